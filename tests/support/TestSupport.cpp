@@ -1,0 +1,51 @@
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <random>
+
+namespace qztest {
+
+std::filesystem::path sourceDir()
+{
+    const char* s = std::getenv("QZ_SOURCE_DIR");
+    return s ? std::filesystem::path(s) : std::filesystem::current_path();
+}
+
+std::filesystem::path binaryDir()
+{
+    const char* s = std::getenv("QZ_BINARY_DIR");
+    return s ? std::filesystem::path(s) : std::filesystem::current_path();
+}
+
+TempDir::TempDir()
+{
+    std::random_device rd;
+    for (;;) {
+        auto p = std::filesystem::temp_directory_path() / ("qztest-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(p)) {
+            path_ = p;
+            break;
+        }
+    }
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void ensureCoreApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char arg0[] = "tests";
+    static char* argv[] = {arg0, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    (void)app;
+}
+
+} // namespace qztest
