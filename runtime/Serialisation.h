@@ -1,0 +1,204 @@
+// The one binary encoding of the program: formatters that write and read
+// untagged little-endian values, strings, buffers and streams, and frame
+// whole objects by their class name (docs/formats/formatter.md).
+//
+// Writer and reader make the same typed calls in the same order; nothing on
+// the stream says what a value is, except the class names of framed objects.
+//
+// Every operation returns the number of bytes moved (or the sizes described
+// below). Outside strict mode a short transfer is reported by that count and
+// by GetLectureIncomplete() and raises nothing; in strict mode it raises
+// EReadError ("Erreur de lecture du flux", or "Erreur d'écriture dans le
+// flux" for a write; texts through the resource-string hook).
+//
+// Input is never trusted: a string length or a stream size read from the
+// stream is checked against the bytes left before anything is allocated.
+#pragma once
+
+#include "runtime/Stream.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class IFormatter;
+class ISerializable;
+class TCustomFormatSerialisation;
+
+// Objects that write and read themselves through a formatter. fmt is the
+// format class that decides which part of a network order goes on the
+// stream (nullptr for a plain write); the object passes it on to the framed
+// objects it writes itself.
+class ISerializable {
+public:
+    virtual void Serialiser(IFormatter& formatter, const TCustomFormatSerialisation* fmt) = 0;
+    virtual void Deserialiser(IFormatter& formatter, const TCustomFormatSerialisation* fmt) = 0;
+
+protected:
+    ~ISerializable() = default;
+};
+
+class IFormatter {
+public:
+    virtual int64_t GetPosition() = 0;
+    virtual void SetPosition(int64_t position) = 0;
+    virtual int64_t GetTaille() = 0;
+    virtual Stream& GetStream() = 0;
+    // Whether the last raw read delivered fewer bytes than asked.
+    virtual bool GetLectureIncomplete() = 0;
+
+    // Raw blocks: EcrireBuffer/LireBuffer carry a 4-byte size first in
+    // TBinaryFormatterWithSize; EcrireBrut/LireBrut never do.
+    virtual int32_t EcrireBuffer(const void* bloc, int32_t n) = 0;
+    virtual int32_t LireBuffer(void* bloc, int32_t n) = 0;
+    virtual int32_t EcrireBrut(const void* bloc, int32_t n) = 0;
+    virtual int32_t LireBrut(void* bloc, int32_t n) = 0;
+    // A read stores into the variable only the bytes that arrived.
+    virtual int32_t EcrireBooleen(bool v) = 0;
+    virtual int32_t LireBooleen(bool& v) = 0;
+    virtual int32_t EcrireChar(char v) = 0;
+    virtual int32_t LireChar(char& v) = 0;
+    virtual int32_t EcrireShortInt(int8_t v) = 0;
+    virtual int32_t LireShortInt(int8_t& v) = 0;
+    virtual int32_t EcrireSmallInt(int16_t v) = 0;
+    virtual int32_t LireSmallInt(int16_t& v) = 0;
+    virtual int32_t EcrireInteger(int32_t v) = 0;
+    virtual int32_t LireInteger(int32_t& v) = 0;
+    virtual int32_t EcrireInt64(int64_t v) = 0;
+    virtual int32_t LireInt64(int64_t& v) = 0;
+    virtual int32_t EcrireByte(uint8_t v) = 0;
+    virtual int32_t LireByte(uint8_t& v) = 0;
+    virtual int32_t EcrireWord(uint16_t v) = 0;
+    virtual int32_t LireWord(uint16_t& v) = 0;
+    virtual int32_t EcrireCardinal(uint32_t v) = 0;
+    virtual int32_t LireCardinal(uint32_t& v) = 0;
+    virtual int32_t EcrireDouble(double v) = 0;
+    virtual int32_t LireDouble(double& v) = 0;
+    // 10 bytes on the stream (x87 extended), a double in memory.
+    virtual int32_t EcrireExtended(double v) = 0;
+    virtual int32_t LireExtended(double& v) = 0;
+    // 8-bit string: int32 length in bytes, then the bytes (Windows-1252).
+    virtual int32_t EcrireChaine(const std::string& v) = 0;
+    virtual int32_t LireChaine(std::string& v) = 0;
+    // 16-bit string: int32 count of UTF-16 code units, then UTF-16LE.
+    virtual int32_t EcrireChaineWide(const std::u16string& v) = 0;
+    virtual int32_t LireChaineWide(std::u16string& v) = 0;
+    virtual int32_t EcrireStream(Stream& source) = 0;
+    virtual int32_t LireStream(Stream& destination) = 0;
+    virtual int32_t Extension1() = 0;
+    virtual int32_t Extension2() = 0;
+    virtual int32_t Extension3() = 0;
+
+protected:
+    ~IFormatter() = default;
+};
+
+// A formatter over a stream. Not copyable; freed by its creator, and frees
+// its stream when it owns it.
+class TCustomFormatter : public IFormatter {
+public:
+    // A formatter over flux; with nullptr, over a new empty memory stream
+    // that it owns whatever proprietaireDuFlux says.
+    explicit TCustomFormatter(Stream* flux = nullptr, bool proprietaireDuFlux = false);
+    // A formatter over a file, created empty first when it does not exist,
+    // then opened with mode (fmOpen.. | fmShare..). File errors pass on.
+    TCustomFormatter(const std::string& nomFichier, uint16_t mode);
+    virtual ~TCustomFormatter();
+    TCustomFormatter(const TCustomFormatter&) = delete;
+    TCustomFormatter& operator=(const TCustomFormatter&) = delete;
+
+    virtual int32_t TailleEnTete() const { return 0; }
+    virtual int32_t TailleEnQueue() const { return 0; }
+
+    int64_t GetPosition() override;
+    void SetPosition(int64_t position) override;
+    int64_t GetTaille() override;
+    Stream& GetStream() override { return *flux_; }
+    bool GetLectureIncomplete() override { return lectureIncomplete_; }
+    // The memory block when the stream is a memory stream, else nullptr.
+    uint8_t* GetMemoire();
+
+    bool ModeStrict = false;
+
+protected:
+    bool proprietaireDuFlux_ = false;
+    bool lectureIncomplete_ = false;
+    Stream* flux_ = nullptr;
+};
+
+// The byte layout of docs/formats/formatter.md, without sizes in front of
+// buffers and streams.
+class TBinaryFormatter : public TCustomFormatter {
+public:
+    using TCustomFormatter::TCustomFormatter;
+
+    int32_t EcrireBuffer(const void* bloc, int32_t n) override;
+    int32_t LireBuffer(void* bloc, int32_t n) override;
+    int32_t EcrireBrut(const void* bloc, int32_t n) override;
+    int32_t LireBrut(void* bloc, int32_t n) override;
+    int32_t EcrireBooleen(bool v) override;
+    int32_t LireBooleen(bool& v) override;
+    int32_t EcrireChar(char v) override;
+    int32_t LireChar(char& v) override;
+    int32_t EcrireShortInt(int8_t v) override;
+    int32_t LireShortInt(int8_t& v) override;
+    int32_t EcrireSmallInt(int16_t v) override;
+    int32_t LireSmallInt(int16_t& v) override;
+    int32_t EcrireInteger(int32_t v) override;
+    int32_t LireInteger(int32_t& v) override;
+    int32_t EcrireInt64(int64_t v) override;
+    int32_t LireInt64(int64_t& v) override;
+    int32_t EcrireByte(uint8_t v) override;
+    int32_t LireByte(uint8_t& v) override;
+    int32_t EcrireWord(uint16_t v) override;
+    int32_t LireWord(uint16_t& v) override;
+    int32_t EcrireCardinal(uint32_t v) override;
+    int32_t LireCardinal(uint32_t& v) override;
+    int32_t EcrireDouble(double v) override;
+    int32_t LireDouble(double& v) override;
+    int32_t EcrireExtended(double v) override;
+    int32_t LireExtended(double& v) override;
+    int32_t EcrireChaine(const std::string& v) override;
+    int32_t LireChaine(std::string& v) override;
+    int32_t EcrireChaineWide(const std::u16string& v) override;
+    int32_t LireChaineWide(std::u16string& v) override;
+    // The whole source (from its start), no size; returns the source size.
+    int32_t EcrireStream(Stream& source) override;
+    // Copies this formatter's whole stream, from its first byte, into
+    // destination; returns this stream's size.
+    int32_t LireStream(Stream& destination) override;
+    int32_t Extension1() override { return 0; }
+    int32_t Extension2() override { return 0; }
+    int32_t Extension3() override { return 0; }
+
+    // The raw transfer under every scalar, string and buffer operation.
+    virtual int32_t EcrireDonnees(const void* bloc, int32_t n);
+    virtual int32_t LireDonnees(void* bloc, int32_t n);
+
+protected:
+    // Reads a scalar of n bytes into its little-endian image.
+    int32_t lireScalaire(uint8_t* image, int32_t n);
+    // The characters of an 8-bit string whose length (> 0) was just read.
+    int32_t lireCaracteres(std::string& v, int32_t longueur);
+    [[noreturn]] void erreurLecture();
+    [[noreturn]] void erreurEcriture();
+};
+
+// As TBinaryFormatter, with a 4-byte size in front of buffers and streams.
+// A buffer read takes the stored size: over a stored size S and an asked n,
+// min(S, n) bytes are read, the surplus skipped, and the result is S (a
+// mismatch raises after the read in strict mode).
+class TBinaryFormatterWithSize : public TBinaryFormatter {
+public:
+    using TBinaryFormatter::TBinaryFormatter;
+
+    int32_t TailleEnTete() const override { return 4; }
+    int32_t EcrireBuffer(const void* bloc, int32_t n) override;
+    int32_t LireBuffer(void* bloc, int32_t n) override;
+    int32_t EcrireChaine(const std::string& v) override;
+    int32_t LireChaine(std::string& v) override;
+    int32_t EcrireStream(Stream& source) override;
+    // Reads the size S, then exactly S bytes; a negative S or one beyond the
+    // bytes left raises EReadError in every mode.
+    int32_t LireStream(Stream& destination) override;
+};
