@@ -1,0 +1,3 @@
+#include "runtime/DefinitionImpression.h"
+
+QZ_DEFINIR_CLASSE_FABRIQUE(TDefinitionImpression, TObject, new TDefinitionImpression())

@@ -1,0 +1,3 @@
+#include "runtime/FormatSerialisation.h"
+
+QZ_DEFINIR_CLASSE_ABSTRAITE(TCustomFormatSerialisation, TObjetInterfacable)
