@@ -1,0 +1,48 @@
+#include "platform/SocketTimer.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace platform {
+
+struct SocketTimer::Impl {
+    QTimer timer;
+};
+
+SocketTimer::SocketTimer() : d(std::make_unique<Impl>())
+{
+    QObject::connect(&d->timer, &QTimer::timeout, &d->timer, [this] {
+        if (onTimeout) {
+            auto f = onTimeout;   // the handler may reset onTimeout or the timer
+            f();
+        }
+    });
+}
+
+SocketTimer::~SocketTimer() { d->timer.disconnect(); }
+
+void SocketTimer::setInterval(int milliseconds) { d->timer.setInterval(milliseconds); }
+int SocketTimer::interval() const { return d->timer.interval(); }
+void SocketTimer::setSingleShot(bool singleShot) { d->timer.setSingleShot(singleShot); }
+
+void SocketTimer::setEnabled(bool enabled)
+{
+    if (enabled)
+        d->timer.start();
+    else
+        d->timer.stop();
+}
+
+bool SocketTimer::isEnabled() const { return d->timer.isActive(); }
+
+bool pumpEventsOnce()
+{
+    auto* app = QCoreApplication::instance();
+    if (!app || QCoreApplication::closingDown())
+        return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return !QCoreApplication::closingDown();
+}
+
+} // namespace platform
