@@ -1,0 +1,77 @@
+#include "runtime/Duree.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool DureeEstInfinie(double duree)
+{
+    return std::isinf(duree);
+}
+
+bool DureeEstIndefinie(double duree)
+{
+    return std::isnan(duree);
+}
+
+int ComparerDureeValeur(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return 0;
+    if (std::isinf(a) || std::isinf(b)) {
+        if (a == b)
+            return 0;
+        return a < b ? -1 : 1;
+    }
+    const long double la = a;
+    const long double lb = b;
+    const long double tolerance = std::max(std::min(std::fabs(la), std::fabs(lb)) * 1e-12L, 1e-12L);
+    const long double ecart = la > lb ? la - lb : lb - la;
+    if (ecart <= tolerance)
+        return 0;
+    return a < b ? -1 : 1;
+}
+
+int ComparerDurees(double a, double b)
+{
+    return ComparerDureeValeur(a, b);
+}
+
+bool DureeEgale(double duree, double valeur)
+{
+    return ComparerDureeValeur(duree, valeur) == 0;
+}
+
+bool DureeSuperieure(double duree, double valeur)
+{
+    return ComparerDureeValeur(duree, valeur) == 1;
+}
+
+double MultiplierDuree(double duree, int32_t n)
+{
+    return static_cast<double>(static_cast<long double>(duree) * n);
+}
+
+TypeDureeStockee ConvertirEnDureeStockee(double duree)
+{
+    return TypeDureeStockee{duree};
+}
+
+double ValeurDureeStockee(const TypeDureeStockee& stockee)
+{
+    return stockee.Duree;
+}
+
+void CopierValeurDureeStockee(const TypeDureeStockee& stockee, double& duree)
+{
+    duree = stockee.Duree;
+}
+
+void CopierDureeStockee(const TypeDureeStockee& source, TypeDureeStockee& destination)
+{
+    destination.Duree = source.Duree;
+}
+
+int ComparerDureeEtDureeStockee(double duree, const TypeDureeStockee& stockee)
+{
+    return ComparerDurees(duree, stockee.Duree);
+}
