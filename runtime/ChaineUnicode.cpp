@@ -1,17 +1,19 @@
 #include "runtime/ChaineUnicode.h"
 
 #include "platform/CodePage.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/RetourChariot.h"
 #include "runtime/SysUtils.h"
 
-namespace {
+const TChaineRessource ChaineUnicode_RS_PageDeCodeInconnue_D{
+    "ChaineUnicode_RS_PageDeCodeInconnue_D", 65400, "La page de code %d n'est pas install\xE9" "e"};
 
-const char* const RS_PageDeCodeInconnue_D = "La page de code %d n'est pas install\xE9" "e";
+namespace {
 
 [[noreturn]] void erreurConversion(platform::CodePageResult r, int pageDeCode, const std::string& message)
 {
     if (r == platform::CodePageResult::UnknownCodePage)
-        throw EConvertError(Format(RS_PageDeCodeInconnue_D, {pageDeCode}));
+        throw EConvertError(Format(LoadResString(ChaineUnicode_RS_PageDeCodeInconnue_D), {pageDeCode}));
     throw EConvertError(message);
 }
 

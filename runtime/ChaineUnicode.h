@@ -9,6 +9,8 @@
 // unchanged. Objects are not shared between threads without a lock.
 #pragma once
 
+#include "runtime/ChainesRessources.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,3 +52,6 @@ private:
     int pageDeCode_ = 0;
     uint8_t etat_ = 2;
 };
+
+// "La page de code %d n'est pas installée"
+extern const TChaineRessource ChaineUnicode_RS_PageDeCodeInconnue_D;

@@ -1,21 +1,26 @@
 #include "runtime/EntiteSgml.h"
 
 #include "platform/CodePage.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/SysUtils.h"
 
-namespace {
+const TChaineRessource EntiteSgml_RS_EntiteNonTerminee_SD{
+    "EntiteSgml_RS_EntiteNonTerminee_SD", 65401,
+    "Une entit\xE9 n'est pas termin\xE9" "e dans la cha\xEEne '%0:s' \xE0 la position %1:d"};
+const TChaineRessource EntiteSgml_RS_EntiteHorsBorne_SSD{
+    "EntiteSgml_RS_EntiteHorsBorne_SSD", 65402,
+    "L'entit\xE9 '&#%0:s;' est invalide, cha\xEEne '%1:s', position %2:d"};
+const TChaineRessource EntiteSgml_RS_EntiteInconnue_S{"EntiteSgml_RS_EntiteInconnue_S", 65403,
+                                                      "L'entit\xE9 '%s' est inconnue"};
 
-const char* const RS_EntiteNonTerminee_SD =
-    "Une entit\xE9 n'est pas termin\xE9" "e dans la cha\xEEne '%0:s' \xE0 la position %1:d";
-const char* const RS_EntiteHorsBorne_SSD = "L'entit\xE9 '&#%0:s;' est invalide, cha\xEEne '%1:s', position %2:d";
-const char* const RS_EntiteInconnue_S = "L'entit\xE9 '%s' est inconnue";
+namespace {
 
 // The value of the digits of a numeric entity, checked to lie in 0..65535.
 uint32_t valeurNumerique(std::string_view chiffres, std::string_view s, size_t position)
 {
     int v = 0;
     if (!TryStrToInt(chiffres, v) || v < 0 || v > 65535)
-        throw EConvertError(Format(RS_EntiteHorsBorne_SSD, {chiffres, s, static_cast<long long>(position + 1)}));
+        throw EConvertError(Format(LoadResString(EntiteSgml_RS_EntiteHorsBorne_SSD), {chiffres, s, static_cast<long long>(position + 1)}));
     return static_cast<uint32_t>(v);
 }
 
@@ -61,14 +66,14 @@ std::string TEntitesSgml::NommeesEnNumeriques(std::string_view s) const
             break;
         size_t pv = s.find(';', et + 1);
         if (pv == std::string_view::npos)
-            throw EConvertError(Format(RS_EntiteNonTerminee_SD, {s, static_cast<long long>(et + 1)}));
+            throw EConvertError(Format(LoadResString(EntiteSgml_RS_EntiteNonTerminee_SD), {s, static_cast<long long>(et + 1)}));
         if (et + 1 < s.size() && s[et + 1] == '#') {
             valeurNumerique(s.substr(et + 2, pv - et - 2), s, et);
         } else {
             std::string entite(s.substr(et, pv - et + 1));
             uint32_t code = 0;
             if (!CleDeValeur(entite, code))
-                throw EConvertError(Format(RS_EntiteInconnue_S, {entite}));
+                throw EConvertError(Format(LoadResString(EntiteSgml_RS_EntiteInconnue_S), {entite}));
             out.append(s.substr(copie, et - copie));
             out += "&#" + std::to_string(code) + ";";
             copie = pv + 1;
@@ -90,7 +95,7 @@ std::string TEntitesSgml::NumeriquesEnNommees(std::string_view s) const
             break;
         size_t pv = s.find(';', et + 2);
         if (pv == std::string_view::npos)
-            throw EConvertError(Format(RS_EntiteNonTerminee_SD, {s, static_cast<long long>(et + 1)}));
+            throw EConvertError(Format(LoadResString(EntiteSgml_RS_EntiteNonTerminee_SD), {s, static_cast<long long>(et + 1)}));
         uint32_t code = valeurNumerique(s.substr(et + 2, pv - et - 2), s, et);
         std::string nom = Valeur(code);
         if (!nom.empty()) {

@@ -11,6 +11,8 @@
 //   "L'entité '%s' est inconnue"
 #pragma once
 
+#include "runtime/ChainesRessources.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -45,3 +47,8 @@ private:
 // The four markup entities decoded ("&lt;" "&gt;" "&quot;", then "&amp;"),
 // each entity of the input once: "&amp;lt;" gives "&lt;".
 std::string DecoderEntitesXml(std::string_view s);
+
+// The three resource strings of the conversions (texts above).
+extern const TChaineRessource EntiteSgml_RS_EntiteNonTerminee_SD;
+extern const TChaineRessource EntiteSgml_RS_EntiteHorsBorne_SSD;
+extern const TChaineRessource EntiteSgml_RS_EntiteInconnue_S;

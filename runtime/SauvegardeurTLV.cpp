@@ -1,5 +1,8 @@
 #include "runtime/SauvegardeurTLV.h"
 
+#include "runtime/ChainesRessources.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -92,25 +95,26 @@ void ecrireBloc(const TProprietes& arbre, std::string& s)
     }
 }
 
+// Where a block is read from: checks every length against the bytes left
+// before anything is allocated.
 class Lecteur {
 public:
-    Lecteur(std::string_view d, size_t& p) : donnees_(d), position_(p) {}
+    virtual ~Lecteur() = default;
 
-    size_t Restant() const { return position_ <= donnees_.size() ? donnees_.size() - position_ : 0; }
-
-    std::string_view Octets(size_t n)
+    std::string Octets(size_t n)
     {
         if (n > Restant()) {
-            position_ = donnees_.size();
-            throw EReadError("Erreur de lecture de flux");
+            ToutConsommer();
+            throw EReadError(LoadResString(SReadError));
         }
-        std::string_view r = donnees_.substr(position_, n);
-        position_ += n;
+        std::string r(n, '\0');
+        if (n > 0 && !Lire(r.data(), n))
+            throw EReadError(LoadResString(SReadError));
         return r;
     }
     int32_t Int32()
     {
-        std::string_view b = Octets(4);
+        std::string b = Octets(4);
         uint32_t u = 0;
         for (int i = 3; i >= 0; --i)
             u = (u << 8) | static_cast<unsigned char>(b[static_cast<size_t>(i)]);
@@ -118,7 +122,7 @@ public:
     }
     uint64_t UInt64()
     {
-        std::string_view b = Octets(8);
+        std::string b = Octets(8);
         uint64_t u = 0;
         for (int i = 7; i >= 0; --i)
             u = (u << 8) | static_cast<unsigned char>(b[static_cast<size_t>(i)]);
@@ -126,9 +130,45 @@ public:
     }
     uint8_t Octet() { return static_cast<uint8_t>(Octets(1)[0]); }
 
+protected:
+    virtual size_t Restant() = 0;
+    virtual bool Lire(char* destination, size_t n) = 0;
+    virtual void ToutConsommer() = 0;
+};
+
+class LecteurTexte : public Lecteur {
+public:
+    LecteurTexte(std::string_view d, size_t& p) : donnees_(d), position_(p) {}
+
+protected:
+    size_t Restant() override { return position_ <= donnees_.size() ? donnees_.size() - position_ : 0; }
+    bool Lire(char* destination, size_t n) override
+    {
+        std::memcpy(destination, donnees_.data() + position_, n);
+        position_ += n;
+        return true;
+    }
+    void ToutConsommer() override { position_ = donnees_.size(); }
+
 private:
     std::string_view donnees_;
     size_t& position_;
+};
+
+class LecteurFlux : public Lecteur {
+public:
+    explicit LecteurFlux(Stream& flux) : flux_(flux) {}
+
+protected:
+    size_t Restant() override { return static_cast<size_t>(std::max<int64_t>(flux_.Remaining(), 0)); }
+    bool Lire(char* destination, size_t n) override
+    {
+        return flux_.Read(destination, static_cast<int64_t>(n)) == static_cast<int64_t>(n);
+    }
+    void ToutConsommer() override { flux_.Seek(0, SeekOrigin::End); }
+
+private:
+    Stream& flux_;
 };
 
 std::string hex(std::string_view b)
@@ -149,7 +189,7 @@ int lireBloc(TProprietes& arbre, Lecteur& l, int profondeur)
             Format("Corruption : plus de %d niveaux de propri\xE9t\xE9s imbriqu\xE9" "es",
                    {TSauvegardeurTLV::kProfondeurMax}));
     arbre.Vider();
-    std::string_view entete = l.Octets(kTailleEntete);
+    std::string entete = l.Octets(kTailleEntete);
     if (entete != std::string_view(kEntete, kTailleEntete))
         throw EExceptionSauvegardeurTLV(
             Format("Header \"%s\" non respect\xE9, trouv\xE9 $%s", {std::string(kEntete), hex(entete)}));
@@ -161,7 +201,7 @@ int lireBloc(TProprietes& arbre, Lecteur& l, int profondeur)
         int32_t longueur = l.Int32();
         if (longueur < 1)
             throw EExceptionSauvegardeurTLV("Corruption : nom de propri\xE9t\xE9 vide");
-        std::string nom(l.Octets(static_cast<size_t>(longueur)));
+        std::string nom = l.Octets(static_cast<size_t>(longueur));
         uint8_t tag = l.Octet();
         int32_t taille = 0;
         if (tag != tvProprietes) {
@@ -212,11 +252,11 @@ int lireBloc(TProprietes& arbre, Lecteur& l, int profondeur)
             }
             break;
         case tvChaine:
-            v = ValeurDeChaine(std::string(l.Octets(s)));
+            v = ValeurDeChaine(l.Octets(s));
             valeur = true;
             break;
         case tvBloc:
-            v = ValeurDeBloc(std::string(l.Octets(s)));
+            v = ValeurDeBloc(l.Octets(s));
             valeur = true;
             break;
         case tvProprietes: {
@@ -247,7 +287,7 @@ void TSauvegardeurTLV::EcrireTLV(const TProprietes* arbre, std::string& sortie)
 
 int TSauvegardeurTLV::LireTLV(TProprietes& arbre, std::string_view entree, size_t& position)
 {
-    Lecteur l(entree, position);
+    LecteurTexte l(entree, position);
     return lireBloc(arbre, l, 1);
 }
 
@@ -255,4 +295,27 @@ int TSauvegardeurTLV::LireTLV(TProprietes& arbre, std::string_view entree)
 {
     size_t position = 0;
     return LireTLV(arbre, entree, position);
+}
+
+void TSauvegardeurTLV::EcrireTLV(const TProprietes* arbre, Stream& flux)
+{
+    if (!arbre)
+        return;
+    std::string s;
+    try {
+        ecrireBloc(*arbre, s);
+    } catch (...) {
+        // What was assembled before the failure is written, as a writer
+        // going straight to the stream would have done.
+        flux.Write(s.data(), static_cast<int64_t>(s.size()));
+        throw;
+    }
+    if (flux.Write(s.data(), static_cast<int64_t>(s.size())) != static_cast<int64_t>(s.size()))
+        throw EWriteError(LoadResString(SWriteError));
+}
+
+int TSauvegardeurTLV::LireTLV(TProprietes& arbre, Stream& flux)
+{
+    LecteurFlux l(flux);
+    return lireBloc(arbre, l, 1);
 }

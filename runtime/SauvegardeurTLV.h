@@ -9,6 +9,7 @@
 #pragma once
 
 #include "runtime/Proprietes.h"
+#include "runtime/Stream.h"
 
 #include <cstddef>
 #include <string>
@@ -30,4 +31,7 @@ public:
     // number of entries whose tag it did not know, nested blocks included.
     static int LireTLV(TProprietes& arbre, std::string_view entree, size_t& position);
     static int LireTLV(TProprietes& arbre, std::string_view entree);
+    // The same on a stream, at its position.
+    static void EcrireTLV(const TProprietes* arbre, Stream& flux);
+    static int LireTLV(TProprietes& arbre, Stream& flux);
 };

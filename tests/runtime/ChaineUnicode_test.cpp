@@ -114,3 +114,18 @@ TEST(CodePageHelpers, Windows1252AndLatin1)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChaineUnicode, ErrorTextComesThroughTheResourceStrings)
+{
+    TRemplacementChaineRessource r(ChaineUnicode_RS_PageDeCodeInconnue_D, "Code page %d is not installed");
+    try {
+        TChaineUnicode::VersUnicode("x", 999);
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.message(), "Code page 999 is not installed");
+    }
+}
+
+} // namespace

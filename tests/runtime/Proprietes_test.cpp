@@ -314,3 +314,29 @@ TEST(SauvegardeurTLV, MutatedBlocksNeverCrash)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SauvegardeurTLV, ThroughAStream)
+{
+    TProprietes p;
+    p.Definir("a.b", ValeurDeChaine("x"));
+    p.Definir("n", ValeurDeEntier(5));
+    MemoryStream flux;
+    flux.Write("++", 2);
+    TSauvegardeurTLV::EcrireTLV(&p, flux);
+    TSauvegardeurTLV::EcrireTLV(&p, flux); // two blocks one after the other
+    flux.SetPosition(2);
+    TProprietes lu;
+    EXPECT_EQ(TSauvegardeurTLV::LireTLV(lu, flux), 0);
+    EXPECT_TRUE(lu.Egale(p));
+    EXPECT_EQ(TSauvegardeurTLV::LireTLV(lu, flux), 0);
+    EXPECT_EQ(flux.Position(), flux.Size());
+
+    flux.SetSize(flux.Size() - 1);
+    flux.SetPosition(2);
+    TSauvegardeurTLV::LireTLV(lu, flux);
+    EXPECT_THROW(TSauvegardeurTLV::LireTLV(lu, flux), EReadError);
+}
+
+} // namespace
