@@ -1,0 +1,4 @@
+// TPath lives with the other file helpers.
+#pragma once
+
+#include "runtime/OLFile.h"
