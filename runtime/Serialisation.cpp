@@ -2,6 +2,7 @@
 
 #include "runtime/ChainesRessources.h"
 #include "runtime/Extended80.h"
+#include "runtime/GestionnaireNomsDeClasse.h"
 
 #include <bit>
 #include <cstring>
@@ -41,8 +42,13 @@ int32_t enInt32(int64_t n)
 // ---------------------------------------------------------------------------
 // TCustomFormatter
 
-TCustomFormatter::TCustomFormatter(Stream* flux, bool proprietaireDuFlux)
-    : proprietaireDuFlux_(proprietaireDuFlux), flux_(flux)
+QZ_DEFINIR_CLASSE_ABSTRAITE(TCustomFormatter, TObjetInterfacable)
+QZ_DEFINIR_CLASSE_ABSTRAITE(TBinaryFormatter, TCustomFormatter)
+QZ_DEFINIR_CLASSE_ABSTRAITE(TBinaryFormatterWithSize, TBinaryFormatter)
+QZ_DEFINIR_CLASSE(TCustomSerializable, TObjetInterfacable)
+
+TCustomFormatter::TCustomFormatter(Stream* flux, bool proprietaireDuFlux, TObject* controleur)
+    : TObjetInterfacable(controleur), proprietaireDuFlux_(proprietaireDuFlux), flux_(flux)
 {
     if (!flux_) {
         flux_ = new MemoryStream;
@@ -50,7 +56,8 @@ TCustomFormatter::TCustomFormatter(Stream* flux, bool proprietaireDuFlux)
     }
 }
 
-TCustomFormatter::TCustomFormatter(const std::string& nomFichier, uint16_t mode)
+TCustomFormatter::TCustomFormatter(const std::string& nomFichier, uint16_t mode, TObject* controleur)
+    : TObjetInterfacable(controleur)
 {
     struct stat st {};
     if (::stat(nomFichier.c_str(), &st) != 0) {
@@ -85,6 +92,110 @@ uint8_t* TCustomFormatter::GetMemoire()
 {
     auto* m = dynamic_cast<MemoryStream*>(flux_);
     return m ? m->Memory() : nullptr;
+}
+
+namespace {
+
+const std::string Nil = "NIL";
+
+[[noreturn]] void erreurClasseInconnue(const std::string& nom)
+{
+    throw EReadError(Format(LoadResString(SClasseInconnueFlux), {nom}));
+}
+
+} // namespace
+
+void ErreurClasseInattendue(const std::string& nomClasse)
+{
+    throw EInvalidCast(Format(LoadResString(SClasseInattendueFlux), {nomClasse}));
+}
+
+void TCustomFormatter::EcrireObjet(TObject* objet, const TCustomFormatSerialisation* fmt)
+{
+    if (!objet) {
+        EcrireChaine(Nil);
+        return;
+    }
+    ISerializable* serialisable = Supports<ISerializable>(objet);
+    if (!serialisable)
+        return;
+    // Whatever this process writes, it can read back.
+    if (!TGestionnaireNomsDeClasse::ClasseDuNom(objet->ClassName()))
+        TGestionnaireNomsDeClasse::EnregistrerClasse(objet->ClassType());
+    EcrireChaine(objet->ClassName());
+    if (fmt) {
+        EcrireChaine(fmt->ClassName());
+        fmt->Serialiser(objet, *this);
+        return;
+    }
+    EcrireChaine(Nil);
+    serialisable->Serialiser(*this, nullptr);
+}
+
+TObject* TCustomFormatter::LireObjet(const TCustomFormatSerialisation*)
+{
+    std::string nom;
+    const int32_t lu = LireChaine(nom);
+    if (lu < 0 || GetLectureIncomplete())
+        throw EReadError(LoadResString(SReadError));
+    if (nom == Nil)
+        return nullptr;
+    const TClasse* classe = TGestionnaireNomsDeClasse::ClasseDuNom(nom);
+    if (!classe || !classe->EstCreable())
+        erreurClasseInconnue(nom);
+
+    std::string nomFormat;
+    if (LireChaine(nomFormat) < 0 || GetLectureIncomplete())
+        throw EReadError(LoadResString(SReadError));
+
+    if (profondeur_ >= ProfondeurMaximaleObjets)
+        throw EReadError(LoadResString(SReadError));
+    struct Niveau {
+        int& p;
+        explicit Niveau(int& q) : p(q) { ++p; }
+        ~Niveau() { --p; }
+    } niveau(profondeur_);
+
+    if (nomFormat != Nil) {
+        const TClasse* classeFormat = TGestionnaireNomsDeClasse::ClasseDuNom(nomFormat);
+        if (!classeFormat || !classeFormat->InheritsFrom(TCustomFormatSerialisation::Classe()))
+            erreurClasseInconnue(nomFormat);
+        std::unique_ptr<TObject> format(classeFormat->CreerVierge());
+        auto* f = dynamic_cast<TCustomFormatSerialisation*>(format.get());
+        if (!f)
+            erreurClasseInconnue(nomFormat);
+        return f->CreerObjet(classe, *this);
+    }
+
+    std::unique_ptr<TObject> objet(classe->CreerVierge());
+    ISerializable* serialisable = Supports<ISerializable>(objet.get());
+    if (!serialisable)
+        erreurClasseInconnue(nom);
+    serialisable->Deserialiser(*this, nullptr);
+    objet->AfterConstruction();
+    return objet.release();
+}
+
+// ---------------------------------------------------------------------------
+// TCustomSerializable
+
+void TCustomSerializable::Serialiser(IFormatter&, const TCustomFormatSerialisation*) {}
+
+void TCustomSerializable::Deserialiser(IFormatter&, const TCustomFormatSerialisation*) {}
+
+void TCustomSerializable::EcrireDans(IFormatter& formatter, const TCustomFormatSerialisation* fmt)
+{
+    formatter.EcrireObjet(this, fmt);
+}
+
+void EnregistrerClasseSerializable(const TClasse* classe)
+{
+    TGestionnaireNomsDeClasse::EnregistrerClasse(classe);
+}
+
+void InitialiserSerialisation()
+{
+    EnregistrerClasseSerializable(TCustomSerializable::Classe());
 }
 
 // ---------------------------------------------------------------------------

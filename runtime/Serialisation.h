@@ -15,6 +15,8 @@
 // stream is checked against the bytes left before anything is allocated.
 #pragma once
 
+#include "runtime/FormatSerialisation.h"
+#include "runtime/ObjetInterfacable.h"
 #include "runtime/Stream.h"
 
 #include <cstdint>
@@ -22,8 +24,6 @@
 #include <string>
 
 class IFormatter;
-class ISerializable;
-class TCustomFormatSerialisation;
 
 // Objects that write and read themselves through a formatter. fmt is the
 // format class that decides which part of a network order goes on the
@@ -38,6 +38,15 @@ protected:
     ~ISerializable() = default;
 };
 
+// Objects that write themselves framed (EcrireObjet of themselves).
+class IObjetSerializable {
+public:
+    virtual void EcrireDans(IFormatter& formatter, const TCustomFormatSerialisation* fmt) = 0;
+
+protected:
+    ~IObjetSerializable() = default;
+};
+
 class IFormatter {
 public:
     virtual int64_t GetPosition() = 0;
@@ -46,6 +55,22 @@ public:
     virtual Stream& GetStream() = 0;
     // Whether the last raw read delivered fewer bytes than asked.
     virtual bool GetLectureIncomplete() = 0;
+
+    // Object framing. An object is written as its class name, then "NIL" and
+    // what its ISerializable::Serialiser writes, or the name of the format
+    // class fmt and what the format writes; a null object as the string
+    // "NIL" alone. An object that does not support ISerializable writes
+    // nothing. The class of every object written is registered by name.
+    virtual void EcrireObjet(TObject* objet, const TCustomFormatSerialisation* fmt = nullptr) = 0;
+    // Reads a framed object: nullptr for "NIL", else a new object owned by
+    // the caller, re-created blank from the class registry and read by its
+    // Deserialiser (or by the format class named on the stream), then
+    // finished by AfterConstruction. A class or format name that is not
+    // registered (or not serialisable), a truncated name or objects nested
+    // deeper than ProfondeurMaximaleObjets raise EReadError; when the
+    // object's reading raises, the object is freed before the exception
+    // goes on. fmt is not used: the names on the stream decide.
+    virtual TObject* LireObjet(const TCustomFormatSerialisation* fmt = nullptr) = 0;
 
     // Raw blocks: EcrireBuffer/LireBuffer carry a 4-byte size first in
     // TBinaryFormatterWithSize; EcrireBrut/LireBrut never do.
@@ -93,19 +118,29 @@ protected:
     ~IFormatter() = default;
 };
 
-// A formatter over a stream. Not copyable; freed by its creator, and frees
-// its stream when it owns it.
-class TCustomFormatter : public IFormatter {
-public:
+// Reads a framed object that must be a T (or nullptr for "NIL"). An object
+// of another class is freed and raises EInvalidCast.
+template <class T>
+std::unique_ptr<T> LireObjetDe(IFormatter& formatter, const TCustomFormatSerialisation* fmt = nullptr);
+
+// Raises EInvalidCast for an object of class nomClasse where another was expected.
+[[noreturn]] void ErreurClasseInattendue(const std::string& nomClasse);
+
+// Deepest nesting of framed objects a reader accepts.
+constexpr int ProfondeurMaximaleObjets = 1000;
+
+// A formatter over a stream. Freed by its creator; frees its stream when it
+// owns it. With a controlling object, interface queries go to it.
+class TCustomFormatter : public TObjetInterfacable, public IFormatter {
+    QZ_CLASSE(TCustomFormatter)
     // A formatter over flux; with nullptr, over a new empty memory stream
     // that it owns whatever proprietaireDuFlux says.
-    explicit TCustomFormatter(Stream* flux = nullptr, bool proprietaireDuFlux = false);
+    explicit TCustomFormatter(Stream* flux = nullptr, bool proprietaireDuFlux = false,
+                              TObject* controleur = nullptr);
     // A formatter over a file, created empty first when it does not exist,
     // then opened with mode (fmOpen.. | fmShare..). File errors pass on.
-    TCustomFormatter(const std::string& nomFichier, uint16_t mode);
-    virtual ~TCustomFormatter();
-    TCustomFormatter(const TCustomFormatter&) = delete;
-    TCustomFormatter& operator=(const TCustomFormatter&) = delete;
+    TCustomFormatter(const std::string& nomFichier, uint16_t mode, TObject* controleur = nullptr);
+    ~TCustomFormatter() override;
 
     virtual int32_t TailleEnTete() const { return 0; }
     virtual int32_t TailleEnQueue() const { return 0; }
@@ -118,9 +153,13 @@ public:
     // The memory block when the stream is a memory stream, else nullptr.
     uint8_t* GetMemoire();
 
+    void EcrireObjet(TObject* objet, const TCustomFormatSerialisation* fmt = nullptr) override;
+    TObject* LireObjet(const TCustomFormatSerialisation* fmt = nullptr) override;
+
     bool ModeStrict = false;
 
 protected:
+    int profondeur_ = 0;
     bool proprietaireDuFlux_ = false;
     bool lectureIncomplete_ = false;
     Stream* flux_ = nullptr;
@@ -129,7 +168,7 @@ protected:
 // The byte layout of docs/formats/formatter.md, without sizes in front of
 // buffers and streams.
 class TBinaryFormatter : public TCustomFormatter {
-public:
+    QZ_CLASSE(TBinaryFormatter)
     using TCustomFormatter::TCustomFormatter;
 
     int32_t EcrireBuffer(const void* bloc, int32_t n) override;
@@ -189,7 +228,7 @@ protected:
 // min(S, n) bytes are read, the surplus skipped, and the result is S (a
 // mismatch raises after the read in strict mode).
 class TBinaryFormatterWithSize : public TBinaryFormatter {
-public:
+    QZ_CLASSE(TBinaryFormatterWithSize)
     using TBinaryFormatter::TBinaryFormatter;
 
     int32_t TailleEnTete() const override { return 4; }
@@ -202,3 +241,37 @@ public:
     // bytes left raises EReadError in every mode.
     int32_t LireStream(Stream& destination) override;
 };
+
+// The minimal serialisable object: empty Serialiser and Deserialiser, and it
+// writes itself framed (IObjetSerializable). Derived classes override the
+// two operations (calling the inherited ones first) and declare a blank
+// constructor taking TVierge: an object read back runs no other
+// constructor, so Deserialiser must set every field that matters.
+class TCustomSerializable : public TObjetInterfacable, public ISerializable, public IObjetSerializable {
+    QZ_CLASSE(TCustomSerializable)
+    explicit TCustomSerializable(TObject* controleur = nullptr) : TObjetInterfacable(controleur) {}
+    explicit TCustomSerializable(TVierge v) : TObjetInterfacable(v) {}
+
+    void Serialiser(IFormatter& formatter, const TCustomFormatSerialisation* fmt) override;
+    void Deserialiser(IFormatter& formatter, const TCustomFormatSerialisation* fmt) override;
+    void EcrireDans(IFormatter& formatter, const TCustomFormatSerialisation* fmt) override;
+};
+
+// Registers a serialisable class by name, from a module initialisation.
+void EnregistrerClasseSerializable(const TClasse* classe);
+
+// Module initialisation of this unit: registers TCustomSerializable.
+void InitialiserSerialisation();
+
+template <class T>
+std::unique_ptr<T> LireObjetDe(IFormatter& formatter, const TCustomFormatSerialisation* fmt)
+{
+    std::unique_ptr<TObject> objet(formatter.LireObjet(fmt));
+    if (!objet)
+        return nullptr;
+    T* t = dynamic_cast<T*>(objet.get());
+    if (!t)
+        ErreurClasseInattendue(objet->ClassName());
+    objet.release();
+    return std::unique_ptr<T>(t);
+}

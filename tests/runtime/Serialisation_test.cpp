@@ -373,3 +373,194 @@ TEST(Formatter, MalformedLengthsNeverAllocateTheAnnouncedSize)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Object framing
+
+#include "runtime/GestionnaireNomsDeClasse.h"
+
+namespace {
+
+class TPoint : public TCustomSerializable {
+    QZ_CLASSE(TPoint)
+    TPoint(int32_t x, std::string nom) : x(x), nom(std::move(nom)) {}
+    explicit TPoint(TVierge v) : TCustomSerializable(v) {}
+    void Serialiser(IFormatter& f, const TCustomFormatSerialisation* fmt) override
+    {
+        TCustomSerializable::Serialiser(f, fmt);
+        f.EcrireInteger(x);
+        f.EcrireChaine(nom);
+        f.EcrireObjet(suivant.get(), fmt);
+    }
+    void Deserialiser(IFormatter& f, const TCustomFormatSerialisation* fmt) override
+    {
+        TCustomSerializable::Deserialiser(f, fmt);
+        if (f.LireInteger(x) < 4 || x < 0)
+            throw EReadError("x");
+        f.LireChaine(nom);
+        suivant = LireObjetDe<TPoint>(f);
+    }
+    void AfterConstruction() override { fini = true; }
+    int32_t x = 0;
+    std::string nom;
+    std::unique_ptr<TPoint> suivant;
+    bool fini = false;
+    int32_t jamaisLu = 0;
+};
+QZ_DEFINIR_CLASSE(TPoint, TCustomSerializable)
+
+// A format that writes only x.
+class TFormatX : public TCustomFormatSerialisation {
+    QZ_CLASSE(TFormatX)
+    TFormatX() = default;
+    explicit TFormatX(TVierge v) : TCustomFormatSerialisation(v) {}
+    void Serialiser(TObject* o, IFormatter& f) const override { f.EcrireInteger(static_cast<TPoint*>(o)->x); }
+    void Deserialiser(TObject* o, IFormatter& f) const override { f.LireInteger(static_cast<TPoint*>(o)->x); }
+    TObject* CreerObjet(const TClasse* c, IFormatter& f) const override
+    {
+        std::unique_ptr<TObject> o(c->CreerVierge());
+        Deserialiser(o.get(), f);
+        o->AfterConstruction();
+        return o.release();
+    }
+};
+QZ_DEFINIR_CLASSE(TFormatX, TCustomFormatSerialisation)
+
+class TNonSerialisable : public TObjetInterfacable {
+    QZ_CLASSE(TNonSerialisable)
+    TNonSerialisable() = default;
+    explicit TNonSerialisable(TVierge v) : TObjetInterfacable(v) {}
+};
+QZ_DEFINIR_CLASSE(TNonSerialisable, TObjetInterfacable)
+
+struct Objets : ::testing::Test {
+    void SetUp() override
+    {
+        InitialiserSerialisation();
+        EnregistrerClasseSerializable(TPoint::Classe());
+        EnregistrerClasseSerializable(TFormatX::Classe());
+        EnregistrerClasseSerializable(TNonSerialisable::Classe());
+    }
+};
+
+Octets chaine(const std::string& s)
+{
+    Octets o = {static_cast<uint8_t>(s.size()), 0, 0, 0};
+    o.insert(o.end(), s.begin(), s.end());
+    return o;
+}
+
+Octets operator+(Octets a, const Octets& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(Objets, NilAndFramedObjectBytes)
+{
+    TBinaryFormatter f;
+    f.EcrireObjet(nullptr);
+    EXPECT_EQ((Octets{3, 0, 0, 0, 'N', 'I', 'L'}), octetsDe(f));
+
+    TBinaryFormatter g;
+    TPoint p(7, "a");
+    p.EcrireDans(g, nullptr);
+    EXPECT_EQ((chaine("TPoint") + chaine("NIL") + Octets{7, 0, 0, 0} + chaine("a") + chaine("NIL")), octetsDe(g));
+
+    // With a format class: its name in place of "NIL", then what it writes.
+    TBinaryFormatter h;
+    TFormatX format;
+    h.EcrireObjet(&p, &format);
+    EXPECT_EQ((chaine("TPoint") + chaine("TFormatX") + Octets{7, 0, 0, 0}), octetsDe(h));
+    h.SetPosition(0);
+    auto lu = LireObjetDe<TPoint>(h);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(7, lu->x);
+    EXPECT_TRUE(lu->fini);
+
+    // An object that is not serialisable writes nothing.
+    TBinaryFormatter vide;
+    TNonSerialisable n;
+    vide.EcrireObjet(&n);
+    EXPECT_EQ(0, vide.GetTaille());
+}
+
+TEST_F(Objets, ObjectsRoundTripBlankAndFinished)
+{
+    TPoint p(1, "un");
+    p.suivant = std::make_unique<TPoint>(2, "deux");
+    p.jamaisLu = 99;
+    TBinaryFormatterWithSize f;
+    f.EcrireObjet(&p);
+    f.EcrireObjet(nullptr);
+    f.SetPosition(0);
+    auto lu = LireObjetDe<TPoint>(f);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(1, lu->x);
+    EXPECT_EQ("un", lu->nom);
+    EXPECT_EQ(0, lu->jamaisLu); // not read: zero
+    EXPECT_TRUE(lu->fini);
+    ASSERT_TRUE(lu->suivant);
+    EXPECT_EQ("deux", lu->suivant->nom);
+    EXPECT_EQ(nullptr, f.LireObjet());
+}
+
+TEST_F(Objets, ClassNamesAreCaseSensitiveAndMustBeRegistered)
+{
+    for (const Octets& o : {chaine("tpoint") + chaine("NIL"), chaine("TInexistant") + chaine("NIL"),
+                            chaine("TPoint") + chaine("TInexistant"), chaine("TPoint") + chaine("TPoint"),
+                            chaine("TNonSerialisable") + chaine("NIL"), chaine("nil")}) {
+        TBinaryFormatter f(fluxDe(o), true);
+        EXPECT_THROW(delete f.LireObjet(), EReadError);
+    }
+}
+
+TEST_F(Objets, WrongClassOrFailedReadLeavesNothingBehind)
+{
+    // A TPoint where a TFormatX... is expected: freed, EInvalidCast.
+    TBinaryFormatter f;
+    TPoint p(1, "x");
+    f.EcrireObjet(&p);
+    f.SetPosition(0);
+    EXPECT_THROW(LireObjetDe<TFormatX>(f), EInvalidCast);
+
+    // The nested object fails to read (negative x): both objects are freed
+    // (the sanitizer build checks for leaks).
+    const Octets o = chaine("TPoint") + chaine("NIL") + Octets{1, 0, 0, 0} + chaine("a") + chaine("TPoint") +
+                     chaine("NIL") + Octets{0xFF, 0xFF, 0xFF, 0xFF};
+    TBinaryFormatter g(fluxDe(o), true);
+    EXPECT_THROW(LireObjetDe<TPoint>(g), EReadError);
+
+    // A truncated class name.
+    TBinaryFormatter h(fluxDe({6, 0, 0, 0, 'T', 'P'}), true);
+    EXPECT_THROW(delete h.LireObjet(), EReadError);
+}
+
+TEST_F(Objets, DeepNestingIsRefused)
+{
+    Octets o;
+    for (int i = 0; i < ProfondeurMaximaleObjets + 5; ++i)
+        o = o + chaine("TPoint") + chaine("NIL") + Octets{1, 0, 0, 0} + chaine("");
+    TBinaryFormatter f(fluxDe(o), true);
+    EXPECT_THROW(LireObjetDe<TPoint>(f), EReadError);
+}
+
+class TJamaisEnregistre : public TCustomSerializable {
+    QZ_CLASSE(TJamaisEnregistre)
+    TJamaisEnregistre() = default;
+    explicit TJamaisEnregistre(TVierge v) : TCustomSerializable(v) {}
+};
+QZ_DEFINIR_CLASSE(TJamaisEnregistre, TCustomSerializable)
+
+TEST_F(Objets, WritingRegistersTheClass)
+{
+    EXPECT_EQ(nullptr, TGestionnaireNomsDeClasse::ClasseDuNom("TJamaisEnregistre"));
+    TBinaryFormatter f;
+    TJamaisEnregistre o;
+    f.EcrireObjet(&o);
+    EXPECT_EQ(TJamaisEnregistre::Classe(), TGestionnaireNomsDeClasse::ClasseDuNom("TJamaisEnregistre"));
+    f.SetPosition(0);
+    EXPECT_TRUE(LireObjetDe<TJamaisEnregistre>(f));
+}
+
+} // namespace
