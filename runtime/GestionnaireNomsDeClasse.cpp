@@ -1,12 +1,13 @@
 #include "runtime/GestionnaireNomsDeClasse.h"
 
-#include <map>
+#include "runtime/AssociationStringClass.h"
+
 #include <memory>
 #include <string>
 
 namespace {
 
-using Association = std::map<std::string, const TClasse*, std::less<>>;
+using Association = TAssociationStringClass;
 
 std::unique_ptr<Association>& association()
 {
@@ -22,10 +23,10 @@ void TGestionnaireNomsDeClasse::EnregistrerClasse(const TClasse* classe)
         return;
     auto& a = association();
     if (!a) {
-        a = std::make_unique<Association>();
+        a = std::make_unique<Association>(false, false);
         TClasseFinalisable::Enregistrer<TGestionnaireNomsDeClasse>();
     }
-    (*a)[classe->ClassName()] = classe;
+    a->Associer(classe->ClassName(), classe);
 }
 
 const TClasse* TGestionnaireNomsDeClasse::ClasseDuNom(std::string_view nom)
@@ -33,8 +34,7 @@ const TClasse* TGestionnaireNomsDeClasse::ClasseDuNom(std::string_view nom)
     auto& a = association();
     if (!a)
         return nullptr;
-    auto it = a->find(nom);
-    return it == a->end() ? nullptr : it->second;
+    return a->Valeur(std::string(nom));
 }
 
 void TGestionnaireNomsDeClasse::Finaliser()
