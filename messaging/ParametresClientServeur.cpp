@@ -1,0 +1,78 @@
+#include "messaging/ParametresClientServeur.h"
+
+#include "platform/SettingsStore.h"
+
+namespace ParametresClientServeur {
+namespace {
+
+struct Valeurs {
+    std::string phrase;
+    std::string cleDefaut;
+    std::string cleLogin;
+    std::int32_t delai = 0;
+    bool lues = false;
+};
+
+Valeurs& valeurs()
+{
+    static Valeurs v;
+    return v;
+}
+
+// "@palukenè52#" in Windows-1252.
+const char PHRASE_DEFAUT[] = "@paluken\xE8" "52#";
+
+std::string lireTexte(const char* nom, const std::string& defaut)
+{
+    for (auto portee : {platform::SettingsScope::Machine, platform::SettingsScope::User}) {
+        std::string v;
+        if (platform::SettingsStore::readString(portee, CLE_REGISTRE, nom, v) == platform::SettingsStatus::Ok &&
+            !v.empty())
+            return v;
+    }
+    return defaut;
+}
+
+std::int32_t lireEntier(const char* nom, std::int32_t defaut)
+{
+    for (auto portee : {platform::SettingsScope::Machine, platform::SettingsScope::User}) {
+        std::int32_t v = 0;
+        if (platform::SettingsStore::readInteger(portee, CLE_REGISTRE, nom, v) == platform::SettingsStatus::Ok &&
+            v >= 0)
+            return v;
+    }
+    return defaut;
+}
+
+const Valeurs& lues()
+{
+    Valeurs& v = valeurs();
+    if (!v.lues)
+        Recharger();
+    return v;
+}
+
+} // namespace
+
+void Recharger()
+{
+    Valeurs& v = valeurs();
+    v.phrase = lireTexte("PhraseSansMotDePasse", PHRASE_DEFAUT);
+    v.cleDefaut = lireTexte("CleCodageDefaut", "5718");
+    v.cleLogin = lireTexte("CleCodageLogin", "9163");
+    v.delai = lireEntier("DelaiRequeteSynchrone", 300000);
+    v.lues = true;
+}
+
+const std::string& PhraseSansMotDePasse() { return lues().phrase; }
+const std::string& CleCodageDefaut() { return lues().cleDefaut; }
+const std::string& CleCodageLogin() { return lues().cleLogin; }
+std::int32_t DelaiRequeteSynchrone() { return lues().delai; }
+
+void DefinirDelaiRequeteSynchrone(std::int32_t millisecondes)
+{
+    lues();
+    valeurs().delai = millisecondes < 0 ? 0 : millisecondes;
+}
+
+} // namespace ParametresClientServeur

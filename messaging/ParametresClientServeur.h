@@ -1,0 +1,42 @@
+// Settings of the client/server protocol that used to be constants built into
+// the program: the pass phrase that stands for "no password" in the login
+// keys and the user base, the two default keys of the string scrambler, and
+// the time limit of the synchronous request.
+//
+// The defaults are the historic values, so that the bytes on the wire stay
+// those the data server expects. They are read once from the settings store
+// (machine scope, then user scope) under
+//   "Software\Ostral Logiciels\QUARZEL\ClientServeur"
+// with the values "PhraseSansMotDePasse", "CleCodageDefaut",
+// "CleCodageLogin" (texts, Windows-1252) and "DelaiRequeteSynchrone"
+// (milliseconds, 0 = no limit). A value that is missing or unusable (an empty
+// text, a negative delay) keeps its default.
+//
+// These values are secrets of the protocol: never trace them.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ParametresClientServeur {
+
+inline constexpr const char* CLE_REGISTRE = "Software\\Ostral Logiciels\\QUARZEL\\ClientServeur";
+
+// The 12-byte pass phrase (Windows-1252) used in place of an empty password.
+const std::string& PhraseSansMotDePasse();
+// Default scrambler keys: the one of passwords and generic coded values, the
+// one of logins.
+const std::string& CleCodageDefaut();
+const std::string& CleCodageLogin();
+// Time limit of a synchronous request or order, in milliseconds; 0 = none.
+// Default 300000 (five minutes): generous, but a hung server no longer
+// freezes a caller for ever.
+std::int32_t DelaiRequeteSynchrone();
+
+// Reads the settings store again (start-up, tests).
+void Recharger();
+// Test hooks: set values directly (until the next Recharger).
+void DefinirDelaiRequeteSynchrone(std::int32_t millisecondes);
+
+} // namespace ParametresClientServeur

@@ -1,0 +1,137 @@
+#include "messaging/Codage.h"
+#include "messaging/ParametresClientServeur.h"
+
+#include "platform/SettingsStore.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+TEST(Codage, ChiffrerIsItsOwnInverseAndKeepsTheKey)
+{
+    for (const std::string& t : {std::string(), std::string("ab"), std::string("abcd"), std::string("abcde"),
+                                std::string("1234\x00\xFFxyz", 10), std::string(301, 'q')}) {
+        for (std::size_t n : {0u, 1u, 4u}) {
+            const std::string c = TEncryption::Chiffrer(t, n);
+            ASSERT_EQ(c.size(), t.size());
+            EXPECT_EQ(c.substr(0, std::min(n, t.size())), t.substr(0, std::min(n, t.size())));
+            EXPECT_EQ(TEncryption::Chiffrer(c, n), t);
+        }
+    }
+    // The scrambled part really changes.
+    EXPECT_NE(TEncryption::Chiffrer("KEY!plain text", 4).substr(4), "plain text");
+}
+
+TEST(Codage, GeneratorIsDeterministicPerSeed)
+{
+    TNombreAleatoire::Initialiser("5718");
+    std::vector<std::uint16_t> a;
+    for (int i = 0; i < 20; ++i)
+        a.push_back(TNombreAleatoire::Suivant());
+    TNombreAleatoire::Initialiser("5718");
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(TNombreAleatoire::Suivant(), a[i]);
+    TNombreAleatoire::Initialiser("9163");
+    std::vector<std::uint16_t> b;
+    for (int i = 0; i < 20; ++i)
+        b.push_back(TNombreAleatoire::Suivant());
+    EXPECT_NE(a, b);
+}
+
+TEST(Codage, OddLengthScramblesTheLastByteOnly)
+{
+    // "ab" + "c": the odd last byte is the low byte of a last word.
+    std::string s3 = "abc", s2 = "ab";
+    TZoneEncryption z("k");
+    z.Traiter(s3);
+    z.Traiter(s2);
+    // The first word gets the same generator value in both.
+    EXPECT_EQ(s3.substr(0, 2), s2);
+}
+
+TEST(Codage, CodedValuesHaveFixedLengthAndRoundTrip)
+{
+    TMotDePasse m("secret");
+    EXPECT_EQ(m.Code().size(), 16u);
+    EXPECT_EQ(m.ValeurEnClair(), "secret");
+    TLogin l("ABC");
+    EXPECT_EQ(l.Code().size(), 36u);
+    EXPECT_EQ(l.ValeurEnClair(), "ABC");
+    TLogin vide("");
+    EXPECT_EQ(vide.Code().size(), 36u);
+    EXPECT_EQ(vide.ValeurEnClair(), "");
+    // Decoding needs no key: a coded string decodes on its own.
+    EXPECT_EQ(TCustomCodage().Decoder(l.Code()), "ABC");
+    EXPECT_EQ(TCustomCodage().Decoder(""), "");
+}
+
+TEST(Codage, TwoCodingsOfOneValueDifferAndDecodeEqual)
+{
+    std::set<std::string> codes;
+    for (int i = 0; i < 3; ++i) {
+        TMotDePasse m("motdepasse");
+        EXPECT_EQ(m.ValeurEnClair(), "motdepasse");
+        codes.insert(m.Code());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GT(codes.size(), 1u);
+}
+
+TEST(Codage, TooLongValuesAreCut)
+{
+    TLogin l(std::string(40, 'x'));
+    EXPECT_EQ(l.ValeurEnClair(), std::string(32, 'x'));
+    TMotDePasse m("0123456789ABCDEF");
+    EXPECT_EQ(m.ValeurEnClair(), "0123456789AB");
+}
+
+TEST(Codage, SerialisationIsALengthPrefixedString)
+{
+    TMotDePasse m("pw");
+    MemoryStream flux;
+    {
+        TBinaryFormatter f(&flux, false);
+        m.Serialiser(f, nullptr);
+    }
+    const auto& o = flux.Bytes();
+    ASSERT_EQ(o.size(), 4u + 16u);
+    EXPECT_EQ(o[0], 16);
+    EXPECT_EQ(o[1], 0);
+    flux.SetPosition(0);
+    TMotDePasse lu;
+    TBinaryFormatter f(&flux, false);
+    lu.Deserialiser(f, nullptr);
+    EXPECT_EQ(lu.Code(), m.Code());
+
+    MemoryStream vide;
+    {
+        TBinaryFormatter g(&vide, false);
+        TMotDePasse().Serialiser(g, nullptr);
+    }
+    EXPECT_EQ(vide.Bytes(), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST(Codage, DefaultsAreTheHistoricValuesAndSettingsReplaceThem)
+{
+    qztest::TempDir dir;
+    platform::SettingsStore::setFolders((dir.path() / "u").string(), (dir.path() / "m").string());
+    ParametresClientServeur::Recharger();
+    EXPECT_EQ(ParametresClientServeur::PhraseSansMotDePasse(), "@paluken\xE8" "52#");
+    EXPECT_EQ(ParametresClientServeur::PhraseSansMotDePasse().size(), 12u);
+    EXPECT_EQ(ParametresClientServeur::CleCodageDefaut(), "5718");
+    EXPECT_EQ(ParametresClientServeur::CleCodageLogin(), "9163");
+    EXPECT_GT(ParametresClientServeur::DelaiRequeteSynchrone(), 0);
+
+    platform::SettingsStore::writeString(platform::SettingsScope::User, ParametresClientServeur::CLE_REGISTRE,
+                                         "CleCodageLogin", "4242");
+    platform::SettingsStore::writeInteger(platform::SettingsScope::User, ParametresClientServeur::CLE_REGISTRE,
+                                          "DelaiRequeteSynchrone", 1500);
+    ParametresClientServeur::Recharger();
+    EXPECT_EQ(ParametresClientServeur::CleCodageLogin(), "4242");
+    EXPECT_EQ(ParametresClientServeur::DelaiRequeteSynchrone(), 1500);
+    EXPECT_EQ(TLogin("abc").ValeurEnClair(), "abc");
+    platform::SettingsStore::setFolders("", "");
+    ParametresClientServeur::Recharger();
+}
