@@ -110,6 +110,13 @@ void ErreurClasseInattendue(const std::string& nomClasse)
     throw EInvalidCast(Format(LoadResString(SClasseInattendueFlux), {nomClasse}));
 }
 
+void VerifierNombreLu(IFormatter& formatter, int64_t nombre, int64_t tailleMinimale)
+{
+    const int64_t reste = formatter.GetStream().Remaining();
+    if (nombre < 0 || (tailleMinimale > 0 && nombre > reste / tailleMinimale))
+        throw EReadError(LoadResString(SReadError));
+}
+
 void TCustomFormatter::EcrireObjet(TObject* objet, const TCustomFormatSerialisation* fmt)
 {
     if (!objet) {

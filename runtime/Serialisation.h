@@ -126,6 +126,12 @@ std::unique_ptr<T> LireObjetDe(IFormatter& formatter, const TCustomFormatSeriali
 // Raises EInvalidCast for an object of class nomClasse where another was expected.
 [[noreturn]] void ErreurClasseInattendue(const std::string& nomClasse);
 
+// For readers of counts: raises EReadError ("Erreur de lecture du flux")
+// unless 0 <= nombre and nombre x tailleMinimale bytes (the least each item
+// takes on the stream) are left in the formatter's stream. Call it before
+// allocating anything for the items.
+void VerifierNombreLu(IFormatter& formatter, int64_t nombre, int64_t tailleMinimale);
+
 // Deepest nesting of framed objects a reader accepts.
 constexpr int ProfondeurMaximaleObjets = 1000;
 

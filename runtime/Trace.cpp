@@ -118,3 +118,16 @@ std::string TracerObjetStandard(ITracable& objet, const std::string& nomClasse, 
     texte += r.FermerBalise("classe");
     return texte;
 }
+
+QZ_DEFINIR_CLASSE(TCustomTracable, TObjetInterfacable)
+
+std::string TCustomTracable::Tracer(bool option, TCustomTraceur* traceur)
+{
+    return TracerObjetStandard(*this, ClassName(), option, traceur);
+}
+
+std::string TCustomTracable::TracerObjet(TObject* objet, bool option, TCustomTraceur* traceur)
+{
+    ITracable* t = Supports<ITracable>(objet);
+    return t ? t->Tracer(option, traceur) : std::string();
+}

@@ -6,6 +6,7 @@
 // Tracers are used on the main thread only, without locks.
 #pragma once
 
+#include "runtime/ObjetInterfacable.h"
 #include "runtime/Stream.h"
 #include "runtime/SysUtils.h"
 
@@ -88,3 +89,27 @@ protected:
 // an exception escapes.
 std::string TracerObjetStandard(ITracable& objet, const std::string& nomClasse, bool option,
                                 TCustomTraceur* traceur);
+
+// The standard traceable object, also used as the trace delegate of classes
+// that hold their enabled flag in it. Its own attributes and contents are
+// empty; descendants override them.
+class TCustomTracable : public TObjetInterfacable, public ITracable {
+    QZ_CLASSE(TCustomTracable)
+    // The owner is not kept (the delegate answers for itself).
+    explicit TCustomTracable(TObject* proprietaire = nullptr) {}
+    explicit TCustomTracable(TVierge v) : TObjetInterfacable(v), traceActive_(true) {}
+
+    bool GetTraceActive() override { return traceActive_; }
+    void SetTraceActive(bool active) override { traceActive_ = active; }
+    std::string TracerAttributs(TCustomTraceur& traceur) override { return {}; }
+    std::string TracerContenu(bool option, TCustomTraceur& traceur) override { return {}; }
+    std::string Tracer(bool option, TCustomTraceur* traceur) override;
+    std::string TexteTrace() override { return {}; }
+
+    // The trace of an object that may or may not be traceable ("" when it
+    // is not, or is nullptr).
+    static std::string TracerObjet(TObject* objet, bool option, TCustomTraceur* traceur);
+
+private:
+    bool traceActive_ = true;
+};
