@@ -242,9 +242,12 @@ public:
                 capacite_ += parPage_;
                 pageAjoutee = true;
             }
+            // The number arrays grow geometrically (at least to the capacity)
+            // so that long runs of inserts copy them a bounded number of times.
             for (TypeIndexXi& ix : index_)
                 if (ix.Numeros.capacity() < std::size_t(nombre_) + 1)
-                    ix.Numeros.reserve(std::max<std::size_t>(capacite_, std::size_t(nombre_) + 1));
+                    ix.Numeros.reserve(std::max<std::size_t>({std::size_t(capacite_), std::size_t(nombre_) + 1,
+                                                              ix.Numeros.capacity() * 2}));
         } catch (const std::bad_alloc&) {
             if (pageAjoutee) {
                 pages_.pop_back();

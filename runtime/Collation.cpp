@@ -188,6 +188,16 @@ void appendKey(std::string& key, std::string_view s, Mode mode)
 
 int compare(std::string_view a, std::string_view b, Mode mode)
 {
+    // Equal leading bytes give equal collation elements at every level, so
+    // only what follows them decides.
+    std::size_t k = 0;
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    while (k < n && a[k] == b[k])
+        ++k;
+    if (k == a.size() && k == b.size())
+        return 0;
+    a.remove_prefix(k);
+    b.remove_prefix(k);
     if (int r = compareLevel(a, b, mode, false))
         return r;
     if (int r = compareLevel(a, b, mode, true))

@@ -3,15 +3,33 @@
 #include "runtime/Memoire.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
 constexpr int32_t Pas = 5;
 
+// Resizes the block in place where the heap allows it (the set grows by 5
+// values at a time, so a copy at every step would make long appends
+// quadratic); new slots are zero.
 void Redimensionner(TypeEnsembleTrie& e, int32_t capacite)
 {
-    RedimensionnerMemoireDe(e.Valeurs, static_cast<std::size_t>(e.Capacite), static_cast<std::size_t>(capacite));
+    if (capacite == e.Capacite && (capacite == 0) == (e.Valeurs == nullptr))
+        return;
+    if (capacite <= 0) {
+        LibererMemoireDe(e.Valeurs);
+        e.Capacite = 0;
+        return;
+    }
+    const int32_t ancienne = e.Valeurs == nullptr ? 0 : e.Capacite;
+    void* b = std::realloc(e.Valeurs, static_cast<std::size_t>(capacite) * sizeof(uint32_t));
+    if (b == nullptr)
+        throw std::bad_alloc();
+    e.Valeurs = static_cast<uint32_t*>(b);
+    if (capacite > ancienne)
+        std::memset(e.Valeurs + ancienne, 0, static_cast<std::size_t>(capacite - ancienne) * sizeof(uint32_t));
     e.Capacite = capacite;
 }
 
