@@ -129,3 +129,24 @@ TEST(ChaineUnicode, ErrorTextComesThroughTheResourceStrings)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CodePageHelpers, IconvReplacesWhatItCannotConvert)
+{
+    std::u16string w;
+    // Shift-JIS: a lead byte with a byte that cannot follow it, and a lead
+    // byte cut at the end.
+    ASSERT_EQ(platform::toUtf16(932, "\x82 b\x82", w), platform::CodePageResult::Ok);
+    EXPECT_EQ(w, u"\uFFFD b\uFFFD");
+    std::string s;
+    // A character outside the BMP counts once; a lone surrogate too.
+    ASSERT_EQ(platform::fromUtf16(1251, u"a\U0001F600b\xD800", s), platform::CodePageResult::Ok);
+    EXPECT_EQ(s, "a?b?");
+    EXPECT_TRUE(platform::codePageAvailable(0));
+    EXPECT_TRUE(platform::codePageAvailable(28605));
+    EXPECT_FALSE(platform::codePageAvailable(999));
+    EXPECT_EQ(platform::toUtf16(-1, "x", w), platform::CodePageResult::UnknownCodePage);
+}
+
+} // namespace

@@ -340,3 +340,22 @@ TEST(SauvegardeurTLV, ThroughAStream)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SauvegardeurTLV, WritingRefusesUnknownTags)
+{
+    TProprietes p;
+    TypeValeurPropriete v = ValeurDeEntier(1);
+    v.Tag = 12;
+    p.Ajouter("x", v);
+    std::string s;
+    try {
+        TSauvegardeurTLV::EcrireTLV(&p, s);
+        FAIL();
+    } catch (const EExceptionSauvegardeurTLV& e) {
+        EXPECT_EQ(e.message(), "Tag de type 12 inconnu dans EcrireTLV");
+    }
+}
+
+} // namespace
