@@ -2,6 +2,7 @@
 
 #include "runtime/EnsembleTrie.h"
 #include "runtime/Stockage.h"
+#include "runtime/TracerModule.h"
 
 #include <algorithm>
 #include <memory>
@@ -479,6 +480,13 @@ public:
 
 // ---------------------------------------------------------------------------
 
+void XiInitialiserModule()
+{
+    TracerModule("Initialisation du module Xi.");
+    gStatut = 0;
+    gIndexDoublon = 0;
+}
+
 int32_t XiStatut() { return gStatut; }
 int32_t XiIndexDoublon() { return gIndexDoublon; }
 
@@ -595,7 +603,15 @@ void XiOuvrirCurseur(TypeCurseurXi& curseur, TypeHandleXi handle, int32_t index,
     handle->OuvrirCurseur(curseur, index, cle);
 }
 
-bool XiCurseurSuivant(TypeCurseurXi& curseur, void* tampon) { return curseur.Table->CurseurSuivant(curseur, tampon); }
+bool XiCurseurSuivant(TypeCurseurXi& curseur, void* tampon)
+{
+    if (curseur.Table == nullptr) { // never opened
+        curseur.Numero = 0;
+        curseur.Etat = 2;
+        return false;
+    }
+    return curseur.Table->CurseurSuivant(curseur, tampon);
+}
 
 void XiEmpiler(TypeHandleXi handle)
 {

@@ -138,6 +138,11 @@ struct TypeCurseurXi {
 // ---------------------------------------------------------------------------
 // Status of the calling thread.
 
+// Module initialisation, called once from the program's start-up in the
+// fixed module order: announces "Initialisation du module Xi." and clears the
+// calling thread's status (every other thread starts at 0).
+void XiInitialiserModule();
+
 // Status of the thread's last Xi call (table in the header comment).
 int32_t XiStatut();
 // Unique index that refused the last insert or modify; 0 when the last

@@ -1,8 +1,12 @@
 #include "runtime/Memoire.h"
 
+#include "runtime/TracerModule.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+void MemoireInitialiserModule() { TracerModule("Initialisation du module Memoire."); }
 
 void* AllouerMemoire(std::size_t taille)
 {

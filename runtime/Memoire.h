@@ -7,6 +7,10 @@
 
 #include <cstddef>
 
+// Module initialisation, called once from the program's start-up in the
+// fixed module order: announces "Initialisation du module Memoire.".
+void MemoireInitialiserModule();
+
 // A new block of `taille` bytes, all zero; nullptr for a size of 0.
 void* AllouerMemoire(std::size_t taille);
 
