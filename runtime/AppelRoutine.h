@@ -3,6 +3,8 @@
 // CommeMethode() of a TAppelRoutine wrapping the routine.
 #pragma once
 
+#include "runtime/Objet.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -12,7 +14,7 @@ using TypeRoutineAppel = int32_t (*)(void* argument);
 // method counts as "none".
 using TypeMethodeAppel = std::function<bool(void* argument)>;
 
-class TAppelRoutine {
+class TAppelRoutine : public TObject {
 public:
     explicit TAppelRoutine(TypeRoutineAppel routine) : routine_(routine) {}
 

@@ -7,18 +7,17 @@
 #pragma once
 
 #include "runtime/LongSet.h"
+#include "runtime/Objet.h"
 
 #include <climits>
 #include <cstdint>
 #include <vector>
 
-class TArrayOfBit {
+class TArrayOfBit : public TObject {
 public:
     // An array of n clear bits.
     explicit TArrayOfBit(int32_t n = 0);
-    ~TArrayOfBit();
-    TArrayOfBit(const TArrayOfBit&) = delete;
-    TArrayOfBit& operator=(const TArrayOfBit&) = delete;
+    ~TArrayOfBit() override;
 
     int32_t Taille() const { return taille_; }
     // Resizes to n bits: (n + 31) div 32 words, new words zero, dropped words

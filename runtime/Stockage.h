@@ -4,14 +4,14 @@
 // are never freed by the store.
 #pragma once
 
+#include "runtime/Objet.h"
+
 #include <cstdint>
 
-class TStockage {
+class TStockage : public TObject {
 public:
     explicit TStockage(bool lifo);
-    virtual ~TStockage();
-    TStockage(const TStockage&) = delete;
-    TStockage& operator=(const TStockage&) = delete;
+    ~TStockage() override;
 
     // Appends; the array grows by one block of 10 first when full.
     void Ajouter(void* p);
