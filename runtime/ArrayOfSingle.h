@@ -1,0 +1,23 @@
+// TArrayOfSingle: arrays of single-precision reals, compared as doubles (1e-9), written as doubles.
+// Stream form of an element: docs/formats/array-stream.md.
+#pragma once
+
+#include "runtime/ArrayTemplate.h"
+
+struct TMethodesSingle {
+    using Element = float;
+    static constexpr bool Possede = false;
+    static constexpr const char* NomType = "Single";
+    static Element Zero() { return 0.0f; }
+    static int Comparer(const Element& a, const Element& b, intptr_t p1, intptr_t p2);
+    static Element Copier(const Element& e, TCustomParametre*) { return e; }
+    static void Ecrire(const Element& e, IFormatter& f, const TCustomFormatSerialisation* h);
+    static Element Lire(IFormatter& f, const TCustomFormatSerialisation* h);
+    // The value's text in traces.
+    static std::string TexteValeur(const Element& e);
+    static void Liberer(Element&) {}
+    static void AbandonnerLu(Element&) {}
+};
+
+QZ_DECLARER_TABLEAU(TArrayOfSingle, TMethodesSingle)
+QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfSingle, TMethodesSingle)

@@ -1,0 +1,924 @@
+// Member definitions of the generic array (runtime/ArrayTemplate.h). Included
+// only by runtime/ArrayInstances.cpp, which instantiates every element type
+// once, and by the element-type units of other folders that instantiate their
+// own arrays.
+#pragma once
+
+#include "runtime/ArrayTemplate.h"
+#include "runtime/Serialisation.h"
+#include "runtime/SysUtils.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace array_detail {
+[[noreturn]] void erreurFluxTableau(const char* raison);
+[[noreturn]] void erreurTranstypage();
+[[noreturn]] void erreurIndice(int32_t indice);
+void affecterReserve(TCustomParametre* parametre, int32_t reserve);
+} // namespace array_detail
+
+template <class M>
+TArrayTemplate<M>::TArrayTemplate(int32_t elementsParPage, bool dynamique, bool libererElements,
+                                  bool temporaire)
+    : elementsParPage_(elementsParPage),
+      maximum_(INT32_MAX),
+      avecDoublons_(true),
+      dynamique_(dynamique),
+      libererElements_(libererElements),
+      temporaire_(temporaire)
+{
+    if (elementsParPage < 1)
+        throw EInvalidOperation("Nombre d'éléments par page incorrect : " + IntToStr(elementsParPage));
+}
+
+template <class M>
+TArrayTemplate<M>::~TArrayTemplate()
+{
+    if (libererElements_) {
+        for (int32_t p = 0; p < nombreTotalElements_; ++p)
+            if (!CaseVide(p)) {
+                Element x = std::move(cases_[p].valeur);
+                cases_[p].valeur = M::Zero();
+                occupation_->SetBit(p, false);
+                --nombreElements_;
+                libererSiOrphelin(x);
+            }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Storage
+
+template <class M>
+int64_t TArrayTemplate<M>::tailleArrondie(int64_t n, int32_t elementsParPage) const
+{
+    const int64_t e = elementsParPage < 1 ? 1 : elementsParPage;
+    return (n / e + (n % e != 0 ? 1 : 0)) * e;
+}
+
+template <class M>
+void TArrayTemplate<M>::redimensionner(int32_t r)
+{
+    cases_.resize(static_cast<std::size_t>(r), Case{M::Zero()});
+    const int32_t ancien = nombreTotalElements_;
+    nombreTotalElements_ = r;
+    if (!occupation_)
+        occupation_ = std::make_unique<TArrayOfBit>(r);
+    else
+        occupation_->SetTaille(r);
+    // Dropped slots are forgotten: a bit kept in the last word beyond the new
+    // end must not come back when the array grows again.
+    if (r < ancien) {
+        const int32_t fin = std::min<int32_t>(ancien, occupation_->NombreMots() * 32);
+        for (int32_t p = r; p < fin; ++p)
+            occupation_->SetBit(p, false);
+    }
+    nombreElements_ = r == 0 ? 0 : occupation_->NombreBitsAUn(0, r - 1);
+}
+
+template <class M>
+void TArrayTemplate<M>::SetNombreTotalElements(int32_t n)
+{
+    if (n < 0)
+        n = 0;
+    if (n == nombreTotalElements_)
+        return;
+    const int64_t r = tailleArrondie(n, elementsParPage_);
+    if (r > INT32_MAX)
+        throw ERangeError("Nombre d'éléments trop grand : " + IntToStr(n));
+    if (r == nombreTotalElements_)
+        return;
+    redimensionner(static_cast<int32_t>(r));
+}
+
+template <class M>
+int32_t TArrayTemplate<M>::IndicePhysique(int32_t n) const
+{
+    if (nombreElements_ == 0 || n < 0)
+        return -1;
+    if (n >= nombreElements_)
+        return nombreTotalElements_;
+    return occupation_->NiemeBitAUn(n + 1);
+}
+
+template <class M>
+int32_t TArrayTemplate<M>::IndiceLogique(int32_t p) const
+{
+    if (!occupation_ || p < 0 || nombreTotalElements_ == 0)
+        return -1;
+    if (p >= nombreTotalElements_)
+        p = nombreTotalElements_ - 1;
+    return occupation_->NombreBitsAUn(0, p) - 1;
+}
+
+template <class M>
+void TArrayTemplate<M>::Ajuster()
+{
+    const int32_t dernier = occupation_ ? occupation_->DernierBitAUn() : -1;
+    SetNombreTotalElements(dernier + 1);
+}
+
+template <class M>
+void TArrayTemplate<M>::ViderCase(int32_t p)
+{
+    if (CaseVide(p))
+        return;
+    --nombreElements_;
+    occupation_->SetBit(p, false);
+    cases_[p].valeur = M::Zero();
+}
+
+template <class M>
+bool TArrayTemplate<M>::CaseVide(int32_t p) const
+{
+    if (!occupation_ || p < 0 || p >= nombreTotalElements_)
+        return true;
+    return !occupation_->Bit(p);
+}
+
+template <class M>
+int32_t TArrayTemplate<M>::PremiereCaseVide() const
+{
+    if (!occupation_)
+        return nombreElements_;
+    return std::min(occupation_->PremierBitAZero(), nombreTotalElements_);
+}
+
+template <class M>
+int32_t TArrayTemplate<M>::CaseVideSuivante(int32_t p) const
+{
+    if (!occupation_)
+        return nombreTotalElements_;
+    if (p < -1)
+        p = -1;
+    if (p + 1 >= nombreTotalElements_)
+        return nombreTotalElements_;
+    const int32_t q = occupation_->NiemeBitAZeroApres(1, p);
+    return q < 0 ? nombreTotalElements_ : q;
+}
+
+template <class M>
+const typename TArrayTemplate<M>::Element& TArrayTemplate<M>::GetElementPhysique(int32_t p) const
+{
+    if (p < 0 || p >= nombreTotalElements_)
+        array_detail::erreurIndice(p);
+    return cases_[p].valeur;
+}
+
+template <class M>
+void TArrayTemplate<M>::stocker(const Element& e, int32_t p)
+{
+    if (p < 0)
+        array_detail::erreurIndice(p);
+    if (p >= nombreTotalElements_)
+        SetNombreTotalElements(p + 1);
+    if (!occupation_->Bit(p)) {
+        ++nombreElements_;
+        occupation_->SetBit(p, true);
+    }
+    cases_[p].valeur = e;
+    // Sorted flag protection: a hole among the used slots ends "kept sorted".
+    if (toujoursTrie_ && PremiereCaseVide() < nombreElements_)
+        SetToujoursTrie(false);
+}
+
+template <class M>
+void TArrayTemplate<M>::SetElementPhysique(const Element& e, int32_t p)
+{
+    if constexpr (M::Possede) {
+        if (!CaseVide(p) && libererElements_ && !(cases_[p].valeur == e)) {
+            Element x = cases_[p].valeur;
+            stocker(e, p);
+            libererSiOrphelin(x);
+            return;
+        }
+    }
+    stocker(e, p);
+}
+
+template <class M>
+void TArrayTemplate<M>::libererSiOrphelin(Element& x)
+{
+    if constexpr (M::Possede) {
+        if (!libererElements_ || x == M::Zero())
+            return;
+        for (int32_t p = 0; p < nombreTotalElements_; ++p)
+            if (occupation_->Bit(p) && cases_[p].valeur == x)
+                return;
+        M::Liberer(x);
+    } else {
+        (void)x;
+    }
+}
+
+template <class M>
+bool TArrayTemplate<M>::supprimerCaseSansLiberer(int32_t n)
+{
+    const int32_t s = n - 1;
+    if (s < 0 || s >= nombreTotalElements_)
+        return false;
+    const int32_t l = IndicePhysique(nombreElements_ - 1);
+    if (l < s)
+        return false;
+    const bool utilisee = !CaseVide(s);
+    if (l > s) {
+        std::move(cases_.begin() + s + 1, cases_.begin() + l + 1, cases_.begin() + s);
+        cases_[l].valeur = M::Zero();
+        occupation_->SupprimerBit(s);
+        if (utilisee)
+            --nombreElements_;
+        Ajuster();
+    } else {
+        supprimerSansLiberer(s);
+    }
+    return utilisee;
+}
+
+template <class M>
+bool TArrayTemplate<M>::SupprimerCase(int32_t n)
+{
+    const int32_t s = n - 1;
+    if constexpr (M::Possede) {
+        if (libererElements_ && !CaseVide(s)) {
+            Element x = cases_[s].valeur;
+            const bool r = supprimerCaseSansLiberer(n);
+            libererSiOrphelin(x);
+            return r;
+        }
+    }
+    return supprimerCaseSansLiberer(n);
+}
+
+template <class M>
+bool TArrayTemplate<M>::InsererCase(int32_t p)
+{
+    if (p < 0 || p >= nombreTotalElements_)
+        return false;
+    const int32_t l = IndicePhysique(nombreElements_ - 1);
+    if (p <= l) {
+        // The caller has made sure that slot l + 1 exists.
+        if (l + 1 >= nombreTotalElements_)
+            SetNombreTotalElements(l + 2);
+        std::move_backward(cases_.begin() + p, cases_.begin() + l + 1, cases_.begin() + l + 2);
+        cases_[p].valeur = M::Zero();
+        occupation_->InsererBit(p);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Elements by logical index
+
+template <class M>
+const typename TArrayTemplate<M>::Element& TArrayTemplate<M>::GetElement(int32_t n) const
+{
+    if (n < 0 || n >= nombreElements_)
+        array_detail::erreurIndice(n);
+    return cases_[IndicePhysique(n)].valeur;
+}
+
+template <class M>
+void TArrayTemplate<M>::SetElement(int32_t n, const Element& e)
+{
+    if (n < 0 || n >= nombreElements_)
+        array_detail::erreurIndice(n);
+    SetElementPhysique(e, IndicePhysique(n));
+}
+
+// ---------------------------------------------------------------------------
+// Comparison and search
+
+template <class M>
+int8_t TArrayTemplate<M>::comparerElement(const Element& e, const Element& stocke) const
+{
+    int c = M::Comparer(e, stocke, parametreComparaison_, parametreComparaison2_);
+    c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return static_cast<int8_t>(triInverse_ ? -c : c);
+}
+
+template <class M>
+int8_t TArrayTemplate<M>::ComparerA(const Element& e, int32_t indice, bool physique) const
+{
+    const int32_t p = physique ? indice : IndicePhysique(indice);
+    if (CaseVide(p))
+        return -2;
+    return comparerElement(e, cases_[p].valeur);
+}
+
+template <class M>
+bool TArrayTemplate<M>::Rechercher(const Element& e, int32_t& position, int32_t debut) const
+{
+    position = -1;
+    if (!toujoursTrie_) {
+        if (debut < -1)
+            debut = -1;
+        int32_t logique = -1;
+        for (int32_t p = 0; p < nombreTotalElements_; ++p) {
+            if (!occupation_->Bit(p))
+                continue;
+            ++logique;
+            if (logique <= debut)
+                continue;
+            if (comparerElement(e, cases_[p].valeur) == 0) {
+                position = logique;
+                return true;
+            }
+        }
+        return false;
+    }
+    // Bisection over logical positions. Without holes a logical index is the
+    // physical one.
+    const bool dense = nombreElements_ == 0 || IndicePhysique(nombreElements_ - 1) == nombreElements_ - 1;
+    int32_t lo = 0;
+    int32_t hi = nombreElements_ + 1;
+    int c = -1;
+    while (lo + 1 < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        c = dense ? comparerElement(e, cases_[mid - 1].valeur) : ComparerA(e, mid - 1, false);
+        if (c <= 0)
+            hi = mid;
+        if (c >= 0)
+            lo = mid;
+    }
+    position = hi - 1;
+    return c == 0;
+}
+
+template <class M>
+bool TArrayTemplate<M>::RechercherDernier(const Element& e, int32_t& position, int32_t avant) const
+{
+    position = -1;
+    if (toujoursTrie_)
+        return Rechercher(e, position, -1);
+    if (avant == -1 || avant > nombreElements_)
+        avant = nombreElements_;
+    const std::vector<int32_t> utilisees = casesUtilisees();
+    for (int32_t i = avant - 1; i >= 0; --i)
+        if (comparerElement(e, cases_[utilisees[i]].valeur) == 0) {
+            position = i;
+            return true;
+        }
+    return false;
+}
+
+template <class M>
+bool TArrayTemplate<M>::Contient(const Element& e) const
+{
+    int32_t p;
+    return Rechercher(e, p, -1);
+}
+
+template <class M>
+int32_t TArrayTemplate<M>::PositionInsertion(const Element& e) const
+{
+    if (!toujoursTrie_)
+        return PremiereCaseVide();
+    if (nombreElements_ == 0)
+        return 0;
+    int32_t p;
+    Rechercher(e, p, -1);
+    return p;
+}
+
+template <class M>
+std::vector<int32_t> TArrayTemplate<M>::casesUtilisees() const
+{
+    std::vector<int32_t> r;
+    r.reserve(static_cast<std::size_t>(nombreElements_));
+    for (int32_t p = 0; p < nombreTotalElements_ && static_cast<int32_t>(r.size()) < nombreElements_; ++p)
+        if (occupation_->Bit(p))
+            r.push_back(p);
+    return r;
+}
+
+template <class M>
+bool TArrayTemplate<M>::ContientDoublons() const
+{
+    if (nombreElements_ < 2)
+        return false;
+    const std::vector<int32_t> u = casesUtilisees();
+    for (std::size_t i = 0; i + 1 < u.size(); ++i) {
+        const std::size_t fin = toujoursTrie_ ? i + 2 : u.size();
+        for (std::size_t j = i + 1; j < fin; ++j)
+            if (comparerElement(cases_[u[i]].valeur, cases_[u[j]].valeur) == 0)
+                return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Additions and deletions
+
+template <class M>
+int32_t TArrayTemplate<M>::Ajouter(const Element& e)
+{
+    int32_t trouve;
+    if (!avecDoublons_ && Rechercher(e, trouve, -1))
+        return -1;
+    const int32_t p = PositionInsertion(e);
+    if (CaseVide(p))
+        SetElementPhysique(e, p);
+    else
+        Inserer(e, p, true);
+    return p;
+}
+
+template <class M>
+bool TArrayTemplate<M>::Retirer(const Element& e)
+{
+    int32_t p;
+    if (!Rechercher(e, p, -1))
+        return false;
+    Supprimer(p, false);
+    return true;
+}
+
+template <class M>
+void TArrayTemplate<M>::insererSansLiberer(const Element& e, int32_t i)
+{
+    if (i < 0)
+        array_detail::erreurIndice(i);
+    if (nombreElements_ > 0 && IndicePhysique(nombreElements_ - 1) == nombreTotalElements_ - 1)
+        SetNombreTotalElements(nombreTotalElements_ + 1);
+    InsererCase(i);
+    stocker(e, i);
+}
+
+template <class M>
+void TArrayTemplate<M>::Inserer(const Element& e, int32_t indice, bool physique)
+{
+    if (!physique) {
+        const int32_t p = IndicePhysique(indice);
+        if (p < 0)
+            Ajouter(e);
+        else
+            Inserer(e, p, true);
+        return;
+    }
+    // The slot opened is empty: nothing is replaced, nothing released.
+    insererSansLiberer(e, indice);
+}
+
+template <class M>
+bool TArrayTemplate<M>::SupprimerEtDecaler(int32_t indice, bool physique)
+{
+    if (!physique) {
+        const int32_t p = IndicePhysique(indice);
+        return p >= 0 && SupprimerEtDecaler(p, true);
+    }
+    return SupprimerCase(indice + 1);
+}
+
+template <class M>
+void TArrayTemplate<M>::supprimerSansLiberer(int32_t p)
+{
+    ViderCase(p);
+    if (dynamique_)
+        Ajuster();
+}
+
+template <class M>
+void TArrayTemplate<M>::Supprimer(int32_t indice, bool physique)
+{
+    if (!physique) {
+        const int32_t p = IndicePhysique(indice);
+        if (p < 0)
+            return;
+        if (toujoursTrie_ && dynamique_)
+            SupprimerEtDecaler(p, true);
+        else
+            Supprimer(p, true);
+        return;
+    }
+    if (CaseVide(indice)) {
+        supprimerSansLiberer(indice);
+        return;
+    }
+    Element x = cases_[indice].valeur;
+    supprimerSansLiberer(indice);
+    libererSiOrphelin(x);
+}
+
+template <class M>
+void TArrayTemplate<M>::Echanger(int32_t a, int32_t b, bool physique)
+{
+    if (!physique) {
+        Echanger(IndicePhysique(a), IndicePhysique(b), true);
+        return;
+    }
+    if (a < 0 || b < 0)
+        array_detail::erreurIndice(std::min(a, b));
+    if (a == b)
+        return;
+    const bool utiliseeA = !CaseVide(a);
+    const Element x = utiliseeA ? cases_[a].valeur : M::Zero();
+    if (CaseVide(b))
+        supprimerSansLiberer(a);
+    else
+        stocker(cases_[b].valeur, a);
+    if (utiliseeA)
+        stocker(x, b);
+    else
+        supprimerSansLiberer(b);
+}
+
+template <class M>
+void TArrayTemplate<M>::Deplacer(int32_t de, int32_t vers, bool physique)
+{
+    if (de == vers)
+        return;
+    if (!physique) {
+        Deplacer(IndicePhysique(de), IndicePhysique(vers), true);
+        return;
+    }
+    if (de < 0 || vers < 0)
+        array_detail::erreurIndice(std::min(de, vers));
+    const bool utilisee = !CaseVide(de);
+    const Element x = utilisee ? cases_[de].valeur : M::Zero();
+    supprimerCaseSansLiberer(de + 1);
+    if (vers > de)
+        --vers;
+    insererSansLiberer(x, vers);
+    if (!utilisee)
+        supprimerSansLiberer(vers);
+}
+
+template <class M>
+void TArrayTemplate<M>::Tasser()
+{
+    if (nombreElements_ == 0 || PremiereCaseVide() >= nombreElements_)
+        return;
+    // Every used slot moves down over the holes, keeping its order; then the
+    // slot count shrinks to the last used slot, as each shifting deletion does.
+    int32_t d = 0;
+    for (int32_t p = 0; p < nombreTotalElements_; ++p)
+        if (occupation_->Bit(p)) {
+            if (p != d) {
+                cases_[d].valeur = std::move(cases_[p].valeur);
+                cases_[p].valeur = M::Zero();
+                occupation_->SetBit(d, true);
+                occupation_->SetBit(p, false);
+            }
+            ++d;
+        }
+    Ajuster();
+}
+
+// ---------------------------------------------------------------------------
+// Sorting
+
+template <class M>
+void TArrayTemplate<M>::TrierEntre(int32_t premier, int32_t dernier)
+{
+    if (premier < 0 || dernier >= nombreElements_ || premier >= dernier)
+        return;
+    // The quicksort permutes the elements among the used slots; it works on
+    // their physical numbers and exchanges values in place, so nothing is
+    // released and the holes stay where they are. It recurses into the
+    // smaller part only, so its depth stays logarithmic; the parts are
+    // independent, so the resulting order is that of the plain algorithm.
+    const std::vector<int32_t> u = casesUtilisees();
+    auto valeur = [&](int32_t i) -> Element& { return cases_[u[i]].valeur; };
+    struct Intervalle {
+        int32_t premier, dernier;
+    };
+    std::vector<Intervalle> pile{{premier, dernier}};
+    while (!pile.empty()) {
+        auto [f, l] = pile.back();
+        pile.pop_back();
+        while (f < l) {
+            int32_t i = f;
+            int32_t j = l;
+            const Element x = valeur(f + (l - f) / 2);
+            do {
+                while (comparerElement(x, valeur(i)) > 0)
+                    ++i;
+                while (comparerElement(x, valeur(j)) < 0)
+                    --j;
+                if (i <= j) {
+                    if (i != j)
+                        std::swap(valeur(i), valeur(j));
+                    ++i;
+                    --j;
+                }
+            } while (i <= j);
+            // Left part f..j, right part i..l: keep the smaller for later.
+            if (j - f < l - i) {
+                if (f < j)
+                    pile.push_back({f, j});
+                f = i;
+            } else {
+                if (i < l)
+                    pile.push_back({i, l});
+                l = j;
+            }
+        }
+    }
+}
+
+template <class M>
+void TArrayTemplate<M>::Trier()
+{
+    if (nombreElements_ >= 2)
+        TrierEntre(0, nombreElements_ - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Options
+
+template <class M>
+void TArrayTemplate<M>::SetAvecDoublons(bool b)
+{
+    if (b == avecDoublons_)
+        return;
+    avecDoublons_ = b || ContientDoublons();
+}
+
+template <class M>
+void TArrayTemplate<M>::SetToujoursTrie(bool b)
+{
+    if (b == toujoursTrie_)
+        return;
+    toujoursTrie_ = b;
+    if (b && nombreElements_ > 0) {
+        Tasser();
+        Trier();
+    }
+}
+
+template <class M>
+void TArrayTemplate<M>::SetTriInverse(bool b)
+{
+    if (b == triInverse_)
+        return;
+    triInverse_ = b;
+    if (toujoursTrie_)
+        Trier();
+}
+
+template <class M>
+void TArrayTemplate<M>::SetParametreComparaison(intptr_t v)
+{
+    if (v == parametreComparaison_)
+        return;
+    parametreComparaison_ = v;
+    if (toujoursTrie_)
+        Trier();
+}
+
+template <class M>
+void TArrayTemplate<M>::SetParametreComparaison2(intptr_t v)
+{
+    if (v == parametreComparaison2_)
+        return;
+    parametreComparaison2_ = v;
+    if (toujoursTrie_)
+        Trier();
+}
+
+// ---------------------------------------------------------------------------
+// Whole arrays
+
+template <class M>
+const TArrayTemplate<M>& TArrayTemplate<M>::memeType(const TCustomArray& autre)
+{
+    const auto* a = dynamic_cast<const TArrayTemplate<M>*>(&autre);
+    if (a == nullptr)
+        array_detail::erreurTranstypage();
+    return *a;
+}
+
+template <class M>
+int8_t TArrayTemplate<M>::Comparer(const TCustomArray& autre) const
+{
+    const TArrayTemplate& o = memeType(autre);
+    const int32_t m = std::min(nombreElements_, o.nombreElements_);
+    const std::vector<int32_t> u = casesUtilisees();
+    const std::vector<int32_t> v = o.casesUtilisees();
+    for (int32_t i = 0; i < m; ++i) {
+        // The plain element comparison with the other array's parameters.
+        int c = M::Comparer(cases_[u[i]].valeur, o.cases_[v[i]].valeur, o.parametreComparaison_,
+                            o.parametreComparaison2_);
+        if (c != 0)
+            return static_cast<int8_t>(c < 0 ? -1 : 1);
+    }
+    int r = nombreElements_ > o.nombreElements_ ? 1 : (nombreElements_ < o.nombreElements_ ? -1 : 0);
+    return static_cast<int8_t>(triInverse_ ? -r : r);
+}
+
+template <class M>
+void TArrayTemplate<M>::Vider()
+{
+    if (libererElements_) {
+        const int32_t total = nombreTotalElements_;
+        for (int32_t p = 0; p < total; ++p)
+            if (!CaseVide(p))
+                Supprimer(p, true);
+    }
+    SetNombreTotalElements(0);
+}
+
+template <class M>
+void TArrayTemplate<M>::AjouterTableau(const TCustomArray& autre)
+{
+    const TArrayTemplate& o = memeType(autre);
+    // A copy first: the other array may be this one.
+    std::vector<Element> elements;
+    for (int32_t p : o.casesUtilisees())
+        elements.push_back(o.cases_[p].valeur);
+    for (const Element& e : elements)
+        Ajouter(e);
+}
+
+template <class M>
+void TArrayTemplate<M>::RetirerTableau(const TCustomArray& autre)
+{
+    const TArrayTemplate& o = memeType(autre);
+    std::vector<Element> elements;
+    for (int32_t p : o.casesUtilisees())
+        elements.push_back(o.cases_[p].valeur);
+    for (const Element& e : elements)
+        Retirer(e);
+}
+
+template <class M>
+void TArrayTemplate<M>::Copier(const TCustomArray& source, TCustomParametre* parametre)
+{
+    const TArrayTemplate& s = memeType(source);
+    if (&s == this)
+        return;
+    Vider();
+    // The copy holds the same objects as the source: an object array copy
+    // never owns them, or both arrays would free them.
+    libererElements_ = M::Possede ? false : s.libererElements_;
+    elementsParPage_ = s.elementsParPage_;
+    parametreComparaison_ = s.parametreComparaison_;
+    parametreComparaison2_ = s.parametreComparaison2_;
+    avecDoublons_ = s.avecDoublons_;
+    toujoursTrie_ = s.toujoursTrie_;
+    triInverse_ = s.triInverse_;
+    dynamique_ = s.dynamique_;
+    SetNombreTotalElements(s.nombreTotalElements_);
+    for (int32_t p : s.casesUtilisees()) {
+        if (parametre != nullptr)
+            array_detail::affecterReserve(parametre, p);
+        stocker(M::Copier(s.cases_[p].valeur, parametre), p);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Fixed arrays
+
+template <class M>
+TFixedArrayTemplate<M>::TFixedArrayTemplate(int32_t nombre, bool libererElements, bool temporaire)
+    : TArrayTemplate<M>(32, false, libererElements, temporaire)
+{
+    SetNombreTotalElements(nombre);
+    this->SetMaximum(nombre);
+}
+
+template <class M>
+void TFixedArrayTemplate<M>::SetNombreTotalElements(int32_t n)
+{
+    if (n < 0)
+        n = 0;
+    if (n == this->nombreTotalElements_)
+        return;
+    this->redimensionner(n);
+    for (int32_t p = 0; p < n; ++p)
+        this->occupation_->SetBit(p, true);
+    this->nombreElements_ = n;
+}
+
+template <class M>
+void TFixedArrayTemplate<M>::Vider()
+{
+    if (this->libererElements_) {
+        TArrayTemplate<M>::Vider();
+        return;
+    }
+    for (auto& c : this->cases_)
+        c.valeur = M::Zero();
+}
+
+// ---------------------------------------------------------------------------
+// Stream (docs/formats/array-stream.md)
+
+namespace array_detail {
+// Raises EReadError when the last read delivered fewer bytes than asked.
+void verifierLecture(IFormatter& f, int32_t lus, int32_t attendus);
+bool lireBooleen(IFormatter& f);
+int32_t lireInteger(IFormatter& f);
+int64_t octetsRestants(IFormatter& f);
+} // namespace array_detail
+
+template <class M>
+void TArrayTemplate<M>::Serialiser(IFormatter& f, const TCustomFormatSerialisation* h)
+{
+    f.EcrireBooleen(libererElements_);
+    f.EcrireInteger(nombreTotalElements_);
+    f.EcrireBooleen(avecDoublons_);
+    f.EcrireBooleen(toujoursTrie_);
+    f.EcrireInteger(elementsParPage_);
+    f.EcrireBooleen(dynamique_);
+    f.EcrireInteger(static_cast<int32_t>(parametreComparaison_));
+    f.EcrireInteger(maximum_);
+    f.EcrireInteger(nombreElements_);
+    for (int32_t p = 0; p < nombreTotalElements_; ++p)
+        f.EcrireBooleen(occupation_->Bit(p));
+    for (int32_t p = 0; p < nombreTotalElements_; ++p)
+        if (occupation_->Bit(p)) {
+            f.EcrireInteger(p);
+            M::Ecrire(cases_[p].valeur, f, h);
+        }
+}
+
+template <class M>
+void TArrayTemplate<M>::Deserialiser(IFormatter& f, const TCustomFormatSerialisation* h)
+{
+    using namespace array_detail;
+    // Everything is read into new storage and checked before the array takes
+    // it: a malformed stream raises EReadError and leaves the array as it was.
+    const bool liberer = lireBooleen(f);
+    const int32_t total = lireInteger(f);
+    const bool doublons = lireBooleen(f);
+    const bool trie = lireBooleen(f);
+    const int32_t parPage = lireInteger(f);
+    const bool dynamique = lireBooleen(f);
+    const int32_t parametre = lireInteger(f);
+    const int32_t maximum = lireInteger(f);
+    if (parPage < 1)
+        erreurFluxTableau("nombre d'éléments par page incorrect");
+    if (total < 0)
+        erreurFluxTableau("nombre de cases négatif");
+    // Each slot takes one occupancy byte after the 4-byte count. Writers
+    // always write a whole number of pages; storage would round another count
+    // up, which is bounded too so that a huge page size allocates nothing.
+    const int64_t taille = tailleArrondie(total, parPage);
+    if (int64_t(total) + 4 > octetsRestants(f))
+        erreurFluxTableau("nombre de cases au-delà de la fin du flux");
+    if (taille - total > 65536)
+        erreurFluxTableau("nombre d'éléments par page incorrect");
+    const int32_t nombre = lireInteger(f);
+    if (nombre < 0 || nombre > total)
+        erreurFluxTableau("nombre d'éléments incorrect");
+    auto occupation = std::make_unique<TArrayOfBit>(static_cast<int32_t>(taille));
+    for (int32_t p = 0; p < total; ++p)
+        if (lireBooleen(f))
+            occupation->SetBit(p, true);
+    if (occupation->NombreBitsAUn() != nombre)
+        erreurFluxTableau("nombre d'éléments différent des cases occupées");
+    if (int64_t(nombre) * 4 > octetsRestants(f))
+        erreurFluxTableau("éléments au-delà de la fin du flux");
+    std::vector<Case> cases(static_cast<std::size_t>(taille), Case{M::Zero()});
+    int32_t precedente = -1;
+    int32_t lus = 0;
+    try {
+        for (; lus < nombre; ++lus) {
+            const int32_t p = lireInteger(f);
+            if (p <= precedente || p >= total || !occupation->Bit(p))
+                erreurFluxTableau("numéro de case incorrect");
+            cases[p].valeur = M::Lire(f, h);
+            precedente = p;
+        }
+    } catch (...) {
+        if constexpr (M::Possede)
+            for (int32_t p = 0; p < total; ++p)
+                if (occupation->Bit(p))
+                    M::AbandonnerLu(cases[p].valeur);
+        throw;
+    }
+    // The elements this array owned and no longer holds are released.
+    std::vector<Element> anciens;
+    if constexpr (M::Possede)
+        if (libererElements_)
+            for (int32_t p : casesUtilisees())
+                anciens.push_back(cases_[p].valeur);
+    libererElements_ = liberer;
+    avecDoublons_ = doublons;
+    toujoursTrie_ = trie;
+    elementsParPage_ = parPage;
+    dynamique_ = dynamique;
+    parametreComparaison_ = parametre;
+    maximum_ = maximum;
+    cases_ = std::move(cases);
+    occupation_ = std::move(occupation);
+    nombreTotalElements_ = static_cast<int32_t>(taille);
+    nombreElements_ = nombre;
+    if constexpr (M::Possede) {
+        const bool possede = libererElements_;
+        libererElements_ = true;
+        for (Element& x : anciens) {
+            bool dejaLibere = false;
+            for (const Element& y : anciens) {
+                if (&y == &x)
+                    break;
+                dejaLibere = dejaLibere || y == x;
+            }
+            if (!dejaLibere)
+                libererSiOrphelin(x);
+        }
+        libererElements_ = possede;
+    }
+}
