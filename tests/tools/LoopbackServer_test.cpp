@@ -1,0 +1,364 @@
+// The loopback data server checked against the byte layouts of the protocol,
+// with a scripted raw client: every expected byte below is written from the
+// layouts, not taken from the project's data client.
+#include "tests/tools/RawClient.h"
+#include "tools/loopback/Server.h"
+
+#include "messaging/Octets.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <random>
+
+using qztest::Bytes;
+using qztest::RawClient;
+using qztest::RawMessage;
+
+namespace {
+
+// "$ABC:$" and "$ABC-secret:-@palukenè52#$" (Windows-1252 è = E8).
+const std::string K1_ABC = "$ABC:$";
+const std::string K2_ABC = std::string("$ABC-secret:-@paluken\xE8" "52#$");
+
+Bytes block(const std::string& key, const Bytes& plain)
+{
+    const TOctets b = TClassCryptageClientServeur::Chiffrer(key, plain.data(), plain.size());
+    return Bytes(b.begin(), b.end());
+}
+
+Bytes le32(std::uint32_t v) { return Bytes{std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
+
+class LoopbackServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qztest::ensureCoreApplication();
+        ASSERT_TRUE(server.listen(0));
+        ASSERT_NE(server.port(), 0);
+    }
+
+    // Connects and reads the connection identifier.
+    void connect(RawClient& c)
+    {
+        ASSERT_TRUE(c.connect(server.port()));
+        RawMessage m = c.expect(0x110002);
+        ASSERT_EQ(m.payload.size(), 8u);
+        EXPECT_EQ(LireU32(m.payload.data()), 0u);   // A
+        c.id = m.addressee.IdConnexion;               // taken from the addressee
+        EXPECT_EQ(m.addressee.Genre, 2);
+        EXPECT_EQ(LireI32(m.payload.data() + 4), c.id);
+        EXPECT_GT(c.id, 0);
+    }
+
+    // Runs the handshake; returns the login answer.
+    RawMessage login(RawClient& c, const std::string& k1, const std::string& k2, std::uint8_t access = 3)
+    {
+        // Positions 0..15 with some top bits set: the answer puts challenge
+        // byte i at position (p[i] & 31).
+        Bytes positions;
+        for (int i = 0; i < 16; ++i)
+            positions.push_back(static_cast<std::uint8_t>(((i * 7) % 32) | (i % 2 ? 0xA0 : 0x40)));
+        const Bytes b1 = block(k1, positions);
+        EXPECT_EQ(b1.size(), 56u);
+        c.send(0x40101, b1);
+        RawMessage r = c.next();
+        if (r.code != 0x40102)
+            return r;
+        EXPECT_EQ(r.frameMode, 1) << "identification answer in a plain frame";
+        EXPECT_EQ(r.payload.size(), 95u);
+        EXPECT_EQ(r.payload[36], 0);                        // status
+        EXPECT_EQ(LireI32(r.payload.data() + 32), 2);       // extended id: the user number
+        TOctets challenge;
+        // As the client does, the digest result is not used at this step: a
+        // wrong password shows only in the server's next answer.
+        TClassCryptageClientServeur::Dechiffrer(k2, r.payload.data() + 37, r.payload.size() - 39, challenge);
+        EXPECT_EQ(challenge.size(), 16u);
+        challenge.resize(16);
+        Bytes answer(48, 0x5A);
+        for (int i = 0; i < 16; ++i)
+            answer[positions[i] & 31] = challenge[i];
+        c.send(0x40103, block(k2, answer));
+        r = c.next();
+        if (r.code != 0x40104)
+            return r;
+        EXPECT_EQ(r.frameMode, 1);
+        EXPECT_EQ(r.payload.size(), 112u);
+        EXPECT_EQ(r.payload[0], 0);
+        EXPECT_EQ(LireI32(r.payload.data() + 52), 56);
+        TOctets key;
+        EXPECT_TRUE(TClassCryptageClientServeur::Dechiffrer(k2, r.payload.data() + 56, 56, key));
+        EXPECT_EQ(key.size(), 16u);
+        const std::string session(key.begin(), key.end());
+        c.sendMode = TypeModeEchange{2, session};
+        c.recvMode = TypeModeEchange{2, session};
+        Bytes l = le32(1);   // server value from the host record
+        l.push_back(access);
+        l.insert(l.end(), {0, 0, 0});
+        c.send(0x40001, l);
+        return c.expect(0x40003);
+    }
+
+    loopback::Server server;
+};
+
+} // namespace
+
+TEST_F(LoopbackServerTest, HostRecordAndVersion)
+{
+    RawClient c;
+    connect(c);
+    Bytes host(305, 0);
+    host[0] = 6;
+    c.send(6, host);
+    RawMessage h = c.expect(6);
+    ASSERT_EQ(h.payload.size(), 361u);
+    EXPECT_EQ(LireChaineCourte(h.payload.data(), 50), "DEMO.SMP");
+    EXPECT_EQ(h.payload[83], 0x94);   // 49300 = 0xC094, little-endian
+    EXPECT_EQ(h.payload[84], 0xC0);
+    EXPECT_EQ(LireI32(h.payload.data() + 85 + 256), 6);
+    EXPECT_EQ(LireI32(h.payload.data() + 85 + 260), 0);
+    EXPECT_EQ(LireI32(h.payload.data() + 85 + 264), 7);
+    EXPECT_EQ(LireI32(h.payload.data() + 357), 1);   // planning number, never 0
+
+    c.send(0x100001);
+    RawMessage v = c.expect(0x100002);
+    ASSERT_EQ(v.payload.size(), 272u);
+    EXPECT_EQ(LireI32(v.payload.data() + 256), 6);
+    EXPECT_EQ(LireI32(v.payload.data() + 264), 7);
+}
+
+TEST_F(LoopbackServerTest, LoginThenUserInformationAndProfiles)
+{
+    RawClient c;
+    connect(c);
+    RawMessage r = login(c, K1_ABC, K2_ABC);
+    ASSERT_EQ(r.code, 0x40003u);
+    EXPECT_EQ(r.frameMode, 2) << "the login answer is ciphered";
+    EXPECT_EQ(r.payload, (Bytes{0, 0}));   // AutoriseModif, LoginOk
+    EXPECT_TRUE(server.loggedIn(c.id));
+
+    c.send(0x10002);
+    std::vector<std::uint32_t> codes;
+    for (;;) {
+        RawMessage m = c.next();
+        ASSERT_NE(m.code, 0xFFFFFFFFu);
+        codes.push_back(m.code);
+        if (m.code == 0x10004 && LireU32(m.payload.data()) == 2) {
+            // Coded user: number, then the display text as a 36-byte TLogin.
+            EXPECT_EQ(LireU32(m.payload.data() + 4), 36u);
+        }
+        if (m.code == 0xF0002) {
+            EXPECT_EQ(m.payload.size(), 20u);
+        }
+        if (m.code == 0x10005)
+            break;
+    }
+    EXPECT_EQ(codes, (std::vector<std::uint32_t>{0xE0004, 0xE0004, 0x10004, 0x10004, 0xF0002, 0x10005}));
+
+    c.send(0xD0001);
+    RawMessage p = c.expect(0xD0002);
+    ASSERT_EQ(p.payload.size(), 664u);
+    EXPECT_EQ(LireU32(p.payload.data()), 1u);
+    EXPECT_EQ(LireChaineCourte(p.payload.data() + 4, 32), "DEMO");
+    EXPECT_EQ(c.next().code, 0xD0003u);
+}
+
+TEST_F(LoopbackServerTest, RefusalsOfUnknownCodeAndWrongPassword)
+{
+    struct Cas {
+        std::string k1, k2;
+        Bytes expected;
+    } cas[] = {
+        {"$ZZZ:$", K2_ABC, Bytes{6, 4}},                                      // unknown code
+        {K1_ABC, std::string("$ABC-wrong:-@paluken\xE8" "52#$"), Bytes{6, 3}}, // wrong password
+    };
+    for (const auto& k : cas) {
+        RawClient c;
+        connect(c);
+        RawMessage r = login(c, k.k1, k.k2);
+        ASSERT_EQ(r.code, 0x40003u);
+        EXPECT_EQ(r.frameMode, 1) << "refusals travel in plain frames";
+        EXPECT_EQ(r.payload, k.expected);
+        EXPECT_FALSE(server.loggedIn(c.id));
+    }
+}
+
+TEST_F(LoopbackServerTest, RequestsAreBracketedAndAlwaysAnswered)
+{
+    server.setRequestHandler([](const loopback::Request& r) {
+        loopback::RequestResult res;
+        if (r.code == 0x80050100) {
+            res.result = 1;
+            res.answer = le32(228);
+            res.orders.push_back(loopback::modificationOrder(0, 5, 228, Bytes(228, 0x11)));
+        }
+        return res;
+    });
+    RawClient c;
+    connect(c);
+    ASSERT_EQ(login(c, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+
+    auto request = [&](std::uint32_t code, const Bytes& data) {
+        Bytes p{0, 0};
+        const Bytes cd = le32(code);
+        p.insert(p.end(), cd.begin(), cd.end());
+        const Bytes dest = le32(static_cast<std::uint32_t>(c.id));
+        p.insert(p.end(), dest.begin(), dest.end());
+        p.push_back(2);
+        const Bytes v = le32(0), n = le32(static_cast<std::uint32_t>(data.size()));
+        p.insert(p.end(), v.begin(), v.end());
+        p.insert(p.end(), n.begin(), n.end());
+        p.insert(p.end(), data.begin(), data.end());
+        EXPECT_EQ(p.size(), 19u + data.size());
+        c.send(0x70001, p);
+    };
+
+    request(0x12345678, Bytes(3, 1));   // unknown to the handler
+    EXPECT_EQ(c.next().code, 0x70010u);
+    EXPECT_EQ(c.next().code, 0x70011u);
+    RawMessage a = c.next();
+    EXPECT_EQ(a.code, 0x70002u);
+    EXPECT_EQ(a.payload, (Bytes{0}));
+
+    request(0x80050100, Bytes(49, 2));
+    EXPECT_EQ(c.next().code, 0x70010u);
+    RawMessage o = c.next();
+    ASSERT_EQ(o.code, 0x90001u) << "the order precedes the answer";
+    ASSERT_EQ(o.payload.size(), 9u + 228u);
+    EXPECT_EQ(o.payload[0], 0);
+    EXPECT_EQ(LireI32(o.payload.data() + 1), 5);
+    EXPECT_EQ(LireI32(o.payload.data() + 5), 228);
+    EXPECT_EQ(c.next().code, 0x70011u);
+    a = c.next();
+    EXPECT_EQ(a.payload, (Bytes{1, 228, 0, 0, 0}));
+
+    // A data length beyond the payload is refused, still answered.
+    Bytes bad(19, 0);
+    PoserU32(bad.data() + 15, 1000);
+    c.send(0x70001, bad);
+    EXPECT_EQ(c.expect(0x70002).payload, (Bytes{0}));
+}
+
+TEST_F(LoopbackServerTest, BaseStreamInBlocks)
+{
+    Bytes image(9000);
+    std::mt19937 gen(7);
+    for (auto& b : image)
+        b = static_cast<std::uint8_t>(gen());
+    server.setBaseImage([&] { return image; });
+    RawClient c;
+    connect(c);
+    ASSERT_EQ(login(c, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    c.send(0x50001, Bytes{0});
+    RawMessage ready = c.expect(0x50002);
+    ASSERT_EQ(ready.payload.size(), 8u);
+    EXPECT_EQ(ready.payload[0], 0);
+    const std::uint32_t size = LireU32(ready.payload.data() + 4);
+    ASSERT_GT(size, 4096u) << "needs more than one block";
+    Bytes compressed;
+    while (compressed.size() < size) {
+        Bytes ask(12, 0);
+        PoserU32(ask.data() + 4, static_cast<std::uint32_t>(compressed.size()));
+        PoserU32(ask.data() + 8, 4096);
+        c.send(0x50004, ask);
+        RawMessage b = c.expect(0x50005);
+        ASSERT_EQ(b.payload.size(), 4108u);
+        const std::uint32_t n = LireU32(b.payload.data() + 4);
+        ASSERT_LE(n, 4096u);
+        ASSERT_GT(n, 0u);
+        compressed.insert(compressed.end(), b.payload.begin() + 8, b.payload.begin() + 8 + n);
+    }
+    c.send(0x50006, Bytes{0});
+    uLongf out = image.size() + 16;
+    Bytes plain(out);
+    ASSERT_EQ(uncompress(plain.data(), &out, compressed.data(), static_cast<uLong>(compressed.size())), Z_OK);
+    plain.resize(out);
+    EXPECT_EQ(plain, image);
+
+    // The user-information stream of a user who never sent one: size 0.
+    c.send(0x50001, Bytes{1});
+    ready = c.expect(0x50002);
+    Bytes ask(12, 0);
+    ask[0] = 1;
+    PoserU32(ask.data() + 8, 4096);
+    c.send(0x50004, ask);
+    RawMessage b = c.expect(0x50005);
+    const std::uint32_t n = LireU32(b.payload.data() + 4);
+    out = 16;
+    Bytes info(out);
+    ASSERT_EQ(uncompress(info.data(), &out, b.payload.data() + 8, n), Z_OK);
+    EXPECT_EQ(out, 4u);
+    EXPECT_EQ(LireU32(info.data()), 0u);
+}
+
+TEST_F(LoopbackServerTest, AdministrationRequestsAndHooks)
+{
+    RawClient c;
+    connect(c);
+    ASSERT_EQ(login(c, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+
+    c.send(0x10008, Bytes{3, 'X', 'Y', 'Z'});
+    RawMessage o = c.next();
+    ASSERT_EQ(o.code, 0x90003u) << "the new record precedes the answer";
+    EXPECT_EQ(o.payload[0], 0);                 // creation
+    EXPECT_EQ(LireI32(o.payload.data() + 1), 2); // user
+    EXPECT_EQ(LireI32(o.payload.data() + 5), 3);
+    RawMessage a = c.next();
+    ASSERT_EQ(a.code, 0x90004u);
+    EXPECT_EQ(a.payload, (Bytes{1, 3, 0, 0, 0}));
+    c.send(0x10008, Bytes{3, 'X', 'Y', 'Z'});   // the code exists
+    EXPECT_EQ(c.expect(0x90004).payload, (Bytes{0, 0, 0, 0, 0}));
+    c.send(0x10010, le32(3));
+    EXPECT_EQ(c.expect(0x90004).payload, (Bytes{1, 3, 0, 0, 0}));
+
+    server.pushOrders({loopback::modificationOrder(2, 4, 36), loopback::modificationOrder(1, 4, 72, Bytes(3, 9))},
+                      true);
+    RawMessage batch = c.expect(0x90002);
+    EXPECT_EQ(batch.payload.size(), 4u + 9u + 4u + 12u);
+    EXPECT_EQ(LireU32(batch.payload.data()), 9u);
+
+    server.announceExclusiveMode(c.id, 3, true, false, 0, 7, "moi");
+    RawMessage x = c.expect(0x60005);
+    ASSERT_EQ(x.payload.size(), 212u);
+    EXPECT_EQ(x.payload[0], 3);
+    EXPECT_EQ(x.payload[1], 1);
+    EXPECT_EQ(LireI32(x.payload.data() + 4), 7);
+    EXPECT_EQ(LireChaineCourte(x.payload.data() + 8, 200), "moi");
+}
+
+TEST_F(LoopbackServerTest, NothingServedBeforeLogin)
+{
+    RawClient c;
+    connect(c);
+    c.send(0x10002);
+    Bytes req(19, 0);
+    c.send(0x70001, req);
+    RawMessage m = c.next();
+    EXPECT_EQ(m.code, 0x70002u) << "user information is not sent before login";
+    EXPECT_EQ(m.payload, (Bytes{0}));
+}
+
+TEST(LoopbackSeed, ParsesRecordsAndReportsBadLines)
+{
+    loopback::Seed s;
+    std::string error;
+    ASSERT_TRUE(loopback::parseSeed("# demo\n"
+                                    "planning name=X.SMP number=4 port=40000\n"
+                                    "user number=5 code=QQ password=\"a b\" display=\"Q Q\"\n"
+                                    "group number=1 name=G type=0 rights=1-3,54\n",
+                                    s, error))
+        << error;
+    EXPECT_EQ(s.planningNumber, 4);
+    EXPECT_EQ(s.tcpPort, 40000);
+    ASSERT_EQ(s.users.size(), 1u);
+    EXPECT_EQ(s.users[0].password, "a b");
+    EXPECT_TRUE(s.groups[0].ADroit(54));
+    EXPECT_FALSE(s.groups[0].ADroit(4));
+    EXPECT_FALSE(loopback::parseSeed("user code=ABCD number=1\n", s, error));
+    EXPECT_NE(error.find("line 1"), std::string::npos);
+    EXPECT_FALSE(loopback::parseSeed("planning number=0\n", s, error));
+    EXPECT_FALSE(loopback::parseSeed("bogus x=1\n", s, error));
+}

@@ -1,0 +1,217 @@
+#include "tools/loopback/Seed.h"
+
+#include "platform/CodePage.h"
+#include "runtime/SysUtils.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace loopback {
+namespace {
+
+bool splitFields(const std::string& line, std::vector<std::string>& out, std::string& error)
+{
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size() || line[i] == '#')
+            break;
+        std::string field;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+            if (line[i] == '"') {
+                const std::size_t end = line.find('"', i + 1);
+                if (end == std::string::npos) {
+                    error = "unterminated quote";
+                    return false;
+                }
+                field += line.substr(i + 1, end - i - 1);
+                i = end + 1;
+            } else {
+                field += line[i++];
+            }
+        }
+        out.push_back(field);
+    }
+    return true;
+}
+
+struct Fields {
+    std::map<std::string, std::string> values;
+    bool has(const std::string& k) const { return values.count(k) != 0; }
+    std::string text(const std::string& k) const
+    {
+        auto it = values.find(k);
+        return it == values.end() ? std::string() : platform::utf8ToWindows1252(it->second);
+    }
+    bool number(const std::string& k, long long& v, std::string& error) const
+    {
+        auto it = values.find(k);
+        if (it == values.end()) {
+            error = "missing " + k;
+            return false;
+        }
+        if (!TryStrToInt64(it->second, v)) {
+            error = "bad number for " + k;
+            return false;
+        }
+        return true;
+    }
+};
+
+bool parseRights(const std::string& text, TypeGroupeUtilisateurs& g, std::string& error)
+{
+    std::stringstream ss(text);
+    std::string part;
+    while (std::getline(ss, part, ',')) {
+        if (part.empty())
+            continue;
+        long long a = 0, b = 0;
+        const auto dash = part.find('-');
+        if (!TryStrToInt64(part.substr(0, dash), a) ||
+            !TryStrToInt64(dash == std::string::npos ? part : part.substr(dash + 1), b) || a < 1 || b > 255 ||
+            a > b) {
+            error = "bad rights " + part;
+            return false;
+        }
+        for (long long i = a; i <= b; ++i)
+            g.DefinirDroit(static_cast<int>(i), true);
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseSeed(const std::string& text, Seed& seed, std::string& error)
+{
+    Seed s;
+    s.users.clear();
+    std::stringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> parts;
+        std::string err;
+        if (!splitFields(line, parts, err)) {
+            error = "line " + std::to_string(lineNo) + ": " + err;
+            return false;
+        }
+        if (parts.empty())
+            continue;
+        Fields f;
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            const auto eq = parts[i].find('=');
+            if (eq == std::string::npos) {
+                error = "line " + std::to_string(lineNo) + ": expected key=value, got " + parts[i];
+                return false;
+            }
+            f.values[parts[i].substr(0, eq)] = parts[i].substr(eq + 1);
+        }
+        long long n = 0;
+        bool ok = true;
+        const std::string& kind = parts[0];
+        if (kind == "planning") {
+            if (f.has("name"))
+                s.planningName = f.text("name");
+            if (f.has("number")) {
+                ok = f.number("number", n, err) && n != 0;
+                if (ok)
+                    s.planningNumber = static_cast<std::int32_t>(n);
+                else if (err.empty())
+                    err = "the planning number may not be 0";
+            }
+            if (ok && f.has("port")) {
+                ok = f.number("port", n, err) && n > 0 && n < 65536;
+                if (ok)
+                    s.tcpPort = static_cast<std::uint16_t>(n);
+            }
+        } else if (kind == "profile") {
+            TypeProfilServeur p = TBaseUtilisateurs::PreparerNouveauProfilServeur();
+            ok = f.number("number", n, err);
+            p.DefinirNumero(static_cast<std::uint32_t>(n));
+            p.DefinirNom(f.text("name"));
+            p.DefinirPort(f.has("port") ? f.text("port") : std::string("49300"));
+            s.profiles.push_back(p);
+        } else if (kind == "group") {
+            TypeGroupeUtilisateurs g;
+            ok = f.number("number", n, err);
+            g.Numero = static_cast<std::uint32_t>(n);
+            g.Nom = f.text("name");
+            long long t = 1;
+            if (ok && f.has("type"))
+                ok = f.number("type", t, err) && t >= 0 && t <= 2;
+            g.Type = static_cast<std::uint8_t>(t);
+            g.Valeur = 900;
+            if (ok)
+                ok = parseRights(f.has("rights") ? f.text("rights") : std::string("1-33,50-54"), g, err);
+            s.groups.push_back(g);
+        } else if (kind == "user") {
+            SeedUser u;
+            ok = f.number("number", n, err);
+            u.number = static_cast<std::uint32_t>(n);
+            u.code = f.text("code");
+            if (ok && (u.code.empty() || u.code.size() > 3)) {
+                ok = false;
+                err = "a user code has 1 to 3 characters";
+            }
+            u.password = f.text("password");
+            u.display = f.has("display") ? f.text("display") : u.code;
+            u.name = f.text("name");
+            u.admin = f.text("admin") == "1";
+            u.changeable = f.text("changeable") != "0";
+            s.users.push_back(u);
+        } else if (kind == "assignment") {
+            TypeAffectation a;
+            long long p = 0, g = 0, u = 0;
+            ok = f.number("number", n, err) && f.number("profile", p, err) && f.number("group", g, err) &&
+                 f.number("user", u, err);
+            a.Numero = static_cast<std::uint32_t>(n);
+            a.Profil = static_cast<std::uint32_t>(p);
+            a.Groupe = static_cast<std::uint32_t>(g);
+            a.Utilisateur = static_cast<std::uint32_t>(u);
+            s.assignments.push_back(a);
+        } else {
+            ok = false;
+            err = "unknown record kind " + kind;
+        }
+        if (!ok) {
+            error = "line " + std::to_string(lineNo) + ": " + err;
+            return false;
+        }
+    }
+    seed = std::move(s);
+    return true;
+}
+
+bool loadSeed(const std::string& path, Seed& seed, std::string& error)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return parseSeed(ss.str(), seed, error);
+}
+
+Seed demoSeed()
+{
+    Seed s;
+    std::string error;
+    parseSeed("planning name=DEMO.SMP number=1 port=49300\n"
+              "profile number=1 name=DEMO port=49300\n"
+              "group number=1 name=Administration type=0 rights=1-33,50-54\n"
+              "group number=2 name=Saisie type=1 rights=1-33,50-54\n"
+              "user number=1 code=SPR password= display=Superviseur admin=1\n"
+              "user number=2 code=ABC password=secret display=\"Alice B.\" admin=1\n"
+              "assignment number=1 profile=1 group=1 user=2\n",
+              s, error);
+    return s;
+}
+
+} // namespace loopback

@@ -1,0 +1,866 @@
+#include "tools/loopback/Server.h"
+
+#include "messaging/Cryptageclientserveur.h"
+#include "messaging/Octets.h"
+#include "messaging/ParametresClientServeur.h"
+#include "messaging/Trames.h"
+#include "platform/SocketTimer.h"
+#include "platform/TcpSocket.h"
+#include "runtime/SysUtils.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace loopback {
+
+namespace {
+
+// Message codes (server side).
+constexpr std::uint32_t kDemanderHost = 3;
+constexpr std::uint32_t kEnvoyerHost = 6;
+constexpr std::uint32_t kDemanderInfosUtilisateurs = 0x10002;
+constexpr std::uint32_t kEnvoyerUtilisateur = 0x10004;
+constexpr std::uint32_t kFinInfosUtilisateurs = 0x10005;
+constexpr std::uint32_t kCreerUtilisateur = 0x10008;
+constexpr std::uint32_t kModifierUtilisateur = 0x10009;
+constexpr std::uint32_t kSupprimerUtilisateur = 0x10010;
+constexpr std::uint32_t kDemanderLogin = 0x40001;
+constexpr std::uint32_t kDemanderLogout = 0x40002;
+constexpr std::uint32_t kRepondreLogin = 0x40003;
+constexpr std::uint32_t kDemanderIdentification = 0x40101;
+constexpr std::uint32_t kRepondreIdentification = 0x40102;
+constexpr std::uint32_t kDemanderAuthentification = 0x40103;
+constexpr std::uint32_t kRepondreAuthentification = 0x40104;
+constexpr std::uint32_t kDemanderStream = 0x50001;
+constexpr std::uint32_t kStreamPret = 0x50002;
+constexpr std::uint32_t kStreamRefuse = 0x50003;
+constexpr std::uint32_t kDemanderStreamSuivant = 0x50004;
+constexpr std::uint32_t kEnvoyerStream = 0x50005;
+constexpr std::uint32_t kStreamBienRecu = 0x50006;
+constexpr std::uint32_t kModeExclusifModifie = 0x60005;
+constexpr std::uint32_t kVerrouModeExclusifModifie = 0x60011;
+constexpr std::uint32_t kEnvoyerRequete = 0x70001;
+constexpr std::uint32_t kRepondreRequete = 0x70002;
+constexpr std::uint32_t kEnvoyerOrdreReseau = 0x70003;
+constexpr std::uint32_t kDebutRequete = 0x70010;
+constexpr std::uint32_t kFinRequete = 0x70011;
+constexpr std::uint32_t kSignalerFermetureBase = 0x80001;
+constexpr std::uint32_t kEnvoyerOrdreModif = 0x90001;
+constexpr std::uint32_t kEnvoyerOrdresModifs = 0x90002;
+constexpr std::uint32_t kEnvoyerOrdreModifUtil = 0x90003;
+constexpr std::uint32_t kRepondreOrdreUtil = 0x90004;
+constexpr std::uint32_t kDeconnexion = 0xA0001;
+constexpr std::uint32_t kDemanderProfils = 0xD0001;
+constexpr std::uint32_t kEnvoyerProfil = 0xD0002;
+constexpr std::uint32_t kFinProfils = 0xD0003;
+constexpr std::uint32_t kCreerProfil = 0xD0004;
+constexpr std::uint32_t kModifierProfil = 0xD0005;
+constexpr std::uint32_t kSupprimerProfil = 0xD0006;
+constexpr std::uint32_t kCreerGroupe = 0xE0001;
+constexpr std::uint32_t kModifierGroupe = 0xE0002;
+constexpr std::uint32_t kSupprimerGroupe = 0xE0003;
+constexpr std::uint32_t kEnvoyerGroupe = 0xE0004;
+constexpr std::uint32_t kEnvoyerAffectation = 0xF0002;
+constexpr std::uint32_t kCreerAffectation = 0xF0004;
+constexpr std::uint32_t kModifierAffectation = 0xF0005;
+constexpr std::uint32_t kSupprimerAffectation = 0xF0006;
+constexpr std::uint32_t kDemanderVersion = 0x100001;
+constexpr std::uint32_t kEnvoyerVersion = 0x100002;
+constexpr std::uint32_t kIdentConnexion = 0x110002;
+
+// Access asked and granted at login.
+constexpr std::uint8_t AutoriseModif = 0, AutoriseModifRestreinte = 1, AutoriseConsult = 2, DemandeModif = 3,
+                       DemandeModifRestreinte = 4, DemandeConsult = 5, NonAutorise = 6, DemandeInvite = 7,
+                       DemandeAdmin = 8, DemandeAutomatique = 9;
+
+constexpr std::size_t kBloc = 4096;
+constexpr std::size_t kZoneBloc = 4100;
+
+std::string hex(std::uint32_t code) { return "0x" + IntToHex(code, 1); }
+
+Bytes zlibCompress(const Bytes& in)
+{
+    uLongf n = compressBound(static_cast<uLong>(in.size()));
+    Bytes out(n);
+    if (compress2(out.data(), &n, in.data(), static_cast<uLong>(in.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        return {};
+    out.resize(n);
+    return out;
+}
+
+} // namespace
+
+Bytes modificationOrder(std::uint8_t kind, std::int32_t table, std::int32_t identifier, const Bytes& record)
+{
+    Bytes o;
+    AjouterU8(o, kind);
+    AjouterU32(o, static_cast<std::uint32_t>(table));
+    AjouterU32(o, static_cast<std::uint32_t>(identifier));
+    o.insert(o.end(), record.begin(), record.end());
+    return o;
+}
+
+Bytes emptyBaseImage(const std::string& name)
+{
+    Bytes o(256, 0);
+    PoserChaineCourte(o.data(), name, 255);
+    for (int i = 0; i < 43; ++i)
+        AjouterU32(o, 0);
+    return o;
+}
+
+struct Connection {
+    std::int32_t id = 0;
+    std::unique_ptr<platform::TcpSocket> socket;
+    TBufferDynamique in;
+    Bytes out;
+    TypeModeEchange sendMode, recvMode;
+    bool closed = false;
+
+    enum class State { Connected, Identified, Authenticated, LoggedIn } state = State::Connected;
+    std::array<std::uint8_t, 16> positions{};
+    std::array<std::uint8_t, 16> challenge{};
+    std::string keyAuth;   // K2; secret
+    std::string code;      // as the client wrote it
+    std::uint32_t user = 0;
+
+    Bytes streamOut;       // compressed stream being served
+    std::uint8_t streamKind = 0;
+};
+
+struct Server::Impl {
+    Seed seed;
+    std::vector<TypeUtilisateur> users;
+    std::vector<TypeGroupeUtilisateurs> groups;
+    std::vector<TypeProfilServeur> profiles;
+    std::vector<TypeAffectation> assignments;
+    std::map<std::string, Bytes> userInfo; // per user code: the user-parameter block
+
+    platform::TcpServer listener;
+    std::map<std::int32_t, std::unique_ptr<Connection>> connections;
+    std::vector<std::unique_ptr<Connection>> graveyard;
+    platform::SocketTimer reaper;
+    std::int32_t nextId = 1;
+    std::function<void(const std::string&)> log;
+    RequestHandler handler;
+    BaseImage baseImage;
+
+    void trace(const std::string& s)
+    {
+        if (log)
+            log(s);
+    }
+
+    // ---- sending ------------------------------------------------------------
+    void flush(Connection& c)
+    {
+        while (!c.out.empty() && c.socket && c.socket->isConnected()) {
+            const std::size_t n = std::min<std::size_t>(c.out.size(), 1024);
+            const std::size_t taken = c.socket->send(c.out.data(), n);
+            c.out.erase(c.out.begin(), c.out.begin() + static_cast<long>(taken));
+            if (taken < n)
+                break;
+        }
+    }
+
+    void send(Connection& c, std::uint32_t code, const std::uint8_t* p, std::size_t n, bool plain = false)
+    {
+        if (c.closed)
+            return;
+        const TOctets msg = ConstruireMessage(code, TypeInfosEchange{c.id, GP_Serveur}, p, n);
+        TOctets frame;
+        if (!ConstruireTrame(msg.data(), msg.size(), frame))
+            return;
+        if (!plain)
+            frame = AppliquerModeEnvoi(frame, c.sendMode);
+        trace("conn " + std::to_string(c.id) + " -> " + hex(code) + " (" + std::to_string(n) + " bytes" +
+              (!plain && c.sendMode.Mode == 2 ? ", ciphered)" : ")"));
+        c.out.insert(c.out.end(), frame.begin(), frame.end());
+        flush(c);
+    }
+    void send(Connection& c, std::uint32_t code, const Bytes& p = {}, bool plain = false)
+    {
+        send(c, code, p.data(), p.size(), plain);
+    }
+    void sendAll(std::uint32_t code, const Bytes& p)
+    {
+        for (auto& [id, c] : connections)
+            if (c->state == Connection::State::LoggedIn)
+                send(*c, code, p);
+    }
+
+    // ---- records ------------------------------------------------------------
+    Bytes hostRecord() const
+    {
+        Bytes h(TAILLE_HOST_SERVEUR_BYTES, 0);
+        PoserChaineCourte(h.data(), seed.planningName, 50);
+        PoserChaineCourte(h.data() + 51, "loopback", 30);
+        PoserU16(h.data() + 83, seed.tcpPort);
+        writeVersion(h.data() + 85);
+        PoserU32(h.data() + 357, static_cast<std::uint32_t>(seed.planningNumber));
+        return h;
+    }
+    static constexpr std::size_t TAILLE_HOST_SERVEUR_BYTES = 361;
+    static void writeVersion(std::uint8_t* p)
+    {
+        std::memset(p, 0, 272);
+        PoserChaineCourte(p, "Serveur de bouclage", 255);
+        PoserU32(p + 256, 6);
+        PoserU32(p + 260, 0);
+        PoserU32(p + 264, 7);
+        PoserU32(p + 268, 2);
+    }
+
+    const TypeUtilisateur* userByNumber(std::uint32_t n) const
+    {
+        for (const auto& u : users)
+            if (u.Numero == n)
+                return &u;
+        return nullptr;
+    }
+
+    std::string storedPassword(const TypeUtilisateur& u) const { return u.MotDePasse.ValeurEnClair(); }
+
+    // ---- connection lifecycle ----------------------------------------------
+    void accept()
+    {
+        while (auto s = listener.nextPendingConnection()) {
+            auto c = std::make_unique<Connection>();
+            c->id = nextId++;
+            c->socket = std::move(s);
+            Connection* raw = c.get();
+            c->socket->onReadyRead = [this, raw] { readable(*raw); };
+            c->socket->onReadyWrite = [this, raw] { flush(*raw); };
+            c->socket->onDisconnected = [this, raw] { drop(*raw); };
+            c->socket->onError = [this, raw](platform::TcpSocket::ErrorKind, int, const std::string&) {
+                drop(*raw);
+            };
+            connections[c->id] = std::move(c);
+            trace("conn " + std::to_string(raw->id) + " accepted");
+            Bytes p;
+            AjouterU32(p, 0);
+            AjouterU32(p, static_cast<std::uint32_t>(raw->id));
+            send(*raw, kIdentConnexion, p);
+        }
+    }
+
+    void drop(Connection& c)
+    {
+        if (c.closed)
+            return;
+        c.closed = true;
+        trace("conn " + std::to_string(c.id) + " closed");
+        auto it = connections.find(c.id);
+        if (it != connections.end()) {
+            graveyard.push_back(std::move(it->second));
+            connections.erase(it);
+        }
+        reaper.setEnabled(true);
+    }
+
+    void readable(Connection& c)
+    {
+        if (c.closed || !c.socket)
+            return;
+        c.in.RecevoirDeSocket(*c.socket);
+        for (;;) {
+            if (c.closed)
+                return;
+            TypeMessageRecu m;
+            const auto r = LireTrame(c.in, c.recvMode, m);
+            if (r == TypeLectureTrame::Incomplet)
+                return;
+            if (r == TypeLectureTrame::Erreur) {
+                trace("conn " + std::to_string(c.id) + " bad frame: " + m.Erreur);
+                return;
+            }
+            if (m.Code == 0)
+                continue;
+            trace("conn " + std::to_string(c.id) + " <- " + hex(m.Code) + " (" + std::to_string(m.Donnees.size()) +
+                  " bytes)");
+            dispatch(c, m.Code, m.Donnees);
+        }
+    }
+
+    // ---- dispatch -------------------------------------------------------------
+    void dispatch(Connection& c, std::uint32_t code, const Bytes& p)
+    {
+        const bool logged = c.state == Connection::State::LoggedIn;
+        switch (code) {
+        case kEnvoyerHost:
+        case kDemanderHost:
+            send(c, kEnvoyerHost, hostRecord());
+            return;
+        case kDemanderVersion: {
+            Bytes v(272, 0);
+            writeVersion(v.data());
+            send(c, kEnvoyerVersion, v);
+            return;
+        }
+        case kDemanderIdentification:
+            identification(c, p);
+            return;
+        case kDemanderAuthentification:
+            authentication(c, p);
+            return;
+        case kDemanderLogin:
+            login(c, p);
+            return;
+        case kDemanderLogout:
+            if (logged) {
+                c.state = Connection::State::Connected;
+                c.sendMode = TypeModeEchange{};
+            }
+            return;
+        case kDeconnexion:
+            if (c.socket)
+                c.socket->close();
+            return;
+        default:
+            break;
+        }
+        if (!logged) {
+            // Nothing else is served before login; a request still gets its
+            // refusal so that no client waits.
+            if (code == kEnvoyerRequete)
+                send(c, kRepondreRequete, Bytes{0});
+            return;
+        }
+        switch (code) {
+        case kDemanderInfosUtilisateurs:
+            for (const auto& g : groups)
+                send(c, kEnvoyerGroupe, EcrireGroupeCrypte(g));
+            for (const auto& u : users)
+                send(c, kEnvoyerUtilisateur, EcrireUtilisateurCrypte(u));
+            for (const auto& a : assignments) {
+                const auto r = a.VersOctets();
+                send(c, kEnvoyerAffectation, r.data(), r.size());
+            }
+            send(c, kFinInfosUtilisateurs);
+            return;
+        case kDemanderProfils:
+            for (const auto& pr : profiles)
+                send(c, kEnvoyerProfil, pr.Octets.data(), pr.Octets.size());
+            send(c, kFinProfils);
+            return;
+        case kDemanderStream:
+            streamAsked(c, p);
+            return;
+        case kDemanderStreamSuivant:
+            streamNext(c, p);
+            return;
+        case kStreamBienRecu:
+            c.streamOut.clear();
+            return;
+        case kEnvoyerRequete:
+            request(c, p);
+            return;
+        case kEnvoyerOrdreReseau:
+            trace("conn " + std::to_string(c.id) + " network order not served");
+            return;
+        case kSignalerFermetureBase:
+            answerAdmin(c, true, 0);
+            return;
+        default:
+            admin(c, code, p);
+            return;
+        }
+    }
+
+    // ---- login ----------------------------------------------------------------
+    void refuse(Connection& c, std::uint8_t result)
+    {
+        const Bytes p{NonAutorise, result};
+        send(c, kRepondreLogin, p, true);
+        c.state = Connection::State::Connected;
+        c.keyAuth.clear();
+    }
+
+    void identification(Connection& c, const Bytes& p)
+    {
+        if (c.state == Connection::State::LoggedIn)
+            return;
+        const std::string empty;
+        for (const auto& u : users) {
+            for (const std::string& code : {u.Code, UpperCase(u.Code), LowerCase(u.Code)}) {
+                const std::string k1 = "$" + code + ":" + empty + "$";
+                TOctets plain;
+                if (!TClassCryptageClientServeur::Dechiffrer(k1, p.data(), p.size(), plain) || plain.size() != 16)
+                    continue;
+                std::copy(plain.begin(), plain.end(), c.positions.begin());
+                c.code = code;
+                c.user = u.Numero;
+                const std::string phrase = ParametresClientServeur::PhraseSansMotDePasse();
+                std::string password = storedPassword(u);
+                c.keyAuth = "$" + code + "-" + password + ":" + empty + "-" + phrase + "$";
+                std::fill(password.begin(), password.end(), '\0');
+                TirerOctetsAleatoires(c.challenge.data(), 16);
+                const TOctets block = TClassCryptageClientServeur::Chiffrer(c.keyAuth, c.challenge.data(), 16);
+                Bytes answer(37, 0);
+                PoserChaineCourte(answer.data(), code, 3);
+                PoserU32(answer.data() + 32, u.Numero);
+                answer[36] = 0;
+                answer.insert(answer.end(), block.begin(), block.end());
+                answer.push_back(0);
+                answer.push_back(0);
+                c.state = Connection::State::Identified;
+                trace("conn " + std::to_string(c.id) + " identified user " + u.Code);
+                send(c, kRepondreIdentification, answer, true);
+                return;
+            }
+        }
+        trace("conn " + std::to_string(c.id) + " unknown user");
+        refuse(c, LoginInconnu);
+    }
+
+    void authentication(Connection& c, const Bytes& p)
+    {
+        if (c.state != Connection::State::Identified)
+            return;
+        TOctets plain;
+        if (!TClassCryptageClientServeur::Dechiffrer(c.keyAuth, p.data(), p.size(), plain) || plain.size() != 48) {
+            trace("conn " + std::to_string(c.id) + " wrong password");
+            refuse(c, MotDePasseIncorrect);
+            return;
+        }
+        for (int i = 0; i < 16; ++i)
+            if (plain[c.positions[i] & 31] != c.challenge[i]) {
+                trace("conn " + std::to_string(c.id) + " wrong challenge answer");
+                refuse(c, MotDePasseIncorrect);
+                return;
+            }
+        std::uint8_t key[16];
+        TirerOctetsAleatoires(key, 16);
+        const TOctets block = TClassCryptageClientServeur::Chiffrer(c.keyAuth, key, 16);
+        Bytes answer(56, 0);
+        PoserU32(answer.data() + 52, static_cast<std::uint32_t>(block.size()));
+        answer.insert(answer.end(), block.begin(), block.end());
+        send(c, kRepondreAuthentification, answer, true);
+        const std::string session(reinterpret_cast<const char*>(key), 16);
+        std::memset(key, 0, sizeof key);
+        c.sendMode = TypeModeEchange{2, session};
+        c.recvMode = TypeModeEchange{2, session};
+        c.keyAuth.clear();
+        c.state = Connection::State::Authenticated;
+    }
+
+    void login(Connection& c, const Bytes& p)
+    {
+        if (c.state != Connection::State::Authenticated || p.size() != 8)
+            return;
+        const std::int32_t value = LireI32(p.data());
+        const std::uint8_t asked = p[4];
+        std::uint8_t granted = NonAutorise;
+        switch (asked) {
+        case DemandeModif: granted = AutoriseModif; break;
+        case DemandeModifRestreinte: granted = AutoriseModifRestreinte; break;
+        case DemandeConsult: granted = AutoriseConsult; break;
+        case DemandeInvite: granted = AutoriseConsult; break;
+        case DemandeAdmin:
+        case DemandeAutomatique: granted = AutoriseModif; break;
+        default: break;
+        }
+        std::uint8_t result = LoginOk;
+        const TypeUtilisateur* u = userByNumber(c.user);
+        if (value != seed.planningNumber)
+            result = ConnexionRefusee;
+        else if (granted == NonAutorise)
+            result = ConnexionRefusee;
+        else if (!u)
+            result = LoginInconnu;
+        else if (!SameText(u->Code, CODE_SUPERVISEUR)) {
+            bool assigned = false;
+            for (const auto& a : assignments)
+                if (a.Utilisateur == u->Numero && a.Profil == static_cast<std::uint32_t>(seed.planningNumber))
+                    assigned = true;
+            if (!assigned)
+                result = GroupeInconnu;
+        }
+        if (result != LoginOk)
+            granted = NonAutorise;
+        const Bytes answer{granted, result};
+        send(c, kRepondreLogin, answer);
+        if (result == LoginOk) {
+            c.state = Connection::State::LoggedIn;
+            trace("conn " + std::to_string(c.id) + " logged in");
+        }
+    }
+
+    // ---- streams ----------------------------------------------------------------
+    void streamAsked(Connection& c, const Bytes& p)
+    {
+        if (p.size() != 1)
+            return;
+        const std::uint8_t kind = p[0];
+        Bytes content;
+        if (kind == 0) {
+            content = baseImage ? baseImage() : emptyBaseImage(seed.planningName);
+        } else if (kind == 1) {
+            const TypeUtilisateur* u = userByNumber(c.user);
+            const Bytes& block = u ? userInfo[u->Code] : Bytes();
+            AjouterU32(content, static_cast<std::uint32_t>(block.size()));
+            content.insert(content.end(), block.begin(), block.end());
+        } else {
+            Bytes r(8, 0);
+            r[0] = kind;
+            send(c, kStreamRefuse, r);
+            return;
+        }
+        c.streamOut = zlibCompress(content);
+        c.streamKind = kind;
+        Bytes r(8, 0);
+        r[0] = kind;
+        PoserU32(r.data() + 4, static_cast<std::uint32_t>(c.streamOut.size()));
+        send(c, kStreamPret, r);
+    }
+
+    void streamNext(Connection& c, const Bytes& p)
+    {
+        if (p.size() != 12)
+            return;
+        const std::uint32_t position = LireU32(p.data() + 4);
+        const std::uint32_t size = std::min<std::uint32_t>(LireU32(p.data() + 8), kBloc);
+        Bytes r(8 + kZoneBloc, 0);
+        r[0] = p[0];
+        std::uint32_t n = 0;
+        if (p[0] == c.streamKind && position < c.streamOut.size()) {
+            n = std::min<std::uint32_t>(size, static_cast<std::uint32_t>(c.streamOut.size() - position));
+            std::memcpy(r.data() + 8, c.streamOut.data() + position, n);
+        }
+        PoserU32(r.data() + 4, n);
+        send(c, kEnvoyerStream, r);
+    }
+
+    // ---- requests ---------------------------------------------------------------
+    void request(Connection& c, const Bytes& p)
+    {
+        if (p.size() < TAILLE_ENTETE_REQUETE) {
+            send(c, kRepondreRequete, Bytes{0});
+            return;
+        }
+        const std::uint32_t n = LireU32(p.data() + 15);
+        if (n > p.size() - TAILLE_ENTETE_REQUETE) {
+            send(c, kRepondreRequete, Bytes{0});
+            return;
+        }
+        Request r;
+        r.connection = c.id;
+        r.code = LireU32(p.data() + 2);
+        r.value = LireU32(p.data() + 11);
+        r.data.assign(p.begin() + TAILLE_ENTETE_REQUETE, p.begin() + TAILLE_ENTETE_REQUETE + n);
+        RequestResult result;
+        if (handler)
+            result = handler(r);
+        const std::int32_t id = c.id;
+        send(c, kDebutRequete);
+        for (const auto& o : result.orders)
+            sendAll(kEnvoyerOrdreModif, o);
+        if (result.echo)
+            for (auto& [cid, other] : connections)
+                if (other->state == Connection::State::LoggedIn) {
+                    const TOctets e = ConstruireRequete(r.code, TypeInfosEchange{cid, GP_Serveur}, r.value,
+                                                        r.data.data(), r.data.size());
+                    send(*other, kEnvoyerRequete, e);
+                }
+        auto it = connections.find(id);
+        if (it == connections.end())
+            return;
+        send(*it->second, kFinRequete);
+        Bytes answer{result.result};
+        answer.insert(answer.end(), result.answer.begin(), result.answer.end());
+        send(*it->second, kRepondreRequete, answer);
+    }
+
+    // ---- user administration -------------------------------------------------------
+    void answerAdmin(Connection& c, bool ok, std::uint32_t number)
+    {
+        Bytes a(5, 0);
+        a[0] = ok ? 1 : 0;
+        PoserU32(a.data() + 1, number);
+        send(c, kRepondreOrdreUtil, a);
+    }
+
+    void pushUserData(std::uint8_t kind, std::int32_t type, std::uint32_t number, const Bytes& data)
+    {
+        Bytes o;
+        AjouterU8(o, kind);
+        AjouterU32(o, static_cast<std::uint32_t>(type));
+        AjouterU32(o, number);
+        o.insert(o.end(), data.begin(), data.end());
+        sendAll(kEnvoyerOrdreModifUtil, o);
+    }
+
+    template <typename R>
+    static std::uint32_t nextNumber(const std::vector<R>& v)
+    {
+        std::uint32_t m = 0;
+        for (const auto& r : v)
+            m = std::max(m, numberOf(r));
+        return m + 1;
+    }
+    static std::uint32_t numberOf(const TypeUtilisateur& r) { return r.Numero; }
+    static std::uint32_t numberOf(const TypeGroupeUtilisateurs& r) { return r.Numero; }
+    static std::uint32_t numberOf(const TypeProfilServeur& r) { return r.Numero(); }
+    static std::uint32_t numberOf(const TypeAffectation& r) { return r.Numero; }
+
+    template <typename R>
+    static long find(const std::vector<R>& v, std::uint32_t n)
+    {
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (numberOf(v[i]) == n)
+                return static_cast<long>(i);
+        return -1;
+    }
+
+    void admin(Connection& c, std::uint32_t code, const Bytes& p)
+    {
+        switch (code) {
+        case kCreerUtilisateur: {
+            if (p.size() != 4) return answerAdmin(c, false, 0);
+            const std::string newCode = LireChaineCourte(p.data(), 3);
+            for (const auto& u : users)
+                if (newCode.empty() || SameText(u.Code, newCode))
+                    return answerAdmin(c, false, 0);
+            TypeUtilisateur u;
+            u.Numero = nextNumber(users);
+            u.Code = newCode;
+            u.Affichage = newCode;
+            u.MotDePasse.AffecterEnClair(MotDePasseStocke(std::string()));
+            u.MotDePasseModifiable = true;
+            users.push_back(u);
+            pushUserData(GM_Creation, 2, u.Numero, EcrireUtilisateurEnClair(u));
+            return answerAdmin(c, true, u.Numero);
+        }
+        case kModifierUtilisateur: {
+            TypeUtilisateur u;
+            if (!LireUtilisateurCrypte(p.data(), p.size(), u)) return answerAdmin(c, false, 0);
+            const long i = find(users, u.Numero);
+            if (i < 0) return answerAdmin(c, false, u.Numero);
+            users[static_cast<std::size_t>(i)] = u;
+            pushUserData(GM_Modification, 2, u.Numero, EcrireUtilisateurEnClair(u));
+            return answerAdmin(c, true, u.Numero);
+        }
+        case kSupprimerUtilisateur:
+            return remove(c, users, p, 2);
+        case kCreerGroupe: {
+            if (p.size() != 33) return answerAdmin(c, false, 0);
+            TypeGroupeUtilisateurs g = TBaseUtilisateurs::PreparerNouveauGroupe();
+            g.Numero = nextNumber(groups);
+            g.Nom = LireChaineCourte(p.data(), 32);
+            for (const auto& x : groups)
+                if (SameText(x.Nom, g.Nom)) return answerAdmin(c, false, 0);
+            groups.push_back(g);
+            const auto r = g.VersOctets();
+            pushUserData(GM_Creation, 3, g.Numero, Bytes(r.begin(), r.end()));
+            return answerAdmin(c, true, g.Numero);
+        }
+        case kModifierGroupe: {
+            TypeGroupeUtilisateurs g;
+            if (!LireGroupeCrypte(p.data(), p.size(), g)) return answerAdmin(c, false, 0);
+            const long i = find(groups, g.Numero);
+            if (i < 0) return answerAdmin(c, false, g.Numero);
+            g.Recu = true;
+            groups[static_cast<std::size_t>(i)] = g;
+            const auto r = g.VersOctets();
+            pushUserData(GM_Modification, 3, g.Numero, Bytes(r.begin(), r.end()));
+            return answerAdmin(c, true, g.Numero);
+        }
+        case kSupprimerGroupe:
+            return remove(c, groups, p, 3);
+        case kCreerProfil:
+        case kModifierProfil: {
+            if (p.size() != TAILLE_PROFIL_SERVEUR) return answerAdmin(c, false, 0);
+            TypeProfilServeur pr;
+            std::copy(p.begin(), p.end(), pr.Octets.begin());
+            std::uint8_t kind = GM_Modification;
+            if (code == kCreerProfil) {
+                pr.DefinirNumero(nextNumber(profiles));
+                profiles.push_back(pr);
+                kind = GM_Creation;
+            } else {
+                const long i = find(profiles, pr.Numero());
+                if (i < 0) return answerAdmin(c, false, pr.Numero());
+                profiles[static_cast<std::size_t>(i)] = pr;
+            }
+            pushUserData(kind, 1, pr.Numero(), Bytes(pr.Octets.begin(), pr.Octets.end()));
+            return answerAdmin(c, true, pr.Numero());
+        }
+        case kSupprimerProfil:
+            return remove(c, profiles, p, 1);
+        case kCreerAffectation:
+        case kModifierAffectation: {
+            if (p.size() != TAILLE_AFFECTATION) return answerAdmin(c, false, 0);
+            TypeAffectation a = TypeAffectation::DepuisOctets(p.data());
+            a.Recu = true;
+            if (find(groups, a.Groupe) < 0 || find(users, a.Utilisateur) < 0) return answerAdmin(c, false, 0);
+            std::uint8_t kind = GM_Modification;
+            if (code == kCreerAffectation) {
+                for (const auto& x : assignments)
+                    if (x.Profil == a.Profil && x.Utilisateur == a.Utilisateur) return answerAdmin(c, false, 0);
+                a.Numero = nextNumber(assignments);
+                assignments.push_back(a);
+                kind = GM_Creation;
+            } else {
+                const long i = find(assignments, a.Numero);
+                if (i < 0) return answerAdmin(c, false, a.Numero);
+                assignments[static_cast<std::size_t>(i)] = a;
+            }
+            const auto r = a.VersOctets();
+            pushUserData(kind, 4, a.Numero, Bytes(r.begin(), r.end()));
+            return answerAdmin(c, true, a.Numero);
+        }
+        case kSupprimerAffectation:
+            return remove(c, assignments, p, 4);
+        default:
+            // 0xD0100, 0xD0101 and anything else of the administration
+            // families: refused, but answered.
+            if ((code >> 16) == 0x1 || (code >> 16) == 0xD || (code >> 16) == 0xE || (code >> 16) == 0xF)
+                answerAdmin(c, false, 0);
+            return;
+        }
+    }
+
+    template <typename R>
+    void remove(Connection& c, std::vector<R>& v, const Bytes& p, std::int32_t type)
+    {
+        if (p.size() != 4)
+            return answerAdmin(c, false, 0);
+        const std::uint32_t n = LireU32(p.data());
+        const long i = find(v, n);
+        if (i < 0)
+            return answerAdmin(c, false, n);
+        v.erase(v.begin() + i);
+        pushUserData(GM_Suppression, type, n, Bytes());
+        answerAdmin(c, true, n);
+    }
+};
+
+Server::Server(Seed seed) : d(std::make_unique<Impl>())
+{
+    d->seed = std::move(seed);
+    for (const auto& s : d->seed.users) {
+        TypeUtilisateur u;
+        u.Numero = s.number;
+        u.Code = s.code;
+        u.Affichage = s.display;
+        u.Nom = s.name;
+        u.MotDePasse.AffecterEnClair(MotDePasseStocke(s.password));
+        u.MotDePasseModifiable = s.changeable;
+        u.AutoriseAdministrer = s.admin;
+        u.Recu = true;
+        d->users.push_back(u);
+    }
+    d->groups = d->seed.groups;
+    d->profiles = d->seed.profiles;
+    d->assignments = d->seed.assignments;
+    d->listener.onNewConnection = [this] { d->accept(); };
+    d->reaper.setSingleShot(true);
+    d->reaper.setInterval(0);
+    d->reaper.onTimeout = [this] { d->graveyard.clear(); };
+}
+
+Server::~Server()
+{
+    for (auto& [id, c] : d->connections) {
+        c->closed = true;
+        if (c->socket) {
+            c->socket->onDisconnected = nullptr;
+            c->socket->onError = nullptr;
+            c->socket->onReadyRead = nullptr;
+            c->socket->onReadyWrite = nullptr;
+            c->socket->close();
+        }
+    }
+    d->listener.close();
+}
+
+bool Server::listen(std::uint16_t port, const std::string& address) { return d->listener.listen(address, port); }
+std::uint16_t Server::port() const { return d->listener.port(); }
+void Server::close()
+{
+    d->listener.close();
+    std::vector<std::int32_t> ids;
+    for (auto& [id, c] : d->connections)
+        ids.push_back(id);
+    for (auto id : ids) {
+        auto it = d->connections.find(id);
+        if (it != d->connections.end() && it->second->socket)
+            it->second->socket->close();
+    }
+}
+
+void Server::setLog(std::function<void(const std::string&)> log) { d->log = std::move(log); }
+void Server::setRequestHandler(RequestHandler handler) { d->handler = std::move(handler); }
+void Server::setBaseImage(BaseImage image) { d->baseImage = std::move(image); }
+
+std::vector<std::int32_t> Server::connections() const
+{
+    std::vector<std::int32_t> v;
+    for (const auto& [id, c] : d->connections)
+        v.push_back(id);
+    return v;
+}
+
+bool Server::loggedIn(std::int32_t connection) const
+{
+    auto it = d->connections.find(connection);
+    return it != d->connections.end() && it->second->state == Connection::State::LoggedIn;
+}
+
+std::string Server::userOf(std::int32_t connection) const
+{
+    auto it = d->connections.find(connection);
+    if (it == d->connections.end())
+        return std::string();
+    const TypeUtilisateur* u = d->userByNumber(it->second->user);
+    return u ? u->Code : std::string();
+}
+
+void Server::pushOrders(const std::vector<Bytes>& orders, bool batched)
+{
+    if (!batched) {
+        for (const auto& o : orders)
+            d->sendAll(kEnvoyerOrdreModif, o);
+        return;
+    }
+    Bytes all;
+    for (const auto& o : orders) {
+        AjouterU32(all, static_cast<std::uint32_t>(o.size()));
+        all.insert(all.end(), o.begin(), o.end());
+    }
+    d->sendAll(kEnvoyerOrdresModifs, all);
+}
+
+void Server::announceExclusiveMode(std::int32_t connection, std::uint8_t processKind, bool mode, bool validate,
+                                   std::uint8_t action, std::int32_t requester, const std::string& requesterInfo)
+{
+    Bytes p(212, 0);
+    p[0] = processKind;
+    p[1] = mode ? 1 : 0;
+    p[2] = validate ? 1 : 0;
+    p[3] = action;
+    PoserU32(p.data() + 4, static_cast<std::uint32_t>(requester));
+    PoserChaineCourte(p.data() + 8, requesterInfo, 200);
+    sendRaw(connection, kModeExclusifModifie, p);
+}
+
+void Server::announceExclusiveLock(std::int32_t connection, std::uint8_t processKind, bool lock)
+{
+    sendRaw(connection, kVerrouModeExclusifModifie, Bytes{processKind, static_cast<std::uint8_t>(lock ? 1 : 0)});
+}
+
+void Server::sendRaw(std::int32_t connection, std::uint32_t code, const Bytes& payload)
+{
+    auto it = d->connections.find(connection);
+    if (it != d->connections.end())
+        d->send(*it->second, code, payload);
+}
+
+const std::vector<TypeUtilisateur>& Server::users() const { return d->users; }
+const std::vector<TypeGroupeUtilisateurs>& Server::groups() const { return d->groups; }
+const std::vector<TypeProfilServeur>& Server::profiles() const { return d->profiles; }
+const std::vector<TypeAffectation>& Server::assignments() const { return d->assignments; }
+
+} // namespace loopback

@@ -1,0 +1,118 @@
+// The loopback data server: a test and demonstration peer that speaks the
+// server's side of the client/server protocol as the data client expects it.
+// Not part of the installed product.
+//
+// What it does today:
+//  - listens on 127.0.0.1 (port given, or any free one for tests);
+//  - on each connection sends the connection identifier (0x110002), answers
+//    the client's host record and host requests with its own 361-byte host
+//    record, and the version request with version 6.0.7.2;
+//  - runs the login from the server's side: identifies the user by trial
+//    decryption under each user's identification key, sends the challenge,
+//    checks the answer, sends the session key, then ciphers both directions
+//    and answers the ciphered login; refuses an unknown code with
+//    {NonAutorise, LoginInconnu} and a wrong password with
+//    {NonAutorise, MotDePasseIncorrect}, in plain frames;
+//  - after login: sends the user information (groups, users, assignments)
+//    and the server profiles on request; answers the user administration
+//    requests and pushes the resulting user-data orders to every client;
+//  - serves the whole-base stream (an image produced by a pluggable
+//    function) and the user-information stream in 4096-byte blocks;
+//  - answers every synchronous request (0x70001) through a pluggable
+//    handler, bracketed by 0x70010/0x70011, after pushing the handler's
+//    modification orders to every logged-in client; codes the handler does
+//    not know are answered with result 0, so no client waits for nothing;
+//  - hooks for tests and demos: push modification orders as if another
+//    client had made them, announce exclusive mode or its lock.
+//
+// Everything runs on the thread of the event loop that owns the server.
+// Verbose logging names each message and its size, never its content:
+// passwords, keys and session keys are never logged.
+#pragma once
+
+#include "tools/loopback/Seed.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace loopback {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A synchronous request received from a client.
+struct Request {
+    std::int32_t connection = 0;
+    std::uint32_t code = 0;   // operation code
+    std::uint32_t value = 0;
+    Bytes data;
+};
+
+// What the handler makes of a request.
+struct RequestResult {
+    std::uint8_t result = 0;   // 0 = refused
+    Bytes answer;              // answer data after the result byte
+    std::vector<Bytes> orders; // modification orders pushed to every logged-in client first
+    bool echo = false;         // send the request back to every client (settings families)
+};
+
+using RequestHandler = std::function<RequestResult(const Request&)>;
+// The decompressed whole-base stream.
+using BaseImage = std::function<Bytes()>;
+
+// A modification order: kind (0 create, 1 modify, 2 delete), table number,
+// identifier, network record (none for a deletion).
+Bytes modificationOrder(std::uint8_t kind, std::int32_t table, std::int32_t identifier, const Bytes& record = {});
+// An empty whole-base stream: the name, then 43 empty items.
+Bytes emptyBaseImage(const std::string& name);
+
+class Server {
+public:
+    explicit Server(Seed seed = demoSeed());
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Listens on address:port (port 0: any free one). False when the port
+    // cannot be bound.
+    bool listen(std::uint16_t port = 0, const std::string& address = "127.0.0.1");
+    std::uint16_t port() const;
+    void close();
+
+    void setLog(std::function<void(const std::string&)> log);
+    void setRequestHandler(RequestHandler handler);
+    void setBaseImage(BaseImage image);
+
+    // Connections and their state.
+    std::vector<std::int32_t> connections() const;
+    bool loggedIn(std::int32_t connection) const;
+    std::string userOf(std::int32_t connection) const;
+
+    // Hooks: push orders to every logged-in client (as one 0x90001 per order,
+    // or one 0x90002 when batched).
+    void pushOrders(const std::vector<Bytes>& orders, bool batched = false);
+    // Sends 0x60005 (212 bytes) to one connection.
+    void announceExclusiveMode(std::int32_t connection, std::uint8_t processKind, bool mode, bool validate = false,
+                               std::uint8_t action = 0, std::int32_t requester = 0,
+                               const std::string& requesterInfo = std::string());
+    // Sends 0x60011 (2 bytes) to one connection.
+    void announceExclusiveLock(std::int32_t connection, std::uint8_t processKind, bool lock);
+    // Sends any message to one connection (tests).
+    void sendRaw(std::int32_t connection, std::uint32_t code, const Bytes& payload);
+
+    // The server's copy of the user base.
+    const std::vector<TypeUtilisateur>& users() const;
+    const std::vector<TypeGroupeUtilisateurs>& groups() const;
+    const std::vector<TypeProfilServeur>& profiles() const;
+    const std::vector<TypeAffectation>& assignments() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace loopback

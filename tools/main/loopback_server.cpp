@@ -1,0 +1,61 @@
+// The loopback data server as a program, for a first run by hand:
+//   qz-loopback-server [--port N] [--seed FILE] [--verbose]
+// Binds 127.0.0.1 only. Stops on Ctrl-C.
+#include "tools/loopback/Server.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+void stop(int) { QCoreApplication::quit(); }
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_NO_GLIB", "1");
+    QCoreApplication app(argc, argv);
+    std::uint16_t port = 49300;
+    std::string seedPath;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--port" && i + 1 < argc) {
+            const long p = std::strtol(argv[++i], nullptr, 10);
+            if (p <= 0 || p > 65535) {
+                std::cerr << "bad port\n";
+                return 2;
+            }
+            port = static_cast<std::uint16_t>(p);
+        } else if (a == "--seed" && i + 1 < argc) {
+            seedPath = argv[++i];
+        } else if (a == "--verbose") {
+            verbose = true;
+        } else {
+            std::cerr << "usage: qz-loopback-server [--port N] [--seed FILE] [--verbose]\n";
+            return 2;
+        }
+    }
+    loopback::Seed seed = loopback::demoSeed();
+    if (!seedPath.empty()) {
+        std::string error;
+        if (!loopback::loadSeed(seedPath, seed, error)) {
+            std::cerr << "seed: " << error << "\n";
+            return 1;
+        }
+    }
+    loopback::Server server(seed);
+    if (verbose)
+        server.setLog([](const std::string& s) { std::clog << s << std::endl; });
+    if (!server.listen(port)) {
+        std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    std::clog << "loopback data server on 127.0.0.1:" << server.port() << std::endl;
+    std::signal(SIGINT, stop);
+    std::signal(SIGTERM, stop);
+    return app.exec();
+}
