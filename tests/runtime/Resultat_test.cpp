@@ -1,0 +1,265 @@
+// Results and errors, TSerializable. The published-parameter list here is a
+// small stand-in built from the declared properties (the real list lives in
+// its own unit and is installed the same way).
+#include "runtime/ClasseFinalisable.h"
+#include "runtime/Erreur.h"
+#include "runtime/GestionnaireNomsDeClasse.h"
+#include "runtime/InfoTypes.h"
+#include "runtime/RamasseMiettes.h"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+namespace {
+
+class TListeEssai : public TCustomSerializable, public IParametresPublies {
+    QZ_CLASSE(TListeEssai)
+    explicit TListeEssai(const TClasse* classe)
+    {
+        for (const auto& p : TInfoTypes::ProprietesPubliees(classe))
+            valeurs.emplace_back(p.Nom, std::string());
+    }
+    explicit TListeEssai(TVierge v) : TCustomSerializable(v) {}
+    int32_t NombreParametres() override { return static_cast<int32_t>(valeurs.size()); }
+    std::string& at(int32_t i)
+    {
+        if (i < 0 || i >= NombreParametres())
+            throw EListError("hors limites");
+        return valeurs[static_cast<size_t>(i)].second;
+    }
+    uint32_t GetParametreCardinal(int32_t) override { throw EInvalidCast("type"); }
+    void SetParametreCardinal(int32_t, uint32_t) override { throw EInvalidCast("type"); }
+    int32_t GetParametreInteger(int32_t) override { throw EInvalidCast("type"); }
+    void SetParametreInteger(int32_t, int32_t) override { throw EInvalidCast("type"); }
+    bool GetParametreBooleen(int32_t) override { throw EInvalidCast("type"); }
+    void SetParametreBooleen(int32_t, bool) override { throw EInvalidCast("type"); }
+    std::string GetParametreChaine(int32_t i) override { return at(i); }
+    void SetParametreChaine(int32_t i, const std::string& v) override { at(i) = v; }
+    TDateTime GetParametreTDateTime(int32_t) override { throw EInvalidCast("type"); }
+    void SetParametreTDateTime(int32_t, TDateTime) override { throw EInvalidCast("type"); }
+    TObject* GetParametreObjet(int32_t) override { throw EInvalidCast("type"); }
+    void SetParametreObjet(int32_t, TObject*) override { throw EInvalidCast("type"); }
+    std::string TracerParametres(bool, TCustomTraceur& t) override
+    {
+        std::string s;
+        for (auto& [nom, valeur] : valeurs)
+            s += t.TracerValeur(nom, valeur);
+        return s;
+    }
+    void Serialiser(IFormatter& f, const TCustomFormatSerialisation*) override
+    {
+        f.EcrireInteger(NombreParametres());
+        for (auto& [nom, valeur] : valeurs) {
+            f.EcrireChaine(nom);
+            f.EcrireChaine(valeur);
+        }
+    }
+    void Deserialiser(IFormatter& f, const TCustomFormatSerialisation*) override
+    {
+        int32_t n = 0;
+        f.LireInteger(n);
+        VerifierNombreLu(f, n, 8);
+        valeurs.resize(static_cast<size_t>(n));
+        for (auto& [nom, valeur] : valeurs) {
+            f.LireChaine(nom);
+            f.LireChaine(valeur);
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> valeurs;
+};
+QZ_DEFINIR_CLASSE(TListeEssai, TCustomSerializable)
+
+struct Resultats : ::testing::Test {
+    void SetUp() override
+    {
+        TClasseFinalisable::FinaliserClasses();
+        InitialiserSerialisation();
+        InitialiserResultat();
+        InitialiserErreur();
+        EnregistrerClasseSerializable(TListeEssai::Classe());
+        InstallerFabriqueParametresPublies([](const TClasse* c) -> TObject* { return new TListeEssai(c); });
+    }
+    void TearDown() override
+    {
+        TClasseFinalisable::FinaliserClasses(); // frees what is still temporary
+        InstallerFabriqueParametresPublies(nullptr);
+    }
+    static void passeCollecteur() { TSingletonRamasseMiettes::Executer(); }
+};
+
+std::string textes(INoeud& n)
+{
+    std::string s;
+    for (INoeud* f : n.Fils())
+        s += (s.empty() ? "" : "|") + dynamic_cast<IResultat*>(f)->GetTexte();
+    return s;
+}
+
+TEST_F(Resultats, RattacherBuildsOneContextErrorPerLevel)
+{
+    TErreur* variable = nullptr;
+    TErreur::Rattacher(nullptr, variable, "TContexte.Operation");
+    EXPECT_EQ(nullptr, variable);
+
+    TErreur::Rattacher(new TErreur("un"), variable, "TContexte.Operation");
+    TErreur::Rattacher(nullptr, variable, "TContexte.Operation");
+    TErreur::Rattacher(new TErreur("deux"), variable, "ignored");
+    TErreur::Rattacher(new TErreur("trois"), variable, "ignored");
+    ASSERT_NE(nullptr, variable);
+    EXPECT_EQ("TContexte.Operation", variable->GetTexte());
+    EXPECT_EQ("un|deux|trois", textes(*variable));
+
+    TErreur* exterieur = nullptr;
+    TErreur::Rattacher(variable, exterieur, "TAppelant.Traiter");
+    EXPECT_EQ(3u, exterieur->Descendants().size() - 1);
+    EXPECT_EQ(exterieur, variable->GetPere());
+    EXPECT_EQ(exterieur, dynamic_cast<TErreur*>(variable->FilsNumero(0)->Racine()));
+}
+
+TEST_F(Resultats, KindsAndTexts)
+{
+    auto* r = new TResultat;
+    EXPECT_FALSE(r->EstErreur());
+    EXPECT_FALSE(r->EstAnnulation());
+    EXPECT_EQ("", r->GetTexte());
+    auto* a = new TErreurAnnulation("Annul\xE9");
+    EXPECT_TRUE(a->EstErreur());
+    EXPECT_TRUE(a->EstAnnulation());
+    EXPECT_EQ("Annul\xE9", a->GetTexte());
+    EXPECT_TRUE(r->EstTemporaire());
+    EXPECT_TRUE(a->EstTemporaire());
+    passeCollecteur(); // both freed (the sanitizer build checks)
+}
+
+TEST_F(Resultats, ChildrenAreOwnedByTheirNode)
+{
+    auto* racine = new TErreur("racine");
+    auto* enfant = new TErreur("enfant");
+    auto* petit = new TErreur("petit");
+    racine->AjouterResultat(enfant);
+    enfant->AjouterResultat(petit);
+    EXPECT_FALSE(enfant->EstTemporaire());
+    EXPECT_FALSE(petit->EstTemporaire());
+    racine->RendrePermanent();
+    passeCollecteur();
+    // The whole tree survives the idle pass.
+    EXPECT_EQ("enfant", textes(*racine));
+    EXPECT_EQ("petit", textes(*enfant));
+
+    // A detached child goes back to the collector.
+    racine->RetirerFils(enfant);
+    EXPECT_EQ(0, racine->NombreFils());
+    EXPECT_TRUE(enfant->EstTemporaire());
+    passeCollecteur(); // frees enfant and petit
+    EXPECT_EQ(0, racine->NombreFils());
+
+    // Freeing a child takes it out of its parent; freeing the root frees all.
+    auto* autre = new TErreur("autre");
+    racine->AjouterResultat(autre);
+    racine->AjouterResultat(new TErreur("dernier"));
+    delete autre;
+    EXPECT_EQ("dernier", textes(*racine));
+    delete racine;
+}
+
+TEST_F(Resultats, TreesRoundTripWithChildrenAndMessages)
+{
+    TErreur* erreur = nullptr;
+    TErreur::Rattacher(new TErreur("R\xE9" "f\xE9rence nulle"), erreur, "TTable.Affecter");
+    TErreur* sous = nullptr;
+    TErreur::Rattacher(new TErreurAnnulation("annul\xE9"), sous, "TIndex.Placer");
+    TErreur::Rattacher(sous, erreur, "ignored");
+    erreur->AjouterResultat(new TResultat);
+
+    TBinaryFormatter f;
+    erreur->EcrireDans(f, nullptr);
+    f.SetPosition(0);
+    std::unique_ptr<TErreur> lu = LireObjetDe<TErreur>(f);
+    ASSERT_TRUE(lu);
+    EXPECT_TRUE(lu->EstTemporaire()); // written temporary, read temporary
+    lu->RendrePermanent();
+    EXPECT_EQ("TTable.Affecter", lu->GetTexte());
+    ASSERT_EQ(3, lu->NombreFils());
+    EXPECT_EQ("R\xE9" "f\xE9rence nulle|TIndex.Placer|", textes(*lu));
+    auto* sousLu = dynamic_cast<TErreur*>(lu->FilsNumero(1));
+    ASSERT_TRUE(sousLu);
+    EXPECT_EQ(lu.get(), sousLu->GetPere());
+    ASSERT_EQ(1, sousLu->NombreFils());
+    EXPECT_TRUE(dynamic_cast<IResultat*>(sousLu->FilsNumero(0))->EstAnnulation());
+    EXPECT_EQ("TResultat", dynamic_cast<TObject*>(lu->FilsNumero(2))->ClassName());
+    EXPECT_EQ(f.GetTaille(), f.GetPosition());
+
+    TCustomTraceur t;
+    const std::string trace = lu->Tracer(false, &t);
+    EXPECT_EQ(0u, trace.find("TErreur\r\n  LeMessage = TTable.Affecter\r\n  TErreur\r\n    LeMessage = R"));
+}
+
+TEST_F(Resultats, EResultatCarriesTheMessageAlsoWhenReadBack)
+{
+    auto* e = new TErreur("Impossible");
+    try {
+        e->Declencher();
+        FAIL();
+    } catch (const EResultat& x) {
+        EXPECT_EQ("Impossible", x.message());
+        EXPECT_EQ(e, x.Resultat());
+    }
+
+    TBinaryFormatter f;
+    {
+        EResultat x(e);
+        f.EcrireObjet(&x);
+    }
+    f.SetPosition(0);
+    std::unique_ptr<EResultat> lu = LireObjetDe<EResultat>(f);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ("Impossible", lu->message());
+    ASSERT_TRUE(lu->Resultat());
+    EXPECT_TRUE(lu->Resultat()->EstErreur());
+
+    // A permanent result read back is owned by the exception.
+    auto* p = new TErreur("permanent");
+    p->RendrePermanent();
+    TBinaryFormatter g;
+    {
+        EResultat x(p);
+        g.EcrireObjet(&x);
+    }
+    delete p;
+    g.SetPosition(0);
+    std::unique_ptr<EResultat> lu2 = LireObjetDe<EResultat>(g);
+    EResultat copie(*lu2);
+    lu2.reset();
+    EXPECT_EQ("permanent", copie.Resultat()->GetTexte());
+}
+
+TEST_F(Resultats, MalformedResultStreamsAreRefused)
+{
+    // A child count far beyond the bytes left.
+    auto* r = new TErreur("x");
+    TBinaryFormatter f;
+    r->EcrireDans(f, nullptr);
+    f.SetPosition(f.GetTaille() - 4);
+    f.EcrireInteger(0x10000000);
+    f.SetPosition(0);
+    EXPECT_THROW(LireObjetDe<TErreur>(f), EReadError);
+
+    // A list of another class in place of the published list.
+    TBinaryFormatter g;
+    g.EcrireChaine("TErreur");
+    g.EcrireChaine("NIL");
+    g.EcrireBooleen(false);
+    TResultat* intrus = new TResultat;
+    g.EcrireObjet(intrus);
+    g.SetPosition(0);
+    EXPECT_THROW(LireObjetDe<TErreur>(g), EInvalidCast);
+}
+
+TEST_F(Resultats, NoListMakerMeansNoPublishedValues)
+{
+    InstallerFabriqueParametresPublies(nullptr);
+    EXPECT_THROW(TErreur("x"), EListError);
+}
+
+} // namespace
