@@ -1,0 +1,63 @@
+// What the timetable model needs of the data client: the exclusive-mode
+// flag, the synchronous request to the data server, the stack of operations
+// in progress and the change notifications of local edits.
+//
+// The model reaches them only through IServicesModele, so that the table
+// units are the same whether they run against the data client of the
+// program, a local base without server, or a test double that records every
+// request. One implementation is installed for the process
+// (InstallerServicesModele); until one is, the local services answer: no
+// server (every request fails), outside exclusive mode, an operation stack of
+// their own and no notification.
+//
+// Main thread only, like every table operation.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class IServicesModele {
+public:
+    virtual ~IServicesModele() = default;
+
+    // True in the normal case: this client does not hold the exclusive mode,
+    // so changes go to the data server as requests.
+    virtual bool HorsModeExclusif() = 0;
+
+    // Sends a request to the data server and waits for its answer.
+    // `reponse`: when not null, receives the answer's data after the result
+    // byte, at most `tailleReponse` bytes (an answer longer than that is a
+    // failed request). Returns the server's result (false on refusal, lost
+    // connection, or another request still waiting).
+    virtual bool EnvoyerRequeteAuServeur(uint32_t code, int32_t parametre, std::span<const uint8_t> donnees,
+                                         std::vector<uint8_t>* reponse, uint32_t tailleReponse,
+                                         bool fenetreAttente) = 0;
+
+    // The stack of operation codes in progress (0x80TTOOFF).
+    virtual void EmpilerTraitement(uint32_t code) = 0;
+    virtual void DepilerTraitement() = 0;
+    virtual uint32_t TraitementCourant() = 0;
+
+    // A local edit changed the current record of a table: genre 0 creation,
+    // 1 modification, 2 deletion (called while the record is still current).
+    virtual void MarquerArticleModifie(uint8_t genre, int32_t numeroTable) = 0;
+    // The work session changed.
+    virtual void SignalerModificationSession() = 0;
+};
+
+// The installed services (the local ones when none is installed).
+IServicesModele& ServicesModele();
+// Installs `services` (nullptr: back to the local ones); returns the previous
+// installed one (nullptr for the local ones). The caller keeps ownership.
+IServicesModele* InstallerServicesModele(IServicesModele* services);
+
+// Pushes an operation code for the life of the object: popped on every exit,
+// exceptions included.
+class TGardeTraitement {
+public:
+    explicit TGardeTraitement(uint32_t code) { ServicesModele().EmpilerTraitement(code); }
+    ~TGardeTraitement() { ServicesModele().DepilerTraitement(); }
+    TGardeTraitement(const TGardeTraitement&) = delete;
+    TGardeTraitement& operator=(const TGardeTraitement&) = delete;
+};

@@ -1,0 +1,61 @@
+// Places (".LIE", slot 6): a name, unique without regard to case, and the
+// country the place belongs to.
+//
+// Local record (40 bytes): identifier, country (record number in ".PAY"),
+// name string[30]. Indexes: 1 country, 2 identifier, 3 name (unique).
+// Network record (36 bytes): name string[30] at 0, a zero byte at 31, the
+// country's identifier at 32 (0 = none).
+#pragma once
+
+#include "model/TableModele.h"
+
+#include <cstdint>
+#include <string>
+
+struct TypeLieu {
+    int32_t Identifiant;
+    uint32_t Pays;
+    TypeChaineCourte<30> Nom;
+};
+static_assert(sizeof(TypeLieu) == 40);
+
+inline constexpr int32_t SlotLieu = 6;
+inline constexpr int32_t SlotPays = 5;
+inline constexpr int32_t TailleReseauLieu = 36;
+
+inline constexpr uint32_t CM_CREER_LIEUX_PAR_DEFAUT = 0x80290000;
+inline constexpr uint32_t CM_CREER_LIEU = 0x80290001;
+inline constexpr uint32_t CM_MODIFIER_LIBELLE_LIEU = 0x80290200;
+inline constexpr uint32_t CM_MODIFIER_PAYS_LIEU = 0x80290201;
+inline constexpr uint32_t CM_SUPPRIMER_LIEU = 0x80290300;
+inline constexpr uint32_t CM_SUPPRIMER_TOUS_LES_LIEUX = 0x80290301;
+
+// The table unit of places (one for the process).
+TTableModele& TableLieu();
+const TDefinitionTable& DefinitionLieu();
+
+void CreerTableLieu();
+void LibererTableLieu();
+void EmpilerLieu();
+void DepilerLieu();
+bool SelectionnerLieu(int32_t identifiant);
+TypeLieu& LieuCourant(); // the work record
+
+// Identifier of a place record number, 0 when not a live record.
+int32_t IdentifiantLieu(uint32_t numero);
+std::string NomLieuCourant();
+// Name of a place record number, empty when not a live record.
+std::string NomLieu(uint32_t numero);
+
+// Creates a place (name cut to 30 characters). Outside exclusive mode the
+// result is the request's and the new place is made current when it came
+// back; in exclusive mode a name equal to another without regard to case is
+// refused.
+bool CreerLieu(const std::string& nom);
+// Places have no built-in records: outside exclusive mode the server is
+// asked to create what it misses, in exclusive mode nothing happens.
+void CreerLieuxParDefaut();
+
+// After-load procedure of the table: the default creations unless the base
+// holds state 5 (`etat5`). Returns 0 (no error).
+int32_t LieuxApresChargement(bool etat5);

@@ -1,0 +1,504 @@
+#include "model/TableModele.h"
+
+#include "model/ServicesModele.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+std::array<TTableReseau*, NombreTablesModele> tablesDesSlots{};
+
+bool EstVide(const uint8_t* p, int32_t taille)
+{
+    return std::all_of(p, p + taille, [](uint8_t b) { return b == 0xFF; });
+}
+
+} // namespace
+
+const TDispositionReseau& DispositionPourVersion(const std::vector<TDispositionReseau>& dispositions,
+                                                 const TypeVersion& version)
+{
+    for (const auto& d : dispositions)
+        if (d.AvecBorne && VersionAnterieureA(version, d.Borne.Majeure, d.Borne.Mineure, d.Borne.Release, 0, 3))
+            return d;
+    return dispositions.back();
+}
+
+TTableReseau* TableDuSlot(int32_t slot)
+{
+    return slot >= 0 && slot < NombreTablesModele ? tablesDesSlots[static_cast<std::size_t>(slot)] : nullptr;
+}
+
+void DefinirTableDuSlot(int32_t slot, TTableReseau* table)
+{
+    if (slot >= 0 && slot < NombreTablesModele)
+        tablesDesSlots[static_cast<std::size_t>(slot)] = table;
+}
+
+// ---- TTableModele ------------------------------------------------------------
+
+TTableModele::TTableModele(TDefinitionTable definition) : def_(std::move(definition))
+{
+    disposition_ = &def_.Dispositions.back();
+}
+
+TTableModele::~TTableModele()
+{
+    LibererTable();
+}
+
+void TTableModele::Declarer(const TypeVersion& version, int32_t numeroTable)
+{
+    disposition_ = &DispositionPourVersion(def_.Dispositions, version);
+    numeroTable_ = numeroTable;
+}
+
+void TTableModele::CreerTable()
+{
+    LibererTable();
+    const auto n = static_cast<int32_t>(def_.Index.size());
+    XiCreer(handle_, 0, def_.TailleLocale, n);
+    for (int32_t i = 0; i < n; ++i) {
+        const auto& index = def_.Index[static_cast<std::size_t>(i)];
+        XiDefinirIndex(handle_, i + 1, static_cast<int32_t>(index.Segments.size()), index.Unique);
+        int32_t s = 1;
+        for (const auto& seg : index.Segments)
+            XiDefinirSegmentDecalage(handle_, i + 1, s++, seg.Decalage, seg.Longueur, seg.Comparateur);
+    }
+}
+
+void TTableModele::LibererTable()
+{
+    XiLiberer(handle_);
+    handle_ = nullptr;
+    pile_.clear();
+}
+
+int32_t TTableModele::IdentifiantCourant() const
+{
+    return NumeroCourant() ? LireEntier32(Travail()) : 0;
+}
+
+void TTableModele::Initialiser()
+{
+    std::memset(Travail(), 0, static_cast<std::size_t>(def_.TailleLocale));
+}
+
+void TTableModele::Empiler()
+{
+    if (!def_.PileUnite) {
+        XiEmpiler(handle_);
+    } else if (handle_) {
+        pile_.push_back(NumeroCourant());
+    }
+}
+
+void TTableModele::Depiler()
+{
+    if (!def_.PileUnite) {
+        XiDepiler(handle_);
+    } else {
+        DepilerUnite();
+    }
+}
+
+void TTableModele::DepilerUnite()
+{
+    if (!handle_ || pile_.empty())
+        return;
+    const uint32_t n = pile_.back();
+    pile_.pop_back();
+    XiAllerA(handle_, n);
+}
+
+bool TTableModele::Selectionner(int32_t identifiant)
+{
+    if (!handle_)
+        return false;
+    const uint32_t avant = NumeroCourant();
+    EcrireEntier32(Travail(), identifiant);
+    XiChercher(handle_, def_.IndexIdentifiant);
+    if (XiStatut() == 1)
+        return true;
+    XiAllerA(handle_, avant);
+    return false;
+}
+
+bool TTableModele::AllerA(uint32_t numero)
+{
+    return handle_ && XiAllerA(handle_, numero);
+}
+
+int32_t TTableModele::IdentifiantDe(uint32_t numero)
+{
+    if (!handle_ || numero == 0)
+        return 0;
+    std::vector<uint8_t> tampon(static_cast<std::size_t>(XiTailleEnregistrement(handle_)));
+    return XiLire(handle_, numero, tampon.data()) ? LireEntier32(tampon.data()) : 0;
+}
+
+bool TTableModele::Inserer()
+{
+    if (!XiInserer(handle_) || XiStatut() != 1)
+        return false;
+    ServicesModele().MarquerArticleModifie(0, numeroTable_);
+    ServicesModele().SignalerModificationSession();
+    return true;
+}
+
+bool TTableModele::Creer(uint32_t code, std::span<const uint8_t> requete, const std::function<void(void*)>& remplir,
+                         bool resultatRequete)
+{
+    if (!handle_)
+        return false;
+    TGardeTraitement garde(code);
+    IServicesModele& s = ServicesModele();
+    if (s.HorsModeExclusif()) {
+        std::vector<uint8_t> reponse;
+        const bool ok = s.EnvoyerRequeteAuServeur(code, 0, requete, &reponse, 4, false);
+        if (!ok)
+            return false;
+        const bool trouve = reponse.size() >= 4 && Selectionner(LireEntier32(reponse.data()));
+        return resultatRequete ? ok : trouve;
+    }
+    Initialiser();
+    if (remplir)
+        remplir(Travail());
+    EcrireEntier32(Travail(), 0);
+    return Inserer();
+}
+
+bool TTableModele::Modifier(uint32_t code, std::span<const uint8_t> requete, const std::function<bool(void*)>& ecrire)
+{
+    if (!handle_ || NumeroCourant() == 0)
+        return false;
+    TGardeTraitement garde(code);
+    IServicesModele& s = ServicesModele();
+    if (s.HorsModeExclusif())
+        return s.EnvoyerRequeteAuServeur(code, IdentifiantCourant(), requete, nullptr, 0, false);
+    if (!ecrire(Travail()))
+        return true;
+    if (!XiModifier(handle_) || XiStatut() != 0) {
+        XiAllerA(handle_, NumeroCourant()); // the work record back to the stored record
+        return false;
+    }
+    s.MarquerArticleModifie(1, numeroTable_);
+    s.SignalerModificationSession();
+    return true;
+}
+
+bool TTableModele::SupprimerCourant(uint32_t code, const std::function<void()>& cascade)
+{
+    if (!handle_ || NumeroCourant() == 0)
+        return false;
+    TGardeTraitement garde(code);
+    IServicesModele& s = ServicesModele();
+    if (s.HorsModeExclusif())
+        return s.EnvoyerRequeteAuServeur(code, IdentifiantCourant(), {}, nullptr, 0, false);
+    const uint32_t numero = NumeroCourant();
+    if (cascade) {
+        cascade();
+        if (!XiAllerA(handle_, numero))
+            return false;
+    }
+    s.MarquerArticleModifie(2, numeroTable_);
+    const bool ok = XiSupprimer(handle_);
+    s.SignalerModificationSession();
+    return ok;
+}
+
+bool TTableModele::SupprimerNumero(uint32_t numero, uint32_t code, const std::function<void()>& cascade)
+{
+    if (!handle_)
+        return false;
+    Empiler();
+    bool existe = XiAllerA(handle_, numero);
+    if (existe)
+        SupprimerCourant(code, cascade);
+    Depiler();
+    return existe;
+}
+
+bool TTableModele::SupprimerEnsemble(uint32_t code, TypeEnsembleTrie& ensemble, const std::function<void()>& cascade)
+{
+    if (ensemble.Nombre == 0 || !handle_)
+        return true;
+    TGardeTraitement garde(code);
+    Empiler();
+    IServicesModele& s = ServicesModele();
+    bool resultat = true;
+    if (s.HorsModeExclusif()) {
+        const std::vector<uint8_t> buffer = ConstruireBufferIdentifiants(ensemble);
+        std::vector<uint8_t> reponse;
+        resultat = s.EnvoyerRequeteAuServeur(code, 0, buffer, &reponse, static_cast<uint32_t>(buffer.size()), false);
+        if (resultat) {
+            EnsembleVider(ensemble);
+            EnsembleInitialiser(ensemble);
+            DecoderBufferIdentifiants(reponse, ensemble);
+        }
+    } else {
+        TypeEnsembleTrie copie{};
+        EnsembleCopier(ensemble, copie);
+        EnsembleVider(ensemble);
+        EnsembleInitialiser(ensemble);
+        for (int32_t i = 1; i <= copie.Nombre; ++i) {
+            const uint32_t numero = copie[i];
+            if (!XiAllerA(handle_, numero)) {
+                EnsembleAjouter(numero, ensemble);
+                continue;
+            }
+            if (cascade) {
+                cascade();
+                if (!XiAllerA(handle_, numero))
+                    continue;
+            }
+            s.MarquerArticleModifie(2, numeroTable_);
+            XiSupprimer(handle_);
+            s.SignalerModificationSession();
+        }
+        EnsembleVider(copie);
+    }
+    Depiler();
+    return resultat;
+}
+
+void TTableModele::CreerParDefaut(uint32_t code, const std::function<void()>& local)
+{
+    TGardeTraitement garde(code);
+    IServicesModele& s = ServicesModele();
+    if (s.HorsModeExclusif())
+        s.EnvoyerRequeteAuServeur(code, 0, {}, nullptr, 0, false);
+    else if (local)
+        local();
+}
+
+bool TTableModele::Parcourir(int32_t index, int32_t segments, const void* cle, const std::function<bool()>& routine)
+{
+    if (!handle_)
+        return false;
+    const int32_t taille = XiTailleEnregistrement(handle_);
+    std::vector<uint8_t> tampon(static_cast<std::size_t>(taille));
+    std::vector<uint8_t> zero(static_cast<std::size_t>(taille), 0);
+    const void* debut = cle ? cle : zero.data();
+    const auto* segs =
+        index >= 1 && index <= static_cast<int32_t>(def_.Index.size()) ? &def_.Index[static_cast<std::size_t>(index - 1)].Segments
+                                                                       : nullptr;
+    auto correspond = [&](const uint8_t* rec) {
+        if (!segs || !cle)
+            return true;
+        for (int32_t i = 0; i < segments && i < static_cast<int32_t>(segs->size()); ++i) {
+            const auto& sg = (*segs)[static_cast<std::size_t>(i)];
+            if (sg.Comparateur(rec + sg.Decalage, static_cast<const uint8_t*>(cle) + sg.Decalage, sg.Longueur) != 0)
+                return false;
+        }
+        return true;
+    };
+    std::vector<uint32_t> numeros;
+    TypeCurseurXi curseur;
+    XiOuvrirCurseur(curseur, handle_, index, (segments > 0 && cle) ? debut : zero.data());
+    while (XiCurseurSuivant(curseur, tampon.data())) {
+        if (!correspond(tampon.data()))
+            break;
+        numeros.push_back(curseur.Numero);
+    }
+    Empiler();
+    bool arrete = false;
+    for (uint32_t n : numeros) {
+        if (!XiAllerA(handle_, n))
+            continue;
+        if (routine()) {
+            arrete = true;
+            break;
+        }
+    }
+    Depiler();
+    return arrete;
+}
+
+std::vector<uint8_t> TTableModele::ConstruireBufferIdentifiants(const TypeEnsembleTrie& ensemble)
+{
+    std::vector<int32_t> ids;
+    if (handle_) {
+        std::vector<uint8_t> t(static_cast<std::size_t>(XiTailleEnregistrement(handle_)));
+        for (int32_t i = 1; i <= ensemble.Nombre; ++i)
+            if (XiLire(handle_, ensemble[i], t.data()))
+                ids.push_back(LireEntier32(t.data()));
+    }
+    std::vector<uint8_t> buffer(4 + 4 * ids.size());
+    EcrireEntier32(buffer.data(), static_cast<int32_t>(ids.size()));
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EcrireEntier32(buffer.data() + 4 + 4 * i, ids[i]);
+    return buffer;
+}
+
+void TTableModele::DecoderBufferIdentifiants(std::span<const uint8_t> buffer, TypeEnsembleTrie& ensemble)
+{
+    if (buffer.size() < 4 || !handle_)
+        return;
+    int64_t n = LireEntier32(buffer.data());
+    n = std::clamp<int64_t>(n, 0, static_cast<int64_t>((buffer.size() - 4) / 4));
+    Empiler();
+    for (int64_t i = 0; i < n; ++i)
+        if (Selectionner(LireEntier32(buffer.data() + 4 + 4 * i)))
+            EnsembleAjouterEnFin(NumeroCourant(), ensemble);
+    Depiler();
+}
+
+bool TTableModele::LireImage(std::span<const uint8_t> image, std::string& erreur)
+{
+    if (!handle_)
+        CreerTable();
+    const auto taille = static_cast<std::size_t>(disposition_->Taille);
+    if (image.empty())
+        return true;
+    if (image.size() % taille != 0) {
+        erreur = "LireDonnee " + def_.Nom + " : Erreur chargement (taille " + std::to_string(image.size()) + ")";
+        return false;
+    }
+    for (std::size_t pos = taille; pos + taille <= image.size(); pos += taille) {
+        const uint8_t* rec = image.data() + pos;
+        if (EstVide(rec, disposition_->Taille))
+            continue;
+        Initialiser();
+        if (!disposition_->VersLocal || !disposition_->VersLocal(rec, Travail(), 0, 0)) {
+            erreur = "LireArticle " + def_.Nom + " : Erreur de convertion";
+            return false;
+        }
+        EcrireEntier32(Travail(), static_cast<int32_t>(pos));
+        if (!XiInserer(handle_)) {
+            erreur = "LireArticle " + def_.Nom + " : Erreur de création";
+            return false;
+        }
+    }
+    XiAllerA(handle_, 0);
+    return true;
+}
+
+std::vector<uint8_t> TTableModele::EcrireImage()
+{
+    const auto taille = static_cast<std::size_t>(def_.Dispositions.back().Taille);
+    std::vector<uint8_t> image(taille, 0xFF);
+    if (!handle_)
+        return image;
+    Empiler();
+    std::vector<uint32_t> numeros;
+    for (bool ok = XiPremier(handle_, 0); ok; ok = XiSuivant(handle_, 0))
+        numeros.push_back(NumeroCourant());
+    std::vector<uint8_t> tampon(taille);
+    for (uint32_t n : numeros) {
+        if (!XiAllerA(handle_, n))
+            continue;
+        const auto position = static_cast<int32_t>(image.size());
+        std::fill(tampon.begin(), tampon.end(), 0);
+        if (!def_.VersReseau || !def_.VersReseau(Travail(), tampon.data(), position, 1))
+            continue;
+        EcrireEntier32(Travail(), position);
+        XiModifier(handle_);
+        image.insert(image.end(), tampon.begin(), tampon.end());
+    }
+    Depiler();
+    return image;
+}
+
+// ---- Helpers -----------------------------------------------------------------
+
+void CopierChaineCourte(const void* source, int capaciteSource, void* destination, int capaciteDestination)
+{
+    const auto* s = static_cast<const uint8_t*>(source);
+    auto* d = static_cast<uint8_t*>(destination);
+    const int n = std::min({static_cast<int>(s[0]), capaciteSource, capaciteDestination});
+    std::memmove(d + 1, s + 1, static_cast<std::size_t>(n));
+    d[0] = static_cast<uint8_t>(n);
+    std::memset(d + 1 + n, 0, static_cast<std::size_t>(capaciteDestination - n));
+}
+
+void EcrireChaineCourte(std::string_view texte, void* destination, int capacite)
+{
+    auto* d = static_cast<uint8_t*>(destination);
+    const int n = std::min(static_cast<int>(texte.size()), capacite);
+    d[0] = static_cast<uint8_t>(n);
+    std::memcpy(d + 1, texte.data(), static_cast<std::size_t>(n));
+    std::memset(d + 1 + n, 0, static_cast<std::size_t>(capacite - n));
+}
+
+std::string LireChaineCourte(const void* source, int capacite)
+{
+    const auto* s = static_cast<const uint8_t*>(source);
+    const int n = std::min(static_cast<int>(s[0]), capacite);
+    return std::string(reinterpret_cast<const char*>(s + 1), static_cast<std::size_t>(n));
+}
+
+uint32_t LireCardinal32(const void* p)
+{
+    const auto* b = static_cast<const uint8_t*>(p);
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+}
+
+int32_t LireEntier32(const void* p)
+{
+    return static_cast<int32_t>(LireCardinal32(p));
+}
+
+uint16_t LireMot16(const void* p)
+{
+    const auto* b = static_cast<const uint8_t*>(p);
+    return static_cast<uint16_t>(b[0] | b[1] << 8);
+}
+
+double LireReel64(const void* p)
+{
+    const auto* b = static_cast<const uint8_t*>(p);
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | b[i];
+    return std::bit_cast<double>(v);
+}
+
+void EcrireCardinal32(void* p, uint32_t v)
+{
+    auto* b = static_cast<uint8_t*>(p);
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void EcrireEntier32(void* p, int32_t v)
+{
+    EcrireCardinal32(p, static_cast<uint32_t>(v));
+}
+
+void EcrireMot16(void* p, uint16_t v)
+{
+    auto* b = static_cast<uint8_t*>(p);
+    b[0] = static_cast<uint8_t>(v);
+    b[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void EcrireReel64(void* p, double v)
+{
+    const auto u = std::bit_cast<uint64_t>(v);
+    auto* b = static_cast<uint8_t*>(p);
+    for (int i = 0; i < 8; ++i)
+        b[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+uint32_t NumeroDeReference(int32_t slot, int32_t identifiant, uint32_t actuel)
+{
+    auto* t = dynamic_cast<TTableModele*>(TableDuSlot(slot));
+    if (!t || !t->Existe())
+        return actuel;
+    t->Empiler();
+    const bool trouve = t->Selectionner(identifiant);
+    const uint32_t numero = trouve ? t->NumeroCourant() : actuel;
+    t->Depiler();
+    return numero;
+}
+
+int32_t IdentifiantDeReference(int32_t slot, uint32_t numero)
+{
+    auto* t = dynamic_cast<TTableModele*>(TableDuSlot(slot));
+    return t ? t->IdentifiantDe(numero) : 0;
+}

@@ -1,0 +1,249 @@
+// The common frame of the timetable tables.
+//
+// Each table of the timetable base keeps its records in a Xi table (local
+// records, datastore/Xi.h) and exchanges them with the data server as
+// network records whose layout depends on the version of the base. A table
+// unit is mostly data: a TDefinitionTable (record size, indexes, network
+// layouts by version, conversions) and a few operations written with the
+// helpers of TTableModele below:
+//
+//  - field 0 of every local record is the identifier (int32) by which the
+//    data server names the record: the byte offset of its network record in
+//    the table's image (k x network record size); 0 for a record created
+//    locally in exclusive mode;
+//  - a reference to a record of another table is that record's record number
+//    in the local record and its identifier in the network record
+//    (NumeroDeReference / IdentifiantDeReference convert);
+//  - text fields are short strings (TypeChaineCourte<N>); a longer text is
+//    cut to the capacity;
+//  - every change runs under its operation code (0x80TTOOFF) and either
+//    sends a request to the data server (the normal case) or, in exclusive
+//    mode, changes the local table (IServicesModele, model/ServicesModele.h).
+//
+// Network layout by version: the layouts of a table are listed oldest first,
+// each applying to bases before its bound (major, minor, release; the build
+// part is never compared), the current layout last without bound. The
+// local-to-network conversion always writes the current layout.
+//
+// Table image (the table's item of the whole-base stream, see
+// docs/formats/whole-base-stream.md): one header record of 0xFF bytes, then
+// the network records; the record at byte offset k x size has identifier
+// k x size; a record of 0xFF bytes is a free identifier.
+//
+// Main thread only. The current record and the position stack of a table
+// are shared by all its callers: save (Empiler) and restore (Depiler) in the
+// same routine.
+#pragma once
+
+#include "datastore/Xi.h"
+#include "runtime/EnsembleTrie.h"
+#include "runtime/Version.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int NombreTablesModele = 42;
+
+// Conversion between a network record and a local record: (source,
+// destination, identifier, kind 0 creation or reading, 1 modification or
+// writing, 2 deletion). False is a conversion error.
+using TypeConversionReseau = bool (*)(const void* source, void* destination, int32_t identifiant, uint8_t genre);
+
+struct TBorneVersion {
+    uint32_t Majeure = 0, Mineure = 0, Release = 0;
+};
+
+struct TDispositionReseau {
+    bool AvecBorne = false;    // false for the current layout (the last one)
+    TBorneVersion Borne;       // the layout applies to bases before this version
+    int32_t Taille = 0;        // network record size in bytes
+    TypeConversionReseau VersLocal = nullptr;
+    const char* Classe = nullptr; // network class of a table that has one per layout
+};
+
+struct TSegmentIndex {
+    int32_t Decalage;  // offset of the field in the local record
+    int32_t Longueur;  // key length in bytes (the comparator's parameter)
+    TypeComparateurXi Comparateur;
+};
+
+struct TDefinitionIndex {
+    std::vector<TSegmentIndex> Segments;
+    bool Unique = false;
+};
+
+struct TDefinitionTable {
+    std::string Nom;                        // ".LIE": file and table name
+    int32_t Slot = 0;                       // 0..41, position in the base's registration
+    int32_t TailleLocale = 0;               // local record size
+    std::vector<TDefinitionIndex> Index;    // indexes 1..n
+    int32_t IndexIdentifiant = 0;           // the index on field 0 alone
+    std::vector<TDispositionReseau> Dispositions; // oldest first, current last
+    TypeConversionReseau VersReseau = nullptr;    // writes the current layout
+    bool PileUnite = false;                 // a position stack of the unit instead of the Xi one
+};
+
+// The layout that a base of `version` uses: the first whose bound the
+// version has not reached, else the last one.
+const TDispositionReseau& DispositionPourVersion(const std::vector<TDispositionReseau>& dispositions,
+                                                 const TypeVersion& version);
+
+// A network table of the base: a table unit or a stand-in that keeps the
+// records as bytes.
+class TTableReseau {
+public:
+    virtual ~TTableReseau() = default;
+
+    virtual const std::string& Nom() const = 0;
+    virtual int32_t Slot() const = 0;
+    // Chooses the network layout for the base's version and keeps the table
+    // number the base gave the table.
+    virtual void Declarer(const TypeVersion& version, int32_t numeroTable) = 0;
+    virtual int32_t TailleReseau() const = 0;
+    int32_t NumeroTable() const { return numeroTable_; }
+
+    virtual void CreerTable() = 0;
+    virtual void LibererTable() = 0;
+    virtual bool Existe() const = 0;
+    virtual uint32_t Nombre() const = 0;
+
+    // Loads a table image (see above) into the empty table. On failure
+    // returns false with `erreur` set; the records read before stay.
+    virtual bool LireImage(std::span<const uint8_t> image, std::string& erreur) = 0;
+    // The table's image; the records written get the identifiers 1, 2, 3 ...
+    // x size in record-number order.
+    virtual std::vector<uint8_t> EcrireImage() = 0;
+
+protected:
+    int32_t numeroTable_ = 0;
+};
+
+// The table of each slot, filled by the base definition (nullptr when none).
+TTableReseau* TableDuSlot(int32_t slot);
+void DefinirTableDuSlot(int32_t slot, TTableReseau* table);
+
+// A table unit's table on a Xi table.
+class TTableModele : public TTableReseau {
+public:
+    explicit TTableModele(TDefinitionTable definition);
+    ~TTableModele() override;
+    TTableModele(const TTableModele&) = delete;
+    TTableModele& operator=(const TTableModele&) = delete;
+
+    const TDefinitionTable& Definition() const { return def_; }
+    const std::string& Nom() const override { return def_.Nom; }
+    int32_t Slot() const override { return def_.Slot; }
+    void Declarer(const TypeVersion& version, int32_t numeroTable) override;
+    int32_t TailleReseau() const override { return disposition_->Taille; }
+    const TDispositionReseau& Disposition() const { return *disposition_; }
+
+    // Frees a previous table, creates the Xi table and its indexes.
+    void CreerTable() override;
+    void LibererTable() override;
+    bool Existe() const override { return handle_ != nullptr; }
+    uint32_t Nombre() const override { return XiNombre(handle_); }
+    TypeHandleXi Handle() const { return handle_; }
+
+    bool LireImage(std::span<const uint8_t> image, std::string& erreur) override;
+    std::vector<uint8_t> EcrireImage() override;
+
+    // The work record (the copy of the current record).
+    void* Travail() const { return XiTravail(handle_); }
+    uint32_t NumeroCourant() const { return XiNumeroCourant(handle_); }
+    int32_t IdentifiantCourant() const;
+    // Zeroes the work record (the unit then writes its defaults).
+    void Initialiser();
+
+    void Empiler();
+    void Depiler();
+    // Makes current the record with that identifier; otherwise the record
+    // current before stays current (none when there was none).
+    bool Selectionner(int32_t identifiant);
+    // Makes record `numero` current: false (and no current record) when it
+    // is not a live record.
+    bool AllerA(uint32_t numero);
+    // The identifier of a record number, 0 when not a live record; the
+    // current record is kept.
+    int32_t IdentifiantDe(uint32_t numero);
+
+    // Creation: `requete` is the request data sent with `code` and
+    // parameter 0 outside exclusive mode (4-byte answer: the identifier of
+    // the new record, which then becomes current); in exclusive mode
+    // `remplir` writes the fields into the initialised work record, which is
+    // inserted (identifier 0). With `resultatRequete` the result outside
+    // exclusive mode is the request's, otherwise the selection's.
+    bool Creer(uint32_t code, std::span<const uint8_t> requete, const std::function<void(void*)>& remplir,
+               bool resultatRequete = false);
+    // Modification of the current record: the request carries the current
+    // record's identifier as parameter and `requete` as data; locally
+    // `ecrire` changes the work record and answers false when the value is
+    // the same (nothing changes then and the result is true).
+    bool Modifier(uint32_t code, std::span<const uint8_t> requete, const std::function<bool(void*)>& ecrire);
+    // Deletion of the current record (false when none); locally `cascade`
+    // runs first while the record is current.
+    bool SupprimerCourant(uint32_t code, const std::function<void()>& cascade = {});
+    // Deletion of record `numero`: the position is saved and restored; false
+    // when it is not a live record.
+    bool SupprimerNumero(uint32_t numero, uint32_t code, const std::function<void()>& cascade = {});
+    // Deletion of a set of record numbers under `code`; the set then holds
+    // the records that were not deleted. An empty set does nothing. When the
+    // request fails the set is left whole.
+    bool SupprimerEnsemble(uint32_t code, TypeEnsembleTrie& ensemble, const std::function<void()>& cascade = {});
+    // Default records: a request without data outside exclusive mode, else
+    // `local` (which creates the records through the unit's creation).
+    void CreerParDefaut(uint32_t code, const std::function<void()>& local);
+
+    // Walks, in index order, the records whose first `segments` key
+    // segments equal those of `cle` (a local record holding the key; 0
+    // segments: every record). The numbers are collected first; each record
+    // still live is made current and `routine` called until it returns true.
+    // The position is restored. True when the walk was stopped.
+    bool Parcourir(int32_t index, int32_t segments, const void* cle, const std::function<bool()>& routine);
+
+    // Identifier buffer of the live records of the set: int32 count, then the
+    // identifiers in set order (numbers of no live record are skipped).
+    std::vector<uint8_t> ConstruireBufferIdentifiants(const TypeEnsembleTrie& ensemble);
+    // The record numbers of the identifiers of a buffer, in stored order
+    // (unknown identifiers skipped; a count beyond the buffer is cut to it).
+    void DecoderBufferIdentifiants(std::span<const uint8_t> buffer, TypeEnsembleTrie& ensemble);
+
+private:
+    bool Inserer(); // XiInserer of the work record, with the marks
+    void DepilerUnite();
+
+    TDefinitionTable def_;
+    const TDispositionReseau* disposition_;
+    TypeHandleXi handle_ = nullptr;
+    std::vector<uint32_t> pile_;
+};
+
+// ---- Conversion helpers ------------------------------------------------------
+
+// Short string at `source` of capacity `capaciteSource` into `destination` of
+// capacity `capaciteDestination`: the length byte is clamped to the source's
+// capacity, the text cut to the destination's, the rest zeroed.
+void CopierChaineCourte(const void* source, int capaciteSource, void* destination, int capaciteDestination);
+// Writes a text as a short string of capacity N (N + 1 bytes).
+void EcrireChaineCourte(std::string_view texte, void* destination, int capacite);
+std::string LireChaineCourte(const void* source, int capacite);
+
+int32_t LireEntier32(const void* p);
+uint32_t LireCardinal32(const void* p);
+uint16_t LireMot16(const void* p);
+double LireReel64(const void* p);
+void EcrireEntier32(void* p, int32_t v);
+void EcrireCardinal32(void* p, uint32_t v);
+void EcrireMot16(void* p, uint16_t v);
+void EcrireReel64(void* p, double v);
+
+// Record number of the record of table `slot` with `identifiant`; `actuel`
+// when no record has it or the table is not a table unit. The other table's
+// current record is kept.
+uint32_t NumeroDeReference(int32_t slot, int32_t identifiant, uint32_t actuel);
+// Identifier of record `numero` of table `slot`; 0 when not a live record.
+int32_t IdentifiantDeReference(int32_t slot, uint32_t numero);
