@@ -1,5 +1,7 @@
 #include "platform/TerminationSignal.h"
 
+#include "platform/MessageLoop.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -107,7 +109,12 @@ bool TerminationSignal::installed()
 void quitMainLoop()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, [] {
+            if (MessageLoop::depth() > 0)
+                MessageLoop::quit();
+            else
+                QCoreApplication::quit();
+        }, Qt::QueuedConnection);
 }
 
 bool notifyServiceManager(const char* state)

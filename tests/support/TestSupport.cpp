@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/MessageLoop.h"
+
 #include <QCoreApplication>
 
 #include <cstdlib>
@@ -39,13 +41,9 @@ TempDir::~TempDir()
 
 void ensureCoreApplication()
 {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char arg0[] = "tests";
-    static char* argv[] = {arg0, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    (void)app;
+    // The program's own headless application object (exceptions out of event
+    // handlers go to the loop's exception handler).
+    platform::MessageLoop::createApplication({"tests"}, platform::ApplicationKind::Headless);
 }
 
 } // namespace qztest

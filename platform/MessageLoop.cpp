@@ -1,0 +1,376 @@
+#include "platform/MessageLoop.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// Catches what an event handler throws, so that one failing event never
+// unwinds through Qt: the exception goes to the program's handler and the
+// loop goes on.
+template <class Base>
+class CatchingApplication : public Base {
+public:
+    CatchingApplication(int& argc, char** argv) : Base(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return Base::notify(receiver, event);
+        } catch (...) {
+            MessageLoop::handleException(std::current_exception());
+            return false;
+        }
+    }
+};
+
+struct Frame {
+    QEventLoop* loop = nullptr;
+    const std::function<bool()>* condition = nullptr;
+    bool met = false;
+    bool main = false;
+    int level = 0;   // QThread::loopLevel() while this loop runs
+};
+
+struct State {
+    // The command line handed to Qt, which keeps references to it.
+    std::vector<std::string> arguments;
+    std::vector<char*> argv;
+    int argc = 0;
+    // Made by createApplication; left to the end of the process unless
+    // destroyApplication is called (Qt's own statics may be gone at exit).
+    QCoreApplication* application = nullptr;
+    bool windowed = false;
+
+    QPointer<QAbstractEventDispatcher> hooked;
+    QMetaObject::Connection aboutToBlock;
+    QMetaObject::Connection awake;
+
+    MessageLoop::IdleHandler idle;
+    MessageLoop::ExceptionHandler exceptionHandler;
+    std::vector<Frame*> frames;
+    bool quit = false;
+
+    std::vector<QPointer<QObject>> components;
+    QPointer<QObject> mainWindow;
+    bool showMainWindowOnRun = true;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+// Tests the condition of the innermost nested loop; ends that loop when met.
+bool checkInnermost()
+{
+    State& s = state();
+    if (s.frames.empty())
+        return false;
+    Frame* f = s.frames.back();
+    if (!f->condition || f->met)
+        return f->met;
+    bool met = false;
+    try {
+        met = (*f->condition)();
+    } catch (...) {
+        MessageLoop::handleException(std::current_exception());
+    }
+    if (met) {
+        f->met = true;
+        f->loop->exit(0);
+    }
+    return met;
+}
+
+void onAboutToBlock()
+{
+    State& s = state();
+    if (checkInnermost())
+        return; // the loop ends; idle work runs in the loop that goes on
+    if (!s.idle)
+        return;
+    const bool mainLoop = !s.frames.empty() && s.frames.back()->main
+                          && QThread::currentThread()->loopLevel() == s.frames.back()->level;
+    bool done = true;
+    try {
+        // A copy: the handler may replace itself.
+        MessageLoop::IdleHandler idle = s.idle;
+        idle(mainLoop, done);
+    } catch (...) {
+        MessageLoop::handleException(std::current_exception());
+    }
+    // Idle work may have met the condition of the innermost wait.
+    if (checkInnermost())
+        return;
+    if (!done)
+        MessageLoop::wakeUp();
+}
+
+// Connects to the main thread's dispatcher (once per dispatcher).
+void hook()
+{
+    State& s = state();
+    QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(QCoreApplication::instance()
+                                                                     ? QCoreApplication::instance()->thread()
+                                                                     : nullptr);
+    if (!d || s.hooked == d)
+        return;
+    QObject::disconnect(s.aboutToBlock);
+    QObject::disconnect(s.awake);
+    s.aboutToBlock = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, &onAboutToBlock,
+                                      Qt::DirectConnection);
+    s.awake = QObject::connect(d, &QAbstractEventDispatcher::awake, d, [] { checkInnermost(); },
+                               Qt::DirectConnection);
+    s.hooked = d;
+}
+
+struct FrameGuard {
+    explicit FrameGuard(Frame* f) { state().frames.push_back(f); }
+    ~FrameGuard() { state().frames.pop_back(); }
+};
+
+} // namespace
+
+bool MessageLoop::createApplication(const std::vector<std::string>& commandLine, ApplicationKind kind)
+{
+    if (QCoreApplication::instance())
+        return false;
+    // The UNIX dispatcher: aboutToBlock then means "no posted event left".
+    setenv("QT_NO_GLIB", "1", 1);
+    State& s = state();
+    s.arguments = commandLine;
+    if (s.arguments.empty())
+        s.arguments.emplace_back("ostral");
+    s.argv.clear();
+    for (std::string& a : s.arguments)
+        s.argv.push_back(a.data());
+    s.argv.push_back(nullptr);
+    s.argc = static_cast<int>(s.arguments.size());
+    s.windowed = kind == ApplicationKind::Windowed;
+    if (s.windowed) {
+        auto* app = new CatchingApplication<QApplication>(s.argc, s.argv.data());
+        QObject::connect(app, &QGuiApplication::lastWindowClosed, app, [] { MessageLoop::quit(); });
+        s.application = app;
+    } else {
+        s.application = new CatchingApplication<QCoreApplication>(s.argc, s.argv.data());
+    }
+    hook();
+    return true;
+}
+
+bool MessageLoop::applicationExists()
+{
+    return QCoreApplication::instance() != nullptr;
+}
+
+bool MessageLoop::windowed()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void MessageLoop::destroyApplication()
+{
+    State& s = state();
+    destroyComponents();
+    if (!s.application)
+        return;
+    QObject::disconnect(s.aboutToBlock);
+    QObject::disconnect(s.awake);
+    s.hooked = nullptr;
+    delete s.application;
+    s.application = nullptr;
+    s.windowed = false;
+}
+
+void MessageLoop::setIdleHandler(IdleHandler handler)
+{
+    state().idle = std::move(handler);
+    if (QCoreApplication::instance())
+        hook();
+}
+
+void MessageLoop::setExceptionHandler(ExceptionHandler handler)
+{
+    state().exceptionHandler = std::move(handler);
+}
+
+void MessageLoop::handleException(std::exception_ptr e)
+{
+    State& s = state();
+    if (s.exceptionHandler) {
+        try {
+            ExceptionHandler h = s.exceptionHandler;
+            h(e);
+            return;
+        } catch (...) {
+            // A failing handler falls back to the default display.
+        }
+    }
+    std::string message = "exception inconnue";
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        message = x.what();
+    } catch (...) {
+    }
+    std::fprintf(stderr, "Exception : %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+void MessageLoop::run()
+{
+    State& s = state();
+    if (!QCoreApplication::instance())
+        return;
+    hook();
+    if (s.quit) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    QEventLoop loop;
+    Frame f;
+    f.loop = &loop;
+    f.main = true;
+    f.level = QThread::currentThread()->loopLevel() + 1;
+    FrameGuard guard(&f);
+    loop.exec();
+}
+
+void MessageLoop::quit()
+{
+    State& s = state();
+    s.quit = true;
+    for (auto it = s.frames.rbegin(); it != s.frames.rend(); ++it)
+        (*it)->loop->exit(0);
+}
+
+bool MessageLoop::quitRequested()
+{
+    return state().quit;
+}
+
+void MessageLoop::resetQuit()
+{
+    state().quit = false;
+}
+
+bool MessageLoop::runUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    State& s = state();
+    if (!QCoreApplication::instance())
+        return false;
+    hook();
+    try {
+        if (condition())
+            return true;
+    } catch (...) {
+        handleException(std::current_exception());
+    }
+    if (s.quit)
+        return false;
+    QEventLoop loop;
+    Frame f;
+    f.loop = &loop;
+    f.condition = &condition;
+    f.level = QThread::currentThread()->loopLevel() + 1;
+    QTimer timer;
+    if (timeoutMs >= 0) {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+        timer.start(timeoutMs);
+    }
+    FrameGuard guard(&f);
+    loop.exec();
+    return f.met;
+}
+
+void MessageLoop::wakeUp()
+{
+    if (QCoreApplication::instance())
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
+            d->wakeUp();
+}
+
+int MessageLoop::depth()
+{
+    return static_cast<int>(state().frames.size());
+}
+
+void MessageLoop::adoptComponent(QObject* component)
+{
+    State& s = state();
+    if (!component)
+        return;
+    s.components.emplace_back(component);
+    if (!s.mainWindow && component->isWidgetType())
+        s.mainWindow = component;
+}
+
+void MessageLoop::destroyComponents()
+{
+    State& s = state();
+    while (!s.components.empty()) {
+        QPointer<QObject> c = s.components.back();
+        s.components.pop_back();
+        delete c.data();
+    }
+    s.mainWindow = nullptr;
+}
+
+QObject* MessageLoop::mainWindow()
+{
+    return state().mainWindow.data();
+}
+
+void MessageLoop::setShowMainWindowOnRun(bool show)
+{
+    state().showMainWindowOnRun = show;
+}
+
+void MessageLoop::showMainWindow()
+{
+    State& s = state();
+    auto* w = qobject_cast<QWidget*>(s.mainWindow.data());
+    if (!w || !s.showMainWindowOnRun)
+        return;
+    if (w->windowState() & Qt::WindowMinimized)
+        w->showMinimized();
+    else
+        w->setVisible(true);
+}
+
+void MessageLoop::hidePopups()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != state().mainWindow.data() && w->isVisible())
+            w->hide();
+}
+
+void MessageLoop::showMessage(const std::string& utf8Text)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QMessageBox::information(nullptr, QString(), QString::fromUtf8(utf8Text.data(), qsizetype(utf8Text.size())));
+        return;
+    }
+    std::fprintf(stderr, "%s\n", utf8Text.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace platform

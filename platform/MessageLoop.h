@@ -1,0 +1,104 @@
+// The program's message loop on Qt, with idle work.
+//
+// The program has one Qt application object, headless (QCoreApplication) or
+// windowed (QApplication). createApplication() makes it after setting
+// QT_NO_GLIB=1, so that Qt runs its UNIX event dispatcher: its aboutToBlock
+// signal then fires exactly when no posted event is left, in every loop of
+// the main thread (main, nested, modal). The idle handler runs there, so idle
+// work costs nothing while the program waits and never spins the CPU.
+//
+//   platform::MessageLoop::createApplication(args, platform::ApplicationKind::Headless);
+//   platform::MessageLoop::setIdleHandler([](bool mainLoop, bool& done) {
+//       // mainLoop: this is the loop of run() itself, not a nested one.
+//       // leave done = true to wait for the next event; set it false to be
+//       // called again at once.
+//   });
+//   platform::MessageLoop::run();          // until quit()
+//
+// A synchronous wait (a request answered through the event loop):
+//
+//   bool ok = platform::MessageLoop::runUntil([&] { return answered; }, 5000);
+//
+// Idle work must never call processEvents itself. Everything here is for the
+// main thread only.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QObject;
+
+namespace platform {
+
+enum class ApplicationKind { Headless, Windowed };
+
+class MessageLoop {
+public:
+    // Sets QT_NO_GLIB=1 and creates the Qt application object of the given
+    // kind with the given command line (program path first; copied). When an
+    // application object exists already, it is kept as it is and false is
+    // returned. A windowed application ends its main loop when its last
+    // window closes.
+    static bool createApplication(const std::vector<std::string>& commandLine, ApplicationKind kind);
+    static bool applicationExists();
+    static bool windowed();
+    // Destroys the components (adoptComponent), then the application object
+    // if createApplication made it.
+    static void destroyApplication();
+
+    // The handler run each time the queue becomes empty, in the main loop
+    // (mainLoop true) and in nested loops (mainLoop false: runUntil, modal
+    // dialogs). `done` comes in true; set it false to have the handler called
+    // again at once rather than waiting for the next event. An exception out
+    // of it goes to the exception handler and the loop goes on. Empty
+    // function: no idle work.
+    using IdleHandler = std::function<void(bool mainLoop, bool& done)>;
+    static void setIdleHandler(IdleHandler handler);
+
+    // Where exceptions that escape an event handler or the idle handler go
+    // (the loop then goes on). The default writes "Exception : <message>"
+    // on the standard error. Empty function: back to the default.
+    using ExceptionHandler = std::function<void(std::exception_ptr)>;
+    static void setExceptionHandler(ExceptionHandler handler);
+    static void handleException(std::exception_ptr e);
+
+    // Runs the main loop until quit() is called. When the end was requested
+    // before, only the pending events are processed. Needs an application
+    // object; not re-entrant (use runUntil inside it).
+    static void run();
+    // Asks every running loop to end (innermost first, as control returns to
+    // each) and run() not to start. Stays set until resetQuit().
+    static void quit();
+    static bool quitRequested();
+    static void resetQuit();
+
+    // A nested loop: processes events, with idle work (mainLoop false), until
+    // `condition` gives true (tested when the loop wakes up and each time the
+    // queue becomes empty), `timeoutMs` milliseconds have passed (< 0: no
+    // limit) or quit() is called. True when the condition was met. Code that
+    // makes the condition true from outside an event can call wakeUp().
+    static bool runUntil(const std::function<bool()>& condition, int timeoutMs);
+    // Wakes the loop up so that it goes round once more.
+    static void wakeUp();
+    // Loops started through run() and runUntil that are running now.
+    static int depth();
+
+    // Windowed programs: objects (forms, data modules) owned by the
+    // application, destroyed by destroyComponents() in reverse order of
+    // adoption. The first widget adopted becomes the main window, shown by
+    // showMainWindow() when showMainWindowOnRun is on.
+    static void adoptComponent(QObject* component);
+    static void destroyComponents();
+    static QObject* mainWindow();
+    static void setShowMainWindowOnRun(bool show);
+    static void showMainWindow();
+    // Hides the top-level windows that are not the main window.
+    static void hidePopups();
+    // The plain message display: a message box when windowed (modal), the
+    // standard error otherwise. Text in UTF-8.
+    static void showMessage(const std::string& utf8Text);
+};
+
+} // namespace platform

@@ -1,0 +1,168 @@
+// The message loop: idle work when the queue is empty, in the main loop and
+// in nested loops, without spinning; nested waits; the end of the loop;
+// exceptions out of event handlers.
+#include "platform/MessageLoop.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+using platform::MessageLoop;
+
+namespace {
+
+struct MessageLoopTest : ::testing::Test {
+    void SetUp() override
+    {
+        qztest::ensureCoreApplication();
+        MessageLoop::resetQuit();
+        // Whatever earlier tests left in the queue.
+        QCoreApplication::sendPostedEvents();
+    }
+    void TearDown() override
+    {
+        MessageLoop::setIdleHandler(nullptr);
+        MessageLoop::setExceptionHandler(nullptr);
+        MessageLoop::resetQuit();
+    }
+};
+
+void post(std::function<void()> f)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+}
+
+TEST_F(MessageLoopTest, IdleWorkRunsOnlyOnceTheQueueIsEmpty)
+{
+    std::string trace;
+    for (int i = 0; i < 20; ++i)
+        post([&] { trace += 'e'; });
+    int idles = 0;
+    MessageLoop::setIdleHandler([&](bool mainLoop, bool& done) {
+        EXPECT_TRUE(mainLoop);
+        EXPECT_TRUE(done);
+        trace += 'i';
+        ++idles;
+        if (idles == 1) {
+            // Work posted from idle time is done before the next idle pass.
+            post([&] { trace += 'a'; });
+            post([&] { trace += 'b'; });
+        } else {
+            MessageLoop::quit();
+        }
+    });
+    MessageLoop::run();
+    EXPECT_EQ(trace, std::string(20, 'e') + "iabi");
+    EXPECT_EQ(MessageLoop::depth(), 0);
+}
+
+TEST_F(MessageLoopTest, WaitingForAnEventDoesNotSpin)
+{
+    // A timer ends the loop a little later; meanwhile the loop has nothing
+    // to do, so the idle handler runs a handful of times, not thousands.
+    int idles = 0;
+    int again = 10;
+    MessageLoop::setIdleHandler([&](bool, bool& done) {
+        ++idles;
+        if (again > 0) {
+            --again;
+            done = false; // asks for another pass at once
+        }
+    });
+    QTimer::singleShot(30, [] { MessageLoop::quit(); });
+    MessageLoop::run();
+    EXPECT_GE(idles, 11);  // the ten passes asked for, then the wait
+    EXPECT_LE(idles, 16);
+}
+
+TEST_F(MessageLoopTest, QuitBeforeRunOnlyDrainsThePendingEvents)
+{
+    int events = 0;
+    int idles = 0;
+    post([&] { ++events; });
+    post([&] { ++events; });
+    MessageLoop::setIdleHandler([&](bool, bool&) { ++idles; });
+    MessageLoop::quit();
+    MessageLoop::run(); // returns without waiting
+    EXPECT_EQ(events, 2);
+    EXPECT_TRUE(MessageLoop::quitRequested());
+}
+
+TEST_F(MessageLoopTest, NestedLoopRunsIdleWorkAsNestedAndEndsOnItsCondition)
+{
+    std::string trace;
+    bool answered = false;
+    bool result = false;
+    MessageLoop::setIdleHandler([&](bool mainLoop, bool&) {
+        trace += mainLoop ? 'M' : 'n';
+        if (mainLoop && trace.find('w') == std::string::npos) {
+            post([&] {
+                trace += 'w';
+                QTimer::singleShot(5, [&] { answered = true; });
+                result = MessageLoop::runUntil([&] { return answered; }, 10000);
+                EXPECT_EQ(MessageLoop::depth(), 1);
+                trace += 'r';
+                MessageLoop::quit();
+            });
+        }
+    });
+    MessageLoop::run();
+    EXPECT_TRUE(result);
+    ASSERT_GE(trace.size(), 4u);
+    EXPECT_EQ(trace.substr(0, 3), "Mwn"); // idle work inside the wait, as nested
+    EXPECT_EQ(trace.back(), 'r');
+    EXPECT_EQ(trace.find('M', 1), std::string::npos);
+}
+
+TEST_F(MessageLoopTest, NestedLoopTimeoutAndQuit)
+{
+    // Outside run(): a wait that nobody answers ends at its timeout.
+    EXPECT_FALSE(MessageLoop::runUntil([] { return false; }, 5));
+    // A condition already true returns at once.
+    EXPECT_TRUE(MessageLoop::runUntil([] { return true; }, -1));
+
+    // quit() from inside a wait ends the wait and the main loop.
+    bool waited = true;
+    post([&] {
+        QTimer::singleShot(1, [] { MessageLoop::quit(); });
+        waited = MessageLoop::runUntil([] { return false; }, -1);
+    });
+    MessageLoop::run();
+    EXPECT_FALSE(waited);
+    // and no new wait starts once the end is asked.
+    EXPECT_FALSE(MessageLoop::runUntil([] { return false; }, -1));
+}
+
+TEST_F(MessageLoopTest, ExceptionsGoToTheHandlerAndTheLoopGoesOn)
+{
+    std::vector<std::string> caught;
+    MessageLoop::setExceptionHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            caught.push_back(x.what());
+        }
+    });
+    int after = 0;
+    post([] { throw std::runtime_error("dans un \xE9v\xE9nement"); });
+    post([&] { ++after; });
+    int idles = 0;
+    MessageLoop::setIdleHandler([&](bool, bool&) {
+        if (++idles == 1)
+            throw std::runtime_error("au repos");
+        MessageLoop::quit();
+    });
+    QTimer::singleShot(1, [] {}); // wakes the loop for the second idle pass
+    MessageLoop::run();
+    EXPECT_EQ(after, 1);
+    ASSERT_EQ(caught.size(), 2u);
+    EXPECT_EQ(caught[0], "dans un \xE9v\xE9nement");
+    EXPECT_EQ(caught[1], "au repos");
+}
+
+} // namespace
