@@ -1,0 +1,101 @@
+#include "shell/PiloteEtatClient.h"
+
+#include "ui/Dialogue.h"
+
+TPiloteEtatClient::TPiloteEtatClient(TSessionClient& session, IConnexionServeur& connexion,
+                                     IServiceWebPilote& serviceWeb)
+    : session_(session), connexion_(connexion), serviceWeb_(serviceWeb)
+{
+}
+
+void TPiloteEtatClient::identification(bool visible, bool active)
+{
+    if (Fenetres.Identification)
+        Fenetres.Identification(visible, active);
+}
+
+void TPiloteEtatClient::attente(bool visible)
+{
+    if (Fenetres.Attente)
+        Fenetres.Attente(visible);
+}
+
+void TPiloteEtatClient::TraiterInactivite(bool& done)
+{
+    if (TOLCustomMessage::MessageOuvert())
+        return;
+    const bool change = session_.GetEtatClientChange();
+    const TypeEtatClient etat = session_.EtatClient();
+    if (!change && etat != BaseChargee && etat != EnEdition)
+        return;
+
+    switch (etat) {
+    case SuspendreRechercheControleur:
+        identification(false, false);
+        attente(false);
+        session_.SetEtatClient(RechercheControleurSuspendue);
+        break;
+    case DeconnecteDuControleur:
+        if (Fenetres.AfficherFenetrePrincipale)
+            Fenetres.AfficherFenetrePrincipale();
+        identification(false, false);
+        attente(false);
+        if (connexion_.ModeConnexion() == 2)
+            session_.SetEtatClient(connexion_.ConnexionBloquee() ? SuspendreRechercheControleur : ServeurSelectionne);
+        break;
+    case ServeurSelectionne:
+        session_.SetEtatClient(EnCoursDeConnexionAuServeur);
+        identification(false, false);
+        attente(true);
+        connexion_.ActiverTcp();
+        break;
+    case ConnexionServeurPrete: {
+        connexion_.DemanderProfilsServeurs();
+        session_.SetEtatClient(EnCoursDeSaisieDuLogin);
+        serviceWeb_.SetDemanderLogin(serviceWeb_.NomPlanning().empty());
+        const bool demander = serviceWeb_.GetDemanderLogin();
+        const bool utilisateur = !session_.UtilisateurConnecte().empty();
+        if (!demander || utilisateur)
+            session_.SetEtatClient(LoginSaisi);
+        attente(false);
+        identification(demander && !utilisateur, true);
+        session_.NumeroPlanningCourant = connexion_.NumeroPlanning();
+        serviceWeb_.SetDemanderLogin(false);
+        session_.CodeUtilisateurCourant.clear();
+        break;
+    }
+    case LoginSaisi:
+        identification(false, false);
+        attente(false);
+        if (DefinirService)
+            DefinirService();
+        session_.SetEtatClient(EnCoursDeLogin);
+        if (!session_.EnvoyerLogin(connexion_))
+            session_.SetEtatClient(Logue);
+        session_.CodeUtilisateurCourant = session_.CodeUtilisateur.substr(0, 3);
+        break;
+    case Logue:
+        identification(false, false);
+        attente(false);
+        session_.SetIdentifiantsHttp(ConstruireIdentifiantsHttp(session_.CodeUtilisateur, session_.MotDePasse));
+        session_.SetEtatClient(EnCoursDeChargementBase);
+        connexion_.DemanderStreamBase();
+        break;
+    case BaseChargee:
+        identification(false, false);
+        attente(false);
+        session_.SetEtatClient(EnEdition);
+        serviceWeb_.DemarrerServeurHttp();
+        break;
+    case EnEdition:
+        serviceWeb_.TraiterRequetesDifferees(done);
+        break;
+    default:
+        break;
+    }
+
+    if (Fenetres.AjusterOnglets)
+        Fenetres.AjusterOnglets();
+    if (session_.EtatClient() != etat)
+        done = false;
+}

@@ -1,0 +1,81 @@
+// The client-state driver: the application's idle handler. Each time the
+// event queue empties it performs the step of the session's state, which
+// usually sets the next one; states 29 and 30 run their step at every idle
+// call, every other state once per change. The road of the service:
+// 2 → 20 → 21 → 22 → 23 → 25 → 26 → 27 → 28 → 29 → 30.
+//
+// It reaches the data client and the web service through the two small
+// interfaces below, so that it runs against fakes in tests. The windowed
+// program adds its forms through the optional hooks; the service has none.
+//
+// Main thread only.
+#pragma once
+
+#include "shell/SessionClient.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The data-client module as the driver sees it.
+class IConnexionServeur : public IEmetteurLogin {
+public:
+    // 2: direct connection to a planning (the only mode of this program).
+    virtual std::uint8_t ModeConnexion() = 0;
+    // The data server refused this client (address, version) or could not
+    // be reached: the driver does not reconnect by itself.
+    virtual bool ConnexionBloquee() = 0;
+    // Activates the TCP connection to the configured data server.
+    virtual void ActiverTcp() = 0;
+    virtual void DemanderProfilsServeurs() = 0;
+    // The planning number of the data server's host answer (0: none).
+    virtual std::int32_t NumeroPlanning() = 0;
+    // Asks the data server for the whole-base stream.
+    virtual void DemanderStreamBase() = 0;
+};
+
+// The web-service module as the driver sees it.
+class IServiceWebPilote {
+public:
+    virtual ~IServiceWebPilote() = default;
+    // The planning named on the command line (service), empty otherwise.
+    virtual std::string NomPlanning() = 0;
+    virtual void SetDemanderLogin(bool demander) = 0;
+    virtual bool GetDemanderLogin() = 0;
+    virtual void DemarrerServeurHttp() = 0;
+    virtual void ArreterServeurHttp() = 0;
+    // At most one deferred request per call; may set done to false.
+    virtual void TraiterRequetesDifferees(bool& done) = 0;
+};
+
+// Hooks of the windowed program (all optional).
+struct TFenetresPilote {
+    std::function<void()> AfficherFenetrePrincipale;
+    std::function<void(bool visible, bool active)> Identification; // the identification form
+    std::function<void(bool visible)> Attente;                     // the waiting window
+    std::function<void()> AjusterOnglets;
+};
+
+class TPiloteEtatClient {
+public:
+    // Every reference must outlive the driver.
+    TPiloteEtatClient(TSessionClient& session, IConnexionServeur& connexion, IServiceWebPilote& serviceWeb);
+
+    // The idle handler (see above). done comes in true; it is set false
+    // when the state changed during the step, so the handler runs again at
+    // once, or by the deferred requests.
+    void TraiterInactivite(bool& done);
+
+    TFenetresPilote Fenetres;
+    // Redefines the service names once the planning and the login are known
+    // (state 25); optional.
+    std::function<void()> DefinirService;
+
+private:
+    void identification(bool visible, bool active);
+    void attente(bool visible);
+
+    TSessionClient& session_;
+    IConnexionServeur& connexion_;
+    IServiceWebPilote& serviceWeb_;
+};
