@@ -1,0 +1,18 @@
+#include "localisation/HooksTraduction.h"
+
+#include "localisation/Traduction.h"
+#include "runtime/ChainesRessources.h"
+
+void InitialiserModuleTraduction()
+{
+    InstallerCrochetChainesRessources([](const TChaineRessource& chaine) {
+        std::string texte = TraduireRessourceEnPage(chaine.Identifiant, HInstanceProgramme, 0);
+        return texte.empty() ? std::string(chaine.Texte) : texte;
+    });
+}
+
+void FinaliserModuleTraduction()
+{
+    InstallerCrochetChainesRessources({});
+    FinaliserDictionnaire();
+}
