@@ -1,0 +1,109 @@
+#include "dataclient/ApplicationNetlib.h"
+
+#include "dataclient/NetBase.h"
+
+#include <cstring>
+
+namespace {
+
+TypeRequeteSynchrone gRequete;
+bool gBaseChargee = false;
+TApplicationNetlib* gApplication = nullptr;
+
+} // namespace
+
+void DefinirClientRequetes(TypeRequeteSynchrone requete) { gRequete = std::move(requete); }
+bool ClientRequetesDefini() { return static_cast<bool>(gRequete); }
+
+bool EnvoyerRequeteAuServeur(uint32_t requete, uint32_t valeur, uint32_t taille, const void* parametre,
+                             bool afficherAttente, void* reponse, uint32_t tailleReponse)
+{
+    if (!gRequete)
+        return false;
+    return gRequete(requete, valeur, taille, parametre, afficherAttente, reponse, tailleReponse);
+}
+
+void DefinirBaseChargee(bool chargee) { gBaseChargee = chargee; }
+bool BaseChargee() { return gBaseChargee; }
+
+int32_t& IndiceBaseCourante()
+{
+    static int32_t indice = 0;
+    return indice;
+}
+
+std::function<void()>& CrochetApresOrdreModif()
+{
+    static std::function<void()> crochet;
+    return crochet;
+}
+
+TypeResultatOrdre AppliquerOrdreModif(const void* parametre, uint32_t taille)
+{
+    if (!gBaseChargee)
+        return TypeResultatOrdre::BaseNonChargee;
+    if (!parametre || taille < TailleMinOrdreModif || taille > TailleMaxOrdreModif)
+        return TypeResultatOrdre::TailleInvalide;
+    auto m = std::make_unique<TypeEnregistrementModif>();
+    const auto* octets = static_cast<const uint8_t*>(parametre);
+    m->Genre = octets[0];
+    std::memcpy(&m->NumeroTable, octets + 1, 4);
+    std::memcpy(&m->Identifiant, octets + 5, 4);
+    std::memcpy(m->Donnees, octets + 9, taille - 9);
+    TNetBase* base = BaseReseauCourante();
+    TCustomNetTable* table = base ? base->TableParNumero(m->NumeroTable) : nullptr;
+    if (!table)
+        return TypeResultatOrdre::TableInconnue;
+    TErreur* e = table->TraiterModification(*m);
+    const bool echec = e != nullptr;
+    delete e;
+    if (CrochetApresOrdreModif())
+        CrochetApresOrdreModif()();
+    return echec ? TypeResultatOrdre::ErreurTable : TypeResultatOrdre::Applique;
+}
+
+// ---------------------------------------------------------------------------
+
+TApplicationNetlib::TApplicationNetlib() { gApplication = this; }
+
+TApplicationNetlib::~TApplicationNetlib()
+{
+    Finalize();
+    if (gApplication == this)
+        gApplication = nullptr;
+}
+
+void TApplicationNetlib::Finalize()
+{
+    for (auto& b : bases_)
+        b.reset();
+    bases_.clear();
+}
+
+TNetBase* TApplicationNetlib::NetBase(int32_t index)
+{
+    if (index < 0)
+        return nullptr;
+    if (bases_.size() < static_cast<size_t>(index) + 1)
+        bases_.resize(static_cast<size_t>(index) + 1);
+    auto& b = bases_[static_cast<size_t>(index)];
+    if (!b)
+        b = CreerBase();
+    return b.get();
+}
+
+bool TApplicationNetlib::BaseExiste(int32_t index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < bases_.size() && bases_[static_cast<size_t>(index)];
+}
+
+TApplicationNetlib* GetApplicationNetlib() { return gApplication; }
+
+TNetBase* BaseReseauParIndex(int32_t index)
+{
+    return gApplication ? gApplication->NetBase(index) : nullptr;
+}
+
+bool BaseExiste(int32_t index) { return gApplication && gApplication->BaseExiste(index); }
+
+TNetBase* BaseReseauCourante() { return BaseReseauParIndex(IndiceBaseCourante()); }

@@ -1,0 +1,91 @@
+// The application layer of the network bases: the bases by index, and the
+// two routines through which every change of the timetable base goes.
+//
+// Local change (model operation):
+//   TGardeTraitement garde(code);                  // dataclient/SupTraitement.h
+//   if (HorsModeExclusif())                         // the data client's state
+//       ok = EnvoyerRequeteAuServeur(code, identifiant, taille, donnees, false, &reponse, sizeof reponse);
+//   else
+//       ...change the table locally (TNetXi::Creer/Modifier/Detruire)...
+//   FicheGlobales()->SignalerModificationSession(); // dataclient/EcrGlobale.h
+// While the request waits, the data client pumps the event loop, so the
+// orders the server pushes for the change are applied first.
+//
+// Pushed change: the data client hands the payload of each modification order
+// (kind u8, table number i32, identifier i32, record data) to
+// AppliquerOrdreModif, which applies it to the current base's table of that
+// number once the base is loaded (DefinirBaseChargee).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TNetBase;
+
+// The synchronous request of the data client: request code, value, data,
+// whether to show the waiting window, answer buffer and its size. Returns the
+// server's result (false when not connected, busy, disconnected during the
+// wait, or the answer does not fit).
+using TypeRequeteSynchrone = std::function<bool(uint32_t requete, uint32_t valeur, uint32_t taille,
+                                                const void* parametre, bool attente, void* reponse,
+                                                uint32_t tailleReponse)>;
+// Installed by the application shell when the data client exists; empty
+// (the default) means no data client.
+void DefinirClientRequetes(TypeRequeteSynchrone requete);
+bool ClientRequetesDefini();
+
+bool EnvoyerRequeteAuServeur(uint32_t requete, uint32_t valeur, uint32_t taille, const void* parametre,
+                             bool afficherAttente, void* reponse = nullptr, uint32_t tailleReponse = 0);
+
+// What became of a pushed order (for traces and tests).
+enum class TypeResultatOrdre { Applique, BaseNonChargee, TailleInvalide, TableInconnue, ErreurTable };
+TypeResultatOrdre AppliquerOrdreModif(const void* parametre, uint32_t taille);
+
+// Payload bounds of a modification order: 9-byte head, at most 2048 data bytes.
+constexpr uint32_t TailleMinOrdreModif = 9;
+constexpr uint32_t TailleMaxOrdreModif = 9 + 2048;
+
+// Whether the timetable base is loaded (set by the base definition when its
+// load ends, cleared when it closes).
+void DefinirBaseChargee(bool chargee);
+bool BaseChargee();
+
+// Index of the current base (0, the timetable base).
+int32_t& IndiceBaseCourante();
+// Hook run after each applied order (installed by the globals module).
+std::function<void()>& CrochetApresOrdreModif();
+
+// Owner of the network bases, by index; entry 0 is the timetable base.
+class TApplicationNetlib {
+public:
+    TApplicationNetlib();
+    virtual ~TApplicationNetlib();
+    TApplicationNetlib(const TApplicationNetlib&) = delete;
+    TApplicationNetlib& operator=(const TApplicationNetlib&) = delete;
+
+    virtual void Initialize() {}
+    // Frees every base in index order.
+    virtual void Finalize();
+    // The base of that index, created (CreerBase) on first use.
+    TNetBase* NetBase(int32_t index);
+    bool BaseExiste(int32_t index) const;
+    int32_t NombreBases() const { return static_cast<int32_t>(bases_.size()); }
+    virtual void DebutRequeteServeur() {}
+    virtual void FinRequeteServeur() {}
+
+protected:
+    virtual std::unique_ptr<TNetBase> CreerBase() = 0;
+
+private:
+    std::vector<std::unique_ptr<TNetBase>> bases_;
+};
+
+// The application object (nullptr when none is alive).
+TApplicationNetlib* GetApplicationNetlib();
+// The application's base of that index; nullptr without an application.
+TNetBase* BaseReseauParIndex(int32_t index);
+bool BaseExiste(int32_t index);
+// The current base (IndiceBaseCourante()).
+TNetBase* BaseReseauCourante();

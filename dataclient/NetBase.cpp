@@ -1,0 +1,590 @@
+#include "dataclient/NetBase.h"
+
+#include "dataclient/NetXi.h"
+#include "runtime/SysUtils.h"
+#include "runtime/TracerModule.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+QZ_DEFINIR_CLASSE_ABSTRAITE(TNetSessionDeTravail, TObjetAbonnant)
+QZ_DEFINIR_CLASSE_ABSTRAITE(TNetFichier, TObject)
+QZ_DEFINIR_CLASSE_ABSTRAITE(TNetControleBase, TNetFichier)
+QZ_DEFINIR_CLASSE_ABSTRAITE(TNetBase, TObjetEvent)
+
+namespace {
+
+TypeEventsNetDonnee gEvDonnee;
+TypeEventsNetBase gEvBase;
+TypeEventId gEvSession = 0;
+
+// Announces every error (a tree) as the result of one step of a file.
+TErreur* erreurException(const std::string& contexte, const std::string& message)
+{
+    TErreur* res = nullptr;
+    TErreur::Rattacher(new TErreur(message), res, contexte);
+    return res;
+}
+
+} // namespace
+
+const TypeEventsNetDonnee& EventsNetDonnee() { return gEvDonnee; }
+const TypeEventsNetBase& EventsNetBase() { return gEvBase; }
+
+void InitialiserNetBase()
+{
+    if (gEvSession != 0)
+        return;
+    TracerModule("Initialisation du module NetBase.");
+    gEvSession = TObjetAbonnant::NouvelEventId();
+    for (TypeEventId* id : {&gEvDonnee.AvantLireDonnee, &gEvDonnee.AvantEcrireDonnee, &gEvDonnee.ApresLireDonnee,
+                            &gEvDonnee.ApresEcrireDonnee, &gEvDonnee.AvantVerifierDonnee,
+                            &gEvDonnee.ApresVerifierDonnee, &gEvDonnee.ModificationDonnee, &gEvDonnee.TableArticleLu,
+                            &gEvDonnee.TableApresChargement, &gEvDonnee.TableAvantModification,
+                            &gEvDonnee.TableApresModification, &gEvDonnee.TableDemande0, &gEvDonnee.TableDemande1,
+                            &gEvDonnee.TableDemande2, &gEvDonnee.TableDemande3, &gEvBase.AvantCharger,
+                            &gEvBase.ApresCharger, &gEvBase.ChargementFichier, &gEvBase.SauvegardeFichier,
+                            &gEvBase.NomFichierModifie, &gEvBase.AvantSauverBase, &gEvBase.ApresSauverBase,
+                            &gEvBase.AvantRestaurerBase, &gEvBase.ApresRestaurerBase, &gEvBase.AvantLibererBaseSauvee,
+                            &gEvBase.ApresLibererBaseSauvee})
+        *id = TObjetAbonnant::NouvelEventId();
+}
+
+TypeVersion& VersionBaseLue()
+{
+    static TypeVersion v;
+    return v;
+}
+
+// ---------------------------------------------------------------------------
+// Work session
+
+TypeEventId TNetSessionDeTravail::EvSessionModifiee() { return gEvSession; }
+
+void TNetSessionDeTravail::EffacerModification()
+{
+    if (!modifie_)
+        return;
+    modifie_ = false;
+    Notifier(gEvSession, this);
+}
+
+void TNetSessionDeTravail::SignalerModification()
+{
+    if (modifie_ || !SuiviActif())
+        return;
+    modifie_ = true;
+    Notifier(gEvSession, this);
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+TNetFichier::TNetFichier(TNetBase* base, std::string cle) : base_(base), cle_(std::move(cle)) {}
+
+TNetFichier::~TNetFichier()
+{
+    for (TCustomNetDonnee* d : donnees_)
+        d->DetacherFichier();
+}
+
+bool TNetFichier::DefinirNom(const std::string& nom)
+{
+    nom_ = nom;
+    return true;
+}
+
+void TNetFichier::AjouterDonnee(TCustomNetDonnee* d)
+{
+    if (std::find(donnees_.begin(), donnees_.end(), d) == donnees_.end())
+        donnees_.push_back(d);
+}
+
+void TNetFichier::RetirerDonnee(TCustomNetDonnee* d)
+{
+    donnees_.erase(std::remove(donnees_.begin(), donnees_.end(), d), donnees_.end());
+}
+
+TErreur* TNetFichier::Lire(IFormatter* f, bool absentPermis)
+{
+    MemoryStream image;
+    try {
+        if (f) {
+            f->LireStream(image);
+        } else {
+            if (!std::filesystem::exists(nom_)) {
+                if (absentPermis)
+                    return nullptr;
+                return new TErreur(Format("Fichier absent : %s", {nom_}));
+            }
+            FileStream disque(nom_, fmOpenRead | fmShareDenyWrite);
+            image.CopyFrom(disque, 0);
+        }
+    } catch (const Exception& e) {
+        return erreurException(Format("TNetFichier.Lire : %s", {nom_.empty() ? cle_ : nom_}), e.message());
+    }
+    if (image.Size() == 0)
+        return nullptr;
+    image.SetPosition(0);
+    return LireImage(image);
+}
+
+TErreur* TNetFichier::LireImage(MemoryStream& image)
+{
+    for (TCustomNetDonnee* d : std::vector<TCustomNetDonnee*>(donnees_)) {
+        TBinaryFormatter f(&image);
+        f.SetPosition(0);
+        try {
+            d->Lire(f);
+        } catch (const Exception& e) {
+            return erreurException(Format("TNetFichier.Lire : %s", {d->Nom()}), e.message());
+        }
+    }
+    return nullptr;
+}
+
+TErreur* TNetFichier::EcrireImage(MemoryStream& image)
+{
+    for (TCustomNetDonnee* d : donnees_) {
+        TBinaryFormatter f(&image);
+        try {
+            d->Ecrire(f);
+        } catch (const Exception& e) {
+            return erreurException(Format("TNetFichier.Ecrire : %s", {d->Nom()}), e.message());
+        }
+    }
+    return nullptr;
+}
+
+TErreur* TNetFichier::Ecrire(IFormatter* f)
+{
+    MemoryStream image;
+    if (TErreur* e = EcrireImage(image))
+        return e;
+    image.SetPosition(0);
+    try {
+        if (f) {
+            f->EcrireStream(image);
+            return nullptr;
+        }
+        // Never leave a half-written file in place of a good one.
+        const std::string temporaire = nom_ + ".tmp";
+        {
+            FileStream disque(temporaire, fmCreate);
+            if (disque.CopyFrom(image, 0) != image.Size())
+                throw EWriteError("Erreur d'\xE9" "criture dans le flux");
+        }
+        std::error_code ec;
+        std::filesystem::rename(temporaire, nom_, ec);
+        if (ec) {
+            std::filesystem::remove(temporaire, ec);
+            return new TErreur(Format("TNetFichier.Ecrire : %s : renommage impossible", {nom_}));
+        }
+    } catch (const Exception& e) {
+        std::error_code ec;
+        std::filesystem::remove(nom_ + ".tmp", ec);
+        return erreurException(Format("TNetFichier.Ecrire : %s", {nom_}), e.message());
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Control object
+
+std::function<void(bool)>& TNetControleBase::CrochetOrdresModif()
+{
+    static std::function<void(bool)> crochet;
+    return crochet;
+}
+
+void TNetControleBase::DefinirOrdresModifActifs(bool actifs)
+{
+    if (actifs == ordresActifs_)
+        return;
+    ordresActifs_ = actifs;
+    if (CrochetOrdresModif())
+        CrochetOrdresModif()(actifs);
+}
+
+TErreur* TNetControleBase::LireImage(MemoryStream&) { return nullptr; }
+TErreur* TNetControleBase::EcrireImage(MemoryStream&) { return nullptr; }
+
+// ---------------------------------------------------------------------------
+// Base
+
+bool TNetBase::MoinsTexte::operator()(const std::string& a, const std::string& b) const
+{
+    return CompareText(a, b) < 0;
+}
+
+TNetBase::TNetBase(FabriqueSession session, FabriqueControle controle, uint8_t masqueOptions)
+    : fabriqueSession_(std::move(session)), masque_(masqueOptions)
+{
+    std::unique_ptr<TNetControleBase> c = controle ? controle(this) : std::make_unique<TNetControleBase>(this);
+    controle_ = c.get();
+    fichiers_.push_back(std::move(c));
+}
+
+TNetBase::~TNetBase()
+{
+    viderTablesEtFichiers();
+    controle_ = nullptr;
+    fichiers_.clear();
+}
+
+void TNetBase::viderTablesEtFichiers()
+{
+    auto tables = std::move(tables_);
+    tables_.clear();
+    tables.clear(); // each table leaves its file and the name map
+    noms_.clear();
+    if (fichiers_.size() > 1)
+        fichiers_.erase(fichiers_.begin() + 1, fichiers_.end());
+}
+
+bool TNetBase::TraiterEvent(TObject* emetteur, TypeEventId event, TObject* parametre)
+{
+    if (event == gEvDonnee.ModificationDonnee)
+        Notifier(event, parametre);
+    return TObjetEvent::TraiterEvent(emetteur, event, parametre);
+}
+
+TNetFichier* TNetBase::EnregistrerDonnee(TCustomNetDonnee* d, const std::string& cle)
+{
+    TNetFichier* fichier = FichierParNom(cle);
+    if (!fichier) {
+        auto nouveau = std::make_unique<TNetFichier>(this, cle);
+        if (!nomFichier_.empty())
+            nouveau->DefinirNom(std::filesystem::path(nomFichier_).replace_extension(cle).string());
+        fichier = nouveau.get();
+        fichiers_.push_back(std::move(nouveau));
+    }
+    noms_[d->Nom()] = d;
+    d->SAbonner(this, ListeUnEventId(gEvDonnee.ModificationDonnee));
+    Notifier(gEvDonnee.ModificationDonnee, d);
+    fichier->AjouterDonnee(d);
+    return fichier;
+}
+
+void TNetBase::RetirerDonnee(TCustomNetDonnee* d)
+{
+    auto it = noms_.find(d->Nom());
+    if (it != noms_.end() && it->second == d)
+        noms_.erase(it);
+    d->SeDesabonner(this);
+}
+
+void TNetBase::AjouterTable(TCustomNetTable* t)
+{
+    t->DefinirNumeroTable(static_cast<int32_t>(tables_.size()));
+    tables_.emplace_back(t);
+}
+
+TNetXi* TNetBase::CreerTable(TypeHandleXi* handle, int32_t tailleArticle, const std::string& nom,
+                             const std::string& cle, bool numerotation)
+{
+    return new TNetXi(this, handle, tailleArticle, nom, cle, numerotation);
+}
+
+TCustomNetTable* TNetBase::TableParNumero(int32_t n) const
+{
+    if (n < 0 || n >= NombreTables())
+        return nullptr;
+    return tables_[static_cast<size_t>(n)].get();
+}
+
+TCustomNetDonnee* TNetBase::DonneeParNom(const std::string& nom) const
+{
+    auto it = noms_.find(nom);
+    return it == noms_.end() ? nullptr : it->second;
+}
+
+TNetFichier* TNetBase::FichierParNom(const std::string& cle) const
+{
+    for (size_t i = 1; i < fichiers_.size(); ++i)
+        if (SameText(fichiers_[i]->Cle(), cle))
+            return fichiers_[i].get();
+    return nullptr;
+}
+
+TNetFichier* TNetBase::FichierParIndice(int32_t i) const
+{
+    return i >= 0 && i < NombreFichiers() ? fichiers_[static_cast<size_t>(i)].get() : nullptr;
+}
+
+int32_t TNetBase::IndiceFichier(const TNetFichier* f) const
+{
+    for (size_t i = 0; i < fichiers_.size(); ++i)
+        if (fichiers_[i].get() == f)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+void TNetBase::AjouterEtat(int etat)
+{
+    if (etat < 0 || etat > 7 || ContientEtat(etat))
+        return;
+    etat_ = static_cast<uint8_t>(etat_ | (1u << etat));
+    if (etat == EtatEnvoiPartiel)
+        for (auto& t : tables_)
+            t->SetEnvoiPartiel(true);
+}
+
+void TNetBase::RetirerEtat(int etat)
+{
+    if (etat < 0 || etat > 7 || !ContientEtat(etat))
+        return;
+    etat_ = static_cast<uint8_t>(etat_ & ~(1u << etat));
+    if (etat == EtatEnvoiPartiel)
+        for (auto& t : tables_)
+            t->SetEnvoiPartiel(false);
+}
+
+void TNetBase::ChangerVersion(const TypeVersion& version)
+{
+    if (VersionsIdentiques(version, version_, 3))
+        return;
+    version_ = version;
+    VersionBaseLue() = version;
+    const bool nulle = version.Parties[0] == 0 && version.Parties[1] == 0 && version.Parties[2] == 0;
+    if (nulle) {
+        viderTablesEtFichiers();
+        return;
+    }
+    std::map<std::string, std::unique_ptr<TInfoCustomNetTable>, MoinsTexte> infos;
+    for (auto& t : tables_)
+        if (auto info = t->CreerInfos()) {
+            t->SauverInfos(*info);
+            infos[t->Nom()] = std::move(info);
+        }
+    viderTablesEtFichiers();
+    DeclarerTables(version);
+    for (auto& t : tables_) {
+        auto it = infos.find(t->Nom());
+        if (it != infos.end())
+            t->RestaurerInfos(*it->second);
+    }
+}
+
+TErreur* TNetBase::Charger(IFormatter* f)
+{
+    Notifier(gEvBase.AvantCharger, this);
+    const bool ordres = controle_->OrdresModifActifs();
+    if (!f)
+        controle_->DefinirOrdresModifActifs(false);
+    AjouterEtat(EtatChargement);
+    TErreur* res = nullptr;
+    // A file may re-declare the tables (the control file does): walk by index.
+    for (int32_t i = 0; i < NombreFichiers() && !res; ++i) {
+        TNetFichier* fichier = fichiers_[static_cast<size_t>(i)].get();
+        Notifier(gEvBase.ChargementFichier, fichier);
+        res = fichier->Lire(f, ContientEtat(EtatFichierAbsentPermis));
+    }
+    ArretLectureReseau() = res != nullptr;
+    RetirerEtat(EtatChargement);
+    ValeursParDefautTables();
+    if (!f)
+        controle_->DefinirOrdresModifActifs(ordres);
+    Notifier(gEvBase.ApresCharger, this);
+    return res;
+}
+
+TErreur* TNetBase::ChargerFluxServeur(Stream& flux)
+{
+    uint8_t nom[256] = {};
+    if (flux.Read(nom, 256) != 256)
+        return new TErreur("TNetBase.ChargerFluxServeur : flux incomplet");
+    // The name comes from the peer: keep its last component only, so that it
+    // can never point the base's files outside the working folder.
+    const std::string recu(reinterpret_cast<const char*>(nom + 1), nom[0]);
+    Renommer(std::filesystem::path(recu).filename().string(), false);
+    AjouterEtat(EtatChargementServeur);
+    TErreur* res = nullptr;
+    try {
+        TBinaryFormatterWithSize f(&flux);
+        res = Charger(&f);
+    } catch (...) {
+        RetirerEtat(EtatChargementServeur);
+        throw;
+    }
+    RetirerEtat(EtatChargementServeur);
+    return res;
+}
+
+TErreur* TNetBase::EcrireFluxServeur(Stream& flux)
+{
+    uint8_t nom[256] = {};
+    const std::string n = std::filesystem::path(nomFichier_).filename().string();
+    nom[0] = static_cast<uint8_t>(std::min<size_t>(n.size(), 255));
+    std::copy_n(n.begin(), nom[0], nom + 1);
+    flux.Write(nom, 256);
+    TBinaryFormatterWithSize f(&flux);
+    return Sauvegarder(&f);
+}
+
+TErreur* TNetBase::Sauvegarder(IFormatter* f)
+{
+    const bool debut = !controle_->SauvegardeEnCours();
+    if (debut)
+        controle_->DefinirSauvegardeEnCours(true);
+    TErreur* res = nullptr;
+    for (auto& fichier : fichiers_) {
+        Notifier(gEvBase.SauvegardeFichier, fichier.get());
+        res = fichier->Ecrire(f);
+        if (res)
+            break;
+        Session().EffacerModification();
+    }
+    if (debut)
+        controle_->DefinirSauvegardeEnCours(false);
+    return res;
+}
+
+bool TNetBase::Renommer(const std::string& nom, bool sauver)
+{
+    const std::string ancien = controle_->NomFichier();
+    const std::string complet = nom.empty() ? nom : std::filesystem::absolute(nom).string();
+    if (!controle_->DefinirNom(complet)) {
+        controle_->DefinirNom(ancien);
+        return false;
+    }
+    bool ok = true;
+    for (size_t i = 1; i < fichiers_.size(); ++i)
+        if (!fichiers_[i]->DefinirNom(
+                std::filesystem::path(complet).replace_extension(fichiers_[i]->Cle()).string()))
+            ok = false;
+    if (!ok)
+        return false;
+    const bool change = nomFichier_ != complet;
+    nomFichier_ = complet;
+    if (change)
+        Notifier(gEvBase.NomFichierModifie, this);
+    if (sauver) {
+        TErreur* e = Sauvegarder(nullptr);
+        delete e;
+        return e == nullptr;
+    }
+    return true;
+}
+
+void TNetBase::SauverBase()
+{
+    LibererBaseSauvee();
+    Notifier(gEvBase.AvantSauverBase, this);
+    for (auto& t : tables_)
+        if (TErreur* e = t->SauverTable()) {
+            delete e;
+            break;
+        }
+    sauvee_ = true;
+    Notifier(gEvBase.ApresSauverBase, this);
+}
+
+void TNetBase::RestaurerBase(bool garder)
+{
+    if (!sauvee_)
+        return;
+    Notifier(gEvBase.AvantRestaurerBase, this);
+    for (auto& t : tables_)
+        if (TErreur* e = t->RestaurerTable(garder)) {
+            delete e;
+            break;
+        }
+    sauvee_ = garder;
+    Notifier(gEvBase.ApresRestaurerBase, this);
+}
+
+void TNetBase::LibererBaseSauvee()
+{
+    if (!sauvee_)
+        return;
+    Notifier(gEvBase.AvantLibererBaseSauvee, this);
+    for (auto& t : tables_)
+        if (TErreur* e = t->LibererTableSauvee()) {
+            delete e;
+            break;
+        }
+    sauvee_ = false;
+    Notifier(gEvBase.ApresLibererBaseSauvee, this);
+}
+
+void TNetBase::ReinitialiserTables()
+{
+    for (auto& t : tables_)
+        t->ReinitialiserDonnees();
+}
+
+void TNetBase::LibererDonneesTables()
+{
+    for (auto& t : tables_)
+        t->LibererDonnees();
+}
+
+void TNetBase::ValeursParDefautTables()
+{
+    for (auto& t : tables_)
+        t->ValeursParDefaut();
+}
+
+void TNetBase::EmpilerPositions()
+{
+    for (auto& t : tables_)
+        t->EmpilerPosition();
+}
+
+void TNetBase::DepilerPositions()
+{
+    for (auto& t : tables_)
+        t->DepilerPosition();
+}
+
+TErreur* TNetBase::LireInfosUtilisateurDansStream(Stream& flux)
+{
+    TErreur* res = nullptr;
+    const std::string contexte = "TNetBase.LireInfosUtilisateurDansStream";
+    MemoryStream bloc;
+    bool lu = false;
+    try {
+        TBinaryFormatterWithSize f(&flux);
+        f.LireStream(bloc);
+        if (bloc.Size() > 0) {
+            bloc.SetPosition(0);
+            TBinaryFormatter fb(&bloc);
+            TErreur* e = LireParametresUtilisateur(fb);
+            lu = e == nullptr;
+            TErreur::Rattacher(e, res, contexte);
+        }
+    } catch (const Exception& e) {
+        TErreur::Rattacher(new TErreur(e.message()), res, contexte);
+    }
+    if (!lu)
+        TErreur::Rattacher(ParametresUtilisateurParDefaut(), res, contexte);
+    return res;
+}
+
+TErreur* TNetBase::EcrireInfosUtilisateurDansStream(Stream& flux)
+{
+    TErreur* res = nullptr;
+    MemoryStream bloc;
+    {
+        TBinaryFormatter fb(&bloc);
+        TErreur::Rattacher(EcrireParametresUtilisateur(fb), res, "TNetBase.EcrireInfosUtilisateurDansStream");
+    }
+    bloc.SetPosition(0);
+    TBinaryFormatterWithSize f(&flux);
+    f.EcrireStream(bloc);
+    return res;
+}
+
+TNetSessionDeTravail& TNetBase::ObjetSession()
+{
+    if (!session_) {
+        session_ = fabriqueSession_ ? fabriqueSession_() : std::make_unique<TNetSessionDeTravail>();
+        session_->DefinirProprietaire(0);
+    }
+    return *session_;
+}
+
+ISessionDeTravail& TNetBase::Session() { return ObjetSession(); }

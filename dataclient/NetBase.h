@@ -1,0 +1,242 @@
+// The client-side copy of one base of the data server: its files, its tables
+// (by number, from 0, in declaration order), its control object (file 0), its
+// work session, its version and its state flags.
+//
+// Declaring the tables of a version: a derived base overrides DeclarerTables
+// and creates there each table (`new TMaTable(this, &handle, taille, ".CIV",
+// ".CIV", true)` or CreerTable for a plain TNetXi); the base owns them.
+// ChangerVersion re-declares the tables when the version's first three parts
+// change, keeping each table's numbering state under its name.
+//
+// Loading from the data server (the whole-base stream, once decompressed):
+// a 256-byte short string holding the base's file name, then one
+// size-prefixed image (int32 size, bytes) per file of the base in file order:
+// the control file first, then each table's file. ChargerFluxServeur reads it;
+// a size-0 image leaves that file untouched. The control file's image goes to
+// the control object (TNetControleBase::LireImage, overridden by the product's
+// control object to read its preferences and declare the tables); each table
+// image is read in the old format (dataclient/NetXi.h).
+#pragma once
+
+#include "dataclient/NetDonnee.h"
+#include "runtime/Stream.h"
+#include "runtime/Version.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TNetXi;
+class TTableXi;
+using TypeHandleXi = TTableXi*;
+
+// ---------------------------------------------------------------------------
+// Work session: one modified flag per base, announced on every change.
+
+class ISessionDeTravail {
+public:
+    virtual void DefinirProprietaire(int32_t valeur) = 0;
+    virtual void EffacerModification() = 0;
+    virtual void SignalerModification() = 0;
+    virtual bool Modifie() = 0;
+
+protected:
+    ~ISessionDeTravail() = default;
+};
+
+class TNetSessionDeTravail : public TObjetAbonnant, public ISessionDeTravail {
+    QZ_CLASSE(TNetSessionDeTravail)
+    TNetSessionDeTravail() = default;
+    // Whether signalled changes set the flag; false here.
+    virtual bool SuiviActif() { return false; }
+    void DefinirProprietaire(int32_t valeur) override { proprietaire_ = valeur; }
+    void EffacerModification() override;
+    void SignalerModification() override;
+    bool Modifie() override { return modifie_; }
+    // The event sent on each change of the flag (parameter: the session).
+    static TypeEventId EvSessionModifiee();
+
+private:
+    int32_t proprietaire_ = 0;
+    bool modifie_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Files of a base.
+
+class TNetFichier : public TObject {
+    QZ_CLASSE(TNetFichier)
+    TNetFichier(TNetBase* base, std::string cle);
+    ~TNetFichier() override;
+
+    const std::string& Cle() const { return cle_; }
+    // Name on disk (UTF-8 path).
+    const std::string& NomFichier() const { return nom_; }
+    virtual bool DefinirNom(const std::string& nom);
+    const std::vector<TCustomNetDonnee*>& Donnees() const { return donnees_; }
+    void AjouterDonnee(TCustomNetDonnee* d);
+    void RetirerDonnee(TCustomNetDonnee* d);
+    TNetBase* Base() const { return base_; }
+
+    // Reads this file: from the formatter's next size-prefixed image, or with
+    // nullptr from disk. A size-0 image changes nothing. A missing disk file
+    // is an error unless `absentPermis`.
+    TErreur* Lire(IFormatter* f, bool absentPermis);
+    // Writes this file's image into the formatter (size-prefixed), or with
+    // nullptr to disk through a temporary file renamed over the old one.
+    TErreur* Ecrire(IFormatter* f);
+
+    // One file image in memory: the old format, one object after the other.
+    // Exceptions are turned into errors here.
+    virtual TErreur* LireImage(MemoryStream& image);
+    virtual TErreur* EcrireImage(MemoryStream& image);
+
+private:
+    TNetBase* base_;
+    std::string cle_;
+    std::string nom_;
+    std::vector<TCustomNetDonnee*> donnees_;
+};
+
+// The control object: file 0 of every base. The product's base gives its own
+// class (reading the preferences block and declaring the tables).
+class TNetControleBase : public TNetFichier {
+    QZ_CLASSE(TNetControleBase)
+    explicit TNetControleBase(TNetBase* base) : TNetFichier(base, std::string()) {}
+
+    // Whether pushed modification orders are let through; the data client
+    // holds them while false. The hook is installed by the application shell.
+    bool OrdresModifActifs() const { return ordresActifs_; }
+    void DefinirOrdresModifActifs(bool actifs);
+    static std::function<void(bool)>& CrochetOrdresModif();
+
+    // While set, local changes of the tables run no change procedures.
+    bool NotificationsSuspendues() const { return suspendues_; }
+    void SuspendreNotifications(bool s) { suspendues_ = s; }
+
+    bool SauvegardeEnCours() const { return sauvegarde_; }
+    void DefinirSauvegardeEnCours(bool s) { sauvegarde_ = s; }
+
+    // The control file's image; nothing here.
+    TErreur* LireImage(MemoryStream& image) override;
+    TErreur* EcrireImage(MemoryStream& image) override;
+
+private:
+    bool ordresActifs_ = true;
+    bool suspendues_ = false;
+    bool sauvegarde_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// The base.
+
+// The version of the base being read (table units choose their network
+// layout by it).
+TypeVersion& VersionBaseLue();
+
+// State flags of a base.
+enum : int { EtatChargement = 0, EtatFichierAbsentPermis = 4, EtatEnvoiPartiel = 6, EtatChargementServeur = 7 };
+
+struct TypeEventsNetBase {
+    TypeEventId AvantCharger = 0, ApresCharger = 0, ChargementFichier = 0, SauvegardeFichier = 0, NomFichierModifie = 0,
+                AvantSauverBase = 0, ApresSauverBase = 0, AvantRestaurerBase = 0, ApresRestaurerBase = 0,
+                AvantLibererBaseSauvee = 0, ApresLibererBaseSauvee = 0;
+};
+const TypeEventsNetBase& EventsNetBase();
+
+class TNetBase : public TObjetEvent {
+    QZ_CLASSE(TNetBase)
+    using FabriqueSession = std::function<std::unique_ptr<TNetSessionDeTravail>()>;
+    using FabriqueControle = std::function<std::unique_ptr<TNetControleBase>(TNetBase*)>;
+
+    explicit TNetBase(FabriqueSession session = {}, FabriqueControle controle = {}, uint8_t masqueOptions = 0xFF);
+    ~TNetBase() override;
+
+    // Passes the data-changed event of its data objects on.
+    bool TraiterEvent(TObject* emetteur, TypeEventId event, TObject* parametre) override;
+
+    virtual void DeclarerTables(const TypeVersion&) {}
+    // The version written in file headers (the null version here).
+    virtual TypeVersion EnteteFichier() { return {}; }
+    virtual TErreur* ParametresUtilisateurParDefaut() { return nullptr; }
+    virtual TErreur* LireParametresUtilisateur(IFormatter&) { return nullptr; }
+    virtual TErreur* EcrireParametresUtilisateur(IFormatter&) { return nullptr; }
+
+    // Declares the tables again for another version (see the header comment).
+    void ChangerVersion(const TypeVersion& version);
+    const TypeVersion& Version() const { return version_; }
+
+    // A plain TNetXi joined to this base (automatic numbering masked).
+    TNetXi* CreerTable(TypeHandleXi* handle, int32_t tailleArticle, const std::string& nom, const std::string& cle,
+                       bool numerotation);
+    // Option mask applied to the automatic numbering of new tables.
+    uint8_t MasqueOptions() const { return masque_; }
+
+    int32_t NombreTables() const { return static_cast<int32_t>(tables_.size()); }
+    // The table at position n; nullptr when n is out of range.
+    TCustomNetTable* TableParNumero(int32_t n) const;
+    TCustomNetDonnee* DonneeParNom(const std::string& nom) const;
+    TNetFichier* FichierParNom(const std::string& cle) const;
+    TNetFichier* FichierParIndice(int32_t i) const;
+    int32_t NombreFichiers() const { return static_cast<int32_t>(fichiers_.size()); }
+    int32_t IndiceFichier(const TNetFichier* f) const;
+    TNetControleBase& Controle() const { return *controle_; }
+
+    void AjouterEtat(int etat);
+    void RetirerEtat(int etat);
+    bool ContientEtat(int etat) const { return (etat_ >> etat) & 1; }
+
+    TErreur* Charger(IFormatter* f);
+    // Reads the whole-base stream (see the header comment).
+    TErreur* ChargerFluxServeur(Stream& flux);
+    // Writes the whole-base stream in the same layout.
+    TErreur* EcrireFluxServeur(Stream& flux);
+    TErreur* Sauvegarder(IFormatter* f);
+    bool Renommer(const std::string& nom, bool sauver);
+    const std::string& NomFichier() const { return nomFichier_; }
+
+    void SauverBase();
+    void RestaurerBase(bool garder);
+    void LibererBaseSauvee();
+    void ReinitialiserTables();
+    void LibererDonneesTables();
+    void ValeursParDefautTables();
+    void EmpilerPositions();
+    void DepilerPositions();
+
+    // The size-prefixed user-information block.
+    TErreur* LireInfosUtilisateurDansStream(Stream& flux);
+    TErreur* EcrireInfosUtilisateurDansStream(Stream& flux);
+
+    ISessionDeTravail& Session();
+    TNetSessionDeTravail& ObjetSession();
+
+    // Called by the data objects and tables themselves.
+    TNetFichier* EnregistrerDonnee(TCustomNetDonnee* d, const std::string& cle);
+    void RetirerDonnee(TCustomNetDonnee* d);
+    void AjouterTable(TCustomNetTable* t);
+
+private:
+    struct MoinsTexte {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+    void viderTablesEtFichiers();
+
+    FabriqueSession fabriqueSession_;
+    std::unique_ptr<TNetSessionDeTravail> session_;
+    TNetControleBase* controle_ = nullptr;
+    uint8_t etat_ = 0;
+    uint8_t masque_ = 0xFF;
+    bool sauvee_ = false;
+    TypeVersion version_;
+    std::string nomFichier_;
+    std::vector<std::unique_ptr<TNetFichier>> fichiers_;
+    std::map<std::string, TCustomNetDonnee*, MoinsTexte> noms_;
+    std::vector<std::unique_ptr<TCustomNetTable>> tables_;
+};
+
+// Module initialisation: allocates the event ids of this layer once (in a
+// fixed order) and announces the module.
+void InitialiserNetBase();

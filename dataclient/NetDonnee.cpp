@@ -1,0 +1,213 @@
+#include "dataclient/NetDonnee.h"
+
+#include "dataclient/NetBase.h"
+#include "runtime/SysUtils.h"
+
+#include <algorithm>
+
+QZ_DEFINIR_CLASSE_ABSTRAITE(TCustomNetDonnee, TObjetEvent)
+QZ_DEFINIR_CLASSE_ABSTRAITE(TCustomNetTable, TCustomNetDonnee)
+
+// ---------------------------------------------------------------------------
+
+void TTableauIndices::Inserer(int32_t v)
+{
+    if (valeurs_.empty() || valeurs_.back() < v) {
+        valeurs_.push_back(v);
+        return;
+    }
+    auto it = std::lower_bound(valeurs_.begin(), valeurs_.end(), v);
+    if (it == valeurs_.end() || *it != v)
+        valeurs_.insert(it, v);
+}
+
+void TTableauIndices::Retirer(int32_t v)
+{
+    auto it = std::lower_bound(valeurs_.begin(), valeurs_.end(), v);
+    if (it != valeurs_.end() && *it == v)
+        valeurs_.erase(it);
+}
+
+bool TTableauIndices::Contient(int32_t v) const
+{
+    return std::binary_search(valeurs_.begin(), valeurs_.end(), v);
+}
+
+bool& ArretLectureReseau()
+{
+    static bool arret = false;
+    return arret;
+}
+
+// ---------------------------------------------------------------------------
+
+TCustomNetDonnee::TCustomNetDonnee(TNetBase* base, std::string nom, const std::string& cle)
+    : base_(base), nom_(std::move(nom))
+{
+    fichier_ = base_->EnregistrerDonnee(this, cle);
+}
+
+TCustomNetDonnee::~TCustomNetDonnee()
+{
+    if (fichier_)
+        fichier_->RetirerDonnee(this);
+    if (base_)
+        base_->RetirerDonnee(this);
+}
+
+void TCustomNetDonnee::SetEnvoiPartiel(bool actif)
+{
+    if (actif == envoiPartiel_)
+        return;
+    envoiPartiel_ = actif;
+    if (actif)
+        ActiverEnvoiPartiel();
+    else
+        DesactiverEnvoiPartiel();
+}
+
+TErreur* TCustomNetDonnee::TraiterAvantLire()
+{
+    notifier(EventsNetDonnee().AvantLireDonnee);
+    return nullptr;
+}
+TErreur* TCustomNetDonnee::TraiterApresLire()
+{
+    notifier(EventsNetDonnee().ApresLireDonnee);
+    return nullptr;
+}
+TErreur* TCustomNetDonnee::TraiterAvantEcrire()
+{
+    notifier(EventsNetDonnee().AvantEcrireDonnee);
+    return nullptr;
+}
+TErreur* TCustomNetDonnee::TraiterApresEcrire()
+{
+    notifier(EventsNetDonnee().ApresEcrireDonnee);
+    return nullptr;
+}
+TErreur* TCustomNetDonnee::TraiterAvantVerifier()
+{
+    notifier(EventsNetDonnee().AvantVerifierDonnee);
+    return nullptr;
+}
+TErreur* TCustomNetDonnee::TraiterApresVerifier()
+{
+    notifier(EventsNetDonnee().ApresVerifierDonnee);
+    return nullptr;
+}
+
+void TCustomNetDonnee::Ecrire(IFormatter& f)
+{
+    TraiterAvantEcrire();
+    EcrireEntete(f);
+    EcrireDonnee(f);
+    TraiterApresEcrire();
+}
+
+void TCustomNetDonnee::Lire(IFormatter& f)
+{
+    TraiterAvantLire();
+    LireEntete(f);
+    LireDonnee(f);
+    TraiterApresLire();
+}
+
+TErreur* TCustomNetDonnee::VerifierFichier(IFormatter& f)
+{
+    TErreur* res = nullptr;
+    const std::string contexte =
+        Format("%s.VerifierFichier : Erreur sur v\xE9rification de la donn\xE9" "e '%s'", {ClassName(), nom_});
+    TraiterAvantVerifier();
+    TErreur* e = VerifierEntete(f);
+    TErreur::Rattacher(e, res, contexte);
+    if (!e)
+        TErreur::Rattacher(VerifierDonnees(f), res, contexte);
+    TraiterApresVerifier();
+    return res;
+}
+
+// ---------------------------------------------------------------------------
+
+TCustomNetTable::TCustomNetTable(TNetBase* base, int32_t tailleArticle, std::string nom, const std::string& cle,
+                                 bool numerotation)
+    : TCustomNetDonnee(base, std::move(nom), cle), tailleArticle_(tailleArticle), numerotation_(numerotation),
+      tampon_(static_cast<size_t>(std::max(tailleArticle, 0)), 0)
+{
+    base->AjouterTable(this);
+}
+
+TCustomNetTable::~TCustomNetTable() = default;
+
+void TCustomNetTable::Initialiser()
+{
+    TCustomNetDonnee::Initialiser();
+    libres_.Vider();
+    positionCourante_ = -1;
+}
+
+TErreur* TCustomNetTable::TraiterApresLire()
+{
+    TErreur* e = TCustomNetDonnee::TraiterApresLire();
+    if (!e)
+        ValeursParDefaut();
+    return e;
+}
+
+int32_t TCustomNetTable::TraiterAvantModification(const uint8_t*, void*, uint8_t)
+{
+    Notifier(EventsNetDonnee().TableAvantModification, this);
+    return 0;
+}
+
+int32_t TCustomNetTable::TraiterApresModification(const uint8_t*, void*, uint8_t)
+{
+    Notifier(EventsNetDonnee().TableApresModification, this);
+    return 0;
+}
+
+TErreur* TCustomNetTable::FaireApresChargementFichier()
+{
+    Notifier(EventsNetDonnee().TableApresChargement, this);
+    return nullptr;
+}
+
+TErreur* TCustomNetTable::TraiterModification(const TypeEnregistrementModif& m)
+{
+    if (m.Genre != GM_Suppression)
+        std::copy_n(m.Donnees, std::min<size_t>(tampon_.size(), TailleMaxDonneesModif), tampon_.begin());
+    return nullptr;
+}
+
+TErreur* TCustomNetTable::SauverTable()
+{
+    sauvee_ = std::make_unique<TTableauIndices>(libres_);
+    return nullptr;
+}
+
+TErreur* TCustomNetTable::RestaurerTable(bool garder)
+{
+    if (!sauvee_)
+        return new TErreur(Format("%s.RestaurerTable : Impossible de restaurer une table non sauv\xE9" "e", {Nom()}));
+    if (garder)
+        libres_ = *sauvee_;
+    else {
+        libres_ = std::move(*sauvee_);
+        sauvee_.reset();
+    }
+    return nullptr;
+}
+
+TErreur* TCustomNetTable::LibererTableSauvee()
+{
+    if (!sauvee_)
+        return new TErreur(Format("%s.LibererTableSauvee : Impossible de lib\xE9rer une table non sauv\xE9" "e", {Nom()}));
+    sauvee_.reset();
+    return nullptr;
+}
+
+int32_t TCustomNetTable::TraiterArticleLu(const uint8_t*, void*)
+{
+    Notifier(EventsNetDonnee().TableArticleLu, nullptr);
+    return 0;
+}

@@ -1,0 +1,182 @@
+// Data objects and tables of a network base (dataclient/NetBase.h).
+//
+// A data object has a name in its base (for a table, its identifier such as
+// ".CIV"), belongs to one base and lives in one file of it. It reads itself
+// from a formatter in two steps (LireEntete, LireDonnee), writes itself the
+// same way, and can check a file's content against memory (VerifierFichier).
+// Each pass is announced to the object's subscribers before and after it.
+//
+// A table (TCustomNetTable) adds fixed-size network records, the sorted list
+// of free record identifiers, and the entry point for the modification
+// records that the data server pushes (TraiterModification). The tables of
+// the timetable are TNetXi (dataclient/NetXi.h).
+#pragma once
+
+#include "runtime/Erreur.h"
+#include "runtime/ObjetEvent.h"
+#include "runtime/Serialisation.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TNetBase;
+class TNetFichier;
+
+// Kind of a modification record.
+enum TypeGenreModif : uint8_t { GM_Creation = 0, GM_Modification = 1, GM_Suppression = 2 };
+
+// Largest network record a modification record carries.
+constexpr int32_t TailleMaxDonneesModif = 2048;
+
+// The modification record that a pushed order becomes (AppliquerOrdreModif,
+// dataclient/ApplicationNetlib.h) and that a table applies.
+struct TypeEnregistrementModif {
+    uint8_t Entete[20] = {};  // zero; nothing reads it
+    uint8_t Genre = 0;        // TypeGenreModif
+    int32_t NumeroTable = 0;  // the table's position in its base
+    int32_t Identifiant = 0;  // identifier of the article
+    uint8_t Donnees[TailleMaxDonneesModif] = {}; // network record (table's size used)
+};
+
+// Sorted list of distinct identifiers (the free identifiers of a table).
+class TTableauIndices {
+public:
+    // Adds v when absent (appending in increasing order costs nothing extra).
+    void Inserer(int32_t v);
+    // Removes v when present.
+    void Retirer(int32_t v);
+    bool Contient(int32_t v) const;
+    int32_t Nombre() const { return static_cast<int32_t>(valeurs_.size()); }
+    int32_t operator[](int32_t i) const { return valeurs_[static_cast<size_t>(i)]; }
+    void Vider() { valeurs_.clear(); }
+    const std::vector<int32_t>& Valeurs() const { return valeurs_; }
+
+private:
+    std::vector<int32_t> valeurs_;
+};
+
+// The stop-reading flag of the network tables: set when a file of the base
+// fails to load, so that every table still reading stops at its next article.
+bool& ArretLectureReseau();
+
+// Event ids of the data objects and tables (allocated by InitialiserNetBase,
+// dataclient/NetBase.h). Sender: the object; parameter: the object, or for
+// EvTableArticleLu nullptr.
+struct TypeEventsNetDonnee {
+    TypeEventId AvantLireDonnee = 0, AvantEcrireDonnee = 0, ApresLireDonnee = 0, ApresEcrireDonnee = 0,
+                AvantVerifierDonnee = 0, ApresVerifierDonnee = 0, ModificationDonnee = 0;
+    TypeEventId TableArticleLu = 0, TableApresChargement = 0, TableAvantModification = 0,
+                TableApresModification = 0, TableDemande0 = 0, TableDemande1 = 0, TableDemande2 = 0,
+                TableDemande3 = 0;
+};
+const TypeEventsNetDonnee& EventsNetDonnee();
+
+class TCustomNetDonnee : public TObjetEvent {
+    QZ_CLASSE(TCustomNetDonnee)
+    // Joins the base: the file whose extension is `cle` (created when the
+    // base has none) and the base's name map; then Initialiser runs (call it
+    // from the most derived constructor: see TCustomNetTable).
+    TCustomNetDonnee(TNetBase* base, std::string nom, const std::string& cle);
+    ~TCustomNetDonnee() override;
+
+    const std::string& Nom() const { return nom_; }
+    TNetBase* Base() const { return base_; }
+    TNetFichier* Fichier() const { return fichier_; }
+    int32_t NumeroTable() const { return numeroTable_; }
+    void DefinirNumeroTable(int32_t n) { numeroTable_ = n; }
+    void DetacherFichier() { fichier_ = nullptr; }
+
+    // Partial sending: while on, a table writes only the records marked for
+    // sending.
+    bool EnvoiPartiel() const { return envoiPartiel_; }
+    void SetEnvoiPartiel(bool actif);
+    virtual void ActiverEnvoiPartiel() {}
+    virtual void DesactiverEnvoiPartiel() {}
+
+    virtual TErreur* LireEntete(IFormatter& f) = 0;
+    virtual TErreur* LireDonnee(IFormatter& f) = 0;
+    virtual TErreur* TraiterAvantLire();
+    virtual TErreur* TraiterApresLire();
+    virtual TErreur* EcrireEntete(IFormatter& f) = 0;
+    virtual TErreur* EcrireDonnee(IFormatter& f) = 0;
+    virtual TErreur* TraiterAvantEcrire();
+    virtual TErreur* TraiterApresEcrire();
+    virtual TErreur* VerifierEntete(IFormatter& f) = 0;
+    virtual TErreur* VerifierDonnees(IFormatter& f) = 0;
+    virtual TErreur* TraiterAvantVerifier();
+    virtual TErreur* TraiterApresVerifier();
+    virtual void Initialiser() {}
+
+    // Passes: each runs its before-step, header, data and after-step in this
+    // order; returned errors are informational, exceptions pass on.
+    void Ecrire(IFormatter& f);
+    void Lire(IFormatter& f);
+    // Header check, then (only when it passed) data check, each error under
+    // "<class>.VerifierFichier : Erreur sur vérification de la donnée '<nom>'".
+    TErreur* VerifierFichier(IFormatter& f);
+
+protected:
+    void notifier(TypeEventId ev) { Notifier(ev, this); }
+
+private:
+    TNetBase* base_ = nullptr;
+    TNetFichier* fichier_ = nullptr;
+    std::string nom_;
+    int32_t numeroTable_ = -1;
+    bool envoiPartiel_ = false;
+};
+
+// Information a table hands over across a change of version of its base.
+class TInfoCustomNetTable {
+public:
+    virtual ~TInfoCustomNetTable() = default;
+};
+
+class TCustomNetTable : public TCustomNetDonnee {
+    QZ_CLASSE(TCustomNetTable)
+    // Joins the base's table list (which gives the table its number and owns
+    // it from now on).
+    TCustomNetTable(TNetBase* base, int32_t tailleArticle, std::string nom, const std::string& cle, bool numerotation);
+    ~TCustomNetTable() override;
+
+    int32_t TailleArticle() const { return tailleArticle_; }
+    TTableauIndices& IdentifiantsLibres() { return libres_; }
+    uint8_t* Tampon() { return tampon_.data(); }
+    bool Numerotation() const { return numerotation_; }
+
+    void Initialiser() override;
+    // After-read notification, then ValeursParDefaut when it gave no error.
+    TErreur* TraiterApresLire() override;
+
+    virtual int32_t TraiterAvantModification(const uint8_t* tampon, void* article, uint8_t genre);
+    virtual int32_t TraiterApresModification(const uint8_t* tampon, void* article, uint8_t genre);
+    virtual int32_t TraiterModificationSignalee(uint8_t) { return 0; }
+    virtual int32_t TraiterModificationSignaleeSuite(uint8_t) { return 0; }
+    virtual TErreur* FaireApresChargementFichier();
+    virtual void SauverInfos(TInfoCustomNetTable&) {}
+    virtual void RestaurerInfos(TInfoCustomNetTable&) {}
+    virtual std::unique_ptr<TInfoCustomNetTable> CreerInfos() { return nullptr; }
+    virtual int32_t NombreArticles() = 0;
+    // Copies the record data into the table's buffer unless it is a deletion.
+    virtual TErreur* TraiterModification(const TypeEnregistrementModif& m);
+    virtual void SignalerModification(uint8_t genre) = 0;
+    virtual void ValeursParDefaut() {}
+    virtual void EmpilerPosition() {}
+    virtual void DepilerPosition() {}
+    virtual TErreur* SauverTable();
+    virtual TErreur* RestaurerTable(bool garder);
+    virtual TErreur* LibererTableSauvee();
+    virtual void ReinitialiserDonnees() = 0;
+    virtual void LibererDonnees() = 0;
+    virtual int32_t TraiterArticleLu(const uint8_t* tampon, void* article);
+
+private:
+    int32_t positionCourante_ = -1;
+    int32_t tailleArticle_ = 0;
+    bool numerotation_ = false;
+    TTableauIndices libres_;
+    std::unique_ptr<TTableauIndices> sauvee_;
+    std::vector<uint8_t> tampon_;
+};

@@ -1,0 +1,639 @@
+#include "dataclient/NetXi.h"
+
+#include "dataclient/NetBase.h"
+#include "dataclient/TraductionCles.h"
+#include "runtime/SysUtils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <typeinfo>
+#include <utility>
+
+QZ_DEFINIR_CLASSE_ABSTRAITE(TNetXi, TCustomNetTable)
+
+namespace {
+
+TypeQuestionLecture gQuestion = nullptr;
+
+// Saves the current record of a table and restores it on every exit.
+class GardePosition {
+public:
+    explicit GardePosition(TNetXi& t) : t_(t) { t_.EmpilerPosition(); }
+    ~GardePosition() { t_.DepilerPosition(); }
+
+private:
+    TNetXi& t_;
+};
+
+} // namespace
+
+TypeQuestionLecture DefinirQuestionLecture(TypeQuestionLecture question)
+{
+    return std::exchange(gQuestion, question);
+}
+
+bool SelectionnerIdentifiantParIndex(TypeHandleXi handle, int32_t index, int32_t identifiant)
+{
+    if (!handle)
+        return false;
+    auto* travail = static_cast<uint8_t*>(XiTravail(handle));
+    std::memcpy(travail, &identifiant, 4);
+    XiChercher(handle, index);
+    return XiStatut() == 1;
+}
+
+// ---------------------------------------------------------------------------
+
+TNetXi::TNetXi(TNetBase* base, TypeHandleXi* handle, int32_t tailleArticle, std::string nom, const std::string& cle,
+               bool numerotation)
+    : TCustomNetTable(base, tailleArticle, std::move(nom), cle, numerotation && (base->MasqueOptions() & 1) != 0),
+      handle_(handle)
+{
+    Initialiser();
+}
+
+TNetXi::~TNetXi()
+{
+    // The Xi table goes with its network table (the handle variable outlives
+    // both and is left at nullptr).
+    if (handle_) {
+        XiLiberer(*handle_);
+        *handle_ = nullptr;
+    }
+    XiLiberer(sauvee_);
+}
+
+void TNetXi::DefinirConversions(TypeProceduresNetXi procedures)
+{
+    if (typeid(*this) == typeid(TNetXi))
+        procs_ = std::move(procedures);
+}
+
+int32_t TNetXi::champ(const void* article, int i)
+{
+    int32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(article) + 4 * i, 4);
+    return v;
+}
+
+void TNetXi::definirChamp(void* article, int i, int32_t v)
+{
+    std::memcpy(static_cast<uint8_t*>(article) + 4 * i, &v, 4);
+}
+
+void TNetXi::leverNumeroMax(const void* article)
+{
+    const auto n = static_cast<uint32_t>(champ(article, 1));
+    if (n > numeroMax_)
+        numeroMax_ = n;
+}
+
+int32_t TNetXi::RangDeIdentifiant(int32_t id, int32_t& reste) const
+{
+    reste = id % TailleArticle();
+    return id / TailleArticle();
+}
+
+void TNetXi::MarquerAEnvoyer(uint32_t numero)
+{
+    if (!aEnvoyer_)
+        return;
+    auto it = std::lower_bound(aEnvoyer_->begin(), aEnvoyer_->end(), numero);
+    if (it == aEnvoyer_->end() || *it != numero)
+        aEnvoyer_->insert(it, numero);
+}
+
+void TNetXi::ActiverEnvoiPartiel()
+{
+    TCustomNetTable::ActiverEnvoiPartiel();
+    aEnvoyer_ = std::make_unique<std::vector<uint32_t>>();
+}
+
+void TNetXi::DesactiverEnvoiPartiel()
+{
+    aEnvoyer_.reset();
+    TCustomNetTable::DesactiverEnvoiPartiel();
+}
+
+void TNetXi::Initialiser()
+{
+    TCustomNetTable::Initialiser();
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+TErreur* TNetXi::LireEntete(IFormatter& f)
+{
+    f.SetPosition(f.GetPosition() + TailleArticle());
+    return nullptr;
+}
+
+TErreur* TNetXi::lireArticle(IFormatter& f, const std::vector<uint8_t>& vide, bool& arret)
+{
+    arret = true;
+    const int64_t position = f.GetPosition();
+    if (position > INT32_MAX - TailleArticle())
+        return new TErreur(Format("LireArticle %s : identifiant hors limites", {Nom()}));
+    const auto identifiant = static_cast<int32_t>(position);
+    if (f.LireBrut(Tampon(), TailleArticle()) != TailleArticle())
+        return new TErreur(Format("LireArticle %s : article incomplet", {Nom()}));
+    arret = false;
+    if (std::memcmp(Tampon(), vide.data(), vide.size()) == 0) {
+        IdentifiantsLibres().Inserer(identifiant);
+        return nullptr;
+    }
+    TypeHandleXi h = Handle();
+    if (!h)
+    {
+        arret = true;
+        return new TErreur(Format("LireArticle %s : table absente", {Nom()}));
+    }
+    void* travail = XiTravail(h);
+    TErreur* res = nullptr;
+    TErreur* e = DeserialiserArticle(Tampon(), travail, 0);
+    if (e)
+        TErreur::Rattacher(e, res, Format("LireArticle %s : Erreur de convertion", {Nom()}));
+    if (!e && !ArretLectureReseau()) {
+        leverNumeroMax(travail);
+        definirChamp(travail, 0, identifiant);
+        if (!XiInserer(h))
+            res = new TErreur(Format("LireArticle %s : Erreur de cr\xE9" "ation", {Nom()}));
+        TraiterArticleLu(Tampon(), travail);
+    }
+    return res;
+}
+
+TErreur* TNetXi::LireDonnee(IFormatter& f)
+{
+    const std::vector<uint8_t> vide(static_cast<size_t>(TailleArticle()), 0xFF);
+    TErreur* res = nullptr;
+    const std::string contexte = Format("LireDonnee %s : Erreur chargement", {Nom()});
+    while (!ArretLectureReseau() && f.GetPosition() < f.GetTaille()) {
+        bool arret = false;
+        TErreur* e = lireArticle(f, vide, arret);
+        if (!e)
+            continue;
+        TErreur::Rattacher(e, res, contexte);
+        if (arret)
+            break;
+    }
+    if (res) {
+        const std::string question = TraduireCle("netxiP", "Erreur de lecture du fichier") + " " +
+                                     (Fichier() ? Fichier()->NomFichier() : Nom()) + " " +
+                                     TraduireCle("netxid", ":") + "\r\n" +
+                                     TraduireCle("netxiV", "Voulez-vous continuer ?");
+        if (!gQuestion || !gQuestion(question))
+            throw EAbort("Abandon lecture");
+    }
+    return res;
+}
+
+TErreur* TNetXi::TraiterApresLire()
+{
+    TErreur* e = TCustomNetTable::TraiterApresLire();
+    if (e)
+        return e;
+    if (Fichier() && Fichier()->Donnees().size() == 1 && !Base()->ContientEtat(EtatChargementServeur))
+        return FaireApresChargementFichier();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+TErreur* TNetXi::EcrireEntete(IFormatter& f)
+{
+    const std::vector<uint8_t> vide(static_cast<size_t>(TailleArticle()), 0xFF);
+    f.SetPosition(0);
+    f.EcrireBrut(vide.data(), TailleArticle());
+    return nullptr;
+}
+
+TErreur* TNetXi::EcrireDonnee(IFormatter& f)
+{
+    TypeHandleXi h = Handle();
+    if (!h)
+        return nullptr;
+    std::vector<uint32_t> numeros;
+    if (EnvoiPartiel() && aEnvoyer_)
+        numeros = *aEnvoyer_;
+    else
+        for (bool ok = XiPremier(h, 0); ok; ok = XiSuivant(h, 0))
+            numeros.push_back(XiNumeroCourant(h));
+    GardePosition garde(*this);
+    TErreur* res = nullptr;
+    for (uint32_t n : numeros) {
+        if (!XiAllerA(h, n))
+            continue;
+        std::memset(Tampon(), 0, static_cast<size_t>(TailleArticle()));
+        const int64_t position = f.GetPosition();
+        void* travail = XiTravail(h);
+        TErreur* e = SerialiserArticle(travail, Tampon(), 1);
+        if (e) {
+            if (e->EstAnnulation()) {
+                TErreur::Rattacher(e, res, "Au moins un article a \xE9t\xE9 ignor\xE9.");
+                continue;
+            }
+            if (res)
+                res->AjouterResultat(e);
+            else
+                res = e;
+            break;
+        }
+        definirChamp(travail, 0, static_cast<int32_t>(position));
+        XiModifier(h);
+        f.EcrireBrut(Tampon(), TailleArticle());
+    }
+    return res;
+}
+
+// ---------------------------------------------------------------------------
+// Verification against a file
+
+TErreur* TNetXi::VerifierEntete(IFormatter& f)
+{
+    std::vector<uint8_t> lu(static_cast<size_t>(TailleArticle()));
+    f.SetPosition(0);
+    if (f.GetTaille() < TailleArticle() || f.LireBrut(lu.data(), TailleArticle()) != TailleArticle())
+        return new TErreur(Format("%s.VerifierEntete : Fin de fichier atteinte pr\xE9matur\xE9ment", {ClassName()}));
+    if (std::any_of(lu.begin(), lu.end(), [](uint8_t o) { return o != 0xFF; }))
+        return new TErreur(
+            Format("%s.VerifierEntete : Erreur sur v\xE9rification de l'article vide", {ClassName()}));
+    return nullptr;
+}
+
+TErreur* TNetXi::VerifierDonnees(IFormatter& f)
+{
+    TypeHandleXi h = Handle();
+    const uint32_t nombre = XiNombre(h);
+    std::vector<bool> restants(nombre + 1, false);
+    uint32_t nombreRestants = nombre;
+    for (uint32_t p = 1; p <= nombre; ++p)
+        restants[p] = true;
+    const std::vector<uint8_t> vide(static_cast<size_t>(TailleArticle()), 0xFF);
+    std::vector<uint8_t> second(static_cast<size_t>(TailleArticle()));
+    GardePosition garde(*this);
+    std::string echec;
+    int32_t identifiant = 0;
+    while (!ArretLectureReseau() && f.GetTaille() - f.GetPosition() >= TailleArticle()) {
+        identifiant = static_cast<int32_t>(f.GetPosition());
+        f.LireBrut(Tampon(), TailleArticle());
+        if (std::memcmp(Tampon(), vide.data(), vide.size()) != 0) {
+            if (!SelectionnerParId(identifiant)) {
+                echec = "L'article n'existe plus en m\xE9moire";
+                break;
+            }
+            std::fill(second.begin(), second.end(), 0);
+            if (TErreur* e = SerialiserArticle(XiTravail(h), second.data(), 1)) {
+                delete e;
+                echec = "SerialiserArticle en d\xE9" "faut";
+                break;
+            }
+            if (std::memcmp(second.data(), Tampon(), second.size()) != 0) {
+                echec = "Articles diff\xE9rents";
+                break;
+            }
+            const uint32_t p = XiPositionDeNumero(h, XiNumeroCourant(h), 0);
+            if (p >= 1 && p <= nombre && restants[p]) {
+                restants[p] = false;
+                --nombreRestants;
+            }
+        } else if (SelectionnerParId(identifiant)) {
+            echec = "L'article n'existe plus dans le fichier";
+            break;
+        }
+    }
+    if (!echec.empty())
+        return new TErreur(echec + " " + Format("Donnee = %s; Position = %d", {Nom(), identifiant}));
+    if (nombreRestants != 0)
+        return new TErreur("PB nombre articles");
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Notifications and procedures
+
+int32_t TNetXi::TraiterAvantModification(const uint8_t* tampon, void* article, uint8_t genre)
+{
+    TCustomNetTable::TraiterAvantModification(tampon, article, genre);
+    if (procs_.AvantModification)
+        procs_.AvantModification(tampon, article, genre);
+    return 0;
+}
+
+int32_t TNetXi::TraiterApresModification(const uint8_t* tampon, void* article, uint8_t genre)
+{
+    TCustomNetTable::TraiterApresModification(tampon, article, genre);
+    if (procs_.ApresModification)
+        procs_.ApresModification(tampon, article, genre);
+    return 0;
+}
+
+int32_t TNetXi::TraiterModificationSignalee(uint8_t genre)
+{
+    if (procs_.ModificationSignalee)
+        procs_.ModificationSignalee(genre, NumeroTable());
+    return 0;
+}
+
+int32_t TNetXi::TraiterModificationSignaleeSuite(uint8_t genre)
+{
+    if (procs_.ModificationSignaleeSuite)
+        procs_.ModificationSignaleeSuite(genre, NumeroTable());
+    return 0;
+}
+
+TErreur* TNetXi::FaireApresChargementFichier()
+{
+    TCustomNetTable::FaireApresChargementFichier();
+    if (procs_.ApresChargementFichier && procs_.ApresChargementFichier())
+        return new TErreur(Format("TNetXi.FaireApresChargementFichier : %s : erreur",
+                                  {Fichier() ? Fichier()->NomFichier() : Nom()}));
+    return nullptr;
+}
+
+int32_t TNetXi::TraiterArticleLu(const uint8_t* tampon, void* article)
+{
+    TCustomNetTable::TraiterArticleLu(tampon, article);
+    if (procs_.ApresLectureArticle)
+        procs_.ApresLectureArticle(tampon, article);
+    return 0;
+}
+
+void TNetXi::SauverInfos(TInfoCustomNetTable& info)
+{
+    if (auto* i = dynamic_cast<TInfoNetXi*>(&info)) {
+        i->Numerotation = Numerotation();
+        i->NumeroMax = numeroMax_;
+    }
+}
+
+void TNetXi::RestaurerInfos(TInfoCustomNetTable& info)
+{
+    if (auto* i = dynamic_cast<TInfoNetXi*>(&info))
+        numeroMax_ = i->NumeroMax;
+}
+
+std::unique_ptr<TInfoCustomNetTable> TNetXi::CreerInfos()
+{
+    auto info = std::make_unique<TInfoNetXi>();
+    return info;
+}
+
+int32_t TNetXi::NombreArticles()
+{
+    return static_cast<int32_t>(XiNombre(Handle()));
+}
+
+// ---------------------------------------------------------------------------
+// Pushed modifications
+
+TErreur* TNetXi::TraiterModification(const TypeEnregistrementModif& m)
+{
+    if (m.Genre > GM_Suppression)
+        return new TErreur(Format("%s : genre de modification inconnu (%d)", {Nom(), static_cast<int>(m.Genre)}));
+    TCustomNetTable::TraiterModification(m);
+    TypeHandleXi h = Handle();
+    if (!h)
+        return nullptr;
+    const int32_t cle = m.Identifiant;
+    GardePosition garde(*this);
+    if (m.Genre != GM_Creation && !SelectionnerParId(cle))
+        return nullptr; // an identifier that no record has: ignored
+    void* travail = XiTravail(h);
+    TraiterAvantModification(Tampon(), travail, m.Genre);
+    TErreur* res = nullptr;
+    const std::string contexte = TraduireCle("netmodifP", "Modification") + " " + TraduireCle("netmodifd", Nom());
+    switch (m.Genre) {
+    case GM_Creation:
+        IdentifiantsLibres().Retirer(cle);
+        if (TErreur* e = DeserialiserArticle(Tampon(), travail, 0))
+            TErreur::Rattacher(e, res, contexte);
+        else {
+            definirChamp(travail, 0, cle);
+            if (XiInserer(h))
+                leverNumeroMax(travail);
+            else
+                res = new TErreur(Format("%s : cr\xE9" "ation refus\xE9" "e (%d)", {Nom(), XiStatut()}));
+        }
+        break;
+    case GM_Modification:
+        if (TErreur* e = DeserialiserArticle(Tampon(), travail, 1))
+            TErreur::Rattacher(e, res, contexte);
+        else {
+            leverNumeroMax(travail);
+            definirChamp(travail, 0, cle);
+            if (!XiModifier(h))
+                res = new TErreur(Format("%s : modification refus\xE9" "e (%d)", {Nom(), XiStatut()}));
+        }
+        break;
+    default:
+        IdentifiantsLibres().Inserer(cle);
+        XiSupprimer(h);
+        break;
+    }
+    TraiterApresModification(Tampon(), travail, m.Genre);
+    return res;
+}
+
+void TNetXi::SignalerModification(uint8_t genre)
+{
+    if (Base()->Controle().NotificationsSuspendues())
+        return;
+    TraiterModificationSignalee(genre);
+    TraiterModificationSignaleeSuite(genre);
+}
+
+// ---------------------------------------------------------------------------
+
+TErreur* TNetXi::DeserialiserArticle(const uint8_t* reseau, void* local, int32_t genre)
+{
+    if (!procs_.NetXiToXi)
+        return new TErreur("TNetXi.DeserialiserArticle : ProcConvertionNetXiToXi non assign\xE9");
+    if (!procs_.NetXiToXi(reseau, local, 0, genre))
+        return new TErreur(Format("TNetXi.DeserialiserArticle : %s : erreur de conversion", {Nom()}));
+    return nullptr;
+}
+
+TErreur* TNetXi::SerialiserArticle(const void* local, uint8_t* reseau, int32_t genre)
+{
+    if (!procs_.XiToNetXi)
+        return new TErreur(Format("%s %s", {Nom(), std::string("TNetXi.SerialiserArticle : ProcConvertionXiToNetXi non assign\xE9")}));
+    if (!procs_.XiToNetXi(local, reseau, 0, genre))
+        return new TErreur(Format("TNetXi.SerialiserArticle : %s : erreur de conversion", {Nom()}));
+    return nullptr;
+}
+
+void TNetXi::TraiterApresVidage()
+{
+    if (procs_.ApresVidage)
+        procs_.ApresVidage(*this);
+}
+
+bool TNetXi::SelectionnerParId(int32_t identifiant)
+{
+    return procs_.SelectionParId ? procs_.SelectionParId(identifiant) : false;
+}
+
+bool TNetXi::SelectionnerParNumero(int32_t numero)
+{
+    return procs_.SelectionParNumero ? procs_.SelectionParNumero(numero) : false;
+}
+
+void TNetXi::EmpilerPosition()
+{
+    XiEmpiler(Handle());
+}
+
+void TNetXi::DepilerPosition()
+{
+    XiDepiler(Handle());
+}
+
+TErreur* TNetXi::SauverTable()
+{
+    TCustomNetTable::SauverTable();
+    XiLiberer(sauvee_);
+    sauvee_ = nullptr;
+    XiDupliquer(Handle(), sauvee_);
+    return nullptr;
+}
+
+TErreur* TNetXi::RestaurerTable(bool garder)
+{
+    if (TErreur* e = TCustomNetTable::RestaurerTable(garder))
+        return e;
+    if (!handle_)
+        return nullptr;
+    XiLiberer(*handle_);
+    *handle_ = nullptr;
+    if (garder)
+        XiDupliquer(sauvee_, *handle_);
+    else
+        *handle_ = std::exchange(sauvee_, nullptr);
+    return nullptr;
+}
+
+TErreur* TNetXi::LibererTableSauvee()
+{
+    TErreur* e = TCustomNetTable::LibererTableSauvee();
+    XiLiberer(sauvee_);
+    sauvee_ = nullptr;
+    return e;
+}
+
+void TNetXi::ReinitialiserDonnees()
+{
+    LibererDonnees();
+    TraiterApresVidage();
+}
+
+void TNetXi::LibererDonnees()
+{
+    if (procs_.AvantLiberation)
+        procs_.AvantLiberation(*this);
+    if (handle_) {
+        XiLiberer(*handle_);
+        *handle_ = nullptr;
+    }
+    numeroMax_ = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Local changes
+
+TErreur* TNetXi::Creer()
+{
+    TypeHandleXi h = Handle();
+    if (!h)
+        return new TErreur("TNetXi.Creer impossible");
+    void* travail = XiTravail(h);
+    if (Numerotation())
+        definirChamp(travail, 1, static_cast<int32_t>(numeroMax_ + 1));
+    if (!XiInserer(h))
+        return new TErreur("TNetXi.Creer impossible");
+    ++numeroMax_;
+    SignalerModification(GM_Creation);
+    Base()->Session().SignalerModification();
+    return nullptr;
+}
+
+TErreur* TNetXi::Modifier()
+{
+    TypeHandleXi h = Handle();
+    if (!h || !XiModifier(h))
+        return new TErreur("TNetXi.Modifier impossible");
+    SignalerModification(GM_Modification);
+    Base()->Session().SignalerModification();
+    return nullptr;
+}
+
+TErreur* TNetXi::Detruire()
+{
+    TypeHandleXi h = Handle();
+    if (!h || XiNumeroCourant(h) == 0)
+        return new TErreur("TNetXi.Detruire impossible");
+    SignalerModification(GM_Suppression);
+    if (!XiSupprimer(h))
+        return new TErreur("TNetXi.Detruire impossible");
+    Base()->Session().SignalerModification();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Key conversions
+
+bool TNetXi::NumeroVersIdentifiant(int32_t numero, int32_t& identifiant)
+{
+    GardePosition garde(*this);
+    if (!SelectionnerParNumero(numero))
+        return false;
+    identifiant = champ(XiTravail(Handle()), 0);
+    return true;
+}
+
+bool TNetXi::IdentifiantVersNumero(int32_t identifiant, int32_t& numero)
+{
+    GardePosition garde(*this);
+    if (!SelectionnerParId(identifiant))
+        return false;
+    numero = champ(XiTravail(Handle()), 1);
+    return true;
+}
+
+bool TNetXi::NumeroEnregVersIdentifiant(uint32_t numeroEnreg, int32_t& identifiant)
+{
+    GardePosition garde(*this);
+    if (!Handle() || !XiAllerA(Handle(), numeroEnreg))
+        return false;
+    identifiant = champ(XiTravail(Handle()), 0);
+    return true;
+}
+
+bool TNetXi::IdentifiantVersNumeroEnreg(int32_t identifiant, uint32_t& numeroEnreg)
+{
+    GardePosition garde(*this);
+    if (!SelectionnerParId(identifiant))
+        return false;
+    numeroEnreg = XiNumeroCourant(Handle());
+    return true;
+}
+
+bool TNetXi::NumeroEnregVersNumero(uint32_t numeroEnreg, int32_t& numero)
+{
+    GardePosition garde(*this);
+    if (!Handle() || !XiAllerA(Handle(), numeroEnreg))
+        return false;
+    numero = champ(XiTravail(Handle()), 1);
+    return true;
+}
+
+bool TNetXi::NumeroVersNumeroEnreg(int32_t numero, uint32_t& numeroEnreg)
+{
+    GardePosition garde(*this);
+    if (!SelectionnerParNumero(numero))
+        return false;
+    numeroEnreg = XiNumeroCourant(Handle());
+    return true;
+}

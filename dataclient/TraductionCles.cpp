@@ -1,0 +1,20 @@
+#include "dataclient/TraductionCles.h"
+
+#include <utility>
+
+namespace {
+TypeTraducteurCle gTraducteur = nullptr;
+}
+
+TypeTraducteurCle DefinirTraducteurCle(TypeTraducteurCle traducteur)
+{
+    return std::exchange(gTraducteur, traducteur);
+}
+
+std::string TraduireCle(std::string_view cle, std::string_view texteParDefaut)
+{
+    std::string texte = gTraducteur ? gTraducteur(cle) : std::string();
+    if (texte.empty())
+        texte = texteParDefaut.empty() ? std::string(cle) : std::string(texteParDefaut);
+    return texte;
+}

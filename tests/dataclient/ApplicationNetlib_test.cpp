@@ -1,0 +1,175 @@
+// The modification path: pushed orders reaching a table, requests to the
+// server, the bases by index and the globals module.
+#include "Support.h"
+#include "TableEssai.h"
+
+#include "dataclient/ApplicationNetlib.h"
+#include "dataclient/EcrGlobale.h"
+
+#include <cstring>
+
+namespace {
+
+using nbtest::Reseau;
+
+class ApplicationEssai : public TApplicationNetlib {
+public:
+    int creees = 0;
+
+protected:
+    std::unique_ptr<TNetBase> CreerBase() override
+    {
+        ++creees;
+        auto b = std::make_unique<nbtest::BaseEssai>();
+        b->ChangerVersion(nbtest::Version(6, 0, 7, 0));
+        return b;
+    }
+};
+
+struct Chemin : nbtest::Environnement {
+    void SetUp() override
+    {
+        nbtest::Environnement::SetUp();
+        app = std::make_unique<ApplicationEssai>();
+        IndiceBaseCourante() = 0;
+        base = static_cast<nbtest::BaseEssai*>(BaseReseauParIndex(0));
+    }
+    void TearDown() override
+    {
+        DefinirBaseChargee(false);
+        DefinirClientRequetes({});
+        CrochetApresOrdreModif() = nullptr;
+        LibererFicheGlobales();
+        app.reset();
+        nbtest::Environnement::TearDown();
+    }
+    static std::vector<uint8_t> ordre(uint8_t genre, int32_t table, int32_t id, const std::vector<uint8_t>& donnees)
+    {
+        std::vector<uint8_t> o(9);
+        o[0] = genre;
+        std::memcpy(o.data() + 1, &table, 4);
+        std::memcpy(o.data() + 5, &id, 4);
+        o.insert(o.end(), donnees.begin(), donnees.end());
+        return o;
+    }
+    TypeResultatOrdre appliquer(const std::vector<uint8_t>& o)
+    {
+        return AppliquerOrdreModif(o.data(), static_cast<uint32_t>(o.size()));
+    }
+    std::unique_ptr<ApplicationEssai> app;
+    nbtest::BaseEssai* base = nullptr;
+};
+
+TEST_F(Chemin, PushedOrdersAreCheckedBeforeTheyReachATable)
+{
+    const auto creation = ordre(GM_Creation, 0, 36, Reseau(1, 10, "A"));
+    EXPECT_EQ(TypeResultatOrdre::BaseNonChargee, appliquer(creation));
+    EXPECT_EQ(0, base->table->NombreArticles());
+
+    DefinirBaseChargee(true);
+    struct Cas {
+        std::vector<uint8_t> o;
+        TypeResultatOrdre attendu;
+    } cas[] = {
+        {std::vector<uint8_t>(8, 0), TypeResultatOrdre::TailleInvalide},
+        {ordre(GM_Creation, 0, 36, std::vector<uint8_t>(2049, 0)), TypeResultatOrdre::TailleInvalide},
+        {ordre(GM_Creation, 1, 36, Reseau(1, 10, "A")), TypeResultatOrdre::TableInconnue},
+        {ordre(GM_Creation, -1, 36, Reseau(1, 10, "A")), TypeResultatOrdre::TableInconnue},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(c.attendu, appliquer(c.o));
+    EXPECT_EQ(0, base->table->NombreArticles());
+
+    EXPECT_EQ(TypeResultatOrdre::Applique, appliquer(creation));
+    ASSERT_EQ(1u, base->articles().size());
+    EXPECT_EQ(10, base->articles()[0].Valeur);
+    // The largest order that fits.
+    EXPECT_EQ(TypeResultatOrdre::Applique, appliquer(ordre(GM_Modification, 0, 36, std::vector<uint8_t>(2048, 0))));
+}
+
+TEST_F(Chemin, NineByteOrderCarriesZeroData)
+{
+    DefinirBaseChargee(true);
+    EXPECT_EQ(TypeResultatOrdre::Applique, appliquer(ordre(GM_Creation, 0, 72, {})));
+    ASSERT_EQ(1u, base->articles().size());
+    EXPECT_EQ(72, base->articles()[0].Id);
+    EXPECT_EQ(0, base->articles()[0].Valeur);
+    EXPECT_EQ(0, base->articles()[0].Nom.Longueur);
+}
+
+TEST_F(Chemin, HookRunsAfterEachAppliedOrder)
+{
+    DefinirBaseChargee(true);
+    int appels = 0;
+    CrochetApresOrdreModif() = [&] { ++appels; };
+    appliquer(ordre(GM_Creation, 0, 36, Reseau(1, 10, "A")));
+    appliquer(ordre(GM_Creation, 5, 36, Reseau(1, 10, "A")));
+    EXPECT_EQ(1, appels);
+}
+
+TEST_F(Chemin, BasesAreCreatedOnFirstUse)
+{
+    EXPECT_EQ(1, app->creees);
+    EXPECT_FALSE(BaseExiste(2));
+    EXPECT_NE(nullptr, app->NetBase(3));
+    EXPECT_EQ(2, app->creees);
+    EXPECT_TRUE(BaseExiste(0));
+    EXPECT_FALSE(BaseExiste(1));
+    EXPECT_FALSE(BaseExiste(2));
+    EXPECT_TRUE(BaseExiste(3));
+}
+
+TEST_F(Chemin, RequestsGoThroughTheInstalledClient)
+{
+    EXPECT_FALSE(EnvoyerRequeteAuServeur(0x800E0100, 0, 0, nullptr, false));
+    std::vector<uint8_t> recu;
+    uint32_t code = 0, taille = 0;
+    DefinirClientRequetes([&](uint32_t r, uint32_t, uint32_t n, const void* p, bool, void* rep, uint32_t tr) {
+        code = r;
+        taille = tr;
+        recu.assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+        int32_t id = 108;
+        std::memcpy(rep, &id, 4);
+        return true;
+    });
+    const uint8_t donnees[3] = {1, 2, 3};
+    int32_t identifiant = 0;
+    EXPECT_TRUE(EnvoyerRequeteAuServeur(0x800E0100, 0, 3, donnees, false, &identifiant, 4));
+    EXPECT_EQ(0x800E0100u, code);
+    EXPECT_EQ(4u, taille);
+    EXPECT_EQ((std::vector<uint8_t>{1, 2, 3}), recu);
+    EXPECT_EQ(108, identifiant);
+}
+
+TEST_F(Chemin, SessionSignalLeavesTheDefaultSessionClean)
+{
+    InitialiserEcrGlobale();
+    CreerFicheGlobales();
+    DefinirBaseChargee(true);
+    appliquer(ordre(GM_Creation, 0, 36, Reseau(1, 10, "A")));
+    FicheGlobales()->SignalerModificationSession();
+    EXPECT_FALSE(base->Session().Modifie());
+    EXPECT_FALSE(FicheGlobales()->FichierModifie());
+}
+
+TEST_F(Chemin, GlobalsShowLoadingProgress)
+{
+    CreerFicheGlobales();
+    std::vector<std::pair<int32_t, int32_t>> progression;
+    FicheGlobales()->Progression = [&](const std::string&, int32_t v, int32_t m) { progression.emplace_back(v, m); };
+    MemoryStream m;
+    const std::vector<uint8_t> vide(256 + 8, 0);
+    m.Write(vide.data(), static_cast<int64_t>(vide.size()));
+    m.SetPosition(0);
+    nbtest::Liberer(base->ChargerFluxServeur(m));
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 2}, {1, 2}}), progression);
+}
+
+TEST(CouleursEga, Table)
+{
+    EXPECT_EQ(0x800000u, CouleursEGA()[1]);
+    EXPECT_EQ(0x00FFFFu, CouleursEGA()[14]);
+    EXPECT_EQ(0xFFFFFFu, CouleursEGA()[15]);
+}
+
+} // namespace

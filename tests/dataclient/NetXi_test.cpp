@@ -1,0 +1,221 @@
+// Network Xi tables: reading a table image, pushed modifications, writing
+// with renumbering, local creation, and the read-error question.
+#include "Support.h"
+#include "TableEssai.h"
+
+#include "runtime/Serialisation.h"
+#include "runtime/SysUtils.h"
+
+namespace {
+
+using nbtest::Article;
+using nbtest::Image;
+using nbtest::Reseau;
+using nbtest::Vide;
+
+struct TablesReseau : nbtest::Environnement {
+    void SetUp() override
+    {
+        nbtest::Environnement::SetUp();
+        base = std::make_unique<nbtest::BaseEssai>();
+        base->ChangerVersion(nbtest::Version(6, 0, 7, 0));
+        ASSERT_NE(nullptr, base->table);
+    }
+    void TearDown() override
+    {
+        base.reset();
+        nbtest::Environnement::TearDown();
+    }
+    void lire(const std::vector<uint8_t>& image)
+    {
+        MemoryStream m;
+        m.Write(image.data(), static_cast<int64_t>(image.size()));
+        TBinaryFormatter f(&m);
+        f.SetPosition(0);
+        base->table->Lire(f);
+    }
+    TErreur* pousser(uint8_t genre, int32_t id, const std::vector<uint8_t>& donnees)
+    {
+        TypeEnregistrementModif m;
+        m.Genre = genre;
+        m.Identifiant = id;
+        std::copy(donnees.begin(), donnees.end(), m.Donnees);
+        return base->table->TraiterModification(m);
+    }
+    std::unique_ptr<nbtest::BaseEssai> base;
+};
+
+TEST_F(TablesReseau, HeaderAndEmptyRecordsLoadNothingAndFillTheFreeList)
+{
+    lire(Image({Vide(), Vide(), Vide()}));
+    EXPECT_EQ(0, base->table->NombreArticles());
+    EXPECT_EQ((std::vector<int32_t>{36, 72, 108}), base->table->IdentifiantsLibres().Valeurs());
+}
+
+TEST_F(TablesReseau, RecordsTakeTheirOffsetAsIdentifier)
+{
+    lire(Image({Reseau(5, 50, "A"), Vide(), Reseau(41, 410, "C")}));
+    auto a = base->articles();
+    ASSERT_EQ(2u, a.size());
+    EXPECT_EQ(36, a[0].Id);
+    EXPECT_EQ("A", a[0].Nom.Texte());
+    EXPECT_EQ(108, a[1].Id);
+    EXPECT_EQ(410, a[1].Valeur);
+    EXPECT_EQ(41u, base->table->NumeroMax());
+    EXPECT_EQ((std::vector<int32_t>{72}), base->table->IdentifiantsLibres().Valeurs());
+}
+
+TEST_F(TablesReseau, PushedCreationModificationDeletionMoveIdentifiers)
+{
+    lire(Image({Reseau(1, 10, "A"), Vide()}));
+    EXPECT_EQ(nullptr, pousser(GM_Creation, 72, Reseau(2, 20, "B")));
+    EXPECT_TRUE(base->table->IdentifiantsLibres().Valeurs().empty());
+    ASSERT_EQ(2u, base->articles().size());
+    EXPECT_EQ(72, base->articles()[1].Id);
+
+    EXPECT_EQ(nullptr, pousser(GM_Modification, 72, Reseau(2, 99, "B2")));
+    EXPECT_EQ(99, base->articles()[1].Valeur);
+    EXPECT_EQ("B2", base->articles()[1].Nom.Texte());
+
+    EXPECT_EQ(nullptr, pousser(GM_Suppression, 36, {}));
+    EXPECT_EQ((std::vector<int32_t>{36}), base->table->IdentifiantsLibres().Valeurs());
+    ASSERT_EQ(1u, base->articles().size());
+    EXPECT_EQ(72, base->articles()[0].Id);
+}
+
+TEST_F(TablesReseau, UnknownIdentifiersAreIgnored)
+{
+    lire(Image({Reseau(1, 10, "A")}));
+    EXPECT_EQ(nullptr, pousser(GM_Modification, 252, Reseau(9, 9, "X")));
+    EXPECT_EQ(nullptr, pousser(GM_Suppression, 252, {}));
+    ASSERT_EQ(1u, base->articles().size());
+    EXPECT_EQ(10, base->articles()[0].Valeur);
+    EXPECT_TRUE(base->table->IdentifiantsLibres().Valeurs().empty());
+}
+
+TEST_F(TablesReseau, UnknownKindIsRefusedAndChangesNothing)
+{
+    lire(Image({Reseau(1, 10, "A")}));
+    TErreur* e = pousser(7, 36, Reseau(9, 9, "X"));
+    ASSERT_NE(nullptr, e);
+    nbtest::Liberer(e);
+    EXPECT_EQ(10, base->articles()[0].Valeur);
+}
+
+TEST_F(TablesReseau, WritingRenumbersByRecordSize)
+{
+    lire(Image({Vide(), Vide(), Reseau(1, 10, "A"), Vide(), Vide(), Vide(), Reseau(2, 20, "B")}));
+    ASSERT_EQ(108, base->articles()[0].Id);
+    ASSERT_EQ(252, base->articles()[1].Id);
+    MemoryStream m;
+    TBinaryFormatter f(&m);
+    base->table->Ecrire(f);
+    const auto attendu = Image({Reseau(1, 10, "A"), Reseau(2, 20, "B")});
+    EXPECT_EQ(attendu, m.Bytes());
+    EXPECT_EQ(36, base->articles()[0].Id);
+    EXPECT_EQ(72, base->articles()[1].Id);
+}
+
+TEST_F(TablesReseau, LocalCreationNumbersAfterTheHighest)
+{
+    lire(Image({Reseau(41, 1, "A")}));
+    auto& t = *static_cast<Article*>(XiTravail(base->handle));
+    t = Article{};
+    t.Id = 1000;
+    t.Nom.Affecter("N");
+    EXPECT_EQ(nullptr, base->table->Creer());
+    EXPECT_EQ(42u, base->table->NumeroMax());
+    EXPECT_EQ(42, base->articles().back().Numero);
+    EXPECT_EQ((std::vector<uint8_t>{GM_Creation}), base->signales);
+
+    // A refused insertion (duplicate identifier) reports and numbers nothing.
+    t.Id = 1000;
+    TErreur* e = base->table->Creer();
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ("TNetXi.Creer impossible", e->GetTexte());
+    nbtest::Liberer(e);
+    EXPECT_EQ(42u, base->table->NumeroMax());
+}
+
+TEST_F(TablesReseau, NumberingMaskedByTheBaseOptions)
+{
+    nbtest::BaseEssai sansOption({}, {}, 0);
+    sansOption.ChangerVersion(nbtest::Version(6, 0, 7, 0));
+    EXPECT_FALSE(sansOption.table->NumerotationAuto());
+    EXPECT_TRUE(base->table->NumerotationAuto());
+}
+
+bool repondreOui(const std::string&) { return true; }
+
+TEST_F(TablesReseau, ReadErrorAbandonsUnlessTheUserGoesOn)
+{
+    base->refuserNegatifs = true;
+    const auto image = Image({Reseau(1, -1, "A"), Reseau(2, 20, "B")});
+    try {
+        lire(image);
+        FAIL() << "no exception";
+    } catch (const EAbort& e) {
+        EXPECT_EQ("Abandon lecture", e.message());
+    }
+
+    base->LibererDonneesTables();
+    base->creerXi();
+    TypeQuestionLecture precedente = DefinirQuestionLecture(&repondreOui);
+    lire(image);
+    DefinirQuestionLecture(precedente);
+    ASSERT_EQ(1u, base->articles().size());
+    EXPECT_EQ(72, base->articles()[0].Id);
+}
+
+TEST_F(TablesReseau, StopFlagStopsReadingAtTheNextArticle)
+{
+    ArretLectureReseau() = true;
+    lire(Image({Reseau(1, 10, "A")}));
+    EXPECT_EQ(0, base->table->NombreArticles());
+}
+
+TEST_F(TablesReseau, SaveAndRestoreTheTable)
+{
+    lire(Image({Reseau(1, 10, "A"), Vide()}));
+    EXPECT_EQ(nullptr, base->table->SauverTable());
+    nbtest::Liberer(pousser(GM_Suppression, 36, {}));
+    EXPECT_EQ(0, base->table->NombreArticles());
+    EXPECT_EQ(nullptr, base->table->RestaurerTable(false));
+    EXPECT_EQ(1, base->table->NombreArticles());
+    EXPECT_EQ((std::vector<int32_t>{72}), base->table->IdentifiantsLibres().Valeurs());
+    TErreur* e = base->table->LibererTableSauvee();
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(".TST.LibererTableSauvee : Impossible de lib\xE9rer une table non sauv\xE9" "e", e->GetTexte());
+    nbtest::Liberer(e);
+}
+
+TEST_F(TablesReseau, FileVerification)
+{
+    const auto image = Image({Reseau(1, 10, "A"), Vide()});
+    lire(image);
+    auto verifier = [&](std::vector<uint8_t> octets) {
+        MemoryStream m;
+        m.Write(octets.data(), static_cast<int64_t>(octets.size()));
+        TBinaryFormatter f(&m);
+        return base->table->VerifierFichier(f);
+    };
+    EXPECT_EQ(nullptr, verifier(image));
+
+    auto entete = image;
+    entete[3] = 0;
+    TErreur* e = verifier(entete);
+    EXPECT_EQ("TNetXi.VerifierFichier : Erreur sur v\xE9rification de la donn\xE9" "e '.TST'"
+              "[TNetXi.VerifierEntete : Erreur sur v\xE9rification de l'article vide]",
+              nbtest::Arbre(e));
+    nbtest::Liberer(e);
+
+    auto donnee = image;
+    donnee[36 + 4] = 11;
+    e = verifier(donnee);
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(1, e->NombreFils());
+    EXPECT_NE(std::string::npos, nbtest::Arbre(e).find("Articles diff\xE9rents"));
+    nbtest::Liberer(e);
+}
+
+} // namespace
