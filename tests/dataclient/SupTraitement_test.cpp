@@ -5,7 +5,6 @@
 #include "dataclient/CodesTraitement.h"
 #include "dataclient/SupTraitement.h"
 #include "dataclient/TraductionCles.h"
-#include "tests/support/TestSupport.h"
 
 #include <fstream>
 #include <set>
@@ -32,7 +31,7 @@ using Traitements = nbtest::Environnement;
 TEST_F(Traitements, EveryEntryOfTheNameTableFromData)
 {
     Traducteur t;
-    std::ifstream in(qztest::sourceDir() / "tests/dataclient/data/noms_traitements.txt");
+    std::ifstream in(QZ_DATACLIENT_FIXTURES "/noms_traitements.txt");
     ASSERT_TRUE(in);
     std::string ligne;
     int noms = 0, cles = 0;
