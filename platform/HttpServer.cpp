@@ -1,0 +1,538 @@
+#include "platform/HttpServer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/core/buffers_range.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace http = boost::beast::http;
+
+namespace {
+
+// Bytes taken from a socket in one go, and the socket's own read buffer.
+constexpr qint64 ChunkBytes = 64 * 1024;
+
+// A body that keeps nothing: every piece the parser takes is handed to a
+// sink function.
+struct SinkBody {
+    struct value_type {
+        void (*sink)(void* context, const char* data, std::size_t size) = nullptr;
+        void* context = nullptr;
+    };
+
+    class reader {
+    public:
+        template <bool isRequest, class Fields>
+        reader(http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
+
+        void init(const boost::optional<std::uint64_t>&, boost::system::error_code& ec) { ec = {}; }
+
+        template <class ConstBufferSequence>
+        std::size_t put(const ConstBufferSequence& buffers, boost::system::error_code& ec)
+        {
+            std::size_t n = 0;
+            for (const auto b : boost::beast::buffers_range_ref(buffers)) {
+                if (body_.sink)
+                    body_.sink(body_.context, static_cast<const char*>(b.data()), b.size());
+                n += b.size();
+            }
+            ec = {};
+            return n;
+        }
+
+        void finish(boost::system::error_code& ec) { ec = {}; }
+
+    private:
+        value_type& body_;
+    };
+};
+
+using Parser = http::request_parser<SinkBody>;
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string trimmed(std::string_view s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string dotted(const QHostAddress& a)
+{
+    bool ok = false;
+    const quint32 v4 = a.toIPv4Address(&ok);
+    if (ok)
+        return QHostAddress(v4).toString().toStdString();
+    return a.toString().toStdString();
+}
+
+std::string plainAnswer(const std::string& version, const char* status, const char* type, const std::string& body)
+{
+    return version + " " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+} // namespace
+
+// --- connection -------------------------------------------------------------
+
+struct HttpConnection::Impl {
+    enum class Phase { Idle, Header, Body, Owed, Sending, Draining, Closed };
+
+    HttpConnection* self = nullptr;
+    HttpServer::Impl* server = nullptr;
+    QTcpSocket* socket = nullptr;
+    QTimer timer;
+    HttpServerLimits limits;
+    Phase phase = Phase::Idle;
+    bool feeding = false;
+
+    std::optional<Parser> parser;
+    std::string input;
+    std::size_t peakInput = 0;
+
+    std::string method, target, path;
+    int minor = 1;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::uint64_t> contentLength;
+    bool chunked = false;
+    Body bodyMode = Body::Discard;
+    std::uint64_t bodyRead = 0;
+    bool keepAlive = false;
+
+    void start(HttpServer::Impl* owner, QTcpSocket* s, const HttpServerLimits& l);
+    void newRequest();
+    void pump();
+    void feed();
+    void headerDone();
+    void bodyDone();
+    void answerWritten();
+    void refuse(std::string text);
+    void close();
+    void dropIncoming();
+    void armTimer(int ms);
+    static void sink(void* context, const char* data, std::size_t size);
+};
+
+struct HttpServer::Impl {
+    HttpServer* self = nullptr;
+    QTcpServer listener;
+    std::vector<std::shared_ptr<HttpConnection>> connections;
+    std::function<std::shared_ptr<HttpConnection>()> factory;
+    HttpServerLimits limits;
+    std::string error;
+    bool listening = false;
+
+    void accept();
+    void remove(HttpConnection* c)
+    {
+        auto it = std::find_if(connections.begin(), connections.end(),
+                               [c](const std::shared_ptr<HttpConnection>& p) { return p.get() == c; });
+        if (it != connections.end())
+            connections.erase(it); // the caller keeps its own reference
+    }
+};
+
+HttpConnection::HttpConnection() : d(std::make_unique<Impl>()) { d->self = this; }
+
+HttpConnection::~HttpConnection()
+{
+    if (d->socket) {
+        d->socket->disconnect();
+        d->socket->abort();
+        d->socket->deleteLater();
+        d->socket = nullptr;
+    }
+}
+
+void HttpConnection::Impl::start(HttpServer::Impl* owner, QTcpSocket* s, const HttpServerLimits& l)
+{
+    server = owner;
+    socket = s;
+    limits = l;
+    socket->setReadBufferSize(ChunkBytes);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [this] { close(); });
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { pump(); });
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this](qint64) {
+        if (phase == Phase::Sending) {
+            if (socket->bytesToWrite() == 0)
+                answerWritten();
+            else
+                armTimer(limits.readTimeoutMs);
+        }
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { close(); });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [this](QAbstractSocket::SocketError) {
+        // The peer closing after our last answer is the normal end.
+        close();
+    });
+    newRequest();
+}
+
+void HttpConnection::Impl::newRequest()
+{
+    parser.emplace();
+    parser->eager(false);
+    parser->header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(limits.headerBytes, UINT32_MAX)));
+    parser->body_limit(limits.bodyBytes);
+    parser->get().body().sink = &Impl::sink;
+    parser->get().body().context = this;
+    method.clear();
+    target.clear();
+    path.clear();
+    headers.clear();
+    contentLength.reset();
+    chunked = false;
+    bodyRead = 0;
+    bodyMode = Body::Discard;
+    phase = Phase::Header;
+    armTimer(limits.readTimeoutMs);
+}
+
+void HttpConnection::Impl::armTimer(int ms)
+{
+    if (ms > 0)
+        timer.start(ms);
+    else
+        timer.stop();
+}
+
+void HttpConnection::Impl::sink(void* context, const char* data, std::size_t size)
+{
+    auto* impl = static_cast<Impl*>(context);
+    impl->bodyRead += size;
+    if (impl->bodyMode == Body::Deliver && impl->server && impl->server->self->onPostedData)
+        impl->server->self->onPostedData(*impl->self, data, size);
+}
+
+void HttpConnection::Impl::dropIncoming()
+{
+    char scratch[16 * 1024];
+    while (socket && socket->bytesAvailable() > 0)
+        if (socket->read(scratch, sizeof scratch) <= 0)
+            break;
+}
+
+void HttpConnection::Impl::pump()
+{
+    if (feeding || !socket)
+        return; // the running feed loop picks the bytes up when it returns
+    auto keep = self->shared_from_this();
+    feeding = true;
+    while (socket && phase != Phase::Closed) {
+        if (phase == Phase::Header || phase == Phase::Body) {
+            if (socket->bytesAvailable() > 0) {
+                const std::size_t before = input.size();
+                input.resize(before + ChunkBytes);
+                const qint64 n = socket->read(input.data() + before, ChunkBytes);
+                input.resize(before + static_cast<std::size_t>(std::max<qint64>(n, 0)));
+                peakInput = std::max(peakInput, input.size());
+                if (n <= 0)
+                    break;
+                if (phase == Phase::Body)
+                    armTimer(limits.readTimeoutMs); // progress
+            }
+            const Phase was = phase;
+            const std::size_t had = input.size();
+            feed();
+            if (socket && socket->bytesAvailable() == 0 && phase == was && input.size() == had)
+                break; // waiting for more bytes
+        } else {
+            dropIncoming();
+            break;
+        }
+    }
+    feeding = false;
+}
+
+void HttpConnection::Impl::feed()
+{
+    while (phase == Phase::Header || phase == Phase::Body) {
+        if (phase == Phase::Body && parser->is_done()) {
+            bodyDone();
+            return;
+        }
+        if (input.empty())
+            return;
+        boost::system::error_code ec;
+        const std::size_t n = parser->put(boost::asio::const_buffer(input.data(), input.size()), ec);
+        input.erase(0, n);
+        if (ec == http::error::need_more) {
+            if (n == 0)
+                return;
+            continue;
+        }
+        if (ec) {
+            if (ec == http::error::body_limit)
+                refuse(plainAnswer(parser->get().version() == 10 ? "HTTP/1.0" : "HTTP/1.1",
+                                   "413 Request Entity Too Large",
+                                   "text/plain", "413 Request Entity Too Large"));
+            else
+                refuse(plainAnswer("HTTP/1.1", "400 Bad Request", "text/plain", "400 Bad Request"));
+            return;
+        }
+        if (phase == Phase::Header && parser->is_header_done())
+            headerDone();
+        else if (n == 0)
+            return;
+    }
+}
+
+void HttpConnection::Impl::headerDone()
+{
+    const auto& req = parser->get();
+    method = std::string(req.method_string());
+    target = std::string(req.target());
+    path = target.substr(0, target.find('?'));
+    minor = req.version() == 10 ? 0 : 1;
+    if (req.version() != 10 && req.version() != 11) {
+        refuse(plainAnswer("HTTP/1.1", "505 HTTP Version Not Supported", "text/plain",
+                           "505 HTTP Version Not Supported"));
+        return;
+    }
+    for (const auto& field : req)
+        headers.emplace_back(std::string(field.name_string()),
+                             trimmed(std::string_view(field.value().data(), field.value().size())));
+    if (auto len = parser->content_length())
+        contentLength = *len;
+    chunked = parser->chunked();
+    timer.stop();
+    phase = Phase::Owed;
+
+    const std::string version = minor == 0 ? "HTTP/1.0" : "HTTP/1.1";
+    if (method != "GET" && method != "POST") {
+        refuse(version + " 501 Unimplemented\r\nContent-Type: text/plain\r\nContent-Length: 17\r\n\r\n"
+                         "501 Unimplemented");
+        return;
+    }
+    if (path.find("..") != std::string::npos || path.rfind("\\.", 0) == 0 || path.rfind("\\/", 0) == 0 ||
+        path.rfind("\\\\", 0) == 0) {
+        const std::string page = "<HTML><HEAD><TITLE>404 Not Found</TITLE></HEAD><BODY><H1>404 Not Found</H1>"
+                                 "The requested URL was not found on this server.<P></BODY></HTML>\r\n";
+        refuse("HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
+               std::to_string(page.size()) + "\r\n\r\n" + page);
+        return;
+    }
+    if (!server)
+        return;
+    auto& events = *server->self;
+    if (method == "GET") {
+        if (events.onGetDocument)
+            events.onGetDocument(*self);
+    } else if (events.onPostDocument) {
+        events.onPostDocument(*self);
+    }
+}
+
+void HttpConnection::Impl::bodyDone()
+{
+    input.clear(); // bytes beyond the declared length are dropped
+    phase = Phase::Owed;
+    timer.stop();
+    if (server && server->self->onPostedDataComplete)
+        server->self->onPostedDataComplete(*self);
+}
+
+void HttpConnection::Impl::refuse(std::string text)
+{
+    self->sendAnswer(std::move(text), false);
+}
+
+void HttpConnection::Impl::answerWritten()
+{
+    if (keepAlive) {
+        input.clear();
+        newRequest();
+        if (socket && socket->bytesAvailable() > 0)
+            QTimer::singleShot(0, socket, [this] { pump(); });
+        return;
+    }
+    phase = Phase::Draining;
+    if (socket)
+        ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+    dropIncoming();
+    armTimer(limits.lingerMs > 0 ? limits.lingerMs : 1);
+}
+
+void HttpConnection::Impl::close()
+{
+    if (phase == Phase::Closed)
+        return;
+    phase = Phase::Closed;
+    timer.stop();
+    auto keep = self->shared_from_this();
+    if (socket) {
+        socket->disconnect();
+        socket->abort();
+        socket->deleteLater();
+        socket = nullptr;
+    }
+    input.clear();
+    input.shrink_to_fit();
+    parser.reset();
+    if (server)
+        server->remove(self);
+    server = nullptr;
+}
+
+const std::string& HttpConnection::method() const { return d->method; }
+const std::string& HttpConnection::path() const { return d->path; }
+const std::string& HttpConnection::target() const { return d->target; }
+int HttpConnection::versionMinor() const { return d->minor; }
+std::string HttpConnection::versionText() const { return d->minor == 0 ? "HTTP/1.0" : "HTTP/1.1"; }
+const std::vector<std::pair<std::string, std::string>>& HttpConnection::headers() const { return d->headers; }
+
+std::optional<std::string> HttpConnection::header(std::string_view name) const
+{
+    for (const auto& [n, v] : d->headers)
+        if (sameName(n, name))
+            return v;
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> HttpConnection::contentLength() const { return d->contentLength; }
+bool HttpConnection::chunked() const { return d->chunked; }
+
+std::string HttpConnection::localAddress() const
+{
+    return d->socket ? dotted(d->socket->localAddress()) : std::string();
+}
+std::uint16_t HttpConnection::localPort() const { return d->socket ? d->socket->localPort() : 0; }
+std::string HttpConnection::peerAddress() const { return d->socket ? dotted(d->socket->peerAddress()) : std::string(); }
+std::uint16_t HttpConnection::peerPort() const { return d->socket ? d->socket->peerPort() : 0; }
+
+void HttpConnection::acceptBody(Body mode)
+{
+    if (d->phase != Impl::Phase::Owed || !d->parser || !d->parser->is_header_done() || d->method != "POST")
+        return;
+    d->bodyMode = mode;
+    d->phase = Impl::Phase::Body;
+    d->armTimer(d->limits.readTimeoutMs);
+    if (!d->feeding)
+        d->pump();
+}
+
+void HttpConnection::sendAnswer(std::string text, bool keepAlive)
+{
+    if (!d->socket || d->phase == Impl::Phase::Closed || d->phase == Impl::Phase::Sending ||
+        d->phase == Impl::Phase::Draining)
+        return;
+    d->keepAlive = keepAlive;
+    d->phase = Impl::Phase::Sending;
+    d->armTimer(d->limits.readTimeoutMs);
+    d->socket->write(text.data(), static_cast<qint64>(text.size()));
+    if (d->socket->bytesToWrite() == 0)
+        d->answerWritten();
+}
+
+void HttpConnection::close() { d->close(); }
+bool HttpConnection::isOpen() const { return d->phase != Impl::Phase::Closed && d->socket; }
+std::uint64_t HttpConnection::bodyBytesRead() const { return d->bodyRead; }
+std::size_t HttpConnection::peakInputBytes() const { return d->peakInput; }
+
+// --- server -----------------------------------------------------------------
+
+HttpServer::HttpServer() : d(std::make_unique<Impl>())
+{
+    d->self = this;
+    QObject::connect(&d->listener, &QTcpServer::newConnection, [this] { d->accept(); });
+}
+
+HttpServer::~HttpServer()
+{
+    onStopped = nullptr;
+    close();
+}
+
+void HttpServer::setConnectionFactory(std::function<std::shared_ptr<HttpConnection>()> factory)
+{
+    d->factory = std::move(factory);
+}
+
+void HttpServer::setLimits(const HttpServerLimits& limits) { d->limits = limits; }
+const HttpServerLimits& HttpServer::limits() const { return d->limits; }
+
+bool HttpServer::listen(const std::string& address, std::uint16_t port)
+{
+    if (d->listening)
+        close();
+    QHostAddress host;
+    if (!host.setAddress(QString::fromStdString(address))) {
+        d->error = "invalid listening address \"" + address + "\"";
+        return false;
+    }
+    d->listener.setListenBacklogSize(d->limits.listenBacklog);
+    if (!d->listener.listen(host, port)) {
+        d->error = d->listener.errorString().toStdString();
+        return false;
+    }
+    d->error.clear();
+    d->listening = true;
+    if (onStarted)
+        onStarted();
+    return true;
+}
+
+void HttpServer::close()
+{
+    const bool was = d->listening;
+    d->listener.close();
+    d->listening = false;
+    auto all = d->connections; // closing removes them from the list
+    for (auto& c : all)
+        c->close();
+    d->connections.clear();
+    if (was && onStopped)
+        onStopped();
+}
+
+bool HttpServer::isListening() const { return d->listening; }
+std::uint16_t HttpServer::port() const { return d->listening ? d->listener.serverPort() : 0; }
+std::string HttpServer::errorString() const { return d->error; }
+std::size_t HttpServer::connectionCount() const { return d->connections.size(); }
+
+std::shared_ptr<HttpConnection> HttpServer::connection(std::size_t index) const
+{
+    return index < d->connections.size() ? d->connections[index] : nullptr;
+}
+
+void HttpServer::Impl::accept()
+{
+    while (QTcpSocket* socket = listener.nextPendingConnection()) {
+        socket->setParent(nullptr);
+        if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto c = factory ? factory() : std::make_shared<HttpConnection>();
+        connections.push_back(c);
+        c->d->start(this, socket, limits);
+        if (socket->bytesAvailable() > 0)
+            c->d->pump();
+    }
+}
+
+} // namespace platform

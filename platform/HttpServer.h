@@ -1,0 +1,148 @@
+// HTTP/1.x server on the program's one event loop (Qt sockets underneath,
+// a standard request parser; neither appears here).
+//
+// Every accepted connection is read as soon as bytes arrive, whatever the
+// others do; the owner decides what to answer and when. The server answers
+// by itself, before any event: a path holding ".." or starting with "\.",
+// "\/" or "\\" ("HTTP/1.0 404 Not Found", closed), a method other than GET
+// and POST ("501 Unimplemented", closed) and a request it cannot parse
+// ("400 Bad Request", closed).
+//
+// A connection's life: read a request header -> onGetDocument or
+// onPostDocument. The handler either sends an answer at once (the body, if
+// any, is never read), or accepts the body: its bytes are then delivered by
+// onPostedData (or read and dropped, never kept, when accepted as
+// discarded) and onPostedDataComplete follows. While the answer is owed,
+// bytes that arrive are read and dropped. An answer sent with keep-alive
+// returns the connection to reading the next header; any other answer
+// shuts the sending side down once written, reads and drops what still
+// arrives for a short while, then closes.
+//
+// Bounds: header size, body size (larger declared bodies are the owner's to
+// refuse; the parser never reads past the cap), a time limit on reading a
+// header or a body that makes no progress, and the number of open
+// connections (one more is closed at once).
+//
+// Everything runs on the thread that owns the server; events are called
+// from the event loop and may pump it (nested loops are allowed).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+class HttpServer;
+
+struct HttpServerLimits {
+    std::size_t headerBytes = 32 * 1024;           // request line and header lines
+    std::uint64_t bodyBytes = 64ull * 1024 * 1024;  // hard cap of any body
+    int readTimeoutMs = 30000;   // to read a whole header; a body stalled this long
+    int lingerMs = 2000;         // reading and dropping after the last answer
+    int maxConnections = 100;    // open connections at once
+    int listenBacklog = 5;
+};
+
+// One accepted connection. The owner may derive from it to keep its own
+// per-connection state (see HttpServer::setConnectionFactory). Owned by
+// the server as a shared pointer; a handler that pumps the event loop keeps
+// a shared pointer (sharedFromThis) while it works, since the peer may go
+// away meanwhile: operations on a closed connection do nothing.
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+public:
+    HttpConnection();
+    virtual ~HttpConnection();
+    HttpConnection(const HttpConnection&) = delete;
+    HttpConnection& operator=(const HttpConnection&) = delete;
+
+    std::shared_ptr<HttpConnection> sharedFromThis() { return shared_from_this(); }
+
+    // The current request (valid from its header event until the next).
+    const std::string& method() const;   // "GET", "POST"
+    const std::string& path() const;     // target up to its "?"
+    const std::string& target() const;   // as received
+    int versionMinor() const;            // HTTP/1.<minor>; 0 or 1
+    std::string versionText() const;     // "HTTP/1.0" or "HTTP/1.1"
+    // Header lines in order; values without surrounding blanks.
+    const std::vector<std::pair<std::string, std::string>>& headers() const;
+    // First header of that name, compared without regard to case.
+    std::optional<std::string> header(std::string_view name) const;
+    // The declared Content-Length, nullopt when absent (or chunked).
+    std::optional<std::uint64_t> contentLength() const;
+    bool chunked() const;
+
+    std::string localAddress() const;    // dotted address the request came in on
+    std::uint16_t localPort() const;
+    std::string peerAddress() const;
+    std::uint16_t peerPort() const;
+
+    enum class Body { Deliver, Discard };
+    // Reads the current POST's body (see above). Only after onPostDocument.
+    void acceptBody(Body mode);
+    // Sends one complete answer text (status line, headers, body).
+    void sendAnswer(std::string text, bool keepAlive);
+    // Closes at once (no answer).
+    void close();
+
+    bool isOpen() const;
+    // Body bytes of the current request that went through the parser, and
+    // the most bytes this connection ever held unparsed in its own input
+    // buffer (for tests and diagnostics: bounded by the read chunk and the
+    // header limit whatever the peer sends).
+    std::uint64_t bodyBytesRead() const;
+    std::size_t peakInputBytes() const;
+
+private:
+    friend class HttpServer;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+class HttpServer {
+public:
+    HttpServer();
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Creates the object of each accepted connection (a plain
+    // HttpConnection when unset).
+    void setConnectionFactory(std::function<std::shared_ptr<HttpConnection>()> factory);
+    // Takes effect for connections accepted afterwards.
+    void setLimits(const HttpServerLimits& limits);
+    const HttpServerLimits& limits() const;
+
+    // Listens on a dotted IPv4/IPv6 address ("0.0.0.0": every interface)
+    // and port (0: any free one). False with errorString() on failure.
+    bool listen(const std::string& address, std::uint16_t port);
+    // Stops listening and closes every connection (onStopped follows when
+    // it was listening).
+    void close();
+    bool isListening() const;
+    std::uint16_t port() const;
+    std::string errorString() const;
+
+    // Open connections, in the order they were accepted.
+    std::size_t connectionCount() const;
+    std::shared_ptr<HttpConnection> connection(std::size_t index) const;
+
+    std::function<void()> onStarted;
+    std::function<void()> onStopped;
+    std::function<void(HttpConnection&)> onGetDocument;
+    std::function<void(HttpConnection&)> onPostDocument;
+    std::function<void(HttpConnection&, const char* data, std::size_t size)> onPostedData;
+    std::function<void(HttpConnection&)> onPostedDataComplete;
+
+private:
+    friend class HttpConnection;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform

@@ -1,0 +1,145 @@
+// A raw HTTP client for tests of servers that run on the test's own event
+// loop: a non-blocking loopback socket, driven while the loop is pumped.
+#pragma once
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qztest {
+
+// Handles the loop's pending events once, then waits up to `ms` for
+// socket activity.
+inline void pumpEvents(int ms = 1)
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (ms > 0)
+        ::poll(nullptr, 0, ms);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Pumps until `condition` holds or `timeoutMs` passed; returns the condition.
+inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        pumpEvents(1);
+    }
+    return true;
+}
+
+class RawHttpClient {
+public:
+    explicit RawHttpClient(std::uint16_t port)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    }
+    ~RawHttpClient() { ::close(fd_); }
+    RawHttpClient(const RawHttpClient&) = delete;
+    RawHttpClient& operator=(const RawHttpClient&) = delete;
+
+    bool connected() const { return connected_; }
+
+    // Sends everything, pumping the loop while the socket is full. False
+    // when the server closed or reset the connection first.
+    bool send(std::string_view data, int timeoutMs = 10000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!data.empty()) {
+            const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+            if (n > 0) {
+                data.remove_prefix(static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                return false;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            drain();
+            pumpEvents(1);
+        }
+        return true;
+    }
+
+    // Everything received so far.
+    const std::string& received() const { return received_; }
+    void clearReceived() { received_.clear(); }
+    // The server closed its sending side (or reset).
+    bool closedByPeer() { drain(); return closed_; }
+
+    // Pumps until the received text holds one complete answer (header and
+    // the Content-Length bytes after it), the peer closed, or the time-out.
+    bool waitAnswer(int timeoutMs = 5000)
+    {
+        return pumpUntil([this] { drain(); return completeAnswer() || closed_; }, timeoutMs) && completeAnswer();
+    }
+    bool waitClosed(int timeoutMs = 5000)
+    {
+        return pumpUntil([this] { drain(); return closed_; }, timeoutMs);
+    }
+
+    // The length of the first complete answer in received(), or 0.
+    std::size_t completeAnswer() const
+    {
+        const auto end = received_.find("\r\n\r\n");
+        if (end == std::string::npos)
+            return 0;
+        std::size_t length = 0;
+        const auto p = received_.find("Content-Length: ");
+        if (p != std::string::npos && p < end)
+            length = std::stoul(received_.substr(p + 16));
+        const std::size_t total = end + 4 + length;
+        return received_.size() >= total ? total : 0;
+    }
+    // Takes the first complete answer out of received().
+    std::string takeAnswer()
+    {
+        const std::size_t n = completeAnswer();
+        std::string a = received_.substr(0, n);
+        received_.erase(0, n);
+        return a;
+    }
+
+    void drain()
+    {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                received_.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                closed_ = true;
+            return;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool closed_ = false;
+    std::string received_;
+};
+
+} // namespace qztest

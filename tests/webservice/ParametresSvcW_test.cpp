@@ -1,0 +1,94 @@
+#include "webservice/ParametresSvcW.h"
+
+#include "platform/SettingsStore.h"
+#include "runtime/VCLRegis.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+class ParametresSvcW : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SettingsStore::setFolders((dossier.path() / "u").string(), (dossier.path() / "m").string());
+        registre.Racine = RacineParametresSvcW;
+    }
+    void TearDown() override { platform::SettingsStore::setFolders("", ""); }
+
+    qztest::TempDir dossier;
+    TRegistre registre;
+};
+
+TEST_F(ParametresSvcW, DefaultsRoundTripAndOutOfRangeValues)
+{
+    TParametresSvcW p;
+    p.PortIp = 1;
+    p.Lire(registre);
+    EXPECT_EQ(p.PortIp, 8080);
+    EXPECT_FALSE(p.RPCLiteral);
+    EXPECT_EQ(p.TailleLimite, 100);
+    EXPECT_FALSE(p.AppliquerTailleLimite);
+    EXPECT_TRUE(p.DiffererTraitementSoap);
+    EXPECT_TRUE(p.DiffererErreur401);
+    EXPECT_FALSE(p.UniquementTypesSimples);
+    EXPECT_EQ(p.AdresseIp, "0.0.0.0");
+
+    p.PortIp = 0;
+    p.RPCLiteral = true;
+    p.TailleLimite = 7;
+    p.AppliquerTailleLimite = true;
+    p.DiffererTraitementSoap = false;
+    p.DiffererErreur401 = false;
+    p.UniquementTypesSimples = true;
+    p.AdresseIp = "127.0.0.1";
+    p.Ecrire(registre);
+    TParametresSvcW relus;
+    relus.Lire(registre);
+    EXPECT_EQ(relus.PortIp, 0);
+    EXPECT_TRUE(relus.RPCLiteral);
+    EXPECT_EQ(relus.TailleLimite, 7);
+    EXPECT_TRUE(relus.AppliquerTailleLimite);
+    EXPECT_FALSE(relus.DiffererTraitementSoap);
+    EXPECT_FALSE(relus.DiffererErreur401);
+    EXPECT_TRUE(relus.UniquementTypesSimples);
+    EXPECT_EQ(relus.AdresseIp, "127.0.0.1");
+    EXPECT_EQ(registre.LireEntierUtilisateur("UniquementTypesSimples", -1), 1);
+
+    // A boolean is any value other than 0; damaged values take the default.
+    registre.EcrireEntierUtilisateur("RPCLiteral", 7);
+    registre.EcrireEntierUtilisateur("PortIp", 65536);
+    registre.EcrireEntierUtilisateur("TailleLimite", 0);
+    registre.EcrireChaineUtilisateur("ConnexionsMaximum", "beaucoup");
+    relus.Lire(registre);
+    EXPECT_TRUE(relus.RPCLiteral);
+    EXPECT_EQ(relus.PortIp, 8080);
+    EXPECT_EQ(relus.TailleLimite, 100);
+    EXPECT_EQ(relus.ConnexionsMaximum, 100);
+}
+
+TEST(ParametresSvcWSaisie, EditingRules)
+{
+    struct Cas {
+        const char* texte;
+        bool port, limite;
+    } cas[] = {
+        {"8080", true, true}, {"0", true, false}, {"65535", true, true}, {"65536", false, true},
+        {"80a", false, false}, {"", false, false}, {"-1", false, false}, {" 42 ", true, true},
+        {"99999999999", false, false},
+    };
+    for (const auto& c : cas) {
+        int32_t port = 1234, limite = 55;
+        EXPECT_EQ(ValiderPortIp(c.texte, port), c.port) << c.texte;
+        EXPECT_EQ(ValiderTailleLimite(c.texte, limite), c.limite) << c.texte;
+        if (!c.port) {
+            EXPECT_EQ(port, 1234) << c.texte;
+        }
+        if (!c.limite) {
+            EXPECT_EQ(limite, 55) << c.texte;
+        }
+    }
+    EXPECT_TRUE(CaractereSaisieNombre('7'));
+    EXPECT_TRUE(CaractereSaisieNombre('\b'));
+    EXPECT_FALSE(CaractereSaisieNombre('a'));
+    EXPECT_FALSE(CaractereSaisieNombre('-'));
+}

@@ -1,0 +1,510 @@
+#include "webservice/SvcWPrincipal.h"
+
+#include "platform/SettingsStore.h"
+#include "tests/support/ClientHttpBrut.h"
+#include "tests/support/TestSupport.h"
+#include "webservice/ControlesHttp.h"
+#include "webservice/TextesSvcW.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+using qztest::pumpUntil;
+using qztest::RawHttpClient;
+
+namespace {
+
+class TraitementFactice : public ITraitementSvcW {
+public:
+    int preparations = 0;
+    bool dernierLiteral = false;
+    std::vector<TRequeteHttp> requetes;
+    std::function<std::string(const TRequeteHttp&)> surSoap;
+
+    void PreparerServices(bool literal) override
+    {
+        ++preparations;
+        dernierLiteral = literal;
+    }
+    std::string Document(TDocumentSvcW d, bool literal) override
+    {
+        switch (d) {
+        case TDocumentSvcW::Wsdl:
+            return std::string(literal ? "<lit" : "<enc") + " a=\"http://{RequestHost}/Admin\" b=\"{RequestHost}\"/>";
+        case TDocumentSvcW::Manuel: return "<html>manuel</html>";
+        case TDocumentSvcW::Appels: return "<html>appels \xE9</html>";
+        case TDocumentSvcW::Accueil: return "<html>accueil</html>";
+        }
+        return {};
+    }
+    std::string TraiterSoap(const TRequeteHttp& r) override
+    {
+        requetes.push_back(r);
+        if (surSoap)
+            return surSoap(r);
+        return "<r a=\"" + r.SoapAction + "\">" + r.Corps + "</r>";
+    }
+    std::string SimplifierTypesReponse(const std::string& s) override { return "simple:" + s; }
+};
+
+std::string Reponse200(const std::string& type, const std::string& corps, const std::string& version = "HTTP/1.1")
+{
+    return version + " 200 OK\r\nContent-Type: " + type + "; charset=iso-8859-1\r\nContent-Length: " +
+           std::to_string(corps.size()) + "\r\nConnection: Close\r\nProxy-Connection: Close\r\n\r\n" + corps;
+}
+
+std::string StatusLine(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+
+std::string Body(const std::string& answer)
+{
+    const auto p = answer.find("\r\n\r\n");
+    return p == std::string::npos ? std::string() : answer.substr(p + 4);
+}
+
+} // namespace
+
+class RouteHttp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qztest::ensureCoreApplication();
+        platform::SettingsStore::setFolders((dossier.path() / "u").string(), (dossier.path() / "m").string());
+        module = std::make_unique<TFicheSvcWPrincipal>(&traitement);
+        module->Journal = [this](const std::string& l) { journal.push_back(l); };
+        module->IdentifiantsHttp = [this] { return attendu; };
+        module->Parametres.AdresseIp = "127.0.0.1";
+        module->Parametres.PortIp = 0;
+    }
+    void TearDown() override
+    {
+        module.reset();
+        platform::SettingsStore::setFolders("", "");
+    }
+
+    void Demarrer() { ASSERT_TRUE(module->DemarrerServeurHttp()); }
+    std::uint16_t Port() { return module->PortEcoute(); }
+
+    // One idle pass; true when it processed a request.
+    bool PasseInactive()
+    {
+        bool done = true;
+        module->TraiterRequetesDifferees(done);
+        return !done;
+    }
+
+    static std::string Post(const std::string& corps, const std::string& entetes, const std::string& version = "HTTP/1.1")
+    {
+        return "POST /Admin " + version + "\r\nHost: localhost\r\nContent-Type: text/xml\r\n" + entetes +
+               "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps;
+    }
+    std::string Autorise() const { return "Authorization: " + attendu + "\r\n"; }
+
+    std::string Echanger(const std::string& requete)
+    {
+        RawHttpClient c(Port());
+        EXPECT_TRUE(c.send(requete));
+        c.waitClosed();
+        return c.received();
+    }
+
+    // The server's object of the only open connection, once it exists.
+    std::shared_ptr<TSvcWConnexion> SeuleConnexion()
+    {
+        pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; });
+        return std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(0));
+    }
+
+    qztest::TempDir dossier;
+    TraitementFactice traitement;
+    std::unique_ptr<TFicheSvcWPrincipal> module;
+    std::vector<std::string> journal;
+    std::string attendu = "Basic " + EncoderBase64("ABC:s\xE9" "cret");
+};
+
+TEST_F(RouteHttp, GetServesEachDocumentWithExactHeadersAndNeedsNoCredentials)
+{
+    Demarrer();
+    const std::string hote = "127.0.0.1:" + std::to_string(Port());
+    struct Cas {
+        std::string chemin, type, corps;
+    } cas[] = {
+        {"/wsdl", "text/xml", "<enc a=\"http://svc.example:8080/Admin\" b=\"svc.example:8080\"/>"},
+        {"/WSDL?x=1", "text/xml", "<enc a=\"http://svc.example:8080/Admin\" b=\"svc.example:8080\"/>"},
+        {"/manuel", "text/html", "<html>manuel</html>"},
+        {"/Appels", "text/html", "<html>appels \xE9</html>"},
+        {"/", "text/html", "<html>accueil</html>"},
+        {"/autre/chose", "text/html", "<html>accueil</html>"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.chemin);
+        EXPECT_EQ(Echanger("GET " + c.chemin + " HTTP/1.1\r\nHost: svc.example:8080\r\n\r\n"),
+                  Reponse200(c.type, c.corps));
+    }
+    EXPECT_TRUE(traitement.requetes.empty());
+}
+
+TEST_F(RouteHttp, WsdlHostComesFromAValidHostHeaderOrElseTheLocalAddress)
+{
+    Demarrer();
+    const std::string local = "127.0.0.1:" + std::to_string(Port());
+    struct Cas {
+        std::string entete, hote;
+    } cas[] = {
+        {"", local},  // an HTTP/1.0 request without Host
+        {"Host: [::1]:81\r\n", "[::1]:81"},
+        {"Host: serveur\r\n", "serveur"},
+        {"Host: a\"><script>\r\n", local},
+        {"Host: h:99999\r\n", local},
+        {"Host: \r\n", local},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.entete);
+        const std::string corps = "<enc a=\"http://" + c.hote + "/Admin\" b=\"" + c.hote + "\"/>";
+        EXPECT_EQ(Echanger("GET /wsdl HTTP/1.0\r\n" + c.entete + "\r\n"), Reponse200("text/xml", corps, "HTTP/1.0"));
+    }
+}
+
+TEST_F(RouteHttp, ServerRefusesOtherMethodsDotDotPathsAndBrokenRequests)
+{
+    Demarrer();
+    EXPECT_EQ(Echanger("HEAD /wsdl HTTP/1.1\r\nHost: h\r\n\r\n"),
+              "HTTP/1.1 501 Unimplemented\r\nContent-Type: text/plain\r\nContent-Length: 17\r\n\r\n501 Unimplemented");
+    EXPECT_EQ(StatusLine(Echanger("PUT /wsdl HTTP/1.0\r\n\r\n")), "HTTP/1.0 501 Unimplemented");
+    for (const char* chemin : {"/../etc/passwd", "/a/..", "\\..\\x", "\\\\serveur"}) {
+        SCOPED_TRACE(chemin);
+        const std::string a = Echanger(std::string("GET ") + chemin + " HTTP/1.1\r\nHost: h\r\n\r\n");
+        EXPECT_EQ(StatusLine(a), "HTTP/1.0 404 Not Found");
+        EXPECT_NE(a.find("Content-Type: text/html\r\n"), std::string::npos);
+    }
+    EXPECT_EQ(StatusLine(Echanger(Post("x", Autorise() + "SOAPAction: a\r\n").replace(0, 11, "POST /../x"))),
+              "HTTP/1.0 404 Not Found");
+    EXPECT_EQ(StatusLine(Echanger("GARBAGE\r\n\r\n")), "HTTP/1.1 400 Bad Request");
+    // The status line carries the parsed version, never the text as sent.
+    EXPECT_EQ(StatusLine(Echanger("GET / HTTP/1.0\r\n\r\n")), "HTTP/1.0 200 OK");
+    EXPECT_TRUE(traitement.requetes.empty());
+}
+
+TEST_F(RouteHttp, PostHeaderChecksAnswerInTheirOrder)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    module->Parametres.DiffererErreur401 = false;
+    Demarrer();
+    const std::string avecAction = Autorise() + "SOAPAction: \"urn:QzSvcWAdmin-PortAdmin#Version\"\r\n";
+    struct Cas {
+        const char* nom;
+        std::string attendu;  // expected credentials of the logged-in user
+        std::string requete;
+        std::string statut;
+        std::string action;   // SOAP action seen by the processing, when processed
+    } cas[] = {
+        {"no credentials, at once", attendu, Post("<e/>", "SOAPAction: a\r\n"), "HTTP/1.1 401 Unauthorized", ""},
+        {"no user logged in, even wrong", "", Post("<e/>", "Authorization: Basic eDp5\r\nSOAPAction: a\r\n"),
+         "HTTP/1.1 500 Internal Server Error", ""},
+        {"wrong password", attendu, Post("<e/>", "Authorization: Basic " + EncoderBase64("ABC:faux") + "\r\nSOAPAction: a\r\n"),
+         "HTTP/1.1 403 Forbidden", ""},
+        {"not base64", attendu, Post("<e/>", "Authorization: Basic ***\r\nSOAPAction: a\r\n"), "HTTP/1.1 403 Forbidden", ""},
+        {"other scheme", attendu, Post("<e/>", "Authorization: Bearer " + attendu.substr(6) + "\r\nSOAPAction: a\r\n"),
+         "HTTP/1.1 403 Forbidden", ""},
+        {"no SOAPAction", attendu, Post("<e/>", Autorise()), "HTTP/1.1 501 Not Implemented", ""},
+        {"no length", attendu,
+         "POST /Admin HTTP/1.1\r\nHost: h\r\n" + avecAction + "Transfer-Encoding: chunked\r\n\r\n4\r\n<e/>\r\n0\r\n\r\n",
+         "HTTP/1.1 411 Length Required", ""},
+        {"quoted action", attendu, Post("<e/>", avecAction), "HTTP/1.1 200 OK", "urn:QzSvcWAdmin-PortAdmin#Version"},
+        {"empty action", attendu, Post("<e/>", Autorise() + "SOAPAction:\r\n"), "HTTP/1.1 200 OK", ""},
+        {"blanks around credentials, lower-case header names", attendu,
+         Post("<e/>", "authorization:   " + attendu + "  \r\nsoapaction: x#y\r\n"), "HTTP/1.1 200 OK", "x#y"},
+        {"HTTP/1.0", attendu, Post("<e/>", avecAction, "HTTP/1.0"), "HTTP/1.0 200 OK",
+         "urn:QzSvcWAdmin-PortAdmin#Version"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        attendu = c.attendu;
+        traitement.requetes.clear();
+        const std::string a = Echanger(c.requete);
+        EXPECT_EQ(StatusLine(a), c.statut);
+        EXPECT_NE(a.find("Connection: Close\r\n"), std::string::npos);
+        if (c.statut.ends_with("200 OK")) {
+            ASSERT_EQ(traitement.requetes.size(), 1u);
+            EXPECT_EQ(traitement.requetes[0].SoapAction, c.action);
+            EXPECT_EQ(traitement.requetes[0].Corps, "<e/>");
+            EXPECT_EQ(Body(a), "<r a=\"" + c.action + "\"><e/></r>");
+        } else {
+            EXPECT_TRUE(traitement.requetes.empty());
+            EXPECT_TRUE(Body(a).ends_with("\r\n"));
+        }
+        if (c.statut.ends_with("401 Unauthorized")) {
+            EXPECT_NE(a.find("WWW-Authenticate: Basic Realm=QzSvcW\r\n"), std::string::npos);
+        }
+    }
+    // Nothing of the credentials reaches the log.
+    for (const auto& ligne : journal)
+        EXPECT_EQ(ligne.find(EncoderBase64("ABC:s\xE9" "cret")), std::string::npos) << ligne;
+}
+
+TEST_F(RouteHttp, DeferredUnauthorizedReadsTheBodyKeepsAliveAndTheSameSocketCarriesTheRetry)
+{
+    Demarrer();
+    RawHttpClient c(Port());
+    auto connexion = SeuleConnexion();
+    ASSERT_TRUE(connexion);
+    const std::string corps(5000, 'x');
+    ASSERT_TRUE(c.send(Post(corps, "SOAPAction: a\r\n")));
+    ASSERT_TRUE(pumpUntil([&] { return connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu; }));
+    EXPECT_EQ(connexion->bodyBytesRead(), corps.size());
+    EXPECT_LE(connexion->CorpsRequete.capacity(), std::string().capacity()); // read, never kept
+    EXPECT_FALSE(c.waitAnswer(50));                     // waits for the idle pass
+
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_TRUE(c.waitAnswer());
+    const std::string texte = TexteCleSvcW("EcrSvcWPrincipalErreur401") + "\r\n";
+    EXPECT_EQ(c.takeAnswer(), "HTTP/1.1 401 Unauthorized\r\n"
+                              "Content-Type: text/plain; charset=iso-8859-1\r\n"
+                              "Content-Length: " + std::to_string(texte.size()) + "\r\n"
+                              "Connection: keep-alive\r\n"
+                              "Proxy-Connection: keep-alive\r\n"
+                              "Keep-Alive: 10\r\n"
+                              "WWW-Authenticate: Basic Realm=QzSvcW\r\n\r\n" + texte);
+    EXPECT_FALSE(c.closedByPeer());
+    EXPECT_EQ(connexion->EtatRequete, TSvcWConnexion::EtatLibre);
+    EXPECT_FALSE(module->RequeteEnTraitement());
+    EXPECT_TRUE(traitement.requetes.empty());
+
+    ASSERT_TRUE(c.send(Post("<e/>", Autorise() + "SOAPAction: b\r\n")));
+    ASSERT_TRUE(pumpUntil([&] { return connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu; }));
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_TRUE(c.waitAnswer());
+    EXPECT_EQ(c.takeAnswer(), Reponse200("text/xml", "<r a=\"b\"><e/></r>"));
+    EXPECT_TRUE(c.waitClosed());
+    EXPECT_FALSE(PasseInactive());
+}
+
+TEST_F(RouteHttp, SizeLimitIsCheckedBeforeCredentialsAndNoBodyByteIsRead)
+{
+    module->Parametres.AppliquerTailleLimite = true;
+    module->Parametres.TailleLimite = 100;
+    module->Parametres.DiffererTraitementSoap = false;
+    Demarrer();
+    struct Cas {
+        const char* nom;
+        std::size_t longueur;
+        std::string entetes;
+        std::string statut;
+    } cas[] = {
+        {"at the limit", 102400, Autorise() + "SOAPAction: a\r\n", "HTTP/1.1 200 OK"},
+        {"one over", 102401, Autorise() + "SOAPAction: a\r\n", "HTTP/1.1 413 Request Entity Too Large"},
+        {"one over, no credentials", 102401, "SOAPAction: a\r\n", "HTTP/1.1 413 Request Entity Too Large"},
+        {"one over, no user logged in", 102401, "Authorization: Basic eDp5\r\n", "HTTP/1.1 413 Request Entity Too Large"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        auto tenue = std::make_unique<RawHttpClient>(Port());
+        RawHttpClient& client = *tenue;
+        auto connexion = SeuleConnexion();
+        ASSERT_TRUE(connexion);
+        const std::string corps(c.longueur, 'b');
+        const std::string requete = Post(corps, c.entetes);
+        // The header alone: a refusal needs no body byte.
+        ASSERT_TRUE(client.send(requete.substr(0, requete.size() - corps.size())));
+        if (c.statut.ends_with("413 Request Entity Too Large")) {
+            ASSERT_TRUE(client.waitAnswer());
+            const std::string a = client.takeAnswer();
+            EXPECT_EQ(StatusLine(a), c.statut);
+            EXPECT_NE(Body(a).find("100"), std::string::npos);
+            EXPECT_EQ(connexion->bodyBytesRead(), 0u);
+            EXPECT_TRUE(client.waitClosed());
+        } else {
+            ASSERT_TRUE(client.send(corps));
+            ASSERT_TRUE(client.waitAnswer());
+            EXPECT_EQ(StatusLine(client.takeAnswer()), c.statut);
+        }
+        tenue.reset();
+        pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; });
+    }
+}
+
+TEST_F(RouteHttp, AnyBodyHasAHardCapEvenWithTheLimitOff)
+{
+    module->Parametres.TailleMaximale = 1; // KB
+    Demarrer();
+    const std::string a = Echanger(Post(std::string(1025, 'b'), "SOAPAction: a\r\n"));
+    EXPECT_EQ(StatusLine(a), "HTTP/1.1 413 Request Entity Too Large");
+}
+
+TEST_F(RouteHttp, LargeUnauthenticatedBodyIsReadAndDroppedWithoutBeingHeld)
+{
+    Demarrer();
+    RawHttpClient c(Port());
+    auto connexion = SeuleConnexion();
+    ASSERT_TRUE(connexion);
+    const std::size_t taille = 50u * 1024 * 1024;
+    ASSERT_TRUE(c.send("POST /Admin HTTP/1.1\r\nHost: h\r\nSOAPAction: a\r\nContent-Length: " + std::to_string(taille) +
+                       "\r\n\r\n"));
+    const std::string morceau(1024 * 1024, 'z');
+    for (std::size_t envoye = 0; envoye < taille; envoye += morceau.size())
+        ASSERT_TRUE(c.send(morceau, 60000));
+    ASSERT_TRUE(pumpUntil([&] { return connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu; }, 60000));
+    EXPECT_EQ(connexion->bodyBytesRead(), taille);
+    EXPECT_LE(connexion->CorpsRequete.capacity(), std::string().capacity());
+    EXPECT_LE(connexion->peakInputBytes(), 2u * 64 * 1024);
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_TRUE(c.waitAnswer());
+    EXPECT_EQ(StatusLine(c.takeAnswer()), "HTTP/1.1 401 Unauthorized");
+}
+
+TEST_F(RouteHttp, DeferredRequestsAreAnsweredOnePerIdlePassInConnectionOrder)
+{
+    Demarrer();
+    RawHttpClient a(Port());
+    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; }));
+    RawHttpClient b(Port());
+    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 2; }));
+    auto ca = std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(0));
+    auto cb = std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(1));
+    // The second connection completes first; the order is the connections'.
+    ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+    ASSERT_TRUE(pumpUntil([&] { return cb->EtatRequete == 1; }));
+    ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+    ASSERT_TRUE(pumpUntil([&] { return ca->EtatRequete == 1; }));
+    EXPECT_TRUE(traitement.requetes.empty());
+
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_EQ(traitement.requetes.size(), 1u);
+    EXPECT_EQ(traitement.requetes[0].SoapAction, "a");
+    EXPECT_TRUE(a.waitAnswer());
+    EXPECT_FALSE(b.waitAnswer(20));
+
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_EQ(traitement.requetes.size(), 2u);
+    EXPECT_EQ(traitement.requetes[1].SoapAction, "b");
+    EXPECT_TRUE(b.waitAnswer());
+    EXPECT_FALSE(PasseInactive());
+}
+
+TEST_F(RouteHttp, RequestCompletedDuringANestedCallWaitsForTheNextIdlePass)
+{
+    module->Parametres.DiffererTraitementSoap = false; // processed at once when nothing else is
+    Demarrer();
+    RawHttpClient a(Port());
+    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; }));
+    RawHttpClient b(Port());
+    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 2; }));
+    auto cb = std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(1));
+
+    bool nestedIdleProcessed = true;
+    traitement.surSoap = [&](const TRequeteHttp& r) {
+        if (r.SoapAction == "a") {
+            // A synchronous request to the data server pumps the loop: B
+            // arrives meanwhile, and so does an idle pass.
+            EXPECT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+            EXPECT_TRUE(pumpUntil([&] { return cb->EtatRequete == 1; }));
+            EXPECT_TRUE(module->RequeteEnTraitement());
+            nestedIdleProcessed = PasseInactive();
+        }
+        return "<" + r.SoapAction + "/>";
+    };
+    ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+    ASSERT_TRUE(a.waitAnswer());
+    EXPECT_FALSE(nestedIdleProcessed);
+    EXPECT_EQ(traitement.requetes.size(), 1u);
+    EXPECT_FALSE(module->RequeteEnTraitement());
+    EXPECT_FALSE(b.waitAnswer(20));
+
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_TRUE(b.waitAnswer());
+    EXPECT_EQ(Body(b.takeAnswer()), "<b/>");
+}
+
+TEST_F(RouteHttp, ProcessingFailureGivesAnEscapedFallbackFaultAndFreesTheRoad)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    module->Parametres.UniquementTypesSimples = true;
+    Demarrer();
+    traitement.surSoap = [](const TRequeteHttp& r) -> std::string {
+        if (r.SoapAction == "panne")
+            throw std::runtime_error("a < b & \x80");
+        return "<ok/>";
+    };
+    const std::string faute = Echanger(Post("<e/>", Autorise() + "SOAPAction: panne\r\n"));
+    EXPECT_EQ(StatusLine(faute), "HTTP/1.1 200 OK");
+    EXPECT_NE(faute.find("Content-Type: text/xml; charset=iso-8859-1\r\n"), std::string::npos);
+    EXPECT_NE(Body(faute).find("<faultstring>a &lt; b &amp; &#8364;</faultstring>"), std::string::npos);
+    EXPECT_TRUE(Body(faute).starts_with("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<soapenv:Envelope"));
+    EXPECT_FALSE(module->RequeteEnTraitement());
+    // The plain-types rewrite applies to answers.
+    EXPECT_EQ(Body(Echanger(Post("<e/>", Autorise() + "SOAPAction: x\r\n"))), "simple:<ok/>");
+}
+
+TEST_F(RouteHttp, StalledAndSurplusConnectionsAreClosedWithoutBlockingOthers)
+{
+    module->Parametres.DelaiLectureMs = 100;
+    module->Parametres.ConnexionsMaximum = 2;
+    Demarrer();
+    RawHttpClient lent(Port());
+    ASSERT_TRUE(lent.send("GET /wsdl HTTP/1.1\r\nHo"));
+    RawHttpClient inactif(Port());
+    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 2; }));
+    RawHttpClient surplus(Port());
+    EXPECT_TRUE(surplus.waitClosed());
+    EXPECT_TRUE(surplus.received().empty());
+    EXPECT_TRUE(lent.waitClosed());
+    EXPECT_TRUE(inactif.waitClosed());
+    EXPECT_EQ(module->ServeurHttp().connectionCount(), 0u);
+    // An open idle connection does not hold up another one.
+    RawHttpClient ouvert(Port());
+    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; }));
+    EXPECT_EQ(StatusLine(Echanger("GET / HTTP/1.1\r\nHost: h\r\n\r\n")), "HTTP/1.1 200 OK");
+}
+
+TEST_F(RouteHttp, StartAndStop)
+{
+    module->DroitActivationServiceWeb = [] { return false; };
+    EXPECT_FALSE(module->DemarrerServeurHttp());
+    EXPECT_FALSE(module->ServeurActif());
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0], TexteCleSvcW("SupRessourceSuppressionImpossibleDroitUtilisateur"));
+
+    module->DroitActivationServiceWeb = nullptr;
+    int demarrages = 0, arrets = 0;
+    module->SurServeurDemarre = [&] { ++demarrages; };
+    module->SurServeurArrete = [&] { ++arrets; };
+    module->NomProfilServeur = [] { return std::string(40, 'p'); };
+    module->Parametres.RPCLiteral = true;
+    Demarrer();
+    EXPECT_TRUE(module->ServeurActif());
+    EXPECT_EQ(demarrages, 1);
+    EXPECT_EQ(traitement.preparations, 1);
+    EXPECT_TRUE(traitement.dernierLiteral);
+    EXPECT_EQ(module->NomPlanning, std::string(32, 'p'));
+    const std::uint16_t port = Port();
+    EXPECT_TRUE(Body(Echanger("GET /wsdl HTTP/1.1\r\nHost: h\r\n\r\n")).starts_with("<lit "));
+    // A setting changed while running takes effect at the next start.
+    module->Parametres.RPCLiteral = false;
+    EXPECT_TRUE(Body(Echanger("GET /wsdl HTTP/1.1\r\nHost: h\r\n\r\n")).starts_with("<lit "));
+
+    RawHttpClient ouvert(port);
+    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; }));
+    module->ArreterServeurHttp();
+    EXPECT_FALSE(module->ServeurActif());
+    EXPECT_EQ(arrets, 1);
+    EXPECT_TRUE(ouvert.waitClosed());
+    RawHttpClient refuse(port);
+    EXPECT_FALSE(refuse.connected());
+
+    // The settings were written at start.
+    TParametresSvcW relus;
+    relus.Lire(module->RegistreWindows);
+    EXPECT_TRUE(relus.RPCLiteral);
+    EXPECT_EQ(relus.PortIp, 0);
+    EXPECT_EQ(relus.AdresseIp, "127.0.0.1");
+}
+
+TEST_F(RouteHttp, ListeningOnABadAddressFailsWithAClearLog)
+{
+    module->Parametres.AdresseIp = "300.1.1.1";
+    EXPECT_FALSE(module->DemarrerServeurHttp());
+    EXPECT_FALSE(module->ServeurActif());
+    ASSERT_FALSE(journal.empty());
+    EXPECT_NE(journal.back().find("300.1.1.1"), std::string::npos);
+}

@@ -1,0 +1,46 @@
+// The web-service settings, kept in the user's settings under one key, and
+// the rules by which they are edited.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TRegistre;
+
+// Key of the web-service settings.
+inline constexpr const char* RacineParametresSvcW = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
+
+struct TParametresSvcW {
+    int32_t PortIp = 8080;                // listening TCP port
+    bool RPCLiteral = false;              // literal instead of encoded SOAP messages
+    int32_t TailleLimite = 100;           // size limit of a POST body, in KB (1024 bytes)
+    bool AppliquerTailleLimite = false;   // the size limit applies
+    bool DiffererTraitementSoap = true;   // SOAP requests wait for the idle pass, one per pass
+    bool DiffererErreur401 = true;        // a POST without credentials gets its 401 after its body
+    bool UniquementTypesSimples = false;  // answers rewritten to plain XML Schema types
+
+    // Bounds of the HTTP server.
+    std::string AdresseIp = "0.0.0.0";    // listening address ("0.0.0.0": every interface)
+    int32_t TailleMaximale = 65536;       // hard cap of any POST body, in KB, limit applied or not
+    int32_t ConnexionsMaximum = 100;      // open connections at once
+    int32_t DelaiLectureMs = 30000;       // to read a header, or a body that makes no progress
+
+    // Reads every value (names as the fields; booleans stored as 0 or 1,
+    // true when not 0) from `registre` at its current Racine. A value that
+    // is missing, or out of its range (a port outside 0..65535, a size,
+    // count or delay not above 0), takes its default.
+    void Lire(TRegistre& registre);
+    // Writes them: PortIp, RPCLiteral, AppliquerTailleLimite, TailleLimite,
+    // DiffererTraitementSoap, DiffererErreur401, UniquementTypesSimples,
+    // then the bounds.
+    void Ecrire(TRegistre& registre) const;
+};
+
+// Editing rules. A port text is accepted when it reads as an integer from
+// 0 to 65535, a limit text when it reads as an integer above 0; on
+// acceptance the value is stored in `valeur`, otherwise it is left as it
+// was. Leading and trailing blanks are allowed, nothing else.
+bool ValiderPortIp(const std::string& texte, int32_t& valeur);
+bool ValiderTailleLimite(const std::string& texte, int32_t& valeur);
+// A key typed in a number field is kept: the digits and Backspace.
+bool CaractereSaisieNombre(char c);

@@ -1,0 +1,463 @@
+#include "webservice/SvcWPrincipal.h"
+
+#include "platform/CodePage.h"
+#include "runtime/SysUtils.h"
+#include "webservice/ControlesHttp.h"
+#include "webservice/TextesSvcW.h"
+
+#include <iostream>
+
+namespace {
+
+bool MemeTexteSansCasse(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::string SansBlancs(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+std::string RemplacerTout(std::string texte, std::string_view ancien, std::string_view nouveau)
+{
+    std::string resultat;
+    resultat.reserve(texte.size());
+    std::size_t debut = 0;
+    for (std::size_t pos; (pos = texte.find(ancien, debut)) != std::string::npos; debut = pos + ancien.size()) {
+        resultat.append(texte, debut, pos - debut);
+        resultat += nouveau;
+    }
+    resultat.append(texte, debut, std::string::npos);
+    return resultat;
+}
+
+// Windows-1252 text as XML character data: markup escaped, controls that
+// XML forbids replaced, characters Latin-1 lacks as references.
+std::string TexteXml(std::string_view texte)
+{
+    std::string echappe;
+    echappe.reserve(texte.size());
+    for (char c : texte) {
+        switch (c) {
+        case '&': echappe += "&amp;"; break;
+        case '<': echappe += "&lt;"; break;
+        case '>': echappe += "&gt;"; break;
+        case '"': echappe += "&quot;"; break;
+        case '\'': echappe += "&apos;"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                echappe += '?';
+            else
+                echappe += c;
+        }
+    }
+    return platform::windows1252ToLatin1WithReferences(echappe);
+}
+
+TReponseHttp ReponseTexte(int statut, const char* raison, const std::string& texte)
+{
+    TReponseHttp reponse;
+    reponse.Statut = statut;
+    reponse.Raison = raison;
+    reponse.TypeContenu = "text/plain; charset=iso-8859-1";
+    reponse.Corps = texte + "\r\n";
+    return reponse;
+}
+
+} // namespace
+
+// --- connection -------------------------------------------------------------
+
+TRequeteHttp TSvcWConnexion::Requete() const
+{
+    TRequeteHttp requete;
+    requete.Methode = method();
+    requete.Chemin = target();
+    requete.Version = versionText();
+    requete.Entetes = headers();
+    requete.Corps = CorpsRequete;
+    requete.Hote = HoteRequete();
+    requete.SoapAction = SoapAction;
+    return requete;
+}
+
+std::string TSvcWConnexion::HoteRequete() const
+{
+    const std::string hote = header("Host").value_or(std::string());
+    if (HoteHttpValide(hote))
+        return hote;
+    const std::string adresse = localAddress();
+    const std::string port = std::to_string(localPort());
+    if (adresse.find(':') != std::string::npos)
+        return "[" + adresse + "]:" + port;
+    return adresse + ":" + port;
+}
+
+void TSvcWConnexion::EnvoyerReponse(const std::string& texte, bool garderConnexion)
+{
+    sendAnswer(texte, garderConnexion);
+}
+
+void TSvcWConnexion::RepondreErreur401(int32_t keepAlive)
+{
+    TReponseHttp reponse = ReponseTexte(401, "Unauthorized", TexteCleSvcW("EcrSvcWPrincipalErreur401"));
+    reponse.GarderConnexion = keepAlive > 0;
+    if (reponse.GarderConnexion)
+        reponse.EntetesSupplementaires.emplace_back("Keep-Alive", std::to_string(keepAlive));
+    reponse.EntetesSupplementaires.emplace_back("WWW-Authenticate", "Basic Realm=QzSvcW");
+    EnvoyerReponse(TexteReponseHttp(versionText(), reponse), reponse.GarderConnexion);
+    Erreur401EnAttente = false;
+}
+
+void TSvcWConnexion::RepondreErreur403()
+{
+    EnvoyerReponse(
+        TexteReponseHttp(versionText(), ReponseTexte(403, "Forbidden", TexteCleSvcW("EcrSvcWPrincipalErreur403"))),
+        false);
+}
+
+void TSvcWConnexion::RepondreErreur411()
+{
+    EnvoyerReponse(TexteReponseHttp(versionText(), ReponseTexte(411, "Length Required",
+                                                                TexteCleSvcW("EcrSvcWPrincipalErreur411"))),
+                   false);
+}
+
+void TSvcWConnexion::RepondreErreur413(int64_t limiteKo)
+{
+    std::string texte;
+    try {
+        texte = Format(TexteCleSvcW("EcrSvcWPrincipalErreur413_D"), {limiteKo});
+    } catch (const std::exception&) {
+        // A translation that lost its placeholder: the limit still shows.
+        texte = TexteCleSvcW("EcrSvcWPrincipalErreur413_D") + " (" + std::to_string(limiteKo) + ")";
+    }
+    EnvoyerReponse(TexteReponseHttp(versionText(), ReponseTexte(413, "Request Entity Too Large", texte)), false);
+}
+
+void TSvcWConnexion::RepondreErreur500()
+{
+    EnvoyerReponse(TexteReponseHttp(versionText(), ReponseTexte(500, "Internal Server Error",
+                                                                TexteCleSvcW("EcrSvcWPrincipalErreur500"))),
+                   false);
+}
+
+void TSvcWConnexion::RepondreErreur501()
+{
+    EnvoyerReponse(TexteReponseHttp(versionText(), ReponseTexte(501, "Not Implemented",
+                                                                TexteCleSvcW("EcrSvcWPrincipalErreur501"))),
+                   false);
+}
+
+void TSvcWConnexion::RepondreHtml(const std::string& page)
+{
+    TReponseHttp reponse;
+    reponse.TypeContenu = "text/html; charset=iso-8859-1";
+    reponse.Corps = page;
+    EnvoyerReponse(TexteReponseHttp(versionText(), reponse), false);
+}
+
+void TSvcWConnexion::RepondreXml(const std::string& xml)
+{
+    TReponseHttp reponse;
+    reponse.TypeContenu = "text/xml; charset=iso-8859-1";
+    reponse.Corps = xml;
+    EnvoyerReponse(TexteReponseHttp(versionText(), reponse), false);
+}
+
+void TSvcWConnexion::RepondreWsdl(const std::string& wsdl)
+{
+    RepondreXml(RemplacerTout(wsdl, "{RequestHost}", HoteRequete()));
+}
+
+// --- module -----------------------------------------------------------------
+
+TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std::string& nomPlanning)
+    : traitement_(traitement), serveur_(std::make_unique<platform::HttpServer>())
+{
+    RegistreWindows.Racine = RacineParametresSvcW;
+    LireParametres();
+    NomPlanning = nomPlanning.substr(0, 32);
+
+    serveur_->setConnectionFactory([] { return std::make_shared<TSvcWConnexion>(); });
+    serveur_->onStarted = [this] {
+        serveurActif_ = true;
+        if (SurServeurDemarre)
+            SurServeurDemarre();
+    };
+    serveur_->onStopped = [this] {
+        serveurActif_ = false;
+        if (SurServeurArrete)
+            SurServeurArrete();
+    };
+    serveur_->onGetDocument = [this](platform::HttpConnection& c) {
+        TraiterGetDocument(static_cast<TSvcWConnexion&>(c));
+    };
+    serveur_->onPostDocument = [this](platform::HttpConnection& c) {
+        TraiterPostDocument(static_cast<TSvcWConnexion&>(c));
+    };
+    serveur_->onPostedData = [this](platform::HttpConnection& c, const char* donnees, std::size_t taille) {
+        TraiterPostedData(static_cast<TSvcWConnexion&>(c), donnees, taille);
+    };
+    serveur_->onPostedDataComplete = [this](platform::HttpConnection& c) {
+        TraiterPostedDataComplete(static_cast<TSvcWConnexion&>(c));
+    };
+}
+
+TFicheSvcWPrincipal::~TFicheSvcWPrincipal()
+{
+    serveur_->onStopped = nullptr;
+    serveur_->close();
+}
+
+void TFicheSvcWPrincipal::LireParametres() { Parametres.Lire(RegistreWindows); }
+void TFicheSvcWPrincipal::EcrireParametres() { Parametres.Ecrire(RegistreWindows); }
+
+void TFicheSvcWPrincipal::Journaliser(const std::string& ligne) const
+{
+    if (Journal)
+        Journal(ligne);
+    else
+        std::cerr << "Service web : " << ligne << std::endl;
+}
+
+bool TFicheSvcWPrincipal::DemarrerServeurHttp()
+{
+    if (DroitActivationServiceWeb && !DroitActivationServiceWeb()) {
+        Journaliser(TexteCleSvcW("SupRessourceSuppressionImpossibleDroitUtilisateur"));
+        return false;
+    }
+    EcrireParametres();
+    if (traitement_)
+        traitement_->PreparerServices(Parametres.RPCLiteral);
+    actifs_ = Parametres;
+
+    platform::HttpServerLimits limites;
+    limites.bodyBytes = static_cast<std::uint64_t>(actifs_.TailleMaximale) * 1024;
+    limites.readTimeoutMs = actifs_.DelaiLectureMs;
+    limites.maxConnections = actifs_.ConnexionsMaximum;
+    serveur_->setLimits(limites);
+    if (!serveur_->listen(actifs_.AdresseIp, static_cast<std::uint16_t>(actifs_.PortIp))) {
+        Journaliser("impossible d'\xE9" "couter sur " + actifs_.AdresseIp + ":" + std::to_string(actifs_.PortIp) +
+                    " : " + serveur_->errorString());
+        return false;
+    }
+    Journaliser("\xE0 l'\xE9" "coute sur " + actifs_.AdresseIp + ":" + std::to_string(serveur_->port()));
+    if (NomProfilServeur)
+        NomPlanning = NomProfilServeur().substr(0, 32);
+    return true;
+}
+
+void TFicheSvcWPrincipal::ArreterServeurHttp()
+{
+    serveur_->close();
+    std::lock_guard verrou(verrou_);
+    requeteEnTraitement_ = false;
+}
+
+std::uint16_t TFicheSvcWPrincipal::PortEcoute() const { return serveur_->port(); }
+
+// --- GET ----------------------------------------------------------------------
+
+void TFicheSvcWPrincipal::TraiterGetDocument(TSvcWConnexion& connexion)
+{
+    const std::string& chemin = connexion.path();
+    const bool literal = actifs_.RPCLiteral;
+    auto document = [&](TDocumentSvcW d) { return traitement_ ? traitement_->Document(d, literal) : std::string(); };
+    if (MemeTexteSansCasse(chemin, "/wsdl"))
+        connexion.RepondreWsdl(document(TDocumentSvcW::Wsdl));
+    else if (MemeTexteSansCasse(chemin, "/manuel"))
+        connexion.RepondreHtml(document(TDocumentSvcW::Manuel));
+    else if (MemeTexteSansCasse(chemin, "/appels"))
+        connexion.RepondreHtml(document(TDocumentSvcW::Appels));
+    else
+        connexion.RepondreHtml(document(TDocumentSvcW::Accueil));
+}
+
+// --- POST ---------------------------------------------------------------------
+
+void TFicheSvcWPrincipal::TraiterPostDocument(TSvcWConnexion& connexion)
+{
+    connexion.Erreur401EnAttente = false;
+    connexion.SoapAction.clear();
+    connexion.CorpsRequete.clear();
+    const std::string client = connexion.peerAddress();
+
+    // The size comes first: no body is read, or even read and dropped, past
+    // the limit, with credentials or without.
+    const std::optional<std::uint64_t> longueur = connexion.contentLength();
+    if (actifs_.AppliquerTailleLimite && longueur &&
+        static_cast<std::uint64_t>(actifs_.TailleLimite) * 1024 < *longueur) {
+        Journaliser("413 pour " + client + " : " + std::to_string(*longueur) + " octets");
+        connexion.RepondreErreur413(actifs_.TailleLimite);
+        return;
+    }
+    if (!longueur) {
+        connexion.RepondreErreur411();
+        return;
+    }
+
+    const std::optional<std::string> autorisation = connexion.header("Authorization");
+    if (!autorisation) {
+        connexion.Erreur401EnAttente = true;
+        if (actifs_.DiffererErreur401)
+            connexion.acceptBody(platform::HttpConnection::Body::Discard); // read, never kept
+        else
+            connexion.RepondreErreur401(0);
+        return;
+    }
+    const std::string attendue = IdentifiantsHttp ? IdentifiantsHttp() : std::string();
+    if (attendue.empty()) {
+        Journaliser("500 pour " + client + " : aucun utilisateur connect\xE9 au serveur de donn\xE9" "es");
+        connexion.RepondreErreur500();
+        return;
+    }
+    if (!AutorisationBasicValide(*autorisation, attendue)) {
+        Journaliser("403 pour " + client + " : identifiants refus\xE9s");
+        connexion.RepondreErreur403();
+        return;
+    }
+    const std::optional<std::string> action = connexion.header("SOAPAction");
+    if (!action) {
+        connexion.RepondreErreur501();
+        return;
+    }
+    std::string valeur = SansBlancs(*action);
+    if (valeur.size() >= 2 && valeur.front() == '"' && valeur.back() == '"')
+        valeur = valeur.substr(1, valeur.size() - 2);
+    else if (!valeur.empty() && valeur.front() == '"')
+        valeur.erase(0, 1); // an opening quote without its closing one
+    connexion.SoapAction = std::move(valeur);
+    connexion.CorpsRequete.reserve(static_cast<std::size_t>(*longueur));
+    connexion.acceptBody(platform::HttpConnection::Body::Deliver);
+}
+
+void TFicheSvcWPrincipal::TraiterPostedData(TSvcWConnexion& connexion, const char* donnees, std::size_t taille)
+{
+    if (!connexion.Erreur401EnAttente)
+        connexion.CorpsRequete.append(donnees, taille);
+}
+
+void TFicheSvcWPrincipal::TraiterPostedDataComplete(TSvcWConnexion& connexion)
+{
+    if (ChangerEtatRequete(connexion, TSvcWConnexion::EtatCorpsRecu) && !actifs_.DiffererTraitementSoap)
+        TraiterRequeteSoap(connexion);
+}
+
+// --- request states and processing --------------------------------------------
+
+bool TFicheSvcWPrincipal::ChangerEtatRequete(TSvcWConnexion& connexion, uint8_t nouvel)
+{
+    std::lock_guard verrou(verrou_);
+    bool permis = nouvel == connexion.EtatRequete + 1 ||
+                  (connexion.EtatRequete == TSvcWConnexion::EtatRepondu && nouvel == TSvcWConnexion::EtatLibre);
+    if (permis && !connexion.Erreur401EnAttente) {
+        if (nouvel == TSvcWConnexion::EtatEnTraitement) {
+            if (requeteEnTraitement_)
+                permis = false;
+            else
+                requeteEnTraitement_ = true;
+        } else if (nouvel == TSvcWConnexion::EtatRepondu) {
+            requeteEnTraitement_ = false;
+        }
+    }
+    if (permis)
+        connexion.EtatRequete = nouvel;
+    return permis;
+}
+
+std::string TFicheSvcWPrincipal::FauteDeSecours(const std::string& message)
+{
+    return "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n"
+           "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" >\r\n"
+           "  <soapenv:Body>\r\n"
+           "    <soapenv:Fault>\r\n"
+           "      <faultcode>soapenv:Server</faultcode>\r\n"
+           "      <faultstring>" +
+           TexteXml(message) +
+           "</faultstring>\r\n"
+           "    </soapenv:Fault>\r\n"
+           "  </soapenv:Body>\r\n"
+           "</soapenv:Envelope>";
+}
+
+bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
+{
+    if (!ChangerEtatRequete(connexion, TSvcWConnexion::EtatEnTraitement))
+        return false;
+    // The peer may go away while the processing pumps the event loop.
+    const auto garde = connexion.sharedFromThis();
+
+    if (connexion.Erreur401EnAttente) {
+        ChangerEtatRequete(connexion, TSvcWConnexion::EtatRepondu);
+        connexion.RepondreErreur401(LingerTimeout);
+        ChangerEtatRequete(connexion, TSvcWConnexion::EtatLibre); // kept alive for the next request
+        return true;
+    }
+
+    std::string reponse;
+    bool repondu = false;
+    std::string echec;
+    try {
+        if (!traitement_)
+            throw std::runtime_error("aucun service SOAP n'est disponible");
+        const TRequeteHttp requete = connexion.Requete();
+        try {
+            reponse = traitement_->TraiterSoap(requete);
+        } catch (...) {
+            ChangerEtatRequete(connexion, TSvcWConnexion::EtatRepondu);
+            throw;
+        }
+        ChangerEtatRequete(connexion, TSvcWConnexion::EtatRepondu);
+        if (actifs_.UniquementTypesSimples)
+            reponse = traitement_->SimplifierTypesReponse(reponse);
+        repondu = true;
+    } catch (const std::exception& e) {
+        echec = e.what();
+    } catch (...) {
+        // Nothing may escape into the event loop.
+        echec = "erreur interne du service web";
+    }
+    if (connexion.EtatRequete == TSvcWConnexion::EtatEnTraitement)
+        ChangerEtatRequete(connexion, TSvcWConnexion::EtatRepondu);
+    connexion.CorpsRequete.clear();
+    connexion.CorpsRequete.shrink_to_fit();
+    if (repondu) {
+        connexion.RepondreXml(reponse);
+    } else {
+        Journaliser("faute de secours pour " + connexion.peerAddress() + " : " + echec);
+        connexion.RepondreXml(FauteDeSecours(echec));
+    }
+    return true;
+}
+
+void TFicheSvcWPrincipal::TraiterRequetesDifferees(bool& done)
+{
+    std::vector<std::shared_ptr<TSvcWConnexion>> connexions;
+    for (std::size_t i = 0; i < serveur_->connectionCount(); ++i)
+        connexions.push_back(std::static_pointer_cast<TSvcWConnexion>(serveur_->connection(i)));
+    for (const auto& connexion : connexions) {
+        if (connexion->isOpen() && TraiterRequeteSoap(*connexion)) {
+            done = false;
+            break;
+        }
+    }
+    if (ApresRequetesDifferees)
+        ApresRequetesDifferees();
+}

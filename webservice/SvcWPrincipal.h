@@ -1,0 +1,144 @@
+// The web-service module: the HTTP server, the road of one request from its
+// parsed header to its answer, the deferred processing of SOAP requests and
+// the module's settings.
+//
+// Main thread only. SOAP processing may pump the event loop (synchronous
+// requests to the data server): other connections are still accepted and
+// read meanwhile, but only one request is ever processed at a time; one
+// that completes meanwhile waits in state 1 for a later idle pass.
+#pragma once
+
+#include "platform/HttpServer.h"
+#include "runtime/VCLRegis.h"
+#include "webservice/ParametresSvcW.h"
+#include "webservice/RequeteHttp.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class TFicheSvcWPrincipal;
+
+// One accepted connection with its request state.
+class TSvcWConnexion : public platform::HttpConnection {
+public:
+    // Request states.
+    static constexpr uint8_t EtatLibre = 0, EtatCorpsRecu = 1, EtatEnTraitement = 2, EtatRepondu = 3;
+
+    std::string SoapAction;           // "SOAPAction" header, trimmed, one pair of quotes removed
+    std::string CorpsRequete;         // the POST body collected so far
+    uint8_t EtatRequete = EtatLibre;  // changed only through TFicheSvcWPrincipal::ChangerEtatRequete
+    bool Erreur401EnAttente = false;  // the POST came without "Authorization"; its 401 is owed
+
+    // The request as the processing sees it (method, path, version,
+    // headers, body, host, SOAP action).
+    TRequeteHttp Requete() const;
+    // The request's host for documents: the "Host" header when it is a
+    // valid host[:port], otherwise the local address, ":" and local port.
+    std::string HoteRequete() const;
+
+    // Answers (status line with the request's parsed version). Each sends
+    // one complete text; all close the connection after sending except
+    // RepondreErreur401 with a value above 0 (kept alive, "Keep-Alive:"
+    // with that value).
+    void EnvoyerReponse(const std::string& texte, bool garderConnexion);
+    void RepondreErreur401(int32_t keepAlive);
+    void RepondreErreur403();
+    void RepondreErreur411();
+    void RepondreErreur413(int64_t limiteKo);
+    void RepondreErreur500();
+    void RepondreErreur501();
+    void RepondreHtml(const std::string& page);
+    void RepondreXml(const std::string& xml);
+    // Every "{RequestHost}" replaced by HoteRequete(), then RepondreXml.
+    void RepondreWsdl(const std::string& wsdl);
+};
+
+class TFicheSvcWPrincipal {
+public:
+    // Module creation: reads the settings; `traitement` (not owned, may be
+    // null until set) answers GETs and processes SOAP requests;
+    // `nomPlanning` is the first command-line parameter (cut to 32 characters).
+    explicit TFicheSvcWPrincipal(ITraitementSvcW* traitement = nullptr, const std::string& nomPlanning = {});
+    ~TFicheSvcWPrincipal();
+    TFicheSvcWPrincipal(const TFicheSvcWPrincipal&) = delete;
+    TFicheSvcWPrincipal& operator=(const TFicheSvcWPrincipal&) = delete;
+
+    void SetTraitement(ITraitementSvcW* traitement) { traitement_ = traitement; }
+
+    // Settings, edited directly by the settings frame; they take effect at
+    // the next start of the server.
+    TParametresSvcW Parametres;
+    TRegistre RegistreWindows;  // Racine = RacineParametresSvcW
+    void LireParametres();
+    void EcrireParametres();
+
+    // Name of the planning to publish (at most 32 characters).
+    std::string NomPlanning;
+    bool GetDemanderLogin() const { return demanderLogin_; }
+    void SetDemanderLogin(bool valeur) { demanderLogin_ = valeur; }
+
+    // Starts listening on Parametres.AdresseIp:PortIp (writes the settings,
+    // prepares the SOAP services for the message form, chooses the WSDL
+    // variant). False, with the reason logged, when the user lacks the
+    // right or the port cannot be opened.
+    bool DemarrerServeurHttp();
+    // Stops listening and closes every connection.
+    void ArreterServeurHttp();
+    bool ServeurActif() const { return serveurActif_; }
+    // The port actually listened on (PortIp, or the one chosen for port 0).
+    std::uint16_t PortEcoute() const;
+    platform::HttpServer& ServeurHttp() { return *serveur_; }
+
+    // Request-state transition (n -> n+1, or 3 -> 0) under the lock.
+    bool ChangerEtatRequete(TSvcWConnexion& connexion, uint8_t nouvel);
+    // Processes the connection's received request when it can move to
+    // state 2; true when it could.
+    bool TraiterRequeteSoap(TSvcWConnexion& connexion);
+    // The idle pass of the editing state: processes at most one waiting
+    // request (connections in the order they were accepted) and then sets
+    // done := false; then runs ApresRequetesDifferees.
+    void TraiterRequetesDifferees(bool& done);
+    bool RequeteEnTraitement() const { return requeteEnTraitement_; }
+
+    // --- Wired by the start-up ---
+    // The expected "Authorization" value ("Basic " and the base64 of
+    // code:password); unset or empty while no user is logged in to the
+    // data server. Read at each POST; never logged.
+    std::function<std::string()> IdentifiantsHttp;
+    // The logged-in user's right to activate the web service (unset: allowed).
+    std::function<bool()> DroitActivationServiceWeb;
+    // The name of the planning the data client is connected to (read at start).
+    std::function<std::string()> NomProfilServeur;
+    // After the server started or stopped (refresh of the main window).
+    std::function<void()> SurServeurDemarre;
+    std::function<void()> SurServeurArrete;
+    // End of each idle pass (service menus, deferred exclusive-mode change).
+    std::function<void()> ApresRequetesDifferees;
+    // Operator log, one line per call (unset: standard error).
+    std::function<void(const std::string&)> Journal;
+
+    // Fallback fault for an exception escaping the SOAP processing (the
+    // message XML-escaped and sent as ISO-8859-1 with references).
+    static std::string FauteDeSecours(const std::string& message);
+
+    // Time-out of the deferred 401's keep-alive, in seconds.
+    static constexpr int32_t LingerTimeout = 10;
+
+private:
+    void TraiterGetDocument(TSvcWConnexion& connexion);
+    void TraiterPostDocument(TSvcWConnexion& connexion);
+    void TraiterPostedData(TSvcWConnexion& connexion, const char* donnees, std::size_t taille);
+    void TraiterPostedDataComplete(TSvcWConnexion& connexion);
+    void Journaliser(const std::string& ligne) const;
+
+    ITraitementSvcW* traitement_ = nullptr;
+    std::unique_ptr<platform::HttpServer> serveur_;
+    TParametresSvcW actifs_;  // the settings the running server was started with
+    std::mutex verrou_;
+    bool requeteEnTraitement_ = false;
+    bool serveurActif_ = false;
+    bool demanderLogin_ = false;
+};
