@@ -1,0 +1,458 @@
+#include "TableEssai.h"
+
+#include "webservice/Soap.h"
+#include "webservice/TypesSoap.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+using S = TypeScalaireSoap;
+
+const std::string kSvc(NamespaceServiceSvcW);
+
+// "œ’€ été" in UTF-8, and in Windows-1252.
+const std::string kTexteUtf8 = "\xC5\x93\xE2\x80\x99\xE2\x82\xAC \xC3\xA9t\xC3\xA9";
+const std::string kTexte1252 = "\x9C\x92\x80 \xE9t\xE9";
+
+ArgumentsSoap ArgumentsAttendus()
+{
+    return {
+        ValeurSoap(kTexte1252),
+        ValeurSoap(true),
+        ValeurSoap(uint32_t{42}),
+        ValeurSoap(uint32_t{7}),
+        ValeurSoap(uint32_t{52}),
+        ValeurSoap(1.5),
+        ValeurSoap(uint32_t{2}),
+        ValeurSoap(39448.0),
+        ValeurSoap(39448.5),
+        ValeurSoap(std::vector<uint32_t>{5, 4294967295u}),
+        ValeurSoap(std::vector<std::string>{"a", ""}),
+        ValeurSoap(std::vector<double>{HUGE_VAL, -0.25}),
+    };
+}
+
+// The same call written the way three kinds of client write it.
+struct Style {
+    const char* Nom;
+    std::string Action;
+    std::string Corps;
+};
+
+std::vector<Style> Styles()
+{
+    std::vector<Style> styles;
+    // No xsi:type, no encodingStyle, arrays without arrayType, UTF-8,
+    // default-less prefixes.
+    styles.push_back(
+        {"sans types", "urn:QzSvcWEssai-PortEssai#Echo",
+         "<?xml version='1.0' encoding='utf-8'?>\n"
+         "<soap-env:Envelope xmlns:soap-env=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap-env:Body>"
+         "<ns0:Echo xmlns:ns0=\"urn:QzSvcWEssai-PortEssai\"><ATexte>" +
+             kTexteUtf8 +
+             "</ATexte><AVrai>true</AVrai><ANombre>42</ANombre><AMatiere>7</AMatiere><ASemaine>52</ASemaine>"
+             "<ADuree>1.5</ADuree><APlacement>mcPlaceVariable</APlacement><ADate>2008-01-01</ADate>"
+             "<AInstant>2008-01-01T12:00:00</AInstant><ATableau><item>5</item><item>4294967295</item></ATableau>"
+             "<ATextes><item>a</item><item/></ATextes><ADurees><item>INF</item><item>-0.25</item></ADurees>"
+             "</ns0:Echo></soap-env:Body></soap-env:Envelope>"});
+    // xsi:type everywhere, SOAP-ENC arrays, a Body prefix other than the
+    // Envelope's, an empty Header, parameters in another order.
+    styles.push_back(
+        {"types et tableaux encodes", "",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+         "<SOAP-ENV:Envelope xmlns:ns3=\"http://www.w3.org/2001/XMLSchema\" "
+         "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:ns0=\"urn:QzSvcWEssai-PortEssai\" "
+         "xmlns:ns1=\"" +
+             kSvc +
+             "\" xmlns:ns2=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+             "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+             "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Header/>"
+             "<ns2:Body><ns0:Echo>"
+             "<ATableau xsi:type=\"ns1:ArrayOfTQzSvcWCleMatiere\" SOAP-ENC:arrayType=\"ns1:TQzSvcWCleMatiere[2]\">"
+             "<item xsi:type=\"ns1:TQzSvcWCleMatiere\">5</item><item xsi:type=\"ns1:TQzSvcWCleMatiere\">4294967295</item>"
+             "</ATableau>"
+             "<ATexte xsi:type=\"ns3:string\">" +
+             kTexteUtf8 +
+             "</ATexte><AVrai xsi:type=\"ns3:boolean\">1</AVrai><ANombre xsi:type=\"ns3:unsignedInt\"> 42 </ANombre>"
+             "<AMatiere xsi:type=\"ns1:TQzSvcWCleMatiere\">7</AMatiere>"
+             "<ASemaine xsi:type=\"ns1:TQzSvcWSemaine\">52</ASemaine>"
+             "<ADuree xsi:type=\"ns1:TQzSvcWDuree\">1.5E0</ADuree>"
+             "<APlacement xsi:type=\"ns1:TQzSvcWPlacementSeances\">mcPlaceVariable</APlacement>"
+             "<ADate xsi:type=\"ns3:date\">2008-01-01</ADate>"
+             "<AInstant xsi:type=\"ns3:dateTime\">2008-01-01T12:00:00.000+01:00</AInstant>"
+             "<ATextes xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"ns3:string[2]\">"
+             "<item xsi:type=\"ns3:string\">a</item><item xsi:type=\"ns3:string\"></item></ATextes>"
+             "<ADurees xsi:type=\"ns1:ArrayOfTQzSvcWDuree\" SOAP-ENC:arrayType=\"ns1:TQzSvcWDuree[2]\">"
+             "<item>INF</item><item>-.25</item></ADurees>"
+             "</ns0:Echo></ns2:Body></SOAP-ENV:Envelope>"});
+    // ISO-8859-1 with character references, arrays with sizes, multi-references
+    // (href/id) placed after the call, a default namespace on the call.
+    styles.push_back(
+        {"latin-1 et multi-references", "urn:QzSvcWEssai-PortEssai#Echo",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+         "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+         "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+         "xmlns:ns2=\"" +
+             kSvc +
+             "\">\n <SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">\n"
+             "  <Echo xmlns=\"urn:QzSvcWEssai-PortEssai\">\n"
+             "   <ATexte href=\"#_1\"/>\n"
+             "   <AVrai xsi:type=\"xsd:boolean\">true</AVrai>\n"
+             "   <ANombre xsi:type=\"xsd:unsignedInt\">42</ANombre>\n"
+             "   <AMatiere xsi:type=\"ns2:TQzSvcWCleMatiere\">7</AMatiere>\n"
+             "   <ASemaine xsi:type=\"ns2:TQzSvcWSemaine\">52</ASemaine>\n"
+             "   <ADuree xsi:type=\"xsd:double\">1.5</ADuree>\n"
+             "   <APlacement xsi:type=\"ns2:TQzSvcWPlacementSeances\">mcPlaceVariable</APlacement>\n"
+             "   <ADate xsi:type=\"xsd:date\">2008-01-01Z</ADate>\n"
+             "   <AInstant xsi:type=\"xsd:dateTime\">2008-01-01T12:00:00Z</AInstant>\n"
+             "   <ATableau href=\"#_2\"/>\n"
+             "   <ATextes xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"xsd:string[2]\">"
+             "<item href=\"#_3\"/><item xsi:type=\"xsd:string\"/></ATextes>\n"
+             "   <ADurees xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"ns2:TQzSvcWDuree[2]\">"
+             "<item>INF</item><item>-0.25</item></ADurees>\n"
+             "  </Echo>\n"
+             "  <id id=\"_1\" xsi:type=\"xsd:string\">&#339;&#8217;&#x20AC; \xE9t\xE9</id>\n"
+             "  <SOAP-ENC:Array id=\"_2\" SOAP-ENC:arrayType=\"ns2:TQzSvcWCleMatiere[2]\">"
+             "<item>5</item><item href=\"#_4\"/></SOAP-ENC:Array>\n"
+             "  <id id=\"_3\" xsi:type=\"xsd:string\">a</id>\n"
+             "  <id id=\"_4\" xsi:type=\"ns2:TQzSvcWCleMatiere\">4294967295</id>\n"
+             " </SOAP-ENV:Body>\n</SOAP-ENV:Envelope>\n"});
+    return styles;
+}
+
+TEST(SoapLecture, TheThreeStylesOfClientDecodeToTheSameArguments)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    for (const Style& s : Styles()) {
+        SCOPED_TRACE(s.Nom);
+        RequeteSoap r;
+        ASSERT_NO_THROW(r = LireRequeteSoap(e.Table, s.Action, s.Corps))
+            << InvoquerSoap(e.Table, FormeMessagesSoap::Encodee, s.Action, s.Corps);
+        ASSERT_NE(r.Operation, nullptr);
+        EXPECT_EQ(r.Operation->Nom, "Echo");
+        ArgumentsSoap attendus = ArgumentsAttendus();
+        ASSERT_EQ(r.Arguments.size(), attendus.size());
+        for (size_t i = 0; i < attendus.size(); ++i)
+            EXPECT_EQ(r.Arguments[i], attendus[i]) << "parametre " << essai::ParametresEcho()[i].Nom;
+    }
+}
+
+TEST(SoapLecture, NilValuesAreEmptyValues)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    std::string corps =
+        "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\"><e:Body><p:Echo xmlns:p=\"urn:QzSvcWEssai-PortEssai\">"
+        "<ATexte i:nil=\"true\"/><AVrai>0</AVrai><ANombre>0</ANombre><AMatiere>0</AMatiere><ASemaine>0</ASemaine>"
+        "<ADuree>-INF</ADuree><APlacement>mcPlaceFixe</APlacement><ADate>1899-12-30</ADate>"
+        "<AInstant>1899-12-30T00:00:00</AInstant><ATableau i:nil=\"1\"/><ATextes/><ADurees/></p:Echo></e:Body>"
+        "</e:Envelope>";
+    RequeteSoap r = LireRequeteSoap(e.Table, "", corps);
+    EXPECT_EQ(r.Arguments[0], ValeurSoap(std::string()));
+    EXPECT_EQ(r.Arguments[5], ValeurSoap(-HUGE_VAL));
+    EXPECT_EQ(r.Arguments[7], ValeurSoap(0.0));
+    EXPECT_EQ(r.Arguments[9], ValeurSoap(std::vector<uint32_t>{}));
+    EXPECT_EQ(r.Arguments[10], ValeurSoap(std::vector<std::string>{}));
+}
+
+// An envelope calling Echo whose parameter `nom` is replaced by `xml`.
+std::string EchoAvec(const std::string& nom, const std::string& xml)
+{
+    std::map<std::string, std::string> p = {
+        {"ATexte", "<ATexte>x</ATexte>"},
+        {"AVrai", "<AVrai>true</AVrai>"},
+        {"ANombre", "<ANombre>1</ANombre>"},
+        {"AMatiere", "<AMatiere>1</AMatiere>"},
+        {"ASemaine", "<ASemaine>1</ASemaine>"},
+        {"ADuree", "<ADuree>1</ADuree>"},
+        {"APlacement", "<APlacement>mcPlaceFixe</APlacement>"},
+        {"ADate", "<ADate>2008-01-01</ADate>"},
+        {"AInstant", "<AInstant>2008-01-01T00:00:00</AInstant>"},
+        {"ATableau", "<ATableau/>"},
+        {"ATextes", "<ATextes/>"},
+        {"ADurees", "<ADurees/>"},
+    };
+    p[nom] = xml;
+    std::string corps = "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><E:Body>"
+                        "<m:Echo xmlns:m=\"urn:QzSvcWEssai-PortEssai\">";
+    for (const auto& [n, v] : p)
+        corps += v;
+    return corps + "</m:Echo></E:Body></E:Envelope>";
+}
+
+struct CasFaute {
+    const char* Nom;
+    std::string Action;
+    std::string Corps;
+    CodeFauteSoap Code;
+};
+
+TEST(SoapLecture, FaultyRequestsGetTheirFault)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    const std::string env = "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>";
+    const std::string fin = "</E:Body></E:Envelope>";
+    const CasFaute cas[] = {
+        {"XML mal forme", "", env + "<Version xmlns=\"urn:QzSvcWAdmin-PortAdmin\">" + fin, CodeFauteSoap::Client},
+        {"corps vide", "", "", CodeFauteSoap::Client},
+        {"operation inconnue", "", env + "<Inconnue xmlns=\"urn:QzSvcWAdmin-PortAdmin\"/>" + fin,
+         CodeFauteSoap::Client},
+        {"espace de noms d'un autre port", "", env + "<Version xmlns=\"urn:QzSvcWEssai-PortEssai\"/>" + fin,
+         CodeFauteSoap::Client},
+        {"operation sans espace de noms", "", env + "<Version/>" + fin, CodeFauteSoap::Client},
+        {"action incoherente", "urn:QzSvcWAdmin-PortAdmin#Autre", env + "<Version xmlns=\"urn:QzSvcWAdmin-PortAdmin\"/>" + fin,
+         CodeFauteSoap::Client},
+        {"corps sans operation", "", env + fin, CodeFauteSoap::Client},
+        {"pas une enveloppe", "", "<Version xmlns=\"urn:QzSvcWAdmin-PortAdmin\"/>", CodeFauteSoap::Client},
+        {"enveloppe SOAP 1.2", "",
+         "<E:Envelope xmlns:E=\"http://www.w3.org/2003/05/soap-envelope\"><E:Body/></E:Envelope>",
+         CodeFauteSoap::VersionMismatch},
+        {"en-tete a comprendre", "",
+         "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Header><h:T xmlns:h=\"urn:h\" "
+         "E:mustUnderstand=\"1\"/></E:Header><E:Body><Version xmlns=\"urn:QzSvcWAdmin-PortAdmin\"/></E:Body></E:Envelope>",
+         CodeFauteSoap::MustUnderstand},
+        {"prefixe non declare", "", env + "<q:Version/>" + fin, CodeFauteSoap::Client},
+        {"DTD", "",
+         "<!DOCTYPE E:Envelope [<!ENTITY a \"aaaa\">]>" + env + "<Version xmlns=\"urn:QzSvcWAdmin-PortAdmin\"/>" + fin,
+         CodeFauteSoap::Client},
+        {"encodage inconnu", "", "<?xml version=\"1.0\" encoding=\"ebcdic-fr\"?>" + env + fin, CodeFauteSoap::Client},
+        {"parametre absent", "", EchoAvec("ATexte", ""), CodeFauteSoap::Client},
+        {"entier negatif", "", EchoAvec("ANombre", "<ANombre>-1</ANombre>"), CodeFauteSoap::Client},
+        {"entier trop grand", "", EchoAvec("AMatiere", "<AMatiere>4294967296</AMatiere>"), CodeFauteSoap::Client},
+        {"semaine trop grande", "", EchoAvec("ASemaine", "<ASemaine>65536</ASemaine>"), CodeFauteSoap::Client},
+        {"booleen mal forme", "", EchoAvec("AVrai", "<AVrai>oui</AVrai>"), CodeFauteSoap::Client},
+        {"nombre mal forme", "", EchoAvec("ADuree", "<ADuree>1,5</ADuree>"), CodeFauteSoap::Client},
+        {"date invalide", "", EchoAvec("ADate", "<ADate>2008-02-30</ADate>"), CodeFauteSoap::Client},
+        {"placement inconnu", "", EchoAvec("APlacement", "<APlacement>mcAutre</APlacement>"), CodeFauteSoap::Client},
+        {"type incompatible", "", EchoAvec("ANombre", "<ANombre xsi:type=\"xsd:string\">1</ANombre>"),
+         CodeFauteSoap::Client},
+        {"tableau pour un scalaire", "", EchoAvec("ANombre", "<ANombre><item>1</item></ANombre>"),
+         CodeFauteSoap::Client},
+        {"scalaire pour un tableau", "", EchoAvec("ATableau", "<ATableau>1</ATableau>"), CodeFauteSoap::Client},
+        {"reference introuvable", "", EchoAvec("ATexte", "<ATexte href=\"#z\"/>"), CodeFauteSoap::Client},
+        {"reference circulaire", "", EchoAvec("ATexte", "<ATexte href=\"#b\" id=\"b\"/>"), CodeFauteSoap::Client},
+        {"caractere hors de Windows-1252", "", EchoAvec("ATexte", "<ATexte>\xC4\x81</ATexte>"), CodeFauteSoap::Client},
+        {"UTF-8 mal forme", "", EchoAvec("ATexte", "<ATexte>\xC3</ATexte>"), CodeFauteSoap::Client},
+    };
+    for (const CasFaute& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        try {
+            LireRequeteSoap(e.Table, c.Action, c.Corps);
+            ADD_FAILURE() << "aucune faute";
+        } catch (const EFauteSoap& f) {
+            EXPECT_EQ(f.Code(), c.Code) << f.message();
+            EXPECT_FALSE(f.message().empty());
+        }
+    }
+}
+
+// Every prefix used in element and attribute names, and in the QName
+// values of xsi:type and SOAP-ENC:arrayType, is declared in scope.
+void VerifierPrefixesDeclares(const std::string& xml)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(xml.data(), xml.size())) << xml;
+    std::function<void(pugi::xml_node, std::set<std::string>)> visiter = [&](pugi::xml_node n,
+                                                                             std::set<std::string> portee) {
+        for (pugi::xml_attribute a : n.attributes()) {
+            std::string nom = a.name();
+            if (nom.rfind("xmlns:", 0) == 0)
+                portee.insert(nom.substr(6));
+        }
+        auto verifier = [&](std::string_view qname) {
+            auto p = qname.find(':');
+            if (p != std::string_view::npos)
+                EXPECT_TRUE(portee.count(std::string(qname.substr(0, p))))
+                    << "prefixe non declare dans " << qname << "\n" << xml;
+        };
+        verifier(n.name());
+        for (pugi::xml_attribute a : n.attributes()) {
+            std::string nom = a.name();
+            if (nom.rfind("xmlns", 0) == 0)
+                continue;
+            verifier(nom);
+            if (nom.find(":type") != std::string::npos || nom.find(":arrayType") != std::string::npos)
+                verifier(a.value());
+        }
+        for (pugi::xml_node c : n.children())
+            if (c.type() == pugi::node_element)
+                visiter(c, portee);
+    };
+    visiter(doc.document_element(), {});
+}
+
+TEST(SoapEcriture, EncodedAnswerOfVersion)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    const OperationSoap* op = e.Table.Chercher("Version");
+    std::string r = EcrireReponseSoap(e.Table, *op, std::string("Service web QUARZEL 2008 - 0.7.2"),
+                                      FormeMessagesSoap::Encodee);
+    EXPECT_EQ(r, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"
+                 "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                 "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                 "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:NS2=\"" +
+                     kSvc +
+                     "\"><SOAP-ENV:Body><NS1:VersionResponse xmlns:NS1=\"urn:QzSvcWAdmin-PortAdmin\" "
+                     "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+                     "<return xsi:type=\"xsd:string\">Service web QUARZEL 2008 - 0.7.2</return>"
+                     "</NS1:VersionResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>");
+}
+
+TEST(SoapEcriture, EveryTypeIsTypedInEncodedFormAndUntypedInLiteralForm)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    struct Cas {
+        TypeSoap Type;
+        const char* Encode;
+    };
+    const Cas cas[] = {
+        {Scalaire(S::Chaine), "<return xsi:type=\"xsd:string\">&#339;&#8217;&#8364; \xE9t\xE9</return>"},
+        {Scalaire(S::Booleen), "<return xsi:type=\"xsd:boolean\">true</return>"},
+        {Scalaire(S::Cardinal), "<return xsi:type=\"xsd:unsignedInt\">7</return>"},
+        {Scalaire(S::CleMatiere), "<return xsi:type=\"NS2:TQzSvcWCleMatiere\">7</return>"},
+        {Scalaire(S::Semaine), "<return xsi:type=\"NS2:TQzSvcWSemaine\">52</return>"},
+        {Scalaire(S::Duree), "<return xsi:type=\"NS2:TQzSvcWDuree\">1.5</return>"},
+        {Scalaire(S::PlacementSeances), "<return xsi:type=\"NS2:TQzSvcWPlacementSeances\">mcPlaceVariable</return>"},
+        {Scalaire(S::Date), "<return xsi:type=\"xsd:date\">2008-01-01</return>"},
+        {Scalaire(S::DateHeure), "<return xsi:type=\"xsd:dateTime\">2008-01-01T12:00:00</return>"},
+        {TableauDe(S::CleMatiereType),
+         "<return xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"NS2:TQzSvcWCleMatiereType[2]\">"
+         "<item xsi:type=\"NS2:TQzSvcWCleMatiereType\">5</item>"
+         "<item xsi:type=\"NS2:TQzSvcWCleMatiereType\">4294967295</item></return>"},
+        {TableauDe(S::Chaine), "<return xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"xsd:string[2]\">"
+                               "<item xsi:type=\"xsd:string\">&#339;&#8217;&#8364;</item>"
+                               "<item xsi:type=\"xsd:string\">a&lt;b&amp;c</item></return>"},
+        {TableauDe(S::Duree), "<return xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"NS2:TQzSvcWDuree[2]\">"
+                              "<item xsi:type=\"NS2:TQzSvcWDuree\">1.5</item>"
+                              "<item xsi:type=\"NS2:TQzSvcWDuree\">-2</item></return>"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(NomXmlType(c.Type));
+        const OperationSoap* op = e.Table.Chercher("Rendre" + NomXmlType(c.Type));
+        ASSERT_NE(op, nullptr);
+        std::string enc = EcrireReponseSoap(e.Table, *op, essai::ValeurExemple(c.Type), FormeMessagesSoap::Encodee);
+        EXPECT_NE(enc.find(c.Encode), std::string::npos) << enc;
+        VerifierPrefixesDeclares(enc);
+        std::string lit = EcrireReponseSoap(e.Table, *op, essai::ValeurExemple(c.Type), FormeMessagesSoap::Litterale);
+        EXPECT_EQ(lit.find("xsi:type"), std::string::npos) << lit;
+        EXPECT_EQ(lit.find("encodingStyle"), std::string::npos) << lit;
+        EXPECT_EQ(lit.find("arrayType"), std::string::npos) << lit;
+        VerifierPrefixesDeclares(lit);
+    }
+}
+
+TEST(SoapEcriture, SimpleTypesRewriteLeavesNoUndeclaredPrefix)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    for (int i = 0; i < NombreTypesScalairesSoap; ++i)
+        for (bool tableau : {false, true}) {
+            TypeSoap t{static_cast<S>(i), tableau};
+            SCOPED_TRACE(NomXmlType(t));
+            const OperationSoap* op = e.Table.Chercher("Rendre" + NomXmlType(t));
+            std::string r = SimplifierTypesReponse(
+                EcrireReponseSoap(e.Table, *op, essai::ValeurExemple(t), FormeMessagesSoap::Encodee));
+            EXPECT_EQ(r.find("NS2"), std::string::npos) << r;
+            VerifierPrefixesDeclares(r);
+        }
+}
+
+TEST(SoapEcriture, SimpleTypesRewriteFollowsItsTable)
+{
+    // The key type whose name extends another one's is replaced whole.
+    std::string r = SimplifierTypesReponse(
+        "<a xmlns:NS2=\"" + kSvc +
+        "\"><b t=\"NS2:TQzSvcWCleMatiereType\"/><c t=\"NS2:TQzSvcWCleMatiere\"/>"
+        "<d t=\"NS2:TQzSvcWCleRubrique[3]\"/><e t=\"NS2:TQzSvcWPlacementSeances\"/><f t=\"NS2:TQzSvcWDuree\"/>"
+        "<g t=\"NS2:TQzSvcWSemaine\"/><h t=\"NS2:ArrayOfTQzSvcWCleMatiere\"/></a>");
+    EXPECT_EQ(r, "<a><b t=\"xsd:unsignedInt\"/><c t=\"xsd:unsignedInt\"/><d t=\"xsd:unsignedInt[3]\"/>"
+                 "<e t=\"xsd:NMTOKEN\"/><f t=\"xsd:double\"/><g t=\"xsd:unsignedShort\"/>"
+                 "<h t=\"NS2:ArrayOfTQzSvcWCleMatiere\"/></a>");
+}
+
+std::string TexteFaute(const std::string& xml, std::string* code = nullptr)
+{
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_latin1)) << xml;
+    pugi::xml_node f = doc.document_element().first_child().first_child();
+    EXPECT_STREQ(f.name(), "SOAP-ENV:Fault") << xml;
+    if (code)
+        *code = f.child("faultcode").text().get();
+    return f.child("faultstring").text().get();
+}
+
+TEST(SoapInvocation, ARefusalBecomesAFaultWhoseTextSurvivesEscapingAndLineBreaks)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    std::string corps = "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
+                        "<Refuser xmlns=\"urn:QzSvcWEssai-PortEssai\"><ATexte>&lt;/faultstring&gt; &amp; "
+                        "\xC5\x93&#13;\nfin</ATexte></Refuser></E:Body></E:Envelope>";
+    std::string r = InvoquerSoap(e.Table, FormeMessagesSoap::Encodee, "", corps);
+    std::string code;
+    // pugixml hands the text out in UTF-8.
+    EXPECT_EQ(TexteFaute(r, &code), "</faultstring> & \xC5\x93\r\nfin");
+    EXPECT_EQ(code, "SOAP-ENV:Server");
+    EXPECT_NE(r.find("&#339;&#13;\n"), std::string::npos) << r;
+}
+
+TEST(SoapInvocation, RunTimeFaultsAndResults)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    std::string code;
+    EXPECT_FALSE(TexteFaute(InvoquerSoap(e.Table, FormeMessagesSoap::Encodee, "", "<a"), &code).empty());
+    EXPECT_EQ(code, "SOAP-ENV:Client");
+
+    std::string r = InvoquerSoap(e.Table, FormeMessagesSoap::Encodee, "urn:QzSvcWAdmin-PortAdmin#Version",
+                                 "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
+                                 "<Version xmlns=\"urn:QzSvcWAdmin-PortAdmin\"/></E:Body></E:Envelope>");
+    EXPECT_NE(r.find("QUARZEL 2008 - 0.7.2</return></NS1:VersionResponse>"), std::string::npos) << r;
+
+    // "œ’€" through a whole call and back.
+    std::string echo = InvoquerSoap(e.Table, FormeMessagesSoap::Encodee, "", Styles()[0].Corps);
+    EXPECT_NE(echo.find("<return xsi:type=\"xsd:string\">&#339;&#8217;&#8364; \xE9t\xE9</return>"),
+              std::string::npos)
+        << echo;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(echo.data(), echo.size()));
+    EXPECT_EQ(std::string(doc.document_element().first_child().first_child().child("return").text().get()),
+              kTexteUtf8);
+}
+
+TEST(SoapTable, NamesAreUniqueAndOperationsStayGroupedByPort)
+{
+    TableOperationsSoap t;
+    PortSoap a, b;
+    a.Namespace = "urn:a";
+    b.Namespace = "urn:b";
+    size_t pa = t.AjouterPort(a), pb = t.AjouterPort(b);
+    OperationSoap o;
+    o.Port = pb;
+    o.Nom = "B1";
+    t.AjouterOperation(o);
+    o.Port = pa;
+    o.Nom = "A1";
+    t.AjouterOperation(o);
+    o.Nom = "A2";
+    t.AjouterOperation(o);
+    EXPECT_THROW(t.AjouterOperation(o), EInvalidOperation);
+    o.Port = 7;
+    o.Nom = "X";
+    EXPECT_THROW(t.AjouterOperation(o), EInvalidOperation);
+    ASSERT_EQ(t.Operations().size(), 3u);
+    EXPECT_EQ(t.Operations()[0].Nom, "A1");
+    EXPECT_EQ(t.Operations()[1].Nom, "A2");
+    EXPECT_EQ(t.Operations()[2].Nom, "B1");
+    EXPECT_EQ(ActionSoap(t, t.Operations()[2]), "urn:b#B1");
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#include "webservice/PortsSvcW.h"
+
+#include "webservice/SvcWAdmin.h"
+
+namespace {
+
+using S = TypeScalaireSoap;
+
+struct DefinitionPort {
+    const char* Mot;
+    const char* Titre; // Windows-1252
+    ServiceSvcW Service;
+    std::vector<S> Cles;
+    void (*Declarer)(TableOperationsSoap&, size_t);
+};
+
+const std::vector<DefinitionPort>& Definitions()
+{
+    static const std::vector<DefinitionPort> defs = {
+        {"Matieres", "Mati\xE8res", ServiceSvcW::Donnees, {S::CleMatiere}, nullptr},
+        {"ModulesCursus", "Modules et cursus", ServiceSvcW::Donnees, {S::CleMatiereType, S::CleModule, S::CleCursus},
+         nullptr},
+        {"Enseignants", "Enseignants", ServiceSvcW::Donnees, {S::CleEnseignant}, nullptr},
+        {"Diplomes", "Dipl\xF4mes", ServiceSvcW::Donnees, {S::CleDiplome}, nullptr},
+        {"TDOptions", "TD et options", ServiceSvcW::Donnees, {S::ClePartition, S::CleTDOption}, nullptr},
+        {"Etudiants", "\xC9tudiants", ServiceSvcW::Donnees, {S::CleEtudiant}, nullptr},
+        {"Regroupements", "Regroupements", ServiceSvcW::Donnees, {S::CleRegroupement}, nullptr},
+        {"Salles", "Salles", ServiceSvcW::Donnees, {S::CleSalle}, nullptr},
+        {"Cours", "Cours", ServiceSvcW::Donnees, {S::CleCours}, nullptr},
+        {"Familles", "Familles", ServiceSvcW::Donnees, {S::CleFamille, S::CleRubrique}, nullptr},
+        {"Admin", "Administration", ServiceSvcW::Admin, {}, &DeclarerOperationsAdmin},
+    };
+    return defs;
+}
+
+} // namespace
+
+void DeclarerPortsSvcW(TableOperationsSoap& table)
+{
+    for (const DefinitionPort& d : Definitions()) {
+        PortSoap p;
+        p.Interface = std::string("IQzSvcW") + d.Mot;
+        p.Classe = std::string("TSvcW") + d.Mot;
+        p.Mot = d.Mot;
+        p.Namespace = d.Service == ServiceSvcW::Admin ? std::string("urn:QzSvcWAdmin-Port") + d.Mot
+                                                      : std::string("urn:QzSvcWDonnees-Port") + d.Mot;
+        p.Service = d.Service;
+        p.TitreFrancais = d.Titre;
+        p.TypesCles = d.Cles;
+        table.AjouterPort(std::move(p));
+    }
+    const auto& defs = Definitions();
+    for (size_t i = 0; i < defs.size(); ++i)
+        if (defs[i].Declarer)
+            defs[i].Declarer(table, i);
+}
+
+const TableOperationsSoap& TableOperationsSvcW()
+{
+    static const TableOperationsSoap table = [] {
+        TableOperationsSoap t;
+        DeclarerPortsSvcW(t);
+        return t;
+    }();
+    return table;
+}

@@ -1,0 +1,922 @@
+#include "webservice/Soap.h"
+
+#include "platform/CodePage.h"
+
+#include <pugixml.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Messages of the run time (Windows-1252)
+
+[[noreturn]] void FauteClient(const std::string& message) { throw EFauteSoap(CodeFauteSoap::Client, message); }
+
+// ---------------------------------------------------------------------------
+// Namespaces
+
+constexpr std::string_view kSoap12Enveloppe = "http://www.w3.org/2003/05/soap-envelope";
+
+bool EstNamespaceXsi(std::string_view uri)
+{
+    return uri == NamespaceXsi || uri == "http://www.w3.org/1999/XMLSchema-instance" ||
+           uri == "http://www.w3.org/2000/10/XMLSchema-instance";
+}
+
+bool EstNamespaceXsd(std::string_view uri)
+{
+    return uri == NamespaceXsd || uri == "http://www.w3.org/1999/XMLSchema" ||
+           uri == "http://www.w3.org/2000/10/XMLSchema";
+}
+
+struct NomQualifie {
+    std::string_view Prefixe;
+    std::string_view Local;
+};
+
+NomQualifie Decouper(std::string_view nom)
+{
+    auto p = nom.find(':');
+    if (p == std::string_view::npos)
+        return {{}, nom};
+    return {nom.substr(0, p), nom.substr(p + 1)};
+}
+
+// The namespace URI bound to `prefixe` in the scope of `n` (the default
+// namespace for an empty prefix). `lie` tells whether a binding was found.
+std::string_view UriDuPrefixe(pugi::xml_node n, std::string_view prefixe, bool& lie)
+{
+    if (prefixe == "xml") {
+        lie = true;
+        return "http://www.w3.org/XML/1998/namespace";
+    }
+    std::string attr = prefixe.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefixe);
+    for (; n; n = n.parent()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        if (auto a = n.attribute(attr.c_str())) {
+            lie = true;
+            return a.value();
+        }
+    }
+    lie = false;
+    return {};
+}
+
+// Namespace URI and local name of an element. Raises a client fault for an
+// undeclared prefix.
+std::pair<std::string_view, std::string_view> NomElement(pugi::xml_node n)
+{
+    NomQualifie q = Decouper(n.name());
+    bool lie = false;
+    std::string_view uri = UriDuPrefixe(n, q.Prefixe, lie);
+    if (!lie && !q.Prefixe.empty())
+        FauteClient("Pr\xE9" "fixe non d\xE9" "clar\xE9" " : " + std::string(q.Prefixe));
+    return {uri, q.Local};
+}
+
+// The attribute of `n` with this namespace test and local name.
+template <class Test>
+pugi::xml_attribute AttributQualifie(pugi::xml_node n, Test estNamespace, std::string_view local)
+{
+    for (pugi::xml_attribute a : n.attributes()) {
+        NomQualifie q = Decouper(a.name());
+        if (q.Prefixe.empty() || q.Prefixe == "xmlns" || q.Local != local)
+            continue;
+        bool lie = false;
+        std::string_view uri = UriDuPrefixe(n, q.Prefixe, lie);
+        if (lie && estNamespace(uri))
+            return a;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// Text conversions
+
+// UTF-8 (as pugixml hands texts out) -> Windows-1252. Refuses malformed
+// UTF-8 and characters that Windows-1252 cannot hold.
+std::string Utf8Vers1252(std::string_view s, const std::string& contexte)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        uint32_t cp;
+        size_t n;
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            n = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            n = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07;
+            n = 4;
+        } else {
+            FauteClient("Texte UTF-8 mal form\xE9 dans " + contexte);
+        }
+        if (i + n > s.size())
+            FauteClient("Texte UTF-8 mal form\xE9 dans " + contexte);
+        for (size_t k = 1; k < n; ++k) {
+            unsigned char c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xC0) != 0x80)
+                FauteClient("Texte UTF-8 mal form\xE9 dans " + contexte);
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        static const uint32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            FauteClient("Texte UTF-8 mal form\xE9 dans " + contexte);
+        int octet = cp <= 0xFFFF ? platform::unicodeToWindows1252(static_cast<char16_t>(cp)) : -1;
+        if (octet < 0)
+            FauteClient(Format("Caract\xE8re U+%.4x impossible \xE0 repr\xE9senter dans %s",
+                               {static_cast<unsigned>(cp), contexte}));
+        out.push_back(static_cast<char>(octet));
+        i += n;
+    }
+    return out;
+}
+
+bool EstBlancXml(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view SansBlancsXml(std::string_view s)
+{
+    while (!s.empty() && EstBlancXml(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && EstBlancXml(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string MinusculesAscii(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Reading the envelope
+
+// The encoding named by the XML declaration, lower case ("" when none).
+std::string EncodageDeclare(std::string_view corps)
+{
+    if (corps.substr(0, 5) != "<?xml")
+        return {};
+    auto fin = corps.find("?>");
+    if (fin == std::string_view::npos || fin > 512)
+        return {};
+    std::string_view decl = corps.substr(0, fin);
+    auto p = decl.find("encoding");
+    if (p == std::string_view::npos)
+        return {};
+    p += 8;
+    while (p < decl.size() && (EstBlancXml(decl[p]) || decl[p] == '='))
+        ++p;
+    if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\''))
+        return {};
+    char q = decl[p++];
+    auto e = decl.find(q, p);
+    if (e == std::string_view::npos)
+        return {};
+    return MinusculesAscii(decl.substr(p, e - p));
+}
+
+class LecteurRequete {
+public:
+    LecteurRequete(const TableOperationsSoap& table) : table_(table) {}
+
+    RequeteSoap Lire(std::string_view action, std::string_view corps)
+    {
+        Analyser(corps);
+        pugi::xml_node env = doc_.document_element();
+        if (!env)
+            FauteClient("Requ\xEAte SOAP vide");
+        auto [uriEnv, localEnv] = NomElement(env);
+        if (localEnv != "Envelope")
+            FauteClient("L'\xE9l\xE9ment racine n'est pas une enveloppe SOAP");
+        if (uriEnv != NamespaceSoapEnveloppe) {
+            std::string msg = uriEnv == kSoap12Enveloppe ? "Seul SOAP 1.1 est pris en charge"
+                                                         : "Espace de noms d'enveloppe SOAP inconnu";
+            throw EFauteSoap(CodeFauteSoap::VersionMismatch, msg);
+        }
+        pugi::xml_node body;
+        for (pugi::xml_node n : env.children()) {
+            if (n.type() != pugi::node_element)
+                continue;
+            auto [uri, local] = NomElement(n);
+            if (uri != NamespaceSoapEnveloppe)
+                continue;
+            if (local == "Header")
+                VerifierEntete(n);
+            else if (local == "Body") {
+                body = n;
+                break;
+            }
+        }
+        if (!body)
+            FauteClient("Enveloppe SOAP sans corps (Body)");
+        pugi::xml_node appel = PremierElement(body);
+        if (!appel)
+            FauteClient("Corps SOAP sans op\xE9ration");
+        auto [uriOp, nomOp] = NomElement(appel);
+        const OperationSoap* op = table_.Chercher(nomOp);
+        if (!op)
+            FauteClient("Op\xE9ration inconnue : " + std::string(nomOp));
+        const PortSoap& port = table_.PortDe(*op);
+        if (uriOp != port.Namespace)
+            FauteClient("L'op\xE9ration " + op->Nom + " n'appartient pas \xE0 l'espace de noms " + std::string(uriOp));
+        if (!action.empty() && action != ActionSoap(table_, *op))
+            FauteClient("Action SOAP " + std::string(action) + " incoh\xE9rente avec l'op\xE9ration " + op->Nom);
+
+        RequeteSoap requete;
+        requete.Operation = op;
+        for (const ParametreSoap& p : op->Parametres) {
+            pugi::xml_node n;
+            for (pugi::xml_node c : appel.children())
+                if (c.type() == pugi::node_element && Decouper(c.name()).Local == p.Nom) {
+                    n = c;
+                    break;
+                }
+            if (!n)
+                FauteClient("Param\xE8tre absent : " + p.Nom);
+            requete.Arguments.push_back(Decoder(n, p.Type, p.Nom));
+        }
+        return requete;
+    }
+
+private:
+    void Analyser(std::string_view corps)
+    {
+        std::string enc = EncodageDeclare(corps);
+        pugi::xml_encoding encodage = pugi::encoding_utf8;
+        std::string converti;
+        bool bomUtf16 = corps.size() >= 2 && ((corps[0] == '\xFF' && corps[1] == '\xFE') ||
+                                              (corps[0] == '\xFE' && corps[1] == '\xFF'));
+        if (bomUtf16)
+            encodage = pugi::encoding_auto;
+        else if (enc.empty() || enc == "utf-8" || enc == "utf8")
+            encodage = pugi::encoding_utf8;
+        else if (enc == "iso-8859-1" || enc == "iso_8859-1" || enc == "latin1" || enc == "l1" ||
+                 enc == "iso-ir-100" || enc == "us-ascii" || enc == "ascii")
+            encodage = pugi::encoding_latin1;
+        else if (enc == "windows-1252" || enc == "cp1252") {
+            converti = platform::windows1252ToUtf8(corps);
+            corps = converti;
+        } else
+            FauteClient("Encodage non pris en charge : " + enc);
+        unsigned options = pugi::parse_default | pugi::parse_doctype;
+        pugi::xml_parse_result r = doc_.load_buffer(corps.data(), corps.size(), options, encodage);
+        if (!r)
+            FauteClient(Format("XML mal form\xE9 (%s) \xE0 l'octet %d",
+                               {r.description(), static_cast<long long>(r.offset)}));
+        for (pugi::xml_node n : doc_.children())
+            if (n.type() == pugi::node_doctype)
+                FauteClient("Une requ\xEAte SOAP ne peut pas contenir de DTD");
+    }
+
+    static pugi::xml_node PremierElement(pugi::xml_node n)
+    {
+        for (pugi::xml_node c : n.children())
+            if (c.type() == pugi::node_element)
+                return c;
+        return {};
+    }
+
+    void VerifierEntete(pugi::xml_node header)
+    {
+        for (pugi::xml_node h : header.children()) {
+            if (h.type() != pugi::node_element)
+                continue;
+            pugi::xml_attribute mu = AttributQualifie(
+                h, [](std::string_view u) { return u == NamespaceSoapEnveloppe; }, "mustUnderstand");
+            if (mu && SansBlancsXml(mu.value()) == "1")
+                throw EFauteSoap(CodeFauteSoap::MustUnderstand,
+                                 "En-t\xEAte SOAP non compris : " + std::string(Decouper(h.name()).Local));
+        }
+    }
+
+    pugi::xml_node Referencee(pugi::xml_node n, const std::string& contexte)
+    {
+        for (int profondeur = 0;; ++profondeur) {
+            pugi::xml_attribute href = n.attribute("href");
+            if (!href)
+                return n;
+            std::string_view ref = href.value();
+            if (ref.empty() || ref[0] != '#')
+                FauteClient("R\xE9" "f\xE9rence non prise en charge dans " + contexte + " : " + std::string(ref));
+            if (profondeur >= 16)
+                FauteClient("Cha\xEEne de r\xE9" "f\xE9rences trop longue dans " + contexte);
+            if (!idsIndexes_) {
+                idsIndexes_ = true;
+                struct Collecteur : pugi::xml_tree_walker {
+                    std::unordered_map<std::string, pugi::xml_node>* ids;
+                    bool for_each(pugi::xml_node& e) override
+                    {
+                        if (e.type() == pugi::node_element)
+                            if (pugi::xml_attribute id = e.attribute("id"))
+                                ids->emplace(id.value(), e);
+                        return true;
+                    }
+                } collecteur;
+                collecteur.ids = &ids_;
+                doc_.traverse(collecteur);
+            }
+            auto it = ids_.find(std::string(ref.substr(1)));
+            if (it == ids_.end())
+                FauteClient("R\xE9" "f\xE9rence introuvable dans " + contexte + " : " + std::string(ref));
+            n = it->second;
+        }
+    }
+
+    static bool EstNil(pugi::xml_node n)
+    {
+        pugi::xml_attribute nil = AttributQualifie(n, EstNamespaceXsi, "nil");
+        if (!nil)
+            nil = AttributQualifie(n, EstNamespaceXsi, "null");
+        if (!nil)
+            return false;
+        std::string_view v = SansBlancsXml(nil.value());
+        return v == "true" || v == "1";
+    }
+
+    static bool XsdCompatible(TypeScalaireSoap s, std::string_view local)
+    {
+        static const char* const entiers[] = {"unsignedInt", "unsignedShort", "unsignedByte", "unsignedLong",
+                                              "int", "long", "short", "byte", "integer",
+                                              "nonNegativeInteger", "positiveInteger"};
+        switch (s) {
+        case TypeScalaireSoap::Chaine:
+            return local == "string" || local == "normalizedString" || local == "token";
+        case TypeScalaireSoap::Booleen:
+            return local == "boolean";
+        case TypeScalaireSoap::Date:
+            return local == "date";
+        case TypeScalaireSoap::DateHeure:
+            return local == "dateTime";
+        case TypeScalaireSoap::Duree:
+            return local == "double" || local == "float" || local == "decimal";
+        case TypeScalaireSoap::PlacementSeances:
+            return local == "NMTOKEN" || local == "string" || local == "token";
+        default:
+            for (const char* e : entiers)
+                if (local == e)
+                    return true;
+            return false;
+        }
+    }
+
+    // Checks an xsi:type present on a value against the declared type.
+    static void VerifierTypeXsi(pugi::xml_node n, TypeSoap t, const std::string& contexte)
+    {
+        pugi::xml_attribute a = AttributQualifie(n, EstNamespaceXsi, "type");
+        if (!a)
+            return;
+        NomQualifie q = Decouper(SansBlancsXml(a.value()));
+        bool lie = false;
+        std::string_view uri = UriDuPrefixe(n, q.Prefixe, lie);
+        if (!lie && !q.Prefixe.empty())
+            FauteClient("Pr\xE9" "fixe non d\xE9" "clar\xE9 dans le type de " + contexte);
+        bool ok;
+        if (uri == NamespaceServiceSvcW)
+            ok = q.Local == NomXmlType(t);
+        else if (uri == NamespaceSoapEncodage)
+            ok = t.Tableau ? q.Local == "Array" : XsdCompatible(t.Scalaire, q.Local);
+        else if (EstNamespaceXsd(uri))
+            ok = !t.Tableau && XsdCompatible(t.Scalaire, q.Local);
+        else
+            ok = false;
+        if (!ok)
+            FauteClient("Type " + std::string(a.value()) + " incompatible avec " + NomXmlType(t) + " pour " +
+                        contexte);
+    }
+
+    ValeurSoap Decoder(pugi::xml_node n, TypeSoap t, const std::string& contexte)
+    {
+        n = Referencee(n, contexte);
+        if (EstNil(n))
+            return ValeurParDefaut(t);
+        VerifierTypeXsi(n, t, contexte);
+        if (!t.Tableau)
+            return DecoderScalaire(TexteSimple(n, contexte), t.Scalaire, contexte);
+
+        for (pugi::xml_node c : n.children())
+            if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && !SansBlancsXml(c.value()).empty())
+                FauteClient("Tableau attendu pour " + contexte);
+        ValeurSoap resultat = ValeurParDefaut(t);
+        size_t rang = 0;
+        for (pugi::xml_node c : n.children()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            std::string ctx = contexte + "[" + std::to_string(rang++) + "]";
+            ValeurSoap v = Decoder(c, Scalaire(t.Scalaire), ctx);
+            std::visit(
+                [&](auto& tableau) {
+                    using T = std::decay_t<decltype(tableau)>;
+                    if constexpr (std::is_same_v<T, std::vector<std::string>> ||
+                                  std::is_same_v<T, std::vector<bool>> ||
+                                  std::is_same_v<T, std::vector<uint32_t>> ||
+                                  std::is_same_v<T, std::vector<double>>)
+                        tableau.push_back(std::get<typename T::value_type>(v));
+                },
+                resultat);
+        }
+        return resultat;
+    }
+
+    static std::string TexteSimple(pugi::xml_node n, const std::string& contexte)
+    {
+        std::string t;
+        for (pugi::xml_node c : n.children()) {
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+                t += c.value();
+            else if (c.type() == pugi::node_element)
+                FauteClient("Valeur simple attendue pour " + contexte);
+        }
+        return t;
+    }
+
+    static uint64_t LireEntierNonSigne(std::string_view s, uint64_t maximum, const std::string& contexte)
+    {
+        s = SansBlancsXml(s);
+        if (!s.empty() && s[0] == '+')
+            s.remove_prefix(1);
+        if (s.empty() || s.size() > 20)
+            FauteClient("Entier attendu pour " + contexte);
+        uint64_t v = 0;
+        for (char c : s) {
+            if (c < '0' || c > '9')
+                FauteClient("Entier attendu pour " + contexte);
+            v = v * 10 + static_cast<uint64_t>(c - '0');
+            if (v > maximum)
+                FauteClient("Entier hors limites pour " + contexte);
+        }
+        return v;
+    }
+
+    static int LireChiffres(std::string_view s, size_t& p, size_t n, const std::string& contexte)
+    {
+        if (p + n > s.size())
+            FauteClient("Date mal form\xE9" "e pour " + contexte);
+        int v = 0;
+        for (size_t k = 0; k < n; ++k) {
+            char c = s[p + k];
+            if (c < '0' || c > '9')
+                FauteClient("Date mal form\xE9" "e pour " + contexte);
+            v = v * 10 + (c - '0');
+        }
+        p += n;
+        return v;
+    }
+
+    static void Attendre(std::string_view s, size_t& p, char c, const std::string& contexte)
+    {
+        if (p >= s.size() || s[p] != c)
+            FauteClient("Date mal form\xE9" "e pour " + contexte);
+        ++p;
+    }
+
+    // The time-zone designator is read and checked, then ignored: the value
+    // is kept as the wall-clock time written.
+    static void LireFuseau(std::string_view s, size_t& p, const std::string& contexte)
+    {
+        if (p == s.size())
+            return;
+        if (s[p] == 'Z')
+            ++p;
+        else if (s[p] == '+' || s[p] == '-') {
+            ++p;
+            LireChiffres(s, p, 2, contexte);
+            Attendre(s, p, ':', contexte);
+            LireChiffres(s, p, 2, contexte);
+        }
+        if (p != s.size())
+            FauteClient("Date mal form\xE9" "e pour " + contexte);
+    }
+
+    static double LireDate(std::string_view s, bool avecHeure, const std::string& contexte)
+    {
+        s = SansBlancsXml(s);
+        size_t p = 0;
+        int annee = LireChiffres(s, p, 4, contexte);
+        Attendre(s, p, '-', contexte);
+        int mois = LireChiffres(s, p, 2, contexte);
+        Attendre(s, p, '-', contexte);
+        int jour = LireChiffres(s, p, 2, contexte);
+        TDateTime d;
+        if (!TryEncodeDate(annee, mois, jour, d))
+            FauteClient("Date invalide pour " + contexte);
+        if (avecHeure) {
+            Attendre(s, p, 'T', contexte);
+            int h = LireChiffres(s, p, 2, contexte);
+            Attendre(s, p, ':', contexte);
+            int mi = LireChiffres(s, p, 2, contexte);
+            Attendre(s, p, ':', contexte);
+            int se = LireChiffres(s, p, 2, contexte);
+            int ms = 0;
+            if (p < s.size() && s[p] == '.') {
+                ++p;
+                int chiffres = 0;
+                while (p < s.size() && s[p] >= '0' && s[p] <= '9') {
+                    if (chiffres < 3)
+                        ms = ms * 10 + (s[p] - '0');
+                    ++chiffres;
+                    ++p;
+                }
+                if (chiffres == 0)
+                    FauteClient("Date mal form\xE9" "e pour " + contexte);
+                for (int k = chiffres; k < 3; ++k)
+                    ms *= 10;
+            }
+            if (h > 23 || mi > 59 || se > 59)
+                FauteClient("Heure invalide pour " + contexte);
+            d += EncodeTime(h, mi, se, ms);
+        }
+        LireFuseau(s, p, contexte);
+        return d;
+    }
+
+    static double LireReel(std::string_view s, const std::string& contexte)
+    {
+        s = SansBlancsXml(s);
+        if (s == "INF" || s == "+INF")
+            return HUGE_VAL;
+        if (s == "-INF")
+            return -HUGE_VAL;
+        if (s == "NaN")
+            return std::nan("");
+        // Lexical form of xsd:double: sign, digits, optional fraction and exponent.
+        size_t p = 0;
+        if (p < s.size() && (s[p] == '+' || s[p] == '-'))
+            ++p;
+        size_t chiffres = 0;
+        while (p < s.size() && s[p] >= '0' && s[p] <= '9')
+            ++p, ++chiffres;
+        if (p < s.size() && s[p] == '.') {
+            ++p;
+            while (p < s.size() && s[p] >= '0' && s[p] <= '9')
+                ++p, ++chiffres;
+        }
+        if (chiffres == 0)
+            FauteClient("Nombre attendu pour " + contexte);
+        if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+            ++p;
+            if (p < s.size() && (s[p] == '+' || s[p] == '-'))
+                ++p;
+            size_t e = 0;
+            while (p < s.size() && s[p] >= '0' && s[p] <= '9')
+                ++p, ++e;
+            if (e == 0)
+                FauteClient("Nombre attendu pour " + contexte);
+        }
+        if (p != s.size())
+            FauteClient("Nombre attendu pour " + contexte);
+        std::string_view v = s[0] == '+' ? s.substr(1) : s;
+        double d = 0;
+        auto r = std::from_chars(v.data(), v.data() + v.size(), d);
+        if (r.ec == std::errc::result_out_of_range)
+            return v[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        if (r.ec != std::errc())
+            FauteClient("Nombre attendu pour " + contexte);
+        return d;
+    }
+
+    static ValeurSoap DecoderScalaire(const std::string& texte, TypeScalaireSoap s, const std::string& contexte)
+    {
+        switch (s) {
+        case TypeScalaireSoap::Chaine:
+            return Utf8Vers1252(texte, contexte);
+        case TypeScalaireSoap::Booleen: {
+            std::string_view v = SansBlancsXml(texte);
+            if (v == "true" || v == "1")
+                return true;
+            if (v == "false" || v == "0")
+                return false;
+            FauteClient("Bool\xE9" "en attendu pour " + contexte);
+        }
+        case TypeScalaireSoap::Date:
+            return LireDate(texte, false, contexte);
+        case TypeScalaireSoap::DateHeure:
+            return LireDate(texte, true, contexte);
+        case TypeScalaireSoap::Duree:
+            return LireReel(texte, contexte);
+        case TypeScalaireSoap::Semaine:
+            return static_cast<uint32_t>(LireEntierNonSigne(texte, 65535, contexte));
+        case TypeScalaireSoap::PlacementSeances: {
+            std::string_view v = SansBlancsXml(texte);
+            for (uint32_t i = 0; i < 5; ++i)
+                if (v == NomsPlacementSeances[i])
+                    return i;
+            FauteClient("Valeur de TQzSvcWPlacementSeances inconnue pour " + contexte);
+        }
+        default:
+            return static_cast<uint32_t>(LireEntierNonSigne(texte, 0xFFFFFFFFu, contexte));
+        }
+    }
+
+    const TableOperationsSoap& table_;
+    pugi::xml_document doc_;
+    bool idsIndexes_ = false;
+    std::unordered_map<std::string, pugi::xml_node> ids_;
+};
+
+// ---------------------------------------------------------------------------
+// Writing
+
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>";
+
+std::string PrefixeType(TypeScalaireSoap s)
+{
+    return (EstTypeService(s) ? "NS2:" : "xsd:") + std::string(NomXmlScalaire(s));
+}
+
+std::string TexteReel(double d)
+{
+    if (std::isnan(d))
+        return "NaN";
+    if (std::isinf(d))
+        return d > 0 ? "INF" : "-INF";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
+}
+
+std::string TexteDate(double d, bool avecHeure)
+{
+    int a, m, j;
+    DecodeDate(d, a, m, j);
+    char buf[64];
+    if (!avecHeure) {
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", a, m, j);
+        return buf;
+    }
+    int h, mi, s, ms;
+    DecodeTime(d, h, mi, s, ms);
+    if (ms)
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", a, m, j, h, mi, s, ms);
+    else
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", a, m, j, h, mi, s);
+    return buf;
+}
+
+template <class T>
+std::string TexteScalaire(TypeScalaireSoap s, const T& v)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        return TexteXmlLatin1(v);
+    else if constexpr (std::is_same_v<T, bool>)
+        return v ? "true" : "false";
+    else if constexpr (std::is_same_v<T, double>) {
+        if (s == TypeScalaireSoap::Date || s == TypeScalaireSoap::DateHeure)
+            return TexteDate(v, s == TypeScalaireSoap::DateHeure);
+        return TexteReel(v);
+    } else {
+        if (s == TypeScalaireSoap::PlacementSeances) {
+            if (v > 4)
+                throw EConvertError("Valeur de TQzSvcWPlacementSeances hors limites");
+            return NomsPlacementSeances[v];
+        }
+        return std::to_string(v);
+    }
+}
+
+void EcrireElementScalaire(std::string& out, std::string_view nom, TypeScalaireSoap s, const std::string& texte,
+                           bool encodee)
+{
+    out += '<';
+    out += nom;
+    if (encodee) {
+        out += " xsi:type=\"";
+        out += PrefixeType(s);
+        out += '"';
+    }
+    out += '>';
+    out += texte;
+    out += "</";
+    out += nom;
+    out += '>';
+}
+
+template <class T>
+void EcrireTableau(std::string& out, std::string_view nom, TypeScalaireSoap s, const std::vector<T>& v, bool encodee)
+{
+    out += '<';
+    out += nom;
+    if (encodee) {
+        out += " xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"";
+        out += PrefixeType(s);
+        out += '[';
+        out += std::to_string(v.size());
+        out += "]\"";
+    }
+    out += '>';
+    for (const auto& e : v)
+        EcrireElementScalaire(out, "item", s, TexteScalaire(s, static_cast<T>(e)), encodee);
+    out += "</";
+    out += nom;
+    out += '>';
+}
+
+void EcrireValeur(std::string& out, std::string_view nom, TypeSoap t, const ValeurSoap& v, bool encodee)
+{
+    auto incompatible = [&]() {
+        throw EInvalidCast("R\xE9sultat d'un type autre que " + NomXmlType(t));
+    };
+    std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                incompatible();
+            else if constexpr (std::is_same_v<T, std::vector<std::string>> || std::is_same_v<T, std::vector<bool>> ||
+                               std::is_same_v<T, std::vector<uint32_t>> || std::is_same_v<T, std::vector<double>>) {
+                if (!t.Tableau || !(ValeurParDefaut(t).index() == v.index()))
+                    incompatible();
+                EcrireTableau(out, nom, t.Scalaire, x, encodee);
+            } else {
+                if (t.Tableau || !(ValeurParDefaut(t).index() == v.index()))
+                    incompatible();
+                EcrireElementScalaire(out, nom, t.Scalaire, TexteScalaire(t.Scalaire, x), encodee);
+            }
+        },
+        v);
+}
+
+const char* NomCodeFaute(CodeFauteSoap c)
+{
+    switch (c) {
+    case CodeFauteSoap::VersionMismatch:
+        return "SOAP-ENV:VersionMismatch";
+    case CodeFauteSoap::MustUnderstand:
+        return "SOAP-ENV:MustUnderstand";
+    case CodeFauteSoap::Client:
+        return "SOAP-ENV:Client";
+    default:
+        return "SOAP-ENV:Server";
+    }
+}
+
+void RemplacerTout(std::string& s, std::string_view quoi, std::string_view par)
+{
+    if (quoi.empty())
+        return;
+    std::string r;
+    size_t debut = 0;
+    for (size_t p; (p = s.find(quoi, debut)) != std::string::npos; debut = p + quoi.size()) {
+        r.append(s, debut, p - debut);
+        r += par;
+    }
+    if (debut == 0)
+        return;
+    r.append(s, debut, std::string::npos);
+    s = std::move(r);
+}
+
+} // namespace
+
+std::string TexteXmlLatin1(std::string_view texte, bool attribut)
+{
+    std::string out;
+    out.reserve(texte.size() + texte.size() / 8);
+    for (char c : texte) {
+        unsigned char b = static_cast<unsigned char>(c);
+        switch (c) {
+        case '&': out += "&amp;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
+        case '\r': out += "&#13;"; continue;
+        case '"':
+            out += attribut ? "&quot;" : "\"";
+            continue;
+        case '\n':
+            out += attribut ? "&#10;" : "\n";
+            continue;
+        case '\t':
+            out += attribut ? "&#9;" : "\t";
+            continue;
+        default:
+            break;
+        }
+        if (b < 0x20) {
+            // XML 1.0 cannot carry these control characters at all.
+            out += '?';
+        } else if (b >= 0x80 && b < 0xA0) {
+            char16_t u = platform::windows1252ToUnicode(b);
+            out += "&#" + std::to_string(static_cast<unsigned>(u)) + ";";
+        } else
+            out.push_back(c);
+    }
+    return out;
+}
+
+RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view action, std::string_view corps)
+{
+    LecteurRequete lecteur(table);
+    return lecteur.Lire(action, corps);
+}
+
+std::string EcrireReponseSoap(const TableOperationsSoap& table, const OperationSoap& op, const ValeurSoap& resultat,
+                              FormeMessagesSoap forme)
+{
+    const bool encodee = forme == FormeMessagesSoap::Encodee;
+    const PortSoap& port = table.PortDe(op);
+    std::string out;
+    out.reserve(512);
+    out += kDeclaration;
+    out += "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"";
+    out += NamespaceSoapEnveloppe;
+    out += "\" xmlns:xsd=\"";
+    out += NamespaceXsd;
+    out += "\" xmlns:xsi=\"";
+    out += NamespaceXsi;
+    out += "\" xmlns:SOAP-ENC=\"";
+    out += NamespaceSoapEncodage;
+    out += "\" xmlns:NS2=\"";
+    out += NamespaceServiceSvcW;
+    out += "\"><SOAP-ENV:Body><NS1:";
+    out += op.Nom;
+    out += "Response xmlns:NS1=\"";
+    out += TexteXmlLatin1(port.Namespace, true);
+    out += '"';
+    if (encodee) {
+        out += " SOAP-ENV:encodingStyle=\"";
+        out += NamespaceSoapEncodage;
+        out += '"';
+    }
+    out += '>';
+    if (op.AvecResultat)
+        EcrireValeur(out, "return", op.Resultat, resultat, encodee);
+    out += "</NS1:";
+    out += op.Nom;
+    out += "Response></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    return out;
+}
+
+std::string EcrireFauteSoap(CodeFauteSoap code, std::string_view message)
+{
+    std::string out;
+    out += kDeclaration;
+    out += "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"";
+    out += NamespaceSoapEnveloppe;
+    out += "\"><SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>";
+    out += NomCodeFaute(code);
+    out += "</faultcode><faultstring>";
+    out += TexteXmlLatin1(message);
+    out += "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    return out;
+}
+
+std::string InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std::string_view action,
+                         std::string_view corps)
+{
+    try {
+        RequeteSoap requete = LireRequeteSoap(table, action, corps);
+        const OperationSoap& op = *requete.Operation;
+        if (!op.Gestionnaire)
+            throw ERemotableException("Op\xE9ration non disponible : " + op.Nom);
+        ValeurSoap resultat = op.Gestionnaire(requete.Arguments);
+        return EcrireReponseSoap(table, op, resultat, forme);
+    } catch (const EFauteSoap& f) {
+        return EcrireFauteSoap(f.Code(), f.message());
+    } catch (const Exception& e) {
+        return EcrireFauteSoap(CodeFauteSoap::Server, e.message());
+    }
+}
+
+std::string SimplifierTypesReponse(std::string_view reponse)
+{
+    static const std::pair<const char*, const char*> kEtapes[] = {
+        {"NS2:TQzSvcWCleMatiereType", "xsd:unsignedInt"},
+        {"NS2:TQzSvcWCleMatiere", "xsd:unsignedInt"},
+        {"NS2:TQzSvcWCleModule", "xsd:unsignedInt"},
+        {"NS2:TQzSvcWCleCursus", "xsd:unsignedInt"},
+        {"NS2:TQzSvcWCleEnseignant", "xsd:unsignedInt"},
+        {"NS2:TQzSvcWCleDiplome", "xsd:unsignedInt"},
+        {"NS2:TQzSvcWClePartition", "xsd:unsignedInt"},
+        {"NS2:TQzSvcWCleTDOption", "xsd:unsignedInt"},
+        {"NS2:TQzSvcWCleEtudiant", "xsd:unsignedInt"},
+        {"NS2:TQzSvcWCleRegroupement", "xsd:unsignedInt"},
+        {"NS2:TQzSvcWCleSalle", "xsd:unsignedInt"},
+        {"NS2:TQzSvcWCleCours", "xsd:unsignedInt"},
+        {"NS2:TQzSvcWCleFamille", "xsd:unsignedInt"},
+        {"NS2:TQzSvcWCleRubrique", "xsd:unsignedInt"},
+        {"NS2:TQzSvcWPlacementSeances", "xsd:NMTOKEN"},
+        {"NS2:TQzSvcWDuree", "xsd:double"},
+        {"NS2:TQzSvcWSemaine", "xsd:unsignedShort"},
+    };
+    std::string r(reponse);
+    RemplacerTout(r, " xmlns:NS2=\"" + std::string(NamespaceServiceSvcW) + "\"", "");
+    for (const auto& [quoi, par] : kEtapes)
+        RemplacerTout(r, quoi, par);
+    return r;
+}

@@ -1,0 +1,78 @@
+// The SOAP 1.1 run time of the web service: request envelope reader, answer
+// and fault writer, the invoker that runs one request through the table of
+// operations, and the rewrite of answers to plain XML Schema types.
+//
+// Requests are read in the encoding their XML declaration names (UTF-8 when
+// none; ISO-8859-1, US-ASCII and Windows-1252 also), RPC style, encoded or
+// literal: the operation is the Body's first element, matched by its
+// namespace URI (the port namespace) and local name, never by prefix; the
+// parameters are its child elements matched by local name and decoded by
+// their declared types, with or without xsi:type; SOAP-ENC arrays and
+// href/id multi-references are followed. Texts become Windows-1252; a
+// character that Windows-1252 cannot hold is refused with a fault.
+//
+// Answers are written in ISO-8859-1: characters of Windows-1252 that
+// Latin-1 lacks go out as numeric character references ("&#8364;"), CR as
+// "&#13;" so that CR LF survives. The service namespace is declared with the
+// prefix "NS2" and the program's types are written "NS2:TQzSvcW..."; an
+// array is typed "SOAP-ENC:Array" with its element type in
+// SOAP-ENC:arrayType, never "NS2:ArrayOf...", so that the rewrite to plain
+// types leaves no undeclared prefix. No multi-reference is ever written.
+#pragma once
+
+#include "runtime/SysUtils.h"
+#include "webservice/TypesSoap.h"
+
+#include <string>
+#include <string_view>
+
+// The exception a service operation raises to refuse a call; its message
+// (Windows-1252) becomes the fault string.
+QZ_DECLARE_EXCEPTION(ERemotableException, Exception)
+
+enum class CodeFauteSoap { VersionMismatch, MustUnderstand, Client, Server };
+
+// A fault raised by the run time itself while reading a request.
+class EFauteSoap : public Exception {
+public:
+    EFauteSoap(CodeFauteSoap code, std::string message) : Exception(std::move(message)), code_(code) {}
+    CodeFauteSoap Code() const { return code_; }
+
+private:
+    CodeFauteSoap code_;
+};
+
+enum class FormeMessagesSoap { Encodee, Litterale };
+
+struct RequeteSoap {
+    const OperationSoap* Operation = nullptr; // points into the table
+    ArgumentsSoap Arguments;                  // one per parameter, in parameter order
+};
+
+// Reads one request envelope. `action` is the SOAPAction header value
+// without its quotes; when not empty it must be the operation's action.
+// Raises EFauteSoap on any fault of the request.
+RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view action, std::string_view corps);
+
+// The answer envelope of an operation with its result (ignored when the
+// operation has none).
+std::string EcrireReponseSoap(const TableOperationsSoap& table, const OperationSoap& op, const ValeurSoap& resultat,
+                              FormeMessagesSoap forme);
+
+// A fault envelope; `message` is Windows-1252 text, escaped here.
+std::string EcrireFauteSoap(CodeFauteSoap code, std::string_view message);
+
+// Runs one request: read, call the handler, write the answer. Faults of
+// the request and exceptions derived from Exception raised by the handler
+// become fault envelopes; any other exception passes on.
+std::string InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std::string_view action,
+                         std::string_view corps);
+
+// The rewrite of an answer to plain XML Schema types: the NS2 declaration
+// removed, then every "NS2:TQzSvcW..." type name replaced by its XML Schema
+// type, in a fixed order (the longer key name before its prefix).
+std::string SimplifierTypesReponse(std::string_view reponse);
+
+// Windows-1252 text escaped for XML content (or an attribute value) and
+// made ISO-8859-1 safe as described above.
+std::string TexteXmlLatin1(std::string_view texte1252, bool attribut = false);
