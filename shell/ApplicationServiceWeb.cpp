@@ -1,0 +1,240 @@
+#include "shell/ApplicationServiceWeb.h"
+
+#include "shell/Registre.h"
+#include "shell/TextesShell.h"
+#include "ui/Dialogue.h"
+#include "ui/Journal.h"
+#include "ui/Patience.h"
+
+#include <stdexcept>
+
+QZ_DEFINIR_CLASSE_FABRIQUE(TApplicationServiceWeb, TApplicationOstral, new TApplicationServiceWeb())
+
+namespace {
+
+bool estInterrupteurService(const std::string& a)
+{
+    return a.size() == 4 && (a[0] == '-' || a[0] == '/') && UpperCase(a.substr(1)) == "SVC";
+}
+
+} // namespace
+
+void InitialiserVersion(TypeVersion& version)
+{
+    version.Nom = "QUARZEL";
+    version.Parties = {6, 0, 7, 2};
+}
+
+TApplicationServiceWeb* ApplicationServiceWebCourante()
+{
+    auto* application = dynamic_cast<TApplicationServiceWeb*>(GetApplicationOstral());
+    if (!application)
+        throw EInvalidCast("Transtypage incorrect");
+    return application;
+}
+
+TApplicationServiceWeb::TApplicationServiceWeb() = default;
+
+TApplicationServiceWeb::~TApplicationServiceWeb() { LibererFiches(); }
+
+std::vector<std::string> TApplicationServiceWeb::ParametresPositionnels(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> r;
+    for (const std::string& a : arguments)
+        if (!estInterrupteurService(a) && a.rfind("--", 0) != 0)
+            r.push_back(a);
+    return r;
+}
+
+std::string TApplicationServiceWeb::NomPlanningLigneCommande() const
+{
+    const auto p = ParametresPositionnels(Arguments());
+    return p.empty() ? std::string() : p.front().substr(0, 32);
+}
+
+bool TApplicationServiceWeb::PlanningPourServiceNT() const
+{
+    return netClient_ && netClient_->NumeroPlanning() != 0;
+}
+
+std::string TApplicationServiceWeb::NomServiceNT() const
+{
+    if (PlanningPourServiceNT())
+        return Format("SVCWEBQZ%d%dService%d", {6, 0, netClient_->NumeroPlanning()});
+    return Format("SVCWEBQZ%d%dService", {6, 0});
+}
+
+std::string TApplicationServiceWeb::NomAfficheServiceNT() const
+{
+    if (PlanningPourServiceNT()) {
+        std::string nom = NomPlanningLigneCommande();
+        if (nom.empty())
+            nom = std::to_string(netClient_->NumeroPlanning());
+        return Format("Vozevod Are QZ%d%d %s", {6, 0, nom});
+    }
+    return Format("Vozevod Are QZ%d%d", {6, 0});
+}
+
+std::string TApplicationServiceWeb::DescriptionServiceNT() const
+{
+    return TexteCle("ApplicationServiceWebServiceDescription");
+}
+
+std::string TApplicationServiceWeb::ParametresServiceNT() const
+{
+    if (!PlanningPourServiceNT())
+        return {};
+    std::string nom = NomPlanningLigneCommande();
+    if (nom.empty())
+        nom = std::to_string(netClient_->NumeroPlanning());
+    return " \"" + nom + "\"";
+}
+
+void TApplicationServiceWeb::DefinirService()
+{
+    SetNomService(NomServiceNT());
+    SetLibelleService(NomAfficheServiceNT());
+    SetDescriptionService(DescriptionServiceNT());
+    SetParametresService(ParametresServiceNT());
+    // The login goes to the service's credential file, never to its
+    // command line.
+    if (ServiceNT()) {
+        if (PlanningPourServiceNT() && !session_.CodeUtilisateur.empty())
+            ServiceNT()->CredentielService =
+                FormaterIdentifiants(TIdentifiants{session_.CodeUtilisateur, session_.MotDePasse}) + "\n";
+        else
+            ServiceNT()->CredentielService.clear();
+    }
+}
+
+void TApplicationServiceWeb::Initialize()
+{
+    TApplicationOstral::Initialize();
+    if (ProfondeurInitialisation() != 1)
+        return;
+    try {
+        for (const std::string& a : Arguments())
+            if (a == "--verbose")
+                DefinirJournalDetaille(true);
+        TitreApplicationMessages = "QUARZEL";
+        InitialiserRegistre(InitialiserVersion, 10);
+        const std::string planning = NomPlanningLigneCommande();
+        Journaliser(NiveauJournal::Information,
+                    std::string("QUARZEL 6.0.7.2 - service web : d\xE9marrage") + (EstService() ? " (service)" : "")
+                        + (planning.empty() ? std::string() : ", planning " + planning) + ".");
+        if (EstService() && planning.empty()) {
+            CodeSortie = CodeSortieConfiguration;
+            throw Exception("le service attend le nom du planning en premier paramètre");
+        }
+        if (!verrou_.Prendre(planning))
+            throw Exception("Application d\xE9j\xE0 lanc\xE9" "e (verrou " + TVerrouInstance::Chemin(planning) + ")");
+        ExecuterAvecPatience(TexteCle("SupFichierChargementEnCours"), [this] { CreerFiches(); });
+        if (EstService())
+            lireIdentifiantsService();
+        GestionnaireInactivite = [this](TObject*, bool& termine) {
+            if (pilote_)
+                pilote_->TraiterInactivite(termine);
+        };
+    } catch (const std::exception& e) {
+        if (CodeSortie == 0)
+            CodeSortie = 1;
+        Journaliser(NiveauJournal::Erreur, std::string("D\xE9marrage impossible : ") + e.what());
+        throw;
+    }
+}
+
+void TApplicationServiceWeb::lireIdentifiantsService()
+{
+    TIdentifiants identifiants;
+    const std::string chemin = CheminIdentifiantsService();
+    switch (LireFichierIdentifiants(chemin, identifiants)) {
+    case ResultatLectureIdentifiants::Lu:
+        break;
+    case ResultatLectureIdentifiants::TropOuvert:
+        CodeSortie = CodeSortieConfiguration;
+        throw Exception("le fichier d'identifiants " + chemin
+                        + " est lisible par d'autres utilisateurs ; il doit n'\xEAtre lisible que par le service");
+    case ResultatLectureIdentifiants::Illisible:
+        CodeSortie = CodeSortieConfiguration;
+        throw Exception("le fichier d'identifiants " + chemin + " ne peut pas \xEAtre lu");
+    case ResultatLectureIdentifiants::Absent: {
+        // The former form: the enciphered second parameter.
+        const auto p = ParametresPositionnels(Arguments());
+        if (p.size() > 1)
+            identifiants = DechiffrerIdentifiantsLigneDeCommande(p[1]);
+        break;
+    }
+    }
+    if (identifiants.Vide()) {
+        CodeSortie = CodeSortieConfiguration;
+        throw Exception("aucun identifiant pour le serveur de donn\xE9" "es : le service attend le fichier "
+                        "$CREDENTIALS_DIRECTORY/login (LoadCredential=login:...)");
+    }
+    session_.CodeUtilisateur = identifiants.CodeUtilisateur;
+    session_.MotDePasse = identifiants.MotDePasse;
+    identifiants.Effacer();
+}
+
+void TApplicationServiceWeb::CreerFiches()
+{
+    if (!Composants)
+        throw Exception("les composants du programme ne sont pas fournis");
+    const std::string planning = NomPlanningLigneCommande();
+    DefinirSessionCourante(&session_);
+    session_.TracerEtat = [](const std::string& ligne) { Journaliser(NiveauJournal::Detail, "Etat : " + ligne); };
+    serviceWeb_ = Composants->CreerServiceWeb(session_, planning);
+    base_ = Composants->CreerBase();
+    client_ = Composants->CreerClientDonnees();
+    if (!serviceWeb_ || !base_ || !client_)
+        throw Exception("un module du programme n'a pas pu \xEAtre cr\xE9\xE9");
+    netClient_ = std::make_unique<TFicheNetClient>(session_, *client_, *base_, *serviceWeb_, registres_);
+    netClient_->ModeService = EstService();
+    Composants->Lier(*netClient_, *client_);
+    pilote_ = std::make_unique<TPiloteEtatClient>(session_, *netClient_, *serviceWeb_);
+    pilote_->DefinirService = [this] { DefinirService(); };
+    if (EstService()) {
+        reconnexion_ = std::make_unique<TReconnexion>(session_, *netClient_);
+        reconnexion_->Arreter = [this](int code, const std::string& raison) { arreter(code, raison); };
+    }
+    // The session starts the road (the windowed program's main window does
+    // it when it is created).
+    session_.SetEtatClient(DeconnecteDuControleur);
+}
+
+void TApplicationServiceWeb::LibererFiches()
+{
+    reconnexion_.reset();
+    pilote_.reset();
+    if (Composants && netClient_)
+        Composants->Delier();
+    if (netClient_) {
+        netClient_->EnregistrerParametresConnexion();
+        netClient_.reset();
+    }
+    client_.reset();
+    base_.reset();
+    serviceWeb_.reset();
+    session_.SurChangementEtat = nullptr;
+    session_.SurIdentifiantsHttp = nullptr;
+    if (SessionCourante() == &session_)
+        DefinirSessionCourante(nullptr);
+}
+
+void TApplicationServiceWeb::Finalize()
+{
+    if (ProfondeurInitialisation() == 1) {
+        GestionnaireInactivite = nullptr;
+        LibererFiches();
+        verrou_.Relacher();
+        LibererRegistre();
+        Journaliser(NiveauJournal::Information, "Service web arr\xEAt\xE9.");
+    }
+    TApplicationOstral::Finalize();
+}
+
+void TApplicationServiceWeb::arreter(int code, const std::string& raison)
+{
+    CodeSortie = code;
+    Journaliser(NiveauJournal::Erreur, raison);
+    Terminer();
+}

@@ -1,0 +1,110 @@
+// TApplicationServiceWeb: the web-service program's application object. It
+// names the service after the planning, refuses a second instance for the
+// same planning, creates the program's modules in a fixed order (web
+// service, globals and base, data client, then the session that starts in
+// state 2), takes the service's login from its credential file, installs
+// the client-state driver as the idle handler and frees everything in
+// reverse order at the end, even after a partial start-up.
+//
+// Command line: [planning name] [former enciphered login] [-svc]
+// [--verbose]. With -svc (any case, after "-" or "/") it runs as a service,
+// headless: every message goes to the log, a refused login or a refusal of
+// the server ends the program with the configuration status, a lost
+// connection is retried with a growing delay.
+//
+// Start-up failures are logged and end the program with a non-zero status
+// (CodeSortie).
+//
+// Main thread only.
+#pragma once
+
+#include "runtime/ApplicationOstral.h"
+#include "runtime/VCLRegis.h"
+#include "runtime/Version.h"
+#include "shell/Identifiants.h"
+#include "shell/InstanceUnique.h"
+#include "shell/NetClient.h"
+#include "shell/PiloteEtatClient.h"
+#include "shell/Reconnexion.h"
+#include "shell/SessionClient.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the program plugs into the application: the real web-service
+// module, base and data client (tests plug fakes).
+class IComposantsServiceWeb {
+public:
+    virtual ~IComposantsServiceWeb() = default;
+    // In this order; each result is owned by the application and freed in
+    // reverse order. The session is the program's; nomPlanning is the
+    // planning named on the command line.
+    virtual std::unique_ptr<IServiceWebPilote> CreerServiceWeb(TSessionClient& session,
+                                                               const std::string& nomPlanning) = 0;
+    virtual std::unique_ptr<IBaseServiceWeb> CreerBase() = 0;
+    virtual std::unique_ptr<IClientDonneesNet> CreerClientDonnees() = 0;
+    // Binds the data client's events to the module's handlers.
+    virtual void Lier(TFicheNetClient& module, IClientDonneesNet& client) = 0;
+    // Called by LibererFiches before anything is freed.
+    virtual void Delier() {}
+};
+
+// Fills the product's version record: "QUARZEL", 6.0.7.2.
+void InitialiserVersion(TypeVersion& version);
+
+class TApplicationServiceWeb : public TApplicationOstral {
+    QZ_CLASSE(TApplicationServiceWeb)
+    TApplicationServiceWeb();
+    ~TApplicationServiceWeb() override;
+
+    // Must be set before Run (main, tests).
+    std::unique_ptr<IComposantsServiceWeb> Composants;
+
+    // 0 after a normal end; 1 after a failed start-up; CodeSortieConfiguration
+    // when the service stopped on a refusal it cannot cure.
+    int CodeSortie = 0;
+
+    void DefinirService() override;
+    void Initialize() override;
+    void Finalize() override;
+
+    void CreerFiches();
+    void LibererFiches();
+
+    // Service names and parameters (the planning once connected).
+    bool PlanningPourServiceNT() const;
+    std::string NomServiceNT() const;
+    std::string NomAfficheServiceNT() const;
+    std::string DescriptionServiceNT() const;
+    // The planning name in double quotes (with a planning), after a blank.
+    // The login is not part of it: it goes to the service's credential file.
+    std::string ParametresServiceNT() const;
+
+    // The planning named on the command line, and the parameters that are
+    // neither switches nor options.
+    std::string NomPlanningLigneCommande() const;
+    static std::vector<std::string> ParametresPositionnels(const std::vector<std::string>& arguments);
+
+    TSessionClient& Session() { return session_; }
+    TFicheNetClient* NetClient() const { return netClient_.get(); }
+    TPiloteEtatClient* Pilote() const { return pilote_.get(); }
+    TReconnexion* Reconnexion() const { return reconnexion_.get(); }
+
+private:
+    void lireIdentifiantsService();
+    void arreter(int code, const std::string& raison);
+
+    TSessionClient session_;
+    TRegistre registres_;
+    TVerrouInstance verrou_;
+    std::unique_ptr<IServiceWebPilote> serviceWeb_;
+    std::unique_ptr<IBaseServiceWeb> base_;
+    std::unique_ptr<IClientDonneesNet> client_;
+    std::unique_ptr<TFicheNetClient> netClient_;
+    std::unique_ptr<TPiloteEtatClient> pilote_;
+    std::unique_ptr<TReconnexion> reconnexion_;
+};
+
+TApplicationServiceWeb* ApplicationServiceWebCourante();

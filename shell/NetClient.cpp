@@ -1,0 +1,271 @@
+#include "shell/NetClient.h"
+
+#include "runtime/VCLRegis.h"
+#include "shell/TextesShell.h"
+#include "ui/Dialogue.h"
+#include "ui/Fenetres.h"
+#include "ui/Journal.h"
+#include "ui/Patience.h"
+
+#include <exception>
+
+namespace {
+
+std::string texteVersion(const TypeVersion& v)
+{
+    return Format("%s %u.%u.%u.%u", {v.Nom, v.Parties[0], v.Parties[1], v.Parties[2], v.Parties[3]});
+}
+
+// Formats a text from the dictionary; a translation whose placeholders do
+// not fit the arguments falls back to the text and its arguments side by
+// side rather than losing the message.
+std::string formater(const std::string& motif, std::initializer_list<FormatArg> args)
+{
+    try {
+        return Format(motif, args);
+    } catch (const std::exception&) {
+        return motif;
+    }
+}
+
+} // namespace
+
+TFicheNetClient::TFicheNetClient(TSessionClient& session, IClientDonneesNet& client, IBaseServiceWeb& base,
+                                 IServiceWebPilote& serviceWeb, TRegistre& registres)
+    : session_(session), client_(client), base_(base), serviceWeb_(serviceWeb), registres_(registres)
+{
+    registres_.Racine = RacineRegistresNetClient;
+    ChargerParametresConnexion();
+}
+
+void TFicheNetClient::ChargerParametresConnexion()
+{
+    ::ChargerParametresConnexion(registres_, Parametres);
+    client_.DefinirParametres(Parametres);
+}
+
+void TFicheNetClient::EnregistrerParametresConnexion() { ::EnregistrerParametresConnexion(registres_, Parametres); }
+
+void TFicheNetClient::ActiverTcp()
+{
+    client_.DefinirParametres(Parametres);
+    Journaliser(NiveauJournal::Information,
+                "Connexion au serveur de donn\xE9" "es " + Parametres.AdresseIpServeur + ":" + Parametres.PortTcpServeur);
+    client_.ActiverTcp();
+}
+
+void TFicheNetClient::ClientDonneesSurConnexionServeur() { session_.SetEtatClient(ConnecteAuServeur); }
+
+void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
+{
+    Journaliser(NiveauJournal::Avertissement, "D\xE9" "connect\xE9 du serveur de donn\xE9" "es.");
+    session_.SetEtatClient(SuspendreRechercheControleur);
+    FermerBase(true);
+    session_.NumeroPlanningCourant = 0;
+    session_.BaseRecue = false;
+    serviceWeb_.ArreterServeurHttp();
+}
+
+void TFicheNetClient::ClientDonneesSurReceptionHostServeur(std::int32_t numeroPlanning, const std::string& nomHost)
+{
+    if (numeroPlanning != 0) {
+        Journaliser(NiveauJournal::Information,
+                    Format("Serveur pr\xEAt, planning %d (%s).", {numeroPlanning, nomHost}));
+        session_.SetEtatClient(ConnexionServeurPrete);
+        return;
+    }
+    session_.SetEtatClient(SuspendreRechercheControleur);
+    const std::string texte =
+        formater(TexteCle("VclCommTcpErreurReseauFormat"),
+                 {TexteCle("VclCommTcpErreurConnexion"), Parametres.AdresseIpServeur})
+        + "\r\n" + TexteCle("EcrNetClientVerifierParametresConnexion");
+    AfficherMessageAvecDelai(texte, TexteCle("EcrNetClientParametresConnexionIncorrects"), 10000, GMInformation,
+                             MDBOk, 0, true);
+    client_.Desactiver();
+}
+
+bool TFicheNetClient::ClientDonneesVerifierVersionServeur(const TypeVersion& versionServeur)
+{
+    if (VersionIdentiqueA(versionServeur, 6, 0, 7, 2, 3))
+        return true;
+    blocage_ = CauseBlocage::Version;
+    TypeVersion attendue{"QUARZEL", {6, 0, 7, 2}};
+    const std::string texte =
+        formater(TexteCle("EcrNetClientVersionServeurIncompatibleFormat"), {texteVersion(attendue), texteVersion(attendue)})
+        + " (serveur : " + texteVersion(versionServeur) + ")";
+    AfficherMessageAvecDelai(texte, TexteCle("EcrNetClientConnexionImpossibleTitre"), 5000, GMInformation, MDBOk, 0,
+                             true);
+    return false;
+}
+
+void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
+{
+    const std::string titre = TexteCle("EcrNetClientAccesBaseImpossible");
+    switch (resultat) {
+    case 0: // LoginOk
+        break;
+    case 1: // UtilisateurDejaLogue
+        AfficherMessageAvecDelai(TexteCle("EcrNetClientLoginDejaLogue"), std::string(), 10000, GMStandard, MDBOk, 0, true);
+        break;
+    case 3: // MotDePasseIncorrect
+    case 4: // LoginInconnu
+        AfficherMessageAvecDelai(TexteCle("QzServeurPrincipalNouveauLoginIncorrect"), titre, 10000, GMStandard, MDBOk,
+                                 0, true);
+        if (ModeService)
+            AfficherMessageAvecDelai(TexteCle("EcrNetClientServiceLoginIncorrect"), titre, 10000, GMStandard, MDBOk, 0,
+                                     true);
+        break;
+    case 5: // GroupeInconnu
+        AfficherMessageAvecDelai(formater(TexteCle("EcrLicencesGroupeInconnu1"),
+                                          {session_.CodeUtilisateurCourant, std::to_string(session_.NumeroPlanningCourant)})
+                                     + "\r\n" + TexteCle("EcrLicencesGroupeInconnu2"),
+                                 titre, 10000, GMStandard, MDBOk, 0, true);
+        break;
+    case 7: // ConnexionInternetInterdite
+        AfficherMessageAvecDelai(TexteCle("EcrLicencesConnexionInternetInterdite"), std::string(), 10000, GMStandard,
+                                 MDBOk, 0, true);
+        break;
+    case 8: // ConnexionRefusee
+        AfficherMessageAvecDelai(TexteCle("EcrLicencesConnexionRefusee"), std::string(), 10000, GMStandard, MDBOk, 0,
+                                 true);
+        break;
+    default:
+        break;
+    }
+    if (resultat == 0) {
+        Journaliser(NiveauJournal::Information, "Connect\xE9 en tant que " + session_.CodeUtilisateurCourant + ".");
+        session_.SetUtilisateurConnecte(session_.CodeUtilisateur);
+        session_.SetEtatClient(session_.BaseRecue ? BaseChargee : Logue);
+        return;
+    }
+    Journaliser(NiveauJournal::Erreur, Format("Connexion refus\xE9" "e par le serveur de donn\xE9" "es (r\xE9sultat %d).",
+                                              {static_cast<int>(resultat)}));
+    session_.NumeroPlanningCourant = 0;
+    // Nobody is logged in any more: the web service stops answering.
+    serviceWeb_.ArreterServeurHttp();
+    session_.SetEtatClient(EnCoursDeSaisieDuLogin);
+}
+
+void TFicheNetClient::ClientDonneesDeconnexionApplicatif(std::uint8_t cause, double parametre)
+{
+    TerminerSaisie(false);
+    FermerBase(true);
+    session_.NumeroPlanningCourant = 0;
+    session_.BaseRecue = false;
+    FermerAutresFenetres(nullptr);
+    switch (cause) {
+    case 2: // MDA_DeconnexionParAdministrateur
+    case 3: // MDA_ArretFonctionServeur
+        MessageDeconnexion = TexteCle("EcrNetClientConnexionInterrompue");
+        break;
+    case 5: // MDA_AdresseIpInterdite
+        if (Maintenant() >= FinBlacklistage) {
+            MessageDeconnexion = TexteCle("EcrNetClientAdresseIpNonAutoriseeSurServeur");
+            TitreDeconnexion = TexteCle("EcrNetClientAdresseIpNonAutoriseeSurServeurTitre");
+            blocage_ = CauseBlocage::Adresse;
+        } else {
+            MessageDeconnexion = TexteCle("EcrNetClientBlacklistageSurServeur");
+            TitreDeconnexion = TexteCle("EcrNetClientBlacklistageSurServeurTitre");
+            blocage_ = CauseBlocage::AdresseTemporaire;
+        }
+        break;
+    case 6: // MDA_AdresseIpInterditeACeTypeDeClient
+        MessageDeconnexion = formater(TexteCle("EcrNetClientAdresseIpNonAutoriseeFormat"),
+                                      {TexteCle("EcrNetClientAdresseIpNonAutoriseeLeRelais")});
+        blocage_ = CauseBlocage::Adresse;
+        break;
+    case 7: // MDA_AdresseIpBlacklistee
+        MessageDeconnexion = TexteCle("EcrNetClientBlacklistageSurServeur");
+        TitreDeconnexion = TexteCle("EcrNetClientBlacklistageSurServeurTitre");
+        blocage_ = CauseBlocage::AdresseTemporaire;
+        FinBlacklistage = Maintenant() + parametre;
+        break;
+    default:
+        return;
+    }
+    Journaliser(NiveauJournal::Avertissement, "Le serveur de donn\xE9" "es ferme la connexion : " + MessageDeconnexion);
+}
+
+void TFicheNetClient::ClientDonneesSurErreurSocketTcp(int genreErreur)
+{
+    const char* cle = "VclCommTcpErreurInconnue";
+    switch (genreErreur) {
+    case 0: cle = "VclCommTcpErreurGenerale"; break;
+    case 1: cle = "VclCommTcpErreurEnvoi"; break;
+    case 2: cle = "VclCommTcpErreurLecture"; break;
+    case 3:
+        cle = "VclCommTcpErreurConnexion";
+        blocage_ = CauseBlocage::ConnexionImpossible;
+        break;
+    case 4: cle = "VclCommTcpErreurFermetureConnexion"; break;
+    case 5: cle = "VclCommTcpErreurAcceptationConnexion"; break;
+    default: break;
+    }
+    const std::string texte = formater(TexteCle("VclCommTcpErreurReseauFormat"), {TexteCle(cle), Parametres.AdresseIpServeur})
+                              + "\r\n" + TexteCle("VclCommTcpVerifierParametresReseau");
+    AfficherMessageAvecDelai(texte, std::string(), 25000, GMStandard, MDBOk, 0, true);
+}
+
+bool TFicheNetClient::ClientDonneesSurLireStream(Stream& flux, std::uint8_t genre)
+{
+    try {
+        if (genre == GenreStreamBase) {
+            FermerBase(true);
+            session_.BaseRecue = true;
+            AvancerProgression(TexteCle("EcranSupLectureDeLaBase"), 0, 100, true);
+            base_.LireBase(flux);
+            TerminerProgression();
+            base_.InitialiserColonnes();
+            base_.SetModificationsAcceptees(true);
+            Journaliser(NiveauJournal::Information, "Base re\xE7ue.");
+            client_.DemanderStream(GenreStreamInfosUtilisateur);
+        } else if (genre == GenreStreamInfosUtilisateur) {
+            base_.LireInfosUtilisateur(flux);
+            base_.VerifierPlacementsApresChargement();
+            base_.CalculerTauxOccupation();
+            TerminerProgression();
+            base_.SetChargee(true, base_.NomFichierBase());
+            Journaliser(NiveauJournal::Information, "Base charg\xE9" "e : " + base_.NomFichierBase() + ".");
+            session_.SetEtatClient(BaseChargee);
+        }
+    } catch (const std::exception& e) {
+        // A damaged stream: nothing half-read stays published; the
+        // connection starts again.
+        TerminerProgression();
+        Journaliser(NiveauJournal::Erreur, std::string("Base re\xE7ue illisible : ") + e.what());
+        FermerBase(false);
+        base_.LibererTables();
+        base_.SetModificationsAcceptees(false);
+        session_.BaseRecue = false;
+        client_.Desactiver();
+    }
+    return true;
+}
+
+void TFicheNetClient::ClientDonneesSurReceptionMessage(const std::string& texte)
+{
+    AfficherMessage(true, texte, TexteCle("VclCommIpMessageDuServeur"), GMStandard, MDBOk, nullptr, 0, 0, 0, true);
+}
+
+void TFicheNetClient::FermerBase(bool deconnecter)
+{
+    if (base_.Chargee()) {
+        base_.SetChargee(false, base_.NomFichierBase());
+        base_.ParametresNonModifies();
+        if (deconnecter && client_.TcpActif() && client_.HorsModeExclusif())
+            client_.SignalerFermetureBase();
+        base_.LibererTables();
+        base_.SetModificationsAcceptees(false);
+        base_.SignalerBaseFermee();
+    }
+    base_.ReinitialiserOuverture();
+}
+
+void TFicheNetClient::AfficherMessageDeconnexion()
+{
+    if (MessageDeconnexion.empty())
+        return;
+    AfficherMessage(true, MessageDeconnexion, TitreDeconnexion, GMStandard, MDBOk, nullptr, 0, 0, 0, true);
+    MessageDeconnexion.clear();
+    TitreDeconnexion.clear();
+}

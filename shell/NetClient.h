@@ -1,0 +1,144 @@
+// TFicheNetClient: the module through which the program talks to its data
+// server. It configures the data client, answers the data client's events
+// (connection, host answer, version check, login answer, disconnections and
+// their causes, socket errors, the base and user-information streams,
+// messages from the server) and turns them into client states of the
+// session; the state driver (shell/PiloteEtatClient.h) takes it from there.
+// It also closes the base (FermerBase) when the connection drops or a new
+// base arrives.
+//
+// The data client, the timetable base and the web service are reached
+// through the small interfaces below; shell/ (the program's start-up) binds
+// them to the real components.
+//
+// Messages go through the message service (ui/Dialogue.h): without a
+// display they are logged. Main thread only; handlers never let an
+// exception out.
+#pragma once
+
+#include "runtime/Stream.h"
+#include "runtime/SysUtils.h"
+#include "runtime/Version.h"
+#include "shell/ParametresConnexion.h"
+#include "shell/PiloteEtatClient.h"
+#include "shell/SessionClient.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Kinds of streams.
+constexpr std::uint8_t GenreStreamBase = 0;
+constexpr std::uint8_t GenreStreamInfosUtilisateur = 1;
+
+// The data client as this module uses it.
+class IClientDonneesNet {
+public:
+    virtual ~IClientDonneesNet() = default;
+    // Address and ports for the next activation.
+    virtual void DefinirParametres(const TParametresConnexion& p) = 0;
+    virtual void ActiverTcp() = 0;
+    // Deactivates UDP and TCP.
+    virtual void Desactiver() = 0;
+    virtual bool TcpActif() = 0;
+    virtual bool HorsModeExclusif() = 0;
+    virtual void DemanderStream(std::uint8_t genre) = 0;
+    virtual void DemanderProfilsServeurs() = 0;
+    virtual void Loguer(const std::string& code, const std::string& motDePasse) = 0;
+    // The planning number of the server's host record (0: none).
+    virtual std::int32_t NumeroPlanning() = 0;
+    // Sends the server message 0x80001 with the byte 1 (the base is closed).
+    virtual void SignalerFermetureBase() = 0;
+};
+
+// The timetable base as this module uses it.
+class IBaseServiceWeb {
+public:
+    virtual ~IBaseServiceWeb() = default;
+    // Reads a whole base from the stream; raises on a damaged stream.
+    virtual void LireBase(Stream& flux) = 0;
+    virtual void InitialiserColonnes() = 0;
+    // Reads the user-information block of network base 0; raises on a
+    // damaged stream.
+    virtual void LireInfosUtilisateur(Stream& flux) = 0;
+    virtual void VerifierPlacementsApresChargement() = 0;
+    virtual void CalculerTauxOccupation() = 0;
+    // The file name of base 0 (without folder).
+    virtual std::string NomFichierBase() = 0;
+    // A base is loaded (the base file's loaded flag).
+    virtual bool Chargee() = 0;
+    virtual void SetChargee(bool chargee, const std::string& nomFichier) = 0;
+    virtual void ParametresNonModifies() = 0;   // TParametresBase.SetModifie(false)
+    virtual void LibererTables() = 0;
+    virtual void SignalerBaseFermee() = 0;      // network base 0's control interface
+    virtual void ReinitialiserOuverture() = 0;
+    // Pushed modification orders are applied while this is set.
+    virtual void SetModificationsAcceptees(bool acceptees) = 0;
+};
+
+class TFicheNetClient : public IConnexionServeur {
+public:
+    // Every reference must outlive the module. `registres` has its root at
+    // RacineRegistresNetClient (set here).
+    TFicheNetClient(TSessionClient& session, IClientDonneesNet& client, IBaseServiceWeb& base,
+                    IServiceWebPilote& serviceWeb, TRegistre& registres);
+
+    // Connection settings (loaded at creation).
+    TParametresConnexion Parametres;
+    void ChargerParametresConnexion();
+    void EnregistrerParametresConnexion();
+
+    // Why the driver does not reconnect by itself (ConnexionBloquee).
+    enum class CauseBlocage { Aucune, ConnexionImpossible, Version, Adresse, AdresseTemporaire };
+    CauseBlocage Blocage() const { return blocage_; }
+    void EffacerBlocage() { blocage_ = CauseBlocage::Aucune; }
+    TDateTime FinBlacklistage = 0;
+    std::string MessageDeconnexion, TitreDeconnexion;
+
+    // Set while the service runs without a display (second message on a
+    // refused login).
+    bool ModeService = false;
+    // The clock (tests).
+    std::function<TDateTime()> Maintenant = [] { return Now(); };
+
+    // IConnexionServeur (the driver's view).
+    std::uint8_t ModeConnexion() override { return Parametres.ModeConnexion; }
+    bool ConnexionBloquee() override { return blocage_ != CauseBlocage::Aucune; }
+    void ActiverTcp() override;
+    void DemanderProfilsServeurs() override { client_.DemanderProfilsServeurs(); }
+    std::int32_t NumeroPlanning() override { return client_.NumeroPlanning(); }
+    void DemanderStreamBase() override { client_.DemanderStream(GenreStreamBase); }
+    void Loguer(const std::string& code, const std::string& motDePasse) override
+    {
+        client_.Loguer(code, motDePasse);
+    }
+
+    // ---- Handlers of the data client's events ----
+    void ClientDonneesSurConnexionServeur();
+    void ClientDonneesSurDeconnexionServeur();
+    // The host record named `nomHost` and planning `numeroPlanning`.
+    void ClientDonneesSurReceptionHostServeur(std::int32_t numeroPlanning, const std::string& nomHost);
+    // Accepted when the server's version is 6.0.7 on its first three parts.
+    bool ClientDonneesVerifierVersionServeur(const TypeVersion& versionServeur);
+    void ClientDonneesSurReponseLogin(std::uint8_t resultat);
+    void ClientDonneesDeconnexionApplicatif(std::uint8_t cause, double parametre);
+    // Error kinds: 0 general, 1 send, 2 receive, 3 connect, 4 disconnect, 5 accept.
+    void ClientDonneesSurErreurSocketTcp(int genreErreur);
+    // Answers true.
+    bool ClientDonneesSurLireStream(Stream& flux, std::uint8_t genre);
+    void ClientDonneesSurReceptionMessage(const std::string& texte);
+
+    // Closes the loaded base (with deconnecter: tells the server when
+    // connected and not in exclusive mode).
+    void FermerBase(bool deconnecter);
+    // Shows the last server-decided disconnection reason, then forgets it.
+    void AfficherMessageDeconnexion();
+
+private:
+    TSessionClient& session_;
+    IClientDonneesNet& client_;
+    IBaseServiceWeb& base_;
+    IServiceWebPilote& serviceWeb_;
+    TRegistre& registres_;
+    CauseBlocage blocage_ = CauseBlocage::Aucune;
+};

@@ -1,0 +1,235 @@
+#include "platform/MessageLoop.h"
+#include "platform/SettingsStore.h"
+#include "shell/ApplicationServiceWeb.h"
+#include "tests/support/TestSupport.h"
+#include "ui/Journal.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>* traces = nullptr;
+void tracer(const std::string& t)
+{
+    if (traces)
+        traces->push_back(t);
+}
+
+// A data server played by the fake data client: every request is answered
+// from the event loop, as the real one answers from its socket.
+struct ClientSimule : IClientDonneesNet {
+    TFicheNetClient* module = nullptr;
+    std::string motDePasseAttendu = "secret";
+    void plus_tard(std::function<void()> f) { QTimer::singleShot(0, [f] { f(); }); }
+    void DefinirParametres(const TParametresConnexion&) override {}
+    void ActiverTcp() override
+    {
+        tracer("ActiverTcp");
+        plus_tard([this] {
+            module->ClientDonneesSurConnexionServeur();
+            module->ClientDonneesSurReceptionHostServeur(3, "UFR.qzb");
+        });
+    }
+    void Desactiver() override { tracer("Desactiver"); }
+    bool TcpActif() override { return true; }
+    bool HorsModeExclusif() override { return true; }
+    void DemanderStream(std::uint8_t g) override
+    {
+        plus_tard([this, g] {
+            MemoryStream flux;
+            module->ClientDonneesSurLireStream(flux, g);
+        });
+    }
+    void DemanderProfilsServeurs() override {}
+    void Loguer(const std::string& code, const std::string& mdp) override
+    {
+        tracer("Loguer " + code);
+        const bool ok = mdp == motDePasseAttendu;
+        plus_tard([this, ok] { module->ClientDonneesSurReponseLogin(ok ? 0 : 3); });
+    }
+    std::int32_t NumeroPlanning() override { return 3; }
+    void SignalerFermetureBase() override {}
+};
+
+struct BaseSimulee : IBaseServiceWeb {
+    bool chargee = false;
+    void LireBase(Stream&) override { tracer("LireBase"); }
+    void InitialiserColonnes() override {}
+    void LireInfosUtilisateur(Stream&) override {}
+    void VerifierPlacementsApresChargement() override {}
+    void CalculerTauxOccupation() override {}
+    std::string NomFichierBase() override { return "UFR.qzb"; }
+    bool Chargee() override { return chargee; }
+    void SetChargee(bool c, const std::string&) override { chargee = c; }
+    void ParametresNonModifies() override {}
+    void LibererTables() override {}
+    void SignalerBaseFermee() override {}
+    void ReinitialiserOuverture() override {}
+    void SetModificationsAcceptees(bool) override {}
+};
+
+struct ServiceWebSimule : IServiceWebPilote {
+    TSessionClient& session;
+    std::string nom;
+    bool demander = false;
+    ServiceWebSimule(TSessionClient& s, std::string n) : session(s), nom(std::move(n)) {}
+    ~ServiceWebSimule() override { tracer("~ServiceWeb"); }
+    std::string NomPlanning() override { return nom; }
+    void SetDemanderLogin(bool d) override { demander = d; }
+    bool GetDemanderLogin() override { return demander; }
+    void DemarrerServeurHttp() override
+    {
+        tracer("DemarrerServeurHttp " + session.IdentifiantsHttp());
+        // The end of the road: stop the program.
+        GetApplicationOstral()->Terminer();
+    }
+    void ArreterServeurHttp() override { tracer("ArreterServeurHttp"); }
+    void TraiterRequetesDifferees(bool&) override {}
+};
+
+struct ComposantsSimules : IComposantsServiceWeb {
+    ClientSimule* client = nullptr;
+    std::unique_ptr<IServiceWebPilote> CreerServiceWeb(TSessionClient& s, const std::string& nom) override
+    {
+        tracer("CreerServiceWeb " + nom);
+        return std::make_unique<ServiceWebSimule>(s, nom);
+    }
+    std::unique_ptr<IBaseServiceWeb> CreerBase() override { return std::make_unique<BaseSimulee>(); }
+    std::unique_ptr<IClientDonneesNet> CreerClientDonnees() override
+    {
+        auto c = std::make_unique<ClientSimule>();
+        client = c.get();
+        return c;
+    }
+    void Lier(TFicheNetClient& module, IClientDonneesNet&) override { client->module = &module; }
+    void Delier() override { tracer("Delier"); }
+};
+
+struct Application : ::testing::Test {
+    qztest::TempDir reglages, identifiants, execution;
+    std::vector<std::string> lignes;
+    std::vector<std::string> journal;
+    void SetUp() override
+    {
+        qztest::ensureCoreApplication();
+        platform::MessageLoop::resetQuit();
+        platform::SettingsStore::setFolders((reglages.path() / "u").string(), (reglages.path() / "m").string());
+        ::setenv("CREDENTIALS_DIRECTORY", identifiants.path().c_str(), 1);
+        ::setenv("RUNTIME_DIRECTORY", execution.path().c_str(), 1);
+        traces = &lignes;
+        DefinirSortieJournal([this](NiveauJournal, const std::string& t) { journal.push_back(t); });
+    }
+    void TearDown() override
+    {
+        traces = nullptr;
+        DefinirSortieJournal({});
+        ::unsetenv("CREDENTIALS_DIRECTORY");
+        ::unsetenv("RUNTIME_DIRECTORY");
+        platform::SettingsStore::setFolders("", "");
+        platform::MessageLoop::resetQuit();
+        TInstanceApplicationOstral::DefinirLigneCommande(std::vector<std::string>{});
+    }
+    std::unique_ptr<TApplicationServiceWeb> application(std::vector<std::string> ligne)
+    {
+        TInstanceApplicationOstral::DefinirLigneCommande(ligne);
+        auto a = std::make_unique<TApplicationServiceWeb>();
+        a->AfterConstruction();
+        a->Composants = std::make_unique<ComposantsSimules>();
+        return a;
+    }
+    bool journalContient(const std::string& morceau) const
+    {
+        for (const auto& l : journal)
+            if (l.find(morceau) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(Application, LeServiceVaJusquAuServeurHttp)
+{
+    ASSERT_TRUE(EcrireFichierIdentifiants((identifiants.path() / "login").string(), TIdentifiants{"ADM", "secret"}));
+    auto a = application({"quarzel-svcw", "UFR", "-svc"});
+    ASSERT_TRUE(a->EstService());
+    a->Run();
+    EXPECT_EQ(a->CodeSortie, 0);
+    EXPECT_EQ(lignes, (std::vector<std::string>{"CreerServiceWeb UFR", "ActiverTcp", "Loguer ADM", "LireBase",
+                                                "DemarrerServeurHttp Basic QURNOnNlY3JldA==", "Delier",
+                                                "~ServiceWeb"}));
+    // Once connected the service names carry the planning; the login never
+    // reaches the command line.
+    EXPECT_EQ(a->ServiceNT()->NomService, "SVCWEBQZ60Service3");
+    EXPECT_EQ(a->ServiceNT()->ParametresService, " \"UFR\"");
+}
+
+TEST_F(Application, NomsDuServiceAvecPlanning)
+{
+    ASSERT_TRUE(EcrireFichierIdentifiants((identifiants.path() / "login").string(), TIdentifiants{"ADM", "secret"}));
+    auto a = application({"quarzel-svcw", "UFR", "-svc"});
+    a->Initialize();
+    EXPECT_EQ(a->NomServiceNT(), "SVCWEBQZ60Service3");
+    EXPECT_EQ(a->NomAfficheServiceNT(), "Vozevod Are QZ60 UFR");
+    EXPECT_EQ(a->ParametresServiceNT(), " \"UFR\"");
+    a->DefinirService();
+    EXPECT_EQ(a->ServiceNT()->CredentielService, "3 ADMsecret\n");
+    EXPECT_EQ(a->ServiceNT()->ParametresService.find("secret"), std::string::npos);
+    a->Finalize();
+}
+
+TEST_F(Application, EchecsDeDemarrage)
+{
+    {   // No credentials: logged, configuration status, nothing left behind.
+        auto a = application({"quarzel-svcw", "UFR", "-svc"});
+        a->Run();
+        EXPECT_EQ(a->CodeSortie, CodeSortieConfiguration);
+        EXPECT_TRUE(journalContient("aucun identifiant"));
+        EXPECT_EQ(lignes.back(), "~ServiceWeb");
+        EXPECT_EQ(std::count(lignes.begin(), lignes.end(), "ActiverTcp"), 0);
+    }
+    platform::MessageLoop::resetQuit();
+    lignes.clear();
+    {   // A service without a planning name would wait for a login form nobody sees.
+        ASSERT_TRUE(EcrireFichierIdentifiants((identifiants.path() / "login").string(), TIdentifiants{"ADM", "x"}));
+        auto a = application({"quarzel-svcw", "-svc"});
+        a->Run();
+        EXPECT_EQ(a->CodeSortie, CodeSortieConfiguration);
+        EXPECT_TRUE(journalContient("nom du planning"));
+    }
+    platform::MessageLoop::resetQuit();
+    lignes.clear();
+    {   // A second instance for the same planning is refused; another planning is not.
+        TVerrouInstance autre;
+        ASSERT_TRUE(autre.Prendre("UFR"));
+        auto a = application({"quarzel-svcw", "UFR", "-svc"});
+        a->Run();
+        EXPECT_EQ(a->CodeSortie, 1);
+        EXPECT_TRUE(journalContient("Application d\xE9j\xE0 lanc\xE9" "e"));
+        EXPECT_TRUE(lignes.empty());
+        TVerrouInstance troisieme;
+        EXPECT_TRUE(troisieme.Prendre("IUT"));
+    }
+}
+
+TEST_F(Application, LoginRefuseArreteLeService)
+{
+    ASSERT_TRUE(EcrireFichierIdentifiants((identifiants.path() / "login").string(), TIdentifiants{"ADM", "faux"}));
+    auto a = application({"quarzel-svcw", "UFR", "-svc"});
+    a->Run();
+    EXPECT_EQ(a->CodeSortie, CodeSortieConfiguration);
+    EXPECT_TRUE(journalContient("identifiants du service"));
+    EXPECT_EQ(std::count(lignes.begin(), lignes.end(), "LireBase"), 0);
+}
+
+TEST(ApplicationServiceWeb, ParametresPositionnels)
+{
+    EXPECT_EQ(TApplicationServiceWeb::ParametresPositionnels({"UFR", "-SVC", "--verbose", "/svc", "ABC"}),
+              (std::vector<std::string>{"UFR", "ABC"}));
+}

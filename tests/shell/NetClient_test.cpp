@@ -1,0 +1,238 @@
+#include "platform/SettingsStore.h"
+#include "runtime/VCLRegis.h"
+#include "shell/NetClient.h"
+#include "shell/Reconnexion.h"
+#include "tests/support/TestSupport.h"
+#include "ui/Journal.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ClientFactice : IClientDonneesNet {
+    std::vector<std::string> appels;
+    bool tcpActif = true;
+    std::int32_t planning = 3;
+    TParametresConnexion parametres;
+    void DefinirParametres(const TParametresConnexion& p) override { parametres = p; }
+    void ActiverTcp() override { appels.push_back("ActiverTcp"); }
+    void Desactiver() override { appels.push_back("Desactiver"); }
+    bool TcpActif() override { return tcpActif; }
+    bool HorsModeExclusif() override { return true; }
+    void DemanderStream(std::uint8_t g) override { appels.push_back("DemanderStream " + std::to_string(g)); }
+    void DemanderProfilsServeurs() override { appels.push_back("DemanderProfilsServeurs"); }
+    void Loguer(const std::string& c, const std::string&) override { appels.push_back("Loguer " + c); }
+    std::int32_t NumeroPlanning() override { return planning; }
+    void SignalerFermetureBase() override { appels.push_back("SignalerFermetureBase"); }
+};
+
+struct BaseFactice : IBaseServiceWeb {
+    std::vector<std::string> appels;
+    bool chargee = false;
+    bool baseIllisible = false;
+    void LireBase(Stream&) override
+    {
+        appels.push_back("LireBase");
+        if (baseIllisible)
+            throw std::runtime_error("flux tronqu\xE9");
+    }
+    void InitialiserColonnes() override { appels.push_back("InitialiserColonnes"); }
+    void LireInfosUtilisateur(Stream&) override { appels.push_back("LireInfosUtilisateur"); }
+    void VerifierPlacementsApresChargement() override { appels.push_back("VerifierPlacements"); }
+    void CalculerTauxOccupation() override { appels.push_back("CalculerTauxOccupation"); }
+    std::string NomFichierBase() override { return "demo.qzb"; }
+    bool Chargee() override { return chargee; }
+    void SetChargee(bool c, const std::string&) override { chargee = c; appels.push_back(c ? "Chargee" : "NonChargee"); }
+    void ParametresNonModifies() override {}
+    void LibererTables() override { appels.push_back("LibererTables"); }
+    void SignalerBaseFermee() override { appels.push_back("BaseFermee"); }
+    void ReinitialiserOuverture() override { appels.push_back("ReinitialiserOuverture"); }
+    void SetModificationsAcceptees(bool a) override { appels.push_back(a ? "Acceptees" : "Refusees"); }
+};
+
+struct ServiceWebFactice : IServiceWebPilote {
+    int arrets = 0;
+    std::string NomPlanning() override { return "UFR"; }
+    void SetDemanderLogin(bool) override {}
+    bool GetDemanderLogin() override { return false; }
+    void DemarrerServeurHttp() override {}
+    void ArreterServeurHttp() override { ++arrets; }
+    void TraiterRequetesDifferees(bool&) override {}
+};
+
+struct Module : ::testing::Test {
+    qztest::TempDir utilisateur, machine;
+    TSessionClient session;
+    ClientFactice client;
+    BaseFactice base;
+    ServiceWebFactice serviceWeb;
+    TRegistre registres;
+    std::unique_ptr<TFicheNetClient> net;
+    std::vector<std::string> journal;
+    void SetUp() override
+    {
+        platform::SettingsStore::setFolders(utilisateur.path().string(), machine.path().string());
+        DefinirSortieJournal([this](NiveauJournal, const std::string& t) { journal.push_back(t); });
+        net = std::make_unique<TFicheNetClient>(session, client, base, serviceWeb, registres);
+    }
+    void TearDown() override
+    {
+        DefinirSortieJournal({});
+        platform::SettingsStore::setFolders("", "");
+    }
+};
+
+} // namespace
+
+TEST_F(Module, ChargementDeLaBaseJusquAEtat29)
+{
+    MemoryStream flux;
+    session.SetEtatClient(EnCoursDeChargementBase);
+    net->ClientDonneesSurLireStream(flux, GenreStreamBase);
+    EXPECT_TRUE(session.BaseRecue);
+    EXPECT_EQ(client.appels.back(), "DemanderStream 1");
+    net->ClientDonneesSurLireStream(flux, GenreStreamInfosUtilisateur);
+    EXPECT_EQ(session.EtatClient(), BaseChargee);
+    EXPECT_EQ(base.appels, (std::vector<std::string>{"ReinitialiserOuverture", "LireBase", "InitialiserColonnes",
+                                                      "Acceptees", "LireInfosUtilisateur", "VerifierPlacements",
+                                                      "CalculerTauxOccupation", "Chargee"}));
+    // A new base closes the loaded one first, telling the server.
+    base.appels.clear();
+    net->ClientDonneesSurLireStream(flux, GenreStreamBase);
+    EXPECT_EQ(std::vector<std::string>(base.appels.begin(), base.appels.begin() + 5),
+              (std::vector<std::string>{"NonChargee", "LibererTables", "Refusees", "BaseFermee", "ReinitialiserOuverture"}));
+    EXPECT_NE(std::find(client.appels.begin(), client.appels.end(), "SignalerFermetureBase"), client.appels.end());
+}
+
+TEST_F(Module, BaseIllisibleNeDonnePasLEtat29)
+{
+    MemoryStream flux;
+    base.baseIllisible = true;
+    session.SetEtatClient(EnCoursDeChargementBase);
+    EXPECT_TRUE(net->ClientDonneesSurLireStream(flux, GenreStreamBase));
+    EXPECT_EQ(session.EtatClient(), EnCoursDeChargementBase);
+    EXPECT_FALSE(session.BaseRecue);
+    EXPECT_EQ(client.appels.back(), "Desactiver");
+    EXPECT_NE(std::find(base.appels.begin(), base.appels.end(), "LibererTables"), base.appels.end());
+}
+
+TEST_F(Module, FermerBaseSansBaseOuSansDeconnexion)
+{
+    net->FermerBase(true);   // nothing loaded: only the opening state
+    EXPECT_EQ(base.appels, (std::vector<std::string>{"ReinitialiserOuverture"}));
+    EXPECT_TRUE(client.appels.empty());
+    base.chargee = true;
+    net->FermerBase(false);  // never the closing message
+    EXPECT_TRUE(client.appels.empty());
+    EXPECT_FALSE(base.chargee);
+}
+
+TEST_F(Module, ReponsesAuLogin)
+{
+    session.CodeUtilisateur = "ADM";
+    session.SetEtatClient(EnCoursDeLogin);
+    net->ClientDonneesSurReponseLogin(0);
+    EXPECT_EQ(session.EtatClient(), Logue);
+    EXPECT_EQ(session.UtilisateurConnecte(), "ADM");
+    // Accepted after the base already arrived: straight to 29.
+    session.SetEtatClient(EnCoursDeLogin);
+    session.BaseRecue = true;
+    net->ClientDonneesSurReponseLogin(0);
+    EXPECT_EQ(session.EtatClient(), BaseChargee);
+    // Refused in service mode: two messages, back to 24, the web service stops.
+    net->ModeService = true;
+    session.NumeroPlanningCourant = 3;
+    journal.clear();
+    net->ClientDonneesSurReponseLogin(3);
+    EXPECT_EQ(session.EtatClient(), EnCoursDeSaisieDuLogin);
+    EXPECT_EQ(session.NumeroPlanningCourant, 0);
+    EXPECT_EQ(journal.size(), 3u); // two messages and the refusal line
+    EXPECT_EQ(serviceWeb.arrets, 1);
+}
+
+TEST_F(Module, HoteVersionEtDeconnexions)
+{
+    session.SetEtatClient(ConnecteAuServeur);
+    net->ClientDonneesSurReceptionHostServeur(3, "UFR.qzb");
+    EXPECT_EQ(session.EtatClient(), ConnexionServeurPrete);
+    net->ClientDonneesSurReceptionHostServeur(0, "");
+    EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
+    EXPECT_EQ(client.appels.back(), "Desactiver");
+
+    EXPECT_TRUE(net->ClientDonneesVerifierVersionServeur(TypeVersion{"S", {6, 0, 7, 9}}));
+    EXPECT_FALSE(net->ConnexionBloquee());
+    EXPECT_FALSE(net->ClientDonneesVerifierVersionServeur(TypeVersion{"S", {6, 0, 8, 0}}));
+    EXPECT_EQ(net->Blocage(), TFicheNetClient::CauseBlocage::Version);
+    net->EffacerBlocage();
+
+    // Blacklisted for 1/24 day: an hour ahead; a later refusal within that
+    // hour is a temporary one, after it a plain address refusal.
+    TDateTime maintenant = 46000.0;
+    net->Maintenant = [&] { return maintenant; };
+    net->ClientDonneesDeconnexionApplicatif(7, 1.0 / 24);
+    EXPECT_DOUBLE_EQ(net->FinBlacklistage, 46000.0 + 1.0 / 24);
+    maintenant += 0.5 / 24;
+    net->ClientDonneesDeconnexionApplicatif(5, 0);
+    EXPECT_EQ(net->Blocage(), TFicheNetClient::CauseBlocage::AdresseTemporaire);
+    maintenant += 1.0 / 24;
+    net->ClientDonneesDeconnexionApplicatif(5, 0);
+    EXPECT_EQ(net->Blocage(), TFicheNetClient::CauseBlocage::Adresse);
+
+    session.SetEtatClient(EnEdition);
+    session.BaseRecue = true;
+    net->ClientDonneesSurDeconnexionServeur();
+    EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
+    EXPECT_FALSE(session.BaseRecue);
+    EXPECT_EQ(serviceWeb.arrets, 1);
+
+    net->EffacerBlocage();
+    net->ClientDonneesSurErreurSocketTcp(3);
+    EXPECT_EQ(net->Blocage(), TFicheNetClient::CauseBlocage::ConnexionImpossible);
+}
+
+TEST_F(Module, ReconnexionAvecAttenteCroissante)
+{
+    TReconnexion r(session, *net);
+    r.DelaiInitialMs = 100;
+    r.DelaiMaximalMs = 350;
+    std::vector<int> delais;
+    std::function<void()> action;
+    r.Planifier = [&](int ms, std::function<void()> a) {
+        delais.push_back(ms);
+        action = std::move(a);
+    };
+    std::vector<int> arrets;
+    r.Arreter = [&](int code, const std::string&) { arrets.push_back(code); };
+
+    for (int i = 0; i < 4; ++i) {
+        net->ClientDonneesSurErreurSocketTcp(3);     // the server cannot be reached
+        session.SetEtatClient(RechercheControleurSuspendue);
+        ASSERT_TRUE(action);
+        action();
+        EXPECT_EQ(session.EtatClient(), DeconnecteDuControleur);
+        EXPECT_FALSE(net->ConnexionBloquee());
+    }
+    EXPECT_EQ(delais, (std::vector<int>{100, 200, 350, 350}));
+    session.SetEtatClient(EnEdition);              // success: back to the first delay
+    session.SetEtatClient(RechercheControleurSuspendue);
+    EXPECT_EQ(delais.back(), 100);
+
+    // Blacklisted for an hour: no new attempt before its end.
+    net->Maintenant = r.Maintenant = [] { return 46000.0; };
+    net->ClientDonneesDeconnexionApplicatif(7, 1.0 / 24);
+    session.SetEtatClient(DeconnecteDuControleur);
+    session.SetEtatClient(RechercheControleurSuspendue);
+    EXPECT_GE(delais.back(), 3600 * 1000);
+    EXPECT_TRUE(arrets.empty());
+
+    // Refusals that waiting cannot cure end the service.
+    net->ClientDonneesVerifierVersionServeur(TypeVersion{"S", {7, 0, 0, 0}});
+    session.SetEtatClient(DeconnecteDuControleur);
+    session.SetEtatClient(RechercheControleurSuspendue);
+    session.SetEtatClient(EnCoursDeSaisieDuLogin);
+    EXPECT_EQ(arrets, (std::vector<int>{CodeSortieConfiguration, CodeSortieConfiguration}));
+}
