@@ -45,3 +45,17 @@ IServicesModele* InstallerServicesModele(IServicesModele* services)
     installes = services;
     return precedent;
 }
+
+bool ChangerReglage(bool inchange, bool local, uint32_t code, int32_t parametre, std::span<const uint8_t> donnees,
+                    bool fenetreAttente, void (*stocker)(void*), void* contexte)
+{
+    if (inchange)
+        return false;
+    TGardeTraitementModele garde(code);
+    IServicesModele& s = ServicesModele();
+    if (local || !s.HorsModeExclusif()) {
+        stocker(contexte);
+        return true;
+    }
+    return s.EnvoyerRequeteAuServeur(code, parametre, donnees, nullptr, 0, fenetreAttente);
+}

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 class IServicesModele {
@@ -54,10 +55,29 @@ IServicesModele* InstallerServicesModele(IServicesModele* services);
 
 // Pushes an operation code for the life of the object: popped on every exit,
 // exceptions included.
-class TGardeTraitement {
+class TGardeTraitementModele {
 public:
-    explicit TGardeTraitement(uint32_t code) { ServicesModele().EmpilerTraitement(code); }
-    ~TGardeTraitement() { ServicesModele().DepilerTraitement(); }
-    TGardeTraitement(const TGardeTraitement&) = delete;
-    TGardeTraitement& operator=(const TGardeTraitement&) = delete;
+    explicit TGardeTraitementModele(uint32_t code) { ServicesModele().EmpilerTraitement(code); }
+    ~TGardeTraitementModele() { ServicesModele().DepilerTraitement(); }
+    TGardeTraitementModele(const TGardeTraitementModele&) = delete;
+    TGardeTraitementModele& operator=(const TGardeTraitementModele&) = delete;
 };
+
+// The pattern of every setting's setter: nothing (false) when the value is
+// unchanged; otherwise, under `code`, either the value is stored locally
+// (`stocker`, when `local` or in exclusive mode: the result is true) or the
+// request goes to the data server with `parametre` and `donnees` and no
+// answer buffer (the result is the request's; the value changes when the
+// server sends the change back).
+bool ChangerReglage(bool inchange, bool local, uint32_t code, int32_t parametre, std::span<const uint8_t> donnees,
+                    bool fenetreAttente, void (*stocker)(void*), void* contexte);
+
+template <class F>
+bool ChangerReglage(bool inchange, bool local, uint32_t code, int32_t parametre, std::span<const uint8_t> donnees,
+                    bool fenetreAttente, F&& stocker)
+{
+    using G = std::remove_reference_t<F>;
+    return ChangerReglage(
+        inchange, local, code, parametre, donnees, fenetreAttente, [](void* c) { (*static_cast<G*>(c))(); },
+        const_cast<void*>(static_cast<const void*>(&stocker)));
+}

@@ -154,7 +154,7 @@ bool TTableModele::Creer(uint32_t code, std::span<const uint8_t> requete, const 
 {
     if (!handle_)
         return false;
-    TGardeTraitement garde(code);
+    TGardeTraitementModele garde(code);
     IServicesModele& s = ServicesModele();
     if (s.HorsModeExclusif()) {
         std::vector<uint8_t> reponse;
@@ -175,7 +175,7 @@ bool TTableModele::Modifier(uint32_t code, std::span<const uint8_t> requete, con
 {
     if (!handle_ || NumeroCourant() == 0)
         return false;
-    TGardeTraitement garde(code);
+    TGardeTraitementModele garde(code);
     IServicesModele& s = ServicesModele();
     if (s.HorsModeExclusif())
         return s.EnvoyerRequeteAuServeur(code, IdentifiantCourant(), requete, nullptr, 0, false);
@@ -194,7 +194,7 @@ bool TTableModele::SupprimerCourant(uint32_t code, const std::function<void()>& 
 {
     if (!handle_ || NumeroCourant() == 0)
         return false;
-    TGardeTraitement garde(code);
+    TGardeTraitementModele garde(code);
     IServicesModele& s = ServicesModele();
     if (s.HorsModeExclusif())
         return s.EnvoyerRequeteAuServeur(code, IdentifiantCourant(), {}, nullptr, 0, false);
@@ -226,7 +226,7 @@ bool TTableModele::SupprimerEnsemble(uint32_t code, TypeEnsembleTrie& ensemble, 
 {
     if (ensemble.Nombre == 0 || !handle_)
         return true;
-    TGardeTraitement garde(code);
+    TGardeTraitementModele garde(code);
     Empiler();
     IServicesModele& s = ServicesModele();
     bool resultat = true;
@@ -267,7 +267,7 @@ bool TTableModele::SupprimerEnsemble(uint32_t code, TypeEnsembleTrie& ensemble, 
 
 void TTableModele::CreerParDefaut(uint32_t code, const std::function<void()>& local)
 {
-    TGardeTraitement garde(code);
+    TGardeTraitementModele garde(code);
     IServicesModele& s = ServicesModele();
     if (s.HorsModeExclusif())
         s.EnvoyerRequeteAuServeur(code, 0, {}, nullptr, 0, false);

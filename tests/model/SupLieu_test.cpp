@@ -35,6 +35,8 @@ protected:
     void SetUp() override
     {
         pays.CreerTable();
+        avantPays = TableDuSlot(SlotPays);
+        avantLieu = TableDuSlot(SlotLieu);
         DefinirTableDuSlot(SlotPays, &pays);
         DefinirTableDuSlot(SlotLieu, &TableLieu());
         TableLieu().Declarer(Version(6, 0, 7), 6);
@@ -45,8 +47,8 @@ protected:
     void TearDown() override
     {
         LibererTableLieu();
-        DefinirTableDuSlot(SlotPays, nullptr);
-        DefinirTableDuSlot(SlotLieu, nullptr);
+        DefinirTableDuSlot(SlotPays, avantPays);
+        DefinirTableDuSlot(SlotLieu, avantLieu);
     }
     void AjouterPays(int32_t id, const char* nom)
     {
@@ -66,6 +68,8 @@ protected:
         ASSERT_TRUE(XiInserer(TableLieu().Handle()));
     }
     TTableModele pays{DefinitionPaysTest()};
+    TTableReseau* avantPays = nullptr;
+    TTableReseau* avantLieu = nullptr;
 };
 
 } // namespace

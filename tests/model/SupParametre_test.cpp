@@ -1,0 +1,118 @@
+#include "model/SupParametre.h"
+
+#include "HarnaisTable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ParametreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ParametresParDefaut();
+        ParametresBase().SetEnApplication(false);
+    }
+    void TearDown() override
+    {
+        ParametresParDefaut();
+        ParametresBase().SetEnApplication(true);
+    }
+};
+
+} // namespace
+
+TEST_F(ParametreTest, SettingAValueToItselfSendsNothing)
+{
+    TServicesFactices s;
+    TParametresBase& pb = ParametresBase();
+    EXPECT_FALSE(pb.SetPremiereDate(pb.PremiereDate));
+    EXPECT_FALSE(SetT3MinHSProfesseur(T3MinHSProfesseur, false));
+    EXPECT_FALSE(SetNomEtablissement(NomEtablissement, false));
+    EXPECT_FALSE(pb.SetClotureAutomatique(pb.ClotureAutomatique));
+    EXPECT_TRUE(s.Requetes.empty());
+    EXPECT_TRUE(s.CodesEmpiles.empty());
+}
+
+TEST_F(ParametreTest, RequestsOutsideExclusiveMode)
+{
+    TServicesFactices s;
+    TParametresBase& pb = ParametresBase();
+    const TDateTime avant = pb.PremiereDate;
+    EXPECT_TRUE(pb.SetPremiereDate(avant + 7));
+    uint8_t date[8];
+    EcrireReel64(date, avant + 7);
+    VerifierRequete(s, CM_MODIFIER_PREMIERE_DATE, 0, std::vector<uint8_t>(date, date + 8));
+    EXPECT_EQ(pb.PremiereDate, avant) << "changes when the server sends it back";
+
+    EXPECT_TRUE(SetPlaceDemiJournee(9, false));
+    VerifierRequete(s, 0x80010300, 9, {});
+    EXPECT_TRUE(SetMaxHSSProfesseur(301, false));
+    VerifierRequete(s, 0x8001020A, 0, Entier32(301));
+    EXPECT_TRUE(SetGestionEffectif(true, false));
+    VerifierRequete(s, 0x80010600, 0, Octets({1}));
+    EXPECT_TRUE(SetNomEtablissement("LYCEE", false));
+    EXPECT_EQ(s.Requetes.back().Donnees.size(), 256u);
+    EXPECT_EQ(s.Requetes.back().Donnees[0], 5);
+
+    // The server's order comes back: applied locally, nothing sent.
+    const auto n = s.Requetes.size();
+    EXPECT_TRUE(TraiterModificationParametre(0x80010300, 9, nullptr, 0));
+    EXPECT_EQ(PlaceDemiJournee, 9);
+    EXPECT_TRUE(TraiterModificationParametre(CM_MODIFIER_PREMIERE_DATE, 0, date, 8));
+    EXPECT_EQ(pb.PremiereDate, avant + 7);
+    EXPECT_TRUE(TraiterModificationParametre(CM_MODIFIER_SUPPRIMERJOURNAUXINUTILES, 0, date, 1));
+    EXPECT_FALSE(TraiterModificationParametre(0x80019999, 0, date, 8));
+    EXPECT_EQ(s.Requetes.size(), n);
+    pb.SetEnApplication(true);
+    pb.SetPremiereDate(avant);
+}
+
+TEST_F(ParametreTest, ExclusiveModeFirstDateEmptiesLockedWeeksNested)
+{
+    TServicesFactices s(true);
+    TParametresBase& pb = ParametresBase();
+    TypeDomaineHebdomadaire verrou;
+    verrou.Inclure(3);
+    ASSERT_TRUE(pb.SetDomaineVerrouillage(verrou));
+    s.CodesEmpiles.clear();
+    const TDateTime avant = pb.PremiereDate;
+    EXPECT_TRUE(pb.SetPremiereDate(avant + 7));
+    EXPECT_TRUE(pb.DomaineVerrouillage.EstVide());
+    EXPECT_EQ(s.CodesEmpiles, (std::vector<uint32_t>{CM_MODIFIER_PREMIERE_DATE, CM_MODIFIER_DOMAINE_VERROUILLAGE}));
+    EXPECT_TRUE(s.Requetes.empty());
+    pb.SetPremiereDate(avant);
+}
+
+TEST_F(ParametreTest, AnnualContributionConversion)
+{
+    TServicesFactices s(true);
+    ApportProfesseurAnnuel = false;
+    ApportProfesseurParDefaut = 10;
+    EXPECT_TRUE(SetApportProfesseurAnnuel(true, false));
+    EXPECT_EQ(ApportProfesseurParDefaut, 520);
+    ApportProfesseurParDefaut = 521;
+    EXPECT_TRUE(SetApportProfesseurAnnuel(false, false));
+    EXPECT_EQ(ApportProfesseurParDefaut, 10);
+}
+
+TEST_F(ParametreTest, LockingElapsedWeeks)
+{
+    TServicesFactices s(true);
+    TParametresBase& pb = ParametresBase();
+    const TDateTime avant = pb.PremiereDate;
+    pb.EnApplication = true;
+    pb.SetPremiereDate(Date());
+    pb.EnApplication = false;
+    pb.VerrouillerSemainesEcoulees();
+    TypeDomaineHebdomadaire un;
+    un.Inclure(0);
+    EXPECT_EQ(pb.DomaineVerrouillage, un);
+    pb.EnApplication = true;
+    pb.SetPremiereDate(Date() - 60 * 7);
+    pb.EnApplication = false;
+    pb.VerrouillerSemainesEcoulees();
+    EXPECT_EQ(pb.DomaineVerrouillage, TypeDomaineHebdomadaire::Intervalle(0, 52));
+    pb.EnApplication = true;
+    pb.SetPremiereDate(avant);
+}
