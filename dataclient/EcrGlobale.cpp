@@ -60,7 +60,7 @@ bool TFicheGlobales::TraiterEvent(TObject* emetteur, TypeEventId event, TObject*
         auto* fichier = dynamic_cast<TNetFichier*>(parametre);
         if (base && fichier && Progression) {
             const bool lecture = event == EventsNetBase().ChargementFichier;
-            Progression(TraduireCle(lecture ? "EcrGlobalesLectureDeLaBaseEnCours" : "EcrGlobalesEcritureDeLaBaseEnCours"),
+            Progression(TexteCle(lecture ? "EcrGlobalesLectureDeLaBaseEnCours" : "EcrGlobalesEcritureDeLaBaseEnCours"),
                         base->IndiceFichier(fichier), base->NombreFichiers());
         }
     }

@@ -179,10 +179,10 @@ TErreur* TNetXi::LireDonnee(IFormatter& f)
             break;
     }
     if (res) {
-        const std::string question = TraduireCle("netxiP", "Erreur de lecture du fichier") + " " +
+        const std::string question = TexteCle("netxiP", "Erreur de lecture du fichier") + " " +
                                      (Fichier() ? Fichier()->NomFichier() : Nom()) + " " +
-                                     TraduireCle("netxid", ":") + "\r\n" +
-                                     TraduireCle("netxiV", "Voulez-vous continuer ?");
+                                     TexteCle("netxid", ":") + "\r\n" +
+                                     TexteCle("netxiV", "Voulez-vous continuer ?");
         if (!gQuestion || !gQuestion(question))
             throw EAbort("Abandon lecture");
     }
@@ -404,7 +404,7 @@ TErreur* TNetXi::TraiterModification(const TypeEnregistrementModif& m)
     void* travail = XiTravail(h);
     TraiterAvantModification(Tampon(), travail, m.Genre);
     TErreur* res = nullptr;
-    const std::string contexte = TraduireCle("netmodifP", "Modification") + " " + TraduireCle("netmodifd", Nom());
+    const std::string contexte = TexteCle("netmodifP", "Modification") + " " + TexteCle("netmodifd", Nom());
     switch (m.Genre) {
     case GM_Creation:
         IdentifiantsLibres().Retirer(cle);

@@ -32,7 +32,7 @@ constexpr std::string_view kTexteInconnu = "Traitement inconnu (%d)";
 
 std::string traduire(std::string_view cle)
 {
-    return TraduireCle(cle, cle == kCleInconnu ? kTexteInconnu : std::string_view());
+    return TexteCle(cle, cle == kCleInconnu ? kTexteInconnu : std::string_view());
 }
 
 } // namespace

@@ -45,7 +45,7 @@ struct TypeNomTraitement {
 // The whole table, sorted by code (521 entries).
 const TypeNomTraitement* TableNomsTraitements(std::size_t& nombre);
 
-// Keys are looked up with TraduireCle (dataclient/TraductionCles.h); without
+// Keys are looked up with TexteCle (dataclient/TraductionCles.h); without
 // a dictionary "SupTraitementInconnu" answers "Traitement inconnu (%d)".
 
 // Pushes on construction, pops on destruction (normal exit or exception).

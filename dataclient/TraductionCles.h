@@ -1,7 +1,7 @@
-// Dictionary keys used by this layer ("netxiP", "SupTraitementCreation"...).
-// The localisation layer installs its look-up with DefinirTraducteurCle;
-// until then a key answers the built-in text given by the caller, or the key
-// itself. An empty answer also falls back the same way.
+// Dictionary keys used by this layer ("netxiP", "SupTraitementCreation"...):
+// the text dictionary's text (localisation/Traduction.h), or the look-up
+// installed with DefinirTraducteurCle (tests). A key the dictionary does not
+// know answers the built-in text given by the caller, or the key itself.
 #pragma once
 
 #include <string>
@@ -10,4 +10,4 @@
 using TypeTraducteurCle = std::string (*)(std::string_view cle);
 // Installs the look-up (nullptr removes it); returns the previous one.
 TypeTraducteurCle DefinirTraducteurCle(TypeTraducteurCle traducteur);
-std::string TraduireCle(std::string_view cle, std::string_view texteParDefaut = {});
+std::string TexteCle(std::string_view cle, std::string_view texteParDefaut = {});
