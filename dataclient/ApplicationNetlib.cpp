@@ -64,20 +64,35 @@ TypeResultatOrdre AppliquerOrdreModif(const void* parametre, uint32_t taille)
 
 // ---------------------------------------------------------------------------
 
+QZ_DEFINIR_CLASSE_ABSTRAITE(TApplicationDBOstral, TApplicationOstral)
+QZ_DEFINIR_CLASSE_ABSTRAITE(TApplicationNetlib, TApplicationDBOstral)
+
 TApplicationNetlib::TApplicationNetlib() { gApplication = this; }
 
 TApplicationNetlib::~TApplicationNetlib()
 {
-    Finalize();
+    LibererBases();
     if (gApplication == this)
         gApplication = nullptr;
 }
 
-void TApplicationNetlib::Finalize()
+void TApplicationNetlib::Initialize()
+{
+    TApplicationDBOstral::Initialize();
+}
+
+void TApplicationNetlib::LibererBases()
 {
     for (auto& b : bases_)
         b.reset();
     bases_.clear();
+}
+
+void TApplicationNetlib::Finalize()
+{
+    if (ProfondeurInitialisation() <= 1)
+        LibererBases();
+    TApplicationDBOstral::Finalize();
 }
 
 TNetBase* TApplicationNetlib::NetBase(int32_t index)

@@ -17,12 +17,15 @@
 // number once the base is loaded (DefinirBaseChargee).
 #pragma once
 
+#include "runtime/ApplicationOstral.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class TNetBase;
+class TResultat;
 
 // The synchronous request of the data client: request code, value, data,
 // whether to show the waiting window, answer buffer and its size. Returns the
@@ -57,32 +60,41 @@ int32_t& IndiceBaseCourante();
 // Hook run after each applied order (installed by the globals module).
 std::function<void()>& CrochetApresOrdreModif();
 
-// Owner of the network bases, by index; entry 0 is the timetable base.
-class TApplicationNetlib {
-public:
-    TApplicationNetlib();
-    virtual ~TApplicationNetlib();
-    TApplicationNetlib(const TApplicationNetlib&) = delete;
-    TApplicationNetlib& operator=(const TApplicationNetlib&) = delete;
+// Receives the verification service's events: a verification error goes to
+// AfficherErreurBase (shown by the product's class).
+class TApplicationDBOstral : public TApplicationOstral {
+    QZ_CLASSE(TApplicationDBOstral)
+    TApplicationDBOstral() = default;
+    virtual void AfficherErreurBase(TObject* /*verifiable*/, TResultat* /*erreur*/) {}
+    virtual void EtatServiceModifie(TObject* /*service*/) {}
+};
 
-    virtual void Initialize() {}
-    // Frees every base in index order.
-    virtual void Finalize();
+// Owner of the network bases, by index; entry 0 is the timetable base.
+class TApplicationNetlib : public TApplicationDBOstral {
+    QZ_CLASSE(TApplicationNetlib)
+    TApplicationNetlib();
+    ~TApplicationNetlib() override;
+
+    void Initialize() override;
+    // Frees every base in index order, then the inherited finalisation.
+    void Finalize() override;
     // The base of that index, created (CreerBase) on first use.
     TNetBase* NetBase(int32_t index);
     bool BaseExiste(int32_t index) const;
     int32_t NombreBases() const { return static_cast<int32_t>(bases_.size()); }
+    // Start and end of the processing of a request by the data server.
     virtual void DebutRequeteServeur() {}
     virtual void FinRequeteServeur() {}
 
 protected:
     virtual std::unique_ptr<TNetBase> CreerBase() = 0;
+    void LibererBases();
 
 private:
     std::vector<std::unique_ptr<TNetBase>> bases_;
 };
 
-// The application object (nullptr when none is alive).
+// The application object as TApplicationNetlib (nullptr when none is alive).
 TApplicationNetlib* GetApplicationNetlib();
 // The application's base of that index; nullptr without an application.
 TNetBase* BaseReseauParIndex(int32_t index);
