@@ -11,3 +11,8 @@ using TypeTraducteurCle = std::string (*)(std::string_view cle);
 // Installs the look-up (nullptr removes it); returns the previous one.
 TypeTraducteurCle DefinirTraducteurCle(TypeTraducteurCle traducteur);
 std::string TexteCle(std::string_view cle, std::string_view texteParDefaut = {});
+// The same look-up under the name the other layers use.
+inline std::string TraduireCle(std::string_view cle, std::string_view texteParDefaut = {})
+{
+    return TexteCle(cle, texteParDefaut);
+}
