@@ -122,7 +122,7 @@ struct HttpConnection::Impl {
     bool keepAlive = false;
 
     void start(HttpServer::Impl* owner, QTcpSocket* s, const HttpServerLimits& l);
-    void newRequest();
+    void newRequest(int timeoutMs);
     void pump();
     void feed();
     void headerDone();
@@ -188,10 +188,10 @@ void HttpConnection::Impl::start(HttpServer::Impl* owner, QTcpSocket* s, const H
         // The peer closing after our last answer is the normal end.
         close();
     });
-    newRequest();
+    newRequest(limits.readTimeoutMs);
 }
 
-void HttpConnection::Impl::newRequest()
+void HttpConnection::Impl::newRequest(int timeoutMs)
 {
     parser.emplace();
     parser->eager(false);
@@ -208,7 +208,7 @@ void HttpConnection::Impl::newRequest()
     bodyRead = 0;
     bodyMode = Body::Discard;
     phase = Phase::Header;
-    armTimer(limits.readTimeoutMs);
+    armTimer(timeoutMs);
 }
 
 void HttpConnection::Impl::armTimer(int ms)
@@ -364,7 +364,7 @@ void HttpConnection::Impl::answerWritten()
 {
     if (keepAlive) {
         input.clear();
-        newRequest();
+        newRequest(limits.keepAliveTimeoutMs);
         if (socket && socket->bytesAvailable() > 0)
             QTimer::singleShot(0, socket, [this] { pump(); });
         return;
@@ -429,6 +429,11 @@ void HttpConnection::acceptBody(Body mode)
         return;
     d->bodyMode = mode;
     d->phase = Impl::Phase::Body;
+    // A client that waits for leave before sending its body gets it now
+    // (a refusal instead is sent without it, and no body is read).
+    const auto expect = header("Expect");
+    if (d->minor == 1 && expect && sameName(*expect, "100-continue") && !d->parser->is_done())
+        d->socket->write("HTTP/1.1 100 Continue\r\n\r\n", 25);
     d->armTimer(d->limits.readTimeoutMs);
     if (!d->feeding)
         d->pump();

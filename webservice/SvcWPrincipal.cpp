@@ -5,6 +5,7 @@
 #include "webservice/ControlesHttp.h"
 #include "webservice/TextesSvcW.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -251,6 +252,7 @@ bool TFicheSvcWPrincipal::DemarrerServeurHttp()
     platform::HttpServerLimits limites;
     limites.bodyBytes = static_cast<std::uint64_t>(actifs_.TailleMaximale) * 1024;
     limites.readTimeoutMs = actifs_.DelaiLectureMs;
+    limites.keepAliveTimeoutMs = std::min(LingerTimeout * 1000, actifs_.DelaiLectureMs);
     limites.maxConnections = actifs_.ConnexionsMaximum;
     serveur_->setLimits(limites);
     if (!serveur_->listen(actifs_.AdresseIp, static_cast<std::uint16_t>(actifs_.PortIp))) {
@@ -266,9 +268,11 @@ bool TFicheSvcWPrincipal::DemarrerServeurHttp()
 
 void TFicheSvcWPrincipal::ArreterServeurHttp()
 {
+    const bool actif = serveurActif_;
+    // A request being processed keeps the road until its processing ends.
     serveur_->close();
-    std::lock_guard verrou(verrou_);
-    requeteEnTraitement_ = false;
+    if (actif)
+        Journaliser("arr\xEAt\xE9");
 }
 
 std::uint16_t TFicheSvcWPrincipal::PortEcoute() const { return serveur_->port(); }

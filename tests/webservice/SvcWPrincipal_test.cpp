@@ -508,3 +508,26 @@ TEST_F(RouteHttp, ListeningOnABadAddressFailsWithAClearLog)
     ASSERT_FALSE(journal.empty());
     EXPECT_NE(journal.back().find("300.1.1.1"), std::string::npos);
 }
+
+TEST_F(RouteHttp, ClientWaitingForLeaveGetsItOnlyWhenTheBodyIsWanted)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    module->Parametres.AppliquerTailleLimite = true;
+    module->Parametres.TailleLimite = 1;
+    Demarrer();
+    const std::string entete = "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+                               "SOAPAction: a\r\nExpect: 100-continue\r\nContent-Length: ";
+    RawHttpClient accepte(Port());
+    ASSERT_TRUE(accepte.send(entete + "4\r\n\r\n"));
+    ASSERT_TRUE(pumpUntil([&] { accepte.drain(); return accepte.received().size() >= 25; }));
+    EXPECT_EQ(accepte.received(), "HTTP/1.1 100 Continue\r\n\r\n");
+    accepte.clearReceived();
+    ASSERT_TRUE(accepte.send("<e/>"));
+    ASSERT_TRUE(accepte.waitAnswer());
+    EXPECT_EQ(Body(accepte.takeAnswer()), "<r a=\"a\"><e/></r>");
+
+    RawHttpClient refuse(Port());
+    ASSERT_TRUE(refuse.send(entete + "2000\r\n\r\n"));
+    ASSERT_TRUE(refuse.waitAnswer());
+    EXPECT_EQ(StatusLine(refuse.takeAnswer()), "HTTP/1.1 413 Request Entity Too Large");
+}
