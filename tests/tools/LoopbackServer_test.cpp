@@ -5,6 +5,8 @@
 #include "tools/loopback/Server.h"
 
 #include "messaging/Octets.h"
+#include "platform/MessageLoop.h"
+#include "platform/UdpSocket.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -361,4 +363,78 @@ TEST(LoopbackSeed, ParsesRecordsAndReportsBadLines)
     EXPECT_NE(error.find("line 1"), std::string::npos);
     EXPECT_FALSE(loopback::parseSeed("planning number=0\n", s, error));
     EXPECT_FALSE(loopback::parseSeed("bogus x=1\n", s, error));
+}
+
+namespace {
+
+// A plain frame written from the frame layout: marker 1, mode 1, length,
+// zlib stream of the message (format 1, reserved 0, code, addressee 0/kind 3,
+// empty payload).
+Bytes udpFrame(std::uint32_t code)
+{
+    Bytes message{1, 0};
+    const Bytes c = le32(code);
+    message.insert(message.end(), c.begin(), c.end());
+    message.insert(message.end(), {0, 0, 0, 0, 3, 0, 0, 0, 0});
+    uLongf n = compressBound(static_cast<uLong>(message.size()));
+    Bytes z(n);
+    compress2(z.data(), &n, message.data(), static_cast<uLong>(message.size()), 9);
+    z.resize(n);
+    Bytes frame{1, 1};
+    const Bytes l = le32(static_cast<std::uint32_t>(z.size()));
+    frame.insert(frame.end(), l.begin(), l.end());
+    frame.insert(frame.end(), z.begin(), z.end());
+    return frame;
+}
+
+// The message code and payload of the first frame of a datagram.
+bool readFrame(const Bytes& d, std::uint32_t& code, Bytes& payload)
+{
+    if (d.size() < 6 || d[0] != 1 || d[1] != 1)
+        return false;
+    const std::uint32_t len = LireU32(d.data() + 2);
+    if (d.size() < 6 + len)
+        return false;
+    Bytes out(1 << 16);
+    uLongf n = out.size();
+    if (uncompress(out.data(), &n, d.data() + 6, len) != Z_OK || n < 15)
+        return false;
+    code = LireU32(out.data() + 2);
+    const std::uint32_t plen = LireU32(out.data() + 11);
+    payload.assign(out.begin() + 15, out.begin() + 15 + std::min<std::size_t>(plen, n - 15));
+    return true;
+}
+
+} // namespace
+
+TEST_F(LoopbackServerTest, PresenceAndHostOnUdp)
+{
+    ASSERT_EQ(server.udpPort(), server.port());
+    platform::UdpSocket udp;
+    ASSERT_TRUE(udp.bind("127.0.0.1", 0));
+    std::uint32_t loopback = 0;
+    ASSERT_TRUE(platform::UdpSocket::parseIPv4("127.0.0.1", loopback));
+    struct Cas {
+        std::uint32_t demande, reponse;
+        std::size_t taille;
+    };
+    for (const Cas& cas : {Cas{1, 2, 0}, Cas{3, 6, 361}}) {
+        const Bytes f = udpFrame(cas.demande);
+        ASSERT_GT(udp.sendTo(f.data(), f.size(), loopback, server.port()), 0);
+        ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return udp.hasPendingDatagram(); }, 5000));
+        Bytes d(65536);
+        std::uint32_t from = 0;
+        std::uint16_t fromPort = 0;
+        const long long n = udp.receiveFrom(d.data(), d.size(), from, fromPort);
+        ASSERT_GT(n, 0);
+        d.resize(static_cast<std::size_t>(n));
+        EXPECT_EQ(fromPort, server.port());
+        std::uint32_t code = 0;
+        Bytes payload;
+        ASSERT_TRUE(readFrame(d, code, payload));
+        EXPECT_EQ(code, cas.reponse);
+        EXPECT_EQ(payload.size(), cas.taille);
+        if (cas.taille == 361)
+            EXPECT_EQ(LireChaineCourte(payload.data(), 50), "DEMO.SMP");
+    }
 }

@@ -6,6 +6,7 @@
 #include "messaging/Trames.h"
 #include "platform/SocketTimer.h"
 #include "platform/TcpSocket.h"
+#include "platform/UdpSocket.h"
 #include "runtime/SysUtils.h"
 
 #include <zlib.h>
@@ -18,6 +19,8 @@ namespace loopback {
 namespace {
 
 // Message codes (server side).
+constexpr std::uint32_t kDemanderPresence = 1;
+constexpr std::uint32_t kSignalerPresence = 2;
 constexpr std::uint32_t kDemanderHost = 3;
 constexpr std::uint32_t kEnvoyerHost = 6;
 constexpr std::uint32_t kDemanderInfosUtilisateurs = 0x10002;
@@ -139,6 +142,7 @@ struct Server::Impl {
     std::map<std::string, Bytes> userInfo; // per user code: the user-parameter block
 
     platform::TcpServer listener;
+    platform::UdpSocket udp;
     std::map<std::int32_t, std::unique_ptr<Connection>> connections;
     std::vector<std::unique_ptr<Connection>> graveyard;
     platform::SocketTimer reaper;
@@ -282,6 +286,45 @@ struct Server::Impl {
                   " bytes)");
             dispatch(c, m.Code, m.Donnees);
         }
+    }
+
+    // ---- UDP presence --------------------------------------------------------
+    // Presence requests (1) get an empty presence signal (2), host requests
+    // (3) the server's host record (6), always unicast to the sender, in
+    // plain frames.
+    void udpReadable()
+    {
+        std::vector<std::uint8_t> datagram(65536);
+        std::uint32_t address = 0;
+        std::uint16_t port = 0;
+        for (;;) {
+            const long long n = udp.receiveFrom(datagram.data(), datagram.size(), address, port);
+            if (n < 0)
+                return;
+            TBufferDynamique in;
+            in.Ajouter(datagram.data(), static_cast<std::size_t>(n));
+            const TypeModeEchange plain;
+            for (;;) {
+                TypeMessageRecu m;
+                if (LireTrame(in, plain, m) != TypeLectureTrame::Message)
+                    break;
+                trace("udp <- " + hex(m.Code) + " (" + std::to_string(m.Donnees.size()) + " bytes)");
+                if (m.Code == kDemanderPresence)
+                    sendUdp(kSignalerPresence, {}, address, port);
+                else if (m.Code == kDemanderHost)
+                    sendUdp(kEnvoyerHost, hostRecord(), address, port);
+            }
+        }
+    }
+
+    void sendUdp(std::uint32_t code, const Bytes& p, std::uint32_t address, std::uint16_t port)
+    {
+        const TOctets msg = ConstruireMessage(code, TypeInfosEchange{0, GP_Serveur}, p.data(), p.size());
+        TOctets frame;
+        if (!ConstruireTrame(msg.data(), msg.size(), frame))
+            return;
+        trace("udp -> " + hex(code) + " (" + std::to_string(p.size()) + " bytes)");
+        udp.sendTo(frame.data(), frame.size(), address, port);
     }
 
     // ---- dispatch -------------------------------------------------------------
@@ -776,11 +819,24 @@ Server::~Server()
     d->listener.close();
 }
 
-bool Server::listen(std::uint16_t port, const std::string& address) { return d->listener.listen(address, port); }
+bool Server::listen(std::uint16_t port, const std::string& address)
+{
+    if (!d->listener.listen(address, port))
+        return false;
+    // Presence on UDP, on the same port; a port taken by another program
+    // only costs the discovery.
+    d->udp.onReadyRead = [this] { d->udpReadable(); };
+    if (!d->udp.bind(address, d->listener.port()))
+        d->trace("udp: cannot bind " + address + ":" + std::to_string(d->listener.port()) + ": " + d->udp.lastErrorText());
+    return true;
+}
+
+std::uint16_t Server::udpPort() const { return d->udp.isBound() ? d->udp.localPort() : 0; }
 std::uint16_t Server::port() const { return d->listener.port(); }
 void Server::close()
 {
     d->listener.close();
+    d->udp.close();
     std::vector<std::int32_t> ids;
     for (auto& [id, c] : d->connections)
         ids.push_back(id);

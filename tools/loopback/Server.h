@@ -4,6 +4,8 @@
 //
 // What it does today:
 //  - listens on 127.0.0.1 (port given, or any free one for tests);
+//  - answers UDP presence requests (1 -> 2) and host requests (3 -> 6) on
+//    the same address and port, unicast to the sender;
 //  - on each connection sends the connection identifier (0x110002), answers
 //    the client's host record and host requests with its own 361-byte host
 //    record, and the version request with version 6.0.7.2;
@@ -76,10 +78,13 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Listens on address:port (port 0: any free one). False when the port
-    // cannot be bound.
+    // Listens on address:port (port 0: any free one), and answers presence
+    // and host requests on UDP at the same address and port. False when the
+    // TCP port cannot be bound (a UDP port in use is only logged).
     bool listen(std::uint16_t port = 0, const std::string& address = "127.0.0.1");
     std::uint16_t port() const;
+    // The UDP port answering presence (0 when it could not be bound).
+    std::uint16_t udpPort() const;
     void close();
 
     void setLog(std::function<void(const std::string&)> log);

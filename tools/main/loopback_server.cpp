@@ -1,18 +1,14 @@
 // The loopback data server as a program, for a first run by hand:
 //   qz-loopback-server [--port N] [--seed FILE] [--verbose]
 // Binds 127.0.0.1 only. Stops on Ctrl-C.
+#include "platform/TerminationSignal.h"
 #include "tools/loopback/Server.h"
 
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
-
-namespace {
-void stop(int) { QCoreApplication::quit(); }
-}
 
 int main(int argc, char** argv)
 {
@@ -55,7 +51,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::clog << "loopback data server on 127.0.0.1:" << server.port() << std::endl;
-    std::signal(SIGINT, stop);
-    std::signal(SIGTERM, stop);
-    return app.exec();
+    // SIGINT and SIGTERM end the loop from the event loop, not from inside
+    // the signal handler.
+    platform::TerminationSignal::install([](int) { QCoreApplication::quit(); });
+    const int code = app.exec();
+    platform::TerminationSignal::uninstall();
+    return code;
 }
