@@ -24,7 +24,7 @@ bool EnvoyerRequeteAuServeur(uint32_t requete, uint32_t valeur, uint32_t taille,
 }
 
 void DefinirBaseChargee(bool chargee) { gBaseChargee = chargee; }
-bool BaseChargee() { return gBaseChargee; }
+bool BaseEstChargee() { return gBaseChargee; }
 
 int32_t& IndiceBaseCourante()
 {

@@ -53,7 +53,7 @@ constexpr uint32_t TailleMaxOrdreModif = 9 + 2048;
 // Whether the timetable base is loaded (set by the base definition when its
 // load ends, cleared when it closes).
 void DefinirBaseChargee(bool chargee);
-bool BaseChargee();
+bool BaseEstChargee();
 
 // Index of the current base (0, the timetable base).
 int32_t& IndiceBaseCourante();

@@ -1,14 +1,18 @@
 #include "shell/ApplicationServiceWeb.h"
 
+#include "dataclient/Noyau.h"
+#include "dataclient/SupVersion.h"
 #include "shell/Registre.h"
 #include "shell/TextesShell.h"
 #include "ui/Dialogue.h"
 #include "ui/Journal.h"
 #include "ui/Patience.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <stdexcept>
 
-QZ_DEFINIR_CLASSE_FABRIQUE(TApplicationServiceWeb, TApplicationOstral, new TApplicationServiceWeb())
+QZ_DEFINIR_CLASSE_FABRIQUE(TApplicationServiceWeb, TApplicationQZBase, new TApplicationServiceWeb())
 
 namespace {
 
@@ -18,12 +22,6 @@ bool estInterrupteurService(const std::string& a)
 }
 
 } // namespace
-
-void InitialiserVersion(TypeVersion& version)
-{
-    version.Nom = "QUARZEL";
-    version.Parties = {6, 0, 7, 2};
-}
 
 TApplicationServiceWeb* ApplicationServiceWebCourante()
 {
@@ -44,6 +42,17 @@ std::vector<std::string> TApplicationServiceWeb::ParametresPositionnels(const st
         if (!estInterrupteurService(a) && a.rfind("--", 0) != 0)
             r.push_back(a);
     return r;
+}
+
+std::string TApplicationServiceWeb::NomVerrouInstance(const std::string& planning)
+{
+    std::string nom = "quarzel-svcw";
+    if (!planning.empty()) {
+        nom += "-";
+        for (unsigned char c : planning)
+            nom += (c < 0x80 && std::isalnum(c)) || c == '-' || c == '_' ? static_cast<char>(c) : '_';
+    }
+    return nom;
 }
 
 std::string TApplicationServiceWeb::NomPlanningLigneCommande() const
@@ -109,25 +118,27 @@ void TApplicationServiceWeb::DefinirService()
 
 void TApplicationServiceWeb::Initialize()
 {
-    TApplicationOstral::Initialize();
-    if (ProfondeurInitialisation() != 1)
-        return;
     try {
+        TApplicationQZBase::Initialize();
+        if (ProfondeurInitialisation() != 1)
+            return;
         for (const std::string& a : Arguments())
             if (a == "--verbose")
                 DefinirJournalDetaille(true);
         TitreApplicationMessages = "QUARZEL";
-        InitialiserRegistre(InitialiserVersion, 10);
+        InitialiserRegistre(&InitialiserVersion, 10);
         const std::string planning = NomPlanningLigneCommande();
         Journaliser(NiveauJournal::Information,
                     std::string("QUARZEL 6.0.7.2 - service web : d\xE9marrage") + (EstService() ? " (service)" : "")
                         + (planning.empty() ? std::string() : ", planning " + planning) + ".");
         if (EstService() && planning.empty()) {
             CodeSortie = CodeSortieConfiguration;
-            throw Exception("le service attend le nom du planning en premier paramètre");
+            throw Exception("le service attend le nom du planning en premier param\xE8tre");
         }
-        if (!verrou_.Prendre(planning))
-            throw Exception("Application d\xE9j\xE0 lanc\xE9" "e (verrou " + TVerrouInstance::Chemin(planning) + ")");
+        const char* execution = std::getenv("RUNTIME_DIRECTORY");
+        const std::string dossier = execution ? std::string(execution).substr(0, std::string(execution).find(':')) : "";
+        if (VerifierInstanceUnique(NomVerrouInstance(planning), dossier))
+            throw Exception("Application d\xE9j\xE0 lanc\xE9" "e pour ce planning (" + NomVerrouInstance(planning) + ")");
         ExecuterAvecPatience(TexteCle("SupFichierChargementEnCours"), [this] { CreerFiches(); });
         if (EstService())
             lireIdentifiantsService();
@@ -225,11 +236,11 @@ void TApplicationServiceWeb::Finalize()
     if (ProfondeurInitialisation() == 1) {
         GestionnaireInactivite = nullptr;
         LibererFiches();
-        verrou_.Relacher();
+        LibererInstanceUnique();
         LibererRegistre();
         Journaliser(NiveauJournal::Information, "Service web arr\xEAt\xE9.");
     }
-    TApplicationOstral::Finalize();
+    TApplicationQZBase::Finalize();
 }
 
 void TApplicationServiceWeb::arreter(int code, const std::string& raison)

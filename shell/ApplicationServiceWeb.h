@@ -18,11 +18,10 @@
 // Main thread only.
 #pragma once
 
-#include "runtime/ApplicationOstral.h"
+#include "dataclient/ApplicationQZ.h"
 #include "runtime/VCLRegis.h"
 #include "runtime/Version.h"
 #include "shell/Identifiants.h"
-#include "shell/InstanceUnique.h"
 #include "shell/NetClient.h"
 #include "shell/PiloteEtatClient.h"
 #include "shell/Reconnexion.h"
@@ -51,10 +50,7 @@ public:
     virtual void Delier() {}
 };
 
-// Fills the product's version record: "QUARZEL", 6.0.7.2.
-void InitialiserVersion(TypeVersion& version);
-
-class TApplicationServiceWeb : public TApplicationOstral {
+class TApplicationServiceWeb : public TApplicationQZBase {
     QZ_CLASSE(TApplicationServiceWeb)
     TApplicationServiceWeb();
     ~TApplicationServiceWeb() override;
@@ -86,6 +82,10 @@ class TApplicationServiceWeb : public TApplicationOstral {
     // neither switches nor options.
     std::string NomPlanningLigneCommande() const;
     static std::vector<std::string> ParametresPositionnels(const std::vector<std::string>& arguments);
+    // The name of the single-instance lock of a planning: the program's name,
+    // then the planning with every character other than a letter, a digit,
+    // "-" or "_" replaced by "_". Its folder is $RUNTIME_DIRECTORY when set.
+    static std::string NomVerrouInstance(const std::string& planning);
 
     TSessionClient& Session() { return session_; }
     TFicheNetClient* NetClient() const { return netClient_.get(); }
@@ -98,7 +98,6 @@ private:
 
     TSessionClient session_;
     TRegistre registres_;
-    TVerrouInstance verrou_;
     std::unique_ptr<IServiceWebPilote> serviceWeb_;
     std::unique_ptr<IBaseServiceWeb> base_;
     std::unique_ptr<IClientDonneesNet> client_;

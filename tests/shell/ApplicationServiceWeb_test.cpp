@@ -1,3 +1,4 @@
+#include "platform/InstanceUnique.h"
 #include "platform/MessageLoop.h"
 #include "platform/SettingsStore.h"
 #include "shell/ApplicationServiceWeb.h"
@@ -206,15 +207,15 @@ TEST_F(Application, EchecsDeDemarrage)
     platform::MessageLoop::resetQuit();
     lignes.clear();
     {   // A second instance for the same planning is refused; another planning is not.
-        TVerrouInstance autre;
-        ASSERT_TRUE(autre.Prendre("UFR"));
+        platform::SingleInstance autre(TApplicationServiceWeb::NomVerrouInstance("UFR"), execution.path().string());
+        ASSERT_TRUE(autre.acquire());
         auto a = application({"quarzel-svcw", "UFR", "-svc"});
         a->Run();
         EXPECT_EQ(a->CodeSortie, 1);
         EXPECT_TRUE(journalContient("Application d\xE9j\xE0 lanc\xE9" "e"));
         EXPECT_TRUE(lignes.empty());
-        TVerrouInstance troisieme;
-        EXPECT_TRUE(troisieme.Prendre("IUT"));
+        platform::SingleInstance troisieme(TApplicationServiceWeb::NomVerrouInstance("IUT"), execution.path().string());
+        EXPECT_TRUE(troisieme.acquire());
     }
 }
 
@@ -230,6 +231,9 @@ TEST_F(Application, LoginRefuseArreteLeService)
 
 TEST(ApplicationServiceWeb, ParametresPositionnels)
 {
+    EXPECT_EQ(TApplicationServiceWeb::NomVerrouInstance("UFR"), "quarzel-svcw-UFR");
+    EXPECT_EQ(TApplicationServiceWeb::NomVerrouInstance("../a b\xE9"), "quarzel-svcw-___a_b_");
+    EXPECT_EQ(TApplicationServiceWeb::NomVerrouInstance(""), "quarzel-svcw");
     EXPECT_EQ(TApplicationServiceWeb::ParametresPositionnels({"UFR", "-SVC", "--verbose", "/svc", "ABC"}),
               (std::vector<std::string>{"UFR", "ABC"}));
 }
