@@ -4,6 +4,13 @@
 
 #include "runtime/ArrayInstances.h"
 #include "runtime/ArrayOfBooleen.h"
+#include "runtime/ArrayOfClasses.h"
+#include "runtime/ArrayOfDuree.h"
+#include "runtime/ArrayOfInterface.h"
+#include "runtime/ArrayOfObject.h"
+#include "runtime/Comparaison.h"
+#include "runtime/FormateurDuree.h"
+#include "runtime/Trace.h"
 #include "runtime/ArrayOfCardinal.h"
 #include "runtime/ArrayOfDomaine.h"
 #include "runtime/ArrayOfDouble.h"
@@ -355,6 +362,76 @@ std::string TMethodesElementDomaine::TexteValeur(const Element& e)
 }
 
 // ---------------------------------------------------------------------------
+// Objects, classes, interfaces, durations
+
+int TMethodesTObject::Comparer(const Element& a, const Element& b, intptr_t p1, intptr_t)
+{
+    const int32_t c = TCustomComparable::Comparer(a, b, p1);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+void TMethodesTObject::Ecrire(const Element& e, IFormatter& f, const TCustomFormatSerialisation* h)
+{
+    f.EcrireObjet(e, h);
+}
+TMethodesTObject::Element TMethodesTObject::Lire(IFormatter& f, const TCustomFormatSerialisation* h)
+{
+    return f.LireObjet(h);
+}
+std::string TMethodesTObject::TexteValeur(const Element& e)
+{
+    return TCustomTracable::TracerObjet(e, true, nullptr);
+}
+void TMethodesTObject::Liberer(Element& e)
+{
+    delete e;
+    e = nullptr;
+}
+
+int TMethodesClasses::Comparer(const Element& a, const Element& b, intptr_t, intptr_t)
+{
+    const int c = CompareText(a ? a->ClassName() : std::string(), b ? b->ClassName() : std::string());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+void TMethodesClasses::Ecrire(const Element& e, IFormatter& f, const TCustomFormatSerialisation*)
+{
+    f.EcrireChaine(e ? e->ClassName() : std::string());
+}
+TMethodesClasses::Element TMethodesClasses::Lire(IFormatter& f, const TCustomFormatSerialisation*)
+{
+    std::string nom;
+    verifierLecture(f, f.LireChaine(nom), 0);
+    return TGestionnaireNomsDeClasse::ClasseDuNom(nom);
+}
+std::string TMethodesClasses::TexteValeur(const Element& e)
+{
+    return e ? e->ClassName() : std::string();
+}
+
+int TMethodesIInterface::Comparer(const Element& a, const Element& b, intptr_t, intptr_t)
+{
+    const auto x = reinterpret_cast<uintptr_t>(a);
+    const auto y = reinterpret_cast<uintptr_t>(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int TMethodesDuree::Comparer(const Element& a, const Element& b, intptr_t, intptr_t)
+{
+    return ComparerDurees(a.Duree, b.Duree);
+}
+void TMethodesDuree::Ecrire(const Element& e, IFormatter& f, const TCustomFormatSerialisation*)
+{
+    f.EcrireDouble(e.Duree);
+}
+TMethodesDuree::Element TMethodesDuree::Lire(IFormatter& f, const TCustomFormatSerialisation*)
+{
+    return ConvertirEnDureeStockee(lireDouble(f));
+}
+std::string TMethodesDuree::TexteValeur(const Element& e)
+{
+    return TFormateurDureePourDebogage().DureeEnChaine(e.Duree);
+}
+
+// ---------------------------------------------------------------------------
 // Instances
 
 #define QZ_INSTANCIER_TABLEAUX(Plain, Fixe, Methodes)  \
@@ -375,6 +452,16 @@ QZ_INSTANCIER_TABLEAUX(TArrayOfString, TFixedArrayOfString, TMethodesString)
 QZ_INSTANCIER_TABLEAUX(TArrayOfTDateTime, TFixedArrayOfTDateTime, TMethodesTDateTime)
 QZ_INSTANCIER_TABLEAUX(TArrayOfWideString, TFixedArrayOfWideString, TMethodesWideString)
 QZ_INSTANCIER_TABLEAUX(TArrayOfDomaine, TFixedArrayOfTypeDomaine, TMethodesElementDomaine)
+QZ_INSTANCIER_TABLEAUX(TArrayOfDuree, TFixedArrayOfDuree, TMethodesDuree)
+template class TArrayTemplate<TMethodesTObject>;
+template class TArrayTemplate<TMethodesTObjectNonPossede>;
+template class TFixedArrayTemplate<TMethodesTObjectNonPossede>;
+QZ_DEFINIR_CLASSE(TArrayOfTObject, TCustomArray)
+QZ_DEFINIR_CLASSE(TFixedArrayOfTObject, TCustomArray)
+template class TArrayTemplate<TMethodesClasses>;
+QZ_DEFINIR_CLASSE(TArrayOfClasses, TCustomArray)
+template class TArrayTemplate<TMethodesIInterface>;
+QZ_DEFINIR_CLASSE(TArrayOfIInterface, TCustomArray)
 
 void EnregistrerClassesTableaux()
 {
@@ -390,6 +477,9 @@ void EnregistrerClassesTableaux()
              TArrayOfTDateTime::Classe(),  TFixedArrayOfTDateTime::Classe(),
              TArrayOfWideString::Classe(), TFixedArrayOfWideString::Classe(),
              TArrayOfDomaine::Classe(),    TFixedArrayOfTypeDomaine::Classe(),
+             TArrayOfDuree::Classe(),      TFixedArrayOfDuree::Classe(),
+             TArrayOfTObject::Classe(),    TFixedArrayOfTObject::Classe(),
+             TArrayOfClasses::Classe(),
          })
         TGestionnaireNomsDeClasse::EnregistrerClasse(c);
 }
