@@ -22,6 +22,8 @@ namespace {
 
 // Bytes taken from a socket in one go, and the socket's own read buffer.
 constexpr qint64 ChunkBytes = 64 * 1024;
+// Body bytes that count as progress for the read time-out.
+constexpr std::uint64_t ProgressBytes = 1024;
 
 // A body that keeps nothing: every piece the parser takes is handed to a
 // sink function.
@@ -119,6 +121,7 @@ struct HttpConnection::Impl {
     bool chunked = false;
     Body bodyMode = Body::Discard;
     std::uint64_t bodyRead = 0;
+    std::uint64_t sinceArmed = 0;
     bool keepAlive = false;
 
     void start(HttpServer::Impl* owner, QTcpSocket* s, const HttpServerLimits& l);
@@ -251,8 +254,15 @@ void HttpConnection::Impl::pump()
                 peakInput = std::max(peakInput, input.size());
                 if (n <= 0)
                     break;
-                if (phase == Phase::Body)
-                    armTimer(limits.readTimeoutMs); // progress
+                // A body keeps its connection only while it moves: at least
+                // ProgressBytes per time-out (a trickle does not count).
+                if (phase == Phase::Body) {
+                    sinceArmed += static_cast<std::uint64_t>(n);
+                    if (sinceArmed >= ProgressBytes) {
+                        sinceArmed = 0;
+                        armTimer(limits.readTimeoutMs);
+                    }
+                }
             }
             const Phase was = phase;
             const std::size_t had = input.size();
@@ -429,6 +439,7 @@ void HttpConnection::acceptBody(Body mode)
         return;
     d->bodyMode = mode;
     d->phase = Impl::Phase::Body;
+    d->sinceArmed = 0;
     // A client that waits for leave before sending its body gets it now
     // (a refusal instead is sent without it, and no body is read).
     const auto expect = header("Expect");

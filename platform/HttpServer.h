@@ -43,7 +43,9 @@ class HttpServer;
 struct HttpServerLimits {
     std::size_t headerBytes = 32 * 1024;           // request line and header lines
     std::uint64_t bodyBytes = 64ull * 1024 * 1024;  // hard cap of any body
-    int readTimeoutMs = 30000;   // to read a whole header; a body stalled this long
+    // To read a whole header; a body that brings less than 1 KiB in this
+    // time (stalled or trickling) is dropped too.
+    int readTimeoutMs = 30000;
     int keepAliveTimeoutMs = 10000; // for the next request after a kept-alive answer
     int lingerMs = 2000;         // reading and dropping after the last answer
     int maxConnections = 100;    // open connections at once

@@ -451,6 +451,11 @@ TEST_F(RouteHttp, StalledAndSurplusConnectionsAreClosedWithoutBlockingOthers)
     EXPECT_TRUE(lent.waitClosed());
     EXPECT_TRUE(inactif.waitClosed());
     EXPECT_EQ(module->ServeurHttp().connectionCount(), 0u);
+    // A body that trickles in is dropped like a stalled one.
+    RawHttpClient goutte(Port());
+    ASSERT_TRUE(goutte.send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+                            "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n"));
+    EXPECT_TRUE(pumpUntil([&] { goutte.send("x"); qztest::pumpEvents(10); return goutte.closedByPeer(); }, 3000));
     // An open idle connection does not hold up another one.
     RawHttpClient ouvert(Port());
     ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; }));
