@@ -550,11 +550,13 @@ private:
     static double LireReel(std::string_view s, const std::string& contexte)
     {
         s = SansBlancsXml(s);
-        if (s == "INF" || s == "+INF")
+        // The XML Schema spellings, and those some clients write ("inf").
+        std::string special = MinusculesAscii(s);
+        if (special == "inf" || special == "+inf" || special == "infinity" || special == "+infinity")
             return HUGE_VAL;
-        if (s == "-INF")
+        if (special == "-inf" || special == "-infinity")
             return -HUGE_VAL;
-        if (s == "NaN")
+        if (special == "nan")
             return std::nan("");
         // Lexical form of xsd:double: sign, digits, optional fraction and exponent.
         size_t p = 0;

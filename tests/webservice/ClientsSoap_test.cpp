@@ -1,0 +1,188 @@
+// The web service driven end to end by real SOAP clients (the Python
+// libraries zeep and suds), through the HTTP front end on the loopback.
+#include "TableEssai.h"
+
+#include "../support/ClientHttpBrut.h"
+#include "../support/TestSupport.h"
+#include "localisation/Traduction.h"
+#include "platform/SettingsStore.h"
+#include "webservice/ControlesHttp.h"
+#include "webservice/PortsSvcW.h"
+#include "webservice/SvcWAdmin.h"
+#include "webservice/SvcWPrincipal.h"
+#include "webservice/TraitementSvcW.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Sortie {
+    int Code = -1;
+    std::vector<std::string> Lignes;
+    std::string Erreurs;
+};
+
+bool ClientsDisponibles()
+{
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", "import zeep, suds"});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+class ClientsSoap : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { disponibles_ = ClientsDisponibles(); }
+
+    void SetUp() override
+    {
+        if (!disponibles_)
+            GTEST_SKIP() << "python3 with zeep and suds is not installed (scripts/install-deps)";
+        qztest::ensureCoreApplication();
+        platform::SettingsStore::setFolders((dossier.path() / "u").string(), (dossier.path() / "m").string());
+    }
+    void TearDown() override
+    {
+        module.reset();
+        traitement.reset();
+        platform::SettingsStore::setFolders("", "");
+    }
+
+    void Demarrer(const TableOperationsSoap& table, bool literal, bool typesSimples = false)
+    {
+        if (!traitement) {
+            traitement = std::make_unique<TTraitementSvcW>(table);
+            module = std::make_unique<TFicheSvcWPrincipal>(traitement.get());
+            module->Journal = [](const std::string&) {};
+            module->IdentifiantsHttp = [] { return "Basic " + EncoderBase64("ABC:secret"); };
+            module->Parametres.AdresseIp = "127.0.0.1";
+            module->Parametres.PortIp = 0;
+            module->Parametres.DiffererTraitementSoap = false;
+        }
+        module->Parametres.RPCLiteral = literal;
+        module->Parametres.UniquementTypesSimples = typesSimples;
+        ASSERT_TRUE(module->DemarrerServeurHttp());
+    }
+
+    Sortie Appeler(const std::string& client, const std::string& cas, const std::string& motDePasse = "secret")
+    {
+        const std::string fixtures = QZ_WEBSERVICE_FIXTURES;
+        QProcess p;
+        p.start("/usr/bin/python3",
+                {QString::fromStdString(fixtures + "/clients_soap.py"), QString::fromStdString(client),
+                 QString::fromStdString(cas),
+                 QString("http://127.0.0.1:%1/wsdl").arg(module->PortEcoute()), "ABC",
+                 QString::fromStdString(motDePasse), QString::fromStdString(fixtures + "/soap-encoding.xsd")});
+        // The server runs on this thread: pump while the client works.
+        EXPECT_TRUE(qztest::pumpUntil([&] { return p.state() == QProcess::NotRunning; }, 120000));
+        Sortie s;
+        s.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        for (const QByteArray& l : p.readAllStandardOutput().split('\n'))
+            if (!l.isEmpty())
+                s.Lignes.push_back(l.toStdString());
+        s.Erreurs = p.readAllStandardError().toStdString();
+        return s;
+    }
+
+    static inline bool disponibles_ = false;
+    qztest::TempDir dossier;
+    std::unique_ptr<TTraitementSvcW> traitement;
+    std::unique_ptr<TFicheSvcWPrincipal> module;
+};
+
+TEST_F(ClientsSoap, BothClientsLoadBothWsdlFormsAndCallVersionWithBasicAuthentication)
+{
+    const std::string attendu = "\"" + TraduireCleTexte("SupVersionServiceWeb") + " QUARZEL 2008 - 0.7.2\"";
+    // Encoded, then stopped and restarted literal, then encoded again.
+    for (bool literal : {false, true, false}) {
+        Demarrer(TableOperationsSvcW(), literal);
+        for (const char* client : {"zeep", "suds"}) {
+            SCOPED_TRACE(std::string(client) + (literal ? " literal" : " encode"));
+            Sortie s = Appeler(client, "version");
+            ASSERT_EQ(s.Code, 0) << s.Erreurs;
+            ASSERT_EQ(s.Lignes.size(), 1u) << s.Erreurs;
+            EXPECT_EQ(s.Lignes[0], attendu);
+        }
+        module->ArreterServeurHttp();
+    }
+}
+
+TEST_F(ClientsSoap, WrongPasswordIsRefused)
+{
+    Demarrer(TableOperationsSvcW(), false);
+    for (const char* client : {"zeep", "suds"}) {
+        SCOPED_TRACE(client);
+        Sortie s = Appeler(client, "version", "faux");
+        EXPECT_NE(s.Code, 0);
+        EXPECT_NE(s.Erreurs.find("403"), std::string::npos) << s.Erreurs;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What the Echo operation must receive from either client.
+ArgumentsSoap ArgumentsEcho()
+{
+    return {
+        ValeurSoap(std::string("\x9C\x92\x80 \xE9t\xE9")),
+        ValeurSoap(true),
+        ValeurSoap(uint32_t{42}),
+        ValeurSoap(uint32_t{7}),
+        ValeurSoap(uint32_t{52}),
+        ValeurSoap(1.5),
+        ValeurSoap(uint32_t{2}),
+        ValeurSoap(39448.0),
+        ValeurSoap(39448.5),
+        ValeurSoap(std::vector<uint32_t>{5, 4294967295u}),
+        ValeurSoap(std::vector<std::string>{"a", ""}),
+        ValeurSoap(std::vector<double>{HUGE_VAL, -0.25}),
+    };
+}
+
+TEST_F(ClientsSoap, ValuesOfEveryKindRoundTripThroughBothClients)
+{
+    const std::string texte = "\"\\u0153\\u2019\\u20ac \\u00e9t\\u00e9\"";
+    struct Cas {
+        const char* Client;
+        bool Literal;
+        bool TypesSimples;
+    };
+    // suds cannot write SOAP-encoded array types in literal messages: it
+    // is exercised in the encoded form only (and with Version above).
+    const Cas cas[] = {{"zeep", false, false}, {"suds", false, false}, {"zeep", true, false},
+                       {"zeep", false, true},  {"suds", false, true}};
+    essai::TableEssai e = essai::CreerTableEssai();
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::string(c.Client) + (c.Literal ? " literal" : " encode") +
+                     (c.TypesSimples ? " types simples" : ""));
+        Demarrer(e.Table, c.Literal, c.TypesSimples);
+        e.Recus->clear();
+        Sortie s = Appeler(c.Client, "echo");
+        module->ArreterServeurHttp();
+        ASSERT_EQ(s.Code, 0) << s.Erreurs;
+        ArgumentsSoap attendus = ArgumentsEcho();
+        ASSERT_EQ(e.Recus->size(), attendus.size());
+        for (size_t i = 0; i < attendus.size(); ++i)
+            EXPECT_EQ((*e.Recus)[i], attendus[i]) << essai::ParametresEcho()[i].Nom;
+        ASSERT_EQ(s.Lignes.size(), 11u) << s.Erreurs;
+        EXPECT_EQ(s.Lignes[0], texte);  // Echo's answer
+        EXPECT_EQ(s.Lignes[1], texte);  // Rendrestring
+        EXPECT_EQ(s.Lignes[2], "[\"\\u0153\\u2019\\u20ac\", \"a<b&c\"]");
+        // suds gives the values of the service's own simple types as texts.
+        bool textes = std::string(c.Client) == "suds" && !c.TypesSimples;
+        EXPECT_EQ(s.Lignes[3], textes ? "\"7\"" : "7");
+        EXPECT_EQ(s.Lignes[4], textes ? "[\"5\", \"4294967295\"]" : "[5, 4294967295]");
+        EXPECT_EQ(s.Lignes[5], textes ? "\"1.5\"" : "1.5");
+        EXPECT_EQ(s.Lignes[7], "\"mcPlaceVariable\"");
+        EXPECT_EQ(s.Lignes[8], "true");
+        EXPECT_EQ(s.Lignes[9], "\"2008-01-01\"");
+        EXPECT_EQ(s.Lignes[10], "\"refus <&> \\u0153\\u2019\\u20ac \\u00e9t\\u00e9\"");
+    }
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+// What answers the HTTP front end's requests: the SOAP run time over the
+// table of operations, and the documents served by GET.
+#pragma once
+
+#include "webservice/DocumentsSvcW.h"
+#include "webservice/RequeteHttp.h"
+#include "webservice/Soap.h"
+#include "webservice/TypesSoap.h"
+
+class TTraitementSvcW : public ITraitementSvcW {
+public:
+    // Loads the documents of `table` once (the home page, the manual, the
+    // list of calls and both WSDL forms). The table must outlive the object.
+    explicit TTraitementSvcW(const TableOperationsSoap& table);
+
+    // Chooses the message form of the answers (the table itself never
+    // changes, so registering again leaves nothing behind).
+    void PreparerServices(bool rpcLiteral) override;
+    std::string Document(TDocumentSvcW document, bool rpcLiteral) override;
+    // Runs the request through the run time; a fault of the request or a
+    // refusal of the operation is written as a fault envelope.
+    std::string TraiterSoap(const TRequeteHttp& requete) override;
+    std::string SimplifierTypesReponse(const std::string& reponse) override;
+
+    FormeMessagesSoap Forme() const { return forme_; }
+    const DocumentsSvcW& Documents() const { return documents_; }
+
+private:
+    const TableOperationsSoap& table_;
+    DocumentsSvcW documents_;
+    FormeMessagesSoap forme_ = FormeMessagesSoap::Encodee;
+};
