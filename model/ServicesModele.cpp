@@ -1,32 +1,50 @@
 #include "model/ServicesModele.h"
 
+#include "dataclient/ApplicationNetlib.h"
+#include "dataclient/EcrGlobale.h"
+#include "dataclient/NetXiOutils.h"
+#include "dataclient/SupTraitement.h"
+
+#include <algorithm>
+
 namespace {
 
-class TServicesLocaux final : public IServicesModele {
-public:
-    bool HorsModeExclusif() override { return true; }
-    bool EnvoyerRequeteAuServeur(uint32_t, int32_t, std::span<const uint8_t>, std::vector<uint8_t>*, uint32_t,
-                                 bool) override
-    {
-        return false;
-    }
-    void EmpilerTraitement(uint32_t code) override { pile_.push_back(code); }
-    void DepilerTraitement() override
-    {
-        if (!pile_.empty())
-            pile_.pop_back();
-    }
-    uint32_t TraitementCourant() override { return pile_.empty() ? 0 : pile_.back(); }
-    void MarquerArticleModifie(uint8_t, int32_t) override {}
-    void SignalerModificationSession() override {}
+std::function<bool()> horsModeExclusif;
 
-private:
-    std::vector<uint32_t> pile_;
+// The data client's services: the operation stack, the synchronous request,
+// the change signals of the network layer.
+class TServicesClient final : public IServicesModele {
+public:
+    bool HorsModeExclusif() override { return horsModeExclusif ? horsModeExclusif() : true; }
+    bool EnvoyerRequeteAuServeur(uint32_t code, int32_t parametre, std::span<const uint8_t> donnees,
+                                 std::vector<uint8_t>* reponse, uint32_t tailleReponse, bool attente) override
+    {
+        std::vector<uint8_t> tampon(reponse ? tailleReponse : 0, 0);
+        const bool ok = ::EnvoyerRequeteAuServeur(code, static_cast<uint32_t>(parametre),
+                                                  static_cast<uint32_t>(donnees.size()), donnees.data(), attente,
+                                                  tampon.empty() ? nullptr : tampon.data(),
+                                                  static_cast<uint32_t>(tampon.size()));
+        if (reponse)
+            *reponse = std::move(tampon);
+        return ok;
+    }
+    void EmpilerTraitement(uint32_t code) override { ::EmpilerTraitement(code); }
+    void DepilerTraitement() override { ::DepilerTraitement(); }
+    uint32_t TraitementCourant() override { return ::TraitementCourant(); }
+    void MarquerArticleModifie(uint8_t genre, int32_t numeroTable) override
+    {
+        ::MarquerArticleModifie(genre, numeroTable);
+    }
+    void SignalerModificationSession() override
+    {
+        if (TFicheGlobales* g = FicheGlobales())
+            g->SignalerModificationSession();
+    }
 };
 
-TServicesLocaux& Locaux()
+TServicesClient& Client()
 {
-    static TServicesLocaux s;
+    static TServicesClient s;
     return s;
 }
 
@@ -34,9 +52,14 @@ IServicesModele* installes = nullptr;
 
 } // namespace
 
+void DefinirHorsModeExclusif(std::function<bool()> f)
+{
+    horsModeExclusif = std::move(f);
+}
+
 IServicesModele& ServicesModele()
 {
-    return installes ? *installes : Locaux();
+    return installes ? *installes : Client();
 }
 
 IServicesModele* InstallerServicesModele(IServicesModele* services)

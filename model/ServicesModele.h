@@ -5,15 +5,20 @@
 // The model reaches them only through IServicesModele, so that the table
 // units are the same whether they run against the data client of the
 // program, a local base without server, or a test double that records every
-// request. One implementation is installed for the process
-// (InstallerServicesModele); until one is, the local services answer: no
-// server (every request fails), outside exclusive mode, an operation stack of
-// their own and no notification.
+// request. One implementation may be installed for the process
+// (InstallerServicesModele); until one is, the data client's services
+// answer: the operation-code stack (dataclient/SupTraitement.h), the
+// synchronous request (EnvoyerRequeteAuServeur, dataclient/ApplicationNetlib.h:
+// false while no data client is installed), the change signals of the
+// network layer (MarquerArticleModifie, SignalerModificationSession), and the
+// exclusive-mode flag given by DefinirHorsModeExclusif (outside exclusive
+// mode until then).
 //
 // Main thread only, like every table operation.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -47,7 +52,11 @@ public:
     virtual void SignalerModificationSession() = 0;
 };
 
-// The installed services (the local ones when none is installed).
+// Where the data client's exclusive-mode flag is read (the application shell
+// binds it to the data client's HorsModeExclusif).
+void DefinirHorsModeExclusif(std::function<bool()> horsModeExclusif);
+
+// The installed services (the data client's when none is installed).
 IServicesModele& ServicesModele();
 // Installs `services` (nullptr: back to the local ones); returns the previous
 // installed one (nullptr for the local ones). The caller keeps ownership.

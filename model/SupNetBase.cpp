@@ -1,17 +1,21 @@
 #include "model/SupNetBase.h"
 
+#include "dataclient/NetXi.h"
 #include "model/SupLieu.h"
 #include "model/SupPreferences.h"
-#include "model/SupParametre.h"
+#include "runtime/Comparai.h"
 
 #include <algorithm>
 #include <cctype>
-#include <map>
+#include <cstring>
+#include <filesystem>
 
 std::array<int32_t, NombreTablesModele> NumerosTables{};
 std::array<uint32_t, NombreTablesModele> DerniersIdentifiants{};
 
 namespace {
+
+TSupNetBase* baseCourante = nullptr;
 
 TDispositionReseau D(int32_t taille)
 {
@@ -84,82 +88,30 @@ std::vector<TEnregistrementTable> Registre()
     };
 }
 
-// A table without a unit of its own yet: its records kept as bytes.
-class TTableBrute final : public TTableReseau {
-public:
-    explicit TTableBrute(const TEnregistrementTable& e) : e_(e), taille_(e.Dispositions.back().Taille) {}
-
-    const std::string& Nom() const override { return nom_; }
-    int32_t Slot() const override { return e_.Slot; }
-    void Declarer(const TypeVersion& version, int32_t numeroTable) override
-    {
-        taille_ = DispositionPourVersion(e_.Dispositions, version).Taille;
-        numeroTable_ = numeroTable;
-    }
-    int32_t TailleReseau() const override { return taille_; }
-    void CreerTable() override
-    {
-        articles_.clear();
-        existe_ = true;
-        tailleLue_ = taille_;
-    }
-    void LibererTable() override
-    {
-        articles_.clear();
-        existe_ = false;
-    }
-    bool Existe() const override { return existe_; }
-    uint32_t Nombre() const override { return static_cast<uint32_t>(articles_.size()); }
-
-    bool LireImage(std::span<const uint8_t> image, std::string& erreur) override
-    {
-        if (!existe_)
-            CreerTable();
-        const auto t = static_cast<std::size_t>(taille_);
-        tailleLue_ = taille_;
-        if (image.size() % t != 0) {
-            erreur = "LireDonnee " + nom_ + " : Erreur chargement (taille " + std::to_string(image.size()) + ")";
-            return false;
-        }
-        for (std::size_t p = t; p + t <= image.size(); p += t) {
-            const uint8_t* r = image.data() + p;
-            if (std::all_of(r, r + t, [](uint8_t b) { return b == 0xFF; }))
-                continue;
-            articles_[static_cast<int32_t>(p)] = std::vector<uint8_t>(r, r + t);
-        }
-        return true;
-    }
-    std::vector<uint8_t> EcrireImage() override
-    {
-        const auto t = static_cast<std::size_t>(tailleLue_);
-        std::vector<uint8_t> image(t, 0xFF);
-        std::map<int32_t, std::vector<uint8_t>> renumerotes;
-        for (auto& [id, octets] : articles_) {
-            renumerotes[static_cast<int32_t>(image.size())] = octets;
-            image.insert(image.end(), octets.begin(), octets.end());
-        }
-        articles_ = std::move(renumerotes);
-        return image;
-    }
-
-private:
-    TEnregistrementTable e_;
-    std::string nom_ = e_.Nom;
-    int32_t taille_;
-    int32_t tailleLue_ = taille_;
-    bool existe_ = false;
-    std::map<int32_t, std::vector<uint8_t>> articles_;
-};
+// Local record of a stand-in: the identifier, then the network bytes.
+TDefinitionTable DefinitionSubstitut(const TEnregistrementTable& e)
+{
+    TDefinitionTable d;
+    d.Nom = e.Nom;
+    d.Slot = e.Slot;
+    int32_t plusGrand = 0;
+    for (const auto& x : e.Dispositions)
+        plusGrand = std::max(plusGrand, x.Taille);
+    d.TailleLocale = 4 + plusGrand;
+    d.Index = {{{{0, 4, ComparerEntiers32}}, false}};
+    d.IndexIdentifiant = 1;
+    d.Dispositions = e.Dispositions;
+    return d;
+}
 
 bool ExtensionControle(const std::string& nom)
 {
-    const auto barre = nom.find_last_of("/\\");
-    const auto point = nom.find_last_of('.');
-    if (point == std::string::npos || (barre != std::string::npos && point < barre))
+    const std::string ext = std::filesystem::path(nom).extension().string();
+    if (ext.empty())
         return true;
-    std::string ext = nom.substr(point);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
-    return ext == ".SMP";
+    std::string e = ext;
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::toupper(c); });
+    return e == ".SMP";
 }
 
 } // namespace
@@ -181,171 +133,180 @@ TypeVersion VersionProgrammeModele()
     return v;
 }
 
-TBaseModele::TBaseModele()
+// ---- Control object ----------------------------------------------------------
+
+TErreur* TSupNetControleBase::LireImage(MemoryStream& image)
+{
+    auto* base = dynamic_cast<TSupNetBase*>(Base());
+    const std::span<const uint8_t> octets(image.Memory(), static_cast<std::size_t>(image.Size()));
+    const bool formatAncien = octets.size() >= 2 && octets[0] == 0xFF && octets[1] == 0xFF;
+    const bool formatFichierBase = octets.size() >= 2 && octets[0] == 0x0B && octets[1] == 0x0D;
+    if (!base || formatAncien || formatFichierBase || !ExtensionControle(base->NomFichier()))
+        return new TErreur("TNetFichier.Lire : Format de fichier inconnu");
+    const bool chargement = base->ContientEtat(EtatChargement);
+    base->AjouterEtat(EtatChargement);
+    TErreur* erreur = nullptr;
+    try {
+        LirePreferences(octets);
+    } catch (const std::exception& e) {
+        erreur = new TErreur(std::string("LirePreferences : ") + e.what());
+    }
+    if (!chargement)
+        base->RetirerEtat(EtatChargement);
+    if (!erreur && !base->BaseLue)
+        base->CreerTables();
+    return erreur;
+}
+
+TErreur* TSupNetControleBase::EcrireImage(MemoryStream& image)
+{
+    const std::vector<uint8_t> bloc = EcrirePreferences();
+    image.Write(bloc.data(), static_cast<int64_t>(bloc.size()));
+    return nullptr;
+}
+
+// ---- Base --------------------------------------------------------------------
+
+TSupNetBase::TSupNetBase()
+    : TNetBase({}, [](TNetBase* b) { return std::make_unique<TSupNetControleBase>(b); })
 {
     for (const auto& e : RegistreTables()) {
         if (e.Slot == SlotLieu) {
             DefinirTableDuSlot(e.Slot, &TableLieu());
             continue;
         }
-        substituts_.push_back(std::make_unique<TTableBrute>(e));
+        substituts_.push_back(std::make_unique<TTableModele>(DefinitionSubstitut(e)));
         DefinirTableDuSlot(e.Slot, substituts_.back().get());
     }
-    DeclarerTables();
+    baseCourante = this;
 }
 
-TBaseModele::~TBaseModele()
+TSupNetBase::~TSupNetBase()
 {
+    // The network tables go first (they free the Xi tables of the units).
+    ChangerVersion(TypeVersion{});
     LibererTables();
     for (int32_t s = 0; s < NombreTablesModele; ++s)
         DefinirTableDuSlot(s, nullptr);
+    if (baseCourante == this)
+        baseCourante = nullptr;
 }
 
-TBaseModele& BaseModele()
+TSupNetBase* BaseModele()
 {
-    static TBaseModele b;
-    return b;
+    return baseCourante;
 }
 
-void TBaseModele::DeclarerTables()
+TTableModele* TSupNetBase::Unite(int32_t slot) const
+{
+    return dynamic_cast<TTableModele*>(TableDuSlot(slot));
+}
+
+void TSupNetBase::DeclarerTables(const TypeVersion& version)
 {
     for (int32_t s = 0; s < NombreTablesModele; ++s) {
-        if (TTableReseau* t = TableDuSlot(s)) {
-            t->Declarer(version_, s);
-            NumerosTables[static_cast<std::size_t>(s)] = s;
+        TTableModele* u = Unite(s);
+        if (!u)
+            continue;
+        const TDispositionReseau& d = DispositionPourVersion(u->Definition().Dispositions, version);
+        const int32_t taille = d.Taille;
+        const bool substitut = u->Definition().VersReseau == nullptr;
+        TypeProceduresNetXi p;
+        if (substitut) {
+            p.NetXiToXi = [taille](const uint8_t* r, void* l, int32_t, int32_t) {
+                std::memcpy(static_cast<uint8_t*>(l) + 4, r, static_cast<std::size_t>(taille));
+                return true;
+            };
+            p.XiToNetXi = [taille](const void* l, uint8_t* r, int32_t, int32_t) {
+                std::memcpy(r, static_cast<const uint8_t*>(l) + 4, static_cast<std::size_t>(taille));
+                return true;
+            };
+        } else {
+            const TypeConversionReseau versLocal = d.VersLocal;
+            const TypeConversionReseau versReseau = u->Definition().VersReseau;
+            const int32_t courante = u->Definition().Dispositions.back().Taille;
+            const auto tailleLocale = static_cast<std::size_t>(u->Definition().TailleLocale);
+            p.NetXiToXi = [versLocal, tailleLocale](const uint8_t* r, void* l, int32_t v, int32_t genre) {
+                if (genre == 0)
+                    std::memset(l, 0, tailleLocale); // a new record starts empty
+                return versLocal && versLocal(r, l, v, static_cast<uint8_t>(genre));
+            };
+            // The current layout only fits a table declared with it.
+            p.XiToNetXi = [versReseau, taille, courante](const void* l, uint8_t* r, int32_t v, int32_t genre) {
+                return taille == courante && versReseau(l, r, v, static_cast<uint8_t>(genre));
+            };
         }
+        p.ApresVidage = [u](TNetXi&) { u->CreerTable(); };
+        p.SelectionParId = [u](int32_t id) { return u->Selectionner(id); };
+        TNetXi* t = CreerTable(u->AdresseHandle(), taille, u->Nom(), u->Nom(), false);
+        t->DefinirConversions(std::move(p));
+        NumerosTables[static_cast<std::size_t>(s)] = t->NumeroTable();
+        u->Declarer(version, t->NumeroTable());
     }
 }
 
-void TBaseModele::ChangerVersion(const TypeVersion& version)
+void TSupNetBase::ForcerRedeclarationTables()
 {
-    if (VersionsIdentiques(version, version_, 3))
+    // Redeclaring frees the tables' records: never under a base that is read
+    // (its tables are declared with this version already).
+    if (BaseLue)
         return;
-    version_ = version;
-    DeclarerTables();
+    const TypeVersion copie = Version();
+    ChangerVersion(TypeVersion{});
+    ChangerVersion(copie);
 }
 
-void TBaseModele::ForcerRedeclarationTables()
-{
-    DeclarerTables();
-}
-
-void TBaseModele::CreerTables()
+void TSupNetBase::CreerTables()
 {
     LibererTables();
     for (int32_t s = 0; s < NombreTablesModele; ++s)
-        if (TTableReseau* t = TableDuSlot(s))
-            t->CreerTable();
+        if (TTableModele* u = Unite(s))
+            u->CreerTable();
     ++creations_;
 }
 
-void TBaseModele::LibererTables()
+void TSupNetBase::LibererTables()
 {
     for (int32_t s = 0; s < NombreTablesModele; ++s)
-        if (TTableReseau* t = TableDuSlot(s))
-            t->LibererTable();
+        if (TTableModele* u = Unite(s))
+            u->LibererTable();
 }
 
-void TBaseModele::FermerBase()
+std::string TSupNetBase::NomCourt() const
+{
+    return std::filesystem::path(NomFichier()).filename().string();
+}
+
+void TSupNetBase::FermerBase()
 {
     LibererTables();
     BaseLue = false;
 }
 
-bool TBaseModele::OuvrirBase(std::span<const uint8_t> flux, std::string& erreur)
+bool TSupNetBase::OuvrirBase(std::span<const uint8_t> flux, std::string& erreur)
 {
     FermerBase();
-    if (!LireBase(flux, erreur))
+    MemoryStream m;
+    m.Write(flux.data(), static_cast<int64_t>(flux.size()));
+    m.SetPosition(0);
+    TErreur* e = ChargerFluxServeur(m);
+    if (e) {
+        erreur = e->GetTexte();
+        for (int32_t i = 0; i < e->NombreFils(); ++i)
+            if (auto* f = dynamic_cast<TResultat*>(e->FilsNumero(i)))
+                erreur += " / " + f->GetTexte();
+        delete e;
         return false;
+    }
     BaseLue = true;
     return true;
 }
 
-bool TBaseModele::LireBase(std::span<const uint8_t> flux, std::string& erreur)
+std::vector<uint8_t> TSupNetBase::EcrireFlux()
 {
-    if (flux.size() < 256) {
-        erreur = "Flux de base tronqué (nom)";
-        return false;
-    }
-    Renommer(LireChaineCourte(flux.data(), 255));
-    AjouterEtat(EtatFluxServeur);
-    struct TFinEtat {
-        TBaseModele& b;
-        ~TFinEtat() { b.RetirerEtat(EtatFluxServeur); }
-    } finEtat{*this};
-
-    std::size_t pos = 256;
-    auto element = [&](std::span<const uint8_t>& image, const std::string& quoi) {
-        if (flux.size() - pos < 4) {
-            erreur = "Flux de base tronqué (" + quoi + ")";
-            return false;
-        }
-        const int32_t taille = LireEntier32(flux.data() + pos);
-        pos += 4;
-        if (taille < 0 || static_cast<std::size_t>(taille) > flux.size() - pos) {
-            erreur = "Taille erronée de " + quoi + " : " + std::to_string(taille);
-            return false;
-        }
-        image = flux.subspan(pos, static_cast<std::size_t>(taille));
-        pos += static_cast<std::size_t>(taille);
-        return true;
-    };
-
-    std::span<const uint8_t> controle;
-    if (!element(controle, "fichier de contrôle"))
-        return false;
-    if (!controle.empty()) {
-        const bool formatAncien = controle.size() >= 2 && controle[0] == 0xFF && controle[1] == 0xFF;
-        const bool formatFichierBase = controle.size() >= 2 && controle[0] == 0x0B && controle[1] == 0x0D;
-        if (formatAncien || formatFichierBase || !ExtensionControle(nom_)) {
-            erreur = "TNetFichier.Lire : Format de fichier inconnu";
-            return false;
-        }
-        const bool chargement = AEtat(EtatChargement);
-        AjouterEtat(EtatChargement);
-        try {
-            LirePreferences(controle);
-        } catch (const std::exception& e) {
-            if (!chargement)
-                RetirerEtat(EtatChargement);
-            erreur = e.what();
-            return false;
-        }
-        if (!chargement)
-            RetirerEtat(EtatChargement);
-        if (!BaseLue)
-            CreerTables();
-    }
-    for (int32_t s = 0; s < NombreTablesModele; ++s) {
-        TTableReseau* t = TableDuSlot(s);
-        std::span<const uint8_t> image;
-        if (!element(image, t ? t->Nom() : std::to_string(s)))
-            return false;
-        if (image.empty() || !t)
-            continue;
-        if (image.size() < 2 || image[0] != 0xFF || image[1] != 0xFF) {
-            erreur = "TNetFichier.Lire : Format de fichier inconnu (" + t->Nom() + ")";
-            return false;
-        }
-        if (!t->LireImage(image, erreur))
-            return false;
-    }
-    return true;
-}
-
-std::vector<uint8_t> TBaseModele::EcrireBase()
-{
-    std::vector<uint8_t> sortie;
-    auto ajouter = [&](const std::vector<uint8_t>& image) {
-        uint8_t t[4];
-        EcrireEntier32(t, static_cast<int32_t>(image.size()));
-        sortie.insert(sortie.end(), t, t + 4);
-        sortie.insert(sortie.end(), image.begin(), image.end());
-    };
-    ajouter(EcrirePreferences());
-    for (int32_t s = 0; s < NombreTablesModele; ++s) {
-        TTableReseau* t = TableDuSlot(s);
-        ajouter(t && t->Existe() ? t->EcrireImage() : std::vector<uint8_t>{});
-    }
-    return sortie;
+    MemoryStream m;
+    if (TErreur* e = EcrireFluxServeur(m))
+        delete e;
+    const auto* p = m.Memory();
+    return p ? std::vector<uint8_t>(p, p + m.Size()) : std::vector<uint8_t>{};
 }

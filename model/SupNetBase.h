@@ -10,24 +10,27 @@
 //                 or has no extension
 //   control item  int32 size S, then S bytes: the preferences block
 //                 (model/SupPreferences.h); it sets the version of the base,
-//                 so it comes first
+//                 which declares the 42 tables with the layouts of that
+//                 version and creates them, so it comes first
 //   42 items      int32 size, then the image of the table of slot 0, 1, ...
 //                 41 (model/TableModele.h: a header record of 0xFF bytes,
 //                 then the network records of the layout of that version);
 //                 size 0 leaves the table unread (empty)
 //
-// To produce one, write those pieces in that order, all integers
-// little-endian; EcrireBase() gives the items after the name block as this
-// program writes them. To read one, OuvrirBase(): the open base is closed,
-// the preferences block sets the version and the layouts and creates every
-// table, then each item fills its table.
+// Producing one: write those pieces in that order, all integers
+// little-endian (EcrireFlux gives what this program writes). Reading one:
+// OuvrirBase (or TNetBase::ChargerFluxServeur on a base that is closed).
 //
-// Tables that have no unit of their own yet are kept by stand-ins that load
-// the records as bytes and write them back unchanged.
+// TSupNetBase is the network base of the data client (dataclient/NetBase.h):
+// the application creates it as its base 0, so pushed modification orders
+// reach its tables (AppliquerOrdreModif). Tables that have no unit of their
+// own yet are kept by stand-ins that hold each record's network bytes as
+// they came and write them back unchanged.
 //
-// Main thread only; one base for the process (BaseModele()).
+// Main thread only.
 #pragma once
 
+#include "dataclient/NetBase.h"
 #include "model/TableModele.h"
 #include "runtime/Version.h"
 
@@ -56,64 +59,58 @@ struct TEnregistrementTable {
 // The 42 tables in slot order.
 const std::vector<TEnregistrementTable>& RegistreTables();
 
-// The program's own version (the version written into the blocks it
-// writes): the application's version procedure, else 6.0.7.2.
+// The program's own version (written into the blocks it writes): the
+// application's version procedure, else 6.0.7.2.
 TypeVersion VersionProgrammeModele();
 
-// Base states (bits of the state byte).
-inline constexpr uint8_t EtatChargement = 0;      // state 0: loading
-inline constexpr uint8_t EtatFichiersOptionnels = 4;
-inline constexpr uint8_t EtatSansDefauts = 5;
-inline constexpr uint8_t EtatFluxServeur = 7;
-
-class TBaseModele {
+// The control object of the timetable base: its image is the preferences
+// block. Reading it sets the version (so the tables' layouts) and, unless
+// the base is already read, creates every table.
+class TSupNetControleBase : public TNetControleBase {
 public:
-    TBaseModele();
-    ~TBaseModele();
-    TBaseModele(const TBaseModele&) = delete;
-    TBaseModele& operator=(const TBaseModele&) = delete;
+    explicit TSupNetControleBase(TNetBase* base) : TNetControleBase(base) {}
+    TErreur* LireImage(MemoryStream& image) override;
+    TErreur* EcrireImage(MemoryStream& image) override;
+};
 
-    const TypeVersion& Version() const { return version_; }
-    // Sets the version; the tables are redeclared when it differs on any
-    // part.
-    void ChangerVersion(const TypeVersion& version);
+class TSupNetBase : public TNetBase {
+public:
+    TSupNetBase();
+    ~TSupNetBase() override;
+
+    // The 42 tables in slot order, with the layouts of `version`.
+    void DeclarerTables(const TypeVersion& version) override;
+    TypeVersion EnteteFichier() override { return VersionProgrammeModele(); }
+    // Redeclares every table with the current version.
     void ForcerRedeclarationTables();
-    // Declares the 42 tables in slot order for the current version.
-    void DeclarerTables();
 
     // Frees, then creates every table (empty).
     void CreerTables();
     void LibererTables();
     int NombreCreationsTables() const { return creations_; }
 
-    const std::string& NomFichier() const { return nom_; }
-    void Renommer(const std::string& nom) { nom_ = nom; }
+    // The base's file name without folder.
+    std::string NomCourt() const;
 
-    bool AEtat(uint8_t etat) const { return (etats_ >> etat) & 1; }
-    void AjouterEtat(uint8_t etat) { etats_ = static_cast<uint8_t>(etats_ | (1u << etat)); }
-    void RetirerEtat(uint8_t etat) { etats_ = static_cast<uint8_t>(etats_ & ~(1u << etat)); }
-
+    // The base is read (set by OuvrirBase, cleared by FermerBase).
     bool BaseLue = false;
 
-    TTableReseau* Table(int32_t slot) const { return TableDuSlot(slot); }
+    // The table unit (or stand-in) of a slot.
+    TTableModele* Unite(int32_t slot) const;
 
-    // Reads a whole-base stream into this base (see above). False with
-    // `erreur` on a stream that cannot be read; tables read before the
-    // error keep their records.
-    bool LireBase(std::span<const uint8_t> flux, std::string& erreur);
     // Closes the open base, reads the stream and marks the base read on
-    // success.
+    // success. False with `erreur` on a stream that cannot be read (tables
+    // read before the error keep their records).
     bool OuvrirBase(std::span<const uint8_t> flux, std::string& erreur);
     void FermerBase();
-    // The items after the name block: the control item and the 42 items.
-    std::vector<uint8_t> EcrireBase();
+    // The whole stream as this program writes it (name block included).
+    std::vector<uint8_t> EcrireFlux();
 
 private:
-    TypeVersion version_;
-    std::string nom_;
-    uint8_t etats_ = 0;
     int creations_ = 0;
-    std::vector<std::unique_ptr<TTableReseau>> substituts_;
+    std::vector<std::unique_ptr<TTableModele>> substituts_;
 };
 
-TBaseModele& BaseModele();
+// The timetable base in use (the last TSupNetBase created and not yet
+// destroyed), or nullptr.
+TSupNetBase* BaseModele();

@@ -81,7 +81,13 @@ public:
 
 bool avant(uint32_t a, uint32_t b, uint32_t c)
 {
-    return VersionAnterieureA(BaseModele().Version(), a, b, c, 0, 3);
+    return VersionAnterieureA(VersionBaseLue(), a, b, c, 0, 3);
+}
+
+std::string NomBase()
+{
+    TSupNetBase* b = BaseModele();
+    return b ? b->NomCourt() : std::string();
 }
 
 std::string TrimDossier(const std::string& s)
@@ -205,9 +211,15 @@ uint8_t ConvertirJoursOuvres(uint8_t jours)
 
 std::vector<uint8_t> EcrirePreferences()
 {
-    TBaseModele& base = BaseModele();
     const TypeVersion v = VersionProgrammeModele();
-    base.ChangerVersion(v);
+    if (TSupNetBase* base = BaseModele()) {
+        // Tables already read keep their records: a base read in another
+        // version is not redeclared under them.
+        if (!base->BaseLue || VersionsIdentiques(base->Version(), v, 3))
+            base->ChangerVersion(v);
+    } else {
+        VersionBaseLue() = v;
+    }
     TParametresBase& pb = ParametresBase();
     TEcrivain e;
     uint8_t h[64] = {};
@@ -308,14 +320,15 @@ std::size_t LirePreferences(std::span<const uint8_t> bloc)
                                std::to_string(mot(6)) + " places");
     }
 
-    TBaseModele& base = BaseModele();
+    TSupNetBase* base = BaseModele();
     TParametresBase& pb = ParametresBase();
     pb.SetEnApplication(true);
     struct TFin {
         TParametresBase& pb;
         ~TFin() { pb.SetEnApplication(false); }
     } fin{pb};
-    base.RetirerEtat(EtatFichiersOptionnels);
+    if (base)
+        base->RetirerEtat(EtatFichierAbsentPermis);
     ParametresParDefaut();
 
     TypeVersion version;
@@ -325,13 +338,16 @@ std::size_t LirePreferences(std::span<const uint8_t> bloc)
         if (!VersionAnterieureA(essai, 3, 1, 1, 0, 3))
             version.Parties[3] = mot(22);
     }
-    base.ChangerVersion(version);
+    if (base)
+        base->ChangerVersion(version);
+    VersionBaseLue() = version;
 
     [&] {
         if (mot(0) == 1)
             return;
         if (avant(6, 0, 7))
-            base.AjouterEtat(EtatFichiersOptionnels);
+            if (base)
+                base->AjouterEtat(EtatFichierAbsentPermis);
         PlacesParJour = mot(6);
         NbJours = mot(8);
         IndexDernierJour = NbJours - 1;
@@ -428,14 +444,15 @@ std::size_t LirePreferences(std::span<const uint8_t> bloc)
     if (avant(2, 0, 12))
         l.Sauter(36);
     LireDerniersIdentifiants(l);
-    base.ForcerRedeclarationTables();
+    if (base)
+        base->ForcerRedeclarationTables();
 
     GenresRessourcesDemiPension = avant(3, 0, 5) ? 29 : l.Octet();
     if (avant(3, 0, 7)) {
-        pb.FichierHTML = NomParDefautHTML(base.NomFichier());
+        pb.FichierHTML = NomParDefautHTML(NomBase());
     } else {
         std::string s = l.Chaine();
-        pb.FichierHTML = Trim(s).empty() ? NomParDefautHTML(base.NomFichier()) : s;
+        pb.FichierHTML = Trim(s).empty() ? NomParDefautHTML(NomBase()) : s;
     }
     if (!avant(4, 0, 12))
         pb.SetOptionAffichageHTML(l.Octet() != 0);

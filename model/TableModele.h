@@ -148,6 +148,9 @@ public:
     bool Existe() const override { return handle_ != nullptr; }
     uint32_t Nombre() const override { return XiNombre(handle_); }
     TypeHandleXi Handle() const { return handle_; }
+    // The handle variable, for the network table that works on it (it frees
+    // the Xi table and clears the variable when it goes).
+    TypeHandleXi* AdresseHandle() { return &handle_; }
 
     bool LireImage(std::span<const uint8_t> image, std::string& erreur) override;
     std::vector<uint8_t> EcrireImage() override;

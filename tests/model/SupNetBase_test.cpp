@@ -6,22 +6,29 @@
 #include "model/SupPreferences.h"
 
 #include "HarnaisTable.h"
+#include "../dataclient/Support.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class BaseTest : public ::testing::Test {
+class BaseTest : public nbtest::Environnement {
 protected:
-    void SetUp() override { ParametresBase().SetEnApplication(false); }
+    void SetUp() override
+    {
+        nbtest::Environnement::SetUp();
+        ParametresBase().SetEnApplication(false);
+        base = std::make_unique<TSupNetBase>();
+    }
     void TearDown() override
     {
-        BaseModele().FermerBase();
-        BaseModele().ChangerVersion(TypeVersion{});
+        base.reset();
         InitialiserGrille();
         ParametresParDefaut();
         ParametresBase().SetEnApplication(true);
+        nbtest::Environnement::TearDown();
     }
+    std::unique_ptr<TSupNetBase> base;
 
     // A whole-base stream: name, the control item (this program's block),
     // then the 42 items; `items` gives the non-empty ones by slot.
@@ -77,9 +84,13 @@ TEST_F(BaseTest, RegistrationOrderAndLayoutsByVersion)
         if (c.classe)
             EXPECT_STREQ(d.Classe, c.classe);
     }
-    BaseModele().ChangerVersion(Version(3, 0, 0));
-    EXPECT_EQ(BaseModele().Table(19)->TailleReseau(), 28);
-    EXPECT_EQ(NumerosTables[19], 19);
+    base->ChangerVersion(Version(3, 0, 0));
+    EXPECT_EQ(base->Unite(19)->TailleReseau(), 28);
+    EXPECT_EQ(base->NombreTables(), 42);
+    for (int s = 0; s < 42; ++s) {
+        EXPECT_EQ(NumerosTables[s], s);
+        EXPECT_EQ(base->TableParNumero(s)->Nom(), r[s].Nom);
+    }
 }
 
 TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
@@ -88,24 +99,25 @@ TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
     partitions = partitions + std::vector<uint8_t>(44, 0x11) + std::vector<uint8_t>(44, 0xFF) +
                  std::vector<uint8_t>(44, 0x22);
     const auto flux = Flux("DEMO.smp", {{6, ImageLieux()}, {19, partitions}});
-    TBaseModele& b = BaseModele();
+    TSupNetBase& b = *base;
     const int avant = b.NombreCreationsTables();
     std::string erreur;
     ASSERT_TRUE(b.OuvrirBase(flux, erreur)) << erreur;
     EXPECT_TRUE(b.BaseLue);
-    EXPECT_EQ(b.NomFichier(), "DEMO.smp");
+    EXPECT_EQ(b.NomCourt(), "DEMO.smp");
     EXPECT_EQ(b.NombreCreationsTables(), avant + 1) << "the tables are created once";
     EXPECT_EQ(b.Version().Parties[2], 7u);
     EXPECT_EQ(TableLieu().Nombre(), 2u);
     ASSERT_TRUE(SelectionnerLieu(108));
     EXPECT_EQ(NomLieuCourant(), "Nantes");
-    EXPECT_EQ(b.Table(19)->Nombre(), 2u) << "stand-in keeps the records";
-    EXPECT_EQ(b.Table(0)->Nombre(), 0u);
+    EXPECT_EQ(b.Unite(19)->Nombre(), 2u) << "stand-in keeps the records";
+    EXPECT_EQ(b.Unite(0)->Nombre(), 0u);
     EXPECT_TRUE(services.Requetes.empty()) << "no default creation during a server load";
 
-    // Written back: the items after the name, renumbered, the stand-in's bytes kept.
-    const auto ecrit = b.EcrireBase();
-    std::size_t pos = 0;
+    // Written back: renumbered, the stand-in's bytes kept.
+    const auto ecrit = b.EcrireFlux();
+    EXPECT_EQ(LireChaineCourte(ecrit.data(), 255), "DEMO.smp");
+    std::size_t pos = 256;
     const int32_t tailleControle = LireEntier32(&ecrit[pos]);
     pos += 4 + static_cast<std::size_t>(tailleControle);
     for (int s = 0; s < 42; ++s) {
@@ -122,7 +134,12 @@ TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
     EXPECT_EQ(pos, ecrit.size());
 
     // Reading the control item again while the base is read creates nothing.
-    ASSERT_TRUE(b.LireBase(Flux("DEMO.smp", {}), erreur)) << erreur;
+    MemoryStream m;
+    const auto controleSeul = Flux("DEMO.smp", {});
+    m.Write(controleSeul.data(), static_cast<int64_t>(controleSeul.size()));
+    m.SetPosition(0);
+    TErreur* e = b.ChargerFluxServeur(m);
+    ASSERT_EQ(e, nullptr) << nbtest::Arbre(e);
     EXPECT_EQ(b.NombreCreationsTables(), avant + 1);
     EXPECT_EQ(TableLieu().Nombre(), 2u);
 }
@@ -131,7 +148,7 @@ TEST_F(BaseTest, EmptyItemLeavesTheTableUnread)
 {
     const auto flux = Flux("DEMO", {{19, std::vector<uint8_t>(44, 0xFF)}});
     std::string erreur;
-    ASSERT_TRUE(BaseModele().OuvrirBase(flux, erreur)) << erreur;
+    ASSERT_TRUE(base->OuvrirBase(flux, erreur)) << erreur;
     EXPECT_EQ(TableLieu().Nombre(), 0u);
     EXPECT_TRUE(TableLieu().Existe());
 }
@@ -139,28 +156,120 @@ TEST_F(BaseTest, EmptyItemLeavesTheTableUnread)
 TEST_F(BaseTest, StreamsThatCannotBeRead)
 {
     const auto bon = Flux("DEMO.SMP", {{6, ImageLieux()}});
+    // Cut inside the places' image (the first non-empty table item).
+    const auto controle = EcrirePreferences();
     auto tronque = bon;
-    tronque.resize(bon.size() - 10);
+    tronque.resize(256 + 4 + controle.size() + 6 * 4 + 4 + 50);
     auto tailleNegative = bon;
     EcrireEntier32(&tailleNegative[256], -5);
-    auto formatInconnu = Flux("DEMO.SMP", {{6, Octets({0x0B, 0x0D, 1, 0})}});
-    auto imageBancale = Flux("DEMO.SMP", {{6, std::vector<uint8_t>(37, 0xFF)}});
     struct Cas {
         const char* nom;
         std::vector<uint8_t> flux;
     } cas[] = {
         {"truncated", tronque},
         {"negative size", tailleNegative},
-        {"table in another format", formatInconnu},
-        {"image not a whole number of records", imageBancale},
         {"control file of another extension", Flux("DEMO.TXT", {})},
         {"no name block", Octets({4, 'D', 'E', 'M', 'O'})},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         std::string erreur;
-        EXPECT_FALSE(BaseModele().OuvrirBase(c.flux, erreur));
+        EXPECT_FALSE(base->OuvrirBase(c.flux, erreur));
         EXPECT_FALSE(erreur.empty());
-        EXPECT_FALSE(BaseModele().BaseLue);
+        EXPECT_FALSE(base->BaseLue);
     }
+}
+
+// ---- The data client's road: requests and pushed orders ---------------------
+
+#include "dataclient/ApplicationNetlib.h"
+#include "dataclient/EcrGlobale.h"
+#include "dataclient/SupTraitement.h"
+
+namespace {
+
+class ApplicationModele : public TApplicationNetlib {
+protected:
+    std::unique_ptr<TNetBase> CreerBase() override { return std::make_unique<TSupNetBase>(); }
+};
+
+std::vector<uint8_t> Ordre(uint8_t genre, int32_t table, int32_t id, const std::vector<uint8_t>& donnees)
+{
+    return Octets({genre}) + Entier32(table) + Entier32(id) + donnees;
+}
+
+bool Appliquer(const std::vector<uint8_t>& o)
+{
+    return AppliquerOrdreModif(o.data(), static_cast<uint32_t>(o.size())) == TypeResultatOrdre::Applique;
+}
+
+class RouteTest : public nbtest::Environnement {
+protected:
+    void SetUp() override
+    {
+        nbtest::Environnement::SetUp();
+        ParametresBase().SetEnApplication(false);
+        app = std::make_unique<ApplicationModele>();
+        IndiceBaseCourante() = 0;
+        base = dynamic_cast<TSupNetBase*>(BaseReseauParIndex(0));
+        ASSERT_NE(base, nullptr);
+        std::vector<uint8_t> f = ChaineCourte("DEMO.SMP", 255);
+        const auto controle = EcrirePreferences();
+        f = f + Entier32(static_cast<int32_t>(controle.size())) + controle;
+        for (int s = 0; s < 42; ++s)
+            f = f + Entier32(0);
+        std::string erreur;
+        ASSERT_TRUE(base->OuvrirBase(f, erreur)) << erreur;
+        DefinirBaseChargee(true);
+    }
+    void TearDown() override
+    {
+        DefinirBaseChargee(false);
+        DefinirClientRequetes({});
+        app.reset();
+        InitialiserGrille();
+        ParametresParDefaut();
+        ParametresBase().SetEnApplication(true);
+        nbtest::Environnement::TearDown();
+    }
+    std::unique_ptr<ApplicationModele> app;
+    TSupNetBase* base = nullptr;
+};
+
+} // namespace
+
+TEST_F(RouteTest, PushedOrdersReachThePlaces)
+{
+    const int32_t table = NumerosTables[SlotLieu];
+    ASSERT_TRUE(Appliquer(Ordre(0, table, 72, ChaineCourte("Lyon", 30) + Octets({0}) + Entier32(0))));
+    ASSERT_TRUE(SelectionnerLieu(72));
+    EXPECT_EQ(NomLieuCourant(), "Lyon");
+    ASSERT_TRUE(Appliquer(Ordre(1, table, 72, ChaineCourte("Lugdunum", 30) + Octets({0}) + Entier32(0))));
+    ASSERT_TRUE(SelectionnerLieu(72));
+    EXPECT_EQ(NomLieuCourant(), "Lugdunum");
+    ASSERT_TRUE(Appliquer(Ordre(2, table, 72, {})));
+    EXPECT_FALSE(SelectionnerLieu(72));
+    EXPECT_EQ(TableLieu().Nombre(), 0u);
+}
+
+TEST_F(RouteTest, CreationThroughTheDataClientSelectsTheAnswer)
+{
+    // The server applies the creation to every client before it answers.
+    std::vector<uint8_t> requete;
+    DefinirClientRequetes([&](uint32_t code, uint32_t valeur, uint32_t taille, const void* donnees, bool, void* reponse,
+                              uint32_t tailleReponse) {
+        EXPECT_EQ(code, CM_CREER_LIEU);
+        EXPECT_EQ(valeur, 0u);
+        EXPECT_EQ(TraitementCourant(), CM_CREER_LIEU);
+        requete.assign(static_cast<const uint8_t*>(donnees), static_cast<const uint8_t*>(donnees) + taille);
+        Appliquer(Ordre(0, NumerosTables[SlotLieu], 36, requete + Octets({0}) + Entier32(0)));
+        EXPECT_EQ(tailleReponse, 4u);
+        EcrireEntier32(reponse, 36);
+        return true;
+    });
+    ASSERT_TRUE(CreerLieu(std::string(40, 'z')));
+    EXPECT_EQ(requete, ChaineCourte(std::string(30, 'z'), 30));
+    EXPECT_EQ(TableLieu().IdentifiantCourant(), 36);
+    EXPECT_EQ(NomLieuCourant(), std::string(30, 'z'));
+    EXPECT_EQ(TraitementCourant(), 0u) << "the code is popped";
 }

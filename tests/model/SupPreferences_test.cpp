@@ -5,6 +5,7 @@
 #include "model/SupParametre.h"
 
 #include "HarnaisTable.h"
+#include "../dataclient/Support.h"
 
 #include <gtest/gtest.h>
 
@@ -41,15 +42,19 @@ std::vector<uint8_t> Libelle9(const char* texte)
     return ChaineCourte(texte, 6) + Octets({1, 1});
 }
 
-class PreferencesTest : public ::testing::Test {
+class PreferencesTest : public nbtest::Environnement {
 protected:
     void SetUp() override
     {
+        nbtest::Environnement::SetUp();
         DefinirSeparateurHeure("h");
         ParametresBase().SetEnApplication(false);
+        base = std::make_unique<TSupNetBase>();
     }
     void TearDown() override
     {
+        base.reset();
+        nbtest::Environnement::TearDown();
         InitialiserGrille();
         InitialiserLibellesHeures();
         ParametresParDefaut();
@@ -57,6 +62,7 @@ protected:
         ParametresBase().SetEnApplication(true);
     }
     TServicesFactices services;
+    std::unique_ptr<TSupNetBase> base;
 };
 
 } // namespace
@@ -124,7 +130,7 @@ TEST_F(PreferencesTest, CurrentLayoutRoundTrip)
     EXPECT_EQ(pb.ParametresExportAuto.Periode, 3);
     EXPECT_EQ(pb.ActivationCFA, 1);
     EXPECT_EQ(DebutDemiPension, 1u);
-    EXPECT_FALSE(BaseModele().AEtat(EtatFichiersOptionnels));
+    EXPECT_FALSE(base->ContientEtat(EtatFichierAbsentPermis));
     EXPECT_FALSE(pb.EnApplication);
     EXPECT_TRUE(services.Requetes.empty()) << "reading sends nothing";
     EXPECT_EQ(EcrirePreferences(), bloc) << "written again identically";
@@ -153,7 +159,7 @@ TEST_F(PreferencesTest, Version3BlockConvertsWorkingDaysAndRemapsIdentifiers)
     EXPECT_EQ(DerniersIdentifiants[4], 0u);
     EXPECT_EQ(GenresRessourcesDemiPension, 29);
     EXPECT_EQ(NomEtablissement, NomEtablissementParDefaut);
-    EXPECT_TRUE(BaseModele().AEtat(EtatFichiersOptionnels));
+    EXPECT_TRUE(base->ContientEtat(EtatFichierAbsentPermis));
 
     const auto bloc4099 = Entete(4, 0, 99, 126);
     EXPECT_EQ(ConvertirJoursOuvres(63), 126);
