@@ -2,6 +2,7 @@
 
 #include "dataclient/Noyau.h"
 #include "dataclient/SupVersion.h"
+#include "model/SupJoursOuvres.h"
 #include "shell/Registre.h"
 #include "shell/TextesShell.h"
 #include "ui/Dialogue.h"
@@ -191,6 +192,7 @@ void TApplicationServiceWeb::CreerFiches()
     if (!Composants)
         throw Exception("les composants du programme ne sont pas fournis");
     const std::string planning = NomPlanningLigneCommande();
+    InitialiserLibellesHeures();
     DefinirSessionCourante(&session_);
     session_.TracerEtat = [](const std::string& ligne) { Journaliser(NiveauJournal::Detail, "Etat : " + ligne); };
     serviceWeb_ = Composants->CreerServiceWeb(session_, planning);
@@ -205,7 +207,7 @@ void TApplicationServiceWeb::CreerFiches()
     pilote_->DefinirService = [this] { DefinirService(); };
     if (EstService()) {
         reconnexion_ = std::make_unique<TReconnexion>(session_, *netClient_);
-        reconnexion_->Arreter = [this](int code, const std::string& raison) { arreter(code, raison); };
+        reconnexion_->Arreter = [this](int code, const std::string& raison) { ArreterSurErreur(code, raison); };
     }
     // The session starts the road (the windowed program's main window does
     // it when it is created).
@@ -238,12 +240,12 @@ void TApplicationServiceWeb::Finalize()
         LibererFiches();
         LibererInstanceUnique();
         LibererRegistre();
-        Journaliser(NiveauJournal::Information, "Service web arr\xEAt\xE9.");
+        Journaliser(NiveauJournal::Information, "Fin du programme.");
     }
     TApplicationQZBase::Finalize();
 }
 
-void TApplicationServiceWeb::arreter(int code, const std::string& raison)
+void TApplicationServiceWeb::ArreterSurErreur(int code, const std::string& raison)
 {
     CodeSortie = code;
     Journaliser(NiveauJournal::Erreur, raison);

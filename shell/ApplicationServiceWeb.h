@@ -87,6 +87,9 @@ class TApplicationServiceWeb : public TApplicationQZBase {
     // "-" or "_" replaced by "_". Its folder is $RUNTIME_DIRECTORY when set.
     static std::string NomVerrouInstance(const std::string& planning);
 
+    // Logs the reason, sets CodeSortie and ends the message loop.
+    void ArreterSurErreur(int code, const std::string& raison);
+
     TSessionClient& Session() { return session_; }
     TFicheNetClient* NetClient() const { return netClient_.get(); }
     TPiloteEtatClient* Pilote() const { return pilote_.get(); }
@@ -94,7 +97,6 @@ class TApplicationServiceWeb : public TApplicationQZBase {
 
 private:
     void lireIdentifiantsService();
-    void arreter(int code, const std::string& raison);
 
     TSessionClient session_;
     TRegistre registres_;

@@ -1,0 +1,27 @@
+// The model's side of the timetable base adapter (kept apart from the
+// network base's header, whose state names collide with the model's).
+#include "model/SupNetBase.h"
+#include "shell/ComposantsServiceWeb.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+void TBaseServiceWebModele::LireBase(Stream& flux)
+{
+    flux.SetPosition(0);
+    std::vector<uint8_t> octets(static_cast<std::size_t>(flux.Size()));
+    if (!octets.empty() && flux.Read(octets.data(), static_cast<int64_t>(octets.size())) != flux.Size())
+        throw std::runtime_error("flux de la base incomplet");
+    std::string erreur;
+    if (!BaseModele().OuvrirBase(octets, erreur))
+        throw std::runtime_error(erreur);
+}
+
+std::string TBaseServiceWebModele::NomFichierBase()
+{
+    return std::filesystem::path(BaseModele().NomFichier()).filename().string();
+}
+
+void TBaseServiceWebModele::LibererTables() { BaseModele().FermerBase(); }
+

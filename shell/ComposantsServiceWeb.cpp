@@ -1,0 +1,95 @@
+#include "shell/ComposantsServiceWeb.h"
+
+#include "dataclient/ApplicationNetlib.h"
+#include "dataclient/NetBase.h"
+#include "runtime/Erreur.h"
+#include "ui/Journal.h"
+#include "webservice/SvcWPrincipal.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+// ---- Web service ---------------------------------------------------------------
+
+TModuleServiceWeb::TModuleServiceWeb(TSessionClient& session, const std::string& nomPlanning,
+                                     std::unique_ptr<ITraitementSvcW> traitement)
+    : traitement_(std::move(traitement)),
+      module_(std::make_unique<TFicheSvcWPrincipal>(traitement_.get(), nomPlanning))
+{
+    module_->IdentifiantsHttp = [&session] { return session.IdentifiantsHttp(); };
+    module_->Journal = [](const std::string& ligne) { Journaliser(NiveauJournal::Information, "HTTP : " + ligne); };
+}
+
+TModuleServiceWeb::~TModuleServiceWeb()
+{
+    module_->ArreterServeurHttp();
+    module_.reset();
+}
+
+std::string TModuleServiceWeb::NomPlanning() { return module_->NomPlanning; }
+void TModuleServiceWeb::SetDemanderLogin(bool demander) { module_->SetDemanderLogin(demander); }
+bool TModuleServiceWeb::GetDemanderLogin() { return module_->GetDemanderLogin(); }
+
+void TModuleServiceWeb::DemarrerServeurHttp()
+{
+    if (module_->DemarrerServeurHttp()) {
+        Journaliser(NiveauJournal::Information,
+                    "Service web publi\xE9 : http://" + module_->Parametres.AdresseIp + ":"
+                        + std::to_string(module_->PortEcoute()) + "/wsdl");
+        return;
+    }
+    if (SurEchecDemarrage)
+        SurEchecDemarrage("le serveur HTTP ne peut pas \xE9" "couter sur " + module_->Parametres.AdresseIp + ":"
+                          + std::to_string(module_->Parametres.PortIp));
+}
+
+void TModuleServiceWeb::ArreterServeurHttp()
+{
+    if (module_->ServeurActif())
+        Journaliser(NiveauJournal::Information, "Service web arr\xEAt\xE9 (serveur HTTP ferm\xE9).");
+    module_->ArreterServeurHttp();
+}
+
+void TModuleServiceWeb::TraiterRequetesDifferees(bool& done) { module_->TraiterRequetesDifferees(done); }
+
+// ---- Timetable base ------------------------------------------------------------
+
+void TBaseServiceWebModele::LireInfosUtilisateur(Stream& flux)
+{
+    TApplicationNetlib* application = GetApplicationNetlib();
+    if (!application)
+        return;
+    if (TErreur* erreur = application->NetBase(0)->LireInfosUtilisateurDansStream(flux))
+        throw std::runtime_error(erreur->GetTexte());
+}
+
+void TBaseServiceWebModele::SetChargee(bool chargee, const std::string&) { chargee_ = chargee; }
+
+void TBaseServiceWebModele::SetModificationsAcceptees(bool acceptees) { DefinirBaseChargee(acceptees); }
+
+// ---- The program's components ----------------------------------------------------
+
+namespace {
+
+class TComposantsProgramme : public IComposantsServiceWeb {
+public:
+    std::unique_ptr<IServiceWebPilote> CreerServiceWeb(TSessionClient& session, const std::string& nomPlanning) override
+    {
+        auto module = std::make_unique<TModuleServiceWeb>(session, nomPlanning, CreerTraitementSvcW());
+        module->SurEchecDemarrage = [](const std::string& raison) {
+            if (auto* application = dynamic_cast<TApplicationServiceWeb*>(GetApplicationOstral());
+                application && application->EstService())
+                application->ArreterSurErreur(1, "Service web impossible : " + raison + ".");
+            else
+                Journaliser(NiveauJournal::Erreur, "Service web impossible : " + raison + ".");
+        };
+        return module;
+    }
+    std::unique_ptr<IBaseServiceWeb> CreerBase() override { return std::make_unique<TBaseServiceWebModele>(); }
+    std::unique_ptr<IClientDonneesNet> CreerClientDonnees() override { return CreerClientDonneesProgramme(); }
+    void Lier(TFicheNetClient& module, IClientDonneesNet& client) override { LierClientDonneesProgramme(module, client); }
+};
+
+} // namespace
+
+std::unique_ptr<IComposantsServiceWeb> CreerComposantsProgramme() { return std::make_unique<TComposantsProgramme>(); }

@@ -1,0 +1,67 @@
+// The program's real modules behind the application's interfaces: the
+// web-service module (HTTP server and SOAP processing), the timetable base
+// and the data client. main() hands them to TApplicationServiceWeb.
+#pragma once
+
+#include "shell/ApplicationServiceWeb.h"
+
+#include <memory>
+
+class ITraitementSvcW;
+class TFicheSvcWPrincipal;
+
+// The web-service module as the state driver drives it.
+class TModuleServiceWeb : public IServiceWebPilote {
+public:
+    // `traitement` answers the requests (owned); the session gives the
+    // expected Authorization value at each request.
+    TModuleServiceWeb(TSessionClient& session, const std::string& nomPlanning,
+                      std::unique_ptr<ITraitementSvcW> traitement);
+    ~TModuleServiceWeb() override;
+
+    std::string NomPlanning() override;
+    void SetDemanderLogin(bool demander) override;
+    bool GetDemanderLogin() override;
+    // A server that cannot listen is logged and reported to
+    // SurEchecDemarrage.
+    void DemarrerServeurHttp() override;
+    void ArreterServeurHttp() override;
+    void TraiterRequetesDifferees(bool& done) override;
+
+    TFicheSvcWPrincipal& Module() { return *module_; }
+    std::function<void(const std::string& raison)> SurEchecDemarrage;
+
+private:
+    std::unique_ptr<ITraitementSvcW> traitement_;
+    std::unique_ptr<TFicheSvcWPrincipal> module_;
+};
+
+// The timetable base of the model (BaseModele()) and network base 0.
+class TBaseServiceWebModele : public IBaseServiceWeb {
+public:
+    void LireBase(Stream& flux) override;
+    void InitialiserColonnes() override {}
+    void LireInfosUtilisateur(Stream& flux) override;
+    void VerifierPlacementsApresChargement() override {}
+    void CalculerTauxOccupation() override {}
+    std::string NomFichierBase() override;
+    bool Chargee() override { return chargee_; }
+    void SetChargee(bool chargee, const std::string& nomFichier) override;
+    void ParametresNonModifies() override {}
+    void LibererTables() override;
+    void SignalerBaseFermee() override {}
+    void ReinitialiserOuverture() override {}
+    void SetModificationsAcceptees(bool acceptees) override;
+
+private:
+    bool chargee_ = false;
+};
+
+// The program's modules as main() gives them to the application.
+std::unique_ptr<IComposantsServiceWeb> CreerComposantsProgramme();
+
+// The pieces of the components that stand on the data client and the SOAP
+// processing (shell/ClientDonneesProgramme.cpp).
+std::unique_ptr<ITraitementSvcW> CreerTraitementSvcW();
+std::unique_ptr<IClientDonneesNet> CreerClientDonneesProgramme();
+void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& client);
