@@ -1,6 +1,7 @@
 #include "platform/HttpServer.h"
 
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -549,6 +550,14 @@ void HttpServer::Impl::accept()
         if (socket->bytesAvailable() > 0)
             c->d->pump();
     }
+}
+
+std::string firstLocalAddress()
+{
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a.toString().toStdString();
+    return "127.0.0.1";
 }
 
 } // namespace platform

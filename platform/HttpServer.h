@@ -148,4 +148,9 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The address under which this machine is reached by others, for the
+// addresses it shows: its first non-loopback IPv4 address, or "127.0.0.1"
+// when it has none.
+std::string firstLocalAddress();
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "webservice/ParametresSvcW.h"
 
+#include "platform/HttpServer.h"
 #include "runtime/VCLRegis.h"
 
 #include <charconv>
@@ -84,4 +85,9 @@ bool ValiderTailleLimite(const std::string& texte, int32_t& valeur)
 bool CaractereSaisieNombre(char c)
 {
     return (c >= '0' && c <= '9') || c == '\b';
+}
+
+std::string UrlDocumentWsdl(int32_t port)
+{
+    return "http://" + platform::firstLocalAddress() + ":" + std::to_string(port);
 }

@@ -85,14 +85,15 @@ TReponseHttp ReponseTexte(int statut, const char* raison, const std::string& tex
 
 // --- connection -------------------------------------------------------------
 
-TRequeteHttp TSvcWConnexion::Requete() const
+TRequeteHttp TSvcWConnexion::Requete(bool avecCorps) const
 {
     TRequeteHttp requete;
     requete.Methode = method();
     requete.Chemin = target();
     requete.Version = versionText();
     requete.Entetes = headers();
-    requete.Corps = CorpsRequete;
+    if (avecCorps)
+        requete.Corps = CorpsRequete;
     requete.Hote = HoteRequete();
     requete.SoapAction = SoapAction;
     return requete;
@@ -421,7 +422,9 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
     try {
         if (!traitement_)
             throw std::runtime_error("aucun service SOAP n'est disponible");
-        const TRequeteHttp requete = connexion.Requete();
+        TRequeteHttp requete = connexion.Requete(false);
+        requete.Corps = std::move(connexion.CorpsRequete); // the body is not copied
+        connexion.CorpsRequete = std::string();
         try {
             reponse = traitement_->TraiterSoap(requete);
         } catch (...) {

@@ -33,8 +33,8 @@ public:
     bool Erreur401EnAttente = false;  // the POST came without "Authorization"; its 401 is owed
 
     // The request as the processing sees it (method, path, version,
-    // headers, body, host, SOAP action).
-    TRequeteHttp Requete() const;
+    // headers, host, SOAP action; the body copied when avecCorps).
+    TRequeteHttp Requete(bool avecCorps = true) const;
     // The request's host for documents: the "Host" header when it is a
     // valid host[:port], otherwise the local address, ":" and local port.
     std::string HoteRequete() const;

@@ -87,6 +87,9 @@ TEST(ParametresSvcWSaisie, EditingRules)
             EXPECT_EQ(limite, 55) << c.texte;
         }
     }
+    const std::string url = UrlDocumentWsdl(8081);
+    EXPECT_TRUE(url.starts_with("http://")) << url;
+    EXPECT_TRUE(url.ends_with(":8081")) << url;
     EXPECT_TRUE(CaractereSaisieNombre('7'));
     EXPECT_TRUE(CaractereSaisieNombre('\b'));
     EXPECT_FALSE(CaractereSaisieNombre('a'));
