@@ -272,6 +272,20 @@ void TSupNetBase::LibererTables()
             u->LibererTable();
 }
 
+void TSupNetBase::EmpilerTables()
+{
+    for (int32_t s = 0; s < NombreTablesModele; ++s)
+        if (TTableModele* u = Unite(s))
+            u->Empiler();
+}
+
+void TSupNetBase::DepilerTables()
+{
+    for (int32_t s = 0; s < NombreTablesModele; ++s)
+        if (TTableModele* u = Unite(s))
+            u->Depiler();
+}
+
 std::string TSupNetBase::NomCourt() const
 {
     return std::filesystem::path(NomFichier()).filename().string();

@@ -88,6 +88,10 @@ public:
     void CreerTables();
     void LibererTables();
     int NombreCreationsTables() const { return creations_; }
+    // Save / restore the current record of every table (each on its own
+    // stack), in the same order.
+    void EmpilerTables();
+    void DepilerTables();
 
     // The base's file name without folder.
     std::string NomCourt() const;

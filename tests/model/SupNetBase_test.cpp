@@ -113,6 +113,11 @@ TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
     EXPECT_EQ(b.Unite(19)->Nombre(), 2u) << "stand-in keeps the records";
     EXPECT_EQ(b.Unite(0)->Nombre(), 0u);
     EXPECT_TRUE(services.Requetes.empty()) << "no default creation during a server load";
+    ASSERT_TRUE(SelectionnerLieu(36));
+    b.EmpilerTables();
+    ASSERT_TRUE(SelectionnerLieu(108));
+    b.DepilerTables();
+    EXPECT_EQ(NomLieuCourant(), "Paris");
 
     // Written back: renumbered, the stand-in's bytes kept.
     const auto ecrit = b.EcrireFlux();

@@ -226,3 +226,16 @@ TEST_F(PreferencesTest, BrokenGridsAndShortBlocksAreRefused)
     EXPECT_THROW(LirePreferences(trop + Zeros(400)), EPreferences);
     EXPECT_EQ(PlacesParJour, avant) << "a refused header applies nothing of it";
 }
+
+TEST_F(PreferencesTest, BlockSizeWithEmptyTexts)
+{
+    TParametresBase& pb = ParametresBase();
+    pb.FichierHTML.clear();
+    pb.ParametresSauvegardeServeur.Dossier.clear();
+    pb.ParametresArchivageServeur.Dossier.clear();
+    pb.ParametresExportAuto.Fichier.clear();
+    for (uint32_t p : {20u, 1u, 144u}) {
+        PlacesParJour = p;
+        EXPECT_EQ(EcrirePreferences().size(), 688u + 18u * p) << p << " places";
+    }
+}
