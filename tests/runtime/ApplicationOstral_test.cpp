@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -212,6 +213,29 @@ TEST_F(ApplicationTest, TheApplicationObjectIsMadeOnceAndFreedInTheEndPass)
     TClasseFinalisable::FinaliserClasses();
     EXPECT_FALSE(TInstanceApplicationOstral::Existe());
     TInstanceApplicationOstral::DefinirClasse(nullptr);
+}
+
+TEST_F(ApplicationTest, InServiceModeSigtermEndsRunAndFinalizeStopsTheServiceOnce)
+{
+    TInstanceApplicationOstral::DefinirLigneCommande({"serveur", "-svc"});
+    TApplicationTest a;
+    a.nom = "QzServiceWeb";
+    a.AfterConstruction();
+    ASSERT_TRUE(a.EstService());
+    bool delaiDepasse = false;
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    QTimer garde; // stopped with the test
+    garde.setSingleShot(true);
+    QObject::connect(&garde, &QTimer::timeout, [&] {
+        delaiDepasse = true;
+        a.Terminer();
+    });
+    garde.start(5000);
+    a.Run();
+    EXPECT_FALSE(delaiDepasse);
+    EXPECT_EQ(a.finalisations, 1);
+    EXPECT_TRUE(a.ServiceNT()->Arrete);
+    EXPECT_EQ(a.ServiceNT()->Statut().EtatCourant, SERVICE_STOPPED);
 }
 
 } // namespace
