@@ -13,15 +13,23 @@ void TBaseServiceWebModele::LireBase(Stream& flux)
     std::vector<uint8_t> octets(static_cast<std::size_t>(flux.Size()));
     if (!octets.empty() && flux.Read(octets.data(), static_cast<int64_t>(octets.size())) != flux.Size())
         throw std::runtime_error("flux de la base incomplet");
+    TSupNetBase* base = BaseModele();
+    if (!base)
+        throw std::runtime_error("aucune base d'emploi du temps");
     std::string erreur;
-    if (!BaseModele().OuvrirBase(octets, erreur))
+    if (!base->OuvrirBase(octets, erreur))
         throw std::runtime_error(erreur);
 }
 
 std::string TBaseServiceWebModele::NomFichierBase()
 {
-    return std::filesystem::path(BaseModele().NomFichier()).filename().string();
+    TSupNetBase* base = BaseModele();
+    return base ? base->NomCourt() : std::string();
 }
 
-void TBaseServiceWebModele::LibererTables() { BaseModele().FermerBase(); }
+void TBaseServiceWebModele::LibererTables()
+{
+    if (TSupNetBase* base = BaseModele())
+        base->FermerBase();
+}
 
