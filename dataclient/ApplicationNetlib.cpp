@@ -1,13 +1,13 @@
 #include "dataclient/ApplicationNetlib.h"
 
 #include "dataclient/NetBase.h"
+#include "dataclient/NetFichier.h"
 
 #include <cstring>
 
 namespace {
 
 TypeRequeteSynchrone gRequete;
-bool gBaseChargee = false;
 TApplicationNetlib* gApplication = nullptr;
 
 } // namespace
@@ -23,8 +23,9 @@ bool EnvoyerRequeteAuServeur(uint32_t requete, uint32_t valeur, uint32_t taille,
     return gRequete(requete, valeur, taille, parametre, afficherAttente, reponse, tailleReponse);
 }
 
-void DefinirBaseChargee(bool chargee) { gBaseChargee = chargee; }
-bool BaseEstChargee() { return gBaseChargee; }
+
+void DefinirBaseChargee(bool chargee) { BaseLue() = chargee; }
+bool BaseEstChargee() { return BaseLue(); }
 
 int32_t& IndiceBaseCourante()
 {
@@ -40,7 +41,7 @@ std::function<void()>& CrochetApresOrdreModif()
 
 TypeResultatOrdre AppliquerOrdreModif(const void* parametre, uint32_t taille)
 {
-    if (!gBaseChargee)
+    if (!BaseLue())
         return TypeResultatOrdre::BaseNonChargee;
     if (!parametre || taille < TailleMinOrdreModif || taille > TailleMaxOrdreModif)
         return TypeResultatOrdre::TailleInvalide;

@@ -14,7 +14,7 @@
 // Pushed change: the data client hands the payload of each modification order
 // (kind u8, table number i32, identifier i32, record data) to
 // AppliquerOrdreModif, which applies it to the current base's table of that
-// number once the base is loaded (DefinirBaseChargee).
+// number once the base is loaded (BaseLue(), dataclient/NetFichier.h).
 #pragma once
 
 #include "runtime/ApplicationOstral.h"
@@ -50,8 +50,8 @@ TypeResultatOrdre AppliquerOrdreModif(const void* parametre, uint32_t taille);
 constexpr uint32_t TailleMinOrdreModif = 9;
 constexpr uint32_t TailleMaxOrdreModif = 9 + 2048;
 
-// Whether the timetable base is loaded (set by the base definition when its
-// load ends, cleared when it closes).
+
+// The base-read flag (BaseLue()) as the application layers set and ask it.
 void DefinirBaseChargee(bool chargee);
 bool BaseEstChargee();
 

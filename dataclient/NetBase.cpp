@@ -1,5 +1,6 @@
 #include "dataclient/NetBase.h"
 
+#include "dataclient/CommandeModification.h"
 #include "dataclient/NetXi.h"
 #include "runtime/SysUtils.h"
 #include "runtime/TracerModule.h"
@@ -10,8 +11,6 @@
 #include <unistd.h>
 
 QZ_DEFINIR_CLASSE_ABSTRAITE(TNetSessionDeTravail, TObjetAbonnant)
-QZ_DEFINIR_CLASSE_ABSTRAITE(TNetFichier, TObject)
-QZ_DEFINIR_CLASSE_ABSTRAITE(TNetControleBase, TNetFichier)
 QZ_DEFINIR_CLASSE_ABSTRAITE(TNetBase, TObjetEvent)
 
 namespace {
@@ -20,14 +19,6 @@ TypeEventsNetDonnee gEvDonnee;
 TypeEventsNetBase gEvBase;
 TypeEventId gEvSession = 0;
 
-// Announces every error (a tree) as the result of one step of a file.
-TErreur* erreurException(const std::string& contexte, const std::string& message)
-{
-    TErreur* res = nullptr;
-    TErreur::Rattacher(new TErreur(message), res, contexte);
-    return res;
-}
-
 } // namespace
 
 const TypeEventsNetDonnee& EventsNetDonnee() { return gEvDonnee; }
@@ -35,8 +26,11 @@ const TypeEventsNetBase& EventsNetBase() { return gEvBase; }
 
 void InitialiserNetBase()
 {
-    if (gEvSession != 0)
+    if (gEvSession != 0) {
+        InitialiserNetFichier();
+        InitialiserCommandeModification();
         return;
+    }
     TracerModule("Initialisation du module NetBase.");
     gEvSession = TObjetAbonnant::NouvelEventId();
     for (TypeEventId* id : {&gEvDonnee.AvantLireDonnee, &gEvDonnee.AvantEcrireDonnee, &gEvDonnee.ApresLireDonnee,
@@ -50,6 +44,8 @@ void InitialiserNetBase()
                             &gEvBase.AvantRestaurerBase, &gEvBase.ApresRestaurerBase, &gEvBase.AvantLibererBaseSauvee,
                             &gEvBase.ApresLibererBaseSauvee})
         *id = TObjetAbonnant::NouvelEventId();
+    InitialiserNetFichier();
+    InitialiserCommandeModification();
 }
 
 TypeVersion& VersionBaseLue()
@@ -80,138 +76,6 @@ void TNetSessionDeTravail::SignalerModification()
 }
 
 // ---------------------------------------------------------------------------
-// Files
-
-TNetFichier::TNetFichier(TNetBase* base, std::string cle) : base_(base), cle_(std::move(cle)) {}
-
-TNetFichier::~TNetFichier()
-{
-    for (TCustomNetDonnee* d : donnees_)
-        d->DetacherFichier();
-}
-
-bool TNetFichier::DefinirNom(const std::string& nom)
-{
-    nom_ = nom;
-    return true;
-}
-
-void TNetFichier::AjouterDonnee(TCustomNetDonnee* d)
-{
-    if (std::find(donnees_.begin(), donnees_.end(), d) == donnees_.end())
-        donnees_.push_back(d);
-}
-
-void TNetFichier::RetirerDonnee(TCustomNetDonnee* d)
-{
-    donnees_.erase(std::remove(donnees_.begin(), donnees_.end(), d), donnees_.end());
-}
-
-TErreur* TNetFichier::Lire(IFormatter* f, bool absentPermis)
-{
-    MemoryStream image;
-    try {
-        if (f) {
-            f->LireStream(image);
-        } else {
-            if (!std::filesystem::exists(nom_)) {
-                if (absentPermis)
-                    return nullptr;
-                return new TErreur(Format("Fichier absent : %s", {nom_}));
-            }
-            FileStream disque(nom_, fmOpenRead | fmShareDenyWrite);
-            image.CopyFrom(disque, 0);
-        }
-    } catch (const Exception& e) {
-        return erreurException(Format("TNetFichier.Lire : %s", {nom_.empty() ? cle_ : nom_}), e.message());
-    }
-    if (image.Size() == 0)
-        return nullptr;
-    image.SetPosition(0);
-    return LireImage(image);
-}
-
-TErreur* TNetFichier::LireImage(MemoryStream& image)
-{
-    for (TCustomNetDonnee* d : std::vector<TCustomNetDonnee*>(donnees_)) {
-        TBinaryFormatter f(&image);
-        f.SetPosition(0);
-        try {
-            d->Lire(f);
-        } catch (const Exception& e) {
-            return erreurException(Format("TNetFichier.Lire : %s", {d->Nom()}), e.message());
-        }
-    }
-    return nullptr;
-}
-
-TErreur* TNetFichier::EcrireImage(MemoryStream& image)
-{
-    for (TCustomNetDonnee* d : donnees_) {
-        TBinaryFormatter f(&image);
-        try {
-            d->Ecrire(f);
-        } catch (const Exception& e) {
-            return erreurException(Format("TNetFichier.Ecrire : %s", {d->Nom()}), e.message());
-        }
-    }
-    return nullptr;
-}
-
-TErreur* TNetFichier::Ecrire(IFormatter* f)
-{
-    MemoryStream image;
-    if (TErreur* e = EcrireImage(image))
-        return e;
-    image.SetPosition(0);
-    try {
-        if (f) {
-            f->EcrireStream(image);
-            return nullptr;
-        }
-        // Never leave a half-written file in place of a good one.
-        const std::string temporaire = nom_ + ".tmp";
-        {
-            FileStream disque(temporaire, fmCreate);
-            if (disque.CopyFrom(image, 0) != image.Size())
-                throw EWriteError("Erreur d'\xE9" "criture dans le flux");
-        }
-        std::error_code ec;
-        std::filesystem::rename(temporaire, nom_, ec);
-        if (ec) {
-            std::filesystem::remove(temporaire, ec);
-            return new TErreur(Format("TNetFichier.Ecrire : %s : renommage impossible", {nom_}));
-        }
-    } catch (const Exception& e) {
-        std::error_code ec;
-        std::filesystem::remove(nom_ + ".tmp", ec);
-        return erreurException(Format("TNetFichier.Ecrire : %s", {nom_}), e.message());
-    }
-    return nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// Control object
-
-std::function<void(bool)>& TNetControleBase::CrochetOrdresModif()
-{
-    static std::function<void(bool)> crochet;
-    return crochet;
-}
-
-void TNetControleBase::DefinirOrdresModifActifs(bool actifs)
-{
-    if (actifs == ordresActifs_)
-        return;
-    ordresActifs_ = actifs;
-    if (CrochetOrdresModif())
-        CrochetOrdresModif()(actifs);
-}
-
-TErreur* TNetControleBase::LireImage(MemoryStream&) { return nullptr; }
-TErreur* TNetControleBase::EcrireImage(MemoryStream&) { return nullptr; }
-
-// ---------------------------------------------------------------------------
 // Base
 
 bool TNetBase::MoinsTexte::operator()(const std::string& a, const std::string& b) const
@@ -239,7 +103,6 @@ void TNetBase::viderTablesEtFichiers()
     auto tables = std::move(tables_);
     tables_.clear();
     tables.clear(); // each table leaves its file and the name map
-    noms_.clear();
     if (fichiers_.size() > 1)
         fichiers_.erase(fichiers_.begin() + 1, fichiers_.end());
 }
@@ -256,8 +119,7 @@ TNetFichier* TNetBase::EnregistrerDonnee(TCustomNetDonnee* d, const std::string&
     TNetFichier* fichier = FichierParNom(cle);
     if (!fichier) {
         auto nouveau = std::make_unique<TNetFichier>(this, cle);
-        if (!nomFichier_.empty())
-            nouveau->DefinirNom(std::filesystem::path(nomFichier_).replace_extension(cle).string());
+        nouveau->DefinirNomFichier(nomFichier_, false);
         fichier = nouveau.get();
         fichiers_.push_back(std::move(nouveau));
     }
@@ -265,6 +127,8 @@ TNetFichier* TNetBase::EnregistrerDonnee(TCustomNetDonnee* d, const std::string&
     d->SAbonner(this, ListeUnEventId(gEvDonnee.ModificationDonnee));
     Notifier(gEvDonnee.ModificationDonnee, d);
     fichier->AjouterDonnee(d);
+    if (etat_ & (1u << EtatEnvoiPartiel))
+        d->SetEnvoiPartiel(true);
     return fichier;
 }
 
@@ -303,8 +167,8 @@ TCustomNetDonnee* TNetBase::DonneeParNom(const std::string& nom) const
 
 TNetFichier* TNetBase::FichierParNom(const std::string& cle) const
 {
-    for (size_t i = 1; i < fichiers_.size(); ++i)
-        if (SameText(fichiers_[i]->Cle(), cle))
+    for (size_t i = 0; i < fichiers_.size(); ++i)
+        if (SameText(fichiers_[i]->Extension(), cle))
             return fichiers_[i].get();
     return nullptr;
 }
@@ -328,8 +192,8 @@ void TNetBase::AjouterEtat(int etat)
         return;
     etat_ = static_cast<uint8_t>(etat_ | (1u << etat));
     if (etat == EtatEnvoiPartiel)
-        for (auto& t : tables_)
-            t->SetEnvoiPartiel(true);
+        for (auto& f : fichiers_)
+            f->ActiverEnvoiPartiel();
 }
 
 void TNetBase::RetirerEtat(int etat)
@@ -338,8 +202,8 @@ void TNetBase::RetirerEtat(int etat)
         return;
     etat_ = static_cast<uint8_t>(etat_ & ~(1u << etat));
     if (etat == EtatEnvoiPartiel)
-        for (auto& t : tables_)
-            t->SetEnvoiPartiel(false);
+        for (auto& f : fichiers_)
+            f->DesactiverEnvoiPartiel();
 }
 
 void TNetBase::ChangerVersion(const TypeVersion& version)
@@ -380,7 +244,11 @@ TErreur* TNetBase::Charger(IFormatter* f)
     for (int32_t i = 0; i < NombreFichiers() && !res; ++i) {
         TNetFichier* fichier = fichiers_[static_cast<size_t>(i)].get();
         Notifier(gEvBase.ChargementFichier, fichier);
-        res = fichier->Lire(f, ContientEtat(EtatFichierAbsentPermis));
+        try {
+            res = fichier->Lire(f, !ContientEtat(EtatFichierAbsentPermis));
+        } catch (const Exception& e) {
+            TErreur::Rattacher(new TErreur(e.message()), res, "TNetBase.Charger");
+        }
     }
     ArretLectureReseau() = res != nullptr;
     RetirerEtat(EtatChargement);
@@ -426,9 +294,9 @@ TErreur* TNetBase::EcrireFluxServeur(Stream& flux)
 
 TErreur* TNetBase::Sauvegarder(IFormatter* f)
 {
-    const bool debut = !controle_->SauvegardeEnCours();
+    const bool debut = !controle_->OperationEnCours();
     if (debut)
-        controle_->DefinirSauvegardeEnCours(true);
+        controle_->DebuterOperation(true, true, 0);
     TErreur* res = nullptr;
     for (auto& fichier : fichiers_) {
         Notifier(gEvBase.SauvegardeFichier, fichier.get());
@@ -438,27 +306,20 @@ TErreur* TNetBase::Sauvegarder(IFormatter* f)
         Session().EffacerModification();
     }
     if (debut)
-        controle_->DefinirSauvegardeEnCours(false);
+        controle_->TerminerOperation(0);
     return res;
 }
 
 bool TNetBase::Renommer(const std::string& nom, bool sauver)
 {
-    const std::string ancien = controle_->NomFichier();
-    const std::string complet = nom.empty() ? nom : std::filesystem::absolute(nom).string();
-    if (!controle_->DefinirNom(complet)) {
-        controle_->DefinirNom(ancien);
+    if (nom.empty())
         return false;
-    }
-    bool ok = true;
+    const std::string complet = std::filesystem::absolute(nom).string();
+    controle_->DefinirNomFichier(complet, true);
     for (size_t i = 1; i < fichiers_.size(); ++i)
-        if (!fichiers_[i]->DefinirNom(
-                std::filesystem::path(complet).replace_extension(fichiers_[i]->Cle()).string()))
-            ok = false;
-    if (!ok)
-        return false;
-    const bool change = nomFichier_ != complet;
-    nomFichier_ = complet;
+        fichiers_[i]->DefinirNomFichier(complet, false);
+    const bool change = nomFichier_ != controle_->NomFichier();
+    nomFichier_ = controle_->NomFichier();
     if (change)
         Notifier(gEvBase.NomFichierModifie, this);
     if (sauver) {

@@ -12,13 +12,15 @@
 // a 256-byte short string holding the base's file name, then one
 // size-prefixed image (int32 size, bytes) per file of the base in file order:
 // the control file first, then each table's file. ChargerFluxServeur reads it;
-// a size-0 image leaves that file untouched. The control file's image goes to
-// the control object (TNetControleBase::LireImage, overridden by the product's
-// control object to read its preferences and declare the tables); each table
-// image is read in the old format (dataclient/NetXi.h).
+// a size-0 image leaves that file untouched. Each image is read in the format
+// its first bytes or extension choose (dataclient/NetFichier.h): a table's
+// in the old format (dataclient/NetXi.h); the control file's in the format
+// the product registers for ".SMP" files, which reads the preferences and
+// declares the tables (ChangerVersion).
 #pragma once
 
 #include "dataclient/NetDonnee.h"
+#include "dataclient/NetFichier.h"
 #include "runtime/Stream.h"
 #include "runtime/Version.h"
 
@@ -61,72 +63,6 @@ class TNetSessionDeTravail : public TObjetAbonnant, public ISessionDeTravail {
 private:
     int32_t proprietaire_ = 0;
     bool modifie_ = false;
-};
-
-// ---------------------------------------------------------------------------
-// Files of a base.
-
-class TNetFichier : public TObject {
-    QZ_CLASSE(TNetFichier)
-    TNetFichier(TNetBase* base, std::string cle);
-    ~TNetFichier() override;
-
-    const std::string& Cle() const { return cle_; }
-    // Name on disk (UTF-8 path).
-    const std::string& NomFichier() const { return nom_; }
-    virtual bool DefinirNom(const std::string& nom);
-    const std::vector<TCustomNetDonnee*>& Donnees() const { return donnees_; }
-    void AjouterDonnee(TCustomNetDonnee* d);
-    void RetirerDonnee(TCustomNetDonnee* d);
-    TNetBase* Base() const { return base_; }
-
-    // Reads this file: from the formatter's next size-prefixed image, or with
-    // nullptr from disk. A size-0 image changes nothing. A missing disk file
-    // is an error unless `absentPermis`.
-    TErreur* Lire(IFormatter* f, bool absentPermis);
-    // Writes this file's image into the formatter (size-prefixed), or with
-    // nullptr to disk through a temporary file renamed over the old one.
-    TErreur* Ecrire(IFormatter* f);
-
-    // One file image in memory: the old format, one object after the other.
-    // Exceptions are turned into errors here.
-    virtual TErreur* LireImage(MemoryStream& image);
-    virtual TErreur* EcrireImage(MemoryStream& image);
-
-private:
-    TNetBase* base_;
-    std::string cle_;
-    std::string nom_;
-    std::vector<TCustomNetDonnee*> donnees_;
-};
-
-// The control object: file 0 of every base. The product's base gives its own
-// class (reading the preferences block and declaring the tables).
-class TNetControleBase : public TNetFichier {
-    QZ_CLASSE(TNetControleBase)
-    explicit TNetControleBase(TNetBase* base) : TNetFichier(base, std::string()) {}
-
-    // Whether pushed modification orders are let through; the data client
-    // holds them while false. The hook is installed by the application shell.
-    bool OrdresModifActifs() const { return ordresActifs_; }
-    void DefinirOrdresModifActifs(bool actifs);
-    static std::function<void(bool)>& CrochetOrdresModif();
-
-    // While set, local changes of the tables run no change procedures.
-    bool NotificationsSuspendues() const { return suspendues_; }
-    void SuspendreNotifications(bool s) { suspendues_ = s; }
-
-    bool SauvegardeEnCours() const { return sauvegarde_; }
-    void DefinirSauvegardeEnCours(bool s) { sauvegarde_ = s; }
-
-    // The control file's image; nothing here.
-    TErreur* LireImage(MemoryStream& image) override;
-    TErreur* EcrireImage(MemoryStream& image) override;
-
-private:
-    bool ordresActifs_ = true;
-    bool suspendues_ = false;
-    bool sauvegarde_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -238,5 +174,6 @@ private:
 };
 
 // Module initialisation: allocates the event ids of this layer once (in a
-// fixed order) and announces the module.
+// fixed order: session, data objects, tables, base, then files), registers
+// the formatter classes of this layer and the modification commands.
 void InitialiserNetBase();

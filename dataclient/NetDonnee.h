@@ -108,6 +108,8 @@ class TCustomNetDonnee : public TObjetEvent {
     virtual TErreur* TraiterAvantVerifier();
     virtual TErreur* TraiterApresVerifier();
     virtual void Initialiser() {}
+    // A modification command for this object: nothing here.
+    virtual TResultat* TraiterCommande(TObject* /*commande*/) { return nullptr; }
 
     // Passes: each runs its before-step, header, data and after-step in this
     // order; returned errors are informational, exceptions pass on.

@@ -5,6 +5,7 @@
 
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/EcrGlobale.h"
+#include "dataclient/NetFichier.h"
 
 #include <cstring>
 
@@ -36,7 +37,7 @@ struct Chemin : nbtest::Environnement {
     }
     void TearDown() override
     {
-        DefinirBaseChargee(false);
+        BaseLue() = false;
         DefinirClientRequetes({});
         CrochetApresOrdreModif() = nullptr;
         LibererFicheGlobales();
@@ -66,7 +67,7 @@ TEST_F(Chemin, PushedOrdersAreCheckedBeforeTheyReachATable)
     EXPECT_EQ(TypeResultatOrdre::BaseNonChargee, appliquer(creation));
     EXPECT_EQ(0, base->table->NombreArticles());
 
-    DefinirBaseChargee(true);
+    BaseLue() = true;
     struct Cas {
         std::vector<uint8_t> o;
         TypeResultatOrdre attendu;
@@ -89,7 +90,7 @@ TEST_F(Chemin, PushedOrdersAreCheckedBeforeTheyReachATable)
 
 TEST_F(Chemin, NineByteOrderCarriesZeroData)
 {
-    DefinirBaseChargee(true);
+    BaseLue() = true;
     EXPECT_EQ(TypeResultatOrdre::Applique, appliquer(ordre(GM_Creation, 0, 72, {})));
     ASSERT_EQ(1u, base->articles().size());
     EXPECT_EQ(72, base->articles()[0].Id);
@@ -99,7 +100,7 @@ TEST_F(Chemin, NineByteOrderCarriesZeroData)
 
 TEST_F(Chemin, HookRunsAfterEachAppliedOrder)
 {
-    DefinirBaseChargee(true);
+    BaseLue() = true;
     int appels = 0;
     CrochetApresOrdreModif() = [&] { ++appels; };
     appliquer(ordre(GM_Creation, 0, 36, Reseau(1, 10, "A")));
@@ -145,7 +146,7 @@ TEST_F(Chemin, SessionSignalLeavesTheDefaultSessionClean)
 {
     InitialiserEcrGlobale();
     CreerFicheGlobales();
-    DefinirBaseChargee(true);
+    BaseLue() = true;
     appliquer(ordre(GM_Creation, 0, 36, Reseau(1, 10, "A")));
     FicheGlobales()->SignalerModificationSession();
     EXPECT_FALSE(base->Session().Modifie());

@@ -46,6 +46,11 @@ QZ_DEFINIR_CLASSE(TListeEssaiNb, TCustomSerializable)
 
 namespace nbtest {
 
+const TClasseNetFormatter ClasseControleEssai{
+    "TControleEssai", [](uint16_t, const std::string& ext) { return SameText(ext, ".SMP"); },
+    [](TNetFichier& f) { return dynamic_cast<TNetControleBase*>(&f) != nullptr; },
+    [](TNetFichier& f) -> std::unique_ptr<TNetFormatter> { return std::make_unique<TNetFormatter>(f); }};
+
 void Environnement::SetUp()
 {
     TClasseFinalisable::FinaliserClasses();
@@ -54,6 +59,7 @@ void Environnement::SetUp()
     InitialiserErreur();
     InstallerFabriqueParametresPublies([](const TClasse* c) -> TObject* { return new TListeEssaiNb(c); });
     InitialiserNetBase();
+    TGestionnaireListeClasses::Enregistrer(&ClasseControleEssai);
     ArretLectureReseau() = false;
 }
 
@@ -62,6 +68,8 @@ void Environnement::TearDown()
     while (ProfondeurTraitements() > 0)
         DepilerTraitement();
     ArretLectureReseau() = false;
+    BaseLue() = false;
+    TGestionnaireListeClasses::Vider();
     TClasseFinalisable::FinaliserClasses();
     InstallerFabriqueParametresPublies(nullptr);
 }

@@ -21,6 +21,10 @@ struct Environnement : ::testing::Test {
 // Texts of an error tree, depth first: "racine[fils1|fils2[...]]".
 std::string Arbre(TResultat* r);
 
+// A stand-in for the product's control-file format (".SMP"): reads and
+// writes nothing; registered by Environnement after the layer's own classes.
+extern const TClasseNetFormatter ClasseControleEssai;
+
 // Frees an error returned to the test (nullptr ignored).
 void Liberer(TResultat* r);
 
