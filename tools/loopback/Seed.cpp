@@ -174,6 +174,44 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
             a.Groupe = static_cast<std::uint32_t>(g);
             a.Utilisateur = static_cast<std::uint32_t>(u);
             s.assignments.push_back(a);
+        } else if (kind == "base") {
+            SeedGrid& g = s.grid;
+            long long places = g.placesPerDay, hours = g.hoursPerDay, days = g.days, work = g.workingDays,
+                      start = g.startHour;
+            if (f.has("establishment"))
+                s.establishment = f.text("establishment");
+            ok = (!f.has("places") || f.number("places", places, err)) &&
+                 (!f.has("hours") || f.number("hours", hours, err)) && (!f.has("days") || f.number("days", days, err)) &&
+                 (!f.has("workdays") || f.number("workdays", work, err)) &&
+                 (!f.has("start") || f.number("start", start, err));
+            if (ok && (places < 1 || places > 144 || hours < 1 || hours > places || places % hours != 0 ||
+                       days < 1 || days > 7 || work < 0 || work > 254 || start < 0 || start > 23)) {
+                ok = false;
+                err = "bad base grid";
+            }
+            if (ok) {
+                g.placesPerDay = static_cast<std::uint16_t>(places);
+                g.hoursPerDay = static_cast<std::uint16_t>(hours);
+                g.days = static_cast<std::uint16_t>(days);
+                g.workingDays = static_cast<std::uint16_t>(work);
+                g.startHour = static_cast<int>(start);
+            }
+        } else if (kind == "place") {
+            SeedPlace p;
+            long long country = 0;
+            ok = f.has("name") && (!f.has("country") || f.number("country", country, err));
+            if (ok) {
+                p.name = f.text("name");
+                p.country = static_cast<std::int32_t>(country);
+                if (p.name.size() > 30) {
+                    ok = false;
+                    err = "place name longer than 30 characters";
+                } else {
+                    s.places.push_back(p);
+                }
+            } else if (err.empty()) {
+                err = "place without name";
+            }
         } else {
             ok = false;
             err = "unknown record kind " + kind;
@@ -209,7 +247,10 @@ Seed demoSeed()
               "group number=2 name=Saisie type=1 rights=1-33,50-54\n"
               "user number=1 code=SPR password= display=Superviseur admin=1\n"
               "user number=2 code=ABC password=secret display=\"Alice B.\" admin=1\n"
-              "assignment number=1 profile=1 group=1 user=2\n",
+              "assignment number=1 profile=1 group=1 user=2\n"
+              "base establishment=\"Lyc\xC3\xA9" "e de d\xC3\xA9monstration\" places=20 hours=10 days=5 workdays=62 start=8\n"
+              "place name=Paris\n"
+              "place name=Nantes\n",
               s, error);
     return s;
 }

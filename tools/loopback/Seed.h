@@ -10,8 +10,11 @@
 //   group      number=1 name=Administration type=0 rights=1-33,50-54
 //   user       number=2 code=ABC password=secret display="Alice B." admin=1
 //   assignment number=1 profile=1 group=1 user=2
+//   base       establishment="Lycée Démo" places=20 hours=10 days=5 workdays=62 start=8
+//   place      name=Paris country=0
 //
-// Later: "table" lines naming the network records of the base tables.
+// The base lines describe the whole-base stream the server sends
+// (tools/loopback/BaseStream.h); later issues add lines for more tables.
 #pragma once
 
 #include "messaging/BaseUtilisateurs.h"
@@ -32,6 +35,22 @@ struct SeedUser {
     bool changeable = true;
 };
 
+// The day grid of the seeded base.
+struct SeedGrid {
+    std::uint16_t placesPerDay = 20;   // 1..144
+    std::uint16_t hoursPerDay = 10;    // 1..placesPerDay
+    std::uint16_t days = 5;
+    std::uint16_t workingDays = 62;    // bit d for weekday d (1 Monday): Monday to Friday
+    int startHour = 8;
+    double firstDate = 46272;          // Monday 7 September 2026
+};
+
+// A record of the places table.
+struct SeedPlace {
+    std::string name;                  // at most 30 characters
+    std::int32_t country = 0;
+};
+
 struct Seed {
     std::string planningName = "DEMO.SMP"; // the file name the host record carries
     std::int32_t planningNumber = 1;       // the server value; never 0
@@ -40,6 +59,9 @@ struct Seed {
     std::vector<TypeGroupeUtilisateurs> groups;
     std::vector<TypeProfilServeur> profiles;
     std::vector<TypeAffectation> assignments;
+    std::string establishment = "Etablissement de d\xE9monstration";
+    SeedGrid grid;
+    std::vector<SeedPlace> places;
 };
 
 // Parses a seed text; false with a message naming the line on error.

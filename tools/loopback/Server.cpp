@@ -1,5 +1,7 @@
 #include "tools/loopback/Server.h"
 
+#include "tools/loopback/BaseStream.h"
+
 #include "messaging/Cryptageclientserveur.h"
 #include "messaging/Octets.h"
 #include "messaging/ParametresClientServeur.h"
@@ -539,7 +541,7 @@ struct Server::Impl {
         const std::uint8_t kind = p[0];
         Bytes content;
         if (kind == 0) {
-            content = baseImage ? baseImage() : emptyBaseImage(seed.planningName);
+            content = baseImage ? baseImage() : seededBaseImage(seed);
         } else if (kind == 1) {
             const TypeUtilisateur* u = userByNumber(c.user);
             const Bytes& block = u ? userInfo[u->Code] : Bytes();

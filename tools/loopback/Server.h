@@ -18,8 +18,9 @@
 //  - after login: sends the user information (groups, users, assignments)
 //    and the server profiles on request; answers the user administration
 //    requests and pushes the resulting user-data orders to every client;
-//  - serves the whole-base stream (an image produced by a pluggable
-//    function) and the user-information stream in 4096-byte blocks;
+//  - serves the whole-base stream (by default the seed's base,
+//    tools/loopback/BaseStream.h; tests may plug another image) and the
+//    user-information stream in 4096-byte blocks;
 //  - answers every synchronous request (0x70001) through a pluggable
 //    handler, bracketed by 0x70010/0x70011, after pushing the handler's
 //    modification orders to every logged-in client; codes the handler does

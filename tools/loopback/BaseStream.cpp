@@ -1,0 +1,151 @@
+#include "tools/loopback/BaseStream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace loopback {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void u8(Bytes& b, std::uint8_t v) { b.push_back(v); }
+void u16(Bytes& b, std::uint16_t v)
+{
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void u32(Bytes& b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void f64(Bytes& b, double v)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i)
+        b.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+void zeros(Bytes& b, std::size_t n) { b.insert(b.end(), n, 0); }
+// length:u8, then the characters, then zero bytes up to `capacity`.
+void shortString(Bytes& b, const std::string& s, std::size_t capacity)
+{
+    const std::size_t n = std::min(s.size(), capacity);
+    b.push_back(static_cast<std::uint8_t>(n));
+    b.insert(b.end(), s.begin(), s.begin() + static_cast<long>(n));
+    zeros(b, capacity - n);
+}
+// i32 length, then the bytes.
+void str(Bytes& b, const std::string& s)
+{
+    u32(b, static_cast<std::uint32_t>(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+}
+
+std::string label(int minutes)
+{
+    char t[8];
+    std::snprintf(t, sizeof t, "%02dh%02d", (minutes / 60) % 100, minutes % 60);
+    return t;
+}
+
+} // namespace
+
+Bytes preferencesBlock(const Seed& seed)
+{
+    const SeedGrid& g = seed.grid;
+    Bytes b;
+    // 64-byte header: 32 u16 fields.
+    std::uint16_t h[32] = {};
+    h[0] = 6;                       // version 6.0.7
+    h[1] = 0;
+    h[2] = 7;
+    h[3] = g.placesPerDay;          // places per day
+    h[4] = g.days;                  // grid days
+    h[5] = g.hoursPerDay;           // hours per day
+    h[6] = g.workingDays;           // bit d for weekday d, 1 Monday
+    h[7] = g.placesPerDay / 2;      // half-day place
+    h[11] = 2;                      // build part of the version
+    for (std::uint16_t v : h)
+        u16(b, v);
+    for (int i = 0; i < 7; ++i)
+        u32(b, 0);                  // contribution, SSH, SSA, T1, T3
+    f64(b, g.firstDate);            // first date of the year
+    zeros(b, 7);                    // locked weeks
+    zeros(b, 20);                   // test values
+    const int minutesPerPlace = 60 * g.hoursPerDay / g.placesPerDay;
+    for (int i = 0; i < g.placesPerDay; ++i) {
+        const int start = g.startHour * 60 + i * minutesPerPlace;
+        for (int m : {start, start + minutesPerPlace}) {
+            shortString(b, label(m), 6);
+            u8(b, 1);               // shown on screen
+            u8(b, 1);               // shown in print
+        }
+    }
+    zeros(b, 168);                  // last numbers per table
+    u8(b, 0);                       // lunch-break resource kinds
+    str(b, "");                     // HTML publication root
+    u8(b, 0);                       // HTML display option
+    shortString(b, seed.establishment, 255);
+    u8(b, 0);                       // server backup
+    u32(b, 1);                      // backup interval
+    str(b, "");                     // backup folder
+    f64(b, 0);                      // next backup
+    u8(b, 0);                       // server archive
+    f64(b, 0);                      // archive time
+    u32(b, 0);                      // archive days kept
+    str(b, "");                     // archive folder
+    f64(b, 0);                      // next archive
+    u8(b, 0);                       // automatic closure
+    u8(b, 0);                       // keep journal
+    u32(b, 0);                      // journal days kept
+    zeros(b, 36);                   // site options
+    u8(b, 0);                       // reserved
+    u32(b, 0);                      // reserved empty text
+    u32(b, 0);                      // reserved
+    f64(b, 0);                      // reserved
+    u8(b, 0);                       // link according to other classes
+    str(b, "");                     // automatic export file
+    u8(b, 0);                       // automatic export active
+    u8(b, 0);                       // export option 2
+    f64(b, 0);                      // export time
+    u32(b, 0);                      // export period
+    u8(b, 0);                       // export option 3
+    u8(b, 0);                       // modules and curricula
+    u8(b, 0);                       // CFA
+    for (std::uint8_t c : {0x04, 0x00, 0x00, 0x00, 0x03, 0x46, 0x49, 0x4E})
+        u8(b, c);                   // end marker
+    return b;
+}
+
+Bytes seededBaseImage(const Seed& seed)
+{
+    Bytes b;
+    shortString(b, seed.planningName, 255);
+    const Bytes prefs = preferencesBlock(seed);
+    u32(b, static_cast<std::uint32_t>(prefs.size()));
+    b.insert(b.end(), prefs.begin(), prefs.end());
+    constexpr int kSlots = 42;
+    constexpr int kSlotPlaces = 6;
+    constexpr std::size_t kPlaceRecord = 36;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (slot != kSlotPlaces || seed.places.empty()) {
+            u32(b, 0);
+            continue;
+        }
+        Bytes image(kPlaceRecord, 0xFF);    // header record
+        for (const SeedPlace& p : seed.places) {
+            shortString(image, p.name, 30);  // 31 bytes
+            u8(image, 0);
+            u32(image, static_cast<std::uint32_t>(p.country));
+        }
+        u32(b, static_cast<std::uint32_t>(image.size()));
+        b.insert(b.end(), image.begin(), image.end());
+    }
+    return b;
+}
+
+} // namespace loopback

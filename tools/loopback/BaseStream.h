@@ -1,0 +1,20 @@
+// The whole-base stream the loopback data server sends (inflated), built by
+// its own writer from the layout of docs/formats/whole-base-stream.md: the
+// base's name, the preferences block of version 6.0.7 with the seed's grid,
+// then the 42 table items, the places table (".LIE", slot 6) filled from the
+// seed and every other table empty.
+#pragma once
+
+#include "tools/loopback/Seed.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace loopback {
+
+// The preferences block (the control item's content).
+std::vector<std::uint8_t> preferencesBlock(const Seed& seed);
+// The whole stream.
+std::vector<std::uint8_t> seededBaseImage(const Seed& seed);
+
+} // namespace loopback
