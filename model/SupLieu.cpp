@@ -46,6 +46,7 @@ TDefinitionTable Definir()
     d.IndexIdentifiant = 2;
     d.Dispositions = {{false, {}, TailleReseauLieu, LieuReseauVersLocal, nullptr}};
     d.VersReseau = LieuLocalVersReseau;
+    d.ApresChargement = LieuxApresChargement;
     return d;
 }
 

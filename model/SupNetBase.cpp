@@ -236,6 +236,8 @@ void TSupNetBase::DeclarerTables(const TypeVersion& version)
                 return taille == courante && versReseau(l, r, v, static_cast<uint8_t>(genre));
             };
         }
+        if (auto apres = u->Definition().ApresChargement)
+            p.ApresChargementFichier = [this, apres] { return apres(ContientEtat(5)) != 0; };
         p.ApresVidage = [u](TNetXi&) { u->CreerTable(); };
         p.SelectionParId = [u](int32_t id) { return u->Selectionner(id); };
         TNetXi* t = CreerTable(u->AdresseHandle(), taille, u->Nom(), u->Nom(), false);

@@ -209,7 +209,7 @@ bool TParametresBase::SetParametresExportAuto(const TypeParametresExportAuto& v)
 bool TParametresBase::SetJoursOuvres(uint8_t jours)
 {
     const bool r = JoursOuvresParametres.SetJours(jours);
-    if (JoursOuvresParametres.Jours == jours) {
+    if (JoursOuvresParametres.Jours == jours && jours != 0) {
         NbJours = static_cast<uint32_t>(std::max(JoursOuvresParametres.NombreJours(), 1));
         CalculerGrilleDerivee();
     }
@@ -473,4 +473,30 @@ void ParametresParDefaut()
     NomEtablissement = NomEtablissementParDefaut;
     ConserverTrace = false;
     JoursConservationJournal = 5;
+}
+
+bool TraiterRequeteServeurReglages(uint32_t code, int32_t parametre, const uint8_t* donnees, uint32_t taille)
+{
+    static const uint8_t vide[1] = {0};
+    if (!donnees)
+        donnees = vide, taille = 0;
+    switch ((code >> 16) & 0xFF) {
+    case 0x01:
+        return TraiterModificationParametre(code, parametre, donnees, taille);
+    case 0x02: {
+        TParametresBase& pb = ParametresBase();
+        if (!pb.TraiterModificationJoursOuvres(code, donnees, taille))
+            return false;
+        pb.SetEnApplication(true);
+        pb.SetJoursOuvres(pb.JoursOuvres()); // the grid's day count follows
+        pb.SetEnApplication(false);
+        return true;
+    }
+    case 0x03:
+        return TraiterModificationDemiPension(code, parametre, donnees, taille);
+    case 0x04:
+        return TraiterModificationLibelleHeure(code, donnees, taille);
+    default:
+        return false;
+    }
 }

@@ -86,6 +86,9 @@ struct TDefinitionTable {
     std::vector<TDispositionReseau> Dispositions; // oldest first, current last
     TypeConversionReseau VersReseau = nullptr;    // writes the current layout
     bool PileUnite = false;                 // a position stack of the unit instead of the Xi one
+    // Run once the table's file is loaded from a file (not from the server's
+    // stream): the default creations unless `etat5`. Non-zero is an error.
+    int32_t (*ApresChargement)(bool etat5) = nullptr;
 };
 
 // The layout that a base of `version` uses: the first whose bound the

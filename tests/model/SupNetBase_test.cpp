@@ -278,3 +278,17 @@ TEST_F(RouteTest, CreationThroughTheDataClientSelectsTheAnswer)
     EXPECT_EQ(NomLieuCourant(), std::string(30, 'z'));
     EXPECT_EQ(TraitementCourant(), 0u) << "the code is popped";
 }
+
+TEST_F(BaseTest, PlacesDefaultsAfterAFileLoadUnlessState5)
+{
+    base->ChangerVersion(Version(6, 0, 7));
+    base->CreerTables();
+    TCustomNetTable* lieux = base->TableParNumero(NumerosTables[SlotLieu]);
+    ASSERT_NE(lieux, nullptr);
+    EXPECT_EQ(lieux->FaireApresChargementFichier(), nullptr);
+    ASSERT_EQ(services.Requetes.size(), 1u);
+    EXPECT_EQ(services.Requetes[0].Code, CM_CREER_LIEUX_PAR_DEFAUT);
+    base->AjouterEtat(5);
+    EXPECT_EQ(lieux->FaireApresChargementFichier(), nullptr);
+    EXPECT_EQ(services.Requetes.size(), 1u);
+}

@@ -116,3 +116,28 @@ TEST_F(ParametreTest, LockingElapsedWeeks)
     pb.EnApplication = true;
     pb.SetPremiereDate(avant);
 }
+
+TEST_F(ParametreTest, ServerEchoesAreDispatchedByFamily)
+{
+    TServicesFactices s;
+    const uint8_t jours[1] = {62};
+    EXPECT_TRUE(TraiterRequeteServeurReglages(0x80020000, 0, jours, 1));
+    EXPECT_EQ(ParametresBase().JoursOuvres(), 62);
+    EXPECT_EQ(NbJours, 5u);
+    EXPECT_TRUE(TraiterRequeteServeurReglages(0x80010301, 4, nullptr, 0));
+    EXPECT_EQ(EspacementMinimumClasse, 4);
+    EXPECT_TRUE(TraiterRequeteServeurReglages(0x80030002, 13, nullptr, 0));
+    EXPECT_EQ(FinDemiPension, 13u);
+    const auto libelle = Octets({0, 0, 0, 0, 1, 0, 0, 0, 5, '0', '9', 'h', '1', '5', 0, 0});
+    EXPECT_TRUE(TraiterRequeteServeurReglages(0x80040000, 0, libelle.data(), 16));
+    EXPECT_EQ(LibellesHeures()[0][1].Libelle.Texte(), "09h15");
+    EXPECT_FALSE(TraiterRequeteServeurReglages(0x80290001, 0, nullptr, 0));
+    EXPECT_FALSE(TraiterRequeteServeurReglages(0x80040000, 0, libelle.data(), 3)) << "short data";
+    EXPECT_TRUE(s.Requetes.empty());
+    ParametresBase().SetEnApplication(true);
+    ParametresBase().SetJoursOuvres(126);
+    ParametresBase().SetEnApplication(false);
+    FinDemiPension = 12;
+    InitialiserLibellesHeures();
+    InitialiserGrille();
+}
