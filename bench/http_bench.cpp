@@ -1,15 +1,18 @@
 // SOAP calls per second through the HTTP front end over loopback: each
 // call opens a connection, posts a Version-style request with Basic
 // credentials and reads the answer until the server closes the connection.
-// The processing behind the road is a stub answering a fixed envelope, so
-// the figures are those of the front end (parser, checks, request states,
-// answer, close). Prints calls per second, median and 99th percentile
-// latency, for requests processed at once and from the idle pass.
+// Two kinds of processing behind the road: a stub answering a fixed
+// envelope (the figures of the front end alone: parser, checks, request
+// states, answer, close) and the SOAP run time answering Version. Prints
+// calls per second, median and 99th percentile latency, for requests
+// processed at once and from the idle pass.
 //
 //   http_bench [calls per run (default 20000)] [client threads (default 4)]
 #include "platform/SettingsStore.h"
 #include "webservice/ControlesHttp.h"
+#include "webservice/PortsSvcW.h"
 #include "webservice/SvcWPrincipal.h"
+#include "webservice/TraitementSvcW.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -75,7 +78,7 @@ bool Appel(std::uint16_t port, const std::string& requete)
         recu.append(tampon, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return ok && recu.rfind("HTTP/1.1 200 OK", 0) == 0 && recu.find("0.7.2") != std::string::npos;
+    return ok && recu.rfind("HTTP/1.1 200 OK", 0) == 0 && recu.find("0.7.2</return>") != std::string::npos;
 }
 
 struct Mesure {
@@ -124,8 +127,9 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dossier);
     platform::SettingsStore::setFolders(dossier.string(), dossier.string());
 
-    TraitementVersion traitement;
-    TFicheSvcWPrincipal module(&traitement);
+    TraitementVersion stub;
+    TTraitementSvcW runtime(TableOperationsSvcW());
+    TFicheSvcWPrincipal module(&stub);
     module.Journal = [](const std::string&) {};
     const std::string identifiants = "Basic " + EncoderBase64("ABC:secret");
     module.IdentifiantsHttp = [&] { return identifiants; };
@@ -143,31 +147,35 @@ int main(int argc, char** argv)
     });
 
     std::printf("%d calls per run, %d client threads, one connection per call\n", appels, clients);
-    std::printf("%-28s %12s %12s %12s %8s\n", "processing", "calls/s", "median ms", "p99 ms", "failed");
-    for (const bool differe : {false, true}) {
-        module.Parametres.DiffererTraitementSoap = differe;
-        if (!module.DemarrerServeurHttp()) {
-            std::fprintf(stderr, "cannot listen\n");
-            return 1;
+    std::printf("%-36s %12s %12s %12s %8s\n", "processing", "calls/s", "median ms", "p99 ms", "failed");
+    for (ITraitementSvcW* traitement : {static_cast<ITraitementSvcW*>(&stub), static_cast<ITraitementSvcW*>(&runtime)})
+        for (const bool differe : {false, true}) {
+            module.SetTraitement(traitement);
+            module.Parametres.DiffererTraitementSoap = differe;
+            if (!module.DemarrerServeurHttp()) {
+                std::fprintf(stderr, "cannot listen\n");
+                return 1;
+            }
+            const std::uint16_t port = module.PortEcoute();
+            const std::string requete = "POST /Admin HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                        "\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                                        "SOAPAction: \"urn:QzSvcWAdmin-PortAdmin#Version\"\r\n"
+                                        "Authorization: " + identifiants + "\r\nContent-Length: " +
+                                        std::to_string(EnveloppeVersion.size()) + "\r\n\r\n" + EnveloppeVersion;
+            Mesure m{};
+            std::thread charge([&] {
+                Executer(port, requete, std::max(1, appels / 10), clients); // warm-up
+                m = Executer(port, requete, appels, clients);
+                QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            });
+            app.exec();
+            charge.join();
+            module.ArreterServeurHttp();
+            const std::string nom = std::string(traitement == &stub ? "stub" : "SOAP run time") +
+                                    (differe ? ", from the idle pass" : ", at once");
+            std::printf("%-36s %12.0f %12.3f %12.3f %8d\n", nom.c_str(), m.appelsParSeconde, m.medianeMs, m.p99Ms,
+                        m.echecs);
         }
-        const std::uint16_t port = module.PortEcoute();
-        const std::string requete = "POST /Admin HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                    "\r\nContent-Type: text/xml; charset=utf-8\r\n"
-                                    "SOAPAction: \"urn:QzSvcWAdmin-PortAdmin#Version\"\r\n"
-                                    "Authorization: " + identifiants + "\r\nContent-Length: " +
-                                    std::to_string(EnveloppeVersion.size()) + "\r\n\r\n" + EnveloppeVersion;
-        Mesure m{};
-        std::thread charge([&] {
-            Executer(port, requete, std::max(1, appels / 10), clients); // warm-up
-            m = Executer(port, requete, appels, clients);
-            QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        });
-        app.exec();
-        charge.join();
-        module.ArreterServeurHttp();
-        std::printf("%-28s %12.0f %12.3f %12.3f %8d\n", differe ? "from the idle pass" : "at once", m.appelsParSeconde,
-                    m.medianeMs, m.p99Ms, m.echecs);
-    }
     platform::SettingsStore::setFolders("", "");
     std::filesystem::remove_all(dossier);
     return 0;

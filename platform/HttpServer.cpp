@@ -317,12 +317,7 @@ void HttpConnection::Impl::headerDone()
     method = std::string(req.method_string());
     target = std::string(req.target());
     path = target.substr(0, target.find('?'));
-    minor = req.version() == 10 ? 0 : 1;
-    if (req.version() != 10 && req.version() != 11) {
-        refuse(plainAnswer("HTTP/1.1", "505 HTTP Version Not Supported", "text/plain",
-                           "505 HTTP Version Not Supported"));
-        return;
-    }
+    minor = req.version() == 10 ? 0 : 1; // the parser takes 1.0 and 1.1 only
     for (const auto& field : req)
         headers.emplace_back(std::string(field.name_string()),
                              trimmed(std::string_view(field.value().data(), field.value().size())));

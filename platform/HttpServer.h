@@ -5,8 +5,9 @@
 // others do; the owner decides what to answer and when. The server answers
 // by itself, before any event: a path holding ".." or starting with "\.",
 // "\/" or "\\" ("HTTP/1.0 404 Not Found", closed), a method other than GET
-// and POST ("501 Unimplemented", closed) and a request it cannot parse
-// ("400 Bad Request", closed).
+// and POST ("501 Unimplemented", closed) and a request it cannot parse,
+// an HTTP version other than 1.0 and 1.1 included ("400 Bad Request",
+// closed).
 //
 // A connection's life: read a request header -> onGetDocument or
 // onPostDocument. The handler either sends an answer at once (the body, if

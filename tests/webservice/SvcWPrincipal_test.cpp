@@ -181,6 +181,9 @@ TEST_F(RouteHttp, ServerRefusesOtherMethodsDotDotPathsAndBrokenRequests)
     EXPECT_EQ(StatusLine(Echanger(Post("x", Autorise() + "SOAPAction: a\r\n").replace(0, 11, "POST /../x"))),
               "HTTP/1.0 404 Not Found");
     EXPECT_EQ(StatusLine(Echanger("GARBAGE\r\n\r\n")), "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(StatusLine(Echanger("GET / HTTP/1.2\r\n\r\n")), "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(StatusLine(Echanger("GET / HTTP/1.1\r\nX: " + std::string(40000, 'a') + "\r\n\r\n")),
+              "HTTP/1.1 400 Bad Request");
     // The status line carries the parsed version, never the text as sent.
     EXPECT_EQ(StatusLine(Echanger("GET / HTTP/1.0\r\n\r\n")), "HTTP/1.0 200 OK");
     EXPECT_TRUE(traitement.requetes.empty());
