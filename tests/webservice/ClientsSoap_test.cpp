@@ -87,6 +87,14 @@ protected:
         return s;
     }
 
+    std::string Echanger(const std::string& requete)
+    {
+        qztest::RawHttpClient c(module->PortEcoute());
+        EXPECT_TRUE(c.send(requete));
+        c.waitClosed();
+        return c.received();
+    }
+
     static inline bool disponibles_ = false;
     qztest::TempDir dossier;
     std::unique_ptr<TTraitementSvcW> traitement;
@@ -99,6 +107,19 @@ TEST_F(ClientsSoap, BothClientsLoadBothWsdlFormsAndCallVersionWithBasicAuthentic
     // Encoded, then stopped and restarted literal, then encoded again.
     for (bool literal : {false, true, false}) {
         Demarrer(TableOperationsSvcW(), literal);
+        // The message form follows the setting of the last start.
+        const std::string corps = "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
+                                  "<Version xmlns=\"urn:QzSvcWAdmin-PortAdmin\"/></E:Body></E:Envelope>";
+        const std::string reponse = Echanger("POST /Admin HTTP/1.1\r\nHost: h\r\nAuthorization: Basic " +
+                                             EncoderBase64("ABC:secret") +
+                                             "\r\nSOAPAction: \"urn:QzSvcWAdmin-PortAdmin#Version\"\r\n"
+                                             "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps);
+        EXPECT_NE(reponse.find("QUARZEL 2008 - 0.7.2</return>"), std::string::npos) << reponse;
+        EXPECT_EQ(reponse.find("xsi:type") == std::string::npos, literal) << reponse;
+        const std::string wsdl = Echanger("GET /wsdl HTTP/1.1\r\nHost: h:1\r\n\r\n");
+        EXPECT_EQ(wsdl.find("use=\"literal\"") != std::string::npos, literal);
+        EXPECT_EQ(wsdl.find("use=\"encoded\"") != std::string::npos, !literal);
+        EXPECT_NE(wsdl.find("location=\"http://h:1/Admin\""), std::string::npos);
         for (const char* client : {"zeep", "suds"}) {
             SCOPED_TRACE(std::string(client) + (literal ? " literal" : " encode"));
             Sortie s = Appeler(client, "version");

@@ -125,6 +125,12 @@ std::vector<Style> Styles()
              "  <id id=\"_3\" xsi:type=\"xsd:string\">a</id>\n"
              "  <id id=\"_4\" xsi:type=\"ns2:TQzSvcWCleMatiere\">4294967295</id>\n"
              " </SOAP-ENV:Body>\n</SOAP-ENV:Envelope>\n"});
+    // The same in Windows-1252, its own characters written as bytes.
+    Style w = styles.back();
+    w.Nom = "windows-1252";
+    w.Corps.replace(w.Corps.find("ISO-8859-1"), 10, "windows-1252");
+    w.Corps.replace(w.Corps.find("&#339;&#8217;&#x20AC;"), 21, "\x9C\x92\x80");
+    styles.push_back(w);
     return styles;
 }
 
@@ -143,6 +149,18 @@ TEST(SoapLecture, TheThreeStylesOfClientDecodeToTheSameArguments)
         for (size_t i = 0; i < attendus.size(); ++i)
             EXPECT_EQ(r.Arguments[i], attendus[i]) << "parametre " << essai::ParametresEcho()[i].Nom;
     }
+}
+
+TEST(SoapLecture, EveryTruncationOfARequestGivesAnAnswerOrAFault)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    for (const Style& s : Styles())
+        for (size_t n = 0; n < s.Corps.size(); ++n) {
+            std::string r = InvoquerSoap(e.Table, FormeMessagesSoap::Encodee, s.Action, s.Corps.substr(0, n));
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_buffer(r.data(), r.size())) << s.Nom << " " << n;
+            ASSERT_STREQ(doc.document_element().name(), "SOAP-ENV:Envelope");
+        }
 }
 
 TEST(SoapLecture, NilValuesAreEmptyValues)
