@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
 #include <memory>
 #include <stdexcept>
 
@@ -538,4 +543,59 @@ TEST_F(RouteHttp, ClientWaitingForLeaveGetsItOnlyWhenTheBodyIsWanted)
     ASSERT_TRUE(refuse.send(entete + "2000\r\n\r\n"));
     ASSERT_TRUE(refuse.waitAnswer());
     EXPECT_EQ(StatusLine(refuse.takeAnswer()), "HTTP/1.1 413 Request Entity Too Large");
+}
+
+TEST_F(RouteHttp, DeferredRoadWithTheIdlePassAndAClientThatRetriesOnANewConnection)
+{
+    // The program's defaults: the 401 after the body and every request from
+    // the idle pass, run here as the program runs it, when the loop is idle.
+    Demarrer();
+    const auto lien = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                       [this] {
+                                           bool done = true;
+                                           module->TraiterRequetesDifferees(done);
+                                           if (!done)
+                                               QAbstractEventDispatcher::instance()->wakeUp();
+                                       });
+    attendu = "Basic " + EncoderBase64("ABC:secret");
+    // Python's urllib answers the challenge on a new connection, as suds does.
+    const std::string script =
+        "import sys, urllib.request\n"
+        "url = 'http://127.0.0.1:%d/Admin' % int(sys.argv[1])\n"
+        "pm = urllib.request.HTTPPasswordMgrWithDefaultRealm()\n"
+        "pm.add_password(None, url, 'ABC', 'secret')\n"
+        "op = urllib.request.build_opener(urllib.request.HTTPBasicAuthHandler(pm))\n"
+        "rq = urllib.request.Request(url, data=b'<e/>', headers={'SOAPAction': '\"urn:x#Version\"',"
+        " 'Content-Type': 'text/xml'})\n"
+        "r = op.open(rq, timeout=20)\n"
+        "sys.stdout.write('%d %s' % (r.status, r.read().decode('latin-1')))\n";
+    QProcess p;
+    QEventLoop boucle; // a loop that blocks when idle, as the program's does
+    QObject::connect(&p, &QProcess::finished, &boucle, &QEventLoop::quit);
+    QTimer::singleShot(30000, &boucle, &QEventLoop::quit);
+    p.start("/usr/bin/python3", {"-c", QString::fromStdString(script), QString::number(Port())});
+    boucle.exec();
+    QObject::disconnect(lien);
+    EXPECT_EQ(p.state(), QProcess::NotRunning);
+    EXPECT_EQ(p.readAllStandardOutput().toStdString(), "200 <r a=\"urn:x#Version\"><e/></r>")
+        << p.readAllStandardError().toStdString();
+    ASSERT_EQ(traitement.requetes.size(), 1u);
+}
+
+TEST_F(RouteHttp, BodyInPiecesIsCollectedToItsLengthAndBytesBeyondItAreDropped)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    Demarrer();
+    RawHttpClient c(Port());
+    const std::string requete = Post("<un>deux</un>", Autorise() + "SOAPAction: a\r\n");
+    const std::size_t entete = requete.size() - 13;
+    ASSERT_TRUE(c.send(requete.substr(0, entete + 2)));
+    qztest::pumpEvents(5);
+    ASSERT_TRUE(c.send(requete.substr(entete + 2, 5)));
+    qztest::pumpEvents(5);
+    ASSERT_TRUE(c.send(requete.substr(entete + 7) + "SURPLUS"));
+    ASSERT_TRUE(c.waitAnswer());
+    EXPECT_EQ(Body(c.takeAnswer()), "<r a=\"a\"><un>deux</un></r>");
+    ASSERT_EQ(traitement.requetes.size(), 1u);
+    EXPECT_EQ(traitement.requetes[0].Corps, "<un>deux</un>");
 }
