@@ -1,32 +1,14 @@
 #include "webservice/SvcWAdmin.h"
 
-#include "localisation/Traduction.h"
+#include "dataclient/SupVersion.h"
 #include "webservice/TypesSoap.h"
 
-TypeVersion VersionProduitSvcW()
+std::string TSvcWAdmin::Version()
 {
-    TypeVersion v;
-    v.Nom = "QUARZEL";
-    v.Parties = {6, 0, 7, 2};
-    return v;
+    TypeVersion version;
+    InitialiserVersion(version);
+    return TexteVersion(version, 4, true, true, 6);
 }
-
-std::string TexteVersionServiceWeb(const TypeVersion& version)
-{
-    std::string texte = TraduireCleTexte("SupVersionServiceWeb") + " " + version.Nom + " ";
-    const uint32_t premiere = version.Parties[0];
-    if (premiere >= 4 && premiere <= 6)
-        texte += std::to_string(2002 + premiere);
-    else
-        texte += std::to_string(premiere);
-    texte += premiere < 4 ? "." : " - ";
-    texte += std::to_string(version.Parties[1]);
-    texte += "." + std::to_string(version.Parties[2]);
-    texte += "." + std::to_string(version.Parties[3]);
-    return texte;
-}
-
-std::string TSvcWAdmin::Version() { return TexteVersionServiceWeb(VersionProduitSvcW()); }
 
 void DeclarerOperationsAdmin(TableOperationsSoap& table, size_t port)
 {
