@@ -2,7 +2,9 @@
 
 #include "dataclient/Noyau.h"
 #include "dataclient/SupVersion.h"
+#include "dataclient/EcrGlobale.h"
 #include "model/SupJoursOuvres.h"
+#include "model/SupNetBase.h"
 #include "shell/Registre.h"
 #include "shell/TextesShell.h"
 #include "ui/Dialogue.h"
@@ -196,6 +198,7 @@ void TApplicationServiceWeb::CreerFiches()
     DefinirSessionCourante(&session_);
     session_.TracerEtat = [](const std::string& ligne) { Journaliser(NiveauJournal::Detail, "Etat : " + ligne); };
     serviceWeb_ = Composants->CreerServiceWeb(session_, planning);
+    CreerFicheGlobales();
     base_ = Composants->CreerBase();
     client_ = Composants->CreerClientDonnees();
     if (!serviceWeb_ || !base_ || !client_)
@@ -214,6 +217,14 @@ void TApplicationServiceWeb::CreerFiches()
     session_.SetEtatClient(DeconnecteDuControleur);
 }
 
+std::unique_ptr<TNetBase> TApplicationServiceWeb::CreerBase()
+{
+    auto base = std::make_unique<TSupNetBase>();
+    if (TFicheGlobales* globales = FicheGlobales())
+        globales->SuivreBase(*base);
+    return base;
+}
+
 void TApplicationServiceWeb::LibererFiches()
 {
     reconnexion_.reset();
@@ -226,6 +237,7 @@ void TApplicationServiceWeb::LibererFiches()
     }
     client_.reset();
     base_.reset();
+    LibererFicheGlobales();
     serviceWeb_.reset();
     session_.SurChangementEtat = nullptr;
     session_.SurIdentifiantsHttp = nullptr;

@@ -95,6 +95,10 @@ class TApplicationServiceWeb : public TApplicationQZBase {
     TPiloteEtatClient* Pilote() const { return pilote_.get(); }
     TReconnexion* Reconnexion() const { return reconnexion_.get(); }
 
+protected:
+    // The timetable base (network base 0), followed by the globals module.
+    std::unique_ptr<TNetBase> CreerBase() override;
+
 private:
     void lireIdentifiantsService();
 

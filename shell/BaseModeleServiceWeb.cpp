@@ -1,5 +1,6 @@
 // The model's side of the timetable base adapter (kept apart from the
 // network base's header, whose state names collide with the model's).
+#include "dataclient/ApplicationNetlib.h"
 #include "model/SupNetBase.h"
 #include "shell/ComposantsServiceWeb.h"
 
@@ -14,6 +15,9 @@ void TBaseServiceWebModele::LireBase(Stream& flux)
     if (!octets.empty() && flux.Read(octets.data(), static_cast<int64_t>(octets.size())) != flux.Size())
         throw std::runtime_error("flux de la base incomplet");
     TSupNetBase* base = BaseModele();
+    if (!base)
+        if (TApplicationNetlib* application = GetApplicationNetlib())
+            base = dynamic_cast<TSupNetBase*>(application->NetBase(0));
     if (!base)
         throw std::runtime_error("aucune base d'emploi du temps");
     std::string erreur;
