@@ -1,5 +1,6 @@
 #include "model/SupNetBase.h"
 
+#include "dataclient/EcrGlobale.h"
 #include "dataclient/NetXi.h"
 #include "model/SupLieu.h"
 #include "model/SupPreferences.h"
@@ -195,6 +196,14 @@ TSupNetBase::~TSupNetBase()
 TSupNetBase* BaseModele()
 {
     return baseCourante;
+}
+
+std::unique_ptr<TNetBase> CreerSupNetBase()
+{
+    auto base = std::make_unique<TSupNetBase>();
+    if (TFicheGlobales* f = FicheGlobales())
+        f->SuivreBase(*base);
+    return base;
 }
 
 TTableModele* TSupNetBase::Unite(int32_t slot) const

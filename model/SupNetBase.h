@@ -118,3 +118,7 @@ private:
 // The timetable base in use (the last TSupNetBase created and not yet
 // destroyed), or nullptr.
 TSupNetBase* BaseModele();
+
+// The application's network base 0 (override TApplicationNetlib::CreerBase
+// with it): a TSupNetBase followed by the globals module when it exists.
+std::unique_ptr<TNetBase> CreerSupNetBase();

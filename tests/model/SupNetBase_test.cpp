@@ -195,7 +195,7 @@ namespace {
 
 class ApplicationModele : public TApplicationNetlib {
 protected:
-    std::unique_ptr<TNetBase> CreerBase() override { return std::make_unique<TSupNetBase>(); }
+    std::unique_ptr<TNetBase> CreerBase() override { return CreerSupNetBase(); }
 };
 
 std::vector<uint8_t> Ordre(uint8_t genre, int32_t table, int32_t id, const std::vector<uint8_t>& donnees)
@@ -291,4 +291,27 @@ TEST_F(BaseTest, PlacesDefaultsAfterAFileLoadUnlessState5)
     base->AjouterEtat(5);
     EXPECT_EQ(lieux->FaireApresChargementFichier(), nullptr);
     EXPECT_EQ(services.Requetes.size(), 1u);
+}
+
+// ---- Cross-check with the loopback data server's own writer -----------------
+
+#include "FluxLoopback.h"
+
+TEST_F(BaseTest, LoopbackServersStreamLoads)
+{
+    const TFluxLoopback f = FluxLoopbackEssai({"Salle des f\xEAtes", "Gymnase", std::string(30, 'L')});
+    std::string erreur;
+    ASSERT_TRUE(base->OuvrirBase(f.Flux, erreur)) << erreur;
+    EXPECT_EQ(NomLieu(1), "Salle des f\xEAtes");
+    EXPECT_EQ(TableLieu().Nombre(), 3u);
+    ASSERT_TRUE(SelectionnerLieu(3 * TailleReseauLieu));
+    EXPECT_EQ(NomLieuCourant(), std::string(30, 'L'));
+    EXPECT_EQ(PlacesParJour, f.PlacesParJour);
+    EXPECT_EQ(HeuresParJour, f.HeuresParJour);
+    EXPECT_EQ(ParametresBase().JoursOuvres(), f.JoursOuvres);
+    EXPECT_EQ(NomEtablissement, f.Etablissement);
+    // This program's writer gives a block of the same layout back (values the
+    // reader repairs, such as an empty lunch break, may differ).
+    // The empty publication root reads as the default root.
+    EXPECT_EQ(EcrirePreferences().size() - ParametresBase().FichierHTML.size(), f.Preferences.size());
 }
