@@ -3,7 +3,9 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QTcpServer>
+#include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -18,8 +20,21 @@ struct TcpSocket::Impl {
     QTcpSocket* socket = nullptr;   // owned
     std::size_t window = 256 * 1024;
     bool refused = false;
+    bool readPosted = false;
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
     bool wasConnected = false;
     std::string host;
+
+    // Hands a posted read to the owner now (before an error or a close is
+    // reported, so that the last bytes of the peer are not lost).
+    void deliverPendingRead()
+    {
+        if (!readPosted)
+            return;
+        readPosted = false;
+        if (owner->onReadyRead)
+            owner->onReadyRead();
+    }
 
     void wire()
     {
@@ -31,13 +46,24 @@ struct TcpSocket::Impl {
         QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] {
             if (!wasConnected)
                 return;
+            deliverPendingRead();
             wasConnected = false;
             if (owner->onDisconnected)
                 owner->onDisconnected();
         });
+        // The owner's read handler may pump the event loop (synchronous
+        // waits); Qt does not emit readyRead again while a readyRead slot
+        // runs, so the handler is called from the loop instead, once per
+        // batch of notifications.
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] {
-            if (owner->onReadyRead)
-                owner->onReadyRead();
+            if (readPosted)
+                return;
+            readPosted = true;
+            std::weak_ptr<int> vivant = alive;
+            QTimer::singleShot(0, socket, [this, vivant] {
+                if (!vivant.expired())
+                    deliverPendingRead();
+            });
         });
         QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this](qint64) {
             if (refused && socket->bytesToWrite() == 0) {
@@ -47,6 +73,7 @@ struct TcpSocket::Impl {
             }
         });
         QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [this](QAbstractSocket::SocketError e) {
+            deliverPendingRead();
             ErrorKind kind = ErrorKind::General;
             switch (e) {
             case QAbstractSocket::ConnectionRefusedError:
@@ -126,6 +153,25 @@ std::size_t TcpSocket::send(const void* data, std::size_t n)
     if (onSendObserved)
         onSendObserved(n, taken);
     return taken;
+}
+
+bool TcpSocket::flush(int timeoutMs)
+{
+    if (!isConnected())
+        return d->socket->bytesToWrite() == 0;
+    QElapsedTimer t;
+    t.start();
+    while (d->socket->bytesToWrite() > 0) {
+        const qint64 left = timeoutMs - t.elapsed();
+        if (left <= 0 || !d->socket->waitForBytesWritten(static_cast<int>(left)))
+            break;
+    }
+    return d->socket->bytesToWrite() == 0;
+}
+
+std::size_t TcpSocket::bytesPending() const
+{
+    return static_cast<std::size_t>(std::max<qint64>(0, d->socket->bytesToWrite()));
 }
 
 void TcpSocket::setSendWindow(std::size_t bytes) { d->window = std::max<std::size_t>(bytes, 1); }

@@ -39,6 +39,13 @@ public:
     // onReadyWrite fires once the window has drained.
     std::size_t send(const void* data, std::size_t n);
 
+    // Waits (blocking, at most timeoutMs) until the bytes the socket holds
+    // have been handed to the system; true when none remain. Used before a
+    // close that must not drop a last message.
+    bool flush(int timeoutMs);
+    // Bytes taken by send() and not yet handed to the system.
+    std::size_t bytesPending() const;
+
     // Bytes the socket may hold unsent before it refuses more (default
     // 256 KiB); tests make it small to see partial writes.
     void setSendWindow(std::size_t bytes);
