@@ -249,8 +249,15 @@ public:
                     n = c;
                     break;
                 }
-            if (!n)
-                FauteClient("Param\xE8tre absent : " + p.Nom);
+            if (!n) {
+                // An array left out is the empty (nil) array: some clients
+                // can write an empty array no other way. A scalar cannot be
+                // guessed.
+                if (!p.Type.Tableau)
+                    FauteClient("Param\xE8tre absent : " + p.Nom);
+                requete.Arguments.push_back(ValeurParDefaut(p.Type));
+                continue;
+            }
             requete.Arguments.push_back(Decoder(n, p.Type, p.Nom));
         }
         return requete;

@@ -8,7 +8,8 @@
 // namespace URI (the port namespace) and local name, never by prefix; the
 // parameters are its child elements matched by local name and decoded by
 // their declared types, with or without xsi:type; SOAP-ENC arrays and
-// href/id multi-references are followed. Texts become Windows-1252; a
+// href/id multi-references are followed. A missing scalar parameter is a
+// fault; a missing array is the empty array. Texts become Windows-1252; a
 // character that Windows-1252 cannot hold is refused with a fault.
 //
 // Answers are written in ISO-8859-1: characters of Windows-1252 that

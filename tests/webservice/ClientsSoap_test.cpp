@@ -206,4 +206,25 @@ TEST_F(ClientsSoap, ValuesOfEveryKindRoundTripThroughBothClients)
     }
 }
 
+TEST_F(ClientsSoap, EmptyTextsAndArraysFromBothClients)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    for (bool literal : {false, true})
+        for (const char* client : {"zeep", "suds"}) {
+            if (literal && std::string(client) == "suds")
+                continue; // see above
+            SCOPED_TRACE(std::string(client) + (literal ? " literal" : " encode"));
+            Demarrer(e.Table, literal);
+            e.Recus->clear();
+            Sortie s = Appeler(client, "empty");
+            module->ArreterServeurHttp();
+            ASSERT_EQ(s.Code, 0) << s.Erreurs;
+            ASSERT_EQ(e.Recus->size(), 12u);
+            EXPECT_EQ((*e.Recus)[0], ValeurSoap(std::string()));
+            EXPECT_EQ((*e.Recus)[9], ValeurSoap(std::vector<uint32_t>{}));
+            EXPECT_EQ((*e.Recus)[10], ValeurSoap(std::vector<std::string>{}));
+            EXPECT_EQ((*e.Recus)[11], ValeurSoap(std::vector<double>{}));
+        }
+}
+
 } // namespace

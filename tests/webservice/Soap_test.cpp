@@ -208,6 +208,14 @@ std::string EchoAvec(const std::string& nom, const std::string& xml)
     return corps + "</m:Echo></E:Body></E:Envelope>";
 }
 
+TEST(SoapLecture, AnArrayLeftOutIsEmptyAScalarLeftOutIsAFault)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    RequeteSoap r = LireRequeteSoap(e.Table, "", EchoAvec("ATableau", ""));
+    EXPECT_EQ(r.Arguments[9], ValeurSoap(std::vector<uint32_t>{}));
+    EXPECT_THROW(LireRequeteSoap(e.Table, "", EchoAvec("AMatiere", "")), EFauteSoap);
+}
+
 struct CasFaute {
     const char* Nom;
     std::string Action;
