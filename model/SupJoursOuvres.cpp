@@ -155,13 +155,13 @@ bool TJoursOuvres::PlageJoursOuvres(int a, int b, int base, int& rangPremier, in
     return rd >= rp;
 }
 
-bool TJoursOuvres::FenetreJoursOuvres(int n, bool avant, int jour, int& rangPremier, int& rangDernier) const
+bool TJoursOuvres::FenetreJoursOuvres(int n, bool enAvant, int jour, int& rangPremier, int& rangDernier) const
 {
     if (n <= 0)
         return false;
     const int k = std::min(n - 1, 6);
     const int j = jour & 0x7F;
-    if (avant)
+    if (enAvant)
         return PlageJoursOuvres(jour, j + k, jour, rangPremier, rangDernier);
     return PlageJoursOuvres(j + 6 - k, j + 6, jour, rangPremier, rangDernier);
 }

@@ -66,7 +66,7 @@ public:
     // The weekday of the place's grid column: JourDeRang(place div PlacesParJour).
     int JourDeLaPlace(uint32_t place) const;
     bool PlageJoursOuvres(int premier, int dernier, int base, int& rangPremier, int& rangDernier) const;
-    bool FenetreJoursOuvres(int nombre, bool avant, int jour, int& rangPremier, int& rangDernier) const;
+    bool FenetreJoursOuvres(int nombre, bool enAvant, int jour, int& rangPremier, int& rangDernier) const;
 };
 
 // The working days without requests (created with the base parameters).

@@ -306,6 +306,7 @@ void TSupNetBase::FermerBase()
 {
     LibererTables();
     BaseLue = false;
+    InitialiserAffichageFamilles();
 }
 
 bool TSupNetBase::OuvrirBase(std::span<const uint8_t> flux, std::string& erreur)

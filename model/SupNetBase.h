@@ -102,7 +102,8 @@ public:
     // The table unit (or stand-in) of a slot.
     TTableModele* Unite(int32_t slot) const;
 
-    // Closes the open base, reads the stream and marks the base read on
+    // Closing frees every table, clears BaseLue and shows every family again.
+    // Opening closes the open base, reads the stream and marks the base read on
     // success. False with `erreur` on a stream that cannot be read (tables
     // read before the error keep their records).
     bool OuvrirBase(std::span<const uint8_t> flux, std::string& erreur);

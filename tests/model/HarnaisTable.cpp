@@ -115,3 +115,64 @@ void VerifierRequete(const TServicesFactices& s, uint32_t code, int32_t parametr
     EXPECT_EQ(r.Parametre, parametre);
     EXPECT_EQ(r.Donnees, donnees);
 }
+
+void VerifierUnite(TTableModele& table, const TCasUnite& c)
+{
+    {
+        SCOPED_TRACE(table.Nom() + " creation, client mode");
+        table.CreerTable();
+        TServicesFactices s;
+        s.Reponses.push_back({true, Entier32(c.Identifiant), [&] { c.Recevoir(c.Identifiant); }});
+        EXPECT_TRUE(c.Creer());
+        VerifierRequete(s, c.CodeCreation, 0, c.Requete);
+        EXPECT_EQ(s.Requetes.back().TailleReponse, 4u);
+        EXPECT_EQ(table.IdentifiantCourant(), c.Identifiant) << "the answer's identifier is current";
+        EXPECT_TRUE(s.Pile.empty());
+        EXPECT_TRUE(s.Marques.empty());
+        s.Reponses.push_back({false, {}, {}});
+        EXPECT_FALSE(c.Creer()) << "a refusal";
+        EXPECT_EQ(table.Nombre(), 1u);
+    }
+    {
+        SCOPED_TRACE(table.Nom() + " creation, exclusive mode");
+        table.CreerTable();
+        TServicesFactices s(true);
+        EXPECT_TRUE(c.Creer());
+        EXPECT_TRUE(s.Requetes.empty());
+        EXPECT_EQ(table.Nombre(), 1u);
+        EXPECT_EQ(table.IdentifiantCourant(), 0);
+        ASSERT_EQ(s.Marques.size(), 1u);
+        EXPECT_EQ(s.Marques[0].first, 0);
+        EXPECT_EQ(s.Marques[0].second, table.NumeroTable());
+        EXPECT_EQ(s.CodesEmpiles, std::vector<uint32_t>{c.CodeCreation});
+        if (c.Unique) {
+            EXPECT_FALSE(c.Creer()) << "a duplicate of a unique key";
+            EXPECT_EQ(table.Nombre(), 1u);
+            EXPECT_EQ(s.Marques.size(), 1u);
+        }
+        EXPECT_TRUE(s.Pile.empty());
+    }
+    {
+        SCOPED_TRACE(table.Nom() + " default records");
+        table.CreerTable();
+        {
+            TServicesFactices s;
+            c.Defauts();
+            c.Defauts();
+            ASSERT_EQ(s.Requetes.size(), 2u);
+            for (const auto& r : s.Requetes) {
+                EXPECT_EQ(r.Code, c.CodeDefauts);
+                EXPECT_EQ(r.Parametre, 0);
+                EXPECT_TRUE(r.Donnees.empty());
+                EXPECT_FALSE(r.AvecReponse);
+            }
+        }
+        TServicesFactices s(true);
+        c.Defauts();
+        const uint32_t apresUn = table.Nombre();
+        c.Defauts();
+        EXPECT_EQ(table.Nombre(), apresUn) << "the second run creates nothing";
+        EXPECT_TRUE(s.Requetes.empty());
+    }
+    table.CreerTable();
+}

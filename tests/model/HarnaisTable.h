@@ -87,3 +87,27 @@ void VerifierDispositions(TTableModele& table, const std::vector<TCasDisposition
 // The last request captured must be exactly this one.
 void VerifierRequete(const TServicesFactices& s, uint32_t code, int32_t parametre,
                      const std::vector<uint8_t>& donnees);
+
+// The creation and default records of a table unit, checked the same way
+// for every unit:
+//  - client mode: `Creer` sends exactly `Requete` under `CodeCreation`
+//    (parameter 0, a 4-byte answer); the server's order (`Recevoir`, with
+//    the identifier `Identifiant`) arrives before the answer, whose
+//    identifier is then current; the code is popped;
+//  - exclusive mode: `Creer` inserts locally (identifier 0, one creation
+//    mark, nothing sent) and a second identical creation changes nothing
+//    when `Unique`;
+//  - `Defauts` run twice: in client mode one request without data under
+//    `CodeDefauts` each time; in exclusive mode the second run adds nothing.
+// The table is emptied (recreated) between the steps.
+struct TCasUnite {
+    std::function<bool()> Creer;
+    uint32_t CodeCreation = 0;
+    std::vector<uint8_t> Requete;
+    int32_t Identifiant = 0;
+    std::function<void(int32_t identifiant)> Recevoir;
+    bool Unique = true;
+    std::function<void()> Defauts;
+    uint32_t CodeDefauts = 0;
+};
+void VerifierUnite(TTableModele& table, const TCasUnite& cas);

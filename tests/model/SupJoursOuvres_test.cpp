@@ -40,6 +40,16 @@ TEST_F(GrilleTest, WorkingDays)
     EXPECT_EQ(TJourQZ::JourDeLaDate(mercredi), 3);
     EXPECT_EQ(TJourQZ::DateDuJour(1, mercredi), mercredi - 2);
     EXPECT_EQ(TJourQZ::DateDuJour(7, mercredi), mercredi + 4);
+    // Ranges of working days across the week's end (Monday to Saturday).
+    int r1 = -1, r2 = -1;
+    EXPECT_TRUE(j.PlageJoursOuvres(7, 2, 1, r1, r2));
+    EXPECT_EQ(r1, 0);
+    EXPECT_EQ(r2, 1);
+    EXPECT_FALSE(j.PlageJoursOuvres(7, 7, 1, r1, r2)) << "Sunday alone";
+    EXPECT_TRUE(j.FenetreJoursOuvres(3, true, 2, r1, r2));
+    EXPECT_EQ(r1, 0);
+    EXPECT_EQ(r2, 2);
+    EXPECT_FALSE(j.FenetreJoursOuvres(0, true, 2, r1, r2));
     int applique = 0;
     EXPECT_EQ(TJourQZ::DecalerJour(3, 9, 1, applique), 7);
     EXPECT_EQ(applique, 4);

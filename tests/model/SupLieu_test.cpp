@@ -297,3 +297,16 @@ TEST_F(LieuTest, IdentifierBuffersAndWalks)
     EXPECT_EQ(NomLieuCourant(), "Brest") << "position restored";
     EXPECT_TRUE(TableLieu().Parcourir(3, 0, nullptr, [] { return true; }));
 }
+
+TEST_F(LieuTest, CommonUnitChecks)
+{
+    TCasUnite c;
+    c.Creer = [] { return CreerLieu("Grenoble"); };
+    c.CodeCreation = CM_CREER_LIEU;
+    c.Requete = ChaineCourte("Grenoble", 30);
+    c.Identifiant = 144;
+    c.Recevoir = [](int32_t id) { LieuRecu(id, "Grenoble"); };
+    c.Defauts = [] { CreerLieuxParDefaut(); };
+    c.CodeDefauts = CM_CREER_LIEUX_PAR_DEFAUT;
+    VerifierUnite(TableLieu(), c);
+}
