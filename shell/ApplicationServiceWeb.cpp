@@ -217,13 +217,7 @@ void TApplicationServiceWeb::CreerFiches()
     session_.SetEtatClient(DeconnecteDuControleur);
 }
 
-std::unique_ptr<TNetBase> TApplicationServiceWeb::CreerBase()
-{
-    auto base = std::make_unique<TSupNetBase>();
-    if (TFicheGlobales* globales = FicheGlobales())
-        globales->SuivreBase(*base);
-    return base;
-}
+std::unique_ptr<TNetBase> TApplicationServiceWeb::CreerBase() { return CreerSupNetBase(); }
 
 void TApplicationServiceWeb::LibererFiches()
 {
