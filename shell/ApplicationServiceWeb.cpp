@@ -205,6 +205,10 @@ void TApplicationServiceWeb::CreerFiches()
         throw Exception("un module du programme n'a pas pu \xEAtre cr\xE9\xE9");
     netClient_ = std::make_unique<TFicheNetClient>(session_, *client_, *base_, *serviceWeb_, registres_);
     netClient_->ModeService = EstService();
+    serviceWeb_->DefinirApresRequetesDifferees([this] {
+        if (netClient_)
+            netClient_->TraiterChangementDiffere();
+    });
     Composants->Lier(*netClient_, *client_);
     pilote_ = std::make_unique<TPiloteEtatClient>(session_, *netClient_, *serviceWeb_);
     pilote_->DefinirService = [this] { DefinirService(); };
@@ -223,6 +227,8 @@ void TApplicationServiceWeb::LibererFiches()
 {
     reconnexion_.reset();
     pilote_.reset();
+    if (serviceWeb_)
+        serviceWeb_->DefinirApresRequetesDifferees(nullptr);
     if (Composants && netClient_)
         Composants->Delier();
     if (netClient_) {

@@ -52,6 +52,11 @@ void TModuleServiceWeb::ArreterServeurHttp()
 
 void TModuleServiceWeb::TraiterRequetesDifferees(bool& done) { module_->TraiterRequetesDifferees(done); }
 
+void TModuleServiceWeb::DefinirApresRequetesDifferees(std::function<void()> action)
+{
+    module_->ApresRequetesDifferees = std::move(action);
+}
+
 // ---- Timetable base ------------------------------------------------------------
 
 void TBaseServiceWebModele::LireInfosUtilisateur(Stream& flux)

@@ -27,6 +27,7 @@ public:
     void DemarrerServeurHttp() override;
     void ArreterServeurHttp() override;
     void TraiterRequetesDifferees(bool& done) override;
+    void DefinirApresRequetesDifferees(std::function<void()> action) override;
 
     TFicheSvcWPrincipal& Module() { return *module_; }
     std::function<void(const std::string& raison)> SurEchecDemarrage;

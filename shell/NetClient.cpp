@@ -247,6 +247,77 @@ void TFicheNetClient::ClientDonneesSurReceptionMessage(const std::string& texte)
     AfficherMessage(true, texte, TexteCle("VclCommIpMessageDuServeur"), GMStandard, MDBOk, nullptr, 0, 0, 0, true);
 }
 
+void TFicheNetClient::ClientDonneesSurChangementModeExclusif(bool modeExclusif, std::uint8_t genreProc,
+                                                             std::int32_t identConnexion, bool valider,
+                                                             std::uint8_t action, std::int32_t identDemandeur,
+                                                             const std::string& infosDemandeur)
+{
+    if (identDemandeur == client_.IdentConnexion())
+        return;
+    ModeExclusif = modeExclusif;
+    GenreProc = genreProc;
+    IdentConnexion = identConnexion;
+    Valider = valider;
+    Action = action;
+    IdentDemandeur = identDemandeur;
+    InfosDemandeur = infosDemandeur.substr(0, 200);
+    if (TerminerSaisie(true) || FermerAutresFenetres(nullptr)) {
+        ChangementDiffere = true;
+        return;
+    }
+    appliquerChangementModeExclusif(false);
+}
+
+void TFicheNetClient::TraiterChangementDiffere()
+{
+    if (ChangementDiffere)
+        appliquerChangementModeExclusif(true);
+}
+
+void TFicheNetClient::appliquerChangementModeExclusif(bool differe)
+{
+    if (differe && (TerminerSaisie(true) || FermerAutresFenetres(nullptr)))
+        return;
+    ChangementDiffere = false;
+    if (ModeExclusif) {
+        Journaliser(NiveauJournal::Information, "Mode exclusif accordé à un autre poste.");
+        TerminerSaisie(true);
+    } else if (Valider) {
+        // Exclusive mode released with its changes kept: the whole base again.
+        Journaliser(NiveauJournal::Information, "Fin du mode exclusif : la base est rechargé" "e.");
+        client_.DemanderStream(GenreStreamBase);
+    }
+}
+
+void TFicheNetClient::ClientDonneesSurReponseDemandeModeExclusif(bool acceptee)
+{
+    if (!acceptee)
+        AfficherMessage(true,
+                        "Impossible de passer en mode exclusif pour l'instant. Veuillez réitérer votre demande un "
+                        "peu plus tard.",
+                        std::string(), GMInformation, MDBOk, nullptr, 0, 0, 0, true);
+}
+
+bool TFicheNetClient::ClientDonneesExecuterRequete(std::uint32_t requete, std::uint32_t valeur, const void* parametre,
+                                                   std::uint32_t taille)
+{
+    return ExecuterRequeteParFamille(requete, valeur, taille, parametre);
+}
+
+bool TFicheNetClient::ExecuterRequeteParFamille(std::uint32_t requete, std::uint32_t valeur, std::uint32_t taille,
+                                                const void* parametre)
+{
+    const auto it = familles_.find(requete & 0x0FFF0000u);
+    if (it == familles_.end() || !it->second)
+        return true;
+    return it->second(requete, valeur, taille, parametre);
+}
+
+void TFicheNetClient::DefinirRoutineFamille(std::uint32_t famille, TRoutineRequete routine)
+{
+    familles_[famille & 0x0FFF0000u] = std::move(routine);
+}
+
 void TFicheNetClient::FermerBase(bool deconnecter)
 {
     if (base_.Chargee()) {

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 // Kinds of streams.
@@ -49,6 +50,8 @@ public:
     virtual std::int32_t NumeroPlanning() = 0;
     // Sends the server message 0x80001 with the byte 1 (the base is closed).
     virtual void SignalerFermetureBase() = 0;
+    // This client's connection identifier.
+    virtual std::int32_t IdentConnexion() = 0;
 };
 
 // The timetable base as this module uses it.
@@ -127,6 +130,37 @@ public:
     // Answers true.
     bool ClientDonneesSurLireStream(Stream& flux, std::uint8_t genre);
     void ClientDonneesSurReceptionMessage(const std::string& texte);
+    // Exclusive mode changed on the server. A change this client asked for
+    // is ignored; otherwise it applies now, or waits for the idle pass while
+    // an entry or another window is open.
+    void ClientDonneesSurChangementModeExclusif(bool modeExclusif, std::uint8_t genreProc, std::int32_t identConnexion,
+                                                bool valider, std::uint8_t action, std::int32_t identDemandeur,
+                                                const std::string& infosDemandeur);
+    void ClientDonneesSurReponseDemandeModeExclusif(bool acceptee);
+    // A request echoed by the server: applied to the local model by its
+    // family (code and 0x0FFF0000); an unknown family answers true.
+    bool ClientDonneesExecuterRequete(std::uint32_t requete, std::uint32_t valeur, const void* parametre,
+                                      std::uint32_t taille);
+    bool ExecuterRequeteParFamille(std::uint32_t requete, std::uint32_t valeur, std::uint32_t taille,
+                                   const void* parametre);
+    // The routines of the model by family (0x00010000 base parameters,
+    // 0x00020000 global parameters, 0x00030000 half board, 0x00040000 hour
+    // labels, 0x00320000 sites); each answers whether it knew the code.
+    using TRoutineRequete = std::function<bool(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille,
+                                               const void* parametre)>;
+    void DefinirRoutineFamille(std::uint32_t famille, TRoutineRequete routine);
+
+    // The last exclusive-mode change announced by the server.
+    bool ModeExclusif = false;
+    std::uint8_t GenreProc = 0;
+    std::int32_t IdentConnexion = 0;
+    bool Valider = false;
+    std::uint8_t Action = 0;
+    std::int32_t IdentDemandeur = 0;
+    std::string InfosDemandeur;
+    bool ChangementDiffere = false;
+    // Runs a deferred exclusive-mode change (the web service's idle pass).
+    void TraiterChangementDiffere();
 
     // Closes the loaded base (with deconnecter: tells the server when
     // connected and not in exclusive mode).
@@ -140,5 +174,8 @@ private:
     IBaseServiceWeb& base_;
     IServiceWebPilote& serviceWeb_;
     TRegistre& registres_;
+    void appliquerChangementModeExclusif(bool differe);
+
     CauseBlocage blocage_ = CauseBlocage::Aucune;
+    std::map<std::uint32_t, TRoutineRequete> familles_;
 };

@@ -46,6 +46,9 @@ public:
     virtual void ArreterServeurHttp() = 0;
     // At most one deferred request per call; may set done to false.
     virtual void TraiterRequetesDifferees(bool& done) = 0;
+    // Work run at the end of each deferred pass (a deferred exclusive-mode
+    // change).
+    virtual void DefinirApresRequetesDifferees(std::function<void()> action) {}
 };
 
 // Hooks of the windowed program (all optional).

@@ -56,6 +56,7 @@ struct ClientSimule : IClientDonneesNet {
     }
     std::int32_t NumeroPlanning() override { return 3; }
     void SignalerFermetureBase() override {}
+    std::int32_t IdentConnexion() override { return 1; }
 };
 
 struct BaseSimulee : IBaseServiceWeb {

@@ -3,6 +3,7 @@
 #include "shell/NetClient.h"
 #include "shell/Reconnexion.h"
 #include "tests/support/TestSupport.h"
+#include "ui/Fenetres.h"
 #include "ui/Journal.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ struct ClientFactice : IClientDonneesNet {
     void Loguer(const std::string& c, const std::string&) override { appels.push_back("Loguer " + c); }
     std::int32_t NumeroPlanning() override { return planning; }
     void SignalerFermetureBase() override { appels.push_back("SignalerFermetureBase"); }
+    std::int32_t IdentConnexion() override { return 12; }
 };
 
 struct BaseFactice : IBaseServiceWeb {
@@ -235,4 +237,50 @@ TEST_F(Module, ReconnexionAvecAttenteCroissante)
     session.SetEtatClient(RechercheControleurSuspendue);
     session.SetEtatClient(EnCoursDeSaisieDuLogin);
     EXPECT_EQ(arrets, (std::vector<int>{CodeSortieConfiguration, CodeSortieConfiguration}));
+}
+
+namespace {
+bool saisieOuverte = false;
+bool testSaisie() { return saisieOuverte; }
+bool terminerSaisie(bool) { return saisieOuverte; }
+} // namespace
+
+TEST_F(Module, ModeExclusif)
+{
+    // Asked by this very client: ignored.
+    net->ClientDonneesSurChangementModeExclusif(false, 3, 5, true, 0, 12, "moi");
+    EXPECT_TRUE(client.appels.empty());
+    // Released by another client with its changes: the whole base again.
+    net->ClientDonneesSurChangementModeExclusif(false, 3, 5, true, 0, 7, "autre");
+    EXPECT_EQ(client.appels, (std::vector<std::string>{"DemanderStream 0"}));
+    EXPECT_EQ(net->InfosDemandeur, "autre");
+    // An entry open: the change waits for the idle pass, and again while the entry stays.
+    client.appels.clear();
+    TestSaisieEnCours = testSaisie;
+    ProcTerminerSaisie = terminerSaisie;
+    saisieOuverte = true;
+    net->ClientDonneesSurChangementModeExclusif(false, 3, 5, true, 0, 7, "autre");
+    EXPECT_TRUE(net->ChangementDiffere);
+    net->TraiterChangementDiffere();
+    EXPECT_TRUE(client.appels.empty());
+    saisieOuverte = false;
+    net->TraiterChangementDiffere();
+    EXPECT_FALSE(net->ChangementDiffere);
+    EXPECT_EQ(client.appels, (std::vector<std::string>{"DemanderStream 0"}));
+    TestSaisieEnCours = nullptr;
+    ProcTerminerSaisie = nullptr;
+}
+
+TEST_F(Module, RequetesRenvoyeesParFamille)
+{
+    std::vector<std::uint32_t> vus;
+    net->DefinirRoutineFamille(0x00040000, [&](std::uint32_t code, std::uint32_t, std::uint32_t, const void*) {
+        vus.push_back(code);
+        return false;
+    });
+    EXPECT_FALSE(net->ClientDonneesExecuterRequete(0x00040003, 0, nullptr, 0));
+    EXPECT_TRUE(net->ClientDonneesExecuterRequete(0x00990001, 0, nullptr, 0)); // unknown family
+    // The family is the code's bits 0x0FFF0000: a high flag bit does not change it.
+    EXPECT_FALSE(net->ClientDonneesExecuterRequete(0x10040003, 0, nullptr, 0));
+    EXPECT_EQ(vus, (std::vector<std::uint32_t>{0x00040003, 0x10040003}));
 }
