@@ -1,7 +1,7 @@
 // Network objects: identifier registry, reference and content formats,
 // declarations and their exchange between two sets of objects.
 #include "messaging/ObjetReseau.h"
-#include "tests/messaging/ListeParametresEssai.h"
+#include "tests/messaging/ObjetsEssai.h"
 
 #include <gtest/gtest.h>
 

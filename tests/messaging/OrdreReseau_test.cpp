@@ -2,7 +2,7 @@
 // execution in place, the default path through the interlocutor, the
 // allow-list of orders that may be received, and the manager of kinds.
 #include "messaging/OrdreReseau.h"
-#include "tests/messaging/ListeParametresEssai.h"
+#include "tests/messaging/ObjetsEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +174,79 @@ TEST_F(OrdresReseau, ParameterRecordsTravelInTheRequest)
     EXPECT_EQ(21, relu->GetParametreInteger(0));
     EXPECT_TRUE(relu->ReponseAttendue());
     EXPECT_TRUE(relu->EstTemporaire());
+}
+
+TEST_F(OrdresReseau, DirectionsDecideWhichPartCarriesAParameter)
+{
+    auto* o = new TOrdreEssai();
+    o->SetParametreInteger(0, 9);
+    auto* liste = dynamic_cast<TListeParametresPubliesReseau*>(o->Publies());
+    ASSERT_NE(nullptr, liste);
+    TParametrePublieReseau* p = liste->ParametreReseau(0);
+    ASSERT_NE(nullptr, p);
+
+    Octets record;
+    ajouterChaine(record, "Valeur");
+    record.insert(record.end(), {0, 0, 0, 0, 0, 9, 0, 0, 0});
+    const auto partie = [&](const TCustomFormatSerialisation* fmt) {
+        TBinaryFormatter f;
+        liste->Serialiser(f, fmt);
+        return octetsDe(f);
+    };
+    const struct {
+        const char* cas;
+        std::vector<int> sens;
+        bool requete, reponse;
+    } cas[] = {
+        {"request only at creation", {}, true, false},
+        {"reply only", {2}, false, true},
+        {"both", {3}, true, true},
+        {"both then request", {3, 1}, true, false},
+        {"unknown direction changes nothing", {2, 7}, false, true},
+    };
+    for (const auto& c : cas) {
+        p->DefinirSens(1);
+        for (int sens : c.sens)
+            p->DefinirSens(sens);
+        EXPECT_EQ(c.requete ? record : Octets(), partie(TFSModeRequete::Instance())) << c.cas;
+        EXPECT_EQ(c.reponse ? record : Octets(), partie(TFSModeReponse::Instance())) << c.cas;
+    }
+
+    // The reader reads as many records as its own list has in that part: a
+    // writer that sends one more is misread (here: a read error).
+    p->DefinirSens(3);
+    TBinaryFormatter f;
+    f.EcrireObjet(o, TFSModeReponse::Instance());
+    f.SetPosition(0);
+    EXPECT_THROW(LireObjetDe<TOrdreEssai>(f), EReadError);
+}
+
+TEST_F(OrdresReseau, ExceptionTravelsBackAsACommand)
+{
+    TOrdreDeclencherException e(EConvertError("valeur hors limites"));
+    e.RendrePermanent();
+    ASSERT_NE(nullptr, e.ErreurPourException());
+    EXPECT_EQ("EConvertError : valeur hors limites", e.ErreurPourException()->GetTexte());
+    EXPECT_FALSE(e.ReponseAttendue());
+
+    TBinaryFormatter f;
+    f.EcrireObjet(&e, TFSModeReponse::Instance());
+    Octets debut;
+    ajouterChaine(debut, "TOrdreDeclencherException");
+    ajouterChaine(debut, "TFSModeReponse");
+    ajouterChaine(debut, "ErreurPourException");
+    const Octets ecrit = octetsDe(f);
+    ASSERT_GT(ecrit.size(), debut.size());
+    EXPECT_EQ(debut, Octets(ecrit.begin(), ecrit.begin() + static_cast<long>(debut.size())));
+
+    f.SetPosition(0);
+    auto relue = LireOrdreRecevable(f, TFSModeReponse::Instance());
+    ASSERT_TRUE(relue) << "an allowed order";
+    auto* exception = dynamic_cast<TOrdreDeclencherException*>(relue.get());
+    ASSERT_NE(nullptr, exception);
+    ASSERT_NE(nullptr, exception->ErreurPourException());
+    EXPECT_EQ(e.ErreurPourException()->GetTexte(), exception->ErreurPourException()->GetTexte());
+    EXPECT_THROW(exception->Executer(), EResultat) << "executing it raises the error";
 }
 
 TEST_F(OrdresReseau, BehavioursDecideWhereTheOrderRuns)

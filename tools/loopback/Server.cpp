@@ -49,6 +49,7 @@ constexpr std::uint32_t kVerrouModeExclusifModifie = 0x60011;
 constexpr std::uint32_t kEnvoyerRequete = 0x70001;
 constexpr std::uint32_t kRepondreRequete = 0x70002;
 constexpr std::uint32_t kEnvoyerOrdreReseau = 0x70003;
+constexpr std::uint32_t kRepondreOrdreReseau = 0x70004;
 constexpr std::uint32_t kDebutRequete = 0x70010;
 constexpr std::uint32_t kFinRequete = 0x70011;
 constexpr std::uint32_t kSignalerFermetureBase = 0x80001;
@@ -151,6 +152,7 @@ struct Server::Impl {
     std::int32_t nextId = 1;
     std::function<void(const std::string&)> log;
     RequestHandler handler;
+    OrderHandler orderHandler;
     BaseImage baseImage;
 
     void trace(const std::string& s)
@@ -403,7 +405,7 @@ struct Server::Impl {
             request(c, p);
             return;
         case kEnvoyerOrdreReseau:
-            trace("conn " + std::to_string(c.id) + " network order not served");
+            order(c, p);
             return;
         case kSignalerFermetureBase:
             answerAdmin(c, true, 0);
@@ -613,9 +615,35 @@ struct Server::Impl {
         if (it == connections.end())
             return;
         send(*it->second, kFinRequete);
+        if (result.noAnswer)
+            return;
+        if (result.emptyAnswer) {
+            send(*it->second, kRepondreRequete, Bytes{});
+            return;
+        }
         Bytes answer{result.result};
         answer.insert(answer.end(), result.answer.begin(), result.answer.end());
         send(*it->second, kRepondreRequete, answer);
+    }
+
+    // ---- network orders ----------------------------------------------------------------
+    void order(Connection& c, const Bytes& p)
+    {
+        if (!orderHandler || p.size() < TAILLE_ENTETE_ORDRE) {
+            trace("conn " + std::to_string(c.id) + " network order not served");
+            return;
+        }
+        const std::string className = LireChaineCourte(p.data() + 7, LONGUEUR_MAX_NOM_ORDRE);
+        const std::uint32_t n = LireU32(p.data() + 136);
+        if (n > p.size() - TAILLE_ENTETE_ORDRE)
+            return;
+        const Bytes request(p.begin() + TAILLE_ENTETE_ORDRE, p.begin() + TAILLE_ENTETE_ORDRE + n);
+        std::string replyClass;
+        Bytes reply;
+        if (!orderHandler(className, request, replyClass, reply))
+            return;
+        const TOctets r = ConstruireReponseOrdreReseau(replyClass, reply.data(), reply.size());
+        send(c, kRepondreOrdreReseau, r);
     }
 
     // ---- user administration -------------------------------------------------------
@@ -851,6 +879,7 @@ void Server::close()
 
 void Server::setLog(std::function<void(const std::string&)> log) { d->log = std::move(log); }
 void Server::setRequestHandler(RequestHandler handler) { d->handler = std::move(handler); }
+void Server::setOrderHandler(OrderHandler handler) { d->orderHandler = std::move(handler); }
 void Server::setBaseImage(BaseImage image) { d->baseImage = std::move(image); }
 
 std::vector<std::int32_t> Server::connections() const

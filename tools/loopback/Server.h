@@ -60,9 +60,17 @@ struct RequestResult {
     Bytes answer;              // answer data after the result byte
     std::vector<Bytes> orders; // modification orders pushed to every logged-in client first
     bool echo = false;         // send the request back to every client (settings families)
+    // Test hooks: answer with an empty payload, or send no answer at all.
+    bool emptyAnswer = false;
+    bool noAnswer = false;
 };
 
 using RequestHandler = std::function<RequestResult(const Request&)>;
+// A network order received (0x70003): its class name and request part. The
+// handler fills the reply's class name and reply part and returns true to
+// answer with 0x70004; false sends nothing (as without a handler).
+using OrderHandler =
+    std::function<bool(const std::string& className, const Bytes& request, std::string& replyClass, Bytes& reply)>;
 // The decompressed whole-base stream.
 using BaseImage = std::function<Bytes()>;
 
@@ -90,6 +98,7 @@ public:
 
     void setLog(std::function<void(const std::string&)> log);
     void setRequestHandler(RequestHandler handler);
+    void setOrderHandler(OrderHandler handler);
     void setBaseImage(BaseImage image);
 
     // Connections and their state.

@@ -1,0 +1,407 @@
+#include "messaging/AdministrationUtilisateurs.h"
+
+#include "messaging/ClientDonnees.h"
+#include "messaging/TraceSimple.h"
+#include "platform/TcpSocket.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+struct EtatModule {
+    TOlClientDonnees* client = nullptr;
+    std::string codeCourant = CODE_SUPERVISEUR;
+    std::uint32_t profilEnUtilisation = 0;
+    TypeProcedureOrdreUtilisateur avant, apres;
+};
+
+EtatModule& etat()
+{
+    static EtatModule e;
+    return e;
+}
+
+// Restores a table's current record on every exit.
+template <typename R>
+class Position {
+public:
+    explicit Position(TTableUtilisateurs<R>& t) : t_(t), p_(t.PositionCourante()) {}
+    ~Position() { t_.DefinirCourant(p_); }
+
+private:
+    TTableUtilisateurs<R>& t_;
+    std::size_t p_;
+};
+
+// Sends with waiting; true when the server's answer says success.
+bool envoyer(std::uint32_t code, const void* donnees, std::uint32_t longueur, std::int32_t* valeur = nullptr)
+{
+    TOlClientDonnees* client = ClientBaseUtilisateur::Client();
+    if (!client)
+        return false;
+    return client->Tcp().EnvoyerAdministration(code, donnees, longueur, true, valeur);
+}
+
+bool envoyerNumero(std::uint32_t code, std::uint32_t numero)
+{
+    std::uint8_t p[4];
+    PoserU32(p, numero);
+    return envoyer(code, p, 4);
+}
+
+} // namespace
+
+void ClientBaseUtilisateur::DefinirClientDonnees(TOlClientDonnees* client)
+{
+    etat().client = client;
+}
+
+TOlClientDonnees* ClientBaseUtilisateur::Client()
+{
+    TOlClientDonnees* c = etat().client;
+    return c && c->TcpActif() ? c : nullptr;
+}
+
+void DefinirCodeUtilisateurCourant(const std::string& code)
+{
+    etat().codeCourant = code.substr(0, 3);
+}
+
+const std::string& CodeUtilisateurCourant()
+{
+    return etat().codeCourant;
+}
+
+void DefinirNumeroProfilEnUtilisation(std::uint32_t numero)
+{
+    etat().profilEnUtilisation = numero;
+}
+
+std::uint32_t NumeroProfilEnUtilisation()
+{
+    return etat().profilEnUtilisation;
+}
+
+void DefinirProceduresOrdreUtilisateur(TypeProcedureOrdreUtilisateur avant, TypeProcedureOrdreUtilisateur apres)
+{
+    etat().avant = std::move(avant);
+    etat().apres = std::move(apres);
+}
+
+// ---- Requests ----------------------------------------------------------------
+
+bool CreerUtilisateur(const std::string& code)
+{
+    std::uint8_t p[4] = {};
+    PoserChaineCourte(p, code, 3);
+    std::int32_t numero = 0;
+    if (!envoyer(CM_CREER_UTILISATEUR, p, 4, &numero))
+        return false;
+    BaseUtilisateurs().TrouverUtilisateurParNumero(static_cast<std::uint32_t>(numero));
+    return true;
+}
+
+bool ModifierUtilisateur(const TypeUtilisateur& u)
+{
+    const std::vector<std::uint8_t> r = EcrireUtilisateurCrypte(u);
+    return envoyer(CM_MODIFIER_UTILISATEUR, r.data(), static_cast<std::uint32_t>(r.size()));
+}
+
+bool SupprimerUtilisateur()
+{
+    TypeUtilisateur* u = BaseUtilisateurs().Utilisateurs.Courant();
+    return u && envoyerNumero(CM_SUPPRIMER_UTILISATEUR, u->Numero);
+}
+
+bool CreerGroupeUtilisateurs(const std::string& nom)
+{
+    std::uint8_t p[33] = {};
+    PoserChaineCourte(p, nom, 32);
+    std::int32_t numero = 0;
+    if (!envoyer(CM_CREER_GROUPE, p, 33, &numero))
+        return false;
+    BaseUtilisateurs().TrouverGroupeParNumero(static_cast<std::uint32_t>(numero));
+    return true;
+}
+
+bool ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs& g)
+{
+    const std::vector<std::uint8_t> r = EcrireGroupeCrypte(g);
+    return envoyer(CM_MODIFIER_GROUPE, r.data(), static_cast<std::uint32_t>(r.size()));
+}
+
+bool SupprimerGroupeUtilisateurs()
+{
+    TypeGroupeUtilisateurs* g = BaseUtilisateurs().Groupes.Courant();
+    return g && envoyerNumero(CM_SUPPRIMER_GROUPE, g->Numero);
+}
+
+bool CreerProfilServeur(const TypeProfilServeur& p)
+{
+    std::int32_t numero = 0;
+    if (!envoyer(CM_CREER_PROFIL_SRV, p.Octets.data(), TAILLE_PROFIL_SERVEUR, &numero))
+        return false;
+    BaseUtilisateurs().TrouverProfilServeurParNumero(static_cast<std::uint32_t>(numero));
+    return true;
+}
+
+bool ModifierProfilServeur(const TypeProfilServeur& p)
+{
+    TypeProfilServeur envoi = p;
+    TBaseUtilisateurs& b = BaseUtilisateurs();
+    {
+        Position<TypeProfilServeur> garde(b.ProfilsServeurs);
+        if (b.TrouverProfilServeurParNumero(p.Numero())) {
+            const auto& stocke = b.ProfilsServeurs.Courant()->Octets;
+            auto copier = [&](std::size_t debut, std::size_t taille) {
+                std::copy(stocke.begin() + static_cast<long>(debut), stocke.begin() + static_cast<long>(debut + taille),
+                          envoi.Octets.begin() + static_cast<long>(debut));
+            };
+            copier(380, 648 - 380);          // blocks owned by the server
+            if (stocke[372]) {
+                copier(324, 31);             // text
+                copier(356, 16);             // host
+            } else {
+                envoi.Octets[377] = stocke[377];
+            }
+            if (stocke[373]) {
+                copier(37, 31);              // port
+                copier(4, 33);               // name
+                copier(68, 256);             // text
+            }
+        }
+    }
+    if (envoi.Octets[68] == 0 || envoi.Octets[372] == 0)
+        envoi.Octets[373] = 0;
+    return envoyer(CM_MODIFIER_PROFIL_SRV, envoi.Octets.data(), TAILLE_PROFIL_SERVEUR);
+}
+
+bool SupprimerProfilServeur()
+{
+    TypeProfilServeur* p = BaseUtilisateurs().ProfilsServeurs.Courant();
+    return p && envoyerNumero(CM_SUPPRIMER_PROFIL_SRV, p->Numero());
+}
+
+bool CreerAffectation(const TypeAffectation& a)
+{
+    const auto r = a.VersOctets();
+    std::int32_t numero = 0;
+    if (!envoyer(CM_CREER_AFFECTATION, r.data(), TAILLE_AFFECTATION, &numero))
+        return false;
+    BaseUtilisateurs().TrouverAffectationParNumero(static_cast<std::uint32_t>(numero));
+    return true;
+}
+
+bool ModifierAffectation(const TypeAffectation& a)
+{
+    const auto r = a.VersOctets();
+    return envoyer(CM_MODIFIER_AFFECTATION, r.data(), TAILLE_AFFECTATION);
+}
+
+bool AffecterUtilisateur(std::uint32_t utilisateur, std::uint32_t groupe, std::uint32_t profil)
+{
+    TBaseUtilisateurs& b = BaseUtilisateurs();
+    if (b.TrouverAffectation(profil, utilisateur)) {
+        TypeAffectation a = *b.Affectations.Courant();
+        if (a.Groupe == groupe)
+            return true;
+        a.Groupe = groupe;
+        return ModifierAffectation(a);
+    }
+    TypeAffectation a;
+    a.Profil = profil;
+    a.Groupe = groupe;
+    a.Utilisateur = utilisateur;
+    return CreerAffectation(a);
+}
+
+bool SupprimerAffectationCourante()
+{
+    TypeAffectation* a = BaseUtilisateurs().Affectations.Courant();
+    return a && envoyerNumero(CM_SUPPRIMER_AFFECTATION, a->Numero);
+}
+
+// ---- Lookups and queries ----------------------------------------------------------
+
+bool ChercherUtilisateurParNumero(std::uint32_t n) { return BaseUtilisateurs().TrouverUtilisateurParNumero(n); }
+bool ChercherUtilisateurParCode(const std::string& c) { return BaseUtilisateurs().TrouverUtilisateurParCode(c); }
+bool ChercherUtilisateurParNom(const std::string& n) { return BaseUtilisateurs().TrouverUtilisateurParNom(n); }
+bool ChercherGroupeParNumero(std::uint32_t n) { return BaseUtilisateurs().TrouverGroupeParNumero(n); }
+bool ChercherGroupeParNom(const std::string& n) { return BaseUtilisateurs().TrouverGroupeParNom(n.substr(0, 32)); }
+bool ChercherProfilServeurParNumero(std::uint32_t n) { return BaseUtilisateurs().TrouverProfilServeurParNumero(n); }
+bool ChercherProfilServeurParNom(const std::string& n) { return BaseUtilisateurs().TrouverProfilServeurParNom(n); }
+bool ChercherAffectationParNumero(std::uint32_t n) { return BaseUtilisateurs().TrouverAffectationParNumero(n); }
+
+std::string NomProfilServeur(std::uint32_t numero)
+{
+    TBaseUtilisateurs& b = BaseUtilisateurs();
+    Position<TypeProfilServeur> garde(b.ProfilsServeurs);
+    return b.TrouverProfilServeurParNumero(numero) ? b.ProfilsServeurs.Courant()->Nom() : std::string();
+}
+
+bool EstConnecteSuperviseur()
+{
+    TBaseUtilisateurs& b = BaseUtilisateurs();
+    return b.TrouverUtilisateurParCode(b.CodeUtilisateurConnecte) && b.EstSuperviseur();
+}
+
+int TypeProfilSurServeur(std::uint32_t profil)
+{
+    return BaseUtilisateurs().TypeGroupeSurProfil(profil);
+}
+
+bool UtilisateurAutoriseAdministrer()
+{
+    TypeUtilisateur* u = BaseUtilisateurs().Utilisateurs.Courant();
+    return u && u->AutoriseAdministrer;
+}
+
+bool UtilisateurAutoriseAdministrerParNom(const std::string& nom)
+{
+    return BaseUtilisateurs().TrouverUtilisateurParNom(nom) && UtilisateurAutoriseAdministrer();
+}
+
+bool UtilisateurCourantAdministrateur()
+{
+    TBaseUtilisateurs& b = BaseUtilisateurs();
+    TypeProfilServeur* p = b.ProfilsServeurs.Courant();
+    return p && b.TrouverUtilisateurParCode(b.CodeUtilisateurConnecte) && b.EstAdministrateurDuProfil(p->Numero());
+}
+
+bool UtilisateurAdministrateurDuProfilCourant(const std::string& code)
+{
+    TBaseUtilisateurs& b = BaseUtilisateurs();
+    return b.TrouverUtilisateurParCode(code) && b.EstAdministrateurDuProfil(NumeroProfilEnUtilisation());
+}
+
+bool VerifierMotDePasseUtilisateur(const std::string& code, const std::string& motDePasse,
+                                   TypeResultatReponseLogin& resultat)
+{
+    int r = 0;
+    const bool ok = BaseUtilisateurs().VerifierMotDePasse(code, motDePasse, r, false);
+    resultat = ok ? LoginOk : (r == 1 ? LoginInconnu : MotDePasseIncorrect);
+    return ok;
+}
+
+std::uint16_t ChoisirPortLibre(std::uint16_t parDefaut)
+{
+    TBaseUtilisateurs& b = BaseUtilisateurs();
+    auto& profils = b.ProfilsServeurs;
+    if (profils.Nombre() == 0)
+        return parDefaut;
+    std::vector<std::uint32_t> ports;
+    std::uint32_t bas = UINT_MAX, haut = 49152;
+    for (std::size_t i = 0; i < profils.Nombre(); ++i) {
+        const std::uint32_t port = platform::resolveServicePort(profils.Enregistrement(i).Port(), "tcp");
+        ports.push_back(port);
+        bas = std::min(bas, port);
+        haut = std::max(haut, port);
+    }
+    if (haut < 65535)
+        return static_cast<std::uint16_t>(haut + 1);
+    if (bas >= 49153)
+        return static_cast<std::uint16_t>(bas - 1);
+    for (std::uint32_t p = std::max<std::uint32_t>(bas, 1); p <= 65535; ++p)
+        if (std::find(ports.begin(), ports.end(), p) == ports.end())
+            return static_cast<std::uint16_t>(p);
+    return parDefaut;
+}
+
+// ---- User-data orders ----------------------------------------------------------------
+
+namespace {
+
+template <typename R, typename Trouver, typename Lire, typename Inserer, typename Modifier, typename Supprimer>
+void appliquer(TTableUtilisateurs<R>& table, std::int32_t type, TypeGenreModif genre, std::uint32_t numero,
+               const std::uint8_t* donnees, std::uint32_t taille, Trouver trouver, Lire lire, Inserer inserer,
+               Modifier modifier, Supprimer supprimer)
+{
+    Position<R> garde(table);
+    if (genre != GM_Creation && !trouver(numero))
+        return;
+    R r{};
+    if (genre != GM_Suppression && !lire(donnees, taille, r)) {
+        TraceReseau().Tracer("CM_ENVOYER_ORDRE_MODIF_UTIL : donn\xE9" "es incompl\xE8tes", 1);
+        return;
+    }
+    if (etat().avant)
+        etat().avant(type, genre);
+    switch (genre) {
+    case GM_Creation:
+        inserer(r);
+        break;
+    case GM_Modification:
+        modifier(r);
+        break;
+    case GM_Suppression:
+        supprimer();
+        break;
+    }
+    if (etat().apres)
+        etat().apres(type, genre);
+}
+
+} // namespace
+
+void AppliquerOrdreModifUtilisateur(const std::uint8_t* p, std::uint32_t n)
+{
+    if (n < 9)
+        return;
+    const std::uint8_t genreBrut = p[0];
+    if (genreBrut > GM_Suppression)
+        return;
+    const auto genre = static_cast<TypeGenreModif>(genreBrut);
+    const std::int32_t type = LireI32(p + 1);
+    const std::uint32_t numero = LireU32(p + 5);
+    const std::uint8_t* d = p + 9;
+    const std::uint32_t t = n - 9;
+    TBaseUtilisateurs& b = BaseUtilisateurs();
+    switch (type) {
+    case DU_ProfilServeur:
+        appliquer(
+            b.ProfilsServeurs, type, genre, numero, d, t, [&](std::uint32_t x) { return b.TrouverProfilServeurParNumero(x); },
+            [](const std::uint8_t* q, std::uint32_t m, TypeProfilServeur& r) {
+                if (m < TAILLE_PROFIL_SERVEUR)
+                    return false;
+                std::copy(q, q + TAILLE_PROFIL_SERVEUR, r.Octets.begin());
+                return true;
+            },
+            [&](const TypeProfilServeur& r) { b.InsererProfilServeur(r); },
+            [&](const TypeProfilServeur& r) { b.ModifierProfilServeur(r); }, [&] { b.SupprimerProfilServeurCourant(); });
+        break;
+    case DU_Utilisateur:
+        appliquer(
+            b.Utilisateurs, type, genre, numero, d, t, [&](std::uint32_t x) { return b.TrouverUtilisateurParNumero(x); },
+            [](const std::uint8_t* q, std::uint32_t m, TypeUtilisateur& r) { return LireUtilisateurEnClair(q, m, r); },
+            [&](const TypeUtilisateur& r) { b.InsererUtilisateur(r); },
+            [&](const TypeUtilisateur& r) { b.ModifierUtilisateur(r); }, [&] { b.SupprimerUtilisateurCourant(); });
+        break;
+    case DU_GroupeUtilisateurs:
+        appliquer(
+            b.Groupes, type, genre, numero, d, t, [&](std::uint32_t x) { return b.TrouverGroupeParNumero(x); },
+            [](const std::uint8_t* q, std::uint32_t m, TypeGroupeUtilisateurs& r) {
+                if (m < TAILLE_GROUPE)
+                    return false;
+                r = TypeGroupeUtilisateurs::DepuisOctets(q);
+                return true;
+            },
+            [&](const TypeGroupeUtilisateurs& r) { b.InsererGroupe(r); },
+            [&](const TypeGroupeUtilisateurs& r) { b.ModifierGroupe(r); }, [&] { b.SupprimerGroupeCourant(); });
+        break;
+    case DU_Affectation:
+        appliquer(
+            b.Affectations, type, genre, numero, d, t, [&](std::uint32_t x) { return b.TrouverAffectationParNumero(x); },
+            [](const std::uint8_t* q, std::uint32_t m, TypeAffectation& r) {
+                if (m < TAILLE_AFFECTATION)
+                    return false;
+                r = TypeAffectation::DepuisOctets(q);
+                return true;
+            },
+            [&](const TypeAffectation& r) { b.InsererAffectation(r); },
+            [&](const TypeAffectation& r) { b.ModifierAffectation(r); }, [&] { b.SupprimerAffectationCourante(); });
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,262 @@
+// The data client: the component through which the program talks to the
+// data server. TOlClientDonnees (the class to use) connects to the
+// configured server, logs in, keeps the product's users, groups, server
+// profiles and assignments (messaging/BaseUtilisateurs.h) up to date from
+// the server's messages, receives the modification orders the server pushes,
+// and offers the synchronous request on which every change of the timetable
+// base rests.
+//
+// Typical use (the data-client module of the program):
+//
+//   TOlClientDonnees client;
+//   client.DefinirGenreApplication(GP_ServiceWeb);
+//   client.DefinirKeepSocketTcpAlive(true);
+//   client.DefinirAdresseIpServeur("127.0.0.1");
+//   client.DefinirPortTcpServeur("49300");
+//   client.VersionLocale = ...;          // or OnVerifierVersionServeur
+//   client.DefinirVerificationVersionALaConnexion(true);   // optional
+//   client.Charge();                     // remembers the ports for Reinitialiser
+//   client.SurReceptionHostServeur = ...; // server host record (planning number)
+//   client.SurReponseLogin = ...;        // login outcome, user tables filled
+//   client.SurLireStream = ...;          // base and user-information streams
+//   client.TraiterOrdreModif = ...;      // pushed modification orders
+//   client.Activer();                    // TCP connection (asynchronous)
+//   ... SurCommunicationPrete, host records exchanged ...
+//   client.EnvoyerIdentification(client.IdentConnexion(), "ABC", "", "", "secret");
+//   ... SurReponseLogin(id, extended id, granted access, LoginOk) ...
+//   client.DemanderStream(StreamBase);   // holds pushed orders until the
+//   ... SurLireStream(StreamBase), then client.DemanderStream(StreamInfosUtilisateur)
+//   ... SurLireStream(StreamInfosUtilisateur); the held orders are then
+//   delivered through TraiterOrdreModif in arrival order.
+//   bool ok = client.RequeteSynchrone(code, valeur, taille, donnees, afficher, reponse, tailleReponse);
+//
+// Events (all optional, all on the main thread), in the order a session
+// meets them:
+//   SurActivationTcp / SurConnexionServeur      connection state (inherited)
+//   SurCommunicationPrete(a, b)                 connection identifier known
+//   SurReceptionHostServeur(id, host)           the server's host record
+//   SurReponseLogin(id, identEtendu, statut, resultat)
+//                                               login outcome; with LoginOk
+//                                               only once the user tables
+//                                               are filled
+//   OnChangementUtilisateur / OnChangementGroupeUtilisateurs
+//                                               user-base records arrived
+//   SurLireStream(flux, genre)                  base / user-information stream
+//   TraiterOrdreModif(donnees, taille)          one pushed modification order
+//   TraiterOrdreModifUtilisateur(donnees, taille) a user-data order, applied
+//   TraiterDebutRequete / TraiterFinRequete     the server processes a request
+//   OnPreRequeteAuServeur / OnPostRequeteAuServeur around each request
+//   SurChangementModeExclusif / ...Verrou...    exclusive mode (inherited)
+//   DeconnexionApplicatif(id, cause, parametre) the server ended the session
+//   SurDesactivationTcp / SurDeconnexionServeur disconnection (inherited)
+//
+// Safety: passwords and key strings are never traced; the credentials are
+// kept for CM_RECONNEXION only and wiped by Deconnecter and the destructor.
+// Main thread only.
+#pragma once
+
+#include "messaging/BaseUtilisateurs.h"
+#include "messaging/ClientServeur.h"
+#include "runtime/Version.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Data-client message codes.
+inline constexpr std::uint32_t CM_ENVOYER_UTILISATEUR = 0x10004;
+inline constexpr std::uint32_t CM_FIN_ENVOI_INFOS_UTILISATEURS = 0x10005;
+inline constexpr std::uint32_t CM_ENVOYER_PROFIL_SRV = 0xD0002;
+inline constexpr std::uint32_t CM_FIN_ENVOI_PROFILS_SRV = 0xD0003;
+inline constexpr std::uint32_t CM_ENVOYER_PROFIL_UTIL = 0xE0004;
+inline constexpr std::uint32_t CM_ENVOYER_AFFECTATION_UTIL = 0xF0002;
+inline constexpr std::uint32_t CM_ENVOYER_ORDRE_MODIF = 0x90001;
+inline constexpr std::uint32_t CM_ENVOYER_ORDRES_MODIFS = 0x90002;
+inline constexpr std::uint32_t CM_ENVOYER_ORDRE_MODIF_UTIL = 0x90003;
+inline constexpr std::uint32_t CM_REPONDRE_DEM_MODE_EXCLUSIF = 0x60002;
+inline constexpr std::uint32_t CM_REPONDRE_LIB_MODE_EXCLUSIF = 0x60004;
+inline constexpr std::uint32_t CM_MODE_EXCLUSIF_MODIFIE = 0x60005;
+inline constexpr std::uint32_t CM_VERROU_MODE_EXCLUSIF_MODIFIE = 0x60011;
+
+inline constexpr std::size_t TAILLE_MODE_EXCLUSIF = 212;
+// Head of a modification order: kind, table number, identifier.
+inline constexpr std::size_t TAILLE_ENTETE_ORDRE_MODIF = 9;
+
+class TOlClient : public TOlClientServeur {
+    QZ_CLASSE(TOlClient)
+    TOlClient();
+    ~TOlClient() override;
+
+    // ---- Properties ----
+    std::string AdresseIpServeur() const { return tcp_->AdresseServeur; }
+    void DefinirAdresseIpServeur(const std::string& a) { tcp_->AdresseServeur = a; }
+    // Kept for the settings' sake: this program never discovers servers, it
+    // connects only to the configured address.
+    bool ConnexionTcpAutomatique = true;
+    // The program's version, to which the server's must be equal in its
+    // first three parts (unless OnVerifierVersionServeur decides).
+    TypeVersion VersionLocale;
+    // Ask and check the server's version as soon as the connection
+    // identifier is known (off at creation; the host record is checked in
+    // any case).
+    void DefinirVerificationVersionALaConnexion(bool active);
+    // Access asked at login (TypeStatutConnection).
+    TypeStatutConnection StatutDemande = DemandeModif;
+
+    std::int32_t IdentConnexion() const { return tcp_->IdConnexion(); }
+    std::uint32_t IdentEtendu() const { return identEtendu_; }
+    // The user code of the last login (empty before).
+    const std::string& CodeUtilisateur() const { return code_; }
+
+    // Remembers the current server port (as the form's value) for
+    // Reinitialiser.
+    void Charge();
+    // Ports back to "0", then the remembered server port.
+    void Reinitialiser();
+    void InitialiserPorts() override;
+
+    // ---- Login ----
+    // Stores the credentials (an empty password as the pass phrase that
+    // stands for no password).
+    virtual void DefinirIdentifiants(std::int32_t identConnexion, const std::string& code,
+                                     const std::string& motDePasse2, const std::string& nom,
+                                     const std::string& motDePasse);
+    // Stores the credentials, then sends the identification (first step).
+    void EnvoyerIdentification(std::int32_t identConnexion, const std::string& code,
+                               const std::string& motDePasse2, const std::string& nom,
+                               const std::string& motDePasse);
+    // CM_DEMANDER_LOGIN: server value, then `valeur` (the access asked).
+    void EnvoyerLogin(std::int32_t identConnexion, std::uint32_t valeur);
+    // CM_DEMANDER_LOGOUT; clears the exclusive flags; wipes the credentials.
+    virtual void Deconnecter(std::int32_t identConnexion);
+
+    // ---- User base ----
+    // Re-reads the server profiles / the users, groups and assignments and
+    // waits for the end of the list. False when the wait failed (connection
+    // lost, time limit); the tables then keep what they had.
+    bool DemanderProfilsServeurs();
+    bool DemanderInfosUtilisateurs();
+
+    // ---- Streams and other messages ----
+    // Asks a stream; asking for the base starts holding the pushed orders.
+    void DemanderStream(TypeGenreStream genre);
+    // Signals the closing of the base and waits for the server's answer.
+    bool SignalerFermetureBase(std::uint8_t valeur);
+    void EnvoyerMessage(std::int32_t identConnexion, std::uint8_t adressage, const std::string& texte,
+                        std::int32_t parametre);
+    void EnvoyerMessageConnexion(std::int32_t identConnexion, const std::string& texte);
+    void EnvoyerMessageUtilisateur(const std::string& code, const std::string& texte);
+
+    // ---- Events (see the header comment) ----
+    std::function<bool(const TypeVersion& versionServeur)> OnVerifierVersionServeur;
+    std::function<void(std::int32_t identConnexion, std::uint32_t identEtendu, TypeStatutConnection statut,
+                       TypeResultatReponseLogin resultat)>
+        SurReponseLogin;
+    std::function<void(TOlClient&, std::int32_t identConnexion, TypeHostClient& host)> RemplirHost;
+    std::function<bool(TOlClient&, std::int32_t identConnexion, const TypeEnvoiHostServeur& host)>
+        SurReceptionHostServeur;
+    std::function<void(TOlClient&, const std::uint8_t* donnees, std::uint32_t taille)> TraiterOrdreModif;
+    std::function<void(TOlClient&, const std::uint8_t* donnees, std::uint32_t taille)> TraiterOrdreModifUtilisateur;
+    std::function<void(TOlClient&)> TraiterDebutRequete;
+    std::function<void(TOlClient&)> TraiterFinRequete;
+    std::function<void(TOlClient&, bool retour)> SurReponseDemandeModeExclusif;
+    std::function<void(TOlClient&, bool retour)> SurReponseLiberationModeExclusif;
+    std::function<void(TOlClient&)> OnChangementUtilisateur;
+    std::function<void(TOlClient&)> OnChangementGroupeUtilisateurs;
+    std::function<void(TOlClient&, bool& afficherAttente)> OnPreRequeteAuServeur;
+    std::function<void(TOlClient&, bool& afficherAttente)> OnPostRequeteAuServeur;
+
+    // The server version record check: OnVerifierVersionServeur, else the
+    // first three parts equal to VersionLocale's.
+    bool VerifierVersionServeur(const TypeVersion& v) const;
+
+protected:
+    void AvantEchangeSynchrone(bool& afficher) override;
+    void ApresEchangeSynchrone(bool& afficher) override;
+    bool MessageDuServeur(const TypeInfosEchange& d, const std::uint8_t* p, std::uint32_t n) override;
+    // Kind rules of the addressee, then the inherited reception.
+    bool RecevoirOrdre(const TypeInfosEchange& d, const std::string& nomClasse, const std::uint8_t* p,
+                       std::uint32_t n) override;
+
+    // Handlers (each returns true).
+    virtual bool TraiterHostServeur(std::int32_t id, const TypeEnvoiHostServeur& host);
+    virtual void RemplirHostClient(std::int32_t id, TypeHostClient& host);
+    virtual bool ReponseIdentification(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p);
+    virtual bool ReponseAuthentification(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p);
+    virtual bool ReponseLogin(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p);
+    virtual bool ReponseDemandeModeExclusif(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p);
+    virtual bool ReponseLiberationModeExclusif(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p);
+    virtual bool ModeExclusifModifie(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p);
+    virtual bool VerrouModeExclusifModifie(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p);
+    virtual bool RecevoirOrdreModif(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p);
+    virtual bool RecevoirOrdresModifs(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p);
+    virtual bool RecevoirOrdreModifUtilisateur(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p);
+    virtual void DebutDiffererOrdresModif() {}
+    virtual void LibererOrdresModifEnAttente() {}
+
+    // Credentials (never traced).
+    std::string code_, motDePasse_, nom_, motDePasse2_;
+    std::uint32_t identEtendu_ = 0;
+    std::array<std::uint8_t, 16> positions_{};
+
+private:
+    void enregistrerMessages();
+    void effacerIdentifiants();
+    std::string portTcpCharge_ = "0";
+};
+
+class TOlClientDonnees : public TOlClient {
+    QZ_CLASSE(TOlClientDonnees)
+    TOlClientDonnees();
+    ~TOlClientDonnees() override;
+
+    // True when the client's exclusive flag is clear: changes go to the
+    // server; false: they are made locally.
+    bool HorsModeExclusif() const { return !tcp_->ModeExclusifClient(); }
+
+    // Sends request `requete` (an operation code) with `valeur` and `taille`
+    // bytes of `parametre`, and waits for the answer while the event loop
+    // runs. Returns the answer's result byte (0 = false). False at once,
+    // nothing sent and no event, while another synchronous exchange waits
+    // (nested call) or when not connected. The wait ends with false when the
+    // connection drops, the application closes down or
+    // ParametresClientServeur::DelaiRequeteSynchrone() passes. The answer
+    // data is copied into `reponse` (when not nullptr) only when it fits in
+    // `tailleReponse` bytes; a longer answer makes the request fail (false,
+    // nothing copied).
+    bool RequeteSynchrone(std::uint32_t requete, std::uint32_t valeur, std::uint32_t taille,
+                          const void* parametre, bool& afficherAttente, void* reponse = nullptr,
+                          std::uint32_t tailleReponse = 0);
+    // Length of the answer data of the last request (0 when none).
+    std::uint32_t LongueurDerniereReponse() const { return longueurDerniereReponse_; }
+
+    // Holding of pushed modification orders: DifererOrdresModif drops what
+    // was held and starts holding; LibererOrdresModif delivers the held
+    // orders in arrival order, then stops holding.
+    void DifererOrdresModif();
+    void LibererOrdresModif();
+    bool OrdresDifferes() const { return tcp_->RetenueOrdresModif(); }
+    std::size_t NombreOrdresEnAttente() const { return longueurs_.size(); }
+
+    // Most bytes of pushed orders held at once (an order received beyond it
+    // is dropped and traced); default 256 MiB.
+    std::size_t TailleMaxOrdresEnAttente = 256u << 20;
+
+    // Stored whatever the connection identifier.
+    void DefinirIdentifiants(std::int32_t identConnexion, const std::string& code, const std::string& motDePasse2,
+                             const std::string& nom, const std::string& motDePasse) override;
+    // Also sends plain frames again.
+    void Deconnecter(std::int32_t identConnexion) override;
+
+protected:
+    bool RecevoirOrdreModif(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p) override;
+    void DebutDiffererOrdresModif() override;
+    void LibererOrdresModifEnAttente() override;
+
+private:
+    std::vector<std::uint8_t> tampon_;
+    std::vector<std::uint32_t> longueurs_;
+    std::uint32_t longueurDerniereReponse_ = 0;
+};

@@ -1,0 +1,207 @@
+// The client/server component: the base of the data client
+// (messaging/ClientDonnees.h). It owns the TCP communication object, gives
+// it the program's identity, switches it on and off, and turns network
+// orders into messages and back: it sends an order and waits for its reply,
+// sends an order without waiting, executes an order received from the
+// server (only classes on the allow-list of TOrdresRecevables) and returns
+// its reply, and carries an exception raised by an order back as a
+// TOrdreDeclencherException. It implements IInterlocuteurReseau, through
+// which the interlocutors of messaging/Interlocuteur.h reach the network.
+//
+// The synchronous exchange (an order here, a request in the data client) is
+// one at a time: a second one started while one waits (from code that runs
+// nested in the wait) fails at once and sends nothing. The wait pumps the
+// event loop; it ends when the answer arrives, when the connection drops,
+// when the application closes down, or after
+// ParametresClientServeur::DelaiRequeteSynchrone() milliseconds (an error).
+//
+// There is no UDP discovery component in this program: the server is always
+// reached at its configured address and port. Activer/Desactiver take the
+// set of components of the protocol (1 UDP, 2 TCP); bit 1 is ignored.
+//
+// Main thread only.
+#pragma once
+
+#include "messaging/BaseUtilisateurs.h"
+#include "messaging/CommunicationTcp.h"
+#include "messaging/Interlocuteur.h"
+#include "messaging/OrdreReseau.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+inline constexpr std::uint32_t CM_ENVOYER_MESSAGE = 0x12;
+inline constexpr std::size_t TAILLE_MESSAGE_STR = 296;
+
+// Components of Activer/Desactiver.
+inline constexpr std::uint8_t COMPOSANT_UDP = 1;
+inline constexpr std::uint8_t COMPOSANT_TCP = 2;
+
+// A command that carries an exception raised while executing an order (or
+// writing its reply) back to the sender. Its two parameters travel in both
+// the request and the reply part, as parameter records:
+//   "ErreurPourException": the error framed (a TErreur whose text is the
+//   exception's class name, " : ", and its message);
+//   "ExceptionSerialisable": the exception framed when it can serialise
+//   itself (an EResultat), else "NIL".
+class TOrdreDeclencherException : public TCommandeReseau {
+    QZ_CLASSE(TOrdreDeclencherException)
+    // From a caught exception.
+    explicit TOrdreDeclencherException(const std::exception& e);
+    explicit TOrdreDeclencherException(TVierge v);
+    ~TOrdreDeclencherException() override;
+
+    // The error (owned by the command), or nullptr.
+    TErreur* ErreurPourException() const { return erreur_; }
+    TObject* ExceptionSerialisable() const { return exception_; }
+
+    // Raises the error as an EResultat (with a temporary copy of the error).
+    TResultat* Traiter() override;
+
+    TObject* CreerParametresPublies(const TClasse*) const override { return nullptr; }
+    void EcrireRequete(IFormatter& f) override;
+    void LireRequete(IFormatter& f) override;
+    void EcrireReponse(IFormatter& f) override;
+    void LireReponse(IFormatter& f) override;
+
+private:
+    void ecrireParametres(IFormatter& f);
+    void lireParametres(IFormatter& f);
+    TErreur* erreur_ = nullptr;
+    TObject* exception_ = nullptr;
+};
+
+class TOlClientServeur : public TObjetInterfacable, public IInterlocuteurReseau {
+    QZ_CLASSE(TOlClientServeur)
+    TOlClientServeur();
+    ~TOlClientServeur() override;
+
+    TCommunicationTcpClient& Tcp() { return *tcp_; }
+
+    // Identity of this program, set on the TCP object too.
+    TypeGenreProcess GenreApplication() const { return genre_; }
+    void DefinirGenreApplication(TypeGenreProcess g);
+    const std::string& NomApplication() const { return nom_; }
+    void DefinirNomApplication(const std::string& nom);   // cut to 10 characters
+    bool KeepSocketTcpAlive() const { return tcp_->KeepSocketTcpAlive; }
+    void DefinirKeepSocketTcpAlive(bool v) { tcp_->KeepSocketTcpAlive = v; }
+    // Server TCP port (number or service name) and address.
+    std::string PortTcpServeur() const { return tcp_->PortServeur; }
+    void DefinirPortTcpServeur(const std::string& p) { tcp_->PortServeur = p; }
+    // Kept for the settings' sake: no UDP component runs in this program.
+    std::string PortUdpServeur() const { return portUdp_; }
+    void DefinirPortUdpServeur(const std::string& p) { portUdp_ = p; }
+
+    // The server value of the server's host record (sent again at login).
+    std::int32_t ValeurServeur() const { return valeurServeur_; }
+
+    // Switches the components of `ensemble` on (TCP: asynchronous connect).
+    bool Activer(std::uint8_t ensemble = COMPOSANT_TCP);
+    // 0 means both. With `force` the deactivation request event is not asked.
+    bool Desactiver(TypeModeDeconnexionApplicatif cause, std::uint8_t ensemble = 0, bool force = false);
+    bool TcpActif() const { return tcp_->Actif(); }
+    bool CommunicationActive() override { return tcp_->Actif(); }
+    // The client exclusive flag of the TCP object.
+    bool ModeExclusif() const { return tcp_->ModeExclusifClient(); }
+    // Both ports of the TCP object back to "0".
+    virtual void InitialiserPorts();
+
+    void EnvoyerDeconnexion(TypeModeDeconnexionApplicatif cause);
+    // CM_ENVOYER_MESSAGE with a 296-byte record.
+    void EnvoyerMessageBrut(const std::uint8_t* message296);
+
+    // Whether a synchronous exchange (order or request) is waiting.
+    bool Occupe() const { return occupe_; }
+
+    // IInterlocuteurReseau. The synchronous send returns an error when
+    // another exchange waits, when not connected, when the reply does not
+    // come (connection lost, time limit) or is not a reply of that order;
+    // otherwise the sent order's own error (nullptr on success). The error
+    // is never owned by the caller (see messaging/OrdreReseau.h).
+    TErreur* EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bool afficherAttente) override;
+    bool EnvoyerOrdreReseau(TOrdreReseau* ordre, std::int32_t identConnexion) override;
+
+    // ---- Events (each optional; fired on the main thread) ----
+    std::function<void(TOlClientServeur&)> SurActivationTcp;
+    std::function<void(TOlClientServeur&)> SurDesactivationTcp;
+    // The TCP connection is established / lost (id = connection identifier).
+    std::function<void(TOlClientServeur&, std::int32_t id)> SurConnexionServeur;
+    std::function<void(TOlClientServeur&, std::int32_t id)> SurDeconnexionServeur;
+    // The server gave this client its connection identifier (A, B).
+    std::function<void(TOlClientServeur&, std::int32_t a, std::int32_t b)> SurCommunicationPrete;
+    // The server closed the session with a cause (CM_DECONNEXION).
+    std::function<void(TOlClientServeur&, std::int32_t id, TypeModeDeconnexionApplicatif cause, double parametre)>
+        DeconnexionApplicatif;
+    // A stream arrived whole (decompressed, at position 0): the base
+    // (StreamBase) or the user information block (StreamInfosUtilisateur).
+    std::function<void(TOlClientServeur&, Stream& flux, TypeGenreStream genre)> SurLireStream;
+    std::function<void(TOlClientServeur&, TypeGenreStream genre, std::int64_t position, std::int64_t taille)>
+        SurProgressionStream;
+    std::function<void(TOlClientServeur&, TypeGenreStream genre)> SurStreamRefuse;
+    // Fills a stream the server asks of this client (the user information).
+    std::function<bool(TOlClientServeur&, Stream& flux, TypeGenreStream genre)> SurPreparerStream;
+    // Changes of the user base tables (kind, record number).
+    std::function<void(TOlClientServeur&, TypeGenreModif, std::uint32_t)> SurChangementUtilisateurs;
+    std::function<void(TOlClientServeur&, TypeGenreModif, std::uint32_t)> SurChangementGroupesUtilisateurs;
+    std::function<void(TOlClientServeur&, TypeGenreModif, std::uint32_t)> SurChangementProfilsServeurs;
+    std::function<void(TOlClientServeur&, TypeGenreModif, std::uint32_t)> SurChangementAffectationsUtilisateurs;
+    // Exclusive mode and its lock changed (announced by the server).
+    std::function<void(TOlClientServeur&, bool mode, TypeGenreProcess genre, std::int32_t id, std::uint8_t valider,
+                       TypeActionExclusive action, std::int32_t idDemandeur, const std::string& infosDemandeur)>
+        SurChangementModeExclusif;
+    std::function<void(TOlClientServeur&, bool verrou, TypeGenreProcess genre, std::int32_t id)>
+        SurChangementVerrouModeExclusif;
+    // A request sent by the server (e.g. the echo of a settings change).
+    std::function<void(TOlClientServeur&, std::int32_t id, std::uint32_t code, std::uint32_t valeur,
+                       const std::uint8_t* donnees, std::uint32_t longueur)>
+        ExecuterRequete;
+    // A text message from the server (text of offset 32); true when handled.
+    // When unset or false, the text goes to the network trace.
+    std::function<bool(TOlClientServeur&, const std::string& texte, const std::uint8_t* message296)>
+        SurReceptionMessage;
+
+protected:
+    // Hooks of the synchronous exchange (the data client fires its events).
+    virtual void AvantEchangeSynchrone(bool&) {}
+    virtual void ApresEchangeSynchrone(bool&) {}
+    // A text message: shown by SurReceptionMessage, else traced.
+    virtual bool MessageDuServeur(const TypeInfosEchange& d, const std::uint8_t* p, std::uint32_t n);
+    // A received order: read (allow-list), executed locally, answered.
+    virtual bool RecevoirOrdre(const TypeInfosEchange& d, const std::string& nomClasse, const std::uint8_t* p,
+                               std::uint32_t n);
+    // An order reply that arrived.
+    virtual void RecevoirReponseOrdre(const TypeInfosEchange& d, const std::string& nomClasse,
+                                      const std::uint8_t* p, std::uint32_t n);
+    // The answer of a request (CM_REPONDRE_REQUETE).
+    void RecevoirReponse(std::int32_t id, const std::uint8_t* p, std::uint32_t n);
+    void EnvoyerReponseOrdre(TOrdreReseau* ordre, std::int32_t id);
+    // The TCP object was deactivated: ends a waiting exchange.
+    virtual void TcpDesactive();
+
+    // Pumps the event loop until reponseArrivee_ or the time limit
+    // (ParametresClientServeur); false when the limit struck or the
+    // application is closing down.
+    bool attendreReponse();
+
+    std::unique_ptr<TCommunicationTcpClient> tcp_;
+    std::int32_t valeurServeur_ = 0;
+
+    // Synchronous exchange.
+    bool occupe_ = false;
+    bool reponseArrivee_ = false;
+    std::uint8_t codeReponse_ = 0;
+    bool avecDonnees_ = false;
+    TOctets donneesReponse_;
+
+private:
+    void brancherTcp();
+    TypeGenreProcess genre_ = GP_Client;
+    std::string nom_;
+    std::string portUdp_ = "0";
+};
+
+// Module initialisation: registers TOrdreDeclencherException (by name and
+// on the allow-list of orders that may arrive).
+void InitialiserClientServeur();

@@ -1,0 +1,577 @@
+// The data client against the loopback data server, in process on an
+// ephemeral port: login (right and wrong password, unknown code), user
+// tables filled before success is reported, synchronous requests and their
+// failures, pushed orders (split, held and released), exclusive mode, the
+// user administration requests.
+#include "messaging/AdministrationUtilisateurs.h"
+#include "messaging/ClientDonnees.h"
+#include "messaging/Identification.h"
+#include "messaging/ParametresReseau.h"
+#include "messaging/ParametresClientServeur.h"
+#include "platform/SocketTimer.h"
+#include "runtime/ArrayInstances.h"
+#include "runtime/ClasseFinalisable.h"
+#include "runtime/CustomParametre.h"
+#include "runtime/ListeParametresPublies.h"
+#include "runtime/Erreur.h"
+#include "runtime/GestionnaireNomsDeClasse.h"
+#include "tests/support/TestSupport.h"
+#include "tools/loopback/Server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using loopback::Bytes;
+
+// Pumps the loop until the condition holds (false after a generous limit:
+// only a broken exchange ever reaches it).
+bool attendre(const std::function<bool()>& condition, int limiteMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > limiteMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct Login {
+    std::int32_t id = 0;
+    std::uint32_t identEtendu = 0;
+    TypeStatutConnection statut = NonAutorise;
+    TypeResultatReponseLogin resultat = ConnexionRefusee;
+    std::size_t utilisateursAuMoment = 0;
+    bool abcConnuAuMoment = false;
+};
+
+// A command that counts its executions.
+class TCommandeCompteur : public TCommandeReseau {
+    QZ_CLASSE(TCommandeCompteur)
+    using TCommandeReseau::TCommandeReseau;
+    TResultat* Traiter() override
+    {
+        ++executions;
+        return nullptr;
+    }
+    static inline int executions = 0;
+};
+QZ_DEFINIR_CLASSE(TCommandeCompteur, TCommandeReseau)
+
+// An order whose integer parameter travels both ways; Traiter doubles it,
+// or raises for a negative value.
+class TOrdreDouble : public TOrdreReseau {
+    QZ_CLASSE(TOrdreDouble)
+    using TOrdreReseau::TOrdreReseau;
+    TObject* CreerParametresPublies(const TClasse* classe) const override
+    {
+        TObject* liste = TOrdreReseau::CreerParametresPublies(classe);
+        if (auto* l = dynamic_cast<TListeParametresPubliesReseau*>(liste))
+            l->ParametreReseau(0)->DefinirSens(3);
+        return liste;
+    }
+    TResultat* Traiter() override
+    {
+        const std::int32_t v = GetParametreInteger(0);
+        if (v < 0)
+            throw EConvertError("valeur n\xE9gative");
+        SetParametreInteger(0, 2 * v);
+        return nullptr;
+    }
+};
+QZ_DEFINIR_CLASSE(TOrdreDouble, TOrdreReseau)
+
+// Opens the reception of orders to the test.
+class TClientOuvert : public TOlClientDonnees {
+public:
+    using TOlClient::RecevoirOrdre;
+};
+
+class ClientDonneesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qztest::ensureCoreApplication();
+        TClasseFinalisable::FinaliserClasses();
+        InitialiserSerialisation();
+        EnregistrerClassesTableaux();
+        InitialiserParametres();
+        InitialiserProprietesPubliees();
+        InitialiserParametresPublies();
+        InitialiserResultat();
+        InitialiserErreur();
+        InitialiserObjetReseau();
+        InitialiserOrdreReseau();
+        InitialiserParametresReseau();
+        InitialiserClientServeur();
+        ParametresClientServeur::Recharger();
+        BaseUtilisateurs().Vider();
+        if (getenv("QZ_TRACE_LOOPBACK"))
+            server.setLog([](const std::string& s) { fprintf(stderr, "srv: %s\n", s.c_str()); });
+        ASSERT_TRUE(server.listen(0));
+        client = std::make_unique<TClientOuvert>();
+        client->DefinirGenreApplication(GP_ServiceWeb);
+        client->DefinirAdresseIpServeur("127.0.0.1");
+        client->DefinirPortTcpServeur(std::to_string(server.port()));
+        client->VersionLocale.Parties = {6, 0, 7, 2};
+        client->SurReceptionHostServeur = [this](TOlClient&, std::int32_t, const TypeEnvoiHostServeur&) {
+            hostRecu = true;
+            return true;
+        };
+        client->SurReponseLogin = [this](std::int32_t id, std::uint32_t etendu, TypeStatutConnection s,
+                                         TypeResultatReponseLogin r) {
+            Login l{id, etendu, s, r, BaseUtilisateurs().Utilisateurs.Nombre(), false};
+            l.abcConnuAuMoment = BaseUtilisateurs().TrouverUtilisateurParCode("ABC");
+            login = l;
+        };
+        client->TraiterOrdreModif = [this](TOlClient&, const std::uint8_t* p, std::uint32_t n) {
+            ordres.emplace_back(p, p + n);
+        };
+    }
+
+    void TearDown() override
+    {
+        ClientBaseUtilisateur::DefinirClientDonnees(nullptr);
+        client.reset();
+        server.close();
+        BaseUtilisateurs().Vider();
+        ParametresClientServeur::Recharger();
+        TClasseFinalisable::FinaliserClasses();
+    }
+
+    bool connecter()
+    {
+        client->Activer();
+        return attendre([this] { return hostRecu; });
+    }
+
+    std::optional<Login> seConnecter(const std::string& code, const std::string& motDePasse)
+    {
+        if (!connecter())
+            return std::nullopt;
+        login.reset();
+        client->EnvoyerIdentification(client->IdentConnexion(), code, "", "", motDePasse);
+        if (!attendre([this] { return login.has_value(); }))
+            return std::nullopt;
+        return login;
+    }
+
+    void connecterABC()
+    {
+        auto l = seConnecter("ABC", "secret");
+        ASSERT_TRUE(l);
+        ASSERT_EQ(LoginOk, l->resultat);
+    }
+
+    loopback::Server server;
+    std::unique_ptr<TClientOuvert> client;
+    bool hostRecu = false;
+    std::optional<Login> login;
+    std::vector<Bytes> ordres;
+};
+
+TEST_F(ClientDonneesTest, LoginSucceedsOnlyOnceTheUserTablesAreFilled)
+{
+    auto l = seConnecter("ABC", "secret");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(LoginOk, l->resultat);
+    EXPECT_EQ(AutoriseModif, l->statut);
+    EXPECT_EQ(2u, l->identEtendu) << "the user number, as the loopback server gives it";
+    EXPECT_TRUE(l->abcConnuAuMoment);
+    EXPECT_GE(l->utilisateursAuMoment, 2u);
+    EXPECT_EQ(1, client->ValeurServeur()) << "planning number of the server's host record";
+    EXPECT_EQ(2, client->Tcp().ModeEnvoi().Mode) << "frames are ciphered after the session key";
+    EXPECT_EQ(2, client->Tcp().ModeReception().Mode);
+    ASSERT_EQ(1u, server.connections().size());
+    EXPECT_TRUE(server.loggedIn(server.connections()[0]));
+    EXPECT_EQ("ABC", server.userOf(server.connections()[0]));
+    EXPECT_GE(BaseUtilisateurs().Groupes.Nombre(), 1u);
+    EXPECT_GE(BaseUtilisateurs().Affectations.Nombre(), 1u);
+}
+
+TEST_F(ClientDonneesTest, RefusedLoginsAreReportedWithoutUserInformation)
+{
+    const struct {
+        const char* code;
+        const char* motDePasse;
+        TypeResultatReponseLogin attendu;
+    } cas[] = {
+        {"ABC", "faux", MotDePasseIncorrect},
+        {"ZZZ", "secret", LoginInconnu},
+    };
+    for (const auto& c : cas) {
+        auto l = seConnecter(c.code, c.motDePasse);
+        ASSERT_TRUE(l) << c.code;
+        EXPECT_EQ(c.attendu, l->resultat) << c.code;
+        EXPECT_EQ(0u, l->utilisateursAuMoment) << c.code;
+        EXPECT_EQ(1, client->Tcp().ModeEnvoi().Mode) << "still plain";
+        client->Desactiver(MDA_Aucun);
+        hostRecu = false;
+    }
+}
+
+TEST_F(ClientDonneesTest, EmptyPasswordLogsInWithThePassPhrase)
+{
+    auto l = seConnecter("SPR", "");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(LoginOk, l->resultat);
+}
+
+TEST_F(ClientDonneesTest, SynchronousRequestAnswers)
+{
+    connecterABC();
+    server.setRequestHandler([](const loopback::Request& r) {
+        loopback::RequestResult res;
+        switch (r.code) {
+        case 0x80010000: res.result = 1; break;                              // {1}
+        case 0x80010001: res.result = 0; break;                              // {0}
+        case 0x80010002: res.emptyAnswer = true; break;                      // {}
+        case 0x80010003: res.result = 1; res.answer = {0x2A, 0, 0, 0}; break; // {1, id}
+        default: break;
+        }
+        return res;
+    });
+    bool afficher = false;
+    EXPECT_TRUE(client->RequeteSynchrone(0x80010000, 0, 0, nullptr, afficher));
+    EXPECT_FALSE(client->RequeteSynchrone(0x80010001, 0, 0, nullptr, afficher));
+    EXPECT_FALSE(client->RequeteSynchrone(0x80010002, 0, 0, nullptr, afficher));
+
+    std::uint8_t reponse[4] = {};
+    EXPECT_TRUE(client->RequeteSynchrone(0x80010003, 0, 0, nullptr, afficher, reponse, 4));
+    EXPECT_EQ(42, LireI32(reponse));
+    std::uint8_t petit[2] = {0xEE, 0xEE};
+    EXPECT_FALSE(client->RequeteSynchrone(0x80010003, 0, 0, nullptr, afficher, petit, 2))
+        << "an answer longer than the caller's buffer fails the request";
+    EXPECT_EQ(0xEE, petit[0]) << "and nothing is copied";
+}
+
+TEST_F(ClientDonneesTest, NestedRequestFailsAndSendsNothing)
+{
+    connecterABC();
+    int recues = 0;
+    server.setRequestHandler([&](const loopback::Request&) {
+        ++recues;
+        loopback::RequestResult res;
+        res.result = 1;
+        res.orders.push_back(loopback::modificationOrder(1, 3, 36, Bytes(36, 0)));
+        return res;
+    });
+    std::optional<bool> imbriquee;
+    client->TraiterOrdreModif = [&](TOlClient&, const std::uint8_t*, std::uint32_t) {
+        bool afficher = false;
+        imbriquee = client->RequeteSynchrone(0x80020000, 0, 0, nullptr, afficher);
+    };
+    int avant = 0, apres = 0;
+    client->OnPreRequeteAuServeur = [&](TOlClient&, bool&) { ++avant; };
+    client->OnPostRequeteAuServeur = [&](TOlClient&, bool&) { ++apres; };
+    bool afficher = true;
+    EXPECT_TRUE(client->RequeteSynchrone(0x80010000, 7, 0, nullptr, afficher));
+    ASSERT_TRUE(imbriquee.has_value()) << "the pushed order is applied while the request waits";
+    EXPECT_FALSE(*imbriquee);
+    EXPECT_EQ(1, recues);
+    EXPECT_EQ(1, avant) << "the refused nested request fires no event";
+    EXPECT_EQ(1, apres);
+}
+
+TEST_F(ClientDonneesTest, TimeoutDisconnectionAndNoConnectionEndTheRequest)
+{
+    bool afficher = false;
+    EXPECT_FALSE(client->RequeteSynchrone(0x80010000, 0, 0, nullptr, afficher)) << "not connected";
+
+    connecterABC();
+    server.setRequestHandler([](const loopback::Request&) {
+        loopback::RequestResult res;
+        res.noAnswer = true;
+        return res;
+    });
+    ParametresClientServeur::DefinirDelaiRequeteSynchrone(100);
+    EXPECT_FALSE(client->RequeteSynchrone(0x80010000, 0, 0, nullptr, afficher)) << "time limit";
+    EXPECT_FALSE(client->Occupe());
+
+    ParametresClientServeur::DefinirDelaiRequeteSynchrone(0); // no limit: only the drop ends it
+    platform::SocketTimer coupure;
+    coupure.setSingleShot(true);
+    coupure.setInterval(20);
+    coupure.onTimeout = [this] { server.close(); };
+    coupure.setEnabled(true);
+    EXPECT_FALSE(client->RequeteSynchrone(0x80010000, 0, 0, nullptr, afficher)) << "connection dropped";
+    EXPECT_FALSE(client->Occupe());
+}
+
+TEST_F(ClientDonneesTest, PushedOrdersAreSplitAndDeliveredInOrder)
+{
+    connecterABC();
+    const Bytes a = loopback::modificationOrder(0, 1, 228, Bytes(4, 0xA1));
+    const Bytes b = loopback::modificationOrder(2, 5, 456);
+    server.pushOrders({a, b}, true);
+    ASSERT_TRUE(attendre([this] { return ordres.size() == 2; }));
+    EXPECT_EQ(a, ordres[0]);
+    EXPECT_EQ(b, ordres[1]);
+
+    // Items (4 bytes), (3 bytes), then one announcing more than is left.
+    ordres.clear();
+    const Bytes lot = {4, 0, 0, 0, 1, 2, 3, 4, 3, 0, 0, 0, 5, 6, 7, 9, 0, 0, 0, 8};
+    server.sendRaw(server.connections()[0], CM_ENVOYER_ORDRES_MODIFS, lot);
+    server.pushOrders({a});
+    ASSERT_TRUE(attendre([this] { return ordres.size() == 3; }));
+    EXPECT_EQ((Bytes{1, 2, 3, 4}), ordres[0]);
+    EXPECT_EQ((Bytes{5, 6, 7}), ordres[1]);
+    EXPECT_EQ(a, ordres[2]) << "the truncated item was dropped";
+}
+
+TEST_F(ClientDonneesTest, HeldOrdersComeAfterTheReleaseInArrivalOrder)
+{
+    connecterABC();
+    server.setBaseImage([] { return loopback::emptyBaseImage("DEMO.SMP"); });
+    std::vector<TypeGenreStream> lus;
+    std::size_t ordresALaLecture = 99;
+    client->SurLireStream = [&](TOlClientServeur&, Stream&, TypeGenreStream genre) {
+        lus.push_back(genre);
+        ordresALaLecture = ordres.size();
+        if (genre == StreamBase)
+            client->DemanderStream(StreamInfosUtilisateur);
+    };
+    const Bytes a = loopback::modificationOrder(1, 2, 10, Bytes(3, 1));
+    const Bytes b = loopback::modificationOrder(1, 2, 20, Bytes(3, 2));
+    const Bytes c = loopback::modificationOrder(2, 2, 30);
+    client->DemanderStream(StreamBase);
+    EXPECT_TRUE(client->OrdresDifferes());
+    server.pushOrders({a, b});
+    server.pushOrders({c}, true);
+    ASSERT_TRUE(attendre([&] { return lus.size() == 2; }));
+    EXPECT_EQ(0u, ordresALaLecture) << "nothing delivered before the user information was read";
+    ASSERT_EQ(3u, ordres.size());
+    EXPECT_EQ(a, ordres[0]);
+    EXPECT_EQ(b, ordres[1]);
+    EXPECT_EQ(c, ordres[2]);
+    EXPECT_FALSE(client->OrdresDifferes());
+
+    // Holding again drops what was held and not released.
+    client->DifererOrdresModif();
+    server.pushOrders({a});
+    ASSERT_TRUE(attendre([&] { return client->NombreOrdresEnAttente() == 1; }));
+    client->DifererOrdresModif();
+    EXPECT_EQ(0u, client->NombreOrdresEnAttente());
+    client->LibererOrdresModif();
+    EXPECT_EQ(3u, ordres.size());
+}
+
+TEST_F(ClientDonneesTest, ExclusiveModeAnnouncedByTheServer)
+{
+    connecterABC();
+    auto* type = TGestionnaireTypesInterlocuteur::ObtenirTypeInterlocuteur<TTypeInterlocuteur>();
+    auto* serveur = new TInterlocuteurReseau(type, client.get());
+    serveur->DefinirComportement(TComportementEnvoiRequete::Instance());
+    TGestionnaireTypesInterlocuteur::DefinirInterlocuteurParDefaut(serveur);
+
+    int changements = 0;
+    client->SurChangementModeExclusif = [&](TOlClientServeur&, bool, TypeGenreProcess, std::int32_t, std::uint8_t,
+                                            TypeActionExclusive, std::int32_t, const std::string& infos) {
+        ++changements;
+        EXPECT_EQ("poste 7", infos);
+    };
+    const std::int32_t id = server.connections()[0];
+    server.announceExclusiveMode(id, GP_Serveur, true, false, 1, 7, "poste 7");
+    ASSERT_TRUE(attendre([&] { return client->Tcp().ModeExclusifServeur(); }));
+    EXPECT_TRUE(client->HorsModeExclusif()) << "the server's own exclusive mode";
+    server.announceExclusiveMode(id, GP_Client, true, false, 1, 7, "poste 7");
+    ASSERT_TRUE(attendre([&] { return !client->HorsModeExclusif(); }));
+    server.announceExclusiveMode(id, GP_Client, true, false, 1, 7, "poste 7");
+    server.announceExclusiveLock(id, GP_Client, true);
+    ASSERT_TRUE(attendre([&] { return client->Tcp().VerrouClient(); }));
+    EXPECT_EQ(2, changements) << "repeating a state fires nothing";
+
+    // Answers to demands switch the default interlocutor.
+    server.sendRaw(id, CM_REPONDRE_DEM_MODE_EXCLUSIF, {1});
+    ASSERT_TRUE(attendre([&] { return serveur->Comportement() == TComportementLocal::Instance(); }));
+    server.sendRaw(id, CM_REPONDRE_LIB_MODE_EXCLUSIF, {1});
+    ASSERT_TRUE(attendre([&] { return serveur->Comportement() == TComportementEnvoiRequete::Instance(); }));
+
+    client->Deconnecter(0);
+    EXPECT_TRUE(client->HorsModeExclusif()) << "logging out clears the exclusive flags";
+}
+
+TEST_F(ClientDonneesTest, AdministrationRequests)
+{
+    EXPECT_FALSE(CreerUtilisateur("XYZ")) << "no data client";
+    connecterABC();
+    ClientBaseUtilisateur::DefinirClientDonnees(client.get());
+    int ordresUtil = 0;
+    client->TraiterOrdreModifUtilisateur = [&](TOlClient&, const std::uint8_t*, std::uint32_t) { ++ordresUtil; };
+
+    ASSERT_TRUE(CreerUtilisateur("XYZ"));
+    TypeUtilisateur* u = BaseUtilisateurs().Utilisateurs.Courant();
+    ASSERT_NE(nullptr, u);
+    EXPECT_EQ("XYZ", u->Code);
+    const std::uint32_t numero = u->Numero;
+    EXPECT_NE(0u, numero);
+    EXPECT_GE(ordresUtil, 1);
+    EXPECT_FALSE(CreerUtilisateur("XYZ")) << "the server refuses a duplicate code";
+
+    ASSERT_TRUE(CreerGroupeUtilisateurs("Lecteurs"));
+    ASSERT_NE(nullptr, BaseUtilisateurs().Groupes.Courant());
+    const std::uint32_t groupe = BaseUtilisateurs().Groupes.Courant()->Numero;
+    EXPECT_EQ("Lecteurs", BaseUtilisateurs().Groupes.Courant()->Nom);
+
+    ASSERT_TRUE(AffecterUtilisateur(numero, groupe, 1));
+    ASSERT_TRUE(BaseUtilisateurs().TrouverAffectation(1, numero));
+    const std::size_t avant = server.assignments().size();
+    EXPECT_TRUE(AffecterUtilisateur(numero, groupe, 1)) << "same group: nothing sent";
+    EXPECT_EQ(avant, server.assignments().size());
+
+    ASSERT_TRUE(ChercherUtilisateurParNumero(numero));
+    ASSERT_TRUE(SupprimerUtilisateur());
+    EXPECT_FALSE(BaseUtilisateurs().TrouverUtilisateurParNumero(numero));
+}
+
+TEST_F(ClientDonneesTest, AuthenticationAnswerMustHoldASixteenByteKey)
+{
+    ASSERT_TRUE(connecter());
+    const std::int32_t id = server.connections()[0];
+    client->DefinirIdentifiants(client->IdentConnexion(), "ABC", "", "", "secret");
+    const std::string k2 = CleAuthentification("ABC", "secret", "", MotDePasseStocke(""));
+    int messages = 0;
+    client->SurReceptionMessage = [&](TOlClientServeur&, const std::string&, const std::uint8_t*) {
+        ++messages;
+        return true;
+    };
+    const auto reponse = [&](std::size_t tailleCle) {
+        const Bytes cle(tailleCle, 0x33);
+        const TOctets bloc = TClassCryptageClientServeur::Chiffrer(k2, cle.data(), cle.size());
+        Bytes p(56, 0);
+        PoserU32(p.data() + 52, static_cast<std::uint32_t>(bloc.size()));
+        p.insert(p.end(), bloc.begin(), bloc.end());
+        server.sendRaw(id, CM_REPONDRE_AUTHENTIFICATION, p);
+        // A text message behind it tells when the answer has been handled.
+        server.sendRaw(id, CM_ENVOYER_MESSAGE, Bytes(TAILLE_MESSAGE_STR, 0));
+        const int attendu = messages + 1;
+        return attendre([&] { return messages == attendu; });
+    };
+    for (std::size_t taille : {15u, 17u}) {
+        ASSERT_TRUE(reponse(taille));
+        EXPECT_EQ(1, client->Tcp().ModeEnvoi().Mode) << taille << " bytes: the handshake stops, frames stay plain";
+        EXPECT_EQ(1, client->Tcp().ModeReception().Mode);
+    }
+    ASSERT_TRUE(reponse(16));
+    EXPECT_EQ(2, client->Tcp().ModeEnvoi().Mode);
+    EXPECT_EQ(std::string(16, '\x33'), client->Tcp().ModeEnvoi().Cle);
+}
+
+TEST_F(ClientDonneesTest, ReceivedOrdersFollowTheAddresseeKindRules)
+{
+    TCommandeCompteur::executions = 0;
+    TOrdresRecevables::Autoriser(TCommandeCompteur::Classe());
+    auto* c = new TCommandeCompteur();
+    TBinaryFormatter f;
+    f.EcrireObjet(c, TFSModeRequete::Instance());
+    const Bytes corps(f.GetMemoire(), f.GetMemoire() + f.GetTaille());
+    const std::int32_t propre = client->IdentConnexion(); // 0: not connected
+    const struct {
+        std::int32_t id;
+        std::uint8_t genre;
+        bool execute;
+    } cas[] = {
+        {propre, 0, true}, {55, 1, true},       {propre, 2, true}, {55, 2, false},
+        {propre, 3, false}, {55, 3, true},      {55, 4, true},     {propre, 4, false},
+        {55, 5, false},     {propre, 6, false},
+    };
+    for (const auto& k : cas) {
+        const int avant = TCommandeCompteur::executions;
+        client->RecevoirOrdre(TypeInfosEchange{k.id, k.genre}, "TCommandeCompteur", corps.data(),
+                              static_cast<std::uint32_t>(corps.size()));
+        EXPECT_EQ(k.execute ? avant + 1 : avant, TCommandeCompteur::executions)
+            << "id " << k.id << " kind " << int(k.genre);
+    }
+
+    // A registered class that is not on the allow-list is never executed.
+    TCommandeCompteur::executions = 0;
+    TClasseFinalisable::FinaliserClasses();
+    InitialiserSerialisation();
+    TGestionnaireNomsDeClasse::EnregistrerClasse(TCommandeCompteur::Classe());
+    client->RecevoirOrdre(TypeInfosEchange{0, 0}, "TCommandeCompteur", corps.data(),
+                          static_cast<std::uint32_t>(corps.size()));
+    EXPECT_EQ(0, TCommandeCompteur::executions);
+}
+
+TEST_F(ClientDonneesTest, SecondSynchronousOrderDuringAWaitIsAnError)
+{
+    connecterABC();
+    server.setRequestHandler([](const loopback::Request&) {
+        loopback::RequestResult res;
+        res.result = 1;
+        res.orders.push_back(loopback::modificationOrder(1, 3, 36, Bytes(36, 0)));
+        return res;
+    });
+    TErreur* imbrique = nullptr;
+    bool appele = false;
+    client->TraiterOrdreModif = [&](TOlClient&, const std::uint8_t*, std::uint32_t) {
+        auto* c = new TCommandeCompteur();
+        imbrique = client->EnvoyerOrdreReseauSynchrone(c, false);
+        appele = true;
+    };
+    bool afficher = false;
+    EXPECT_TRUE(client->RequeteSynchrone(0x80010000, 0, 0, nullptr, afficher));
+    ASSERT_TRUE(appele);
+    ASSERT_NE(nullptr, imbrique) << "never reported as success";
+}
+
+TEST_F(ClientDonneesTest, SynchronousOrderRoundTrip)
+{
+    connecterABC();
+    TInfoTypes::DeclarerProprietes(TOrdreDouble::Classe(), {{"Valeur", "Integer", tkInteger, nullptr, 0, true}});
+    TOrdresRecevables::Autoriser(TOrdreDouble::Classe());
+    // The server side: reads the allowed order, runs it, answers its reply
+    // part, or the exception it raised.
+    server.setOrderHandler([](const std::string&, const Bytes& requete, std::string& classe, Bytes& reponse) {
+        MemoryStream s;
+        s.Write(requete.data(), static_cast<std::int64_t>(requete.size()));
+        s.SetPosition(0);
+        TBinaryFormatter lecteur(&s);
+        auto ordre = LireOrdreRecevable(lecteur, TFSModeRequete::Instance());
+        if (!ordre)
+            return false;
+        TBinaryFormatter w;
+        try {
+            ordre->Executer();
+            w.EcrireObjet(ordre.get(), TFSModeReponse::Instance());
+            classe = ordre->ClassName();
+        } catch (const std::exception& e) {
+            TOrdreDeclencherException x(e);
+            x.RendrePermanent();
+            w.EcrireObjet(&x, TFSModeReponse::Instance());
+            classe = x.ClassName();
+        }
+        reponse.assign(w.GetMemoire(), w.GetMemoire() + w.GetTaille());
+        return true;
+    });
+
+    auto* type = TGestionnaireTypesInterlocuteur::ObtenirTypeInterlocuteur<TTypeInterlocuteur>();
+    auto* serveur = new TInterlocuteurReseau(type, client.get());
+    serveur->DefinirComportement(TComportementEnvoiRequete::Instance());
+    TGestionnaireTypesInterlocuteur::DefinirInterlocuteurParDefaut(serveur);
+
+    auto* o = new TOrdreDouble();
+    o->SetParametreInteger(0, 21);
+    EXPECT_EQ(nullptr, o->ExecuterSelonComportement(nullptr)) << "sent through the default interlocutor";
+    EXPECT_EQ(42, o->GetParametreInteger(0)) << "reply part copied into the sent order";
+    ASSERT_NE(nullptr, o->Resultat());
+    EXPECT_EQ("TResultatOKOrdreReseau", o->Resultat()->ClassName());
+
+    o->SetParametreInteger(0, -1);
+    TErreur* e = o->ExecuterSelonComportement(nullptr);
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ("EConvertError : valeur n\xE9gative", e->GetTexte());
+
+    // A command is sent without waiting for any reply.
+    auto* c = new TCommandeCompteur();
+    EXPECT_EQ(nullptr, client->EnvoyerOrdreReseauSynchrone(c, false));
+}
+
+} // namespace
