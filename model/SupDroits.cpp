@@ -194,3 +194,21 @@ bool DroitActivationServiceWeb()
 {
     return DroitsUtilisateurEnCours().ActivationServiceWeb != 0;
 }
+
+namespace {
+TypeEnvoiGroupe envoiGroupe = nullptr;
+}
+
+void DefinirEnvoiGroupe(TypeEnvoiGroupe envoi)
+{
+    envoiGroupe = envoi;
+}
+
+bool EnregistrerDroitsProfil(const TypeDroits& droits)
+{
+    TypeGroupeUtilisateurs* g = BaseUtilisateurs().Groupes.Courant();
+    if (!g || !envoiGroupe)
+        return false;
+    g->Droits = DroitsVersEnsemble(droits).Octets;
+    return envoiGroupe(*g);
+}

@@ -24,6 +24,8 @@
 #include <array>
 #include <cstdint>
 
+struct TypeGroupeUtilisateurs;
+
 // 256 bits, as stored in a user group record.
 struct TypeEnsembleDroits {
     std::array<uint8_t, 32> Octets{};
@@ -148,3 +150,15 @@ bool DroitModifierCursus();
 // For the user made current in the user table (not the connected user): the
 // front end makes the user to check current before starting the web service.
 bool DroitActivationServiceWeb();
+
+// How a changed user group record goes to the data server (the user
+// administration's group modification, installed by the application);
+// returns the server's result. Without it nothing can be sent.
+using TypeEnvoiGroupe = bool (*)(const TypeGroupeUtilisateurs& groupe);
+void DefinirEnvoiGroupe(TypeEnvoiGroupe envoi);
+
+// Saves the rights edited on the profile screen: the set of `droits` is
+// stored in the current user group record, which is sent to the server.
+// False when no group is current, nothing can be sent, or the server
+// refuses.
+bool EnregistrerDroitsProfil(const TypeDroits& droits);

@@ -195,3 +195,29 @@ TEST_F(DroitsTest, WebServiceRightIsReadForTheUserMadeCurrent)
     ASSERT_TRUE(b.TrouverUtilisateurParCode("NOA"));
     EXPECT_FALSE(DroitActivationServiceWeb()) << "not assigned to the profile";
 }
+
+namespace {
+TypeGroupeUtilisateurs groupeEnvoye;
+bool EnvoiAccepte(const TypeGroupeUtilisateurs& g)
+{
+    groupeEnvoye = g;
+    return true;
+}
+} // namespace
+
+TEST_F(DroitsTest, SavingAProfilesRightsSendsTheGroup)
+{
+    TypeDroits d;
+    d.CreerEleve = 1;
+    d.DroitsFormatActuel = 1;
+    EXPECT_FALSE(EnregistrerDroitsProfil(d)) << "no group current";
+    GroupeDeABC(TG_Modification, TypeEnsembleDroits{});
+    ASSERT_TRUE(b.TrouverGroupeParNumero(20));
+    EXPECT_FALSE(EnregistrerDroitsProfil(d)) << "nothing to send with";
+    DefinirEnvoiGroupe(EnvoiAccepte);
+    EXPECT_TRUE(EnregistrerDroitsProfil(d));
+    EXPECT_EQ(groupeEnvoye.Numero, 20u);
+    EXPECT_EQ(groupeEnvoye.Droits, Bits({18, 54}).Octets);
+    EXPECT_EQ(DroitsGroupeCourant(), d);
+    DefinirEnvoiGroupe(nullptr);
+}
