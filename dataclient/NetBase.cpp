@@ -330,6 +330,22 @@ bool TNetBase::Renommer(const std::string& nom, bool sauver)
     return true;
 }
 
+bool TNetBase::SupprimerFichiers()
+{
+    for (auto& f : fichiers_) {
+        f->Fermer();
+        if (!f->Supprimer())
+            return false;
+    }
+    if (!nomFichier_.empty()) {
+        std::error_code ec;
+        const auto spr = std::filesystem::path(nomFichier_).replace_extension(".SPR");
+        if (std::filesystem::exists(spr, ec) && !std::filesystem::remove(spr, ec))
+            return false;
+    }
+    return true;
+}
+
 void TNetBase::SauverBase()
 {
     LibererBaseSauvee();

@@ -131,6 +131,11 @@ class TNetBase : public TObjetEvent {
     TErreur* EcrireFluxServeur(Stream& flux);
     TErreur* Sauvegarder(IFormatter* f);
     bool Renommer(const std::string& nom, bool sauver);
+    // Deletes the base's own files on disk (a missing file counts as
+    // deleted; stops at the first failure), then, when all went, the ".SPR"
+    // file named like the base. Files of other programs or bases that only
+    // share the base's name are left alone.
+    bool SupprimerFichiers();
     const std::string& NomFichier() const { return nomFichier_; }
 
     void SauverBase();

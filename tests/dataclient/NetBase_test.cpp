@@ -146,6 +146,25 @@ TEST_F(BaseReseau, WritesTheStreamItReads)
     EXPECT_EQ(flux("ECOLE.SMP", {{}, Image({Reseau(1, 10, "A"), Reseau(2, 20, "B")})}), sortie.Bytes());
 }
 
+TEST_F(BaseReseau, LoadingFromDiskHoldsPushedOrders)
+{
+    std::vector<bool> appels;
+    TNetControleBase::CrochetOrdresModif() = [&](bool actifs) { appels.push_back(actifs); };
+    nbtest::BaseEssai base;
+    base.AjouterEtat(EtatFichierAbsentPermis);
+    EXPECT_EQ(nullptr, base.Charger(nullptr));
+    EXPECT_EQ((std::vector<bool>{false, true}), appels);
+    // From a stream the data client holds the orders itself.
+    appels.clear();
+    const auto octets = flux("B", {{}});
+    MemoryStream m;
+    m.Write(octets.data(), static_cast<int64_t>(octets.size()));
+    m.SetPosition(0);
+    EXPECT_EQ(nullptr, base.ChargerFluxServeur(m));
+    EXPECT_TRUE(appels.empty());
+    TNetControleBase::CrochetOrdresModif() = nullptr;
+}
+
 TEST_F(BaseReseau, StateFlagsAreSetOnce)
 {
     nbtest::BaseEssai base;

@@ -352,6 +352,21 @@ TEST_F(Fichiers, DiskPassesAndBindings)
     EXPECT_TRUE(absent.Supprimer());
 }
 
+TEST_F(Fichiers, DeletingTheBaseRemovesItsOwnFilesOnly)
+{
+    objet(".OBJ", ".OBJ");
+    ASSERT_EQ(nullptr, base->Sauvegarder(nullptr));
+    const auto racine = dossier.path() / "ECOLE";
+    for (const char* ext : {".SPR", ".XY"})
+        std::ofstream(racine.string() + ext) << "x";
+    ASSERT_TRUE(std::filesystem::exists(racine.string() + ".OBJ"));
+    EXPECT_TRUE(base->SupprimerFichiers());
+    EXPECT_FALSE(std::filesystem::exists(racine.string() + ".RYN"));
+    EXPECT_FALSE(std::filesystem::exists(racine.string() + ".OBJ"));
+    EXPECT_FALSE(std::filesystem::exists(racine.string() + ".SPR"));
+    EXPECT_TRUE(std::filesystem::exists(racine.string() + ".XY"));
+}
+
 TEST_F(Fichiers, FailedWriteLeavesThePreviousFile)
 {
     TDonneeEssai& a = objet(".OBJ", ".RYN");
