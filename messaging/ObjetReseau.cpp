@@ -1,5 +1,6 @@
 #include "messaging/ObjetReseau.h"
 
+#include "runtime/ArrayOfObject.h"
 #include "runtime/GestionnaireNomsDeClasse.h"
 #include "runtime/SysUtils.h"
 
@@ -333,30 +334,42 @@ TCustomInfoDeclaration* TDeclarationObjetsReseau::ExtraireDeclaration(int32_t po
 void TDeclarationObjetsReseau::Serialiser(IFormatter& f, const TCustomFormatSerialisation* fmt)
 {
     TCustomSerializable::Serialiser(f, fmt);
-    f.EcrireInteger(NombreDeclarations());
+    // The list travels as one framed array of objects (not freeing them).
+    TArrayOfTObject tableau(32, true, false, false);
     for (int32_t i = 0; i < NombreDeclarations(); ++i)
-        f.EcrireObjet((*liste_)[static_cast<size_t>(i)], nullptr);
+        tableau.Ajouter((*liste_)[static_cast<size_t>(i)]);
+    f.EcrireObjet(&tableau, nullptr);
 }
 
 void TDeclarationObjetsReseau::Deserialiser(IFormatter& f, const TCustomFormatSerialisation* fmt)
 {
     TCustomSerializable::Deserialiser(f, fmt);
-    int32_t n = 0;
-    if (f.LireInteger(n) != 4)
-        throw EReadError("Erreur de lecture du flux");
-    // Each item takes at least its class name and a "NIL" (4 + 1 + 4 + 3).
-    VerifierNombreLu(f, n, 12);
+    auto tableau = LireObjetDe<TArrayOfTObject>(f);
     auto lue = std::make_unique<std::vector<TCustomInfoDeclaration*>>();
-    try {
-        for (int32_t i = 0; i < n; ++i) {
-            auto d = LireObjetDe<TCustomInfoDeclaration>(f);
-            if (d)
-                lue->push_back(d.release());
+    if (tableau) {
+        // Taken out slot by slot: emptying a slot never frees its element.
+        std::vector<TObject*> elements;
+        for (int32_t p = 0; p < tableau->GetNombreTotalElements(); ++p) {
+            if (tableau->CaseVide(p))
+                continue;
+            if (TObject* o = tableau->GetElementPhysique(p))
+                elements.push_back(o);
+            tableau->ViderCase(p);
         }
-    } catch (...) {
-        for (auto* d : *lue)
-            delete d;
-        throw;
+        std::string intrus;
+        for (TObject* o : elements) {
+            if (auto* d = dynamic_cast<TCustomInfoDeclaration*>(o))
+                lue->push_back(d);
+            else {
+                intrus = o->ClassName();
+                delete o;
+            }
+        }
+        if (!intrus.empty()) {
+            for (auto* d : *lue)
+                delete d;
+            ErreurClasseInattendue(intrus);
+        }
     }
     vider();
     liste_ = std::move(lue);

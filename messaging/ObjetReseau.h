@@ -202,9 +202,10 @@ protected:
 
 // A list of declarations (owned). Made by its constructor with an empty list,
 // or read blank, in which case the list exists only once read.
-// Stream form: int32 count, then each declaration framed (no format). A count
-// beyond the bytes left, or an item that is not a declaration, raises
-// EReadError / EInvalidCast and leaves the list as it was.
+// Stream form: the list as one framed array of objects (TArrayOfTObject,
+// docs/formats/array-stream.md) whose elements are the framed declarations.
+// A damaged array raises EReadError, an element that is not a declaration
+// EInvalidCast; the list is then left as it was.
 class TDeclarationObjetsReseau : public TCustomSerializable, public IDeclarable {
     QZ_CLASSE(TDeclarationObjetsReseau)
     TDeclarationObjetsReseau();

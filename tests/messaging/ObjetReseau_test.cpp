@@ -1,6 +1,7 @@
 // Network objects: identifier registry, reference and content formats,
 // declarations and their exchange between two sets of objects.
 #include "messaging/ObjetReseau.h"
+#include "runtime/ArrayOfObject.h"
 #include "tests/messaging/ObjetsEssai.h"
 
 #include <gtest/gtest.h>
@@ -216,27 +217,43 @@ TEST_F(ObjetsReseau, DamagedDeclarationListRaisesAndKeepsTheList)
     TDeclarationObjetsReseau declarations;
     TObjetEssai a;
     declarations.AjouterDeclaration(new TInfoDeclarationObjetReseau(&a));
+    declarations.AjouterDeclaration(new TInfoDeclarationObjetReseau(&a));
+    TBinaryFormatter ecrit;
+    declarations.Serialiser(ecrit, nullptr);
+    const Octets entier = octetsDe(ecrit);
+
+    // An array holding an object that is not a declaration.
+    TBinaryFormatter autre;
+    {
+        TArrayOfTObject tableau(32, true, false, false);
+        TDeclarationObjetsReseau intrus;
+        tableau.Ajouter(&intrus);
+        autre.EcrireObjet(&tableau, nullptr);
+    }
     const struct {
         const char* cas;
         Octets octets;
     } cas[] = {
-        {"count beyond the bytes", {0x10, 0, 0, 0}},
-        {"negative count", {0xFF, 0xFF, 0xFF, 0xFF}},
-        {"item of an unknown class", [] {
-             Octets o{1, 0, 0, 0};
-             Octets n = chaine("TInconnueDuTout");
-             o.insert(o.end(), n.begin(), n.end());
-             return o;
-         }()},
+        {"cut in the middle", Octets(entier.begin(), entier.begin() + static_cast<long>(entier.size() / 2))},
+        {"cut before the last byte", Octets(entier.begin(), entier.end() - 1)},
+        {"unknown class", chaine("TInconnueDuTout")},
+        {"element that is not a declaration", octetsDe(autre)},
     };
+    TDeclarationObjetsReseau lues;
     for (const auto& c : cas) {
         MemoryStream s;
         s.Write(c.octets.data(), static_cast<int64_t>(c.octets.size()));
         s.SetPosition(0);
         TBinaryFormatter f(&s);
         EXPECT_ANY_THROW(declarations.Deserialiser(f, nullptr)) << c.cas;
-        EXPECT_EQ(1, declarations.NombreDeclarations()) << c.cas;
+        EXPECT_EQ(2, declarations.NombreDeclarations()) << c.cas;
     }
+    MemoryStream s;
+    s.Write(entier.data(), static_cast<int64_t>(entier.size()));
+    s.SetPosition(0);
+    TBinaryFormatter f(&s);
+    lues.Deserialiser(f, nullptr);
+    EXPECT_EQ(2, lues.NombreDeclarations());
 }
 
 } // namespace
