@@ -637,3 +637,39 @@ bool TNetXi::NumeroVersNumeroEnreg(int32_t numero, uint32_t& numeroEnreg)
     numeroEnreg = XiNumeroCourant(Handle());
     return true;
 }
+
+void TNetXi::IdentifiantsVersNumerosEnreg(const TypeEnsembleTrie& identifiants, TypeEnsembleTrie& sortie)
+{
+    for (int32_t i = 1; i <= identifiants.Nombre; ++i) {
+        uint32_t n = 0;
+        if (IdentifiantVersNumeroEnreg(static_cast<int32_t>(identifiants[i]), n))
+            EnsembleAjouter(n, sortie);
+    }
+}
+
+void TNetXi::NumerosEnregVersIdentifiants(const TypeEnsembleTrie& numerosEnreg, TypeEnsembleTrie& sortie)
+{
+    for (int32_t i = 1; i <= numerosEnreg.Nombre; ++i) {
+        int32_t id = 0;
+        if (NumeroEnregVersIdentifiant(numerosEnreg[i], id))
+            EnsembleAjouter(static_cast<uint32_t>(id), sortie);
+    }
+}
+
+void TNetXi::NumerosVersNumerosEnreg(const TypeEnsembleTrie& numeros, TypeEnsembleTrie& sortie)
+{
+    for (int32_t i = 1; i <= numeros.Nombre; ++i) {
+        uint32_t n = 0;
+        if (NumeroVersNumeroEnreg(static_cast<int32_t>(numeros[i]), n))
+            EnsembleAjouter(n, sortie);
+    }
+}
+
+void TNetXi::NumerosEnregVersNumeros(const TypeEnsembleTrie& numerosEnreg, TypeEnsembleTrie& sortie)
+{
+    for (int32_t i = 1; i <= numerosEnreg.Nombre; ++i) {
+        int32_t numero = 0;
+        if (NumeroEnregVersNumero(numerosEnreg[i], numero))
+            EnsembleAjouter(static_cast<uint32_t>(numero), sortie);
+    }
+}

@@ -35,6 +35,7 @@
 
 #include "dataclient/NetDonnee.h"
 #include "datastore/Xi.h"
+#include "runtime/EnsembleTrie.h"
 
 #include <functional>
 
@@ -144,6 +145,12 @@ class TNetXi : public TCustomNetTable {
     bool IdentifiantVersNumeroEnreg(int32_t identifiant, uint32_t& numeroEnreg);
     bool NumeroEnregVersNumero(uint32_t numeroEnreg, int32_t& numero);
     bool NumeroVersNumeroEnreg(int32_t numero, uint32_t& numeroEnreg);
+    // The same over sets (sorted sets of runtime/EnsembleTrie.h): each key
+    // found adds its image to `sortie`; missing keys are skipped.
+    void IdentifiantsVersNumerosEnreg(const TypeEnsembleTrie& identifiants, TypeEnsembleTrie& sortie);
+    void NumerosEnregVersIdentifiants(const TypeEnsembleTrie& numerosEnreg, TypeEnsembleTrie& sortie);
+    void NumerosVersNumerosEnreg(const TypeEnsembleTrie& numeros, TypeEnsembleTrie& sortie);
+    void NumerosEnregVersNumeros(const TypeEnsembleTrie& numerosEnreg, TypeEnsembleTrie& sortie);
 
 protected:
     static int32_t champ(const void* article, int i);

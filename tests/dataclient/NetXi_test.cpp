@@ -189,6 +189,33 @@ TEST_F(TablesReseau, SaveAndRestoreTheTable)
     nbtest::Liberer(e);
 }
 
+TEST_F(TablesReseau, KeyConversionsSkipMissingKeys)
+{
+    lire(Image({Reseau(5, 50, "A"), Vide(), Reseau(9, 90, "C")}));
+    int32_t numero = 0;
+    uint32_t enreg = 0;
+    EXPECT_TRUE(base->table->IdentifiantVersNumero(108, numero));
+    EXPECT_EQ(9, numero);
+    EXPECT_FALSE(base->table->IdentifiantVersNumero(72, numero));
+    EXPECT_TRUE(base->table->IdentifiantVersNumeroEnreg(108, enreg));
+    EXPECT_EQ(2u, enreg);
+    TypeEnsembleTrie ids{}, sortie{};
+    for (uint32_t id : {36u, 72u, 108u})
+        EnsembleAjouter(id, ids);
+    base->table->IdentifiantsVersNumerosEnreg(ids, sortie);
+    ASSERT_EQ(2, sortie.Nombre);
+    EXPECT_EQ(1u, sortie[1]);
+    EXPECT_EQ(2u, sortie[2]);
+    TypeEnsembleTrie numeros{};
+    base->table->NumerosEnregVersNumeros(sortie, numeros);
+    ASSERT_EQ(2, numeros.Nombre);
+    EXPECT_EQ(5u, numeros[1]);
+    EXPECT_EQ(9u, numeros[2]);
+    EnsembleVider(ids);
+    EnsembleVider(sortie);
+    EnsembleVider(numeros);
+}
+
 TEST_F(TablesReseau, FileVerification)
 {
     const auto image = Image({Reseau(1, 10, "A"), Vide()});
