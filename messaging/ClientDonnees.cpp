@@ -619,6 +619,14 @@ bool TOlClientDonnees::RequeteSynchrone(std::uint32_t requete, std::uint32_t val
     return resultat;
 }
 
+void TOlClientDonnees::DeconnexionApplicatifRecue(std::int32_t id, TypeModeDeconnexionApplicatif cause,
+                                                  double parametre)
+{
+    if (tcp_->Actif())
+        tcp_->Desactiver(MDA_Aucun, true);
+    TOlClient::DeconnexionApplicatifRecue(id, cause, parametre);
+}
+
 void TOlClientDonnees::DifererOrdresModif()
 {
     tcp_->RetenirOrdresModif();

@@ -251,6 +251,9 @@ class TOlClientDonnees : public TOlClient {
     void Deconnecter(std::int32_t identConnexion) override;
 
 protected:
+    // The connection is closed first (cause 0, without asking), then the
+    // event fires.
+    void DeconnexionApplicatifRecue(std::int32_t id, TypeModeDeconnexionApplicatif cause, double parametre) override;
     bool RecevoirOrdreModif(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p) override;
     void DebutDiffererOrdresModif() override;
     void LibererOrdresModifEnAttente() override;

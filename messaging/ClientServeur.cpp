@@ -216,10 +216,7 @@ void TOlClientServeur::brancherTcp()
             SurCommunicationPrete(*this, a, b);
     };
     t.OnDeconnexionApplicatif = [this](TCommunicationTcp&, std::int32_t id, TypeModeDeconnexionApplicatif cause,
-                                       double parametre) {
-        if (DeconnexionApplicatif)
-            DeconnexionApplicatif(*this, id, cause, parametre);
-    };
+                                       double parametre) { DeconnexionApplicatifRecue(id, cause, parametre); };
     t.OnChangementModeExclusif = [this](TCommunicationTcp&, bool mode, TypeGenreProcess genre, std::int32_t id,
                                         std::uint8_t valider, TypeActionExclusive action, std::int32_t demandeur,
                                         const std::string& infos) {
@@ -529,6 +526,13 @@ bool TOlClientServeur::MessageDuServeur(const TypeInfosEchange&, const std::uint
         return true;
     TraceReseau().Tracer("Message du serveur : " + texte, 1);
     return true;
+}
+
+void TOlClientServeur::DeconnexionApplicatifRecue(std::int32_t id, TypeModeDeconnexionApplicatif cause,
+                                                  double parametre)
+{
+    if (DeconnexionApplicatif)
+        DeconnexionApplicatif(*this, id, cause, parametre);
 }
 
 void TOlClientServeur::TcpDesactive()

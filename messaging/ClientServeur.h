@@ -179,6 +179,8 @@ protected:
     void EnvoyerReponseOrdre(TOrdreReseau* ordre, std::int32_t id);
     // The TCP object was deactivated: ends a waiting exchange.
     virtual void TcpDesactive();
+    // The server ended the session (CM_DECONNEXION): fires DeconnexionApplicatif.
+    virtual void DeconnexionApplicatifRecue(std::int32_t id, TypeModeDeconnexionApplicatif cause, double parametre);
 
     // Pumps the event loop until reponseArrivee_ or the time limit
     // (ParametresClientServeur); false when the limit struck or the

@@ -522,6 +522,42 @@ TEST_F(ClientDonneesTest, SecondSynchronousOrderDuringAWaitIsAnError)
     ASSERT_NE(nullptr, imbrique) << "never reported as success";
 }
 
+TEST_F(ClientDonneesTest, IncompatibleServerVersionClosesTheConnection)
+{
+    client->VersionLocale.Parties = {6, 0, 8, 0};
+    bool desactive = false;
+    client->SurDesactivationTcp = [&](TOlClientServeur&) { desactive = true; };
+    client->Activer();
+    ASSERT_TRUE(attendre([&] { return desactive; }));
+    EXPECT_FALSE(hostRecu) << "the record is not handed on";
+    EXPECT_EQ(0, client->ValeurServeur());
+
+    // The application's own check decides when it is set.
+    desactive = false;
+    client->OnVerifierVersionServeur = [](const TypeVersion& v) { return v.Parties[0] == 6; };
+    client->Activer();
+    ASSERT_TRUE(attendre([&] { return hostRecu; }));
+    EXPECT_FALSE(desactive);
+}
+
+TEST_F(ClientDonneesTest, ServerEndsTheSession)
+{
+    connecterABC();
+    std::optional<TypeModeDeconnexionApplicatif> cause;
+    bool actifAuMoment = true;
+    client->DeconnexionApplicatif = [&](TOlClientServeur&, std::int32_t, TypeModeDeconnexionApplicatif c, double) {
+        cause = c;
+        actifAuMoment = client->TcpActif();
+    };
+    Bytes p(TAILLE_DECONNEXION, 0);
+    p[0] = MDA_DeconnexionParAdministrateur;
+    server.sendRaw(server.connections()[0], CM_DECONNEXION, p);
+    ASSERT_TRUE(attendre([&] { return cause.has_value(); }));
+    EXPECT_EQ(MDA_DeconnexionParAdministrateur, *cause);
+    EXPECT_FALSE(actifAuMoment) << "the connection is closed before the event";
+    EXPECT_EQ(1, client->Tcp().ModeEnvoi().Mode);
+}
+
 TEST_F(ClientDonneesTest, SynchronousOrderRoundTrip)
 {
     connecterABC();
