@@ -12,6 +12,7 @@
 // the timetable are TNetXi (dataclient/NetXi.h).
 #pragma once
 
+#include "messaging/BaseUtilisateurs.h"
 #include "runtime/Erreur.h"
 #include "runtime/ObjetEvent.h"
 #include "runtime/Serialisation.h"
@@ -24,8 +25,8 @@
 class TNetBase;
 class TNetFichier;
 
-// Kind of a modification record.
-enum TypeGenreModif : uint8_t { GM_Creation = 0, GM_Modification = 1, GM_Suppression = 2 };
+// Kind of a modification record: TypeGenreModif (GM_Creation 0,
+// GM_Modification 1, GM_Suppression 2), shared with the user base.
 
 // Largest network record a modification record carries.
 constexpr int32_t TailleMaxDonneesModif = 2048;

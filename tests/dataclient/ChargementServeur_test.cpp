@@ -1,0 +1,168 @@
+// The network base against the loopback data server, in process on an
+// ephemeral port: the data client logs in and loads the whole-base stream
+// into the base's tables (every table's subscribers notified), then a change
+// pushed as if by another connection reaches the Xi table.
+#include "Support.h"
+#include "TableEssai.h"
+
+#include "dataclient/ApplicationNetlib.h"
+#include "messaging/ClientDonnees.h"
+#include "messaging/ParametresClientServeur.h"
+#include "messaging/ParametresReseau.h"
+#include "runtime/ArrayInstances.h"
+#include "runtime/CustomParametre.h"
+#include "runtime/ListeParametresPublies.h"
+#include "tests/support/TestSupport.h"
+#include "tools/loopback/Server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+using nbtest::Image;
+using nbtest::Reseau;
+using nbtest::Vide;
+
+bool attendre(const std::function<bool()>& condition, int limiteMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > limiteMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class ApplicationEssai : public TApplicationNetlib {
+protected:
+    std::unique_ptr<TNetBase> CreerBase() override
+    {
+        auto b = std::make_unique<nbtest::BaseEssai>();
+        b->ChangerVersion(nbtest::Version(6, 0, 7, 0));
+        return b;
+    }
+};
+
+struct Ecouteur : TObjetAbonne {
+    bool TraiterEvent(TObject*, TypeEventId, TObject*) override
+    {
+        ++lectures;
+        return true;
+    }
+    int lectures = 0;
+};
+
+loopback::Bytes flux(const std::vector<std::vector<uint8_t>>& images)
+{
+    loopback::Bytes f(256, 0);
+    const std::string nom = "ECOLE.SMP";
+    f[0] = static_cast<uint8_t>(nom.size());
+    std::copy(nom.begin(), nom.end(), f.begin() + 1);
+    for (const auto& i : images) {
+        const auto n = static_cast<int32_t>(i.size());
+        for (int k = 0; k < 4; ++k)
+            f.push_back(static_cast<uint8_t>(n >> (8 * k)));
+        f.insert(f.end(), i.begin(), i.end());
+    }
+    return f;
+}
+
+class ChargementServeur : public nbtest::Environnement {
+protected:
+    void SetUp() override
+    {
+        qztest::ensureCoreApplication();
+        nbtest::Environnement::SetUp();
+        EnregistrerClassesTableaux();
+        InitialiserParametres();
+        InitialiserProprietesPubliees();
+        InitialiserParametresPublies();
+        InitialiserObjetReseau();
+        InitialiserOrdreReseau();
+        InitialiserParametresReseau();
+        InitialiserClientServeur();
+        ParametresClientServeur::Recharger();
+        BaseUtilisateurs().Vider();
+        app = std::make_unique<ApplicationEssai>();
+        IndiceBaseCourante() = 0;
+        base = static_cast<nbtest::BaseEssai*>(BaseReseauParIndex(0));
+        server.setBaseImage([] { return flux({{}, Image({Reseau(1, 10, "A"), Vide()})}); });
+        ASSERT_TRUE(server.listen(0));
+        client = std::make_unique<TOlClientDonnees>();
+        client->DefinirGenreApplication(GP_ServiceWeb);
+        client->DefinirAdresseIpServeur("127.0.0.1");
+        client->DefinirPortTcpServeur(std::to_string(server.port()));
+        client->VersionLocale.Parties = {6, 0, 7, 2};
+        client->SurReceptionHostServeur = [this](TOlClient&, std::int32_t, const TypeEnvoiHostServeur&) {
+            hostRecu = true;
+            return true;
+        };
+        client->SurReponseLogin = [this](std::int32_t, std::uint32_t, TypeStatutConnection,
+                                         TypeResultatReponseLogin r) { login = r == LoginOk ? 1 : 2; };
+        // The shell's part: the base stream into the base, then the user
+        // information, after which the held orders come.
+        client->SurLireStream = [this](TOlClientServeur&, Stream& f, TypeGenreStream genre) {
+            f.SetPosition(0);
+            if (genre == StreamBase) {
+                erreur = base->ChargerFluxServeur(f);
+                BaseLue() = true;
+                client->DemanderStream(StreamInfosUtilisateur);
+            } else {
+                nbtest::Liberer(base->LireInfosUtilisateurDansStream(f));
+                chargee = true;
+            }
+        };
+        client->TraiterOrdreModif = [](TOlClient&, const std::uint8_t* p, std::uint32_t n) {
+            AppliquerOrdreModif(p, n);
+        };
+    }
+    void TearDown() override
+    {
+        client.reset();
+        server.close();
+        app.reset();
+        BaseUtilisateurs().Vider();
+        ParametresClientServeur::Recharger();
+        nbtest::Environnement::TearDown();
+    }
+
+    loopback::Server server;
+    std::unique_ptr<TOlClientDonnees> client;
+    std::unique_ptr<ApplicationEssai> app;
+    nbtest::BaseEssai* base = nullptr;
+    bool hostRecu = false;
+    int login = 0;
+    bool chargee = false;
+    TErreur* erreur = nullptr;
+};
+
+TEST_F(ChargementServeur, LoadsTheBaseThenAppliesAPushedChange)
+{
+    Ecouteur e;
+    base->table->AjouterAbonne(&e, ListeUnEventId(EventsNetDonnee().ApresLireDonnee));
+    client->Activer();
+    ASSERT_TRUE(attendre([this] { return hostRecu; }));
+    client->EnvoyerIdentification(client->IdentConnexion(), "ABC", "", "", "secret");
+    ASSERT_TRUE(attendre([this] { return login != 0; }));
+    ASSERT_EQ(1, login);
+
+    client->DemanderStream(StreamBase);
+    ASSERT_TRUE(attendre([this] { return chargee; }));
+    EXPECT_EQ("nil", nbtest::Arbre(erreur));
+    EXPECT_EQ(1, e.lectures);
+    ASSERT_EQ(1, base->table->NombreArticles());
+    EXPECT_EQ((std::vector<int32_t>{72}), base->table->IdentifiantsLibres().Valeurs());
+
+    server.pushOrders({loopback::modificationOrder(GM_Creation, 0, 72, Reseau(2, 20, "B")),
+                       loopback::modificationOrder(GM_Modification, 0, 36, Reseau(1, 11, "A"))});
+    ASSERT_TRUE(attendre([this] { return base->table->NombreArticles() == 2; }));
+    ASSERT_TRUE(attendre([this] { return base->articles()[0].Valeur == 11; }));
+    EXPECT_EQ("B", base->articles()[1].Nom.Texte());
+    EXPECT_TRUE(base->table->IdentifiantsLibres().Valeurs().empty());
+    base->table->RetirerAbonne(&e);
+}
+
+} // namespace
