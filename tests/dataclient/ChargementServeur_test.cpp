@@ -126,6 +126,7 @@ protected:
         app.reset();
         BaseUtilisateurs().Vider();
         ParametresClientServeur::Recharger();
+        InstallerFabriqueParametresReseau(nullptr);
         nbtest::Environnement::TearDown();
     }
 

@@ -2,6 +2,7 @@
 
 #include "dataclient/SupTraitement.h"
 #include "runtime/GestionnaireNomsDeClasse.h"
+#include "runtime/CustomParametre.h"
 #include "runtime/InfoTypes.h"
 #include "runtime/Serialisation.h"
 
@@ -57,6 +58,7 @@ void Environnement::SetUp()
     InitialiserSerialisation();
     InitialiserResultat();
     InitialiserErreur();
+    InitialiserParametres();
     InstallerFabriqueParametresPublies([](const TClasse* c) -> TObject* { return new TListeEssaiNb(c); });
     InitialiserNetBase();
     TGestionnaireListeClasses::Enregistrer(&ClasseControleEssai);
