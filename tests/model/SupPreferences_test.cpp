@@ -239,3 +239,26 @@ TEST_F(PreferencesTest, BlockSizeWithEmptyTexts)
         EXPECT_EQ(EcrirePreferences().size(), 688u + 18u * p) << p << " places";
     }
 }
+
+TEST_F(PreferencesTest, ValuesRepairedOnReading)
+{
+    TParametresBase& pb = ParametresBase();
+    PlaceDemiJournee = 30;
+    pb.FichierHTML = "   ";
+    pb.ParametresSauvegardeServeur.Intervalle = 0;
+    auto bloc = EcrirePreferences();
+    // Folders with surrounding spaces, as another writer may leave them: the
+    // backup folder is the str after the backup interval.
+    const std::size_t dossier = 64 + 28 + 8 + 7 + 20 + 18 * PlacesParJour + 168 + 1 + 4 + 3 + 1 + 256 + 1 + 4;
+    ASSERT_EQ(LireEntier32(&bloc[dossier]), 0);
+    const std::vector<uint8_t> texte = Entier32(7) + Octets({' ', '/', 's', 'r', 'v', ' ', ' '});
+    bloc.erase(bloc.begin() + static_cast<long>(dossier), bloc.begin() + static_cast<long>(dossier) + 4);
+    bloc.insert(bloc.begin() + static_cast<long>(dossier), texte.begin(), texte.end());
+
+    LirePreferences(bloc);
+    EXPECT_EQ(PlaceDemiJournee, 10) << "beyond the places of a day: half of them";
+    EXPECT_EQ(pb.FichierHTML, NomParDefautHTML(base->NomCourt())) << "a root of spaces";
+    EXPECT_NE(pb.FichierHTML.find("Dossier_HTML/"), std::string::npos);
+    EXPECT_EQ(pb.ParametresSauvegardeServeur.Intervalle, 1);
+    EXPECT_EQ(pb.ParametresSauvegardeServeur.Dossier, "/srv");
+}
