@@ -398,3 +398,26 @@ TEST(CommunicationTcpServeur, ARefusedConnectionEndsInactive)
     EXPECT_NE(messages[0].find("connexion"), std::string::npos);
     EXPECT_EQ(tcp.ErreurEvenement, static_cast<int>(platform::TcpSocket::ErrorKind::Connect));
 }
+
+TEST_F(Connexion, ThePeersLastMessageArrivesBeforeItsClose)
+{
+    std::vector<std::string> messages;
+    TCommunicationTcp::AfficherMessageAvecDelai = [&](const std::string& t, int) { messages.push_back(t); };
+    std::vector<int> causes;
+    tcp.OnDeconnexionApplicatif = [&](TCommunicationTcp& c, std::int32_t, TypeModeDeconnexionApplicatif cause,
+                                      double) {
+        causes.push_back(cause);
+        c.Desactiver(MDA_Aucun);
+    };
+    connecter();
+    TOctets d(16, 0);
+    d[0] = MDA_DeconnexionParAdministrateur;
+    pair.envoyer(CM_DECONNEXION, d);
+    pair.fermer();
+    ASSERT_TRUE(attendreQue([&] { return deconnexions == 1; }));
+    TCommunicationTcp::AfficherMessageAvecDelai = nullptr;
+    EXPECT_EQ(causes, (std::vector<int>{MDA_DeconnexionParAdministrateur}));
+    EXPECT_FALSE(tcp.Actif());
+    EXPECT_EQ(desactivations, 1);
+    EXPECT_TRUE(messages.empty());   // a closed connection is not an error to show
+}

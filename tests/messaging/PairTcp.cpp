@@ -89,8 +89,10 @@ void PairTcp::envoyerBrut(const TOctets& b)
 
 void PairTcp::fermer()
 {
-    if (socket_)
-        socket_->close();
+    if (!socket_)
+        return;
+    socket_->flush(1000);   // what was written leaves before the close
+    socket_->close();
 }
 
 std::optional<MessagePair> PairTcp::attendre(std::uint32_t code, std::size_t depuis, int delaiMs)
