@@ -1,6 +1,7 @@
 #include "messaging/ClientDonnees.h"
 
 #include "messaging/AdministrationUtilisateurs.h"
+#include "messaging/AdresseIP.h"
 #include "messaging/Identification.h"
 #include "messaging/ParametresClientServeur.h"
 #include "messaging/TraceSimple.h"
@@ -46,6 +47,11 @@ TOlClient::~TOlClient()
     tcp_->SurDesactivation = nullptr;
     tcp_->SurDeconnexion = nullptr;
     tcp_->Desactiver(MDA_Aucun, true);
+    udp_->RemplirHost = nullptr;
+    udp_->SurReceptionHostServeur = nullptr;
+    udp_->SurServeursModifies = nullptr;
+    udp_->SurDesactivation = nullptr;
+    udp_->Desactiver(MDA_Aucun, true);
     effacerIdentifiants();
 }
 
@@ -70,7 +76,20 @@ void TOlClient::enregistrerMessages()
     t.SurLibererOrdresModif = [this](TCommunicationTcpClient&) { LibererOrdresModifEnAttente(); };
     t.RemplirHost = [this](TCommunicationIp&, std::int32_t id, TypeHostClient& host) { RemplirHostClient(id, host); };
     t.SurReceptionHostServeur = [this](TCommunicationIp&, std::int32_t id, const TypeEnvoiHostServeur& host) {
-        return TraiterHostServeur(id, host);
+        return TraiterHostServeur(id, host, nullptr);
+    };
+    TCommunicationUdpClient& u = *udp_;
+    u.RemplirHost = [this](TCommunicationIp&, std::int32_t id, TypeHostClient& host) { RemplirHostClient(id, host); };
+    u.SurReceptionHostServeur = [this](TCommunicationIp&, std::int32_t id, const TypeEnvoiHostServeur& host) {
+        const TypePairUdp* pair = udp_->PairParId(id);
+        if (!pair)
+            return true;
+        const TypeAdresseSocket source = pair->Adresse;
+        return TraiterHostServeur(id, host, &source);
+    };
+    u.SurServeursModifies = [this](TCommunicationUdpClient&) {
+        if (SurChangementServeursPresents)
+            SurChangementServeursPresents(*this);
     };
     // A stream the server offers: the user information always, the base only
     // while the server is in exclusive mode.
@@ -204,6 +223,7 @@ void TOlClient::DefinirVerificationVersionALaConnexion(bool active)
 void TOlClient::Charge()
 {
     portTcpCharge_ = tcp_->PortServeur;
+    portUdpCharge_ = udp_->PortServeur;
 }
 
 void TOlClient::InitialiserPorts()
@@ -215,6 +235,7 @@ void TOlClient::Reinitialiser()
 {
     InitialiserPorts();
     tcp_->PortServeur = portTcpCharge_;
+    udp_->PortServeur = portUdpCharge_;
 }
 
 bool TOlClient::VerifierVersionServeur(const TypeVersion& v) const
@@ -227,17 +248,34 @@ bool TOlClient::VerifierVersionServeur(const TypeVersion& v) const
     return true;
 }
 
-bool TOlClient::TraiterHostServeur(std::int32_t id, const TypeEnvoiHostServeur& host)
+bool TOlClient::TraiterHostServeur(std::int32_t id, const TypeEnvoiHostServeur& host,
+                                   const TypeAdresseSocket* sourceUdp)
 {
-    // Over TCP (the only way here): the version is checked first.
-    const TypeVersion v = VersionDepuisOctets(
-        std::string_view(reinterpret_cast<const char*>(host.data() + HOST_SRV_VERSION), TailleTypeVersion));
-    if (!VerifierVersionServeur(v)) {
-        TraceReseau().Tracer("TOlClient.TraiterHostServeur : version du serveur incompatible", 1);
-        Desactiver(MDA_VersionsIncompatibles);
-        return true;
+    if (!sourceUdp) {
+        // Over TCP: the version is checked first.
+        const TypeVersion v = VersionDepuisOctets(
+            std::string_view(reinterpret_cast<const char*>(host.data() + HOST_SRV_VERSION), TailleTypeVersion));
+        if (!VerifierVersionServeur(v)) {
+            TraceReseau().Tracer("TOlClient.TraiterHostServeur : version du serveur incompatible", 1);
+            Desactiver(MDA_VersionsIncompatibles);
+            return true;
+        }
     }
     valeurServeur_ = LireI32(host.data() + HOST_SRV_VALEUR);
+    if (sourceUdp && ConnexionTcpAutomatique) {
+        const auto configuree = TIPAddress::Parse(AdresseIpServeur());
+        const TIPAddress source = TIPAddress::DepuisHote(sourceUdp->Adresse);
+        if (configuree && configuree->Hote() == source.Hote()) {
+            tcp_->PortServeur = std::to_string(LireU16(host.data() + HOST_SRV_PORT_TCP));
+            tcp_->AdresseServeur = source.ToString();
+            tcp_->Activer();
+            udp_->Desactiver(MDA_Aucun, false);
+            return false;
+        }
+        TraceReseau().Tracer("TOlClient.TraiterHostServeur : serveur " + source.ToString() +
+                                 " hors de l'adresse configur\xE9" "e, pas de connexion automatique",
+                             1);
+    }
     return SurReceptionHostServeur ? SurReceptionHostServeur(*this, id, host) : true;
 }
 

@@ -20,7 +20,10 @@
 //   client.SurReponseLogin = ...;        // login outcome, user tables filled
 //   client.SurLireStream = ...;          // base and user-information streams
 //   client.TraiterOrdreModif = ...;      // pushed modification orders
-//   client.Activer();                    // TCP connection (asynchronous)
+//   client.Activer();                    // TCP connection (asynchronous); or
+//   client.Activer(COMPOSANT_UDP);       // find the server first (UDP), then
+//                                        // connect automatically when it is at
+//                                        // the configured address
 //   ... SurCommunicationPrete, host records exchanged ...
 //   client.EnvoyerIdentification(client.IdentConnexion(), "ABC", "", "", "secret");
 //   ... SurReponseLogin(id, extended id, granted access, LoginOk) ...
@@ -32,6 +35,7 @@
 //
 // Events (all optional, all on the main thread), in the order a session
 // meets them:
+//   SurChangementServeursPresents               servers found over UDP changed
 //   SurActivationTcp / SurConnexionServeur      connection state (inherited)
 //   SurCommunicationPrete(a, b)                 connection identifier known
 //   SurReceptionHostServeur(id, host)           the server's host record
@@ -92,8 +96,10 @@ class TOlClient : public TOlClientServeur {
     // ---- Properties ----
     std::string AdresseIpServeur() const { return tcp_->AdresseServeur; }
     void DefinirAdresseIpServeur(const std::string& a) { tcp_->AdresseServeur = a; }
-    // Kept for the settings' sake: this program never discovers servers, it
-    // connects only to the configured address.
+    // Connect TCP as soon as a server found over UDP answers with its host
+    // record, but only when that server is at the configured address
+    // (AdresseIpServeur): a login is never sent to a server the settings
+    // did not name. Other servers go to SurReceptionHostServeur.
     bool ConnexionTcpAutomatique = true;
     // The program's version, to which the server's must be equal in its
     // first three parts (unless OnVerifierVersionServeur decides).
@@ -110,10 +116,10 @@ class TOlClient : public TOlClientServeur {
     // The user code of the last login (empty before).
     const std::string& CodeUtilisateur() const { return code_; }
 
-    // Remembers the current server port (as the form's value) for
+    // Remembers the current server ports (as the form's values) for
     // Reinitialiser.
     void Charge();
-    // Ports back to "0", then the remembered server port.
+    // Ports back to "0", then the remembered server ports.
     void Reinitialiser();
     void InitialiserPorts() override;
 
@@ -155,8 +161,12 @@ class TOlClient : public TOlClientServeur {
                        TypeResultatReponseLogin resultat)>
         SurReponseLogin;
     std::function<void(TOlClient&, std::int32_t identConnexion, TypeHostClient& host)> RemplirHost;
+    // A server host record that is not used for an automatic connection
+    // (over TCP, or from a server found over UDP); true when unset.
     std::function<bool(TOlClient&, std::int32_t identConnexion, const TypeEnvoiHostServeur& host)>
         SurReceptionHostServeur;
+    // The list of servers found over UDP changed (Udp().Serveurs()).
+    std::function<void(TOlClient&)> SurChangementServeursPresents;
     std::function<void(TOlClient&, const std::uint8_t* donnees, std::uint32_t taille)> TraiterOrdreModif;
     std::function<void(TOlClient&, const std::uint8_t* donnees, std::uint32_t taille)> TraiterOrdreModifUtilisateur;
     std::function<void(TOlClient&)> TraiterDebutRequete;
@@ -181,7 +191,10 @@ protected:
                        std::uint32_t n) override;
 
     // Handlers (each returns true).
-    virtual bool TraiterHostServeur(std::int32_t id, const TypeEnvoiHostServeur& host);
+    // `sourceUdp`: the sender of the datagram for a record found over UDP,
+    // nullptr over TCP.
+    virtual bool TraiterHostServeur(std::int32_t id, const TypeEnvoiHostServeur& host,
+                                    const TypeAdresseSocket* sourceUdp);
     virtual void RemplirHostClient(std::int32_t id, TypeHostClient& host);
     virtual bool ReponseIdentification(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p);
     virtual bool ReponseAuthentification(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p);
@@ -205,6 +218,7 @@ private:
     void enregistrerMessages();
     void effacerIdentifiants();
     std::string portTcpCharge_ = "0";
+    std::string portUdpCharge_ = "0";
 };
 
 class TOlClientDonnees : public TOlClient {

@@ -155,8 +155,17 @@ void TOrdreDeclencherException::LireReponse(IFormatter& f)
 
 QZ_DEFINIR_CLASSE_ABSTRAITE(TOlClientServeur, TObjetInterfacable)
 
-TOlClientServeur::TOlClientServeur() : tcp_(std::make_unique<TCommunicationTcpClient>())
+TOlClientServeur::TOlClientServeur()
+    : tcp_(std::make_unique<TCommunicationTcpClient>()), udp_(std::make_unique<TCommunicationUdpClient>())
 {
+    udp_->SurActivation = [this](TCommunicationIp&) {
+        if (SurActivationUdp)
+            SurActivationUdp(*this);
+    };
+    udp_->SurDesactivation = [this](TCommunicationIp&) {
+        if (SurDesactivationUdp)
+            SurDesactivationUdp(*this);
+    };
     brancherTcp();
     TBaseUtilisateurs& b = BaseUtilisateurs();
     b.Utilisateurs.Abonner(this, [this](TypeGenreModif g, std::uint32_t n, const TypeUtilisateur*) {
@@ -188,6 +197,8 @@ TOlClientServeur::~TOlClientServeur()
     tcp_->SurDesactivation = nullptr;
     tcp_->SurDeconnexion = nullptr;
     tcp_->Desactiver(MDA_Aucun, true);
+    udp_->SurDesactivation = nullptr;
+    udp_->Desactiver(MDA_Aucun, true);
 }
 
 void TOlClientServeur::brancherTcp()
@@ -270,37 +281,51 @@ void TOlClientServeur::DefinirGenreApplication(TypeGenreProcess g)
 {
     genre_ = g;
     tcp_->GenreApplication = g;
+    udp_->GenreApplication = g;
 }
 
 void TOlClientServeur::DefinirNomApplication(const std::string& nom)
 {
     nom_ = nom.substr(0, LONGUEUR_MAX_NOM_APPLICATION);
     tcp_->NomApplication = nom_;
+    udp_->NomApplication = nom_;
 }
 
 bool TOlClientServeur::Activer(std::uint8_t ensemble)
 {
-    if (!(ensemble & COMPOSANT_TCP))
-        return false;
-    tcp_->Activer();
-    return tcp_->Actif();
+    if (ensemble & COMPOSANT_UDP) {
+        udp_->Activer();
+        if (!udp_->Actif())
+            return false;
+    }
+    if (ensemble & COMPOSANT_TCP) {
+        tcp_->Activer();
+        if (!tcp_->Actif()) {
+            if (ensemble & COMPOSANT_UDP)
+                udp_->Desactiver(MDA_Aucun, false);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TOlClientServeur::Desactiver(TypeModeDeconnexionApplicatif cause, std::uint8_t ensemble, bool force)
 {
     if (ensemble == 0)
         ensemble = COMPOSANT_UDP | COMPOSANT_TCP;
-    if (!(ensemble & COMPOSANT_TCP))
-        return true;
-    if (!tcp_->Actif())
-        return true;
-    return tcp_->Desactiver(cause, force);
+    if ((ensemble & COMPOSANT_UDP) && udp_->Actif())
+        udp_->Desactiver(cause, force);
+    if ((ensemble & COMPOSANT_TCP) && (!(ensemble & COMPOSANT_UDP) || !udp_->Actif()) && tcp_->Actif())
+        tcp_->Desactiver(cause, force);
+    return !((ensemble & COMPOSANT_UDP) && udp_->Actif()) && !((ensemble & COMPOSANT_TCP) && tcp_->Actif());
 }
 
 void TOlClientServeur::InitialiserPorts()
 {
     tcp_->PortLocal = "0";
     tcp_->PortServeur = "0";
+    udp_->PortLocal = "0";
+    udp_->PortServeur = "0";
 }
 
 void TOlClientServeur::EnvoyerDeconnexion(TypeModeDeconnexionApplicatif cause)

@@ -15,15 +15,16 @@
 // when the application closes down, or after
 // ParametresClientServeur::DelaiRequeteSynchrone() milliseconds (an error).
 //
-// There is no UDP discovery component in this program: the server is always
-// reached at its configured address and port. Activer/Desactiver take the
-// set of components of the protocol (1 UDP, 2 TCP); bit 1 is ignored.
+// It also owns the UDP object that finds data servers (messaging/
+// CommunicationUdp.h); Activer and Desactiver take the set of components
+// (1 UDP, 2 TCP).
 //
 // Main thread only.
 #pragma once
 
 #include "messaging/BaseUtilisateurs.h"
 #include "messaging/CommunicationTcp.h"
+#include "messaging/CommunicationUdp.h"
 #include "messaging/Interlocuteur.h"
 #include "messaging/OrdreReseau.h"
 
@@ -79,6 +80,7 @@ class TOlClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
     ~TOlClientServeur() override;
 
     TCommunicationTcpClient& Tcp() { return *tcp_; }
+    TCommunicationUdpClient& Udp() { return *udp_; }
 
     // Identity of this program, set on the TCP object too.
     TypeGenreProcess GenreApplication() const { return genre_; }
@@ -90,19 +92,24 @@ class TOlClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
     // Server TCP port (number or service name) and address.
     std::string PortTcpServeur() const { return tcp_->PortServeur; }
     void DefinirPortTcpServeur(const std::string& p) { tcp_->PortServeur = p; }
-    // Kept for the settings' sake: no UDP component runs in this program.
-    std::string PortUdpServeur() const { return portUdp_; }
-    void DefinirPortUdpServeur(const std::string& p) { portUdp_ = p; }
+    // Server UDP port (presence requests go there).
+    std::string PortUdpServeur() const { return udp_->PortServeur; }
+    void DefinirPortUdpServeur(const std::string& p) { udp_->PortServeur = p; }
 
     // The server value of the server's host record (sent again at login).
     std::int32_t ValeurServeur() const { return valeurServeur_; }
 
-    // Switches the components of `ensemble` on (TCP: asynchronous connect).
+    // Switches the components of `ensemble` on: UDP first (stops when it
+    // fails), then TCP (asynchronous connect; when it fails, UDP goes off
+    // again). True when all that was asked is active.
     bool Activer(std::uint8_t ensemble = COMPOSANT_TCP);
-    // 0 means both. With `force` the deactivation request event is not asked.
+    // 0 means both. TCP goes off only when UDP was not asked or is now off.
+    // With `force` the deactivation request events are not asked.
     bool Desactiver(TypeModeDeconnexionApplicatif cause, std::uint8_t ensemble = 0, bool force = false);
     bool TcpActif() const { return tcp_->Actif(); }
-    bool CommunicationActive() override { return tcp_->Actif(); }
+    bool UdpActif() const { return udp_->Actif(); }
+    // TCP or UDP active.
+    bool CommunicationActive() override { return tcp_->Actif() || udp_->Actif(); }
     // The client exclusive flag of the TCP object.
     bool ModeExclusif() const { return tcp_->ModeExclusifClient(); }
     // Both ports of the TCP object back to "0".
@@ -124,6 +131,8 @@ class TOlClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
     bool EnvoyerOrdreReseau(TOrdreReseau* ordre, std::int32_t identConnexion) override;
 
     // ---- Events (each optional; fired on the main thread) ----
+    std::function<void(TOlClientServeur&)> SurActivationUdp;
+    std::function<void(TOlClientServeur&)> SurDesactivationUdp;
     std::function<void(TOlClientServeur&)> SurActivationTcp;
     std::function<void(TOlClientServeur&)> SurDesactivationTcp;
     // The TCP connection is established / lost (id = connection identifier).
@@ -188,6 +197,7 @@ protected:
     bool attendreReponse();
 
     std::unique_ptr<TCommunicationTcpClient> tcp_;
+    std::unique_ptr<TCommunicationUdpClient> udp_;
     std::int32_t valeurServeur_ = 0;
 
     // Synchronous exchange.
@@ -201,7 +211,6 @@ private:
     void brancherTcp();
     TypeGenreProcess genre_ = GP_Client;
     std::string nom_;
-    std::string portUdp_ = "0";
 };
 
 // Module initialisation: registers TOrdreDeclencherException (by name and

@@ -540,6 +540,66 @@ TEST_F(ClientDonneesTest, IncompatibleServerVersionClosesTheConnection)
     EXPECT_FALSE(desactive);
 }
 
+TEST_F(ClientDonneesTest, DiscoveryConnectsOnlyToTheConfiguredAddress)
+{
+    loopback::Seed graine = loopback::demoSeed();
+    graine.tcpPort = 0; // the host record announces the port listened on
+    loopback::Server trouve(graine);
+    ASSERT_TRUE(trouve.listen(0));
+    ASSERT_NE(0, trouve.udpPort());
+
+    const struct {
+        const char* cas;
+        const char* adresseConfiguree;
+        bool connexionAutomatique;
+    } cas[] = {
+        {"server at the configured address", "127.0.0.1", true},
+        {"another address: the event decides", "127.0.0.2", false},
+    };
+    for (const auto& c : cas) {
+        auto udp = std::make_unique<TClientOuvert>();
+        udp->VersionLocale.Parties = {6, 0, 7, 2};
+        udp->DefinirAdresseIpServeur(c.adresseConfiguree);
+        udp->DefinirPortTcpServeur("1"); // replaced by the host record's port when connecting
+        udp->DefinirPortUdpServeur(std::to_string(trouve.udpPort()));
+        udp->Udp().AdresseDiffusion = "127.0.0.1";
+        int hotes = 0, listes = 0;
+        udp->SurReceptionHostServeur = [&](TOlClient&, std::int32_t, const TypeEnvoiHostServeur&) {
+            ++hotes;
+            return true;
+        };
+        udp->SurChangementServeursPresents = [&](TOlClient&) { ++listes; };
+        ASSERT_TRUE(udp->Activer(COMPOSANT_UDP)) << c.cas;
+        if (c.connexionAutomatique) {
+            // Connected over TCP; the server's host record then comes over TCP.
+            ASSERT_TRUE(attendre([&] { return udp->IdentConnexion() != 0 && hotes > 0; })) << c.cas;
+            EXPECT_EQ(std::to_string(trouve.port()), udp->PortTcpServeur()) << c.cas;
+            EXPECT_FALSE(udp->UdpActif()) << c.cas;
+        } else {
+            ASSERT_TRUE(attendre([&] { return hotes > 0; })) << c.cas;
+            EXPECT_FALSE(udp->TcpActif()) << c.cas << ": no login to a server the settings did not name";
+            EXPECT_TRUE(udp->UdpActif()) << c.cas;
+            ASSERT_FALSE(udp->Udp().Serveurs().empty());
+        }
+        EXPECT_GE(listes, 1) << c.cas;
+        EXPECT_EQ(1, udp->ValeurServeur()) << c.cas;
+    }
+}
+
+TEST_F(ClientDonneesTest, ActivationOfBothComponents)
+{
+    client->DefinirPortUdpServeur(std::to_string(server.port()));
+    client->Udp().AdresseDiffusion = "127.0.0.1";
+    EXPECT_TRUE(client->Activer(COMPOSANT_UDP | COMPOSANT_TCP));
+    EXPECT_TRUE(client->TcpActif());
+    EXPECT_TRUE(client->UdpActif());
+    EXPECT_TRUE(client->Desactiver(MDA_Aucun, COMPOSANT_UDP));
+    EXPECT_TRUE(client->TcpActif()) << "only the set asked";
+    EXPECT_TRUE(client->Desactiver(MDA_Aucun));
+    EXPECT_FALSE(client->TcpActif());
+    EXPECT_FALSE(client->UdpActif());
+}
+
 TEST_F(ClientDonneesTest, ServerEndsTheSession)
 {
     connecterABC();

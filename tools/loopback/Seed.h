@@ -54,7 +54,7 @@ struct SeedPlace {
 struct Seed {
     std::string planningName = "DEMO.SMP"; // the file name the host record carries
     std::int32_t planningNumber = 1;       // the server value; never 0
-    std::uint16_t tcpPort = 49300;         // announced in the host record
+    std::uint16_t tcpPort = 49300;         // announced in the host record (0: the port listened on)
     std::vector<SeedUser> users;
     std::vector<TypeGroupeUtilisateurs> groups;
     std::vector<TypeProfilServeur> profiles;

@@ -205,7 +205,7 @@ struct Server::Impl {
         Bytes h(TAILLE_HOST_SERVEUR_BYTES, 0);
         PoserChaineCourte(h.data(), seed.planningName, 50);
         PoserChaineCourte(h.data() + 51, "loopback", 30);
-        PoserU16(h.data() + 83, seed.tcpPort);
+        PoserU16(h.data() + 83, seed.tcpPort ? seed.tcpPort : listener.port());
         writeVersion(h.data() + 85);
         PoserU32(h.data() + 357, static_cast<std::uint32_t>(seed.planningNumber));
         return h;
