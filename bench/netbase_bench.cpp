@@ -33,7 +33,7 @@ struct Article {
 
 class BaseBanc : public TNetBase {
 public:
-    ~BaseBanc() override { LibererDonneesTables(); }
+    ~BaseBanc() override { SupprimerTables(); }
     void DeclarerTables(const TypeVersion&) override
     {
         table = CreerTable(&handle, Taille, ".BNC", ".BNC", true);

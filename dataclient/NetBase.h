@@ -104,6 +104,11 @@ class TNetBase : public TObjetEvent {
     void ChangerVersion(const TypeVersion& version);
     const TypeVersion& Version() const { return version_; }
 
+    // Frees every table and every file but the control file. A derived base
+    // whose Xi handle variables are its own members calls it from its
+    // destructor, so that the tables go before the variables they clear.
+    void SupprimerTables() { viderTablesEtFichiers(); }
+
     // A plain TNetXi joined to this base (automatic numbering masked).
     TNetXi* CreerTable(TypeHandleXi* handle, int32_t tailleArticle, const std::string& nom, const std::string& cle,
                        bool numerotation);

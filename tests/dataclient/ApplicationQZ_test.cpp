@@ -200,9 +200,9 @@ TEST_F(Demarrage, StopsWhenTheResourceModuleIsMissing)
 
 TEST_F(Demarrage, TheBaseOfTheProductNumbersNothingItself)
 {
+    TypeHandleXi h = nullptr; // outlives the table that clears it
     ApplicationProduit app;
     TNetBase* base = app.NetBase(0);
-    TypeHandleXi h = nullptr;
     EXPECT_FALSE(base->CreerTable(&h, 8, ".TST", ".TST", true)->NumerotationAuto());
     EXPECT_EQ(&app, GetApplicationQZBase());
 }

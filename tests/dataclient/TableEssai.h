@@ -48,8 +48,8 @@ public:
     using TNetBase::TNetBase;
     ~BaseEssai() override
     {
-        // The tables go with the base; the Xi table is this unit's.
-        LibererDonneesTables();
+        // The tables go before the handle variable they clear.
+        SupprimerTables();
     }
 
     void DeclarerTables(const TypeVersion&) override
