@@ -1,0 +1,631 @@
+// Columns, tables, indexes, articles, transient copies, delete rules and the
+// XML export of the object database.
+#include "datastore/Article.h"
+#include "datastore/Base.h"
+#include "datastore/ChampReference.h"
+#include "datastore/Champs.h"
+#include "datastore/Collectables.h"
+#include "datastore/Referentiel.h"
+#include "datastore/Table.h"
+#include "datastore/TableTransitoire.h"
+#include "runtime/Erreur.h"
+#include "runtime/Arbre.h"
+#include "runtime/FormatSerialisation.h"
+#include "runtime/InfoTypes.h"
+#include "runtime/ListeParametresPublies.h"
+#include "runtime/RamasseMiettes.h"
+#include "runtime/Stream.h"
+#include "runtime/Trace.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <pugixml.hpp>
+#include <sstream>
+
+namespace {
+
+// A person: name (string, column 0) and age (integer, column 1); a unique
+// index on the name under "saufzero".
+class TPersonne : public TArticle {
+    QZ_CLASSE(TPersonne)
+    explicit TPersonne(TVierge v) : TArticle(v) {}
+};
+QZ_DEFINIR_CLASSE(TPersonne, TArticle)
+
+class TCrochetsPersonne : public TCrochetsArticle {
+public:
+    void DefinirIndex(TTable& t) const override { t.AjouterIndex("ParNom", {{0, false, 0}}, ruiCleUniqueSiNonNulle); }
+};
+
+// A car: owner reference (column 0, delete rule set per test), plate (1).
+class TVoiture : public TArticle {
+    QZ_CLASSE(TVoiture)
+    explicit TVoiture(TVierge v) : TArticle(v) {}
+};
+QZ_DEFINIR_CLASSE(TVoiture, TArticle)
+
+class TCrochetsVoiture : public TCrochetsArticle {
+public:
+    void AjusterChampsPublies(TListeChampsPublies& l) const override
+    {
+        l.Champ(0)->RegleSuppressionReference = RSR_Suppression;
+    }
+};
+
+// A bicycle keeps the default rule: its owner reference is reset.
+class TVelo : public TArticle {
+    QZ_CLASSE(TVelo)
+    explicit TVelo(TVierge v) : TArticle(v) {}
+};
+QZ_DEFINIR_CLASSE(TVelo, TArticle)
+
+// A garage forbids deleting the car it holds.
+class TGarage : public TArticle {
+    QZ_CLASSE(TGarage)
+    explicit TGarage(TVierge v) : TArticle(v) {}
+};
+QZ_DEFINIR_CLASSE(TGarage, TArticle)
+class TCrochetsGarage : public TCrochetsArticle {
+public:
+    void AjusterChampsPublies(TListeChampsPublies& l) const override
+    {
+        l.Champ(0)->RegleSuppressionReference = RSR_SuppressionInterdite;
+    }
+};
+
+// Two classes that reference each other (cascade both ways).
+class TNoeudA : public TArticle {
+    QZ_CLASSE(TNoeudA)
+    explicit TNoeudA(TVierge v) : TArticle(v) {}
+};
+QZ_DEFINIR_CLASSE(TNoeudA, TArticle)
+class TNoeudB : public TArticle {
+    QZ_CLASSE(TNoeudB)
+    explicit TNoeudB(TVierge v) : TArticle(v) {}
+};
+QZ_DEFINIR_CLASSE(TNoeudB, TArticle)
+class TCrochetsCascade : public TCrochetsArticle {
+public:
+    void AjusterChampsPublies(TListeChampsPublies& l) const override
+    {
+        l.Champ(0)->RegleSuppressionReference = RSR_Suppression;
+    }
+};
+
+class TVide : public TArticle {
+    QZ_CLASSE(TVide)
+    explicit TVide(TVierge v) : TArticle(v) {}
+};
+QZ_DEFINIR_CLASSE(TVide, TArticle)
+
+class TMalType : public TArticle {
+    QZ_CLASSE(TMalType)
+    explicit TMalType(TVierge v) : TArticle(v) {}
+};
+QZ_DEFINIR_CLASSE(TMalType, TArticle)
+
+void declarer()
+{
+    static bool fait = false;
+    if (fait)
+        return;
+    fait = true;
+    InitialiserSerialisation();
+    InitialiserParametres();
+    InitialiserProprietesPubliees();
+    InitialiserParametresPublies();
+    InitialiserArbre();
+    InitialiserResultat();
+    InitialiserErreur();
+    InitialiserArticles();
+    TInfoTypes::DeclarerProprietes(TPersonne::Classe(), {{"Nom", "string", tkLString, nullptr, 0, true},
+                                                         {"Age", "Integer", tkInteger, nullptr, 1, true}});
+    TInfoTypes::DeclarerProprietes(TVoiture::Classe(),
+                                   {{"Proprietaire", "TPersonne", tkClass, TPersonne::Classe(), 0, true},
+                                    {"Plaque", "string", tkLString, nullptr, 1, true}});
+    TInfoTypes::DeclarerProprietes(TVelo::Classe(),
+                                   {{"Proprietaire", "TPersonne", tkClass, TPersonne::Classe(), 0, true}});
+    TInfoTypes::DeclarerProprietes(TGarage::Classe(),
+                                   {{"Voiture", "TVoiture", tkClass, TVoiture::Classe(), 0, true}});
+    TInfoTypes::DeclarerProprietes(TNoeudA::Classe(), {{"B", "TNoeudB", tkClass, TNoeudB::Classe(), 0, true}});
+    TInfoTypes::DeclarerProprietes(TNoeudB::Classe(), {{"A", "TNoeudA", tkClass, TNoeudA::Classe(), 0, true}});
+    TInfoTypes::DeclarerProprietes(TMalType::Classe(), {{"Quoi", "LongInt", tkInteger, nullptr, 0, true}});
+    static TCrochetsPersonne cp;
+    static TCrochetsVoiture cv;
+    static TCrochetsGarage cg;
+    static TCrochetsCascade cc;
+    TArticle::DeclarerCrochets(TPersonne::Classe(), &cp);
+    TArticle::DeclarerCrochets(TVoiture::Classe(), &cv);
+    TArticle::DeclarerCrochets(TGarage::Classe(), &cg);
+    TArticle::DeclarerCrochets(TNoeudA::Classe(), &cc);
+    TArticle::DeclarerCrochets(TNoeudB::Classe(), &cc);
+}
+
+// Frees every article object and temporary handed out so far.
+void passe()
+{
+    if (TResultat* r = TSingletonCollectables::Collecter())
+        delete r;
+    TSingletonRamasseMiettes::GetService()->Executer();
+}
+
+class ObjetDB : public ::testing::Test {
+protected:
+    void SetUp() override { declarer(); }
+    void TearDown() override { passe(); }
+
+    // A new article of a person table through a transient copy.
+    static uint32_t creerPersonne(TTable& t, const std::string& nom, int32_t age)
+    {
+        TArticle* a = TArticle::Transitoire(&t, AucunArticle);
+        a->SetString(0, nom);
+        a->SetInteger(1, age);
+        std::unique_ptr<TErreur> e(a->Creer(t));
+        EXPECT_EQ(e, nullptr);
+        const uint32_t n = a->Reference().IndiceArticle;
+        a->Liberer();
+        return n;
+    }
+};
+
+// --- columns ---------------------------------------------------------------
+
+TEST_F(ObjetDB, RegistryByTypeNameIgnoresCaseAndKeepsFirstClass)
+{
+    EXPECT_EQ(ClasseChampDuType("integer"), TChampInteger::Classe());
+    EXPECT_EQ(ClasseChampDuType("Integer"), TChampInteger::Classe());
+    EXPECT_EQ(ClasseChampDuType("INTEGER"), TChampInteger::Classe());
+    EXPECT_EQ(ClasseChampDuType("LONGINT"), nullptr);
+    EXPECT_EQ(ClasseChampDuType("uint32"), TChampCardinal::Classe());
+    EnregistrerClasseChamp(TChampInteger::Classe(), nullptr, {"string"});
+    EXPECT_EQ(ClasseChampDuType("STRING"), TChampString::Classe());
+}
+
+TEST_F(ObjetDB, NullVersusEmptyAndToleranceRules)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    TChampDouble d("d", &t);
+    TChampTDateTime dt("dt", &t);
+    TChampReal r("r", &t);
+    TChampString s("s", &t);
+    d.InitialiserValeur(0);
+    EXPECT_TRUE(d.EstValeurNulle(0));
+    EXPECT_FALSE(d.EstVide(0));
+    EXPECT_TRUE(d.SupprimerValeur(0));
+    EXPECT_TRUE(d.EstVide(0));
+    EXPECT_FALSE(d.EstValeurNulle(0));
+    EXPECT_FALSE(d.SupprimerValeur(0)); // nothing left, still notifies
+    EXPECT_EQ(d.ComparerValeur(1.0, 0, 0, 0), -2);
+
+    d.AffecterValeur(1, 1.0);
+    dt.AffecterValeur(1, 1.0);
+    EXPECT_EQ(d.ComparerValeur(1.0 + 5e-10, 1, 0, 0), 0);
+    EXPECT_EQ(dt.ComparerValeur(1.0 + 5e-10, 1, 0, 0), 1);
+    d.AffecterValeur(2, 5e-10);
+    r.AffecterValeur(2, 5e-10);
+    EXPECT_TRUE(d.EstValeurNulle(2));
+    EXPECT_FALSE(r.EstValeurNulle(2));
+    s.AffecterValeur(0, "Dupont");
+    EXPECT_EQ(s.ComparerValeur("DUPONT", 0, 0, 0), 0);
+}
+
+TEST_F(ObjetDB, SearchingValuesSkipsEmptySlots)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    TChampInteger c("c", &t);
+    c.AffecterValeur(0, 7);
+    c.AffecterValeur(2, 7);
+    c.AffecterValeur(3, 0);
+    c.AffecterValeur(4, 7);
+    c.Supprimer(2);
+    uint32_t n = 0;
+    ASSERT_TRUE(c.RechercherValeur(7, n, AucunArticle));
+    EXPECT_EQ(n, 0u);
+    ASSERT_TRUE(c.RechercherValeur(7, n, n));
+    EXPECT_EQ(n, 4u);
+    EXPECT_FALSE(c.RechercherValeur(7, n, n));
+    EXPECT_EQ(n, AucunArticle);
+    EXPECT_FALSE(c.RechercherValeur(0, n, 3)); // slot 5.. holds nothing
+    ASSERT_TRUE(c.RechercherDerniereValeur(7, n, AucunArticle));
+    EXPECT_EQ(n, 4u);
+}
+
+TEST_F(ObjetDB, FieldTypeWithoutColumnClassFailsNamingClassAndField)
+{
+    try {
+        TTable t(TMalType::Classe(), nullptr);
+        FAIL() << "table made";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_NE(std::string(e.what()).find("TMalType"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("Quoi"), std::string::npos);
+    }
+}
+
+// --- numbering --------------------------------------------------------------
+
+TEST_F(ObjetDB, NumberingReusesFreedNumbersLastInFirstOut)
+{
+    TCustomTable t(TPersonne::Classe(), nullptr);
+    uint32_t n = 0;
+    for (uint32_t attendu : {0u, 1u, 2u}) {
+        ASSERT_TRUE(t.CreerArticle(n));
+        EXPECT_EQ(n, attendu);
+    }
+    EXPECT_TRUE(t.SupprimerArticle(2));
+    EXPECT_TRUE(t.SupprimerArticle(1));
+    EXPECT_EQ(t.TexteErreur(), "");
+    ASSERT_TRUE(t.CreerArticle(n));
+    EXPECT_EQ(n, 0u);
+    ASSERT_TRUE(t.CreerArticle(n));
+    EXPECT_EQ(n, 1u);
+    for (uint32_t numero1 : {0u, 9u, AucunArticle}) {
+        EXPECT_FALSE(t.SupprimerArticle(numero1));
+        EXPECT_EQ(t.TexteErreur(), "CustomTable : Article inexistant");
+    }
+    EXPECT_EQ(t.NombreArticles(), 3);
+    ASSERT_TRUE(t.CreerArticle(n)); // a success keeps the old text
+    EXPECT_EQ(t.TexteErreur(), "CustomTable : Article inexistant");
+}
+
+TEST_F(ObjetDB, TableTraceNamesClassAndCount)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    creerPersonne(t, "a", 1);
+    EXPECT_EQ(t.TCustomTable::TexteTrace(), "Table de 'TPersonne' (1 élément(s))");
+    t.SetTraceActive(false);
+    EXPECT_EQ(t.TCustomTable::TexteTrace(), "");
+}
+
+// --- sorted number arrays ---------------------------------------------------
+
+TEST_F(ObjetDB, SortedNumberArraySetAndPages)
+{
+    TTableauIndices t(2);
+    EXPECT_TRUE(t.Inserer(5));
+    EXPECT_TRUE(t.Inserer(3));
+    EXPECT_EQ(t.NombreMaxElements(), 2);
+    EXPECT_TRUE(t.Inserer(9));
+    EXPECT_FALSE(t.Inserer(3));
+    EXPECT_EQ(t.TexteElements(), "Elements = [3, 5, 9]");
+    EXPECT_TRUE(t.Inserer(1));
+    EXPECT_EQ(t.NombreMaxElements(), 4);
+    EXPECT_FALSE(t.Retirer(7));
+    EXPECT_TRUE(t.Retirer(1));
+    EXPECT_EQ(t.NombreMaxElements(), 4);
+    EXPECT_TRUE(t.Retirer(9));
+    EXPECT_EQ(t.NombreMaxElements(), 2);
+    EXPECT_FALSE(t.InsererA(4, 0));
+}
+
+TEST_F(ObjetDB, SortedNumberArrayStreamAndBadCount)
+{
+    TTableauIndices t(16);
+    t.Inserer(1);
+    t.Inserer(2);
+    MemoryStream m;
+    {
+        TBinaryFormatter f(&m, false);
+        t.Serialiser(f, nullptr);
+    }
+    const std::string attendu("\x02\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00", 12);
+    EXPECT_EQ(std::string(m.Bytes().begin(), m.Bytes().end()), attendu);
+    m.SetPosition(0);
+    TTableauIndices lu(16);
+    {
+        TBinaryFormatter f(&m, false);
+        lu.Deserialiser(f, nullptr);
+    }
+    EXPECT_EQ(lu.NombreElements(), 2);
+    EXPECT_EQ(lu.NombreMaxElements(), 16);
+    MemoryStream court;
+    {
+        TBinaryFormatter f(&court, false);
+        f.EcrireInteger(1000);
+        f.EcrireInteger(1);
+        court.SetPosition(0);
+        EXPECT_THROW(lu.Deserialiser(f, nullptr), EReadError);
+    }
+}
+
+// --- indexes and assignment -------------------------------------------------
+
+TEST_F(ObjetDB, MainIndexOrdersByArticleIndexAndReusesPlaces)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    for (const char* nom : {"c", "a", "b"})
+        creerPersonne(t, nom, 0);
+    ASSERT_TRUE(t.SupprimerArticleNumero(1));
+    creerPersonne(t, "d", 0); // takes index 0 again
+    std::vector<uint32_t> ordre;
+    for (uint32_t p = 1; p <= 3; ++p)
+        ordre.push_back(t.ArticleSelonIndex(p, 0));
+    EXPECT_EQ(ordre, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(t.ArticleSelonIndex(0, 0), AucunArticle);
+    EXPECT_EQ(t.DerniereErreur(), ET_ArticleInexistant);
+    EXPECT_EQ(t.ListeArticlesIndex(5), nullptr);
+    EXPECT_EQ(t.TexteErreur(), "Table : Index non existant");
+}
+
+TEST_F(ObjetDB, KeyOrderEqualKeysByIndexAndDescendingItems)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    creerPersonne(t, "x", 30);
+    creerPersonne(t, "y", 20);
+    creerPersonne(t, "z", 30);
+    const uint32_t parAge = t.AjouterIndex("ParAge", {{1, false, 0}}, ruiSansRegle);
+    const uint32_t parAgeDesc = t.AjouterIndex("ParAgeDesc", {{1, true, 0}, {0, false, 0}}, ruiSansRegle);
+    auto ordre = [&](uint32_t i) {
+        std::vector<uint32_t> l;
+        for (uint32_t p = 1; p <= 3; ++p)
+            l.push_back(t.ArticleSelonIndex(p, static_cast<int32_t>(i)));
+        return l;
+    };
+    EXPECT_EQ(ordre(parAge), (std::vector<uint32_t>{2, 1, 3}));
+    EXPECT_EQ(ordre(parAgeDesc), (std::vector<uint32_t>{1, 3, 2}));
+
+    TArticle* cherche = TArticle::Transitoire(&t, AucunArticle);
+    cherche->SetInteger(1, 30);
+    int trouve = -1;
+    EXPECT_EQ(t.PositionDansIndex(*cherche, static_cast<int32_t>(parAge), trouve), 2u);
+    EXPECT_EQ(trouve, 0);
+    cherche->SetInteger(1, 25);
+    EXPECT_EQ(t.PositionDansIndex(*cherche, static_cast<int32_t>(parAge), trouve), 2u);
+    EXPECT_EQ(trouve, 1);
+    cherche->SetInteger(1, 99);
+    EXPECT_EQ(t.PositionDansIndex(*cherche, static_cast<int32_t>(parAge), trouve), AucunArticle);
+    EXPECT_EQ(trouve, 2);
+}
+
+struct Compteur : TObjetAbonne {
+    int avant = 0, apres = 0;
+    bool TraiterEvent(TObject*, TypeEventId e, TObject*) override
+    {
+        if (e == EvtAvantAssignation || e == EvtAvantSuppression)
+            ++avant;
+        if (e == EvtApresAssignation || e == EvtApresSuppression)
+            ++apres;
+        return true;
+    }
+};
+
+TEST_F(ObjetDB, DuplicateRefusedWithoutEventOrChangeAndNullKeysPass)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    creerPersonne(t, "Dupont", 40);
+    Compteur c;
+    c.SAbonner(&t, TypeListeEventId{EvtAvantAssignation, EvtApresAssignation});
+    TArticle* a = TArticle::Transitoire(&t, AucunArticle);
+    a->SetString(0, "DUPONT");
+    a->SetInteger(1, 1);
+    std::unique_ptr<TErreur> e(a->Creer(t));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->LeMessage(), "TPersonne.Creer : Impossible de créer l'article");
+    ASSERT_EQ(e->NombreFils(), 1);
+    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "Table : Création d'un doublon");
+    EXPECT_EQ(t.IndexDoublon(), 1u);
+    EXPECT_EQ(t.NombreArticles(), 1);
+    EXPECT_EQ(c.avant + c.apres, 0);
+    // Two articles whose key is all null share it under "saufzero".
+    creerPersonne(t, "", 1);
+    creerPersonne(t, "", 2);
+    EXPECT_EQ(t.NombreArticles(), 3);
+    // Equal values: nothing written, no event.
+    TArticle* copie = t.Article(1, 1);
+    EXPECT_EQ(copie->Modifier(), nullptr);
+    EXPECT_EQ(c.avant + c.apres, 2 * 2);
+    c.SeDesabonner(&t);
+}
+
+TEST_F(ObjetDB, AssignmentRefusedAtReindexingLeavesTableAsBefore)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    creerPersonne(t, "a", 1);
+    creerPersonne(t, "b", 2);
+    t.SetEtat(EI_EnChargement); // skips the check before writing
+    // Modification into another article's key.
+    TArticle* copie = t.Article(2, 1);
+    copie->SetString(0, "a");
+    std::unique_ptr<TErreur> e(copie->Modifier());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(t.TexteErreur(), "Table : Erreur sur indexation");
+    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "Table : Erreur sur indexation");
+    EXPECT_EQ(t.Article(2)->GetString(0), "b");
+    // Creation: the number allocated is given back.
+    TArticle* nouveau = TArticle::Transitoire(&t, AucunArticle);
+    nouveau->SetString(0, "b");
+    std::unique_ptr<TErreur> e2(nouveau->Creer(t));
+    ASSERT_NE(e2, nullptr);
+    EXPECT_EQ(t.NombreArticles(), 2);
+    t.SetEtat(EI_Valide);
+    EXPECT_EQ(creerPersonne(t, "c", 3), 2u);
+    EXPECT_EQ(t.ArticleSelonIndex(2, 1), 2u); // "b" still in its place of the name index
+    EXPECT_EQ(t.Index(1)->NombreATrier(), 0);
+}
+
+TEST_F(ObjetDB, AssigningIntoNumberNotInUseFails)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    creerPersonne(t, "a", 1);
+    TArticle* copie = t.Article(1, 1);
+    EXPECT_FALSE(t.AffecterArticleNumero(5, *copie));
+    EXPECT_EQ(t.DerniereErreur(), -1);
+    EXPECT_FALSE(t.TCustomTable::AffecterArticleNumero(5, *copie));
+    EXPECT_EQ(t.NombreArticles(), 1);
+}
+
+TEST_F(ObjetDB, ClassWithoutPublishedFieldsCannotCreate)
+{
+    TTable t(TVide::Classe(), nullptr);
+    TArticle* a = TArticle::Transitoire(&t, AucunArticle);
+    std::unique_ptr<TErreur> e(a->Creer(t));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(t.NombreArticles(), 0);
+}
+
+// --- articles and the factory ------------------------------------------------
+
+TEST_F(ObjetDB, FactorySameObjectWithinPassDetachesDeletedFreesAtCollection)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    creerPersonne(t, "a", 1);
+    creerPersonne(t, "b", 2);
+    TArticle* a = t.Article(1);
+    EXPECT_EQ(t.Article(1), a);
+    TArticle* b = t.Article(2);
+    ASSERT_TRUE(t.SupprimerArticleNumero(2));
+    EXPECT_EQ(b->Numero(), AucunArticle);
+    EXPECT_EQ(t.Article(2), nullptr);
+    EXPECT_EQ(t.TexteErreur(), "CustomTable : Article inexistant");
+    t.Article(1, 1); // a transient copy left unreleased
+    const int32_t avant = TFabriqueArticles::NombreAvertissements();
+    passe();
+    EXPECT_EQ(TFabriqueArticles::NombreAvertissements(), avant + 1);
+    EXPECT_EQ(t.Fabrique()->NombreEnCache(), 0);
+}
+
+TEST_F(ObjetDB, TransientCopiesWriteBackAndLoseDeletedOrigin)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    creerPersonne(t, "a", 1);
+    TArticle* copie = t.Article(1, 1);
+    EXPECT_EQ(copie->GetString(0), "a");
+    auto* tt = static_cast<TTableDeTransitoires*>(copie->Table());
+    EXPECT_EQ(tt->NumeroOrigine(copie->Numero()), 1u);
+    copie->SetInteger(1, 41);
+    EXPECT_EQ(copie->Modifier(), nullptr);
+    EXPECT_EQ(t.Article(1)->GetInteger(1), 41);
+    ASSERT_TRUE(t.SupprimerArticleNumero(1));
+    EXPECT_EQ(tt->NumeroOrigine(copie->Numero()), AucunArticle);
+    std::unique_ptr<TErreur> e(copie->Modifier());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "TableDeTransitoires : Pas d'article original");
+}
+
+TEST_F(ObjetDB, EmptyTransientTableHandedToCollectorIsNeverGivenOut)
+{
+    TTableDeTransitoires* avant = TTableDeTransitoires::TableDeClasse(TGarage::Classe());
+    ASSERT_EQ(avant->NombreArticles(), 0);
+    TResultat* r = TSingletonCollectables::Collecter(); // hands it over
+    delete r;
+    TTableDeTransitoires* apres = TTableDeTransitoires::TableDeClasse(TGarage::Classe());
+    EXPECT_NE(apres, avant);
+    EXPECT_EQ(TSingletonRamasseMiettes::IndexDe(apres), -1);
+}
+
+// --- delete rules -------------------------------------------------------------
+
+TEST_F(ObjetDB, DeleteRules)
+{
+    TBase base("B");
+    TTable* personnes = base.CreerTable(TPersonne::Classe());
+    TTable* voitures = base.CreerTable(TVoiture::Classe());
+    TTable* garages = base.CreerTable(TGarage::Classe());
+    const uint32_t p = creerPersonne(*personnes, "p", 1);
+    TArticle* v = TArticle::Transitoire(voitures, AucunArticle);
+    v->SetReference(0, personnes->Article(NumeroDeIndice(p)));
+    v->SetString(1, "AB-1");
+    ASSERT_EQ(v->Creer(*voitures), nullptr);
+    TArticle* g = TArticle::Transitoire(garages, AucunArticle);
+    g->SetReference(0, voitures->Article(1));
+    ASSERT_EQ(g->Creer(*garages), nullptr);
+
+    // The garage forbids deleting the car, so deleting the owner (cascading
+    // to the car) is refused before any event, the refusal nested.
+    Compteur c;
+    c.SAbonner(personnes, TypeListeEventId{EvtAvantSuppression, EvtApresSuppression});
+    std::unique_ptr<TErreur> e(personnes->Article(1)->TesterSuppression());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->LeMessage(), "Suppression article Impossible : TPersonne");
+    ASSERT_EQ(e->NombreFils(), 1);
+    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "Suppression article Impossible : TVoiture");
+    EXPECT_FALSE(personnes->SupprimerArticleNumero(1));
+    EXPECT_EQ(personnes->TexteErreur(), "CustomTable : Suppression article impossible");
+    EXPECT_EQ(c.avant + c.apres, 0);
+    EXPECT_EQ(voitures->NombreArticles(), 1);
+
+    // Without the garage the cascade deletes the car with its owner.
+    ASSERT_TRUE(garages->SupprimerArticleNumero(1));
+    EXPECT_TRUE(personnes->SupprimerArticleNumero(1));
+    EXPECT_EQ(voitures->NombreArticles(), 0);
+    c.SeDesabonner(personnes);
+}
+
+TEST_F(ObjetDB, DefaultRuleResetsReferenceToNull)
+{
+    TBase base("B");
+    TTable* personnes = base.CreerTable(TPersonne::Classe());
+    TTable* velos = base.CreerTable(TVelo::Classe());
+    creerPersonne(*personnes, "p", 1);
+    TArticle* v = TArticle::Transitoire(velos, AucunArticle);
+    v->SetReference(0, personnes->Article(1));
+    ASSERT_EQ(v->Creer(*velos), nullptr);
+    EXPECT_FALSE(ReferenceArticleEstNulle(velos->Article(1)->GetReference(0)));
+    ASSERT_TRUE(personnes->SupprimerArticleNumero(1));
+    EXPECT_EQ(velos->NombreArticles(), 1);
+    EXPECT_TRUE(ReferenceArticleEstNulle(velos->Article(1)->GetReference(0)));
+}
+
+TEST_F(ObjetDB, CascadeThroughReferenceCycleTerminates)
+{
+    TBase base("B");
+    TTable* as = base.CreerTable(TNoeudA::Classe());
+    TTable* bs = base.CreerTable(TNoeudB::Classe());
+    uint32_t na = 0, nb = 0;
+    ASSERT_TRUE(as->CreerArticle(na));
+    ASSERT_TRUE(bs->CreerArticle(nb));
+    static_cast<TChampReference*>(as->Champ(0))->AffecterReference(nb, bs, na);
+    static_cast<TChampReference*>(bs->Champ(0))->AffecterReference(na, as, nb);
+    EXPECT_TRUE(as->SupprimerArticleNumero(1));
+    EXPECT_EQ(as->NombreArticles(), 0);
+    EXPECT_EQ(bs->NombreArticles(), 0);
+}
+
+// --- bases and XML --------------------------------------------------------------
+
+TEST_F(ObjetDB, BaseWriteReadAndCount)
+{
+    TBase b("Planning", true);
+    EXPECT_EQ(b.NombreTables(), 0);
+    EXPECT_EQ(b.TexteTrace(), "TBase contenant 0 tables(s)");
+    MemoryStream m;
+    {
+        TBinaryFormatter f(&m, false);
+        b.Serialiser(f, nullptr);
+    }
+    m.SetPosition(0);
+    TBase lu;
+    {
+        TBinaryFormatter f(&m, false);
+        lu.Deserialiser(f, nullptr);
+    }
+    EXPECT_EQ(lu.Nom(), "Planning");
+    EXPECT_TRUE(lu.Option());
+}
+
+TEST_F(ObjetDB, XmlExportSectionsParseBack)
+{
+    TBase base("B");
+    TTable* personnes = base.CreerTable(TPersonne::Classe());
+    creerPersonne(*personnes, "H\xe9l\xe8ne", 7); // Windows-1252
+    pugi::xml_document doc;
+    pugi::xml_node racine = doc.append_child("export");
+    TReferentiel::ExporterXML(racine, 1 | 2 | 4, &base);
+    std::ostringstream texte;
+    doc.save(texte);
+    pugi::xml_document relu;
+    ASSERT_TRUE(relu.load_string(texte.str().c_str()));
+    pugi::xml_node e = relu.child("export");
+    EXPECT_TRUE(e.child("referentiel").child("noeud").child("noeud"));
+    pugi::xml_node schema = e.child("schema").child("base").child("table");
+    EXPECT_STREQ(schema.attribute("classe").value(), "TPersonne");
+    EXPECT_STREQ(schema.child("index").attribute("unicite").value(), "saufzero");
+    EXPECT_STREQ(schema.child("index").child("champ").attribute("sens").value(), "croissant");
+    EXPECT_FALSE(schema.child("article"));
+    pugi::xml_node article = e.child("data").child("base").child("table").child("article");
+    EXPECT_STREQ(article.attribute("numero").value(), "1");
+    EXPECT_STREQ(article.child("champ").child_value(), "H\xc3\xa9l\xc3\xa8ne");
+    EXPECT_FALSE(article.child("champ").attribute("type"));
+    EXPECT_FALSE(e.child("data").child("base").child("table").child("index"));
+}
+
+} // namespace
