@@ -179,3 +179,18 @@ TEST_F(Decouverte, OwnDatagramsAndRefusedPeersAreIgnored)
     EXPECT_TRUE(udp.Serveurs().empty());
     udp.Desactiver(MDA_Aucun);
 }
+
+TEST_F(Decouverte, StoppingFromTheHostHandlerIsSafe)
+{
+    // As the data client does when it connects over TCP to the server found.
+    udp.SurReceptionHostServeur = [this](TCommunicationIp& c, std::int32_t, const TypeEnvoiHostServeur& h) {
+        hosts.push_back(h);
+        c.Desactiver(MDA_Aucun);
+        return true;
+    };
+    ASSERT_TRUE(udp.Activer());
+    ASSERT_TRUE(attendreQue([&] { return !udp.Actif(); }));
+    EXPECT_EQ(hosts.size(), 1u);
+    EXPECT_TRUE(udp.Serveurs().empty());
+    EXPECT_EQ(pertes, (std::vector<std::int32_t>{1}));
+}

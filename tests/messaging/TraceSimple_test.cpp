@@ -1,6 +1,7 @@
 #include "messaging/TraceSimple.h"
 
 #include "messaging/CommunicationIp.h"
+#include "platform/SettingsStore.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,24 @@ TEST(TraceSimple, NetworkTraceWritesActivationAtLevel1AndMessagesAt9)
     t.Desactiver();
     t.Activer(niveau);
     t.DefinirNomFichier(ancien);
+}
+
+TEST(TraceSimple, NetworkTraceLevelComesFromTheSettings)
+{
+    qztest::TempDir dir;
+    platform::SettingsStore::setFolders((dir.path() / "u").string(), (dir.path() / "m").string());
+    TTraceSimple& t = TraceReseau();
+    const std::int32_t niveau = t.Niveau();
+    const char* cle = "Software\\Ostral Logiciels\\Traces";
+    RechargerNiveauTraceReseau();
+    EXPECT_EQ(t.Niveau(), 0);   // absent: off
+    ASSERT_EQ(platform::SettingsStore::writeInteger(platform::SettingsScope::Machine, cle, "Reseau", 9),
+              platform::SettingsStatus::Ok);
+    RechargerNiveauTraceReseau();
+    EXPECT_EQ(t.Niveau(), 9);
+    platform::SettingsStore::setFolders("", "");
+    t.Desactiver();
+    t.Activer(niveau);
 }
 
 TEST(TraceProtocole, KeepsTheLast2000ReceivedMessages)
