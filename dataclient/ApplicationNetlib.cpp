@@ -2,6 +2,7 @@
 
 #include "dataclient/NetBase.h"
 #include "dataclient/NetFichier.h"
+#include "messaging/TraceSimple.h"
 
 #include <cstring>
 
@@ -43,8 +44,10 @@ TypeResultatOrdre AppliquerOrdreModif(const void* parametre, uint32_t taille)
 {
     if (!BaseLue())
         return TypeResultatOrdre::BaseNonChargee;
-    if (!parametre || taille < TailleMinOrdreModif || taille > TailleMaxOrdreModif)
+    if (!parametre || taille < TailleMinOrdreModif || taille > TailleMaxOrdreModif) {
+        TraceReseau().TracerFormat("Ordre de modification refus\xE9 : taille %d", {static_cast<int64_t>(taille)}, 1);
         return TypeResultatOrdre::TailleInvalide;
+    }
     auto m = std::make_unique<TypeEnregistrementModif>();
     const auto* octets = static_cast<const uint8_t*>(parametre);
     m->Genre = octets[0];
@@ -53,8 +56,10 @@ TypeResultatOrdre AppliquerOrdreModif(const void* parametre, uint32_t taille)
     std::memcpy(m->Donnees, octets + 9, taille - 9);
     TNetBase* base = BaseReseauCourante();
     TCustomNetTable* table = base ? base->TableParNumero(m->NumeroTable) : nullptr;
-    if (!table)
+    if (!table) {
+        TraceReseau().TracerFormat("Ordre de modification refus\xE9 : table %d inconnue", {m->NumeroTable}, 1);
         return TypeResultatOrdre::TableInconnue;
+    }
     TErreur* e = table->TraiterModification(*m);
     const bool echec = e != nullptr;
     delete e;
