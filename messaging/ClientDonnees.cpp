@@ -625,6 +625,7 @@ bool TOlClientDonnees::RequeteSynchrone(std::uint32_t requete, std::uint32_t val
     if (!tcp_->Actif())
         return false;
     occupe_ = true;
+    attente_ = Attente::Requete;
     AvantEchangeSynchrone(afficherAttente);
     reponseArrivee_ = false;
     codeReponse_ = 0;

@@ -376,6 +376,7 @@ TErreur* TOlClientServeur::EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bool
 
     GardeTemporaire garde(ordre);
     occupe_ = true;
+    attente_ = Attente::Ordre;
     AvantEchangeSynchrone(afficherAttente);
     reponseArrivee_ = false;
     codeReponse_ = 0;
@@ -447,7 +448,7 @@ bool TOlClientServeur::EnvoyerOrdreReseau(TOrdreReseau* ordre, std::int32_t iden
 
 void TOlClientServeur::RecevoirReponse(std::int32_t, const std::uint8_t* p, std::uint32_t n)
 {
-    if (!occupe_)
+    if (!occupe_ || attente_ != Attente::Requete || reponseArrivee_)
         return;
     if (n == 0) {
         codeReponse_ = 0;
@@ -464,7 +465,7 @@ void TOlClientServeur::RecevoirReponse(std::int32_t, const std::uint8_t* p, std:
 void TOlClientServeur::RecevoirReponseOrdre(const TypeInfosEchange&, const std::string&, const std::uint8_t* p,
                                              std::uint32_t n)
 {
-    if (occupe_ && !reponseArrivee_) {
+    if (occupe_ && attente_ == Attente::Ordre && !reponseArrivee_) {
         donneesReponse_.assign(p, p + n);
         avecDonnees_ = n > 0;
         reponseArrivee_ = true;

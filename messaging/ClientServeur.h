@@ -202,6 +202,9 @@ protected:
 
     // Synchronous exchange.
     bool occupe_ = false;
+    // What the waiting exchange expects: an answer to a request, or an
+    // order's reply (the other kind of answer does not end the wait).
+    enum class Attente : std::uint8_t { Requete, Ordre } attente_ = Attente::Requete;
     bool reponseArrivee_ = false;
     std::uint8_t codeReponse_ = 0;
     bool avecDonnees_ = false;

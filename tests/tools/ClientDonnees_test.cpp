@@ -252,6 +252,21 @@ TEST_F(ClientDonneesTest, SynchronousRequestAnswers)
     EXPECT_EQ(0xEE, petit[0]) << "and nothing is copied";
 }
 
+TEST_F(ClientDonneesTest, StrayOrderReplyDoesNotEndARequest)
+{
+    connecterABC();
+    server.setRequestHandler([this](const loopback::Request& r) {
+        // An order reply nobody waits for, sent before the answer.
+        const TOctets reponse = ConstruireReponseOrdreReseau("TOrdreInconnu", nullptr, 0);
+        server.sendRaw(r.connection, CM_REPONDRE_OrdreReseau, Bytes(reponse.begin(), reponse.end()));
+        loopback::RequestResult res;
+        res.result = 1;
+        return res;
+    });
+    bool afficher = false;
+    EXPECT_TRUE(client->RequeteSynchrone(0x80010000, 0, 0, nullptr, afficher));
+}
+
 TEST_F(ClientDonneesTest, NestedRequestFailsAndSendsNothing)
 {
     connecterABC();
