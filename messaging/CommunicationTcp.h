@@ -192,7 +192,8 @@ protected:
     TCommunicationTcp();
 
     virtual void SurMinuterie() {}
-    // Default socket error handling; `pendantEnvoi` keeps the socket open.
+    // Socket error: SurErreurSocket when set, otherwise the default handling
+    // (error code and kind kept, message shown except for a disconnection).
     void TraiterErreurSocket(int kind, int code, const std::string& nomPair);
     void ArreterMinuterie();
     void RelancerMinuterie();   // when KeepSocketTcpAlive
