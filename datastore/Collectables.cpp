@@ -1,6 +1,7 @@
 #include "datastore/Collectables.h"
 
 #include "runtime/Erreur.h"
+#include "runtime/ClasseFinalisable.h"
 #include "runtime/ServiceOstral.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ void TSingletonCollectables::Initialiser()
         return;
     service() = std::make_unique<TServiceCollectables>();
     TServicesApplication::Enregistrer(service().get(), 0, 2, true);
+    TClasseFinalisable::Enregistrer(&TSingletonCollectables::Finaliser);
 }
 
 bool TSingletonCollectables::Ajouter(TObject* o)

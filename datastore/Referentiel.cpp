@@ -4,6 +4,7 @@
 #include "datastore/Base.h"
 #include "datastore/ChampReference.h"
 #include "datastore/Table.h"
+#include "runtime/ClasseFinalisable.h"
 #include "runtime/SysUtils.h"
 
 #include <algorithm>
@@ -84,8 +85,10 @@ int TNoeudReferentiel::Comparer(const TNoeudReferentiel* a, const TNoeudReferent
 TNoeudReferentiel* TReferentiel::Racine()
 {
     auto& r = racine();
-    if (!r)
+    if (!r) {
         r = std::make_unique<TNoeudReferentiel>(TArticle::Classe(), nullptr);
+        TClasseFinalisable::Enregistrer(&TReferentiel::Finaliser);
+    }
     return r.get();
 }
 

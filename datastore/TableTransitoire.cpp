@@ -3,6 +3,7 @@
 #include "datastore/Article.h"
 #include "datastore/ChampReference.h"
 #include "datastore/Collectables.h"
+#include "runtime/ClasseFinalisable.h"
 #include "runtime/RamasseMiettes.h"
 
 #include <map>
@@ -182,6 +183,7 @@ TTableDeTransitoires* TGestionnaireTablesTransitoires::Table(const TClasse* clas
         return it->second;
     auto* t = new TTableDeTransitoires(classeArticle);
     c[classeArticle] = t;
+    TClasseFinalisable::Enregistrer(&TGestionnaireTablesTransitoires::Finaliser);
     return t;
 }
 

@@ -628,4 +628,170 @@ TEST_F(ObjetDB, XmlExportSectionsParseBack)
     EXPECT_FALSE(e.child("data").child("base").child("table").child("index"));
 }
 
+// --- referentiel and reference columns ----------------------------------------
+
+TEST_F(ObjetDB, ReferentielDeclaresReferencedClassesFirstAndPassThroughEntries)
+{
+    EXPECT_EQ(TReferentiel::DeclarerClasse(TArticle::Classe()), TReferentiel::Racine());
+    EXPECT_EQ(TReferentiel::Racine()->Adresse(), "0");
+    TNoeudReferentiel* garage = TReferentiel::DeclarerClasse(TGarage::Classe());
+    TNoeudReferentiel* voiture = TReferentiel::Noeud(TVoiture::Classe());
+    TNoeudReferentiel* personne = TReferentiel::Noeud(TPersonne::Classe());
+    ASSERT_TRUE(garage && voiture && personne);
+    EXPECT_EQ(TReferentiel::DeclarerClasse(TGarage::Classe()), garage);
+    EXPECT_LT(personne->Rang(), voiture->Rang());
+    EXPECT_LT(voiture->Rang(), garage->Rang());
+    EXPECT_EQ(TNoeudReferentiel::Comparer(voiture, garage), 1);
+    // Mutually referencing classes are declared without endless recursion.
+    EXPECT_NE(TReferentiel::DeclarerClasse(TNoeudA::Classe()), nullptr);
+    EXPECT_NE(TReferentiel::Noeud(TNoeudB::Classe()), nullptr);
+
+    TBase b1("1"), b2("2");
+    TTable* t1 = b1.CreerTable(TPersonne::Classe());
+    {
+        TTable* t2 = b2.CreerTable(TPersonne::Classe());
+        EXPECT_EQ(personne->Entrees().size(), 2u);
+        EXPECT_NE(TReferentiel::Racine()->Entree(&b2), nullptr); // pass-through
+        EXPECT_EQ(b2.Table(TPersonne::Classe()), t2);
+        b2.LibererTable(t2);
+    }
+    EXPECT_EQ(TReferentiel::Racine()->Entree(&b2), nullptr);
+    EXPECT_EQ(personne->Entrees().size(), 1u);
+    EXPECT_EQ(b1.NombreTables(), 1);
+    // A second table of the class in the same base is not registered.
+    TTable doublon(TPersonne::Classe(), &b1);
+    EXPECT_EQ(b1.Table(TPersonne::Classe()), t1);
+}
+
+TEST_F(ObjetDB, ReferenceColumnOperations)
+{
+    TBase base("B");
+    TTable* personnes = base.CreerTable(TPersonne::Classe());
+    TTable* velos = base.CreerTable(TVelo::Classe());
+    creerPersonne(*personnes, "p", 1);
+    auto* champ = static_cast<TChampReference*>(velos->Champ(0));
+    EXPECT_EQ(champ->NomType(), "TPersonne");
+    ASSERT_NE(champ->Index(), nullptr);
+    uint32_t n = 0;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(velos->CreerArticle(n));
+        champ->AffecterReference(0, personnes, n);
+    }
+    champ->AffecterReference(5, nullptr, n);
+    EXPECT_TRUE(ReferenceArticleEstNulle(champ->Valeur(n)));
+    EXPECT_EQ(champ->Valeur(n).Table, nullptr);
+    champ->AffecterReference(0, personnes, n);
+    const TypeReferenceArticle r{0, personnes};
+    std::unique_ptr<TListeArticles> avecIndex(champ->ArticlesReferencant(r, nullptr));
+    EXPECT_EQ(avecIndex->Nombre(), 3);
+    EXPECT_EQ(champ->TexteValeur(0), "p | 1");
+    EXPECT_TRUE(champ->AnnulerReferences(r));
+    EXPECT_FALSE(champ->AnnulerReferences(r));
+    std::unique_ptr<TListeArticles> apres(champ->ArticlesReferencant(r, nullptr));
+    EXPECT_EQ(apres->Nombre(), 0);
+    EXPECT_TRUE(champ->ReferenceAcceptable(ReferenceArticleNulle));
+    // A column refusing null references keeps them out of its index.
+    TChampReference strict("Strict", velos, TPersonne::Classe(), false, RSR_SuppressionInterdite, true);
+    strict.AffecterValeur(0, ReferenceArticleNulle);
+    EXPECT_FALSE(strict.PlacerDansIndex(0));
+    EXPECT_FALSE(strict.ReferenceAcceptable(ReferenceArticleNulle));
+    TChampReference parDefaut("Defaut", velos, TPersonne::Classe(), false, RSR_ValeurParDefaut, false);
+    EXPECT_FALSE(parDefaut.ReferenceAcceptable(r)); // no default article
+}
+
+TEST_F(ObjetDB, ReferencingArticlesSameWithAndWithoutIndex)
+{
+    TBase base("B");
+    TTable* personnes = base.CreerTable(TPersonne::Classe());
+    TTable* velos = base.CreerTable(TVelo::Classe());
+    creerPersonne(*personnes, "p", 1);
+    creerPersonne(*personnes, "q", 2);
+    TChampReference sansIndex("SansIndex", velos, TPersonne::Classe(), true, RSR_ValeurParDefaut, false);
+    auto* avecIndex = static_cast<TChampReference*>(velos->Champ(0));
+    uint32_t n = 0;
+    for (uint32_t cible : {1u, 0u, 1u, 1u}) {
+        ASSERT_TRUE(velos->CreerArticle(n));
+        avecIndex->AffecterReference(cible, personnes, n);
+        sansIndex.AffecterValeur(n, TypeReferenceArticle{cible, personnes});
+    }
+    const TypeReferenceArticle r{1, personnes};
+    std::unique_ptr<TListeArticles> a(avecIndex->ArticlesReferencant(r, nullptr));
+    std::unique_ptr<TListeArticles> b(sansIndex.ArticlesReferencant(r, nullptr));
+    auto numeros = [](const TListeArticles& l) {
+        std::vector<uint32_t> v;
+        for (const auto& e : l.Elements())
+            v.push_back(e.IndiceArticle);
+        return v;
+    };
+    EXPECT_EQ(numeros(*a), (std::vector<uint32_t>{0, 2, 3}));
+    EXPECT_EQ(numeros(*a), numeros(*b));
+}
+
+TEST_F(ObjetDB, UniqueIndexRefusesEqualKeysEvenNull)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    const uint32_t parAge = t.AjouterIndex("AgeUnique", {{1, false, 0}}, ruiCleUnique);
+    creerPersonne(t, "a", 0);
+    TArticle* b = TArticle::Transitoire(&t, AucunArticle);
+    b->SetString(0, "b");
+    std::unique_ptr<TErreur> e(b->Creer(t));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(t.IndexDoublon(), parAge);
+    // Changing only a column no unique index uses never checks.
+    TArticle* copie = t.Article(1, 1);
+    copie->SetString(0, "z");
+    EXPECT_EQ(copie->Modifier(), nullptr);
+}
+
+TEST_F(ObjetDB, ListWalkDropsDeletedAndDeletableArticles)
+{
+    TBase base("B");
+    TTable* personnes = base.CreerTable(TPersonne::Classe());
+    TTable* voitures = base.CreerTable(TVoiture::Classe());
+    TTable* garages = base.CreerTable(TGarage::Classe());
+    for (int i = 0; i < 3; ++i) {
+        TArticle* v = TArticle::Transitoire(voitures, AucunArticle);
+        v->SetString(1, "V" + std::to_string(i));
+        ASSERT_EQ(v->Creer(*voitures), nullptr);
+    }
+    TArticle* g = TArticle::Transitoire(garages, AucunArticle);
+    g->SetReference(0, voitures->Article(2));
+    ASSERT_EQ(g->Creer(*garages), nullptr);
+    std::unique_ptr<TListeArticles> liste(voitures->ListeArticlesIndex(0));
+    std::unique_ptr<TListeArticles> supprimables(voitures->Article(1)->ArticlesSupprimables(*liste));
+    EXPECT_EQ(supprimables->Nombre(), 2);
+    ASSERT_TRUE(voitures->SupprimerArticleNumero(1));
+    TTracerArticle traceur;
+    liste->Parcourir(traceur);
+    EXPECT_EQ(liste->Nombre(), 2);
+    EXPECT_EQ(traceur.Texte, " | V1\r\n | V2");
+    (void)personnes;
+}
+
+TEST_F(ObjetDB, BaseAssignmentCopiesTablesOrKeepsThem)
+{
+    TBase source("S", true);
+    TTable* personnes = source.CreerTable(TPersonne::Classe());
+    TTable* velos = source.CreerTable(TVelo::Classe());
+    creerPersonne(*personnes, "p", 1);
+    uint32_t n = 0;
+    ASSERT_TRUE(velos->CreerArticle(n));
+    static_cast<TChampReference*>(velos->Champ(0))->AffecterReference(0, personnes, n);
+    TBase cible("C");
+    cible.Assigner(source, true);
+    EXPECT_EQ(cible.Nom(), "S");
+    EXPECT_EQ(cible.NombreTables(), 0);
+    cible.Assigner(source, false);
+    ASSERT_EQ(cible.NombreTables(), 2);
+    auto* copie = static_cast<TTable*>(cible.Table(TPersonne::Classe()));
+    ASSERT_NE(copie, nullptr);
+    EXPECT_NE(copie, personnes);
+    EXPECT_EQ(copie->NombreArticles(), 1);
+    EXPECT_EQ(copie->Article(1)->GetString(0), "p");
+    TArticle* doublon = TArticle::Transitoire(copie, AucunArticle);
+    doublon->SetString(0, "p");
+    std::unique_ptr<TErreur> e(doublon->Creer(*copie)); // its unique index came along
+    EXPECT_NE(e, nullptr);
+}
+
 } // namespace
