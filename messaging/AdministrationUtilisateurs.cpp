@@ -1,7 +1,9 @@
 #include "messaging/AdministrationUtilisateurs.h"
 
+#include "messaging/AdresseIP.h"
 #include "messaging/ClientDonnees.h"
 #include "messaging/TraceSimple.h"
+#include "platform/HttpServer.h"
 #include "platform/TcpSocket.h"
 
 #include <algorithm>
@@ -161,7 +163,7 @@ bool ModifierProfilServeur(const TypeProfilServeur& p)
             copier(380, 648 - 380);          // blocks owned by the server
             if (stocke[372]) {
                 copier(324, 31);             // text
-                copier(356, 16);             // host
+                AccepterHoteProfil(envoi, stocke.data() + 356);
             } else {
                 envoi.Octets[377] = stocke[377];
             }
@@ -282,6 +284,23 @@ bool VerifierMotDePasseUtilisateur(const std::string& code, const std::string& m
     const bool ok = BaseUtilisateurs().VerifierMotDePasse(code, motDePasse, r, false);
     resultat = ok ? LoginOk : (r == 1 ? LoginInconnu : MotDePasseIncorrect);
     return ok;
+}
+
+bool AccepterHoteProfil(TypeProfilServeur& profil, const std::uint8_t* hote16)
+{
+    std::uint8_t hote[16];
+    std::copy(hote16, hote16 + 16, hote);
+    const std::uint32_t adresse = LireU32(hote + 4);
+    if ((adresse & 0xFF000000u) == 0x7F000000u) {
+        if (const auto a = TIPAddress::Parse(platform::firstLocalAddress()))
+            PoserU32(hote + 4, a->Hote());
+    }
+    std::uint8_t* p = profil.Octets.data() + 356;
+    const bool sansHote = LireU16(p) == 0 && LireU16(p + 2) == 0 && LireU32(p + 4) == 0;
+    if (!sansHote && LireU32(p + 4) != LireU32(hote + 4))
+        return false;
+    std::copy(hote, hote + 16, p);
+    return true;
 }
 
 std::uint16_t ChoisirPortLibre(std::uint16_t parDefaut)

@@ -92,6 +92,13 @@ bool UtilisateurAdministrateurDuProfilCourant(const std::string& code);
 bool VerifierMotDePasseUtilisateur(const std::string& code, const std::string& motDePasse,
                                    TypeResultatReponseLogin& resultat);
 
+// Host of a server profile (16 bytes at offset 356: int32, IPv4 address as
+// uint32, int32, int32). A loopback address in `hote` stands for this
+// machine's first address. The host is accepted when its address is the
+// profile's, or when the profile has no host yet (first two 16-bit words and
+// address 0); it is then copied into the profile.
+bool AccepterHoteProfil(TypeProfilServeur& profil, const std::uint8_t* hote16);
+
 // A TCP port for a new server profile: one above the highest profile port
 // (at least 49152), or below the lowest, or the first free one.
 std::uint16_t ChoisirPortLibre(std::uint16_t parDefaut);

@@ -124,6 +124,25 @@ TEST_F(AdministrationUtilisateurs, FreePortForANewProfile)
     }
 }
 
+TEST_F(AdministrationUtilisateurs, HostOfAProfile)
+{
+    const auto hote = [](std::uint32_t adresse, std::uint32_t x) {
+        std::array<std::uint8_t, 16> h{};
+        PoserU32(h.data(), x);
+        PoserU32(h.data() + 4, adresse);
+        return h;
+    };
+    TypeProfilServeur p = TBaseUtilisateurs::PreparerNouveauProfilServeur();
+    EXPECT_TRUE(AccepterHoteProfil(p, hote(0x0A000001, 7).data())) << "no host yet";
+    EXPECT_EQ(0x0A000001u, LireU32(p.Octets.data() + 360));
+    EXPECT_EQ(7u, LireU32(p.Octets.data() + 356));
+    EXPECT_TRUE(AccepterHoteProfil(p, hote(0x0A000001, 9).data())) << "same address";
+    EXPECT_EQ(9u, LireU32(p.Octets.data() + 356));
+    EXPECT_FALSE(AccepterHoteProfil(p, hote(0x0A000002, 1).data())) << "another address";
+    EXPECT_EQ(0x0A000001u, LireU32(p.Octets.data() + 360));
+    EXPECT_EQ(9u, LireU32(p.Octets.data() + 356));
+}
+
 TEST_F(AdministrationUtilisateurs, RequestsNeedAConnectedDataClient)
 {
     ClientBaseUtilisateur::DefinirClientDonnees(nullptr);

@@ -685,4 +685,24 @@ TEST_F(ClientDonneesTest, SynchronousOrderRoundTrip)
     EXPECT_EQ(nullptr, client->EnvoyerOrdreReseauSynchrone(c, false));
 }
 
+TEST_F(ClientDonneesTest, ProfileModificationKeepsWhatTheServerOwns)
+{
+    connecterABC();
+    ClientBaseUtilisateur::DefinirClientDonnees(client.get());
+    ASSERT_TRUE(client->DemanderProfilsServeurs());
+    ASSERT_TRUE(BaseUtilisateurs().TrouverProfilServeurParNumero(1));
+    const TypeProfilServeur stocke = *BaseUtilisateurs().ProfilsServeurs.Courant();
+
+    TypeProfilServeur edite = stocke;
+    edite.DefinirNom("RENOMME");
+    std::fill(edite.Octets.begin() + 380, edite.Octets.begin() + 648, 0xEE); // not the edit's to change
+    edite.Octets[373] = 1; // flag B without text at 68: cleared on sending
+    ASSERT_TRUE(ModifierProfilServeur(edite));
+    ASSERT_FALSE(server.profiles().empty());
+    const TypeProfilServeur& recu = server.profiles()[0];
+    EXPECT_EQ("RENOMME", recu.Nom());
+    EXPECT_TRUE(std::equal(stocke.Octets.begin() + 380, stocke.Octets.begin() + 648, recu.Octets.begin() + 380));
+    EXPECT_EQ(0, recu.Octets[373]);
+}
+
 } // namespace
