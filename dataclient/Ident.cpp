@@ -34,6 +34,17 @@ std::string TMethodesParametreIdent::Tracer(const Valeur& v, TCustomTraceur& t)
     return TracerValeurParametre(t, "Ident", &s);
 }
 
+const std::vector<std::string>& TTraitsChampIdent::Types()
+{
+    static const std::vector<std::string> types{"TypeIdent"};
+    return types;
+}
+
+std::string TTraitsChampIdent::Texte(const TypeIdent& v) { return std::to_string(v); }
+
+template class TChampTemplate<TTraitsChampIdent>;
+QZ_DEFINIR_CLASSE_ABSTRAITE(TChampIdent, TCustomChamp)
+
 template class TArrayTemplate<TMethodesIdent>;
 QZ_DEFINIR_CLASSE(TArrayOfIdent, TCustomArray)
 template class TParametreTemplate<TMethodesParametreIdent>;
@@ -45,4 +56,12 @@ void InitialiserIdent()
     TCustomParametre::EnregistrerPourType(TParametreIdent::Classe(), "TypeIdent");
     TGestionnaireNomsDeClasse::EnregistrerClasse(TParametreIdent::Classe());
     TGestionnaireNomsDeClasse::EnregistrerClasse(TArrayOfIdent::Classe());
+    static bool colonne = false;
+    if (!colonne) {
+        colonne = true;
+        EnregistrerClasseChamp(
+            TChampIdent::Classe(),
+            [](const std::string& nom, TCustomTable* table) -> TCustomChamp* { return new TChampIdent(nom, table); },
+            TTraitsChampIdent::Types());
+    }
 }

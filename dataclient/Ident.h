@@ -1,8 +1,9 @@
 // TypeIdent: the identifier of network articles (unsigned 32-bit, 0 empty),
-// with its growable array and its typed parameter ("TypeIdent").
+// with its growable array, its typed parameter and its column ("TypeIdent").
 // Order: unsigned; text: unsigned decimal; stream form: one Cardinal.
 #pragma once
 
+#include "datastore/Champs.h"
 #include "runtime/ArrayTemplate.h"
 #include "runtime/CustomParametre.h"
 
@@ -30,6 +31,10 @@ QZ_DECLARER_TABLEAU(TArrayOfIdent, TMethodesIdent)
 QZ_METHODES_PARAMETRE(TMethodesParametreIdent, TypeIdent, 0)
 QZ_DECLARER_PARAMETRE(TParametreIdent, TMethodesParametreIdent)
 
-// Module initialisation: TParametreIdent for the type name "TypeIdent" and
-// both classes by name.
+// The column of TypeIdent values (one value per article number).
+QZ_TRAITS_CHAMP(TTraitsChampIdent, TMethodesIdent, TParametreIdent)
+QZ_DECLARER_CHAMP(TChampIdent, TTraitsChampIdent)
+
+// Module initialisation: TParametreIdent for the type name "TypeIdent", the
+// column class of that type, and the classes by name.
 void InitialiserIdent();

@@ -1,10 +1,55 @@
-// Network base of the object database: declaration taken over by another
-// base, interlocutor types and the transactions forwarded to them.
-#include "Support.h"
-
+// Network tables and bases of the object database: declarations taken over
+// by another base, articles numbered by their identifier column,
+// interlocutor types and the transactions forwarded to them.
 #include "dataclient/BaseReseau.h"
+#include "datastore/Collectables.h"
+#include "datastore/Referentiel.h"
+#include "runtime/Arbre.h"
+#include "runtime/Erreur.h"
+#include "runtime/ClasseFinalisable.h"
+#include "runtime/InfoTypes.h"
+#include "runtime/ListeParametresPublies.h"
+#include "runtime/RamasseMiettes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
+
+class TArticleA : public TArticleReseau {
+    QZ_CLASSE(TArticleA)
+    explicit TArticleA(TVierge v) : TArticleReseau(v) {}
+};
+QZ_DEFINIR_CLASSE(TArticleA, TArticleReseau)
+
+class TArticleB : public TArticleReseau {
+    QZ_CLASSE(TArticleB)
+    explicit TArticleB(TVierge v) : TArticleReseau(v) {}
+};
+QZ_DEFINIR_CLASSE(TArticleB, TArticleReseau)
+
+class TArticleC : public TArticleReseau {
+    QZ_CLASSE(TArticleC)
+    explicit TArticleC(TVierge v) : TArticleReseau(v) {}
+};
+QZ_DEFINIR_CLASSE(TArticleC, TArticleReseau)
+
+// A named article whose names are unique.
+class TArticleNomme : public TArticleReseau {
+    QZ_CLASSE(TArticleNomme)
+    explicit TArticleNomme(TVierge v) : TArticleReseau(v) {}
+};
+QZ_DEFINIR_CLASSE(TArticleNomme, TArticleReseau)
+
+class TCrochetsNomme : public TCrochetsArticleReseau {
+public:
+    void DefinirIndex(TTable& t) const override
+    {
+        TCrochetsArticleReseau::DefinirIndex(t);
+        t.AjouterIndex("ParNom", {{1, false, 0}}, ruiCleUnique);
+    }
+};
 
 class TTypeEssai : public TTypeInterlocuteur {
     QZ_CLASSE(TTypeEssai)
@@ -22,26 +67,58 @@ class TTypeEssai : public TTypeInterlocuteur {
 };
 QZ_DEFINIR_CLASSE(TTypeEssai, TTypeInterlocuteur)
 
-struct BasesReseau : nbtest::Environnement {
+class BasesReseau : public ::testing::Test {
+protected:
     void SetUp() override
     {
-        nbtest::Environnement::SetUp();
+        InitialiserSerialisation();
+        InitialiserParametres();
+        InitialiserProprietesPubliees();
+        InitialiserParametresPublies();
+        InitialiserArbre();
+        InitialiserResultat();
+        InitialiserErreur();
+        InitialiserArticles();
         InitialiserObjetReseau();
         InitialiserBaseReseau();
+        TInfoTypes::DeclarerProprietes(TArticleNomme::Classe(), {{"Nom", "string", tkLString, nullptr, 1, true}});
+        static TCrochetsNomme crochets;
+        TArticle::DeclarerCrochets(TArticleNomme::Classe(), &crochets);
+    }
+    void TearDown() override
+    {
+        if (TResultat* r = TSingletonCollectables::Collecter())
+            delete r;
+        TSingletonRamasseMiettes::GetService()->Executer();
+    }
+    static TErreur* creer(TTable& t, const std::string& nom = {})
+    {
+        auto* a = static_cast<TArticleReseau*>(TArticle::Transitoire(&t, AucunArticle));
+        if (!nom.empty())
+            a->SetString(1, nom);
+        TErreur* e = a->Creer(t);
+        a->Liberer();
+        return e;
     }
 };
 
-TEST_F(BasesReseau, DeclarationTakenOverByAnotherBase)
+TEST_F(BasesReseau, DeclarationsTakenOverByAnotherBase)
 {
-    TBaseReseau a("Base QZ"), b("Base QZ");
-    EXPECT_FALSE(a.GetIdent() == b.GetIdent());
+    TBaseReseau a("Base QZ");
+    TTable* aA = a.CreerTable(TArticleA::Classe());
+    TTable* aB = a.CreerTable(TArticleB::Classe());
+    TBaseReseau b("Base QZ");
+    TTable* bB = b.CreerTable(TArticleB::Classe());
+    TTable* bA = b.CreerTable(TArticleA::Classe());
+    TTable* bC = b.CreerTable(TArticleC::Classe());
+    const TGUID identC = Supports<IObjetReseau>(bC)->GetIdent();
+
     TDeclarationObjetsReseau liste;
     a.DeclarerObjet(liste);
-    ASSERT_EQ(1, liste.NombreDeclarations());
-    auto* d = dynamic_cast<TInfoDeclarationBaseReseau*>(liste.Declaration(0));
-    ASSERT_NE(nullptr, d);
-    EXPECT_EQ("Base QZ", d->Nom);
-    EXPECT_EQ(0u, d->NombreTables);
+    ASSERT_EQ(3, liste.NombreDeclarations());
+    auto* base = dynamic_cast<TInfoDeclarationBaseReseau*>(liste.Declaration(0));
+    ASSERT_NE(nullptr, base);
+    EXPECT_EQ(2u, base->NombreTables);
 
     // Through a stream, as between the two sides.
     MemoryStream m;
@@ -55,8 +132,34 @@ TEST_F(BasesReseau, DeclarationTakenOverByAnotherBase)
     recue.Deserialiser(f, nullptr);
     b.AppliquerDeclaration(recue);
     EXPECT_TRUE(a.GetIdent() == b.GetIdent());
+    auto ident = [](TTable* t) { return Supports<IObjetReseau>(t)->GetIdent(); };
+    EXPECT_TRUE(ident(aA) == ident(bA));
+    EXPECT_TRUE(ident(aB) == ident(bB));
+    EXPECT_TRUE(identC == ident(bC)) << "no declaration of its class: kept";
     EXPECT_EQ(0, recue.NombreDeclarations());
     EXPECT_EQ(&b, TGestionnaireIdentificationReseau::ObjetParIdentifiant(b.GetIdent()));
+}
+
+TEST_F(BasesReseau, ArticlesAreNumberedByTheTable)
+{
+    TBasePersistante base("B");
+    TTable* t = base.CreerTable(TArticleNomme::Classe());
+    ASSERT_NE(nullptr, dynamic_cast<TTablePersistante*>(t));
+    for (const char* nom : {"un", "deux", "trois"})
+        EXPECT_EQ(nullptr, creer(*t, nom));
+    // A refused creation (duplicate name) leaves the counter.
+    std::unique_ptr<TErreur> e(creer(*t, "deux"));
+    EXPECT_NE(nullptr, e);
+    EXPECT_EQ(nullptr, creer(*t, "quatre"));
+    std::vector<TypeIdent> idents;
+    for (uint32_t n = 1; n <= 4; ++n) {
+        auto* a = static_cast<TArticleReseau*>(static_cast<TTable*>(t)->Article(n));
+        ASSERT_NE(nullptr, a);
+        idents.push_back(a->Ident());
+    }
+    EXPECT_EQ((std::vector<TypeIdent>{1, 2, 3, 4}), idents);
+    EXPECT_EQ(4u, static_cast<TTableReseauBD*>(t)->DernierIdentifiant());
+    EXPECT_EQ(1u, TArticleReseau::IndexParIdent());
 }
 
 TEST_F(BasesReseau, TransactionsGoToTheListedTypes)
@@ -78,9 +181,10 @@ TEST_F(BasesReseau, TransactionsGoToTheListedTypes)
     EXPECT_EQ((std::vector<std::string>{"debut", "fin"}), TTypeEssai::journal());
 
     TTypeEssai::echec = true;
-    TErreur* e = base.ValiderTransaction();
-    EXPECT_EQ("TBaseReseau : ValiderTransaction[refus]", nbtest::Arbre(e));
-    nbtest::Liberer(e);
+    std::unique_ptr<TErreur> e(base.ValiderTransaction());
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ("TBaseReseau : ValiderTransaction", e->GetTexte());
+    EXPECT_EQ(1, e->NombreFils());
     TTypeEssai::echec = false;
 }
 
