@@ -170,25 +170,22 @@ TEST_F(Connexion, OneKeepAlivePerIdleInterval)
     using Horloge = std::chrono::steady_clock;
     tcp.KeepSocketTcpAlive = true;
     tcp.DefinirDelaiKeepAlive(120);
-    std::vector<Horloge::time_point> arrivees;
-    const auto debut = Horloge::now();
-    pair.surMessage = [&](const qztest::MessagePair& m) {
-        if (m.code == CM_KEEP_ALIVE)
-            arrivees.push_back(Horloge::now());
-    };
     connecter();
-    ASSERT_TRUE(attendreQue([&] { return arrivees.size() >= 3; }));
-    // Never two in one interval (only a lower bound: a slow machine only
+    // On an idle connection every write is a keep-alive (one small frame):
+    // its moments are taken where it is written.
+    std::vector<Horloge::time_point> envois;
+    tcp.Socket().onSendObserved = [&](std::size_t, std::size_t) { envois.push_back(Horloge::now()); };
+    ASSERT_TRUE(attendreQue([&] { return envois.size() >= 4; }));
+    // Never two in one interval (a lower bound only: a slow machine only
     // makes the gaps longer).
-    auto precedent = debut;
-    for (const auto t : arrivees) {
-        EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(t - precedent).count(), 100);
-        precedent = t;
+    for (std::size_t i = 1; i < envois.size(); ++i)
+        EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(envois[i] - envois[i - 1]).count(), 100);
+    ASSERT_TRUE(attendreQue([&] { return pair.recus.size() >= 4; }));
+    for (const auto& m : pair.recus) {
+        EXPECT_EQ(m.code, 0u);
+        EXPECT_TRUE(m.donnees.empty());
+        EXPECT_EQ(m.destinataire, (TypeInfosEchange{0, GP_Serveur}));
     }
-    const auto& m = pair.recus.front();
-    EXPECT_EQ(m.code, 0u);
-    EXPECT_TRUE(m.donnees.empty());
-    EXPECT_EQ(m.destinataire, (TypeInfosEchange{0, GP_Serveur}));
 }
 
 TEST_F(Connexion, ActivationAndDeactivationRules)

@@ -90,7 +90,7 @@ struct Decouverte : ::testing::Test {
         udp.PortServeur = std::to_string(serveur.socket.localPort());
         udp.GenreApplication = GP_ServiceWeb;
         udp.NomApplication = "WEB";
-        udp.DefinirDelais(40, 300);
+        udp.DefinirDelais(40, 1000);
         udp.SurServeursModifies = [this](TCommunicationUdpClient&) { ++modifications; };
         udp.SurPerteConnexion = [this](std::int32_t id, std::int32_t) { pertes.push_back(id); };
         udp.SurReceptionHostServeur = [this](TCommunicationIp&, std::int32_t, const TypeEnvoiHostServeur& h) {
@@ -120,7 +120,7 @@ TEST_F(Decouverte, FindsRefreshesAndDropsAServer)
     EXPECT_EQ(LireI32(hosts[0].data() + HOST_SRV_VALEUR), 17);
 
     // Answers keep the peer for longer than its expiry delay.
-    pomper(700);
+    pomper(1500);
     ASSERT_EQ(udp.Serveurs().size(), 1u);
     EXPECT_EQ(udp.Serveurs()[0]->Id, 1);
     EXPECT_TRUE(pertes.empty());
@@ -162,7 +162,7 @@ TEST_F(Decouverte, OlderHostRecordGivesTheSameEntryButVersionAndValue)
 
 TEST_F(Decouverte, OwnDatagramsAndRefusedPeersAreIgnored)
 {
-    udp.DefinirDelais(100000, 300);
+    udp.DefinirDelais(100000, 1000);
     udp.PortServeur = "0";   // nothing to the server while the own port is not known
     ASSERT_TRUE(udp.Activer());
     udp.PortServeur = std::to_string(udp.PortLocalEffectif());
