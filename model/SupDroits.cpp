@@ -1,5 +1,6 @@
 #include "model/SupDroits.h"
 
+#include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/BaseUtilisateurs.h"
 
 const std::array<int, TypeDroits::Nombre> BitsDroits = {1,  2,  3,  4,  5,  100, 102, 101, 50, 51, 52,
@@ -8,8 +9,6 @@ const std::array<int, TypeDroits::Nombre> BitsDroits = {1,  2,  3,  4,  5,  100,
                                                         27, 33, 28, 103, 29, 30, 31,  32,  54};
 
 namespace {
-
-uint32_t profilCourant = 0;
 
 TypeEnsembleDroits Plages(std::initializer_list<std::pair<int, int>> plages)
 {
@@ -104,12 +103,12 @@ TypeDroits EnsembleVersDroits(const TypeEnsembleDroits& ensemble)
 
 void DefinirProfilServeurCourant(uint32_t profil)
 {
-    profilCourant = profil;
+    DefinirNumeroProfilEnUtilisation(profil);
 }
 
 uint32_t ProfilServeurCourant()
 {
-    return profilCourant;
+    return NumeroProfilEnUtilisation();
 }
 
 TypeDroits DroitsGroupeCourant()
@@ -145,7 +144,7 @@ TypeDroits DroitsUtilisateurEnCours()
     }
     const uint32_t numero = u->Numero;
     TPositionUtilisateurs<TypeUtilisateur> pu(base.Utilisateurs);
-    if (base.AffectationUtilisateur(numero, profilCourant))
+    if (base.AffectationUtilisateur(numero, ProfilServeurCourant()))
         return DroitsGroupeCourant();
     return Restreints();
 }
@@ -207,8 +206,8 @@ void DefinirEnvoiGroupe(TypeEnvoiGroupe envoi)
 bool EnregistrerDroitsProfil(const TypeDroits& droits)
 {
     TypeGroupeUtilisateurs* g = BaseUtilisateurs().Groupes.Courant();
-    if (!g || !envoiGroupe)
+    if (!g)
         return false;
     g->Droits = DroitsVersEnsemble(droits).Octets;
-    return envoiGroupe(*g);
+    return envoiGroupe ? envoiGroupe(*g) : ModifierGroupeUtilisateurs(*g);
 }

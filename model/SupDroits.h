@@ -109,7 +109,7 @@ TypeEnsembleDroits DroitsVersEnsemble(const TypeDroits& droits);
 TypeDroits EnsembleVersDroits(const TypeEnsembleDroits& ensemble);
 
 // The current server profile (the planning number the data server announced
-// at login); 0 until set.
+// at login): the user module's profile in use (NumeroProfilEnUtilisation).
 void DefinirProfilServeurCourant(uint32_t profil);
 uint32_t ProfilServeurCourant();
 
@@ -151,9 +151,9 @@ bool DroitModifierCursus();
 // front end makes the user to check current before starting the web service.
 bool DroitActivationServiceWeb();
 
-// How a changed user group record goes to the data server (the user
-// administration's group modification, installed by the application);
-// returns the server's result. Without it nothing can be sent.
+// How a changed user group record goes to the data server; returns the
+// server's result. Without one installed: ModifierGroupeUtilisateurs of the
+// user administration (false while no data client is connected).
 using TypeEnvoiGroupe = bool (*)(const TypeGroupeUtilisateurs& groupe);
 void DefinirEnvoiGroupe(TypeEnvoiGroupe envoi);
 
