@@ -418,3 +418,24 @@ TEST_F(Connexion, ThePeersLastMessageArrivesBeforeItsClose)
     EXPECT_EQ(desactivations, 1);
     EXPECT_TRUE(messages.empty());   // a closed connection is not an error to show
 }
+
+TEST_F(Connexion, BytesLeftFromAnEarlierConnectionNeverReachTheNextPeer)
+{
+    connecter();
+    tcp.Socket().setSendWindow(1024);
+    const TOctets ancien(3000, 0xEE);
+    tcp.EcrireOctets(ancien.data(), ancien.size());
+    ASSERT_GT(tcp.OctetsEnAttente(), 0u);
+    tcp.Desactiver(MDA_Aucun);
+
+    PairTcp autre;
+    tcp.PortServeur = std::to_string(autre.port());
+    ASSERT_TRUE(tcp.Activer());
+    ASSERT_TRUE(attendreQue([&] { return connexions == 2 && autre.accepte(); }));
+    EXPECT_EQ(tcp.OctetsEnAttente(), 0u);
+    const TOctets nouveau{'x', 'y', 'z'};
+    tcp.EcrireOctets(nouveau.data(), nouveau.size());
+    ASSERT_TRUE(attendreQue([&] { return autre.octets.size() >= 3; }));
+    qztest::pomper(50);
+    EXPECT_EQ(autre.octets, nouveau);
+}
