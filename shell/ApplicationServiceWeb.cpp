@@ -5,7 +5,9 @@
 #include "dataclient/EcrGlobale.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupNetBase.h"
+#include "messaging/TraceSimple.h"
 #include "shell/Registre.h"
+#include "shell/TraceEtats.h"
 #include "shell/TextesShell.h"
 #include "ui/Dialogue.h"
 #include "ui/Journal.h"
@@ -196,7 +198,12 @@ void TApplicationServiceWeb::CreerFiches()
     const std::string planning = NomPlanningLigneCommande();
     InitialiserLibellesHeures();
     DefinirSessionCourante(&session_);
-    session_.TracerEtat = [](const std::string& ligne) { Journaliser(NiveauJournal::Detail, "Etat : " + ligne); };
+    traceEtats_ = CreerTraceEtats();
+    session_.TracerEtat = [this](const std::string& ligne) {
+        Journaliser(NiveauJournal::Detail, "Etat : " + ligne);
+        if (traceEtats_)
+            traceEtats_->Tracer(ligne, 1);
+    };
     serviceWeb_ = Composants->CreerServiceWeb(session_, planning);
     CreerFicheGlobales();
     base_ = Composants->CreerBase();
@@ -241,6 +248,8 @@ void TApplicationServiceWeb::LibererFiches()
     serviceWeb_.reset();
     session_.SurChangementEtat = nullptr;
     session_.SurIdentifiantsHttp = nullptr;
+    session_.TracerEtat = nullptr;
+    traceEtats_.reset();
     if (SessionCourante() == &session_)
         DefinirSessionCourante(nullptr);
 }

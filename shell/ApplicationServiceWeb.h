@@ -28,6 +28,8 @@
 #include "shell/SessionClient.h"
 
 #include <functional>
+
+class TTraceSimple;
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +112,7 @@ private:
     std::unique_ptr<TFicheNetClient> netClient_;
     std::unique_ptr<TPiloteEtatClient> pilote_;
     std::unique_ptr<TReconnexion> reconnexion_;
+    std::unique_ptr<TTraceSimple> traceEtats_;
 };
 
 TApplicationServiceWeb* ApplicationServiceWebCourante();
