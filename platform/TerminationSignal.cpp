@@ -21,6 +21,7 @@ namespace {
 int tube[2] = {-1, -1};
 QSocketNotifier* notificateur = nullptr;
 std::function<void(int)>* gestionnaire = nullptr;
+bool gestionnaireEnCours = false;
 
 extern "C" void surSignal(int sig)
 {
@@ -40,8 +41,11 @@ void lire()
         ssize_t r = ::read(tube[0], &b, 1);
         if (r != 1)
             break;
-        if (gestionnaire && *gestionnaire)
+        if (gestionnaire && *gestionnaire) {
+            gestionnaireEnCours = true;
             (*gestionnaire)(b); // may uninstall: the copy below is not used then
+            gestionnaireEnCours = false;
+        }
         if (tube[0] < 0)
             break;
     }
@@ -94,7 +98,7 @@ void TerminationSignal::uninstall()
     std::function<void(int)>* ancien = gestionnaire;
     gestionnaire = nullptr;
     if (ancien) {
-        if (QCoreApplication::instance())
+        if (gestionnaireEnCours && QCoreApplication::instance())
             QMetaObject::invokeMethod(QCoreApplication::instance(), [ancien] { delete ancien; }, Qt::QueuedConnection);
         else
             delete ancien;

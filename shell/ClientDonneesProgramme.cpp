@@ -1,14 +1,139 @@
 // The data client and the SOAP processing as the program's components use
-// them. The data client is not part of the program yet: the start-up then stops with
-// "un module du programme n'a pas pu être cr\xE9\xE9".
+// them.
+#include "dataclient/ApplicationNetlib.h"
+#include "dataclient/SupVersion.h"
+#include "messaging/ClientDonnees.h"
+#include "messaging/Octets.h"
 #include "shell/ComposantsServiceWeb.h"
-
+#include "ui/Journal.h"
 #include "webservice/PortsSvcW.h"
 #include "webservice/TraitementSvcW.h"
+
+#include <QTimer>
+
+namespace {
+
+class TClientDonneesProgramme : public IClientDonneesNet {
+public:
+    TClientDonneesProgramme()
+    {
+        client_.DefinirNomApplication("QZ");
+        client_.DefinirGenreApplication(GP_ServiceWeb);
+        client_.DefinirKeepSocketTcpAlive(true);
+        InitialiserVersion(client_.VersionLocale);
+        client_.Charge();
+        // The synchronous request of every model change.
+        DefinirClientRequetes([this](uint32_t requete, uint32_t valeur, uint32_t taille, const void* parametre,
+                                     bool attente, void* reponse, uint32_t tailleReponse) {
+            return client_.RequeteSynchrone(requete, valeur, taille, parametre, attente, reponse, tailleReponse);
+        });
+    }
+    ~TClientDonneesProgramme() override
+    {
+        DefinirClientRequetes({});
+        client_.Desactiver(MDA_Aucun, 0, true);
+    }
+
+    void DefinirParametres(const TParametresConnexion& p) override
+    {
+        client_.DefinirAdresseIpServeur(p.AdresseIpServeur);
+        client_.DefinirPortTcpServeur(p.PortTcpServeur);
+        client_.DefinirPortUdpServeur(p.PortUdpServeur);
+    }
+    void ActiverTcp() override { client_.Activer(COMPOSANT_TCP); }
+    void Desactiver() override { client_.Desactiver(MDA_Aucun, 0, true); }
+    bool TcpActif() override { return client_.TcpActif(); }
+    bool HorsModeExclusif() override { return client_.HorsModeExclusif(); }
+    void DemanderStream(std::uint8_t genre) override { client_.DemanderStream(static_cast<TypeGenreStream>(genre)); }
+    // The list waits for the server's answer: it runs as an event of its
+    // own, never inside the idle handler that asks for it.
+    void DemanderProfilsServeurs() override
+    {
+        QTimer::singleShot(0, [this] { client_.DemanderProfilsServeurs(); });
+    }
+    void Loguer(const std::string& code, const std::string& motDePasse) override
+    {
+        client_.EnvoyerIdentification(client_.IdentConnexion(), code, std::string(), std::string(), motDePasse);
+    }
+    std::int32_t NumeroPlanning() override { return client_.ValeurServeur(); }
+    void SignalerFermetureBase() override { client_.SignalerFermetureBase(1); }
+    std::int32_t IdentConnexion() override { return client_.IdentConnexion(); }
+
+    TOlClientDonnees client_;
+};
+
+} // namespace
 
 std::unique_ptr<ITraitementSvcW> CreerTraitementSvcW()
 {
     return std::make_unique<TTraitementSvcW>(TableOperationsSvcW());
 }
-std::unique_ptr<IClientDonneesNet> CreerClientDonneesProgramme() { return nullptr; }
-void LierClientDonneesProgramme(TFicheNetClient&, IClientDonneesNet&) {}
+
+std::unique_ptr<IClientDonneesNet> CreerClientDonneesProgramme()
+{
+    return std::make_unique<TClientDonneesProgramme>();
+}
+
+void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& client)
+{
+    TOlClientDonnees& c = static_cast<TClientDonneesProgramme&>(client).client_;
+    c.SurConnexionServeur = [&module](TOlClientServeur&, std::int32_t) { module.ClientDonneesSurConnexionServeur(); };
+    c.SurDeconnexionServeur = [&module](TOlClientServeur&, std::int32_t) {
+        module.ClientDonneesSurDeconnexionServeur();
+    };
+    c.SurReceptionHostServeur = [&module](TOlClient&, std::int32_t, const TypeEnvoiHostServeur& host) {
+        module.ClientDonneesSurReceptionHostServeur(static_cast<std::int32_t>(LireU32(host.data() + 357)),
+                                                    LireChaineCourte(host.data(), 50));
+        return true;
+    };
+    c.OnVerifierVersionServeur = [&module](const TypeVersion& v) {
+        return module.ClientDonneesVerifierVersionServeur(v);
+    };
+    c.SurReponseLogin = [&module](std::int32_t, std::uint32_t, TypeStatutConnection, TypeResultatReponseLogin r) {
+        module.ClientDonneesSurReponseLogin(static_cast<std::uint8_t>(r));
+    };
+    c.DeconnexionApplicatif = [&module](TOlClientServeur&, std::int32_t, TypeModeDeconnexionApplicatif cause,
+                                        double parametre) {
+        module.ClientDonneesDeconnexionApplicatif(static_cast<std::uint8_t>(cause), parametre);
+    };
+    c.SurLireStream = [&module](TOlClientServeur&, Stream& flux, TypeGenreStream genre) {
+        module.ClientDonneesSurLireStream(flux, static_cast<std::uint8_t>(genre));
+    };
+    c.TraiterOrdreModif = [](TOlClient&, const std::uint8_t* donnees, std::uint32_t taille) {
+        AppliquerOrdreModif(donnees, taille);
+    };
+    c.SurReceptionMessage = [&module](TOlClientServeur&, const std::string& texte, const std::uint8_t*) {
+        module.ClientDonneesSurReceptionMessage(texte);
+        return true;
+    };
+    c.SurChangementModeExclusif = [&module](TOlClientServeur&, bool mode, TypeGenreProcess genre, std::int32_t id,
+                                            std::uint8_t valider, TypeActionExclusive action, std::int32_t demandeur,
+                                            const std::string& infos) {
+        module.ClientDonneesSurChangementModeExclusif(mode, static_cast<std::uint8_t>(genre), id, valider != 0,
+                                                      static_cast<std::uint8_t>(action), demandeur, infos);
+    };
+    c.SurReponseDemandeModeExclusif = [&module](TOlClient&, bool acceptee) {
+        module.ClientDonneesSurReponseDemandeModeExclusif(acceptee);
+    };
+    c.ExecuterRequete = [&module](TOlClientServeur&, std::int32_t, std::uint32_t code, std::uint32_t valeur,
+                                  const std::uint8_t* donnees, std::uint32_t longueur) {
+        module.ClientDonneesExecuterRequete(code, valeur, donnees, longueur);
+    };
+}
+
+void DelierClientDonneesProgramme(IClientDonneesNet& client)
+{
+    TOlClientDonnees& c = static_cast<TClientDonneesProgramme&>(client).client_;
+    c.SurConnexionServeur = nullptr;
+    c.SurDeconnexionServeur = nullptr;
+    c.SurReceptionHostServeur = nullptr;
+    c.OnVerifierVersionServeur = nullptr;
+    c.SurReponseLogin = nullptr;
+    c.DeconnexionApplicatif = nullptr;
+    c.SurLireStream = nullptr;
+    c.TraiterOrdreModif = nullptr;
+    c.SurReceptionMessage = nullptr;
+    c.SurChangementModeExclusif = nullptr;
+    c.SurReponseDemandeModeExclusif = nullptr;
+    c.ExecuterRequete = nullptr;
+}

@@ -91,8 +91,22 @@ public:
         return module;
     }
     std::unique_ptr<IBaseServiceWeb> CreerBase() override { return std::make_unique<TBaseServiceWebModele>(); }
-    std::unique_ptr<IClientDonneesNet> CreerClientDonnees() override { return CreerClientDonneesProgramme(); }
+    std::unique_ptr<IClientDonneesNet> CreerClientDonnees() override
+    {
+        auto client = CreerClientDonneesProgramme();
+        client_ = client.get();
+        return client;
+    }
     void Lier(TFicheNetClient& module, IClientDonneesNet& client) override { LierClientDonneesProgramme(module, client); }
+    void Delier() override
+    {
+        if (client_)
+            DelierClientDonneesProgramme(*client_);
+        client_ = nullptr;
+    }
+
+private:
+    IClientDonneesNet* client_ = nullptr;
 };
 
 } // namespace

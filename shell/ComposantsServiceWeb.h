@@ -66,3 +66,5 @@ std::unique_ptr<IComposantsServiceWeb> CreerComposantsProgramme();
 std::unique_ptr<ITraitementSvcW> CreerTraitementSvcW();
 std::unique_ptr<IClientDonneesNet> CreerClientDonneesProgramme();
 void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& client);
+// Unbinds every event (before the module goes).
+void DelierClientDonneesProgramme(IClientDonneesNet& client);

@@ -63,6 +63,9 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
     FermerBase(true);
     session_.NumeroPlanningCourant = 0;
     session_.BaseRecue = false;
+    // A new connection is a new session on the server: the login must be
+    // sent again, or the road would stop at the base request.
+    session_.OublierLogin();
     serviceWeb_.ArreterServeurHttp();
 }
 

@@ -186,9 +186,11 @@ TEST_F(Module, HoteVersionEtDeconnexions)
 
     session.SetEtatClient(EnEdition);
     session.BaseRecue = true;
+    session.EnvoyerLogin(*net);
     net->ClientDonneesSurDeconnexionServeur();
     EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
     EXPECT_FALSE(session.BaseRecue);
+    EXPECT_FALSE(session.LoginEnvoye()); // the next connection logs in again
     EXPECT_EQ(serviceWeb.arrets, 1);
 
     net->EffacerBlocage();

@@ -341,6 +341,12 @@ TEST_F(LoopbackServerTest, NothingServedBeforeLogin)
     RawMessage m = c.next();
     EXPECT_EQ(m.code, 0x70002u) << "user information is not sent before login";
     EXPECT_EQ(m.payload, (Bytes{0}));
+    // The plannings are: a client picks its planning from them before it logs in.
+    c.send(0xD0001);
+    m = c.next();
+    EXPECT_EQ(m.code, 0xD0002u);
+    EXPECT_EQ(m.payload.size(), 664u);
+    EXPECT_EQ(c.next().code, 0xD0003u);
 }
 
 TEST(LoopbackSeed, ParsesRecordsAndReportsBadLines)

@@ -365,6 +365,13 @@ struct Server::Impl {
             if (c.socket)
                 c.socket->close();
             return;
+        case kDemanderProfils:
+            // The plannings are listed before the login too: a client picks
+            // its planning from them.
+            for (const auto& pr : profiles)
+                send(c, kEnvoyerProfil, pr.Octets.data(), pr.Octets.size());
+            send(c, kFinProfils);
+            return;
         default:
             break;
         }
@@ -386,11 +393,6 @@ struct Server::Impl {
                 send(c, kEnvoyerAffectation, r.data(), r.size());
             }
             send(c, kFinInfosUtilisateurs);
-            return;
-        case kDemanderProfils:
-            for (const auto& pr : profiles)
-                send(c, kEnvoyerProfil, pr.Octets.data(), pr.Octets.size());
-            send(c, kFinProfils);
             return;
         case kDemanderStream:
             streamAsked(c, p);

@@ -1,0 +1,215 @@
+// The whole road, as processes: the loopback data server with its sample
+// seed, the web service connected to it as a service; a real SOAP client
+// (zeep) calls Version over Basic authentication once the base is
+// published; the data server stops (the HTTP server stops with it) and
+// comes back (the service reconnects and publishes again). While it waits
+// in the editing state the service uses no CPU time.
+#include "platform/MessageLoop.h"
+#include "platform/SettingsStore.h"
+#include "shell/Identifiants.h"
+#include "tests/support/TestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool zeepDisponible()
+{
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", "import zeep"});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+std::uint16_t portLibre()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// CPU time (user + system) of a process, in clock ticks.
+long long tempsCpu(qint64 pid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string texte((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const auto fin = texte.rfind(')');
+    if (fin == std::string::npos)
+        return -1;
+    std::istringstream champs(texte.substr(fin + 2));
+    std::string champ;
+    long long utime = 0, stime = 0;
+    // Fields after the name start at the state (3rd field); utime and stime
+    // are the 14th and 15th.
+    for (int i = 3; i <= 15 && champs >> champ; ++i) {
+        if (i == 14)
+            utime = std::stoll(champ);
+        if (i == 15)
+            stime = std::stoll(champ);
+    }
+    return utime + stime;
+}
+
+bool portOuvert(std::uint16_t port)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    return s.waitForConnected(1000);
+}
+
+struct Processus {
+    QProcess p;
+    std::string sortie;
+    explicit Processus(const QProcessEnvironment& env)
+    {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&p, &QProcess::readyRead, [this] { sortie += p.readAll().toStdString(); });
+    }
+    ~Processus()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.terminate();
+            if (!p.waitForFinished(10000))
+                p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+    int compter(const std::string& texte) const
+    {
+        int n = 0;
+        for (auto at = sortie.find(texte); at != std::string::npos; at = sortie.find(texte, at + 1))
+            ++n;
+        return n;
+    }
+    // Waits (running the loop) until the output holds `texte` n times.
+    bool attendre(const std::string& texte, int n, int ms)
+    {
+        return platform::MessageLoop::runUntil([&] { return compter(texte) >= n || p.state() == QProcess::NotRunning; }, ms) &&
+               compter(texte) >= n;
+    }
+};
+
+class RouteComplete : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qztest::ensureCoreApplication();
+        if (!zeepDisponible())
+            GTEST_SKIP() << "python3 with zeep is not installed (scripts/install-deps)";
+        const fs::path bin = QZ_DOSSIER_BINAIRES;
+        service = bin / "shell" / "quarzel-svcw";
+        donnees = bin / "tools" / "qz-loopback-server";
+        ASSERT_TRUE(fs::exists(service) && fs::exists(donnees)) << "programs not built: " << service << " " << donnees;
+        portDonnees = portLibre();
+        portHttp = portLibre();
+
+        const fs::path d = dossier.path();
+        fs::create_directories(d / "identifiants");
+        fs::create_directories(d / "execution");
+        ASSERT_TRUE(EcrireFichierIdentifiants((d / "identifiants" / "login").string(), TIdentifiants{"ABC", "secret"}));
+        platform::SettingsStore::setFolders((d / "u").string(), (d / "m").string());
+        using platform::SettingsScope;
+        using platform::SettingsStore;
+        const std::string cle = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
+        SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", "Derniere Sauvegarde", "2030-01-01T00:00:00");
+        SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", "Adresse IP du Serveur", "127.0.0.1");
+        SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", "Port TCP du Serveur",
+                                   std::to_string(portDonnees));
+        SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1");
+        SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", portHttp);
+        platform::SettingsStore::setFolders("", "");
+
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("QZ_SETTINGS_USER_DIR", QString::fromStdString((d / "u").string()));
+        env.insert("QZ_SETTINGS_MACHINE_DIR", QString::fromStdString((d / "m").string()));
+        env.insert("CREDENTIALS_DIRECTORY", QString::fromStdString((d / "identifiants").string()));
+        env.insert("RUNTIME_DIRECTORY", QString::fromStdString((d / "execution").string()));
+        env.remove("NOTIFY_SOCKET");
+        env.remove("JOURNAL_STREAM");
+    }
+
+    std::unique_ptr<Processus> demarrerDonnees()
+    {
+        auto p = std::make_unique<Processus>(env);
+        p->p.start(QString::fromStdString(donnees.string()),
+                   {"--port", QString::number(portDonnees), "--seed",
+                    QString::fromStdString((fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed").string())});
+        EXPECT_TRUE(p->attendre("loopback data server on", 1, 30000)) << p->sortie;
+        return p;
+    }
+
+    // Calls Version with zeep; the answer's line, or "" with the error.
+    std::string appelerVersion(std::string& erreur)
+    {
+        const fs::path fixtures = fs::path(QZ_DOSSIER_SOURCES) / "tests" / "webservice" / "fixtures";
+        QProcess p;
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start("/usr/bin/python3",
+                {QString::fromStdString((fixtures / "clients_soap.py").string()), "zeep", "version",
+                 QString("http://127.0.0.1:%1/wsdl").arg(portHttp), "ABC", "secret",
+                 QString::fromStdString((fixtures / "soap-encoding.xsd").string())});
+        platform::MessageLoop::runUntil([&] { return p.state() == QProcess::NotRunning; }, 120000);
+        erreur = p.readAllStandardError().toStdString();
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return {};
+        return p.readAllStandardOutput().trimmed().toStdString();
+    }
+
+    qztest::TempDir dossier;
+    fs::path service, donnees;
+    std::uint16_t portDonnees = 0, portHttp = 0;
+    QProcessEnvironment env;
+};
+
+const char* const Publie = "Service web publi";
+const char* const Arrete = "Service web arr";
+
+} // namespace
+
+TEST_F(RouteComplete, VersionPuisArretEtRetourDuServeurDeDonnees)
+{
+    auto serveur = demarrerDonnees();
+    Processus svc(env);
+    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc", "--verbose"});
+    ASSERT_TRUE(svc.attendre(Publie, 1, 60000)) << svc.sortie;
+    EXPECT_NE(svc.sortie.find("de BaseChargee \xC3\xA0 EnEdition"), std::string::npos) << svc.sortie;
+
+    std::string erreur;
+    const std::string version = appelerVersion(erreur);
+    EXPECT_FALSE(version.empty()) << erreur;
+    EXPECT_NE(version.find("QUARZEL"), std::string::npos) << version;
+
+    // Waiting in the editing state costs no CPU time.
+    const long long avant = tempsCpu(svc.p.processId());
+    platform::MessageLoop::runUntil([] { return false; }, 2000);
+    const long long apres = tempsCpu(svc.p.processId());
+    ASSERT_GE(avant, 0);
+    EXPECT_LE(apres - avant, 5) << "clock ticks used while idle";
+
+    // The data server goes: the HTTP server stops.
+    serveur.reset();
+    ASSERT_TRUE(svc.attendre(Arrete, 1, 30000)) << svc.sortie;
+    EXPECT_FALSE(portOuvert(portHttp));
+    // It comes back: the service reconnects, logs in, loads the base and
+    // publishes again.
+    serveur = demarrerDonnees();
+    ASSERT_TRUE(svc.attendre(Publie, 2, 90000)) << svc.sortie;
+    EXPECT_FALSE(appelerVersion(erreur).empty()) << erreur;
+
+    // The service's stop: a clean end with status 0.
+    svc.p.terminate();
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(svc.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(svc.p.exitCode(), 0) << svc.sortie;
+}
