@@ -2,7 +2,9 @@
 
 #include "dataclient/NetBase.h"
 #include "dataclient/NetFichier.h"
+#include "datastore/Verification.h"
 #include "messaging/TraceSimple.h"
+#include "runtime/Resultat.h"
 
 #include <cstring>
 
@@ -72,6 +74,25 @@ TypeResultatOrdre AppliquerOrdreModif(const void* parametre, uint32_t taille)
 
 QZ_DEFINIR_CLASSE_ABSTRAITE(TApplicationDBOstral, TApplicationOstral)
 QZ_DEFINIR_CLASSE_ABSTRAITE(TApplicationNetlib, TApplicationDBOstral)
+
+TApplicationDBOstral::TApplicationDBOstral()
+{
+    TSingletonVerifiables::AbonnerErreurs(this);
+}
+
+TApplicationDBOstral::~TApplicationDBOstral()
+{
+    TSingletonVerifiables::DesabonnerErreurs(this);
+}
+
+bool TApplicationDBOstral::TraiterEvent(TObject* emetteur, TypeEventId event, TObject* parametre)
+{
+    if (event == EventErreursVerification && event != 0) {
+        AfficherErreurBase(emetteur, dynamic_cast<TResultat*>(parametre));
+        return true;
+    }
+    return TApplicationOstral::TraiterEvent(emetteur, event, parametre);
+}
 
 TApplicationNetlib::TApplicationNetlib() { gApplication = this; }
 

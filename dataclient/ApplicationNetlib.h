@@ -64,7 +64,11 @@ std::function<void()>& CrochetApresOrdreModif();
 // AfficherErreurBase (shown by the product's class).
 class TApplicationDBOstral : public TApplicationOstral {
     QZ_CLASSE(TApplicationDBOstral)
-    TApplicationDBOstral() = default;
+    // Subscribes to the verification service's errors.
+    TApplicationDBOstral();
+    ~TApplicationDBOstral() override;
+    // The verification-error event goes to AfficherErreurBase.
+    bool TraiterEvent(TObject* emetteur, TypeEventId event, TObject* parametre) override;
     virtual void AfficherErreurBase(TObject* /*verifiable*/, TResultat* /*erreur*/) {}
     virtual void EtatServiceModifie(TObject* /*service*/) {}
 };

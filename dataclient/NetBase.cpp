@@ -89,10 +89,12 @@ TNetBase::TNetBase(FabriqueSession session, FabriqueControle controle, uint8_t m
     std::unique_ptr<TNetControleBase> c = controle ? controle(this) : std::make_unique<TNetControleBase>(this);
     controle_ = c.get();
     fichiers_.push_back(std::move(c));
+    TSingletonVerifiables::Ajouter(this);
 }
 
 TNetBase::~TNetBase()
 {
+    TSingletonVerifiables::Retirer(this);
     viderTablesEtFichiers();
     controle_ = nullptr;
     fichiers_.clear();
@@ -328,6 +330,39 @@ bool TNetBase::Renommer(const std::string& nom, bool sauver)
         return e == nullptr;
     }
     return true;
+}
+
+TCustomVerifiable& TNetBase::verifiable()
+{
+    if (!verifiable_)
+        verifiable_ = std::make_unique<TCustomVerifiable>(true);
+    return *verifiable_;
+}
+
+TOptionsVerificationBase::TOptionsVerificationBase(TNetBase& base, const TOptionsVerification& options)
+    : TOptionsVerification(options.Genre, options.Options, false), Base(base),
+      TablesEnErreur(static_cast<size_t>(base.NombreTables()) + 1, false)
+{
+}
+
+TErreur* TNetBase::Verifier(TOptionsVerification* options)
+{
+    if (!options || !GetVerificationActive() || (GetOptions(options->Genre) * options->Options).Vide())
+        return nullptr;
+    TOptionsVerificationBase o(*this, *options);
+    TErreur* res = nullptr;
+    EmpilerPositions();
+    TErreur::Rattacher(TraiterAvantVerifier(), res, "TNetBase.Verifier : TraiterAvantVerifier");
+    for (auto& t : tables_)
+        if (TErreur* e = t->Verifier(&o)) {
+            o.TablesEnErreur[static_cast<size_t>(t->NumeroTable())] = true;
+            TErreur::Rattacher(e, res, "TNetBase.Verifier : Erreur de v\xE9rification");
+        }
+    TErreur::Rattacher(TraiterApresVerifier(), res, "TNetBase.Verifier : TraiterApresVerifier");
+    if (res)
+        SignalerErreursVerification(res);
+    DepilerPositions();
+    return res;
 }
 
 bool TNetBase::SupprimerFichiers()

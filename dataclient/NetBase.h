@@ -82,7 +82,16 @@ struct TypeEventsNetBase {
 };
 const TypeEventsNetBase& EventsNetBase();
 
-class TNetBase : public TObjetEvent {
+// Options of a base verification: one bit per table (table number + 1),
+// set for the tables whose verification failed.
+class TOptionsVerificationBase : public TOptionsVerification {
+public:
+    TOptionsVerificationBase(TNetBase& base, const TOptionsVerification& options);
+    TNetBase& Base;
+    std::vector<bool> TablesEnErreur;
+};
+
+class TNetBase : public TObjetEvent, public IVerifiable {
     QZ_CLASSE(TNetBase)
     using FabriqueSession = std::function<std::unique_ptr<TNetSessionDeTravail>()>;
     using FabriqueControle = std::function<std::unique_ptr<TNetControleBase>(TNetBase*)>;
@@ -159,6 +168,23 @@ class TNetBase : public TObjetEvent {
     ISessionDeTravail& Session();
     TNetSessionDeTravail& ObjetSession();
 
+    // IVerifiable, through the base's verifier object; Verifier checks every
+    // table (positions saved and restored), each error under "TNetBase.Verifier
+    // : Erreur de vérification" and its table marked. The base registers with
+    // the verification service while it lives.
+    TErreur* Verifier(TOptionsVerification* options) override;
+    void DesactiverVerification(TOptionsVerification* o, TResultat* e) override { verifiable().DesactiverVerification(o, e); }
+    TypeOptionsVerification GetOptions(TypeGenreVerification g) override { return verifiable().GetOptions(g); }
+    void SetOptions(TypeGenreVerification g, TypeOptionsVerification o) override { verifiable().SetOptions(g, o); }
+    bool GetVerificationActive() override { return verifiable().GetVerificationActive(); }
+    void SetVerificationActive(bool a) override { verifiable().SetVerificationActive(a); }
+    void AjouterOptions(TypeGenreVerification g, TypeOptionsVerification o) override { verifiable().AjouterOptions(g, o); }
+    void RetirerOptions(TypeGenreVerification g, TypeOptionsVerification o) override { verifiable().RetirerOptions(g, o); }
+    virtual TErreur* TraiterAvantVerifier() { return nullptr; }
+    virtual TErreur* TraiterApresVerifier() { return nullptr; }
+    // Reports the gathered errors of a pass; nothing here.
+    virtual void SignalerErreursVerification(TErreur*) {}
+
     // Called by the data objects and tables themselves.
     TNetFichier* EnregistrerDonnee(TCustomNetDonnee* d, const std::string& cle);
     void RetirerDonnee(TCustomNetDonnee* d);
@@ -169,6 +195,8 @@ private:
         bool operator()(const std::string& a, const std::string& b) const;
     };
     void viderTablesEtFichiers();
+    TCustomVerifiable& verifiable();
+    std::unique_ptr<TCustomVerifiable> verifiable_;
 
     FabriqueSession fabriqueSession_;
     std::unique_ptr<TNetSessionDeTravail> session_;

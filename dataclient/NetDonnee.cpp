@@ -55,6 +55,13 @@ TCustomNetDonnee::~TCustomNetDonnee()
         base_->RetirerDonnee(this);
 }
 
+TCustomVerifiable& TCustomNetDonnee::Verifiable()
+{
+    if (!verifiable_)
+        verifiable_ = std::make_unique<TCustomVerifiable>(true);
+    return *verifiable_;
+}
+
 void TCustomNetDonnee::SetEnvoiPartiel(bool actif)
 {
     if (actif == envoiPartiel_)

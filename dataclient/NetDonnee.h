@@ -12,6 +12,7 @@
 // the timetable are TNetXi (dataclient/NetXi.h).
 #pragma once
 
+#include "datastore/Verification.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "runtime/Erreur.h"
 #include "runtime/ObjetEvent.h"
@@ -109,6 +110,11 @@ class TCustomNetDonnee : public TObjetEvent {
     virtual TErreur* TraiterAvantVerifier();
     virtual TErreur* TraiterApresVerifier();
     virtual void Initialiser() {}
+    // The object's verification switch and options (made on first use).
+    TCustomVerifiable& Verifiable();
+    void DesactiverVerification() { Verifiable().SetVerificationActive(false); }
+    // Verifies the object's content (nothing here); TNetXi checks its records.
+    virtual TErreur* Verifier(TOptionsVerification*) { return nullptr; }
     // A modification command for this object: nothing here.
     virtual TResultat* TraiterCommande(TObject* /*commande*/) { return nullptr; }
 
@@ -126,6 +132,7 @@ protected:
 private:
     TNetBase* base_ = nullptr;
     TNetFichier* fichier_ = nullptr;
+    std::unique_ptr<TCustomVerifiable> verifiable_;
     std::string nom_;
     int32_t numeroTable_ = -1;
     bool envoiPartiel_ = false;

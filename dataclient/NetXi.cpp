@@ -118,6 +118,71 @@ void TNetXi::DesactiverEnvoiPartiel()
 void TNetXi::Initialiser()
 {
     TCustomNetTable::Initialiser();
+    aVerifier_.reset();
+    verificateurs_.reset();
+}
+
+void TNetXi::AjouterVerificateur(TVerificationArticle* verificateur)
+{
+    if (!verificateur)
+        return;
+    if (!verificateurs_)
+        verificateurs_ = std::make_unique<std::vector<std::unique_ptr<TVerificationArticle>>>();
+    verificateurs_->emplace_back(verificateur);
+}
+
+TErreur* TNetXi::VerifierArticle(TOptionsVerificationArticle& options)
+{
+    if (!verificateurs_) {
+        options.ArticleSuivant = false;
+        return nullptr;
+    }
+    TErreur* res = nullptr;
+    for (auto& v : *verificateurs_) {
+        // One rule's tree as it stands; the trees of later rules join the first.
+        if (TErreur* e = v->Verifier(&options)) {
+            if (res)
+                res->AjouterResultat(e);
+            else
+                res = e;
+        }
+        if (options.Arret || !options.ArticleSuivant)
+            break;
+    }
+    return res;
+}
+
+TErreur* TNetXi::Verifier(TOptionsVerification* options)
+{
+    if (!options || !Verifiable().GetVerificationActive() ||
+        (Verifiable().GetOptions(options->Genre) * options->Options).Vide())
+        return nullptr;
+    TypeHandleXi h = Handle();
+    if (!aVerifier_) {
+        aVerifier_ = std::make_unique<std::vector<int32_t>>();
+        for (bool ok = XiPremier(h, 0); ok; ok = XiSuivant(h, 0))
+            aVerifier_->push_back(champ(XiTravail(h), 0));
+    }
+    TErreur* res = nullptr;
+    {
+        GardePosition garde(*this);
+        TOptionsVerificationArticle article(options->Genre, options->Options, false);
+        const std::string contexte = Format("Erreur Verification Articles : %s", {Nom()});
+        for (int32_t id : std::vector<int32_t>(*aVerifier_)) {
+            if (!SelectionnerParId(id))
+                continue;
+            article.Passes = 0;
+            article.Repeter = true;
+            TErreur::Rattacher(VerifierArticle(article), res, contexte);
+            if (!article.ArticleSuivant)
+                break;
+        }
+    }
+    if (options->Genre == OV_Globale)
+        aVerifier_.reset();
+    else if (options->Genre == OV_Partielle)
+        aVerifier_->clear();
+    return res;
 }
 
 // ---------------------------------------------------------------------------
@@ -439,6 +504,18 @@ TErreur* TNetXi::TraiterModification(const TypeEnregistrementModif& m)
 
 void TNetXi::SignalerModification(uint8_t genre)
 {
+    if (TypeHandleXi h = Handle(); h && aVerifier_) {
+        const int32_t id = champ(XiTravail(h), 0);
+        if (id > 0) {
+            auto it = std::find(aVerifier_->begin(), aVerifier_->end(), id);
+            if (genre == GM_Suppression) {
+                if (it != aVerifier_->end())
+                    aVerifier_->erase(it);
+            } else if (it == aVerifier_->end()) {
+                aVerifier_->push_back(id);
+            }
+        }
+    }
     if (Base()->Controle().NotificationsSuspendues())
         return;
     TraiterModificationSignalee(genre);

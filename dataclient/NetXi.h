@@ -80,6 +80,17 @@ class TNetXi : public TCustomNetTable {
 
     // Stored only for plain TNetXi objects (subclasses override instead).
     void DefinirConversions(TypeProceduresNetXi procedures);
+    // Adds an article rule (owned) to the table's verifier list.
+    void AjouterVerificateur(TVerificationArticle* verificateur);
+    // Runs the article rules over every record (identifier list kept by
+    // level: global passes free it, partial ones empty it); errors under
+    // "Erreur Verification Articles : <name>".
+    TErreur* Verifier(TOptionsVerification* options) override;
+    // One record (the current one): the rules' check; without rules the
+    // walk stops.
+    virtual TErreur* VerifierArticle(TOptionsVerificationArticle& options);
+    // Identifiers of the records to verify (nullptr before a first pass).
+    const std::vector<int32_t>* IdentifiantsAVerifier() const { return aVerifier_.get(); }
 
     TypeHandleXi Handle() const { return handle_ ? *handle_ : nullptr; }
     TypeHandleXi* AdresseHandle() const { return handle_; }
@@ -165,6 +176,8 @@ private:
     uint32_t numeroMax_ = 0;
     TypeProceduresNetXi procs_;
     std::unique_ptr<std::vector<uint32_t>> aEnvoyer_;
+    std::unique_ptr<std::vector<std::unique_ptr<TVerificationArticle>>> verificateurs_;
+    std::unique_ptr<std::vector<int32_t>> aVerifier_;
 };
 
 // Selection helper for table units: makes current the record whose field 0

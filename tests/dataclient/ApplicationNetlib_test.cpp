@@ -16,6 +16,11 @@ using nbtest::Reseau;
 class ApplicationEssai : public TApplicationNetlib {
 public:
     int creees = 0;
+    std::vector<std::string> erreursBase;
+    void AfficherErreurBase(TObject*, TResultat* erreur) override
+    {
+        erreursBase.push_back(erreur ? erreur->GetTexte() : std::string());
+    }
 
 protected:
     std::unique_ptr<TNetBase> CreerBase() override
@@ -164,6 +169,25 @@ TEST_F(Chemin, GlobalsShowLoadingProgress)
     m.SetPosition(0);
     nbtest::Liberer(base->ChargerFluxServeur(m));
     EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 2}, {1, 2}}), progression);
+}
+
+// A rule that refuses every article.
+class Refus : public TVerificationArticle {
+public:
+    TErreur* VerifierArticle(TOptionsVerificationArticle&) override { return new TErreur("refus"); }
+};
+
+TEST_F(Chemin, VerificationErrorsOfTheBaseReachTheApplication)
+{
+    BaseLue() = true;
+    appliquer(ordre(GM_Creation, 0, 36, Reseau(1, 10, "A")));
+    base->table->AjouterVerificateur(new Refus);
+    TOptionsVerification options(OV_Globale, {OV_AvecTrace}, false);
+    TSingletonVerifiables::SetActif(true);
+    nbtest::Liberer(TSingletonVerifiables::Verifier(&options));
+    TSingletonVerifiables::SetActif(false);
+    ASSERT_EQ(1u, app->erreursBase.size());
+    EXPECT_EQ("TServiceVerifiables.Verifier", app->erreursBase[0]);
 }
 
 TEST(CouleursEga, Table)

@@ -216,6 +216,57 @@ TEST_F(TablesReseau, KeyConversionsSkipMissingKeys)
     EnsembleVider(numeros);
 }
 
+// A rule: an article's value may not be negative.
+class ValeurPositive : public TVerificationArticle {
+public:
+    explicit ValeurPositive(TypeHandleXi* h) : h_(h) {}
+    TErreur* VerifierArticle(TOptionsVerificationArticle&) override
+    {
+        const auto* a = static_cast<const Article*>(XiTravail(*h_));
+        return a->Valeur < 0 ? new TErreur(Format("Valeur n\xE9gative : %d", {a->Id})) : nullptr;
+    }
+
+private:
+    TypeHandleXi* h_;
+};
+
+TEST_F(TablesReseau, ArticleRulesOverTheTableAndTheBase)
+{
+    lire(Image({Reseau(1, 10, "A"), Reseau(2, -5, "B"), Reseau(3, -7, "C")}));
+    TOptionsVerification globale(OV_Globale, {OV_AvecTrace}, false);
+    TOptionsVerification partielle(OV_Partielle, {OV_AvecTrace}, false);
+
+    // Without rules the walk stops at the first record, without error.
+    EXPECT_EQ(nullptr, base->table->Verifier(&partielle));
+    ASSERT_NE(nullptr, base->table->IdentifiantsAVerifier());
+    EXPECT_TRUE(base->table->IdentifiantsAVerifier()->empty());
+
+    base->table->AjouterVerificateur(new ValeurPositive(&base->handle));
+    // The partial pass found its list empty: a record created since joins it.
+    auto& t = *static_cast<Article*>(XiTravail(base->handle));
+    t = Article{};
+    t.Id = 144;
+    t.Valeur = -1;
+    nbtest::Liberer(base->table->Creer());
+    TErreur* e = base->table->Verifier(&partielle);
+    EXPECT_EQ("Erreur Verification Articles : .TST[TVerificationArticle[Valeur n\xE9gative : 144]]",
+              nbtest::Arbre(e));
+    nbtest::Liberer(e);
+
+    // A global pass walks every record and frees its list.
+    base->table->Verifier(&globale); // builds nothing: the list was emptied
+    e = base->Verifier(&globale);
+    EXPECT_EQ("TNetBase.Verifier : Erreur de v\xE9rification[Erreur Verification Articles : .TST"
+              "[TVerificationArticle[Valeur n\xE9gative : 72]|TVerificationArticle[Valeur n\xE9gative : 108]|"
+              "TVerificationArticle[Valeur n\xE9gative : 144]]]",
+              nbtest::Arbre(e));
+    nbtest::Liberer(e);
+    EXPECT_EQ(nullptr, base->table->IdentifiantsAVerifier());
+
+    base->table->DesactiverVerification();
+    EXPECT_EQ(nullptr, base->Verifier(&globale));
+}
+
 TEST_F(TablesReseau, FileVerification)
 {
     const auto image = Image({Reseau(1, 10, "A"), Vide()});
