@@ -1,4 +1,6 @@
 #include "datastore/TypesBase.h"
+#include "datastore/ParametreReferenceArticle.h"
+#include "runtime/ClasseFinalisable.h"
 
 #include <gtest/gtest.h>
 
@@ -46,3 +48,32 @@ TEST(TypesBase, Texts)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The parameter of an article reference writes no value.
+
+TEST(ParametreReferenceArticle, WritesOnlyItsHeaderAndReadsTheNullReference)
+{
+    InitialiserSerialisation();
+    InitialiserParametreReferenceArticle();
+    TParametreReferenceArticle p;
+    p.Nom = "Ref";
+    TypeReferenceArticle r;
+    r.IndiceArticle = 4;
+    r.Table = reinterpret_cast<TCustomTable*>(&p); // never dereferenced here
+    p.SetValeur(r);
+    TBinaryFormatter f;
+    f.EcrireObjet(&p);
+    const auto& octets = static_cast<MemoryStream&>(f.GetStream()).Bytes();
+    // framing, then the name, Reserve and flag only
+    const std::vector<uint8_t> queue = {3, 0, 0, 0, 'R', 'e', 'f', 0, 0, 0, 0, 0};
+    ASSERT_GE(octets.size(), queue.size());
+    EXPECT_EQ(std::vector<uint8_t>(octets.end() - 12, octets.end()), queue);
+    f.SetPosition(0);
+    auto lu = LireObjetDe<TParametreReferenceArticle>(f);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(lu->Nom, "Ref");
+    EXPECT_TRUE(ReferenceArticleEstNulle(lu->GetValeur()));
+    EXPECT_EQ(lu->GetValeur().IndiceArticle, AucunArticle);
+    TClasseFinalisable::FinaliserClasses();
+}

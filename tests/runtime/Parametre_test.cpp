@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -415,6 +416,75 @@ TEST_F(Parametres, ErrorsKeepTheirMessageThroughTheRealList)
     f.EcrireObjet(&e);
     auto lu = relire(octetsDe(f));
     EXPECT_EQ(dynamic_cast<TErreur&>(*lu).LeMessage(), "disque plein");
+}
+
+// Seeded random mutations of valid streams of published objects and result
+// trees: an error of the program's own or a readable object, never a crash,
+// a leak or an out-of-bounds access (the sanitizer build checks those).
+TEST_F(Parametres, MutatedPublishedStreamsNeverMisbehave)
+{
+    std::mt19937 rng(1212);
+    std::vector<Octets> valides;
+    {
+        TObjetPublie o;
+        o.SetParametreCardinal(0, 7);
+        o.SetParametreChaine(3, "texte");
+        auto* e = new TErreur("fille");
+        e->RendrePermanent();
+        o.SetParametreObjet(5, e);
+        TBinaryFormatter f;
+        f.EcrireObjet(&o);
+        valides.push_back(octetsDe(f));
+        delete e;
+    }
+    {
+        TErreur racine("racine");
+        racine.RendrePermanent();
+        auto* fille = new TErreur("fille");
+        fille->AjouterResultat(new TErreur("petite-fille"));
+        racine.AjouterResultat(fille);
+        TBinaryFormatterWithSize f;
+        f.EcrireObjet(&racine);
+        valides.push_back(octetsDe(f));
+    }
+    int lus = 0, refuses = 0;
+    for (int iteration = 0; iteration < 3000; ++iteration) {
+        Octets o = valides[static_cast<size_t>(iteration) % valides.size()];
+        const int n = 1 + static_cast<int>(rng() % 3);
+        for (int k = 0; k < n && !o.empty(); ++k) {
+            const size_t p = rng() % o.size();
+            switch (rng() % 4) {
+            case 0: o[p] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
+            case 1: o.resize(p); break;
+            case 2: o.erase(o.begin() + static_cast<std::ptrdiff_t>(p)); break;
+            default:
+                for (size_t i = 0; i < 4 && p + i < o.size(); ++i)
+                    o[p + i] = static_cast<uint8_t>(0x7FFFFFFFu >> (8 * i));
+            }
+        }
+        auto* flux = new MemoryStream();
+        flux->Write(o.data(), static_cast<int64_t>(o.size()));
+        flux->SetPosition(0);
+        std::unique_ptr<TCustomFormatter> lecteur;
+        if (iteration % valides.size() == 1)
+            lecteur = std::make_unique<TBinaryFormatterWithSize>(flux, true);
+        else
+            lecteur = std::make_unique<TBinaryFormatter>(flux, true);
+        lecteur->ModeStrict = rng() & 1;
+        try {
+            std::unique_ptr<TObject> objet(lecteur->LireObjet());
+            if (auto* s = dynamic_cast<TSerializable*>(objet.get())) {
+                s->RendrePermanent();
+                s->TexteTrace();
+            }
+            ++lus;
+        } catch (const Exception&) {
+            ++refuses;
+        }
+        TSingletonRamasseMiettes::Executer();
+    }
+    EXPECT_GT(lus, 0);
+    EXPECT_GT(refuses, 0);
 }
 
 } // namespace
