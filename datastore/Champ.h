@@ -20,6 +20,8 @@
 #include "runtime/ProprietePubliee.h"
 
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,58 @@ class xml_node;
 class TCustomTable;
 class TCustomParametre;
 class TCustomChamp;
+class TCustomFiltreArticle;
+class TListeArticles;
+class TBase;
+
+// One step of an access path: from the articles in hand, the column
+// NumeroChamp of tables of ClasseArticle. A step whose class is that of the
+// articles in hand goes forward (through the reference the column holds, or
+// staying on the article for a plain column); otherwise it goes backward
+// (the articles of that class whose reference column designates them).
+struct TypeItemInfoAcces {
+    const TClasse* ClasseArticle = nullptr;
+    int32_t NumeroChamp = 0;
+    TCustomFiltreArticle* Filtre = nullptr; // owned by the path; nullptr accepts all
+};
+
+// An access path: the steps in order. Frees the steps' filters.
+class TInfosAcces {
+public:
+    TInfosAcces() = default;
+    explicit TInfosAcces(std::vector<TypeItemInfoAcces> items) : Items(std::move(items)) {}
+    ~TInfosAcces();
+    TInfosAcces(const TInfosAcces&) = delete;
+    TInfosAcces& operator=(const TInfosAcces&) = delete;
+    std::vector<TypeItemInfoAcces> Items;
+};
+
+// The holder of a derived column: subscribes to the source columns of the
+// path's steps (in the base of the first article it serves; tables created
+// later are not covered) and is marked invalid by any change they notify.
+// Its subscriptions are withdrawn when it is destroyed, and a source column
+// destroyed first is forgotten.
+class TInfosAccesPourChamp : public TObjetAbonne {
+public:
+    explicit TInfosAccesPourChamp(const TInfosAcces* chemin) : chemin_(chemin) {}
+    ~TInfosAccesPourChamp() override;
+    bool TraiterEvent(TObject* emetteur, TypeEventId event, TObject* parametre) override;
+    // The articles reached from `reference` along the path (a temporary
+    // list); clears the invalid mark.
+    TListeArticles* ArticlesAtteints(const TypeReferenceArticle& reference);
+    const TInfosAcces* Chemin() const { return chemin_; }
+    bool Invalide = false;
+    // Called by a source column being destroyed.
+    void OublierSource(TCustomChamp* champ);
+
+private:
+    void construireTables();
+    const TInfosAcces* chemin_;
+    TBase* base_ = nullptr;
+    bool tablesConstruites_ = false;
+    std::vector<std::vector<TCustomTable*>> tablesEtapes_;
+    std::vector<TCustomChamp*> sources_;
+};
 
 // Modes of the XML export: referentiel, schema, data.
 enum TypeModeXML : uint8_t {
@@ -107,16 +161,41 @@ class TCustomChamp : public TObjetAbonnant {
     virtual void Memoriser(uint32_t n) = 0;
     virtual void Restaurer(uint32_t n) = 0;
 
-    // Derived columns through access paths are not used by this program.
-    bool AvecInfosAcces() const { return false; }
+    // Derived column: its published field carries an access path; its values
+    // are computed along the path and cached (Calcules: the article numbers
+    // whose value is up to date).
+    bool AvecInfosAcces() const { return InfosAcces != nullptr; }
+    bool CacheInvalide() const { return InfosAcces && InfosAcces->Invalide; }
+    bool ValeurACalculer(uint32_t n) const { return !Calcules.count(n); }
+    std::unique_ptr<TInfosAccesPourChamp> InfosAcces;
+    std::set<uint32_t> Calcules;
+
+    // Derived values (used by the typed columns): the column holding the
+    // cache for article n (nullptr: the null value), the article number `m`
+    // there, and, when the value must be computed, the articles reached
+    // (`articles`, to free with LibererListe) and the column number `k` of
+    // the path's last step.
+    TCustomChamp* PreparerCalcul(uint32_t n, uint32_t& m, TListeArticles*& articles, int32_t& k);
+    static void LibererListe(TListeArticles* liste);
+    // The column k of the first article of the list, and that article's
+    // number; nullptr when the list is empty or starts with no article.
+    static TCustomChamp* ChampAtteint(const TListeArticles& articles, int32_t k, uint32_t& n);
+
+    // Holders subscribed to this column (told when it goes).
+    void AjouterDerive(TInfosAccesPourChamp* h) { derives_.insert(h); }
+    void RetirerDerive(TInfosAccesPourChamp* h) { derives_.erase(h); }
 
     // Appends a "champ" element to `parent` with "nom", and "type" unless the
     // mode is data; returns it (the article writer sets its text).
     pugi::xml_node EcrireXML(pugi::xml_node parent, uint8_t mode);
 
 protected:
-    // Blank column for structure copies: no event of its own (id 0).
+    // Blank column for structure copies: no event of its own (id 0), no
+    // access path.
     TCustomChamp(const TCustomChamp& source, TCustomTable* tableDestination);
+
+private:
+    std::set<TInfosAccesPourChamp*> derives_;
 };
 
 // Creates a column of a registered class.
@@ -151,6 +230,12 @@ class TChampPublie : public TProprietePubliee {
     bool ReferenceIndexee = true;
     bool ReferenceNulle = true;
     TypeRegleSuppressionReference RegleSuppressionReference = RSR_ValeurParDefaut;
+    // The access path of a derived field (owned), nullptr for a stored one.
+    std::unique_ptr<TInfosAcces> InfosAcces;
+    bool AvecInfosAcces() const { return InfosAcces != nullptr; }
+    // Takes the path (nullptr removes it); a field with a path is not
+    // stored.
+    void SetInfosAcces(TInfosAcces* chemin);
 
     // Descriptor lines, then "ReferenceIndexee", "ReferenceNulle" ("-1" / "0")
     // and "RegleSuppressionReference".

@@ -35,7 +35,8 @@ TChampReference::TChampReference(const TChampReference& s, const TParametreAssig
     // References into the source base designate that base's table of the
     // same class.
     if (p.BaseSource) {
-        for (TypeReferenceArticle& r : valeurs_) {
+        for (Case& c : valeurs_) {
+            TypeReferenceArticle& r = c.v;
             if (r.Table && r.Table->Base() == p.BaseSource)
                 r.Table = p.BaseSource->Table(r.Table->ClasseArticle());
         }

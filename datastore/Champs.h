@@ -63,7 +63,7 @@ public:
     }
     bool EstValeurNulle(uint32_t n) override
     {
-        return !EstVide(n) && M::Comparer(M::Zero(), valeurs_[n], 0, 0) == 0;
+        return !EstVide(n) && M::Comparer(M::Zero(), Valeur(n), 0, 0) == 0;
     }
     int8_t ComparerArticles(TCustomChamp& source, uint32_t numeroSource, uint32_t numero, intptr_t p1,
                             intptr_t p2) override
@@ -103,32 +103,55 @@ public:
     }
     std::string TexteValeur(uint32_t n) override { return T::Texte(Valeur(n)); }
 
-    // Value of article n (the null value for an empty slot).
+    // Value of article n (the null value for an empty slot). A derived
+    // column computes it along its access path (cached until a source
+    // column notifies a change).
     const Element& Valeur(uint32_t n) const
     {
+        if (InfosAcces)
+            return const_cast<TChampTemplate*>(this)->valeurCalculee(n);
+        return ValeurMemorisee(n);
+    }
+    // The stored value, never computed.
+    const Element& ValeurMemorisee(uint32_t n) const
+    {
         static const Element zero = M::Zero();
-        return EstVide(n) ? zero : valeurs_[n];
+        return EstVide(n) ? zero : valeurs_[n].v;
+    }
+    // Stores a computed value and marks it up to date.
+    void MemoriserValeur(const Element& v, uint32_t n)
+    {
+        AffecterValeur(n, v);
+        Calcules.insert(n);
+    }
+    // The value at the end of a path: column k of the first article
+    // reached; the null value when nothing was reached.
+    Element ValeurSelonChemin(const TListeArticles& articles, int32_t k) const
+    {
+        uint32_t n = AucunArticle;
+        TCustomChamp* c = ChampAtteint(articles, k, n);
+        return c ? memeClasse(*c).Valeur(n) : M::Zero();
     }
     // Stores v at n without notification (the article setters use it).
     virtual void AffecterValeur(uint32_t n, const Element& v)
     {
         if (n >= occupe_.size()) {
             const size_t taille = (static_cast<size_t>(n) / ElementsParPage + 1) * ElementsParPage;
-            valeurs_.resize(taille, M::Zero());
+            valeurs_.resize(taille, Case{M::Zero()});
             occupe_.resize(taille, 0);
         }
         if (!occupe_[n]) {
             occupe_[n] = 1;
             ++nombre_;
         }
-        valeurs_[n] = v;
+        valeurs_[n].v = v;
     }
     // -2 when n holds no value, else v against the value at n: -1, 0, 1.
     int8_t ComparerValeur(const Element& v, uint32_t n, intptr_t p1, intptr_t p2) const
     {
         if (EstVide(n))
             return -2;
-        const int c = M::Comparer(v, valeurs_[n], p1, p2);
+        const int c = M::Comparer(v, Valeur(n), p1, p2);
         return static_cast<int8_t>(c < 0 ? -1 : (c > 0 ? 1 : 0));
     }
     // Searches the used slots after `depuis` (from the first when depuis is
@@ -137,7 +160,7 @@ public:
     {
         const uint32_t debut = depuis == AucunArticle ? 0 : depuis + 1;
         for (uint32_t i = debut; i < occupe_.size(); ++i)
-            if (occupe_[i] && M::Comparer(v, valeurs_[i], 0, 0) == 0) {
+            if (occupe_[i] && M::Comparer(v, valeurs_[i].v, 0, 0) == 0) {
                 n = i;
                 return true;
             }
@@ -152,7 +175,7 @@ public:
                                            : std::min<int64_t>(static_cast<int64_t>(depuis) - 1,
                                                                static_cast<int64_t>(occupe_.size()) - 1);
         for (; i >= 0; --i)
-            if (occupe_[i] && M::Comparer(v, valeurs_[i], 0, 0) == 0) {
+            if (occupe_[i] && M::Comparer(v, valeurs_[i].v, 0, 0) == 0) {
                 n = static_cast<uint32_t>(i);
                 return true;
             }
@@ -172,7 +195,7 @@ public:
         if (EstVide(n))
             return false;
         occupe_[n] = 0;
-        valeurs_[n] = M::Zero();
+        valeurs_[n].v = M::Zero();
         --nombre_;
         return true;
     }
@@ -211,9 +234,39 @@ protected:
         return static_cast<const TChampTemplate&>(source);
     }
 
+    const Element& valeurCalculee(uint32_t n)
+    {
+        static const Element zero = M::Zero();
+        uint32_t m = AucunArticle;
+        int32_t k = 0;
+        TListeArticles* s = nullptr;
+        TCustomChamp* cache = PreparerCalcul(n, m, s, k);
+        auto* d = dynamic_cast<TChampTemplate*>(cache);
+        if (!d) {
+            LibererListe(s);
+            return zero;
+        }
+        if (s) {
+            Element v = M::Zero();
+            try {
+                v = ValeurSelonChemin(*s, k);
+            } catch (...) {
+                LibererListe(s);
+                throw;
+            }
+            LibererListe(s);
+            d->MemoriserValeur(v, m);
+        }
+        return d->ValeurMemorisee(m);
+    }
+
     int32_t nombre_ = 0;
     std::vector<uint8_t> occupe_;
-    std::vector<Element> valeurs_;
+    // A holder per slot, so that bool values stay bytes.
+    struct Case {
+        Element v;
+    };
+    std::vector<Case> valeurs_;
     Element sauvegarde_ = M::Zero();
 };
 

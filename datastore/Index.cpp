@@ -339,6 +339,15 @@ void TIndex::Retirer(uint32_t n, const TypeEnsembleChamps& s, bool retrait)
 
 void TIndex::mettreAJour()
 {
+    // A derived key column whose sources changed: one full re-sort.
+    for (const Cle& c : cles_) {
+        if (c.Champ->AvecInfosAcces() && c.Champ->CacheInvalide()) {
+            for (int32_t p = 1; p <= tries_.NombreElements(); ++p)
+                aTrier_.Inserer(tries_.Element(p));
+            tries_.Vider();
+            break;
+        }
+    }
     PlacerEnAttente();
 }
 

@@ -92,6 +92,20 @@ public:
     }
 };
 
+// A bicycle whose second field is its owner's age, derived along a path.
+class TVeloDerive : public TArticle {
+    QZ_CLASSE(TVeloDerive)
+    explicit TVeloDerive(TVierge v) : TArticle(v) {}
+};
+QZ_DEFINIR_CLASSE(TVeloDerive, TArticle)
+class TCrochetsVeloDerive : public TCrochetsArticle {
+public:
+    void AjusterChampsPublies(TListeChampsPublies& l) const override
+    {
+        l.Champ(1)->SetInfosAcces(new TInfosAcces({{TVeloDerive::Classe(), 0, nullptr}, {TPersonne::Classe(), 1, nullptr}}));
+    }
+};
+
 class TVide : public TArticle {
     QZ_CLASSE(TVide)
     explicit TVide(TVierge v) : TArticle(v) {}
@@ -125,6 +139,11 @@ void declarer()
                                     {"Plaque", "string", tkLString, nullptr, 1, true}});
     TInfoTypes::DeclarerProprietes(TVelo::Classe(),
                                    {{"Proprietaire", "TPersonne", tkClass, TPersonne::Classe(), 0, true}});
+    TInfoTypes::DeclarerProprietes(TVeloDerive::Classe(),
+                                   {{"Proprietaire", "TPersonne", tkClass, TPersonne::Classe(), 0, true},
+                                    {"AgeProprietaire", "Integer", tkInteger, nullptr, 1, true}});
+    static TCrochetsVeloDerive cvd;
+    TArticle::DeclarerCrochets(TVeloDerive::Classe(), &cvd);
     TInfoTypes::DeclarerProprietes(TGarage::Classe(),
                                    {{"Voiture", "TVoiture", tkClass, TVoiture::Classe(), 0, true}});
     TInfoTypes::DeclarerProprietes(TNoeudA::Classe(), {{"B", "TNoeudB", tkClass, TNoeudB::Classe(), 0, true}});
@@ -207,6 +226,13 @@ TEST_F(ObjetDB, NullVersusEmptyAndToleranceRules)
     EXPECT_FALSE(r.EstValeurNulle(2));
     s.AffecterValeur(0, "Dupont");
     EXPECT_EQ(s.ComparerValeur("DUPONT", 0, 0, 0), 0);
+    TChampBooleen b("b", &t);
+    b.AffecterValeur(0, true);
+    EXPECT_EQ(b.TexteValeur(0), "True");
+    EXPECT_FALSE(b.EstValeurNulle(0));
+    TChampObject o("o", &t);
+    o.AffecterValeur(0, &t);
+    EXPECT_EQ(o.TexteValeur(0), "objet");
 }
 
 TEST_F(ObjetDB, SearchingValuesSkipsEmptySlots)
@@ -792,6 +818,64 @@ TEST_F(ObjetDB, BaseAssignmentCopiesTablesOrKeepsThem)
     doublon->SetString(0, "p");
     std::unique_ptr<TErreur> e(doublon->Creer(*copie)); // its unique index came along
     EXPECT_NE(e, nullptr);
+}
+
+// --- derived columns -------------------------------------------------------------
+
+TEST_F(ObjetDB, DerivedColumnComputedCachedAndInvalidatedByNotifiedChanges)
+{
+    TBase base("B");
+    TTable* personnes = base.CreerTable(TPersonne::Classe());
+    TTable* velos = base.CreerTable(TVeloDerive::Classe());
+    creerPersonne(*personnes, "p", 30);
+    uint32_t v = 0, sansProprietaire = 0;
+    ASSERT_TRUE(velos->CreerArticle(v));
+    ASSERT_TRUE(velos->CreerArticle(sansProprietaire));
+    static_cast<TChampReference*>(velos->Champ(0))->AffecterReference(0, personnes, v);
+    auto* age = static_cast<TChampInteger*>(velos->Champ(1));
+    ASSERT_TRUE(age->AvecInfosAcces());
+    EXPECT_EQ(age->Valeur(v), 30);
+    EXPECT_EQ(age->Valeur(sansProprietaire), 0); // the path reaches nothing
+    auto* source = static_cast<TChampInteger*>(personnes->Champ(1));
+    source->AffecterValeur(0, 31); // not notified: the cache stands
+    EXPECT_EQ(age->Valeur(v), 30);
+    TArticle* copie = personnes->Article(1, 1);
+    copie->SetInteger(1, 32);
+    ASSERT_EQ(copie->Modifier(), nullptr); // written through CopierValeur: notified
+    EXPECT_EQ(age->Valeur(v), 32);
+    // A transient copy reads its origin's derived value.
+    EXPECT_EQ(velos->Article(1, 1)->GetInteger(1), 32);
+}
+
+TEST_F(ObjetDB, FreedHolderReceivesNoNotification)
+{
+    TBase base("B");
+    TTable* personnes = base.CreerTable(TPersonne::Classe());
+    {
+        TTable* velos = base.CreerTable(TVeloDerive::Classe());
+        creerPersonne(*personnes, "p", 30);
+        uint32_t v = 0;
+        ASSERT_TRUE(velos->CreerArticle(v));
+        static_cast<TChampReference*>(velos->Champ(0))->AffecterReference(0, personnes, v);
+        EXPECT_EQ(static_cast<TChampInteger*>(velos->Champ(1))->Valeur(v), 30);
+        EXPECT_EQ(personnes->Champ(1)->NombreAbonnes(), 1);
+        base.LibererTable(velos);
+    }
+    EXPECT_EQ(personnes->Champ(1)->NombreAbonnes(), 0);
+    TArticle* copie = personnes->Article(1, 1);
+    copie->SetInteger(1, 33);
+    EXPECT_EQ(copie->Modifier(), nullptr);
+    // The other way round: the source goes first.
+    TBase autre("A");
+    TTable* p2 = autre.CreerTable(TPersonne::Classe());
+    TTable* v2 = autre.CreerTable(TVeloDerive::Classe());
+    creerPersonne(*p2, "q", 5);
+    uint32_t n = 0;
+    ASSERT_TRUE(v2->CreerArticle(n));
+    static_cast<TChampReference*>(v2->Champ(0))->AffecterReference(0, p2, n);
+    EXPECT_EQ(static_cast<TChampInteger*>(v2->Champ(1))->Valeur(n), 5);
+    autre.LibererTable(p2);
+    autre.LibererTable(v2); // its holder no longer touches the freed source
 }
 
 } // namespace
