@@ -218,3 +218,47 @@ int32_t TCustomNetTable::TraiterArticleLu(const uint8_t*, void*)
     Notifier(EventsNetDonnee().TableArticleLu, nullptr);
     return 0;
 }
+
+// ---------------------------------------------------------------------------
+// Merges
+
+TErreur* TCustomNetTable::TraiterFusion(int32_t a, TypeDemandeFusion& demande)
+{
+    if (demande.Genre > 7 || !((genresFusion_ >> demande.Genre) & 1))
+        return nullptr;
+    return demande.Genre == 0 ? TraiterDemande1(a, demande) : TraiterDemande2(a, demande);
+}
+
+TErreur* TCustomNetTable::FusionnerArticle(TCustomNetTable&, TypeDemandeFusion&) { return nullptr; }
+
+namespace {
+TErreur* demande(TCustomNetTable& t, TypeEventId ev, TypeDemandeFusion& d)
+{
+    t.Notifier(ev, nullptr);
+    return d.Resultat;
+}
+} // namespace
+
+TErreur* TCustomNetTable::TraiterDemande0(int32_t, TypeDemandeFusion& d)
+{
+    return demande(*this, EventsNetDonnee().TableDemande0, d);
+}
+TErreur* TCustomNetTable::TraiterDemande1(int32_t, TypeDemandeFusion& d)
+{
+    return demande(*this, EventsNetDonnee().TableDemande1, d);
+}
+TErreur* TCustomNetTable::TraiterDemande2(int32_t, TypeDemandeFusion& d)
+{
+    return demande(*this, EventsNetDonnee().TableDemande2, d);
+}
+TErreur* TCustomNetTable::TraiterDemande3(int32_t, TypeDemandeFusion& d)
+{
+    return demande(*this, EventsNetDonnee().TableDemande3, d);
+}
+
+void TCustomNetTable::AjouterErreurFusion(TypeDemandeFusion& demande, TErreur* resultat)
+{
+    if (!resultat)
+        return;
+    TErreur::Rattacher(resultat, demande.Resultat, "Erreur pendant la fusion");
+}

@@ -138,6 +138,17 @@ private:
     bool envoiPartiel_ = false;
 };
 
+class TCustomNetTable;
+
+// A merge request handed to the tables: its kind, the source and target
+// tables, and its result (nullptr while all goes well; owned by the caller).
+struct TypeDemandeFusion {
+    uint8_t Genre = 0;
+    TCustomNetTable* Source = nullptr;
+    TCustomNetTable* Cible = nullptr;
+    TErreur* Resultat = nullptr;
+};
+
 // Information a table hands over across a change of version of its base.
 class TInfoCustomNetTable {
 public:
@@ -159,6 +170,20 @@ class TCustomNetTable : public TCustomNetDonnee {
     void Initialiser() override;
     // After-read notification, then ValeursParDefaut when it gave no error.
     TErreur* TraiterApresLire() override;
+
+    // Merge requests: kinds outside the table's merge kinds ({1, 3} at
+    // creation) answer 0; kind 0 goes to TraiterDemande1, others to
+    // TraiterDemande2.
+    uint8_t GenresFusion() const { return genresFusion_; }
+    void DefinirGenresFusion(uint8_t masque) { genresFusion_ = masque; }
+    virtual TErreur* TraiterFusion(int32_t a, TypeDemandeFusion& demande);
+    virtual TErreur* FusionnerArticle(TCustomNetTable& source, TypeDemandeFusion& demande);
+    virtual TErreur* TraiterDemande0(int32_t a, TypeDemandeFusion& demande);
+    virtual TErreur* TraiterDemande1(int32_t a, TypeDemandeFusion& demande);
+    virtual TErreur* TraiterDemande2(int32_t a, TypeDemandeFusion& demande);
+    virtual TErreur* TraiterDemande3(int32_t a, TypeDemandeFusion& demande);
+    // Adds `resultat` under the request's "Erreur pendant la fusion".
+    static void AjouterErreurFusion(TypeDemandeFusion& demande, TErreur* resultat);
 
     virtual int32_t TraiterAvantModification(const uint8_t* tampon, void* article, uint8_t genre);
     virtual int32_t TraiterApresModification(const uint8_t* tampon, void* article, uint8_t genre);
@@ -184,6 +209,7 @@ class TCustomNetTable : public TCustomNetDonnee {
 
 private:
     int32_t positionCourante_ = -1;
+    uint8_t genresFusion_ = (1u << 1) | (1u << 3);
     int32_t tailleArticle_ = 0;
     bool numerotation_ = false;
     TTableauIndices libres_;

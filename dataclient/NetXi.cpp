@@ -418,6 +418,22 @@ TErreur* TNetXi::FaireApresChargementFichier()
     return nullptr;
 }
 
+TErreur* TNetXi::TraiterDemande2(int32_t, TypeDemandeFusion& demande)
+{
+    TypeHandleXi h = Handle();
+    TCustomNetTable* cible = demande.Cible ? demande.Cible : this;
+    if (h) {
+        GardePosition garde(*this);
+        std::vector<uint32_t> numeros;
+        for (bool ok = XiPremier(h, 0); ok; ok = XiSuivant(h, 0))
+            numeros.push_back(XiNumeroCourant(h));
+        for (uint32_t n : numeros)
+            if (XiAllerA(h, n))
+                AjouterErreurFusion(demande, cible->FusionnerArticle(*this, demande));
+    }
+    return demande.Resultat;
+}
+
 int32_t TNetXi::TraiterArticleLu(const uint8_t* tampon, void* article)
 {
     TCustomNetTable::TraiterArticleLu(tampon, article);

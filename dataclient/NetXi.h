@@ -131,6 +131,10 @@ class TNetXi : public TCustomNetTable {
     void ReinitialiserDonnees() override;
     void LibererDonnees() override;
     int32_t TraiterArticleLu(const uint8_t* tampon, void* article) override;
+    // Merge of a whole table: every record, in record-number order, is
+    // handed to the target table's FusionnerArticle; what it returns is
+    // gathered under the request's "Erreur pendant la fusion".
+    TErreur* TraiterDemande2(int32_t a, TypeDemandeFusion& demande) override;
 
     // Network record -> Xi work record, and back (the procedures above).
     virtual TErreur* DeserialiserArticle(const uint8_t* reseau, void* local, int32_t genre);

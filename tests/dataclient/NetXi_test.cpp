@@ -267,6 +267,39 @@ TEST_F(TablesReseau, ArticleRulesOverTheTableAndTheBase)
     EXPECT_EQ(nullptr, base->Verifier(&globale));
 }
 
+// A target table that merges by counting the records handed to it and
+// refuses the second one.
+class CibleFusion : public TNetXi {
+public:
+    using TNetXi::TNetXi;
+    TErreur* FusionnerArticle(TCustomNetTable&, TypeDemandeFusion&) override
+    {
+        return ++recus == 2 ? new TErreur("doublon") : nullptr;
+    }
+    int recus = 0;
+};
+
+TEST_F(TablesReseau, MergeRequestsByKind)
+{
+    lire(Image({Reseau(1, 10, "A"), Reseau(2, 20, "B"), Reseau(3, 30, "C")}));
+    TypeHandleXi autre = nullptr;
+    auto* cible = new CibleFusion(base.get(), &autre, 36, ".CIB", ".CIB", false);
+    for (uint8_t genre : {0, 2, 4, 7}) {
+        TypeDemandeFusion d{genre, base->table, cible, nullptr};
+        EXPECT_EQ(nullptr, base->table->TraiterFusion(0, d)) << int(genre);
+        EXPECT_EQ(0, cible->recus) << int(genre);
+    }
+    for (uint8_t genre : {1, 3}) {
+        cible->recus = 0;
+        TypeDemandeFusion d{genre, base->table, cible, nullptr};
+        TErreur* e = base->table->TraiterFusion(0, d);
+        EXPECT_EQ(3, cible->recus);
+        EXPECT_EQ("Erreur pendant la fusion[doublon]", nbtest::Arbre(e));
+        nbtest::Liberer(e);
+    }
+    base->SupprimerTables(); // before `autre` goes
+}
+
 TEST_F(TablesReseau, FileVerification)
 {
     const auto image = Image({Reseau(1, 10, "A"), Vide()});
