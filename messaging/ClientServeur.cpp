@@ -97,6 +97,7 @@ TResultat* TOrdreDeclencherException::Traiter()
 {
     auto* copie = new TErreur(erreur_ ? erreur_->LeMessage() : std::string("Exception"));
     copie->Declencher();
+    return nullptr; // not reached: Declencher raises
 }
 
 void TOrdreDeclencherException::ecrireParametres(IFormatter& f)

@@ -1,7 +1,7 @@
 // Message texts of the HTTP front end, looked up by key
-// ("EcrSvcWPrincipalErreur403") through the program's key look-up
-// (TraduireCle); a key the dictionary lacks gives the built-in French text
-// below. Texts are Windows-1252.
+// ("EcrSvcWPrincipalErreur403") in the text dictionary; the program's French
+// texts are in its language module (resources/lang). A key the dictionary
+// lacks gives the key itself. Texts are Windows-1252.
 #pragma once
 
 #include <string>

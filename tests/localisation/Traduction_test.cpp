@@ -285,27 +285,26 @@ TEST_F(Langues, LookupsFromSeveralThreads)
 }
 
 namespace {
-// The literal keys of TraduireCle("...") and TraduireCleTexte("...") calls.
+// The literal keys of the calls that look a text up by key.
 std::vector<std::string> clesAppelees(const std::string& code)
 {
     std::vector<std::string> cles;
-    for (std::size_t p = code.find("TraduireCle"); p != std::string::npos; p = code.find("TraduireCle", p + 1)) {
-        std::size_t q = p + 11;
-        if (code.compare(q, 5, "Texte") == 0)
-            q += 5;
-        if (q >= code.size() || code[q] != '(')
-            continue;
-        ++q;
-        while (q < code.size() && std::isspace(static_cast<unsigned char>(code[q])))
+    for (std::string_view fonction : {"TraduireCleTexte(", "TraduireCle(", "TexteCleSvcW("})
+        for (std::size_t p = code.find(fonction); p != std::string::npos; p = code.find(fonction, p + 1)) {
+            if (p > 0 && (std::isalnum(static_cast<unsigned char>(code[p - 1])) || code[p - 1] == '_'))
+                continue;
+            std::size_t q = p + fonction.size() - 1;
             ++q;
-        if (q >= code.size() || code[q] != '"')
-            continue;
-        std::size_t fin = ++q;
-        while (fin < code.size() && (std::isalnum(static_cast<unsigned char>(code[fin])) || code[fin] == '_'))
-            ++fin;
-        if (fin < code.size() && code[fin] == '"' && fin > q)
-            cles.push_back(code.substr(q, fin - q));
-    }
+            while (q < code.size() && std::isspace(static_cast<unsigned char>(code[q])))
+                ++q;
+            if (q >= code.size() || code[q] != '"')
+                continue;
+            std::size_t fin = ++q;
+            while (fin < code.size() && (std::isalnum(static_cast<unsigned char>(code[fin])) || code[fin] == '_'))
+                ++fin;
+            if (fin < code.size() && code[fin] == '"' && fin > q)
+                cles.push_back(code.substr(q, fin - q));
+        }
     return cles;
 }
 } // namespace
