@@ -283,11 +283,11 @@ void TFicheNetClient::appliquerChangementModeExclusif(bool differe)
         return;
     ChangementDiffere = false;
     if (ModeExclusif) {
-        Journaliser(NiveauJournal::Information, "Mode exclusif accordé à un autre poste.");
+        Journaliser(NiveauJournal::Information, "Mode exclusif accord\xE9" " \xE0" " un autre poste.");
         TerminerSaisie(true);
     } else if (Valider) {
         // Exclusive mode released with its changes kept: the whole base again.
-        Journaliser(NiveauJournal::Information, "Fin du mode exclusif : la base est rechargé" "e.");
+        Journaliser(NiveauJournal::Information, "Fin du mode exclusif : la base est recharg\xE9" "e.");
         client_.DemanderStream(GenreStreamBase);
     }
 }
@@ -296,7 +296,7 @@ void TFicheNetClient::ClientDonneesSurReponseDemandeModeExclusif(bool acceptee)
 {
     if (!acceptee)
         AfficherMessage(true,
-                        "Impossible de passer en mode exclusif pour l'instant. Veuillez réitérer votre demande un "
+                        "Impossible de passer en mode exclusif pour l'instant. Veuillez r\xE9" "it\xE9" "rer votre demande un "
                         "peu plus tard.",
                         std::string(), GMInformation, MDBOk, nullptr, 0, 0, 0, true);
 }
