@@ -213,3 +213,17 @@ TEST_F(RouteComplete, VersionPuisArretEtRetourDuServeurDeDonnees)
     EXPECT_EQ(svc.p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(svc.p.exitCode(), 0) << svc.sortie;
 }
+
+TEST_F(RouteComplete, LoginRefuseTermineAvecLeStatutDeConfiguration)
+{
+    ASSERT_TRUE(EcrireFichierIdentifiants((dossier.path() / "identifiants" / "login").string(),
+                                          TIdentifiants{"ABC", "faux"}));
+    auto serveur = demarrerDonnees();
+    Processus svc(env);
+    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 60000))
+        << svc.sortie;
+    EXPECT_EQ(svc.p.exitCode(), 78) << svc.sortie;
+    EXPECT_EQ(svc.compter(Publie), 0);
+    EXPECT_EQ(svc.sortie.find("faux"), std::string::npos) << "the password is never logged";
+}
