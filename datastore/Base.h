@@ -47,7 +47,8 @@ class TBase : public TCustomSerializable {
 
     // A new TTable of the class in this base (with "Index0" and the class's
     // indexes); the base owns it. When the base already has a table of that
-    // class, the new table is not registered and the base does not see it.
+    // class, the new table is not registered, the base does not see it and
+    // the caller must free it.
     virtual TTable* CreerTable(const TClasse* classeArticle);
     // The base's tables of the class and its subclasses, referentiel order.
     std::vector<TCustomTable*> Tables(const TClasse* classeArticle);

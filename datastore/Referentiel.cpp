@@ -4,6 +4,8 @@
 #include "datastore/Base.h"
 #include "datastore/ChampReference.h"
 #include "datastore/Table.h"
+#include "datastore/Verification.h"
+#include "runtime/Erreur.h"
 #include "runtime/ClasseFinalisable.h"
 #include "runtime/SysUtils.h"
 
@@ -82,11 +84,92 @@ int TNoeudReferentiel::Comparer(const TNoeudReferentiel* a, const TNoeudReferent
     return a->rang_ < b->rang_ ? 1 : -1;
 }
 
+std::string TNoeudReferentiel::TexteTrace() const
+{
+    return Format("Classe = %s; Adresse = %s; Nombre champs = %d; Nombre tables = %d",
+                  {classe_->ClassName(), Adresse(), static_cast<int32_t>(champs_.size()),
+                   static_cast<int32_t>(entrees_.size())});
+}
+
+namespace {
+void verifierNoeud(const TNoeudReferentiel* n, TErreur*& resultat)
+{
+    const char* contexte = "TVerifierReferentiel.Verifier";
+    auto erreur = [&](const std::string& m) { TErreur::Rattacher(new TErreur(m), resultat, contexte); };
+    if (n->Pere() && n->Classe()->ClassParent() != n->Pere()->Classe())
+        erreur(Format("La classe du noeud parent (%s) n'est pas un ancêtre de la classe du noeud (%s)",
+                      {n->Pere()->Classe()->ClassName(),
+                       n->Classe()->ClassParent() ? n->Classe()->ClassParent()->ClassName() : std::string()}));
+    for (const TypeBaseEtTable& e : n->Entrees()) {
+        if (e.Base) {
+            if (n->Pere() && !n->Pere()->Entree(e.Base))
+                erreur(Format("Le père du noeud devrait avoir la même base : %s", {n->TexteTrace()}));
+            if (e.Table)
+                for (int32_t i = 0; i < n->NombreFils(); ++i)
+                    if (n->Fils(i)->Entree(e.Base)) {
+                        erreur(Format("Un fils du noeud ne doit pas avoir la même base : %s", {n->TexteTrace()}));
+                        break;
+                    }
+        } else if (!e.Table) {
+            erreur(Format("Table et Base à NIL pour le noeud : %s", {n->TexteTrace()}));
+        }
+        if (!e.Table)
+            continue;
+        for (int32_t i = 0; i < e.Table->NombreChamps(); ++i) {
+            auto* c = dynamic_cast<TChampReference*>(e.Table->Champ(i));
+            if (!c)
+                continue;
+            const TNoeudReferentiel* cible = TReferentiel::Noeud(c->ClasseReferencee());
+            if (cible && TNoeudReferentiel::Comparer(n, cible) > 0) {
+                erreur(Format("Erreur d'ordonnancement des tables dans le référentiel : %s --> %s",
+                              {n->Classe()->ClassName(), c->ClasseReferencee()->ClassName()}));
+                break;
+            }
+        }
+    }
+    for (int32_t i = 0; i < n->NombreFils(); ++i)
+        verifierNoeud(n->Fils(i), resultat);
+}
+
+class TVerifierReferentiel : public TCustomVerifiable {
+public:
+    TErreur* Verifier(TOptionsVerification* options) override
+    {
+        TErreur* resultat = nullptr;
+        if (TReferentiel::Existe() && GetVerificationActive() && options && !options->Arret) {
+            verifierNoeud(TReferentiel::Racine(), resultat);
+            TErreur::Rattacher(TCustomVerifiable::Verifier(options), resultat, "TVerifierReferentiel.Verifier");
+        }
+        SetVerificationActive(false);
+        return resultat;
+    }
+};
+
+std::unique_ptr<TVerifierReferentiel>& verificateur()
+{
+    static std::unique_ptr<TVerifierReferentiel> v;
+    return v;
+}
+
+void marquerPourVerification()
+{
+    if (verificateur())
+        verificateur()->SetVerificationActive(true);
+}
+} // namespace
+
+TCustomVerifiable* TReferentiel::Verificateur()
+{
+    return verificateur().get();
+}
+
 TNoeudReferentiel* TReferentiel::Racine()
 {
     auto& r = racine();
     if (!r) {
         r = std::make_unique<TNoeudReferentiel>(TArticle::Classe(), nullptr);
+        verificateur() = std::make_unique<TVerifierReferentiel>();
+        TSingletonVerifiables::Ajouter(verificateur().get());
         TClasseFinalisable::Enregistrer(&TReferentiel::Finaliser);
     }
     return r.get();
@@ -99,6 +182,10 @@ bool TReferentiel::Existe()
 
 void TReferentiel::Finaliser()
 {
+    if (verificateur()) {
+        TSingletonVerifiables::Retirer(verificateur().get());
+        verificateur().reset();
+    }
     racine().reset();
     enDeclaration().clear();
 }
@@ -164,6 +251,7 @@ TNoeudReferentiel* TReferentiel::DeclarerClasse(const TClasse* classe)
     for (size_t i = herites; i < champs.size(); ++i)
         noeud->champs_.push_back(std::move(champs[i]));
     pere->fils_.push_back(std::move(noeud));
+    marquerPourVerification();
     return pere->fils_.back().get();
 }
 
@@ -214,16 +302,20 @@ void TReferentiel::AjouterChampReference(TChampReference* champ, const TClasse* 
     TNoeudReferentiel* n = DeclarerClasse(classeReferencee);
     if (!n)
         n = Noeud(classeReferencee);
-    if (n && std::find(n->referencants_.begin(), n->referencants_.end(), champ) == n->referencants_.end())
+    if (n && std::find(n->referencants_.begin(), n->referencants_.end(), champ) == n->referencants_.end()) {
         n->referencants_.push_back(champ);
+        marquerPourVerification();
+    }
 }
 
 void TReferentiel::RetirerChampReference(TChampReference* champ, const TClasse* classeReferencee)
 {
     TNoeudReferentiel* n = Noeud(classeReferencee);
-    if (n)
+    if (n) {
         n->referencants_.erase(std::remove(n->referencants_.begin(), n->referencants_.end(), champ),
                                n->referencants_.end());
+        marquerPourVerification();
+    }
 }
 
 std::vector<TChampPublie*> TReferentiel::ChampsPublies(const TClasse* classe)
@@ -275,10 +367,20 @@ void TReferentiel::CopierTables(TBase* source, TBase* cible)
 
 void TReferentiel::RetirerBase(TBase* base)
 {
-    for (TCustomTable* t : Tables(TArticle::Classe(), base)) {
-        if (base)
-            base->LibererTable(t);
-    }
+    if (!base || !racine())
+        return;
+    // Every table registered with the base, also those a table of an
+    // ancestor class hides from the walks (they would leak otherwise).
+    std::vector<TCustomTable*> tables;
+    std::function<void(const TNoeudReferentiel*)> collecter = [&](const TNoeudReferentiel* n) {
+        if (const TypeBaseEtTable* e = n->Entree(base); e && e->Table)
+            tables.push_back(e->Table);
+        for (int32_t i = 0; i < n->NombreFils(); ++i)
+            collecter(n->Fils(i));
+    };
+    collecter(racine().get());
+    for (TCustomTable* t : tables)
+        base->LibererTable(t);
 }
 
 TListeArticles* TReferentiel::ArticlesReferencant(const TypeReferenceArticle& reference, TCustomFiltreArticle* filtre,

@@ -61,6 +61,8 @@ public:
     const TypeBaseEtTable* Entree(const TBase* base) const;
     // 0 for equal nodes or a node and its ancestor, else by sibling rank.
     static int Comparer(const TNoeudReferentiel* a, const TNoeudReferentiel* b);
+    // "Classe = %s; Adresse = %s; Nombre champs = %d; Nombre tables = %d".
+    std::string TexteTrace() const;
 
 private:
     friend class TReferentiel;
@@ -103,12 +105,22 @@ public:
     // Frees the target's tables, then gives it structural copies of the
     // source's tables.
     static void CopierTables(TBase* source, TBase* cible);
-    // Frees every table of the base.
+    // Frees every table registered with the base (also those below a table
+    // of an ancestor class, which the walks do not reach).
     static void RetirerBase(TBase* base);
     // A new temporary list of the articles of any table (of `base` when
     // given) that reference `reference` and that the filter accepts.
     static TListeArticles* ArticlesReferencant(const TypeReferenceArticle& reference, TCustomFiltreArticle* filtre,
                                                bool avecDoublons, TBase* base);
+
+    // The referentiel's verifier (registered with the verification service
+    // when the root is made): checks the tree after every structural change
+    // (a new node, a reference column added or removed). Its pass reports,
+    // under "TVerifierReferentiel.Verifier", a node whose parent node is not
+    // its class's parent, an entry for a base missing at the parent, a class
+    // and a subclass with tables in the same base, and reference columns
+    // pointing at a class whose node comes after theirs.
+    static class TCustomVerifiable* Verificateur();
 
     // Sections: 1 "referentiel", 2 "schema", 4 "data".
     static void ExporterXML(pugi::xml_node parent, uint8_t sections, TBase* base);

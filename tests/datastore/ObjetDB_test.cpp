@@ -8,6 +8,7 @@
 #include "datastore/Referentiel.h"
 #include "datastore/Table.h"
 #include "datastore/TableTransitoire.h"
+#include "datastore/Verification.h"
 #include "runtime/Erreur.h"
 #include "runtime/Arbre.h"
 #include "runtime/FormatSerialisation.h"
@@ -105,6 +106,12 @@ public:
         l.Champ(1)->SetInfosAcces(new TInfosAcces({{TVeloDerive::Classe(), 0, nullptr}, {TPersonne::Classe(), 1, nullptr}}));
     }
 };
+
+class TEtudiant : public TPersonne {
+    QZ_CLASSE(TEtudiant)
+    explicit TEtudiant(TVierge v) : TPersonne(v) {}
+};
+QZ_DEFINIR_CLASSE(TEtudiant, TPersonne)
 
 class TVide : public TArticle {
     QZ_CLASSE(TVide)
@@ -876,6 +883,51 @@ TEST_F(ObjetDB, FreedHolderReceivesNoNotification)
     EXPECT_EQ(static_cast<TChampInteger*>(v2->Champ(1))->Valeur(n), 5);
     autre.LibererTable(p2);
     autre.LibererTable(v2); // its holder no longer touches the freed source
+}
+
+TEST_F(ObjetDB, ReferentielVerificationReportsMisplacedTables)
+{
+    TBase b("V");
+    b.CreerTable(TPersonne::Classe());
+    b.CreerTable(TEtudiant::Classe());
+    EXPECT_EQ(b.NombreTables(), 1); // the class's table stands for its subtree
+    b.CreerTable(TNoeudA::Classe());
+    b.CreerTable(TNoeudB::Classe());
+    TCustomVerifiable* v = TReferentiel::Verificateur();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->GetVerificationActive()); // new nodes were declared
+    TOptionsVerification o(OV_Globale, TypeOptionsVerification::Toutes(), false);
+    std::unique_ptr<TErreur> e(v->Verifier(&o));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->LeMessage(), "TVerifierReferentiel.Verifier");
+    std::vector<std::string> messages;
+    for (int32_t i = 0; i < e->NombreFils(); ++i)
+        messages.push_back(dynamic_cast<TErreur*>(e->FilsNumero(i))->LeMessage());
+    auto contient = [&](const std::string& debut) {
+        for (const auto& m : messages)
+            if (m.rfind(debut, 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(contient("Un fils du noeud ne doit pas avoir la même base : Classe = TPersonne"));
+    EXPECT_TRUE(contient("Erreur d'ordonnancement des tables dans le référentiel : TNoeudB --> TNoeudA"));
+    EXPECT_FALSE(v->GetVerificationActive());
+    EXPECT_EQ(v->Verifier(&o), nullptr);
+}
+
+TEST_F(ObjetDB, XmlReferentielModeAndIndexOnlyInSchema)
+{
+    TBase vide("Vide");
+    pugi::xml_document doc;
+    pugi::xml_node racine = doc.append_child("r");
+    EXPECT_EQ(vide.EcrireXML(racine, MX_Referentiel), racine);
+    ASSERT_EQ(std::distance(racine.children().begin(), racine.children().end()), 1);
+    EXPECT_STREQ(racine.first_child().name(), "referentiel");
+    EXPECT_FALSE(racine.first_child().first_child()); // no entry for the base
+    TTable t(TPersonne::Classe(), nullptr);
+    pugi::xml_node x = doc.append_child("x");
+    t.Index(1)->EcrireXML(x, MX_Donnees);
+    EXPECT_FALSE(x.first_child());
 }
 
 } // namespace
