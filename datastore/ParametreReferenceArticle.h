@@ -20,9 +20,4 @@ struct TMethodesParametreReferenceArticle {
 
 QZ_DECLARER_PARAMETRE(TParametreReferenceArticle, TMethodesParametreReferenceArticle)
 
-// How a referenced table traces itself (set by the table unit; empty text
-// until then).
-using TTraceTableReference = std::string (*)(TCustomTable* table, TCustomTraceur& traceur);
-void DefinirTraceTableReference(TTraceTableReference trace);
-
 void InitialiserParametreReferenceArticle();

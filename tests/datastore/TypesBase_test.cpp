@@ -75,5 +75,10 @@ TEST(ParametreReferenceArticle, WritesOnlyItsHeaderAndReadsTheNullReference)
     EXPECT_EQ(lu->Nom, "Ref");
     EXPECT_TRUE(ReferenceArticleEstNulle(lu->GetValeur()));
     EXPECT_EQ(lu->GetValeur().IndiceArticle, AucunArticle);
+    // The null reference traces no Table or IndiceArticle line.
+    TCustomTraceur t;
+    const std::string trace = lu->Tracer(false, &t);
+    EXPECT_EQ(trace.find("IndiceArticle"), std::string::npos);
+    EXPECT_NE(trace.find("TypeReferenceArticle"), std::string::npos);
     TClasseFinalisable::FinaliserClasses();
 }
