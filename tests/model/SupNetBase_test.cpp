@@ -81,8 +81,9 @@ TEST_F(BaseTest, RegistrationOrderAndLayoutsByVersion)
         const auto& d = DispositionPourVersion(r[c.slot].Dispositions, c.version);
         EXPECT_EQ(d.Taille, c.taille) << r[c.slot].Nom << " " << c.version.Parties[0] << "." << c.version.Parties[1]
                                       << "." << c.version.Parties[2];
-        if (c.classe)
+        if (c.classe) {
             EXPECT_STREQ(d.Classe, c.classe);
+        }
     }
     base->ChangerVersion(Version(3, 0, 0));
     EXPECT_EQ(base->Unite(19)->TailleReseau(), 28);
@@ -129,11 +130,13 @@ TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
         const int32_t t = LireEntier32(&ecrit[pos]);
         const std::vector<uint8_t> image(ecrit.begin() + static_cast<long>(pos) + 4,
                                          ecrit.begin() + static_cast<long>(pos) + 4 + t);
-        if (s == 19)
+        if (s == 19) {
             EXPECT_EQ(image, std::vector<uint8_t>(44, 0xFF) + std::vector<uint8_t>(44, 0x11) +
                                  std::vector<uint8_t>(44, 0x22));
-        if (s == 6)
+        }
+        if (s == 6) {
             EXPECT_EQ(t, 36 * 3);
+        }
         pos += 4 + static_cast<std::size_t>(t);
     }
     EXPECT_EQ(pos, ecrit.size());

@@ -126,8 +126,9 @@ TEST(ConvertirChaineEnPas, HourValuesOnAGridOfTwoPlacesPerHour)
         SCOPED_TRACE(c.Texte);
         int32_t pas = -77;
         EXPECT_EQ(ConvertirChaineEnPas(c.Texte, c.Minimum, c.Maximum, pas, 2), c.Code);
-        if (c.Pas != -77 || c.Code == 0)
+        if (c.Pas != -77 || c.Code == 0) {
             EXPECT_EQ(pas, c.Pas);
+        }
     }
     int32_t pas = 0;
     EXPECT_EQ(ConvertirChaineEnPas("1:15", 0, 100, pas, 4), 0);
@@ -151,8 +152,9 @@ TEST(ConvertirChaineEnMinutes, DurationsAsHoursAndMinutes)
         SCOPED_TRACE(c.Texte);
         int32_t m = -77;
         EXPECT_EQ(ConvertirChaineEnMinutes(c.Texte, m), c.Code);
-        if (c.Code == 0)
+        if (c.Code == 0) {
             EXPECT_EQ(m, c.Minutes);
+        }
     }
 }
 

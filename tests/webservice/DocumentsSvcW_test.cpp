@@ -118,8 +118,9 @@ void VerifierWsdl(const TableOperationsSoap& table, const std::string& wsdl, boo
             EXPECT_EQ(std::string(messages[m].attribute("name").value()), "Reponse" + op->Nom);
             auto ret = Enfants(messages[m], "wsdl:part");
             ASSERT_EQ(ret.size(), op->AvecResultat ? 1u : 0u);
-            if (op->AvecResultat)
+            if (op->AvecResultat) {
                 EXPECT_STREQ(ret[0].attribute("name").value(), "return");
+            }
             ++m;
         }
 

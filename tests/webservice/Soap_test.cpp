@@ -297,9 +297,10 @@ void VerifierPrefixesDeclares(const std::string& xml)
         }
         auto verifier = [&](std::string_view qname) {
             auto p = qname.find(':');
-            if (p != std::string_view::npos)
+            if (p != std::string_view::npos) {
                 EXPECT_TRUE(portee.count(std::string(qname.substr(0, p))))
                     << "prefixe non declare dans " << qname << "\n" << xml;
+            }
         };
         verifier(n.name());
         for (pugi::xml_attribute a : n.attributes()) {
