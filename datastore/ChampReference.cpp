@@ -15,6 +15,21 @@ std::string TTraitsChampReference::Texte(const TypeReferenceArticle& v)
     return v.Table ? v.Table->TexteArticle(v.IndiceArticle) : std::string();
 }
 
+int TMethodesReferenceArticle::Comparer(const Element& a, const Element& b, intptr_t, intptr_t p2)
+{
+    if (p2 == 0)
+        return ComparerReferencesArticle(a, b);
+    auto* parametre = dynamic_cast<TParametreInteger*>(reinterpret_cast<TObject*>(p2));
+    if (!parametre)
+        throw EInvalidCast("Transtypage de classe incorrect");
+    const int32_t n = parametre->GetValeur();
+    TCustomChamp* ca = a.Table ? a.Table->Champ(n) : nullptr;
+    TCustomChamp* cb = b.Table ? b.Table->Champ(n) : nullptr;
+    if (!ca || !cb)
+        return -2;
+    return cb->ComparerArticles(*ca, a.IndiceArticle, b.IndiceArticle, 0, 0);
+}
+
 template class TChampTemplate<TTraitsChampReference>;
 QZ_DEFINIR_CLASSE_ABSTRAITE(TChampReference, TCustomChamp)
 

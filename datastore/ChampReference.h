@@ -11,13 +11,17 @@
 
 #include <memory>
 
+// Element operations of references. Comparison: with p2 0, the reference
+// order (tables by address, then article indexes); otherwise p2 is a
+// TParametreInteger* holding a column number n, and a's value in column n of
+// its table is compared with b's value in column n of b's table (-2 when b's
+// article has no value there; EInvalidCast for columns of different classes
+// or another parameter class). A list of references is thus kept in the
+// order of a column's values.
 struct TMethodesReferenceArticle {
     using Element = TypeReferenceArticle;
     static Element Zero() { return ReferenceArticleNulle; }
-    static int Comparer(const Element& a, const Element& b, intptr_t, intptr_t)
-    {
-        return ComparerReferencesArticle(a, b);
-    }
+    static int Comparer(const Element& a, const Element& b, intptr_t p1, intptr_t p2);
 };
 
 QZ_TRAITS_CHAMP(TTraitsChampReference, TMethodesReferenceArticle, void)

@@ -5,6 +5,7 @@
 #include "datastore/ChampReference.h"
 #include "datastore/Champs.h"
 #include "datastore/Collectables.h"
+#include "datastore/ElementsBase.h"
 #include "datastore/Referentiel.h"
 #include "datastore/Table.h"
 #include "datastore/TableTransitoire.h"
@@ -33,8 +34,14 @@ class TPersonne : public TArticle {
 };
 QZ_DEFINIR_CLASSE(TPersonne, TArticle)
 
+int verificationsPersonne = 0;
 class TCrochetsPersonne : public TCrochetsArticle {
 public:
+    TResultat* Verifier(TArticle&, uint8_t) const override
+    {
+        ++verificationsPersonne;
+        return nullptr;
+    }
     void DefinirIndex(TTable& t) const override { t.AjouterIndex("ParNom", {{0, false, 0}}, ruiCleUniqueSiNonNulle); }
 };
 
@@ -928,6 +935,58 @@ TEST_F(ObjetDB, XmlReferentielModeAndIndexOnlyInSchema)
     pugi::xml_node x = doc.append_child("x");
     t.Index(1)->EcrireXML(x, MX_Donnees);
     EXPECT_FALSE(x.first_child());
+}
+
+TEST_F(ObjetDB, PartialVerificationChecksOnlyNewArticles)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    creerPersonne(t, "a", 1);
+    creerPersonne(t, "b", 2);
+    verificationsPersonne = 0;
+    EXPECT_EQ(t.VerifierArticles(OV_Partielle), nullptr);
+    EXPECT_EQ(verificationsPersonne, 2);
+    creerPersonne(t, "c", 3);
+    creerPersonne(t, "d", 4);
+    verificationsPersonne = 0;
+    t.VerifierArticles(OV_Partielle);
+    EXPECT_EQ(verificationsPersonne, 2);
+    verificationsPersonne = 0;
+    t.VerifierArticles(OV_Globale); // the partial list is checked once more, then dropped
+    t.VerifierArticles(OV_Globale);
+    EXPECT_EQ(verificationsPersonne, 4);
+}
+
+TEST_F(ObjetDB, ElementComparisons)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    TChampString a("Nom", &t), b("nom", &t);
+    EXPECT_EQ(ComparerElementsChamp(&a, &b, 0), 0);
+    EXPECT_NE(ComparerElementsChamp(&a, &b, 1), 0);
+    EXPECT_EQ(ComparerElementsChamp(&a, &b, 2), 0);
+    TBase x("X");
+    EXPECT_EQ(ComparerElementsBaseEtTable({&x, &t}, {&x, nullptr}), 0);
+
+    // References: by table then index, or by a column's values.
+    TTable autre(TPersonne::Classe(), nullptr);
+    creerPersonne(t, "b", 20);
+    creerPersonne(t, "a", 10);
+    creerPersonne(autre, "z", 10);
+    using R = TypeReferenceArticle;
+    EXPECT_EQ(TMethodesReferenceArticle::Comparer(R{3, &t}, R{10, &t}, 0, 0), -1);
+    TParametreInteger age;
+    age.SetValeur(1);
+    const auto p2 = reinterpret_cast<intptr_t>(static_cast<TObject*>(&age));
+    EXPECT_EQ(TMethodesReferenceArticle::Comparer(R{0, &t}, R{1, &t}, 0, p2), 1);
+    EXPECT_EQ(TMethodesReferenceArticle::Comparer(R{1, &t}, R{0, &autre}, 0, p2), 0); // each in its own table
+    TParametreString mauvais;
+    EXPECT_THROW(TMethodesReferenceArticle::Comparer(R{1, &t}, R{0, &t}, 0,
+                                                     reinterpret_cast<intptr_t>(static_cast<TObject*>(&mauvais))),
+                 EInvalidCast);
+    TArticle* p = t.Article(1);
+    TArticle* q = t.Article(2);
+    EXPECT_EQ(ComparerElementsArticle(p, q, 1), p->Handle() < q->Handle() ? -1 : 1);
+    EXPECT_EQ(ComparerElementsArticle(p, t.Article(1, 1), 0), 0); // a copy with equal values
+    EXPECT_NE(ComparerElementsArticle(p, q, 0), 0);
 }
 
 } // namespace
