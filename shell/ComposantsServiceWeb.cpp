@@ -68,7 +68,11 @@ void TBaseServiceWebModele::LireInfosUtilisateur(Stream& flux)
         throw std::runtime_error(erreur->GetTexte());
 }
 
-void TBaseServiceWebModele::SetChargee(bool chargee, const std::string&) { chargee_ = chargee; }
+void TBaseServiceWebModele::SetChargee(bool chargee, const std::string& nomFichier)
+{
+    FichierRyn.SetNomFichier(nomFichier);
+    FichierRyn.SetCharge(chargee);
+}
 
 void TBaseServiceWebModele::SetModificationsAcceptees(bool acceptees) { DefinirBaseChargee(acceptees); }
 

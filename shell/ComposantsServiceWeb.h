@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/ApplicationServiceWeb.h"
+#include "ui/Fichier.h"
 
 #include <memory>
 
@@ -46,7 +47,7 @@ public:
     void VerifierPlacementsApresChargement() override {}
     void CalculerTauxOccupation() override {}
     std::string NomFichierBase() override;
-    bool Chargee() override { return chargee_; }
+    bool Chargee() override { return FichierRyn.Charge(); }
     void SetChargee(bool chargee, const std::string& nomFichier) override;
     void ParametresNonModifies() override {}
     void LibererTables() override;
@@ -54,8 +55,8 @@ public:
     void ReinitialiserOuverture() override {}
     void SetModificationsAcceptees(bool acceptees) override;
 
-private:
-    bool chargee_ = false;
+    // The base file as the globals module tracks it.
+    TFichier FichierRyn;
 };
 
 // The program's modules as main() gives them to the application.
