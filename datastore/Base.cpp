@@ -1,6 +1,8 @@
 #include "datastore/Base.h"
 
 #include "datastore/Article.h"
+#include "datastore/Collectables.h"
+#include "datastore/Verification.h"
 #include "datastore/Referentiel.h"
 #include "datastore/Table.h"
 #include "runtime/GestionnaireNomsDeClasse.h"
@@ -103,4 +105,17 @@ void TBase::LibererTable(TCustomTable* table)
 void InitialiserBases()
 {
     TGestionnaireNomsDeClasse::EnregistrerClasse(TBase::Classe());
+}
+
+void InitialiserBaseDeDonnees()
+{
+    static bool fait = false;
+    if (fait)
+        return;
+    fait = true;
+    InitialiserArticles();
+    InitialiserBases();
+    TGestionnaireNomsDeClasse::EnregistrerClasse(TTableauIndices::Classe());
+    TSingletonCollectables::Initialiser();
+    TSingletonVerifiables::Initialiser();
 }

@@ -87,3 +87,10 @@ private:
 };
 
 void InitialiserBases();
+
+// Module initialisation of the whole object database, once, after the
+// runtime's (results, errors, parameters, published properties, services):
+// the column classes and the table events, TArticle, TBase and
+// TTableauIndices by name, the collectables service (frees the article
+// objects at each idle pass) and the verification service (inactive).
+void InitialiserBaseDeDonnees();

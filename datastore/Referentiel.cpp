@@ -5,6 +5,7 @@
 #include "datastore/ChampReference.h"
 #include "datastore/Table.h"
 #include "datastore/Verification.h"
+#include "runtime/CustomArray.h"
 #include "runtime/Erreur.h"
 #include "runtime/ClasseFinalisable.h"
 #include "runtime/SysUtils.h"
@@ -92,7 +93,65 @@ std::string TNoeudReferentiel::TexteTrace() const
 }
 
 namespace {
-void verifierNoeud(const TNoeudReferentiel* n, TErreur*& resultat)
+bool estClasseArticle(const TChampPublie& c)
+{
+    return c.Type == tkClass && c.ClassePropriete && c.ClassePropriete->InheritsFrom(TArticle::Classe());
+}
+bool derive(const TClasse* a, const TClasse* b)
+{
+    return a && b && a->InheritsFrom(b);
+}
+
+// The access paths of the class's fields: false when one is incorrect (the
+// error is attached).
+bool verifierChemins(const TNoeudReferentiel* n, TErreur*& resultat)
+{
+    for (TChampPublie* derivee : n->TousChampsPublies()) {
+        if (!derivee->InfosAcces)
+            continue;
+        const TChampPublie* precedent = derivee;
+        bool correct = true;
+        const TypeItemInfoAcces* examine = nullptr;
+        const auto& etapes = derivee->InfosAcces->Items;
+        for (size_t i = 0; i < etapes.size() && correct; ++i) {
+            examine = &etapes[i];
+            const std::vector<TChampPublie*> champs = TReferentiel::ChampsPublies(examine->ClasseArticle);
+            const TChampPublie* f = examine->NumeroChamp >= 0 && examine->NumeroChamp < static_cast<int32_t>(champs.size())
+                                        ? champs[static_cast<size_t>(examine->NumeroChamp)]
+                                        : nullptr;
+            if (!f) {
+                correct = false;
+                break;
+            }
+            if (estClasseArticle(*f))
+                correct = derive(precedent->ClasseProprietaire, f->ClasseProprietaire) ||
+                          derive(precedent->ClasseProprietaire, f->ClassePropriete) ||
+                          derive(precedent->ClassePropriete, f->ClasseProprietaire);
+            else
+                correct = false;
+            if (i + 1 == etapes.size()) {
+                const bool fClasse = estClasseArticle(*f) || f->Type == tkClass;
+                correct = (!fClasse && f->Type == derivee->Type) ||
+                          (!fClasse && derive(derivee->ClassePropriete, TCustomArray::Classe())) ||
+                          (estClasseArticle(*f) && derivee->Type == tkClass &&
+                           derivee->ClassePropriete && derivee->ClassePropriete->ClassName() == "TListeArticles");
+            }
+            precedent = f;
+        }
+        if (!correct && examine) {
+            TErreur::Rattacher(new TErreur(Format("L'élément (%s, %s) du chemin est incorrect",
+                                                  {examine->ClasseArticle ? examine->ClasseArticle->ClassName()
+                                                                          : std::string("NIL"),
+                                                   IntToStr(examine->NumeroChamp)})),
+                               resultat, "TVerifierReferentiel.Verifier");
+            return false;
+        }
+    }
+    return true;
+}
+
+// False stops the walk (an incorrect access path).
+bool verifierNoeud(const TNoeudReferentiel* n, TErreur*& resultat)
 {
     const char* contexte = "TVerifierReferentiel.Verifier";
     auto erreur = [&](const std::string& m) { TErreur::Rattacher(new TErreur(m), resultat, contexte); };
@@ -127,8 +186,12 @@ void verifierNoeud(const TNoeudReferentiel* n, TErreur*& resultat)
             }
         }
     }
+    if (!verifierChemins(n, resultat))
+        return false;
     for (int32_t i = 0; i < n->NombreFils(); ++i)
-        verifierNoeud(n->Fils(i), resultat);
+        if (!verifierNoeud(n->Fils(i), resultat))
+            return false;
+    return true;
 }
 
 class TVerifierReferentiel : public TCustomVerifiable {

@@ -6,6 +6,7 @@
 // when the service stopped on a refusal that needs the operator (login,
 // server version, address).
 #include "dataclient/EcrGlobale.h"
+#include "datastore/Base.h"
 #include "dataclient/NetBase.h"
 #include "dataclient/Noyau.h"
 #include "dataclient/SupTraitement.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     InitialiserErreur();
     InitialiserFormateurDuree();
     InitialiserModuleServiceOstral();
+    InitialiserBaseDeDonnees();
     InitialiserModuleTraduction();
     InitialiserObjetReseau();
     InitialiserOrdreReseau();

@@ -120,6 +120,20 @@ class TEtudiant : public TPersonne {
 };
 QZ_DEFINIR_CLASSE(TEtudiant, TPersonne)
 
+// A derived integer whose path ends on a string field: incorrect.
+class TCheminFaux : public TArticle {
+    QZ_CLASSE(TCheminFaux)
+    explicit TCheminFaux(TVierge v) : TArticle(v) {}
+};
+QZ_DEFINIR_CLASSE(TCheminFaux, TArticle)
+class TCrochetsCheminFaux : public TCrochetsArticle {
+public:
+    void AjusterChampsPublies(TListeChampsPublies& l) const override
+    {
+        l.Champ(1)->SetInfosAcces(new TInfosAcces({{TCheminFaux::Classe(), 0, nullptr}, {TPersonne::Classe(), 0, nullptr}}));
+    }
+};
+
 class TVide : public TArticle {
     QZ_CLASSE(TVide)
     explicit TVide(TVierge v) : TArticle(v) {}
@@ -145,7 +159,7 @@ void declarer()
     InitialiserArbre();
     InitialiserResultat();
     InitialiserErreur();
-    InitialiserArticles();
+    InitialiserBaseDeDonnees();
     TInfoTypes::DeclarerProprietes(TPersonne::Classe(), {{"Nom", "string", tkLString, nullptr, 0, true},
                                                          {"Age", "Integer", tkInteger, nullptr, 1, true}});
     TInfoTypes::DeclarerProprietes(TVoiture::Classe(),
@@ -156,6 +170,11 @@ void declarer()
     TInfoTypes::DeclarerProprietes(TVeloDerive::Classe(),
                                    {{"Proprietaire", "TPersonne", tkClass, TPersonne::Classe(), 0, true},
                                     {"AgeProprietaire", "Integer", tkInteger, nullptr, 1, true}});
+    TInfoTypes::DeclarerProprietes(TCheminFaux::Classe(),
+                                   {{"Personne", "TPersonne", tkClass, TPersonne::Classe(), 0, true},
+                                    {"Age", "Integer", tkInteger, nullptr, 1, true}});
+    static TCrochetsCheminFaux ccf;
+    TArticle::DeclarerCrochets(TCheminFaux::Classe(), &ccf);
     static TCrochetsVeloDerive cvd;
     TArticle::DeclarerCrochets(TVeloDerive::Classe(), &cvd);
     TInfoTypes::DeclarerProprietes(TGarage::Classe(),
@@ -987,6 +1006,20 @@ TEST_F(ObjetDB, ElementComparisons)
     EXPECT_EQ(ComparerElementsArticle(p, q, 1), p->Handle() < q->Handle() ? -1 : 1);
     EXPECT_EQ(ComparerElementsArticle(p, t.Article(1, 1), 0), 0); // a copy with equal values
     EXPECT_NE(ComparerElementsArticle(p, q, 0), 0);
+}
+
+// Runs last: the incorrect path it declares stops later verification walks.
+TEST_F(ObjetDB, ReferentielVerificationReportsIncorrectAccessPath)
+{
+    TReferentiel::DeclarerClasse(TVeloDerive::Classe());
+    TReferentiel::DeclarerClasse(TCheminFaux::Classe());
+    TCustomVerifiable* v = TReferentiel::Verificateur();
+    v->SetVerificationActive(true);
+    TOptionsVerification o(OV_Globale, TypeOptionsVerification::Toutes(), false);
+    std::unique_ptr<TErreur> e(v->Verifier(&o));
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->NombreFils(), 1); // the correct path of TVeloDerive passes
+    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "L'élément (TPersonne, 0) du chemin est incorrect");
 }
 
 } // namespace
