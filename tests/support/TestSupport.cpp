@@ -12,13 +12,13 @@ namespace qztest {
 std::filesystem::path sourceDir()
 {
     const char* s = std::getenv("QZ_SOURCE_DIR");
-    return s ? std::filesystem::path(s) : std::filesystem::current_path();
+    return s ? std::filesystem::path(s) : std::filesystem::path(QZ_SOURCE_DIR_DEFAUT);
 }
 
 std::filesystem::path binaryDir()
 {
     const char* s = std::getenv("QZ_BINARY_DIR");
-    return s ? std::filesystem::path(s) : std::filesystem::current_path();
+    return s ? std::filesystem::path(s) : std::filesystem::path(QZ_BINARY_DIR_DEFAUT);
 }
 
 TempDir::TempDir()
