@@ -432,6 +432,45 @@ std::string TMethodesDuree::TexteValeur(const Element& e)
 }
 
 // ---------------------------------------------------------------------------
+// Element traces of their own
+
+std::string TMethodesTObject::TracerElement(const Element& e, bool option, TCustomTraceur& t)
+{
+    std::string r = t.OuvrirBalise("Element", NomType);
+    const int32_t niveau = t.Niveau();
+    t.SetNiveau(niveau + 1);
+    try {
+        r += TCustomTracable::TracerObjet(e, option, &t);
+    } catch (...) {
+        t.SetNiveau(niveau);
+        throw;
+    }
+    t.SetNiveau(niveau);
+    return r + t.FermerBalise("Element");
+}
+
+std::string TMethodesClasses::TracerElement(const Element& e, bool, TCustomTraceur& t)
+{
+    std::string r = t.OuvrirBalise("Element", NomType);
+    const int32_t niveau = t.Niveau();
+    t.SetNiveau(niveau + 1);
+    r += t.TracerValeur("Classe", TexteValeur(e));
+    t.SetNiveau(niveau);
+    return r + t.FermerBalise("Element");
+}
+
+std::string TMethodesIInterface::TracerElement(const Element&, bool, TCustomTraceur& t)
+{
+    std::string r = t.OuvrirBalise("Element", NomType);
+    return r + t.FermerBalise("Element");
+}
+
+std::string TMethodesElementDomaine::TracerElement(const Element& e, bool, TCustomTraceur& t)
+{
+    return t.Tracer(TexteValeur(e));
+}
+
+// ---------------------------------------------------------------------------
 // Instances
 
 #define QZ_INSTANCIER_TABLEAUX(Plain, Fixe, Methodes)  \

@@ -15,6 +15,8 @@ struct TMethodesClasses {
     static void Ecrire(const Element& e, IFormatter& f, const TCustomFormatSerialisation* h);
     static Element Lire(IFormatter& f, const TCustomFormatSerialisation* h);
     static std::string TexteValeur(const Element& e);
+    // The "Element" tag, then a "Classe" line with the class name.
+    static std::string TracerElement(const Element& e, bool option, TCustomTraceur& t);
     static void Liberer(Element&) {}
     static void AbandonnerLu(Element&) {}
 };

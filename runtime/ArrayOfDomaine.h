@@ -20,6 +20,8 @@ struct TMethodesElementDomaine {
     // Weeks outside 0..55 are ignored; a count beyond the stream raises EReadError.
     static Element Lire(IFormatter& f, const TCustomFormatSerialisation* h);
     static std::string TexteValeur(const Element& e);
+    // One plain line: the set's text over weeks 1..52.
+    static std::string TracerElement(const Element& e, bool option, TCustomTraceur& t);
     static void Liberer(Element&) {}
     static void AbandonnerLu(Element&) {}
 };

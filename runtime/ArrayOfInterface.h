@@ -15,6 +15,8 @@ struct TMethodesIInterface {
     static void Ecrire(const Element&, IFormatter&, const TCustomFormatSerialisation*) {}
     static Element Lire(IFormatter&, const TCustomFormatSerialisation*) { return nullptr; }
     static std::string TexteValeur(const Element&) { return {}; }
+    // The "Element" tag pair alone.
+    static std::string TracerElement(const Element& e, bool option, TCustomTraceur& t);
     static void Liberer(Element&) {}
     static void AbandonnerLu(Element&) {}
 };

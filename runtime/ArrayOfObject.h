@@ -19,6 +19,8 @@ struct TMethodesTObject {
     static void Ecrire(const Element& e, IFormatter& f, const TCustomFormatSerialisation* h);
     static Element Lire(IFormatter& f, const TCustomFormatSerialisation* h);
     static std::string TexteValeur(const Element& e);
+    // The "Element" tag, then the object's own trace one level deeper.
+    static std::string TracerElement(const Element& e, bool option, TCustomTraceur& t);
     static void Liberer(Element& e);
     static void AbandonnerLu(Element& e) { Liberer(e); }
 };

@@ -21,3 +21,27 @@ struct TMethodesString {
 
 QZ_DECLARER_TABLEAU(TArrayOfString, TMethodesString)
 QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfString, TMethodesString)
+
+// Walks a string array in logical order: Position is -1 before the first
+// MoveNext, and the element count is read at every step, so elements added
+// during the walk are visited. The array must outlive the iterator.
+class TIterateurArrayOfString {
+public:
+    explicit TIterateurArrayOfString(const TArrayOfString& tableau) : tableau_(tableau) {}
+    bool MoveNext()
+    {
+        ++Position;
+        return Position < tableau_.GetNombreElements();
+    }
+    // The element at Position; the empty string before the first step or
+    // past the end.
+    std::string GetCurrent() const
+    {
+        return Position >= 0 && Position < tableau_.GetNombreElements() ? tableau_.GetElement(Position)
+                                                                          : std::string();
+    }
+    int32_t Position = -1;
+
+private:
+    const TArrayOfString& tableau_;
+};

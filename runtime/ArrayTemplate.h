@@ -37,6 +37,7 @@
 
 #include "runtime/ArrayOfBit.h"
 #include "runtime/CustomArray.h"
+#include "runtime/Trace.h"
 
 #include <climits>
 #include <cstdint>
@@ -48,7 +49,7 @@ class TCustomParametre;
 class TCustomTraceur;
 
 template <class M>
-class TArrayTemplate : public TCustomArray {
+class TArrayTemplate : public TCustomArray, public ITracable {
 public:
     using Element = typename M::Element;
 
@@ -160,6 +161,17 @@ public:
     // When a parameter object is given, its Reserve is set to each slot.
     void Copier(const TCustomArray& source, TCustomParametre* parametre = nullptr);
 
+    // Trace (every text is empty while the trace is disabled): the options
+    // and counts, then each element in logical order in its type's form.
+    bool GetTraceActive() override { return !traceDesactivee_; }
+    void SetTraceActive(bool active) override { traceDesactivee_ = !active; }
+    std::string TracerAttributs(TCustomTraceur& traceur) override;
+    std::string TracerContenu(bool option, TCustomTraceur& traceur) override;
+    std::string Tracer(bool option, TCustomTraceur* traceur) override;
+    // Empty, as the interface gives it; TexteTrace(true) is the whole trace.
+    std::string TexteTrace() override { return {}; }
+    std::string TexteTrace(bool drapeau);
+
 protected:
     // Releases an element that left the array, unless the same element is
     // still stored (only owned objects are released at all).
@@ -189,6 +201,7 @@ protected:
     bool dynamique_ = false;
     bool libererElements_ = false;
     bool temporaire_ = false;
+    bool traceDesactivee_ = false;
 
     int32_t nombreElements_ = 0;
     std::unique_ptr<TArrayOfBit> occupation_;

@@ -922,3 +922,68 @@ void TArrayTemplate<M>::Deserialiser(IFormatter& f, const TCustomFormatSerialisa
         libererElements_ = possede;
     }
 }
+
+// ---------------------------------------------------------------------------
+// Trace
+
+namespace array_detail {
+
+// One element in its type's form: the "Element" tag with the type name, then
+// one level deeper the "Valeur" line; types with a form of their own give
+// TracerElement.
+template <class M>
+std::string tracerElement(const typename M::Element& e, bool option, TCustomTraceur& t)
+{
+    if constexpr (requires { M::TracerElement(e, option, t); }) {
+        return M::TracerElement(e, option, t);
+    } else {
+        std::string r = t.OuvrirBalise("Element", M::NomType);
+        const int32_t niveau = t.Niveau();
+        t.SetNiveau(niveau + 1);
+        r += t.TracerValeur("Valeur", M::TexteValeur(e));
+        t.SetNiveau(niveau);
+        return r + t.FermerBalise("Element");
+    }
+}
+
+} // namespace array_detail
+
+template <class M>
+std::string TArrayTemplate<M>::TracerAttributs(TCustomTraceur& t)
+{
+    if (traceDesactivee_)
+        return {};
+    auto booleen = [](bool b) { return std::string(b ? "True" : "False"); };
+    std::string r = t.TracerValeur("LibererElements", booleen(libererElements_));
+    r += t.TracerValeur("Dynamique", booleen(dynamique_));
+    r += t.TracerValeur("AvecDoublons", booleen(avecDoublons_));
+    r += t.TracerValeur("ToujoursTrie", booleen(toujoursTrie_));
+    r += t.TracerValeur("TriInverse", booleen(triInverse_));
+    r += t.TracerValeur("ElementsParPage", IntToStr(elementsParPage_));
+    r += t.TracerValeur("NombreTotalElements", IntToStr(nombreTotalElements_));
+    r += t.TracerValeur("NombreElements", IntToStr(nombreElements_));
+    return r;
+}
+
+template <class M>
+std::string TArrayTemplate<M>::TracerContenu(bool option, TCustomTraceur& t)
+{
+    if (traceDesactivee_)
+        return {};
+    std::string r;
+    for (int32_t p : casesUtilisees())
+        r += array_detail::tracerElement<M>(cases_[static_cast<size_t>(p)].valeur, option, t);
+    return r;
+}
+
+template <class M>
+std::string TArrayTemplate<M>::Tracer(bool option, TCustomTraceur* t)
+{
+    return TracerObjetStandard(*this, this->ClassName(), option, t);
+}
+
+template <class M>
+std::string TArrayTemplate<M>::TexteTrace(bool drapeau)
+{
+    return drapeau ? Tracer(false, nullptr) : std::string();
+}
