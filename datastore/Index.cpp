@@ -160,8 +160,56 @@ std::string TTableauIndices::TexteElements() const
     return t + "]";
 }
 
+std::string TTableauIndices::TracerAttributs(TCustomTraceur& t)
+{
+    return t.TracerValeur("TaillePage", IntToStr(taillePage_)) +
+           t.TracerValeur("NombreMaxElements", IntToStr(NombreMaxElements())) +
+           t.TracerValeur("NombreElements", IntToStr(nombre_));
+}
+
+std::string TTableauIndices::TracerContenu(bool option, TCustomTraceur& t)
+{
+    if (!option)
+        return t.Tracer(TexteElements());
+    std::string texte;
+    for (int32_t i = 1; i <= nombre_; ++i) {
+        texte += t.OuvrirBalise("Element", "CARDINAL");
+        t.SetNiveau(t.Niveau() + 1);
+        texte += t.TracerValeur("Valeur", IntToStr(static_cast<long long>(Element(i))));
+        t.SetNiveau(t.Niveau() - 1);
+        texte += t.FermerBalise("Element");
+    }
+    return texte;
+}
+
+std::string TTableauIndices::Tracer(bool option, TCustomTraceur* traceur)
+{
+    return TracerObjetStandard(*this, ClassName(), option, traceur);
+}
+
 // ---------------------------------------------------------------------------
 // TIndex
+
+std::string TIndex::TracerAttributs(TCustomTraceur& t)
+{
+    return t.TracerValeur("Nom", nom_) + t.TracerValeur("Etat", TChaineType::TexteEtat(etat_)) +
+           t.TracerValeur("Table de classe", table_ ? table_->ClasseArticle()->ClassName() : std::string("NIL")) +
+           t.TracerValeur("RegleUnicite", TChaineType::TexteRegleUnicite(regle_)) +
+           t.TracerValeur("NombreChamps", IntToStr(NombreChamps())) +
+           t.TracerValeur("ChampsConcernes", TChaineType::TexteEnsembleChamps(champsConcernes_)) +
+           t.TracerValeur("Nombre articles triés", IntToStr(tries_.NombreElements())) +
+           t.TracerValeur("Nombre articles à trier", IntToStr(aTrier_.NombreElements()));
+}
+
+std::string TIndex::TracerContenu(bool option, TCustomTraceur& t)
+{
+    return tries_.TracerContenu(option, t) + aTrier_.TracerContenu(option, t);
+}
+
+std::string TIndex::Tracer(bool option, TCustomTraceur* traceur)
+{
+    return TracerObjetStandard(*this, "TIndex", option, traceur);
+}
 
 TIndex::TIndex(const std::string& nom, TypeRegleUnicite regle, const std::vector<TypeCleIndex>& cles,
                TCustomTable* table)

@@ -18,6 +18,7 @@
 
 #include "datastore/TypesBase.h"
 #include "runtime/Serialisation.h"
+#include "runtime/Trace.h"
 
 #include <cstdint>
 #include <string>
@@ -34,7 +35,7 @@ class TListeArticles;
 class TCustomFiltreArticle;
 class TChampReference;
 
-class TTableauIndices : public TCustomSerializable {
+class TTableauIndices : public TCustomSerializable, public ITracable {
     QZ_CLASSE(TTableauIndices)
     explicit TTableauIndices(int32_t taillePage = 16);
     explicit TTableauIndices(TVierge) : TTableauIndices(16) {}
@@ -71,12 +72,23 @@ class TTableauIndices : public TCustomSerializable {
     // "Elements = [a, b]".
     std::string TexteElements() const;
 
+    // Trace: "TaillePage", "NombreMaxElements", "NombreElements"; contents
+    // one "Element" section per number (option set) or the line
+    // "Elements = [...]".
+    bool GetTraceActive() override { return traceActive_; }
+    void SetTraceActive(bool a) override { traceActive_ = a; }
+    std::string TracerAttributs(TCustomTraceur& traceur) override;
+    std::string TracerContenu(bool option, TCustomTraceur& traceur) override;
+    std::string Tracer(bool option, TCustomTraceur* traceur) override;
+    std::string TexteTrace() override { return Tracer(false, nullptr); }
+
 private:
     void agrandir(int32_t capaciteMin);
 
     int32_t nombre_ = 0;
     int32_t taillePage_ = 16;
     std::vector<uint32_t> cellules_; // size = capacity
+    bool traceActive_ = true;
 };
 
 // One key item given as a record.
@@ -86,7 +98,7 @@ struct TypeCleIndex {
     int32_t Mode = 0;
 };
 
-class TIndex : public TObject {
+class TIndex : public TObject, public ITracable {
 public:
     // Creates the index over `table` (nullptr: an index filled by its
     // owner, see TIndexReferences), queues every article of the table and,
@@ -138,6 +150,17 @@ public:
     // "champ" per key item ("sens", "mode").
     void EcrireXML(pugi::xml_node parent, uint8_t mode);
 
+    // Trace: "Nom", "Etat", "Table de classe", "RegleUnicite",
+    // "NombreChamps", "ChampsConcernes", "Nombre articles triés",
+    // "Nombre articles à trier"; contents: the sorted list, then the waiting
+    // set.
+    bool GetTraceActive() override { return traceActive_; }
+    void SetTraceActive(bool a) override { traceActive_ = a; }
+    std::string TracerAttributs(TCustomTraceur& traceur) override;
+    std::string TracerContenu(bool option, TCustomTraceur& traceur) override;
+    std::string Tracer(bool option, TCustomTraceur* traceur) override;
+    std::string TexteTrace() override { return Tracer(false, nullptr); }
+
     // Whether a waiting article could not be placed at the last update.
     bool EchecPlacement() const { return echecPlacement_; }
 
@@ -165,6 +188,7 @@ protected:
     TTableauIndices tries_{512};
     TTableauIndices aTrier_{512};
     bool echecPlacement_ = false;
+    bool traceActive_ = true;
 };
 
 class TIndexReferences : public TIndex {

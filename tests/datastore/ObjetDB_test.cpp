@@ -1008,6 +1008,21 @@ TEST_F(ObjetDB, ElementComparisons)
     EXPECT_NE(ComparerElementsArticle(p, q, 0), 0);
 }
 
+TEST_F(ObjetDB, IndexTraceShowsRuleKeyAndLists)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    creerPersonne(t, "b", 1);
+    creerPersonne(t, "a", 2);
+    TCustomTraceur traceur;
+    const std::string texte = t.Index(1)->Tracer(false, &traceur);
+    for (const char* attendu : {"Nom = ParNom", "Etat = EI_Valide", "Table de classe = TPersonne",
+                                "RegleUnicite = ruiCleUniqueSiNonNulle", "NombreChamps = 1", "ChampsConcernes = [0]",
+                                "Nombre articles triés = 2", "Elements = [1, 0]", "Elements = []"})
+        EXPECT_NE(texte.find(attendu), std::string::npos) << attendu;
+    t.Index(1)->SetTraceActive(false);
+    EXPECT_EQ(t.Index(1)->Tracer(false, &traceur), "");
+}
+
 // Runs last: the incorrect path it declares stops later verification walks.
 TEST_F(ObjetDB, ReferentielVerificationReportsIncorrectAccessPath)
 {
