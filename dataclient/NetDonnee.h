@@ -43,6 +43,10 @@ struct TypeEnregistrementModif {
 };
 
 // Sorted list of distinct identifiers (the free identifiers of a table).
+// In a namespace of its own: the object database has a class of the same
+// name (datastore/Index.h), and the two must not share symbols in one
+// program.
+namespace netdonnee {
 class TTableauIndices {
 public:
     // Adds v when absent (appending in increasing order costs nothing extra).
@@ -58,6 +62,8 @@ public:
 private:
     std::vector<int32_t> valeurs_;
 };
+} // namespace netdonnee
+using TTableauIndices = netdonnee::TTableauIndices;
 
 // The stop-reading flag of the network tables: set when a file of the base
 // fails to load, so that every table still reading stops at its next article.
