@@ -9,6 +9,7 @@
 #include "messaging/ParametresReseau.h"
 #include "messaging/ParametresClientServeur.h"
 #include "platform/SocketTimer.h"
+#include "platform/TcpSocket.h"
 #include "runtime/ArrayInstances.h"
 #include "runtime/ClasseFinalisable.h"
 #include "runtime/CustomParametre.h"
@@ -92,6 +93,88 @@ QZ_DEFINIR_CLASSE(TOrdreDouble, TOrdreReseau)
 class TClientOuvert : public TOlClientDonnees {
 public:
     using TOlClient::RecevoirOrdre;
+};
+
+// Sits between the client and the loopback server, forwards every byte both
+// ways and notes each frame the client sends: its mode and, for a plain
+// frame, the message code (a ciphered frame cannot be read here).
+class Relais {
+public:
+    struct Trame {
+        std::uint8_t mode = 0;
+        std::uint32_t code = 0;
+    };
+
+    explicit Relais(std::uint16_t portServeur)
+    {
+        ecoute_.listen("127.0.0.1", 0);
+        ecoute_.onNewConnection = [this, portServeur] {
+            auto s = ecoute_.nextPendingConnection();
+            if (!s || client_)
+                return;
+            client_ = std::move(s);
+            serveur_ = std::make_unique<platform::TcpSocket>();
+            serveur_->onConnected = [this] { pousser(*serveur_, versServeur_); };
+            serveur_->onReadyWrite = [this] { pousser(*serveur_, versServeur_); };
+            serveur_->onReadyRead = [this] {
+                lire(*serveur_, versClient_);
+                pousser(*client_, versClient_);
+            };
+            client_->onReadyWrite = [this] { pousser(*client_, versClient_); };
+            client_->onReadyRead = [this] { lireClient(); };
+            serveur_->connectToHost("127.0.0.1", portServeur);
+            lireClient();
+        };
+    }
+    std::uint16_t port() const { return ecoute_.port(); }
+
+    std::vector<Trame> trames;
+
+private:
+    static void lire(platform::TcpSocket& s, Bytes& vers)
+    {
+        while (s.bytesAvailable() > 0) {
+            Bytes b(s.bytesAvailable());
+            const long long n = s.receive(b.data(), b.size());
+            if (n <= 0)
+                return;
+            vers.insert(vers.end(), b.begin(), b.begin() + n);
+        }
+    }
+    static void pousser(platform::TcpSocket& s, Bytes& file)
+    {
+        if (file.empty() || !s.isConnected())
+            return;
+        const std::size_t pris = s.send(file.data(), file.size());
+        file.erase(file.begin(), file.begin() + static_cast<long>(pris));
+    }
+    void lireClient()
+    {
+        const std::size_t avant = versServeur_.size();
+        lire(*client_, versServeur_);
+        analyse_.insert(analyse_.end(), versServeur_.begin() + static_cast<long>(avant), versServeur_.end());
+        while (analyse_.size() >= 6) {
+            const std::size_t longueur = analyse_[2] | analyse_[3] << 8 | analyse_[4] << 16 |
+                                         static_cast<std::size_t>(analyse_[5]) << 24;
+            if (analyse_.size() < 6 + longueur)
+                break;
+            Trame t{analyse_[1], 0xFFFFFFFF};
+            if (t.mode != 2) {
+                TBufferDynamique file;
+                file.Ajouter(analyse_.data(), 6 + longueur);
+                TypeMessageRecu m;
+                if (LireTrame(file, TypeModeEchange{}, m) == TypeLectureTrame::Message)
+                    t.code = m.Code;
+            }
+            trames.push_back(t);
+            analyse_.erase(analyse_.begin(), analyse_.begin() + static_cast<long>(6 + longueur));
+        }
+        pousser(*serveur_, versServeur_);
+    }
+
+    platform::TcpServer ecoute_;
+    std::unique_ptr<platform::TcpSocket> client_, serveur_;
+    Bytes versServeur_, versClient_, analyse_;
 };
 
 class ClientDonneesTest : public ::testing::Test {
@@ -194,6 +277,34 @@ TEST_F(ClientDonneesTest, LoginSucceedsOnlyOnceTheUserTablesAreFilled)
     EXPECT_EQ("ABC", server.userOf(server.connections()[0]));
     EXPECT_GE(BaseUtilisateurs().Groupes.Nombre(), 1u);
     EXPECT_GE(BaseUtilisateurs().Affectations.Nombre(), 1u);
+}
+
+TEST_F(ClientDonneesTest, IdentificationAndAuthenticationTravelPlainAndTheLoginCiphered)
+{
+    Relais relais(server.port());
+    client->DefinirPortTcpServeur(std::to_string(relais.port()));
+    auto l = seConnecter("ABC", "secret");
+    ASSERT_TRUE(l);
+    ASSERT_EQ(LoginOk, l->resultat);
+
+    const auto& t = relais.trames;
+    const auto position = [&](std::uint32_t code) {
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (t[i].code == code)
+                return i;
+        return t.size();
+    };
+    const std::size_t ident = position(0x40101), authent = position(0x40103);
+    ASSERT_LT(ident, t.size()) << "identification block sent in a plain frame";
+    ASSERT_LT(authent, t.size()) << "authentication block sent in a plain frame";
+    EXPECT_LT(ident, authent);
+    EXPECT_EQ(t.size(), position(0x40001)) << "the login never travels in a plain frame";
+    bool chiffreApres = false;
+    for (std::size_t i = authent + 1; i < t.size(); ++i)
+        chiffreApres = chiffreApres || t[i].mode == 2;
+    EXPECT_TRUE(chiffreApres) << "the login follows in a ciphered frame";
+    for (std::size_t i = 0; i <= authent; ++i)
+        EXPECT_NE(2, t[i].mode) << "frame " << i << " before the session key";
 }
 
 TEST_F(ClientDonneesTest, RefusedLoginsAreReportedWithoutUserInformation)
