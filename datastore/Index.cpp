@@ -7,6 +7,8 @@
 #include "runtime/SysUtils.h"
 #include "runtime/Trace.h"
 
+#include <algorithm>
+#include <iterator>
 #include <pugixml.hpp>
 
 QZ_DEFINIR_CLASSE(TTableauIndices, TCustomSerializable)
@@ -106,6 +108,15 @@ void TTableauIndices::SupprimerA(int32_t p)
     const int32_t capacite = NombreMaxElements();
     if (nombre_ == capacite - taillePage_)
         cellules_.resize(static_cast<size_t>(capacite - taillePage_));
+}
+
+void TTableauIndices::Remplacer(const std::vector<uint32_t>& valeurs)
+{
+    cellules_.clear();
+    nombre_ = 0;
+    agrandir(static_cast<int32_t>(valeurs.size()));
+    std::copy(valeurs.begin(), valeurs.end(), cellules_.begin());
+    nombre_ = static_cast<int32_t>(valeurs.size());
 }
 
 void TTableauIndices::Copier(const TTableauIndices& source)
@@ -402,6 +413,31 @@ void TIndex::mettreAJour()
 bool TIndex::PlacerEnAttente()
 {
     echecPlacement_ = false;
+    if (regle_ == ruiSansRegle && aTrier_.NombreElements() > 64) {
+        // Many waiting articles and nothing to refuse: sort them and merge
+        // them with the placed ones, which gives the order one binary
+        // insertion at a time would give, without moving the list once per
+        // article.
+        auto avant = [this](uint32_t a, uint32_t b) {
+            const int c = comparerArticles(a, b);
+            return c != 0 ? c < 0 : a < b;
+        };
+        std::vector<uint32_t> attente;
+        attente.reserve(static_cast<size_t>(aTrier_.NombreElements()));
+        for (int32_t i = 1; i <= aTrier_.NombreElements(); ++i)
+            attente.push_back(aTrier_.Element(i));
+        std::stable_sort(attente.begin(), attente.end(), avant);
+        std::vector<uint32_t> places;
+        places.reserve(static_cast<size_t>(tries_.NombreElements()));
+        for (int32_t i = 1; i <= tries_.NombreElements(); ++i)
+            places.push_back(tries_.Element(i));
+        std::vector<uint32_t> fusion;
+        fusion.reserve(places.size() + attente.size());
+        std::merge(places.begin(), places.end(), attente.begin(), attente.end(), std::back_inserter(fusion), avant);
+        tries_.Remplacer(fusion);
+        aTrier_.Vider();
+        return true;
+    }
     while (aTrier_.NombreElements() > 0) {
         const uint32_t n = aTrier_.Element(1);
         if (!Placer(n, TypeEnsembleChamps{}, true, false)) {

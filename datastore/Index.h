@@ -64,6 +64,9 @@ class TTableauIndices : public TCustomSerializable, public ITracable {
     void SupprimerA(int32_t p);
     // Same capacity, count and cells; the page size stays.
     void Copier(const TTableauIndices& source);
+    // Replaces the content by `valeurs`, in that order (capacity: whole
+    // pages).
+    void Remplacer(const std::vector<uint32_t>& valeurs);
 
     // Count, then the cells. Reading checks the count against the bytes left.
     void Serialiser(IFormatter& f, const TCustomFormatSerialisation* fmt) override;

@@ -1023,6 +1023,24 @@ TEST_F(ObjetDB, IndexTraceShowsRuleKeyAndLists)
     EXPECT_EQ(t.Index(1)->Tracer(false, &traceur), "");
 }
 
+TEST_F(ObjetDB, ManyWaitingArticlesPlacedInKeyThenIndexOrder)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    std::vector<std::pair<int32_t, uint32_t>> attendu;
+    for (int32_t i = 0; i < 150; ++i) {
+        const int32_t age = (i * 37) % 11;
+        const uint32_t n = creerPersonne(t, "n" + std::to_string(i), age);
+        attendu.emplace_back(age, n);
+        if (i == 20)
+            t.AjouterIndex("ParAge", {{1, false, 0}}, ruiSansRegle);
+        if (i == 40)
+            EXPECT_EQ(t.ArticleSelonIndex(1, 2), NumeroDeIndice(0)); // a read places the few waiting
+    }
+    std::sort(attendu.begin(), attendu.end());
+    for (uint32_t p = 1; p <= attendu.size(); ++p)
+        ASSERT_EQ(t.ArticleSelonIndex(p, 2), NumeroDeIndice(attendu[p - 1].second)) << p;
+}
+
 // Runs last: the incorrect path it declares stops later verification walks.
 TEST_F(ObjetDB, ReferentielVerificationReportsIncorrectAccessPath)
 {
