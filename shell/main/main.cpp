@@ -15,6 +15,7 @@
 #include "messaging/OrdreReseau.h"
 #include "model/SupJoursOuvres.h"
 #include "runtime/Arbre.h"
+#include "runtime/ArrayInstances.h"
 #include "runtime/ClasseFinalisable.h"
 #include "runtime/CustomParametre.h"
 #include "runtime/Erreur.h"
@@ -23,6 +24,8 @@
 #include "runtime/ProprietePubliee.h"
 #include "runtime/Resultat.h"
 #include "runtime/Serialisation.h"
+#include "runtime/SupDebug.h"
+#include "runtime/SupTests.h"
 #include "runtime/ServiceOstral.h"
 #include "shell/ComposantsServiceWeb.h"
 
@@ -32,7 +35,11 @@ int main(int argc, char** argv)
     TInstanceApplicationOstral::DefinirClasse<TApplicationServiceWeb>();
 
     // Module initialisations, in their fixed order (lowest layer first).
+    DebugInitialiserModule();
+    SupDebugInitialiserModule();
+    SupTestsInitialiserModule();
     InitialiserSerialisation();
+    EnregistrerClassesTableaux(); // arrays re-created by name from streams
     InitialiserProprietesPubliees();
     InitialiserParametres();
     InitialiserParametresPublies();
@@ -57,5 +64,6 @@ int main(int argc, char** argv)
     application->Run();
     const int code = application->CodeSortie;
     TClasseFinalisable::FinaliserClasses();
+    DebugFinaliserModule();
     return code;
 }
