@@ -58,7 +58,11 @@ void TFicheNetClient::ClientDonneesSurConnexionServeur() { session_.SetEtatClien
 
 void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
 {
-    Journaliser(NiveauJournal::Avertissement, "D\xE9" "connect\xE9 du serveur de donn\xE9" "es.");
+    if (session_.EtatClient() == EnCoursDeConnexionAuServeur)
+        Journaliser(NiveauJournal::Avertissement, "Serveur de donn\xE9" "es injoignable (" + Parametres.AdresseIpServeur + ":"
+                                                      + Parametres.PortTcpServeur + ").");
+    else
+        Journaliser(NiveauJournal::Avertissement, "D\xE9" "connect\xE9 du serveur de donn\xE9" "es.");
     session_.SetEtatClient(SuspendreRechercheControleur);
     FermerBase(true);
     session_.NumeroPlanningCourant = 0;
