@@ -2,6 +2,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/SettingsStore.h"
 #include "shell/ApplicationServiceWeb.h"
+#include "shell/Registre.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Journal.h"
 
@@ -237,4 +238,16 @@ TEST(ApplicationServiceWeb, ParametresPositionnels)
     EXPECT_EQ(TApplicationServiceWeb::NomVerrouInstance(""), "quarzel-svcw");
     EXPECT_EQ(TApplicationServiceWeb::ParametresPositionnels({"UFR", "-SVC", "--verbose", "/svc", "ABC"}),
               (std::vector<std::string>{"UFR", "ABC"}));
+}
+
+TEST_F(Application, AncienneFormeDeLaLigneDeCommande)
+{
+    // No credential file: the enciphered second parameter still gives the login.
+    auto a = application({"quarzel-svcw", "UFR", ChiffrerIdentifiants("3 ADMsecret", true), "-svc"});
+    a->Run();
+    EXPECT_EQ(a->CodeSortie, 0);
+    EXPECT_NE(std::find(lignes.begin(), lignes.end(), "Loguer ADM"), lignes.end());
+    // The password never reaches the log.
+    for (const auto& l : journal)
+        EXPECT_EQ(l.find("secret"), std::string::npos) << l;
 }
