@@ -19,6 +19,7 @@
 
 QZ_DEFINIR_CLASSE(TArticle, TObjetInterfacable)
 QZ_DEFINIR_CLASSE(TListeChampsPublies, TListeProprietesPubliees)
+QZ_DEFINIR_CLASSE_ABSTRAITE(TListeArticles, TObjetTemporaire)
 
 namespace {
 int32_t compteurHandle = 0;

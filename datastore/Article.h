@@ -233,7 +233,7 @@ private:
 
 // A list of article references, walked with a visitor.
 class TListeArticles : public TObjetTemporaire {
-public:
+    QZ_CLASSE(TListeArticles)
     // A temporary list is freed at the next collection pass unless freed
     // before.
     explicit TListeArticles(bool temporaire = true, bool avecDoublons = true);

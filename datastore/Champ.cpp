@@ -6,6 +6,7 @@
 #include "datastore/Referentiel.h"
 #include "datastore/Table.h"
 #include "runtime/SysUtils.h"
+#include "runtime/CustomArray.h"
 #include "runtime/Trace.h"
 
 #include <algorithm>
@@ -60,6 +61,35 @@ TCustomChamp* TCustomChamp::PreparerCalcul(uint32_t n, uint32_t& m, TListeArticl
     articles = d->InfosAcces->ArticlesAtteints(r);
     k = d->InfosAcces->Chemin()->Items.back().NumeroChamp;
     return d;
+}
+
+TObject* TCustomChamp::ValeurObjetSelonChemin(TListeArticles*& articles, int32_t k)
+{
+    if (!articles || articles->Nombre() == 0)
+        return nullptr;
+    uint32_t n = AucunArticle;
+    TCustomChamp* c = ChampAtteint(*articles, k, n);
+    if (!c)
+        return nullptr;
+    if (c->EstReference()) {
+        TListeArticles* l = articles;
+        articles = nullptr;
+        l->RendrePermanent();
+        return l;
+    }
+    TCustomArray* tableau = c->CreerTableauValeurs(articles->Nombre());
+    try {
+        for (int32_t i = 0; i < articles->Nombre(); ++i) {
+            const TypeReferenceArticle& r = articles->Element(i);
+            TCustomChamp* ci = r.Table ? r.Table->Champ(k) : nullptr;
+            if (ci)
+                ci->AjouterValeur(r.IndiceArticle, *tableau, i);
+        }
+    } catch (...) {
+        delete tableau;
+        throw;
+    }
+    return tableau;
 }
 
 void TCustomChamp::LibererListe(TListeArticles* liste)

@@ -31,6 +31,7 @@ class xml_node;
 
 class TCustomTable;
 class TCustomParametre;
+class TCustomArray;
 class TCustomChamp;
 class TCustomFiltreArticle;
 class TListeArticles;
@@ -152,6 +153,13 @@ class TCustomChamp : public TObjetAbonnant {
     virtual void ValeurVersParametre(uint32_t n, TCustomParametre& p) = 0;
     virtual void ValeurDepuisParametre(uint32_t n, TCustomParametre& p) = 0;
     virtual std::string TexteValeur(uint32_t n) = 0;
+    // A new array of the column's value type (32 per page, dynamic, not
+    // owning) holding `nombre` null values; owned by the caller.
+    // EInvalidCast for a type without array class (references).
+    virtual TCustomArray* CreerTableauValeurs(int32_t nombre) = 0;
+    // Puts the value of n at logical `position` of such an array (appends
+    // when position is the element count or more).
+    virtual void AjouterValeur(uint32_t n, TCustomArray& tableau, int32_t position) = 0;
     // A copy of this column (same class, same name and number, same values)
     // for the table being built by a structure copy; owned by the caller.
     virtual TCustomChamp* CopierStructure(const TParametreAssignationChamp& parametre) const = 0;
@@ -177,6 +185,12 @@ class TCustomChamp : public TObjetAbonnant {
     // the path's last step.
     TCustomChamp* PreparerCalcul(uint32_t n, uint32_t& m, TListeArticles*& articles, int32_t& k);
     static void LibererListe(TListeArticles* liste);
+    // The value of a derived object column: nullptr for an empty list; the
+    // list itself (taken from the collector; `articles` becomes nullptr)
+    // when column k of the first article is a reference column; otherwise a
+    // new array of column k's type holding column k's value of every article
+    // reached, in list order.
+    static TObject* ValeurObjetSelonChemin(TListeArticles*& articles, int32_t k);
     // The column k of the first article of the list, and that article's
     // number; nullptr when the list is empty or starts with no article.
     static TCustomChamp* ChampAtteint(const TListeArticles& articles, int32_t k, uint32_t& n);

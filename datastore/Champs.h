@@ -31,6 +31,8 @@
 #include <climits>
 #include <vector>
 
+struct TTraitsChampObject;
+
 // T gives: M (element methods of the array family), Parametre (the typed
 // parameter class, or void), Types() (registered names) and Texte(v).
 template <class T>
@@ -42,6 +44,16 @@ public:
     static constexpr uint32_t ElementsParPage = 1024;
 
     TChampTemplate(const std::string& nom, TCustomTable* table) : TCustomChamp(nom, table) {}
+    ~TChampTemplate() override
+    {
+        if constexpr (std::is_same_v<T, TTraitsChampObject>) {
+            // The values computed for a derived object column belong to it.
+            if (InfosAcces)
+                for (size_t i = 0; i < valeurs_.size(); ++i)
+                    if (occupe_[i])
+                        delete valeurs_[i].v;
+        }
+    }
 
     std::string NomType() const override { return T::Types().front(); }
     int32_t NombreValeurs() const override { return nombre_; }
@@ -102,6 +114,35 @@ public:
         }
     }
     std::string TexteValeur(uint32_t n) override { return T::Texte(Valeur(n)); }
+    TCustomArray* CreerTableauValeurs(int32_t nombre) override
+    {
+        if constexpr (std::is_void_v<typename T::Tableau>) {
+            (void)nombre;
+            throw EInvalidCast("Transtypage de classe incorrect");
+        } else {
+            auto* t = new typename T::Tableau(32, true, false, false);
+            for (int32_t i = 0; i < nombre; ++i)
+                t->SetElementPhysique(M::Zero(), i);
+            return t;
+        }
+    }
+    void AjouterValeur(uint32_t n, TCustomArray& tableau, int32_t position) override
+    {
+        if constexpr (std::is_void_v<typename T::Tableau>) {
+            (void)n;
+            (void)tableau;
+            (void)position;
+            throw EInvalidCast("Transtypage de classe incorrect");
+        } else {
+            auto* t = dynamic_cast<typename T::Tableau*>(&tableau);
+            if (!t)
+                throw EInvalidCast("Transtypage de classe incorrect");
+            if (position >= 0 && position < t->GetNombreElements())
+                t->SetElement(position, Valeur(n));
+            else
+                t->Ajouter(Valeur(n));
+        }
+    }
 
     // Value of article n (the null value for an empty slot). A derived
     // column computes it along its access path (cached until a source
@@ -121,6 +162,11 @@ public:
     // Stores a computed value and marks it up to date.
     void MemoriserValeur(const Element& v, uint32_t n)
     {
+        if constexpr (std::is_same_v<T, TTraitsChampObject>) {
+            TObject* ancien = ValeurMemorisee(n);
+            if (InfosAcces && ancien && ancien != v)
+                delete ancien;
+        }
         AffecterValeur(n, v);
         Calcules.insert(n);
     }
@@ -249,7 +295,10 @@ protected:
         if (s) {
             Element v = M::Zero();
             try {
-                v = ValeurSelonChemin(*s, k);
+                if constexpr (std::is_same_v<T, TTraitsChampObject>)
+                    v = ValeurObjetSelonChemin(s, k); // may keep the list as the value
+                else
+                    v = ValeurSelonChemin(*s, k);
             } catch (...) {
                 LibererListe(s);
                 throw;
@@ -270,10 +319,14 @@ protected:
     Element sauvegarde_ = M::Zero();
 };
 
-#define QZ_TRAITS_CHAMP(Nom, Methodes, ParametreClasse)          \
+// Traits of a column type: element methods, typed parameter class (or
+// void) and array class of the type (or void: CreerTableauValeurs raises).
+#define QZ_TRAITS_CHAMP(Nom, Methodes, ParametreClasse) QZ_TRAITS_CHAMP_TABLEAU(Nom, Methodes, ParametreClasse, void)
+#define QZ_TRAITS_CHAMP_TABLEAU(Nom, Methodes, ParametreClasse, TableauClasse) \
     struct Nom {                                                 \
         using M = Methodes;                                      \
         using Parametre = ParametreClasse;                       \
+        using Tableau = TableauClasse;                           \
         static const std::vector<std::string>& Types();          \
         static std::string Texte(const typename M::Element& v);  \
     };
@@ -293,19 +346,19 @@ protected:
         }                                                                                  \
     };
 
-QZ_TRAITS_CHAMP(TTraitsChampBooleen, TMethodesBooleen, TParametreBooleen)
-QZ_TRAITS_CHAMP(TTraitsChampCardinal, TMethodesCardinal, TParametreCardinal)
-QZ_TRAITS_CHAMP(TTraitsChampDouble, TMethodesDouble, TParametreDouble)
-QZ_TRAITS_CHAMP(TTraitsChampDuree, TMethodesDuree, TParametreDuree)
-QZ_TRAITS_CHAMP(TTraitsChampInt64, TMethodesInt64, TParametreInt64)
-QZ_TRAITS_CHAMP(TTraitsChampInteger, TMethodesInteger, TParametreInteger)
-QZ_TRAITS_CHAMP(TTraitsChampReal, TMethodesReal, TParametreReal)
-QZ_TRAITS_CHAMP(TTraitsChampSingle, TMethodesSingle, TParametreSingle)
-QZ_TRAITS_CHAMP(TTraitsChampString, TMethodesString, TParametreString)
-QZ_TRAITS_CHAMP(TTraitsChampTDateTime, TMethodesTDateTime, TParametreTDateTime)
-QZ_TRAITS_CHAMP(TTraitsChampWideString, TMethodesWideString, TParametreWideString)
-QZ_TRAITS_CHAMP(TTraitsChampInterface, TMethodesIInterface, TParametreInterface)
-QZ_TRAITS_CHAMP(TTraitsChampObject, TMethodesTObjectNonPossede, TParametreObject)
+QZ_TRAITS_CHAMP_TABLEAU(TTraitsChampBooleen, TMethodesBooleen, TParametreBooleen, TArrayOfBooleen)
+QZ_TRAITS_CHAMP_TABLEAU(TTraitsChampCardinal, TMethodesCardinal, TParametreCardinal, TArrayOfCardinal)
+QZ_TRAITS_CHAMP_TABLEAU(TTraitsChampDouble, TMethodesDouble, TParametreDouble, TArrayOfDouble)
+QZ_TRAITS_CHAMP_TABLEAU(TTraitsChampDuree, TMethodesDuree, TParametreDuree, TArrayOfDuree)
+QZ_TRAITS_CHAMP_TABLEAU(TTraitsChampInt64, TMethodesInt64, TParametreInt64, TArrayOfInt64)
+QZ_TRAITS_CHAMP_TABLEAU(TTraitsChampInteger, TMethodesInteger, TParametreInteger, TArrayOfInteger)
+QZ_TRAITS_CHAMP_TABLEAU(TTraitsChampReal, TMethodesReal, TParametreReal, TArrayOfReal)
+QZ_TRAITS_CHAMP_TABLEAU(TTraitsChampSingle, TMethodesSingle, TParametreSingle, TArrayOfSingle)
+QZ_TRAITS_CHAMP_TABLEAU(TTraitsChampString, TMethodesString, TParametreString, TArrayOfString)
+QZ_TRAITS_CHAMP_TABLEAU(TTraitsChampTDateTime, TMethodesTDateTime, TParametreTDateTime, TArrayOfTDateTime)
+QZ_TRAITS_CHAMP_TABLEAU(TTraitsChampWideString, TMethodesWideString, TParametreWideString, TArrayOfWideString)
+QZ_TRAITS_CHAMP_TABLEAU(TTraitsChampInterface, TMethodesIInterface, TParametreInterface, TArrayOfIInterface)
+QZ_TRAITS_CHAMP_TABLEAU(TTraitsChampObject, TMethodesTObjectNonPossede, TParametreObject, TArrayOfTObject)
 
 QZ_DECLARER_CHAMP(TChampBooleen, TTraitsChampBooleen)
 QZ_DECLARER_CHAMP(TChampCardinal, TTraitsChampCardinal)

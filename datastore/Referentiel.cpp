@@ -134,7 +134,7 @@ bool verifierChemins(const TNoeudReferentiel* n, TErreur*& resultat)
                 correct = (!fClasse && f->Type == derivee->Type) ||
                           (!fClasse && derive(derivee->ClassePropriete, TCustomArray::Classe())) ||
                           (estClasseArticle(*f) && derivee->Type == tkClass &&
-                           derivee->ClassePropriete && derivee->ClassePropriete->ClassName() == "TListeArticles");
+                           derive(derivee->ClassePropriete, TListeArticles::Classe()));
             }
             precedent = f;
         }

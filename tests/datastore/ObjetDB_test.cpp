@@ -134,6 +134,23 @@ public:
     }
 };
 
+// Derived object fields: the bicycles reached (a list), and their owners'
+// names (an array of strings).
+class TObjDerive : public TArticle {
+    QZ_CLASSE(TObjDerive)
+    explicit TObjDerive(TVierge v) : TArticle(v) {}
+};
+QZ_DEFINIR_CLASSE(TObjDerive, TArticle)
+class TCrochetsObjDerive : public TCrochetsArticle {
+public:
+    void AjusterChampsPublies(TListeChampsPublies& l) const override
+    {
+        l.Champ(1)->SetInfosAcces(new TInfosAcces({{TObjDerive::Classe(), 0, nullptr}}));
+        l.Champ(2)->SetInfosAcces(new TInfosAcces(
+            {{TObjDerive::Classe(), 0, nullptr}, {TVelo::Classe(), 0, nullptr}, {TPersonne::Classe(), 0, nullptr}}));
+    }
+};
+
 class TVide : public TArticle {
     QZ_CLASSE(TVide)
     explicit TVide(TVierge v) : TArticle(v) {}
@@ -175,6 +192,12 @@ void declarer()
                                     {"Age", "Integer", tkInteger, nullptr, 1, true}});
     static TCrochetsCheminFaux ccf;
     TArticle::DeclarerCrochets(TCheminFaux::Classe(), &ccf);
+    TInfoTypes::DeclarerProprietes(TObjDerive::Classe(),
+                                   {{"Velo", "TVelo", tkClass, TVelo::Classe(), 0, true},
+                                    {"Velos", "TListeArticles", tkClass, TListeArticles::Classe(), 1, true},
+                                    {"Noms", "TArrayOfString", tkClass, TArrayOfString::Classe(), 2, true}});
+    static TCrochetsObjDerive cod;
+    TArticle::DeclarerCrochets(TObjDerive::Classe(), &cod);
     static TCrochetsVeloDerive cvd;
     TArticle::DeclarerCrochets(TVeloDerive::Classe(), &cvd);
     TInfoTypes::DeclarerProprietes(TGarage::Classe(),
@@ -1039,6 +1062,34 @@ TEST_F(ObjetDB, ManyWaitingArticlesPlacedInKeyThenIndexOrder)
     std::sort(attendu.begin(), attendu.end());
     for (uint32_t p = 1; p <= attendu.size(); ++p)
         ASSERT_EQ(t.ArticleSelonIndex(p, 2), NumeroDeIndice(attendu[p - 1].second)) << p;
+}
+
+TEST_F(ObjetDB, DerivedObjectColumnsHoldTheListOrAnArrayOfValues)
+{
+    TBase base("B");
+    TTable* personnes = base.CreerTable(TPersonne::Classe());
+    TTable* velos = base.CreerTable(TVelo::Classe());
+    TTable* objets = base.CreerTable(TObjDerive::Classe());
+    creerPersonne(*personnes, "p", 1);
+    uint32_t v = 0, o = 0;
+    ASSERT_TRUE(velos->CreerArticle(v));
+    static_cast<TChampReference*>(velos->Champ(0))->AffecterReference(0, personnes, v);
+    ASSERT_TRUE(objets->CreerArticle(o));
+    static_cast<TChampReference*>(objets->Champ(0))->AffecterReference(v, velos, o);
+    auto* liste = dynamic_cast<TListeArticles*>(static_cast<TChampObject*>(objets->Champ(1))->Valeur(o));
+    ASSERT_NE(liste, nullptr);
+    EXPECT_FALSE(liste->EstTemporaire());
+    ASSERT_EQ(liste->Nombre(), 1);
+    EXPECT_EQ(liste->Element(0).Table, velos);
+    auto* noms = dynamic_cast<TArrayOfString*>(static_cast<TChampObject*>(objets->Champ(2))->Valeur(o));
+    ASSERT_NE(noms, nullptr);
+    ASSERT_EQ(noms->GetNombreElements(), 1);
+    EXPECT_EQ(noms->GetElement(0), "p");
+    passe(); // the list is not the collector's
+    EXPECT_EQ(liste->Nombre(), 1);
+    auto* creer0 = static_cast<TChampString*>(personnes->Champ(0))->CreerTableauValeurs(0);
+    EXPECT_EQ(creer0->GetNombreElements(), 0);
+    delete creer0;
 }
 
 // Runs last: the incorrect path it declares stops later verification walks.
