@@ -468,6 +468,20 @@ TListeArticles* TReferentiel::ArticlesReferencant(const TypeReferenceArticle& re
     return liste;
 }
 
+TListeArticles* TReferentiel::ArticlesReferencantArticle(TArticle& article, TCustomFiltreArticle* filtre,
+                                                         bool avecDoublons, TBase* base)
+{
+    return ArticlesReferencant(article.Reference(), filtre, avecDoublons, base);
+}
+
+const TInfosAcces* TReferentiel::InfosAcces(const TClasse* classe, int32_t position)
+{
+    const std::vector<TChampPublie*> champs = ChampsPublies(classe);
+    if (position < 0 || position >= static_cast<int32_t>(champs.size()))
+        return nullptr;
+    return champs[static_cast<size_t>(position)]->InfosAcces.get();
+}
+
 // ---------------------------------------------------------------------------
 // XML
 

@@ -122,6 +122,13 @@ public:
     // pointing at a class whose node comes after theirs.
     static class TCustomVerifiable* Verificateur();
 
+    // The same for the reference of an article object.
+    static TListeArticles* ArticlesReferencantArticle(class TArticle& article, TCustomFiltreArticle* filtre,
+                                                      bool avecDoublons, TBase* base);
+    // The access path of the class's published field at `position`
+    // (nullptr for a stored field or a position beyond the fields).
+    static const class TInfosAcces* InfosAcces(const TClasse* classe, int32_t position);
+
     // Sections: 1 "referentiel", 2 "schema", 4 "data".
     static void ExporterXML(pugi::xml_node parent, uint8_t sections, TBase* base);
 };

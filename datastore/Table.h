@@ -176,6 +176,11 @@ class TTable : public TCustomTable {
 
     // Adds an index; its number, or AucunArticle when it could not be made.
     uint32_t AjouterIndex(const std::string& nom, const std::vector<TypeCleIndex>& cles, TypeRegleUnicite regle);
+    uint32_t AjouterIndexDecrit(const std::string& nom, const std::vector<TypeCleIndex>& cles,
+                                TypeRegleUnicite regle)
+    {
+        return AjouterIndex(nom, cles, regle);
+    }
     // A new temporary list of the articles in the order of index
     // `numeroIndex`; nullptr with -4 when there is no such index.
     TListeArticles* ListeArticlesIndex(int32_t numeroIndex);

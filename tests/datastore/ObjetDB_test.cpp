@@ -1092,6 +1092,21 @@ TEST_F(ObjetDB, DerivedObjectColumnsHoldTheListOrAnArrayOfValues)
     delete creer0;
 }
 
+TEST_F(ObjetDB, PublishedFieldTraceShowsReferenceOptions)
+{
+    TReferentiel::DeclarerClasse(TVelo::Classe());
+    TReferentiel::DeclarerClasse(TVeloDerive::Classe());
+    std::vector<TChampPublie*> champs = TReferentiel::ChampsPublies(TVelo::Classe());
+    ASSERT_EQ(champs.size(), 1u);
+    TCustomTraceur traceur;
+    const std::string texte = champs[0]->TracerAttributs(traceur);
+    for (const char* attendu : {"ReferenceIndexee = -1", "ReferenceNulle = -1",
+                                "RegleSuppressionReference = RSR_ValeurParDefaut"})
+        EXPECT_NE(texte.find(attendu), std::string::npos) << attendu;
+    EXPECT_EQ(TReferentiel::InfosAcces(TVelo::Classe(), 0), nullptr);
+    EXPECT_NE(TReferentiel::InfosAcces(TVeloDerive::Classe(), 1), nullptr);
+}
+
 // Runs last: the incorrect path it declares stops later verification walks.
 TEST_F(ObjetDB, ReferentielVerificationReportsIncorrectAccessPath)
 {
