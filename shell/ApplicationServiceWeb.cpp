@@ -5,6 +5,7 @@
 #include "dataclient/EcrGlobale.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupNetBase.h"
+#include "model/SupParametre.h"
 #include "messaging/TraceSimple.h"
 #include "shell/Registre.h"
 #include "shell/TraceEtats.h"
@@ -212,6 +213,14 @@ void TApplicationServiceWeb::CreerFiches()
         throw Exception("un module du programme n'a pas pu \xEAtre cr\xE9\xE9");
     netClient_ = std::make_unique<TFicheNetClient>(session_, *client_, *base_, *serviceWeb_, registres_);
     netClient_->ModeService = EstService();
+    // The settings the server sends back to every client (base parameters,
+    // working days, lunch break, hour labels) go to the model.
+    for (std::uint32_t famille : {0x00010000u, 0x00020000u, 0x00030000u, 0x00040000u})
+        netClient_->DefinirRoutineFamille(
+            famille, [](std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const void* parametre) {
+                return TraiterRequeteServeurReglages(code, static_cast<std::int32_t>(valeur),
+                                                     static_cast<const std::uint8_t*>(parametre), taille);
+            });
     serviceWeb_->DefinirApresRequetesDifferees([this] {
         if (netClient_)
             netClient_->TraiterChangementDiffere();

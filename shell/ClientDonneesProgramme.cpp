@@ -4,6 +4,7 @@
 #include "dataclient/SupVersion.h"
 #include "messaging/ClientDonnees.h"
 #include "messaging/Octets.h"
+#include "model/ServicesModele.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "ui/Journal.h"
 #include "webservice/PortsSvcW.h"
@@ -27,9 +28,13 @@ public:
                                      bool attente, void* reponse, uint32_t tailleReponse) {
             return client_.RequeteSynchrone(requete, valeur, taille, parametre, attente, reponse, tailleReponse);
         });
+        // The model sends its changes to the server unless this client holds
+        // the exclusive mode.
+        DefinirHorsModeExclusif([this] { return client_.HorsModeExclusif(); });
     }
     ~TClientDonneesProgramme() override
     {
+        DefinirHorsModeExclusif({});
         DefinirClientRequetes({});
         client_.Desactiver(MDA_Aucun, 0, true);
     }

@@ -2,6 +2,7 @@
 
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/NetBase.h"
+#include "model/SupDroits.h"
 #include "runtime/Erreur.h"
 #include "ui/Journal.h"
 #include "webservice/SvcWPrincipal.h"
@@ -17,6 +18,8 @@ TModuleServiceWeb::TModuleServiceWeb(TSessionClient& session, const std::string&
       module_(std::make_unique<TFicheSvcWPrincipal>(traitement_.get(), nomPlanning))
 {
     module_->IdentifiantsHttp = [&session] { return session.IdentifiantsHttp(); };
+    // Only a logged-in user with the right may publish the base.
+    module_->DroitActivationServiceWeb = [] { return DroitsUtilisateurCourant().ActivationServiceWeb != 0; };
     module_->Journal = [](const std::string& ligne) { Journaliser(NiveauJournal::Information, "HTTP : " + ligne); };
 }
 
@@ -38,7 +41,11 @@ void TModuleServiceWeb::DemarrerServeurHttp()
                         + std::to_string(module_->PortEcoute()) + "/wsdl");
         return;
     }
-    if (SurEchecDemarrage)
+    if (!SurEchecDemarrage)
+        return;
+    if (module_->DroitActivationServiceWeb && !module_->DroitActivationServiceWeb())
+        SurEchecDemarrage("l'utilisateur connect\xE9 n'a pas le droit d'activer le service web");
+    else
         SurEchecDemarrage("le serveur HTTP ne peut pas \xE9" "couter sur " + module_->Parametres.AdresseIp + ":"
                           + std::to_string(module_->Parametres.PortIp));
 }

@@ -1,5 +1,7 @@
 #include "shell/NetClient.h"
 
+#include "messaging/AdministrationUtilisateurs.h"
+#include "messaging/BaseUtilisateurs.h"
 #include "runtime/VCLRegis.h"
 #include "shell/TextesShell.h"
 #include "ui/Dialogue.h"
@@ -26,6 +28,14 @@ std::string formater(const std::string& motif, std::initializer_list<FormatArg> 
     } catch (const std::exception&) {
         return motif;
     }
+}
+
+// Nobody is logged in any more: the model's rights fall back to the
+// restricted ones and no server profile is in use.
+void oublierUtilisateurConnecte()
+{
+    BaseUtilisateurs().CodeUtilisateurConnecte.clear();
+    DefinirNumeroProfilEnUtilisation(0);
 }
 
 } // namespace
@@ -66,6 +76,7 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
     session_.SetEtatClient(SuspendreRechercheControleur);
     FermerBase(true);
     session_.NumeroPlanningCourant = 0;
+    oublierUtilisateurConnecte();
     session_.BaseRecue = false;
     // A new connection is a new session on the server: the login must be
     // sent again, or the road would stop at the base request.
@@ -78,6 +89,9 @@ void TFicheNetClient::ClientDonneesSurReceptionHostServeur(std::int32_t numeroPl
     if (numeroPlanning != 0) {
         Journaliser(NiveauJournal::Information,
                     Format("Serveur pr\xEAt, planning %d (%s).", {numeroPlanning, nomHost}));
+        // The rights of the logged-in user are those of its assignment to
+        // this planning.
+        DefinirNumeroProfilEnUtilisation(static_cast<std::uint32_t>(numeroPlanning));
         session_.SetEtatClient(ConnexionServeurPrete);
         return;
     }
@@ -141,6 +155,11 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
     }
     if (resultat == 0) {
         Journaliser(NiveauJournal::Information, "Connect\xE9 en tant que " + session_.CodeUtilisateurCourant + ".");
+        // The model's rights follow the logged-in user, who becomes the
+        // current record of the user table.
+        TBaseUtilisateurs& utilisateurs = BaseUtilisateurs();
+        utilisateurs.CodeUtilisateurConnecte = session_.CodeUtilisateurCourant;
+        utilisateurs.TrouverUtilisateurParCode(session_.CodeUtilisateurCourant);
         session_.SetUtilisateurConnecte(session_.CodeUtilisateur);
         session_.SetEtatClient(session_.BaseRecue ? BaseChargee : Logue);
         return;
@@ -148,6 +167,7 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
     Journaliser(NiveauJournal::Erreur, Format("Connexion refus\xE9" "e par le serveur de donn\xE9" "es (r\xE9sultat %d).",
                                               {static_cast<int>(resultat)}));
     session_.NumeroPlanningCourant = 0;
+    oublierUtilisateurConnecte();
     // Nobody is logged in any more: the web service stops answering.
     serviceWeb_.ArreterServeurHttp();
     session_.SetEtatClient(EnCoursDeSaisieDuLogin);
@@ -158,6 +178,7 @@ void TFicheNetClient::ClientDonneesDeconnexionApplicatif(std::uint8_t cause, dou
     TerminerSaisie(false);
     FermerBase(true);
     session_.NumeroPlanningCourant = 0;
+    oublierUtilisateurConnecte();
     session_.BaseRecue = false;
     FermerAutresFenetres(nullptr);
     switch (cause) {

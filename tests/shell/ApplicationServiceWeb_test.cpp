@@ -1,3 +1,5 @@
+#include "model/SupJoursOuvres.h"
+#include "model/SupParametre.h"
 #include "platform/InstanceUnique.h"
 #include "platform/MessageLoop.h"
 #include "platform/SettingsStore.h"
@@ -250,4 +252,24 @@ TEST_F(Application, AncienneFormeDeLaLigneDeCommande)
     // The password never reaches the log.
     for (const auto& l : journal)
         EXPECT_EQ(l.find("secret"), std::string::npos) << l;
+}
+
+TEST_F(Application, ReglagesRenvoyesParLeServeurAppliquesAuModele)
+{
+    ASSERT_TRUE(EcrireFichierIdentifiants((identifiants.path() / "login").string(), TIdentifiants{"ADM", "secret"}));
+    auto a = application({"quarzel-svcw", "UFR", "-svc"});
+    a->Initialize();
+    ASSERT_NE(a->NetClient(), nullptr);
+    const std::int32_t avant = EspacementMinimumClasse;
+    const std::uint32_t finAvant = FinDemiPension;
+    // Base parameters (family 0x01) and lunch break (family 0x03).
+    EXPECT_TRUE(a->NetClient()->ClientDonneesExecuterRequete(0x80010301, 4, nullptr, 0));
+    EXPECT_EQ(EspacementMinimumClasse, 4);
+    EXPECT_TRUE(a->NetClient()->ClientDonneesExecuterRequete(0x80030002, 13, nullptr, 0));
+    EXPECT_EQ(FinDemiPension, 13u);
+    // A code the model does not know in a routed family is reported.
+    EXPECT_FALSE(a->NetClient()->ClientDonneesExecuterRequete(0x80019999, 0, nullptr, 0));
+    a->Finalize();
+    EspacementMinimumClasse = avant;
+    FinDemiPension = finAvant;
 }

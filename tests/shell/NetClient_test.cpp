@@ -1,3 +1,6 @@
+#include "messaging/AdministrationUtilisateurs.h"
+#include "messaging/BaseUtilisateurs.h"
+#include "model/SupDroits.h"
 #include "platform/SettingsStore.h"
 #include "runtime/VCLRegis.h"
 #include "shell/NetClient.h"
@@ -285,4 +288,76 @@ TEST_F(Module, RequetesRenvoyeesParFamille)
     // The family is the code's bits 0x0FFF0000: a high flag bit does not change it.
     EXPECT_FALSE(net->ClientDonneesExecuterRequete(0x10040003, 0, nullptr, 0));
     EXPECT_EQ(vus, (std::vector<std::uint32_t>{0x00040003, 0x10040003}));
+}
+
+TEST_F(Module, LesDroitsSuiventLUtilisateurLogue)
+{
+    // ABC is assigned to planning 7 in a group with the web-service right
+    // (bit 28) and the right to create subjects (bit 6).
+    TBaseUtilisateurs& b = BaseUtilisateurs();
+    b.Vider();
+    TypeUtilisateur u;
+    u.Numero = 2;
+    u.Code = u.Nom = "ABC";
+    u.MotDePasse.AffecterEnClair(MotDePasseStocke(""));
+    ASSERT_TRUE(b.InsererUtilisateur(u));
+    TypeGroupeUtilisateurs g = TBaseUtilisateurs::PreparerNouveauGroupe();
+    g.Numero = 20;
+    g.Nom = "Saisie";
+    g.Type = TG_Modification;
+    TypeEnsembleDroits droits;
+    for (int bit : {6, 28, 54})
+        droits.Inclure(bit);
+    g.Droits = droits.Octets;
+    ASSERT_TRUE(b.InsererGroupe(g));
+    TypeAffectation a;
+    a.Numero = 30;
+    a.Profil = 7;
+    a.Groupe = 20;
+    a.Utilisateur = 2;
+    ASSERT_TRUE(b.InsererAffectation(a));
+
+    const auto loguer = [&](std::int32_t planning) {
+        session.SetEtatClient(ConnecteAuServeur);
+        net->ClientDonneesSurReceptionHostServeur(planning, "UFR.qzb");
+        session.CodeUtilisateurCourant = "ABC";
+        session.SetEtatClient(EnCoursDeLogin);
+        net->ClientDonneesSurReponseLogin(0);
+    };
+    const auto droitsRestreints = [] {
+        const TypeDroits d = DroitsUtilisateurCourant();
+        return d.ActivationServiceWeb == 0 && d.CreerMatiere == 0;
+    };
+    EXPECT_TRUE(droitsRestreints()) << "nobody logged in";
+
+    loguer(7);
+    EXPECT_EQ(NumeroProfilEnUtilisation(), 7u);
+    EXPECT_EQ(b.CodeUtilisateurConnecte, "ABC");
+    ASSERT_NE(b.Utilisateurs.Courant(), nullptr);
+    EXPECT_EQ(b.Utilisateurs.Courant()->Code, "ABC");
+    EXPECT_EQ(DroitsUtilisateurCourant().ActivationServiceWeb, 1);
+    EXPECT_EQ(DroitsUtilisateurCourant().CreerMatiere, 1);
+    EXPECT_TRUE(DroitActivationServiceWeb());
+
+    // Each way out of the session forgets the user and the planning.
+    const std::vector<std::pair<const char*, std::function<void()>>> sorties = {
+        {"login refused", [&] { net->ClientDonneesSurReponseLogin(3); }},
+        {"connection lost", [&] { net->ClientDonneesSurDeconnexionServeur(); }},
+        {"disconnected by the server", [&] { net->ClientDonneesDeconnexionApplicatif(2, 0); }},
+    };
+    for (const auto& [nom, sortie] : sorties) {
+        loguer(7);
+        sortie();
+        EXPECT_TRUE(b.CodeUtilisateurConnecte.empty()) << nom;
+        EXPECT_EQ(NumeroProfilEnUtilisation(), 0u) << nom;
+        EXPECT_TRUE(droitsRestreints()) << nom;
+    }
+
+    // On another planning ABC has no assignment: restricted rights.
+    loguer(8);
+    EXPECT_EQ(b.CodeUtilisateurConnecte, "ABC");
+    EXPECT_TRUE(droitsRestreints());
+
+    b.Vider();
+    DefinirNumeroProfilEnUtilisation(0);
 }
