@@ -438,18 +438,22 @@ bool TIndex::PlacerEnAttente()
         aTrier_.Vider();
         return true;
     }
-    while (aTrier_.NombreElements() > 0) {
-        const uint32_t n = aTrier_.Element(1);
+    // Every waiting article that can be placed is; one refused by the
+    // uniqueness rule (a duplicate left by creating a unique index over
+    // existing articles) stays waiting, is traced, and the index reads
+    // without it but with the others.
+    std::vector<uint32_t> attente;
+    for (int32_t i = 1; i <= aTrier_.NombreElements(); ++i)
+        attente.push_back(aTrier_.Element(i));
+    for (uint32_t n : attente) {
         if (!Placer(n, TypeEnsembleChamps{}, true, false)) {
-            // A duplicate left waiting (unique index over existing
-            // articles): reported, the index reads without it.
+            if (!echecPlacement_)
+                TraceurParDefaut().Tracer(
+                    Format("Index %s : article %d non placé (doublon)", {nom_, static_cast<long long>(n)}));
             echecPlacement_ = true;
-            TraceurParDefaut().Tracer(Format("Index %s : article %d non placé (%d en attente)",
-                                             {nom_, static_cast<long long>(n), aTrier_.NombreElements()}));
-            return false;
         }
     }
-    return true;
+    return !echecPlacement_;
 }
 
 int TIndex::Rechercher(TArticle& article, uint32_t& position, bool& egal)

@@ -133,8 +133,8 @@ public:
     // are about to change, moves it to the waiting set. Must run while n's
     // key values are still those it was placed with.
     void Retirer(uint32_t n, const TypeEnsembleChamps& s, bool retrait);
-    // Places every waiting article; false when one cannot be placed (it and
-    // the ones after it stay waiting; the failure is traced).
+    // Places every waiting article that can be placed; false when one
+    // cannot (it stays waiting, the failure is traced, EchecPlacement).
     bool PlacerEnAttente();
     // Where the object's key values stand: 0 found (egal: another article
     // with an equal key; otherwise the object itself), 1 not found (position

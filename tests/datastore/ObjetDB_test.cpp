@@ -1107,6 +1107,21 @@ TEST_F(ObjetDB, PublishedFieldTraceShowsReferenceOptions)
     EXPECT_NE(TReferentiel::InfosAcces(TVeloDerive::Classe(), 1), nullptr);
 }
 
+TEST_F(ObjetDB, UniqueIndexOverDuplicatesPlacesAllButTheDuplicate)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    creerPersonne(t, "a", 1);
+    creerPersonne(t, "b", 1);
+    creerPersonne(t, "c", 2);
+    const uint32_t u = t.AjouterIndex("AgeUnique", {{1, false, 0}}, ruiCleUnique);
+    TIndex* index = t.Index(static_cast<int32_t>(u));
+    EXPECT_TRUE(index->EchecPlacement());
+    EXPECT_EQ(index->NombreTries(), 2);
+    EXPECT_EQ(index->NombreATrier(), 1);
+    EXPECT_EQ(t.ArticleSelonIndex(1, static_cast<int32_t>(u)), 1u);
+    EXPECT_EQ(t.ArticleSelonIndex(2, static_cast<int32_t>(u)), 3u); // the one after the duplicate too
+}
+
 // Runs last: the incorrect path it declares stops later verification walks.
 TEST_F(ObjetDB, ReferentielVerificationReportsIncorrectAccessPath)
 {
