@@ -323,6 +323,8 @@ TTable* TTable::CopierStructure(const TTable& source, TBase* baseSource, TBase* 
 TTable::~TTable()
 {
     etat_ = EI_Detruite;
+    // Transient copies of its articles must not write back into it.
+    TTableDeTransitoires::OublierTableDe(classeArticle_, this);
     articlesAVerifier_.reset();
     fabrique_.reset();
     index_.clear();

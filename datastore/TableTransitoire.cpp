@@ -52,6 +52,21 @@ void TTableDeTransitoires::OublierOrigineDe(const TClasse* classeArticle, uint32
         t->OublierOrigine(numero, table);
 }
 
+void TTableDeTransitoires::OublierTableDe(const TClasse* classeArticle, TCustomTable* table)
+{
+    TTableDeTransitoires* t = TGestionnaireTablesTransitoires::TableExistante(classeArticle);
+    if (!t || !table)
+        return;
+    int32_t vus = 0;
+    for (uint32_t n = 0; vus < t->NombreArticles() && n < AucunArticle; ++n) {
+        if (!t->ArticleExiste(n))
+            continue;
+        ++vus;
+        if (t->origine_->Valeur(n).Table == table)
+            t->origine_->AffecterReference(AucunArticle, nullptr, n);
+    }
+}
+
 bool TTableDeTransitoires::CreerArticle(uint32_t& numero)
 {
     if (!TCustomTable::CreerArticle(numero))

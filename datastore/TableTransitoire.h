@@ -29,6 +29,10 @@ class TTableDeTransitoires : public TCustomTable, public ICollectable {
     // when that article is deleted).
     static void OublierOrigineDe(const TClasse* classeArticle, uint32_t numero, TCustomTable* table);
 
+    // Every copy of an article of `table` loses its origin (the table is
+    // being destroyed).
+    static void OublierTableDe(const TClasse* classeArticle, TCustomTable* table);
+
     TChampReference* ChampArticleOrigine() const { return origine_.get(); }
 
     bool CreerArticle(uint32_t& numero) override;

@@ -1122,6 +1122,19 @@ TEST_F(ObjetDB, UniqueIndexOverDuplicatesPlacesAllButTheDuplicate)
     EXPECT_EQ(t.ArticleSelonIndex(2, static_cast<int32_t>(u)), 3u); // the one after the duplicate too
 }
 
+TEST_F(ObjetDB, CopiesOfAFreedTableLoseTheirOrigin)
+{
+    TArticle* copie = nullptr;
+    {
+        TTable t(TPersonne::Classe(), nullptr);
+        creerPersonne(t, "a", 1);
+        copie = t.Article(1, 1);
+    }
+    std::unique_ptr<TErreur> e(copie->Modifier());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "TableDeTransitoires : Pas d'article original");
+}
+
 // Runs last: the incorrect path it declares stops later verification walks.
 TEST_F(ObjetDB, ReferentielVerificationReportsIncorrectAccessPath)
 {
