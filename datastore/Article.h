@@ -21,6 +21,28 @@
 // reference fields, the per-article check). A class without hooks uses its
 // parent's.
 //
+// Declaring an article class and using its table:
+//
+//   class TPersonne : public TArticle {            // Personne.h
+//       QZ_CLASSE(TPersonne)
+//       explicit TPersonne(TVierge v) : TArticle(v) {}
+//   };
+//   QZ_DEFINIR_CLASSE(TPersonne, TArticle)         // Personne.cpp
+//   // module initialisation, after InitialiserBaseDeDonnees():
+//   TInfoTypes::DeclarerProprietes(TPersonne::Classe(),
+//       {{"Nom", "string", tkLString, nullptr, 0, true},      // index = column
+//        {"Ville", "TVille", tkClass, TVille::Classe(), 1, true}}); // reference
+//   TArticle::DeclarerCrochets(TPersonne::Classe(), &crochets); // optional
+//
+//   TTable* t = base.CreerTable(TPersonne::Classe()); // the base owns it
+//   TArticle* a = TArticle::Transitoire(t, AucunArticle); // blank copy
+//   a->SetString(0, "Dupont");
+//   if (TErreur* e = a->Creer(*t)) ...            // refused: e says why
+//   TArticle* c = t->Article(1, 1);               // copy of article 1
+//   c->SetString(0, "Durand");
+//   c->Modifier();                                // written back with checks
+//   t->Article(1)->GetString(0);                  // a view (mode 0)
+//
 // Main thread only.
 #pragma once
 
