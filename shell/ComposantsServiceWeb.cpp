@@ -2,8 +2,10 @@
 
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/NetBase.h"
+#include "messaging/AdministrationUtilisateurs.h"
 #include "model/SupDroits.h"
 #include "runtime/Erreur.h"
+#include "shell/Reconnexion.h"
 #include "ui/Journal.h"
 #include "webservice/SvcWPrincipal.h"
 
@@ -20,6 +22,12 @@ TModuleServiceWeb::TModuleServiceWeb(TSessionClient& session, const std::string&
     module_->IdentifiantsHttp = [&session] { return session.IdentifiantsHttp(); };
     // Only a logged-in user with the right may publish the base.
     module_->DroitActivationServiceWeb = [] { return DroitsUtilisateurCourant().ActivationServiceWeb != 0; };
+    // Once published, the planning is named after the server profile in
+    // use; a profile the server has not listed keeps the name it had.
+    module_->NomProfilServeur = [m = module_.get()] {
+        const std::string nom = ::NomProfilServeur(NumeroProfilEnUtilisation());
+        return nom.empty() ? m->NomPlanning : nom;
+    };
     module_->Journal = [](const std::string& ligne) { Journaliser(NiveauJournal::Information, "HTTP : " + ligne); };
 }
 
@@ -44,9 +52,9 @@ void TModuleServiceWeb::DemarrerServeurHttp()
     if (!SurEchecDemarrage)
         return;
     if (module_->DroitActivationServiceWeb && !module_->DroitActivationServiceWeb())
-        SurEchecDemarrage("l'utilisateur connect\xE9 n'a pas le droit d'activer le service web");
+        SurEchecDemarrage(CodeSortieConfiguration, "l'utilisateur connect\xE9 n'a pas le droit d'activer le service web");
     else
-        SurEchecDemarrage("le serveur HTTP ne peut pas \xE9" "couter sur " + module_->Parametres.AdresseIp + ":"
+        SurEchecDemarrage(1, "le serveur HTTP ne peut pas \xE9" "couter sur " + module_->Parametres.AdresseIp + ":"
                           + std::to_string(module_->Parametres.PortIp));
 }
 
@@ -92,10 +100,10 @@ public:
     std::unique_ptr<IServiceWebPilote> CreerServiceWeb(TSessionClient& session, const std::string& nomPlanning) override
     {
         auto module = std::make_unique<TModuleServiceWeb>(session, nomPlanning, CreerTraitementSvcW());
-        module->SurEchecDemarrage = [](const std::string& raison) {
+        module->SurEchecDemarrage = [](int code, const std::string& raison) {
             if (auto* application = dynamic_cast<TApplicationServiceWeb*>(GetApplicationOstral());
                 application && application->EstService())
-                application->ArreterSurErreur(1, "Service web impossible : " + raison + ".");
+                application->ArreterSurErreur(code, "Service web impossible : " + raison + ".");
             else
                 Journaliser(NiveauJournal::Erreur, "Service web impossible : " + raison + ".");
         };

@@ -23,15 +23,16 @@ public:
     std::string NomPlanning() override;
     void SetDemanderLogin(bool demander) override;
     bool GetDemanderLogin() override;
-    // A server that cannot listen is logged and reported to
-    // SurEchecDemarrage.
+    // A server that cannot listen, or a logged-in user without the right to
+    // activate the web service, is reported to SurEchecDemarrage with the
+    // exit status that fits (1, or CodeSortieConfiguration for the right).
     void DemarrerServeurHttp() override;
     void ArreterServeurHttp() override;
     void TraiterRequetesDifferees(bool& done) override;
     void DefinirApresRequetesDifferees(std::function<void()> action) override;
 
     TFicheSvcWPrincipal& Module() { return *module_; }
-    std::function<void(const std::string& raison)> SurEchecDemarrage;
+    std::function<void(int code, const std::string& raison)> SurEchecDemarrage;
 
 private:
     std::unique_ptr<ITraitementSvcW> traitement_;

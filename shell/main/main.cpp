@@ -4,7 +4,8 @@
 //
 // The exit status is 0 after a normal end, 1 after a failed start-up, 78
 // when the service stopped on a refusal that needs the operator (login,
-// server version, address).
+// server version, address, a user without the right to activate the web
+// service).
 #include "runtime/ClasseFinalisable.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/ModulesProgramme.h"

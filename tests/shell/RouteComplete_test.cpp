@@ -139,12 +139,12 @@ protected:
         env.remove("JOURNAL_STREAM");
     }
 
-    std::unique_ptr<Processus> demarrerDonnees()
+    std::unique_ptr<Processus> demarrerDonnees(
+        const fs::path& graine = fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed")
     {
         auto p = std::make_unique<Processus>(env);
         p->p.start(QString::fromStdString(donnees.string()),
-                   {"--port", QString::number(portDonnees), "--seed",
-                    QString::fromStdString((fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed").string())});
+                   {"--port", QString::number(portDonnees), "--seed", QString::fromStdString(graine.string())});
         EXPECT_TRUE(p->attendre("loopback data server on", 1, 30000)) << p->sortie;
         return p;
     }
@@ -226,4 +226,26 @@ TEST_F(RouteComplete, LoginRefuseTermineAvecLeStatutDeConfiguration)
     EXPECT_EQ(svc.p.exitCode(), 78) << svc.sortie;
     EXPECT_EQ(svc.compter(Publie), 0);
     EXPECT_EQ(svc.sortie.find("faux"), std::string::npos) << "the password is never logged";
+}
+
+TEST_F(RouteComplete, UtilisateurSansLeDroitNePubliePas)
+{
+    // ABC's group lacks right 28 (activate the web service).
+    const fs::path graine = dossier.path() / "sans-droit.seed";
+    std::ofstream(graine) << "planning   name=DEMO.SMP number=1 port=49300\n"
+                             "profile    number=1 name=DEMO port=49300\n"
+                             "group      number=1 name=Saisie type=1 rights=1-27,29-33,50-54\n"
+                             "user       number=1 code=SPR password= display=Superviseur admin=1\n"
+                             "user       number=2 code=ABC password=secret display=Alice admin=0\n"
+                             "assignment number=1 profile=1 group=1 user=2\n"
+                             "base       establishment=Essai places=20 hours=10 days=5 workdays=62 start=8\n";
+    auto serveur = demarrerDonnees(graine);
+    Processus svc(env);
+    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 60000))
+        << svc.sortie;
+    EXPECT_EQ(svc.p.exitCode(), 78) << svc.sortie;
+    EXPECT_EQ(svc.compter(Publie), 0) << svc.sortie;
+    EXPECT_NE(svc.sortie.find("droit d'activer le service web"), std::string::npos) << svc.sortie;
+    EXPECT_FALSE(portOuvert(portHttp));
 }
