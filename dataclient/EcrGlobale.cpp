@@ -2,7 +2,7 @@
 
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/NetBase.h"
-#include "dataclient/TraductionCles.h"
+#include "localisation/Traduction.h"
 #include "runtime/TracerModule.h"
 
 #include <memory>

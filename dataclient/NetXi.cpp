@@ -1,7 +1,7 @@
 #include "dataclient/NetXi.h"
 
 #include "dataclient/NetBase.h"
-#include "dataclient/TraductionCles.h"
+#include "localisation/Traduction.h"
 #include "runtime/SysUtils.h"
 
 #include <algorithm>
@@ -244,10 +244,10 @@ TErreur* TNetXi::LireDonnee(IFormatter& f)
             break;
     }
     if (res) {
-        const std::string question = TexteCle("netxiP", "Erreur de lecture du fichier") + " " +
+        const std::string question = TexteCle("netxiP") + " " +
                                      (Fichier() ? Fichier()->NomFichier() : Nom()) + " " +
-                                     TexteCle("netxid", ":") + "\r\n" +
-                                     TexteCle("netxiV", "Voulez-vous continuer ?");
+                                     TexteCle("netxid") + "\r\n" +
+                                     TexteCle("netxiV");
         if (!gQuestion || !gQuestion(question))
             throw EAbort("Abandon lecture");
     }
@@ -485,7 +485,7 @@ TErreur* TNetXi::TraiterModification(const TypeEnregistrementModif& m)
     void* travail = XiTravail(h);
     TraiterAvantModification(Tampon(), travail, m.Genre);
     TErreur* res = nullptr;
-    const std::string contexte = TexteCle("netmodifP", "Modification") + " " + TexteCle("netmodifd", Nom());
+    const std::string contexte = TexteCle("netmodifP") + " " + TexteCle("netmodifd");
     switch (m.Genre) {
     case GM_Creation:
         IdentifiantsLibres().Retirer(cle);

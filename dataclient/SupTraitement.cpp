@@ -1,6 +1,6 @@
 #include "dataclient/SupTraitement.h"
 
-#include "dataclient/TraductionCles.h"
+#include "localisation/Traduction.h"
 
 #include "runtime/SysUtils.h"
 #include "runtime/TracerModule.h"
@@ -32,7 +32,7 @@ constexpr std::string_view kTexteInconnu = "Traitement inconnu (%d)";
 
 std::string traduire(std::string_view cle)
 {
-    return TexteCle(cle, cle == kCleInconnu ? kTexteInconnu : std::string_view());
+    return TexteCle(cle);
 }
 
 } // namespace

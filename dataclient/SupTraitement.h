@@ -45,8 +45,9 @@ struct TypeNomTraitement {
 // The whole table, sorted by code (521 entries).
 const TypeNomTraitement* TableNomsTraitements(std::size_t& nombre);
 
-// Keys are looked up with TexteCle (dataclient/TraductionCles.h); without
-// a dictionary "SupTraitementInconnu" answers "Traitement inconnu (%d)".
+// Keys are looked up with TexteCle (localisation/Traduction.h); a text of
+// "SupTraitementInconnu" whose placeholders do not fit gives the built-in
+// "Traitement inconnu (%d)".
 
 // Pushes on construction, pops on destruction (normal exit or exception).
 class TGardeTraitement {

@@ -1,6 +1,6 @@
 #include "dataclient/SupVersion.h"
 
-#include "dataclient/TraductionCles.h"
+#include "localisation/Traduction.h"
 
 #include <algorithm>
 

@@ -7,6 +7,7 @@
 #include "runtime/SysUtils.h"
 
 #include <algorithm>
+#include <atomic>
 
 // ---------------------------------------------------------------------------
 // Table
@@ -394,6 +395,25 @@ std::string TraduireRessourceEnPage(std::int32_t identifiant, TModuleHandle modu
     Utilisation d;
     std::string texte;
     return d->TexteDeRessource(identifiant, module, nullptr, pageDeCode, &texte) ? texte : std::string();
+}
+
+namespace {
+std::atomic<TypeTraducteurCle> gTraducteurEssai{nullptr};
+}
+
+TypeTraducteurCle DefinirTraducteurCle(TypeTraducteurCle traducteur)
+{
+    return gTraducteurEssai.exchange(traducteur);
+}
+
+std::string TexteCle(std::string_view cle)
+{
+    std::string texte;
+    if (TypeTraducteurCle essai = gTraducteurEssai.load())
+        texte = essai(cle);
+    if (texte.empty())
+        texte = TraduireCleTexte(cle);
+    return texte.empty() ? std::string(cle) : texte;
 }
 
 bool ModuleDeRessourcesValide()

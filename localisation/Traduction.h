@@ -127,3 +127,12 @@ std::string TraduireRessourceEnPage(std::int32_t identifiant, TModuleHandle modu
 // True when the program's map was read (its identifier 65535 has a text)
 // and a language module gave key-only translations ((0, 0) has a text).
 bool ModuleDeRessourcesValide();
+
+// The program's look-up of a text by key: the dictionary's text in the
+// system code page, or the key itself when the dictionary has none (so a
+// missing text shows which key lacks it).
+std::string TexteCle(std::string_view cle);
+// For tests: a look-up consulted before the dictionary (nullptr removes
+// it); an empty answer falls through to the dictionary. Returns the previous one.
+using TypeTraducteurCle = std::string (*)(std::string_view cle);
+TypeTraducteurCle DefinirTraducteurCle(TypeTraducteurCle traducteur);

@@ -1,5 +1,7 @@
 #include "messaging/CommunicationTcp.h"
 
+#include "localisation/Traduction.h"
+
 #include "messaging/AdresseIP.h"
 #include "messaging/ParametresClientServeur.h"
 #include "messaging/TraceSimple.h"
@@ -18,27 +20,6 @@ namespace {
 constexpr int DELAI_KEEP_ALIVE = 60000;
 
 std::string lireNomClasse(const std::uint8_t* p) { return LireChaineCourte(p, LONGUEUR_MAX_NOM_ORDRE); }
-
-// Built-in texts of the socket error messages, used until a dictionary
-// answers for their keys.
-std::string texteParDefaut(const std::string& cle)
-{
-    static const std::pair<const char*, const char*> textes[] = {
-        {"VclCommTcpErreurGenerale", "Erreur g\xE9n\xE9rale"},
-        {"VclCommTcpErreurEnvoi", "Erreur d'envoi"},
-        {"VclCommTcpErreurLecture", "Erreur de lecture"},
-        {"VclCommTcpErreurConnexion", "Erreur de connexion"},
-        {"VclCommTcpErreurFermetureConnexion", "Erreur de fermeture de connexion"},
-        {"VclCommTcpErreurAcceptationConnexion", "Erreur d'acceptation de connexion"},
-        {"VclCommTcpErreurInconnue", "Erreur inconnue"},
-        {"VclCommTcpErreurReseauFormat", "%s avec l'h\xF4te \"%s\"."},
-        {"VclTcpIpV", "V\xE9rifiez la configuration TCP/IP et l'adresse du serveur."},
-    };
-    for (const auto& [k, t] : textes)
-        if (cle == k)
-            return t;
-    return cle;
-}
 
 bool decompresser(const std::vector<std::uint8_t>& entree, std::int64_t maximum, std::vector<std::uint8_t>& sortie)
 {
@@ -73,7 +54,6 @@ bool decompresser(const std::vector<std::uint8_t>& entree, std::int64_t maximum,
 } // namespace
 
 std::function<void(const std::string&, int)> TCommunicationTcp::AfficherMessageAvecDelai;
-std::function<std::string(const std::string&)> TCommunicationTcp::TexteDictionnaire;
 std::int64_t TCommunicationTcpClient::TailleMaxStream = std::int64_t(256) << 20;
 std::int64_t TCommunicationTcpClient::TailleMaxStreamDecompresse = std::int64_t(1) << 30;
 
@@ -218,10 +198,7 @@ void TCommunicationTcp::TraiterErreurSocket(int kind, int code, const std::strin
                                        "VclCommTcpErreurLecture",            "VclCommTcpErreurConnexion",
                                        "VclCommTcpErreurFermetureConnexion", "VclCommTcpErreurAcceptationConnexion"};
     const std::string cle = kind >= 0 && kind <= 5 ? cles[kind] : "VclCommTcpErreurInconnue";
-    auto texte = [](const std::string& c) {
-        std::string t = TexteDictionnaire ? TexteDictionnaire(c) : std::string();
-        return t.empty() || t == c ? texteParDefaut(c) : t;
-    };
+    auto texte = [](const std::string& c) { return TexteCle(c); };
     TraceReseau().TracerFormat("TCommunicationTcp(%x) : erreur socket %d (%s)", {Ident(), code, cle}, 1);
     if (kind == static_cast<int>(K::Disconnect))
         return;

@@ -175,9 +175,6 @@ public:
     // Shows a message for a while (socket errors). The user interface sets
     // it; by default the text goes to the network trace.
     static std::function<void(const std::string& texte, int delaiMs)> AfficherMessageAvecDelai;
-    // Dictionary look-up of the error texts by key; by default the key
-    // itself.
-    static std::function<std::string(const std::string& cle)> TexteDictionnaire;
 
     // The keep-alive interval (60,000 ms); tests shorten it.
     int DelaiKeepAlive() const;

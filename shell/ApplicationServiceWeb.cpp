@@ -9,7 +9,7 @@
 #include "messaging/TraceSimple.h"
 #include "shell/Registre.h"
 #include "shell/TraceEtats.h"
-#include "shell/TextesShell.h"
+#include "localisation/Traduction.h"
 #include "ui/Dialogue.h"
 #include "ui/Journal.h"
 #include "ui/Patience.h"

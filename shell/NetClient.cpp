@@ -3,7 +3,7 @@
 #include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "runtime/VCLRegis.h"
-#include "shell/TextesShell.h"
+#include "localisation/Traduction.h"
 #include "ui/Dialogue.h"
 #include "ui/Fenetres.h"
 #include "ui/Journal.h"

@@ -3,7 +3,7 @@
 #include "platform/CodePage.h"
 #include "runtime/SysUtils.h"
 #include "webservice/ControlesHttp.h"
-#include "webservice/TextesSvcW.h"
+#include "localisation/Traduction.h"
 
 #include <algorithm>
 #include <iostream>
@@ -118,7 +118,7 @@ void TSvcWConnexion::EnvoyerReponse(const std::string& texte, bool garderConnexi
 
 void TSvcWConnexion::RepondreErreur401(int32_t keepAlive)
 {
-    TReponseHttp reponse = ReponseTexte(401, "Unauthorized", TexteCleSvcW("EcrSvcWPrincipalErreur401"));
+    TReponseHttp reponse = ReponseTexte(401, "Unauthorized", TexteCle("EcrSvcWPrincipalErreur401"));
     reponse.GarderConnexion = keepAlive > 0;
     if (reponse.GarderConnexion)
         reponse.EntetesSupplementaires.emplace_back("Keep-Alive", std::to_string(keepAlive));
@@ -130,14 +130,14 @@ void TSvcWConnexion::RepondreErreur401(int32_t keepAlive)
 void TSvcWConnexion::RepondreErreur403()
 {
     EnvoyerReponse(
-        TexteReponseHttp(versionText(), ReponseTexte(403, "Forbidden", TexteCleSvcW("EcrSvcWPrincipalErreur403"))),
+        TexteReponseHttp(versionText(), ReponseTexte(403, "Forbidden", TexteCle("EcrSvcWPrincipalErreur403"))),
         false);
 }
 
 void TSvcWConnexion::RepondreErreur411()
 {
     EnvoyerReponse(TexteReponseHttp(versionText(), ReponseTexte(411, "Length Required",
-                                                                TexteCleSvcW("EcrSvcWPrincipalErreur411"))),
+                                                                TexteCle("EcrSvcWPrincipalErreur411"))),
                    false);
 }
 
@@ -145,10 +145,10 @@ void TSvcWConnexion::RepondreErreur413(int64_t limiteKo)
 {
     std::string texte;
     try {
-        texte = Format(TexteCleSvcW("EcrSvcWPrincipalErreur413_D"), {limiteKo});
+        texte = Format(TexteCle("EcrSvcWPrincipalErreur413_D"), {limiteKo});
     } catch (const std::exception&) {
         // A translation that lost its placeholder: the limit still shows.
-        texte = TexteCleSvcW("EcrSvcWPrincipalErreur413_D") + " (" + std::to_string(limiteKo) + ")";
+        texte = TexteCle("EcrSvcWPrincipalErreur413_D") + " (" + std::to_string(limiteKo) + ")";
     }
     EnvoyerReponse(TexteReponseHttp(versionText(), ReponseTexte(413, "Request Entity Too Large", texte)), false);
 }
@@ -156,14 +156,14 @@ void TSvcWConnexion::RepondreErreur413(int64_t limiteKo)
 void TSvcWConnexion::RepondreErreur500()
 {
     EnvoyerReponse(TexteReponseHttp(versionText(), ReponseTexte(500, "Internal Server Error",
-                                                                TexteCleSvcW("EcrSvcWPrincipalErreur500"))),
+                                                                TexteCle("EcrSvcWPrincipalErreur500"))),
                    false);
 }
 
 void TSvcWConnexion::RepondreErreur501()
 {
     EnvoyerReponse(TexteReponseHttp(versionText(), ReponseTexte(501, "Not Implemented",
-                                                                TexteCleSvcW("EcrSvcWPrincipalErreur501"))),
+                                                                TexteCle("EcrSvcWPrincipalErreur501"))),
                    false);
 }
 
@@ -242,7 +242,7 @@ void TFicheSvcWPrincipal::Journaliser(const std::string& ligne) const
 bool TFicheSvcWPrincipal::DemarrerServeurHttp()
 {
     if (DroitActivationServiceWeb && !DroitActivationServiceWeb()) {
-        Journaliser(TexteCleSvcW("SupRessourceSuppressionImpossibleDroitUtilisateur"));
+        Journaliser(TexteCle("SupRessourceSuppressionImpossibleDroitUtilisateur"));
         return false;
     }
     EcrireParametres();

@@ -6,7 +6,7 @@
 #include "dataclient/Noyau.h"
 #include "dataclient/NetXi.h"
 #include "dataclient/SupVersion.h"
-#include "dataclient/TraductionCles.h"
+#include "localisation/Traduction.h"
 #include "localisation/Traduction.h"
 #include "platform/InstanceUnique.h"
 #include "tests/support/TestSupport.h"

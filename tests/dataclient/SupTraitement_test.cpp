@@ -4,7 +4,7 @@
 
 #include "dataclient/CodesTraitement.h"
 #include "dataclient/SupTraitement.h"
-#include "dataclient/TraductionCles.h"
+#include "localisation/Traduction.h"
 
 #include <fstream>
 #include <set>

@@ -289,7 +289,7 @@ namespace {
 std::vector<std::string> clesAppelees(const std::string& code)
 {
     std::vector<std::string> cles;
-    for (std::string_view fonction : {"TraduireCleTexte(", "TraduireCle(", "TexteCleSvcW("})
+    for (std::string_view fonction : {"TraduireCleTexte(", "TraduireCle(", "TexteCle("})
         for (std::size_t p = code.find(fonction); p != std::string::npos; p = code.find(fonction, p + 1)) {
             if (p > 0 && (std::isalnum(static_cast<unsigned char>(code[p - 1])) || code[p - 1] == '_'))
                 continue;

@@ -1,4 +1,5 @@
 // The TCP client transport against a raw loopback peer (tests/messaging/PairTcp.h).
+#include "localisation/Traduction.h"
 #include "messaging/CommunicationTcp.h"
 
 #include "messaging/ParametresClientServeur.h"
@@ -392,7 +393,7 @@ TEST(CommunicationTcpServeur, ARefusedConnectionEndsInactive)
     TCommunicationTcp::AfficherMessageAvecDelai = nullptr;
     EXPECT_EQ(deconnexions, 1);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("connexion"), std::string::npos);
+    EXPECT_NE(messages[0].find(TexteCle("VclCommTcpErreurConnexion")), std::string::npos) << messages[0];
     EXPECT_EQ(tcp.ErreurEvenement, static_cast<int>(platform::TcpSocket::ErrorKind::Connect));
 }
 

@@ -4,7 +4,7 @@
 #include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
 #include "webservice/ControlesHttp.h"
-#include "webservice/TextesSvcW.h"
+#include "localisation/Traduction.h"
 
 #include <gtest/gtest.h>
 
@@ -266,7 +266,7 @@ TEST_F(RouteHttp, DeferredUnauthorizedReadsTheBodyKeepsAliveAndTheSameSocketCarr
 
     EXPECT_TRUE(PasseInactive());
     ASSERT_TRUE(c.waitAnswer());
-    const std::string texte = TexteCleSvcW("EcrSvcWPrincipalErreur401") + "\r\n";
+    const std::string texte = TexteCle("EcrSvcWPrincipalErreur401") + "\r\n";
     EXPECT_EQ(c.takeAnswer(), "HTTP/1.1 401 Unauthorized\r\n"
                               "Content-Type: text/plain; charset=iso-8859-1\r\n"
                               "Content-Length: " + std::to_string(texte.size()) + "\r\n"
@@ -476,7 +476,7 @@ TEST_F(RouteHttp, StartAndStop)
     EXPECT_FALSE(module->DemarrerServeurHttp());
     EXPECT_FALSE(module->ServeurActif());
     ASSERT_EQ(journal.size(), 1u);
-    EXPECT_EQ(journal[0], TexteCleSvcW("SupRessourceSuppressionImpossibleDroitUtilisateur"));
+    EXPECT_EQ(journal[0], TexteCle("SupRessourceSuppressionImpossibleDroitUtilisateur"));
 
     module->DroitActivationServiceWeb = nullptr;
     int demarrages = 0, arrets = 0;
