@@ -9,6 +9,7 @@
 #include "runtime/ChaineUnicode.h"
 #include "runtime/Erreur.h"
 #include "runtime/SysUtils.h"
+#include "runtime/Trace.h"
 
 #include <pugixml.hpp>
 #include <set>
@@ -281,6 +282,20 @@ std::string TCustomTable::TexteArticle(uint32_t numero)
         t += champs_[i]->TexteValeur(numero);
     }
     return t;
+}
+
+std::string TCustomTable::TracerArticle(uint32_t numero, TCustomTraceur* traceur)
+{
+    if (!traceActive_ || !ArticleExiste(numero))
+        return {};
+    TCustomTraceur& t = traceur ? *traceur : TraceurParDefaut();
+    std::string texte = t.OuvrirBalise("classe", classeArticle_->ClassName());
+    const int32_t niveau = t.Niveau();
+    t.SetNiveau(niveau + 1);
+    for (auto& c : champs_)
+        texte += t.TracerValeur(c->Nom, c->TexteValeur(numero));
+    t.SetNiveau(niveau);
+    return texte + t.FermerBalise("classe");
 }
 
 pugi::xml_node TCustomTable::EcrireXML(pugi::xml_node parent, uint8_t)
@@ -662,6 +677,32 @@ std::string TTable::TexteTrace()
     TTracerArticle t;
     ParcourirIndex(0, t);
     return t.Texte;
+}
+
+std::string TTable::Tracer(bool avec, TCustomTraceur* traceur)
+{
+    if (!traceActive_)
+        return {};
+    if (!avec)
+        return TCustomTable::TexteTrace();
+    TCustomTraceur& t = traceur ? *traceur : TraceurParDefaut();
+    std::string texte = t.OuvrirBalise("classe", ClassName());
+    const int32_t niveau = t.Niveau();
+    t.SetNiveau(niveau + 1);
+    texte += t.TracerValeur("Nombre Articles", IntToStr(nombreArticles_));
+    texte += t.OuvrirBalise("table", "TTable (" + classeArticle_->ClassName() + ")");
+    t.SetNiveau(niveau + 2);
+    if (TIndex* i = Index(0))
+        for (uint32_t p = 1; p <= static_cast<uint32_t>(i->NombreTries()) + static_cast<uint32_t>(i->NombreATrier()); ++p) {
+            const uint32_t n = i->ArticleALaPosition(p);
+            if (n == AucunArticle)
+                break;
+            texte += TracerArticle(n, &t);
+        }
+    t.SetNiveau(niveau + 1);
+    texte += t.FermerBalise("table");
+    t.SetNiveau(niveau);
+    return texte + t.FermerBalise("classe");
 }
 
 pugi::xml_node TTable::EcrireXML(pugi::xml_node parent, uint8_t mode)

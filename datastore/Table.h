@@ -129,6 +129,10 @@ class TCustomTable : public TObjetAbonnant {
     // The text of each column's value joined by " | "; "" when the trace is
     // off or the article does not exist.
     std::string TexteArticle(uint32_t numero);
+    // The article as a "classe" block (article class name) with one
+    // "name = text" line per column; "" when the trace is off or the
+    // article does not exist. Tracer nullptr: the default tracer.
+    std::string TracerArticle(uint32_t numero, TCustomTraceur* traceur = nullptr);
 
     // Appends a "table" element with "classe"; the returned element.
     virtual pugi::xml_node EcrireXML(pugi::xml_node parent, uint8_t mode);
@@ -221,6 +225,10 @@ class TTable : public TCustomTable {
 
     // The articles' texts, one per line (CR LF), in "Index0" order.
     std::string TexteTrace() override;
+    // With `avec`: a "classe" block (table class) with "Nombre Articles" and
+    // a "table" block holding every article's block in "Index0" order;
+    // without: the one-line "Table de '%s' (%d élément(s))".
+    std::string Tracer(bool avec, TCustomTraceur* traceur = nullptr);
     pugi::xml_node EcrireXML(pugi::xml_node parent, uint8_t mode) override;
 
 private:

@@ -1135,6 +1135,21 @@ TEST_F(ObjetDB, CopiesOfAFreedTableLoseTheirOrigin)
     EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "TableDeTransitoires : Pas d'article original");
 }
 
+TEST_F(ObjetDB, TableTraceWithArticles)
+{
+    TTable t(TPersonne::Classe(), nullptr);
+    creerPersonne(t, "a", 1);
+    creerPersonne(t, "b", 2);
+    TCustomTraceur traceur;
+    const std::string texte = t.Tracer(true, &traceur);
+    for (const char* attendu : {"Nombre Articles = 2", "TTable (TPersonne)", "Nom = a", "Age = 2"})
+        EXPECT_NE(texte.find(attendu), std::string::npos) << attendu;
+    EXPECT_LT(texte.find("Nom = a"), texte.find("Nom = b"));
+    EXPECT_EQ(t.Tracer(false, &traceur), "Table de 'TPersonne' (2 élément(s))");
+    EXPECT_EQ(t.TexteTrace(), "a | 1\r\nb | 2");
+    EXPECT_EQ(t.TracerArticle(7, &traceur), "");
+}
+
 // Runs last: the incorrect path it declares stops later verification walks.
 TEST_F(ObjetDB, ReferentielVerificationReportsIncorrectAccessPath)
 {
