@@ -31,11 +31,13 @@ std::string formater(const std::string& motif, std::initializer_list<FormatArg> 
 }
 
 // Nobody is logged in any more: the model's rights fall back to the
-// restricted ones and no server profile is in use.
-void oublierUtilisateurConnecte()
+// restricted ones. The connection gone, no server profile is in use either;
+// after a refused login it stays, for the next login on the same connection.
+void oublierUtilisateurConnecte(bool connexionPerdue)
 {
     BaseUtilisateurs().CodeUtilisateurConnecte.clear();
-    DefinirNumeroProfilEnUtilisation(0);
+    if (connexionPerdue)
+        DefinirNumeroProfilEnUtilisation(0);
 }
 
 } // namespace
@@ -76,7 +78,7 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
     session_.SetEtatClient(SuspendreRechercheControleur);
     FermerBase(true);
     session_.NumeroPlanningCourant = 0;
-    oublierUtilisateurConnecte();
+    oublierUtilisateurConnecte(true);
     session_.BaseRecue = false;
     // A new connection is a new session on the server: the login must be
     // sent again, or the road would stop at the base request.
@@ -167,7 +169,7 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
     Journaliser(NiveauJournal::Erreur, Format("Connexion refus\xE9" "e par le serveur de donn\xE9" "es (r\xE9sultat %d).",
                                               {static_cast<int>(resultat)}));
     session_.NumeroPlanningCourant = 0;
-    oublierUtilisateurConnecte();
+    oublierUtilisateurConnecte(false);
     // Nobody is logged in any more: the web service stops answering.
     serviceWeb_.ArreterServeurHttp();
     session_.SetEtatClient(EnCoursDeSaisieDuLogin);
@@ -178,7 +180,7 @@ void TFicheNetClient::ClientDonneesDeconnexionApplicatif(std::uint8_t cause, dou
     TerminerSaisie(false);
     FermerBase(true);
     session_.NumeroPlanningCourant = 0;
-    oublierUtilisateurConnecte();
+    oublierUtilisateurConnecte(true);
     session_.BaseRecue = false;
     FermerAutresFenetres(nullptr);
     switch (cause) {

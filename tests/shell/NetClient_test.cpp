@@ -339,19 +339,32 @@ TEST_F(Module, LesDroitsSuiventLUtilisateurLogue)
     EXPECT_EQ(DroitsUtilisateurCourant().CreerMatiere, 1);
     EXPECT_TRUE(DroitActivationServiceWeb());
 
-    // Each way out of the session forgets the user and the planning.
-    const std::vector<std::pair<const char*, std::function<void()>>> sorties = {
-        {"login refused", [&] { net->ClientDonneesSurReponseLogin(3); }},
-        {"connection lost", [&] { net->ClientDonneesSurDeconnexionServeur(); }},
-        {"disconnected by the server", [&] { net->ClientDonneesDeconnexionApplicatif(2, 0); }},
+    // Each way out of the session forgets the user; a lost connection also
+    // forgets the planning, a refused login keeps it for the next login on
+    // the same connection.
+    struct Sortie {
+        const char* nom;
+        std::function<void()> action;
+        std::uint32_t profilApres;
     };
-    for (const auto& [nom, sortie] : sorties) {
+    const std::vector<Sortie> sorties = {
+        {"login refused", [&] { net->ClientDonneesSurReponseLogin(3); }, 7},
+        {"connection lost", [&] { net->ClientDonneesSurDeconnexionServeur(); }, 0},
+        {"disconnected by the server", [&] { net->ClientDonneesDeconnexionApplicatif(2, 0); }, 0},
+    };
+    for (const auto& sortie : sorties) {
         loguer(7);
-        sortie();
-        EXPECT_TRUE(b.CodeUtilisateurConnecte.empty()) << nom;
-        EXPECT_EQ(NumeroProfilEnUtilisation(), 0u) << nom;
-        EXPECT_TRUE(droitsRestreints()) << nom;
+        sortie.action();
+        EXPECT_TRUE(b.CodeUtilisateurConnecte.empty()) << sortie.nom;
+        EXPECT_EQ(NumeroProfilEnUtilisation(), sortie.profilApres) << sortie.nom;
+        EXPECT_TRUE(droitsRestreints()) << sortie.nom;
     }
+    // Refused, then accepted on the same connection: the profile's rights.
+    loguer(7);
+    net->ClientDonneesSurReponseLogin(3);
+    session.SetEtatClient(EnCoursDeLogin);
+    net->ClientDonneesSurReponseLogin(0);
+    EXPECT_EQ(DroitsUtilisateurCourant().ActivationServiceWeb, 1);
 
     // On another planning ABC has no assignment: restricted rights.
     loguer(8);
