@@ -10,29 +10,6 @@ QZ_DEFINIR_CLASSE_ABSTRAITE(TCustomNetTable, TCustomNetDonnee)
 
 // ---------------------------------------------------------------------------
 
-void TTableauIndices::Inserer(int32_t v)
-{
-    if (valeurs_.empty() || valeurs_.back() < v) {
-        valeurs_.push_back(v);
-        return;
-    }
-    auto it = std::lower_bound(valeurs_.begin(), valeurs_.end(), v);
-    if (it == valeurs_.end() || *it != v)
-        valeurs_.insert(it, v);
-}
-
-void TTableauIndices::Retirer(int32_t v)
-{
-    auto it = std::lower_bound(valeurs_.begin(), valeurs_.end(), v);
-    if (it != valeurs_.end() && *it == v)
-        valeurs_.erase(it);
-}
-
-bool TTableauIndices::Contient(int32_t v) const
-{
-    return std::binary_search(valeurs_.begin(), valeurs_.end(), v);
-}
-
 bool& ArretLectureReseau()
 {
     static bool arret = false;
@@ -188,7 +165,7 @@ TErreur* TCustomNetTable::TraiterModification(const TypeEnregistrementModif& m)
 
 TErreur* TCustomNetTable::SauverTable()
 {
-    sauvee_ = std::make_unique<TTableauIndices>(libres_);
+    sauvee_.reset(TTableauIndices::CreateCopie(&libres_));
     return nullptr;
 }
 
@@ -196,12 +173,9 @@ TErreur* TCustomNetTable::RestaurerTable(bool garder)
 {
     if (!sauvee_)
         return new TErreur(Format("%s.RestaurerTable : Impossible de restaurer une table non sauv\xE9" "e", {Nom()}));
-    if (garder)
-        libres_ = *sauvee_;
-    else {
-        libres_ = std::move(*sauvee_);
+    libres_.Copier(*sauvee_);
+    if (!garder)
         sauvee_.reset();
-    }
     return nullptr;
 }
 

@@ -12,6 +12,7 @@
 // the timetable are TNetXi (dataclient/NetXi.h).
 #pragma once
 
+#include "datastore/Index.h"
 #include "datastore/Verification.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "runtime/Erreur.h"
@@ -42,28 +43,6 @@ struct TypeEnregistrementModif {
     uint8_t Donnees[TailleMaxDonneesModif] = {}; // network record (table's size used)
 };
 
-// Sorted list of distinct identifiers (the free identifiers of a table).
-// In a namespace of its own: the object database has a class of the same
-// name (datastore/Index.h), and the two must not share symbols in one
-// program.
-namespace netdonnee {
-class TTableauIndices {
-public:
-    // Adds v when absent (appending in increasing order costs nothing extra).
-    void Inserer(int32_t v);
-    // Removes v when present.
-    void Retirer(int32_t v);
-    bool Contient(int32_t v) const;
-    int32_t Nombre() const { return static_cast<int32_t>(valeurs_.size()); }
-    int32_t operator[](int32_t i) const { return valeurs_[static_cast<size_t>(i)]; }
-    void Vider() { valeurs_.clear(); }
-    const std::vector<int32_t>& Valeurs() const { return valeurs_; }
-
-private:
-    std::vector<int32_t> valeurs_;
-};
-} // namespace netdonnee
-using TTableauIndices = netdonnee::TTableauIndices;
 
 // The stop-reading flag of the network tables: set when a file of the base
 // fails to load, so that every table still reading stops at its next article.
@@ -169,6 +148,7 @@ class TCustomNetTable : public TCustomNetDonnee {
     ~TCustomNetTable() override;
 
     int32_t TailleArticle() const { return tailleArticle_; }
+    // The free identifiers of the table, sorted, each once.
     TTableauIndices& IdentifiantsLibres() { return libres_; }
     uint8_t* Tampon() { return tampon_.data(); }
     bool Numerotation() const { return numerotation_; }

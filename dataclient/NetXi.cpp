@@ -205,7 +205,7 @@ TErreur* TNetXi::lireArticle(IFormatter& f, const std::vector<uint8_t>& vide, bo
         return new TErreur(Format("LireArticle %s : article incomplet", {Nom()}));
     arret = false;
     if (std::memcmp(Tampon(), vide.data(), vide.size()) == 0) {
-        IdentifiantsLibres().Inserer(identifiant);
+        IdentifiantsLibres().Inserer(static_cast<uint32_t>(identifiant));
         return nullptr;
     }
     TypeHandleXi h = Handle();
@@ -488,7 +488,7 @@ TErreur* TNetXi::TraiterModification(const TypeEnregistrementModif& m)
     const std::string contexte = TexteCle("netmodifP") + " " + TexteCle("netmodifd");
     switch (m.Genre) {
     case GM_Creation:
-        IdentifiantsLibres().Retirer(cle);
+        IdentifiantsLibres().Retirer(static_cast<uint32_t>(cle));
         if (TErreur* e = DeserialiserArticle(Tampon(), travail, 0))
             TErreur::Rattacher(e, res, contexte);
         else {
@@ -510,7 +510,7 @@ TErreur* TNetXi::TraiterModification(const TypeEnregistrementModif& m)
         }
         break;
     default:
-        IdentifiantsLibres().Inserer(cle);
+        IdentifiantsLibres().Inserer(static_cast<uint32_t>(cle));
         XiSupprimer(h);
         break;
     }

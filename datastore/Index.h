@@ -47,6 +47,8 @@ class TTableauIndices : public TCustomSerializable, public ITracable {
     int32_t TaillePage() const { return taillePage_; }
     // Number at 1-based position p (1..NombreElements).
     uint32_t Element(int32_t p) const { return cellules_[static_cast<size_t>(p - 1)]; }
+    // The numbers in order.
+    std::vector<uint32_t> Valeurs() const { return {cellules_.begin(), cellules_.begin() + nombre_}; }
 
     void Vider();
     // Set insertion: false when present.

@@ -2,6 +2,7 @@
 
 #include "dataclient/BaseReseau.h"
 #include "dataclient/EcrGlobale.h"
+#include "dataclient/NetBase.h"
 #include "dataclient/Noyau.h"
 #include "dataclient/SupTraitement.h"
 #include "datastore/Base.h"
@@ -28,10 +29,6 @@
 #include "runtime/SupDebug.h"
 #include "runtime/SupTests.h"
 
-// dataclient/NetBase.h cannot share a unit with the object database's
-// headers (each has its own TTableauIndices): its initialisation is
-// declared here.
-void InitialiserNetBase();
 
 void InitialiserModulesProgramme()
 {

@@ -155,7 +155,7 @@ TEST_F(ChargementServeur, LoadsTheBaseThenAppliesAPushedChange)
     EXPECT_EQ("nil", nbtest::Arbre(erreur));
     EXPECT_EQ(1, e.lectures);
     ASSERT_EQ(1, base->table->NombreArticles());
-    EXPECT_EQ((std::vector<int32_t>{72}), base->table->IdentifiantsLibres().Valeurs());
+    EXPECT_EQ((std::vector<uint32_t>{72}), base->table->IdentifiantsLibres().Valeurs());
 
     server.pushOrders({loopback::modificationOrder(GM_Creation, 0, 72, Reseau(2, 20, "B")),
                        loopback::modificationOrder(GM_Modification, 0, 36, Reseau(1, 11, "A"))});

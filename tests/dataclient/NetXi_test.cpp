@@ -49,7 +49,7 @@ TEST_F(TablesReseau, HeaderAndEmptyRecordsLoadNothingAndFillTheFreeList)
 {
     lire(Image({Vide(), Vide(), Vide()}));
     EXPECT_EQ(0, base->table->NombreArticles());
-    EXPECT_EQ((std::vector<int32_t>{36, 72, 108}), base->table->IdentifiantsLibres().Valeurs());
+    EXPECT_EQ((std::vector<uint32_t>{36, 72, 108}), base->table->IdentifiantsLibres().Valeurs());
 }
 
 TEST_F(TablesReseau, RecordsTakeTheirOffsetAsIdentifier)
@@ -62,7 +62,7 @@ TEST_F(TablesReseau, RecordsTakeTheirOffsetAsIdentifier)
     EXPECT_EQ(108, a[1].Id);
     EXPECT_EQ(410, a[1].Valeur);
     EXPECT_EQ(41u, base->table->NumeroMax());
-    EXPECT_EQ((std::vector<int32_t>{72}), base->table->IdentifiantsLibres().Valeurs());
+    EXPECT_EQ((std::vector<uint32_t>{72}), base->table->IdentifiantsLibres().Valeurs());
 }
 
 TEST_F(TablesReseau, PushedCreationModificationDeletionMoveIdentifiers)
@@ -78,7 +78,7 @@ TEST_F(TablesReseau, PushedCreationModificationDeletionMoveIdentifiers)
     EXPECT_EQ("B2", base->articles()[1].Nom.Texte());
 
     EXPECT_EQ(nullptr, pousser(GM_Suppression, 36, {}));
-    EXPECT_EQ((std::vector<int32_t>{36}), base->table->IdentifiantsLibres().Valeurs());
+    EXPECT_EQ((std::vector<uint32_t>{36}), base->table->IdentifiantsLibres().Valeurs());
     ASSERT_EQ(1u, base->articles().size());
     EXPECT_EQ(72, base->articles()[0].Id);
 }
@@ -182,7 +182,7 @@ TEST_F(TablesReseau, SaveAndRestoreTheTable)
     EXPECT_EQ(0, base->table->NombreArticles());
     EXPECT_EQ(nullptr, base->table->RestaurerTable(false));
     EXPECT_EQ(1, base->table->NombreArticles());
-    EXPECT_EQ((std::vector<int32_t>{72}), base->table->IdentifiantsLibres().Valeurs());
+    EXPECT_EQ((std::vector<uint32_t>{72}), base->table->IdentifiantsLibres().Valeurs());
     TErreur* e = base->table->LibererTableSauvee();
     ASSERT_NE(nullptr, e);
     EXPECT_EQ(".TST.LibererTableSauvee : Impossible de lib\xE9rer une table non sauv\xE9" "e", e->GetTexte());
