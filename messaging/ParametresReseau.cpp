@@ -164,17 +164,7 @@ void TMethodesParametreObjetReseau::Lire(IFormatter& f, const TCustomFormatSeria
 
 std::string TMethodesParametreObjetReseau::Tracer(const Valeur& v, TCustomTraceur& t)
 {
-    std::string r = t.OuvrirBalise("Parametre", "IObjetReseau");
-    const int32_t niveau = t.Niveau();
-    t.SetNiveau(niveau + 1);
-    try {
-        r += TCustomTracable::TracerObjet(v, true, &t);
-    } catch (...) {
-        t.SetNiveau(niveau);
-        throw;
-    }
-    t.SetNiveau(niveau);
-    return r + t.FermerBalise("Parametre");
+    return TracerObjetParametre(t, "IObjetReseau", v);
 }
 
 // ---- Module ----------------------------------------------------------------------------------

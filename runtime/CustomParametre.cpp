@@ -140,6 +140,21 @@ std::string TracerValeurParametre(TCustomTraceur& t, const char* label, const st
     return r;
 }
 
+std::string TracerObjetParametre(TCustomTraceur& t, const char* label, TObject* objet)
+{
+    std::string r = t.OuvrirBalise("Parametre", label);
+    const int32_t niveau = t.Niveau();
+    t.SetNiveau(niveau + 1);
+    try {
+        r += TCustomTracable::TracerObjet(objet, true, &t);
+    } catch (...) {
+        t.SetNiveau(niveau);
+        throw;
+    }
+    t.SetNiveau(niveau);
+    return r + t.FermerBalise("Parametre");
+}
+
 // ---------------------------------------------------------------------------
 // Value types
 
@@ -208,17 +223,7 @@ void TMethodesParametreObject::Lire(IFormatter& f, const TCustomFormatSerialisat
 }
 std::string TMethodesParametreObject::Tracer(const Valeur& v, TCustomTraceur& t)
 {
-    std::string r = t.OuvrirBalise("Parametre", "TObject");
-    const int32_t niveau = t.Niveau();
-    t.SetNiveau(niveau + 1);
-    try {
-        r += TCustomTracable::TracerObjet(v, true, &t);
-    } catch (...) {
-        t.SetNiveau(niveau);
-        throw;
-    }
-    t.SetNiveau(niveau);
-    return r + t.FermerBalise("Parametre");
+    return TracerObjetParametre(t, "TObject", v);
 }
 
 void TMethodesParametreReal::Ecrire(const Valeur& v, IFormatter& f, const TCustomFormatSerialisation*) { f.EcrireDouble(v); }

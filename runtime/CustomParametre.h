@@ -82,6 +82,9 @@ public:
 // level deeper the "Valeur" line (or the contents given).
 std::string TracerValeurParametre(TCustomTraceur& t, const char* label, const std::string* valeur,
                                   const std::string& contenu = {});
+// The same for an object value: its own trace one level deeper (the level
+// is restored when the object's trace raises).
+std::string TracerObjetParametre(TCustomTraceur& t, const char* label, TObject* objet);
 
 // M gives: using Valeur; Label; Zero(); Copier(v); Ecrire(v, f, h);
 // Lire(f, h, v) (reads into v); Tracer(v, t).
