@@ -122,7 +122,8 @@ TEST_F(BaseReseau, EmptyImageLeavesTheTableAndATruncatedStreamFails)
     EXPECT_EQ(1, base.table->NombreArticles());
 
     octets = flux("B", {{}, Image({Reseau(1, 10, "A")})});
-    octets.resize(octets.size() - 10);
+    ASSERT_GT(octets.size(), 10u);
+    octets.erase(octets.end() - 10, octets.end());
     MemoryStream t;
     t.Write(octets.data(), static_cast<int64_t>(octets.size()));
     t.SetPosition(0);

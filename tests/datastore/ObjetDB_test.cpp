@@ -1056,8 +1056,9 @@ TEST_F(ObjetDB, ManyWaitingArticlesPlacedInKeyThenIndexOrder)
         attendu.emplace_back(age, n);
         if (i == 20)
             t.AjouterIndex("ParAge", {{1, false, 0}}, ruiSansRegle);
-        if (i == 40)
+        if (i == 40) {
             EXPECT_EQ(t.ArticleSelonIndex(1, 2), NumeroDeIndice(0)); // a read places the few waiting
+        }
     }
     std::sort(attendu.begin(), attendu.end());
     for (uint32_t p = 1; p <= attendu.size(); ++p)

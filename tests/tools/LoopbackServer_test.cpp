@@ -440,7 +440,8 @@ TEST_F(LoopbackServerTest, PresenceAndHostOnUdp)
         ASSERT_TRUE(readFrame(d, code, payload));
         EXPECT_EQ(code, cas.reponse);
         EXPECT_EQ(payload.size(), cas.taille);
-        if (cas.taille == 361)
+        if (cas.taille == 361) {
             EXPECT_EQ(LireChaineCourte(payload.data(), 50), "DEMO.SMP");
+        }
     }
 }
