@@ -124,3 +124,17 @@ TEST_F(Traitements, GuardPopsOnException)
 }
 
 } // namespace
+
+// The program's language module has a French text for every key of the
+// name table.
+TEST_F(Traitements, EveryKeyOfTheNameTableHasAFrenchText)
+{
+    std::size_t nombre = 0;
+    const TypeNomTraitement* table = TableNomsTraitements(nombre);
+    std::vector<std::string> manquantes;
+    for (std::size_t i = 0; i < nombre; ++i)
+        if (table[i].EstCle && TraduireCleTexte(table[i].Texte).empty())
+            manquantes.push_back(table[i].Texte);
+    EXPECT_TRUE(manquantes.empty()) << ::testing::PrintToString(manquantes);
+    EXPECT_EQ(NomTraitement(0x80190000u), "Cr\xE9" "ation");
+}
