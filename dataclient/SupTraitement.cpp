@@ -12,9 +12,21 @@
 
 namespace {
 
-const TypeNomTraitement kNoms[] = {
-#include "dataclient/SupTraitementNoms.inc"
+constexpr TypeNomTraitement kNoms[] = {
+#define QZ_OPERATION(nom, code) {code, false, #nom},
+#define QZ_OPERATION_CLE(code, cle) {code, true, cle},
+#include "dataclient/CodesTraitement.inc"
 };
+
+constexpr bool triee()
+{
+    for (std::size_t i = 1; i < std::size(kNoms); ++i)
+        if (kNoms[i - 1].Code >= kNoms[i].Code)
+            return false;
+    return true;
+}
+static_assert(triee(), "the list of operation codes must be sorted by code, each code once");
+static_assert(std::size(kNoms) == 521);
 
 struct Pile {
     uint32_t profondeur = 0;

@@ -248,7 +248,7 @@ bool SetLibelleHeure(int liste, int index, const std::string& libelle, bool forc
     TypeLibelleHeure& e = LibellesHeures()[liste][index];
     auto d = EnteteRequeteLibelle(liste, index, 16);
     EcrireChaineCourte(l, d.data() + 8, 6);
-    return ChangerReglage(e.Libelle.Texte() == l, Local(force), CM_MODIFIER_LIBELLE_HEURE, 0, d, false, [&] {
+    return ChangerReglage(e.Libelle.Texte() == l, Local(force), CM_MODIFIER_HORAIRELIBELLEHEURE, 0, d, false, [&] {
         e.Libelle.Affecter(l);
         ServicesModele().SignalerModificationSession();
     });
@@ -263,8 +263,8 @@ static bool SetVisibilite(int liste, int index, bool visible, bool force, bool e
     auto d = EnteteRequeteLibelle(liste, index, 12);
     d[8] = visible ? 1 : 0;
     return ChangerReglage(champ == d[8], Local(force),
-                          ecran ? CM_MODIFIER_VISIBLE_ECRAN_LIBELLE_HEURE
-                                : CM_MODIFIER_VISIBLE_IMPRESSION_LIBELLE_HEURE,
+                          ecran ? CM_MODIFIER_VISIBLEECRANLIBELLEHEURE
+                                : CM_MODIFIER_VISIBLEIMPRESSIONLIBELLEHEURE,
                           0, d, false, [&] {
                               champ = d[8];
                               ServicesModele().SignalerModificationSession();
@@ -284,16 +284,16 @@ bool SetVisibleImpressionLibelleHeure(int liste, int index, bool visible, bool f
 bool TraiterModificationLibelleHeure(uint32_t code, const uint8_t* d, uint32_t taille)
 {
     switch (code) {
-    case CM_MODIFIER_LIBELLE_HEURE:
+    case CM_MODIFIER_HORAIRELIBELLEHEURE:
         if (taille < 15)
             return false;
         return SetLibelleHeure(d[0], LireEntier32(d + 4), LireChaineCourte(d + 8, 6), true);
-    case CM_MODIFIER_VISIBLE_ECRAN_LIBELLE_HEURE:
-    case CM_MODIFIER_VISIBLE_IMPRESSION_LIBELLE_HEURE:
+    case CM_MODIFIER_VISIBLEECRANLIBELLEHEURE:
+    case CM_MODIFIER_VISIBLEIMPRESSIONLIBELLEHEURE:
         if (taille < 9)
             return false;
         return SetVisibilite(d[0], LireEntier32(d + 4), d[8] != 0, true,
-                             code == CM_MODIFIER_VISIBLE_ECRAN_LIBELLE_HEURE);
+                             code == CM_MODIFIER_VISIBLEECRANLIBELLEHEURE);
     default:
         return false;
     }
@@ -398,7 +398,7 @@ bool LibelleHeureValide(const std::string& l)
 bool SetActivationDemiPension(bool v, bool force)
 {
     const uint8_t d[1] = {static_cast<uint8_t>(v)};
-    return ChangerReglage(v == ActivationDemiPension, Local(force), CM_MODIFIER_ACTIVATION_DEMI_PENSION, 0, d, false,
+    return ChangerReglage(v == ActivationDemiPension, Local(force), CM_MODIFIER_ACTIVATIONDEMIPENSION, 0, d, false,
                           [&] {
                               ActivationDemiPension = v;
                               ServicesModele().SignalerModificationSession();
@@ -415,24 +415,24 @@ static bool SetPlaceDemiPension(uint32_t& var, uint32_t v, bool force, uint32_t 
 
 bool SetDebutDemiPension(uint32_t v, bool force)
 {
-    return SetPlaceDemiPension(DebutDemiPension, v, force, CM_MODIFIER_DEBUT_DEMI_PENSION);
+    return SetPlaceDemiPension(DebutDemiPension, v, force, CM_MODIFIER_DEBUTDEMIPENSION);
 }
 
 bool SetFinDemiPension(uint32_t v, bool force)
 {
-    return SetPlaceDemiPension(FinDemiPension, v, force, CM_MODIFIER_FIN_DEMI_PENSION);
+    return SetPlaceDemiPension(FinDemiPension, v, force, CM_MODIFIER_FINDEMIPENSION);
 }
 
 bool SetDureeServiceDemiPension(uint32_t v, bool force)
 {
-    return SetPlaceDemiPension(DureeServiceDemiPension, v, force, CM_MODIFIER_DUREE_DEMI_PENSION);
+    return SetPlaceDemiPension(DureeServiceDemiPension, v, force, CM_MODIFIER_DUREESERVICEDEMIPENSION);
 }
 
 bool SetGenresRessourcesDemiPension(uint8_t v, bool force)
 {
     const uint8_t d[1] = {v};
-    return ChangerReglage(v == GenresRessourcesDemiPension, Local(force), CM_MODIFIER_GENRES_DEMI_PENSION, 0, d, false,
-                          [&] {
+    return ChangerReglage(v == GenresRessourcesDemiPension, Local(force), CM_MODIFIER_GENRESRESSOURCES_DEMIPENSION, 0,
+                          d, false, [&] {
                               GenresRessourcesDemiPension = v;
                               ActivationDemiPension = v != 0;
                               ServicesModele().SignalerModificationSession();
@@ -443,15 +443,15 @@ bool TraiterModificationDemiPension(uint32_t code, int32_t parametre, const uint
 {
     const auto p = static_cast<uint32_t>(parametre);
     switch (code) {
-    case CM_MODIFIER_ACTIVATION_DEMI_PENSION:
+    case CM_MODIFIER_ACTIVATIONDEMIPENSION:
         return taille >= 1 && SetActivationDemiPension(d[0] != 0, true);
-    case CM_MODIFIER_GENRES_DEMI_PENSION:
+    case CM_MODIFIER_GENRESRESSOURCES_DEMIPENSION:
         return taille >= 1 && SetGenresRessourcesDemiPension(d[0], true);
-    case CM_MODIFIER_DEBUT_DEMI_PENSION:
+    case CM_MODIFIER_DEBUTDEMIPENSION:
         return SetDebutDemiPension(p, true);
-    case CM_MODIFIER_FIN_DEMI_PENSION:
+    case CM_MODIFIER_FINDEMIPENSION:
         return SetFinDemiPension(p, true);
-    case CM_MODIFIER_DUREE_DEMI_PENSION:
+    case CM_MODIFIER_DUREESERVICEDEMIPENSION:
         return SetDureeServiceDemiPension(p, true);
     default:
         return false;

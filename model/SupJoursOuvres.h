@@ -8,6 +8,7 @@
 // (0x8004....) go to the data server as requests outside exclusive mode.
 #pragma once
 
+#include "dataclient/CodesTraitement.h"
 #include "datastore/Xi.h"
 #include "runtime/SysUtils.h"
 
@@ -37,8 +38,6 @@ void InitialiserGrille();
 void CalculerGrilleDerivee();
 
 // ---- Working days --------------------------------------------------------------
-inline constexpr uint32_t CM_MODIFIER_JOURSOUVRES = 0x80020000;
-
 class TJoursOuvres {
 public:
     explicit TJoursOuvres(bool avecRequetes) : AvecRequetes(avecRequetes) {}
@@ -89,10 +88,6 @@ struct TypeLibelleHeure {
 };
 static_assert(sizeof(TypeLibelleHeure) == 9);
 
-inline constexpr uint32_t CM_MODIFIER_LIBELLE_HEURE = 0x80040000;
-inline constexpr uint32_t CM_MODIFIER_VISIBLE_ECRAN_LIBELLE_HEURE = 0x80040001;
-inline constexpr uint32_t CM_MODIFIER_VISIBLE_IMPRESSION_LIBELLE_HEURE = 0x80040002;
-
 // List 0: start labels, list 1: end labels; entries 0..144.
 using TypeBlocLibellesHeures = std::array<std::array<TypeLibelleHeure, MaxPlacesParJour + 1>, 2>;
 TypeBlocLibellesHeures& LibellesHeures();
@@ -114,12 +109,6 @@ void DecomposerLibelleHeure(const std::string& libelle, int& heures, int& minute
 std::string FormaterLibelleHeure(int heures, int minutes, char remplissage);
 
 // ---- Lunch break ---------------------------------------------------------------
-inline constexpr uint32_t CM_MODIFIER_ACTIVATION_DEMI_PENSION = 0x80030000;
-inline constexpr uint32_t CM_MODIFIER_DEBUT_DEMI_PENSION = 0x80030001;
-inline constexpr uint32_t CM_MODIFIER_FIN_DEMI_PENSION = 0x80030002;
-inline constexpr uint32_t CM_MODIFIER_DUREE_DEMI_PENSION = 0x80030003;
-inline constexpr uint32_t CM_MODIFIER_GENRES_DEMI_PENSION = 0x80030004;
-
 extern bool ActivationDemiPension;
 extern uint32_t DebutDemiPension;
 extern uint32_t FinDemiPension;

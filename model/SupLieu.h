@@ -7,6 +7,7 @@
 // country's identifier at 32 (0 = none).
 #pragma once
 
+#include "dataclient/CodesTraitement.h"
 #include "model/TableModele.h"
 
 #include <cstdint>
@@ -22,13 +23,6 @@ static_assert(sizeof(TypeLieu) == 40);
 inline constexpr int32_t SlotLieu = 6;
 inline constexpr int32_t SlotPays = 5;
 inline constexpr int32_t TailleReseauLieu = 36;
-
-inline constexpr uint32_t CM_CREER_LIEUX_PAR_DEFAUT = 0x80290000;
-inline constexpr uint32_t CM_CREER_LIEU = 0x80290001;
-inline constexpr uint32_t CM_MODIFIER_LIBELLE_LIEU = 0x80290200;
-inline constexpr uint32_t CM_MODIFIER_PAYS_LIEU = 0x80290201;
-inline constexpr uint32_t CM_SUPPRIMER_LIEU = 0x80290300;
-inline constexpr uint32_t CM_SUPPRIMER_TOUS_LES_LIEUX = 0x80290301;
 
 // The table unit of places (one for the process).
 TTableModele& TableLieu();

@@ -145,7 +145,7 @@ bool TParametresBase::SetPremiereDate(TDateTime v)
 {
     uint8_t d[8];
     EcrireReel64(d, v);
-    return ChangerReglage(v == PremiereDate, EnApplication, CM_MODIFIER_PREMIERE_DATE, 0, d, false, [&] {
+    return ChangerReglage(v == PremiereDate, EnApplication, CM_MODIFIER_PREMIEREDATE, 0, d, false, [&] {
         PremiereDate = v;
         SetDomaineVerrouillage(TypeDomaineHebdomadaire{});
         SetModifie(true);
@@ -154,7 +154,7 @@ bool TParametresBase::SetPremiereDate(TDateTime v)
 
 bool TParametresBase::SetDomaineVerrouillage(const TypeDomaineHebdomadaire& v)
 {
-    return ChangerReglage(v == DomaineVerrouillage, EnApplication, CM_MODIFIER_DOMAINE_VERROUILLAGE, 0,
+    return ChangerReglage(v == DomaineVerrouillage, EnApplication, CM_MODIFIER_DOMAINEVERROUILLAGE, 0,
                           std::span<const uint8_t>(v.octets, 7), false, [&] {
                               DomaineVerrouillage = v;
                               SetModifie(true);
@@ -170,18 +170,18 @@ bool TParametresBase::SetDomaineVerrouillage(const TypeDomaineHebdomadaire& v)
             SetModifie(true);                                                                                          \
         });                                                                                                            \
     }
-QZ_SETTER_OCTET(SetClotureAutomatique, ClotureAutomatique, CM_MODIFIER_CLOTURE_AUTOMATIQUE, true)
-QZ_SETTER_OCTET(SetLienSelonAutresClasses, LienSelonAutresClasses, CM_MODIFIER_LIEN_SELON_AUTRES_CLASSES, true)
-QZ_SETTER_OCTET(SetActivationModulesEtCursus, ActivationModulesEtCursus, CM_MODIFIER_ACTIVATION_MODULES, false)
-QZ_SETTER_OCTET(SetActivationCFA, ActivationCFA, CM_MODIFIER_ACTIVATION_CFA, false)
+QZ_SETTER_OCTET(SetClotureAutomatique, ClotureAutomatique, CM_MODIFIER_CLOTUREAUTOMATIQUE, true)
+QZ_SETTER_OCTET(SetLienSelonAutresClasses, LienSelonAutresClasses, CM_MODIFIER_LIENSELONAUTRESCLASSES, true)
+QZ_SETTER_OCTET(SetActivationModulesEtCursus, ActivationModulesEtCursus, CM_MODIFIER_ACTIVATIONMODULESETCURSUS, false)
+QZ_SETTER_OCTET(SetActivationCFA, ActivationCFA, CM_MODIFIER_ACTIVATIONCFA, false)
 QZ_SETTER_OCTET(SetOptionAffichageHTML, OptionAffichageHTML, CM_MODIFIER_OPTION_AFFICHAGE_HTML, false)
 #undef QZ_SETTER_OCTET
 
 bool TParametresBase::SetParametresSauvegardeServeur(const TypeParametresSauvegardeServeur& v)
 {
     const auto d = v.Octets();
-    return ChangerReglage(v == ParametresSauvegardeServeur, EnApplication, CM_MODIFIER_SAUVEGARDE_SERVEUR, 0, d,
-                          false, [&] {
+    return ChangerReglage(v == ParametresSauvegardeServeur, EnApplication, CM_MODIFIER_PARAMETRESSAUVEGARDESERVEUR, 0,
+                          d, false, [&] {
                               ParametresSauvegardeServeur = v;
                               SetModifie(true);
                           });
@@ -190,7 +190,7 @@ bool TParametresBase::SetParametresSauvegardeServeur(const TypeParametresSauvega
 bool TParametresBase::SetParametresArchivageServeur(const TypeParametresArchivageServeur& v)
 {
     const auto d = v.Octets();
-    return ChangerReglage(v == ParametresArchivageServeur, EnApplication, CM_MODIFIER_ARCHIVAGE_SERVEUR, 0, d,
+    return ChangerReglage(v == ParametresArchivageServeur, EnApplication, CM_MODIFIER_PARAMETRESARCHIVAGESERVEUR, 0, d,
                           false, [&] {
                               ParametresArchivageServeur = v;
                               SetModifie(true);
@@ -200,10 +200,11 @@ bool TParametresBase::SetParametresArchivageServeur(const TypeParametresArchivag
 bool TParametresBase::SetParametresExportAuto(const TypeParametresExportAuto& v)
 {
     const auto d = v.Octets();
-    return ChangerReglage(v == ParametresExportAuto, EnApplication, CM_MODIFIER_EXPORT_AUTO, 0, d, false, [&] {
-        ParametresExportAuto = v;
-        SetModifie(true);
-    });
+    return ChangerReglage(v == ParametresExportAuto, EnApplication, CM_MODIFIER_PARAMETRESEXPORTAUTOVESPARO, 0, d,
+                          false, [&] {
+                              ParametresExportAuto = v;
+                              SetModifie(true);
+                          });
 }
 
 bool TParametresBase::SetJoursOuvres(uint8_t jours)
@@ -222,11 +223,11 @@ bool TParametresBase::TraiterModification(uint32_t code, const uint8_t* d, uint3
     SetEnApplication(true);
     bool connu = true;
     switch (code) {
-    case CM_MODIFIER_PREMIERE_DATE:
+    case CM_MODIFIER_PREMIEREDATE:
         if ((connu = assez(8)))
             SetPremiereDate(LireReel64(d));
         break;
-    case CM_MODIFIER_DOMAINE_VERROUILLAGE:
+    case CM_MODIFIER_DOMAINEVERROUILLAGE:
         if ((connu = assez(7))) {
             TypeDomaineHebdomadaire v;
             std::memcpy(v.octets, d, 7);
@@ -237,31 +238,31 @@ bool TParametresBase::TraiterModification(uint32_t code, const uint8_t* d, uint3
         if ((connu = assez(1)))
             SetOptionAffichageHTML(d[0]);
         break;
-    case CM_MODIFIER_CLOTURE_AUTOMATIQUE:
+    case CM_MODIFIER_CLOTUREAUTOMATIQUE:
         if ((connu = assez(1)))
             SetClotureAutomatique(d[0]);
         break;
-    case CM_MODIFIER_LIEN_SELON_AUTRES_CLASSES:
+    case CM_MODIFIER_LIENSELONAUTRESCLASSES:
         if ((connu = assez(1)))
             SetLienSelonAutresClasses(d[0]);
         break;
-    case CM_MODIFIER_ACTIVATION_MODULES:
+    case CM_MODIFIER_ACTIVATIONMODULESETCURSUS:
         if ((connu = assez(1)))
             SetActivationModulesEtCursus(d[0]);
         break;
-    case CM_MODIFIER_ACTIVATION_CFA:
+    case CM_MODIFIER_ACTIVATIONCFA:
         if ((connu = assez(1)))
             SetActivationCFA(d[0]);
         break;
-    case CM_MODIFIER_EXPORT_AUTO:
+    case CM_MODIFIER_PARAMETRESEXPORTAUTOVESPARO:
         if ((connu = assez(280)))
             SetParametresExportAuto(ExportDepuisOctets(d));
         break;
-    case CM_MODIFIER_SAUVEGARDE_SERVEUR:
+    case CM_MODIFIER_PARAMETRESSAUVEGARDESERVEUR:
         if ((connu = assez(272)))
             SetParametresSauvegardeServeur(SauvegardeDepuisOctets(d));
         break;
-    case CM_MODIFIER_ARCHIVAGE_SERVEUR:
+    case CM_MODIFIER_PARAMETRESARCHIVAGESERVEUR:
         if ((connu = assez(288)))
             SetParametresArchivageServeur(ArchivageDepuisOctets(d));
         break;
@@ -319,7 +320,7 @@ bool SetNomEtablissement(const std::string& v, bool force)
 {
     const std::string s = v.substr(0, 255);
     const auto d = Chaine255(s);
-    return ChangerReglage(s == NomEtablissement, Local(force), CM_MODIFIER_NOM_ETABLISSEMENT, 0, d, false, [&] {
+    return ChangerReglage(s == NomEtablissement, Local(force), CM_MODIFIER_NOMETABLISSEMENTSPR, 0, d, false, [&] {
         NomEtablissement = s;
         ServicesModele().SignalerModificationSession();
     });
@@ -328,38 +329,73 @@ bool SetNomEtablissement(const std::string& v, bool force)
 bool SetApportProfesseurAnnuel(bool v, bool force)
 {
     const uint8_t d[1] = {static_cast<uint8_t>(v)};
-    return ChangerReglage(v == ApportProfesseurAnnuel, Local(force), 0x80010200, 0, d, false, [&] {
-        ApportProfesseurAnnuel = v;
-        ServicesModele().SignalerModificationSession();
-        SetApportProfesseurParDefaut(v ? ApportProfesseurParDefaut * 52 : ApportProfesseurParDefaut / 52, force);
-    });
+    return ChangerReglage(v == ApportProfesseurAnnuel, Local(force), CM_MODIFIER_APPORTPROFESSEURANNUEL, 0, d, false,
+                          [&] {
+                              ApportProfesseurAnnuel = v;
+                              ServicesModele().SignalerModificationSession();
+                              SetApportProfesseurParDefaut(
+                                  v ? ApportProfesseurParDefaut * 52 : ApportProfesseurParDefaut / 52, force);
+                          });
 }
 
-bool SetApportProfesseurParDefaut(int32_t v, bool f) { return SetEntier(ApportProfesseurParDefaut, v, f, 0x80010201); }
-bool SetNbMoisProfesseurParDefaut(int32_t v, bool f) { return SetEntier(NbMoisProfesseurParDefaut, v, f, 0x80010203); }
-bool SetT3MinHSProfesseur(int32_t v, bool f) { return SetEntier(T3MinHSProfesseur, v, f, 0x80010207); }
-bool SetCycleT1Professeur(int32_t v, bool f) { return SetEntier(CycleT1Professeur, v, f, 0x80010208); }
-bool SetSeuilHSSProfesseur(int32_t v, bool f) { return SetEntier(SeuilHSSProfesseur, v, f, 0x80010209); }
-bool SetMaxHSSProfesseur(int32_t v, bool f) { return SetEntier(MaxHSSProfesseur, v, f, 0x8001020A); }
-bool SetSeuilHSAProfesseur(int32_t v, bool f) { return SetEntier(SeuilHSAProfesseur, v, f, 0x8001020B); }
-bool SetMaxHSAProfesseur(int32_t v, bool f) { return SetEntier(MaxHSAProfesseur, v, f, 0x8001020C); }
-bool SetPlaceDemiJournee(int32_t v, bool f) { return SetParametreRequete(PlaceDemiJournee, v, f, 0x80010300); }
-bool SetEspacementMinimumClasse(int32_t v, bool f) { return SetParametreRequete(EspacementMinimumClasse, v, f, 0x80010301); }
+bool SetApportProfesseurParDefaut(int32_t v, bool f)
+{
+    return SetEntier(ApportProfesseurParDefaut, v, f, CM_MODIFIER_APPORTPROFESSEURPARDEFAUT);
+}
+bool SetNbMoisProfesseurParDefaut(int32_t v, bool f)
+{
+    return SetEntier(NbMoisProfesseurParDefaut, v, f, CM_MODIFIER_NBMOISPROFESSEURPARDEFAUT);
+}
+bool SetT3MinHSProfesseur(int32_t v, bool f)
+{
+    return SetEntier(T3MinHSProfesseur, v, f, CM_MODIFIER_T3MINHSPROFESSEUR);
+}
+bool SetCycleT1Professeur(int32_t v, bool f)
+{
+    return SetEntier(CycleT1Professeur, v, f, CM_MODIFIER_CYCLET1PROFESSEUR);
+}
+bool SetSeuilHSSProfesseur(int32_t v, bool f)
+{
+    return SetEntier(SeuilHSSProfesseur, v, f, CM_MODIFIER_SEUILHSSPROFESSEUR);
+}
+bool SetMaxHSSProfesseur(int32_t v, bool f) { return SetEntier(MaxHSSProfesseur, v, f, CM_MODIFIER_MAXHSSPROFESSEUR); }
+bool SetSeuilHSAProfesseur(int32_t v, bool f)
+{
+    return SetEntier(SeuilHSAProfesseur, v, f, CM_MODIFIER_SEUILHSAPROFESSEUR);
+}
+bool SetMaxHSAProfesseur(int32_t v, bool f) { return SetEntier(MaxHSAProfesseur, v, f, CM_MODIFIER_MAXHSAPROFESSEUR); }
+bool SetPlaceDemiJournee(int32_t v, bool f)
+{
+    return SetParametreRequete(PlaceDemiJournee, v, f, CM_MODIFIER_PLACEDEMIJOURNEE);
+}
+bool SetEspacementMinimumClasse(int32_t v, bool f)
+{
+    return SetParametreRequete(EspacementMinimumClasse, v, f, CM_MODIFIER_ESPACEMENTMINIMUM_CLASSE);
+}
 bool SetEspacementMinimumProfesseur(int32_t v, bool f)
 {
-    return SetParametreRequete(EspacementMinimumProfesseur, v, f, 0x80010302);
+    return SetParametreRequete(EspacementMinimumProfesseur, v, f, CM_MODIFIER_ESPACEMENTMINIMUM_PROFESSEUR);
 }
-bool SetRegroupementAutourDP(bool v, bool f) { return SetEntier(RegroupementAutourDP, v, f, 0x80010304); }
-bool SetGestionParEleves(bool v, bool f) { return SetEntier(GestionParEleves, v, f, 0x80010500, true); }
-bool SetGestionEffectif(bool v, bool f) { return SetEntier(GestionEffectif, v, f, 0x80010600, true); }
-bool SetConserverTrace(bool v, bool f) { return SetEntier(ConserverTrace, v, f, 0x80010800, true); }
-bool SetJoursConservationJournal(int32_t v, bool f) { return SetEntier(JoursConservationJournal, v, f, 0x80010900, true); }
+bool SetRegroupementAutourDP(bool v, bool f)
+{
+    return SetEntier(RegroupementAutourDP, v, f, CM_MODIFIER_REGROUPEMENTAUTOURDP);
+}
+bool SetGestionParEleves(bool v, bool f)
+{
+    return SetEntier(GestionParEleves, v, f, CM_MODIFIER_GESTIONPARELEVES, true);
+}
+bool SetGestionEffectif(bool v, bool f) { return SetEntier(GestionEffectif, v, f, CM_MODIFIER_GESTIONEFFECTIF, true); }
+bool SetConserverTrace(bool v, bool f) { return SetEntier(ConserverTrace, v, f, CM_MODIFIER_CONSERVERTRACE, true); }
+bool SetJoursConservationJournal(int32_t v, bool f)
+{
+    return SetEntier(JoursConservationJournal, v, f, CM_MODIFIER_JOURSCONSERVATIONJOURNAL, true);
+}
 
 bool SetFichierRacineHTML(const std::string& v, bool force)
 {
     std::string& f = ParametresBase().FichierHTML;
     const auto d = Chaine255(v);
-    return ChangerReglage(v == f, Local(force), CM_MODIFIER_FICHIER_HTML, 0, d, false, [&] {
+    return ChangerReglage(v == f, Local(force), CM_MODIFIER_FICHIERRACINEHTML, 0, d, false, [&] {
         f = v;
         ServicesModele().SignalerModificationSession();
     });
@@ -377,58 +413,58 @@ bool SupprimerJournauxInutiles(uint8_t valeur)
 bool TraiterModificationParametre(uint32_t code, int32_t parametre, const uint8_t* d, uint32_t taille)
 {
     switch (code) {
-    case CM_MODIFIER_PREMIERE_DATE:
-    case CM_MODIFIER_DOMAINE_VERROUILLAGE:
+    case CM_MODIFIER_PREMIEREDATE:
+    case CM_MODIFIER_DOMAINEVERROUILLAGE:
     case CM_MODIFIER_OPTION_AFFICHAGE_HTML:
-    case CM_MODIFIER_CLOTURE_AUTOMATIQUE:
-    case CM_MODIFIER_LIEN_SELON_AUTRES_CLASSES:
-    case CM_MODIFIER_EXPORT_AUTO:
-    case CM_MODIFIER_ACTIVATION_MODULES:
-    case CM_MODIFIER_ACTIVATION_CFA:
-    case CM_MODIFIER_SAUVEGARDE_SERVEUR:
-    case CM_MODIFIER_ARCHIVAGE_SERVEUR:
+    case CM_MODIFIER_CLOTUREAUTOMATIQUE:
+    case CM_MODIFIER_LIENSELONAUTRESCLASSES:
+    case CM_MODIFIER_PARAMETRESEXPORTAUTOVESPARO:
+    case CM_MODIFIER_ACTIVATIONMODULESETCURSUS:
+    case CM_MODIFIER_ACTIVATIONCFA:
+    case CM_MODIFIER_PARAMETRESSAUVEGARDESERVEUR:
+    case CM_MODIFIER_PARAMETRESARCHIVAGESERVEUR:
         return ParametresBase().TraiterModification(code, d, taille);
-    case CM_MODIFIER_NOM_ETABLISSEMENT:
+    case CM_MODIFIER_NOMETABLISSEMENTSPR:
         if (taille < 1)
             return false;
         SetNomEtablissement(LireChaineCourte(d, static_cast<int>(std::min<uint32_t>(taille - 1, 255))), true);
         return true;
-    case CM_MODIFIER_FICHIER_HTML:
+    case CM_MODIFIER_FICHIERRACINEHTML:
         if (taille < 1)
             return false;
         SetFichierRacineHTML(LireChaineCourte(d, static_cast<int>(std::min<uint32_t>(taille - 1, 255))), true);
         return true;
-    case 0x80010200:
+    case CM_MODIFIER_APPORTPROFESSEURANNUEL:
         if (taille < 1)
             return false;
         SetApportProfesseurAnnuel(d[0] != 0, true);
         return true;
-    case 0x80010300:
+    case CM_MODIFIER_PLACEDEMIJOURNEE:
         SetPlaceDemiJournee(parametre, true);
         return true;
-    case 0x80010301:
+    case CM_MODIFIER_ESPACEMENTMINIMUM_CLASSE:
         SetEspacementMinimumClasse(parametre, true);
         return true;
-    case 0x80010302:
+    case CM_MODIFIER_ESPACEMENTMINIMUM_PROFESSEUR:
         SetEspacementMinimumProfesseur(parametre, true);
         return true;
-    case 0x80010304:
-    case 0x80010500:
-    case 0x80010600:
-    case 0x80010800:
+    case CM_MODIFIER_REGROUPEMENTAUTOURDP:
+    case CM_MODIFIER_GESTIONPARELEVES:
+    case CM_MODIFIER_GESTIONEFFECTIF:
+    case CM_MODIFIER_CONSERVERTRACE:
     case CM_MODIFIER_SUPPRIMERJOURNAUXINUTILES:
         if (taille < 1)
             return false;
-        if (code == 0x80010304)
+        if (code == CM_MODIFIER_REGROUPEMENTAUTOURDP)
             SetRegroupementAutourDP(d[0] != 0, true);
-        else if (code == 0x80010500)
+        else if (code == CM_MODIFIER_GESTIONPARELEVES)
             SetGestionParEleves(d[0] != 0, true);
-        else if (code == 0x80010600)
+        else if (code == CM_MODIFIER_GESTIONEFFECTIF)
             SetGestionEffectif(d[0] != 0, true);
-        else if (code == 0x80010800)
+        else if (code == CM_MODIFIER_CONSERVERTRACE)
             SetConserverTrace(d[0] != 0, true);
         return true;
-    case 0x80010900:
+    case CM_MODIFIER_JOURSCONSERVATIONJOURNAL:
         if (taille < 4)
             return false;
         SetJoursConservationJournal(LireEntier32(d), true);
@@ -436,19 +472,19 @@ bool TraiterModificationParametre(uint32_t code, int32_t parametre, const uint8_
     default:
         break;
     }
-    if (code >= 0x80010201 && code <= 0x8001020C) {
+    if (code >= CM_MODIFIER_APPORTPROFESSEURPARDEFAUT && code <= CM_MODIFIER_MAXHSAPROFESSEUR) {
         if (taille < 4)
             return false;
         const int32_t v = LireEntier32(d);
         switch (code) {
-        case 0x80010201: SetApportProfesseurParDefaut(v, true); return true;
-        case 0x80010203: SetNbMoisProfesseurParDefaut(v, true); return true;
-        case 0x80010207: SetT3MinHSProfesseur(v, true); return true;
-        case 0x80010208: SetCycleT1Professeur(v, true); return true;
-        case 0x80010209: SetSeuilHSSProfesseur(v, true); return true;
-        case 0x8001020A: SetMaxHSSProfesseur(v, true); return true;
-        case 0x8001020B: SetSeuilHSAProfesseur(v, true); return true;
-        case 0x8001020C: SetMaxHSAProfesseur(v, true); return true;
+        case CM_MODIFIER_APPORTPROFESSEURPARDEFAUT: SetApportProfesseurParDefaut(v, true); return true;
+        case CM_MODIFIER_NBMOISPROFESSEURPARDEFAUT: SetNbMoisProfesseurParDefaut(v, true); return true;
+        case CM_MODIFIER_T3MINHSPROFESSEUR: SetT3MinHSProfesseur(v, true); return true;
+        case CM_MODIFIER_CYCLET1PROFESSEUR: SetCycleT1Professeur(v, true); return true;
+        case CM_MODIFIER_SEUILHSSPROFESSEUR: SetSeuilHSSProfesseur(v, true); return true;
+        case CM_MODIFIER_MAXHSSPROFESSEUR: SetMaxHSSProfesseur(v, true); return true;
+        case CM_MODIFIER_SEUILHSAPROFESSEUR: SetSeuilHSAProfesseur(v, true); return true;
+        case CM_MODIFIER_MAXHSAPROFESSEUR: SetMaxHSAProfesseur(v, true); return true;
         default: return false;
         }
     }

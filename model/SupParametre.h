@@ -11,6 +11,7 @@
 // Main thread only.
 #pragma once
 
+#include "dataclient/CodesTraitement.h"
 #include "model/SupJoursOuvres.h"
 #include "runtime/Domaine.h"
 #include "runtime/SysUtils.h"
@@ -53,20 +54,6 @@ struct TypeParametresExportAuto { // 280 bytes on the wire
 TypeParametresSauvegardeServeur SauvegardeDepuisOctets(const uint8_t* p);  // 272 bytes
 TypeParametresArchivageServeur ArchivageDepuisOctets(const uint8_t* p);    // 288 bytes
 TypeParametresExportAuto ExportDepuisOctets(const uint8_t* p);             // 280 bytes
-
-inline constexpr uint32_t CM_MODIFIER_PREMIERE_DATE = 0x80010000;
-inline constexpr uint32_t CM_MODIFIER_DOMAINE_VERROUILLAGE = 0x80010001;
-inline constexpr uint32_t CM_MODIFIER_NOM_ETABLISSEMENT = 0x80010002;
-inline constexpr uint32_t CM_MODIFIER_FICHIER_HTML = 0x80010400;
-inline constexpr uint32_t CM_MODIFIER_OPTION_AFFICHAGE_HTML = 0x80010401;
-inline constexpr uint32_t CM_MODIFIER_CLOTURE_AUTOMATIQUE = 0x80010700;
-inline constexpr uint32_t CM_MODIFIER_SUPPRIMERJOURNAUXINUTILES = 0x80010A00;
-inline constexpr uint32_t CM_MODIFIER_LIEN_SELON_AUTRES_CLASSES = 0x80010B00;
-inline constexpr uint32_t CM_MODIFIER_EXPORT_AUTO = 0x80010C00;
-inline constexpr uint32_t CM_MODIFIER_ACTIVATION_MODULES = 0x80010D00;
-inline constexpr uint32_t CM_MODIFIER_ACTIVATION_CFA = 0x80010E00;
-inline constexpr uint32_t CM_MODIFIER_SAUVEGARDE_SERVEUR = 0x80010F00;
-inline constexpr uint32_t CM_MODIFIER_ARCHIVAGE_SERVEUR = 0x80010F01;
 
 class TParametresBase {
 public:

@@ -113,12 +113,12 @@ TEST_F(GrilleTest, HourLabelRequests)
     TServicesFactices s;
     EXPECT_FALSE(SetLibelleHeure(0, 3, "09h30", false)) << "unchanged";
     EXPECT_TRUE(SetLibelleHeure(1, 3, "10h00xx", false));
-    VerifierRequete(s, CM_MODIFIER_LIBELLE_HEURE, 0,
+    VerifierRequete(s, CM_MODIFIER_HORAIRELIBELLEHEURE, 0,
                     Octets({1, 0, 0, 0, 3, 0, 0, 0, 6, '1', '0', 'h', '0', '0', 'x', 0}));
     EXPECT_TRUE(SetVisibleImpressionLibelleHeure(0, 2, false, false));
-    VerifierRequete(s, CM_MODIFIER_VISIBLE_IMPRESSION_LIBELLE_HEURE, 0, Octets({0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}));
+    VerifierRequete(s, CM_MODIFIER_VISIBLEIMPRESSIONLIBELLEHEURE, 0, Octets({0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}));
     const auto ordre = s.Requetes[0].Donnees;
-    EXPECT_TRUE(TraiterModificationLibelleHeure(CM_MODIFIER_LIBELLE_HEURE, ordre.data(),
+    EXPECT_TRUE(TraiterModificationLibelleHeure(CM_MODIFIER_HORAIRELIBELLEHEURE, ordre.data(),
                                                 static_cast<uint32_t>(ordre.size())));
     EXPECT_EQ(LibellesHeures()[1][3].Libelle.Texte(), "10h00x");
     EXPECT_FALSE(TraiterModificationLibelleHeure(0x80040009, ordre.data(), 16));
@@ -150,12 +150,12 @@ TEST_F(GrilleTest, LunchBreak)
     TServicesFactices s;
     EXPECT_FALSE(SetDebutDemiPension(6, false));
     EXPECT_TRUE(SetDebutDemiPension(7, false));
-    VerifierRequete(s, CM_MODIFIER_DEBUT_DEMI_PENSION, 7, {});
+    VerifierRequete(s, CM_MODIFIER_DEBUTDEMIPENSION, 7, {});
     EXPECT_EQ(DebutDemiPension, 6u);
-    EXPECT_TRUE(TraiterModificationDemiPension(CM_MODIFIER_DEBUT_DEMI_PENSION, 7, nullptr, 0));
+    EXPECT_TRUE(TraiterModificationDemiPension(CM_MODIFIER_DEBUTDEMIPENSION, 7, nullptr, 0));
     EXPECT_EQ(DebutDemiPension, 7u);
     const uint8_t genres[1] = {0};
     ActivationDemiPension = true;
-    EXPECT_TRUE(TraiterModificationDemiPension(CM_MODIFIER_GENRES_DEMI_PENSION, 0, genres, 1));
+    EXPECT_TRUE(TraiterModificationDemiPension(CM_MODIFIER_GENRESRESSOURCES_DEMIPENSION, 0, genres, 1));
     EXPECT_FALSE(ActivationDemiPension);
 }

@@ -42,7 +42,7 @@ TEST_F(ParametreTest, RequestsOutsideExclusiveMode)
     EXPECT_TRUE(pb.SetPremiereDate(avant + 7));
     uint8_t date[8];
     EcrireReel64(date, avant + 7);
-    VerifierRequete(s, CM_MODIFIER_PREMIERE_DATE, 0, std::vector<uint8_t>(date, date + 8));
+    VerifierRequete(s, CM_MODIFIER_PREMIEREDATE, 0, std::vector<uint8_t>(date, date + 8));
     EXPECT_EQ(pb.PremiereDate, avant) << "changes when the server sends it back";
 
     EXPECT_TRUE(SetPlaceDemiJournee(9, false));
@@ -59,7 +59,7 @@ TEST_F(ParametreTest, RequestsOutsideExclusiveMode)
     const auto n = s.Requetes.size();
     EXPECT_TRUE(TraiterModificationParametre(0x80010300, 9, nullptr, 0));
     EXPECT_EQ(PlaceDemiJournee, 9);
-    EXPECT_TRUE(TraiterModificationParametre(CM_MODIFIER_PREMIERE_DATE, 0, date, 8));
+    EXPECT_TRUE(TraiterModificationParametre(CM_MODIFIER_PREMIEREDATE, 0, date, 8));
     EXPECT_EQ(pb.PremiereDate, avant + 7);
     EXPECT_TRUE(TraiterModificationParametre(CM_MODIFIER_SUPPRIMERJOURNAUXINUTILES, 0, date, 1));
     EXPECT_FALSE(TraiterModificationParametre(0x80019999, 0, date, 8));
@@ -79,7 +79,7 @@ TEST_F(ParametreTest, ExclusiveModeFirstDateEmptiesLockedWeeksNested)
     const TDateTime avant = pb.PremiereDate;
     EXPECT_TRUE(pb.SetPremiereDate(avant + 7));
     EXPECT_TRUE(pb.DomaineVerrouillage.EstVide());
-    EXPECT_EQ(s.CodesEmpiles, (std::vector<uint32_t>{CM_MODIFIER_PREMIERE_DATE, CM_MODIFIER_DOMAINE_VERROUILLAGE}));
+    EXPECT_EQ(s.CodesEmpiles, (std::vector<uint32_t>{CM_MODIFIER_PREMIEREDATE, CM_MODIFIER_DOMAINEVERROUILLAGE}));
     EXPECT_TRUE(s.Requetes.empty());
     pb.SetPremiereDate(avant);
 }

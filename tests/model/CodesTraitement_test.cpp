@@ -1,0 +1,91 @@
+// The operation codes come from one list: the table units' headers and the
+// list's constants can be included together, and every code of the list is
+// named by NomTraitement as the list says.
+#include "dataclient/CodesTraitement.h"
+#include "dataclient/SupTraitement.h"
+#include "localisation/Traduction.h"
+#include "model/SupJoursOuvres.h"
+#include "model/SupLieu.h"
+#include "model/SupParametre.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string traducteurEssai(std::string_view cle)
+{
+    if (cle == "SupTraitementInconnu")
+        return "Inconnu %d";
+    return "<" + std::string(cle) + ">";
+}
+
+struct Traducteur {
+    Traducteur() { precedent = DefinirTraducteurCle(&traducteurEssai); }
+    ~Traducteur() { DefinirTraducteurCle(precedent); }
+    TypeTraducteurCle precedent;
+};
+
+struct Entree {
+    uint32_t Code;     // the list's value
+    uint32_t Constante; // the constant of the same name (the value for a key)
+    std::string Attendu;
+};
+
+// The list, read a second time here; a constant is referred to by its name,
+// so a unit that declared it again with another value would not compile.
+const std::vector<Entree>& Liste()
+{
+    static const std::vector<Entree> liste = {
+#define QZ_OPERATION(nom, code) {code, nom, #nom},
+#define QZ_OPERATION_CLE(code, cle) {code, code, "<" cle ">"},
+#define QZ_OPERATION_SANS_NOM(nom, code) {code, nom, "Inconnu " + std::to_string(static_cast<int32_t>(code))},
+#include "dataclient/CodesTraitement.inc"
+    };
+    return liste;
+}
+
+TEST(CodesTraitement, EveryCodeOfTheListIsNamedByTheNameTable)
+{
+    Traducteur t;
+    std::set<uint32_t> codes;
+    for (const Entree& e : Liste()) {
+        EXPECT_EQ(e.Code, e.Constante) << e.Attendu;
+        EXPECT_EQ(e.Attendu, NomTraitement(e.Code)) << std::hex << e.Code;
+        EXPECT_EQ(0x80000000u, e.Code & 0xFF000000u) << e.Attendu;
+        EXPECT_TRUE(codes.insert(e.Code).second) << "twice: " << e.Attendu;
+    }
+    std::size_t nombre = 0;
+    const TypeNomTraitement* table = TableNomsTraitements(nombre);
+    EXPECT_EQ(521u, nombre);
+    EXPECT_EQ(522u, Liste().size()); // the table and the one code it does not name
+    for (std::size_t i = 0; i < nombre; ++i)
+        EXPECT_TRUE(codes.count(table[i].Code)) << std::hex << table[i].Code;
+}
+
+TEST(CodesTraitement, TheUnitsUseTheListsConstants)
+{
+    Traducteur t;
+    const std::vector<std::pair<uint32_t, std::string>> cas = {
+        {CM_CREER_LIEU, "CM_CREER_LIEU"},
+        {CM_SUPPRIMER_TOUS_LES_LIEUX, "CM_SUPPRIMER_TOUS_LES_LIEUX"},
+        {CM_MODIFIER_JOURSOUVRES, "CM_MODIFIER_JOURSOUVRES"},
+        {CM_MODIFIER_HORAIRELIBELLEHEURE, "CM_MODIFIER_HORAIRELIBELLEHEURE"},
+        {CM_MODIFIER_GENRESRESSOURCES_DEMIPENSION, "CM_MODIFIER_GENRESRESSOURCES_DEMIPENSION"},
+        {CM_MODIFIER_PREMIEREDATE, "CM_MODIFIER_PREMIEREDATE"},
+        {CM_MODIFIER_SUPPRIMERJOURNAUXINUTILES, "CM_MODIFIER_SUPPRIMERJOURNAUXINUTILES"},
+        {CM_MODIFIER_PARAMETRESARCHIVAGESERVEUR, "CM_MODIFIER_PARAMETRESARCHIVAGESERVEUR"},
+        // Pushed by the base parameters, absent from the name table.
+        {CM_MODIFIER_OPTION_AFFICHAGE_HTML, "Inconnu -2147417087"},
+    };
+    for (const auto& [code, nom] : cas)
+        EXPECT_EQ(nom, NomTraitement(code)) << std::hex << code;
+    EXPECT_EQ(0x80290001u, CM_CREER_LIEU);
+    EXPECT_EQ(0x80010401u, CM_MODIFIER_OPTION_AFFICHAGE_HTML);
+}
+
+} // namespace
