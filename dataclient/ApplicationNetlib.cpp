@@ -4,6 +4,7 @@
 #include "dataclient/NetFichier.h"
 #include "datastore/Verification.h"
 #include "messaging/TraceSimple.h"
+#include "runtime/Octets.h"
 #include "runtime/Resultat.h"
 
 #include <cstring>
@@ -53,8 +54,8 @@ TypeResultatOrdre AppliquerOrdreModif(const void* parametre, uint32_t taille)
     auto m = std::make_unique<TypeEnregistrementModif>();
     const auto* octets = static_cast<const uint8_t*>(parametre);
     m->Genre = octets[0];
-    std::memcpy(&m->NumeroTable, octets + 1, 4);
-    std::memcpy(&m->Identifiant, octets + 5, 4);
+    m->NumeroTable = LireI32(octets + 1);
+    m->Identifiant = LireI32(octets + 5);
     std::memcpy(m->Donnees, octets + 9, taille - 9);
     TNetBase* base = BaseReseauCourante();
     TCustomNetTable* table = base ? base->TableParNumero(m->NumeroTable) : nullptr;

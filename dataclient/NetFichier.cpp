@@ -4,6 +4,7 @@
 #include "dataclient/NetBase.h"
 #include "messaging/Interlocuteur.h"
 #include "messaging/OrdreReseau.h"
+#include "runtime/Octets.h"
 #include "runtime/SysUtils.h"
 #include "runtime/TracerModule.h"
 #include "runtime/Version.h"
@@ -213,7 +214,7 @@ const TClasseNetFormatter* ChoisirClasseLecture(TNetFichier& fichier)
         s->SetPosition(0);
         s->Read(o, 2);
         s->SetPosition(position);
-        entete = static_cast<uint16_t>(o[0] | (o[1] << 8));
+        entete = LireU16(o);
     }
     for (const TClasseNetFormatter* c : gClasses)
         if (c->AccepteFichier(entete, fichier.Extension()))

@@ -2,6 +2,7 @@
 
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/NetBase.h"
+#include "runtime/Octets.h"
 #include "runtime/SysUtils.h"
 
 #include <cstring>
@@ -24,17 +25,6 @@ void MarquerArticleModifie(uint8_t genre, int32_t numeroTable)
         t->SignalerModification(genre);
 }
 
-namespace {
-
-void ajouterEntier(std::vector<uint8_t>& b, int32_t v)
-{
-    uint8_t o[4];
-    std::memcpy(o, &v, 4);
-    b.insert(b.end(), o, o + 4);
-}
-
-} // namespace
-
 std::vector<uint8_t> ConstruireBufferIdentifiants(const TypeEnsembleTrie& numeros, TypeHandleXi handle)
 {
     std::vector<int32_t> ids;
@@ -49,10 +39,7 @@ std::vector<uint8_t> ConstruireBufferIdentifiants(const TypeEnsembleTrie& numero
         XiDepiler(handle);
     }
     std::vector<uint8_t> b;
-    b.reserve(4 + 4 * ids.size());
-    ajouterEntier(b, static_cast<int32_t>(ids.size()));
-    for (int32_t id : ids)
-        ajouterEntier(b, id);
+    AjouterBufferIdentifiants(b, ids);
     return b;
 }
 
@@ -69,22 +56,19 @@ std::vector<uint8_t> ConstruireBufferModification(TypeHandleXi handle, const voi
 
 bool DecoderBufferIdentifiants(const void* buffer, int32_t taille, int32_t numeroTable, TypeEnsembleTrie& numeros)
 {
-    const auto* o = static_cast<const uint8_t*>(buffer);
-    int32_t n = 0;
-    if (!o || taille < 4)
+    if (taille < 0)
         return false;
-    std::memcpy(&n, o, 4);
-    if (n < 0 || n > (taille - 4) / 4)
+    const TLecteurIdentifiants lecteur(buffer, static_cast<std::size_t>(taille));
+    if (!lecteur.Complet())
         return false;
+    const int32_t n = lecteur.Nombre();
     TNetBase* base = BaseReseauParIndex(0);
     auto* table = dynamic_cast<TNetXi*>(base ? base->TableParNumero(numeroTable) : nullptr);
     if (!table)
         return true;
     for (int32_t i = 0; i < n; ++i) {
-        int32_t id;
-        std::memcpy(&id, o + 4 + 4 * i, 4);
         uint32_t numero = 0;
-        if (table->IdentifiantVersNumeroEnreg(id, numero))
+        if (table->IdentifiantVersNumeroEnreg(lecteur[i], numero))
             EnsembleAjouterEnFin(numero, numeros);
     }
     return true;

@@ -1,22 +1,13 @@
 #include "messaging/BaseUtilisateurs.h"
 
 #include "messaging/ParametresClientServeur.h"
+#include "runtime/Octets.h"
 #include "runtime/SysUtils.h"
 
 #include <algorithm>
 
 namespace {
 
-std::uint32_t lireU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-void poserU32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 // Short string: length byte then capacite characters, unused bytes zero.
 void poserChaine(std::uint8_t* p, const std::string& s, std::size_t capacite)
 {
@@ -110,12 +101,12 @@ void TypeGroupeUtilisateurs::DefinirDroit(int i, bool v)
 std::array<std::uint8_t, TAILLE_GROUPE> TypeGroupeUtilisateurs::VersOctets() const
 {
     std::array<std::uint8_t, TAILLE_GROUPE> o{};
-    poserU32(&o[0], Numero);
+    PoserU32(&o[0], Numero);
     poserChaine(&o[4], Nom, 32);
     o[37] = Type;
     std::copy(Droits.begin(), Droits.end(), o.begin() + 38);
     o[70] = Drapeau ? 1 : 0;
-    poserU32(&o[72], Valeur);
+    PoserU32(&o[72], Valeur);
     o[76] = Recu ? 1 : 0;
     return o;
 }
@@ -123,18 +114,18 @@ std::array<std::uint8_t, TAILLE_GROUPE> TypeGroupeUtilisateurs::VersOctets() con
 TypeGroupeUtilisateurs TypeGroupeUtilisateurs::DepuisOctets(const std::uint8_t* p)
 {
     TypeGroupeUtilisateurs g;
-    g.Numero = lireU32(p);
+    g.Numero = LireU32(p);
     g.Nom = lireChaine(p + 4, 32);
     g.Type = p[37];
     std::copy(p + 38, p + 70, g.Droits.begin());
     g.Drapeau = p[70] != 0;
-    g.Valeur = lireU32(p + 72);
+    g.Valeur = LireU32(p + 72);
     g.Recu = p[76] != 0;
     return g;
 }
 
-std::uint32_t TypeProfilServeur::Numero() const { return lireU32(&Octets[0]); }
-void TypeProfilServeur::DefinirNumero(std::uint32_t n) { poserU32(&Octets[0], n); }
+std::uint32_t TypeProfilServeur::Numero() const { return LireU32(&Octets[0]); }
+void TypeProfilServeur::DefinirNumero(std::uint32_t n) { PoserU32(&Octets[0], n); }
 std::string TypeProfilServeur::Nom() const { return lireChaine(&Octets[4], 32); }
 void TypeProfilServeur::DefinirNom(const std::string& s) { poserChaine(&Octets[4], s, 32); }
 std::string TypeProfilServeur::Port() const { return lireChaine(&Octets[37], 30); }
@@ -145,10 +136,10 @@ std::string TypeProfilServeur::Texte2() const { return lireChaine(&Octets[324], 
 std::array<std::uint8_t, TAILLE_AFFECTATION> TypeAffectation::VersOctets() const
 {
     std::array<std::uint8_t, TAILLE_AFFECTATION> o{};
-    poserU32(&o[0], Numero);
-    poserU32(&o[4], Profil);
-    poserU32(&o[8], Groupe);
-    poserU32(&o[12], Utilisateur);
+    PoserU32(&o[0], Numero);
+    PoserU32(&o[4], Profil);
+    PoserU32(&o[8], Groupe);
+    PoserU32(&o[12], Utilisateur);
     o[16] = Recu ? 1 : 0;
     return o;
 }
@@ -156,10 +147,10 @@ std::array<std::uint8_t, TAILLE_AFFECTATION> TypeAffectation::VersOctets() const
 TypeAffectation TypeAffectation::DepuisOctets(const std::uint8_t* p)
 {
     TypeAffectation a;
-    a.Numero = lireU32(p);
-    a.Profil = lireU32(p + 4);
-    a.Groupe = lireU32(p + 8);
-    a.Utilisateur = lireU32(p + 12);
+    a.Numero = LireU32(p);
+    a.Profil = LireU32(p + 4);
+    a.Groupe = LireU32(p + 8);
+    a.Utilisateur = LireU32(p + 12);
     a.Recu = p[16] != 0;
     return a;
 }

@@ -439,11 +439,7 @@ void TOlClient::EnvoyerMessage(std::int32_t identConnexion, std::uint8_t adressa
     std::array<std::uint8_t, TAILLE_MESSAGE_STR> m{};
     m[0] = adressage;
     PoserU32(m.data() + 8, static_cast<std::uint32_t>(identConnexion));
-    const double maintenant = Now();
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &maintenant, 8);
-    for (int i = 0; i < 8; ++i)
-        m[24 + static_cast<size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
+    PoserR64(m.data() + 24, Now());
     PoserChaineCourte(m.data() + 32, texte, 255);
     PoserU32(m.data() + 288, static_cast<std::uint32_t>(parametre));
     EnvoyerMessageBrut(m.data());
@@ -457,11 +453,7 @@ void TOlClient::EnvoyerMessageConnexion(std::int32_t identConnexion, const std::
 void TOlClient::EnvoyerMessageUtilisateur(const std::string& code, const std::string& texte)
 {
     std::array<std::uint8_t, TAILLE_MESSAGE_STR> m{};
-    const double maintenant = Now();
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &maintenant, 8);
-    for (int i = 0; i < 8; ++i)
-        m[24 + static_cast<size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
+    PoserR64(m.data() + 24, Now());
     PoserChaineCourte(m.data() + 16, code, 3);
     PoserChaineCourte(m.data() + 32, texte, 255);
     EnvoyerMessageBrut(m.data());

@@ -1,6 +1,7 @@
 #include "messaging/Codage.h"
 
 #include "messaging/ParametresClientServeur.h"
+#include "runtime/Octets.h"
 #include "runtime/SysUtils.h"
 
 #include <cmath>
@@ -117,11 +118,10 @@ std::string TCustomCodage::Coder(const std::string& enClair, const std::string& 
         cle.push_back('0');
 
     const TDateTime maintenant = Now();
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &maintenant, sizeof bits);
-    std::string sel(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        sel[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    // The salt: the first 4 bytes of the date's 8-byte image.
+    std::uint8_t image[8];
+    PoserR64(image, maintenant);
+    const std::string sel(reinterpret_cast<const char*>(image), 4);
 
     const std::string travail = sel + cle.substr(4) + cle;
     const std::string cleDerivee = TEncryption::Chiffrer(travail, 4).substr(4, 4);

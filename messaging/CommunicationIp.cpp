@@ -4,7 +4,6 @@
 #include "platform/TcpSocket.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 TCommunicationIp::TCommunicationIp(TypeTransport transport) : transport_(transport)
@@ -216,9 +215,7 @@ void TCommunicationIp::EnvoyerDeconnexion(const TypeInfosEchange& destination, T
 {
     std::uint8_t p[TAILLE_DECONNEXION] = {};
     p[0] = cause;
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(parametre);
-    for (int i = 0; i < 8; ++i)
-        p[8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    PoserR64(p + 8, parametre);
     EnvoyerOrdre(destination, CM_DECONNEXION, TAILLE_DECONNEXION, p);
     LaisserPartir();
 }

@@ -12,7 +12,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -473,12 +472,8 @@ bool TCommunicationTcpClient::TraiterDemanderHost(const TypeAdresseSocket&, cons
 bool TCommunicationTcpClient::TraiterDeconnexion(const TypeAdresseSocket&, const TypeInfosEchange& d, std::uint32_t,
                                                  const std::uint8_t* p)
 {
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits |= std::uint64_t(p[8 + i]) << (8 * i);
     if (OnDeconnexionApplicatif)
-        OnDeconnexionApplicatif(*this, d.IdConnexion, static_cast<TypeModeDeconnexionApplicatif>(p[0]),
-                                std::bit_cast<double>(bits));
+        OnDeconnexionApplicatif(*this, d.IdConnexion, static_cast<TypeModeDeconnexionApplicatif>(p[0]), LireR64(p + 8));
     return false;
 }
 

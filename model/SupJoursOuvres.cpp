@@ -234,7 +234,7 @@ std::vector<uint8_t> EnteteRequeteLibelle(int liste, int index, std::size_t tail
 {
     std::vector<uint8_t> d(taille, 0);
     d[0] = static_cast<uint8_t>(liste);
-    EcrireEntier32(d.data() + 4, index);
+    PoserI32(d.data() + 4, index);
     return d;
 }
 
@@ -287,12 +287,12 @@ bool TraiterModificationLibelleHeure(uint32_t code, const uint8_t* d, uint32_t t
     case CM_MODIFIER_HORAIRELIBELLEHEURE:
         if (taille < 15)
             return false;
-        return SetLibelleHeure(d[0], LireEntier32(d + 4), LireChaineCourte(d + 8, 6), true);
+        return SetLibelleHeure(d[0], LireI32(d + 4), LireChaineCourte(d + 8, 6), true);
     case CM_MODIFIER_VISIBLEECRANLIBELLEHEURE:
     case CM_MODIFIER_VISIBLEIMPRESSIONLIBELLEHEURE:
         if (taille < 9)
             return false;
-        return SetVisibilite(d[0], LireEntier32(d + 4), d[8] != 0, true,
+        return SetVisibilite(d[0], LireI32(d + 4), d[8] != 0, true,
                              code == CM_MODIFIER_VISIBLEECRANLIBELLEHEURE);
     default:
         return false;

@@ -14,7 +14,7 @@ bool LieuReseauVersLocal(const void* source, void* destination, int32_t identifi
     const auto* s = static_cast<const uint8_t*>(source);
     auto* d = static_cast<TypeLieu*>(destination);
     CopierChaineCourte(s, 30, &d->Nom, 30);
-    d->Pays = NumeroDeReference(SlotPays, LireEntier32(s + 32), d->Pays);
+    d->Pays = NumeroDeReference(SlotPays, LireI32(s + 32), d->Pays);
     d->Identifiant = identifiant;
     return true;
 }
@@ -27,7 +27,7 @@ bool LieuLocalVersReseau(const void* source, void* destination, int32_t identifi
     auto* d = static_cast<uint8_t*>(destination);
     CopierChaineCourte(&s->Nom, 30, d, 30);
     d[31] = 0;
-    EcrireEntier32(d + 32, IdentifiantDeReference(SlotPays, s->Pays));
+    PoserI32(d + 32, IdentifiantDeReference(SlotPays, s->Pays));
     (void)identifiant;
     return true;
 }

@@ -46,9 +46,9 @@ std::vector<uint8_t> TypeParametresSauvegardeServeur::Octets() const
 {
     std::vector<uint8_t> d(272, 0);
     d[0] = Actif;
-    EcrireEntier32(&d[4], Intervalle);
+    PoserI32(&d[4], Intervalle);
     EcrireChaineCourte(Dossier, &d[8], 255);
-    EcrireReel64(&d[264], Prochaine);
+    PoserR64(&d[264], Prochaine);
     return d;
 }
 
@@ -56,9 +56,9 @@ TypeParametresSauvegardeServeur SauvegardeDepuisOctets(const uint8_t* p)
 {
     TypeParametresSauvegardeServeur r;
     r.Actif = p[0] != 0;
-    r.Intervalle = LireEntier32(p + 4);
+    r.Intervalle = LireI32(p + 4);
     r.Dossier = LireChaineCourte(p + 8, 255);
-    r.Prochaine = LireReel64(p + 264);
+    r.Prochaine = LireR64(p + 264);
     return r;
 }
 
@@ -66,10 +66,10 @@ std::vector<uint8_t> TypeParametresArchivageServeur::Octets() const
 {
     std::vector<uint8_t> d(288, 0);
     d[0] = Actif;
-    EcrireReel64(&d[8], Heure);
-    EcrireEntier32(&d[16], JoursConserves);
+    PoserR64(&d[8], Heure);
+    PoserI32(&d[16], JoursConserves);
     EcrireChaineCourte(Dossier, &d[20], 255);
-    EcrireReel64(&d[280], Prochaine);
+    PoserR64(&d[280], Prochaine);
     return d;
 }
 
@@ -77,10 +77,10 @@ TypeParametresArchivageServeur ArchivageDepuisOctets(const uint8_t* p)
 {
     TypeParametresArchivageServeur r;
     r.Actif = p[0] != 0;
-    r.Heure = LireReel64(p + 8);
-    r.JoursConserves = LireEntier32(p + 16);
+    r.Heure = LireR64(p + 8);
+    r.JoursConserves = LireI32(p + 16);
     r.Dossier = LireChaineCourte(p + 20, 255);
-    r.Prochaine = LireReel64(p + 280);
+    r.Prochaine = LireR64(p + 280);
     return r;
 }
 
@@ -90,8 +90,8 @@ std::vector<uint8_t> TypeParametresExportAuto::Octets() const
     EcrireChaineCourte(Fichier, &d[0], 255);
     d[256] = Actif;
     d[257] = Option2;
-    EcrireReel64(&d[264], Heure);
-    EcrireEntier32(&d[272], Periode);
+    PoserR64(&d[264], Heure);
+    PoserI32(&d[272], Periode);
     d[276] = Option3;
     return d;
 }
@@ -102,8 +102,8 @@ TypeParametresExportAuto ExportDepuisOctets(const uint8_t* p)
     r.Fichier = LireChaineCourte(p, 255);
     r.Actif = p[256];
     r.Option2 = p[257];
-    r.Heure = LireReel64(p + 264);
-    r.Periode = LireEntier32(p + 272);
+    r.Heure = LireR64(p + 264);
+    r.Periode = LireI32(p + 272);
     r.Option3 = p[276];
     return r;
 }
@@ -144,7 +144,7 @@ void TParametresBase::SetEnApplication(bool v)
 bool TParametresBase::SetPremiereDate(TDateTime v)
 {
     uint8_t d[8];
-    EcrireReel64(d, v);
+    PoserR64(d, v);
     return ChangerReglage(v == PremiereDate, EnApplication, CM_MODIFIER_PREMIEREDATE, 0, d, false, [&] {
         PremiereDate = v;
         SetDomaineVerrouillage(TypeDomaineHebdomadaire{});
@@ -225,7 +225,7 @@ bool TParametresBase::TraiterModification(uint32_t code, const uint8_t* d, uint3
     switch (code) {
     case CM_MODIFIER_PREMIEREDATE:
         if ((connu = assez(8)))
-            SetPremiereDate(LireReel64(d));
+            SetPremiereDate(LireR64(d));
         break;
     case CM_MODIFIER_DOMAINEVERROUILLAGE:
         if ((connu = assez(7))) {
@@ -298,7 +298,7 @@ template <class T>
 bool SetEntier(T& var, T v, bool force, uint32_t code, bool attente = false)
 {
     uint8_t d[4];
-    EcrireEntier32(d, static_cast<int32_t>(v));
+    PoserI32(d, static_cast<int32_t>(v));
     return ChangerReglage(v == var, Local(force), code, 0, std::span<const uint8_t>(d, sizeof(T) == 1 ? 1 : 4),
                           attente, [&] {
                               var = v;
@@ -467,7 +467,7 @@ bool TraiterModificationParametre(uint32_t code, int32_t parametre, const uint8_
     case CM_MODIFIER_JOURSCONSERVATIONJOURNAL:
         if (taille < 4)
             return false;
-        SetJoursConservationJournal(LireEntier32(d), true);
+        SetJoursConservationJournal(LireI32(d), true);
         return true;
     default:
         break;
@@ -475,7 +475,7 @@ bool TraiterModificationParametre(uint32_t code, int32_t parametre, const uint8_
     if (code >= CM_MODIFIER_APPORTPROFESSEURPARDEFAUT && code <= CM_MODIFIER_MAXHSAPROFESSEUR) {
         if (taille < 4)
             return false;
-        const int32_t v = LireEntier32(d);
+        const int32_t v = LireI32(d);
         switch (code) {
         case CM_MODIFIER_APPORTPROFESSEURPARDEFAUT: SetApportProfesseurParDefaut(v, true); return true;
         case CM_MODIFIER_NBMOISPROFESSEURPARDEFAUT: SetNbMoisProfesseurParDefaut(v, true); return true;

@@ -32,9 +32,9 @@ public:
     }
     void Sauter(std::size_t n) { Lire(n); }
     uint8_t Octet() { return *Lire(1); }
-    int32_t Entier() { return LireEntier32(Lire(4)); }
-    uint32_t Cardinal() { return LireCardinal32(Lire(4)); }
-    double Reel() { return LireReel64(Lire(8)); }
+    int32_t Entier() { return LireI32(Lire(4)); }
+    uint32_t Cardinal() { return LireU32(Lire(4)); }
+    double Reel() { return LireR64(Lire(8)); }
     std::string Chaine()
     {
         const int32_t n = Entier();
@@ -63,13 +63,13 @@ public:
     void Entier(int32_t v)
     {
         uint8_t b[4];
-        EcrireEntier32(b, v);
+        PoserI32(b, v);
         Octets(b, 4);
     }
     void Reel(double v)
     {
         uint8_t b[8];
-        EcrireReel64(b, v);
+        PoserR64(b, v);
         Octets(b, 8);
     }
     void Chaine(const std::string& s)
@@ -140,7 +140,7 @@ void LireDerniersIdentifiants(TLecteur& l)
     for (const auto& c : copies)
         for (int k = 0; k < c.nombre; ++k)
             DerniersIdentifiants[static_cast<std::size_t>(c.debutIndex + k)] =
-                LireCardinal32(p + 4 * (c.debutStocke + k));
+                LireU32(p + 4 * (c.debutStocke + k));
 }
 
 void LireParametresSauvegardeArchivage(TLecteur& l)
@@ -186,11 +186,11 @@ void OptionsSitesParDefaut()
     const int32_t p1 = 1;
     const int32_t p2 = std::max(n / 2, p1 + 2);
     const int32_t p3 = std::max(n, p2 + 3) - 1;
-    EcrireEntier32(&OptionsSites[8], p1);
-    EcrireEntier32(&OptionsSites[16], p2);
-    EcrireEntier32(&OptionsSites[24], p3);
-    EcrireEntier32(&OptionsSites[28], 3);
-    EcrireEntier32(&OptionsSites[32], 3);
+    PoserI32(&OptionsSites[8], p1);
+    PoserI32(&OptionsSites[16], p2);
+    PoserI32(&OptionsSites[24], p3);
+    PoserI32(&OptionsSites[28], 3);
+    PoserI32(&OptionsSites[32], 3);
 }
 
 std::string NomParDefautHTML(const std::string& nomFichierBase)
@@ -223,7 +223,7 @@ std::vector<uint8_t> EcrirePreferences()
     TParametresBase& pb = ParametresBase();
     TEcrivain e;
     uint8_t h[64] = {};
-    auto mot = [&](int offset, uint32_t valeur) { EcrireMot16(h + offset, static_cast<uint16_t>(valeur)); };
+    auto mot = [&](int offset, uint32_t valeur) { PoserU16(h + offset, static_cast<uint16_t>(valeur)); };
     mot(0, v.Parties[0]);
     mot(2, v.Parties[1]);
     mot(4, v.Parties[2]);
@@ -309,7 +309,7 @@ std::size_t LirePreferences(std::span<const uint8_t> bloc)
     uint16_t h[32];
     const uint8_t* ph = l.Lire(64);
     for (int i = 0; i < 32; ++i)
-        h[i] = LireMot16(ph + 2 * i);
+        h[i] = LireU16(ph + 2 * i);
     auto octet = [&](int offset) { return static_cast<uint8_t>(h[offset / 2] & 0xFF); };
     auto mot = [&](int offset) { return h[offset / 2]; };
     if (mot(0) != 1) {

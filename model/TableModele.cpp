@@ -3,7 +3,6 @@
 #include "model/ServicesModele.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -79,7 +78,7 @@ void TTableModele::LibererTable()
 
 int32_t TTableModele::IdentifiantCourant() const
 {
-    return NumeroCourant() ? LireEntier32(Travail()) : 0;
+    return NumeroCourant() ? LireI32(Travail()) : 0;
 }
 
 void TTableModele::Initialiser()
@@ -119,7 +118,7 @@ bool TTableModele::Selectionner(int32_t identifiant)
     if (!handle_)
         return false;
     const uint32_t avant = NumeroCourant();
-    EcrireEntier32(Travail(), identifiant);
+    PoserI32(Travail(), identifiant);
     XiChercher(handle_, def_.IndexIdentifiant);
     if (XiStatut() == 1)
         return true;
@@ -137,7 +136,7 @@ int32_t TTableModele::IdentifiantDe(uint32_t numero)
     if (!handle_ || numero == 0)
         return 0;
     std::vector<uint8_t> tampon(static_cast<std::size_t>(XiTailleEnregistrement(handle_)));
-    return XiLire(handle_, numero, tampon.data()) ? LireEntier32(tampon.data()) : 0;
+    return XiLire(handle_, numero, tampon.data()) ? LireI32(tampon.data()) : 0;
 }
 
 bool TTableModele::Inserer()
@@ -161,13 +160,13 @@ bool TTableModele::Creer(uint32_t code, std::span<const uint8_t> requete, const 
         const bool ok = s.EnvoyerRequeteAuServeur(code, 0, requete, &reponse, 4, false);
         if (!ok)
             return false;
-        const bool trouve = reponse.size() >= 4 && Selectionner(LireEntier32(reponse.data()));
+        const bool trouve = reponse.size() >= 4 && Selectionner(LireI32(reponse.data()));
         return resultatRequete ? ok : trouve;
     }
     Initialiser();
     if (remplir)
         remplir(Travail());
-    EcrireEntier32(Travail(), 0);
+    PoserI32(Travail(), 0);
     return Inserer();
 }
 
@@ -325,12 +324,10 @@ std::vector<uint8_t> TTableModele::ConstruireBufferIdentifiants(const TypeEnsemb
         std::vector<uint8_t> t(static_cast<std::size_t>(XiTailleEnregistrement(handle_)));
         for (int32_t i = 1; i <= ensemble.Nombre; ++i)
             if (XiLire(handle_, ensemble[i], t.data()))
-                ids.push_back(LireEntier32(t.data()));
+                ids.push_back(LireI32(t.data()));
     }
-    std::vector<uint8_t> buffer(4 + 4 * ids.size());
-    EcrireEntier32(buffer.data(), static_cast<int32_t>(ids.size()));
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        EcrireEntier32(buffer.data() + 4 + 4 * i, ids[i]);
+    std::vector<uint8_t> buffer;
+    AjouterBufferIdentifiants(buffer, ids);
     return buffer;
 }
 
@@ -338,11 +335,11 @@ void TTableModele::DecoderBufferIdentifiants(std::span<const uint8_t> buffer, Ty
 {
     if (buffer.size() < 4 || !handle_)
         return;
-    int64_t n = LireEntier32(buffer.data());
-    n = std::clamp<int64_t>(n, 0, static_cast<int64_t>((buffer.size() - 4) / 4));
+    const TLecteurIdentifiants lecteur(buffer.data(), buffer.size());
+    const int32_t n = std::clamp(lecteur.Nombre(), 0, lecteur.Contenus());
     Empiler();
-    for (int64_t i = 0; i < n; ++i)
-        if (Selectionner(LireEntier32(buffer.data() + 4 + 4 * i)))
+    for (int32_t i = 0; i < n; ++i)
+        if (Selectionner(lecteur[i]))
             EnsembleAjouterEnFin(NumeroCourant(), ensemble);
     Depiler();
 }
@@ -367,7 +364,7 @@ bool TTableModele::LireImage(std::span<const uint8_t> image, std::string& erreur
             erreur = "LireArticle " + def_.Nom + " : Erreur de convertion";
             return false;
         }
-        EcrireEntier32(Travail(), static_cast<int32_t>(pos));
+        PoserI32(Travail(), static_cast<int32_t>(pos));
         if (!XiInserer(handle_)) {
             erreur = "LireArticle " + def_.Nom + " : Erreur de création";
             return false;
@@ -395,7 +392,7 @@ std::vector<uint8_t> TTableModele::EcrireImage()
         std::fill(tampon.begin(), tampon.end(), 0);
         if (!def_.VersReseau || !def_.VersReseau(Travail(), tampon.data(), position, 1))
             continue;
-        EcrireEntier32(Travail(), position);
+        PoserI32(Travail(), position);
         XiModifier(handle_);
         image.insert(image.end(), tampon.begin(), tampon.end());
     }
@@ -429,60 +426,6 @@ std::string LireChaineCourte(const void* source, int capacite)
     const auto* s = static_cast<const uint8_t*>(source);
     const int n = std::min(static_cast<int>(s[0]), capacite);
     return std::string(reinterpret_cast<const char*>(s + 1), static_cast<std::size_t>(n));
-}
-
-uint32_t LireCardinal32(const void* p)
-{
-    const auto* b = static_cast<const uint8_t*>(p);
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
-}
-
-int32_t LireEntier32(const void* p)
-{
-    return static_cast<int32_t>(LireCardinal32(p));
-}
-
-uint16_t LireMot16(const void* p)
-{
-    const auto* b = static_cast<const uint8_t*>(p);
-    return static_cast<uint16_t>(b[0] | b[1] << 8);
-}
-
-double LireReel64(const void* p)
-{
-    const auto* b = static_cast<const uint8_t*>(p);
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = v << 8 | b[i];
-    return std::bit_cast<double>(v);
-}
-
-void EcrireCardinal32(void* p, uint32_t v)
-{
-    auto* b = static_cast<uint8_t*>(p);
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void EcrireEntier32(void* p, int32_t v)
-{
-    EcrireCardinal32(p, static_cast<uint32_t>(v));
-}
-
-void EcrireMot16(void* p, uint16_t v)
-{
-    auto* b = static_cast<uint8_t*>(p);
-    b[0] = static_cast<uint8_t>(v);
-    b[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void EcrireReel64(void* p, double v)
-{
-    const auto u = std::bit_cast<uint64_t>(v);
-    auto* b = static_cast<uint8_t*>(p);
-    for (int i = 0; i < 8; ++i)
-        b[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
 uint32_t NumeroDeReference(int32_t slot, int32_t identifiant, uint32_t actuel)

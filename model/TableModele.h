@@ -37,6 +37,7 @@
 
 #include "datastore/Xi.h"
 #include "runtime/EnsembleTrie.h"
+#include "runtime/Octets.h"
 #include "runtime/Version.h"
 
 #include <array>
@@ -237,15 +238,7 @@ void CopierChaineCourte(const void* source, int capaciteSource, void* destinatio
 // Writes a text as a short string of capacity N (N + 1 bytes).
 void EcrireChaineCourte(std::string_view texte, void* destination, int capacite);
 std::string LireChaineCourte(const void* source, int capacite);
-
-int32_t LireEntier32(const void* p);
-uint32_t LireCardinal32(const void* p);
-uint16_t LireMot16(const void* p);
-double LireReel64(const void* p);
-void EcrireEntier32(void* p, int32_t v);
-void EcrireCardinal32(void* p, uint32_t v);
-void EcrireMot16(void* p, uint16_t v);
-void EcrireReel64(void* p, double v);
+// Little-endian integers of the network images: runtime/Octets.h.
 
 // Record number of the record of table `slot` with `identifiant`; `actuel`
 // when no record has it or the table is not a table unit. The other table's

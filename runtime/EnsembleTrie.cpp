@@ -1,6 +1,7 @@
 #include "runtime/EnsembleTrie.h"
 
 #include "runtime/Memoire.h"
+#include "runtime/Octets.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,19 +38,6 @@ void Grandir(TypeEnsembleTrie& e)
 {
     if (e.Nombre >= e.Capacite || e.Valeurs == nullptr)
         Redimensionner(e, e.Capacite + Pas);
-}
-
-uint32_t Lire32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void Ecrire32(unsigned char* p, uint32_t v)
-{
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
 }
 
 } // namespace
@@ -250,20 +238,20 @@ void EnsembleVersBloc(const TypeEnsembleTrie& e, int32_t& taille, void*& bloc)
 {
     taille = 4 + 4 * e.Nombre;
     auto* p = static_cast<unsigned char*>(AllouerMemoire(static_cast<std::size_t>(taille)));
-    Ecrire32(p, static_cast<uint32_t>(e.Nombre));
+    PoserU32(p, static_cast<uint32_t>(e.Nombre));
     for (int32_t i = 0; i < e.Nombre; ++i)
-        Ecrire32(p + 4 + 4 * i, e.Valeurs[i]);
+        PoserU32(p + 4 + 4 * i, e.Valeurs[i]);
     bloc = p;
 }
 
 const void* EnsembleDepuisBloc(const void* bloc, TypeEnsembleTrie& e)
 {
     const auto* p = static_cast<const unsigned char*>(bloc);
-    int32_t n = static_cast<int32_t>(Lire32(p));
+    int32_t n = static_cast<int32_t>(LireU32(p));
     if (n < 0)
         n = 0;
     EnsembleInitialiser(e);
     for (int32_t i = 0; i < n; ++i)
-        EnsembleAjouterEnFin(Lire32(p + 4 + 4 * i), e);
+        EnsembleAjouterEnFin(LireU32(p + 4 + 4 * i), e);
     return p + 4 + 4 * static_cast<std::size_t>(n);
 }

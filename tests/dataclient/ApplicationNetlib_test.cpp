@@ -103,6 +103,23 @@ TEST_F(Chemin, NineByteOrderCarriesZeroData)
     EXPECT_EQ(0, base->articles()[0].Nom.Longueur);
 }
 
+// An order's table number and identifier are little-endian whatever the
+// host: the order here is written byte by byte.
+TEST_F(Chemin, OrderFieldsAreLittleEndian)
+{
+    BaseLue() = true;
+    std::vector<uint8_t> o = {GM_Creation, 0, 0, 0, 0, 0x2C, 0x01, 0, 0};
+    const auto donnees = Reseau(1, 10, "A");
+    o.insert(o.end(), donnees.begin(), donnees.end());
+    EXPECT_EQ(TypeResultatOrdre::Applique, appliquer(o));
+    ASSERT_EQ(1u, base->articles().size());
+    EXPECT_EQ(300, base->articles()[0].Id);
+    // Table 0x01000000: no such table.
+    o[1] = 0;
+    o[4] = 1;
+    EXPECT_EQ(TypeResultatOrdre::TableInconnue, appliquer(o));
+}
+
 TEST_F(Chemin, HookRunsAfterEachAppliedOrder)
 {
     BaseLue() = true;

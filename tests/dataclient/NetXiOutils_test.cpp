@@ -105,6 +105,29 @@ TEST_F(Outils, DecodingKeepsBufferOrderAndDropsUnknownIdentifiers)
     EXPECT_EQ(0, e.Nombre);
 }
 
+// The buffers are little-endian whatever the host: bytes written one by one.
+TEST_F(Outils, IdentifierBuffersAreLittleEndian)
+{
+    TypeEnsembleTrie e{};
+    EnsembleAjouter(5, e);
+    EXPECT_EQ((std::vector<uint8_t>{1, 0, 0, 0, 180, 0, 0, 0}), ConstruireBufferIdentifiants(e, handle));
+    EnsembleVider(e);
+
+    const std::vector<uint8_t> deux = {2, 0, 0, 0, 144, 0, 0, 0, 36, 0, 0, 0};
+    EXPECT_TRUE(DecoderBufferIdentifiants(deux.data(), static_cast<int32_t>(deux.size()), numero, e));
+    ASSERT_EQ(2, e.Nombre);
+    EXPECT_EQ(4u, e[1]);
+    EXPECT_EQ(1u, e[2]);
+    EnsembleVider(e);
+
+    // Read in host order on a big-endian machine this count would be 2.
+    const std::vector<uint8_t> grand = {0, 0, 0, 2, 144, 0, 0, 0, 36, 0, 0, 0};
+    EXPECT_FALSE(DecoderBufferIdentifiants(grand.data(), static_cast<int32_t>(grand.size()), numero, e));
+    EXPECT_EQ(0, e.Nombre);
+    EXPECT_FALSE(DecoderBufferIdentifiants(deux.data(), -4, numero, e));
+    EXPECT_FALSE(DecoderBufferIdentifiants(nullptr, 12, numero, e));
+}
+
 TEST(EnsemblePointeurs, AddElementAndRange)
 {
     TEnsemblePointeurs e;

@@ -62,7 +62,7 @@ std::vector<uint8_t> ChaineCourte(const std::string& texte, int capacite)
 std::vector<uint8_t> Entier32(int32_t v)
 {
     std::vector<uint8_t> r(4);
-    EcrireEntier32(r.data(), v);
+    PoserI32(r.data(), v);
     return r;
 }
 

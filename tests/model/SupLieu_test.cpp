@@ -101,7 +101,7 @@ TEST_F(LieuTest, ReferencesThatNameNoRecord)
     ASSERT_TRUE(XiModifier(TableLieu().Handle()));
     const auto ecrit = TableLieu().EcrireImage();
     ASSERT_EQ(ecrit.size(), 72u);
-    EXPECT_EQ(LireEntier32(ecrit.data() + 36 + 32), 0);
+    EXPECT_EQ(LireI32(ecrit.data() + 36 + 32), 0);
 }
 
 TEST_F(LieuTest, SelectingAnUnknownIdentifierKeepsTheCurrentRecord)

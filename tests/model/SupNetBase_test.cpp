@@ -124,10 +124,10 @@ TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
     const auto ecrit = b.EcrireFlux();
     EXPECT_EQ(LireChaineCourte(ecrit.data(), 255), "DEMO.smp");
     std::size_t pos = 256;
-    const int32_t tailleControle = LireEntier32(&ecrit[pos]);
+    const int32_t tailleControle = LireI32(&ecrit[pos]);
     pos += 4 + static_cast<std::size_t>(tailleControle);
     for (int s = 0; s < 42; ++s) {
-        const int32_t t = LireEntier32(&ecrit[pos]);
+        const int32_t t = LireI32(&ecrit[pos]);
         const std::vector<uint8_t> image(ecrit.begin() + static_cast<long>(pos) + 4,
                                          ecrit.begin() + static_cast<long>(pos) + 4 + t);
         if (s == 19) {
@@ -169,7 +169,7 @@ TEST_F(BaseTest, StreamsThatCannotBeRead)
     auto tronque = bon;
     tronque.resize(256 + 4 + controle.size() + 6 * 4 + 4 + 50);
     auto tailleNegative = bon;
-    EcrireEntier32(&tailleNegative[256], -5);
+    PoserI32(&tailleNegative[256], -5);
     struct Cas {
         const char* nom;
         std::vector<uint8_t> flux;
@@ -272,7 +272,7 @@ TEST_F(RouteTest, CreationThroughTheDataClientSelectsTheAnswer)
         requete.assign(static_cast<const uint8_t*>(donnees), static_cast<const uint8_t*>(donnees) + taille);
         Appliquer(Ordre(0, NumerosTables[SlotLieu], 36, requete + Octets({0}) + Entier32(0)));
         EXPECT_EQ(tailleReponse, 4u);
-        EcrireEntier32(reponse, 36);
+        PoserI32(reponse, 36);
         return true;
     });
     ASSERT_TRUE(CreerLieu(std::string(40, 'z')));

@@ -41,7 +41,7 @@ TEST_F(ParametreTest, RequestsOutsideExclusiveMode)
     const TDateTime avant = pb.PremiereDate;
     EXPECT_TRUE(pb.SetPremiereDate(avant + 7));
     uint8_t date[8];
-    EcrireReel64(date, avant + 7);
+    PoserR64(date, avant + 7);
     VerifierRequete(s, CM_MODIFIER_PREMIEREDATE, 0, std::vector<uint8_t>(date, date + 8));
     EXPECT_EQ(pb.PremiereDate, avant) << "changes when the server sends it back";
 

@@ -15,20 +15,20 @@ namespace {
 std::vector<uint8_t> Entete(uint16_t a, uint16_t b, uint16_t c, uint16_t jours = 0, uint16_t heures = 1)
 {
     std::vector<uint8_t> h(64, 0);
-    EcrireMot16(&h[0], a);
-    EcrireMot16(&h[2], b);
-    EcrireMot16(&h[4], c);
-    EcrireMot16(&h[6], 2);
-    EcrireMot16(&h[8], 6);
-    EcrireMot16(&h[10], heures);
-    EcrireMot16(&h[12], jours);
+    PoserU16(&h[0], a);
+    PoserU16(&h[2], b);
+    PoserU16(&h[4], c);
+    PoserU16(&h[6], 2);
+    PoserU16(&h[8], 6);
+    PoserU16(&h[10], heures);
+    PoserU16(&h[12], jours);
     return h;
 }
 
 std::vector<uint8_t> Reel(double v)
 {
     std::vector<uint8_t> r(8);
-    EcrireReel64(r.data(), v);
+    PoserR64(r.data(), v);
     return r;
 }
 
@@ -98,9 +98,9 @@ TEST_F(PreferencesTest, CurrentLayoutRoundTrip)
     pb.SetEnApplication(false);
 
     const auto bloc = EcrirePreferences();
-    EXPECT_EQ(LireMot16(&bloc[0]), 6);
-    EXPECT_EQ(LireMot16(&bloc[4]), 7);
-    EXPECT_EQ(LireMot16(&bloc[22]), 2);
+    EXPECT_EQ(LireU16(&bloc[0]), 6);
+    EXPECT_EQ(LireU16(&bloc[4]), 7);
+    EXPECT_EQ(LireU16(&bloc[22]), 2);
     EXPECT_EQ(std::vector<uint8_t>(bloc.end() - 8, bloc.end()), Octets({4, 0, 0, 0, 3, 'F', 'I', 'N'}));
     EXPECT_EQ(pb.ParametresSauvegardeServeur.Dossier, "/srv/sauvegardes") << "trimmed on writing";
 
@@ -140,7 +140,7 @@ TEST_F(PreferencesTest, Version3BlockConvertsWorkingDaysAndRemapsIdentifiers)
 {
     std::vector<uint8_t> ids(100, 0);
     for (int k = 0; k < 25; ++k)
-        EcrireCardinal32(&ids[4 * k], 100 + k);
+        PoserU32(&ids[4 * k], 100 + k);
     const auto bloc = Entete(3, 0, 0, 63) + Entier32(15) + Zeros(4) + Entier32(1) + Entier32(2) + Entier32(3) +
                       Entier32(4) + Entier32(5) + Entier32(6) + Entier32(7) + Entier32(8) + Reel(45000) + Zeros(7) +
                       Zeros(14) + Libelle9(" 8h00") + Libelle9("09h00") + Libelle9("09h00") + Libelle9("10h00") + ids;
@@ -187,7 +187,7 @@ TEST_F(PreferencesTest, Version406IdentifierRemap)
 {
     std::vector<uint8_t> ids(144, 0);
     for (int k = 0; k < 36; ++k)
-        EcrireCardinal32(&ids[4 * k], 1000 + k);
+        PoserU32(&ids[4 * k], 1000 + k);
     const auto bloc = Entete(4, 0, 6, 63) + Entier32(0) + Zeros(4 * 6) + Reel(45000) + Zeros(7) + Zeros(7) +
                       Zeros(14) + Zeros(20) + Libelle9("08h00") + Libelle9("09h00") + Libelle9("09h00") +
                       Libelle9("10h00") + ids + Octets({29}) + Entier32(0) + ChaineCourte("NOM", 255) +
@@ -222,7 +222,7 @@ TEST_F(PreferencesTest, BrokenGridsAndShortBlocksAreRefused)
     }
     const uint32_t avant = PlacesParJour;
     auto trop = Entete(6, 0, 7, 126, 1);
-    EcrireMot16(&trop[6], 145);
+    PoserU16(&trop[6], 145);
     EXPECT_THROW(LirePreferences(trop + Zeros(400)), EPreferences);
     EXPECT_EQ(PlacesParJour, avant) << "a refused header applies nothing of it";
 }
@@ -250,7 +250,7 @@ TEST_F(PreferencesTest, ValuesRepairedOnReading)
     // Folders with surrounding spaces, as another writer may leave them: the
     // backup folder is the str after the backup interval.
     const std::size_t dossier = 64 + 28 + 8 + 7 + 20 + 18 * PlacesParJour + 168 + 1 + 4 + 3 + 1 + 256 + 1 + 4;
-    ASSERT_EQ(LireEntier32(&bloc[dossier]), 0);
+    ASSERT_EQ(LireI32(&bloc[dossier]), 0);
     const std::vector<uint8_t> texte = Entier32(7) + Octets({' ', '/', 's', 'r', 'v', ' ', ' '});
     bloc.erase(bloc.begin() + static_cast<long>(dossier), bloc.begin() + static_cast<long>(dossier) + 4);
     bloc.insert(bloc.begin() + static_cast<long>(dossier), texte.begin(), texte.end());

@@ -1,5 +1,7 @@
 #include "tools/loopback/BaseStream.h"
 
+#include "runtime/Octets.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,24 +13,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void u8(Bytes& b, std::uint8_t v) { b.push_back(v); }
-void u16(Bytes& b, std::uint16_t v)
-{
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void u32(Bytes& b, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void f64(Bytes& b, double v)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, 8);
-    for (int i = 0; i < 8; ++i)
-        b.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-}
 void zeros(Bytes& b, std::size_t n) { b.insert(b.end(), n, 0); }
 // length:u8, then the characters, then zero bytes up to `capacity`.
 void shortString(Bytes& b, const std::string& s, std::size_t capacity)
@@ -41,7 +25,7 @@ void shortString(Bytes& b, const std::string& s, std::size_t capacity)
 // i32 length, then the bytes.
 void str(Bytes& b, const std::string& s)
 {
-    u32(b, static_cast<std::uint32_t>(s.size()));
+    AjouterU32(b, static_cast<std::uint32_t>(s.size()));
     b.insert(b.end(), s.begin(), s.end());
 }
 
@@ -70,10 +54,10 @@ Bytes preferencesBlock(const Seed& seed)
     h[7] = g.placesPerDay / 2;      // half-day place
     h[11] = 2;                      // build part of the version
     for (std::uint16_t v : h)
-        u16(b, v);
+        AjouterU16(b, v);
     for (int i = 0; i < 7; ++i)
-        u32(b, 0);                  // contribution, SSH, SSA, T1, T3
-    f64(b, g.firstDate);            // first date of the year
+        AjouterU32(b, 0);                  // contribution, SSH, SSA, T1, T3
+    AjouterR64(b, g.firstDate);            // first date of the year
     zeros(b, 7);                    // locked weeks
     zeros(b, 20);                   // test values
     const int minutesPerPlace = 60 * g.hoursPerDay / g.placesPerDay;
@@ -81,43 +65,43 @@ Bytes preferencesBlock(const Seed& seed)
         const int start = g.startHour * 60 + i * minutesPerPlace;
         for (int m : {start, start + minutesPerPlace}) {
             shortString(b, label(m), 6);
-            u8(b, 1);               // shown on screen
-            u8(b, 1);               // shown in print
+            AjouterU8(b, 1);               // shown on screen
+            AjouterU8(b, 1);               // shown in print
         }
     }
     zeros(b, 168);                  // last numbers per table
-    u8(b, 0);                       // lunch-break resource kinds
+    AjouterU8(b, 0);                       // lunch-break resource kinds
     str(b, "");                     // HTML publication root
-    u8(b, 0);                       // HTML display option
+    AjouterU8(b, 0);                       // HTML display option
     shortString(b, seed.establishment, 255);
-    u8(b, 0);                       // server backup
-    u32(b, 1);                      // backup interval
+    AjouterU8(b, 0);                       // server backup
+    AjouterU32(b, 1);                      // backup interval
     str(b, "");                     // backup folder
-    f64(b, 0);                      // next backup
-    u8(b, 0);                       // server archive
-    f64(b, 0);                      // archive time
-    u32(b, 0);                      // archive days kept
+    AjouterR64(b, 0);                      // next backup
+    AjouterU8(b, 0);                       // server archive
+    AjouterR64(b, 0);                      // archive time
+    AjouterU32(b, 0);                      // archive days kept
     str(b, "");                     // archive folder
-    f64(b, 0);                      // next archive
-    u8(b, 0);                       // automatic closure
-    u8(b, 0);                       // keep journal
-    u32(b, 0);                      // journal days kept
+    AjouterR64(b, 0);                      // next archive
+    AjouterU8(b, 0);                       // automatic closure
+    AjouterU8(b, 0);                       // keep journal
+    AjouterU32(b, 0);                      // journal days kept
     zeros(b, 36);                   // site options
-    u8(b, 0);                       // reserved
-    u32(b, 0);                      // reserved empty text
-    u32(b, 0);                      // reserved
-    f64(b, 0);                      // reserved
-    u8(b, 0);                       // link according to other classes
+    AjouterU8(b, 0);                       // reserved
+    AjouterU32(b, 0);                      // reserved empty text
+    AjouterU32(b, 0);                      // reserved
+    AjouterR64(b, 0);                      // reserved
+    AjouterU8(b, 0);                       // link according to other classes
     str(b, "");                     // automatic export file
-    u8(b, 0);                       // automatic export active
-    u8(b, 0);                       // export option 2
-    f64(b, 0);                      // export time
-    u32(b, 0);                      // export period
-    u8(b, 0);                       // export option 3
-    u8(b, 0);                       // modules and curricula
-    u8(b, 0);                       // CFA
+    AjouterU8(b, 0);                       // automatic export active
+    AjouterU8(b, 0);                       // export option 2
+    AjouterR64(b, 0);                      // export time
+    AjouterU32(b, 0);                      // export period
+    AjouterU8(b, 0);                       // export option 3
+    AjouterU8(b, 0);                       // modules and curricula
+    AjouterU8(b, 0);                       // CFA
     for (std::uint8_t c : {0x04, 0x00, 0x00, 0x00, 0x03, 0x46, 0x49, 0x4E})
-        u8(b, c);                   // end marker
+        AjouterU8(b, c);                   // end marker
     return b;
 }
 
@@ -126,23 +110,23 @@ Bytes seededBaseImage(const Seed& seed)
     Bytes b;
     shortString(b, seed.planningName, 255);
     const Bytes prefs = preferencesBlock(seed);
-    u32(b, static_cast<std::uint32_t>(prefs.size()));
+    AjouterU32(b, static_cast<std::uint32_t>(prefs.size()));
     b.insert(b.end(), prefs.begin(), prefs.end());
     constexpr int kSlots = 42;
     constexpr int kSlotPlaces = 6;
     constexpr std::size_t kPlaceRecord = 36;
     for (int slot = 0; slot < kSlots; ++slot) {
         if (slot != kSlotPlaces || seed.places.empty()) {
-            u32(b, 0);
+            AjouterU32(b, 0);
             continue;
         }
         Bytes image(kPlaceRecord, 0xFF);    // header record
         for (const SeedPlace& p : seed.places) {
             shortString(image, p.name, 30);  // 31 bytes
-            u8(image, 0);
-            u32(image, static_cast<std::uint32_t>(p.country));
+            AjouterU8(image, 0);
+            AjouterU32(image, static_cast<std::uint32_t>(p.country));
         }
-        u32(b, static_cast<std::uint32_t>(image.size()));
+        AjouterU32(b, static_cast<std::uint32_t>(image.size()));
         b.insert(b.end(), image.begin(), image.end());
     }
     return b;
