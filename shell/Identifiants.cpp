@@ -5,11 +5,13 @@
 #include "shell/Registre.h"
 #include "ui/Journal.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -59,17 +61,44 @@ std::string FormaterIdentifiants(const TIdentifiants& identifiants)
 
 ResultatLectureIdentifiants LireFichierIdentifiants(const std::string& chemin, TIdentifiants& identifiants)
 {
-    struct stat st {};
-    if (chemin.empty() || ::stat(chemin.c_str(), &st) != 0)
+    if (chemin.empty())
         return ResultatLectureIdentifiants::Absent;
+    // Opened once: the checks below are made on the file that is read, not
+    // on whatever the name points to at another moment. A link is refused.
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ResultatLectureIdentifiants::Absent
+                                                   : ResultatLectureIdentifiants::Illisible;
+    struct Fermeture {
+        int fd;
+        ~Fermeture() { ::close(fd); }
+    } fermeture{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return ResultatLectureIdentifiants::Illisible;
     if (st.st_mode & (S_IRWXG | S_IRWXO))
         return ResultatLectureIdentifiants::TropOuvert;
-    std::ifstream f(chemin, std::ios::binary);
-    if (!f)
+    // A login is a few hundred bytes at most.
+    constexpr std::size_t TailleMaximale = 4096;
+    std::string texte(TailleMaximale + 1, '\0');
+    std::size_t lu = 0;
+    while (lu < texte.size()) {
+        const ssize_t n = ::read(fd, texte.data() + lu, texte.size() - lu);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            effacer(texte);
+            return ResultatLectureIdentifiants::Illisible;
+        }
+        if (n == 0)
+            break;
+        lu += static_cast<std::size_t>(n);
+    }
+    if (lu > TailleMaximale) {
+        effacer(texte);
         return ResultatLectureIdentifiants::Illisible;
-    std::ostringstream s;
-    s << f.rdbuf();
-    std::string texte = s.str();
+    }
+    texte.resize(lu);
     if (!texte.empty() && texte.back() == '\n')
         texte.pop_back();
     if (!texte.empty() && texte.back() == '\r')

@@ -29,8 +29,10 @@ std::string FormaterIdentifiants(const TIdentifiants& identifiants);
 
 enum class ResultatLectureIdentifiants { Lu, Absent, TropOuvert, Illisible };
 
-// Reads a credential file (one trailing line break ignored). TropOuvert:
-// the group or other users may read it; nothing is read.
+// Reads a credential file (one trailing line break ignored), opened once;
+// the checks are made on the open file. TropOuvert: the group or other users
+// may read it; Illisible: a symbolic link, not a plain file, over 4 KiB, or
+// a read error. Nothing is read in either case.
 ResultatLectureIdentifiants LireFichierIdentifiants(const std::string& chemin, TIdentifiants& identifiants);
 // Writes it through a temporary file, readable and writable by its owner
 // only. False on failure.

@@ -143,6 +143,31 @@ TEST(Identifiants, FichierDuService)
     EXPECT_EQ(CheminIdentifiantsService(), "");
 }
 
+// The file is opened once and checked as opened: a link to a good file, a
+// folder or an oversized file is refused without being read.
+TEST(Identifiants, FichierDuServiceRefuseCeQuiNEstPasUnFichierSimple)
+{
+    qztest::TempDir dossier;
+    const std::filesystem::path d = dossier.path();
+    ASSERT_TRUE(EcrireFichierIdentifiants((d / "vrai").string(), TIdentifiants{"ADM", "secret"}));
+    std::filesystem::create_symlink(d / "vrai", d / "lien");
+    std::filesystem::create_directory(d / "dossier");
+    ::chmod((d / "dossier").c_str(), 0700);
+    {
+        std::ofstream f(d / "gros", std::ios::binary);
+        f << "3 ADM" << std::string(5000, 'p');
+    }
+    ::chmod((d / "gros").c_str(), 0600);
+    for (const char* nom : {"lien", "dossier", "gros"}) {
+        TIdentifiants lu;
+        EXPECT_EQ(LireFichierIdentifiants((d / nom).string(), lu), ResultatLectureIdentifiants::Illisible) << nom;
+        EXPECT_TRUE(lu.Vide()) << nom;
+    }
+    TIdentifiants lu;
+    EXPECT_EQ(LireFichierIdentifiants((d / "vrai").string(), lu), ResultatLectureIdentifiants::Lu);
+    EXPECT_EQ(lu.MotDePasse, "secret");
+}
+
 TEST(Identifiants, AncienneLigneDeCommande)
 {
     const std::string parametre = ChiffrerIdentifiants("3 ADMsecret", true);
