@@ -139,11 +139,18 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
                                      true);
         break;
     case 5: // GroupeInconnu
-        AfficherMessageAvecDelai(formater(TexteCle("EcrLicencesGroupeInconnu1"),
-                                          {session_.CodeUtilisateurCourant, std::to_string(session_.NumeroPlanningCourant)})
+    {
+        // The planning by its name in the server's profiles (its number
+        // only when the server sent no profile of that number).
+        const std::int32_t numero = client_.NumeroPlanning();
+        std::string planning = NomProfilServeur(static_cast<std::uint32_t>(numero));
+        if (planning.empty())
+            planning = std::to_string(numero);
+        AfficherMessageAvecDelai(formater(TexteCle("EcrLicencesGroupeInconnu1"), {session_.CodeUtilisateurCourant, planning})
                                      + "\r\n" + TexteCle("EcrLicencesGroupeInconnu2"),
                                  titre, 10000, GMStandard, MDBOk, 0, true);
         break;
+    }
     case 7: // ConnexionInternetInterdite
         AfficherMessageAvecDelai(TexteCle("EcrLicencesConnexionInternetInterdite"), std::string(), 10000, GMStandard,
                                  MDBOk, 0, true);

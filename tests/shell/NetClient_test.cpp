@@ -159,6 +159,26 @@ TEST_F(Module, ReponsesAuLogin)
     EXPECT_EQ(serviceWeb.arrets, 1);
 }
 
+// "No profile for this planning" names the planning by the name of the
+// server's profile of that number.
+TEST_F(Module, RefusSansProfilNommeLePlanning)
+{
+    TBaseUtilisateurs& b = BaseUtilisateurs();
+    b.Vider();
+    TypeProfilServeur p = TBaseUtilisateurs::PreparerNouveauProfilServeur();
+    p.DefinirNumero(3);
+    p.DefinirNom("UFR Sciences");
+    ASSERT_TRUE(b.InsererProfilServeur(p));
+    session.CodeUtilisateurCourant = "ABC";
+    session.NumeroPlanningCourant = 3;
+    session.SetEtatClient(EnCoursDeLogin);
+    journal.clear();
+    net->ClientDonneesSurReponseLogin(5);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_NE(journal.front().find("pour le planning UFR Sciences."), std::string::npos) << journal.front();
+    b.Vider();
+}
+
 TEST_F(Module, HoteVersionEtDeconnexions)
 {
     session.SetEtatClient(ConnecteAuServeur);
