@@ -1,7 +1,9 @@
 // The model's side of the timetable base adapter (kept apart from the
 // network base's header, whose state names collide with the model's).
 #include "dataclient/ApplicationNetlib.h"
+#include "dataclient/EcrGlobale.h"
 #include "model/SupNetBase.h"
+#include "model/SupParametre.h"
 #include "shell/ComposantsServiceWeb.h"
 
 #include <filesystem>
@@ -37,3 +39,18 @@ void TBaseServiceWebModele::LibererTables()
         base->FermerBase();
 }
 
+
+void TBaseServiceWebModele::ParametresNonModifies() { ParametresBase().SetModifie(false); }
+
+void TBaseServiceWebModele::SignalerBaseFermee()
+{
+    TNetBase* base = nullptr;
+    if (TApplicationNetlib* application = GetApplicationNetlib())
+        base = application->NetBase(0);
+    if (!base)
+        base = BaseModele();
+    if (base)
+        base->Controle().DefinirBaseFermee(true);
+}
+
+void TBaseServiceWebModele::ReinitialiserOuverture() { InitialiserAffichageFamilles(); }

@@ -50,10 +50,13 @@ public:
     std::string NomFichierBase() override;
     bool Chargee() override { return FichierRyn.Charge(); }
     void SetChargee(bool chargee, const std::string& nomFichier) override;
-    void ParametresNonModifies() override {}
+    // The base parameters are no longer modified.
+    void ParametresNonModifies() override;
     void LibererTables() override;
-    void SignalerBaseFermee() override {}
-    void ReinitialiserOuverture() override {}
+    // Network base 0's control object records that its base is closed.
+    void SignalerBaseFermee() override;
+    // Every family is shown again (the seven display switches back to 1).
+    void ReinitialiserOuverture() override;
     void SetModificationsAcceptees(bool acceptees) override;
 
     // The base file as the globals module tracks it.
