@@ -1,6 +1,7 @@
 #include "messaging/ParametresClientServeur.h"
 
 #include "platform/SettingsStore.h"
+#include "runtime/VCLRegis.h"
 
 namespace ParametresClientServeur {
 namespace {
@@ -33,12 +34,12 @@ std::string lireTexte(const char* nom, const std::string& defaut)
     return defaut;
 }
 
-std::int32_t lireEntier(const char* nom, std::int32_t defaut)
+std::int32_t lireDelai(const char* nom, std::int32_t defaut)
 {
+    TRegistre registre;
     for (auto portee : {platform::SettingsScope::Machine, platform::SettingsScope::User}) {
         std::int32_t v = 0;
-        if (platform::SettingsStore::readInteger(portee, CLE_REGISTRE, nom, v) == platform::SettingsStatus::Ok &&
-            v >= 0)
+        if (registre.LireDelaiCle(portee, CLE_REGISTRE, v, nom))
             return v;
     }
     return defaut;
@@ -60,7 +61,7 @@ void Recharger()
     v.phrase = lireTexte("PhraseSansMotDePasse", PHRASE_DEFAUT);
     v.cleDefaut = lireTexte("CleCodageDefaut", "5718");
     v.cleLogin = lireTexte("CleCodageLogin", "9163");
-    v.delai = lireEntier("DelaiRequeteSynchrone", 300000);
+    v.delai = lireDelai("DelaiRequeteSynchrone", 300000);
     v.lues = true;
 }
 

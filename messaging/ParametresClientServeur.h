@@ -9,8 +9,10 @@
 //   "Software\Ostral Logiciels\QUARZEL\ClientServeur"
 // with the values "PhraseSansMotDePasse", "CleCodageDefaut",
 // "CleCodageLogin" (texts, Windows-1252) and "DelaiRequeteSynchrone"
-// (milliseconds, 0 = no limit). A value that is missing or unusable (an empty
-// text, a negative delay) keeps its default.
+// (milliseconds, read as every time limit is: TRegistre::LireDelaiCle). A
+// value that is missing or unusable (an empty text; a delay that is zero,
+// negative or beyond an hour) keeps its default: no stored value switches
+// the limit off.
 //
 // These values are secrets of the protocol: never trace them.
 // Main thread only.
@@ -29,14 +31,15 @@ const std::string& PhraseSansMotDePasse();
 // one of logins.
 const std::string& CleCodageDefaut();
 const std::string& CleCodageLogin();
-// Time limit of a synchronous request or order, in milliseconds; 0 = none.
-// Default 300000 (five minutes): generous, but a hung server no longer
+// Time limit of a synchronous request or order, in milliseconds. Default
+// 300000 (five minutes): generous, but a hung server no longer
 // freezes a caller for ever.
 std::int32_t DelaiRequeteSynchrone();
 
 // Reads the settings store again (start-up, tests).
 void Recharger();
-// Test hooks: set values directly (until the next Recharger).
+// Test hooks: set values directly (until the next Recharger); a delay of 0
+// lifts the limit, which only a test may do.
 void DefinirDelaiRequeteSynchrone(std::int32_t millisecondes);
 
 } // namespace ParametresClientServeur

@@ -2,6 +2,8 @@
 
 #include "runtime/SysUtils.h"
 
+#include <cstdio>
+
 using platform::SettingsStatus;
 using platform::SettingsStore;
 
@@ -50,6 +52,55 @@ bool TRegistre::LireEntierCle(TypeCleRacine racine, const std::string& chemin, i
         break;
     }
     return !erreur_;
+}
+
+namespace {
+
+std::function<void(const std::string&)>& signalement()
+{
+    static std::function<void(const std::string&)> s;
+    return s;
+}
+
+void signaler(const std::string& texte)
+{
+    if (signalement()) {
+        signalement()(texte);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", texte.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void TRegistre::DefinirSignalement(std::function<void(const std::string&)> s) { signalement() = std::move(s); }
+
+bool TRegistre::LireDelaiCle(TypeCleRacine racine, const std::string& chemin, int32_t& valeur, const std::string& nom)
+{
+    int32_t lu = 0;
+    if (!LireEntierCle(racine, chemin, lu, nom)) {
+        // Absent is the usual case; a value that is there but unusable is
+        // worth a line.
+        if (SettingsStore::readInteger(racine, chemin, nom, lu) == SettingsStatus::NotAnInteger)
+            signaler(message_);
+        return false;
+    }
+    if (lu < DelaiMinimalMs || lu > DelaiMaximalMs) {
+        echec(Format("Key \"%s\" in path \"%s\" is not a time limit from %d to %d ms",
+                     {nom, chemin, DelaiMinimalMs, DelaiMaximalMs}));
+        signaler(message_);
+        return false;
+    }
+    valeur = lu;
+    return true;
+}
+
+int32_t TRegistre::LireDelaiUtilisateur(const std::string& nom, int32_t defaut)
+{
+    int32_t v = defaut;
+    LireDelaiCle(CleRacineUtilisateur, Racine, v, nom);
+    return v;
 }
 
 bool TRegistre::EcrireChaineCle(TypeCleRacine racine, const std::string& chemin, const std::string& valeur,

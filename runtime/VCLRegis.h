@@ -9,6 +9,7 @@
 #include "platform/SettingsStore.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The two root keys: HKEY_LOCAL_MACHINE stands for the machine-wide
@@ -53,6 +54,24 @@ public:
     void EcrireChaineUtilisateur(const std::string& nom, const std::string& valeur);
     void EcrireEntierMachine(const std::string& nom, int32_t valeur);
     void EcrireEntierUtilisateur(const std::string& nom, int32_t valeur);
+
+    // Time limits in milliseconds: every time limit read from settings is
+    // read here. A value from DelaiMinimalMs to DelaiMaximalMs is stored in
+    // `valeur`. A value that is not an integer, or lies outside that range
+    // (zero, negative, beyond an hour), leaves `valeur` unchanged, sets the
+    // error ("Key "<name>" in path "<path>" is not an integer", or "Key
+    // "<name>" in path "<path>" is not a time limit from 100 to 3600000
+    // ms") and reports its text through the settings reporter below; an
+    // absent value is not reported. Returns !Erreur().
+    static constexpr int32_t DelaiMinimalMs = 100;
+    static constexpr int32_t DelaiMaximalMs = 3600000;
+    bool LireDelaiCle(TypeCleRacine racine, const std::string& chemin, int32_t& valeur, const std::string& nom);
+    // At Racine, in the user's settings: the value, or the default.
+    int32_t LireDelaiUtilisateur(const std::string& nom, int32_t defaut);
+
+    // Where rejected settings are reported (the program installs its log;
+    // default: the standard error). An empty function restores the default.
+    static void DefinirSignalement(std::function<void(const std::string&)> signalement);
 
     // Precedence 0: the user's value wins over the machine's, which wins over
     // the default; 1: the machine's value wins over the user's; any other

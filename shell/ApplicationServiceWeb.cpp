@@ -131,6 +131,9 @@ void TApplicationServiceWeb::Initialize()
         for (const std::string& a : Arguments())
             if (a == "--verbose")
                 DefinirJournalDetaille(true);
+        TRegistre::DefinirSignalement([](const std::string& texte) {
+            Journaliser(NiveauJournal::Avertissement, "Param\xE8tre ignor\xE9 : " + texte);
+        });
         TitreApplicationMessages = "QUARZEL";
         InitialiserRegistre(&InitialiserVersion, 10);
         const std::string planning = NomPlanningLigneCommande();
@@ -271,6 +274,7 @@ void TApplicationServiceWeb::Finalize()
         LibererInstanceUnique();
         LibererRegistre();
         Journaliser(NiveauJournal::Information, "Fin du programme.");
+        TRegistre::DefinirSignalement({});
     }
     TApplicationQZBase::Finalize();
 }

@@ -46,7 +46,7 @@ void TParametresSvcW::Lire(TRegistre& registre)
         AdresseIp = defauts.AdresseIp;
     TailleMaximale = EntierBorne(registre, "TailleMaximale", defauts.TailleMaximale, 1, INT32_MAX);
     ConnexionsMaximum = EntierBorne(registre, "ConnexionsMaximum", defauts.ConnexionsMaximum, 1, INT32_MAX);
-    DelaiLectureMs = EntierBorne(registre, "DelaiLectureMs", defauts.DelaiLectureMs, 1, INT32_MAX);
+    DelaiLectureMs = registre.LireDelaiUtilisateur("DelaiLectureMs", defauts.DelaiLectureMs);
 }
 
 void TParametresSvcW::Ecrire(TRegistre& registre) const

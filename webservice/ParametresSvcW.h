@@ -27,8 +27,9 @@ struct TParametresSvcW {
 
     // Reads every value (names as the fields; booleans stored as 0 or 1,
     // true when not 0) from `registre` at its current Racine. A value that
-    // is missing, or out of its range (a port outside 0..65535, a size,
-    // count or delay not above 0), takes its default.
+    // is missing, or out of its range (a port outside 0..65535, a size or
+    // count not above 0, a delay that TRegistre::LireDelaiCle refuses),
+    // takes its default.
     void Lire(TRegistre& registre);
     // Writes them: PortIp, RPCLiteral, AppliquerTailleLimite, TailleLimite,
     // DiffererTraitementSoap, DiffererErreur401, UniquementTypesSimples,

@@ -132,6 +132,16 @@ TEST(Codage, DefaultsAreTheHistoricValuesAndSettingsReplaceThem)
     EXPECT_EQ(ParametresClientServeur::CleCodageLogin(), "4242");
     EXPECT_EQ(ParametresClientServeur::DelaiRequeteSynchrone(), 1500);
     EXPECT_EQ(TLogin("abc").ValeurEnClair(), "abc");
+
+    // No stored value lifts the time limit: zero, negative or absurd values
+    // keep the default, in either scope.
+    for (auto portee : {platform::SettingsScope::User, platform::SettingsScope::Machine})
+        for (std::int32_t stocke : {0, -1, 2147483647}) {
+            platform::SettingsStore::writeInteger(portee, ParametresClientServeur::CLE_REGISTRE, "DelaiRequeteSynchrone",
+                                                  stocke);
+            ParametresClientServeur::Recharger();
+            EXPECT_EQ(ParametresClientServeur::DelaiRequeteSynchrone(), 300000) << stocke;
+        }
     platform::SettingsStore::setFolders("", "");
     ParametresClientServeur::Recharger();
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -127,3 +128,40 @@ TEST_F(RegistreTest, UnwritableStoreReportsCreateKeyFailure)
 }
 
 } // namespace
+
+// Every time limit is read by one reader: zero, negative, absurd or
+// unreadable values keep the default, with the error's text reported; an
+// absent value is not reported.
+TEST_F(RegistreTest, TimeLimitsOutsideTheirRangeKeepTheDefault)
+{
+    std::vector<std::string> signales;
+    TRegistre::DefinirSignalement([&](const std::string& t) { signales.push_back(t); });
+    EXPECT_EQ(reg.LireDelaiUtilisateur("Delai", 30000), 30000);
+    EXPECT_TRUE(signales.empty());
+
+    const std::string horsLimites = "Key \"Delai\" in path \"" + kChemin + "\" is not a time limit from 100 to 3600000 ms";
+    const std::string pasEntier = "Key \"Delai\" in path \"" + kChemin + "\" is not an integer";
+    struct Cas {
+        const char* stocke;
+        int32_t lu;
+        std::string texte;
+    } cas[] = {
+        {"0", 30000, horsLimites},          {"-1", 30000, horsLimites},         {"99", 30000, horsLimites},
+        {"3600001", 30000, horsLimites},    {"2147483647", 30000, horsLimites}, {"4294967295", 30000, horsLimites},
+        {"cinq", 30000, pasEntier},         {"100", 100, ""},                   {"3600000", 3600000, ""},
+        {"1500", 1500, ""},
+    };
+    for (const Cas& c : cas) {
+        signales.clear();
+        reg.EcrireChaineUtilisateur("Delai", c.stocke);
+        EXPECT_EQ(reg.LireDelaiUtilisateur("Delai", 30000), c.lu) << c.stocke;
+        EXPECT_EQ(reg.Erreur(), !c.texte.empty()) << c.stocke;
+        if (c.texte.empty()) {
+            EXPECT_TRUE(signales.empty()) << c.stocke;
+        } else {
+            EXPECT_EQ(reg.MessageErreur(), c.texte) << c.stocke;
+            EXPECT_EQ(signales, std::vector<std::string>{c.texte}) << c.stocke;
+        }
+    }
+    TRegistre::DefinirSignalement({});
+}

@@ -64,6 +64,16 @@ TEST_F(ParametresSvcW, DefaultsRoundTripAndOutOfRangeValues)
     EXPECT_EQ(relus.PortIp, 8080);
     EXPECT_EQ(relus.TailleLimite, 100);
     EXPECT_EQ(relus.ConnexionsMaximum, 100);
+
+    // The read time limit: zero, negative and absurd values take the default.
+    for (int32_t stocke : {0, -30000, 2147483647}) {
+        registre.EcrireEntierUtilisateur("DelaiLectureMs", stocke);
+        relus.Lire(registre);
+        EXPECT_EQ(relus.DelaiLectureMs, 30000) << stocke;
+    }
+    registre.EcrireEntierUtilisateur("DelaiLectureMs", 5000);
+    relus.Lire(registre);
+    EXPECT_EQ(relus.DelaiLectureMs, 5000);
 }
 
 TEST(ParametresSvcWSaisie, EditingRules)
