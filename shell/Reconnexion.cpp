@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 struct TReconnexion::Minuterie {
     QTimer timer;
@@ -75,18 +76,46 @@ void TReconnexion::auRepos()
     }
     if (delai_ < DelaiInitialMs)
         delai_ = DelaiInitialMs;
-    int attente = delai_;
+    // In 64 bits: a ban may last longer than the 24.8 days of a signed
+    // 32-bit count of milliseconds.
+    std::int64_t attente = delai_;
     if (cause == Cause::AdresseTemporaire) {
         const double reste = (netClient_.FinBlacklistage - Maintenant()) * 86400000.0;
-        if (reste > attente)
-            attente = static_cast<int>(std::min(reste + 1000.0, 2147483647.0));
+        if (reste > static_cast<double>(attente)) {
+            // (Capped at about three centuries, far within 64 bits.)
+            attente = static_cast<std::int64_t>(std::min(reste, 1e13)) + 1000;
+            Journaliser(NiveauJournal::Information,
+                        "Le serveur de donn\xE9" "es refuse ce poste jusqu'au "
+                            + FormatDateTime("dd/mm/yyyy hh:nn:ss", netClient_.FinBlacklistage) + ".");
+        }
     }
     delai_ = std::min(DelaiMaximalMs, std::max(DelaiInitialMs, delai_ * 2));
     Journaliser(NiveauJournal::Information,
                 Format("Nouvelle tentative de connexion dans %d s.", {(attente + 999) / 1000}));
-    Planifier(attente, [this] {
+    attendre(attente);
+}
+
+void TReconnexion::attendre(std::int64_t ms)
+{
+    // The timer counts in a signed 32-bit number of milliseconds: a long
+    // wait goes in steps.
+    const std::int64_t pas = std::clamp<std::int64_t>(ms, 0, std::max(1, PasMaximalMs));
+    const std::int64_t reste = ms - pas;
+    Planifier(static_cast<int>(pas), [this, reste] {
         if (session_.EtatClient() != RechercheControleurSuspendue)
             return;
+        if (reste > 0) {
+            attendre(reste);
+            return;
+        }
+        // Never before the end of a ban, whatever the timer did.
+        if (netClient_.Blocage() == TFicheNetClient::CauseBlocage::AdresseTemporaire) {
+            const double encore = (netClient_.FinBlacklistage - Maintenant()) * 86400000.0;
+            if (encore > 0) {
+                attendre(static_cast<std::int64_t>(std::min(encore, 1e13)) + 1000);
+                return;
+            }
+        }
         netClient_.EffacerBlocage();
         session_.SetEtatClient(DeconnecteDuControleur);
     });

@@ -16,6 +16,7 @@
 #include "shell/NetClient.h"
 #include "shell/SessionClient.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,9 @@ public:
 
     int DelaiInitialMs = 1000;
     int DelaiMaximalMs = 60000;
+    // The longest single wait given to Planifier (a ban that lasts longer
+    // is waited out in several steps; the timer's range is 24.8 days).
+    int PasMaximalMs = 86400000;
     // The delay of the next attempt.
     int DelaiCourantMs() const { return delai_ < DelaiInitialMs ? DelaiInitialMs : delai_; }
 
@@ -49,6 +53,9 @@ public:
 private:
     void changement(TypeEtatClient ancien, TypeEtatClient nouveau);
     void auRepos();
+    // Waits `ms` (in steps of at most PasMaximalMs), then starts again from
+    // state 2 unless the state changed meanwhile or a ban still runs.
+    void attendre(std::int64_t ms);
 
     TSessionClient& session_;
     TFicheNetClient& netClient_;

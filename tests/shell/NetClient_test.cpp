@@ -264,6 +264,46 @@ TEST_F(Module, ReconnexionAvecAttenteCroissante)
     EXPECT_EQ(arrets, (std::vector<int>{CodeSortieConfiguration, CodeSortieConfiguration}));
 }
 
+// A ban longer than a signed 32-bit count of milliseconds (here 30 days):
+// the end is logged, the wait goes in steps the timer can hold, and the
+// server is not asked again before the ban ends.
+TEST_F(Module, BannissementPlusLongQueLaMinuterie)
+{
+    TReconnexion r(session, *net);
+    double maintenant = 46000.0;
+    net->Maintenant = r.Maintenant = [&] { return maintenant; };
+    std::vector<int> pas;
+    std::function<void()> action;
+    r.Planifier = [&](int ms, std::function<void()> a) {
+        pas.push_back(ms);
+        action = std::move(a);
+    };
+    r.Arreter = [](int, const std::string&) {};
+
+    net->ClientDonneesDeconnexionApplicatif(7, 30.0);
+    session.SetEtatClient(DeconnecteDuControleur);
+    journal.clear();
+    session.SetEtatClient(RechercheControleurSuspendue);
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0], "Le serveur de donn\xE9" "es refuse ce poste jusqu'au " + FormatDateTime("dd/mm/yyyy hh:nn:ss", 46030.0) + ".");
+    EXPECT_EQ(journal[1], "Nouvelle tentative de connexion dans 2592001 s.");
+
+    long long attendu = 0;
+    while (session.EtatClient() == RechercheControleurSuspendue) {
+        ASSERT_TRUE(action);
+        ASSERT_GT(pas.back(), 0);
+        ASSERT_LE(pas.back(), r.PasMaximalMs);
+        attendu += pas.back();
+        maintenant += pas.back() / 86400000.0;
+        auto a = std::move(action);
+        action = nullptr;
+        a();
+    }
+    EXPECT_EQ(session.EtatClient(), DeconnecteDuControleur);
+    EXPECT_GE(maintenant, 46030.0) << "asked again before the end of the ban";
+    EXPECT_EQ(attendu, 30LL * 86400000 + 1000);
+}
+
 namespace {
 bool saisieOuverte = false;
 bool testSaisie() { return saisieOuverte; }
