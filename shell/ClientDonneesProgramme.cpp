@@ -51,10 +51,15 @@ public:
     bool HorsModeExclusif() override { return client_.HorsModeExclusif(); }
     void DemanderStream(std::uint8_t genre) override { client_.DemanderStream(static_cast<TypeGenreStream>(genre)); }
     // The list waits for the server's answer: it runs as an event of its
-    // own, never inside the idle handler that asks for it.
-    void DemanderProfilsServeurs() override
+    // own, never inside the idle handler that asks for it; what follows it
+    // runs once the end of the list has arrived.
+    void DemanderProfilsServeurs(std::function<void()> suite) override
     {
-        QTimer::singleShot(0, [this] { client_.DemanderProfilsServeurs(); });
+        QTimer::singleShot(0, &contexte_, [this, suite = std::move(suite)] {
+            client_.DemanderProfilsServeurs();
+            if (suite)
+                suite();
+        });
     }
     void Loguer(const std::string& code, const std::string& motDePasse) override
     {
@@ -65,6 +70,8 @@ public:
     std::int32_t IdentConnexion() override { return client_.IdentConnexion(); }
 
     TOlClientDonnees client_;
+    // Pending continuations go with this object.
+    QObject contexte_;
 };
 
 } // namespace

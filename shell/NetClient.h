@@ -44,7 +44,9 @@ public:
     virtual bool TcpActif() = 0;
     virtual bool HorsModeExclusif() = 0;
     virtual void DemanderStream(std::uint8_t genre) = 0;
-    virtual void DemanderProfilsServeurs() = 0;
+    // Asks for the server profiles; `suite` runs from an event of its own
+    // once the end of the list has arrived or the request failed.
+    virtual void DemanderProfilsServeurs(std::function<void()> suite) = 0;
     virtual void Loguer(const std::string& code, const std::string& motDePasse) = 0;
     // The planning number of the server's host record (0: none).
     virtual std::int32_t NumeroPlanning() = 0;
@@ -108,7 +110,10 @@ public:
     std::uint8_t ModeConnexion() override { return Parametres.ModeConnexion; }
     bool ConnexionBloquee() override { return blocage_ != CauseBlocage::Aucune; }
     void ActiverTcp() override;
-    void DemanderProfilsServeurs() override { client_.DemanderProfilsServeurs(); }
+    void DemanderProfilsServeurs(std::function<void()> suite) override
+    {
+        client_.DemanderProfilsServeurs(std::move(suite));
+    }
     std::int32_t NumeroPlanning() override { return client_.NumeroPlanning(); }
     void DemanderStreamBase() override { client_.DemanderStream(GenreStreamBase); }
     void Loguer(const std::string& code, const std::string& motDePasse) override

@@ -20,6 +20,21 @@ void TPiloteEtatClient::attente(bool visible)
         Fenetres.Attente(visible);
 }
 
+void TPiloteEtatClient::apresProfilsServeurs()
+{
+    session_.SetEtatClient(EnCoursDeSaisieDuLogin);
+    serviceWeb_.SetDemanderLogin(serviceWeb_.NomPlanning().empty());
+    const bool demander = serviceWeb_.GetDemanderLogin();
+    const bool utilisateur = !session_.UtilisateurConnecte().empty();
+    if (!demander || utilisateur)
+        session_.SetEtatClient(LoginSaisi);
+    attente(false);
+    identification(demander && !utilisateur, true);
+    session_.NumeroPlanningCourant = connexion_.NumeroPlanning();
+    serviceWeb_.SetDemanderLogin(false);
+    session_.CodeUtilisateurCourant.clear();
+}
+
 void TPiloteEtatClient::TraiterInactivite(bool& done)
 {
     if (TOLCustomMessage::MessageOuvert())
@@ -50,18 +65,12 @@ void TPiloteEtatClient::TraiterInactivite(bool& done)
         connexion_.ActiverTcp();
         break;
     case ConnexionServeurPrete: {
-        connexion_.DemanderProfilsServeurs();
-        session_.SetEtatClient(EnCoursDeSaisieDuLogin);
-        serviceWeb_.SetDemanderLogin(serviceWeb_.NomPlanning().empty());
-        const bool demander = serviceWeb_.GetDemanderLogin();
-        const bool utilisateur = !session_.UtilisateurConnecte().empty();
-        if (!demander || utilisateur)
-            session_.SetEtatClient(LoginSaisi);
-        attente(false);
-        identification(demander && !utilisateur, true);
-        session_.NumeroPlanningCourant = connexion_.NumeroPlanning();
-        serviceWeb_.SetDemanderLogin(false);
-        session_.CodeUtilisateurCourant.clear();
+        // The login goes only once the list of server profiles has ended.
+        std::weak_ptr<bool> vivant = vivant_;
+        connexion_.DemanderProfilsServeurs([this, vivant] {
+            if (!vivant.expired() && session_.EtatClient() == ConnexionServeurPrete)
+                apresProfilsServeurs();
+        });
         break;
     }
     case LoginSaisi:

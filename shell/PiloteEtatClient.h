@@ -2,7 +2,8 @@
 // event queue empties it performs the step of the session's state, which
 // usually sets the next one; states 29 and 30 run their step at every idle
 // call, every other state once per change. The road of the service:
-// 2 → 20 → 21 → 22 → 23 → 25 → 26 → 27 → 28 → 29 → 30.
+// 2 → 20 → 21 → 22 → 23 → 25 → 26 → 27 → 28 → 29 → 30. State 23 waits for
+// the end of the server-profile list before it goes on to the login.
 //
 // It reaches the data client and the web service through the two small
 // interfaces below, so that it runs against fakes in tests. The windowed
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // The data-client module as the driver sees it.
@@ -27,7 +29,10 @@ public:
     virtual bool ConnexionBloquee() = 0;
     // Activates the TCP connection to the configured data server.
     virtual void ActiverTcp() = 0;
-    virtual void DemanderProfilsServeurs() = 0;
+    // Asks the data server for its server profiles; `suite` runs once the
+    // end of the list has arrived (or the request failed), from an event of
+    // its own, never inside the idle handler that asks.
+    virtual void DemanderProfilsServeurs(std::function<void()> suite) = 0;
     // The planning number of the data server's host answer (0: none).
     virtual std::int32_t NumeroPlanning() = 0;
     // Asks the data server for the whole-base stream.
@@ -76,9 +81,13 @@ public:
 
 private:
     void identification(bool visible, bool active);
+    // The rest of the step of 23, once the server profiles have arrived.
+    void apresProfilsServeurs();
     void attente(bool visible);
 
     TSessionClient& session_;
     IConnexionServeur& connexion_;
     IServiceWebPilote& serviceWeb_;
+    // Tells a late continuation that the driver is gone.
+    std::shared_ptr<bool> vivant_ = std::make_shared<bool>(true);
 };

@@ -50,7 +50,7 @@ struct ClientSimule : IClientDonneesNet {
             module->ClientDonneesSurLireStream(flux, g);
         });
     }
-    void DemanderProfilsServeurs() override {}
+    void DemanderProfilsServeurs(std::function<void()> suite) override { plus_tard(std::move(suite)); }
     void Loguer(const std::string& code, const std::string& mdp) override
     {
         tracer("Loguer " + code);

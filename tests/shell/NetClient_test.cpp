@@ -28,7 +28,11 @@ struct ClientFactice : IClientDonneesNet {
     bool TcpActif() override { return tcpActif; }
     bool HorsModeExclusif() override { return true; }
     void DemanderStream(std::uint8_t g) override { appels.push_back("DemanderStream " + std::to_string(g)); }
-    void DemanderProfilsServeurs() override { appels.push_back("DemanderProfilsServeurs"); }
+    void DemanderProfilsServeurs(std::function<void()> suite) override
+    {
+        appels.push_back("DemanderProfilsServeurs");
+        suite();
+    }
     void Loguer(const std::string& c, const std::string&) override { appels.push_back("Loguer " + c); }
     std::int32_t NumeroPlanning() override { return planning; }
     void SignalerFermetureBase() override { appels.push_back("SignalerFermetureBase"); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,17 @@ struct ConnexionFactice : IConnexionServeur {
     std::uint8_t ModeConnexion() override { return mode; }
     bool ConnexionBloquee() override { return bloquee; }
     void ActiverTcp() override { appels.push_back("ActiverTcp"); }
-    void DemanderProfilsServeurs() override { appels.push_back("DemanderProfilsServeurs"); }
+    // The end of the profile list arrives at once, unless the test holds it.
+    bool retenirProfils = false;
+    std::function<void()> finProfils;
+    void DemanderProfilsServeurs(std::function<void()> suite) override
+    {
+        appels.push_back("DemanderProfilsServeurs");
+        if (retenirProfils)
+            finProfils = std::move(suite);
+        else
+            suite();
+    }
     std::int32_t NumeroPlanning() override { return planning; }
     void DemanderStreamBase() override { appels.push_back("DemanderStreamBase"); }
     void Loguer(const std::string& code, const std::string& mdp) override { appels.push_back("Loguer " + code); }
@@ -175,6 +186,27 @@ TEST(PiloteEtatClient, EtapesParticulieres)
         EXPECT_EQ(b.session.EtatClient(), EnCoursDeChargementBase);
         EXPECT_EQ(b.session.UtilisateurConnecte(), "ADMX");
         EXPECT_EQ(std::count(b.connexion.appels.begin(), b.connexion.appels.end(), "Loguer ADMX"), 1);
+    }
+    {   // The login waits for the end of the server-profile list.
+        Banc b;
+        b.connexion.retenirProfils = true;
+        b.session.SetEtatClient(ConnexionServeurPrete);
+        b.inactivite();
+        EXPECT_EQ(b.session.EtatClient(), ConnexionServeurPrete);
+        EXPECT_EQ(b.connexion.appels, (std::vector<std::string>{"DemanderProfilsServeurs"}));
+        EXPECT_EQ(b.inactivite(), 1); // asked once
+        ASSERT_TRUE(b.connexion.finProfils);
+        b.connexion.finProfils();
+        b.inactivite();
+        EXPECT_EQ(b.session.EtatClient(), EnCoursDeLogin);
+        EXPECT_EQ(b.connexion.appels.back(), "Loguer ADMX");
+        // A list that ends after the connection dropped changes nothing.
+        b.session.SetEtatClient(SuspendreRechercheControleur);
+        b.session.SetEtatClient(ConnexionServeurPrete);
+        b.inactivite();
+        b.session.SetEtatClient(SuspendreRechercheControleur);
+        b.connexion.finProfils();
+        EXPECT_EQ(b.session.EtatClient(), SuspendreRechercheControleur);
     }
     {   // A message dialog open: the handler does nothing.
         Banc b;
