@@ -1,5 +1,7 @@
 #include "platform/SocketTimer.h"
 
+#include "platform/MessageLoop.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -38,11 +40,12 @@ bool SocketTimer::isEnabled() const { return d->timer.isActive(); }
 
 bool pumpEventsOnce()
 {
+    // A stop (MessageLoop::quit) ends every wait at once, however deep.
     auto* app = QCoreApplication::instance();
-    if (!app || QCoreApplication::closingDown())
+    if (!app || QCoreApplication::closingDown() || MessageLoop::quitRequested())
         return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return !QCoreApplication::closingDown();
+    return !QCoreApplication::closingDown() && !MessageLoop::quitRequested();
 }
 
 } // namespace platform

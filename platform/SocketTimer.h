@@ -31,7 +31,9 @@ private:
 
 // Handles the events of the running thread's loop once, waiting for at least
 // one to arrive (the synchronous waits of the transport call it until their
-// answer is in). Returns false when the application is closing down.
+// answer is in). Returns false when the application is closing down or the
+// end of the message loop was asked (MessageLoop::quit): every wait built on
+// it then gives up at once.
 bool pumpEventsOnce();
 
 } // namespace platform

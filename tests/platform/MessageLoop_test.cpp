@@ -2,6 +2,7 @@
 // in nested loops, without spinning; nested waits; the end of the loop;
 // exceptions out of event handlers.
 #include "platform/MessageLoop.h"
+#include "platform/SocketTimer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -136,6 +137,30 @@ TEST_F(MessageLoopTest, NestedLoopTimeoutAndQuit)
     EXPECT_FALSE(waited);
     // and no new wait starts once the end is asked.
     EXPECT_FALSE(MessageLoop::runUntil([] { return false; }, -1));
+}
+
+// The transport's waits pump the loop themselves: a stop asked while one
+// runs ends it at once, and none starts afterwards.
+TEST_F(MessageLoopTest, QuitEndsTheTransportsWaits)
+{
+    bool stop = false;
+    QTimer::singleShot(1, [&] {
+        stop = true;
+        MessageLoop::quit();
+    });
+    // The answer comes late: the wait must end on the stop before it.
+    bool answered = false;
+    QTimer answer;
+    answer.setSingleShot(true);
+    QObject::connect(&answer, &QTimer::timeout, [&] { answered = true; });
+    answer.start(20000);
+    while (!answered && platform::pumpEventsOnce()) {
+    }
+    EXPECT_TRUE(stop);
+    EXPECT_FALSE(answered) << "the wait went on after the stop";
+    QTimer::singleShot(0, [] {}); // (so that the check below cannot block)
+    EXPECT_FALSE(platform::pumpEventsOnce());
+    MessageLoop::resetQuit();
 }
 
 TEST_F(MessageLoopTest, ExceptionsGoToTheHandlerAndTheLoopGoesOn)
