@@ -9,6 +9,7 @@
 #include "shell/Identifiants.h"
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTcpServer>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -140,11 +142,13 @@ protected:
     }
 
     std::unique_ptr<Processus> demarrerDonnees(
-        const fs::path& graine = fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed")
+        const fs::path& graine = fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed",
+        const QStringList& options = {})
     {
         auto p = std::make_unique<Processus>(env);
         p->p.start(QString::fromStdString(donnees.string()),
-                   {"--port", QString::number(portDonnees), "--seed", QString::fromStdString(graine.string())});
+                   QStringList{"--port", QString::number(portDonnees), "--seed", QString::fromStdString(graine.string())}
+                       + options);
         EXPECT_TRUE(p->attendre("loopback data server on", 1, 30000)) << p->sortie;
         return p;
     }
@@ -248,4 +252,44 @@ TEST_F(RouteComplete, UtilisateurSansLeDroitNePubliePas)
     EXPECT_EQ(svc.compter(Publie), 0) << svc.sortie;
     EXPECT_NE(svc.sortie.find("droit d'activer le service web"), std::string::npos) << svc.sortie;
     EXPECT_FALSE(portOuvert(portHttp));
+}
+
+namespace {
+const fs::path GraineDemo = fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed";
+} // namespace
+
+// A data server slow to list its profiles: the login goes only after the
+// end of the list (0xD0003 sent before the identification 0x40101 arrives).
+TEST_F(RouteComplete, LeLoginAttendLaFinDesProfilsServeurs)
+{
+    auto serveur = demarrerDonnees(GraineDemo, {"--verbose", "--delay-profiles", "1500"});
+    Processus svc(env);
+    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
+    ASSERT_TRUE(svc.attendre(Publie, 1, 60000)) << svc.sortie << serveur->sortie;
+    const auto finProfils = serveur->sortie.find(" -> 0xD0003 (");
+    const auto identification = serveur->sortie.find(" <- 0x40101 (");
+    ASSERT_NE(finProfils, std::string::npos) << serveur->sortie;
+    ASSERT_NE(identification, std::string::npos) << serveur->sortie;
+    EXPECT_LT(finProfils, identification) << serveur->sortie;
+}
+
+// A stop while the service waits for the server (here for a profile list
+// that would come in ten minutes): the wait ends, the program ends with 0.
+TEST_F(RouteComplete, ArretPendantUneAttenteDuServeur)
+{
+    auto serveur = demarrerDonnees(GraineDemo, {"--verbose", "--delay-profiles", "600000"});
+    Processus svc(env);
+    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc", "--verbose"});
+    ASSERT_TRUE(serveur->attendre(" <- 0xD0001 (", 1, 60000)) << serveur->sortie;
+    ASSERT_TRUE(svc.attendre("ConnexionServeurPrete", 1, 30000)) << svc.sortie;
+    QElapsedTimer chrono;
+    chrono.start();
+    svc.p.terminate();
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 30000))
+        << svc.sortie;
+    std::cout << "[ mesure ] fin du service " << chrono.elapsed() << " ms apr\xC3\xA8s SIGTERM" << std::endl;
+    EXPECT_EQ(svc.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(svc.p.exitCode(), 0) << svc.sortie;
+    EXPECT_EQ(serveur->compter(" -> 0xD0003 ("), 0) << "the list was not sent yet";
+    EXPECT_EQ(svc.compter(Publie), 0);
 }

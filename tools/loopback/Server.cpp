@@ -154,6 +154,8 @@ struct Server::Impl {
     RequestHandler handler;
     OrderHandler orderHandler;
     BaseImage baseImage;
+    int profilesDelay = 0;
+    std::vector<std::unique_ptr<platform::SocketTimer>> profileTimers;
 
     void trace(const std::string& s)
     {
@@ -331,6 +333,13 @@ struct Server::Impl {
         udp.sendTo(frame.data(), frame.size(), address, port);
     }
 
+    void sendProfiles(Connection& c)
+    {
+        for (const auto& pr : profiles)
+            send(c, kEnvoyerProfil, pr.Octets.data(), pr.Octets.size());
+        send(c, kFinProfils);
+    }
+
     // ---- dispatch -------------------------------------------------------------
     void dispatch(Connection& c, std::uint32_t code, const Bytes& p)
     {
@@ -368,9 +377,20 @@ struct Server::Impl {
         case kDemanderProfils:
             // The plannings are listed before the login too: a client picks
             // its planning from them.
-            for (const auto& pr : profiles)
-                send(c, kEnvoyerProfil, pr.Octets.data(), pr.Octets.size());
-            send(c, kFinProfils);
+            if (profilesDelay > 0) {
+                auto timer = std::make_unique<platform::SocketTimer>();
+                timer->setSingleShot(true);
+                timer->setInterval(profilesDelay);
+                timer->onTimeout = [this, id = c.id] {
+                    auto it = connections.find(id);
+                    if (it != connections.end())
+                        sendProfiles(*it->second);
+                };
+                timer->setEnabled(true);
+                profileTimers.push_back(std::move(timer));
+                return;
+            }
+            sendProfiles(c);
             return;
         default:
             break;
@@ -881,6 +901,7 @@ void Server::close()
 
 void Server::setLog(std::function<void(const std::string&)> log) { d->log = std::move(log); }
 void Server::setRequestHandler(RequestHandler handler) { d->handler = std::move(handler); }
+void Server::setProfilesDelay(int milliseconds) { d->profilesDelay = milliseconds > 0 ? milliseconds : 0; }
 void Server::setOrderHandler(OrderHandler handler) { d->orderHandler = std::move(handler); }
 void Server::setBaseImage(BaseImage image) { d->baseImage = std::move(image); }
 

@@ -100,6 +100,10 @@ public:
     void setRequestHandler(RequestHandler handler);
     void setOrderHandler(OrderHandler handler);
     void setBaseImage(BaseImage image);
+    // Test hook: the server profiles and the end of their list are sent
+    // this many milliseconds after the request (0: at once), as a slow
+    // server would; other messages are served meanwhile.
+    void setProfilesDelay(int milliseconds);
 
     // Connections and their state.
     std::vector<std::int32_t> connections() const;

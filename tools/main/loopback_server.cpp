@@ -1,5 +1,7 @@
 // The loopback data server as a program, for a first run by hand:
-//   qz-loopback-server [--port N] [--seed FILE] [--verbose]
+//   qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS]
+// --delay-profiles (tests): the server-profile list is sent MS milliseconds
+// after it is asked for.
 // Binds 127.0.0.1 only. Stops on Ctrl-C.
 #include "platform/TerminationSignal.h"
 #include "tools/loopback/Server.h"
@@ -17,6 +19,7 @@ int main(int argc, char** argv)
     std::uint16_t port = 49300;
     std::string seedPath;
     bool verbose = false;
+    long delaiProfils = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -28,10 +31,16 @@ int main(int argc, char** argv)
             port = static_cast<std::uint16_t>(p);
         } else if (a == "--seed" && i + 1 < argc) {
             seedPath = argv[++i];
+        } else if (a == "--delay-profiles" && i + 1 < argc) {
+            delaiProfils = std::strtol(argv[++i], nullptr, 10);
+            if (delaiProfils < 0 || delaiProfils > 3600000) {
+                std::cerr << "bad delay\n";
+                return 2;
+            }
         } else if (a == "--verbose") {
             verbose = true;
         } else {
-            std::cerr << "usage: qz-loopback-server [--port N] [--seed FILE] [--verbose]\n";
+            std::cerr << "usage: qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS]\n";
             return 2;
         }
     }
@@ -44,6 +53,7 @@ int main(int argc, char** argv)
         }
     }
     loopback::Server server(seed);
+    server.setProfilesDelay(static_cast<int>(delaiProfils));
     if (verbose)
         server.setLog([](const std::string& s) { std::clog << s << std::endl; });
     if (!server.listen(port)) {
