@@ -196,7 +196,7 @@ TErreur* TArticle::Creer(TTable& table)
 {
     if (table.CreerDepuisArticle(*this) != AucunArticle)
         return nullptr;
-    return erreurAvecTexte(Format("%s.Creer : Impossible de créer l'article", {ClassName()}), table.TexteErreur());
+    return erreurAvecTexte(Format("%s.Creer : Impossible de cr\xE9" "er l'article", {ClassName()}), table.TexteErreur());
 }
 
 TErreur* TArticle::Modifier(TArticle* source)

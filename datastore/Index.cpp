@@ -208,8 +208,8 @@ std::string TIndex::TracerAttributs(TCustomTraceur& t)
            t.TracerValeur("RegleUnicite", TChaineType::TexteRegleUnicite(regle_)) +
            t.TracerValeur("NombreChamps", IntToStr(NombreChamps())) +
            t.TracerValeur("ChampsConcernes", TChaineType::TexteEnsembleChamps(champsConcernes_)) +
-           t.TracerValeur("Nombre articles triés", IntToStr(tries_.NombreElements())) +
-           t.TracerValeur("Nombre articles à trier", IntToStr(aTrier_.NombreElements()));
+           t.TracerValeur("Nombre articles tri\xE9s", IntToStr(tries_.NombreElements())) +
+           t.TracerValeur("Nombre articles \xE0 trier", IntToStr(aTrier_.NombreElements()));
 }
 
 std::string TIndex::TracerContenu(bool option, TCustomTraceur& t)
@@ -449,7 +449,7 @@ bool TIndex::PlacerEnAttente()
         if (!Placer(n, TypeEnsembleChamps{}, true, false)) {
             if (!echecPlacement_)
                 TraceurParDefaut().Tracer(
-                    Format("Index %s : article %d non placé (doublon)", {nom_, static_cast<long long>(n)}));
+                    Format("Index %s : article %d non plac\xE9 (doublon)", {nom_, static_cast<long long>(n)}));
             echecPlacement_ = true;
         }
     }

@@ -139,7 +139,7 @@ bool verifierChemins(const TNoeudReferentiel* n, TErreur*& resultat)
             precedent = f;
         }
         if (!correct && examine) {
-            TErreur::Rattacher(new TErreur(Format("L'élément (%s, %s) du chemin est incorrect",
+            TErreur::Rattacher(new TErreur(Format("L'\xE9l\xE9ment (%s, %s) du chemin est incorrect",
                                                   {examine->ClasseArticle ? examine->ClasseArticle->ClassName()
                                                                           : std::string("NIL"),
                                                    IntToStr(examine->NumeroChamp)})),
@@ -156,21 +156,21 @@ bool verifierNoeud(const TNoeudReferentiel* n, TErreur*& resultat)
     const char* contexte = "TVerifierReferentiel.Verifier";
     auto erreur = [&](const std::string& m) { TErreur::Rattacher(new TErreur(m), resultat, contexte); };
     if (n->Pere() && n->Classe()->ClassParent() != n->Pere()->Classe())
-        erreur(Format("La classe du noeud parent (%s) n'est pas un ancêtre de la classe du noeud (%s)",
+        erreur(Format("La classe du noeud parent (%s) n'est pas un anc\xEAtre de la classe du noeud (%s)",
                       {n->Pere()->Classe()->ClassName(),
                        n->Classe()->ClassParent() ? n->Classe()->ClassParent()->ClassName() : std::string()}));
     for (const TypeBaseEtTable& e : n->Entrees()) {
         if (e.Base) {
             if (n->Pere() && !n->Pere()->Entree(e.Base))
-                erreur(Format("Le père du noeud devrait avoir la même base : %s", {n->TexteTrace()}));
+                erreur(Format("Le p\xE8re du noeud devrait avoir la m\xEAme base : %s", {n->TexteTrace()}));
             if (e.Table)
                 for (int32_t i = 0; i < n->NombreFils(); ++i)
                     if (n->Fils(i)->Entree(e.Base)) {
-                        erreur(Format("Un fils du noeud ne doit pas avoir la même base : %s", {n->TexteTrace()}));
+                        erreur(Format("Un fils du noeud ne doit pas avoir la m\xEAme base : %s", {n->TexteTrace()}));
                         break;
                     }
         } else if (!e.Table) {
-            erreur(Format("Table et Base à NIL pour le noeud : %s", {n->TexteTrace()}));
+            erreur(Format("Table et Base \xE0 NIL pour le noeud : %s", {n->TexteTrace()}));
         }
         if (!e.Table)
             continue;
@@ -180,7 +180,7 @@ bool verifierNoeud(const TNoeudReferentiel* n, TErreur*& resultat)
                 continue;
             const TNoeudReferentiel* cible = TReferentiel::Noeud(c->ClasseReferencee());
             if (cible && TNoeudReferentiel::Comparer(n, cible) > 0) {
-                erreur(Format("Erreur d'ordonnancement des tables dans le référentiel : %s --> %s",
+                erreur(Format("Erreur d'ordonnancement des tables dans le r\xE9" "f\xE9rentiel : %s --> %s",
                               {n->Classe()->ClassName(), c->ClasseReferencee()->ClassName()}));
                 break;
             }
@@ -297,7 +297,7 @@ TNoeudReferentiel* TReferentiel::DeclarerClasse(const TClasse* classe)
     }
     TNoeudReferentiel* pere = DeclarerClasse(classe->ClassParent());
     if (!pere)
-        throw EInvalidOperation(Format("Classe d'article %s : classe parente non déclarable", {classe->ClassName()}));
+        throw EInvalidOperation(Format("Classe d'article %s : classe parente non d\xE9" "clarable", {classe->ClassName()}));
     if (TNoeudReferentiel* n = Noeud(classe))
         return n; // declared meanwhile through the parent's references
     const size_t herites = pere->TousChampsPublies().size();

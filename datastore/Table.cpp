@@ -240,9 +240,9 @@ TResultat* TCustomTable::VerifierReferences(uint32_t numero)
         auto* r = dynamic_cast<TChampReference*>(c.get());
         if (!r || r->ReferenceAcceptable(r->ValeurReference(numero)))
             continue;
-        auto* e = new TErreur(Format("Référence nulle non autorisée pour le champ %s.%s",
+        auto* e = new TErreur(Format("R\xE9" "f\xE9rence nulle non autoris\xE9" "e pour le champ %s.%s",
                                      {classeArticle_->ClassName(), r->Nom}));
-        TErreur::Rattacher(e, resultat, "Erreur de règle d'intégrité du champ référence");
+        TErreur::Rattacher(e, resultat, "Erreur de r\xE8gle d'int\xE9grit\xE9 du champ r\xE9" "f\xE9rence");
     }
     return resultat;
 }
@@ -268,7 +268,7 @@ std::string TCustomTable::TexteTrace()
 {
     if (!traceActive_)
         return {};
-    return Format("Table de '%s' (%d élément(s))", {classeArticle_->ClassName(), nombreArticles_});
+    return Format("Table de '%s' (%d \xE9l\xE9ment(s))", {classeArticle_->ClassName(), nombreArticles_});
 }
 
 std::string TCustomTable::TexteArticle(uint32_t numero)
@@ -640,7 +640,7 @@ std::string TTable::TexteErreur() const
     case ET_Tri: return "Table : Echec dans le tri des articles selon index";
     case ET_IndexInexistant: return "Table : Index non existant";
     case ET_Indexation: return "Table : Erreur sur indexation";
-    case ET_Doublon: return "Table : Création d'un doublon";
+    case ET_Doublon: return "Table : Cr\xE9" "ation d'un doublon";
     default: return TCustomTable::TexteErreur();
     }
 }

@@ -173,7 +173,7 @@ TErreur* TVerificationArticle::Verifier(TOptionsVerification* o)
         if (commun.Contient(OV_AvecCorrection)) {
             if (p.Passes >= PassesMaximalesCorrection) {
                 // A correction that never makes the rule pass: give up.
-                TErreur::Rattacher(new TErreur(Format("%s : correction abandonnée après %d passes",
+                TErreur::Rattacher(new TErreur(Format("%s : correction abandonn\xE9" "e apr\xE8s %d passes",
                                                       {contexte, p.Passes})),
                                    resultat, contexte);
                 break;

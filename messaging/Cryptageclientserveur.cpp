@@ -71,7 +71,7 @@ void tirerBlocBourrage(std::uint8_t bloc[16])
 void TirerOctetsAleatoires(std::uint8_t* p, std::size_t n)
 {
     if (n && RAND_bytes(p, static_cast<int>(n)) != 1)
-        throw std::runtime_error("Générateur aléatoire indisponible");
+        throw std::runtime_error("G\xE9n\xE9rateur al\xE9" "atoire indisponible");
 }
 
 void TClassCryptageClientServeur::DefinirSourceBourrage(std::function<void(std::uint8_t bloc[16])> source)

@@ -62,10 +62,10 @@ void decompresser(const std::uint8_t* corps, std::size_t n, TOctets& sortie)
 void extraireMessage(const TOctets& m, TypeMessageRecu& message)
 {
     if (m.size() < TAILLE_ENTETE_MESSAGE)
-        throw TrameMauvaise("Message tronqué");
+        throw TrameMauvaise("Message tronqu\xE9");
     const std::uint32_t longueur = LireU32(m.data() + 11);
     if (longueur > m.size() - TAILLE_ENTETE_MESSAGE)
-        throw TrameMauvaise("Longueur de message erronée");
+        throw TrameMauvaise("Longueur de message erron\xE9" "e");
     message.Code = LireU32(m.data() + 2);
     message.Destinataire = LireInfosEchange(m.data() + 6);
     message.Donnees.assign(m.begin() + TAILLE_ENTETE_MESSAGE, m.begin() + TAILLE_ENTETE_MESSAGE + longueur);
@@ -308,21 +308,21 @@ TypeLectureTrame LireTrame(TBufferDynamique& file, const TypeModeEchange& recept
             return TypeLectureTrame::Incomplet;
         }
         if (tete[0] != MARQUEUR_PROTOCOLE)
-            throw TrameMauvaise("Marqueur erroné");
+            throw TrameMauvaise("Marqueur erron\xE9");
         if (!file.Lire(tete + 1, 1)) {
             file.Annuler();
             return TypeLectureTrame::Incomplet;
         }
         const std::uint8_t mode = tete[1];
         if (mode > 2)
-            throw TrameMauvaise("Mode erroné");
+            throw TrameMauvaise("Mode erron\xE9");
         if (!file.Lire(tete + 2, 4)) {
             file.Annuler();
             return TypeLectureTrame::Incomplet;
         }
         const std::int32_t longueur = LireI32(tete + 2);
         if (longueur < 0 || static_cast<std::uint32_t>(longueur) > TAILLE_MAX_TRAME)
-            throw TrameMauvaise("Taille erronée !");
+            throw TrameMauvaise("Taille erron\xE9" "e !");
         if (file.TailleDisponible() < static_cast<std::size_t>(longueur)) {
             file.Annuler();
             return TypeLectureTrame::Incomplet;

@@ -25,7 +25,7 @@ public:
     const uint8_t* Lire(std::size_t n)
     {
         if (n > d_.size() - pos_)
-            throw EPreferences("Bloc de préférences tronqué (position " + std::to_string(pos_) + ")");
+            throw EPreferences("Bloc de pr\xE9" "f\xE9rences tronqu\xE9 (position " + std::to_string(pos_) + ")");
         const uint8_t* p = d_.data() + pos_;
         pos_ += n;
         return p;
@@ -305,7 +305,7 @@ std::size_t LirePreferences(std::span<const uint8_t> bloc)
 {
     TLecteur l(bloc);
     if (bloc.size() < 64)
-        throw EPreferences("Bloc de préférences tronqué (en-tête)");
+        throw EPreferences("Bloc de pr\xE9" "f\xE9rences tronqu\xE9 (en-t\xEAte)");
     uint16_t h[32];
     const uint8_t* ph = l.Lire(64);
     for (int i = 0; i < 32; ++i)
@@ -314,9 +314,9 @@ std::size_t LirePreferences(std::span<const uint8_t> bloc)
     auto mot = [&](int offset) { return h[offset / 2]; };
     if (mot(0) != 1) {
         if (mot(6) == 0 || mot(6) > MaxPlacesParJour)
-            throw EPreferences("Bloc de préférences refusé : " + std::to_string(mot(6)) + " places par jour");
+            throw EPreferences("Bloc de pr\xE9" "f\xE9rences refus\xE9 : " + std::to_string(mot(6)) + " places par jour");
         if (mot(10) == 0 || mot(10) > mot(6))
-            throw EPreferences("Bloc de préférences refusé : " + std::to_string(mot(10)) + " heures par jour pour " +
+            throw EPreferences("Bloc de pr\xE9" "f\xE9rences refus\xE9 : " + std::to_string(mot(10)) + " heures par jour pour " +
                                std::to_string(mot(6)) + " places");
     }
 

@@ -366,7 +366,7 @@ bool TTableModele::LireImage(std::span<const uint8_t> image, std::string& erreur
         }
         PoserI32(Travail(), static_cast<int32_t>(pos));
         if (!XiInserer(handle_)) {
-            erreur = "LireArticle " + def_.Nom + " : Erreur de création";
+            erreur = "LireArticle " + def_.Nom + " : Erreur de cr\xE9" "ation";
             return false;
         }
     }

@@ -110,6 +110,8 @@ struct HttpConnection::Impl {
     HttpServerLimits limits;
     Phase phase = Phase::Idle;
     bool feeding = false;
+    bool detached = false; // no socket: bytes come from receive(), answers go to sent
+    std::string sent;
 
     std::optional<Parser> parser;
     std::string input;
@@ -241,8 +243,17 @@ void HttpConnection::Impl::dropIncoming()
 
 void HttpConnection::Impl::pump()
 {
-    if (feeding || !socket)
+    if (feeding)
         return; // the running feed loop picks the bytes up when it returns
+    if (!socket) {
+        if (detached) {
+            auto keep = self->shared_from_this();
+            feeding = true;
+            feed();
+            feeding = false;
+        }
+        return;
+    }
     auto keep = self->shared_from_this();
     feeding = true;
     while (socket && phase != Phase::Closed) {
@@ -439,8 +450,12 @@ void HttpConnection::acceptBody(Body mode)
     // A client that waits for leave before sending its body gets it now
     // (a refusal instead is sent without it, and no body is read).
     const auto expect = header("Expect");
-    if (d->minor == 1 && expect && sameName(*expect, "100-continue") && !d->parser->is_done())
-        d->socket->write("HTTP/1.1 100 Continue\r\n\r\n", 25);
+    if (d->minor == 1 && expect && sameName(*expect, "100-continue") && !d->parser->is_done()) {
+        if (d->socket)
+            d->socket->write("HTTP/1.1 100 Continue\r\n\r\n", 25);
+        else
+            d->sent += "HTTP/1.1 100 Continue\r\n\r\n";
+    }
     d->armTimer(d->limits.readTimeoutMs);
     if (!d->feeding)
         d->pump();
@@ -448,19 +463,35 @@ void HttpConnection::acceptBody(Body mode)
 
 void HttpConnection::sendAnswer(std::string text, bool keepAlive)
 {
-    if (!d->socket || d->phase == Impl::Phase::Closed || d->phase == Impl::Phase::Sending ||
+    if ((!d->socket && !d->detached) || d->phase == Impl::Phase::Closed || d->phase == Impl::Phase::Sending ||
         d->phase == Impl::Phase::Draining)
         return;
     d->keepAlive = keepAlive;
     d->phase = Impl::Phase::Sending;
     d->armTimer(d->limits.readTimeoutMs);
+    if (!d->socket) {
+        d->sent += text;
+        d->answerWritten();
+        return;
+    }
     d->socket->write(text.data(), static_cast<qint64>(text.size()));
     if (d->socket->bytesToWrite() == 0)
         d->answerWritten();
 }
 
 void HttpConnection::close() { d->close(); }
-bool HttpConnection::isOpen() const { return d->phase != Impl::Phase::Closed && d->socket; }
+bool HttpConnection::isOpen() const { return d->phase != Impl::Phase::Closed && (d->socket || d->detached); }
+
+void HttpConnection::receive(std::string_view bytes)
+{
+    if (!d->detached || d->socket || (d->phase != Impl::Phase::Header && d->phase != Impl::Phase::Body))
+        return; // bytes that arrive while an answer is owed are dropped
+    d->input.append(bytes);
+    d->peakInput = std::max(d->peakInput, d->input.size());
+    d->pump();
+}
+
+const std::string& HttpConnection::sentText() const { return d->sent; }
 std::uint64_t HttpConnection::bodyBytesRead() const { return d->bodyRead; }
 std::size_t HttpConnection::peakInputBytes() const { return d->peakInput; }
 
@@ -524,6 +555,21 @@ bool HttpServer::isListening() const { return d->listening; }
 std::uint16_t HttpServer::port() const { return d->listening ? d->listener.serverPort() : 0; }
 std::string HttpServer::errorString() const { return d->error; }
 std::size_t HttpServer::connectionCount() const { return d->connections.size(); }
+
+std::shared_ptr<HttpConnection> HttpServer::openDetached()
+{
+    auto c = d->factory ? d->factory() : std::make_shared<HttpConnection>();
+    d->connections.push_back(c);
+    Impl* owner = d.get();
+    HttpConnection::Impl& impl = *c->d;
+    impl.detached = true;
+    impl.server = owner;
+    impl.limits = d->limits;
+    impl.timer.setSingleShot(true);
+    QObject::connect(&impl.timer, &QTimer::timeout, [&impl] { impl.close(); });
+    impl.newRequest(impl.limits.readTimeoutMs);
+    return c;
+}
 
 std::shared_ptr<HttpConnection> HttpServer::connection(std::size_t index) const
 {

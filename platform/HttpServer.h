@@ -95,6 +95,10 @@ public:
     void close();
 
     bool isOpen() const;
+    // A detached connection (HttpServer::openDetached): bytes from its peer,
+    // handled as if read from a socket, and every text it has sent.
+    void receive(std::string_view bytes);
+    const std::string& sentText() const;
     // Body bytes of the current request that went through the parser, and
     // the most bytes this connection ever held unparsed in its own input
     // buffer (for tests and diagnostics: bounded by the read chunk and the
@@ -131,6 +135,12 @@ public:
     bool isListening() const;
     std::uint16_t port() const;
     std::string errorString() const;
+
+    // A connection without a socket, made by the connection factory and
+    // handled like an accepted one (not counted against maxConnections; no
+    // time limit closes it unless the event loop runs): for driving the
+    // request road from bytes in memory, as the fuzz targets do.
+    std::shared_ptr<HttpConnection> openDetached();
 
     // Open connections, in the order they were accepted.
     std::size_t connectionCount() const;

@@ -344,7 +344,7 @@ TMethodesElementDomaine::Element TMethodesElementDomaine::Lire(IFormatter& f,
     TypeDomaineHebdomadaire d;
     const int32_t n = lireInteger(f);
     if (int64_t(n) * 4 > octetsRestants(f))
-        erreurFluxTableau("semaines au-delà de la fin du flux");
+        erreurFluxTableau("semaines au-del\xE0 de la fin du flux");
     for (int32_t i = 0; i < n; ++i)
         d.Inclure(lireInteger(f));
     return d;

@@ -29,7 +29,7 @@ TArrayTemplate<M>::TArrayTemplate(int32_t elementsParPage, bool dynamique, bool 
       temporaire_(temporaire)
 {
     if (elementsParPage < 1)
-        throw EInvalidOperation("Nombre d'éléments par page incorrect : " + IntToStr(elementsParPage));
+        throw EInvalidOperation("Nombre d'\xE9l\xE9ments par page incorrect : " + IntToStr(elementsParPage));
 }
 
 template <class M>
@@ -86,7 +86,7 @@ void TArrayTemplate<M>::SetNombreTotalElements(int32_t n)
         return;
     const int64_t r = tailleArrondie(n, elementsParPage_);
     if (r > INT32_MAX)
-        throw ERangeError("Nombre d'éléments trop grand : " + IntToStr(n));
+        throw ERangeError("Nombre d'\xE9l\xE9ments trop grand : " + IntToStr(n));
     if (r == nombreTotalElements_)
         return;
     redimensionner(static_cast<int32_t>(r));
@@ -849,28 +849,28 @@ void TArrayTemplate<M>::Deserialiser(IFormatter& f, const TCustomFormatSerialisa
     const int32_t parametre = lireInteger(f);
     const int32_t maximum = lireInteger(f);
     if (parPage < 1)
-        erreurFluxTableau("nombre d'éléments par page incorrect");
+        erreurFluxTableau("nombre d'\xE9l\xE9ments par page incorrect");
     if (total < 0)
-        erreurFluxTableau("nombre de cases négatif");
+        erreurFluxTableau("nombre de cases n\xE9gatif");
     // Each slot takes one occupancy byte after the 4-byte count. Writers
     // always write a whole number of pages; storage would round another count
     // up, which is bounded too so that a huge page size allocates nothing.
     const int64_t taille = tailleArrondie(total, parPage);
     if (int64_t(total) + 4 > octetsRestants(f))
-        erreurFluxTableau("nombre de cases au-delà de la fin du flux");
+        erreurFluxTableau("nombre de cases au-del\xE0 de la fin du flux");
     if (taille - total > 65536)
-        erreurFluxTableau("nombre d'éléments par page incorrect");
+        erreurFluxTableau("nombre d'\xE9l\xE9ments par page incorrect");
     const int32_t nombre = lireInteger(f);
     if (nombre < 0 || nombre > total)
-        erreurFluxTableau("nombre d'éléments incorrect");
+        erreurFluxTableau("nombre d'\xE9l\xE9ments incorrect");
     auto occupation = std::make_unique<TArrayOfBit>(static_cast<int32_t>(taille));
     for (int32_t p = 0; p < total; ++p)
         if (lireBooleen(f))
             occupation->SetBit(p, true);
     if (occupation->NombreBitsAUn() != nombre)
-        erreurFluxTableau("nombre d'éléments différent des cases occupées");
+        erreurFluxTableau("nombre d'\xE9l\xE9ments diff\xE9rent des cases occup\xE9" "es");
     if (int64_t(nombre) * 4 > octetsRestants(f))
-        erreurFluxTableau("éléments au-delà de la fin du flux");
+        erreurFluxTableau("\xE9l\xE9ments au-del\xE0 de la fin du flux");
     std::vector<Case> cases(static_cast<std::size_t>(taille), Case{M::Zero()});
     int32_t precedente = -1;
     int32_t lus = 0;
@@ -878,7 +878,7 @@ void TArrayTemplate<M>::Deserialiser(IFormatter& f, const TCustomFormatSerialisa
         for (; lus < nombre; ++lus) {
             const int32_t p = lireInteger(f);
             if (p <= precedente || p >= total || !occupation->Bit(p))
-                erreurFluxTableau("numéro de case incorrect");
+                erreurFluxTableau("num\xE9ro de case incorrect");
             cases[p].valeur = M::Lire(f, h);
             precedente = p;
         }

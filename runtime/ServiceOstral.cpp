@@ -155,7 +155,7 @@ void TServicesApplication::Finaliser()
 bool TServicesApplication::Enregistrer(IServiceApplication* service, int32_t genre, int32_t priorite, bool activer)
 {
     if (genre < 0 || genre > 1 || priorite < 0 || priorite > 2)
-        throw EInvalidOperation(Format("Genre %d ou priorité %d de service hors limites", {genre, priorite}));
+        throw EInvalidOperation(Format("Genre %d ou priorit\xE9 %d de service hors limites", {genre, priorite}));
     Initialiser();
     bool nouveau = !Desenregistrer(service);
     liste(genre, priorite).push_back(service);

@@ -436,7 +436,7 @@ long long StrToInt64(std::string_view s)
 {
     long long v;
     if (!TryStrToInt64(s, v))
-        throw EConvertError("'" + std::string(s) + "' n'est pas une valeur entière correcte");
+        throw EConvertError("'" + std::string(s) + "' n'est pas une valeur enti\xE8re correcte");
     return v;
 }
 
@@ -444,7 +444,7 @@ int StrToInt(std::string_view s)
 {
     int v;
     if (!TryStrToInt(s, v))
-        throw EConvertError("'" + std::string(s) + "' n'est pas une valeur entière correcte");
+        throw EConvertError("'" + std::string(s) + "' n'est pas une valeur enti\xE8re correcte");
     return v;
 }
 
@@ -518,32 +518,12 @@ void civilFromDays(long long z, int& y, int& m, int& d)
 
 const long long kEpochOffset = 25569; // days from 1899-12-30 to 1970-01-01
 
-const char* const kMonthNames[] = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet",
-                                   "août", "septembre", "octobre", "novembre", "décembre"};
-const char* const kMonthShort[] = {"janv.", "févr.", "mars", "avr.", "mai", "juin", "juil.",
-                                   "août", "sept.", "oct.", "nov.", "déc."};
+const char* const kMonthNames[] = {"janvier", "f\xE9vrier", "mars", "avril", "mai", "juin", "juillet",
+                                   "ao\xFBt", "septembre", "octobre", "novembre", ("d\xE9" "cembre")};
+const char* const kMonthShort[] = {"janv.", "f\xE9vr.", "mars", "avr.", "mai", "juin", "juil.",
+                                   "ao\xFBt", "sept.", "oct.", "nov.", ("d\xE9" "c.")};
 const char* const kDayNames[] = {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"};
 const char* const kDayShort[] = {"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
-
-// The literal texts above are UTF-8 in this source file; the program's texts
-// are Windows-1252.
-std::string to1252(const char* utf8)
-{
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
-        if (*p < 0x80) {
-            out += static_cast<char>(*p++);
-        } else if ((*p & 0xE0) == 0xC0 && p[1]) {
-            unsigned cp = ((p[0] & 0x1F) << 6) | (p[1] & 0x3F);
-            out += static_cast<char>(cp < 0x100 ? cp : '?');
-            p += 2;
-        } else {
-            out += '?';
-            ++p;
-        }
-    }
-    return out;
-}
 
 } // namespace
 
@@ -680,9 +660,9 @@ std::string FormatDateTime(std::string_view pattern, TDateTime d)
             } else if (n == 2) {
                 out += two(month);
             } else if (n == 3) {
-                out += to1252(kMonthShort[month - 1]);
+                out += kMonthShort[month - 1];
             } else {
-                out += to1252(kMonthNames[month - 1]);
+                out += kMonthNames[month - 1];
             }
             i += n;
             lastWasHour = false;
@@ -695,9 +675,9 @@ std::string FormatDateTime(std::string_view pattern, TDateTime d)
             else if (n == 2)
                 out += two(day);
             else if (n == 3)
-                out += to1252(kDayShort[w]);
+                out += kDayShort[w];
             else
-                out += to1252(kDayNames[w]);
+                out += kDayNames[w];
             i += n;
             lastWasHour = false;
             break;

@@ -353,7 +353,7 @@ TEST_F(ObjetDB, TableTraceNamesClassAndCount)
 {
     TTable t(TPersonne::Classe(), nullptr);
     creerPersonne(t, "a", 1);
-    EXPECT_EQ(t.TCustomTable::TexteTrace(), "Table de 'TPersonne' (1 élément(s))");
+    EXPECT_EQ(t.TCustomTable::TexteTrace(), "Table de 'TPersonne' (1 \xE9l\xE9ment(s))");
     t.SetTraceActive(false);
     EXPECT_EQ(t.TCustomTable::TexteTrace(), "");
 }
@@ -481,9 +481,9 @@ TEST_F(ObjetDB, DuplicateRefusedWithoutEventOrChangeAndNullKeysPass)
     a->SetInteger(1, 1);
     std::unique_ptr<TErreur> e(a->Creer(t));
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->LeMessage(), "TPersonne.Creer : Impossible de créer l'article");
+    EXPECT_EQ(e->LeMessage(), "TPersonne.Creer : Impossible de cr\xE9" "er l'article");
     ASSERT_EQ(e->NombreFils(), 1);
-    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "Table : Création d'un doublon");
+    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "Table : Cr\xE9" "ation d'un doublon");
     EXPECT_EQ(t.IndexDoublon(), 1u);
     EXPECT_EQ(t.NombreArticles(), 1);
     EXPECT_EQ(c.avant + c.apres, 0);
@@ -958,8 +958,8 @@ TEST_F(ObjetDB, ReferentielVerificationReportsMisplacedTables)
                 return true;
         return false;
     };
-    EXPECT_TRUE(contient("Un fils du noeud ne doit pas avoir la même base : Classe = TPersonne"));
-    EXPECT_TRUE(contient("Erreur d'ordonnancement des tables dans le référentiel : TNoeudB --> TNoeudA"));
+    EXPECT_TRUE(contient("Un fils du noeud ne doit pas avoir la m\xEAme base : Classe = TPersonne"));
+    EXPECT_TRUE(contient("Erreur d'ordonnancement des tables dans le r\xE9" "f\xE9rentiel : TNoeudB --> TNoeudA"));
     EXPECT_FALSE(v->GetVerificationActive());
     EXPECT_EQ(v->Verifier(&o), nullptr);
 }
@@ -1040,7 +1040,7 @@ TEST_F(ObjetDB, IndexTraceShowsRuleKeyAndLists)
     const std::string texte = t.Index(1)->Tracer(false, &traceur);
     for (const char* attendu : {"Nom = ParNom", "Etat = EI_Valide", "Table de classe = TPersonne",
                                 "RegleUnicite = ruiCleUniqueSiNonNulle", "NombreChamps = 1", "ChampsConcernes = [0]",
-                                "Nombre articles triés = 2", "Elements = [1, 0]", "Elements = []"})
+                                "Nombre articles tri\xE9s = 2", "Elements = [1, 0]", "Elements = []"})
         EXPECT_NE(texte.find(attendu), std::string::npos) << attendu;
     t.Index(1)->SetTraceActive(false);
     EXPECT_EQ(t.Index(1)->Tracer(false, &traceur), "");
@@ -1146,7 +1146,7 @@ TEST_F(ObjetDB, TableTraceWithArticles)
     for (const char* attendu : {"Nombre Articles = 2", "TTable (TPersonne)", "Nom = a", "Age = 2"})
         EXPECT_NE(texte.find(attendu), std::string::npos) << attendu;
     EXPECT_LT(texte.find("Nom = a"), texte.find("Nom = b"));
-    EXPECT_EQ(t.Tracer(false, &traceur), "Table de 'TPersonne' (2 élément(s))");
+    EXPECT_EQ(t.Tracer(false, &traceur), "Table de 'TPersonne' (2 \xE9l\xE9ment(s))");
     EXPECT_EQ(t.TexteTrace(), "a | 1\r\nb | 2");
     EXPECT_EQ(t.TracerArticle(7, &traceur), "");
 }
@@ -1162,7 +1162,7 @@ TEST_F(ObjetDB, ReferentielVerificationReportsIncorrectAccessPath)
     std::unique_ptr<TErreur> e(v->Verifier(&o));
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->NombreFils(), 1); // the correct path of TVeloDerive passes
-    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "L'élément (TPersonne, 0) du chemin est incorrect");
+    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "L'\xE9l\xE9ment (TPersonne, 0) du chemin est incorrect");
 }
 
 } // namespace

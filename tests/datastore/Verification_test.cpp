@@ -172,7 +172,7 @@ TEST_F(Verification, NonConvergingCorrectionStopsAfterBoundedPasses)
     std::unique_ptr<TErreur> e(r.Verifier(&o));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(r.evaluations, PassesMaximalesCorrection + 1);
-    EXPECT_NE(message(dynamic_cast<TResultat*>(e->FilsNumero(e->NombreFils() - 1))).find("abandonnée"),
+    EXPECT_NE(message(dynamic_cast<TResultat*>(e->FilsNumero(e->NombreFils() - 1))).find("abandonn\xE9" "e"),
               std::string::npos);
 }
 

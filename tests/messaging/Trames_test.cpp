@@ -167,7 +167,7 @@ TEST(Trames, LengthLimitIsInclusive)
     const TOctets u = brute(1, 1, 0xA00001, 0);
     f2.Ajouter(u.data(), u.size());
     EXPECT_EQ(LireTrame(f2, {}, m), TypeLectureTrame::Erreur);
-    EXPECT_EQ(m.Erreur, "Taille erronée !");
+    EXPECT_EQ(m.Erreur, "Taille erron\xE9" "e !");
     EXPECT_EQ(f2.TailleDisponible(), 0u);
 }
 

@@ -3,6 +3,12 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+// A test program run by hand checks what the sanitizer run of scripts/test
+// checks: the address of a local read after its function has returned.
+extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=1"; }
+#endif
+
 int main(int argc, char** argv)
 {
     // The program runs on Qt's UNIX event dispatcher (idle work is driven by

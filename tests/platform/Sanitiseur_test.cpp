@@ -1,0 +1,39 @@
+// The sanitizer run of the tests finds a read through the address of a
+// local of a function that has returned (scripts/test and the test main ask
+// AddressSanitizer for it; it is off by default).
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QZ_AVEC_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZ_AVEC_ASAN 1
+#endif
+#endif
+
+namespace {
+
+[[gnu::noinline]] int* AdresseLocale(int valeur)
+{
+    int locale = valeur;
+    int* volatile adresse = &locale;
+    return adresse;
+}
+
+[[gnu::noinline]] int LireApresRetour()
+{
+    int* p = AdresseLocale(42);
+    return *p;
+}
+
+} // namespace
+
+TEST(Sanitiseur, LectureApresRetourDeFonctionDetectee)
+{
+#ifdef QZ_AVEC_ASAN
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::printf("%d\n", LireApresRetour()), "stack-use-after-return");
+#else
+    GTEST_SKIP() << "built without AddressSanitizer";
+#endif
+}
