@@ -3,6 +3,7 @@
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/NetBase.h"
 #include "localisation/Traduction.h"
+#include "runtime/InterfaceUtilisateur.h"
 #include "runtime/TracerModule.h"
 
 #include <memory>
@@ -58,10 +59,11 @@ bool TFicheGlobales::TraiterEvent(TObject* emetteur, TypeEventId event, TObject*
     } else if (event == EventsNetBase().ChargementFichier || event == EventsNetBase().SauvegardeFichier) {
         auto* base = dynamic_cast<TNetBase*>(emetteur);
         auto* fichier = dynamic_cast<TNetFichier*>(parametre);
-        if (base && fichier && Progression) {
+        if (base && fichier) {
             const bool lecture = event == EventsNetBase().ChargementFichier;
-            Progression(TexteCle(lecture ? "EcrGlobalesLectureDeLaBaseEnCours" : "EcrGlobalesEcritureDeLaBaseEnCours"),
-                        base->IndiceFichier(fichier), base->NombreFichiers());
+            AvancerProgression(
+                TexteCle(lecture ? "EcrGlobalesLectureDeLaBaseEnCours" : "EcrGlobalesEcritureDeLaBaseEnCours"),
+                base->IndiceFichier(fichier), base->NombreFichiers(), true);
         }
     }
     return true;

@@ -29,8 +29,6 @@ class TFicheGlobales : public TObjetAbonne {
 
     // State of the base file as the screens show it.
     bool FichierModifie() const { return fichierModifie_; }
-    // Progress display (text key, value, maximum); a log line without UI.
-    std::function<void(const std::string& texte, int32_t valeur, int32_t maximum)> Progression;
     // Run when the session becomes clean (the base parameters clear their flag).
     std::function<void()> SessionPropre;
 

@@ -2,6 +2,7 @@
 
 #include "dataclient/NetBase.h"
 #include "localisation/Traduction.h"
+#include "runtime/InterfaceUtilisateur.h"
 #include "runtime/SysUtils.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 QZ_DEFINIR_CLASSE_ABSTRAITE(TNetXi, TCustomNetTable)
 
 namespace {
-
-TypeQuestionLecture gQuestion = nullptr;
 
 // Saves the current record of a table and restores it on every exit.
 class GardePosition {
@@ -26,11 +25,6 @@ private:
 };
 
 } // namespace
-
-TypeQuestionLecture DefinirQuestionLecture(TypeQuestionLecture question)
-{
-    return std::exchange(gQuestion, question);
-}
 
 bool SelectionnerIdentifiantParIndex(TypeHandleXi handle, int32_t index, int32_t identifiant)
 {
@@ -248,7 +242,8 @@ TErreur* TNetXi::LireDonnee(IFormatter& f)
                                      (Fichier() ? Fichier()->NomFichier() : Nom()) + " " +
                                      TexteCle("netxid") + "\r\n" +
                                      TexteCle("netxiV");
-        if (!gQuestion || !gQuestion(question))
+        // Nobody to ask (the service): the read is abandoned.
+        if (PoserQuestion(question, "", MDBYes | MDBNo, mrNo) != mrYes)
             throw EAbort("Abandon lecture");
     }
     return res;

@@ -67,11 +67,6 @@ public:
     uint32_t NumeroMax = 0;
 };
 
-// Answers the read-error question ("go on reading?"). Without a hook the
-// read is abandoned (the program may run as a service with nobody to ask).
-using TypeQuestionLecture = bool (*)(const std::string& message);
-TypeQuestionLecture DefinirQuestionLecture(TypeQuestionLecture question);
-
 class TNetXi : public TCustomNetTable {
     QZ_CLASSE(TNetXi)
     TNetXi(TNetBase* base, TypeHandleXi* handle, int32_t tailleArticle, std::string nom, const std::string& cle,

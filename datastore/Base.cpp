@@ -107,12 +107,10 @@ void InitialiserBases()
     TGestionnaireNomsDeClasse::EnregistrerClasse(TBase::Classe());
 }
 
+// Runs again after the end-of-program pass (the class names are registered
+// anew); what must happen once guards itself.
 void InitialiserBaseDeDonnees()
 {
-    static bool fait = false;
-    if (fait)
-        return;
-    fait = true;
     InitialiserArticles();
     InitialiserBases();
     TGestionnaireNomsDeClasse::EnregistrerClasse(TTableauIndices::Classe());

@@ -105,11 +105,13 @@ void TIPEndPoint::Deserialiser(IFormatter& f, const TCustomFormatSerialisation* 
 
 void InitialiserAdresseIP()
 {
+    // The class name is registered again after the end-of-program pass; the
+    // resource strings once.
     static bool fait = false;
-    if (fait)
-        return;
-    fait = true;
-    static const std::array<TChaineRessource, 1> table{OLIPAddress_RS_OLIPAddress_TryParse};
-    EnregistrerTableChainesRessources(table);
+    if (!fait) {
+        fait = true;
+        static const std::array<TChaineRessource, 1> table{OLIPAddress_RS_OLIPAddress_TryParse};
+        EnregistrerTableChainesRessources(table);
+    }
     EnregistrerClasseSerializable(TIPEndPoint::Classe());
 }

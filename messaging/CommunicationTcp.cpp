@@ -7,6 +7,7 @@
 #include "messaging/TraceSimple.h"
 #include "platform/SocketTimer.h"
 #include "platform/TcpSocket.h"
+#include "runtime/InterfaceUtilisateur.h"
 #include "runtime/Stream.h"
 
 #include <zlib.h>
@@ -52,7 +53,6 @@ bool decompresser(const std::vector<std::uint8_t>& entree, std::int64_t maximum,
 
 } // namespace
 
-std::function<void(const std::string&, int)> TCommunicationTcp::AfficherMessageAvecDelai;
 std::int64_t TCommunicationTcpClient::TailleMaxStream = std::int64_t(256) << 20;
 std::int64_t TCommunicationTcpClient::TailleMaxStreamDecompresse = std::int64_t(1) << 30;
 
@@ -208,10 +208,8 @@ void TCommunicationTcp::TraiterErreurSocket(int kind, int code, const std::strin
         message = texte(cle) + " " + nomPair;
     }
     message += "\r\n" + texte("VclTcpIpV");
-    if (AfficherMessageAvecDelai)
-        AfficherMessageAvecDelai(message, 5000);
-    else
-        TraceReseau().Tracer(message, 1);
+    TraceReseau().Tracer(message, 1);
+    AfficherMessageAvecDelai(message, "", 5000, GMStandard, MDBOk, 0, true);
 }
 
 // ---------------------------------------------------------------------------

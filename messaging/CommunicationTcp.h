@@ -172,10 +172,6 @@ public:
     std::function<void(TCommunicationTcp&, bool actif, TypeGenreProcess genre, std::int32_t id)>
         OnChangementTraitementLongEnCours;
 
-    // Shows a message for a while (socket errors). The user interface sets
-    // it; by default the text goes to the network trace.
-    static std::function<void(const std::string& texte, int delaiMs)> AfficherMessageAvecDelai;
-
     // The keep-alive interval (60,000 ms); tests shorten it.
     int DelaiKeepAlive() const;
     void DefinirDelaiKeepAlive(int millisecondes);

@@ -5,10 +5,10 @@
 #include "platform/SettingsStore.h"
 #include "platform/SocketTimer.h"
 #include "platform/TcpSocket.h"
+#include "runtime/InterfaceUtilisateur.h"
 
 #include <algorithm>
 
-std::function<void(const std::string&)> TCommunicationUdp::AfficherMessage;
 
 namespace {
 
@@ -90,10 +90,8 @@ void TCommunicationUdp::ErreurSocket(platform::UdpSocket::ErrorKind kind)
         texte = "Une erreur r\xE9seau est survenue sur la communication UDP";
         break;
     }
-    if (AfficherMessage)
-        AfficherMessage(texte);
-    else
-        TraceReseau().Tracer(texte, 1);
+    TraceReseau().Tracer(texte, 1);
+    AfficherMessage(true, texte, "", GMInformation, MDBOk);
 }
 
 void TCommunicationUdp::EnvoyerDatagramme(const TOctets& trame, std::uint32_t adresse, std::uint16_t port)

@@ -48,9 +48,6 @@ struct TypePairUdp {
 class TCommunicationUdp : public TCommunicationIp {
 public:
     ~TCommunicationUdp() override;
-    // Shows a message to the user (socket errors); by default the text goes
-    // to the network trace.
-    static std::function<void(const std::string& texte)> AfficherMessage;
     std::int32_t DerniereErreur() const { return derniereErreur_; }
     std::uint16_t PortLocalEffectif() const { return socket_.localPort(); }
 

@@ -1,7 +1,7 @@
 #include "runtime/ApplicationOstral.h"
 
-#include "platform/CodePage.h"
 #include "platform/MessageLoop.h"
+#include "runtime/InterfaceUtilisateur.h"
 #include "runtime/ServiceControlManager.h"
 #include "runtime/ServiceOstral.h"
 
@@ -41,7 +41,6 @@ TApplicationOstral::TApplicationOstral() : serviceNT_(std::make_unique<TServiceN
 
 TApplicationOstral::~TApplicationOstral()
 {
-    TServiceControlManager::AfficherMessage = nullptr;
     serviceNT_.reset();
     if (applicationCreee_)
         platform::MessageLoop::destroyApplication();
@@ -52,7 +51,6 @@ void TApplicationOstral::AfterConstruction()
     TObjetAbonne::AfterConstruction();
     DefinirService();
     serviceNT_->DeterminerModeService(Arguments());
-    TServiceControlManager::AfficherMessage = [this](const std::string& texte) { AfficherMessage("", texte); };
     if (!platform::MessageLoop::applicationExists())
         applicationCreee_ = platform::MessageLoop::createApplication(
             ligneCommande(), EstService() ? platform::ApplicationKind::Headless : platform::ApplicationKind::Windowed);
@@ -68,7 +66,7 @@ const std::vector<std::string>& TApplicationOstral::Arguments()
 
 void TApplicationOstral::AfficherMessage(const std::string& titre, const std::string& texte)
 {
-    platform::MessageLoop::showMessage(platform::windows1252ToUtf8(texte));
+    ::AfficherMessage(true, texte, "", GMInformation, MDBOk);
 }
 
 void TApplicationOstral::AfficherAttente(const std::string& titre, const std::string& texte)

@@ -58,7 +58,8 @@ class TApplicationOstral : public TObjetAbonne {
     int32_t ProfondeurInitialisation() const { return profondeur_; }
 
     virtual void DefinirService() {}
-    // Shows the text (the title is not used).
+    // Shows the text as an information message with the OK button (the
+    // title is not used).
     virtual void AfficherMessage(const std::string& titre, const std::string& texte);
     virtual void AfficherAttente(const std::string& titre, const std::string& texte);
     virtual void EditerTraduction(const std::string& cle) {}

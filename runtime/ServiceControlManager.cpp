@@ -2,8 +2,10 @@
 
 #include "platform/CodePage.h"
 #include "platform/Systemd.h"
+#include "runtime/ApplicationOstral.h"
 #include "runtime/ChaineUnicode.h"
 #include "runtime/EntiteSgml.h"
+#include "runtime/InterfaceUtilisateur.h"
 #include "runtime/SysUtils.h"
 
 #include <algorithm>
@@ -76,7 +78,6 @@ void EnregistrerChainesRessourcesTextesEtServices()
     EnregistrerTableChainesRessources(table);
 }
 
-std::function<void(const std::string&)> TServiceControlManager::AfficherMessage;
 int TServiceControlManager::DelaiEtatMs = 1000;
 
 namespace {
@@ -382,7 +383,9 @@ bool TServiceControlManager::SupprimerServices(const std::string& texte)
             rapport += "\r\n";
         rapport += Format(LoadResString(*textes[etat]), {libelles[i]});
     }
-    if (AfficherMessage)
-        AfficherMessage(rapport);
+    if (TInstanceApplicationOstral::Existe())
+        GetApplicationOstral()->AfficherMessage("", rapport);
+    else
+        ::AfficherMessage(true, rapport, "", GMInformation, MDBOk);
     return false;
 }

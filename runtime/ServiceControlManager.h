@@ -44,13 +44,11 @@ public:
                                const std::string& texte, const std::string& executable);
     static bool ServiceInstalle(const std::string& texte, const std::string& executable);
     // Removes every listed service, then shows one line per service (its
-    // state read DelaiEtatMs after the removal) through AfficherMessage.
+    // state read DelaiEtatMs after the removal) through the application
+    // object's AfficherMessage, or the message service without one.
     // Always False.
     static bool SupprimerServices(const std::string& texte);
 
-    // How SupprimerServices shows its report (set by the application
-    // object; nothing shown when empty).
-    static std::function<void(const std::string&)> AfficherMessage;
     static int DelaiEtatMs;
     // The running program's full path (Windows-1252).
     static std::string CheminExecutable();

@@ -11,8 +11,9 @@
 #include "shell/TraceEtats.h"
 #include "localisation/Traduction.h"
 #include "ui/Dialogue.h"
-#include "ui/Journal.h"
-#include "ui/Patience.h"
+#include "runtime/Journal.h"
+#include "runtime/InterfaceUtilisateur.h"
+#include "ui/InterfaceFenetree.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -135,6 +136,9 @@ void TApplicationServiceWeb::Initialize()
             Journaliser(NiveauJournal::Avertissement, "Param\xE8tre ignor\xE9 : " + texte);
         });
         TitreApplicationMessages = "QUARZEL";
+        // Windowed, the messages and windows are the toolkit's; the service
+        // keeps the headless ones.
+        InstallerInterfaceFenetree();
         InitialiserRegistre(&InitialiserVersion, 10);
         const std::string planning = NomPlanningLigneCommande();
         Journaliser(NiveauJournal::Information,

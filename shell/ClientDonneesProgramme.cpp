@@ -6,7 +6,7 @@
 #include "messaging/Octets.h"
 #include "model/ServicesModele.h"
 #include "shell/ComposantsServiceWeb.h"
-#include "ui/Journal.h"
+#include "runtime/Journal.h"
 #include "webservice/PortsSvcW.h"
 #include "webservice/TraitementSvcW.h"
 

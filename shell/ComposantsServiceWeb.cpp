@@ -6,7 +6,7 @@
 #include "model/SupDroits.h"
 #include "runtime/Erreur.h"
 #include "shell/Reconnexion.h"
-#include "ui/Journal.h"
+#include "runtime/Journal.h"
 #include "webservice/SvcWPrincipal.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "platform/Systemd.h"
 #include "runtime/SysUtils.h"
 #include "shell/Registre.h"
-#include "ui/Journal.h"
+#include "runtime/Journal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

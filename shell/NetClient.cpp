@@ -4,10 +4,8 @@
 #include "messaging/BaseUtilisateurs.h"
 #include "runtime/VCLRegis.h"
 #include "localisation/Traduction.h"
-#include "ui/Dialogue.h"
-#include "ui/Fenetres.h"
-#include "ui/Journal.h"
-#include "ui/Patience.h"
+#include "runtime/InterfaceUtilisateur.h"
+#include "runtime/Journal.h"
 
 #include <exception>
 

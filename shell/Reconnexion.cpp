@@ -1,7 +1,7 @@
 #include "shell/Reconnexion.h"
 
 #include "platform/MessageLoop.h"
-#include "ui/Journal.h"
+#include "runtime/Journal.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #include "shell/Registre.h"
 
 #include "runtime/SysUtils.h"
-#include "ui/Journal.h"
+#include "runtime/Journal.h"
 
 #include <openssl/evp.h>
 

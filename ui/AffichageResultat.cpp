@@ -1,8 +1,8 @@
 #include "ui/AffichageResultat.h"
 
 #include "runtime/ChainesRessources.h"
+#include "runtime/InterfaceUtilisateur.h"
 #include "runtime/Resultat.h"
-#include "ui/Dialogue.h"
 
 namespace {
 const TChaineRessource RS_Detail{"AffichageResultat_RS_Detail", 64900, "D\xE9tail :"};

@@ -6,6 +6,8 @@
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/EcrGlobale.h"
 #include "dataclient/NetFichier.h"
+#include "localisation/Traduction.h"
+#include "tests/support/InterfaceEssai.h"
 
 #include <cstring>
 
@@ -178,13 +180,19 @@ TEST_F(Chemin, SessionSignalLeavesTheDefaultSessionClean)
 TEST_F(Chemin, GlobalsShowLoadingProgress)
 {
     CreerFicheGlobales();
-    std::vector<std::pair<int32_t, int32_t>> progression;
-    FicheGlobales()->Progression = [&](const std::string&, int32_t v, int32_t m) { progression.emplace_back(v, m); };
+    qztest::InterfaceEssai ui;
     MemoryStream m;
     const std::vector<uint8_t> vide(256 + 8, 0);
     m.Write(vide.data(), static_cast<int64_t>(vide.size()));
     m.SetPosition(0);
     nbtest::Liberer(base->ChargerFluxServeur(m));
+    // The user-interface service's progress display: file position of the
+    // file count, shown on the first call.
+    std::vector<std::pair<int32_t, int32_t>> progression;
+    for (const auto& a : ui.de("avance")) {
+        progression.emplace_back(a.valeur, a.maximum);
+        EXPECT_EQ(a.texte, TexteCle("EcrGlobalesLectureDeLaBaseEnCours"));
+    }
     EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 2}, {1, 2}}), progression);
 }
 

@@ -4,12 +4,10 @@
 #include "dataclient/BaseReseau.h"
 #include "datastore/Collectables.h"
 #include "datastore/Referentiel.h"
-#include "runtime/Arbre.h"
 #include "runtime/Erreur.h"
-#include "runtime/ClasseFinalisable.h"
 #include "runtime/InfoTypes.h"
-#include "runtime/ListeParametresPublies.h"
 #include "runtime/RamasseMiettes.h"
+#include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -67,20 +65,11 @@ class TTypeEssai : public TTypeInterlocuteur {
 };
 QZ_DEFINIR_CLASSE(TTypeEssai, TTypeInterlocuteur)
 
-class BasesReseau : public ::testing::Test {
+class BasesReseau : public qztest::Modules<qztest::Couche::Dataclient> {
 protected:
     void SetUp() override
     {
-        InitialiserSerialisation();
-        InitialiserParametres();
-        InitialiserProprietesPubliees();
-        InitialiserParametresPublies();
-        InitialiserArbre();
-        InitialiserResultat();
-        InitialiserErreur();
-        InitialiserArticles();
-        InitialiserObjetReseau();
-        InitialiserBaseReseau();
+        Modules::SetUp();
         TInfoTypes::DeclarerProprietes(TArticleNomme::Classe(), {{"Nom", "string", tkLString, nullptr, 1, true}});
         static TCrochetsNomme crochets;
         TArticle::DeclarerCrochets(TArticleNomme::Classe(), &crochets);
@@ -90,6 +79,7 @@ protected:
         if (TResultat* r = TSingletonCollectables::Collecter())
             delete r;
         TSingletonRamasseMiettes::GetService()->Executer();
+        Modules::TearDown();
     }
     static TErreur* creer(TTable& t, const std::string& nom = {})
     {

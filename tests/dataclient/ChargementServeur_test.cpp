@@ -76,14 +76,6 @@ protected:
     {
         qztest::ensureCoreApplication();
         nbtest::Environnement::SetUp();
-        EnregistrerClassesTableaux();
-        InitialiserParametres();
-        InitialiserProprietesPubliees();
-        InitialiserParametresPublies();
-        InitialiserObjetReseau();
-        InitialiserOrdreReseau();
-        InitialiserParametresReseau();
-        InitialiserClientServeur();
         ParametresClientServeur::Recharger();
         BaseUtilisateurs().Vider();
         app = std::make_unique<ApplicationEssai>();
@@ -126,7 +118,6 @@ protected:
         app.reset();
         BaseUtilisateurs().Vider();
         ParametresClientServeur::Recharger();
-        InstallerFabriqueParametresReseau(nullptr);
         nbtest::Environnement::TearDown();
     }
 

@@ -33,8 +33,6 @@ TEST_F(Identifiants, UnsignedOrderTextAndStreamForm)
 
 TEST_F(Identifiants, ParameterOfTheTypeName)
 {
-    InitialiserParametres();
-    InitialiserIdent();
     EXPECT_EQ(TParametreIdent::Classe(), ClasseParametrePourType("TYPEIDENT"));
     TParametreIdent a, b;
     a.Nom = "Ident";

@@ -3,8 +3,10 @@
 #include "Support.h"
 #include "TableEssai.h"
 
+#include "localisation/Traduction.h"
 #include "runtime/Serialisation.h"
 #include "runtime/SysUtils.h"
+#include "tests/support/InterfaceEssai.h"
 
 namespace {
 
@@ -145,12 +147,11 @@ TEST_F(TablesReseau, NumberingMaskedByTheBaseOptions)
     EXPECT_TRUE(base->table->NumerotationAuto());
 }
 
-bool repondreOui(const std::string&) { return true; }
-
 TEST_F(TablesReseau, ReadErrorAbandonsUnlessTheUserGoesOn)
 {
     base->refuserNegatifs = true;
     const auto image = Image({Reseau(1, -1, "A"), Reseau(2, 20, "B")});
+    // Nobody to ask (the headless service): the read is abandoned.
     try {
         lire(image);
         FAIL() << "no exception";
@@ -158,11 +159,24 @@ TEST_F(TablesReseau, ReadErrorAbandonsUnlessTheUserGoesOn)
         EXPECT_EQ("Abandon lecture", e.message());
     }
 
-    base->LibererDonneesTables();
-    base->creerXi();
-    TypeQuestionLecture precedente = DefinirQuestionLecture(&repondreOui);
-    lire(image);
-    DefinirQuestionLecture(precedente);
+    // The user is asked through the user-interface service, Yes or No, and
+    // "No" when nobody can answer; "No" abandons, "Yes" goes on.
+    for (const int reponse : {mrNo, mrYes}) {
+        qztest::InterfaceEssai ui;
+        ui.reponse = reponse;
+        base->LibererDonneesTables();
+        base->creerXi();
+        if (reponse == mrNo) {
+            EXPECT_THROW(lire(image), EAbort);
+        } else {
+            lire(image);
+        }
+        ASSERT_EQ(ui.appels.size(), 1u);
+        EXPECT_EQ(ui.appels[0].genre, "question");
+        EXPECT_EQ(ui.appels[0].boutons, MDBYes | MDBNo);
+        EXPECT_EQ(ui.appels[0].valeur, mrNo);
+        EXPECT_EQ(ui.appels[0].texte.find(TexteCle("netxiP")), 0u) << ui.appels[0].texte;
+    }
     ASSERT_EQ(1u, base->articles().size());
     EXPECT_EQ(72, base->articles()[0].Id);
 }

@@ -1,10 +1,11 @@
-// Shared set-up of the data-client tests: errors need a published-parameter
-// list (a small stand-in here), and the layer's event ids.
+// Shared set-up of the data-client tests: the program's modules up to the
+// data client.
 #pragma once
 
 #include "dataclient/NetBase.h"
 #include "runtime/ClasseFinalisable.h"
 #include "runtime/Erreur.h"
+#include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@
 
 namespace nbtest {
 
-// Installs the stand-in list and the module state; frees leftovers.
-struct Environnement : ::testing::Test {
+// Starts the modules and the test's control-file format; frees leftovers.
+struct Environnement : qztest::Modules<qztest::Couche::Dataclient> {
     void SetUp() override;
     void TearDown() override;
 };

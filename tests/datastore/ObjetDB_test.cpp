@@ -18,6 +18,7 @@
 #include "runtime/RamasseMiettes.h"
 #include "runtime/Stream.h"
 #include "runtime/Trace.h"
+#include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -169,14 +170,6 @@ void declarer()
     if (fait)
         return;
     fait = true;
-    InitialiserSerialisation();
-    InitialiserParametres();
-    InitialiserProprietesPubliees();
-    InitialiserParametresPublies();
-    InitialiserArbre();
-    InitialiserResultat();
-    InitialiserErreur();
-    InitialiserBaseDeDonnees();
     TInfoTypes::DeclarerProprietes(TPersonne::Classe(), {{"Nom", "string", tkLString, nullptr, 0, true},
                                                          {"Age", "Integer", tkInteger, nullptr, 1, true}});
     TInfoTypes::DeclarerProprietes(TVoiture::Classe(),
@@ -224,10 +217,18 @@ void passe()
     TSingletonRamasseMiettes::GetService()->Executer();
 }
 
-class ObjetDB : public ::testing::Test {
+class ObjetDB : public qztest::Modules<qztest::Couche::Datastore> {
 protected:
-    void SetUp() override { declarer(); }
-    void TearDown() override { passe(); }
+    void SetUp() override
+    {
+        Modules::SetUp();
+        declarer();
+    }
+    void TearDown() override
+    {
+        passe();
+        Modules::TearDown();
+    }
 
     // A new article of a person table through a transient copy.
     static uint32_t creerPersonne(TTable& t, const std::string& nom, int32_t age)

@@ -1,6 +1,6 @@
 #include "datastore/TypesBase.h"
 #include "datastore/ParametreReferenceArticle.h"
-#include "runtime/ClasseFinalisable.h"
+#include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -52,10 +52,10 @@ TEST(TypesBase, Texts)
 // ---------------------------------------------------------------------------
 // The parameter of an article reference writes no value.
 
-TEST(ParametreReferenceArticle, WritesOnlyItsHeaderAndReadsTheNullReference)
+using ParametreReferenceArticle = qztest::Modules<qztest::Couche::Datastore>;
+
+TEST_F(ParametreReferenceArticle, WritesOnlyItsHeaderAndReadsTheNullReference)
 {
-    InitialiserSerialisation();
-    InitialiserParametreReferenceArticle();
     TParametreReferenceArticle p;
     p.Nom = "Ref";
     TypeReferenceArticle r;
@@ -80,5 +80,4 @@ TEST(ParametreReferenceArticle, WritesOnlyItsHeaderAndReadsTheNullReference)
     const std::string trace = lu->Tracer(false, &t);
     EXPECT_EQ(trace.find("IndiceArticle"), std::string::npos);
     EXPECT_NE(trace.find("TypeReferenceArticle"), std::string::npos);
-    TClasseFinalisable::FinaliserClasses();
 }

@@ -2,37 +2,22 @@
 // collectables services.
 #include "datastore/Collectables.h"
 #include "datastore/Verification.h"
-#include "runtime/Arbre.h"
-#include "runtime/CustomParametre.h"
 #include "runtime/Erreur.h"
-#include "runtime/ListeParametresPublies.h"
 #include "runtime/RamasseMiettes.h"
-#include "runtime/Serialisation.h"
+#include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-void initialiser()
-{
-    static bool fait = false;
-    if (fait)
-        return;
-    fait = true;
-    InitialiserSerialisation();
-    InitialiserParametres();
-    InitialiserProprietesPubliees();
-    InitialiserParametresPublies();
-    InitialiserArbre();
-    InitialiserResultat();
-    InitialiserErreur();
-}
-
-class Verification : public ::testing::Test {
+class Verification : public qztest::Modules<qztest::Couche::Datastore> {
 protected:
-    void SetUp() override { initialiser(); }
-    void TearDown() override { TSingletonRamasseMiettes::GetService()->Executer(); }
+    void TearDown() override
+    {
+        TSingletonRamasseMiettes::GetService()->Executer();
+        Modules::TearDown();
+    }
 };
 
 // A child that fails (or not) and counts its passes.

@@ -2,6 +2,7 @@
 
 #include "runtime/Serialisation.h"
 #include "runtime/Stream.h"
+#include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +41,10 @@ TEST(AdresseIP, ParseAndPrint)
     EXPECT_EQ(TIPAddress::TexteErreurParse("serveur.local"), "la cha\xEEne serveur.local n'est pas une adresse valide");
 }
 
-TEST(AdresseIP, EndPointBytes)
+using PointsDAcces = qztest::Modules<qztest::Couche::Messaging>;
+
+TEST_F(PointsDAcces, EndPointBytes)
 {
-    InitialiserSerialisation();
-    InitialiserAdresseIP();
     TIPEndPoint p(*TIPAddress::Parse("192.168.1.20"), 49300);
     EXPECT_EQ(p.AdresseSocket(), std::string("\x02\x00\xC0\x94\xC0\xA8\x01\x14\0\0\0\0\0\0\0\0", 16));
 

@@ -6,6 +6,7 @@
 #include "runtime/SysUtils.h"
 #include "platform/TcpSocket.h"
 #include "tests/messaging/PairTcp.h"
+#include "tests/support/InterfaceEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -384,23 +385,23 @@ TEST(CommunicationTcpServeur, ARefusedConnectionEndsInactive)
     }
     TCommunicationTcpClient tcp;
     tcp.PortServeur = std::to_string(libre);
-    std::vector<std::string> messages;
-    TCommunicationTcp::AfficherMessageAvecDelai = [&](const std::string& t, int) { messages.push_back(t); };
+    qztest::InterfaceEssai ui;
     int deconnexions = 0;
     tcp.SurDeconnexion = [&](TCommunicationTcp&, std::int32_t) { ++deconnexions; };
     ASSERT_TRUE(tcp.Activer());
     EXPECT_TRUE(attendreQue([&] { return !tcp.Actif(); }));
-    TCommunicationTcp::AfficherMessageAvecDelai = nullptr;
     EXPECT_EQ(deconnexions, 1);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(TexteCle("VclCommTcpErreurConnexion")), std::string::npos) << messages[0];
+    // The socket error is shown for 5 s by the user-interface service.
+    ASSERT_EQ(ui.appels.size(), 1u);
+    EXPECT_EQ(ui.appels[0].genre, "delai");
+    EXPECT_EQ(ui.appels[0].valeur, 5000);
+    EXPECT_NE(ui.appels[0].texte.find(TexteCle("VclCommTcpErreurConnexion")), std::string::npos) << ui.appels[0].texte;
     EXPECT_EQ(tcp.ErreurEvenement, static_cast<int>(platform::TcpSocket::ErrorKind::Connect));
 }
 
 TEST_F(Connexion, ThePeersLastMessageArrivesBeforeItsClose)
 {
-    std::vector<std::string> messages;
-    TCommunicationTcp::AfficherMessageAvecDelai = [&](const std::string& t, int) { messages.push_back(t); };
+    qztest::InterfaceEssai ui;
     std::vector<int> causes;
     tcp.OnDeconnexionApplicatif = [&](TCommunicationTcp& c, std::int32_t, TypeModeDeconnexionApplicatif cause,
                                       double) {
@@ -413,11 +414,10 @@ TEST_F(Connexion, ThePeersLastMessageArrivesBeforeItsClose)
     pair.envoyer(CM_DECONNEXION, d);
     pair.fermer();
     ASSERT_TRUE(attendreQue([&] { return deconnexions == 1; }));
-    TCommunicationTcp::AfficherMessageAvecDelai = nullptr;
     EXPECT_EQ(causes, (std::vector<int>{MDA_DeconnexionParAdministrateur}));
     EXPECT_FALSE(tcp.Actif());
     EXPECT_EQ(desactivations, 1);
-    EXPECT_TRUE(messages.empty());   // a closed connection is not an error to show
+    EXPECT_TRUE(ui.appels.empty());   // a closed connection is not an error to show
 }
 
 TEST_F(Connexion, BytesLeftFromAnEarlierConnectionNeverReachTheNextPeer)

@@ -3,6 +3,7 @@
 #include "messaging/CommunicationUdp.h"
 
 #include "tests/messaging/PairTcp.h"
+#include "tests/support/InterfaceEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -193,4 +194,18 @@ TEST_F(Decouverte, StoppingFromTheHostHandlerIsSafe)
     EXPECT_EQ(hosts.size(), 1u);
     EXPECT_TRUE(udp.Serveurs().empty());
     EXPECT_EQ(pertes, (std::vector<std::int32_t>{1}));
+}
+
+// A local port that cannot be resolved is told to the user through the
+// user-interface service, and the activation fails.
+TEST_F(Decouverte, AnUnknownLocalPortIsShownToTheUser)
+{
+    qztest::InterfaceEssai ui;
+    udp.PortLocal = "port-qui-n-existe-pas";
+    EXPECT_FALSE(udp.Activer());
+    ASSERT_EQ(ui.appels.size(), 1u);
+    EXPECT_EQ(ui.appels[0].genre, "message");
+    EXPECT_EQ(ui.appels[0].boutons, MDBOk);
+    EXPECT_EQ(ui.appels[0].texte,
+              "R\xE9solution du port udp 'port-qui-n-existe-pas' impossible. V\xE9rifier la configuration r\xE9seau.");
 }

@@ -1,8 +1,15 @@
 // Network objects: identifier registry, reference and content formats,
 // declarations and their exchange between two sets of objects.
+#include "messaging/ClientServeur.h"
 #include "messaging/ObjetReseau.h"
+#include "messaging/OrdreReseau.h"
+#include "messaging/ParametresReseau.h"
+#include "runtime/ArrayInstances.h"
 #include "runtime/ArrayOfObject.h"
-#include "tests/messaging/ObjetsEssai.h"
+#include "runtime/GestionnaireNomsDeClasse.h"
+#include "runtime/InfoTypes.h"
+#include "runtime/RamasseMiettes.h"
+#include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +66,13 @@ class TAutreObjetEssai : public TObjetEssai {
 };
 QZ_DEFINIR_CLASSE(TAutreObjetEssai, TObjetEssai)
 
-struct ObjetsReseau : ::testing::Test {
+struct ObjetsReseau : qztest::Modules<qztest::Couche::Messaging> {
     void SetUp() override
     {
-        qztest::InitialiserObjetsEssai();
+        Modules::SetUp();
         TGestionnaireNomsDeClasse::EnregistrerClasse(TObjetEssai::Classe());
         TGestionnaireNomsDeClasse::EnregistrerClasse(TAutreObjetEssai::Classe());
     }
-    void TearDown() override { qztest::FinirObjetsEssai(); }
 };
 
 TGUID guid(uint8_t premier)

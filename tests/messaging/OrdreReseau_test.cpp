@@ -1,8 +1,15 @@
 // Network orders, behaviours and interlocutors: request and reply bytes,
 // execution in place, the default path through the interlocutor, the
 // allow-list of orders that may be received, and the manager of kinds.
+#include "messaging/ClientServeur.h"
+#include "messaging/ObjetReseau.h"
 #include "messaging/OrdreReseau.h"
-#include "tests/messaging/ObjetsEssai.h"
+#include "messaging/ParametresReseau.h"
+#include "runtime/ArrayInstances.h"
+#include "runtime/GestionnaireNomsDeClasse.h"
+#include "runtime/InfoTypes.h"
+#include "runtime/RamasseMiettes.h"
+#include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -88,15 +95,13 @@ class TTypeEssai : public TTypeInterlocuteur {
 };
 QZ_DEFINIR_CLASSE(TTypeEssai, TTypeInterlocuteur)
 
-struct OrdresReseau : ::testing::Test {
+struct OrdresReseau : qztest::Modules<qztest::Couche::Messaging> {
     void SetUp() override
     {
-        qztest::InitialiserObjetsEssai();
-        InitialiserOrdreReseau();
+        Modules::SetUp();
         TInfoTypes::DeclarerProprietes(TOrdreEssai::Classe(), {{"Valeur", "Integer", tkInteger, nullptr, 0, true}});
         TOrdreEssai::executions = 0;
     }
-    void TearDown() override { qztest::FinirObjetsEssai(); }
 
     // The default interlocutor of a registered kind, on client.
     TInterlocuteurReseau* interlocuteur(const TComportementCS* comportement)

@@ -11,6 +11,7 @@
 #include "runtime/GestionnaireNomsDeClasse.h"
 #include "runtime/ListeParametresPublies.h"
 #include "runtime/RamasseMiettes.h"
+#include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +22,11 @@
 
 namespace {
 
-struct Durees : ::testing::Test {
-    void SetUp() override
-    {
-        TClasseFinalisable::FinaliserClasses();
-        InitialiserSerialisation();
-        EnregistrerClassesTableaux();
-        InitialiserParametres();
-        InitialiserParametresPublies();
-        InitialiserErreur();
-        InitialiserFormateurDuree();
-    }
+struct Durees : qztest::Modules<qztest::Couche::Runtime> {
     void TearDown() override
     {
         TSingletonRamasseMiettes::Executer();
-        InstallerFabriqueParametresPublies(nullptr);
-        TClasseFinalisable::FinaliserClasses();
+        Modules::TearDown();
     }
 };
 

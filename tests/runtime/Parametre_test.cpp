@@ -10,6 +10,7 @@
 #include "runtime/RamasseMiettes.h"
 #include "runtime/ServiceOstral.h"
 #include "runtime/Serialisation.h"
+#include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -85,15 +86,10 @@ class TTypeInconnu : public TObject {
 };
 QZ_DEFINIR_CLASSE_ABSTRAITE(TTypeInconnu, TObject)
 
-struct Parametres : ::testing::Test {
+struct Parametres : qztest::Modules<qztest::Couche::Runtime> {
     void SetUp() override
     {
-        TClasseFinalisable::FinaliserClasses();
-        InitialiserSerialisation();
-        EnregistrerClassesTableaux();
-        InitialiserParametres();
-        InitialiserParametresPublies();
-        InitialiserErreur();
+        Modules::SetUp();
         TGestionnaireNomsDeClasse::EnregistrerClasse(TObjetPublie::Classe());
         TGestionnaireNomsDeClasse::EnregistrerClasse(TObjetIdent::Classe());
         TInfoTypes::DeclarerProprietes(TObjetIdent::Classe(), {{"Ident", "Integer", tkInteger, nullptr, 0, true}});
@@ -111,8 +107,7 @@ struct Parametres : ::testing::Test {
     void TearDown() override
     {
         TSingletonRamasseMiettes::Executer();
-        InstallerFabriqueParametresPublies(nullptr);
-        TClasseFinalisable::FinaliserClasses();
+        Modules::TearDown();
     }
 };
 

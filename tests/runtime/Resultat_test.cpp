@@ -1,11 +1,8 @@
-// Results and errors, TSerializable. The published-parameter list here is a
-// small stand-in built from the declared properties (the real list lives in
-// its own unit and is installed the same way).
-#include "runtime/ClasseFinalisable.h"
+// Results and errors, TSerializable, with the program's published-parameter
+// list.
 #include "runtime/Erreur.h"
-#include "runtime/GestionnaireNomsDeClasse.h"
-#include "runtime/InfoTypes.h"
 #include "runtime/RamasseMiettes.h"
+#include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -13,78 +10,8 @@
 
 namespace {
 
-class TListeEssai : public TCustomSerializable, public IParametresPublies {
-    QZ_CLASSE(TListeEssai)
-    explicit TListeEssai(const TClasse* classe)
-    {
-        for (const auto& p : TInfoTypes::ProprietesPubliees(classe))
-            valeurs.emplace_back(p.Nom, std::string());
-    }
-    explicit TListeEssai(TVierge v) : TCustomSerializable(v) {}
-    int32_t NombreParametres() override { return static_cast<int32_t>(valeurs.size()); }
-    std::string& at(int32_t i)
-    {
-        if (i < 0 || i >= NombreParametres())
-            throw EListError("hors limites");
-        return valeurs[static_cast<size_t>(i)].second;
-    }
-    uint32_t GetParametreCardinal(int32_t) override { throw EInvalidCast("type"); }
-    void SetParametreCardinal(int32_t, uint32_t) override { throw EInvalidCast("type"); }
-    int32_t GetParametreInteger(int32_t) override { throw EInvalidCast("type"); }
-    void SetParametreInteger(int32_t, int32_t) override { throw EInvalidCast("type"); }
-    bool GetParametreBooleen(int32_t) override { throw EInvalidCast("type"); }
-    void SetParametreBooleen(int32_t, bool) override { throw EInvalidCast("type"); }
-    std::string GetParametreChaine(int32_t i) override { return at(i); }
-    void SetParametreChaine(int32_t i, const std::string& v) override { at(i) = v; }
-    TDateTime GetParametreTDateTime(int32_t) override { throw EInvalidCast("type"); }
-    void SetParametreTDateTime(int32_t, TDateTime) override { throw EInvalidCast("type"); }
-    TObject* GetParametreObjet(int32_t) override { throw EInvalidCast("type"); }
-    void SetParametreObjet(int32_t, TObject*) override { throw EInvalidCast("type"); }
-    std::string TracerParametres(bool, TCustomTraceur& t) override
-    {
-        std::string s;
-        for (auto& [nom, valeur] : valeurs)
-            s += t.TracerValeur(nom, valeur);
-        return s;
-    }
-    void Serialiser(IFormatter& f, const TCustomFormatSerialisation*) override
-    {
-        f.EcrireInteger(NombreParametres());
-        for (auto& [nom, valeur] : valeurs) {
-            f.EcrireChaine(nom);
-            f.EcrireChaine(valeur);
-        }
-    }
-    void Deserialiser(IFormatter& f, const TCustomFormatSerialisation*) override
-    {
-        int32_t n = 0;
-        f.LireInteger(n);
-        VerifierNombreLu(f, n, 8);
-        valeurs.resize(static_cast<size_t>(n));
-        for (auto& [nom, valeur] : valeurs) {
-            f.LireChaine(nom);
-            f.LireChaine(valeur);
-        }
-    }
-    std::vector<std::pair<std::string, std::string>> valeurs;
-};
-QZ_DEFINIR_CLASSE(TListeEssai, TCustomSerializable)
-
-struct Resultats : ::testing::Test {
-    void SetUp() override
-    {
-        TClasseFinalisable::FinaliserClasses();
-        InitialiserSerialisation();
-        InitialiserResultat();
-        InitialiserErreur();
-        EnregistrerClasseSerializable(TListeEssai::Classe());
-        InstallerFabriqueParametresPublies([](const TClasse* c) -> TObject* { return new TListeEssai(c); });
-    }
-    void TearDown() override
-    {
-        TClasseFinalisable::FinaliserClasses(); // frees what is still temporary
-        InstallerFabriqueParametresPublies(nullptr);
-    }
+// The fixture's tear-down frees what is still temporary.
+struct Resultats : qztest::Modules<qztest::Couche::Runtime> {
     static void passeCollecteur() { TSingletonRamasseMiettes::Executer(); }
 };
 
@@ -192,7 +119,10 @@ TEST_F(Resultats, TreesRoundTripWithChildrenAndMessages)
 
     TCustomTraceur t;
     const std::string trace = lu->Tracer(false, &t);
-    EXPECT_EQ(0u, trace.find("TErreur\r\n  LeMessage = TTable.Affecter\r\n  TErreur\r\n    LeMessage = R"));
+    // Each node traces its published message through its typed parameter.
+    EXPECT_EQ(0u, trace.find("TErreur\r\n  TParametreString\r\n    STRING\r\n      Valeur = TTable.Affecter\r\n"
+                             "  TErreur\r\n    TParametreString\r\n      STRING\r\n        Valeur = R"))
+        << trace;
 }
 
 TEST_F(Resultats, EResultatCarriesTheMessageAlsoWhenReadBack)

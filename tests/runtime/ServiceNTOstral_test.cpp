@@ -3,6 +3,7 @@
 
 #include "platform/Systemd.h"
 #include "runtime/SysUtils.h"
+#include "tests/support/InterfaceEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -170,7 +171,6 @@ protected:
     {
         platform::setSystemdPaths({});
         TServiceControlManager::Reinitialiser();
-        TServiceControlManager::AfficherMessage = nullptr;
         TServiceControlManager::DelaiEtatMs = 1000;
     }
     void etat(const std::string& texte) { std::ofstream(dir.path() / "etat") << texte; }
@@ -283,12 +283,13 @@ TEST_F(ServiceControlManagerTest, StatesAndRemoval)
         EXPECT_EQ(TServiceControlManager::EtatService("QzUn"), c.etat) << c.sortie;
     }
 
-    std::string message;
-    TServiceControlManager::AfficherMessage = [&](const std::string& m) { message = m; };
+    qztest::InterfaceEssai ui;
     etat("LoadState=not-found\n");
     fs::remove(dir.path() / "appels.log");
     EXPECT_FALSE(TServiceControlManager::SupprimerServices(""));
-    EXPECT_EQ(message, "Le service Ostral - Service deux a \xE9t\xE9 supprim\xE9, il n'est plus enregistr\xE9 "
+    ASSERT_EQ(ui.de("message").size(), 1u);
+    EXPECT_EQ(ui.de("message")[0].boutons, MDBOk);
+    EXPECT_EQ(ui.de("message")[0].texte, "Le service Ostral - Service deux a \xE9t\xE9 supprim\xE9, il n'est plus enregistr\xE9 "
                        "comme service Windows ...\r\n"
                        "Le service Ostral - Service un a \xE9t\xE9 supprim\xE9, il n'est plus enregistr\xE9 "
                        "comme service Windows ...");

@@ -6,7 +6,7 @@
 #include "shell/ApplicationServiceWeb.h"
 #include "shell/Registre.h"
 #include "tests/support/TestSupport.h"
-#include "ui/Journal.h"
+#include "runtime/Journal.h"
 
 #include <gtest/gtest.h>
 

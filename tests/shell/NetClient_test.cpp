@@ -2,12 +2,12 @@
 #include "messaging/BaseUtilisateurs.h"
 #include "model/SupDroits.h"
 #include "platform/SettingsStore.h"
+#include "runtime/Journal.h"
 #include "runtime/VCLRegis.h"
 #include "shell/NetClient.h"
 #include "shell/Reconnexion.h"
+#include "tests/support/InterfaceEssai.h"
 #include "tests/support/TestSupport.h"
-#include "ui/Fenetres.h"
-#include "ui/Journal.h"
 
 #include <gtest/gtest.h>
 
@@ -308,12 +308,6 @@ TEST_F(Module, BannissementPlusLongQueLaMinuterie)
     EXPECT_EQ(attendu, 30LL * 86400000 + 1000);
 }
 
-namespace {
-bool saisieOuverte = false;
-bool testSaisie() { return saisieOuverte; }
-bool terminerSaisie(bool) { return saisieOuverte; }
-} // namespace
-
 TEST_F(Module, ModeExclusif)
 {
     // Asked by this very client: ignored.
@@ -325,19 +319,17 @@ TEST_F(Module, ModeExclusif)
     EXPECT_EQ(net->InfosDemandeur, "autre");
     // An entry open: the change waits for the idle pass, and again while the entry stays.
     client.appels.clear();
-    TestSaisieEnCours = testSaisie;
-    ProcTerminerSaisie = terminerSaisie;
-    saisieOuverte = true;
+    qztest::InterfaceEssai ui;
+    ui.saisieOuverte = true;
     net->ClientDonneesSurChangementModeExclusif(false, 3, 5, true, 0, 7, "autre");
     EXPECT_TRUE(net->ChangementDiffere);
     net->TraiterChangementDiffere();
     EXPECT_TRUE(client.appels.empty());
-    saisieOuverte = false;
+    ui.saisieOuverte = false;
     net->TraiterChangementDiffere();
     EXPECT_FALSE(net->ChangementDiffere);
     EXPECT_EQ(client.appels, (std::vector<std::string>{"DemanderStream 0"}));
-    TestSaisieEnCours = nullptr;
-    ProcTerminerSaisie = nullptr;
+    EXPECT_EQ(ui.de("terminer").size(), 2u);
 }
 
 TEST_F(Module, RequetesRenvoyeesParFamille)

@@ -16,6 +16,7 @@
 #include "runtime/ListeParametresPublies.h"
 #include "runtime/Erreur.h"
 #include "runtime/GestionnaireNomsDeClasse.h"
+#include "tests/support/Modules.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
 
@@ -177,23 +178,12 @@ private:
     Bytes versServeur_, versClient_, analyse_;
 };
 
-class ClientDonneesTest : public ::testing::Test {
+class ClientDonneesTest : public qztest::Modules<qztest::Couche::Messaging> {
 protected:
     void SetUp() override
     {
         qztest::ensureCoreApplication();
-        TClasseFinalisable::FinaliserClasses();
-        InitialiserSerialisation();
-        EnregistrerClassesTableaux();
-        InitialiserParametres();
-        InitialiserProprietesPubliees();
-        InitialiserParametresPublies();
-        InitialiserResultat();
-        InitialiserErreur();
-        InitialiserObjetReseau();
-        InitialiserOrdreReseau();
-        InitialiserParametresReseau();
-        InitialiserClientServeur();
+        Modules::SetUp();
         ParametresClientServeur::Recharger();
         BaseUtilisateurs().Vider();
         if (getenv("QZ_TRACE_LOOPBACK"))
@@ -226,7 +216,7 @@ protected:
         server.close();
         BaseUtilisateurs().Vider();
         ParametresClientServeur::Recharger();
-        TClasseFinalisable::FinaliserClasses();
+        Modules::TearDown();
     }
 
     bool connecter()

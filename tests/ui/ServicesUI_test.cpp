@@ -1,31 +1,18 @@
 #include "runtime/Resultat.h"
+#include "tests/support/InterfaceEssai.h"
 #include "ui/AffichageResultat.h"
 #include "ui/Dialogue.h"
-#include "ui/Fenetres.h"
-#include "ui/Journal.h"
-#include "ui/Patience.h"
+#include "ui/InterfaceFenetree.h"
+
+#include <QApplication>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <memory>
 #include <utility>
-#include <vector>
 
 namespace {
-
-struct JournalCapture {
-    std::vector<std::pair<NiveauJournal, std::string>> lignes;
-    JournalCapture()
-    {
-        DefinirSortieJournal([this](NiveauJournal n, const std::string& t) { lignes.emplace_back(n, t); });
-        DefinirJournalDetaille(true);
-    }
-    ~JournalCapture()
-    {
-        DefinirSortieJournal({});
-        DefinirJournalDetaille(false);
-    }
-};
 
 struct ResultatEssai : TResultat {
     ResultatEssai(std::string t, bool erreur = false) : texte(std::move(t)), erreur(erreur) {}
@@ -37,48 +24,14 @@ struct ResultatEssai : TResultat {
 
 } // namespace
 
-TEST(ServicesUI, SansAffichageUnMessageEstJournaliseEtReponduAussitot)
+TEST(ServicesUI, CompteDesMessagesOuverts)
 {
-    JournalCapture j;
-    ProcAfficherMessage = nullptr;
-    ProcAfficherMessageAvecDelai = nullptr;
-    struct Cas {
-        TypeBoutonsMessage boutons;
-        int reponse;
-    };
-    for (const Cas& c : {Cas{MDBOk, mrOk}, Cas{MDBYes | MDBNo, mrYes}, Cas{MDBOk | MDBCancel, mrOk}, Cas{MDBYes, mrYes}})
-        EXPECT_EQ(AfficherMessage(true, "Texte", "Titre", GMConfirmation, c.boutons), c.reponse);
-    AfficherMessageAvecDelai("Ligne 1\\crlf\\Ligne 2", "Serveur", 10000, GMInformation, MDBOk);
-    ASSERT_EQ(j.lignes.size(), 5u);
-    EXPECT_EQ(j.lignes.back().second, "Serveur : Ligne 1 Ligne 2");
-    EXPECT_EQ(j.lignes.back().first, NiveauJournal::Information);
     EXPECT_FALSE(TOLCustomMessage::MessageOuvert());
     {
         TOLCustomMessage::Ouvert ouvert;
         EXPECT_TRUE(TOLCustomMessage::MessageOuvert());
     }
     EXPECT_FALSE(TOLCustomMessage::MessageOuvert());
-}
-
-TEST(ServicesUI, SansFenetreRienNEstOuvert)
-{
-    EXPECT_FALSE(SaisieEnCours());
-    EXPECT_FALSE(TerminerSaisie(true));
-    EXPECT_FALSE(FermerAutresFenetres(nullptr));
-    // Progress without a display does nothing.
-    DebuterProgression("x");
-    AvancerProgression("x", 5, 10, true);
-    TerminerProgression();
-}
-
-TEST(ServicesUI, ExecuterAvecPatienceLaisseSortirLException)
-{
-    JournalCapture j;
-    ProcExecuterAvecPatience = nullptr;
-    int appels = 0;
-    ExecuterAvecPatience("Chargement", [&] { ++appels; });
-    EXPECT_EQ(appels, 1);
-    EXPECT_THROW(ExecuterAvecPatience("Chargement", [] { throw std::runtime_error("x"); }), std::runtime_error);
 }
 
 TEST(ServicesUI, TexteResultatAvecDescendants)
@@ -95,17 +48,48 @@ TEST(ServicesUI, TexteResultatAvecDescendants)
 
 TEST(ServicesUI, AfficherResultatGenreParErreur)
 {
-    static TypeGenreMessage genre = 0xFF;
-    ProcAfficherMessage = [](bool, const std::string&, const std::string&, TypeGenreMessage g, TypeBoutonsMessage b,
-                             QWidget*, int, int, int, bool) {
-        genre = g;
-        return b == MDBOk ? 1 : 0;
-    };
+    qztest::InterfaceEssai ui;
     std::unique_ptr<ResultatEssai> erreur(new ResultatEssai("E", true));
-    EXPECT_EQ(AfficherResultat(erreur.get(), "T", false), 1);
-    EXPECT_EQ(genre, GMStandard);
+    EXPECT_EQ(AfficherResultat(erreur.get(), "T", false), mrOk);
     std::unique_ptr<ResultatEssai> simple(new ResultatEssai("S"));
     AfficherResultat(simple.get(), "T", false);
-    EXPECT_EQ(genre, GMInformation);
-    ProcAfficherMessage = nullptr;
+    ASSERT_EQ(ui.appels.size(), 2u);
+    EXPECT_EQ(ui.appels[0].genreMessage, GMStandard);
+    EXPECT_EQ(ui.appels[1].genreMessage, GMInformation);
+    for (const auto& a : ui.appels) {
+        EXPECT_EQ(a.boutons, MDBOk);
+        EXPECT_EQ(a.titre, "T");
+    }
+}
+
+// The windowed service goes in only with a windowed application object; it
+// closes the other visible top-level windows and keeps the one asked.
+TEST(ServicesUI, ServiceFenetre)
+{
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    InstallerInterfaceFenetree();
+    EXPECT_EQ(dynamic_cast<TInterfaceFenetree*>(&InterfaceUtilisateur()), nullptr);
+
+    int argc = 1;
+    char nom[] = "ui_tests";
+    char* argv[] = {nom, nullptr};
+    {
+        QApplication application(argc, argv);
+        InstallerInterfaceFenetree();
+        EXPECT_NE(dynamic_cast<TInterfaceFenetree*>(&InterfaceUtilisateur()), nullptr);
+        QWidget principale, autre, cachee;
+        principale.show();
+        autre.show();
+        EXPECT_TRUE(FermerAutresFenetres(&principale));
+        EXPECT_TRUE(principale.isVisible());
+        EXPECT_FALSE(autre.isVisible());
+        EXPECT_FALSE(cachee.isVisible());
+        EXPECT_FALSE(FermerAutresFenetres(&principale));
+        // Messages nobody answers, and those it has no window for, are the
+        // headless service's.
+        EXPECT_EQ(AfficherMessage(false, "M", "", GMStandard, MDBOk), mrOk);
+        EXPECT_EQ(AfficherMessage(true, "M", "", GMConfirmation, MDBYes | MDBNo), mrYes);
+        EXPECT_FALSE(SaisieEnCours());
+        InstallerInterfaceUtilisateur(nullptr);
+    }
 }

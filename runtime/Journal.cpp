@@ -1,4 +1,4 @@
-#include "ui/Journal.h"
+#include "runtime/Journal.h"
 
 #include "platform/CodePage.h"
 

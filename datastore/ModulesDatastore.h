@@ -1,0 +1,5 @@
+// The object database's module initialisations, in their fixed order. The
+// program runs each layer's, lowest first (shell/ModulesProgramme.h).
+#pragma once
+
+void InitialiserModulesDatastore();

@@ -1,0 +1,7 @@
+#include "localisation/ModulesLocalisation.h"
+
+#include "localisation/HooksTraduction.h"
+
+void InitialiserModulesLocalisation() { InitialiserModuleTraduction(); }
+
+void FinaliserModulesLocalisation() { FinaliserModuleTraduction(); }

@@ -1,0 +1,5 @@
+#include "model/ModulesModel.h"
+
+#include "model/SupJoursOuvres.h"
+
+void InitialiserModulesModel() { InitialiserGrille(); }

@@ -1,0 +1,5 @@
+// The model's module initialisations. The program runs each layer's,
+// lowest first (shell/ModulesProgramme.h).
+#pragma once
+
+void InitialiserModulesModel();
