@@ -1,7 +1,11 @@
 // Small helpers shared by the test programs.
 #pragma once
 
+#include <sys/resource.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace qztest {
@@ -23,6 +27,28 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// While the object lives, no file written by this process may grow beyond
+// `bytes`: a write past the limit is cut short, then refused (EFBIG), the
+// way a full disk cuts a write part-way. SIGXFSZ is ignored meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+// Runs `work` in a child process in which a tmpfs of `bytes` (a few pages) is
+// mounted on an empty folder, the folder given to `work`; the mount is
+// private to the child. Returns the value `work` returned (0..199), or -1
+// when the system does not let the child mount one (the caller skips).
+// `work` runs in a forked child: it returns a code instead of asserting.
+int inTinyFilesystem(uint64_t bytes, const std::function<int(const std::filesystem::path&)>& work);
 
 // Makes sure a QCoreApplication exists for tests that use sockets or timers
 // without going through the program's own application object.
