@@ -142,8 +142,8 @@ class TNetBase : public TObjetEvent, public IVerifiable {
     // Reads the whole-base stream (see the header comment).
     TErreur* ChargerFluxServeur(Stream& flux);
     // Writes the whole-base stream in the same layout.
-    TErreur* EcrireFluxServeur(Stream& flux);
-    TErreur* Sauvegarder(IFormatter* f);
+    [[nodiscard]] TErreur* EcrireFluxServeur(Stream& flux);
+    [[nodiscard]] TErreur* Sauvegarder(IFormatter* f);
     bool Renommer(const std::string& nom, bool sauver);
     // Deletes the base's own files on disk (a missing file counts as
     // deleted; stops at the first failure), then, when all went, the ".SPR"

@@ -616,7 +616,7 @@ TErreur* TNetFichier::ecrirePasse(MemoryStream* image)
     const std::string contexte = "TNetFichier.Ecrire : Erreur sur \xE9" "criture";
     const bool ouvert = FichierOuvert();
     Liaison mise = delier();
-    std::string temporaire;
+    ReplacementFileStream* remplacement = nullptr;
     if (image) {
         lier({nullptr, image});
     } else {
@@ -626,11 +626,10 @@ TErreur* TNetFichier::ecrirePasse(MemoryStream* image)
             lier(std::move(mise));
             return sousContexte(new TErreur(Format("Impossible de cr\xE9" "er le fichier %s", {extension_})), contexte);
         }
-        temporaire = nom_ + ".tmp";
         try {
-            auto f = std::make_unique<FileStream>(temporaire, fmCreate);
-            Stream* s = f.get();
-            lier({std::move(f), s});
+            auto f = std::make_unique<ReplacementFileStream>(nom_);
+            remplacement = f.get();
+            lier({std::move(f), remplacement});
         } catch (const Exception& ex) {
             lier(std::move(mise));
             return sousContexte(new TErreur(ex.message()), contexte);
@@ -654,12 +653,8 @@ TErreur* TNetFichier::ecrirePasse(MemoryStream* image)
                 res = sousContexte(e, contexte);
         }
     } catch (...) {
-        Liaison ecrite = delier();
-        ecrite.possede.reset();
-        if (!temporaire.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(temporaire, ec);
-        }
+        // The temporary file goes with its stream; the old file stays.
+        delier();
         lier(std::move(mise));
         throw;
     }
@@ -668,19 +663,16 @@ TErreur* TNetFichier::ecrirePasse(MemoryStream* image)
         lier(std::move(mise));
         return res;
     }
-    ecrite.possede.reset(); // closes the temporary file
-    std::error_code ec;
+    // The new file takes the old one's place only when every byte of the
+    // pass reached the disk; otherwise the old file stays, still bound.
+    if (!res && !remplacement->Commit())
+        res = sousContexte(new TErreur("Impossible d'\xE9" "crire le fichier " + remplacement->Error()), contexte);
+    ecrite.possede.reset(); // removes the temporary file when not put in place
     if (res) {
-        std::filesystem::remove(temporaire, ec);
         lier(std::move(mise));
         return res;
     }
-    mise.possede.reset(); // the old file is closed before it is replaced
-    std::filesystem::rename(temporaire, nom_, ec);
-    if (ec) {
-        std::filesystem::remove(temporaire, ec);
-        res = new TErreur(Format("Impossible d'ouvrir le fichier %s", {nom_}));
-    }
+    mise.possede.reset(); // the old file, replaced, is bound anew below
     if (ouvert)
         if (TErreur* e = Ouvrir(1, false))
             TErreur::Rattacher(e, res, contexte);

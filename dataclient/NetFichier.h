@@ -19,8 +19,10 @@
 // DATA blocks ("DATA", object name, class name, content) then CMD blocks
 // (modification commands, run in place once read).
 //
-// Writing to disk goes to a temporary file renamed over the old one only
-// when the whole pass succeeded: a failed write leaves the previous file.
+// Writing to disk goes to "<name>.tmp", renamed over the old file only when
+// the whole pass succeeded and every byte of it reached the disk
+// (ReplacementFileStream): a failed pass, or a write the system refuses
+// (full disk, I/O error), leaves the previous file and is reported.
 #pragma once
 
 #include "dataclient/NetDonnee.h"
@@ -154,7 +156,7 @@ class TNetFichier : public TObjetEvent {
     // The passes (see the header comment). With a formatter the file is one
     // size-prefixed item of it; a size-0 item is skipped.
     TErreur* Lire(IFormatter* source, bool signaler);
-    TErreur* Ecrire(IFormatter* destination);
+    [[nodiscard]] TErreur* Ecrire(IFormatter* destination);
     TErreur* Verifier(IFormatter* source);
 
     // The pass over one image held in memory (the stream paths of Lire and
@@ -162,7 +164,7 @@ class TNetFichier : public TObjetEvent {
     // formatter class. A file class with a format of its own may override
     // them instead of registering a formatter class.
     virtual TErreur* LireImage(MemoryStream& image);
-    virtual TErreur* EcrireImage(MemoryStream& image);
+    [[nodiscard]] virtual TErreur* EcrireImage(MemoryStream& image);
 
 protected:
     virtual TErreur* TraiterAvantLire();

@@ -70,7 +70,7 @@ class TSupNetControleBase : public TNetControleBase {
 public:
     explicit TSupNetControleBase(TNetBase* base) : TNetControleBase(base) {}
     TErreur* LireImage(MemoryStream& image) override;
-    TErreur* EcrireImage(MemoryStream& image) override;
+    [[nodiscard]] TErreur* EcrireImage(MemoryStream& image) override;
 };
 
 class TSupNetBase : public TNetBase {

@@ -184,3 +184,69 @@ void FileStream::SetSize(int64_t size)
     if (pos > size)
         SetPosition(size);
 }
+
+// ---------------------------------------------------------------------------
+
+ReplacementFileStream::ReplacementFileStream(const std::string& fileName) : file_(fileName)
+{
+    if (file_.failed())
+        throw EFCreateError(Format("Impossible de cr\xE9" "er le fichier \"%s\"", {fileName}));
+}
+
+int64_t ReplacementFileStream::Read(void* buffer, int64_t count)
+{
+    int64_t total = 0;
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (total < count && file_.descriptor() >= 0) {
+        const ssize_t r = ::read(file_.descriptor(), p + total, static_cast<size_t>(count - total));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            file_.fail(errno, "read");
+        if (r <= 0)
+            break;
+        total += r;
+    }
+    return total;
+}
+
+int64_t ReplacementFileStream::Write(const void* buffer, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    return file_.write(buffer, static_cast<size_t>(count)) ? count : 0;
+}
+
+int64_t ReplacementFileStream::Seek(int64_t offset, SeekOrigin origin)
+{
+    int whence = SEEK_SET;
+    if (origin == SeekOrigin::Current)
+        whence = SEEK_CUR;
+    else if (origin == SeekOrigin::End)
+        whence = SEEK_END;
+    const off_t r = ::lseek(file_.descriptor(), static_cast<off_t>(offset), whence);
+    if (r < 0)
+        throw EStreamError("Position de flux invalide");
+    return r;
+}
+
+int64_t ReplacementFileStream::Size()
+{
+    struct stat st {};
+    if (::fstat(file_.descriptor(), &st) != 0)
+        return 0;
+    return st.st_size;
+}
+
+void ReplacementFileStream::SetSize(int64_t size)
+{
+    const int64_t pos = Position();
+    if (size < 0)
+        throw EStreamError("Taille de flux invalide");
+    if (::ftruncate(file_.descriptor(), static_cast<off_t>(size)) != 0) {
+        file_.fail(errno, "resize");
+        throw EStreamError("Taille de flux invalide");
+    }
+    if (pos > size)
+        SetPosition(size);
+}

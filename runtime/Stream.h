@@ -7,6 +7,7 @@
 // can and return that count: a short count is not an error at this level.
 #pragma once
 
+#include "platform/FileReplacement.h"
 #include "runtime/SysUtils.h"
 
 #include <cstdint>
@@ -105,4 +106,34 @@ public:
 private:
     std::string fileName_;
     int fd_ = -1;
+};
+
+// A file written anew beside the one it replaces, through
+// platform::FileReplacement: the stream is over "<name>.tmp" (read, seek and
+// resize work on it as on any file), and Commit() puts it in place of the
+// file only when every write succeeded and the content reached the disk.
+// Writes are all or nothing: a write the system refuses, even in part,
+// returns 0 and makes every later write and the commit fail. Without a
+// successful Commit() the temporary file is removed when the stream is
+// destroyed and the old file stays as it was.
+class ReplacementFileStream : public Stream {
+public:
+    // A temporary file that cannot be made raises EFCreateError.
+    explicit ReplacementFileStream(const std::string& fileName);
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    int64_t Size() override;
+    void SetSize(int64_t size) override;
+    const std::string& FileName() const { return file_.path(); }
+
+    // True when the new content is in place of the file.
+    [[nodiscard]] bool Commit() { return file_.commit(); }
+    void Abandon() { file_.abandon(); }
+    bool Failed() const { return file_.failed(); }
+    // The first failure: the file, the step and the system's reason.
+    const std::string& Error() const { return file_.errorText(); }
+
+private:
+    platform::FileReplacement file_;
 };

@@ -390,6 +390,65 @@ TEST_F(Fichiers, FailedWriteLeavesThePreviousFile)
     EXPECT_EQ(276u + 8 + 8 + 16, partiel.size());
 }
 
+TEST_F(Fichiers, AWriteTheDiskRefusesLeavesThePreviousFiles)
+{
+    auto octets = [](const std::string& nom) {
+        std::ifstream f(nom, std::ios::binary);
+        return Octets(std::istreambuf_iterator<char>(f), {});
+    };
+    TDonneeEssai& a = objet(".OBJ", ".RYN");
+    TDonneeEssai& b = objet(".OB2", ".OB2");
+    a.valeur = 1;
+    b.valeur = 1;
+    ASSERT_EQ(nullptr, base->Sauvegarder(nullptr));
+    TNetFichier& f = base->Controle();
+    const std::string autre = b.Fichier()->NomFichier();
+    const Octets avant = octets(f.NomFichier()), autreAvant = octets(autre);
+    ASSERT_GT(avant.size(), 200u);
+
+    // The disk takes 200 bytes of the new base file and refuses the rest;
+    // the file was open and stays bound to its old content.
+    ASSERT_EQ(nullptr, f.Ouvrir(0, false));
+    a.valeur = 2;
+    TErreur* e = nullptr;
+    {
+        qztest::FileSizeLimit limite(200);
+        e = f.Ecrire(nullptr);
+    }
+    EXPECT_EQ("TNetFichier.Ecrire : Erreur sur \xE9" "criture[Impossible d'\xE9" "crire le fichier " + f.NomFichier() +
+                  ": write: File too large]",
+              nbtest::Arbre(e));
+    nbtest::Liberer(e);
+    EXPECT_EQ(avant, octets(f.NomFichier()));
+    EXPECT_FALSE(std::filesystem::exists(f.NomFichier() + ".tmp"));
+    ASSERT_TRUE(f.FichierOuvert());
+    EXPECT_EQ(static_cast<int64_t>(avant.size()), f.Taille());
+    EXPECT_EQ(nullptr, f.Lire(nullptr, true));
+    EXPECT_EQ(1, a.valeur);
+    f.Fermer();
+
+    // The whole base: the save stops at the first file refused, and no file
+    // is left cut.
+    a.valeur = 3;
+    b.valeur = 3;
+    {
+        qztest::FileSizeLimit limite(10);
+        e = base->Sauvegarder(nullptr);
+    }
+    EXPECT_NE(nullptr, e);
+    nbtest::Liberer(e);
+    EXPECT_EQ(avant, octets(f.NomFichier()));
+    EXPECT_EQ(autreAvant, octets(autre));
+    EXPECT_FALSE(std::filesystem::exists(f.NomFichier() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(autre + ".tmp"));
+
+    // With room again the same save goes through.
+    ASSERT_EQ(nullptr, base->Sauvegarder(nullptr));
+    a.valeur = 0;
+    ASSERT_EQ(nullptr, f.Lire(nullptr, true));
+    EXPECT_EQ(3, a.valeur);
+}
+
 TEST_F(Fichiers, NamesAndDataObjectList)
 {
     TNetFichier f(base, ".SMP");
