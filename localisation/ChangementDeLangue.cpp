@@ -1,5 +1,6 @@
 #include "localisation/ChangementDeLangue.h"
 
+#include "platform/FileReplacement.h"
 #include "platform/TelechargementHttp.h"
 #include "runtime/ChainesRessources.h"
 #include "runtime/SysUtils.h"
@@ -209,18 +210,11 @@ bool TModuleDeRessources::MettreAJour(const std::string& prefixeUrl)
     // Only a module that gives translations replaces the file.
     if (LireEntreesChaines(r.corps).empty())
         return echec();
-    std::string temporaire = fichier_ + ".tmp";
-    {
-        std::ofstream f(temporaire, std::ios::binary | std::ios::trunc);
-        f.write(r.corps.data(), static_cast<std::streamsize>(r.corps.size()));
-        f.flush();
-        if (!f) {
-            std::remove(temporaire.c_str());
-            return echec();
-        }
-    }
-    if (std::rename(temporaire.c_str(), fichier_.c_str()) != 0) {
-        std::remove(temporaire.c_str());
+    // The module in place stays until the new one is wholly on the disk.
+    std::string raison;
+    if (!platform::replaceFile(fichier_, r.corps, 0644, &raison)) {
+        if (traceur_)
+            traceur_->Tracer(raison);
         return echec();
     }
     if (traceur_)
@@ -326,8 +320,9 @@ bool TImplChangementDeLangue::ChangerLangueFichier(const std::string& fichier, T
 {
     TModuleDeRessources module(fichier, traceur);
     std::string prefixe = LireCheminMiseAJour();
-    if (!prefixe.empty())
-        module.MettreAJour(prefixe);
+    if (!prefixe.empty() && !module.MettreAJour(prefixe)) {
+        // Traced by the module; the module file in place is loaded.
+    }
     TModuleHandle handle = module.Charger(false);
     if (handle == 0)
         return false;

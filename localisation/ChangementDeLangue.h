@@ -68,8 +68,9 @@ public:
     // Loads the file when no handle is held yet; 0 when it cannot be read.
     // With `ceder` the caller owns the handle.
     TModuleHandle Charger(bool ceder);
-    // Downloads the module file from the prefix (see above).
-    bool MettreAJour(const std::string& prefixeUrl);
+    // Downloads the module file from the prefix (see above). True when the
+    // new module is in place; on failure the file is left as it was.
+    [[nodiscard]] bool MettreAJour(const std::string& prefixeUrl);
     // Makes the module the resource module of every entry of the list.
     void Installer();
     const std::string& Fichier() const { return fichier_; }

@@ -105,28 +105,4 @@ int runSystemctl(const std::vector<std::string>& arguments, std::string* output,
     return p.exitCode();
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& content, unsigned mode)
-{
-    std::string temporaire = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temporaire.data());
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
-    size_t ecrit = 0;
-    while (ok && ecrit < content.size()) {
-        ssize_t r = ::write(fd, content.data() + ecrit, content.size() - ecrit);
-        if (r <= 0)
-            ok = false;
-        else
-            ecrit += static_cast<size_t>(r);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = std::rename(temporaire.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporaire.c_str());
-    return ok;
-}
-
 } // namespace platform

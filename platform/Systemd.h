@@ -30,8 +30,4 @@ bool systemdAvailable();
 // output goes to `output` when given.
 int runSystemctl(const std::vector<std::string>& arguments, std::string* output = nullptr, int timeoutMs = 30000);
 
-// Writes a file through a temporary file and a rename, with the given
-// permission bits (e.g. 0644, 0600). False on failure.
-bool writeFileAtomically(const std::string& path, const std::string& content, unsigned mode);
-
 } // namespace platform

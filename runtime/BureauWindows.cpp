@@ -1,10 +1,10 @@
 #include "runtime/BureauWindows.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileReplacement.h"
 #include "platform/ShellFolders.h"
 
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -100,16 +100,8 @@ uint8_t CreerRaccourci(const std::string& nom, const std::string& cible, const s
             texte += "Path=" + valeur(repertoire) + "\n";
         texte += "Terminal=false\n";
 
-        std::ofstream f(complet, std::ios::binary | std::ios::trunc);
-        if (!f)
-            return 1;
-        f << texte;
-        f.close();
-        if (!f)
-            return 1;
-        fs::permissions(complet, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                        fs::perm_options::add, ec);
-        return 0;
+        // Desktop entries are marked executable to be trusted by the desktop.
+        return platform::replaceFile(complet.string(), texte, 0755) ? 0 : 1;
     } catch (...) {
         return 1;
     }

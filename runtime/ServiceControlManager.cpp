@@ -1,6 +1,7 @@
 #include "runtime/ServiceControlManager.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileReplacement.h"
 #include "platform/Systemd.h"
 #include "runtime/ApplicationOstral.h"
 #include "runtime/ChaineUnicode.h"
@@ -262,13 +263,13 @@ bool TServiceControlManager::Installer(const TServiceNTOstral& w)
         const fs::path cred = fichierCredentiel(w.NomService);
         fs::create_directories(cred.parent_path(), ec);
         fs::permissions(cred.parent_path(), fs::perms::owner_all, fs::perm_options::replace, ec);
-        if (!platform::writeFileAtomically(cred.string(), w.CredentielService, 0600))
+        if (!platform::replaceFile(cred.string(), w.CredentielService, 0600))
             return false;
         texte += "LoadCredential=login:" + cred.string() + "\n";
     }
     texte += "\n[Install]\nWantedBy=multi-user.target\n";
 
-    if (!platform::writeFileAtomically(unite.string(), texte, 0644)) {
+    if (!platform::replaceFile(unite.string(), texte, 0644)) {
         supprimerFichiers(w.NomService);
         return false;
     }

@@ -1,6 +1,6 @@
 #include "shell/Identifiants.h"
 
-#include "platform/Systemd.h"
+#include "platform/FileReplacement.h"
 #include "runtime/SysUtils.h"
 #include "shell/Registre.h"
 #include "runtime/Journal.h"
@@ -111,7 +111,7 @@ ResultatLectureIdentifiants LireFichierIdentifiants(const std::string& chemin, T
 bool EcrireFichierIdentifiants(const std::string& chemin, const TIdentifiants& identifiants)
 {
     std::string texte = FormaterIdentifiants(identifiants) + "\n";
-    const bool ok = platform::writeFileAtomically(chemin, texte, 0600);
+    const bool ok = platform::replaceFile(chemin, texte, 0600);
     effacer(texte);
     return ok;
 }

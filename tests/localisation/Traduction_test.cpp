@@ -428,6 +428,17 @@ TEST_F(Langues, DownloadedModulesReplaceTheFileOnlyWhenComplete)
         EXPECT_NE(serveur.requeteRecue.find("GET /langues/m.chaines "), std::string::npos);
         EXPECT_NE(serveur.requeteRecue.find("Module de traduction Ostral Logiciels"), std::string::npos);
     }
+    // A module the disk refuses part-way leaves the old file.
+    {
+        ecrire(dossier.path() / "m.chaines", ancien);
+        ServeurUneReponse serveur("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(nouveau.size()) + "\r\n\r\n" +
+                                  nouveau);
+        TModuleDeRessources module((dossier.path() / "m.chaines").string());
+        qztest::FileSizeLimit limite(nouveau.size() - 5);
+        EXPECT_FALSE(module.MettreAJour(serveur.prefixe()));
+    }
+    EXPECT_EQ(lire(dossier.path() / "m.chaines"), ancien);
+    EXPECT_FALSE(std::filesystem::exists(dossier.path() / "m.chaines.tmp"));
     DefinirMiseAJourAutorisee(false);
     ServeurUneReponse inutile("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
     TModuleDeRessources module((dossier.path() / "m.chaines").string());

@@ -136,6 +136,15 @@ TEST(Raccourcis, DesktopFiles)
     EXPECT_EQ(CreerRaccourci("Serveur QZ", "/autre", "", "", "", "", RaccourciBureau, ""), 2);
     EXPECT_EQ(contenu(fichier), texte);
 
+    // A write the file system refuses part-way: 1, and neither a cut entry
+    // nor a temporary file is left.
+    {
+        qztest::FileSizeLimit limite(20);
+        EXPECT_EQ(CreerRaccourci("Coupe", "/opt/x/qz", "", "", "", "", RaccourciBureau, ""), 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Bureau" / "Coupe.desktop"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Bureau" / "Coupe.desktop.tmp"));
+
     // The applications menu, below a sub-folder.
     EXPECT_EQ(CreerRaccourci("QZ", "/opt/x/qz", "", "", "", "", RaccourciMenuDemarrer, "Ostral"), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "applications" / "Ostral" / "QZ.desktop"));
