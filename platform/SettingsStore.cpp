@@ -1,12 +1,19 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileReplacement.h"
 
 #include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -189,22 +196,72 @@ SettingsStatus SettingsStore::readInteger(SettingsScope scope, std::string_view 
 
 namespace {
 
+// Every change goes through a scratch copy: Qt renders the whole file there
+// (the INI layout stays Qt's), the copy is read back and compared with what
+// was meant, since Qt's saver lets a write the disk cut short pass, and the
+// file is then replaced through FileReplacement. A write refused on the way
+// leaves the file as it was.
+SettingsStatus change(SettingsScope scope, const std::function<void(QSettings&)>& edit)
+{
+    const QString folder = QString::fromStdString(SettingsStore::folder(scope));
+    if (!QDir().mkpath(folder))
+        return SettingsStatus::WriteFailed;
+    QTemporaryDir scratchFolder(folder + QStringLiteral("/.registre-XXXXXX"));
+    if (!scratchFolder.isValid())
+        return SettingsStatus::WriteFailed;
+    const QString scratch = scratchFolder.filePath(QStringLiteral("registre.ini"));
+    QMap<QString, QVariant> meant;
+    {
+        auto current = open(scope);
+        QSettings copy(scratch, QSettings::IniFormat);
+        for (const QString& k : current->allKeys())
+            copy.setValue(k, current->value(k));
+        edit(copy);
+        copy.sync();
+        if (copy.status() != QSettings::NoError)
+            return SettingsStatus::WriteFailed;
+        for (const QString& k : copy.allKeys())
+            meant.insert(k, copy.value(k));
+    }
+    QFile written(scratch);
+    if (!meant.isEmpty() && !written.open(QIODevice::ReadOnly))
+        return SettingsStatus::WriteFailed;
+    const QByteArray bytes = meant.isEmpty() ? QByteArray() : written.readAll();
+    {
+        // Read back under another name: Qt would answer from its cache of
+        // the copy instead of reading what reached the disk.
+        const QString second = scratchFolder.filePath(QStringLiteral("relu.ini"));
+        QFile again(second);
+        if (!again.open(QIODevice::WriteOnly) || again.write(bytes) != bytes.size() || !again.flush())
+            return SettingsStatus::WriteFailed;
+        again.close();
+        QSettings check(second, QSettings::IniFormat);
+        QMap<QString, QVariant> read;
+        for (const QString& k : check.allKeys())
+            read.insert(k, check.value(k));
+        if (check.status() != QSettings::NoError || read != meant)
+            return SettingsStatus::WriteFailed;
+    }
+    const std::string file = SettingsStore::fileName(scope);
+    struct stat st {};
+    const unsigned mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    return replaceFile(file, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), mode)
+               ? SettingsStatus::Ok
+               : SettingsStatus::WriteFailed;
+}
+
 SettingsStatus writeVariant(SettingsScope scope, std::string_view path, std::string_view name, const QVariant& v)
 {
-    QDir().mkpath(QString::fromStdString(SettingsStore::folder(scope)));
-    auto s = open(scope);
-    if (!s->isWritable())
-        return SettingsStatus::WriteFailed;
-    int depth = 0;
-    enterPath(*s, path, true, depth);
-    QString key = findNoCase(s->childKeys(), valueKey(name));
-    if (key.isEmpty())
-        key = valueKey(name);
-    s->setValue(key, v);
-    while (depth-- > 0)
-        s->endGroup();
-    s->sync();
-    return s->status() == QSettings::NoError ? SettingsStatus::Ok : SettingsStatus::WriteFailed;
+    return change(scope, [&](QSettings& s) {
+        int depth = 0;
+        enterPath(s, path, true, depth);
+        QString key = findNoCase(s.childKeys(), valueKey(name));
+        if (key.isEmpty())
+            key = valueKey(name);
+        s.setValue(key, v);
+        while (depth-- > 0)
+            s.endGroup();
+    });
 }
 
 } // namespace
@@ -230,13 +287,14 @@ SettingsStatus SettingsStore::removeValue(SettingsScope scope, std::string_view 
     QString key = findNoCase(s->childKeys(), valueKey(name));
     if (key.isEmpty())
         return SettingsStatus::Ok;
-    if (!s->isWritable())
-        return SettingsStatus::WriteFailed;
-    s->remove(key);
-    while (depth-- > 0)
-        s->endGroup();
-    s->sync();
-    return s->status() == QSettings::NoError ? SettingsStatus::Ok : SettingsStatus::WriteFailed;
+    s.reset();
+    return change(scope, [&](QSettings& copy) {
+        int d = 0;
+        enterPath(copy, path, false, d);
+        copy.remove(findNoCase(copy.childKeys(), valueKey(name)));
+        while (d-- > 0)
+            copy.endGroup();
+    });
 }
 
 } // namespace platform

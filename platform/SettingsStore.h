@@ -48,12 +48,12 @@ public:
     static SettingsStatus readInteger(SettingsScope scope, std::string_view path, std::string_view name,
                                       int32_t& value);
     // Creates the key (all its steps) when needed.
-    static SettingsStatus writeString(SettingsScope scope, std::string_view path, std::string_view name,
+    [[nodiscard]] static SettingsStatus writeString(SettingsScope scope, std::string_view path, std::string_view name,
                                       std::string_view value);
-    static SettingsStatus writeInteger(SettingsScope scope, std::string_view path, std::string_view name,
+    [[nodiscard]] static SettingsStatus writeInteger(SettingsScope scope, std::string_view path, std::string_view name,
                                        int32_t value);
     // Removes a value; Ok when it is gone (or was never there).
-    static SettingsStatus removeValue(SettingsScope scope, std::string_view path, std::string_view name);
+    [[nodiscard]] static SettingsStatus removeValue(SettingsScope scope, std::string_view path, std::string_view name);
 };
 
 } // namespace platform

@@ -124,10 +124,12 @@ TEST(Codage, DefaultsAreTheHistoricValuesAndSettingsReplaceThem)
     EXPECT_EQ(ParametresClientServeur::CleCodageLogin(), "9163");
     EXPECT_GT(ParametresClientServeur::DelaiRequeteSynchrone(), 0);
 
-    platform::SettingsStore::writeString(platform::SettingsScope::User, ParametresClientServeur::CLE_REGISTRE,
-                                         "CleCodageLogin", "4242");
-    platform::SettingsStore::writeInteger(platform::SettingsScope::User, ParametresClientServeur::CLE_REGISTRE,
-                                          "DelaiRequeteSynchrone", 1500);
+    ASSERT_EQ(platform::SettingsStatus::Ok,
+              platform::SettingsStore::writeString(platform::SettingsScope::User, ParametresClientServeur::CLE_REGISTRE,
+                                                   "CleCodageLogin", "4242"));
+    ASSERT_EQ(platform::SettingsStatus::Ok, platform::SettingsStore::writeInteger(platform::SettingsScope::User,
+                                                                                  ParametresClientServeur::CLE_REGISTRE,
+                                                                                  "DelaiRequeteSynchrone", 1500));
     ParametresClientServeur::Recharger();
     EXPECT_EQ(ParametresClientServeur::CleCodageLogin(), "4242");
     EXPECT_EQ(ParametresClientServeur::DelaiRequeteSynchrone(), 1500);

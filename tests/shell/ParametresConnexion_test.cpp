@@ -19,7 +19,7 @@ struct Registres : ::testing::Test {
     void TearDown() override { platform::SettingsStore::setFolders("", ""); }
     void ecrire(platform::SettingsScope s, const char* nom, const std::string& v)
     {
-        platform::SettingsStore::writeString(s, cle, nom, v);
+        ASSERT_EQ(platform::SettingsStatus::Ok, platform::SettingsStore::writeString(s, cle, nom, v));
     }
 };
 

@@ -42,9 +42,10 @@ TEST_F(Session, InitialiserRegistreEcritLeNombreParDefaut)
     EXPECT_EQ(v, "5");
     LibererRegistre();
     // A value that is not a number keeps the default instead of ending start-up.
-    platform::SettingsStore::writeString(platform::SettingsScope::Machine,
-                                         "Software\\Ostral Logiciels\\QUARZEL\\6.0\\Session", "NombreBasesMemorisees",
-                                         "douze");
+    ASSERT_EQ(platform::SettingsStatus::Ok,
+              platform::SettingsStore::writeString(platform::SettingsScope::Machine,
+                                                   "Software\\Ostral Logiciels\\QUARZEL\\6.0\\Session",
+                                                   "NombreBasesMemorisees", "douze"));
     InitialiserRegistre(versionEssai, 10);
     EXPECT_EQ(NombreBasesMemorisees(), 5);
 }
@@ -52,7 +53,8 @@ TEST_F(Session, InitialiserRegistreEcritLeNombreParDefaut)
 TEST_F(Session, LireValeurSessionRetombeSurLUtilisateur)
 {
     InitialiserRegistre(versionEssai, 10);
-    platform::SettingsStore::writeString(platform::SettingsScope::User, CheminBase() + "Session", "Seul", "u");
+    ASSERT_EQ(platform::SettingsStatus::Ok, platform::SettingsStore::writeString(
+                                                platform::SettingsScope::User, CheminBase() + "Session", "Seul", "u"));
     EXPECT_EQ(LireValeurSession("Seul"), "u");
     EXPECT_EQ(LireValeurSession("Absent"), "");
     Registre::TRegistre r;

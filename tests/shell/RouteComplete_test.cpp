@@ -124,12 +124,18 @@ protected:
         using platform::SettingsScope;
         using platform::SettingsStore;
         const std::string cle = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
-        SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", "Derniere Sauvegarde", "2030-01-01T00:00:00");
-        SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", "Adresse IP du Serveur", "127.0.0.1");
-        SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", "Port TCP du Serveur",
-                                   std::to_string(portDonnees));
-        SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1");
-        SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", portHttp);
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", "Derniere Sauvegarde",
+                                             "2030-01-01T00:00:00"));
+        ASSERT_EQ(platform::SettingsStatus::Ok, SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion",
+                                                                           "Adresse IP du Serveur", "127.0.0.1"));
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", "Port TCP du Serveur",
+                                             std::to_string(portDonnees)));
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1"));
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", portHttp));
         platform::SettingsStore::setFolders("", "");
 
         env = QProcessEnvironment::systemEnvironment();

@@ -52,8 +52,9 @@ TEST_F(TraceEtats, RienSansNiveau)
 
 TEST_F(TraceEtats, UneLigneParChangement)
 {
-    platform::SettingsStore::writeInteger(platform::SettingsScope::Machine, "Software\\Ostral Logiciels\\Traces",
-                                          "EtatsClient", 1);
+    ASSERT_EQ(platform::SettingsStatus::Ok,
+              platform::SettingsStore::writeInteger(platform::SettingsScope::Machine,
+                                                    "Software\\Ostral Logiciels\\Traces", "EtatsClient", 1));
     const std::string texte = tracer();
     EXPECT_NE(texte.find("Traces des changements d'\xE9tat :\r\n"), std::string::npos) << texte;
     EXPECT_NE(texte.find("de SuspendreRechercheControleur \xE0 DeconnecteDuControleur\r\n"), std::string::npos);
