@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QMap>
 #include <QSettings>
 #include <QStringList>
@@ -206,6 +207,10 @@ SettingsStatus change(SettingsScope scope, const std::function<void(QSettings&)>
     const QString folder = QString::fromStdString(SettingsStore::folder(scope));
     if (!QDir().mkpath(folder))
         return SettingsStatus::WriteFailed;
+    // The lock Qt's own saver takes: one change at a time, across processes.
+    QLockFile lock(QString::fromStdString(SettingsStore::fileName(scope)) + QStringLiteral(".lock"));
+    if (!lock.lock())
+        return SettingsStatus::WriteFailed;
     QTemporaryDir scratchFolder(folder + QStringLiteral("/.registre-XXXXXX"));
     if (!scratchFolder.isValid())
         return SettingsStatus::WriteFailed;
@@ -290,8 +295,11 @@ SettingsStatus SettingsStore::removeValue(SettingsScope scope, std::string_view 
     s.reset();
     return change(scope, [&](QSettings& copy) {
         int d = 0;
-        enterPath(copy, path, false, d);
-        copy.remove(findNoCase(copy.childKeys(), valueKey(name)));
+        const bool found = enterPath(copy, path, false, d);
+        const QString k = findNoCase(copy.childKeys(), valueKey(name));
+        // An empty name would remove the whole group.
+        if (found && !k.isEmpty())
+            copy.remove(k);
         while (d-- > 0)
             copy.endGroup();
     });

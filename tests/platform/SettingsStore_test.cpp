@@ -45,5 +45,13 @@ TEST(SettingsStore, AWriteTheDiskRefusesKeepsTheOldFile)
     EXPECT_EQ("ancien", valeur);
     for (const auto& e : fs::directory_iterator(fichier.parent_path()))
         EXPECT_TRUE(e.path() == fichier || e.path().extension() == ".lock") << e.path();
+
+    // Removing a value takes the same road, and leaves the others.
+    ASSERT_EQ(SettingsStatus::Ok, SettingsStore::writeString(SettingsScope::User, cle, "Autre", "garde"));
+    EXPECT_EQ(SettingsStatus::Ok, SettingsStore::removeValue(SettingsScope::User, cle, "nom"));
+    EXPECT_EQ(SettingsStatus::ValueNotFound, SettingsStore::readString(SettingsScope::User, cle, "Nom", valeur));
+    EXPECT_EQ(SettingsStatus::Ok, SettingsStore::readString(SettingsScope::User, cle, "Autre", valeur));
+    EXPECT_EQ("garde", valeur);
+    EXPECT_EQ(SettingsStatus::Ok, SettingsStore::removeValue(SettingsScope::User, cle, "Absente"));
     SettingsStore::setFolders("", "");
 }
