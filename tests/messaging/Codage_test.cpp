@@ -139,8 +139,9 @@ TEST(Codage, DefaultsAreTheHistoricValuesAndSettingsReplaceThem)
     // keep the default, in either scope.
     for (auto portee : {platform::SettingsScope::User, platform::SettingsScope::Machine})
         for (std::int32_t stocke : {0, -1, 2147483647}) {
-            platform::SettingsStore::writeInteger(portee, ParametresClientServeur::CLE_REGISTRE, "DelaiRequeteSynchrone",
-                                                  stocke);
+            ASSERT_EQ(platform::SettingsStatus::Ok,
+                      platform::SettingsStore::writeInteger(portee, ParametresClientServeur::CLE_REGISTRE,
+                                                            "DelaiRequeteSynchrone", stocke));
             ParametresClientServeur::Recharger();
             EXPECT_EQ(ParametresClientServeur::DelaiRequeteSynchrone(), 300000) << stocke;
         }
