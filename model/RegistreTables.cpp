@@ -1,6 +1,10 @@
 #include "model/RegistreTables.h"
 
+#include "model/SupCivilite.h"
 #include "model/SupLieu.h"
+#include "model/SupModaliteAdmission.h"
+#include "model/SupPays.h"
+#include "model/SupRegroupementCours.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
@@ -27,12 +31,12 @@ TDispositionReseau A(uint32_t a, uint32_t b, uint32_t c, int32_t taille, const c
 std::vector<TEnregistrementTable> Registre()
 {
     return {
-        {".CIV", 0, {D(6)}, 12, 2},
+        U(TableCivilite),
         {".PON", 1, {A(3, 0, 20, 4), A(3, 0, 21, 4), D(4)}, 8, 2},
         {".CAL", 2, {A(5, 0, 99, 111), D(131)}, 136, 2},
         {".JRF", 3, {A(2, 0, 14, 8), D(16)}, 24, 3},
-        {".MAD", 4, {D(61)}, 68, 2},
-        {".PAY", 5, {D(66)}, 72, 4},
+        U(TableModaliteAdmission),
+        U(TablePays),
         U(TableLieu),
         {".ELE", 7, {A(4, 0, 1, 184), A(4, 0, 6, 448), A(4, 0, 9, 456), A(5, 0, 9, 536), D(536)}, 544, 8},
         {".FMR", 8, {A(2, 0, 3, 15), A(2, 0, 86, 15), A(2, 0, 103, 15), A(4, 0, 3, 15), A(4, 0, 99, 15), D(15)}, 20, 2},
@@ -52,7 +56,7 @@ std::vector<TEnregistrementTable> Registre()
         {".LPP", 22, {D(12)}, 16, 3},
         {".RLP", 23, {D(8)}, 12, 3},
         {".LCL", 24, {D(80)}, 84, 2},
-        {".RGC", 25, {D(9)}, 16, 2},
+        U(TableRegroupementCours),
         {".MCR", 26, {D(264)}, 264, 3},
         {".CRS",
          27,

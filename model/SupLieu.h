@@ -8,6 +8,7 @@
 #pragma once
 
 #include "dataclient/CodesTraitement.h"
+#include "model/SupPays.h"
 #include "model/UniteTable.h"
 
 #include <cstdint>
@@ -21,7 +22,6 @@ struct TypeLieu {
 static_assert(sizeof(TypeLieu) == 40);
 
 inline constexpr int32_t SlotLieu = 6;
-inline constexpr int32_t SlotPays = 5;
 inline constexpr int32_t TailleReseauLieu = 36;
 
 // The table unit of places (one for the process): TableLieu,

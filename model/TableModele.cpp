@@ -118,6 +118,13 @@ void TTableModele::DepilerUnite()
 
 bool TTableModele::Selectionner(int32_t identifiant)
 {
+    if (def_.SelectionParIdentifiant)
+        return def_.SelectionParIdentifiant(*this, identifiant);
+    return SelectionnerSurIndex(identifiant);
+}
+
+bool TTableModele::SelectionnerSurIndex(int32_t identifiant)
+{
     if (!handle_)
         return false;
     const uint32_t avant = NumeroCourant();
@@ -407,19 +414,29 @@ std::vector<uint8_t> TTableModele::EcrireImage()
 
 std::string TTableModele::NomCourant() const
 {
-    if (!handle_ || NumeroCourant() == 0 || def_.ChampNom < 0)
-        return {};
-    return LireChaineCourte(static_cast<const uint8_t*>(Travail()) + def_.ChampNom, def_.CapaciteNom);
+    return def_.ChampNom < 0 ? std::string() : TexteCourant(def_.ChampNom, def_.CapaciteNom);
 }
 
 std::string TTableModele::NomDe(uint32_t numero) const
 {
-    if (!handle_ || numero == 0 || def_.ChampNom < 0)
+    return def_.ChampNom < 0 ? std::string() : TexteDe(numero, def_.ChampNom, def_.CapaciteNom);
+}
+
+std::string TTableModele::TexteCourant(int32_t decalage, int capacite) const
+{
+    if (!handle_ || NumeroCourant() == 0)
+        return {};
+    return LireChaineCourte(static_cast<const uint8_t*>(Travail()) + decalage, capacite);
+}
+
+std::string TTableModele::TexteDe(uint32_t numero, int32_t decalage, int capacite) const
+{
+    if (!handle_ || numero == 0)
         return {};
     std::vector<uint8_t> tampon(static_cast<std::size_t>(XiTailleEnregistrement(handle_)));
     if (!XiLire(handle_, numero, tampon.data()))
         return {};
-    return LireChaineCourte(tampon.data() + def_.ChampNom, def_.CapaciteNom);
+    return LireChaineCourte(tampon.data() + decalage, capacite);
 }
 
 // ---- Conversions and declaration -------------------------------------------------

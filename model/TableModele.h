@@ -129,6 +129,9 @@ struct TDefinitionTable {
     // When a change of the current record is signalled, and after.
     std::function<void(uint8_t genre, int32_t numeroTable)> ModificationSignalee;
     std::function<void(uint8_t genre, int32_t numeroTable)> ModificationSignaleeSuite;
+    // A selection by identifier of the table's own, in place of the search
+    // on the identifier index (TTableModele::Selectionner then runs it).
+    bool (*SelectionParIdentifiant)(class TTableModele& table, int32_t identifiant) = nullptr;
     // Selection by a second number (tables that number their records).
     std::function<bool(int32_t numero)> SelectionParNumero;
     // The record verifiers: each makes one rule, which the network table owns.
@@ -223,8 +226,11 @@ public:
     void Empiler();
     void Depiler();
     // Makes current the record with that identifier; otherwise the record
-    // current before stays current (none when there was none).
+    // current before stays current (none when there was none). A table with
+    // a selection of its own (SelectionParIdentifiant) runs it instead.
     bool Selectionner(int32_t identifiant);
+    // The search on the identifier index, whatever the table's own rule.
+    bool SelectionnerSurIndex(int32_t identifiant);
     // Makes record `numero` current: false (and no current record) when it
     // is not a live record.
     bool AllerA(uint32_t numero);
@@ -235,6 +241,9 @@ public:
     // when none, not a live record, or the table has no name field.
     std::string NomCourant() const;
     std::string NomDe(uint32_t numero) const;
+    // The same for the short string of capacity `capacite` at `decalage`.
+    std::string TexteCourant(int32_t decalage, int capacite) const;
+    std::string TexteDe(uint32_t numero, int32_t decalage, int capacite) const;
 
     // Creation: `requete` is the request data sent with `code` and
     // parameter 0 outside exclusive mode (4-byte answer: the identifier of

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <map>
 
 namespace {
 
@@ -84,8 +85,18 @@ TEST_F(RegistreTest, ABuiltUnitReplacesItsStandInByItsRowAlone)
 TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
 {
     // Every table holds records: the stand-ins patterned bytes of their
-    // current layout, the places names and a country of the stand-in at
-    // slot 5 (identifier 132, its second record).
+    // current layout, the units records of their own; the first place refers
+    // to the second country (identifier 132).
+    // Two records of each built unit, in their canonical form.
+    const std::map<int32_t, std::vector<uint8_t>> enregistrementsUnites = {
+        {0, ChaineCourte("M.", 5) + ChaineCourte("Mme", 5)},
+        {4, ChaineCourte("Concours", 60) + ChaineCourte("Dossier", 60)},
+        {5, ChaineCourte("CH", 3) + ChaineCourte("Suisse", 30) + ChaineCourte("Suisse", 30) + ChaineCourte("FR", 3) +
+                ChaineCourte("France", 30) + ChaineCourte("Fran\xE7" "aise", 30)},
+        {SlotLieu, ChaineCourte("Annecy", 30) + Octets({0}) + Entier32(132) + ChaineCourte("Brest", 30) +
+                       Octets({0}) + Entier32(0)},
+        {25, ChaineCourte("G1", 8) + ChaineCourte("G2", 8)},
+    };
     auto base = std::make_unique<TSupNetBase>();
     base->ChangerVersion(VersionProgrammeModele());
     std::vector<uint8_t> flux = ChaineCourte("ESSAI.SMP", 255);
@@ -97,10 +108,11 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
     for (int32_t s = 0; s < NombreTablesModele; ++s) {
         const int32_t taille = base->Unite(s)->TailleReseau();
         std::vector<uint8_t> image(static_cast<std::size_t>(taille), 0xFF);
-        if (s == SlotLieu) {
-            image = image + ChaineCourte("Annecy", 30) + Octets({0}) + Entier32(132) + ChaineCourte("Brest", 30) +
-                    Octets({0}) + Entier32(0);
+        if (const auto it = enregistrementsUnites.find(s); it != enregistrementsUnites.end()) {
+            image = image + it->second;
         } else {
+            ASSERT_EQ(RegistreTables()[static_cast<std::size_t>(s)].Unite, nullptr)
+                << "give the records of the unit of slot " << s;
             for (int k = 1; k <= 2; ++k)
                 for (int32_t i = 0; i < taille; ++i)
                     image.push_back(static_cast<uint8_t>(s * 7 + k * 31 + i));
@@ -110,7 +122,7 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
     std::string erreur;
     ASSERT_TRUE(base->OuvrirBase(flux, erreur)) << erreur;
     ASSERT_TRUE(SelectionnerLieu(36));
-    EXPECT_EQ(LieuCourant().Pays, 2u) << "the reference follows the stand-in's record";
+    EXPECT_EQ(LieuCourant().Pays, 2u) << "the reference names the country's record";
     EXPECT_EQ(base->Unite(27)->Nombre(), 2u);
     const auto ecrit = base->EcrireFlux();
     ASSERT_EQ(ecrit.size(), flux.size());
