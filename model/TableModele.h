@@ -59,6 +59,7 @@
 inline constexpr int NombreTablesModele = 42;
 
 class TNetBase;
+class TTableModele;
 class TVerificationArticle;
 
 // Conversion between a network record and a local record: (source,
@@ -131,7 +132,7 @@ struct TDefinitionTable {
     std::function<void(uint8_t genre, int32_t numeroTable)> ModificationSignaleeSuite;
     // A selection by identifier of the table's own, in place of the search
     // on the identifier index (TTableModele::Selectionner then runs it).
-    bool (*SelectionParIdentifiant)(class TTableModele& table, int32_t identifiant) = nullptr;
+    bool (*SelectionParIdentifiant)(TTableModele& table, int32_t identifiant) = nullptr;
     // Selection by a second number (tables that number their records).
     std::function<bool(int32_t numero)> SelectionParNumero;
     // The record verifiers: each makes one rule, which the network table owns.
