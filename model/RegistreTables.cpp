@@ -1,6 +1,7 @@
 #include "model/RegistreTables.h"
 
 #include "model/SupCivilite.h"
+#include "model/SupDiscipline.h"
 #include "model/SupLieu.h"
 #include "model/SupModaliteAdmission.h"
 #include "model/SupPays.h"
@@ -95,6 +96,12 @@ const std::vector<TEnregistrementTable>& RegistreTables()
 {
     static const std::vector<TEnregistrementTable> r = Registre();
     return r;
+}
+
+const std::vector<TTableModele& (*)()>& TablesLocales()
+{
+    static const std::vector<TTableModele& (*)()> t = {TableDiscipline};
+    return t;
 }
 
 TDefinitionTable DefinitionSubstitut(const TEnregistrementTable& e)

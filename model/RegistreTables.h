@@ -28,6 +28,11 @@ struct TEnregistrementTable {
 // The 42 tables in slot order.
 const std::vector<TEnregistrementTable>& RegistreTables();
 
+// The tables of the program alone (never declared to the base), created
+// and freed with the base's tables after the network ones, and left out of
+// the saving and restoring of all positions.
+const std::vector<TTableModele& (*)()>& TablesLocales();
+
 // The stand-in definition of a raw row: field 0 the identifier, then the
 // network record's bytes as they came (one byte-copy row per layout), one
 // index on the identifier.

@@ -141,6 +141,8 @@ void TSupNetBase::CreerTables()
     for (int32_t s = 0; s < NombreTablesModele; ++s)
         if (TTableModele* u = Unite(s))
             u->CreerTable();
+    for (const auto locale : TablesLocales())
+        locale().CreerTable();
     ++creations_;
 }
 
@@ -149,6 +151,8 @@ void TSupNetBase::LibererTables()
     for (int32_t s = 0; s < NombreTablesModele; ++s)
         if (TTableModele* u = Unite(s))
             u->LibererTable();
+    for (const auto locale : TablesLocales())
+        locale().LibererTable();
 }
 
 void TSupNetBase::EmpilerTables()

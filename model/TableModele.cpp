@@ -361,7 +361,7 @@ bool TTableModele::LireImage(std::span<const uint8_t> image, std::string& erreur
     const auto taille = static_cast<std::size_t>(disposition_->Taille);
     if (image.empty())
         return true;
-    if (image.size() % taille != 0) {
+    if (taille == 0 || image.size() % taille != 0) {
         erreur = "LireDonnee " + def_.Nom + " : Erreur chargement (taille " + std::to_string(image.size()) + ")";
         return false;
     }

@@ -1,5 +1,6 @@
 #include "model/RegistreTables.h"
 
+#include "model/SupDiscipline.h"
 #include "model/SupLieu.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupNetBase.h"
@@ -128,6 +129,23 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
     ASSERT_EQ(ecrit.size(), flux.size());
     EXPECT_TRUE(ecrit == flux) << "first difference at byte "
                                << (std::mismatch(ecrit.begin(), ecrit.end(), flux.begin()).first - ecrit.begin());
+}
+
+TEST_F(RegistreTest, LocalTablesComeAndGoWithTheBasesTablesButAreNeverDeclared)
+{
+    ASSERT_EQ(TablesLocales().size(), 1u);
+    EXPECT_EQ(&TablesLocales()[0](), &TableDiscipline());
+    auto base = std::make_unique<TSupNetBase>();
+    base->ChangerVersion(Version(6, 0, 7));
+    EXPECT_EQ(base->NombreTables(), NombreTablesModele);
+    for (int32_t n = 0; n < base->NombreTables(); ++n)
+        EXPECT_NE(base->TableParNumero(n)->Nom(), DefinitionDiscipline().Nom);
+    EXPECT_FALSE(TableDiscipline().Existe());
+    base->CreerTables();
+    ASSERT_TRUE(TableDiscipline().Existe());
+    EXPECT_EQ(XiTailleEnregistrement(TableDiscipline().Handle()), 52);
+    base->LibererTables();
+    EXPECT_FALSE(TableDiscipline().Existe());
 }
 
 // ---- The hooks of a definition reach its network table ----------------------------
