@@ -8,7 +8,8 @@
 #pragma once
 
 #include "dataclient/CodesTraitement.h"
-#include "model/TableModele.h"
+#include "model/SupPays.h"
+#include "model/UniteTable.h"
 
 #include <cstdint>
 #include <string>
@@ -21,25 +22,13 @@ struct TypeLieu {
 static_assert(sizeof(TypeLieu) == 40);
 
 inline constexpr int32_t SlotLieu = 6;
-inline constexpr int32_t SlotPays = 5;
 inline constexpr int32_t TailleReseauLieu = 36;
 
-// The table unit of places (one for the process).
-TTableModele& TableLieu();
-const TDefinitionTable& DefinitionLieu();
-
-void CreerTableLieu();
-void LibererTableLieu();
-void EmpilerLieu();
-void DepilerLieu();
-bool SelectionnerLieu(int32_t identifiant);
-TypeLieu& LieuCourant(); // the work record
-
-// Identifier of a place record number, 0 when not a live record.
-int32_t IdentifiantLieu(uint32_t numero);
-std::string NomLieuCourant();
-// Name of a place record number, empty when not a live record.
-std::string NomLieu(uint32_t numero);
+// The table unit of places (one for the process): TableLieu,
+// DefinitionLieu, CreerTableLieu, LibererTableLieu, EmpilerLieu,
+// DepilerLieu, SelectionnerLieu, LieuCourant (the work record),
+// IdentifiantLieu, NomLieuCourant and NomLieu (model/UniteTable.h).
+QZ_UNITE_TABLE_NOMMEE(Lieu, TypeLieu)
 
 // Creates a place (name cut to 30 characters). Outside exclusive mode the
 // result is the request's and the new place is made current when it came

@@ -23,14 +23,15 @@
 //
 // TSupNetBase is the network base of the data client (dataclient/NetBase.h):
 // the application creates it as its base 0, so pushed modification orders
-// reach its tables (AppliquerOrdreModif). Tables that have no unit of their
-// own yet are kept by stand-ins that hold each record's network bytes as
-// they came and write them back unchanged.
+// reach its tables (AppliquerOrdreModif). The tables come from the registry
+// (model/RegistreTables.h): a built unit, or a stand-in that holds each
+// record's network bytes as they came and writes them back unchanged.
 //
 // Main thread only.
 #pragma once
 
 #include "dataclient/NetBase.h"
+#include "model/RegistreTables.h"
 #include "model/TableModele.h"
 #include "runtime/Version.h"
 
@@ -47,17 +48,6 @@ extern std::array<int32_t, NombreTablesModele> NumerosTables;
 // carried by the preferences block. Indexes: 7 ".ELE", 11 ".MAT", 15 ".SIT",
 // 16 ".TSI", 17 ".RES", 18 ".PRT", 24 ".MCR", 38 ".PSI".
 extern std::array<uint32_t, NombreTablesModele> DerniersIdentifiants;
-
-struct TEnregistrementTable {
-    const char* Nom;
-    int32_t Slot;
-    std::vector<TDispositionReseau> Dispositions; // oldest first (no conversion)
-    int32_t TailleLocale;
-    int32_t NombreIndex;
-};
-
-// The 42 tables in slot order.
-const std::vector<TEnregistrementTable>& RegistreTables();
 
 // The program's own version (written into the blocks it writes): the
 // application's version procedure, else 6.0.7.2.

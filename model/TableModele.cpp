@@ -1,5 +1,8 @@
 #include "model/TableModele.h"
 
+#include "dataclient/NetBase.h"
+#include "dataclient/NetXi.h"
+#include "datastore/Verification.h"
 #include "model/ServicesModele.h"
 
 #include <algorithm>
@@ -114,6 +117,13 @@ void TTableModele::DepilerUnite()
 }
 
 bool TTableModele::Selectionner(int32_t identifiant)
+{
+    if (def_.SelectionParIdentifiant)
+        return def_.SelectionParIdentifiant(*this, identifiant);
+    return SelectionnerSurIndex(identifiant);
+}
+
+bool TTableModele::SelectionnerSurIndex(int32_t identifiant)
 {
     if (!handle_)
         return false;
@@ -351,7 +361,7 @@ bool TTableModele::LireImage(std::span<const uint8_t> image, std::string& erreur
     const auto taille = static_cast<std::size_t>(disposition_->Taille);
     if (image.empty())
         return true;
-    if (image.size() % taille != 0) {
+    if (taille == 0 || image.size() % taille != 0) {
         erreur = "LireDonnee " + def_.Nom + " : Erreur chargement (taille " + std::to_string(image.size()) + ")";
         return false;
     }
@@ -360,7 +370,7 @@ bool TTableModele::LireImage(std::span<const uint8_t> image, std::string& erreur
         if (EstVide(rec, disposition_->Taille))
             continue;
         Initialiser();
-        if (!disposition_->VersLocal || !disposition_->VersLocal(rec, Travail(), 0, 0)) {
+        if (!VersLocal(*disposition_, rec, Travail(), 0, 0)) {
             erreur = "LireArticle " + def_.Nom + " : Erreur de convertion";
             return false;
         }
@@ -369,6 +379,8 @@ bool TTableModele::LireImage(std::span<const uint8_t> image, std::string& erreur
             erreur = "LireArticle " + def_.Nom + " : Erreur de cr\xE9" "ation";
             return false;
         }
+        if (def_.ApresLecture)
+            def_.ApresLecture(rec, Travail());
     }
     XiAllerA(handle_, 0);
     return true;
@@ -390,7 +402,7 @@ std::vector<uint8_t> TTableModele::EcrireImage()
             continue;
         const auto position = static_cast<int32_t>(image.size());
         std::fill(tampon.begin(), tampon.end(), 0);
-        if (!def_.VersReseau || !def_.VersReseau(Travail(), tampon.data(), position, 1))
+        if (!VersReseau(def_.Dispositions.back(), Travail(), tampon.data(), position, 1))
             continue;
         PoserI32(Travail(), position);
         XiModifier(handle_);
@@ -398,6 +410,102 @@ std::vector<uint8_t> TTableModele::EcrireImage()
     }
     Depiler();
     return image;
+}
+
+std::string TTableModele::NomCourant() const
+{
+    return def_.ChampNom < 0 ? std::string() : TexteCourant(def_.ChampNom, def_.CapaciteNom);
+}
+
+std::string TTableModele::NomDe(uint32_t numero) const
+{
+    return def_.ChampNom < 0 ? std::string() : TexteDe(numero, def_.ChampNom, def_.CapaciteNom);
+}
+
+std::string TTableModele::TexteCourant(int32_t decalage, int capacite) const
+{
+    if (!handle_ || NumeroCourant() == 0)
+        return {};
+    return LireChaineCourte(static_cast<const uint8_t*>(Travail()) + decalage, capacite);
+}
+
+std::string TTableModele::TexteDe(uint32_t numero, int32_t decalage, int capacite) const
+{
+    if (!handle_ || numero == 0)
+        return {};
+    std::vector<uint8_t> tampon(static_cast<std::size_t>(XiTailleEnregistrement(handle_)));
+    if (!XiLire(handle_, numero, tampon.data()))
+        return {};
+    return LireChaineCourte(tampon.data() + decalage, capacite);
+}
+
+// ---- Conversions and declaration -------------------------------------------------
+
+bool TTableModele::VersLocal(const TDispositionReseau& disposition, const uint8_t* reseau, void* local,
+                             int32_t identifiant, uint8_t genre) const
+{
+    if (genre == 2)
+        return true;
+    if (disposition.VersLocal)
+        return disposition.VersLocal(reseau, local, identifiant, genre);
+    if (disposition.Champs.empty())
+        return false;
+    if (!ChampsVersLocal(disposition.Champs, reseau, disposition.Taille, local, def_.TailleLocale))
+        return false;
+    PoserI32(local, identifiant);
+    return true;
+}
+
+bool TTableModele::VersReseau(const TDispositionReseau& disposition, const void* local, uint8_t* reseau,
+                              int32_t identifiant, uint8_t genre) const
+{
+    if (genre == 2)
+        return true;
+    if (!disposition.Champs.empty())
+        return ChampsVersReseau(disposition.Champs, local, def_.TailleLocale, reseau, disposition.Taille);
+    // A conversion of its own writes the current layout only: it fits no
+    // other size.
+    if (def_.VersReseau && &disposition == &def_.Dispositions.back())
+        return def_.VersReseau(local, reseau, identifiant, genre);
+    return false;
+}
+
+int32_t TTableModele::DeclarerDans(TNetBase& base, const TypeVersion& version)
+{
+    const TDispositionReseau& d = DispositionPourVersion(def_.Dispositions, version);
+    const TDispositionReseau* disposition = &d;
+    TypeProceduresNetXi p;
+    p.NetXiToXi = [this, disposition](const uint8_t* r, void* l, int32_t v, int32_t genre) {
+        if (genre == 0)
+            std::memset(l, 0, static_cast<std::size_t>(def_.TailleLocale)); // a new record starts empty
+        return VersLocal(*disposition, r, l, v, static_cast<uint8_t>(genre));
+    };
+    p.XiToNetXi = [this, disposition](const void* l, uint8_t* r, int32_t v, int32_t genre) {
+        return VersReseau(*disposition, l, r, v, static_cast<uint8_t>(genre));
+    };
+    if (def_.ApresChargement) {
+        p.ApresChargementFichier = [&base, apres = def_.ApresChargement] { return apres(base.ContientEtat(5)) != 0; };
+    } else if (def_.CreationsParDefaut) {
+        p.ApresChargementFichier = [&base, creer = def_.CreationsParDefaut] {
+            if (!base.ContientEtat(5))
+                creer();
+            return false;
+        };
+    }
+    p.ApresLectureArticle = def_.ApresLecture;
+    p.AvantModification = def_.AvantModification;
+    p.ApresModification = def_.ApresModification;
+    p.ModificationSignalee = def_.ModificationSignalee;
+    p.ModificationSignaleeSuite = def_.ModificationSignaleeSuite;
+    p.SelectionParNumero = def_.SelectionParNumero;
+    p.ApresVidage = [this](TNetXi&) { CreerTable(); };
+    p.SelectionParId = [this](int32_t id) { return Selectionner(id); };
+    TNetXi* t = base.CreerTable(&handle_, d.Taille, def_.Nom, def_.Nom, false);
+    t->DefinirConversions(std::move(p));
+    for (const auto& fabrique : def_.Verificateurs)
+        t->AjouterVerificateur(fabrique());
+    Declarer(version, t->NumeroTable());
+    return t->NumeroTable();
 }
 
 // ---- Helpers -----------------------------------------------------------------

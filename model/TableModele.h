@@ -22,8 +22,14 @@
 //
 // Network layout by version: the layouts of a table are listed oldest first,
 // each applying to bases before its bound (major, minor, release; the build
-// part is never compared), the current layout last without bound. The
-// local-to-network conversion always writes the current layout.
+// part is never compared), the current layout last without bound. A layout
+// is written as field rows (model/ChampsReseau.h) read by one converter, or,
+// for a layout no row kind describes, by a conversion of its own. A table
+// declared with an older layout writes that layout, within its size.
+//
+// The wrappers every unit offers under its own names (CreerTableT,
+// EmpilerT, SelectionnerT ...) come from model/UniteTable.h, and a unit
+// joins the base by its row in the registry (model/RegistreTables.h).
 //
 // Table image (the table's item of the whole-base stream, see
 // docs/formats/whole-base-stream.md): one header record of 0xFF bytes, then
@@ -36,6 +42,7 @@
 #pragma once
 
 #include "datastore/Xi.h"
+#include "model/ChampsReseau.h"
 #include "runtime/EnsembleTrie.h"
 #include "runtime/Octets.h"
 #include "runtime/Version.h"
@@ -46,9 +53,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 inline constexpr int NombreTablesModele = 42;
+
+class TNetBase;
+class TTableModele;
+class TVerificationArticle;
 
 // Conversion between a network record and a local record: (source,
 // destination, identifier, kind 0 creation or reading, 1 modification or
@@ -60,11 +72,20 @@ struct TBorneVersion {
 };
 
 struct TDispositionReseau {
+    TDispositionReseau() = default;
+    TDispositionReseau(bool avecBorne, TBorneVersion borne, int32_t taille, TypeConversionReseau versLocal,
+                       const char* classe, std::vector<TChampReseau> champs = {})
+        : AvecBorne(avecBorne), Borne(borne), Taille(taille), VersLocal(versLocal), Classe(classe),
+          Champs(std::move(champs))
+    {
+    }
+
     bool AvecBorne = false;    // false for the current layout (the last one)
     TBorneVersion Borne;       // the layout applies to bases before this version
     int32_t Taille = 0;        // network record size in bytes
-    TypeConversionReseau VersLocal = nullptr;
+    TypeConversionReseau VersLocal = nullptr; // a conversion of its own (else the rows)
     const char* Classe = nullptr; // network class of a table that has one per layout
+    std::vector<TChampReseau> Champs; // the layout's fields
 };
 
 struct TSegmentIndex {
@@ -85,11 +106,37 @@ struct TDefinitionTable {
     std::vector<TDefinitionIndex> Index;    // indexes 1..n
     int32_t IndexIdentifiant = 0;           // the index on field 0 alone
     std::vector<TDispositionReseau> Dispositions; // oldest first, current last
-    TypeConversionReseau VersReseau = nullptr;    // writes the current layout
+    TypeConversionReseau VersReseau = nullptr;    // writes the current layout (else its rows)
     bool PileUnite = false;                 // a position stack of the unit instead of the Xi one
+    // The name field, for the name wrappers: offset of a short string of
+    // capacity CapaciteNom in the local record (-1: none).
+    int32_t ChampNom = -1;
+    int32_t CapaciteNom = 0;
+
+    // ---- Hooks of the network table (all optional) ----
     // Run once the table's file is loaded from a file (not from the server's
     // stream): the default creations unless `etat5`. Non-zero is an error.
     int32_t (*ApresChargement)(bool etat5) = nullptr;
+    // The unit's default creations (CreerTsParDefaut): without ApresChargement
+    // they are the after-load procedure, skipped when the base holds state 5.
+    void (*CreationsParDefaut)() = nullptr;
+    // After each record read (file, stream, pushed creation), on the local
+    // record just converted.
+    std::function<void(const uint8_t* reseau, void* local)> ApresLecture;
+    // Before and after a pushed change (genre 0 creation, 1 modification, 2
+    // deletion) is applied to the table.
+    std::function<void(const uint8_t* reseau, void* local, uint8_t genre)> AvantModification;
+    std::function<void(const uint8_t* reseau, void* local, uint8_t genre)> ApresModification;
+    // When a change of the current record is signalled, and after.
+    std::function<void(uint8_t genre, int32_t numeroTable)> ModificationSignalee;
+    std::function<void(uint8_t genre, int32_t numeroTable)> ModificationSignaleeSuite;
+    // A selection by identifier of the table's own, in place of the search
+    // on the identifier index (TTableModele::Selectionner then runs it).
+    bool (*SelectionParIdentifiant)(TTableModele& table, int32_t identifiant) = nullptr;
+    // Selection by a second number (tables that number their records).
+    std::function<bool(int32_t numero)> SelectionParNumero;
+    // The record verifiers: each makes one rule, which the network table owns.
+    std::vector<std::function<TVerificationArticle*()>> Verificateurs;
 };
 
 // The layout that a base of `version` uses: the first whose bound the
@@ -159,6 +206,17 @@ public:
     bool LireImage(std::span<const uint8_t> image, std::string& erreur) override;
     std::vector<uint8_t> EcrireImage() override;
 
+    // Declares the network table in `base` with the layout of `version`,
+    // its conversions and the definition's hooks; returns its table number.
+    int32_t DeclarerDans(TNetBase& base, const TypeVersion& version);
+    // A network record of the layout `disposition` (one of the definition's)
+    // into the local record / the local record into it; the identifier goes
+    // to field 0 of the local record.
+    bool VersLocal(const TDispositionReseau& disposition, const uint8_t* reseau, void* local, int32_t identifiant,
+                   uint8_t genre) const;
+    bool VersReseau(const TDispositionReseau& disposition, const void* local, uint8_t* reseau, int32_t identifiant,
+                    uint8_t genre) const;
+
     // The work record (the copy of the current record).
     void* Travail() const { return XiTravail(handle_); }
     uint32_t NumeroCourant() const { return XiNumeroCourant(handle_); }
@@ -169,14 +227,24 @@ public:
     void Empiler();
     void Depiler();
     // Makes current the record with that identifier; otherwise the record
-    // current before stays current (none when there was none).
+    // current before stays current (none when there was none). A table with
+    // a selection of its own (SelectionParIdentifiant) runs it instead.
     bool Selectionner(int32_t identifiant);
+    // The search on the identifier index, whatever the table's own rule.
+    bool SelectionnerSurIndex(int32_t identifiant);
     // Makes record `numero` current: false (and no current record) when it
     // is not a live record.
     bool AllerA(uint32_t numero);
     // The identifier of a record number, 0 when not a live record; the
     // current record is kept.
     int32_t IdentifiantDe(uint32_t numero);
+    // The name (ChampNom) of the current record / of a record number; empty
+    // when none, not a live record, or the table has no name field.
+    std::string NomCourant() const;
+    std::string NomDe(uint32_t numero) const;
+    // The same for the short string of capacity `capacite` at `decalage`.
+    std::string TexteCourant(int32_t decalage, int capacite) const;
+    std::string TexteDe(uint32_t numero, int32_t decalage, int capacite) const;
 
     // Creation: `requete` is the request data sent with `code` and
     // parameter 0 outside exclusive mode (4-byte answer: the identifier of

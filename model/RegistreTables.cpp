@@ -1,0 +1,124 @@
+#include "model/RegistreTables.h"
+
+#include "model/SupCivilite.h"
+#include "model/SupDiscipline.h"
+#include "model/SupLieu.h"
+#include "model/SupModaliteAdmission.h"
+#include "model/SupPays.h"
+#include "model/SupRegroupementCours.h"
+#include "runtime/Comparai.h"
+
+#include <algorithm>
+
+namespace {
+
+TDispositionReseau D(int32_t taille)
+{
+    return {false, {}, taille, nullptr, nullptr};
+}
+
+// The row of a built unit: everything comes from its definition.
+TEnregistrementTable U(TTableModele& (*unite)())
+{
+    const TDefinitionTable& d = unite().Definition();
+    return {d.Nom.c_str(), d.Slot, d.Dispositions, d.TailleLocale, static_cast<int32_t>(d.Index.size()), unite};
+}
+
+TDispositionReseau A(uint32_t a, uint32_t b, uint32_t c, int32_t taille, const char* classe = nullptr)
+{
+    return {true, {a, b, c}, taille, nullptr, classe};
+}
+
+std::vector<TEnregistrementTable> Registre()
+{
+    return {
+        U(TableCivilite),
+        {".PON", 1, {A(3, 0, 20, 4), A(3, 0, 21, 4), D(4)}, 8, 2},
+        {".CAL", 2, {A(5, 0, 99, 111), D(131)}, 136, 2},
+        {".JRF", 3, {A(2, 0, 14, 8), D(16)}, 24, 3},
+        U(TableModaliteAdmission),
+        U(TablePays),
+        U(TableLieu),
+        {".ELE", 7, {A(4, 0, 1, 184), A(4, 0, 6, 448), A(4, 0, 9, 456), A(5, 0, 9, 536), D(536)}, 544, 8},
+        {".FMR", 8, {A(2, 0, 3, 15), A(2, 0, 86, 15), A(2, 0, 103, 15), A(4, 0, 3, 15), A(4, 0, 99, 15), D(15)}, 20, 2},
+        {".SFM", 9, {A(2, 0, 86, 20), A(2, 0, 91, 20), D(20)}, 24, 2},
+        {".TYP", 10, {A(2, 0, 12, 14), A(4, 0, 99, 20), D(28)}, 32, 2},
+        {".MAT", 11, {D(228)}, 232, 10},
+        {".RLM", 12, {A(4, 0, 99, 8), D(8)}, 12, 3},
+        {".CUR", 13, {A(4, 0, 99, 31), D(52)}, 60, 4},
+        {".MDL", 14, {D(52)}, 60, 4},
+        {".STP", 15, {A(3, 1, 6, 48), A(5, 0, 3, 68), D(72)}, 76, 3},
+        {".SIT", 16, {D(40)}, 44, 3},
+        {".TSI", 17, {D(16)}, 20, 4},
+        {".RES", 18, {D(560)}, 584, 15},
+        {".PRT", 19, {A(3, 0, 0, 24), A(4, 0, 8, 28), D(44)}, 48, 3},
+        {".RFM", 20, {D(12)}, 16, 4},
+        {".RLR", 21, {A(3, 0, 0, 12), A(3, 1, 99, 8), D(12)}, 128, 10},
+        {".LPP", 22, {D(12)}, 16, 3},
+        {".RLP", 23, {D(8)}, 12, 3},
+        {".LCL", 24, {D(80)}, 84, 2},
+        U(TableRegroupementCours),
+        {".MCR", 26, {D(264)}, 264, 3},
+        {".CRS",
+         27,
+         {A(2, 0, 48, 64, "TNetCours2048"), A(2, 0, 119, 76, "TNetCours20119"), A(3, 0, 0, 88, "TNetCours300"),
+          A(3, 0, 1, 108, "TNetCours301"), A(3, 0, 2, 108, "TNetCours302"), A(3, 0, 5, 112, "TNetCours305"),
+          A(3, 0, 6, 192, "TNetCours306"), A(3, 0, 12, 192, "TNetCours3012"), A(3, 0, 27, 200, "TNetCours3027"),
+          A(3, 1, 7, 200, "TNetCours317"), A(4, 0, 99, 103, "TNetCours4099"),
+          {false, {}, 102, nullptr, "TNetCours"}},
+         176,
+         8},
+        {".RLC", 28, {{false, {}, 16, nullptr, "TNetRelationCours"}}, 24, 2},
+        {".RPC", 29, {D(8)}, 12, 3},
+        {".IRS", 30, {A(3, 0, 0, 20), D(24)}, 28, 2},
+        {".ICR", 31, {A(3, 0, 0, 20), D(24)}, 28, 2},
+        {".PAM",
+         32,
+         {A(2, 0, 65, 112, "TNetRelationApportMatiere2064"), A(4, 0, 99, 16, "TNetRelationApportMatiere4099"),
+          {false, {}, 20, nullptr, "TNetRelationApportMatiere"}},
+         24,
+         2},
+        {".RRU", 33, {A(3, 0, 4, 12), D(44)}, 48, 2},
+        {".PRC", 34, {D(40)}, 44, 2},
+        {".APP", 35, {A(2, 0, 108, 216), A(4, 0, 99, 420), D(212)}, 12, 2},
+        {".RRE", 36, {D(12)}, 16, 4},
+        {".LSL", 37, {D(80)}, 84, 2},
+        {".PSI", 38, {D(560)}, 564, 5},
+        {".RRM", 39, {D(12)}, 16, 4},
+        {".RCM", 40, {{false, {}, 8, nullptr, "TNetRelationCursusModule"}}, 12, 3},
+        {".RAP", 41, {{false, {}, 20, nullptr, "TNetRelationApportPeriode"}}, 24, 5},
+    };
+}
+
+} // namespace
+
+const std::vector<TEnregistrementTable>& RegistreTables()
+{
+    static const std::vector<TEnregistrementTable> r = Registre();
+    return r;
+}
+
+const std::vector<TTableModele& (*)()>& TablesLocales()
+{
+    static const std::vector<TTableModele& (*)()> t = {TableDiscipline};
+    return t;
+}
+
+TDefinitionTable DefinitionSubstitut(const TEnregistrementTable& e)
+{
+    TDefinitionTable d;
+    d.Nom = e.Nom;
+    d.Slot = e.Slot;
+    int32_t plusGrand = 0;
+    for (const auto& x : e.Dispositions)
+        plusGrand = std::max(plusGrand, x.Taille);
+    d.TailleLocale = 4 + plusGrand;
+    d.Index = {{{{0, 4, ComparerEntiers32}}, false}};
+    d.IndexIdentifiant = 1;
+    d.Dispositions = e.Dispositions;
+    for (auto& x : d.Dispositions) {
+        x.VersLocal = nullptr;
+        x.Champs = {ChampOctets(0, x.Taille, 4)};
+    }
+    return d;
+}

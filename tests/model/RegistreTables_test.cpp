@@ -1,0 +1,241 @@
+#include "model/RegistreTables.h"
+
+#include "model/SupDiscipline.h"
+#include "model/SupLieu.h"
+#include "model/SupJoursOuvres.h"
+#include "model/SupNetBase.h"
+#include "model/SupParametre.h"
+#include "model/SupPreferences.h"
+
+#include "HarnaisTable.h"
+#include "../dataclient/Support.h"
+
+#include "dataclient/NetXi.h"
+#include "datastore/Verification.h"
+#include "runtime/Comparai.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <map>
+
+namespace {
+
+class RegistreTest : public nbtest::Environnement {
+protected:
+    void SetUp() override
+    {
+        nbtest::Environnement::SetUp();
+        ParametresBase().SetEnApplication(false);
+    }
+    void TearDown() override
+    {
+        InitialiserGrille();
+        ParametresParDefaut();
+        ParametresBase().SetEnApplication(true);
+        nbtest::Environnement::TearDown();
+    }
+    TServicesFactices services;
+};
+
+} // namespace
+
+TEST_F(RegistreTest, ABuiltUnitReplacesItsStandInByItsRowAlone)
+{
+    const auto& r = RegistreTables();
+    ASSERT_EQ(r.size(), static_cast<std::size_t>(NombreTablesModele));
+    ASSERT_NE(r[SlotLieu].Unite, nullptr);
+    EXPECT_EQ(&r[SlotLieu].Unite(), &TableLieu());
+    // The row of a unit tells what the raw row told: name, sizes, layouts.
+    EXPECT_STREQ(r[SlotLieu].Nom, ".LIE");
+    EXPECT_EQ(r[SlotLieu].TailleLocale, 40);
+    EXPECT_EQ(r[SlotLieu].NombreIndex, 3);
+    ASSERT_EQ(r[SlotLieu].Dispositions.size(), 1u);
+    EXPECT_EQ(r[SlotLieu].Dispositions[0].Taille, 36);
+
+    auto base = std::make_unique<TSupNetBase>();
+    for (int32_t s = 0; s < NombreTablesModele; ++s) {
+        const TEnregistrementTable& e = r[static_cast<std::size_t>(s)];
+        SCOPED_TRACE(e.Nom);
+        EXPECT_EQ(e.Slot, s);
+        TTableModele* u = base->Unite(s);
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->Nom(), e.Nom);
+        if (e.Unite) {
+            EXPECT_EQ(u, &e.Unite());
+            EXPECT_EQ(u->Definition().Slot, s);
+            EXPECT_EQ(u->Definition().TailleLocale, e.TailleLocale);
+            continue;
+        }
+        // A stand-in: the identifier, then the bytes of the largest layout.
+        int32_t plusGrand = 0;
+        for (const auto& d : e.Dispositions)
+            plusGrand = std::max(plusGrand, d.Taille);
+        EXPECT_EQ(u->Definition().TailleLocale, 4 + plusGrand);
+        ASSERT_EQ(u->Definition().Dispositions.size(), e.Dispositions.size());
+        for (const auto& d : u->Definition().Dispositions) {
+            ASSERT_EQ(d.Champs.size(), 1u);
+            EXPECT_EQ(d.Champs[0].Genre, TGenreChamp::Octets);
+            EXPECT_EQ(d.Champs[0].Longueur, d.Taille);
+        }
+    }
+    base.reset();
+    EXPECT_EQ(TableDuSlot(SlotLieu), nullptr) << "the base leaves no table behind";
+}
+
+TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
+{
+    // Every table holds records: the stand-ins patterned bytes of their
+    // current layout, the units records of their own; the first place refers
+    // to the second country (identifier 132).
+    // Two records of each built unit, in their canonical form.
+    const std::map<int32_t, std::vector<uint8_t>> enregistrementsUnites = {
+        {0, ChaineCourte("M.", 5) + ChaineCourte("Mme", 5)},
+        {4, ChaineCourte("Concours", 60) + ChaineCourte("Dossier", 60)},
+        {5, ChaineCourte("CH", 3) + ChaineCourte("Suisse", 30) + ChaineCourte("Suisse", 30) + ChaineCourte("FR", 3) +
+                ChaineCourte("France", 30) + ChaineCourte("Fran\xE7" "aise", 30)},
+        {SlotLieu, ChaineCourte("Annecy", 30) + Octets({0}) + Entier32(132) + ChaineCourte("Brest", 30) +
+                       Octets({0}) + Entier32(0)},
+        {25, ChaineCourte("G1", 8) + ChaineCourte("G2", 8)},
+    };
+    auto base = std::make_unique<TSupNetBase>();
+    base->ChangerVersion(VersionProgrammeModele());
+    std::vector<uint8_t> flux = ChaineCourte("ESSAI.SMP", 255);
+    // The preferences block as it reads back (reading it fills in the
+    // publication root that the defaults leave empty).
+    LirePreferences(EcrirePreferences());
+    const auto controle = EcrirePreferences();
+    flux = flux + Entier32(static_cast<int32_t>(controle.size())) + controle;
+    for (int32_t s = 0; s < NombreTablesModele; ++s) {
+        const int32_t taille = base->Unite(s)->TailleReseau();
+        std::vector<uint8_t> image(static_cast<std::size_t>(taille), 0xFF);
+        if (const auto it = enregistrementsUnites.find(s); it != enregistrementsUnites.end()) {
+            image = image + it->second;
+        } else {
+            ASSERT_EQ(RegistreTables()[static_cast<std::size_t>(s)].Unite, nullptr)
+                << "give the records of the unit of slot " << s;
+            for (int k = 1; k <= 2; ++k)
+                for (int32_t i = 0; i < taille; ++i)
+                    image.push_back(static_cast<uint8_t>(s * 7 + k * 31 + i));
+        }
+        flux = flux + Entier32(static_cast<int32_t>(image.size())) + image;
+    }
+    std::string erreur;
+    ASSERT_TRUE(base->OuvrirBase(flux, erreur)) << erreur;
+    ASSERT_TRUE(SelectionnerLieu(36));
+    EXPECT_EQ(LieuCourant().Pays, 2u) << "the reference names the country's record";
+    EXPECT_EQ(base->Unite(27)->Nombre(), 2u);
+    const auto ecrit = base->EcrireFlux();
+    ASSERT_EQ(ecrit.size(), flux.size());
+    EXPECT_TRUE(ecrit == flux) << "first difference at byte "
+                               << (std::mismatch(ecrit.begin(), ecrit.end(), flux.begin()).first - ecrit.begin());
+}
+
+TEST_F(RegistreTest, LocalTablesComeAndGoWithTheBasesTablesButAreNeverDeclared)
+{
+    ASSERT_EQ(TablesLocales().size(), 1u);
+    EXPECT_EQ(&TablesLocales()[0](), &TableDiscipline());
+    auto base = std::make_unique<TSupNetBase>();
+    base->ChangerVersion(Version(6, 0, 7));
+    EXPECT_EQ(base->NombreTables(), NombreTablesModele);
+    for (int32_t n = 0; n < base->NombreTables(); ++n)
+        EXPECT_NE(base->TableParNumero(n)->Nom(), DefinitionDiscipline().Nom);
+    EXPECT_FALSE(TableDiscipline().Existe());
+    base->CreerTables();
+    ASSERT_TRUE(TableDiscipline().Existe());
+    EXPECT_EQ(XiTailleEnregistrement(TableDiscipline().Handle()), 52);
+    base->LibererTables();
+    EXPECT_FALSE(TableDiscipline().Existe());
+}
+
+// ---- The hooks of a definition reach its network table ----------------------------
+
+namespace {
+
+struct Essai {
+    int32_t Identifiant;
+    TypeChaineCourte<7> Nom;
+};
+
+struct Journal {
+    std::vector<std::string> Evenements;
+    int Verificateurs = 0;
+    int Defauts = 0;
+};
+Journal journal;
+
+class RegleEssai : public TVerificationArticle {
+public:
+    RegleEssai() { ++journal.Verificateurs; }
+};
+
+TDefinitionTable DefinitionEssai()
+{
+    TDefinitionTable d;
+    d.Nom = ".ESS";
+    d.Slot = 41;
+    d.TailleLocale = sizeof(Essai);
+    d.Index = {{{{0, 4, ComparerEntiers32}}, false}};
+    d.IndexIdentifiant = 1;
+    d.Dispositions = {{false, {}, 8, nullptr, nullptr, {ChampTexte(0, 7, offsetof(Essai, Nom))}}};
+    d.ChampNom = offsetof(Essai, Nom);
+    d.CapaciteNom = 7;
+    d.ApresLecture = [](const uint8_t*, void* l) {
+        journal.Evenements.push_back("lu " + std::string(static_cast<Essai*>(l)->Nom.Texte()));
+    };
+    d.AvantModification = [](const uint8_t*, void* l, uint8_t genre) {
+        journal.Evenements.push_back("avant " + std::to_string(genre) + " " +
+                                     std::string(static_cast<Essai*>(l)->Nom.Texte()));
+    };
+    d.ApresModification = [](const uint8_t*, void* l, uint8_t genre) {
+        journal.Evenements.push_back("apres " + std::to_string(genre) + " " +
+                                     std::string(static_cast<Essai*>(l)->Nom.Texte()));
+    };
+    d.Verificateurs = {[]() -> TVerificationArticle* { return new RegleEssai; },
+                       []() -> TVerificationArticle* { return new RegleEssai; }};
+    d.CreationsParDefaut = [] { ++journal.Defauts; };
+    return d;
+}
+
+} // namespace
+
+TEST_F(RegistreTest, HooksOfTheDefinitionRunInTheNetworkTable)
+{
+    journal = {};
+    TTableModele unite(DefinitionControlee<Essai>(DefinitionEssai()));
+    TNetBase base;
+    const int32_t numero = unite.DeclarerDans(base, Version(6, 0, 7));
+    EXPECT_EQ(unite.NumeroTable(), numero);
+    EXPECT_EQ(journal.Verificateurs, 2) << "one rule per verifier, owned by the table";
+    unite.CreerTable();
+    auto* table = dynamic_cast<TNetXi*>(base.TableParNumero(numero));
+    ASSERT_NE(table, nullptr);
+
+    // A pushed creation, then a modification of it.
+    TypeEnregistrementModif m;
+    m.Genre = 0;
+    m.NumeroTable = numero;
+    m.Identifiant = 8;
+    const auto nom = ChaineCourte("Alpha", 7);
+    std::copy(nom.begin(), nom.end(), m.Donnees);
+    TErreur* e = table->TraiterModification(m);
+    ASSERT_EQ(e, nullptr) << nbtest::Arbre(e);
+    ASSERT_TRUE(unite.Selectionner(8));
+    EXPECT_EQ(unite.NomCourant(), "Alpha");
+    m.Genre = 1;
+    const auto autre = ChaineCourte("Beta", 7);
+    std::copy(autre.begin(), autre.end(), m.Donnees);
+    e = table->TraiterModification(m);
+    ASSERT_EQ(e, nullptr) << nbtest::Arbre(e);
+    EXPECT_EQ(unite.NomDe(1), "Beta");
+    table->TraiterArticleLu(table->Tampon(), XiTravail(unite.Handle()));
+    EXPECT_EQ(journal.Evenements,
+              (std::vector<std::string>{"avant 0 ", "apres 0 Alpha", "avant 1 Alpha", "apres 1 Beta", "lu Beta"}));
+
+    // The default creations after a file load, unless the base holds state 5.
+    EXPECT_EQ(table->FaireApresChargementFichier(), nullptr);
+    EXPECT_EQ(journal.Defauts, 1);
+    base.AjouterEtat(5);
+    EXPECT_EQ(table->FaireApresChargementFichier(), nullptr);
+    EXPECT_EQ(journal.Defauts, 1);
+}
