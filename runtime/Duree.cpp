@@ -15,18 +15,18 @@ bool DureeEstIndefinie(double duree)
 
 int ComparerDureeValeur(double a, double b)
 {
+    // An undefined operand matches anything. Two infinities of one sign
+    // differ by NaN, which counts as within the tolerance; +infinity against
+    // -infinity gives an infinite tolerance, so they are equal too. An
+    // infinity against a finite value keeps a finite tolerance and compares
+    // by its sign.
     if (std::isnan(a) || std::isnan(b))
         return 0;
-    if (std::isinf(a) || std::isinf(b)) {
-        if (a == b)
-            return 0;
-        return a < b ? -1 : 1;
-    }
     const long double la = a;
     const long double lb = b;
     const long double tolerance = std::max(std::min(std::fabs(la), std::fabs(lb)) * 1e-12L, 1e-12L);
     const long double ecart = la > lb ? la - lb : lb - la;
-    if (ecart <= tolerance)
+    if (std::isnan(ecart) || ecart <= tolerance)
         return 0;
     return a < b ? -1 : 1;
 }

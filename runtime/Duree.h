@@ -9,9 +9,11 @@ bool DureeEstInfinie(double duree);
 bool DureeEstIndefinie(double duree);
 
 // -1, 0 or 1. Equal when |a - b| <= max(min(|a|, |b|) * 1e-12, 1e-12); an
-// undefined duration (NaN) equals anything; infinities compare by sign
-// (+infinity equals only +infinity). Not a strict weak order because of
-// the tolerance and NaN: never give it to std::sort.
+// undefined duration (NaN) equals anything; an infinity against a finite
+// value compares by its sign, but two infinities are equal whatever their
+// signs (+infinity against -infinity makes the tolerance infinite). Not a
+// strict weak order because of the tolerance, NaN and the infinities: never
+// give it to std::sort.
 int ComparerDurees(double a, double b);
 int ComparerDureeValeur(double duree, double valeur);
 bool DureeEgale(double duree, double valeur);

@@ -28,8 +28,8 @@ TEST(Duree, ComparesWithTheRelativeTolerance)
         {5.0, std::nan(""), 0},
         {Inf, Inf, 0},
         {-Inf, -Inf, 0},
-        {Inf, -Inf, 1},           // infinities compare by sign
-        {-Inf, Inf, -1},
+        {Inf, -Inf, 0},           // the tolerance is infinite
+        {-Inf, Inf, 0},
         {Inf, 1e300, 1},
         {-Inf, -1e300, -1},
     };
@@ -39,6 +39,8 @@ TEST(Duree, ComparesWithTheRelativeTolerance)
     EXPECT_FALSE(DureeEgale(2e-12, 0));
     EXPECT_TRUE(DureeSuperieure(Inf, 0));
     EXPECT_FALSE(DureeSuperieure(-Inf, 0));
+    EXPECT_TRUE(DureeEgale(Inf, -Inf));
+    EXPECT_FALSE(DureeSuperieure(Inf, -Inf));
     EXPECT_TRUE(DureeEstInfinie(-Inf));
     EXPECT_FALSE(DureeEstInfinie(std::nan("")));
     EXPECT_TRUE(DureeEstIndefinie(std::nan("")));
