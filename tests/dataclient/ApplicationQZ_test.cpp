@@ -15,9 +15,7 @@
 #include <QKeyEvent>
 #include <QObject>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -74,10 +72,7 @@ TEST(InstanceUnique, SecondStartIsDetectedAndTheFirstAskedToShow)
 
     platform::SingleInstance seconde("planning-A", dossier.path().string());
     EXPECT_FALSE(seconde.acquire());
-    for (int i = 0; i < 200 && demandes == 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(qztest::attendreQue([&] { return demandes > 0; }));
     EXPECT_EQ(1, demandes);
     EXPECT_TRUE(VerifierInstanceUnique("planning-A", dossier.path().string()));
 
@@ -107,13 +102,6 @@ struct Activite : ::testing::Test {
         TControleurActiviteUtilisateur::MillisecondesParSeconde() = 1;
     }
     void TearDown() override { TControleurActiviteUtilisateur::MillisecondesParSeconde() = 1000; }
-    static void attendre(const std::function<bool()>& fini)
-    {
-        for (int i = 0; i < 1000 && !fini(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
 };
 
 TEST_F(Activite, FiresAfterTheDelayAndWaitsForANewDelay)
@@ -122,7 +110,7 @@ TEST_F(Activite, FiresAfterTheDelayAndWaitsForANewDelay)
     EXPECT_EQ(&c, TControleurActiviteUtilisateur::Actuel());
     c.DefinirDelai(20);
     EXPECT_TRUE(c.Actif());
-    attendre([&] { return c.declenchements > 0; });
+    ASSERT_TRUE(qztest::attendreQue([&] { return c.declenchements > 0; }));
     EXPECT_EQ(1, c.declenchements);
     EXPECT_FALSE(c.Actif());
     // Typing does not start the control again.

@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <thread>
-
 TEST(Codage, ChiffrerIsItsOwnInverseAndKeepsTheKey)
 {
     for (const std::string& t : {std::string(), std::string("ab"), std::string("abcd"), std::string("abcde"),
@@ -69,14 +66,16 @@ TEST(Codage, CodedValuesHaveFixedLengthAndRoundTrip)
 
 TEST(Codage, TwoCodingsOfOneValueDifferAndDecodeEqual)
 {
-    std::set<std::string> codes;
-    for (int i = 0; i < 3; ++i) {
-        TMotDePasse m("motdepasse");
-        EXPECT_EQ(m.ValeurEnClair(), "motdepasse");
-        codes.insert(m.Code());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_GT(codes.size(), 1u);
+    // The salt comes from the clock: a later coding differs.
+    qztest::ensureCoreApplication();
+    const TMotDePasse premier("motdepasse");
+    std::string autre;
+    EXPECT_TRUE(qztest::attendreQue([&] {
+        autre = TMotDePasse("motdepasse").Code();
+        return autre != premier.Code();
+    }));
+    EXPECT_EQ(TCustomCodage().Decoder(premier.Code()), "motdepasse");
+    EXPECT_EQ(TCustomCodage().Decoder(autre), "motdepasse");
 }
 
 TEST(Codage, TooLongValuesAreCut)

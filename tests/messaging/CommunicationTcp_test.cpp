@@ -15,7 +15,6 @@
 
 using qztest::attendreQue;
 using qztest::PairTcp;
-using qztest::pomper;
 
 namespace {
 
@@ -53,6 +52,32 @@ struct Connexion : ::testing::Test {
     {
         ASSERT_TRUE(tcp.Activer());
         ASSERT_TRUE(attendreQue([&] { return connexions == 1 && pair.accepte(); }));
+    }
+    // Returns once everything sent before has been handled on both sides:
+    // the peer asks for the host record and waits for the answer, marked so
+    // that no other host record is taken for it. The marked answer is not
+    // kept in pair.recus.
+    bool synchroniser()
+    {
+        const auto remplir = tcp.RemplirHost;
+        tcp.RemplirHost = [remplir](TCommunicationIp& c, std::int32_t id, TypeHostClient& h) {
+            if (remplir)
+                remplir(c, id, h);
+            h[303] = 0xA5;
+        };
+        const std::size_t depuis = pair.recus.size();
+        pair.envoyer(CM_DEMANDER_HOST);
+        const bool ok = attendreQue([&] {
+            for (std::size_t i = depuis; i < pair.recus.size(); ++i)
+                if (pair.recus[i].code == CM_ENVOYER_HOST && pair.recus[i].donnees.size() > 303 &&
+                    pair.recus[i].donnees[303] == 0xA5) {
+                    pair.recus.erase(pair.recus.begin() + static_cast<std::ptrdiff_t>(i));
+                    return true;
+                }
+            return false;
+        });
+        tcp.RemplirHost = remplir;
+        return ok;
     }
 };
 
@@ -96,7 +121,7 @@ TEST_F(Connexion, NewIdentifierSendsTheHostRecordAndAsksTheVersion)
     // A = 0 with B equal to the current identifier: nothing at all.
     pair.envoyer(CM_ENVOYER_IDENT_CONNEXION, ident(0, 7), {7, GP_Serveur});
     pair.envoyer(CM_REPONSE_HTTP_VIDE);
-    pomper(100);
+    ASSERT_TRUE(synchroniser());
     EXPECT_EQ(idents.size(), 1u);
     EXPECT_EQ(pair.compter(CM_ENVOYER_HOST), 1u);
     EXPECT_EQ(verifications, 2 - 1);
@@ -368,9 +393,9 @@ TEST_F(Connexion, AnnouncedStateChanges)
     pair.envoyer(CM_TRAITEMENT_LONG_MODIFIE, annonce);
     pair.envoyer(CM_TRAITEMENT_LONG_MODIFIE, annonce);   // same value: fires again
     pair.envoyer(CM_TRAITEMENT_LONG_MODIFIE, TOctets(201, 1));   // wrong size: ignored
-    ASSERT_TRUE(attendreQue([&] { return ev.size() == 4; }));
-    pomper(50);
-    EXPECT_EQ(ev, (std::vector<std::string>{"X13 poste 4", "V12", "L12", "L12"}));
+    pair.envoyer(CM_TRAITEMENT_LONG_MODIFIE, annonce);   // seen: the wrong one was handled before
+    ASSERT_TRUE(attendreQue([&] { return ev.size() == 5; }));
+    EXPECT_EQ(ev, (std::vector<std::string>{"X13 poste 4", "V12", "L12", "L12", "L12"}));
     EXPECT_TRUE(tcp.TraitementLongServeur());
 }
 
@@ -436,7 +461,8 @@ TEST_F(Connexion, BytesLeftFromAnEarlierConnectionNeverReachTheNextPeer)
     EXPECT_EQ(tcp.OctetsEnAttente(), 0u);
     const TOctets nouveau{'x', 'y', 'z'};
     tcp.EcrireOctets(nouveau.data(), nouveau.size());
-    ASSERT_TRUE(attendreQue([&] { return autre.octets.size() >= 3; }));
-    qztest::pomper(50);
-    EXPECT_EQ(autre.octets, nouveau);
+    // A byte written after them comes next: nothing older was queued.
+    tcp.EcrireOctets(reinterpret_cast<const std::uint8_t*>("w"), 1);
+    ASSERT_TRUE(attendreQue([&] { return autre.octets.size() >= 4; }));
+    EXPECT_EQ(autre.octets, (TOctets{'x', 'y', 'z', 'w'}));
 }

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 using qztest::attendreQue;
-using qztest::pomper;
 
 namespace {
 
@@ -120,8 +119,10 @@ TEST_F(Decouverte, FindsRefreshesAndDropsAServer)
     EXPECT_EQ(p.Adresse.Port, serveur.socket.localPort());
     EXPECT_EQ(LireI32(hosts[0].data() + HOST_SRV_VALEUR), 17);
 
-    // Answers keep the peer for longer than its expiry delay.
-    pomper(1500);
+    // Answers keep the peer for longer than its expiry delay: 35 more
+    // presence requests at 40 ms span well over its 1,000 ms.
+    const std::size_t demandes = serveur.codes.size() + 35;
+    ASSERT_TRUE(attendreQue([&] { return serveur.codes.size() >= demandes; }));
     ASSERT_EQ(udp.Serveurs().size(), 1u);
     EXPECT_EQ(udp.Serveurs()[0]->Id, 1);
     EXPECT_TRUE(pertes.empty());
@@ -163,20 +164,28 @@ TEST_F(Decouverte, OlderHostRecordGivesTheSameEntryButVersionAndValue)
 
 TEST_F(Decouverte, OwnDatagramsAndRefusedPeersAreIgnored)
 {
+    // Every sender that is not ignored is asked about, and refused.
+    std::vector<std::uint16_t> demandeurs;
+    udp.SurRequeteConnexion = [&](TCommunicationIp&, const TypeAdresseSocket& a) {
+        demandeurs.push_back(a.Port);
+        return false;
+    };
     udp.DefinirDelais(100000, 1000);
     udp.PortServeur = "0";   // nothing to the server while the own port is not known
     ASSERT_TRUE(udp.Activer());
-    udp.PortServeur = std::to_string(udp.PortLocalEffectif());
+    const std::uint16_t propre = udp.PortLocalEffectif();
+    udp.PortServeur = std::to_string(propre);
     udp.DemanderPresence();   // comes back to this socket
-    pomper(100);
+    // A datagram of the server queued behind it shows when it was read.
+    serveur.envoyer(CM_SIGNALER_PRESENCE, {}, 0x7F000001, propre);
+    ASSERT_TRUE(attendreQue([&] { return !demandeurs.empty(); }));
+    EXPECT_EQ(demandeurs, std::vector<std::uint16_t>{serveur.socket.localPort()}) << "the own datagram is ignored";
     EXPECT_TRUE(udp.Serveurs().empty());
 
-    // A refused sender creates nothing.
-    udp.SurRequeteConnexion = [](TCommunicationIp&, const TypeAdresseSocket&) { return false; };
+    // A refused sender creates nothing, the answer to a request included.
     udp.PortServeur = std::to_string(serveur.socket.localPort());
     udp.DemanderPresence();
-    ASSERT_TRUE(attendreQue([&] { return !serveur.codes.empty(); }));
-    pomper(100);
+    ASSERT_TRUE(attendreQue([&] { return demandeurs.size() == 2; }));
     EXPECT_TRUE(udp.Serveurs().empty());
     udp.Desactiver(MDA_Aucun);
 }

@@ -2,29 +2,7 @@
 
 #include "tests/support/TestSupport.h"
 
-#include <chrono>
-
 namespace qztest {
-
-bool attendreQue(const std::function<bool()>& cond, int delaiMs)
-{
-    platform::SocketTimer tic;   // wakes the loop so that the deadline is seen
-    tic.setInterval(10);
-    tic.onTimeout = [] {};
-    tic.setEnabled(true);
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(delaiMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() >= fin)
-            return false;
-        platform::pumpEventsOnce();
-    }
-    return true;
-}
-
-void pomper(int ms)
-{
-    attendreQue([] { return false; }, ms);
-}
 
 PairTcp::PairTcp()
 {

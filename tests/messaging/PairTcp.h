@@ -9,6 +9,7 @@
 #include "messaging/Trames.h"
 #include "platform/SocketTimer.h"
 #include "platform/TcpSocket.h"
+#include "tests/support/TestSupport.h"
 
 #include <functional>
 #include <memory>
@@ -23,11 +24,6 @@ struct MessagePair {
     TOctets donnees;
     std::uint8_t modeTrame = 0;
 };
-
-// Pumps the event loop until cond() or the timeout (ms); returns cond().
-bool attendreQue(const std::function<bool()>& cond, int delaiMs = 5000);
-// Pumps the event loop for a while.
-void pomper(int ms);
 
 class PairTcp {
 public:

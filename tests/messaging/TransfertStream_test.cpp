@@ -223,8 +223,11 @@ TEST_F(Transfert, BadSizesAndBlocksGiveUpTheTransfer)
     ev.clear();
     pair.envoyer(CM_ENVOYER_STREAM, charge({1, 0, 0, 0, 4}, 4108));
     pair.envoyer(CM_ENVOYER_STREAM, charge({1}, 4107));
-    qztest::pomper(50);
-    EXPECT_TRUE(ev.empty());
+    // A message behind them marks that they were handled.
+    tcp.SurDebutRequete = [&](TCommunicationTcpClient&, std::int32_t) { ev.push_back("D"); };
+    pair.envoyer(CM_DEBUT_REQUETE);
+    ASSERT_TRUE(attendreQue([&] { return !ev.empty(); }));
+    EXPECT_EQ(ev, std::vector<std::string>{"D"});
 }
 
 TEST_F(Transfert, ServedToThePeerWhenAvailable)

@@ -1,10 +1,12 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/MessageLoop.h"
+#include "platform/SocketTimer.h"
 
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +130,21 @@ void ensureCoreApplication()
     // The program's own headless application object (exceptions out of event
     // handlers go to the loop's exception handler).
     platform::MessageLoop::createApplication({"tests"}, platform::ApplicationKind::Headless);
+}
+
+bool attendreQue(const std::function<bool()>& cond, int delaiMs)
+{
+    platform::SocketTimer tic;   // wakes the loop so that the deadline is seen
+    tic.setInterval(10);
+    tic.onTimeout = [] {};
+    tic.setEnabled(true);
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(delaiMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= fin)
+            return false;
+        platform::pumpEventsOnce();
+    }
+    return true;
 }
 
 } // namespace qztest

@@ -54,4 +54,9 @@ int inTinyFilesystem(uint64_t bytes, const std::function<int(const std::filesyst
 // without going through the program's own application object.
 void ensureCoreApplication();
 
+// Runs the event loop until cond() holds or `delaiMs` passed; returns
+// cond(). Tests wait on what they expect this way, never for a fixed time:
+// the deadline is only reached when the awaited event never comes.
+bool attendreQue(const std::function<bool()>& cond, int delaiMs = 10000);
+
 } // namespace qztest

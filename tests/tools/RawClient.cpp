@@ -87,11 +87,4 @@ RawMessage RawClient::expect(std::uint32_t code, int timeoutMs)
     }
 }
 
-void RawClient::pump(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-        platform::pumpEventsOnce();
-}
-
 } // namespace qztest

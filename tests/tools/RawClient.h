@@ -34,8 +34,6 @@ public:
     RawMessage next(int timeoutMs = 5000);
     // The next message of that code, skipping the others (kept in order in skipped()).
     RawMessage expect(std::uint32_t code, int timeoutMs = 5000);
-    // Pumps the loop for a while (lets nested work run).
-    void pump(int ms);
     bool disconnected() const { return disconnected_; }
 
     std::int32_t id = 0;
