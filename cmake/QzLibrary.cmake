@@ -1,9 +1,10 @@
-# qz_library(<name> [DEPS <targets>...])
+# qz_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
 # One static library per source folder, made of every .cpp in the folder
 # (and its subfolders). Headers are included as "<folder>/<File>.h" from the
-# project root.
+# project root. DEPS are passed on to the libraries above; PRIVATE_DEPS are
+# linked, but their headers stay inside this library.
 function(qz_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # Program entry points live in a main/ subfolder and are not library code.
@@ -14,6 +15,9 @@ function(qz_library name)
     add_library(${name} STATIC ${srcs} ${hdrs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    if(ARG_PRIVATE_DEPS)
+      target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
