@@ -1,5 +1,7 @@
-// The array family: element operations of every element type and the one
-// instantiation of the generic array for each.
+// The array family: element operations of every element type and the
+// registration of the array classes. The one instantiation of the generic
+// array for each element type is in the ArrayInstances*.cpp units, a few
+// element types each, so that they compile side by side.
 #include "runtime/ArrayTemplateImpl.h"
 
 #include "runtime/ArrayInstances.h"
@@ -470,37 +472,7 @@ std::string TMethodesElementDomaine::TracerElement(const Element& e, bool, TCust
     return t.Tracer(TexteValeur(e));
 }
 
-// ---------------------------------------------------------------------------
-// Instances
-
-#define QZ_INSTANCIER_TABLEAUX(Plain, Fixe, Methodes)  \
-    template class TArrayTemplate<Methodes>;            \
-    template class TFixedArrayTemplate<Methodes>;       \
-    QZ_DEFINIR_CLASSE(Plain, TCustomArray)              \
-    QZ_DEFINIR_CLASSE(Fixe, TCustomArray)
-
 QZ_DEFINIR_CLASSE_ABSTRAITE(TCustomArray, TObject)
-QZ_INSTANCIER_TABLEAUX(TArrayOfCardinal, TFixedArrayOfCardinal, TMethodesCardinal)
-QZ_INSTANCIER_TABLEAUX(TArrayOfInteger, TFixedArrayOfInteger, TMethodesInteger)
-QZ_INSTANCIER_TABLEAUX(TArrayOfBooleen, TFixedArrayOfBooleen, TMethodesBooleen)
-QZ_INSTANCIER_TABLEAUX(TArrayOfDouble, TFixedArrayOfDouble, TMethodesDouble)
-QZ_INSTANCIER_TABLEAUX(TArrayOfInt64, TFixedArrayOfInt64, TMethodesInt64)
-QZ_INSTANCIER_TABLEAUX(TArrayOfReal, TFixedArrayOfReal, TMethodesReal)
-QZ_INSTANCIER_TABLEAUX(TArrayOfSingle, TFixedArrayOfSingle, TMethodesSingle)
-QZ_INSTANCIER_TABLEAUX(TArrayOfString, TFixedArrayOfString, TMethodesString)
-QZ_INSTANCIER_TABLEAUX(TArrayOfTDateTime, TFixedArrayOfTDateTime, TMethodesTDateTime)
-QZ_INSTANCIER_TABLEAUX(TArrayOfWideString, TFixedArrayOfWideString, TMethodesWideString)
-QZ_INSTANCIER_TABLEAUX(TArrayOfDomaine, TFixedArrayOfTypeDomaine, TMethodesElementDomaine)
-QZ_INSTANCIER_TABLEAUX(TArrayOfDuree, TFixedArrayOfDuree, TMethodesDuree)
-template class TArrayTemplate<TMethodesTObject>;
-template class TArrayTemplate<TMethodesTObjectNonPossede>;
-template class TFixedArrayTemplate<TMethodesTObjectNonPossede>;
-QZ_DEFINIR_CLASSE(TArrayOfTObject, TCustomArray)
-QZ_DEFINIR_CLASSE(TFixedArrayOfTObject, TCustomArray)
-template class TArrayTemplate<TMethodesClasses>;
-QZ_DEFINIR_CLASSE(TArrayOfClasses, TCustomArray)
-template class TArrayTemplate<TMethodesIInterface>;
-QZ_DEFINIR_CLASSE(TArrayOfIInterface, TCustomArray)
 
 void EnregistrerClassesTableaux()
 {

@@ -1,7 +1,7 @@
 // Member definitions of the generic array (runtime/ArrayTemplate.h). Included
-// only by runtime/ArrayInstances.cpp, which instantiates every element type
-// once, and by the element-type units of other folders that instantiate their
-// own arrays.
+// only by the runtime/ArrayInstances*.cpp units, which instantiate every
+// element type once, and by the element-type units of other folders that
+// instantiate their own arrays.
 #pragma once
 
 #include "runtime/ArrayTemplate.h"
@@ -987,3 +987,11 @@ std::string TArrayTemplate<M>::TexteTrace(bool drapeau)
 {
     return drapeau ? Tracer(false, nullptr) : std::string();
 }
+
+// The one instantiation of the plain and the fixed array of an element type,
+// with their class definitions.
+#define QZ_INSTANCIER_TABLEAUX(Plain, Fixe, Methodes) \
+    template class TArrayTemplate<Methodes>;           \
+    template class TFixedArrayTemplate<Methodes>;      \
+    QZ_DEFINIR_CLASSE(Plain, TCustomArray)             \
+    QZ_DEFINIR_CLASSE(Fixe, TCustomArray)
