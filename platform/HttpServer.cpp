@@ -14,6 +14,8 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <climits>
+#include <fstream>
 
 namespace platform {
 
@@ -126,9 +128,14 @@ struct HttpConnection::Impl {
     std::uint64_t bodyRead = 0;
     std::uint64_t sinceArmed = 0;
     bool keepAlive = false;
+    // A kept-alive connection waiting for the first byte of its next request.
+    bool awaitingFirstByte = false;
+    // When the connection began to wait for its current request (or to
+    // linger after its last answer), in the server's order of events.
+    std::uint64_t waitingSince = 0;
 
     void start(HttpServer::Impl* owner, QTcpSocket* s, const HttpServerLimits& l);
-    void newRequest(int timeoutMs);
+    void newRequest(bool keptAlive);
     void pump();
     void feed();
     void headerDone();
@@ -149,8 +156,11 @@ struct HttpServer::Impl {
     HttpServerLimits limits;
     std::string error;
     bool listening = false;
+    int backlog = 0;
+    std::uint64_t events = 0; // orders the waits of the connections
 
     void accept();
+    bool makeRoom();
     void remove(HttpConnection* c)
     {
         auto it = std::find_if(connections.begin(), connections.end(),
@@ -194,10 +204,10 @@ void HttpConnection::Impl::start(HttpServer::Impl* owner, QTcpSocket* s, const H
         // The peer closing after our last answer is the normal end.
         close();
     });
-    newRequest(limits.readTimeoutMs);
+    newRequest(false);
 }
 
-void HttpConnection::Impl::newRequest(int timeoutMs)
+void HttpConnection::Impl::newRequest(bool keptAlive)
 {
     parser.emplace();
     parser->eager(false);
@@ -214,7 +224,10 @@ void HttpConnection::Impl::newRequest(int timeoutMs)
     bodyRead = 0;
     bodyMode = Body::Discard;
     phase = Phase::Header;
-    armTimer(timeoutMs);
+    awaitingFirstByte = keptAlive;
+    if (server)
+        waitingSince = ++server->events;
+    armTimer(keptAlive ? limits.keepAliveTimeoutMs : limits.headerTimeoutMs);
 }
 
 void HttpConnection::Impl::armTimer(int ms)
@@ -266,6 +279,12 @@ void HttpConnection::Impl::pump()
                 peakInput = std::max(peakInput, input.size());
                 if (n <= 0)
                     break;
+                // The next request on a kept-alive connection has begun:
+                // its header has the same deadline as a first one.
+                if (phase == Phase::Header && awaitingFirstByte) {
+                    awaitingFirstByte = false;
+                    armTimer(limits.headerTimeoutMs);
+                }
                 // A body keeps its connection only while it moves: at least
                 // ProgressBytes per time-out (a trickle does not count).
                 if (phase == Phase::Body) {
@@ -381,12 +400,14 @@ void HttpConnection::Impl::answerWritten()
 {
     if (keepAlive) {
         input.clear();
-        newRequest(limits.keepAliveTimeoutMs);
+        newRequest(true);
         if (socket && socket->bytesAvailable() > 0)
             QTimer::singleShot(0, socket, [this] { pump(); });
         return;
     }
     phase = Phase::Draining;
+    if (server)
+        waitingSince = ++server->events;
     if (socket)
         ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
     dropIncoming();
@@ -526,7 +547,8 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         d->error = "invalid listening address \"" + address + "\"";
         return false;
     }
-    d->listener.setListenBacklogSize(d->limits.listenBacklog);
+    d->backlog = d->limits.listenBacklog > 0 ? d->limits.listenBacklog : systemListenBacklog();
+    d->listener.setListenBacklogSize(d->backlog);
     if (!d->listener.listen(host, port)) {
         d->error = d->listener.errorString().toStdString();
         return false;
@@ -553,6 +575,7 @@ void HttpServer::close()
 
 bool HttpServer::isListening() const { return d->listening; }
 std::uint16_t HttpServer::port() const { return d->listening ? d->listener.serverPort() : 0; }
+int HttpServer::listenBacklog() const { return d->backlog; }
 std::string HttpServer::errorString() const { return d->error; }
 std::size_t HttpServer::connectionCount() const { return d->connections.size(); }
 
@@ -580,7 +603,8 @@ void HttpServer::Impl::accept()
 {
     while (QTcpSocket* socket = listener.nextPendingConnection()) {
         socket->setParent(nullptr);
-        if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections)) {
+        if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&
+            !makeRoom()) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -591,6 +615,49 @@ void HttpServer::Impl::accept()
         if (socket->bytesAvailable() > 0)
             c->d->pump();
     }
+}
+
+bool HttpServer::Impl::makeRoom()
+{
+    // The connection least worth keeping: done with its answers, then still
+    // without a whole header, then still without a whole body; within each,
+    // the one waiting the longest. One holding a complete request (being
+    // answered or waiting for its turn) is never taken.
+    using Phase = HttpConnection::Impl::Phase;
+    auto rank = [](Phase p) {
+        switch (p) {
+        case Phase::Draining: return 0;
+        case Phase::Header: return 1;
+        case Phase::Body: return 2;
+        default: return -1;
+        }
+    };
+    std::shared_ptr<HttpConnection> victim;
+    for (const auto& c : connections) {
+        const int r = rank(c->d->phase);
+        if (r < 0)
+            continue;
+        if (!victim) {
+            victim = c;
+            continue;
+        }
+        const int best = rank(victim->d->phase);
+        if (r < best || (r == best && c->d->waitingSince < victim->d->waitingSince))
+            victim = c;
+    }
+    if (!victim)
+        return false;
+    victim->d->close(); // removes it from the list
+    return true;
+}
+
+int systemListenBacklog()
+{
+    std::ifstream file("/proc/sys/net/core/somaxconn");
+    long value = 0;
+    if (file >> value && value > 0)
+        return static_cast<int>(std::min<long>(value, INT_MAX));
+    return SOMAXCONN;
 }
 
 std::string firstLocalAddress()

@@ -20,9 +20,15 @@
 // arrives for a short while, then closes.
 //
 // Bounds: header size, body size (larger declared bodies are the owner's to
-// refuse; the parser never reads past the cap), a time limit on reading a
-// header or a body that makes no progress, and the number of open
-// connections (one more is closed at once).
+// refuse; the parser never reads past the cap), a short deadline for a
+// whole request header, a time limit on a body that makes no progress, and
+// the number of open connections. When that number is reached, a new
+// connection takes the place of the one that has waited longest without a
+// complete request (a connection lingering after its last answer first,
+// then one reading a header, then one reading a body); only when every
+// connection holds a complete request is the new one closed at once. A
+// client therefore cannot hold the server by opening connections and
+// sending nothing, or a byte at a time.
 //
 // Everything runs on the thread that owns the server; events are called
 // from the event loop and may pump it (nested loops are allowed).
@@ -44,14 +50,23 @@ class HttpServer;
 struct HttpServerLimits {
     std::size_t headerBytes = 32 * 1024;           // request line and header lines
     std::uint64_t bodyBytes = 64ull * 1024 * 1024;  // hard cap of any body
-    // To read a whole header; a body that brings less than 1 KiB in this
-    // time (stalled or trickling) is dropped too.
+    // To read a whole request header: from the connection's acceptance, or
+    // on a kept-alive connection from the first byte of the next request.
+    int headerTimeoutMs = 5000;
+    // A body that brings less than 1 KiB in this time (stalled or
+    // trickling) is dropped; an answer that cannot be sent in it too.
     int readTimeoutMs = 30000;
     int keepAliveTimeoutMs = 10000; // for the next request after a kept-alive answer
     int lingerMs = 2000;         // reading and dropping after the last answer
     int maxConnections = 100;    // open connections at once
-    int listenBacklog = 5;
+    // Connections the system may hold for us before they are accepted;
+    // 0: the system's largest (systemListenBacklog()).
+    int listenBacklog = 0;
 };
+
+// The largest listening queue the system grants
+// (/proc/sys/net/core/somaxconn, SOMAXCONN when it cannot be read).
+int systemListenBacklog();
 
 // One accepted connection. The owner may derive from it to keep its own
 // per-connection state (see HttpServer::setConnectionFactory). Owned by
@@ -134,6 +149,8 @@ public:
     void close();
     bool isListening() const;
     std::uint16_t port() const;
+    // The listening queue asked of the system at the last listen().
+    int listenBacklog() const;
     std::string errorString() const;
 
     // A connection without a socket, made by the connection factory and

@@ -47,6 +47,9 @@ void TParametresSvcW::Lire(TRegistre& registre)
     TailleMaximale = EntierBorne(registre, "TailleMaximale", defauts.TailleMaximale, 1, INT32_MAX);
     ConnexionsMaximum = EntierBorne(registre, "ConnexionsMaximum", defauts.ConnexionsMaximum, 1, INT32_MAX);
     DelaiLectureMs = registre.LireDelaiUtilisateur("DelaiLectureMs", defauts.DelaiLectureMs);
+    DelaiEnteteMs = registre.LireDelaiUtilisateur("DelaiEnteteMs", defauts.DelaiEnteteMs);
+    if (DelaiEnteteMs > DelaiEnteteMaximumMs)
+        DelaiEnteteMs = defauts.DelaiEnteteMs;
 }
 
 void TParametresSvcW::Ecrire(TRegistre& registre) const
@@ -62,6 +65,7 @@ void TParametresSvcW::Ecrire(TRegistre& registre) const
     registre.EcrireEntierUtilisateur("TailleMaximale", TailleMaximale);
     registre.EcrireEntierUtilisateur("ConnexionsMaximum", ConnexionsMaximum);
     registre.EcrireEntierUtilisateur("DelaiLectureMs", DelaiLectureMs);
+    registre.EcrireEntierUtilisateur("DelaiEnteteMs", DelaiEnteteMs);
 }
 
 bool ValiderPortIp(const std::string& texte, int32_t& valeur)

@@ -23,14 +23,18 @@ struct TParametresSvcW {
     std::string AdresseIp = "0.0.0.0";    // listening address ("0.0.0.0": every interface)
     int32_t TailleMaximale = 65536;       // hard cap of any POST body, in KB, limit applied or not
     int32_t ConnexionsMaximum = 100;      // open connections at once
-    int32_t DelaiLectureMs = 30000;       // to read a header, or a body that makes no progress
+    int32_t DelaiLectureMs = 30000;       // a body that makes no progress is dropped after it
+    int32_t DelaiEnteteMs = 5000;         // to read a whole request header
 
     // Reads every value (names as the fields; booleans stored as 0 or 1,
     // true when not 0) from `registre` at its current Racine. A value that
     // is missing, or out of its range (a port outside 0..65535, a size or
-    // count not above 0, a delay that TRegistre::LireDelaiCle refuses),
-    // takes its default.
+    // count not above 0, a delay that TRegistre::LireDelaiCle refuses, a
+    // header deadline above DelaiEnteteMaximumMs), takes its default.
     void Lire(TRegistre& registre);
+    // A header deadline longer than this would let slow clients hold the
+    // server again.
+    static constexpr int32_t DelaiEnteteMaximumMs = 60000;
     // Writes them: PortIp, RPCLiteral, AppliquerTailleLimite, TailleLimite,
     // DiffererTraitementSoap, DiffererErreur401, UniquementTypesSimples,
     // then the bounds.

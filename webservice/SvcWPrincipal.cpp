@@ -253,6 +253,7 @@ bool TFicheSvcWPrincipal::DemarrerServeurHttp()
     platform::HttpServerLimits limites;
     limites.bodyBytes = static_cast<std::uint64_t>(actifs_.TailleMaximale) * 1024;
     limites.readTimeoutMs = actifs_.DelaiLectureMs;
+    limites.headerTimeoutMs = actifs_.DelaiEnteteMs;
     limites.keepAliveTimeoutMs = std::min(LingerTimeout * 1000, actifs_.DelaiLectureMs);
     limites.maxConnections = actifs_.ConnexionsMaximum;
     serveur_->setLimits(limites);

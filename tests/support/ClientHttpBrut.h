@@ -59,6 +59,13 @@ public:
     RawHttpClient& operator=(const RawHttpClient&) = delete;
 
     bool connected() const { return connected_; }
+    // The client's own port (what the server sees as the peer's port).
+    std::uint16_t localPort() const
+    {
+        sockaddr_in a{};
+        socklen_t n = sizeof a;
+        return ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) == 0 ? ntohs(a.sin_port) : 0;
+    }
 
     // Sends everything, pumping the loop while the socket is full. False
     // when the server closed or reset the connection first.

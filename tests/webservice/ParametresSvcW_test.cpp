@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 class ParametresSvcW : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,6 +77,34 @@ TEST_F(ParametresSvcW, DefaultsRoundTripAndOutOfRangeValues)
     registre.EcrireEntierUtilisateur("DelaiLectureMs", 5000);
     relus.Lire(registre);
     EXPECT_EQ(relus.DelaiLectureMs, 5000);
+}
+
+TEST_F(ParametresSvcW, TheHeaderDeadlineFallsBackToItsDefaultWhenAbsentOrOutOfBounds)
+{
+    // A value stored as a number, as a text, or not at all.
+    struct Cas {
+        std::optional<int32_t> nombre;
+        const char* texte;
+        int32_t lu;
+    } cas[] = {
+        {std::nullopt, nullptr, 5000}, {0, nullptr, 5000},    {-1, nullptr, 5000},      {60001, nullptr, 5000},
+        {INT32_MAX, nullptr, 5000},    {std::nullopt, "abc", 5000}, {99, nullptr, 5000}, {100, nullptr, 100},
+        {2000, nullptr, 2000},         {60000, nullptr, 60000},
+    };
+    for (const auto& c : cas) {
+        if (c.nombre)
+            registre.EcrireEntierUtilisateur("DelaiEnteteMs", *c.nombre);
+        else if (c.texte)
+            registre.EcrireChaineUtilisateur("DelaiEnteteMs", c.texte);
+        TParametresSvcW p;
+        p.DelaiEnteteMs = 7;
+        p.Lire(registre);
+        EXPECT_EQ(p.DelaiEnteteMs, c.lu) << (c.nombre ? std::to_string(*c.nombre) : c.texte ? c.texte : "absent");
+    }
+    TParametresSvcW p;
+    p.DelaiEnteteMs = 1234;
+    p.Ecrire(registre);
+    EXPECT_EQ(registre.LireEntierUtilisateur("DelaiEnteteMs", -1), 1234);
 }
 
 TEST(ParametresSvcWSaisie, EditingRules)

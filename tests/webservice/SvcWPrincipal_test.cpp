@@ -4,6 +4,8 @@
 #include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
 #include "webservice/ControlesHttp.h"
+#include "webservice/PortsSvcW.h"
+#include "webservice/TraitementSvcW.h"
 #include "localisation/Traduction.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,12 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/tcp.h>
+
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -58,6 +66,47 @@ std::string Reponse200(const std::string& type, const std::string& corps, const 
 {
     return version + " 200 OK\r\nContent-Type: " + type + "; charset=iso-8859-1\r\nContent-Length: " +
            std::to_string(corps.size()) + "\r\nConnection: Close\r\nProxy-Connection: Close\r\n\r\n" + corps;
+}
+
+// The listening queue the system holds for a TCP port of ours (asked of the
+// kernel's socket diagnostics, as `ss -ltn` shows it); -1 when not found.
+int FileDAttenteEcoute(std::uint16_t port)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return -1;
+    struct {
+        nlmsghdr entete;
+        inet_diag_req_v2 demande;
+    } message{};
+    message.entete.nlmsg_len = sizeof message;
+    message.entete.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.entete.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.demande.sdiag_family = AF_INET;
+    message.demande.sdiag_protocol = IPPROTO_TCP;
+    message.demande.idiag_states = 1u << TCP_LISTEN;
+    sockaddr_nl noyau{};
+    noyau.nl_family = AF_NETLINK;
+    int file = -1;
+    if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&noyau), sizeof noyau) > 0) {
+        alignas(nlmsghdr) char tampon[65536];
+        for (bool fin = false; !fin;) {
+            int n = static_cast<int>(::recv(fd, tampon, sizeof tampon, 0));
+            if (n <= 0)
+                break;
+            for (auto* h = reinterpret_cast<nlmsghdr*>(tampon); NLMSG_OK(h, n); h = NLMSG_NEXT(h, n)) {
+                if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+                    fin = true;
+                    break;
+                }
+                const auto* d = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+                if (ntohs(d->id.idiag_sport) == port)
+                    file = static_cast<int>(d->idiag_wqueue); // the queue's size, for a listening socket
+            }
+        }
+    }
+    ::close(fd);
+    return file;
 }
 
 std::string StatusLine(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
@@ -444,21 +493,47 @@ TEST_F(RouteHttp, ProcessingFailureGivesAnEscapedFallbackFaultAndFreesTheRoad)
     EXPECT_EQ(Body(Echanger(Post("<e/>", Autorise() + "SOAPAction: x\r\n"))), "simple:<ok/>");
 }
 
-TEST_F(RouteHttp, StalledAndSurplusConnectionsAreClosedWithoutBlockingOthers)
+TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryRequestIsComplete)
 {
     module->Parametres.DelaiLectureMs = 100;
+    module->Parametres.DelaiEnteteMs = 100;
     module->Parametres.ConnexionsMaximum = 2;
     Demarrer();
-    RawHttpClient lent(Port());
-    ASSERT_TRUE(lent.send("GET /wsdl HTTP/1.1\r\nHo"));
-    RawHttpClient inactif(Port());
-    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 2; }));
+    // Two complete requests waiting for the idle pass fill the server: a
+    // third connection is closed at once, and theirs are still answered.
+    RawHttpClient a(Port());
+    ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+    RawHttpClient b(Port());
+    ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+    ASSERT_TRUE(pumpUntil([this] {
+        auto& serveur = module->ServeurHttp();
+        if (serveur.connectionCount() != 2)
+            return false;
+        for (std::size_t i = 0; i < 2; ++i)
+            if (std::static_pointer_cast<TSvcWConnexion>(serveur.connection(i))->EtatRequete !=
+                TSvcWConnexion::EtatCorpsRecu)
+                return false;
+        return true;
+    }));
     RawHttpClient surplus(Port());
     EXPECT_TRUE(surplus.waitClosed());
     EXPECT_TRUE(surplus.received().empty());
+    EXPECT_TRUE(PasseInactive());
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_TRUE(a.waitAnswer());
+    EXPECT_EQ(Body(a.takeAnswer()), "<r a=\"a\"><a/></r>");
+    ASSERT_TRUE(b.waitAnswer());
+    EXPECT_EQ(Body(b.takeAnswer()), "<r a=\"b\"><b/></r>");
+
+    // A header that stops half-way and a connection that sends nothing are
+    // closed at the header's deadline.
+    RawHttpClient lent(Port());
+    ASSERT_TRUE(lent.send("GET /wsdl HTTP/1.1\r\nHo"));
+    RawHttpClient inactif(Port());
     EXPECT_TRUE(lent.waitClosed());
     EXPECT_TRUE(inactif.waitClosed());
-    EXPECT_EQ(module->ServeurHttp().connectionCount(), 0u);
+    EXPECT_TRUE(lent.received().empty());
+    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; }));
     // A body that trickles in is dropped like a stalled one.
     RawHttpClient goutte(Port());
     ASSERT_TRUE(goutte.send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
@@ -468,6 +543,95 @@ TEST_F(RouteHttp, StalledAndSurplusConnectionsAreClosedWithoutBlockingOthers)
     RawHttpClient ouvert(Port());
     ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; }));
     EXPECT_EQ(StatusLine(Echanger("GET / HTTP/1.1\r\nHost: h\r\n\r\n")), "HTTP/1.1 200 OK");
+}
+
+TEST_F(RouteHttp, AHeaderHasAShortDeadlineOfItsOwnFirstOrKeptAlive)
+{
+    // Bytes that keep coming do not extend it; the body's time limit is
+    // another, longer one.
+    module->Parametres.DelaiEnteteMs = 50;
+    module->Parametres.DelaiLectureMs = 600000;
+    Demarrer();
+    RawHttpClient goutte(Port());
+    ASSERT_TRUE(goutte.send("GET /wsdl HTTP/1.1\r\nX-Long: "));
+    EXPECT_TRUE(pumpUntil([&] { goutte.send("a"); return goutte.closedByPeer(); }));
+    EXPECT_TRUE(goutte.received().empty());
+
+    // On a kept-alive connection the next header has the same deadline,
+    // from its first byte.
+    RawHttpClient c(Port());
+    auto connexion = SeuleConnexion();
+    ASSERT_TRUE(connexion);
+    ASSERT_TRUE(c.send(Post("<e/>", "SOAPAction: a\r\n")));
+    ASSERT_TRUE(pumpUntil([&] { return connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu; }));
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_TRUE(c.waitAnswer());
+    EXPECT_EQ(StatusLine(c.takeAnswer()), "HTTP/1.1 401 Unauthorized");
+    ASSERT_FALSE(c.closedByPeer());
+    ASSERT_TRUE(c.send("POST /Admin HTTP/1.1\r\nX-Long: "));
+    EXPECT_TRUE(pumpUntil([&] { c.send("a"); return c.closedByPeer(); }));
+}
+
+TEST_F(RouteHttp, TricklingClientsCannotHoldTheServerTheOldestGiveWayToNewOnes)
+{
+    TTraitementSvcW soap(TableOperationsSvcW());
+    module->SetTraitement(&soap);
+    module->Parametres.DiffererTraitementSoap = false;
+    // Only the order of arrival decides here, never the deadline.
+    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
+    module->Parametres.DelaiLectureMs = 600000;
+    Demarrer();
+    const std::size_t maximum = static_cast<std::size_t>(module->Parametres.ConnexionsMaximum);
+    ASSERT_EQ(maximum, 100u);
+
+    // 150 clients each send the first byte of a request and no more.
+    auto& serveur = module->ServeurHttp();
+    std::vector<std::unique_ptr<RawHttpClient>> lents;
+    for (int i = 0; i < 150; ++i) {
+        lents.push_back(std::make_unique<RawHttpClient>(Port()));
+        RawHttpClient& c = *lents.back();
+        ASSERT_TRUE(c.connected());
+        ASSERT_TRUE(c.send("P"));
+        ASSERT_TRUE(pumpUntil([&] {
+            return serveur.connectionCount() > 0 &&
+                   serveur.connection(serveur.connectionCount() - 1)->peerPort() == c.localPort();
+        })) << i;
+        EXPECT_LE(serveur.connectionCount(), maximum);
+    }
+    // The 50 oldest gave way; the others trickle on, which does not make
+    // them any younger.
+    for (std::size_t i = 0; i < 50; ++i)
+        EXPECT_TRUE(lents[i]->waitClosed()) << i;
+    for (std::size_t i = 50; i < lents.size(); ++i) {
+        EXPECT_FALSE(lents[i]->closedByPeer()) << i;
+        EXPECT_TRUE(lents[i]->send("O")) << i;
+    }
+
+    // A good call is answered, in the place of the oldest waiting client.
+    const std::string enveloppe =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<soap-env:Envelope xmlns:soap-env=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+        "<soap-env:Body><ns0:Version xmlns:ns0=\"urn:QzSvcWAdmin-PortAdmin\"/></soap-env:Body></soap-env:Envelope>";
+    const std::string reponse =
+        Echanger(Post(enveloppe, Autorise() + "SOAPAction: \"urn:QzSvcWAdmin-PortAdmin#Version\"\r\n"));
+    EXPECT_EQ(StatusLine(reponse), "HTTP/1.1 200 OK");
+    EXPECT_NE(Body(reponse).find(">Service web QUARZEL 2008 - "), std::string::npos) << reponse;
+    EXPECT_TRUE(lents[50]->waitClosed());
+    for (std::size_t i = 51; i < lents.size(); ++i)
+        EXPECT_FALSE(lents[i]->closedByPeer()) << i;
+    EXPECT_TRUE(lents[51]->received().empty());
+}
+
+TEST_F(RouteHttp, ListensWithTheSystemsLargestQueue)
+{
+    // A burst of new connections waits in the system's queue, not for the
+    // retry of a refused one.
+    Demarrer();
+    int systeme = SOMAXCONN;
+    std::ifstream("/proc/sys/net/core/somaxconn") >> systeme;
+    EXPECT_EQ(module->ServeurHttp().listenBacklog(), systeme);
+    EXPECT_EQ(FileDAttenteEcoute(Port()), systeme);
+    EXPECT_GT(systeme, 5);
 }
 
 TEST_F(RouteHttp, StartAndStop)
