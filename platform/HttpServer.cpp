@@ -2,8 +2,7 @@
 
 #include <QHostAddress>
 #include <QNetworkInterface>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <boost/asio/buffer.hpp>
@@ -11,10 +10,14 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fstream>
 
 namespace platform {
@@ -23,8 +26,8 @@ namespace http = boost::beast::http;
 
 namespace {
 
-// Bytes taken from a socket in one go, and the socket's own read buffer.
-constexpr qint64 ChunkBytes = 64 * 1024;
+// Bytes taken from a socket in one go.
+constexpr std::size_t ChunkBytes = 64 * 1024;
 // Body bytes that count as progress for the read time-out.
 constexpr std::uint64_t ProgressBytes = 1024;
 
@@ -83,6 +86,21 @@ std::string trimmed(std::string_view s)
     return std::string(s.substr(b, e - b));
 }
 
+// The socket's own or its peer's address (nullopt when the system has
+// none to give).
+std::optional<QHostAddress> socketAddress(int fd, bool peer, std::uint16_t* port)
+{
+    sockaddr_storage a{};
+    socklen_t n = sizeof a;
+    if ((peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &n)
+              : ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n)) != 0)
+        return std::nullopt;
+    if (port)
+        *port = a.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port)
+                                        : ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
+    return QHostAddress(reinterpret_cast<sockaddr*>(&a));
+}
+
 std::string dotted(const QHostAddress& a)
 {
     bool ok = false;
@@ -107,8 +125,12 @@ struct HttpConnection::Impl {
 
     HttpConnection* self = nullptr;
     HttpServer::Impl* server = nullptr;
-    QTcpSocket* socket = nullptr;
+    int fd = -1;
+    QSocketNotifier* reader = nullptr; // from the server's spares
+    QSocketNotifier* writer = nullptr; // taken only while an answer waits for room
     QTimer timer;
+    std::string output;                // the answer being sent
+    std::size_t outputSent = 0;
     HttpServerLimits limits;
     Phase phase = Phase::Idle;
     bool feeding = false;
@@ -128,29 +150,38 @@ struct HttpConnection::Impl {
     std::uint64_t bodyRead = 0;
     std::uint64_t sinceArmed = 0;
     bool keepAlive = false;
+    // Bytes beyond the current request came (and were dropped).
+    bool surplus = false;
     // A kept-alive connection waiting for the first byte of its next request.
     bool awaitingFirstByte = false;
     // When the connection began to wait for its current request (or to
     // linger after its last answer), in the server's order of events.
     std::uint64_t waitingSince = 0;
 
-    void start(HttpServer::Impl* owner, QTcpSocket* s, const HttpServerLimits& l);
+    void start(HttpServer::Impl* owner, int socket, const HttpServerLimits& l);
     void newRequest(bool keptAlive);
     void pump();
     void feed();
     void headerDone();
     void bodyDone();
+    void send();
     void answerWritten();
     void refuse(std::string text);
     void close();
-    void dropIncoming();
+    bool dropIncoming();
     void armTimer(int ms);
     static void sink(void* context, const char* data, std::size_t size);
 };
 
 struct HttpServer::Impl {
     HttpServer* self = nullptr;
-    QTcpServer listener;
+    int listener = -1;
+    std::unique_ptr<QSocketNotifier> listenerNotifier;
+    std::uint16_t listeningPort = 0;
+    // Notifiers of closed connections, kept for the next ones: a notifier
+    // cannot be deleted from its own signal, and deleting it later would
+    // cost a turn of the event loop per connection.
+    std::vector<QSocketNotifier*> spareReaders, spareWriters;
     std::vector<std::shared_ptr<HttpConnection>> connections;
     std::function<std::shared_ptr<HttpConnection>()> factory;
     HttpServerLimits limits;
@@ -159,8 +190,18 @@ struct HttpServer::Impl {
     int backlog = 0;
     std::uint64_t events = 0; // orders the waits of the connections
 
+    ~Impl()
+    {
+        for (auto* n : spareReaders)
+            delete n;
+        for (auto* n : spareWriters)
+            delete n;
+    }
     void accept();
     bool makeRoom();
+    void stopListening();
+    QSocketNotifier* takeNotifier(QSocketNotifier::Type type, int fd);
+    void giveBack(QSocketNotifier*& n);
     void remove(HttpConnection* c)
     {
         auto it = std::find_if(connections.begin(), connections.end(),
@@ -174,36 +215,53 @@ HttpConnection::HttpConnection() : d(std::make_unique<Impl>()) { d->self = this;
 
 HttpConnection::~HttpConnection()
 {
-    if (d->socket) {
-        d->socket->disconnect();
-        d->socket->abort();
-        d->socket->deleteLater();
-        d->socket = nullptr;
+    if (d->fd >= 0) {
+        if (d->server) {
+            d->server->giveBack(d->reader);
+            d->server->giveBack(d->writer);
+        } else {
+            delete d->reader;
+            delete d->writer;
+        }
+        ::close(d->fd);
+        d->fd = -1;
     }
 }
 
-void HttpConnection::Impl::start(HttpServer::Impl* owner, QTcpSocket* s, const HttpServerLimits& l)
+QSocketNotifier* HttpServer::Impl::takeNotifier(QSocketNotifier::Type type, int fd)
+{
+    auto& spares = type == QSocketNotifier::Read ? spareReaders : spareWriters;
+    QSocketNotifier* n = nullptr;
+    if (spares.empty()) {
+        n = new QSocketNotifier(type);
+    } else {
+        n = spares.back();
+        spares.pop_back();
+    }
+    n->setSocket(fd);
+    n->setEnabled(true);
+    return n;
+}
+
+void HttpServer::Impl::giveBack(QSocketNotifier*& n)
+{
+    if (!n)
+        return;
+    n->setEnabled(false);
+    QObject::disconnect(n, nullptr, nullptr, nullptr);
+    (n->type() == QSocketNotifier::Read ? spareReaders : spareWriters).push_back(n);
+    n = nullptr;
+}
+
+void HttpConnection::Impl::start(HttpServer::Impl* owner, int socket, const HttpServerLimits& l)
 {
     server = owner;
-    socket = s;
+    fd = socket;
     limits = l;
-    socket->setReadBufferSize(ChunkBytes);
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [this] { close(); });
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { pump(); });
-    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this](qint64) {
-        if (phase == Phase::Sending) {
-            if (socket->bytesToWrite() == 0)
-                answerWritten();
-            else
-                armTimer(limits.readTimeoutMs);
-        }
-    });
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { close(); });
-    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [this](QAbstractSocket::SocketError) {
-        // The peer closing after our last answer is the normal end.
-        close();
-    });
+    reader = server->takeNotifier(QSocketNotifier::Read, fd);
+    QObject::connect(reader, &QSocketNotifier::activated, [this] { pump(); });
     newRequest(false);
 }
 
@@ -223,6 +281,7 @@ void HttpConnection::Impl::newRequest(bool keptAlive)
     chunked = false;
     bodyRead = 0;
     bodyMode = Body::Discard;
+    surplus = false;
     phase = Phase::Header;
     awaitingFirstByte = keptAlive;
     if (server)
@@ -246,19 +305,29 @@ void HttpConnection::Impl::sink(void* context, const char* data, std::size_t siz
         impl->server->self->onPostedData(*impl->self, data, size);
 }
 
-void HttpConnection::Impl::dropIncoming()
+bool HttpConnection::Impl::dropIncoming()
 {
     char scratch[16 * 1024];
-    while (socket && socket->bytesAvailable() > 0)
-        if (socket->read(scratch, sizeof scratch) <= 0)
-            break;
+    for (;;) {
+        const ssize_t n = ::recv(fd, scratch, sizeof scratch, 0);
+        if (n > 0) {
+            surplus = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        close(); // the peer closed or reset: the normal end after an answer
+        return false;
+    }
 }
 
 void HttpConnection::Impl::pump()
 {
     if (feeding)
         return; // the running feed loop picks the bytes up when it returns
-    if (!socket) {
+    if (fd < 0) {
         if (detached) {
             auto keep = self->shared_from_this();
             feeding = true;
@@ -269,36 +338,47 @@ void HttpConnection::Impl::pump()
     }
     auto keep = self->shared_from_this();
     feeding = true;
-    while (socket && phase != Phase::Closed) {
+    bool more = true; // the socket may hold bytes not read yet
+    while (fd >= 0 && phase != Phase::Closed) {
         if (phase == Phase::Header || phase == Phase::Body) {
-            if (socket->bytesAvailable() > 0) {
-                const std::size_t before = input.size();
-                input.resize(before + ChunkBytes);
-                const qint64 n = socket->read(input.data() + before, ChunkBytes);
-                input.resize(before + static_cast<std::size_t>(std::max<qint64>(n, 0)));
-                peakInput = std::max(peakInput, input.size());
-                if (n <= 0)
-                    break;
-                // The next request on a kept-alive connection has begun:
-                // its header has the same deadline as a first one.
-                if (phase == Phase::Header && awaitingFirstByte) {
-                    awaitingFirstByte = false;
-                    armTimer(limits.headerTimeoutMs);
-                }
-                // A body keeps its connection only while it moves: at least
-                // ProgressBytes per time-out (a trickle does not count).
-                if (phase == Phase::Body) {
-                    sinceArmed += static_cast<std::uint64_t>(n);
-                    if (sinceArmed >= ProgressBytes) {
-                        sinceArmed = 0;
-                        armTimer(limits.readTimeoutMs);
+            if (more) {
+                // Read through one buffer of the thread, so that a request
+                // costs neither a large allocation nor the clearing of one;
+                // the input keeps only what arrived.
+                thread_local char chunk[ChunkBytes];
+                const ssize_t got = ::recv(fd, chunk, ChunkBytes, 0);
+                if (got > 0) {
+                    const auto n = static_cast<std::size_t>(got);
+                    more = n == ChunkBytes; // a short read emptied the socket
+                    input.append(chunk, n);
+                    peakInput = std::max(peakInput, input.size());
+                    // The next request on a kept-alive connection has begun:
+                    // its header has the same deadline as a first one.
+                    if (phase == Phase::Header && awaitingFirstByte) {
+                        awaitingFirstByte = false;
+                        armTimer(limits.headerTimeoutMs);
                     }
+                    // A body keeps its connection only while it moves: at
+                    // least ProgressBytes per time-out (a trickle does not
+                    // count).
+                    if (phase == Phase::Body) {
+                        sinceArmed += n;
+                        if (sinceArmed >= ProgressBytes) {
+                            sinceArmed = 0;
+                            armTimer(limits.readTimeoutMs);
+                        }
+                    }
+                } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                    close(); // the peer went away before its answer
+                    break;
+                } else {
+                    more = errno == EINTR;
                 }
             }
             const Phase was = phase;
             const std::size_t had = input.size();
             feed();
-            if (socket && socket->bytesAvailable() == 0 && phase == was && input.size() == had)
+            if (!more && phase == was && input.size() == had)
                 break; // waiting for more bytes
         } else {
             dropIncoming();
@@ -384,6 +464,7 @@ void HttpConnection::Impl::headerDone()
 
 void HttpConnection::Impl::bodyDone()
 {
+    surplus = surplus || !input.empty();
     input.clear(); // bytes beyond the declared length are dropped
     phase = Phase::Owed;
     timer.stop();
@@ -398,19 +479,28 @@ void HttpConnection::Impl::refuse(std::string text)
 
 void HttpConnection::Impl::answerWritten()
 {
+    // Bytes that came while the answer was owed were dropped; those still
+    // on their way wake the reader.
+    input.clear();
     if (keepAlive) {
-        input.clear();
         newRequest(true);
-        if (socket && socket->bytesAvailable() > 0)
-            QTimer::singleShot(0, socket, [this] { pump(); });
         return;
     }
+    const bool wholeRequestRead = parser && parser->is_done() && !surplus;
     phase = Phase::Draining;
     if (server)
         waitingSince = ++server->events;
-    if (socket)
-        ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
-    dropIncoming();
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_WR);
+    // The client that sent its request, and nothing after it, has nothing
+    // left to send: the connection closes now. One whose body was left
+    // unread or that sent more has its late bytes read and dropped for a
+    // while, so that closing does not reset the connection before it has
+    // read the answer.
+    if (wholeRequestRead) {
+        close();
+        return;
+    }
     armTimer(limits.lingerMs > 0 ? limits.lingerMs : 1);
 }
 
@@ -421,12 +511,20 @@ void HttpConnection::Impl::close()
     phase = Phase::Closed;
     timer.stop();
     auto keep = self->shared_from_this();
-    if (socket) {
-        socket->disconnect();
-        socket->abort();
-        socket->deleteLater();
-        socket = nullptr;
+    if (fd >= 0) {
+        if (server) {
+            server->giveBack(reader);
+            server->giveBack(writer);
+        } else {
+            delete reader;
+            delete writer;
+            reader = writer = nullptr;
+        }
+        ::close(fd);
+        fd = -1;
     }
+    output.clear();
+    output.shrink_to_fit();
     input.clear();
     input.shrink_to_fit();
     parser.reset();
@@ -455,11 +553,28 @@ bool HttpConnection::chunked() const { return d->chunked; }
 
 std::string HttpConnection::localAddress() const
 {
-    return d->socket ? dotted(d->socket->localAddress()) : std::string();
+    const auto a = d->fd >= 0 ? socketAddress(d->fd, false, nullptr) : std::nullopt;
+    return a ? dotted(*a) : std::string();
 }
-std::uint16_t HttpConnection::localPort() const { return d->socket ? d->socket->localPort() : 0; }
-std::string HttpConnection::peerAddress() const { return d->socket ? dotted(d->socket->peerAddress()) : std::string(); }
-std::uint16_t HttpConnection::peerPort() const { return d->socket ? d->socket->peerPort() : 0; }
+std::uint16_t HttpConnection::localPort() const
+{
+    std::uint16_t port = 0;
+    if (d->fd >= 0)
+        socketAddress(d->fd, false, &port);
+    return port;
+}
+std::string HttpConnection::peerAddress() const
+{
+    const auto a = d->fd >= 0 ? socketAddress(d->fd, true, nullptr) : std::nullopt;
+    return a ? dotted(*a) : std::string();
+}
+std::uint16_t HttpConnection::peerPort() const
+{
+    std::uint16_t port = 0;
+    if (d->fd >= 0)
+        socketAddress(d->fd, true, &port);
+    return port;
+}
 
 void HttpConnection::acceptBody(Body mode)
 {
@@ -472,8 +587,8 @@ void HttpConnection::acceptBody(Body mode)
     // (a refusal instead is sent without it, and no body is read).
     const auto expect = header("Expect");
     if (d->minor == 1 && expect && sameName(*expect, "100-continue") && !d->parser->is_done()) {
-        if (d->socket)
-            d->socket->write("HTTP/1.1 100 Continue\r\n\r\n", 25);
+        if (d->fd >= 0)
+            (void)::send(d->fd, "HTTP/1.1 100 Continue\r\n\r\n", 25, MSG_NOSIGNAL); // an empty buffer takes it whole
         else
             d->sent += "HTTP/1.1 100 Continue\r\n\r\n";
     }
@@ -484,28 +599,61 @@ void HttpConnection::acceptBody(Body mode)
 
 void HttpConnection::sendAnswer(std::string text, bool keepAlive)
 {
-    if ((!d->socket && !d->detached) || d->phase == Impl::Phase::Closed || d->phase == Impl::Phase::Sending ||
+    if ((d->fd < 0 && !d->detached) || d->phase == Impl::Phase::Closed || d->phase == Impl::Phase::Sending ||
         d->phase == Impl::Phase::Draining)
         return;
     d->keepAlive = keepAlive;
     d->phase = Impl::Phase::Sending;
-    d->armTimer(d->limits.readTimeoutMs);
-    if (!d->socket) {
+    d->timer.stop();
+    if (d->fd < 0) {
         d->sent += text;
         d->answerWritten();
         return;
     }
-    d->socket->write(text.data(), static_cast<qint64>(text.size()));
-    if (d->socket->bytesToWrite() == 0)
-        d->answerWritten();
+    d->output = std::move(text);
+    d->outputSent = 0;
+    d->send();
+}
+
+void HttpConnection::Impl::send()
+{
+    // Straight to the system: an answer usually fits its buffer whole. The
+    // rest waits for room, each step of it within the read time-out.
+    bool moved = false;
+    while (outputSent < output.size()) {
+        const ssize_t n = ::send(fd, output.data() + outputSent, output.size() - outputSent, MSG_NOSIGNAL);
+        if (n > 0) {
+            outputSent += static_cast<std::size_t>(n);
+            moved = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!writer) {
+                writer = server->takeNotifier(QSocketNotifier::Write, fd);
+                QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
+            }
+            if (moved || !timer.isActive())
+                armTimer(limits.readTimeoutMs);
+            return;
+        }
+        close(); // the peer is gone
+        return;
+    }
+    if (writer)
+        server->giveBack(writer);
+    output.clear();
+    outputSent = 0;
+    answerWritten();
 }
 
 void HttpConnection::close() { d->close(); }
-bool HttpConnection::isOpen() const { return d->phase != Impl::Phase::Closed && (d->socket || d->detached); }
+bool HttpConnection::isOpen() const { return d->phase != Impl::Phase::Closed && (d->fd >= 0 || d->detached); }
 
 void HttpConnection::receive(std::string_view bytes)
 {
-    if (!d->detached || d->socket || (d->phase != Impl::Phase::Header && d->phase != Impl::Phase::Body))
+    if (!d->detached || d->fd >= 0 || (d->phase != Impl::Phase::Header && d->phase != Impl::Phase::Body))
         return; // bytes that arrive while an answer is owed are dropped
     d->input.append(bytes);
     d->peakInput = std::max(d->peakInput, d->input.size());
@@ -521,7 +669,6 @@ std::size_t HttpConnection::peakInputBytes() const { return d->peakInput; }
 HttpServer::HttpServer() : d(std::make_unique<Impl>())
 {
     d->self = this;
-    QObject::connect(&d->listener, &QTcpServer::newConnection, [this] { d->accept(); });
 }
 
 HttpServer::~HttpServer()
@@ -548,11 +695,40 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         return false;
     }
     d->backlog = d->limits.listenBacklog > 0 ? d->limits.listenBacklog : systemListenBacklog();
-    d->listener.setListenBacklogSize(d->backlog);
-    if (!d->listener.listen(host, port)) {
-        d->error = d->listener.errorString().toStdString();
+    sockaddr_storage a{};
+    socklen_t length = 0;
+    bool v4 = false;
+    const quint32 ipv4 = host.toIPv4Address(&v4);
+    if (v4) {
+        auto* in = reinterpret_cast<sockaddr_in*>(&a);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(port);
+        in->sin_addr.s_addr = htonl(ipv4);
+        length = sizeof *in;
+    } else {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&a);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = host.toIPv6Address();
+        std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
+        in6->sin6_scope_id = host.scopeId().toUInt();
+        length = sizeof *in6;
+    }
+    const int fd = ::socket(a.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), length) != 0 || ::listen(fd, d->backlog) != 0) {
+        d->error = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
+    std::uint16_t bound = 0;
+    socketAddress(fd, false, &bound);
+    d->listener = fd;
+    d->listeningPort = bound;
+    d->listenerNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(d->listenerNotifier.get(), &QSocketNotifier::activated, [this] { d->accept(); });
     d->error.clear();
     d->listening = true;
     if (onStarted)
@@ -563,7 +739,7 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
 void HttpServer::close()
 {
     const bool was = d->listening;
-    d->listener.close();
+    d->stopListening();
     d->listening = false;
     auto all = d->connections; // closing removes them from the list
     for (auto& c : all)
@@ -574,7 +750,7 @@ void HttpServer::close()
 }
 
 bool HttpServer::isListening() const { return d->listening; }
-std::uint16_t HttpServer::port() const { return d->listening ? d->listener.serverPort() : 0; }
+std::uint16_t HttpServer::port() const { return d->listening ? d->listeningPort : 0; }
 int HttpServer::listenBacklog() const { return d->backlog; }
 std::string HttpServer::errorString() const { return d->error; }
 std::size_t HttpServer::connectionCount() const { return d->connections.size(); }
@@ -590,7 +766,7 @@ std::shared_ptr<HttpConnection> HttpServer::openDetached()
     impl.limits = d->limits;
     impl.timer.setSingleShot(true);
     QObject::connect(&impl.timer, &QTimer::timeout, [&impl] { impl.close(); });
-    impl.newRequest(impl.limits.readTimeoutMs);
+    impl.newRequest(false);
     return c;
 }
 
@@ -599,21 +775,37 @@ std::shared_ptr<HttpConnection> HttpServer::connection(std::size_t index) const
     return index < d->connections.size() ? d->connections[index] : nullptr;
 }
 
+void HttpServer::Impl::stopListening()
+{
+    if (listenerNotifier) {
+        listenerNotifier->setEnabled(false);
+        QObject::disconnect(listenerNotifier.get(), nullptr, nullptr, nullptr);
+        // It may be the one whose signal runs now.
+        listenerNotifier.release()->deleteLater();
+    }
+    if (listener >= 0)
+        ::close(listener);
+    listener = -1;
+    listeningPort = 0;
+}
+
 void HttpServer::Impl::accept()
 {
-    while (QTcpSocket* socket = listener.nextPendingConnection()) {
-        socket->setParent(nullptr);
+    while (listener >= 0) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            break; // none left (or none can be taken now)
+        }
         if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&
             !makeRoom()) {
-            socket->abort();
-            socket->deleteLater();
+            ::close(fd);
             continue;
         }
         auto c = factory ? factory() : std::make_shared<HttpConnection>();
         connections.push_back(c);
-        c->d->start(this, socket, limits);
-        if (socket->bytesAvailable() > 0)
-            c->d->pump();
+        c->d->start(this, fd, limits); // read when its bytes arrive
     }
 }
 

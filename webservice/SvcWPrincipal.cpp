@@ -303,14 +303,15 @@ void TFicheSvcWPrincipal::TraiterPostDocument(TSvcWConnexion& connexion)
     connexion.Erreur401EnAttente = false;
     connexion.SoapAction.clear();
     connexion.CorpsRequete.clear();
-    const std::string client = connexion.peerAddress();
+    // The client's address is asked of the system only for a log line.
+    const auto client = [&connexion] { return connexion.peerAddress(); };
 
     // The size comes first: no body is read, or even read and dropped, past
     // the limit, with credentials or without.
     const std::optional<std::uint64_t> longueur = connexion.contentLength();
     if (actifs_.AppliquerTailleLimite && longueur &&
         static_cast<std::uint64_t>(actifs_.TailleLimite) * 1024 < *longueur) {
-        Journaliser("413 pour " + client + " : " + std::to_string(*longueur) + " octets");
+        Journaliser("413 pour " + client() + " : " + std::to_string(*longueur) + " octets");
         connexion.RepondreErreur413(actifs_.TailleLimite);
         return;
     }
@@ -330,12 +331,12 @@ void TFicheSvcWPrincipal::TraiterPostDocument(TSvcWConnexion& connexion)
     }
     const std::string attendue = IdentifiantsHttp ? IdentifiantsHttp() : std::string();
     if (attendue.empty()) {
-        Journaliser("500 pour " + client + " : aucun utilisateur connect\xE9 au serveur de donn\xE9" "es");
+        Journaliser("500 pour " + client() + " : aucun utilisateur connect\xE9 au serveur de donn\xE9" "es");
         connexion.RepondreErreur500();
         return;
     }
     if (!AutorisationBasicValide(*autorisation, attendue)) {
-        Journaliser("403 pour " + client + " : identifiants refus\xE9s");
+        Journaliser("403 pour " + client() + " : identifiants refus\xE9s");
         connexion.RepondreErreur403();
         return;
     }

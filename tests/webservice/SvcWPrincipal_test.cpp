@@ -634,6 +634,20 @@ TEST_F(RouteHttp, ListensWithTheSystemsLargestQueue)
     EXPECT_GT(systeme, 5);
 }
 
+TEST_F(RouteHttp, AnAnswerLargerThanTheSocketTakesIsSentWholeAsTheClientReads)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    std::string grand(8 * 1024 * 1024, 'x');
+    for (std::size_t i = 0; i < grand.size(); i += 4096)
+        grand[i] = static_cast<char>('a' + i / 4096 % 26);
+    traitement.surSoap = [&](const TRequeteHttp&) { return grand; };
+    Demarrer();
+    RawHttpClient c(Port());
+    ASSERT_TRUE(c.send(Post("<e/>", Autorise() + "SOAPAction: a\r\n")));
+    ASSERT_TRUE(c.waitClosed(20000));
+    EXPECT_EQ(c.received(), Reponse200("text/xml", grand));
+}
+
 TEST_F(RouteHttp, StartAndStop)
 {
     module->DroitActivationServiceWeb = [] { return false; };
