@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -57,6 +59,9 @@ struct State {
     QPointer<QAbstractEventDispatcher> hooked;
     QMetaObject::Connection aboutToBlock;
     QMetaObject::Connection awake;
+    // Due at once: the next wait of the loop does not block, so the idle
+    // work that asked for more runs again after the events that came.
+    QPointer<QTimer> idleAgain;
 
     MessageLoop::IdleHandler idle;
     MessageLoop::ExceptionHandler exceptionHandler;
@@ -116,8 +121,18 @@ void onAboutToBlock()
     // Idle work may have met the condition of the innermost wait.
     if (checkInnermost())
         return;
-    if (!done)
-        MessageLoop::wakeUp();
+    if (!done) {
+        // A timer due now rather than a wake-up of the dispatcher: the same
+        // turn of the loop without writing and reading its event counter,
+        // which a server answering a request per idle pass would pay for
+        // each request.
+        if (!s.idleAgain) {
+            s.idleAgain = new QTimer(QCoreApplication::instance());
+            s.idleAgain->setSingleShot(true);
+            s.idleAgain->setInterval(0);
+        }
+        s.idleAgain->start();
+    }
 }
 
 // Connects to the main thread's dispatcher (once per dispatcher).
@@ -151,6 +166,11 @@ bool MessageLoop::createApplication(const std::vector<std::string>& commandLine,
         return false;
     // The UNIX dispatcher: aboutToBlock then means "no posted event left".
     setenv("QT_NO_GLIB", "1", 1);
+    // Each request grows the heap by a few pages and gives them back when
+    // its objects go: the system's default of trimming the heap as soon as
+    // 128 KiB lie free at its top made every request pay for shrinking
+    // and growing the process's memory again. Keep up to 16 MiB.
+    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
     State& s = state();
     s.arguments = commandLine;
     if (s.arguments.empty())
