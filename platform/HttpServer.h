@@ -1,5 +1,6 @@
-// HTTP/1.x server on the program's one event loop (Qt sockets underneath,
-// a standard request parser; neither appears here).
+// HTTP/1.x server on the program's one event loop (system sockets watched
+// by the loop's socket notifiers, a standard request parser; neither
+// appears here).
 //
 // Every accepted connection is read as soon as bytes arrive, whatever the
 // others do; the owner decides what to answer and when. The server answers
@@ -16,8 +17,10 @@
 // discarded) and onPostedDataComplete follows. While the answer is owed,
 // bytes that arrive are read and dropped. An answer sent with keep-alive
 // returns the connection to reading the next header; any other answer
-// shuts the sending side down once written, reads and drops what still
-// arrives for a short while, then closes.
+// shuts the sending side down once written, then closes: at once when the
+// client sent its whole request and nothing more, otherwise after reading
+// and dropping what still arrives for a short while (closing on unread
+// bytes would reset the connection before the client read the answer).
 //
 // Bounds: header size, body size (larger declared bodies are the owner's to
 // refuse; the parser never reads past the cap), a short deadline for a
