@@ -381,7 +381,8 @@ void HttpConnection::Impl::pump()
             if (!more && phase == was && input.size() == had)
                 break; // waiting for more bytes
         } else {
-            dropIncoming();
+            if (more) // not emptied by this call's own read
+                dropIncoming();
             break;
         }
     }
@@ -791,12 +792,14 @@ void HttpServer::Impl::stopListening()
 
 void HttpServer::Impl::accept()
 {
+    // One connection per signal: the notifier signals again while more
+    // wait, and a single client costs no call that finds the queue empty.
     while (listener >= 0) {
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            break; // none left (or none can be taken now)
+            return; // none left (or none can be taken now)
         }
         if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&
             !makeRoom()) {
@@ -806,6 +809,7 @@ void HttpServer::Impl::accept()
         auto c = factory ? factory() : std::make_shared<HttpConnection>();
         connections.push_back(c);
         c->d->start(this, fd, limits); // read when its bytes arrive
+        return;
     }
 }
 
