@@ -487,21 +487,20 @@ void HttpConnection::Impl::answerWritten()
         newRequest(true);
         return;
     }
-    const bool wholeRequestRead = parser && parser->is_done() && !surplus;
+    // The client that sent its request, and nothing after it, has nothing
+    // left to send: the connection closes now (its end follows the answer).
+    // One whose body was left unread or that sent more has its late bytes
+    // read and dropped for a while, so that closing does not reset the
+    // connection before it has read the answer.
+    if (parser && parser->is_done() && !surplus) {
+        close();
+        return;
+    }
     phase = Phase::Draining;
     if (server)
         waitingSince = ++server->events;
     if (fd >= 0)
         ::shutdown(fd, SHUT_WR);
-    // The client that sent its request, and nothing after it, has nothing
-    // left to send: the connection closes now. One whose body was left
-    // unread or that sent more has its late bytes read and dropped for a
-    // while, so that closing does not reset the connection before it has
-    // read the answer.
-    if (wholeRequestRead) {
-        close();
-        return;
-    }
     armTimer(limits.lingerMs > 0 ? limits.lingerMs : 1);
 }
 
