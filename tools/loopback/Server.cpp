@@ -143,6 +143,7 @@ struct Server::Impl {
     std::vector<TypeProfilServeur> profiles;
     std::vector<TypeAffectation> assignments;
     std::map<std::string, Bytes> userInfo; // per user code: the user-parameter block
+    Store store;
 
     platform::TcpServer listener;
     platform::UdpSocket udp;
@@ -565,7 +566,7 @@ struct Server::Impl {
         const std::uint8_t kind = p[0];
         Bytes content;
         if (kind == 0) {
-            content = baseImage ? baseImage() : seededBaseImage(seed);
+            content = baseImage ? baseImage() : loopback::baseImage(seed, store);
         } else if (kind == 1) {
             const TypeUtilisateur* u = userByNumber(c.user);
             const Bytes& block = u ? userInfo[u->Code] : Bytes();
@@ -835,6 +836,7 @@ struct Server::Impl {
 Server::Server(Seed seed) : d(std::make_unique<Impl>())
 {
     d->seed = std::move(seed);
+    d->store = Store(d->seed);
     for (const auto& s : d->seed.users) {
         TypeUtilisateur u;
         u.Numero = s.number;
@@ -967,6 +969,8 @@ void Server::sendRaw(std::int32_t connection, std::uint32_t code, const Bytes& p
     if (it != d->connections.end())
         d->send(*it->second, code, payload);
 }
+
+const Store& Server::store() const { return d->store; }
 
 const std::vector<TypeUtilisateur>& Server::users() const { return d->users; }
 const std::vector<TypeGroupeUtilisateurs>& Server::groups() const { return d->groups; }

@@ -21,6 +21,8 @@
 //  - serves the whole-base stream (by default the seed's base,
 //    tools/loopback/BaseStream.h; tests may plug another image) and the
 //    user-information stream in 4096-byte blocks;
+//  - keeps a store of every table's records (tools/loopback/Store.h),
+//    filled from the seed, and serves it in the whole-base stream;
 //  - answers every synchronous request (0x70001) through a pluggable
 //    handler, bracketed by 0x70010/0x70011, after pushing the handler's
 //    modification orders to every logged-in client; codes the handler does
@@ -34,6 +36,7 @@
 #pragma once
 
 #include "tools/loopback/Seed.h"
+#include "tools/loopback/Store.h"
 
 #include <cstdint>
 #include <functional>
@@ -119,6 +122,9 @@ public:
                                const std::string& requesterInfo = std::string());
     // Sends 0x60011 (2 bytes) to one connection.
     void announceExclusiveLock(std::int32_t connection, std::uint8_t processKind, bool lock);
+    // The server's copy of the base.
+    const Store& store() const;
+
     // Sends any message to one connection (tests).
     void sendRaw(std::int32_t connection, std::uint32_t code, const Bytes& payload);
 
