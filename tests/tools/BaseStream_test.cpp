@@ -3,6 +3,8 @@
 // client's reader).
 #include "tools/loopback/BaseStream.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -93,4 +95,111 @@ TEST(LoopbackBaseStream, SeedRefusesBrokenGrids)
         EXPECT_FALSE(loopback::parseSeed(line, s, error)) << line;
         EXPECT_FALSE(error.empty()) << line;
     }
+}
+
+namespace {
+
+// The 42 items of a whole-base stream after the name and the control item.
+std::vector<std::vector<std::uint8_t>> tableItems(const std::vector<std::uint8_t>& b)
+{
+    std::vector<std::vector<std::uint8_t>> items;
+    std::size_t at = 260 + le32(b, 256);
+    for (int slot = 0; slot < 42; ++slot) {
+        const std::uint32_t n = le32(b, at);
+        at += 4;
+        items.emplace_back(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
+        at += n;
+    }
+    EXPECT_EQ(at, b.size());
+    return items;
+}
+
+std::vector<std::uint8_t> ff(std::size_t n) { return std::vector<std::uint8_t>(n, 0xFF); }
+std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+// A short string of capacity n written from the layout: length, characters, zeros.
+std::vector<std::uint8_t> ss(const std::string& s, std::size_t n)
+{
+    std::vector<std::uint8_t> b{static_cast<std::uint8_t>(s.size())};
+    b.insert(b.end(), s.begin(), s.end());
+    b.resize(n + 1, 0);
+    return b;
+}
+
+} // namespace
+
+// Each table kind of the seed lands in its slot in the exact network layout;
+// identifiers are ranks times the record size.
+TEST(LoopbackBaseStream, EveryTableKindInItsLayout)
+{
+    loopback::Seed s;
+    std::string error;
+    ASSERT_TRUE(loopback::parseSeed("civility title=M.\n"
+                                    "civility title=Mme\n"
+                                    "admission name=\"Voie scolaire\"\n"
+                                    "country code=FRA name=France nationality=Fran\xC3\xA7" "aise\n"
+                                    "place name=Brest country=66\n"
+                                    "grouping code=LV1\n"
+                                    "record table=.JRF data=000000000040e6400000000000a0e640\n"
+                                    "record table=.CIV data=044d6c6c6500\n",
+                                    s, error))
+        << error;
+    const auto items = tableItems(loopback::seededBaseImage(s));
+    using V = std::vector<std::uint8_t>;
+    EXPECT_EQ(items[0], ff(6) + ss("M.", 5) + ss("Mme", 5) + ss("Mlle", 5));
+    EXPECT_EQ(items[4], ff(61) + ss("Voie scolaire", 60));
+    EXPECT_EQ(items[5], ff(66) + ss("FRA", 3) + ss("France", 30) + ss("Fran\xE7" "aise", 30));
+    EXPECT_EQ(items[6], ff(36) + ss("Brest", 30) + (V{0, 66, 0, 0, 0}));
+    EXPECT_EQ(items[25], ff(9) + ss("LV1", 8));
+    EXPECT_EQ(items[3], ff(16) + (V{0, 0, 0, 0, 0, 0x40, 0xE6, 0x40, 0, 0, 0, 0, 0, 0xA0, 0xE6, 0x40}));
+    for (int slot : {1, 2, 7, 18, 27, 41})
+        EXPECT_TRUE(items[static_cast<std::size_t>(slot)].empty()) << slot;
+}
+
+TEST(LoopbackBaseStream, StoreImageKeepsFreedIdentifiersFree)
+{
+    loopback::Store store;
+    const std::vector<std::uint8_t> a = ss("A", 5), b = ss("B", 5), c = ss("C", 5);
+    EXPECT_EQ(store.create(0, a), 6);
+    EXPECT_EQ(store.create(0, b), 12);
+    EXPECT_EQ(store.create(0, std::vector<std::uint8_t>(5, 0)), 0) << "wrong size";
+    EXPECT_EQ(store.create(42, a), 0) << "no such slot";
+    EXPECT_TRUE(store.remove(0, 6));
+    EXPECT_FALSE(store.remove(0, 6));
+    EXPECT_EQ(store.create(0, c), 18) << "an identifier is never given twice";
+    EXPECT_TRUE(store.modify(0, 12, a));
+    EXPECT_FALSE(store.modify(0, 6, a));
+    EXPECT_EQ(store.image(0), ff(6) + ff(6) + a + c);
+    EXPECT_TRUE(store.remove(0, 12));
+    EXPECT_TRUE(store.remove(0, 18));
+    EXPECT_TRUE(store.image(0).empty()) << "a table without records is an empty item";
+}
+
+TEST(LoopbackBaseStream, SeedRefusesBadTableLines)
+{
+    for (const char* line : {"civility title=Madame", "country code=FRAN name=France", "grouping code=123456789",
+                             "admission name=\"" "0123456789012345678901234567890123456789012345678901234567890\"",
+                             "record table=.XYZ data=00", "record table=.PON data=000000", "record table=.PON data=0000000g",
+                             "record table=.PON data=0000000"}) {
+        loopback::Seed s;
+        std::string error;
+        EXPECT_FALSE(loopback::parseSeed(line, s, error)) << line;
+        EXPECT_FALSE(error.empty()) << line;
+    }
+}
+
+// The sample that scripts/run serves loads, with a record in each table it
+// seeds.
+TEST(LoopbackBaseStream, DemoSeedLoads)
+{
+    loopback::Seed s;
+    std::string error;
+    ASSERT_TRUE(loopback::loadSeed((qztest::sourceDir() / "tools/loopback/demo.seed").string(), s, error)) << error;
+    const loopback::Store store(s);
+    for (const char* table : {".CIV", ".PAY", ".MAD", ".LIE", ".RGC"})
+        EXPECT_FALSE(store.records(loopback::Store::slotOf(table)).empty()) << table;
+    EXPECT_EQ(*store.find(5, 66), ss("FRA", 3) + ss("France", 30) + ss("Fran\xE7" "aise", 30));
 }

@@ -445,3 +445,157 @@ TEST_F(LoopbackServerTest, PresenceAndHostOnUdp)
         }
     }
 }
+
+namespace {
+
+// A request (0x70001) written from its layout: reserved, code, addressee,
+// parameter, data size, data.
+Bytes requestPayload(std::int32_t connection, std::uint32_t code, std::uint32_t value, const Bytes& data)
+{
+    Bytes p{0, 0};
+    for (const Bytes& part : {le32(code), le32(static_cast<std::uint32_t>(connection))})
+        p.insert(p.end(), part.begin(), part.end());
+    p.push_back(2);
+    for (const Bytes& part : {le32(value), le32(static_cast<std::uint32_t>(data.size())), data})
+        p.insert(p.end(), part.begin(), part.end());
+    return p;
+}
+
+// A short string of capacity n: length, characters, zeros.
+Bytes ss(const std::string& s, std::size_t n)
+{
+    Bytes b{static_cast<std::uint8_t>(s.size())};
+    b.insert(b.end(), s.begin(), s.end());
+    b.resize(n + 1, 0);
+    return b;
+}
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A modification order: kind, table number, identifier, record.
+Bytes order(std::uint8_t kind, std::int32_t table, std::int32_t identifier, const Bytes& record = {})
+{
+    return Bytes{kind} + le32(static_cast<std::uint32_t>(table)) + le32(static_cast<std::uint32_t>(identifier)) +
+           record;
+}
+
+} // namespace
+
+// The requests of the tables the client builds change the server's store;
+// every change reaches both clients as a modification order, before the
+// requester's answer; refusals and unknown codes push nothing; every
+// request is in the log.
+TEST_F(LoopbackServerTest, TableRequestsChangeTheStoreAndReachEveryClient)
+{
+    RawClient a, b;
+    connect(a);
+    ASSERT_EQ(login(a, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    connect(b);
+    ASSERT_EQ(login(b, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    server.clearRequestLog();
+
+    const Bytes lyon = ss("Lyon", 30) + Bytes{0} + le32(0);
+    const struct {
+        const char* what;
+        std::uint32_t code, value;
+        Bytes data;
+        Bytes answer;  // result byte and answer data
+        Bytes pushed;  // the order both clients receive; empty: none
+    } cases[] = {
+        {"civility created", 0x80060100, 0, ss("Mme", 5), Bytes{1, 6, 0, 0, 0}, order(0, 0, 6, ss("Mme", 5))},
+        {"same title, case aside", 0x80060100, 0, ss("MME", 5), Bytes{0}, {}},
+        {"civility renamed", 0x80060201, 6, ss("Mlle", 5), Bytes{1}, order(1, 0, 6, ss("Mlle", 5))},
+        {"place created after the seed's two", 0x80290001, 0, ss("Lyon", 30), Bytes{1, 108, 0, 0, 0},
+         order(0, 6, 108, lyon)},
+        {"place name taken", 0x80290200, 108, ss("paris", 30), Bytes{0}, {}},
+        {"place's country", 0x80290201, 108, le32(66), Bytes{1},
+         order(1, 6, 108, ss("Lyon", 30) + Bytes{0} + le32(66))},
+        {"country created", 0x80280100, 0, ss("FRA", 3) + ss("France", 30) + ss("Fran\xE7" "aise", 30),
+         Bytes{1, 66, 0, 0, 0}, order(0, 5, 66, ss("FRA", 3) + ss("France", 30) + ss("Fran\xE7" "aise", 30))},
+        {"admission mode created", 0x802E0100, 0, ss("Apprentissage", 60), Bytes{1, 61, 0, 0, 0},
+         order(0, 4, 61, ss("Apprentissage", 60))},
+        {"course grouping created", 0x80180100, 0, ss("LV1", 8), Bytes{1, 9, 0, 0, 0}, order(0, 25, 9, ss("LV1", 8))},
+        {"creation of the wrong size", 0x80060100, 0, ss("M.", 4), Bytes{0}, {}},
+        {"deletion of no record", 0x80060300, 12, {}, Bytes{0}, {}},
+        {"civility deleted", 0x80060300, 6, {}, Bytes{1}, order(2, 0, 6)},
+        {"default civilities", 0x80060000, 0, {}, Bytes{1}, {}},
+        {"code of no table built", 0x80110100, 0, Bytes(560, 0), Bytes{0}, {}},
+    };
+    for (const auto& c : cases) {
+        a.send(0x70001, requestPayload(a.id, c.code, c.value, c.data));
+        EXPECT_EQ(a.next().code, 0x70010u) << c.what;
+        if (!c.pushed.empty()) {
+            const RawMessage o = a.next();
+            EXPECT_EQ(o.code, 0x90001u) << c.what << ": the order precedes the answer";
+            EXPECT_EQ(o.payload, c.pushed) << c.what;
+            const RawMessage other = b.next();
+            EXPECT_EQ(other.code, 0x90001u) << c.what;
+            EXPECT_EQ(other.payload, c.pushed) << c.what;
+        }
+        EXPECT_EQ(a.next().code, 0x70011u) << c.what;
+        const RawMessage answer = a.next();
+        EXPECT_EQ(answer.code, 0x70002u) << c.what;
+        EXPECT_EQ(answer.payload, c.answer) << c.what;
+    }
+    // A marker pushed last comes next: nothing else reached the other client.
+    server.pushOrders({order(2, 41, 20)});
+    const RawMessage marker = b.next();
+    EXPECT_EQ(marker.code, 0x90001u);
+    EXPECT_EQ(marker.payload, order(2, 41, 20)) << "the other client received nothing else";
+
+    ASSERT_EQ(server.requestLog().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(server.requestLog()[i].connection, a.id);
+        EXPECT_EQ(server.requestLog()[i].code, cases[i].code);
+        EXPECT_EQ(server.requestLog()[i].value, cases[i].value);
+        EXPECT_EQ(server.requestLog()[i].size, cases[i].data.size());
+    }
+    // The store keeps the changes for the next client that loads the base.
+    EXPECT_TRUE(server.store().records(0).empty());
+    ASSERT_NE(server.store().find(6, 108), nullptr);
+    EXPECT_EQ(*server.store().find(6, 108), ss("Lyon", 30) + Bytes{0} + le32(66));
+    EXPECT_EQ(server.store().records(6).size(), 3u);
+}
+
+// Exclusive mode granted to one client from a test: the grant and the mode
+// reach that client alone; meanwhile the store refuses changes; released, it
+// takes them again.
+TEST_F(LoopbackServerTest, ExclusiveModeGrantedOnRequest)
+{
+    RawClient a, b;
+    connect(a);
+    ASSERT_EQ(login(a, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    connect(b);
+    ASSERT_EQ(login(b, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+
+    ASSERT_TRUE(server.grantExclusiveMode(a.id));
+    RawMessage m = a.next();
+    EXPECT_EQ(m.code, 0x60002u) << "the answer to a demand";
+    EXPECT_EQ(m.payload, (Bytes{1}));
+    m = a.expect(0x60005);
+    ASSERT_EQ(m.payload.size(), 212u);
+    EXPECT_EQ(m.payload[0], 3) << "client";
+    EXPECT_EQ(m.payload[1], 1) << "on";
+    EXPECT_EQ(server.exclusiveHolder(), a.id);
+    EXPECT_FALSE(server.grantExclusiveMode(b.id)) << "held by another";
+
+    b.send(0x70001, requestPayload(b.id, 0x80060100, 0, ss("M.", 5)));
+    EXPECT_EQ(b.expect(0x70002).payload, (Bytes{0}));
+    EXPECT_TRUE(server.store().records(0).empty());
+
+    EXPECT_FALSE(server.releaseExclusiveMode(b.id));
+    ASSERT_TRUE(server.releaseExclusiveMode(a.id));
+    m = a.next();
+    EXPECT_EQ(m.code, 0x60004u);
+    EXPECT_EQ(m.payload, (Bytes{1}));
+    m = a.expect(0x60005);
+    EXPECT_EQ(m.payload[1], 0) << "off";
+    EXPECT_EQ(server.exclusiveHolder(), 0);
+
+    b.send(0x70001, requestPayload(b.id, 0x80060100, 0, ss("M.", 5)));
+    EXPECT_EQ(b.expect(0x70002).payload, (Bytes{1, 6, 0, 0, 0}));
+}

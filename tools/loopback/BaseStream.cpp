@@ -105,31 +105,21 @@ Bytes preferencesBlock(const Seed& seed)
     return b;
 }
 
-Bytes seededBaseImage(const Seed& seed)
+Bytes baseImage(const Seed& seed, const Store& store)
 {
     Bytes b;
     shortString(b, seed.planningName, 255);
     const Bytes prefs = preferencesBlock(seed);
     AjouterU32(b, static_cast<std::uint32_t>(prefs.size()));
     b.insert(b.end(), prefs.begin(), prefs.end());
-    constexpr int kSlots = 42;
-    constexpr int kSlotPlaces = 6;
-    constexpr std::size_t kPlaceRecord = 36;
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (slot != kSlotPlaces || seed.places.empty()) {
-            AjouterU32(b, 0);
-            continue;
-        }
-        Bytes image(kPlaceRecord, 0xFF);    // header record
-        for (const SeedPlace& p : seed.places) {
-            shortString(image, p.name, 30);  // 31 bytes
-            AjouterU8(image, 0);
-            AjouterU32(image, static_cast<std::uint32_t>(p.country));
-        }
+    for (int slot = 0; slot < Store::kTables; ++slot) {
+        const Bytes image = store.image(slot);
         AjouterU32(b, static_cast<std::uint32_t>(image.size()));
         b.insert(b.end(), image.begin(), image.end());
     }
     return b;
 }
+
+Bytes seededBaseImage(const Seed& seed) { return baseImage(seed, Store(seed)); }
 
 } // namespace loopback

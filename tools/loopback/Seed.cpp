@@ -1,9 +1,12 @@
 #include "tools/loopback/Seed.h"
 
+#include "messaging/Octets.h"
 #include "platform/CodePage.h"
 #include "runtime/SysUtils.h"
+#include "tools/loopback/Store.h"
 
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 
@@ -77,6 +80,51 @@ bool parseRights(const std::string& text, TypeGroupeUtilisateurs& g, std::string
         }
         for (long long i = a; i <= b; ++i)
             g.DefinirDroit(static_cast<int>(i), true);
+    }
+    return true;
+}
+
+// A network record of `size` bytes with texts at their offsets: (field key,
+// offset, capacity). False with `error` when a text is longer than its
+// capacity.
+struct TextField {
+    const char* key;
+    std::size_t offset;
+    std::size_t capacity;
+};
+
+bool textRecord(const Fields& f, std::size_t size, std::initializer_list<TextField> texts,
+                std::vector<std::uint8_t>& record, std::string& error)
+{
+    record.assign(size, 0);
+    for (const TextField& t : texts) {
+        const std::string v = f.text(t.key);
+        if (v.size() > t.capacity) {
+            error = std::string(t.key) + " longer than " + std::to_string(t.capacity) + " characters";
+            return false;
+        }
+        PoserChaineCourte(record.data() + t.offset, v, t.capacity);
+    }
+    return true;
+}
+
+bool hexRecord(const std::string& hex, std::vector<std::uint8_t>& record, std::string& error)
+{
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    record.clear();
+    if (hex.size() % 2 != 0) {
+        error = "odd number of hexadecimal digits";
+        return false;
+    }
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int a = digit(hex[i]), b = digit(hex[i + 1]);
+        if (a < 0 || b < 0) {
+            error = "bad hexadecimal digit";
+            return false;
+        }
+        record.push_back(static_cast<std::uint8_t>(a * 16 + b));
     }
     return true;
 }
@@ -211,6 +259,38 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
                 }
             } else if (err.empty()) {
                 err = "place without name";
+            }
+        } else if (kind == "civility" || kind == "admission" || kind == "country" || kind == "grouping") {
+            SeedRecord r;
+            if (kind == "civility") {
+                r.slot = 0;
+                ok = textRecord(f, 6, {{"title", 0, 5}}, r.record, err);
+            } else if (kind == "admission") {
+                r.slot = 4;
+                ok = textRecord(f, 61, {{"name", 0, 60}}, r.record, err);
+            } else if (kind == "country") {
+                r.slot = 5;
+                ok = textRecord(f, 66, {{"code", 0, 3}, {"name", 4, 30}, {"nationality", 35, 30}}, r.record, err);
+            } else {
+                r.slot = 25;
+                ok = textRecord(f, 9, {{"code", 0, 8}}, r.record, err);
+            }
+            if (ok)
+                s.records.push_back(std::move(r));
+        } else if (kind == "record") {
+            SeedRecord r;
+            r.slot = Store::slotOf(f.values.count("table") ? f.values.at("table") : std::string());
+            if (r.slot < 0) {
+                ok = false;
+                err = "record of an unknown table";
+            } else if ((ok = hexRecord(f.values.count("data") ? f.values.at("data") : std::string(), r.record, err))) {
+                if (r.record.size() != static_cast<std::size_t>(Store::recordSize(r.slot))) {
+                    ok = false;
+                    err = "a record of " + std::string(Store::tableName(r.slot)) + " has " +
+                          std::to_string(Store::recordSize(r.slot)) + " bytes";
+                } else {
+                    s.records.push_back(std::move(r));
+                }
             }
         } else {
             ok = false;

@@ -12,9 +12,20 @@
 //   assignment number=1 profile=1 group=1 user=2
 //   base       establishment="Lycée Démo" places=20 hours=10 days=5 workdays=62 start=8
 //   place      name=Paris country=0
+//   civility   title=M.
+//   admission  name="Voie scolaire"
+//   country    code=FRA name=France nationality=Francaise
+//   grouping   code=LV1
+//   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //
 // The base lines describe the whole-base stream the server sends
-// (tools/loopback/BaseStream.h); later issues add lines for more tables.
+// (tools/loopback/BaseStream.h). Each table line adds one record, whose
+// identifier is its rank in its table times the table's record size (the
+// first place is 36, the second 72); a place's country is such an
+// identifier. `record` gives the network record of any table in its current
+// layout, as hexadecimal digits of exactly the table's record size; a table
+// with a kind of its own may also take `record` lines, added after the lines
+// of its kind.
 #pragma once
 
 #include "messaging/BaseUtilisateurs.h"
@@ -51,6 +62,12 @@ struct SeedPlace {
     std::int32_t country = 0;
 };
 
+// A record of any table: its slot (0..41) and its network record.
+struct SeedRecord {
+    int slot = 0;
+    std::vector<std::uint8_t> record;
+};
+
 struct Seed {
     std::string planningName = "DEMO.SMP"; // the file name the host record carries
     std::int32_t planningNumber = 1;       // the server value; never 0
@@ -62,6 +79,7 @@ struct Seed {
     std::string establishment = "Etablissement de d\xE9monstration";
     SeedGrid grid;
     std::vector<SeedPlace> places;
+    std::vector<SeedRecord> records;   // the other tables' lines, in seed order
 };
 
 // Parses a seed text; false with a message naming the line on error.

@@ -1,6 +1,7 @@
 #include "tools/loopback/Server.h"
 
 #include "tools/loopback/BaseStream.h"
+#include "tools/loopback/TableRequests.h"
 
 #include "messaging/Cryptageclientserveur.h"
 #include "messaging/Octets.h"
@@ -44,6 +45,8 @@ constexpr std::uint32_t kStreamRefuse = 0x50003;
 constexpr std::uint32_t kDemanderStreamSuivant = 0x50004;
 constexpr std::uint32_t kEnvoyerStream = 0x50005;
 constexpr std::uint32_t kStreamBienRecu = 0x50006;
+constexpr std::uint32_t kRepondreDemModeExclusif = 0x60002;
+constexpr std::uint32_t kRepondreLibModeExclusif = 0x60004;
 constexpr std::uint32_t kModeExclusifModifie = 0x60005;
 constexpr std::uint32_t kVerrouModeExclusifModifie = 0x60011;
 constexpr std::uint32_t kEnvoyerRequete = 0x70001;
@@ -143,6 +146,9 @@ struct Server::Impl {
     std::vector<TypeProfilServeur> profiles;
     std::vector<TypeAffectation> assignments;
     std::map<std::string, Bytes> userInfo; // per user code: the user-parameter block
+    Store store;
+    std::vector<LoggedRequest> requestLog;
+    std::int32_t exclusive = 0;            // the connection holding exclusive mode
 
     platform::TcpServer listener;
     platform::UdpSocket udp;
@@ -261,6 +267,8 @@ struct Server::Impl {
         if (c.closed)
             return;
         c.closed = true;
+        if (exclusive == c.id)
+            exclusive = 0;
         trace("conn " + std::to_string(c.id) + " closed");
         auto it = connections.find(c.id);
         if (it != connections.end()) {
@@ -565,7 +573,7 @@ struct Server::Impl {
         const std::uint8_t kind = p[0];
         Bytes content;
         if (kind == 0) {
-            content = baseImage ? baseImage() : seededBaseImage(seed);
+            content = baseImage ? baseImage() : loopback::baseImage(seed, store);
         } else if (kind == 1) {
             const TypeUtilisateur* u = userByNumber(c.user);
             const Bytes& block = u ? userInfo[u->Code] : Bytes();
@@ -619,9 +627,21 @@ struct Server::Impl {
         r.code = LireU32(p.data() + 2);
         r.value = LireU32(p.data() + 11);
         r.data.assign(p.begin() + TAILLE_ENTETE_REQUETE, p.begin() + TAILLE_ENTETE_REQUETE + n);
+        requestLog.push_back({r.connection, r.code, r.value, r.data.size()});
         RequestResult result;
-        if (handler)
+        if (handler) {
             result = handler(r);
+        } else if (exclusive != 0) {
+            trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " refused: conn " +
+                  std::to_string(exclusive) + " holds exclusive mode");
+        } else {
+            bool known = false;
+            result = applyTableRequest(store, r, known);
+            if (!known)
+                trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " not known, refused");
+            else if (result.result == 0)
+                trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " refused");
+        }
         const std::int32_t id = c.id;
         send(c, kDebutRequete);
         for (const auto& o : result.orders)
@@ -835,6 +855,7 @@ struct Server::Impl {
 Server::Server(Seed seed) : d(std::make_unique<Impl>())
 {
     d->seed = std::move(seed);
+    d->store = Store(d->seed);
     for (const auto& s : d->seed.users) {
         TypeUtilisateur u;
         u.Numero = s.number;
@@ -967,6 +988,36 @@ void Server::sendRaw(std::int32_t connection, std::uint32_t code, const Bytes& p
     if (it != d->connections.end())
         d->send(*it->second, code, payload);
 }
+
+bool Server::grantExclusiveMode(std::int32_t connection)
+{
+    auto it = d->connections.find(connection);
+    if (it == d->connections.end() || it->second->state != Connection::State::LoggedIn ||
+        (d->exclusive != 0 && d->exclusive != connection))
+        return false;
+    d->exclusive = connection;
+    d->send(*it->second, kRepondreDemModeExclusif, Bytes{1});
+    announceExclusiveMode(connection, static_cast<std::uint8_t>(GP_Client), true, false, 0, connection);
+    return true;
+}
+
+bool Server::releaseExclusiveMode(std::int32_t connection)
+{
+    if (connection == 0 || d->exclusive != connection)
+        return false;
+    d->exclusive = 0;
+    auto it = d->connections.find(connection);
+    if (it == d->connections.end())
+        return true;
+    d->send(*it->second, kRepondreLibModeExclusif, Bytes{1});
+    announceExclusiveMode(connection, static_cast<std::uint8_t>(GP_Client), false, false, 0, connection);
+    return true;
+}
+
+std::int32_t Server::exclusiveHolder() const { return d->exclusive; }
+const std::vector<LoggedRequest>& Server::requestLog() const { return d->requestLog; }
+void Server::clearRequestLog() { d->requestLog.clear(); }
+const Store& Server::store() const { return d->store; }
 
 const std::vector<TypeUtilisateur>& Server::users() const { return d->users; }
 const std::vector<TypeGroupeUtilisateurs>& Server::groups() const { return d->groups; }

@@ -18,13 +18,24 @@
 //  - after login: sends the user information (groups, users, assignments)
 //    and the server profiles on request; answers the user administration
 //    requests and pushes the resulting user-data orders to every client;
-//  - serves the whole-base stream (by default the seed's base,
+//  - serves the whole-base stream (by default the store's base,
 //    tools/loopback/BaseStream.h; tests may plug another image) and the
 //    user-information stream in 4096-byte blocks;
-//  - answers every synchronous request (0x70001) through a pluggable
-//    handler, bracketed by 0x70010/0x70011, after pushing the handler's
-//    modification orders to every logged-in client; codes the handler does
-//    not know are answered with result 0, so no client waits for nothing;
+//  - keeps a store of every table's records (tools/loopback/Store.h),
+//    filled from the seed, and serves it in the whole-base stream, so the
+//    changes made during a run are in the base the next client loads;
+//  - answers every synchronous request (0x70001), bracketed by
+//    0x70010/0x70011, after pushing the resulting modification orders to
+//    every logged-in client, the requester included: by default the
+//    requests of the tables the client builds are applied to the store
+//    (tools/loopback/TableRequests.h); a test may plug its own handler
+//    instead. Codes not known are answered with result 0, so no client waits
+//    for nothing, and logged;
+//  - keeps a log of the requests received (connection, code, parameter,
+//    data size) that a test reads to show what a client sent, or that it
+//    sent nothing;
+//  - grants a client exclusive mode on request from a test; while a client
+//    holds it, the store answers every request with a refusal;
 //  - hooks for tests and demos: push modification orders as if another
 //    client had made them, announce exclusive mode or its lock.
 //
@@ -34,6 +45,7 @@
 #pragma once
 
 #include "tools/loopback/Seed.h"
+#include "tools/loopback/Store.h"
 
 #include <cstdint>
 #include <functional>
@@ -66,6 +78,14 @@ struct RequestResult {
 };
 
 using RequestHandler = std::function<RequestResult(const Request&)>;
+
+// A request as the log keeps it.
+struct LoggedRequest {
+    std::int32_t connection = 0;
+    std::uint32_t code = 0;
+    std::uint32_t value = 0;
+    std::size_t size = 0;      // data bytes
+};
 // A network order received (0x70003): its class name and request part. The
 // handler fills the reply's class name and reply part and returns true to
 // answer with 0x70004; false sends nothing (as without a handler).
@@ -97,6 +117,8 @@ public:
     void close();
 
     void setLog(std::function<void(const std::string&)> log);
+    // Replaces the store's application of requests (an empty handler puts
+    // it back).
     void setRequestHandler(RequestHandler handler);
     void setOrderHandler(OrderHandler handler);
     void setBaseImage(BaseImage image);
@@ -119,6 +141,23 @@ public:
                                const std::string& requesterInfo = std::string());
     // Sends 0x60011 (2 bytes) to one connection.
     void announceExclusiveLock(std::int32_t connection, std::uint8_t processKind, bool lock);
+    // Grants exclusive mode to one logged-in client, as the answer to its
+    // demand (0x60002 {1}) and the change of mode (0x60005, client, on):
+    // the client then changes its own tables and sends no request. Another
+    // client holding it keeps it (false); false for an unknown connection.
+    bool grantExclusiveMode(std::int32_t connection);
+    // Takes it back (0x60004 {1}, then 0x60005, client, off); false when the
+    // connection does not hold it.
+    bool releaseExclusiveMode(std::int32_t connection);
+    // The connection that holds exclusive mode, 0 when none.
+    std::int32_t exclusiveHolder() const;
+
+    // The requests received since the start or the last clearing.
+    const std::vector<LoggedRequest>& requestLog() const;
+    void clearRequestLog();
+    // The server's copy of the base.
+    const Store& store() const;
+
     // Sends any message to one connection (tests).
     void sendRaw(std::int32_t connection, std::uint32_t code, const Bytes& payload);
 

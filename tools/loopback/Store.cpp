@@ -1,0 +1,114 @@
+#include "tools/loopback/Store.h"
+
+#include "messaging/Octets.h"
+#include "tools/loopback/Seed.h"
+
+namespace loopback {
+
+namespace {
+
+struct TableRow {
+    const char* name;
+    std::int32_t size;
+};
+
+// The 42 tables in slot order, with the network record size of the current
+// layout.
+constexpr TableRow kRows[Store::kTables] = {
+    {".CIV", 6},   {".PON", 4},   {".CAL", 131}, {".JRF", 16},  {".MAD", 61},  {".PAY", 66},  {".LIE", 36},
+    {".ELE", 536}, {".FMR", 15},  {".SFM", 20},  {".TYP", 28},  {".MAT", 228}, {".RLM", 8},   {".CUR", 52},
+    {".MDL", 52},  {".STP", 72},  {".SIT", 40},  {".TSI", 16},  {".RES", 560}, {".PRT", 44},  {".RFM", 12},
+    {".RLR", 12},  {".LPP", 12},  {".RLP", 8},   {".LCL", 80},  {".RGC", 9},   {".MCR", 264}, {".CRS", 102},
+    {".RLC", 16},  {".RPC", 8},   {".IRS", 24},  {".ICR", 24},  {".PAM", 20},  {".RRU", 44},  {".PRC", 40},
+    {".APP", 212}, {".RRE", 12},  {".LSL", 80},  {".PSI", 560}, {".RRM", 12},  {".RCM", 8},   {".RAP", 20},
+};
+
+bool valid(int slot) { return slot >= 0 && slot < Store::kTables; }
+
+} // namespace
+
+const char* Store::tableName(int slot) { return valid(slot) ? kRows[slot].name : nullptr; }
+std::int32_t Store::recordSize(int slot) { return valid(slot) ? kRows[slot].size : -1; }
+
+int Store::slotOf(const std::string& name)
+{
+    for (int s = 0; s < kTables; ++s)
+        if (name == kRows[s].name)
+            return s;
+    return -1;
+}
+
+Store::Store(const Seed& seed)
+{
+    constexpr int kPlaces = 6;
+    for (const SeedPlace& p : seed.places) {
+        Bytes r(static_cast<std::size_t>(recordSize(kPlaces)), 0);
+        PoserChaineCourte(r.data(), p.name, 30);
+        PoserU32(r.data() + 32, static_cast<std::uint32_t>(p.country));
+        create(kPlaces, r);
+    }
+    for (const SeedRecord& r : seed.records)
+        create(r.slot, r.record);
+}
+
+std::int32_t Store::create(int slot, const Bytes& record)
+{
+    if (!valid(slot) || record.size() != static_cast<std::size_t>(kRows[slot].size))
+        return 0;
+    Table& t = tables_[static_cast<std::size_t>(slot)];
+    const std::int32_t size = kRows[slot].size;
+    if (t.lastGiven > INT32_MAX - size)
+        return 0;
+    t.lastGiven += size;
+    t.records[t.lastGiven] = record;
+    return t.lastGiven;
+}
+
+bool Store::modify(int slot, std::int32_t identifier, const Bytes& record)
+{
+    if (!valid(slot) || record.size() != static_cast<std::size_t>(kRows[slot].size))
+        return false;
+    auto& records = tables_[static_cast<std::size_t>(slot)].records;
+    auto it = records.find(identifier);
+    if (it == records.end())
+        return false;
+    it->second = record;
+    return true;
+}
+
+bool Store::remove(int slot, std::int32_t identifier)
+{
+    return valid(slot) && tables_[static_cast<std::size_t>(slot)].records.erase(identifier) == 1;
+}
+
+const Store::Bytes* Store::find(int slot, std::int32_t identifier) const
+{
+    if (!valid(slot))
+        return nullptr;
+    const auto& records = tables_[static_cast<std::size_t>(slot)].records;
+    auto it = records.find(identifier);
+    return it == records.end() ? nullptr : &it->second;
+}
+
+const std::map<std::int32_t, Store::Bytes>& Store::records(int slot) const
+{
+    static const std::map<std::int32_t, Bytes> none;
+    return valid(slot) ? tables_[static_cast<std::size_t>(slot)].records : none;
+}
+
+Store::Bytes Store::image(int slot) const
+{
+    if (!valid(slot))
+        return {};
+    const auto& records = tables_[static_cast<std::size_t>(slot)].records;
+    if (records.empty())
+        return {};
+    const std::size_t size = static_cast<std::size_t>(kRows[slot].size);
+    const std::size_t last = static_cast<std::size_t>(records.rbegin()->first);
+    Bytes b(last + size, 0xFF);
+    for (const auto& [identifier, record] : records)
+        std::copy(record.begin(), record.end(), b.begin() + identifier);
+    return b;
+}
+
+} // namespace loopback

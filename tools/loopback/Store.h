@@ -1,0 +1,63 @@
+// The loopback data server's copy of the timetable base: the records of each
+// of the 42 tables by identifier, as network records of the current layout
+// (the layout of the version the server announces, 6.0.7).
+//
+// Identifiers are byte offsets in the table's image: the record at k x size
+// has identifier k x size (k >= 1). A new record takes the slot after the
+// highest identifier the table has ever given, so an identifier is never
+// given twice during a run. The image is the table's item of the
+// whole-base stream (docs/formats/whole-base-stream.md): a header record of
+// 0xFF bytes, then every slot up to the highest live identifier, a free slot
+// written as 0xFF bytes; a table without records is an empty item.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace loopback {
+
+struct Seed;
+
+class Store {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+    static constexpr int kTables = 42;
+
+    // The table of a slot: its name (".LIE") and the size of its network
+    // record; -1 / nullptr outside 0..41.
+    static const char* tableName(int slot);
+    static std::int32_t recordSize(int slot);
+    // The slot of a table name (exact, ".JRF"), -1 when none.
+    static int slotOf(const std::string& name);
+
+    Store() = default;
+    // The seed's records, in seed order within each table.
+    explicit Store(const Seed& seed);
+
+    // Adds a record; its identifier, 0 when the slot or the size is wrong.
+    std::int32_t create(int slot, const Bytes& record);
+    // Replaces a live record; false when no record has the identifier or
+    // the size is wrong.
+    bool modify(int slot, std::int32_t identifier, const Bytes& record);
+    // Removes a live record; false when none has the identifier.
+    bool remove(int slot, std::int32_t identifier);
+    // The record of an identifier, nullptr when none.
+    const Bytes* find(int slot, std::int32_t identifier) const;
+    // The live records of a table by identifier (empty outside 0..41).
+    const std::map<std::int32_t, Bytes>& records(int slot) const;
+
+    // The table's image; empty when the table has no record.
+    Bytes image(int slot) const;
+
+private:
+    struct Table {
+        std::map<std::int32_t, Bytes> records;
+        std::int32_t lastGiven = 0;
+    };
+    std::array<Table, kTables> tables_{};
+};
+
+} // namespace loopback

@@ -1,0 +1,30 @@
+// How the loopback data server applies the requests of the tables the data
+// client builds (civilities ".CIV", admission modes ".MAD", countries
+// ".PAY", places ".LIE", course groupings ".RGC") to its store, as the
+// client's own exclusive-mode path would change its local table:
+//  - a creation (0x80TT0100, places 0x80290001) carries the network record
+//    (places: the name alone); a text equal to another of a unique field
+//    without regard to case is refused; the answer is the new identifier;
+//  - a modification of one field (0x80TT02FF) carries the field's image and
+//    the record's identifier as parameter; 0x80TT0200 of the tables whose
+//    whole record changes carries the network record;
+//  - a deletion (0x80TT0300) names the record by the parameter; 0x80TT0301
+//    deletes every record of the table;
+//  - a default creation (0x80TT0000, any family) is answered 1: the store
+//    holds no default record that the client could miss.
+// Each change becomes the modification order pushed to every client
+// (kind, table number = slot, identifier, network record). A code of
+// another family, a wrong data size, a missing record or a duplicate is
+// refused (result 0) and changes nothing.
+#pragma once
+
+#include "tools/loopback/Server.h"
+#include "tools/loopback/Store.h"
+
+namespace loopback {
+
+// Applies `request` to `store`; `known` tells whether the code is one of
+// those above (an unknown code is refused without a look at the store).
+RequestResult applyTableRequest(Store& store, const Request& request, bool& known);
+
+} // namespace loopback
