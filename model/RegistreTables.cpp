@@ -6,6 +6,7 @@
 #include "model/SupModaliteAdmission.h"
 #include "model/SupPays.h"
 #include "model/SupRegroupementCours.h"
+#include "model/SupTypologieCours.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ std::vector<TEnregistrementTable> Registre()
         {".ELE", 7, {A(4, 0, 1, 184), A(4, 0, 6, 448), A(4, 0, 9, 456), A(5, 0, 9, 536), D(536)}, 544, 8},
         {".FMR", 8, {A(2, 0, 3, 15), A(2, 0, 86, 15), A(2, 0, 103, 15), A(4, 0, 3, 15), A(4, 0, 99, 15), D(15)}, 20, 2},
         {".SFM", 9, {A(2, 0, 86, 20), A(2, 0, 91, 20), D(20)}, 24, 2},
-        {".TYP", 10, {A(2, 0, 12, 14), A(4, 0, 99, 20), D(28)}, 32, 2},
+        U(TableTypologieCours),
         {".MAT", 11, {D(228)}, 232, 10},
         {".RLM", 12, {A(4, 0, 99, 8), D(8)}, 12, 3},
         {".CUR", 13, {A(4, 0, 99, 31), D(52)}, 60, 4},

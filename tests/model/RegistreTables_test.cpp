@@ -96,6 +96,8 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
                 ChaineCourte("France", 30) + ChaineCourte("Fran\xE7" "aise", 30)},
         {SlotLieu, ChaineCourte("Annecy", 30) + Octets({0}) + Entier32(132) + ChaineCourte("Brest", 30) +
                        Octets({0}) + Entier32(0)},
+        {10, ChaineCourte("Cours", 13) + Octets({0, 0}) + Entier32(-16777201) + Entier32(2) + Octets({1, 0, 0, 0}) +
+                 ChaineCourte("TP", 13) + Octets({0, 0}) + Entier32(0x123456) + Entier32(3) + Octets({2, 0, 0, 0})},
         {25, ChaineCourte("G1", 8) + ChaineCourte("G2", 8)},
     };
     auto base = std::make_unique<TSupNetBase>();
