@@ -2,6 +2,7 @@
 
 #include "model/SupCivilite.h"
 #include "model/SupDiscipline.h"
+#include "model/SupJourFerie.h"
 #include "model/SupLieu.h"
 #include "model/SupModaliteAdmission.h"
 #include "model/SupPays.h"
@@ -36,7 +37,7 @@ std::vector<TEnregistrementTable> Registre()
         U(TableCivilite),
         {".PON", 1, {A(3, 0, 20, 4), A(3, 0, 21, 4), D(4)}, 8, 2},
         {".CAL", 2, {A(5, 0, 99, 111), D(131)}, 136, 2},
-        {".JRF", 3, {A(2, 0, 14, 8), D(16)}, 24, 3},
+        U(TableJourFerie),
         U(TableModaliteAdmission),
         U(TablePays),
         U(TableLieu),
