@@ -6,6 +6,7 @@
 #include "model/SupLieu.h"
 #include "model/SupModaliteAdmission.h"
 #include "model/SupPays.h"
+#include "model/SupPonderation.h"
 #include "model/SupRegroupementCours.h"
 #include "model/SupTypologieCours.h"
 #include "runtime/Comparai.h"
@@ -35,7 +36,7 @@ std::vector<TEnregistrementTable> Registre()
 {
     return {
         U(TableCivilite),
-        {".PON", 1, {A(3, 0, 20, 4), A(3, 0, 21, 4), D(4)}, 8, 2},
+        U(TablePonderation),
         {".CAL", 2, {A(5, 0, 99, 111), D(131)}, 136, 2},
         U(TableJourFerie),
         U(TableModaliteAdmission),

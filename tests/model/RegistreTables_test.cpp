@@ -96,6 +96,7 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
                 ChaineCourte("France", 30) + ChaineCourte("Fran\xE7" "aise", 30)},
         {SlotLieu, ChaineCourte("Annecy", 30) + Octets({0}) + Entier32(132) + ChaineCourte("Brest", 30) +
                        Octets({0}) + Entier32(0)},
+        {1, Entier32(36000) + Entier32(18000)},
         {3, Reel64(45000) + Reel64(45003) + Reel64(45100) + Reel64(45100)},
         {10, ChaineCourte("Cours", 13) + Octets({0, 0}) + Entier32(-16777201) + Entier32(2) + Octets({1, 0, 0, 0}) +
                  ChaineCourte("TP", 13) + Octets({0, 0}) + Entier32(0x123456) + Entier32(3) + Octets({2, 0, 0, 0})},
