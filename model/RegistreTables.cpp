@@ -8,6 +8,7 @@
 #include "model/SupPays.h"
 #include "model/SupPonderation.h"
 #include "model/SupRegroupementCours.h"
+#include "model/SupStatut.h"
 #include "model/SupTypologieCours.h"
 #include "runtime/Comparai.h"
 
@@ -50,7 +51,7 @@ std::vector<TEnregistrementTable> Registre()
         {".RLM", 12, {A(4, 0, 99, 8), D(8)}, 12, 3},
         {".CUR", 13, {A(4, 0, 99, 31), D(52)}, 60, 4},
         {".MDL", 14, {D(52)}, 60, 4},
-        {".STP", 15, {A(3, 1, 6, 48), A(5, 0, 3, 68), D(72)}, 76, 3},
+        U(TableStatut),
         {".SIT", 16, {D(40)}, 44, 3},
         {".TSI", 17, {D(16)}, 20, 4},
         {".RES", 18, {D(560)}, 584, 15},
