@@ -210,7 +210,7 @@ TErreur* TNetXi::lireArticle(IFormatter& f, const std::vector<uint8_t>& vide, bo
     }
     void* travail = XiTravail(h);
     TErreur* res = nullptr;
-    TErreur* e = DeserialiserArticle(Tampon(), travail, 0);
+    TErreur* e = DeserialiserArticle(Tampon(), travail, identifiant, 0);
     if (e)
         TErreur::Rattacher(e, res, Format("LireArticle %s : Erreur de convertion", {Nom()}));
     if (!e && !ArretLectureReseau()) {
@@ -484,7 +484,7 @@ TErreur* TNetXi::TraiterModification(const TypeEnregistrementModif& m)
     switch (m.Genre) {
     case GM_Creation:
         IdentifiantsLibres().Retirer(static_cast<uint32_t>(cle));
-        if (TErreur* e = DeserialiserArticle(Tampon(), travail, 0))
+        if (TErreur* e = DeserialiserArticle(Tampon(), travail, cle, 0))
             TErreur::Rattacher(e, res, contexte);
         else {
             definirChamp(travail, 0, cle);
@@ -495,7 +495,7 @@ TErreur* TNetXi::TraiterModification(const TypeEnregistrementModif& m)
         }
         break;
     case GM_Modification:
-        if (TErreur* e = DeserialiserArticle(Tampon(), travail, 1))
+        if (TErreur* e = DeserialiserArticle(Tampon(), travail, cle, 1))
             TErreur::Rattacher(e, res, contexte);
         else {
             leverNumeroMax(travail);
@@ -535,11 +535,11 @@ void TNetXi::SignalerModification(uint8_t genre)
 
 // ---------------------------------------------------------------------------
 
-TErreur* TNetXi::DeserialiserArticle(const uint8_t* reseau, void* local, int32_t genre)
+TErreur* TNetXi::DeserialiserArticle(const uint8_t* reseau, void* local, int32_t identifiant, int32_t genre)
 {
     if (!procs_.NetXiToXi)
         return new TErreur("TNetXi.DeserialiserArticle : ProcConvertionNetXiToXi non assign\xE9");
-    if (!procs_.NetXiToXi(reseau, local, 0, genre))
+    if (!procs_.NetXiToXi(reseau, local, identifiant, genre))
         return new TErreur(Format("TNetXi.DeserialiserArticle : %s : erreur de conversion", {Nom()}));
     return nullptr;
 }

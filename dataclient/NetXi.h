@@ -40,7 +40,8 @@
 #include <functional>
 
 // Conversion of one article. reseau: the network record (TailleArticle
-// bytes); local: the Xi work record; valeur: 0; genre: 0 when reading a file
+// bytes); local: the Xi work record; valeur: the record's identifier when it
+// is read or changed by an order (0 otherwise); genre: 0 when reading a file
 // or applying a creation, 1 otherwise.
 using TypeProcConversionNetXi = std::function<bool(const uint8_t* reseau, void* local, int32_t valeur, int32_t genre)>;
 using TypeProcConversionXiNet = std::function<bool(const void* local, uint8_t* reseau, int32_t valeur, int32_t genre)>;
@@ -131,8 +132,9 @@ class TNetXi : public TCustomNetTable {
     // gathered under the request's "Erreur pendant la fusion".
     TErreur* TraiterDemande2(int32_t a, TypeDemandeFusion& demande) override;
 
-    // Network record -> Xi work record, and back (the procedures above).
-    virtual TErreur* DeserialiserArticle(const uint8_t* reseau, void* local, int32_t genre);
+    // Network record -> Xi work record, and back (the procedures above);
+    // a record read is given its own identifier.
+    virtual TErreur* DeserialiserArticle(const uint8_t* reseau, void* local, int32_t identifiant, int32_t genre);
     virtual TErreur* SerialiserArticle(const void* local, uint8_t* reseau, int32_t genre);
     // Called after the Xi table was freed by ReinitialiserDonnees.
     virtual void TraiterApresVidage();

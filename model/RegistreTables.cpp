@@ -2,10 +2,14 @@
 
 #include "model/SupCivilite.h"
 #include "model/SupDiscipline.h"
+#include "model/SupJourFerie.h"
 #include "model/SupLieu.h"
 #include "model/SupModaliteAdmission.h"
 #include "model/SupPays.h"
+#include "model/SupPonderation.h"
 #include "model/SupRegroupementCours.h"
+#include "model/SupStatut.h"
+#include "model/SupTypologieCours.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
@@ -33,21 +37,21 @@ std::vector<TEnregistrementTable> Registre()
 {
     return {
         U(TableCivilite),
-        {".PON", 1, {A(3, 0, 20, 4), A(3, 0, 21, 4), D(4)}, 8, 2},
+        U(TablePonderation),
         {".CAL", 2, {A(5, 0, 99, 111), D(131)}, 136, 2},
-        {".JRF", 3, {A(2, 0, 14, 8), D(16)}, 24, 3},
+        U(TableJourFerie),
         U(TableModaliteAdmission),
         U(TablePays),
         U(TableLieu),
         {".ELE", 7, {A(4, 0, 1, 184), A(4, 0, 6, 448), A(4, 0, 9, 456), A(5, 0, 9, 536), D(536)}, 544, 8},
         {".FMR", 8, {A(2, 0, 3, 15), A(2, 0, 86, 15), A(2, 0, 103, 15), A(4, 0, 3, 15), A(4, 0, 99, 15), D(15)}, 20, 2},
         {".SFM", 9, {A(2, 0, 86, 20), A(2, 0, 91, 20), D(20)}, 24, 2},
-        {".TYP", 10, {A(2, 0, 12, 14), A(4, 0, 99, 20), D(28)}, 32, 2},
+        U(TableTypologieCours),
         {".MAT", 11, {D(228)}, 232, 10},
         {".RLM", 12, {A(4, 0, 99, 8), D(8)}, 12, 3},
         {".CUR", 13, {A(4, 0, 99, 31), D(52)}, 60, 4},
         {".MDL", 14, {D(52)}, 60, 4},
-        {".STP", 15, {A(3, 1, 6, 48), A(5, 0, 3, 68), D(72)}, 76, 3},
+        U(TableStatut),
         {".SIT", 16, {D(40)}, 44, 3},
         {".TSI", 17, {D(16)}, 20, 4},
         {".RES", 18, {D(560)}, 584, 15},

@@ -56,6 +56,8 @@ void TTableModele::Declarer(const TypeVersion& version, int32_t numeroTable)
 {
     disposition_ = &DispositionPourVersion(def_.Dispositions, version);
     numeroTable_ = numeroTable;
+    if (def_.AuDeclarer)
+        def_.AuDeclarer();
 }
 
 void TTableModele::CreerTable()
@@ -370,7 +372,7 @@ bool TTableModele::LireImage(std::span<const uint8_t> image, std::string& erreur
         if (EstVide(rec, disposition_->Taille))
             continue;
         Initialiser();
-        if (!VersLocal(*disposition_, rec, Travail(), 0, 0)) {
+        if (!VersLocal(*disposition_, rec, Travail(), static_cast<int32_t>(pos), 0)) {
             erreur = "LireArticle " + def_.Nom + " : Erreur de convertion";
             return false;
         }

@@ -114,6 +114,8 @@ struct TDefinitionTable {
     int32_t CapaciteNom = 0;
 
     // ---- Hooks of the network table (all optional) ----
+    // Run each time the table is declared for a base (Declarer).
+    void (*AuDeclarer)() = nullptr;
     // Run once the table's file is loaded from a file (not from the server's
     // stream): the default creations unless `etat5`. Non-zero is an error.
     int32_t (*ApresChargement)(bool etat5) = nullptr;

@@ -85,6 +85,14 @@ TEST_F(TablesReseau, PushedCreationModificationDeletionMoveIdentifiers)
     EXPECT_EQ(72, base->articles()[0].Id);
 }
 
+TEST_F(TablesReseau, TheConversionIsGivenTheRecordsOwnIdentifier)
+{
+    lire(Image({Reseau(5, 50, "A"), Vide(), Reseau(41, 410, "C")}));
+    EXPECT_EQ(nullptr, pousser(GM_Creation, 72, Reseau(2, 20, "B")));
+    EXPECT_EQ(nullptr, pousser(GM_Modification, 108, Reseau(41, 99, "C2")));
+    EXPECT_EQ((std::vector<int32_t>{36, 108, 72, 108}), base->convertis);
+}
+
 TEST_F(TablesReseau, UnknownIdentifiersAreIgnored)
 {
     lire(Image({Reseau(1, 10, "A")}));

@@ -57,7 +57,8 @@ public:
         ++declarations;
         table = CreerTable(&handle, TailleReseau, ".TST", ".TST", true);
         TypeProceduresNetXi p;
-        p.NetXiToXi = [this](const uint8_t* r, void* l, int32_t, int32_t) {
+        p.NetXiToXi = [this](const uint8_t* r, void* l, int32_t identifiant, int32_t) {
+            convertis.push_back(identifiant);
             auto* a = static_cast<Article*>(l);
             std::memcpy(&a->Numero, r, 4);
             std::memcpy(&a->Valeur, r + 4, 4);
@@ -104,6 +105,7 @@ public:
     int declarations = 0;
     bool refuserNegatifs = false;
     std::vector<uint8_t> signales;
+    std::vector<int32_t> convertis; // the identifier each conversion was given
 };
 
 inline TypeVersion Version(uint32_t a, uint32_t b, uint32_t c, uint32_t d)

@@ -66,6 +66,13 @@ std::vector<uint8_t> Entier32(int32_t v)
     return r;
 }
 
+std::vector<uint8_t> Reel64(double v)
+{
+    std::vector<uint8_t> r(8);
+    PoserR64(r.data(), v);
+    return r;
+}
+
 std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -152,7 +159,7 @@ void VerifierUnite(TTableModele& table, const TCasUnite& c)
         }
         EXPECT_TRUE(s.Pile.empty());
     }
-    {
+    if (c.Defauts) {
         SCOPED_TRACE(table.Nom() + " default records");
         table.CreerTable();
         {

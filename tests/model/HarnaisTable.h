@@ -64,6 +64,7 @@ std::vector<uint8_t> Octets(std::initializer_list<int> valeurs);
 // A short-string image of capacity n (n + 1 bytes).
 std::vector<uint8_t> ChaineCourte(const std::string& texte, int capacite);
 std::vector<uint8_t> Entier32(int32_t v);
+std::vector<uint8_t> Reel64(double v);
 std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b);
 
 TypeVersion Version(uint32_t majeure, uint32_t mineure, uint32_t release, uint32_t build = 0);
@@ -98,7 +99,9 @@ void VerifierRequete(const TServicesFactices& s, uint32_t code, int32_t parametr
 //    mark, nothing sent) and a second identical creation changes nothing
 //    when `Unique`;
 //  - `Defauts` run twice: in client mode one request without data under
-//    `CodeDefauts` each time; in exclusive mode the second run adds nothing.
+//    `CodeDefauts` each time; in exclusive mode the second run adds nothing
+//    (a unit whose defaults send other requests leaves `Defauts` empty and
+//    shows them in a test of its own).
 // The table is emptied (recreated) between the steps.
 struct TCasUnite {
     std::function<bool()> Creer;

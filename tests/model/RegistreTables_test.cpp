@@ -96,6 +96,15 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
                 ChaineCourte("France", 30) + ChaineCourte("Fran\xE7" "aise", 30)},
         {SlotLieu, ChaineCourte("Annecy", 30) + Octets({0}) + Entier32(132) + ChaineCourte("Brest", 30) +
                        Octets({0}) + Entier32(0)},
+        {1, Entier32(36000) + Entier32(18000)},
+        {3, Reel64(45000) + Reel64(45003) + Reel64(45100) + Reel64(45100)},
+        {10, ChaineCourte("Cours", 13) + Octets({0, 0}) + Entier32(-16777201) + Entier32(2) + Octets({1, 0, 0, 0}) +
+                 ChaineCourte("TP", 13) + Octets({0, 0}) + Entier32(0x123456) + Entier32(3) + Octets({2, 0, 0, 0})},
+        {15, ChaineCourte("PEG", 30) + Octets({0}) + Entier32(143500) + Entier32(84000) + Entier32(0) + Entier32(18450) +
+                 Octets({1, 0, 0, 0}) + Entier32(3500) + Entier32(0) + Entier32(0) +
+                 Octets({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x00, 0}) + ChaineCourte("PLP", 30) + Octets({0}) +
+                 Entier32(100000) + Entier32(60000) + Entier32(1000) + Entier32(2000) + Octets({0, 0, 0, 0}) +
+                 Entier32(2800) + Entier32(2000) + Entier32(5000) + Octets({0x02, 0, 0, 0, 0, 0, 0x10, 0})},
         {25, ChaineCourte("G1", 8) + ChaineCourte("G2", 8)},
     };
     auto base = std::make_unique<TSupNetBase>();
