@@ -6,6 +6,7 @@
 #include "messaging/TraceSimple.h"
 #include "runtime/Octets.h"
 #include "runtime/Resultat.h"
+#include "runtime/SysUtils.h"
 
 #include <cstring>
 
@@ -43,32 +44,71 @@ std::function<void()>& CrochetApresOrdreModif()
     return crochet;
 }
 
-TypeResultatOrdre AppliquerOrdreModif(const void* parametre, uint32_t taille)
+std::string TResultatOrdreModif::Texte() const
 {
-    if (!BaseLue())
-        return TypeResultatOrdre::BaseNonChargee;
-    if (!parametre || taille < TailleMinOrdreModif || taille > TailleMaxOrdreModif) {
-        TraceReseau().TracerFormat("Ordre de modification refus\xE9 : taille %d", {static_cast<int64_t>(taille)}, 1);
-        return TypeResultatOrdre::TailleInvalide;
+    std::string raison;
+    switch (Resultat) {
+    case TypeResultatOrdre::Applique: return "Ordre de modification appliqu\xE9";
+    case TypeResultatOrdre::BaseNonChargee: return "Ordre de modification ignor\xE9 : aucune base charg\xE9" "e";
+    case TypeResultatOrdre::TailleInvalide:
+        raison = Format("taille %d hors de %d..%d", {static_cast<int64_t>(Taille), static_cast<int64_t>(TailleMinOrdreModif),
+                                                     static_cast<int64_t>(TailleMaxOrdreModif)});
+        break;
+    case TypeResultatOrdre::TableInconnue: raison = "table inconnue"; break;
+    case TypeResultatOrdre::ErreurTable:
+        raison = Erreur.Echec() ? Erreur.Texte() : std::string("erreur de la table");
+        break;
     }
-    auto m = std::make_unique<TypeEnregistrementModif>();
+    if (Taille < TailleMinOrdreModif)
+        return "Ordre de modification refus\xE9 : " + raison;
+    const std::string table = NomTable.empty() ? Format("%d", {NumeroTable}) : Format("%d (%s)", {NumeroTable, NomTable});
+    return Format("Ordre de modification refus\xE9 : table %s, genre %d, identifiant %d : %s",
+                  {table, static_cast<int>(Genre), Identifiant, raison});
+}
+
+namespace {
+
+TResultatOrdreModif refuser(TResultatOrdreModif r, TypeResultatOrdre resultat)
+{
+    r.Resultat = resultat;
+    TraceReseau().Tracer(r.Texte(), 1);
+    return r;
+}
+
+} // namespace
+
+TResultatOrdreModif AppliquerOrdreModif(const void* parametre, uint32_t taille)
+{
+    TResultatOrdreModif r;
+    r.Taille = parametre ? taille : 0;
+    if (!BaseLue()) {
+        r.Resultat = TypeResultatOrdre::BaseNonChargee;
+        return r;
+    }
     const auto* octets = static_cast<const uint8_t*>(parametre);
-    m->Genre = octets[0];
-    m->NumeroTable = LireI32(octets + 1);
-    m->Identifiant = LireI32(octets + 5);
+    if (octets && taille >= TailleMinOrdreModif) {
+        r.Genre = octets[0];
+        r.NumeroTable = LireI32(octets + 1);
+        r.Identifiant = LireI32(octets + 5);
+    }
+    if (!octets || taille < TailleMinOrdreModif || taille > TailleMaxOrdreModif)
+        return refuser(std::move(r), TypeResultatOrdre::TailleInvalide);
+    auto m = std::make_unique<TypeEnregistrementModif>();
+    m->Genre = r.Genre;
+    m->NumeroTable = r.NumeroTable;
+    m->Identifiant = r.Identifiant;
     std::memcpy(m->Donnees, octets + 9, taille - 9);
     TNetBase* base = BaseReseauCourante();
     TCustomNetTable* table = base ? base->TableParNumero(m->NumeroTable) : nullptr;
-    if (!table) {
-        TraceReseau().TracerFormat("Ordre de modification refus\xE9 : table %d inconnue", {m->NumeroTable}, 1);
-        return TypeResultatOrdre::TableInconnue;
-    }
-    TErreur* e = table->TraiterModification(*m);
-    const bool echec = e != nullptr;
-    delete e;
+    if (!table)
+        return refuser(std::move(r), TypeResultatOrdre::TableInconnue);
+    r.NomTable = table->Nom();
+    r.Erreur = table->TraiterModification(*m);
     if (CrochetApresOrdreModif())
         CrochetApresOrdreModif()();
-    return echec ? TypeResultatOrdre::ErreurTable : TypeResultatOrdre::Applique;
+    if (r.Erreur.Echec())
+        return refuser(std::move(r), TypeResultatOrdre::ErreurTable);
+    return r;
 }
 
 // ---------------------------------------------------------------------------

@@ -18,10 +18,12 @@
 #pragma once
 
 #include "runtime/ApplicationOstral.h"
+#include "runtime/ErreurPossedee.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TNetBase;
@@ -42,9 +44,31 @@ bool ClientRequetesDefini();
 bool EnvoyerRequeteAuServeur(uint32_t requete, uint32_t valeur, uint32_t taille, const void* parametre,
                              bool afficherAttente, void* reponse = nullptr, uint32_t tailleReponse = 0);
 
-// What became of a pushed order (for traces and tests).
+// What became of a pushed order.
 enum class TypeResultatOrdre { Applique, BaseNonChargee, TailleInvalide, TableInconnue, ErreurTable };
-TypeResultatOrdre AppliquerOrdreModif(const void* parametre, uint32_t taille);
+struct [[nodiscard]] TResultatOrdreModif {
+    TypeResultatOrdre Resultat = TypeResultatOrdre::Applique;
+    // The order's head as read (zero when the order is shorter than its head).
+    uint8_t Genre = 0;
+    int32_t NumeroTable = 0;
+    int32_t Identifiant = 0;
+    uint32_t Taille = 0;
+    std::string NomTable;     // the table's name when it exists
+    TErreurPossedee Erreur;   // what the table answered (ErreurTable)
+
+    // Refused or failed while a base is loaded: the server applied a change
+    // that this copy of the base does not hold.
+    bool Refuse() const
+    {
+        return Resultat != TypeResultatOrdre::Applique && Resultat != TypeResultatOrdre::BaseNonChargee;
+    }
+    // The line that reports a refused order: table, kind, identifier, reason.
+    std::string Texte() const;
+};
+// Applies one pushed order (see above). A refused order is traced at level 1
+// of the network trace with Texte(); the caller logs it and, the copy of the
+// base no longer matching the server's, loads the base again.
+TResultatOrdreModif AppliquerOrdreModif(const void* parametre, uint32_t taille);
 
 // Payload bounds of a modification order: 9-byte head, at most 2048 data bytes.
 constexpr uint32_t TailleMinOrdreModif = 9;

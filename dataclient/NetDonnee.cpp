@@ -156,11 +156,11 @@ TErreur* TCustomNetTable::FaireApresChargementFichier()
     return nullptr;
 }
 
-TErreur* TCustomNetTable::TraiterModification(const TypeEnregistrementModif& m)
+TErreurPossedee TCustomNetTable::TraiterModification(const TypeEnregistrementModif& m)
 {
     if (m.Genre != GM_Suppression)
         std::copy_n(m.Donnees, std::min<size_t>(tampon_.size(), TailleMaxDonneesModif), tampon_.begin());
-    return nullptr;
+    return {};
 }
 
 TErreur* TCustomNetTable::SauverTable()

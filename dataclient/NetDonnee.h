@@ -16,6 +16,7 @@
 #include "datastore/Verification.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "runtime/Erreur.h"
+#include "runtime/ErreurPossedee.h"
 #include "runtime/ObjetEvent.h"
 #include "runtime/Serialisation.h"
 
@@ -181,7 +182,9 @@ class TCustomNetTable : public TCustomNetDonnee {
     virtual std::unique_ptr<TInfoCustomNetTable> CreerInfos() { return nullptr; }
     virtual int32_t NombreArticles() = 0;
     // Copies the record data into the table's buffer unless it is a deletion.
-    virtual TErreur* TraiterModification(const TypeEnregistrementModif& m);
+    // The error says why the table refused the change (the caller must
+    // look at it: a refused pushed order leaves this copy out of step).
+    virtual TErreurPossedee TraiterModification(const TypeEnregistrementModif& m);
     virtual void SignalerModification(uint8_t genre) = 0;
     virtual void ValeursParDefaut() {}
     virtual void EmpilerPosition() {}

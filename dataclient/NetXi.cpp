@@ -465,18 +465,20 @@ int32_t TNetXi::NombreArticles()
 // ---------------------------------------------------------------------------
 // Pushed modifications
 
-TErreur* TNetXi::TraiterModification(const TypeEnregistrementModif& m)
+TErreurPossedee TNetXi::TraiterModification(const TypeEnregistrementModif& m)
 {
     if (m.Genre > GM_Suppression)
-        return new TErreur(Format("%s : genre de modification inconnu (%d)", {Nom(), static_cast<int>(m.Genre)}));
-    TCustomNetTable::TraiterModification(m);
+        return TErreurPossedee(
+            new TErreur(Format("%s : genre de modification inconnu (%d)", {Nom(), static_cast<int>(m.Genre)})));
+    if (TErreurPossedee e = TCustomNetTable::TraiterModification(m); e.Echec())
+        return e;
     TypeHandleXi h = Handle();
     if (!h)
-        return nullptr;
+        return {};
     const int32_t cle = m.Identifiant;
     GardePosition garde(*this);
     if (m.Genre != GM_Creation && !SelectionnerParId(cle))
-        return nullptr; // an identifier that no record has: ignored
+        return {}; // an identifier that no record has: ignored
     void* travail = XiTravail(h);
     TraiterAvantModification(Tampon(), travail, m.Genre);
     TErreur* res = nullptr;
@@ -510,7 +512,7 @@ TErreur* TNetXi::TraiterModification(const TypeEnregistrementModif& m)
         break;
     }
     TraiterApresModification(Tampon(), travail, m.Genre);
-    return res;
+    return TErreurPossedee(res);
 }
 
 void TNetXi::SignalerModification(uint8_t genre)

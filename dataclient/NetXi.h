@@ -117,7 +117,7 @@ class TNetXi : public TCustomNetTable {
     void RestaurerInfos(TInfoCustomNetTable& info) override;
     std::unique_ptr<TInfoCustomNetTable> CreerInfos() override;
     int32_t NombreArticles() override;
-    TErreur* TraiterModification(const TypeEnregistrementModif& m) override;
+    TErreurPossedee TraiterModification(const TypeEnregistrementModif& m) override;
     void SignalerModification(uint8_t genre) override;
     void EmpilerPosition() override;
     void DepilerPosition() override;

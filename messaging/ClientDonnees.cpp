@@ -571,13 +571,25 @@ bool TOlClient::RecevoirOrdresModifs(const TypeInfosEchange& d, std::uint32_t n,
         const std::uint32_t l = LireU32(q);
         q += 4;
         reste -= 4;
-        if (reste < l)
-            break; // a truncated item and what follows are dropped
+        if (reste < l) {
+            reste += 4; // a truncated item and what follows are dropped, its length too
+            break;
+        }
         RecevoirOrdreModif(d, l, q);
         q += l;
         reste -= l;
     }
+    if (reste != 0)
+        ordreModifPerdu(Format("TOlClient.RecevoirOrdresModifs : ordre tronqu\xE9, %d octet(s) ignor\xE9(s)",
+                               {static_cast<std::int64_t>(reste)}));
     return true;
+}
+
+void TOlClient::ordreModifPerdu(const std::string& raison)
+{
+    TraceReseau().Tracer(raison, 1);
+    if (SurOrdreModifPerdu)
+        SurOrdreModifPerdu(*this, raison);
 }
 
 bool TOlClient::RecevoirOrdreModifUtilisateur(const TypeInfosEchange&, std::uint32_t n, const std::uint8_t* p)
@@ -673,7 +685,7 @@ bool TOlClientDonnees::RecevoirOrdreModif(const TypeInfosEchange& d, std::uint32
     if (!tcp_->RetenueOrdresModif())
         return TOlClient::RecevoirOrdreModif(d, n, p);
     if (tampon_.size() + n > TailleMaxOrdresEnAttente) {
-        TraceReseau().Tracer("TOlClientDonnees.RecevoirOrdreModif : trop d'ordres en attente, ordre ignor\xE9", 1);
+        ordreModifPerdu("TOlClientDonnees.RecevoirOrdreModif : trop d'ordres en attente, ordre ignor\xE9");
         return true;
     }
     tampon_.insert(tampon_.end(), p, p + n);

@@ -48,6 +48,7 @@
 //   SurLireStream(flux, genre)                  base / user-information stream
 //   TraiterOrdreModif(donnees, taille)          one pushed modification order
 //   TraiterOrdreModifUtilisateur(donnees, taille) a user-data order, applied
+//   SurOrdreModifPerdu(raison)                  a pushed order dropped here
 //   TraiterDebutRequete / TraiterFinRequete     the server processes a request
 //   OnPreRequeteAuServeur / OnPostRequeteAuServeur around each request
 //   SurChangementModeExclusif / ...Verrou...    exclusive mode (inherited)
@@ -169,6 +170,11 @@ class TOlClient : public TOlClientServeur {
     std::function<void(TOlClient&)> SurChangementServeursPresents;
     std::function<void(TOlClient&, const std::uint8_t* donnees, std::uint32_t taille)> TraiterOrdreModif;
     std::function<void(TOlClient&, const std::uint8_t* donnees, std::uint32_t taille)> TraiterOrdreModifUtilisateur;
+    // A pushed modification order that this client dropped itself (a
+    // truncated item of a batch, an order beyond the held-order cap): the
+    // server applied a change that will not reach the local tables. The
+    // reason is also traced at level 1 of the network trace.
+    std::function<void(TOlClient&, const std::string& raison)> SurOrdreModifPerdu;
     std::function<void(TOlClient&)> TraiterDebutRequete;
     std::function<void(TOlClient&)> TraiterFinRequete;
     std::function<void(TOlClient&, bool retour)> SurReponseDemandeModeExclusif;
@@ -208,6 +214,8 @@ protected:
     virtual bool RecevoirOrdreModifUtilisateur(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p);
     virtual void DebutDiffererOrdresModif() {}
     virtual void LibererOrdresModifEnAttente() {}
+    // Traces a pushed order dropped here and reports it (SurOrdreModifPerdu).
+    void ordreModifPerdu(const std::string& raison);
 
     // Credentials (never traced).
     std::string code_, motDePasse_, nom_, motDePasse2_;
@@ -255,7 +263,7 @@ class TOlClientDonnees : public TOlClient {
     std::size_t NombreOrdresEnAttente() const { return longueurs_.size(); }
 
     // Most bytes of pushed orders held at once (an order received beyond it
-    // is dropped and traced); default 256 MiB.
+    // is dropped, traced and reported to SurOrdreModifPerdu); default 256 MiB.
     std::size_t TailleMaxOrdresEnAttente = 256u << 20;
 
     // Stored whatever the connection identifier.

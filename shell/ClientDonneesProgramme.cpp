@@ -111,8 +111,13 @@ void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& clie
     c.SurLireStream = [&module](TOlClientServeur&, Stream& flux, TypeGenreStream genre) {
         module.ClientDonneesSurLireStream(flux, static_cast<std::uint8_t>(genre));
     };
-    c.TraiterOrdreModif = [](TOlClient&, const std::uint8_t* donnees, std::uint32_t taille) {
-        AppliquerOrdreModif(donnees, taille);
+    c.TraiterOrdreModif = [&module](TOlClient&, const std::uint8_t* donnees, std::uint32_t taille) {
+        const TResultatOrdreModif r = AppliquerOrdreModif(donnees, taille);
+        if (r.Refuse())
+            module.ClientDonneesBaseDesynchronisee(r.Texte());
+    };
+    c.SurOrdreModifPerdu = [&module](TOlClient&, const std::string& raison) {
+        module.ClientDonneesBaseDesynchronisee(raison);
     };
     c.SurReceptionMessage = [&module](TOlClientServeur&, const std::string& texte, const std::uint8_t*) {
         module.ClientDonneesSurReceptionMessage(texte);
@@ -144,6 +149,7 @@ void DelierClientDonneesProgramme(IClientDonneesNet& client)
     c.DeconnexionApplicatif = nullptr;
     c.SurLireStream = nullptr;
     c.TraiterOrdreModif = nullptr;
+    c.SurOrdreModifPerdu = nullptr;
     c.SurReceptionMessage = nullptr;
     c.SurChangementModeExclusif = nullptr;
     c.SurReponseDemandeModeExclusif = nullptr;

@@ -75,6 +75,7 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
         Journaliser(NiveauJournal::Avertissement, "D\xE9" "connect\xE9 du serveur de donn\xE9" "es.");
     session_.SetEtatClient(SuspendreRechercheControleur);
     FermerBase(true);
+    rechargementDemande_ = false;
     session_.NumeroPlanningCourant = 0;
     oublierUtilisateurConnecte(true);
     session_.BaseRecue = false;
@@ -261,7 +262,10 @@ bool TFicheNetClient::ClientDonneesSurLireStream(Stream& flux, std::uint8_t genr
             TerminerProgression();
             base_.SetChargee(true, base_.NomFichierBase());
             Journaliser(NiveauJournal::Information, "Base charg\xE9" "e : " + base_.NomFichierBase() + ".");
-            session_.SetEtatClient(BaseChargee);
+            if (rechargementDemande_)
+                recharger();
+            else
+                session_.SetEtatClient(BaseChargee);
         }
     } catch (const std::exception& e) {
         // A damaged stream: nothing half-read stays published; the
@@ -275,6 +279,31 @@ bool TFicheNetClient::ClientDonneesSurLireStream(Stream& flux, std::uint8_t genr
         client_.Desactiver();
     }
     return true;
+}
+
+void TFicheNetClient::ClientDonneesBaseDesynchronisee(const std::string& raison)
+{
+    Journaliser(NiveauJournal::Erreur, raison + ".");
+    switch (session_.EtatClient()) {
+    case EnCoursDeChargementBase:
+        rechargementDemande_ = true;
+        break;
+    case BaseChargee:
+    case EnEdition:
+        recharger();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFicheNetClient::recharger()
+{
+    rechargementDemande_ = false;
+    Journaliser(NiveauJournal::Avertissement,
+                "La base ne correspond plus \xE0 celle du serveur de donn\xE9" "es : elle est recharg\xE9" "e.");
+    serviceWeb_.ArreterServeurHttp();
+    session_.SetEtatClient(Logue);
 }
 
 void TFicheNetClient::ClientDonneesSurReceptionMessage(const std::string& texte)

@@ -167,6 +167,17 @@ public:
     // Runs a deferred exclusive-mode change (the web service's idle pass).
     void TraiterChangementDiffere();
 
+    // A pushed modification order was refused by its table or lost on the
+    // way (`raison` names the table, kind, identifier and why): the line is
+    // logged. The copy of the base no longer matches the server's, so a
+    // loaded base is loaded again from the server by the road of the
+    // start-up: the web service stops (it never serves the drifted copy) and
+    // the session goes back to Logue, whose step asks for the base stream;
+    // the web service is published again once the base is loaded. During a
+    // load, the base that arrives is loaded once more. Without a base,
+    // nothing else happens.
+    void ClientDonneesBaseDesynchronisee(const std::string& raison);
+
     // Closes the loaded base (with deconnecter: tells the server when
     // connected and not in exclusive mode).
     void FermerBase(bool deconnecter);
@@ -181,6 +192,10 @@ private:
     TRegistre& registres_;
     void appliquerChangementModeExclusif(bool differe);
 
+    void recharger();
+
     CauseBlocage blocage_ = CauseBlocage::Aucune;
+    // A base that was loading when it went out of step is loaded again.
+    bool rechargementDemande_ = false;
     std::map<std::uint32_t, TRoutineRequete> familles_;
 };

@@ -9,7 +9,11 @@
 #include "localisation/Traduction.h"
 #include "tests/support/InterfaceEssai.h"
 
+#include "messaging/TraceSimple.h"
+#include "tests/support/TestSupport.h"
+
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -62,7 +66,7 @@ struct Chemin : nbtest::Environnement {
     }
     TypeResultatOrdre appliquer(const std::vector<uint8_t>& o)
     {
-        return AppliquerOrdreModif(o.data(), static_cast<uint32_t>(o.size()));
+        return AppliquerOrdreModif(o.data(), static_cast<uint32_t>(o.size())).Resultat;
     }
     std::unique_ptr<ApplicationEssai> app;
     nbtest::BaseEssai* base = nullptr;
@@ -93,6 +97,59 @@ TEST_F(Chemin, PushedOrdersAreCheckedBeforeTheyReachATable)
     EXPECT_EQ(10, base->articles()[0].Valeur);
     // The largest order that fits.
     EXPECT_EQ(TypeResultatOrdre::Applique, appliquer(ordre(GM_Modification, 0, 36, std::vector<uint8_t>(2048, 0))));
+}
+
+TEST_F(Chemin, RefusedOrdersSayWhatWasRefusedAndAreTracedAtLevel1)
+{
+    qztest::TempDir dossier;
+    TTraceSimple& trace = TraceReseau();
+    const std::string ancienFichier = trace.NomFichier();
+    const int32_t ancienNiveau = trace.Niveau();
+    const auto fichier = dossier.path() / "r.traces";
+    trace.DefinirNomFichier(fichier.string());
+    trace.Activer(1);
+
+    BaseLue() = true;
+    ASSERT_EQ(TypeResultatOrdre::Applique, appliquer(ordre(GM_Creation, 0, 36, Reseau(1, 10, "A"))));
+    // What is refused, and what the report names: table (number and name),
+    // kind, identifier, and the reason (the table's own error for a refusal
+    // by the table).
+    struct Cas {
+        std::vector<uint8_t> o;
+        TypeResultatOrdre resultat;
+        std::string texte;
+    } cas[] = {
+        {ordre(7, 0, 36, Reseau(1, 10, "A")), TypeResultatOrdre::ErreurTable,
+         "Ordre de modification refus\xE9 : table 0 (.TST), genre 7, identifiant 36 : .TST : genre de modification "
+         "inconnu (7)"},
+        {ordre(GM_Modification, 4, 72, {}), TypeResultatOrdre::TableInconnue,
+         "Ordre de modification refus\xE9 : table 4, genre 1, identifiant 72 : table inconnue"},
+        {ordre(GM_Creation, 0, 36, std::vector<uint8_t>(2049, 0)), TypeResultatOrdre::TailleInvalide,
+         "Ordre de modification refus\xE9 : table 0, genre 0, identifiant 36 : taille 2058 hors de 9..2057"},
+        {std::vector<uint8_t>(3, 0), TypeResultatOrdre::TailleInvalide,
+         "Ordre de modification refus\xE9 : taille 3 hors de 9..2057"},
+    };
+    for (const auto& c : cas) {
+        const TResultatOrdreModif r = AppliquerOrdreModif(c.o.data(), static_cast<uint32_t>(c.o.size()));
+        EXPECT_EQ(c.resultat, r.Resultat) << c.texte;
+        EXPECT_TRUE(r.Refuse());
+        EXPECT_EQ(c.texte, r.Texte());
+    }
+    trace.Desactiver();
+    trace.Activer(ancienNiveau);
+    trace.DefinirNomFichier(ancienFichier);
+
+    std::ifstream f(fichier, std::ios::binary);
+    const std::string lu((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    for (const auto& c : cas)
+        EXPECT_NE(lu.find(c.texte), std::string::npos) << c.texte << "\n" << lu;
+    EXPECT_EQ(lu.find("appliqu"), std::string::npos) << "an applied order is not reported";
+    EXPECT_EQ(1, base->table->NombreArticles()) << "nothing refused changed the table";
+
+    // Without a base nothing is applied, and nothing is refused either.
+    BaseLue() = false;
+    const auto o = ordre(7, 0, 36, {});
+    EXPECT_FALSE(AppliquerOrdreModif(o.data(), static_cast<uint32_t>(o.size())).Refuse());
 }
 
 TEST_F(Chemin, NineByteOrderCarriesZeroData)

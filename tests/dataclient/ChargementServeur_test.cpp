@@ -107,8 +107,9 @@ protected:
                 chargee = true;
             }
         };
-        client->TraiterOrdreModif = [](TOlClient&, const std::uint8_t* p, std::uint32_t n) {
-            AppliquerOrdreModif(p, n);
+        client->TraiterOrdreModif = [this](TOlClient&, const std::uint8_t* p, std::uint32_t n) {
+            if (AppliquerOrdreModif(p, n).Refuse())
+                ++ordresRefuses;
         };
     }
     void TearDown() override
@@ -128,6 +129,7 @@ protected:
     bool hostRecu = false;
     int login = 0;
     bool chargee = false;
+    int ordresRefuses = 0;
     TErreur* erreur = nullptr;
 };
 
@@ -154,6 +156,7 @@ TEST_F(ChargementServeur, LoadsTheBaseThenAppliesAPushedChange)
     ASSERT_TRUE(attendre([this] { return base->articles()[0].Valeur == 11; }));
     EXPECT_EQ("B", base->articles()[1].Nom.Texte());
     EXPECT_TRUE(base->table->IdentifiantsLibres().Valeurs().empty());
+    EXPECT_EQ(0, ordresRefuses);
     base->table->RetirerAbonne(&e);
 }
 

@@ -42,7 +42,7 @@ struct TablesReseau : nbtest::Environnement {
         m.Genre = genre;
         m.Identifiant = id;
         std::copy(donnees.begin(), donnees.end(), m.Donnees);
-        return base->table->TraiterModification(m);
+        return base->table->TraiterModification(m).Liberer();
     }
     std::unique_ptr<nbtest::BaseEssai> base;
 };

@@ -227,15 +227,15 @@ TEST_F(RegistreTest, HooksOfTheDefinitionRunInTheNetworkTable)
     m.Identifiant = 8;
     const auto nom = ChaineCourte("Alpha", 7);
     std::copy(nom.begin(), nom.end(), m.Donnees);
-    TErreur* e = table->TraiterModification(m);
-    ASSERT_EQ(e, nullptr) << nbtest::Arbre(e);
+    TErreurPossedee e = table->TraiterModification(m);
+    ASSERT_TRUE(e.Reussite()) << nbtest::Arbre(e.Erreur());
     ASSERT_TRUE(unite.Selectionner(8));
     EXPECT_EQ(unite.NomCourant(), "Alpha");
     m.Genre = 1;
     const auto autre = ChaineCourte("Beta", 7);
     std::copy(autre.begin(), autre.end(), m.Donnees);
     e = table->TraiterModification(m);
-    ASSERT_EQ(e, nullptr) << nbtest::Arbre(e);
+    ASSERT_TRUE(e.Reussite()) << nbtest::Arbre(e.Erreur());
     EXPECT_EQ(unite.NomDe(1), "Beta");
     table->TraiterArticleLu(table->Tampon(), XiTravail(unite.Handle()));
     EXPECT_EQ(journal.Evenements,

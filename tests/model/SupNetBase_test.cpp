@@ -208,7 +208,7 @@ std::vector<uint8_t> Ordre(uint8_t genre, int32_t table, int32_t id, const std::
 
 bool Appliquer(const std::vector<uint8_t>& o)
 {
-    return AppliquerOrdreModif(o.data(), static_cast<uint32_t>(o.size())) == TypeResultatOrdre::Applique;
+    return AppliquerOrdreModif(o.data(), static_cast<uint32_t>(o.size())).Resultat == TypeResultatOrdre::Applique;
 }
 
 class RouteTest : public nbtest::Environnement {

@@ -1,11 +1,13 @@
 // Results and errors, TSerializable, with the program's published-parameter
 // list.
 #include "runtime/Erreur.h"
+#include "runtime/ErreurPossedee.h"
 #include "runtime/RamasseMiettes.h"
 #include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <variant>
 
 namespace {
@@ -42,6 +44,69 @@ TEST_F(Resultats, RattacherBuildsOneContextErrorPerLevel)
     EXPECT_EQ(3u, exterieur->Descendants().size() - 1);
     EXPECT_EQ(exterieur, variable->GetPere());
     EXPECT_EQ(exterieur, dynamic_cast<TErreur*>(variable->FilsNumero(0)->Racine()));
+}
+
+class TErreurComptee : public TErreur {
+    QZ_CLASSE(TErreurComptee)
+    explicit TErreurComptee(const std::string& message) : TErreur(message) {}
+    explicit TErreurComptee(TVierge v) : TErreur(v) {}
+    ~TErreurComptee() override { ++detruites; }
+    static inline int detruites = 0;
+};
+QZ_DEFINIR_CLASSE(TErreurComptee, TErreur)
+
+static_assert(!std::is_copy_constructible_v<TErreurPossedee> && !std::is_copy_assignable_v<TErreurPossedee>);
+static_assert(std::is_nothrow_move_constructible_v<TErreurPossedee>);
+
+TEST_F(Resultats, OwnedErrorOutlivesTheCollectorAndIsFreedOnce)
+{
+    TErreurComptee::detruites = 0;
+    {
+        TErreurPossedee succes;
+        EXPECT_TRUE(succes.Reussite());
+        EXPECT_EQ("", succes.Texte());
+        EXPECT_EQ(nullptr, TErreurPossedee(nullptr).Erreur());
+
+        auto* racine = new TErreurComptee("TTable.Appliquer");
+        racine->AjouterResultat(new TErreurComptee("conversion"));
+        TErreurPossedee e(racine);
+        EXPECT_FALSE(racine->EstTemporaire()) << "taken: the collector leaves it alone";
+        passeCollecteur();
+        EXPECT_EQ(0, TErreurComptee::detruites);
+        ASSERT_TRUE(e.Echec());
+        EXPECT_EQ("TTable.Appliquer : conversion", e.Texte());
+        // An error attached to a parent is not taken from it.
+        EXPECT_THROW(TErreurPossedee(dynamic_cast<TErreur*>(racine->FilsNumero(0))), EInvalidOperation);
+
+        // Moves hand the tree on; assigning over a held error frees it.
+        TErreurPossedee f = std::move(e);
+        EXPECT_TRUE(e.Reussite());
+        EXPECT_EQ(racine, f.Erreur());
+        f = TErreurPossedee(new TErreurComptee("autre"));
+        EXPECT_EQ(2, TErreurComptee::detruites);
+        TErreurComptee::detruites = 0;
+
+
+        // Handed back to code that speaks TErreur*: temporary again, freed
+        // by the next collector pass.
+        TErreur* rendue = f.Liberer();
+        EXPECT_TRUE(f.Reussite());
+        EXPECT_TRUE(rendue->EstTemporaire());
+        passeCollecteur();
+        EXPECT_EQ(1, TErreurComptee::detruites);
+        TErreurComptee::detruites = 0;
+
+        // Hung under a context error, which owns it from then on.
+        TErreurPossedee g(new TErreurComptee("g"));
+        TErreur* contexte = nullptr;
+        g.Rattacher(contexte, "TAppelant.Traiter");
+        EXPECT_TRUE(g.Reussite());
+        ASSERT_NE(nullptr, contexte);
+        EXPECT_EQ("g", textes(*contexte));
+        TErreurPossedee h(contexte);
+        EXPECT_EQ(0, TErreurComptee::detruites);
+    }
+    EXPECT_EQ(1, TErreurComptee::detruites) << "the context tree is freed with its owner";
 }
 
 TEST_F(Resultats, KindsAndTexts)

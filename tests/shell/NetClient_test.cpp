@@ -117,6 +117,48 @@ TEST_F(Module, ChargementDeLaBaseJusquAEtat29)
     EXPECT_NE(std::find(client.appels.begin(), client.appels.end(), "SignalerFermetureBase"), client.appels.end());
 }
 
+TEST_F(Module, BaseDesynchroniseeRechargeeParLaRouteDuDemarrage)
+{
+    const std::string refus = "Ordre de modification refus\xE9 : table 3 (.LIE), genre 7, identifiant 36 : inconnu";
+    const std::string rechargement = "La base ne correspond plus \xE0 celle du serveur de donn\xE9" "es : elle est "
+                                     "recharg\xE9" "e.";
+    // No base: the refusal is logged, nothing else.
+    session.SetEtatClient(EnCoursDeLogin);
+    net->ClientDonneesBaseDesynchronisee(refus);
+    EXPECT_EQ(journal, (std::vector<std::string>{refus + "."}));
+    EXPECT_EQ(session.EtatClient(), EnCoursDeLogin);
+    EXPECT_EQ(serviceWeb.arrets, 0);
+
+    // A published base: the web service stops and the session goes back to
+    // the step that asks for the base.
+    for (TypeEtatClient etat : {BaseChargee, EnEdition}) {
+        journal.clear();
+        session.SetEtatClient(etat);
+        serviceWeb.arrets = 0;
+        net->ClientDonneesBaseDesynchronisee(refus);
+        EXPECT_EQ(journal, (std::vector<std::string>{refus + ".", rechargement})) << int(etat);
+        EXPECT_EQ(session.EtatClient(), Logue);
+        EXPECT_EQ(serviceWeb.arrets, 1);
+    }
+
+    // While a base loads: that base, once read, is asked for again instead
+    // of being published.
+    MemoryStream flux;
+    journal.clear();
+    session.SetEtatClient(EnCoursDeChargementBase);
+    net->ClientDonneesSurLireStream(flux, GenreStreamBase);
+    net->ClientDonneesBaseDesynchronisee("TOlClientDonnees.RecevoirOrdreModif : trop d'ordres en attente");
+    EXPECT_EQ(session.EtatClient(), EnCoursDeChargementBase);
+    net->ClientDonneesSurLireStream(flux, GenreStreamInfosUtilisateur);
+    EXPECT_EQ(session.EtatClient(), Logue);
+    EXPECT_EQ(journal.back(), rechargement);
+    // The next load publishes.
+    session.SetEtatClient(EnCoursDeChargementBase);
+    net->ClientDonneesSurLireStream(flux, GenreStreamBase);
+    net->ClientDonneesSurLireStream(flux, GenreStreamInfosUtilisateur);
+    EXPECT_EQ(session.EtatClient(), BaseChargee);
+}
+
 TEST_F(Module, BaseIllisibleNeDonnePasLEtat29)
 {
     MemoryStream flux;

@@ -104,10 +104,11 @@ struct Processus {
 
 class RouteComplete : public ::testing::Test {
 protected:
+    virtual bool zeepNecessaire() const { return true; }
     void SetUp() override
     {
         qztest::ensureCoreApplication();
-        if (!zeepDisponible())
+        if (zeepNecessaire() && !zeepDisponible())
             GTEST_SKIP() << "python3 with zeep is not installed (scripts/install-deps)";
         const fs::path bin = QZ_DOSSIER_BINAIRES;
         service = bin / "shell" / "quarzel-svcw";
@@ -185,7 +186,42 @@ protected:
 const char* const Publie = "Service web publi";
 const char* const Arrete = "Service web arr";
 
+// The road without the SOAP client.
+class RouteCompleteSansClientSoap : public RouteComplete {
+protected:
+    bool zeepNecessaire() const override { return false; }
+};
+
 } // namespace
+
+TEST_F(RouteCompleteSansClientSoap, OrdreRefuseJournaliseEtBaseRechargee)
+{
+    auto serveur = demarrerDonnees(fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed",
+                                   {"--test-refused-order"});
+    Processus svc(env);
+    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc", "--verbose"});
+    // The server pushes an order that the places table refuses once the base
+    // is loaded: the refusal is logged with what was refused, and the base
+    // is loaded again from the server.
+    ASSERT_TRUE(svc.attendre("Ordre de modification refus", 1, 60000)) << svc.sortie;
+    EXPECT_NE(svc.sortie.find("table 6 (.LIE), genre 7, identifiant 36 : "), std::string::npos) << svc.sortie;
+    ASSERT_TRUE(svc.attendre("La base ne correspond plus", 1, 30000)) << svc.sortie;
+    ASSERT_TRUE(svc.attendre("Base charg", 2, 60000)) << svc.sortie;
+    // Then the web service is published on the base just loaded.
+    const auto rechargee = svc.sortie.rfind("Base charg");
+    ASSERT_TRUE(platform::MessageLoop::runUntil(
+        [&] { return svc.sortie.find(Publie, rechargee) != std::string::npos; }, 60000))
+        << svc.sortie;
+    EXPECT_TRUE(portOuvert(portHttp));
+    // Logue after the login, and again for the reload.
+    EXPECT_EQ(svc.compter(" \xC3\xA0 Logue"), 2) << svc.sortie;
+    EXPECT_EQ(svc.compter("Ordre de modification refus"), 1) << svc.sortie;
+    EXPECT_EQ(svc.compter("La base ne correspond plus"), 1) << svc.sortie;
+
+    svc.p.terminate();
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(svc.p.exitCode(), 0) << svc.sortie;
+}
 
 TEST_F(RouteComplete, VersionPuisArretEtRetourDuServeurDeDonnees)
 {

@@ -207,6 +207,7 @@ protected:
         client->TraiterOrdreModif = [this](TOlClient&, const std::uint8_t* p, std::uint32_t n) {
             ordres.emplace_back(p, p + n);
         };
+        client->SurOrdreModifPerdu = [this](TOlClient&, const std::string& raison) { perdus.push_back(raison); };
     }
 
     void TearDown() override
@@ -248,6 +249,7 @@ protected:
     bool hostRecu = false;
     std::optional<Login> login;
     std::vector<Bytes> ordres;
+    std::vector<std::string> perdus;
 };
 
 TEST_F(ClientDonneesTest, LoginSucceedsOnlyOnceTheUserTablesAreFilled)
@@ -440,6 +442,14 @@ TEST_F(ClientDonneesTest, PushedOrdersAreSplitAndDeliveredInOrder)
     EXPECT_EQ((Bytes{1, 2, 3, 4}), ordres[0]);
     EXPECT_EQ((Bytes{5, 6, 7}), ordres[1]);
     EXPECT_EQ(a, ordres[2]) << "the truncated item was dropped";
+    // ... and reported, as is a tail too short for a length.
+    EXPECT_EQ(perdus, (std::vector<std::string>{
+                          "TOlClient.RecevoirOrdresModifs : ordre tronqu\xE9, 5 octet(s) ignor\xE9(s)"}));
+    server.sendRaw(server.connections()[0], CM_ENVOYER_ORDRES_MODIFS, {1, 0, 0, 0, 1, 2, 0});
+    server.pushOrders({a});
+    ASSERT_TRUE(attendre([this] { return ordres.size() == 5; }));
+    ASSERT_EQ(2u, perdus.size());
+    EXPECT_NE(perdus[1].find("2 octet(s)"), std::string::npos) << perdus[1];
 }
 
 TEST_F(ClientDonneesTest, HeldOrdersComeAfterTheReleaseInArrivalOrder)
@@ -477,6 +487,20 @@ TEST_F(ClientDonneesTest, HeldOrdersComeAfterTheReleaseInArrivalOrder)
     EXPECT_EQ(0u, client->NombreOrdresEnAttente());
     client->LibererOrdresModif();
     EXPECT_EQ(3u, ordres.size());
+    EXPECT_TRUE(perdus.empty());
+
+    // An order beyond the held-order cap is dropped and reported; the held
+    // ones still come.
+    client->TailleMaxOrdresEnAttente = a.size() + c.size();
+    client->DifererOrdresModif();
+    server.pushOrders({a, b, c});
+    ASSERT_TRUE(attendre([&] { return client->NombreOrdresEnAttente() == 2; }));
+    EXPECT_EQ(perdus, (std::vector<std::string>{
+                          "TOlClientDonnees.RecevoirOrdreModif : trop d'ordres en attente, ordre ignor\xE9"}));
+    client->LibererOrdresModif();
+    ASSERT_EQ(5u, ordres.size());
+    EXPECT_EQ(a, ordres[3]);
+    EXPECT_EQ(c, ordres[4]);
 }
 
 TEST_F(ClientDonneesTest, ExclusiveModeAnnouncedByTheServer)

@@ -162,6 +162,7 @@ struct Server::Impl {
     BaseImage baseImage;
     int profilesDelay = 0;
     std::vector<std::unique_ptr<platform::SocketTimer>> profileTimers;
+    std::function<void(std::int32_t, std::uint8_t)> streamAcknowledged;
 
     void trace(const std::string& s)
     {
@@ -430,6 +431,8 @@ struct Server::Impl {
             return;
         case kStreamBienRecu:
             c.streamOut.clear();
+            if (streamAcknowledged && p.size() == 1)
+                streamAcknowledged(c.id, p[0]);
             return;
         case kEnvoyerRequete:
             request(c, p);
@@ -925,6 +928,10 @@ void Server::setRequestHandler(RequestHandler handler) { d->handler = std::move(
 void Server::setProfilesDelay(int milliseconds) { d->profilesDelay = milliseconds > 0 ? milliseconds : 0; }
 void Server::setOrderHandler(OrderHandler handler) { d->orderHandler = std::move(handler); }
 void Server::setBaseImage(BaseImage image) { d->baseImage = std::move(image); }
+void Server::setStreamAcknowledged(std::function<void(std::int32_t, std::uint8_t)> handler)
+{
+    d->streamAcknowledged = std::move(handler);
+}
 
 std::vector<std::int32_t> Server::connections() const
 {

@@ -126,6 +126,10 @@ public:
     // this many milliseconds after the request (0: at once), as a slow
     // server would; other messages are served meanwhile.
     void setProfilesDelay(int milliseconds);
+    // Test hook: a client acknowledged a whole stream of that kind (0 base,
+    // 1 user information); it has read it by the time a message sent from
+    // here arrives.
+    void setStreamAcknowledged(std::function<void(std::int32_t connection, std::uint8_t kind)> handler);
 
     // Connections and their state.
     std::vector<std::int32_t> connections() const;

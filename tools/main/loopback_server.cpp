@@ -1,8 +1,11 @@
 // The loopback data server as a program, for a first run by hand:
-//   qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS]
+//   qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS] [--test-refused-order]
+// Binds 127.0.0.1 only. Stops on Ctrl-C.
 // --delay-profiles (tests): the server-profile list is sent MS milliseconds
 // after it is asked for.
-// Binds 127.0.0.1 only. Stops on Ctrl-C.
+// --test-refused-order (tests only, off by default): once, when the first
+// client has read its user information, pushes a modification order of an
+// unknown kind (7) on table 6, which the client's table refuses.
 #include "platform/TerminationSignal.h"
 #include "tools/loopback/Server.h"
 
@@ -20,6 +23,7 @@ int main(int argc, char** argv)
     std::string seedPath;
     bool verbose = false;
     long delaiProfils = 0;
+    bool ordreRefuse = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -39,8 +43,11 @@ int main(int argc, char** argv)
             }
         } else if (a == "--verbose") {
             verbose = true;
+        } else if (a == "--test-refused-order") {
+            ordreRefuse = true;
         } else {
-            std::cerr << "usage: qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS]\n";
+            std::cerr << "usage: qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS] "
+                         "[--test-refused-order]\n";
             return 2;
         }
     }
@@ -56,6 +63,14 @@ int main(int argc, char** argv)
     server.setProfilesDelay(static_cast<int>(delaiProfils));
     if (verbose)
         server.setLog([](const std::string& s) { std::clog << s << std::endl; });
+    if (ordreRefuse)
+        server.setStreamAcknowledged([&server, fait = false](std::int32_t, std::uint8_t kind) mutable {
+            if (kind != 1 || fait)
+                return;
+            fait = true;
+            std::clog << "test: pushing a modification order of unknown kind 7 on table 6" << std::endl;
+            server.pushOrders({loopback::modificationOrder(7, 6, 36)});
+        });
     if (!server.listen(port)) {
         std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
