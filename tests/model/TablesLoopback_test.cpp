@@ -81,7 +81,8 @@ protected:
             }
         };
         client->TraiterOrdreModif = [](TOlClient&, const std::uint8_t* p, std::uint32_t n) {
-            AppliquerOrdreModif(p, n);
+            const TResultatOrdreModif r = AppliquerOrdreModif(p, n);
+            EXPECT_FALSE(r.Refuse()) << r.Texte();
         };
         DefinirClientRequetes([this](uint32_t requete, uint32_t valeur, uint32_t taille, const void* parametre,
                                      bool attente, void* reponse, uint32_t tailleReponse) {
