@@ -2,6 +2,7 @@
 
 #include "runtime/Erreur.h"
 #include "runtime/ClasseFinalisable.h"
+#include "runtime/Collectable.h"
 #include "runtime/ServiceOstral.h"
 #include "runtime/SysUtils.h"
 
@@ -30,24 +31,8 @@ std::string TChaineVerification::NomOption(int32_t option)
 
 std::string TChaineVerification::TexteOptions(TypeOptionsVerification options)
 {
-    std::string t;
-    int i = 0;
-    while (i < 4) {
-        if (!options.Contient(static_cast<TypeOptionVerification>(i))) {
-            ++i;
-            continue;
-        }
-        int j = i;
-        while (j + 1 < 4 && options.Contient(static_cast<TypeOptionVerification>(j + 1)))
-            ++j;
-        if (!t.empty())
-            t += ",";
-        t += NomOption(i);
-        if (j > i)
-            t += ".." + NomOption(j);
-        i = j + 1;
-    }
-    return "[" + t + "]";
+    return TexteEnsembleParIntervalles(
+        4, [&](int i) { return options.Contient(static_cast<TypeOptionVerification>(i)); }, NomOption);
 }
 
 TOptionsVerification::TOptionsVerification(TypeGenreVerification genre, TypeOptionsVerification options,

@@ -6,24 +6,31 @@ std::string TChaineCollectable::NomOption(int32_t option)
     return option >= 0 && option < 4 ? noms[option] : "Inconnu";
 }
 
-std::string TChaineCollectable::TexteOptions(TypeOptionsCollecte options)
+std::string TexteEnsembleParIntervalles(int nombre, const std::function<bool(int)>& contient,
+                                        const std::function<std::string(int)>& nom)
 {
     std::string t;
     int i = 0;
-    while (i < 4) {
-        if (!options.Contient(static_cast<TypeOptionCollecte>(i))) {
+    while (i < nombre) {
+        if (!contient(i)) {
             ++i;
             continue;
         }
         int j = i;
-        while (j + 1 < 4 && options.Contient(static_cast<TypeOptionCollecte>(j + 1)))
+        while (j + 1 < nombre && contient(j + 1))
             ++j;
         if (!t.empty())
             t += ",";
-        t += NomOption(i);
+        t += nom(i);
         if (j > i)
-            t += ".." + NomOption(j);
+            t += ".." + nom(j);
         i = j + 1;
     }
     return "[" + t + "]";
+}
+
+std::string TChaineCollectable::TexteOptions(TypeOptionsCollecte options)
+{
+    return TexteEnsembleParIntervalles(
+        4, [&](int i) { return options.Contient(static_cast<TypeOptionCollecte>(i)); }, NomOption);
 }

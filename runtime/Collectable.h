@@ -40,6 +40,11 @@ struct TypeOptionsCollecte {
     constexpr bool operator==(const TypeOptionsCollecte&) const = default;
 };
 
+// Text of a set of small ordinals in brackets, a run of consecutive
+// members written "first..last": "[A..C,E]".
+std::string TexteEnsembleParIntervalles(int nombre, const std::function<bool(int)>& contient,
+                                        const std::function<std::string(int)>& nom);
+
 class TChaineCollectable {
 public:
     // "OC_Globale" ... "OC_AvecMessage"; "Inconnu" for any other value.
