@@ -283,7 +283,7 @@ TErreur* TNetBase::ChargerFluxServeur(Stream& flux)
     return res;
 }
 
-TErreur* TNetBase::EcrireFluxServeur(Stream& flux)
+TErreurPossedee TNetBase::EcrireFluxServeur(Stream& flux)
 {
     uint8_t nom[256] = {};
     const std::string n = std::filesystem::path(nomFichier_).filename().string();
@@ -294,7 +294,7 @@ TErreur* TNetBase::EcrireFluxServeur(Stream& flux)
     return Sauvegarder(&f);
 }
 
-TErreur* TNetBase::Sauvegarder(IFormatter* f)
+TErreurPossedee TNetBase::Sauvegarder(IFormatter* f)
 {
     const bool debut = !controle_->OperationEnCours();
     if (debut)
@@ -309,7 +309,7 @@ TErreur* TNetBase::Sauvegarder(IFormatter* f)
     }
     if (debut)
         controle_->TerminerOperation(0);
-    return res;
+    return TErreurPossedee(res);
 }
 
 bool TNetBase::Renommer(const std::string& nom, bool sauver)
@@ -325,9 +325,7 @@ bool TNetBase::Renommer(const std::string& nom, bool sauver)
     if (change)
         Notifier(gEvBase.NomFichierModifie, this);
     if (sauver) {
-        TErreur* e = Sauvegarder(nullptr);
-        delete e;
-        return e == nullptr;
+        return Sauvegarder(nullptr).Reussite();
     }
     return true;
 }

@@ -21,6 +21,7 @@
 
 #include "dataclient/NetDonnee.h"
 #include "dataclient/NetFichier.h"
+#include "runtime/ErreurPossedee.h"
 #include "runtime/Stream.h"
 #include "runtime/Version.h"
 
@@ -142,8 +143,8 @@ class TNetBase : public TObjetEvent, public IVerifiable {
     // Reads the whole-base stream (see the header comment).
     TErreur* ChargerFluxServeur(Stream& flux);
     // Writes the whole-base stream in the same layout.
-    [[nodiscard]] TErreur* EcrireFluxServeur(Stream& flux);
-    [[nodiscard]] TErreur* Sauvegarder(IFormatter* f);
+    TErreurPossedee EcrireFluxServeur(Stream& flux);
+    TErreurPossedee Sauvegarder(IFormatter* f);
     bool Renommer(const std::string& nom, bool sauver);
     // Deletes the base's own files on disk (a missing file counts as
     // deleted; stops at the first failure), then, when all went, the ".SPR"

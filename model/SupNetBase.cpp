@@ -203,8 +203,9 @@ bool TSupNetBase::OuvrirBase(std::span<const uint8_t> flux, std::string& erreur)
 std::vector<uint8_t> TSupNetBase::EcrireFlux()
 {
     MemoryStream m;
-    if (TErreur* e = EcrireFluxServeur(m))
-        delete e;
+    // A stream cut by a failed write is no stream at all.
+    if (EcrireFluxServeur(m).Echec())
+        return {};
     const auto* p = m.Memory();
     return p ? std::vector<uint8_t>(p, p + m.Size()) : std::vector<uint8_t>{};
 }

@@ -143,7 +143,7 @@ TEST_F(BaseReseau, WritesTheStreamItReads)
     m.SetPosition(0);
     ASSERT_EQ(nullptr, base.ChargerFluxServeur(m));
     MemoryStream sortie;
-    ASSERT_EQ(nullptr, base.EcrireFluxServeur(sortie));
+    ASSERT_TRUE(base.EcrireFluxServeur(sortie).Reussite());
     EXPECT_EQ(flux("ECOLE.SMP", {{}, Image({Reseau(1, 10, "A"), Reseau(2, 20, "B")})}), sortie.Bytes());
 }
 

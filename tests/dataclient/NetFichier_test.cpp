@@ -355,7 +355,7 @@ TEST_F(Fichiers, DiskPassesAndBindings)
 TEST_F(Fichiers, DeletingTheBaseRemovesItsOwnFilesOnly)
 {
     objet(".OBJ", ".OBJ");
-    ASSERT_EQ(nullptr, base->Sauvegarder(nullptr));
+    ASSERT_TRUE(base->Sauvegarder(nullptr).Reussite());
     const auto racine = dossier.path() / "ECOLE";
     for (const char* ext : {".SPR", ".XY"})
         std::ofstream(racine.string() + ext) << "x";
@@ -400,7 +400,7 @@ TEST_F(Fichiers, AWriteTheDiskRefusesLeavesThePreviousFiles)
     TDonneeEssai& b = objet(".OB2", ".OB2");
     a.valeur = 1;
     b.valeur = 1;
-    ASSERT_EQ(nullptr, base->Sauvegarder(nullptr));
+    ASSERT_TRUE(base->Sauvegarder(nullptr).Reussite());
     TNetFichier& f = base->Controle();
     const std::string autre = b.Fichier()->NomFichier();
     const Octets avant = octets(f.NomFichier()), autreAvant = octets(autre);
@@ -433,7 +433,7 @@ TEST_F(Fichiers, AWriteTheDiskRefusesLeavesThePreviousFiles)
     b.valeur = 3;
     {
         qztest::FileSizeLimit limite(10);
-        e = base->Sauvegarder(nullptr);
+        e = base->Sauvegarder(nullptr).Liberer();
     }
     EXPECT_NE(nullptr, e);
     nbtest::Liberer(e);
@@ -443,7 +443,7 @@ TEST_F(Fichiers, AWriteTheDiskRefusesLeavesThePreviousFiles)
     EXPECT_FALSE(std::filesystem::exists(autre + ".tmp"));
 
     // With room again the same save goes through.
-    ASSERT_EQ(nullptr, base->Sauvegarder(nullptr));
+    ASSERT_TRUE(base->Sauvegarder(nullptr).Reussite());
     a.valeur = 0;
     ASSERT_EQ(nullptr, f.Lire(nullptr, true));
     EXPECT_EQ(3, a.valeur);
@@ -488,7 +488,7 @@ TEST_F(Fichiers, ControlBaseSwitches)
     TNetControleBase::CrochetOrdresModif() = nullptr;
 
     EXPECT_FALSE(c.OperationEnCours());
-    ASSERT_EQ(nullptr, base->Sauvegarder(nullptr));
+    ASSERT_TRUE(base->Sauvegarder(nullptr).Reussite());
     EXPECT_FALSE(c.OperationEnCours());
     EXPECT_TRUE(c.BaseFermee());
 
