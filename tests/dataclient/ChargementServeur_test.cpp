@@ -16,25 +16,12 @@
 #include "tools/loopback/Server.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 namespace {
 
 using nbtest::Image;
 using nbtest::Reseau;
 using nbtest::Vide;
-
-bool attendre(const std::function<bool()>& condition, int limiteMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > limiteMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class ApplicationEssai : public TApplicationNetlib {
 protected:
@@ -138,13 +125,13 @@ TEST_F(ChargementServeur, LoadsTheBaseThenAppliesAPushedChange)
     Ecouteur e;
     base->table->AjouterAbonne(&e, ListeUnEventId(EventsNetDonnee().ApresLireDonnee));
     client->Activer();
-    ASSERT_TRUE(attendre([this] { return hostRecu; }));
+    ASSERT_TRUE(qztest::attendreQue([this] { return hostRecu; }));
     client->EnvoyerIdentification(client->IdentConnexion(), "ABC", "", "", "secret");
-    ASSERT_TRUE(attendre([this] { return login != 0; }));
+    ASSERT_TRUE(qztest::attendreQue([this] { return login != 0; }));
     ASSERT_EQ(1, login);
 
     client->DemanderStream(StreamBase);
-    ASSERT_TRUE(attendre([this] { return chargee; }));
+    ASSERT_TRUE(qztest::attendreQue([this] { return chargee; }));
     EXPECT_EQ("nil", nbtest::Arbre(erreur));
     EXPECT_EQ(1, e.lectures);
     ASSERT_EQ(1, base->table->NombreArticles());
@@ -152,8 +139,8 @@ TEST_F(ChargementServeur, LoadsTheBaseThenAppliesAPushedChange)
 
     server.pushOrders({loopback::modificationOrder(GM_Creation, 0, 72, Reseau(2, 20, "B")),
                        loopback::modificationOrder(GM_Modification, 0, 36, Reseau(1, 11, "A"))});
-    ASSERT_TRUE(attendre([this] { return base->table->NombreArticles() == 2; }));
-    ASSERT_TRUE(attendre([this] { return base->articles()[0].Valeur == 11; }));
+    ASSERT_TRUE(qztest::attendreQue([this] { return base->table->NombreArticles() == 2; }));
+    ASSERT_TRUE(qztest::attendreQue([this] { return base->articles()[0].Valeur == 11; }));
     EXPECT_EQ("B", base->articles()[1].Nom.Texte());
     EXPECT_TRUE(base->table->IdentifiantsLibres().Valeurs().empty());
     EXPECT_EQ(0, ordresRefuses);

@@ -20,23 +20,10 @@
 #include "../dataclient/Support.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-bool attendre(const std::function<bool()>& condition, int limiteMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > limiteMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class ApplicationModele : public TApplicationNetlib {
 protected:
@@ -91,12 +78,12 @@ protected:
         DefinirHorsModeExclusif([this] { return client->HorsModeExclusif(); });
 
         client->Activer();
-        ASSERT_TRUE(attendre([this] { return hostRecu; }));
+        ASSERT_TRUE(qztest::attendreQue([this] { return hostRecu; }));
         client->EnvoyerIdentification(client->IdentConnexion(), "ABC", "", "", "secret");
-        ASSERT_TRUE(attendre([this] { return login != 0; }));
+        ASSERT_TRUE(qztest::attendreQue([this] { return login != 0; }));
         ASSERT_EQ(1, login);
         client->DemanderStream(StreamBase);
-        ASSERT_TRUE(attendre([this] { return chargee; }));
+        ASSERT_TRUE(qztest::attendreQue([this] { return chargee; }));
     }
     void TearDown() override
     {
@@ -152,7 +139,7 @@ TEST_F(TablesLoopback, ChangesTravelThroughTheServerAndExclusiveModeSendsNothing
     // Exclusive mode granted by the server: the model changes its own table
     // and sends nothing.
     ASSERT_TRUE(server.grantExclusiveMode(client->IdentConnexion()));
-    ASSERT_TRUE(attendre([this] { return !client->HorsModeExclusif(); }));
+    ASSERT_TRUE(qztest::attendreQue([this] { return !client->HorsModeExclusif(); }));
     server.clearRequestLog();
     ASSERT_TRUE(CreerCivilite("M."));
     EXPECT_EQ(TableCivilite().IdentifiantCourant(), 0) << "a local record";

@@ -21,7 +21,6 @@
 #include "tools/loopback/Server.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -33,18 +32,6 @@ using loopback::Bytes;
 
 // Pumps the loop until the condition holds (false after a generous limit:
 // only a broken exchange ever reaches it).
-bool attendre(const std::function<bool()>& condition, int limiteMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > limiteMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 struct Login {
     std::int32_t id = 0;
     std::uint32_t identEtendu = 0;
@@ -223,7 +210,7 @@ protected:
     bool connecter()
     {
         client->Activer();
-        return attendre([this] { return hostRecu; });
+        return qztest::attendreQue([this] { return hostRecu; });
     }
 
     std::optional<Login> seConnecter(const std::string& code, const std::string& motDePasse)
@@ -232,7 +219,7 @@ protected:
             return std::nullopt;
         login.reset();
         client->EnvoyerIdentification(client->IdentConnexion(), code, "", "", motDePasse);
-        if (!attendre([this] { return login.has_value(); }))
+        if (!qztest::attendreQue([this] { return login.has_value(); }))
             return std::nullopt;
         return login;
     }
@@ -429,7 +416,7 @@ TEST_F(ClientDonneesTest, PushedOrdersAreSplitAndDeliveredInOrder)
     const Bytes a = loopback::modificationOrder(0, 1, 228, Bytes(4, 0xA1));
     const Bytes b = loopback::modificationOrder(2, 5, 456);
     server.pushOrders({a, b}, true);
-    ASSERT_TRUE(attendre([this] { return ordres.size() == 2; }));
+    ASSERT_TRUE(qztest::attendreQue([this] { return ordres.size() == 2; }));
     EXPECT_EQ(a, ordres[0]);
     EXPECT_EQ(b, ordres[1]);
 
@@ -438,7 +425,7 @@ TEST_F(ClientDonneesTest, PushedOrdersAreSplitAndDeliveredInOrder)
     const Bytes lot = {4, 0, 0, 0, 1, 2, 3, 4, 3, 0, 0, 0, 5, 6, 7, 9, 0, 0, 0, 8};
     server.sendRaw(server.connections()[0], CM_ENVOYER_ORDRES_MODIFS, lot);
     server.pushOrders({a});
-    ASSERT_TRUE(attendre([this] { return ordres.size() == 3; }));
+    ASSERT_TRUE(qztest::attendreQue([this] { return ordres.size() == 3; }));
     EXPECT_EQ((Bytes{1, 2, 3, 4}), ordres[0]);
     EXPECT_EQ((Bytes{5, 6, 7}), ordres[1]);
     EXPECT_EQ(a, ordres[2]) << "the truncated item was dropped";
@@ -447,7 +434,7 @@ TEST_F(ClientDonneesTest, PushedOrdersAreSplitAndDeliveredInOrder)
                           "TOlClient.RecevoirOrdresModifs : ordre tronqu\xE9, 5 octet(s) ignor\xE9(s)"}));
     server.sendRaw(server.connections()[0], CM_ENVOYER_ORDRES_MODIFS, {1, 0, 0, 0, 1, 2, 0});
     server.pushOrders({a});
-    ASSERT_TRUE(attendre([this] { return ordres.size() == 5; }));
+    ASSERT_TRUE(qztest::attendreQue([this] { return ordres.size() == 5; }));
     ASSERT_EQ(2u, perdus.size());
     EXPECT_NE(perdus[1].find("2 octet(s)"), std::string::npos) << perdus[1];
 }
@@ -471,7 +458,7 @@ TEST_F(ClientDonneesTest, HeldOrdersComeAfterTheReleaseInArrivalOrder)
     EXPECT_TRUE(client->OrdresDifferes());
     server.pushOrders({a, b});
     server.pushOrders({c}, true);
-    ASSERT_TRUE(attendre([&] { return lus.size() == 2; }));
+    ASSERT_TRUE(qztest::attendreQue([&] { return lus.size() == 2; }));
     EXPECT_EQ(0u, ordresALaLecture) << "nothing delivered before the user information was read";
     ASSERT_EQ(3u, ordres.size());
     EXPECT_EQ(a, ordres[0]);
@@ -482,7 +469,7 @@ TEST_F(ClientDonneesTest, HeldOrdersComeAfterTheReleaseInArrivalOrder)
     // Holding again drops what was held and not released.
     client->DifererOrdresModif();
     server.pushOrders({a});
-    ASSERT_TRUE(attendre([&] { return client->NombreOrdresEnAttente() == 1; }));
+    ASSERT_TRUE(qztest::attendreQue([&] { return client->NombreOrdresEnAttente() == 1; }));
     client->DifererOrdresModif();
     EXPECT_EQ(0u, client->NombreOrdresEnAttente());
     client->LibererOrdresModif();
@@ -494,7 +481,7 @@ TEST_F(ClientDonneesTest, HeldOrdersComeAfterTheReleaseInArrivalOrder)
     client->TailleMaxOrdresEnAttente = a.size() + c.size();
     client->DifererOrdresModif();
     server.pushOrders({a, b, c});
-    ASSERT_TRUE(attendre([&] { return client->NombreOrdresEnAttente() == 2; }));
+    ASSERT_TRUE(qztest::attendreQue([&] { return client->NombreOrdresEnAttente() == 2; }));
     EXPECT_EQ(perdus, (std::vector<std::string>{
                           "TOlClientDonnees.RecevoirOrdreModif : trop d'ordres en attente, ordre ignor\xE9"}));
     client->LibererOrdresModif();
@@ -519,20 +506,20 @@ TEST_F(ClientDonneesTest, ExclusiveModeAnnouncedByTheServer)
     };
     const std::int32_t id = server.connections()[0];
     server.announceExclusiveMode(id, GP_Serveur, true, false, 1, 7, "poste 7");
-    ASSERT_TRUE(attendre([&] { return client->Tcp().ModeExclusifServeur(); }));
+    ASSERT_TRUE(qztest::attendreQue([&] { return client->Tcp().ModeExclusifServeur(); }));
     EXPECT_TRUE(client->HorsModeExclusif()) << "the server's own exclusive mode";
     server.announceExclusiveMode(id, GP_Client, true, false, 1, 7, "poste 7");
-    ASSERT_TRUE(attendre([&] { return !client->HorsModeExclusif(); }));
+    ASSERT_TRUE(qztest::attendreQue([&] { return !client->HorsModeExclusif(); }));
     server.announceExclusiveMode(id, GP_Client, true, false, 1, 7, "poste 7");
     server.announceExclusiveLock(id, GP_Client, true);
-    ASSERT_TRUE(attendre([&] { return client->Tcp().VerrouClient(); }));
+    ASSERT_TRUE(qztest::attendreQue([&] { return client->Tcp().VerrouClient(); }));
     EXPECT_EQ(2, changements) << "repeating a state fires nothing";
 
     // Answers to demands switch the default interlocutor.
     server.sendRaw(id, CM_REPONDRE_DEM_MODE_EXCLUSIF, {1});
-    ASSERT_TRUE(attendre([&] { return serveur->Comportement() == TComportementLocal::Instance(); }));
+    ASSERT_TRUE(qztest::attendreQue([&] { return serveur->Comportement() == TComportementLocal::Instance(); }));
     server.sendRaw(id, CM_REPONDRE_LIB_MODE_EXCLUSIF, {1});
-    ASSERT_TRUE(attendre([&] { return serveur->Comportement() == TComportementEnvoiRequete::Instance(); }));
+    ASSERT_TRUE(qztest::attendreQue([&] { return serveur->Comportement() == TComportementEnvoiRequete::Instance(); }));
 
     client->Deconnecter(0);
     EXPECT_TRUE(client->HorsModeExclusif()) << "logging out clears the exclusive flags";
@@ -592,7 +579,7 @@ TEST_F(ClientDonneesTest, AuthenticationAnswerMustHoldASixteenByteKey)
         // A text message behind it tells when the answer has been handled.
         server.sendRaw(id, CM_ENVOYER_MESSAGE, Bytes(TAILLE_MESSAGE_STR, 0));
         const int attendu = messages + 1;
-        return attendre([&] { return messages == attendu; });
+        return qztest::attendreQue([&] { return messages == attendu; });
     };
     for (std::size_t taille : {15u, 17u}) {
         ASSERT_TRUE(reponse(taille));
@@ -668,7 +655,7 @@ TEST_F(ClientDonneesTest, IncompatibleServerVersionClosesTheConnection)
     bool desactive = false;
     client->SurDesactivationTcp = [&](TOlClientServeur&) { desactive = true; };
     client->Activer();
-    ASSERT_TRUE(attendre([&] { return desactive; }));
+    ASSERT_TRUE(qztest::attendreQue([&] { return desactive; }));
     EXPECT_FALSE(hostRecu) << "the record is not handed on";
     EXPECT_EQ(0, client->ValeurServeur());
 
@@ -676,7 +663,7 @@ TEST_F(ClientDonneesTest, IncompatibleServerVersionClosesTheConnection)
     desactive = false;
     client->OnVerifierVersionServeur = [](const TypeVersion& v) { return v.Parties[0] == 6; };
     client->Activer();
-    ASSERT_TRUE(attendre([&] { return hostRecu; }));
+    ASSERT_TRUE(qztest::attendreQue([&] { return hostRecu; }));
     EXPECT_FALSE(desactive);
 }
 
@@ -712,11 +699,11 @@ TEST_F(ClientDonneesTest, DiscoveryConnectsOnlyToTheConfiguredAddress)
         ASSERT_TRUE(udp->Activer(COMPOSANT_UDP)) << c.cas;
         if (c.connexionAutomatique) {
             // Connected over TCP; the server's host record then comes over TCP.
-            ASSERT_TRUE(attendre([&] { return udp->IdentConnexion() != 0 && hotes > 0; })) << c.cas;
+            ASSERT_TRUE(qztest::attendreQue([&] { return udp->IdentConnexion() != 0 && hotes > 0; })) << c.cas;
             EXPECT_EQ(std::to_string(trouve.port()), udp->PortTcpServeur()) << c.cas;
             EXPECT_FALSE(udp->UdpActif()) << c.cas;
         } else {
-            ASSERT_TRUE(attendre([&] { return hotes > 0; })) << c.cas;
+            ASSERT_TRUE(qztest::attendreQue([&] { return hotes > 0; })) << c.cas;
             EXPECT_FALSE(udp->TcpActif()) << c.cas << ": no login to a server the settings did not name";
             EXPECT_TRUE(udp->UdpActif()) << c.cas;
             ASSERT_FALSE(udp->Udp().Serveurs().empty());
@@ -752,7 +739,7 @@ TEST_F(ClientDonneesTest, ServerEndsTheSession)
     Bytes p(TAILLE_DECONNEXION, 0);
     p[0] = MDA_DeconnexionParAdministrateur;
     server.sendRaw(server.connections()[0], CM_DECONNEXION, p);
-    ASSERT_TRUE(attendre([&] { return cause.has_value(); }));
+    ASSERT_TRUE(qztest::attendreQue([&] { return cause.has_value(); }));
     EXPECT_EQ(MDA_DeconnexionParAdministrateur, *cause);
     EXPECT_FALSE(actifAuMoment) << "the connection is closed before the event";
     EXPECT_EQ(1, client->Tcp().ModeEnvoi().Mode);

@@ -13,24 +13,7 @@
 #include <functional>
 #include <optional>
 
-namespace {
-
-bool attendreQue(const std::function<bool()>& cond, int delaiMs = 5000)
-{
-    platform::SocketTimer tic;
-    tic.setInterval(10);
-    tic.onTimeout = [] {};
-    tic.setEnabled(true);
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(delaiMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() >= fin)
-            return false;
-        platform::pumpEventsOnce();
-    }
-    return true;
-}
-
-} // namespace
+using qztest::attendreQue;
 
 TEST(CommunicationTcpServeur, ConnectsToTheLoopbackDataServer)
 {
