@@ -1,7 +1,7 @@
 #include "webservice/SvcWAdmin.h"
 
 #include "dataclient/SupVersion.h"
-#include "webservice/TypesSoap.h"
+#include "webservice/LignesPort.h"
 
 std::string TSvcWAdmin::Version()
 {
@@ -12,11 +12,5 @@ std::string TSvcWAdmin::Version()
 
 void DeclarerOperationsAdmin(TableOperationsSoap& table, size_t port)
 {
-    OperationSoap op;
-    op.Port = port;
-    op.Nom = "Version";
-    op.AvecResultat = true;
-    op.Resultat = Scalaire(TypeScalaireSoap::Chaine);
-    op.Gestionnaire = [](const ArgumentsSoap&) -> ValeurSoap { return TSvcWAdmin::Version(); };
-    table.AjouterOperation(std::move(op));
+    ConstructeurPortSvcW(table, port).Operation("Version", {}, &TSvcWAdmin::Version);
 }

@@ -97,6 +97,11 @@ void TableOperationsSoap::AjouterOperation(OperationSoap operation)
             pos = it;
             break;
         }
+    const size_t position = static_cast<size_t>(pos - operations_.begin());
+    for (auto& [nom, i] : index_)
+        if (i >= position)
+            ++i;
+    index_.emplace(operation.Nom, position);
     operations_.insert(pos, std::move(operation));
 }
 
@@ -111,10 +116,8 @@ std::vector<const OperationSoap*> TableOperationsSoap::OperationsDuPort(size_t p
 
 const OperationSoap* TableOperationsSoap::Chercher(std::string_view nom) const
 {
-    for (const auto& op : operations_)
-        if (op.Nom == nom)
-            return &op;
-    return nullptr;
+    auto it = index_.find(nom);
+    return it == index_.end() ? nullptr : &operations_[it->second];
 }
 
 std::string ActionSoap(const TableOperationsSoap& table, const OperationSoap& op)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -105,6 +106,7 @@ struct PortSoap {
     ServiceSvcW Service = ServiceSvcW::Donnees;
     std::string TitreFrancais; // heading of the list-of-calls page
     std::vector<TypeScalaireSoap> TypesCles; // key types registered with the port
+    std::vector<std::string> ClesMessages;   // message keys its rows derive (each has a text)
 };
 
 struct OperationSoap {
@@ -128,16 +130,24 @@ public:
     void AjouterOperation(OperationSoap operation);
 
     const std::vector<PortSoap>& Ports() const { return ports_; }
+    PortSoap& PortModifiable(size_t port) { return ports_.at(port); }
     // Operations in port order, then interface order.
     std::vector<const OperationSoap*> OperationsDuPort(size_t port) const;
     const std::vector<OperationSoap>& Operations() const { return operations_; }
-    // Null when no operation has this name.
+    // Null when no operation has this name (a hashed index: every request
+    // looks its operation up).
     const OperationSoap* Chercher(std::string_view nom) const;
     const PortSoap& PortDe(const OperationSoap& op) const { return ports_.at(op.Port); }
 
 private:
+    struct HachageNom {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     std::vector<PortSoap> ports_;
     std::vector<OperationSoap> operations_;
+    // Operation name -> position in operations_.
+    std::unordered_map<std::string, size_t, HachageNom, std::equal_to<>> index_;
 };
 
 // The SOAP action of an operation: the port namespace, "#" and its name.

@@ -480,6 +480,14 @@ TEST(SoapTable, NamesAreUniqueAndOperationsStayGroupedByPort)
     EXPECT_EQ(t.Operations()[1].Nom, "A2");
     EXPECT_EQ(t.Operations()[2].Nom, "B1");
     EXPECT_EQ(ActionSoap(t, t.Operations()[2]), "urn:b#B1");
+    // The name index follows the operations moved by an insertion before them.
+    for (const char* nom : {"A1", "A2", "B1"}) {
+        const OperationSoap* op = t.Chercher(nom);
+        ASSERT_NE(op, nullptr) << nom;
+        EXPECT_EQ(op->Nom, nom);
+    }
+    EXPECT_EQ(t.Chercher("B1")->Port, pb);
+    EXPECT_EQ(t.Chercher("X"), nullptr);
 }
 
 } // namespace

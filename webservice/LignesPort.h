@@ -1,0 +1,520 @@
+// The row form of a SOAP port: a port is declared as a list of rows, each
+// giving one or several operations in interface order.
+//  - A one-off operation is one line naming its routine; its parameters'
+//    and result's wire types are deduced from the routine's C++ signature
+//    through the small types below (CleMatiere, ClesMatiere, DureeSvcW...),
+//    so that a type is written once, where the routine is.
+//  - A standard family of operations over an entity (validity, filters,
+//    count, enumeration, deletion, field getters and setters, extraction,
+//    sorts) is one row; the names of its operations and of its message keys
+//    are derived from the entity's and the field's words.
+#pragma once
+
+#include "webservice/FamillesOperations.h"
+#include "webservice/TypesSoap.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// C++ types of the wire types
+
+// A key of an entity (a record number), typed by its wire type.
+template <TypeScalaireSoap S>
+struct CleSvcW {
+    uint32_t Valeur = 0;
+    bool operator==(const CleSvcW&) const = default;
+};
+
+// An array of keys of one entity.
+template <TypeScalaireSoap S>
+struct ClesSvcW {
+    std::vector<uint32_t> Valeurs;
+    bool operator==(const ClesSvcW&) const = default;
+};
+
+using CleMatiere = CleSvcW<TypeScalaireSoap::CleMatiere>;
+using CleMatiereType = CleSvcW<TypeScalaireSoap::CleMatiereType>;
+using CleModule = CleSvcW<TypeScalaireSoap::CleModule>;
+using CleCursus = CleSvcW<TypeScalaireSoap::CleCursus>;
+using CleEnseignant = CleSvcW<TypeScalaireSoap::CleEnseignant>;
+using CleDiplome = CleSvcW<TypeScalaireSoap::CleDiplome>;
+using ClePartition = CleSvcW<TypeScalaireSoap::ClePartition>;
+using CleTDOption = CleSvcW<TypeScalaireSoap::CleTDOption>;
+using CleEtudiant = CleSvcW<TypeScalaireSoap::CleEtudiant>;
+using CleRegroupement = CleSvcW<TypeScalaireSoap::CleRegroupement>;
+using CleSalle = CleSvcW<TypeScalaireSoap::CleSalle>;
+using CleCours = CleSvcW<TypeScalaireSoap::CleCours>;
+using CleFamille = CleSvcW<TypeScalaireSoap::CleFamille>;
+using CleRubrique = CleSvcW<TypeScalaireSoap::CleRubrique>;
+
+using ClesMatiere = ClesSvcW<TypeScalaireSoap::CleMatiere>;
+using ClesMatiereType = ClesSvcW<TypeScalaireSoap::CleMatiereType>;
+using ClesModule = ClesSvcW<TypeScalaireSoap::CleModule>;
+using ClesCursus = ClesSvcW<TypeScalaireSoap::CleCursus>;
+using ClesEnseignant = ClesSvcW<TypeScalaireSoap::CleEnseignant>;
+using ClesDiplome = ClesSvcW<TypeScalaireSoap::CleDiplome>;
+using ClesPartition = ClesSvcW<TypeScalaireSoap::ClePartition>;
+using ClesTDOption = ClesSvcW<TypeScalaireSoap::CleTDOption>;
+using ClesEtudiant = ClesSvcW<TypeScalaireSoap::CleEtudiant>;
+using ClesRegroupement = ClesSvcW<TypeScalaireSoap::CleRegroupement>;
+using ClesSalle = ClesSvcW<TypeScalaireSoap::CleSalle>;
+using ClesCours = ClesSvcW<TypeScalaireSoap::CleCours>;
+using ClesFamille = ClesSvcW<TypeScalaireSoap::CleFamille>;
+using ClesRubrique = ClesSvcW<TypeScalaireSoap::CleRubrique>;
+
+// Values carried as doubles or counts but typed apart on the wire.
+struct DureeSvcW {
+    double Valeur = 0; // convention of durations: NaN unset, infinities unbounded
+};
+struct DateSvcW {
+    double Valeur = 0; // TDateTime
+};
+struct DateHeureSvcW {
+    double Valeur = 0; // TDateTime
+};
+struct SemaineSvcW {
+    uint32_t Valeur = 0; // week number (16-bit on the wire's side)
+};
+struct PlacementSeancesSvcW {
+    uint32_t Valeur = 0; // ordinal 0..4 of NomsPlacementSeances
+};
+
+// The wire type of a C++ type and the conversions from and to a ValeurSoap.
+// Scalars: std::string, bool, uint32_t, the key types and the wrappers
+// above; arrays: ClesSvcW and std::vector of a non-key scalar.
+template <class T>
+struct TraitSvcW;
+
+namespace lignes_detail {
+template <class T, class Brut, TypeScalaireSoap S>
+struct TraitEnveloppe {
+    using BrutT = Brut;
+    static constexpr TypeSoap Type = Scalaire(S);
+    static T Lire(const ValeurSoap& v) { return T{std::get<Brut>(v)}; }
+    static Brut VersBrut(const T& t) { return t.Valeur; }
+    static ValeurSoap Ecrire(const T& t) { return VersBrut(t); }
+};
+template <class T, TypeScalaireSoap S>
+struct TraitDirect {
+    using BrutT = T;
+    static constexpr TypeSoap Type = Scalaire(S);
+    static T Lire(const ValeurSoap& v) { return std::get<T>(v); }
+    static T VersBrut(const T& t) { return t; }
+    static ValeurSoap Ecrire(const T& t) { return t; }
+};
+} // namespace lignes_detail
+
+template <>
+struct TraitSvcW<std::string> : lignes_detail::TraitDirect<std::string, TypeScalaireSoap::Chaine> {};
+template <>
+struct TraitSvcW<bool> : lignes_detail::TraitDirect<bool, TypeScalaireSoap::Booleen> {};
+template <>
+struct TraitSvcW<uint32_t> : lignes_detail::TraitDirect<uint32_t, TypeScalaireSoap::Cardinal> {};
+template <TypeScalaireSoap S>
+struct TraitSvcW<CleSvcW<S>> : lignes_detail::TraitEnveloppe<CleSvcW<S>, uint32_t, S> {};
+template <>
+struct TraitSvcW<DureeSvcW> : lignes_detail::TraitEnveloppe<DureeSvcW, double, TypeScalaireSoap::Duree> {};
+template <>
+struct TraitSvcW<DateSvcW> : lignes_detail::TraitEnveloppe<DateSvcW, double, TypeScalaireSoap::Date> {};
+template <>
+struct TraitSvcW<DateHeureSvcW> : lignes_detail::TraitEnveloppe<DateHeureSvcW, double, TypeScalaireSoap::DateHeure> {};
+template <>
+struct TraitSvcW<SemaineSvcW> : lignes_detail::TraitEnveloppe<SemaineSvcW, uint32_t, TypeScalaireSoap::Semaine> {};
+template <>
+struct TraitSvcW<PlacementSeancesSvcW>
+    : lignes_detail::TraitEnveloppe<PlacementSeancesSvcW, uint32_t, TypeScalaireSoap::PlacementSeances> {};
+
+template <TypeScalaireSoap S>
+struct TraitSvcW<ClesSvcW<S>> {
+    static constexpr TypeSoap Type = TableauDe(S);
+    static ClesSvcW<S> Lire(const ValeurSoap& v) { return {std::get<std::vector<uint32_t>>(v)}; }
+    static ValeurSoap Ecrire(const ClesSvcW<S>& t) { return t.Valeurs; }
+};
+
+template <class T>
+struct TraitSvcW<std::vector<T>> {
+    using Element = TraitSvcW<T>;
+    using Brut = typename Element::BrutT;
+    static_assert(!Element::Type.Tableau, "an array holds scalars");
+    static constexpr TypeSoap Type = TableauDe(Element::Type.Scalaire);
+    static std::vector<T> Lire(const ValeurSoap& v)
+    {
+        const auto& brut = std::get<std::vector<Brut>>(v);
+        if constexpr (std::is_same_v<T, Brut>)
+            return brut;
+        std::vector<T> r;
+        r.reserve(brut.size());
+        for (const auto& b : brut)
+            r.push_back(Element::Lire(ValeurSoap(b)));
+        return r;
+    }
+    static ValeurSoap Ecrire(const std::vector<T>& t)
+    {
+        if constexpr (std::is_same_v<T, Brut>)
+            return t;
+        else {
+            std::vector<Brut> r;
+            r.reserve(t.size());
+            for (const auto& e : t)
+                r.push_back(Element::VersBrut(e));
+            return r;
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Message keys
+
+// "SupSvcW" + the service word + the cause: CleMessageSvcW("Matieres",
+// "LibelleTropLong_D") is "SupSvcWMatieresLibelleTropLong_D".
+std::string CleMessageSvcW(std::string_view mot, std::string_view cause);
+
+// A text field of a port: its word in the message keys ("Libelle"), its
+// maximum length and whether it may be empty.
+struct ChampTexteSvcW {
+    const char* Mot;
+    int Maximum;
+    bool Obligatoire;
+};
+
+// The keys of a text field's refusals: {Champ}Vide (only when required),
+// {Champ}AvecEspaces, {Champ}TropLong_D of the service.
+std::vector<std::string> ClesChampTexteSvcW(std::string_view motService, const ChampTexteSvcW& champ);
+
+// The checks of a text before a change or a search, with those keys.
+void VerifierChampTexteSvcW(std::string_view motService, const ChampTexteSvcW& champ, std::string_view texte);
+
+// ---------------------------------------------------------------------------
+// The port builder
+
+class ConstructeurPortSvcW {
+public:
+    ConstructeurPortSvcW(TableOperationsSoap& table, size_t port);
+
+    const PortSoap& Port() const { return table_.Ports().at(port_); }
+
+    // The service's message key of a cause ("SupSvcW" + word + cause),
+    // noted in the port's list of keys that must have a text.
+    std::string CleMessage(std::string_view cause);
+    // Notes the keys of the port's text fields.
+    ConstructeurPortSvcW& ChampsTexte(std::initializer_list<ChampTexteSvcW> champs);
+
+    // One operation: its name, its parameters' names (one per argument of
+    // the routine, else EInvalidOperation) and the routine.
+    template <class R, class... A>
+    ConstructeurPortSvcW& Operation(std::string nom, std::initializer_list<const char*> parametres,
+                                    R (*routine)(A...))
+    {
+        return Fonction<R, std::decay_t<A>...>(std::move(nom), parametres,
+                                               std::function<R(std::decay_t<A>...)>(routine));
+    }
+
+    // The same from any callable with the signature given.
+    template <class R, class... A>
+    ConstructeurPortSvcW& Fonction(std::string nom, std::initializer_list<const char*> parametres,
+                                   std::function<R(A...)> routine)
+    {
+        OperationSoap op;
+        op.Port = port_;
+        op.Nom = std::move(nom);
+        if (parametres.size() != sizeof...(A))
+            ParametresIncoherents(op.Nom);
+        auto p = parametres.begin();
+        (op.Parametres.push_back(ParametreSoap{*p++, TraitSvcW<A>::Type}), ...);
+        if constexpr (!std::is_void_v<R>) {
+            op.AvecResultat = true;
+            op.Resultat = TraitSvcW<R>::Type;
+        }
+        op.Gestionnaire = [f = std::move(routine)](const ArgumentsSoap& a) -> ValeurSoap {
+            return Appeler<R, A...>(f, a, std::index_sequence_for<A...>{});
+        };
+        table_.AjouterOperation(std::move(op));
+        return *this;
+    }
+
+protected:
+    TableOperationsSoap& table_;
+    size_t port_;
+
+private:
+    [[noreturn]] static void ParametresIncoherents(const std::string& nom);
+
+    template <class R, class... A, size_t... I>
+    static ValeurSoap Appeler(const std::function<R(A...)>& f, const ArgumentsSoap& a, std::index_sequence<I...>)
+    {
+        if constexpr (std::is_void_v<R>) {
+            f(TraitSvcW<A>::Lire(a.at(I))...);
+            return {};
+        } else
+            return TraitSvcW<R>::Ecrire(f(TraitSvcW<A>::Lire(a.at(I))...));
+    }
+};
+
+// The words an entity's family operations and message keys are made of.
+struct NomsEntiteSvcW {
+    std::string Entite;  // "Matiere"
+    std::string Entites; // "Matieres"
+    bool Feminin = false; // "Toutes"/"Tous", "Une"/"Un", "Extraite"/"Extrait"
+};
+
+// The names of a field in its operations: getter {Champ}{Entite}, setter
+// Modifier{Champ}{Entite} with parameter A{Champ}, array getter
+// {Champs}TableauDe{Entites}.
+struct NomsChampSvcW {
+    std::string Champ;  // "LibelleLong"
+    std::string Champs; // "LibellesLongs"
+};
+
+// The setter of a field: `Preparer` checks the value given (raising the
+// field's refusal) and converts it to what the model stores; `Actuel`
+// reads the stored value of the current article; `Modifier` is the model's
+// change of the current article (false: refused).
+template <class V, class W>
+struct ModificateurSvcW {
+    W (*Preparer)(const V&);
+    W (*Actuel)();
+    bool (*Modifier)(const W&);
+};
+
+// The family rows of one entity of a port, appended in call order.
+template <TypeScalaireSoap S>
+class PortEntiteSvcW : public ConstructeurPortSvcW {
+public:
+    using Cle = CleSvcW<S>;
+    using Cles = ClesSvcW<S>;
+
+    // `entite` outlives the table (a service's static).
+    PortEntiteSvcW(TableOperationsSoap& table, size_t port, const EntiteSvcW& entite, NomsEntiteSvcW noms)
+        : ConstructeurPortSvcW(table, port), entite_(entite), noms_(std::move(noms))
+    {
+    }
+
+    const EntiteSvcW& Entite() const { return entite_; }
+    const NomsEntiteSvcW& Noms() const { return noms_; }
+    // "AMatiere".
+    std::string ParametreCle() const { return "A" + noms_.Entite; }
+
+    // Family 1: Cle{Entite}EstValide.
+    PortEntiteSvcW& Validite()
+    {
+        const EntiteSvcW* e = &entite_;
+        return Ajouter<bool, Cle>("Cle" + noms_.Entite + "EstValide", {ParametreCle()},
+                                  [e](Cle c) { return e->CleValide(c.Valeur); });
+    }
+
+    // Family 2: Cles{Entites}ValidesTableauDe{Entites}, then ...Invalides...
+    PortEntiteSvcW& Filtres()
+    {
+        const EntiteSvcW* e = &entite_;
+        for (bool valides : {true, false})
+            Ajouter<Cles, Cles>("Cles" + noms_.Entites + (valides ? "Valides" : "Invalides") + "TableauDe" +
+                                    noms_.Entites,
+                                {"ATableau"}, [e, valides](Cles c) { return Cles{e->Filtrer(c.Valeurs, valides)}; });
+        return *this;
+    }
+
+    // Families 3 and 4: Nombre{Entites}, Tous/ToutesLes{Entites}; `retenir`
+    // (article current) leaves the placeholder records out.
+    PortEntiteSvcW& Compte(std::function<bool()> retenir = {})
+    {
+        const EntiteSvcW* e = &entite_;
+        return Ajouter<uint32_t>("Nombre" + noms_.Entites, {}, [e, retenir] { return e->Compter(retenir); });
+    }
+    PortEntiteSvcW& Enumeration(std::function<bool()> retenir = {})
+    {
+        const EntiteSvcW* e = &entite_;
+        return Ajouter<Cles>(std::string(noms_.Feminin ? "Toutes" : "Tous") + "Les" + noms_.Entites, {},
+                             [e, retenir] { return Cles{e->Enumerer(retenir)}; });
+    }
+
+    // Family 10: Supprimer{Entite} and SupprimerTableauDe{Entites} through
+    // the model's list deletion; the refusal of what stays uses the
+    // service's Un/Deux/Trois...NonSupprimable(s) keys.
+    PortEntiteSvcW& Suppression(bool validerAvant, void (*supprimer)(TypeEnsembleTrie&))
+    {
+        const EntiteSvcW* e = &entite_;
+        auto nonSupprimables = InitialiseurTrois("NonSupprimable");
+        auto tableau = [e, validerAvant, supprimer, nonSupprimables](const std::vector<uint32_t>& cles) {
+            e->Supprimer(cles, validerAvant, supprimer, nonSupprimables);
+        };
+        Ajouter<void, Cle>("Supprimer" + noms_.Entite, {ParametreCle()}, [tableau](Cle c) { tableau({c.Valeur}); });
+        return Ajouter<void, Cles>("SupprimerTableauDe" + noms_.Entites, {"ATableau"},
+                                   [tableau](Cles c) { tableau(c.Valeurs); });
+    }
+
+    // Families 5, 7 and 6 for one field, in that order: the getter, the
+    // setter, the array getter. `lire` reads the field of the current
+    // article; its extra arguments (named by `extras`) follow the key in
+    // both getters.
+    template <class T, class V, class W, class... X>
+    PortEntiteSvcW& Champ(const NomsChampSvcW& champ, std::initializer_list<const char*> extras, T (*lire)(X...),
+                          ModificateurSvcW<V, W> modificateur)
+    {
+        Getter(champ, extras, lire);
+        Setter(champ, modificateur);
+        return TableauGetter(champ, extras, lire);
+    }
+    // A field read only: the getter and the array getter.
+    template <class T, class... X>
+    PortEntiteSvcW& ChampLecture(const NomsChampSvcW& champ, std::initializer_list<const char*> extras,
+                                 T (*lire)(X...))
+    {
+        Getter(champ, extras, lire);
+        return TableauGetter(champ, extras, lire);
+    }
+
+    // Family 5 alone: {Champ}{Entite}(A{Entite}, extras...).
+    template <class T, class... X>
+    PortEntiteSvcW& Getter(const NomsChampSvcW& champ, std::initializer_list<const char*> extras, T (*lire)(X...))
+    {
+        const EntiteSvcW* e = &entite_;
+        return AjouterAvec<T, Cle, std::decay_t<X>...>(
+            champ.Champ + noms_.Entite, ParametreCle(), extras, [e, lire](Cle c, std::decay_t<X>... x) {
+                e->VerifierCle(c.Valeur);
+                return lire(x...);
+            });
+    }
+    // Family 6 alone: {Champs}TableauDe{Entites}(ATableau, extras...).
+    template <class T, class... X>
+    PortEntiteSvcW& TableauGetter(const NomsChampSvcW& champ, std::initializer_list<const char*> extras,
+                                  T (*lire)(X...))
+    {
+        const EntiteSvcW* e = &entite_;
+        return AjouterAvec<std::vector<T>, Cles, std::decay_t<X>...>(
+            champ.Champs + "TableauDe" + noms_.Entites, "ATableau", extras, [e, lire](Cles c, std::decay_t<X>... x) {
+                return e->template Lire<T>(c.Valeurs, [&] { return lire(x...); });
+            });
+    }
+    // Family 7 alone: Modifier{Champ}{Entite}(A{Entite}, A{Champ}); an
+    // unchanged value changes nothing and sends nothing; a refusal carries
+    // the key EchecModification{Champ}_D.
+    template <class V, class W>
+    PortEntiteSvcW& Setter(const NomsChampSvcW& champ, ModificateurSvcW<V, W> m)
+    {
+        const EntiteSvcW* e = &entite_;
+        std::string cleEchec = CleMessage("EchecModification" + champ.Champ + "_D");
+        return Ajouter<void, Cle, V>("Modifier" + champ.Champ + noms_.Entite, {ParametreCle(), "A" + champ.Champ},
+                                     [e, m, cleEchec](Cle c, V v) {
+                                         e->VerifierCle(c.Valeur);
+                                         W valeur = m.Preparer(v);
+                                         e->Modifier(
+                                             c.Valeur, [&] { return m.Actuel() == valeur; },
+                                             [&] { return m.Modifier(valeur); }, cleEchec);
+                                     });
+    }
+
+    // Family 13: {Entite}EstExtrait(e), RestreindreTableauDe{Entites}Aux
+    // {Entites}Extrait(e)s, Extraire{Entite}, ExtraireTableauDe{Entites}.
+    // `extrait` reads the mark of the current article, `extraire` sets it.
+    PortEntiteSvcW& Extraction(bool (*extrait)(), void (*extraire)(bool))
+    {
+        const EntiteSvcW* e = &entite_;
+        const std::string mot = noms_.Feminin ? "Extraite" : "Extrait";
+        Ajouter<bool, Cle>(noms_.Entite + "Est" + mot, {ParametreCle()}, [e, extrait](Cle c) {
+            e->VerifierCle(c.Valeur);
+            return extrait();
+        });
+        Ajouter<Cles, Cles>("RestreindreTableauDe" + noms_.Entites + "Aux" + noms_.Entites + mot + "s", {"ATableau"},
+                            [e, extrait](Cles c) { return Cles{e->Restreindre(c.Valeurs, extrait)}; });
+        Ajouter<void, Cle, bool>("Extraire" + noms_.Entite, {ParametreCle(), "AEst" + mot},
+                                 [e, extraire](Cle c, bool oui) {
+                                     e->Changer({c.Valeur}, [&](uint32_t) { extraire(oui); });
+                                 });
+        return Ajouter<void, Cles, bool>("ExtraireTableauDe" + noms_.Entites, {"ATableau", "ASont" + mot + "s"},
+                                         [e, extraire](Cles c, bool oui) {
+                                             e->Changer(c.Valeurs, [&](uint32_t) { extraire(oui); });
+                                         });
+    }
+
+    // Family 12: TrierTableauDe{Entites}Par{Critere} for each criterion and
+    // its index, in the order given.
+    PortEntiteSvcW& Tris(std::initializer_list<std::pair<const char*, int32_t>> criteres)
+    {
+        const EntiteSvcW* e = &entite_;
+        for (const auto& [critere, index] : criteres)
+            Ajouter<Cles, Cles>("TrierTableauDe" + noms_.Entites + "Par" + critere, {"ATableau"},
+                                [e, index = index](Cles c) { return Cles{e->Trier(c.Valeurs, index)}; });
+        return *this;
+    }
+
+    PortEntiteSvcW& ChampsTexte(std::initializer_list<ChampTexteSvcW> champs)
+    {
+        ConstructeurPortSvcW::ChampsTexte(champs);
+        return *this;
+    }
+
+    // One-off operation (see ConstructeurPortSvcW::Operation).
+    template <class R, class... A>
+    PortEntiteSvcW& Operation(std::string nom, std::initializer_list<const char*> parametres, R (*routine)(A...))
+    {
+        ConstructeurPortSvcW::Operation(std::move(nom), parametres, routine);
+        return *this;
+    }
+
+    // The composite initialiser of the three templates Un(e){Entite}{cause},
+    // Deux{Entites}{cause}s, Trois{Entites}{cause}s of the service.
+    EntiteSvcW::InitialiseurComposite InitialiseurTrois(std::string_view cause)
+    {
+        std::string c(cause);
+        std::string un = CleMessage(std::string(noms_.Feminin ? "Une" : "Un") + noms_.Entite + c);
+        std::string deux = CleMessage("Deux" + noms_.Entites + c + "s");
+        std::string trois = CleMessage("Trois" + noms_.Entites + c + "s");
+        return [un, deux, trois](TypeChaineComposee& composee) {
+            InitialiserChaineComposeeCles(un, deux, trois, composee);
+        };
+    }
+
+private:
+    template <class R, class... A, class F>
+    PortEntiteSvcW& Ajouter(std::string nom, std::initializer_list<std::string> parametres, F f)
+    {
+        std::vector<std::string> noms(parametres);
+        AjouterNoms<R, A...>(std::move(nom), noms, std::function<R(A...)>(std::move(f)));
+        return *this;
+    }
+    template <class R, class C, class... X, class F>
+    PortEntiteSvcW& AjouterAvec(std::string nom, std::string premier, std::initializer_list<const char*> extras, F f)
+    {
+        std::vector<std::string> noms{std::move(premier)};
+        for (const char* x : extras)
+            noms.emplace_back(x);
+        AjouterNoms<R, C, X...>(std::move(nom), noms, std::function<R(C, X...)>(std::move(f)));
+        return *this;
+    }
+    template <class R, class... A>
+    void AjouterNoms(std::string nom, const std::vector<std::string>& noms, std::function<R(A...)> f)
+    {
+        // The builder takes C strings; keep the names alive for the call.
+        std::vector<const char*> p;
+        for (const auto& n : noms)
+            p.push_back(n.c_str());
+        AjouterListe<R, A...>(std::move(nom), p, std::move(f), std::index_sequence_for<A...>{});
+    }
+    template <class R, class... A, size_t... I>
+    void AjouterListe(std::string nom, const std::vector<const char*>& p, std::function<R(A...)> f,
+                      std::index_sequence<I...>)
+    {
+        if (p.size() != sizeof...(A))
+            ConstructeurPortSvcW::Fonction<R, A...>(std::move(nom), {}, std::move(f)); // raises
+        else
+            ConstructeurPortSvcW::Fonction<R, A...>(std::move(nom), {p[I]...}, std::move(f));
+    }
+
+    const EntiteSvcW& entite_;
+    NomsEntiteSvcW noms_;
+};
+
+// ---------------------------------------------------------------------------
+
+// The listing of a port's operations, one line per operation in interface
+// order: "index name(param: type, ...) -> result" (types by their XML
+// names; no result: "-> void"). The tests keep one per port.
+std::string ListingPortSvcW(const TableOperationsSoap& table, size_t port);
