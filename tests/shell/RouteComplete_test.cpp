@@ -7,6 +7,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/SettingsStore.h"
 #include "shell/Identifiants.h"
+#include "tests/support/AppelsSoap.h"
 #include "tests/support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -163,18 +164,11 @@ protected:
     // Calls Version with zeep; the answer's line, or "" with the error.
     std::string appelerVersion(std::string& erreur)
     {
-        const fs::path fixtures = fs::path(QZ_DOSSIER_SOURCES) / "tests" / "webservice" / "fixtures";
-        QProcess p;
-        p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start("/usr/bin/python3",
-                {QString::fromStdString((fixtures / "clients_soap.py").string()), "zeep", "version",
-                 QString("http://127.0.0.1:%1/wsdl").arg(portHttp), "ABC", "secret",
-                 QString::fromStdString((fixtures / "soap-encoding.xsd").string())});
-        platform::MessageLoop::runUntil([&] { return p.state() == QProcess::NotRunning; }, 120000);
-        erreur = p.readAllStandardError().toStdString();
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "ABC", "secret", {{"PortAdmin", "Version"}});
+        erreur = s.Erreurs;
+        if (s.Code != 0 || s.Lignes.size() != 1)
             return {};
-        return p.readAllStandardOutput().trimmed().toStdString();
+        return s.Lignes[0];
     }
 
     qztest::TempDir dossier;

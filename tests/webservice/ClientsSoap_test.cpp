@@ -3,6 +3,7 @@
 #include "TableEssai.h"
 
 #include "../support/ClientHttpBrut.h"
+#include "../support/AppelsSoap.h"
 #include "../support/TestSupport.h"
 #include "localisation/Traduction.h"
 #include "platform/SettingsStore.h"
@@ -20,26 +21,44 @@
 
 namespace {
 
-struct Sortie {
-    int Code = -1;
-    std::vector<std::string> Lignes;
-    std::string Erreurs;
-};
+using qztest::AppelSoap;
 
-bool ClientsDisponibles()
+const char* const kTexteJson = R"("\u0153\u2019\u20ac \u00e9t\u00e9")";
+
+std::vector<AppelSoap> AppelsVersion() { return {{"PortAdmin", "Version"}}; }
+
+// Echo with one value of each type, then the Rendre... operations, then a refusal.
+std::vector<AppelSoap> AppelsEcho()
 {
-    QProcess p;
-    p.start("/usr/bin/python3", {"-c", "import zeep, suds"});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    std::vector<AppelSoap> a{{"PortEssai", "Echo",
+                              std::string(R"([["ATexte", )") + kTexteJson +
+                                  R"(], ["AVrai", true], ["ANombre", 42], ["AMatiere", 7], ["ASemaine", 52],
+                                  ["ADuree", 1.5], ["APlacement", "mcPlaceVariable"], ["ADate", {"date": "2008-01-01"}],
+                                  ["AInstant", {"datetime": "2008-01-01T12:00:00"}], ["ATableau", [5, 4294967295]],
+                                  ["ATextes", ["a", ""]], ["ADurees", [{"float": "inf"}, -0.25]]])"}};
+    for (const char* op : {"Rendrestring", "RendreArrayOfstring", "RendreTQzSvcWCleMatiere",
+                           "RendreArrayOfTQzSvcWCleMatiere", "RendreTQzSvcWDuree", "RendreArrayOfTQzSvcWDuree",
+                           "RendreTQzSvcWPlacementSeances", "Rendreboolean", "Rendredate"})
+        a.push_back({"PortEssai", op});
+    a.push_back({"PortEssai", "Refuser", std::string(R"([["ATexte", "refus <&> )") + (kTexteJson + 1) + "]]"});
+    return a;
+}
+
+// Echo with empty texts and arrays.
+std::vector<AppelSoap> AppelsVides()
+{
+    return {{"PortEssai", "Echo",
+             R"([["ATexte", ""], ["AVrai", false], ["ANombre", 0], ["AMatiere", 0], ["ASemaine", 0], ["ADuree", 0.0],
+                 ["APlacement", "mcPlaceFixe"], ["ADate", {"date": "2008-01-01"}],
+                 ["AInstant", {"datetime": "2008-01-01T00:00:00"}], ["ATableau", []], ["ATextes", []],
+                 ["ADurees", []]])"}};
 }
 
 class ClientsSoap : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { disponibles_ = ClientsDisponibles(); }
-
     void SetUp() override
     {
-        if (!disponibles_)
+        if (!qztest::ClientsSoapDisponibles())
             GTEST_SKIP() << "python3 with zeep and suds is not installed (scripts/install-deps)";
         qztest::ensureCoreApplication();
         platform::SettingsStore::setFolders((dossier.path() / "u").string(), (dossier.path() / "m").string());
@@ -67,24 +86,10 @@ protected:
         ASSERT_TRUE(module->DemarrerServeurHttp());
     }
 
-    Sortie Appeler(const std::string& client, const std::string& cas, const std::string& motDePasse = "secret")
+    qztest::SortieAppelsSoap Appeler(const std::string& client, const std::vector<AppelSoap>& appels,
+                                     const std::string& motDePasse = "secret")
     {
-        const std::string fixtures = QZ_WEBSERVICE_FIXTURES;
-        QProcess p;
-        p.start("/usr/bin/python3",
-                {QString::fromStdString(fixtures + "/clients_soap.py"), QString::fromStdString(client),
-                 QString::fromStdString(cas),
-                 QString("http://127.0.0.1:%1/wsdl").arg(module->PortEcoute()), "ABC",
-                 QString::fromStdString(motDePasse), QString::fromStdString(fixtures + "/soap-encoding.xsd")});
-        // The server runs on this thread: pump while the client works.
-        EXPECT_TRUE(qztest::pumpUntil([&] { return p.state() == QProcess::NotRunning; }, 120000));
-        Sortie s;
-        s.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        for (const QByteArray& l : p.readAllStandardOutput().split('\n'))
-            if (!l.isEmpty())
-                s.Lignes.push_back(l.toStdString());
-        s.Erreurs = p.readAllStandardError().toStdString();
-        return s;
+        return qztest::AppelerSoap(client, module->PortEcoute(), "ABC", motDePasse, appels);
     }
 
     std::string Echanger(const std::string& requete)
@@ -95,7 +100,6 @@ protected:
         return c.received();
     }
 
-    static inline bool disponibles_ = false;
     qztest::TempDir dossier;
     std::unique_ptr<TTraitementSvcW> traitement;
     std::unique_ptr<TFicheSvcWPrincipal> module;
@@ -122,7 +126,7 @@ TEST_F(ClientsSoap, BothClientsLoadBothWsdlFormsAndCallVersionWithBasicAuthentic
         EXPECT_NE(wsdl.find("location=\"http://h:1/Admin\""), std::string::npos);
         for (const char* client : {"zeep", "suds"}) {
             SCOPED_TRACE(std::string(client) + (literal ? " literal" : " encode"));
-            Sortie s = Appeler(client, "version");
+            qztest::SortieAppelsSoap s = Appeler(client, AppelsVersion());
             ASSERT_EQ(s.Code, 0) << s.Erreurs;
             ASSERT_EQ(s.Lignes.size(), 1u) << s.Erreurs;
             EXPECT_EQ(s.Lignes[0], attendu);
@@ -136,7 +140,7 @@ TEST_F(ClientsSoap, WrongPasswordIsRefused)
     Demarrer(TableOperationsSvcW(), false);
     for (const char* client : {"zeep", "suds"}) {
         SCOPED_TRACE(client);
-        Sortie s = Appeler(client, "version", "faux");
+        qztest::SortieAppelsSoap s = Appeler(client, AppelsVersion(), "faux");
         EXPECT_NE(s.Code, 0);
         EXPECT_NE(s.Erreurs.find("403"), std::string::npos) << s.Erreurs;
     }
@@ -183,7 +187,7 @@ TEST_F(ClientsSoap, ValuesOfEveryKindRoundTripThroughBothClients)
                      (c.TypesSimples ? " types simples" : ""));
         Demarrer(e.Table, c.Literal, c.TypesSimples);
         e.Recus->clear();
-        Sortie s = Appeler(c.Client, "echo");
+        qztest::SortieAppelsSoap s = Appeler(c.Client, AppelsEcho());
         module->ArreterServeurHttp();
         ASSERT_EQ(s.Code, 0) << s.Erreurs;
         ArgumentsSoap attendus = ArgumentsEcho();
@@ -202,7 +206,7 @@ TEST_F(ClientsSoap, ValuesOfEveryKindRoundTripThroughBothClients)
         EXPECT_EQ(s.Lignes[7], "\"mcPlaceVariable\"");
         EXPECT_EQ(s.Lignes[8], "true");
         EXPECT_EQ(s.Lignes[9], "\"2008-01-01\"");
-        EXPECT_EQ(s.Lignes[10], "\"refus <&> \\u0153\\u2019\\u20ac \\u00e9t\\u00e9\"");
+        EXPECT_EQ(s.Lignes[10], "{\"fault\": \"refus <&> \\u0153\\u2019\\u20ac \\u00e9t\\u00e9\"}");
     }
 }
 
@@ -216,7 +220,7 @@ TEST_F(ClientsSoap, EmptyTextsAndArraysFromBothClients)
             SCOPED_TRACE(std::string(client) + (literal ? " literal" : " encode"));
             Demarrer(e.Table, literal);
             e.Recus->clear();
-            Sortie s = Appeler(client, "empty");
+            qztest::SortieAppelsSoap s = Appeler(client, AppelsVides());
             module->ArreterServeurHttp();
             ASSERT_EQ(s.Code, 0) << s.Erreurs;
             ASSERT_EQ(e.Recus->size(), 12u);
