@@ -74,6 +74,7 @@ TEST_F(PreferencesTest, CurrentLayoutRoundTrip)
     PlacesParJour = 4;
     HeuresParJour = 2;
     PlacesParHeure = 2;
+    PlaceDemiJournee = 2; // whatever an earlier test left, within the day
     pb.SetJoursOuvres(62);
     pb.SetPremiereDate(46000);
     TypeDomaineHebdomadaire v;
