@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 using qztest::Bytes;
@@ -369,6 +370,96 @@ TEST(LoopbackSeed, ParsesRecordsAndReportsBadLines)
     EXPECT_NE(error.find("line 1"), std::string::npos);
     EXPECT_FALSE(loopback::parseSeed("planning number=0\n", s, error));
     EXPECT_FALSE(loopback::parseSeed("bogus x=1\n", s, error));
+}
+
+namespace {
+
+Bytes r64(double v)
+{
+    std::uint64_t u = 0;
+    std::memcpy(&u, &v, 8);
+    Bytes b;
+    for (int i = 0; i < 8; ++i)
+        b.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+    return b;
+}
+
+} // namespace
+
+// The kinds of holidays, weightings, course types and teacher statuses
+// become network records of the current layout, in their table's image;
+// bad lines name their line.
+TEST(LoopbackSeed, KindsOfHolidaysWeightingsCourseTypesAndStatuses)
+{
+    auto text = [](const std::string& s, std::size_t capacity) {
+        Bytes b{static_cast<std::uint8_t>(s.size())};
+        b.insert(b.end(), s.begin(), s.end());
+        b.resize(capacity + 1, 0);
+        return b;
+    };
+    auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes b;
+        for (const Bytes& p : parts)
+            b.insert(b.end(), p.begin(), p.end());
+        return b;
+    };
+    // Weeks 1 to 41: bits 1..41 of 7 bytes.
+    const Bytes weeks41{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x00};
+    const struct {
+        const char* line;
+        int slot;
+        Bytes record;
+    } cases[] = {
+        {"holiday start=01/11/2026", 3, cat({r64(46327), r64(46327)})},
+        {"holiday start=25/12/2026 end=01/01/2027", 3, cat({r64(46381), r64(46388)})},
+        {"weighting value=18000", 1, le32(18000)},
+        {"coursetype name=TD duration=4 kind=2 colour=0x00FF00", 10,
+         cat({text("TD", 13), Bytes{0, 0}, le32(0xFF00), le32(4), Bytes{2, 0, 0, 0}})},
+        // Defaults: the colour, the grid's places per hour (20 / 10), kind 1.
+        {"coursetype name=\"Cours commun\"", 10,
+         cat({text("Cours commun", 13), Bytes{0, 0}, le32(0xFF00000F), le32(2), Bytes{1, 0, 0, 0}})},
+        {"status name=PEG quotity=143500 t1=84000 t2fixed=18450 t3=100 default=1 weekly=3600 maxt1week=2000 "
+         "maxt1cycle=4000 weeks=2-3,44",
+         15,
+         cat({text("PEG", 30), Bytes{0}, le32(143500), le32(84000), le32(100), le32(18450), Bytes{1, 0, 0, 0},
+              le32(3600), le32(2000), le32(4000), Bytes{0x0C, 0, 0, 0, 0, 0x10, 0}, Bytes{0}})},
+        {"status name=\"Formateur EPS\"", 15,
+         cat({text("Formateur EPS", 30), Bytes{0}, le32(0), le32(0), le32(0), le32(0), Bytes{0, 0, 0, 0}, le32(3500),
+              le32(0), le32(0), weeks41, Bytes{0}})},
+    };
+    for (const auto& c : cases) {
+        loopback::Seed s;
+        std::string error;
+        ASSERT_TRUE(loopback::parseSeed(std::string(c.line) + "\n", s, error)) << c.line << ": " << error;
+        ASSERT_EQ(s.records.size(), 1u) << c.line;
+        EXPECT_EQ(s.records[0].slot, c.slot) << c.line;
+        EXPECT_EQ(s.records[0].record, c.record) << c.line;
+        // Served as the table's image: a header record of 0xFF, then the record.
+        const Bytes image = loopback::Store(s).image(c.slot);
+        EXPECT_EQ(image, cat({Bytes(c.record.size(), 0xFF), c.record})) << c.line;
+    }
+
+    const char* bad[] = {
+        "holiday start=31/02/2027",
+        "holiday start=2026-11-01",
+        "holiday start=02/11/2026 end=01/11/2026",
+        "holiday end=01/11/2026",
+        "weighting value=-1",
+        "weighting",
+        "coursetype name=",
+        "coursetype name=Quatorzelettre",
+        "coursetype name=TD kind=4",
+        "status name=\"Un nom de plus de trente lettres\"",
+        "status name=PEG default=2",
+        "status name=PEG weeks=40-56",
+        "status name=PEG quotity=beaucoup",
+    };
+    for (const char* line : bad) {
+        loopback::Seed s;
+        std::string error;
+        EXPECT_FALSE(loopback::parseSeed(std::string("# sample\n") + line + "\n", s, error)) << line;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << line << ": " << error;
+    }
 }
 
 namespace {

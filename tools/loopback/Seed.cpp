@@ -5,6 +5,9 @@
 #include "runtime/SysUtils.h"
 #include "tools/loopback/Store.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -105,6 +108,148 @@ bool textRecord(const Fields& f, std::size_t size, std::initializer_list<TextFie
         }
         PoserChaineCourte(record.data() + t.offset, v, t.capacity);
     }
+    return true;
+}
+
+// An optional number within [low, high], `fallback` when the key is absent.
+bool optionalNumber(const Fields& f, const char* key, long long fallback, long long low, long long high,
+                    long long& v, std::string& error)
+{
+    v = fallback;
+    if (!f.has(key))
+        return true;
+    if (!f.number(key, v, error))
+        return false;
+    if (v < low || v > high) {
+        error = std::string(key) + " outside " + std::to_string(low) + ".." + std::to_string(high);
+        return false;
+    }
+    return true;
+}
+
+// A date written dd/mm/yyyy, as a day number.
+bool dateField(const Fields& f, const char* key, double& date, std::string& error)
+{
+    const std::string t = f.text(key);
+    int d = 0, m = 0, y = 0;
+    char tail = 0;
+    if (t.size() != 10 || std::sscanf(t.c_str(), "%2d/%2d/%4d%c", &d, &m, &y, &tail) != 3 || t[2] != '/' ||
+        t[5] != '/' || !TryEncodeDate(y, m, d, date)) {
+        error = "bad date for " + std::string(key) + " (dd/mm/yyyy)";
+        return false;
+    }
+    return true;
+}
+
+// A text of 1..capacity characters.
+bool nameField(const Fields& f, const char* key, std::size_t capacity, std::string& v, std::string& error)
+{
+    v = f.text(key);
+    if (v.empty() || v.size() > capacity) {
+        error = std::string(key) + " of 1 to " + std::to_string(capacity) + " characters";
+        return false;
+    }
+    return true;
+}
+
+// Week numbers as ranges "1-41,44"; weeks 0..55.
+bool weeksField(const std::string& text, std::uint8_t (&weeks)[7], std::string& error)
+{
+    std::fill(std::begin(weeks), std::end(weeks), 0);
+    std::stringstream ss(text);
+    std::string part;
+    while (std::getline(ss, part, ',')) {
+        if (part.empty())
+            continue;
+        long long a = 0, b = 0;
+        const auto dash = part.find('-');
+        if (!TryStrToInt64(part.substr(0, dash), a) ||
+            !TryStrToInt64(dash == std::string::npos ? part : part.substr(dash + 1), b) || a < 0 || b > 55 || a > b) {
+            error = "bad weeks " + part;
+            return false;
+        }
+        for (long long k = a; k <= b; ++k)
+            weeks[k >> 3] = static_cast<std::uint8_t>(weeks[k >> 3] | (1u << (k & 7)));
+    }
+    return true;
+}
+
+bool holidayRecord(const Fields& f, std::vector<std::uint8_t>& record, std::string& error)
+{
+    double start = 0, end = 0;
+    if (!dateField(f, "start", start, error))
+        return false;
+    end = start;
+    if (f.has("end") && !dateField(f, "end", end, error))
+        return false;
+    if (end < start) {
+        error = "a holiday ends before it starts";
+        return false;
+    }
+    record.assign(16, 0);
+    PoserR64(record.data(), start);
+    PoserR64(record.data() + 8, end);
+    return true;
+}
+
+bool weightingRecord(const Fields& f, std::vector<std::uint8_t>& record, std::string& error)
+{
+    long long value = 0;
+    if (!f.number("value", value, error))
+        return false;
+    if (value < 0 || value > UINT32_MAX) {
+        error = "value outside 0..4294967295";
+        return false;
+    }
+    record.assign(4, 0);
+    PoserU32(record.data(), static_cast<std::uint32_t>(value));
+    return true;
+}
+
+bool courseTypeRecord(const Fields& f, const SeedGrid& grid, std::vector<std::uint8_t>& record, std::string& error)
+{
+    std::string name;
+    long long colour = 0, duration = 0, kind = 0;
+    if (!nameField(f, "name", 13, name, error) ||
+        !optionalNumber(f, "colour", 0xFF00000F, INT32_MIN, UINT32_MAX, colour, error) ||
+        !optionalNumber(f, "duration", grid.placesPerDay / grid.hoursPerDay, 0, INT32_MAX, duration, error) ||
+        !optionalNumber(f, "kind", 1, 0, 3, kind, error))
+        return false;
+    record.assign(28, 0);
+    PoserChaineCourte(record.data(), name, 13);
+    PoserU32(record.data() + 16, static_cast<std::uint32_t>(colour));
+    PoserI32(record.data() + 20, static_cast<std::int32_t>(duration));
+    record[24] = static_cast<std::uint8_t>(kind);
+    return true;
+}
+
+bool statusRecord(const Fields& f, std::vector<std::uint8_t>& record, std::string& error)
+{
+    std::string name;
+    long long quotity = 0, t1 = 0, t3 = 0, t2fixed = 0, byDefault = 0, weekly = 0, maxWeek = 0, maxCycle = 0;
+    std::uint8_t weeks[7];
+    if (!nameField(f, "name", 30, name, error) ||
+        !optionalNumber(f, "quotity", 0, INT32_MIN, INT32_MAX, quotity, error) ||
+        !optionalNumber(f, "t1", 0, INT32_MIN, INT32_MAX, t1, error) ||
+        !optionalNumber(f, "t3", 0, INT32_MIN, INT32_MAX, t3, error) ||
+        !optionalNumber(f, "t2fixed", 0, INT32_MIN, INT32_MAX, t2fixed, error) ||
+        !optionalNumber(f, "default", 0, 0, 1, byDefault, error) ||
+        !optionalNumber(f, "weekly", 3500, INT32_MIN, INT32_MAX, weekly, error) ||
+        !optionalNumber(f, "maxt1week", 0, INT32_MIN, INT32_MAX, maxWeek, error) ||
+        !optionalNumber(f, "maxt1cycle", 0, INT32_MIN, INT32_MAX, maxCycle, error) ||
+        !weeksField(f.has("weeks") ? f.text("weeks") : std::string("1-41"), weeks, error))
+        return false;
+    record.assign(72, 0);
+    PoserChaineCourte(record.data(), name, 30);
+    PoserI32(record.data() + 32, static_cast<std::int32_t>(quotity));
+    PoserI32(record.data() + 36, static_cast<std::int32_t>(t1));
+    PoserI32(record.data() + 40, static_cast<std::int32_t>(t3));
+    PoserI32(record.data() + 44, static_cast<std::int32_t>(t2fixed));
+    record[48] = static_cast<std::uint8_t>(byDefault);
+    PoserI32(record.data() + 52, static_cast<std::int32_t>(weekly));
+    PoserI32(record.data() + 56, static_cast<std::int32_t>(maxWeek));
+    PoserI32(record.data() + 60, static_cast<std::int32_t>(maxCycle));
+    std::copy(std::begin(weeks), std::end(weeks), record.begin() + 64);
     return true;
 }
 
@@ -274,6 +419,23 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
             } else {
                 r.slot = 25;
                 ok = textRecord(f, 9, {{"code", 0, 8}}, r.record, err);
+            }
+            if (ok)
+                s.records.push_back(std::move(r));
+        } else if (kind == "holiday" || kind == "weighting" || kind == "coursetype" || kind == "status") {
+            SeedRecord r;
+            if (kind == "holiday") {
+                r.slot = 3;
+                ok = holidayRecord(f, r.record, err);
+            } else if (kind == "weighting") {
+                r.slot = 1;
+                ok = weightingRecord(f, r.record, err);
+            } else if (kind == "coursetype") {
+                r.slot = 10;
+                ok = courseTypeRecord(f, s.grid, r.record, err);
+            } else {
+                r.slot = 15;
+                ok = statusRecord(f, r.record, err);
             }
             if (ok)
                 s.records.push_back(std::move(r));

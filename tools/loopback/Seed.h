@@ -16,13 +16,29 @@
 //   admission  name="Voie scolaire"
 //   country    code=FRA name=France nationality=Francaise
 //   grouping   code=LV1
+//   holiday    start=01/11/2026 end=01/11/2026
+//   weighting  value=18000
+//   coursetype name=TD colour=0xFF00000F duration=2 kind=2
+//   status     name=PEG quotity=143500 t1=84000 t2fixed=18450 default=1
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //
 // The base lines describe the whole-base stream the server sends
 // (tools/loopback/BaseStream.h). Each table line adds one record, whose
 // identifier is its rank in its table times the table's record size (the
 // first place is 36, the second 72); a place's country is such an
-// identifier. `record` gives the network record of any table in its current
+// identifier.
+//
+// A holiday's dates are dd/mm/yyyy; `end` left out is the start. A
+// weighting's value is in 1/36000 (36000 a factor of 1). A course type
+// takes 1 to 13 characters of name, `colour` 0xFF00000F, `duration` the
+// grid's places per hour (of the `base` line above it) and `kind` 1
+// (0 none, 1 course, 2 tutorial or practical, 3 option) unless given. A
+// teacher status takes 1 to 30 characters of name and, in hundredths of an
+// hour, `quotity`, `t1`, `t3`, `t2fixed` (0 unless given), `weekly` (3500),
+// `maxt1week`, `maxt1cycle` (0); `default=1` makes it the default one;
+// `weeks` as ranges "1-41,44" (weeks 1 to 41 unless given).
+//
+// `record` gives the network record of any table in its current
 // layout, as hexadecimal digits of exactly the table's record size; a table
 // with a kind of its own may also take `record` lines, added after the lines
 // of its kind.
