@@ -652,6 +652,157 @@ TEST_F(LoopbackServerTest, TableRequestsChangeTheStoreAndReachEveryClient)
     EXPECT_EQ(server.store().records(6).size(), 3u);
 }
 
+namespace {
+
+// A request sent by the first client and what it brings: the answer (result
+// byte and data) and the orders both clients receive, in order, before it.
+struct TableCase {
+    const char* what;
+    std::uint32_t code, value;
+    Bytes data;
+    Bytes answer;
+    std::vector<Bytes> pushed;
+};
+
+void play(RawClient& a, RawClient& b, const TableCase& c)
+{
+    a.send(0x70001, requestPayload(a.id, c.code, c.value, c.data));
+    EXPECT_EQ(a.next().code, 0x70010u) << c.what;
+    for (const Bytes& pushed : c.pushed) {
+        const RawMessage o = a.next();
+        EXPECT_EQ(o.code, 0x90001u) << c.what << ": the order precedes the answer";
+        EXPECT_EQ(o.payload, pushed) << c.what;
+        const RawMessage other = b.next();
+        EXPECT_EQ(other.code, 0x90001u) << c.what;
+        EXPECT_EQ(other.payload, pushed) << c.what;
+    }
+    EXPECT_EQ(a.next().code, 0x70011u) << c.what;
+    const RawMessage answer = a.next();
+    EXPECT_EQ(answer.code, 0x70002u) << c.what;
+    EXPECT_EQ(answer.payload, c.answer) << c.what;
+}
+
+// A course type as the client asks it: its local record, name at 8, kind at 28.
+Bytes courseTypeAsked(const std::string& name, std::uint8_t kind)
+{
+    Bytes b = Bytes(8, 0) + ss(name, 13) + Bytes(6, 0);
+    b.push_back(kind);
+    return b + Bytes(3, 0);
+}
+Bytes courseType(const std::string& name, std::uint32_t colour, std::int32_t duration, std::uint8_t kind)
+{
+    return ss(name, 13) + Bytes{0, 0} + le32(colour) + le32(static_cast<std::uint32_t>(duration)) +
+           Bytes{kind, 0, 0, 0};
+}
+Bytes statusAsked(const std::string& name, std::int32_t quotity, std::int32_t t1, std::int32_t t2fixed)
+{
+    return ss(name, 30) + Bytes{0} + le32(static_cast<std::uint32_t>(quotity)) + le32(static_cast<std::uint32_t>(t1)) +
+           le32(static_cast<std::uint32_t>(t2fixed));
+}
+// A status as the client creates it: T3 0, weekly quotity 3500, maxima 0,
+// weeks 1 to 41.
+Bytes status(const std::string& name, std::int32_t quotity, std::int32_t t1, std::int32_t t3, std::int32_t t2fixed,
+             std::uint8_t byDefault)
+{
+    return ss(name, 30) + Bytes{0} + le32(static_cast<std::uint32_t>(quotity)) + le32(static_cast<std::uint32_t>(t1)) +
+           le32(static_cast<std::uint32_t>(t3)) + le32(static_cast<std::uint32_t>(t2fixed)) +
+           Bytes{byDefault, 0, 0, 0} + le32(3500) + le32(0) + le32(0) + Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x00} +
+           Bytes{0};
+}
+Bytes holiday(double start, double end) { return r64(start) + r64(end); }
+
+} // namespace
+
+// The requests of weightings, course types, teacher statuses and holidays
+// change the store and reach both clients; refusals change and push
+// nothing.
+TEST_F(LoopbackServerTest, RequestsOfWeightingsCourseTypesStatusesAndHolidays)
+{
+    RawClient a, b;
+    connect(a);
+    ASSERT_EQ(login(a, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    connect(b);
+    ASSERT_EQ(login(b, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    server.clearRequestLog();
+
+    // The demo grid has 20 places for 10 hours: 2 places per hour.
+    const double sep1 = 46266, sep5 = 46270, sep7 = 46272, sep10 = 46275, nov1 = 46327, dec25 = 46381,
+                 dec29 = 46385, jan1 = 46388, jul14 = 46582, aug26 = 46260, aug28 = 46262;
+    const TableCase cases[] = {
+        {"weighting created", 0x80070100, 0, le32(18000), Bytes{1, 4, 0, 0, 0}, {order(0, 1, 4, le32(18000))}},
+        {"weighting value held", 0x80070100, 0, le32(18000), Bytes{0}, {}},
+        {"weighting of 3 bytes", 0x80070100, 0, Bytes{1, 2, 3}, Bytes{0}, {}},
+        {"weighting's value", 0x80070201, 4, le32(36000), Bytes{1}, {order(1, 1, 4, le32(36000))}},
+        {"second weighting", 0x80070100, 0, le32(9000), Bytes{1, 8, 0, 0, 0}, {order(0, 1, 8, le32(9000))}},
+        {"value of another", 0x80070201, 8, le32(36000), Bytes{0}, {}},
+        {"weighting deleted", 0x80070300, 8, {}, Bytes{1}, {order(2, 1, 8)}},
+        {"weighting of no record", 0x80070300, 8, {}, Bytes{0}, {}},
+
+        {"built-in course type: the grid's places per hour", 0x800D0100, 0, courseTypeAsked("TD", 2),
+         Bytes{1, 28, 0, 0, 0}, {order(0, 10, 28, courseType("TD", 0xFF00000F, 2, 2))}},
+        {"course type name taken, case aside", 0x800D0100, 0, courseTypeAsked("td", 2), Bytes{0}, {}},
+        {"course type without name", 0x800D0100, 0, courseTypeAsked("", 1), Bytes{0}, {}},
+        {"course type asked as a network record", 0x800D0100, 0, courseType("TP", 0, 2, 2), Bytes{0}, {}},
+        {"Aucun", 0x800D0100, 0, courseTypeAsked("Aucun", 0), Bytes{1, 56, 0, 0, 0},
+         {order(0, 10, 56, courseType("Aucun", 0xFF00000F, 2, 0))}},
+        {"duration of Aucun", 0x800D0202, 56, le32(5), Bytes{1}, {order(1, 10, 56, courseType("Aucun", 0xFF00000F, 5, 0))}},
+        {"other type: the duration of Aucun", 0x800D0100, 0, courseTypeAsked("Atelier", 1), Bytes{1, 84, 0, 0, 0},
+         {order(0, 10, 84, courseType("Atelier", 0xFF00000F, 5, 1))}},
+        {"renamed to a name taken", 0x800D0201, 84, ss("AUCUN", 13), Bytes{0}, {}},
+        {"renamed to no name", 0x800D0201, 84, ss("", 13), Bytes{0}, {}},
+        {"kind", 0x800D0203, 84, Bytes{3}, Bytes{1}, {order(1, 10, 84, courseType("Atelier", 0xFF00000F, 5, 3))}},
+        {"course type deleted", 0x800D0300, 28, {}, Bytes{1}, {order(2, 10, 28)}},
+
+        {"status created with the client's defaults", 0x80250100, 0, statusAsked("PEG", 143500, 84000, 18450),
+         Bytes{1, 72, 0, 0, 0}, {order(0, 15, 72, status("PEG", 143500, 84000, 0, 18450, 0))}},
+        {"status name taken, case aside", 0x80250100, 0, statusAsked("peg", 1, 1, 1), Bytes{0}, {}},
+        {"status of 43 bytes", 0x80250100, 0, Bytes(43, 0), Bytes{0}, {}},
+        {"default byte", 0x80250205, 72, Bytes{1}, Bytes{1}, {order(1, 15, 72, status("PEG", 143500, 84000, 0, 18450, 1))}},
+        {"default byte of 2 bytes", 0x80250205, 72, Bytes{1, 0}, Bytes{0}, {}},
+        {"T3", 0x80250204, 72, le32(100), Bytes{1}, {order(1, 15, 72, status("PEG", 143500, 84000, 100, 18450, 1))}},
+        {"default of no record", 0x80250205, 144, Bytes{1}, Bytes{0}, {}},
+
+        {"holiday created", 0x80090100, 0, holiday(nov1, nov1), Bytes{1, 16, 0, 0, 0}, {order(0, 3, 16, holiday(nov1, nov1))}},
+        {"holiday starting the same day", 0x80090100, 0, holiday(nov1, nov1 + 1), Bytes{0}, {}},
+        {"holiday ending before it starts", 0x80090100, 0, holiday(jan1, dec25), Bytes{0}, {}},
+        {"Christmas", 0x80090100, 0, holiday(dec25, jan1), Bytes{1, 32, 0, 0, 0}, {order(0, 3, 32, holiday(dec25, jan1))}},
+        {"after the year", 0x80090100, 0, holiday(jul14, jul14), Bytes{1, 48, 0, 0, 0}, {order(0, 3, 48, holiday(jul14, jul14))}},
+        {"before the year", 0x80090100, 0, holiday(aug26, aug28), Bytes{1, 64, 0, 0, 0}, {order(0, 3, 64, holiday(aug26, aug28))}},
+        {"holidays brought inside the year", 0x80090500, 0, holiday(sep7, dec29), Bytes{1},
+         {order(2, 3, 48), order(2, 3, 64), order(1, 3, 32, holiday(dec25, dec29))}},
+        {"across the first date", 0x80090100, 0, holiday(sep5, sep10), Bytes{1, 80, 0, 0, 0}, {order(0, 3, 80, holiday(sep5, sep10))}},
+        {"on the first date", 0x80090100, 0, holiday(sep7, sep7), Bytes{1, 96, 0, 0, 0}, {order(0, 3, 96, holiday(sep7, sep7))}},
+        {"a cut start would be taken", 0x80090500, 0, holiday(sep7, dec29), Bytes{0}, {}},
+        {"dates not a range", 0x80090500, 0, holiday(dec29, sep7), Bytes{0}, {}},
+        {"holiday deleted", 0x80090300, 96, {}, Bytes{1}, {order(2, 3, 96)}},
+        {"cut at the first date", 0x80090500, 0, holiday(sep7, dec29), Bytes{1}, {order(1, 3, 80, holiday(sep7, sep10))}},
+        {"nothing outside", 0x80090500, 0, holiday(sep1, jan1), Bytes{1}, {}},
+        {"every holiday deleted", 0x80090501, 0, {}, Bytes{1}, {order(2, 3, 16), order(2, 3, 32), order(2, 3, 80)}},
+        {"code of the family not served", 0x80090101, 0, holiday(nov1, nov1), Bytes{0}, {}},
+    };
+    for (const TableCase& c : cases)
+        play(a, b, c);
+    // A marker pushed last comes next: nothing else reached the other client.
+    server.pushOrders({order(2, 41, 20)});
+    const RawMessage marker = b.next();
+    EXPECT_EQ(marker.code, 0x90001u);
+    EXPECT_EQ(marker.payload, order(2, 41, 20)) << "the other client received nothing else";
+
+    ASSERT_EQ(server.requestLog().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(server.requestLog()[i].code, cases[i].code);
+        EXPECT_EQ(server.requestLog()[i].size, cases[i].data.size());
+    }
+    const loopback::Store& store = server.store();
+    ASSERT_EQ(store.records(1).size(), 1u);
+    EXPECT_EQ(store.records(1).at(4), le32(36000));
+    ASSERT_EQ(store.records(10).size(), 2u);
+    EXPECT_EQ(store.records(10).at(84), courseType("Atelier", 0xFF00000F, 5, 3));
+    ASSERT_EQ(store.records(15).size(), 1u);
+    EXPECT_EQ(store.records(15).at(72), status("PEG", 143500, 84000, 100, 18450, 1));
+    EXPECT_TRUE(store.records(3).empty());
+}
+
 // Exclusive mode granted to one client from a test: the grant and the mode
 // reach that client alone; meanwhile the store refuses changes; released, it
 // takes them again.

@@ -41,6 +41,8 @@ int Store::slotOf(const std::string& name)
 Store::Store(const Seed& seed)
 {
     constexpr int kPlaces = 6;
+    if (seed.grid.hoursPerDay != 0)
+        placesPerHour_ = seed.grid.placesPerDay / seed.grid.hoursPerDay;
     for (const SeedPlace& p : seed.places) {
         Bytes r(static_cast<std::size_t>(recordSize(kPlaces)), 0);
         PoserChaineCourte(r.data(), p.name, 30);

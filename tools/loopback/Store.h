@@ -52,12 +52,17 @@ public:
     // The table's image; empty when the table has no record.
     Bytes image(int slot) const;
 
+    // The day grid's places per hour (the seed's; 2 by default), which a
+    // new built-in course type takes as duration.
+    std::int32_t placesPerHour() const { return placesPerHour_; }
+
 private:
     struct Table {
         std::map<std::int32_t, Bytes> records;
         std::int32_t lastGiven = 0;
     };
     std::array<Table, kTables> tables_{};
+    std::int32_t placesPerHour_ = 2;
 };
 
 } // namespace loopback

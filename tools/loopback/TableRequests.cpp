@@ -2,25 +2,93 @@
 
 #include "messaging/Octets.h"
 #include "runtime/Comparai.h"
+#include "runtime/Domaine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 
 namespace loopback {
 
 namespace {
 
-enum class Kind { Create, Whole, Field, Delete, DeleteAll };
+enum class Kind { Create, Whole, Field, Delete, DeleteAll, Clip };
+
+// Makes the network record of a creation from the request's data; false
+// refuses it.
+using Build = bool (*)(const Store& store, const Bytes& data, Bytes& record);
 
 struct Operation {
     std::uint32_t code;
     int slot;
     Kind kind;
     std::size_t offset;  // Create, Field: where the data goes in the record
-    std::size_t length;  // Create, Field: the data size (Whole: the record's)
+    std::size_t length;  // Create, Field, Clip: the data size (Whole: the record's)
+    Build build = nullptr; // Create: the record made otherwise than by placing the data
 };
 
-constexpr int kCivilites = 0, kModalites = 4, kPays = 5, kLieux = 6, kRegroupements = 25;
+constexpr int kCivilites = 0, kPonderations = 1, kJoursFeries = 3, kModalites = 4, kPays = 5, kLieux = 6,
+              kTypologies = 10, kStatuts = 15, kRegroupements = 25;
+
+// A holiday (start, end): both finite, the end not before the start.
+bool holidayDates(const std::uint8_t* p, double& start, double& end)
+{
+    start = LireR64(p);
+    end = LireR64(p + 8);
+    return std::isfinite(start) && std::isfinite(end) && start <= end;
+}
+
+bool buildHoliday(const Store&, const Bytes& data, Bytes& record)
+{
+    double start = 0, end = 0;
+    if (!holidayDates(data.data(), start, end))
+        return false;
+    record = data;
+    return true;
+}
+
+// A course type is asked with the image of the client's local record: name
+// (short string of 13) at 8, kind at 28. Like the client's own creation, it
+// takes colour 0xFF00000F, and as duration the grid's places per hour for
+// the five built-in types, the duration of "Aucun" (0 without it) for the
+// others. An empty name is refused.
+bool buildCourseType(const Store& store, const Bytes& data, Bytes& record)
+{
+    if (data[8] == 0)
+        return false;
+    record.assign(static_cast<std::size_t>(Store::recordSize(kTypologies)), 0);
+    PoserChaineCourte(record.data(), LireChaineCourte(data.data() + 8, 13), 13);
+    PoserU32(record.data() + 16, 0xFF00000Fu);
+    record[24] = data[28];
+    const std::string name = LireChaineCourte(record.data(), 13);
+    std::int32_t duration = 0;
+    if (name == "Aucun" || name == "Cours" || name == "TD" || name == "TP" || name == "Option") {
+        duration = store.placesPerHour();
+    } else {
+        for (const auto& [identifier, other] : store.records(kTypologies))
+            if (LireChaineCourte(other.data(), 13) == "Aucun")
+                duration = LireI32(other.data() + 20);
+    }
+    PoserI32(record.data() + 20, duration);
+    return true;
+}
+
+// A teacher status is asked with its name (short string of 30), quotity at
+// 32, T1 at 36 and T2 fixed part at 40. Like the client's own creation, T3,
+// the maxima and the default byte are 0, the weekly quotity 3500 and the
+// weeks 1 to 41.
+bool buildStatus(const Store&, const Bytes& data, Bytes& record)
+{
+    record.assign(static_cast<std::size_t>(Store::recordSize(kStatuts)), 0);
+    PoserChaineCourte(record.data(), LireChaineCourte(data.data(), 30), 30);
+    std::copy(data.begin() + 32, data.begin() + 40, record.begin() + 32);  // quotity, T1
+    std::copy(data.begin() + 40, data.begin() + 44, record.begin() + 44);  // T2 fixed part
+    PoserI32(record.data() + 52, 3500);
+    const TypeDomaineHebdomadaire weeks = TypeDomaineHebdomadaire::Intervalle(1, 41);
+    std::copy(std::begin(weeks.octets), std::end(weeks.octets), record.begin() + 64);
+    return true;
+}
 
 constexpr Operation kOperations[] = {
     {0x80060100u, kCivilites, Kind::Create, 0, 6},
@@ -45,22 +113,66 @@ constexpr Operation kOperations[] = {
     {0x80290201u, kLieux, Kind::Field, 32, 4},
     {0x80290300u, kLieux, Kind::Delete, 0, 0},
     {0x80290301u, kLieux, Kind::DeleteAll, 0, 0},
+    {0x80070100u, kPonderations, Kind::Create, 0, 4},
+    {0x80070200u, kPonderations, Kind::Whole, 0, 4},
+    {0x80070201u, kPonderations, Kind::Field, 0, 4},
+    {0x80070300u, kPonderations, Kind::Delete, 0, 0},
+    {0x80070301u, kPonderations, Kind::DeleteAll, 0, 0},
+    {0x80090100u, kJoursFeries, Kind::Create, 0, 16, buildHoliday},
+    {0x80090300u, kJoursFeries, Kind::Delete, 0, 0},
+    {0x80090500u, kJoursFeries, Kind::Clip, 0, 16},
+    {0x80090501u, kJoursFeries, Kind::DeleteAll, 0, 0},
+    {0x800D0100u, kTypologies, Kind::Create, 0, 32, buildCourseType},
+    {0x800D0200u, kTypologies, Kind::Whole, 0, 28},
+    {0x800D0201u, kTypologies, Kind::Field, 0, 14},
+    {0x800D0202u, kTypologies, Kind::Field, 20, 4},
+    {0x800D0203u, kTypologies, Kind::Field, 24, 1},
+    {0x800D0300u, kTypologies, Kind::Delete, 0, 0},
+    {0x800D0301u, kTypologies, Kind::DeleteAll, 0, 0},
+    {0x80250100u, kStatuts, Kind::Create, 0, 44, buildStatus},
+    {0x80250200u, kStatuts, Kind::Whole, 0, 72},
+    {0x80250201u, kStatuts, Kind::Field, 0, 31},
+    {0x80250202u, kStatuts, Kind::Field, 32, 4},
+    {0x80250203u, kStatuts, Kind::Field, 36, 4},
+    {0x80250204u, kStatuts, Kind::Field, 40, 4},
+    {0x80250205u, kStatuts, Kind::Field, 48, 1},
+    {0x80250206u, kStatuts, Kind::Field, 56, 4},
+    {0x80250207u, kStatuts, Kind::Field, 60, 4},
+    {0x80250208u, kStatuts, Kind::Field, 64, 7},
+    {0x80250210u, kStatuts, Kind::Field, 52, 4},
+    {0x80250211u, kStatuts, Kind::Field, 44, 4},
+    {0x80250300u, kStatuts, Kind::Delete, 0, 0},
+    {0x80250301u, kStatuts, Kind::DeleteAll, 0, 0},
     {0x80180100u, kRegroupements, Kind::Create, 0, 9},
     {0x80180200u, kRegroupements, Kind::Field, 0, 9},
     {0x80180300u, kRegroupements, Kind::Delete, 0, 0},
     {0x80180301u, kRegroupements, Kind::DeleteAll, 0, 0},
 };
 
-// The unique text fields (case ignored): slot, offset, size with the length
-// byte.
+// The unique fields: slot, offset, size (a text's with the length byte),
+// text (compared without regard to case) or value (compared as bytes; a
+// holiday's start date as a number).
 struct Unique {
     int slot;
     std::size_t offset;
     std::size_t size;
+    bool text = true;
 };
 constexpr Unique kUniques[] = {
-    {kCivilites, 0, 6}, {kModalites, 0, 61}, {kPays, 4, 31}, {kPays, 35, 31}, {kLieux, 0, 31}, {kRegroupements, 0, 9},
+    {kCivilites, 0, 6},      {kModalites, 0, 61},          {kPays, 4, 31},   {kPays, 35, 31},
+    {kLieux, 0, 31},         {kRegroupements, 0, 9},       {kTypologies, 0, 14}, {kStatuts, 0, 31},
+    {kPonderations, 0, 4, false}, {kJoursFeries, 0, 8, false},
 };
+
+bool same(const Unique& u, const Bytes& a, const Bytes& b)
+{
+    if (u.text)
+        return ComparerChainesCourtes(a.data() + u.offset, b.data() + u.offset, static_cast<std::int32_t>(u.size)) == 0;
+    if (u.slot == kJoursFeries)
+        return LireR64(a.data() + u.offset) == LireR64(b.data() + u.offset);
+    return std::equal(a.begin() + static_cast<long>(u.offset), a.begin() + static_cast<long>(u.offset + u.size),
+                      b.begin() + static_cast<long>(u.offset));
+}
 
 bool duplicate(const Store& store, int slot, std::int32_t self, const Bytes& record)
 {
@@ -68,12 +180,64 @@ bool duplicate(const Store& store, int slot, std::int32_t self, const Bytes& rec
         if (u.slot != slot)
             continue;
         for (const auto& [identifier, other] : store.records(slot))
-            if (identifier != self &&
-                ComparerChainesCourtes(record.data() + u.offset, other.data() + u.offset,
-                                       static_cast<std::int32_t>(u.size)) == 0)
+            if (identifier != self && same(u, record, other))
                 return true;
     }
     return false;
+}
+
+// A record its table's rules refuse: a holiday whose dates are not a range,
+// a course type without name.
+bool unsound(int slot, const Bytes& record)
+{
+    double start = 0, end = 0;
+    if (slot == kJoursFeries)
+        return !holidayDates(record.data(), start, end);
+    if (slot == kTypologies)
+        return record[0] == 0;
+    return false;
+}
+
+// The holidays brought inside [first, last]: one entirely outside deleted,
+// one overlapping an end cut to it. Refused, changing nothing, when the
+// dates are not a range or two holidays would then start on the same day.
+RequestResult clipHolidays(Store& store, const Bytes& data)
+{
+    RequestResult result;
+    double first = 0, last = 0;
+    if (!holidayDates(data.data(), first, last))
+        return result;
+    std::vector<std::int32_t> deleted;
+    std::map<std::int32_t, Bytes> changed;
+    std::vector<double> starts;
+    for (const auto& [identifier, record] : store.records(kJoursFeries)) {
+        double start = LireR64(record.data()), end = LireR64(record.data() + 8);
+        if (end < first || start > last) {
+            deleted.push_back(identifier);
+            continue;
+        }
+        if (start < first || end > last) {
+            start = std::max(start, first);
+            end = std::min(end, last);
+            Bytes r(16, 0);
+            PoserR64(r.data(), start);
+            PoserR64(r.data() + 8, end);
+            changed[identifier] = r;
+        }
+        if (std::find(starts.begin(), starts.end(), start) != starts.end())
+            return result;
+        starts.push_back(start);
+    }
+    for (std::int32_t identifier : deleted) {
+        store.remove(kJoursFeries, identifier);
+        result.orders.push_back(modificationOrder(2, kJoursFeries, identifier));
+    }
+    for (const auto& [identifier, record] : changed) {
+        store.modify(kJoursFeries, identifier, record);
+        result.orders.push_back(modificationOrder(1, kJoursFeries, identifier, record));
+    }
+    result.result = 1;
+    return result;
 }
 
 Bytes identifierAnswer(std::int32_t identifier)
@@ -109,8 +273,13 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
         if (r.data.size() != op->length)
             return result;
         Bytes record(size, 0);
-        std::copy(r.data.begin(), r.data.end(), record.begin() + static_cast<long>(op->offset));
-        if (duplicate(store, slot, 0, record))
+        if (op->build) {
+            if (!op->build(store, r.data, record))
+                return result;
+        } else {
+            std::copy(r.data.begin(), r.data.end(), record.begin() + static_cast<long>(op->offset));
+        }
+        if (unsound(slot, record) || duplicate(store, slot, 0, record))
             return result;
         const std::int32_t id = store.create(slot, record);
         if (id == 0)
@@ -128,7 +297,8 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
             return result;
         Bytes record = *current;
         std::copy(r.data.begin(), r.data.end(), record.begin() + static_cast<long>(op->offset));
-        if (duplicate(store, slot, identifier, record) || !store.modify(slot, identifier, record))
+        if (unsound(slot, record) || duplicate(store, slot, identifier, record) ||
+            !store.modify(slot, identifier, record))
             return result;
         result.result = 1;
         result.orders.push_back(modificationOrder(1, slot, identifier, record));
@@ -153,6 +323,10 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
         result.result = 1;
         return result;
     }
+    case Kind::Clip:
+        if (r.data.size() != op->length || r.value != 0)
+            return result;
+        return clipHolidays(store, r.data);
     }
     return result;
 }

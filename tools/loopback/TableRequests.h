@@ -1,15 +1,26 @@
 // How the loopback data server applies the requests of the tables the data
-// client builds (civilities ".CIV", admission modes ".MAD", countries
-// ".PAY", places ".LIE", course groupings ".RGC") to its store, as the
-// client's own exclusive-mode path would change its local table:
+// client builds (civilities ".CIV", weightings ".PON", holidays ".JRF",
+// admission modes ".MAD", countries ".PAY", places ".LIE", course types
+// ".TYP", teacher statuses ".STP", course groupings ".RGC") to its store, as
+// the client's own exclusive-mode path would change its local table:
 //  - a creation (0x80TT0100, places 0x80290001) carries the network record
-//    (places: the name alone); a text equal to another of a unique field
-//    without regard to case is refused; the answer is the new identifier;
+//    (places: the name alone; a course type the client's 32-byte local
+//    record, name at 8 and kind at 28; a teacher status its name, quotity,
+//    T1 and T2 fixed part in 44 bytes; what the request does not carry
+//    takes the values the client's own creation gives); a text equal to
+//    another of a unique field without regard to case is refused, and so
+//    are a weighting's value or a holiday's start already held, a course
+//    type without name, a holiday ending before it starts; the answer is
+//    the new identifier;
 //  - a modification of one field (0x80TT02FF) carries the field's image and
 //    the record's identifier as parameter; 0x80TT0200 of the tables whose
 //    whole record changes carries the network record;
 //  - a deletion (0x80TT0300) names the record by the parameter; 0x80TT0301
-//    deletes every record of the table;
+//    (holidays 0x80090501) deletes every record of the table;
+//  - the holidays brought inside two dates (0x80090500, the first and the
+//    last date, parameter 0): a holiday entirely outside is deleted, one
+//    overlapping an end is cut to it; refused, changing nothing, when two
+//    holidays would then start on the same day;
 //  - a default creation (0x80TT0000, any family) is answered 1: the store
 //    holds no default record that the client could miss.
 // Each change becomes the modification order pushed to every client
