@@ -3,10 +3,14 @@
 // travel as requests, come back as pushed orders and land in the tables;
 // in exclusive mode granted by the server nothing is sent.
 #include "model/SupCivilite.h"
+#include "model/SupJourFerie.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupLieu.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
+#include "model/SupPonderation.h"
+#include "model/SupStatut.h"
+#include "model/SupTypologieCours.h"
 #include "model/ServicesModele.h"
 
 #include "dataclient/ApplicationNetlib.h"
@@ -29,6 +33,25 @@ class ApplicationModele : public TApplicationNetlib {
 protected:
     std::unique_ptr<TNetBase> CreerBase() override { return CreerSupNetBase(); }
 };
+
+// The demo seed, with holidays before, inside and after the year (which
+// starts on 7 September 2026), a weighting, "Aucun" and "PEG".
+loopback::Seed seedDuTest()
+{
+    loopback::Seed s = loopback::demoSeed();
+    loopback::Seed tables;
+    std::string erreur;
+    EXPECT_TRUE(loopback::parseSeed("holiday start=26/08/2026 end=28/08/2026\n"
+                                    "holiday start=25/12/2026 end=01/01/2027\n"
+                                    "holiday start=14/07/2027\n"
+                                    "weighting value=36000\n"
+                                    "coursetype name=Aucun kind=0 duration=3\n"
+                                    "status name=PEG quotity=143500 t1=84000 t2fixed=18450 default=1\n",
+                                    tables, erreur))
+        << erreur;
+    s.records.insert(s.records.end(), tables.records.begin(), tables.records.end());
+    return s;
+}
 
 class TablesLoopback : public nbtest::Environnement {
 protected:
@@ -101,7 +124,7 @@ protected:
         nbtest::Environnement::TearDown();
     }
 
-    loopback::Server server;
+    loopback::Server server{seedDuTest()};
     std::unique_ptr<TOlClientDonnees> client;
     std::unique_ptr<ApplicationModele> app;
     TSupNetBase* base = nullptr;
@@ -146,4 +169,90 @@ TEST_F(TablesLoopback, ChangesTravelThroughTheServerAndExclusiveModeSendsNothing
     EXPECT_EQ(TableCivilite().Nombre(), 2u);
     EXPECT_TRUE(server.requestLog().empty()) << "nothing sent";
     EXPECT_EQ(server.store().records(0).size(), 1u);
+}
+
+// Each of the four tables: the model's change travels as a request, the
+// server's store takes it, and the order it pushes back lands in the model's
+// table; a change the server refuses leaves both as they were.
+TEST_F(TablesLoopback, CourseTypeCreatedThroughTheServer)
+{
+    ASSERT_EQ(TableTypologieCours().Nombre(), 1u);
+    server.clearRequestLog();
+    ASSERT_TRUE(CreerTypologieCours("Atelier", 2));
+    ASSERT_EQ(server.requestLog().size(), 1u);
+    EXPECT_EQ(server.requestLog()[0].code, CM_CREER_TYPOLOGIE_COURS);
+    EXPECT_EQ(server.requestLog()[0].size, 32u);
+    const int32_t id = TableTypologieCours().IdentifiantCourant();
+    ASSERT_NE(server.store().find(SlotTypologieCours, id), nullptr);
+    const TypeTypologieCours& t = TypologieCoursCourant();
+    EXPECT_EQ(t.Nom.Texte(), "Atelier");
+    EXPECT_EQ(t.Genre, 2);
+    EXPECT_EQ(t.Couleur, CouleurTypologieCoursDefaut);
+    EXPECT_EQ(t.Duree, 3) << "the duration of Aucun";
+    EXPECT_EQ(TableTypologieCours().Nombre(), 2u);
+
+    EXPECT_FALSE(CreerTypologieCours("ATELIER", 1)) << "the server refuses the name taken";
+    EXPECT_EQ(TableTypologieCours().Nombre(), 2u);
+    EXPECT_EQ(server.store().records(SlotTypologieCours).size(), 2u);
+}
+
+TEST_F(TablesLoopback, WeightingCreatedThroughTheServer)
+{
+    ASSERT_EQ(TablePonderation().Nombre(), 1u);
+    ASSERT_TRUE(CreerPonderation(45000));
+    const int32_t id = TablePonderation().IdentifiantCourant();
+    EXPECT_EQ(id, 8);
+    EXPECT_EQ(PonderationCourant().Valeur, 45000u);
+    const auto* r = server.store().find(SlotPonderation, id);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(LireU32(r->data()), 45000u);
+
+    EXPECT_FALSE(CreerPonderation(36000)) << "the server refuses a value held";
+    EXPECT_EQ(TablePonderation().Nombre(), 2u);
+}
+
+TEST_F(TablesLoopback, StatusCreatedAndMadeDefaultThroughTheServer)
+{
+    ASSERT_TRUE(ChercherStatutParDefaut());
+    EXPECT_EQ(NomStatutCourant(), "PEG");
+    ASSERT_TRUE(CreerStatut("PLP", 145800, 82800, 18000));
+    const int32_t id = TableStatut().IdentifiantCourant();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(StatutCourant().QuotiteHebdomadaire, QuotiteHebdomadaireStatutDefaut);
+    EXPECT_EQ(StatutCourant().Semaines, SemainesStatutDefaut());
+    EXPECT_EQ(StatutCourant().Defaut, 0);
+
+    server.clearRequestLog();
+    ASSERT_TRUE(ModifierDefautStatutCourant(1));
+    ASSERT_EQ(server.requestLog().size(), 1u);
+    EXPECT_EQ(server.requestLog()[0].code, CM_MODIFIER_DEFAUT_STATUT_PROFESSEUR);
+    EXPECT_EQ(server.requestLog()[0].value, static_cast<uint32_t>(id));
+    ASSERT_TRUE(SelectionnerStatut(id));
+    EXPECT_EQ(StatutCourant().Defaut, 1) << "the pushed order came back";
+    const auto* r = server.store().find(SlotStatut, id);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ((*r)[48], 1);
+    EXPECT_EQ(LireChaineCourte(static_cast<const void*>(r->data()), 30), "PLP");
+    EXPECT_EQ(LireI32(r->data() + 32), 145800);
+}
+
+TEST_F(TablesLoopback, HolidaysBroughtInsideTheYearByTheServer)
+{
+    ASSERT_EQ(TableJourFerie().Nombre(), 3u);
+    const TDateTime premiere = EncodeDate(2026, 9, 7), derniere = EncodeDate(2026, 12, 29);
+    EXPECT_TRUE(EstJourFerie(EncodeDate(2026, 12, 31)));
+    server.clearRequestLog();
+    ASSERT_TRUE(SupprimerJoursFeriesHorsDates(premiere, derniere));
+    ASSERT_EQ(server.requestLog().size(), 1u);
+    EXPECT_EQ(server.requestLog()[0].code, CM_SUPPRIMER_JOURS_FERIES_HORS_DATES);
+    EXPECT_EQ(server.requestLog()[0].size, 16u);
+
+    EXPECT_EQ(TableJourFerie().Nombre(), 1u);
+    EXPECT_EQ(server.store().records(SlotJourFerie).size(), 1u);
+    ASSERT_TRUE(SelectionnerJourFerie(32));
+    EXPECT_EQ(JourFerieCourant().Debut, EncodeDate(2026, 12, 25));
+    EXPECT_EQ(JourFerieCourant().Fin, derniere);
+    EXPECT_TRUE(EstJourFerie(derniere));
+    EXPECT_FALSE(EstJourFerie(derniere + 1));
+    EXPECT_FALSE(EstJourFerie(EncodeDate(2027, 7, 14)));
 }
