@@ -53,7 +53,23 @@ loopback::Seed seedDuTest()
     return s;
 }
 
-class TablesLoopback : public nbtest::Environnement {
+struct GraineDuTest {
+    static loopback::Seed graine() { return seedDuTest(); }
+};
+// The sample that scripts/run serves.
+struct GraineDemo {
+    static loopback::Seed graine()
+    {
+        loopback::Seed s;
+        std::string erreur;
+        EXPECT_TRUE(loopback::loadSeed((qztest::sourceDir() / "tools/loopback/demo.seed").string(), s, erreur))
+            << erreur;
+        return s;
+    }
+};
+
+template <class Graine>
+class TablesLoopbackSur : public nbtest::Environnement {
 protected:
     void SetUp() override
     {
@@ -124,7 +140,7 @@ protected:
         nbtest::Environnement::TearDown();
     }
 
-    loopback::Server server{seedDuTest()};
+    loopback::Server server{Graine::graine()};
     std::unique_ptr<TOlClientDonnees> client;
     std::unique_ptr<ApplicationModele> app;
     TSupNetBase* base = nullptr;
@@ -132,6 +148,9 @@ protected:
     int login = 0;
     bool chargee = false;
 };
+
+using TablesLoopback = TablesLoopbackSur<GraineDuTest>;
+using TablesLoopbackDemo = TablesLoopbackSur<GraineDemo>;
 
 } // namespace
 
@@ -255,4 +274,34 @@ TEST_F(TablesLoopback, HolidaysBroughtInsideTheYearByTheServer)
     EXPECT_TRUE(EstJourFerie(derniere));
     EXPECT_FALSE(EstJourFerie(derniere + 1));
     EXPECT_FALSE(EstJourFerie(EncodeDate(2027, 7, 14)));
+}
+
+// The sample of scripts/run loads whole into the model, and a change made
+// through the data client stays in the server's store, which is the base
+// the next client loads during the run.
+TEST_F(TablesLoopbackDemo, SampleLoadsAndKeepsTheChangesOfTheRun)
+{
+    EXPECT_EQ(TableCivilite().Nombre(), 4u);
+    EXPECT_EQ(TableLieu().Nombre(), 2u);
+    EXPECT_EQ(TableJourFerie().Nombre(), 10u);
+    EXPECT_EQ(TablePonderation().Nombre(), 13u);
+    EXPECT_EQ(TableTypologieCours().Nombre(), 6u);
+    EXPECT_EQ(TableStatut().Nombre(), 7u);
+    ASSERT_TRUE(ChercherStatutParDefaut());
+    EXPECT_EQ(NomStatutCourant(), "PEG");
+    EXPECT_EQ(T2DuStatutPourT1(42000), 20525);
+    EXPECT_TRUE(EstJourFerie(EncodeDate(2026, 12, 25)));
+    EXPECT_TRUE(EstJourFerie(EncodeDate(2027, 5, 7)));
+    EXPECT_FALSE(EstJourFerie(EncodeDate(2027, 5, 10)));
+    ASSERT_TRUE(ChercherTypologieAucun());
+    EXPECT_EQ(TypologieCoursCourant().Duree, 2);
+
+    ASSERT_TRUE(CreerTypologieCours("Atelier", 2));
+    const int32_t id = TableTypologieCours().IdentifiantCourant();
+    const auto* r = server.store().find(SlotTypologieCours, id);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(LireChaineCourte(static_cast<const void*>(r->data()), 13), "Atelier");
+    const std::vector<uint8_t> image = server.store().image(SlotTypologieCours);
+    ASSERT_EQ(image.size(), static_cast<std::size_t>(id) + TailleReseauTypologieCours);
+    EXPECT_TRUE(std::equal(r->begin(), r->end(), image.begin() + id)) << "in the next base stream";
 }
