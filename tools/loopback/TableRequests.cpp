@@ -39,15 +39,6 @@ bool holidayDates(const std::uint8_t* p, double& start, double& end)
     return std::isfinite(start) && std::isfinite(end) && start <= end;
 }
 
-bool buildHoliday(const Store&, const Bytes& data, Bytes& record)
-{
-    double start = 0, end = 0;
-    if (!holidayDates(data.data(), start, end))
-        return false;
-    record = data;
-    return true;
-}
-
 // A course type is asked with the image of the client's local record: name
 // (short string of 13) at 8, kind at 28. Like the client's own creation, it
 // takes colour 0xFF00000F, and as duration the grid's places per hour for
@@ -66,8 +57,11 @@ bool buildCourseType(const Store& store, const Bytes& data, Bytes& record)
     if (name == "Aucun" || name == "Cours" || name == "TD" || name == "TP" || name == "Option") {
         duration = store.placesPerHour();
     } else {
+        // Found as the client's name index finds it, without regard to case.
+        Bytes aucun(14, 0);
+        PoserChaineCourte(aucun.data(), "Aucun", 13);
         for (const auto& [identifier, other] : store.records(kTypologies))
-            if (LireChaineCourte(other.data(), 13) == "Aucun")
+            if (ComparerChainesCourtes(other.data(), aucun.data(), 14) == 0)
                 duration = LireI32(other.data() + 20);
     }
     PoserI32(record.data() + 20, duration);
@@ -118,7 +112,7 @@ constexpr Operation kOperations[] = {
     {0x80070201u, kPonderations, Kind::Field, 0, 4},
     {0x80070300u, kPonderations, Kind::Delete, 0, 0},
     {0x80070301u, kPonderations, Kind::DeleteAll, 0, 0},
-    {0x80090100u, kJoursFeries, Kind::Create, 0, 16, buildHoliday},
+    {0x80090100u, kJoursFeries, Kind::Create, 0, 16},
     {0x80090300u, kJoursFeries, Kind::Delete, 0, 0},
     {0x80090500u, kJoursFeries, Kind::Clip, 0, 16},
     {0x80090501u, kJoursFeries, Kind::DeleteAll, 0, 0},
@@ -324,7 +318,7 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
         return result;
     }
     case Kind::Clip:
-        if (r.data.size() != op->length || r.value != 0)
+        if (r.data.size() != op->length)
             return result;
         return clipHolidays(store, r.data);
     }
