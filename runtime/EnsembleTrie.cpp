@@ -6,15 +6,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 
 namespace {
 
 constexpr int32_t Pas = 5;
 
-// Resizes the block in place where the heap allows it (the set grows by 5
-// values at a time, so a copy at every step would make long appends
-// quadratic); new slots are zero.
+// Resizes the set to `capacite` values; new slots are zero. The set grows
+// and shrinks by 5 values at a time, so the block itself is given room
+// ahead (half its size again) and only reallocated when `capacite` no
+// longer fits in it or would fill less than a quarter of it: otherwise a
+// long append would copy the block at every fifth value.
 void Redimensionner(TypeEnsembleTrie& e, int32_t capacite)
 {
     if (capacite == e.Capacite && (capacite == 0) == (e.Valeurs == nullptr))
@@ -25,10 +28,15 @@ void Redimensionner(TypeEnsembleTrie& e, int32_t capacite)
         return;
     }
     const int32_t ancienne = e.Valeurs == nullptr ? 0 : e.Capacite;
-    void* b = std::realloc(e.Valeurs, static_cast<std::size_t>(capacite) * sizeof(uint32_t));
-    if (b == nullptr)
-        throw std::bad_alloc();
-    e.Valeurs = static_cast<uint32_t*>(b);
+    const std::size_t voulu = static_cast<std::size_t>(capacite) * sizeof(uint32_t);
+    const std::size_t tient = e.Valeurs == nullptr ? 0 : malloc_usable_size(e.Valeurs);
+    if (voulu > tient || voulu < tient / 4) {
+        const std::size_t taille = voulu > tient ? voulu + voulu / 2 : voulu;
+        void* b = std::realloc(e.Valeurs, taille);
+        if (b == nullptr)
+            throw std::bad_alloc();
+        e.Valeurs = static_cast<uint32_t*>(b);
+    }
     if (capacite > ancienne)
         std::memset(e.Valeurs + ancienne, 0, static_cast<std::size_t>(capacite - ancienne) * sizeof(uint32_t));
     e.Capacite = capacite;
