@@ -280,6 +280,11 @@ TErreur* TNetBase::ChargerFluxServeur(Stream& flux)
         throw;
     }
     RetirerEtat(EtatChargementServeur);
+    // The tables' after-load steps (their default creations) do not run
+    // while the stream is read: they run here, once the whole base is in,
+    // each once, in table order.
+    for (size_t i = 0; i < tables_.size() && !res; ++i)
+        res = tables_[i]->FaireApresChargementFichier();
     return res;
 }
 

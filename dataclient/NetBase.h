@@ -16,7 +16,9 @@
 // its first bytes or extension choose (dataclient/NetFichier.h): a table's
 // in the old format (dataclient/NetXi.h); the control file's in the format
 // the product registers for ".SMP" files, which reads the preferences and
-// declares the tables (ChangerVersion).
+// declares the tables (ChangerVersion). Once the whole stream is read
+// without error, each table's after-load step (FaireApresChargementFichier,
+// the default creations of the timetable tables) runs once, in table order.
 #pragma once
 
 #include "dataclient/NetDonnee.h"

@@ -1,6 +1,7 @@
 #include "model/SupParametre.h"
 
 #include "model/ServicesModele.h"
+#include "model/SupJourFerie.h"
 #include "model/TableModele.h"
 
 #include <algorithm>
@@ -149,6 +150,8 @@ bool TParametresBase::SetPremiereDate(TDateTime v)
         PremiereDate = v;
         SetDomaineVerrouillage(TypeDomaineHebdomadaire{});
         SetModifie(true);
+        if (!ServicesModele().HorsModeExclusif())
+            SupprimerJoursFeriesHorsDates(PremiereDate, DerniereDate());
     });
 }
 

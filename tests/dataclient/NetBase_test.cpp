@@ -109,6 +109,46 @@ TEST_F(BaseReseau, LoadsTheServerStreamAndNotifiesEachTable)
     base.RetirerAbonne(&e);
 }
 
+TEST_F(BaseReseau, AfterLoadStepRunsOnceTheWholeServerStreamIsRead)
+{
+    using Trace = nbtest::BaseEssai::ApresChargement;
+    const auto entier = flux("B", {{}, Image({Reseau(1, 10, "A"), Reseau(2, 20, "B")})});
+    auto coupe = entier;
+    coupe.erase(coupe.end() - 10, coupe.end());
+    struct Cas {
+        const char* nom;
+        std::vector<uint8_t> octets;
+        bool echecEtape;
+        std::vector<Trace> attendu;
+        const char* erreur; // the error's text, "" for none
+    };
+    const Cas cas[] = {
+        {"whole stream", entier, false, {{2, false, false}}, ""},
+        {"the step fails", entier, true, {{2, false, false}}, "TNetXi.FaireApresChargementFichier : "},
+        {"truncated stream", coupe, false, {}, "?"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        nbtest::BaseEssai base;
+        base.ChangerVersion(Version(6, 0, 7, 0));
+        base.echecApresChargement = c.echecEtape;
+        MemoryStream m;
+        m.Write(c.octets.data(), static_cast<int64_t>(c.octets.size()));
+        m.SetPosition(0);
+        TErreur* err = base.ChargerFluxServeur(m);
+        EXPECT_EQ(base.apresChargement, c.attendu);
+        if (*c.erreur == 0) {
+            EXPECT_EQ(err, nullptr);
+        } else {
+            ASSERT_NE(err, nullptr);
+            if (*c.erreur != '?') {
+                EXPECT_EQ(err->GetTexte().rfind(c.erreur, 0), 0u) << err->GetTexte();
+            }
+        }
+        nbtest::Liberer(err);
+    }
+}
+
 TEST_F(BaseReseau, EmptyImageLeavesTheTableAndATruncatedStreamFails)
 {
     nbtest::BaseEssai base;

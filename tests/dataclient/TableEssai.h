@@ -78,6 +78,11 @@ public:
         p.ApresVidage = [this](TNetXi&) { creerXi(); };
         p.SelectionParId = [this](int32_t id) { return SelectionnerIdentifiantParIndex(handle, 1, id); };
         p.ModificationSignalee = [this](uint8_t genre, int32_t) { signales.push_back(genre); };
+        p.ApresChargementFichier = [this] {
+            apresChargement.push_back({table->NombreArticles(), ContientEtat(EtatChargement),
+                                       ContientEtat(EtatChargementServeur)});
+            return echecApresChargement;
+        };
         table->DefinirConversions(std::move(p));
         creerXi();
     }
@@ -106,6 +111,15 @@ public:
     bool refuserNegatifs = false;
     std::vector<uint8_t> signales;
     std::vector<int32_t> convertis; // the identifier each conversion was given
+    // Each run of the after-load step: the records then, whether the base was
+    // loading, whether from the server's stream.
+    struct ApresChargement {
+        int64_t articles;
+        bool chargement, chargementServeur;
+        bool operator==(const ApresChargement&) const = default;
+    };
+    std::vector<ApresChargement> apresChargement;
+    bool echecApresChargement = false;
 };
 
 inline TypeVersion Version(uint32_t a, uint32_t b, uint32_t c, uint32_t d)

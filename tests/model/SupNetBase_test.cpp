@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class BaseTest : public nbtest::Environnement {
@@ -113,7 +115,19 @@ TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
     EXPECT_EQ(NomLieuCourant(), "Nantes");
     EXPECT_EQ(b.Unite(19)->Nombre(), 2u) << "stand-in keeps the records";
     EXPECT_EQ(b.Unite(0)->Nombre(), 0u);
-    EXPECT_TRUE(services.Requetes.empty()) << "no default creation during a server load";
+    // Once the base is in, each table's default creations are asked once.
+    for (uint32_t code : {CM_CREER_CIVILITES_PAR_DEFAUT, CM_CREER_PONDERATIONS_PAR_DEFAUT, CM_CREER_MODALITE_PAR_DEFAUT,
+                          CM_CREER_PAYS_PAR_DEFAUT, CM_CREER_LIEUX_PAR_DEFAUT, CM_CREER_TYPOLOGIES_COURS_PAR_DEFAUT,
+                          CM_CREER_REGROUPEMENTS_COURS_PAR_DEFAUT})
+        EXPECT_EQ(std::count_if(services.Requetes.begin(), services.Requetes.end(),
+                                [code](const TRequeteCapturee& r) { return r.Code == code; }),
+                  1)
+            << std::hex << code;
+    EXPECT_EQ(std::count_if(services.Requetes.begin(), services.Requetes.end(),
+                            [](const TRequeteCapturee& r) { return r.Code == CM_CREER_STATUT_PROFESSEUR; }),
+              6)
+        << "the six default statuses";
+    services.Requetes.clear();
     ASSERT_TRUE(SelectionnerLieu(36));
     b.EmpilerTables();
     ASSERT_TRUE(SelectionnerLieu(108));

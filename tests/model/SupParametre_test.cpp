@@ -1,4 +1,5 @@
 #include "model/SupParametre.h"
+#include "model/SupJourFerie.h"
 
 #include "HarnaisTable.h"
 
@@ -82,6 +83,58 @@ TEST_F(ParametreTest, ExclusiveModeFirstDateEmptiesLockedWeeksNested)
     EXPECT_EQ(s.CodesEmpiles, (std::vector<uint32_t>{CM_MODIFIER_PREMIEREDATE, CM_MODIFIER_DOMAINEVERROUILLAGE}));
     EXPECT_TRUE(s.Requetes.empty());
     pb.SetPremiereDate(avant);
+}
+
+TEST_F(ParametreTest, NewFirstDateTrimsHolidaysInExclusiveModeOnly)
+{
+    TParametresBase& pb = ParametresBase();
+    const TDateTime avant = pb.PremiereDate;
+    const TDateTime f = avant + 7, l = f + 364;
+    struct Cas {
+        const char* nom;
+        bool exclusif;
+        bool applique; // the server's order applied, not a change asked here
+        bool tronque;
+        std::vector<uint32_t> codes;
+    };
+    const Cas cas[] = {
+        {"exclusive mode", true, false, true, {CM_MODIFIER_PREMIEREDATE, CM_SUPPRIMER_JOURS_FERIES_HORS_DATES}},
+        {"client mode, asked", false, false, false, {CM_MODIFIER_PREMIEREDATE}},
+        {"client mode, applied from the server", false, true, false, {CM_MODIFIER_PREMIEREDATE}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TableJourFerie().Declarer(Version(6, 0, 7), 3);
+        CreerTableJourFerie();
+        for (const auto& [id, debut, fin] : {std::tuple{16, f - 10, f - 5}, std::tuple{32, f - 2, f + 3},
+                                             std::tuple{48, f + 30, f + 34}, std::tuple{64, l + 1, l + 2}}) {
+            TypeJourFerie& j = JourFerieCourant();
+            j = TypeJourFerie{};
+            j.Identifiant = id;
+            j.Debut = debut;
+            j.Fin = fin;
+            ASSERT_TRUE(XiInserer(TableJourFerie().Handle()));
+        }
+        TServicesFactices s(c.exclusif);
+        pb.SetEnApplication(c.applique);
+        EXPECT_TRUE(pb.SetPremiereDate(f));
+        pb.SetEnApplication(false);
+        EXPECT_EQ(s.CodesEmpiles, c.codes);
+        std::vector<std::pair<double, double>> feries;
+        for (bool ok = XiPremier(TableJourFerie().Handle(), 2); ok; ok = XiSuivant(TableJourFerie().Handle(), 2))
+            feries.emplace_back(JourFerieCourant().Debut, JourFerieCourant().Fin);
+        if (c.tronque) {
+            EXPECT_EQ(feries, (std::vector<std::pair<double, double>>{{f, f + 3}, {f + 30, f + 34}}));
+        } else {
+            EXPECT_EQ(feries.size(), 4u) << "the server sends its own orders for the holidays";
+        }
+        for (const auto& r : s.Requetes)
+            EXPECT_NE(r.Code, CM_SUPPRIMER_JOURS_FERIES_HORS_DATES);
+        pb.SetEnApplication(true);
+        pb.SetPremiereDate(avant);
+        pb.SetEnApplication(false);
+        LibererTableJourFerie();
+    }
 }
 
 TEST_F(ParametreTest, AnnualContributionConversion)

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class ApplicationModele : public TApplicationNetlib {
@@ -97,6 +99,7 @@ protected:
         client->SurLireStream = [this](TOlClientServeur&, Stream& f, TypeGenreStream genre) {
             f.SetPosition(0);
             if (genre == StreamBase) {
+                base->FermerBase();
                 nbtest::Liberer(base->ChargerFluxServeur(f));
                 base->BaseLue = true;
                 DefinirBaseChargee(true);
@@ -162,15 +165,16 @@ TEST_F(TablesLoopback, ChangesTravelThroughTheServerAndExclusiveModeSendsNothing
     EXPECT_EQ(NomLieuCourant(), "Nantes");
 
     // A creation: the request, the order back before the answer, the answer's
-    // identifier selected.
+    // identifier selected (after the four default civilities).
+    ASSERT_TRUE(qztest::attendreQue([] { return TableCivilite().Nombre() == 4; }));
     server.clearRequestLog();
-    ASSERT_TRUE(CreerCivilite("Mme"));
-    EXPECT_EQ(TableCivilite().IdentifiantCourant(), 6);
-    EXPECT_EQ(LireChaineCourte(&static_cast<TypeCivilite*>(TableCivilite().Travail())->Titre, 5), "Mme");
+    ASSERT_TRUE(CreerCivilite("Dr"));
+    EXPECT_EQ(TableCivilite().IdentifiantCourant(), 30);
+    EXPECT_EQ(LireChaineCourte(&static_cast<TypeCivilite*>(TableCivilite().Travail())->Titre, 5), "Dr");
     ASSERT_EQ(server.requestLog().size(), 1u);
     EXPECT_EQ(server.requestLog()[0].code, CM_CREER_CIVILITE);
     EXPECT_EQ(server.requestLog()[0].size, 6u);
-    ASSERT_NE(server.store().find(0, 6), nullptr);
+    ASSERT_NE(server.store().find(0, 30), nullptr);
 
     ASSERT_TRUE(CreerLieu("Lyon"));
     EXPECT_EQ(TableLieu().IdentifiantCourant(), 108);
@@ -183,11 +187,61 @@ TEST_F(TablesLoopback, ChangesTravelThroughTheServerAndExclusiveModeSendsNothing
     ASSERT_TRUE(server.grantExclusiveMode(client->IdentConnexion()));
     ASSERT_TRUE(qztest::attendreQue([this] { return !client->HorsModeExclusif(); }));
     server.clearRequestLog();
-    ASSERT_TRUE(CreerCivilite("M."));
+    ASSERT_TRUE(CreerCivilite("Pr"));
     EXPECT_EQ(TableCivilite().IdentifiantCourant(), 0) << "a local record";
-    EXPECT_EQ(TableCivilite().Nombre(), 2u);
+    EXPECT_EQ(TableCivilite().Nombre(), 6u);
     EXPECT_TRUE(server.requestLog().empty()) << "nothing sent";
-    EXPECT_EQ(server.store().records(0).size(), 1u);
+    EXPECT_EQ(server.store().records(0).size(), 5u);
+}
+
+TEST_F(TablesLoopback, EachLoadAsksTheDefaultsOnceAndTheServerCreatesThemOnce)
+{
+    const auto demandes = [this](uint32_t code) {
+        return std::count_if(server.requestLog().begin(), server.requestLog().end(),
+                             [code](const loopback::LoggedRequest& r) { return r.code == code; });
+    };
+    // The server's base has no civility, one weighting and "Aucun": the
+    // requests of the first load create the four civilities and the four
+    // other built-in course types; weightings come only to an empty table.
+    struct Table {
+        uint32_t code;
+        int slot;
+        uint32_t nombre;
+    };
+    const Table tables[] = {
+        {CM_CREER_CIVILITES_PAR_DEFAUT, SlotCivilite, 4},
+        {CM_CREER_PONDERATIONS_PAR_DEFAUT, SlotPonderation, 1},
+        {CM_CREER_TYPOLOGIES_COURS_PAR_DEFAUT, SlotTypologieCours, 5},
+    };
+    const auto verifier = [&](int chargements) {
+        for (const Table& t : tables) {
+            SCOPED_TRACE(t.slot);
+            EXPECT_EQ(demandes(t.code), chargements) << "once per load";
+            EXPECT_EQ(server.store().records(t.slot).size(), t.nombre);
+            EXPECT_TRUE(qztest::attendreQue([&] { return TableDuSlot(t.slot)->Nombre() == t.nombre; }))
+                << TableDuSlot(t.slot)->Nombre();
+        }
+        for (const auto& r : server.requestLog()) {
+            if ((r.code & 0xFFFF) == 0) {
+                EXPECT_EQ(r.size, 0u) << std::hex << r.code;
+            }
+        }
+    };
+    verifier(1);
+    EXPECT_EQ(demandes(CM_CREER_LIEUX_PAR_DEFAUT), 1) << "a table without defaults asks too";
+    EXPECT_EQ(server.store().records(SlotLieu).size(), 2u) << "and gets nothing";
+    ASSERT_TRUE(SelectionnerCivilite(24));
+    EXPECT_EQ(LireChaineCourte(&static_cast<TypeCivilite*>(TableCivilite().Travail())->Titre, 5), "Mme");
+    ASSERT_TRUE(ChercherTypologieNommeeCours());
+    EXPECT_EQ(TypologieCoursCourant().Genre, 1);
+    EXPECT_EQ(TypologieCoursCourant().Duree, 2) << "one hour of the served grid";
+    EXPECT_EQ(TypologieCoursCourant().Couleur, static_cast<int32_t>(CouleurTypologieCoursDefaut));
+
+    // Loaded again: asked again, nothing more created.
+    chargee = false;
+    client->DemanderStream(StreamBase);
+    ASSERT_TRUE(qztest::attendreQue([this] { return chargee; }));
+    verifier(2);
 }
 
 // Each of the four tables: the model's change travels as a request, the
@@ -195,7 +249,7 @@ TEST_F(TablesLoopback, ChangesTravelThroughTheServerAndExclusiveModeSendsNothing
 // table; a change the server refuses leaves both as they were.
 TEST_F(TablesLoopback, CourseTypeCreatedThroughTheServer)
 {
-    ASSERT_EQ(TableTypologieCours().Nombre(), 1u);
+    ASSERT_EQ(TableTypologieCours().Nombre(), 5u) << "the seed's Aucun and the other four built-in types";
     server.clearRequestLog();
     ASSERT_TRUE(CreerTypologieCours("Atelier", 2));
     ASSERT_EQ(server.requestLog().size(), 1u);
@@ -208,11 +262,11 @@ TEST_F(TablesLoopback, CourseTypeCreatedThroughTheServer)
     EXPECT_EQ(t.Genre, 2);
     EXPECT_EQ(t.Couleur, CouleurTypologieCoursDefaut);
     EXPECT_EQ(t.Duree, 3) << "the duration of Aucun";
-    EXPECT_EQ(TableTypologieCours().Nombre(), 2u);
+    EXPECT_EQ(TableTypologieCours().Nombre(), 6u);
 
     EXPECT_FALSE(CreerTypologieCours("ATELIER", 1)) << "the server refuses the name taken";
-    EXPECT_EQ(TableTypologieCours().Nombre(), 2u);
-    EXPECT_EQ(server.store().records(SlotTypologieCours).size(), 2u);
+    EXPECT_EQ(TableTypologieCours().Nombre(), 6u);
+    EXPECT_EQ(server.store().records(SlotTypologieCours).size(), 6u);
 }
 
 TEST_F(TablesLoopback, WeightingCreatedThroughTheServer)

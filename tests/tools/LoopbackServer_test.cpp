@@ -2,6 +2,7 @@
 // with a scripted raw client: every expected byte below is written from the
 // layouts, not taken from the project's data client.
 #include "tests/tools/RawClient.h"
+#include "tools/loopback/DefaultRecords.h"
 #include "tools/loopback/Server.h"
 
 #include "messaging/Octets.h"
@@ -613,7 +614,7 @@ TEST_F(LoopbackServerTest, TableRequestsChangeTheStoreAndReachEveryClient)
         {"creation of the wrong size", 0x80060100, 0, ss("M.", 4), Bytes{0}, {}},
         {"deletion of no record", 0x80060300, 12, {}, Bytes{0}, {}},
         {"civility deleted", 0x80060300, 6, {}, Bytes{1}, order(2, 0, 6)},
-        {"default civilities", 0x80060000, 0, {}, Bytes{1}, {}},
+        {"default countries: none to create", 0x80280000, 0, {}, Bytes{1}, {}},
         {"code of no table built", 0x80110100, 0, Bytes(560, 0), Bytes{0}, {}},
     };
     for (const auto& c : cases) {
@@ -801,6 +802,60 @@ TEST_F(LoopbackServerTest, RequestsOfWeightingsCourseTypesStatusesAndHolidays)
     ASSERT_EQ(store.records(15).size(), 1u);
     EXPECT_EQ(store.records(15).at(72), status("PEG", 143500, 84000, 100, 18450, 1));
     EXPECT_TRUE(store.records(3).empty());
+}
+
+// A default-creation request creates, once, the defaults the table misses,
+// as the client's exclusive-mode path would, each as a creation order.
+TEST(LoopbackDefaults, TheMissingDefaultsAreCreatedOnce)
+{
+    const auto typologie = [](const std::string& nom, std::uint8_t genre, std::uint32_t duree) {
+        return ss(nom, 13) + Bytes{0, 0} + le32(0xFF00000Fu) + le32(duree) + Bytes{genre, 0, 0, 0};
+    };
+    std::vector<Bytes> ponderations;
+    std::int32_t id = 0;
+    for (std::uint32_t v : {36000u, 0u, 9000u, 12000u, 18000u, 24000u, 27000u, 45000u, 48000u, 54000u, 60000u, 63000u,
+                            72000u})
+        ponderations.push_back(order(0, 1, id += 4, le32(v)));
+    const struct {
+        const char* what;
+        const char* seed;
+        std::uint32_t code;
+        std::vector<Bytes> orders;
+    } cases[] = {
+        {"civilities, one title held case aside", "civility title=mme\n", 0x80060000,
+         {order(0, 0, 12, ss("", 5)), order(0, 0, 18, ss("M.", 5)), order(0, 0, 24, ss("Mlle", 5))}},
+        {"weightings on an empty table", "", 0x80070000, ponderations},
+        {"weightings on a table that holds one", "record table=.PON data=10270000\n", 0x80070000, {}},
+        {"course types, one hour of a grid of 3 places an hour", "base places=30 hours=10\n", 0x800D0000,
+         {order(0, 10, 28, typologie("Aucun", 0, 3)), order(0, 10, 56, typologie("Cours", 1, 3)),
+          order(0, 10, 84, typologie("TD", 2, 3)), order(0, 10, 112, typologie("TP", 2, 3)),
+          order(0, 10, 140, typologie("Option", 3, 3))}},
+        {"course types, one held", "record table=.TYP data=" "05" "434f555253" "0000000000000000" "0000"
+                                   "0f0000ff" "04000000" "01000000\n",
+         0x800D0000,
+         {order(0, 10, 56, typologie("Aucun", 0, 2)), order(0, 10, 84, typologie("TD", 2, 2)),
+          order(0, 10, 112, typologie("TP", 2, 2)), order(0, 10, 140, typologie("Option", 3, 2))}},
+        {"countries: none built in", "", 0x80280000, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        loopback::Seed seed;
+        std::string erreur;
+        ASSERT_TRUE(loopback::parseSeed(c.seed, seed, erreur)) << erreur;
+        loopback::Store store(seed);
+        loopback::Request r;
+        r.code = c.code;
+        ASSERT_TRUE(loopback::isDefaultCreation(r.code));
+        const loopback::RequestResult first = loopback::createDefaultRecords(store, r, seed.grid);
+        EXPECT_EQ(first.result, 1);
+        EXPECT_TRUE(first.answer.empty());
+        EXPECT_EQ(first.orders, c.orders);
+        const loopback::RequestResult second = loopback::createDefaultRecords(store, r, seed.grid);
+        EXPECT_EQ(second.result, 1);
+        EXPECT_TRUE(second.orders.empty()) << "nothing created twice";
+    }
+    EXPECT_FALSE(loopback::isDefaultCreation(0x80060100));
+    EXPECT_FALSE(loopback::isDefaultCreation(0x00060000));
 }
 
 // Exclusive mode granted to one client from a test: the grant and the mode

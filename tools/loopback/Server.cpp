@@ -1,6 +1,7 @@
 #include "tools/loopback/Server.h"
 
 #include "tools/loopback/BaseStream.h"
+#include "tools/loopback/DefaultRecords.h"
 #include "tools/loopback/TableRequests.h"
 
 #include "messaging/Cryptageclientserveur.h"
@@ -638,8 +639,11 @@ struct Server::Impl {
             trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " refused: conn " +
                   std::to_string(exclusive) + " holds exclusive mode");
         } else {
-            bool known = false;
-            result = applyTableRequest(store, r, known);
+            bool known = true;
+            if (isDefaultCreation(r.code))
+                result = createDefaultRecords(store, r, seed.grid);
+            else
+                result = applyTableRequest(store, r, known);
             if (!known)
                 trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " not known, refused");
             else if (result.result == 0)

@@ -28,7 +28,9 @@
 //    0x70010/0x70011, after pushing the resulting modification orders to
 //    every logged-in client, the requester included: by default the
 //    requests of the tables the client builds are applied to the store
-//    (tools/loopback/TableRequests.h); a test may plug its own handler
+//    (tools/loopback/TableRequests.h), and a table's default-creation
+//    request creates the defaults its table misses
+//    (tools/loopback/DefaultRecords.h); a test may plug its own handler
 //    instead. Codes not known are answered with result 0, so no client waits
 //    for nothing, and logged;
 //  - keeps a log of the requests received (connection, code, parameter,

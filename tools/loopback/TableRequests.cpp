@@ -247,10 +247,6 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
 {
     RequestResult result;
     known = true;
-    if ((r.code >> 24) == 0x80 && (r.code & 0xFFFF) == 0) {
-        result.result = 1;
-        return result;
-    }
     const Operation* op = nullptr;
     for (const Operation& o : kOperations)
         if (o.code == r.code)

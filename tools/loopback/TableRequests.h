@@ -21,8 +21,8 @@
 //    last date, parameter 0): a holiday entirely outside is deleted, one
 //    overlapping an end is cut to it; refused, changing nothing, when two
 //    holidays would then start on the same day;
-//  - a default creation (0x80TT0000, any family) is answered 1: the store
-//    holds no default record that the client could miss.
+//  - a default creation (0x80TT0000) is not one of them: the server creates
+//    the missing defaults (tools/loopback/DefaultRecords.h).
 // Each change becomes the modification order pushed to every client
 // (kind, table number = slot, identifier, network record). A code of
 // another family, a wrong data size, a missing record or a duplicate is

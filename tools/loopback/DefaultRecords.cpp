@@ -1,0 +1,117 @@
+#include "tools/loopback/DefaultRecords.h"
+
+#include "messaging/Octets.h"
+#include "runtime/Comparai.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace loopback {
+
+namespace {
+
+constexpr int kCivilites = 0, kPonderations = 1, kTypologies = 10;
+
+void putShortString(Bytes& record, std::size_t offset, std::string_view text, std::size_t capacity)
+{
+    const std::size_t n = std::min(text.size(), capacity);
+    record[offset] = static_cast<std::uint8_t>(n);
+    std::copy_n(text.begin(), n, record.begin() + static_cast<long>(offset) + 1);
+}
+
+// Whether a record of `slot` holds the same short string (case ignored) at
+// `offset`, `size` bytes with the length byte.
+bool textTaken(const Store& store, int slot, const Bytes& record, std::size_t offset, std::size_t size)
+{
+    for (const auto& [identifier, other] : store.records(slot))
+        if (ComparerChainesCourtes(record.data() + offset, other.data() + offset, static_cast<std::int32_t>(size)) ==
+            0)
+            return true;
+    return false;
+}
+
+bool valueTaken(const Store& store, int slot, const Bytes& record)
+{
+    for (const auto& [identifier, other] : store.records(slot))
+        if (std::equal(other.begin(), other.begin() + 4, record.begin()))
+            return true;
+    return false;
+}
+
+void add(Store& store, int slot, const Bytes& record, RequestResult& result)
+{
+    const std::int32_t id = store.create(slot, record);
+    if (id != 0)
+        result.orders.push_back(modificationOrder(0, slot, id, record));
+}
+
+void civilities(Store& store, RequestResult& result)
+{
+    for (std::string_view title : {"", "M.", "Mlle", "Mme"}) {
+        Bytes record(static_cast<std::size_t>(Store::recordSize(kCivilites)), 0);
+        putShortString(record, 0, title, 5);
+        if (!textTaken(store, kCivilites, record, 0, 6))
+            add(store, kCivilites, record, result);
+    }
+}
+
+void weightings(Store& store, RequestResult& result)
+{
+    if (!store.records(kPonderations).empty())
+        return;
+    for (std::uint32_t value : {36000u, 0u, 9000u, 12000u, 18000u, 24000u, 27000u, 36000u, 45000u, 48000u, 54000u,
+                                60000u, 63000u, 72000u}) {
+        Bytes record;
+        AjouterU32(record, value);
+        if (!valueTaken(store, kPonderations, record))
+            add(store, kPonderations, record, result);
+    }
+}
+
+void courseTypes(Store& store, const SeedGrid& grid, RequestResult& result)
+{
+    struct Type {
+        std::string_view name;
+        std::uint8_t kind;
+    };
+    constexpr Type kTypes[] = {{"Aucun", 0}, {"Cours", 1}, {"TD", 2}, {"TP", 2}, {"Option", 3}};
+    const std::uint32_t placesPerHour = grid.hoursPerDay ? grid.placesPerDay / grid.hoursPerDay : 0;
+    for (const Type& t : kTypes) {
+        Bytes record(static_cast<std::size_t>(Store::recordSize(kTypologies)), 0);
+        putShortString(record, 0, t.name, 13);
+        PoserU32(record.data() + 16, 0xFF00000Fu);
+        PoserU32(record.data() + 20, placesPerHour);
+        record[24] = t.kind;
+        if (!textTaken(store, kTypologies, record, 0, 14))
+            add(store, kTypologies, record, result);
+    }
+}
+
+} // namespace
+
+bool isDefaultCreation(std::uint32_t code)
+{
+    return (code >> 24) == 0x80 && (code & 0xFFFF) == 0;
+}
+
+RequestResult createDefaultRecords(Store& store, const Request& request, const SeedGrid& grid)
+{
+    RequestResult result;
+    result.result = 1;
+    switch (request.code) {
+    case 0x80060000u:
+        civilities(store, result);
+        break;
+    case 0x80070000u:
+        weightings(store, result);
+        break;
+    case 0x800D0000u:
+        courseTypes(store, grid, result);
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+} // namespace loopback

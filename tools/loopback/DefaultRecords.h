@@ -1,0 +1,30 @@
+// The default records the loopback data server creates when a client asks
+// for a table's defaults (0x80TT0000, no data, parameter 0), as the client's
+// own exclusive-mode path creates them in its local table:
+//  - civilities (0x80060000): the empty title, "M.", "Mlle", "Mme";
+//  - weightings (0x80070000): on an empty table only, 36000 then 0, 9000,
+//    12000, 18000, 24000, 27000, 45000, 48000, 54000, 60000, 63000, 72000;
+//  - course types (0x800D0000): "Aucun" (kind 0), "Cours" (1), "TD" (2),
+//    "TP" (2), "Option" (3), colour 0xFF00000F, lasting one hour of the
+//    served grid.
+// A record whose unique text or value the table already holds (texts
+// without regard to case) is not created again, so a second request
+// creates nothing. Each record created becomes a creation order pushed to
+// every client. The answer is 1 for any default-creation code, the tables
+// without built-in records (countries, places, admission modes...)
+// included: they get nothing.
+#pragma once
+
+#include "tools/loopback/Seed.h"
+#include "tools/loopback/Server.h"
+#include "tools/loopback/Store.h"
+
+#include <cstdint>
+
+namespace loopback {
+
+// Whether `code` asks for a table's default records (0x80TT0000).
+bool isDefaultCreation(std::uint32_t code);
+RequestResult createDefaultRecords(Store& store, const Request& request, const SeedGrid& grid);
+
+} // namespace loopback
