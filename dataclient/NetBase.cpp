@@ -241,6 +241,10 @@ TErreur* TNetBase::Charger(IFormatter* f)
     if (!f)
         controle_->DefinirOrdresModifActifs(false);
     AjouterEtat(EtatChargement);
+    // A load starts with the stop-reading flag clear, whatever the previous
+    // load left: otherwise the load after a failed one would read nothing
+    // and report an empty base as loaded.
+    ArretLectureReseau() = false;
     TErreur* res = nullptr;
     // A file may re-declare the tables (the control file does): walk by index.
     for (int32_t i = 0; i < NombreFichiers() && !res; ++i) {

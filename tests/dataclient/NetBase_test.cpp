@@ -173,6 +173,33 @@ TEST_F(BaseReseau, EmptyImageLeavesTheTableAndATruncatedStreamFails)
     nbtest::Liberer(err);
 }
 
+TEST_F(BaseReseau, ALoadAfterAFailedOneReadsItsWholeStream)
+{
+    auto entier = flux("B", {{}, Image({Reseau(1, 10, "A"), Reseau(2, 20, "B")})});
+    auto coupe = entier;
+    coupe.erase(coupe.end() - 10, coupe.end());
+    auto charger = [](nbtest::BaseEssai& base, const std::vector<uint8_t>& octets) {
+        MemoryStream m;
+        m.Write(octets.data(), static_cast<int64_t>(octets.size()));
+        m.SetPosition(0);
+        return base.ChargerFluxServeur(m);
+    };
+    {
+        nbtest::BaseEssai base;
+        base.ChangerVersion(Version(6, 0, 7, 0));
+        TErreur* err = charger(base, coupe);
+        ASSERT_NE(nullptr, err);
+        nbtest::Liberer(err);
+    }
+    // The reload that follows (the program reloads after a damaged stream)
+    // reads every record, not an empty base reported as loaded.
+    nbtest::BaseEssai base;
+    base.ChangerVersion(Version(6, 0, 7, 0));
+    EXPECT_EQ(nullptr, charger(base, entier));
+    EXPECT_EQ(2, base.table->NombreArticles());
+    EXPECT_FALSE(ArretLectureReseau());
+}
+
 TEST_F(BaseReseau, WritesTheStreamItReads)
 {
     nbtest::BaseEssai base;
