@@ -1,7 +1,8 @@
 // The tables on the real road: the data client logs in to the loopback data
 // server in process, loads its base into the model, and the model's changes
 // travel as requests, come back as pushed orders and land in the tables;
-// in exclusive mode granted by the server nothing is sent.
+// in exclusive mode granted by the server nothing is sent. A second client,
+// in a process of its own, sees the changes of the first.
 #include "model/SupCivilite.h"
 #include "model/SupJourFerie.h"
 #include "model/SupJoursOuvres.h"
@@ -18,6 +19,7 @@
 #include "messaging/ClientDonnees.h"
 #include "messaging/ParametresClientServeur.h"
 #include "messaging/BaseUtilisateurs.h"
+#include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
 
@@ -358,4 +360,32 @@ TEST_F(TablesLoopbackDemo, SampleLoadsAndKeepsTheChangesOfTheRun)
     const std::vector<uint8_t> image = server.store().image(SlotTypologieCours);
     ASSERT_EQ(image.size(), static_cast<std::size_t>(id) + TailleReseauTypologieCours);
     EXPECT_TRUE(std::equal(r->begin(), r->end(), image.begin() + id)) << "in the next base stream";
+}
+
+TEST_F(TablesLoopback, AnotherClientSeesEachChangeAndNothingOfARefusedOne)
+{
+    qztest::SondeDonnees autre;
+    ASSERT_TRUE(autre.demarrer(server.port(), "ABC", "secret")) << autre.journal();
+    const auto civilitesAvant = autre.lister(".CIV");
+    ASSERT_TRUE(civilitesAvant) << autre.journal();
+    server.clearRequestLog();
+
+    // Creations: each record reaches the other client under the identifier
+    // the server gave, with the fields sent.
+    ASSERT_TRUE(CreerCivilite("Mme"));
+    const int32_t civilite = TableCivilite().IdentifiantCourant();
+    const auto vueCivilite = autre.attendreEnregistrement(".CIV", "Mme");
+    ASSERT_TRUE(vueCivilite) << autre.journal();
+    EXPECT_EQ(vueCivilite->identifiant, civilite);
+    EXPECT_EQ(vueCivilite->reseau, "034D6D650000");
+
+    // Deletions: the record leaves the other client's table.
+    ASSERT_TRUE(TableCivilite().SelectionnerSurIndex(civilite));
+    ASSERT_TRUE(TableCivilite().SupprimerCourant(CM_SUPPRIMER_CIVILITE));
+    EXPECT_TRUE(autre.attendreAbsenceIdentifiant(".CIV", civilite)) << autre.journal();
+    const auto civilitesApres = autre.lister(".CIV");
+    ASSERT_TRUE(civilitesApres);
+    EXPECT_EQ(civilitesApres->size(), civilitesAvant->size());
+
+    EXPECT_TRUE(autre.refus().empty()) << autre.journal();
 }
