@@ -46,6 +46,21 @@ SondeDonnees::~SondeDonnees()
     }
 }
 
+int SondeDonnees::arreter(int delaiMs)
+{
+    if (processus_.state() != QProcess::NotRunning) {
+        processus_.write("quit\n");
+        processus_.closeWriteChannel();
+        if (!attendreQue([this] { return processus_.state() == QProcess::NotRunning; }, delaiMs)) {
+            processus_.kill();
+            processus_.waitForFinished(5000);
+            return -1;
+        }
+    }
+    lire();
+    return processus_.exitStatus() == QProcess::NormalExit ? processus_.exitCode() : -1;
+}
+
 void SondeDonnees::lire()
 {
     const QByteArray octets = processus_.readAllStandardOutput();

@@ -22,6 +22,18 @@
 
 namespace qztest {
 
+// Bytes as upper-case hex, as the probe writes a network record.
+inline std::string hexaMajuscules(const std::vector<std::uint8_t>& octets)
+{
+    static const char chiffres[] = "0123456789ABCDEF";
+    std::string s;
+    for (std::uint8_t o : octets) {
+        s += chiffres[o >> 4];
+        s += chiffres[o & 15];
+    }
+    return s;
+}
+
 // One record of a table of the probe's model.
 struct EnregistrementSonde {
     int32_t identifiant = 0;
@@ -59,6 +71,10 @@ public:
     std::optional<EnregistrementSonde> attendreIdentifiant(const std::string& table, int32_t identifiant,
                                                            int delaiMs = 10000);
     bool attendreAbsenceIdentifiant(const std::string& table, int32_t identifiant, int delaiMs = 10000);
+
+    // Ends the probe ("quit"); its exit status (-1 when it crashed or did
+    // not end in time). A sanitizer's report makes the status non-zero.
+    int arreter(int delaiMs = 10000);
 
     // The pushed orders the probe's model applied / refused (their texts).
     std::size_t ordresAppliques() const { return ordres_; }

@@ -28,6 +28,7 @@
 #include "model/SupParametre.h"
 #include "platform/MessageLoop.h"
 #include "tests/dataclient/Support.h"
+#include "tests/support/SondeDonnees.h"
 
 #include <QSocketNotifier>
 
@@ -50,17 +51,6 @@ protected:
 void ecrire(const std::string& ligne)
 {
     std::cout << ligne << '\n' << std::flush;
-}
-
-std::string hexa(const std::vector<std::uint8_t>& octets)
-{
-    static const char chiffres[] = "0123456789ABCDEF";
-    std::string s;
-    for (std::uint8_t o : octets) {
-        s += chiffres[o >> 4];
-        s += chiffres[o & 15];
-    }
-    return s;
 }
 
 // The current record's name, as the list shows it.
@@ -93,7 +83,7 @@ void lister(TSupNetBase& base, const std::string& nom)
             const int32_t id = t->IdentifiantCourant();
             std::fill(reseau.begin(), reseau.end(), 0);
             const bool converti = t->VersReseau(t->Disposition(), t->Travail(), reseau.data(), id, 1);
-            ecrire("enr " + std::to_string(id) + "\t" + nomCourant(*t) + "\t" + (converti ? hexa(reseau) : "?"));
+            ecrire("enr " + std::to_string(id) + "\t" + nomCourant(*t) + "\t" + (converti ? qztest::hexaMajuscules(reseau) : "?"));
             ++compte;
         }
         t->Depiler();
