@@ -80,7 +80,10 @@ void SondeDonnees::lire()
 
 std::string SondeDonnees::journal() const
 {
-    return "probe output:\n" + journal_ + "probe errors:\n" + erreurs_;
+    std::string j = "probe output:\n" + journal_ + "probe errors:\n" + erreurs_;
+    if (processus_.error() == QProcess::FailedToStart)
+        j += "the probe did not start: " + processus_.errorString().toStdString() + "\n";
+    return j;
 }
 
 bool SondeDonnees::demarrer(uint16_t port, const std::string& utilisateur, const std::string& motDePasse,
