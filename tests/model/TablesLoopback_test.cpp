@@ -411,7 +411,7 @@ TEST_F(TablesLoopback, AnotherClientSeesEachChangeAndNothingOfARefusedOne)
         uint32_t suppression;
     };
     const Cas cas[] = {
-        {".CIV", TableCivilite, [] { return CreerCivilite("Mme") ? TableCivilite().IdentifiantCourant() : 0; }, "Mme",
+        {".CIV", TableCivilite, [] { return CreerCivilite("Pr") ? TableCivilite().IdentifiantCourant() : 0; }, "Pr",
          CM_SUPPRIMER_CIVILITE},
         {".JRF", TableJourFerie, [] { return AjouterJourFerie(46300, 46302); }, "", CM_SUPPRIMER_JOUR_FERIE},
         {".TYP", TableTypologieCours,
