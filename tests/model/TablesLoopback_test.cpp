@@ -1,7 +1,8 @@
 // The tables on the real road: the data client logs in to the loopback data
 // server in process, loads its base into the model, and the model's changes
 // travel as requests, come back as pushed orders and land in the tables;
-// in exclusive mode granted by the server nothing is sent.
+// in exclusive mode granted by the server nothing is sent. A second client,
+// in a process of its own, sees the changes of the first.
 #include "model/SupCivilite.h"
 #include "model/SupJourFerie.h"
 #include "model/SupJoursOuvres.h"
@@ -12,12 +13,15 @@
 #include "model/SupStatut.h"
 #include "model/SupTypologieCours.h"
 #include "model/ServicesModele.h"
+#include "localisation/Traduction.h"
+#include "runtime/Octets.h"
 
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/CodesTraitement.h"
 #include "messaging/ClientDonnees.h"
 #include "messaging/ParametresClientServeur.h"
 #include "messaging/BaseUtilisateurs.h"
+#include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
 
@@ -358,4 +362,116 @@ TEST_F(TablesLoopbackDemo, SampleLoadsAndKeepsTheChangesOfTheRun)
     const std::vector<uint8_t> image = server.store().image(SlotTypologieCours);
     ASSERT_EQ(image.size(), static_cast<std::size_t>(id) + TailleReseauTypologieCours);
     EXPECT_TRUE(std::equal(r->begin(), r->end(), image.begin() + id)) << "in the next base stream";
+}
+
+namespace {
+
+// The current record of a table as it travels.
+std::string reseauCourant(TTableModele& t)
+{
+    std::vector<std::uint8_t> reseau(static_cast<std::size_t>(t.TailleReseau()));
+    if (!t.VersReseau(t.Disposition(), t.Travail(), reseau.data(), t.IdentifiantCourant(), 1))
+        return "?";
+    return qztest::hexaMajuscules(reseau);
+}
+
+std::vector<std::uint8_t> joursFerie(double debut, double fin)
+{
+    std::vector<std::uint8_t> d(16);
+    PoserR64(d.data(), debut);
+    PoserR64(d.data() + 8, fin);
+    return d;
+}
+
+// A holiday the way a client adds one (the unit itself sends no creation):
+// the two dates, answered with the new holiday's identifier.
+int32_t AjouterJourFerie(double debut, double fin)
+{
+    TGardeTraitementModele garde(CM_AJOUTER_UN_JOUR_FERIE);
+    std::vector<std::uint8_t> reponse;
+    if (!ServicesModele().EnvoyerRequeteAuServeur(CM_AJOUTER_UN_JOUR_FERIE, 0, joursFerie(debut, fin), &reponse, 4,
+                                                  false) ||
+        reponse.size() != 4)
+        return 0;
+    return LireI32(reponse.data());
+}
+
+} // namespace
+
+TEST_F(TablesLoopback, AnotherClientSeesEachChangeAndNothingOfARefusedOne)
+{
+    qztest::SondeDonnees autre;
+    ASSERT_TRUE(autre.demarrer(server.port(), "ABC", "secret")) << autre.journal();
+
+    struct Cas {
+        const char* table;
+        TTableModele& (*unite)();
+        std::function<int32_t()> creer; // the new record's identifier, 0 when refused
+        std::string nom;                // as the other client lists it
+        uint32_t suppression;
+    };
+    const Cas cas[] = {
+        {".CIV", TableCivilite, [] { return CreerCivilite("Pr") ? TableCivilite().IdentifiantCourant() : 0; }, "Pr",
+         CM_SUPPRIMER_CIVILITE},
+        {".JRF", TableJourFerie, [] { return AjouterJourFerie(46300, 46302); }, "", CM_SUPPRIMER_JOUR_FERIE},
+        {".TYP", TableTypologieCours,
+         [] { return CreerTypologieCours("Amphi", 1) ? TableTypologieCours().IdentifiantCourant() : 0; }, "Amphi",
+         CM_SUPPRIMER_TYPOLOGIE_COURS},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.table);
+        const auto avant = autre.lister(c.table);
+        ASSERT_TRUE(avant) << autre.journal();
+
+        // Created here: the other client holds the same record under the
+        // identifier the server gave.
+        const int32_t id = c.creer();
+        ASSERT_GT(id, 0);
+        ASSERT_TRUE(c.unite().SelectionnerSurIndex(id));
+        const std::string ici = reseauCourant(c.unite());
+        const auto la = autre.attendreIdentifiant(c.table, id);
+        ASSERT_TRUE(la) << autre.journal();
+        EXPECT_EQ(la->nom, c.nom);
+        EXPECT_EQ(la->reseau, ici);
+
+        // Deleted here: gone there, the table as it was.
+        ASSERT_TRUE(c.unite().SelectionnerSurIndex(id));
+        ASSERT_TRUE(c.unite().SupprimerCourant(c.suppression));
+        EXPECT_TRUE(autre.attendreAbsenceIdentifiant(c.table, id)) << autre.journal();
+        const auto apres = autre.lister(c.table);
+        ASSERT_TRUE(apres);
+        EXPECT_EQ(apres->size(), avant->size());
+    }
+
+    // Changes the model refuses send nothing, and the other client's table
+    // stays as it was: a course type without a name, and the name under
+    // which "Cours" is shown once the table holds two types.
+    struct Textes {
+        TypeTraducteurCle avant = DefinirTraducteurCle([](std::string_view cle) {
+            return cle == "SupAffTypologieCoursParDefaut" ? std::string("Magistral") : std::string();
+        });
+        ~Textes() { DefinirTraducteurCle(avant); }
+    } textes;
+    ASSERT_TRUE(CreerTypologieCours("Amphi", 1));
+    ASSERT_TRUE(CreerTypologieCours("Atelier", 1));
+    ASSERT_TRUE(autre.attendreEnregistrement(".TYP", "Atelier")) << autre.journal();
+    const auto typesAvant = autre.lister(".TYP");
+    ASSERT_TRUE(typesAvant);
+    server.clearRequestLog();
+    EXPECT_FALSE(CreerTypologieCours("", 1));
+    EXPECT_FALSE(CreerTypologieCours("MAGISTRAL", 2));
+    EXPECT_TRUE(server.requestLog().empty());
+    // A change sent after them arrives after anything they could have sent.
+    ASSERT_TRUE(CreerCivilite("Dr"));
+    ASSERT_TRUE(autre.attendreEnregistrement(".CIV", "Dr")) << autre.journal();
+    ASSERT_EQ(server.requestLog().size(), 1u);
+    EXPECT_EQ(server.requestLog()[0].code, CM_CREER_CIVILITE);
+    const auto typesApres = autre.lister(".TYP");
+    ASSERT_TRUE(typesApres);
+    ASSERT_EQ(typesApres->size(), typesAvant->size());
+    for (std::size_t i = 0; i < typesAvant->size(); ++i)
+        EXPECT_EQ((*typesApres)[i].reseau, (*typesAvant)[i].reseau);
+
+    EXPECT_TRUE(autre.refus().empty()) << autre.journal();
+    EXPECT_EQ(autre.arreter(), 0) << autre.journal();
 }
