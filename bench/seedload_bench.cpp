@@ -1,0 +1,252 @@
+// Loading a generated base from the loopback data server: qz-seed-gen's
+// generator writes a seed of 100,000 records (or the count given as first
+// argument) spread over the tables it knows, the loopback data server runs
+// on it as its own process, and this program logs in as the data client
+// and asks for the whole-base stream a few times, reading it into the
+// model's tables each time (the path the web service takes).
+//
+// Printed: the median and extremes of the load time, from the request to
+// the model holding the base (the server's compression, the transfer, the
+// client's decompression and the model's reading), and of the model's
+// reading alone; the client's resident memory (VmRSS, peak VmHWM) and heap
+// in use before the first load, after each load and after the last, and
+// the server's peak.
+//
+//   seedload_bench [records [runs]]
+
+#include "dataclient/ApplicationNetlib.h"
+#include "messaging/ClientDonnees.h"
+#include "model/SupNetBase.h"
+#include "platform/MessageLoop.h"
+#include "platform/SocketTimer.h"
+#include "shell/ModulesProgramme.h"
+#include "tools/loopback/SeedGenerator.h"
+#include "tools/loopback/Store.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class ApplicationModele : public TApplicationNetlib {
+protected:
+    std::unique_ptr<TNetBase> CreerBase() override { return CreerSupNetBase(); }
+};
+
+// A field of /proc/<pid>/status in kB ("VmHWM"), -1 when absent.
+long statusKb(const std::string& pid, const std::string& field)
+{
+    std::ifstream f("/proc/" + pid + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    return -1;
+}
+
+// The bytes malloc has handed out and not taken back (main arena and large
+// blocks), in kB: what the program holds, whether or not the allocator has
+// given its free memory back to the system.
+std::size_t heapKb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return (m.uordblks + m.hblkhd) / 1024;
+}
+
+std::uint16_t freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+bool accepts(std::uint16_t port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+}
+
+// Pumps the loop until `done` or `seconds` have passed.
+bool waitFor(const std::function<bool()>& done, int seconds = 120)
+{
+    platform::SocketTimer tick;
+    tick.setInterval(10);
+    tick.onTimeout = [] {};
+    tick.setEnabled(true);
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (Clock::now() >= end)
+            return false;
+        platform::pumpEventsOnce();
+    }
+    return true;
+}
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void printTimes(const char* what, std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    std::printf("%-34s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", what, t[t.size() / 2], t.front(),
+                t.back(), t.size());
+}
+
+int fail(const char* what)
+{
+    std::fprintf(stderr, "seedload_bench: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::size_t records = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+
+    // The seed's text is let go before anything is measured.
+    std::vector<loopback::GeneratedTable> tables;
+    char folder[] = "/tmp/seedload_bench.XXXXXX";
+    if (!::mkdtemp(folder))
+        return fail("no temporary folder");
+    const std::string seedPath = std::string(folder) + "/generated.seed";
+    {
+        const loopback::GeneratedSeed generated = loopback::generateSeed({records, 1});
+        std::ofstream(seedPath, std::ios::binary) << generated.text;
+        tables = generated.tables;
+        std::printf("seed: %zu records, %zu bytes:", records, generated.text.size());
+    }
+    for (const loopback::GeneratedTable& t : tables)
+        std::printf(" %s %zu", t.table.c_str(), t.records);
+    std::printf("\n");
+
+    const std::uint16_t port = freePort();
+    const std::string portText = std::to_string(port);
+    const char* serverArgs[] = {QZ_LOOPBACK_SERVER, "--port", portText.c_str(), "--seed", seedPath.c_str(), nullptr};
+    pid_t server = 0;
+    posix_spawn_file_actions_t quiet;
+    ::posix_spawn_file_actions_init(&quiet);
+    ::posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned =
+        ::posix_spawn(&server, QZ_LOOPBACK_SERVER, &quiet, nullptr, const_cast<char**>(serverArgs), environ);
+    ::posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
+        return fail("cannot start " QZ_LOOPBACK_SERVER);
+    const auto serverUp = Clock::now() + std::chrono::seconds(60);
+    while (!accepts(port) && Clock::now() < serverUp)
+        ::usleep(20000);
+
+    platform::MessageLoop::createApplication({"seedload_bench"}, platform::ApplicationKind::Headless);
+    InitialiserModulesProgramme();
+    int code = 0;
+    {
+        ApplicationModele app;
+        IndiceBaseCourante() = 0;
+        auto* base = dynamic_cast<TSupNetBase*>(BaseReseauParIndex(0));
+        TOlClientDonnees client;
+        client.DefinirGenreApplication(GP_ServiceWeb);
+        client.DefinirAdresseIpServeur("127.0.0.1");
+        client.DefinirPortTcpServeur(portText);
+        client.VersionLocale.Parties = {6, 0, 7, 2};
+        bool host = false, loaded = false;
+        int login = 0;
+        std::string error;
+        Clock::time_point readStart;
+        std::vector<double> total, reading;
+        client.SurReceptionHostServeur = [&](TOlClient&, std::int32_t, const TypeEnvoiHostServeur&) {
+            host = true;
+            return true;
+        };
+        client.SurReponseLogin = [&](std::int32_t, std::uint32_t, TypeStatutConnection, TypeResultatReponseLogin r) {
+            login = r == LoginOk ? 1 : 2;
+        };
+        client.SurLireStream = [&](TOlClientServeur&, Stream& f, TypeGenreStream genre) {
+            if (genre != StreamBase)
+                return;
+            readStart = Clock::now();
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.Size()));
+            f.SetPosition(0);
+            f.Read(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+            if (!base->OuvrirBase(bytes, error) && error.empty())
+                error = "the base was not read";
+            reading.push_back(ms(Clock::now() - readStart));
+            loaded = true;
+        };
+        client.Activer();
+        if (!base || !waitFor([&] { return host; }))
+            return fail("no answer from the server");
+        client.EnvoyerIdentification(client.IdentConnexion(), "ABC", "", "", "secret");
+        if (!waitFor([&] { return login != 0; }) || login != 1)
+            return fail("login refused");
+
+        const std::string self = std::to_string(::getpid()), serverPid = std::to_string(server);
+        const long rssBefore = statusKb(self, "VmRSS"), hwmBefore = statusKb(self, "VmHWM");
+        const std::size_t heapBefore = heapKb();
+        for (int i = 0; i < runs && code == 0; ++i) {
+            loaded = false;
+            const auto start = Clock::now();
+            client.DemanderStream(StreamBase);
+            if (!waitFor([&] { return loaded; }) || !error.empty()) {
+                std::fprintf(stderr, "seedload_bench: load %d: %s\n", i + 1,
+                             error.empty() ? "no stream" : error.c_str());
+                code = 1;
+                break;
+            }
+            total.push_back(ms(Clock::now() - start));
+            std::printf("load %d: %7.1f ms   VmRSS %6ld kB   VmHWM %6ld kB   heap in use %6zu kB\n", i + 1,
+                        total.back(), statusKb(self, "VmRSS"), statusKb(self, "VmHWM"), heapKb());
+        }
+        if (code == 0) {
+            std::size_t held = 0;
+            for (const loopback::GeneratedTable& t : tables)
+                if (TTableModele* u = base->Unite(loopback::Store::slotOf(t.table)))
+                    held += u->Nombre();
+            std::printf("records held by the model: %zu\n", held);
+            printTimes("load (request to model)", total);
+            printTimes("model's reading of the stream", reading);
+            std::printf("client VmRSS  before %7ld kB   after %7ld kB\n", rssBefore, statusKb(self, "VmRSS"));
+            std::printf("client VmHWM  before %7ld kB   after %7ld kB\n", hwmBefore, statusKb(self, "VmHWM"));
+            std::printf("heap in use   before %7zu kB   after %7zu kB\n", heapBefore, heapKb());
+            std::printf("server VmHWM  %7ld kB\n", statusKb(serverPid, "VmHWM"));
+        }
+        base->FermerBase();
+    }
+    FinaliserModulesProgramme();
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    std::remove(seedPath.c_str());
+    ::rmdir(folder);
+    return code;
+}

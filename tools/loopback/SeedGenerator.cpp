@@ -1,0 +1,362 @@
+#include "tools/loopback/SeedGenerator.h"
+
+#include "runtime/SysUtils.h"
+#include "tools/loopback/Store.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace loopback {
+
+namespace {
+
+// splitmix64: a whole state step per number, the same on every platform.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next()
+    {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // 0..n-1 (n >= 1), by multiplying the high 32 bits: no modulo bias
+    // worth a thought for the small ranges used here.
+    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(((next() >> 32) * n) >> 32); }
+    std::int64_t between(std::int64_t low, std::int64_t high)
+    {
+        return low + static_cast<std::int64_t>(below(static_cast<std::uint32_t>(high - low + 1)));
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+// The grid of the generated base (the base line of the header).
+constexpr int kPlacesPerDay = 20, kHoursPerDay = 10;
+constexpr double kFirstDate = 46272;   // Monday 7 September 2026
+constexpr int kYearDays = 364;
+
+const char* const kSyllables[] = {
+    "ba", "be", "bo", "bra", "ca", "ce", "cha", "cli", "da", "de", "di", "dor", "fa", "fe", "fon", "ga",
+    "gi", "gre", "la", "le", "li", "lo", "lu", "ma", "me", "mi", "mo", "mon", "na", "ne", "ni", "no",
+    "pa", "pe", "pi", "pra", "ri", "ro", "ru", "sa", "se", "si", "sou", "ta", "te", "ti", "to", "tre",
+    "va", "ve", "vi", "vo", "lan", "ville", "val", "bourg", "gny", "ac", "ieu", "on", "ier", "court",
+};
+
+struct Context;
+using Emit = std::string (*)(Context&, std::size_t rank, std::size_t count);
+
+// One generator row per seed kind: the table it fills, its weight in the
+// spread, the most records it can take, and the routine that writes the
+// line of its record of rank `rank` (0-based) out of `count`.
+struct Row {
+    const char* table;
+    unsigned weight;
+    std::size_t cap;
+    Emit emit;
+};
+
+struct Context {
+    explicit Context(std::uint64_t seed) : random(seed) {}
+    Random random;
+    // Unique values taken so far, upper-cased, one set per kind and field
+    // ("country.name").
+    std::map<std::string, std::set<std::string>> taken;
+    std::size_t countries = 0;   // countries generated before the places
+};
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// A capitalised word of `syllables` syllables, at most `limit` characters.
+std::string word(Random& r, int syllables, std::size_t limit)
+{
+    std::string w;
+    for (int i = 0; i < syllables; ++i) {
+        const std::string s = kSyllables[r.below(sizeof kSyllables / sizeof *kSyllables)];
+        if (w.size() + s.size() > limit)
+            break;
+        w += s;
+    }
+    if (w.empty())
+        w = "a";
+    w[0] = static_cast<char>(w[0] - 'a' + 'A');
+    return w;
+}
+
+// A text unique among `taken` without regard to case and at most `limit`
+// characters: a few tries of `natural` (made of letters and blanks), then
+// the natural text cut short, a blank and the rank plus one, which no other
+// rank's text can equal.
+template <typename Natural>
+std::string unique(std::set<std::string>& taken, std::size_t limit, std::size_t rank, Natural natural)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::string t = natural();
+        if (t.size() <= limit && taken.insert(upper(t)).second)
+            return t;
+    }
+    const std::string number = std::to_string(rank + 1);
+    std::string t = natural();
+    t.resize(std::min(t.size(), limit - std::min(limit, number.size() + 1)));
+    t = t.empty() ? number : t + " " + number;
+    taken.insert(upper(t));
+    return t;
+}
+
+std::string quoted(const std::string& v)
+{
+    return v.empty() || v.find(' ') == std::string::npos ? v : "\"" + v + "\"";
+}
+
+// A day number as dd/mm/yyyy.
+std::string dateText(double day)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(day, y, m, d);
+    char t[16];
+    std::snprintf(t, sizeof t, "%02d/%02d/%04d", d, m, y);
+    return t;
+}
+
+std::string civility(Context& c, std::size_t rank, std::size_t)
+{
+    static const char* const titles[] = {"", "M.", "Mme", "Mlle", "Dr", "Pr", "Me", "Mgr"};
+    constexpr std::size_t known = sizeof titles / sizeof *titles;
+    std::string t;
+    if (rank < known) {
+        t = titles[rank];
+        c.taken["civility.title"].insert(upper(t));
+    } else {
+        t = unique(c.taken["civility.title"], 5, rank, [&] { return word(c.random, 1, 3) + "."; });
+    }
+    return "civility   title=" + quoted(t);
+}
+
+std::string admission(Context& c, std::size_t rank, std::size_t)
+{
+    static const char* const ways[] = {"Voie scolaire", "Apprentissage", "Formation continue", "Alternance"};
+    const std::string t = unique(c.taken["admission.name"], 60, rank, [&] {
+        return std::string(ways[c.random.below(4)]) + " " + word(c.random, 2 + static_cast<int>(c.random.below(3)), 20);
+    });
+    return "admission  name=" + quoted(t);
+}
+
+std::string country(Context& c, std::size_t rank, std::size_t)
+{
+    std::string code(3, 'A');
+    for (char& ch : code)
+        ch = static_cast<char>('A' + c.random.below(26));
+    // The nationality is the name with a suffix: unique names make unique
+    // nationalities while the name leaves room for the suffix.
+    const std::string name = unique(c.taken["country.name"], 26, rank, [&] {
+        return word(c.random, 2 + static_cast<int>(c.random.below(3)), 26);
+    });
+    std::string nationality = name + (c.random.below(2) ? "ien" : "ais");
+    if (!c.taken["country.nationality"].insert(upper(nationality)).second)
+        nationality = unique(c.taken["country.nationality"], 30, rank, [&] { return word(c.random, 3, 26) + "ois"; });
+    ++c.countries;
+    return "country    code=" + code + " name=" + quoted(name) + " nationality=" + quoted(nationality);
+}
+
+std::string grouping(Context& c, std::size_t rank, std::size_t)
+{
+    static const char* const stems[] = {"LV", "OPT", "GR", "SPE", "ATL", "SEC"};
+    const std::string t = unique(c.taken["grouping.code"], 8, rank, [&] {
+        std::string s = stems[c.random.below(6)];
+        s += static_cast<char>('A' + c.random.below(26));
+        s += static_cast<char>('A' + c.random.below(26));
+        return s;
+    });
+    return "grouping   code=" + quoted(t);
+}
+
+std::string place(Context& c, std::size_t rank, std::size_t)
+{
+    static const char* const joins[] = {"", "", "", " sur ", " les ", " en "};
+    const std::string name = unique(c.taken["place.name"], 30, rank, [&] {
+        std::string s = word(c.random, 2 + static_cast<int>(c.random.below(2)), 14);
+        const char* j = joins[c.random.below(6)];
+        if (*j)
+            s += j + word(c.random, 2, 10);
+        return s;
+    });
+    // One place in twenty has no country; the others name a generated one.
+    std::int64_t countryId = 0;
+    if (c.countries > 0 && c.random.below(20) != 0)
+        countryId = static_cast<std::int64_t>(1 + c.random.below(static_cast<std::uint32_t>(c.countries))) *
+                    Store::recordSize(Store::slotOf(".PAY"));
+    return "place      name=" + quoted(name) + " country=" + std::to_string(countryId);
+}
+
+// Holidays: the year cut into `count` spans, one holiday of one to three
+// days inside each, so that no two start on the same day.
+std::string holiday(Context& c, std::size_t rank, std::size_t count)
+{
+    const int span = kYearDays / static_cast<int>(count);
+    const int first = static_cast<int>(rank) * span;
+    const int start = first + static_cast<int>(c.random.below(static_cast<std::uint32_t>(span)));
+    const int last = std::min(first + span - 1, start + static_cast<int>(c.random.below(3)));
+    return "holiday    start=" + dateText(kFirstDate + start) + " end=" + dateText(kFirstDate + last);
+}
+
+// Weightings: the usual factors first, then distinct values up to a factor
+// of 100 (1/36000 units).
+std::string weighting(Context& c, std::size_t rank, std::size_t)
+{
+    static const std::uint32_t usual[] = {36000, 18000, 12000, 9000, 72000, 54000, 24000, 27000};
+    std::string t;
+    if (rank < sizeof usual / sizeof *usual) {
+        t = std::to_string(usual[rank]);
+        c.taken["weighting.value"].insert(t);
+    } else {
+        do
+            t = std::to_string(c.random.between(1, 3600000));
+        while (!c.taken["weighting.value"].insert(t).second);
+    }
+    return "weighting  value=" + t;
+}
+
+// Course types: the five built in, then others of random kind, colour and
+// duration (up to four hours of the grid).
+std::string courseType(Context& c, std::size_t rank, std::size_t)
+{
+    static const char* const builtIn[] = {"Aucun", "Cours", "TD", "TP", "Option"};
+    static const int builtInKinds[] = {0, 1, 2, 2, 3};
+    std::string name;
+    int kind = 0;
+    if (rank < 5) {
+        name = builtIn[rank];
+        kind = builtInKinds[rank];
+        c.taken["coursetype.name"].insert(upper(name));
+    } else {
+        name = unique(c.taken["coursetype.name"], 13, rank, [&] {
+            return word(c.random, 2 + static_cast<int>(c.random.below(2)), 13);
+        });
+        kind = static_cast<int>(c.random.below(4));
+    }
+    const std::uint32_t colour = c.random.below(0x1000000);
+    const std::int64_t duration = c.random.between(1, 4 * kPlacesPerDay / kHoursPerDay);
+    return "coursetype name=" + quoted(name) + " colour=" + std::to_string(colour) +
+           " duration=" + std::to_string(duration) + " kind=" + std::to_string(kind);
+}
+
+// Teacher statuses: the first is the default; volumes in hundredths of an
+// hour, weeks an interval of the year.
+std::string status(Context& c, std::size_t rank, std::size_t)
+{
+    static const char* const usual[] = {"PEG", "PETT", "PEPTP autre", "Formateur EPS", "Educateur sportif",
+                                        "Vacataire"};
+    std::string name;
+    if (rank < sizeof usual / sizeof *usual) {
+        name = usual[rank];
+        c.taken["status.name"].insert(upper(name));
+    } else {
+        name = unique(c.taken["status.name"], 30, rank, [&] {
+            return word(c.random, 2 + static_cast<int>(c.random.below(2)), 14) + " " + word(c.random, 2, 14);
+        });
+    }
+    const std::int64_t quotity = c.random.between(1200, 1600) * 100;
+    const std::int64_t t1 = quotity / 100 * c.random.between(50, 70);
+    const std::int64_t t3 = quotity / 100 * c.random.below(6);
+    const std::int64_t t2fixed = c.random.between(150, 200) * 100;
+    const std::int64_t firstWeek = c.random.between(1, 5), lastWeek = c.random.between(36, 44);
+    return "status     name=" + quoted(name) + " quotity=" + std::to_string(quotity) + " t1=" + std::to_string(t1) +
+           " t3=" + std::to_string(t3) + " t2fixed=" + std::to_string(t2fixed) +
+           " default=" + (rank == 0 ? "1" : "0") + " weekly=" + std::to_string(c.random.between(15, 20) * 100) +
+           " maxt1week=" + std::to_string(c.random.between(20, 35) * 100) +
+           " maxt1cycle=" + std::to_string(c.random.between(40, 70) * 100) + " weeks=" +
+           std::to_string(firstWeek) + "-" + std::to_string(lastWeek);
+}
+
+// A text made unique by its rank plus one must fit its field: five
+// characters of a civility's title hold 99,999 at most.
+const Row kRows[] = {
+    {".CIV", 1, 99999, civility},
+    {".PAY", 1, 1000000, country},
+    {".MAD", 1, 1000000, admission},
+    {".RGC", 1, 1000000, grouping},
+    {".LIE", 3, 10000000, place},
+    {".JRF", 1, 100, holiday},
+    {".PON", 1, 1000000, weighting},
+    {".TYP", 1, 1000000, courseType},
+    {".STP", 1, 1000000, status},
+};
+constexpr std::size_t kRowCount = sizeof kRows / sizeof *kRows;
+
+// The records of each row: shares by weight, capped, what is left given one
+// by one to the rows in order that still have room.
+std::vector<std::size_t> spread(std::size_t records)
+{
+    std::vector<std::size_t> counts(kRowCount, 0);
+    unsigned weights = 0;
+    for (const Row& r : kRows)
+        weights += r.weight;
+    std::size_t given = 0;
+    for (std::size_t i = 0; i < kRowCount; ++i) {
+        counts[i] = std::min(kRows[i].cap, records / weights * kRows[i].weight);
+        given += counts[i];
+    }
+    while (given < records) {
+        bool room = false;
+        for (std::size_t i = 0; i < kRowCount && given < records; ++i)
+            if (counts[i] < kRows[i].cap) {
+                ++counts[i];
+                ++given;
+                room = true;
+            }
+        if (!room)
+            break;
+    }
+    return counts;
+}
+
+const char kHeader[] =
+    "planning   name=GEN.SMP number=1 port=49300\n"
+    "profile    number=1 name=GEN port=49300\n"
+    "group      number=1 name=Administration type=0 rights=1-33,50-54\n"
+    "group      number=2 name=Saisie type=1 rights=1-33,50-54\n"
+    "user       number=1 code=SPR password= display=Superviseur admin=1\n"
+    "user       number=2 code=ABC password=secret display=\"Alice B.\" admin=1\n"
+    "assignment number=1 profile=1 group=1 user=2\n"
+    "base       establishment=\"Etablissement genere\" places=20 hours=10 days=5 workdays=62 start=8\n";
+
+} // namespace
+
+std::size_t seedGeneratorCapacity()
+{
+    std::size_t total = 0;
+    for (const Row& r : kRows)
+        total += r.cap;
+    return total;
+}
+
+GeneratedSeed generateSeed(const SeedGeneratorOptions& options)
+{
+    const std::size_t records = std::min(options.records, seedGeneratorCapacity());
+    const std::vector<std::size_t> counts = spread(records);
+    Context c(options.randomSeed);
+    GeneratedSeed g;
+    g.text = "# A generated seed: " + std::to_string(records) + " records, random seed " +
+             std::to_string(options.randomSeed) + ".\n";
+    g.text += kHeader;
+    for (std::size_t i = 0; i < kRowCount; ++i) {
+        for (std::size_t k = 0; k < counts[i]; ++k) {
+            g.text += kRows[i].emit(c, k, counts[i]);
+            g.text += '\n';
+        }
+        g.tables.push_back({kRows[i].table, counts[i]});
+    }
+    return g;
+}
+
+} // namespace loopback

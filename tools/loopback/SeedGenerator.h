@@ -1,0 +1,49 @@
+// A generator of loopback seeds (tools/loopback/Seed.h) of any size, for
+// loads that the sample is too small to show.
+//
+// The text starts with a planning "GEN.SMP", the sample's profile, groups,
+// users (supervisor "SPR" without password, "ABC" with password "secret")
+// and grid, then spreads the records asked for over the tables, one generator
+// row per seed kind (kRows in SeedGenerator.cpp), in row order. A row's
+// share follows its weight, capped where a table cannot hold more (the
+// holidays of one year, the titles a civility's five characters can
+// spell); what a capped row cannot take goes to the others.
+//
+// The output depends on the options alone: the random numbers come from a
+// small generator of our own (no standard distribution, whose results
+// differ between libraries), so the same options give the same bytes on
+// every machine. Texts are ASCII, fit their fields, and the fields that
+// must be unique without regard to case are; a place's country is the
+// identifier of a generated country (or 0, none).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace loopback {
+
+struct SeedGeneratorOptions {
+    std::size_t records = 1000;   // table records, header lines not counted
+    std::uint64_t randomSeed = 1;
+};
+
+struct GeneratedTable {
+    std::string table;   // ".CIV"
+    std::size_t records = 0;
+};
+
+struct GeneratedSeed {
+    std::string text;
+    std::vector<GeneratedTable> tables;   // every row's table, in row order
+};
+
+// The most records the rows can take together.
+std::size_t seedGeneratorCapacity();
+
+// The seed text for `options`; `records` above seedGeneratorCapacity() is
+// brought down to it.
+GeneratedSeed generateSeed(const SeedGeneratorOptions& options);
+
+} // namespace loopback
