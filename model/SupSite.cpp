@@ -21,12 +21,19 @@ const std::vector<TChampReseau> Champs = {
     ChampEntier(36, 4, offsetof(TypeSite, Couleur)),
 };
 
-void RelverDernierNumero(const uint8_t*, void* local)
+// Network to local by the rows; the base's last site number follows the
+// numbers read (file, stream and pushed orders alike).
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    const uint32_t n = static_cast<const TypeSite*>(local)->Numero;
+    if (!ChampsVersLocal(Champs, static_cast<const uint8_t*>(source), TailleReseauSite, destination,
+                         sizeof(TypeSite)))
+        return false;
+    auto* s = static_cast<TypeSite*>(destination);
+    s->Identifiant = identifiant;
     uint32_t& dernier = DerniersIdentifiants[IndexDernierNumeroSite];
-    if (n > dernier)
-        dernier = n;
+    if (s->Numero > dernier)
+        dernier = s->Numero;
+    return true;
 }
 
 TDefinitionTable Definir()
@@ -41,11 +48,10 @@ TDefinitionTable Definir()
         {{{Nom, sizeof(TypeChaineCourte<30>), ComparerChainesCourtes}}, true},
     };
     d.IndexIdentifiant = 2;
-    d.Dispositions = {{false, {}, TailleReseauSite, nullptr, nullptr, Champs}};
+    d.Dispositions = {{false, {}, TailleReseauSite, VersLocal, nullptr, Champs}};
     d.ChampNom = Nom;
     d.CapaciteNom = 30;
     d.CreationsParDefaut = CreerSitesParDefaut;
-    d.ApresLecture = RelverDernierNumero;
     d.SelectionParNumero = [](int32_t numero) { return SelectionnerSiteParNumero(static_cast<uint32_t>(numero)); };
     return d;
 }

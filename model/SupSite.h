@@ -9,7 +9,8 @@
 // (unique).
 // Network record (40 bytes): site number at 0, name string[30] at 4, a zero
 // byte at 35, colour at 36. Reading a site raises the base's last site
-// number (DerniersIdentifiants[15]) to its number when larger.
+// number (DerniersIdentifiants[15]) to its number when larger, whether it
+// comes from the base or in a pushed order.
 #pragma once
 
 #include "dataclient/CodesTraitement.h"

@@ -51,6 +51,9 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
     t->SiteA = a;
     t->SiteB = b;
     t->Identifiant = identifiant;
+    uint32_t& dernier = DerniersIdentifiants[IndexDernierNumeroTrajet];
+    if (t->Numero > dernier)
+        dernier = t->Numero;
     return true;
 }
 
@@ -63,14 +66,6 @@ bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
     PoserU32(r + 4, NumeroDeSite(t->SiteA));
     PoserU32(r + 8, NumeroDeSite(t->SiteB));
     return true;
-}
-
-void RelverDernierNumero(const uint8_t*, void* local)
-{
-    const uint32_t n = static_cast<const TypeTrajetSite*>(local)->Numero;
-    uint32_t& dernier = DerniersIdentifiants[IndexDernierNumeroTrajet];
-    if (n > dernier)
-        dernier = n;
 }
 
 TDefinitionTable Definir()
@@ -90,7 +85,6 @@ TDefinitionTable Definir()
     d.Dispositions = {{false, {}, TailleReseauTrajetSite, VersLocal, nullptr}};
     d.VersReseau = VersReseau;
     d.CreationsParDefaut = CreerTrajetsSiteParDefaut;
-    d.ApresLecture = RelverDernierNumero;
     return d;
 }
 

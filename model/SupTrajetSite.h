@@ -11,7 +11,8 @@
 // site number of B at 8, value at 12. Sites travel by their site numbers:
 // a travel whose site number no site holds is not read (conversion
 // failure); a site that is not a live record is written as 0. Reading a
-// travel raises the base's last travel number (DerniersIdentifiants[16]).
+// travel (from the base or in a pushed order) raises the base's last travel
+// number (DerniersIdentifiants[16]).
 #pragma once
 
 #include "dataclient/CodesTraitement.h"
