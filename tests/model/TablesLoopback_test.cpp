@@ -422,4 +422,5 @@ TEST_F(TablesLoopback, ASiteAndItsTravelsReachASecondClient)
     EXPECT_EQ(server.requestLog()[0].code, CM_MODIFIER_POSITIONPAUSESITE1);
     EXPECT_FALSE(sites.ModifierPositionPause(1, position, false)) << "unchanged now";
     EXPECT_EQ(server.requestLog().size(), 1u);
+    EXPECT_EQ(LireI32(server.store().siteOptions.data() + 8), position) << "kept for the next base stream";
 }

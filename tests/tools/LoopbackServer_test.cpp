@@ -955,6 +955,8 @@ TEST_F(LoopbackServerTest, SitesBringTheirTravelsAndSiteOptionsComeBack)
         {"travel of the wrong size", 0x80310100, 0, le32(1) + le32(2), Bytes{0}, {}},
         {"pause 1 position", 0x80320205, 12, {}, Bytes{1}, {}, true},
         {"site mode", 0x80320201, 0, Bytes{2}, Bytes{1}, {}, true},
+        {"students' maximum", 0x80320209, 5, {}, Bytes{1}, {}, true},
+        {"site mode without its byte", 0x80320201, 0, {}, Bytes{0}, {}},
     };
     for (const auto& c : cases) {
         a.send(0x70001, requestPayload(a.id, c.code, c.value, c.data));
@@ -983,4 +985,10 @@ TEST_F(LoopbackServerTest, SitesBringTheirTravelsAndSiteOptionsComeBack)
     }
     EXPECT_EQ(server.store().records(16).size(), 3u);
     EXPECT_EQ(server.store().records(17).size(), 6u);
+    // The options kept for the next base stream.
+    Bytes options(36, 0);
+    options[0] = 2;
+    options[8] = 12;
+    options[32] = 5;
+    EXPECT_EQ(Bytes(server.store().siteOptions.begin(), server.store().siteOptions.end()), options);
 }

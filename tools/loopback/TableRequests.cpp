@@ -339,9 +339,20 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
         return createSite(store, r);
     if (r.code == 0x80310100u)
         return createTravel(store, r);
-    // Site options: nothing of the store; the request goes back to every
-    // client, which applies it.
+    // Site options: kept for the next base stream; the request goes back to
+    // every client, which applies it.
     if (r.code >= 0x80320201u && r.code <= 0x80320209u) {
+        auto& o = store.siteOptions;
+        const std::uint32_t n = r.code - 0x80320200u;
+        if (n <= 4) { // mode, activations: the first data byte
+            if (r.data.size() != 1)
+                return result;
+            o[n == 1 ? 0 : 4 + 8 * (n - 2)] = r.data[0];
+        } else { // positions, maxima: the parameter
+            if (!r.data.empty())
+                return result;
+            PoserU32(o.data() + (n <= 7 ? 8 + 8 * (n - 5) : 28 + 4 * (n - 8)), r.value);
+        }
         result.result = 1;
         result.echo = true;
         return result;

@@ -29,8 +29,8 @@
 //    travels of zero duration between the new site and every other site,
 //    both ways, each pushed after the site; a travel's creation (0x80310100:
 //    site numbers of A and B, value) needs both sites and a pair without
-//    travel; the site options (0x80320201 to 0x80320209) are accepted and
-//    sent back to every client.
+//    travel; the site options (0x80320201 to 0x80320209) are kept for the
+//    next base stream and sent back to every client.
 // Each change becomes the modification order pushed to every client
 // (kind, table number = slot, identifier, network record). A code of
 // another family, a wrong data size, a missing record or a duplicate is
