@@ -8,7 +8,9 @@
 #include "model/SupPays.h"
 #include "model/SupPonderation.h"
 #include "model/SupRegroupementCours.h"
+#include "model/SupSite.h"
 #include "model/SupStatut.h"
+#include "model/SupTrajetSite.h"
 #include "model/SupTypologieCours.h"
 #include "runtime/Comparai.h"
 
@@ -52,8 +54,8 @@ std::vector<TEnregistrementTable> Registre()
         {".CUR", 13, {A(4, 0, 99, 31), D(52)}, 60, 4},
         {".MDL", 14, {D(52)}, 60, 4},
         U(TableStatut),
-        {".SIT", 16, {D(40)}, 44, 3},
-        {".TSI", 17, {D(16)}, 20, 4},
+        U(TableSite),
+        U(TableTrajet),
         {".RES", 18, {D(560)}, 584, 15},
         {".PRT", 19, {A(3, 0, 0, 24), A(4, 0, 8, 28), D(44)}, 48, 3},
         {".RFM", 20, {D(12)}, 16, 4},

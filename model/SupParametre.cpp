@@ -2,6 +2,7 @@
 
 #include "model/ServicesModele.h"
 #include "model/SupJourFerie.h"
+#include "model/SupSites.h"
 #include "model/TableModele.h"
 
 #include <algorithm>
@@ -535,6 +536,8 @@ bool TraiterRequeteServeurReglages(uint32_t code, int32_t parametre, const uint8
         return TraiterModificationDemiPension(code, parametre, donnees, taille);
     case 0x04:
         return TraiterModificationLibelleHeure(code, donnees, taille);
+    case 0x32:
+        return InstanceSites().AppliquerRequete(code, parametre, donnees, taille);
     default:
         return false;
     }

@@ -158,6 +158,6 @@ void ParametresParDefaut();
 
 // A settings change that the data server sends to every client (the echo of
 // an accepted request): dispatched by family, 0x01 base parameters, 0x02
-// working days, 0x03 lunch break, 0x04 hour labels; applied locally, nothing
+// working days, 0x03 lunch break, 0x04 hour labels, 0x32 site options; applied locally, nothing
 // sent. False for another family or an unknown code.
 bool TraiterRequeteServeurReglages(uint32_t code, int32_t parametre, const uint8_t* donnees, uint32_t taille);

@@ -221,8 +221,8 @@ void TApplicationServiceWeb::CreerFiches()
     netClient_ = std::make_unique<TFicheNetClient>(session_, *client_, *base_, *serviceWeb_, registres_);
     netClient_->ModeService = EstService();
     // The settings the server sends back to every client (base parameters,
-    // working days, lunch break, hour labels) go to the model.
-    for (std::uint32_t famille : {0x00010000u, 0x00020000u, 0x00030000u, 0x00040000u})
+    // working days, lunch break, hour labels, site options) go to the model.
+    for (std::uint32_t famille : {0x00010000u, 0x00020000u, 0x00030000u, 0x00040000u, 0x00320000u})
         netClient_->DefinirRoutineFamille(
             famille, [](std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const void* parametre) {
                 return TraiterRequeteServeurReglages(code, static_cast<std::int32_t>(valeur),

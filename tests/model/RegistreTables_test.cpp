@@ -106,12 +106,20 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
                  Entier32(100000) + Entier32(60000) + Entier32(1000) + Entier32(2000) + Octets({0, 0, 0, 0}) +
                  Entier32(2800) + Entier32(2000) + Entier32(5000) + Octets({0x02, 0, 0, 0, 0, 0, 0x10, 0})},
         {25, ChaineCourte("G1", 8) + ChaineCourte("G2", 8)},
+        {16, Entier32(3) + ChaineCourte("Nord", 30) + Octets({0}) + Entier32(-16777201) + Entier32(5) +
+                 ChaineCourte("Sud", 30) + Octets({0}) + Entier32(0x00AA00)},
+        {17, Entier32(1) + Entier32(3) + Entier32(5) + Entier32(20) + Entier32(4) + Entier32(5) + Entier32(3) +
+                 Entier32(-2)},
     };
     auto base = std::make_unique<TSupNetBase>();
     base->ChangerVersion(VersionProgrammeModele());
     std::vector<uint8_t> flux = ChaineCourte("ESSAI.SMP", 255);
     // The preferences block as it reads back (reading it fills in the
     // publication root that the defaults leave empty).
+    // The last site and travel numbers are above those of the records read,
+    // which leave them as they are.
+    DerniersIdentifiants[15] = 6;
+    DerniersIdentifiants[16] = 4;
     LirePreferences(EcrirePreferences());
     const auto controle = EcrirePreferences();
     flux = flux + Entier32(static_cast<int32_t>(controle.size())) + controle;

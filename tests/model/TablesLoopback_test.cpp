@@ -12,6 +12,9 @@
 #include "model/SupPonderation.h"
 #include "model/SupStatut.h"
 #include "model/SupTypologieCours.h"
+#include "model/SupSite.h"
+#include "model/SupSites.h"
+#include "model/SupTrajetSite.h"
 #include "model/ServicesModele.h"
 #include "localisation/Traduction.h"
 #include "runtime/Octets.h"
@@ -345,6 +348,9 @@ TEST_F(TablesLoopbackDemo, SampleLoadsAndKeepsTheChangesOfTheRun)
     EXPECT_EQ(TablePonderation().Nombre(), 13u);
     EXPECT_EQ(TableTypologieCours().Nombre(), 6u);
     EXPECT_EQ(TableStatut().Nombre(), 7u);
+    EXPECT_EQ(TableSite().Nombre(), 2u);
+    EXPECT_EQ(TableTrajet().Nombre(), 2u);
+    EXPECT_EQ(InstanceSites().SiteParDefaut(0), 1u);
     ASSERT_TRUE(ChercherStatutParDefaut());
     EXPECT_EQ(NomStatutCourant(), "PEG");
     EXPECT_EQ(T2DuStatutPourT1(42000), 20525);
@@ -474,4 +480,63 @@ TEST_F(TablesLoopback, AnotherClientSeesEachChangeAndNothingOfARefusedOne)
 
     EXPECT_TRUE(autre.refus().empty()) << autre.journal();
     EXPECT_EQ(autre.arreter(), 0) << autre.journal();
+}
+
+// A site created through the model reaches a second data client with the
+// travels the server makes for it; the site options go to the server and
+// change when it sends them back.
+TEST_F(TablesLoopback, ASiteAndItsTravelsReachASecondClient)
+{
+    std::vector<std::pair<int32_t, uint8_t>> recus; // (table, kind) of the orders the second client receives
+    bool autreConnecte = false;
+    TOlClientDonnees autre;
+    autre.DefinirGenreApplication(GP_ServiceWeb);
+    autre.DefinirAdresseIpServeur("127.0.0.1");
+    autre.DefinirPortTcpServeur(std::to_string(server.port()));
+    autre.VersionLocale.Parties = {6, 0, 7, 2};
+    bool hostAutre = false;
+    autre.SurReceptionHostServeur = [&](TOlClient&, std::int32_t, const TypeEnvoiHostServeur&) {
+        hostAutre = true;
+        return true;
+    };
+    autre.SurReponseLogin = [&](std::int32_t, std::uint32_t, TypeStatutConnection, TypeResultatReponseLogin r) {
+        autreConnecte = r == LoginOk;
+    };
+    autre.TraiterOrdreModif = [&](TOlClient&, const std::uint8_t* p, std::uint32_t n) {
+        if (n >= 5)
+            recus.emplace_back(static_cast<int32_t>(LireU32(p + 1)), p[0]);
+    };
+    autre.Activer();
+    ASSERT_TRUE(qztest::attendreQue([&] { return hostAutre; }));
+    autre.EnvoyerIdentification(autre.IdentConnexion(), "ABC", "", "", "secret");
+    ASSERT_TRUE(qztest::attendreQue([&] { return autreConnecte; }));
+
+    ASSERT_TRUE(CreerSite("Gymnase", 5));
+    EXPECT_EQ(NomSiteCourant(), "Gymnase");
+    ASSERT_TRUE(CreerSite("Annexe", 6));
+    EXPECT_EQ(NomSiteCourant(), "Annexe") << "the answer's identifier is current";
+    EXPECT_EQ(TableSite().Nombre(), 2u);
+    EXPECT_EQ(TableTrajet().Nombre(), 2u) << "the server's travels came back as orders";
+    EXPECT_EQ(DerniersIdentifiants[15], 2u);
+    EXPECT_EQ(DerniersIdentifiants[16], 2u);
+    const std::vector<std::pair<int32_t, uint8_t>> attendus = {{16, 0}, {16, 0}, {17, 0}, {17, 0}};
+    ASSERT_TRUE(qztest::attendreQue([&] { return recus.size() >= attendus.size(); }));
+    EXPECT_EQ(recus, attendus);
+
+    // The server sends the option back to every client; the shell hands it
+    // to the model by family.
+    client->ExecuterRequete = [](TOlClientServeur&, std::int32_t, std::uint32_t code, std::uint32_t valeur,
+                                 const std::uint8_t* donnees, std::uint32_t longueur) {
+        TraiterRequeteServeurReglages(code, static_cast<int32_t>(valeur), donnees, longueur);
+    };
+    TSites& sites = InstanceSites();
+    const int32_t position = sites.PositionPause(1) + 5;
+    server.clearRequestLog();
+    ASSERT_TRUE(sites.ModifierPositionPause(1, position, false));
+    ASSERT_TRUE(qztest::attendreQue([&] { return sites.PositionPause(1) == position; }));
+    ASSERT_EQ(server.requestLog().size(), 1u);
+    EXPECT_EQ(server.requestLog()[0].code, CM_MODIFIER_POSITIONPAUSESITE1);
+    EXPECT_FALSE(sites.ModifierPositionPause(1, position, false)) << "unchanged now";
+    EXPECT_EQ(server.requestLog().size(), 1u);
+    EXPECT_EQ(LireI32(server.store().siteOptions.data() + 8), position) << "kept for the next base stream";
 }

@@ -896,3 +896,99 @@ TEST_F(LoopbackServerTest, ExclusiveModeGrantedOnRequest)
     b.send(0x70001, requestPayload(b.id, 0x80060100, 0, ss("M.", 5)));
     EXPECT_EQ(b.expect(0x70002).payload, (Bytes{1, 6, 0, 0, 0}));
 }
+
+TEST(LoopbackSeed, SitesAndTravelsAsTheirNetworkRecords)
+{
+    loopback::Seed s;
+    std::string error;
+    ASSERT_TRUE(loopback::parseSeed("site number=2 name=Nord\n"
+                                    "travel number=5 from=2 to=1 value=-2147483645\n",
+                                    s, error))
+        << error;
+    ASSERT_EQ(s.records.size(), 2u);
+    EXPECT_EQ(s.records[0].slot, 16);
+    EXPECT_EQ(s.records[0].record, le32(2) + ss("Nord", 30) + Bytes{0} + le32(0xFF00000F));
+    EXPECT_EQ(s.records[1].slot, 17);
+    EXPECT_EQ(s.records[1].record, le32(5) + le32(2) + le32(1) + le32(0x80000003));
+    EXPECT_FALSE(loopback::parseSeed("site name=Nord\n", s, error)) << "a site without number";
+    EXPECT_FALSE(loopback::parseSeed("travel number=1 from=1 value=3\n", s, error));
+}
+
+// Sites: a new site takes the next site number and brings the travels of
+// zero duration with every other site, both ways, pushed after it; a travel
+// needs its two sites and a pair without travel; the site options go back
+// to every client as the request itself.
+TEST_F(LoopbackServerTest, SitesBringTheirTravelsAndSiteOptionsComeBack)
+{
+    RawClient a, b;
+    connect(a);
+    ASSERT_EQ(login(a, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    connect(b);
+    ASSERT_EQ(login(b, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+
+    auto site = [](std::uint32_t number, const char* name, std::uint32_t colour) {
+        return le32(number) + ss(name, 30) + Bytes{0} + le32(colour);
+    };
+    auto request = [](const char* name, std::uint32_t colour) { return ss(name, 30) + Bytes{0} + le32(colour); };
+    auto travel = [](std::uint32_t number, std::uint32_t from, std::uint32_t to, std::uint32_t value) {
+        return le32(number) + le32(from) + le32(to) + le32(value);
+    };
+    const struct {
+        const char* what;
+        std::uint32_t code, value;
+        Bytes data;
+        Bytes answer;
+        std::vector<Bytes> pushed; // in order, to both clients
+        bool echo = false;
+    } cases[] = {
+        {"first site", 0x80300100, 0, request("Nord", 7), Bytes{1, 40, 0, 0, 0}, {order(0, 16, 40, site(1, "Nord", 7))}},
+        {"second site", 0x80300100, 0, request("Sud", 8), Bytes{1, 80, 0, 0, 0},
+         {order(0, 16, 80, site(2, "Sud", 8)), order(0, 17, 16, travel(1, 2, 1, 0)),
+          order(0, 17, 32, travel(2, 1, 2, 0))}},
+        {"name taken, case aside", 0x80300100, 0, request("NORD", 9), Bytes{0}, {}},
+        {"third site", 0x80300100, 0, request("Est", 9), Bytes{1, 120, 0, 0, 0},
+         {order(0, 16, 120, site(3, "Est", 9)), order(0, 17, 48, travel(3, 3, 1, 0)),
+          order(0, 17, 64, travel(4, 1, 3, 0)), order(0, 17, 80, travel(5, 3, 2, 0)),
+          order(0, 17, 96, travel(6, 2, 3, 0))}},
+        {"a pair with its travel", 0x80310100, 0, le32(1) + le32(2) + le32(15), Bytes{0}, {}},
+        {"a site that does not exist", 0x80310100, 0, le32(1) + le32(9) + le32(15), Bytes{0}, {}},
+        {"travel of the wrong size", 0x80310100, 0, le32(1) + le32(2), Bytes{0}, {}},
+        {"pause 1 position", 0x80320205, 12, {}, Bytes{1}, {}, true},
+        {"site mode", 0x80320201, 0, Bytes{2}, Bytes{1}, {}, true},
+        {"students' maximum", 0x80320209, 5, {}, Bytes{1}, {}, true},
+        {"site mode without its byte", 0x80320201, 0, {}, Bytes{0}, {}},
+    };
+    for (const auto& c : cases) {
+        a.send(0x70001, requestPayload(a.id, c.code, c.value, c.data));
+        EXPECT_EQ(a.next().code, 0x70010u) << c.what;
+        for (const Bytes& pushed : c.pushed) {
+            for (RawClient* x : {&a, &b}) {
+                const RawMessage o = x->next();
+                EXPECT_EQ(o.code, 0x90001u) << c.what;
+                EXPECT_EQ(o.payload, pushed) << c.what;
+            }
+        }
+        if (c.echo) {
+            for (RawClient* x : {&a, &b}) {
+                const RawMessage e = x->next();
+                ASSERT_EQ(e.code, 0x70001u) << c.what;
+                ASSERT_GE(e.payload.size(), 19u);
+                EXPECT_EQ(LireU32(e.payload.data() + 2), c.code) << c.what;
+                EXPECT_EQ(LireU32(e.payload.data() + 11), c.value) << c.what;
+                EXPECT_EQ(Bytes(e.payload.begin() + 19, e.payload.end()), c.data) << c.what;
+            }
+        }
+        EXPECT_EQ(a.next().code, 0x70011u) << c.what;
+        const RawMessage answer = a.next();
+        EXPECT_EQ(answer.code, 0x70002u) << c.what;
+        EXPECT_EQ(answer.payload, c.answer) << c.what;
+    }
+    EXPECT_EQ(server.store().records(16).size(), 3u);
+    EXPECT_EQ(server.store().records(17).size(), 6u);
+    // The options kept for the next base stream.
+    Bytes options(36, 0);
+    options[0] = 2;
+    options[8] = 12;
+    options[32] = 5;
+    EXPECT_EQ(Bytes(server.store().siteOptions.begin(), server.store().siteOptions.end()), options);
+}

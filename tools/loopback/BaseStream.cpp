@@ -38,7 +38,7 @@ std::string label(int minutes)
 
 } // namespace
 
-Bytes preferencesBlock(const Seed& seed)
+Bytes preferencesBlock(const Seed& seed, const std::array<std::uint8_t, 36>* siteOptions)
 {
     const SeedGrid& g = seed.grid;
     Bytes b;
@@ -86,7 +86,10 @@ Bytes preferencesBlock(const Seed& seed)
     AjouterU8(b, 0);                       // automatic closure
     AjouterU8(b, 0);                       // keep journal
     AjouterU32(b, 0);                      // journal days kept
-    zeros(b, 36);                   // site options
+    if (siteOptions)                // site options
+        b.insert(b.end(), siteOptions->begin(), siteOptions->end());
+    else
+        zeros(b, 36);
     AjouterU8(b, 0);                       // reserved
     AjouterU32(b, 0);                      // reserved empty text
     AjouterU32(b, 0);                      // reserved
@@ -109,7 +112,7 @@ Bytes baseImage(const Seed& seed, const Store& store)
 {
     Bytes b;
     shortString(b, seed.planningName, 255);
-    const Bytes prefs = preferencesBlock(seed);
+    const Bytes prefs = preferencesBlock(seed, &store.siteOptions);
     AjouterU32(b, static_cast<std::uint32_t>(prefs.size()));
     b.insert(b.end(), prefs.begin(), prefs.end());
     for (int slot = 0; slot < Store::kTables; ++slot) {

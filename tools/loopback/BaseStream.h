@@ -8,13 +8,15 @@
 #include "tools/loopback/Seed.h"
 #include "tools/loopback/Store.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace loopback {
 
-// The preferences block (the control item's content).
-std::vector<std::uint8_t> preferencesBlock(const Seed& seed);
+// The preferences block (the control item's content); the site options are
+// zero unless given.
+std::vector<std::uint8_t> preferencesBlock(const Seed& seed, const std::array<std::uint8_t, 36>* siteOptions = nullptr);
 // The whole stream: the seed's name and preferences, the store's tables.
 std::vector<std::uint8_t> baseImage(const Seed& seed, const Store& store);
 // The whole stream of the seed's own records.

@@ -439,6 +439,39 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
             }
             if (ok)
                 s.records.push_back(std::move(r));
+        } else if (kind == "site") {
+            // number, name, colour (default 0xFF00000F)
+            SeedRecord r;
+            r.slot = 16;
+            long long number = 0, colour = 0;
+            ok = f.number("number", number, err) &&
+                 optionalNumber(f, "colour", 0xFF00000F, INT32_MIN, UINT32_MAX, colour, err) &&
+                 textRecord(f, 40, {{"name", 4, 30}}, r.record, err);
+            if (ok && (number < 1 || number > 0x7FFFFFFF)) {
+                ok = false;
+                err = "site number out of range";
+            }
+            if (ok) {
+                PoserU32(r.record.data(), static_cast<std::uint32_t>(number));
+                PoserU32(r.record.data() + 36, static_cast<std::uint32_t>(colour));
+                s.records.push_back(std::move(r));
+            }
+        } else if (kind == "travel") {
+            // number, the site numbers from and to, value (minutes, or a
+            // negative code of a forbidden travel)
+            SeedRecord r;
+            r.slot = 17;
+            long long number = 0, from = 0, to = 0, value = 0;
+            ok = f.number("number", number, err) && f.number("from", from, err) && f.number("to", to, err) &&
+                 f.number("value", value, err);
+            if (ok) {
+                r.record.assign(16, 0);
+                PoserU32(r.record.data(), static_cast<std::uint32_t>(number));
+                PoserU32(r.record.data() + 4, static_cast<std::uint32_t>(from));
+                PoserU32(r.record.data() + 8, static_cast<std::uint32_t>(to));
+                PoserU32(r.record.data() + 12, static_cast<std::uint32_t>(value));
+                s.records.push_back(std::move(r));
+            }
         } else if (kind == "record") {
             SeedRecord r;
             r.slot = Store::slotOf(f.values.count("table") ? f.values.at("table") : std::string());

@@ -20,6 +20,8 @@
 //   weighting  value=18000
 //   coursetype name=TD colour=0xFF00000F duration=2 kind=2
 //   status     name=PEG quotity=143500 t1=84000 t2fixed=18450 default=1
+//   site       number=1 name=Nord colour=-16777201
+//   travel     number=1 from=1 to=2 value=15
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //
 // The base lines describe the whole-base stream the server sends
@@ -36,7 +38,10 @@
 // teacher status takes 1 to 30 characters of name and, in hundredths of an
 // hour, `quotity`, `t1`, `t3`, `t2fixed` (0 unless given), `weekly` (3500),
 // `maxt1week`, `maxt1cycle` (0); `default=1` makes it the default one;
-// `weeks` as ranges "1-41,44" (weeks 1 to 41 unless given).
+// `weeks` as ranges "1-41,44" (weeks 1 to 41 unless given). Sites and
+// travels carry numbers of their own: a travel names its sites by their site
+// numbers (from, to), its value is a duration in minutes or a negative code
+// of a forbidden travel; a site's colour is 0xFF00000F unless given.
 //
 // `record` gives the network record of any table in its current
 // layout, as hexadecimal digits of exactly the table's record size; a table

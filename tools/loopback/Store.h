@@ -52,6 +52,12 @@ public:
     // The table's image; empty when the table has no record.
     Bytes image(int slot) const;
 
+    // The site options of the preferences block (36 bytes, zero until a
+    // site-options request changes them): mode at 0, pause activations at 4,
+    // 12, 20 and positions at 8, 16, 24, maxima of site changes at 28
+    // (teachers) and 32 (students).
+    std::array<std::uint8_t, 36> siteOptions{};
+
     // The day grid's places per hour (the seed's; 2 by default), which a
     // new built-in course type takes as duration.
     std::int32_t placesPerHour() const { return placesPerHour_; }

@@ -29,7 +29,7 @@ struct Operation {
 };
 
 constexpr int kCivilites = 0, kPonderations = 1, kJoursFeries = 3, kModalites = 4, kPays = 5, kLieux = 6,
-              kTypologies = 10, kStatuts = 15, kRegroupements = 25;
+              kTypologies = 10, kStatuts = 15, kSites = 16, kTrajets = 17, kRegroupements = 25;
 
 // A holiday (start, end): both finite, the end not before the start.
 bool holidayDates(const std::uint8_t* p, double& start, double& end)
@@ -155,7 +155,7 @@ struct Unique {
 constexpr Unique kUniques[] = {
     {kCivilites, 0, 6},      {kModalites, 0, 61},          {kPays, 4, 31},   {kPays, 35, 31},
     {kLieux, 0, 31},         {kRegroupements, 0, 9},       {kTypologies, 0, 14}, {kStatuts, 0, 31},
-    {kPonderations, 0, 4, false}, {kJoursFeries, 0, 8, false},
+    {kPonderations, 0, 4, false}, {kJoursFeries, 0, 8, false}, {kSites, 4, 31},
 };
 
 bool same(const Unique& u, const Bytes& a, const Bytes& b)
@@ -241,12 +241,122 @@ Bytes identifierAnswer(std::int32_t identifier)
     return a;
 }
 
+// ---- Sites and travels --------------------------------------------------------------
+// A site's network record: site number at 0, name at 4, colour at 36; a
+// travel's: travel number at 0, site numbers of A and B at 4 and 8, value at
+// 12. The numbers are the store's highest + 1, as the client's local path
+// gives them from the base's last numbers.
+
+std::uint32_t highestNumber(const Store& store, int slot)
+{
+    std::uint32_t n = 0;
+    for (const auto& [identifier, record] : store.records(slot))
+        n = std::max(n, LireU32(record.data()));
+    return n;
+}
+
+bool siteExists(const Store& store, std::uint32_t number)
+{
+    for (const auto& [identifier, record] : store.records(kSites))
+        if (LireU32(record.data()) == number)
+            return true;
+    return false;
+}
+
+// Adds the travel A -> B (site numbers) unless the pair has one; the order
+// goes into `result`. The travel's identifier, 0 when refused.
+std::int32_t addTravel(Store& store, std::uint32_t a, std::uint32_t b, std::int32_t value, RequestResult& result)
+{
+    for (const auto& [identifier, record] : store.records(kTrajets))
+        if (LireU32(record.data() + 4) == a && LireU32(record.data() + 8) == b)
+            return 0;
+    Bytes record(static_cast<std::size_t>(Store::recordSize(kTrajets)), 0);
+    PoserU32(record.data(), highestNumber(store, kTrajets) + 1);
+    PoserU32(record.data() + 4, a);
+    PoserU32(record.data() + 8, b);
+    PoserU32(record.data() + 12, static_cast<std::uint32_t>(value));
+    const std::int32_t id = store.create(kTrajets, record);
+    if (id != 0)
+        result.orders.push_back(modificationOrder(0, kTrajets, id, record));
+    return id;
+}
+
+// A new site (data: name string[30] at 0, colour at 32), then the travels of
+// zero duration between it and every other site, both ways.
+RequestResult createSite(Store& store, const Request& r)
+{
+    RequestResult result;
+    if (r.data.size() != 36)
+        return result;
+    Bytes record(static_cast<std::size_t>(Store::recordSize(kSites)), 0);
+    const std::uint32_t number = highestNumber(store, kSites) + 1;
+    PoserU32(record.data(), number);
+    std::copy(r.data.begin(), r.data.begin() + 31, record.begin() + 4);
+    record[4] = std::min<std::uint8_t>(record[4], 30);
+    std::copy(r.data.begin() + 32, r.data.end(), record.begin() + 36);
+    if (duplicate(store, kSites, 0, record))
+        return result;
+    std::vector<std::uint32_t> others;
+    for (const auto& [identifier, other] : store.records(kSites))
+        others.push_back(LireU32(other.data()));
+    const std::int32_t id = store.create(kSites, record);
+    if (id == 0)
+        return result;
+    result.result = 1;
+    result.answer = identifierAnswer(id);
+    result.orders.push_back(modificationOrder(0, kSites, id, record));
+    for (std::uint32_t other : others) {
+        addTravel(store, number, other, 0, result);
+        addTravel(store, other, number, 0, result);
+    }
+    return result;
+}
+
+// A travel (data: site numbers of A and B, value); both sites must exist.
+RequestResult createTravel(Store& store, const Request& r)
+{
+    RequestResult result;
+    if (r.data.size() != 12)
+        return result;
+    const std::uint32_t a = LireU32(r.data.data()), b = LireU32(r.data.data() + 4);
+    if (!siteExists(store, a) || !siteExists(store, b))
+        return result;
+    const std::int32_t id = addTravel(store, a, b, static_cast<std::int32_t>(LireU32(r.data.data() + 8)), result);
+    if (id == 0)
+        return result;
+    result.result = 1;
+    result.answer = identifierAnswer(id);
+    return result;
+}
+
 } // namespace
 
 RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
 {
     RequestResult result;
     known = true;
+    if (r.code == 0x80300100u)
+        return createSite(store, r);
+    if (r.code == 0x80310100u)
+        return createTravel(store, r);
+    // Site options: kept for the next base stream; the request goes back to
+    // every client, which applies it.
+    if (r.code >= 0x80320201u && r.code <= 0x80320209u) {
+        auto& o = store.siteOptions;
+        const std::uint32_t n = r.code - 0x80320200u;
+        if (n <= 4) { // mode, activations: the first data byte
+            if (r.data.size() != 1)
+                return result;
+            o[n == 1 ? 0 : 4 + 8 * (n - 2)] = r.data[0];
+        } else { // positions, maxima: the parameter
+            if (!r.data.empty())
+                return result;
+            PoserU32(o.data() + (n <= 7 ? 8 + 8 * (n - 5) : 28 + 4 * (n - 8)), r.value);
+        }
+        result.result = 1;
+        result.echo = true;
+        return result;
+    }
     const Operation* op = nullptr;
     for (const Operation& o : kOperations)
         if (o.code == r.code)

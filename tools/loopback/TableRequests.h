@@ -1,8 +1,9 @@
 // How the loopback data server applies the requests of the tables the data
 // client builds (civilities ".CIV", weightings ".PON", holidays ".JRF",
 // admission modes ".MAD", countries ".PAY", places ".LIE", course types
-// ".TYP", teacher statuses ".STP", course groupings ".RGC") to its store, as
-// the client's own exclusive-mode path would change its local table:
+// ".TYP", teacher statuses ".STP", course groupings ".RGC", sites ".SIT",
+// travels ".TSI") to its store, as the client's own exclusive-mode path would
+// change its local table:
 //  - a creation (0x80TT0100, places 0x80290001) carries the network record
 //    (places: the name alone; a course type the client's 32-byte local
 //    record, name at 8 and kind at 28; a teacher status its name, quotity,
@@ -22,7 +23,14 @@
 //    overlapping an end is cut to it; refused, changing nothing, when two
 //    holidays would then start on the same day;
 //  - a default creation (0x80TT0000) is not one of them: the server creates
-//    the missing defaults (tools/loopback/DefaultRecords.h).
+//    the missing defaults (tools/loopback/DefaultRecords.h);
+//  - sites ".SIT" and travels ".TSI": a site's creation (0x80300100: name
+//    at 0, colour at 32) takes the highest site number + 1 and brings the
+//    travels of zero duration between the new site and every other site,
+//    both ways, each pushed after the site; a travel's creation (0x80310100:
+//    site numbers of A and B, value) needs both sites and a pair without
+//    travel; the site options (0x80320201 to 0x80320209) are kept for the
+//    next base stream and sent back to every client.
 // Each change becomes the modification order pushed to every client
 // (kind, table number = slot, identifier, network record). A code of
 // another family, a wrong data size, a missing record or a duplicate is
