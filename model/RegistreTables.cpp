@@ -4,10 +4,12 @@
 #include "model/SupDiscipline.h"
 #include "model/SupJourFerie.h"
 #include "model/SupLieu.h"
+#include "model/SupMatiere.h"
 #include "model/SupModaliteAdmission.h"
 #include "model/SupPays.h"
 #include "model/SupPonderation.h"
 #include "model/SupRegroupementCours.h"
+#include "model/SupRelationMatieres.h"
 #include "model/SupSite.h"
 #include "model/SupStatut.h"
 #include "model/SupTrajetSite.h"
@@ -49,8 +51,8 @@ std::vector<TEnregistrementTable> Registre()
         {".FMR", 8, {A(2, 0, 3, 15), A(2, 0, 86, 15), A(2, 0, 103, 15), A(4, 0, 3, 15), A(4, 0, 99, 15), D(15)}, 20, 2},
         {".SFM", 9, {A(2, 0, 86, 20), A(2, 0, 91, 20), D(20)}, 24, 2},
         U(TableTypologieCours),
-        {".MAT", 11, {D(228)}, 232, 10},
-        {".RLM", 12, {A(4, 0, 99, 8), D(8)}, 12, 3},
+        U(TableMatiere),
+        U(TableRelationMatieres),
         {".CUR", 13, {A(4, 0, 99, 31), D(52)}, 60, 4},
         {".MDL", 14, {D(52)}, 60, 4},
         U(TableStatut),

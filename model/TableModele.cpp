@@ -463,12 +463,12 @@ bool TTableModele::VersReseau(const TDispositionReseau& disposition, const void*
 {
     if (genre == 2)
         return true;
-    if (!disposition.Champs.empty())
-        return ChampsVersReseau(disposition.Champs, local, def_.TailleLocale, reseau, disposition.Taille);
     // A conversion of its own writes the current layout only: it fits no
     // other size.
     if (def_.VersReseau && &disposition == &def_.Dispositions.back())
         return def_.VersReseau(local, reseau, identifiant, genre);
+    if (!disposition.Champs.empty())
+        return ChampsVersReseau(disposition.Champs, local, def_.TailleLocale, reseau, disposition.Taille);
     return false;
 }
 

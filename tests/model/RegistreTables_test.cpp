@@ -110,6 +110,14 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
                  ChaineCourte("Sud", 30) + Octets({0}) + Entier32(0x00AA00)},
         {17, Entier32(1) + Entier32(3) + Entier32(5) + Entier32(20) + Entier32(4) + Entier32(5) + Entier32(3) +
                  Entier32(-2)},
+        {11, ChaineCourte("MATHS", 16) + ChaineCourte("", 80) + ChaineCourte("Math\xE9matiques", 30) +
+                 ChaineCourte("", 65) + Octets({0}) + Entier32(-16777201) + Entier32(400) + Entier32(0) + Entier32(0) +
+                 Entier32(0) + Octets({1, 0}) + ChaineCourte("ABC", 3) + Octets({0, 0}) + Entier32(1) +
+                 ChaineCourte("PC", 16) + ChaineCourte("SUBJ-PC", 80) + ChaineCourte("Physique-chimie", 30) +
+                 ChaineCourte("Physique et chimie", 65) + Octets({0}) + Entier32(0x00336699) + Entier32(300) +
+                 Entier32(4) + Entier32(8) + Entier32(0) + Octets({0, 1}) + ChaineCourte("", 3) + Octets({0, 0}) +
+                 Entier32(2)},
+        {12, Entier32(228) + Entier32(228) + Entier32(228) + Entier32(456)},
     };
     auto base = std::make_unique<TSupNetBase>();
     base->ChangerVersion(VersionProgrammeModele());
@@ -120,6 +128,7 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
     // which leave them as they are.
     DerniersIdentifiants[15] = 6;
     DerniersIdentifiants[16] = 4;
+    DerniersIdentifiants[11] = 5; // above the subject numbers read, which would raise it
     LirePreferences(EcrirePreferences());
     const auto controle = EcrirePreferences();
     flux = flux + Entier32(static_cast<int32_t>(controle.size())) + controle;

@@ -1,0 +1,6 @@
+#include "model/SupApportMatiere.h"
+
+bool SupprimerApportsDeMatiere(uint32_t)
+{
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "model/SupCours.h"
+
+bool SupprimerCoursCourant()
+{
+    return false;
+}
