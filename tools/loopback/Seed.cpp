@@ -274,6 +274,64 @@ bool hexRecord(const std::string& hex, std::vector<std::uint8_t>& record, std::s
     return true;
 }
 
+// A subject (its relation with itself follows it, as after a creation by
+// the server) or a relation of two subjects named by their codes (stored in
+// both directions). Identifiers are ranks in the table times the record
+// size, as the store gives them.
+bool subjectLine(const std::string& kind, const Fields& f, Seed& s, std::string& error)
+{
+    constexpr int kSubjects = 11, kRelations = 12;
+    std::vector<const SeedRecord*> subjects;
+    for (const SeedRecord& r : s.records)
+        if (r.slot == kSubjects)
+            subjects.push_back(&r);
+    auto relation = [&s](std::int32_t a, std::int32_t b) {
+        SeedRecord r{kRelations, std::vector<std::uint8_t>(8)};
+        PoserU32(r.record.data(), static_cast<std::uint32_t>(a));
+        PoserU32(r.record.data() + 4, static_cast<std::uint32_t>(b));
+        s.records.push_back(std::move(r));
+    };
+    const std::int32_t size = Store::recordSize(kSubjects);
+    if (kind == "subjectlink") {
+        std::int32_t ids[2] = {0, 0};
+        for (int side = 0; side < 2; ++side) {
+            const std::string code = f.text(side ? "b" : "a");
+            for (std::size_t i = 0; i < subjects.size() && !ids[side]; ++i)
+                if (LireChaineCourte(subjects[i]->record.data(), 16) == code)
+                    ids[side] = static_cast<std::int32_t>(i + 1) * size;
+            if (!ids[side]) {
+                error = "no subject of code " + code + " before this line";
+                return false;
+            }
+        }
+        relation(ids[0], ids[1]);
+        if (ids[0] != ids[1])
+            relation(ids[1], ids[0]);
+        return true;
+    }
+    SeedRecord r{kSubjects, {}};
+    if (!textRecord(f, static_cast<std::size_t>(size),
+                    {{"code", 0, 16}, {"identifier", 17, 80}, {"label", 98, 30}, {"name", 129, 65}, {"owner", 218, 3}},
+                    r.record, error))
+        return false;
+    long long numbers[3] = {0, 0, 0};
+    const char* keys[3] = {"coefficient", "mhj", "mhh"};
+    for (int i = 0; i < 3; ++i)
+        if (f.has(keys[i]) && !f.number(keys[i], numbers[i], error))
+            return false;
+    PoserU32(r.record.data() + 196, 0xFF00000Fu);
+    for (int i = 0; i < 3; ++i)
+        PoserU32(r.record.data() + 200 + 4 * i, static_cast<std::uint32_t>(numbers[i]));
+    r.record[216] = 1;
+    const auto rank = static_cast<std::int32_t>(subjects.size()) + 1;
+    PoserU32(r.record.data() + 224, static_cast<std::uint32_t>(rank));
+    const std::string code = f.text("code"), label = f.text("label");
+    s.records.push_back(std::move(r));
+    if (!(code.empty() && label.empty()) && label != "R\xE9servation de salles" && label != "Mati\xE8re \xE0 preciser")
+        relation(rank * size, rank * size);
+    return true;
+}
+
 } // namespace
 
 bool parseSeed(const std::string& text, Seed& seed, std::string& error)
@@ -472,6 +530,8 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
                 PoserU32(r.record.data() + 12, static_cast<std::uint32_t>(value));
                 s.records.push_back(std::move(r));
             }
+        } else if (kind == "subject" || kind == "subjectlink") {
+            ok = subjectLine(kind, f, s, err);
         } else if (kind == "record") {
             SeedRecord r;
             r.slot = Store::slotOf(f.values.count("table") ? f.values.at("table") : std::string());

@@ -22,6 +22,9 @@
 //   status     name=PEG quotity=143500 t1=84000 t2fixed=18450 default=1
 //   site       number=1 name=Nord colour=-16777201
 //   travel     number=1 from=1 to=2 value=15
+//   subject    code=MATHS label="Mathématiques" name="Mathématiques"
+//              identifier=MAT-01 coefficient=400 mhj=0 mhh=0 owner=ABC
+//   subjectlink a=ANG b=ESP
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //
 // The base lines describe the whole-base stream the server sends
@@ -42,6 +45,11 @@
 // travels carry numbers of their own: a travel names its sites by their site
 // numbers (from, to), its value is a duration in minutes or a negative code
 // of a forbidden travel; a site's colour is 0xFF00000F unless given.
+//
+// A subject is numbered by its rank and related to itself unless it is the
+// empty subject (no code, no label) or labelled "Réservation de salles" or
+// "Matière à preciser"; a subject link relates the first subjects of two
+// codes given before it, in both directions.
 //
 // `record` gives the network record of any table in its current
 // layout, as hexadecimal digits of exactly the table's record size; a table

@@ -1,6 +1,7 @@
 #include "tools/loopback/TableRequests.h"
 
 #include "messaging/Octets.h"
+#include "tools/loopback/SubjectRequests.h"
 #include "runtime/Comparai.h"
 #include "runtime/Domaine.h"
 
@@ -141,6 +142,15 @@ constexpr Operation kOperations[] = {
     {0x80180200u, kRegroupements, Kind::Field, 0, 9},
     {0x80180300u, kRegroupements, Kind::Delete, 0, 0},
     {0x80180301u, kRegroupements, Kind::DeleteAll, 0, 0},
+    {0x800E0201u, kSubjects, Kind::Field, 0, 17},
+    {0x800E0202u, kSubjects, Kind::Field, 98, 31},
+    {0x800E0203u, kSubjects, Kind::Field, 129, 66},
+    {0x800E0204u, kSubjects, Kind::Field, 204, 4},
+    {0x800E0205u, kSubjects, Kind::Field, 208, 4},
+    {0x800E020Cu, kSubjects, Kind::Field, 218, 4},
+    {0x800E020Du, kSubjects, Kind::Field, 200, 4},
+    {0x800E020Fu, kSubjects, Kind::Field, 17, 81},
+    {0x800F0300u, kSubjectRelations, Kind::Delete, 0, 0},
 };
 
 // The unique fields: slot, offset, size (a text's with the length byte),
@@ -170,6 +180,8 @@ bool same(const Unique& u, const Bytes& a, const Bytes& b)
 
 bool duplicate(const Store& store, int slot, std::int32_t self, const Bytes& record)
 {
+    if (slot == kSubjects && subjectDuplicate(store, self, record))
+        return true;
     for (const Unique& u : kUniques) {
         if (u.slot != slot)
             continue;
@@ -357,6 +369,8 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
         result.echo = true;
         return result;
     }
+    if (applySubjectRequest(store, r, result))
+        return result;
     const Operation* op = nullptr;
     for (const Operation& o : kOperations)
         if (o.code == r.code)

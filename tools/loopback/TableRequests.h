@@ -2,8 +2,9 @@
 // client builds (civilities ".CIV", weightings ".PON", holidays ".JRF",
 // admission modes ".MAD", countries ".PAY", places ".LIE", course types
 // ".TYP", teacher statuses ".STP", course groupings ".RGC", sites ".SIT",
-// travels ".TSI") to its store, as the client's own exclusive-mode path would
-// change its local table:
+// travels ".TSI", subjects ".MAT" and their relations ".RLM",
+// tools/loopback/SubjectRequests.h) to its store, as the client's own
+// exclusive-mode path would change its local table:
 //  - a creation (0x80TT0100, places 0x80290001) carries the network record
 //    (places: the name alone; a course type the client's 32-byte local
 //    record, name at 8 and kind at 28; a teacher status its name, quotity,
