@@ -6,7 +6,10 @@
 #include "model/SupCivilite.h"
 #include "model/SupJourFerie.h"
 #include "model/SupJoursOuvres.h"
+#include "model/SupDroits.h"
 #include "model/SupLieu.h"
+#include "model/SupMatiere.h"
+#include "model/SupRelationMatieres.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
 #include "model/SupPonderation.h"
@@ -539,4 +542,42 @@ TEST_F(TablesLoopback, ASiteAndItsTravelsReachASecondClient)
     EXPECT_FALSE(sites.ModifierPositionPause(1, position, false)) << "unchanged now";
     EXPECT_EQ(server.requestLog().size(), 1u);
     EXPECT_EQ(LireI32(server.store().siteOptions.data() + 8), position) << "kept for the next base stream";
+}
+
+TEST_F(TablesLoopback, ASubjectCreatedComesBackWithItsRelationAndGoesWithIt)
+{
+    // The rights of the connected user: ABC is in the administration group
+    // of profile 1.
+    BaseUtilisateurs().CodeUtilisateurConnecte = "ABC";
+    DefinirProfilServeurCourant(1);
+    struct Profil {
+        ~Profil() { DefinirProfilServeurCourant(0); }
+    } profil;
+    ASSERT_TRUE(DroitCreerMatiere());
+    server.clearRequestLog();
+    ASSERT_TRUE(CreerMatiere("MATHS", "Math\xE9matiques", false));
+    EXPECT_EQ(TableMatiere().IdentifiantCourant(), 228);
+    const uint32_t maths = TableMatiere().NumeroCourant();
+    EXPECT_EQ(MatiereCourant().Numero, 1u);
+    EXPECT_EQ(MatiereCourant().Marque, 1);
+    EXPECT_TRUE(MatieresEnRelation(maths, maths)) << "the server relates the new subject to itself";
+    ASSERT_EQ(server.requestLog().size(), 1u);
+    EXPECT_EQ(server.requestLog()[0].size, 49u);
+
+    ASSERT_TRUE(CreerMatiere("ANG", "Anglais", false));
+    const uint32_t anglais = TableMatiere().NumeroCourant();
+    ASSERT_TRUE(CreerRelationMatieres(maths, anglais));
+    EXPECT_TRUE(MatieresEnRelation(anglais, maths)) << "both directions came back";
+    EXPECT_EQ(TableRelationMatieres().Nombre(), 4u);
+    EXPECT_FALSE(CreerMatiere("maths", "MATH\xC9MATIQUES", false)) << "refused by the server";
+
+    ASSERT_TRUE(TableMatiere().AllerA(maths));
+    ASSERT_TRUE(ModifierMHJMatiere(3));
+    EXPECT_EQ(MatiereCourant().MHJ, 3);
+    EXPECT_FALSE(MatieresEnRelation(maths, maths));
+    ASSERT_TRUE(SupprimerMatiere());
+    EXPECT_EQ(TableMatiere().Nombre(), 1u);
+    EXPECT_EQ(TableRelationMatieres().Nombre(), 1u) << "the relations of the subject went with it";
+    EXPECT_TRUE(MatieresEnRelation(anglais, anglais));
+    EXPECT_EQ(server.store().records(11).size(), 1u);
 }
