@@ -2,10 +2,15 @@
 // and the requests applied to the store, with the orders they push.
 #include "tools/loopback/Seed.h"
 #include "tools/loopback/Store.h"
+#include "tools/loopback/SubjectRequests.h"
 #include "tools/loopback/TableRequests.h"
+
+#include "messaging/Octets.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,4 +164,30 @@ TEST(LoopbackSubjects, RequestsChangeTheStoreAndPushTheirOrders)
     }
     EXPECT_EQ(store.records(11).size(), 3u);
     EXPECT_EQ(store.records(12).size(), 1u) << "the relation of the other subject with itself";
+}
+
+// The sample that scripts/run serves: about a hundred subjects, each
+// relation stored in both directions, every subject related to itself but
+// the empty and room-booking ones.
+TEST(LoopbackSubjects, DemoSeedSubjects)
+{
+    loopback::Seed s;
+    std::string error;
+    ASSERT_TRUE(loopback::loadSeed((qztest::sourceDir() / "tools/loopback/demo.seed").string(), s, error)) << error;
+    const loopback::Store store(s);
+    EXPECT_GE(store.records(11).size(), 100u);
+    std::set<std::pair<std::int32_t, std::int32_t>> pairs;
+    for (const auto& [id, r] : store.records(12)) {
+        const std::int32_t a = LireI32(r.data()), b = LireI32(r.data() + 4);
+        ASSERT_NE(store.find(11, a), nullptr);
+        ASSERT_NE(store.find(11, b), nullptr);
+        EXPECT_TRUE(pairs.emplace(a, b).second) << a << " " << b << " twice";
+    }
+    for (const auto& [a, b] : pairs)
+        EXPECT_EQ(pairs.count({b, a}), 1u) << a << " " << b;
+    for (const auto& [id, r] : store.records(11)) {
+        const std::string code = LireChaineCourte(r.data(), 16), label = LireChaineCourte(r.data() + 98, 30);
+        EXPECT_EQ(pairs.count({id, id}), loopback::subjectRelatesToItself(code, label) ? 1u : 0u) << label;
+    }
+    EXPECT_EQ(*store.find(11, 228), subject("", "", 1)) << "the empty subject comes first";
 }
