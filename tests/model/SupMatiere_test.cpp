@@ -296,8 +296,14 @@ TEST_F(MatiereTest, ChangesSendTheirFieldImage)
     services.CodesEmpiles.clear();
     for (const auto& c : cas)
         EXPECT_FALSE(c.modifier()) << c.nom << " without the right";
+    EXPECT_FALSE(CreerMatiere("ECO", "\xC9" "conomie", false)) << "creation without the right";
     EXPECT_TRUE(services.Requetes.empty());
     EXPECT_TRUE(services.CodesEmpiles.empty());
+    services.Reponses.push_back({true, Entier32(456), [] { Recue(456, "ECO", "\xC9" "conomie"); }});
+    EXPECT_TRUE(CreerMatiere("ECO", "\xC9" "conomie", true)) << "forced";
+    VerifierRequete(services, CM_CREER_MATIERE, 0,
+                    ChaineCourte("ECO", 16) + ChaineCourte("\xC9" "conomie", 30) + Octets({1}));
+    EXPECT_EQ(TableMatiere().IdentifiantCourant(), 456);
 }
 
 TEST_F(MatiereTest, LocalChangesCompareTextsCutTheIdentifierAndRefuseATakenOne)
@@ -363,6 +369,18 @@ TEST_F(MatiereTest, DeletionsAndTheirResults)
         EXPECT_TRUE(SupprimerRelationMatieres());
         EXPECT_TRUE(SupprimerRelationsMatieresDeMatiere(s));
         VerifierRequete(services, CM_SUPPRIMER_RELATIONS_MATIERES_DE_MATIERE, 0, Entier32(456));
+
+        // A set: the server answers with the identifiers it did not delete.
+        TypeEnsembleTrie ensemble{};
+        EnsembleInitialiser(ensemble);
+        EnsembleAjouter(vide, ensemble);
+        EnsembleAjouter(s, ensemble);
+        services.Reponses.push_back({true, Entier32(1) + Entier32(228), {}});
+        SupprimerMatieres(ensemble);
+        VerifierRequete(services, CM_SUPPRIMER_TABLEAU_MATIERES, 0, Entier32(2) + Entier32(228) + Entier32(456));
+        ASSERT_EQ(ensemble.Nombre, 1);
+        EXPECT_EQ(ensemble[1], vide);
+        EnsembleVider(ensemble);
 
         BaseUtilisateurs().CodeUtilisateurConnecte.clear();
         services.Requetes.clear();
