@@ -89,8 +89,9 @@ TEST_F(MatiereTest, NetworkLayouts)
     VerifierDispositions(TableMatiere(),
                          {
                              {Version(6, 0, 7), 228,
-                              ReseauMatiere("SVT", "EXT-0042", "Sciences de la vie", "Sciences de la vie et de la Terre",
-                                            0x00336699, 250, 4, 12, 0, 1, "ABC", 7),
+                              ReseauMatiere("SVT", "EXT-0042", "Sciences de la vie",
+                                            "Sciences de la vie et de la Terre", 0x00336699, 250, 4, 12, 0, 1, "ABC",
+                                            7),
                               [](const void* p) {
                                   EXPECT_EQ(M(p).Code.Texte(), "SVT");
                                   EXPECT_EQ(M(p).IdentifiantExterne.Texte(), "EXT-0042");
