@@ -354,6 +354,10 @@ TEST_F(TablesLoopbackDemo, SampleLoadsAndKeepsTheChangesOfTheRun)
     EXPECT_EQ(TableSite().Nombre(), 2u);
     EXPECT_EQ(TableTrajet().Nombre(), 2u);
     EXPECT_EQ(InstanceSites().SiteParDefaut(0), 1u);
+    EXPECT_GE(TableMatiere().Nombre(), 100u);
+    EXPECT_EQ(MatiereVide(), 1u);
+    EXPECT_EQ(TableRelationMatieres().Nombre(), TableMatiere().Nombre() - 2 + 2 * 23)
+        << "each subject with itself but two, and the links both ways";
     ASSERT_TRUE(ChercherStatutParDefaut());
     EXPECT_EQ(NomStatutCourant(), "PEG");
     EXPECT_EQ(T2DuStatutPourT1(42000), 20525);
