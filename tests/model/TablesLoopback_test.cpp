@@ -558,11 +558,15 @@ TEST_F(TablesLoopback, ASubjectCreatedComesBackWithItsRelationAndGoesWithIt)
         ~Profil() { DefinirProfilServeurCourant(0); }
     } profil;
     ASSERT_TRUE(DroitCreerMatiere());
+    // The load asked the server for the default subjects: the empty one.
+    ASSERT_EQ(TableMatiere().Nombre(), 1u);
+    EXPECT_EQ(MatiereVide(), 1u);
+    EXPECT_EQ(TableRelationMatieres().Nombre(), 0u);
     server.clearRequestLog();
     ASSERT_TRUE(CreerMatiere("MATHS", "Math\xE9matiques", false));
-    EXPECT_EQ(TableMatiere().IdentifiantCourant(), 228);
+    EXPECT_EQ(TableMatiere().IdentifiantCourant(), 456);
     const uint32_t maths = TableMatiere().NumeroCourant();
-    EXPECT_EQ(MatiereCourant().Numero, 1u);
+    EXPECT_EQ(MatiereCourant().Numero, 2u);
     EXPECT_EQ(MatiereCourant().Marque, 1);
     EXPECT_TRUE(MatieresEnRelation(maths, maths)) << "the server relates the new subject to itself";
     ASSERT_EQ(server.requestLog().size(), 1u);
@@ -580,8 +584,10 @@ TEST_F(TablesLoopback, ASubjectCreatedComesBackWithItsRelationAndGoesWithIt)
     EXPECT_EQ(MatiereCourant().MHJ, 3);
     EXPECT_FALSE(MatieresEnRelation(maths, maths));
     ASSERT_TRUE(SupprimerMatiere());
-    EXPECT_EQ(TableMatiere().Nombre(), 1u);
+    EXPECT_EQ(TableMatiere().Nombre(), 2u);
     EXPECT_EQ(TableRelationMatieres().Nombre(), 1u) << "the relations of the subject went with it";
     EXPECT_TRUE(MatieresEnRelation(anglais, anglais));
-    EXPECT_EQ(server.store().records(11).size(), 1u);
+    EXPECT_EQ(server.store().records(11).size(), 2u);
+    ASSERT_TRUE(ChercherMatiereVide());
+    EXPECT_FALSE(SupprimerMatiere()) << "the empty subject stays";
 }

@@ -811,6 +811,11 @@ TEST(LoopbackDefaults, TheMissingDefaultsAreCreatedOnce)
     const auto typologie = [](const std::string& nom, std::uint8_t genre, std::uint32_t duree) {
         return ss(nom, 13) + Bytes{0, 0} + le32(0xFF00000Fu) + le32(duree) + Bytes{genre, 0, 0, 0};
     };
+    // The empty subject numbered n: no text, the default colour, flag A.
+    const auto matiereVide = [](std::uint32_t n) {
+        return ss("", 16) + ss("", 80) + ss("", 30) + ss("", 65) + Bytes{0} + le32(0xFF00000Fu) + le32(0) + le32(0) +
+               le32(0) + le32(0) + Bytes{1, 0} + ss("", 3) + Bytes{0, 0} + le32(n);
+    };
     std::vector<Bytes> ponderations;
     std::int32_t id = 0;
     for (std::uint32_t v : {36000u, 0u, 9000u, 12000u, 18000u, 24000u, 27000u, 45000u, 48000u, 54000u, 60000u, 63000u,
@@ -836,6 +841,9 @@ TEST(LoopbackDefaults, TheMissingDefaultsAreCreatedOnce)
          {order(0, 10, 56, typologie("Aucun", 0, 2)), order(0, 10, 84, typologie("TD", 2, 2)),
           order(0, 10, 112, typologie("TP", 2, 2)), order(0, 10, 140, typologie("Option", 3, 2))}},
         {"countries: none built in", "", 0x80280000, {}},
+        {"subjects: the empty one, with the next number and no relation", "subject code=MATHS label=Maths\n",
+         0x800E0000, {order(0, 11, 456, matiereVide(2))}},
+        {"subjects: the empty one held", "subject code= label=\n", 0x800E0000, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

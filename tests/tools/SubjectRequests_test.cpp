@@ -150,7 +150,6 @@ TEST(LoopbackSubjects, RequestsChangeTheStoreAndPushTheirOrders)
         {"a set: what was not deleted comes back", 0x800E0302, 0, le32(3) + le32(912) + le32(228) + le32(5000), 1,
          le32(2) + le32(228) + le32(5000), {order(2, 11, 912)}},
         {"a set whose count passes its end", 0x800E0302, 0, le32(3) + le32(684), 0, {}, {}},
-        {"default relations", 0x800F0000, 0, {}, 1, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 
 #include "messaging/Octets.h"
 #include "runtime/Comparai.h"
+#include "tools/loopback/SubjectRequests.h"
 
 #include <algorithm>
 #include <string_view>
@@ -107,6 +108,9 @@ RequestResult createDefaultRecords(Store& store, const Request& request, const S
         break;
     case 0x800D0000u:
         courseTypes(store, grid, result);
+        break;
+    case 0x800E0000u:
+        createDefaultSubjects(store, result);
         break;
     default:
         break;

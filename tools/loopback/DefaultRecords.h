@@ -6,7 +6,8 @@
 //    12000, 18000, 24000, 27000, 45000, 48000, 54000, 60000, 63000, 72000;
 //  - course types (0x800D0000): "Aucun" (kind 0), "Cours" (1), "TD" (2),
 //    "TP" (2), "Option" (3), colour 0xFF00000F, lasting one hour of the
-//    served grid.
+//    served grid;
+//  - subjects (0x800E0000): the empty subject (tools/loopback/SubjectRequests.h).
 // A record whose unique text or value the table already holds (texts
 // without regard to case) is not created again, so a second request
 // creates nothing. Each record created becomes a creation order pushed to

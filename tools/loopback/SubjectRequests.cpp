@@ -70,12 +70,10 @@ bool deleteSubject(Store& store, std::int32_t id, RequestResult& result)
     return true;
 }
 
-bool createSubject(Store& store, const Bytes& data, RequestResult& result)
+// A new subject's record: code, label, the default colour, flag A and the
+// next subject number.
+Bytes newSubject(const Store& store, const std::string& code, const std::string& label)
 {
-    if (data.size() != 49)
-        return false;
-    const std::string code = LireChaineCourte(data.data(), 16);
-    const std::string label = LireChaineCourte(data.data() + 17, 30);
     Bytes record(static_cast<std::size_t>(Store::recordSize(kSubjects)), 0);
     PoserChaineCourte(record.data() + kCode, code, 16);
     PoserChaineCourte(record.data() + kLabel, label, 30);
@@ -85,6 +83,16 @@ bool createSubject(Store& store, const Bytes& data, RequestResult& result)
     for (const auto& [id, r] : store.records(kSubjects))
         number = std::max(number, LireU32(r.data() + kNumber));
     PoserU32(record.data() + kNumber, number + 1);
+    return record;
+}
+
+bool createSubject(Store& store, const Bytes& data, RequestResult& result)
+{
+    if (data.size() != 49)
+        return false;
+    const std::string code = LireChaineCourte(data.data(), 16);
+    const std::string label = LireChaineCourte(data.data() + 17, 30);
+    const Bytes record = newSubject(store, code, label);
     if (subjectDuplicate(store, 0, record))
         return false;
     const std::int32_t id = store.create(kSubjects, record);
@@ -129,6 +137,17 @@ bool deleteSubjects(Store& store, const Bytes& data, RequestResult& result)
 }
 
 } // namespace
+
+void createDefaultSubjects(Store& store, RequestResult& result)
+{
+    for (const auto& [id, r] : store.records(kSubjects))
+        if (isEmptySubject(r))
+            return;
+    const Bytes record = newSubject(store, "", "");
+    const std::int32_t id = store.create(kSubjects, record);
+    if (id != 0)
+        result.orders.push_back(modificationOrder(0, kSubjects, id, record));
+}
 
 bool subjectRelatesToItself(const std::string& code, const std::string& label)
 {

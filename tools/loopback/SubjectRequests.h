@@ -33,6 +33,10 @@ inline constexpr int kSubjects = 11, kSubjectRelations = 12;
 // leaves `result` alone and returns false.
 bool applySubjectRequest(Store& store, const Request& request, RequestResult& result);
 
+// The default subjects (0x800E0000): the empty subject when the table has
+// none (the next subject number, no relation); each creation pushed.
+void createDefaultSubjects(Store& store, RequestResult& result);
+
 // Whether a subject of that code and label relates to itself (not the empty
 // subject nor the two special labels, Windows-1252).
 bool subjectRelatesToItself(const std::string& code, const std::string& label);
