@@ -1,13 +1,16 @@
 #include "model/RegistreTables.h"
 
 #include "model/SupCivilite.h"
+#include "model/SupCursus.h"
 #include "model/SupDiscipline.h"
 #include "model/SupJourFerie.h"
 #include "model/SupLieu.h"
 #include "model/SupModaliteAdmission.h"
+#include "model/SupModule.h"
 #include "model/SupPays.h"
 #include "model/SupPonderation.h"
 #include "model/SupRegroupementCours.h"
+#include "model/SupRelationCursusModule.h"
 #include "model/SupSite.h"
 #include "model/SupStatut.h"
 #include "model/SupTrajetSite.h"
@@ -51,8 +54,8 @@ std::vector<TEnregistrementTable> Registre()
         U(TableTypologieCours),
         {".MAT", 11, {D(228)}, 232, 10},
         {".RLM", 12, {A(4, 0, 99, 8), D(8)}, 12, 3},
-        {".CUR", 13, {A(4, 0, 99, 31), D(52)}, 60, 4},
-        {".MDL", 14, {D(52)}, 60, 4},
+        U(TableCursus),
+        U(TableModule),
         U(TableStatut),
         U(TableSite),
         U(TableTrajet),
@@ -91,7 +94,7 @@ std::vector<TEnregistrementTable> Registre()
         {".LSL", 37, {D(80)}, 84, 2},
         {".PSI", 38, {D(560)}, 564, 5},
         {".RRM", 39, {D(12)}, 16, 4},
-        {".RCM", 40, {{false, {}, 8, nullptr, "TNetRelationCursusModule"}}, 12, 3},
+        U(TableRelationCursusModule),
         {".RAP", 41, {{false, {}, 20, nullptr, "TNetRelationApportPeriode"}}, 24, 5},
     };
 }

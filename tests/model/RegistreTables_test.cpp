@@ -110,6 +110,11 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
                  ChaineCourte("Sud", 30) + Octets({0}) + Entier32(0x00AA00)},
         {17, Entier32(1) + Entier32(3) + Entier32(5) + Entier32(20) + Entier32(4) + Entier32(5) + Entier32(3) +
                  Entier32(-2)},
+        {13, ChaineCourte("CAP Cuisine", 30) + ChaineCourte("CAPCUI", 20) + ChaineCourte("Bac Pro", 30) +
+                 ChaineCourte("BP", 20)},
+        {14, ChaineCourte("Hygiene", 30) + ChaineCourte("HYG", 20) + ChaineCourte("Gestion", 30) +
+                 ChaineCourte("GES", 20)},
+        {40, Entier32(52) + Entier32(104) + Entier32(104) + Entier32(104)},
     };
     auto base = std::make_unique<TSupNetBase>();
     base->ChangerVersion(VersionProgrammeModele());
