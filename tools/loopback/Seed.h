@@ -22,6 +22,9 @@
 //   status     name=PEG quotity=143500 t1=84000 t2fixed=18450 default=1
 //   site       number=1 name=Nord colour=-16777201
 //   travel     number=1 from=1 to=2 value=15
+//   curriculum label="CAP Cuisine" code=CAP-CUI
+//   module     label="Hygiène alimentaire" code=M-HYG
+//   curriculum-module curriculum=CAP-CUI module=M-HYG
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //
 // The base lines describe the whole-base stream the server sends
@@ -42,6 +45,8 @@
 // travels carry numbers of their own: a travel names its sites by their site
 // numbers (from, to), its value is a duration in minutes or a negative code
 // of a forbidden travel; a site's colour is 0xFF00000F unless given.
+// A curriculum-module line names a curriculum and a module of lines above
+// by their codes.
 //
 // `record` gives the network record of any table in its current
 // layout, as hexadecimal digits of exactly the table's record size; a table
