@@ -4,12 +4,16 @@
 // in exclusive mode granted by the server nothing is sent. A second client,
 // in a process of its own, sees the changes of the first.
 #include "model/SupCivilite.h"
+#include "model/SupCursus.h"
+#include "model/SupDroits.h"
 #include "model/SupJourFerie.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupLieu.h"
+#include "model/SupModule.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
 #include "model/SupPonderation.h"
+#include "model/SupRelationCursusModule.h"
 #include "model/SupStatut.h"
 #include "model/SupTypologieCours.h"
 #include "model/SupSite.h"
@@ -21,6 +25,7 @@
 
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/CodesTraitement.h"
+#include "dataclient/NetXi.h"
 #include "messaging/ClientDonnees.h"
 #include "messaging/ParametresClientServeur.h"
 #include "messaging/BaseUtilisateurs.h"
@@ -351,6 +356,9 @@ TEST_F(TablesLoopbackDemo, SampleLoadsAndKeepsTheChangesOfTheRun)
     EXPECT_EQ(TableSite().Nombre(), 2u);
     EXPECT_EQ(TableTrajet().Nombre(), 2u);
     EXPECT_EQ(InstanceSites().SiteParDefaut(0), 1u);
+    EXPECT_EQ(TableCursus().Nombre(), 20u);
+    EXPECT_EQ(TableModule().Nombre(), 26u);
+    EXPECT_EQ(TableRelationCursusModule().Nombre(), 62u) << "every relation names a curriculum and a module held";
     ASSERT_TRUE(ChercherStatutParDefaut());
     EXPECT_EQ(NomStatutCourant(), "PEG");
     EXPECT_EQ(T2DuStatutPourT1(42000), 20525);
@@ -539,4 +547,59 @@ TEST_F(TablesLoopback, ASiteAndItsTravelsReachASecondClient)
     EXPECT_FALSE(sites.ModifierPositionPause(1, position, false)) << "unchanged now";
     EXPECT_EQ(server.requestLog().size(), 1u);
     EXPECT_EQ(LireI32(server.store().siteOptions.data() + 8), position) << "kept for the next base stream";
+}
+
+// A module put in a curriculum through the server comes back as pushed
+// orders; a module in a curriculum is kept without a request; the server
+// deletes a curriculum with its relations.
+TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
+{
+    // The rights on curricula of ABC's group on the planning served, as the
+    // program's shell sets them after the login.
+    BaseUtilisateurs().CodeUtilisateurConnecte = "ABC";
+    DefinirProfilServeurCourant(1);
+    struct Profil {
+        ~Profil() { DefinirProfilServeurCourant(0); }
+    } profil;
+    ASSERT_TRUE(DroitCreerCursus());
+    server.clearRequestLog();
+    ASSERT_TRUE(CreerCursus("CAP Cuisine", "CAP-CUI"));
+    EXPECT_EQ(TableCursus().IdentifiantCourant(), 52);
+    const uint32_t cursus = TableCursus().NumeroCourant();
+    ASSERT_TRUE(CreerModule("Hygi\xE8ne alimentaire", "M-HYG"));
+    EXPECT_EQ(NomModuleCourant(), "Hygi\xE8ne alimentaire");
+    const uint32_t module = TableModule().NumeroCourant();
+    ASSERT_TRUE(CreerRelationCursusModule(cursus, module));
+    EXPECT_EQ(TableRelationCursusModule().IdentifiantCourant(), 8);
+    EXPECT_EQ(RelationCursusModuleCourant().Cursus, cursus);
+    EXPECT_EQ(RelationCursusModuleCourant().Module, module);
+    EXPECT_FALSE(CreerRelationCursusModule(cursus, module)) << "the server refuses the pair held";
+    ASSERT_EQ(server.requestLog().size(), 4u);
+    EXPECT_EQ(server.requestLog()[2].code, CM_CREER_RELATIONCURSUSMODULE);
+    EXPECT_EQ(server.requestLog()[2].size, 8u);
+
+    server.clearRequestLog();
+    ASSERT_TRUE(TableModule().AllerA(module));
+    EXPECT_FALSE(SupprimerModule());
+    EXPECT_TRUE(server.requestLog().empty()) << "a module in a curriculum: nothing sent";
+
+    ASSERT_TRUE(TableCursus().AllerA(cursus));
+    EXPECT_TRUE(SupprimerCursus());
+    EXPECT_EQ(TableCursus().Nombre(), 0u);
+    EXPECT_EQ(TableRelationCursusModule().Nombre(), 0u) << "the relation's deletion came back too";
+    ASSERT_TRUE(TableModule().AllerA(module));
+    EXPECT_TRUE(SupprimerModule());
+    EXPECT_EQ(TableModule().Nombre(), 0u);
+    EXPECT_TRUE(server.store().records(SlotCursus).empty());
+    EXPECT_TRUE(server.store().records(SlotModule).empty());
+
+    // The relation table's step after a load asks the server for its default
+    // relations, which it answers.
+    server.clearRequestLog();
+    auto* relations = dynamic_cast<TNetXi*>(base->TableParNumero(TableRelationCursusModule().NumeroTable()));
+    ASSERT_NE(relations, nullptr);
+    EXPECT_EQ(relations->FaireApresChargementFichier(), nullptr);
+    ASSERT_EQ(server.requestLog().size(), 1u);
+    EXPECT_EQ(server.requestLog()[0].code, CM_CREER_RELATIONCURSUSMODULE_PAR_DEFAUT);
+    EXPECT_EQ(server.requestLog()[0].size, 0u);
 }
