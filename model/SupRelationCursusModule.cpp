@@ -1,5 +1,6 @@
 #include "model/SupRelationCursusModule.h"
 
+#include "dataclient/NetXi.h"
 #include "model/ServicesModele.h"
 #include "model/SupApportMatiere.h"
 #include "model/SupCursus.h"
@@ -42,15 +43,23 @@ bool Vivant(TTableModele& table, uint32_t numero)
 }
 
 // Both references must name live records: a relation to a curriculum or a
-// module the base does not hold is not applied.
+// module the base does not hold is not applied, and the table's error says
+// which is missing.
 bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
     auto* r = static_cast<TypeRelationCursusModule*>(destination);
     const uint32_t cursus = NumeroDe(TableCursus(), LireI32(s));
     const uint32_t module = NumeroDe(TableModule(), LireI32(s + 4));
-    if (cursus == 0 || module == 0)
+    if (cursus == 0 || module == 0) {
+        std::vector<std::string> textes;
+        if (cursus == 0)
+            textes.push_back("Impossible d'acc\xE9" "der au cursus");
+        if (module == 0)
+            textes.push_back("Impossible d'acc\xE9" "der au module");
+        DefinirErreursConversion("Export TNetRelationCursusModule", std::move(textes));
         return false;
+    }
     r->Identifiant = identifiant;
     r->Cursus = cursus;
     r->Module = module;

@@ -55,6 +55,42 @@ TEST_F(RelationCursusModuleTest, NetworkLayoutAndMissingReferences)
     }
 }
 
+// A pushed relation naming a curriculum or a module the base does not hold
+// is not applied; the error says which.
+TEST_F(RelationCursusModuleTest, APushedRelationToAMissingRecordSaysWhich)
+{
+    TNetBase base;
+    TableRelationCursusModule().DeclarerDans(base, Version(6, 0, 7));
+    auto* reseau = dynamic_cast<TNetXi*>(base.TableParNumero(TableRelationCursusModule().NumeroTable()));
+    ASSERT_NE(reseau, nullptr);
+    TableRelationCursusModule().CreerTable();
+    const struct {
+        int32_t cursus, module;
+        const char* arbre;
+    } cas[] = {
+        {156, 52, "Export TNetRelationCursusModule[Impossible d'acc\xE9" "der au cursus]"},
+        {52, 156, "Export TNetRelationCursusModule[Impossible d'acc\xE9" "der au module]"},
+        {0, 0,
+         "Export TNetRelationCursusModule[Impossible d'acc\xE9" "der au cursus|Impossible d'acc\xE9" "der au module]"},
+        {104, 52, ""},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.arbre);
+        TypeEnregistrementModif m;
+        m.Genre = 0;
+        m.NumeroTable = reseau->NumeroTable();
+        m.Identifiant = 8;
+        const auto donnees = Entier32(c.cursus) + Entier32(c.module);
+        std::copy(donnees.begin(), donnees.end(), m.Donnees);
+        TErreurPossedee e = reseau->TraiterModification(m);
+        EXPECT_EQ(nbtest::Arbre(e.Erreur()),
+                  *c.arbre ? "Modification des donn\xE9" "es[" + std::string(c.arbre) + "]" : std::string("nil"));
+    }
+    EXPECT_EQ(TableRelationCursusModule().Nombre(), 1u);
+    ASSERT_TRUE(SelectionnerRelationCursusModule(8));
+    EXPECT_EQ(RelationCursusModuleCourant().Cursus, bac);
+}
+
 TEST_F(RelationCursusModuleTest, CommonUnitChecks)
 {
     TCasUnite c;
