@@ -593,13 +593,19 @@ TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
     EXPECT_TRUE(server.store().records(SlotCursus).empty());
     EXPECT_TRUE(server.store().records(SlotModule).empty());
 
-    // The relation table's step after a load asks the server for its default
-    // relations, which it answers.
+    // The next load asks the server for the default curricula, modules and
+    // relations, once each; none is built in, and the server answers.
     server.clearRequestLog();
-    auto* relations = dynamic_cast<TNetXi*>(base->TableParNumero(TableRelationCursusModule().NumeroTable()));
-    ASSERT_NE(relations, nullptr);
-    EXPECT_EQ(relations->FaireApresChargementFichier(), nullptr);
-    ASSERT_EQ(server.requestLog().size(), 1u);
-    EXPECT_EQ(server.requestLog()[0].code, CM_CREER_RELATIONCURSUSMODULE_PAR_DEFAUT);
-    EXPECT_EQ(server.requestLog()[0].size, 0u);
+    chargee = false;
+    client->DemanderStream(StreamBase);
+    ASSERT_TRUE(qztest::attendreQue([this] { return chargee; }));
+    for (uint32_t code : {CM_CREER_CURSUS_PAR_DEFAUT, CM_CREER_MODULE_PAR_DEFAUT,
+                          CM_CREER_RELATIONCURSUSMODULE_PAR_DEFAUT}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(std::count_if(server.requestLog().begin(), server.requestLog().end(),
+                                [code](const loopback::LoggedRequest& r) { return r.code == code && r.size == 0; }),
+                  1);
+    }
+    EXPECT_EQ(TableCursus().Nombre(), 0u);
+    EXPECT_EQ(TableRelationCursusModule().Nombre(), 0u);
 }
