@@ -562,6 +562,8 @@ TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
         ~Profil() { DefinirProfilServeurCourant(0); }
     } profil;
     ASSERT_TRUE(DroitCreerCursus());
+    qztest::SondeDonnees autre;
+    ASSERT_TRUE(autre.demarrer(server.port(), "ABC", "secret")) << autre.journal();
     server.clearRequestLog();
     ASSERT_TRUE(CreerCursus("CAP Cuisine", "CAP-CUI"));
     EXPECT_EQ(TableCursus().IdentifiantCourant(), 52);
@@ -578,6 +580,13 @@ TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
     EXPECT_EQ(server.requestLog()[2].code, CM_CREER_RELATIONCURSUSMODULE);
     EXPECT_EQ(server.requestLog()[2].size, 8u);
 
+    // The other client has the curriculum, the module and their relation.
+    EXPECT_TRUE(autre.attendreEnregistrement(".CUR", "CAP Cuisine")) << autre.journal();
+    EXPECT_TRUE(autre.attendreEnregistrement(".MDL", "Hygi\xE8ne alimentaire")) << autre.journal();
+    const auto relation = autre.attendreIdentifiant(".RCM", 8);
+    ASSERT_TRUE(relation) << autre.journal();
+    EXPECT_EQ(relation->reseau, "3400000034000000") << "the identifiers of the curriculum and the module";
+
     server.clearRequestLog();
     ASSERT_TRUE(TableModule().AllerA(module));
     EXPECT_FALSE(SupprimerModule());
@@ -592,6 +601,11 @@ TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
     EXPECT_EQ(TableModule().Nombre(), 0u);
     EXPECT_TRUE(server.store().records(SlotCursus).empty());
     EXPECT_TRUE(server.store().records(SlotModule).empty());
+    EXPECT_TRUE(autre.attendreAbsenceIdentifiant(".RCM", 8)) << autre.journal();
+    EXPECT_TRUE(autre.attendreAbsence(".CUR", "CAP Cuisine")) << autre.journal();
+    EXPECT_TRUE(autre.attendreAbsence(".MDL", "Hygi\xE8ne alimentaire")) << autre.journal();
+    EXPECT_TRUE(autre.refus().empty()) << autre.journal();
+    EXPECT_EQ(autre.arreter(), 0) << autre.journal();
 
     // The next load asks the server for the default curricula, modules and
     // relations, once each; none is built in, and the server answers.
