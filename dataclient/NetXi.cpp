@@ -537,12 +537,41 @@ void TNetXi::SignalerModification(uint8_t genre)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+struct TErreursConversion {
+    std::string Contexte;
+    std::vector<std::string> Textes;
+};
+
+TErreursConversion& erreursConversion()
+{
+    static TErreursConversion e;
+    return e;
+}
+
+} // namespace
+
+void DefinirErreursConversion(std::string contexte, std::vector<std::string> textes)
+{
+    erreursConversion() = {std::move(contexte), std::move(textes)};
+}
+
 TErreur* TNetXi::DeserialiserArticle(const uint8_t* reseau, void* local, int32_t identifiant, int32_t genre)
 {
     if (!procs_.NetXiToXi)
         return new TErreur("TNetXi.DeserialiserArticle : ProcConvertionNetXiToXi non assign\xE9");
-    if (!procs_.NetXiToXi(reseau, local, identifiant, genre))
-        return new TErreur(Format("TNetXi.DeserialiserArticle : %s : erreur de conversion", {Nom()}));
+    erreursConversion() = {};
+    if (!procs_.NetXiToXi(reseau, local, identifiant, genre)) {
+        TErreursConversion detail = std::move(erreursConversion());
+        erreursConversion() = {};
+        if (detail.Textes.empty())
+            return new TErreur(Format("TNetXi.DeserialiserArticle : %s : erreur de conversion", {Nom()}));
+        TErreur* e = nullptr;
+        for (const std::string& texte : detail.Textes)
+            TErreur::Rattacher(new TErreur(texte), e, detail.Contexte);
+        return e;
+    }
     return nullptr;
 }
 

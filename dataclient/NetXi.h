@@ -38,6 +38,8 @@
 #include "runtime/EnsembleTrie.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 // Conversion of one article. reseau: the network record (TailleArticle
 // bytes); local: the Xi work record; valeur: the record's identifier when it
@@ -45,6 +47,12 @@
 // or applying a creation, 1 otherwise.
 using TypeProcConversionNetXi = std::function<bool(const uint8_t* reseau, void* local, int32_t valeur, int32_t genre)>;
 using TypeProcConversionXiNet = std::function<bool(const void* local, uint8_t* reseau, int32_t valeur, int32_t genre)>;
+
+// Why a conversion failed: a conversion that fails may leave a context and
+// its texts here; the table then returns them as its error (the context
+// holding one error per text) in place of its generic conversion error. The
+// table clears them before each conversion from the network.
+void DefinirErreursConversion(std::string contexte, std::vector<std::string> textes);
 
 struct TypeProceduresNetXi {
     TypeProcConversionNetXi NetXiToXi;

@@ -1,15 +1,18 @@
 #include "model/RegistreTables.h"
 
 #include "model/SupCivilite.h"
+#include "model/SupCursus.h"
 #include "model/SupDiscipline.h"
 #include "model/SupJourFerie.h"
 #include "model/SupLieu.h"
 #include "model/SupMatiere.h"
 #include "model/SupModaliteAdmission.h"
+#include "model/SupModule.h"
 #include "model/SupPays.h"
 #include "model/SupPonderation.h"
 #include "model/SupRegroupementCours.h"
 #include "model/SupRelationMatieres.h"
+#include "model/SupRelationCursusModule.h"
 #include "model/SupSite.h"
 #include "model/SupStatut.h"
 #include "model/SupTrajetSite.h"
@@ -53,8 +56,8 @@ std::vector<TEnregistrementTable> Registre()
         U(TableTypologieCours),
         U(TableMatiere),
         U(TableRelationMatieres),
-        {".CUR", 13, {A(4, 0, 99, 31), D(52)}, 60, 4},
-        {".MDL", 14, {D(52)}, 60, 4},
+        U(TableCursus),
+        U(TableModule),
         U(TableStatut),
         U(TableSite),
         U(TableTrajet),
@@ -93,7 +96,7 @@ std::vector<TEnregistrementTable> Registre()
         {".LSL", 37, {D(80)}, 84, 2},
         {".PSI", 38, {D(560)}, 564, 5},
         {".RRM", 39, {D(12)}, 16, 4},
-        {".RCM", 40, {{false, {}, 8, nullptr, "TNetRelationCursusModule"}}, 12, 3},
+        U(TableRelationCursusModule),
         {".RAP", 41, {{false, {}, 20, nullptr, "TNetRelationApportPeriode"}}, 24, 5},
     };
 }

@@ -118,6 +118,11 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
                  Entier32(4) + Entier32(8) + Entier32(0) + Octets({0, 1}) + ChaineCourte("", 3) + Octets({0, 0}) +
                  Entier32(2)},
         {12, Entier32(228) + Entier32(228) + Entier32(228) + Entier32(456)},
+        {13, ChaineCourte("CAP Cuisine", 30) + ChaineCourte("CAPCUI", 20) + ChaineCourte("Bac Pro", 30) +
+                 ChaineCourte("BP", 20)},
+        {14, ChaineCourte("Hygiene", 30) + ChaineCourte("HYG", 20) + ChaineCourte("Gestion", 30) +
+                 ChaineCourte("GES", 20)},
+        {40, Entier32(52) + Entier32(104) + Entier32(104) + Entier32(104)},
     };
     auto base = std::make_unique<TSupNetBase>();
     base->ChangerVersion(VersionProgrammeModele());

@@ -4,15 +4,19 @@
 // in exclusive mode granted by the server nothing is sent. A second client,
 // in a process of its own, sees the changes of the first.
 #include "model/SupCivilite.h"
+#include "model/SupCursus.h"
+#include "model/SupDroits.h"
 #include "model/SupJourFerie.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupDroits.h"
 #include "model/SupLieu.h"
 #include "model/SupMatiere.h"
 #include "model/SupRelationMatieres.h"
+#include "model/SupModule.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
 #include "model/SupPonderation.h"
+#include "model/SupRelationCursusModule.h"
 #include "model/SupStatut.h"
 #include "model/SupTypologieCours.h"
 #include "model/SupSite.h"
@@ -24,6 +28,7 @@
 
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/CodesTraitement.h"
+#include "dataclient/NetXi.h"
 #include "messaging/ClientDonnees.h"
 #include "messaging/ParametresClientServeur.h"
 #include "messaging/BaseUtilisateurs.h"
@@ -358,6 +363,9 @@ TEST_F(TablesLoopbackDemo, SampleLoadsAndKeepsTheChangesOfTheRun)
     EXPECT_EQ(MatiereVide(), 1u);
     EXPECT_EQ(TableRelationMatieres().Nombre(), TableMatiere().Nombre() - 2 + 2 * 23)
         << "each subject with itself but two, and the links both ways";
+    EXPECT_EQ(TableCursus().Nombre(), 20u);
+    EXPECT_EQ(TableModule().Nombre(), 26u);
+    EXPECT_EQ(TableRelationCursusModule().Nombre(), 62u) << "every relation names a curriculum and a module held";
     ASSERT_TRUE(ChercherStatutParDefaut());
     EXPECT_EQ(NomStatutCourant(), "PEG");
     EXPECT_EQ(T2DuStatutPourT1(42000), 20525);
@@ -590,4 +598,79 @@ TEST_F(TablesLoopback, ASubjectCreatedComesBackWithItsRelationAndGoesWithIt)
     EXPECT_EQ(server.store().records(11).size(), 2u);
     ASSERT_TRUE(ChercherMatiereVide());
     EXPECT_FALSE(SupprimerMatiere()) << "the empty subject stays";
+}
+
+// A module put in a curriculum through the server comes back as pushed
+// orders; a module in a curriculum is kept without a request; the server
+// deletes a curriculum with its relations.
+TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
+{
+    // The rights on curricula of ABC's group on the planning served, as the
+    // program's shell sets them after the login.
+    BaseUtilisateurs().CodeUtilisateurConnecte = "ABC";
+    DefinirProfilServeurCourant(1);
+    struct Profil {
+        ~Profil() { DefinirProfilServeurCourant(0); }
+    } profil;
+    ASSERT_TRUE(DroitCreerCursus());
+    qztest::SondeDonnees autre;
+    ASSERT_TRUE(autre.demarrer(server.port(), "ABC", "secret")) << autre.journal();
+    server.clearRequestLog();
+    ASSERT_TRUE(CreerCursus("CAP Cuisine", "CAP-CUI"));
+    EXPECT_EQ(TableCursus().IdentifiantCourant(), 52);
+    const uint32_t cursus = TableCursus().NumeroCourant();
+    ASSERT_TRUE(CreerModule("Hygi\xE8ne alimentaire", "M-HYG"));
+    EXPECT_EQ(NomModuleCourant(), "Hygi\xE8ne alimentaire");
+    const uint32_t module = TableModule().NumeroCourant();
+    ASSERT_TRUE(CreerRelationCursusModule(cursus, module));
+    EXPECT_EQ(TableRelationCursusModule().IdentifiantCourant(), 8);
+    EXPECT_EQ(RelationCursusModuleCourant().Cursus, cursus);
+    EXPECT_EQ(RelationCursusModuleCourant().Module, module);
+    EXPECT_FALSE(CreerRelationCursusModule(cursus, module)) << "the server refuses the pair held";
+    ASSERT_EQ(server.requestLog().size(), 4u);
+    EXPECT_EQ(server.requestLog()[2].code, CM_CREER_RELATIONCURSUSMODULE);
+    EXPECT_EQ(server.requestLog()[2].size, 8u);
+
+    // The other client has the curriculum, the module and their relation.
+    EXPECT_TRUE(autre.attendreEnregistrement(".CUR", "CAP Cuisine")) << autre.journal();
+    EXPECT_TRUE(autre.attendreEnregistrement(".MDL", "Hygi\xE8ne alimentaire")) << autre.journal();
+    const auto relation = autre.attendreIdentifiant(".RCM", 8);
+    ASSERT_TRUE(relation) << autre.journal();
+    EXPECT_EQ(relation->reseau, "3400000034000000") << "the identifiers of the curriculum and the module";
+
+    server.clearRequestLog();
+    ASSERT_TRUE(TableModule().AllerA(module));
+    EXPECT_FALSE(SupprimerModule());
+    EXPECT_TRUE(server.requestLog().empty()) << "a module in a curriculum: nothing sent";
+
+    ASSERT_TRUE(TableCursus().AllerA(cursus));
+    EXPECT_TRUE(SupprimerCursus());
+    EXPECT_EQ(TableCursus().Nombre(), 0u);
+    EXPECT_EQ(TableRelationCursusModule().Nombre(), 0u) << "the relation's deletion came back too";
+    ASSERT_TRUE(TableModule().AllerA(module));
+    EXPECT_TRUE(SupprimerModule());
+    EXPECT_EQ(TableModule().Nombre(), 0u);
+    EXPECT_TRUE(server.store().records(SlotCursus).empty());
+    EXPECT_TRUE(server.store().records(SlotModule).empty());
+    EXPECT_TRUE(autre.attendreAbsenceIdentifiant(".RCM", 8)) << autre.journal();
+    EXPECT_TRUE(autre.attendreAbsence(".CUR", "CAP Cuisine")) << autre.journal();
+    EXPECT_TRUE(autre.attendreAbsence(".MDL", "Hygi\xE8ne alimentaire")) << autre.journal();
+    EXPECT_TRUE(autre.refus().empty()) << autre.journal();
+    EXPECT_EQ(autre.arreter(), 0) << autre.journal();
+
+    // The next load asks the server for the default curricula, modules and
+    // relations, once each; none is built in, and the server answers.
+    server.clearRequestLog();
+    chargee = false;
+    client->DemanderStream(StreamBase);
+    ASSERT_TRUE(qztest::attendreQue([this] { return chargee; }));
+    for (uint32_t code : {CM_CREER_CURSUS_PAR_DEFAUT, CM_CREER_MODULE_PAR_DEFAUT,
+                          CM_CREER_RELATIONCURSUSMODULE_PAR_DEFAUT}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(std::count_if(server.requestLog().begin(), server.requestLog().end(),
+                                [code](const loopback::LoggedRequest& r) { return r.code == code && r.size == 0; }),
+                  1);
+    }
+    EXPECT_EQ(TableCursus().Nombre(), 0u);
+    EXPECT_EQ(TableRelationCursusModule().Nombre(), 0u);
 }

@@ -159,6 +159,32 @@ TEST(LoopbackBaseStream, EveryTableKindInItsLayout)
         EXPECT_TRUE(items[static_cast<std::size_t>(slot)].empty()) << slot;
 }
 
+// Curricula and modules by label and code; a relation names them by their
+// codes and holds their identifiers.
+TEST(LoopbackBaseStream, CurriculaModulesAndRelations)
+{
+    loopback::Seed s;
+    std::string error;
+    ASSERT_TRUE(loopback::parseSeed("curriculum label=\"CAP Cuisine\" code=CAP-CUI\n"
+                                    "curriculum label=\"Bac Pro Cuisine\" code=BP-CUI\n"
+                                    "module label=\"Hygi\xC3\xA8ne\" code=M-HYG\n"
+                                    "curriculum-module curriculum=BP-CUI module=M-HYG\n"
+                                    "curriculum-module curriculum=CAP-CUI module=M-HYG\n",
+                                    s, error))
+        << error;
+    const auto items = tableItems(loopback::seededBaseImage(s));
+    using V = std::vector<std::uint8_t>;
+    EXPECT_EQ(items[13], ff(52) + ss("CAP Cuisine", 30) + ss("CAP-CUI", 20) + ss("Bac Pro Cuisine", 30) +
+                             ss("BP-CUI", 20));
+    EXPECT_EQ(items[14], ff(52) + ss("Hygi\xE8ne", 30) + ss("M-HYG", 20));
+    EXPECT_EQ(items[40], ff(8) + (V{104, 0, 0, 0, 52, 0, 0, 0}) + (V{52, 0, 0, 0, 52, 0, 0, 0}));
+    for (const char* bad : {"curriculum-module curriculum=X module=Y", "module label=M code=012345678901234567890",
+                            "curriculum label=\"C\" code=C\ncurriculum-module curriculum=C module=C"}) {
+        loopback::Seed t;
+        EXPECT_FALSE(loopback::parseSeed(bad, t, error)) << bad;
+    }
+}
+
 TEST(LoopbackBaseStream, StoreImageKeepsFreedIdentifiersFree)
 {
     loopback::Store store;
@@ -199,7 +225,9 @@ TEST(LoopbackBaseStream, DemoSeedLoads)
     std::string error;
     ASSERT_TRUE(loopback::loadSeed((qztest::sourceDir() / "tools/loopback/demo.seed").string(), s, error)) << error;
     const loopback::Store store(s);
-    for (const char* table : {".CIV", ".PAY", ".MAD", ".LIE", ".RGC", ".JRF", ".PON", ".TYP", ".STP", ".SIT", ".TSI"})
+    for (const char* table : {".CIV", ".PAY", ".MAD", ".LIE", ".RGC", ".JRF", ".PON", ".TYP", ".STP", ".SIT", ".TSI",
+                              ".CUR", ".MDL", ".RCM"})
         EXPECT_FALSE(store.records(loopback::Store::slotOf(table)).empty()) << table;
     EXPECT_EQ(*store.find(5, 66), ss("FRA", 3) + ss("France", 30) + ss("Fran\xE7" "aise", 30));
+    EXPECT_EQ(store.records(loopback::Store::slotOf(".CUR")).size(), 20u);
 }

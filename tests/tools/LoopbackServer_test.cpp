@@ -866,6 +866,54 @@ TEST(LoopbackDefaults, TheMissingDefaultsAreCreatedOnce)
     EXPECT_FALSE(loopback::isDefaultCreation(0x00060000));
 }
 
+// Curricula, modules and their relation: a label and code pair unique
+// together, a relation only between live records and once, a module in a
+// curriculum kept, a curriculum deleted with its relations; every change
+// reaches both clients before the answer.
+TEST_F(LoopbackServerTest, CurriculaModulesAndTheirRelation)
+{
+    RawClient a, b;
+    connect(a);
+    ASSERT_EQ(login(a, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    connect(b);
+    ASSERT_EQ(login(b, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+
+    auto lc = [](const char* libelle, const char* code) { return ss(libelle, 30) + ss(code, 20); };
+    auto rel = [](std::uint32_t cursus, std::uint32_t module) { return le32(cursus) + le32(module); };
+    const TableCase cases[] = {
+        {"curriculum created", 0x80100100, 0, lc("CAP Cuisine", "CAPCUI"), Bytes{1, 52, 0, 0, 0},
+         {order(0, 13, 52, lc("CAP Cuisine", "CAPCUI"))}},
+        {"same label and code, case aside", 0x80100100, 0, lc("cap cuisine", "capcui"), Bytes{0}, {}},
+        {"same label, another code", 0x80100100, 0, lc("CAP Cuisine", "CAPCUI2"), Bytes{1, 104, 0, 0, 0},
+         {order(0, 13, 104, lc("CAP Cuisine", "CAPCUI2"))}},
+        {"module created", 0x80340101, 0, lc("Hygiene", "HYG"), Bytes{1, 52, 0, 0, 0},
+         {order(0, 14, 52, lc("Hygiene", "HYG"))}},
+        {"code making a pair held", 0x80100202, 104, ss("capcui", 20), Bytes{0}, {}},
+        {"label changed", 0x80100201, 104, ss("CAP Boulanger", 30), Bytes{1},
+         {order(1, 13, 104, lc("CAP Boulanger", "CAPCUI2"))}},
+        {"relation created", 0x80350100, 0, rel(52, 52), Bytes{1, 8, 0, 0, 0}, {order(0, 40, 8, rel(52, 52))}},
+        {"the same pair again", 0x80350100, 0, rel(52, 52), Bytes{0}, {}},
+        {"relation to no module", 0x80350100, 0, rel(52, 104), Bytes{0}, {}},
+        {"relation of the wrong size", 0x80350100, 0, le32(52), Bytes{0}, {}},
+        {"module in a curriculum", 0x80340300, 52, {}, Bytes{0}, {}},
+        {"second relation", 0x80350100, 0, rel(104, 52), Bytes{1, 16, 0, 0, 0}, {order(0, 40, 16, rel(104, 52))}},
+        {"relation deleted", 0x80350303, 16, {}, Bytes{1}, {order(2, 40, 16)}},
+        {"relation deleted twice", 0x80350303, 16, {}, Bytes{0}, {}},
+        {"relations of a curriculum", 0x80350301, 0, le32(52), Bytes{1}, {order(2, 40, 8)}},
+        {"third relation", 0x80350100, 0, rel(104, 52), Bytes{1, 24, 0, 0, 0}, {order(0, 40, 24, rel(104, 52))}},
+        {"curriculum deleted with its relations", 0x80100300, 104, {}, Bytes{1}, {order(2, 40, 24), order(2, 13, 104)}},
+        {"default relations", 0x80350000, 0, {}, Bytes{1}, {}},
+        {"module deleted", 0x80340300, 52, {}, Bytes{1}, {order(2, 14, 52)}},
+    };
+    for (const TableCase& c : cases)
+        play(a, b, c);
+    server.pushOrders({order(2, 41, 20)});
+    EXPECT_EQ(b.next().payload, order(2, 41, 20)) << "the other client received nothing else";
+    EXPECT_EQ(server.store().records(13).size(), 1u);
+    EXPECT_TRUE(server.store().records(14).empty());
+    EXPECT_TRUE(server.store().records(40).empty());
+}
+
 // Exclusive mode granted to one client from a test: the grant and the mode
 // reach that client alone; meanwhile the store refuses changes; released, it
 // takes them again.

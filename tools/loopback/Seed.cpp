@@ -332,6 +332,22 @@ bool subjectLine(const std::string& kind, const Fields& f, Seed& s, std::string&
     return true;
 }
 
+// The identifier the store gives the record of `slot` whose code (a short
+// string of 20 at offset 31) is `code`, among the records seeded so far; 0
+// when none.
+std::int32_t identifierOfCode(const std::vector<SeedRecord>& records, int slot, const std::string& code)
+{
+    std::int32_t rank = 0;
+    for (const SeedRecord& r : records) {
+        if (r.slot != slot)
+            continue;
+        ++rank;
+        if (LireChaineCourte(r.record.data() + 31, 20) == code)
+            return rank * Store::recordSize(slot);
+    }
+    return 0;
+}
+
 } // namespace
 
 bool parseSeed(const std::string& text, Seed& seed, std::string& error)
@@ -532,6 +548,25 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
             }
         } else if (kind == "subject" || kind == "subjectlink") {
             ok = subjectLine(kind, f, s, err);
+        } else if (kind == "curriculum" || kind == "module") {
+            SeedRecord r;
+            r.slot = kind == "curriculum" ? 13 : 14;
+            ok = textRecord(f, 52, {{"label", 0, 30}, {"code", 31, 20}}, r.record, err);
+            if (ok)
+                s.records.push_back(std::move(r));
+        } else if (kind == "curriculum-module") {
+            const std::int32_t curriculum = identifierOfCode(s.records, 13, f.text("curriculum"));
+            const std::int32_t module = identifierOfCode(s.records, 14, f.text("module"));
+            if (curriculum == 0 || module == 0) {
+                ok = false;
+                err = "no curriculum or module of that code above";
+            } else {
+                SeedRecord r;
+                r.slot = 40;
+                AjouterU32(r.record, static_cast<std::uint32_t>(curriculum));
+                AjouterU32(r.record, static_cast<std::uint32_t>(module));
+                s.records.push_back(std::move(r));
+            }
         } else if (kind == "record") {
             SeedRecord r;
             r.slot = Store::slotOf(f.values.count("table") ? f.values.at("table") : std::string());

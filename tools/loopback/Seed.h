@@ -25,6 +25,9 @@
 //   subject    code=MATHS label="Mathématiques" name="Mathématiques"
 //              identifier=MAT-01 coefficient=400 mhj=0 mhh=0 owner=ABC
 //   subjectlink a=ANG b=ESP
+//   curriculum label="CAP Cuisine" code=CAP-CUI
+//   module     label="Hygiène alimentaire" code=M-HYG
+//   curriculum-module curriculum=CAP-CUI module=M-HYG
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //
 // The base lines describe the whole-base stream the server sends
@@ -45,6 +48,8 @@
 // travels carry numbers of their own: a travel names its sites by their site
 // numbers (from, to), its value is a duration in minutes or a negative code
 // of a forbidden travel; a site's colour is 0xFF00000F unless given.
+// A curriculum-module line names a curriculum and a module of lines above
+// by their codes.
 //
 // A subject is numbered by its rank and related to itself unless it is the
 // empty subject (no code, no label) or labelled "Réservation de salles" or

@@ -2,6 +2,7 @@
 
 #include "messaging/Octets.h"
 #include "tools/loopback/SubjectRequests.h"
+#include "tools/loopback/CurriculumRequests.h"
 #include "runtime/Comparai.h"
 #include "runtime/Domaine.h"
 
@@ -30,7 +31,7 @@ struct Operation {
 };
 
 constexpr int kCivilites = 0, kPonderations = 1, kJoursFeries = 3, kModalites = 4, kPays = 5, kLieux = 6,
-              kTypologies = 10, kStatuts = 15, kSites = 16, kTrajets = 17, kRegroupements = 25;
+              kTypologies = 10, kCursus = 13, kModules = 14, kStatuts = 15, kSites = 16, kTrajets = 17, kRegroupements = 25;
 
 // A holiday (start, end): both finite, the end not before the start.
 bool holidayDates(const std::uint8_t* p, double& start, double& end)
@@ -151,27 +152,39 @@ constexpr Operation kOperations[] = {
     {0x800E020Du, kSubjects, Kind::Field, 200, 4},
     {0x800E020Fu, kSubjects, Kind::Field, 17, 81},
     {0x800F0300u, kSubjectRelations, Kind::Delete, 0, 0},
+    {0x80100100u, kCursus, Kind::Create, 0, 52},
+    {0x80100201u, kCursus, Kind::Field, 0, 31},
+    {0x80100202u, kCursus, Kind::Field, 31, 21},
+    {0x80340101u, kModules, Kind::Create, 0, 52},
+    {0x80340201u, kModules, Kind::Field, 0, 31},
+    {0x80340202u, kModules, Kind::Field, 31, 21},
 };
 
 // The unique fields: slot, offset, size (a text's with the length byte),
 // text (compared without regard to case) or value (compared as bytes; a
-// holiday's start date as a number).
+// holiday's start date as a number); a pair of text fields unique together
+// has a second offset and size.
 struct Unique {
     int slot;
     std::size_t offset;
     std::size_t size;
     bool text = true;
+    std::size_t offset2 = 0;
+    std::size_t size2 = 0;
 };
 constexpr Unique kUniques[] = {
     {kCivilites, 0, 6},      {kModalites, 0, 61},          {kPays, 4, 31},   {kPays, 35, 31},
     {kLieux, 0, 31},         {kRegroupements, 0, 9},       {kTypologies, 0, 14}, {kStatuts, 0, 31},
     {kPonderations, 0, 4, false}, {kJoursFeries, 0, 8, false}, {kSites, 4, 31},
+    {kCursus, 0, 31, true, 31, 21}, {kModules, 0, 31, true, 31, 21},
 };
 
 bool same(const Unique& u, const Bytes& a, const Bytes& b)
 {
     if (u.text)
-        return ComparerChainesCourtes(a.data() + u.offset, b.data() + u.offset, static_cast<std::int32_t>(u.size)) == 0;
+        return ComparerChainesCourtes(a.data() + u.offset, b.data() + u.offset, static_cast<std::int32_t>(u.size)) == 0 &&
+               (u.size2 == 0 || ComparerChainesCourtes(a.data() + u.offset2, b.data() + u.offset2,
+                                                       static_cast<std::int32_t>(u.size2)) == 0);
     if (u.slot == kJoursFeries)
         return LireR64(a.data() + u.offset) == LireR64(b.data() + u.offset);
     return std::equal(a.begin() + static_cast<long>(u.offset), a.begin() + static_cast<long>(u.offset + u.size),
@@ -347,6 +360,10 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
 {
     RequestResult result;
     known = true;
+    bool curriculum = false;
+    RequestResult special = applyCurriculumRequest(store, r, curriculum);
+    if (curriculum)
+        return special;
     if (r.code == 0x80300100u)
         return createSite(store, r);
     if (r.code == 0x80310100u)

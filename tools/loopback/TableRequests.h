@@ -1,19 +1,20 @@
 // How the loopback data server applies the requests of the tables the data
 // client builds (civilities ".CIV", weightings ".PON", holidays ".JRF",
 // admission modes ".MAD", countries ".PAY", places ".LIE", course types
-// ".TYP", teacher statuses ".STP", course groupings ".RGC", sites ".SIT",
-// travels ".TSI", subjects ".MAT" and their relations ".RLM",
-// tools/loopback/SubjectRequests.h) to its store, as the client's own
-// exclusive-mode path would change its local table:
-//  - a creation (0x80TT0100, places 0x80290001) carries the network record
-//    (places: the name alone; a course type the client's 32-byte local
-//    record, name at 8 and kind at 28; a teacher status its name, quotity,
-//    T1 and T2 fixed part in 44 bytes; what the request does not carry
-//    takes the values the client's own creation gives); a text equal to
-//    another of a unique field without regard to case is refused, and so
-//    are a weighting's value or a holiday's start already held, a course
-//    type without name, a holiday ending before it starts; the answer is
-//    the new identifier;
+// ".TYP", curricula ".CUR", modules ".MDL", teacher statuses ".STP", course
+// groupings ".RGC", sites ".SIT", travels ".TSI", subjects ".MAT" and their
+// relations ".RLM", tools/loopback/SubjectRequests.h) to its store, as the
+// client's own exclusive-mode path would change its local table:
+//  - a creation (0x80TT0100, places 0x80290001, modules 0x80340101)
+//    carries the network record (places: the name alone; a course type the
+//    client's 32-byte local record, name at 8 and kind at 28; a teacher
+//    status its name, quotity, T1 and T2 fixed part in 44 bytes; what the
+//    request does not carry takes the values the client's own creation
+//    gives); a text equal to another of a unique field without regard to
+//    case is refused (curricula and modules: the label and the code
+//    together), and so are a weighting's value or a holiday's start already
+//    held, a course type without name, a holiday ending before it starts;
+//    the answer is the new identifier;
 //  - a modification of one field (0x80TT02FF) carries the field's image and
 //    the record's identifier as parameter; 0x80TT0200 of the tables whose
 //    whole record changes carries the network record;
@@ -35,7 +36,9 @@
 // Each change becomes the modification order pushed to every client
 // (kind, table number = slot, identifier, network record). A code of
 // another family, a wrong data size, a missing record or a duplicate is
-// refused (result 0) and changes nothing.
+// refused (result 0) and changes nothing. The requests of curricula,
+// modules and their relation that touch several records are in
+// tools/loopback/CurriculumRequests.h.
 #pragma once
 
 #include "tools/loopback/Server.h"

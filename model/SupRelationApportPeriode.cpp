@@ -1,0 +1,3 @@
+#include "model/SupRelationApportPeriode.h"
+
+void SupprimerApportsPeriodeDApport(uint32_t) {}

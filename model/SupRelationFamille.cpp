@@ -1,0 +1,3 @@
+#include "model/SupRelationFamille.h"
+
+void SupprimerRelationsFamilleDeElement(uint32_t, uint8_t) {}

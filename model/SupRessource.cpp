@@ -1,0 +1,6 @@
+#include "model/SupRessource.h"
+
+bool ParcourirDiplomesDuCursus(const std::function<bool()>&)
+{
+    return false;
+}
