@@ -84,5 +84,5 @@ int32_t NombreSousFamillesFamilleCourante();
 // position is kept.
 int32_t NombreSousFamilles(uint32_t famille);
 // 1-based rank of heading `numero` among the headings of its family in name
-// order. The position is kept.
+// order; 0 when it is not a live heading. The position is kept.
 int32_t RangSousFamille(uint32_t numero);
