@@ -1,5 +1,7 @@
 #include "tools/loopback/TableRequests.h"
 
+#include "tools/loopback/FamilyRequests.h"
+
 #include "messaging/Octets.h"
 #include "tools/loopback/SubjectRequests.h"
 #include "runtime/Comparai.h"
@@ -371,6 +373,8 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
     }
     if (applySubjectRequest(store, r, result))
         return result;
+    if (isFamilyRequest(r.code))
+        return applyFamilyRequest(store, r);
     const Operation* op = nullptr;
     for (const Operation& o : kOperations)
         if (o.code == r.code)
