@@ -199,7 +199,8 @@ TEST(LoopbackBaseStream, DemoSeedLoads)
     std::string error;
     ASSERT_TRUE(loopback::loadSeed((qztest::sourceDir() / "tools/loopback/demo.seed").string(), s, error)) << error;
     const loopback::Store store(s);
-    for (const char* table : {".CIV", ".PAY", ".MAD", ".LIE", ".RGC", ".JRF", ".PON", ".TYP", ".STP", ".SIT", ".TSI"})
+    for (const char* table :
+         {".CIV", ".PAY", ".MAD", ".LIE", ".RGC", ".JRF", ".PON", ".TYP", ".STP", ".SIT", ".TSI", ".FMR", ".SFM"})
         EXPECT_FALSE(store.records(loopback::Store::slotOf(table)).empty()) << table;
     EXPECT_EQ(*store.find(5, 66), ss("FRA", 3) + ss("France", 30) + ss("Fran\xE7" "aise", 30));
 }
