@@ -91,6 +91,7 @@ TEST(LoopbackFamilyRequests, ChangesCascadesAndSetDeletions)
         {"set buffer of the wrong size", 0x800B0302, 0, le32(2) + le32(30), 0, {}, {}},
         {"deletion of no family", 0x800B0300, 15, {}, 0, {}, {}},
         {"default families", 0x800B0000, 0, {}, 1, {}, {}},
+        {"rename of a relation", 0x80130201, 12, ss("X", 13), 0, {}, {}},
         {"code of none of the three tables' operations", 0x800B0400, 0, {}, 0, {}, {}},
     };
     for (const auto& c : cases) {
@@ -98,7 +99,7 @@ TEST(LoopbackFamilyRequests, ChangesCascadesAndSetDeletions)
         bool known = false;
         const loopback::RequestResult r =
             loopback::applyTableRequest(store, {1, c.code, c.value, c.data}, known);
-        EXPECT_TRUE(known);
+        EXPECT_EQ(known, c.code != 0x800B0400 && c.code != 0x80130201);
         EXPECT_EQ(r.result, c.result);
         EXPECT_EQ(r.answer, c.answer);
         EXPECT_EQ(r.orders, c.orders);

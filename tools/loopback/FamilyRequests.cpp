@@ -184,8 +184,9 @@ bool isFamilyRequest(std::uint32_t code)
     return slotOfFamily(code) >= 0;
 }
 
-RequestResult applyFamilyRequest(Store& store, const Request& q)
+RequestResult applyFamilyRequest(Store& store, const Request& q, bool& known)
 {
+    known = true;
     const int slot = slotOfFamily(q.code);
     const auto id = static_cast<std::int32_t>(q.value);
     RequestResult r;
@@ -196,13 +197,13 @@ RequestResult applyFamilyRequest(Store& store, const Request& q)
     case 0x0100:
         return create(store, slot, q.data);
     case 0x0200:
-        if (slot != kFamilles || q.data.size() != 15)
-            return r;
-        return change(store, slot, id, q.data, 0);
+        if (slot != kFamilles)
+            break;
+        return q.data.size() == 15 ? change(store, slot, id, q.data, 0) : r;
     case 0x0201:
-        if (slot == kRelations || q.data.size() != 14)
-            return r;
-        return change(store, slot, id, q.data, slot == kFamilles ? 1 : 4);
+        if (slot == kRelations)
+            break;
+        return q.data.size() == 14 ? change(store, slot, id, q.data, slot == kFamilles ? 1 : 4) : r;
     case 0x0300:
         if (q.data.empty() && removeWithDependants(store, slot, id, r))
             r.result = 1;
@@ -223,8 +224,10 @@ RequestResult applyFamilyRequest(Store& store, const Request& q)
     case 0x0302:
         return slot == kRelations ? removeOfElement(store, q.data) : removeSet(store, slot, q.data);
     default:
-        return r;
+        break;
     }
+    known = false;
+    return r;
 }
 
 } // namespace loopback

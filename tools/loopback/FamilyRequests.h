@@ -20,8 +20,9 @@
 //  - 0x80130302 deletes the relations of an element (kind byte, three zero
 //    bytes, the element's identifier) in the families of that kind;
 //  - a default creation (0x800B0000, 0x800C0000, 0x80130000) is answered 1.
-// Anything else of these families, a wrong size or a missing record is
-// refused (result 0) and changes nothing.
+// A wrong size, a missing record or a duplicate is refused (result 0) and
+// changes nothing; another code of these families is not known (`known`
+// false) and refused.
 #pragma once
 
 #include "tools/loopback/Server.h"
@@ -33,6 +34,6 @@ namespace loopback {
 
 // The code belongs to one of the three families of operations above.
 bool isFamilyRequest(std::uint32_t code);
-RequestResult applyFamilyRequest(Store& store, const Request& request);
+RequestResult applyFamilyRequest(Store& store, const Request& request, bool& known);
 
 } // namespace loopback

@@ -374,7 +374,7 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
     if (applySubjectRequest(store, r, result))
         return result;
     if (isFamilyRequest(r.code))
-        return applyFamilyRequest(store, r);
+        return applyFamilyRequest(store, r, known);
     const Operation* op = nullptr;
     for (const Operation& o : kOperations)
         if (o.code == r.code)
