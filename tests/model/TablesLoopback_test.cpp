@@ -432,6 +432,17 @@ TEST_F(TablesLoopback, AnotherClientSeesEachChangeAndNothingOfARefusedOne)
         {".TYP", TableTypologieCours,
          [] { return CreerTypologieCours("Amphi", 1) ? TableTypologieCours().IdentifiantCourant() : 0; }, "Amphi",
          CM_SUPPRIMER_TYPOLOGIE_COURS},
+        {".FMR", TableFamille,
+         [] { return CreerFamille(GenreFamilleSalle, "Ateliers") ? TableFamille().IdentifiantCourant() : 0; },
+         "Ateliers", CM_SUPPRIMER_FAMILLE},
+        {".SFM", TableSousFamille,
+         [] {
+             return CreerFamille(GenreFamilleMatiere, "Options") &&
+                            CreerSousFamille("Langues", TableFamille().NumeroCourant())
+                        ? TableSousFamille().IdentifiantCourant()
+                        : 0;
+         },
+         "Langues", CM_SUPPRIMER_SOUS_FAMILLE},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.table);
@@ -548,6 +559,8 @@ TEST_F(TablesLoopback, ASiteAndItsTravelsReachASecondClient)
     EXPECT_FALSE(sites.ModifierPositionPause(1, position, false)) << "unchanged now";
     EXPECT_EQ(server.requestLog().size(), 1u);
     EXPECT_EQ(LireI32(server.store().siteOptions.data() + 8), position) << "kept for the next base stream";
+}
+
 TEST_F(TablesLoopback, FamiliesAndTheirHeadingsTravelAndAreDeletedTogether)
 {
     server.clearRequestLog();
