@@ -3,6 +3,7 @@
 #include "model/SupCivilite.h"
 #include "model/SupCursus.h"
 #include "model/SupDiscipline.h"
+#include "model/SupFamille.h"
 #include "model/SupJourFerie.h"
 #include "model/SupLieu.h"
 #include "model/SupMatiere.h"
@@ -11,9 +12,11 @@
 #include "model/SupPays.h"
 #include "model/SupPonderation.h"
 #include "model/SupRegroupementCours.h"
+#include "model/SupRelationFamille.h"
 #include "model/SupRelationMatieres.h"
 #include "model/SupRelationCursusModule.h"
 #include "model/SupSite.h"
+#include "model/SupSousFamille.h"
 #include "model/SupStatut.h"
 #include "model/SupTrajetSite.h"
 #include "model/SupTypologieCours.h"
@@ -51,8 +54,8 @@ std::vector<TEnregistrementTable> Registre()
         U(TablePays),
         U(TableLieu),
         {".ELE", 7, {A(4, 0, 1, 184), A(4, 0, 6, 448), A(4, 0, 9, 456), A(5, 0, 9, 536), D(536)}, 544, 8},
-        {".FMR", 8, {A(2, 0, 3, 15), A(2, 0, 86, 15), A(2, 0, 103, 15), A(4, 0, 3, 15), A(4, 0, 99, 15), D(15)}, 20, 2},
-        {".SFM", 9, {A(2, 0, 86, 20), A(2, 0, 91, 20), D(20)}, 24, 2},
+        U(TableFamille),
+        U(TableSousFamille),
         U(TableTypologieCours),
         U(TableMatiere),
         U(TableRelationMatieres),
@@ -63,7 +66,7 @@ std::vector<TEnregistrementTable> Registre()
         U(TableTrajet),
         {".RES", 18, {D(560)}, 584, 15},
         {".PRT", 19, {A(3, 0, 0, 24), A(4, 0, 8, 28), D(44)}, 48, 3},
-        {".RFM", 20, {D(12)}, 16, 4},
+        U(TableRelationFamille),
         {".RLR", 21, {A(3, 0, 0, 12), A(3, 1, 99, 8), D(12)}, 128, 10},
         {".LPP", 22, {D(12)}, 16, 3},
         {".RLP", 23, {D(8)}, 12, 3},

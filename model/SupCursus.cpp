@@ -4,6 +4,7 @@
 #include "model/SupDroits.h"
 #include "model/SupModule.h"
 #include "model/SupRelationCursusModule.h"
+#include "model/SupFamille.h"
 #include "model/SupRelationFamille.h"
 #include "model/SupRessource.h"
 #include "runtime/Comparai.h"

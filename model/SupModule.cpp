@@ -3,6 +3,7 @@
 #include "model/SupApportMatiere.h"
 #include "model/SupDroits.h"
 #include "model/SupRelationCursusModule.h"
+#include "model/SupFamille.h"
 #include "model/SupRelationFamille.h"
 
 namespace {

@@ -13,10 +13,11 @@ TServicesFactices::~TServicesFactices()
 }
 
 bool TServicesFactices::EnvoyerRequeteAuServeur(uint32_t code, int32_t parametre, std::span<const uint8_t> donnees,
-                                                std::vector<uint8_t>* reponse, uint32_t tailleReponse, bool)
+                                                std::vector<uint8_t>* reponse, uint32_t tailleReponse,
+                                                bool fenetreAttente)
 {
     Requetes.push_back({code, parametre, std::vector<uint8_t>(donnees.begin(), donnees.end()), tailleReponse,
-                        reponse != nullptr, TraitementCourant()});
+                        reponse != nullptr, TraitementCourant(), fenetreAttente});
     TReponseProgrammee r;
     if (!Reponses.empty()) {
         r = std::move(Reponses.front());

@@ -22,6 +22,7 @@ struct TRequeteCapturee {
     uint32_t TailleReponse = 0;
     bool AvecReponse = false;
     uint32_t TraitementCourant = 0; // top of the operation stack while sent
+    bool FenetreAttente = false;    // sent under the waiting window
 };
 
 struct TReponseProgrammee {

@@ -123,6 +123,12 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
         {14, ChaineCourte("Hygiene", 30) + ChaineCourte("HYG", 20) + ChaineCourte("Gestion", 30) +
                  ChaineCourte("GES", 20)},
         {40, Entier32(52) + Entier32(104) + Entier32(104) + Entier32(104)},
+        {8, Octets({0}) + ChaineCourte("Options", 13) + Octets({4}) + ChaineCourte("Labos", 13)},
+        {9, Entier32(15) + ChaineCourte("Langues", 13) + Octets({0, 0}) + Entier32(30) + ChaineCourte("Chimie", 13) +
+                Octets({0, 0})},
+        // Two subjects (the records of slot 11, identifiers 228 and 456) in
+        // the heading "Langues" of the subject family "Options".
+        {20, Entier32(228) + Entier32(15) + Entier32(20) + Entier32(456) + Entier32(15) + Entier32(20)},
     };
     auto base = std::make_unique<TSupNetBase>();
     base->ChangerVersion(VersionProgrammeModele());

@@ -203,7 +203,9 @@ TEST_F(CursusTest, LocalDeletionsAndTheirCascades)
     EXPECT_FALSE(SupprimerCursusNumero(cap)) << "no longer a live record";
     EXPECT_EQ(s.CodesEmpiles, (std::vector<uint32_t>{CM_SUPPRIMER_CURSUS, CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS,
                                                       CM_SUPPRIMER_RELATIONCURSUSMODULE,
-                                                      CM_SUPPRIMER_RELATIONCURSUSMODULE}));
+                                                      CM_SUPPRIMER_RELATIONCURSUSMODULE,
+                                                      CM_SUPPRIMER_RELATIONS_FAMILLE_ELEMENT_DU_GENRE}))
+        << "and its family relations";
     ASSERT_FALSE(s.Marques.empty());
     EXPECT_EQ(s.Marques.back(), (std::pair<uint8_t, int32_t>{2, SlotCursus}));
 
@@ -219,7 +221,8 @@ TEST_F(CursusTest, LocalDeletionsAndTheirCascades)
     EnsembleVider(e);
     EXPECT_TRUE(Vivant(TableModule(), hygiene));
     EXPECT_FALSE(Vivant(TableModule(), gestion));
-    EXPECT_EQ(s.CodesEmpiles, std::vector<uint32_t>{CM_SUPPRIMER_MODULE});
+    EXPECT_EQ(s.CodesEmpiles,
+              (std::vector<uint32_t>{CM_SUPPRIMER_MODULE, CM_SUPPRIMER_RELATIONS_FAMILLE_ELEMENT_DU_GENRE}));
 }
 
 TEST_F(CursusTest, SetDeletionSendsOneRequestPerCurriculum)

@@ -3,27 +3,28 @@
 // travel as requests, come back as pushed orders and land in the tables;
 // in exclusive mode granted by the server nothing is sent. A second client,
 // in a process of its own, sees the changes of the first.
+#include "localisation/Traduction.h"
+#include "model/ServicesModele.h"
 #include "model/SupCivilite.h"
 #include "model/SupCursus.h"
 #include "model/SupDroits.h"
+#include "model/SupFamille.h"
 #include "model/SupJourFerie.h"
 #include "model/SupJoursOuvres.h"
-#include "model/SupDroits.h"
 #include "model/SupLieu.h"
 #include "model/SupMatiere.h"
-#include "model/SupRelationMatieres.h"
 #include "model/SupModule.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
 #include "model/SupPonderation.h"
 #include "model/SupRelationCursusModule.h"
-#include "model/SupStatut.h"
-#include "model/SupTypologieCours.h"
+#include "model/SupRelationMatieres.h"
 #include "model/SupSite.h"
 #include "model/SupSites.h"
+#include "model/SupSousFamille.h"
+#include "model/SupStatut.h"
 #include "model/SupTrajetSite.h"
-#include "model/ServicesModele.h"
-#include "localisation/Traduction.h"
+#include "model/SupTypologieCours.h"
 #include "runtime/Octets.h"
 
 #include "dataclient/ApplicationNetlib.h"
@@ -438,6 +439,17 @@ TEST_F(TablesLoopback, AnotherClientSeesEachChangeAndNothingOfARefusedOne)
         {".TYP", TableTypologieCours,
          [] { return CreerTypologieCours("Amphi", 1) ? TableTypologieCours().IdentifiantCourant() : 0; }, "Amphi",
          CM_SUPPRIMER_TYPOLOGIE_COURS},
+        {".FMR", TableFamille,
+         [] { return CreerFamille(GenreFamilleSalle, "Ateliers") ? TableFamille().IdentifiantCourant() : 0; },
+         "Ateliers", CM_SUPPRIMER_FAMILLE},
+        {".SFM", TableSousFamille,
+         [] {
+             return CreerFamille(GenreFamilleMatiere, "Options") &&
+                            CreerSousFamille("Langues", TableFamille().NumeroCourant())
+                        ? TableSousFamille().IdentifiantCourant()
+                        : 0;
+         },
+         "Langues", CM_SUPPRIMER_SOUS_FAMILLE},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.table);
@@ -554,6 +566,37 @@ TEST_F(TablesLoopback, ASiteAndItsTravelsReachASecondClient)
     EXPECT_FALSE(sites.ModifierPositionPause(1, position, false)) << "unchanged now";
     EXPECT_EQ(server.requestLog().size(), 1u);
     EXPECT_EQ(LireI32(server.store().siteOptions.data() + 8), position) << "kept for the next base stream";
+}
+
+TEST_F(TablesLoopback, FamiliesAndTheirHeadingsTravelAndAreDeletedTogether)
+{
+    server.clearRequestLog();
+    ASSERT_TRUE(CreerFamille(GenreFamilleMatiere, "Options"));
+    EXPECT_EQ(TableFamille().IdentifiantCourant(), 15);
+    const uint32_t options = TableFamille().NumeroCourant();
+    EXPECT_FALSE(CreerFamille(GenreFamilleMatiere, "OPTIONS")) << "the server refuses the label of the kind";
+    ASSERT_TRUE(CreerFamille(GenreFamilleSalle, "Options"));
+    ASSERT_TRUE(CreerSousFamille("Langues", options));
+    EXPECT_EQ(TableSousFamille().IdentifiantCourant(), 20);
+    EXPECT_EQ(NombreSousFamilles(options), 1);
+    ASSERT_TRUE(TableFamille().AllerA(options));
+    EXPECT_TRUE(ModifierNomFamille("Choix"));
+    EXPECT_EQ(NomFamille(options), "Choix") << "the change came back as an order";
+
+    // A number given twice and one of no family: one identifier is sent.
+    TypeEnsembleTrie e{};
+    EnsembleInitialiser(e);
+    for (uint32_t n : {options, 99u, options})
+        EnsembleAjouterEnFin(n, e);
+    SupprimerTableauFamilles(e);
+    EXPECT_EQ(e.Nombre, 0);
+    EnsembleVider(e);
+    EXPECT_EQ(TableFamille().Nombre(), 1u);
+    EXPECT_EQ(TableSousFamille().Nombre(), 0u) << "the heading went with its family";
+    ASSERT_FALSE(server.requestLog().empty());
+    EXPECT_EQ(server.requestLog().back().code, CM_SUPPRIMER_TABLEAU_FAMILLES);
+    EXPECT_EQ(server.requestLog().back().size, 8u);
+    EXPECT_TRUE(server.store().records(SlotSousFamille).empty());
 }
 
 TEST_F(TablesLoopback, ASubjectCreatedComesBackWithItsRelationAndGoesWithIt)

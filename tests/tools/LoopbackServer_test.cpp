@@ -844,6 +844,9 @@ TEST(LoopbackDefaults, TheMissingDefaultsAreCreatedOnce)
         {"subjects: the empty one, with the next number and no relation", "subject code=MATHS label=Maths\n",
          0x800E0000, {order(0, 11, 456, matiereVide(2))}},
         {"subjects: the empty one held", "subject code= label=\n", 0x800E0000, {}},
+        {"families: the old subject family renamed", "family kind=1 label=CCCA\nfamily kind=0 label=Ccca\n",
+         0x800B0000, {order(1, 8, 30, Bytes{0} + ss("CFA", 13))}},
+        {"families: none created while the apprenticeship is not managed", "", 0x800B0000, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,7 +11,7 @@ namespace loopback {
 
 namespace {
 
-constexpr int kCivilites = 0, kPonderations = 1, kTypologies = 10;
+constexpr int kCivilites = 0, kPonderations = 1, kFamilles = 8, kTypologies = 10;
 
 void putShortString(Bytes& record, std::size_t offset, std::string_view text, std::size_t capacity)
 {
@@ -88,6 +88,24 @@ void courseTypes(Store& store, const SeedGrid& grid, RequestResult& result)
     }
 }
 
+// The served base's apprenticeship management is off: the old subject
+// family "CCCA" (any case) is only renamed "CFA", nothing is created.
+void families(Store& store, RequestResult& result)
+{
+    Bytes ccca(static_cast<std::size_t>(Store::recordSize(kFamilles)), 0);
+    putShortString(ccca, 1, "CCCA", 13);
+    for (const auto& [identifier, record] : store.records(kFamilles)) {
+        if (record[0] != 0 || ComparerChainesCourtes(record.data() + 1, ccca.data() + 1, 14) != 0)
+            continue;
+        Bytes renamed(record.size(), 0);
+        putShortString(renamed, 1, "CFA", 13);
+        const std::int32_t id = identifier;
+        if (store.modify(kFamilles, id, renamed))
+            result.orders.push_back(modificationOrder(1, kFamilles, id, renamed));
+        return;
+    }
+}
+
 } // namespace
 
 bool isDefaultCreation(std::uint32_t code)
@@ -111,6 +129,9 @@ RequestResult createDefaultRecords(Store& store, const Request& request, const S
         break;
     case 0x800E0000u:
         createDefaultSubjects(store, result);
+        break;
+    case 0x800B0000u:
+        families(store, result);
         break;
     default:
         break;

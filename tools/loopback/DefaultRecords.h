@@ -7,7 +7,10 @@
 //  - course types (0x800D0000): "Aucun" (kind 0), "Cours" (1), "TD" (2),
 //    "TP" (2), "Option" (3), colour 0xFF00000F, lasting one hour of the
 //    served grid;
-//  - subjects (0x800E0000): the empty subject (tools/loopback/SubjectRequests.h).
+//  - subjects (0x800E0000): the empty subject (tools/loopback/SubjectRequests.h);
+//  - families (0x800B0000): the subject family labelled "CCCA" (any case)
+//    is renamed "CFA"; the apprenticeship management of the served base is
+//    off, so no family "CFA" and no heading is created.
 // A record whose unique text or value the table already holds (texts
 // without regard to case) is not created again, so a second request
 // creates nothing. Each record created becomes a creation order pushed to

@@ -253,6 +253,40 @@ bool statusRecord(const Fields& f, std::vector<std::uint8_t>& record, std::strin
     return true;
 }
 
+// The family tables: a family (kind 0..6, label), a sub-family (its family's
+// identifier, name), a family relation (the identifiers of the element, the
+// family and the sub-family).
+bool familyRecord(const std::string& kind, const Fields& f, Seed& s, std::string& error)
+{
+    SeedRecord r;
+    long long a = 0, b = 0, c = 0;
+    if (kind == "family") {
+        r.slot = 8;
+        if (!f.number("kind", a, error) || !textRecord(f, 15, {{"label", 1, 13}}, r.record, error))
+            return false;
+        if (a < 0 || a > 6) {
+            error = "family kind outside 0..6";
+            return false;
+        }
+        r.record[0] = static_cast<std::uint8_t>(a);
+    } else if (kind == "subfamily") {
+        r.slot = 9;
+        if (!f.number("family", a, error) || !textRecord(f, 20, {{"name", 4, 13}}, r.record, error))
+            return false;
+        PoserI32(r.record.data(), static_cast<std::int32_t>(a));
+    } else {
+        r.slot = 20;
+        if (!f.number("element", a, error) || !f.number("family", b, error) || !f.number("subfamily", c, error))
+            return false;
+        r.record.assign(12, 0);
+        PoserI32(r.record.data(), static_cast<std::int32_t>(a));
+        PoserI32(r.record.data() + 4, static_cast<std::int32_t>(b));
+        PoserI32(r.record.data() + 8, static_cast<std::int32_t>(c));
+    }
+    s.records.push_back(std::move(r));
+    return true;
+}
+
 bool hexRecord(const std::string& hex, std::vector<std::uint8_t>& record, std::string& error)
 {
     auto digit = [](char c) {
@@ -567,6 +601,8 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
                 AjouterU32(r.record, static_cast<std::uint32_t>(module));
                 s.records.push_back(std::move(r));
             }
+        } else if (kind == "family" || kind == "subfamily" || kind == "familyrelation") {
+            ok = familyRecord(kind, f, s, err);
         } else if (kind == "record") {
             SeedRecord r;
             r.slot = Store::slotOf(f.values.count("table") ? f.values.at("table") : std::string());

@@ -28,13 +28,19 @@
 //   curriculum label="CAP Cuisine" code=CAP-CUI
 //   module     label="Hygiène alimentaire" code=M-HYG
 //   curriculum-module curriculum=CAP-CUI module=M-HYG
+//   family     kind=0 label=CFA
+//   subfamily  family=15 name=T1
+//   familyrelation element=228 family=15 subfamily=20
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //
 // The base lines describe the whole-base stream the server sends
 // (tools/loopback/BaseStream.h). Each table line adds one record, whose
 // identifier is its rank in its table times the table's record size (the
-// first place is 36, the second 72); a place's country is such an
-// identifier.
+// first place is 36, the second 72; the first family 15, the first
+// sub-family 20); a place's country, a sub-family's family and the three
+// identifiers of a family relation are such identifiers. A family's kind
+// is 0 subjects, 1 teachers, 2 diplomas, 3 students, 4 rooms, 5 curricula,
+// 6 modules.
 //
 // A holiday's dates are dd/mm/yyyy; `end` left out is the start. A
 // weighting's value is in 1/36000 (36000 a factor of 1). A course type

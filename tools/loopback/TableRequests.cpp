@@ -1,5 +1,7 @@
 #include "tools/loopback/TableRequests.h"
 
+#include "tools/loopback/FamilyRequests.h"
+
 #include "messaging/Octets.h"
 #include "tools/loopback/SubjectRequests.h"
 #include "tools/loopback/CurriculumRequests.h"
@@ -388,6 +390,8 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
     }
     if (applySubjectRequest(store, r, result))
         return result;
+    if (isFamilyRequest(r.code))
+        return applyFamilyRequest(store, r, known);
     const Operation* op = nullptr;
     for (const Operation& o : kOperations)
         if (o.code == r.code)
