@@ -1,5 +1,8 @@
 #include "model/SupMatiere.h"
 
+#include "model/SupFamille.h"
+#include "model/SupRelationFamille.h"
+
 #include "localisation/Traduction.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "model/ServicesModele.h"
@@ -368,6 +371,7 @@ bool SupprimerMatiere()
         });
         SupprimerRelationsMatieresDeMatiere(numero);
         SupprimerApportsDeMatiere(numero);
+        SupprimerRelationsFamilleDeElement(numero, GenreFamilleMatiere);
     });
 }
 

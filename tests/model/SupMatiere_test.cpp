@@ -1,4 +1,8 @@
 #include "model/SupMatiere.h"
+
+#include "model/SupFamille.h"
+#include "model/SupRelationFamille.h"
+#include "model/SupSousFamille.h"
 #include "model/SupRelationMatieres.h"
 
 #include "HarnaisTable.h"
@@ -34,10 +38,16 @@ protected:
         DefinirTableDuSlot(SlotMatiere, &TableMatiere());
         CreerTableMatiere();
         CreerTableRelationMatieres();
+        CreerTableFamille();
+        CreerTableSousFamille();
+        CreerTableRelationFamille();
     }
     void TearDown() override
     {
         DefinirTableDuSlot(SlotMatiere, nullptr);
+        LibererTableRelationFamille();
+        LibererTableSousFamille();
+        LibererTableFamille();
         LibererTableRelationMatieres();
         LibererTableMatiere();
         DerniersIdentifiants.fill(0);
@@ -398,14 +408,20 @@ TEST_F(MatiereTest, DeletionsAndTheirResults)
     ASSERT_TRUE(CreerRelationMatieres(s, s));
     ASSERT_TRUE(CreerRelationMatieres(s, musique));
     ASSERT_EQ(TableRelationMatieres().Nombre(), 4u);
+    // The subject under a heading of a subject family.
+    ASSERT_TRUE(CreerFamille(GenreFamilleMatiere, "Options"));
+    ASSERT_TRUE(CreerSousFamille("Arts", TableFamille().NumeroCourant()));
+    ASSERT_TRUE(CreerRelationFamille(TableSousFamille().NumeroCourant(), s));
+    ASSERT_EQ(TableRelationFamille().Nombre(), 1u);
 
     services.Marques.clear();
     ASSERT_TRUE(TableMatiere().AllerA(s));
     EXPECT_TRUE(SupprimerMatiere());
+    EXPECT_EQ(TableRelationFamille().Nombre(), 0u) << "and its family relations";
     EXPECT_EQ(TableMatiere().NumeroCourant(), 0u);
     EXPECT_EQ(TableRelationMatieres().Nombre(), 1u) << "its relations went first, both directions";
     EXPECT_TRUE(MatieresEnRelation(musique, musique));
-    ASSERT_EQ(services.Marques.size(), 4u);
+    ASSERT_EQ(services.Marques.size(), 5u) << "three relations, the family relation, the subject";
     EXPECT_EQ(services.Marques.back(), (std::pair<uint8_t, int32_t>{2, SlotMatiere}));
 
     ASSERT_TRUE(TableRelationMatieres().AllerA(1) || TableRelationMatieres().AllerA(2) ||
