@@ -83,6 +83,23 @@ TEST_F(RegistreTest, ABuiltUnitReplacesItsStandInByItsRowAlone)
     EXPECT_EQ(TableDuSlot(SlotLieu), nullptr) << "the base leaves no table behind";
 }
 
+// A resource record: name at 81, creation number at 176, kind at 180; a
+// room of one room, a teacher of the first status (identifier 72) and no
+// civility.
+std::vector<uint8_t> Ressource(uint8_t genre, const std::string& nom, int32_t creation)
+{
+    std::vector<uint8_t> r(560, 0);
+    const auto n = ChaineCourte(nom, 30);
+    std::copy(n.begin(), n.end(), r.begin() + 81);
+    PoserI32(r.data() + 176, creation);
+    r[180] = genre;
+    if (genre == 5)
+        r[184] = 1;
+    else
+        r[224] = 72;
+    return r;
+}
+
 TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
 {
     // Every table holds records: the stand-ins patterned bytes of their
@@ -123,6 +140,7 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
         {14, ChaineCourte("Hygiene", 30) + ChaineCourte("HYG", 20) + ChaineCourte("Gestion", 30) +
                  ChaineCourte("GES", 20)},
         {40, Entier32(52) + Entier32(104) + Entier32(104) + Entier32(104)},
+        {18, Ressource(5, "Salle 101", 1) + Ressource(0, "DURAND", 2)},
     };
     auto base = std::make_unique<TSupNetBase>();
     base->ChangerVersion(VersionProgrammeModele());
@@ -135,6 +153,8 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
     DerniersIdentifiants[16] = 4;
     DerniersIdentifiants[11] = 5; // above the subject numbers read, which would raise it
     LirePreferences(EcrirePreferences());
+    // Reading the resources raises the highest creation number they carry.
+    DerniersIdentifiants[17] = 2;
     const auto controle = EcrirePreferences();
     flux = flux + Entier32(static_cast<int32_t>(controle.size())) + controle;
     for (int32_t s = 0; s < NombreTablesModele; ++s) {
