@@ -8,6 +8,8 @@
 //    "TP" (2), "Option" (3), colour 0xFF00000F, lasting one hour of the
 //    served grid;
 //  - subjects (0x800E0000): the empty subject (tools/loopback/SubjectRequests.h).
+//  - resources (0x80110000): the placeholder of each kind
+//    (tools/loopback/ResourceRequests.h).
 // A record whose unique text or value the table already holds (texts
 // without regard to case) is not created again, so a second request
 // creates nothing. Each record created becomes a creation order pushed to

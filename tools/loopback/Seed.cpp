@@ -3,6 +3,7 @@
 #include "messaging/Octets.h"
 #include "platform/CodePage.h"
 #include "runtime/SysUtils.h"
+#include "tools/loopback/ResourceRequests.h"
 #include "tools/loopback/Store.h"
 
 #include <algorithm>
@@ -567,6 +568,11 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
                 AjouterU32(r.record, static_cast<std::uint32_t>(module));
                 s.records.push_back(std::move(r));
             }
+        } else if (kind == "resource") {
+            SeedRecord r;
+            r.slot = kResourceSlot;
+            if ((ok = resourceSeedRecord(f.values, s.records, r.record, err)))
+                s.records.push_back(std::move(r));
         } else if (kind == "record") {
             SeedRecord r;
             r.slot = Store::slotOf(f.values.count("table") ? f.values.at("table") : std::string());

@@ -28,6 +28,9 @@
 //   curriculum label="CAP Cuisine" code=CAP-CUI
 //   module     label="Hygiène alimentaire" code=M-HYG
 //   curriculum-module curriculum=CAP-CUI module=M-HYG
+//   resource   kind=teacher code=DUR name=DURAND firstname=Claire status=PEG
+//              (teachers, groupings, diplomas, TD, options and rooms:
+//              tools/loopback/ResourceRequests.h)
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //
 // The base lines describe the whole-base stream the server sends
