@@ -8,6 +8,7 @@
 #include "model/SupNetBase.h"
 #include "model/ServicesModele.h"
 #include "model/SupParametre.h"
+#include "model/SupSites.h"
 #include "model/SupStatut.h"
 #include "runtime/Comparai.h"
 
@@ -19,9 +20,7 @@
 namespace {
 
 constexpr int32_t SlotCalendrier = 2;
-constexpr int32_t SlotSites = 16;
-// The site number follows the identifier in a site's local record.
-constexpr int32_t DecalageNumeroSite = 4;
+constexpr int32_t SlotCursus = 13;
 constexpr uint32_t Absent = std::numeric_limits<uint32_t>::max();
 
 #define R(champ) static_cast<int32_t>(offsetof(TypeRessource, champ))
@@ -86,17 +85,6 @@ std::vector<TChampReseau> ChampsDisposition()
     return c;
 }
 
-std::function<uint32_t()>& SiteParDefautDesSalles()
-{
-    static std::function<uint32_t()> site;
-    return site;
-}
-
-uint32_t SiteDeRepli()
-{
-    return SiteParDefautDesSalles() ? SiteParDefautDesSalles()() : 0;
-}
-
 // A reference repaired while reading: told to the change tracker while the
 // base is loading, so that the repaired base is saved.
 void SignalerReparation()
@@ -111,44 +99,6 @@ void SignalerReparation()
 uint32_t Resoudre(int32_t slot, int32_t identifiant)
 {
     return NumeroDeReference(slot, identifiant, Absent);
-}
-
-TTableModele* TableSites()
-{
-    auto* t = dynamic_cast<TTableModele*>(TableDuSlot(SlotSites));
-    return t && t->Existe() ? t : nullptr;
-}
-
-uint32_t SiteDeNumero(uint32_t numeroSite)
-{
-    TTableModele* t = TableSites();
-    if (!t)
-        return Absent;
-    uint32_t trouve = Absent;
-    t->Empiler();
-    if (t->Definition().SelectionParNumero) {
-        if (t->Definition().SelectionParNumero(static_cast<int32_t>(numeroSite)))
-            trouve = t->NumeroCourant();
-    } else {
-        for (bool ok = XiPremier(t->Handle(), 0); ok; ok = XiSuivant(t->Handle(), 0))
-            if (LireU32(static_cast<const uint8_t*>(t->Travail()) + DecalageNumeroSite) == numeroSite) {
-                trouve = t->NumeroCourant();
-                break;
-            }
-    }
-    t->Depiler();
-    return trouve;
-}
-
-uint32_t NumeroDeSite(uint32_t site)
-{
-    TTableModele* t = TableSites();
-    if (!t || site == 0)
-        return 0;
-    t->Empiler();
-    const uint32_t n = t->AllerA(site) ? LireU32(static_cast<const uint8_t*>(t->Travail()) + DecalageNumeroSite) : 0;
-    t->Depiler();
-    return n;
 }
 
 void ViderChampsProfesseur(TypeRessource& r)
@@ -204,8 +154,9 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
     ChampsVersLocal(ChampsPrenom, n, TailleReseauRessource, r, sizeof *r);
     if (r->Genre == GenreSalle) {
         ChampsVersLocal(ChampsSalle, n, TailleReseauRessource, r, sizeof *r);
-        const uint32_t site = SiteDeNumero(LireU32(n + 192));
-        r->ValeurC = static_cast<int32_t>(site == Absent ? SiteDeRepli() : site);
+        uint32_t site = 0;
+        InstanceSites().ChercherSiteParNumero(LireU32(n + 192), site, GenreSalle);
+        r->ValeurC = static_cast<int32_t>(site);
         return true;
     }
     if (r->Genre >= GenreRegroupement && r->Genre <= GenreOption) {
@@ -251,7 +202,7 @@ bool VersReseau(const void* source, void* destination, int32_t, uint8_t genre)
         PoserI32(n + 224, IdentifiantDeReference(SlotStatut, static_cast<uint32_t>(r->ReferenceB)));
         PoserI32(n + 500, IdentifiantDeReference(SlotLieu, r->Ville));
     } else if (r->Genre == GenreSalle) {
-        PoserU32(n + 192, NumeroDeSite(static_cast<uint32_t>(r->ValeurC)));
+        PoserU32(n + 192, InstanceSites().NumeroDuSite(static_cast<uint32_t>(r->ValeurC)));
     } else if (r->Genre <= GenreOption) {
         PoserI32(n + 184, IdentifiantDeReference(SlotCalendrier, static_cast<uint32_t>(r->ReferenceA)));
         PoserI32(n + 188, r->ReferenceB == 0 ? 0 : IdentifiantDeReference(SlotCursus, static_cast<uint32_t>(r->ReferenceB)));
@@ -334,11 +285,6 @@ bool DroitCreer(uint8_t genre)
 QZ_DEFINIR_UNITE_TABLE(Ressource, TypeRessource, Definir)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Ressource)
 
-void DefinirSiteParDefautDesSalles(std::function<uint32_t()> site)
-{
-    SiteParDefautDesSalles() = std::move(site);
-}
-
 void InitialiserRessource(uint8_t genre, int32_t effectif)
 {
     TableRessource().Initialiser();
@@ -376,7 +322,7 @@ void InitialiserRessource(uint8_t genre, int32_t effectif)
         r.EffectifSaisi = effectif;
         r.EffectifCalcule = 0;
         r.ReferenceB = 0;
-        r.ValeurC = static_cast<int32_t>(SiteDeRepli());
+        r.ValeurC = static_cast<int32_t>(InstanceSites().SiteParDefaut(GenreSalle));
         break;
     default:
         break;

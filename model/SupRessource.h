@@ -109,10 +109,6 @@ inline constexpr double RapportStatutDeRepli = 4887.0;
 // (model/UniteTable.h). The unit keeps a position stack of its own.
 QZ_UNITE_TABLE_NOMMEE(Ressource, TypeRessource)
 
-// The site of rooms whose site number no site holds (0 until the sites
-// give one).
-void DefinirSiteParDefautDesSalles(std::function<uint32_t()> site);
-
 // Zeroes the work record and writes the defaults of a new resource of
 // `genre`: the connected user as owner (empty when none), weeks 1..52,
 // exchange flag 1; a teacher takes the default status (its T1 and maxima,

@@ -9,6 +9,7 @@
 #include "model/SupLieu.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
+#include "model/SupSite.h"
 #include "model/SupStatut.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ protected:
         base->CreerTables();
         // The records the references name: a civility, two statuses (PEG
         // of proportion 0.4887, PLP of 0.65), a town, a calendar, a cursus
-        // and site number 3.
+        // site number 3 and the default site (record 2).
         Inserer(SlotCivilite, IdCivilite, [](uint8_t* r) { reinterpret_cast<TypeCivilite*>(r)->Titre.Affecter("M."); });
         Inserer(SlotStatut, IdStatutPEG, [](uint8_t* r) {
             auto* s = reinterpret_cast<TypeStatut*>(r);
@@ -160,11 +161,17 @@ protected:
         Inserer(SlotLieu, IdLieu, [](uint8_t* r) { reinterpret_cast<TypeLieu*>(r)->Nom.Affecter("Annecy"); });
         Inserer(2, IdCalendrier, [](uint8_t*) {});
         Inserer(13, IdCursus, [](uint8_t*) {});
-        Inserer(16, 40, [](uint8_t* r) { PoserU32(r + 4, NumeroSite); });
+        Inserer(SlotSite, 40, [](uint8_t* r) {
+            reinterpret_cast<TypeSite*>(r)->Numero = NumeroSite;
+            reinterpret_cast<TypeSite*>(r)->Nom.Affecter("Nord");
+        });
+        Inserer(SlotSite, 80, [](uint8_t* r) {
+            reinterpret_cast<TypeSite*>(r)->Numero = 7;
+            reinterpret_cast<TypeSite*>(r)->Nom.Affecter(NomSiteParDefaut());
+        });
     }
     void TearDown() override
     {
-        DefinirSiteParDefautDesSalles({});
         base.reset();
         DerniersIdentifiants.fill(0);
         BaseUtilisateurs().Vider();
@@ -319,7 +326,7 @@ TEST_F(RessourceTest, UnresolvedReferencesTakeTheirFallbackAndAreSignalledOnlyWh
         {"a civility on a teacher without name: none", Reseau(Professeur()).Texte(81, "", 30),
          [](const TypeRessource& r) { EXPECT_EQ(r.ReferenceA, 0); }, false},
         {"unknown site: the default site of rooms", Reseau(Salle()).I32(192, 9),
-         [](const TypeRessource& r) { EXPECT_EQ(r.ValeurC, 7); }, false},
+         [](const TypeRessource& r) { EXPECT_EQ(r.ValeurC, 2); }, false},
         {"a TD keeps its not-teaching flag", Reseau(Diplome()).Octet(180, GenreTD).Octet(153, 1),
          [](const TypeRessource& r) { EXPECT_EQ(r.HorsEnseignement, 1); }, false},
         {"a diploma loses it", Reseau(Diplome()).Octet(153, 1),
@@ -327,7 +334,6 @@ TEST_F(RessourceTest, UnresolvedReferencesTakeTheirFallbackAndAreSignalledOnlyWh
         {"an option loses it", Reseau(Diplome()).Octet(180, GenreOption).Octet(153, 1),
          [](const TypeRessource& r) { EXPECT_EQ(r.HorsEnseignement, 0); }, false},
     };
-    DefinirSiteParDefautDesSalles([] { return 7u; });
     for (const auto& c : cas) {
         SCOPED_TRACE(c.quoi);
         for (bool chargement : {false, true}) {
@@ -437,4 +443,5 @@ TEST_F(RessourceTest, ANewTeacherTakesTheDefaultStatusAndTheConnectedUserAsOwner
     EXPECT_EQ(RessourceCourant().Proprietaire.Texte(), "") << "no user known";
     EXPECT_EQ(RessourceCourant().ReferenceA, 1);
     EXPECT_EQ(RessourceCourant().EffectifSaisi, 25);
+    EXPECT_EQ(RessourceCourant().ValeurC, 2) << "the default site";
 }

@@ -386,6 +386,13 @@ TEST_F(TablesLoopbackDemo, SampleLoadsAndKeepsTheChangesOfTheRun)
     EXPECT_TRUE(std::equal(r->begin(), r->end(), image.begin() + id)) << "in the next base stream";
     EXPECT_TRUE(qztest::attendreQue([] { return TableRessource().Nombre() == 17u + 6u; }))
         << "the sample's resources and the six placeholders: " << TableRessource().Nombre();
+    uint32_t gymnase = 0;
+    ParcourirRessourcesDuGenre(GenreSalle, [&] {
+        if (RessourceCourant().Code.Texte() == "GYM")
+            gymnase = static_cast<uint32_t>(RessourceCourant().ValeurC);
+        return false;
+    });
+    EXPECT_EQ(InstanceSites().NumeroDuSite(gymnase), 2u) << "the room's site, resolved from its number";
 }
 
 // Resources on the real road: the server gives the placeholders on the first

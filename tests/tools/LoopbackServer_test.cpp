@@ -975,49 +975,6 @@ TEST(LoopbackSeed, SitesAndTravelsAsTheirNetworkRecords)
 // needs its two sites and a pair without travel; the site options go back
 // to every client as the request itself.
 TEST_F(LoopbackServerTest, SitesBringTheirTravelsAndSiteOptionsComeBack)
-namespace {
-
-// The 560-byte record of a new resource as the client's own creation makes
-// it (no status in the built-in seed): name at 81, code at 112, entered
-// count at 140, exchange flag, weeks 1 to 52, creation number at 176, kind
-// at 180; a teacher's first name at 259, months at 208 and his name as
-// password at 228; a room's one room at 184; a diploma's links flag at 192.
-Bytes newResource(std::uint8_t kind, const std::string& code, const std::string& name, const std::string& firstName,
-                  std::int32_t count, std::uint32_t creation)
-{
-    Bytes r(560, 0);
-    auto put = [&r](std::size_t at, const Bytes& b) { std::copy(b.begin(), b.end(), r.begin() + static_cast<long>(at)); };
-    put(81, ss(name, 30));
-    put(112, ss(code, 16));
-    r[152] = 1;
-    put(164, Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F});
-    put(176, le32(creation));
-    r[180] = kind;
-    if (kind == 0) {
-        put(208, le32(12));
-        put(228, ss(name, 30));
-        put(259, ss(firstName, 30));
-    } else if (kind == 5) {
-        put(140, le32(static_cast<std::uint32_t>(count)));
-        put(184, le32(1));
-    } else if (kind == 2) {
-        put(140, le32(static_cast<std::uint32_t>(count)));
-        r[192] = 1;
-    }
-    return r;
-}
-Bytes resourceAsked(std::uint8_t kind, const std::string& code, const std::string& name, const std::string& firstName,
-                    std::int32_t count)
-{
-    return Bytes{kind} + ss(name, 30) + ss(firstName, 30) + ss(code, 16) + le32(0) +
-           le32(static_cast<std::uint32_t>(count)) + Bytes{1, 0, 0, 0};
-}
-
-} // namespace
-
-// A teacher, a room and a diploma created by one client reach the other as
-// their network record; a change and a deletion too; refusals push nothing.
-TEST_F(LoopbackServerTest, ResourcesCreatedByOneClientReachTheOther)
 {
     RawClient a, b;
     connect(a);
@@ -1090,6 +1047,58 @@ TEST_F(LoopbackServerTest, ResourcesCreatedByOneClientReachTheOther)
     options[8] = 12;
     options[32] = 5;
     EXPECT_EQ(Bytes(server.store().siteOptions.begin(), server.store().siteOptions.end()), options);
+}
+
+namespace {
+
+// The 560-byte record of a new resource as the client's own creation makes
+// it (no status in the built-in seed): name at 81, code at 112, entered
+// count at 140, exchange flag, weeks 1 to 52, creation number at 176, kind
+// at 180; a teacher's first name at 259, months at 208 and his name as
+// password at 228; a room's one room at 184; a diploma's links flag at 192.
+Bytes newResource(std::uint8_t kind, const std::string& code, const std::string& name, const std::string& firstName,
+                  std::int32_t count, std::uint32_t creation)
+{
+    Bytes r(560, 0);
+    auto put = [&r](std::size_t at, const Bytes& b) { std::copy(b.begin(), b.end(), r.begin() + static_cast<long>(at)); };
+    put(81, ss(name, 30));
+    put(112, ss(code, 16));
+    r[152] = 1;
+    put(164, Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F});
+    put(176, le32(creation));
+    r[180] = kind;
+    if (kind == 0) {
+        put(208, le32(12));
+        put(228, ss(name, 30));
+        put(259, ss(firstName, 30));
+    } else if (kind == 5) {
+        put(140, le32(static_cast<std::uint32_t>(count)));
+        put(184, le32(1));
+    } else if (kind == 2) {
+        put(140, le32(static_cast<std::uint32_t>(count)));
+        r[192] = 1;
+    }
+    return r;
+}
+Bytes resourceAsked(std::uint8_t kind, const std::string& code, const std::string& name, const std::string& firstName,
+                    std::int32_t count)
+{
+    return Bytes{kind} + ss(name, 30) + ss(firstName, 30) + ss(code, 16) + le32(0) +
+           le32(static_cast<std::uint32_t>(count)) + Bytes{1, 0, 0, 0};
+}
+
+} // namespace
+
+// A teacher, a room and a diploma created by one client reach the other as
+// their network record; a change and a deletion too; refusals push nothing.
+TEST_F(LoopbackServerTest, ResourcesCreatedByOneClientReachTheOther)
+{
+    RawClient a, b;
+    connect(a);
+    ASSERT_EQ(login(a, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    connect(b);
+    ASSERT_EQ(login(b, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+
     Bytes teacher = newResource(0, "DUR", "DURAND", "Claire", 0, 1);
     const Bytes room = newResource(5, "S101", "Salle 101", "", 30, 2);
     const Bytes diploma = newResource(2, "TS1", "Terminale S1", "", 32, 3);

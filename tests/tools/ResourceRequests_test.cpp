@@ -82,7 +82,7 @@ TEST(LoopbackResources, SeedLinesAreWrittenAsTheNetworkRecord)
         "resource kind=teacher code=DUR name=DURAND firstname=Claire civility=Mme status=PLP quota=90000 "
         "email=c.durand@lycee.fr identifier=P-01\n"
         "resource kind=teacher code=MAR name=MARTIN firstname=Julien\n"
-        "resource kind=room code=A101 name=\"Salle A101\" firstname=Ignored count=35 rooms=2\n"
+        "resource kind=room code=A101 name=\"Salle A101\" firstname=Ignored count=35 rooms=2 site=4\n"
         "resource kind=diploma code=2A name=\"Seconde A\" count=34\n");
     const loopback::Store store(s);
     ASSERT_EQ(store.records(kRes).size(), 4u);
@@ -116,6 +116,7 @@ TEST(LoopbackResources, SeedLinesAreWrittenAsTheNetworkRecord)
     EXPECT_EQ(salle[180], 5);
     EXPECT_EQ(LireI32(salle.data() + 140), 35) << "capacity";
     EXPECT_EQ(LireI32(salle.data() + 184), 2) << "number of rooms";
+    EXPECT_EQ(LireU32(salle.data() + 192), 4u) << "site number";
     EXPECT_EQ(salle[259], 0) << "no first name but a teacher's";
     const Bytes& d = *store.find(kRes, 2240);
     EXPECT_EQ(LireI32(d.data() + 140), 34);

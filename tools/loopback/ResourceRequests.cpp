@@ -305,8 +305,9 @@ bool resourceSeedRecord(const std::map<std::string, std::string>& fields, const 
             error = std::string(l.key) + " longer than " + std::to_string(l.capacity) + " characters";
             return false;
         }
-    long long count = 0, rooms = 1, quota = -1, mhj = 0, mhh = 0;
+    long long count = 0, rooms = 1, quota = -1, mhj = 0, mhh = 0, site = 0;
     if (!number("count", 0, 0, INT32_MAX, count) || !number("rooms", 1, 1, INT32_MAX, rooms) ||
+        !number("site", 0, 0, INT32_MAX, site) ||
         !number("quota", -1, 0, INT32_MAX, quota) || !number("mhj", 0, 0, INT32_MAX, mhj) ||
         !number("mhh", 0, 0, INT32_MAX, mhh))
         return false;
@@ -318,8 +319,10 @@ bool resourceSeedRecord(const std::map<std::string, std::string>& fields, const 
     PoserChaineCourte(record.data() + 171, text("owner"), 3);
     PoserI32(record.data() + 156, static_cast<std::int32_t>(mhj));
     PoserI32(record.data() + 160, static_cast<std::int32_t>(mhh));
-    if (kind == kRoom)
+    if (kind == kRoom) {
         PoserI32(record.data() + oA, static_cast<std::int32_t>(rooms));
+        PoserU32(record.data() + 192, static_cast<std::uint32_t>(site));
+    }
     if (kind != kTeacher)
         return true;
     PoserChaineCourte(record.data() + 290, text("email"), 50);

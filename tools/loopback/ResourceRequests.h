@@ -6,7 +6,7 @@
 //
 //   resource kind=teacher code=DUR name=DURAND firstname=Claire
 //            civility=Mme status=PEG quota=143500 email=... identifier=...
-//   resource kind=room code=S101 name="Salle 101" count=30 rooms=1
+//   resource kind=room code=S101 name="Salle 101" count=30 rooms=1 site=1
 //   resource kind=diploma code=TS1 name="Terminale S1" count=32
 //
 // `kind` is teacher, grouping, diploma, td, option or room; `count` the
@@ -16,7 +16,8 @@
 // numbered by their rank. A new teacher takes his status's T1 and maxima,
 // T2 from T1 in the status's proportion and T3 the rest of his quota (the
 // status's quotity unless given); his password is his name. A room is one
-// room unless `rooms` says more. The first name is kept for teachers only.
+// room unless `rooms` says more, on the site of number `site` (0: the
+// default site of rooms, as a client reads it). The first name is kept for teachers only.
 //
 // Requests:
 //  - 0x80110100 (92 bytes: kind, name, first name, code, partition id,
