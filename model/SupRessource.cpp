@@ -205,7 +205,8 @@ bool VersReseau(const void* source, void* destination, int32_t, uint8_t genre)
         PoserU32(n + 192, InstanceSites().NumeroDuSite(static_cast<uint32_t>(r->ValeurC)));
     } else if (r->Genre <= GenreOption) {
         PoserI32(n + 184, IdentifiantDeReference(SlotCalendrier, static_cast<uint32_t>(r->ReferenceA)));
-        PoserI32(n + 188, r->ReferenceB == 0 ? 0 : IdentifiantDeReference(SlotCursus, static_cast<uint32_t>(r->ReferenceB)));
+        const auto cursus = static_cast<uint32_t>(r->ReferenceB);
+        PoserI32(n + 188, cursus == 0 ? 0 : IdentifiantDeReference(SlotCursus, cursus));
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "messaging/BaseUtilisateurs.h"
 #include "model/SupCivilite.h"
+#include "model/SupCursus.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupLieu.h"
 #include "model/SupNetBase.h"
@@ -110,7 +111,8 @@ std::vector<uint8_t> Salle(const std::string& prenom = "")
 Reseau Diplome(int32_t calendrier = IdCalendrier, int32_t cursus = IdCursus)
 {
     Reseau r;
-    r.Tete(GenreDiplome, "", "Terminale S1", "TS1", 30).I32(140, 32).I32(184, calendrier).I32(188, cursus).Octet(192, 1);
+    r.Tete(GenreDiplome, "", "Terminale S1", "TS1", 30).I32(140, 32).I32(184, calendrier).I32(188, cursus);
+    r.Octet(192, 1);
     return r;
 }
 
@@ -311,8 +313,8 @@ TEST_F(RessourceTest, UnresolvedReferencesTakeTheirFallbackAndAreSignalledOnlyWh
         bool repare;
     };
     const std::vector<Cas> cas = {
-        {"unknown calendar: the default calendar", Diplome(999), [](const TypeRessource& r) { EXPECT_EQ(r.ReferenceA, 1); },
-         true},
+        {"unknown calendar: the default calendar", Diplome(999),
+         [](const TypeRessource& r) { EXPECT_EQ(r.ReferenceA, 1); }, true},
         {"unknown cursus: none", Diplome(IdCalendrier, 999), [](const TypeRessource& r) { EXPECT_EQ(r.ReferenceB, 0); },
          true},
         {"cursus 0: none, nothing to repair", Diplome(IdCalendrier, 0),
@@ -321,8 +323,8 @@ TEST_F(RessourceTest, UnresolvedReferencesTakeTheirFallbackAndAreSignalledOnlyWh
          [](const TypeRessource& r) { EXPECT_EQ(r.ReferenceB, 1); }, true},
         {"unknown civility: none", Reseau(Professeur()).I32(220, 999),
          [](const TypeRessource& r) { EXPECT_EQ(r.ReferenceA, 0); }, true},
-        {"unknown town: none", Reseau(Professeur()).I32(500, 999), [](const TypeRessource& r) { EXPECT_EQ(r.Ville, 0u); },
-         true},
+        {"unknown town: none", Reseau(Professeur()).I32(500, 999),
+         [](const TypeRessource& r) { EXPECT_EQ(r.Ville, 0u); }, true},
         {"a civility on a teacher without name: none", Reseau(Professeur()).Texte(81, "", 30),
          [](const TypeRessource& r) { EXPECT_EQ(r.ReferenceA, 0); }, false},
         {"unknown site: the default site of rooms", Reseau(Salle()).I32(192, 9),
@@ -444,4 +446,28 @@ TEST_F(RessourceTest, ANewTeacherTakesTheDefaultStatusAndTheConnectedUserAsOwner
     EXPECT_EQ(RessourceCourant().ReferenceA, 1);
     EXPECT_EQ(RessourceCourant().EffectifSaisi, 25);
     EXPECT_EQ(RessourceCourant().ValeurC, 2) << "the default site";
+}
+
+TEST_F(RessourceTest, TheDiplomasOfTheCurrentCurriculumAreWalked)
+{
+    // Three resources read: two diplomas of the cursus of identifier 60 (record 1), one without.
+    std::vector<uint8_t> image(TailleReseauRessource, 0xFF);
+    const std::vector<uint8_t> sansCursus = Diplome(IdCalendrier, 0).Texte(81, "1ere ES", 30).I32(176, 32);
+    const std::vector<uint8_t> seconde = Diplome().Texte(81, "2nde A", 30).I32(176, 31);
+    for (const auto& r : {std::vector<uint8_t>(Diplome()), sansCursus, seconde})
+        image.insert(image.end(), r.begin(), r.end());
+    std::string erreur;
+    ASSERT_TRUE(TableRessource().LireImage(image, erreur)) << erreur;
+    std::vector<std::string> vus;
+    const auto noter = [&] {
+        vus.emplace_back(RessourceCourant().Nom.Texte());
+        return false;
+    };
+    TableCursus().AllerA(0);
+    EXPECT_FALSE(ParcourirDiplomesDuCursus(noter)) << "no current curriculum";
+    EXPECT_TRUE(vus.empty());
+    ASSERT_TRUE(TableCursus().AllerA(1));
+    EXPECT_FALSE(ParcourirDiplomesDuCursus(noter));
+    EXPECT_EQ(vus, (std::vector<std::string>{"2nde A", "Terminale S1"})) << "in name order";
+    EXPECT_TRUE(ParcourirDiplomesDuCursus([] { return true; })) << "stopped";
 }

@@ -314,7 +314,8 @@ bool resourceSeedRecord(const std::map<std::string, std::string>& fields, const 
     std::uint32_t creation = 1;
     for (const SeedRecord& s : earlier)
         creation += s.slot == kResourceSlot ? 1 : 0;
-    record = newResource(kind, text("code"), text("name"), text("firstname"), static_cast<std::int32_t>(count), creation);
+    record =
+        newResource(kind, text("code"), text("name"), text("firstname"), static_cast<std::int32_t>(count), creation);
     PoserChaineCourte(record.data() + oIdentifier, text("identifier"), 80);
     PoserChaineCourte(record.data() + 171, text("owner"), 3);
     PoserI32(record.data() + 156, static_cast<std::int32_t>(mhj));
