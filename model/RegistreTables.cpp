@@ -15,6 +15,7 @@
 #include "model/SupRelationFamille.h"
 #include "model/SupRelationMatieres.h"
 #include "model/SupRelationCursusModule.h"
+#include "model/SupRessource.h"
 #include "model/SupSite.h"
 #include "model/SupSousFamille.h"
 #include "model/SupStatut.h"
@@ -64,7 +65,7 @@ std::vector<TEnregistrementTable> Registre()
         U(TableStatut),
         U(TableSite),
         U(TableTrajet),
-        {".RES", 18, {D(560)}, 584, 15},
+        U(TableRessource),
         {".PRT", 19, {A(3, 0, 0, 24), A(4, 0, 8, 28), D(44)}, 48, 3},
         U(TableRelationFamille),
         {".RLR", 21, {A(3, 0, 0, 12), A(3, 1, 99, 8), D(12)}, 128, 10},

@@ -83,6 +83,23 @@ TEST_F(RegistreTest, ABuiltUnitReplacesItsStandInByItsRowAlone)
     EXPECT_EQ(TableDuSlot(SlotLieu), nullptr) << "the base leaves no table behind";
 }
 
+// A resource record: name at 81, creation number at 176, kind at 180; a
+// room of one room, a teacher of the first status (identifier 72) and no
+// civility.
+std::vector<uint8_t> Ressource(uint8_t genre, const std::string& nom, int32_t creation)
+{
+    std::vector<uint8_t> r(560, 0);
+    const auto n = ChaineCourte(nom, 30);
+    std::copy(n.begin(), n.end(), r.begin() + 81);
+    PoserI32(r.data() + 176, creation);
+    r[180] = genre;
+    if (genre == 5)
+        r[184] = 1;
+    else
+        r[224] = 72;
+    return r;
+}
+
 TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
 {
     // Every table holds records: the stand-ins patterned bytes of their
@@ -129,6 +146,7 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
         // Two subjects (the records of slot 11, identifiers 228 and 456) in
         // the heading "Langues" of the subject family "Options".
         {20, Entier32(228) + Entier32(15) + Entier32(20) + Entier32(456) + Entier32(15) + Entier32(20)},
+        {18, Ressource(5, "Salle 101", 1) + Ressource(0, "DURAND", 2)},
     };
     auto base = std::make_unique<TSupNetBase>();
     base->ChangerVersion(VersionProgrammeModele());
@@ -141,6 +159,8 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
     DerniersIdentifiants[16] = 4;
     DerniersIdentifiants[11] = 5; // above the subject numbers read, which would raise it
     LirePreferences(EcrirePreferences());
+    // Reading the resources raises the highest creation number they carry.
+    DerniersIdentifiants[17] = 2;
     const auto controle = EcrirePreferences();
     flux = flux + Entier32(static_cast<int32_t>(controle.size())) + controle;
     for (int32_t s = 0; s < NombreTablesModele; ++s) {

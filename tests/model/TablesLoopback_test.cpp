@@ -19,6 +19,7 @@
 #include "model/SupPonderation.h"
 #include "model/SupRelationCursusModule.h"
 #include "model/SupRelationMatieres.h"
+#include "model/SupRessource.h"
 #include "model/SupSite.h"
 #include "model/SupSites.h"
 #include "model/SupSousFamille.h"
@@ -384,6 +385,56 @@ TEST_F(TablesLoopbackDemo, SampleLoadsAndKeepsTheChangesOfTheRun)
     const std::vector<uint8_t> image = server.store().image(SlotTypologieCours);
     ASSERT_EQ(image.size(), static_cast<std::size_t>(id) + TailleReseauTypologieCours);
     EXPECT_TRUE(std::equal(r->begin(), r->end(), image.begin() + id)) << "in the next base stream";
+    EXPECT_TRUE(qztest::attendreQue([] { return TableRessource().Nombre() == 17u + 6u; }))
+        << "the sample's resources and the six placeholders: " << TableRessource().Nombre();
+    uint32_t gymnase = 0;
+    ParcourirRessourcesDuGenre(GenreSalle, [&] {
+        if (RessourceCourant().Code.Texte() == "GYM")
+            gymnase = static_cast<uint32_t>(RessourceCourant().ValeurC);
+        return false;
+    });
+    EXPECT_EQ(InstanceSites().NumeroDuSite(gymnase), 2u) << "the room's site, resolved from its number";
+}
+
+// Resources on the real road: the server gives the placeholders on the first
+// load; a teacher, a room and a diploma created through the model come back
+// as pushed orders with their references resolved; the server refuses a
+// second identical teacher.
+TEST_F(TablesLoopback, ResourcesCreatedThroughTheServer)
+{
+    ASSERT_TRUE(qztest::attendreQue([] { return TableRessource().Nombre() == 6u; }));
+    for (uint8_t g = GenreProfesseur; g <= GenreSalle; ++g)
+        EXPECT_NE(RessourceVideDuGenre(g), 0u) << int(g);
+    BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
+
+    server.clearRequestLog();
+    ASSERT_TRUE(CreerRessource(GenreProfesseur, "DUR", "DURAND", "Claire", 0, 1, 0));
+    ASSERT_EQ(server.requestLog().size(), 1u);
+    EXPECT_EQ(server.requestLog()[0].code, CM_CREER_RESSOURCE);
+    EXPECT_EQ(server.requestLog()[0].size, 92u);
+    const int32_t professeur = TableRessource().IdentifiantCourant();
+    EXPECT_EQ(professeur, 7 * TailleReseauRessource);
+    EXPECT_EQ(RessourceCourant().Prenom.Texte(), "Claire");
+    EXPECT_EQ(RessourceCourant().MotDePasse.Texte(), "DURAND");
+    ASSERT_TRUE(ChercherStatutParDefaut());
+    EXPECT_EQ(static_cast<uint32_t>(RessourceCourant().ReferenceB), TableStatut().NumeroCourant())
+        << "the default status, resolved from its identifier";
+
+    ASSERT_TRUE(CreerRessource(GenreSalle, "S101", "Salle 101", "", 0, 1, 30));
+    EXPECT_EQ(RessourceCourant().EffectifSaisi, 30);
+    EXPECT_EQ(RessourceCourant().ReferenceA, 1) << "one room";
+    ASSERT_TRUE(CreerRessource(GenreDiplome, "TS1", "Terminale S1", "", 0, 1, 32));
+    EXPECT_EQ(RessourceCourant().ReferenceA, 1) << "the default calendar";
+    EXPECT_EQ(RessourceCourant().ValeurC, 1) << "links by students";
+    EXPECT_EQ(TableRessource().Nombre(), 9u);
+    EXPECT_EQ(server.store().records(SlotRessource).size(), 9u);
+
+    EXPECT_FALSE(CreerRessource(GenreProfesseur, "dur", "Durand", "CLAIRE", 0, 1, 0))
+        << "the server refuses the same teacher";
+    EXPECT_EQ(TableRessource().Nombre(), 9u);
+    const auto* r = server.store().find(SlotRessource, professeur);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(LireChaineCourte(static_cast<const void*>(r->data() + 259), 30), "Claire");
 }
 
 namespace {

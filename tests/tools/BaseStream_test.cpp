@@ -226,7 +226,7 @@ TEST(LoopbackBaseStream, DemoSeedLoads)
     ASSERT_TRUE(loopback::loadSeed((qztest::sourceDir() / "tools/loopback/demo.seed").string(), s, error)) << error;
     const loopback::Store store(s);
     for (const char* table : {".CIV", ".PAY", ".MAD", ".LIE", ".RGC", ".JRF", ".PON", ".TYP", ".STP", ".SIT", ".TSI",
-                              ".CUR", ".MDL", ".RCM", ".FMR", ".SFM"})
+                              ".CUR", ".MDL", ".RCM", ".FMR", ".SFM", ".RES"})
         EXPECT_FALSE(store.records(loopback::Store::slotOf(table)).empty()) << table;
     EXPECT_EQ(*store.find(5, 66), ss("FRA", 3) + ss("France", 30) + ss("Fran\xE7" "aise", 30));
     EXPECT_EQ(store.records(loopback::Store::slotOf(".CUR")).size(), 20u);

@@ -1051,3 +1051,78 @@ TEST_F(LoopbackServerTest, SitesBringTheirTravelsAndSiteOptionsComeBack)
     options[32] = 5;
     EXPECT_EQ(Bytes(server.store().siteOptions.begin(), server.store().siteOptions.end()), options);
 }
+
+namespace {
+
+// The 560-byte record of a new resource as the client's own creation makes
+// it (no status in the built-in seed): name at 81, code at 112, entered
+// count at 140, exchange flag, weeks 1 to 52, creation number at 176, kind
+// at 180; a teacher's first name at 259, months at 208 and his name as
+// password at 228; a room's one room at 184; a diploma's links flag at 192.
+Bytes newResource(std::uint8_t kind, const std::string& code, const std::string& name, const std::string& firstName,
+                  std::int32_t count, std::uint32_t creation)
+{
+    Bytes r(560, 0);
+    auto put = [&r](std::size_t at, const Bytes& b) { std::copy(b.begin(), b.end(), r.begin() + static_cast<long>(at)); };
+    put(81, ss(name, 30));
+    put(112, ss(code, 16));
+    r[152] = 1;
+    put(164, Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F});
+    put(176, le32(creation));
+    r[180] = kind;
+    if (kind == 0) {
+        put(208, le32(12));
+        put(228, ss(name, 30));
+        put(259, ss(firstName, 30));
+    } else if (kind == 5) {
+        put(140, le32(static_cast<std::uint32_t>(count)));
+        put(184, le32(1));
+    } else if (kind == 2) {
+        put(140, le32(static_cast<std::uint32_t>(count)));
+        r[192] = 1;
+    }
+    return r;
+}
+Bytes resourceAsked(std::uint8_t kind, const std::string& code, const std::string& name, const std::string& firstName,
+                    std::int32_t count)
+{
+    return Bytes{kind} + ss(name, 30) + ss(firstName, 30) + ss(code, 16) + le32(0) +
+           le32(static_cast<std::uint32_t>(count)) + Bytes{1, 0, 0, 0};
+}
+
+} // namespace
+
+// A teacher, a room and a diploma created by one client reach the other as
+// their network record; a change and a deletion too; refusals push nothing.
+TEST_F(LoopbackServerTest, ResourcesCreatedByOneClientReachTheOther)
+{
+    RawClient a, b;
+    connect(a);
+    ASSERT_EQ(login(a, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    connect(b);
+    ASSERT_EQ(login(b, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+
+    Bytes teacher = newResource(0, "DUR", "DURAND", "Claire", 0, 1);
+    const Bytes room = newResource(5, "S101", "Salle 101", "", 30, 2);
+    const Bytes diploma = newResource(2, "TS1", "Terminale S1", "", 32, 3);
+    Bytes mailed = teacher;
+    std::copy_n(ss("claire@lycee.fr", 50).begin(), 51, mailed.begin() + 290);
+    const TableCase cases[] = {
+        {"a teacher", 0x80110100, 0, resourceAsked(0, "DUR", "DURAND", "Claire", 0), Bytes{1, 0x30, 2, 0, 0},
+         {order(0, 18, 560, teacher)}},
+        {"a room, its first name dropped", 0x80110100, 0, resourceAsked(5, "S101", "Salle 101", "Jean", 30),
+         Bytes{1, 0x60, 4, 0, 0}, {order(0, 18, 1120, room)}},
+        {"a diploma", 0x80110100, 0, resourceAsked(2, "TS1", "Terminale S1", "", 32), Bytes{1, 0x90, 6, 0, 0},
+         {order(0, 18, 1680, diploma)}},
+        {"the same teacher, case aside", 0x80110100, 0, resourceAsked(0, "dur", "durand", "claire", 0), Bytes{0}, {}},
+        {"a teacher's e-mail", 0x80110218, 560, ss("claire@lycee.fr", 50), Bytes{1}, {order(1, 18, 560, mailed)}},
+        {"a room's e-mail", 0x80110218, 1120, ss("s@lycee.fr", 50), Bytes{0}, {}},
+        {"the room deleted", 0x80110300, 1120, {}, Bytes{1}, {order(2, 18, 1120)}},
+    };
+    for (const TableCase& c : cases)
+        play(a, b, c);
+    server.pushOrders({order(2, 41, 20)});
+    const RawMessage marker = b.next();
+    EXPECT_EQ(marker.payload, order(2, 41, 20)) << "the other client received nothing else";
+    EXPECT_EQ(server.store().records(18).size(), 2u);
+}

@@ -1,6 +1,7 @@
 #include "tools/loopback/DefaultRecords.h"
 
 #include "messaging/Octets.h"
+#include "tools/loopback/ResourceRequests.h"
 #include "runtime/Comparai.h"
 #include "tools/loopback/SubjectRequests.h"
 
@@ -132,6 +133,9 @@ RequestResult createDefaultRecords(Store& store, const Request& request, const S
         break;
     case 0x800B0000u:
         families(store, result);
+        break;
+    case 0x80110000u:
+        createResourcePlaceholders(store, result);
         break;
     default:
         break;

@@ -10,7 +10,9 @@
 //  - subjects (0x800E0000): the empty subject (tools/loopback/SubjectRequests.h);
 //  - families (0x800B0000): the subject family labelled "CCCA" (any case)
 //    is renamed "CFA"; the apprenticeship management of the served base is
-//    off, so no family "CFA" and no heading is created.
+//    off, so no family "CFA" and no heading is created;
+//  - resources (0x80110000): the placeholder of each kind
+//    (tools/loopback/ResourceRequests.h).
 // A record whose unique text or value the table already holds (texts
 // without regard to case) is not created again, so a second request
 // creates nothing. Each record created becomes a creation order pushed to

@@ -3,6 +3,7 @@
 #include "messaging/Octets.h"
 #include "platform/CodePage.h"
 #include "runtime/SysUtils.h"
+#include "tools/loopback/ResourceRequests.h"
 #include "tools/loopback/Store.h"
 
 #include <algorithm>
@@ -603,6 +604,11 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
             }
         } else if (kind == "family" || kind == "subfamily" || kind == "familyrelation") {
             ok = familyRecord(kind, f, s, err);
+        } else if (kind == "resource") {
+            SeedRecord r;
+            r.slot = kResourceSlot;
+            if ((ok = resourceSeedRecord(f.values, s.records, r.record, err)))
+                s.records.push_back(std::move(r));
         } else if (kind == "record") {
             SeedRecord r;
             r.slot = Store::slotOf(f.values.count("table") ? f.values.at("table") : std::string());

@@ -31,6 +31,9 @@
 //   family     kind=0 label=CFA
 //   subfamily  family=15 name=T1
 //   familyrelation element=228 family=15 subfamily=20
+//   resource   kind=teacher code=DUR name=DURAND firstname=Claire status=PEG
+//              (teachers, groupings, diplomas, TD, options and rooms:
+//              tools/loopback/ResourceRequests.h)
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //
 // The base lines describe the whole-base stream the server sends

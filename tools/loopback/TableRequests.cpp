@@ -5,6 +5,7 @@
 #include "messaging/Octets.h"
 #include "tools/loopback/SubjectRequests.h"
 #include "tools/loopback/CurriculumRequests.h"
+#include "tools/loopback/ResourceRequests.h"
 #include "runtime/Comparai.h"
 #include "runtime/Domaine.h"
 
@@ -388,7 +389,7 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
         result.echo = true;
         return result;
     }
-    if (applySubjectRequest(store, r, result))
+    if (applySubjectRequest(store, r, result) || applyResourceRequest(store, r, result))
         return result;
     if (isFamilyRequest(r.code))
         return applyFamilyRequest(store, r, known);

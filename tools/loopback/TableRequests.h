@@ -3,8 +3,9 @@
 // admission modes ".MAD", countries ".PAY", places ".LIE", course types
 // ".TYP", curricula ".CUR", modules ".MDL", teacher statuses ".STP", course
 // groupings ".RGC", sites ".SIT", travels ".TSI", subjects ".MAT" and their
-// relations ".RLM", tools/loopback/SubjectRequests.h) to its store, as the
-// client's own exclusive-mode path would change its local table:
+// relations ".RLM", tools/loopback/SubjectRequests.h; resources ".RES",
+// tools/loopback/ResourceRequests.h) to its store, as the client's own
+// exclusive-mode path would change its local table:
 //  - a creation (0x80TT0100, places 0x80290001, modules 0x80340101)
 //    carries the network record (places: the name alone; a course type the
 //    client's 32-byte local record, name at 8 and kind at 28; a teacher

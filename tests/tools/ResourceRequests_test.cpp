@@ -1,0 +1,214 @@
+// The resources on the loopback data server: seed lines written as the
+// 560-byte record of the layout, and the requests of the resource family
+// applied to the store as the client's own local path would.
+#include "tools/loopback/DefaultRecords.h"
+#include "tools/loopback/ResourceRequests.h"
+#include "tools/loopback/TableRequests.h"
+
+#include "messaging/Octets.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using loopback::Bytes;
+
+constexpr int kRes = loopback::kResourceSlot;
+
+std::string texte(const Bytes& r, std::size_t at, std::size_t capacite)
+{
+    return LireChaineCourte(r.data() + at, capacite);
+}
+
+loopback::Seed graine(const std::string& lignes)
+{
+    loopback::Seed s;
+    std::string erreur;
+    EXPECT_TRUE(loopback::parseSeed("civility title=\n"
+                                    "civility title=M.\n"
+                                    "civility title=Mme\n"
+                                    "status name=PEG quotity=143500 t1=84000 t2fixed=18450 default=1 maxt1week=2800\n"
+                                    "status name=PLP quotity=100000 t1=60000 t2fixed=1000\n" +
+                                        lignes,
+                                    s, erreur))
+        << erreur;
+    return s;
+}
+
+// 92-byte creation record.
+Bytes creation(std::uint8_t genre, const std::string& code, const std::string& nom, const std::string& prenom,
+               std::int32_t partition = 0, std::int32_t effectif = 0)
+{
+    Bytes d(92, 0);
+    d[0] = genre;
+    PoserChaineCourte(d.data() + 1, nom, 30);
+    PoserChaineCourte(d.data() + 32, prenom, 30);
+    PoserChaineCourte(d.data() + 63, code, 16);
+    PoserI32(d.data() + 80, partition);
+    PoserI32(d.data() + 84, effectif);
+    d[88] = 1;
+    return d;
+}
+
+Bytes texteCourt(const std::string& t, std::size_t capacite)
+{
+    Bytes b(capacite + 1, 0);
+    PoserChaineCourte(b.data(), t, capacite);
+    return b;
+}
+
+Bytes entier(std::int32_t v)
+{
+    Bytes b(4, 0);
+    PoserI32(b.data(), v);
+    return b;
+}
+
+loopback::RequestResult appliquer(loopback::Store& store, std::uint32_t code, std::uint32_t valeur, const Bytes& d)
+{
+    bool connu = false;
+    const auto r = loopback::applyTableRequest(store, {1, code, valeur, d}, connu);
+    EXPECT_TRUE(connu) << std::hex << code;
+    return r;
+}
+
+} // namespace
+
+TEST(LoopbackResources, SeedLinesAreWrittenAsTheNetworkRecord)
+{
+    const loopback::Seed s = graine(
+        "resource kind=teacher code=DUR name=DURAND firstname=Claire civility=Mme status=PLP quota=90000 "
+        "email=c.durand@lycee.fr identifier=P-01\n"
+        "resource kind=teacher code=MAR name=MARTIN firstname=Julien\n"
+        "resource kind=room code=A101 name=\"Salle A101\" firstname=Ignored count=35 rooms=2 site=4\n"
+        "resource kind=diploma code=2A name=\"Seconde A\" count=34\n");
+    const loopback::Store store(s);
+    ASSERT_EQ(store.records(kRes).size(), 4u);
+    const Bytes& p = *store.find(kRes, 560);
+    EXPECT_EQ(texte(p, 0, 80), "P-01");
+    EXPECT_EQ(texte(p, 81, 30), "DURAND");
+    EXPECT_EQ(texte(p, 112, 16), "DUR");
+    EXPECT_EQ(p[152], 1) << "exchange flag";
+    EXPECT_EQ(Bytes(p.begin() + 164, p.begin() + 171), Bytes({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F}))
+        << "weeks 1 to 52";
+    EXPECT_EQ(LireU32(p.data() + 176), 1u) << "creation number: the rank";
+    EXPECT_EQ(p[180], 0);
+    EXPECT_EQ(LireI32(p.data() + 184), 90000) << "quota";
+    EXPECT_EQ(LireI32(p.data() + 188), 60000) << "T1 of PLP";
+    EXPECT_EQ(LireI32(p.data() + 200), 39000) << "T2 in the proportion of PLP";
+    EXPECT_EQ(LireI32(p.data() + 204), 90000 - 60000 - 39000) << "T3 the rest";
+    EXPECT_EQ(LireI32(p.data() + 208), 12) << "months";
+    EXPECT_EQ(LireI32(p.data() + 220), 18) << "identifier of the third civility";
+    EXPECT_EQ(LireI32(p.data() + 224), 144) << "identifier of the second status";
+    EXPECT_EQ(texte(p, 228, 30), "DURAND") << "password";
+    EXPECT_EQ(texte(p, 259, 30), "Claire");
+    EXPECT_EQ(texte(p, 290, 50), "c.durand@lycee.fr");
+
+    const Bytes& m = *store.find(kRes, 1120);
+    EXPECT_EQ(LireI32(m.data() + 224), 72) << "the default status";
+    EXPECT_EQ(LireI32(m.data() + 184), 143500) << "its quotity as quota";
+    EXPECT_EQ(LireI32(m.data() + 192), 2800) << "its T1 weekly maximum";
+    EXPECT_EQ(LireI32(m.data() + 220), 0) << "no civility";
+
+    const Bytes& salle = *store.find(kRes, 1680);
+    EXPECT_EQ(salle[180], 5);
+    EXPECT_EQ(LireI32(salle.data() + 140), 35) << "capacity";
+    EXPECT_EQ(LireI32(salle.data() + 184), 2) << "number of rooms";
+    EXPECT_EQ(LireU32(salle.data() + 192), 4u) << "site number";
+    EXPECT_EQ(salle[259], 0) << "no first name but a teacher's";
+    const Bytes& d = *store.find(kRes, 2240);
+    EXPECT_EQ(LireI32(d.data() + 140), 34);
+    EXPECT_EQ(d[192], 1) << "links by students";
+}
+
+TEST(LoopbackResources, SeedRefusesBadResourceLines)
+{
+    for (const char* ligne : {"resource kind=chair name=X\n", "resource kind=teacher name=X status=Inconnu\n",
+                              "resource kind=teacher name=X civility=Dr\n", "resource kind=room name=X rooms=0\n",
+                              "resource kind=room name=1234567890123456789012345678901\n",
+                              "resource kind=diploma name=X count=-1\n"}) {
+        SCOPED_TRACE(ligne);
+        loopback::Seed s;
+        std::string erreur;
+        EXPECT_FALSE(loopback::parseSeed(ligne, s, erreur));
+        EXPECT_NE(erreur.find("line 1"), std::string::npos) << erreur;
+    }
+}
+
+TEST(LoopbackResources, CreationsAndChangesFollowTheTablesRules)
+{
+    loopback::Store store(graine("resource kind=teacher code=DUR name=DURAND firstname=Claire\n"
+                                 "resource kind=room code=A101 name=A101 count=35\n"
+                                 "resource kind=diploma code=2A name=\"Seconde A\" identifier=D-2A\n"));
+    const auto r = appliquer(store, 0x80110100u, 0, creation(5, "B2", "Salle B2", "Jean", 0, 28));
+    ASSERT_EQ(r.result, 1);
+    ASSERT_EQ(r.answer, entier(2240));
+    ASSERT_EQ(r.orders.size(), 1u);
+    const Bytes& salle = *store.find(kRes, 2240);
+    EXPECT_EQ(LireU32(salle.data() + 176), 4u) << "the next creation number";
+    EXPECT_EQ(LireI32(salle.data() + 140), 28);
+    EXPECT_EQ(LireI32(salle.data() + 184), 1) << "one room";
+    EXPECT_EQ(salle[259], 0) << "a room keeps no first name";
+
+    struct Cas {
+        const char* quoi;
+        std::uint32_t code;
+        std::uint32_t valeur;
+        Bytes donnees;
+        std::uint8_t attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"the same teacher, letter case aside", 0x80110100u, 0, creation(0, "dur", "durand", "CLAIRE"), 0},
+        {"another first name", 0x80110100u, 0, creation(0, "DUR", "DURAND", "Marc"), 1},
+        {"a TD without partition with a name", 0x80110100u, 0, creation(3, "", "TD1", ""), 0},
+        {"a TD without partition, empty", 0x80110100u, 0, creation(3, "", "", ""), 1},
+        {"under a partition (no partition table)", 0x80110100u, 0, creation(4, "O", "Option", "", 44), 0},
+        {"a kind outside 0..5", 0x80110100u, 0, creation(6, "X", "X", ""), 0},
+        {"a wrong size", 0x80110100u, 0, Bytes(91, 0), 0},
+        {"a teacher's e-mail", 0x80110218u, 560, texteCourt("c@l.fr", 50), 1},
+        {"a room's e-mail", 0x80110218u, 1120, texteCourt("c@l.fr", 50), 0},
+        {"a room's number of rooms", 0x80110214u, 1120, entier(3), 1},
+        {"no room", 0x80110214u, 1120, entier(0), 0},
+        {"a teacher's number of rooms", 0x80110214u, 560, entier(2), 0},
+        {"a diploma's cursus", 0x80110212u, 1680, entier(0), 1},
+        {"a room renamed as another", 0x80110201u, 2240, texteCourt("a101", 30), 1},
+        {"then recoded as it", 0x80110202u, 2240, texteCourt("A101", 16), 0},
+        {"the diploma's identifier to the room", 0x8011022Fu, 1120, texteCourt("D-2A", 80), 1},
+        {"to a TD: diplomas, TD and options share them", 0x8011022Fu, 3360, texteCourt("d-2a", 80), 0},
+        {"an unknown record", 0x80110201u, 9999, texteCourt("X", 30), 0},
+        {"a deletion", 0x80110300u, 2240, {}, 1},
+        {"a placeholder is never deleted", 0x80110300u, 3360, {}, 0},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        const std::size_t avant = store.records(kRes).size();
+        const Bytes* enregistrement = store.find(kRes, static_cast<std::int32_t>(c.valeur));
+        const Bytes copie = enregistrement ? *enregistrement : Bytes();
+        const auto res = appliquer(store, c.code, c.valeur, c.donnees);
+        EXPECT_EQ(res.result, c.attendu);
+        EXPECT_EQ(res.orders.size(), c.attendu ? 1u : 0u);
+        if (!c.attendu) {
+            EXPECT_EQ(store.records(kRes).size(), avant) << "nothing created or deleted";
+            if (enregistrement)
+                EXPECT_EQ(*store.find(kRes, static_cast<std::int32_t>(c.valeur)), copie) << "nothing changed";
+        }
+    }
+}
+
+TEST(LoopbackResources, DefaultRecordsAreThePlaceholdersEachKindMisses)
+{
+    loopback::Store store(graine("resource kind=teacher code=DUR name=DURAND\n"
+                                 "resource kind=room\n"));
+    const auto premiere = loopback::createDefaultRecords(store, {1, 0x80110000u, 0, {}}, {});
+    EXPECT_EQ(premiere.result, 1);
+    ASSERT_EQ(premiere.orders.size(), 5u) << "the room's placeholder is there";
+    std::vector<int> genres;
+    for (const auto& [id, r] : store.records(kRes))
+        genres.push_back(r[180]);
+    EXPECT_EQ(genres, (std::vector<int>{0, 5, 0, 1, 2, 3, 4}));
+    const auto seconde = loopback::createDefaultRecords(store, {1, 0x80110000u, 0, {}}, {});
+    EXPECT_TRUE(seconde.orders.empty());
+    EXPECT_EQ(store.records(kRes).size(), 7u);
+}

@@ -1,0 +1,364 @@
+#include "tools/loopback/ResourceRequests.h"
+
+#include "messaging/Octets.h"
+#include "platform/CodePage.h"
+#include "runtime/Comparai.h"
+#include "runtime/Domaine.h"
+#include "runtime/SysUtils.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace loopback {
+
+namespace {
+
+constexpr int kCivilities = 0, kStatuses = 15;
+constexpr std::size_t kSize = 560;
+constexpr std::uint8_t kTeacher = 0, kTD = 3, kOption = 4, kRoom = 5;
+
+// Offsets of the network record.
+constexpr std::size_t oIdentifier = 0, oName = 81, oCode = 112, oPartition = 132, oEntered = 140, oExchange = 152,
+                      oWeeks = 164, oCreation = 176, oKind = 180, oA = 184, oT1 = 188, oT1Week = 192,
+                      oT1Cycle = 196, oT2 = 200, oT3 = 204, oMonths = 208, oStatus = 224, oPassword = 228,
+                      oFirstName = 259;
+
+using Records = std::vector<std::pair<std::int32_t, const Bytes*>>;
+
+Records storeRecords(const Store& store, int slot)
+{
+    Records r;
+    for (const auto& [id, record] : store.records(slot))
+        r.emplace_back(id, &record);
+    return r;
+}
+
+// The records of `slot` among the seed's earlier lines, with the identifiers
+// the store will give them (rank times size).
+Records seedRecords(const std::vector<SeedRecord>& earlier, int slot)
+{
+    Records r;
+    std::int32_t k = 0;
+    for (const SeedRecord& s : earlier)
+        if (s.slot == slot)
+            r.emplace_back(++k * Store::recordSize(slot), &s.record);
+    return r;
+}
+
+// A teacher's values from his status: quota (the status's quotity when
+// `quota` < 0), T1 and maxima of the status, T2 from T1 in its proportion,
+// T3 the rest.
+void teacherValues(Bytes& record, std::int32_t statusId, const Bytes& status, std::int64_t quota)
+{
+    const std::int32_t quotity = LireI32(status.data() + 32), t1 = LireI32(status.data() + 36),
+                       t3 = LireI32(status.data() + 40), fixed = LireI32(status.data() + 44);
+    const double ratio = t1 > 0 ? static_cast<double>(quotity - t1 - fixed - t3) / t1 : 0.0;
+    const auto t2 = static_cast<std::int32_t>(std::nearbyint(t1 * ratio));
+    const auto q = static_cast<std::int32_t>(quota < 0 ? quotity : quota);
+    PoserI32(record.data() + oA, q);
+    PoserI32(record.data() + oT1, t1);
+    PoserI32(record.data() + oT1Week, LireI32(status.data() + 56));
+    PoserI32(record.data() + oT1Cycle, LireI32(status.data() + 60));
+    PoserI32(record.data() + oT2, t2);
+    PoserI32(record.data() + oT3, q - t1 - t2);
+    PoserI32(record.data() + oStatus, statusId);
+}
+
+// A new resource as the client's own creation makes it.
+Bytes newResource(std::uint8_t kind, const std::string& code, const std::string& name, const std::string& firstName,
+                  std::int32_t count, std::uint32_t creation)
+{
+    Bytes r(kSize, 0);
+    PoserChaineCourte(r.data() + oName, name, 30);
+    PoserChaineCourte(r.data() + oCode, code, 16);
+    r[oExchange] = 1;
+    const TypeDomaineHebdomadaire weeks = TypeDomaineHebdomadaire::Tout();
+    std::copy(std::begin(weeks.octets), std::end(weeks.octets), r.begin() + oWeeks);
+    PoserU32(r.data() + oCreation, creation);
+    r[oKind] = kind;
+    if (kind == kTeacher) {
+        PoserI32(r.data() + oMonths, 12);
+        PoserChaineCourte(r.data() + oPassword, name, 30);
+        PoserChaineCourte(r.data() + oFirstName, firstName, 30);
+    } else if (kind == 2 || kind == kRoom) {
+        PoserI32(r.data() + oEntered, count);
+        if (kind == kRoom)
+            PoserI32(r.data() + oA, 1);
+        else
+            r[192] = 1; // links by students
+    }
+    return r;
+}
+
+const Bytes* defaultStatus(const Records& statuses, std::int32_t& id)
+{
+    for (const auto& [i, s] : statuses)
+        if ((*s)[48] == 1) {
+            id = i;
+            return s;
+        }
+    return nullptr;
+}
+
+std::uint32_t nextCreation(const Store& store)
+{
+    std::uint32_t highest = 0;
+    for (const auto& [id, r] : store.records(kResourceSlot))
+        highest = std::max(highest, LireU32(r.data() + oCreation));
+    return highest + 1;
+}
+
+bool sameText(const Bytes& a, const Bytes& b, std::size_t offset, std::size_t size)
+{
+    return ComparerChainesCourtes(a.data() + offset, b.data() + offset, static_cast<std::int32_t>(size)) == 0;
+}
+
+// Another resource with the same kind, partition, name, first name and code.
+bool duplicate(const Store& store, std::int32_t self, const Bytes& record)
+{
+    for (const auto& [id, other] : store.records(kResourceSlot))
+        if (id != self && other[oKind] == record[oKind] &&
+            LireI32(other.data() + oPartition) == LireI32(record.data() + oPartition) &&
+            sameText(other, record, oName, 31) && sameText(other, record, oFirstName, 31) &&
+            sameText(other, record, oCode, 17))
+            return true;
+    return false;
+}
+
+// Diplomas, TD and options share one identifier space.
+int identifierGroup(std::uint8_t kind)
+{
+    return kind >= 2 && kind <= 4 ? 2 : kind;
+}
+
+bool identifierTaken(const Store& store, std::int32_t self, const Bytes& record)
+{
+    if (record[oIdentifier] == 0)
+        return false;
+    for (const auto& [id, other] : store.records(kResourceSlot))
+        if (id != self && identifierGroup(other[oKind]) == identifierGroup(record[oKind]) &&
+            sameText(other, record, oIdentifier, 81))
+            return true;
+    return false;
+}
+
+bool isPlaceholder(const Bytes& r)
+{
+    return r[oKind] <= kRoom && r[oCode] == 0 && r[oName] == 0;
+}
+
+enum Kinds : unsigned { All = 0x3F, TeacherOnly = 1, RoomOnly = 1u << kRoom, Members = 0x1C };
+
+struct Field {
+    std::uint32_t code;
+    std::size_t offset, length;
+    unsigned kinds;
+};
+constexpr Field kFields[] = {
+    {0x80110201u, 81, 31, All},          {0x80110202u, 112, 17, All},         {0x80110203u, 156, 4, All},
+    {0x80110204u, 160, 4, All},          {0x80110206u, 153, 1, All},          {0x80110207u, 220, 4, TeacherOnly},
+    {0x80110208u, 184, 4, TeacherOnly},  {0x80110212u, 188, 4, Members},      {0x80110214u, 184, 4, RoomOnly},
+    {0x80110216u, 228, 31, TeacherOnly}, {0x80110217u, 259, 31, TeacherOnly}, {0x80110218u, 290, 51, TeacherOnly},
+    {0x8011021Au, 140, 4, All},          {0x8011021Cu, 341, 31, TeacherOnly}, {0x8011021Du, 552, 8, TeacherOnly},
+    {0x8011021Eu, 372, 61, TeacherOnly}, {0x8011021Fu, 433, 61, TeacherOnly}, {0x80110220u, 494, 6, TeacherOnly},
+    {0x80110221u, 500, 4, TeacherOnly},  {0x80110222u, 525, 21, TeacherOnly}, {0x80110223u, 504, 21, TeacherOnly},
+    {0x8011022Du, 171, 4, All},          {0x8011022Fu, 0, 81, All},           {0x80110230u, 192, 4, RoomOnly},
+};
+
+Bytes identifierAnswer(std::int32_t identifier)
+{
+    Bytes a;
+    AjouterU32(a, static_cast<std::uint32_t>(identifier));
+    return a;
+}
+
+void create(Store& store, const Bytes& record, RequestResult& result)
+{
+    const std::int32_t id = store.create(kResourceSlot, record);
+    if (id == 0)
+        return;
+    result.result = 1;
+    result.answer = identifierAnswer(id);
+    result.orders.push_back(modificationOrder(0, kResourceSlot, id, record));
+}
+
+void createResource(Store& store, const Bytes& d, RequestResult& result)
+{
+    if (d.size() != 92 || d[0] > kRoom || LireI32(d.data() + 80) != 0)
+        return;
+    const std::uint8_t kind = d[0];
+    const std::string name = LireChaineCourte(d.data() + 1, 30), firstName = LireChaineCourte(d.data() + 32, 30),
+                      code = LireChaineCourte(d.data() + 63, 16);
+    if ((kind == kTD || kind == kOption) && (!name.empty() || !code.empty()))
+        return;
+    Bytes record = newResource(kind, code, name, firstName, LireI32(d.data() + 84), nextCreation(store));
+    if (kind == kTeacher) {
+        std::int32_t statusId = 0;
+        if (const Bytes* status = defaultStatus(storeRecords(store, kStatuses), statusId))
+            teacherValues(record, statusId, *status, 0);
+    }
+    if (duplicate(store, 0, record))
+        return;
+    create(store, record, result);
+}
+
+void changeField(Store& store, const Field& f, const Request& r, RequestResult& result)
+{
+    const auto id = static_cast<std::int32_t>(r.value);
+    const Bytes* current = store.find(kResourceSlot, id);
+    if (!current || r.data.size() != f.length || !((f.kinds >> (*current)[oKind]) & 1))
+        return;
+    Bytes record = *current;
+    std::copy(r.data.begin(), r.data.end(), record.begin() + static_cast<long>(f.offset));
+    if (f.code == 0x80110214u && LireI32(record.data() + oA) < 1)
+        return;
+    if (duplicate(store, id, record) || identifierTaken(store, id, record) || !store.modify(kResourceSlot, id, record))
+        return;
+    result.result = 1;
+    result.orders.push_back(modificationOrder(1, kResourceSlot, id, record));
+}
+
+std::uint8_t kindOf(const std::string& k)
+{
+    static const char* const kNames[] = {"teacher", "grouping", "diploma", "td", "option", "room"};
+    for (std::uint8_t i = 0; i <= kRoom; ++i)
+        if (k == kNames[i])
+            return i;
+    return 0xFF;
+}
+
+} // namespace
+
+bool applyResourceRequest(Store& store, const Request& r, RequestResult& result)
+{
+    if ((r.code >> 16) != 0x8011u)
+        return false;
+    if (r.code == 0x80110100u) {
+        createResource(store, r.data, result);
+        return true;
+    }
+    if (r.code == 0x80110300u) {
+        const auto id = static_cast<std::int32_t>(r.value);
+        const Bytes* current = store.find(kResourceSlot, id);
+        if (!r.data.empty() || !current || isPlaceholder(*current) || !store.remove(kResourceSlot, id))
+            return true;
+        result.result = 1;
+        result.orders.push_back(modificationOrder(2, kResourceSlot, id));
+        return true;
+    }
+    for (const Field& f : kFields)
+        if (f.code == r.code) {
+            changeField(store, f, r, result);
+            return true;
+        }
+    return false;
+}
+
+void createResourcePlaceholders(Store& store, RequestResult& result)
+{
+    for (std::uint8_t kind = 0; kind <= kRoom; ++kind) {
+        bool found = false;
+        for (const auto& [id, r] : store.records(kResourceSlot))
+            found = found || (r[oKind] == kind && r[oName] == 0 && r[oCode] == 0);
+        if (found)
+            continue;
+        Bytes record = newResource(kind, "", "", "", 0, nextCreation(store));
+        const std::int32_t id = store.create(kResourceSlot, record);
+        if (id != 0)
+            result.orders.push_back(modificationOrder(0, kResourceSlot, id, record));
+    }
+}
+
+bool resourceSeedRecord(const std::map<std::string, std::string>& fields, const std::vector<SeedRecord>& earlier,
+                        Bytes& record, std::string& error)
+{
+    auto text = [&](const char* k) {
+        const auto it = fields.find(k);
+        return it == fields.end() ? std::string() : platform::utf8ToWindows1252(it->second);
+    };
+    auto number = [&](const char* k, long long byDefault, long long low, long long high, long long& v) {
+        const auto it = fields.find(k);
+        v = byDefault;
+        if (it == fields.end())
+            return true;
+        if (!TryStrToInt64(it->second, v) || v < low || v > high) {
+            error = std::string("bad number for ") + k;
+            return false;
+        }
+        return true;
+    };
+    const std::uint8_t kind = kindOf(text("kind"));
+    if (kind > kRoom) {
+        error = "resource of an unknown kind (teacher, grouping, diploma, td, option, room)";
+        return false;
+    }
+    struct Limit {
+        const char* key;
+        std::size_t capacity;
+    };
+    for (const Limit& l : {Limit{"code", 16}, Limit{"name", 30}, Limit{"firstname", 30}, Limit{"identifier", 80},
+                           Limit{"email", 50}, Limit{"owner", 3}})
+        if (text(l.key).size() > l.capacity) {
+            error = std::string(l.key) + " longer than " + std::to_string(l.capacity) + " characters";
+            return false;
+        }
+    long long count = 0, rooms = 1, quota = -1, mhj = 0, mhh = 0, site = 0;
+    if (!number("count", 0, 0, INT32_MAX, count) || !number("rooms", 1, 1, INT32_MAX, rooms) ||
+        !number("site", 0, 0, INT32_MAX, site) ||
+        !number("quota", -1, 0, INT32_MAX, quota) || !number("mhj", 0, 0, INT32_MAX, mhj) ||
+        !number("mhh", 0, 0, INT32_MAX, mhh))
+        return false;
+    std::uint32_t creation = 1;
+    for (const SeedRecord& s : earlier)
+        creation += s.slot == kResourceSlot ? 1 : 0;
+    record =
+        newResource(kind, text("code"), text("name"), text("firstname"), static_cast<std::int32_t>(count), creation);
+    PoserChaineCourte(record.data() + oIdentifier, text("identifier"), 80);
+    PoserChaineCourte(record.data() + 171, text("owner"), 3);
+    PoserI32(record.data() + 156, static_cast<std::int32_t>(mhj));
+    PoserI32(record.data() + 160, static_cast<std::int32_t>(mhh));
+    if (kind == kRoom) {
+        PoserI32(record.data() + oA, static_cast<std::int32_t>(rooms));
+        PoserU32(record.data() + 192, static_cast<std::uint32_t>(site));
+    }
+    if (kind != kTeacher)
+        return true;
+    PoserChaineCourte(record.data() + 290, text("email"), 50);
+    const Records statuses = seedRecords(earlier, kStatuses);
+    std::int32_t statusId = 0;
+    const Bytes* status = nullptr;
+    if (fields.count("status")) {
+        for (const auto& [id, s] : statuses)
+            if (LireChaineCourte(s->data(), 30) == text("status")) {
+                statusId = id;
+                status = s;
+            }
+        if (!status) {
+            error = "no status named " + fields.at("status") + " above";
+            return false;
+        }
+    } else {
+        status = defaultStatus(statuses, statusId);
+    }
+    if (status)
+        teacherValues(record, statusId, *status, quota);
+    else if (quota >= 0)
+        PoserI32(record.data() + oA, static_cast<std::int32_t>(quota));
+    if (fields.count("civility")) {
+        std::int32_t civility = 0;
+        for (const auto& [id, c] : seedRecords(earlier, kCivilities))
+            if (LireChaineCourte(c->data(), 5) == text("civility"))
+                civility = id;
+        if (civility == 0) {
+            error = "no civility titled " + fields.at("civility") + " above";
+            return false;
+        }
+        PoserI32(record.data() + 220, civility);
+    }
+    return true;
+}
+
+} // namespace loopback

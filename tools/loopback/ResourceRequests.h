@@ -1,0 +1,60 @@
+// The resources (".RES", slot 18) on the loopback data server: their seed
+// lines, the requests of the resource family (0x8011) and their default
+// records, as the client's own exclusive-mode path changes its local table.
+//
+// Seed line (tools/loopback/Seed.h):
+//
+//   resource kind=teacher code=DUR name=DURAND firstname=Claire
+//            civility=Mme status=PEG quota=143500 email=... identifier=...
+//   resource kind=room code=S101 name="Salle 101" count=30 rooms=1 site=1
+//   resource kind=diploma code=TS1 name="Terminale S1" count=32
+//
+// `kind` is teacher, grouping, diploma, td, option or room; `count` the
+// entered count (a room's capacity); a civility is named by its title and
+// a status by its name among the lines above (a teacher without status takes
+// the default one), each written as that record's identifier. Resources are
+// numbered by their rank. A new teacher takes his status's T1 and maxima,
+// T2 from T1 in the status's proportion and T3 the rest of his quota (the
+// status's quotity unless given); his password is his name. A room is one
+// room unless `rooms` says more, on the site of number `site` (0: the
+// default site of rooms, as a client reads it). The first name is kept for teachers only.
+//
+// Requests:
+//  - 0x80110100 (92 bytes: kind, name, first name, code, partition id,
+//    entered count, flag): a resource under a partition, a TD or option
+//    without partition that has a code or a name, a kind outside 0..5 and a
+//    duplicate of (kind, partition, name, first name, code), without regard
+//    to case, are refused; the answer is the new identifier;
+//  - a field change (0x801102FF) on the record of the parameter: refused on
+//    a kind the field does not belong to (a teacher's fields, a room's number
+//    of rooms and site, the cursus of kinds 2..4), for 0 rooms, for a
+//    duplicate as above, and for an identifier another resource of the kind
+//    has (diplomas, TD and options share theirs);
+//  - 0x80110300 deletes a resource, never a placeholder;
+//  - 0x80110000 creates the placeholder (empty code and name) of each kind
+//    that has none, in kind order.
+// Each change becomes the modification order pushed to every client.
+#pragma once
+
+#include "tools/loopback/Seed.h"
+#include "tools/loopback/Server.h"
+#include "tools/loopback/Store.h"
+
+#include <map>
+#include <string>
+
+namespace loopback {
+
+inline constexpr int kResourceSlot = 18;
+
+// Applies a request of the resource family; false when the code is none of
+// those above (then `result` is untouched).
+bool applyResourceRequest(Store& store, const Request& request, RequestResult& result);
+// The placeholders each kind misses.
+void createResourcePlaceholders(Store& store, RequestResult& result);
+// The network record of a seed line (fields as written, UTF-8), its
+// references resolved among `earlier` records; false with a message.
+bool resourceSeedRecord(const std::map<std::string, std::string>& fields, const std::vector<SeedRecord>& earlier,
+                        Bytes& record, std::string& error);
+
+} // namespace loopback
