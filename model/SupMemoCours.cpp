@@ -40,7 +40,13 @@ TDefinitionTable Definir()
     d.IndexIdentifiant = 2;
     d.Dispositions = {{false, {}, TailleReseauMemo, nullptr, nullptr, Champs}};
     d.PileUnite = true;
+    // Every memo read raises the last number: those of the base and those
+    // the server pushes.
     d.ApresLecture = [](const uint8_t*, void* local) { Relever(static_cast<TypeMemo*>(local)->NumeroMemo); };
+    d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
+        if (genre != 2)
+            Relever(static_cast<TypeMemo*>(local)->NumeroMemo);
+    };
     d.CreationsParDefaut = ValeursParDefautMemos;
     d.SelectionParNumero = [](int32_t numero) { return SelectionnerMemo(static_cast<uint32_t>(numero)); };
     return d;
