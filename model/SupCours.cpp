@@ -7,6 +7,7 @@
 #include "model/SupParametre.h"
 #include "model/SupPonderation.h"
 #include "model/SupRegroupementCours.h"
+#include "model/SupSites.h"
 #include "model/SupTypologieCours.h"
 #include "runtime/Comparai.h"
 #include "runtime/Octets.h"
@@ -324,7 +325,7 @@ bool VersLocalAncien(const TAncienne& a, const uint8_t* r, TypeCours& c, int32_t
     if (!a.ATraitement)
         c.TraitementModification = TraitementConversionCours;
     if (a.SiteParDefaut)
-        c.Site = SiteDuNumero(0);
+        c.Site = SiteParDefautCours();
     c.NonTransmis = 0;
     c.Reserve = 0;
     c.Identifiant = identifiant;
@@ -395,7 +396,7 @@ void InitialiserCours(TypeCours& c)
     c.Matiere = 1;
     c.Ponderation = static_cast<int32_t>(PonderationUnite());
     c.TypologieCours = TypologieAucun();
-    c.Site = SiteDuNumero(0);
+    c.Site = SiteParDefautCours();
 }
 
 void ValeursParDefautCours()
@@ -403,14 +404,21 @@ void ValeursParDefautCours()
     TableCours().CreerParDefaut(CM_VALEURS_PAR_DEFAUT_COURS, [] {});
 }
 
-int32_t SiteDuNumero(int32_t)
+int32_t SiteDuNumero(int32_t numero)
 {
-    return 0;
+    uint32_t site = 0;
+    InstanceSites().ChercherSiteParNumero(static_cast<uint32_t>(numero), site, 1);
+    return static_cast<int32_t>(site);
 }
 
-int32_t NumeroDuSite(int32_t)
+int32_t NumeroDuSite(int32_t site)
 {
-    return 0;
+    return site > 0 ? static_cast<int32_t>(InstanceSites().NumeroDuSite(static_cast<uint32_t>(site))) : 0;
+}
+
+int32_t SiteParDefautCours()
+{
+    return static_cast<int32_t>(InstanceSites().SiteParDefaut(0));
 }
 
 bool SupprimerCoursCourant()

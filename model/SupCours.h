@@ -100,8 +100,9 @@ void ValeursParDefautCours();
 // built yet: nothing is deleted and nothing is sent; false.
 bool SupprimerCoursCourant();
 
-// The site a course takes from a site number read, and the number written
-// for a course's site. Until the sites are a table unit a course holds no
-// site: 0 both ways.
+// The site a course takes from a site number read (none, 0, when no site
+// has it), the number written for a course's site (0 for none), and the
+// default site a new course and the older layouts without a site take.
 int32_t SiteDuNumero(int32_t numero);
 int32_t NumeroDuSite(int32_t site);
+int32_t SiteParDefautCours();

@@ -7,11 +7,13 @@
 #include "model/SupParametre.h"
 #include "model/SupPonderation.h"
 #include "model/SupRegroupementCours.h"
+#include "model/SupSite.h"
 #include "model/SupTypologieCours.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <tuple>
 #include <cstring>
 
 namespace {
@@ -56,13 +58,24 @@ class CoursTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int32_t s : {SlotPonderation, SlotTypologieCours, SlotRegroupementCours, SlotMemo, SlotCours})
+        for (int32_t s : {SlotPonderation, SlotTypologieCours, SlotRegroupementCours, SlotMemo, SlotCours, SlotSite})
             avant_[static_cast<std::size_t>(s)] = TableDuSlot(s);
         DefinirTableDuSlot(SlotPonderation, &TablePonderation());
         DefinirTableDuSlot(SlotTypologieCours, &TableTypologieCours());
         DefinirTableDuSlot(SlotRegroupementCours, &TableRegroupementCours());
         DefinirTableDuSlot(SlotMemo, &TableMemos());
         DefinirTableDuSlot(SlotCours, &TableCours());
+        DefinirTableDuSlot(SlotSite, &TableSite());
+        TableSite().Declarer(Version(6, 0, 7), 16);
+        CreerTableSite();
+        for (auto [id, numero, nom] : {std::tuple{40, 1u, NomSiteParDefaut()}, {80, 6u, std::string("Gymnase")}}) {
+            TypeSite& x = SiteCourant();
+            x = {};
+            x.Identifiant = id;
+            x.Numero = numero;
+            x.Nom.Affecter(nom);
+            ASSERT_TRUE(XiInserer(TableSite().Handle()));
+        }
         TablePonderation().Declarer(Version(6, 0, 7), 1);
         TableTypologieCours().Declarer(Version(6, 0, 7), 10);
         TableRegroupementCours().Declarer(Version(6, 0, 7), 25);
@@ -104,7 +117,8 @@ protected:
         LibererTableRegroupementCours();
         LibererTableTypologieCours();
         LibererTablePonderation();
-        for (int32_t s : {SlotPonderation, SlotTypologieCours, SlotRegroupementCours, SlotMemo, SlotCours})
+        LibererTableSite();
+        for (int32_t s : {SlotPonderation, SlotTypologieCours, SlotRegroupementCours, SlotMemo, SlotCours, SlotSite})
             DefinirTableDuSlot(s, avant_[static_cast<std::size_t>(s)]);
     }
     std::array<TTableReseau*, NombreTablesModele> avant_{};
@@ -133,7 +147,8 @@ std::vector<uint8_t> GoldenCourant()
                                 {78, Entier32(40)},
                                 {82, ChaineCourte("XYZ", 3)},
                                 {86, Reel64(46300.5)},
-                                {94, Entier32(0x80190205)}});
+                                {94, Entier32(0x80190205)},
+                                {98, Entier32(6)}});
 }
 
 } // namespace
@@ -192,6 +207,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
                        EXPECT_EQ(c.Extrait, 1);
                        EXPECT_EQ(c.Visible, 1);
                        EXPECT_EQ(c.TraitementModification, TraitementConversionCours);
+                       EXPECT_EQ(c.Site, 1) << "the default site";
                    }});
     // 2.0.118 and 2.9.9: Mobile when the weeks to take differ from the potential weeks' count.
     for (auto [v, taille] : {std::pair{Version(2, 0, 118), 76}, {Version(2, 9, 9), 88}}) {
@@ -341,6 +357,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
                        EXPECT_EQ(c.Memo, 1);
                        EXPECT_EQ(c.QuantiteCours, 40u);
                        EXPECT_EQ(c.TraitementModification, static_cast<int32_t>(0x80190205u));
+                       EXPECT_EQ(c.Site, 1) << "the default site, as the layouts before it";
                    }});
     // Current layout: read, and written back byte for byte.
     cas.push_back({Version(6, 0, 7), 102, GoldenCourant(), [&](const void* p) {
@@ -363,6 +380,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
                        EXPECT_EQ(c.QuantiteCours, 40u);
                        EXPECT_EQ(c.UtilisateurModification.Texte(), "XYZ");
                        EXPECT_EQ(c.TraitementModification, static_cast<int32_t>(0x80190205u));
+                       EXPECT_EQ(c.Site, 2);
                    }});
     ASSERT_EQ(cas.size(), 12u);
     TServicesFactices s(true); // memos carried as text are created locally
@@ -385,13 +403,14 @@ TEST_F(CoursTest, UnresolvedReferencesFallBack)
         const char* Quoi;
         int32_t Ponderation, Type, Regroupement;
         uint32_t Memo;
-        int32_t PonderationAttendue, TypeAttendu, RegroupementAttendu, MemoAttendu;
+        int32_t Site;
+        int32_t PonderationAttendue, TypeAttendu, RegroupementAttendu, MemoAttendu, SiteAttendu;
     };
     const Cas cas[] = {
-        {"everything found", 12, 56, 9, 7, 3, 2, 1, 1},
-        {"unknown identifiers", 99, 99, 99, 99, 1, 1, 0, 0},
-        {"type zero is none", 8, 0, 0, 0, 2, 1, 0, 0},
-        {"a negative type is none", 8, -28, 0, 0, 2, 1, 0, 0},
+        {"everything found", 12, 56, 9, 7, 1, 3, 2, 1, 1, 1},
+        {"unknown identifiers", 99, 99, 99, 99, 9, 1, 1, 0, 0, 0},
+        {"type zero is none", 8, 0, 0, 0, 0, 2, 1, 0, 0, 0},
+        {"a negative type is none", 8, -28, 0, 0, 6, 2, 1, 0, 0, 2},
     };
     for (const Cas& k : cas) {
         SCOPED_TRACE(k.Quoi);
@@ -400,12 +419,14 @@ TEST_F(CoursTest, UnresolvedReferencesFallBack)
         std::copy_n(Entier32(k.Type).begin(), 4, r.begin() + 39);
         std::copy_n(Entier32(k.Regroupement).begin(), 4, r.begin() + 47);
         std::copy_n(Entier32(static_cast<int32_t>(k.Memo)).begin(), 4, r.begin() + 74);
+        std::copy_n(Entier32(k.Site).begin(), 4, r.begin() + 98);
         TypeCours c{};
         ASSERT_TRUE(TableCours().VersLocal(TableCours().Definition().Dispositions.back(), r.data(), &c, 102, 0));
         EXPECT_EQ(c.Ponderation, k.PonderationAttendue);
         EXPECT_EQ(c.TypologieCours, k.TypeAttendu);
         EXPECT_EQ(c.RegroupementCours, k.RegroupementAttendu);
         EXPECT_EQ(c.Memo, k.MemoAttendu);
+        EXPECT_EQ(c.Site, k.SiteAttendu);
         EXPECT_EQ(c.Identifiant, 102);
     }
 }
@@ -421,6 +442,7 @@ TEST_F(CoursTest, WritingTheCurrentLayout)
         bool Ecrit;
         int32_t Type;
         uint32_t Memo;
+        int32_t Site = 6;
     };
     const Cas cas[] = {
         {"as read", [](TypeCours&) {}, true, 56, 7},
@@ -429,6 +451,8 @@ TEST_F(CoursTest, WritingTheCurrentLayout)
          [](TypeCours& x) { x.TypologieCours = 9; }, true, 28, 7},
         {"a memo gone is written as 0", [](TypeCours& x) { x.Memo = 5; }, true, 56, 0},
         {"no memo", [](TypeCours& x) { x.Memo = 0; }, true, 56, 0},
+        {"no site", [](TypeCours& x) { x.Site = 0; }, true, 56, 7, 0},
+        {"a site gone", [](TypeCours& x) { x.Site = 7; }, true, 56, 7, 0},
         {"a record not transmitted cancels its write", [](TypeCours& x) { x.NonTransmis = 1; }, false, 0, 0},
     };
     for (const Cas& k : cas) {
@@ -441,6 +465,7 @@ TEST_F(CoursTest, WritingTheCurrentLayout)
             continue;
         EXPECT_EQ(LireI32(r.data() + 39), k.Type);
         EXPECT_EQ(LireU32(r.data() + 74), k.Memo);
+        EXPECT_EQ(LireI32(r.data() + 98), k.Site);
         EXPECT_EQ(LireI32(r.data() + 31), 8);
     }
 }
@@ -485,6 +510,7 @@ TEST_F(CoursTest, InitialisedCourseTakesTheTablesDefaults)
     EXPECT_EQ(c.Matiere, 1u);
     EXPECT_EQ(c.Ponderation, 1); // the weighting of 36000
     EXPECT_EQ(c.TypologieCours, 1); // "Aucun"
+    EXPECT_EQ(c.Site, 1);           // the default site
     EXPECT_EQ(c.Memo, 0);
     EXPECT_EQ(c.NonTransmis, 0);
 }

@@ -568,6 +568,8 @@ TEST_F(TablesLoopback, ASiteAndItsTravelsReachASecondClient)
     EXPECT_FALSE(sites.ModifierPositionPause(1, position, false)) << "unchanged now";
     EXPECT_EQ(server.requestLog().size(), 1u);
     EXPECT_EQ(LireI32(server.store().siteOptions.data() + 8), position) << "kept for the next base stream";
+}
+
 // The sample's courses and memos load with their references; memos made,
 // changed and deleted through the data client come back as pushed orders.
 TEST_F(TablesLoopbackDemo, CoursesAndMemosOfTheSample)
@@ -589,6 +591,10 @@ TEST_F(TablesLoopbackDemo, CoursesAndMemosOfTheSample)
     EXPECT_EQ(c.EtatPlacement, 1);
     EXPECT_EQ(c.Ponderation, static_cast<int32_t>(PonderationUnite()));
     EXPECT_EQ(TexteMemo(static_cast<uint32_t>(c.Memo)), "Apporter les blouses");
+    EXPECT_EQ(NumeroDuSite(c.Site), 0);
+    // The sixth course is given at the gymnasium.
+    ASSERT_TRUE(SelectionnerCours(6 * TailleReseauCours));
+    EXPECT_EQ(NomSite(static_cast<uint32_t>(CoursCourant().Site)), "Gymnase");
     // Unplaced courses stand at the grid's places per week.
     ASSERT_TRUE(SelectionnerCours(21 * TailleReseauCours));
     EXPECT_EQ(CoursCourant().Place, 100);

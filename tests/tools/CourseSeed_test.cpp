@@ -49,7 +49,7 @@ TEST(LoopbackSeed, CoursesAndMemos)
         graine("base places=20 hours=10 days=5\n"
                "memo number=3 text=\"Apporter les blouses\"\n"
                "course type=56 place=14 duration=4 weeks=1-3 potential=1-10 subject=228 weighting=8 grouping=9 memo=3 "
-               "owner=ABC protected=1\n"
+               "owner=ABC protected=1 site=2\n"
                "course kind=0\n");
     ASSERT_EQ(s.records.size(), 3u);
     Bytes memo(264, 0);
@@ -69,6 +69,7 @@ TEST(LoopbackSeed, CoursesAndMemos)
     poser(cours, 69, Bytes{1});
     poser(cours, 70, texte("ABC", 3));
     poser(cours, 74, le32(3));
+    poser(cours, 98, le32(2));
     EXPECT_EQ(s.records[1].slot, 27);
     EXPECT_EQ(s.records[1].record, cours);
 

@@ -309,7 +309,7 @@ bool courseRecord(const Fields& f, const SeedGrid& grid, std::vector<std::uint8_
 {
     const long long placesPerWeek = static_cast<long long>(grid.placesPerDay) * grid.days;
     long long kind = 0, state = 0, place = 0, duration = 0, subject = 0, weighting = 0, weighting2 = 0, type = 0,
-              grouping = 0, memo = 0, count = 0, isProtected = 0;
+              grouping = 0, memo = 0, count = 0, isProtected = 0, site = 0;
     std::uint8_t weeks[7], potential[7];
     if (!optionalNumber(f, "kind", 2, 0, 2, kind, error) ||
         !optionalNumber(f, "place", placesPerWeek, 0, placesPerWeek, place, error) ||
@@ -322,6 +322,7 @@ bool courseRecord(const Fields& f, const SeedGrid& grid, std::vector<std::uint8_
         !optionalNumber(f, "grouping", 0, INT32_MIN, INT32_MAX, grouping, error) ||
         !optionalNumber(f, "memo", 0, 0, UINT32_MAX, memo, error) ||
         !optionalNumber(f, "protected", 0, 0, 1, isProtected, error) ||
+        !optionalNumber(f, "site", 0, 0, UINT32_MAX, site, error) ||
         !weeksField(f.has("weeks") ? f.text("weeks") : std::string("1-52"), weeks, error) ||
         !weeksField(f.has("potential") ? f.text("potential") : f.has("weeks") ? f.text("weeks") : std::string("1-52"),
                     potential, error))
@@ -349,6 +350,7 @@ bool courseRecord(const Fields& f, const SeedGrid& grid, std::vector<std::uint8_
     record[69] = static_cast<std::uint8_t>(isProtected);
     PoserChaineCourte(record.data() + 70, owner, 3);
     PoserU32(record.data() + 74, static_cast<std::uint32_t>(memo));
+    PoserU32(record.data() + 98, static_cast<std::uint32_t>(site));
     return true;
 }
 

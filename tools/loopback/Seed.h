@@ -71,7 +71,8 @@
 // `weeks` and `potential` as ranges (weeks 1 to 52), the identifiers of its
 // `subject` (0), `weighting` and `weighting2` (4, the first weighting),
 // `type` (28, the first course type) and `grouping` (0), its `memo` by
-// number (0 none), `owner` (a user code) and `protected` (0).
+// number (0 none), its `site` by site number (0 none), `owner` (a user
+// code) and `protected` (0).
 //
 // `record` gives the network record of any table in its current
 // layout, as hexadecimal digits of exactly the table's record size; a table
