@@ -1,5 +1,6 @@
 #include "model/SupCours.h"
 
+#include "datastore/Verification.h"
 #include "messaging/AdministrationUtilisateurs.h"
 #include "model/ServicesModele.h"
 #include "model/SupJoursOuvres.h"
@@ -10,6 +11,7 @@
 #include "model/SupSites.h"
 #include "model/SupTypologieCours.h"
 #include "runtime/Comparai.h"
+#include "runtime/Erreur.h"
 #include "runtime/Octets.h"
 #include "runtime/SysUtils.h"
 
@@ -349,6 +351,20 @@ std::vector<TDispositionReseau> Dispositions(std::index_sequence<I...>)
     return d;
 }
 
+// Every local change of a course records who made it, when, and under
+// which operation.
+void MarquerModification(uint8_t genre, int32_t)
+{
+    TTableModele& t = TableCours();
+    if (genre == 2 || MarquageModificationCoursSuspendu || !t.Existe() || t.NumeroCourant() == 0)
+        return;
+    TypeCours& c = CoursCourant();
+    c.UtilisateurModification.Affecter(CodeUtilisateurCourant());
+    c.DateModification = Now();
+    c.TraitementModification = static_cast<int32_t>(ServicesModele().TraitementCourant());
+    XiModifier(t.Handle());
+}
+
 TDefinitionTable Definir()
 {
     TDefinitionTable d;
@@ -376,6 +392,9 @@ TDefinitionTable Definir()
     d.Dispositions = Dispositions(std::make_index_sequence<11>{});
     d.VersReseau = VersReseauCourant;
     d.CreationsParDefaut = ValeursParDefautCours;
+    d.ModificationSignalee = MarquerModification;
+    d.Verificateurs = {[]() -> TVerificationArticle* { return new TVerificateurTypologieCours; },
+                       []() -> TVerificationArticle* { return new TVerificateurDomainesCours; }};
     return d;
 }
 
@@ -384,6 +403,60 @@ TDefinitionTable Definir()
 } // namespace
 
 QZ_DEFINIR_UNITE_TABLE(Cours, TypeCours, Definir)
+
+bool MarquageModificationCoursSuspendu = false;
+
+QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurTypologieCours, TVerificationArticle)
+QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurDomainesCours, TVerificationArticle)
+
+TErreur* TVerificateurTypologieCours::VerifierArticle(TOptionsVerificationArticle&)
+{
+    TTableModele& types = TableTypologieCours();
+    const int32_t type = CoursCourant().TypologieCours;
+    TypeTypologieCours r{};
+    if (type > 0 && types.Existe() && XiLire(types.Handle(), static_cast<uint32_t>(type), &r))
+        return nullptr;
+    return new TErreur("Impossible d'acc\xE8" "der au type no = " + std::to_string(type));
+}
+
+TResultat* TVerificateurTypologieCours::InitialiserOptions(TOptionsVerificationArticle& options)
+{
+    options.Repeter = false;
+    TTableModele& t = TableCours();
+    CoursCourant().TypologieCours = TypologieAucun();
+    if (XiModifier(t.Handle()))
+        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
+    return nullptr;
+}
+
+namespace {
+
+const TypeDomaineHebdomadaire& Semaines52()
+{
+    static const TypeDomaineHebdomadaire d = TypeDomaineHebdomadaire::Tout();
+    return d;
+}
+
+} // namespace
+
+TErreur* TVerificateurDomainesCours::VerifierArticle(TOptionsVerificationArticle&)
+{
+    const TypeCours& c = CoursCourant();
+    if (c.Domaine * Semaines52() == c.Domaine && c.DomainePotentiel * Semaines52() == c.DomainePotentiel)
+        return nullptr;
+    return new TErreur("Probl\xE8" "me avec du domaine cours ou potentiel non compris dans [1..52]");
+}
+
+TResultat* TVerificateurDomainesCours::InitialiserOptions(TOptionsVerificationArticle&)
+{
+    TTableModele& t = TableCours();
+    TypeCours& c = CoursCourant();
+    c.Domaine = c.Domaine * Semaines52();
+    c.DomainePotentiel = c.DomainePotentiel * Semaines52();
+    if (XiModifier(t.Handle()))
+        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
+    return nullptr;
+}
 
 void InitialiserCours(TypeCours& c)
 {

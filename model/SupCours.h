@@ -27,6 +27,7 @@
 #pragma once
 
 #include "dataclient/CodesTraitement.h"
+#include "datastore/Verification.h"
 #include "model/UniteTable.h"
 #include "runtime/Domaine.h"
 
@@ -99,6 +100,31 @@ void ValeursParDefautCours();
 // Deletes the current course as a whole. The course operations are not
 // built yet: nothing is deleted and nothing is sent; false.
 bool SupprimerCoursCourant();
+
+// While set, a local change of a course does not record who made it, when
+// and under which operation (UtilisateurModification, DateModification,
+// TraitementModification: the connected user's code, the time, the
+// innermost operation in progress).
+extern bool MarquageModificationCoursSuspendu;
+
+// The rules the table checks on each course when the base is verified.
+// A course type of 0 or no live course type: "Impossible d'accèder au type
+// no = " and the number; the repair sets "Aucun" and ends the course's
+// verification.
+class TVerificateurTypologieCours : public TVerificationArticle {
+    QZ_CLASSE(TVerificateurTypologieCours)
+    TVerificateurTypologieCours() = default;
+    TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
+};
+// A week outside 1..52 in either week set; the repair cuts both to weeks
+// 1 to 52.
+class TVerificateurDomainesCours : public TVerificationArticle {
+    QZ_CLASSE(TVerificateurDomainesCours)
+    TVerificateurDomainesCours() = default;
+    TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
+};
 
 // The site a course takes from a site number read (none, 0, when no site
 // has it), the number written for a course's site (0 for none), and the

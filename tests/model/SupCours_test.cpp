@@ -1,6 +1,8 @@
 #include "model/SupCours.h"
 
 #include "HarnaisTable.h"
+#include "../dataclient/Support.h"
+#include "messaging/AdministrationUtilisateurs.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupMemoCours.h"
 #include "model/SupNetBase.h"
@@ -54,10 +56,11 @@ TypeDomaineHebdomadaire Domaine(const std::vector<uint8_t>& o)
 // Weighting 36000 (id 4) record 1, 18000 (id 8) record 2, 9000 (id 12)
 // record 3; course types "Aucun" (id 28) record 1, "TD" (id 56) record 2;
 // grouping id 9 record 1; memo number 7 (id 264) record 1.
-class CoursTest : public ::testing::Test {
+class CoursTest : public nbtest::Environnement {
 protected:
     void SetUp() override
     {
+        nbtest::Environnement::SetUp();
         for (int32_t s : {SlotPonderation, SlotTypologieCours, SlotRegroupementCours, SlotMemo, SlotCours, SlotSite})
             avant_[static_cast<std::size_t>(s)] = TableDuSlot(s);
         DefinirTableDuSlot(SlotPonderation, &TablePonderation());
@@ -120,6 +123,7 @@ protected:
         LibererTableSite();
         for (int32_t s : {SlotPonderation, SlotTypologieCours, SlotRegroupementCours, SlotMemo, SlotCours, SlotSite})
             DefinirTableDuSlot(s, avant_[static_cast<std::size_t>(s)]);
+        nbtest::Environnement::TearDown();
     }
     std::array<TTableReseau*, NombreTablesModele> avant_{};
 };
@@ -533,4 +537,92 @@ TEST_F(CoursTest, SelectionByIdentifierAndTheSubjectIndex)
         return false;
     });
     EXPECT_EQ(n, 2);
+}
+
+TEST_F(CoursTest, VerifiersReportAndRepairACourse)
+{
+    std::vector<uint8_t> image(102, 0xFF);
+    image = image + GoldenCourant();
+    std::string erreur;
+    ASSERT_TRUE(TableCours().LireImage(image, erreur)) << erreur;
+    struct Cas {
+        const char* Quoi;
+        std::function<void(TypeCours&)> Abimer;
+        bool Typologie; // the rule that finds it
+        std::string Message;
+        std::function<void(const TypeCours&)> Verifier;
+    };
+    const Cas cas[] = {
+        {"course type 0", [](TypeCours& c) { c.TypologieCours = 0; }, true, "Impossible d'acc\xE8" "der au type no = 0",
+         [](const TypeCours& c) { EXPECT_EQ(c.TypologieCours, 1); }},
+        {"course type gone", [](TypeCours& c) { c.TypologieCours = 7; }, true,
+         "Impossible d'acc\xE8" "der au type no = 7", [](const TypeCours& c) { EXPECT_EQ(c.TypologieCours, 1); }},
+        {"week 0 and week 53",
+         [](TypeCours& c) {
+             c.Domaine.Inclure(0);
+             c.DomainePotentiel.Inclure(53);
+         },
+         false, "Probl\xE8" "me avec du domaine cours ou potentiel non compris dans [1..52]",
+         [](const TypeCours& c) {
+             EXPECT_FALSE(c.Domaine.Contient(0));
+             EXPECT_TRUE(c.Domaine.Contient(3));
+             EXPECT_FALSE(c.DomainePotentiel.Contient(53));
+             EXPECT_EQ(TMethodesDomaine::NombreSemaines(c.DomainePotentiel), 52);
+         }},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.Quoi);
+        ASSERT_TRUE(TableCours().AllerA(1));
+        TypeCours& c = CoursCourant();
+        k.Abimer(c);
+        ASSERT_TRUE(XiModifier(TableCours().Handle()));
+        TVerificateurTypologieCours typologie;
+        TVerificateurDomainesCours domaines;
+        TVerificationArticle& regle = k.Typologie ? static_cast<TVerificationArticle&>(typologie) : domaines;
+        TVerificationArticle& autre = k.Typologie ? static_cast<TVerificationArticle&>(domaines) : typologie;
+        {
+            TOptionsVerificationArticle seul(OV_Globale, TypeOptionsVerification{OV_AvecCorrection}, false);
+            EXPECT_EQ(autre.Verifier(&seul), nullptr) << "the other rule passes";
+        }
+        TServicesFactices s(true);
+        TOptionsVerificationArticle options(OV_Globale, TypeOptionsVerification{OV_AvecCorrection}, false);
+        TErreur* e = regle.Verifier(&options);
+        ASSERT_NE(e, nullptr);
+        EXPECT_NE(nbtest::Arbre(e).find(k.Message), std::string::npos) << nbtest::Arbre(e);
+        nbtest::Liberer(e);
+        ASSERT_TRUE(TableCours().AllerA(1));
+        k.Verifier(CoursCourant());
+        ASSERT_EQ(s.Marques.size(), 1u);
+        EXPECT_EQ(s.Marques[0], (std::pair<uint8_t, int32_t>{1, 27}));
+        TOptionsVerificationArticle encore(OV_Globale, TypeOptionsVerification{OV_AvecCorrection}, false);
+        EXPECT_EQ(regle.Verifier(&encore), nullptr) << "repaired";
+    }
+}
+
+TEST_F(CoursTest, ALocalChangeRecordsWhoWhenAndUnderWhichOperation)
+{
+    std::vector<uint8_t> image(102, 0xFF);
+    image = image + GoldenCourant();
+    std::string erreur;
+    ASSERT_TRUE(TableCours().LireImage(image, erreur)) << erreur;
+    DefinirCodeUtilisateurCourant("QZA");
+    TServicesFactices s(true);
+    s.EmpilerTraitement(0x80190205u);
+    const auto& signaler = TableCours().Definition().ModificationSignalee;
+    ASSERT_TRUE(signaler);
+    const TDateTime avant = Now();
+    ASSERT_TRUE(TableCours().AllerA(1));
+    signaler(2, 27);
+    EXPECT_EQ(CoursCourant().UtilisateurModification.Texte(), "XYZ") << "a deletion marks nothing";
+    MarquageModificationCoursSuspendu = true;
+    signaler(1, 27);
+    EXPECT_EQ(CoursCourant().UtilisateurModification.Texte(), "XYZ") << "suspended";
+    MarquageModificationCoursSuspendu = false;
+    signaler(1, 27);
+    ASSERT_TRUE(TableCours().AllerA(1));
+    EXPECT_EQ(CoursCourant().UtilisateurModification.Texte(), "QZA");
+    EXPECT_GE(CoursCourant().DateModification, avant);
+    EXPECT_EQ(CoursCourant().TraitementModification, static_cast<int32_t>(0x80190205u));
+    s.DepilerTraitement();
+    DefinirCodeUtilisateurCourant("");
 }
