@@ -4,6 +4,7 @@
 #include "messaging/AdministrationUtilisateurs.h"
 #include "model/ServicesModele.h"
 #include "model/SupJoursOuvres.h"
+#include "model/SupMatiere.h"
 #include "model/SupMemoCours.h"
 #include "model/SupParametre.h"
 #include "model/SupPonderation.h"
@@ -20,8 +21,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int32_t SlotMatiere = 11;
 
 #define C(champ) static_cast<int32_t>(offsetof(TypeCours, champ))
 

@@ -4,6 +4,7 @@
 #include "../dataclient/Support.h"
 #include "messaging/AdministrationUtilisateurs.h"
 #include "model/SupJoursOuvres.h"
+#include "model/SupMatiere.h"
 #include "model/SupMemoCours.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
@@ -625,4 +626,41 @@ TEST_F(CoursTest, ALocalChangeRecordsWhoWhenAndUnderWhichOperation)
     EXPECT_EQ(CoursCourant().TraitementModification, static_cast<int32_t>(0x80190205u));
     s.DepilerTraitement();
     DefinirCodeUtilisateurCourant("");
+}
+
+TEST_F(CoursTest, TheCoursesOfASubject)
+{
+    TTableReseau* avant = TableDuSlot(SlotMatiere);
+    DefinirTableDuSlot(SlotMatiere, &TableMatiere());
+    TableMatiere().Declarer(Version(6, 0, 7), 11);
+    CreerTableMatiere();
+    for (int32_t id : {228, 456}) {
+        TypeMatiere& m = MatiereCourant();
+        m = {};
+        m.Identifiant = id;
+        m.Numero = static_cast<uint32_t>(id / 228);
+        m.Libelle.Affecter(id == 228 ? "Maths" : "Physique");
+        ASSERT_TRUE(XiInserer(TableMatiere().Handle()));
+    }
+    // Courses of subjects 456, 228, 456.
+    std::vector<uint8_t> image(102, 0xFF);
+    for (int32_t matiere : {456, 228, 456}) {
+        std::vector<uint8_t> r = GoldenCourant();
+        std::copy_n(Entier32(matiere).begin(), 4, r.begin() + 27);
+        image = image + r;
+    }
+    std::string erreur;
+    ASSERT_TRUE(TableCours().LireImage(image, erreur)) << erreur;
+    ASSERT_TRUE(TableCours().AllerA(2));
+    ASSERT_TRUE(SelectionnerMatiere(456));
+    std::vector<int32_t> vus;
+    EXPECT_FALSE(ParcourirCoursDeMatiere([&] {
+        vus.push_back(TableCours().IdentifiantCourant());
+        return false;
+    }));
+    EXPECT_EQ(vus, (std::vector<int32_t>{102, 306}));
+    EXPECT_EQ(TableCours().NumeroCourant(), 2u) << "the course table's position is kept";
+    EXPECT_TRUE(ParcourirCoursDeMatiere([] { return true; })) << "stopped";
+    LibererTableMatiere();
+    DefinirTableDuSlot(SlotMatiere, avant);
 }
