@@ -1,12 +1,14 @@
 #include "model/RegistreTables.h"
 
 #include "model/SupCivilite.h"
+#include "model/SupCours.h"
 #include "model/SupCursus.h"
 #include "model/SupDiscipline.h"
 #include "model/SupFamille.h"
 #include "model/SupJourFerie.h"
 #include "model/SupLieu.h"
 #include "model/SupMatiere.h"
+#include "model/SupMemoCours.h"
 #include "model/SupModaliteAdmission.h"
 #include "model/SupModule.h"
 #include "model/SupPays.h"
@@ -73,16 +75,8 @@ std::vector<TEnregistrementTable> Registre()
         {".RLP", 23, {D(8)}, 12, 3},
         {".LCL", 24, {D(80)}, 84, 2},
         U(TableRegroupementCours),
-        {".MCR", 26, {D(264)}, 264, 3},
-        {".CRS",
-         27,
-         {A(2, 0, 48, 64, "TNetCours2048"), A(2, 0, 119, 76, "TNetCours20119"), A(3, 0, 0, 88, "TNetCours300"),
-          A(3, 0, 1, 108, "TNetCours301"), A(3, 0, 2, 108, "TNetCours302"), A(3, 0, 5, 112, "TNetCours305"),
-          A(3, 0, 6, 192, "TNetCours306"), A(3, 0, 12, 192, "TNetCours3012"), A(3, 0, 27, 200, "TNetCours3027"),
-          A(3, 1, 7, 200, "TNetCours317"), A(4, 0, 99, 103, "TNetCours4099"),
-          {false, {}, 102, nullptr, "TNetCours"}},
-         176,
-         8},
+        U(TableMemos),
+        U(TableCours),
         {".RLC", 28, {{false, {}, 16, nullptr, "TNetRelationCours"}}, 24, 2},
         {".RPC", 29, {D(8)}, 12, 3},
         {".IRS", 30, {A(3, 0, 0, 20), D(24)}, 28, 2},

@@ -1,5 +1,498 @@
 #include "model/SupCours.h"
 
+#include "datastore/Verification.h"
+#include "messaging/AdministrationUtilisateurs.h"
+#include "model/ServicesModele.h"
+#include "model/SupJoursOuvres.h"
+#include "model/SupMatiere.h"
+#include "model/SupMemoCours.h"
+#include "model/SupParametre.h"
+#include "model/SupPonderation.h"
+#include "model/SupRegroupementCours.h"
+#include "model/SupSites.h"
+#include "model/SupTypologieCours.h"
+#include "runtime/Comparai.h"
+#include "runtime/Erreur.h"
+#include "runtime/Octets.h"
+#include "runtime/SysUtils.h"
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+#define C(champ) static_cast<int32_t>(offsetof(TypeCours, champ))
+
+// ---- Current layout (102 bytes) ---------------------------------------------------
+// The memo (74) and the site (98) travel as numbers of their own, written
+// by the conversion.
+const std::vector<TChampReseau> ChampsCourants = {
+    ChampOctet(0, C(GenreCours)),
+    ChampOctet(1, C(EtatPlacement)),
+    ChampOctets(2, 7, C(Domaine)),
+    ChampOctets(9, 7, C(DomainePotentiel)),
+    ChampOctet(16, C(Mobile)),
+    ChampOctet(17, C(OptionsCours)),
+    ChampOctet(18, C(PlaceVariable)),
+    ChampCardinal(19, 2, C(Place), 4),
+    ChampCardinal(21, 2, C(Duree), 4),
+    ChampCardinal(23, 2, C(NombreSemaines), 4),
+    ChampZero(25, 2),
+    ChampReference(27, SlotMatiere, C(Matiere)),
+    ChampReference(31, SlotPonderation, C(Ponderation)),
+    ChampReference(35, SlotPonderation, C(PonderationT2)),
+    ChampReference(39, SlotTypologieCours, C(TypologieCours)),
+    ChampZero(43, 4),
+    ChampReference(47, SlotRegroupementCours, C(RegroupementCours)),
+    ChampEntier(51, 4, C(OrdrePlacement)),
+    ChampZero(55, 4),
+    ChampZero(59, 5),
+    ChampEntier(64, 4, C(DonneeServeur)),
+    ChampZero(68, 1),
+    ChampOctet(69, C(Protege)),
+    ChampTexte(70, 3, C(Proprietaire)),
+    ChampCardinal(78, 4, C(QuantiteCours)),
+    ChampTexte(82, 3, C(UtilisateurModification)),
+    ChampReel(86, C(DateModification)),
+    ChampEntier(94, 4, C(TraitementModification)),
+};
+constexpr int32_t MemoCourant = 74;
+constexpr int32_t SiteCourant = 98;
+
+// ---- Older layouts (read only) ------------------------------------------------------
+
+struct TAncienne {
+    const char* Classe;
+    TBorneVersion Borne;
+    int32_t Taille;
+    std::vector<TChampReseau> Champs;
+    bool DepuisDefauts;       // starts from InitialiserCours, else from the record as it is
+    bool SecondePonderation;  // carries the second weighting
+    bool TypeTesteZero;       // a course-type identifier of 0 or less is "Aucun" at once
+    bool SemainesDuDomaine;   // one week set for both, NombreSemaines its count (2048)
+    bool MobileCalcule;       // Mobile when NombreSemaines differs from the potential weeks' count
+    bool OptionsDrapeau;      // the options byte is a flag: 2 when set
+    int32_t MemoTexte;        // offset of the memo's text (34 bytes), -1 none
+    int32_t MemoNumero;       // offset of the memo's number, -1 none
+    bool AUtilisateur, ADate, ATraitement;
+    bool SiteParDefaut;       // takes the default site
+};
+
+std::vector<TChampReseau> Debut(int32_t etat, int32_t domaine, int32_t potentiel, int32_t place, int32_t duree)
+{
+    std::vector<TChampReseau> v = {ChampOctet(etat, C(EtatPlacement)), ChampOctets(domaine, 7, C(Domaine)),
+                                   ChampCardinal(place, 2, C(Place), 4), ChampCardinal(duree, 2, C(Duree), 4)};
+    if (potentiel >= 0)
+        v.push_back(ChampOctets(potentiel, 7, C(DomainePotentiel)));
+    return v;
+}
+
+std::vector<TChampReseau> operator+(std::vector<TChampReseau> a, const std::vector<TChampReseau>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// GenreCours 0, EtatPlacement 1, Domaine 2, DomainePotentiel 9, Mobile 17,
+// the byte 18 (options from 302 on, else PlaceVariable), Place 20, Duree
+// 22, NombreSemaines 24, subject 28, weighting 32.
+std::vector<TChampReseau> Debut3(bool options)
+{
+    std::vector<TChampReseau> v = {ChampOctet(0, C(GenreCours)),
+                                   ChampCardinal(24, 2, C(NombreSemaines), 4),
+                                   ChampOctet(17, C(Mobile)),
+                                   ChampReference(28, SlotMatiere, C(Matiere)),
+                                   ChampReference(32, SlotPonderation, C(Ponderation))};
+    if (options) {
+        v.push_back(ChampOctet(18, C(OptionsCours)));
+        v.push_back(ChampOctet(19, C(PlaceVariable)));
+    } else {
+        v.push_back(ChampOctet(18, C(PlaceVariable)));
+    }
+    return Debut(1, 2, 9, 20, 22) + v;
+}
+
+std::vector<TChampReseau> Fin(int32_t ordre, int32_t donnee, int32_t protege)
+{
+    std::vector<TChampReseau> v = {ChampEntier(ordre, 4, C(OrdrePlacement)), ChampEntier(donnee, 4, C(DonneeServeur))};
+    if (protege >= 0) {
+        v.push_back(ChampOctet(protege, C(Protege)));
+        v.push_back(ChampTexte(protege + 1, 3, C(Proprietaire)));
+    }
+    return v;
+}
+
+std::vector<TChampReseau> Type(int32_t o) { return {ChampReference(o, SlotTypologieCours, C(TypologieCours))}; }
+std::vector<TChampReseau> Regroupement(int32_t o)
+{
+    return {ChampReference(o, SlotRegroupementCours, C(RegroupementCours))};
+}
+std::vector<TChampReseau> SecondePonderation(int32_t o)
+{
+    return {ChampReference(o, SlotPonderation, C(PonderationT2))};
+}
+std::vector<TChampReseau> Quantite(int32_t o) { return {ChampCardinal(o, 4, C(QuantiteCours))}; }
+std::vector<TChampReseau> Modification(int32_t utilisateur, int32_t date)
+{
+    return {ChampTexte(utilisateur, 3, C(UtilisateurModification)), ChampReel(date, C(DateModification))};
+}
+
+const std::vector<TAncienne>& Anciennes()
+{
+    static const std::vector<TAncienne> a = {
+        {"TNetCours2048", {2, 0, 48}, 64,
+         Debut(7, 0, -1, 8, 10) +
+             std::vector<TChampReseau>{ChampReference(16, SlotMatiere, C(Matiere)),
+                                       ChampReference(20, SlotPonderation, C(Ponderation))} +
+             Type(24) + Fin(36, 56, -1),
+         true, false, false, true, false, false, -1, -1, false, false, false, false},
+        {"TNetCours20119", {2, 0, 119}, 76,
+         Debut(15, 0, 7, 16, 18) +
+             std::vector<TChampReseau>{ChampCardinal(20, 2, C(NombreSemaines), 4),
+                                       ChampReference(24, SlotMatiere, C(Matiere)),
+                                       ChampReference(28, SlotPonderation, C(Ponderation))} +
+             Type(32) + Fin(44, 64, 69),
+         true, false, false, false, true, false, -1, -1, false, false, false, false},
+        {"TNetCours300", {3, 0, 0}, 88,
+         Debut(15, 0, 7, 16, 18) +
+             std::vector<TChampReseau>{ChampCardinal(20, 2, C(NombreSemaines), 4),
+                                       ChampReference(24, SlotMatiere, C(Matiere)),
+                                       ChampReference(28, SlotPonderation, C(Ponderation))} +
+             Type(32) + Fin(44, 64, 69) + Modification(74, 80),
+         true, false, false, false, true, false, -1, -1, true, true, false, false},
+        {"TNetCours301", {3, 0, 1}, 108, Debut3(false) + Type(36) + Fin(44, 64, 69), true, false, false, false,
+         false, false, 74, -1, false, false, false, false},
+        {"TNetCours302", {3, 0, 2}, 108, Debut3(true) + Type(36) + Fin(44, 64, 69), true, false, false, false,
+         false, true, 74, -1, false, false, false, false},
+        {"TNetCours305", {3, 0, 5}, 112, Debut3(true) + Type(36) + Fin(44, 64, 69) + Quantite(108), true, false,
+         false, false, false, true, 74, -1, false, false, false, false},
+        {"TNetCours306", {3, 0, 6}, 192,
+         Debut3(true) + Type(36) + Fin(44, 64, 69) + Quantite(108) + Modification(112, 120), true, false, false,
+         false, false, true, 74, -1, true, true, false, false},
+        {"TNetCours3012", {3, 0, 12}, 192,
+         Debut3(true) + Type(36) + Regroupement(44) + Fin(48, 68, 73) + Quantite(112) + Modification(116, 120),
+         false, false, false, false, false, true, 78, -1, true, true, false, true},
+        {"TNetCours3027", {3, 0, 27}, 200,
+         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + Fin(52, 72, 77) + Quantite(116) +
+             Modification(120, 128),
+         false, true, true, false, false, true, 82, -1, true, true, false, true},
+        {"TNetCours317", {3, 1, 7}, 200,
+         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + Fin(52, 72, 77) + Quantite(116) +
+             Modification(120, 128),
+         false, true, true, false, false, false, 82, -1, true, true, false, true},
+        {"TNetCours4099", {4, 0, 99}, 103,
+         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + Fin(52, 69, 74) + Quantite(83) +
+             Modification(87, 91) + std::vector<TChampReseau>{ChampEntier(99, 4, C(TraitementModification))},
+         false, true, true, false, false, false, -1, 79, true, true, true, true},
+    };
+    return a;
+}
+
+// ---- Resolutions shared by every layout -----------------------------------------------
+
+int32_t TypologieAucun()
+{
+    return static_cast<int32_t>(TypologieCoursAucun());
+}
+
+// Before the rows: what an unresolved reference falls back to (a reference
+// row leaves the field as it is when no record has the identifier).
+void PoserReplis(TypeCours& c)
+{
+    c.Matiere = 1;
+    c.Ponderation = 1;
+    c.PonderationT2 = 1;
+    c.TypologieCours = TypologieAucun();
+    c.RegroupementCours = 0;
+}
+
+// After the rows: record numbers out of their table fall back too.
+void ControlerReferences(TypeCours& c, const uint8_t* reseau, int32_t typeDecalage, bool typeTesteZero)
+{
+    const auto ponderations = static_cast<int32_t>(TablePonderation().Nombre());
+    if (c.Ponderation <= 0 || c.Ponderation > ponderations)
+        c.Ponderation = 1;
+    if (c.PonderationT2 <= 0 || c.PonderationT2 > ponderations)
+        c.PonderationT2 = 1;
+    if (typeTesteZero && LireI32(reseau + typeDecalage) <= 0)
+        c.TypologieCours = TypologieAucun();
+    if (c.TypologieCours > static_cast<int32_t>(TableTypologieCours().Nombre()))
+        c.TypologieCours = TypologieAucun();
+}
+
+// The record number of the memo of that number, 0 when none.
+int32_t MemoDuNumero(uint32_t numero)
+{
+    if (numero == 0 || !TableMemos().Existe())
+        return 0;
+    EmpilerMemo();
+    const int32_t n = SelectionnerMemo(numero) ? static_cast<int32_t>(TableMemos().NumeroCourant()) : 0;
+    DepilerMemo();
+    return n;
+}
+
+// A memo carried as text: a non-empty one is created and linked (linked
+// only where the creation makes it current, in exclusive mode).
+int32_t MemoDuTexte(const uint8_t* texte)
+{
+    const std::string t = LireChaineCourte(texte, 33);
+    if (t.empty() || !TableMemos().Existe())
+        return 0;
+    EmpilerMemo();
+    int32_t n = 0;
+    if (CreerMemo(t) && !ServicesModele().HorsModeExclusif())
+        n = static_cast<int32_t>(TableMemos().NumeroCourant());
+    DepilerMemo();
+    return n;
+}
+
+bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+{
+    const auto* r = static_cast<const uint8_t*>(source);
+    auto& c = *static_cast<TypeCours*>(destination);
+    PoserReplis(c);
+    if (!ChampsVersLocal(ChampsCourants, r, TailleReseauCours, &c, sizeof c))
+        return false;
+    ControlerReferences(c, r, 39, true);
+    if (genre == 0)
+        c.Extrait = 0;
+    c.Memo = MemoDuNumero(LireU32(r + MemoCourant));
+    c.Site = SiteDuNumero(LireI32(r + SiteCourant));
+    c.NonTransmis = 0;
+    c.Reserve = 0;
+    c.Identifiant = identifiant;
+    return true;
+}
+
+bool VersReseauCourant(const void* source, void* destination, int32_t, uint8_t)
+{
+    const auto& c = *static_cast<const TypeCours*>(source);
+    if (c.NonTransmis == 1)
+        return false;
+    auto* r = static_cast<uint8_t*>(destination);
+    if (!ChampsVersReseau(ChampsCourants, &c, sizeof c, r, TailleReseauCours))
+        return false;
+    int32_t type = 0;
+    if (c.TypologieCours != 0) {
+        type = IdentifiantTypologieCours(static_cast<uint32_t>(c.TypologieCours));
+        if (type == 0)
+            type = IdentifiantTypologieCours(1);
+    }
+    PoserI32(r + 39, type);
+    uint32_t memo = 0;
+    if (c.Memo > 0 && TableMemos().Existe()) {
+        TypeMemo m{};
+        if (XiLire(TableMemos().Handle(), static_cast<uint32_t>(c.Memo), &m))
+            memo = m.NumeroMemo;
+    }
+    PoserU32(r + MemoCourant, memo);
+    PoserI32(r + SiteCourant, NumeroDuSite(c.Site));
+    return true;
+}
+
+bool VersLocalAncien(const TAncienne& a, const uint8_t* r, TypeCours& c, int32_t identifiant)
+{
+    if (a.DepuisDefauts)
+        InitialiserCours(c);
+    PoserReplis(c);
+    if (!ChampsVersLocal(a.Champs, r, a.Taille, &c, sizeof c))
+        return false;
+    ControlerReferences(c, r, 40, a.TypeTesteZero); // the layouts that test it carry the type at 40
+    if (!a.SecondePonderation) {
+        if (ParametresBase().ActivationCFA) {
+            c.PonderationT2 = c.Ponderation;
+            c.Ponderation = 1;
+        } else {
+            c.PonderationT2 = 1;
+        }
+    }
+    if (a.SemainesDuDomaine) {
+        c.DomainePotentiel = c.Domaine;
+        c.NombreSemaines = TMethodesDomaine::NombreSemaines(c.Domaine);
+    }
+    if (a.MobileCalcule)
+        c.Mobile = c.NombreSemaines != TMethodesDomaine::NombreSemaines(c.DomainePotentiel) ? 1 : 0;
+    if (a.OptionsDrapeau)
+        c.OptionsCours = c.OptionsCours != 0 ? 2 : 0;
+    if (a.MemoTexte >= 0)
+        c.Memo = MemoDuTexte(r + a.MemoTexte);
+    else if (a.MemoNumero >= 0)
+        c.Memo = MemoDuNumero(LireU32(r + a.MemoNumero));
+    if (!a.AUtilisateur)
+        c.UtilisateurModification.Affecter(CodeUtilisateurCourant());
+    if (!a.ADate)
+        c.DateModification = Now();
+    if (!a.ATraitement)
+        c.TraitementModification = TraitementConversionCours;
+    if (a.SiteParDefaut)
+        c.Site = SiteParDefautCours();
+    c.NonTransmis = 0;
+    c.Reserve = 0;
+    c.Identifiant = identifiant;
+    return true;
+}
+
+template <std::size_t I>
+bool VersLocalDisposition(const void* source, void* destination, int32_t identifiant, uint8_t)
+{
+    return VersLocalAncien(Anciennes()[I], static_cast<const uint8_t*>(source), *static_cast<TypeCours*>(destination),
+                           identifiant);
+}
+
+template <std::size_t... I>
+std::vector<TDispositionReseau> Dispositions(std::index_sequence<I...>)
+{
+    std::vector<TDispositionReseau> d = {TDispositionReseau(true, Anciennes()[I].Borne, Anciennes()[I].Taille,
+                                                            VersLocalDisposition<I>, Anciennes()[I].Classe,
+                                                            Anciennes()[I].Champs)...};
+    d.emplace_back(false, TBorneVersion{}, TailleReseauCours, VersLocalCourant, "TNetCours", ChampsCourants);
+    return d;
+}
+
+// Every local change of a course records who made it, when, and under
+// which operation.
+void MarquerModification(uint8_t genre, int32_t)
+{
+    TTableModele& t = TableCours();
+    if (genre == 2 || MarquageModificationCoursSuspendu || !t.Existe() || t.NumeroCourant() == 0)
+        return;
+    TypeCours& c = CoursCourant();
+    c.UtilisateurModification.Affecter(CodeUtilisateurCourant());
+    c.DateModification = Now();
+    c.TraitementModification = static_cast<int32_t>(ServicesModele().TraitementCourant());
+    XiModifier(t.Handle());
+}
+
+TDefinitionTable Definir()
+{
+    TDefinitionTable d;
+    d.Nom = ".CRS";
+    d.Slot = SlotCours;
+    d.TailleLocale = sizeof(TypeCours);
+    const TSegmentIndex visible{C(Visible), 1, ComparerOctetsInverse};
+    const TSegmentIndex retenu{C(Retenu), 1, ComparerOctetsInverse};
+    const TSegmentIndex extrait{C(Extrait), 1, ComparerOctetsInverse};
+    const TSegmentIndex genre{C(GenreCours), 1, ComparerOctets};
+    auto cle = [](int i) { return TSegmentIndex{C(Cles) + 4 * i, 4, ComparerEntiers32}; };
+    d.Index = {
+        {{visible, retenu, extrait, {C(EtatPlacement), 1, ComparerOctets}, genre,
+          {C(OrdrePlacement), 4, ComparerEntiers32}},
+         false},
+        {{{C(Matiere), 4, ComparerCardinaux}}, false},
+        {{visible, retenu, extrait, cle(0), cle(1), cle(2), genre, cle(3), cle(4)}, false},
+        {{{C(Identifiant), 4, ComparerEntiers32}}, false},
+        {{visible, extrait, {C(Place), 4, ComparerCardinaux}}, false},
+        {{{C(UtilisateurModification), 4, ComparerChainesCourtes}}, false},
+        {{genre}, false},
+        {{{C(Proprietaire), 4, ComparerChainesCourtes}, {C(Protege), 1, ComparerOctets}}, false},
+    };
+    d.IndexIdentifiant = 4;
+    d.Dispositions = Dispositions(std::make_index_sequence<11>{});
+    d.VersReseau = VersReseauCourant;
+    d.CreationsParDefaut = ValeursParDefautCours;
+    d.ModificationSignalee = MarquerModification;
+    d.Verificateurs = {[]() -> TVerificationArticle* { return new TVerificateurTypologieCours; },
+                       []() -> TVerificationArticle* { return new TVerificateurDomainesCours; }};
+    return d;
+}
+
+#undef C
+
+} // namespace
+
+QZ_DEFINIR_UNITE_TABLE(Cours, TypeCours, Definir)
+
+bool MarquageModificationCoursSuspendu = false;
+
+QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurTypologieCours, TVerificationArticle)
+QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurDomainesCours, TVerificationArticle)
+
+TErreur* TVerificateurTypologieCours::VerifierArticle(TOptionsVerificationArticle&)
+{
+    TTableModele& types = TableTypologieCours();
+    const int32_t type = CoursCourant().TypologieCours;
+    TypeTypologieCours r{};
+    if (type > 0 && types.Existe() && XiLire(types.Handle(), static_cast<uint32_t>(type), &r))
+        return nullptr;
+    return new TErreur("Impossible d'acc\xE8" "der au type no = " + std::to_string(type));
+}
+
+TResultat* TVerificateurTypologieCours::InitialiserOptions(TOptionsVerificationArticle& options)
+{
+    options.Repeter = false;
+    TTableModele& t = TableCours();
+    CoursCourant().TypologieCours = TypologieAucun();
+    if (XiModifier(t.Handle()))
+        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
+    return nullptr;
+}
+
+namespace {
+
+const TypeDomaineHebdomadaire& Semaines52()
+{
+    static const TypeDomaineHebdomadaire d = TypeDomaineHebdomadaire::Tout();
+    return d;
+}
+
+} // namespace
+
+TErreur* TVerificateurDomainesCours::VerifierArticle(TOptionsVerificationArticle&)
+{
+    const TypeCours& c = CoursCourant();
+    if (c.Domaine * Semaines52() == c.Domaine && c.DomainePotentiel * Semaines52() == c.DomainePotentiel)
+        return nullptr;
+    return new TErreur("Probl\xE8" "me avec du domaine cours ou potentiel non compris dans [1..52]");
+}
+
+TResultat* TVerificateurDomainesCours::InitialiserOptions(TOptionsVerificationArticle&)
+{
+    TTableModele& t = TableCours();
+    TypeCours& c = CoursCourant();
+    c.Domaine = c.Domaine * Semaines52();
+    c.DomainePotentiel = c.DomainePotentiel * Semaines52();
+    if (XiModifier(t.Handle()))
+        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
+    return nullptr;
+}
+
+void InitialiserCours(TypeCours& c)
+{
+    std::memset(static_cast<void*>(&c), 0, sizeof c);
+    c.GenreCours = 2;
+    c.EtatPlacement = 3;
+    c.Extrait = 1;
+    c.Visible = 1;
+    c.Place = static_cast<int32_t>(NbPlaces);
+    c.Matiere = 1;
+    c.Ponderation = static_cast<int32_t>(PonderationUnite());
+    c.TypologieCours = TypologieAucun();
+    c.Site = SiteParDefautCours();
+}
+
+void ValeursParDefautCours()
+{
+    TableCours().CreerParDefaut(CM_VALEURS_PAR_DEFAUT_COURS, [] {});
+}
+
+int32_t SiteDuNumero(int32_t numero)
+{
+    uint32_t site = 0;
+    InstanceSites().ChercherSiteParNumero(static_cast<uint32_t>(numero), site, 1);
+    return static_cast<int32_t>(site);
+}
+
+int32_t NumeroDuSite(int32_t site)
+{
+    return site > 0 ? static_cast<int32_t>(InstanceSites().NumeroDuSite(static_cast<uint32_t>(site))) : 0;
+}
+
+int32_t SiteParDefautCours()
+{
+    return static_cast<int32_t>(InstanceSites().SiteParDefaut(0));
+}
+
 bool SupprimerCoursCourant()
 {
     return false;

@@ -408,7 +408,13 @@ void SupprimerMatieres(TypeEnsembleTrie& ensemble)
     t.Depiler();
 }
 
-bool ParcourirCoursDeMatiere(const std::function<bool()>&)
+bool ParcourirCoursDeMatiere(const std::function<bool()>& routine)
 {
-    return false;
+    TTableModele& matieres = TableMatiere();
+    TTableModele& cours = TableCours();
+    if (!matieres.Existe() || matieres.NumeroCourant() == 0 || !cours.Existe())
+        return false;
+    TypeCours cle{};
+    cle.Matiere = matieres.NumeroCourant();
+    return cours.Parcourir(2, 1, &cle, routine);
 }

@@ -124,7 +124,7 @@ bool SupprimerMatiereNumero(uint32_t numero);
 // not deleted (in exclusive mode: not found or refused).
 void SupprimerMatieres(TypeEnsembleTrie& ensemble);
 
-// Walks the courses of the current subject, each made current, until the
-// routine returns true; true when stopped. The course table is not built:
-// a subject has no course yet, so the routine is never called.
+// Walks the courses of the current subject (the course index on the
+// subject), each made current, until the routine returns true; true when
+// stopped. The course table's position is kept.
 bool ParcourirCoursDeMatiere(const std::function<bool()>& routine);

@@ -147,6 +147,17 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
         // the heading "Langues" of the subject family "Options".
         {20, Entier32(228) + Entier32(15) + Entier32(20) + Entier32(456) + Entier32(15) + Entier32(20)},
         {18, Ressource(5, "Salle 101", 1) + Ressource(0, "DURAND", 2)},
+        {26, Entier32(0) + Entier32(3) + ChaineCourte("Salle B", 255) + Entier32(0) + Entier32(9) +
+                 ChaineCourte("Apporter la blouse", 255)},
+        // A course naming the first subject, both weightings, "TP", the
+        // first grouping and memo 9; one with none of them.
+        {27, Octets({1, 2, 0x18, 4, 0, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 1, 6, 2, 45, 0, 3, 0, 3, 0,
+                     0, 0}) +
+                 Entier32(228) + Entier32(4) + Entier32(8) + Entier32(56) + Entier32(0) + Entier32(9) + Entier32(-5) +
+                 Octets({0, 0, 0, 0, 0, 0, 0, 0, 0}) + Entier32(77) + Octets({0, 1}) + ChaineCourte("ABC", 3) +
+                 Entier32(9) + Entier32(40) + ChaineCourte("XYZ", 3) + Reel64(46300.5) + Entier32(0x1234) +
+                 Entier32(0) + Octets({2, 3}) + std::vector<uint8_t>(25, 0) + Entier32(228) + Entier32(4) +
+                 Entier32(4) + Entier32(28) + std::vector<uint8_t>(59, 0)},
     };
     auto base = std::make_unique<TSupNetBase>();
     base->ChangerVersion(VersionProgrammeModele());
@@ -158,6 +169,9 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
     DerniersIdentifiants[15] = 6;
     DerniersIdentifiants[16] = 4;
     DerniersIdentifiants[11] = 5; // above the subject numbers read, which would raise it
+    // The last memo number the block carries is the highest memo read (a
+    // memo read raises it).
+    DerniersIdentifiants[24] = 9;
     LirePreferences(EcrirePreferences());
     // Reading the resources raises the highest creation number they carry.
     DerniersIdentifiants[17] = 2;

@@ -6,6 +6,7 @@
 #include "localisation/Traduction.h"
 #include "model/ServicesModele.h"
 #include "model/SupCivilite.h"
+#include "model/SupCours.h"
 #include "model/SupCursus.h"
 #include "model/SupDroits.h"
 #include "model/SupFamille.h"
@@ -13,6 +14,7 @@
 #include "model/SupJoursOuvres.h"
 #include "model/SupLieu.h"
 #include "model/SupMatiere.h"
+#include "model/SupMemoCours.h"
 #include "model/SupModule.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
@@ -617,6 +619,65 @@ TEST_F(TablesLoopback, ASiteAndItsTravelsReachASecondClient)
     EXPECT_FALSE(sites.ModifierPositionPause(1, position, false)) << "unchanged now";
     EXPECT_EQ(server.requestLog().size(), 1u);
     EXPECT_EQ(LireI32(server.store().siteOptions.data() + 8), position) << "kept for the next base stream";
+}
+
+// The sample's courses and memos load with their references; memos made,
+// changed and deleted through the data client come back as pushed orders.
+TEST_F(TablesLoopbackDemo, CoursesAndMemosOfTheSample)
+{
+    EXPECT_EQ(TableCours().Nombre(), 28u);
+    EXPECT_EQ(TableMemos().Nombre(), 4u);
+    EXPECT_EQ(DernierNumeroMemo(), 4u);
+    // The fourth course is a physics TP of two hours on Monday at 15:00 in the LV1
+    // grouping, with memo 1.
+    ASSERT_TRUE(SelectionnerCours(4 * TailleReseauCours));
+    const TypeCours c = CoursCourant();
+    std::string type;
+    NomTypologieCours(static_cast<uint32_t>(c.TypologieCours), type);
+    EXPECT_EQ(type, "TP");
+    EXPECT_EQ(IdentifiantMatiere(c.Matiere), 5472) << "physics";
+    EXPECT_EQ(c.Place, 14);
+    EXPECT_EQ(c.Duree, 4);
+    EXPECT_EQ(c.RegroupementCours, 1);
+    EXPECT_EQ(c.EtatPlacement, 1);
+    EXPECT_EQ(c.Ponderation, static_cast<int32_t>(PonderationUnite()));
+    EXPECT_EQ(TexteMemo(static_cast<uint32_t>(c.Memo)), "Apporter les blouses");
+    EXPECT_EQ(NumeroDuSite(c.Site), 0);
+    // The sixth course is given at the gymnasium.
+    ASSERT_TRUE(SelectionnerCours(6 * TailleReseauCours));
+    EXPECT_EQ(NomSite(static_cast<uint32_t>(CoursCourant().Site)), "Gymnase");
+    // Unplaced courses stand at the grid's places per week.
+    ASSERT_TRUE(SelectionnerCours(21 * TailleReseauCours));
+    EXPECT_EQ(CoursCourant().Place, 100);
+    EXPECT_EQ(CoursCourant().EtatPlacement, 3);
+
+    server.clearRequestLog();
+    ASSERT_TRUE(CreerMemo("Pr\xE9" "voir les calculatrices"));
+    ASSERT_TRUE(qztest::attendreQue([] { return TableMemos().Nombre() == 5u; }));
+    ASSERT_TRUE(SelectionnerMemo(5)) << "the next number";
+    EXPECT_EQ(LireChaineCourte(&MemosCourant().TexteMemo, 255), "Pr\xE9" "voir les calculatrices");
+    const int32_t id = TableMemos().IdentifiantCourant();
+    EXPECT_EQ(id, 5 * TailleReseauMemo);
+    EXPECT_EQ(DernierNumeroMemo(), 5u);
+
+    ASSERT_TRUE(ModifierMemo("Calculatrices"));
+    ASSERT_TRUE(qztest::attendreQue([] { return TexteMemo(5) == "Calculatrices"; }));
+    ASSERT_TRUE(SelectionnerMemo(5));
+    ASSERT_TRUE(SupprimerMemo());
+    ASSERT_TRUE(qztest::attendreQue([] { return TableMemos().Nombre() == 4u; }));
+    EXPECT_EQ(server.store().records(SlotMemo).size(), 4u);
+    ASSERT_EQ(server.requestLog().size(), 3u);
+    EXPECT_EQ(server.requestLog()[0].code, CM_CREER_MEMO);
+    EXPECT_EQ(server.requestLog()[1].code, CM_MODIFIER_MEMO);
+    EXPECT_EQ(server.requestLog()[1].value, static_cast<uint32_t>(id));
+    EXPECT_EQ(server.requestLog()[2].code, CM_SUPPRIMER_MEMO);
+    EXPECT_EQ(server.requestLog()[2].value, 5u);
+    EXPECT_FALSE(SelectionnerMemo(5));
+    server.clearRequestLog();
+    EXPECT_TRUE(SelectionnerMemo(4));
+    ASSERT_TRUE(SupprimerMemo());
+    ASSERT_TRUE(qztest::attendreQue([] { return TableMemos().Nombre() == 3u; }));
+    EXPECT_FALSE(SupprimerMemoParNumeroArticle(4)) << "gone";
 }
 
 TEST_F(TablesLoopback, FamiliesAndTheirHeadingsTravelAndAreDeletedTogether)

@@ -288,6 +288,73 @@ bool familyRecord(const std::string& kind, const Fields& f, Seed& s, std::string
     return true;
 }
 
+bool memoRecord(const Fields& f, std::vector<std::uint8_t>& record, std::string& error)
+{
+    std::string text;
+    long long number = 0;
+    if (!f.number("number", number, error) || !nameField(f, "text", 255, text, error))
+        return false;
+    if (number < 1 || number > UINT32_MAX) {
+        error = "memo number outside 1..4294967295";
+        return false;
+    }
+    record.assign(264, 0);
+    PoserU32(record.data() + 4, static_cast<std::uint32_t>(number));
+    PoserChaineCourte(record.data() + 8, text, 255);
+    return true;
+}
+
+// A course of the current network layout (102 bytes); references are the
+// identifiers of the referenced records, the memo its memo number.
+bool courseRecord(const Fields& f, const SeedGrid& grid, std::vector<std::uint8_t>& record, std::string& error)
+{
+    const long long placesPerWeek = static_cast<long long>(grid.placesPerDay) * grid.days;
+    long long kind = 0, state = 0, place = 0, duration = 0, subject = 0, weighting = 0, weighting2 = 0, type = 0,
+              grouping = 0, memo = 0, count = 0, isProtected = 0, site = 0;
+    std::uint8_t weeks[7], potential[7];
+    if (!optionalNumber(f, "kind", 2, 0, 2, kind, error) ||
+        !optionalNumber(f, "place", placesPerWeek, 0, placesPerWeek, place, error) ||
+        !optionalNumber(f, "state", place == placesPerWeek ? 3 : 1, 0, 5, state, error) ||
+        !optionalNumber(f, "duration", 2, 1, grid.placesPerDay, duration, error) ||
+        !optionalNumber(f, "subject", 0, INT32_MIN, INT32_MAX, subject, error) ||
+        !optionalNumber(f, "weighting", 4, INT32_MIN, INT32_MAX, weighting, error) ||
+        !optionalNumber(f, "weighting2", 4, INT32_MIN, INT32_MAX, weighting2, error) ||
+        !optionalNumber(f, "type", 28, INT32_MIN, INT32_MAX, type, error) ||
+        !optionalNumber(f, "grouping", 0, INT32_MIN, INT32_MAX, grouping, error) ||
+        !optionalNumber(f, "memo", 0, 0, UINT32_MAX, memo, error) ||
+        !optionalNumber(f, "protected", 0, 0, 1, isProtected, error) ||
+        !optionalNumber(f, "site", 0, 0, UINT32_MAX, site, error) ||
+        !weeksField(f.has("weeks") ? f.text("weeks") : std::string("1-52"), weeks, error) ||
+        !weeksField(f.has("potential") ? f.text("potential") : f.has("weeks") ? f.text("weeks") : std::string("1-52"),
+                    potential, error))
+        return false;
+    for (int k = 1; k <= 52; ++k)
+        count += (potential[k >> 3] >> (k & 7)) & 1;
+    const std::string owner = f.text("owner");
+    if (owner.size() > 3) {
+        error = "owner longer than 3 characters";
+        return false;
+    }
+    record.assign(102, 0);
+    record[0] = static_cast<std::uint8_t>(kind);
+    record[1] = static_cast<std::uint8_t>(state);
+    std::copy(std::begin(weeks), std::end(weeks), record.begin() + 2);
+    std::copy(std::begin(potential), std::end(potential), record.begin() + 9);
+    PoserU16(record.data() + 19, static_cast<std::uint16_t>(place));
+    PoserU16(record.data() + 21, static_cast<std::uint16_t>(duration));
+    PoserU16(record.data() + 23, static_cast<std::uint16_t>(count));
+    PoserI32(record.data() + 27, static_cast<std::int32_t>(subject));
+    PoserI32(record.data() + 31, static_cast<std::int32_t>(weighting));
+    PoserI32(record.data() + 35, static_cast<std::int32_t>(weighting2));
+    PoserI32(record.data() + 39, static_cast<std::int32_t>(type));
+    PoserI32(record.data() + 47, static_cast<std::int32_t>(grouping));
+    record[69] = static_cast<std::uint8_t>(isProtected);
+    PoserChaineCourte(record.data() + 70, owner, 3);
+    PoserU32(record.data() + 74, static_cast<std::uint32_t>(memo));
+    PoserU32(record.data() + 98, static_cast<std::uint32_t>(site));
+    return true;
+}
+
 bool hexRecord(const std::string& hex, std::vector<std::uint8_t>& record, std::string& error)
 {
     auto digit = [](char c) {
@@ -529,6 +596,12 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
                 r.slot = 25;
                 ok = textRecord(f, 9, {{"code", 0, 8}}, r.record, err);
             }
+            if (ok)
+                s.records.push_back(std::move(r));
+        } else if (kind == "memo" || kind == "course") {
+            SeedRecord r;
+            r.slot = kind == "memo" ? 26 : 27;
+            ok = kind == "memo" ? memoRecord(f, r.record, err) : courseRecord(f, s.grid, r.record, err);
             if (ok)
                 s.records.push_back(std::move(r));
         } else if (kind == "holiday" || kind == "weighting" || kind == "coursetype" || kind == "status") {

@@ -34,6 +34,8 @@
 //   resource   kind=teacher code=DUR name=DURAND firstname=Claire status=PEG
 //              (teachers, groupings, diplomas, TD, options and rooms:
 //              tools/loopback/ResourceRequests.h)
+//   memo       number=1 text="Apporter les blouses"
+//   course     subject=228 type=56 weighting=4 place=22 duration=2 weeks=1-52 memo=1
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //
 // The base lines describe the whole-base stream the server sends
@@ -64,6 +66,16 @@
 // empty subject (no code, no label) or labelled "Réservation de salles" or
 // "Matière à preciser"; a subject link relates the first subjects of two
 // codes given before it, in both directions.
+//
+// A memo takes its number (1 and up, unique) and 1 to 255 characters of
+// text. A course is a simple one (`kind` 2; 0 parent, 1 child) of the
+// current layout: `place` (unplaced, the grid's places per week, unless
+// given), `state` (1 when placed, else 3), `duration` in places (2),
+// `weeks` and `potential` as ranges (weeks 1 to 52), the identifiers of its
+// `subject` (0), `weighting` and `weighting2` (4, the first weighting),
+// `type` (28, the first course type) and `grouping` (0), its `memo` by
+// number (0 none), its `site` by site number (0 none), `owner` (a user
+// code) and `protected` (0).
 //
 // `record` gives the network record of any table in its current
 // layout, as hexadecimal digits of exactly the table's record size; a table

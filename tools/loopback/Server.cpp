@@ -2,6 +2,7 @@
 
 #include "tools/loopback/BaseStream.h"
 #include "tools/loopback/DefaultRecords.h"
+#include "tools/loopback/MemoRequests.h"
 #include "tools/loopback/TableRequests.h"
 
 #include "messaging/Cryptageclientserveur.h"
@@ -644,6 +645,8 @@ struct Server::Impl {
                 result = createDefaultRecords(store, r, seed.grid);
             else
                 result = applyTableRequest(store, r, known);
+            if (!known)
+                result = applyMemoRequest(store, r, known);
             if (!known)
                 trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " not known, refused");
             else if (result.result == 0)
