@@ -471,6 +471,52 @@ int32_t AjouterJourFerie(double debut, double fin)
     return LireI32(reponse.data());
 }
 
+// The records of a table as (identifier, network record), by identifier.
+using EnregistrementsReseau = std::vector<std::pair<int32_t, std::string>>;
+
+EnregistrementsReseau enregistrementsIci(TTableModele& t)
+{
+    EnregistrementsReseau r;
+    t.Parcourir(1, 0, nullptr, [&] {
+        r.emplace_back(t.IdentifiantCourant(), reseauCourant(t));
+        return false;
+    });
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+EnregistrementsReseau enregistrementsLa(const std::vector<qztest::EnregistrementSonde>& liste)
+{
+    EnregistrementsReseau r;
+    for (const qztest::EnregistrementSonde& e : liste)
+        r.emplace_back(e.identifiant, e.reseau);
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+std::string texte(const EnregistrementsReseau& r)
+{
+    std::string s;
+    for (const auto& [id, reseau] : r)
+        s += "\n  " + std::to_string(id) + " " + reseau;
+    return s.empty() ? " (none)" : s;
+}
+
+// Until the other client's table holds the records of this client's, with
+// the same identifiers and network records.
+testing::AssertionResult memeTableLa(qztest::SondeDonnees& autre, const char* nom, TTableModele& t)
+{
+    const EnregistrementsReseau ici = enregistrementsIci(t);
+    EnregistrementsReseau la;
+    if (autre.attendreTable(nom, [&](const std::vector<qztest::EnregistrementSonde>& liste) {
+            la = enregistrementsLa(liste);
+            return la == ici;
+        }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << nom << " here:" << texte(ici) << "\nthere:" << texte(la) << "\n"
+                                       << autre.journal();
+}
+
 } // namespace
 
 TEST_F(TablesLoopback, AnotherClientSeesEachChangeAndNothingOfARefusedOne)
@@ -567,41 +613,37 @@ TEST_F(TablesLoopback, AnotherClientSeesEachChangeAndNothingOfARefusedOne)
 // change when it sends them back.
 TEST_F(TablesLoopback, ASiteAndItsTravelsReachASecondClient)
 {
-    std::vector<std::pair<int32_t, uint8_t>> recus; // (table, kind) of the orders the second client receives
-    bool autreConnecte = false;
-    TOlClientDonnees autre;
-    autre.DefinirGenreApplication(GP_ServiceWeb);
-    autre.DefinirAdresseIpServeur("127.0.0.1");
-    autre.DefinirPortTcpServeur(std::to_string(server.port()));
-    autre.VersionLocale.Parties = {6, 0, 7, 2};
-    bool hostAutre = false;
-    autre.SurReceptionHostServeur = [&](TOlClient&, std::int32_t, const TypeEnvoiHostServeur&) {
-        hostAutre = true;
-        return true;
-    };
-    autre.SurReponseLogin = [&](std::int32_t, std::uint32_t, TypeStatutConnection, TypeResultatReponseLogin r) {
-        autreConnecte = r == LoginOk;
-    };
-    autre.TraiterOrdreModif = [&](TOlClient&, const std::uint8_t* p, std::uint32_t n) {
-        if (n >= 5)
-            recus.emplace_back(static_cast<int32_t>(LireU32(p + 1)), p[0]);
-    };
-    autre.Activer();
-    ASSERT_TRUE(qztest::attendreQue([&] { return hostAutre; }));
-    autre.EnvoyerIdentification(autre.IdentConnexion(), "ABC", "", "", "secret");
-    ASSERT_TRUE(qztest::attendreQue([&] { return autreConnecte; }));
+    qztest::SondeDonnees autre;
+    ASSERT_TRUE(autre.demarrer(server.port(), "ABC", "secret")) << autre.journal();
+    const std::size_t ordresAvant = autre.ordresAppliques();
 
     ASSERT_TRUE(CreerSite("Gymnase", 5));
     EXPECT_EQ(NomSiteCourant(), "Gymnase");
+    const int32_t gymnase = TableSite().IdentifiantCourant();
     ASSERT_TRUE(CreerSite("Annexe", 6));
     EXPECT_EQ(NomSiteCourant(), "Annexe") << "the answer's identifier is current";
+    const int32_t annexe = TableSite().IdentifiantCourant();
     EXPECT_EQ(TableSite().Nombre(), 2u);
     EXPECT_EQ(TableTrajet().Nombre(), 2u) << "the server's travels came back as orders";
     EXPECT_EQ(DerniersIdentifiants[15], 2u);
     EXPECT_EQ(DerniersIdentifiants[16], 2u);
-    const std::vector<std::pair<int32_t, uint8_t>> attendus = {{16, 0}, {16, 0}, {17, 0}, {17, 0}};
-    ASSERT_TRUE(qztest::attendreQue([&] { return recus.size() >= attendus.size(); }));
-    EXPECT_EQ(recus, attendus);
+
+    // The other client holds both sites and the two travels between them,
+    // as this one does.
+    const auto la = autre.attendreIdentifiant(".SIT", annexe);
+    ASSERT_TRUE(la) << autre.journal();
+    EXPECT_EQ(la->nom, "Annexe");
+    const auto gymnaseLa = autre.attendreIdentifiant(".SIT", gymnase);
+    ASSERT_TRUE(gymnaseLa) << autre.journal();
+    EXPECT_EQ(gymnaseLa->nom, "Gymnase");
+    EXPECT_TRUE(memeTableLa(autre, ".SIT", TableSite()));
+    EXPECT_TRUE(memeTableLa(autre, ".TSI", TableTrajet()));
+    const auto trajets = autre.lister(".TSI");
+    ASSERT_TRUE(trajets) << autre.journal();
+    EXPECT_EQ(trajets->size(), 2u);
+    EXPECT_EQ(autre.ordresAppliques() - ordresAvant, 4u) << "two sites, two travels";
+    EXPECT_TRUE(autre.refus().empty()) << autre.journal();
+    EXPECT_EQ(autre.arreter(), 0) << autre.journal();
 
     // The server sends the option back to every client; the shell hands it
     // to the model by family.
@@ -721,6 +763,8 @@ TEST_F(TablesLoopback, ASubjectCreatedComesBackWithItsRelationAndGoesWithIt)
         ~Profil() { DefinirProfilServeurCourant(0); }
     } profil;
     ASSERT_TRUE(DroitCreerMatiere());
+    qztest::SondeDonnees autre;
+    ASSERT_TRUE(autre.demarrer(server.port(), "ABC", "secret")) << autre.journal();
     // The load asked the server for the default subjects: the empty one.
     ASSERT_EQ(TableMatiere().Nombre(), 1u);
     EXPECT_EQ(MatiereVide(), 1u);
@@ -729,30 +773,69 @@ TEST_F(TablesLoopback, ASubjectCreatedComesBackWithItsRelationAndGoesWithIt)
     ASSERT_TRUE(CreerMatiere("MATHS", "Math\xE9matiques", false));
     EXPECT_EQ(TableMatiere().IdentifiantCourant(), 456);
     const uint32_t maths = TableMatiere().NumeroCourant();
+    const std::string mathsIci = reseauCourant(TableMatiere());
     EXPECT_EQ(MatiereCourant().Numero, 2u);
     EXPECT_EQ(MatiereCourant().Marque, 1);
     EXPECT_TRUE(MatieresEnRelation(maths, maths)) << "the server relates the new subject to itself";
     ASSERT_EQ(server.requestLog().size(), 1u);
     EXPECT_EQ(server.requestLog()[0].size, 49u);
 
+    // The other client holds the subject and its relation to itself.
+    const auto mathsLa = autre.attendreIdentifiant(".MAT", 456);
+    ASSERT_TRUE(mathsLa) << autre.journal();
+    EXPECT_EQ(mathsLa->reseau, mathsIci);
+    EXPECT_TRUE(memeTableLa(autre, ".MAT", TableMatiere()));
+    EXPECT_TRUE(memeTableLa(autre, ".RLM", TableRelationMatieres()));
+    const auto relationsLa = autre.lister(".RLM");
+    ASSERT_TRUE(relationsLa) << autre.journal();
+    ASSERT_EQ(relationsLa->size(), 1u);
+    EXPECT_EQ((*relationsLa)[0].reseau, "C8010000C8010000") << "456 with itself";
+
     ASSERT_TRUE(CreerMatiere("ANG", "Anglais", false));
     const uint32_t anglais = TableMatiere().NumeroCourant();
+    const int32_t idAnglais = TableMatiere().IdentifiantCourant();
     ASSERT_TRUE(CreerRelationMatieres(maths, anglais));
     EXPECT_TRUE(MatieresEnRelation(anglais, maths)) << "both directions came back";
     EXPECT_EQ(TableRelationMatieres().Nombre(), 4u);
     EXPECT_FALSE(CreerMatiere("maths", "MATH\xC9MATIQUES", false)) << "refused by the server";
 
+    // Both directions of the relation reach the other client.
+    const std::vector<std::uint8_t> paire = {0xC8, 0x01, 0, 0};
+    std::vector<std::uint8_t> ang(4);
+    PoserI32(ang.data(), idAnglais);
+    const std::string aVersB = qztest::hexaMajuscules(paire) + qztest::hexaMajuscules(ang);
+    const std::string bVersA = qztest::hexaMajuscules(ang) + qztest::hexaMajuscules(paire);
+    EXPECT_TRUE(autre.attendreTable(".RLM", [&](const std::vector<qztest::EnregistrementSonde>& liste) {
+        const auto tient = [&](const std::string& r) {
+            return std::any_of(liste.begin(), liste.end(),
+                               [&](const qztest::EnregistrementSonde& e) { return e.reseau == r; });
+        };
+        return tient(aVersB) && tient(bVersA);
+    })) << autre.journal();
+    EXPECT_TRUE(memeTableLa(autre, ".MAT", TableMatiere()));
+    EXPECT_TRUE(memeTableLa(autre, ".RLM", TableRelationMatieres()));
+
     ASSERT_TRUE(TableMatiere().AllerA(maths));
     ASSERT_TRUE(ModifierMHJMatiere(3));
     EXPECT_EQ(MatiereCourant().MHJ, 3);
     EXPECT_FALSE(MatieresEnRelation(maths, maths));
+    EXPECT_TRUE(memeTableLa(autre, ".MAT", TableMatiere())) << "the maximum of hours travels";
+    ASSERT_TRUE(TableMatiere().AllerA(maths));
     ASSERT_TRUE(SupprimerMatiere());
     EXPECT_EQ(TableMatiere().Nombre(), 2u);
     EXPECT_EQ(TableRelationMatieres().Nombre(), 1u) << "the relations of the subject went with it";
     EXPECT_TRUE(MatieresEnRelation(anglais, anglais));
     EXPECT_EQ(server.store().records(11).size(), 2u);
+
+    // Gone from the other client too, with its relations.
+    EXPECT_TRUE(autre.attendreAbsenceIdentifiant(".MAT", 456)) << autre.journal();
+    EXPECT_TRUE(memeTableLa(autre, ".MAT", TableMatiere()));
+    EXPECT_TRUE(memeTableLa(autre, ".RLM", TableRelationMatieres()));
+
     ASSERT_TRUE(ChercherMatiereVide());
     EXPECT_FALSE(SupprimerMatiere()) << "the empty subject stays";
+    EXPECT_TRUE(autre.refus().empty()) << autre.journal();
+    EXPECT_EQ(autre.arreter(), 0) << autre.journal();
 }
 
 // A module put in a curriculum through the server comes back as pushed

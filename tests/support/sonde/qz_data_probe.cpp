@@ -77,7 +77,10 @@ void lister(TSupNetBase& base, const std::string& nom)
         int compte = 0;
         t->Empiler();
         std::vector<std::uint8_t> reseau(static_cast<std::size_t>(t->TailleReseau()));
-        for (std::uint32_t n = 1; n <= t->Nombre(); ++n) {
+        // Numbers freed by a deletion leave holes below the highest live
+        // one: walk until every live record has been seen.
+        const std::uint32_t vivants = t->Nombre();
+        for (std::uint32_t n = 1; static_cast<std::uint32_t>(compte) < vivants; ++n) {
             if (!t->AllerA(n))
                 continue;
             const int32_t id = t->IdentifiantCourant();
