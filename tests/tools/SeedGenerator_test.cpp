@@ -96,6 +96,12 @@ TEST(SeedGenerator, TheServerReadsTheSeedWithSoundRecords)
         // A few hundred records fill every table (the sites want a share of
         // four at least).
         if (c.records >= 500) {
+            std::set<std::string> written;
+            for (const loopback::GeneratedTable& t : g.tables)
+                written.insert(t.table);
+            for (const char* table : {".CIV", ".PAY", ".MAD", ".RGC", ".LIE", ".JRF", ".PON", ".TYP", ".STP", ".MAT",
+                                      ".RLM", ".CUR", ".MDL", ".RCM", ".SIT", ".TSI", ".FMR", ".SFM", ".RFM"})
+                EXPECT_EQ(written.count(table), 1u) << table << " not generated";
             for (const loopback::GeneratedTable& t : g.tables)
                 EXPECT_GT(t.records, 0u) << t.table << " left empty";
         }
