@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 
 namespace {
@@ -41,8 +42,22 @@ struct TextField {
 constexpr TextField kTexts[] = {
     {".CIV", 0, 5, true},  {".MAD", 0, 60, true},  {".PAY", 0, 3, false}, {".PAY", 4, 30, true},
     {".PAY", 35, 30, true}, {".RGC", 0, 8, true},  {".LIE", 0, 30, true}, {".TYP", 0, 13, true},
-    {".STP", 0, 30, true},
+    {".STP", 0, 30, true},  {".MAT", 0, 16, true},  {".MAT", 17, 80, true}, {".MAT", 98, 30, true},
+    {".MAT", 129, 65, false}, {".CUR", 0, 30, true}, {".CUR", 31, 20, true}, {".MDL", 0, 30, true},
+    {".MDL", 31, 20, true}, {".SIT", 4, 30, true},  {".FMR", 1, 13, true},  {".SFM", 4, 13, true},
 };
+
+std::int32_t i32At(const std::vector<std::uint8_t>& r, std::size_t offset)
+{
+    std::int32_t v = 0;
+    std::memcpy(&v, r.data() + offset, 4);
+    return v;
+}
+
+const std::map<std::int32_t, std::vector<std::uint8_t>>& recordsOf(const loopback::Store& store, const char* table)
+{
+    return store.records(loopback::Store::slotOf(table));
+}
 
 struct Case {
     std::size_t records;
@@ -75,10 +90,18 @@ TEST(SeedGenerator, TheServerReadsTheSeedWithSoundRecords)
             const int slot = loopback::Store::slotOf(t.table);
             ASSERT_GE(slot, 0) << t.table;
             EXPECT_EQ(store.records(slot).size(), t.records) << t.table;
-            total += t.records;
+            total += t.lines;
         }
         EXPECT_EQ(total, c.records);
-        if (c.records >= g.tables.size()) {
+        // A few hundred records fill every table (the sites want a share of
+        // four at least).
+        if (c.records >= 500) {
+            std::set<std::string> written;
+            for (const loopback::GeneratedTable& t : g.tables)
+                written.insert(t.table);
+            for (const char* table : {".CIV", ".PAY", ".MAD", ".RGC", ".LIE", ".JRF", ".PON", ".TYP", ".STP", ".MAT",
+                                      ".RLM", ".CUR", ".MDL", ".RCM", ".SIT", ".TSI", ".FMR", ".SFM", ".RFM"})
+                EXPECT_EQ(written.count(table), 1u) << table << " not generated";
             for (const loopback::GeneratedTable& t : g.tables)
                 EXPECT_GT(t.records, 0u) << t.table << " left empty";
         }
@@ -125,6 +148,63 @@ TEST(SeedGenerator, TheServerReadsTheSeedWithSoundRecords)
         for (const auto& [id, r] : statuses)
             defaults += r[48] == 1;
         EXPECT_EQ(defaults, statuses.empty() ? 0u : 1u) << "one default status";
+
+        // Subject relations: between live subjects, each pair once, every
+        // subject related to itself.
+        const auto& subjects = recordsOf(store, ".MAT");
+        std::set<std::pair<std::int32_t, std::int32_t>> related;
+        for (const auto& [id, r] : recordsOf(store, ".RLM")) {
+            const std::int32_t a = i32At(r, 0), b = i32At(r, 4);
+            EXPECT_TRUE(subjects.count(a) && subjects.count(b)) << "relation " << id;
+            EXPECT_TRUE(related.insert({a, b}).second) << "relation " << a << "-" << b << " twice";
+        }
+        for (const auto& [id, r] : subjects)
+            EXPECT_EQ(related.count({id, id}), 1u) << "subject " << id << " not related to itself";
+        for (const auto& [a, b] : related)
+            EXPECT_EQ(related.count({b, a}), 1u) << "relation " << a << "-" << b << " one way only";
+
+        const auto& curricula = recordsOf(store, ".CUR");
+        const auto& modules = recordsOf(store, ".MDL");
+        std::set<std::pair<std::int32_t, std::int32_t>> contained;
+        for (const auto& [id, r] : recordsOf(store, ".RCM")) {
+            const std::int32_t a = i32At(r, 0), b = i32At(r, 4);
+            EXPECT_TRUE(curricula.count(a) && modules.count(b)) << "curriculum-module " << id;
+            EXPECT_TRUE(contained.insert({a, b}).second) << "curriculum-module " << a << "-" << b << " twice";
+        }
+
+        // Sites numbered apart; one travel per ordered pair of sites.
+        std::set<std::int32_t> sites;
+        for (const auto& [id, r] : recordsOf(store, ".SIT"))
+            EXPECT_TRUE(sites.insert(i32At(r, 0)).second) << "site number " << i32At(r, 0) << " twice";
+        std::set<std::pair<std::int32_t, std::int32_t>> travels;
+        for (const auto& [id, r] : recordsOf(store, ".TSI")) {
+            const std::int32_t from = i32At(r, 4), to = i32At(r, 8);
+            EXPECT_TRUE(sites.count(from) && sites.count(to) && from != to) << "travel " << id;
+            EXPECT_TRUE(travels.insert({from, to}).second) << "travel " << from << "-" << to << " twice";
+            EXPECT_GT(i32At(r, 12), 0) << "travel " << id;
+        }
+        EXPECT_EQ(travels.size(), sites.size() * (sites.size() - (sites.empty() ? 0 : 1)));
+
+        // Families: kinds whose elements are generated; a sub-family of a
+        // live family; a relation of a live element of the family's kind,
+        // in a sub-family of that family, once per family.
+        const auto& families = recordsOf(store, ".FMR");
+        const auto& subfamilies = recordsOf(store, ".SFM");
+        for (const auto& [id, r] : subfamilies)
+            EXPECT_EQ(families.count(i32At(r, 0)), 1u) << "sub-family " << id;
+        std::set<std::pair<std::int32_t, std::int32_t>> members;
+        for (const auto& [id, r] : recordsOf(store, ".RFM")) {
+            const std::int32_t element = i32At(r, 0), fam = i32At(r, 4), sub = i32At(r, 8);
+            ASSERT_EQ(families.count(fam), 1u) << "relation " << id;
+            ASSERT_EQ(subfamilies.count(sub), 1u) << "relation " << id;
+            EXPECT_EQ(i32At(subfamilies.at(sub), 0), fam) << "relation " << id << " in another family's sub-family";
+            const int kind = families.at(fam)[0];
+            const auto& elements = kind == 0 ? subjects : kind == 5 ? curricula : modules;
+            EXPECT_TRUE(kind == 0 || kind == 5 || kind == 6) << "family " << fam << " kind " << kind;
+            EXPECT_EQ(elements.count(element), 1u) << "relation " << id << " element " << element;
+            EXPECT_TRUE(members.insert({fam, element}).second)
+                << "element " << element << " twice in family " << fam;
+        }
     }
 }
 
@@ -138,7 +218,33 @@ TEST(SeedGenerator, CappedRowsGiveTheirShareToOthers)
         if (t.table == ".JRF") {
             EXPECT_EQ(t.records, 100u);
         }
-        total += t.records;
+        total += t.lines;
     }
     EXPECT_EQ(total, 5000u);
+}
+
+TEST(SeedGenerator, LinksNeverOutnumberThePairsTheirRecordsMake)
+{
+    // Small seeds: a link row is capped by the records of the rows it links
+    // (two subjects for a link), and the sites keep to the square root of
+    // their share, so the records stay what was asked for.
+    for (std::size_t records = 10; records <= 120; ++records) {
+        SCOPED_TRACE("records " + std::to_string(records));
+        const loopback::GeneratedSeed g = loopback::generateSeed({records, 7});
+        loopback::Seed seed;
+        std::string error;
+        ASSERT_TRUE(loopback::parseSeed(g.text, seed, error)) << error;
+        const loopback::Store store(seed);
+        std::map<std::string, std::size_t> lines;
+        std::size_t total = 0;
+        for (const loopback::GeneratedTable& t : g.tables) {
+            lines[t.table] = t.lines;
+            total += t.lines;
+            EXPECT_EQ(store.records(loopback::Store::slotOf(t.table)).size(), t.records) << t.table;
+        }
+        EXPECT_EQ(total, records);
+        EXPECT_LE(lines[".RLM"] * 2, lines[".MAT"] * (lines[".MAT"] - (lines[".MAT"] ? 1 : 0)));
+        EXPECT_LE(lines[".RCM"], lines[".CUR"] * lines[".MDL"]);
+        EXPECT_EQ(lines[".TSI"], lines[".SIT"] * (lines[".SIT"] - (lines[".SIT"] ? 1 : 0)));
+    }
 }

@@ -53,11 +53,21 @@ using Emit = std::string (*)(Context&, std::size_t rank, std::size_t count);
 // One generator row per seed kind: the table it fills, its weight in the
 // spread, the most records it can take, and the routine that writes the
 // line of its record of rank `rank` (0-based) out of `count`.
+// A row's cap may depend on the counts of the rows before it (a link
+// between two subjects needs two subjects). A square row (the sites) takes
+// the root of its share, for the row after it (the travels) is derived: one
+// record per ordered pair of its records. Square and derived rows keep
+// their first count.
+using Counts = std::vector<std::size_t>;
+using Cap = std::size_t (*)(const Counts&);
+enum class Spread { Share, Square, Pairs };
+
 struct Row {
     const char* table;
     unsigned weight;
-    std::size_t cap;
+    Cap cap;
     Emit emit;
+    Spread spread = Spread::Share;
 };
 
 struct Context {
@@ -67,7 +77,14 @@ struct Context {
     // ("country.name").
     std::map<std::string, std::set<std::string>> taken;
     std::size_t countries = 0;   // countries generated before the places
+    Counts counts;               // the lines of every row, in row order
+    std::vector<std::string> subjectCodes, curriculumCodes, moduleCodes;
+    std::set<std::pair<std::size_t, std::size_t>> pairs;   // the links of the row being written
+    std::pair<std::size_t, std::size_t> cursor{0, 0};      // where the search for a free link goes on
+    std::map<std::pair<std::size_t, std::size_t>, std::int64_t> travels;   // minutes, by {lower, higher} site
 };
+
+std::size_t countOf(const Counts& counts, const char* table);
 
 std::string upper(std::string s)
 {
@@ -278,38 +295,247 @@ std::string status(Context& c, std::size_t rank, std::size_t)
            std::to_string(firstWeek) + "-" + std::to_string(lastWeek);
 }
 
+// A pair not taken yet among n1 x n2 (a < b when `ordered`): a few random
+// tries, then the first free pair from where the last search stopped. The
+// row's cap keeps the count within the pairs there are.
+std::pair<std::size_t, std::size_t> freePair(Context& c, std::size_t rank, std::size_t n1, std::size_t n2,
+                                             bool ordered)
+{
+    if (rank == 0) {
+        c.pairs.clear();
+        c.cursor = {0, 0};
+    }
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::size_t a = c.random.below(static_cast<std::uint32_t>(n1)), b = c.random.below(static_cast<std::uint32_t>(n2));
+        if (ordered && a == b)
+            continue;
+        if (ordered && a > b)
+            std::swap(a, b);
+        if (c.pairs.insert({a, b}).second)
+            return {a, b};
+    }
+    auto& [a, b] = c.cursor;
+    while (a < n1) {
+        if ((!ordered || a < b) && c.pairs.insert({a, b}).second)
+            return {a, b};
+        if (++b >= n2) {
+            ++a;
+            b = 0;
+        }
+    }
+    return {0, 0};
+}
+
+// Subjects: a code, a label and a name, unique; owned by "ABC". None is the
+// empty subject or bears one of the labels that keep a subject from being
+// related to itself.
+std::string subject(Context& c, std::size_t rank, std::size_t)
+{
+    const std::string code = unique(c.taken["subject.code"], 16, rank, [&] {
+        return upper(word(c.random, 2 + static_cast<int>(c.random.below(2)), 8));
+    });
+    c.subjectCodes.push_back(code);
+    const std::string label = unique(c.taken["subject.label"], 30, rank, [&] {
+        return word(c.random, 2 + static_cast<int>(c.random.below(2)), 14) + " " + word(c.random, 2, 14);
+    });
+    const std::string name = label + " " + word(c.random, 3, 20);
+    const std::int64_t mhj = c.random.between(0, 4);
+    return "subject    code=" + quoted(code) + " label=" + quoted(label) + " name=" + quoted(name) +
+           " identifier=MAT-" + std::to_string(rank + 1) + " coefficient=" + std::to_string(c.random.between(1, 4) * 100) +
+           " mhj=" + std::to_string(mhj) + " mhh=" + std::to_string(mhj + c.random.between(0, 6)) + " owner=ABC";
+}
+
+std::string subjectLink(Context& c, std::size_t rank, std::size_t)
+{
+    const std::size_t n = c.subjectCodes.size();
+    const auto [a, b] = freePair(c, rank, n, n, true);
+    return "subjectlink a=" + quoted(c.subjectCodes[a]) + " b=" + quoted(c.subjectCodes[b]);
+}
+
+// Curricula and modules: a label and a code unique in their table.
+std::string training(Context& c, std::size_t rank, bool curriculum)
+{
+    static const char* const curricula[] = {"CAP", "BP", "BTS", "Bac pro", "Titre pro", "CQP"};
+    static const char* const modules[] = {"Atelier", "Techniques de", "Pratique de", "Bases de", "Gestion de"};
+    const char* kind = curriculum ? "curriculum" : "module";
+    const std::string label = unique(c.taken[std::string(kind) + ".label"], 30, rank, [&] {
+        const std::string head = curriculum ? curricula[c.random.below(6)] : modules[c.random.below(5)];
+        return head + " " + word(c.random, 2 + static_cast<int>(c.random.below(3)), 16);
+    });
+    const std::string code = unique(c.taken[std::string(kind) + ".code"], 20, rank, [&] {
+        return (curriculum ? "C-" : "M-") + upper(word(c.random, 2 + static_cast<int>(c.random.below(2)), 10));
+    });
+    (curriculum ? c.curriculumCodes : c.moduleCodes).push_back(code);
+    return std::string(curriculum ? "curriculum" : "module    ") + " label=" + quoted(label) + " code=" + quoted(code);
+}
+
+std::string curriculum(Context& c, std::size_t rank, std::size_t) { return training(c, rank, true); }
+std::string module(Context& c, std::size_t rank, std::size_t) { return training(c, rank, false); }
+
+std::string curriculumModule(Context& c, std::size_t rank, std::size_t)
+{
+    const auto [a, b] = freePair(c, rank, c.curriculumCodes.size(), c.moduleCodes.size(), false);
+    return "curriculum-module curriculum=" + quoted(c.curriculumCodes[a]) + " module=" + quoted(c.moduleCodes[b]);
+}
+
+std::string site(Context& c, std::size_t rank, std::size_t)
+{
+    const std::string name = unique(c.taken["site.name"], 30, rank, [&] {
+        return "Site " + word(c.random, 2 + static_cast<int>(c.random.below(2)), 14);
+    });
+    return "site       number=" + std::to_string(rank + 1) + " name=" + quoted(name) +
+           " colour=" + std::to_string(c.random.below(0x1000000));
+}
+
+// Travels: one per ordered pair of sites, from the first site's to the
+// last's, the same minutes both ways.
+std::string travel(Context& c, std::size_t rank, std::size_t)
+{
+    const std::size_t sites = countOf(c.counts, ".SIT");
+    const std::size_t from = rank / (sites - 1), other = rank % (sites - 1);
+    const std::size_t to = other < from ? other : other + 1;
+    auto [it, added] = c.travels.try_emplace({std::min(from, to), std::max(from, to)}, 0);
+    if (added)
+        it->second = c.random.between(5, 45);
+    return "travel     number=" + std::to_string(rank + 1) + " from=" + std::to_string(from + 1) +
+           " to=" + std::to_string(to + 1) + " value=" + std::to_string(it->second);
+}
+
+// Families of subjects, curricula and modules in turn (the kinds whose
+// elements are generated); sub-families spread over the families in turn.
+constexpr int kFamilyKinds[] = {0, 5, 6};
+
+std::size_t elementsOfKind(const Counts& n, int kind)
+{
+    return countOf(n, kind == 0 ? ".MAT" : kind == 5 ? ".CUR" : ".MDL");
+}
+
+std::string family(Context& c, std::size_t rank, std::size_t)
+{
+    const std::string label = unique(c.taken["family.label"], 13, rank, [&] {
+        return word(c.random, 2 + static_cast<int>(c.random.below(2)), 13);
+    });
+    return "family     kind=" + std::to_string(kFamilyKinds[rank % 3]) + " label=" + quoted(label);
+}
+
+std::string subfamily(Context& c, std::size_t rank, std::size_t)
+{
+    const std::size_t families = countOf(c.counts, ".FMR");
+    const std::string name = unique(c.taken["subfamily.name"], 13, rank, [&] {
+        return word(c.random, 2 + static_cast<int>(c.random.below(2)), 13);
+    });
+    return "subfamily  family=" + std::to_string((rank % families + 1) * Store::recordSize(Store::slotOf(".FMR"))) +
+           " name=" + quoted(name);
+}
+
+// The families that have a sub-family: the first min(families,
+// sub-families).
+std::size_t familiesWithSubfamilies(const Counts& n) { return std::min(countOf(n, ".FMR"), countOf(n, ".SFM")); }
+
+// Family relations: each element of a family's kind at most once in the
+// family (so in one of its sub-families), family after family.
+std::string familyRelation(Context& c, std::size_t rank, std::size_t)
+{
+    const std::size_t families = countOf(c.counts, ".FMR"), subfamilies = countOf(c.counts, ".SFM");
+    auto& [f, e] = c.cursor;
+    if (rank == 0)
+        c.cursor = {0, 0};
+    while (e >= elementsOfKind(c.counts, kFamilyKinds[f % 3])) {
+        ++f;
+        e = 0;
+    }
+    const int kind = kFamilyKinds[f % 3];
+    const char* table = kind == 0 ? ".MAT" : kind == 5 ? ".CUR" : ".MDL";
+    // The sub-families of family f are f, f + families, ...
+    const std::size_t own = (subfamilies - f + families - 1) / families;
+    const std::size_t sub = f + families * c.random.below(static_cast<std::uint32_t>(own));
+    const std::string line =
+        "familyrelation element=" + std::to_string((e + 1) * Store::recordSize(Store::slotOf(table))) +
+        " family=" + std::to_string((f + 1) * Store::recordSize(Store::slotOf(".FMR"))) +
+        " subfamily=" + std::to_string((sub + 1) * Store::recordSize(Store::slotOf(".SFM")));
+    ++e;
+    return line;
+}
+
+constexpr std::size_t kMany = 1000000;
+
 // A text made unique by its rank plus one must fit its field: five
 // characters of a civility's title hold 99,999 at most.
 const Row kRows[] = {
-    {".CIV", 1, 99999, civility},
-    {".PAY", 1, 1000000, country},
-    {".MAD", 1, 1000000, admission},
-    {".RGC", 1, 1000000, grouping},
-    {".LIE", 3, 10000000, place},
-    {".JRF", 1, 100, holiday},
-    {".PON", 1, 1000000, weighting},
-    {".TYP", 1, 1000000, courseType},
-    {".STP", 1, 1000000, status},
+    {".CIV", 1, [](const Counts&) -> std::size_t { return 99999; }, civility},
+    {".PAY", 1, [](const Counts&) { return kMany; }, country},
+    {".MAD", 1, [](const Counts&) { return kMany; }, admission},
+    {".RGC", 1, [](const Counts&) { return kMany; }, grouping},
+    {".LIE", 3, [](const Counts&) { return 10 * kMany; }, place},
+    {".JRF", 1, [](const Counts&) -> std::size_t { return 100; }, holiday},
+    {".PON", 1, [](const Counts&) { return kMany; }, weighting},
+    {".TYP", 1, [](const Counts&) { return kMany; }, courseType},
+    {".STP", 1, [](const Counts&) { return kMany; }, status},
+    {".MAT", 3, [](const Counts&) { return kMany; }, subject},
+    {".RLM", 1,
+     [](const Counts& n) {
+         const std::size_t s = countOf(n, ".MAT");
+         return std::min(kMany, s * (s - std::min<std::size_t>(s, 1)) / 2);
+     },
+     subjectLink},
+    {".CUR", 1, [](const Counts&) { return kMany; }, curriculum},
+    {".MDL", 1, [](const Counts&) { return kMany; }, module},
+    {".RCM", 1, [](const Counts& n) { return std::min(kMany, countOf(n, ".CUR") * countOf(n, ".MDL")); },
+     curriculumModule},
+    {".SIT", 2, [](const Counts&) -> std::size_t { return 12; }, site, Spread::Square},
+    {".TSI", 0, [](const Counts&) -> std::size_t { return 12 * 11; }, travel, Spread::Pairs},
+    {".FMR", 1, [](const Counts&) { return kMany; }, family},
+    {".SFM", 1, [](const Counts& n) { return countOf(n, ".FMR") ? kMany : 0; }, subfamily},
+    {".RFM", 2,
+     [](const Counts& n) {
+         const std::size_t k = familiesWithSubfamilies(n);
+         // families 0, 3, 6... hold subjects, 1, 4... curricula, 2, 5... modules
+         return std::min(kMany, (k + 2) / 3 * countOf(n, ".MAT") + (k + 1) / 3 * countOf(n, ".CUR") +
+                                    k / 3 * countOf(n, ".MDL"));
+     },
+     familyRelation},
 };
 constexpr std::size_t kRowCount = sizeof kRows / sizeof *kRows;
 
-// The records of each row: shares by weight, capped, what is left given one
-// by one to the rows in order that still have room.
-std::vector<std::size_t> spread(std::size_t records)
+std::size_t countOf(const Counts& counts, const char* table)
 {
-    std::vector<std::size_t> counts(kRowCount, 0);
+    for (std::size_t i = 0; i < kRowCount && i < counts.size(); ++i)
+        if (std::string(kRows[i].table) == table)
+            return counts[i];
+    return 0;
+}
+
+std::size_t squareRoot(std::size_t n)
+{
+    std::size_t r = 0;
+    while ((r + 1) * (r + 1) <= n)
+        ++r;
+    return r;
+}
+
+// The lines of each row: shares by weight, capped (a square row the root of
+// its share, the derived row after it a record per ordered pair), what is
+// left given one by one to the share rows in order that still have room.
+Counts spread(std::size_t records)
+{
+    Counts counts(kRowCount, 0);
     unsigned weights = 0;
     for (const Row& r : kRows)
         weights += r.weight;
     std::size_t given = 0;
     for (std::size_t i = 0; i < kRowCount; ++i) {
-        counts[i] = std::min(kRows[i].cap, records / weights * kRows[i].weight);
+        const std::size_t share = records / weights * kRows[i].weight;
+        switch (kRows[i].spread) {
+        case Spread::Share: counts[i] = std::min(kRows[i].cap(counts), share); break;
+        case Spread::Square: counts[i] = std::min(kRows[i].cap(counts), squareRoot(share)); break;
+        case Spread::Pairs: counts[i] = counts[i - 1] * (counts[i - 1] - std::min<std::size_t>(counts[i - 1], 1)); break;
+        }
         given += counts[i];
     }
     while (given < records) {
         bool room = false;
         for (std::size_t i = 0; i < kRowCount && given < records; ++i)
-            if (counts[i] < kRows[i].cap) {
+            if (kRows[i].spread == Spread::Share && counts[i] < kRows[i].cap(counts)) {
                 ++counts[i];
                 ++given;
                 room = true;
@@ -334,17 +560,21 @@ const char kHeader[] =
 
 std::size_t seedGeneratorCapacity()
 {
+    Counts counts(kRowCount, 0);
     std::size_t total = 0;
-    for (const Row& r : kRows)
-        total += r.cap;
+    for (std::size_t i = 0; i < kRowCount; ++i) {
+        counts[i] = kRows[i].spread == Spread::Pairs ? counts[i - 1] * (counts[i - 1] - 1) : kRows[i].cap(counts);
+        total += counts[i];
+    }
     return total;
 }
 
 GeneratedSeed generateSeed(const SeedGeneratorOptions& options)
 {
     const std::size_t records = std::min(options.records, seedGeneratorCapacity());
-    const std::vector<std::size_t> counts = spread(records);
+    const Counts counts = spread(records);
     Context c(options.randomSeed);
+    c.counts = counts;
     GeneratedSeed g;
     g.text = "# A generated seed: " + std::to_string(records) + " records, random seed " +
              std::to_string(options.randomSeed) + ".\n";
@@ -354,7 +584,12 @@ GeneratedSeed generateSeed(const SeedGeneratorOptions& options)
             g.text += kRows[i].emit(c, k, counts[i]);
             g.text += '\n';
         }
-        g.tables.push_back({kRows[i].table, counts[i]});
+        std::size_t held = counts[i];
+        // A subject comes with its relation to itself, a link is stored both
+        // ways.
+        if (std::string(kRows[i].table) == ".RLM")
+            held = countOf(counts, ".MAT") + 2 * counts[i];
+        g.tables.push_back({kRows[i].table, held, counts[i]});
     }
     return g;
 }

@@ -7,7 +7,13 @@
 // row per seed kind (kRows in SeedGenerator.cpp), in row order. A row's
 // share follows its weight, capped where a table cannot hold more (the
 // holidays of one year, the titles a civility's five characters can
-// spell); what a capped row cannot take goes to the others.
+// spell, the links two rows' records can make); what a capped row cannot
+// take goes to the others. The sites take the square root of their share,
+// for their travels (one per ordered pair of sites) fill the rest of it.
+// References name records written above them: a subject link two distinct
+// subjects, a curriculum-module a curriculum and a module, each pair once;
+// a family relation a subject, curriculum or module of its family's kind,
+// once per family, in a sub-family of that family.
 //
 // The output depends on the options alone: the random numbers come from a
 // small generator of our own (no standard distribution, whose results
@@ -25,13 +31,14 @@
 namespace loopback {
 
 struct SeedGeneratorOptions {
-    std::size_t records = 1000;   // table records, header lines not counted
+    std::size_t records = 1000;   // record lines, header lines not counted
     std::uint64_t randomSeed = 1;
 };
 
 struct GeneratedTable {
-    std::string table;   // ".CIV"
-    std::size_t records = 0;
+    std::string table;         // ".CIV"
+    std::size_t records = 0;   // what the table holds once the seed is read
+    std::size_t lines = 0;     // the row's lines
 };
 
 struct GeneratedSeed {
