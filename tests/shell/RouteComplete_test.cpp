@@ -527,6 +527,20 @@ TEST_F(RouteComplete, PortMatieresParLesDeuxClients)
     };
     ASSERT_EQ(r.Lignes.size(), refus.size()) << r.Erreurs;
     EXPECT_EQ(r.Lignes, refusAttendus);
+    // A key of the wrong type (a client library would not send it): a SOAP
+    // fault, and nothing sent either.
+    const std::string corps =
+        "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
+        "<ModifierLibelleMatiere xmlns=\"urn:QzSvcWDonnees-PortMatieres\"><AMatiere>abc</AMatiere>"
+        "<ALibelle>X</ALibelle></ModifierLibelleMatiere></E:Body></E:Envelope>";
+    qztest::RawHttpClient http(portHttp);
+    ASSERT_TRUE(http.send("POST /Matieres HTTP/1.1\r\nHost: h\r\nAuthorization: Basic QUJDOnNlY3JldA==\r\n"
+                          "SOAPAction: \"urn:QzSvcWDonnees-PortMatieres#ModifierLibelleMatiere\"\r\n"
+                          "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps));
+    http.waitClosed();
+    EXPECT_NE(http.received().find("<faultcode>SOAP-ENV:Client</faultcode><faultstring>Entier attendu pour AMatiere<"),
+              std::string::npos)
+        << http.received();
     EXPECT_EQ(requetesRecues(*serveur), recuesAvant) << serveur->sortie.substr(serveur->sortie.size() - 2000);
 }
 
