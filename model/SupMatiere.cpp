@@ -235,6 +235,18 @@ uint32_t NumeroMatiereDeIdentifiant(int32_t identifiant)
     return n;
 }
 
+void ExtraireMatiereCourante(bool extraite)
+{
+    TTableModele& t = TableMatiere();
+    if (!t.Existe() || t.NumeroCourant() == 0)
+        return;
+    TypeMatiere& m = MatiereCourant();
+    if ((m.Extraite != 0) == extraite)
+        return;
+    m.Extraite = extraite ? 1 : 0;
+    XiModifier(t.Handle());
+}
+
 bool EstMatiereVide()
 {
     TTableModele& t = TableMatiere();

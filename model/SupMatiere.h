@@ -112,6 +112,11 @@ bool ModifierMHJMatiere(int32_t mhj);
 bool ModifierMHHMatiere(int32_t mhh);
 bool ModifierProprietaireMatiere(const std::string& proprietaire);
 
+// Sets or clears the extraction mark of the current subject (a mark of the
+// local working set: written in the local table only, nothing is sent);
+// nothing when there is no current subject or the mark is already so.
+void ExtraireMatiereCourante(bool extraite);
+
 // Deletes the current subject; the empty subject is never deleted, and
 // nothing is without the right (false, nothing sent). Outside exclusive
 // mode the result is the server's; in exclusive mode the subject's courses,

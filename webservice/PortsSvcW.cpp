@@ -1,6 +1,7 @@
 #include "webservice/PortsSvcW.h"
 
 #include "webservice/SvcWAdmin.h"
+#include "webservice/SvcWMatieres.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ struct DefinitionPort {
 const std::vector<DefinitionPort>& Definitions()
 {
     static const std::vector<DefinitionPort> defs = {
-        {"Matieres", "Mati\xE8res", ServiceSvcW::Donnees, {S::CleMatiere}, nullptr},
+        {"Matieres", "Mati\xE8res", ServiceSvcW::Donnees, {S::CleMatiere}, &DeclarerOperationsMatieres},
         {"ModulesCursus", "Modules et cursus", ServiceSvcW::Donnees, {S::CleMatiereType, S::CleModule, S::CleCursus},
          nullptr},
         {"Enseignants", "Enseignants", ServiceSvcW::Donnees, {S::CleEnseignant}, nullptr},

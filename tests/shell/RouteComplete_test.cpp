@@ -6,8 +6,12 @@
 // in the editing state the service uses no CPU time.
 #include "platform/MessageLoop.h"
 #include "platform/SettingsStore.h"
+#include "localisation/Traduction.h"
+#include "runtime/SysUtils.h"
 #include "shell/Identifiants.h"
 #include "tests/support/AppelsSoap.h"
+#include "tests/support/ClientHttpBrut.h"
+#include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -18,10 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -328,4 +334,252 @@ TEST_F(RouteComplete, ArretPendantUneAttenteDuServeur)
     EXPECT_EQ(svc.p.exitCode(), 0) << svc.sortie;
     EXPECT_EQ(serveur->compter(" -> 0xD0003 ("), 0) << "the list was not sent yet";
     EXPECT_EQ(svc.compter(Publie), 0);
+}
+
+namespace {
+
+// The line of a call: its JSON result, or "" when the client did not get that far.
+std::string ligne(const qztest::SortieAppelsSoap& s, std::size_t i) { return i < s.Lignes.size() ? s.Lignes[i] : ""; }
+
+// A result line with keys written as texts (suds) made like zeep's.
+std::string cles(std::string ligne)
+{
+    if (ligne.starts_with("[\"") && ligne.find_first_not_of("[]\", 0123456789") == std::string::npos)
+        std::erase(ligne, '"');
+    return ligne;
+}
+
+// The JSON line of a fault as the clients' runner writes it: the text of a
+// message key (Latin-1), formatted, ASCII with \u escapes.
+std::string faute(const std::string& cle, std::initializer_list<FormatArg> arguments = {})
+{
+    const std::string texte = Format(TraduireCleTexte(cle), arguments);
+    static const char hex[] = "0123456789abcdef";
+    std::string r = "{\"fault\": \"";
+    for (unsigned char o : texte) {
+        if (o == '\r')
+            r += "\\r";
+        else if (o == '\n')
+            r += "\\n";
+        else if (o < 0x80)
+            r += static_cast<char>(o);
+        else
+            r += std::string("\\u00") + hex[o >> 4] + hex[o & 15];
+    }
+    return r + "\"}";
+}
+
+// The requests the loopback data server received, from its verbose trace.
+int requetesRecues(const Processus& serveur) { return serveur.compter(" <- 0x"); }
+
+// The calls over every family and every one-off operation of the subjects
+// port on subject `a` (created by the test), `b` (another one, deleted at
+// the end) and `c` (one of the base's).
+std::vector<qztest::AppelSoap> appelsFamillesMatieres(const std::string& a, const std::string& b, const std::string& c)
+{
+    // Texts of their own for each client's subjects (a label and code are unique together).
+    const std::string t = "[\"ATableau\", [" + a + ", " + b + ", " + c + "]]";
+    auto cle = [&](const std::string& k) { return "[\"AMatiere\", " + k + "]"; };
+    auto un = [&](const std::string& arg) { return "[" + arg + "]"; };
+    auto deux = [&](const std::string& x, const std::string& y) { return "[" + x + ", " + y + "]"; };
+    return {
+        {"PortMatieres", "CleMatiereEstValide", un(cle(a))},
+        {"PortMatieres", "ClesMatieresValidesTableauDeMatieres", "[[\"ATableau\", [" + a + ", 0, " + c + "]]]"},
+        {"PortMatieres", "ClesMatieresInvalidesTableauDeMatieres", "[[\"ATableau\", [" + a + ", 0, " + c + "]]]"},
+        {"PortMatieres", "ModifierLibelleMatiere", deux(cle(a), "[\"ALibelle\", \"Astronomie " + a + "\"]")},
+        {"PortMatieres", "LibelleMatiere", un(cle(a))},
+        {"PortMatieres", "ModifierCodeMatiere", deux(cle(a), "[\"ACode\", \"A" + a + "\"]")},
+        {"PortMatieres", "CodesTableauDeMatieres", un("[\"ATableau\", [" + a + "]]")},
+        {"PortMatieres", "ModifierLibelleLongMatiere", deux(cle(a), "[\"ALibelleLong\", \"Astronomie et cosmos\"]")},
+        {"PortMatieres", "LibellesLongsTableauDeMatieres", un("[\"ATableau\", [" + a + "]]")},
+        {"PortMatieres", "ModifierIdentifiantMatiere", deux(cle(a), "[\"AIdentifiant\", \"AST-" + a + "\"]")},
+        {"PortMatieres", "IdentifiantMatiere", un(cle(a))},
+        {"PortMatieres", "ModifierMHJMatiere", deux(cle(a), "[\"AMHJ\", \"1:30\"]")},
+        {"PortMatieres", "MHJMatiere", deux(cle(a), "[\"ASeparateur\", \"h\"]")},
+        {"PortMatieres", "ModifierMHHMatiere", deux(cle(a), "[\"AMHH\", \"4,5\"]")},
+        {"PortMatieres", "MHHTableauDeMatieres", deux("[\"ATableau\", [" + a + "]]", "[\"ASeparateur\", \":\"]")},
+        {"PortMatieres", "ModifierCoefficientMatiere", deux(cle(a), "[\"ACoefficient\", \"2,5\"]")},
+        {"PortMatieres", "CoefficientMatiere", un(cle(a))},
+        {"PortMatieres", "ProprietairesTableauDeMatieres", un("[\"ATableau\", [" + a + "]]")},
+        {"PortMatieres", "AjouterIncompatibiliteMatiere", deux("[\"AMatiere1\", " + a + "]", "[\"AMatiere2\", " + b + "]")},
+        {"PortMatieres", "IncompatibiliteMatiere", un(cle(a))},
+        {"PortMatieres", "EnleverIncompatibiliteMatiere", deux("[\"AMatiere1\", " + b + "]", "[\"AMatiere2\", " + a + "]")},
+        {"PortMatieres", "IncompatibiliteMatiere", un(cle(a))},
+        {"PortMatieres", "ExtraireTableauDeMatieres", deux(t, "[\"ASontExtraites\", false]")},
+        {"PortMatieres", "ExtraireMatiere", deux(cle(a), "[\"AEstExtraite\", true]")},
+        {"PortMatieres", "MatiereEstExtraite", un(cle(a))},
+        {"PortMatieres", "RestreindreTableauDeMatieresAuxMatieresExtraites", un(t)},
+        {"PortMatieres", "TrierTableauDeMatieresParCle", un("[\"ATableau\", [" + c + ", " + b + ", " + a + "]]")},
+        {"PortMatieres", "TrierTableauDeMatieresParLibelleEtCode", un(t)},
+        {"PortMatieres", "TrierTableauDeMatieresParCodeEtLibelle", un(t)},
+        {"PortMatieres", "TrierTableauDeMatieresParLibelleLong", un(t)},
+        {"PortMatieres", "TrierTableauDeMatieresParIdentifiant", un(t)},
+        {"PortMatieres", "SupprimerMatiere", un(cle(b))},
+        {"PortMatieres", "SupprimerTableauDeMatieres", un("[\"ATableau\", [" + b + "]]")},
+        {"PortMatieres", "CleMatiereEstValide", un(cle(b))},
+    };
+}
+
+} // namespace
+
+// The subjects port through zeep and suds against the program in client
+// mode: subjects created through SOAP reach a second data client; every
+// family and one-off operation answers; refused calls send nothing.
+TEST_F(RouteComplete, PortMatieresParLesDeuxClients)
+{
+    if (!qztest::ClientsSoapDisponibles())
+        GTEST_SKIP() << "python3 with zeep and suds is not installed (scripts/install-deps)";
+    auto serveur = demarrerDonnees(GraineDemo, {"--verbose"});
+    Processus svc(env);
+    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
+    ASSERT_TRUE(svc.attendre(Publie, 1, 60000)) << svc.sortie;
+    qztest::SondeDonnees sonde;
+    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+
+    // Creations and searches (zeep): two subjects for each client.
+    const std::vector<qztest::AppelSoap> creations = {
+        {"PortMatieres", "NombreMatieres"},
+        {"PortMatieres", "ToutesLesMatieres"},
+        {"PortMatieres", "CreerMatiere", R"([["ALibelle", "Astronomie"], ["ACode", "ASTRO"]])"},
+        {"PortMatieres", "AccederMatiereParLibelleEtCode", R"([["ALibelle", "Astronomie"], ["ACode", "ASTRO"]])"},
+        {"PortMatieres", "CreerMatiereAvecIdentifiant",
+         R"([["ALibelle", "Geologie"], ["ACode", "GEO"], ["AIdentifiant", "ID-GEO"]])"},
+        {"PortMatieres", "AccederMatiereParIdentifiant", R"([["AIdentifiant", "ID-GEO"]])"},
+        {"PortMatieres", "CreerMatiere", R"([["ALibelle", "Botanique"], ["ACode", "BOTA"]])"},
+        {"PortMatieres", "CreerMatiere", R"([["ALibelle", "Zoologie"], ["ACode", "ZOO"]])"},
+        {"PortMatieres", "NombreMatieres"},
+    };
+    qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "ABC", "secret", creations);
+    ASSERT_EQ(s.Code, 0) << s.Erreurs;
+    ASSERT_EQ(s.Lignes.size(), creations.size()) << s.Erreurs;
+    const int avant = std::stoi(ligne(s, 0));
+    const std::string toutes = ligne(s, 1);
+    EXPECT_EQ(std::count(toutes.begin(), toutes.end(), ',') + 1, avant) << toutes;
+    EXPECT_EQ(ligne(s, 2), ligne(s, 3));
+    EXPECT_EQ(ligne(s, 4), ligne(s, 5));
+    EXPECT_EQ(std::stoi(ligne(s, 8)), avant + 4);
+    const std::string a = ligne(s, 2), b = ligne(s, 4), a2 = ligne(s, 6), b2 = ligne(s, 7);
+    const std::string c = toutes.substr(1, toutes.find(',') - 1);
+    ASSERT_TRUE(sonde.attendreTable(".MAT", [](const std::vector<qztest::EnregistrementSonde>& t) {
+        return std::any_of(t.begin(), t.end(), [](const auto& e) { return e.nom == "ASTRO" || e.nom == "Astronomie"; });
+    })) << sonde.journal();
+
+    // Every family, with each client on its own subjects.
+    const int recuesAvantFamilles = requetesRecues(*serveur);
+    for (const auto& [client, x, y, avecIdentifiant] :
+         {std::tuple{"zeep", a, b, true}, std::tuple{"suds", a2, b2, false}}) {
+        SCOPED_TRACE(client);
+        const auto appels = appelsFamillesMatieres(x, y, c);
+        qztest::SortieAppelsSoap r = qztest::AppelerSoap(client, portHttp, "ABC", "secret", appels);
+        ASSERT_EQ(r.Code, 0) << r.Erreurs;
+        ASSERT_EQ(r.Lignes.size(), appels.size()) << r.Erreurs;
+        std::vector<std::string> vus;
+        for (const std::string& l : r.Lignes)
+            vus.push_back(cles(l));
+        // Changes answer nothing (null) and are read back at once; the
+        // owner is left out (the test user's code).
+        vus.erase(vus.begin() + 17);
+        const std::string z = "null";
+        const std::vector<std::string> attendus = {
+            "true", "[" + x + ", " + c + "]", "[0]",
+            z, "\"Astronomie " + x + "\"", z, "[\"A" + x + "\"]",
+            z, "[\"Astronomie et cosmos\"]", z, "\"AST-" + x + "\"",
+            z, "\"1h30\"", z, "[\"4:30\"]", z, "\"2,5\"",
+            z, "[" + x + ", " + y + "]", z, "[" + x + "]",
+            z, z, "true", "[" + x + "]",
+            // by key; by label and code and by code and label ("Astronomie x",
+            // "Ax" come first); by long label (y has none, c's comes after);
+            // by identifier (c has none, y only when created with "ID-GEO")
+            "[" + c + ", " + x + ", " + y + "]", "[" + x + ", " + c + ", " + y + "]",
+            "[" + x + ", " + c + ", " + y + "]", "[" + y + ", " + x + ", " + c + "]",
+            avecIdentifiant ? "[" + c + ", " + x + ", " + y + "]" : "[" + c + ", " + y + ", " + x + "]",
+            z, z, "false"};
+        EXPECT_EQ(vus, attendus);
+    }
+
+    // The changes above went to the data server (and the trace shows them).
+    EXPECT_GE(requetesRecues(*serveur) - recuesAvantFamilles, 2 * 12);
+
+    // Refusals: bad keys, padded and too long texts, out of range values.
+    const int recuesAvant = requetesRecues(*serveur);
+    const std::vector<qztest::AppelSoap> refus = {
+        {"PortMatieres", "ModifierLibelleMatiere", "[[\"AMatiere\", 0], [\"ALibelle\", \"X\"]]"},
+        {"PortMatieres", "ModifierLibelleMatiere", "[[\"AMatiere\", " + a + "], [\"ALibelle\", \" X\"]]"},
+        {"PortMatieres", "CreerMatiere", "[[\"ALibelle\", \"" + std::string(31, 'L') + "\"], [\"ACode\", \"L\"]]"},
+        {"PortMatieres", "AccederMatiereParLibelleEtCode",
+         "[[\"ALibelle\", \"" + std::string(31, 'L') + "\"], [\"ACode\", \"L\"]]"},
+        {"PortMatieres", "ModifierMHJMatiere", "[[\"AMatiere\", " + a + "], [\"AMHJ\", \"1:15\"]]"},
+        {"PortMatieres", "ModifierCoefficientMatiere", "[[\"AMatiere\", " + a + "], [\"ACoefficient\", \"100,5\"]]"},
+        {"PortMatieres", "LibellesTableauDeMatieres", "[[\"ATableau\", [" + a + ", 0, 999999]]]"},
+        {"PortMatieres", "ModifierLibelleMatiere", "[[\"AMatiere\", " + a + "], [\"ALibelle\", \"Astronomie " + a + "\"]]"},
+    };
+    qztest::SortieAppelsSoap r = qztest::AppelerSoap("zeep", portHttp, "ABC", "secret", refus);
+    ASSERT_EQ(r.Code, 0) << r.Erreurs;
+    const std::vector<std::string> refusAttendus = {
+        StringReplaceAll(faute("SupSvcWMatieresUneMatiereInvalide"), "$1", "0"),
+        faute("SupSvcWMatieresLibelleAvecEspaces"),
+        faute("SupSvcWMatieresLibelleTropLong_D", {30}),
+        faute("SupSvcWMatieresLibelleTropLong_D", {30}),
+        faute("SupSvcWMatieresMHNonCompatiblepasHoraire"),
+        faute("EcrMatiereCoeffCompris0Et100"),
+        StringReplaceAll(StringReplaceAll(faute("SupSvcWMatieresDeuxMatieresInvalides"), "$1", "0"), "$2", "999999"),
+        "null", // the label it already has: nothing to send
+    };
+    ASSERT_EQ(r.Lignes.size(), refus.size()) << r.Erreurs;
+    EXPECT_EQ(r.Lignes, refusAttendus);
+    // A key of the wrong type (a client library would not send it): a SOAP
+    // fault, and nothing sent either.
+    const std::string corps =
+        "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
+        "<ModifierLibelleMatiere xmlns=\"urn:QzSvcWDonnees-PortMatieres\"><AMatiere>abc</AMatiere>"
+        "<ALibelle>X</ALibelle></ModifierLibelleMatiere></E:Body></E:Envelope>";
+    qztest::RawHttpClient http(portHttp);
+    ASSERT_TRUE(http.send("POST /Matieres HTTP/1.1\r\nHost: h\r\nAuthorization: Basic QUJDOnNlY3JldA==\r\n"
+                          "SOAPAction: \"urn:QzSvcWDonnees-PortMatieres#ModifierLibelleMatiere\"\r\n"
+                          "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps));
+    http.waitClosed();
+    EXPECT_NE(http.received().find("<faultcode>SOAP-ENV:Client</faultcode><faultstring>Entier attendu pour AMatiere<"),
+              std::string::npos)
+        << http.received();
+    EXPECT_EQ(requetesRecues(*serveur), recuesAvant) << serveur->sortie.substr(serveur->sortie.size() - 2000);
+}
+
+// The literal form of the messages, with zeep: scalars, arrays of keys and
+// of texts, and a fault.
+TEST_F(RouteComplete, PortMatieresEnLitteral)
+{
+    platform::SettingsStore::setFolders((dossier.path() / "u").string(), (dossier.path() / "m").string());
+    ASSERT_EQ(platform::SettingsStatus::Ok,
+              platform::SettingsStore::writeInteger(platform::SettingsScope::User,
+                                                    "Software\\Ostral Logiciels\\Quarzel\\Vozevod are", "RPCLiteral", 1));
+    platform::SettingsStore::setFolders("", "");
+    auto serveur = demarrerDonnees(GraineDemo);
+    Processus svc(env);
+    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
+    ASSERT_TRUE(svc.attendre(Publie, 1, 60000)) << svc.sortie;
+    qztest::RawHttpClient http(portHttp);
+    ASSERT_TRUE(http.send("GET /wsdl HTTP/1.1\r\nHost: h\r\n\r\n"));
+    http.waitClosed();
+    EXPECT_NE(http.received().find("use=\"literal\""), std::string::npos);
+    EXPECT_EQ(http.received().find("use=\"encoded\""), std::string::npos);
+
+    const std::vector<qztest::AppelSoap> appels = {
+        {"PortMatieres", "NombreMatieres"},
+        {"PortMatieres", "ToutesLesMatieres"},
+        {"PortMatieres", "CreerMatiere", R"([["ALibelle", "Astronomie"], ["ACode", "ASTRO"]])"},
+        {"PortMatieres", "AccederMatiereParLibelleEtCode", R"([["ALibelle", "Astronomie"], ["ACode", "ASTRO"]])"},
+        {"PortMatieres", "LibellesTableauDeMatieres", R"([["ATableau", [2]]])"},
+        {"PortMatieres", "CleMatiereEstValide", R"([["AMatiere", 0]])"},
+        {"PortMatieres", "CodeMatiere", R"([["AMatiere", 0]])"},
+    };
+    qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "ABC", "secret", appels);
+    ASSERT_EQ(s.Code, 0) << s.Erreurs;
+    ASSERT_EQ(s.Lignes.size(), appels.size()) << s.Erreurs;
+    const int n = std::stoi(s.Lignes[0]);
+    EXPECT_EQ(std::count(s.Lignes[1].begin(), s.Lignes[1].end(), ',') + 1, n) << s.Lignes[1];
+    EXPECT_TRUE(s.Lignes[1].starts_with("[2, 3, ")) << s.Lignes[1];
+    EXPECT_EQ(s.Lignes[2], s.Lignes[3]);
+    EXPECT_TRUE(s.Lignes[4].starts_with("[\"") && s.Lignes[4].ends_with("\"]")) << s.Lignes[4];
+    EXPECT_EQ(s.Lignes[5], "false");
+    EXPECT_EQ(s.Lignes[6], StringReplaceAll(faute("SupSvcWMatieresUneMatiereInvalide"), "$1", "0"));
 }

@@ -25,6 +25,21 @@ using qztest::AppelSoap;
 
 const char* const kTexteJson = R"("\u0153\u2019\u20ac \u00e9t\u00e9")";
 
+// A JSON text literal of a Latin-1 text without quotes or controls, as the
+// clients' runner writes it (ASCII, \u escapes).
+std::string Latin1EnJson(const std::string& texte)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string r = "\"";
+    for (unsigned char c : texte) {
+        if (c < 0x80)
+            r += static_cast<char>(c);
+        else
+            r += std::string("\\u00") + hex[c >> 4] + hex[c & 15];
+    }
+    return r + "\"";
+}
+
 std::vector<AppelSoap> AppelsVersion() { return {{"PortAdmin", "Version"}}; }
 
 // Echo with one value of each type, then the Rendre... operations, then a refusal.
@@ -108,6 +123,8 @@ protected:
 TEST_F(ClientsSoap, BothClientsLoadBothWsdlFormsAndCallVersionWithBasicAuthentication)
 {
     const std::string attendu = "\"" + TraduireCleTexte("SupVersionServiceWeb") + " QUARZEL 2008 - 0.7.2\"";
+    const std::string invalide = StringReplaceAll(TraduireCleTexte("SupSvcWMatieresUneMatiereInvalide"), "$1", "0");
+    const std::string faute = "{\"fault\": " + Latin1EnJson(invalide) + "}";
     // Encoded, then stopped and restarted literal, then encoded again.
     for (bool literal : {false, true, false}) {
         Demarrer(TableOperationsSvcW(), literal);
@@ -126,10 +143,23 @@ TEST_F(ClientsSoap, BothClientsLoadBothWsdlFormsAndCallVersionWithBasicAuthentic
         EXPECT_NE(wsdl.find("location=\"http://h:1/Admin\""), std::string::npos);
         for (const char* client : {"zeep", "suds"}) {
             SCOPED_TRACE(std::string(client) + (literal ? " literal" : " encode"));
-            qztest::SortieAppelsSoap s = Appeler(client, AppelsVersion());
+            // The subjects port's bindings too (no base loaded here: no valid
+            // key). suds cannot write an array in the literal form.
+            const bool tableaux = !literal || std::string(client) == "zeep";
+            std::vector<AppelSoap> appels = AppelsVersion();
+            appels.push_back({"PortMatieres", "CleMatiereEstValide", R"([["AMatiere", 3]])"});
+            appels.push_back({"PortMatieres", "NombreMatieres"});
+            if (tableaux)
+                appels.push_back(
+                    {"PortMatieres", "MHJTableauDeMatieres", R"([["ATableau", [0]], ["ASeparateur", ":"]])"});
+            qztest::SortieAppelsSoap s = Appeler(client, appels);
             ASSERT_EQ(s.Code, 0) << s.Erreurs;
-            ASSERT_EQ(s.Lignes.size(), 1u) << s.Erreurs;
+            ASSERT_EQ(s.Lignes.size(), appels.size()) << s.Erreurs;
             EXPECT_EQ(s.Lignes[0], attendu);
+            EXPECT_EQ(s.Lignes[1], "false");
+            EXPECT_EQ(s.Lignes[2], "0");
+            if (tableaux)
+                EXPECT_EQ(s.Lignes[3], faute);
         }
         module->ArreterServeurHttp();
     }

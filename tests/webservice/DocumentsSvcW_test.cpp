@@ -234,4 +234,27 @@ TEST(DocumentsSvcW, PagesOfTheFrontEnd)
     EXPECT_EQ(Compter(d.PageManuel, "<h2><a name=\""), 15u);
 }
 
+// Every operation built (the subjects' 47 and the administration's one, and
+// those of the ports added since) appears in both WSDL forms and in the list
+// of calls, once per place.
+TEST(DocumentsSvcW, WsdlAndListOfCallsShowEveryOperationBuilt)
+{
+    const TableOperationsSoap& t = TableOperationsSvcW();
+    EXPECT_EQ(t.OperationsDuPort(static_cast<size_t>(PortSvcW::Matieres)).size(), 47u);
+    EXPECT_EQ(t.OperationsDuPort(static_cast<size_t>(PortSvcW::Admin)).size(), 1u);
+    const size_t n = t.Operations().size();
+    const std::string wsdl = GenererDocumentWsdl(t);
+    const std::string litteral = DeriverWsdlLitteral(wsdl);
+    const std::string appels = GenererPageAppels(t);
+    EXPECT_EQ(Compter(wsdl, "<wsdl:operation name=\""), 2 * n);
+    EXPECT_EQ(Compter(litteral, "<wsdl:operation name=\""), 2 * n);
+    EXPECT_EQ(Compter(appels, "</b><br>"), n);
+    for (const OperationSoap& op : t.Operations()) {
+        // portType and binding
+        EXPECT_EQ(Compter(wsdl, "<wsdl:operation name=\"" + op.Nom + "\">"), 2u) << op.Nom;
+        EXPECT_EQ(Compter(appels, "<b>" + op.Nom + "</b><br>"), 1u) << op.Nom;
+    }
+    EXPECT_NE(appels.find("<b>MHJMatiere</b><br>"), std::string::npos);
+}
+
 } // namespace
