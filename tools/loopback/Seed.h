@@ -34,6 +34,8 @@
 //   resource   kind=teacher code=DUR name=DURAND firstname=Claire status=PEG
 //              (teachers, groupings, diplomas, TD, options and rooms:
 //              tools/loopback/ResourceRequests.h)
+//   calendar   name=Semestres period1=1-26 period2=27-52 period3= period4=
+//   unavailability resource=560 type=1 first=0 last=3 weeks=1-52
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //
 // The base lines describe the whole-base stream the server sends
@@ -64,6 +66,13 @@
 // empty subject (no code, no label) or labelled "Réservation de salles" or
 // "Matière à preciser"; a subject link relates the first subjects of two
 // codes given before it, in both directions.
+// A calendar takes 0 to 30 characters of name (none: the default
+// calendar) and the weeks of its `year` and of `period1` to `period4` as
+// ranges, those of a new calendar unless given (1-52; 1-13, 14-26, 27-39,
+// 40-52); its period data are zero. An unavailability names its resource
+// by identifier (`resource`, 0 none, the first resource is 560), `type` 1
+// (0 the second kind), the `first` and `last` place of its range in the
+// weekly grid and its `weeks` (1-52 unless given).
 //
 // `record` gives the network record of any table in its current
 // layout, as hexadecimal digits of exactly the table's record size; a table
