@@ -911,6 +911,62 @@ TEST(LoopbackCalendars, ACopyKeepsTheWeeksAndDataOfItsModel)
     EXPECT_EQ(result.orders, std::vector<Bytes>{order(0, 2, 262, copy)});
 }
 
+// The availability records of a resource copied to another resource, then
+// deleted; owners that do not exist and wrong sizes change nothing.
+TEST(LoopbackAvailabilities, CopiedToAnotherOwnerAndDeleted)
+{
+    loopback::Seed seed;
+    std::string erreur;
+    const std::string resource = "record table=.RES data=" + std::string(2 * 560, '0') + "\n";
+    ASSERT_TRUE(loopback::parseSeed(resource + resource +
+                                        "unavailability resource=560 first=50 last=59\n"
+                                        "unavailability resource=1120 first=0 last=3\n"
+                                        "unavailability resource=560 type=0 first=80 last=99 weeks=2\n",
+                                    seed, erreur))
+        << erreur;
+    loopback::Store store(seed);
+    const Bytes first = *store.find(30, 24), third = *store.find(30, 72);
+    auto owner = [](Bytes record, std::int32_t id) {
+        std::copy_n(le32(static_cast<std::uint32_t>(id)).begin(), 4, record.begin());
+        return record;
+    };
+    auto copy = [](std::uint8_t slot, std::int32_t from, std::int32_t to) {
+        return Bytes{slot, 0, 0, 0} + le32(static_cast<std::uint32_t>(from)) + le32(static_cast<std::uint32_t>(to));
+    };
+    auto removal = [](std::int32_t id, std::uint8_t slot) {
+        return le32(static_cast<std::uint32_t>(id)) + Bytes{slot, 0, 0, 0};
+    };
+    const struct {
+        const char* what;
+        std::uint32_t code;
+        Bytes data;
+        int result;
+        std::vector<Bytes> orders;
+    } cases[] = {
+        {"copied", 0x801F0101, copy(30, 560, 1120), 1,
+         {order(0, 30, 96, owner(first, 1120)), order(0, 30, 120, owner(third, 1120))}},
+        {"to no resource", 0x801F0101, copy(30, 560, 1680), 0, {}},
+        {"from no resource", 0x801F0101, copy(30, 1680, 560), 0, {}},
+        {"onto itself", 0x801F0101, copy(30, 560, 560), 0, {}},
+        {"of another table", 0x801F0101, copy(29, 560, 1120), 0, {}},
+        {"of 11 bytes", 0x801F0101, Bytes(11, 0), 0, {}},
+        {"deleted", 0x801F0301, removal(1120, 30), 1, {order(2, 30, 48), order(2, 30, 96), order(2, 30, 120)}},
+        {"deleted of no resource", 0x801F0301, removal(1680, 30), 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        loopback::Request r;
+        r.code = c.code;
+        r.data = c.data;
+        bool known = false;
+        const loopback::RequestResult result = loopback::applyTableRequest(store, r, known);
+        EXPECT_TRUE(known);
+        EXPECT_EQ(result.result, c.result);
+        EXPECT_EQ(result.orders, c.orders);
+    }
+    EXPECT_EQ(store.records(30).size(), 2u);
+}
+
 // A default-creation request creates, once, the defaults the table misses,
 // as the client's exclusive-mode path would, each as a creation order.
 TEST(LoopbackDefaults, TheMissingDefaultsAreCreatedOnce)

@@ -352,6 +352,51 @@ RequestResult createTravel(Store& store, const Request& r)
     if (!siteExists(store, a) || !siteExists(store, b))
         return result;
     const std::int32_t id = addTravel(store, a, b, static_cast<std::int32_t>(LireU32(r.data.data() + 8)), result);
+    if (id == 0)
+        return result;
+    result.result = 1;
+    result.answer = identifierAnswer(id);
+    return result;
+}
+
+// The availability records of an owner (".IRS" of a resource, ".ICR" of a
+// course: the owner's identifier at 0 of their network record), copied to
+// another owner (0x801F0101: table slot at 0, source and destination
+// owners' identifiers at 4 and 8) or deleted (0x801F0301: owner at 0, slot
+// at 4). The owners must be live records of their table (".RES", ".CRS").
+RequestResult availabilities(Store& store, const Request& r)
+{
+    RequestResult result;
+    const bool copy = r.code == 0x801F0101u;
+    if (r.data.size() != (copy ? 12u : 8u) || r.value != 0)
+        return result;
+    const int slot = copy ? r.data[0] : r.data[4];
+    if (slot != 30 && slot != 31)
+        return result;
+    const int owners = slot == 30 ? 18 : 27;
+    const std::int32_t source = LireI32(r.data.data() + (copy ? 4 : 0));
+    const std::int32_t destination = copy ? LireI32(r.data.data() + 8) : 0;
+    if (!store.find(owners, source) || (copy && (!store.find(owners, destination) || destination == source)))
+        return result;
+    std::vector<std::pair<std::int32_t, Bytes>> found;
+    for (const auto& [identifier, record] : store.records(slot))
+        if (LireI32(record.data()) == source)
+            found.emplace_back(identifier, record);
+    for (auto& [identifier, record] : found) {
+        if (copy) {
+            PoserI32(record.data(), destination);
+            const std::int32_t id = store.create(slot, record);
+            if (id != 0)
+                result.orders.push_back(modificationOrder(0, slot, id, record));
+        } else {
+            store.remove(slot, identifier);
+            result.orders.push_back(modificationOrder(2, slot, identifier));
+        }
+    }
+    result.result = 1;
+    return result;
+}
+
 // A calendar (0x80080100): the name (short string of 30) as data, the
 // identifier of the model calendar as parameter (0 for none). A copy keeps
 // the model's weeks and period data; a new calendar has the year on weeks
@@ -426,6 +471,8 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
             op = &o;
     if (r.code == 0x80080100u)
         return createCalendar(store, r);
+    if (r.code == 0x801F0101u || r.code == 0x801F0301u)
+        return availabilities(store, r);
     if (!op) {
         known = false;
         return result;

@@ -30,6 +30,10 @@
 //    and the model calendar's identifier as parameter (0 none): a copy of
 //    the model under the new name, or a new calendar; a model that is no
 //    calendar is refused;
+//  - the availability records of a resource (".IRS") or a course (".ICR")
+//    copied to another owner (0x801F0101: slot, 3 bytes, source and
+//    destination identifiers) or deleted (0x801F0301: owner identifier,
+//    slot, 3 bytes); the owners must exist;
 //  - a default creation (0x80TT0000) is not one of them: the server creates
 //    the missing defaults (tools/loopback/DefaultRecords.h);
 //  - sites ".SIT" and travels ".TSI": a site's creation (0x80300100: name
