@@ -829,6 +829,8 @@ TEST_F(TablesLoopbackIndisponibilites, AnotherClientSeesACalendarAndAnUnavailabi
     const int32_t indisponibilite = TableIndisponibilite().IdentifiantCourant();
     EXPECT_EQ(IndisponibiliteCourant().PremierePlace, 50);
     EXPECT_EQ(IndisponibiliteCourant().DernierePlace, 59);
+    EXPECT_EQ(IdentifiantDeReference(SlotRessourceIndisponibilite, IndisponibiliteCourant().Ressource), 1120)
+        << "the copy names the second resource";
     const auto copieLa = autre.attendreIdentifiant(".IRS", indisponibilite);
     ASSERT_TRUE(copieLa) << autre.journal();
     EXPECT_EQ(copieLa->reseau, reseauCourant(TableIndisponibilite()));
