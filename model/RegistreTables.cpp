@@ -1,8 +1,10 @@
 #include "model/RegistreTables.h"
 
+#include "model/SupCalendrier.h"
 #include "model/SupCivilite.h"
 #include "model/SupCours.h"
 #include "model/SupCursus.h"
+#include "model/SupDisponibiliteRessource.h"
 #include "model/SupDiscipline.h"
 #include "model/SupFamille.h"
 #include "model/SupJourFerie.h"
@@ -51,7 +53,7 @@ std::vector<TEnregistrementTable> Registre()
     return {
         U(TableCivilite),
         U(TablePonderation),
-        {".CAL", 2, {A(5, 0, 99, 111), D(131)}, 136, 2},
+        U(TableCalendrier),
         U(TableJourFerie),
         U(TableModaliteAdmission),
         U(TablePays),
@@ -79,7 +81,7 @@ std::vector<TEnregistrementTable> Registre()
         U(TableCours),
         {".RLC", 28, {{false, {}, 16, nullptr, "TNetRelationCours"}}, 24, 2},
         {".RPC", 29, {D(8)}, 12, 3},
-        {".IRS", 30, {A(3, 0, 0, 20), D(24)}, 28, 2},
+        U(TableIndisponibilite),
         {".ICR", 31, {A(3, 0, 0, 20), D(24)}, 28, 2},
         {".PAM",
          32,

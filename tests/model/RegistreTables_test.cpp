@@ -158,6 +158,11 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
                  Entier32(9) + Entier32(40) + ChaineCourte("XYZ", 3) + Reel64(46300.5) + Entier32(0x1234) +
                  Entier32(0) + Octets({2, 3}) + std::vector<uint8_t>(25, 0) + Entier32(228) + Entier32(4) +
                  Entier32(4) + Entier32(28) + std::vector<uint8_t>(59, 0)},
+        {2, ChaineCourte("", 30) + std::vector<uint8_t>(100, 0x41) + ChaineCourte("Semestres", 30) +
+                std::vector<uint8_t>(100, 0x3C)},
+        // The first names the second resource; the second names none.
+        {30, Entier32(1120) + Octets({1, 0, 0, 0}) + Entier32(4) + Entier32(9) + Octets({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0}) +
+                 Entier32(0) + Octets({0, 0, 0, 0}) + Entier32(20) + Entier32(39) + Octets({0x20, 0, 0, 0, 0, 0, 0, 0})},
     };
     auto base = std::make_unique<TSupNetBase>();
     base->ChangerVersion(VersionProgrammeModele());

@@ -5,9 +5,11 @@
 // in a process of its own, sees the changes of the first.
 #include "localisation/Traduction.h"
 #include "model/ServicesModele.h"
+#include "model/SupCalendrier.h"
 #include "model/SupCivilite.h"
 #include "model/SupCours.h"
 #include "model/SupCursus.h"
+#include "model/SupDisponibiliteRessource.h"
 #include "model/SupDroits.h"
 #include "model/SupFamille.h"
 #include "model/SupJourFerie.h"
@@ -85,6 +87,24 @@ struct GraineDemo {
         std::string erreur;
         EXPECT_TRUE(loopback::loadSeed((qztest::sourceDir() / "tools/loopback/demo.seed").string(), s, erreur))
             << erreur;
+        return s;
+    }
+};
+
+// The test's seed with two resources (560, 1120) and an unavailability of
+// the first.
+struct GraineIndisponibilites {
+    static loopback::Seed graine()
+    {
+        loopback::Seed s = seedDuTest();
+        loopback::Seed tables;
+        std::string erreur;
+        EXPECT_TRUE(loopback::parseSeed("resource kind=teacher code=DUR name=DURAND\n"
+                                        "resource kind=teacher code=MAR name=MARTIN\n"
+                                        "unavailability resource=560 first=50 last=59 weeks=1-10\n",
+                                        tables, erreur))
+            << erreur;
+        s.records.insert(s.records.end(), tables.records.begin(), tables.records.end());
         return s;
     }
 };
@@ -173,6 +193,7 @@ protected:
 
 using TablesLoopback = TablesLoopbackSur<GraineDuTest>;
 using TablesLoopbackDemo = TablesLoopbackSur<GraineDemo>;
+using TablesLoopbackIndisponibilites = TablesLoopbackSur<GraineIndisponibilites>;
 
 } // namespace
 
@@ -911,4 +932,59 @@ TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
     }
     EXPECT_EQ(TableCursus().Nombre(), 0u);
     EXPECT_EQ(TableRelationCursusModule().Nombre(), 0u);
+}
+
+// A calendar and an unavailability made through this client reach a second
+// one holding the same network record; a name the server refuses sends no
+// order there.
+TEST_F(TablesLoopbackIndisponibilites, AnotherClientSeesACalendarAndAnUnavailability)
+{
+    qztest::SondeDonnees autre;
+    ASSERT_TRUE(autre.demarrer(server.port(), "ABC", "secret")) << autre.journal();
+
+    // The default calendar came from the server's default records.
+    ASSERT_TRUE(qztest::attendreQue([] { return TableCalendrier().Nombre() == 1; }));
+    ASSERT_TRUE(CreerCalendrier("Semestres", 1));
+    const int32_t calendrier = TableCalendrier().IdentifiantCourant();
+    ASSERT_GT(calendrier, 0);
+    const std::string ici = reseauCourant(TableCalendrier());
+    const auto la = autre.attendreIdentifiant(".CAL", calendrier);
+    ASSERT_TRUE(la) << autre.journal();
+    EXPECT_EQ(la->nom, "Semestres");
+    EXPECT_EQ(la->reseau, ici);
+    EXPECT_EQ(CalendrierCourant().Periodes[3], TypeDomaineHebdomadaire::Intervalle(40, 52));
+
+    EXPECT_FALSE(CreerCalendrier("SEMESTRES")) << "the server refuses the name held";
+    EXPECT_EQ(NomCalendrierCourant(), "Semestres") << "the calendar current before";
+
+    // The unavailabilities of the first resource copied to the second: the
+    // copy reaches the other client.
+    ASSERT_EQ(TableIndisponibilite().Nombre(), 1u);
+    std::vector<std::uint8_t> copie(12, 0);
+    copie[0] = SlotIndisponibilite;
+    PoserI32(copie.data() + 4, 560);
+    PoserI32(copie.data() + 8, 1120);
+    {
+        TGardeTraitementModele garde(0x801F0101u);
+        ASSERT_TRUE(ServicesModele().EnvoyerRequeteAuServeur(0x801F0101u, 0, copie, nullptr, 0, false));
+    }
+    ASSERT_EQ(TableIndisponibilite().Nombre(), 2u) << "the order came back before the answer";
+    ASSERT_TRUE(TableIndisponibilite().AllerA(2));
+    const int32_t indisponibilite = TableIndisponibilite().IdentifiantCourant();
+    EXPECT_EQ(IndisponibiliteCourant().PremierePlace, 50);
+    EXPECT_EQ(IndisponibiliteCourant().DernierePlace, 59);
+    EXPECT_EQ(IdentifiantDeReference(SlotRessourceIndisponibilite, IndisponibiliteCourant().Ressource), 1120)
+        << "the copy names the second resource";
+    const auto copieLa = autre.attendreIdentifiant(".IRS", indisponibilite);
+    ASSERT_TRUE(copieLa) << autre.journal();
+    EXPECT_EQ(copieLa->reseau, reseauCourant(TableIndisponibilite()));
+
+    // A change sent after the refusal arrives after anything it could have
+    // sent: the other client holds the default calendar and "Semestres".
+    ASSERT_TRUE(CreerCalendrier("Trimestres"));
+    ASSERT_TRUE(autre.attendreEnregistrement(".CAL", "Trimestres")) << autre.journal();
+    const auto calendriers = autre.lister(".CAL");
+    ASSERT_TRUE(calendriers);
+    EXPECT_EQ(calendriers->size(), 3u);
+    EXPECT_EQ(autre.arreter(), 0) << autre.journal();
 }

@@ -4,6 +4,7 @@
 #include "tests/tools/RawClient.h"
 #include "tools/loopback/DefaultRecords.h"
 #include "tools/loopback/Server.h"
+#include "tools/loopback/TableRequests.h"
 
 #include "messaging/Octets.h"
 #include "platform/MessageLoop.h"
@@ -804,6 +805,168 @@ TEST_F(LoopbackServerTest, RequestsOfWeightingsCourseTypesStatusesAndHolidays)
     EXPECT_TRUE(store.records(3).empty());
 }
 
+// A calendar's network record: name (short string of 30), the year's
+// weeks, the four periods' weeks, 65 bytes of period data.
+Bytes calendarRecord(const std::string& name, const Bytes& weeks, std::uint8_t data = 0)
+{
+    return ss(name, 30) + weeks + Bytes(65, data);
+}
+// The five week sets of a new calendar: 1..52, 1..13, 14..26, 27..39, 40..52.
+const Bytes kNewCalendarWeeks = {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, // 1..52
+                                 0xFE, 0x3F, 0, 0, 0, 0, 0,                // 1..13
+                                 0, 0xC0, 0xFF, 0x07, 0, 0, 0,             // 14..26
+                                 0, 0, 0, 0xF8, 0xFF, 0, 0,                // 27..39
+                                 0, 0, 0, 0, 0, 0xFF, 0x1F};               // 40..52
+
+TEST(LoopbackSeed, KindsOfCalendarsAndUnavailabilities)
+{
+    const Bytes semestres = Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F} + Bytes{0xFE, 0xFF, 0x1F, 0, 0, 0, 0} +
+                            Bytes{0, 0, 0xE0, 0xFF, 0xFF, 0x01, 0} + Bytes(14, 0);
+    const struct {
+        const char* line;
+        int slot;
+        Bytes record;
+    } cases[] = {
+        {"calendar name=\"\"", 2, calendarRecord("", kNewCalendarWeeks)},
+        {"calendar name=Semestres period1=1-20 period2=21-40 period3= period4=", 2,
+         calendarRecord("Semestres", semestres)},
+        {"unavailability resource=560 first=50 last=59", 30,
+         le32(560) + Bytes{1, 0, 0, 0} + le32(50) + le32(59) + Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0}},
+        {"unavailability resource=1120 type=0 first=0 last=0 weeks=5", 30,
+         le32(1120) + Bytes{0, 0, 0, 0} + le32(0) + le32(0) + Bytes{0x20, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        loopback::Seed s;
+        std::string error;
+        ASSERT_TRUE(loopback::parseSeed(std::string(c.line) + "\n", s, error)) << c.line << ": " << error;
+        ASSERT_EQ(s.records.size(), 1u) << c.line;
+        EXPECT_EQ(s.records[0].slot, c.slot) << c.line;
+        EXPECT_EQ(s.records[0].record, c.record) << c.line;
+    }
+    const char* bad[] = {
+        "calendar name=\"Un nom de plus de trente lettres\"",
+        "calendar name=A period2=14-60",
+        "unavailability resource=560 first=5",
+        "unavailability resource=560 first=5 last=4",
+        "unavailability resource=-1 first=0 last=1",
+        "unavailability first=0 last=1 type=2",
+    };
+    for (const char* line : bad) {
+        loopback::Seed s;
+        std::string error;
+        EXPECT_FALSE(loopback::parseSeed(std::string("# sample\n") + line + "\n", s, error)) << line;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << line << ": " << error;
+    }
+}
+
+TEST_F(LoopbackServerTest, RequestsOfCalendars)
+{
+    RawClient a, b;
+    connect(a);
+    ASSERT_EQ(login(a, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    connect(b);
+    ASSERT_EQ(login(b, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    const TableCase cases[] = {
+        {"a new calendar", 0x80080100, 0, ss("Semestres", 30), Bytes{1, 131, 0, 0, 0},
+         {order(0, 2, 131, calendarRecord("Semestres", kNewCalendarWeeks))}},
+        {"a copy of the first", 0x80080100, 131, ss("Copie", 30), Bytes{1, 6, 1, 0, 0},
+         {order(0, 2, 262, calendarRecord("Copie", kNewCalendarWeeks))}},
+        {"a name held, case aside", 0x80080100, 0, ss("COPIE", 30), Bytes{0}, {}},
+        {"a model that is no calendar", 0x80080100, 393, ss("Autre", 30), Bytes{0}, {}},
+        {"a name of 30 bytes", 0x80080100, 0, Bytes(30, 0), Bytes{0}, {}},
+        {"no code to change a calendar", 0x80080200, 131, calendarRecord("Annuel", kNewCalendarWeeks), Bytes{0}, {}},
+    };
+    for (const TableCase& c : cases)
+        play(a, b, c);
+    server.pushOrders({order(2, 41, 20)});
+    const RawMessage marker = b.next();
+    EXPECT_EQ(marker.payload, order(2, 41, 20)) << "the other client received nothing else";
+    EXPECT_EQ(server.store().records(2).size(), 2u);
+}
+
+// A copy takes the model's weeks and period data under its own name.
+TEST(LoopbackCalendars, ACopyKeepsTheWeeksAndDataOfItsModel)
+{
+    loopback::Seed seed;
+    std::string erreur;
+    ASSERT_TRUE(loopback::parseSeed("calendar name=Semestres period1=1-20 period2=21-40 period3= period4=\n", seed,
+                                    erreur))
+        << erreur;
+    loopback::Store store(seed);
+    Bytes model = *store.find(2, 131);
+    std::fill(model.begin() + 66, model.end(), 0x5A);
+    ASSERT_TRUE(store.modify(2, 131, model));
+    loopback::Request r;
+    r.code = 0x80080100;
+    r.value = 131;
+    r.data = ss("Copie", 30);
+    bool known = false;
+    const loopback::RequestResult result = loopback::applyTableRequest(store, r, known);
+    EXPECT_TRUE(known);
+    ASSERT_EQ(result.result, 1);
+    Bytes copy = model;
+    std::copy_n(ss("Copie", 30).begin(), 31, copy.begin());
+    ASSERT_NE(store.find(2, 262), nullptr);
+    EXPECT_EQ(*store.find(2, 262), copy);
+    EXPECT_EQ(result.orders, std::vector<Bytes>{order(0, 2, 262, copy)});
+}
+
+// The availability records of a resource copied to another resource, then
+// deleted; owners that do not exist and wrong sizes change nothing.
+TEST(LoopbackAvailabilities, CopiedToAnotherOwnerAndDeleted)
+{
+    loopback::Seed seed;
+    std::string erreur;
+    const std::string resource = "record table=.RES data=" + std::string(2 * 560, '0') + "\n";
+    ASSERT_TRUE(loopback::parseSeed(resource + resource +
+                                        "unavailability resource=560 first=50 last=59\n"
+                                        "unavailability resource=1120 first=0 last=3\n"
+                                        "unavailability resource=560 type=0 first=80 last=99 weeks=2\n",
+                                    seed, erreur))
+        << erreur;
+    loopback::Store store(seed);
+    const Bytes first = *store.find(30, 24), third = *store.find(30, 72);
+    auto owner = [](Bytes record, std::int32_t id) {
+        std::copy_n(le32(static_cast<std::uint32_t>(id)).begin(), 4, record.begin());
+        return record;
+    };
+    auto copy = [](std::uint8_t slot, std::int32_t from, std::int32_t to) {
+        return Bytes{slot, 0, 0, 0} + le32(static_cast<std::uint32_t>(from)) + le32(static_cast<std::uint32_t>(to));
+    };
+    auto removal = [](std::int32_t id, std::uint8_t slot) {
+        return le32(static_cast<std::uint32_t>(id)) + Bytes{slot, 0, 0, 0};
+    };
+    const struct {
+        const char* what;
+        std::uint32_t code;
+        Bytes data;
+        int result;
+        std::vector<Bytes> orders;
+    } cases[] = {
+        {"copied", 0x801F0101, copy(30, 560, 1120), 1,
+         {order(0, 30, 96, owner(first, 1120)), order(0, 30, 120, owner(third, 1120))}},
+        {"to no resource", 0x801F0101, copy(30, 560, 1680), 0, {}},
+        {"from no resource", 0x801F0101, copy(30, 1680, 560), 0, {}},
+        {"onto itself", 0x801F0101, copy(30, 560, 560), 0, {}},
+        {"of another table", 0x801F0101, copy(29, 560, 1120), 0, {}},
+        {"of 11 bytes", 0x801F0101, Bytes(11, 0), 0, {}},
+        {"deleted", 0x801F0301, removal(1120, 30), 1, {order(2, 30, 48), order(2, 30, 96), order(2, 30, 120)}},
+        {"deleted of no resource", 0x801F0301, removal(1680, 30), 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        loopback::Request r;
+        r.code = c.code;
+        r.data = c.data;
+        bool known = false;
+        const loopback::RequestResult result = loopback::applyTableRequest(store, r, known);
+        EXPECT_TRUE(known);
+        EXPECT_EQ(result.result, c.result);
+        EXPECT_EQ(result.orders, c.orders);
+    }
+    EXPECT_EQ(store.records(30).size(), 2u);
+}
+
 // A default-creation request creates, once, the defaults the table misses,
 // as the client's exclusive-mode path would, each as a creation order.
 TEST(LoopbackDefaults, TheMissingDefaultsAreCreatedOnce)
@@ -847,6 +1010,9 @@ TEST(LoopbackDefaults, TheMissingDefaultsAreCreatedOnce)
         {"families: the old subject family renamed", "family kind=1 label=CCCA\nfamily kind=0 label=Ccca\n",
          0x800B0000, {order(1, 8, 30, Bytes{0} + ss("CFA", 13))}},
         {"families: none created while the apprenticeship is not managed", "", 0x800B0000, {}},
+        {"the default calendar", "", 0x80080000, {order(0, 2, 131, calendarRecord("", kNewCalendarWeeks))}},
+        {"the default calendar held", "calendar name=\"\" period1=1-52\n", 0x80080000, {}},
+        {"unavailabilities: none built in", "", 0x801D0000, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -12,7 +12,7 @@ namespace loopback {
 
 namespace {
 
-constexpr int kCivilites = 0, kPonderations = 1, kFamilles = 8, kTypologies = 10;
+constexpr int kCivilites = 0, kPonderations = 1, kCalendriers = 2, kFamilles = 8, kTypologies = 10;
 
 void putShortString(Bytes& record, std::size_t offset, std::string_view text, std::size_t capacity)
 {
@@ -70,6 +70,13 @@ void weightings(Store& store, RequestResult& result)
     }
 }
 
+void calendars(Store& store, RequestResult& result)
+{
+    const Bytes record = newCalendarRecord();
+    if (!textTaken(store, kCalendriers, record, 0, 31))
+        add(store, kCalendriers, record, result);
+}
+
 void courseTypes(Store& store, const SeedGrid& grid, RequestResult& result)
 {
     struct Type {
@@ -109,6 +116,19 @@ void families(Store& store, RequestResult& result)
 
 } // namespace
 
+Bytes newCalendarRecord()
+{
+    Bytes record(static_cast<std::size_t>(Store::recordSize(kCalendriers)), 0);
+    for (int week = 1; week <= 52; ++week) {
+        const int period = (week - 1) / 13;
+        for (std::size_t set : {std::size_t{0}, static_cast<std::size_t>(1 + period)}) {
+            const std::size_t at = 31 + set * 7 + static_cast<std::size_t>(week >> 3);
+            record[at] = static_cast<std::uint8_t>(record[at] | (1u << (week & 7)));
+        }
+    }
+    return record;
+}
+
 bool isDefaultCreation(std::uint32_t code)
 {
     return (code >> 24) == 0x80 && (code & 0xFFFF) == 0;
@@ -124,6 +144,9 @@ RequestResult createDefaultRecords(Store& store, const Request& request, const S
         break;
     case 0x80070000u:
         weightings(store, result);
+        break;
+    case 0x80080000u:
+        calendars(store, result);
         break;
     case 0x800D0000u:
         courseTypes(store, grid, result);

@@ -4,6 +4,8 @@
 //  - civilities (0x80060000): the empty title, "M.", "Mlle", "Mme";
 //  - weightings (0x80070000): on an empty table only, 36000 then 0, 9000,
 //    12000, 18000, 24000, 27000, 45000, 48000, 54000, 60000, 63000, 72000;
+//  - calendars (0x80080000): one calendar without name, as a new calendar
+//    (newCalendarRecord);
 //  - course types (0x800D0000): "Aucun" (kind 0), "Cours" (1), "TD" (2),
 //    "TP" (2), "Option" (3), colour 0xFF00000F, lasting one hour of the
 //    served grid;
@@ -29,6 +31,10 @@
 
 namespace loopback {
 
+// The network record of a new calendar without name: the year on weeks
+// 1..52, the four periods on weeks 1..13, 14..26, 27..39, 40..52, the
+// period data zero.
+Bytes newCalendarRecord();
 // Whether `code` asks for a table's default records (0x80TT0000).
 bool isDefaultCreation(std::uint32_t code);
 RequestResult createDefaultRecords(Store& store, const Request& request, const SeedGrid& grid);

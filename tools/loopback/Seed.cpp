@@ -355,6 +355,54 @@ bool courseRecord(const Fields& f, const SeedGrid& grid, std::vector<std::uint8_
     return true;
 }
 
+// A calendar: a name of 0 to 30 characters (empty: the default calendar),
+// the weeks of the year and of the four periods as those of a new calendar
+// unless given, the period data zero.
+bool calendarRecord(const Fields& f, std::vector<std::uint8_t>& record, std::string& error)
+{
+    const std::string name = f.text("name");
+    if (name.size() > 30) {
+        error = "name longer than 30 characters";
+        return false;
+    }
+    record.assign(131, 0);
+    PoserChaineCourte(record.data(), name, 30);
+    const char* keys[] = {"year", "period1", "period2", "period3", "period4"};
+    const char* fallbacks[] = {"1-52", "1-13", "14-26", "27-39", "40-52"};
+    for (std::size_t i = 0; i < 5; ++i) {
+        std::uint8_t weeks[7];
+        if (!weeksField(f.has(keys[i]) ? f.text(keys[i]) : std::string(fallbacks[i]), weeks, error))
+            return false;
+        std::copy(std::begin(weeks), std::end(weeks), record.begin() + 31 + static_cast<long>(i) * 7);
+    }
+    return true;
+}
+
+// An unavailability: the resource's identifier (0 for none), `type` 1 (0
+// the second kind), the first and last place of the range, the weeks (1 to
+// 52 unless given).
+bool unavailabilityRecord(const Fields& f, std::vector<std::uint8_t>& record, std::string& error)
+{
+    long long resource = 0, type = 0, first = 0, last = 0;
+    std::uint8_t weeks[7];
+    if (!optionalNumber(f, "resource", 0, 0, INT32_MAX, resource, error) ||
+        !optionalNumber(f, "type", 1, 0, 1, type, error) || !f.number("first", first, error) ||
+        !f.number("last", last, error) ||
+        !weeksField(f.has("weeks") ? f.text("weeks") : std::string("1-52"), weeks, error))
+        return false;
+    if (first < 0 || last < first || last > INT32_MAX) {
+        error = "places not a range from 0";
+        return false;
+    }
+    record.assign(24, 0);
+    PoserI32(record.data(), static_cast<std::int32_t>(resource));
+    record[4] = static_cast<std::uint8_t>(type);
+    PoserI32(record.data() + 8, static_cast<std::int32_t>(first));
+    PoserI32(record.data() + 12, static_cast<std::int32_t>(last));
+    std::copy(std::begin(weeks), std::end(weeks), record.begin() + 16);
+    return true;
+}
+
 bool hexRecord(const std::string& hex, std::vector<std::uint8_t>& record, std::string& error)
 {
     auto digit = [](char c) {
@@ -604,9 +652,16 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
             ok = kind == "memo" ? memoRecord(f, r.record, err) : courseRecord(f, s.grid, r.record, err);
             if (ok)
                 s.records.push_back(std::move(r));
-        } else if (kind == "holiday" || kind == "weighting" || kind == "coursetype" || kind == "status") {
+        } else if (kind == "holiday" || kind == "weighting" || kind == "coursetype" || kind == "status" ||
+                   kind == "calendar" || kind == "unavailability") {
             SeedRecord r;
-            if (kind == "holiday") {
+            if (kind == "calendar") {
+                r.slot = 2;
+                ok = calendarRecord(f, r.record, err);
+            } else if (kind == "unavailability") {
+                r.slot = 30;
+                ok = unavailabilityRecord(f, r.record, err);
+            } else if (kind == "holiday") {
                 r.slot = 3;
                 ok = holidayRecord(f, r.record, err);
             } else if (kind == "weighting") {

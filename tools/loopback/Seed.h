@@ -36,6 +36,8 @@
 //              tools/loopback/ResourceRequests.h)
 //   memo       number=1 text="Apporter les blouses"
 //   course     subject=228 type=56 weighting=4 place=22 duration=2 weeks=1-52 memo=1
+//   calendar   name=Semestres period1=1-26 period2=27-52 period3= period4=
+//   unavailability resource=560 type=1 first=0 last=3 weeks=1-52
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //
 // The base lines describe the whole-base stream the server sends
@@ -66,6 +68,13 @@
 // empty subject (no code, no label) or labelled "Réservation de salles" or
 // "Matière à preciser"; a subject link relates the first subjects of two
 // codes given before it, in both directions.
+// A calendar takes 0 to 30 characters of name (none: the default
+// calendar) and the weeks of its `year` and of `period1` to `period4` as
+// ranges, those of a new calendar unless given (1-52; 1-13, 14-26, 27-39,
+// 40-52); its period data are zero. An unavailability names its resource
+// by identifier (`resource`, 0 none, the first resource is 560), `type` 1
+// (0 the second kind), the `first` and `last` place of its range in the
+// weekly grid and its `weeks` (1-52 unless given).
 //
 // A memo takes its number (1 and up, unique) and 1 to 255 characters of
 // text. A course is a simple one (`kind` 2; 0 parent, 1 child) of the

@@ -457,6 +457,38 @@ std::string familyRelation(Context& c, std::size_t rank, std::size_t)
     return line;
 }
 
+// Calendars: the first is the default calendar (no name); the others split
+// the year into four periods at random weeks.
+std::string calendar(Context& c, std::size_t rank, std::size_t)
+{
+    if (rank == 0) {
+        c.taken["calendar.name"].insert("");
+        return "calendar   name=\"\"";
+    }
+    const std::string name = unique(c.taken["calendar.name"], 30, rank, [&] {
+        return word(c.random, 2 + static_cast<int>(c.random.below(2)), 14) + " " + word(c.random, 2, 10);
+    });
+    const std::int64_t a = c.random.between(8, 18), b = c.random.between(a + 6, a + 18), d = c.random.between(b + 6, 46);
+    return "calendar   name=" + quoted(name) + " period1=1-" + std::to_string(a) + " period2=" + std::to_string(a + 1) +
+           "-" + std::to_string(b) + " period3=" + std::to_string(b + 1) + "-" + std::to_string(d) +
+           " period4=" + std::to_string(d + 1) + "-52";
+}
+
+// Unavailabilities: a range of places inside one day over an interval of
+// weeks, mostly of the first kind. No resource is generated yet: they name
+// none.
+std::string unavailability(Context& c, std::size_t, std::size_t)
+{
+    const std::int64_t day = c.random.below(5);
+    const std::int64_t first = day * kPlacesPerDay + c.random.below(kPlacesPerDay);
+    const std::int64_t last = std::min<std::int64_t>(day * kPlacesPerDay + kPlacesPerDay - 1,
+                                                     first + c.random.below(8));
+    const std::int64_t firstWeek = c.random.between(1, 40), lastWeek = c.random.between(firstWeek, 52);
+    return "unavailability resource=0 type=" + std::string(c.random.below(10) ? "1" : "0") +
+           " first=" + std::to_string(first) + " last=" + std::to_string(last) +
+           " weeks=" + std::to_string(firstWeek) + "-" + std::to_string(lastWeek);
+}
+
 constexpr std::size_t kMany = 1000000;
 
 // A text made unique by its rank plus one must fit its field: five
@@ -494,6 +526,8 @@ const Row kRows[] = {
                                     k / 3 * countOf(n, ".MDL"));
      },
      familyRelation},
+    {".CAL", 1, [](const Counts&) { return kMany; }, calendar},
+    {".IRS", 2, [](const Counts&) { return 10 * kMany; }, unavailability},
 };
 constexpr std::size_t kRowCount = sizeof kRows / sizeof *kRows;
 

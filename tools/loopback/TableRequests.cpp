@@ -1,5 +1,6 @@
 #include "tools/loopback/TableRequests.h"
 
+#include "tools/loopback/DefaultRecords.h"
 #include "tools/loopback/FamilyRequests.h"
 
 #include "messaging/Octets.h"
@@ -33,8 +34,9 @@ struct Operation {
     Build build = nullptr; // Create: the record made otherwise than by placing the data
 };
 
-constexpr int kCivilites = 0, kPonderations = 1, kJoursFeries = 3, kModalites = 4, kPays = 5, kLieux = 6,
-              kTypologies = 10, kCursus = 13, kModules = 14, kStatuts = 15, kSites = 16, kTrajets = 17, kRegroupements = 25;
+constexpr int kCivilites = 0, kPonderations = 1, kCalendriers = 2, kJoursFeries = 3, kModalites = 4, kPays = 5,
+              kLieux = 6, kTypologies = 10, kCursus = 13, kModules = 14, kStatuts = 15, kSites = 16, kTrajets = 17,
+              kRegroupements = 25;
 
 // A holiday (start, end): both finite, the end not before the start.
 bool holidayDates(const std::uint8_t* p, double& start, double& end)
@@ -176,7 +178,7 @@ struct Unique {
     std::size_t size2 = 0;
 };
 constexpr Unique kUniques[] = {
-    {kCivilites, 0, 6},      {kModalites, 0, 61},          {kPays, 4, 31},   {kPays, 35, 31},
+    {kCivilites, 0, 6},      {kCalendriers, 0, 31},        {kModalites, 0, 61},          {kPays, 4, 31},   {kPays, 35, 31},
     {kLieux, 0, 31},         {kRegroupements, 0, 9},       {kTypologies, 0, 14}, {kStatuts, 0, 31},
     {kPonderations, 0, 4, false}, {kJoursFeries, 0, 8, false}, {kSites, 4, 31},
     {kCursus, 0, 31, true, 31, 21}, {kModules, 0, 31, true, 31, 21},
@@ -357,6 +359,76 @@ RequestResult createTravel(Store& store, const Request& r)
     return result;
 }
 
+// The availability records of an owner (".IRS" of a resource, ".ICR" of a
+// course: the owner's identifier at 0 of their network record), copied to
+// another owner (0x801F0101: table slot at 0, source and destination
+// owners' identifiers at 4 and 8) or deleted (0x801F0301: owner at 0, slot
+// at 4). The owners must be live records of their table (".RES", ".CRS").
+RequestResult availabilities(Store& store, const Request& r)
+{
+    RequestResult result;
+    const bool copy = r.code == 0x801F0101u;
+    if (r.data.size() != (copy ? 12u : 8u) || r.value != 0)
+        return result;
+    const int slot = copy ? r.data[0] : r.data[4];
+    if (slot != 30 && slot != 31)
+        return result;
+    const int owners = slot == 30 ? 18 : 27;
+    const std::int32_t source = LireI32(r.data.data() + (copy ? 4 : 0));
+    const std::int32_t destination = copy ? LireI32(r.data.data() + 8) : 0;
+    if (!store.find(owners, source) || (copy && (!store.find(owners, destination) || destination == source)))
+        return result;
+    std::vector<std::pair<std::int32_t, Bytes>> found;
+    for (const auto& [identifier, record] : store.records(slot))
+        if (LireI32(record.data()) == source)
+            found.emplace_back(identifier, record);
+    for (auto& [identifier, record] : found) {
+        if (copy) {
+            PoserI32(record.data(), destination);
+            const std::int32_t id = store.create(slot, record);
+            if (id != 0)
+                result.orders.push_back(modificationOrder(0, slot, id, record));
+        } else {
+            store.remove(slot, identifier);
+            result.orders.push_back(modificationOrder(2, slot, identifier));
+        }
+    }
+    result.result = 1;
+    return result;
+}
+
+// A calendar (0x80080100): the name (short string of 30) as data, the
+// identifier of the model calendar as parameter (0 for none). A copy keeps
+// the model's weeks and period data; a new calendar has the year on weeks
+// 1..52 and its periods on 1..13, 14..26, 27..39, 40..52, the period data
+// zero. A model that is no calendar and a name already held (case
+// ignored) are refused.
+RequestResult createCalendar(Store& store, const Request& r)
+{
+    RequestResult result;
+    if (r.data.size() != 31)
+        return result;
+    Bytes record;
+    if (r.value != 0) {
+        const Bytes* model = store.find(kCalendriers, static_cast<std::int32_t>(r.value));
+        if (!model)
+            return result;
+        record = *model;
+    } else {
+        record = newCalendarRecord();
+    }
+    PoserChaineCourte(record.data(), LireChaineCourte(r.data.data(), 30), 30);
+    if (duplicate(store, kCalendriers, 0, record))
+        return result;
+    const std::int32_t id = store.create(kCalendriers, record);
+    if (id == 0)
+        return result;
+    result.result = 1;
+    result.answer = identifierAnswer(id);
+    result.orders.push_back(modificationOrder(0, kCalendriers, id, record));
+    return result;
+}
+
 } // namespace
 
 RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
@@ -397,6 +469,10 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
     for (const Operation& o : kOperations)
         if (o.code == r.code)
             op = &o;
+    if (r.code == 0x80080100u)
+        return createCalendar(store, r);
+    if (r.code == 0x801F0101u || r.code == 0x801F0301u)
+        return availabilities(store, r);
     if (!op) {
         known = false;
         return result;

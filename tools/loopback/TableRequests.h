@@ -1,5 +1,6 @@
 // How the loopback data server applies the requests of the tables the data
-// client builds (civilities ".CIV", weightings ".PON", holidays ".JRF",
+// client builds (civilities ".CIV", weightings ".PON", calendars ".CAL",
+// holidays ".JRF",
 // admission modes ".MAD", countries ".PAY", places ".LIE", course types
 // ".TYP", curricula ".CUR", modules ".MDL", teacher statuses ".STP", course
 // groupings ".RGC", sites ".SIT", travels ".TSI", subjects ".MAT" and their
@@ -25,6 +26,14 @@
 //    last date, parameter 0): a holiday entirely outside is deleted, one
 //    overlapping an end is cut to it; refused, changing nothing, when two
 //    holidays would then start on the same day;
+//  - a calendar (0x80080100) is asked with its name (short string of 30)
+//    and the model calendar's identifier as parameter (0 none): a copy of
+//    the model under the new name, or a new calendar; a model that is no
+//    calendar is refused;
+//  - the availability records of a resource (".IRS") or a course (".ICR")
+//    copied to another owner (0x801F0101: slot, 3 bytes, source and
+//    destination identifiers) or deleted (0x801F0301: owner identifier,
+//    slot, 3 bytes); the owners must exist;
 //  - a default creation (0x80TT0000) is not one of them: the server creates
 //    the missing defaults (tools/loopback/DefaultRecords.h);
 //  - sites ".SIT" and travels ".TSI": a site's creation (0x80300100: name
