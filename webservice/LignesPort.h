@@ -213,13 +213,14 @@ public:
     ConstructeurPortSvcW& Operation(std::string nom, std::initializer_list<const char*> parametres,
                                     R (*routine)(A...))
     {
-        return Fonction<R, std::decay_t<A>...>(std::move(nom), parametres,
+        return Fonction<R, std::decay_t<A>...>(std::move(nom),
+                                               std::vector<std::string>(parametres.begin(), parametres.end()),
                                                std::function<R(std::decay_t<A>...)>(routine));
     }
 
     // The same from any callable with the signature given.
     template <class R, class... A>
-    ConstructeurPortSvcW& Fonction(std::string nom, std::initializer_list<const char*> parametres,
+    ConstructeurPortSvcW& Fonction(std::string nom, const std::vector<std::string>& parametres,
                                    std::function<R(A...)> routine)
     {
         OperationSoap op;
@@ -476,36 +477,16 @@ private:
     template <class R, class... A, class F>
     PortEntiteSvcW& Ajouter(std::string nom, std::initializer_list<std::string> parametres, F f)
     {
-        std::vector<std::string> noms(parametres);
-        AjouterNoms<R, A...>(std::move(nom), noms, std::function<R(A...)>(std::move(f)));
+        ConstructeurPortSvcW::Fonction<R, A...>(std::move(nom), parametres, std::function<R(A...)>(std::move(f)));
         return *this;
     }
     template <class R, class C, class... X, class F>
     PortEntiteSvcW& AjouterAvec(std::string nom, std::string premier, std::initializer_list<const char*> extras, F f)
     {
         std::vector<std::string> noms{std::move(premier)};
-        for (const char* x : extras)
-            noms.emplace_back(x);
-        AjouterNoms<R, C, X...>(std::move(nom), noms, std::function<R(C, X...)>(std::move(f)));
+        noms.insert(noms.end(), extras.begin(), extras.end());
+        ConstructeurPortSvcW::Fonction<R, C, X...>(std::move(nom), noms, std::function<R(C, X...)>(std::move(f)));
         return *this;
-    }
-    template <class R, class... A>
-    void AjouterNoms(std::string nom, const std::vector<std::string>& noms, std::function<R(A...)> f)
-    {
-        // The builder takes C strings; keep the names alive for the call.
-        std::vector<const char*> p;
-        for (const auto& n : noms)
-            p.push_back(n.c_str());
-        AjouterListe<R, A...>(std::move(nom), p, std::move(f), std::index_sequence_for<A...>{});
-    }
-    template <class R, class... A, size_t... I>
-    void AjouterListe(std::string nom, const std::vector<const char*>& p, std::function<R(A...)> f,
-                      std::index_sequence<I...>)
-    {
-        if (p.size() != sizeof...(A))
-            ConstructeurPortSvcW::Fonction<R, A...>(std::move(nom), {}, std::move(f)); // raises
-        else
-            ConstructeurPortSvcW::Fonction<R, A...>(std::move(nom), {p[I]...}, std::move(f));
     }
 
     const EntiteSvcW& entite_;
