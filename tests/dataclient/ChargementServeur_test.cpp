@@ -2,6 +2,7 @@
 // ephemeral port: the data client logs in and loads the whole-base stream
 // into the base's tables (every table's subscribers notified), then a change
 // pushed as if by another connection reaches the Xi table.
+#include "ConnexionLoopback.h"
 #include "Support.h"
 #include "TableEssai.h"
 
@@ -70,38 +71,12 @@ protected:
         base = static_cast<nbtest::BaseEssai*>(BaseReseauParIndex(0));
         server.setBaseImage([] { return flux({{}, Image({Reseau(1, 10, "A"), Vide()})}); });
         ASSERT_TRUE(server.listen(0));
-        client = std::make_unique<TOlClientDonnees>();
-        client->DefinirGenreApplication(GP_ServiceWeb);
-        client->DefinirAdresseIpServeur("127.0.0.1");
-        client->DefinirPortTcpServeur(std::to_string(server.port()));
-        client->VersionLocale.Parties = {6, 0, 7, 2};
-        client->SurReceptionHostServeur = [this](TOlClient&, std::int32_t, const TypeEnvoiHostServeur&) {
-            hostRecu = true;
-            return true;
-        };
-        client->SurReponseLogin = [this](std::int32_t, std::uint32_t, TypeStatutConnection,
-                                         TypeResultatReponseLogin r) { login = r == LoginOk ? 1 : 2; };
-        // The shell's part: the base stream into the base, then the user
-        // information, after which the held orders come.
-        client->SurLireStream = [this](TOlClientServeur&, Stream& f, TypeGenreStream genre) {
-            f.SetPosition(0);
-            if (genre == StreamBase) {
-                erreur = base->ChargerFluxServeur(f);
-                BaseLue() = true;
-                client->DemanderStream(StreamInfosUtilisateur);
-            } else {
-                nbtest::Liberer(base->LireInfosUtilisateurDansStream(f));
-                chargee = true;
-            }
-        };
-        client->TraiterOrdreModif = [this](TOlClient&, const std::uint8_t* p, std::uint32_t n) {
-            if (AppliquerOrdreModif(p, n).Refuse())
-                ++ordresRefuses;
-        };
+        connexion = std::make_unique<nbtest::ConnexionLoopback>(*base);
+        connexion->refusEstUneErreur = false;
     }
     void TearDown() override
     {
-        client.reset();
+        connexion.reset();
         server.close();
         app.reset();
         BaseUtilisateurs().Vider();
@@ -110,29 +85,18 @@ protected:
     }
 
     loopback::Server server;
-    std::unique_ptr<TOlClientDonnees> client;
+    std::unique_ptr<nbtest::ConnexionLoopback> connexion;
     std::unique_ptr<ApplicationEssai> app;
     nbtest::BaseEssai* base = nullptr;
-    bool hostRecu = false;
-    int login = 0;
-    bool chargee = false;
-    int ordresRefuses = 0;
-    TErreur* erreur = nullptr;
 };
 
 TEST_F(ChargementServeur, LoadsTheBaseThenAppliesAPushedChange)
 {
     Ecouteur e;
     base->table->AjouterAbonne(&e, ListeUnEventId(EventsNetDonnee().ApresLireDonnee));
-    client->Activer();
-    ASSERT_TRUE(qztest::attendreQue([this] { return hostRecu; }));
-    client->EnvoyerIdentification(client->IdentConnexion(), "ABC", "", "", "secret");
-    ASSERT_TRUE(qztest::attendreQue([this] { return login != 0; }));
-    ASSERT_EQ(1, login);
-
-    client->DemanderStream(StreamBase);
-    ASSERT_TRUE(qztest::attendreQue([this] { return chargee; }));
-    EXPECT_EQ("nil", nbtest::Arbre(erreur));
+    ASSERT_TRUE(connexion->seConnecter(server.port()));
+    ASSERT_TRUE(connexion->charger());
+    EXPECT_EQ("nil", nbtest::Arbre(connexion->erreurLecture()));
     EXPECT_EQ(1, e.lectures);
     ASSERT_EQ(1, base->table->NombreArticles());
     EXPECT_EQ((std::vector<uint32_t>{72}), base->table->IdentifiantsLibres().Valeurs());
@@ -143,7 +107,7 @@ TEST_F(ChargementServeur, LoadsTheBaseThenAppliesAPushedChange)
     ASSERT_TRUE(qztest::attendreQue([this] { return base->articles()[0].Valeur == 11; }));
     EXPECT_EQ("B", base->articles()[1].Nom.Texte());
     EXPECT_TRUE(base->table->IdentifiantsLibres().Valeurs().empty());
-    EXPECT_EQ(0, ordresRefuses);
+    EXPECT_EQ(0, connexion->ordresRefuses());
     base->table->RetirerAbonne(&e);
 }
 

@@ -40,6 +40,7 @@
 #include "messaging/BaseUtilisateurs.h"
 #include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
+#include "ModeleLoopback.h"
 #include "tools/loopback/Server.h"
 
 #include "../dataclient/Support.h"
@@ -52,148 +53,28 @@
 
 namespace {
 
-class ApplicationModele : public TApplicationNetlib {
-protected:
-    std::unique_ptr<TNetBase> CreerBase() override { return CreerSupNetBase(); }
-};
-
-// The demo seed, with holidays before, inside and after the year (which
-// starts on 7 September 2026), a weighting, "Aucun" and "PEG".
-loopback::Seed seedDuTest()
-{
-    loopback::Seed s = loopback::demoSeed();
-    loopback::Seed tables;
-    std::string erreur;
-    EXPECT_TRUE(loopback::parseSeed("holiday start=26/08/2026 end=28/08/2026\n"
-                                    "holiday start=25/12/2026 end=01/01/2027\n"
-                                    "holiday start=14/07/2027\n"
-                                    "weighting value=36000\n"
-                                    "coursetype name=Aucun kind=0 duration=3\n"
-                                    "status name=PEG quotity=143500 t1=84000 t2fixed=18450 default=1\n",
-                                    tables, erreur))
-        << erreur;
-    s.records.insert(s.records.end(), tables.records.begin(), tables.records.end());
-    return s;
-}
+using qzmodele::graineDuTest;
 
 struct GraineDuTest {
-    static loopback::Seed graine() { return seedDuTest(); }
+    static loopback::Seed graine() { return graineDuTest(); }
 };
-// The sample that scripts/run serves.
 struct GraineDemo {
-    static loopback::Seed graine()
-    {
-        loopback::Seed s;
-        std::string erreur;
-        EXPECT_TRUE(loopback::loadSeed((qztest::sourceDir() / "tools/loopback/demo.seed").string(), s, erreur))
-            << erreur;
-        return s;
-    }
+    static loopback::Seed graine() { return qzmodele::graineDemo(); }
 };
-
 // The test's seed with two resources (560, 1120) and an unavailability of
 // the first.
 struct GraineIndisponibilites {
     static loopback::Seed graine()
     {
-        loopback::Seed s = seedDuTest();
-        loopback::Seed tables;
-        std::string erreur;
-        EXPECT_TRUE(loopback::parseSeed("resource kind=teacher code=DUR name=DURAND\n"
-                                        "resource kind=teacher code=MAR name=MARTIN\n"
-                                        "unavailability resource=560 first=50 last=59 weeks=1-10\n",
-                                        tables, erreur))
-            << erreur;
-        s.records.insert(s.records.end(), tables.records.begin(), tables.records.end());
-        return s;
+        return qzmodele::graineDuTestAvec("resource kind=teacher code=DUR name=DURAND\n"
+                                          "resource kind=teacher code=MAR name=MARTIN\n"
+                                          "unavailability resource=560 first=50 last=59 weeks=1-10\n");
     }
 };
 
-template <class Graine>
-class TablesLoopbackSur : public nbtest::Environnement {
-protected:
-    void SetUp() override
-    {
-        qztest::ensureCoreApplication();
-        nbtest::Environnement::SetUp();
-        ParametresClientServeur::Recharger();
-        BaseUtilisateurs().Vider();
-        ParametresBase().SetEnApplication(false);
-        app = std::make_unique<ApplicationModele>();
-        IndiceBaseCourante() = 0;
-        base = dynamic_cast<TSupNetBase*>(BaseReseauParIndex(0));
-        ASSERT_NE(base, nullptr);
-        ASSERT_TRUE(server.listen(0));
-        client = std::make_unique<TOlClientDonnees>();
-        client->DefinirGenreApplication(GP_ServiceWeb);
-        client->DefinirAdresseIpServeur("127.0.0.1");
-        client->DefinirPortTcpServeur(std::to_string(server.port()));
-        client->VersionLocale.Parties = {6, 0, 7, 2};
-        client->SurReceptionHostServeur = [this](TOlClient&, std::int32_t, const TypeEnvoiHostServeur&) {
-            hostRecu = true;
-            return true;
-        };
-        client->SurReponseLogin = [this](std::int32_t, std::uint32_t, TypeStatutConnection,
-                                         TypeResultatReponseLogin r) { login = r == LoginOk ? 1 : 2; };
-        client->SurLireStream = [this](TOlClientServeur&, Stream& f, TypeGenreStream genre) {
-            f.SetPosition(0);
-            if (genre == StreamBase) {
-                base->FermerBase();
-                nbtest::Liberer(base->ChargerFluxServeur(f));
-                base->BaseLue = true;
-                DefinirBaseChargee(true);
-                client->DemanderStream(StreamInfosUtilisateur);
-            } else {
-                nbtest::Liberer(base->LireInfosUtilisateurDansStream(f));
-                chargee = true;
-            }
-        };
-        client->TraiterOrdreModif = [](TOlClient&, const std::uint8_t* p, std::uint32_t n) {
-            const TResultatOrdreModif r = AppliquerOrdreModif(p, n);
-            EXPECT_FALSE(r.Refuse()) << r.Texte();
-        };
-        DefinirClientRequetes([this](uint32_t requete, uint32_t valeur, uint32_t taille, const void* parametre,
-                                     bool attente, void* reponse, uint32_t tailleReponse) {
-            return client->RequeteSynchrone(requete, valeur, taille, parametre, attente, reponse, tailleReponse);
-        });
-        DefinirHorsModeExclusif([this] { return client->HorsModeExclusif(); });
-
-        client->Activer();
-        ASSERT_TRUE(qztest::attendreQue([this] { return hostRecu; }));
-        client->EnvoyerIdentification(client->IdentConnexion(), "ABC", "", "", "secret");
-        ASSERT_TRUE(qztest::attendreQue([this] { return login != 0; }));
-        ASSERT_EQ(1, login);
-        client->DemanderStream(StreamBase);
-        ASSERT_TRUE(qztest::attendreQue([this] { return chargee; }));
-    }
-    void TearDown() override
-    {
-        DefinirHorsModeExclusif({});
-        DefinirClientRequetes({});
-        DefinirBaseChargee(false);
-        client.reset();
-        server.close();
-        app.reset();
-        BaseUtilisateurs().Vider();
-        ParametresClientServeur::Recharger();
-        InitialiserGrille();
-        ParametresParDefaut();
-        ParametresBase().SetEnApplication(true);
-        nbtest::Environnement::TearDown();
-    }
-
-    loopback::Server server{Graine::graine()};
-    std::unique_ptr<TOlClientDonnees> client;
-    std::unique_ptr<ApplicationModele> app;
-    TSupNetBase* base = nullptr;
-    bool hostRecu = false;
-    int login = 0;
-    bool chargee = false;
-};
-
-using TablesLoopback = TablesLoopbackSur<GraineDuTest>;
-using TablesLoopbackDemo = TablesLoopbackSur<GraineDemo>;
-using TablesLoopbackIndisponibilites = TablesLoopbackSur<GraineIndisponibilites>;
+using TablesLoopback = qzmodele::ModeleLoopbackSur<GraineDuTest>;
+using TablesLoopbackDemo = qzmodele::ModeleLoopbackSur<GraineDemo>;
+using TablesLoopbackIndisponibilites = qzmodele::ModeleLoopbackSur<GraineIndisponibilites>;
 
 } // namespace
 
@@ -207,14 +88,14 @@ TEST_F(TablesLoopback, ChangesTravelThroughTheServerAndExclusiveModeSendsNothing
     // A creation: the request, the order back before the answer, the answer's
     // identifier selected (after the four default civilities).
     ASSERT_TRUE(qztest::attendreQue([] { return TableCivilite().Nombre() == 4; }));
-    server.clearRequestLog();
+    server->clearRequestLog();
     ASSERT_TRUE(CreerCivilite("Dr"));
     EXPECT_EQ(TableCivilite().IdentifiantCourant(), 30);
     EXPECT_EQ(LireChaineCourte(&static_cast<TypeCivilite*>(TableCivilite().Travail())->Titre, 5), "Dr");
-    ASSERT_EQ(server.requestLog().size(), 1u);
-    EXPECT_EQ(server.requestLog()[0].code, CM_CREER_CIVILITE);
-    EXPECT_EQ(server.requestLog()[0].size, 6u);
-    ASSERT_NE(server.store().find(0, 30), nullptr);
+    ASSERT_EQ(server->requestLog().size(), 1u);
+    EXPECT_EQ(server->requestLog()[0].code, CM_CREER_CIVILITE);
+    EXPECT_EQ(server->requestLog()[0].size, 6u);
+    ASSERT_NE(server->store().find(0, 30), nullptr);
 
     ASSERT_TRUE(CreerLieu("Lyon"));
     EXPECT_EQ(TableLieu().IdentifiantCourant(), 108);
@@ -224,20 +105,20 @@ TEST_F(TablesLoopback, ChangesTravelThroughTheServerAndExclusiveModeSendsNothing
 
     // Exclusive mode granted by the server: the model changes its own table
     // and sends nothing.
-    ASSERT_TRUE(server.grantExclusiveMode(client->IdentConnexion()));
+    ASSERT_TRUE(server->grantExclusiveMode(client->IdentConnexion()));
     ASSERT_TRUE(qztest::attendreQue([this] { return !client->HorsModeExclusif(); }));
-    server.clearRequestLog();
+    server->clearRequestLog();
     ASSERT_TRUE(CreerCivilite("Pr"));
     EXPECT_EQ(TableCivilite().IdentifiantCourant(), 0) << "a local record";
     EXPECT_EQ(TableCivilite().Nombre(), 6u);
-    EXPECT_TRUE(server.requestLog().empty()) << "nothing sent";
-    EXPECT_EQ(server.store().records(0).size(), 5u);
+    EXPECT_TRUE(server->requestLog().empty()) << "nothing sent";
+    EXPECT_EQ(server->store().records(0).size(), 5u);
 }
 
 TEST_F(TablesLoopback, EachLoadAsksTheDefaultsOnceAndTheServerCreatesThemOnce)
 {
     const auto demandes = [this](uint32_t code) {
-        return std::count_if(server.requestLog().begin(), server.requestLog().end(),
+        return std::count_if(server->requestLog().begin(), server->requestLog().end(),
                              [code](const loopback::LoggedRequest& r) { return r.code == code; });
     };
     // The server's base has no civility, one weighting and "Aucun": the
@@ -257,11 +138,11 @@ TEST_F(TablesLoopback, EachLoadAsksTheDefaultsOnceAndTheServerCreatesThemOnce)
         for (const Table& t : tables) {
             SCOPED_TRACE(t.slot);
             EXPECT_EQ(demandes(t.code), chargements) << "once per load";
-            EXPECT_EQ(server.store().records(t.slot).size(), t.nombre);
+            EXPECT_EQ(server->store().records(t.slot).size(), t.nombre);
             EXPECT_TRUE(qztest::attendreQue([&] { return TableDuSlot(t.slot)->Nombre() == t.nombre; }))
                 << TableDuSlot(t.slot)->Nombre();
         }
-        for (const auto& r : server.requestLog()) {
+        for (const auto& r : server->requestLog()) {
             if ((r.code & 0xFFFF) == 0) {
                 EXPECT_EQ(r.size, 0u) << std::hex << r.code;
             }
@@ -269,7 +150,7 @@ TEST_F(TablesLoopback, EachLoadAsksTheDefaultsOnceAndTheServerCreatesThemOnce)
     };
     verifier(1);
     EXPECT_EQ(demandes(CM_CREER_LIEUX_PAR_DEFAUT), 1) << "a table without defaults asks too";
-    EXPECT_EQ(server.store().records(SlotLieu).size(), 2u) << "and gets nothing";
+    EXPECT_EQ(server->store().records(SlotLieu).size(), 2u) << "and gets nothing";
     ASSERT_TRUE(SelectionnerCivilite(24));
     EXPECT_EQ(LireChaineCourte(&static_cast<TypeCivilite*>(TableCivilite().Travail())->Titre, 5), "Mme");
     ASSERT_TRUE(ChercherTypologieNommeeCours());
@@ -278,9 +159,7 @@ TEST_F(TablesLoopback, EachLoadAsksTheDefaultsOnceAndTheServerCreatesThemOnce)
     EXPECT_EQ(TypologieCoursCourant().Couleur, static_cast<int32_t>(CouleurTypologieCoursDefaut));
 
     // Loaded again: asked again, nothing more created.
-    chargee = false;
-    client->DemanderStream(StreamBase);
-    ASSERT_TRUE(qztest::attendreQue([this] { return chargee; }));
+    recharger();
     verifier(2);
 }
 
@@ -290,13 +169,13 @@ TEST_F(TablesLoopback, EachLoadAsksTheDefaultsOnceAndTheServerCreatesThemOnce)
 TEST_F(TablesLoopback, CourseTypeCreatedThroughTheServer)
 {
     ASSERT_EQ(TableTypologieCours().Nombre(), 5u) << "the seed's Aucun and the other four built-in types";
-    server.clearRequestLog();
+    server->clearRequestLog();
     ASSERT_TRUE(CreerTypologieCours("Atelier", 2));
-    ASSERT_EQ(server.requestLog().size(), 1u);
-    EXPECT_EQ(server.requestLog()[0].code, CM_CREER_TYPOLOGIE_COURS);
-    EXPECT_EQ(server.requestLog()[0].size, 32u);
+    ASSERT_EQ(server->requestLog().size(), 1u);
+    EXPECT_EQ(server->requestLog()[0].code, CM_CREER_TYPOLOGIE_COURS);
+    EXPECT_EQ(server->requestLog()[0].size, 32u);
     const int32_t id = TableTypologieCours().IdentifiantCourant();
-    ASSERT_NE(server.store().find(SlotTypologieCours, id), nullptr);
+    ASSERT_NE(server->store().find(SlotTypologieCours, id), nullptr);
     const TypeTypologieCours& t = TypologieCoursCourant();
     EXPECT_EQ(t.Nom.Texte(), "Atelier");
     EXPECT_EQ(t.Genre, 2);
@@ -306,7 +185,7 @@ TEST_F(TablesLoopback, CourseTypeCreatedThroughTheServer)
 
     EXPECT_FALSE(CreerTypologieCours("ATELIER", 1)) << "the server refuses the name taken";
     EXPECT_EQ(TableTypologieCours().Nombre(), 6u);
-    EXPECT_EQ(server.store().records(SlotTypologieCours).size(), 6u);
+    EXPECT_EQ(server->store().records(SlotTypologieCours).size(), 6u);
 }
 
 TEST_F(TablesLoopback, WeightingCreatedThroughTheServer)
@@ -316,7 +195,7 @@ TEST_F(TablesLoopback, WeightingCreatedThroughTheServer)
     const int32_t id = TablePonderation().IdentifiantCourant();
     EXPECT_EQ(id, 8);
     EXPECT_EQ(PonderationCourant().Valeur, 45000u);
-    const auto* r = server.store().find(SlotPonderation, id);
+    const auto* r = server->store().find(SlotPonderation, id);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(LireU32(r->data()), 45000u);
 
@@ -335,14 +214,14 @@ TEST_F(TablesLoopback, StatusCreatedAndMadeDefaultThroughTheServer)
     EXPECT_EQ(StatutCourant().Semaines, SemainesStatutDefaut());
     EXPECT_EQ(StatutCourant().Defaut, 0);
 
-    server.clearRequestLog();
+    server->clearRequestLog();
     ASSERT_TRUE(ModifierDefautStatutCourant(1));
-    ASSERT_EQ(server.requestLog().size(), 1u);
-    EXPECT_EQ(server.requestLog()[0].code, CM_MODIFIER_DEFAUT_STATUT_PROFESSEUR);
-    EXPECT_EQ(server.requestLog()[0].value, static_cast<uint32_t>(id));
+    ASSERT_EQ(server->requestLog().size(), 1u);
+    EXPECT_EQ(server->requestLog()[0].code, CM_MODIFIER_DEFAUT_STATUT_PROFESSEUR);
+    EXPECT_EQ(server->requestLog()[0].value, static_cast<uint32_t>(id));
     ASSERT_TRUE(SelectionnerStatut(id));
     EXPECT_EQ(StatutCourant().Defaut, 1) << "the pushed order came back";
-    const auto* r = server.store().find(SlotStatut, id);
+    const auto* r = server->store().find(SlotStatut, id);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ((*r)[48], 1);
     EXPECT_EQ(LireChaineCourte(static_cast<const void*>(r->data()), 30), "PLP");
@@ -354,14 +233,14 @@ TEST_F(TablesLoopback, HolidaysBroughtInsideTheYearByTheServer)
     ASSERT_EQ(TableJourFerie().Nombre(), 3u);
     const TDateTime premiere = EncodeDate(2026, 9, 7), derniere = EncodeDate(2026, 12, 29);
     EXPECT_TRUE(EstJourFerie(EncodeDate(2026, 12, 31)));
-    server.clearRequestLog();
+    server->clearRequestLog();
     ASSERT_TRUE(SupprimerJoursFeriesHorsDates(premiere, derniere));
-    ASSERT_EQ(server.requestLog().size(), 1u);
-    EXPECT_EQ(server.requestLog()[0].code, CM_SUPPRIMER_JOURS_FERIES_HORS_DATES);
-    EXPECT_EQ(server.requestLog()[0].size, 16u);
+    ASSERT_EQ(server->requestLog().size(), 1u);
+    EXPECT_EQ(server->requestLog()[0].code, CM_SUPPRIMER_JOURS_FERIES_HORS_DATES);
+    EXPECT_EQ(server->requestLog()[0].size, 16u);
 
     EXPECT_EQ(TableJourFerie().Nombre(), 1u);
-    EXPECT_EQ(server.store().records(SlotJourFerie).size(), 1u);
+    EXPECT_EQ(server->store().records(SlotJourFerie).size(), 1u);
     ASSERT_TRUE(SelectionnerJourFerie(32));
     EXPECT_EQ(JourFerieCourant().Debut, EncodeDate(2026, 12, 25));
     EXPECT_EQ(JourFerieCourant().Fin, derniere);
@@ -402,10 +281,10 @@ TEST_F(TablesLoopbackDemo, SampleLoadsAndKeepsTheChangesOfTheRun)
 
     ASSERT_TRUE(CreerTypologieCours("Atelier", 2));
     const int32_t id = TableTypologieCours().IdentifiantCourant();
-    const auto* r = server.store().find(SlotTypologieCours, id);
+    const auto* r = server->store().find(SlotTypologieCours, id);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(LireChaineCourte(static_cast<const void*>(r->data()), 13), "Atelier");
-    const std::vector<uint8_t> image = server.store().image(SlotTypologieCours);
+    const std::vector<uint8_t> image = server->store().image(SlotTypologieCours);
     ASSERT_EQ(image.size(), static_cast<std::size_t>(id) + TailleReseauTypologieCours);
     EXPECT_TRUE(std::equal(r->begin(), r->end(), image.begin() + id)) << "in the next base stream";
     EXPECT_TRUE(qztest::attendreQue([] { return TableRessource().Nombre() == 17u + 6u; }))
@@ -430,11 +309,11 @@ TEST_F(TablesLoopback, ResourcesCreatedThroughTheServer)
         EXPECT_NE(RessourceVideDuGenre(g), 0u) << int(g);
     BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
 
-    server.clearRequestLog();
+    server->clearRequestLog();
     ASSERT_TRUE(CreerRessource(GenreProfesseur, "DUR", "DURAND", "Claire", 0, 1, 0));
-    ASSERT_EQ(server.requestLog().size(), 1u);
-    EXPECT_EQ(server.requestLog()[0].code, CM_CREER_RESSOURCE);
-    EXPECT_EQ(server.requestLog()[0].size, 92u);
+    ASSERT_EQ(server->requestLog().size(), 1u);
+    EXPECT_EQ(server->requestLog()[0].code, CM_CREER_RESSOURCE);
+    EXPECT_EQ(server->requestLog()[0].size, 92u);
     const int32_t professeur = TableRessource().IdentifiantCourant();
     EXPECT_EQ(professeur, 7 * TailleReseauRessource);
     EXPECT_EQ(RessourceCourant().Prenom.Texte(), "Claire");
@@ -450,12 +329,12 @@ TEST_F(TablesLoopback, ResourcesCreatedThroughTheServer)
     EXPECT_EQ(RessourceCourant().ReferenceA, 1) << "the default calendar";
     EXPECT_EQ(RessourceCourant().ValeurC, 1) << "links by students";
     EXPECT_EQ(TableRessource().Nombre(), 9u);
-    EXPECT_EQ(server.store().records(SlotRessource).size(), 9u);
+    EXPECT_EQ(server->store().records(SlotRessource).size(), 9u);
 
     EXPECT_FALSE(CreerRessource(GenreProfesseur, "dur", "Durand", "CLAIRE", 0, 1, 0))
         << "the server refuses the same teacher";
     EXPECT_EQ(TableRessource().Nombre(), 9u);
-    const auto* r = server.store().find(SlotRessource, professeur);
+    const auto* r = server->store().find(SlotRessource, professeur);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(LireChaineCourte(static_cast<const void*>(r->data() + 259), 30), "Claire");
 }
@@ -543,7 +422,7 @@ testing::AssertionResult memeTableLa(qztest::SondeDonnees& autre, const char* no
 TEST_F(TablesLoopback, AnotherClientSeesEachChangeAndNothingOfARefusedOne)
 {
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server.port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
 
     struct Cas {
         const char* table;
@@ -610,15 +489,15 @@ TEST_F(TablesLoopback, AnotherClientSeesEachChangeAndNothingOfARefusedOne)
     ASSERT_TRUE(autre.attendreEnregistrement(".TYP", "Atelier")) << autre.journal();
     const auto typesAvant = autre.lister(".TYP");
     ASSERT_TRUE(typesAvant);
-    server.clearRequestLog();
+    server->clearRequestLog();
     EXPECT_FALSE(CreerTypologieCours("", 1));
     EXPECT_FALSE(CreerTypologieCours("MAGISTRAL", 2));
-    EXPECT_TRUE(server.requestLog().empty());
+    EXPECT_TRUE(server->requestLog().empty());
     // A change sent after them arrives after anything they could have sent.
     ASSERT_TRUE(CreerCivilite("Dr"));
     ASSERT_TRUE(autre.attendreEnregistrement(".CIV", "Dr")) << autre.journal();
-    ASSERT_EQ(server.requestLog().size(), 1u);
-    EXPECT_EQ(server.requestLog()[0].code, CM_CREER_CIVILITE);
+    ASSERT_EQ(server->requestLog().size(), 1u);
+    EXPECT_EQ(server->requestLog()[0].code, CM_CREER_CIVILITE);
     const auto typesApres = autre.lister(".TYP");
     ASSERT_TRUE(typesApres);
     ASSERT_EQ(typesApres->size(), typesAvant->size());
@@ -635,7 +514,7 @@ TEST_F(TablesLoopback, AnotherClientSeesEachChangeAndNothingOfARefusedOne)
 TEST_F(TablesLoopback, ASiteAndItsTravelsReachASecondClient)
 {
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server.port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
     const std::size_t ordresAvant = autre.ordresAppliques();
 
     ASSERT_TRUE(CreerSite("Gymnase", 5));
@@ -674,14 +553,14 @@ TEST_F(TablesLoopback, ASiteAndItsTravelsReachASecondClient)
     };
     TSites& sites = InstanceSites();
     const int32_t position = sites.PositionPause(1) + 5;
-    server.clearRequestLog();
+    server->clearRequestLog();
     ASSERT_TRUE(sites.ModifierPositionPause(1, position, false));
     ASSERT_TRUE(qztest::attendreQue([&] { return sites.PositionPause(1) == position; }));
-    ASSERT_EQ(server.requestLog().size(), 1u);
-    EXPECT_EQ(server.requestLog()[0].code, CM_MODIFIER_POSITIONPAUSESITE1);
+    ASSERT_EQ(server->requestLog().size(), 1u);
+    EXPECT_EQ(server->requestLog()[0].code, CM_MODIFIER_POSITIONPAUSESITE1);
     EXPECT_FALSE(sites.ModifierPositionPause(1, position, false)) << "unchanged now";
-    EXPECT_EQ(server.requestLog().size(), 1u);
-    EXPECT_EQ(LireI32(server.store().siteOptions.data() + 8), position) << "kept for the next base stream";
+    EXPECT_EQ(server->requestLog().size(), 1u);
+    EXPECT_EQ(LireI32(server->store().siteOptions.data() + 8), position) << "kept for the next base stream";
 }
 
 // The sample's courses and memos load with their references; memos made,
@@ -714,7 +593,7 @@ TEST_F(TablesLoopbackDemo, CoursesAndMemosOfTheSample)
     EXPECT_EQ(CoursCourant().Place, 100);
     EXPECT_EQ(CoursCourant().EtatPlacement, 3);
 
-    server.clearRequestLog();
+    server->clearRequestLog();
     ASSERT_TRUE(CreerMemo("Pr\xE9" "voir les calculatrices"));
     ASSERT_TRUE(qztest::attendreQue([] { return TableMemos().Nombre() == 5u; }));
     ASSERT_TRUE(SelectionnerMemo(5)) << "the next number";
@@ -728,15 +607,15 @@ TEST_F(TablesLoopbackDemo, CoursesAndMemosOfTheSample)
     ASSERT_TRUE(SelectionnerMemo(5));
     ASSERT_TRUE(SupprimerMemo());
     ASSERT_TRUE(qztest::attendreQue([] { return TableMemos().Nombre() == 4u; }));
-    EXPECT_EQ(server.store().records(SlotMemo).size(), 4u);
-    ASSERT_EQ(server.requestLog().size(), 3u);
-    EXPECT_EQ(server.requestLog()[0].code, CM_CREER_MEMO);
-    EXPECT_EQ(server.requestLog()[1].code, CM_MODIFIER_MEMO);
-    EXPECT_EQ(server.requestLog()[1].value, static_cast<uint32_t>(id));
-    EXPECT_EQ(server.requestLog()[2].code, CM_SUPPRIMER_MEMO);
-    EXPECT_EQ(server.requestLog()[2].value, 5u);
+    EXPECT_EQ(server->store().records(SlotMemo).size(), 4u);
+    ASSERT_EQ(server->requestLog().size(), 3u);
+    EXPECT_EQ(server->requestLog()[0].code, CM_CREER_MEMO);
+    EXPECT_EQ(server->requestLog()[1].code, CM_MODIFIER_MEMO);
+    EXPECT_EQ(server->requestLog()[1].value, static_cast<uint32_t>(id));
+    EXPECT_EQ(server->requestLog()[2].code, CM_SUPPRIMER_MEMO);
+    EXPECT_EQ(server->requestLog()[2].value, 5u);
     EXPECT_FALSE(SelectionnerMemo(5));
-    server.clearRequestLog();
+    server->clearRequestLog();
     EXPECT_TRUE(SelectionnerMemo(4));
     ASSERT_TRUE(SupprimerMemo());
     ASSERT_TRUE(qztest::attendreQue([] { return TableMemos().Nombre() == 3u; }));
@@ -745,7 +624,7 @@ TEST_F(TablesLoopbackDemo, CoursesAndMemosOfTheSample)
 
 TEST_F(TablesLoopback, FamiliesAndTheirHeadingsTravelAndAreDeletedTogether)
 {
-    server.clearRequestLog();
+    server->clearRequestLog();
     ASSERT_TRUE(CreerFamille(GenreFamilleMatiere, "Options"));
     EXPECT_EQ(TableFamille().IdentifiantCourant(), 15);
     const uint32_t options = TableFamille().NumeroCourant();
@@ -768,10 +647,10 @@ TEST_F(TablesLoopback, FamiliesAndTheirHeadingsTravelAndAreDeletedTogether)
     EnsembleVider(e);
     EXPECT_EQ(TableFamille().Nombre(), 1u);
     EXPECT_EQ(TableSousFamille().Nombre(), 0u) << "the heading went with its family";
-    ASSERT_FALSE(server.requestLog().empty());
-    EXPECT_EQ(server.requestLog().back().code, CM_SUPPRIMER_TABLEAU_FAMILLES);
-    EXPECT_EQ(server.requestLog().back().size, 8u);
-    EXPECT_TRUE(server.store().records(SlotSousFamille).empty());
+    ASSERT_FALSE(server->requestLog().empty());
+    EXPECT_EQ(server->requestLog().back().code, CM_SUPPRIMER_TABLEAU_FAMILLES);
+    EXPECT_EQ(server->requestLog().back().size, 8u);
+    EXPECT_TRUE(server->store().records(SlotSousFamille).empty());
 }
 
 TEST_F(TablesLoopback, ASubjectCreatedComesBackWithItsRelationAndGoesWithIt)
@@ -785,12 +664,12 @@ TEST_F(TablesLoopback, ASubjectCreatedComesBackWithItsRelationAndGoesWithIt)
     } profil;
     ASSERT_TRUE(DroitCreerMatiere());
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server.port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
     // The load asked the server for the default subjects: the empty one.
     ASSERT_EQ(TableMatiere().Nombre(), 1u);
     EXPECT_EQ(MatiereVide(), 1u);
     EXPECT_EQ(TableRelationMatieres().Nombre(), 0u);
-    server.clearRequestLog();
+    server->clearRequestLog();
     ASSERT_TRUE(CreerMatiere("MATHS", "Math\xE9matiques", false));
     EXPECT_EQ(TableMatiere().IdentifiantCourant(), 456);
     const uint32_t maths = TableMatiere().NumeroCourant();
@@ -798,8 +677,8 @@ TEST_F(TablesLoopback, ASubjectCreatedComesBackWithItsRelationAndGoesWithIt)
     EXPECT_EQ(MatiereCourant().Numero, 2u);
     EXPECT_EQ(MatiereCourant().Marque, 1);
     EXPECT_TRUE(MatieresEnRelation(maths, maths)) << "the server relates the new subject to itself";
-    ASSERT_EQ(server.requestLog().size(), 1u);
-    EXPECT_EQ(server.requestLog()[0].size, 49u);
+    ASSERT_EQ(server->requestLog().size(), 1u);
+    EXPECT_EQ(server->requestLog()[0].size, 49u);
 
     // The other client holds the subject and its relation to itself.
     const auto mathsLa = autre.attendreIdentifiant(".MAT", 456);
@@ -846,7 +725,7 @@ TEST_F(TablesLoopback, ASubjectCreatedComesBackWithItsRelationAndGoesWithIt)
     EXPECT_EQ(TableMatiere().Nombre(), 2u);
     EXPECT_EQ(TableRelationMatieres().Nombre(), 1u) << "the relations of the subject went with it";
     EXPECT_TRUE(MatieresEnRelation(anglais, anglais));
-    EXPECT_EQ(server.store().records(11).size(), 2u);
+    EXPECT_EQ(server->store().records(11).size(), 2u);
 
     // Gone from the other client too, with its relations.
     EXPECT_TRUE(autre.attendreAbsenceIdentifiant(".MAT", 456)) << autre.journal();
@@ -873,8 +752,8 @@ TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
     } profil;
     ASSERT_TRUE(DroitCreerCursus());
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server.port(), "ABC", "secret")) << autre.journal();
-    server.clearRequestLog();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    server->clearRequestLog();
     ASSERT_TRUE(CreerCursus("CAP Cuisine", "CAP-CUI"));
     EXPECT_EQ(TableCursus().IdentifiantCourant(), 52);
     const uint32_t cursus = TableCursus().NumeroCourant();
@@ -886,9 +765,9 @@ TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
     EXPECT_EQ(RelationCursusModuleCourant().Cursus, cursus);
     EXPECT_EQ(RelationCursusModuleCourant().Module, module);
     EXPECT_FALSE(CreerRelationCursusModule(cursus, module)) << "the server refuses the pair held";
-    ASSERT_EQ(server.requestLog().size(), 4u);
-    EXPECT_EQ(server.requestLog()[2].code, CM_CREER_RELATIONCURSUSMODULE);
-    EXPECT_EQ(server.requestLog()[2].size, 8u);
+    ASSERT_EQ(server->requestLog().size(), 4u);
+    EXPECT_EQ(server->requestLog()[2].code, CM_CREER_RELATIONCURSUSMODULE);
+    EXPECT_EQ(server->requestLog()[2].size, 8u);
 
     // The other client has the curriculum, the module and their relation.
     EXPECT_TRUE(autre.attendreEnregistrement(".CUR", "CAP Cuisine")) << autre.journal();
@@ -897,10 +776,10 @@ TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
     ASSERT_TRUE(relation) << autre.journal();
     EXPECT_EQ(relation->reseau, "3400000034000000") << "the identifiers of the curriculum and the module";
 
-    server.clearRequestLog();
+    server->clearRequestLog();
     ASSERT_TRUE(TableModule().AllerA(module));
     EXPECT_FALSE(SupprimerModule());
-    EXPECT_TRUE(server.requestLog().empty()) << "a module in a curriculum: nothing sent";
+    EXPECT_TRUE(server->requestLog().empty()) << "a module in a curriculum: nothing sent";
 
     ASSERT_TRUE(TableCursus().AllerA(cursus));
     EXPECT_TRUE(SupprimerCursus());
@@ -909,8 +788,8 @@ TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
     ASSERT_TRUE(TableModule().AllerA(module));
     EXPECT_TRUE(SupprimerModule());
     EXPECT_EQ(TableModule().Nombre(), 0u);
-    EXPECT_TRUE(server.store().records(SlotCursus).empty());
-    EXPECT_TRUE(server.store().records(SlotModule).empty());
+    EXPECT_TRUE(server->store().records(SlotCursus).empty());
+    EXPECT_TRUE(server->store().records(SlotModule).empty());
     EXPECT_TRUE(autre.attendreAbsenceIdentifiant(".RCM", 8)) << autre.journal();
     EXPECT_TRUE(autre.attendreAbsence(".CUR", "CAP Cuisine")) << autre.journal();
     EXPECT_TRUE(autre.attendreAbsence(".MDL", "Hygi\xE8ne alimentaire")) << autre.journal();
@@ -919,14 +798,12 @@ TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
 
     // The next load asks the server for the default curricula, modules and
     // relations, once each; none is built in, and the server answers.
-    server.clearRequestLog();
-    chargee = false;
-    client->DemanderStream(StreamBase);
-    ASSERT_TRUE(qztest::attendreQue([this] { return chargee; }));
+    server->clearRequestLog();
+    recharger();
     for (uint32_t code : {CM_CREER_CURSUS_PAR_DEFAUT, CM_CREER_MODULE_PAR_DEFAUT,
                           CM_CREER_RELATIONCURSUSMODULE_PAR_DEFAUT}) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(std::count_if(server.requestLog().begin(), server.requestLog().end(),
+        EXPECT_EQ(std::count_if(server->requestLog().begin(), server->requestLog().end(),
                                 [code](const loopback::LoggedRequest& r) { return r.code == code && r.size == 0; }),
                   1);
     }
@@ -940,7 +817,7 @@ TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
 TEST_F(TablesLoopbackIndisponibilites, AnotherClientSeesACalendarAndAnUnavailability)
 {
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server.port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
 
     // The default calendar came from the server's default records.
     ASSERT_TRUE(qztest::attendreQue([] { return TableCalendrier().Nombre() == 1; }));
