@@ -40,8 +40,9 @@ TDefinitionTable Definir()
     d.IndexIdentifiant = 2;
     d.Dispositions = {{false, {}, TailleReseauMemo, nullptr, nullptr, Champs}};
     d.PileUnite = true;
-    // Every memo read raises the last number: those of the base and those
-    // the server pushes.
+    // Every memo read raises the last number: those of the base (after
+    // each record read) and those the server pushes (after the order is
+    // applied, which the after-read step does not follow).
     d.ApresLecture = [](const uint8_t*, void* local) { Relever(static_cast<TypeMemo*>(local)->NumeroMemo); };
     d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
         if (genre != 2)

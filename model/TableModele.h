@@ -122,8 +122,10 @@ struct TDefinitionTable {
     // The unit's default creations (CreerTsParDefaut): without ApresChargement
     // they are the after-load procedure, skipped when the base holds state 5.
     void (*CreationsParDefaut)() = nullptr;
-    // After each record read (file, stream, pushed creation), on the local
-    // record just converted.
+    // After each record read from the base stream or a file, on the local
+    // record just converted. A pushed creation does not run it: what must
+    // also follow pushed records goes in the conversion or in
+    // ApresModification (genre 0).
     std::function<void(const uint8_t* reseau, void* local)> ApresLecture;
     // Before and after a pushed change (genre 0 creation, 1 modification, 2
     // deletion) is applied to the table.
