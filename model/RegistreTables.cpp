@@ -15,9 +15,11 @@
 #include "model/SupModule.h"
 #include "model/SupPays.h"
 #include "model/SupPonderation.h"
+#include "model/SupQuotite.h"
 #include "model/SupRegroupementCours.h"
 #include "model/SupRelationFamille.h"
 #include "model/SupRelationMatieres.h"
+#include "model/SupRelationRessourceMatiere.h"
 #include "model/SupRelationCursusModule.h"
 #include "model/SupRessource.h"
 #include "model/SupSite.h"
@@ -91,11 +93,11 @@ std::vector<TEnregistrementTable> Registre()
          2},
         {".RRU", 33, {A(3, 0, 4, 12), D(44)}, 48, 2},
         {".PRC", 34, {D(40)}, 44, 2},
-        {".APP", 35, {A(2, 0, 108, 216), A(4, 0, 99, 420), D(212)}, 12, 2},
+        U(TableQuotite),
         {".RRE", 36, {D(12)}, 16, 4},
         {".LSL", 37, {D(80)}, 84, 2},
         {".PSI", 38, {D(560)}, 564, 5},
-        {".RRM", 39, {D(12)}, 16, 4},
+        U(TableRelationRessourceMatiere),
         U(TableRelationCursusModule),
         {".RAP", 41, {{false, {}, 20, nullptr, "TNetRelationApportPeriode"}}, 24, 5},
     };

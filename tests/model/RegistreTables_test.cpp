@@ -160,6 +160,16 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
                  Entier32(4) + Entier32(28) + std::vector<uint8_t>(59, 0)},
         {2, ChaineCourte("", 30) + std::vector<uint8_t>(100, 0x41) + ChaineCourte("Semestres", 30) +
                 std::vector<uint8_t>(100, 0x3C)},
+        // The quota of the teacher (the second resource), week k holding k.
+        {35, [] {
+             std::vector<uint8_t> r = Entier32(1120);
+             for (int32_t k = 1; k <= 52; ++k)
+                 r = r + Entier32(k);
+             return r;
+         }()},
+        // The teacher teaches both subjects.
+        {39, Octets({0, 0, 0, 0}) + Entier32(1120) + Entier32(228) + Octets({0, 0, 0, 0}) + Entier32(1120) +
+                 Entier32(456)},
         // The first names the second resource; the second names none.
         {30, Entier32(1120) + Octets({1, 0, 0, 0}) + Entier32(4) + Entier32(9) + Octets({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0}) +
                  Entier32(0) + Octets({0, 0, 0, 0}) + Entier32(20) + Entier32(39) + Octets({0x20, 0, 0, 0, 0, 0, 0, 0})},

@@ -3,6 +3,7 @@
 #include "tools/loopback/BaseStream.h"
 #include "tools/loopback/DefaultRecords.h"
 #include "tools/loopback/MemoRequests.h"
+#include "tools/loopback/QuotaRequests.h"
 #include "tools/loopback/TableRequests.h"
 
 #include "messaging/Cryptageclientserveur.h"
@@ -647,6 +648,8 @@ struct Server::Impl {
                 result = applyTableRequest(store, r, known);
             if (!known)
                 result = applyMemoRequest(store, r, known);
+            if (!known)
+                result = applyQuotaRequest(store, r, known);
             if (!known)
                 trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " not known, refused");
             else if (result.result == 0)
