@@ -6,6 +6,7 @@
 #include "model/SupCursus.h"
 #include "model/SupDisponibiliteRessource.h"
 #include "model/SupDiscipline.h"
+#include "model/SupDisponibiliteCours.h"
 #include "model/SupFamille.h"
 #include "model/SupJourFerie.h"
 #include "model/SupLieu.h"
@@ -15,10 +16,12 @@
 #include "model/SupModule.h"
 #include "model/SupPays.h"
 #include "model/SupPonderation.h"
+#include "model/SupProtection.h"
 #include "model/SupQuotite.h"
 #include "model/SupRegroupementCours.h"
 #include "model/SupRelationFamille.h"
 #include "model/SupRelationMatieres.h"
+#include "model/SupRelationParenteCours.h"
 #include "model/SupRelationRessourceMatiere.h"
 #include "model/SupRelationCursusModule.h"
 #include "model/SupRessource.h"
@@ -82,17 +85,17 @@ std::vector<TEnregistrementTable> Registre()
         U(TableMemos),
         U(TableCours),
         {".RLC", 28, {{false, {}, 16, nullptr, "TNetRelationCours"}}, 24, 2},
-        {".RPC", 29, {D(8)}, 12, 3},
+        U(TableRelationParente),
         U(TableIndisponibilite),
-        {".ICR", 31, {A(3, 0, 0, 20), D(24)}, 28, 2},
+        U(TableDisponibiliteCours),
         {".PAM",
          32,
          {A(2, 0, 65, 112, "TNetRelationApportMatiere2064"), A(4, 0, 99, 16, "TNetRelationApportMatiere4099"),
           {false, {}, 20, nullptr, "TNetRelationApportMatiere"}},
          24,
          2},
-        {".RRU", 33, {A(3, 0, 4, 12), D(44)}, 48, 2},
-        {".PRC", 34, {D(40)}, 44, 2},
+        U(TableProtectionRessource),
+        U(TableProtectionCours),
         U(TableQuotite),
         {".RRE", 36, {D(12)}, 16, 4},
         {".LSL", 37, {D(80)}, 84, 2},

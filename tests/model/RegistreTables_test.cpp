@@ -160,6 +160,14 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
                  Entier32(4) + Entier32(28) + std::vector<uint8_t>(59, 0)},
         {2, ChaineCourte("", 30) + std::vector<uint8_t>(100, 0x41) + ChaineCourte("Semestres", 30) +
                 std::vector<uint8_t>(100, 0x3C)},
+        // The second course a child of the first; an availability of the
+        // first; a user and a group that may change the second course and
+        // the room.
+        {29, Entier32(102) + Entier32(204)},
+        {31, Entier32(102) + Octets({1, 0, 0, 0}) + Entier32(10) + Entier32(19) +
+                 Octets({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0})},
+        {33, Octets({5, 0, 0, 0}) + Entier32(560) + Octets({0}) + ChaineCourte("Profs", 32) + Octets({0, 0})},
+        {34, Entier32(204) + Octets({1}) + ChaineCourte("ABC", 32) + Octets({0, 0})},
         // The quota of the teacher (the second resource), week k holding k.
         {35, [] {
              std::vector<uint8_t> r = Entier32(1120);

@@ -3,6 +3,7 @@
 #include "tools/loopback/BaseStream.h"
 #include "tools/loopback/DefaultRecords.h"
 #include "tools/loopback/MemoRequests.h"
+#include "tools/loopback/CourseLinkRequests.h"
 #include "tools/loopback/QuotaRequests.h"
 #include "tools/loopback/TableRequests.h"
 
@@ -650,6 +651,8 @@ struct Server::Impl {
                 result = applyMemoRequest(store, r, known);
             if (!known)
                 result = applyQuotaRequest(store, r, known);
+            if (!known)
+                result = applyCourseLinkRequest(store, r, known);
             if (!known)
                 trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " not known, refused");
             else if (result.result == 0)
