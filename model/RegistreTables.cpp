@@ -2,6 +2,7 @@
 
 #include "model/SupCalendrier.h"
 #include "model/SupCivilite.h"
+#include "model/SupColon.h"
 #include "model/SupCours.h"
 #include "model/SupCursus.h"
 #include "model/SupDisponibiliteRessource.h"
@@ -116,7 +117,7 @@ const std::vector<TEnregistrementTable>& RegistreTables()
 
 const std::vector<TTableModele& (*)()>& TablesLocales()
 {
-    static const std::vector<TTableModele& (*)()> t = {TableDiscipline};
+    static const std::vector<TTableModele& (*)()> t = {TableDiscipline, TableColonne};
     return t;
 }
 

@@ -2,6 +2,7 @@
 
 #include "dataclient/EcrGlobale.h"
 #include "dataclient/NetXi.h"
+#include "model/SupColon.h"
 #include "model/SupPreferences.h"
 #include "runtime/Comparai.h"
 
@@ -143,6 +144,8 @@ void TSupNetBase::CreerTables()
             u->CreerTable();
     for (const auto locale : TablesLocales())
         locale().CreerTable();
+    // The list columns are rebuilt from their constants.
+    InitialiserColonnes();
     ++creations_;
 }
 
