@@ -478,10 +478,14 @@ bool Avant(const TypeVersion& v, uint32_t a, uint32_t b, uint32_t c)
 
 QZ_DEFINIR_UNITE_TABLE(Colonne, TypeColonne, Definir)
 
-void InitialiserColonnes(bool sansPosition)
+namespace {
+
+// The columns of every list as a new table holds them, built once per
+// dictionary language (the titles are its texts).
+std::vector<TypeColonne> ColonnesParDefaut()
 {
-    TTableModele& t = TableColonne();
-    t.CreerTable();
+    std::vector<TypeColonne> r;
+    std::map<std::pair<uint8_t, std::string_view>, std::size_t> ou;
     for (uint8_t genre = 0; genre < NombreGenresListes; ++genre) {
         const auto colonnes = ColonnesDuGenre(genre);
         for (std::size_t i = 0; i < colonnes.size(); ++i) {
@@ -490,32 +494,63 @@ void InitialiserColonnes(bool sansPosition)
             c.Genre = genre;
             c.Id.Affecter(colonnes[i].Id);
             c.Drapeaux = DrapeauColonne1 | DrapeauColonne4 | DrapeauColonneOptionnelle;
-            c.Position = sansPosition ? 0 : static_cast<uint32_t>(i);
+            c.Position = static_cast<uint32_t>(i);
             if (*colonnes[i].CleCourte)
                 c.TitreCourt.Affecter(TexteCle(colonnes[i].CleCourte));
             if (*colonnes[i].CleLongue)
                 c.TitreLong.Affecter(TexteCle(colonnes[i].CleLongue));
             const TLargeurs l = LargeursParDefaut(colonnes[i].Id);
             std::copy(std::begin(l.L), std::end(l.L), c.Largeurs);
-            Inserer(c);
+            ou[{genre, colonnes[i].Id}] = r.size();
+            r.push_back(c);
         }
     }
-    for (const TRegle& r : NonOptionnelles)
-        for (uint8_t g : {r.Genre, static_cast<uint8_t>(r.Genre + 1)}) {
-            if ((r.SecondSeulement && g == r.Genre) || (PremierSeulement(r.Genre) && g != r.Genre))
+    const auto drapeau = [&](uint8_t genre, std::string_view id, bool valeur, uint8_t bit) {
+        const auto it = ou.find({genre, id});
+        if (it == ou.end())
+            return;
+        uint8_t& d = r[it->second].Drapeaux;
+        d = static_cast<uint8_t>(valeur ? (d | bit) : (d & ~bit));
+    };
+    for (const TRegle& regle : NonOptionnelles)
+        for (uint8_t g : {regle.Genre, static_cast<uint8_t>(regle.Genre + 1)}) {
+            if ((regle.SecondSeulement && g == regle.Genre) || (PremierSeulement(regle.Genre) && g != regle.Genre))
                 continue;
-            for (const char* id : r.Ids)
-                ModifierDrapeauColonne(g, id, false, DrapeauColonneOptionnelle);
+            for (const char* id : regle.Ids)
+                drapeau(g, id, false, DrapeauColonneOptionnelle);
         }
-    for (const TRegle& r : Affichees)
-        for (uint8_t g : {r.Genre, static_cast<uint8_t>(r.Genre + 1)})
-            for (const char* id : r.Ids)
-                ModifierDrapeauColonne(g, id, true, DrapeauColonneAffichee);
+    for (const TRegle& regle : Affichees)
+        for (uint8_t g : {regle.Genre, static_cast<uint8_t>(regle.Genre + 1)})
+            for (const char* id : regle.Ids)
+                drapeau(g, id, true, DrapeauColonneAffichee);
     for (uint8_t g : {uint8_t{4}, uint8_t{5}})
         for (const TDefColonne& c : ColonnesDuGenre(g))
             if (std::none_of(ProfesseurCachees.begin(), ProfesseurCachees.end(),
                              [&](const char* id) { return std::string_view(id) == c.Id; }))
-                ModifierDrapeauColonne(g, c.Id, true, DrapeauColonneAffichee);
+                drapeau(g, c.Id, true, DrapeauColonneAffichee);
+    return r;
+}
+
+} // namespace
+
+void InitialiserColonnes(bool sansPosition)
+{
+    // The titles of the first column that has both decide whether the
+    // dictionary changed since the defaults were built.
+    static std::vector<TypeColonne> defauts;
+    static std::string titreTemoin;
+    const std::string temoin = TexteCle("SupConstCouleur1");
+    if (defauts.empty() || temoin != titreTemoin) {
+        defauts = ColonnesParDefaut();
+        titreTemoin = temoin;
+    }
+    TTableModele& t = TableColonne();
+    t.CreerTable();
+    for (TypeColonne c : defauts) {
+        if (sansPosition)
+            c.Position = 0;
+        Inserer(c);
+    }
 }
 
 bool SelectionnerColonne(uint8_t genre, const std::string& id)

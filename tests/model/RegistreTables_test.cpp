@@ -1,4 +1,5 @@
 #include "model/RegistreTables.h"
+#include "model/SupColon.h"
 
 #include "model/SupDiscipline.h"
 #include "model/SupLieu.h"
@@ -227,8 +228,9 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
 
 TEST_F(RegistreTest, LocalTablesComeAndGoWithTheBasesTablesButAreNeverDeclared)
 {
-    ASSERT_EQ(TablesLocales().size(), 1u);
+    ASSERT_EQ(TablesLocales().size(), 2u);
     EXPECT_EQ(&TablesLocales()[0](), &TableDiscipline());
+    EXPECT_EQ(&TablesLocales()[1](), &TableColonne());
     auto base = std::make_unique<TSupNetBase>();
     base->ChangerVersion(Version(6, 0, 7));
     EXPECT_EQ(base->NombreTables(), NombreTablesModele);
@@ -238,8 +240,10 @@ TEST_F(RegistreTest, LocalTablesComeAndGoWithTheBasesTablesButAreNeverDeclared)
     base->CreerTables();
     ASSERT_TRUE(TableDiscipline().Existe());
     EXPECT_EQ(XiTailleEnregistrement(TableDiscipline().Handle()), 52);
+    EXPECT_GT(TableColonne().Nombre(), 0u) << "the list columns are rebuilt";
     base->LibererTables();
     EXPECT_FALSE(TableDiscipline().Existe());
+    EXPECT_FALSE(TableColonne().Existe());
 }
 
 // ---- The hooks of a definition reach its network table ----------------------------
