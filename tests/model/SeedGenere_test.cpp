@@ -3,6 +3,7 @@
 // holds the records the generator gave it.
 #include "model/RegistreTables.h"
 #include "model/SupNetBase.h"
+#include "model/SupCours.h"
 #include "model/SupParametre.h"
 #include "model/ServicesModele.h"
 
@@ -54,4 +55,44 @@ TEST_F(SeedGenere, EachTableOfTheModelHoldsTheGeneratedRecords)
         EXPECT_LE(t.records, auServeur) << t.table;
         EXPECT_LE(auServeur, t.records + 1) << t.table;
     }
+}
+
+// The large-school profile: resources, memos and courses among the rest;
+// the model holds every record the server holds, each course's references
+// resolved to live records (none fell back to the first subject or the
+// "Aucun" course type).
+TEST_F(SeedGenere, TheLargeSchoolLoadsWithItsCoursesReferencesResolved)
+{
+    loopback::SeedGeneratorOptions options;
+    options.profile = loopback::BaseProfile::School;
+    const loopback::GeneratedSeed g = loopback::generateSeed(options);
+    loopback::Seed seed;
+    std::string erreur;
+    ASSERT_TRUE(loopback::parseSeed(g.text, seed, erreur)) << erreur;
+    ASSERT_NO_FATAL_FAILURE(charger(seed));
+    for (const loopback::GeneratedTable& t : g.tables) {
+        TTableModele* unite = uniteDe(t.table);
+        ASSERT_NE(unite, nullptr) << t.table << " has no unit";
+        EXPECT_EQ(unite->Nombre(), server->store().records(loopback::Store::slotOf(t.table)).size()) << t.table;
+    }
+    ASSERT_EQ(TableCours().Nombre(), 2000u);
+    // Record number 1 is the fallback of an unresolved subject and the
+    // course type "Aucun"; the generator draws among 153 subjects and 7
+    // course types.
+    std::size_t matieres = 0, types = 0, memos = 0, vus = 0;
+    for (uint32_t n = 1; vus < TableCours().Nombre() && n < 100000; ++n) {
+        if (!TableCours().AllerA(n))
+            continue;
+        ++vus;
+        const TypeCours& c = CoursCourant();
+        matieres += c.Matiere != 1;
+        types += c.TypologieCours != 1;
+        memos += c.Memo != 0;
+    }
+    ASSERT_EQ(vus, 2000u);
+    // The subjects and course types are drawn among many: nearly every
+    // course names another one than the first.
+    EXPECT_GT(matieres, 1900u);
+    EXPECT_GT(types, 1500u);
+    EXPECT_GT(memos, 100u);
 }

@@ -248,3 +248,115 @@ TEST(SeedGenerator, LinksNeverOutnumberThePairsTheirRecordsMake)
         EXPECT_EQ(lines[".TSI"], lines[".SIT"] * (lines[".SIT"] - (lines[".SIT"] ? 1 : 0)));
     }
 }
+
+TEST(SeedGenerator, ProfilesMakeBasesOfTheirSizeWhoseCoursesAndResourcesNameLiveRecords)
+{
+    struct ProfileCase {
+        loopback::BaseProfile profile;
+        std::size_t courses, teachers, rooms, diplomas;
+    };
+    for (const ProfileCase p : {ProfileCase{loopback::BaseProfile::Demo, 40, 12, 8, 6},
+                                ProfileCase{loopback::BaseProfile::School, 2000, 300, 150, 100},
+                                ProfileCase{loopback::BaseProfile::University, 20000, 2000, 800, 600}}) {
+        SCOPED_TRACE("profile " + std::to_string(static_cast<int>(p.profile)));
+        loopback::SeedGeneratorOptions options;
+        options.profile = p.profile;
+        options.randomSeed = 4;
+        const loopback::GeneratedSeed g = loopback::generateSeed(options);
+        EXPECT_EQ(g.text, loopback::generateSeed(options).text);
+        loopback::Seed seed;
+        std::string error;
+        ASSERT_TRUE(loopback::parseSeed(g.text, seed, error)) << error;
+        const loopback::Store store(seed);
+        // Every row has its share of the profile (the travels need two
+        // sites, which the demo has not).
+        for (const loopback::GeneratedTable& t : g.tables) {
+            EXPECT_EQ(store.records(loopback::Store::slotOf(t.table)).size(), t.records) << t.table;
+            if (t.table != ".TSI" || p.profile != loopback::BaseProfile::Demo) {
+                EXPECT_GT(t.records, 0u) << t.table << " left empty";
+            }
+        }
+
+        // Resources: one placeholder per kind, then the profile's teachers,
+        // diplomas with two tutorial groups each, and rooms on live sites.
+        std::map<int, std::size_t> kinds;
+        std::set<std::int32_t> teachers;
+        std::set<std::int32_t> siteNumbers;
+        for (const auto& [id, r] : recordsOf(store, ".SIT"))
+            siteNumbers.insert(i32At(r, 0));
+        const auto& statuses = recordsOf(store, ".STP");
+        const auto& civilities = recordsOf(store, ".CIV");
+        std::set<std::string> codes;
+        for (const auto& [id, r] : recordsOf(store, ".RES")) {
+            const int kind = r[180];
+            const std::string code = LireChaineCourte(r.data() + 112, 16);
+            if (code.empty())
+                continue;
+            ++kinds[kind];
+            EXPECT_TRUE(codes.insert(std::to_string(kind) + upper(code)).second) << "code " << code << " twice";
+            if (kind == 0) {
+                teachers.insert(id);
+                EXPECT_EQ(statuses.count(i32At(r, 224)), 1u) << "teacher " << code;
+                EXPECT_EQ(civilities.count(i32At(r, 220)), 1u) << "teacher " << code;
+            }
+            if (kind == 5) {
+                EXPECT_EQ(siteNumbers.count(i32At(r, 192)), 1u) << "room " << code;
+            }
+        }
+        EXPECT_EQ(recordsOf(store, ".RES").size(), kinds[0] + kinds[1] + kinds[2] + kinds[3] + kinds[4] + kinds[5] + 6);
+        EXPECT_EQ(kinds[0], p.teachers);
+        EXPECT_EQ(kinds[2], p.diplomas);
+        EXPECT_EQ(kinds[3], 2 * p.diplomas);
+        EXPECT_EQ(kinds[5], p.rooms);
+        for (const auto& [id, r] : recordsOf(store, ".IRS"))
+            EXPECT_EQ(teachers.count(i32At(r, 0)), 1u) << "unavailability " << id;
+
+        // Courses: simple ones of live subjects, course types, weightings,
+        // groupings (or none), memos (or none) and sites; a placed course
+        // stays within one day of the grid.
+        ASSERT_EQ(recordsOf(store, ".CRS").size(), p.courses);
+        std::set<std::uint32_t> memos;
+        for (const auto& [id, r] : recordsOf(store, ".MCR"))
+            memos.insert(static_cast<std::uint32_t>(i32At(r, 4)));
+        const int placesPerDay = seed.grid.placesPerDay, placesPerWeek = placesPerDay * seed.grid.days;
+        std::size_t placed = 0, withMemo = 0;
+        for (const auto& [id, r] : recordsOf(store, ".CRS")) {
+            EXPECT_EQ(r[0], 2) << "course " << id;
+            EXPECT_EQ(recordsOf(store, ".MAT").count(i32At(r, 27)), 1u) << "course " << id;
+            EXPECT_EQ(recordsOf(store, ".PON").count(i32At(r, 31)), 1u) << "course " << id;
+            EXPECT_EQ(recordsOf(store, ".TYP").count(i32At(r, 39)), 1u) << "course " << id;
+            const std::int32_t grouping = i32At(r, 47);
+            EXPECT_TRUE(grouping == 0 || recordsOf(store, ".RGC").count(grouping)) << "course " << id;
+            const auto memo = static_cast<std::uint32_t>(i32At(r, 74));
+            EXPECT_TRUE(memo == 0 || memos.count(memo)) << "course " << id;
+            withMemo += memo != 0;
+            const std::int32_t site = i32At(r, 98);
+            EXPECT_TRUE(site == 0 || siteNumbers.count(site)) << "course " << id;
+            const int place = r[19] | r[20] << 8, duration = r[21] | r[22] << 8;
+            if (place < placesPerWeek) {
+                ++placed;
+                EXPECT_EQ(r[1], 1) << "course " << id;
+                EXPECT_LE(place % placesPerDay + duration, placesPerDay) << "course " << id;
+            } else {
+                EXPECT_EQ(r[1], 3) << "course " << id;
+            }
+        }
+        EXPECT_GT(placed, p.courses / 2);
+        EXPECT_GT(withMemo, 0u);
+    }
+}
+
+TEST(SeedGenerator, ASpreadSeedNamesItsTeachersInItsUnavailabilities)
+{
+    const loopback::GeneratedSeed g = loopback::generateSeed({3000, 2});
+    loopback::Seed seed;
+    std::string error;
+    ASSERT_TRUE(loopback::parseSeed(g.text, seed, error)) << error;
+    const loopback::Store store(seed);
+    ASSERT_FALSE(recordsOf(store, ".IRS").empty());
+    for (const auto& [id, r] : recordsOf(store, ".IRS")) {
+        const auto* teacher = store.find(loopback::Store::slotOf(".RES"), i32At(r, 0));
+        ASSERT_NE(teacher, nullptr) << "unavailability " << id;
+        EXPECT_EQ((*teacher)[180], 0) << "unavailability " << id;
+    }
+}

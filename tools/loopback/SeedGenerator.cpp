@@ -4,6 +4,7 @@
 #include "tools/loopback/Store.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -58,8 +59,13 @@ using Emit = std::string (*)(Context&, std::size_t rank, std::size_t count);
 // the root of its share, for the row after it (the travels) is derived: one
 // record per ordered pair of its records. Square and derived rows keep
 // their first count.
+//
+// Under a base-size profile a row takes `sized` of the profile's size
+// (capped as above; a derived row stays derived) and nothing is spread. A
+// row without `sized` gets no record under a profile.
 using Counts = std::vector<std::size_t>;
 using Cap = std::size_t (*)(const Counts&);
+using Sized = std::size_t (*)(const BaseSize&);
 enum class Spread { Share, Square, Pairs };
 
 struct Row {
@@ -67,8 +73,19 @@ struct Row {
     unsigned weight;
     Cap cap;
     Emit emit;
+    Sized sized = nullptr;
     Spread spread = Spread::Share;
 };
+
+// The resource kinds in the order of their seed lines and of the kind
+// numbers: teacher, grouping, diploma, tutorial group, option, room.
+constexpr int kResourceKinds = 6;
+using ResourceMix = std::array<std::size_t, kResourceKinds>;
+
+ResourceMix resourceMix(const BaseSize& b)
+{
+    return {b.teachers, b.diplomas / 5 + 1, b.diplomas, 2 * b.diplomas, b.diplomas / 4 + 1, b.rooms};
+}
 
 struct Context {
     explicit Context(std::uint64_t seed) : random(seed) {}
@@ -82,6 +99,10 @@ struct Context {
     std::set<std::pair<std::size_t, std::size_t>> pairs;   // the links of the row being written
     std::pair<std::size_t, std::size_t> cursor{0, 0};      // where the search for a free link goes on
     std::map<std::pair<std::size_t, std::size_t>, std::int64_t> travels;   // minutes, by {lower, higher} site
+    // The resources after the placeholders, per kind; the rank of the first
+    // teacher in the table.
+    ResourceMix resources{};
+    std::size_t placeholders = 0;
 };
 
 std::size_t countOf(const Counts& counts, const char* table);
@@ -474,19 +495,136 @@ std::string calendar(Context& c, std::size_t rank, std::size_t)
            " period4=" + std::to_string(d + 1) + "-52";
 }
 
+// The identifier of a resource of the row by its rank in the row.
+std::int64_t resourceId(std::size_t rank) { return static_cast<std::int64_t>(rank + 1) * Store::recordSize(Store::slotOf(".RES")); }
+
 // Unavailabilities: a range of places inside one day over an interval of
-// weeks, mostly of the first kind. No resource is generated yet: they name
-// none.
-std::string unavailability(Context& c, std::size_t, std::size_t)
+// weeks, mostly of the first kind, of the teachers in turn (of none when
+// there is no teacher).
+std::string unavailability(Context& c, std::size_t rank, std::size_t)
 {
+    const std::size_t teachers = c.resources[0];
+    const std::int64_t resource = teachers ? resourceId(c.placeholders + rank % teachers) : 0;
     const std::int64_t day = c.random.below(5);
     const std::int64_t first = day * kPlacesPerDay + c.random.below(kPlacesPerDay);
     const std::int64_t last = std::min<std::int64_t>(day * kPlacesPerDay + kPlacesPerDay - 1,
                                                      first + c.random.below(8));
     const std::int64_t firstWeek = c.random.between(1, 40), lastWeek = c.random.between(firstWeek, 52);
-    return "unavailability resource=0 type=" + std::string(c.random.below(10) ? "1" : "0") +
+    return "unavailability resource=" + std::to_string(resource) + " type=" + std::string(c.random.below(10) ? "1" : "0") +
            " first=" + std::to_string(first) + " last=" + std::to_string(last) +
            " weeks=" + std::to_string(firstWeek) + "-" + std::to_string(lastWeek);
+}
+
+// Resources: the placeholder of each kind (empty code and name, as the
+// server would create them at the first load), then each kind's share in
+// kind order. Codes are unique within their kind; a teacher has a civility
+// and one of the usual statuses when those rows hold them; a diploma's two
+// tutorial groups bear its code; a room stands on a generated site.
+std::string resource(Context& c, std::size_t rank, std::size_t)
+{
+    static const char* const kinds[] = {"teacher", "grouping", "diploma", "td", "option", "room"};
+    static const char* const firstNames[] = {"Claire", "Julien", "Sophie", "Nicolas", "Isabelle", "Thomas", "Camille",
+                                             "Hugo", "Lea", "Louis", "Manon", "Paul", "Chloe", "Lucas", "Emma", "Marc"};
+    static const char* const statuses[] = {"PEG", "PETT", "PEPTP autre", "Formateur EPS", "Educateur sportif",
+                                           "Vacataire"};
+    static const char* const levels[] = {"Seconde", "Premiere", "Terminale", "Licence", "Master", "BTS", "CAP", "DUT"};
+    if (rank < c.placeholders)
+        return std::string("resource   kind=") + kinds[rank] + " code= name=";
+    std::size_t k = rank - c.placeholders, kind = 0;
+    while (kind + 1 < kResourceKinds && k >= c.resources[kind])
+        k -= c.resources[kind++];
+    std::string line = std::string("resource   kind=") + kinds[kind];
+    const std::string key = std::string("resource.") + kinds[kind];
+    switch (kind) {
+    case 0: {
+        const std::string code = unique(c.taken[key], 16, k, [&] {
+            std::string t(3, 'A');
+            for (char& ch : t)
+                ch = static_cast<char>('A' + c.random.below(26));
+            return t;
+        });
+        const std::string name = upper(word(c.random, 2 + static_cast<int>(c.random.below(2)), 14));
+        const bool woman = c.random.below(2) != 0;
+        line += " code=" + code + " name=" + name + " firstname=" + firstNames[(c.random.below(16) & ~1u) | (woman ? 0u : 1u)];
+        if (countOf(c.counts, ".CIV") >= 3)
+            line += std::string(" civility=") + (woman ? "Mme" : "M.");
+        const std::size_t known = std::min<std::size_t>(countOf(c.counts, ".STP"), 6);
+        if (known > 0)
+            line += " status=" + quoted(statuses[c.random.below(static_cast<std::uint32_t>(known))]);
+        line += " email=" + std::string(1, static_cast<char>(code[0] - 'A' + 'a')) + "." + std::to_string(k + 1) +
+                "@etab-genere.fr";
+        break;
+    }
+    case 1:
+        line += " code=REG" + std::to_string(k + 1) + " name=" + quoted("Regroupement " + std::to_string(k + 1));
+        break;
+    case 2:
+        line += " code=D" + std::to_string(k + 1) + " name=" +
+                quoted(std::string(levels[k % 8]) + " " + std::to_string(k / 8 + 1)) +
+                " count=" + std::to_string(c.random.between(18, 36));
+        break;
+    case 3:
+        line += " code=D" + std::to_string(k / 2 + 1) + "-G" + std::to_string(k % 2 + 1) + " name=" +
+                quoted("Groupe " + std::to_string(k % 2 + 1) + " D" + std::to_string(k / 2 + 1)) +
+                " count=" + std::to_string(c.random.between(9, 18));
+        break;
+    case 4:
+        line += " code=OPT" + std::to_string(k + 1) + " name=" + quoted("Option " + word(c.random, 2, 14));
+        break;
+    default: {
+        const std::size_t sites = countOf(c.counts, ".SIT");
+        line += " code=S" + std::to_string(k + 1) + " name=" + quoted("Salle " + std::to_string(k + 1)) +
+                " count=" + std::to_string(c.random.between(12, 60) / 4 * 4);
+        if (sites > 0)
+            line += " site=" + std::to_string(1 + c.random.below(static_cast<std::uint32_t>(sites)));
+        break;
+    }
+    }
+    return line;
+}
+
+// Memos numbered 1, 2, 3 ...
+std::string memo(Context& c, std::size_t rank, std::size_t)
+{
+    static const char* const texts[] = {"Apporter les blouses", "Salle informatique reservee", "Groupe en demi-classe",
+                                        "Sortie pedagogique", "Examen blanc", "Prevoir un videoprojecteur"};
+    return "memo       number=" + std::to_string(rank + 1) + " text=" +
+           quoted(std::string(texts[c.random.below(6)]) + " " + word(c.random, 2, 14));
+}
+
+// Courses: simple courses of a generated subject, course type and
+// weighting, now and then of a course grouping and a site; one in ten
+// with a memo. Three in four are placed within one day of the grid, the
+// others unplaced; their weeks are the year or one of its halves.
+std::string course(Context& c, std::size_t, std::size_t)
+{
+    auto pick = [&](const char* table) -> std::int64_t {
+        const std::size_t n = countOf(c.counts, table);
+        return n ? static_cast<std::int64_t>(1 + c.random.below(static_cast<std::uint32_t>(n))) *
+                       Store::recordSize(Store::slotOf(table))
+                 : 0;
+    };
+    static const char* const weeks[] = {"1-52", "1-52", "1-26", "27-52"};
+    const std::int64_t duration = c.random.between(1, 3) * (kPlacesPerDay / kHoursPerDay);
+    std::string line = "course     subject=" + std::to_string(pick(".MAT")) + " type=" + std::to_string(pick(".TYP"));
+    // Most courses weigh a factor of 1, the first weighting.
+    if (countOf(c.counts, ".PON") > 0)
+        line += " weighting=" + std::to_string(c.random.below(8) ? Store::recordSize(Store::slotOf(".PON")) : pick(".PON"));
+    line += " duration=" + std::to_string(duration);
+    if (c.random.below(4) != 0) {
+        const std::int64_t day = c.random.below(5);
+        line += " place=" + std::to_string(day * kPlacesPerDay + c.random.between(0, kPlacesPerDay - duration));
+    }
+    line += std::string(" weeks=") + weeks[c.random.below(4)];
+    if (c.random.below(5) == 0)
+        line += " grouping=" + std::to_string(pick(".RGC"));
+    const std::size_t memos = countOf(c.counts, ".MCR");
+    if (memos > 0 && c.random.below(10) == 0)
+        line += " memo=" + std::to_string(1 + c.random.below(static_cast<std::uint32_t>(memos)));
+    const std::size_t sites = countOf(c.counts, ".SIT");
+    if (sites > 1)
+        line += " site=" + std::to_string(1 + c.random.below(static_cast<std::uint32_t>(sites)));
+    return line + " owner=ABC";
 }
 
 constexpr std::size_t kMany = 1000000;
@@ -494,30 +632,35 @@ constexpr std::size_t kMany = 1000000;
 // A text made unique by its rank plus one must fit its field: five
 // characters of a civility's title hold 99,999 at most.
 const Row kRows[] = {
-    {".CIV", 1, [](const Counts&) -> std::size_t { return 99999; }, civility},
-    {".PAY", 1, [](const Counts&) { return kMany; }, country},
-    {".MAD", 1, [](const Counts&) { return kMany; }, admission},
-    {".RGC", 1, [](const Counts&) { return kMany; }, grouping},
-    {".LIE", 3, [](const Counts&) { return 10 * kMany; }, place},
-    {".JRF", 1, [](const Counts&) -> std::size_t { return 100; }, holiday},
-    {".PON", 1, [](const Counts&) { return kMany; }, weighting},
-    {".TYP", 1, [](const Counts&) { return kMany; }, courseType},
-    {".STP", 1, [](const Counts&) { return kMany; }, status},
-    {".MAT", 3, [](const Counts&) { return kMany; }, subject},
+    {".CIV", 1, [](const Counts&) -> std::size_t { return 99999; }, civility,
+     [](const BaseSize&) -> std::size_t { return 8; }},
+    {".PAY", 1, [](const Counts&) { return kMany; }, country,
+     [](const BaseSize& b) { return 8 + b.diplomas / 10; }},
+    {".MAD", 1, [](const Counts&) { return kMany; }, admission, [](const BaseSize&) -> std::size_t { return 4; }},
+    {".RGC", 1, [](const Counts&) { return kMany; }, grouping, [](const BaseSize& b) { return 2 + b.courses / 60; }},
+    {".LIE", 3, [](const Counts&) { return 10 * kMany; }, place, [](const BaseSize& b) { return 2 + b.teachers / 4; }},
+    {".JRF", 1, [](const Counts&) -> std::size_t { return 100; }, holiday,
+     [](const BaseSize&) -> std::size_t { return 10; }},
+    {".PON", 1, [](const Counts&) { return kMany; }, weighting, [](const BaseSize&) -> std::size_t { return 13; }},
+    {".TYP", 1, [](const Counts&) { return kMany; }, courseType, [](const BaseSize& b) { return 6 + b.courses / 2000; }},
+    {".STP", 1, [](const Counts&) { return kMany; }, status, [](const BaseSize& b) { return 6 + b.teachers / 200; }},
+    {".MAT", 3, [](const Counts&) { return kMany; }, subject, [](const BaseSize& b) { return 20 + b.courses / 15; }},
     {".RLM", 1,
      [](const Counts& n) {
          const std::size_t s = countOf(n, ".MAT");
          return std::min(kMany, s * (s - std::min<std::size_t>(s, 1)) / 2);
      },
-     subjectLink},
-    {".CUR", 1, [](const Counts&) { return kMany; }, curriculum},
-    {".MDL", 1, [](const Counts&) { return kMany; }, module},
+     subjectLink, [](const BaseSize& b) { return (20 + b.courses / 15) / 4; }},
+    {".CUR", 1, [](const Counts&) { return kMany; }, curriculum, [](const BaseSize& b) { return 2 + b.diplomas / 5; }},
+    {".MDL", 1, [](const Counts&) { return kMany; }, module, [](const BaseSize& b) { return 6 + 3 * b.diplomas / 5; }},
     {".RCM", 1, [](const Counts& n) { return std::min(kMany, countOf(n, ".CUR") * countOf(n, ".MDL")); },
-     curriculumModule},
-    {".SIT", 2, [](const Counts&) -> std::size_t { return 12; }, site, Spread::Square},
-    {".TSI", 0, [](const Counts&) -> std::size_t { return 12 * 11; }, travel, Spread::Pairs},
-    {".FMR", 1, [](const Counts&) { return kMany; }, family},
-    {".SFM", 1, [](const Counts& n) { return countOf(n, ".FMR") ? kMany : 0; }, subfamily},
+     curriculumModule, [](const BaseSize& b) { return 8 + 4 * b.diplomas / 5; }},
+    {".SIT", 2, [](const Counts&) -> std::size_t { return 12; }, site, [](const BaseSize& b) { return 1 + b.rooms / 100; },
+     Spread::Square},
+    {".TSI", 0, [](const Counts&) -> std::size_t { return 12 * 11; }, travel, nullptr, Spread::Pairs},
+    {".FMR", 1, [](const Counts&) { return kMany; }, family, [](const BaseSize& b) { return 3 + b.diplomas / 20; }},
+    {".SFM", 1, [](const Counts& n) { return countOf(n, ".FMR") ? kMany : 0; }, subfamily,
+     [](const BaseSize& b) { return 2 * (3 + b.diplomas / 20); }},
     {".RFM", 2,
      [](const Counts& n) {
          const std::size_t k = familiesWithSubfamilies(n);
@@ -525,9 +668,21 @@ const Row kRows[] = {
          return std::min(kMany, (k + 2) / 3 * countOf(n, ".MAT") + (k + 1) / 3 * countOf(n, ".CUR") +
                                     k / 3 * countOf(n, ".MDL"));
      },
-     familyRelation},
-    {".CAL", 1, [](const Counts&) { return kMany; }, calendar},
-    {".IRS", 2, [](const Counts&) { return 10 * kMany; }, unavailability},
+     familyRelation, [](const BaseSize& b) { return (20 + b.courses / 15) / 2; }},
+    // The rows of the timetable itself: resources (placeholders, then the
+    // kinds' shares of resourceMix), memos, courses.
+    {".RES", 3, [](const Counts&) { return kMany; }, resource,
+     [](const BaseSize& b) {
+         const ResourceMix m = resourceMix(b);
+         std::size_t n = kResourceKinds;
+         for (std::size_t k : m)
+             n += k;
+         return n;
+     }},
+    {".MCR", 1, [](const Counts&) { return kMany; }, memo, [](const BaseSize& b) { return 1 + b.courses / 20; }},
+    {".CRS", 4, [](const Counts&) { return 10 * kMany; }, course, [](const BaseSize& b) { return b.courses; }},
+    {".CAL", 1, [](const Counts&) { return kMany; }, calendar, [](const BaseSize&) -> std::size_t { return 3; }},
+    {".IRS", 2, [](const Counts&) { return 10 * kMany; }, unavailability, [](const BaseSize& b) { return b.teachers; }},
 };
 constexpr std::size_t kRowCount = sizeof kRows / sizeof *kRows;
 
@@ -550,6 +705,19 @@ std::size_t squareRoot(std::size_t n)
 // The lines of each row: shares by weight, capped (a square row the root of
 // its share, the derived row after it a record per ordered pair), what is
 // left given one by one to the share rows in order that still have room.
+// Under a profile: each row's size, capped; derived rows derived.
+Counts sized(const BaseSize& size)
+{
+    Counts counts(kRowCount, 0);
+    for (std::size_t i = 0; i < kRowCount; ++i) {
+        if (kRows[i].spread == Spread::Pairs)
+            counts[i] = counts[i - 1] * (counts[i - 1] - std::min<std::size_t>(counts[i - 1], 1));
+        else if (kRows[i].sized)
+            counts[i] = std::min(kRows[i].cap(counts), kRows[i].sized(size));
+    }
+    return counts;
+}
+
 Counts spread(std::size_t records)
 {
     Counts counts(kRowCount, 0);
@@ -603,15 +771,60 @@ std::size_t seedGeneratorCapacity()
     return total;
 }
 
+BaseSize baseSizeOf(BaseProfile profile)
+{
+    switch (profile) {
+    case BaseProfile::Demo: return {40, 12, 8, 6};
+    case BaseProfile::School: return {2000, 300, 150, 100};
+    case BaseProfile::University: return {20000, 2000, 800, 600};
+    case BaseProfile::None: break;
+    }
+    return {};
+}
+
+bool baseProfileByName(const std::string& name, BaseProfile& profile)
+{
+    static const std::pair<const char*, BaseProfile> names[] = {
+        {"demo", BaseProfile::Demo}, {"school", BaseProfile::School}, {"university", BaseProfile::University}};
+    for (const auto& [n, p] : names)
+        if (name == n) {
+            profile = p;
+            return true;
+        }
+    return false;
+}
+
 GeneratedSeed generateSeed(const SeedGeneratorOptions& options)
 {
-    const std::size_t records = std::min(options.records, seedGeneratorCapacity());
-    const Counts counts = spread(records);
+    const bool profiled = options.profile != BaseProfile::None;
+    const Counts counts =
+        profiled ? sized(baseSizeOf(options.profile)) : spread(std::min(options.records, seedGeneratorCapacity()));
+    std::size_t records = 0;
+    for (std::size_t n : counts)
+        records += n;
     Context c(options.randomSeed);
     c.counts = counts;
+    // The resources after the placeholders: the profile's, or without one
+    // the row's count split as a school's.
+    const std::size_t resources = countOf(counts, ".RES");
+    c.placeholders = std::min<std::size_t>(resources, kResourceKinds);
+    const std::size_t rest = resources - c.placeholders;
+    if (profiled) {
+        c.resources = resourceMix(baseSizeOf(options.profile));
+    } else {
+        const ResourceMix school = resourceMix(baseSizeOf(BaseProfile::School));
+        std::size_t total = 0, given = 0;
+        for (std::size_t k : school)
+            total += k;
+        for (int k = 0; k < kResourceKinds; ++k)
+            given += c.resources[k] = rest * school[k] / total;
+        c.resources[0] += rest - given;
+    }
+    static const char* const profileNames[] = {"", "the demo", "a large school", "a large university"};
     GeneratedSeed g;
-    g.text = "# A generated seed: " + std::to_string(records) + " records, random seed " +
-             std::to_string(options.randomSeed) + ".\n";
+    g.text = "# A generated seed: " +
+             (profiled ? std::string(profileNames[static_cast<int>(options.profile)]) + ", " : std::string()) +
+             std::to_string(records) + " records, random seed " + std::to_string(options.randomSeed) + ".\n";
     g.text += kHeader;
     for (std::size_t i = 0; i < kRowCount; ++i) {
         for (std::size_t k = 0; k < counts[i]; ++k) {

@@ -15,6 +15,16 @@
 // a family relation a subject, curriculum or module of its family's kind,
 // once per family, in a sub-family of that family.
 //
+// A base-size profile (demo, large school, large university) gives every
+// row its count from the profile's size instead (Row::sized in
+// SeedGenerator.cpp, a function of BaseSize), so that the tables stay in
+// proportion: resources (the placeholder of each kind, then teachers,
+// groupings, diplomas, two tutorial groups per diploma, options and rooms),
+// memos and courses come with the subjects, course types, weightings,
+// groupings, memos and sites they name. A course is a simple one, placed
+// within one day of the grid or unplaced; one in ten has a memo. The
+// unavailabilities name teachers once there are some.
+//
 // The output depends on the options alone: the random numbers come from a
 // small generator of our own (no standard distribution, whose results
 // differ between libraries), so the same options give the same bytes on
@@ -30,9 +40,26 @@
 
 namespace loopback {
 
+// The size of a base: what a profile sets, the other tables follow.
+struct BaseSize {
+    std::size_t courses = 0;
+    std::size_t teachers = 0;
+    std::size_t rooms = 0;
+    std::size_t diplomas = 0;
+};
+
+enum class BaseProfile { None, Demo, School, University };
+
+// demo: 40 courses, 12 teachers, 8 rooms, 6 diplomas; school: 2,000, 300,
+// 150, 100; university: 20,000, 2,000, 800, 600. None: all zero.
+BaseSize baseSizeOf(BaseProfile profile);
+// "demo", "school", "university"; false for another name.
+bool baseProfileByName(const std::string& name, BaseProfile& profile);
+
 struct SeedGeneratorOptions {
-    std::size_t records = 1000;   // record lines, header lines not counted
+    std::size_t records = 1000;   // record lines, header lines not counted (no profile)
     std::uint64_t randomSeed = 1;
+    BaseProfile profile = BaseProfile::None;   // when set, `records` is not used
 };
 
 struct GeneratedTable {
@@ -49,7 +76,7 @@ struct GeneratedSeed {
 // The most records the rows can take together.
 std::size_t seedGeneratorCapacity();
 
-// The seed text for `options`; `records` above seedGeneratorCapacity() is
+// The seed text for `options`; without a profile, `records` above seedGeneratorCapacity() is
 // brought down to it.
 GeneratedSeed generateSeed(const SeedGeneratorOptions& options);
 

@@ -1,5 +1,6 @@
 // Writes a generated seed for the loopback data server:
 //   qz-seed-gen --records N [--random-seed S] [--out FILE]
+//   qz-seed-gen --profile demo|school|university [--random-seed S] [--out FILE]
 // The same arguments give the same bytes. Without --out the seed goes to
 // the standard output; the records per table go to the standard error.
 #include "tools/loopback/SeedGenerator.h"
@@ -24,7 +25,7 @@ bool number(const char* text, unsigned long long limit, unsigned long long& valu
 
 int usage()
 {
-    std::cerr << "usage: qz-seed-gen --records N [--random-seed S] [--out FILE]\n";
+    std::cerr << "usage: qz-seed-gen --records N | --profile demo|school|university [--random-seed S] [--out FILE]\n";
     return 2;
 }
 
@@ -45,6 +46,11 @@ int main(int argc, char** argv)
             }
             options.records = static_cast<std::size_t>(v);
             haveRecords = true;
+        } else if (a == "--profile" && i + 1 < argc) {
+            if (!loopback::baseProfileByName(argv[++i], options.profile)) {
+                std::cerr << "bad profile (demo, school or university)\n";
+                return 2;
+            }
         } else if (a == "--random-seed" && i + 1 < argc) {
             if (!number(argv[++i], ~0ull, v)) {
                 std::cerr << "bad random seed\n";
@@ -57,7 +63,7 @@ int main(int argc, char** argv)
             return usage();
         }
     }
-    if (!haveRecords)
+    if (haveRecords == (options.profile != loopback::BaseProfile::None))
         return usage();
     const loopback::GeneratedSeed seed = loopback::generateSeed(options);
     if (out.empty()) {
