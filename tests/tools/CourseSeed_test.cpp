@@ -1,5 +1,6 @@
 // Courses and memos in the loopback data server: their seed lines, and the
 // memo requests applied to the store.
+#include "tools/loopback/CourseRequests.h"
 #include "tools/loopback/MemoRequests.h"
 #include "tools/loopback/Seed.h"
 #include "tools/loopback/Store.h"
@@ -157,4 +158,77 @@ TEST(LoopbackMemos, RequestsChangeTheStoreAndPushTheirOrders)
     bool connu = true;
     EXPECT_EQ(loopback::applyMemoRequest(store, autre, connu).result, 0);
     EXPECT_FALSE(connu);
+}
+
+TEST(LoopbackCourses, ACreationMakesAnUnplacedCourseOfALiveSubject)
+{
+    loopback::Seed s = graine("base places=20 hours=10 days=5\n"
+                              "weighting value=18000\nweighting value=36000\n"
+                              "coursetype name=Cours\ncoursetype name=Aucun kind=0\n"
+                              "subject code=MATHS label=Maths name=Maths\n");
+    loopback::Store store(s);
+    const auto creer = [&](const Bytes& donnees) {
+        loopback::Request r;
+        r.code = 0x80190100u;
+        r.data = donnees;
+        bool connu = false;
+        auto res = loopback::applyCourseRequest(store, r, s.grid, connu);
+        EXPECT_TRUE(connu);
+        return res;
+    };
+    // Subject, duration, number of weeks, potential weeks 1-10, weeks 1-4,
+    // mobile.
+    const auto bloc = [](std::int32_t matiere, std::int32_t duree, std::uint8_t mobile) {
+        Bytes b(28, 0);
+        PoserI32(b.data(), matiere);
+        PoserI32(b.data() + 4, duree);
+        PoserI32(b.data() + 8, 6);
+        PoserU16(b.data() + 12, 0x07FE); // weeks 1..10
+        b[19] = 0x1E;                    // weeks 1..4
+        b[26] = mobile;
+        return b;
+    };
+    struct Cas {
+        std::uint8_t Mobile;
+        std::uint8_t Semaines0; // first byte of the weeks
+        std::uint16_t Nombre;
+    };
+    for (const Cas c : {Cas{0, 0x1E, 10}, Cas{1, 0, 6}}) {
+        SCOPED_TRACE(c.Mobile ? "mobile" : "fixed");
+        auto res = creer(bloc(228, 3, c.Mobile));
+        ASSERT_EQ(res.result, 1);
+        ASSERT_EQ(res.answer.size(), 4u);
+        const Bytes* r = store.find(27, LireI32(res.answer.data()));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ((*r)[0], 2);
+        EXPECT_EQ((*r)[1], 3);
+        EXPECT_EQ((*r)[2], c.Semaines0);
+        EXPECT_EQ(LireU16(r->data() + 9), 0x07FE);
+        EXPECT_EQ((*r)[16], c.Mobile);
+        EXPECT_EQ(LireU16(r->data() + 19), 100); // unplaced: places per week
+        EXPECT_EQ(LireU16(r->data() + 21), 3);
+        EXPECT_EQ(LireU16(r->data() + 23), c.Nombre);
+        EXPECT_EQ(LireI32(r->data() + 27), 228);
+        EXPECT_EQ(LireI32(r->data() + 31), 8);  // the weighting of 36000
+        EXPECT_EQ(LireI32(r->data() + 39), 56); // "Aucun"
+        EXPECT_EQ(res.orders.size(), 1u);
+    }
+
+    struct Refus {
+        const char* Quoi;
+        Bytes Donnees;
+    };
+    const Refus refus[] = {
+        {"a subject not there", bloc(456, 2, 0)},
+        {"a duration of 0", bloc(228, 0, 0)},
+        {"longer than a day", bloc(228, 21, 0)},
+        {"a wrong size", Bytes(27, 0)},
+    };
+    for (const Refus& k : refus) {
+        SCOPED_TRACE(k.Quoi);
+        const auto res = creer(k.Donnees);
+        EXPECT_EQ(res.result, 0);
+        EXPECT_TRUE(res.orders.empty());
+    }
+    EXPECT_EQ(store.records(27).size(), 2u);
 }

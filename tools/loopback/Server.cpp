@@ -2,6 +2,7 @@
 
 #include "tools/loopback/BaseStream.h"
 #include "tools/loopback/DefaultRecords.h"
+#include "tools/loopback/CourseRequests.h"
 #include "tools/loopback/MemoRequests.h"
 #include "tools/loopback/CourseLinkRequests.h"
 #include "tools/loopback/QuotaRequests.h"
@@ -653,6 +654,8 @@ struct Server::Impl {
                 result = applyQuotaRequest(store, r, known);
             if (!known)
                 result = applyCourseLinkRequest(store, r, known);
+            if (!known)
+                result = applyCourseRequest(store, r, seed.grid, known);
             if (!known)
                 trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " not known, refused");
             else if (result.result == 0)
