@@ -13,6 +13,7 @@
 #include "tests/support/ClientHttpBrut.h"
 #include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
+#include "tools/loopback/SeedGenerator.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -582,4 +583,38 @@ TEST_F(RouteComplete, PortMatieresEnLitteral)
     EXPECT_TRUE(s.Lignes[4].starts_with("[\"") && s.Lignes[4].ends_with("\"]")) << s.Lignes[4];
     EXPECT_EQ(s.Lignes[5], "false");
     EXPECT_EQ(s.Lignes[6], StringReplaceAll(faute("SupSvcWMatieresUneMatiereInvalide"), "$1", "0"));
+}
+
+// The generated large-school base (qz-seed-gen --profile school, as
+// scripts/run serves it with QZ_SEED=school): the service loads it and
+// publishes it, and its subjects are those of the generated base.
+TEST_F(RouteComplete, LeGrandEtablissementGenereEstPublie)
+{
+    loopback::SeedGeneratorOptions options;
+    options.profile = loopback::BaseProfile::School;
+    const loopback::GeneratedSeed g = loopback::generateSeed(options);
+    const fs::path graine = dossier.path() / "school.seed";
+    std::ofstream(graine, std::ios::binary) << g.text;
+    std::size_t matieres = 0;
+    for (const loopback::GeneratedTable& t : g.tables)
+        if (t.table == ".MAT")
+            matieres = t.records;
+    ASSERT_GT(matieres, 100u);
+
+    auto serveur = demarrerDonnees(graine);
+    Processus svc(env);
+    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
+    ASSERT_TRUE(svc.attendre(Publie, 1, 120000)) << svc.sortie;
+    const std::vector<qztest::AppelSoap> appels = {{"PortMatieres", "NombreMatieres"},
+                                                   {"PortMatieres", "ToutesLesMatieres"}};
+    const qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "ABC", "secret", appels);
+    ASSERT_EQ(s.Code, 0) << s.Erreurs;
+    ASSERT_EQ(s.Lignes.size(), appels.size()) << s.Erreurs;
+    // The generated subjects, each listed.
+    EXPECT_EQ(std::stoul(s.Lignes[0]), matieres) << s.Lignes[0];
+    EXPECT_EQ(static_cast<std::size_t>(std::count(s.Lignes[1].begin(), s.Lignes[1].end(), ',') + 1), matieres);
+
+    svc.p.terminate();
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(svc.p.exitCode(), 0) << svc.sortie;
 }
