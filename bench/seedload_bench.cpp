@@ -1,21 +1,26 @@
 // Loading a generated base from the loopback data server: qz-seed-gen's
-// generator writes a seed of 100,000 records (or the count given as first
-// argument) spread over the tables it knows, the loopback data server runs
-// on it as its own process, and this program logs in as the data client
-// and asks for the whole-base stream a few times, reading it into the
-// model's tables each time (the path the web service takes).
+// generator writes the seed of a base-size profile (demo, school,
+// university) or of a number of records spread over the tables (100,000
+// unless given), the loopback data server runs on it as its own process,
+// and this program logs in as the data client and asks for the whole-base
+// stream a few times, reading it into the model's tables each time (the
+// path the web service takes).
 //
 // Printed: the median and extremes of the load time, from the request to
 // the model holding the base (the server's compression, the transfer, the
 // client's decompression and the model's reading), and of the model's
-// reading alone; the client's resident memory (VmRSS, peak VmHWM) and heap
-// in use before the first load, after each load and after the last, and
-// the server's peak.
+// reading alone; as the floor, the same stream bytes (compressed as the
+// server compresses them) through zlib's inflate and a copy; the client's
+// resident memory (VmRSS, peak VmHWM) and heap in use before the first
+// load, after each load and after the last, and the server's peak; and the
+// bytes the model's records and indexes take at the least (per table:
+// records x (record size + 4 bytes per index)).
 //
-//   seedload_bench [records [runs]]
+//   seedload_bench [demo|school|university|records [runs]]
 
 #include "dataclient/ApplicationNetlib.h"
 #include "messaging/ClientDonnees.h"
+#include "datastore/Xi.h"
 #include "model/SupNetBase.h"
 #include "platform/MessageLoop.h"
 #include "platform/SocketTimer.h"
@@ -41,6 +46,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 extern char** environ;
 
@@ -133,7 +140,10 @@ int fail(const char* what)
 
 int main(int argc, char** argv)
 {
-    const std::size_t records = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
+    loopback::SeedGeneratorOptions options;
+    options.records = 100000;
+    if (argc > 1 && !loopback::baseProfileByName(argv[1], options.profile))
+        options.records = std::strtoul(argv[1], nullptr, 10);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     // The seed's text is let go before anything is measured.
@@ -143,10 +153,13 @@ int main(int argc, char** argv)
         return fail("no temporary folder");
     const std::string seedPath = std::string(folder) + "/generated.seed";
     {
-        const loopback::GeneratedSeed generated = loopback::generateSeed({records, 1});
+        const loopback::GeneratedSeed generated = loopback::generateSeed(options);
         std::ofstream(seedPath, std::ios::binary) << generated.text;
         tables = generated.tables;
-        std::printf("seed: %zu records, %zu bytes:", records, generated.text.size());
+        std::size_t records = 0;
+        for (const loopback::GeneratedTable& t : tables)
+            records += t.lines;
+        std::printf("seed %s: %zu records, %zu bytes:", argc > 1 ? argv[1] : "100000", records, generated.text.size());
     }
     for (const loopback::GeneratedTable& t : tables)
         std::printf(" %s %zu", t.table.c_str(), t.records);
@@ -185,6 +198,7 @@ int main(int argc, char** argv)
         std::string error;
         Clock::time_point readStart;
         std::vector<double> total, reading;
+        std::vector<std::uint8_t> lastStream;
         client.SurReceptionHostServeur = [&](TOlClient&, std::int32_t, const TypeEnvoiHostServeur&) {
             host = true;
             return true;
@@ -202,6 +216,7 @@ int main(int argc, char** argv)
             if (!base->OuvrirBase(bytes, error) && error.empty())
                 error = "the base was not read";
             reading.push_back(ms(Clock::now() - readStart));
+            lastStream = std::move(bytes);
             loaded = true;
         };
         client.Activer();
@@ -229,16 +244,53 @@ int main(int argc, char** argv)
                         total.back(), statusKb(self, "VmRSS"), statusKb(self, "VmHWM"), heapKb());
         }
         if (code == 0) {
-            std::size_t held = 0;
-            for (const loopback::GeneratedTable& t : tables)
-                if (TTableModele* u = base->Unite(loopback::Store::slotOf(t.table)))
+            // The heap without this program's copy of the last stream.
+            const std::size_t heapAfter = heapKb() - lastStream.capacity() / 1024;
+            std::size_t held = 0, recordBytes = 0;
+            for (int slot = 0; slot < loopback::Store::kTables; ++slot)
+                if (TTableModele* u = base->Unite(slot); u && u->Existe()) {
                     held += u->Nombre();
-            std::printf("records held by the model: %zu\n", held);
+                    recordBytes += static_cast<std::size_t>(u->Nombre()) *
+                                   static_cast<std::size_t>(XiTailleEnregistrement(u->Handle()) +
+                                                            4 * XiNombreIndex(u->Handle()));
+                }
+            std::printf("records held by the model: %zu, their bytes and index entries: %zu kB\n", held,
+                        recordBytes / 1024);
+            // The floor: the last stream, compressed as the server does,
+            // through inflate and a copy.
+            uLongf packedSize = compressBound(static_cast<uLong>(lastStream.size()));
+            std::vector<std::uint8_t> packed(packedSize);
+            compress2(packed.data(), &packedSize, lastStream.data(), static_cast<uLong>(lastStream.size()),
+                      Z_DEFAULT_COMPRESSION);
+            packed.resize(packedSize);
+            std::vector<double> floor;
+            for (int i = 0; i < runs; ++i) {
+                const auto start = Clock::now();
+                std::vector<std::uint8_t> inflated(lastStream.size());
+                uLongf n = static_cast<uLongf>(inflated.size());
+                if (uncompress(inflated.data(), &n, packed.data(), static_cast<uLong>(packed.size())) != Z_OK)
+                    return fail("inflate");
+                std::vector<std::uint8_t> copy(inflated.begin(), inflated.begin() + static_cast<long>(n));
+                floor.push_back(ms(Clock::now() - start));
+                if (copy.size() != lastStream.size())
+                    return fail("inflate size");
+            }
+            std::printf("stream: %zu bytes, %zu compressed\n", lastStream.size(), packed.size());
             printTimes("load (request to model)", total);
             printTimes("model's reading of the stream", reading);
+            printTimes("floor (inflate and a copy)", floor);
+            auto median = [](std::vector<double> t) {
+                std::sort(t.begin(), t.end());
+                return t[t.size() / 2];
+            };
+            std::printf("load / floor %.1f   reading / floor %.1f\n", median(total) / median(floor),
+                        median(reading) / median(floor));
             std::printf("client VmRSS  before %7ld kB   after %7ld kB\n", rssBefore, statusKb(self, "VmRSS"));
             std::printf("client VmHWM  before %7ld kB   after %7ld kB\n", hwmBefore, statusKb(self, "VmHWM"));
-            std::printf("heap in use   before %7zu kB   after %7zu kB\n", heapBefore, heapKb());
+            std::printf("heap in use   before %7zu kB   after %7zu kB (without the bench's copy of the stream)\n",
+                        heapBefore, heapAfter);
+            std::printf("heap growth / records' bytes and index entries %.2f\n",
+                        static_cast<double>(heapAfter - heapBefore) / (static_cast<double>(recordBytes) / 1024));
             std::printf("server VmHWM  %7ld kB\n", statusKb(serverPid, "VmHWM"));
         }
         base->FermerBase();
