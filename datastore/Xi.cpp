@@ -27,7 +27,13 @@ struct TypeIndexXi {
     std::vector<TypeSegmentXi> Segments;
     uint32_t DernierSucces = 0;
     // The record numbers in index order; exactly the live count of them.
+    // The last EnAttente of them (inserted since the index was last read)
+    // are in insertion order: a non-unique index takes its new records at
+    // its end and places them all at once before it is read, so that
+    // loading a table costs a sort per index, not a shift of the whole
+    // index per record.
     std::vector<uint32_t> Numeros;
+    std::size_t EnAttente = 0;
     bool Unique = false;
 };
 
@@ -123,6 +129,7 @@ public:
     // of the unit for the meaning of the flags.
     uint32_t RechercherPosition(int32_t index, const std::byte* k, uint32_t a, bool parNumero, bool toutIntervalle)
     {
+        Placer(index);
         TypeIndexXi& ix = index_[static_cast<std::size_t>(index)];
         const uint32_t* num = ix.Numeros.data();
         if (parNumero) {
@@ -203,14 +210,34 @@ public:
         return 0;
     }
 
+    // The order of an index: its key, then the record number.
+    auto Ordre(int32_t index) const
+    {
+        return [this, index](uint32_t a, uint32_t b) {
+            const int r = ComparerCles(index, Slot(a), Slot(b));
+            return r != 0 ? r < 0 : a < b;
+        };
+    }
+
     void Retrier(int32_t index)
     {
         TypeIndexXi& ix = index_[static_cast<std::size_t>(index)];
         ix.Numeros = index_[0].Numeros;
-        std::stable_sort(ix.Numeros.begin(), ix.Numeros.end(), [&](uint32_t a, uint32_t b) {
-            const int r = ComparerCles(index, Slot(a), Slot(b));
-            return r != 0 ? r < 0 : a < b;
-        });
+        std::stable_sort(ix.Numeros.begin(), ix.Numeros.end(), Ordre(index));
+        ix.EnAttente = 0;
+        ix.DernierSucces = 0;
+    }
+
+    // Places the records inserted since the index was last read.
+    void Placer(int32_t index)
+    {
+        TypeIndexXi& ix = index_[static_cast<std::size_t>(index)];
+        if (ix.EnAttente == 0)
+            return;
+        const auto debut = ix.Numeros.end() - static_cast<std::ptrdiff_t>(ix.EnAttente);
+        std::sort(debut, ix.Numeros.end(), Ordre(index));
+        std::inplace_merge(ix.Numeros.begin(), debut, ix.Numeros.end(), Ordre(index));
+        ix.EnAttente = 0;
         ix.DernierSucces = 0;
     }
 
@@ -264,10 +291,15 @@ public:
         std::memcpy(slot, travail_.get(), static_cast<std::size_t>(taille_));
         ++pages_[(candidat - 1) / parPage_].Vivants;
         for (std::size_t i = 0; i < index_.size(); ++i) {
+            TypeIndexXi& ix = index_[i];
+            if (i > 0 && !ix.Unique) {
+                ix.Numeros.push_back(candidat);
+                ++ix.EnAttente;
+                continue;
+            }
             const uint32_t p =
                 i == 0 ? candidat : RechercherPosition(static_cast<int32_t>(i), travail_.get(), candidat, false, false);
-            std::vector<uint32_t>& num = index_[i].Numeros;
-            num.insert(num.begin() + (p - 1), candidat);
+            ix.Numeros.insert(ix.Numeros.begin() + (p - 1), candidat);
         }
         ++nombre_;
         indexCourant_ = -1;
@@ -339,8 +371,10 @@ public:
             capacite_ -= parPage_;
         }
         if (pages_.empty())
-            for (TypeIndexXi& ix : index_)
+            for (TypeIndexXi& ix : index_) {
                 std::vector<uint32_t>().swap(ix.Numeros);
+                ix.EnAttente = 0;
+            }
         courant_ = 0;
         ViderTravail();
         gStatut = 0;
@@ -349,6 +383,7 @@ public:
 
     bool Positionner(int32_t index, uint32_t position)
     {
+        Placer(index);
         indexCourant_ = index;
         TypeIndexXi& ix = index_[static_cast<std::size_t>(index)];
         if (position >= 1 && position <= nombre_) {
@@ -428,6 +463,7 @@ public:
         case 1: {
             if (nombre_ == 0)
                 return finir();
+            Placer(c.Index);
             const std::vector<uint32_t>& num = index_[static_cast<std::size_t>(c.Index)].Numeros;
             uint32_t p;
             if (c.Position >= 1 && c.Position <= nombre_ && num[c.Position - 1] == c.Numero) {

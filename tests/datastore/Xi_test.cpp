@@ -652,4 +652,60 @@ TEST(XiRandom, IndexesStayInKeyThenNumberOrder)
     }
 }
 
+// A table loaded record by record and read only then (a base being read):
+// the indexes place the records inserted since their last read before they
+// are read, whichever way the reading starts.
+TEST(XiRandom, ALoadThenTheFirstReadGiveTheKeyThenNumberOrder)
+{
+    enum class Lecture { Position, Recherche, Curseur, Modification, Suppression };
+    for (const Lecture lecture :
+         {Lecture::Position, Lecture::Recherche, Lecture::Curseur, Lecture::Modification, Lecture::Suppression}) {
+        SCOPED_TRACE(static_cast<int>(lecture));
+        Table t;
+        std::mt19937 g(777);
+        for (int i = 0; i < 2000; ++i)
+            ASSERT_TRUE(t.ajouter(static_cast<int32_t>(g() % 50), "n" + std::to_string(i), static_cast<uint8_t>(g() % 3)));
+        switch (lecture) {
+        case Lecture::Position: break;
+        case Lecture::Recherche: {
+            // The first record of group 10 by index 1, then the next ones of
+            // the group in number order.
+            t.travail() = Rec{};
+            t.travail().Groupe = 10;
+            ASSERT_TRUE(t.chercher(1));
+            uint32_t precedent = t.numeroCourant();
+            while (t.suivant(1) && t.travail().Groupe == 10) {
+                EXPECT_GT(t.numeroCourant(), precedent);
+                precedent = t.numeroCourant();
+            }
+            break;
+        }
+        case Lecture::Curseur: {
+            Rec cle{};
+            cle.Groupe = 49;
+            TypeCurseurXi c{};
+            XiOuvrirCurseur(c, t.handle(), 3, &cle);
+            Rec lu{};
+            int32_t groupe = 49;
+            while (XiCurseurSuivant(c, &lu)) {
+                EXPECT_GE(lu.Groupe, groupe);
+                groupe = lu.Groupe;
+            }
+            break;
+        }
+        case Lecture::Modification:
+            ASSERT_TRUE(t.allerA(1000));
+            t.travail().Groupe = 51;
+            ASSERT_TRUE(t.modifier());
+            ASSERT_EQ(t.numeroALaPosition(2000, 1), 1000u);
+            break;
+        case Lecture::Suppression:
+            ASSERT_TRUE(t.allerA(1000));
+            ASSERT_TRUE(t.supprimer());
+            break;
+        }
+        t.verifier();
+    }
+}
+
 } // namespace
