@@ -808,6 +808,10 @@ void HttpServer::Impl::accept()
         auto c = factory ? factory() : std::make_shared<HttpConnection>();
         connections.push_back(c);
         c->d->start(this, fd, limits); // read when its bytes arrive
+        // A client usually sends its request as soon as it is connected:
+        // the bytes already there are read now rather than after another
+        // wait of the loop (none there costs one call that finds none).
+        c->d->pump();
         return;
     }
 }

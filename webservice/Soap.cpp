@@ -717,21 +717,48 @@ void EcrireElementScalaire(std::string& out, std::string_view nom, TypeScalaireS
     out += '>';
 }
 
+// An array's element; `typeXsi` is its type attribute with the space
+// before it (empty in the literal form).
+void EcrireItem(std::string& out, std::string_view typeXsi, std::string_view texte)
+{
+    out += "<item";
+    out += typeXsi;
+    out += '>';
+    out += texte;
+    out += "</item>";
+}
+
 template <class T>
 void EcrireTableau(std::string& out, std::string_view nom, TypeScalaireSoap s, const std::vector<T>& v, bool encodee)
 {
+    // The items' type attribute is written once and copied into each item;
+    // keys are written straight from their digits: an answer of many keys
+    // costs no text of its own per key.
+    std::string typeXsi;
     out += '<';
     out += nom;
     if (encodee) {
+        const std::string prefixe = PrefixeType(s);
         out += " xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"";
-        out += PrefixeType(s);
+        out += prefixe;
         out += '[';
         out += std::to_string(v.size());
         out += "]\"";
+        typeXsi = " xsi:type=\"" + prefixe + '"';
     }
     out += '>';
-    for (const auto& e : v)
-        EcrireElementScalaire(out, "item", s, TexteScalaire(s, static_cast<T>(e)), encodee);
+    out.reserve(out.size() + v.size() * (typeXsi.size() + 24) + nom.size() + 3);
+    for (const auto& e : v) {
+        if constexpr (std::is_same_v<T, uint32_t>) {
+            if (s != TypeScalaireSoap::PlacementSeances) {
+                char chiffres[16];
+                const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, e).ptr;
+                EcrireItem(out, typeXsi, std::string_view(chiffres, static_cast<std::size_t>(fin - chiffres)));
+                continue;
+            }
+        }
+        EcrireItem(out, typeXsi, TexteScalaire(s, static_cast<T>(e)));
+    }
     out += "</";
     out += nom;
     out += '>';

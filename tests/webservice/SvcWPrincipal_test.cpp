@@ -777,3 +777,19 @@ TEST_F(RouteHttp, BodyInPiecesIsCollectedToItsLengthAndBytesBeyondItAreDropped)
     ASSERT_EQ(traitement.requetes.size(), 1u);
     EXPECT_EQ(traitement.requetes[0].Corps, "<un>deux</un>");
 }
+
+TEST_F(RouteHttp, ARequestAlreadySentIsReadInTheTurnThatAcceptsItsConnection)
+{
+    // Clients send their request as soon as they are connected: it is read
+    // with the connection's accept, not after another wait of the loop.
+    Demarrer();
+    RawHttpClient c(Port());
+    ASSERT_TRUE(c.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one turn, no wait
+    ASSERT_EQ(module->ServeurHttp().connectionCount(), 1u);
+    EXPECT_EQ(std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(0))->EtatRequete,
+              TSvcWConnexion::EtatCorpsRecu);
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_TRUE(c.waitAnswer());
+    EXPECT_EQ(Body(c.takeAnswer()), "<r a=\"a\"><a/></r>");
+}
