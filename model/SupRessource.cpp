@@ -1,6 +1,9 @@
 #include "model/SupRessource.h"
 
+#include "localisation/Traduction.h"
 #include "messaging/BaseUtilisateurs.h"
+#include "model/DependancesRessource.h"
+#include "model/SupApportMatiere.h"
 #include "model/SupCivilite.h"
 #include "model/SupCursus.h"
 #include "model/SupDroits.h"
@@ -8,9 +11,11 @@
 #include "model/SupNetBase.h"
 #include "model/ServicesModele.h"
 #include "model/SupParametre.h"
+#include "model/SupRelationFamille.h"
 #include "model/SupSites.h"
 #include "model/SupStatut.h"
 #include "runtime/Comparai.h"
+#include "runtime/InterfaceUtilisateur.h"
 
 #include <cstddef>
 #include <cstring>
@@ -20,7 +25,7 @@
 namespace {
 
 constexpr int32_t SlotCalendrier = 2;
-constexpr int32_t SlotCursus = 13;
+
 constexpr uint32_t Absent = std::numeric_limits<uint32_t>::max();
 
 #define R(champ) static_cast<int32_t>(offsetof(TypeRessource, champ))
@@ -262,6 +267,26 @@ TDefinitionTable Definir()
     return d;
 }
 
+// Exclusive mode: what a new resource (not a placeholder) brings with it;
+// the resource is current again afterwards.
+void CreerDependancesRessource()
+{
+    const uint32_t numero = TableRessource().NumeroCourant();
+    const uint8_t genre = RessourceCourant().Genre;
+    if (genre == GenreProfesseur)
+        CreerQuotitesProfesseur(numero);
+    else if (genre >= GenreDiplome && genre <= GenreOption)
+        AffecterLibelleClasse(numero, "");
+    else if (genre == GenreSalle)
+        AffecterLibelleSalle(numero, "");
+    TableRessource().AllerA(numero);
+    CopierDisponibilitesDuGenre();
+    if (genre == GenreDiplome)
+        CreerPartition("", numero);
+    CreerRelationRessource(numero, numero);
+    TableRessource().AllerA(numero);
+}
+
 bool DroitCreer(uint8_t genre)
 {
     switch (genre) {
@@ -368,8 +393,12 @@ bool CreerRessource(uint8_t genre, const std::string& code, const std::string& n
         r.NumeroPartition = 0;
         r.NumeroCreation = dernier + 1;
     });
-    if (ok && !ServicesModele().HorsModeExclusif() && RessourceCourant().NumeroCreation > dernier)
-        dernier = RessourceCourant().NumeroCreation;
+    if (ok && !ServicesModele().HorsModeExclusif()) {
+        if (RessourceCourant().NumeroCreation > dernier)
+            dernier = RessourceCourant().NumeroCreation;
+        if (!EstRessourceVide())
+            CreerDependancesRessource();
+    }
     return ok;
 }
 
@@ -489,4 +518,763 @@ bool ParcourirDiplomesDuCursus(const std::function<bool()>& routine)
     TypeRessource cle{};
     cle.Genre = GenreDiplome;
     return TableRessource().Parcourir(1, 1, &cle, [&] { return RessourceCourant().ReferenceB == numero && routine(); });
+}
+
+// ---- Operations on the current resource ----------------------------------------
+
+namespace {
+
+// The kinds a field belongs to.
+enum : unsigned {
+    TousGenres = 0x3F,
+    SeulProfesseur = 1u << GenreProfesseur,
+    SeuleSalle = 1u << GenreSalle,
+    Membres = (1u << GenreDiplome) | (1u << GenreTD) | (1u << GenreOption),
+};
+
+bool RessourceCourante()
+{
+    const TTableModele& t = TableRessource();
+    return t.Existe() && t.NumeroCourant() != 0;
+}
+
+bool DuGenre(unsigned genres)
+{
+    return ((genres >> RessourceCourant().Genre) & 1u) != 0;
+}
+
+// A current resource of one of `genres` and the right to change it.
+bool Modifiable(unsigned genres)
+{
+    return RessourceCourante() && DuGenre(genres) && DroitModifierRessource(RessourceCourant().Genre);
+}
+
+std::vector<uint8_t> ValeurEntiere(int32_t v)
+{
+    std::vector<uint8_t> o(4);
+    PoserI32(o.data(), v);
+    return o;
+}
+
+std::vector<uint8_t> ValeurTexte(const std::string& texte, int capacite)
+{
+    std::vector<uint8_t> o(static_cast<std::size_t>(capacite) + 1);
+    EcrireChaineCourte(texte, o.data(), capacite);
+    return o;
+}
+
+// The request (code, identifier, `valeur`) outside exclusive mode; in
+// exclusive mode `ecrire` changes the work record (false: the value is the
+// same, nothing is written and the result is true).
+bool Changer(uint32_t code, const std::vector<uint8_t>& valeur, const std::function<bool(TypeRessource&)>& ecrire)
+{
+    return TableRessource().Modifier(code, valeur,
+                                     [&](void* p) { return ecrire(*static_cast<TypeRessource*>(p)); });
+}
+
+template <std::size_t N>
+bool ChangerTexte(uint32_t code, unsigned genres, TypeChaineCourte<N> TypeRessource::*champ, const std::string& texte)
+{
+    if (!Modifiable(genres))
+        return false;
+    return Changer(code, ValeurTexte(texte, static_cast<int>(N)), [&](TypeRessource& r) {
+        (r.*champ).Affecter(texte);
+        return true;
+    });
+}
+
+bool ChangerEntier(uint32_t code, unsigned genres, int32_t TypeRessource::*champ, int32_t valeur)
+{
+    if (!Modifiable(genres))
+        return false;
+    return Changer(code, ValeurEntiere(valeur), [&](TypeRessource& r) {
+        r.*champ = valeur;
+        return true;
+    });
+}
+
+bool SalleProtegee(const TypeRessource& r)
+{
+    return r.Genre == GenreSalle && (r.ReferenceB & 0xFF) != 0;
+}
+
+// a x b / c in 64 bits, rounded to the nearest (halves away from zero); -1
+// for c = 0.
+int32_t MulDiv(int32_t a, int32_t b, int32_t c)
+{
+    if (c == 0)
+        return -1;
+    int64_t p = static_cast<int64_t>(a) * b;
+    int64_t d = c;
+    if (d < 0) {
+        p = -p;
+        d = -d;
+    }
+    const int64_t q = p >= 0 ? (p + d / 2) / d : -((-p + d / 2) / d);
+    return static_cast<int32_t>(q);
+}
+
+// Another resource of the identifier space of `genre` holds `identifiant`
+// (the current one included); the current resource is kept.
+bool IdentifiantPris(uint8_t genre, const std::string& identifiant)
+{
+    std::vector<uint8_t> genres = {genre};
+    if (genre == GenreDiplome)
+        genres = {GenreDiplome, GenreTD, GenreOption};
+    else if (genre == GenreTD)
+        genres = {GenreTD, GenreDiplome, GenreOption};
+    else if (genre == GenreOption)
+        genres = {GenreOption, GenreTD, GenreDiplome};
+    bool pris = false;
+    EmpilerRessource();
+    for (uint8_t g : genres)
+        if (SelectionnerRessourceDeGenreEtIdentifiant(g, identifiant)) {
+            pris = true;
+            break;
+        }
+    DepilerRessource();
+    return pris;
+}
+
+// The computed count of the current grouping from its members' effective
+// counts, written when it changes.
+void RecalculerEffectifRegroupement()
+{
+    const uint32_t regroupement = TableRessource().NumeroCourant();
+    int32_t somme = 0;
+    ParcourirMembresRegroupement(regroupement, [&] {
+        somme += EffectifRessource();
+        return false;
+    });
+    TableRessource().AllerA(regroupement);
+    if (RessourceCourant().EffectifCalcule == somme)
+        return;
+    RessourceCourant().EffectifCalcule = somme;
+    if (XiModifier(TableRessource().Handle()) && XiStatut() == 0) {
+        ServicesModele().MarquerArticleModifie(1, TableRessource().NumeroTable());
+        ServicesModele().SignalerModificationSession();
+    }
+}
+
+// The family kind of a resource kind (0: a grouping belongs to none).
+uint8_t GenreFamilleDe(uint8_t genre)
+{
+    switch (genre) {
+    case GenreProfesseur:
+        return 1;
+    case GenreDiplome:
+    case GenreTD:
+    case GenreOption:
+        return 2;
+    case GenreSalle:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool DroitModifierRessource(uint8_t genre)
+{
+    switch (genre) {
+    case GenreProfesseur:
+        return DroitModifierProf();
+    case GenreRegroupement:
+        return true;
+    case GenreDiplome:
+        return DroitModifierDiplome();
+    case GenreTD:
+    case GenreOption:
+        return DroitModifierTD();
+    case GenreSalle:
+        return DroitModifierSalle();
+    default:
+        return false;
+    }
+}
+
+bool DroitSupprimerRessource(uint8_t genre)
+{
+    switch (genre) {
+    case GenreProfesseur:
+        return DroitSupprimerProf();
+    case GenreRegroupement:
+        return true;
+    case GenreDiplome:
+        return DroitSupprimerDiplome();
+    case GenreTD:
+    case GenreOption:
+        return DroitSupprimerTD();
+    case GenreSalle:
+        return DroitSupprimerSalle();
+    default:
+        return false;
+    }
+}
+
+bool ModifierNomRessource(const std::string& nom)
+{
+    TypeChaineCourte<30> n;
+    n.Affecter(nom);
+    if (RessourceCourante() && RessourceCourant().Nom.Texte() == n.Texte())
+        return true;
+    if (!ChangerTexte(CM_MODIFIER_NOM_RESSOURCE, TousGenres, &TypeRessource::Nom, nom))
+        return false;
+    if (!ServicesModele().HorsModeExclusif())
+        ModifierNomRelationsRessource();
+    return true;
+}
+
+bool ModifierCodeRessource(const std::string& code)
+{
+    TypeChaineCourte<16> c;
+    c.Affecter(code);
+    if (RessourceCourante() && RessourceCourant().Code.Texte() == c.Texte())
+        return true;
+    if (!ChangerTexte(CM_MODIFIER_CODE_RESSOURCE, TousGenres, &TypeRessource::Code, code))
+        return false;
+    if (!ServicesModele().HorsModeExclusif())
+        ModifierNomRelationsRessource();
+    return true;
+}
+
+bool ModifierMaxHeuresJourRessource(int32_t places)
+{
+    return ChangerEntier(CM_MODIFIER_MAXHEURESJOUR_RESSOURCE, TousGenres, &TypeRessource::MaxHeuresJour, places);
+}
+
+bool ModifierMaxHeuresHebdoRessource(int32_t places)
+{
+    return ChangerEntier(CM_MODIFIER_MAXHEURESHEBDO_RESSOURCE, TousGenres, &TypeRessource::MaxHeuresHebdo, places);
+}
+
+bool ModifierHorsEnseignementRessource(uint8_t drapeau)
+{
+    if (!Modifiable(TousGenres))
+        return false;
+    return Changer(CM_MODIFIER_HORS_ENSEIGNEMENT_RESSOURCE, {drapeau}, [&](TypeRessource& r) {
+        r.HorsEnseignement = drapeau;
+        return true;
+    });
+}
+
+bool ModifierCiviliteRessource(uint32_t civilite)
+{
+    if (!RessourceCourante())
+        return false;
+    if (!DuGenre(SeulProfesseur))
+        return true;
+    if (!DroitModifierRessource(GenreProfesseur))
+        return false;
+    if (civilite != 0 && IdentifiantDeReference(SlotCivilite, civilite) == 0)
+        return true;
+    const int32_t id = civilite == 0 ? 0 : IdentifiantDeReference(SlotCivilite, civilite);
+    return Changer(CM_MODIFIER_CIVILITE_RESSOURCE, ValeurEntiere(id), [&](TypeRessource& r) {
+        if (r.ReferenceA == static_cast<int32_t>(civilite))
+            return false;
+        r.ReferenceA = static_cast<int32_t>(civilite);
+        return true;
+    });
+}
+
+bool ModifierQuotiteServiceRessource(int32_t quotite)
+{
+    if (!Modifiable(SeulProfesseur))
+        return false;
+    const int32_t ancienne = RessourceCourant().ValeurC;
+    const bool ok = Changer(CM_MODIFIER_QUOTITE_SERVICE_RESSOURCE, ValeurEntiere(quotite), [&](TypeRessource& r) {
+        r.ValeurC = quotite;
+        EmpilerStatut();
+        if (TableStatut().AllerA(static_cast<uint32_t>(r.ReferenceB))) {
+            const TypeStatut s = StatutCourant();
+            const int32_t t2Statut = s.Quotite - s.T1 - s.T2Forfait - s.T3;
+            r.T3 = MulDiv(quotite, T3MinHSProfesseur, s.Quotite);
+            r.T1 = MulDiv(quotite - r.T3 - s.T2Forfait, s.T1, t2Statut + s.T1);
+            r.T2 = T2DuStatutPourT1(r.T1);
+        }
+        DepilerStatut();
+        return true;
+    });
+    if (ok && !ServicesModele().HorsModeExclusif() && (!ParametresBase().ActivationCFA || ancienne == 0))
+        AffecterQuotitesProfesseur(quotite);
+    return ok;
+}
+
+bool ModifierCursusRessource(uint32_t cursus)
+{
+    if (!Modifiable(Membres))
+        return false;
+    const int32_t id = cursus == 0 ? 0 : IdentifiantDeReference(SlotCursus, cursus);
+    if (cursus != 0 && id == 0)
+        return false;
+    const uint32_t ressource = TableRessource().NumeroCourant();
+    const bool ok = Changer(CM_MODIFIER_CURSUS_RESSOURCE, ValeurEntiere(id), [&](TypeRessource& r) {
+        r.ReferenceB = static_cast<int32_t>(cursus);
+        return true;
+    });
+    if (ok && !ServicesModele().HorsModeExclusif())
+        SupprimerRelationsApportPeriodeDeRessource(ressource);
+    return ok;
+}
+
+uint8_t ClasserNombreSalles(const TEtatGroupeSalles& e, int32_t nombre)
+{
+    if (e.Genre != GenreSalle)
+        return 6;
+    if (e.NombreActuel <= 1) {
+        if (nombre >= 2)
+            return e.DansUnGroupe ? 5 : 1;
+        return 0;
+    }
+    if (nombre >= e.NombreActuel)
+        return 0;
+    if (nombre >= 2)
+        return nombre < e.NombreRequis ? 7 : 3;
+    if (e.SousRessources > 1)
+        return 10;
+    if (e.MaxOccurrences == 0)
+        return 4;
+    if (e.MaxOccurrences == 1)
+        return e.CoursSeChevauchent ? 9 : 4;
+    return 8;
+}
+
+bool ModifierNombreSallesRessource(int32_t nombre)
+{
+    if (!Modifiable(SeuleSalle))
+        return false;
+    uint8_t classement = 0;
+    if (!ServicesModele().HorsModeExclusif()) {
+        const TypeRessource& r = RessourceCourant();
+        if (nombre == 0 || SalleProtegee(r))
+            return false;
+        const uint32_t salle = TableRessource().NumeroCourant();
+        TEtatGroupeSalles e;
+        e.Genre = r.Genre;
+        e.NombreActuel = r.ReferenceA;
+        if (e.NombreActuel <= 1) {
+            e.DansUnGroupe = GroupeDeSallesDeSalle(salle) != 0;
+        } else {
+            e.NombreRequis = NombreSallesRequisesGroupe();
+            e.SousRessources = NombreSousRessources();
+            e.MaxOccurrences = MaxOccurrencesDansUnCours();
+            e.CoursSeChevauchent = e.MaxOccurrences == 1 && CoursSeChevauchent();
+        }
+        TableRessource().AllerA(salle);
+        classement = ClasserNombreSalles(e, nombre);
+        if (classement > 4)
+            return false;
+    }
+    const bool ok = ChangerEntier(CM_MODIFIER_NOMBRE_SALLES_RESSOURCE, SeuleSalle, &TypeRessource::ReferenceA, nombre);
+    if (ok && classement == 1)
+        AffecterGroupeASalle(0);
+    else if (ok && classement == 4)
+        DissocierSallesDuGroupe();
+    return ok;
+}
+
+bool ModifierMotDePasseRessource(const std::string& motDePasse)
+{
+    return ChangerTexte(CM_MODIFIER_MOT_DE_PASSE_RESSOURCE, SeulProfesseur, &TypeRessource::MotDePasse, motDePasse);
+}
+
+bool ModifierPrenomRessource(const std::string& prenom)
+{
+    if (!RessourceCourante())
+        return false;
+    if (!DuGenre(SeulProfesseur))
+        return true;
+    if (!DroitModifierRessource(GenreProfesseur))
+        return false;
+    return Changer(CM_MODIFIER_PRENOM_RESSOURCE, ValeurTexte(prenom, 30), [&](TypeRessource& r) {
+        TypeChaineCourte<30> p;
+        p.Affecter(prenom);
+        if (r.Prenom.Texte() == p.Texte())
+            return false;
+        r.Prenom = p;
+        return true;
+    });
+}
+
+bool ModifierEMailRessource(const std::string& email)
+{
+    return ChangerTexte(CM_MODIFIER_EMAIL_RESSOURCE, SeulProfesseur, &TypeRessource::EMail, email);
+}
+
+bool ModifierEffectifSaisiRessource(int32_t effectif)
+{
+    if (RessourceCourante() && RessourceCourant().EffectifSaisi == effectif)
+        return true;
+    if (!Modifiable(TousGenres) || SalleProtegee(RessourceCourant()))
+        return false;
+    const uint8_t genre = RessourceCourant().Genre;
+    const uint32_t ressource = TableRessource().NumeroCourant();
+    if (!ChangerEntier(CM_MODIFIER_EFFECTIF_SAISI_RESSOURCE, TousGenres, &TypeRessource::EffectifSaisi, effectif))
+        return false;
+    if (!ServicesModele().HorsModeExclusif() && genre >= GenreDiplome && genre <= GenreOption) {
+        std::vector<uint32_t> regroupements;
+        ParcourirRegroupementsDeRessourceCourante(genre, [&] {
+            regroupements.push_back(TableRessource().NumeroCourant());
+            return false;
+        });
+        for (uint32_t g : regroupements)
+            if (TableRessource().AllerA(g))
+                RecalculerEffectifRegroupement();
+        TableRessource().AllerA(ressource);
+    }
+    return true;
+}
+
+bool ModifierNomJFRessource(const std::string& nom)
+{
+    return ChangerTexte(CM_MODIFIER_NOMJF_RESSOURCE, SeulProfesseur, &TypeRessource::NomJF, nom);
+}
+
+bool ModifierDateRessource(double date)
+{
+    if (!Modifiable(SeulProfesseur))
+        return false;
+    std::vector<uint8_t> valeur(8);
+    PoserR64(valeur.data(), date);
+    return Changer(CM_MODIFIER_DATE_RESSOURCE, valeur, [&](TypeRessource& r) {
+        r.DateNaissance = date;
+        return true;
+    });
+}
+
+bool ModifierAdresse1Ressource(const std::string& adresse)
+{
+    return ChangerTexte(CM_MODIFIER_ADRESSE1_RESSOURCE, SeulProfesseur, &TypeRessource::Adresse1, adresse);
+}
+
+bool ModifierAdresse2Ressource(const std::string& adresse)
+{
+    return ChangerTexte(CM_MODIFIER_ADRESSE2_RESSOURCE, SeulProfesseur, &TypeRessource::Adresse2, adresse);
+}
+
+bool ModifierCodePostalRessource(const std::string& codePostal)
+{
+    return ChangerTexte(CM_MODIFIER_CODEPOSTAL_RESSOURCE, SeulProfesseur, &TypeRessource::CodePostal, codePostal);
+}
+
+bool ModifierVilleRessource(uint32_t ville)
+{
+    if (!Modifiable(SeulProfesseur))
+        return false;
+    const int32_t id = ville == 0 ? 0 : IdentifiantDeReference(SlotLieu, ville);
+    if (ville != 0 && id == 0)
+        return false;
+    return Changer(CM_MODIFIER_VILLE_RESSOURCE, ValeurEntiere(id), [&](TypeRessource& r) {
+        r.Ville = ville;
+        return true;
+    });
+}
+
+bool ModifierTelPortableRessource(const std::string& tel)
+{
+    return ChangerTexte(CM_MODIFIER_TELPORTABLE_RESSOURCE, SeulProfesseur, &TypeRessource::TelPortable, tel);
+}
+
+bool ModifierTelFixeRessource(const std::string& tel)
+{
+    return ChangerTexte(CM_MODIFIER_TELFIXE_RESSOURCE, SeulProfesseur, &TypeRessource::TelFixe, tel);
+}
+
+bool ModifierProprietaireRessource(const std::string& proprietaire)
+{
+    const std::string p = proprietaire.empty() ? std::string("SPR") : proprietaire;
+    return ChangerTexte(CM_MODIFIER_PROPRIETAIRE_RESSOURCE, TousGenres, &TypeRessource::Proprietaire, p);
+}
+
+bool ModifierIdentifiantRessource(const std::string& identifiant)
+{
+    if (!Modifiable(TousGenres))
+        return false;
+    TypeChaineCourte<80> e;
+    e.Affecter(identifiant);
+    if (!ServicesModele().HorsModeExclusif() && e.Longueur != 0 &&
+        IdentifiantPris(RessourceCourant().Genre, std::string(e.Texte())))
+        return false;
+    return Changer(CM_MODIFIER_IDENTIFIANT_RESSOURCE, ValeurTexte(identifiant, 80), [&](TypeRessource& r) {
+        r.IdentifiantExterne = e;
+        return true;
+    });
+}
+
+bool ModifierSiteRessource(uint32_t site)
+{
+    if (!RessourceCourante())
+        return false;
+    if (!DuGenre(SeuleSalle))
+        return true;
+    if (!DroitModifierRessource(GenreSalle))
+        return false;
+    const bool ok = Changer(CM_MODIFIER_SITE_RESSOURCE, ValeurEntiere(static_cast<int32_t>(InstanceSites().NumeroDuSite(site))),
+                            [&](TypeRessource& r) {
+                                if (r.ValeurC == static_cast<int32_t>(site))
+                                    return false;
+                                r.ValeurC = static_cast<int32_t>(site);
+                                return true;
+                            });
+    if (ok && !ServicesModele().HorsModeExclusif() && EstGroupeDeSalles()) {
+        const uint32_t groupe = TableRessource().NumeroCourant();
+        std::vector<uint32_t> salles;
+        ParcourirSallesDuGroupe([&] {
+            salles.push_back(TableRessource().NumeroCourant());
+            return false;
+        });
+        for (uint32_t s : salles)
+            if (s != groupe)
+                ModifierSiteDeSalle(s, site);
+        TableRessource().AllerA(groupe);
+    }
+    return ok;
+}
+
+bool ModifierDomaineModifieRessource(uint8_t ajouter, const TypeDomaineHebdomadaire& semaines)
+{
+    if (!RessourceCourante())
+        return false;
+    if (ajouter == 1 && ParametresBase().OptionAffichageHTML == 0)
+        return false;
+    TGardeTraitementModele garde(CM_MODIFIER_DOMAINE_MODIFIE_RESS);
+    IServicesModele& s = ServicesModele();
+    if (s.HorsModeExclusif()) {
+        std::vector<uint8_t> valeur = {ajouter};
+        valeur.insert(valeur.end(), std::begin(semaines.octets), std::end(semaines.octets));
+        return s.EnvoyerRequeteAuServeur(CM_MODIFIER_DOMAINE_MODIFIE_RESS, TableRessource().IdentifiantCourant(), valeur,
+                                         nullptr, 0, false);
+    }
+    TypeRessource& r = RessourceCourant();
+    TypeDomaineHebdomadaire d = r.DomaineModifie;
+    for (std::size_t i = 0; i < sizeof d.octets; ++i)
+        d.octets[i] = ajouter == 1 ? static_cast<uint8_t>(d.octets[i] | semaines.octets[i])
+                                   : static_cast<uint8_t>(d.octets[i] & ~semaines.octets[i]);
+    if (std::memcmp(d.octets, r.DomaineModifie.octets, sizeof d.octets) == 0)
+        return false;
+    r.DomaineModifie = d;
+    if (XiModifier(TableRessource().Handle()) && XiStatut() == 0) {
+        s.MarquerArticleModifie(1, TableRessource().NumeroTable());
+        s.SignalerModificationSession();
+    } else {
+        TableRessource().AllerA(TableRessource().NumeroCourant());
+    }
+    return false;
+}
+
+bool ModifierLiensSelonElevesDesRessources(TypeEnsembleTrie& ensemble, uint8_t drapeau)
+{
+    if (!GestionParEleves || !DroitModifierDiplome())
+        return false;
+    if (ensemble.Nombre == 0)
+        return true;
+    TTableModele& t = TableRessource();
+    if (!t.Existe())
+        return false;
+    TGardeTraitementModele garde(CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS);
+    IServicesModele& s = ServicesModele();
+    if (s.HorsModeExclusif()) {
+        const std::vector<uint8_t> buffer = t.ConstruireBufferIdentifiants(ensemble);
+        std::vector<uint8_t> requete = {drapeau};
+        requete.insert(requete.end(), buffer.begin(), buffer.end());
+        requete.insert(requete.end(), 3, 0);
+        std::vector<uint8_t> reponse;
+        const bool ok = s.EnvoyerRequeteAuServeur(CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS, 0, requete, &reponse,
+                                                  static_cast<uint32_t>(buffer.size()), false);
+        if (ok) {
+            EnsembleReinitialiser(ensemble);
+            t.DecoderBufferIdentifiants(reponse, ensemble);
+        }
+        return ok;
+    }
+    const bool progression = ensemble.Nombre > 1;
+    if (progression)
+        DebuterProgression(TexteCle("SupConstTraitement_en_cours_...7"));
+    bool resultat = false;
+    t.Empiler();
+    for (int32_t i = 1; i <= ensemble.Nombre; ++i) {
+        if (t.AllerA(ensemble[i]) && DroitModifierRessource(RessourceCourant().Genre)) {
+            RessourceCourant().ValeurC = drapeau;
+            resultat = XiModifier(t.Handle()) && XiStatut() == 0;
+            if (resultat) {
+                s.MarquerArticleModifie(1, t.NumeroTable());
+                s.SignalerModificationSession();
+            }
+            if (drapeau != 0)
+                RecalculerLiensPartieSelonEleves();
+            else
+                EffacerObligatoireLiensPartiesDeClasse();
+        }
+        if (progression)
+            AvancerProgression("", i, ensemble.Nombre, false);
+    }
+    t.Depiler();
+    if (progression)
+        TerminerProgression();
+    return resultat;
+}
+
+bool ModifierLiensSelonElevesRessource(uint8_t drapeau)
+{
+    if (!RessourceCourante() || RessourceCourant().Genre != GenreDiplome ||
+        (RessourceCourant().ValeurC & 0xFF) == drapeau)
+        return false;
+    TypeEnsembleTrie e;
+    EnsembleInitialiser(e);
+    EnsembleAjouter(TableRessource().NumeroCourant(), e);
+    const bool ok = ModifierLiensSelonElevesDesRessources(e, drapeau);
+    EnsembleVider(e);
+    return ok;
+}
+
+bool ModifierSiteDeSalle(uint32_t salle, uint32_t site)
+{
+    EmpilerRessource();
+    const bool ok = TableRessource().AllerA(salle) && ModifierSiteRessource(site);
+    DepilerRessource();
+    return ok;
+}
+
+bool SupprimerRessource()
+{
+    TTableModele& t = TableRessource();
+    if (!RessourceCourante() || EstRessourceVide() || !DroitSupprimerRessource(RessourceCourant().Genre))
+        return false;
+    const uint32_t numero = t.NumeroCourant();
+    const uint8_t genre = RessourceCourant().Genre;
+    t.SupprimerCourant(CM_SUPPRIMER_RESSOURCE, [&] {
+        if (genre == GenreSalle && EstGroupeDeSalles())
+            DissocierSallesDuGroupe();
+        if (genre == GenreDiplome)
+            ParcourirPartitionsDeRessource(numero, [] {
+                SupprimerPartitionCourante();
+                return false;
+            });
+        SupprimerRelationsElevesDeRessource(numero);
+        SupprimerRelationsApportPeriodeDeRessource(numero);
+        SupprimerAccesLimitesRessource(numero);
+        SupprimerRelationsDeRessource(numero, false);
+        SupprimerLiensPartiesDeRessource(numero, 0);
+        SupprimerLibelleClasse(numero);
+        SupprimerLibelleSalle(numero);
+        SupprimerDisponibilitesRessource(numero);
+        SupprimerRelationsTabMatieresTabRessources(numero);
+        if (const uint8_t famille = GenreFamilleDe(genre))
+            SupprimerRelationsFamilleDeElement(numero, famille);
+        SupprimerApportsMatiereElement(numero, 1);
+        if (genre == GenreProfesseur)
+            SupprimerQuotitesProfesseur(numero);
+        t.AllerA(numero);
+        ParcourirCoursDeRessource([] {
+            RetirerRelationCours(0);
+            return false;
+        });
+        t.AllerA(numero);
+    });
+    t.Initialiser();
+    return false;
+}
+
+bool SupprimerRessourceNumero(uint32_t numero)
+{
+    TTableModele& t = TableRessource();
+    if (!t.Existe())
+        return false;
+    EmpilerRessource();
+    const bool existe = t.AllerA(numero);
+    if (existe)
+        SupprimerRessource();
+    DepilerRessource();
+    return existe;
+}
+
+void SupprimerEnsembleRessources(const TypeEnsembleTrie& ensemble)
+{
+    for (int32_t i = 1; i <= ensemble.Nombre; ++i)
+        SupprimerRessourceNumero(ensemble[i]);
+}
+
+int32_t EffectifRessource()
+{
+    if (!RessourceCourante())
+        return 0;
+    const TypeRessource& r = RessourceCourant();
+    if (r.Genre == GenreProfesseur || r.Genre == GenreSalle)
+        return r.EffectifSaisi;
+    if (r.Genre != GenreRegroupement && !GestionParEleves)
+        return r.EffectifSaisi;
+    if (GestionEffectif)
+        return r.EffectifCalcule;
+    return r.EffectifSaisi != 0 ? r.EffectifSaisi : r.EffectifCalcule;
+}
+
+bool PositionnerSurGenre(uint8_t genre)
+{
+    TTableModele& t = TableRessource();
+    if (!t.Existe())
+        return false;
+    t.Initialiser();
+    RessourceCourant().Genre = genre;
+    XiChercher(t.Handle(), 9);
+    return XiStatut() == 1 || (XiNumeroCourant(t.Handle()) != 0 && RessourceCourant().Genre == genre);
+}
+
+bool SelectionnerRessourceParNumeroCreation(uint32_t numero)
+{
+    TTableModele& t = TableRessource();
+    if (!t.Existe())
+        return false;
+    const uint32_t avant = t.NumeroCourant();
+    t.Initialiser();
+    RessourceCourant().NumeroCreation = numero;
+    XiChercher(t.Handle(), 6);
+    if (XiStatut() == 1)
+        return true;
+    t.AllerA(avant);
+    return false;
+}
+
+bool SelectionnerRessourceDeGenreEtIdentifiant(uint8_t genre, const std::string& identifiant)
+{
+    TTableModele& t = TableRessource();
+    if (!t.Existe())
+        return false;
+    const uint32_t avant = t.NumeroCourant();
+    t.Initialiser();
+    RessourceCourant().Genre = genre;
+    RessourceCourant().IdentifiantExterne.Affecter(identifiant);
+    XiChercher(t.Handle(), 14);
+    if (XiStatut() == 1)
+        return true;
+    t.AllerA(avant);
+    return false;
+}
+
+uint8_t GenreDeRessource(uint32_t numero)
+{
+    return GenreRessource(numero);
+}
+
+bool ParcourirRessources(const std::function<bool()>& routine)
+{
+    return TableRessource().Parcourir(0, 0, nullptr, routine);
+}
+
+bool ParcourirRessourcesDuGenreEtCode(uint8_t genre, const std::string& code, const std::function<bool()>& routine)
+{
+    TypeRessource cle{};
+    cle.Genre = genre;
+    cle.Code.Affecter(code);
+    const std::string exact(cle.Code.Texte());
+    return TableRessource().Parcourir(12, 2, &cle, [&] { return RessourceCourant().Code.Texte() == exact && routine(); });
+}
+
+bool ParcourirSallesDuSite(uint32_t site, const std::function<bool()>& routine)
+{
+    TypeRessource cle{};
+    cle.Genre = GenreSalle;
+    return TableRessource().Parcourir(11, 1, &cle, [&] {
+        return RessourceCourant().ValeurC == static_cast<int32_t>(site) && routine();
+    });
 }

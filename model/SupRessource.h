@@ -164,3 +164,124 @@ bool ParcourirRessourcesDuGenre(uint8_t genre, const std::function<bool()>& rout
 // curriculum, until `routine` answers true; true when stopped (false, no
 // call, without a current curriculum).
 bool ParcourirDiplomesDuCursus(const std::function<bool()>& routine);
+
+// ---- Operations on the current resource ----------------------------------
+//
+// Every change runs under its operation code: outside exclusive mode the
+// request (code, the resource's identifier, the value at the field's exact
+// size) is sent and the server's order changes the table; in exclusive mode
+// the record is changed, marked modified and the session told. A change
+// without the kind's right, or on a kind the field does not belong to,
+// answers false and sends nothing. Name, code and entered count compare
+// first: an unchanged value answers true at once and sends nothing.
+
+// The modification right of the current resource's kind (a grouping needs
+// none).
+bool DroitModifierRessource(uint8_t genre);
+// The deletion right of a kind (a grouping needs none).
+bool DroitSupprimerRessource(uint8_t genre);
+
+bool ModifierNomRessource(const std::string& nom);
+bool ModifierCodeRessource(const std::string& code);
+bool ModifierMaxHeuresJourRessource(int32_t places);
+bool ModifierMaxHeuresHebdoRessource(int32_t places);
+bool ModifierHorsEnseignementRessource(uint8_t drapeau);
+// Teacher; `civilite` a civility record number (0 none). A number that
+// designates no civility changes nothing (true).
+bool ModifierCiviliteRessource(uint32_t civilite);
+// Teacher: the quota and, in exclusive mode, T1, T2, T3 derived from it
+// through the teacher's status.
+bool ModifierQuotiteServiceRessource(int32_t quotite);
+// Diploma, TD, option; `cursus` a curriculum record number (0 none).
+bool ModifierCursusRessource(uint32_t cursus);
+// Room: see ClasserNombreSalles; false for 0 rooms, a protected room and
+// every refused classification.
+bool ModifierNombreSallesRessource(int32_t nombre);
+bool ModifierMotDePasseRessource(const std::string& motDePasse);
+// Teacher; on another kind true without change.
+bool ModifierPrenomRessource(const std::string& prenom);
+bool ModifierEMailRessource(const std::string& email);
+// Refused for a protected room.
+bool ModifierEffectifSaisiRessource(int32_t effectif);
+bool ModifierNomJFRessource(const std::string& nom);
+bool ModifierDateRessource(double date);
+bool ModifierAdresse1Ressource(const std::string& adresse);
+bool ModifierAdresse2Ressource(const std::string& adresse);
+bool ModifierCodePostalRessource(const std::string& codePostal);
+// Teacher; `ville` a place record number (0 none); a number that designates
+// no place is refused.
+bool ModifierVilleRessource(uint32_t ville);
+bool ModifierTelPortableRessource(const std::string& tel);
+bool ModifierTelFixeRessource(const std::string& tel);
+// An empty owner is stored as "SPR".
+bool ModifierProprietaireRessource(const std::string& proprietaire);
+// A non-empty identifier already held by a resource of the same identifier
+// space (the resource itself included) is refused; diplomas, TD and options
+// share one space.
+bool ModifierIdentifiantRessource(const std::string& identifiant);
+// Room; `site` a site record number, sent as its site number. A room group
+// passes the site on to each of its rooms.
+bool ModifierSiteRessource(uint32_t site);
+// `ajouter` 1 adds `semaines` to the modified week domain, 0 removes them;
+// no right needed. With `ajouter` 1 and the HTML display option off nothing
+// is done (false). Outside exclusive mode the request's success; in
+// exclusive mode always false, so that a walk running it goes on.
+bool ModifierDomaineModifieRessource(uint8_t ajouter, const TypeDomaineHebdomadaire& semaines);
+// The links-by-students flag of the diplomas of `ensemble` (record numbers;
+// management by students and the diploma right needed, else false; an empty
+// set true). Outside exclusive mode the set is replaced by the resources of
+// the server's answer.
+bool ModifierLiensSelonElevesDesRessources(TypeEnsembleTrie& ensemble, uint8_t drapeau);
+// For the current diploma, when the flag differs from its own.
+bool ModifierLiensSelonElevesRessource(uint8_t drapeau);
+// `ModifierSiteRessource` on room `salle`, position restored; false when the
+// room does not exist.
+bool ModifierSiteDeSalle(uint32_t salle, uint32_t site);
+
+// Deletes the current resource (never a placeholder; the kind's deletion
+// right needed) with everything that hangs on it in exclusive mode. Always
+// false: callers look for the record's disappearance. No resource is
+// current afterwards.
+bool SupprimerRessource();
+// Makes record `numero` current, deletes it, restores the previous current
+// resource; whether the record existed.
+bool SupprimerRessourceNumero(uint32_t numero);
+// SupprimerRessourceNumero for each record number of the set, in order.
+void SupprimerEnsembleRessources(const TypeEnsembleTrie& ensemble);
+
+// The number-of-rooms change of a room, classified: 0..4 accepted, 5..10
+// refused.
+//   0 nothing to do (a group keeping or raising its number, a single room
+//     keeping 1); 1 a single room becomes a group; 3 a group lowered to 2 or
+//     more, no fewer than its courses need; 4 a group becomes a single room
+//     (no member room left, no course taking two of its rooms);
+//   5 a room of a room group asked to become a group; 6 not a room; 7 a
+//     group lowered below what its courses need; 8 a course takes two or
+//     more of the group's rooms; 9 two of its courses share a week at a
+//     place; 10 it still has more than one member room.
+struct TEtatGroupeSalles {
+    uint8_t Genre = GenreSalle;
+    int32_t NombreActuel = 1;     // its number of rooms now
+    bool DansUnGroupe = false;     // a single room that belongs to a group
+    int32_t NombreRequis = 0;      // NombreSallesRequisesGroupe
+    int32_t SousRessources = 0;    // NombreSousRessources
+    int32_t MaxOccurrences = 0;    // MaxOccurrencesDansUnCours
+    bool CoursSeChevauchent = false;
+};
+uint8_t ClasserNombreSalles(const TEtatGroupeSalles& etat, int32_t nombre);
+
+// The effective student count of the current resource (entered or
+// computed, by kind and the base's count options).
+int32_t EffectifRessource();
+
+// Positioning (the current resource moves only when found).
+bool PositionnerSurGenre(uint8_t genre);
+bool SelectionnerRessourceParNumeroCreation(uint32_t numero);
+bool SelectionnerRessourceDeGenreEtIdentifiant(uint8_t genre, const std::string& identifiant);
+uint8_t GenreDeRessource(uint32_t numero);
+
+// Walks: the position is kept; true when `routine` stopped the walk.
+bool ParcourirRessources(const std::function<bool()>& routine);
+bool ParcourirRessourcesDuGenreEtCode(uint8_t genre, const std::string& code, const std::function<bool()>& routine);
+// The rooms whose site is the site record number `site`, in record order.
+bool ParcourirSallesDuSite(uint32_t site, const std::function<bool()>& routine);

@@ -1,0 +1,119 @@
+#include "model/DependancesRessource.h"
+
+#include "dataclient/CodesTraitement.h"
+#include "model/ServicesModele.h"
+#include "model/SupDisponibiliteRessource.h"
+#include "model/SupRessource.h"
+
+#include <vector>
+
+namespace {
+
+constexpr uint32_t CodeCopieDisponibilites = 0x801F0101u;
+constexpr uint32_t CodeSuppressionDisponibilites = 0x801F0301u;
+constexpr uint32_t CodeSuppressionAccesLimites = 0x80200302u;
+
+// The unavailability records of a resource, in index order.
+std::vector<uint32_t> DisponibilitesDe(uint32_t ressource)
+{
+    std::vector<uint32_t> numeros;
+    TTableModele& t = TableIndisponibilite();
+    if (!t.Existe() || ressource == 0)
+        return numeros;
+    TypeIndisponibilite cle{};
+    cle.Ressource = ressource;
+    t.Parcourir(1, 1, &cle, [&] {
+        numeros.push_back(t.NumeroCourant());
+        return false;
+    });
+    return numeros;
+}
+
+} // namespace
+
+void CopierDisponibilitesDuGenre()
+{
+    TTableModele& t = TableIndisponibilite();
+    TTableModele& r = TableRessource();
+    const uint32_t ressource = r.NumeroCourant();
+    if (!t.Existe() || ressource == 0 || ServicesModele().HorsModeExclusif())
+        return;
+    const uint32_t modele = RessourceVideDuGenre(RessourceCourant().Genre);
+    if (modele == 0 || modele == ressource)
+        return;
+    TGardeTraitementModele garde(CodeCopieDisponibilites);
+    t.Empiler();
+    for (uint32_t n : DisponibilitesDe(modele)) {
+        if (!t.AllerA(n))
+            continue;
+        TypeIndisponibilite copie = IndisponibiliteCourant();
+        copie.Identifiant = 0;
+        copie.Ressource = ressource;
+        IndisponibiliteCourant() = copie;
+        if (XiInserer(t.Handle()) && XiStatut() == 1) {
+            ServicesModele().MarquerArticleModifie(0, t.NumeroTable());
+            ServicesModele().SignalerModificationSession();
+        }
+    }
+    t.Depiler();
+    r.AllerA(ressource);
+}
+
+void SupprimerDisponibilitesRessource(uint32_t ressource)
+{
+    if (ServicesModele().HorsModeExclusif())
+        return;
+    for (uint32_t n : DisponibilitesDe(ressource))
+        TableIndisponibilite().SupprimerNumero(n, CodeSuppressionDisponibilites);
+}
+
+bool SupprimerAccesLimitesRessource(uint32_t ressource)
+{
+    const int32_t id = CleRessource(ressource);
+    if (!RessourceExiste(ressource))
+        return false;
+    TGardeTraitementModele garde(CodeSuppressionAccesLimites);
+    ServicesModele().EnvoyerRequeteAuServeur(CodeSuppressionAccesLimites, id, {}, nullptr, 0, false);
+    return true;
+}
+
+// ---- Tables not built yet: empty tables --------------------------------------------
+
+bool CreerRelationRessource(uint32_t, uint32_t) { return false; }
+bool ModifierNomRelationsRessource() { return true; }
+bool SupprimerRelationsDeRessource(uint32_t, bool) { return true; }
+uint32_t GroupeDeSallesDeSalle(uint32_t) { return 0; }
+int32_t NombreSousRessources() { return 0; }
+bool ParcourirRegroupementsDeRessourceCourante(uint8_t, const std::function<bool()>&) { return false; }
+bool ParcourirMembresRegroupement(uint32_t, const std::function<bool()>&) { return false; }
+
+bool AffecterGroupeASalle(uint32_t) { return true; }
+bool DissocierSallesDuGroupe() { return true; }
+bool ParcourirSallesDuGroupe(const std::function<bool()>&) { return false; }
+int32_t NombreSallesRequisesGroupe()
+{
+    return TableRessource().NumeroCourant() != 0 ? RessourceCourant().ReferenceA : 0;
+}
+int32_t MaxOccurrencesDansUnCours() { return 0; }
+bool CoursSeChevauchent() { return false; }
+
+bool CreerPartition(const std::string&, uint32_t) { return false; }
+bool ParcourirPartitionsDeRessource(uint32_t, const std::function<bool()>&) { return false; }
+bool SupprimerPartitionCourante() { return false; }
+void RecolorerPartitions() {}
+bool SupprimerLiensPartiesDeRessource(uint32_t, uint8_t) { return true; }
+void RecalculerLiensPartieSelonEleves() {}
+void EffacerObligatoireLiensPartiesDeClasse() {}
+bool SupprimerRelationsElevesDeRessource(uint32_t) { return true; }
+
+bool AffecterLibelleClasse(uint32_t, const std::string&) { return false; }
+bool AffecterLibelleSalle(uint32_t, const std::string&) { return false; }
+bool SupprimerLibelleClasse(uint32_t) { return true; }
+bool SupprimerLibelleSalle(uint32_t) { return true; }
+bool CreerQuotitesProfesseur(uint32_t) { return false; }
+bool SupprimerQuotitesProfesseur(uint32_t) { return true; }
+bool AffecterQuotitesProfesseur(int32_t) { return false; }
+bool SupprimerRelationsTabMatieresTabRessources(uint32_t) { return true; }
+bool SupprimerRelationsApportPeriodeDeRessource(uint32_t) { return true; }
+bool ParcourirCoursDeRessource(const std::function<bool()>&) { return false; }
+bool RetirerRelationCours(uint8_t) { return true; }

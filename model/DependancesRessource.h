@@ -1,0 +1,79 @@
+// What a resource's creation, change and deletion reach in the tables that
+// hang on resources, under the names of the units that own them.
+//
+// The unavailability copy and deletion, and the deletion of a resource's
+// limited accesses, are done here. The other routines stand for tables not
+// built yet (resource relations, room groups, partitions and part links,
+// student relations, class and room labels, teacher quotas, subject-resource
+// relations, contributions per period, course relations): each answers as
+// its empty table would (nothing to create, walk or delete; a room group of
+// its own rooms only) until its unit replaces it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// ---- Unavailabilities (".IRS") -------------------------------------------------
+// Exclusive mode: copies to the current resource the unavailability records
+// of its kind's placeholder; the resource is current again afterwards.
+void CopierDisponibilitesDuGenre();
+// Exclusive mode: deletes the unavailability records of resource `ressource`
+// (record number).
+void SupprimerDisponibilitesRessource(uint32_t ressource);
+
+// ---- Limited accesses ------------------------------------------------------------
+// Sends 0x80200302 with the resource's identifier in every mode; true when
+// the resource exists.
+bool SupprimerAccesLimitesRessource(uint32_t ressource);
+
+// ---- Resource relations (".RLR") -------------------------------------------------
+bool CreerRelationRessource(uint32_t a, uint32_t b);
+bool ModifierNomRelationsRessource();
+bool SupprimerRelationsDeRessource(uint32_t ressource, bool garderDiplome);
+// The room group of a room, 0 when none.
+uint32_t GroupeDeSallesDeSalle(uint32_t salle);
+// The number of resources the current resource contains.
+int32_t NombreSousRessources();
+// The groupings (kind 1) that contain the current resource, each current in
+// turn; true when `routine` stopped the walk.
+bool ParcourirRegroupementsDeRessourceCourante(uint8_t genre, const std::function<bool()>& routine);
+// The members of grouping `regroupement`, each current in turn.
+bool ParcourirMembresRegroupement(uint32_t regroupement, const std::function<bool()>& routine);
+
+// ---- Room groups -----------------------------------------------------------------
+bool AffecterGroupeASalle(uint32_t groupe);
+bool DissocierSallesDuGroupe();
+// The rooms of the current room group, each current in turn.
+bool ParcourirSallesDuGroupe(const std::function<bool()>& routine);
+// At least the current group's number of rooms.
+int32_t NombreSallesRequisesGroupe();
+int32_t MaxOccurrencesDansUnCours();
+bool CoursSeChevauchent();
+
+// ---- Partitions, part links, students ------------------------------------------
+bool CreerPartition(const std::string& nom, uint32_t diplome);
+bool ParcourirPartitionsDeRessource(uint32_t ressource, const std::function<bool()>& routine);
+bool SupprimerPartitionCourante();
+void RecolorerPartitions();
+bool SupprimerLiensPartiesDeRessource(uint32_t ressource, uint8_t drapeau);
+void RecalculerLiensPartieSelonEleves();
+// Clears the obligatory flag of the part links between two resources that
+// stand for the current diploma.
+void EffacerObligatoireLiensPartiesDeClasse();
+bool SupprimerRelationsElevesDeRessource(uint32_t ressource);
+
+// ---- Labels, teacher quotas, subjects, contributions, courses ------------------
+bool AffecterLibelleClasse(uint32_t ressource, const std::string& libelle);
+bool AffecterLibelleSalle(uint32_t ressource, const std::string& libelle);
+bool SupprimerLibelleClasse(uint32_t ressource);
+bool SupprimerLibelleSalle(uint32_t ressource);
+bool CreerQuotitesProfesseur(uint32_t professeur);
+bool SupprimerQuotitesProfesseur(uint32_t professeur);
+// The current teacher's quota records for `quotite`.
+bool AffecterQuotitesProfesseur(int32_t quotite);
+bool SupprimerRelationsTabMatieresTabRessources(uint32_t ressource);
+bool SupprimerRelationsApportPeriodeDeRessource(uint32_t ressource);
+// The course relations of the current resource, each current in turn.
+bool ParcourirCoursDeRessource(const std::function<bool()>& routine);
+bool RetirerRelationCours(uint8_t avecEnfants);
