@@ -6,9 +6,11 @@
 #include "tools/loopback/TableRequests.h"
 
 #include "messaging/Octets.h"
+#include "runtime/Domaine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -72,6 +74,12 @@ loopback::RequestResult appliquer(loopback::Store& store, std::uint32_t code, st
     const auto r = loopback::applyTableRequest(store, {1, code, valeur, d}, connu);
     EXPECT_TRUE(connu) << std::hex << code;
     return r;
+}
+
+// The table of a modification order (kind, table, identifier, record).
+int tableDe(const Bytes& ordre)
+{
+    return LireI32(ordre.data() + 1);
 }
 
 } // namespace
@@ -211,4 +219,86 @@ TEST(LoopbackResources, DefaultRecordsAreThePlaceholdersEachKindMisses)
     const auto seconde = loopback::createDefaultRecords(store, {1, 0x80110000u, 0, {}}, {});
     EXPECT_TRUE(seconde.orders.empty());
     EXPECT_EQ(store.records(kRes).size(), 7u);
+}
+
+TEST(LoopbackResources, WeeksLinksAndTheUnavailabilitiesThatFollowAResource)
+{
+    // Resources 560 (teacher placeholder), 1120 (diploma), 1680 (room), 2240 (teacher).
+    loopback::Store store(graine("resource kind=teacher\n"
+                                 "resource kind=diploma code=2A name=\"Seconde A\"\n"
+                                 "resource kind=room code=A101 name=A101\n"
+                                 "resource kind=teacher code=DUR name=DURAND\n"
+                                 "unavailability resource=560 first=0 last=3\n"
+                                 "unavailability resource=2240 first=8 last=9\n"
+                                 "unavailability resource=1680 first=4 last=5\n"));
+    constexpr int kIrs = 30;
+    auto semaines = [](std::uint8_t ajouter, std::initializer_list<int> s) {
+        TypeDomaineHebdomadaire d{};
+        for (int k : s)
+            d.Inclure(k);
+        Bytes b = {ajouter};
+        b.insert(b.end(), std::begin(d.octets), std::end(d.octets));
+        return b;
+    };
+    auto semainesDe = [&](std::int32_t id) {
+        TypeDomaineHebdomadaire d{};
+        std::copy_n(store.find(kRes, id)->data() + 164, 7, d.octets);
+        return d;
+    };
+
+    // The modified weeks: removed, then added back; unchanged weeks push nothing.
+    auto r = appliquer(store, 0x80110400u, 2240, semaines(0, {3, 40}));
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.orders.size(), 1u);
+    EXPECT_FALSE(semainesDe(2240).Contient(3));
+    EXPECT_FALSE(semainesDe(2240).Contient(40));
+    EXPECT_TRUE(semainesDe(2240).Contient(4));
+    r = appliquer(store, 0x80110400u, 2240, semaines(0, {3}));
+    EXPECT_EQ(r.result, 1);
+    EXPECT_TRUE(r.orders.empty()) << "nothing changes";
+    r = appliquer(store, 0x80110400u, 2240, semaines(1, {3}));
+    EXPECT_TRUE(semainesDe(2240).Contient(3));
+    EXPECT_EQ(appliquer(store, 0x80110400u, 2240, Bytes(7, 0)).result, 0) << "a wrong size";
+    EXPECT_EQ(appliquer(store, 0x80110400u, 9999, semaines(1, {3})).result, 0) << "no such resource";
+
+    // Links by students: the diploma of the buffer takes the flag; the room is left out of the answer.
+    Bytes liens = {0};
+    liens.insert(liens.end(), {2, 0, 0, 0});
+    for (std::int32_t id : {1120, 1680}) {
+        const Bytes e = entier(id);
+        liens.insert(liens.end(), e.begin(), e.end());
+    }
+    liens.insert(liens.end(), {0, 0, 0});
+    r = appliquer(store, 0x80110401u, 0, liens);
+    EXPECT_EQ(r.result, 1);
+    ASSERT_EQ(r.orders.size(), 1u);
+    EXPECT_EQ((*store.find(kRes, 1120))[192], 0);
+    Bytes attendu = entier(1);
+    for (const Bytes& b : {entier(1120), entier(0)})
+        attendu.insert(attendu.end(), b.begin(), b.end());
+    EXPECT_EQ(r.answer, attendu);
+    liens.pop_back();
+    EXPECT_EQ(appliquer(store, 0x80110401u, 0, liens).result, 0) << "a length that is not the buffer's + 4";
+
+    // A named teacher takes the placeholder's unavailability; deleting it takes its own away.
+    r = appliquer(store, 0x80110100u, 0, creation(0, "MAR", "MARTIN", ""));
+    ASSERT_EQ(r.result, 1);
+    const std::int32_t martin = LireI32(r.answer.data());
+    ASSERT_EQ(r.orders.size(), 2u);
+    EXPECT_EQ(tableDe(r.orders[1]), kIrs);
+    std::size_t siens = 0;
+    for (const auto& [id, u] : store.records(kIrs))
+        siens += LireI32(u.data()) == martin ? 1 : 0;
+    EXPECT_EQ(siens, 1u);
+
+    const std::size_t avant = store.records(kIrs).size();
+    r = appliquer(store, 0x80110300u, 2240, {});
+    EXPECT_EQ(r.result, 1);
+    ASSERT_EQ(r.orders.size(), 2u) << "its unavailability, then itself";
+    EXPECT_EQ(tableDe(r.orders[0]), kIrs);
+    EXPECT_EQ(r.orders[0][0], 2) << "a deletion";
+    EXPECT_EQ(tableDe(r.orders[1]), kRes);
+    EXPECT_EQ(store.records(kIrs).size(), avant - 1);
+    for (const auto& [id, u] : store.records(kIrs))
+        EXPECT_NE(LireI32(u.data()), 2240);
 }

@@ -175,6 +175,27 @@ Bytes identifierAnswer(std::int32_t identifier)
     return a;
 }
 
+constexpr int kUnavailabilities = 30;
+
+// The unavailability records (".IRS", the resource's identifier at 0) of a
+// resource.
+std::vector<std::pair<std::int32_t, Bytes>> unavailabilitiesOf(const Store& store, std::int32_t resource)
+{
+    std::vector<std::pair<std::int32_t, Bytes>> found;
+    for (const auto& [id, record] : store.records(kUnavailabilities))
+        if (record.size() >= 4 && LireI32(record.data()) == resource)
+            found.emplace_back(id, record);
+    return found;
+}
+
+std::int32_t placeholderOf(const Store& store, std::uint8_t kind)
+{
+    for (const auto& [id, r] : store.records(kResourceSlot))
+        if (r[oKind] == kind && isPlaceholder(r))
+            return id;
+    return 0;
+}
+
 void create(Store& store, const Bytes& record, RequestResult& result)
 {
     const std::int32_t id = store.create(kResourceSlot, record);
@@ -183,6 +204,77 @@ void create(Store& store, const Bytes& record, RequestResult& result)
     result.result = 1;
     result.answer = identifierAnswer(id);
     result.orders.push_back(modificationOrder(0, kResourceSlot, id, record));
+    // A named resource takes the unavailabilities of its kind's placeholder.
+    const std::int32_t model = isPlaceholder(record) ? 0 : placeholderOf(store, record[oKind]);
+    for (auto& [unused, copy] : unavailabilitiesOf(store, model)) {
+        PoserI32(copy.data(), id);
+        const std::int32_t u = store.create(kUnavailabilities, copy);
+        if (u != 0)
+            result.orders.push_back(modificationOrder(0, kUnavailabilities, u, copy));
+    }
+}
+
+// Deletion: the resource's unavailabilities go first, then the resource.
+void deleteResource(Store& store, const Request& r, RequestResult& result)
+{
+    const auto id = static_cast<std::int32_t>(r.value);
+    const Bytes* current = store.find(kResourceSlot, id);
+    if (!r.data.empty() || !current || isPlaceholder(*current))
+        return;
+    for (const auto& [u, unused] : unavailabilitiesOf(store, id))
+        if (store.remove(kUnavailabilities, u))
+            result.orders.push_back(modificationOrder(2, kUnavailabilities, u));
+    if (!store.remove(kResourceSlot, id))
+        return;
+    result.result = 1;
+    result.orders.push_back(modificationOrder(2, kResourceSlot, id));
+}
+
+// 0x80110400: the add flag and 7 bytes of weeks, added to or removed from
+// the modified week domain.
+void changeModifiedWeeks(Store& store, const Request& r, RequestResult& result)
+{
+    const auto id = static_cast<std::int32_t>(r.value);
+    const Bytes* current = store.find(kResourceSlot, id);
+    if (!current || r.data.size() != 8 || r.data[0] > 1)
+        return;
+    Bytes record = *current;
+    for (std::size_t i = 0; i < 7; ++i)
+        record[oWeeks + i] = r.data[0] == 1 ? static_cast<std::uint8_t>(record[oWeeks + i] | r.data[1 + i])
+                                            : static_cast<std::uint8_t>(record[oWeeks + i] & ~r.data[1 + i]);
+    result.result = 1;
+    if (record != *current && store.modify(kResourceSlot, id, record))
+        result.orders.push_back(modificationOrder(1, kResourceSlot, id, record));
+}
+
+// 0x80110401 (parameter 0): the flag, an identifier buffer (count, then the
+// identifiers) and 3 bytes. Each diploma of the buffer takes the flag as its
+// links-by-students flag; the answer, of the buffer's length, is the buffer
+// of the diplomas.
+void changeLinksByStudents(Store& store, const Request& r, RequestResult& result)
+{
+    if (r.value != 0 || r.data.size() < 8)
+        return;
+    const std::int32_t count = LireI32(r.data.data() + 1);
+    if (count < 0 || r.data.size() != 8 + 4 * static_cast<std::size_t>(count) || r.data[0] > 1)
+        return;
+    std::vector<std::int32_t> diplomas;
+    for (std::int32_t k = 0; k < count; ++k) {
+        const std::int32_t id = LireI32(r.data.data() + 5 + 4 * k);
+        const Bytes* current = store.find(kResourceSlot, id);
+        if (!current || (*current)[oKind] != 2)
+            continue;
+        diplomas.push_back(id);
+        Bytes record = *current;
+        record[192] = r.data[0];
+        if (record != *current && store.modify(kResourceSlot, id, record))
+            result.orders.push_back(modificationOrder(1, kResourceSlot, id, record));
+    }
+    result.result = 1;
+    result.answer.assign(r.data.size() - 4, 0);
+    PoserI32(result.answer.data(), static_cast<std::int32_t>(diplomas.size()));
+    for (std::size_t k = 0; k < diplomas.size(); ++k)
+        PoserI32(result.answer.data() + 4 + 4 * k, diplomas[k]);
 }
 
 void createResource(Store& store, const Bytes& d, RequestResult& result)
@@ -241,12 +333,15 @@ bool applyResourceRequest(Store& store, const Request& r, RequestResult& result)
         return true;
     }
     if (r.code == 0x80110300u) {
-        const auto id = static_cast<std::int32_t>(r.value);
-        const Bytes* current = store.find(kResourceSlot, id);
-        if (!r.data.empty() || !current || isPlaceholder(*current) || !store.remove(kResourceSlot, id))
-            return true;
-        result.result = 1;
-        result.orders.push_back(modificationOrder(2, kResourceSlot, id));
+        deleteResource(store, r, result);
+        return true;
+    }
+    if (r.code == 0x80110400u) {
+        changeModifiedWeeks(store, r, result);
+        return true;
+    }
+    if (r.code == 0x80110401u) {
+        changeLinksByStudents(store, r, result);
         return true;
     }
     for (const Field& f : kFields)

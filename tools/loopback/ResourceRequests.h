@@ -30,7 +30,14 @@
 //    of rooms and site, the cursus of kinds 2..4), for 0 rooms, for a
 //    duplicate as above, and for an identifier another resource of the kind
 //    has (diplomas, TD and options share theirs);
-//  - 0x80110300 deletes a resource, never a placeholder;
+//  - 0x80110300 deletes a resource, never a placeholder, and its
+//    unavailabilities (".IRS") first; a named resource created takes a copy
+//    of the unavailabilities of its kind's placeholder;
+//  - 0x80110400 (add flag, 7 bytes of weeks) adds the weeks to or removes
+//    them from the modified week domain (an order only when it changes);
+//  - 0x80110401 (parameter 0; flag, identifier buffer, 3 bytes) sets the
+//    links-by-students flag of each diploma of the buffer and answers the
+//    buffer of those diplomas, at the request buffer's length;
 //  - 0x80110000 creates the placeholder (empty code and name) of each kind
 //    that has none, in kind order.
 // Each change becomes the modification order pushed to every client.
