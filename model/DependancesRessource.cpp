@@ -87,6 +87,10 @@ int32_t NombreSousRessources() { return 0; }
 bool ParcourirRegroupementsDeRessourceCourante(uint8_t, const std::function<bool()>&) { return false; }
 bool ParcourirMembresRegroupement(uint32_t, const std::function<bool()>&) { return false; }
 
+void MarquerRessourceCourante() {}
+bool CalculerVisibiliteRessourceCourante() { return true; }
+void SupprimerVisibiliteRessourceCourante() {}
+
 bool AffecterGroupeASalle(uint32_t) { return true; }
 bool DissocierSallesDuGroupe() { return true; }
 bool ParcourirSallesDuGroupe(const std::function<bool()>&) { return false; }

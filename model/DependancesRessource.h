@@ -3,9 +3,10 @@
 //
 // The unavailability copy and deletion, and the deletion of a resource's
 // limited accesses, are done here. The other routines stand for tables not
-// built yet (resource relations, room groups, partitions and part links,
-// student relations, class and room labels, teacher quotas, subject-resource
-// relations, contributions per period, course relations): each answers as
+// built yet (occupation updates and visibility, resource relations, room
+// groups, partitions and part links, student relations, class and room
+// labels, teacher quotas, subject-resource relations, contributions per
+// period, course relations): each answers as
 // its empty table would (nothing to create, walk or delete; a room group of
 // its own rooms only) until its unit replaces it.
 #pragma once
@@ -40,6 +41,13 @@ int32_t NombreSousRessources();
 bool ParcourirRegroupementsDeRessourceCourante(uint8_t genre, const std::function<bool()>& routine);
 // The members of grouping `regroupement`, each current in turn.
 bool ParcourirMembresRegroupement(uint32_t regroupement, const std::function<bool()>& routine);
+
+// ---- Occupation updates and visibility ------------------------------------------
+// Adds the current resource to the resources whose occupation values must be
+// recomputed.
+void MarquerRessourceCourante();
+bool CalculerVisibiliteRessourceCourante();
+void SupprimerVisibiliteRessourceCourante();
 
 // ---- Room groups -----------------------------------------------------------------
 bool AffecterGroupeASalle(uint32_t groupe);

@@ -216,6 +216,17 @@ bool VersReseau(const void* source, void* destination, int32_t, uint8_t genre)
     return true;
 }
 
+void ChangementRessourceCourante(uint8_t genre)
+{
+    if (TableRessource().NumeroCourant() == 0)
+        return;
+    MarquerRessourceCourante();
+    if (genre == 0)
+        CalculerVisibiliteRessourceCourante();
+    else if (genre == 2)
+        SupprimerVisibiliteRessourceCourante();
+}
+
 TSegmentIndex Genre()
 {
     return {R(Genre), 1, ComparerOctets};
@@ -264,6 +275,18 @@ TDefinitionTable Definir()
     d.ChampNom = R(Nom);
     d.CapaciteNom = 30;
     d.CreationsParDefaut = CreerRessourcesParDefaut;
+    // Every change of a resource, local or pushed, marks it for the
+    // occupation update; a creation computes its visibility, a deletion
+    // removes it (the record is still current then).
+    d.ModificationSignalee = [](uint8_t genre, int32_t) { ChangementRessourceCourante(genre); };
+    d.AvantModification = [](const uint8_t*, void*, uint8_t genre) {
+        if (genre == 2)
+            ChangementRessourceCourante(genre);
+    };
+    d.ApresModification = [](const uint8_t*, void*, uint8_t genre) {
+        if (genre != 2)
+            ChangementRessourceCourante(genre);
+    };
     return d;
 }
 
