@@ -1195,6 +1195,7 @@ bool SupprimerRessource()
         });
         t.AllerA(numero);
     });
+    t.AllerA(0);
     t.Initialiser();
     return false;
 }

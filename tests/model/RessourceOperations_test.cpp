@@ -491,6 +491,7 @@ TEST_F(OperationsRessourceTest, ClientModeDeletionSendsTheIdentifierAndTouchesNo
     ASSERT_EQ(s.Requetes.size(), 1u);
     VerifierRequete(s, CM_SUPPRIMER_RESSOURCE, IdSalle, {});
     EXPECT_TRUE(RessourceExiste(salle)) << "the server's order deletes it";
+    EXPECT_EQ(TableRessource().NumeroCourant(), 0u) << "no current resource is left to be written over";
 
     BaseUtilisateurs().CodeUtilisateurConnecte.clear();
     ASSERT_TRUE(TableRessource().AllerA(salle));
@@ -538,4 +539,36 @@ TEST_F(OperationsRessourceTest, LinksByStudentsTravelAsAnIdentifierBufferAndProg
         EXPECT_TRUE(ui.de("question").empty());
     }
     EnsembleVider(e);
+}
+
+TEST_F(OperationsRessourceTest, TheEffectiveCountFollowsTheKindAndTheCountOptions)
+{
+    struct Cas {
+        uint8_t genre;
+        bool parEleves, gestionEffectif;
+        int32_t saisi, calcule, attendu;
+    };
+    const Cas cas[] = {
+        {GenreProfesseur, true, true, 5, 9, 5},     {GenreSalle, true, true, 30, 9, 30},
+        {GenreDiplome, false, true, 25, 9, 25},     {GenreDiplome, true, true, 25, 9, 9},
+        {GenreTD, true, false, 25, 9, 25},          {GenreOption, true, false, 0, 9, 9},
+        {GenreRegroupement, false, true, 25, 9, 9}, {GenreRegroupement, false, false, 25, 9, 25},
+        {GenreRegroupement, false, false, 0, 9, 9},
+    };
+    int32_t id = 560;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(testing::Message() << int(c.genre) << " " << c.parEleves << c.gestionEffectif << " " << c.saisi);
+        InitialiserRessource(c.genre, 0);
+        RessourceCourant().Identifiant = id;
+        RessourceCourant().Nom.Affecter("R" + std::to_string(id));
+        RessourceCourant().NumeroCreation = static_cast<uint32_t>(id);
+        id += 560;
+        RessourceCourant().EffectifSaisi = c.saisi;
+        RessourceCourant().EffectifCalcule = c.calcule;
+        ASSERT_TRUE(XiInserer(TableRessource().Handle()));
+        GestionParEleves = c.parEleves;
+        GestionEffectif = c.gestionEffectif;
+        EXPECT_EQ(EffectifRessource(), c.attendu);
+    }
+    GestionEffectif = false;
 }

@@ -221,7 +221,7 @@ TEST(LoopbackResources, DefaultRecordsAreThePlaceholdersEachKindMisses)
     EXPECT_EQ(store.records(kRes).size(), 7u);
 }
 
-TEST(LoopbackResources, WeeksLinksAndTheUnavailabilitiesThatFollowAResource)
+TEST(LoopbackResources, QuotaWeeksLinksAndTheUnavailabilitiesThatFollowAResource)
 {
     // Resources 560 (teacher placeholder), 1120 (diploma), 1680 (room), 2240 (teacher).
     loopback::Store store(graine("resource kind=teacher\n"
@@ -245,6 +245,16 @@ TEST(LoopbackResources, WeeksLinksAndTheUnavailabilitiesThatFollowAResource)
         std::copy_n(store.find(kRes, id)->data() + 164, 7, d.octets);
         return d;
     };
+
+    // A quota of 900 h through the status PEG (1435 h, T1 840 h, fixed 184.5 h):
+    // T3 = 900 x 184.5 / 1435, T1 = (900 - T3 - 184.5) x 840 / (410.5 + 840), T2 = T1 x 410.5 / 840.
+    auto q = appliquer(store, 0x80110208u, 2240, entier(90000));
+    ASSERT_EQ(q.result, 1);
+    const Bytes& dur = *store.find(kRes, 2240);
+    EXPECT_EQ(LireI32(dur.data() + 184), 90000);
+    EXPECT_EQ(LireI32(dur.data() + 204), 11571);
+    EXPECT_EQ(LireI32(dur.data() + 188), 40290);
+    EXPECT_EQ(LireI32(dur.data() + 200), 19689);
 
     // The modified weeks: removed, then added back; unchanged weeks push nothing.
     auto r = appliquer(store, 0x80110400u, 2240, semaines(0, {3, 40}));

@@ -297,6 +297,42 @@ void createResource(Store& store, const Bytes& d, RequestResult& result)
     create(store, record, result);
 }
 
+// a x b / c in 64 bits, rounded to the nearest; -1 for c = 0.
+std::int32_t mulDiv(std::int32_t a, std::int32_t b, std::int32_t c)
+{
+    if (c == 0)
+        return -1;
+    std::int64_t p = static_cast<std::int64_t>(a) * b, d = c;
+    if (d < 0) {
+        p = -p;
+        d = -d;
+    }
+    return static_cast<std::int32_t>(p >= 0 ? (p + d / 2) / d : -((-p + d / 2) / d));
+}
+
+// A teacher's new quota Q (at 184) gives T3, T1 and T2 through his status,
+// as the client's own path computes them: T3 = Q x 184.5 h (the base's
+// default minimum) / the status's quotity, T1 = (Q - T3 - fixed part) x
+// status T1 / (status T2 + status T1), T2 from T1 in the status's
+// proportion. Without a status the values stay.
+void quotaValues(const Store& store, Bytes& record)
+{
+    constexpr std::int32_t kT3Minimum = 18450;
+    const Bytes* status = store.find(kStatuses, LireI32(record.data() + oStatus));
+    if (!status)
+        return;
+    const std::int32_t quotity = LireI32(status->data() + 32), t1 = LireI32(status->data() + 36),
+                       t3 = LireI32(status->data() + 40), fixed = LireI32(status->data() + 44);
+    const std::int32_t t2Status = quotity - t1 - fixed - t3;
+    const std::int32_t q = LireI32(record.data() + oA);
+    const std::int32_t newT3 = mulDiv(q, kT3Minimum, quotity);
+    const std::int32_t newT1 = mulDiv(q - newT3 - fixed, t1, t2Status + t1);
+    const double ratio = t1 > 0 ? static_cast<double>(t2Status) / t1 : 0.0;
+    PoserI32(record.data() + oT1, newT1);
+    PoserI32(record.data() + oT2, static_cast<std::int32_t>(std::nearbyint(newT1 * ratio)));
+    PoserI32(record.data() + oT3, newT3);
+}
+
 void changeField(Store& store, const Field& f, const Request& r, RequestResult& result)
 {
     const auto id = static_cast<std::int32_t>(r.value);
@@ -307,6 +343,8 @@ void changeField(Store& store, const Field& f, const Request& r, RequestResult& 
     std::copy(r.data.begin(), r.data.end(), record.begin() + static_cast<long>(f.offset));
     if (f.code == 0x80110214u && LireI32(record.data() + oA) < 1)
         return;
+    if (f.code == 0x80110208u)
+        quotaValues(store, record);
     if (duplicate(store, id, record) || identifierTaken(store, id, record) || !store.modify(kResourceSlot, id, record))
         return;
     result.result = 1;

@@ -29,7 +29,8 @@
 //    a kind the field does not belong to (a teacher's fields, a room's number
 //    of rooms and site, the cursus of kinds 2..4), for 0 rooms, for a
 //    duplicate as above, and for an identifier another resource of the kind
-//    has (diplomas, TD and options share theirs);
+//    has (diplomas, TD and options share theirs); a teacher's new quota
+//    brings his T1, T2 and T3 as the client's own path computes them;
 //  - 0x80110300 deletes a resource, never a placeholder, and its
 //    unavailabilities (".IRS") first; a named resource created takes a copy
 //    of the unavailabilities of its kind's placeholder;
