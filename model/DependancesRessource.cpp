@@ -114,10 +114,6 @@ bool AffecterLibelleClasse(uint32_t, const std::string&) { return false; }
 bool AffecterLibelleSalle(uint32_t, const std::string&) { return false; }
 bool SupprimerLibelleClasse(uint32_t) { return true; }
 bool SupprimerLibelleSalle(uint32_t) { return true; }
-bool CreerQuotitesProfesseur(uint32_t) { return false; }
-bool SupprimerQuotitesProfesseur(uint32_t) { return true; }
-bool AffecterQuotitesProfesseur(int32_t) { return false; }
-bool SupprimerRelationsTabMatieresTabRessources(uint32_t) { return true; }
 bool SupprimerRelationsApportPeriodeDeRessource(uint32_t) { return true; }
 bool ParcourirCoursDeRessource(const std::function<bool()>&) { return false; }
 bool RetirerRelationCours(uint8_t) { return true; }

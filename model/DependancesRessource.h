@@ -5,8 +5,7 @@
 // limited accesses, are done here. The other routines stand for tables not
 // built yet (occupation updates and visibility, resource relations, room
 // groups, partitions and part links, student relations, class and room
-// labels, teacher quotas, subject-resource relations, contributions per
-// period, course relations): each answers as
+// labels, contributions per period, course relations): each answers as
 // its empty table would (nothing to create, walk or delete; a room group of
 // its own rooms only) until its unit replaces it.
 #pragma once
@@ -71,16 +70,11 @@ void RecalculerLiensPartieSelonEleves();
 void EffacerObligatoireLiensPartiesDeClasse();
 bool SupprimerRelationsElevesDeRessource(uint32_t ressource);
 
-// ---- Labels, teacher quotas, subjects, contributions, courses ------------------
+// ---- Labels, contributions, courses ---------------------------------------------
 bool AffecterLibelleClasse(uint32_t ressource, const std::string& libelle);
 bool AffecterLibelleSalle(uint32_t ressource, const std::string& libelle);
 bool SupprimerLibelleClasse(uint32_t ressource);
 bool SupprimerLibelleSalle(uint32_t ressource);
-bool CreerQuotitesProfesseur(uint32_t professeur);
-bool SupprimerQuotitesProfesseur(uint32_t professeur);
-// The current teacher's quota records for `quotite`.
-bool AffecterQuotitesProfesseur(int32_t quotite);
-bool SupprimerRelationsTabMatieresTabRessources(uint32_t ressource);
 bool SupprimerRelationsApportPeriodeDeRessource(uint32_t ressource);
 // The course relations of the current resource, each current in turn.
 bool ParcourirCoursDeRessource(const std::function<bool()>& routine);

@@ -11,7 +11,9 @@
 #include "model/SupNetBase.h"
 #include "model/ServicesModele.h"
 #include "model/SupParametre.h"
+#include "model/SupQuotite.h"
 #include "model/SupRelationFamille.h"
+#include "model/SupRelationRessourceMatiere.h"
 #include "model/SupSites.h"
 #include "model/SupStatut.h"
 #include "runtime/Comparai.h"
@@ -297,7 +299,7 @@ void CreerDependancesRessource()
     const uint32_t numero = TableRessource().NumeroCourant();
     const uint8_t genre = RessourceCourant().Genre;
     if (genre == GenreProfesseur)
-        CreerQuotitesProfesseur(numero);
+        CreerQuotite(numero);
     else if (genre >= GenreDiplome && genre <= GenreOption)
         AffecterLibelleClasse(numero, "");
     else if (genre == GenreSalle)
@@ -820,7 +822,7 @@ bool ModifierQuotiteServiceRessource(int32_t quotite)
         return true;
     });
     if (ok && !ServicesModele().HorsModeExclusif() && (!ParametresBase().ActivationCFA || ancienne == 0))
-        AffecterQuotitesProfesseur(quotite);
+        AffecterQuotiteProfesseur(quotite);
     return ok;
 }
 
@@ -1182,12 +1184,12 @@ bool SupprimerRessource()
         SupprimerLibelleClasse(numero);
         SupprimerLibelleSalle(numero);
         SupprimerDisponibilitesRessource(numero);
-        SupprimerRelationsTabMatieresTabRessources(numero);
+        SupprimerRelationsMatieresDeRessource(numero);
         if (const uint8_t famille = GenreFamilleDe(genre))
             SupprimerRelationsFamilleDeElement(numero, famille);
         SupprimerApportsMatiereElement(numero, 1);
         if (genre == GenreProfesseur)
-            SupprimerQuotitesProfesseur(numero);
+            SupprimerQuotiteProfesseur(numero);
         t.AllerA(numero);
         ParcourirCoursDeRessource([] {
             RetirerRelationCours(0);

@@ -14,6 +14,8 @@
 #include "model/SupLieu.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
+#include "model/SupQuotite.h"
+#include "model/SupRelationRessourceMatiere.h"
 #include "model/SupRelationFamille.h"
 #include "model/SupSousFamille.h"
 #include "model/SupSite.h"
@@ -335,8 +337,13 @@ TEST_F(OperationsRessourceTest, ExclusiveModeChangesTheRecordMarksItAndKeepsTheR
     EXPECT_EQ(s.Marques.size(), 5u);
 
     // Quota 900 h: T3 = 900 x 184.5 / 1435, T1 = (900 - T3 - 184.5) x 840 / (410.5 + 840).
+    ASSERT_TRUE(SelectionnerQuotiteProfesseur(p));
+    const TypeQuotite quotiteAvant = QuotiteCourant();
     EXPECT_TRUE(ModifierQuotiteServiceRessource(90000));
     EXPECT_EQ(RessourceCourant().ValeurC, 90000);
+    ASSERT_TRUE(SelectionnerQuotiteProfesseur(p));
+    EXPECT_NE(std::memcmp(&quotiteAvant, &QuotiteCourant(), sizeof quotiteAvant), 0)
+        << "the weekly quotas follow the new quota";
     EXPECT_EQ(RessourceCourant().T3, 11571);
     EXPECT_EQ(RessourceCourant().T1, 40290);
     EXPECT_EQ(RessourceCourant().T2, T2DuStatutPourT1(40290));
@@ -443,7 +450,10 @@ TEST_F(OperationsRessourceTest, ExclusiveCreationCopiesThePlaceholdersUnavailabi
             copiees.push_back(IndisponibiliteCourant().PremierePlace);
     }
     EXPECT_EQ(copiees, (std::vector<int32_t>{2, 10}));
-    EXPECT_EQ(s.Marques.size(), 3u) << "the resource and its two unavailabilities";
+    EXPECT_TRUE(SelectionnerQuotiteProfesseur(p)) << "a teacher gets his quota record";
+    EXPECT_EQ(TableQuotite().Nombre(), 1u);
+    EXPECT_EQ(s.Marques.size(), 4u) << "the resource, its two unavailabilities and its quota";
+    EXPECT_EQ(TableRessource().NumeroCourant(), p);
 
     // A family relation of the teacher.
     Inserer(SlotFamille, 0, [](uint8_t* r) { reinterpret_cast<TypeFamille*>(r)->Genre = 1; });
@@ -455,6 +465,14 @@ TEST_F(OperationsRessourceTest, ExclusiveCreationCopiesThePlaceholdersUnavailabi
         f->Element = p;
     });
     ASSERT_EQ(TableRelationFamille().Nombre(), 1u);
+    // A subject he teaches.
+    Inserer(SlotRelationRessourceMatiere, 0, [p](uint8_t* r) {
+        auto* m = reinterpret_cast<TypeRelationRessourceMatiere*>(r);
+        m->Genre = GenreProfesseur;
+        m->Ressource = p;
+        m->Matiere = 1;
+    });
+    ASSERT_EQ(TableRelationRessourceMatiere().Nombre(), 1u);
 
     // The placeholder is never deleted.
     ASSERT_TRUE(TableRessource().AllerA(videProf));
@@ -468,6 +486,8 @@ TEST_F(OperationsRessourceTest, ExclusiveCreationCopiesThePlaceholdersUnavailabi
     EXPECT_EQ(TableRessource().NumeroCourant(), 0u);
     EXPECT_EQ(TableIndisponibilite().Nombre(), 2u) << "its unavailabilities go";
     EXPECT_EQ(TableRelationFamille().Nombre(), 0u) << "its family relations go";
+    EXPECT_EQ(TableQuotite().Nombre(), 0u) << "its quota goes";
+    EXPECT_EQ(TableRelationRessourceMatiere().Nombre(), 0u) << "its subjects go";
     ASSERT_EQ(s.Requetes.size(), 1u);
     EXPECT_EQ(s.Requetes[0].Code, 0x80200302u) << "the limited accesses are sent in every mode";
     EXPECT_EQ(s.Requetes[0].Parametre, 0);
