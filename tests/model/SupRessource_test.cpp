@@ -353,12 +353,15 @@ TEST_F(RessourceTest, UnresolvedReferencesTakeTheirFallbackAndAreSignalledOnlyWh
 TEST_F(RessourceTest, CreationsAndPlaceholdersFollowTheTablePattern)
 {
     // 92 bytes: kind, name, first name, code, partition id, entered count, flag.
-    const auto requete = Octets({GenreProfesseur}) + ChaineCourte("DURAND", 30) + ChaineCourte("Claire", 30) +
-                         ChaineCourte("DUR", 16) + Entier32(0) + Entier32(0) + Octets({1, 0, 0, 0});
+    // A grouping: the one kind whose exclusive creation brings no dependent
+    // record of another table (a teacher's quota record is shown in
+    // tests/model/RessourceOperations_test.cpp).
+    const auto requete = Octets({GenreRegroupement}) + ChaineCourte("LANGUES", 30) + ChaineCourte("Vivantes", 30) +
+                         ChaineCourte("LV", 16) + Entier32(0) + Entier32(0) + Octets({1, 0, 0, 0});
     VerifierUnite(TableRessource(),
-                  {[] { return CreerRessource(GenreProfesseur, "DUR", "DURAND", "Claire", 0, 1, 0); },
+                  {[] { return CreerRessource(GenreRegroupement, "LV", "LANGUES", "Vivantes", 0, 1, 0); },
                    CM_CREER_RESSOURCE, requete, 1120,
-                   [](int32_t id) { Recue(id, GenreProfesseur, "DUR", "DURAND", "Claire", 1); }, true,
+                   [](int32_t id) { Recue(id, GenreRegroupement, "LV", "LANGUES", "Vivantes", 1); }, true,
                    CreerRessourcesParDefaut, CM_CREER_RESSOURCES_PAR_DEFAUT});
 }
 
