@@ -413,9 +413,14 @@ void SupprimerMatieres(TypeEnsembleTrie& ensemble)
     EnsembleCopier(ensemble, copie);
     EnsembleVider(ensemble);
     EnsembleInitialiser(ensemble);
-    for (int32_t i = 1; i <= copie.Nombre; ++i)
-        if (!SupprimerMatiereNumero(copie[i]))
-            EnsembleAjouter(copie[i], ensemble);
+    {
+        TProgressionEnsemble progression(copie.Nombre);
+        for (int32_t i = 1; i <= copie.Nombre; ++i) {
+            if (!SupprimerMatiereNumero(copie[i]))
+                EnsembleAjouter(copie[i], ensemble);
+            progression.Avancer();
+        }
+    }
     EnsembleVider(copie);
     t.Depiler();
 }

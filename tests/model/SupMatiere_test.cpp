@@ -6,6 +6,7 @@
 #include "model/SupRelationMatieres.h"
 
 #include "HarnaisTable.h"
+#include "tests/support/InterfaceEssai.h"
 
 #include "localisation/Traduction.h"
 #include "messaging/BaseUtilisateurs.h"
@@ -387,7 +388,11 @@ TEST_F(MatiereTest, DeletionsAndTheirResults)
         EnsembleAjouter(vide, ensemble);
         EnsembleAjouter(s, ensemble);
         services.Reponses.push_back({true, Entier32(1) + Entier32(228), {}});
-        SupprimerMatieres(ensemble);
+        {
+            qztest::InterfaceEssai ui;
+            SupprimerMatieres(ensemble);
+            EXPECT_TRUE(ui.progression().empty()) << "the server's work, no progress here";
+        }
         VerifierRequete(services, CM_SUPPRIMER_TABLEAU_MATIERES, 0, Entier32(2) + Entier32(228) + Entier32(456));
         ASSERT_EQ(ensemble.Nombre, 1);
         EXPECT_EQ(ensemble[1], vide);
@@ -434,7 +439,12 @@ TEST_F(MatiereTest, DeletionsAndTheirResults)
     EnsembleInitialiser(ensemble);
     for (uint32_t n : {vide, musique, 999u})
         EnsembleAjouter(n, ensemble);
-    SupprimerMatieres(ensemble);
+    {
+        qztest::InterfaceEssai ui;
+        SupprimerMatieres(ensemble);
+        EXPECT_EQ(ui.progression(), (std::vector<std::string>{"debut " + TexteCle(CleTraitementEnCours), "0/3",
+                                                               "1/3", "2/3", "3/3", "fin"}));
+    }
     ASSERT_EQ(ensemble.Nombre, 2);
     EXPECT_EQ(ensemble[1], vide);
     EXPECT_EQ(ensemble[2], 999u);
@@ -442,3 +452,4 @@ TEST_F(MatiereTest, DeletionsAndTheirResults)
     EXPECT_EQ(MatiereVide(), vide);
     EnsembleVider(ensemble);
 }
+
