@@ -77,11 +77,26 @@ void InitialiserSupPreferenceVisibilite()
 {
     TracerModule("Initialisation du module SupPreferenceVisibilite.");
     CreerTablePreferencesVisibilite();
+    BaseUtilisateurs().Groupes.Desabonner(&gTable);
+    BaseUtilisateurs().Groupes.Abonner(&gTable, [](TypeGenreModif genre, uint32_t numero,
+                                                  const TypeGroupeUtilisateurs*) {
+        if (genre == GM_Creation)
+            PreferenceDuGroupe(numero);
+        else if (genre == GM_Suppression && gTable) {
+            XiEmpiler(gTable);
+            if (Chercher(GenrePreferenceGroupe, numero)) {
+                XiSupprimer(gTable);
+                ServicesModele().SignalerModificationSession();
+            }
+            XiDepiler(gTable);
+        }
+    });
 }
 
 void FinaliserSupPreferenceVisibilite()
 {
     TracerModule("Finalisation du module SupPreferenceVisibilite.");
+    BaseUtilisateurs().Groupes.Desabonner(&gTable);
     LibererTablePreferencesVisibilite();
 }
 
@@ -124,18 +139,26 @@ uint32_t GroupeUtilisateurConnecte()
     return 0;
 }
 
-void InitialiserPreferencesVisibilite()
+void PreferenceDuGroupe(uint32_t numero)
 {
     if (!gTable)
         return;
     XiEmpiler(gTable);
     const uint32_t groupe = GroupeUtilisateurConnecte();
-    for (const TypeGroupeUtilisateurs& g : BaseUtilisateurs().Groupes.Donnees()) {
-        if (!Chercher(GenrePreferenceGroupe, g.Numero))
-            CreerPreferenceVisibilite(GenrePreferenceGroupe, g.Numero, groupe == 0 || g.Numero == groupe);
-        else if (g.Numero == groupe && PreferenceVisibiliteCourante().Visible == 0)
-            ModifierPreferenceVisibilite(1);
-    }
+    if (!Chercher(GenrePreferenceGroupe, numero))
+        CreerPreferenceVisibilite(GenrePreferenceGroupe, numero, groupe == 0 || numero == groupe);
+    else if (numero == groupe && PreferenceVisibiliteCourante().Visible == 0)
+        ModifierPreferenceVisibilite(1);
+    XiDepiler(gTable);
+}
+
+void InitialiserPreferencesVisibilite()
+{
+    if (!gTable)
+        return;
+    XiEmpiler(gTable);
+    for (const TypeGroupeUtilisateurs& g : BaseUtilisateurs().Groupes.Donnees())
+        PreferenceDuGroupe(g.Numero);
     for (const TypeUtilisateur& u : BaseUtilisateurs().Utilisateurs.Donnees()) {
         if (CompareText(u.Code, CODE_SUPERVISEUR) != 0)
             continue;

@@ -61,6 +61,11 @@ uint32_t GroupeUtilisateurConnecte();
 // base has one), visible, and an existing hidden one made visible when the
 // connected user administers the current server profile.
 void InitialiserPreferencesVisibilite();
+// The preference of group `numero` by the same rule (created when
+// missing; made visible when it is the connected user's group). The unit
+// runs it when a group is created and deletes the preference of a group
+// deleted.
+void PreferenceDuGroupe(uint32_t numero);
 // Inserts (kind, number, visible); false when no group (kind 0) or user
 // (kind 1) has that number, or the preference exists. Signals the session.
 bool CreerPreferenceVisibilite(uint8_t genre, uint32_t numero, uint8_t visible);

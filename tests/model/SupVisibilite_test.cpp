@@ -151,6 +151,23 @@ TEST_F(VisibiliteTest, DefaultPreferencesFollowTheConnectedUsersGroup)
         InitialiserPreferencesVisibilite();
         EXPECT_EQ(Preferences(), c.apres) << "run again, nothing changes";
     }
+    // Groups created and deleted later: the unit follows the user base.
+    InitialiserSupPreferenceVisibilite();
+    b.CodeUtilisateurConnecte = "DUP";
+    {
+        TServicesFactices s(true);
+        InitialiserPreferencesVisibilite();
+        Groupe(30, "Direction");
+        ASSERT_TRUE(b.TrouverGroupeParNumero(20));
+        ASSERT_TRUE(b.SupprimerGroupeCourant());
+        EXPECT_EQ(Preferences(), (Textes{"0:10=1", "0:30=0", "1:1=1"}));
+    }
+    FinaliserSupPreferenceVisibilite();
+    CreerTablePreferencesVisibilite();
+    Groupe(40, "Vie scolaire 2");
+    EXPECT_TRUE(Preferences().empty()) << "the unit finalised follows nothing";
+    ASSERT_TRUE(CreerPreferenceVisibilite(0, 10, 1));
+
     TServicesFactices s(true);
     EXPECT_FALSE(CreerPreferenceVisibilite(0, 99, 1)) << "no such group";
     EXPECT_FALSE(CreerPreferenceVisibilite(1, 99, 1)) << "no such user";
