@@ -260,9 +260,13 @@ bool TTableModele::SupprimerEnsemble(uint32_t code, TypeEnsembleTrie& ensemble, 
         TProgressionEnsemble progression(copie.Nombre);
         for (int32_t i = 1; i <= copie.Nombre; ++i) {
             const uint32_t numero = copie[i];
-            if (!XiAllerA(handle_, numero)) {
+            const bool vivant = XiAllerA(handle_, numero);
+            if (!vivant)
                 EnsembleAjouter(numero, ensemble);
-            } else if (!cascade || (cascade(), XiAllerA(handle_, numero))) {
+            if (vivant && cascade)
+                cascade();
+            // A record the cascade took with it is deleted already.
+            if (vivant && (!cascade || XiAllerA(handle_, numero))) {
                 s.MarquerArticleModifie(2, numeroTable_);
                 XiSupprimer(handle_);
                 s.SignalerModificationSession();
