@@ -323,7 +323,7 @@ TEST_F(VisibiliteTest, ParentAndChildrenShareTheVisibilityOfTheirChildren)
     CalculerVisibilitesMatieres();
     FiltrageVisibilite = 1;
     CreerTableCours();
-    CreerTableRelationParenteCours();
+    CreerTableRelationParente();
     // (kind, subject, visible byte before)
     const std::tuple<uint8_t, uint32_t, uint8_t> cours[] = {
         {0, cachee, 0}, // 1 parent of 2 and 3
@@ -344,8 +344,8 @@ TEST_F(VisibiliteTest, ParentAndChildrenShareTheVisibilityOfTheirChildren)
         ASSERT_TRUE(XiInserer(TableCours().Handle()));
     }
     for (auto [parent, fils] : {std::pair{1u, 2u}, {1u, 3u}, {7u, 8u}}) {
-        RelationParenteCoursCourant() = {0, parent, fils};
-        ASSERT_TRUE(XiInserer(TableRelationParenteCours().Handle()));
+        RelationParenteCourant() = {0, parent, fils};
+        ASSERT_TRUE(XiInserer(TableRelationParente().Handle()));
     }
     const struct {
         uint32_t courant;
@@ -370,7 +370,7 @@ TEST_F(VisibiliteTest, ParentAndChildrenShareTheVisibilityOfTheirChildren)
         }
         EXPECT_EQ(visibles, c.visibles);
     }
-    LibererTableRelationParenteCours();
+    LibererTableRelationParente();
     LibererTableCours();
 }
 
