@@ -3,3 +3,5 @@
 #pragma once
 
 void InitialiserModulesModel();
+// The model modules' finalisations, in the reverse order.
+void FinaliserModulesModel();

@@ -346,6 +346,7 @@ void SupprimerTableauParNumero(TTableModele& t, uint32_t code, TypeEnsembleTrie&
         TypeEnsembleTrie copie{};
         EnsembleCopier(ensemble, copie);
         EnsembleReinitialiser(ensemble);
+        TProgressionEnsemble progression(copie.Nombre);
         for (int32_t i = 1; i <= copie.Nombre; ++i) {
             const uint32_t numero = copie[i];
             const bool vivant = Vivant(t, numero);
@@ -353,6 +354,7 @@ void SupprimerTableauParNumero(TTableModele& t, uint32_t code, TypeEnsembleTrie&
                 supprimer(numero);
             if (!vivant || Vivant(t, numero))
                 EnsembleAjouter(numero, ensemble);
+            progression.Avancer();
         }
         EnsembleVider(copie);
     }

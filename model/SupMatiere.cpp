@@ -11,6 +11,7 @@
 #include "model/SupDroits.h"
 #include "model/SupNetBase.h"
 #include "model/SupRelationMatieres.h"
+#include "model/SupVisibiliteMatiere.h"
 #include "runtime/Comparai.h"
 #include "runtime/SysUtils.h"
 
@@ -104,6 +105,21 @@ TDefinitionTable Definir()
     d.ChampNom = Libelle;
     d.CapaciteNom = 30;
     d.CreationsParDefaut = CreerMatieresParDefaut;
+    // The subject's visibility entry goes and comes with the subject.
+    d.AvantModification = [](const uint8_t*, void*, uint8_t genre) {
+        if (genre == 2)
+            SupprimerVisibiliteMatiere();
+    };
+    d.ApresModification = [](const uint8_t*, void*, uint8_t genre) {
+        if (genre == 0)
+            CalculerVisibiliteMatiere();
+    };
+    d.ModificationSignalee = [](uint8_t genre, int32_t) {
+        if (genre == 2)
+            SupprimerVisibiliteMatiere();
+        else if (genre == 0)
+            CalculerVisibiliteMatiere();
+    };
     return d;
 }
 
@@ -413,9 +429,14 @@ void SupprimerMatieres(TypeEnsembleTrie& ensemble)
     EnsembleCopier(ensemble, copie);
     EnsembleVider(ensemble);
     EnsembleInitialiser(ensemble);
-    for (int32_t i = 1; i <= copie.Nombre; ++i)
-        if (!SupprimerMatiereNumero(copie[i]))
-            EnsembleAjouter(copie[i], ensemble);
+    {
+        TProgressionEnsemble progression(copie.Nombre);
+        for (int32_t i = 1; i <= copie.Nombre; ++i) {
+            if (!SupprimerMatiereNumero(copie[i]))
+                EnsembleAjouter(copie[i], ensemble);
+            progression.Avancer();
+        }
+    }
     EnsembleVider(copie);
     t.Depiler();
 }

@@ -2,6 +2,7 @@
 
 #include "model/ServicesModele.h"
 #include "model/SupFamille.h"
+#include "model/SupMatiere.h"
 #include "model/SupSousFamille.h"
 #include "runtime/Comparai.h"
 
@@ -86,6 +87,24 @@ bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
     return true;
 }
 
+// The course update of a relation (see MiseAJourRessourcesDuCours): the
+// courses of the relation's own subject, when its family is a subject family.
+void MettreAJourCoursDeRelation(const TypeRelationFamille& r)
+{
+    uint8_t genre = 0;
+    TTableModele& m = TableMatiere();
+    if (!MiseAJourRessourcesDuCours || !GenreFamille(r.Famille, genre) || genre != GenreFamilleMatiere ||
+        !m.Existe())
+        return;
+    m.Empiler();
+    if (m.AllerA(r.Element))
+        ParcourirCoursDeMatiere([] {
+            MiseAJourRessourcesDuCours();
+            return false;
+        });
+    m.Depiler();
+}
+
 TDefinitionTable Definir()
 {
     constexpr int32_t Element = offsetof(TypeRelationFamille, Element);
@@ -110,6 +129,18 @@ TDefinitionTable Definir()
     d.VersReseau = VersReseau;
     d.PileUnite = true;
     d.CreationsParDefaut = CreerRelationsFamilleParDefaut;
+    d.AvantModification = [](const uint8_t*, void* local, uint8_t genre) {
+        if (genre == 2)
+            MettreAJourCoursDeRelation(*static_cast<const TypeRelationFamille*>(local));
+    };
+    d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
+        if (genre != 2)
+            MettreAJourCoursDeRelation(*static_cast<const TypeRelationFamille*>(local));
+    };
+    d.ModificationSignalee = [](uint8_t, int32_t) {
+        if (TableRelationFamille().NumeroCourant() != 0)
+            MettreAJourCoursDeRelation(RelationFamilleCourant());
+    };
     return d;
 }
 
@@ -129,6 +160,8 @@ bool ChercherRelation(uint32_t famille, uint32_t element)
 } // namespace
 
 QZ_DEFINIR_UNITE_TABLE(RelationFamille, TypeRelationFamille, Definir)
+
+std::function<void()> MiseAJourRessourcesDuCours;
 
 int32_t SlotElementsDuGenre(uint8_t genre)
 {

@@ -73,3 +73,14 @@ void SupprimerRelationsFamilleDeElement(uint32_t element, uint8_t genre);
 bool ParcourirRelationsFamilleDeFamilleCourante(const std::function<bool()>& routine);
 bool ParcourirRelationsFamilleDeSousFamilleCourante(const std::function<bool()>& routine);
 bool ParcourirRelationsFamilleDeElement(uint8_t genre, const std::function<bool()>& routine);
+
+// Course update of subject family relations. When a relation of a subject
+// family is created, changed or deleted (a pushed order: after a creation
+// or modification, before a deletion; or a local change, when signalled),
+// each course of the relation's subject is made current in turn (subject and
+// course positions kept) and this step runs on it: it adds every resource
+// of the course over weeks 1 to 52 to the set of resources whose occupation
+// is recomputed. The course relations and that set belong to units of
+// their own, which install the step; until then there is none and nothing
+// is walked.
+extern std::function<void()> MiseAJourRessourcesDuCours;

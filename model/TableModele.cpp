@@ -4,6 +4,8 @@
 #include "dataclient/NetXi.h"
 #include "datastore/Verification.h"
 #include "model/ServicesModele.h"
+#include "localisation/Traduction.h"
+#include "runtime/InterfaceUtilisateur.h"
 
 #include <algorithm>
 #include <cstring>
@@ -255,20 +257,21 @@ bool TTableModele::SupprimerEnsemble(uint32_t code, TypeEnsembleTrie& ensemble, 
         EnsembleCopier(ensemble, copie);
         EnsembleVider(ensemble);
         EnsembleInitialiser(ensemble);
+        TProgressionEnsemble progression(copie.Nombre);
         for (int32_t i = 1; i <= copie.Nombre; ++i) {
             const uint32_t numero = copie[i];
-            if (!XiAllerA(handle_, numero)) {
+            const bool vivant = XiAllerA(handle_, numero);
+            if (!vivant)
                 EnsembleAjouter(numero, ensemble);
-                continue;
-            }
-            if (cascade) {
+            if (vivant && cascade)
                 cascade();
-                if (!XiAllerA(handle_, numero))
-                    continue;
+            // A record the cascade took with it is deleted already.
+            if (vivant && (!cascade || XiAllerA(handle_, numero))) {
+                s.MarquerArticleModifie(2, numeroTable_);
+                XiSupprimer(handle_);
+                s.SignalerModificationSession();
             }
-            s.MarquerArticleModifie(2, numeroTable_);
-            XiSupprimer(handle_);
-            s.SignalerModificationSession();
+            progression.Avancer();
         }
         EnsembleVider(copie);
     }
@@ -554,4 +557,27 @@ int32_t IdentifiantDeReference(int32_t slot, uint32_t numero)
 {
     auto* t = dynamic_cast<TTableModele*>(TableDuSlot(slot));
     return t ? t->IdentifiantDe(numero) : 0;
+}
+
+TProgressionEnsemble::TProgressionEnsemble(int32_t nombre) : active_(nombre > 1), maximum_(nombre)
+{
+    if (!active_)
+        return;
+    texte_ = TexteCle(CleTraitementEnCours);
+    DebuterProgression(texte_);
+    AvancerProgression(texte_, 0, maximum_, true);
+}
+
+TProgressionEnsemble::~TProgressionEnsemble()
+{
+    if (active_)
+        TerminerProgression();
+}
+
+void TProgressionEnsemble::Avancer()
+{
+    if (!active_ || valeur_ >= maximum_)
+        return;
+    ++valeur_;
+    AvancerProgression(texte_, valeur_, maximum_, false);
 }

@@ -301,6 +301,27 @@ private:
     std::vector<uint32_t> pile_;
 };
 
+// The progress of a set deletion in exclusive mode: shown only when the set
+// holds more than one record, titled with the text of the key
+// "SupConstTraitement_en_cours_...7", its maximum the number of records; each
+// Avancer moves it one record on, never past the maximum; it ends with the
+// object. Goes through the user-interface service (runtime/InterfaceUtilisateur.h).
+class TProgressionEnsemble {
+public:
+    explicit TProgressionEnsemble(int32_t nombre);
+    ~TProgressionEnsemble();
+    TProgressionEnsemble(const TProgressionEnsemble&) = delete;
+    TProgressionEnsemble& operator=(const TProgressionEnsemble&) = delete;
+    void Avancer();
+
+private:
+    bool active_ = false;
+    int32_t maximum_ = 0;
+    int32_t valeur_ = 0;
+    std::string texte_;
+};
+inline constexpr const char* CleTraitementEnCours = "SupConstTraitement_en_cours_...7";
+
 // ---- Conversion helpers ------------------------------------------------------
 
 // Short string at `source` of capacity `capaciteSource` into `destination` of

@@ -19,6 +19,7 @@ void InitialiserModulesProgramme()
 
 void FinaliserModulesProgramme()
 {
+    FinaliserModulesModel();
     FinaliserModulesDataclient();
     FinaliserModulesLocalisation();
     FinaliserModulesRuntime();

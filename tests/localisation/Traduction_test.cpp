@@ -444,3 +444,18 @@ TEST_F(Langues, DownloadedModulesReplaceTheFileOnlyWhenComplete)
     TModuleDeRessources module((dossier.path() / "m.chaines").string());
     EXPECT_FALSE(module.MettreAJour(inutile.prefixe())) << "downloads are off by default";
 }
+
+// The title of the progress of set deletions: its key holds dots, which the
+// scan above does not take for a key.
+TEST(TextesDuProgramme, TheProgressOfSetDeletionsHasItsFrenchText)
+{
+    std::ifstream f(std::filesystem::path(qztest::sourceDir()) / "resources/lang/quarzel-fr.chaines",
+                    std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    std::string texte;
+    for (auto& e : LireEntreesChaines(s.str()))
+        if (e.Cle == "SupConstTraitement_en_cours_...7")
+            texte = e.TexteUTF8;
+    EXPECT_EQ(texte, "Traitement en cours ...");
+}

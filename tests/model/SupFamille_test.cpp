@@ -1,10 +1,13 @@
 #include "model/SupFamille.h"
 
 #include "HarnaisTable.h"
+#include "tests/support/InterfaceEssai.h"
 
 #include "model/SupParametre.h"
 #include "model/SupRelationFamille.h"
 #include "model/SupSousFamille.h"
+
+#include "localisation/Traduction.h"
 
 #include <gtest/gtest.h>
 
@@ -305,16 +308,18 @@ TEST_F(FamilleTest, DefaultsRenameTheOldApprenticeshipFamily)
 TEST_F(FamilleTest, SetDeletionReportsWhatItCouldNotDelete)
 {
     ParametresBase().ActivationCFA = 1;
+    const std::string debut = "debut " + TexteCle(CleTraitementEnCours);
     struct Cas {
         std::vector<uint32_t> donnes; // appended in this order, duplicates kept
         std::vector<uint32_t> restent;
         uint32_t nombreApres;
+        std::vector<std::string> progression;
     } cas[] = {
-        {{3, 999, 5}, {999}, 3},
-        {{5, 3, 5}, {}, 3},      // a number given twice is deleted once
-        {{2, 4}, {2}, 4},        // the apprenticeship family stays
-        {{4}, {}, 4},
-        {{}, {}, 5},
+        {{3, 999, 5}, {999}, 3, {debut, "0/3", "1/3", "2/3", "3/3", "fin"}},
+        {{5, 3, 5}, {}, 3, {debut, "0/2", "1/2", "2/2", "fin"}}, // a number given twice is deleted once
+        {{2, 4}, {2}, 4, {debut, "0/2", "1/2", "2/2", "fin"}},   // the apprenticeship family stays
+        {{4}, {}, 4, {}},
+        {{}, {}, 5, {}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(::testing::PrintToString(c.donnes));
@@ -326,9 +331,11 @@ TEST_F(FamilleTest, SetDeletionReportsWhatItCouldNotDelete)
         EnsembleInitialiser(e);
         for (uint32_t n : c.donnes)
             EnsembleAjouterEnFin(n, e);
+        qztest::InterfaceEssai ui;
         SupprimerTableauFamilles(e);
         EXPECT_EQ(Valeurs(e), c.restent);
         EXPECT_EQ(TableFamille().Nombre(), c.nombreApres);
+        EXPECT_EQ(ui.progression(), c.progression) << "one step per number, duplicates out";
         EXPECT_EQ(s.CodesEmpiles.empty(), c.donnes.empty());
         EXPECT_TRUE(s.Pile.empty());
         EnsembleVider(e);
@@ -345,7 +352,9 @@ TEST_F(FamilleTest, SetDeletionOutsideExclusiveModeSendsEachIdentifierOnce)
     for (uint32_t n : {3u, 1u, 3u})
         EnsembleAjouterEnFin(n, e);
     s.Reponses.push_back({true, Entier32(1) + Entier32(45), {}});
+    qztest::InterfaceEssai ui;
     SupprimerTableauFamilles(e);
+    EXPECT_TRUE(ui.progression().empty()) << "the request's own waiting window, no gauge";
     VerifierRequete(s, CM_SUPPRIMER_TABLEAU_FAMILLES, 0, Entier32(2) + Entier32(15) + Entier32(45));
     EXPECT_TRUE(s.Requetes.back().FenetreAttente);
     EXPECT_EQ(s.Requetes.back().TailleReponse, 12u);

@@ -1,6 +1,9 @@
 #include "model/SupLieu.h"
 
 #include "HarnaisTable.h"
+#include "tests/support/InterfaceEssai.h"
+
+#include "localisation/Traduction.h"
 
 #include "runtime/Comparai.h"
 
@@ -263,6 +266,39 @@ TEST_F(LieuTest, SetDeletion)
         EXPECT_EQ(s.CodesEmpiles.size(), avant) << "an empty set pushes nothing";
     }
     EnsembleVider(e);
+}
+
+// In exclusive mode a set of more than one record is deleted under the
+// progress display, one step per record (found or not); a single record or
+// client mode shows none.
+TEST_F(LieuTest, SetDeletionInExclusiveModeShowsItsProgress)
+{
+    const std::string titre = "debut " + TexteCle(CleTraitementEnCours);
+    struct Cas {
+        bool exclusif;
+        std::vector<uint32_t> donnes;
+        std::vector<std::string> progression;
+    } cas[] = {
+        {true, {1, 2, 9}, {titre, "0/3", "1/3", "2/3", "3/3", "fin"}},
+        {true, {2}, {}},
+        {false, {1, 2, 9}, {}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(::testing::PrintToString(c.donnes));
+        CreerTableLieu();
+        LieuRecu(36, "A");
+        LieuRecu(72, "B");
+        LieuRecu(108, "C");
+        TServicesFactices s(c.exclusif);
+        qztest::InterfaceEssai ui;
+        TypeEnsembleTrie e{};
+        EnsembleInitialiser(e);
+        for (uint32_t n : c.donnes)
+            EnsembleAjouter(n, e);
+        EXPECT_TRUE(TableLieu().SupprimerEnsemble(0x80290302, e));
+        EXPECT_EQ(ui.progression(), c.progression);
+        EnsembleVider(e);
+    }
 }
 
 TEST_F(LieuTest, IdentifierBuffersAndWalks)

@@ -1,11 +1,13 @@
 #include "model/SupMatiere.h"
 
+#include "model/SupCours.h"
 #include "model/SupFamille.h"
 #include "model/SupRelationFamille.h"
 #include "model/SupSousFamille.h"
 #include "model/SupRelationMatieres.h"
 
 #include "HarnaisTable.h"
+#include "tests/support/InterfaceEssai.h"
 
 #include "localisation/Traduction.h"
 #include "messaging/BaseUtilisateurs.h"
@@ -387,7 +389,11 @@ TEST_F(MatiereTest, DeletionsAndTheirResults)
         EnsembleAjouter(vide, ensemble);
         EnsembleAjouter(s, ensemble);
         services.Reponses.push_back({true, Entier32(1) + Entier32(228), {}});
-        SupprimerMatieres(ensemble);
+        {
+            qztest::InterfaceEssai ui;
+            SupprimerMatieres(ensemble);
+            EXPECT_TRUE(ui.progression().empty()) << "the server's work, no progress here";
+        }
         VerifierRequete(services, CM_SUPPRIMER_TABLEAU_MATIERES, 0, Entier32(2) + Entier32(228) + Entier32(456));
         ASSERT_EQ(ensemble.Nombre, 1);
         EXPECT_EQ(ensemble[1], vide);
@@ -434,11 +440,84 @@ TEST_F(MatiereTest, DeletionsAndTheirResults)
     EnsembleInitialiser(ensemble);
     for (uint32_t n : {vide, musique, 999u})
         EnsembleAjouter(n, ensemble);
-    SupprimerMatieres(ensemble);
+    {
+        qztest::InterfaceEssai ui;
+        SupprimerMatieres(ensemble);
+        EXPECT_EQ(ui.progression(), (std::vector<std::string>{"debut " + TexteCle(CleTraitementEnCours), "0/3",
+                                                               "1/3", "2/3", "3/3", "fin"}));
+    }
     ASSERT_EQ(ensemble.Nombre, 2);
     EXPECT_EQ(ensemble[1], vide);
     EXPECT_EQ(ensemble[2], 999u);
     EXPECT_EQ(TableMatiere().Nombre(), 1u);
     EXPECT_EQ(MatiereVide(), vide);
     EnsembleVider(ensemble);
+}
+
+// The course update of subject family relations: the three hooks of the
+// relation table run the step on each course of the relation's own subject
+// (not of whatever subject is current), only for a subject family, and keep
+// the subject and course positions.
+TEST_F(MatiereTest, FamilyRelationChangesUpdateTheCoursesOfTheirSubject)
+{
+    TServicesFactices services(true);
+    const uint32_t s1 = Recue(228, "MAT", "Maths");
+    const uint32_t s2 = Recue(456, "FR", "Fran\xE7" "ais");
+    CreerTableCours();
+    for (uint32_t m : {s1, s2, s1}) {
+        TypeCours& c = CoursCourant();
+        c = TypeCours{};
+        c.Matiere = m;
+        ASSERT_TRUE(XiInserer(TableCours().Handle()));
+    }
+    ASSERT_TRUE(CreerFamille(GenreFamilleMatiere, "Options"));
+    ASSERT_TRUE(CreerSousFamille("Arts", TableFamille().NumeroCourant()));
+    const uint32_t arts = TableSousFamille().NumeroCourant();
+    ASSERT_TRUE(CreerFamille(GenreFamilleProfesseur, "Equipes"));
+    ASSERT_TRUE(CreerSousFamille("Sciences", TableFamille().NumeroCourant()));
+    const uint32_t sciences = TableSousFamille().NumeroCourant();
+    ASSERT_TRUE(CreerRelationFamille(arts, s1));
+    const uint32_t relationMatiere = TableRelationFamille().NumeroCourant();
+    ASSERT_TRUE(CreerRelationFamille(sciences, s1));
+    const uint32_t relationProfesseur = TableRelationFamille().NumeroCourant();
+
+    std::vector<uint32_t> vus;
+    MiseAJourRessourcesDuCours = [&] { vus.push_back(TableCours().NumeroCourant()); };
+    const TDefinitionTable& d = TableRelationFamille().Definition();
+    enum Crochet { Avant, Apres, Signale };
+    struct Cas {
+        Crochet crochet;
+        uint8_t genre;
+        uint32_t relation;
+        std::vector<uint32_t> cours;
+    } cas[] = {
+        {Avant, 2, relationMatiere, {1, 3}},
+        {Avant, 1, relationMatiere, {}},
+        {Apres, 0, relationMatiere, {1, 3}},
+        {Apres, 1, relationMatiere, {1, 3}},
+        {Apres, 2, relationMatiere, {}},
+        {Signale, 0, relationMatiere, {1, 3}},
+        {Signale, 2, relationMatiere, {1, 3}},
+        {Signale, 0, relationProfesseur, {}},
+        {Apres, 0, relationProfesseur, {}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(::testing::Message() << c.crochet << " " << int(c.genre) << " " << c.relation);
+        vus.clear();
+        ASSERT_TRUE(TableMatiere().AllerA(s2));
+        ASSERT_TRUE(TableCours().AllerA(2));
+        ASSERT_TRUE(TableRelationFamille().AllerA(c.relation));
+        TypeRelationFamille r = RelationFamilleCourant();
+        if (c.crochet == Avant)
+            d.AvantModification(nullptr, &r, c.genre);
+        else if (c.crochet == Apres)
+            d.ApresModification(nullptr, &r, c.genre);
+        else
+            d.ModificationSignalee(c.genre, SlotRelationFamille);
+        EXPECT_EQ(vus, c.cours);
+        EXPECT_EQ(TableMatiere().NumeroCourant(), s2);
+        EXPECT_EQ(TableCours().NumeroCourant(), 2u);
+    }
+    MiseAJourRessourcesDuCours = nullptr;
+    LibererTableCours();
 }

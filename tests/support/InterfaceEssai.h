@@ -82,6 +82,21 @@ public:
         return r;
     }
 
+    // The progress calls in order, as "debut <text>", "<value>/<maximum>"
+    // and "fin".
+    std::vector<std::string> progression() const
+    {
+        std::vector<std::string> r;
+        for (const Appel& a : appels)
+            if (a.genre == "debut")
+                r.push_back("debut " + a.texte);
+            else if (a.genre == "avance")
+                r.push_back(std::to_string(a.valeur) + "/" + std::to_string(a.maximum));
+            else if (a.genre == "fin")
+                r.push_back("fin");
+        return r;
+    }
+
 private:
     void noter(const std::string& genre, const std::string& texte = {}, const std::string& titre = {},
                TypeGenreMessage g = 0, TypeBoutonsMessage b = 0, int valeur = 0, int maximum = 0)

@@ -43,6 +43,8 @@ template <Couche C>
 void finaliserModules()
 {
     TClasseFinalisable::FinaliserClasses();
+    if constexpr (C >= Couche::Model)
+        FinaliserModulesModel();
     if constexpr (C >= Couche::Dataclient)
         FinaliserModulesDataclient();
     if constexpr (C >= Couche::Localisation)
