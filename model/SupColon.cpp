@@ -535,11 +535,11 @@ std::vector<TypeColonne> ColonnesParDefaut()
 
 void InitialiserColonnes(bool sansPosition)
 {
-    // The titles of the first column that has both decide whether the
+    // The long title of the subjects' colour column tells whether the
     // dictionary changed since the defaults were built.
     static std::vector<TypeColonne> defauts;
     static std::string titreTemoin;
-    const std::string temoin = TexteCle("SupConstCouleur1");
+    const std::string temoin = TexteCle(Colonnes0[1].CleLongue);
     if (defauts.empty() || temoin != titreTemoin) {
         defauts = ColonnesParDefaut();
         titreTemoin = temoin;
