@@ -2,6 +2,7 @@
 
 #include "model/ServicesModele.h"
 #include "model/SupCours.h"
+#include "model/SupVisibiliteCours.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
@@ -16,6 +17,19 @@ bool LireCours(uint32_t numero, TypeCours& c)
 {
     TTableModele& t = TableCours();
     return t.Existe() && numero != 0 && XiLire(t.Handle(), numero, &c);
+}
+
+// The parent course made current and its visibility computed again; the
+// course position is kept.
+void VisibiliteDuParent(uint32_t parent)
+{
+    TTableModele& cours = TableCours();
+    if (!cours.Existe() || parent == 0)
+        return;
+    cours.Empiler();
+    if (cours.AllerA(parent))
+        CalculerVisibiliteCours();
+    cours.Depiler();
 }
 
 bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
@@ -59,6 +73,13 @@ TDefinitionTable Definir()
     d.VersReseau = VersReseau;
     d.PileUnite = true;
     d.CreationsParDefaut = CreerRelationsParenteParDefaut;
+    // A relation read or changed by the server: the parent's visibility
+    // and its children's follow.
+    d.ApresLecture = [](const uint8_t*, void* local) { VisibiliteDuParent(static_cast<const R*>(local)->Parent); };
+    d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
+        if (genre != 2)
+            VisibiliteDuParent(static_cast<const R*>(local)->Parent);
+    };
     return d;
 }
 

@@ -15,6 +15,7 @@
 #include "model/SupDisponibiliteRessource.h"
 #include "model/SupDroits.h"
 #include "model/SupJoursOuvres.h"
+#include "model/SupMatiere.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
 #include "model/SupRessource.h"
@@ -360,4 +361,31 @@ TEST_F(CoursAnnexes, WhoMayChangeAProtectedCourseOrRoom)
     VerifierRequete(s, CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE, 560, {});
     CreerProtectionsRessourceParDefaut();
     VerifierRequete(s, CM_VALEURS_PAR_DEFAUT_PROTECTIONS_RESSOURCE, 0, {});
+}
+
+TEST_F(CoursAnnexes, ARelationReadFromTheServerComputesTheParentsVisibilityAgain)
+{
+    // Everything is visible in this base: a parent and a child hidden
+    // before the relation is read show once it is (their subject, record
+    // 1, displayable).
+    TableMatiere().Initialiser();
+    MatiereCourant().Identifiant = 49;
+    MatiereCourant().Numero = 1;
+    ASSERT_TRUE(XiInserer(TableMatiere().Handle()));
+    for (uint32_t n : {Parent, Orphelin}) {
+        AllerAuCours(n);
+        CoursCourant().Visible = 0;
+        ASSERT_TRUE(XiModifier(TableCours().Handle()));
+    }
+    AllerAuCours(Simple);
+    std::string erreur;
+    CreerTableRelationParente();
+    ASSERT_TRUE(TableRelationParente().LireImage(
+        std::vector<uint8_t>(8, 0xFF) + Entier32(Id(Parent)) + Entier32(Id(Orphelin)), erreur))
+        << erreur;
+    EXPECT_EQ(TableCours().NumeroCourant(), Simple) << "the course position is kept";
+    for (uint32_t n : {Parent, Orphelin}) {
+        AllerAuCours(n);
+        EXPECT_EQ(CoursCourant().Visible, 1) << n;
+    }
 }
