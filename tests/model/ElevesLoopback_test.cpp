@@ -146,3 +146,29 @@ TEST_F(ElevesLoopback, AStudentEnrolledWithGroupsAndAPartitionReachAnotherClient
     EXPECT_TRUE(autre.refus().empty()) << autre.journal();
     EXPECT_EQ(autre.arreter(), 0) << autre.journal();
 }
+
+namespace {
+struct GraineDemo {
+    static loopback::Seed graine() { return qzmodele::graineDemo(); }
+};
+using ElevesLoopbackDemo = qzmodele::ModeleLoopbackSur<GraineDemo>;
+} // namespace
+
+// The sample's students: 24 in Seconde A (5040), each in a half-group and a
+// language of its two partitions, 6 in Seconde B.
+TEST_F(ElevesLoopbackDemo, TheSampleEnrolsItsStudentsInDiplomasAndGroups)
+{
+    EXPECT_EQ(TableEleve().Nombre(), 30u);
+    EXPECT_EQ(TablePartition().Nombre(), 2u);
+    const uint32_t secondeA = Numero(TableRessource(), 5040), secondeB = Numero(TableRessource(), 5600);
+    EXPECT_EQ(NombreElevesDeRessource(GenreDiplome, secondeA), 24u);
+    EXPECT_EQ(NombreElevesDeRessource(GenreDiplome, secondeB), 6u);
+    int32_t groupes = 0;
+    for (int32_t id : {10080, 10640, 11200, 11760}) {
+        const uint32_t g = Numero(TableRessource(), id);
+        EXPECT_EQ(RessourceDeRattachement(g), secondeA) << id;
+        groupes += TableRessource().AllerA(g) ? RessourceCourant().EffectifCalcule : 0;
+    }
+    EXPECT_EQ(groupes, 48) << "each student of Seconde A in two groups";
+    EXPECT_EQ(TableRessource().AllerA(secondeA) ? RessourceCourant().EffectifCalcule : -1, 24);
+}
