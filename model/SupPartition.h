@@ -72,7 +72,8 @@ bool CreerPartition(const std::string& nom, uint32_t diplome);
 // Deletes the current partition: outside exclusive mode the request with
 // its identifier; in exclusive mode its groups are deleted first, then the
 // partition, and its diploma's partitions are recoloured. The result is
-// the outcome (request accepted, or partition deleted).
+// the outcome (request accepted, or partition deleted): a walk whose
+// routine deletes partitions answers false to go on.
 bool SupprimerPartitionCourante();
 // The same for a record number (position kept); false when it is not a
 // live partition.

@@ -323,3 +323,58 @@ TEST_F(InscriptionTest, ClientModeSendsTheSetAndKeepsWhatTheAnswerNames)
     }
     EnsembleVider(e);
 }
+
+TEST_F(EleveTest, CommonUnitChecks)
+{
+    TCasUnite c;
+    c.Creer = [] { return CreerEleve("ROUX", "Jade", 38000.0); };
+    c.CodeCreation = CM_CREER_ELEVE;
+    c.Requete = ChaineCourte("ROUX", 25) + ChaineCourte("Jade", 25) + Octets({0, 0, 0, 0}) + Reel64(38000.0);
+    c.Identifiant = 1072;
+    c.Recevoir = [](int32_t id) {
+        InitialiserEleve();
+        EleveCourant().Identifiant = id;
+        EleveCourant().Nom.Affecter("ROUX");
+        EleveCourant().Prenom.Affecter("Jade");
+        EleveCourant().DateNaissance = 38000.0;
+        ASSERT_TRUE(XiInserer(TableEleve().Handle()));
+    };
+    c.Defauts = [] { CreerElevesParDefaut(); };
+    c.CodeDefauts = CM_CREER_ELEVES_PAR_DEFAUT;
+    VerifierUnite(TableEleve(), c);
+    // The relations' defaults are the server's alone too.
+    TServicesFactices s;
+    CreerRelationsRessourceEleveParDefaut();
+    VerifierRequete(s, CM_CREER_RELATIONSRESSOURCEELEVE_PAR_DEFAUT, 0, {});
+}
+
+TEST_F(InscriptionTest, RelationRecordsNameTheirKindResourceAndStudent)
+{
+    const uint32_t s = Eleve("SIMON");
+    DonnerIdentifiant(TableEleve(), s, 536);
+    DonnerIdentifiant(TableRessource(), td1, 1680);
+    VerifierDispositions(TableRelationRessourceEleve(),
+                         {{Version(6, 0, 7), 12, Octets({3, 0, 0, 0}) + Entier32(1680) + Entier32(536),
+                           [&](const void* p) {
+                               const auto& r = *static_cast<const TypeRelationRessourceEleve*>(p);
+                               EXPECT_EQ(r.Genre, GenreTD);
+                               EXPECT_EQ(r.Ressource, td1);
+                               EXPECT_EQ(r.Eleve, s);
+                           }}});
+    struct Cas {
+        const char* quoi;
+        std::vector<uint8_t> reseau;
+    };
+    const Cas refus[] = {
+        {"a kind outside 2..4", Octets({5, 0, 0, 0}) + Entier32(1680) + Entier32(536)},
+        {"an unknown student", Octets({3, 0, 0, 0}) + Entier32(1680) + Entier32(1072)},
+    };
+    for (const auto& c : refus) {
+        SCOPED_TRACE(c.quoi);
+        std::vector<uint8_t> image(12, 0xFF);
+        image.insert(image.end(), c.reseau.begin(), c.reseau.end());
+        TableRelationRessourceEleve().CreerTable();
+        std::string erreur;
+        EXPECT_FALSE(TableRelationRessourceEleve().LireImage(image, erreur));
+    }
+}
