@@ -43,6 +43,7 @@ const TypePartition& P(const void* p)
 TEST_F(PartitionTest, NetworkLayoutsByVersionAndTheNumberOfOldRecords)
 {
     // The oldest layout has no number: each record read takes the next one.
+    DerniersIdentifiants[IndexDernierNumeroPartition] = 0;
     VerifierDispositions(
         TablePartition(),
         {{Version(2, 9, 99), 24, ChaineCourte("Langues", 15) + Entier32(560) + Entier32(0x800080),
@@ -79,7 +80,8 @@ TEST_F(PartitionTest, NamedPartitionsInUseAlternateTheirColoursInNameOrder)
     const uint32_t a = Partition(diplome, "A");
     const uint32_t d = Partition(diplome, "D");
     const uint32_t c = Partition(diplome, "C");
-    const uint32_t sansNom = Partition(diplome, "");
+    const uint32_t sansNom = PartitionSansNomDeRessource(diplome);
+    ASSERT_NE(sansNom, 0u) << "a new diploma comes with its unnamed partition";
     // Groups in A, C and D; none in B, whose colour stays as it was.
     Ressource(GenreTD, "TD A", a);
     Ressource(GenreOption, "OPT C", c);
@@ -201,9 +203,10 @@ TEST_F(PartitionTest, DefaultPartitionsAndLinksAreTheServersAlone)
         for (const auto& r : s.Requetes)
             EXPECT_TRUE(r.Donnees.empty());
     }
+    const uint32_t partitions = TablePartition().Nombre();
     CreerPartitionsParDefaut();
     CreerLiensPartieParDefaut();
-    EXPECT_EQ(TablePartition().Nombre(), 0u);
+    EXPECT_EQ(TablePartition().Nombre(), partitions);
     EXPECT_EQ(TableLiensPartie().Nombre(), 0u);
     EXPECT_TRUE(services.Requetes.empty());
 }
