@@ -1,5 +1,7 @@
 #include "model/DependancesRessource.h"
 
+#include "model/SupLiensPartie.h"
+
 #include "dataclient/CodesTraitement.h"
 #include "model/ServicesModele.h"
 #include "model/SupDisponibiliteRessource.h"
@@ -101,11 +103,10 @@ int32_t NombreSallesRequisesGroupe()
 int32_t MaxOccurrencesDansUnCours() { return 0; }
 bool CoursSeChevauchent() { return false; }
 
-bool CreerPartition(const std::string&, uint32_t) { return false; }
-bool ParcourirPartitionsDeRessource(uint32_t, const std::function<bool()>&) { return false; }
-bool SupprimerPartitionCourante() { return false; }
-void RecolorerPartitions() {}
-bool SupprimerLiensPartiesDeRessource(uint32_t, uint8_t) { return true; }
+bool SupprimerLiensPartiesDeRessource(uint32_t ressource, uint8_t drapeau)
+{
+    return SupprimerLiensPartieDeRessource(ressource, drapeau != 0);
+}
 void RecalculerLiensPartieSelonEleves() {}
 void EffacerObligatoireLiensPartiesDeClasse() {}
 bool SupprimerRelationsElevesDeRessource(uint32_t) { return true; }

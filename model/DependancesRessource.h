@@ -10,6 +10,9 @@
 // its own rooms only) until its unit replaces it.
 #pragma once
 
+#include "model/SupPartition.h"
+#include "model/SupRelationPartition.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,10 +62,10 @@ int32_t MaxOccurrencesDansUnCours();
 bool CoursSeChevauchent();
 
 // ---- Partitions, part links, students ------------------------------------------
-bool CreerPartition(const std::string& nom, uint32_t diplome);
-bool ParcourirPartitionsDeRessource(uint32_t ressource, const std::function<bool()>& routine);
-bool SupprimerPartitionCourante();
-void RecolorerPartitions();
+// CreerPartition, SupprimerPartitionCourante, RecolorerPartitions:
+// model/SupPartition.h; ParcourirPartitionsDeRessource:
+// model/SupRelationPartition.h. The part links of a resource:
+// SupprimerLiensPartieDeRessource (model/SupLiensPartie.h), `drapeau` its force.
 bool SupprimerLiensPartiesDeRessource(uint32_t ressource, uint8_t drapeau);
 void RecalculerLiensPartieSelonEleves();
 // Clears the obligatory flag of the part links between two resources that

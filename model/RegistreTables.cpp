@@ -31,6 +31,11 @@
 #include "model/SupStatut.h"
 #include "model/SupTrajetSite.h"
 #include "model/SupTypologieCours.h"
+#include "model/SupEleve.h"
+#include "model/SupLiensPartie.h"
+#include "model/SupPartition.h"
+#include "model/SupRelationPartition.h"
+#include "model/SupRelationRessourceEleve.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
@@ -64,7 +69,7 @@ std::vector<TEnregistrementTable> Registre()
         U(TableModaliteAdmission),
         U(TablePays),
         U(TableLieu),
-        {".ELE", 7, {A(4, 0, 1, 184), A(4, 0, 6, 448), A(4, 0, 9, 456), A(5, 0, 9, 536), D(536)}, 544, 8},
+        U(TableEleve),
         U(TableFamille),
         U(TableSousFamille),
         U(TableTypologieCours),
@@ -76,11 +81,11 @@ std::vector<TEnregistrementTable> Registre()
         U(TableSite),
         U(TableTrajet),
         U(TableRessource),
-        {".PRT", 19, {A(3, 0, 0, 24), A(4, 0, 8, 28), D(44)}, 48, 3},
+        U(TablePartition),
         U(TableRelationFamille),
         {".RLR", 21, {A(3, 0, 0, 12), A(3, 1, 99, 8), D(12)}, 128, 10},
-        {".LPP", 22, {D(12)}, 16, 3},
-        {".RLP", 23, {D(8)}, 12, 3},
+        U(TableLiensPartie),
+        U(TableRelationPartition),
         {".LCL", 24, {D(80)}, 84, 2},
         U(TableRegroupementCours),
         U(TableMemos),
@@ -98,7 +103,7 @@ std::vector<TEnregistrementTable> Registre()
         U(TableProtectionRessource),
         U(TableProtectionCours),
         U(TableQuotite),
-        {".RRE", 36, {D(12)}, 16, 4},
+        U(TableRelationRessourceEleve),
         {".LSL", 37, {D(80)}, 84, 2},
         {".PSI", 38, {D(560)}, 564, 5},
         U(TableRelationRessourceMatiere),

@@ -11,6 +11,7 @@
 #include "model/SupNetBase.h"
 #include "model/ServicesModele.h"
 #include "model/SupParametre.h"
+#include "model/SupPartition.h"
 #include "model/SupQuotite.h"
 #include "model/SupRelationFamille.h"
 #include "model/SupRelationRessourceMatiere.h"
@@ -392,16 +393,34 @@ bool CreerRessource(uint8_t genre, const std::string& code, const std::string& n
     p.Affecter(prenom);
     if ((genre == GenreTD || genre == GenreOption) && partition == 0 && (c.Longueur != 0 || n.Longueur != 0))
         return false;
-    // The partitions are not a table unit yet: their number and diploma
-    // cannot be read, so a resource cannot be created under one.
-    if (partition != 0)
-        return false;
+    // Under a partition: its identifier is sent; locally a TD or option
+    // takes its number, its diploma's calendar, and the diploma's partitions
+    // are recoloured.
+    TypePartition souche{};
+    int32_t calendrierDiplome = 1;
+    if (partition != 0) {
+        TTableModele& parts = TablePartition();
+        if (!parts.Existe())
+            return false;
+        parts.Empiler();
+        const bool trouvee = parts.AllerA(partition);
+        if (trouvee)
+            souche = PartitionCourant();
+        parts.Depiler();
+        if (!trouvee)
+            return false;
+        EmpilerRessource();
+        if (TableRessource().AllerA(souche.Diplome))
+            calendrierDiplome = RessourceCourant().ReferenceA;
+        DepilerRessource();
+    }
+    const bool groupe = genre == GenreTD || genre == GenreOption;
     uint8_t requete[92] = {};
     requete[0] = genre;
     EcrireChaineCourte(n.Texte(), requete + 1, 30);
     EcrireChaineCourte(p.Texte(), requete + 32, 30);
     EcrireChaineCourte(c.Texte(), requete + 63, 16);
-    PoserI32(requete + 80, 0);
+    PoserI32(requete + 80, souche.Identifiant);
     PoserI32(requete + 84, effectif);
     requete[88] = drapeau;
     uint32_t& dernier = DerniersIdentifiants[IndexDernierNumeroRessource];
@@ -412,10 +431,10 @@ bool CreerRessource(uint8_t genre, const std::string& code, const std::string& n
         r.Nom = n;
         r.Prenom = p;
         if (genre >= GenreDiplome && genre <= GenreOption)
-            r.ReferenceA = 1;
+            r.ReferenceA = groupe && partition != 0 ? calendrierDiplome : 1;
         if (genre == GenreProfesseur)
             r.MotDePasse = n;
-        r.NumeroPartition = 0;
+        r.NumeroPartition = groupe && partition != 0 ? souche.Numero : 0;
         r.NumeroCreation = dernier + 1;
     });
     if (ok && !ServicesModele().HorsModeExclusif()) {
@@ -423,6 +442,12 @@ bool CreerRessource(uint8_t genre, const std::string& code, const std::string& n
             dernier = RessourceCourant().NumeroCreation;
         if (!EstRessourceVide())
             CreerDependancesRessource();
+        if (groupe && partition != 0) {
+            EmpilerRessource();
+            if (TableRessource().AllerA(souche.Diplome))
+                RecolorerPartitions();
+            DepilerRessource();
+        }
     }
     return ok;
 }

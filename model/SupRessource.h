@@ -121,9 +121,10 @@ void InitialiserRessource(uint8_t genre, int32_t effectif);
 
 // Creates a resource (name and first name cut to 30 characters, code to
 // 16) under the creation right of its kind (none for a grouping). A TD or
-// an option without partition must have an empty code and name; creation
-// under a partition (`partition` non-zero) is refused until the partition
-// table is built. Outside exclusive mode the 92-byte creation record is sent
+// an option without partition must have an empty code and name; a
+// non-zero `partition` must be a partition record (its identifier is sent;
+// locally a TD or option takes its number and its diploma's calendar, and
+// the diploma's partitions are recoloured). Outside exclusive mode the 92-byte creation record is sent
 // and the answer's identifier made current; in exclusive mode the record is
 // inserted with the next creation number (a teacher's password is his
 // name) and stays current. A duplicate of index 1 is refused.

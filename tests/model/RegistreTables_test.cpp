@@ -101,6 +101,27 @@ std::vector<uint8_t> Ressource(uint8_t genre, const std::string& nom, int32_t cr
     return r;
 }
 
+// A student record of the current layout: number, name at 85, first name
+// at 137, birth date at 360, country identifier at 372, carried flag at
+// 513, coded value at 514, owner at 527.
+std::vector<uint8_t> Eleve(int32_t numero, const std::string& nom, int32_t pays)
+{
+    std::vector<uint8_t> r(536, 0);
+    PoserI32(r.data(), numero);
+    const auto n = ChaineCourte(nom, 25);
+    std::copy(n.begin(), n.end(), r.begin() + 85);
+    const auto p = ChaineCourte("Marie", 25);
+    std::copy(p.begin(), p.end(), r.begin() + 137);
+    PoserR64(r.data() + 360, 38000.0);
+    PoserI32(r.data() + 372, pays);
+    r[513] = 1;
+    for (int i = 0; i < 13; ++i)
+        r[static_cast<std::size_t>(514 + i)] = static_cast<uint8_t>('A' + i);
+    const auto o = ChaineCourte("SPR", 3);
+    std::copy(o.begin(), o.end(), r.begin() + 527);
+    return r;
+}
+
 TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
 {
     // Every table holds records: the stand-ins patterned bytes of their
@@ -148,6 +169,18 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
         // the heading "Langues" of the subject family "Options".
         {20, Entier32(228) + Entier32(15) + Entier32(20) + Entier32(456) + Entier32(15) + Entier32(20)},
         {18, Ressource(5, "Salle 101", 1) + Ressource(0, "DURAND", 2)},
+        // Two students (the second of the second country), partitions and
+        // part links of the two resources (identifiers 560 and 1120), the
+        // first student in the first resource; partition relations are
+        // never written back.
+        {7, Eleve(1, "MARTIN", 0) + Eleve(2, "PETIT", 132)},
+        {19, ChaineCourte("", 30) + Octets({0}) + Entier32(1) + Entier32(560) + Entier32(0xFFFF) +
+                 ChaineCourte("Langues", 30) + Octets({0}) + Entier32(2) + Entier32(560) + Entier32(0x808000)},
+        {22, Entier32(560) + Entier32(1120) + Octets({1, 0, 0, 0}) + Entier32(1120) + Entier32(560) +
+                 Octets({1, 0, 0, 0})},
+        {23, {}},
+        {36, Octets({2, 0, 0, 0}) + Entier32(560) + Entier32(536) + Octets({3, 0, 0, 0}) + Entier32(1120) +
+                 Entier32(1072)},
         {26, Entier32(0) + Entier32(3) + ChaineCourte("Salle B", 255) + Entier32(0) + Entier32(9) +
                  ChaineCourte("Apporter la blouse", 255)},
         // A course naming the first subject, both weightings, "TP", the
@@ -196,6 +229,8 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
     // The last memo number the block carries is the highest memo read (a
     // memo read raises it).
     DerniersIdentifiants[24] = 9;
+    DerniersIdentifiants[7] = 2;
+    DerniersIdentifiants[18] = 2;
     LirePreferences(EcrirePreferences());
     // Reading the resources raises the highest creation number they carry.
     DerniersIdentifiants[17] = 2;

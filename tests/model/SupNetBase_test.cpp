@@ -98,10 +98,11 @@ TEST_F(BaseTest, RegistrationOrderAndLayoutsByVersion)
 
 TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
 {
-    std::vector<uint8_t> partitions(44, 0xFF);
-    partitions = partitions + std::vector<uint8_t>(44, 0x11) + std::vector<uint8_t>(44, 0xFF) +
-                 std::vector<uint8_t>(44, 0x22);
-    const auto flux = Flux("DEMO.smp", {{6, ImageLieux()}, {19, partitions}});
+    // The publication settings (slot 38) are held by a stand-in.
+    std::vector<uint8_t> publication(560, 0xFF);
+    publication = publication + std::vector<uint8_t>(560, 0x11) + std::vector<uint8_t>(560, 0xFF) +
+                  std::vector<uint8_t>(560, 0x22);
+    const auto flux = Flux("DEMO.smp", {{6, ImageLieux()}, {38, publication}});
     TSupNetBase& b = *base;
     const int avant = b.NombreCreationsTables();
     std::string erreur;
@@ -113,7 +114,7 @@ TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
     EXPECT_EQ(TableLieu().Nombre(), 2u);
     ASSERT_TRUE(SelectionnerLieu(108));
     EXPECT_EQ(NomLieuCourant(), "Nantes");
-    EXPECT_EQ(b.Unite(19)->Nombre(), 2u) << "stand-in keeps the records";
+    EXPECT_EQ(b.Unite(38)->Nombre(), 2u) << "stand-in keeps the records";
     EXPECT_EQ(b.Unite(0)->Nombre(), 0u);
     // Once the base is in, each table's default creations are asked once.
     for (uint32_t code : {CM_CREER_CIVILITES_PAR_DEFAUT, CM_CREER_PONDERATIONS_PAR_DEFAUT, CM_CREER_MODALITE_PAR_DEFAUT,
@@ -144,9 +145,9 @@ TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
         const int32_t t = LireI32(&ecrit[pos]);
         const std::vector<uint8_t> image(ecrit.begin() + static_cast<long>(pos) + 4,
                                          ecrit.begin() + static_cast<long>(pos) + 4 + t);
-        if (s == 19) {
-            EXPECT_EQ(image, std::vector<uint8_t>(44, 0xFF) + std::vector<uint8_t>(44, 0x11) +
-                                 std::vector<uint8_t>(44, 0x22));
+        if (s == 38) {
+            EXPECT_EQ(image, std::vector<uint8_t>(560, 0xFF) + std::vector<uint8_t>(560, 0x11) +
+                                 std::vector<uint8_t>(560, 0x22));
         }
         if (s == 6) {
             EXPECT_EQ(t, 36 * 3);

@@ -279,14 +279,24 @@ void changeLinksByStudents(Store& store, const Request& r, RequestResult& result
 
 void createResource(Store& store, const Bytes& d, RequestResult& result)
 {
-    if (d.size() != 92 || d[0] > kRoom || LireI32(d.data() + 80) != 0)
+    if (d.size() != 92 || d[0] > kRoom)
         return;
     const std::uint8_t kind = d[0];
+    // Under a partition (slot 19): a TD or option takes its number.
+    std::int32_t partition = 0;
+    if (const std::int32_t p = LireI32(d.data() + 80); p != 0) {
+        const Bytes* prt = store.find(19, p);
+        if (!prt)
+            return;
+        if (kind == kTD || kind == kOption)
+            partition = LireI32(prt->data() + 32);
+    }
     const std::string name = LireChaineCourte(d.data() + 1, 30), firstName = LireChaineCourte(d.data() + 32, 30),
                       code = LireChaineCourte(d.data() + 63, 16);
-    if ((kind == kTD || kind == kOption) && (!name.empty() || !code.empty()))
+    if ((kind == kTD || kind == kOption) && LireI32(d.data() + 80) == 0 && (!name.empty() || !code.empty()))
         return;
     Bytes record = newResource(kind, code, name, firstName, LireI32(d.data() + 84), nextCreation(store));
+    PoserI32(record.data() + oPartition, partition);
     if (kind == kTeacher) {
         std::int32_t statusId = 0;
         if (const Bytes* status = defaultStatus(storeRecords(store, kStatuses), statusId))
@@ -453,6 +463,10 @@ bool resourceSeedRecord(const std::map<std::string, std::string>& fields, const 
     PoserChaineCourte(record.data() + 171, text("owner"), 3);
     PoserI32(record.data() + 156, static_cast<std::int32_t>(mhj));
     PoserI32(record.data() + 160, static_cast<std::int32_t>(mhh));
+    long long partition = 0;
+    if ((kind == kTD || kind == kOption) && !number("partition", 0, 0, INT32_MAX, partition))
+        return false;
+    PoserI32(record.data() + oPartition, static_cast<std::int32_t>(partition));
     if (kind == kRoom) {
         PoserI32(record.data() + oA, static_cast<std::int32_t>(rooms));
         PoserU32(record.data() + 192, static_cast<std::uint32_t>(site));

@@ -8,6 +8,7 @@
 //            civility=Mme status=PEG quota=143500 email=... identifier=...
 //   resource kind=room code=S101 name="Salle 101" count=30 rooms=1 site=1
 //   resource kind=diploma code=TS1 name="Terminale S1" count=32
+//   resource kind=td code=TS1-A name="TS1 groupe A" partition=2
 //
 // `kind` is teacher, grouping, diploma, td, option or room; `count` the
 // entered count (a room's capacity); a civility is named by its title and
@@ -18,11 +19,13 @@
 // status's quotity unless given); his password is his name. A room is one
 // room unless `rooms` says more, on the site of number `site` (0: the
 // default site of rooms, as a client reads it). The first name is kept for teachers only.
+// A TD or option carries the number of its partition (`partition`, 0 none);
+// under a partition request a TD or option takes the partition's number.
 //
 // Requests:
 //  - 0x80110100 (92 bytes: kind, name, first name, code, partition id,
-//    entered count, flag): a resource under a partition, a TD or option
-//    without partition that has a code or a name, a kind outside 0..5 and a
+//    entered count, flag): a partition id that names no partition, a TD or
+//    option without partition that has a code or a name, a kind outside 0..5 and a
 //    duplicate of (kind, partition, name, first name, code), without regard
 //    to case, are refused; the answer is the new identifier;
 //  - a field change (0x801102FF) on the record of the parameter: refused on

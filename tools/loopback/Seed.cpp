@@ -5,6 +5,7 @@
 #include "runtime/SysUtils.h"
 #include "tools/loopback/ResourceRequests.h"
 #include "tools/loopback/Store.h"
+#include "tools/loopback/StudentRequests.h"
 
 #include <algorithm>
 #include <climits>
@@ -737,6 +738,11 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
             r.slot = kResourceSlot;
             if ((ok = resourceSeedRecord(f.values, s.records, r.record, err)))
                 s.records.push_back(std::move(r));
+        } else if (kind == "partition" || kind == "student" || kind == "enrolment" || kind == "partlink") {
+            std::vector<SeedRecord> records;
+            if ((ok = studentSeedRecords(kind, f.values, s.records, records, err)))
+                for (SeedRecord& r : records)
+                    s.records.push_back(std::move(r));
         } else if (kind == "record") {
             SeedRecord r;
             r.slot = Store::slotOf(f.values.count("table") ? f.values.at("table") : std::string());

@@ -39,6 +39,12 @@
 //   calendar   name=Semestres period1=1-26 period2=27-52 period3= period4=
 //   unavailability resource=560 type=1 first=0 last=3 weeks=1-52
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
+//   partition  diploma=1120 name=Langues
+//   student    name=DUPONT firstname=Lea birth=12/03/2010
+//   enrolment  student=536 resource=1120
+//   partlink   a=1680 b=2240 obligatory=1
+//              (partitions, students, enrolments and part links:
+//              tools/loopback/StudentRequests.h)
 //
 // The base lines describe the whole-base stream the server sends
 // (tools/loopback/BaseStream.h). Each table line adds one record, whose

@@ -1,0 +1,94 @@
+// Fixture of the partition, part-link and student tests: a whole base of
+// version 6.0.7 with every table created and empty, the supervisor
+// connected (every right), exclusive mode until a test installs client-mode
+// services of its own.
+#pragma once
+
+#include "HarnaisTable.h"
+
+#include "messaging/BaseUtilisateurs.h"
+#include "model/SupEleve.h"
+#include "model/SupLiensPartie.h"
+#include "model/SupNetBase.h"
+#include "model/SupParametre.h"
+#include "model/SupPartition.h"
+#include "model/SupRelationPartition.h"
+#include "model/SupRelationRessourceEleve.h"
+#include "model/SupRessource.h"
+
+#include "../dataclient/Support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class BaseEleves : public nbtest::Environnement {
+protected:
+    void SetUp() override
+    {
+        nbtest::Environnement::SetUp();
+        ParametresBase().SetEnApplication(false);
+        BaseUtilisateurs().Vider();
+        TypeUtilisateur u;
+        u.Numero = 1;
+        u.Code = CODE_SUPERVISEUR;
+        u.Nom = "Superviseur";
+        u.MotDePasse.AffecterEnClair(MotDePasseStocke(""));
+        ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
+        BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
+        DerniersIdentifiants.fill(0);
+        base = std::make_unique<TSupNetBase>();
+        base->ChangerVersion(Version(6, 0, 7));
+        base->CreerTables();
+    }
+    void TearDown() override
+    {
+        base.reset();
+        DerniersIdentifiants.fill(0);
+        BaseUtilisateurs().Vider();
+        ParametresParDefaut();
+        ParametresBase().SetEnApplication(true);
+        nbtest::Environnement::TearDown();
+    }
+
+    // A resource created locally; its record number.
+    static uint32_t Ressource(uint8_t genre, const std::string& nom, uint32_t partition = 0)
+    {
+        EXPECT_TRUE(CreerRessource(genre, nom, nom, "", partition, 0, 0)) << nom;
+        return TableRessource().NumeroCourant();
+    }
+    // A partition created locally; its record number.
+    static uint32_t Partition(uint32_t diplome, const std::string& nom)
+    {
+        EXPECT_TRUE(CreerPartition(nom, diplome)) << nom;
+        return TablePartition().NumeroCourant();
+    }
+    // A student created locally; its record number.
+    static uint32_t Eleve(const std::string& nom, const std::string& prenom = "Jean", double date = 36526.0)
+    {
+        EXPECT_TRUE(CreerEleve(nom, prenom, date)) << nom;
+        return TableEleve().NumeroCourant();
+    }
+    static void DonnerIdentifiant(TTableModele& t, uint32_t numero, int32_t identifiant)
+    {
+        ASSERT_TRUE(t.AllerA(numero));
+        PoserI32(t.Travail(), identifiant);
+        ASSERT_TRUE(XiModifier(t.Handle()));
+    }
+    static TypeRessource LireRessource(uint32_t numero)
+    {
+        TypeRessource r{};
+        XiLire(TableRessource().Handle(), numero, &r);
+        return r;
+    }
+    static TypePartition LirePartition(uint32_t numero)
+    {
+        TypePartition p{};
+        XiLire(TablePartition().Handle(), numero, &p);
+        return p;
+    }
+
+    TServicesFactices services{true};
+    std::unique_ptr<TSupNetBase> base;
+};

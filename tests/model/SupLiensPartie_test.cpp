@@ -1,0 +1,161 @@
+#include "model/SupLiensPartie.h"
+
+#include "BaseEleves.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Two diplomas: D1 with partitions P1 (TD1) and P2 (TD2, an option), D2
+// with TD3; a teacher and a room. Identifiers 560 x record number.
+class LiensPartieTest : public BaseEleves {
+protected:
+    void SetUp() override
+    {
+        BaseEleves::SetUp();
+        d1 = Ressource(GenreDiplome, "D1");
+        d2 = Ressource(GenreDiplome, "D2");
+        const uint32_t p1 = Partition(d1, "P1");
+        const uint32_t p2 = Partition(d1, "P2");
+        const uint32_t p3 = Partition(d2, "P3");
+        td1 = Ressource(GenreTD, "TD1", p1);
+        td2 = Ressource(GenreTD, "TD2", p2);
+        opt = Ressource(GenreOption, "OPT", p2);
+        td3 = Ressource(GenreTD, "TD3", p3);
+        prof = Ressource(GenreProfesseur, "PROF");
+        salle = Ressource(GenreSalle, "SALLE");
+        for (uint32_t n : {d1, d2, td1, td2, opt, td3, prof, salle})
+            DonnerIdentifiant(TableRessource(), n, Id(n));
+        services.Marques.clear();
+        services.Session = 0;
+    }
+    static int32_t Id(uint32_t n) { return static_cast<int32_t>(n) * 560; }
+    static std::vector<uint8_t> Requete(uint32_t a, uint32_t b, uint8_t octet)
+    {
+        return Entier32(Id(a)) + Entier32(Id(b)) + Octets({octet, 0, 0, 0});
+    }
+    // The flag of the stored link (A, B), -1 when none.
+    static int Drapeau(uint32_t a, uint32_t b)
+    {
+        TableLiensPartie().Empiler();
+        const int d = TrouverLienPartie(a, b, false) ? LiensPartieCourant().Obligatoire : -1;
+        TableLiensPartie().Depiler();
+        return d;
+    }
+    uint32_t d1 = 0, d2 = 0, td1 = 0, td2 = 0, opt = 0, td3 = 0, prof = 0, salle = 0;
+};
+
+} // namespace
+
+TEST_F(LiensPartieTest, WhyALinkCannotBeMade)
+{
+    struct Cas {
+        const char* quoi;
+        uint32_t a, b;
+        uint8_t raison;
+    };
+    const Cas cas[] = {
+        {"itself", td1, td1, LienRessourceAbsente},
+        {"no resource", td1, 9999, LienRessourceAbsente},
+        {"a teacher", prof, td1, LienGenresIncompatibles},
+        {"a room", td1, salle, LienGenresIncompatibles},
+        {"a diploma and its own TD", d1, td1, LienMemeHierarchie},
+        {"a TD and its own diploma", td1, d1, LienMemeHierarchie},
+        {"two diplomas", d1, d2, LienPossible},
+        {"two TD of one diploma", td1, td2, LienPossible},
+        {"TD of two diplomas", td1, td3, LienPossible},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        EXPECT_EQ(RaisonLienPartieImpossible(c.a, c.b), c.raison);
+    }
+}
+
+TEST_F(LiensPartieTest, ADiplomaLinkedToItsOwnGroupIsRefusedAndAnOptionLinkIsOptional)
+{
+    {
+        TServicesFactices s;
+        EXPECT_FALSE(CreerLienPartie(d1, td1, 1));
+        EXPECT_TRUE(s.Requetes.empty());
+        EXPECT_TRUE(s.CodesEmpiles.empty()) << "refused before anything is pushed";
+        EXPECT_TRUE(CreerLienPartie(td2, opt, 1));
+        VerifierRequete(s, CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, 0, Requete(td2, opt, 0));
+    }
+    EXPECT_FALSE(CreerLienPartie(d1, td1, 1));
+    EXPECT_EQ(TableLiensPartie().Nombre(), 0u);
+    EXPECT_TRUE(CreerLienPartie(td2, opt, 1));
+    EXPECT_EQ(Drapeau(td2, opt), 0) << "stored optional";
+    EXPECT_EQ(Drapeau(opt, td2), 0) << "held both ways";
+    uint8_t o = 9;
+    EXPECT_TRUE(LireLienPartie(opt, td2, o));
+    EXPECT_EQ(o, 0);
+    EXPECT_EQ(services.Marques.size(), 2u);
+}
+
+TEST_F(LiensPartieTest, ObligatoryFlagChangesAndDeletions)
+{
+    ASSERT_TRUE(CreerLienPartie(td1, td2, 0));
+    ASSERT_TRUE(CreerLienPartie(td2, td1, 1)) << "an existing optional link asked obligatory";
+    EXPECT_EQ(Drapeau(td1, td2), 1);
+    EXPECT_EQ(Drapeau(td2, td1), 1);
+    EXPECT_EQ(TableLiensPartie().Nombre(), 2u);
+    services.CodesEmpiles.clear();
+    EXPECT_FALSE(ModifierObligatoireLienPartie(td1, td2, 1)) << "both hold it already";
+    EXPECT_TRUE(services.CodesEmpiles.empty());
+    EXPECT_TRUE(SupprimerLienPartie(td1, td2, false));
+    EXPECT_EQ(TableLiensPartie().Nombre(), 2u) << "an obligatory link stays without force";
+    EXPECT_TRUE(SupprimerLienPartie(td1, td2, true));
+    EXPECT_EQ(TableLiensPartie().Nombre(), 0u);
+    EXPECT_FALSE(SupprimerLienPartie(td1, td2, true)) << "no link";
+    // All the links of a resource.
+    ASSERT_TRUE(CreerLienPartie(td1, td2, 1));
+    ASSERT_TRUE(CreerLienPartie(td1, td3, 0));
+    SupprimerLiensPartieDeRessource(td1, true);
+    EXPECT_EQ(TableLiensPartie().Nombre(), 0u);
+    TServicesFactices s;
+    EXPECT_TRUE(ModifierObligatoireLienPartie(td1, td3, 1));
+    VerifierRequete(s, CM_MODIFIER_OBLIGATOIRE_LIENSPARTIESDECLASSE, 0, Requete(td1, td3, 1));
+    EXPECT_TRUE(SupprimerLienPartie(td1, td3, true));
+    VerifierRequete(s, CM_SUPPRIMER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, 0, Requete(td1, td3, 1));
+    EXPECT_TRUE(SupprimerLiensPartieDeRessource(td3, false));
+    VerifierRequete(s, CM_SUPPRIMER_LIENS_PARTIES_DE_RESSOURCE, Id(td3), {0});
+}
+
+TEST_F(LiensPartieTest, WalksFilterByAttachment)
+{
+    ASSERT_TRUE(CreerLienPartie(td1, td2, 1));
+    ASSERT_TRUE(CreerLienPartie(td1, td3, 1));
+    ASSERT_TRUE(CreerLienPartie(td1, d2, 1));
+    const auto autres = [&](bool meme, bool autre) {
+        std::vector<uint32_t> v;
+        ParcourirLiensPartieDeRessource(
+            td1,
+            [&] {
+                EXPECT_EQ(TableRessource().NumeroCourant(), LiensPartieCourant().B) << "B is current";
+                v.push_back(LiensPartieCourant().B);
+                return false;
+            },
+            meme, autre);
+        return v;
+    };
+    EXPECT_EQ(autres(false, false), (std::vector<uint32_t>{d2, td2, td3}));
+    EXPECT_EQ(autres(true, false), (std::vector<uint32_t>{td2}));
+    EXPECT_EQ(autres(false, true), (std::vector<uint32_t>{d2, td3}));
+}
+
+TEST_F(LiensPartieTest, NetworkRecordRoundTrip)
+{
+    VerifierDispositions(TableLiensPartie(), {{Version(6, 0, 7), 12, Requete(td1, td3, 1), [&](const void* p) {
+                                                   const auto& l = *static_cast<const TypeLienPartie*>(p);
+                                                   EXPECT_EQ(l.A, td1);
+                                                   EXPECT_EQ(l.B, td3);
+                                                   EXPECT_EQ(l.Obligatoire, 1);
+                                               }}});
+    std::vector<uint8_t> image(12, 0xFF);
+    const auto inconnu = Requete(td1, 9999, 0);
+    image.insert(image.end(), inconnu.begin(), inconnu.end());
+    std::string erreur;
+    EXPECT_FALSE(TableLiensPartie().LireImage(image, erreur)) << "a resource not found";
+}
