@@ -7,6 +7,7 @@
 #include "tools/loopback/SubjectRequests.h"
 #include "tools/loopback/CurriculumRequests.h"
 #include "tools/loopback/ResourceRequests.h"
+#include "tools/loopback/ContributionRequests.h"
 #include "runtime/Comparai.h"
 #include "runtime/Domaine.h"
 
@@ -461,7 +462,8 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
         result.echo = true;
         return result;
     }
-    if (applySubjectRequest(store, r, result) || applyResourceRequest(store, r, result))
+    if (applySubjectRequest(store, r, result) || applyResourceRequest(store, r, result) ||
+        applyContributionRequest(store, r, result))
         return result;
     if (isFamilyRequest(r.code))
         return applyFamilyRequest(store, r, known);
