@@ -1,5 +1,7 @@
 #include "model/DependancesRessource.h"
 
+#include "model/SupRelationApportPeriode.h"
+
 #include "model/SupLiensPartie.h"
 
 #include "dataclient/CodesTraitement.h"
@@ -115,6 +117,10 @@ bool AffecterLibelleClasse(uint32_t, const std::string&) { return false; }
 bool AffecterLibelleSalle(uint32_t, const std::string&) { return false; }
 bool SupprimerLibelleClasse(uint32_t) { return true; }
 bool SupprimerLibelleSalle(uint32_t) { return true; }
-bool SupprimerRelationsApportPeriodeDeRessource(uint32_t) { return true; }
+bool SupprimerRelationsApportPeriodeDeRessource(uint32_t ressource)
+{
+    SupprimerApportsPeriodeDeRessource(ressource);
+    return true;
+}
 bool ParcourirCoursDeRessource(const std::function<bool()>&) { return false; }
 bool RetirerRelationCours(uint8_t) { return true; }

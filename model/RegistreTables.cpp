@@ -1,5 +1,6 @@
 #include "model/RegistreTables.h"
 
+#include "model/SupApportMatiere.h"
 #include "model/SupCalendrier.h"
 #include "model/SupCivilite.h"
 #include "model/SupColon.h"
@@ -22,6 +23,7 @@
 #include "model/SupRegroupementCours.h"
 #include "model/SupRelationFamille.h"
 #include "model/SupRelationMatieres.h"
+#include "model/SupRelationApportPeriode.h"
 #include "model/SupRelationParenteCours.h"
 #include "model/SupRelationRessourceMatiere.h"
 #include "model/SupRelationCursusModule.h"
@@ -94,12 +96,7 @@ std::vector<TEnregistrementTable> Registre()
         U(TableRelationParente),
         U(TableIndisponibilite),
         U(TableDisponibiliteCours),
-        {".PAM",
-         32,
-         {A(2, 0, 65, 112, "TNetRelationApportMatiere2064"), A(4, 0, 99, 16, "TNetRelationApportMatiere4099"),
-          {false, {}, 20, nullptr, "TNetRelationApportMatiere"}},
-         24,
-         2},
+        U(TableApportMatiere),
         U(TableProtectionRessource),
         U(TableProtectionCours),
         U(TableQuotite),
@@ -108,7 +105,7 @@ std::vector<TEnregistrementTable> Registre()
         {".PSI", 38, {D(560)}, 564, 5},
         U(TableRelationRessourceMatiere),
         U(TableRelationCursusModule),
-        {".RAP", 41, {{false, {}, 20, nullptr, "TNetRelationApportPeriode"}}, 24, 5},
+        U(TableApportPeriode),
     };
 }
 

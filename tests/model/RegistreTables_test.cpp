@@ -215,6 +215,14 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
         // The first names the second resource; the second names none.
         {30, Entier32(1120) + Octets({1, 0, 0, 0}) + Entier32(4) + Entier32(9) + Octets({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0}) +
                  Entier32(0) + Octets({0, 0, 0, 0}) + Entier32(20) + Entier32(39) + Octets({0x20, 0, 0, 0, 0, 0, 0, 0})},
+        // 3 h of the first subject, type "Cours", for the first curriculum;
+        // 1 h 30 of the second subject without type for the second module.
+        {32, Entier32(300) + Entier32(228) + Octets({0, 0, 0, 0}) + Entier32(52) + Entier32(28) + Entier32(150) +
+                 Entier32(456) + Octets({2, 0, 0, 0}) + Entier32(104) + Entier32(0)},
+        // The first ticked in period 2 of the second calendar; the second
+        // without calendar.
+        {41, Entier32(560) + Entier32(20) + Entier32(262) + Entier32(2) + Octets({1, 0, 0, 0}) + Entier32(1120) +
+                 Entier32(40) + Entier32(0) + Entier32(0) + Octets({0, 0, 0, 0})},
     };
     auto base = std::make_unique<TSupNetBase>();
     base->ChangerVersion(VersionProgrammeModele());

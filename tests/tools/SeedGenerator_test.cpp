@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -170,6 +171,19 @@ TEST(SeedGenerator, TheServerReadsTheSeedWithSoundRecords)
             const std::int32_t a = i32At(r, 0), b = i32At(r, 4);
             EXPECT_TRUE(curricula.count(a) && modules.count(b)) << "curriculum-module " << id;
             EXPECT_TRUE(contained.insert({a, b}).second) << "curriculum-module " << a << "-" << b << " twice";
+        }
+
+        // Contributions: a live subject, a live curriculum (kind 0) or
+        // module (kind 2), each (element, subject) once, a duration.
+        std::set<std::tuple<int, std::int32_t, std::int32_t>> received;
+        for (const auto& [id, r] : recordsOf(store, ".PAM")) {
+            const int kind = r[8];
+            const std::int32_t subject = i32At(r, 4), element = i32At(r, 12);
+            ASSERT_TRUE(kind == 0 || kind == 2) << "contribution " << id;
+            EXPECT_EQ((kind == 0 ? curricula : modules).count(element), 1u) << "contribution " << id;
+            EXPECT_EQ(subjects.count(subject), 1u) << "contribution " << id;
+            EXPECT_TRUE(received.insert({kind, element, subject}).second) << "contribution " << id << " twice";
+            EXPECT_GT(i32At(r, 0), 0) << "contribution " << id;
         }
 
         // Sites numbered apart; one travel per ordered pair of sites.

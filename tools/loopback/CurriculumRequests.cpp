@@ -1,6 +1,7 @@
 #include "tools/loopback/CurriculumRequests.h"
 
 #include "messaging/Octets.h"
+#include "tools/loopback/ContributionRequests.h"
 
 #include <vector>
 
@@ -51,6 +52,7 @@ RequestResult applyCurriculumRequest(Store& store, const Request& r, bool& handl
     case kDeleteCurriculum:
         if (!r.data.empty() || !store.find(kCurricula, identifier))
             return result;
+        removeContributionsOf(store, 12, identifier, 0, result);
         removeRelations(store, identifier, result);
         store.remove(kCurricula, identifier);
         result.orders.push_back(modificationOrder(2, kCurricula, identifier));
@@ -58,6 +60,7 @@ RequestResult applyCurriculumRequest(Store& store, const Request& r, bool& handl
     case kDeleteModule:
         if (!r.data.empty() || !store.find(kModules, identifier) || !relationsOf(store, 4, identifier).empty())
             return result;
+        removeContributionsOf(store, 12, identifier, 2, result);
         store.remove(kModules, identifier);
         result.orders.push_back(modificationOrder(2, kModules, identifier));
         break;

@@ -404,6 +404,47 @@ bool unavailabilityRecord(const Fields& f, std::vector<std::uint8_t>& record, st
     return true;
 }
 
+// A subject contribution: the identifiers of its `subject`, of its
+// `element` of `kind` 0 (curriculum) or 2 (module) and of its course `type`
+// (0 none), its `duration` in hundredths of an hour.
+bool contributionRecord(const Fields& f, std::vector<std::uint8_t>& record, std::string& error)
+{
+    long long subject = 0, kind = 0, element = 0, type = 0, duration = 0;
+    if (!f.number("subject", subject, error) || !optionalNumber(f, "kind", 0, 0, 2, kind, error) ||
+        !f.number("element", element, error) || !optionalNumber(f, "type", 0, 0, INT32_MAX, type, error) ||
+        !f.number("duration", duration, error))
+        return false;
+    if (kind == 1) {
+        error = "a contribution is of a curriculum or a module";
+        return false;
+    }
+    record.assign(20, 0);
+    PoserI32(record.data(), static_cast<std::int32_t>(duration));
+    PoserI32(record.data() + 4, static_cast<std::int32_t>(subject));
+    record[8] = static_cast<std::uint8_t>(kind);
+    PoserI32(record.data() + 12, static_cast<std::int32_t>(element));
+    PoserI32(record.data() + 16, static_cast<std::int32_t>(type));
+    return true;
+}
+
+// A contribution per period: the identifiers of its `resource` and
+// `contribution`, of its `calendar` (0 none) with its `period`, `ticked`.
+bool periodContributionRecord(const Fields& f, std::vector<std::uint8_t>& record, std::string& error)
+{
+    long long resource = 0, contribution = 0, calendar = 0, period = 0, ticked = 0;
+    if (!f.number("resource", resource, error) || !f.number("contribution", contribution, error) ||
+        !optionalNumber(f, "calendar", 0, 0, INT32_MAX, calendar, error) ||
+        !optionalNumber(f, "period", 0, 0, 4, period, error) || !optionalNumber(f, "ticked", 0, 0, 1, ticked, error))
+        return false;
+    record.assign(20, 0);
+    PoserI32(record.data(), static_cast<std::int32_t>(resource));
+    PoserI32(record.data() + 4, static_cast<std::int32_t>(contribution));
+    PoserI32(record.data() + 8, static_cast<std::int32_t>(calendar));
+    PoserI32(record.data() + 12, static_cast<std::int32_t>(calendar == 0 ? 0 : period));
+    record[16] = static_cast<std::uint8_t>(ticked);
+    return true;
+}
+
 bool hexRecord(const std::string& hex, std::vector<std::uint8_t>& record, std::string& error)
 {
     auto digit = [](char c) {
@@ -743,6 +784,12 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
             if ((ok = studentSeedRecords(kind, f.values, s.records, records, err)))
                 for (SeedRecord& r : records)
                     s.records.push_back(std::move(r));
+        } else if (kind == "contribution" || kind == "periodcontribution") {
+            SeedRecord r;
+            r.slot = kind == "contribution" ? 32 : 41;
+            ok = kind == "contribution" ? contributionRecord(f, r.record, err) : periodContributionRecord(f, r.record, err);
+            if (ok)
+                s.records.push_back(std::move(r));
         } else if (kind == "record") {
             SeedRecord r;
             r.slot = Store::slotOf(f.values.count("table") ? f.values.at("table") : std::string());

@@ -38,6 +38,8 @@
 //   course     subject=228 type=56 weighting=4 place=22 duration=2 weeks=1-52 memo=1
 //   calendar   name=Semestres period1=1-26 period2=27-52 period3= period4=
 //   unavailability resource=560 type=1 first=0 last=3 weeks=1-52
+//   contribution subject=228 kind=0 element=52 type=84 duration=300
+//   periodcontribution resource=1120 contribution=20 calendar=131 period=1 ticked=1
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //   partition  diploma=1120 name=Langues
 //   student    name=DUPONT firstname=Lea birth=12/03/2010
@@ -91,6 +93,13 @@
 // `type` (28, the first course type) and `grouping` (0), its `memo` by
 // number (0 none), its `site` by site number (0 none), `owner` (a user
 // code) and `protected` (0).
+//
+// A contribution names its `subject`, its `element` (a curriculum for
+// `kind` 0, the default, or a module for 2) and its course `type` (0 none,
+// the default) by identifier, with its `duration` in hundredths of an hour
+// (300 is 3 h). A contribution per period names its `resource` (a diploma,
+// TD or option) and its `contribution` by identifier, and may name a
+// `calendar` (0 none) with a `period` 1 to 4 and be `ticked` (0 or 1).
 //
 // `record` gives the network record of any table in its current
 // layout, as hexadecimal digits of exactly the table's record size; a table

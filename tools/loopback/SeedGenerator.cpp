@@ -627,6 +627,23 @@ std::string course(Context& c, std::size_t, std::size_t)
     return line + " owner=ABC";
 }
 
+// Subject contributions: a curriculum or a module receives hours of a
+// subject, each (element, subject) once, without course type or as
+// "Cours" (the second course type).
+std::string contribution(Context& c, std::size_t rank, std::size_t)
+{
+    const std::size_t curricula = countOf(c.counts, ".CUR"), modules = countOf(c.counts, ".MDL");
+    const auto [e, s] = freePair(c, rank, curricula + modules, countOf(c.counts, ".MAT"), false);
+    const bool ofModule = e >= curricula;
+    const std::size_t element = (ofModule ? e - curricula : e) + 1;
+    const bool typed = countOf(c.counts, ".TYP") >= 2 && c.random.below(2) == 0;
+    return "contribution subject=" + std::to_string((s + 1) * Store::recordSize(Store::slotOf(".MAT"))) +
+           " kind=" + (ofModule ? "2" : "0") + " element=" +
+           std::to_string(element * Store::recordSize(Store::slotOf(ofModule ? ".MDL" : ".CUR"))) +
+           " type=" + std::to_string(typed ? 2 * Store::recordSize(Store::slotOf(".TYP")) : 0) +
+           " duration=" + std::to_string(50 * c.random.between(1, 12));
+}
+
 constexpr std::size_t kMany = 1000000;
 
 // A text made unique by its rank plus one must fit its field: five
@@ -683,6 +700,9 @@ const Row kRows[] = {
     {".CRS", 4, [](const Counts&) { return 10 * kMany; }, course, [](const BaseSize& b) { return b.courses; }},
     {".CAL", 1, [](const Counts&) { return kMany; }, calendar, [](const BaseSize&) -> std::size_t { return 3; }},
     {".IRS", 2, [](const Counts&) { return 10 * kMany; }, unavailability, [](const BaseSize& b) { return b.teachers; }},
+    {".PAM", 1,
+     [](const Counts& n) { return std::min(kMany, (countOf(n, ".CUR") + countOf(n, ".MDL")) * countOf(n, ".MAT")); },
+     contribution, [](const BaseSize& b) { return 4 * (2 + b.diplomas / 5) + 2 * (6 + 3 * b.diplomas / 5); }},
 };
 constexpr std::size_t kRowCount = sizeof kRows / sizeof *kRows;
 

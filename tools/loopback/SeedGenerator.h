@@ -13,7 +13,8 @@
 // References name records written above them: a subject link two distinct
 // subjects, a curriculum-module a curriculum and a module, each pair once;
 // a family relation a subject, curriculum or module of its family's kind,
-// once per family, in a sub-family of that family.
+// once per family, in a sub-family of that family; a contribution a
+// curriculum or a module and a subject, each pair once.
 //
 // A base-size profile (demo, large school, large university) gives every
 // row its count from the profile's size instead (Row::sized in

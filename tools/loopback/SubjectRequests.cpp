@@ -1,4 +1,5 @@
 #include "tools/loopback/SubjectRequests.h"
+#include "tools/loopback/ContributionRequests.h"
 
 #include "messaging/Octets.h"
 #include "runtime/Comparai.h"
@@ -65,6 +66,7 @@ bool deleteSubject(Store& store, std::int32_t id, RequestResult& result)
     if (!r || isEmptySubject(*r))
         return false;
     deleteRelationsOf(store, id, result);
+    removeContributionsOf(store, 4, id, -1, result);
     store.remove(kSubjects, id);
     result.orders.push_back(modificationOrder(2, kSubjects, id));
     return true;

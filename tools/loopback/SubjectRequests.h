@@ -8,7 +8,8 @@
 //    empty subject or its label is "Réservation de salles" or "Matière à
 //    preciser", its relation with itself follows it (two orders). The
 //    answer is the subject's identifier;
-//  - 0x800E0300 a subject by the parameter: its relations go first; the
+//  - 0x800E0300 a subject by the parameter: its relations and its
+//    contributions (tools/loopback/ContributionRequests.h) go first; the
 //    empty subject is refused; 0x800E0302 the subjects of an identifier
 //    buffer (int32 count, identifiers), answered with the buffer of those
 //    not deleted;
