@@ -110,16 +110,14 @@ bool VersLocalCourant(const void* s, void* d, int32_t id, uint8_t genre)
     return VersLocal(s, d, id, genre, true);
 }
 
-// The layout the table is declared with decides how much is written: both
-// identifiers always, the exchanged flag where the record has room for it.
 bool VersReseau(const void* s, void* d, int32_t, uint8_t)
 {
     const auto& r = *static_cast<const R*>(s);
     auto* reseau = static_cast<uint8_t*>(d);
     PoserI32(reseau, IdentifiantDeReference(SlotRessource, r.A));
     PoserI32(reseau + 4, IdentifiantDeReference(SlotRessource, r.B));
-    if (TableRelationRessource().TailleReseau() >= 12)
-        reseau[8] = r.Echange;
+    reseau[8] = r.Echange;
+    reseau[9] = reseau[10] = reseau[11] = 0;
     return true;
 }
 
@@ -149,9 +147,11 @@ TDefinitionTable Definir()
         {{visible, genreA, genreB, tri3, tri2, tri1}, false},
     };
     d.IndexIdentifiant = IndexIdentifiant;
+    // The older layouts are read by their conversions; their rows write
+    // both identifiers when a base of their version is saved.
     d.Dispositions = {
-        {true, {3, 0, 0}, 12, VersLocalAncien, nullptr},
-        {true, {3, 1, 99}, 8, VersLocal8, nullptr},
+        {true, {3, 0, 0}, 12, VersLocalAncien, nullptr, {ChampReference(0, SlotRessource, A), ChampReference(4, SlotRessource, B)}},
+        {true, {3, 1, 99}, 8, VersLocal8, nullptr, {ChampReference(0, SlotRessource, A), ChampReference(4, SlotRessource, B)}},
         {false, {}, TailleReseauRelationRessource, VersLocalCourant, nullptr},
     };
     d.VersReseau = VersReseau;
@@ -177,10 +177,14 @@ bool Chercher(uint32_t a, uint32_t b)
     return XiStatut() == 1;
 }
 
-// Rewrites the current resource after a change of its computed count.
-void RecrireRessource()
+// Gives the current resource that computed count; rewritten only when it
+// changes.
+void EcrireEffectifCalcule(int32_t effectif)
 {
     TTableModele& t = TableRessource();
+    if (RessourceCourant().EffectifCalcule == effectif)
+        return;
+    RessourceCourant().EffectifCalcule = effectif;
     if (XiModifier(t.Handle()) && XiStatut() == 0)
         ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
 }
@@ -196,15 +200,11 @@ void MettreAJourEffectifs(uint32_t a, uint32_t b, int signe)
         if (t.AllerA(b))
             effectif = EffectifRessourceCourante();
         if (t.AllerA(a)) {
-            int32_t& calcule = RessourceCourant().EffectifCalcule;
-            calcule += signe * effectif;
-            if (calcule < 0)
-                calcule = 0;
-            RecrireRessource();
+            const int32_t calcule = RessourceCourant().EffectifCalcule + signe * effectif;
+            EcrireEffectifCalcule(calcule < 0 ? 0 : calcule);
         }
     } else if (t.AllerA(b)) {
-        RessourceCourant().EffectifCalcule = NombreElevesDeRessource(b);
-        RecrireRessource();
+        EcrireEffectifCalcule(NombreElevesDeRessource(b));
     }
     t.Depiler();
 }
@@ -246,11 +246,15 @@ bool CreerRelationRessource(uint32_t a, uint32_t b)
             CopierCote(b, r.GenreB, r.B, r.CodeB, r.NomB)) {
             r.Extrait = a == b && r.GenreB != GenreTD && r.GenreB != GenreOption ? 1 : 0;
             r.Visible = r.GenreA != GenreSalle || a == b ? 1 : 0;
-            resultat = t.Creer(CM_CREER_RELATION_RESSOURCES, {}, [&](void* travail) { *static_cast<R*>(travail) = r; });
-            if (resultat) {
+            TGardeTraitementModele garde(CM_CREER_RELATION_RESSOURCES);
+            RelationRessourceCourant() = r;
+            if (XiInserer(t.Handle()) && XiStatut() == 1) {
                 const uint32_t numero = t.NumeroCourant();
                 MettreAJourEffectifs(a, b, +1);
                 t.AllerA(numero);
+                s.MarquerArticleModifie(0, t.NumeroTable());
+                s.SignalerModificationSession();
+                resultat = true;
             }
         }
     }
@@ -344,7 +348,11 @@ bool ModifierNomRelationsRessource()
     cle = R{};
     cle.GenreB = courant.Genre;
     cle.B = ressource;
-    t.Parcourir(IndexInverse, 2, &cle, [&] { return numeros.push_back(t.NumeroCourant()), false; });
+    t.Parcourir(IndexInverse, 2, &cle, [&] {
+        if (RelationRessourceCourant().A != ressource) // the marker is already in
+            numeros.push_back(t.NumeroCourant());
+        return false;
+    });
     t.Empiler();
     for (uint32_t n : numeros) {
         if (!t.AllerA(n))

@@ -25,7 +25,8 @@
 // kinds, codes and names are copied from them. The two older layouts read
 // the exchanged flag as 0; the oldest sets the visible flag on every record,
 // the others on a creation only; a creation clears the extracted flag.
-// Writing gives both identifiers and, in the current layout, the flag.
+// Writing gives both identifiers and, in the current layout, the flag; a
+// base of an older version writes its own layout.
 #pragma once
 
 #include "dataclient/CodesTraitement.h"
