@@ -38,6 +38,10 @@
 //   course     subject=228 type=56 weighting=4 place=22 duration=2 weeks=1-52 memo=1
 //   calendar   name=Semestres period1=1-26 period2=27-52 period3= period4=
 //   unavailability resource=560 type=1 first=0 last=3 weeks=1-52
+//   resourcerelation a=G1 b=TLE
+//   courserelation resource=DUR course=102 weeks=1-26
+//   classlabel resource=TLE label="Terminale generale"
+//   roomlabel  resource=S101 label="Salle de sciences"
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //   partition  diploma=1120 name=Langues
 //   student    name=DUPONT firstname=Lea birth=12/03/2010
@@ -91,6 +95,12 @@
 // `type` (28, the first course type) and `grouping` (0), its `memo` by
 // number (0 none), its `site` by site number (0 none), `owner` (a user
 // code) and `protected` (0).
+//
+// A resource relation names its container (`a`) and member (`b`), a course
+// relation its resource, a class or room label its resource, each by the
+// code of a resource line above it; a course relation names its course by
+// identifier (the first course is 102) and takes its `weeks` (1-52 unless
+// given) as they are.
 //
 // `record` gives the network record of any table in its current
 // layout, as hexadecimal digits of exactly the table's record size; a table

@@ -6,6 +6,7 @@
 #include "messaging/Octets.h"
 #include "tools/loopback/SubjectRequests.h"
 #include "tools/loopback/CurriculumRequests.h"
+#include "tools/loopback/RelationRequests.h"
 #include "tools/loopback/ResourceRequests.h"
 #include "tools/loopback/StudentRequests.h"
 #include "runtime/Comparai.h"
@@ -463,7 +464,7 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
         return result;
     }
     if (applySubjectRequest(store, r, result) || applyResourceRequest(store, r, result) ||
-        applyStudentRequest(store, r, result))
+        applyStudentRequest(store, r, result) || applyRelationRequest(store, r, result))
         return result;
     if (isFamilyRequest(r.code))
         return applyFamilyRequest(store, r, known);
