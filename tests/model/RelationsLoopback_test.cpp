@@ -35,7 +35,12 @@ struct GraineRelations {
     }
 };
 
+struct GraineDemo {
+    static loopback::Seed graine() { return qzmodele::graineDemo(); }
+};
+
 using RelationsLoopback = qzmodele::ModeleLoopbackSur<GraineRelations>;
+using RelationsLoopbackDemo = qzmodele::ModeleLoopbackSur<GraineDemo>;
 
 std::string Hexa(std::initializer_list<int32_t> entiers, std::vector<uint8_t> suite = {})
 {
@@ -129,4 +134,27 @@ TEST_F(RelationsLoopback, ResourceAndCourseRelationsMadeHereReachASecondClient)
     EXPECT_EQ(RessourceCourant().EffectifCalcule, 0);
     EXPECT_TRUE(Tient(autre, ".RLC", {Hexa({2240, 102}, tout), Hexa({2240, 102}, tout)})) << autre.journal();
     EXPECT_TRUE(Tient(autre, ".RLR", {Hexa({1680, 1680}, {0, 0, 0, 0})})) << autre.journal();
+}
+
+TEST_F(RelationsLoopbackDemo, TheSampleRelatesItsResourcesAndCourses)
+{
+    EXPECT_EQ(TableRelationRessource().Nombre(), 20u) << "17 markers, 3 grouping members";
+    EXPECT_EQ(TableRelationCours().Nombre(), 68u);
+    EXPECT_EQ(TableLibelleClasse().Nombre(), 4u);
+    const uint32_t sec = Numero(7 * 560), a2 = Numero(9 * 560), b2 = Numero(10 * 560);
+    std::vector<uint32_t> membres;
+    ParcourirMembresRegroupement(sec, [&] { return membres.push_back(RelationRessourceCourant().B), false; });
+    std::sort(membres.begin(), membres.end());
+    EXPECT_EQ(membres, (std::vector<uint32_t>{a2, b2}));
+    ASSERT_TRUE(SelectionnerRelationMarqueur(a2));
+    EXPECT_EQ(RelationRessourceCourant().NomA.Texte(), "Seconde A");
+    TableRessource().AllerA(a2);
+    EXPECT_EQ(LibelleClasseRessourceCourante(), "Seconde g\xE9n\xE9rale et technologique A");
+    ASSERT_TRUE(SelectionnerCours(5 * 102));
+    std::vector<uint8_t> genres;
+    ParcourirRelationsDuCours(TableCours().NumeroCourant(), [&] {
+        EXPECT_EQ(RelationCoursCourant().SemainesRelation, TypeDomaineHebdomadaire::Intervalle(1, 26));
+        return genres.push_back(RelationCoursCourant().GenreRessourceRelation), false;
+    });
+    EXPECT_EQ(genres, (std::vector<uint8_t>{GenreProfesseur, GenreDiplome, GenreSalle}));
 }
