@@ -428,3 +428,88 @@ bool ParcourirMembresRegroupement(uint32_t regroupement, const std::function<boo
     TableRessource().Depiler();
     return arrete;
 }
+
+bool ParcourirSousRessources(bool, const std::function<bool()>& routine)
+{
+    TTableModele& res = TableRessource();
+    TTableModele& t = TableRelationRessource();
+    if (!t.Existe() || !res.Existe() || res.NumeroCourant() == 0)
+        return false;
+    const uint32_t courant = res.NumeroCourant();
+    const uint8_t genre = RessourceCourant().Genre;
+    if (genre == GenreTD || genre == GenreOption) {
+        res.Empiler();
+        const bool arrete = routine();
+        res.Depiler();
+        return arrete;
+    }
+    uint8_t genreB = 0;
+    switch (genre) {
+    case GenreRegroupement:
+        genreB = GenreDiplome;
+        break;
+    case GenreDiplome:
+        genreB = GenreTD;
+        break;
+    case GenreSalle:
+        genreB = GenreSalle;
+        break;
+    default:
+        return false;
+    }
+    std::vector<uint32_t> membres;
+    R cle{};
+    cle.GenreA = genre;
+    cle.A = courant;
+    cle.GenreB = genreB;
+    t.Parcourir(IndexPaire, 3, &cle, [&] {
+        if (RelationRessourceCourant().B != courant)
+            membres.push_back(RelationRessourceCourant().B);
+        return false;
+    });
+    res.Empiler();
+    bool arrete = false;
+    for (uint32_t m : membres)
+        if (res.AllerA(m) && routine()) {
+            arrete = true;
+            break;
+        }
+    res.Depiler();
+    return arrete;
+}
+
+int32_t NombreSousRessources()
+{
+    int32_t n = 0;
+    ParcourirSousRessources(false, [&] { return ++n, false; });
+    return n;
+}
+
+bool ParcourirRegroupementsDeRessource(uint8_t genre, uint32_t ressource, const std::function<bool()>& routine)
+{
+    if (genre < GenreDiplome || genre > GenreOption || GenreRessource(ressource) != genre)
+        return false;
+    return ParcourirRessourcesParentes(ressource, GenreRegroupement, routine);
+}
+
+bool DiplomeContenantExtrait(uint32_t ressource, uint8_t genreConteneur, uint8_t genreRessource)
+{
+    TTableModele& t = TableRelationRessource();
+    if (!t.Existe() || !TableRessource().Existe())
+        return false;
+    uint32_t conteneur = 0;
+    R cle{};
+    cle.GenreB = genreRessource;
+    cle.B = ressource;
+    cle.GenreA = genreConteneur;
+    t.Parcourir(IndexInverse, 3, &cle, [&] {
+        conteneur = RelationRessourceCourant().A;
+        return true;
+    });
+    if (conteneur == 0 || GenreRessource(conteneur) != GenreDiplome)
+        return false;
+    t.Empiler();
+    const bool extrait = SelectionnerRelationMarqueur(conteneur) && RelationRessourceCourant().Extrait != 0;
+    t.Depiler();
+    return extrait;
+}

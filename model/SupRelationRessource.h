@@ -113,3 +113,20 @@ bool ParcourirMembresRegroupement(uint32_t regroupement, const std::function<boo
 // order); with `garderDiplomes` those whose other side is a diploma are
 // skipped, and a diploma has none. Collected first.
 bool ParcourirRelationsDeRessource(uint32_t ressource, bool garderDiplomes, const std::function<bool()>& routine);
+
+// The resources the current resource holds, each made current in turn
+// (resource position restored), until `routine` answers true (the result):
+// a grouping its diplomas, a diploma its TD, a room group its rooms; a TD or
+// option the routine runs on itself. A teacher holds nothing. (The part
+// links between TD and options, which the deep walk follows too, are not
+// kept by this system yet.)
+bool ParcourirSousRessources(bool profond, const std::function<bool()>& routine);
+// How many resources ParcourirSousRessources visits without the deep flag.
+int32_t NombreSousRessources();
+// The groupings that hold resource `ressource` of kind 2..4 (other kinds:
+// none), each relation current, until `routine` answers true.
+bool ParcourirRegroupementsDeRessource(uint8_t genre, uint32_t ressource, const std::function<bool()>& routine);
+// The first container of kind `genreConteneur` of resource `ressource` (of
+// kind `genreRessource`): when it is a diploma, whether that diploma's
+// marker is extracted; false otherwise. Positions kept.
+bool DiplomeContenantExtrait(uint32_t ressource, uint8_t genreConteneur, uint8_t genreRessource);

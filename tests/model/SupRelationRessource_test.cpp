@@ -293,3 +293,54 @@ TEST_F(RelationRessourceTest, WalksOfContainersAndMembers)
     EXPECT_EQ(vus, (std::vector<uint32_t>{Groupement, Terminale}));
     EXPECT_EQ(Paires().size(), 2u);
 }
+
+TEST_F(RelationRessourceTest, WhatAResourceHolds)
+{
+    Relation(12, Groupement, Groupement);
+    Relation(24, Groupement, Terminale);
+    Relation(36, Groupement, Premiere);
+    Relation(48, Groupement, TD1);
+    Relation(60, Terminale, TD1);
+    Relation(72, Terminale, Option1);
+    Relation(84, Salles, Salles);
+    Relation(96, Salles, S101);
+    Relation(108, Salles, S102);
+    const struct {
+        uint32_t ressource;
+        std::vector<uint32_t> tenues;
+    } cas[] = {
+        {Groupement, {Terminale, Premiere}}, // its diplomas, not its TD
+        {Terminale, {TD1}},                  // its TD, not its options
+        {Salles, {S101, S102}},              // its rooms, not itself
+        {TD1, {TD1}},                        // a TD: itself first
+        {Durand, {}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ressource);
+        ASSERT_TRUE(TableRessource().AllerA(c.ressource));
+        std::vector<uint32_t> vues;
+        EXPECT_FALSE(ParcourirSousRessources(false, [&] { return vues.push_back(TableRessource().NumeroCourant()), false; }));
+        EXPECT_EQ(vues, c.tenues);
+        EXPECT_EQ(NombreSousRessources(), static_cast<int32_t>(c.tenues.size()));
+        EXPECT_EQ(TableRessource().NumeroCourant(), c.ressource) << "position restored";
+    }
+    TableRessource().AllerA(Groupement);
+    int appels = 0;
+    EXPECT_TRUE(ParcourirSousRessources(false, [&] { return ++appels, true; })) << "stops at the first true";
+    EXPECT_EQ(appels, 1);
+
+    std::vector<uint32_t> regroupements;
+    ParcourirRegroupementsDeRessource(GenreTD, TD1, [&] { return regroupements.push_back(RelationRessourceCourant().A), false; });
+    EXPECT_EQ(regroupements, (std::vector<uint32_t>{Groupement}));
+    EXPECT_FALSE(ParcourirRegroupementsDeRessource(GenreSalle, S101, [] { return true; })) << "rooms have none";
+
+    // The TD's diploma is extracted when its marker says so.
+    EXPECT_FALSE(DiplomeContenantExtrait(TD1, GenreDiplome, GenreTD)) << "no marker";
+    const uint32_t marqueur = Relation(120, Terminale, Terminale);
+    EXPECT_FALSE(DiplomeContenantExtrait(TD1, GenreDiplome, GenreTD));
+    TableRelationRessource().AllerA(marqueur);
+    RelationRessourceCourant().Extrait = 1;
+    XiModifier(TableRelationRessource().Handle());
+    EXPECT_TRUE(DiplomeContenantExtrait(TD1, GenreDiplome, GenreTD));
+    EXPECT_FALSE(DiplomeContenantExtrait(TD1, GenreRegroupement, GenreTD)) << "a grouping is no diploma";
+}
