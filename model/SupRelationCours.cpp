@@ -4,6 +4,7 @@
 #include "model/ServicesModele.h"
 #include "model/SupCours.h"
 #include "model/SupDroits.h"
+#include "model/SupRelationParenteCours.h"
 #include "model/SupRessource.h"
 #include "runtime/Comparai.h"
 
@@ -217,8 +218,26 @@ bool RetirerRelationCours(bool avecEnfants)
     if (s.HorsModeExclusif())
         return s.EnvoyerRequeteAuServeur(CM_RETIRER_RELATION_COURS, t.IdentifiantCourant(), {&drapeau, 1}, nullptr, 0,
                                          false);
-    // A parent's children are kept by the course links, not built yet: a
-    // course has no children to follow.
+    const TypeRelationCours r = RelationCoursCourant();
+    const uint32_t numero = t.NumeroCourant();
+    TypeCours c{};
+    if (avecEnfants && LireCours(r.CoursRelation, c) && c.GenreCours == 0) {
+        // The children's relation of the same resource and occurrence.
+        const int32_t occurrence = OccurrenceRelationCourante();
+        TTableModele& cours = TableCours();
+        cours.Empiler();
+        cours.AllerA(r.CoursRelation);
+        std::vector<uint32_t> fils;
+        ParcourirCoursFils([&] { return fils.push_back(cours.NumeroCourant()), false; }, false);
+        cours.Depiler();
+        t.Empiler();
+        for (uint32_t f : fils)
+            if (AllerARelationCoursRessource(f, r.RessourceRelation, occurrence))
+                RetirerRelationCours(false);
+        t.Depiler();
+        if (!t.AllerA(numero))
+            return true;
+    }
     s.MarquerArticleModifie(2, t.NumeroTable());
     XiSupprimer(t.Handle());
     s.SignalerModificationSession();
@@ -339,4 +358,16 @@ bool ParcourirRelationsDuCours(uint32_t cours, const std::function<bool()>& rout
     R cle{};
     cle.CoursRelation = cours;
     return t.Parcourir(IndexCours, 1, &cle, routine);
+}
+
+int32_t OccurrenceRelationCourante()
+{
+    TTableModele& t = TableRelationCours();
+    if (!t.Existe() || t.NumeroCourant() == 0)
+        return 0;
+    const TypeRelationCours r = RelationCoursCourant();
+    const uint32_t numero = t.NumeroCourant();
+    const std::vector<uint32_t> numeros = RelationsPaire(r.RessourceRelation, r.CoursRelation);
+    const auto it = std::find(numeros.begin(), numeros.end(), numero);
+    return it == numeros.end() ? 0 : static_cast<int32_t>(it - numeros.begin()) + 1;
 }

@@ -79,8 +79,8 @@ bool DupliquerRelationsCours(uint32_t source, uint32_t cible, const TypeDomaineH
 // non-mobile course's weeks (or nothing at all, for a mobile one) remove
 // the relation; otherwise they are written, cut to the course's weeks.
 bool ModifierDomaineRelationCours(const TypeDomaineHebdomadaire& semaines);
-// Removes the current relation (with `avecEnfants`, the same relation of a
-// parent's children too). Outside exclusive mode one byte, the flag, with
+// Removes the current relation (with `avecEnfants`, for a parent course,
+// the relation of each child with the same resource and occurrence too). Outside exclusive mode one byte, the flag, with
 // the relation's identifier as parameter. Never refused locally.
 bool RetirerRelationCours(bool avecEnfants);
 // Removes every relation of the current course: one byte, the flag, with
@@ -96,6 +96,9 @@ bool RetirerRessourceDuCours(uint32_t cours, uint32_t ressource, const TypeDomai
 // and the resource.
 bool AllerARelationCoursRessource(uint32_t cours, uint32_t ressource, int32_t n);
 int32_t NombreOccurrencesRessourceDansCours(uint32_t ressource, uint32_t cours);
+// The position (from 1, record order) of the current relation among those
+// of its resource and course; 0 without a current relation.
+int32_t OccurrenceRelationCourante();
 // The relations of course `cours` in index-2 order, each current, until the
 // routine answers true (the result); the routine may remove the relation.
 bool ParcourirRelationsDuCours(uint32_t cours, const std::function<bool()>& routine);

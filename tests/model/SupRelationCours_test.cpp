@@ -3,6 +3,7 @@
 #include "RelationsTest.h"
 
 #include "dataclient/NetXi.h"
+#include "model/SupRelationParenteCours.h"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +187,45 @@ TEST_F(RelationCoursTest, RemovalsAndDuplicationInExclusiveMode)
     EXPECT_TRUE(RetirerRelationsCoursCourant(false));
     EXPECT_TRUE(RessourcesDu(maths_).empty());
     EXPECT_EQ(RessourcesDu(anglais_).size(), 3u);
+}
+
+TEST_F(RelationCoursTest, RemovingAParentsRelationWithItsChildrenTakesTheirRelationOfTheSameOccurrence)
+{
+    // Course `maths_` becomes a parent of two children, each with the room
+    // group twice and the teacher once, like their parent.
+    ASSERT_TRUE(TableCours().AllerA(maths_));
+    CoursCourant().GenreCours = 0;
+    XiModifier(TableCours().Handle());
+    std::vector<uint32_t> fils;
+    for (int32_t id : {306, 408}) {
+        fils.push_back(Cours(id, Semestre1));
+        CoursCourant().GenreCours = 1;
+        XiModifier(TableCours().Handle());
+        TypeRelationParenteCours& p = RelationParenteCourant();
+        p = TypeRelationParenteCours{};
+        p.Identifiant = id / 102 * 8;
+        p.Parent = maths_;
+        p.Fils = fils.back();
+        ASSERT_TRUE(XiInserer(TableRelationParente().Handle()));
+    }
+    int32_t id = 0;
+    for (uint32_t c : {maths_, fils[0], fils[1]}) {
+        Relation(id += 16, Salles, c, Semestre1);
+        Relation(id += 16, Salles, c, TypeDomaineHebdomadaire::Intervalle(1, 10));
+        Relation(id += 16, Durand, c, Semestre1);
+    }
+    TServicesFactices s(true);
+    ASSERT_TRUE(AllerARelationCoursRessource(maths_, Salles, 2));
+    EXPECT_EQ(OccurrenceRelationCourante(), 2);
+    EXPECT_TRUE(RetirerRelationCours(true));
+    for (uint32_t c : {maths_, fils[0], fils[1]}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(NombreOccurrencesRessourceDansCours(Salles, c), 1);
+        ASSERT_TRUE(AllerARelationCoursRessource(c, Salles, 1));
+        EXPECT_EQ(RelationCoursCourant().SemainesRelation, Semestre1) << "the first occurrence stays";
+        EXPECT_EQ(NombreOccurrencesRessourceDansCours(Durand, c), 1);
+    }
+    ASSERT_TRUE(AllerARelationCoursRessource(maths_, Durand, 1));
+    EXPECT_TRUE(RetirerRelationCours(false));
+    EXPECT_EQ(NombreOccurrencesRessourceDansCours(Durand, fils[0]), 1) << "without the flag the children keep theirs";
 }
