@@ -49,7 +49,7 @@ loopback::Store store()
                                     "resource kind=room code=S101 name=S101\n"
                                     "resource kind=teacher code=DUR name=DURAND\n"
                                     "resourcerelation a=TLE b=TLE\n"
-                                    "resourcerelation a=TLE b=\n"
+                                    "resourcerelation a=TLE bid=1680\n"
                                     "course weeks=1-26\n"
                                     "course weeks=1-52\n"
                                     "courserelation resource=DUR course=102 weeks=1-26\n"
@@ -92,6 +92,10 @@ TEST(LoopbackRelations, SeedLinesNameResourcesByCode)
     std::string error;
     EXPECT_FALSE(loopback::parseSeed("resourcerelation a=X b=X\n", s, error));
     EXPECT_NE(error.find("no resource of code X"), std::string::npos) << error;
+    EXPECT_FALSE(loopback::parseSeed("resource kind=teacher code=DUR name=DURAND\n"
+                                     "courserelation resourceid=1120 course=102\n",
+                                     s, error));
+    EXPECT_NE(error.find("no resource of identifier 1120"), std::string::npos) << error;
 }
 
 TEST(LoopbackRelations, ResourceRelationsAndTheGroupingsCount)

@@ -503,22 +503,29 @@ std::int32_t identifierOfCode(const std::vector<SeedRecord>& records, int slot, 
 // The relations of resources: a resource relation (container `a`, member
 // `b`), a course relation (`resource`, the `course`'s identifier, `weeks`),
 // a class or room label (`resource`, `label`). Resources are named by their
-// codes (the first resource of that code above the line).
+// codes (the first resource of that code above the line), or by identifier
+// with the key followed by "id" (`aid`, `bid`, `resourceid`).
 bool relationLine(const std::string& kind, const Fields& f, Seed& s, std::string& error)
 {
     constexpr int kResources = 18;
-    auto resource = [&](const char* key, std::int32_t& id) {
+    auto resource = [&](const std::string& key, std::int32_t& id) {
         const std::string code = f.text(key);
+        long long wanted = 0;
+        const bool byIdentifier = f.has(key + "id");
+        if (byIdentifier && !f.number(key + "id", wanted, error))
+            return false;
         std::int32_t rank = 0;
         for (const SeedRecord& r : s.records)
             if (r.slot == kResources) {
                 ++rank;
-                if (LireChaineCourte(r.record.data() + 112, 16) == code) {
-                    id = rank * Store::recordSize(kResources);
+                const std::int32_t identifier = rank * Store::recordSize(kResources);
+                if (byIdentifier ? identifier == wanted : LireChaineCourte(r.record.data() + 112, 16) == code) {
+                    id = identifier;
                     return true;
                 }
             }
-        error = "no resource of code " + code + " above";
+        error = byIdentifier ? "no resource of identifier " + std::to_string(wanted) + " above"
+                             : "no resource of code " + code + " above";
         return false;
     };
     SeedRecord r;

@@ -98,7 +98,9 @@
 //
 // A resource relation names its container (`a`) and member (`b`), a course
 // relation its resource, a class or room label its resource, each by the
-// code of a resource line above it; a course relation names its course by
+// code of a resource line above it, or by identifier with the key followed
+// by "id" (`aid=1680`, for TD and options, whose codes are empty unless they
+// belong to a partition); a course relation names its course by
 // identifier (the first course is 102) and takes its `weeks` (1-52 unless
 // given) as they are.
 //
