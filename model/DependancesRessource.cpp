@@ -83,13 +83,10 @@ bool SupprimerAccesLimitesRessource(uint32_t ressource)
 
 // ---- Tables not built yet: empty tables --------------------------------------------
 
-bool CreerRelationRessource(uint32_t, uint32_t) { return false; }
-bool ModifierNomRelationsRessource() { return true; }
-bool SupprimerRelationsDeRessource(uint32_t, bool) { return true; }
-uint32_t GroupeDeSallesDeSalle(uint32_t) { return 0; }
-int32_t NombreSousRessources() { return 0; }
-bool ParcourirRegroupementsDeRessourceCourante(uint8_t, const std::function<bool()>&) { return false; }
-bool ParcourirMembresRegroupement(uint32_t, const std::function<bool()>&) { return false; }
+bool ParcourirRegroupementsDeRessourceCourante(uint8_t genre, const std::function<bool()>& routine)
+{
+    return ParcourirRegroupementsDeRessource(genre, TableRessource().NumeroCourant(), routine);
+}
 
 void MarquerRessourceCourante() {}
 bool CalculerVisibiliteRessourceCourante() { return true; }
@@ -113,14 +110,17 @@ void RecalculerLiensPartieSelonEleves() {}
 void EffacerObligatoireLiensPartiesDeClasse() {}
 bool SupprimerRelationsElevesDeRessource(uint32_t) { return true; }
 
-bool AffecterLibelleClasse(uint32_t, const std::string&) { return false; }
-bool AffecterLibelleSalle(uint32_t, const std::string&) { return false; }
-bool SupprimerLibelleClasse(uint32_t) { return true; }
-bool SupprimerLibelleSalle(uint32_t) { return true; }
 bool SupprimerRelationsApportPeriodeDeRessource(uint32_t ressource)
 {
     SupprimerApportsPeriodeDeRessource(ressource);
     return true;
 }
-bool ParcourirCoursDeRessource(const std::function<bool()>&) { return false; }
-bool RetirerRelationCours(uint8_t) { return true; }
+bool ParcourirCoursDeRessource(const std::function<bool()>& routine)
+{
+    TTableModele& t = TableRelationCours();
+    if (!t.Existe() || TableRessource().NumeroCourant() == 0)
+        return false;
+    TypeRelationCours cle{};
+    cle.RessourceRelation = TableRessource().NumeroCourant();
+    return t.Parcourir(1, 1, &cle, routine);
+}

@@ -3,15 +3,18 @@
 //
 // The unavailability copy and deletion, and the deletion of a resource's
 // limited accesses, are done here. The other routines stand for tables not
-// built yet (occupation updates and visibility, resource relations, room
-// groups, partitions and part links, student relations, class and room
-// labels, contributions per period, course relations): each answers as
+// built yet (occupation updates and visibility, room groups, partitions and
+// part links, student relations, contributions per period): each answers as
 // its empty table would (nothing to create, walk or delete; a room group of
 // its own rooms only) until its unit replaces it.
 #pragma once
 
+#include "model/SupLibelleClasse.h"
+#include "model/SupLibelleSalle.h"
 #include "model/SupPartition.h"
+#include "model/SupRelationCours.h"
 #include "model/SupRelationPartition.h"
+#include "model/SupRelationRessource.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,19 +33,10 @@ void SupprimerDisponibilitesRessource(uint32_t ressource);
 // the resource exists.
 bool SupprimerAccesLimitesRessource(uint32_t ressource);
 
-// ---- Resource relations (".RLR") -------------------------------------------------
-bool CreerRelationRessource(uint32_t a, uint32_t b);
-bool ModifierNomRelationsRessource();
-bool SupprimerRelationsDeRessource(uint32_t ressource, bool garderDiplome);
-// The room group of a room, 0 when none.
-uint32_t GroupeDeSallesDeSalle(uint32_t salle);
-// The number of resources the current resource contains.
-int32_t NombreSousRessources();
+// ---- Resource relations (".RLR", model/SupRelationRessource.h) ------------------
 // The groupings (kind 1) that contain the current resource, each current in
 // turn; true when `routine` stopped the walk.
 bool ParcourirRegroupementsDeRessourceCourante(uint8_t genre, const std::function<bool()>& routine);
-// The members of grouping `regroupement`, each current in turn.
-bool ParcourirMembresRegroupement(uint32_t regroupement, const std::function<bool()>& routine);
 
 // ---- Occupation updates and visibility ------------------------------------------
 // Adds the current resource to the resources whose occupation values must be
@@ -74,11 +68,6 @@ void EffacerObligatoireLiensPartiesDeClasse();
 bool SupprimerRelationsElevesDeRessource(uint32_t ressource);
 
 // ---- Labels, contributions, courses ---------------------------------------------
-bool AffecterLibelleClasse(uint32_t ressource, const std::string& libelle);
-bool AffecterLibelleSalle(uint32_t ressource, const std::string& libelle);
-bool SupprimerLibelleClasse(uint32_t ressource);
-bool SupprimerLibelleSalle(uint32_t ressource);
 bool SupprimerRelationsApportPeriodeDeRessource(uint32_t ressource);
 // The course relations of the current resource, each current in turn.
 bool ParcourirCoursDeRessource(const std::function<bool()>& routine);
-bool RetirerRelationCours(uint8_t avecEnfants);

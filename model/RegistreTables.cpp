@@ -11,6 +11,8 @@
 #include "model/SupDisponibiliteCours.h"
 #include "model/SupFamille.h"
 #include "model/SupJourFerie.h"
+#include "model/SupLibelleClasse.h"
+#include "model/SupLibelleSalle.h"
 #include "model/SupLieu.h"
 #include "model/SupMatiere.h"
 #include "model/SupMemoCours.h"
@@ -24,7 +26,9 @@
 #include "model/SupRelationFamille.h"
 #include "model/SupRelationMatieres.h"
 #include "model/SupRelationApportPeriode.h"
+#include "model/SupRelationCours.h"
 #include "model/SupRelationParenteCours.h"
+#include "model/SupRelationRessource.h"
 #include "model/SupRelationRessourceMatiere.h"
 #include "model/SupRelationCursusModule.h"
 #include "model/SupRessource.h"
@@ -85,14 +89,14 @@ std::vector<TEnregistrementTable> Registre()
         U(TableRessource),
         U(TablePartition),
         U(TableRelationFamille),
-        {".RLR", 21, {A(3, 0, 0, 12), A(3, 1, 99, 8), D(12)}, 128, 10},
+        U(TableRelationRessource),
         U(TableLiensPartie),
         U(TableRelationPartition),
-        {".LCL", 24, {D(80)}, 84, 2},
+        U(TableLibelleClasse),
         U(TableRegroupementCours),
         U(TableMemos),
         U(TableCours),
-        {".RLC", 28, {{false, {}, 16, nullptr, "TNetRelationCours"}}, 24, 2},
+        U(TableRelationCours),
         U(TableRelationParente),
         U(TableIndisponibilite),
         U(TableDisponibiliteCours),
@@ -101,7 +105,7 @@ std::vector<TEnregistrementTable> Registre()
         U(TableProtectionCours),
         U(TableQuotite),
         U(TableRelationRessourceEleve),
-        {".LSL", 37, {D(80)}, 84, 2},
+        U(TableLibelleSalle),
         {".PSI", 38, {D(560)}, 564, 5},
         U(TableRelationRessourceMatiere),
         U(TableRelationCursusModule),

@@ -65,3 +65,8 @@ void CreerCivilitesParDefaut()
     if (t.Existe())
         t.AllerA(0);
 }
+
+std::string LibelleCivilite(uint32_t numero)
+{
+    return TableCivilite().TexteDe(numero, offsetof(TypeCivilite, Titre), 5);
+}

@@ -41,3 +41,6 @@ bool CreerCivilite(const std::string& titre);
 // "SupCivilite/DefautMlle" and "SupCivilite/DefautMme", each once. No
 // record is current afterwards.
 void CreerCivilitesParDefaut();
+// The title of civility record `numero`; empty when it is not a live record
+// (0 included). The current civility stays current.
+std::string LibelleCivilite(uint32_t numero);

@@ -223,6 +223,15 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
         // without calendar.
         {41, Entier32(560) + Entier32(20) + Entier32(262) + Entier32(2) + Octets({1, 0, 0, 0}) + Entier32(1120) +
                  Entier32(40) + Entier32(0) + Entier32(0) + Octets({0, 0, 0, 0})},
+        // Relations, labels and course relations of the two resources (560 the
+        // room, 1120 the teacher) and the two courses (102, 204).
+        {21, Entier32(560) + Entier32(560) + Octets({0, 0, 0, 0}) + Entier32(1120) + Entier32(1120) + Octets({1, 0, 0, 0})},
+        {24, Entier32(1120) + ChaineCourte("Professeur principal", 73) + Octets({0, 0}) + Entier32(560) +
+                 ChaineCourte("", 73) + Octets({0, 0})},
+        {28, Entier32(1120) + Entier32(102) + Octets({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0}) + Entier32(560) +
+                 Entier32(204) + Octets({0x02, 0, 0, 0, 0, 0, 0x10, 0})},
+        {37, Entier32(560) + ChaineCourte("Salle des sciences", 73) + Octets({0, 0}) + Entier32(1120) +
+                 ChaineCourte("B", 73) + Octets({0, 0})},
     };
     auto base = std::make_unique<TSupNetBase>();
     base->ChangerVersion(VersionProgrammeModele());

@@ -327,14 +327,14 @@ TEST_F(OperationsRessourceTest, ExclusiveModeChangesTheRecordMarksItAndKeepsTheR
     EXPECT_EQ(r.Ville, 1u);
     EXPECT_EQ(r.Proprietaire.Texte(), "SPR");
     EXPECT_EQ(r.DateNaissance, 30000.0);
-    EXPECT_EQ(s.Marques.size(), 5u);
+    EXPECT_EQ(s.Marques.size(), 6u) << "five changes, and the new name copied into the marker relation";
     for (const auto& m : s.Marques)
         EXPECT_EQ(m.first, 1);
-    EXPECT_EQ(s.Session, session + 5);
+    EXPECT_EQ(s.Session, session + 6);
     EXPECT_TRUE(s.Requetes.empty());
     // The same civility is not written again.
     EXPECT_TRUE(ModifierCiviliteRessource(1));
-    EXPECT_EQ(s.Marques.size(), 5u);
+    EXPECT_EQ(s.Marques.size(), 6u);
 
     // Quota 900 h: T3 = 900 x 184.5 / 1435, T1 = (900 - T3 - 184.5) x 840 / (410.5 + 840).
     ASSERT_TRUE(SelectionnerQuotiteProfesseur(p));
@@ -452,7 +452,7 @@ TEST_F(OperationsRessourceTest, ExclusiveCreationCopiesThePlaceholdersUnavailabi
     EXPECT_EQ(copiees, (std::vector<int32_t>{2, 10}));
     EXPECT_TRUE(SelectionnerQuotiteProfesseur(p)) << "a teacher gets his quota record";
     EXPECT_EQ(TableQuotite().Nombre(), 1u);
-    EXPECT_EQ(s.Marques.size(), 4u) << "the resource, its two unavailabilities and its quota";
+    EXPECT_EQ(s.Marques.size(), 5u) << "the resource, its two unavailabilities, its quota and its marker relation";
     EXPECT_EQ(TableRessource().NumeroCourant(), p);
 
     // A family relation of the teacher.

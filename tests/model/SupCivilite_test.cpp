@@ -116,3 +116,22 @@ TEST_F(CiviliteTest, CommonUnitChecks)
     ASSERT_TRUE(CreerCivilite("Pr"));
     EXPECT_FALSE(CreerCivilite("PR"));
 }
+
+TEST_F(CiviliteTest, TitleByRecordNumberKeepsTheCurrentCivility)
+{
+    Recue(6, "M.");
+    Recue(12, "Mme");
+    Recue(18, "Dr");
+    ASSERT_TRUE(TableCivilite().AllerA(3));
+    XiAllerA(TableCivilite().Handle(), 1);
+    XiSupprimer(TableCivilite().Handle());
+    ASSERT_TRUE(TableCivilite().AllerA(2));
+    const struct {
+        uint32_t numero;
+        const char* titre;
+    } cas[] = {{2, "Mme"}, {3, "Dr"}, {0, ""}, {1, ""} /* deleted */, {4, ""}, {1000, ""}};
+    for (const auto& c : cas)
+        EXPECT_EQ(LibelleCivilite(c.numero), c.titre) << c.numero;
+    EXPECT_EQ(TableCivilite().NumeroCourant(), 2u);
+    EXPECT_EQ(CiviliteCourant().Titre.Texte(), "Mme");
+}

@@ -10,6 +10,7 @@
 #include "model/SupLieu.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
+#include "model/SupRelationRessource.h"
 #include "model/SupSite.h"
 #include "model/SupStatut.h"
 
@@ -355,7 +356,9 @@ TEST_F(RessourceTest, CreationsAndPlaceholdersFollowTheTablePattern)
     // 92 bytes: kind, name, first name, code, partition id, entered count, flag.
     // A grouping: the one kind whose exclusive creation brings no dependent
     // record of another table (a teacher's quota record is shown in
-    // tests/model/RessourceOperations_test.cpp).
+    // tests/model/RessourceOperations_test.cpp). Its marker relation is shown
+    // there too: the relation table is left out here.
+    LibererTableRelationRessource();
     const auto requete = Octets({GenreRegroupement}) + ChaineCourte("LANGUES", 30) + ChaineCourte("Vivantes", 30) +
                          ChaineCourte("LV", 16) + Entier32(0) + Entier32(0) + Octets({1, 0, 0, 0});
     VerifierUnite(TableRessource(),

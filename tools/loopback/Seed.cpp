@@ -540,6 +540,67 @@ std::int32_t identifierOfCode(const std::vector<SeedRecord>& records, int slot, 
     return 0;
 }
 
+
+// The relations of resources: a resource relation (container `a`, member
+// `b`), a course relation (`resource`, the `course`'s identifier, `weeks`),
+// a class or room label (`resource`, `label`). Resources are named by their
+// codes (the first resource of that code above the line), or by identifier
+// with the key followed by "id" (`aid`, `bid`, `resourceid`).
+bool relationLine(const std::string& kind, const Fields& f, Seed& s, std::string& error)
+{
+    constexpr int kResources = 18;
+    auto resource = [&](const std::string& key, std::int32_t& id) {
+        const std::string code = f.text(key);
+        long long wanted = 0;
+        const bool byIdentifier = f.has(key + "id");
+        if (byIdentifier && !f.number(key + "id", wanted, error))
+            return false;
+        std::int32_t rank = 0;
+        for (const SeedRecord& r : s.records)
+            if (r.slot == kResources) {
+                ++rank;
+                const std::int32_t identifier = rank * Store::recordSize(kResources);
+                if (byIdentifier ? identifier == wanted : LireChaineCourte(r.record.data() + 112, 16) == code) {
+                    id = identifier;
+                    return true;
+                }
+            }
+        error = byIdentifier ? "no resource of identifier " + std::to_string(wanted) + " above"
+                             : "no resource of code " + code + " above";
+        return false;
+    };
+    SeedRecord r;
+    std::int32_t a = 0, b = 0;
+    if (kind == "resourcerelation") {
+        if (!resource("a", a) || !resource("b", b))
+            return false;
+        r.slot = 21;
+        r.record.assign(12, 0);
+        PoserI32(r.record.data(), a);
+        PoserI32(r.record.data() + 4, b);
+    } else if (kind == "courserelation") {
+        long long course = 0;
+        std::uint8_t weeks[7];
+        if (!resource("resource", a) || !f.number("course", course, error) ||
+            !weeksField(f.has("weeks") ? f.text("weeks") : std::string("1-52"), weeks, error))
+            return false;
+        r.slot = 28;
+        r.record.assign(16, 0);
+        PoserI32(r.record.data(), a);
+        PoserI32(r.record.data() + 4, static_cast<std::int32_t>(course));
+        std::copy(std::begin(weeks), std::end(weeks), r.record.begin() + 8);
+    } else {
+        if (!resource("resource", a))
+            return false;
+        r.slot = kind == "classlabel" ? 24 : 37;
+        r.record.assign(80, 0);
+        PoserI32(r.record.data(), a);
+        PoserChaineCourte(r.record.data() + 4, f.text("label"), 73);
+    }
+    s.records.push_back(std::move(r));
+    return true;
+}
+
 } // namespace
 
 bool parseSeed(const std::string& text, Seed& seed, std::string& error)
@@ -790,6 +851,9 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
             ok = kind == "contribution" ? contributionRecord(f, r.record, err) : periodContributionRecord(f, r.record, err);
             if (ok)
                 s.records.push_back(std::move(r));
+        } else if (kind == "resourcerelation" || kind == "courserelation" || kind == "classlabel" ||
+                   kind == "roomlabel") {
+            ok = relationLine(kind, f, s, err);
         } else if (kind == "record") {
             SeedRecord r;
             r.slot = Store::slotOf(f.values.count("table") ? f.values.at("table") : std::string());

@@ -40,6 +40,10 @@
 //   unavailability resource=560 type=1 first=0 last=3 weeks=1-52
 //   contribution subject=228 kind=0 element=52 type=84 duration=300
 //   periodcontribution resource=1120 contribution=20 calendar=131 period=1 ticked=1
+//   resourcerelation a=G1 b=TLE
+//   courserelation resource=DUR course=102 weeks=1-26
+//   classlabel resource=TLE label="Terminale generale"
+//   roomlabel  resource=S101 label="Salle de sciences"
 //   record     table=.JRF data=0000000000a0e6400000000000a0e640
 //   partition  diploma=1120 name=Langues
 //   student    name=DUPONT firstname=Lea birth=12/03/2010
@@ -100,6 +104,13 @@
 // (300 is 3 h). A contribution per period names its `resource` (a diploma,
 // TD or option) and its `contribution` by identifier, and may name a
 // `calendar` (0 none) with a `period` 1 to 4 and be `ticked` (0 or 1).
+// A resource relation names its container (`a`) and member (`b`), a course
+// relation its resource, a class or room label its resource, each by the
+// code of a resource line above it, or by identifier with the key followed
+// by "id" (`aid=1680`, for TD and options, whose codes are empty unless they
+// belong to a partition); a course relation names its course by
+// identifier (the first course is 102) and takes its `weeks` (1-52 unless
+// given) as they are.
 //
 // `record` gives the network record of any table in its current
 // layout, as hexadecimal digits of exactly the table's record size; a table

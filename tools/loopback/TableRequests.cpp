@@ -7,6 +7,7 @@
 #include "tools/loopback/SubjectRequests.h"
 #include "tools/loopback/ContributionRequests.h"
 #include "tools/loopback/CurriculumRequests.h"
+#include "tools/loopback/RelationRequests.h"
 #include "tools/loopback/ResourceRequests.h"
 #include "tools/loopback/StudentRequests.h"
 #include "runtime/Comparai.h"
@@ -464,7 +465,8 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
         return result;
     }
     if (applySubjectRequest(store, r, result) || applyResourceRequest(store, r, result) ||
-        applyStudentRequest(store, r, result) || applyContributionRequest(store, r, result))
+        applyStudentRequest(store, r, result) || applyContributionRequest(store, r, result) ||
+        applyRelationRequest(store, r, result))
         return result;
     if (isFamilyRequest(r.code))
         return applyFamilyRequest(store, r, known);

@@ -1,0 +1,104 @@
+// Course relations (".RLC", slot 28): a resource (model/SupRessource.h)
+// takes part in a course (model/SupCours.h) during a set of weeks. A room
+// group of several rooms may appear several times in a course (once per
+// room it stands for); any other resource at most once.
+//
+// Local record (24 bytes): identifier, resource and course (record
+// numbers), the resource's kind, the weeks, the not-transmitted flag.
+// Indexes (none unique): 1 (resource, course), 2 (course, kind, resource),
+// 3 identifier.
+//
+// Network record (16 bytes): the resource's and the course's identifiers,
+// the weeks (7 bytes), one zero byte. Reading takes the kind from the
+// resource; a resource or course no record has refuses the record, with
+// "Impossible d'accéder à la ressource" / "Impossible d'accéder au cours"
+// under "Export TNetRelationCours". A relation marked not transmitted is
+// never written (its conversion cancels).
+#pragma once
+
+#include "dataclient/CodesTraitement.h"
+#include "model/UniteTable.h"
+#include "runtime/Domaine.h"
+
+#include <cstdint>
+#include <functional>
+
+struct TypeRelationCours {
+    int32_t IdentifiantRelation;
+    uint32_t RessourceRelation;
+    uint32_t CoursRelation;
+    uint8_t GenreRessourceRelation;
+    TypeDomaineHebdomadaire SemainesRelation;
+    uint8_t NonTransmisRelation;
+    uint8_t Libre[3];
+};
+static_assert(sizeof(TypeRelationCours) == 24);
+
+inline constexpr int32_t SlotRelationCours = 28;
+inline constexpr int32_t TailleReseauRelationCours = 16;
+
+inline constexpr uint32_t CM_VALEURS_PAR_DEFAUT_RELATIONS_COURS = 0x801A0000u;
+inline constexpr uint32_t CM_AJOUTER_RESSOURCE_AU_COURS = 0x801A0100u;
+inline constexpr uint32_t CM_DUPLIQUER_RELATIONS_COURS = 0x801A0102u;
+inline constexpr uint32_t CM_MODIFIER_DOMAINE_RELATION_COURS = 0x801A0200u;
+inline constexpr uint32_t CM_RETIRER_RELATION_COURS = 0x801A0300u;
+inline constexpr uint32_t CM_RETIRER_RELATIONS_COURS_COURANT = 0x801A0302u;
+inline constexpr uint32_t CM_RETIRER_RESSOURCE_DU_COURS = 0x801A0500u;
+
+// TableRelationCours, DefinitionRelationCours, CreerTableRelationCours,
+// LibererTableRelationCours, EmpilerRelationCours, DepilerRelationCours,
+// SelectionnerRelationCours (index 3; the record current before stays
+// current), RelationCoursCourant (the work record),
+// IdentifiantRelationCours (model/UniteTable.h).
+QZ_UNITE_TABLE(RelationCours, TypeRelationCours)
+
+// Zeroes the work record.
+void InitialiserRelationCours();
+// After a file load: outside exclusive mode the request without data;
+// nothing locally.
+void ValeursParDefautRelationsCours();
+
+// Adds resource `ressource` to course `cours` (record numbers) over
+// `semaines`. Outside exclusive mode the 24-byte request (course id,
+// resource id, weeks, 9 zero bytes); the answer's relation is made current
+// (the result). Locally both must be live; a resource already in the course
+// is refused unless it is a room group; the weeks are cut to the course's
+// weeks unless the course is mobile, and no relation without weeks is made.
+bool AjouterRessourceAuCours(uint32_t cours, uint32_t ressource, const TypeDomaineHebdomadaire& semaines);
+// Copies the relations of course `source` to course `cible` over `semaines`
+// (with `sansSallesProtegees`, rooms protected against the connected user
+// are skipped). Outside exclusive mode the 16-byte request (source id,
+// target id, weeks, flag). Locally each source relation's weeks cut to
+// `semaines`, when any are left, take the place of one of the target's
+// relations or are added; the target's relations left over go.
+bool DupliquerRelationsCours(uint32_t source, uint32_t cible, const TypeDomaineHebdomadaire& semaines,
+                             bool sansSallesProtegees);
+// New weeks for the current relation (needs DroitModifierCours). Outside
+// exclusive mode the 7 weeks with the relation's identifier as parameter,
+// the answer's relation made current. Locally weeks that leave nothing of a
+// non-mobile course's weeks (or nothing at all, for a mobile one) remove
+// the relation; otherwise they are written, cut to the course's weeks.
+bool ModifierDomaineRelationCours(const TypeDomaineHebdomadaire& semaines);
+// Removes the current relation (with `avecEnfants`, for a parent course,
+// the relation of each child with the same resource and occurrence too). Outside exclusive mode one byte, the flag, with
+// the relation's identifier as parameter. Never refused locally.
+bool RetirerRelationCours(bool avecEnfants);
+// Removes every relation of the current course: one byte, the flag, with
+// the course's identifier as parameter.
+bool RetirerRelationsCoursCourant(bool avecEnfants);
+// Removes resource `ressource` from course `cours`: outside exclusive mode
+// the 24-byte request (course id, resource id, weeks, the operation's
+// treatment weeks, 2 zero bytes); locally the first relation between them.
+bool RetirerRessourceDuCours(uint32_t cours, uint32_t ressource, const TypeDomaineHebdomadaire& semaines,
+                             const TypeDomaineHebdomadaire& semainesTraitement = {});
+
+// Makes current the n-th relation (from 1, record order) between the course
+// and the resource.
+bool AllerARelationCoursRessource(uint32_t cours, uint32_t ressource, int32_t n);
+int32_t NombreOccurrencesRessourceDansCours(uint32_t ressource, uint32_t cours);
+// The position (from 1, record order) of the current relation among those
+// of its resource and course; 0 without a current relation.
+int32_t OccurrenceRelationCourante();
+// The relations of course `cours` in index-2 order, each current, until the
+// routine answers true (the result); the routine may remove the relation.
+bool ParcourirRelationsDuCours(uint32_t cours, const std::function<bool()>& routine);

@@ -1,0 +1,100 @@
+// Fixture of the resource-relation, course-relation and label tests: a
+// base of the current version with its tables created, the supervisor
+// connected, and a few resources and courses inserted as the server's
+// orders would bring them.
+#pragma once
+
+#include "HarnaisTable.h"
+#include "../dataclient/Support.h"
+
+#include "messaging/BaseUtilisateurs.h"
+#include "messaging/AdministrationUtilisateurs.h"
+#include "model/SupCours.h"
+#include "model/SupNetBase.h"
+#include "model/SupParametre.h"
+#include "model/SupRessource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class RelationsTest : public nbtest::Environnement {
+protected:
+    // Resources: record number k has identifier k x 560.
+    enum : uint32_t { Groupement = 1, Terminale, TD1, Salles, S101, Durand, Premiere, S102, Option1 };
+
+    void SetUp() override
+    {
+        nbtest::Environnement::SetUp();
+        ParametresBase().SetEnApplication(false);
+        BaseUtilisateurs().Vider();
+        TypeUtilisateur u;
+        u.Numero = 1;
+        u.Code = CODE_SUPERVISEUR;
+        u.Nom = "Superviseur";
+        u.MotDePasse.AffecterEnClair(MotDePasseStocke(""));
+        ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
+        BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
+        base = std::make_unique<TSupNetBase>();
+        base->ChangerVersion(Version(6, 0, 7));
+        base->CreerTables();
+        Ressource(GenreRegroupement, "G1", "Groupe 1", 0, 40);
+        Ressource(GenreDiplome, "TLE", "Terminale", 25, 0);
+        Ressource(GenreTD, "TD1", "TD anglais", 12, 0);
+        Ressource(GenreSalle, "SCI", "Salles de sciences", 30, 0, 3);
+        Ressource(GenreSalle, "S101", "Salle 101", 30, 0, 1);
+        Ressource(GenreProfesseur, "DUR", "DURAND", 0, 0);
+        Ressource(GenreDiplome, "PRE", "Premiere", 30, 0);
+        Ressource(GenreSalle, "S102", "Salle 102", 24, 0, 1);
+        Ressource(GenreOption, "OPT", "Option latin", 8, 0);
+    }
+    void TearDown() override
+    {
+        base.reset();
+        BaseUtilisateurs().Vider();
+        ParametresParDefaut();
+        ParametresBase().SetEnApplication(true);
+        nbtest::Environnement::TearDown();
+    }
+    // A resource as the server's order brings it; its record number.
+    static uint32_t Ressource(uint8_t genre, const std::string& code, const std::string& nom, int32_t saisi,
+                              int32_t calcule, int32_t salles = 0)
+    {
+        TTableModele& t = TableRessource();
+        t.Initialiser();
+        TypeRessource& r = RessourceCourant();
+        r.Identifiant = static_cast<int32_t>(t.Nombre() + 1) * TailleReseauRessource;
+        r.Genre = genre;
+        r.Code.Affecter(code);
+        r.Nom.Affecter(nom);
+        r.EffectifSaisi = saisi;
+        r.EffectifCalcule = calcule;
+        r.NumeroCreation = t.Nombre() + 1;
+        if (genre == GenreSalle)
+            r.ReferenceA = salles;
+        EXPECT_TRUE(XiInserer(t.Handle()));
+        return t.NumeroCourant();
+    }
+    static TypeRessource LaRessource(uint32_t numero)
+    {
+        TypeRessource r{};
+        XiLire(TableRessource().Handle(), numero, &r);
+        return r;
+    }
+    // A course of that identifier over `semaines` (mobile or not); its
+    // record number.
+    static uint32_t Cours(int32_t id, const TypeDomaineHebdomadaire& semaines, bool mobile = false)
+    {
+        TypeCours c{};
+        InitialiserCours(c);
+        c.Identifiant = id;
+        c.Domaine = semaines;
+        c.Mobile = mobile ? 1 : 0;
+        CoursCourant() = c;
+        EXPECT_TRUE(XiInserer(TableCours().Handle()));
+        return TableCours().NumeroCourant();
+    }
+
+    std::unique_ptr<TSupNetBase> base;
+};

@@ -1,0 +1,231 @@
+#include "model/SupRelationCours.h"
+
+#include "RelationsTest.h"
+
+#include "dataclient/NetXi.h"
+#include "model/SupRelationParenteCours.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const TypeDomaineHebdomadaire Annee = TypeDomaineHebdomadaire::Intervalle(1, 52);
+const TypeDomaineHebdomadaire Semestre1 = TypeDomaineHebdomadaire::Intervalle(1, 26);
+const TypeDomaineHebdomadaire Semestre2 = TypeDomaineHebdomadaire::Intervalle(27, 52);
+
+std::vector<uint8_t> Semaines(const TypeDomaineHebdomadaire& d)
+{
+    return std::vector<uint8_t>(d.octets, d.octets + 7);
+}
+
+class RelationCoursTest : public RelationsTest {
+protected:
+    void SetUp() override
+    {
+        RelationsTest::SetUp();
+        maths_ = Cours(102, Semestre1);
+        anglais_ = Cours(204, Annee, true);
+    }
+    // A relation as the server's order brings it; its record number.
+    static uint32_t Relation(int32_t id, uint32_t ressource, uint32_t cours, const TypeDomaineHebdomadaire& semaines)
+    {
+        TTableModele& t = TableRelationCours();
+        InitialiserRelationCours();
+        TypeRelationCours& r = RelationCoursCourant();
+        r.IdentifiantRelation = id;
+        r.RessourceRelation = ressource;
+        r.CoursRelation = cours;
+        r.GenreRessourceRelation = LaRessource(ressource).Genre;
+        r.SemainesRelation = semaines;
+        EXPECT_TRUE(XiInserer(t.Handle()));
+        return t.NumeroCourant();
+    }
+    static std::vector<uint32_t> RessourcesDu(uint32_t cours)
+    {
+        std::vector<uint32_t> v;
+        ParcourirRelationsDuCours(cours, [&] { return v.push_back(RelationCoursCourant().RessourceRelation), false; });
+        return v;
+    }
+    uint32_t maths_ = 0, anglais_ = 0;
+};
+
+} // namespace
+
+TEST_F(RelationCoursTest, TheRecordNamesTheResourceAndTheCourseAndItsKindComesFromTheResource)
+{
+    VerifierDispositions(TableRelationCours(),
+                         {{Version(6, 0, 7), 16, Entier32(560 * Salles) + Entier32(204) + Semaines(Semestre2) + Octets({0}),
+                           [this](const void* p) {
+                               const auto& r = *static_cast<const TypeRelationCours*>(p);
+                               EXPECT_EQ(r.RessourceRelation, static_cast<uint32_t>(Salles));
+                               EXPECT_EQ(r.CoursRelation, anglais_);
+                               EXPECT_EQ(r.GenreRessourceRelation, GenreSalle);
+                               EXPECT_EQ(r.SemainesRelation, Semestre2);
+                           }}});
+    // An unknown resource, an unknown course.
+    for (const auto& reseau : {Entier32(99) + Entier32(204) + Semaines(Annee) + Octets({0}),
+                               Entier32(560) + Entier32(99) + Semaines(Annee) + Octets({0})}) {
+        CreerTableRelationCours();
+        std::string erreur;
+        EXPECT_FALSE(TableRelationCours().LireImage(std::vector<uint8_t>(16, 0xFF) + reseau, erreur));
+        EXPECT_EQ(TableRelationCours().Nombre(), 0u);
+    }
+    // A relation not transmitted is never written.
+    TypeRelationCours r{};
+    r.RessourceRelation = Durand;
+    r.CoursRelation = maths_;
+    r.NonTransmisRelation = 1;
+    std::vector<uint8_t> ecrit(16, 0);
+    TTableModele& t = TableRelationCours();
+    EXPECT_FALSE(t.VersReseau(t.Disposition(), &r, ecrit.data(), 16, 1));
+    r.NonTransmisRelation = 0;
+    EXPECT_TRUE(t.VersReseau(t.Disposition(), &r, ecrit.data(), 16, 1));
+    EXPECT_EQ(ecrit, Entier32(560 * Durand) + Entier32(102) + std::vector<uint8_t>(8, 0));
+}
+
+TEST_F(RelationCoursTest, ClientBlocksAreByteExact)
+{
+    const uint32_t rel = Relation(48, Durand, maths_, Semestre1);
+    TServicesFactices s;
+    s.Reponses.push_back({true, Entier32(64), [this] { Relation(64, S101, maths_, Semestre1); }});
+    EXPECT_TRUE(AjouterRessourceAuCours(maths_, S101, Semestre1));
+    VerifierRequete(s, CM_AJOUTER_RESSOURCE_AU_COURS, 0,
+                    Entier32(102) + Entier32(560 * S101) + Semaines(Semestre1) + std::vector<uint8_t>(9, 0));
+    EXPECT_EQ(RelationCoursCourant().IdentifiantRelation, 64) << "the new relation is current";
+
+    EXPECT_TRUE(DupliquerRelationsCours(maths_, anglais_, Semestre2, true));
+    VerifierRequete(s, CM_DUPLIQUER_RELATIONS_COURS, 0,
+                    Entier32(102) + Entier32(204) + Semaines(Semestre2) + Octets({1}));
+
+    ASSERT_TRUE(TableRelationCours().AllerA(rel));
+    s.Reponses.push_back({true, Entier32(48), {}});
+    EXPECT_TRUE(ModifierDomaineRelationCours(Semestre2));
+    VerifierRequete(s, CM_MODIFIER_DOMAINE_RELATION_COURS, 48, Semaines(Semestre2));
+    EXPECT_EQ(RelationCoursCourant().IdentifiantRelation, 48);
+
+    EXPECT_TRUE(RetirerRelationCours(true));
+    VerifierRequete(s, CM_RETIRER_RELATION_COURS, 48, Octets({1}));
+
+    ASSERT_TRUE(TableCours().AllerA(anglais_));
+    EXPECT_TRUE(RetirerRelationsCoursCourant(false));
+    VerifierRequete(s, CM_RETIRER_RELATIONS_COURS_COURANT, 204, Octets({0}));
+
+    EXPECT_TRUE(RetirerRessourceDuCours(maths_, Durand, Semestre1, Annee));
+    VerifierRequete(s, CM_RETIRER_RESSOURCE_DU_COURS, 0,
+                    Entier32(102) + Entier32(560 * Durand) + Semaines(Semestre1) + Semaines(Annee) + Octets({0, 0}));
+
+    ValeursParDefautRelationsCours();
+    VerifierRequete(s, CM_VALEURS_PAR_DEFAUT_RELATIONS_COURS, 0, {});
+    EXPECT_EQ(TableRelationCours().Nombre(), 2u) << "the server's orders change the table";
+}
+
+TEST_F(RelationCoursTest, ResourcesJoinACourseOnceExceptRoomGroups)
+{
+    TServicesFactices s(true);
+    EXPECT_TRUE(AjouterRessourceAuCours(maths_, Durand, Semestre1));
+    EXPECT_FALSE(AjouterRessourceAuCours(maths_, Durand, Semestre1)) << "a teacher already in the course";
+    EXPECT_TRUE(AjouterRessourceAuCours(maths_, Salles, Semestre1));
+    EXPECT_TRUE(AjouterRessourceAuCours(maths_, Salles, Semestre1)) << "a room group of 3 rooms";
+    EXPECT_EQ(NombreOccurrencesRessourceDansCours(Salles, maths_), 2);
+    EXPECT_EQ(NombreOccurrencesRessourceDansCours(Durand, maths_), 1);
+    EXPECT_TRUE(AjouterRessourceAuCours(maths_, S101, Semestre1));
+    EXPECT_FALSE(AjouterRessourceAuCours(maths_, S101, Semestre1)) << "a room of one room";
+    ASSERT_TRUE(AllerARelationCoursRessource(maths_, Salles, 2));
+    EXPECT_FALSE(AllerARelationCoursRessource(maths_, Salles, 3));
+    EXPECT_EQ(RessourcesDu(maths_), (std::vector<uint32_t>{Durand, Salles, Salles, S101})) << "course, kind, resource";
+    EXPECT_FALSE(AjouterRessourceAuCours(maths_, 99, Semestre1));
+    EXPECT_FALSE(AjouterRessourceAuCours(99, Durand, Semestre1));
+    EXPECT_TRUE(s.Requetes.empty());
+}
+
+TEST_F(RelationCoursTest, WeeksAreCutToTheCoursesWeeksUnlessItIsMobile)
+{
+    TServicesFactices s(true);
+    EXPECT_FALSE(AjouterRessourceAuCours(maths_, Durand, Semestre2)) << "outside the course's weeks";
+    EXPECT_EQ(TableRelationCours().Nombre(), 0u);
+    EXPECT_TRUE(AjouterRessourceAuCours(maths_, Durand, Annee));
+    EXPECT_EQ(RelationCoursCourant().SemainesRelation, Semestre1);
+    EXPECT_TRUE(AjouterRessourceAuCours(anglais_, Durand, Semestre2));
+    EXPECT_EQ(RelationCoursCourant().SemainesRelation, Semestre2) << "a mobile course keeps the weeks given";
+    EXPECT_FALSE(AjouterRessourceAuCours(anglais_, Premiere, {})) << "no weeks";
+
+    ASSERT_TRUE(AllerARelationCoursRessource(maths_, Durand, 1));
+    EXPECT_TRUE(ModifierDomaineRelationCours(TypeDomaineHebdomadaire::Intervalle(20, 40)));
+    EXPECT_EQ(RelationCoursCourant().SemainesRelation, TypeDomaineHebdomadaire::Intervalle(20, 26));
+    EXPECT_TRUE(ModifierDomaineRelationCours(Semestre2)) << "outside the course's weeks: removed";
+    EXPECT_EQ(NombreOccurrencesRessourceDansCours(Durand, maths_), 0);
+
+    BaseUtilisateurs().CodeUtilisateurConnecte.clear();
+    ASSERT_TRUE(AllerARelationCoursRessource(anglais_, Durand, 1));
+    EXPECT_FALSE(ModifierDomaineRelationCours(Annee)) << "without the right to change courses";
+}
+
+TEST_F(RelationCoursTest, RemovalsAndDuplicationInExclusiveMode)
+{
+    Relation(12, Durand, maths_, Semestre1);
+    Relation(24, Salles, maths_, Semestre1);
+    Relation(36, Salles, maths_, TypeDomaineHebdomadaire::Intervalle(1, 10));
+    Relation(48, Premiere, anglais_, Annee);
+    Relation(60, Durand, anglais_, Semestre2);
+    TServicesFactices s(true);
+    // The teacher's weeks are rewritten (keeping the relation), the room
+    // group added twice, the diploma left over removed.
+    EXPECT_TRUE(DupliquerRelationsCours(maths_, anglais_, TypeDomaineHebdomadaire::Intervalle(5, 30), false));
+    EXPECT_EQ(RessourcesDu(anglais_), (std::vector<uint32_t>{Durand, Salles, Salles}));
+    ASSERT_TRUE(AllerARelationCoursRessource(anglais_, Durand, 1));
+    EXPECT_EQ(RelationCoursCourant().IdentifiantRelation, 60);
+    EXPECT_EQ(RelationCoursCourant().SemainesRelation, TypeDomaineHebdomadaire::Intervalle(5, 26));
+    ASSERT_TRUE(AllerARelationCoursRessource(anglais_, Salles, 2));
+    EXPECT_EQ(RelationCoursCourant().SemainesRelation, TypeDomaineHebdomadaire::Intervalle(5, 10));
+
+    EXPECT_TRUE(RetirerRessourceDuCours(maths_, Salles, Annee));
+    EXPECT_EQ(NombreOccurrencesRessourceDansCours(Salles, maths_), 1);
+    ASSERT_TRUE(AllerARelationCoursRessource(maths_, Salles, 1));
+    EXPECT_EQ(RelationCoursCourant().IdentifiantRelation, 36) << "the first relation went";
+    EXPECT_FALSE(RetirerRessourceDuCours(maths_, Premiere, Annee));
+    ASSERT_TRUE(TableCours().AllerA(maths_));
+    EXPECT_TRUE(RetirerRelationsCoursCourant(false));
+    EXPECT_TRUE(RessourcesDu(maths_).empty());
+    EXPECT_EQ(RessourcesDu(anglais_).size(), 3u);
+}
+
+TEST_F(RelationCoursTest, RemovingAParentsRelationWithItsChildrenTakesTheirRelationOfTheSameOccurrence)
+{
+    // Course `maths_` becomes a parent of two children, each with the room
+    // group twice and the teacher once, like their parent.
+    ASSERT_TRUE(TableCours().AllerA(maths_));
+    CoursCourant().GenreCours = 0;
+    XiModifier(TableCours().Handle());
+    std::vector<uint32_t> fils;
+    for (int32_t id : {306, 408}) {
+        fils.push_back(Cours(id, Semestre1));
+        CoursCourant().GenreCours = 1;
+        XiModifier(TableCours().Handle());
+        TypeRelationParenteCours& p = RelationParenteCourant();
+        p = TypeRelationParenteCours{};
+        p.Identifiant = id / 102 * 8;
+        p.Parent = maths_;
+        p.Fils = fils.back();
+        ASSERT_TRUE(XiInserer(TableRelationParente().Handle()));
+    }
+    int32_t id = 0;
+    for (uint32_t c : {maths_, fils[0], fils[1]}) {
+        Relation(id += 16, Salles, c, Semestre1);
+        Relation(id += 16, Salles, c, TypeDomaineHebdomadaire::Intervalle(1, 10));
+        Relation(id += 16, Durand, c, Semestre1);
+    }
+    TServicesFactices s(true);
+    ASSERT_TRUE(AllerARelationCoursRessource(maths_, Salles, 2));
+    EXPECT_EQ(OccurrenceRelationCourante(), 2);
+    EXPECT_TRUE(RetirerRelationCours(true));
+    for (uint32_t c : {maths_, fils[0], fils[1]}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(NombreOccurrencesRessourceDansCours(Salles, c), 1);
+        ASSERT_TRUE(AllerARelationCoursRessource(c, Salles, 1));
+        EXPECT_EQ(RelationCoursCourant().SemainesRelation, Semestre1) << "the first occurrence stays";
+        EXPECT_EQ(NombreOccurrencesRessourceDansCours(Durand, c), 1);
+    }
+    ASSERT_TRUE(AllerARelationCoursRessource(maths_, Durand, 1));
+    EXPECT_TRUE(RetirerRelationCours(false));
+    EXPECT_EQ(NombreOccurrencesRessourceDansCours(Durand, fils[0]), 1) << "without the flag the children keep theirs";
+}
