@@ -85,22 +85,11 @@ bool SupprimerAccesLimitesRessource(uint32_t ressource)
 
 bool ParcourirRegroupementsDeRessourceCourante(uint8_t genre, const std::function<bool()>& routine)
 {
-    return ParcourirRegroupementsDeRessource(genre, TableRessource().NumeroCourant(), routine);
+    return TableRessource().NumeroCourant() != 0 &&
+           ParcourirRegroupementsDeRessource(genre, TableRessource().NumeroCourant(), routine);
 }
 
-void MarquerRessourceCourante() {}
 bool CalculerVisibiliteRessourceCourante() { return true; }
-void SupprimerVisibiliteRessourceCourante() {}
-
-bool AffecterGroupeASalle(uint32_t) { return true; }
-bool DissocierSallesDuGroupe() { return true; }
-bool ParcourirSallesDuGroupe(const std::function<bool()>&) { return false; }
-int32_t NombreSallesRequisesGroupe()
-{
-    return TableRessource().NumeroCourant() != 0 ? RessourceCourant().ReferenceA : 0;
-}
-int32_t MaxOccurrencesDansUnCours() { return 0; }
-bool CoursSeChevauchent() { return false; }
 
 bool SupprimerLiensPartiesDeRessource(uint32_t ressource, uint8_t drapeau)
 {
@@ -114,13 +103,4 @@ bool SupprimerRelationsApportPeriodeDeRessource(uint32_t ressource)
 {
     SupprimerApportsPeriodeDeRessource(ressource);
     return true;
-}
-bool ParcourirCoursDeRessource(const std::function<bool()>& routine)
-{
-    TTableModele& t = TableRelationCours();
-    if (!t.Existe() || TableRessource().NumeroCourant() == 0)
-        return false;
-    TypeRelationCours cle{};
-    cle.RessourceRelation = TableRessource().NumeroCourant();
-    return t.Parcourir(1, 1, &cle, routine);
 }

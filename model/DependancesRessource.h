@@ -3,18 +3,23 @@
 //
 // The unavailability copy and deletion, and the deletion of a resource's
 // limited accesses, are done here. The other routines stand for tables not
-// built yet (occupation updates and visibility, room groups, partitions and
-// part links, student relations, contributions per period): each answers as
-// its empty table would (nothing to create, walk or delete; a room group of
-// its own rooms only) until its unit replaces it.
+// built yet (a new resource's visibility, student relations): each
+// answers as its empty table would (nothing to create, walk or delete)
+// until its unit replaces it. The routines of the units built (relations,
+// labels, partitions, occupation updates, visibility records, room groups,
+// walks) come from their headers.
 #pragma once
 
+#include "model/SupGroupeDeSalles.h"
 #include "model/SupLibelleClasse.h"
 #include "model/SupLibelleSalle.h"
+#include "model/SupMAJRessource.h"
+#include "model/SupParcours.h"
 #include "model/SupPartition.h"
 #include "model/SupRelationCours.h"
 #include "model/SupRelationPartition.h"
 #include "model/SupRelationRessource.h"
+#include "model/SupVisibiliteRessource.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,27 +38,12 @@ void SupprimerDisponibilitesRessource(uint32_t ressource);
 // the resource exists.
 bool SupprimerAccesLimitesRessource(uint32_t ressource);
 
-// ---- Resource relations (".RLR", model/SupRelationRessource.h) ------------------
+// ---- Built elsewhere: resource and course relations, labels, occupation
+// updates, visibility, room groups and the walks (their own headers).
 // The groupings (kind 1) that contain the current resource, each current in
 // turn; true when `routine` stopped the walk.
 bool ParcourirRegroupementsDeRessourceCourante(uint8_t genre, const std::function<bool()>& routine);
-
-// ---- Occupation updates and visibility ------------------------------------------
-// Adds the current resource to the resources whose occupation values must be
-// recomputed.
-void MarquerRessourceCourante();
 bool CalculerVisibiliteRessourceCourante();
-void SupprimerVisibiliteRessourceCourante();
-
-// ---- Room groups -----------------------------------------------------------------
-bool AffecterGroupeASalle(uint32_t groupe);
-bool DissocierSallesDuGroupe();
-// The rooms of the current room group, each current in turn.
-bool ParcourirSallesDuGroupe(const std::function<bool()>& routine);
-// At least the current group's number of rooms.
-int32_t NombreSallesRequisesGroupe();
-int32_t MaxOccurrencesDansUnCours();
-bool CoursSeChevauchent();
 
 // ---- Partitions, part links, students ------------------------------------------
 // CreerPartition, SupprimerPartitionCourante, RecolorerPartitions:
@@ -67,7 +57,5 @@ void RecalculerLiensPartieSelonEleves();
 void EffacerObligatoireLiensPartiesDeClasse();
 bool SupprimerRelationsElevesDeRessource(uint32_t ressource);
 
-// ---- Labels, contributions, courses ---------------------------------------------
+// ---- Contributions -------------------------------------------------------------
 bool SupprimerRelationsApportPeriodeDeRessource(uint32_t ressource);
-// The course relations of the current resource, each current in turn.
-bool ParcourirCoursDeRessource(const std::function<bool()>& routine);

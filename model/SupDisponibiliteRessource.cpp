@@ -1,5 +1,7 @@
 #include "model/SupDisponibiliteRessource.h"
 
+#include "model/SupMAJRessource.h"
+#include "model/SupRessource.h"
 #include "runtime/Comparai.h"
 
 #include <cstddef>
@@ -72,6 +74,16 @@ TDefinitionTable Definir()
     };
     d.PileUnite = true;
     d.CreationsParDefaut = CreerIndisponibilitesParDefaut;
+    // The resource of a record created, changed or deleted waits for its
+    // occupation values: the old one before a change, the new one after.
+    d.AvantModification = [](const uint8_t*, void* local, uint8_t genre) {
+        if (genre != 0)
+            MarquerRessource(static_cast<const TypeIndisponibilite*>(local)->Ressource);
+    };
+    d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
+        if (genre != 2)
+            MarquerRessource(static_cast<const TypeIndisponibilite*>(local)->Ressource);
+    };
     return d;
 }
 
@@ -82,4 +94,24 @@ QZ_DEFINIR_UNITE_TABLE(Indisponibilite, TypeIndisponibilite, Definir)
 void CreerIndisponibilitesParDefaut()
 {
     TableIndisponibilite().CreerParDefaut(CodeSaisieIndisponibilites, nullptr);
+}
+
+bool ParcourirIndisponibilitesRessource(const std::function<bool()>& routine, uint8_t genre,
+                                        const TypeDomaineHebdomadaire& semaines, bool toutesSemaines)
+{
+    TTableModele& t = TableIndisponibilite();
+    const TTableModele& ressources = TableRessource();
+    if (!t.Existe() || !ressources.Existe() || ressources.NumeroCourant() == 0)
+        return false;
+    const uint32_t ressource = ressources.NumeroCourant();
+    TypeIndisponibilite cle{};
+    cle.Ressource = ressource;
+    cle.Genre = genre;
+    return t.Parcourir(1, 2, &cle, [&] {
+        if (!toutesSemaines && (IndisponibiliteCourant().Semaines * semaines).EstVide())
+            return false;
+        const bool arret = routine();
+        TableRessource().AllerA(ressource);
+        return arret;
+    });
 }

@@ -48,3 +48,13 @@ QZ_UNITE_TABLE(Indisponibilite, TypeIndisponibilite)
 // The default records: outside exclusive mode the server is asked (no
 // data); in exclusive mode there are none.
 void CreerIndisponibilitesParDefaut();
+
+#include <functional>
+
+// The records of the current resource of type `genre`, in index order:
+// each whose weeks meet `semaines` (every one with `toutesSemaines`) is made
+// current and `routine` runs, until it answers true (the result). The
+// resource's current record and the table's position are put back after
+// each call and at the end.
+bool ParcourirIndisponibilitesRessource(const std::function<bool()>& routine, uint8_t genre,
+                                        const TypeDomaineHebdomadaire& semaines, bool toutesSemaines);

@@ -1216,10 +1216,12 @@ bool SupprimerRessource()
         if (genre == GenreProfesseur)
             SupprimerQuotiteProfesseur(numero);
         t.AllerA(numero);
-        ParcourirCoursDeRessource([] {
-            RetirerRelationCours(0);
-            return false;
-        });
+        ParcourirCoursDeRessource(
+            [] {
+                RetirerRelationCours(false);
+                return false;
+            },
+            true, {}, false, true);
         t.AllerA(numero);
     });
     t.AllerA(0);

@@ -138,7 +138,7 @@ TEST_F(RelationsLoopback, ResourceAndCourseRelationsMadeHereReachASecondClient)
 
 TEST_F(RelationsLoopbackDemo, TheSampleRelatesItsResourcesAndCourses)
 {
-    EXPECT_EQ(TableRelationRessource().Nombre(), 20u) << "17 markers, 3 grouping members";
+    EXPECT_EQ(TableRelationRessource().Nombre(), 24u) << "18 markers, 3 grouping members, 3 rooms of a group";
     EXPECT_EQ(TableRelationCours().Nombre(), 68u);
     EXPECT_EQ(TableLibelleClasse().Nombre(), 4u);
     const uint32_t sec = Numero(7 * 560), a2 = Numero(9 * 560), b2 = Numero(10 * 560);

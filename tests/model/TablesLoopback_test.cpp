@@ -287,8 +287,9 @@ TEST_F(TablesLoopbackDemo, SampleLoadsAndKeepsTheChangesOfTheRun)
     const std::vector<uint8_t> image = server->store().image(SlotTypologieCours);
     ASSERT_EQ(image.size(), static_cast<std::size_t>(id) + TailleReseauTypologieCours);
     EXPECT_TRUE(std::equal(r->begin(), r->end(), image.begin() + id)) << "in the next base stream";
-    EXPECT_TRUE(qztest::attendreQue([] { return TableRessource().Nombre() == 21u + 6u; }))
-        << "the sample's resources (the four groups of Seconde A among them) and the six placeholders: "
+    EXPECT_TRUE(qztest::attendreQue([] { return TableRessource().Nombre() == 22u + 6u; }))
+        << "the sample's resources (the four groups of Seconde A and the room group among them) and the six "
+           "placeholders: "
         << TableRessource().Nombre();
     uint32_t gymnase = 0;
     ParcourirRessourcesDuGenre(GenreSalle, [&] {

@@ -10,6 +10,7 @@
 #include "tools/loopback/RelationRequests.h"
 #include "tools/loopback/ResourceRequests.h"
 #include "tools/loopback/StudentRequests.h"
+#include "tools/loopback/RoomGroupRequests.h"
 #include "runtime/Comparai.h"
 #include "runtime/Domaine.h"
 
@@ -467,6 +468,8 @@ RequestResult applyTableRequest(Store& store, const Request& r, bool& known)
     if (applySubjectRequest(store, r, result) || applyResourceRequest(store, r, result) ||
         applyStudentRequest(store, r, result) || applyContributionRequest(store, r, result) ||
         applyRelationRequest(store, r, result))
+        return result;
+    if (applyRoomGroupRequest(store, r, result))
         return result;
     if (isFamilyRequest(r.code))
         return applyFamilyRequest(store, r, known);

@@ -6,8 +6,9 @@
 // groupings ".RGC", sites ".SIT", travels ".TSI", subjects ".MAT" and their
 // relations ".RLM", tools/loopback/SubjectRequests.h; resources ".RES",
 // tools/loopback/ResourceRequests.h; subject contributions ".PAM" and
-// contributions per period ".RAP", tools/loopback/ContributionRequests.h)
-// to its store, as the client's own
+// contributions per period ".RAP", tools/loopback/ContributionRequests.h;
+// room groups, tools/loopback/RoomGroupRequests.h) to its store, as the
+// client's own
 // exclusive-mode path would change its local table:
 //  - a creation (0x80TT0100, places 0x80290001, modules 0x80340101)
 //    carries the network record (places: the name alone; a course type the
