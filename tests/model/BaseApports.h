@@ -10,6 +10,7 @@
 //   calendar      136
 #pragma once
 
+#include "BaseModeleEssai.h"
 #include "HarnaisTable.h"
 
 #include "dataclient/NetXi.h"
@@ -34,23 +35,11 @@
 #include <memory>
 #include <string>
 
-class BaseApports : public nbtest::Environnement {
+class BaseApports : public BaseModeleEssai {
 protected:
     void SetUp() override
     {
-        nbtest::Environnement::SetUp();
-        BaseUtilisateurs().Vider();
-        TypeUtilisateur u;
-        u.Numero = 1;
-        u.Code = CODE_SUPERVISEUR;
-        u.Nom = "Superviseur";
-        u.MotDePasse.AffecterEnClair(MotDePasseStocke(""));
-        ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
-        BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
-        DerniersIdentifiants.fill(0);
-        base = std::make_unique<TSupNetBase>();
-        base->ChangerVersion(Version(6, 0, 7));
-        base->CreerTables();
+        BaseModeleEssai::SetUp();
         aucun = Typologie(28, "Aucun", 0);
         cours = Typologie(56, "Cours", 1);
         td = Typologie(84, "TD", 2);
@@ -71,22 +60,9 @@ protected:
     }
     void TearDown() override
     {
-        base.reset();
-        DerniersIdentifiants.fill(0);
-        BaseUtilisateurs().Vider();
-        nbtest::Environnement::TearDown();
+        BaseModeleEssai::TearDown();
     }
 
-    uint32_t Inserer(int32_t slot, int32_t id, const std::function<void(uint8_t*)>& remplir)
-    {
-        TTableModele* t = base->Unite(slot);
-        t->Initialiser();
-        auto* r = static_cast<uint8_t*>(t->Travail());
-        remplir(r);
-        PoserI32(r, id);
-        EXPECT_TRUE(XiInserer(t->Handle()));
-        return t->NumeroCourant();
-    }
     uint32_t Typologie(int32_t id, const char* nom, uint8_t genre)
     {
         return Inserer(SlotTypologieCours, id, [&](uint8_t* r) {
@@ -175,7 +151,6 @@ protected:
     }
     TNetXi* Reseau(TTableModele& t) const { return dynamic_cast<TNetXi*>(base->TableParNumero(t.NumeroTable())); }
 
-    std::unique_ptr<TSupNetBase> base;
     uint32_t aucun = 0, cours = 0, td = 0, option = 0, maths = 0, anglais = 0, cap = 0, bac = 0, hygiene = 0,
              gestion = 0, diplome = 0, groupeTD = 0, groupeOption = 0, professeur = 0, calendrier = 0;
 };

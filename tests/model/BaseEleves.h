@@ -4,6 +4,7 @@
 // services of its own.
 #pragma once
 
+#include "BaseModeleEssai.h"
 #include "HarnaisTable.h"
 
 #include "messaging/BaseUtilisateurs.h"
@@ -23,35 +24,8 @@
 #include <memory>
 #include <string>
 
-class BaseEleves : public nbtest::Environnement {
+class BaseEleves : public BaseModeleEssai {
 protected:
-    void SetUp() override
-    {
-        nbtest::Environnement::SetUp();
-        ParametresBase().SetEnApplication(false);
-        BaseUtilisateurs().Vider();
-        TypeUtilisateur u;
-        u.Numero = 1;
-        u.Code = CODE_SUPERVISEUR;
-        u.Nom = "Superviseur";
-        u.MotDePasse.AffecterEnClair(MotDePasseStocke(""));
-        ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
-        BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
-        DerniersIdentifiants.fill(0);
-        base = std::make_unique<TSupNetBase>();
-        base->ChangerVersion(Version(6, 0, 7));
-        base->CreerTables();
-    }
-    void TearDown() override
-    {
-        base.reset();
-        DerniersIdentifiants.fill(0);
-        BaseUtilisateurs().Vider();
-        ParametresParDefaut();
-        ParametresBase().SetEnApplication(true);
-        nbtest::Environnement::TearDown();
-    }
-
     // A resource created locally; its record number.
     static uint32_t Ressource(uint8_t genre, const std::string& nom, uint32_t partition = 0)
     {
@@ -90,5 +64,4 @@ protected:
     }
 
     TServicesFactices services{true};
-    std::unique_ptr<TSupNetBase> base;
 };

@@ -1,5 +1,6 @@
 #include "model/SupRessource.h"
 
+#include "BaseModeleEssai.h"
 #include "HarnaisTable.h"
 #include "../dataclient/Support.h"
 #include "../support/InterfaceEssai.h"
@@ -31,24 +32,11 @@ namespace {
 constexpr int32_t IdCivilite = 6, IdStatut = 72, IdLieu = 36, IdCursus = 60, NumeroSite = 3;
 constexpr int32_t IdProf = 1120, IdSalle = 2240, IdDiplome = 3360, IdTD = 4480;
 
-class OperationsRessourceTest : public nbtest::Environnement {
+class OperationsRessourceTest : public BaseModeleEssai {
 protected:
     void SetUp() override
     {
-        nbtest::Environnement::SetUp();
-        ParametresBase().SetEnApplication(false);
-        BaseUtilisateurs().Vider();
-        TypeUtilisateur u;
-        u.Numero = 1;
-        u.Code = CODE_SUPERVISEUR;
-        u.Nom = "Superviseur";
-        u.MotDePasse.AffecterEnClair(MotDePasseStocke(""));
-        ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
-        BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
-        DerniersIdentifiants.fill(0);
-        base = std::make_unique<TSupNetBase>();
-        base->ChangerVersion(Version(6, 0, 7));
-        base->CreerTables();
+        BaseModeleEssai::SetUp();
         Inserer(SlotCivilite, IdCivilite, [](uint8_t* r) { reinterpret_cast<TypeCivilite*>(r)->Titre.Affecter("M."); });
         // Quota 1435 h, T1 840 h, fixed part 184.5 h, T3 0: status T2 410.5 h.
         Inserer(SlotStatut, IdStatut, [](uint8_t* r) {
@@ -68,23 +56,8 @@ protected:
     }
     void TearDown() override
     {
-        base.reset();
-        DerniersIdentifiants.fill(0);
-        BaseUtilisateurs().Vider();
-        InitialiserGrille();
-        ParametresParDefaut();
-        ParametresBase().SetEnApplication(true);
         GestionParEleves = false;
-        nbtest::Environnement::TearDown();
-    }
-    void Inserer(int32_t slot, int32_t id, const std::function<void(uint8_t*)>& remplir)
-    {
-        TTableModele* t = base->Unite(slot);
-        t->Initialiser();
-        auto* r = static_cast<uint8_t*>(t->Travail());
-        remplir(r);
-        PoserI32(r, id);
-        ASSERT_TRUE(XiInserer(t->Handle()));
+        BaseModeleEssai::TearDown();
     }
     // A resource as the server's order brings it; its record number.
     static uint32_t Recue(int32_t id, uint8_t genre, const std::string& code, const std::string& nom)
@@ -107,7 +80,6 @@ protected:
         td = Recue(IdTD, GenreTD, "", "");
     }
 
-    std::unique_ptr<TSupNetBase> base;
     uint32_t prof = 0, salle = 0, diplome = 0, td = 0;
 };
 

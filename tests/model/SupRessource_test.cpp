@@ -1,5 +1,6 @@
 #include "model/SupRessource.h"
 
+#include "BaseModeleEssai.h"
 #include "HarnaisTable.h"
 #include "../dataclient/Support.h"
 
@@ -122,24 +123,11 @@ const TypeRessource& Ressource(const void* p)
     return *static_cast<const TypeRessource*>(p);
 }
 
-class RessourceTest : public nbtest::Environnement {
+class RessourceTest : public BaseModeleEssai {
 protected:
     void SetUp() override
     {
-        nbtest::Environnement::SetUp();
-        ParametresBase().SetEnApplication(false);
-        BaseUtilisateurs().Vider();
-        TypeUtilisateur u;
-        u.Numero = 1;
-        u.Code = CODE_SUPERVISEUR;
-        u.Nom = "Superviseur";
-        u.MotDePasse.AffecterEnClair(MotDePasseStocke(""));
-        ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
-        BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
-        DerniersIdentifiants.fill(0);
-        base = std::make_unique<TSupNetBase>();
-        base->ChangerVersion(Version(6, 0, 7));
-        base->CreerTables();
+        BaseModeleEssai::SetUp();
         // The records the references name: a civility, two statuses (PEG
         // of proportion 0.4887, PLP of 0.65), a town, a calendar, a cursus
         // site number 3 and the default site (record 2).
@@ -175,22 +163,7 @@ protected:
     }
     void TearDown() override
     {
-        base.reset();
-        DerniersIdentifiants.fill(0);
-        BaseUtilisateurs().Vider();
-        InitialiserGrille();
-        ParametresParDefaut();
-        ParametresBase().SetEnApplication(true);
-        nbtest::Environnement::TearDown();
-    }
-    void Inserer(int32_t slot, int32_t id, const std::function<void(uint8_t*)>& remplir)
-    {
-        TTableModele* t = base->Unite(slot);
-        t->Initialiser();
-        auto* r = static_cast<uint8_t*>(t->Travail());
-        remplir(r);
-        PoserI32(r, id);
-        ASSERT_TRUE(XiInserer(t->Handle()));
+        BaseModeleEssai::TearDown();
     }
     // Loads one network record into the empty resource table; false on a
     // refused record.
@@ -223,7 +196,6 @@ protected:
     }
 
     TServicesFactices services;
-    std::unique_ptr<TSupNetBase> base;
 };
 
 } // namespace
