@@ -1,5 +1,8 @@
 #include "model/SupRelationFamille.h"
 
+#include "model/SupMAJRessource.h"
+#include "model/SupParcours.h"
+
 #include "model/ServicesModele.h"
 #include "model/SupFamille.h"
 #include "model/SupMatiere.h"
@@ -161,7 +164,14 @@ bool ChercherRelation(uint32_t famille, uint32_t element)
 
 QZ_DEFINIR_UNITE_TABLE(RelationFamille, TypeRelationFamille, Definir)
 
-std::function<void()> MiseAJourRessourcesDuCours;
+std::function<void()> MiseAJourRessourcesDuCours = [] {
+    ParcourirRessourcesDuCours(
+        [] {
+            MarquerRessourceCourante();
+            return false;
+        },
+        false, TypeDomaineHebdomadaire::Tout(), false);
+};
 
 int32_t SlotElementsDuGenre(uint8_t genre)
 {

@@ -80,7 +80,6 @@ bool ParcourirRelationsFamilleDeElement(uint8_t genre, const std::function<bool(
 // each course of the relation's subject is made current in turn (subject and
 // course positions kept) and this step runs on it: it adds every resource
 // of the course over weeks 1 to 52 to the set of resources whose occupation
-// is recomputed. The course relations and that set belong to units of
-// their own, which install the step; until then there is none and nothing
-// is walked.
+// is recomputed (model/SupMAJRessource.h). A test may put a step of its own
+// in its place; an empty step walks nothing.
 extern std::function<void()> MiseAJourRessourcesDuCours;

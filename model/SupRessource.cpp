@@ -349,7 +349,8 @@ void InitialiserRessource(uint8_t genre, int32_t effectif)
     case GenreProfesseur: {
         EmpilerStatut();
         const bool statut = ChercherStatutParDefaut();
-        const TypeStatut s = StatutCourant();
+        // Without a status table there is no work record to read.
+        const TypeStatut s = statut ? StatutCourant() : TypeStatut{};
         r.ValeurC = statut && ParametresBase().ActivationCFA ? s.Quotite : ApportProfesseurParDefaut;
         r.NombreMois = NbMoisProfesseurParDefaut;
         if (statut) {

@@ -2,9 +2,12 @@
 
 #include "model/SupCours.h"
 #include "model/SupFamille.h"
+#include "model/SupMAJRessource.h"
+#include "model/SupRelationCours.h"
 #include "model/SupRelationFamille.h"
 #include "model/SupSousFamille.h"
 #include "model/SupRelationMatieres.h"
+#include "model/SupRessource.h"
 
 #include "HarnaisTable.h"
 #include "tests/support/InterfaceEssai.h"
@@ -481,6 +484,35 @@ TEST_F(MatiereTest, FamilyRelationChangesUpdateTheCoursesOfTheirSubject)
     ASSERT_TRUE(CreerRelationFamille(sciences, s1));
     const uint32_t relationProfesseur = TableRelationFamille().NumeroCourant();
 
+    // The program's own step marks the resources of the courses: the
+    // teacher of course 3 is marked when the subject's relation changes.
+    CreerTableRelationCours();
+    ViderMiseAJour();
+    ReinitialiserMiseAJour();
+    TTableModele& ressources = TableRessource();
+    ressources.CreerTable();
+    ressources.Initialiser();
+    RessourceCourant().Genre = GenreProfesseur;
+    RessourceCourant().Nom.Affecter("DURAND");
+    ASSERT_TRUE(XiInserer(ressources.Handle()));
+    const uint32_t professeur = ressources.NumeroCourant();
+    TableRelationCours().Initialiser();
+    RelationCoursCourant().RessourceRelation = professeur;
+    RelationCoursCourant().CoursRelation = 3;
+    RelationCoursCourant().GenreRessourceRelation = GenreProfesseur;
+    RelationCoursCourant().SemainesRelation = TypeDomaineHebdomadaire::Tout();
+    ASSERT_TRUE(XiInserer(TableRelationCours().Handle()));
+    ASSERT_TRUE(TableRelationFamille().AllerA(relationMatiere));
+    {
+        TypeRelationFamille r = RelationFamilleCourant();
+        TableRelationFamille().Definition().ApresModification(nullptr, &r, 1);
+    }
+    EXPECT_TRUE(EnsembleContient(MiseAJourRessource().Ensemble, professeur));
+    ViderMiseAJour();
+    LibererTableRelationCours();
+    ressources.LibererTable();
+
+    const std::function<void()> etapeDuProgramme = MiseAJourRessourcesDuCours;
     std::vector<uint32_t> vus;
     MiseAJourRessourcesDuCours = [&] { vus.push_back(TableCours().NumeroCourant()); };
     const TDefinitionTable& d = TableRelationFamille().Definition();
@@ -518,6 +550,6 @@ TEST_F(MatiereTest, FamilyRelationChangesUpdateTheCoursesOfTheirSubject)
         EXPECT_EQ(TableMatiere().NumeroCourant(), s2);
         EXPECT_EQ(TableCours().NumeroCourant(), 2u);
     }
-    MiseAJourRessourcesDuCours = nullptr;
+    MiseAJourRessourcesDuCours = etapeDuProgramme;
     LibererTableCours();
 }
