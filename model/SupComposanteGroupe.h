@@ -1,0 +1,22 @@
+// Adding a component (a diploma, TD or option) to a grouping, after the
+// checks that keep the resources' structure consistent.
+#pragma once
+
+#include <cstdint>
+
+// 0 the component may join the grouping; 1 the kinds are wrong (the
+// component is not of kind 2..4 or the grouping not of kind 1); 2 the
+// component or a resource it holds is already in the grouping's structure;
+// 3 a course of the component clashes with the grouping; 4 a placed course
+// of the grouping falls on an unavailability of the component; 5 a record
+// is not there, or both are the same record. The resource position is
+// kept.
+uint8_t VerifierComposanteGroupe(uint32_t composante, uint32_t regroupement);
+
+// Outside exclusive mode sends both identifiers (16 bytes, under the
+// waiting window) when both resources are there; the server's answer is
+// the result. In exclusive mode, when the check answers 0, the relation
+// (grouping, component) is created; the result is then true even when the
+// creation fails. The grouping's courses are not given the component here:
+// that is a course operation, which this program does not build yet.
+bool AjouterComposanteAuGroupe(uint32_t composante, uint32_t regroupement);
