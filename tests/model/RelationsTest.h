@@ -4,6 +4,7 @@
 // orders would bring them.
 #pragma once
 
+#include "BaseModeleEssai.h"
 #include "HarnaisTable.h"
 #include "../dataclient/Support.h"
 
@@ -19,26 +20,14 @@
 #include <memory>
 #include <string>
 
-class RelationsTest : public nbtest::Environnement {
+class RelationsTest : public BaseModeleEssai {
 protected:
     // Resources: record number k has identifier k x 560.
     enum : uint32_t { Groupement = 1, Terminale, TD1, Salles, S101, Durand, Premiere, S102, Option1 };
 
     void SetUp() override
     {
-        nbtest::Environnement::SetUp();
-        ParametresBase().SetEnApplication(false);
-        BaseUtilisateurs().Vider();
-        TypeUtilisateur u;
-        u.Numero = 1;
-        u.Code = CODE_SUPERVISEUR;
-        u.Nom = "Superviseur";
-        u.MotDePasse.AffecterEnClair(MotDePasseStocke(""));
-        ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
-        BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
-        base = std::make_unique<TSupNetBase>();
-        base->ChangerVersion(Version(6, 0, 7));
-        base->CreerTables();
+        BaseModeleEssai::SetUp();
         Ressource(GenreRegroupement, "G1", "Groupe 1", 0, 40);
         Ressource(GenreDiplome, "TLE", "Terminale", 25, 0);
         Ressource(GenreTD, "TD1", "TD anglais", 12, 0);
@@ -48,14 +37,6 @@ protected:
         Ressource(GenreDiplome, "PRE", "Premiere", 30, 0);
         Ressource(GenreSalle, "S102", "Salle 102", 24, 0, 1);
         Ressource(GenreOption, "OPT", "Option latin", 8, 0);
-    }
-    void TearDown() override
-    {
-        base.reset();
-        BaseUtilisateurs().Vider();
-        ParametresParDefaut();
-        ParametresBase().SetEnApplication(true);
-        nbtest::Environnement::TearDown();
     }
     // A resource as the server's order brings it; its record number.
     static uint32_t Ressource(uint8_t genre, const std::string& code, const std::string& nom, int32_t saisi,
@@ -96,5 +77,4 @@ protected:
         return TableCours().NumeroCourant();
     }
 
-    std::unique_ptr<TSupNetBase> base;
 };
