@@ -38,7 +38,8 @@ protected:
     {
         BaseModeleEssai::SetUp();
         Inserer(SlotCivilite, IdCivilite, [](uint8_t* r) { reinterpret_cast<TypeCivilite*>(r)->Titre.Affecter("M."); });
-        // Quota 1435 h, T1 840 h, fixed part 184.5 h, T3 0: status T2 410.5 h.
+        // Quotity 1435 h, T1 840 h, fixed T2 share 184.5 h, T3 0: the status
+        // leaves 410.5 h of T2.
         Inserer(SlotStatut, IdStatut, [](uint8_t* r) {
             auto* s = reinterpret_cast<TypeStatut*>(r);
             s->Nom.Affecter("PEG");
