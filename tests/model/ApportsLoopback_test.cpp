@@ -37,21 +37,9 @@ struct GraineApports {
 
 using ApportsLoopback = qzmodele::ModeleLoopbackSur<GraineApports>;
 
-std::string reseauCourant(TTableModele& t)
-{
-    std::vector<std::uint8_t> reseau(static_cast<std::size_t>(t.TailleReseau()));
-    if (!t.VersReseau(t.Disposition(), t.Travail(), reseau.data(), t.IdentifiantCourant(), 1))
-        return "?";
-    return qztest::hexaMajuscules(reseau);
-}
+using qzmodele::reseauCourant;
 
-uint32_t Numero(TTableModele& t, int32_t identifiant)
-{
-    t.Empiler();
-    const uint32_t n = t.Selectionner(identifiant) ? t.NumeroCourant() : 0;
-    t.Depiler();
-    return n;
-}
+using qzmodele::Numero;
 
 } // namespace
 

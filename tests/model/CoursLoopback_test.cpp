@@ -38,13 +38,7 @@ using CoursLoopback = qzmodele::ModeleLoopbackSur<GraineCours>;
 
 constexpr uint32_t CreationCours = 0x80190100u;
 
-std::string reseauCourant(TTableModele& t)
-{
-    std::vector<std::uint8_t> reseau(static_cast<std::size_t>(t.TailleReseau()));
-    if (!t.VersReseau(t.Disposition(), t.Travail(), reseau.data(), t.IdentifiantCourant(), 1))
-        return "?";
-    return qztest::hexaMajuscules(reseau);
-}
+using qzmodele::reseauCourant;
 
 // The record of `identifiant` as this model writes it, "?" when absent.
 std::string reseauDe(TTableModele& t, int32_t identifiant)

@@ -5,6 +5,7 @@
 
 #include "messaging/BaseUtilisateurs.h"
 #include "messaging/ParametresClientServeur.h"
+#include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
 
 namespace qzmodele {
@@ -45,6 +46,22 @@ loopback::Seed graineDuTestAvec(const char* texte)
     EXPECT_TRUE(loopback::parseSeed(texte, tables, erreur)) << erreur;
     s.records.insert(s.records.end(), tables.records.begin(), tables.records.end());
     return s;
+}
+
+std::string reseauCourant(TTableModele& t)
+{
+    std::vector<std::uint8_t> reseau(static_cast<std::size_t>(t.TailleReseau()));
+    if (!t.VersReseau(t.Disposition(), t.Travail(), reseau.data(), t.IdentifiantCourant(), 1))
+        return "?";
+    return qztest::hexaMajuscules(reseau);
+}
+
+uint32_t Numero(TTableModele& t, int32_t identifiant)
+{
+    t.Empiler();
+    const uint32_t n = t.Selectionner(identifiant) ? t.NumeroCourant() : 0;
+    t.Depiler();
+    return n;
 }
 
 void ModeleLoopback::SetUp()

@@ -13,7 +13,9 @@
 #include "../dataclient/ConnexionLoopback.h"
 #include "../dataclient/Support.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace qzmodele {
 
@@ -29,6 +31,13 @@ loopback::Seed graineDuTest();
 loopback::Seed graineDemo();
 // graineDuTest() followed by the records of `texte` (seed syntax).
 loopback::Seed graineDuTestAvec(const char* texte);
+
+// The current record of `t` as its network record in upper-case hex, as
+// the data probe lists it; "?" when it cannot be written.
+std::string reseauCourant(TTableModele& t);
+// The record number of the record of `identifiant` in `t`, 0 when none;
+// the table's position is kept.
+uint32_t Numero(TTableModele& t, int32_t identifiant);
 
 class ModeleLoopback : public nbtest::Environnement {
 protected:

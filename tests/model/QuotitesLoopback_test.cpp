@@ -27,13 +27,7 @@ struct GraineProfesseurs {
 };
 using QuotitesLoopback = qzmodele::ModeleLoopbackSur<GraineProfesseurs>;
 
-std::string reseauCourant(TTableModele& t)
-{
-    std::vector<std::uint8_t> reseau(static_cast<std::size_t>(t.TailleReseau()));
-    if (!t.VersReseau(t.Disposition(), t.Travail(), reseau.data(), t.IdentifiantCourant(), 1))
-        return "?";
-    return qztest::hexaMajuscules(reseau);
-}
+using qzmodele::reseauCourant;
 
 uint32_t ressource(const std::string& code)
 {

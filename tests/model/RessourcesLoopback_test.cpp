@@ -25,11 +25,7 @@ using RessourcesLoopback = qzmodele::ModeleLoopbackSur<GraineDuTest>;
 // The current resource as the network record, upper-case hex.
 std::string reseauCourant()
 {
-    TTableModele& t = TableRessource();
-    std::vector<std::uint8_t> reseau(static_cast<std::size_t>(t.TailleReseau()));
-    if (!t.VersReseau(t.Disposition(), t.Travail(), reseau.data(), t.IdentifiantCourant(), 1))
-        return "?";
-    return qztest::hexaMajuscules(reseau);
+    return qzmodele::reseauCourant(TableRessource());
 }
 
 } // namespace

@@ -344,13 +344,7 @@ TEST_F(TablesLoopback, ResourcesCreatedThroughTheServer)
 namespace {
 
 // The current record of a table as it travels.
-std::string reseauCourant(TTableModele& t)
-{
-    std::vector<std::uint8_t> reseau(static_cast<std::size_t>(t.TailleReseau()));
-    if (!t.VersReseau(t.Disposition(), t.Travail(), reseau.data(), t.IdentifiantCourant(), 1))
-        return "?";
-    return qztest::hexaMajuscules(reseau);
-}
+using qzmodele::reseauCourant;
 
 std::vector<std::uint8_t> joursFerie(double debut, double fin)
 {
