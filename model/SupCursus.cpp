@@ -197,3 +197,19 @@ int32_t DureeApportsCursus()
     });
     return duree;
 }
+
+void ExtraireCursusCourant(bool extrait)
+{
+    ExtraireLibelleCodeCourant(TableCursus(), extrait);
+}
+
+void ExtraireLibelleCodeCourant(TTableModele& table, bool extrait)
+{
+    if (!table.Existe() || table.NumeroCourant() == 0)
+        return;
+    auto& r = *static_cast<TypeLibelleCode*>(table.Travail());
+    if ((r.Present != 0) == extrait)
+        return;
+    r.Present = extrait ? 1 : 0;
+    XiModifier(table.Handle());
+}

@@ -76,6 +76,10 @@ bool CursusAvecDiplomes();
 // The durations of the current curriculum's own contributions and of those
 // of all its modules.
 int32_t DureeApportsCursus();
+// Sets the extraction mark (present) of the current curriculum. The mark
+// is local to this program: nothing is pushed or sent, and the record is
+// rewritten only when the mark changes.
+void ExtraireCursusCourant(bool extrait);
 
 // ---- Shared with the modules (model/SupModule.h) ----
 
@@ -87,3 +91,5 @@ TDefinitionTable DefinitionLibelleCode(const char* nom, int32_t slot, bool avant
 bool CreerLibelleCode(TTableModele& table, uint32_t code, const std::string& libelle, const std::string& codeTexte);
 bool ModifierLibelleLibelleCode(TTableModele& table, uint32_t code, const std::string& libelle);
 bool ModifierCodeLibelleCode(TTableModele& table, uint32_t code, const std::string& codeTexte);
+// The extraction mark of the current record of such a table, as above.
+void ExtraireLibelleCodeCourant(TTableModele& table, bool extrait);

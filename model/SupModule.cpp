@@ -94,3 +94,8 @@ int32_t DureeApportsModule()
     });
     return duree;
 }
+
+void ExtraireModuleCourant(bool extrait)
+{
+    ExtraireLibelleCodeCourant(TableModule(), extrait);
+}

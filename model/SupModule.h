@@ -46,3 +46,5 @@ void SupprimerModulesEnsemble(const TypeEnsembleTrie& ensemble);
 bool ModuleEnRelation();
 // The durations of the current module's contributions.
 int32_t DureeApportsModule();
+// Sets the extraction mark of the current module (local, as for curricula).
+void ExtraireModuleCourant(bool extrait);

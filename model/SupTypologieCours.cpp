@@ -222,3 +222,17 @@ std::string TexteTypologieCoursAucun()
 {
     return TexteCle("SupConstAucun1");
 }
+
+uint32_t TrouverOuCreerTypologieCours(const std::string& nom, bool& cree)
+{
+    cree = false;
+    TTableModele& t = TableTypologieCours();
+    if (!t.Existe())
+        return 0;
+    if (ChercherNom(nom.c_str()))
+        return t.NumeroCourant();
+    if (!CreerTypologieCours(nom, GenreTypologieCoursCreeeParNom))
+        return 0;
+    cree = true;
+    return t.NumeroCourant();
+}

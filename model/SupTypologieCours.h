@@ -70,6 +70,16 @@ uint8_t GenreTypologieCours(uint32_t numero);
 // Name of a record number into `nom`, left unchanged when it is not a live
 // record.
 void NomTypologieCours(uint32_t numero, std::string& nom);
+// The kind a course type takes when a service creates it from a name the
+// base does not hold: a course. Every port that names course types by text
+// (subject types of modules and curricula, the type of a course) goes
+// through TrouverOuCreerTypologieCours, so that they agree.
+inline constexpr uint8_t GenreTypologieCoursCreeeParNom = 1;
+// The record number of the course type named `nom` (name index, exact,
+// without regard to case); when none is, a type of that name and of kind
+// GenreTypologieCoursCreeeParNom is created (`cree` then true). 0 when the
+// creation was refused. The type found or created is current.
+uint32_t TrouverOuCreerTypologieCours(const std::string& nom, bool& cree);
 // Display texts of the built-in types.
 std::string TexteTypologieCoursParDefaut();
 std::string TexteTypologieCoursTD();

@@ -2,6 +2,7 @@
 
 #include "webservice/SvcWAdmin.h"
 #include "webservice/SvcWMatieres.h"
+#include "webservice/SvcWModulesCursus.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const std::vector<DefinitionPort>& Definitions()
     static const std::vector<DefinitionPort> defs = {
         {"Matieres", "Mati\xE8res", ServiceSvcW::Donnees, {S::CleMatiere}, &DeclarerOperationsMatieres},
         {"ModulesCursus", "Modules et cursus", ServiceSvcW::Donnees, {S::CleMatiereType, S::CleModule, S::CleCursus},
-         nullptr},
+         &DeclarerOperationsModulesCursus},
         {"Enseignants", "Enseignants", ServiceSvcW::Donnees, {S::CleEnseignant}, nullptr},
         {"Diplomes", "Dipl\xF4mes", ServiceSvcW::Donnees, {S::CleDiplome}, nullptr},
         {"TDOptions", "TD et options", ServiceSvcW::Donnees, {S::ClePartition, S::CleTDOption}, nullptr},
