@@ -618,3 +618,337 @@ TEST_F(RouteComplete, LeGrandEtablissementGenereEstPublie)
     ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(svc.p.exitCode(), 0) << svc.sortie;
 }
+
+namespace {
+
+// A key line of either client (suds writes the service's key types as texts).
+std::string cleLue(std::string ligne)
+{
+    if (ligne.size() > 2 && ligne.front() == '"' && ligne.back() == '"' &&
+        ligne.find_first_not_of("0123456789", 1) == ligne.size() - 1)
+        return ligne.substr(1, ligne.size() - 2);
+    return cles(ligne);
+}
+
+// The network image of a 32-bit identifier, as the probe writes it.
+std::string hexa32(std::int32_t v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    return qztest::hexaMajuscules({static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                                   static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)});
+}
+
+// The network image of a module or curriculum: label string[30], code string[20].
+std::string hexaLibelleCode(const std::string& libelle, const std::string& code)
+{
+    std::vector<std::uint8_t> r(52, 0);
+    r[0] = static_cast<std::uint8_t>(libelle.size());
+    std::copy(libelle.begin(), libelle.end(), r.begin() + 1);
+    r[31] = static_cast<std::uint8_t>(code.size());
+    std::copy(code.begin(), code.end(), r.begin() + 32);
+    return qztest::hexaMajuscules(r);
+}
+
+// The fault line of a change the model refused: the key's text, CR LF, the server-error text.
+std::string fauteRefus(const std::string& cle, std::initializer_list<FormatArg> arguments = {})
+{
+    const std::string f = faute(cle, arguments);
+    const std::string serveur = faute("SupSvcWImplementationsErreurServeur");
+    return f.substr(0, f.size() - 2) + "\\r\\n" + serveur.substr(std::string("{\"fault\": \"").size());
+}
+
+// The keys one client made for itself in the modules and curricula port.
+struct ClesModulesCursus {
+    std::string m1, m2, c, s, s2; // two modules, a curriculum, two subjects
+    std::string t1, t2, t3;       // subject types of m1, m2 and c
+};
+
+std::string paire(const std::string& nom, const std::string& valeur) { return "[\"" + nom + "\", " + valeur + "]"; }
+std::string texteJson(const std::string& t) { return "\"" + t + "\""; }
+std::string tableau(std::initializer_list<std::string> cles)
+{
+    std::string r = "[";
+    for (const std::string& c : cles)
+        r += (r.size() > 1 ? ", " : "") + c;
+    return r + "]";
+}
+qztest::AppelSoap appelMC(const std::string& op, std::initializer_list<std::string> paires = {})
+{
+    std::string a = "[";
+    for (const std::string& p : paires)
+        a += (a.size() > 1 ? ", " : "") + p;
+    return {"PortModulesCursus", op, a + "]"};
+}
+
+// The families and one-off operations of the modules and curricula port
+// on the records of one client (suffix x): first the records' names,
+// codes, relations and subject types, with what each call answers.
+std::vector<std::pair<qztest::AppelSoap, std::string>> appelsModulesCursus(const ClesModulesCursus& k,
+                                                                             const std::string& x)
+{
+    const std::string z = "null";
+    auto M = [](const std::string& c) { return paire("AModule", c); };
+    auto C = [](const std::string& c) { return paire("ACursus", c); };
+    auto T = [](std::initializer_list<std::string> c) { return paire("ATableau", tableau(c)); };
+    auto sep = [](const std::string& s) { return paire("ASeparateur", texteJson(s)); };
+    auto ajout = [&](const char* op, const std::string& s, const std::string& type, const std::string& duree,
+                     const std::string& element) {
+        return appelMC(op, {paire("AMatiere", s), paire("AType", texteJson(type)), paire("ADuree", texteJson(duree)),
+                            element});
+    };
+    return {
+        {appelMC("CleModuleEstValide", {M(k.m1)}), "true"},
+        {appelMC("CleCursusEstValide", {C(k.c)}), "true"},
+        {appelMC("ClesModulesValidesTableauDeModules", {T({k.m1, "0", k.m2})}), tableau({k.m1, k.m2})},
+        {appelMC("ClesModulesInvalidesTableauDeModules", {T({k.m1, "0", k.m2})}), "[0]"},
+        {appelMC("ClesCursusValidesTableauDeCursus", {T({k.c, "0"})}), tableau({k.c})},
+        {appelMC("ClesCursusInvalidesTableauDeCursus", {T({k.c, "0"})}), "[0]"},
+        {appelMC("ModifierNomModule", {M(k.m1), paire("ANom", texteJson("HTML5 " + x))}), z},
+        {appelMC("NomModule", {M(k.m1)}), texteJson("HTML5 " + x)},
+        {appelMC("NomsTableauDeModules", {T({k.m1, k.m2})}), "[\"HTML5 " + x + "\", \"JavaScript " + x + "\"]"},
+        {appelMC("ModifierCodeModule", {M(k.m2), paire("ACode", texteJson("M-JS5-" + x))}), z},
+        {appelMC("CodeModule", {M(k.m2)}), texteJson("M-JS5-" + x)},
+        {appelMC("CodesTableauDeModules", {T({k.m1, k.m2})}), "[\"M-HTML-" + x + "\", \"M-JS5-" + x + "\"]"},
+        {appelMC("ModifierNomCursus", {C(k.c), paire("ANom", texteJson("Parcours web 2 " + x))}), z},
+        {appelMC("NomCursus", {C(k.c)}), texteJson("Parcours web 2 " + x)},
+        {appelMC("NomsTableauDeCursus", {T({k.c})}), "[\"Parcours web 2 " + x + "\"]"},
+        {appelMC("ModifierCodeCursus", {C(k.c), paire("ACode", texteJson("PW2-" + x))}), z},
+        {appelMC("CodeCursus", {C(k.c)}), texteJson("PW2-" + x)},
+        {appelMC("CodesTableauDeCursus", {T({k.c})}), "[\"PW2-" + x + "\"]"},
+        {appelMC("AjouterModuleAuCursus", {M(k.m1), C(k.c)}), z},
+        {appelMC("AjouterModuleAuCursus", {M(k.m2), C(k.c)}), z},
+        {appelMC("ModulesDuCursus", {C(k.c)}), tableau({k.m1, k.m2})},
+        {appelMC("CursusDuModule", {M(k.m1)}), tableau({k.c})},
+        {appelMC("DiplomesDuCursus", {C(k.c)}), "[]"},
+        // The first subject type is found again without regard to case and keeps its duration.
+        {ajout("AjouterUneMatiereTypeDureeAUnModule", k.s, "Atelier " + x, "1h30", M(k.m1)), "t1"},
+        {ajout("AjouterUneMatiereTypeDureeAUnModule", k.s, "atelier " + x, "3h", M(k.m1)), "t1"},
+        {ajout("AjouterUneMatiereTypeDureeAUnModule", k.s, "Cours", "0:45", M(k.m2)), "t2"},
+        {ajout("AjouterUneMatiereTypeDureeAUnCursus", k.s, "TP", "1", C(k.c)), "t3"},
+        {appelMC("MatieresTypesModule", {M(k.m1)}), "[t1]"},
+        {appelMC("MatieresTypesHorsModuleCursus", {C(k.c)}), "[t3]"},
+        {appelMC("DureeModule", {M(k.m1), sep("h")}), "\"1h30\""},
+        {appelMC("DureesTableauDeModules", {T({k.m1, k.m2}), sep(":")}), "[\"1:30\", \"0:45\"]"},
+        {appelMC("DureeCursus", {C(k.c), sep("h")}), "\"3h15\""},
+        {appelMC("DureesTableauDeCursus", {T({k.c}), sep("h")}), "[\"3h15\"]"},
+        {appelMC("ExtraireTableauDeModules", {T({k.m1, k.m2}), paire("ASontExtraits", "false")}), z},
+        {appelMC("ExtraireModule", {M(k.m2), paire("AEstExtrait", "true")}), z},
+        {appelMC("ModuleEstExtrait", {M(k.m1)}), "false"},
+        {appelMC("RestreindreTableauDeModulesAuxModulesExtraits", {T({k.m1, k.m2})}), tableau({k.m2})},
+        {appelMC("ExtraireTableauDeCursus", {T({k.c}), paire("ASontExtraits", "false")}), z},
+        {appelMC("ExtraireCursus", {C(k.c), paire("AEstExtrait", "true")}), z},
+        {appelMC("CursusEstExtrait", {C(k.c)}), "true"},
+        {appelMC("RestreindreTableauDeCursusAuxCursusExtraits", {T({k.c})}), tableau({k.c})},
+        {appelMC("TrierTableauDeModulesParCle", {T({k.m2, k.m1, k.m2})}), tableau({k.m1, k.m2, k.m2})},
+        {appelMC("TrierTableauDeModulesParNomEtCode", {T({k.m2, k.m1})}), tableau({k.m1, k.m2})},
+        {appelMC("TrierTableauDeModulesParCodeEtNom", {T({k.m2, k.m1})}), tableau({k.m1, k.m2})},
+        {appelMC("TrierTableauDeCursusParCle", {T({k.c, k.c})}), tableau({k.c, k.c})},
+        {appelMC("TrierTableauDeCursusParNomEtCode", {T({k.c})}), tableau({k.c})},
+        {appelMC("TrierTableauDeCursusParCodeEtNom", {T({k.c})}), tableau({k.c})},
+    };
+}
+
+// Then the subject types' own operations and the deletions.
+std::vector<std::pair<qztest::AppelSoap, std::string>> appelsMatieresTypesModulesCursus(const ClesModulesCursus& k,
+                                                                                          const std::string& x,
+                                                                                          const std::string& refus)
+{
+    const std::string z = "null";
+    auto M = [](const std::string& c) { return paire("AModule", c); };
+    auto C = [](const std::string& c) { return paire("ACursus", c); };
+    auto MT = [](const std::string& c) { return paire("AMatiereType", c); };
+    auto T = [](std::initializer_list<std::string> c) { return paire("ATableau", tableau(c)); };
+    auto sep = [](const std::string& s) { return paire("ASeparateur", texteJson(s)); };
+    return {
+        {appelMC("CleMatiereTypeEstValide", {MT(k.t1)}), "true"},
+        {appelMC("ClesMatieresTypesValidesTableauDeMatieresTypes", {T({k.t1, "0"})}), tableau({k.t1})},
+        {appelMC("ClesMatieresTypesInvalidesTableauDeMatieresTypes", {T({k.t1, "0"})}), "[0]"},
+        {appelMC("MatiereDeMatiereType", {MT(k.t1)}), k.s},
+        {appelMC("ModifierMatiereMatiereType", {MT(k.t3), paire("AMatiere", k.s2)}), z},
+        {appelMC("MatieresTableauDeMatieresTypes", {T({k.t1, k.t3})}), tableau({k.s, k.s2})},
+        {appelMC("TypeDeMatiereType", {MT(k.t1)}), texteJson("Atelier " + x)},
+        {appelMC("ModifierTypeMatiereType", {MT(k.t2), paire("AType", texteJson("Labo " + x))}), z},
+        {appelMC("TypesTableauDeMatieresTypes", {T({k.t1, k.t2})}), "[\"Atelier " + x + "\", \"Labo " + x + "\"]"},
+        {appelMC("ModifierDureeMatiereType", {MT(k.t1), paire("ADuree", texteJson("2h"))}), z},
+        {appelMC("DureeDeMatiereType", {MT(k.t1), sep("h")}), "\"2h00\""},
+        {appelMC("DureesTableauDeMatieresTypes", {T({k.t1, k.t2}), sep(":")}), "[\"2:00\", \"0:45\"]"},
+        {appelMC("EnleverMatiereType", {MT(k.t2)}), z},
+        {appelMC("CleMatiereTypeEstValide", {MT(k.t2)}), "false"},
+        {appelMC("EnleverModuleAuCursus", {M(k.m2), C(k.c)}), z},
+        {appelMC("ModulesDuCursus", {C(k.c)}), tableau({k.m1})},
+        {appelMC("SupprimerModule", {M(k.m1)}), refus},
+        {appelMC("SupprimerTableauDeModules", {T({k.m2})}), z},
+        {appelMC("CleModuleEstValide", {M(k.m2)}), "false"},
+        {appelMC("EnleverModuleAuCursus", {M(k.m1), C(k.c)}), z},
+        {appelMC("SupprimerCursus", {C(k.c)}), z},
+        {appelMC("SupprimerTableauDeCursus", {T({k.c})}), z},
+        {appelMC("CleCursusEstValide", {C(k.c)}), "false"},
+        {appelMC("SupprimerModule", {M(k.m1)}), z},
+    };
+}
+
+// Runs the calls; their lines with the keys written alike for both clients.
+std::vector<std::string> lignesAppels(const std::string& client, std::uint16_t port,
+                                      const std::vector<qztest::AppelSoap>& appels)
+{
+    qztest::SortieAppelsSoap s = qztest::AppelerSoap(client, port, "ABC", "secret", appels);
+    EXPECT_EQ(s.Code, 0) << s.Erreurs;
+    EXPECT_EQ(s.Lignes.size(), appels.size()) << s.Erreurs;
+    std::vector<std::string> lignes;
+    for (const std::string& l : s.Lignes)
+        lignes.push_back(cleLue(l));
+    lignes.resize(appels.size());
+    return lignes;
+}
+
+} // namespace
+
+// The modules and curricula port through zeep and suds against the program
+// in client mode: every family and one-off operation answers; a curriculum
+// with its modules and subject types made through SOAP reaches a second
+// data client as made; refused calls send nothing.
+TEST_F(RouteComplete, PortModulesCursusParLesDeuxClients)
+{
+    if (!qztest::ClientsSoapDisponibles())
+        GTEST_SKIP() << "python3 with zeep and suds is not installed (scripts/install-deps)";
+    auto serveur = demarrerDonnees(GraineDemo, {"--verbose"});
+    Processus svc(env);
+    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
+    ASSERT_TRUE(svc.attendre(Publie, 1, 60000)) << svc.sortie;
+    qztest::SondeDonnees sonde;
+    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+
+    for (const std::string client : {"zeep", "suds"}) {
+        SCOPED_TRACE(client);
+        const std::string x = client.substr(0, 1);
+        // Creations and searches.
+        const std::vector<qztest::AppelSoap> creations = {
+            appelMC("NombreModules"),
+            appelMC("TousLesModules"),
+            appelMC("NombreCursus"),
+            appelMC("TousLesCursus"),
+            appelMC("CreerModule", {paire("ANom", texteJson("HTML " + x)), paire("ACode", texteJson("M-HTML-" + x))}),
+            appelMC("CreerModule",
+                    {paire("ANom", texteJson("JavaScript " + x)), paire("ACode", texteJson("M-JS-" + x))}),
+            appelMC("CreerCursus",
+                    {paire("ANom", texteJson("Parcours web " + x)), paire("ACode", texteJson("PW-" + x))}),
+            appelMC("AccederModuleParNomEtCode",
+                    {paire("ANom", texteJson("html " + x)), paire("ACode", texteJson("m-html-" + x))}),
+            appelMC("AccederCursusParNomEtCode",
+                    {paire("ANom", texteJson("PARCOURS WEB " + x)), paire("ACode", texteJson("pw-" + x))}),
+            {"PortMatieres", "CreerMatiere", "[[\"ALibelle\", \"Web " + x + "\"], [\"ACode\", \"WEB-" + x + "\"]]"},
+            {"PortMatieres", "CreerMatiere",
+             "[[\"ALibelle\", \"Reseaux " + x + "\"], [\"ACode\", \"RES-" + x + "\"]]"},
+            appelMC("NombreModules"),
+            appelMC("NombreCursus"),
+        };
+        const std::vector<std::string> l = lignesAppels(client, portHttp, creations);
+        ASSERT_FALSE(l.back().empty());
+        // The counts keep records without name and code, the lists leave them out: the demo base has none.
+        EXPECT_EQ(std::count(l[1].begin(), l[1].end(), ',') + 1, std::stoi(l[0])) << l[1];
+        EXPECT_EQ(std::count(l[3].begin(), l[3].end(), ',') + 1, std::stoi(l[2])) << l[3];
+        ClesModulesCursus k{l[4], l[5], l[6], l[9], l[10]};
+        EXPECT_EQ(l[7], k.m1);
+        EXPECT_EQ(l[8], k.c);
+        EXPECT_EQ(std::stoi(l[11]), std::stoi(l[0]) + 2);
+        EXPECT_EQ(std::stoi(l[12]), std::stoi(l[2]) + 1);
+
+        // Names, codes, relations, subject types, durations, extraction, sorts.
+        auto appels = appelsModulesCursus(k, x);
+        std::vector<qztest::AppelSoap> a;
+        for (const auto& p : appels)
+            a.push_back(p.first);
+        const std::vector<std::string> r = lignesAppels(client, portHttp, a);
+        ASSERT_EQ(r.size(), appels.size());
+        k.t1 = r[23], k.t2 = r[25], k.t3 = r[26];
+        EXPECT_NE(k.t1, k.t2);
+        for (size_t i = 0; i < appels.size(); ++i) {
+            std::string attendu = appels[i].second;
+            attendu = StringReplaceAll(StringReplaceAll(StringReplaceAll(attendu, "t1", k.t1), "t2", k.t2), "t3", k.t3);
+            EXPECT_EQ(r[i], attendu) << appels[i].first.Operation << " " << appels[i].first.Arguments;
+        }
+
+        if (client == "zeep") {
+            // The second data client holds the curriculum, its modules, the
+            // relations and the subject types as made, and the course type
+            // made from an unknown name is a course.
+            const auto cur = sonde.attendreEnregistrement(".CUR", "Parcours web 2 z");
+            ASSERT_TRUE(cur) << sonde.journal();
+            EXPECT_EQ(cur->reseau, hexaLibelleCode("Parcours web 2 z", "PW2-z"));
+            const auto m1 = sonde.attendreEnregistrement(".MDL", "HTML5 z");
+            const auto m2 = sonde.attendreEnregistrement(".MDL", "JavaScript z");
+            ASSERT_TRUE(m1 && m2) << sonde.journal();
+            EXPECT_EQ(m1->reseau, hexaLibelleCode("HTML5 z", "M-HTML-z"));
+            EXPECT_EQ(m2->reseau, hexaLibelleCode("JavaScript z", "M-JS5-z"));
+            const auto type = sonde.attendreEnregistrement(".TYP", "Atelier z");
+            ASSERT_TRUE(type) << sonde.journal();
+            EXPECT_EQ(type->reseau.substr(48, 2), "01") << type->reseau;
+            const auto matieres = sonde.lister(".MAT");
+            ASSERT_TRUE(matieres);
+            const auto web = std::find_if(matieres->begin(), matieres->end(),
+                                          [](const auto& e) { return e.nom == "Web z" || e.nom == "WEB-z"; });
+            ASSERT_NE(web, matieres->end());
+            for (const auto& module : {*m1, *m2})
+                EXPECT_TRUE(sonde.attendreTable(".RCM", [&](const std::vector<qztest::EnregistrementSonde>& t) {
+                    return std::any_of(t.begin(), t.end(), [&](const auto& e) {
+                        return e.reseau == hexa32(cur->identifiant) + hexa32(module.identifiant);
+                    });
+                })) << sonde.journal();
+            const std::string apport =
+                hexa32(150) + hexa32(web->identifiant) + "02000000" + hexa32(m1->identifiant) + hexa32(type->identifiant);
+            EXPECT_TRUE(sonde.attendreTable(".PAM", [&](const std::vector<qztest::EnregistrementSonde>& t) {
+                return std::any_of(t.begin(), t.end(), [&](const auto& e) { return e.reseau == apport; });
+            })) << sonde.journal();
+
+            // Refusals send nothing; so do a stored name and a relation already made.
+            const int recuesAvant = requetesRecues(*serveur);
+            const std::vector<std::pair<qztest::AppelSoap, std::string>> refus = {
+                {appelMC("CreerModule", {paire("ANom", "\" X\""), paire("ACode", "\"\"")}),
+                 faute("SupSvcWModulesCursusLibelleModuleAvecEspaces")},
+                {appelMC("CreerCursus", {paire("ANom", "\"\""), paire("ACode", "\"\"")}),
+                 faute("SupSvcWModulesCursusLibelleCursusVide")},
+                {appelMC("ModifierNomModule", {paire("AModule", "0"), paire("ANom", "\"X\"")}),
+                 StringReplaceAll(faute("SupSvcWModulesCursusUnModuleInvalide"), "$1", "0")},
+                {appelMC("ModifierCodeCursus", {paire("ACursus", k.c), paire("ACode", texteJson(std::string(21, 'C')))}),
+                 faute("SupSvcWModulesCursusCodeCursusTropLong_D", {20})},
+                {appelMC("AjouterUneMatiereTypeDureeAUnModule", {paire("AMatiere", k.s), paire("AType", "\"Cours\""),
+                                                                 paire("ADuree", "\"1:75\""), paire("AModule", k.m1)}),
+                 faute("SupSvcWMatieresMHChampMalForme")},
+                {appelMC("ModifierDureeMatiereType", {paire("AMatiereType", k.t1), paire("ADuree", "\" 1\"")}),
+                 faute("SupSvcWModulesCursusDureeAvecEspaces")},
+                {appelMC("ModifierTypeMatiereType", {paire("AMatiereType", k.t1), paire("AType", "\"  \"")}),
+                 fauteRefus("SupSvcWModulesCursusEchecTypeVide")},
+                {appelMC("ModifierTypeMatiereType", {paire("AMatiereType", k.t1), paire("AType", "\"aucun\"")}),
+                 fauteRefus("SupSvcWModulesCursusEchecTypeStructureAucune_S", {"aucun"})},
+                {appelMC("AccederModuleParNomEtCode", {paire("ANom", "\"Inconnu\""), paire("ACode", "\"\"")}),
+                 faute("SupSvcWModulesCursusModuleIntrouvable_SS", {"Inconnu", ""})},
+                {appelMC("NomsTableauDeCursus", {paire("ATableau", tableau({k.c, "0", "999999"}))}),
+                 StringReplaceAll(StringReplaceAll(faute("SupSvcWModulesCursusDeuxCursusInvalides"), "$1", "0"), "$2",
+                                  "999999")},
+                {appelMC("ModifierNomModule", {paire("AModule", k.m1), paire("ANom", "\"HTML5 z\"")}), "null"},
+                {appelMC("AjouterModuleAuCursus", {paire("AModule", k.m1), paire("ACursus", k.c)}), "null"},
+                {appelMC("ModifierDureeMatiereType", {paire("AMatiereType", k.t1), paire("ADuree", "\"1:30\"")}),
+                 "null"},
+            };
+            std::vector<qztest::AppelSoap> ar;
+            for (const auto& p : refus)
+                ar.push_back(p.first);
+            const std::vector<std::string> rr = lignesAppels(client, portHttp, ar);
+            for (size_t i = 0; i < refus.size(); ++i)
+                EXPECT_EQ(rr[i], refus[i].second) << refus[i].first.Operation;
+            EXPECT_EQ(requetesRecues(*serveur), recuesAvant) << serveur->sortie.substr(serveur->sortie.size() - 2000);
+        }
+
+        // The subject types' own operations, then the deletions.
+        const std::string refusModule = StringReplaceAll(faute("SupSvcWModulesCursusUnModuleNonSupprimable"), "$1", k.m1);
+        auto suite = appelsMatieresTypesModulesCursus(k, x, refusModule);
+        std::vector<qztest::AppelSoap> b;
+        for (const auto& p : suite)
+            b.push_back(p.first);
+        const std::vector<std::string> r2 = lignesAppels(client, portHttp, b);
+        for (size_t i = 0; i < suite.size(); ++i)
+            EXPECT_EQ(r2[i], suite[i].second) << suite[i].first.Operation << " " << suite[i].first.Arguments;
+        if (client == "zeep")
+            EXPECT_TRUE(sonde.attendreAbsence(".CUR", "Parcours web 2 z")) << sonde.journal();
+    }
+}
