@@ -1,0 +1,223 @@
+#include "model/SupFractionnementCours.h"
+
+#include "model/ServicesModele.h"
+#include "model/SupCours.h"
+#include "model/SupDroits.h"
+#include "model/SupRelationParenteCours.h"
+#include "runtime/Journal.h"
+#include "runtime/Octets.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+using D = TypeDomaineHebdomadaire;
+
+bool EtatPlace(uint8_t etat)
+{
+    return etat == 1 || etat == 2 || etat == 5;
+}
+
+int32_t Nombre(const D& d)
+{
+    return TMethodesDomaine::NombreSemaines(d);
+}
+
+bool CoursExiste()
+{
+    return TableCours().Existe() && TableCours().NumeroCourant() != 0;
+}
+
+// Two children in a placed state whose weeks meet.
+bool DeuxFilsPlacesPartagentUneSemaine()
+{
+    D vus;
+    bool partage = false;
+    ParcourirCoursFils(
+        [&] {
+            const TypeCours& f = CoursCourant();
+            if (!EtatPlace(f.EtatPlacement))
+                return false;
+            partage = !(vus * f.Domaine).EstVide();
+            vus = vus + f.Domaine;
+            return partage;
+        },
+        false);
+    return partage;
+}
+
+// The exclusive-mode path of a change that the placement engine completes.
+bool RefusSansMoteur(const char* operation)
+{
+    Journaliser(NiveauJournal::Erreur, std::string(operation) +
+                                           " : le moteur de placement n'est pas disponible en mode exclusif, "
+                                           "le cours n'est pas modifi\xE9");
+    return false;
+}
+
+bool Envoyer(uint32_t code, std::span<const uint8_t> donnees, std::vector<uint8_t>* reponse = nullptr,
+             uint32_t taille = 0)
+{
+    TGardeTraitementModele garde(code);
+    return ServicesModele().EnvoyerRequeteAuServeur(code, TableCours().IdentifiantCourant(), donnees, reponse, taille,
+                                                    false);
+}
+
+} // namespace
+
+bool PlaceVariableCours()
+{
+    return CoursCourant().PlaceVariable != 0;
+}
+
+uint8_t ModeSeancesCours()
+{
+    const TypeCours& c = CoursCourant();
+    return static_cast<uint8_t>(c.Mobile + (c.PlaceVariable == 2 ? 1 : 0));
+}
+
+int32_t OrdinalPlacementSeances(bool placeVariable, uint8_t mode)
+{
+    if (mode > 2 || (!placeVariable && mode == 2))
+        return -1;
+    return placeVariable ? 2 + mode : mode;
+}
+
+bool ModeDuPlacementSeances(uint32_t ordinal, bool& placeVariable, uint8_t& mode)
+{
+    if (ordinal > 4)
+        return false;
+    placeVariable = ordinal >= 2;
+    mode = static_cast<uint8_t>(placeVariable ? ordinal - 2 : ordinal);
+    return true;
+}
+
+uint8_t ModesSeancesPossibles()
+{
+    if (!CoursExiste())
+        return 0;
+    const TypeCours c = CoursCourant();
+    const int32_t potentielles = Nombre(c.DomainePotentiel);
+    uint8_t modes = c.PlaceVariable == 0 ? 0b011 : 0b111;
+    if (c.PlaceVariable == 2 && (potentielles < c.NombreSemaines || DeuxFilsPlacesPartagentUneSemaine()))
+        modes = 0;
+    if (c.Mobile != 0) {
+        if (potentielles != c.NombreSemaines)
+            modes &= static_cast<uint8_t>(~1u);
+        if (c.GenreCours == 0 && !EtatPlace(c.EtatPlacement) &&
+            (c.PlaceVariable == 2 || NombreCoursFilsHorsDomaine() > 1))
+            modes &= static_cast<uint8_t>(~1u);
+    }
+    const uint8_t mode = ModeSeancesCours();
+    if (mode < 8)
+        modes &= static_cast<uint8_t>(~(1u << mode));
+    return modes;
+}
+
+bool PlacementSeancesPossible(bool placeVariable, uint8_t mode)
+{
+    if (!CoursExiste())
+        return false;
+    if (mode == 2)
+        return placeVariable;
+    const TypeCours c = CoursCourant();
+    if (!placeVariable && c.PlaceVariable != 0 && c.GenreCours != 2)
+        return false;
+    if (c.PlaceVariable == 2)
+        return Nombre(c.DomainePotentiel) >= c.NombreSemaines && !DeuxFilsPlacesPartagentUneSemaine();
+    return true;
+}
+
+bool ModifierPlacementSeances(bool placeVariable, uint8_t mode)
+{
+    if (!CoursExiste() || !DroitModifierCours())
+        return false;
+    if (CoursCourant().GenreCours == 1 || (PlaceVariableCours() == placeVariable && ModeSeancesCours() == mode) ||
+        !PlacementSeancesPossible(placeVariable, mode))
+        return false;
+    if (ServicesModele().HorsModeExclusif()) {
+        const std::array<uint8_t, 2> bloc{static_cast<uint8_t>(placeVariable ? 1 : 0), mode};
+        return Envoyer(CM_MODIFIER_STATUT_PLACE_COURS, bloc);
+    }
+    return RefusSansMoteur("ModifierPlacementSeances");
+}
+
+bool ModifierPlaceVariableCours(bool placeVariable)
+{
+    if (!CoursExiste())
+        return false;
+    const TypeCours& c = CoursCourant();
+    if (c.GenreCours == 1 || PlaceVariableCours() == placeVariable ||
+        (c.PlaceVariable == 2 && (ModesSeancesPossibles() & 1) == 0))
+        return false;
+    if (ServicesModele().HorsModeExclusif()) {
+        const uint8_t octet = placeVariable ? 1 : 0;
+        return Envoyer(CM_MODIFIER_PLACE_VARIABLE_COURS, {&octet, 1});
+    }
+    return RefusSansMoteur("ModifierPlaceVariableCours");
+}
+
+bool ModifierMobiliteCours(uint8_t mode)
+{
+    if (!CoursExiste() || mode > 2)
+        return false;
+    if (CoursCourant().GenreCours == 1 || (ModesSeancesPossibles() & (1u << mode)) == 0)
+        return false;
+    if (ServicesModele().HorsModeExclusif())
+        return Envoyer(CM_MODIFIER_MOBILITE_COURS, {&mode, 1});
+    return RefusSansMoteur("ModifierMobiliteCours");
+}
+
+bool FractionnementPossible(const TypeDomaineHebdomadaire& semaines, int32_t nombre)
+{
+    if (!CoursExiste())
+        return false;
+    const TypeCours& c = CoursCourant();
+    // A count below 1 separates nothing.
+    if (nombre < 1 || nombre >= c.NombreSemaines)
+        return false;
+    if (c.PlaceVariable == 2)
+        return true;
+    const D& siens = c.Mobile != 0 && !EtatPlace(c.EtatPlacement) ? c.DomainePotentiel : c.Domaine;
+    return !semaines.EstVide() && !(semaines * siens).EstVide() && !(siens - semaines).EstVide();
+}
+
+bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
+                      const TypeDomaineHebdomadaire& secondes, TypeResultatFractionnement& resultat)
+{
+    resultat = {};
+    if (!CoursExiste())
+        return false;
+    const TypeCours c = CoursCourant();
+    D separees = semaines * c.DomainePotentiel;
+    const bool mobile = c.Mobile != 0;
+    if (mobile && EtatPlace(c.EtatPlacement))
+        separees = separees * c.Domaine;
+    int32_t compte = Nombre(separees);
+    if (mobile && !EtatPlace(c.EtatPlacement) && nombre >= 1 && nombre <= compte)
+        compte = nombre;
+    if (separees.EstVide())
+        return false;
+    if (!FractionnementPossible(separees, compte)) {
+        if (!ServicesModele().HorsModeExclusif() && !(semaines * c.DomainePotentiel).EstVide())
+            resultat.Cours = static_cast<int32_t>(TableCours().NumeroCourant());
+        return false;
+    }
+    if (!ServicesModele().HorsModeExclusif())
+        return RefusSansMoteur("FractionnerCours");
+    std::vector<uint8_t> bloc(20, 0);
+    for (int i = 0; i < 7; ++i) {
+        bloc[static_cast<std::size_t>(i)] = separees.octets[i];
+        bloc[static_cast<std::size_t>(12 + i)] = secondes.octets[i];
+    }
+    PoserI32(bloc.data() + 8, compte);
+    std::vector<uint8_t> reponse;
+    if (!Envoyer(CM_FRACTIONNER_COURS, bloc, &reponse, 8))
+        return false;
+    if (reponse.size() == 8) {
+        resultat.Cours = LireI32(reponse.data());
+        resultat.Second = LireI32(reponse.data() + 4);
+    }
+    return true;
+}

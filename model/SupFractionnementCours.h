@@ -1,0 +1,83 @@
+// How the weekly lessons of a course are placed, and the splitting of a
+// course over its weeks.
+//
+// Two fields of the course decide the lessons: Mobile (the lessons move
+// among the potential weeks) and PlaceVariable (the lessons may stand at
+// different places, each as a child course; 2: cumulable lessons). The
+// lesson mode is Mobile + 1 when PlaceVariable is 2: 0 fixed, 1 mobile,
+// 2 cumulable lessons. Splitting separates some weeks of a course into a
+// child course of their own (a simple course becomes a parent with two
+// children).
+//
+// "The course" is the course table's current record. Outside exclusive
+// mode each change is a request to the data server with the course's
+// identifier as parameter:
+//   0x80190207  1 byte: the new variable-place flag
+//   0x80190214  1 byte: the new lesson mode
+//   0x8019021B  2 bytes: variable-place flag, lesson mode
+//   0x80190402  20 bytes: weeks to separate (7), 0, the number of weeks to
+//               separate (int32), second week set (7), 0; the answer's 8
+//               bytes are the result pair
+// and the course changes when the server sends it back. In exclusive mode
+// these changes need the placement engine (re-examining unplaced courses,
+// compaction, the engine's links of a new child), which this program does
+// not have: they are refused, nothing changes, and the log says why.
+#pragma once
+
+#include "runtime/Domaine.h"
+
+#include <cstdint>
+
+inline constexpr uint32_t CM_MODIFIER_PLACE_VARIABLE_COURS = 0x80190207u;
+inline constexpr uint32_t CM_MODIFIER_MOBILITE_COURS = 0x80190214u;
+inline constexpr uint32_t CM_MODIFIER_STATUT_PLACE_COURS = 0x8019021Bu;
+inline constexpr uint32_t CM_FRACTIONNER_COURS = 0x80190402u;
+
+// PlaceVariable other than 0.
+bool PlaceVariableCours();
+// 0 fixed, 1 mobile, 2 cumulable lessons.
+uint8_t ModeSeancesCours();
+
+// The lesson placement of the web service (ordinal of
+// TQzSvcWPlacementSeances: mcPlaceFixe, mcPlaceFixeSeancesMobiles,
+// mcPlaceVariable, mcPlaceVariableSeancesMobiles,
+// mcPlaceVariableSeancesCumulables) for a variable place and a lesson mode;
+// -1 for cumulable lessons without variable place.
+int32_t OrdinalPlacementSeances(bool placeVariable, uint8_t mode);
+// The variable place and lesson mode of an ordinal; false outside 0..4.
+bool ModeDuPlacementSeances(uint32_t ordinal, bool& placeVariable, uint8_t& mode);
+
+// The lesson modes the course may be given (bit k for mode k), its own
+// mode excluded.
+uint8_t ModesSeancesPossibles();
+bool PlacementSeancesPossible(bool placeVariable, uint8_t mode);
+
+// Needs the right to modify courses; refused for a child, for the course's
+// own variable place and mode, or when PlacementSeancesPossible refuses.
+bool ModifierPlacementSeances(bool placeVariable, uint8_t mode);
+// Refused for a child, an unchanged flag, or leaving cumulable lessons
+// when fixed lessons are not allowed.
+bool ModifierPlaceVariableCours(bool placeVariable);
+// Refused for a child or a mode ModesSeancesPossibles does not hold.
+bool ModifierMobiliteCours(uint8_t mode);
+
+// What a split answers: the course that now carries the separated weeks
+// and a second value (the server's, in client mode).
+struct TypeResultatFractionnement {
+    int32_t Cours = 0;
+    int32_t Second = 0;
+};
+
+// The number of weeks must be at least 1 and below NombreSemaines; unless
+// the lessons are cumulable the weeks must meet the course's weeks (its
+// potential weeks for an unplaced mobile course, its Domaine otherwise) and
+// leave some of them outside.
+bool FractionnementPossible(const TypeDomaineHebdomadaire& semaines, int32_t nombre);
+// Separates `semaines` (cut to the potential weeks, and to Domaine for a
+// placed mobile course) with their number of weeks (for an unplaced mobile
+// course `nombre`, when the weeks kept hold that many). Refused when no week
+// is left or the split is not possible. In exclusive mode, when the split
+// is not possible but the weeks meet the potential weeks, `resultat.Cours`
+// is the course's record number.
+bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
+                      const TypeDomaineHebdomadaire& secondes, TypeResultatFractionnement& resultat);
