@@ -3,6 +3,7 @@
 #include "tools/loopback/BaseStream.h"
 #include "tools/loopback/DefaultRecords.h"
 #include "tools/loopback/CourseRequests.h"
+#include "tools/loopback/CourseSplitRequests.h"
 #include "tools/loopback/MemoRequests.h"
 #include "tools/loopback/CourseLinkRequests.h"
 #include "tools/loopback/QuotaRequests.h"
@@ -656,6 +657,8 @@ struct Server::Impl {
                 result = applyCourseLinkRequest(store, r, known);
             if (!known)
                 result = applyCourseRequest(store, r, seed.grid, known);
+            if (!known)
+                result = applyCourseSplitRequest(store, r, known);
             if (!known)
                 trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " not known, refused");
             else if (result.result == 0)
