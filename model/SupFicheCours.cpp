@@ -153,7 +153,6 @@ void CalculerOccupationPlacesRessource(const TypeDomaineHebdomadaire& semaines, 
     if (!ressources.Existe() || ressources.NumeroCourant() == 0)
         return;
     if (EstGroupeDeSalles()) {
-        PreparerGrilleDispo();
         RemplirGrilleDispoRessource(true, semaines);
         const std::vector<uint32_t>& resume = GrilleDispo()->Places[0];
         std::copy_n(resume.begin(), std::min(resume.size(), nombre), mots.begin());

@@ -1,0 +1,338 @@
+// The course sheet's computations: the week summary of a course, the weeks
+// its children share, a resource's occupation words, the display order of
+// the week-domain items and a subject's duration texts.
+#include "model/SupFicheCours.h"
+
+#include "RelationsTest.h"
+
+#include "localisation/Traduction.h"
+#include "model/SupDispo.h"
+#include "model/SupDisponibiliteRessource.h"
+#include "model/SupJoursOuvres.h"
+#include "model/SupMatiere.h"
+#include "model/SupRelationCours.h"
+#include "model/SupRelationParenteCours.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using D = TypeDomaineHebdomadaire;
+
+struct CoursEssai {
+    uint8_t genre = 2, etat = 1;
+    D domaine{}, potentiel{};
+    int32_t semaines = 0;
+    uint8_t mobile = 0, placeVariable = 0;
+    int32_t place = 0, duree = 2;
+};
+
+class FicheCours : public RelationsTest {
+protected:
+    void SetUp() override
+    {
+        RelationsTest::SetUp();
+        ParametresBase().DomaineVerrouillage = D::Intervalle(1, 2);
+    }
+    // A course of identifier 102 x its record number; its record number.
+    static uint32_t UnCours(const CoursEssai& k)
+    {
+        TTableModele& t = TableCours();
+        TypeCours& c = CoursCourant();
+        InitialiserCours(c);
+        c.Identifiant = static_cast<int32_t>(t.Nombre() + 1) * TailleReseauCours;
+        c.GenreCours = k.genre;
+        c.EtatPlacement = k.etat;
+        c.Domaine = k.domaine;
+        c.DomainePotentiel = k.potentiel;
+        c.NombreSemaines = k.semaines;
+        c.Mobile = k.mobile;
+        c.PlaceVariable = k.placeVariable;
+        c.Place = k.place;
+        c.Duree = k.duree;
+        EXPECT_TRUE(XiInserer(t.Handle()));
+        return t.NumeroCourant();
+    }
+    static void Lier(uint32_t parent, uint32_t fils)
+    {
+        TableRelationParente().Initialiser();
+        RelationParenteCourant() = {static_cast<int32_t>(TableRelationParente().Nombre() + 1) * 8, parent, fils};
+        ASSERT_TRUE(XiInserer(TableRelationParente().Handle()));
+    }
+    static void Relation(uint32_t ressource, uint32_t cours, const D& semaines)
+    {
+        TTableModele& t = TableRelationCours();
+        InitialiserRelationCours();
+        TypeRelationCours& r = RelationCoursCourant();
+        r.IdentifiantRelation = static_cast<int32_t>(t.Nombre() + 1) * TailleReseauRelationCours;
+        r.RessourceRelation = ressource;
+        r.CoursRelation = cours;
+        r.GenreRessourceRelation = LaRessource(ressource).Genre;
+        r.SemainesRelation = semaines;
+        ASSERT_TRUE(XiInserer(t.Handle()));
+    }
+    static void Indisponible(uint32_t ressource, uint8_t genre, int32_t premiere, int32_t derniere, const D& semaines)
+    {
+        TypeIndisponibilite& i = IndisponibiliteCourant();
+        i = {};
+        i.Genre = genre;
+        i.Ressource = ressource;
+        i.PremierePlace = premiere;
+        i.DernierePlace = derniere;
+        i.Semaines = semaines;
+        ASSERT_TRUE(XiInserer(TableIndisponibilite().Handle()));
+    }
+    static TypeResumeSemainesCours Resume(uint32_t cours, uint8_t mode = 0)
+    {
+        EXPECT_TRUE(TableCours().AllerA(cours));
+        TypeResumeSemainesCours r;
+        ResumeSemainesCours(r, mode);
+        return r;
+    }
+};
+
+const D Annee = D::Tout();
+
+D Plus(D a, const D& b)
+{
+    return a + b;
+}
+
+} // namespace
+
+TEST_F(FicheCours, WeekSummaryOfASimpleCourse)
+{
+    const D dix = D::Intervalle(3, 10), vingt = D::Intervalle(1, 20), placees = D::Intervalle(5, 8);
+    const TypeResumeSemainesCours fixe = Resume(UnCours({.domaine = dix, .potentiel = dix, .semaines = 8}));
+    EXPECT_EQ(fixe.NombreCoursMobiles, 0);
+    EXPECT_EQ(fixe.NombreCoursDansDomaine, 1);
+    EXPECT_EQ(fixe.NombreCoursComptes, 0);
+    EXPECT_EQ(fixe.SemainesAffichees, 1) << "a simple course has no parent";
+    EXPECT_EQ(fixe.NombreSemaines, -1);
+    EXPECT_EQ(fixe.PotentielAjoutable, D::Intervalle(3, 52));
+    EXPECT_EQ(fixe.Domaine, dix);
+    EXPECT_EQ(fixe.DomaineAjoutable, D::Intervalle(3, 52));
+    EXPECT_EQ(fixe.PotentielHorsVerrouillage, dix);
+    EXPECT_TRUE(fixe.DomainePotentiel.EstVide());
+
+    const uint32_t mobile = UnCours({.domaine = placees, .potentiel = vingt, .semaines = 4, .mobile = 1});
+    const TypeResumeSemainesCours m = Resume(mobile);
+    EXPECT_EQ(m.NombreCoursMobiles, 1);
+    EXPECT_EQ(m.NombreCoursComptes, 1);
+    EXPECT_EQ(m.DomainePotentiel, vingt);
+    EXPECT_EQ(m.SemainesAffichees, 4);
+    EXPECT_EQ(m.PotentielAjoutable, Plus(D::Intervalle(3, 4), D::Intervalle(9, 52)));
+    EXPECT_EQ(m.DomaineAjoutable, D::Intervalle(3, 20));
+    EXPECT_EQ(m.NombreSemaines, 4);
+    EXPECT_EQ(m.MinimumSemaines, 4) << "its placed weeks";
+    EXPECT_EQ(m.MaximumSemaines, 20) << "its potential weeks";
+    EXPECT_EQ(m.PotentielHorsVerrouillage, D::Intervalle(3, 20));
+
+    // Display mode 2: counters, copies and week counts only.
+    const TypeResumeSemainesCours m2 = Resume(mobile, 2);
+    EXPECT_EQ(m2.NombreCoursMobiles, 1);
+    EXPECT_EQ(m2.NombreCoursDansDomaine, 1);
+    EXPECT_EQ(m2.DomainePotentiel, vingt);
+    EXPECT_EQ(m2.Domaine, placees);
+    EXPECT_EQ(m2.NombreSemaines, 4);
+    EXPECT_EQ(m2.MinimumSemaines, 4);
+    EXPECT_EQ(m2.MaximumSemaines, 20);
+    EXPECT_EQ(m2.SemainesAffichees, 0);
+    EXPECT_TRUE(m2.PotentielAjoutable.EstVide());
+    EXPECT_TRUE(m2.DomaineAjoutable.EstVide());
+    EXPECT_TRUE(m2.PotentielHorsVerrouillage.EstVide());
+
+    const TypeResumeSemainesCours cumulable =
+        Resume(UnCours({.domaine = placees, .potentiel = vingt, .semaines = 6, .mobile = 1, .placeVariable = 2}));
+    EXPECT_EQ(cumulable.SemainesAffichees, 4) << "the weeks of Domaine";
+    EXPECT_EQ(cumulable.MaximumSemaines, 999);
+
+    const TypeResumeSemainesCours libre =
+        Resume(UnCours({.etat = 3, .potentiel = vingt, .semaines = 4, .mobile = 1}));
+    EXPECT_EQ(libre.NombreCoursDansDomaine, 0);
+    EXPECT_EQ(libre.MinimumSemaines, 1);
+    EXPECT_TRUE(libre.DomaineAjoutable.EstVide());
+}
+
+TEST_F(FicheCours, WeekSummaryOfAParentAndItsChildren)
+{
+    // A fixed parent over weeks 1..20 with children over 1..10 and 11..20.
+    const D vingt = D::Intervalle(1, 20);
+    const uint32_t parent = UnCours({.genre = 0, .domaine = vingt, .potentiel = vingt, .semaines = 20,
+                                     .placeVariable = 1});
+    const uint32_t a = UnCours({.genre = 1, .domaine = D::Intervalle(1, 10), .potentiel = D::Intervalle(1, 10),
+                                .semaines = 10, .placeVariable = 1});
+    Lier(parent, a);
+    Lier(parent, UnCours({.genre = 1, .etat = 3, .domaine = D::Intervalle(11, 20),
+                          .potentiel = D::Intervalle(11, 20), .semaines = 10, .placeVariable = 1}));
+    const TypeResumeSemainesCours p = Resume(parent);
+    EXPECT_EQ(p.NombreCoursDansDomaine, 2);
+    EXPECT_EQ(p.SemainesAffichees, 20) << "a parent is its own parent";
+    EXPECT_EQ(p.PotentielAjoutable, D::Intervalle(21, 52));
+    EXPECT_TRUE(p.DomaineAjoutable.EstVide());
+    EXPECT_EQ(p.DomaineNonCommun, vingt);
+    EXPECT_EQ(p.PotentielHorsVerrouillage, D::Intervalle(3, 20));
+    const TypeResumeSemainesCours f = Resume(a);
+    EXPECT_EQ(f.SemainesAffichees, 20);
+    EXPECT_EQ(f.PotentielAjoutable, D::Intervalle(21, 52));
+    EXPECT_EQ(f.DomaineAjoutable, Plus(D::Intervalle(3, 10), D::Intervalle(21, 52)));
+
+    // A mobile parent of 12 lessons over weeks 1..30, children of 6.
+    const D trente = D::Intervalle(1, 30);
+    const D places = Plus(D::Intervalle(1, 6), D::Intervalle(11, 16));
+    const uint32_t mobile = UnCours({.genre = 0, .domaine = places, .potentiel = trente, .semaines = 12,
+                                     .mobile = 1, .placeVariable = 1});
+    const uint32_t m1 = UnCours({.genre = 1, .domaine = D::Intervalle(1, 6), .potentiel = trente, .semaines = 6,
+                                 .mobile = 1, .placeVariable = 1});
+    const uint32_t m2 = UnCours({.genre = 1, .domaine = D::Intervalle(11, 16), .potentiel = D::Intervalle(5, 30),
+                                 .semaines = 6, .mobile = 1, .placeVariable = 1});
+    Lier(mobile, m1);
+    Lier(mobile, m2);
+    const TypeResumeSemainesCours pm = Resume(mobile);
+    EXPECT_EQ(pm.NombreCoursMobiles, 2);
+    EXPECT_EQ(pm.NombreCoursComptes, 2);
+    EXPECT_EQ(pm.MinimumSemaines, 12);
+    EXPECT_EQ(pm.MaximumSemaines, 12);
+    EXPECT_EQ(pm.PotentielNonCommun, D::Intervalle(1, 4));
+    EXPECT_EQ(pm.DomaineNonCommun, places);
+    const TypeResumeSemainesCours fm = Resume(m1);
+    EXPECT_EQ(fm.NombreCoursMobiles, 1);
+    EXPECT_EQ(fm.SemainesAffichees, 12) << "the parent's lessons";
+    EXPECT_EQ(fm.MinimumSemaines, 6);
+    EXPECT_EQ(fm.MaximumSemaines, 30 + 6 - 12);
+    EXPECT_EQ(fm.PotentielHorsVerrouillage, D::Intervalle(3, 30)) << "the parent's";
+    EXPECT_EQ(fm.DomaineAjoutable, Plus(D::Intervalle(3, 6), Plus(D::Intervalle(7, 10), D::Intervalle(17, 30))));
+
+    // Cumulable children: 999 less the siblings' lessons.
+    ASSERT_TRUE(TableCours().AllerA(m1));
+    CoursCourant().PlaceVariable = 2;
+    ASSERT_TRUE(XiModifier(TableCours().Handle()));
+    EXPECT_EQ(Resume(m1).MaximumSemaines, 999 - 6);
+}
+
+TEST_F(FicheCours, WeeksAllChildrenShare)
+{
+    const uint32_t parent =
+        UnCours({.genre = 0, .domaine = D::Intervalle(1, 20), .potentiel = D::Intervalle(1, 30), .semaines = 20});
+    Lier(parent, UnCours({.genre = 1, .domaine = D::Intervalle(1, 10), .potentiel = D::Intervalle(1, 30)}));
+    Lier(parent, UnCours({.genre = 1, .domaine = D::Intervalle(5, 15), .potentiel = D::Intervalle(5, 30)}));
+    ASSERT_TRUE(TableCours().AllerA(parent));
+    D semaines;
+    SemainesCommunesFils(1, semaines);
+    EXPECT_EQ(semaines, D::Intervalle(5, 10));
+    SemainesCommunesFils(2, semaines);
+    EXPECT_EQ(semaines, D::Intervalle(5, 30));
+    EXPECT_EQ(TableCours().NumeroCourant(), parent) << "the course stays current";
+    // A simple course shares its own weeks.
+    ASSERT_TRUE(TableCours().AllerA(UnCours({.domaine = D::Intervalle(2, 3)})));
+    SemainesCommunesFils(1, semaines);
+    EXPECT_EQ(semaines, D::Intervalle(2, 3));
+}
+
+TEST_F(FicheCours, OccupationWordsOfATeacher)
+{
+    ASSERT_GE(NbPlaces, 20u);
+    // Two courses at places 4-5 and 5-6 in different weeks, one unplaced at
+    // 10, one whose relation with the teacher misses its weeks at 12.
+    const uint32_t premier = UnCours({.domaine = D::Intervalle(1, 10), .potentiel = D::Intervalle(1, 10), .place = 4});
+    const uint32_t second = UnCours({.domaine = D::Intervalle(11, 20), .potentiel = D::Intervalle(11, 20), .place = 5});
+    const uint32_t libre =
+        UnCours({.etat = 3, .domaine = D::Intervalle(1, 20), .potentiel = D::Intervalle(1, 20), .place = 10});
+    const uint32_t ailleurs = UnCours({.domaine = D::Intervalle(1, 20), .potentiel = Annee, .place = 12});
+    Relation(Durand, premier, Annee);
+    Relation(Durand, second, Annee);
+    Relation(Durand, libre, Annee);
+    Relation(Durand, ailleurs, D::Intervalle(30, 40));
+    // Unavailable at 0-1 every week, at 2 in weeks 1..5, of the second kind
+    // at 3 every week and at 0 (under the first kind), unavailable at 4 in
+    // week 30.
+    Indisponible(Durand, GenreIndisponibilite, 0, 1, Annee);
+    Indisponible(Durand, GenreIndisponibilite, 2, 2, D::Intervalle(1, 5));
+    Indisponible(Durand, GenreSecondaire, 3, 3, Annee);
+    Indisponible(Durand, GenreSecondaire, 0, 0, Annee);
+    Indisponible(Durand, GenreIndisponibilite, 4, 4, D::Intervalle(30, 30));
+
+    ASSERT_TRUE(TableRessource().AllerA(Durand));
+    std::vector<uint32_t> mots;
+    CalculerOccupationPlacesRessource(Annee, mots);
+    ASSERT_EQ(mots.size(), NbPlaces + 1);
+    const struct {
+        int32_t place;
+        uint32_t mot;
+    } cas[] = {
+        {0, CoderPlace(true, true, false, false, 0)},
+        {1, CoderPlace(true, true, false, false, 0)},
+        {2, CoderPlace(true, false, false, false, 0)},
+        {3, CoderPlace(false, false, true, true, 0)},
+        {4, CoderPlace(true, false, false, false, premier)},
+        {5, MasqueValeurPlace},
+        {6, second},
+        {7, 0},
+        {10, 0},
+        {11, 0},
+        {12, 0},
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.place);
+        EXPECT_EQ(mots[static_cast<std::size_t>(k.place)], k.mot);
+    }
+
+    // Over weeks 1..10 only the first course stands at place 5; the weeks
+    // asked decide the "all weeks" flags.
+    CalculerOccupationPlacesRessource(D::Intervalle(1, 5), mots);
+    EXPECT_EQ(mots[2], CoderPlace(true, true, false, false, 0));
+    EXPECT_EQ(mots[5], premier);
+    EXPECT_EQ(mots[4], premier) << "week 30 is not asked";
+}
+
+TEST_F(FicheCours, OccupationWordsOfARoomGroupCountItsCourses)
+{
+    for (int i = 0; i < 2; ++i)
+        Relation(Salles, UnCours({.domaine = D::Intervalle(5, 5), .potentiel = D::Intervalle(5, 5), .place = 10}),
+                 Annee);
+    ASSERT_TRUE(TableRessource().AllerA(Salles));
+    std::vector<uint32_t> mots;
+    CalculerOccupationPlacesRessource(Annee, mots);
+    ASSERT_EQ(mots.size(), NbPlaces + 1);
+    EXPECT_EQ(mots[10], 2u);
+    EXPECT_EQ(mots[11], 2u);
+    EXPECT_EQ(mots[12], 0u);
+}
+
+TEST_F(FicheCours, DisplayOrderOfTheWeekDomainItems)
+{
+    EXPECT_EQ(OrdreAffichageDomaine(), (std::array<int32_t, 5>{0, 1, -1, 2, 3}));
+    DefinirOrdreAffichageDomaine(true);
+    EXPECT_EQ(OrdreAffichageDomaine(), (std::array<int32_t, 5>{0, 1, 2, 3, 4}));
+    DefinirOrdreAffichageDomaine(false);
+    EXPECT_EQ(OrdreAffichageDomaine(), (std::array<int32_t, 5>{0, 1, -1, 2, 3}));
+}
+
+TEST_F(FicheCours, DurationTextsOfASubject)
+{
+    ASSERT_EQ(PlacesParHeure, 2u);
+    TypeMatiere& m = MatiereCourant();
+    m = {};
+    m.MHJ = 3;
+    m.MHH = 21;
+    const std::string h = TraduireCleTexte("SupConstH");
+    const struct {
+        bool centiemes, diese;
+        const char* separateur;
+        std::string mhj, mhh;
+    } cas[] = {
+        {false, false, "h", "1h30", "10h30"},
+        {false, true, "h", " 1h30", "10h30"},
+        {false, false, ":", "1:30", "10:30"},
+        {false, false, "", "1" + h + "30", "10" + h + "30"},
+        {true, false, "h", "1,50", "10,50"},
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(std::string(k.separateur) + (k.centiemes ? " hundredths" : "") + (k.diese ? " #0" : ""));
+        std::string texte;
+        TexteMHJMatiere(k.centiemes, k.diese, k.separateur, texte);
+        EXPECT_EQ(texte, k.mhj);
+        TexteMHHMatiere(k.centiemes, k.diese, k.separateur, texte);
+        EXPECT_EQ(texte, k.mhh);
+    }
+}
