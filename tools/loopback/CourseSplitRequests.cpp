@@ -181,7 +181,23 @@ void setPlacement(Store& store, std::int32_t id, bool mobile, std::uint8_t varia
         if (!found)
             continue;
         Bytes c = *found;
-        if ((c[kMobile] != 0) != mobile && c[kKind] != 0) {
+        if ((c[kMobile] != 0) != mobile && c[kKind] == 0) {
+            // A parent: its weeks become those of its placed children when
+            // it turns mobile; turning fixed, it completes its weeks with the
+            // first missing potential weeks and takes them as potential weeks.
+            if (mobile) {
+                Weeks w{};
+                for (std::int32_t child : childrenOf(store, course))
+                    if (const Bytes* f = store.find(kCourses, child); f && placed(*f))
+                        w = w + weeksAt(*f, kWeeks);
+                putWeeks(c, kWeeks, w);
+            } else {
+                const Weeks w = weeksAt(c, kWeeks);
+                const Weeks all = w + first(weeksAt(c, kPotential) - w, weekCount(c) - count(w));
+                putWeeks(c, kWeeks, all);
+                putWeeks(c, kPotential, all);
+            }
+        } else if ((c[kMobile] != 0) != mobile) {
             if (mobile && !placed(c)) {
                 putWeeks(c, kWeeks, Weeks{});
             } else if (!mobile) {

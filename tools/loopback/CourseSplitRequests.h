@@ -9,7 +9,10 @@
 //    change on the course and on its children; a course that becomes fixed
 //    takes its weeks as potential weeks (an unplaced one the first
 //    NombreSemaines of its potential weeks); an unplaced course that
-//    becomes mobile loses its weeks. Re-examining courses and compaction
+//    becomes mobile loses its weeks; a parent that becomes mobile takes the
+//    weeks of its placed children, one that becomes fixed completes its
+//    weeks with the first of its other potential weeks up to NombreSemaines
+//    and takes them as potential weeks. Re-examining courses and compaction
 //    belong to the placement engine and are not done.
 //  - 0x80190402 (20 bytes: weeks 7, 0, number of weeks int32, second week
 //    set 7, 0): a simple course becomes a parent with two children, the
