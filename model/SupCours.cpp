@@ -1,5 +1,11 @@
 #include "model/SupCours.h"
 
+#include "model/SupDomaineCours.h"
+#include "model/SupDroits.h"
+#include "model/SupProtection.h"
+#include "model/SupRelationParenteCours.h"
+#include "model/SupRessource.h"
+#include "runtime/Journal.h"
 #include "datastore/Verification.h"
 #include "messaging/AdministrationUtilisateurs.h"
 #include "model/ServicesModele.h"
@@ -493,7 +499,449 @@ int32_t SiteParDefautCours()
     return static_cast<int32_t>(InstanceSites().SiteParDefaut(0));
 }
 
-bool SupprimerCoursCourant()
+// ---- Course operations -------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t CodeCreation = 0x80190100u;
+constexpr uint32_t CodeType = 0x80190205u;
+constexpr uint32_t CodeMatiere = 0x8019020Du;
+constexpr uint32_t CodeDuree = 0x80190211u;
+constexpr uint32_t CodePlacement = 0x80190213u;
+constexpr uint32_t CodeSite = 0x8019021Du;
+constexpr uint32_t CodeSiteEnsemble = 0x8019021Eu;
+constexpr uint32_t CodeSuppression = 0x80190300u;
+constexpr uint32_t CodeSuppressionEnsemble = 0x80190301u;
+constexpr uint32_t CodeAjoutRessource = 0x80190501u;
+
+void PoserSemaines(uint8_t* p, const TypeDomaineHebdomadaire& d)
 {
+    std::memcpy(p, d.octets, sizeof d.octets);
+}
+
+// The refusal of an operation that needs the placement engine.
+bool RefusSansMoteur(const char* operation)
+{
+    Journaliser(NiveauJournal::Erreur,
+                std::string(operation) + " : refus\xE9, le moteur de placement n'est pas disponible");
+    return false;
+}
+
+bool CoursCourantPresent()
+{
+    TTableModele& t = TableCours();
+    return t.Existe() && t.NumeroCourant() != 0;
+}
+
+// Sends `bloc` and makes the answered course current.
+bool RequeteCours(uint32_t code, int32_t parametre, std::span<const uint8_t> bloc)
+{
+    std::vector<uint8_t> reponse;
+    if (!ServicesModele().EnvoyerRequeteAuServeur(code, parametre, bloc, &reponse, 4, true) || reponse.size() < 4)
+        return false;
+    return SelectionnerCours(LireI32(reponse.data()));
+}
+
+// The 12-byte block of a field change over weeks.
+std::vector<uint8_t> BlocChamp(int32_t valeur, const TypeDomaineHebdomadaire& semaines)
+{
+    std::vector<uint8_t> b(12, 0);
+    PoserI32(b.data(), valeur);
+    PoserSemaines(b.data() + 4, semaines);
+    return b;
+}
+
+// A field change of the current course: in client mode the block with the
+// course's identifier; in exclusive mode it would separate the weeks and
+// compact the course, which needs the placement engine.
+bool ChangerChamp(uint32_t code, int32_t valeur, const TypeDomaineHebdomadaire& semaines, const char* operation)
+{
+    if (!CoursCourantPresent())
+        return false;
+    TGardeTraitementModele garde(code);
+    if (!ServicesModele().HorsModeExclusif())
+        return RefusSansMoteur(operation);
+    return RequeteCours(code, TableCours().IdentifiantCourant(), BlocChamp(valeur, semaines));
+}
+
+std::vector<uint8_t> BlocSuppression(bool coursEntier, uint8_t etatsProteges, const TypeDomaineHebdomadaire& semaines)
+{
+    std::vector<uint8_t> b(16, 0);
+    b[0] = coursEntier ? 1 : 0;
+    b[1] = etatsProteges;
+    PoserSemaines(b.data() + 2, semaines);
+    return b;
+}
+
+bool MatiereVivante(uint32_t matiere)
+{
+    TTableModele& m = TableMatiere();
+    TypeMatiere r{};
+    return matiere != 0 && m.Existe() && XiLire(m.Handle(), matiere, &r);
+}
+
+} // namespace
+
+bool CreerCours(uint32_t matiere, int32_t duree, int32_t nombreSemaines, const TypeDomaineHebdomadaire& potentiel,
+                const TypeDomaineHebdomadaire& semaines, bool mobile)
+{
+    TTableModele& t = TableCours();
+    if (!t.Existe() || !DroitCreerCours() || duree == 0 || !MatiereVivante(matiere))
+        return false;
+    TGardeTraitementModele garde(CodeCreation);
+    if (ServicesModele().HorsModeExclusif()) {
+        uint8_t b[28] = {};
+        PoserI32(b, IdentifiantDeReference(SlotMatiere, matiere));
+        PoserI32(b + 4, duree);
+        PoserI32(b + 8, nombreSemaines);
+        PoserSemaines(b + 12, potentiel);
+        PoserSemaines(b + 19, semaines);
+        b[26] = mobile ? 1 : 0;
+        if (!RequeteCours(CodeCreation, 0, b))
+            return false;
+        ExtraireCours(true, false);
+        return true;
+    }
+    t.Initialiser();
+    TypeCours& c = CoursCourant();
+    InitialiserCours(c);
+    c.Matiere = matiere;
+    c.Duree = duree;
+    c.Mobile = mobile ? 1 : 0;
+    c.DomainePotentiel = potentiel;
+    if (mobile) {
+        c.NombreSemaines = nombreSemaines;
+    } else {
+        c.Domaine = semaines;
+        c.NombreSemaines = TMethodesDomaine::NombreSemaines(potentiel);
+    }
+    if (!XiInserer(t.Handle()) || XiStatut() != 1)
+        return false;
+    ServicesModele().MarquerArticleModifie(0, t.NumeroTable());
+    ServicesModele().SignalerModificationSession();
+    return true;
+}
+
+int32_t SupprimerCoursCourant(const TypeDomaineHebdomadaire& semaines, bool coursEntier, uint8_t etatsProteges, bool)
+{
+    if (!CoursCourantPresent() || !DroitSupprimerCours())
+        return 1;
+    TGardeTraitementModele garde(CodeSuppression);
+    IServicesModele& s = ServicesModele();
+    if (!s.HorsModeExclusif())
+        return RefusSansMoteur("SupprimerCoursCourant"), 1;
+    const std::vector<uint8_t> b = BlocSuppression(coursEntier, etatsProteges, semaines);
+    return s.EnvoyerRequeteAuServeur(CodeSuppression, TableCours().IdentifiantCourant(), b, nullptr, 0, true) ? 0 : 1;
+}
+
+int32_t SupprimerCours(uint32_t cours, const TypeDomaineHebdomadaire& semaines, bool coursEntier, uint8_t etatsProteges)
+{
+    TTableModele& t = TableCours();
+    if (!t.Existe() || !DroitSupprimerCours())
+        return 1;
+    t.Empiler();
+    const int32_t n = t.AllerA(cours) ? SupprimerCoursCourant(semaines, coursEntier, etatsProteges, false) : 1;
+    t.Depiler();
+    return n;
+}
+
+bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, const TypeDomaineHebdomadaire& semaines,
+                            bool coursEntier, uint8_t etatsProteges)
+{
+    nombre = 0;
+    TTableModele& t = TableCours();
+    if (ensemble.Nombre == 0)
+        return true;
+    if (!t.Existe())
+        return false;
+    TGardeTraitementModele garde(CodeSuppressionEnsemble);
+    IServicesModele& s = ServicesModele();
+    if (!s.HorsModeExclusif()) {
+        nombre = static_cast<int32_t>(ensemble.Nombre);
+        return RefusSansMoteur("SupprimerEnsembleCours");
+    }
+    std::vector<uint8_t> b = BlocSuppression(coursEntier, etatsProteges, semaines);
+    const std::vector<uint8_t> tampon = t.ConstruireBufferIdentifiants(ensemble);
+    b.insert(b.end(), tampon.begin(), tampon.end());
+    std::vector<uint8_t> reponse;
+    if (!s.EnvoyerRequeteAuServeur(CodeSuppressionEnsemble, 0, b, &reponse, 4, true) || reponse.size() < 4) {
+        nombre = static_cast<int32_t>(ensemble.Nombre);
+        return false;
+    }
+    nombre = LireI32(reponse.data());
+    return true;
+}
+
+bool ModifierTypologieCours(uint32_t typologie, const TypeDomaineHebdomadaire& semaines)
+{
+    const int32_t id = typologie != 0 ? IdentifiantTypologieCours(typologie) : 0;
+    if (typologie != 0 && id == 0)
+        return false;
+    return ChangerChamp(CodeType, id, semaines, "ModifierTypologieCours");
+}
+
+bool ModifierMatiereCours(uint32_t matiere, const TypeDomaineHebdomadaire& semaines)
+{
+    if (!DroitModifierCours() || !MatiereVivante(matiere))
+        return false;
+    return ChangerChamp(CodeMatiere, IdentifiantDeReference(SlotMatiere, matiere), semaines, "ModifierMatiereCours");
+}
+
+bool ModifierSiteCours(uint32_t site, const TypeDomaineHebdomadaire& semaines)
+{
+    return ChangerChamp(CodeSite, NumeroDuSite(static_cast<int32_t>(site)), semaines, "ModifierSiteCours");
+}
+
+bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint32_t site,
+                               const TypeDomaineHebdomadaire& semaines)
+{
+    nombre = 0;
+    TTableModele& t = TableCours();
+    if (!t.Existe())
+        return false;
+    TGardeTraitementModele garde(CodeSiteEnsemble);
+    IServicesModele& s = ServicesModele();
+    if (!s.HorsModeExclusif())
+        return RefusSansMoteur("ModifierSiteEnsembleCours");
+    std::vector<uint8_t> b = BlocChamp(NumeroDuSite(static_cast<int32_t>(site)), semaines);
+    const std::vector<uint8_t> tampon = t.ConstruireBufferIdentifiants(ensemble);
+    b.insert(b.end(), tampon.begin(), tampon.end());
+    std::vector<uint8_t> reponse;
+    const uint32_t taille = 8 + 4 * static_cast<uint32_t>(ensemble.Nombre);
+    if (!s.EnvoyerRequeteAuServeur(CodeSiteEnsemble, 0, b, &reponse, taille, true) || reponse.size() < 4)
+        return false;
+    nombre = LireI32(reponse.data());
+    EnsembleVider(ensemble);
+    t.DecoderBufferIdentifiants(std::span<const uint8_t>(reponse).subspan(4), ensemble);
+    return true;
+}
+
+bool ModifierDureeCours(int32_t duree, bool, bool, const TypeDomaineHebdomadaire&)
+{
+    if (!CoursCourantPresent() || !DroitModifierCours() || duree == 0)
+        return false;
+    TGardeTraitementModele garde(CodeDuree);
+    return RefusSansMoteur("ModifierDureeCours");
+}
+
+bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& semaines, uint8_t p4, uint8_t p5,
+                 uint8_t p6, uint8_t p7, uint8_t p8, const TypeDomaineHebdomadaire& semainesTraitement)
+{
+    if (!CoursCourantPresent() || !DroitModifierCours())
+        return false;
+    TGardeTraitementModele garde(CodePlacement);
+    if (!ServicesModele().HorsModeExclusif())
+        return RefusSansMoteur("PlacerCours");
+    const uint8_t actuel = CoursCourant().EtatPlacement;
+    if ((actuel == 1 && (etat == 1 || etat == 2 || etat == 5)) || (actuel == 5 && etat == 2))
+        etat = actuel;
+    uint8_t b[24] = {};
+    PoserI32(b, place);
+    b[4] = etat;
+    PoserSemaines(b + 5, semaines);
+    b[12] = p5 != 0 ? 1 : p4;
+    b[13] = p5;
+    b[14] = p6;
+    b[15] = p7;
+    b[16] = p8;
+    PoserSemaines(b + 17, semainesTraitement);
+    return RequeteCours(CodePlacement, TableCours().IdentifiantCourant(), b);
+}
+
+bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdomadaire& semaines, bool limiter)
+{
+    TTableModele& r = TableRessource();
+    TypeRessource res{};
+    if (!CoursCourantPresent() || ressource == 0 || !r.Existe() || !XiLire(r.Handle(), ressource, &res))
+        return false;
+    if (res.Genre == GenreSalle) {
+        if (RessourceProtegee(ressource) || (CoursCourantProtege() && !DroitAccesSallesDesCoursProteges()))
+            return false;
+    } else if (CoursCourantProtege()) {
+        return false;
+    }
+    TGardeTraitementModele garde(CodeAjoutRessource);
+    IServicesModele& s = ServicesModele();
+    if (!s.HorsModeExclusif())
+        return RefusSansMoteur("AjouterRessourceAuCoursCourant");
+    uint8_t b[20] = {};
+    PoserI32(b, res.Identifiant);
+    PoserSemaines(b + 4, semaines);
+    b[16] = limiter ? 1 : 0;
+    return s.EnvoyerRequeteAuServeur(CodeAjoutRessource, TableCours().IdentifiantCourant(), b, nullptr, 0, true);
+}
+
+bool ModifierMemoCours(const std::string& texte)
+{
+    TTableModele& t = TableCours();
+    if (!CoursCourantPresent() || !TableMemos().Existe())
+        return false;
+    if (ServicesModele().HorsModeExclusif()) {
+        Journaliser(NiveauJournal::Erreur, "ModifierMemoCours : aucune requ\xEAte ne lie un m\xE9mo \xE0 un cours");
+        return false;
+    }
+    TypeCours& c = CoursCourant();
+    bool ok = true;
+    EmpilerMemo();
+    if (c.Memo > 0 && TableMemos().AllerA(static_cast<uint32_t>(c.Memo))) {
+        if (texte.empty()) {
+            ok = SupprimerMemo();
+            if (ok)
+                c.Memo = 0;
+        } else {
+            ok = ModifierMemo(texte);
+        }
+    } else if (!texte.empty()) {
+        ok = CreerMemo(texte);
+        if (ok)
+            c.Memo = static_cast<int32_t>(TableMemos().NumeroCourant());
+    }
+    DepilerMemo();
+    if (ok && XiModifier(t.Handle())) {
+        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
+        ServicesModele().SignalerModificationSession();
+    }
+    return ok;
+}
+
+// ---- Queries ---------------------------------------------------------------------------
+
+bool EtatPlace(uint8_t etat)
+{
+    return etat == 1 || etat == 2 || etat == 5;
+}
+
+TypeDomaineHebdomadaire SemainesOccupeesCours()
+{
+    const TypeCours& c = CoursCourant();
+    return EtatPlace(c.EtatPlacement) ? c.Domaine : c.DomainePotentiel;
+}
+
+uint8_t EtatPlacementDominant(uint8_t a, uint8_t b)
+{
+    auto rang = [](uint8_t e) {
+        static const uint8_t ordre[] = {0, 3, 2, 5, 1, 4};
+        for (int i = 0; i < 6; ++i)
+            if (ordre[i] == e)
+                return i;
+        return 6;
+    };
+    return rang(b) < rang(a) ? b : a;
+}
+
+void RecalculerEtatCoursParent()
+{
+    TTableModele& t = TableCours();
+    if (!CoursCourantPresent() || CoursCourant().GenreCours != 0)
+        return;
+    uint8_t etat = 4;
+    ParcourirCoursFils(
+        [&] {
+            etat = EtatPlacementDominant(etat, CoursCourant().EtatPlacement);
+            return false;
+        },
+        false);
+    if (CoursCourant().EtatPlacement == etat)
+        return;
+    CoursCourant().EtatPlacement = etat;
+    if (XiModifier(t.Handle()))
+        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
+}
+
+void StatistiquesCours(int32_t& visibles, int32_t& retenus, int32_t& extraits, int32_t& tous)
+{
+    visibles = retenus = extraits = tous = 0;
+    TTableModele& t = TableCours();
+    if (!t.Existe())
+        return;
+    t.Parcourir(0, 0, nullptr, [&] {
+        const TypeCours& c = CoursCourant();
+        if (c.GenreCours == 0 || c.GenreCours > 2 || c.EtatPlacement > 5 || c.Visible > 1 || c.Retenu > 1 ||
+            c.Extrait > 1)
+            return false;
+        ++tous;
+        if (c.Visible) {
+            ++visibles;
+            if (c.Retenu) {
+                ++retenus;
+                if (c.Extrait)
+                    ++extraits;
+            }
+        }
+        return false;
+    });
+}
+
+std::string TexteMemoCours(int mode, bool& tronque, int32_t ligne, const std::string& separateur)
+{
+    tronque = false;
+    std::string texte;
+    const TypeCours& c = CoursCourant();
+    if (!CoursCourantPresent() || c.Memo <= 0 || !TableMemos().Existe())
+        return texte;
+    TypeMemo m{};
+    if (!XiLire(TableMemos().Handle(), static_cast<uint32_t>(c.Memo), &m))
+        return texte;
+    texte = std::string(m.TexteMemo.Texte());
+    switch (mode) {
+    case 1:
+        for (const char* saut : {"\n\r", "\r\n", "\n", "\r"})
+            texte = StringReplaceAll(texte, saut, separateur);
+        return texte;
+    case 2: {
+        const std::size_t fin = texte.find_first_of("\r\n");
+        if (fin != std::string::npos) {
+            texte.resize(fin);
+            tronque = true;
+        }
+        return texte;
+    }
+    case 3: {
+        // Lines end at "\r\n", "\n\r", "\n" or "\r".
+        int32_t n = 0;
+        std::size_t debut = 0;
+        while (true) {
+            const std::size_t fin = texte.find_first_of("\r\n", debut);
+            if (n == ligne)
+                return texte.substr(debut, fin == std::string::npos ? std::string::npos : fin - debut);
+            if (fin == std::string::npos || ligne < 0)
+                return {};
+            std::size_t suite = fin + 1;
+            if (suite < texte.size() && (texte[suite] == '\r' || texte[suite] == '\n') && texte[suite] != texte[fin])
+                ++suite;
+            debut = suite;
+            ++n;
+        }
+    }
+    default:
+        return texte;
+    }
+}
+
+std::string TexteMemoCoursSurUneLigne()
+{
+    bool tronque = false;
+    return TexteMemoCours(1, tronque, 0, " ");
+}
+
+uint32_t SiteCoursCourant()
+{
+    return CoursCourantPresent() ? static_cast<uint32_t>(CoursCourant().Site) : 0;
+}
+
+bool ParcourirCoursDuSite(uint32_t site, const std::function<bool()>& routine)
+{
+    TTableModele& t = TableCours();
+    if (!t.Existe())
+        return false;
+    return t.Parcourir(0, 0, nullptr, [&] {
+        return static_cast<uint32_t>(CoursCourant().Site) == site && routine();
+    });
+}
+
+bool AjouterCoursSansSite(TypeEnsembleTrie& ensemble)
+{
+    if (CoursCourantPresent() && CoursCourant().Site == 0)
+        EnsembleAjouter(TableCours().NumeroCourant(), ensemble);
     return false;
 }

@@ -30,8 +30,10 @@
 #include "datastore/Verification.h"
 #include "model/UniteTable.h"
 #include "runtime/Domaine.h"
+#include "runtime/EnsembleTrie.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct TypeCours {
@@ -97,9 +99,129 @@ void InitialiserCours(TypeCours& c);
 // Outside exclusive mode asks the server (no data); nothing locally.
 void ValeursParDefautCours();
 
-// Deletes the current course as a whole. The course operations are not
-// built yet: nothing is deleted and nothing is sent; false.
-bool SupprimerCoursCourant();
+// ---- Course operations -------------------------------------------------------------
+// Each pushes its operation code for its life. Outside exclusive mode
+// (client mode) it sends the course's identifier (unless "no course") and
+// its block to the data server, whose answer (a course identifier) becomes
+// the current course; the changes come back as the server's orders:
+//   0x80190100 creation, no course, 28 bytes: subject identifier, duration,
+//              number of weeks (int32 each), potential weeks 7, weeks 7,
+//              mobile byte, 0
+//   0x80190205 course type: type identifier (0 none), weeks 7, 0
+//   0x8019020D subject: subject identifier, weeks 7, 0
+//   0x80190213 placement, 24 bytes: place, state byte, weeks 7, the flags
+//              p4 p5 p6 p7 p8, treatment weeks 7
+//   0x8019021D site: site number, weeks 7, 0
+//   0x8019021E site of a set, no course: the 12 bytes of 0x8019021D then
+//              the set's identifier buffer; answer: int32 count, then the
+//              identifier buffer of the courses changed
+//   0x80190300 deletion, 16 bytes: whole-course flag, protected states,
+//              weeks 7, 7 zero bytes; no answer
+//   0x80190301 deletion of a set, no course: the same 16 bytes with 3 zero
+//              bytes and an int32 0 at 12, then the set's identifier
+//              buffer; answer: int32 count of courses left untouched
+//   0x80190501 a resource joins the course, 20 bytes: resource identifier,
+//              weeks 7, 5 zero bytes, flag byte, 3 zero bytes; no answer
+// In exclusive mode the changes that separate weeks into a course of their
+// own, place, unplace or compact courses need the placement engine, which
+// this program does not have: they are refused (false, or a count of 1
+// course untouched), nothing changes, and the refusal is logged.
+
+// Needs DroitCreerCours, a live subject and a duration other than 0. Client
+// mode: the answered course becomes current and is marked extracted. In
+// exclusive mode the course is made locally (InitialiserCours, subject,
+// duration, mobile, potential weeks; a mobile course has no weeks and the
+// given count, another the given weeks and the count of its potential
+// weeks) and becomes current.
+bool CreerCours(uint32_t matiere, int32_t duree, int32_t nombreSemaines, const TypeDomaineHebdomadaire& potentiel,
+                const TypeDomaineHebdomadaire& semaines, bool mobile);
+
+// Deletes the current course over `semaines` (`coursEntier`: as a whole;
+// `etatsProteges`: bit n protects the courses in state n; `toutesSemaines`
+// is not sent). Answers the number of courses left untouched: in client
+// mode, where the server answers no count, 0 when the server accepted the
+// request and 1 when it refused it; 1 without the right DroitSupprimerCours,
+// without a current course, and in exclusive mode.
+int32_t SupprimerCoursCourant(const TypeDomaineHebdomadaire& semaines, bool coursEntier, uint8_t etatsProteges,
+                              bool toutesSemaines);
+// The same for course `cours` (record number); the course position is
+// saved and restored.
+int32_t SupprimerCours(uint32_t cours, const TypeDomaineHebdomadaire& semaines, bool coursEntier,
+                       uint8_t etatsProteges);
+// Deletes the courses of `ensemble` (record numbers); `nombre` receives the
+// server's count of courses left untouched. An empty set does nothing
+// (true, 0). Exclusive mode: refused, `nombre` the size of the set.
+bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, const TypeDomaineHebdomadaire& semaines,
+                            bool coursEntier, uint8_t etatsProteges);
+
+// The course type (record number, 0 none), the subject (needs
+// DroitModifierCours and a live subject) or the site (record number, 0 none)
+// of the current course over `semaines`.
+bool ModifierTypologieCours(uint32_t typologie, const TypeDomaineHebdomadaire& semaines);
+bool ModifierMatiereCours(uint32_t matiere, const TypeDomaineHebdomadaire& semaines);
+bool ModifierSiteCours(uint32_t site, const TypeDomaineHebdomadaire& semaines);
+// The site of every course of `ensemble`; the set then holds the courses
+// the server changed and `nombre` their count (the set is left as it was
+// when the request fails).
+bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint32_t site,
+                               const TypeDomaineHebdomadaire& semaines);
+
+// A new duration must first pass TesterModificationDuree, which measures
+// the free places around the course in the occupancy table of the placement
+// engine. Without that engine the change is refused in both modes before
+// anything is sent (logged; false).
+bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier, const TypeDomaineHebdomadaire& semaines);
+
+// Places the current course at `place` in state `etat` over `semaines`
+// (`semainesTraitement`: the weeks the placement applies to); needs
+// DroitModifierCours. p4 is sent as 1 when p5 (force) is set. A course in
+// state 1 asked for state 1, 2 or 5, or in state 5 asked for state 2, keeps
+// its own state.
+bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& semaines, uint8_t p4, uint8_t p5,
+                 uint8_t p6, uint8_t p7, uint8_t p8, const TypeDomaineHebdomadaire& semainesTraitement);
+
+// Resource `ressource` (record number) joins the current course over
+// `semaines` (`limiter`: only over the weeks in which it is free). Refused
+// without a resource or a current course, for a protected room, for a room
+// on a protected course without DroitAccesSallesDesCoursProteges, and for
+// any other resource on a protected course.
+bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdomadaire& semaines, bool limiter);
+
+// The memo of the current course (exclusive mode): an empty text removes a
+// memo, another text changes it or creates one. Client mode has no request
+// that ties a memo to a course: refused (false, logged).
+bool ModifierMemoCours(const std::string& texte);
+
+// ---- Queries ---------------------------------------------------------------------------
+// The weeks of the current course: Domaine in a placed state (1, 2, 5),
+// DomainePotentiel otherwise.
+TypeDomaineHebdomadaire SemainesOccupeesCours();
+bool EtatPlace(uint8_t etat);
+// Of two placement states the one that ranks higher in the order 0, 3, 2,
+// 5, 1, 4 (0 the highest).
+uint8_t EtatPlacementDominant(uint8_t a, uint8_t b);
+// A parent course (current) takes the dominant state of its children
+// (starting from 4); written when it differs.
+void RecalculerEtatCoursParent();
+// Child and simple courses: visible; visible and retained; visible,
+// retained and extracted; all.
+void StatistiquesCours(int32_t& visibles, int32_t& retenus, int32_t& extraits, int32_t& tous);
+// The memo text of the current course (empty without a memo). Mode 1:
+// every line break ("\n\r", "\r\n", "\n", "\r", in this order) becomes
+// `separateur`; mode 2: the text up to its first "\r" or "\n" (`tronque`
+// set when cut); mode 3: line `ligne` (from 0), empty when there is none;
+// other modes: the text as it is.
+std::string TexteMemoCours(int mode, bool& tronque, int32_t ligne, const std::string& separateur);
+// Mode 1 with the separator " ".
+std::string TexteMemoCoursSurUneLigne();
+// The site of the current course (record number, 0 none).
+uint32_t SiteCoursCourant();
+// The courses of `site` in record order, each current, until `routine`
+// answers true (the result).
+bool ParcourirCoursDuSite(uint32_t site, const std::function<bool()>& routine);
+// Adds the current course to `ensemble` when it has no site (false: the
+// walk goes on).
+bool AjouterCoursSansSite(TypeEnsembleTrie& ensemble);
 
 // While set, a local change of a course does not record who made it, when
 // and under which operation (UtilisateurModification, DateModification,

@@ -394,7 +394,7 @@ bool SupprimerMatiere()
     const uint32_t numero = t.NumeroCourant();
     return t.SupprimerCourant(CM_SUPPRIMER_MATIERE, [numero] {
         ParcourirCoursDeMatiere([] {
-            SupprimerCoursCourant();
+            SupprimerCoursCourant(TypeDomaineHebdomadaire::Tout(), true, 0, true);
             return false;
         });
         SupprimerRelationsMatieresDeMatiere(numero);

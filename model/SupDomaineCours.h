@@ -1,0 +1,100 @@
+// The weeks of courses: period changes (the weeks of Domaine and
+// DomainePotentiel and the week count of courses), presence changes (the
+// weeks a resource takes part in courses), and the extraction marks of
+// courses and resources.
+//
+// Period change record (52 bytes, sent as it stands): potential weeks added
+// 7 at 0, potential weeks removed 7 at 7, weeks added 7 at 14, weeks removed
+// 7 at 21, SansDomaineInitial byte at 28, 3 zero bytes, NouveauNombreSemaines
+// int32 at 32, 1 zero byte, EtatsProteges at 37, OptionPlacement at 38, 1
+// zero byte, PlaceCours int32 at 40, 8 zero bytes.
+// Presence change record (24 bytes): weeks added 7 at 0, weeks removed 7 at
+// 7, CreerRelationsManquantes at 14, LimiterAuxSemainesLibres at 15,
+// SansProtectionDerniereRessource at 16, 3 zero bytes, NombreCoursModifies
+// int32 at 20.
+// Both travel with two course lists, the courses to change and the courses
+// refused: the record, then for each list an int32 length L and L bytes of
+// identifier buffer (int32 count, the identifiers). The server answers in
+// the same form, which replaces the record and both lists (unknown
+// identifiers dropped).
+#pragma once
+
+#include "runtime/Domaine.h"
+#include "runtime/EnsembleTrie.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+inline constexpr int32_t TailleModificationDomaine = 52;
+inline constexpr int32_t TailleModificationPresence = 24;
+
+// Two course lists (record numbers), owned.
+struct TListesCours {
+    TListesCours();
+    ~TListesCours();
+    TListesCours(const TListesCours&) = delete;
+    TListesCours& operator=(const TListesCours&) = delete;
+    TypeEnsembleTrie Cours;    // the courses to change
+    TypeEnsembleTrie Refuses;  // the courses the change was refused for
+};
+
+// CreerModificationDomaine: a zeroed record with two empty lists (freed with
+// the object).
+struct TModificationDomaine : TListesCours {
+    TypeDomaineHebdomadaire SemainesPotentiellesAjoutees{};
+    TypeDomaineHebdomadaire SemainesPotentiellesRetirees{};
+    TypeDomaineHebdomadaire SemainesAjoutees{};
+    TypeDomaineHebdomadaire SemainesRetirees{};
+    uint8_t SansDomaineInitial = 0;
+    int32_t NouveauNombreSemaines = 0;
+    uint8_t EtatsProteges = 0;
+    uint8_t OptionPlacement = 0;
+    int32_t PlaceCours = 0;
+};
+
+// CreerModificationPresence.
+struct TModificationPresence : TListesCours {
+    TypeDomaineHebdomadaire SemainesPresenceAjoutees{};
+    TypeDomaineHebdomadaire SemainesPresenceRetirees{};
+    uint8_t CreerRelationsManquantes = 0;
+    uint8_t LimiterAuxSemainesLibres = 0;
+    uint8_t SansProtectionDerniereRessource = 0;
+    int32_t NombreCoursModifies = 0;
+};
+
+// The serialised forms, and reading an answer back into the record and
+// its lists (false, nothing changed, when the answer is not of that form).
+std::vector<uint8_t> SerialiserModificationDomaine(const TModificationDomaine& m);
+bool LireModificationDomaine(std::span<const uint8_t> octets, TModificationDomaine& m);
+std::vector<uint8_t> SerialiserModificationPresence(const TModificationPresence& m);
+bool LireModificationPresence(std::span<const uint8_t> octets, TModificationPresence& m);
+
+// The period change (0x801C0200, no course parameter). Without the right
+// DroitModifierCours it is refused (false) with nothing sent; when its four
+// week sets are empty and NouveauNombreSemaines is 0 or less there is
+// nothing to do: true, nothing sent, no operation pushed. Client mode: the
+// answer replaces the record and the lists; the result is the server's. In
+// exclusive mode the change moves courses out of their place and back,
+// which needs the placement engine: refused (false, logged).
+bool AppliquerModificationDomaine(TModificationDomaine& m);
+
+// The presence change of the current resource (0x801C0202, the resource's
+// identifier as parameter). Client mode: the answer replaces the record and
+// the lists; the result is the server's. Exclusive mode: refused (the free
+// weeks of a resource need the placement engine's occupancy).
+bool ModifierPresenceRessource(TModificationPresence& m);
+
+// The current course's extraction mark. Nothing when `extrait` equals the
+// course's mark and `force` is clear; otherwise the mark goes on the parent
+// (for a child) and every child of it, and the change is signalled. The
+// course current before stays current. A local mark: nothing is sent.
+void ExtraireCours(bool extrait, bool force);
+
+// The current resource's extraction mark, on its marker relation; the
+// resource position is kept. A TD or option marked extracted marks its
+// diploma instead. The relations to the resources it holds are marked too
+// when the mark is cleared, or when it is set and the resource's kind has
+// its OptionsParGenre byte set (rooms always): a room group's rooms through
+// their own marker relation. A local mark: nothing is sent.
+void ExtraireRessource(bool extrait);
