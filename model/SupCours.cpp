@@ -22,6 +22,7 @@
 #include "runtime/Octets.h"
 #include "runtime/SysUtils.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -580,6 +581,28 @@ bool MatiereVivante(uint32_t matiere)
     return matiere != 0 && m.Existe() && XiLire(m.Handle(), matiere, &r);
 }
 
+// The live courses in record-number order, each current in turn (position
+// restored), until `routine` answers true.
+bool ParcourirCoursParNumero(const std::function<bool()>& routine)
+{
+    TTableModele& t = TableCours();
+    std::vector<uint32_t> numeros;
+    t.Parcourir(4, 0, nullptr, [&] {
+        numeros.push_back(t.NumeroCourant());
+        return false;
+    });
+    std::sort(numeros.begin(), numeros.end());
+    t.Empiler();
+    bool arrete = false;
+    for (uint32_t n : numeros)
+        if (t.AllerA(n) && routine()) {
+            arrete = true;
+            break;
+        }
+    t.Depiler();
+    return arrete;
+}
+
 } // namespace
 
 bool CreerCours(uint32_t matiere, int32_t duree, int32_t nombreSemaines, const TypeDomaineHebdomadaire& potentiel,
@@ -854,7 +877,7 @@ void StatistiquesCours(int32_t& visibles, int32_t& retenus, int32_t& extraits, i
     TTableModele& t = TableCours();
     if (!t.Existe())
         return;
-    t.Parcourir(0, 0, nullptr, [&] {
+    ParcourirCoursParNumero([&] {
         const TypeCours& c = CoursCourant();
         if (c.GenreCours == 0 || c.GenreCours > 2 || c.EtatPlacement > 5 || c.Visible > 1 || c.Retenu > 1 ||
             c.Extrait > 1)
@@ -934,7 +957,7 @@ bool ParcourirCoursDuSite(uint32_t site, const std::function<bool()>& routine)
     TTableModele& t = TableCours();
     if (!t.Existe())
         return false;
-    return t.Parcourir(0, 0, nullptr, [&] {
+    return ParcourirCoursParNumero([&] {
         return static_cast<uint32_t>(CoursCourant().Site) == site && routine();
     });
 }
