@@ -45,7 +45,7 @@ std::vector<uint8_t> AvecListes(std::vector<uint8_t> b, const TListesCours& l)
 }
 
 // Reads both lists after a record of `taille` bytes; false when they do not
-// fill the rest exactly.
+// fit. What follows them is left (the answer buffer has the size asked).
 bool LireListes(std::span<const uint8_t> o, std::size_t taille, TListesCours& l)
 {
     std::size_t p = taille;
@@ -61,8 +61,6 @@ bool LireListes(std::span<const uint8_t> o, std::size_t taille, TListesCours& l)
         tampon = o.subspan(p, static_cast<std::size_t>(n));
         p += static_cast<std::size_t>(n);
     }
-    if (p != o.size())
-        return false;
     TTableModele& t = TableCours();
     EnsembleVider(l.Cours);
     EnsembleVider(l.Refuses);
@@ -170,7 +168,7 @@ bool AppliquerModificationDomaine(TModificationDomaine& m)
     std::vector<uint8_t> reponse;
     const bool ok = s.EnvoyerRequeteAuServeur(CodeModificationPeriode, 0, SerialiserModificationDomaine(m), &reponse,
                                               TailleReponse(TailleModificationDomaine, m), true);
-    if (!reponse.empty())
+    if (ok)
         LireModificationDomaine(reponse, m);
     return ok;
 }
@@ -188,7 +186,7 @@ bool ModifierPresenceRessource(TModificationPresence& m)
     const bool ok = s.EnvoyerRequeteAuServeur(CodeModificationPresence, r.IdentifiantCourant(),
                                               SerialiserModificationPresence(m), &reponse,
                                               TailleReponse(TailleModificationPresence, m), true);
-    if (!reponse.empty())
+    if (ok)
         LireModificationPresence(reponse, m);
     return ok;
 }

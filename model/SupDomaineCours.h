@@ -14,9 +14,10 @@
 // int32 at 20.
 // Both travel with two course lists, the courses to change and the courses
 // refused: the record, then for each list an int32 length L and L bytes of
-// identifier buffer (int32 count, the identifiers). The server answers in
-// the same form, which replaces the record and both lists (unknown
-// identifiers dropped).
+// identifier buffer (int32 count, the identifiers). A server that accepts
+// the request answers in the same form, which replaces the record and both
+// lists (unknown identifiers dropped); a refused request brings no answer
+// and leaves them as they were.
 #pragma once
 
 #include "runtime/Domaine.h"

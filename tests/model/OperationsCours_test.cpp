@@ -327,7 +327,7 @@ TEST_F(OperationsCoursTest, APeriodChangeTravelsWithItsListsAndTheAnswerReplaces
     // The answer: the record as the server leaves it, the courses changed,
     // the course refused.
     s.Reponses.push_back({true, enregistrement + Entier32(8) + Entier32(1) + Entier32(102) + Entier32(8) + Entier32(1) +
-                                    Entier32(204),
+                                    Entier32(204) + Zeros(8),
                           {}});
     EXPECT_TRUE(AppliquerModificationDomaine(m));
     VerifierRequete(s, 0x801C0200u, 0,
@@ -381,9 +381,13 @@ TEST_F(OperationsCoursTest, APresenceChangeCarriesTheResourceAndItsCount)
     EXPECT_TRUE(ModifierPresenceRessource(p));
     VerifierRequete(s, 0x801C0202u, Durand * 560, envoye + Entier32(8) + Entier32(1) + Entier32(204) + Entier32(4) + Entier32(0));
     EXPECT_EQ(p.NombreCoursModifies, 1);
-    // An answer that is not of the form changes nothing.
+    // The answer buffer has the size asked: what follows the lists is left.
+    ASSERT_EQ(s.Requetes.back().TailleReponse, 24u + 2 * (8 + 4));
+    // An answer that is not of the form, or a refusal, changes nothing.
     s.Reponses.push_back({true, Entier32(3), {}});
     EXPECT_TRUE(ModifierPresenceRessource(p));
+    s.Reponses.push_back({false, {}, {}});
+    EXPECT_FALSE(ModifierPresenceRessource(p));
     EXPECT_EQ(p.NombreCoursModifies, 1);
     EXPECT_EQ(p.Cours.Nombre, 1);
 }

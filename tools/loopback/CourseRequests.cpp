@@ -3,14 +3,152 @@
 #include "messaging/Octets.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace loopback {
 
 namespace {
 
-constexpr int kCourses = 27;
+constexpr int kCourses = 27, kRelations = 28, kParents = 29, kMemos = 26, kSites = 16;
 constexpr std::uint32_t kCreate = 0x80190100u;
+constexpr std::uint32_t kType = 0x80190205u, kSubject = 0x8019020Du, kPlace = 0x80190213u, kSite = 0x8019021Du,
+                        kSiteSet = 0x8019021Eu, kDelete = 0x80190300u, kDeleteSet = 0x80190301u,
+                        kAddResource = 0x80190501u, kPeriod = 0x801C0200u, kPresence = 0x801C0202u;
 constexpr std::size_t kCreateSize = 28;
+
+// Offsets in the course's network record.
+constexpr std::size_t kKind = 0, kState = 1, kWeeks = 2, kPotential = 9, kMobile = 16, kVariable = 18,
+                      kPlaceAt = 19, kDuration = 21, kCount = 23, kSubjectAt = 27, kTypeAt = 39, kMemoAt = 74,
+                      kTreatment = 94, kSiteAt = 98;
+
+// Weeks 1..52 of a 7-byte week set as bits 1..52.
+using Weeks = std::uint64_t;
+constexpr Weeks kYear = ((Weeks{1} << 53) - 1) & ~Weeks{1};
+
+Weeks readWeeks(const std::uint8_t* p)
+{
+    Weeks w = 0;
+    for (int i = 0; i < 7; ++i)
+        w |= Weeks{p[i]} << (8 * i);
+    return w;
+}
+
+void writeWeeks(std::uint8_t* p, Weeks w)
+{
+    for (int i = 0; i < 7; ++i)
+        p[i] = static_cast<std::uint8_t>(w >> (8 * i));
+}
+
+int countWeeks(Weeks w)
+{
+    return __builtin_popcountll(w);
+}
+
+bool placed(std::uint8_t state)
+{
+    return state == 1 || state == 2 || state == 5;
+}
+
+// The weeks a course stands for: its weeks when placed, else its potential
+// weeks.
+Weeks occupied(const Bytes& c)
+{
+    return placed(c[kState]) ? readWeeks(c.data() + kWeeks) : readWeeks(c.data() + kPotential);
+}
+
+// The identifiers of an identifier buffer (int32 count, identifiers); false
+// when the buffer is not exactly that.
+bool readBuffer(const std::uint8_t* p, std::size_t size, std::vector<std::int32_t>& out)
+{
+    if (size < 4)
+        return false;
+    const std::int32_t n = LireI32(p);
+    if (n < 0 || static_cast<std::size_t>(n) != (size - 4) / 4 || (size - 4) % 4 != 0)
+        return false;
+    out.clear();
+    for (std::int32_t i = 0; i < n; ++i)
+        out.push_back(LireI32(p + 4 + 4 * i));
+    return true;
+}
+
+void appendBuffer(Bytes& b, const std::vector<std::int32_t>& ids)
+{
+    const std::size_t at = b.size();
+    b.resize(at + 4 + 4 * ids.size());
+    PoserI32(b.data() + at, static_cast<std::int32_t>(ids.size()));
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        PoserI32(b.data() + at + 4 + 4 * i, ids[i]);
+}
+
+// Writes a changed course and pushes it.
+void commit(Store& store, std::int32_t id, Bytes& c, std::uint32_t code, RequestResult& result)
+{
+    PoserI32(c.data() + kTreatment, static_cast<std::int32_t>(code));
+    store.modify(kCourses, id, c);
+    result.orders.push_back(modificationOrder(1, kCourses, id, c));
+}
+
+// The relations of a course (identifiers, in identifier order).
+std::vector<std::int32_t> relationsOf(const Store& store, std::int32_t course, std::int32_t resource = 0)
+{
+    std::vector<std::int32_t> v;
+    for (const auto& [id, r] : store.records(kRelations))
+        if (LireI32(r.data() + 4) == course && (resource == 0 || LireI32(r.data()) == resource))
+            v.push_back(id);
+    return v;
+}
+
+// Sets the weeks of a relation (removed when none are left), pushed.
+void setRelationWeeks(Store& store, std::int32_t id, Weeks w, RequestResult& result)
+{
+    if ((w & kYear) == 0) {
+        store.remove(kRelations, id);
+        result.orders.push_back(modificationOrder(2, kRelations, id));
+        return;
+    }
+    Bytes r = *store.find(kRelations, id);
+    if (readWeeks(r.data() + 8) == (w & kYear))
+        return;
+    writeWeeks(r.data() + 8, w & kYear);
+    store.modify(kRelations, id, r);
+    result.orders.push_back(modificationOrder(1, kRelations, id, r));
+}
+
+std::int32_t createRelation(Store& store, std::int32_t resource, std::int32_t course, Weeks w, RequestResult& result)
+{
+    Bytes r(16, 0);
+    PoserI32(r.data(), resource);
+    PoserI32(r.data() + 4, course);
+    writeWeeks(r.data() + 8, w & kYear);
+    const std::int32_t id = store.create(kRelations, r);
+    if (id != 0)
+        result.orders.push_back(modificationOrder(0, kRelations, id, r));
+    return id;
+}
+
+// The weeks in which resource `resource` is taken by another placed course
+// whose places meet those of `course` (placed).
+Weeks takenWeeks(const Store& store, std::int32_t resource, std::int32_t course, const Bytes& c)
+{
+    Weeks taken = 0;
+    if (!placed(c[kState]))
+        return 0;
+    const int from = LireU16(c.data() + kPlaceAt), to = from + LireU16(c.data() + kDuration);
+    for (const auto& [id, r] : store.records(kRelations)) {
+        const std::int32_t other = LireI32(r.data() + 4);
+        if (LireI32(r.data()) != resource || other == course)
+            continue;
+        const Bytes* o = store.find(kCourses, other);
+        if (!o || (*o)[kKind] == 0 || !placed((*o)[kState]))
+            continue;
+        const int f = LireU16(o->data() + kPlaceAt), t = f + LireU16(o->data() + kDuration);
+        if (f < to && from < t)
+            taken |= readWeeks(r.data() + 8) & readWeeks(o->data() + kWeeks);
+    }
+    return taken;
+}
 
 // The first record of a table the test accepts, 0 when none.
 template <typename Test>
@@ -24,11 +162,292 @@ std::int32_t firstWhere(const Store& store, int slot, Test test)
 
 } // namespace
 
-RequestResult applyCourseRequest(Store& store, const Request& r, const SeedGrid& grid, bool& known)
+namespace {
+
+// A course a change applies to as a whole: a simple or child course whose
+// weeks lie within the weeks asked, or a mobile unplaced one. Separating
+// some weeks of a course into a course of their own is not done here: such
+// a request is refused.
+const Bytes* wholeCourse(const Store& store, std::int32_t id, Weeks weeks)
+{
+    const Bytes* c = store.find(kCourses, id);
+    if (!c || (*c)[kKind] == 0)
+        return nullptr;
+    weeks &= kYear;
+    const bool mobileUnplaced = (*c)[kMobile] && !placed((*c)[kState]);
+    if (!mobileUnplaced && (weeks == 0 || (occupied(*c) & ~weeks) != 0))
+        return nullptr;
+    return c;
+}
+
+bool siteNumberKnown(const Store& store, std::int32_t number)
+{
+    if (number == 0)
+        return true;
+    for (const auto& [id, s] : store.records(kSites))
+        if (LireI32(s.data()) == number)
+            return true;
+    return false;
+}
+
+// A field change of one course; false when refused.
+bool changeField(Store& store, std::uint32_t code, std::int32_t course, std::int32_t value, Weeks weeks,
+                 RequestResult& result)
+{
+    const Bytes* found = wholeCourse(store, course, weeks);
+    if (!found)
+        return false;
+    std::size_t at = kTypeAt;
+    if (code == kType) {
+        if (value != 0 && !store.find(Store::slotOf(".TYP"), value))
+            return false;
+    } else if (code == kSubject) {
+        if (!store.find(Store::slotOf(".MAT"), value))
+            return false;
+        at = kSubjectAt;
+    } else {
+        if (!siteNumberKnown(store, value))
+            return false;
+        at = kSiteAt;
+    }
+    Bytes c = *found;
+    PoserI32(c.data() + at, value);
+    commit(store, course, c, code, result);
+    return true;
+}
+
+// Deletes course `id` as a whole: its resource relations, its parent-child
+// relations and its memo go with it.
+void removeCourse(Store& store, std::int32_t id, RequestResult& result)
+{
+    const std::uint32_t memo = LireU32(store.find(kCourses, id)->data() + kMemoAt);
+    for (std::int32_t rel : relationsOf(store, id)) {
+        store.remove(kRelations, rel);
+        result.orders.push_back(modificationOrder(2, kRelations, rel));
+    }
+    std::vector<std::int32_t> links;
+    for (const auto& [lid, l] : store.records(kParents))
+        if (LireI32(l.data()) == id || LireI32(l.data() + 4) == id)
+            links.push_back(lid);
+    for (std::int32_t lid : links) {
+        store.remove(kParents, lid);
+        result.orders.push_back(modificationOrder(2, kParents, lid));
+    }
+    if (memo != 0)
+        for (const auto& [mid, m] : store.records(kMemos))
+            if (LireU32(m.data() + 4) == memo) {
+                const std::int32_t gone = mid;
+                store.remove(kMemos, gone);
+                result.orders.push_back(modificationOrder(2, kMemos, gone));
+                break;
+            }
+    store.remove(kCourses, id);
+    result.orders.push_back(modificationOrder(2, kCourses, id));
+}
+
+// The relations of a course brought to its weeks (a mobile course's to its
+// potential weeks); those left without weeks go.
+void fitRelations(Store& store, std::int32_t id, const Bytes& c, RequestResult& result)
+{
+    const Weeks weeks = c[kMobile] ? readWeeks(c.data() + kPotential) : readWeeks(c.data() + kWeeks);
+    for (std::int32_t rel : relationsOf(store, id))
+        setRelationWeeks(store, rel, readWeeks(store.find(kRelations, rel)->data() + 8) & weeks, result);
+}
+
+// The deletion of one simple or child course over `weeks`; true when the
+// course was deleted, cut, or left for its protected state.
+bool deleteCourse(Store& store, std::int32_t id, bool whole, std::uint8_t protectedStates, Weeks weeks,
+                  RequestResult& result)
+{
+    const Bytes* found = store.find(kCourses, id);
+    if (!found || (*found)[kKind] == 0)
+        return false;
+    const std::uint8_t state = (*found)[kState];
+    if ((state == 1 || state == 5) && (protectedStates >> state & 1))
+        return true;
+    weeks &= kYear;
+    if (whole || (occupied(*found) & ~weeks) == 0) {
+        removeCourse(store, id, result);
+        return true;
+    }
+    Bytes c = *found;
+    const Weeks domain = readWeeks(c.data() + kWeeks);
+    if ((domain & weeks) == 0 && !(c[kMobile] && c[kKind] == 2))
+        return false;
+    writeWeeks(c.data() + kWeeks, domain & ~weeks);
+    if (c[kMobile] && c[kKind] == 2)
+        writeWeeks(c.data() + kPotential, readWeeks(c.data() + kPotential) & ~weeks);
+    commit(store, id, c, kDelete, result);
+    fitRelations(store, id, c, result);
+    return true;
+}
+
+// A placement of one simple or child course; false when refused. The
+// server checks the grid, not the occupancy.
+bool placeCourse(Store& store, std::int32_t id, const std::uint8_t* b, const SeedGrid& grid, RequestResult& result)
+{
+    const std::int32_t place = LireI32(b);
+    std::uint8_t state = b[4];
+    const Weeks weeks = readWeeks(b + 5), treatment = readWeeks(b + 17);
+    const Bytes* found = wholeCourse(store, id, weeks);
+    if (!found || state > 5)
+        return false;
+    Bytes c = *found;
+    const std::uint8_t now = c[kState];
+    if ((now == 1 && placed(state)) || (now == 5 && state == 2))
+        state = now;
+    c[kState] = state;
+    if (!placed(state)) {
+        PoserU16(c.data() + kPlaceAt, static_cast<std::uint16_t>(grid.placesPerDay * grid.days));
+        if (c[kMobile])
+            writeWeeks(c.data() + kWeeks, 0);
+    } else {
+        const int duration = LireU16(c.data() + kDuration);
+        if (place < 0 || place >= grid.placesPerDay * grid.days || place % grid.placesPerDay + duration > grid.placesPerDay)
+            return false;
+        PoserU16(c.data() + kPlaceAt, static_cast<std::uint16_t>(place));
+        if (c[kMobile]) {
+            // The first weeks of the treatment weeks among its potential ones.
+            Weeks free = treatment & readWeeks(c.data() + kPotential) & kYear, taken = 0;
+            for (int k = 1, n = LireU16(c.data() + kCount); k <= 52 && n > 0; ++k)
+                if (free >> k & 1)
+                    taken |= Weeks{1} << k, --n;
+            if (taken == 0)
+                return false;
+            writeWeeks(c.data() + kWeeks, taken);
+        }
+    }
+    commit(store, id, c, kPlace, result);
+    return true;
+}
+
+// A resource joins a course over `weeks` cut to the course's potential
+// weeks (`limit`: only where it is free; otherwise refused when it is not).
+bool addResource(Store& store, std::int32_t course, std::int32_t resource, Weeks weeks, bool limit,
+                 RequestResult& result)
+{
+    const Bytes* c = store.find(kCourses, course);
+    if (!c || !store.find(Store::slotOf(".RES"), resource))
+        return false;
+    weeks &= readWeeks(c->data() + kPotential) & kYear;
+    const Weeks taken = takenWeeks(store, resource, course, *c) & weeks;
+    if (taken != 0 && !limit)
+        return false;
+    weeks &= ~taken;
+    if (weeks == 0)
+        return false;
+    const std::vector<std::int32_t> rels = relationsOf(store, course, resource);
+    if (rels.empty())
+        return createRelation(store, resource, course, weeks, result) != 0;
+    setRelationWeeks(store, rels.front(), readWeeks(store.find(kRelations, rels.front())->data() + 8) | weeks, result);
+    return true;
+}
+
+// The two course lists after a record of `size` bytes; false when they do
+// not fill the data exactly.
+bool readLists(const Bytes& d, std::size_t size, std::vector<std::int32_t>& courses, std::vector<std::int32_t>& refused)
+{
+    std::size_t p = size;
+    for (auto* list : {&courses, &refused}) {
+        if (d.size() < p + 4)
+            return false;
+        const std::int32_t n = LireI32(d.data() + p);
+        p += 4;
+        if (n < 0 || static_cast<std::size_t>(n) > d.size() - p || !readBuffer(d.data() + p, static_cast<std::size_t>(n), *list))
+            return false;
+        p += static_cast<std::size_t>(n);
+    }
+    return p == d.size();
+}
+
+Bytes withLists(const std::uint8_t* record, std::size_t size, const std::vector<std::int32_t>& courses,
+                const std::vector<std::int32_t>& refused)
+{
+    Bytes b(record, record + size);
+    for (const auto* list : {&courses, &refused}) {
+        Bytes buffer;
+        appendBuffer(buffer, *list);
+        const std::size_t at = b.size();
+        b.resize(at + 4);
+        PoserI32(b.data() + at, static_cast<std::int32_t>(buffer.size()));
+        b.insert(b.end(), buffer.begin(), buffer.end());
+    }
+    return b;
+}
+
+// The period change of one simple course; false when refused (nothing
+// changed). A placed course keeps its place over its new weeks: the server
+// does not check the occupancy.
+bool changePeriod(Store& store, std::int32_t id, const std::uint8_t* m, RequestResult& result)
+{
+    const Bytes* found = store.find(kCourses, id);
+    if (!found || (*found)[kKind] != 2)
+        return false;
+    Bytes c = *found;
+    const std::uint8_t state = c[kState];
+    if ((state == 1 || state == 5) && (m[37] >> state & 1))
+        return false;
+    const Weeks weeks = readWeeks(c.data() + kWeeks), potential = readWeeks(c.data() + kPotential);
+    const Weeks potentialAdded = readWeeks(m) & kYear & ~potential;
+    const Weeks potentialRemoved = readWeeks(m + 7) & potential;
+    const Weeks added = readWeeks(m + 14) & kYear & ~weeks;
+    const Weeks removed = readWeeks(m + 21) & weeks;
+    const std::int32_t count = LireI32(m + 32);
+    if (!potentialAdded && !potentialRemoved && !added && !removed && count <= 0)
+        return false;
+    if (removed == weeks && weeks != 0 && !added)
+        return false;
+    const Weeks newPotential = (potential | potentialAdded) & ~potentialRemoved;
+    if (newPotential == 0)
+        return false;
+    writeWeeks(c.data() + kWeeks, (weeks | added) & ~removed);
+    writeWeeks(c.data() + kPotential, newPotential);
+    if (count > 0)
+        PoserU16(c.data() + kCount, static_cast<std::uint16_t>(count));
+    else if (!c[kMobile])
+        PoserU16(c.data() + kCount, static_cast<std::uint16_t>(countWeeks(newPotential)));
+    commit(store, id, c, kPeriod, result);
+    fitRelations(store, id, c, result);
+    return true;
+}
+
+// The presence change of `resource` in one course; false when refused.
+bool changePresence(Store& store, std::int32_t resource, std::int32_t course, const std::uint8_t* m,
+                    RequestResult& result)
+{
+    const Bytes* c = store.find(kCourses, course);
+    if (!c || (*c)[kKind] == 0)
+        return false;
+    const Weeks potential = readWeeks(c->data() + kPotential) & kYear;
+    Weeks add = readWeeks(m) & potential, remove = readWeeks(m + 7) & potential;
+    const std::vector<std::int32_t> rels = relationsOf(store, course, resource);
+    Weeks has = 0;
+    for (std::int32_t rel : rels)
+        has |= readWeeks(store.find(kRelations, rel)->data() + 8);
+    // The last resource of a course keeps its last weeks.
+    if (!m[16] && !rels.empty() && (has & ~remove) == 0 && relationsOf(store, course).size() < 2)
+        remove = 0;
+    const Weeks taken = takenWeeks(store, resource, course, *c) & add;
+    if (taken != 0 && !m[15])
+        return false;
+    add &= ~taken;
+    if (add == 0 && remove == 0)
+        return false;
+    if (rels.empty()) {
+        if (add == 0 || !m[14])
+            return false;
+        return createRelation(store, resource, course, add, result) != 0;
+    }
+    setRelationWeeks(store, rels.front(), (has | add) & ~remove, result);
+    for (std::size_t i = 1; i < rels.size(); ++i)
+        setRelationWeeks(store, rels[i], readWeeks(store.find(kRelations, rels[i])->data() + 8) & ~remove, result);
+    return true;
+}
+
+RequestResult applyCreation(Store& store, const Request& r, const SeedGrid& grid)
 {
     RequestResult result;
-    known = r.code == kCreate;
-    if (!known || r.data.size() != kCreateSize)
+    if (r.data.size() != kCreateSize)
         return result;
     const std::int32_t subject = LireI32(r.data.data());
     const std::int32_t duration = LireI32(r.data.data() + 4);
@@ -64,6 +483,111 @@ RequestResult applyCourseRequest(Store& store, const Request& r, const SeedGrid&
     PoserI32(result.answer.data(), id);
     result.orders.push_back(modificationOrder(0, kCourses, id, record));
     return result;
+}
+
+} // namespace
+
+RequestResult applyCourseRequest(Store& store, const Request& r, const SeedGrid& grid, bool& known)
+{
+    RequestResult result;
+    known = r.code == kCreate || r.code == kType || r.code == kSubject || r.code == kPlace || r.code == kSite ||
+            r.code == kSiteSet || r.code == kDelete || r.code == kDeleteSet || r.code == kAddResource ||
+            r.code == kPeriod || r.code == kPresence;
+    if (!known)
+        return result;
+    const auto course = static_cast<std::int32_t>(r.value);
+    const std::uint8_t* d = r.data.data();
+    auto answerCourse = [&](bool ok) {
+        if (!ok)
+            return RequestResult{};
+        result.result = 1;
+        result.answer.resize(4);
+        PoserI32(result.answer.data(), course);
+        return result;
+    };
+    switch (r.code) {
+    case kCreate:
+        return applyCreation(store, r, grid);
+    case kType:
+    case kSubject:
+    case kSite:
+        if (r.data.size() != 12)
+            return result;
+        return answerCourse(changeField(store, r.code, course, LireI32(d), readWeeks(d + 4), result));
+    case kPlace:
+        if (r.data.size() != 24)
+            return result;
+        return answerCourse(placeCourse(store, course, d, grid, result));
+    case kSiteSet: {
+        std::vector<std::int32_t> ids, changed;
+        if (r.data.size() < 16 || !readBuffer(d + 12, r.data.size() - 12, ids) || !siteNumberKnown(store, LireI32(d)))
+            return result;
+        for (std::int32_t id : ids) {
+            const Bytes* c = store.find(kCourses, id);
+            if (c && LireI32(c->data() + kSiteAt) != LireI32(d) && (readWeeks(c->data() + kPotential) & readWeeks(d + 4)) &&
+                changeField(store, kSite, id, LireI32(d), occupied(*c) | readWeeks(d + 4), result))
+                changed.push_back(id);
+        }
+        result.result = 1;
+        result.answer.resize(4);
+        PoserI32(result.answer.data(), static_cast<std::int32_t>(changed.size()));
+        appendBuffer(result.answer, changed);
+        return result;
+    }
+    case kDelete:
+        if (r.data.size() != 16)
+            return result;
+        result.result = deleteCourse(store, course, d[0] != 0, d[1], readWeeks(d + 2), result) ? 1 : 0;
+        if (result.result == 0)
+            return RequestResult{};
+        return result;
+    case kDeleteSet: {
+        std::vector<std::int32_t> ids;
+        if (r.data.size() < 20 || !readBuffer(d + 16, r.data.size() - 16, ids))
+            return result;
+        std::int32_t untouched = 0;
+        for (std::int32_t id : ids)
+            if (!deleteCourse(store, id, d[0] != 0, d[1], readWeeks(d + 2), result))
+                ++untouched;
+        result.result = 1;
+        result.answer.resize(4);
+        PoserI32(result.answer.data(), untouched);
+        return result;
+    }
+    case kAddResource:
+        if (r.data.size() != 20 || !addResource(store, course, LireI32(d), readWeeks(d + 4), d[16] != 0, result))
+            return RequestResult{};
+        result.result = 1;
+        return result;
+    case kPeriod:
+    case kPresence: {
+        const std::size_t size = r.code == kPeriod ? 52 : 24;
+        std::vector<std::int32_t> ids, refused;
+        if (r.code == kPresence && !store.find(Store::slotOf(".RES"), course))
+            return result;
+        if (!readLists(r.data, size, ids, refused))
+            return result;
+        std::vector<std::int32_t> changed;
+        bool last = false;
+        for (std::int32_t id : ids) {
+            const bool ok = r.code == kPeriod ? changePeriod(store, id, d, result)
+                                               : changePresence(store, course, id, d, result);
+            (ok ? changed : refused).push_back(id);
+            if (store.find(kCourses, id) || ok)
+                last = ok;
+        }
+        Bytes record(d, d + size);
+        if (r.code == kPresence) {
+            PoserI32(record.data() + 20, static_cast<std::int32_t>(changed.size()));
+            last = !changed.empty();
+        }
+        result.result = last ? 1 : 0;
+        result.answer = withLists(record.data(), size, changed, refused);
+        return result;
+    }
+    default:
+        return result;
+    }
 }
 
 } // namespace loopback
