@@ -12,6 +12,8 @@
 #include "model/SupMatiere.h"
 #include "model/SupRelationCours.h"
 #include "model/SupRessource.h"
+#include "model/SupSite.h"
+#include "model/SupTypologieCours.h"
 #include "runtime/Octets.h"
 #include "tests/support/SondeDonnees.h"
 #include "ModeleLoopback.h"
@@ -25,7 +27,12 @@ namespace {
 struct GraineOperations {
     static loopback::Seed graine()
     {
-        return qzmodele::graineDuTestAvec("subject code=PHY label=Physique name=Physique identifier=MAT-02 owner=ABC\n");
+        return qzmodele::graineDuTestAvec("site number=1 name=Nord\n"
+                                          "site number=2 name=Sud\n"
+                                          "coursetype name=TD colour=0xFF00000F duration=2 kind=2\n"
+                                          "subject code=MATHS label=Mathematiques name=Mathematiques "
+                                          "identifier=MAT-01 owner=ABC\n"
+                                          "subject code=PHY label=Physique name=Physique identifier=MAT-02 owner=ABC\n");
     }
 };
 
@@ -264,4 +271,80 @@ TEST_F(OperationsCoursLoopback, TheServerRefusesWhatItCannotDoAndChangesNothing)
     EXPECT_EQ(SupprimerCoursCourant(TypeDomaineHebdomadaire::Intervalle(40, 52), false, 0, false), 0);
     ASSERT_TRUE(TableCours().SelectionnerSurIndex(cours));
     EXPECT_EQ(CoursCourant().Domaine, TypeDomaineHebdomadaire::Intervalle(1, 39));
+}
+
+TEST_F(OperationsCoursLoopback, FieldChangesAndSetOperationsReachAnotherClient)
+{
+    BaseUtilisateurs().CodeUtilisateurConnecte = "ABC";
+    DefinirProfilServeurCourant(1);
+    struct Profil {
+        ~Profil() { DefinirProfilServeurCourant(0); }
+    } profil;
+    qztest::SondeDonnees autre;
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(ChercherIdentifiantMatiere("MAT-01"));
+    const uint32_t maths = TableMatiere().NumeroCourant();
+    const int32_t idMaths = TableMatiere().IdentifiantCourant();
+    ASSERT_TRUE(ChercherIdentifiantMatiere("MAT-02"));
+    const uint32_t physique = TableMatiere().NumeroCourant();
+    uint32_t td = 0;
+    for (uint32_t n = 1; n <= TableTypologieCours().Nombre(); ++n)
+        if (TableTypologieCours().NomDe(n) == "TD")
+            td = n;
+    ASSERT_NE(td, 0u);
+    ASSERT_TRUE(SelectionnerSiteParNumero(2));
+    const uint32_t sud = TableSite().NumeroCourant();
+    const auto annee = TypeDomaineHebdomadaire::Intervalle(1, 52);
+    ASSERT_TRUE(CreerCours(physique, 2, 52, annee, annee, false));
+    const int32_t a = TableCours().IdentifiantCourant();
+    ASSERT_TRUE(CreerCours(physique, 2, 52, annee, annee, false));
+    const int32_t b = TableCours().IdentifiantCourant();
+
+    Enregistreur e;
+    auto memeChez = [&](int32_t cours) {
+        const std::string ici = reseauDe(TableCours(), cours);
+        return autre.attendreTable(".CRS", [&](const auto& v) {
+            for (const auto& r : v)
+                if (r.identifiant == cours)
+                    return r.reseau == ici;
+            return false;
+        });
+    };
+    ASSERT_TRUE(TableCours().SelectionnerSurIndex(a));
+    ASSERT_TRUE(ModifierTypologieCours(td, annee));
+    EXPECT_EQ(e.envoyees.back().donnees, I32(TableTypologieCours().IdentifiantDe(td)) + S(annee) + Z(1));
+    ASSERT_TRUE(ModifierMatiereCours(maths, annee));
+    EXPECT_EQ(e.envoyees.back().donnees, I32(idMaths) + S(annee) + Z(1));
+    ASSERT_TRUE(ModifierSiteCours(sud, annee));
+    EXPECT_EQ(e.envoyees.back().donnees, I32(2) + S(annee) + Z(1));
+    EXPECT_EQ(TableCours().IdentifiantCourant(), a);
+    EXPECT_EQ(CoursCourant().TypologieCours, static_cast<int32_t>(td));
+    EXPECT_EQ(CoursCourant().Matiere, maths);
+    EXPECT_EQ(CoursCourant().Site, static_cast<int32_t>(sud));
+    EXPECT_TRUE(memeChez(a)) << autre.journal();
+
+    // Both courses to the south site: only the second changes.
+    TypeEnsembleTrie ensemble{};
+    EnsembleInitialiser(ensemble);
+    EnsembleAjouter(Numero(TableCours(), a), ensemble);
+    EnsembleAjouter(Numero(TableCours(), b), ensemble);
+    int32_t nombre = 0;
+    ASSERT_TRUE(ModifierSiteEnsembleCours(ensemble, nombre, sud, annee));
+    EXPECT_EQ(e.envoyees.back().parametre, 0);
+    EXPECT_EQ(nombre, 1);
+    ASSERT_EQ(ensemble.Nombre, 1);
+    EXPECT_EQ(ensemble[1], Numero(TableCours(), b));
+    EXPECT_TRUE(memeChez(b)) << autre.journal();
+
+    // Both deleted: none left untouched, both gone there.
+    EnsembleAjouter(Numero(TableCours(), a), ensemble);
+    ASSERT_TRUE(SupprimerEnsembleCours(ensemble, nombre, annee, true, 0));
+    EnsembleVider(ensemble);
+    EXPECT_EQ(nombre, 0);
+    EXPECT_EQ(Numero(TableCours(), a), 0u);
+    EXPECT_EQ(Numero(TableCours(), b), 0u);
+    EXPECT_TRUE(autre.attendreAbsenceIdentifiant(".CRS", a)) << autre.journal();
+    EXPECT_TRUE(autre.attendreAbsenceIdentifiant(".CRS", b)) << autre.journal();
+    EXPECT_TRUE(autre.refus().empty()) << autre.journal();
+    EXPECT_EQ(autre.arreter(), 0) << autre.journal();
 }

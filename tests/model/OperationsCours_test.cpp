@@ -528,3 +528,58 @@ TEST_F(OperationsCoursTest, TheParentTakesTheDominantStateOfItsChildren)
     EXPECT_EQ(LeCours(parent).EtatPlacement, 5);
     EXPECT_EQ(s.Marques.size(), 1u);
 }
+
+TEST_F(OperationsCoursTest, ExtractingAResourceMarksWhatItHoldsWhenItsKindSaysSo)
+{
+    auto relation = [](int32_t id, uint32_t a, uint32_t b) {
+        InitialiserRelationRessource();
+        TypeRelationRessource& r = RelationRessourceCourant();
+        r.Identifiant = id;
+        r.A = a;
+        r.GenreA = LaRessource(a).Genre;
+        r.B = b;
+        r.GenreB = LaRessource(b).Genre;
+        EXPECT_TRUE(XiInserer(TableRelationRessource().Handle()));
+        return TableRelationRessource().NumeroCourant();
+    };
+    auto marque = [](uint32_t n) {
+        TypeRelationRessource r{};
+        XiLire(TableRelationRessource().Handle(), n, &r);
+        return r.Extrait;
+    };
+    const uint32_t terminale = relation(12, Terminale, Terminale), td = relation(24, Terminale, TD1),
+                   salles = relation(36, Salles, Salles), s101 = relation(48, S101, S101),
+                   groupe = relation(60, Salles, S101);
+    const auto options = OptionsParGenre;
+    struct Remise {
+        std::array<uint8_t, 6> o;
+        ~Remise() { OptionsParGenre = o; }
+    } remise{options};
+    TServicesFactices s;
+    // The diploma's kind byte clear: the diploma alone; set: its TD too.
+    OptionsParGenre[GenreDiplome] = 0;
+    ASSERT_TRUE(TableRessource().AllerA(Terminale));
+    ExtraireRessource(true);
+    EXPECT_EQ(TableRessource().NumeroCourant(), static_cast<uint32_t>(Terminale));
+    EXPECT_EQ(marque(terminale), 1);
+    EXPECT_EQ(marque(td), 0);
+    OptionsParGenre[GenreDiplome] = 1;
+    ExtraireRessource(true);
+    EXPECT_EQ(marque(td), 1);
+    // Clearing clears what it holds whatever the byte.
+    OptionsParGenre[GenreDiplome] = 0;
+    ExtraireRessource(false);
+    EXPECT_EQ(marque(terminale), 0);
+    EXPECT_EQ(marque(td), 0);
+    // A room group marks its rooms through their own marker relations.
+    OptionsParGenre[GenreSalle] = 0;
+    ASSERT_TRUE(TableRessource().AllerA(Salles));
+    ExtraireRessource(true);
+    EXPECT_EQ(marque(salles), 1);
+    EXPECT_EQ(marque(s101), 1);
+    EXPECT_EQ(marque(groupe), 0);
+    ExtraireRessource(false);
+    EXPECT_EQ(marque(s101), 0);
+    EXPECT_TRUE(s.Requetes.empty());
+    EXPECT_EQ(s.Session, 5);
+}
