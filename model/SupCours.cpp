@@ -968,3 +968,20 @@ bool AjouterCoursSansSite(TypeEnsembleTrie& ensemble)
         EnsembleAjouter(TableCours().NumeroCourant(), ensemble);
     return false;
 }
+
+bool CoursCourantEntreDeuxDates(TDateTime date1, TDateTime date2)
+{
+    const TypeCours& c = CoursCourant();
+    if (!EtatPlace(c.EtatPlacement))
+        return true;
+    const int jour = JoursOuvresCourants().JourDeLaPlace(static_cast<uint32_t>(c.Place));
+    const TDateTime debut = ParametresBase().PremiereDate;
+    for (int32_t semaine = 1; semaine <= 52; ++semaine) {
+        if (!c.Domaine.Contient(semaine))
+            continue;
+        const TDateTime date = TJourQZ::DateDuJourEnSemaine(jour, semaine, debut);
+        if (date >= date1 && date <= date2)
+            return true;
+    }
+    return false;
+}

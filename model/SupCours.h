@@ -254,3 +254,9 @@ class TVerificateurDomainesCours : public TVerificationArticle {
 int32_t SiteDuNumero(int32_t numero);
 int32_t NumeroDuSite(int32_t site);
 int32_t SiteParDefautCours();
+
+// The date filter of the course walks: true for an unplaced current
+// course; for a placed one, when the day of its place falls, in one of the
+// weeks of its Domaine (taken from week 1 upwards), between the two dates,
+// both included (weeks counted from the base's first date).
+bool CoursCourantEntreDeuxDates(TDateTime date1, TDateTime date2);

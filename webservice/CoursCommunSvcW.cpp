@@ -1,0 +1,128 @@
+#include "webservice/CoursCommunSvcW.h"
+
+#include "model/SupCours.h"
+#include "model/SupParametre.h"
+#include "model/SupParcours.h"
+#include "model/SupRelationCours.h"
+#include "model/SupRessource.h"
+#include "webservice/CadreOperations.h"
+
+#include <set>
+
+namespace {
+
+std::string Cle(std::string_view cause) { return CleMessageSvcW("Cours", cause); }
+
+// Makes the resource current and restores the resource table's position on
+// every path.
+struct RessourceCourante {
+    bool ok;
+    RessourceCourante(uint32_t ressource)
+    {
+        TableRessource().Empiler();
+        ok = TableRessource().Existe() && XiAllerA(TableRessource().Handle(), ressource);
+    }
+    ~RessourceCourante() { TableRessource().Depiler(); }
+    RessourceCourante(const RessourceCourante&) = delete;
+    RessourceCourante& operator=(const RessourceCourante&) = delete;
+};
+
+std::vector<uint32_t> CoursRetenus(uint32_t ressource, const TypeDomaineHebdomadaire& semaines,
+                                   const std::function<bool()>& retenir)
+{
+    std::set<uint32_t> cours;
+    RessourceCourante r(ressource);
+    if (!r.ok || !TableCours().Existe() || semaines.EstVide())
+        return {};
+    ParcourirCoursDeRessource(
+        [&] {
+            if (!retenir || retenir())
+                cours.insert(XiNumeroCourant(TableCours().Handle()));
+            return false;
+        },
+        false, semaines, false, false);
+    return {cours.begin(), cours.end()};
+}
+
+} // namespace
+
+bool CleCoursValide(uint32_t cle) { return TableCours().Existe() && XiAllerA(TableCours().Handle(), cle); }
+
+const EntiteSvcW& EntiteCoursSvcW()
+{
+    static const EntiteSvcW entite(TableCours().AdresseHandle(), &CleCoursValide, [](TypeChaineComposee& c) {
+        InitialiserChaineComposeeCles(Cle("UnCoursInvalide"), Cle("DeuxCoursInvalides"), Cle("TroisCoursInvalides"),
+                                      c);
+    });
+    return entite;
+}
+
+void VerifierCleCours(uint32_t cle) { EntiteCoursSvcW().VerifierCle(cle); }
+
+TypeDomaineHebdomadaire SemainesEnDomaineSvcW(const std::vector<SemaineSvcW>& semaines)
+{
+    TypeDomaineHebdomadaire d{};
+    for (const SemaineSvcW& s : semaines) {
+        if (s.Valeur < 1 || s.Valeur > 52)
+            LeverErreurCleSvcW(Cle("SemaineHorsLimites_D"), {52});
+        d.Inclure(static_cast<int32_t>(s.Valeur));
+    }
+    return d;
+}
+
+std::vector<SemaineSvcW> DomaineEnSemainesSvcW(const TypeDomaineHebdomadaire& domaine)
+{
+    std::vector<SemaineSvcW> r;
+    for (int32_t w = 1; w <= 52; ++w)
+        if (domaine.Contient(w))
+            r.push_back({static_cast<uint32_t>(w)});
+    return r;
+}
+
+std::vector<uint32_t> CoursDeRessourceSvcW(uint32_t ressource)
+{
+    return CoursRetenus(ressource, TypeDomaineHebdomadaire::Intervalle(1, 52), {});
+}
+
+std::vector<uint32_t> CoursDeRessourceEntre2DatesSvcW(uint32_t ressource, TDateTime date1, TDateTime date2)
+{
+    TypeDomaineHebdomadaire semaines;
+    TMethodesDomaine::DomaineEntreDates(semaines, date1, date2, ParametresBase().PremiereDate);
+    return CoursRetenus(ressource, semaines, [&] { return CoursCourantEntreDeuxDates(date1, date2); });
+}
+
+std::vector<uint32_t> RessourcesDuCoursSvcW(uint32_t cours, std::initializer_list<uint8_t> genres)
+{
+    std::set<uint32_t> ressources;
+    if (!CleCoursValide(cours))
+        return {};
+    TableRessource().Empiler();
+    for (uint8_t genre : genres)
+        ParcourirRessourcesDuCoursParGenre(
+            genre,
+            [&](bool) {
+                ressources.insert(XiNumeroCourant(TableRessource().Handle()));
+                return false;
+            },
+            true, TypeDomaineHebdomadaire{});
+    TableRessource().Depiler();
+    return {ressources.begin(), ressources.end()};
+}
+
+std::vector<SemaineSvcW> DomaineRessourceDansLeCoursSvcW(uint32_t ressource, uint32_t cours, int32_t rang)
+{
+    if (!AllerARelationCoursRessource(cours, ressource, rang))
+        return {};
+    return DomaineEnSemainesSvcW(RelationCoursCourant().SemainesRelation);
+}
+
+void ModifierDomaineRessourceDansLeCoursSvcW(uint32_t ressource, uint32_t cours, const TypeDomaineHebdomadaire& semaines)
+{
+    bool ok = true;
+    if (AllerARelationCoursRessource(cours, ressource, 1))
+        ok = ModifierDomaineRelationCours(semaines);
+    else if (!semaines.EstVide())
+        ok = AjouterRessourceAuCours(cours, ressource, semaines);
+    if (!ok)
+        LeverRefusModeleSvcW(Cle("EchecModificationDomaine_D"), {cours});
+}
