@@ -14,11 +14,6 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
-bool EtatPlace(uint8_t etat)
-{
-    return etat == 1 || etat == 2 || etat == 5;
-}
-
 int32_t Nombre(const D& d)
 {
     return TMethodesDomaine::NombreSemaines(d);
