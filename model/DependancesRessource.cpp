@@ -89,8 +89,6 @@ bool ParcourirRegroupementsDeRessourceCourante(uint8_t genre, const std::functio
            ParcourirRegroupementsDeRessource(genre, TableRessource().NumeroCourant(), routine);
 }
 
-bool CalculerVisibiliteRessourceCourante() { return true; }
-
 bool SupprimerLiensPartiesDeRessource(uint32_t ressource, uint8_t drapeau)
 {
     return SupprimerLiensPartieDeRessource(ressource, drapeau != 0);

@@ -3,7 +3,7 @@
 //
 // The unavailability copy and deletion, and the deletion of a resource's
 // limited accesses, are done here. The other routines stand for tables not
-// built yet (a new resource's visibility, student relations): each
+// built yet (student relations): each
 // answers as its empty table would (nothing to create, walk or delete)
 // until its unit replaces it. The routines of the units built (relations,
 // labels, partitions, occupation updates, visibility records, room groups,
@@ -43,7 +43,6 @@ bool SupprimerAccesLimitesRessource(uint32_t ressource);
 // The groupings (kind 1) that contain the current resource, each current in
 // turn; true when `routine` stopped the walk.
 bool ParcourirRegroupementsDeRessourceCourante(uint8_t genre, const std::function<bool()>& routine);
-bool CalculerVisibiliteRessourceCourante();
 
 // ---- Partitions, part links, students ------------------------------------------
 // CreerPartition, SupprimerPartitionCourante, RecolorerPartitions:
