@@ -479,9 +479,7 @@ bool LienPartieInterdit(uint32_t x, uint32_t r)
 {
     if (x == r)
         return false;
-    // The groupings holding both are walked through the resource relations,
-    // not a table unit here: as with no grouping, none holds both.
-    return !AucunCoursEnConflit(x, r);
+    return RegroupementCommun(x, r) || !AucunCoursEnConflit(x, r);
 }
 
 bool VerifierLiensPartieEleve(uint32_t eleve, uint32_t ressource, std::set<uint32_t>& aLier)
