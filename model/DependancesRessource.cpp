@@ -95,7 +95,6 @@ bool SupprimerLiensPartiesDeRessource(uint32_t ressource, uint8_t drapeau)
 }
 void RecalculerLiensPartieSelonEleves() {}
 void EffacerObligatoireLiensPartiesDeClasse() {}
-bool SupprimerRelationsElevesDeRessource(uint32_t) { return true; }
 
 bool SupprimerRelationsApportPeriodeDeRessource(uint32_t ressource)
 {
