@@ -89,15 +89,12 @@ bool ParcourirRegroupementsDeRessourceCourante(uint8_t genre, const std::functio
            ParcourirRegroupementsDeRessource(genre, TableRessource().NumeroCourant(), routine);
 }
 
-bool CalculerVisibiliteRessourceCourante() { return true; }
-
 bool SupprimerLiensPartiesDeRessource(uint32_t ressource, uint8_t drapeau)
 {
     return SupprimerLiensPartieDeRessource(ressource, drapeau != 0);
 }
 void RecalculerLiensPartieSelonEleves() {}
 void EffacerObligatoireLiensPartiesDeClasse() {}
-bool SupprimerRelationsElevesDeRessource(uint32_t) { return true; }
 
 bool SupprimerRelationsApportPeriodeDeRessource(uint32_t ressource)
 {

@@ -2,12 +2,11 @@
 // hang on resources, under the names of the units that own them.
 //
 // The unavailability copy and deletion, and the deletion of a resource's
-// limited accesses, are done here. The other routines stand for tables not
-// built yet (a new resource's visibility, student relations): each
-// answers as its empty table would (nothing to create, walk or delete)
-// until its unit replaces it. The routines of the units built (relations,
-// labels, partitions, occupation updates, visibility records, room groups,
-// walks) come from their headers.
+// limited accesses, are done here. The other routines stand for work not
+// built yet: each answers as its empty table would (nothing to create, walk
+// or delete) until its unit replaces it. The routines of the units built
+// (relations, labels, partitions, student relations, occupation updates,
+// visibility records, room groups, walks) come from their headers.
 #pragma once
 
 #include "model/SupGroupeDeSalles.h"
@@ -19,6 +18,7 @@
 #include "model/SupRelationCours.h"
 #include "model/SupRelationPartition.h"
 #include "model/SupRelationRessource.h"
+#include "model/SupRelationRessourceEleve.h"
 #include "model/SupVisibiliteRessource.h"
 
 #include <cstdint>
@@ -43,19 +43,18 @@ bool SupprimerAccesLimitesRessource(uint32_t ressource);
 // The groupings (kind 1) that contain the current resource, each current in
 // turn; true when `routine` stopped the walk.
 bool ParcourirRegroupementsDeRessourceCourante(uint8_t genre, const std::function<bool()>& routine);
-bool CalculerVisibiliteRessourceCourante();
 
 // ---- Partitions, part links, students ------------------------------------------
 // CreerPartition, SupprimerPartitionCourante, RecolorerPartitions:
 // model/SupPartition.h; ParcourirPartitionsDeRessource:
 // model/SupRelationPartition.h. The part links of a resource:
-// SupprimerLiensPartieDeRessource (model/SupLiensPartie.h), `drapeau` its force.
+// SupprimerLiensPartieDeRessource (model/SupLiensPartie.h), `drapeau` its force;
+// SupprimerRelationsElevesDeRessource: model/SupRelationRessourceEleve.h.
 bool SupprimerLiensPartiesDeRessource(uint32_t ressource, uint8_t drapeau);
 void RecalculerLiensPartieSelonEleves();
 // Clears the obligatory flag of the part links between two resources that
 // stand for the current diploma.
 void EffacerObligatoireLiensPartiesDeClasse();
-bool SupprimerRelationsElevesDeRessource(uint32_t ressource);
 
 // ---- Contributions -------------------------------------------------------------
 bool SupprimerRelationsApportPeriodeDeRessource(uint32_t ressource);

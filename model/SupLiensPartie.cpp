@@ -1,11 +1,17 @@
 #include "model/SupLiensPartie.h"
 
 #include "model/ServicesModele.h"
+#include "model/SupCours.h"
 #include "model/SupDroits.h"
+#include "model/SupJoursOuvres.h"
+#include "model/SupParcours.h"
 #include "model/SupPartition.h"
+#include "model/SupRelationCours.h"
+#include "model/SupRelationRessource.h"
 #include "model/SupRessource.h"
 #include "runtime/Comparai.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <set>
 #include <vector>
@@ -159,19 +165,85 @@ uint8_t RaisonLienPartieImpossible(uint32_t a, uint32_t b)
         return LienMemeHierarchie;
     if (ga != GenreDiplome && gb == GenreDiplome && RessourceDeRattachement(a) == b)
         return LienMemeHierarchie;
-    // The groupings holding both are walked through the resource relations,
-    // which are not a table unit here: as with no grouping, none holds both.
+    if (RegroupementCommun(a, b))
+        return LienMemeHierarchie;
     if (!AucunCoursEnConflit(a, b))
         return LienCoursEnConflit;
     return LienPossible;
 }
 
-// The courses of a resource are reached through the course relations,
-// which are not a table unit here: as with no course relation, no course
-// of A can clash with B, and none of B falls on an unavailability of A.
-bool AucunCoursEnConflit(uint32_t a, uint32_t)
+bool RegroupementCommun(uint32_t a, uint32_t b)
 {
-    return RessourceExiste(a);
+    std::set<uint32_t> deA;
+    ParcourirRessourcesParentes(a, GenreRegroupement, [&] {
+        deA.insert(RelationRessourceCourant().A);
+        return false;
+    });
+    return !deA.empty() &&
+           ParcourirRessourcesParentes(b, GenreRegroupement, [&] { return deA.count(RelationRessourceCourant().A) != 0; });
+}
+
+namespace {
+
+// A course with the resource it was reached from: its places and the weeks
+// it holds with that resource.
+struct TCoursOccupant {
+    int64_t Debut;
+    int64_t Fin; // past the last place, within the week
+    TypeDomaineHebdomadaire Semaines;
+};
+
+bool Rencontre(const TypeDomaineHebdomadaire& x, const TypeDomaineHebdomadaire& y)
+{
+    return !(x * y).EstVide();
+}
+
+// The courses of the current resource that start within the week grid
+// (with `etatPlace`, only the child or simple courses in a placed state),
+// with the weeks of their relation that they hold.
+std::vector<TCoursOccupant> CoursPlacesDeRessourceCourante(bool etatPlace)
+{
+    std::vector<TCoursOccupant> v;
+    ParcourirCoursDeRessource(
+        [&] {
+            const TypeCours& c = CoursCourant();
+            if (etatPlace && (c.GenreCours == 0 || (c.EtatPlacement != 1 && c.EtatPlacement != 2 &&
+                                                    c.EtatPlacement != 5)))
+                return false;
+            if (c.Place < 0 || static_cast<uint32_t>(c.Place) >= NbPlaces || c.Duree <= 0)
+                return false;
+            const TypeDomaineHebdomadaire semaines = c.Domaine * RelationCoursCourant().SemainesRelation;
+            if (!semaines.EstVide())
+                v.push_back({c.Place, std::min<int64_t>(static_cast<int64_t>(c.Place) + c.Duree, NbPlaces),
+                             semaines});
+            return false;
+        },
+        true, TypeDomaineHebdomadaire::Tout(), false, true);
+    return v;
+}
+
+} // namespace
+
+// A placed course of A clashes with B when, in the weeks it holds with A,
+// a placed course of B holds one of its places. (Unplaced courses of A are
+// not judged here.)
+bool AucunCoursEnConflit(uint32_t a, uint32_t b)
+{
+    TTableModele& r = TableRessource();
+    if (!r.Existe() || !RessourceExiste(a))
+        return false;
+    EmpilerRessource();
+    r.AllerA(a);
+    const std::vector<TCoursOccupant> deA = CoursPlacesDeRessourceCourante(false);
+    std::vector<TCoursOccupant> deB;
+    if (!deA.empty() && r.AllerA(b))
+        deB = CoursPlacesDeRessourceCourante(true);
+    DepilerRessource();
+    for (const TCoursOccupant& x : deA)
+        for (const TCoursOccupant& y : deB)
+            if (x.Debut < y.Fin && y.Debut < x.Fin && Rencontre(x.Semaines, y.Semaines))
+                return false;
+    return true;
 }
 
 bool AucunCoursSurIndisponibilites(uint32_t, uint32_t b)

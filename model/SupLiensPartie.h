@@ -53,8 +53,12 @@ bool LireLienPartie(uint32_t a, uint32_t b, uint8_t& obligatoire);
 // B, 1 kinds that cannot be linked, 2 the same hierarchy (a diploma and its
 // own group, or a grouping holding both), 3 a course of A clashes with B.
 uint8_t RaisonLienPartieImpossible(uint32_t a, uint32_t b);
-// No course of A clashes with B / no placed course of B falls on an
-// unavailability of A.
+// Some grouping holds both A and B.
+bool RegroupementCommun(uint32_t a, uint32_t b);
+// No course of A clashes with B: no course of A that starts within the
+// week grid has, in the weeks it holds with A, a place that a placed child
+// or simple course of B holds in one of those weeks / no placed course of
+// B falls on an unavailability of A.
 bool AucunCoursEnConflit(uint32_t a, uint32_t b);
 bool AucunCoursSurIndisponibilites(uint32_t a, uint32_t b);
 

@@ -1,6 +1,7 @@
 #include "model/SupRelationRessource.h"
 
 #include "model/ServicesModele.h"
+#include "model/SupLiensPartie.h"
 #include "model/SupParametre.h"
 #include "model/SupRessource.h"
 #include "runtime/Comparai.h"
@@ -429,7 +430,7 @@ bool ParcourirMembresRegroupement(uint32_t regroupement, const std::function<boo
     return arrete;
 }
 
-bool ParcourirSousRessources(bool, const std::function<bool()>& routine)
+bool ParcourirSousRessources(bool profond, const std::function<bool()>& routine)
 {
     TTableModele& res = TableRessource();
     TTableModele& t = TableRelationRessource();
@@ -438,8 +439,10 @@ bool ParcourirSousRessources(bool, const std::function<bool()>& routine)
     const uint32_t courant = res.NumeroCourant();
     const uint8_t genre = RessourceCourant().Genre;
     if (genre == GenreTD || genre == GenreOption) {
+        // Itself, then the resources part-linked to it: those standing for
+        // the same resource, or all of them with the deep flag.
         res.Empiler();
-        const bool arrete = routine();
+        const bool arrete = routine() || (res.AllerA(courant) && ParcourirLiensPartie(routine, !profond, false));
         res.Depiler();
         return arrete;
     }
@@ -474,6 +477,10 @@ bool ParcourirSousRessources(bool, const std::function<bool()>& routine)
             arrete = true;
             break;
         }
+    // A diploma's deep walk goes on to the resources part-linked to it that
+    // stand for another resource.
+    if (!arrete && profond && genre == GenreDiplome && res.AllerA(courant))
+        arrete = ParcourirLiensPartie(routine, false, true);
     res.Depiler();
     return arrete;
 }

@@ -116,10 +116,11 @@ bool ParcourirRelationsDeRessource(uint32_t ressource, bool garderDiplomes, cons
 
 // The resources the current resource holds, each made current in turn
 // (resource position restored), until `routine` answers true (the result):
-// a grouping its diplomas, a diploma its TD, a room group its rooms; a TD or
-// option the routine runs on itself. A teacher holds nothing. (The part
-// links between TD and options, which the deep walk follows too, are not
-// kept by this system yet.)
+// a grouping its diplomas, a diploma its TD (with the deep flag, when no
+// call stopped the walk, then the resources part-linked to it that stand
+// for another resource), a room group its rooms; a TD or option itself,
+// then the resources part-linked to it that stand for the same resource
+// (with the deep flag every one linked to it). A teacher holds nothing.
 bool ParcourirSousRessources(bool profond, const std::function<bool()>& routine);
 // How many resources ParcourirSousRessources visits without the deep flag.
 int32_t NombreSousRessources();

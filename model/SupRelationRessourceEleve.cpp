@@ -455,6 +455,28 @@ bool SupprimerRelationRessourceEleve(uint8_t drapeau1, uint8_t drapeau2)
     return ok;
 }
 
+bool SupprimerRelationsElevesDeRessource(uint32_t ressource)
+{
+    TTableModele& t = T();
+    TTableModele& r = TableRessource();
+    if (!t.Existe() || !r.Existe() || !RessourceExiste(ressource))
+        return false;
+    const uint8_t genre = GenreRessource(ressource);
+    std::vector<uint32_t> relations;
+    ParcourirElevesDeRessource(genre, ressource, [&] {
+        relations.push_back(t.NumeroCourant());
+        return false;
+    });
+    t.Empiler();
+    r.Empiler();
+    for (uint32_t n : relations)
+        if (t.AllerA(n) && r.AllerA(ressource))
+            SupprimerRelationRessourceEleve(GestionParEleves ? 1 : 0, 0);
+    r.Depiler();
+    t.Depiler();
+    return true;
+}
+
 void SupprimerRelationsDeEleve(uint32_t eleve, uint8_t drapeau)
 {
     TTableModele& t = T();
@@ -479,9 +501,7 @@ bool LienPartieInterdit(uint32_t x, uint32_t r)
 {
     if (x == r)
         return false;
-    // The groupings holding both are walked through the resource relations,
-    // not a table unit here: as with no grouping, none holds both.
-    return !AucunCoursEnConflit(x, r);
+    return RegroupementCommun(x, r) || !AucunCoursEnConflit(x, r);
 }
 
 bool VerifierLiensPartieEleve(uint32_t eleve, uint32_t ressource, std::set<uint32_t>& aLier)

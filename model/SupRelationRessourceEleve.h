@@ -74,6 +74,11 @@ bool ModifierRessourceTableauEleves(TypeEnsembleTrie& ensemble, uint32_t ressour
 bool SupprimerRelationRessourceEleve(uint8_t drapeau1, uint8_t drapeau2);
 // Every relation of a student (used by the student's deletion).
 void SupprimerRelationsDeEleve(uint32_t eleve, uint8_t drapeau);
+// Every student relation of resource `ressource` (used by the resource's
+// deletion), each deleted by SupprimerRelationRessourceEleve with the
+// student-management option as its first flag and 0 as its second. False
+// when it is not a live resource.
+bool SupprimerRelationsElevesDeRessource(uint32_t ressource);
 
 // Checks the part links that student's joining R needs: `aLier` receives the
 // resources R is to be linked with; false when one of them may not be.

@@ -1,6 +1,7 @@
 #include "model/SupVisibiliteRessource.h"
 
 #include "model/ServicesModele.h"
+#include "model/SupPreferenceVisibilite.h"
 #include "model/SupRessource.h"
 #include "runtime/Comparai.h"
 #include "runtime/Octets.h"
@@ -180,4 +181,32 @@ void SupprimerVisibiliteRessourceCourante()
         return;
     XiSupprimer(table);
     ServicesModele().SignalerModificationSession();
+}
+
+bool CalculerVisibiliteRessourceCourante()
+{
+    if (ToutEstVisible())
+        return true;
+    const TTableModele& t = TableRessource();
+    if (!table || !t.Existe() || t.NumeroCourant() == 0)
+        return false;
+    XiEmpiler(table);
+    if (SelectionnerVisibiliteRessourceCourante()) {
+        XiDepiler(table);
+        return false;
+    }
+    XiDepiler(table);
+    const std::string proprietaire(RessourceCourant().Proprietaire.Texte());
+    return CreerVisibiliteRessource(t.NumeroCourant(), VisibiliteProprietaire(proprietaire) != 0);
+}
+
+void RecalculerVisibilites()
+{
+    TTableModele& t = TableRessource();
+    if (!t.Existe())
+        return;
+    t.Parcourir(6, 0, nullptr, [] { // creation-number order
+        CalculerVisibiliteRessourceCourante();
+        return false;
+    });
 }

@@ -65,3 +65,12 @@ uint8_t VisibiliteRessource(uint32_t ressource);
 // Deletes the current resource's record when there is one and tells the
 // change tracker.
 void SupprimerVisibiliteRessourceCourante();
+// The record of the current resource, made from its owner and the
+// visibility preferences (VisibiliteProprietaire,
+// model/SupPreferenceVisibilite.h) when it has none; true when one was
+// made. When the base makes everything visible: nothing, true. The
+// table's position is kept when nothing was made.
+bool CalculerVisibiliteRessourceCourante();
+// CalculerVisibiliteRessourceCourante for every resource, in
+// creation-number order; the resource position is kept.
+void RecalculerVisibilites();

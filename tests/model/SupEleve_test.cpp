@@ -378,3 +378,20 @@ TEST_F(InscriptionTest, RelationRecordsNameTheirKindResourceAndStudent)
         EXPECT_FALSE(TableRelationRessourceEleve().LireImage(image, erreur));
     }
 }
+
+TEST_F(InscriptionTest, ADeletedResourceTakesItsStudentRelations)
+{
+    const uint32_t s = Eleve("SIMON");
+    const uint32_t t = Eleve("THOMAS");
+    for (uint32_t r : {d1, td1, opt})
+        Inscrire(s, r);
+    for (uint32_t r : {d2, td3})
+        Inscrire(t, r);
+    ASSERT_TRUE(SupprimerRessourceNumero(td3));
+    EXPECT_EQ(RessourcesDe(t), (std::vector<uint32_t>{d2}));
+    EXPECT_EQ(RessourcesDe(s), (std::vector<uint32_t>{d1, td1, opt})) << "another student's stay";
+    ASSERT_TRUE(SupprimerRessourceNumero(d1));
+    EXPECT_TRUE(RessourcesDe(s).empty()) << "the diploma's relation with those of its groups";
+    EXPECT_EQ(TableRelationRessourceEleve().Nombre(), 1u);
+    EXPECT_FALSE(SupprimerRelationsElevesDeRessource(td3)) << "no such resource";
+}

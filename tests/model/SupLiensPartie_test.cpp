@@ -2,6 +2,10 @@
 
 #include "BaseEleves.h"
 
+#include "model/SupCours.h"
+#include "model/SupRelationCours.h"
+#include "model/SupRelationRessource.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -158,4 +162,85 @@ TEST_F(LiensPartieTest, NetworkRecordRoundTrip)
     image.insert(image.end(), inconnu.begin(), inconnu.end());
     std::string erreur;
     EXPECT_FALSE(TableLiensPartie().LireImage(image, erreur)) << "a resource not found";
+}
+
+namespace {
+
+using D = TypeDomaineHebdomadaire;
+
+// Courses for the clash rules: each inserted as the server's order brings it,
+// with its relation to one resource.
+class LiensPartieCoursTest : public LiensPartieTest {
+protected:
+    // A course of `ressource`; its record number.
+    uint32_t UnCours(uint32_t ressource, uint8_t genre, uint8_t etat, int32_t place, int32_t duree, const D& semaines)
+    {
+        const int32_t id = 102 * ++cours_;
+        const uint32_t n = Inserer(SlotCours, id, [&](uint8_t* r) {
+            auto* c = reinterpret_cast<TypeCours*>(r);
+            c->GenreCours = genre;
+            c->EtatPlacement = etat;
+            c->Domaine = semaines;
+            c->DomainePotentiel = semaines;
+            c->Place = place;
+            c->Duree = duree;
+        });
+        Inserer(SlotRelationCours, 16 * cours_, [&](uint8_t* r) {
+            auto* rel = reinterpret_cast<TypeRelationCours*>(r);
+            rel->RessourceRelation = ressource;
+            rel->CoursRelation = n;
+            rel->GenreRessourceRelation = GenreRessource(ressource);
+            rel->SemainesRelation = D::Intervalle(1, 52);
+        });
+        return n;
+    }
+    int32_t cours_ = 0;
+};
+
+} // namespace
+
+TEST_F(LiensPartieCoursTest, AGroupingHoldingBothOrAClashingPlacedCourseForbidsTheLink)
+{
+    // TD1 and TD3 in one grouping: the same hierarchy, and not to be linked
+    // by a student's enrolment.
+    const uint32_t g = Ressource(GenreRegroupement, "G");
+    ASSERT_TRUE(CreerRelationRessource(g, td1));
+    EXPECT_FALSE(RegroupementCommun(td1, td3));
+    EXPECT_FALSE(LienPartieInterdit(td1, td3));
+    ASSERT_TRUE(CreerRelationRessource(g, td3));
+    EXPECT_TRUE(RegroupementCommun(td1, td3));
+    EXPECT_EQ(RaisonLienPartieImpossible(td1, td3), LienMemeHierarchie);
+    EXPECT_TRUE(LienPartieInterdit(td1, td3));
+
+    // TD2 placed at places 4-5 in weeks 1-10; a course of D2 against it.
+    UnCours(td2, 2, 1, 4, 2, D::Intervalle(1, 10));
+    const uint32_t autre = UnCours(d2, 2, 3, 0, 2, D::Intervalle(1, 52));
+    const struct {
+        const char* cas;
+        uint8_t genre, etat;
+        int32_t place;
+        D semaines;
+        bool conflit;
+    } cas[] = {
+        {"the same place in a common week", 2, 1, 5, D::Intervalle(10, 12), true},
+        {"a child course", 1, 2, 3, D::Intervalle(1, 1), true},
+        {"other weeks", 2, 1, 4, D::Intervalle(11, 52), false},
+        {"the next places", 2, 1, 6, D::Intervalle(1, 52), false},
+        {"not placed", 2, 3, 4, D::Intervalle(1, 52), false},
+        {"a parent course", 0, 1, 4, D::Intervalle(1, 52), false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        ASSERT_TRUE(TableCours().AllerA(autre));
+        TypeCours& x = CoursCourant();
+        x.GenreCours = c.genre;
+        x.EtatPlacement = c.etat;
+        x.Place = c.place;
+        x.Domaine = c.semaines;
+        ASSERT_TRUE(XiModifier(TableCours().Handle()));
+        EXPECT_EQ(AucunCoursEnConflit(td2, d2), !c.conflit);
+        EXPECT_EQ(RaisonLienPartieImpossible(td2, d2), c.conflit ? LienCoursEnConflit : LienPossible);
+        EXPECT_EQ(LienPartieInterdit(td2, d2), c.conflit);
+    }
+    EXPECT_FALSE(AucunCoursEnConflit(9999, d2)) << "no resource A";
 }

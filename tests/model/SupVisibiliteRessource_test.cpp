@@ -2,6 +2,10 @@
 
 #include "BaseRessources.h"
 
+#include "messaging/BaseUtilisateurs.h"
+#include "model/SupPreferenceVisibilite.h"
+#include "model/SupDroits.h"
+
 #include "runtime/Octets.h"
 #include "runtime/Stream.h"
 
@@ -138,4 +142,115 @@ TEST_F(VisibiliteRessourceTest, ARecordIsCreatedSelectedAndDeletedForTheCurrentR
     EXPECT_EQ(XiNombre(TableVisibilite()), 1u);
     SupprimerVisibiliteRessourceCourante();
     EXPECT_EQ(s.Session, 3) << "nothing to delete, nothing told";
+}
+
+namespace {
+
+// Users SPR (1), DUP (2) in group 10, LEC (4) in group 20, MAR (3) in no
+// group, on server profile 7; the supervisor's preference shown, group 10
+// hidden, group 20 shown.
+class VisibiliteNouvelleRessourceTest : public VisibiliteRessourceTest {
+protected:
+    void SetUp() override
+    {
+        VisibiliteRessourceTest::SetUp();
+        b_.Vider();
+        DefinirProfilServeurCourant(7);
+        TypeProfilServeur p = TBaseUtilisateurs::PreparerNouveauProfilServeur();
+        p.DefinirNumero(7);
+        p.DefinirNom("DEMO");
+        ASSERT_TRUE(b_.InsererProfilServeur(p));
+        for (auto [n, code] : {std::pair{1u, "SPR"}, {2u, "DUP"}, {3u, "MAR"}, {4u, "LEC"}}) {
+            TypeUtilisateur u;
+            u.Numero = n;
+            u.Code = code;
+            u.Nom = code;
+            u.MotDePasse.AffecterEnClair(MotDePasseStocke(""));
+            ASSERT_TRUE(b_.InsererUtilisateur(u));
+        }
+        for (uint32_t n : {10u, 20u}) {
+            TypeGroupeUtilisateurs g = TBaseUtilisateurs::PreparerNouveauGroupe();
+            g.Numero = n;
+            g.Nom = "G" + std::to_string(n);
+            ASSERT_TRUE(b_.InsererGroupe(g));
+        }
+        for (auto [n, groupe, utilisateur] : {std::tuple{31u, 10u, 2u}, {32u, 20u, 4u}}) {
+            TypeAffectation a;
+            a.Numero = n;
+            a.Profil = 7;
+            a.Groupe = groupe;
+            a.Utilisateur = utilisateur;
+            ASSERT_TRUE(b_.InsererAffectation(a));
+        }
+        b_.CodeUtilisateurConnecte = "DUP";
+        CreerTablePreferencesVisibilite();
+        ASSERT_TRUE(CreerPreferenceVisibilite(GenrePreferenceUtilisateur, 1, 1));
+        ASSERT_TRUE(CreerPreferenceVisibilite(GenrePreferenceGroupe, 10, 0));
+        ASSERT_TRUE(CreerPreferenceVisibilite(GenrePreferenceGroupe, 20, 1));
+    }
+    void TearDown() override
+    {
+        LibererTablePreferencesVisibilite();
+        b_.Vider();
+        DefinirProfilServeurCourant(0);
+        VisibiliteRessourceTest::TearDown();
+    }
+    static void Proprietaire(uint32_t ressource, const char* code)
+    {
+        ASSERT_TRUE(TableRessource().AllerA(ressource));
+        RessourceCourant().Proprietaire.Affecter(code);
+        ASSERT_TRUE(XiModifier(TableRessource().Handle()));
+    }
+    TBaseUtilisateurs& b_ = BaseUtilisateurs();
+};
+
+} // namespace
+
+TEST_F(VisibiliteNouvelleRessourceTest, ANewResourceTakesTheVisibilityOfItsOwner)
+{
+    TServicesFactices s;
+    const struct {
+        const char* proprietaire;
+        uint8_t visible;
+    } cas[] = {
+        {"", 1},    // no user has that code
+        {"XYZ", 1}, // neither
+        {"SPR", 1}, // the supervisor's preference
+        {"DUP", 0}, // his group's
+        {"LEC", 1},
+        {"MAR", 0}, // a user without group
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.proprietaire);
+        CreerTableVisibilite();
+        Proprietaire(a, c.proprietaire);
+        EXPECT_TRUE(CalculerVisibiliteRessourceCourante());
+        ASSERT_TRUE(SelectionnerVisibiliteRessourceCourante());
+        EXPECT_EQ(VisibiliteCourante().Visible, c.visible);
+    }
+
+    // A resource that has its record keeps it.
+    ASSERT_TRUE(TableRessource().AllerA(b));
+    ASSERT_TRUE(CreerVisibiliteRessource(b, false));
+    Proprietaire(b, "");
+    const int session = s.Session;
+    EXPECT_FALSE(CalculerVisibiliteRessourceCourante());
+    EXPECT_EQ(VisibiliteRessource(b), 0);
+    EXPECT_EQ(s.Session, session);
+}
+
+TEST_F(VisibiliteNouvelleRessourceTest, EveryResourceWithoutRecordIsComputedAgain)
+{
+    TServicesFactices s;
+    Proprietaire(a, "DUP");
+    Proprietaire(b, "LEC");
+    Proprietaire(c, "");
+    ASSERT_TRUE(CreerVisibiliteRessource(c, false));
+    ASSERT_TRUE(TableRessource().AllerA(b));
+    RecalculerVisibilites();
+    EXPECT_EQ(TableRessource().NumeroCourant(), b) << "the resource position is kept";
+    EXPECT_EQ(XiNombre(TableVisibilite()), 3u);
+    EXPECT_EQ(VisibiliteRessource(a), 0);
+    EXPECT_EQ(VisibiliteRessource(b), 1);
+    EXPECT_EQ(VisibiliteRessource(c), 0) << "an existing record stays";
 }

@@ -214,20 +214,89 @@ void create(Store& store, const Bytes& record, RequestResult& result)
     }
 }
 
-// Deletion: the resource's unavailabilities go first, then the resource.
+// The records of the tables that hang on resources which name a resource:
+// (slot, offsets of the resource identifiers in the network record).
+struct ResourceReference {
+    int slot;
+    std::vector<std::size_t> offsets;
+};
+const ResourceReference kReferences[] = {
+    {21, {0, 4}}, // ".RLR" resource relations: A, B
+    {22, {0, 4}}, // ".LPP" part links: A, B
+    {24, {0}},    // ".LCL" class labels
+    {28, {0}},    // ".RLC" course relations
+    {36, {4}},    // ".RRE" resource-student relations
+    {37, {0}},    // ".LSL" room labels
+    {39, {4}},    // ".RRM" resource-subject relations
+    {41, {0}},    // ".RAP" contributions per period
+};
+
+// Removes the records of `slot` that name `resource` at one of `offsets`,
+// each deletion pushed.
+void removeReferences(Store& store, const ResourceReference& ref, std::int32_t resource, RequestResult& result)
+{
+    std::vector<std::int32_t> found;
+    for (const auto& [id, record] : store.records(ref.slot))
+        for (std::size_t o : ref.offsets)
+            if (record.size() >= o + 4 && LireI32(record.data() + o) == resource) {
+                found.push_back(id);
+                break;
+            }
+    for (std::int32_t id : found)
+        if (store.remove(ref.slot, id))
+            result.orders.push_back(modificationOrder(2, ref.slot, id));
+}
+
+constexpr int kPartitions = 19;
+constexpr std::uint8_t kDiploma = 2;
+// Partition record: number, diploma.
+constexpr std::size_t pNumber = 32, pDiploma = 36;
+
+// Removes a resource after the records that name it: its unavailabilities,
+// relations to resources, students, subjects and courses, part links,
+// labels and contributions per period; a diploma's partitions go first,
+// each with its TD and options. Each deletion is pushed.
+bool removeResource(Store& store, std::int32_t id, RequestResult& result)
+{
+    const Bytes* current = store.find(kResourceSlot, id);
+    if (!current)
+        return false;
+    if ((*current)[oKind] == kDiploma) {
+        std::vector<std::pair<std::int32_t, std::int32_t>> partitions; // identifier, number
+        for (const auto& [p, record] : store.records(kPartitions))
+            if (LireI32(record.data() + pDiploma) == id)
+                partitions.emplace_back(p, LireI32(record.data() + pNumber));
+        for (const auto& [p, number] : partitions) {
+            std::vector<std::int32_t> groups;
+            for (const auto& [g, r] : store.records(kResourceSlot))
+                if ((r[oKind] == kTD || r[oKind] == kOption) && LireI32(r.data() + oPartition) == number)
+                    groups.push_back(g);
+            for (std::int32_t g : groups)
+                removeResource(store, g, result);
+            if (store.remove(kPartitions, p))
+                result.orders.push_back(modificationOrder(2, kPartitions, p));
+        }
+    }
+    for (const auto& [u, unused] : unavailabilitiesOf(store, id))
+        if (store.remove(kUnavailabilities, u))
+            result.orders.push_back(modificationOrder(2, kUnavailabilities, u));
+    for (const ResourceReference& ref : kReferences)
+        removeReferences(store, ref, id, result);
+    if (!store.remove(kResourceSlot, id))
+        return false;
+    result.orders.push_back(modificationOrder(2, kResourceSlot, id));
+    return true;
+}
+
+// Deletion of a named resource.
 void deleteResource(Store& store, const Request& r, RequestResult& result)
 {
     const auto id = static_cast<std::int32_t>(r.value);
     const Bytes* current = store.find(kResourceSlot, id);
     if (!r.data.empty() || !current || isPlaceholder(*current))
         return;
-    for (const auto& [u, unused] : unavailabilitiesOf(store, id))
-        if (store.remove(kUnavailabilities, u))
-            result.orders.push_back(modificationOrder(2, kUnavailabilities, u));
-    if (!store.remove(kResourceSlot, id))
-        return;
-    result.result = 1;
-    result.orders.push_back(modificationOrder(2, kResourceSlot, id));
+    if (removeResource(store, id, result))
+        result.result = 1;
 }
 
 // 0x80110400: the add flag and 7 bytes of weeks, added to or removed from

@@ -34,9 +34,14 @@
 //    duplicate as above, and for an identifier another resource of the kind
 //    has (diplomas, TD and options share theirs); a teacher's new quota
 //    brings his T1, T2 and T3 as the client's own path computes them;
-//  - 0x80110300 deletes a resource, never a placeholder, and its
-//    unavailabilities (".IRS") first; a named resource created takes a copy
-//    of the unavailabilities of its kind's placeholder;
+//  - 0x80110300 deletes a resource, never a placeholder, after the records
+//    that name it: its unavailabilities (".IRS"), resource relations on
+//    either side (".RLR"), part links (".LPP"), class and room labels
+//    (".LCL", ".LSL"), course relations (".RLC"), student and subject
+//    relations (".RRE", ".RRM") and contributions per period (".RAP"), and
+//    for a diploma its partitions (".PRT") with their TD and options, each
+//    deletion pushed; a named resource created takes a copy of the
+//    unavailabilities of its kind's placeholder;
 //  - 0x80110400 (add flag, 7 bytes of weeks) adds the weeks to or removes
 //    them from the modified week domain (an order only when it changes);
 //  - 0x80110401 (parameter 0; flag, identifier buffer, 3 bytes) sets the
