@@ -248,6 +248,17 @@ TEST_F(SvcWFamilles, AStoredLabelChangesNothingAnotherCaseDoes)
     EXPECT_EQ(std::get<Textes>(Appeler("LibellesTableauDeRubriques", {V{r}})), Textes{"BAC"});
     EXPECT_EQ(Refus("ModifierLibelleFamille", {uint32_t{0}, std::string("X")}), FamillesInvalides({0}));
     EXPECT_EQ(Refus("ModifierLibelleRubrique", {r, std::string(" X")}), Texte("LibelleRubriqueAvecEspaces"));
+    // Outside exclusive mode: a stored label sends nothing, another case does.
+    services->Exclusif = false;
+    Appeler("ModifierLibelleFamille", {f, std::string("NIVEAU")});
+    Appeler("ModifierLibelleRubrique", {r, std::string("BAC")});
+    EXPECT_TRUE(services->Requetes.empty());
+    Appeler("ModifierLibelleFamille", {f, std::string("Niveau")});
+    Appeler("ModifierLibelleRubrique", {r, std::string("Bac")});
+    ASSERT_EQ(services->Requetes.size(), 2u);
+    EXPECT_EQ(services->Requetes[0].Code, CM_MODIFIER_NOM_FAMILLE);
+    EXPECT_EQ(services->Requetes[1].Code, CM_MODIFIER_NOM_SOUS_FAMILLE);
+    services->Exclusif = true;
     // Another heading of the family already has that label.
     Cle("CreerRubriqueDeFamille", {f, std::string("Master")});
     EXPECT_EQ(Refus("ModifierLibelleRubrique", {r, std::string("master")}),
