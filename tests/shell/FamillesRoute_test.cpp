@@ -120,7 +120,8 @@ TEST_F(FamillesRoute, PortFamillesParLesDeuxClients)
         for (const Genre& g : Genres)
             creations.push_back(appel(PF, std::string("NombreFamillesDuGenre") + g.Mot));
         for (const Genre& g : Genres)
-            creations.push_back(appel(PF, std::string("CreerFamilleDuGenre") + g.Mot, {L(std::string(g.Libelle) + " " + x)}));
+            creations.push_back(
+                appel(PF, std::string("CreerFamilleDuGenre") + g.Mot, {L(std::string(g.Libelle) + " " + x)}));
         const std::vector<std::string> c = lignesAppels(client, portHttp, creations);
         std::array<std::string, 7> fam, a, b;
         for (int g = 0; g < 7; ++g) {

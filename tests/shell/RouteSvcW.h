@@ -96,8 +96,10 @@ protected:
         for (const auto& [nom, valeur] : connexion)
             ASSERT_EQ(platform::SettingsStatus::Ok,
                       SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", nom, valeur));
-        ASSERT_EQ(platform::SettingsStatus::Ok, SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1"));
-        ASSERT_EQ(platform::SettingsStatus::Ok, SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", portHttp));
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1"));
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", portHttp));
         SettingsStore::setFolders("", "");
 
         env = QProcessEnvironment::systemEnvironment();
