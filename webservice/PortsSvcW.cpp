@@ -1,6 +1,7 @@
 #include "webservice/PortsSvcW.h"
 
 #include "webservice/SvcWAdmin.h"
+#include "webservice/SvcWFamilles.h"
 #include "webservice/SvcWMatieres.h"
 #include "webservice/SvcWModulesCursus.h"
 
@@ -29,7 +30,8 @@ const std::vector<DefinitionPort>& Definitions()
         {"Regroupements", "Regroupements", ServiceSvcW::Donnees, {S::CleRegroupement}, nullptr},
         {"Salles", "Salles", ServiceSvcW::Donnees, {S::CleSalle}, nullptr},
         {"Cours", "Cours", ServiceSvcW::Donnees, {S::CleCours}, nullptr},
-        {"Familles", "Familles", ServiceSvcW::Donnees, {S::CleFamille, S::CleRubrique}, nullptr},
+        {"Familles", "Familles", ServiceSvcW::Donnees, {S::CleFamille, S::CleRubrique},
+         &DeclarerOperationsFamilles},
         {"Admin", "Administration", ServiceSvcW::Admin, {}, &DeclarerOperationsAdmin},
     };
     return defs;

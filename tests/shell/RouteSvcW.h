@@ -1,0 +1,206 @@
+// The whole road as processes, for the tests of one port: the loopback data
+// server with the demo seed (verbose: its trace counts the requests it
+// receives), the web service connected to it as a service, the settings
+// and credentials of both in a folder of the test's own.
+#pragma once
+
+#include "platform/MessageLoop.h"
+#include "platform/SettingsStore.h"
+#include "localisation/Traduction.h"
+#include "runtime/SysUtils.h"
+#include "shell/Identifiants.h"
+#include "tests/support/AppelsSoap.h"
+#include "tests/support/TestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace routesvcw {
+
+namespace fs = std::filesystem;
+
+inline std::uint16_t portLibre()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+struct Processus {
+    QProcess p;
+    std::string sortie;
+    explicit Processus(const QProcessEnvironment& env)
+    {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&p, &QProcess::readyRead, [this] { sortie += p.readAll().toStdString(); });
+    }
+    ~Processus()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.terminate();
+            if (!p.waitForFinished(10000))
+                p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+    int compter(const std::string& texte) const
+    {
+        int n = 0;
+        for (auto at = sortie.find(texte); at != std::string::npos; at = sortie.find(texte, at + 1))
+            ++n;
+        return n;
+    }
+    bool attendre(const std::string& texte, int n, int ms)
+    {
+        return platform::MessageLoop::runUntil(
+                   [&] { return compter(texte) >= n || p.state() == QProcess::NotRunning; }, ms) &&
+               compter(texte) >= n;
+    }
+    // The requests the loopback data server received, from its verbose trace.
+    int requetes() const { return compter(" <- 0x"); }
+};
+
+class RouteSvcW : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qztest::ensureCoreApplication();
+        if (!qztest::ClientsSoapDisponibles())
+            GTEST_SKIP() << "python3 with zeep and suds is not installed (scripts/install-deps)";
+        const fs::path bin = QZ_DOSSIER_BINAIRES;
+        service = bin / "shell" / "quarzel-svcw";
+        donnees = bin / "tools" / "qz-loopback-server";
+        ASSERT_TRUE(fs::exists(service) && fs::exists(donnees)) << "programs not built: " << service << " " << donnees;
+        portDonnees = portLibre();
+        portHttp = portLibre();
+
+        const fs::path d = dossier.path();
+        fs::create_directories(d / "identifiants");
+        fs::create_directories(d / "execution");
+        ASSERT_TRUE(EcrireFichierIdentifiants((d / "identifiants" / "login").string(), TIdentifiants{"ABC", "secret"}));
+        using platform::SettingsScope;
+        using platform::SettingsStore;
+        SettingsStore::setFolders((d / "u").string(), (d / "m").string());
+        const std::string cle = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
+        const std::pair<std::string, std::string> connexion[] = {{"Derniere Sauvegarde", "2030-01-01T00:00:00"},
+                                                                 {"Adresse IP du Serveur", "127.0.0.1"},
+                                                                 {"Port TCP du Serveur", std::to_string(portDonnees)}};
+        for (const auto& [nom, valeur] : connexion)
+            ASSERT_EQ(platform::SettingsStatus::Ok,
+                      SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", nom, valeur));
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1"));
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", portHttp));
+        SettingsStore::setFolders("", "");
+
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("QZ_SETTINGS_USER_DIR", QString::fromStdString((d / "u").string()));
+        env.insert("QZ_SETTINGS_MACHINE_DIR", QString::fromStdString((d / "m").string()));
+        env.insert("CREDENTIALS_DIRECTORY", QString::fromStdString((d / "identifiants").string()));
+        env.insert("RUNTIME_DIRECTORY", QString::fromStdString((d / "execution").string()));
+        env.remove("NOTIFY_SOCKET");
+        env.remove("JOURNAL_STREAM");
+    }
+
+    // The data server on the demo seed, then the service once it has published.
+    void demarrer()
+    {
+        serveur = std::make_unique<Processus>(env);
+        const fs::path graine = fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed";
+        serveur->p.start(QString::fromStdString(donnees.string()),
+                         QStringList{"--port", QString::number(portDonnees), "--seed",
+                                     QString::fromStdString(graine.string()), "--verbose"});
+        ASSERT_TRUE(serveur->attendre("loopback data server on", 1, 30000)) << serveur->sortie;
+        svc = std::make_unique<Processus>(env);
+        svc->p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
+        ASSERT_TRUE(svc->attendre("Service web publi", 1, 60000)) << svc->sortie;
+    }
+
+    qztest::TempDir dossier;
+    fs::path service, donnees;
+    std::uint16_t portDonnees = 0, portHttp = 0;
+    QProcessEnvironment env;
+    std::unique_ptr<Processus> serveur, svc; // the service ends first
+};
+
+// The JSON line of a fault as the clients' runner writes it: the text of a
+// message key, formatted, ASCII with \u escapes.
+inline std::string faute(const std::string& cle, std::initializer_list<FormatArg> arguments = {})
+{
+    const std::string texte = Format(TraduireCleTexte(cle), arguments);
+    static const char hex[] = "0123456789abcdef";
+    std::string r = "{\"fault\": \"";
+    for (unsigned char o : texte) {
+        if (o == '\r')
+            r += "\\r";
+        else if (o == '\n')
+            r += "\\n";
+        else if (o < 0x80)
+            r += static_cast<char>(o);
+        else
+            r += std::string("\\u00") + hex[o >> 4] + hex[o & 15];
+    }
+    return r + "\"}";
+}
+
+// The fault line of a change the model refused: the key's text, CR LF, the server-error text.
+inline std::string fauteRefus(const std::string& cle, std::initializer_list<FormatArg> arguments = {})
+{
+    const std::string f = faute(cle, arguments);
+    const std::string serveur = faute("SupSvcWImplementationsErreurServeur");
+    return f.substr(0, f.size() - 2) + "\\r\\n" + serveur.substr(std::string("{\"fault\": \"").size());
+}
+
+// A result line with keys written alike by both clients (suds writes the
+// service's key types as texts).
+inline std::string cleLue(std::string ligne)
+{
+    if (ligne.size() > 2 && ligne.front() == '"' && ligne.back() == '"' &&
+        ligne.find_first_not_of("0123456789", 1) == ligne.size() - 1)
+        return ligne.substr(1, ligne.size() - 2);
+    if (ligne.starts_with("[\"") && ligne.find_first_not_of("[]\", 0123456789") == std::string::npos)
+        std::erase(ligne, '"');
+    return ligne;
+}
+
+// Runs the calls; their lines with the keys written alike for both clients.
+inline std::vector<std::string> lignesAppels(const std::string& client, std::uint16_t port,
+                                             const std::vector<qztest::AppelSoap>& appels)
+{
+    qztest::SortieAppelsSoap s = qztest::AppelerSoap(client, port, "ABC", "secret", appels);
+    EXPECT_EQ(s.Code, 0) << s.Erreurs;
+    EXPECT_EQ(s.Lignes.size(), appels.size()) << s.Erreurs;
+    std::vector<std::string> lignes;
+    for (const std::string& l : s.Lignes)
+        lignes.push_back(cleLue(l));
+    lignes.resize(appels.size());
+    return lignes;
+}
+
+inline std::string paire(const std::string& nom, const std::string& valeur)
+{
+    return "[\"" + nom + "\", " + valeur + "]";
+}
+inline std::string tableau(const std::vector<std::string>& elements)
+{
+    std::string r = "[";
+    for (const std::string& e : elements)
+        r += (r.size() > 1 ? ", " : "") + e;
+    return r + "]";
+}
+inline qztest::AppelSoap appel(const std::string& port, const std::string& op,
+                               std::initializer_list<std::string> paires = {})
+{
+    return {port, op, tableau(std::vector<std::string>(paires))};
+}
+
+} // namespace routesvcw

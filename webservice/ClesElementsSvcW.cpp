@@ -1,0 +1,67 @@
+#include "webservice/ClesElementsSvcW.h"
+
+#include "model/SupEleve.h"
+#include "model/SupRessource.h"
+
+#include <string>
+
+namespace {
+
+bool RessourceDuGenre(uint32_t cle, uint8_t genre)
+{
+    TTableModele& t = TableRessource();
+    if (!t.Existe() || cle == 0 || cle == RessourceVideDuGenre(genre))
+        return false;
+    return XiAllerA(t.Handle(), cle) && RessourceCourant().Genre == genre;
+}
+
+// The three invalid-key templates of a service: Un(e){entite}Invalide,
+// Deux{entites}Invalides, Trois{entites}Invalides.
+EntiteSvcW::InitialiseurComposite Invalides(const std::string& service, const std::string& un,
+                                            const std::string& entites)
+{
+    const std::string debut = "SupSvcW" + service;
+    return [u = debut + un + "Invalide", d = debut + "Deux" + entites + "Invalides",
+            t = debut + "Trois" + entites + "Invalides"](TypeChaineComposee& c) {
+        InitialiserChaineComposeeCles(u, d, t, c);
+    };
+}
+
+} // namespace
+
+bool CleEnseignantValideSvcW(uint32_t cle) { return RessourceDuGenre(cle, GenreProfesseur); }
+bool CleDiplomeValideSvcW(uint32_t cle) { return RessourceDuGenre(cle, GenreDiplome); }
+bool CleSalleValideSvcW(uint32_t cle) { return RessourceDuGenre(cle, GenreSalle); }
+bool CleEtudiantValideSvcW(uint32_t cle)
+{
+    TTableModele& t = TableEleve();
+    return t.Existe() && XiAllerA(t.Handle(), cle);
+}
+
+const EntiteSvcW& EnseignantsSvcW()
+{
+    static const EntiteSvcW e(TableRessource().AdresseHandle(), &CleEnseignantValideSvcW,
+                              Invalides("Enseignants", "UnEnseignant", "Enseignants"));
+    return e;
+}
+
+const EntiteSvcW& DiplomesSvcW()
+{
+    static const EntiteSvcW e(TableRessource().AdresseHandle(), &CleDiplomeValideSvcW,
+                              Invalides("Diplomes", "UnDiplome", "Diplomes"));
+    return e;
+}
+
+const EntiteSvcW& SallesSvcW()
+{
+    static const EntiteSvcW e(TableRessource().AdresseHandle(), &CleSalleValideSvcW,
+                              Invalides("Salles", "UneSalle", "Salles"));
+    return e;
+}
+
+const EntiteSvcW& EtudiantsSvcW()
+{
+    static const EntiteSvcW e(TableEleve().AdresseHandle(), &CleEtudiantValideSvcW,
+                              Invalides("Etudiants", "UnEtudiant", "Etudiants"));
+    return e;
+}

@@ -1,0 +1,21 @@
+// The keys of the elements that families class and that other ports own:
+// teachers, diplomas and rooms (resources of kinds 0, 2 and 5 other than
+// the kind's empty placeholder) and students (any live record of the
+// student table). Each check raises the owning service's invalid-key
+// composite ("SupSvcWEnseignantsUnEnseignantInvalide" ...). A valid key
+// leaves its record current. Main thread only.
+#pragma once
+
+#include "webservice/FamillesOperations.h"
+
+#include <cstdint>
+
+bool CleEnseignantValideSvcW(uint32_t cle);
+bool CleDiplomeValideSvcW(uint32_t cle);
+bool CleSalleValideSvcW(uint32_t cle);
+bool CleEtudiantValideSvcW(uint32_t cle);
+
+const EntiteSvcW& EnseignantsSvcW();
+const EntiteSvcW& DiplomesSvcW();
+const EntiteSvcW& SallesSvcW();
+const EntiteSvcW& EtudiantsSvcW();
