@@ -12,10 +12,12 @@ request runs against it:
   requests_trace.py requests.txt <service pid>
 
 A request runs from the accept of its connection to the close after its
-answer. Within it, the time the process was off its processor is split
-into "waiting" (it slept: poll found nothing to do) and "preempted" (it was
-runnable and another task held the processor); what is left is the time it
-ran ("running"). Prints percentiles of each part.
+answer; "accept to send" ends where the answer's last send begins (the
+server's own share of what the client measures). Within a request, the
+time the process was off its processor is split into "waiting" (it slept:
+poll found nothing to do) and "preempted" (it was runnable and another task
+held the processor); what is left is the time it ran ("running"). Prints
+percentiles of each part.
 """
 
 import re
@@ -61,6 +63,7 @@ def main():
         raise SystemExit('no complete request in ' + path)
     parts = [
         ('accept to close', [r['close'] - r['accept'] for r in requests]),
+        ('accept to send', [r['send'] - r['accept'] for r in requests]),
         ('running', [r['close'] - r['accept'] - r['waiting'] - r['preempted'] for r in requests]),
         ('waiting', [r['waiting'] for r in requests]),
         ('preempted', [r['preempted'] for r in requests]),

@@ -222,6 +222,17 @@ TEST(SeedGenerator, TheServerReadsTheSeedWithSoundRecords)
     }
 }
 
+TEST(SeedGenerator, ATeacherCodeMadeUniqueByItsRankStaysOneField)
+{
+    // In this base one teacher draws a taken three-letter code four times
+    // over and gets its rank after a blank.
+    const loopback::GeneratedSeed g = loopback::generateSeed({0, 31, loopback::BaseProfile::University});
+    EXPECT_NE(g.text.find("kind=teacher code=\"CUP 1419\" "), std::string::npos);
+    loopback::Seed seed;
+    std::string error;
+    EXPECT_TRUE(loopback::parseSeed(g.text, seed, error)) << error;
+}
+
 TEST(SeedGenerator, CappedRowsGiveTheirShareToOthers)
 {
     // 100 holidays at most (one per span of the year); the rest goes to the

@@ -545,7 +545,7 @@ std::string resource(Context& c, std::size_t rank, std::size_t)
         });
         const std::string name = upper(word(c.random, 2 + static_cast<int>(c.random.below(2)), 14));
         const bool woman = c.random.below(2) != 0;
-        line += " code=" + code + " name=" + name + " firstname=" + firstNames[(c.random.below(16) & ~1u) | (woman ? 0u : 1u)];
+        line += " code=" + quoted(code) + " name=" + name + " firstname=" + firstNames[(c.random.below(16) & ~1u) | (woman ? 0u : 1u)];
         if (countOf(c.counts, ".CIV") >= 3)
             line += std::string(" civility=") + (woman ? "Mme" : "M.");
         const std::size_t known = std::min<std::size_t>(countOf(c.counts, ".STP"), 6);
