@@ -8,6 +8,8 @@
 #include "model/ServicesModele.h"
 
 #include "dataclient/ApplicationNetlib.h"
+#include "dataclient/NetXi.h"
+#include "datastore/Verification.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "messaging/ClientDonnees.h"
 #include "messaging/ParametresClientServeur.h"
@@ -96,3 +98,52 @@ TEST_F(SeedGenere, TheLargeSchoolLoadsWithItsCoursesReferencesResolved)
     EXPECT_GT(types, 1500u);
     EXPECT_GT(memos, 100u);
 }
+
+// Each profile through the real road: the relations of resources and
+// courses, labels, partitions, students with their enrolments and the
+// contributions per period arrive whole in the model (a record the model
+// refuses would leave its table short of the server's), and the record
+// rules of every table find nothing to report.
+struct ProfilGenere {
+    loopback::BaseProfile profil;
+    std::size_t eleves;
+};
+
+class SeedGenereProfil : public qzmodele::ModeleLoopback, public testing::WithParamInterface<ProfilGenere> {};
+
+TEST_P(SeedGenereProfil, LoadsItsRelationsStudentsAndPartitionsAndPassesTheRecordRules)
+{
+    loopback::SeedGeneratorOptions options;
+    options.profile = GetParam().profil;
+    const loopback::GeneratedSeed g = loopback::generateSeed(options);
+    loopback::Seed seed;
+    std::string erreur;
+    ASSERT_TRUE(loopback::parseSeed(g.text, seed, erreur)) << erreur;
+    ASSERT_NO_FATAL_FAILURE(charger(seed));
+    for (const char* table : {".RLR", ".RLC", ".LCL", ".LSL", ".PRT", ".LPP", ".ELE", ".RRE", ".RAP"}) {
+        TTableModele* unite = uniteDe(table);
+        ASSERT_NE(unite, nullptr) << table;
+        EXPECT_GT(unite->Nombre(), 0u) << table;
+        EXPECT_EQ(unite->Nombre(), server->store().records(loopback::Store::slotOf(table)).size()) << table;
+    }
+    EXPECT_EQ(uniteDe(".ELE")->Nombre(), GetParam().eleves);
+    // Three relations per course: a teacher, a class and a room.
+    EXPECT_EQ(uniteDe(".RLC")->Nombre(), 3 * TableCours().Nombre());
+
+    TOptionsVerification sans(OV_Globale, {OV_AvecTrace}, false);
+    for (const TEnregistrementTable& e : RegistreTables()) {
+        if (!e.Unite)
+            continue;
+        auto* reseau = dynamic_cast<TNetXi*>(base->TableParNumero(e.Unite().NumeroTable()));
+        if (!reseau)
+            continue;
+        TErreur* x = reseau->Verifier(&sans);
+        EXPECT_EQ(nbtest::Arbre(x), "nil") << e.Nom;
+        nbtest::Liberer(x);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profils, SeedGenereProfil,
+                         testing::Values(ProfilGenere{loopback::BaseProfile::Demo, 150},
+                                         ProfilGenere{loopback::BaseProfile::School, 3000},
+                                         ProfilGenere{loopback::BaseProfile::University, 30000}));

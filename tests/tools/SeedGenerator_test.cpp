@@ -385,3 +385,138 @@ TEST(SeedGenerator, ASpreadSeedNamesItsTeachersInItsUnavailabilities)
         EXPECT_EQ((*teacher)[180], 0) << "unavailability " << id;
     }
 }
+
+// The relations a profile writes keep the rules the server and the model
+// apply to a request: resource relations each once, from a container of a
+// kind that may hold the member, every resource with its marker, a room
+// group holding three rooms of its site; three course relations per course,
+// none twice, for the course's weeks; partitions named once per diploma,
+// holding TD and options of their diploma; part links between a TD and an
+// option, optional, both ways; students unique by name, first name and
+// birth date, enrolled in their diploma and, when in a TD or option, in the
+// diploma holding it; contributions per period of a diploma, each pair
+// once, with a live calendar or none.
+TEST(SeedGenerator, ProfilesRelateTheirRecordsByTheTablesRules)
+{
+    for (const loopback::BaseProfile profile :
+         {loopback::BaseProfile::Demo, loopback::BaseProfile::School, loopback::BaseProfile::University}) {
+        SCOPED_TRACE("profile " + std::to_string(static_cast<int>(profile)));
+        loopback::SeedGeneratorOptions options;
+        options.profile = profile;
+        const loopback::GeneratedSeed g = loopback::generateSeed(options);
+        loopback::Seed seed;
+        std::string error;
+        ASSERT_TRUE(loopback::parseSeed(g.text, seed, error)) << error;
+        const loopback::Store store(seed);
+        const auto& resources = recordsOf(store, ".RES");
+        auto kindOf = [&](std::int32_t id) { return resources.count(id) ? int(resources.at(id)[180]) : -1; };
+        auto rooms = [&](std::int32_t id) { return i32At(resources.at(id), 184); };
+
+        std::set<std::pair<std::int32_t, std::int32_t>> related;
+        std::map<std::int32_t, std::int32_t> holderOf;   // TD or option -> diploma
+        std::map<std::int32_t, std::size_t> groupRooms;
+        for (const auto& [id, r] : recordsOf(store, ".RLR")) {
+            const std::int32_t a = i32At(r, 0), b = i32At(r, 4);
+            ASSERT_TRUE(kindOf(a) >= 0 && kindOf(b) >= 0) << "relation " << id;
+            EXPECT_TRUE(related.insert({a, b}).second) << "relation " << a << "-" << b << " twice";
+            if (a == b)
+                continue;
+            const int ka = kindOf(a), kb = kindOf(b);
+            EXPECT_TRUE((ka == 1 && kb >= 2 && kb <= 4) || (ka == 2 && (kb == 3 || kb == 4)) ||
+                        (ka == 5 && kb == 5 && rooms(a) > 1 && rooms(b) == 1))
+                << "relation " << id << " of kinds " << ka << "-" << kb;
+            if (ka == 2)
+                EXPECT_TRUE(holderOf.emplace(b, a).second) << "resource " << b << " in two diplomas";
+            if (ka == 5) {
+                ++groupRooms[a];
+                EXPECT_EQ(i32At(resources.at(a), 192), i32At(resources.at(b), 192)) << "room " << b << " off its group's site";
+            }
+        }
+        std::size_t groups = 0;
+        for (const auto& [id, r] : resources) {
+            if (LireChaineCourte(r.data() + 112, 16).empty())
+                continue;
+            EXPECT_EQ(related.count({id, id}), 1u) << "resource " << id << " without its marker";
+            if (r[180] == 5 && rooms(id) > 1) {
+                ++groups;
+                EXPECT_EQ(groupRooms[id], 3u) << "room group " << id;
+            }
+        }
+        EXPECT_GT(groups, 0u);
+
+        const auto& courses = recordsOf(store, ".CRS");
+        std::map<std::int32_t, std::set<std::int32_t>> inCourse;
+        for (const auto& [id, r] : recordsOf(store, ".RLC")) {
+            const std::int32_t resource = i32At(r, 0), course = i32At(r, 4);
+            ASSERT_EQ(courses.count(course), 1u) << "course relation " << id;
+            ASSERT_GE(kindOf(resource), 0) << "course relation " << id;
+            EXPECT_TRUE(inCourse[course].insert(resource).second) << "resource " << resource << " twice in " << course;
+            EXPECT_TRUE(std::equal(r.begin() + 8, r.begin() + 15, courses.at(course).begin() + 2))
+                << "course relation " << id << " of other weeks than its course";
+        }
+        for (const auto& [id, r] : courses) {
+            std::set<int> kinds;
+            for (std::int32_t resource : inCourse[id])
+                kinds.insert(kindOf(resource) == 3 ? 2 : kindOf(resource));
+            EXPECT_EQ(kinds, (std::set<int>{0, 2, 5})) << "course " << id;
+        }
+
+        std::set<std::pair<std::int32_t, std::string>> named;
+        std::map<std::int32_t, std::int32_t> diplomaOfPartition;   // by partition number
+        for (const auto& [id, r] : recordsOf(store, ".PRT")) {
+            const std::int32_t diploma = i32At(r, 36);
+            EXPECT_EQ(kindOf(diploma), 2) << "partition " << id;
+            EXPECT_TRUE(named.insert({diploma, upper(LireChaineCourte(r.data(), 30))}).second) << "partition " << id;
+            diplomaOfPartition[i32At(r, 32)] = diploma;
+        }
+        for (const auto& [id, r] : resources)
+            if (const std::int32_t partition = i32At(r, 132); partition != 0 && (r[180] == 3 || r[180] == 4)) {
+                ASSERT_EQ(diplomaOfPartition.count(partition), 1u) << "resource " << id;
+                EXPECT_EQ(diplomaOfPartition[partition], holderOf[id]) << "resource " << id << " in another diploma's partition";
+            }
+
+        std::set<std::pair<std::int32_t, std::int32_t>> links;
+        for (const auto& [id, r] : recordsOf(store, ".LPP")) {
+            const std::int32_t a = i32At(r, 0), b = i32At(r, 4);
+            EXPECT_TRUE(a != b && kindOf(a) >= 3 && kindOf(a) <= 4 && kindOf(b) >= 3 && kindOf(b) <= 4) << "link " << id;
+            EXPECT_EQ(r[8], 0) << "a link with an option is optional";
+            links.insert({a, b});
+        }
+        for (const auto& [a, b] : links)
+            EXPECT_EQ(links.count({b, a}), 1u) << "link " << a << "-" << b << " one way only";
+
+        std::set<std::string> people;
+        for (const auto& [id, r] : recordsOf(store, ".ELE"))
+            EXPECT_TRUE(people.insert(upper(LireChaineCourte(r.data() + 85, 25)) + "|" +
+                                      upper(LireChaineCourte(r.data() + 137, 25)) + "|" + std::to_string(dateAt(r, 360)))
+                            .second)
+                << "student " << id << " twice";
+        std::map<std::int32_t, std::set<std::int32_t>> enrolled;
+        for (const auto& [id, r] : recordsOf(store, ".RRE")) {
+            const std::int32_t resource = i32At(r, 4), student = i32At(r, 8);
+            ASSERT_EQ(recordsOf(store, ".ELE").count(student), 1u) << "enrolment " << id;
+            EXPECT_TRUE(kindOf(resource) >= 2 && kindOf(resource) <= 4) << "enrolment " << id;
+            EXPECT_EQ(r[0], kindOf(resource)) << "enrolment " << id;
+            EXPECT_TRUE(enrolled[student].insert(resource).second) << "enrolment " << id << " twice";
+        }
+        for (const auto& [student, in] : enrolled) {
+            std::size_t diplomas = 0;
+            for (std::int32_t resource : in)
+                if (kindOf(resource) == 2)
+                    ++diplomas;
+                else
+                    EXPECT_EQ(in.count(holderOf[resource]), 1u) << "student " << student << " outside the diploma of " << resource;
+            EXPECT_EQ(diplomas, 1u) << "student " << student;
+        }
+        EXPECT_EQ(enrolled.size(), recordsOf(store, ".ELE").size());
+
+        std::set<std::pair<std::int32_t, std::int32_t>> tied;
+        for (const auto& [id, r] : recordsOf(store, ".RAP")) {
+            const std::int32_t resource = i32At(r, 0), contribution = i32At(r, 4), calendar = i32At(r, 8);
+            EXPECT_EQ(kindOf(resource), 2) << "contribution per period " << id;
+            EXPECT_EQ(recordsOf(store, ".PAM").count(contribution), 1u) << "contribution per period " << id;
+            EXPECT_TRUE(calendar == 0 || recordsOf(store, ".CAL").count(calendar)) << "contribution per period " << id;
+            EXPECT_TRUE(tied.insert({resource, contribution}).second) << "contribution per period " << id << " twice";
+        }
+    }
+}

@@ -546,7 +546,8 @@ std::int32_t identifierOfCode(const std::vector<SeedRecord>& records, int slot, 
 // a class or room label (`resource`, `label`). Resources are named by their
 // codes (the first resource of that code above the line), or by identifier
 // with the key followed by "id" (`aid`, `bid`, `resourceid`).
-bool relationLine(const std::string& kind, const Fields& f, Seed& s, std::string& error)
+bool relationLine(const std::string& kind, const Fields& f, Seed& s, const SeedPositions& positions,
+                  const std::map<std::string, std::int32_t>& resourceCodes, std::string& error)
 {
     constexpr int kResources = 18;
     auto resource = [&](const std::string& key, std::int32_t& id) {
@@ -555,16 +556,17 @@ bool relationLine(const std::string& kind, const Fields& f, Seed& s, std::string
         const bool byIdentifier = f.has(key + "id");
         if (byIdentifier && !f.number(key + "id", wanted, error))
             return false;
-        std::int32_t rank = 0;
-        for (const SeedRecord& r : s.records)
-            if (r.slot == kResources) {
-                ++rank;
-                const std::int32_t identifier = rank * Store::recordSize(kResources);
-                if (byIdentifier ? identifier == wanted : LireChaineCourte(r.record.data() + 112, 16) == code) {
-                    id = identifier;
-                    return true;
-                }
+        if (byIdentifier) {
+            const long long size = Store::recordSize(kResources);
+            if (wanted % size == 0 && wanted / size >= 1 &&
+                wanted / size <= static_cast<long long>(positions[kResources].size())) {
+                id = static_cast<std::int32_t>(wanted);
+                return true;
             }
+        } else if (const auto it = resourceCodes.find(code); it != resourceCodes.end()) {
+            id = it->second;
+            return true;
+        }
         error = byIdentifier ? "no resource of identifier " + std::to_string(wanted) + " above"
                              : "no resource of code " + code + " above";
         return false;
@@ -610,8 +612,28 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
     std::stringstream in(text);
     std::string line;
     int lineNo = 0;
+    // The records read so far by table, and the identifier of the first
+    // resource of each code, kept as lines are read: references are
+    // resolved without reading the records through (a large seed has
+    // hundreds of thousands of them).
+    SeedPositions positions(Store::kTables);
+    std::map<std::string, std::int32_t> resourceCodes;
+    std::size_t indexed = 0;
+    const auto index = [&] {
+        for (; indexed < s.records.size(); ++indexed) {
+            const SeedRecord& r = s.records[indexed];
+            if (r.slot < 0 || r.slot >= Store::kTables)
+                continue;
+            auto& at = positions[static_cast<std::size_t>(r.slot)];
+            at.push_back(indexed);
+            if (r.slot == kResourceSlot)
+                resourceCodes.emplace(LireChaineCourte(r.record.data() + 112, 16),
+                                      static_cast<std::int32_t>(at.size()) * Store::recordSize(kResourceSlot));
+        }
+    };
     while (std::getline(in, line)) {
         ++lineNo;
+        index();
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         std::vector<std::string> parts;
@@ -842,7 +864,7 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
                 s.records.push_back(std::move(r));
         } else if (kind == "partition" || kind == "student" || kind == "enrolment" || kind == "partlink") {
             std::vector<SeedRecord> records;
-            if ((ok = studentSeedRecords(kind, f.values, s.records, records, err)))
+            if ((ok = studentSeedRecords(kind, f.values, s.records, records, err, &positions)))
                 for (SeedRecord& r : records)
                     s.records.push_back(std::move(r));
         } else if (kind == "contribution" || kind == "periodcontribution") {
@@ -853,7 +875,7 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
                 s.records.push_back(std::move(r));
         } else if (kind == "resourcerelation" || kind == "courserelation" || kind == "classlabel" ||
                    kind == "roomlabel") {
-            ok = relationLine(kind, f, s, err);
+            ok = relationLine(kind, f, s, positions, resourceCodes, err);
         } else if (kind == "record") {
             SeedRecord r;
             r.slot = Store::slotOf(f.values.count("table") ? f.values.at("table") : std::string());

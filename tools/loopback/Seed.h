@@ -172,6 +172,11 @@ struct Seed {
     std::vector<SeedRecord> records;   // the other tables' lines, in seed order
 };
 
+// Where each table's records stand among a seed's records: per slot, their
+// positions in seed order (the rank of a record in its table is its place
+// in its slot's list plus one).
+using SeedPositions = std::vector<std::vector<std::size_t>>;
+
 // Parses a seed text; false with a message naming the line on error.
 bool parseSeed(const std::string& text, Seed& seed, std::string& error);
 // Reads a seed file (UTF-8 path).

@@ -68,6 +68,24 @@ using Cap = std::size_t (*)(const Counts&);
 using Sized = std::size_t (*)(const BaseSize&);
 enum class Spread { Share, Square, Pairs };
 
+// The resource kinds in the order of their seed lines and of the kind
+// numbers: teacher, grouping, diploma, tutorial group, option, room.
+constexpr int kResourceKinds = 6;
+using ResourceMix = std::array<std::size_t, kResourceKinds>;
+enum ResourceKind { kTeachers, kGroupings, kDiplomas, kTDs, kOptions, kRooms };
+
+// The resources of each kind a cap may count on: a profile's own (exact),
+// or in the spread the least the resource row's count gives each kind
+// (every kind's share only grows with that count; the resources written
+// have at least as many of each kind).
+struct Mix {
+    ResourceMix kinds{};
+    bool exact = false;
+};
+// The cap of a row that relates resources: a function of the counts of
+// the rows before it and of the resources.
+using MixCap = std::size_t (*)(const Counts&, const Mix&);
+
 struct Row {
     const char* table;
     unsigned weight;
@@ -75,16 +93,60 @@ struct Row {
     Emit emit;
     Sized sized = nullptr;
     Spread spread = Spread::Share;
+    MixCap mixCap = nullptr;   // in place of `cap` when set
 };
-
-// The resource kinds in the order of their seed lines and of the kind
-// numbers: teacher, grouping, diploma, tutorial group, option, room.
-constexpr int kResourceKinds = 6;
-using ResourceMix = std::array<std::size_t, kResourceKinds>;
 
 ResourceMix resourceMix(const BaseSize& b)
 {
     return {b.teachers, b.diplomas / 5 + 1, b.diplomas, 2 * b.diplomas, b.diplomas / 4 + 1, b.rooms};
+}
+
+// The resources after the placeholders of a spread seed of `resources`
+// resources, split as a school's: one of each kind once there are six,
+// the rest in the school's proportions, rounded down; what rounding leaves
+// goes to the teachers unless `least`.
+ResourceMix spreadMix(std::size_t resources, bool least)
+{
+    const ResourceMix school = resourceMix(baseSizeOf(BaseProfile::School));
+    std::size_t total = 0;
+    for (std::size_t k : school)
+        total += k;
+    const std::size_t rest = resources - std::min<std::size_t>(resources, kResourceKinds);
+    const std::size_t spread = rest - std::min<std::size_t>(rest, kResourceKinds);
+    ResourceMix m{};
+    std::size_t given = 0;
+    for (int k = 0; k < kResourceKinds; ++k)
+        given += m[k] = (rest >= kResourceKinds ? 1 : 0) + spread * school[k] / total;
+    if (!least)
+        m[kTeachers] += rest - given;
+    return m;
+}
+
+// Room groups: the last rooms, one in twenty (one once there are four
+// rooms), each gathering three of the first rooms.
+std::size_t roomGroups(const ResourceMix& m)
+{
+    return m[kRooms] >= 4 ? std::max<std::size_t>(m[kRooms] / 20, 1) : 0;
+}
+// A TD belongs to a diploma, two by two; an option too. The diplomas that
+// hold options are the first ones.
+std::size_t diplomaOfPair(const ResourceMix& m, std::size_t k) { return (k / 2) % m[kDiplomas]; }
+std::size_t diplomasWithOptions(const ResourceMix& m)
+{
+    return m[kDiplomas] ? std::min(m[kDiplomas], (m[kOptions] + 1) / 2) : 0;
+}
+// The diploma of student `s` out of `students`: the students in blocks.
+std::size_t diplomaOfStudent(const ResourceMix& m, std::size_t s, std::size_t students)
+{
+    return s * m[kDiplomas] / students;
+}
+// The students of a diploma holding options: those of the first diplomas.
+std::size_t studentsWithOptions(const ResourceMix& m, std::size_t students)
+{
+    std::size_t n = 0;
+    while (n < students && diplomaOfStudent(m, n, students) < diplomasWithOptions(m))
+        ++n;
+    return n;
 }
 
 struct Context {
@@ -103,6 +165,8 @@ struct Context {
     // teacher in the table.
     ResourceMix resources{};
     std::size_t placeholders = 0;
+    std::vector<std::uint32_t> groupSites;   // the site of each room group and of its rooms
+    std::vector<std::string> courseWeeks;    // the weeks of each course
 };
 
 std::size_t countOf(const Counts& counts, const char* table);
@@ -567,19 +631,224 @@ std::string resource(Context& c, std::size_t rank, std::size_t)
         line += " code=D" + std::to_string(k / 2 + 1) + "-G" + std::to_string(k % 2 + 1) + " name=" +
                 quoted("Groupe " + std::to_string(k % 2 + 1) + " D" + std::to_string(k / 2 + 1)) +
                 " count=" + std::to_string(c.random.between(9, 18));
+        // In the half-groups partition of its diploma (partition number d + 1).
+        if (c.resources[kDiplomas] && diplomaOfPair(c.resources, k) < countOf(c.counts, ".PRT"))
+            line += " partition=" + std::to_string(diplomaOfPair(c.resources, k) + 1);
         break;
     case 4:
         line += " code=OPT" + std::to_string(k + 1) + " name=" + quoted("Option " + word(c.random, 2, 14));
+        // In the options partition of its diploma, after the half-groups ones.
+        if (c.resources[kDiplomas] &&
+            c.resources[kDiplomas] + diplomaOfPair(c.resources, k) < countOf(c.counts, ".PRT"))
+            line += " partition=" + std::to_string(c.resources[kDiplomas] + diplomaOfPair(c.resources, k) + 1);
         break;
     default: {
         const std::size_t sites = countOf(c.counts, ".SIT");
-        line += " code=S" + std::to_string(k + 1) + " name=" + quoted("Salle " + std::to_string(k + 1)) +
+        const std::size_t groups = roomGroups(c.resources), first = c.resources[kRooms] - groups;
+        const bool group = k >= first;
+        line += " code=S" + std::to_string(k + 1) + " name=" +
+                quoted((group ? "Groupe de salles " + std::to_string(k - first + 1) : "Salle " + std::to_string(k + 1))) +
                 " count=" + std::to_string(c.random.between(12, 60) / 4 * 4);
-        if (sites > 0)
-            line += " site=" + std::to_string(1 + c.random.below(static_cast<std::uint32_t>(sites)));
+        if (group)
+            line += " rooms=3";
+        if (sites > 0) {
+            // The three rooms of a group and the group stand on one site.
+            const std::size_t g = group ? k - first : k / 3;
+            std::uint32_t site = 0;
+            if (group || g >= groups || k % 3 != 0)
+                site = group || g < groups ? c.groupSites[g] : 1 + c.random.below(static_cast<std::uint32_t>(sites));
+            else
+                c.groupSites.push_back(site = 1 + c.random.below(static_cast<std::uint32_t>(sites)));
+            line += " site=" + std::to_string(site);
+        }
         break;
     }
     }
+    return line;
+}
+
+// The identifier of resource `k` of kind `kind` (0-based in its kind).
+std::int64_t resourceOf(const Context& c, int kind, std::size_t k)
+{
+    std::size_t rank = c.placeholders + k;
+    for (int j = 0; j < kind; ++j)
+        rank += c.resources[j];
+    return static_cast<std::int64_t>(rank + 1) * Store::recordSize(Store::slotOf(".RES"));
+}
+
+std::int64_t idOf(const char* table, std::size_t k)
+{
+    return static_cast<std::int64_t>(k + 1) * Store::recordSize(Store::slotOf(table));
+}
+
+// Resource relations, in this order: each resource's marker (its relation
+// with itself), each diploma's TD and options, each grouping's diplomas
+// (five in a row), each room group's three rooms.
+std::size_t resourceRelations(const ResourceMix& m)
+{
+    std::size_t n = 0;
+    for (std::size_t k : m)
+        n += k;
+    if (m[kDiplomas])
+        n += m[kTDs] + m[kOptions];
+    if (m[kGroupings])
+        n += m[kDiplomas];
+    return n + 3 * roomGroups(m);
+}
+
+std::string resourceRelation(Context& c, std::size_t rank, std::size_t)
+{
+    const ResourceMix& m = c.resources;
+    auto line = [](std::int64_t a, std::int64_t b) {
+        return "resourcerelation aid=" + std::to_string(a) + " bid=" + std::to_string(b);
+    };
+    std::size_t k = rank;
+    for (int kind = 0; kind < kResourceKinds; ++kind) {
+        if (k < m[kind])
+            return line(resourceOf(c, kind, k), resourceOf(c, kind, k));
+        k -= m[kind];
+    }
+    if (m[kDiplomas]) {
+        for (int kind : {kTDs, kOptions}) {
+            if (k < m[kind])
+                return line(resourceOf(c, kDiplomas, diplomaOfPair(m, k)), resourceOf(c, kind, k));
+            k -= m[kind];
+        }
+    }
+    if (m[kGroupings]) {
+        if (k < m[kDiplomas])
+            return line(resourceOf(c, kGroupings, k / 5 % m[kGroupings]), resourceOf(c, kDiplomas, k));
+        k -= m[kDiplomas];
+    }
+    const std::size_t groups = roomGroups(m);
+    return line(resourceOf(c, kRooms, m[kRooms] - groups + k / 3), resourceOf(c, kRooms, k));
+}
+
+// Course relations: each course with a teacher, a class (its diploma or,
+// one in three, a TD) and one of the rooms outside the room groups, for
+// the course's weeks; the kinds there are none of are left out.
+std::size_t courseRelationsPerCourse(const ResourceMix& m)
+{
+    return (m[kTeachers] > 0) + (m[kDiplomas] > 0) + (m[kRooms] > roomGroups(m));
+}
+
+std::string courseRelation(Context& c, std::size_t rank, std::size_t)
+{
+    const ResourceMix& m = c.resources;
+    const std::size_t per = courseRelationsPerCourse(m), course = rank / per;
+    std::size_t slot = rank % per;
+    std::int64_t resource = 0;
+    if (m[kTeachers] > 0 && slot-- == 0) {
+        resource = resourceOf(c, kTeachers, c.random.below(static_cast<std::uint32_t>(m[kTeachers])));
+    } else if (m[kDiplomas] > 0 && slot-- == 0) {
+        const std::size_t d = c.random.below(static_cast<std::uint32_t>(m[kDiplomas]));
+        resource = m[kTDs] > 2 * d && c.random.below(3) == 0
+                       ? resourceOf(c, kTDs, 2 * d + (m[kTDs] > 2 * d + 1 ? c.random.below(2) : 0))
+                       : resourceOf(c, kDiplomas, d);
+    } else {
+        resource = resourceOf(c, kRooms, c.random.below(static_cast<std::uint32_t>(m[kRooms] - roomGroups(m))));
+    }
+    return "courserelation resourceid=" + std::to_string(resource) + " course=" + std::to_string(idOf(".CRS", course)) +
+           " weeks=" + c.courseWeeks[course];
+}
+
+// Long labels: of the diplomas in turn, of rooms in turn.
+std::string classLabel(Context& c, std::size_t rank, std::size_t)
+{
+    static const char* const tracks[] = {"generale", "technologique", "professionnelle", "sciences", "lettres",
+                                         "economie et gestion"};
+    return "classlabel resourceid=" + std::to_string(resourceOf(c, kDiplomas, rank)) + " label=" +
+           quoted("Classe " + std::to_string(rank + 1) + ", filiere " + tracks[c.random.below(6)] + " " +
+                  word(c.random, 2, 14));
+}
+
+std::string roomLabel(Context& c, std::size_t rank, std::size_t)
+{
+    static const char* const uses[] = {"Salle de cours", "Laboratoire", "Salle informatique", "Atelier",
+                                       "Amphitheatre", "Salle polyvalente"};
+    return "roomlabel  resourceid=" + std::to_string(resourceOf(c, kRooms, rank)) + " label=" +
+           quoted(std::string(uses[c.random.below(6)]) + " " + std::to_string(rank + 1) + ", batiment " +
+                  word(c.random, 2, 12));
+}
+
+// Partitions: each diploma's half-groups (numbers 1 to the diplomas), then
+// the options of the diplomas that have some.
+std::string partition(Context& c, std::size_t rank, std::size_t)
+{
+    const std::size_t diplomas = c.resources[kDiplomas];
+    const bool halves = rank < diplomas;
+    return "partition  diploma=" + std::to_string(resourceOf(c, kDiplomas, halves ? rank : rank - diplomas)) +
+           " name=" + (halves ? "Demi-groupes" : "Options");
+}
+
+// Part links: in each diploma holding options, its first TD with its
+// first option (optional, as a link with an option is).
+std::size_t partLinks(const ResourceMix& m) { return std::min(diplomasWithOptions(m), (m[kTDs] + 1) / 2); }
+
+std::string partLink(Context& c, std::size_t rank, std::size_t)
+{
+    return "partlink   a=" + std::to_string(resourceOf(c, kTDs, 2 * rank)) +
+           " b=" + std::to_string(resourceOf(c, kOptions, 2 * rank)) + " obligatory=0";
+}
+
+// Students: a name, a first name and a birth date, the three together
+// unique without regard to case.
+std::string student(Context& c, std::size_t rank, std::size_t)
+{
+    static const char* const firstNames[] = {"Lea", "Lucas", "Emma", "Hugo", "Chloe", "Louis", "Manon", "Jules",
+                                             "Camille", "Nathan", "Ines", "Adam", "Sarah", "Arthur", "Jade", "Tom"};
+    std::string name, first, birth;
+    for (int attempt = 0;; ++attempt) {
+        name = upper(word(c.random, 2 + static_cast<int>(c.random.below(2)), 14));
+        if (attempt >= 4)
+            name += " " + std::to_string(rank + 1);
+        first = firstNames[c.random.below(16)];
+        birth = dateText(kFirstDate - 365 * c.random.between(15, 22) + c.random.below(365));
+        if (c.taken["student"].insert(upper(name) + "|" + upper(first) + "|" + birth).second)
+            break;
+    }
+    return "student    name=" + quoted(name) + " firstname=" + first + " birth=" + birth;
+}
+
+// Enrolments: each student in its diploma, then (with a profile) in one of
+// the diploma's two TD, then the students of the diplomas holding options
+// in one of them.
+std::string enrolment(Context& c, std::size_t rank, std::size_t)
+{
+    const ResourceMix& m = c.resources;
+    const std::size_t students = countOf(c.counts, ".ELE");
+    const std::size_t s = rank % students, d = diplomaOfStudent(m, s, students);
+    std::int64_t resource = resourceOf(c, kDiplomas, d);
+    if (rank >= 2 * students)
+        resource = resourceOf(c, kOptions, 2 * d + (2 * d + 1 < m[kOptions] ? s / 2 % 2 : 0));
+    else if (rank >= students)
+        resource = resourceOf(c, kTDs, 2 * d + s % 2);
+    return "enrolment  student=" + std::to_string(idOf(".ELE", s)) + " resource=" + std::to_string(resource);
+}
+
+std::size_t enrolments(const Counts& n, const Mix& mix)
+{
+    const std::size_t students = countOf(n, ".ELE");
+    if (!mix.kinds[kDiplomas])
+        return 0;
+    if (!mix.exact)
+        return students;
+    return 2 * students + studentsWithOptions(mix.kinds, students);
+}
+
+// Contributions per period: diplomas in turn, each with contributions
+// taken apart; one in three without calendar, the others for a period of a
+// named calendar.
+std::string periodContribution(Context& c, std::size_t rank, std::size_t)
+{
+    const std::size_t diplomas = c.resources[kDiplomas], contributions = countOf(c.counts, ".PAM");
+    const std::size_t d = rank % diplomas, p = (rank / diplomas + 7 * d) % contributions;
+    std::string line = "periodcontribution resource=" + std::to_string(resourceOf(c, kDiplomas, d)) +
+                       " contribution=" + std::to_string(idOf(".PAM", p));
+    const std::size_t calendars = countOf(c.counts, ".CAL");
+    if (calendars > 1 && c.random.below(3) != 0)
+        line += " calendar=" + std::to_string(idOf(".CAL", 1 + c.random.below(static_cast<std::uint32_t>(calendars - 1)))) +
+                " period=" + std::to_string(c.random.between(1, 4));
     return line;
 }
 
@@ -615,7 +884,8 @@ std::string course(Context& c, std::size_t, std::size_t)
         const std::int64_t day = c.random.below(5);
         line += " place=" + std::to_string(day * kPlacesPerDay + c.random.between(0, kPlacesPerDay - duration));
     }
-    line += std::string(" weeks=") + weeks[c.random.below(4)];
+    c.courseWeeks.push_back(weeks[c.random.below(4)]);
+    line += " weeks=" + c.courseWeeks.back();
     if (c.random.below(5) == 0)
         line += " grouping=" + std::to_string(pick(".RGC"));
     const std::size_t memos = countOf(c.counts, ".MCR");
@@ -703,6 +973,24 @@ const Row kRows[] = {
     {".PAM", 1,
      [](const Counts& n) { return std::min(kMany, (countOf(n, ".CUR") + countOf(n, ".MDL")) * countOf(n, ".MAT")); },
      contribution, [](const BaseSize& b) { return 4 * (2 + b.diplomas / 5) + 2 * (6 + 3 * b.diplomas / 5); }},
+    // The relations of the resources and courses above, labels,
+    // partitions, students and their enrolments, contributions per period.
+    {".RLR", 2, nullptr, resourceRelation, [](const BaseSize&) { return kMany; }, Spread::Share,
+     [](const Counts&, const Mix& m) { return resourceRelations(m.kinds); }},
+    {".RLC", 3, nullptr, courseRelation, [](const BaseSize&) { return kMany; }, Spread::Share,
+     [](const Counts& n, const Mix& m) { return countOf(n, ".CRS") * courseRelationsPerCourse(m.kinds); }},
+    {".LCL", 1, nullptr, classLabel, [](const BaseSize&) { return kMany; }, Spread::Share,
+     [](const Counts&, const Mix& m) { return m.kinds[kDiplomas]; }},
+    {".LSL", 1, nullptr, roomLabel, [](const BaseSize& b) { return b.rooms / 3 + 1; }, Spread::Share,
+     [](const Counts&, const Mix& m) { return m.kinds[kRooms]; }},
+    {".PRT", 1, nullptr, partition, [](const BaseSize&) { return kMany; }, Spread::Share,
+     [](const Counts&, const Mix& m) { return m.kinds[kDiplomas] + diplomasWithOptions(m.kinds); }},
+    {".LPP", 1, nullptr, partLink, [](const BaseSize&) { return kMany; }, Spread::Share,
+     [](const Counts&, const Mix& m) { return partLinks(m.kinds); }},
+    {".ELE", 3, [](const Counts&) { return kMany; }, student, [](const BaseSize& b) { return b.students; }},
+    {".RRE", 3, nullptr, enrolment, [](const BaseSize&) { return kMany; }, Spread::Share, enrolments},
+    {".RAP", 1, nullptr, periodContribution, [](const BaseSize& b) { return 2 * b.diplomas; }, Spread::Share,
+     [](const Counts& n, const Mix& m) { return m.kinds[kDiplomas] * countOf(n, ".PAM"); }},
 };
 constexpr std::size_t kRowCount = sizeof kRows / sizeof *kRows;
 
@@ -722,6 +1010,14 @@ std::size_t squareRoot(std::size_t n)
     return r;
 }
 
+std::size_t capOf(std::size_t i, const Counts& counts, const Mix& mix)
+{
+    return kRows[i].mixCap ? kRows[i].mixCap(counts, mix) : kRows[i].cap(counts);
+}
+
+// The least resources of each kind a spread with these counts writes.
+Mix leastMix(const Counts& counts) { return {spreadMix(countOf(counts, ".RES"), true), false}; }
+
 // The lines of each row: shares by weight, capped (a square row the root of
 // its share, the derived row after it a record per ordered pair), what is
 // left given one by one to the share rows in order that still have room.
@@ -729,11 +1025,12 @@ std::size_t squareRoot(std::size_t n)
 Counts sized(const BaseSize& size)
 {
     Counts counts(kRowCount, 0);
+    const Mix mix{resourceMix(size), true};
     for (std::size_t i = 0; i < kRowCount; ++i) {
         if (kRows[i].spread == Spread::Pairs)
             counts[i] = counts[i - 1] * (counts[i - 1] - std::min<std::size_t>(counts[i - 1], 1));
         else if (kRows[i].sized)
-            counts[i] = std::min(kRows[i].cap(counts), kRows[i].sized(size));
+            counts[i] = std::min(capOf(i, counts, mix), kRows[i].sized(size));
     }
     return counts;
 }
@@ -748,8 +1045,8 @@ Counts spread(std::size_t records)
     for (std::size_t i = 0; i < kRowCount; ++i) {
         const std::size_t share = records / weights * kRows[i].weight;
         switch (kRows[i].spread) {
-        case Spread::Share: counts[i] = std::min(kRows[i].cap(counts), share); break;
-        case Spread::Square: counts[i] = std::min(kRows[i].cap(counts), squareRoot(share)); break;
+        case Spread::Share: counts[i] = std::min(capOf(i, counts, leastMix(counts)), share); break;
+        case Spread::Square: counts[i] = std::min(capOf(i, counts, leastMix(counts)), squareRoot(share)); break;
         case Spread::Pairs: counts[i] = counts[i - 1] * (counts[i - 1] - std::min<std::size_t>(counts[i - 1], 1)); break;
         }
         given += counts[i];
@@ -757,7 +1054,7 @@ Counts spread(std::size_t records)
     while (given < records) {
         bool room = false;
         for (std::size_t i = 0; i < kRowCount && given < records; ++i)
-            if (kRows[i].spread == Spread::Share && counts[i] < kRows[i].cap(counts)) {
+            if (kRows[i].spread == Spread::Share && counts[i] < capOf(i, counts, leastMix(counts))) {
                 ++counts[i];
                 ++given;
                 room = true;
@@ -785,7 +1082,8 @@ std::size_t seedGeneratorCapacity()
     Counts counts(kRowCount, 0);
     std::size_t total = 0;
     for (std::size_t i = 0; i < kRowCount; ++i) {
-        counts[i] = kRows[i].spread == Spread::Pairs ? counts[i - 1] * (counts[i - 1] - 1) : kRows[i].cap(counts);
+        counts[i] = kRows[i].spread == Spread::Pairs ? counts[i - 1] * (counts[i - 1] - 1)
+                                                     : capOf(i, counts, leastMix(counts));
         total += counts[i];
     }
     return total;
@@ -794,9 +1092,9 @@ std::size_t seedGeneratorCapacity()
 BaseSize baseSizeOf(BaseProfile profile)
 {
     switch (profile) {
-    case BaseProfile::Demo: return {40, 12, 8, 6};
-    case BaseProfile::School: return {2000, 300, 150, 100};
-    case BaseProfile::University: return {20000, 2000, 800, 600};
+    case BaseProfile::Demo: return {40, 12, 8, 6, 150};
+    case BaseProfile::School: return {2000, 300, 150, 100, 3000};
+    case BaseProfile::University: return {20000, 2000, 800, 600, 30000};
     case BaseProfile::None: break;
     }
     return {};
@@ -828,18 +1126,7 @@ GeneratedSeed generateSeed(const SeedGeneratorOptions& options)
     // the row's count split as a school's.
     const std::size_t resources = countOf(counts, ".RES");
     c.placeholders = std::min<std::size_t>(resources, kResourceKinds);
-    const std::size_t rest = resources - c.placeholders;
-    if (profiled) {
-        c.resources = resourceMix(baseSizeOf(options.profile));
-    } else {
-        const ResourceMix school = resourceMix(baseSizeOf(BaseProfile::School));
-        std::size_t total = 0, given = 0;
-        for (std::size_t k : school)
-            total += k;
-        for (int k = 0; k < kResourceKinds; ++k)
-            given += c.resources[k] = rest * school[k] / total;
-        c.resources[0] += rest - given;
-    }
+    c.resources = profiled ? resourceMix(baseSizeOf(options.profile)) : spreadMix(resources, false);
     static const char* const profileNames[] = {"", "the demo", "a large school", "a large university"};
     GeneratedSeed g;
     g.text = "# A generated seed: " +
@@ -852,10 +1139,12 @@ GeneratedSeed generateSeed(const SeedGeneratorOptions& options)
             g.text += '\n';
         }
         std::size_t held = counts[i];
-        // A subject comes with its relation to itself, a link is stored both
-        // ways.
+        // A subject comes with its relation to itself, a link (of subjects,
+        // of parts) is stored both ways.
         if (std::string(kRows[i].table) == ".RLM")
             held = countOf(counts, ".MAT") + 2 * counts[i];
+        if (std::string(kRows[i].table) == ".LPP")
+            held = 2 * counts[i];
         g.tables.push_back({kRows[i].table, held, counts[i]});
     }
     return g;

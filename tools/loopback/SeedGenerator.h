@@ -26,6 +26,21 @@
 // within one day of the grid or unplaced; one in ten has a memo. The
 // unavailabilities name teachers once there are some.
 //
+// Then the relations, by identifier: every resource's marker, each
+// diploma's two TD and its options (the options of a diploma two by two,
+// in the first diplomas), each grouping's diplomas, the room groups (the
+// last rooms, one in twenty, each gathering three rooms of its site); each
+// course with a teacher, a class (its diploma or a TD of it) and a room for
+// its weeks; long labels of the diplomas and of rooms; a partition of
+// half-groups per diploma holding its TD, and one of options per diploma
+// holding options, with a part link between its first TD and its first
+// option; students (a profile's number) unique by name, first name and
+// birth date, each enrolled in one diploma in blocks, in one of its TD and
+// in one of its options when it has some (in a spread, in the diploma
+// only); contributions per period of the diplomas. In a spread, a row that
+// relates resources is capped by the fewest resources of each kind the
+// resource row's count gives (spreadMix in SeedGenerator.cpp).
+//
 // The output depends on the options alone: the random numbers come from a
 // small generator of our own (no standard distribution, whose results
 // differ between libraries), so the same options give the same bytes on
@@ -47,12 +62,14 @@ struct BaseSize {
     std::size_t teachers = 0;
     std::size_t rooms = 0;
     std::size_t diplomas = 0;
+    std::size_t students = 0;
 };
 
 enum class BaseProfile { None, Demo, School, University };
 
-// demo: 40 courses, 12 teachers, 8 rooms, 6 diplomas; school: 2,000, 300,
-// 150, 100; university: 20,000, 2,000, 800, 600. None: all zero.
+// demo: 40 courses, 12 teachers, 8 rooms, 6 diplomas, 150 students;
+// school: 2,000, 300, 150, 100, 3,000; university: 20,000, 2,000, 800,
+// 600, 30,000. None: all zero.
 BaseSize baseSizeOf(BaseProfile profile);
 // "demo", "school", "university"; false for another name.
 bool baseProfileByName(const std::string& name, BaseProfile& profile);

@@ -498,7 +498,8 @@ bool applyStudentRequest(Store& store, const Request& r, RequestResult& result)
 }
 
 bool studentSeedRecords(const std::string& kind, const std::map<std::string, std::string>& fields,
-                        std::vector<SeedRecord>& earlier, std::vector<SeedRecord>& records, std::string& error)
+                        std::vector<SeedRecord>& earlier, std::vector<SeedRecord>& records, std::string& error,
+                        const SeedPositions* positions)
 {
     const auto text = [&](const char* k) {
         const auto it = fields.find(k);
@@ -514,6 +515,13 @@ bool studentSeedRecords(const std::string& kind, const std::map<std::string, std
     };
     // The record of `slot` with that identifier among the earlier lines.
     const auto earlierRecord = [&](int slot, long long identifier) -> Bytes* {
+        if (positions) {
+            const auto& at = (*positions)[static_cast<std::size_t>(slot)];
+            const long long size = Store::recordSize(slot), rank = identifier / size;
+            if (identifier % size != 0 || rank < 1 || rank > static_cast<long long>(at.size()))
+                return nullptr;
+            return &earlier[at[static_cast<std::size_t>(rank - 1)]].record;
+        }
         long long k = 0;
         for (SeedRecord& s : earlier)
             if (s.slot == slot && ++k * Store::recordSize(slot) == identifier)
@@ -521,6 +529,8 @@ bool studentSeedRecords(const std::string& kind, const std::map<std::string, std
         return nullptr;
     };
     const auto count = [&](int slot) {
+        if (positions)
+            return static_cast<std::int32_t>((*positions)[static_cast<std::size_t>(slot)].size());
         std::int32_t n = 0;
         for (const SeedRecord& s : earlier)
             n += s.slot == slot ? 1 : 0;

@@ -60,8 +60,10 @@ bool applyStudentRequest(Store& store, const Request& request, RequestResult& re
 // The records of a seed line of kind partition, student, enrolment or
 // partlink (slot and network record each), its references resolved among
 // `earlier` records (an enrolment raises its resource's computed count
-// there); false with a message.
+// there); false with a message. With `positions` (those of `earlier`),
+// records are found by rank instead of by reading `earlier` through.
 bool studentSeedRecords(const std::string& kind, const std::map<std::string, std::string>& fields,
-                        std::vector<SeedRecord>& earlier, std::vector<SeedRecord>& records, std::string& error);
+                        std::vector<SeedRecord>& earlier, std::vector<SeedRecord>& records, std::string& error,
+                        const SeedPositions* positions = nullptr);
 
 } // namespace loopback
