@@ -21,6 +21,7 @@
 #include "dataclient/ApplicationNetlib.h"
 #include "messaging/ClientDonnees.h"
 #include "datastore/Xi.h"
+#include "runtime/Stream.h"
 #include "model/SupNetBase.h"
 #include "platform/MessageLoop.h"
 #include "platform/SocketTimer.h"
@@ -199,6 +200,7 @@ int main(int argc, char** argv)
         Clock::time_point readStart;
         std::vector<double> total, reading;
         std::vector<std::uint8_t> lastStream;
+        bool keepStream = false;
         client.SurReceptionHostServeur = [&](TOlClient&, std::int32_t, const TypeEnvoiHostServeur&) {
             host = true;
             return true;
@@ -209,14 +211,20 @@ int main(int argc, char** argv)
         client.SurLireStream = [&](TOlClientServeur&, Stream& f, TypeGenreStream genre) {
             if (genre != StreamBase)
                 return;
+            // As the web service does: the stream in memory is read where
+            // it lies.
             readStart = Clock::now();
-            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.Size()));
-            f.SetPosition(0);
-            f.Read(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-            if (!base->OuvrirBase(bytes, error) && error.empty())
+            auto* m = dynamic_cast<MemoryStream*>(&f);
+            if (!m) {
+                error = "the stream is not in memory";
+                loaded = true;
+                return;
+            }
+            if (!base->OuvrirBase(m->Bytes(), error) && error.empty())
                 error = "the base was not read";
             reading.push_back(ms(Clock::now() - readStart));
-            lastStream = std::move(bytes);
+            if (keepStream)   // the last load's, for the floor, out of the loads timed before
+                lastStream = m->Bytes();
             loaded = true;
         };
         client.Activer();
@@ -231,6 +239,7 @@ int main(int argc, char** argv)
         const std::size_t heapBefore = heapKb();
         for (int i = 0; i < runs && code == 0; ++i) {
             loaded = false;
+            keepStream = i == runs - 1;
             const auto start = Clock::now();
             client.DemanderStream(StreamBase);
             if (!waitFor([&] { return loaded; }) || !error.empty()) {

@@ -187,9 +187,7 @@ void TSupNetBase::FermerBase()
 bool TSupNetBase::OuvrirBase(std::span<const uint8_t> flux, std::string& erreur)
 {
     FermerBase();
-    MemoryStream m;
-    m.Write(flux.data(), static_cast<int64_t>(flux.size()));
-    m.SetPosition(0);
+    ByteViewStream m(flux.data(), static_cast<int64_t>(flux.size()));
     TErreur* e = ChargerFluxServeur(m);
     if (e) {
         erreur = e->GetTexte();

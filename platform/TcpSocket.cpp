@@ -36,10 +36,17 @@ struct TcpSocket::Impl {
             owner->onReadyRead();
     }
 
+    // The transport exchanges small request and answer messages: each goes
+    // out when it is written, not held back until the peer acknowledges the
+    // one before (which a peer delaying its acknowledgements sends up to
+    // 40 ms later).
+    void sendAtOnce() { socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); }
+
     void wire()
     {
         QObject::connect(socket, &QTcpSocket::connected, socket, [this] {
             wasConnected = true;
+            sendAtOnce();
             if (owner->onConnected)
                 owner->onConnected();
         });
@@ -227,6 +234,8 @@ std::unique_ptr<TcpSocket> TcpServer::nextPendingConnection()
     sock->d->socket = s;
     sock->d->wasConnected = s->state() == QAbstractSocket::ConnectedState;
     sock->d->wire();
+    if (sock->d->wasConnected)
+        sock->d->sendAtOnce();
     return sock;
 }
 

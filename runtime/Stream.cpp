@@ -91,12 +91,47 @@ void MemoryStream::Clear()
     position_ = 0;
 }
 
+void MemoryStream::Adopt(std::vector<uint8_t>&& bytes)
+{
+    data_ = std::move(bytes);
+    position_ = 0;
+}
+
 void MemoryStream::DiscardFront(int64_t count)
 {
     count = std::clamp<int64_t>(count, 0, Size());
     data_.erase(data_.begin(), data_.begin() + count);
     position_ = std::max<int64_t>(0, position_ - count);
 }
+
+// ---------------------------------------------------------------------------
+
+int64_t ByteViewStream::Read(void* buffer, int64_t count)
+{
+    if (count <= 0 || position_ >= size_)
+        return 0;
+    const int64_t n = std::min(count, size_ - position_);
+    std::memcpy(buffer, data_ + position_, static_cast<size_t>(n));
+    position_ += n;
+    return n;
+}
+
+int64_t ByteViewStream::Seek(int64_t offset, SeekOrigin origin)
+{
+    int64_t base = 0;
+    switch (origin) {
+    case SeekOrigin::Begin: base = 0; break;
+    case SeekOrigin::Current: base = position_; break;
+    case SeekOrigin::End: base = size_; break;
+    }
+    const int64_t p = base + offset;
+    if (p < 0)
+        throw EStreamError("Position de flux invalide");
+    position_ = p;
+    return p;
+}
+
+void ByteViewStream::SetSize(int64_t) { throw EStreamError("Flux en lecture seule"); }
 
 // ---------------------------------------------------------------------------
 

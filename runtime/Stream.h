@@ -62,6 +62,8 @@ public:
 
     uint8_t* Memory() { return data_.empty() ? nullptr : data_.data(); }
     const std::vector<uint8_t>& Bytes() const { return data_; }
+    // Takes `bytes` as the whole stream, without a copy; position 0.
+    void Adopt(std::vector<uint8_t>&& bytes);
     // Empties the stream.
     void Clear();
     // Removes the first count bytes (the position moves back with the data).
@@ -69,6 +71,24 @@ public:
 
 private:
     std::vector<uint8_t> data_;
+    int64_t position_ = 0;
+};
+
+// A read-only stream over bytes held elsewhere, which must outlive it: a
+// large block is read where it lies instead of being copied into a
+// MemoryStream first. Writes write nothing; SetSize raises EStreamError.
+class ByteViewStream : public Stream {
+public:
+    ByteViewStream(const uint8_t* data, int64_t size) : data_(data), size_(size < 0 ? 0 : size) {}
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    int64_t Size() override { return size_; }
+    void SetSize(int64_t size) override;
+
+private:
+    const uint8_t* data_;
+    int64_t size_;
     int64_t position_ = 0;
 };
 

@@ -7,15 +7,24 @@
 #include "shell/ComposantsServiceWeb.h"
 
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
 void TBaseServiceWebModele::LireBase(Stream& flux)
 {
     flux.SetPosition(0);
-    std::vector<uint8_t> octets(static_cast<std::size_t>(flux.Size()));
-    if (!octets.empty() && flux.Read(octets.data(), static_cast<int64_t>(octets.size())) != flux.Size())
-        throw std::runtime_error("flux de la base incomplet");
+    // A stream in memory is read where it lies; another is copied first.
+    std::vector<uint8_t> octets;
+    std::span<const uint8_t> vue;
+    if (auto* m = dynamic_cast<MemoryStream*>(&flux)) {
+        vue = m->Bytes();
+    } else {
+        octets.resize(static_cast<std::size_t>(flux.Size()));
+        if (!octets.empty() && flux.Read(octets.data(), static_cast<int64_t>(octets.size())) != flux.Size())
+            throw std::runtime_error("flux de la base incomplet");
+        vue = octets;
+    }
     TSupNetBase* base = BaseModele();
     if (!base)
         if (TApplicationNetlib* application = GetApplicationNetlib())
@@ -23,7 +32,7 @@ void TBaseServiceWebModele::LireBase(Stream& flux)
     if (!base)
         throw std::runtime_error("aucune base d'emploi du temps");
     std::string erreur;
-    if (!base->OuvrirBase(octets, erreur))
+    if (!base->OuvrirBase(vue, erreur))
         throw std::runtime_error(erreur);
 }
 

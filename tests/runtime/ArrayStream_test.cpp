@@ -312,3 +312,36 @@ TEST(ArrayStream, MutatedStreamsNeverCrash)
     EXPECT_GT(erreurs, 0);
     EXPECT_GT(lus, 0);
 }
+
+// A stream read where its bytes lie: reads, seeks and the end as a memory
+// stream has them, nothing written, no size change; a memory stream takes a
+// block without copying it.
+TEST(ByteViewStream, ReadsWhereTheBytesLieAndWritesNothing)
+{
+    const Octets octets = {1, 2, 3, 4, 5};
+    ByteViewStream v(octets.data(), static_cast<int64_t>(octets.size()));
+    uint8_t lu[8] = {};
+    EXPECT_EQ(v.Size(), 5);
+    EXPECT_EQ(v.Read(lu, 2), 2);
+    EXPECT_EQ(lu[1], 2);
+    EXPECT_EQ(v.Seek(-1, SeekOrigin::End), 4);
+    EXPECT_EQ(v.Read(lu, 8), 1);
+    EXPECT_EQ(lu[0], 5);
+    EXPECT_EQ(v.Read(lu, 8), 0);
+    v.SetPosition(9);
+    EXPECT_EQ(v.Read(lu, 8), 0);
+    EXPECT_EQ(v.Remaining(), 0);
+    EXPECT_EQ(v.Write(lu, 2), 0);
+    EXPECT_THROW(v.SetSize(2), EStreamError);
+    EXPECT_THROW(v.Seek(-1, SeekOrigin::Begin), EStreamError);
+    EXPECT_EQ(octets, (Octets{1, 2, 3, 4, 5}));
+
+    Octets bloc = {7, 8, 9};
+    const uint8_t* ou = bloc.data();
+    MemoryStream m;
+    m.Write(lu, 1);
+    m.Adopt(std::move(bloc));
+    EXPECT_EQ(m.Memory(), ou);
+    EXPECT_EQ(m.Position(), 0);
+    EXPECT_EQ(m.Size(), 3);
+}

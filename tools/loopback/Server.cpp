@@ -166,6 +166,14 @@ struct Server::Impl {
     RequestHandler handler;
     OrderHandler orderHandler;
     BaseImage baseImage;
+    // The compressed base stream of the store at one version with one set of
+    // site options: a base asked again without a change in between is sent
+    // without being built and compressed again (the bytes are the same).
+    struct CompressedBase {
+        std::uint64_t version = 0;
+        std::array<std::uint8_t, 36> siteOptions{};
+        Bytes bytes;
+    } compressedBase;
     int profilesDelay = 0;
     std::vector<std::unique_ptr<platform::SocketTimer>> profileTimers;
     std::function<void(std::int32_t, std::uint8_t)> streamAcknowledged;
@@ -581,8 +589,13 @@ struct Server::Impl {
             return;
         const std::uint8_t kind = p[0];
         Bytes content;
-        if (kind == 0) {
-            content = baseImage ? baseImage() : loopback::baseImage(seed, store);
+        if (kind == 0 && !baseImage) {
+            CompressedBase& cached = compressedBase;
+            if (cached.bytes.empty() || cached.version != store.version() || cached.siteOptions != store.siteOptions)
+                cached = {store.version(), store.siteOptions, zlibCompress(loopback::baseImage(seed, store))};
+            c.streamOut = cached.bytes;
+        } else if (kind == 0) {
+            content = baseImage();
         } else if (kind == 1) {
             const TypeUtilisateur* u = userByNumber(c.user);
             const Bytes& block = u ? userInfo[u->Code] : Bytes();
@@ -594,7 +607,8 @@ struct Server::Impl {
             send(c, kStreamRefuse, r);
             return;
         }
-        c.streamOut = zlibCompress(content);
+        if (kind != 0 || baseImage)
+            c.streamOut = zlibCompress(content);
         c.streamKind = kind;
         Bytes r(8, 0);
         r[0] = kind;

@@ -3,6 +3,8 @@
 #include "messaging/Octets.h"
 #include "tools/loopback/Seed.h"
 
+#include <atomic>
+
 namespace loopback {
 
 namespace {
@@ -63,6 +65,7 @@ std::int32_t Store::create(int slot, const Bytes& record)
         return 0;
     t.lastGiven += size;
     t.records[t.lastGiven] = record;
+    version_ = nextVersion();
     return t.lastGiven;
 }
 
@@ -75,12 +78,22 @@ bool Store::modify(int slot, std::int32_t identifier, const Bytes& record)
     if (it == records.end())
         return false;
     it->second = record;
+    version_ = nextVersion();
     return true;
 }
 
 bool Store::remove(int slot, std::int32_t identifier)
 {
-    return valid(slot) && tables_[static_cast<std::size_t>(slot)].records.erase(identifier) == 1;
+    if (!valid(slot) || tables_[static_cast<std::size_t>(slot)].records.erase(identifier) != 1)
+        return false;
+    version_ = nextVersion();
+    return true;
+}
+
+std::uint64_t Store::nextVersion()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
 }
 
 const Store::Bytes* Store::find(int slot, std::int32_t identifier) const

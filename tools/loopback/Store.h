@@ -49,6 +49,12 @@ public:
     // The live records of a table by identifier (empty outside 0..41).
     const std::map<std::int32_t, Bytes>& records(int slot) const;
 
+    // A number that changes with every record created, replaced or removed,
+    // and differs between stores built apart: an image made at one version
+    // of the store is the image of any store at that version (a copy
+    // keeps it).
+    std::uint64_t version() const { return version_; }
+
     // The table's image; empty when the table has no record.
     Bytes image(int slot) const;
 
@@ -69,6 +75,8 @@ private:
     };
     std::array<Table, kTables> tables_{};
     std::int32_t placesPerHour_ = 2;
+    std::uint64_t version_ = nextVersion();
+    static std::uint64_t nextVersion();
 };
 
 } // namespace loopback
