@@ -2,6 +2,8 @@
 
 #include "RelationsTest.h"
 
+#include "dataclient/NetDonnee.h"
+#include "dataclient/NetXi.h"
 #include "model/SupControleCFA.h"
 #include "model/SupCumulFamille.h"
 #include "model/SupDisponibiliteRessource.h"
@@ -315,6 +317,44 @@ TEST_F(TauxOccupationTest, TheOccupationUpdatesComputeTheMarkedResource)
     EXPECT_EQ(LaRessource(Durand).OccupationAnnuelle, 600);
     EXPECT_FALSE(RessourceCouranteAMettreAJour());
     DefinirRecalculRessource({});
+}
+
+TEST_F(TauxOccupationTest, TheServersOrdersMarkTheResourcesOfACourse)
+{
+    const uint32_t c = UnCours(102, 2, 1, 0, Semaines(1, 10), Semaines(1, 10));
+    Relation(Durand, c, Semaines(1, 10));
+    Relation(S101, c, Semaines(1, 10));
+    const uint32_t autre = UnCours(204, 2, 1, 0, Semaines(1, 10), Semaines(1, 10));
+    Relation(Terminale, autre, Semaines(1, 10));
+    ReinitialiserMiseAJour();
+    auto ordre = [&](TTableModele& table, uint8_t genre, int32_t identifiant) {
+        auto* reseau = dynamic_cast<TNetXi*>(base->TableParNumero(table.NumeroTable()));
+        ASSERT_NE(reseau, nullptr);
+        TypeEnregistrementModif m;
+        m.Genre = genre;
+        m.NumeroTable = reseau->NumeroTable();
+        m.Identifiant = identifiant;
+        EXPECT_TRUE(reseau->TraiterModification(m).Erreur() == nullptr);
+    };
+    auto marquees = [] {
+        std::vector<uint32_t> v;
+        const TypeEnsembleTrie& e = MiseAJourRessource().Ensemble;
+        for (int32_t i = 1; i <= e.Nombre; ++i)
+            v.push_back(e[i]);
+        return v;
+    };
+
+    // The relation of Terminale goes: Terminale waits.
+    ordre(TableRelationCours(), 2, 3 * TailleReseauRelationCours);
+    EXPECT_EQ(marquees(), std::vector<uint32_t>{Terminale});
+    // The first course goes: its teacher and its room wait, not the other
+    // course's resources.
+    ViderMiseAJour();
+    ReinitialiserMiseAJour();
+    ordre(TableCours(), 2, 102);
+    EXPECT_EQ(marquees(), (std::vector<uint32_t>{S101, Durand}));
+    ViderMiseAJour();
+    ReinitialiserMiseAJour();
 }
 
 namespace {
