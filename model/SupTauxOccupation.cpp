@@ -94,11 +94,13 @@ uint32_t ValeurPonderationCours(uint32_t numero)
 {
     TTableModele& t = TablePonderation();
     if (!t.Existe())
-        return 0;
+        return PonderationValeurUnite;
     t.Empiler();
-    if (numero == 0 || !t.AllerA(numero))
-        SelectionnerPonderation(1);
-    const uint32_t v = t.NumeroCourant() != 0 ? PonderationCourant().Valeur : 0;
+    // Neither the course's weighting nor the one of identifier 1: a factor
+    // of 1 rather than whatever record happens to be current.
+    uint32_t v = PonderationValeurUnite;
+    if ((numero != 0 && t.AllerA(numero)) || SelectionnerPonderation(1))
+        v = PonderationCourant().Valeur;
     t.Depiler();
     return v;
 }

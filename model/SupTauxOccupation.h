@@ -51,7 +51,8 @@ TParametresOccupation ParametresOccupation();
 int32_t MulDivOccupation(int32_t a, int32_t b, int32_t c);
 
 // The value of the weighting of record `numero`, that of the weighting of
-// identifier 1 when the record is missing; the position is kept.
+// identifier 1 when the record is missing, a factor of 1 (36000) when that
+// is missing too; the position is kept.
 uint32_t ValeurPonderationCours(uint32_t numero);
 
 // Minutes of the current course in the weeks `x`. A placed course counts L

@@ -223,6 +223,21 @@ TEST_F(TauxOccupationTest, WeeklyAndMonthlyFiguresOfACourse)
     EXPECT_EQ(h2.SommeSurDomaine(D::Tout()), 0);
 }
 
+TEST_F(TauxOccupationTest, ACoursesWeighting)
+{
+    ASSERT_TRUE(TablePonderation().AllerA(moitie));
+    const std::vector<std::pair<uint32_t, uint32_t>> cas = {{moitie, 18000}, {99, 36000}, {0, 36000}};
+    for (auto [numero, valeur] : cas)
+        EXPECT_EQ(ValeurPonderationCours(numero), valeur) << numero;
+    EXPECT_EQ(TablePonderation().NumeroCourant(), moitie) << "the position is kept";
+    // Without the weighting of identifier 1, a factor of 1, not the record
+    // that happens to be current.
+    ASSERT_TRUE(TablePonderation().AllerA(unite));
+    ASSERT_TRUE(XiSupprimer(TablePonderation().Handle()));
+    ASSERT_TRUE(TablePonderation().AllerA(moitie));
+    EXPECT_EQ(ValeurPonderationCours(99), 36000u);
+}
+
 TEST_F(TauxOccupationTest, ATeachersFiguresFollowTheDividingOption)
 {
     // One hour on weeks 1..10, the teacher in all of them; the treatment
