@@ -10,9 +10,11 @@
 #include "messaging/AdministrationUtilisateurs.h"
 #include "model/ServicesModele.h"
 #include "model/SupJoursOuvres.h"
+#include "model/SupMAJRessource.h"
 #include "model/SupMatiere.h"
 #include "model/SupMemoCours.h"
 #include "model/SupParametre.h"
+#include "model/SupParcours.h"
 #include "model/SupPonderation.h"
 #include "model/SupRegroupementCours.h"
 #include "model/SupSites.h"
@@ -371,6 +373,13 @@ void MarquerModification(uint8_t genre, int32_t)
     XiModifier(t.Handle());
 }
 
+// Every resource of the current course over all weeks joins the resources
+// whose occupation values are computed again.
+void MarquerRessourcesDuCoursCourant()
+{
+    ParcourirRessourcesDuCours(AjouterRessourceEtGroupeDeSalles, true, TypeDomaineHebdomadaire{}, true);
+}
+
 TDefinitionTable Definir()
 {
     TDefinitionTable d;
@@ -399,6 +408,16 @@ TDefinitionTable Definir()
     d.VersReseau = VersReseauCourant;
     d.CreationsParDefaut = ValeursParDefautCours;
     d.ModificationSignalee = MarquerModification;
+    // The resources of a course (and their room groups) wait for their
+    // occupation values: before a change or a deletion, after a creation.
+    d.AvantModification = [](const uint8_t*, void*, uint8_t genre) {
+        if (genre != 0)
+            MarquerRessourcesDuCoursCourant();
+    };
+    d.ApresModification = [](const uint8_t*, void*, uint8_t genre) {
+        if (genre == 0)
+            MarquerRessourcesDuCoursCourant();
+    };
     d.Verificateurs = {[]() -> TVerificationArticle* { return new TVerificateurTypologieCours; },
                        []() -> TVerificationArticle* { return new TVerificateurDomainesCours; }};
     return d;

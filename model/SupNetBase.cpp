@@ -3,7 +3,9 @@
 #include "dataclient/EcrGlobale.h"
 #include "dataclient/NetXi.h"
 #include "model/SupColon.h"
+#include "model/SupCumulFamille.h"
 #include "model/SupPreferences.h"
+#include "model/SupTauxOccupation.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
@@ -146,6 +148,9 @@ void TSupNetBase::CreerTables()
         locale().CreerTable();
     // The list columns are rebuilt from their constants.
     InitialiserColonnes();
+    // The occupation cumulations and the kept place set.
+    CreerTableCumuls();
+    CreerPlacesOccupation();
     ++creations_;
 }
 
@@ -156,6 +161,8 @@ void TSupNetBase::LibererTables()
             u->LibererTable();
     for (const auto locale : TablesLocales())
         locale().LibererTable();
+    LibererTableCumuls();
+    LibererPlacesOccupation();
 }
 
 void TSupNetBase::EmpilerTables()

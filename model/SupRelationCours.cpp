@@ -4,6 +4,7 @@
 #include "model/ServicesModele.h"
 #include "model/SupCours.h"
 #include "model/SupDroits.h"
+#include "model/SupMAJRessource.h"
 #include "model/SupRelationParenteCours.h"
 #include "model/SupRessource.h"
 #include "runtime/Comparai.h"
@@ -90,6 +91,16 @@ TDefinitionTable Definir()
     d.Dispositions = {{false, {}, TailleReseauRelationCours, VersLocal, "TNetRelationCours"}};
     d.VersReseau = VersReseau;
     d.CreationsParDefaut = ValeursParDefautRelationsCours;
+    // The relation's resource waits for its occupation values: before a
+    // change or a deletion, after a creation.
+    d.AvantModification = [](const uint8_t*, void* local, uint8_t genre) {
+        if (genre != 0)
+            MarquerRessource(static_cast<const R*>(local)->RessourceRelation);
+    };
+    d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
+        if (genre == 0)
+            MarquerRessource(static_cast<const R*>(local)->RessourceRelation);
+    };
     return d;
 }
 

@@ -4,6 +4,7 @@
 #include "dataclient/EcrGlobale.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
+#include "model/SupTauxOccupation.h"
 #include "shell/ComposantsServiceWeb.h"
 
 #include <filesystem>
@@ -48,6 +49,8 @@ void TBaseServiceWebModele::LibererTables()
         base->FermerBase();
 }
 
+
+void TBaseServiceWebModele::CalculerTauxOccupation() { ::CalculerTauxOccupation(); }
 
 void TBaseServiceWebModele::ParametresNonModifies() { ParametresBase().SetModifie(false); }
 

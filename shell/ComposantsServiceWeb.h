@@ -46,7 +46,7 @@ public:
     void InitialiserColonnes() override {}
     void LireInfosUtilisateur(Stream& flux) override;
     void VerifierPlacementsApresChargement() override {}
-    void CalculerTauxOccupation() override {}
+    void CalculerTauxOccupation() override;
     std::string NomFichierBase() override;
     bool Chargee() override { return FichierRyn.Charge(); }
     void SetChargee(bool chargee, const std::string& nomFichier) override;

@@ -1,0 +1,88 @@
+// The occupation figures on the real road: computed once the base is read
+// from the loopback data server, as the program does, and again for a
+// teacher whose course the server changes.
+#include "ModeleLoopback.h"
+
+#include "messaging/BaseUtilisateurs.h"
+#include "model/SupCours.h"
+#include "model/SupDroits.h"
+#include "model/SupMAJRessource.h"
+#include "model/SupRelationCours.h"
+#include "model/SupRessource.h"
+#include "model/SupTauxOccupation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The test base and a teacher OCC with one hour on Monday in weeks 1 to
+// 10 (the first course, identifier 102).
+struct GraineOccupation {
+    static loopback::Seed graine()
+    {
+        return qzmodele::graineDuTestAvec("resource kind=teacher code=OCC name=OCCUP firstname=Paul\n"
+                                          "course place=0 state=1 duration=2 weeks=1-10 potential=1-10\n"
+                                          "courserelation resource=OCC course=102 weeks=1-10\n");
+    }
+};
+
+class OccupationLoopback : public qzmodele::ModeleLoopbackSur<GraineOccupation> {
+protected:
+    void SetUp() override
+    {
+        qzmodele::ModeleLoopbackSur<GraineOccupation>::SetUp();
+        // As the program does once the base is read.
+        CalculerTauxOccupation();
+        InstallerRecalculOccupation();
+        ASSERT_TRUE(ParcourirRessourcesDuGenre(GenreProfesseur, [this] {
+            return RessourceCourant().Code.Texte() == "OCC" && (occ = TableRessource().NumeroCourant()) != 0;
+        }));
+    }
+    void TearDown() override
+    {
+        DefinirRecalculRessource({});
+        ViderMiseAJour();
+        qzmodele::ModeleLoopbackSur<GraineOccupation>::TearDown();
+    }
+    TypeRessource Occ()
+    {
+        TypeRessource r{};
+        XiLire(TableRessource().Handle(), occ, &r);
+        return r;
+    }
+    uint32_t occ = 0;
+};
+
+} // namespace
+
+TEST_F(OccupationLoopback, AfterALoadTheFiguresAreThereAndAPushedChangeUpdatesThem)
+{
+    EXPECT_EQ(Occ().OccupationAnnuelle, 10 * 60);
+    EXPECT_EQ(Occ().OccupationSeconde, 10 * 60);
+
+    // The teacher's weeks in the course become 1 to 5: the server's order
+    // marks the teacher; the figures follow when they are about to be shown.
+    const uint32_t cours = qzmodele::Numero(TableCours(), 102);
+    ASSERT_NE(cours, 0u);
+    ASSERT_TRUE(AllerARelationCoursRessource(cours, occ, 1));
+    // The rights of the connected user: ABC is in the administration group
+    // of profile 1.
+    BaseUtilisateurs().CodeUtilisateurConnecte = "ABC";
+    DefinirProfilServeurCourant(1);
+    struct Profil {
+        ~Profil() { DefinirProfilServeurCourant(0); }
+    } profil;
+    ASSERT_TRUE(DroitModifierCours());
+    ASSERT_TRUE(ModifierDomaineRelationCours(TypeDomaineHebdomadaire::Intervalle(1, 5)));
+    ASSERT_TRUE(TableRessource().AllerA(occ));
+    EXPECT_TRUE(RessourceCouranteAMettreAJour());
+    EXPECT_EQ(Occ().OccupationAnnuelle, 10 * 60) << "not computed before it is shown";
+    MettreAJourRessourceCourante();
+    EXPECT_EQ(Occ().OccupationAnnuelle, 5 * 60);
+    EXPECT_FALSE(RessourceCouranteAMettreAJour());
+
+    // Read again from the server, the figures are computed anew.
+    ASSERT_NO_FATAL_FAILURE(recharger());
+    CalculerTauxOccupation();
+    EXPECT_EQ(Occ().OccupationAnnuelle, 5 * 60);
+}
