@@ -1,0 +1,68 @@
+// Stand-ins for the values and stream parts of units not built yet that the
+// user-parameter stream (model/SupParametreUtilisateur.h) saves and
+// restores: each keeps what the stream carries, in the stream's format, so
+// that reading then writing loses nothing. Remove a stand-in when its unit
+// is built.
+//
+// Main thread only.
+#pragma once
+
+#include "runtime/Proprietes.h"
+#include "runtime/Stream.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// ---- Occupation figures' settings ---------------------------------------------
+// The twelve heading settings, elements 1 to 12 (element 0 unused).
+extern std::array<uint8_t, 13> ReglagesOccupationEntete;
+// The nine settings bytes (0 at start) and their defaults.
+extern std::array<uint8_t, 9> ParametresOccupation;
+inline constexpr std::array<uint8_t, 9> ParametresOccupationParDefaut = {3, 3, 2, 2, 1, 2, 2, 6, 13};
+// The place set, one byte per place of the week (1 = in the set).
+inline constexpr int32_t TaillePlacesOccupation = 1008;
+extern std::array<uint8_t, TaillePlacesOccupation> PlacesOccupation;
+
+void ParametresOccupationParDefautAppliquer();
+// Streams older than 3.1.99 hold no settings: false. Otherwise the nine
+// bytes, one by one; false when one is missing.
+bool LireParametresOccupation(Stream& flux);
+bool EcrireParametresOccupation(Stream& flux);
+// int32 1008, then one byte per place (places from NbPlaces on written 0).
+bool LirePlacesOccupation(Stream& flux);
+bool EcrirePlacesOccupation(Stream& flux);
+
+// ---- Other units' values --------------------------------------------------------
+extern int32_t ReglageParametreOptionnel; // -1 = absent
+// Per resource kind 0..5: extracting a resource of that kind also extracts
+// the resources attached to it.
+extern std::array<uint8_t, 6> ExtractionEnCascade;
+inline constexpr std::array<uint8_t, 6> ExtractionEnCascadeParDefaut = {0, 0, 0, 0, 0, 1};
+extern uint8_t ReglageServices;
+// The seven family display switches.
+extern std::array<int32_t, 7> AffichageFamilles;
+
+// ---- Student visibilities -----------------------------------------------------------
+// The records of the stream part (8 bytes each), kept as read.
+extern std::vector<uint8_t> VisibilitesElevesConservees;
+// Count and size 8, then the records; false (part skipped when its head was
+// read) when the size differs or it is cut short.
+bool LireVisibilitesEleves(Stream& flux);
+bool EcrireVisibilitesEleves(Stream& flux);
+
+// ---- Print definitions of the application --------------------------------------------
+// The tree of the last block read in the current layout; none after a reset.
+extern std::unique_ptr<TProprietes> ProprietesImpressionConservees;
+void ReinitialiserDefinitionImpression();
+// Streams before 4.0.99 hold nothing; before 5.0.99 four blocks (five from
+// 5.0.0 build 3), read and dropped; later ones one TLV block, kept. False
+// when a block cannot be read.
+bool LireDefinitionImpression(Stream& flux);
+// The kept tree, else the empty common options group, as one TLV block.
+bool EcrireDefinitionImpression(Stream& flux);
+// The former print blocks of streams before 5.0.99, read and dropped.
+bool LireAnciennesImpressions(Stream& flux);
+bool LireAnciensTextes(Stream& flux);
+bool LireAncienneOption(Stream& flux);
