@@ -679,7 +679,9 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     if (!LireChoixAffichagePlanning(flux))
         ChoixAffichagePlanningParDefaut();
     LireExtraction(flux);
-    if (!LireColonnes(flux, 0, Version()))
+    // A stream before 3.6.0 shows the teachers' hour-control columns when
+    // the base's hour control is active.
+    if (!LireColonnes(flux, 0, Version(), ParametresBase().ActivationCFA != 0))
         InitialiserColonnes(false);
     if (ancien)
         LireAnciensTextes(flux);
