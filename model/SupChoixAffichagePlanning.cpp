@@ -121,6 +121,7 @@ bool LireChoixAffichagePlanning(Stream& flux)
     bool bon = teteBonne;
     int64_t debut = 0;
     int32_t n = teteBonne ? LireI32(tete) : 0;
+    const int32_t annonces = n;
     if (teteBonne) {
         debut = flux.Position();
         if (n == 0)
@@ -153,7 +154,9 @@ bool LireChoixAffichagePlanning(Stream& flux)
     if (bon)
         return true;
     if (debut > 0) {
-        const int64_t cible = debut + static_cast<int64_t>(n) * TailleChoixAffichagePlanning;
+        // Past every announced record, so that the next part is read in
+        // its place (a record that cannot be inserted is not a short read).
+        const int64_t cible = debut + static_cast<int64_t>(annonces) * TailleChoixAffichagePlanning;
         return flux.Seek(cible, SeekOrigin::Begin) == cible;
     }
     return false;

@@ -45,6 +45,6 @@ bool InsererChoixAffichagePlanning(const TypeChoixAffichagePlanning& r);
 // Reading starts from an empty table (a count of 0 gives the defaults), then
 // adds what streams older than 3.1.99 and 4.0.99 lack; false when the head
 // is bad or a record cannot be read or inserted (the stream is then moved
-// past the records still announced). The caller gives the defaults on false.
+// past the whole part). The caller gives the defaults on false.
 bool LireChoixAffichagePlanning(Stream& flux);
 bool EcrireChoixAffichagePlanning(Stream& flux);
