@@ -7,6 +7,7 @@
 #include "BaseModeleEssai.h"
 
 #include "model/DependancesParametresUtilisateur.h"
+#include "model/SupCalendrier.h"
 #include "model/SupChoixAffichagePlanning.h"
 #include "model/SupCours.h"
 #include "model/SupMatiere.h"
@@ -673,3 +674,31 @@ TEST_F(FluxParametresTest, ASecondEntryOfTheSameRelationChangesNothing)
     EXPECT_EQ(RelationRessourceCourant().Extrait, 0);
 }
 
+
+TEST_F(FluxParametresTest, TheUsersCalendar)
+{
+    auto calendrier = [&](int32_t id, const char* nom) {
+        return Inserer(SlotCalendrier, id, [&](uint8_t* r) { reinterpret_cast<TypeCalendrier*>(r)->Nom.Affecter(nom); });
+    };
+    const uint32_t b = calendrier(1, "B");
+    const uint32_t a = calendrier(2, "A");
+    // Stored as its position in name order, read back as its number.
+    ParametresUtilisateur().SetCalendrierCourant(b);
+    const FluxDecoupe d = Decouper(Ecrire());
+    EXPECT_EQ(d.Items.at(19), Bloc({2, 0, 0, 0}));
+    Lire(Ecrire());
+    EXPECT_EQ(ParametresUtilisateur().CalendrierCourant, b);
+
+    // Deleting another calendar keeps it; deleting it clears it.
+    const auto& apres = TableCalendrier().Definition().ApresModification;
+    ASSERT_TRUE(TableCalendrier().AllerA(a));
+    ASSERT_TRUE(XiSupprimer(TableCalendrier().Handle()));
+    apres(nullptr, nullptr, 2);
+    EXPECT_EQ(ParametresUtilisateur().CalendrierCourant, b);
+    ASSERT_TRUE(TableCalendrier().AllerA(b));
+    ASSERT_TRUE(XiSupprimer(TableCalendrier().Handle()));
+    apres(nullptr, nullptr, 1);
+    EXPECT_EQ(ParametresUtilisateur().CalendrierCourant, b) << "only a deletion";
+    apres(nullptr, nullptr, 2);
+    EXPECT_EQ(ParametresUtilisateur().CalendrierCourant, 0u);
+}
