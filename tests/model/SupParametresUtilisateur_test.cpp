@@ -3,6 +3,7 @@
 // the occupation figures and the course operations read.
 #include "model/SupParametresUtilisateur.h"
 
+#include "model/SupColon.h"
 #include "model/SupParametre.h"
 #include "model/SupSites.h"
 
@@ -186,4 +187,18 @@ TEST_F(ParametresUtilisateurTest, WhatTheOccupationFiguresAndTheCourseOperations
     EXPECT_TRUE(r.TauxSansIndisponibilites);
     EXPECT_EQ(OptionsTraitementCoursUtilisateur(true), 2);
     EXPECT_EQ(OptionsTraitementCoursUtilisateur(false), 34);
+}
+
+TEST_F(ParametresUtilisateurTest, TheHolidayDurationColumnIsMandatoryWhenTheUserAsksForIt)
+{
+    auto optionnelle = [] {
+        InitialiserColonnes();
+        EXPECT_TRUE(SelectionnerColonne(17, "ColDureeSurFeriesSM"));
+        const bool r = (ColonneCourant().Drapeaux & DrapeauColonneOptionnelle) != 0;
+        LibererTableColonne();
+        return r;
+    };
+    EXPECT_TRUE(optionnelle());
+    ParametresUtilisateur().SetAvecDureeSurFeries(1);
+    EXPECT_FALSE(optionnelle());
 }
