@@ -15,7 +15,6 @@ std::array<uint8_t, 13> ReglagesOccupationEntete{};
 std::array<uint8_t, 9> ParametresOccupation{};
 std::array<uint8_t, TaillePlacesOccupation> PlacesOccupation{};
 int32_t ReglageParametreOptionnel = 0;
-std::array<uint8_t, 6> ExtractionEnCascade = ExtractionEnCascadeParDefaut;
 uint8_t ReglageServices = 0;
 std::array<int32_t, 7> AffichageFamilles = {1, 1, 1, 1, 1, 1, 1};
 std::vector<uint8_t> VisibilitesElevesConservees;

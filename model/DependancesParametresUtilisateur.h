@@ -36,10 +36,6 @@ bool EcrirePlacesOccupation(Stream& flux);
 
 // ---- Other units' values --------------------------------------------------------
 extern int32_t ReglageParametreOptionnel; // -1 = absent
-// Per resource kind 0..5: extracting a resource of that kind also extracts
-// the resources attached to it.
-extern std::array<uint8_t, 6> ExtractionEnCascade;
-inline constexpr std::array<uint8_t, 6> ExtractionEnCascadeParDefaut = {0, 0, 0, 0, 0, 1};
 extern uint8_t ReglageServices;
 // The seven family display switches.
 extern std::array<int32_t, 7> AffichageFamilles;

@@ -6,11 +6,13 @@
 #include "model/SupCalendrier.h"
 #include "model/SupChoixAffichagePlanning.h"
 #include "model/SupColon.h"
+#include "model/SupDomaineCours.h"
 #include "model/SupCours.h"
 #include "model/DependancesRessource.h"
 #include "model/SupRessource.h"
 #include "model/SupCursus.h"
 #include "model/SupEleve.h"
+#include "model/SupGroupeDeSalles.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupMatiere.h"
 #include "model/SupModule.h"
@@ -298,32 +300,6 @@ std::vector<uint32_t> Numeros(TTableModele& t)
     return r;
 }
 
-// ExtraireCours (flag, forced) on the current course: a child hands it to
-// its parent, and a parent's children all follow; the current course
-// stays current.
-void ExtraireCoursCourant(bool extrait)
-{
-    TTableModele& t = TableCours();
-    const uint32_t courant = t.NumeroCourant();
-    const uint8_t v = extrait ? 1 : 0;
-    if (CoursCourant().GenreCours == 1 && AllerAuCoursParent()) {
-        // the parent is current now
-    }
-    if (CoursCourant().GenreCours == 0) {
-        ParcourirCoursFils(
-            [&] {
-                CoursCourant().Extrait = v;
-                Ecrire(t);
-                return false;
-            },
-            true);
-    } else {
-        CoursCourant().Extrait = v;
-        Ecrire(t);
-    }
-    t.AllerA(courant);
-}
-
 // Reads one list; `valide` runs through the lists.
 void LireListe(Stream& flux, const ListeExtraction& l, bool& valide)
 {
@@ -434,9 +410,9 @@ ListeExtraction ListeRelations(std::set<int32_t>& vus)
                 const bool d = a == b;
                 bool regle;
                 if (b == 2)
-                    regle = a == 1 ? ExtractionEnCascade[1] != 0 : d;
+                    regle = a == 1 ? OptionsParGenre[1] != 0 : d;
                 else if (b == 3 || b == 4)
-                    regle = a < ExtractionEnCascade.size() && ExtractionEnCascade[a] != 0;
+                    regle = a < OptionsParGenre.size() && OptionsParGenre[a] != 0;
                 else if (b == 5)
                     regle = r.A == r.B ? RoomSansGroupe(r.A) : d;
                 else
@@ -460,12 +436,12 @@ ListeExtraction ListeCours()
             },
             [](uint8_t d, uint8_t second) {
                 if (CoursCourant().GenreCours != 1)
-                    ExtraireCoursCourant(d != 0);
+                    ExtraireCours(d != 0, true);
                 CoursCourant().Retenu = second;
                 return true;
             },
             [] {
-                ExtraireCoursCourant(true);
+                ExtraireCours(true, true);
                 CoursCourant().Retenu = 0;
                 return true;
             }};
@@ -491,7 +467,7 @@ void AjusterRelationsDiplomes()
         const uint8_t a = r.GenreA, b = r.GenreB;
         if (!((b == 2 && a == 1) || ((b == 3 || b == 4) && a != 3 && a != 4)))
             continue;
-        const bool cascade = a < ExtractionEnCascade.size() && ExtractionEnCascade[a] != 0;
+        const bool cascade = a < OptionsParGenre.size() && OptionsParGenre[a] != 0;
         const uint8_t v = cascade ? DiplomeContenantExtrait(r.B, a, b) : 0;
         if (!t.AllerA(numero))
             continue;
@@ -525,11 +501,11 @@ void ExtractionParDefaut()
             const uint8_t a = r.GenreA, b = r.GenreB;
             uint8_t v = 1;
             if (b == 3 || b == 4)
-                v = a == 1 ? ExtractionEnCascade[1] : a == 2 ? ExtractionEnCascade[2] : 0;
+                v = a == 1 ? OptionsParGenre[1] : a == 2 ? OptionsParGenre[2] : 0;
             else if (a == 5 && b == 5 && r.A == r.B)
                 v = RoomSansGroupe(r.A) ? 1 : 0;
             else if (a == 1 && b == 2)
-                v = ExtractionEnCascade[1];
+                v = OptionsParGenre[1];
             RelationRessourceCourant().Extrait = v;
             Ecrire(rel);
         }
@@ -661,7 +637,10 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     }
     {
         std::array<uint8_t, 6> e;
-        ExtractionEnCascade = Bloc(flux, e.data(), 6) ? e : ExtractionEnCascadeParDefaut;
+        if (Bloc(flux, e.data(), 6))
+            OptionsParGenre = e;
+        else
+            InitialiserOptionsParGenre();
     }
     {
         uint8_t o[36];
@@ -892,7 +871,7 @@ bool EcrireFluxParametresUtilisateur(Stream& flux)
         }
         r = EcrireBlocParametres(flux, o.data(), 64);
     }
-    r = EcrireBlocParametres(flux, ExtractionEnCascade.data(), 6);
+    r = EcrireBlocParametres(flux, OptionsParGenre.data(), 6);
     {
         TOctets o;
         for (int32_t v : p.ParametresPlacement)

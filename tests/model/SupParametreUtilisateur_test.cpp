@@ -10,6 +10,7 @@
 #include "model/SupCalendrier.h"
 #include "model/SupChoixAffichagePlanning.h"
 #include "model/SupCours.h"
+#include "model/SupGroupeDeSalles.h"
 #include "model/SupMatiere.h"
 #include "model/SupModule.h"
 #include "model/SupParametresUtilisateur.h"
@@ -169,7 +170,7 @@ protected:
         ParametresOccupation.fill(0);
         PlacesOccupation.fill(0);
         ReglageParametreOptionnel = 0;
-        ExtractionEnCascade = ExtractionEnCascadeParDefaut;
+        InitialiserOptionsParGenre();
         ReglageServices = 0;
         AffichageFamilles.fill(1);
         VisibilitesElevesConservees.clear();
@@ -282,7 +283,7 @@ protected:
         ParametresOccupation = {9, 8, 7, 6, 5, 4, 3, 2, 1};
         PlacesOccupation[3] = 1;
         ReglageParametreOptionnel = 77;
-        ExtractionEnCascade = {1, 1, 0, 1, 0, 0};
+        OptionsParGenre = {1, 1, 0, 1, 0, 0};
         ReglageServices = 4;
         AffichageFamilles = {0, 1, 0, 1, 0, 1, 0};
         EntierUtilisateur1 = 11;
