@@ -3,7 +3,6 @@
 #include "model/SupJoursOuvres.h"
 #include "model/SupParametreUtilisateur.h"
 #include "model/SupParametresUtilisateur.h"
-#include "model/SupPreferenceVisibilite.h"
 #include "runtime/Octets.h"
 #include "runtime/SauvegardeurTLV.h"
 #include "runtime/SysUtils.h"
@@ -17,7 +16,6 @@ std::array<uint8_t, TaillePlacesOccupation> PlacesOccupation{};
 int32_t ReglageParametreOptionnel = 0;
 uint8_t ReglageServices = 0;
 std::array<int32_t, 7> AffichageFamilles = {1, 1, 1, 1, 1, 1, 1};
-std::vector<uint8_t> VisibilitesElevesConservees;
 std::unique_ptr<TProprietes> ProprietesImpressionConservees;
 
 namespace {
@@ -141,19 +139,6 @@ bool EcrirePlacesOccupation(Stream& flux)
     for (uint32_t i = 0; i < s; ++i)
         octets[i] = PlacesOccupation[i] != 0;
     return flux.Write(octets.data(), TaillePlacesOccupation) == TaillePlacesOccupation;
-}
-
-bool LireVisibilitesEleves(Stream& flux)
-{
-    VisibilitesElevesConservees.clear();
-    return LirePartieVisibilite(flux, 0, true, 8, [](const uint8_t* r) {
-        VisibilitesElevesConservees.insert(VisibilitesElevesConservees.end(), r, r + 8);
-    });
-}
-
-bool EcrireVisibilitesEleves(Stream& flux)
-{
-    return EcrirePartieVisibilite(flux, 8, VisibilitesElevesConservees);
 }
 
 void ReinitialiserDefinitionImpression()

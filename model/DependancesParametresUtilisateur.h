@@ -40,14 +40,6 @@ extern uint8_t ReglageServices;
 // The seven family display switches.
 extern std::array<int32_t, 7> AffichageFamilles;
 
-// ---- Student visibilities -----------------------------------------------------------
-// The records of the stream part (8 bytes each), kept as read.
-extern std::vector<uint8_t> VisibilitesElevesConservees;
-// Count and size 8, then the records; false (part skipped when its head was
-// read) when the size differs or it is cut short.
-bool LireVisibilitesEleves(Stream& flux);
-bool EcrireVisibilitesEleves(Stream& flux);
-
 // ---- Print definitions of the application --------------------------------------------
 // The tree of the last block read in the current layout; none after a reset.
 extern std::unique_ptr<TProprietes> ProprietesImpressionConservees;

@@ -22,6 +22,7 @@
 #include "model/SupPreferences.h"
 #include "model/SupRelationParenteCours.h"
 #include "model/SupRelationRessource.h"
+#include "model/SupVisibiliteEleve.h"
 #include "model/SupVisibiliteMatiere.h"
 #include "model/SupVisibiliteRessource.h"
 #include "runtime/Octets.h"
@@ -681,7 +682,7 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     }
     const bool v3199 = !Avant(3, 1, 99);
     if (v3199)
-        LireVisibilitesEleves(flux);
+        LireVisibilitesEleves(flux, 0, Version());
     if (visibilites)
         LirePreferencesVisibilite(flux, 0, Version());
     OctetDepuis(flux, v3199, [&](uint8_t v) { p.SetReglage(p.Reglage51, v); }, 0);
@@ -1013,4 +1014,5 @@ void TerminerLectureParametresUtilisateur()
             CalculerVisibiliteRessourceCourante();
             return false;
         });
+    CalculerVisibilitesEleves();
 }

@@ -173,7 +173,6 @@ protected:
         InitialiserOptionsParGenre();
         ReglageServices = 0;
         AffichageFamilles.fill(1);
-        VisibilitesElevesConservees.clear();
         ReinitialiserDefinitionImpression();
         ReglageAffPonderation = 6;
         EntierUtilisateur1 = EntierUtilisateur2 = 0;
