@@ -1,11 +1,13 @@
 #include "model/SupCalendrier.h"
 
 #include "model/ServicesModele.h"
+#include "model/SupParametresUtilisateur.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,15 @@ TDefinitionTable Definir()
     d.CapaciteNom = 30;
     d.PileUnite = true;
     d.CreationsParDefaut = CreerCalendriersParDefaut;
+    // A deleted calendar is no longer the user's.
+    d.ApresModification = [](const uint8_t*, void*, uint8_t genre) {
+        TParametresUtilisateur& p = ParametresUtilisateur();
+        if (genre != 2 || p.CalendrierCourant == 0)
+            return;
+        std::vector<uint8_t> tampon(sizeof(TypeCalendrier));
+        if (!XiLire(TableCalendrier().Handle(), p.CalendrierCourant, tampon.data()))
+            p.SetCalendrierCourant(0);
+    };
     return d;
 }
 

@@ -2,6 +2,7 @@
 
 #include "localisation/Traduction.h"
 #include "model/SupFamille.h"
+#include "model/SupParametresUtilisateur.h"
 #include "runtime/Comparai.h"
 #include "runtime/Octets.h"
 #include "runtime/SysUtils.h"
@@ -551,6 +552,9 @@ void InitialiserColonnes(bool sansPosition)
             c.Position = 0;
         Inserer(c);
     }
+    // The user who counts durations on holidays cannot leave that column out.
+    if (ParametresUtilisateur().AvecDureeSurFeries)
+        ModifierDrapeauColonne(17, "ColDureeSurFeriesSM", false, DrapeauColonneOptionnelle);
 }
 
 bool SelectionnerColonne(uint8_t genre, const std::string& id)

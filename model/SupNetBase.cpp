@@ -4,6 +4,7 @@
 #include "dataclient/NetXi.h"
 #include "model/SupColon.h"
 #include "model/SupCumulFamille.h"
+#include "model/SupParametreUtilisateur.h"
 #include "model/SupPreferences.h"
 #include "model/SupTauxOccupation.h"
 #include "runtime/Comparai.h"
@@ -216,4 +217,22 @@ std::vector<uint8_t> TSupNetBase::EcrireFlux()
         return {};
     const auto* p = m.Memory();
     return p ? std::vector<uint8_t>(p, p + m.Size()) : std::vector<uint8_t>{};
+}
+
+TErreur* TSupNetBase::ParametresUtilisateurParDefaut()
+{
+    InitialiserParametresUtilisateur();
+    return nullptr;
+}
+
+TErreur* TSupNetBase::LireParametresUtilisateur(IFormatter& formatter)
+{
+    LireFluxParametresUtilisateur(formatter.GetStream());
+    return nullptr;
+}
+
+TErreur* TSupNetBase::EcrireParametresUtilisateur(IFormatter& formatter)
+{
+    EcrireFluxParametresUtilisateur(formatter.GetStream());
+    return nullptr;
 }

@@ -101,6 +101,13 @@ public:
     // The whole stream as this program writes it (name block included).
     std::vector<uint8_t> EcrireFlux();
 
+    // The user-parameter stream of the connected user
+    // (model/SupParametreUtilisateur.h): the reset, the reading and the
+    // writing, on the formatter's stream. Nothing is raised.
+    TErreur* ParametresUtilisateurParDefaut() override;
+    TErreur* LireParametresUtilisateur(IFormatter& formatter) override;
+    TErreur* EcrireParametresUtilisateur(IFormatter& formatter) override;
+
 private:
     int creations_ = 0;
     std::vector<std::unique_ptr<TTableModele>> substituts_;

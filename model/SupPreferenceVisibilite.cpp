@@ -5,14 +5,13 @@
 #include "model/ServicesModele.h"
 #include "model/SupDroits.h"
 #include "model/SupNetBase.h"
+#include "model/SupParametresUtilisateur.h"
 #include "runtime/Comparai.h"
 #include "runtime/Octets.h"
 #include "runtime/SysUtils.h"
 #include "runtime/TracerModule.h"
 
 #include <cstddef>
-
-uint8_t FiltrageVisibilite = 0;
 
 namespace {
 
@@ -202,7 +201,7 @@ bool SelectionnerPreferenceVisibilite(uint8_t genre)
 
 void SupprimerPreferenceGroupe()
 {
-    if (!FiltrageVisibilite || !SelectionnerPreferenceVisibilite(GenrePreferenceGroupe))
+    if (!ParametresUtilisateur().FiltrageVisibilite || !SelectionnerPreferenceVisibilite(GenrePreferenceGroupe))
         return;
     XiSupprimer(gTable);
     ServicesModele().SignalerModificationSession();

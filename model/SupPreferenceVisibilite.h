@@ -31,10 +31,9 @@ static_assert(sizeof(TypePreferenceVisibilite) == 12);
 inline constexpr uint8_t GenrePreferenceGroupe = 0;
 inline constexpr uint8_t GenrePreferenceUtilisateur = 1;
 
-// The user's visibility filter (user parameter FiltrageVisibilite): when
-// off, every subject, student and resource is displayable. The user
-// parameters keep it; it lives here until they are built.
-extern uint8_t FiltrageVisibilite;
+// The user's visibility filter is the user parameter FiltrageVisibilite
+// (model/SupParametresUtilisateur.h): when off, every subject, student and
+// resource is displayable.
 
 // True when the base option that makes everything visible is set (bit
 // value 1 of the option byte of the timetable base): then no cached

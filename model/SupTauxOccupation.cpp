@@ -8,6 +8,7 @@
 #include "model/SupJoursOuvres.h"
 #include "model/SupMAJRessource.h"
 #include "model/SupNetBase.h"
+#include "model/SupParametresUtilisateur.h"
 #include "model/SupParametre.h"
 #include "model/SupParcours.h"
 #include "model/SupPonderation.h"
@@ -424,10 +425,16 @@ bool EcrirePlacesOccupation(Stream& flux)
 void InitialiserSupTauxOccupation()
 {
     TracerModule("Initialisation du module SupTauxOccupation.");
+    // The counts follow the connected user's parameters.
+    DefinirSourceParametresOccupation([] {
+        const TypeReglagesTauxOccupation r = ReglagesTauxOccupationUtilisateur();
+        return TParametresOccupation{r.Semaines, r.FeriesNonDeduits, r.CompterTousLesCours, r.TauxSansIndisponibilites};
+    });
     InstallerRecalculOccupation();
 }
 
 void FinaliserSupTauxOccupation()
 {
     DefinirRecalculRessource({});
+    DefinirSourceParametresOccupation({});
 }

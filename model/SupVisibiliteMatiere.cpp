@@ -2,6 +2,7 @@
 
 #include "model/ServicesModele.h"
 #include "model/SupMatiere.h"
+#include "model/SupParametresUtilisateur.h"
 #include "model/SupPreferenceVisibilite.h"
 #include "runtime/Comparai.h"
 #include "runtime/Octets.h"
@@ -138,7 +139,7 @@ uint8_t VisibiliteMatiereCourante()
     return visible;
 }
 
-bool MatiereAffichable() { return !FiltrageVisibilite || VisibiliteMatiereCourante() != 0; }
+bool MatiereAffichable() { return !ParametresUtilisateur().FiltrageVisibilite || VisibiliteMatiereCourante() != 0; }
 
 bool LireVisibilitesMatieres(Stream& flux, int32_t nombre, const TypeVersion& version)
 {

@@ -8,6 +8,7 @@
 #include "model/SupMatiere.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
+#include "model/SupParametresUtilisateur.h"
 
 #include "HarnaisTable.h"
 #include "../dataclient/Support.h"
@@ -42,7 +43,7 @@ protected:
         Affecter(31, 10, 2);
         Affecter(32, 20, 4);
         b.CodeUtilisateurConnecte = "DUP";
-        FiltrageVisibilite = 0;
+        ParametresUtilisateur().SetFiltrageVisibilite(0);
         CreerTablePreferencesVisibilite();
         CreerTableVisibilitesMatieres();
         TableMatiere().Declarer(Version(6, 0, 7), SlotMatiere);
@@ -53,7 +54,7 @@ protected:
         LibererTableMatiere();
         LibererTableVisibilitesMatieres();
         LibererTablePreferencesVisibilite();
-        FiltrageVisibilite = 0;
+        ParametresUtilisateur().SetFiltrageVisibilite(0);
         b.Vider();
         DefinirProfilServeurCourant(0);
     }
@@ -199,11 +200,11 @@ TEST_F(VisibiliteTest, ASubjectIsVisibleByItsOwnersPreference)
         EXPECT_EQ(s.Session, avant + 1);
         EXPECT_EQ(VisibiliteMatiereCourante(), c.visible);
         EXPECT_FALSE(CalculerVisibiliteMatiere()) << "computed once";
-        FiltrageVisibilite = 0;
+        ParametresUtilisateur().SetFiltrageVisibilite(0);
         EXPECT_TRUE(MatiereAffichable());
-        FiltrageVisibilite = 1;
+        ParametresUtilisateur().SetFiltrageVisibilite(1);
         EXPECT_EQ(MatiereAffichable(), c.visible == 1);
-        FiltrageVisibilite = 0;
+        ParametresUtilisateur().SetFiltrageVisibilite(0);
     }
     // The whole table again changes nothing; a subject without entry gets one.
     TableMatiere().AllerA(2);
@@ -321,7 +322,7 @@ TEST_F(VisibiliteTest, ParentAndChildrenShareTheVisibilityOfTheirChildren)
     const uint32_t vue = Matiere(1, "DUP");
     const uint32_t cachee = Matiere(2, "LEC");
     CalculerVisibilitesMatieres();
-    FiltrageVisibilite = 1;
+    ParametresUtilisateur().SetFiltrageVisibilite(1);
     CreerTableCours();
     CreerTableRelationParente();
     // (kind, subject, visible byte before)
