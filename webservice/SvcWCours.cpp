@@ -115,11 +115,16 @@ bool ExtraitCourant() { return Courant().Extrait != 0; }
 int32_t TSvcWCours::DureeEnPlaces(double duree)
 {
     const double l = LongueurPlace();
-    if (!(duree >= l / 2 && duree < (static_cast<double>(PlacesParJour) + 0.5) * l))
+    // The duration in slots, a value within a hair of a half slot taken as
+    // that half slot.
+    double places = duree * static_cast<double>(PlacesParHeure ? PlacesParHeure : 1) * 24.0;
+    if (std::isfinite(places) && std::fabs(places * 2 - std::round(places * 2)) < 1e-9)
+        places = std::round(places * 2) / 2;
+    if (!(places >= 0.5 && places < static_cast<double>(PlacesParJour) + 0.5))
         LeverErreurCleSvcW(Cle("DureeIncorrecte_SS"), {FormatDateTime(FormatHeureLongue, l),
                                                        FormatDateTime(FormatHeureLongue, PlacesParJour * l)});
     // Ties to the even number of slots.
-    return static_cast<int32_t>(std::nearbyint(duree / l));
+    return static_cast<int32_t>(std::nearbyint(places));
 }
 
 double TSvcWCours::PlacesEnDuree(int32_t places) { return places * LongueurPlace(); }
