@@ -11,6 +11,7 @@
 #include "runtime/EnsembleTrie.h"
 #include "webservice/CadreOperations.h"
 #include "webservice/CoursCommunSvcW.h"
+#include "webservice/Soap.h"
 #include "webservice/SvcWMatieres.h"
 
 #include <cmath>

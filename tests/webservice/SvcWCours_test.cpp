@@ -10,6 +10,7 @@
 #include "model/SupMatiere.h"
 #include "model/SupTypologieCours.h"
 #include "runtime/Octets.h"
+#include "webservice/CoursCommunSvcW.h"
 #include "webservice/PortsSvcW.h"
 #include "webservice/Soap.h"
 
@@ -43,10 +44,15 @@ protected:
         aucun = TableTypologieCours().NumeroCourant();
         ASSERT_TRUE(CreerTypologieCours("TD", 1));
         td = TableTypologieCours().NumeroCourant();
+        TypologieCoursCourant().Identifiant = 77;
+        ASSERT_TRUE(XiModifier(TableTypologieCours().Handle()));
         ASSERT_TRUE(CreerMatiere("Maths", "MA", false));
         matiere = TableMatiere().NumeroCourant();
         for (int i = 0; i < 3; ++i)
             cours.push_back(Cle("CreerCours", {matiere, 1.0 / 24}));
+        // The identifiers the server would have given.
+        for (int i = 0; i < 3; ++i)
+            Changer(cours[i], [i](TypeCours& c) { c.Identifiant = 500 + i; });
     }
     void TearDown() override
     {
@@ -102,6 +108,8 @@ protected:
         ASSERT_TRUE(XiModifier(TableCours().Handle()));
     }
     void ModeClient() { services->Exclusif = false; }
+    // The server's answer to a change of a course: the course's identifier.
+    void Repondre(uint32_t cle) { services->Reponses.push_back({true, Entier32(Lire(cle).Identifiant), {}}); }
 
     std::unique_ptr<TServicesFactices> services;
     uint32_t aucun = 0, td = 0, matiere = 0;
@@ -169,6 +177,7 @@ TEST_F(SvcWCours, APlaceChangeSendsThePlacementOrNothingWhenUnchanged)
 {
     ModeClient();
     const double mardi830 = 1 + 8.5 / 24;
+    Repondre(cours[0]);
     Appeler("ModifierPlaceCours", {cours[0], mardi830});
     ASSERT_EQ(services->Requetes.size(), 1u);
     const TRequeteCapturee& r = services->Requetes[0];
@@ -189,6 +198,7 @@ TEST_F(SvcWCours, APlaceChangeSendsThePlacementOrNothingWhenUnchanged)
     Appeler("ModifierPlaceCours", {cours[2], std::get<double>(Appeler("PlaceCours", {cours[2]}))});
     EXPECT_EQ(services->Requetes.size(), 1u);
     // Unplacing a placed course asks for state 3 at the unplaced place.
+    Repondre(cours[2]);
     Appeler("ModifierPlaceCours", {cours[2], 0.0});
     ASSERT_EQ(services->Requetes.size(), 2u);
     EXPECT_EQ(LireI32(services->Requetes[1].Donnees.data()), static_cast<int32_t>(NbPlaces));
@@ -293,12 +303,25 @@ TEST_F(SvcWCours, ExtractionAppliesValidKeysAndThenRefusesTheOthers)
 
 TEST_F(SvcWCours, CourseTypesAreFoundOrMadeByTrimmedNameAndReadTranslated)
 {
+    // An unknown name makes a course type of the kind of a course, even
+    // when the course's change then fails (the local path has no engine).
+    EXPECT_EQ(Refus("ModifierTypeCours", {cours[1], std::string(" Atelier")}),
+              Texte("SupSvcWCoursEchecAModifTypeCours_DS", {cours[1], " Atelier"}) + Serveur());
+    bool cree = true;
+    const uint32_t atelier = TrouverOuCreerTypologieCours("Atelier", cree);
+    ASSERT_NE(atelier, 0u);
+    EXPECT_FALSE(cree);
+    EXPECT_EQ(GenreTypologieCours(atelier), GenreTypologieCoursCreeeParNom);
+
+    ModeClient();
+    Repondre(cours[0]);
     Appeler("ModifierTypeCours", {cours[0], std::string("TD ")});
-    EXPECT_EQ(Lire(cours[0]).TypologieCours, static_cast<int32_t>(td));
-    Appeler("ModifierTypeCours", {cours[1], std::string(" Atelier")});
-    const int32_t atelier = Lire(cours[1]).TypologieCours;
-    EXPECT_NE(atelier, static_cast<int32_t>(td));
-    EXPECT_EQ(GenreTypologieCours(static_cast<uint32_t>(atelier)), GenreTypologieCoursCreeeParNom);
+    ASSERT_EQ(services->Requetes.size(), 1u);
+    EXPECT_EQ(services->Requetes[0].Code, 0x80190205u);
+    EXPECT_EQ(LireI32(services->Requetes[0].Donnees.data()), IdentifiantTypologieCours(td));
+
+    Changer(cours[0], [&](TypeCours& c) { c.TypologieCours = static_cast<int32_t>(td); });
+    Changer(cours[1], [&](TypeCours& c) { c.TypologieCours = static_cast<int32_t>(atelier); });
     EXPECT_EQ(std::get<std::vector<std::string>>(Appeler("TypesTableauDeCours", {V{cours[0], cours[1], cours[2]}})),
               (std::vector<std::string>{TraduireCleTexte("SupTypologieCoursTD"), "Atelier",
                                         TraduireCleTexte("SupConstAucun1")}));
@@ -310,6 +333,7 @@ TEST_F(SvcWCours, CourseTypesAreFoundOrMadeByTrimmedNameAndReadTranslated)
               Texte("SupSvcWModulesCursusEchecTypeVide") + Serveur());
     EXPECT_EQ(Refus("ModifierTypeCours", {cours[0], std::string(14, 'T')}),
               Texte("SupSvcWModulesCursusTypeTropLong_D", {13}));
+    EXPECT_EQ(services->Requetes.size(), 1u);
 }
 
 TEST_F(SvcWCours, UnchangedValuesSendNothingExceptThePlacementOfLessons)
