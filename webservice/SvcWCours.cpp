@@ -134,7 +134,7 @@ double TSvcWCours::PlaceEnDuree(int32_t place, bool placee)
 {
     if (!placee || place < 0 || PlacesParJour == 0)
         return 0.0;
-    const int jour = JoursOuvresCourants().JourDeLaPlace(static_cast<uint32_t>(place));
+    const int jour = ParametresBase().JoursOuvresParametres.JourDeLaPlace(static_cast<uint32_t>(place));
     const uint32_t creneau = static_cast<uint32_t>(place) % PlacesParJour;
     int h = 0, m = 0;
     DecomposerLibelleHeure(std::string(LibellesHeures()[0][creneau].Libelle.Texte()), h, m);
@@ -151,7 +151,7 @@ int32_t TSvcWCours::DureeEnPlace(double valeur)
         LeverErreurCleSvcW(Cle("MauvaisePlace"));
     const long long total = static_cast<long long>(minutesTotal);
     const int jour = static_cast<int>(total / 1440) + 1;
-    const TJoursOuvres& jours = JoursOuvresCourants();
+    const TJoursOuvres& jours = ParametresBase().JoursOuvresParametres;
     if (!jours.EstJourOuvreNumero(jour))
         LeverErreurCleSvcW(Cle("MauvaisePlace"));
     const std::string libelle =

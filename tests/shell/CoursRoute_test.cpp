@@ -240,6 +240,8 @@ TEST_F(CoursRoute, PortCoursParLesDeuxClients)
     for (const std::string client : {"zeep", "suds"}) {
         SCOPED_TRACE(client);
         const std::string x = client.substr(0, 1);
+        // suds reads a duration as the text the service wrote.
+        const std::string zero = client == "zeep" ? "0.0" : "0";
         const std::vector<std::string> l = lignes(
             client, {{"PortMatieres", "CreerMatiere",
                       "[[\"ALibelle\", \"Route " + x + "\"], [\"ACode\", \"RT-" + x + "\"]]"},
@@ -278,11 +280,11 @@ TEST_F(CoursRoute, PortCoursParLesDeuxClients)
             {appel("ModifierTypeCours", {K(k1), paire("AType", "\"TD \"")}), z},
             {appel("TypeCours", {K(k1)}), "\"TD\""},
             {appel("TypesTableauDeCours", {T({k1})}), "[\"TD\"]"},
-            {appel("PlaceCours", {K(k1)}), "0.0"},
+            {appel("PlaceCours", {K(k1)}), zero},
             {appel("ModifierPlaceCours", {K(k1), paire("APlace", mardi)}), z},
             {appel("PlaceCours", {K(k1)}), mardi},
             {appel("ModifierPlaceCours", {K(k1), paire("APlace", jeudi)}), z},
-            {appel("PlacesTableauDeCours", {T({k1, k2})}), tableau({jeudi, "0.0"})},
+            {appel("PlacesTableauDeCours", {T({k1, k2})}), tableau({jeudi, zero})},
             {appel("PlacementSeancesCours", {K(k1)}), "\"mcPlaceFixe\""},
             {appel("ModifierPlacementSeancesCours", {K(k2), paire("APlacementSeances", "\"mcPlaceVariable\"")}), z},
             {appel("PlacementsSeancesTableauDeCours", {T({k1, k2})}), "[\"mcPlaceFixe\", \"mcPlaceVariable\"]"},

@@ -35,6 +35,8 @@ protected:
     void SetUp() override
     {
         BaseModeleEssai::SetUp();
+        // The base's working days; the course walks' date filter reads the others.
+        ParametresBase().JoursOuvresParametres.Jours = 62;
         JoursOuvresCourants().Jours = 62;
         NbJours = 5;
         CalculerGrilleDerivee();
@@ -57,6 +59,7 @@ protected:
     void TearDown() override
     {
         services.reset();
+        ParametresBase().JoursOuvresParametres.Jours = 126;
         JoursOuvresCourants().Jours = 126;
         InitialiserLibellesHeures();
         BaseModeleEssai::TearDown();
