@@ -381,4 +381,8 @@ TEST_F(CoursRoute, PortCoursParLesDeuxClients)
                           {appel("ClesCoursValidesTableauDeCours", {T({k1, k2})}), "[]"},
                           {appel("NombreCours"), l[1]}});
     }
+    // Neither the password nor the Basic credentials reach a log.
+    for (const std::string* journal : {&svc.sortie, &donneesP.sortie})
+        for (const char* secret : {"secret", "QUJDOnNlY3JldA"})
+            EXPECT_EQ(journal->find(secret), std::string::npos) << secret;
 }
