@@ -84,9 +84,9 @@ void SupprimerEnsemble(TypeEnsembleTrie& ensemble)
 {
     const uint8_t proteges = ensemble.Nombre == 1 ? OptionTraitementUnCours : OptionTraitementPlusieursCours;
     int32_t nombre = 0;
-    const bool ok = SupprimerEnsembleCours(ensemble, nombre,
-                                           TypeDomaineHebdomadaire::Intervalle(1, 52) - ParametresBase().DomaineVerrouillage,
-                                           false, proteges);
+    const TypeDomaineHebdomadaire semaines =
+        TypeDomaineHebdomadaire::Intervalle(1, 52) - ParametresBase().DomaineVerrouillage;
+    const bool ok = SupprimerEnsembleCours(ensemble, nombre, semaines, false, proteges);
     TypeEnsembleTrie copie{};
     EnsembleCopier(ensemble, copie);
     EnsembleReinitialiser(ensemble);
@@ -155,7 +155,8 @@ int32_t TSvcWCours::DureeEnPlace(double valeur)
     if (!jours.EstJourOuvreNumero(jour))
         LeverErreurCleSvcW(Cle("MauvaisePlace"));
     const std::string libelle =
-        DeuxChiffres(static_cast<int>(total / 60 % 24)) + SeparateurHeure() + DeuxChiffres(static_cast<int>(total % 60));
+        DeuxChiffres(static_cast<int>(total / 60 % 24)) + SeparateurHeure() +
+        DeuxChiffres(static_cast<int>(total % 60));
     const auto& libelles = LibellesHeures();
     const std::string finJournee(libelles[1][PlacesParJour - 1].Libelle.Texte());
     for (uint32_t i = 0; i < PlacesParJour; ++i) {

@@ -172,7 +172,8 @@ protected:
                                              std::to_string(portDonnees)));
         ASSERT_EQ(platform::SettingsStatus::Ok,
                   SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1"));
-        ASSERT_EQ(platform::SettingsStatus::Ok, SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", portHttp));
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", portHttp));
         platform::SettingsStore::setFolders("", "");
         env = QProcessEnvironment::systemEnvironment();
         env.insert("QZ_SETTINGS_USER_DIR", QString::fromStdString((d / "u").string()));
@@ -219,9 +220,9 @@ const char* const Publie = "Service web publi";
 TEST_F(CoursRoute, PortCoursParLesDeuxClients)
 {
     Processus donneesP(env);
+    const fs::path graine = fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed";
     donneesP.p.start(QString::fromStdString(donnees.string()),
-                     {"--port", QString::number(portDonnees), "--seed",
-                      QString::fromStdString((fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed").string()),
+                     {"--port", QString::number(portDonnees), "--seed", QString::fromStdString(graine.string()),
                       "--verbose"});
     ASSERT_TRUE(donneesP.attendre("loopback data server on", 1, 30000)) << donneesP.sortie;
     Processus svc(env);
@@ -364,7 +365,8 @@ TEST_F(CoursRoute, PortCoursParLesDeuxClients)
                                 texte("SupSvcWCoursEchecModificationDomainePotentielCoursNonMobile") + serveur())},
                          {appel("ModifierTypeCours", {K(k1), paire("AType", "\"   \"")}),
                           faute(texte("SupSvcWModulesCursusEchecTypeVide") + serveur())},
-                         {appel("ModifierPlacementSeancesCours", {K(k1), paire("APlacementSeances", "\"mcPlaceFixe\"")}),
+                         {appel("ModifierPlacementSeancesCours",
+                                {K(k1), paire("APlacementSeances", "\"mcPlaceFixe\"")}),
                           faute(texte("SupSvcWCoursEchecModificationPlacementSeances_D", {std::stoi(k1)}) + serveur())},
                          {appel("ModifierDureeCours", {K(k1), paire("ADuree", "0.125")}),
                           faute(texte("SupSvcWCoursEchecModificationDuree_D", {std::stoi(k1)}) + serveur())},

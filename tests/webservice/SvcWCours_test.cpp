@@ -289,7 +289,8 @@ TEST_F(SvcWCours, DeletionsValidateEveryKeyFirstAndReportWhatStays)
     // The server leaves some untouched: the courses still there are named;
     // several courses take the option byte of several courses.
     services->Reponses.push_back({true, Entier32(1), {}});
-    EXPECT_EQ(Refus("SupprimerTableauDeCours", {V{cours[2], cours[1]}}), Composite("NonSupprimable", {cours[1], cours[2]}));
+    EXPECT_EQ(Refus("SupprimerTableauDeCours", {V{cours[2], cours[1]}}),
+              Composite("NonSupprimable", {cours[1], cours[2]}));
     EXPECT_EQ(services->Requetes.back().Donnees[1], 34);
 }
 
