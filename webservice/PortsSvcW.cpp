@@ -1,6 +1,7 @@
 #include "webservice/PortsSvcW.h"
 
 #include "webservice/SvcWAdmin.h"
+#include "webservice/SvcWCours.h"
 #include "webservice/SvcWFamilles.h"
 #include "webservice/SvcWMatieres.h"
 #include "webservice/SvcWModulesCursus.h"
@@ -29,7 +30,7 @@ const std::vector<DefinitionPort>& Definitions()
         {"Etudiants", "\xC9tudiants", ServiceSvcW::Donnees, {S::CleEtudiant}, nullptr},
         {"Regroupements", "Regroupements", ServiceSvcW::Donnees, {S::CleRegroupement}, nullptr},
         {"Salles", "Salles", ServiceSvcW::Donnees, {S::CleSalle}, nullptr},
-        {"Cours", "Cours", ServiceSvcW::Donnees, {S::CleCours}, nullptr},
+        {"Cours", "Cours", ServiceSvcW::Donnees, {S::CleCours}, &DeclarerOperationsCours},
         {"Familles", "Familles", ServiceSvcW::Donnees, {S::CleFamille, S::CleRubrique},
          &DeclarerOperationsFamilles},
         {"Admin", "Administration", ServiceSvcW::Admin, {}, &DeclarerOperationsAdmin},

@@ -1,0 +1,439 @@
+#include "webservice/SvcWCours.h"
+
+#include "../model/BaseModeleEssai.h"
+
+#include "dataclient/SupTraitement.h"
+#include "localisation/Traduction.h"
+#include "model/SupCours.h"
+#include "model/SupDomaineCours.h"
+#include "model/SupJoursOuvres.h"
+#include "model/SupMatiere.h"
+#include "model/SupTypologieCours.h"
+#include "runtime/Octets.h"
+#include "webservice/CoursCommunSvcW.h"
+#include "webservice/PortsSvcW.h"
+#include "webservice/Soap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using V = std::vector<uint32_t>;
+
+constexpr uint32_t CodePlacement = 0x80190213u;
+constexpr uint32_t CodePeriode = 0x801C0200u;
+constexpr uint32_t CodeSuppressionEnsemble = 0x80190301u;
+
+// The courses port over a whole local base, Monday to Friday, 20 slots of
+// 30 minutes a day from 08h00: the course types "Aucun" and "TD", a
+// subject and three simple courses of 2 slots in weeks 1 to 52 (made in
+// exclusive mode; a test turns to client mode to see the requests).
+class SvcWCours : public BaseModeleEssai {
+protected:
+    void SetUp() override
+    {
+        BaseModeleEssai::SetUp();
+        // The base's working days; the course walks' date filter reads the others.
+        ParametresBase().JoursOuvresParametres.Jours = 62;
+        JoursOuvresCourants().Jours = 62;
+        NbJours = 5;
+        CalculerGrilleDerivee();
+        InitialiserLibellesHeures();
+        services = std::make_unique<TServicesFactices>(true);
+        ASSERT_TRUE(CreerTypologieCours("Aucun", 0));
+        aucun = TableTypologieCours().NumeroCourant();
+        ASSERT_TRUE(CreerTypologieCours("TD", 1));
+        td = TableTypologieCours().NumeroCourant();
+        TypologieCoursCourant().Identifiant = 77;
+        ASSERT_TRUE(XiModifier(TableTypologieCours().Handle()));
+        ASSERT_TRUE(CreerMatiere("Maths", "MA", false));
+        matiere = TableMatiere().NumeroCourant();
+        for (int i = 0; i < 3; ++i)
+            cours.push_back(Cle("CreerCours", {matiere, 1.0 / 24}));
+        // The identifiers the server would have given.
+        for (int i = 0; i < 3; ++i)
+            Changer(cours[i], [i](TypeCours& c) { c.Identifiant = 500 + i; });
+    }
+    void TearDown() override
+    {
+        services.reset();
+        ParametresBase().JoursOuvresParametres.Jours = 126;
+        JoursOuvresCourants().Jours = 126;
+        InitialiserLibellesHeures();
+        BaseModeleEssai::TearDown();
+    }
+
+    static ValeurSoap Appeler(const std::string& nom, ArgumentsSoap args)
+    {
+        const OperationSoap* op = TableOperationsSvcW().Chercher(nom);
+        if (!op)
+            throw std::runtime_error("pas d'operation " + nom);
+        return op->Gestionnaire(args);
+    }
+    static uint32_t Cle(const std::string& nom, ArgumentsSoap args) { return std::get<uint32_t>(Appeler(nom, args)); }
+    static V Cles(const std::string& nom, ArgumentsSoap args) { return std::get<V>(Appeler(nom, args)); }
+    static std::string Refus(const std::string& nom, ArgumentsSoap args)
+    {
+        try {
+            Appeler(nom, std::move(args));
+        } catch (const ERemotableException& e) {
+            return e.message();
+        }
+        return "(accepte)";
+    }
+    static std::string Texte(const std::string& cle, std::initializer_list<FormatArg> args = {})
+    {
+        return Format(TraduireCleTexte(cle), args);
+    }
+    static std::string Serveur() { return "\r\n" + TraduireCleTexte("SupSvcWImplementationsErreurServeur"); }
+    static std::string Composite(const std::string& cause, std::initializer_list<uint32_t> elements)
+    {
+        TypeChaineComposee c;
+        InitialiserChaineComposeeCles("SupSvcWCoursUnCours" + cause, "SupSvcWCoursDeuxCours" + cause + "s",
+                                      "SupSvcWCoursTroisCours" + cause + "s", c);
+        for (uint32_t e : elements)
+            AjouterAChaineComposee(IntToStr(e), c);
+        return ChaineComposeeEnTexte(c);
+    }
+    static TypeCours Lire(uint32_t cle)
+    {
+        TypeCours c{};
+        EXPECT_TRUE(XiLire(TableCours().Handle(), cle, &c));
+        return c;
+    }
+    // Writes fields of a course as the server's order would.
+    static void Changer(uint32_t cle, const std::function<void(TypeCours&)>& changer)
+    {
+        ASSERT_TRUE(CleCoursValide(cle));
+        changer(CoursCourant());
+        ASSERT_TRUE(XiModifier(TableCours().Handle()));
+    }
+    void ModeClient() { services->Exclusif = false; }
+    // The server's answer to a change of a course: the course's identifier.
+    void Repondre(uint32_t cle) { services->Reponses.push_back({true, Entier32(Lire(cle).Identifiant), {}}); }
+
+    std::unique_ptr<TServicesFactices> services;
+    uint32_t aucun = 0, td = 0, matiere = 0;
+    V cours;
+};
+
+TEST_F(SvcWCours, DurationsTurnIntoWholeSlotsWithinADay)
+{
+    const std::string incorrecte = Texte("SupSvcWCoursDureeIncorrecte_SS", {"00:30:00", "10:00:00"});
+    struct Cas {
+        double Jours;
+        int32_t Places; // -1: refused
+    } cas[] = {
+        {0.0625, 3},               // 1 h 30
+        {10.0 / 1440, -1},         // 10 minutes
+        {15.0 / 1440, 0},          // half a slot: ties to the even count
+        {45.0 / 1440, 2},          // one slot and a half: to the even count
+        {614.0 / 1440, 20},        // 10 h 14
+        {615.0 / 1440, -1},        // 10 h 15
+        {-0.0625, -1},
+        {std::nan(""), -1},
+    };
+    for (const Cas& c : cas) {
+        if (c.Places < 0)
+            EXPECT_EQ(Refus("CreerCours", {matiere, c.Jours}), incorrecte) << c.Jours;
+        else
+            EXPECT_EQ(TSvcWCours::DureeEnPlaces(c.Jours), c.Places) << c.Jours;
+    }
+    const uint32_t k = Cle("CreerCours", {matiere, 0.0625});
+    EXPECT_EQ(Lire(k).Duree, 3);
+    EXPECT_DOUBLE_EQ(std::get<double>(Appeler("DureeCours", {k})), 0.0625);
+    const auto durees = std::get<std::vector<double>>(Appeler("DureesTableauDeCours", {V{k, cours[0]}}));
+    ASSERT_EQ(durees.size(), 2u);
+    EXPECT_DOUBLE_EQ(durees[0], 0.0625);
+    EXPECT_DOUBLE_EQ(durees[1], 1.0 / 24);
+    // Half a slot is 0 slots, which the model refuses.
+    EXPECT_EQ(Refus("CreerCours", {matiere, 15.0 / 1440}),
+              Texte("SupSvcWCoursCreationImpossible_DS", {matiere, "00:15:00"}) + Serveur());
+    EXPECT_EQ(Refus("CreerCours", {uint32_t{999}, 0.0625}),
+              StringReplaceAll(Texte("SupSvcWMatieresUneMatiereInvalide"), "$1", "999"));
+}
+
+TEST_F(SvcWCours, APlaceReadIsWrittenBackToTheSameSlot)
+{
+    // Tuesday, slot 1 (08h30).
+    EXPECT_DOUBLE_EQ(TSvcWCours::PlaceEnDuree(PlacesParJour + 1, true), 1 + 8.5 / 24);
+    EXPECT_EQ(TSvcWCours::PlaceEnDuree(PlacesParJour + 1, false), 0.0);
+    for (uint32_t place = 0; place < NbPlaces; ++place)
+        EXPECT_EQ(TSvcWCours::DureeEnPlace(TSvcWCours::PlaceEnDuree(static_cast<int32_t>(place), true)),
+                  static_cast<int32_t>(place))
+            << place;
+    EXPECT_EQ(TSvcWCours::DureeEnPlace(0.0), static_cast<int32_t>(NbPlaces));
+    // Inside a slot: that slot.
+    EXPECT_EQ(TSvcWCours::DureeEnPlace(2 + (9 + 50.0 / 60) / 24), static_cast<int32_t>(2 * PlacesParJour + 3));
+
+    // A gap after the first slot (its end moved to 08h15).
+    ASSERT_TRUE(SetLibelleHeure(1, 0, "08" + SeparateurHeure() + "15", true));
+    const std::string mauvaise = Texte("SupSvcWCoursMauvaisePlace");
+    for (double refusee : {(8 + 20.0 / 60) / 24, 7.5 / 24, 18.0 / 24, 23.9 / 24, 5 + 9.0 / 24, 6 + 9.0 / 24,
+                           -1.0, 7 + 9.0 / 24})
+        EXPECT_EQ(Refus("ModifierPlaceCours", {cours[0], refusee}), mauvaise) << refusee;
+}
+
+TEST_F(SvcWCours, APlaceChangeSendsThePlacementOrNothingWhenUnchanged)
+{
+    ModeClient();
+    const double mardi830 = 1 + 8.5 / 24;
+    Repondre(cours[0]);
+    Appeler("ModifierPlaceCours", {cours[0], mardi830});
+    ASSERT_EQ(services->Requetes.size(), 1u);
+    const TRequeteCapturee& r = services->Requetes[0];
+    EXPECT_EQ(r.Code, CodePlacement);
+    ASSERT_EQ(r.Donnees.size(), 24u);
+    EXPECT_EQ(LireI32(r.Donnees.data()), static_cast<int32_t>(PlacesParJour + 1));
+    EXPECT_EQ(r.Donnees[4], 2); // unplaced (3) to placed
+    for (int i = 12; i <= 16; ++i)
+        EXPECT_EQ(r.Donnees[i], 0) << i;
+
+    // Unplacing an unplaced course and placing a course where it is send nothing.
+    Appeler("ModifierPlaceCours", {cours[1], 0.0});
+    Changer(cours[2], [](TypeCours& c) {
+        c.EtatPlacement = 1;
+        c.Place = static_cast<int32_t>(PlacesParJour + 1);
+    });
+    EXPECT_EQ(std::get<double>(Appeler("PlaceCours", {cours[2]})), mardi830);
+    Appeler("ModifierPlaceCours", {cours[2], std::get<double>(Appeler("PlaceCours", {cours[2]}))});
+    EXPECT_EQ(services->Requetes.size(), 1u);
+    // Unplacing a placed course asks for state 3 at the unplaced place.
+    Repondre(cours[2]);
+    Appeler("ModifierPlaceCours", {cours[2], 0.0});
+    ASSERT_EQ(services->Requetes.size(), 2u);
+    EXPECT_EQ(LireI32(services->Requetes[1].Donnees.data()), static_cast<int32_t>(NbPlaces));
+    EXPECT_EQ(services->Requetes[1].Donnees[4], 3);
+
+    services->Reponses.push_back({false, {}, {}});
+    EXPECT_EQ(Refus("ModifierPlaceCours", {cours[0], 2.5}),
+              Texte("SupSvcWCoursEchecModificationPlace_D", {cours[0]}) + Serveur());
+}
+
+TEST_F(SvcWCours, WeeksChangesAreRequestedOnceAndARefusalIsReported)
+{
+    ModeClient();
+    auto semaines = [](std::initializer_list<uint32_t> s) { return std::vector<uint32_t>(s); };
+    // Not mobile: the weeks outside the new set are removed.
+    Appeler("ModifierDomaineCours", {cours[0], semaines({3, 3, 5})});
+    ASSERT_EQ(services->Requetes.size(), 1u);
+    EXPECT_EQ(services->Requetes[0].Code, CodePeriode);
+    TModificationDomaine m;
+    ASSERT_TRUE(LireModificationDomaine(services->Requetes[0].Donnees, m));
+    TypeDomaineHebdomadaire retirees = TypeDomaineHebdomadaire::Intervalle(1, 52);
+    retirees.Exclure(3);
+    retirees.Exclure(5);
+    EXPECT_EQ(m.SemainesRetirees, retirees);
+    EXPECT_TRUE(m.SemainesAjoutees.EstVide());
+    EXPECT_EQ(m.NouveauNombreSemaines, 0);
+    ASSERT_EQ(m.Cours.Nombre, 1);
+    EXPECT_EQ(m.Cours[1], cours[0]);
+
+    // A mobile unplaced course: only the week count.
+    Changer(cours[1], [](TypeCours& c) { c.Mobile = 1; });
+    Appeler("ModifierDomaineCours", {cours[1], semaines({3, 3, 5})});
+    ASSERT_EQ(services->Requetes.size(), 2u);
+    TModificationDomaine n;
+    ASSERT_TRUE(LireModificationDomaine(services->Requetes[1].Donnees, n));
+    EXPECT_EQ(n.NouveauNombreSemaines, 2);
+    EXPECT_TRUE(n.SemainesRetirees.EstVide() && n.SemainesAjoutees.EstVide());
+
+    // Potential weeks of the mobile course; the present sets send nothing.
+    Appeler("ModifierDomainePotentielCours", {cours[1], semaines({1, 2})});
+    ASSERT_EQ(services->Requetes.size(), 3u);
+    TModificationDomaine p;
+    ASSERT_TRUE(LireModificationDomaine(services->Requetes[2].Donnees, p));
+    EXPECT_EQ(p.SemainesPotentiellesRetirees, TypeDomaineHebdomadaire::Intervalle(3, 52));
+    Appeler("ModifierDomaineCours", {cours[2], std::get<V>(Appeler("DomaineCours", {cours[2]}))});
+    Appeler("ModifierDomainePotentielCours", {cours[1], std::get<V>(Appeler("DomainePotentielCours", {cours[1]}))});
+    EXPECT_EQ(services->Requetes.size(), 3u);
+
+    const std::string horsLimites = Texte("SupSvcWCoursSemaineHorsLimites_D", {52});
+    EXPECT_EQ(Refus("ModifierDomaineCours", {cours[0], semaines({0})}), horsLimites);
+    EXPECT_EQ(Refus("ModifierDomaineCours", {cours[0], semaines({4, 53})}), horsLimites);
+    EXPECT_EQ(Refus("ModifierDomainePotentielCours", {cours[0], semaines({1})}),
+              Texte("SupSvcWCoursEchecModificationDomainePotentiel_D", {cours[0]}) + "\r\n" +
+                  Texte("SupSvcWCoursEchecModificationDomainePotentielCoursNonMobile") + Serveur());
+    EXPECT_EQ(services->Requetes.size(), 3u);
+
+    // Refused by the server, or answered with the course among the refused ones.
+    const std::string echec = Texte("SupSvcWCoursEchecModificationDomaine_D", {cours[2]}) + Serveur();
+    services->Reponses.push_back({false, {}, {}});
+    EXPECT_EQ(Refus("ModifierDomaineCours", {cours[2], semaines({7})}), echec);
+    TModificationDomaine refus;
+    EnsembleAjouter(cours[2], refus.Refuses);
+    services->Reponses.push_back({true, SerialiserModificationDomaine(refus), {}});
+    EXPECT_EQ(Refus("ModifierDomaineCours", {cours[2], semaines({7})}), echec);
+    EXPECT_EQ(services->Requetes.size(), 5u);
+}
+
+TEST_F(SvcWCours, DeletionsValidateEveryKeyFirstAndReportWhatStays)
+{
+    ModeClient();
+    EXPECT_EQ(Refus("SupprimerTableauDeCours", {V{cours[0], 0}}),
+              StringReplaceAll(Texte("SupSvcWCoursUnCoursInvalide"), "$1", "0"));
+    EXPECT_TRUE(services->Requetes.empty());
+
+    // Repeated keys count once; the option byte of one course protects nothing.
+    services->Reponses.push_back({true, Entier32(0), {}});
+    Appeler("SupprimerTableauDeCours", {V{cours[0], cours[0]}});
+    ASSERT_EQ(services->Requetes.size(), 1u);
+    const TRequeteCapturee& r = services->Requetes[0];
+    EXPECT_EQ(r.Code, CodeSuppressionEnsemble);
+    EXPECT_EQ(r.Donnees[0], 0); // not as a whole course
+    EXPECT_EQ(r.Donnees[1], 0);
+    EXPECT_EQ(LireI32(r.Donnees.data() + 16), 1); // one identifier
+
+    // The server leaves some untouched: the courses still there are named;
+    // several courses take the option byte of several courses.
+    services->Reponses.push_back({true, Entier32(1), {}});
+    EXPECT_EQ(Refus("SupprimerTableauDeCours", {V{cours[2], cours[1]}}),
+              Composite("NonSupprimable", {cours[1], cours[2]}));
+    EXPECT_EQ(services->Requetes.back().Donnees[1], 34);
+}
+
+TEST_F(SvcWCours, ExtractionAppliesValidKeysAndThenRefusesTheOthers)
+{
+    Appeler("ExtraireTableauDeCours", {V{cours[0], cours[1], cours[2]}, false});
+    EXPECT_EQ(Refus("ExtraireTableauDeCours", {V{cours[0], 999999, cours[2]}, true}),
+              StringReplaceAll(Texte("SupSvcWCoursUnCoursInvalide"), "$1", "999999"));
+    EXPECT_EQ(Cles("RestreindreTableauDeCoursAuxCoursExtraits", {V{cours[2], cours[1], cours[0], cours[2]}}),
+              (V{cours[2], cours[0], cours[2]}));
+    EXPECT_TRUE(std::get<bool>(Appeler("CoursEstExtrait", {cours[0]})));
+    EXPECT_FALSE(std::get<bool>(Appeler("CoursEstExtrait", {cours[1]})));
+}
+
+TEST_F(SvcWCours, CourseTypesAreFoundOrMadeByTrimmedNameAndReadTranslated)
+{
+    // An unknown name makes a course type of the kind of a course, even
+    // when the course's change then fails (the local path has no engine).
+    EXPECT_EQ(Refus("ModifierTypeCours", {cours[1], std::string(" Atelier")}),
+              Texte("SupSvcWCoursEchecAModifTypeCours_DS", {cours[1], " Atelier"}) + Serveur());
+    bool cree = true;
+    const uint32_t atelier = TrouverOuCreerTypologieCours("Atelier", cree);
+    ASSERT_NE(atelier, 0u);
+    EXPECT_FALSE(cree);
+    EXPECT_EQ(GenreTypologieCours(atelier), GenreTypologieCoursCreeeParNom);
+
+    ModeClient();
+    Repondre(cours[0]);
+    Appeler("ModifierTypeCours", {cours[0], std::string("TD ")});
+    ASSERT_EQ(services->Requetes.size(), 1u);
+    EXPECT_EQ(services->Requetes[0].Code, 0x80190205u);
+    EXPECT_EQ(LireI32(services->Requetes[0].Donnees.data()), IdentifiantTypologieCours(td));
+
+    Changer(cours[0], [&](TypeCours& c) { c.TypologieCours = static_cast<int32_t>(td); });
+    Changer(cours[1], [&](TypeCours& c) { c.TypologieCours = static_cast<int32_t>(atelier); });
+    EXPECT_EQ(std::get<std::vector<std::string>>(Appeler("TypesTableauDeCours", {V{cours[0], cours[1], cours[2]}})),
+              (std::vector<std::string>{TraduireCleTexte("SupTypologieCoursTD"), "Atelier",
+                                        TraduireCleTexte("SupConstAucun1")}));
+    // A course whose type is no live record reads as empty.
+    Changer(cours[2], [](TypeCours& c) { c.TypologieCours = 999; });
+    EXPECT_EQ(std::get<std::string>(Appeler("TypeCours", {cours[2]})), "");
+
+    EXPECT_EQ(Refus("ModifierTypeCours", {cours[0], std::string("   ")}),
+              Texte("SupSvcWModulesCursusEchecTypeVide") + Serveur());
+    EXPECT_EQ(Refus("ModifierTypeCours", {cours[0], std::string(14, 'T')}),
+              Texte("SupSvcWModulesCursusTypeTropLong_D", {13}));
+    EXPECT_EQ(services->Requetes.size(), 1u);
+}
+
+TEST_F(SvcWCours, UnchangedValuesSendNothingExceptThePlacementOfLessons)
+{
+    ModeClient();
+    Appeler("ModifierMatiereCours", {cours[0], matiere});
+    Appeler("ModifierDureeCours", {cours[0], 1.0 / 24});
+    Appeler("ModifierTypeCours", {cours[0], std::string("Aucun")});
+    EXPECT_TRUE(services->Requetes.empty());
+    EXPECT_EQ(std::get<uint32_t>(Appeler("PlacementSeancesCours", {cours[0]})), 0u);
+    EXPECT_EQ(Refus("ModifierPlacementSeancesCours", {cours[0], uint32_t{0}}),
+              Texte("SupSvcWCoursEchecModificationPlacementSeances_D", {cours[0]}) + Serveur());
+    // Without a placement engine a new duration is refused before anything is sent.
+    EXPECT_EQ(Refus("ModifierDureeCours", {cours[0], 0.0625}),
+              Texte("SupSvcWCoursEchecModificationDuree_D", {cours[0]}) + Serveur());
+    EXPECT_TRUE(services->Requetes.empty());
+}
+
+TEST_F(SvcWCours, PlacementOfLessonsReadsFromMobileAndVariablePlace)
+{
+    struct Cas {
+        uint8_t Mobile, PlaceVariable;
+        uint32_t Ordinal;
+    } cas[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}, {1, 1, 3}, {0, 2, 3}, {1, 2, 4}};
+    for (const Cas& c : cas) {
+        Changer(cours[0], [&](TypeCours& x) {
+            x.Mobile = c.Mobile;
+            x.PlaceVariable = c.PlaceVariable;
+        });
+        EXPECT_EQ(std::get<uint32_t>(Appeler("PlacementSeancesCours", {cours[0]})), c.Ordinal)
+            << int(c.Mobile) << " " << int(c.PlaceVariable);
+    }
+}
+
+TEST_F(SvcWCours, KindsCountsListsAndSorts)
+{
+    // A parent with two children, and the three simple courses.
+    Changer(cours[0], [](TypeCours& c) { c.GenreCours = 0; });
+    Changer(cours[1], [](TypeCours& c) { c.GenreCours = 1; });
+    const uint32_t fils = Cle("CreerCours", {matiere, 1.0 / 24});
+    Changer(fils, [](TypeCours& c) { c.GenreCours = 1; });
+    EXPECT_EQ(std::get<uint32_t>(Appeler("NombreCours", {})), 4u);
+    EXPECT_EQ(std::get<uint32_t>(Appeler("NombreCoursSaufPere", {})), 3u);
+    EXPECT_EQ(Cles("TousLesCours", {}), (V{cours[0], cours[1], cours[2], fils}));
+    EXPECT_TRUE(std::get<bool>(Appeler("CoursEstUnCoursPere", {cours[0]})));
+    EXPECT_TRUE(std::get<bool>(Appeler("CoursEstUnCoursFils", {fils})));
+    EXPECT_FALSE(std::get<bool>(Appeler("CoursEstUnCoursSimple", {fils})));
+    const V tous{fils, cours[2], cours[1], cours[0], fils};
+    EXPECT_EQ(Cles("RestreindreTableauDeCoursAuxCoursPeres", {tous}), (V{cours[0]}));
+    EXPECT_EQ(Cles("RestreindreTableauDeCoursAuxCoursFils", {tous}), (V{fils, cours[1], fils}));
+    EXPECT_EQ(Cles("RestreindreTableauDeCoursAuxCoursSimples", {tous}), (V{cours[2]}));
+    EXPECT_EQ(Refus("RestreindreTableauDeCoursAuxCoursSimples", {V{cours[2], 0, 77}}),
+              Composite("Invalide", {0, 77}));
+    EXPECT_EQ(Cles("TrierTableauDeCoursParCle", {V{cours[2], cours[0], cours[2]}}), (V{cours[0], cours[2], cours[2]}));
+    EXPECT_EQ(Cles("CoursMatiere", {matiere}), (V{cours[0], cours[1], cours[2], fils}));
+    EXPECT_EQ(Refus("CoursEstUnCoursPere", {uint32_t{0}}), Composite("Invalide", {0}));
+}
+
+TEST_F(SvcWCours, WeeksAndDatesConvertWithinTheYear)
+{
+    const TDateTime f = ParametresBase().PremiereDate;
+    EXPECT_EQ(std::get<double>(Appeler("SemaineEnDate", {uint32_t{1}})), f);
+    EXPECT_EQ(std::get<double>(Appeler("SemaineEnDate", {uint32_t{52}})), f + 357);
+    const std::string horsLimites = Texte("SupSvcWCoursSemaineHorsLimites_D", {52});
+    for (uint32_t s : {0u, 53u})
+        EXPECT_EQ(Refus("SemaineEnDate", {s}), horsLimites) << s;
+    EXPECT_EQ(std::get<uint32_t>(Appeler("DateEnSemaine", {f})), 1u);
+    EXPECT_EQ(std::get<uint32_t>(Appeler("DateEnSemaine", {f + 13})), 2u);
+    EXPECT_EQ(std::get<uint32_t>(Appeler("DateEnSemaine", {f + 363})), 52u);
+    const std::string dates = Texte("SupSvcWCoursDateHorsLimites_SS", {FormatDateTime("dddd d mmmm yyyy", f),
+                                                                       FormatDateTime("dddd d mmmm yyyy", f + 363)});
+    for (double d : {f + 364, f - 1})
+        EXPECT_EQ(Refus("DateEnSemaine", {d}), dates) << d;
+
+    // Unplaced courses whatever the dates; a placed one on the day of its lesson.
+    Changer(cours[0], [](TypeCours& c) {
+        c.EtatPlacement = 1;
+        c.Place = static_cast<int32_t>(PlacesParJour * 2); // Wednesday
+        c.Domaine = TypeDomaineHebdomadaire::Intervalle(2, 2);
+    });
+    const TDateTime mercredi = TJourQZ::DateDuJourEnSemaine(3, 2, f);
+    EXPECT_EQ(Cles("TousLesCoursEntre2Dates", {mercredi - 3, mercredi}), (V{cours[0], cours[1], cours[2]}));
+    EXPECT_EQ(Cles("TousLesCoursEntre2Dates", {mercredi + 1, mercredi + 4}), (V{cours[1], cours[2]}));
+}
+
+TEST_F(SvcWCours, ReadsOfArraysNameEveryInvalidKey)
+{
+    Changer(cours[1], [](TypeCours& c) {
+        c.TraitementModification = static_cast<int32_t>(0x80190213u);
+        c.DateModification = 46000.5;
+    });
+    EXPECT_EQ(Cles("MatieresTableauDeCours", {V{cours[1], cours[0]}}), (V{matiere, matiere}));
+    EXPECT_EQ(std::get<std::string>(Appeler("DerniereModificationCours", {cours[1]})), NomTraitement(0x80190213u));
+    EXPECT_EQ(std::get<std::vector<double>>(Appeler("DatesDernieresModificationsTableauDeCours", {V{cours[1]}})),
+              (std::vector<double>{46000.5}));
+    EXPECT_EQ(Refus("PlacesTableauDeCours", {V{0, cours[1], 999, 0}}), Composite("Invalide", {0, 999, 0}));
+}
+
+} // namespace
