@@ -993,7 +993,7 @@ bool CoursCourantEntreDeuxDates(TDateTime date1, TDateTime date2)
     const TypeCours& c = CoursCourant();
     if (!EtatPlace(c.EtatPlacement))
         return true;
-    const int jour = JoursOuvresCourants().JourDeLaPlace(static_cast<uint32_t>(c.Place));
+    const int jour = ParametresBase().JoursOuvresParametres.JourDeLaPlace(static_cast<uint32_t>(c.Place));
     const TDateTime debut = ParametresBase().PremiereDate;
     for (int32_t semaine = 1; semaine <= 52; ++semaine) {
         if (!c.Domaine.Contient(semaine))

@@ -7,6 +7,7 @@
 #include "model/SupFractionnementCours.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupParametre.h"
+#include "model/SupParametresUtilisateur.h"
 #include "model/SupTypologieCours.h"
 #include "runtime/EnsembleTrie.h"
 #include "webservice/CadreOperations.h"
@@ -27,14 +28,14 @@ constexpr const char* FormatDateLongue = "dddd d mmmm yyyy";
 std::string Cle(std::string_view cause) { return CleMessageSvcW(Mot, cause); }
 const EntiteSvcW& Entite() { return EntiteCoursSvcW(); }
 
-// What the course changes take from the user's parameters. The user's
-// working weeks are the whole year until the user parameters are loaded
-// by this program; the option bytes are the defaults of a new user.
-constexpr uint8_t OptionTraitementUnCours = 0;
-constexpr uint8_t OptionTraitementPlusieursCours = 34;
+// What the course changes take from the connected user's parameters: the
+// option bytes of placing or removing one course or several, and the
+// user's weeks.
+uint8_t OptionTraitementUnCours() { return OptionsTraitementCoursUtilisateur(true); }
+uint8_t OptionTraitementPlusieursCours() { return OptionsTraitementCoursUtilisateur(false); }
 constexpr uint8_t OptionPlacementUtilisateur = 0;
 constexpr uint8_t OptionPlacementUtilisateur2 = 0;
-TypeDomaineHebdomadaire SemainesUtilisateur() { return TypeDomaineHebdomadaire::Intervalle(1, 52); }
+TypeDomaineHebdomadaire SemainesUtilisateur() { return ParametresUtilisateur().Domaine; }
 // The weeks a change applies to: the user's weeks minus the locked weeks
 // (the treatment in progress has no week set of its own here).
 TypeDomaineHebdomadaire SemainesTraitement() { return SemainesUtilisateur() - ParametresBase().DomaineVerrouillage; }
@@ -67,7 +68,7 @@ bool AppliquerPeriode(TModificationDomaine& m, uint32_t cours)
 {
     EnsembleAjouter(cours, m.Cours);
     m.PlaceCours = Courant().Place;
-    m.OptionPlacement = OptionTraitementUnCours;
+    m.OptionPlacement = OptionTraitementUnCours();
     if (!AppliquerModificationDomaine(m))
         return false;
     // The server names the courses it refused the change for.
@@ -82,7 +83,7 @@ bool AppliquerPeriode(TModificationDomaine& m, uint32_t cours)
 // else those still in the base.
 void SupprimerEnsemble(TypeEnsembleTrie& ensemble)
 {
-    const uint8_t proteges = ensemble.Nombre == 1 ? OptionTraitementUnCours : OptionTraitementPlusieursCours;
+    const uint8_t proteges = ensemble.Nombre == 1 ? OptionTraitementUnCours() : OptionTraitementPlusieursCours();
     int32_t nombre = 0;
     const TypeDomaineHebdomadaire semaines =
         TypeDomaineHebdomadaire::Intervalle(1, 52) - ParametresBase().DomaineVerrouillage;
@@ -288,7 +289,7 @@ void TSvcWCours::ModifierPlaceCours(CleCours cours, DureeSvcW place)
     else if (!placee && deplacer)
         etat = 2;
     const TypeDomaineHebdomadaire semaines = c.Domaine;
-    if (!PlacerCours(nouvelle, etat, semaines, 0, 0, OptionPlacementUtilisateur, OptionTraitementUnCours,
+    if (!PlacerCours(nouvelle, etat, semaines, 0, 0, OptionPlacementUtilisateur, OptionTraitementUnCours(),
                      OptionPlacementUtilisateur2, SemainesCourantes()))
         LeverRefusModeleSvcW(Cle("EchecModificationPlace_D"), {cours.Valeur});
 }

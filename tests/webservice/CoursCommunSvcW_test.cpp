@@ -134,7 +134,7 @@ TEST_F(CoursCommunSvcW, TheDateFilterKeepsUnplacedCoursesAndPlacedOnesOnTheirDay
     c.EtatPlacement = 1;
     c.Place = 0;
     ASSERT_TRUE(XiModifier(TableCours().Handle()));
-    const int jour = JoursOuvresCourants().JourDeLaPlace(0);
+    const int jour = ParametresBase().JoursOuvresParametres.JourDeLaPlace(0);
     const TDateTime jourSemaine3 = TJourQZ::DateDuJourEnSemaine(jour, 3, debut);
     EXPECT_EQ(CoursDeRessourceEntre2DatesSvcW(p, jourSemaine3, jourSemaine3), (V{cours}));
     EXPECT_TRUE(CoursDeRessourceEntre2DatesSvcW(p, jourSemaine3 + 1, jourSemaine3 + 5).empty());
