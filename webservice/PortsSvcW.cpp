@@ -5,6 +5,7 @@
 #include "webservice/SvcWFamilles.h"
 #include "webservice/SvcWMatieres.h"
 #include "webservice/SvcWModulesCursus.h"
+#include "webservice/SvcWSalles.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ const std::vector<DefinitionPort>& Definitions()
         {"TDOptions", "TD et options", ServiceSvcW::Donnees, {S::ClePartition, S::CleTDOption}, nullptr},
         {"Etudiants", "\xC9tudiants", ServiceSvcW::Donnees, {S::CleEtudiant}, nullptr},
         {"Regroupements", "Regroupements", ServiceSvcW::Donnees, {S::CleRegroupement}, nullptr},
-        {"Salles", "Salles", ServiceSvcW::Donnees, {S::CleSalle}, nullptr},
+        {"Salles", "Salles", ServiceSvcW::Donnees, {S::CleSalle}, &DeclarerOperationsSalles},
         {"Cours", "Cours", ServiceSvcW::Donnees, {S::CleCours}, &DeclarerOperationsCours},
         {"Familles", "Familles", ServiceSvcW::Donnees, {S::CleFamille, S::CleRubrique},
          &DeclarerOperationsFamilles},
