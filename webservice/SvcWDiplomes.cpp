@@ -141,7 +141,7 @@ std::string Calendrier()
             nom = CalendrierCourant().Nom.Texte();
         DepilerCalendrier();
     }
-    return nom.empty() ? TraduireCleTexte("SupConstDéfaut2") : nom;
+    return nom.empty() ? TraduireCleTexte("SupConstD\xE9" "faut2") : nom;
 }
 
 bool ModifierNom(const std::string& v) { return ModifierNomRessource(v); }

@@ -84,7 +84,7 @@ TEST_F(DiplomesRoute, PortDiplomesParLesDeuxClients)
         ASSERT_EQ(k.find_first_not_of("0123456789"), std::string::npos) << k;
         ASSERT_EQ(k2.find_first_not_of("0123456789"), std::string::npos) << k2;
         const std::string nom2 = "Dip " + x, long1 = "Diplome long " + x;
-        const std::string defaut = texte(TraduireCleTexte("SupConstDéfaut2"));
+        const std::string defaut = texte(TraduireCleTexte("SupConstD\xE9" "faut2"));
         const Attendus attendus = {
             {appel(PD, "NombreDiplomes"), std::to_string(std::stoi(l0[2]) + 2)},
             {appel(PD, "CleDiplomeEstValide", {D(k)}), "true"},

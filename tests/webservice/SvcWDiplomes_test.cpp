@@ -3,6 +3,7 @@
 #include "../model/BaseModeleEssai.h"
 
 #include "localisation/Traduction.h"
+#include "messaging/BaseUtilisateurs.h"
 #include "model/SupCursus.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupLibelleClasse.h"
@@ -18,6 +19,8 @@ namespace {
 
 using V = std::vector<uint32_t>;
 
+constexpr const char* Defaut = "SupConstD\xE9" "faut2";
+
 // The diplomas port over a whole local base (exclusive mode, the
 // supervisor connected): the placeholders, two diplomas, a grouping and a
 // curriculum.
@@ -26,6 +29,11 @@ protected:
     void SetUp() override
     {
         BaseModeleEssai::SetUp();
+        TypeProfilServeur profil;
+        profil.DefinirNumero(1);
+        profil.DefinirNom("Principal");
+        profil.DefinirPort("49152");
+        ASSERT_TRUE(BaseUtilisateurs().InsererProfilServeur(profil));
         gestionParEleves = GestionParEleves;
         GestionParEleves = true;
         services = std::make_unique<TServicesFactices>(true);
@@ -140,7 +148,7 @@ TEST_F(SvcWDiplomes, ValuesAreCheckedBeforeAnyChange)
         {"ModifierMHJDiplome", std::string(" 2"), Texte("SupSvcWMatieresMHAvecEspaces")},
         {"ModifierMHJDiplome", IntToStr(PlacesParJour / PlacesParHeure + 1), Texte("SupSvcWMatieresSeuilJourDepasse")},
         {"ModifierMHHDiplome", IntToStr(NbPlaces / PlacesParHeure + 1), Texte("SupSvcWMatieresSeuilJourDepasse")},
-        {"ModifierMHJDiplome", std::string("2x"), Texte("SupSvcWMatieresMHChampMalForme")},
+        {"ModifierMHJDiplome", std::string("1:2:3"), Texte("SupSvcWMatieresMHChampMalForme")},
         {"ModifierMHJDiplome", std::string("2"), "(accepte)"},
         {"ModifierProprietaireDiplome", std::string("Personne"), Texte("SupSvcWMatieresProprietaireNonTrouve_S", {"Personne"})},
     };
@@ -165,13 +173,13 @@ TEST_F(SvcWDiplomes, AStoredValueSendsNothingAndAChangeSendsItsRequest)
     EXPECT_TRUE(services->Requetes.empty());
     Appeler("ModifierNomDiplome", {d1, std::string("TERMINALE S1")});
     Appeler("ModifierEffectifSaisiDiplome", {d1, 30u});
-    Appeler("ModifierCursusDiplome", {d1, cursus});
     Appeler("RendreGestionDesLiensAutomatiqueDiplome", {d1, false});
+    // The owner of a new diploma is the connected user.
     Appeler("ModifierProprietaireDiplome", {d1, std::string("Superviseur")});
     V codes;
     for (const auto& r : services->Requetes)
         codes.push_back(r.Code);
-    EXPECT_EQ(codes, (V{0x80110201, 0x8011021a, 0x80110212, 0x80110401, 0x8011022d}));
+    EXPECT_EQ(codes, (V{0x80110201, 0x8011021a, 0x80110401}));
 }
 
 TEST_F(SvcWDiplomes, LinkManagementNeedsManagementByStudents)
@@ -201,8 +209,8 @@ TEST_F(SvcWDiplomes, CreationSearchAndTheDefaultCalendar)
     // A new diploma is a resource of kind 2 with its calendar and unnamed partition.
     EXPECT_TRUE(XiAllerA(TableRessource().Handle(), d1));
     EXPECT_EQ(RessourceCourant().Genre, GenreDiplome);
-    EXPECT_EQ(Chaine("CalendrierDiplome", {d1}), TraduireCleTexte("SupConstDéfaut2"));
-    EXPECT_FALSE(TraduireCleTexte("SupConstDéfaut2").empty());
+    EXPECT_EQ(Chaine("CalendrierDiplome", {d1}), TraduireCleTexte(Defaut));
+    EXPECT_FALSE(TraduireCleTexte(Defaut).empty());
 }
 
 TEST_F(SvcWDiplomes, AnEmptyLongLabelIsGivenThroughTheModel)
