@@ -263,17 +263,22 @@ bool CreerRelationRessource(uint32_t a, uint32_t b)
     return resultat;
 }
 
-bool SupprimerRelationRessource()
+bool SupprimerRelationRessourceCourante()
 {
     TTableModele& t = TableRelationRessource();
     if (!t.Existe() || t.NumeroCourant() == 0)
         return false;
     const R r = RelationRessourceCourant();
     const uint32_t numero = t.NumeroCourant();
-    t.SupprimerCourant(CM_SUPPRIMER_RELATION_RESSOURCES, [&] {
+    return t.SupprimerCourant(CM_SUPPRIMER_RELATION_RESSOURCES, [&] {
         MettreAJourEffectifs(r.A, r.B, -1);
         t.AllerA(numero);
     });
+}
+
+bool SupprimerRelationRessource()
+{
+    SupprimerRelationRessourceCourante();
     return false;
 }
 

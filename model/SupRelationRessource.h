@@ -87,6 +87,9 @@ bool CreerRelationRessource(uint32_t a, uint32_t b);
 // below 0), otherwise B's computed count becomes its number of related
 // students, and the relation goes. Both positions are kept.
 bool SupprimerRelationRessource();
+// The same answering whether the deletion went through (outside exclusive
+// mode the request's result).
+bool SupprimerRelationRessourceCourante();
 // Deletes the relations of resource `ressource`: with `garderDiplomes` those
 // whose other side is a diploma stay (and nothing goes for a diploma).
 // Outside exclusive mode the request carries the flag byte with the

@@ -65,3 +65,14 @@ const EntiteSvcW& EtudiantsSvcW()
                               Invalides("Etudiants", "UnEtudiant", "Etudiants"));
     return e;
 }
+
+bool CleRegroupementValideSvcW(uint32_t cle) { return RessourceDuGenre(cle, GenreRegroupement); }
+
+const EntiteSvcW& RegroupementsSvcW()
+{
+    static const EntiteSvcW e(TableRessource().AdresseHandle(), &CleRegroupementValideSvcW,
+                              Invalides("Regroupements", "UnRegroupement", "Regroupements"));
+    return e;
+}
+
+void VerifierCleRegroupement(uint32_t cle) { RegroupementsSvcW().VerifierCle(cle); }

@@ -19,3 +19,10 @@ const EntiteSvcW& EnseignantsSvcW();
 const EntiteSvcW& DiplomesSvcW();
 const EntiteSvcW& SallesSvcW();
 const EntiteSvcW& EtudiantsSvcW();
+
+// Groupings: resources of kind 1 other than the kind's placeholder
+// ("SupSvcWRegroupementsUnRegroupementInvalide" ...).
+bool CleRegroupementValideSvcW(uint32_t cle);
+const EntiteSvcW& RegroupementsSvcW();
+// The invalid-key refusal for one grouping key; the grouping is then current.
+void VerifierCleRegroupement(uint32_t cle);

@@ -2,6 +2,7 @@
 
 #include "webservice/SvcWAdmin.h"
 #include "webservice/SvcWCours.h"
+#include "webservice/SvcWDiplomes.h"
 #include "webservice/SvcWFamilles.h"
 #include "webservice/SvcWMatieres.h"
 #include "webservice/SvcWModulesCursus.h"
@@ -26,7 +27,7 @@ const std::vector<DefinitionPort>& Definitions()
         {"ModulesCursus", "Modules et cursus", ServiceSvcW::Donnees, {S::CleMatiereType, S::CleModule, S::CleCursus},
          &DeclarerOperationsModulesCursus},
         {"Enseignants", "Enseignants", ServiceSvcW::Donnees, {S::CleEnseignant}, nullptr},
-        {"Diplomes", "Dipl\xF4mes", ServiceSvcW::Donnees, {S::CleDiplome}, nullptr},
+        {"Diplomes", "Dipl\xF4mes", ServiceSvcW::Donnees, {S::CleDiplome}, &DeclarerOperationsDiplomes},
         {"TDOptions", "TD et options", ServiceSvcW::Donnees, {S::ClePartition, S::CleTDOption}, nullptr},
         {"Etudiants", "\xC9tudiants", ServiceSvcW::Donnees, {S::CleEtudiant}, nullptr},
         {"Regroupements", "Regroupements", ServiceSvcW::Donnees, {S::CleRegroupement}, nullptr},

@@ -1,0 +1,421 @@
+#include "webservice/SvcWDiplomes.h"
+
+#include "localisation/Traduction.h"
+#include "messaging/AdministrationUtilisateurs.h"
+#include "messaging/BaseUtilisateurs.h"
+#include "model/SupCalendrier.h"
+#include "model/SupComposanteGroupe.h"
+#include "model/SupDomaineCours.h"
+#include "model/SupJoursOuvres.h"
+#include "model/SupLibelleClasse.h"
+#include "model/SupRelationRessource.h"
+#include "model/SupRessource.h"
+#include "runtime/EnsembleTrie.h"
+#include "webservice/CadreOperations.h"
+#include "webservice/ClesElementsSvcW.h"
+#include "webservice/CoursCommunSvcW.h"
+#include "webservice/SvcWModulesCursus.h"
+#include "webservice/SvcWMatieres.h"
+
+#include <set>
+
+namespace {
+
+using S = TypeScalaireSoap;
+using PortDiplomes = PortEntiteSvcW<S::CleDiplome>;
+
+constexpr const char* Mot = "Diplomes";
+constexpr int32_t IndexNomCode = 1;
+constexpr int32_t IndexGenreIdentifiant = 14;
+constexpr int MaximumNom = 30;
+constexpr int MaximumCode = 16;
+constexpr int MaximumIdentifiant = 80;
+constexpr int MaximumLibelleLong = 73;
+constexpr uint32_t MaximumEffectif = 999;
+
+std::string Cle(std::string_view cause) { return CleMessageSvcW(Mot, cause); }
+std::string CleMatieres(std::string_view cause) { return CleMessageSvcW("Matieres", cause); }
+
+const EntiteSvcW& Diplomes() { return DiplomesSvcW(); }
+
+// The field rules; each returns the value as given.
+std::string PreparerNom(const std::string& v)
+{
+    VerifierTexteChampSvcW(v, true, MaximumNom, Cle("NomVide"), Cle("NomAvecEspaces"), Cle("NomTropLong_D"));
+    return v;
+}
+std::string PreparerCode(const std::string& v)
+{
+    VerifierTexteChampSvcW(v, false, MaximumCode, {}, Cle("CodeAvecEspaces"), Cle("ACodeTropLong_D"));
+    return v;
+}
+std::string PreparerIdentifiant(const std::string& v)
+{
+    VerifierTexteChampSvcW(v, false, MaximumIdentifiant, {}, Cle("IdentifiantAvecEspaces"),
+                           Cle("AIdentifiantTropLong_D"));
+    return v;
+}
+// Blanks at either end are allowed in a long label: only its length counts.
+std::string PreparerLibelleLong(const std::string& v)
+{
+    if (static_cast<int>(v.size()) > MaximumLibelleLong)
+        LeverErreurCleSvcW(Cle("LibelleLongTropLong_D"), {MaximumLibelleLong});
+    return v;
+}
+uint32_t PreparerEffectif(const uint32_t& v)
+{
+    if (v > MaximumEffectif)
+        LeverErreurCleSvcW(Cle("EffectifTropGrand"));
+    return v;
+}
+uint32_t PreparerCursus(const CleCursus& c)
+{
+    TSvcWModulesCursus::Cursus().VerifierCle(c.Valeur);
+    return c.Valeur;
+}
+
+// An hour maximum given as text, as places of the day grid (at most
+// `maximum`); a value below 0 counts as 0.
+int32_t PreparerHeures(const std::string& v, uint32_t maximum)
+{
+    if (Trim(v) != v)
+        LeverErreurCleSvcW(CleMatieres("MHAvecEspaces"));
+    int32_t places = 0;
+    const int32_t parHeure = PlacesParHeure > 0 ? static_cast<int32_t>(PlacesParHeure) : 1;
+    switch (ConvertirChaineEnPas(v, 0, static_cast<int32_t>(maximum), places, parHeure)) {
+    case ConversionPasSurMaximum:
+        LeverErreurCleSvcW(CleMatieres("SeuilJourDepasse"));
+    case ConversionPasMalFormee:
+        LeverErreurCleSvcW(CleMatieres("MHChampMalForme"));
+    case ConversionPasHorsGrille:
+        LeverErreurCleSvcW(CleMatieres("MHNonCompatiblepasHoraire"));
+    default:
+        return places;
+    }
+}
+int32_t PreparerMHJ(const std::string& v) { return PreparerHeures(v, PlacesParJour); }
+int32_t PreparerMHH(const std::string& v) { return PreparerHeures(v, NbPlaces); }
+
+// The owner is given as a user's name; what is stored is that user's code.
+std::string PreparerProprietaire(const std::string& v)
+{
+    if (!UtilisateurCourantAdministrateur())
+        LeverRefusModeleSvcW(Cle("EchecModificationProprietaireNonAdmin"));
+    TBaseUtilisateurs& base = BaseUtilisateurs();
+    const size_t position = base.Utilisateurs.PositionCourante();
+    const bool trouve = base.TrouverUtilisateurParNom(Trim(v));
+    const std::string code = trouve ? UpperCase(base.Utilisateurs.Courant()->Code).substr(0, 3) : std::string();
+    base.Utilisateurs.DefinirCourant(position);
+    if (!trouve)
+        LeverErreurCleSvcW(CleMatieres("ProprietaireNonTrouve_S"), {v});
+    return code;
+}
+
+// Field readers of the current diploma.
+TypeRessource& R() { return RessourceCourant(); }
+std::string Nom() { return std::string(R().Nom.Texte()); }
+std::string Code() { return std::string(R().Code.Texte()); }
+std::string Identifiant() { return std::string(R().IdentifiantExterne.Texte()); }
+std::string LibelleLong() { return LibelleClasseRessourceCourante(); }
+uint32_t EffectifSaisi() { return static_cast<uint32_t>(R().EffectifSaisi); }
+uint32_t NombreEtudiants() { return static_cast<uint32_t>(R().EffectifCalcule); }
+CleCursus Cursus() { return {static_cast<uint32_t>(R().ReferenceB)}; }
+uint32_t CursusActuel() { return static_cast<uint32_t>(R().ReferenceB); }
+std::string MHJ(std::string separateur) { return TSvcWMatieres::TexteHeures(R().MaxHeuresJour, separateur); }
+std::string MHH(std::string separateur) { return TSvcWMatieres::TexteHeures(R().MaxHeuresHebdo, separateur); }
+int32_t MHJActuel() { return R().MaxHeuresJour; }
+int32_t MHHActuel() { return R().MaxHeuresHebdo; }
+std::string Proprietaire() { return std::string(R().Proprietaire.Texte()); }
+bool GestionAutomatique() { return (R().ValeurC & 0xFF) != 0; }
+bool GestionManuelle() { return !GestionAutomatique(); }
+
+// The name of the diploma's calendar; the default calendar has no name.
+std::string Calendrier()
+{
+    std::string nom;
+    const auto calendrier = static_cast<uint32_t>(R().ReferenceA);
+    TTableModele& t = TableCalendrier();
+    if (calendrier != 0 && t.Existe()) {
+        EmpilerCalendrier();
+        if (XiAllerA(t.Handle(), calendrier))
+            nom = CalendrierCourant().Nom.Texte();
+        DepilerCalendrier();
+    }
+    return nom.empty() ? TraduireCleTexte("SupConstD\xE9" "faut2") : nom;
+}
+
+bool ModifierNom(const std::string& v) { return ModifierNomRessource(v); }
+bool ModifierCode(const std::string& v) { return ModifierCodeRessource(v); }
+bool ModifierIdentifiant(const std::string& v) { return ModifierIdentifiantRessource(v); }
+bool ModifierLibelleLong(const std::string& v)
+{
+    return AffecterLibelleClasse(TableRessource().NumeroCourant(), v);
+}
+bool ModifierEffectif(const uint32_t& v) { return ModifierEffectifSaisiRessource(static_cast<int32_t>(v)); }
+bool ModifierCursus(const uint32_t& v) { return ModifierCursusRessource(v); }
+bool ModifierMHJ(const int32_t& v) { return ModifierMaxHeuresJourRessource(v); }
+bool ModifierMHH(const int32_t& v) { return ModifierMaxHeuresHebdoRessource(v); }
+bool ModifierProprietaire(const std::string& v) { return ModifierProprietaireRessource(UpperCase(v)); }
+
+// A diploma other than the placeholder, the record current.
+bool EstDiplome() { return R().Genre == GenreDiplome && !EstRessourceVide(); }
+
+// The extraction mark, on the diploma's marker relation.
+bool Extrait()
+{
+    const uint32_t diplome = TableRessource().NumeroCourant();
+    return SelectionnerRelationMarqueur(diplome) && RelationRessourceCourant().Extrait != 0;
+}
+void Extraire(bool oui) { ExtraireRessource(oui); }
+
+// Deletes the diplomas of the set; the set then holds, ascending, the keys
+// that are still diplomas.
+void SupprimerDiplomes(TypeEnsembleTrie& ensemble)
+{
+    SupprimerEnsembleRessources(ensemble);
+    TypeEnsembleTrie copie{};
+    EnsembleCopier(ensemble, copie);
+    EnsembleReinitialiser(ensemble);
+    for (int32_t i = 1; i <= copie.Nombre; ++i)
+        if (CleDiplomeValideSvcW(copie[i]))
+            EnsembleAjouter(copie[i], ensemble);
+    EnsembleVider(copie);
+}
+
+// Family 7 under a parameter name and a refusal key of its own.
+template <class V, class W>
+void Setter(PortDiplomes& p, const std::string& champ, const std::string& parametre, ModificateurSvcW<V, W> m,
+            const std::string& cleEchec)
+{
+    const EntiteSvcW* e = &p.Entite();
+    p.Fonction<void, CleDiplome, V>("Modifier" + champ + "Diplome", {p.ParametreCle(), parametre},
+                                    std::function<void(CleDiplome, V)>([e, m, cleEchec](CleDiplome c, V v) {
+                                        e->VerifierCle(c.Valeur);
+                                        W valeur = m.Preparer(v);
+                                        e->Modifier(
+                                            c.Valeur, [&] { return m.Actuel() == valeur; },
+                                            [&] { return m.Modifier(valeur); }, cleEchec);
+                                    }));
+}
+
+} // namespace
+
+CleDiplome TSvcWDiplomes::CreerDiplome(std::string nom, std::string code)
+{
+    PreparerNom(nom);
+    PreparerCode(code);
+    if (!CreerRessource(GenreDiplome, code, nom, "", 0, 1, 0))
+        LeverRefusModeleSvcW(Cle("CreationImpossible_SS"), {nom, code});
+    return {TableRessource().NumeroCourant()};
+}
+
+CleDiplome TSvcWDiplomes::CreerDiplomeAvecIdentifiant(std::string nom, std::string code, std::string identifiant)
+{
+    PreparerNom(nom);
+    PreparerCode(code);
+    PreparerIdentifiant(identifiant);
+    const CleDiplome cle = CreerDiplome(nom, code);
+    if (!identifiant.empty() && !ModifierIdentifiantRessource(identifiant))
+        LeverRefusModeleSvcW("SupSvcWDiplomeCreationIdentifiantImpossible_SSS", {identifiant, nom, code});
+    return cle;
+}
+
+CleDiplome TSvcWDiplomes::AccederDiplomeParNomEtCode(std::string nom, std::string code)
+{
+    PreparerNom(nom);
+    PreparerCode(code);
+    if (TableRessource().Existe()) {
+        TypeRessource& travail = RessourceCourant();
+        travail.Genre = GenreDiplome;
+        travail.NumeroPartition = 0;
+        travail.Nom.Affecter(nom);
+        travail.Prenom.Affecter("");
+        travail.Code.Affecter(code);
+    }
+    const uint32_t cle = Diplomes().ChercherExact(IndexNomCode, Cle("Introuvable_SS"), {nom, code});
+    if (!CleDiplomeValideSvcW(cle))
+        LeverErreurCleSvcW(Cle("Introuvable_SS"), {nom, code});
+    return {cle};
+}
+
+CleDiplome TSvcWDiplomes::AccederDiplomeParIdentifiant(std::string identifiant)
+{
+    PreparerIdentifiant(identifiant);
+    // The placeholder (whose identifier is empty) is no diploma to find.
+    if (!SelectionnerRessourceDeGenreEtIdentifiant(GenreDiplome, identifiant) ||
+        !CleDiplomeValideSvcW(TableRessource().NumeroCourant()))
+        LeverErreurCleSvcW(Cle("IdentifiantIntrouvable_S"), {identifiant});
+    return {TableRessource().NumeroCourant()};
+}
+
+ClesDiplome TSvcWDiplomes::TousLesDiplomesDeCode(std::string code)
+{
+    std::set<uint32_t> cles;
+    ParcourirRessourcesDuGenreEtCode(GenreDiplome, code.substr(0, MaximumCode), [&cles] {
+        if (!EstRessourceVide())
+            cles.insert(TableRessource().NumeroCourant());
+        return false;
+    });
+    return {{cles.begin(), cles.end()}};
+}
+
+void TSvcWDiplomes::RendreGestionDesLiensAutomatiqueDiplome(CleDiplome diplome, bool automatique)
+{
+    Diplomes().Modifier(
+        diplome.Valeur, [&] { return GestionAutomatique() == automatique; },
+        [&] { return ModifierLiensSelonElevesRessource(automatique ? 1 : 0); }, Cle("EchecModificationLiens_D"));
+}
+
+ClesRegroupement TSvcWDiplomes::RegroupementsDiplome(CleDiplome diplome)
+{
+    Diplomes().VerifierCle(diplome.Valeur);
+    std::set<uint32_t> cles;
+    ParcourirRegroupementsDeRessource(GenreDiplome, diplome.Valeur, [&cles] {
+        cles.insert(RelationRessourceCourant().A);
+        return false;
+    });
+    return {{cles.begin(), cles.end()}};
+}
+
+ClesDiplome TSvcWDiplomes::DiplomesRegroupement(CleRegroupement regroupement)
+{
+    VerifierCleRegroupement(regroupement.Valeur);
+    std::set<uint32_t> cles;
+    ParcourirMembresRegroupement(regroupement.Valeur, [&cles] {
+        if (RelationRessourceCourant().GenreB == GenreDiplome)
+            cles.insert(RelationRessourceCourant().B);
+        return false;
+    });
+    return {{cles.begin(), cles.end()}};
+}
+
+void TSvcWDiplomes::AjouterDiplomeAuRegroupement(CleDiplome diplome, CleRegroupement regroupement)
+{
+    RelierArticles(
+        Diplomes(), diplome.Valeur, RegroupementsSvcW(), regroupement.Valeur,
+        [&] {
+            return RelationRessourceExiste(regroupement.Valeur, diplome.Valeur) ||
+                   AjouterComposanteAuGroupe(diplome.Valeur, regroupement.Valeur);
+        },
+        Cle("EchecAjoutDiplomeAuRegroupement_DD"));
+}
+
+void TSvcWDiplomes::EnleverDiplomeDuRegroupement(CleDiplome diplome, CleRegroupement regroupement)
+{
+    RelierArticles(
+        Diplomes(), diplome.Valeur, RegroupementsSvcW(), regroupement.Valeur,
+        [&] {
+            return !RelationRessourceExiste(regroupement.Valeur, diplome.Valeur) ||
+                   SupprimerRelationRessourceCourante();
+        },
+        Cle("EchecRetraitDiplomeDuRegroupement_DD"));
+}
+
+ClesCours TSvcWDiplomes::CoursDiplome(CleDiplome diplome)
+{
+    Diplomes().VerifierCle(diplome.Valeur);
+    return {CoursDeRessourceSvcW(diplome.Valeur)};
+}
+
+ClesCours TSvcWDiplomes::CoursDiplomeEntre2Dates(CleDiplome diplome, DateSvcW date1, DateSvcW date2)
+{
+    Diplomes().VerifierCle(diplome.Valeur);
+    return {CoursDeRessourceEntre2DatesSvcW(diplome.Valeur, date1.Valeur, date2.Valeur)};
+}
+
+ClesDiplome TSvcWDiplomes::DiplomesCours(CleCours cours)
+{
+    VerifierCleCours(cours.Valeur);
+    return {RessourcesDuCoursSvcW(cours.Valeur, {GenreDiplome})};
+}
+
+std::vector<SemaineSvcW> TSvcWDiplomes::DomaineDiplomeDansLeCours(CleDiplome diplome, CleCours cours)
+{
+    Diplomes().VerifierCle(diplome.Valeur);
+    VerifierCleCours(cours.Valeur);
+    return DomaineRessourceDansLeCoursSvcW(diplome.Valeur, cours.Valeur);
+}
+
+void TSvcWDiplomes::ModifierDomaineDiplomeDansLeCours(CleDiplome diplome, CleCours cours,
+                                                      std::vector<SemaineSvcW> domaine)
+{
+    Diplomes().VerifierCle(diplome.Valeur);
+    VerifierCleCours(cours.Valeur);
+    const TypeDomaineHebdomadaire semaines = SemainesEnDomaineSvcW(domaine);
+    ModifierDomaineRessourceDansLeCoursSvcW(diplome.Valeur, cours.Valeur, semaines);
+}
+
+void DeclarerOperationsDiplomes(TableOperationsSoap& table, size_t port)
+{
+    using T = TSvcWDiplomes;
+    PortDiplomes p(table, port, Diplomes(), {"Diplome", "Diplomes", false});
+    p.InitialiseurTrois("Invalide"); // notes the three invalid-key templates
+    for (const char* cause :
+         {"NomVide", "NomAvecEspaces", "NomTropLong_D", "CodeAvecEspaces", "ACodeTropLong_D",
+          "IdentifiantAvecEspaces", "AIdentifiantTropLong_D", "LibelleLongTropLong_D", "EffectifTropGrand",
+          "CreationImpossible_SS", "Introuvable_SS", "IdentifiantIntrouvable_S",
+          "EchecModificationProprietaireNonAdmin", "EchecModificationLiens_D", "EchecAjoutDiplomeAuRegroupement_DD",
+          "EchecRetraitDiplomeDuRegroupement_DD"})
+        p.CleMessage(cause);
+
+    using Texte = ModificateurSvcW<std::string, std::string>;
+    using Heures = ModificateurSvcW<std::string, int32_t>;
+    using Nombre = ModificateurSvcW<uint32_t, uint32_t>;
+    using Reference = ModificateurSvcW<CleCursus, uint32_t>;
+    const std::string echecMHJ = "SupSvcDiplomesEchecModificationMHJ_D";
+    const std::string echecMHH = "SupSvcDiplomesEchecModificationMHH_D";
+
+    // Key validity, counts and lists.
+    p.Validite().Filtres().Compte(EstDiplome).Enumeration(EstDiplome);
+    p.Operation("TousLesDiplomesDeCode", {"ACode"}, &T::TousLesDiplomesDeCode);
+
+    // Creation, access and deletion.
+    p.Operation("CreerDiplome", {"ANom", "ACode"}, &T::CreerDiplome)
+        .Operation("CreerDiplomeAvecIdentifiant", {"ANom", "ACode", "AIdentifiant"}, &T::CreerDiplomeAvecIdentifiant)
+        .Operation("AccederDiplomeParNomEtCode", {"ANom", "ACode"}, &T::AccederDiplomeParNomEtCode)
+        .Operation("AccederDiplomeParIdentifiant", {"AIdentifiant"}, &T::AccederDiplomeParIdentifiant)
+        .Suppression(true, SupprimerDiplomes);
+
+    // Fields.
+    p.Champ({"Nom", "Noms"}, {}, Nom, Texte{PreparerNom, Nom, ModifierNom})
+        .Champ({"Code", "Codes"}, {}, Code, Texte{PreparerCode, Code, ModifierCode})
+        .Champ({"Identifiant", "Identifiants"}, {}, Identifiant, Texte{PreparerIdentifiant, Identifiant, ModifierIdentifiant})
+        .Champ({"LibelleLong", "LibellesLongs"}, {}, LibelleLong,
+               Texte{PreparerLibelleLong, LibelleLong, ModifierLibelleLong});
+    p.Getter({"EffectifSaisi", "EffectifsSaisis"}, {}, EffectifSaisi);
+    Setter(p, "EffectifSaisi", "AEffectif", Nombre{PreparerEffectif, EffectifSaisi, ModifierEffectif},
+           p.CleMessage("EchecModificationEffectifSaisi_D"));
+    p.TableauGetter({"EffectifSaisi", "EffectifsSaisis"}, {}, EffectifSaisi);
+    p.ChampLecture({"NombreEtudiants", "NombresEtudiants"}, {}, NombreEtudiants);
+    p.Champ({"Cursus", "Cursus"}, {}, Cursus, Reference{PreparerCursus, CursusActuel, ModifierCursus});
+    p.Getter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ);
+    Setter(p, "MHJ", "AMHJ", Heures{PreparerMHJ, MHJActuel, ModifierMHJ}, echecMHJ);
+    p.TableauGetter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ);
+    p.Getter({"MHH", "MHH"}, {"ASeparateur"}, MHH);
+    Setter(p, "MHH", "AMHH", Heures{PreparerMHH, MHHActuel, ModifierMHH}, echecMHH);
+    p.TableauGetter({"MHH", "MHH"}, {"ASeparateur"}, MHH);
+    p.Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
+            Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire});
+    p.ChampLecture({"Calendrier", "Calendriers"}, {}, Calendrier);
+    p.ChampLecture({"GestionAutomatiqueDesLiens", "GestionAutomatiqueDesLiens"}, {}, GestionAutomatique);
+    p.ChampLecture({"GestionManuelleDesLiens", "GestionManuelleDesLiens"}, {}, GestionManuelle);
+    p.Operation("RendreGestionDesLiensAutomatiqueDiplome", {"ADiplome", "AAutomatique"},
+                &T::RendreGestionDesLiensAutomatiqueDiplome);
+
+    // Groupings.
+    p.Operation("RegroupementsDiplome", {"ADiplome"}, &T::RegroupementsDiplome)
+        .Operation("DiplomesRegroupement", {"ARegroupement"}, &T::DiplomesRegroupement)
+        .Operation("AjouterDiplomeAuRegroupement", {"ADiplome", "ARegroupement"}, &T::AjouterDiplomeAuRegroupement)
+        .Operation("EnleverDiplomeDuRegroupement", {"ADiplome", "ARegroupement"}, &T::EnleverDiplomeDuRegroupement);
+
+    // Courses.
+    p.Operation("CoursDiplome", {"ADiplome"}, &T::CoursDiplome)
+        .Operation("CoursDiplomeEntre2Dates", {"ADiplome", "ADate1", "ADate2"}, &T::CoursDiplomeEntre2Dates)
+        .Operation("DiplomesCours", {"ACours"}, &T::DiplomesCours)
+        .Operation("DomaineDiplomeDansLeCours", {"ADiplome", "ACours"}, &T::DomaineDiplomeDansLeCours)
+        .Operation("ModifierDomaineDiplomeDansLeCours", {"ADiplome", "ACours", "ADomaine"},
+                   &T::ModifierDomaineDiplomeDansLeCours);
+
+    // Extraction and sorts.
+    p.Extraction(Extrait, Extraire).Tris({{"Cle", 0}, {"NomEtCode", 1}, {"Identifiant", 13}});
+}
