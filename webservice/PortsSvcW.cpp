@@ -4,6 +4,7 @@
 #include "webservice/SvcWFamilles.h"
 #include "webservice/SvcWMatieres.h"
 #include "webservice/SvcWModulesCursus.h"
+#include "webservice/SvcWRegroupements.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ const std::vector<DefinitionPort>& Definitions()
         {"Diplomes", "Dipl\xF4mes", ServiceSvcW::Donnees, {S::CleDiplome}, nullptr},
         {"TDOptions", "TD et options", ServiceSvcW::Donnees, {S::ClePartition, S::CleTDOption}, nullptr},
         {"Etudiants", "\xC9tudiants", ServiceSvcW::Donnees, {S::CleEtudiant}, nullptr},
-        {"Regroupements", "Regroupements", ServiceSvcW::Donnees, {S::CleRegroupement}, nullptr},
+        {"Regroupements", "Regroupements", ServiceSvcW::Donnees, {S::CleRegroupement},
+         &DeclarerOperationsRegroupements},
         {"Salles", "Salles", ServiceSvcW::Donnees, {S::CleSalle}, nullptr},
         {"Cours", "Cours", ServiceSvcW::Donnees, {S::CleCours}, nullptr},
         {"Familles", "Familles", ServiceSvcW::Donnees, {S::CleFamille, S::CleRubrique},
