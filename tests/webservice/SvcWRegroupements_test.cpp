@@ -5,6 +5,7 @@
 #include "localisation/Traduction.h"
 #include "model/SupCours.h"
 #include "model/SupMatiere.h"
+#include "model/SupRelationCours.h"
 #include "model/SupRelationRessource.h"
 #include "model/SupRessource.h"
 #include "model/SupTypologieCours.h"
@@ -251,6 +252,18 @@ TEST_F(SvcWRegroupements, ARefusedChangeOfWeeksIsReported)
     const std::string echec = Refus("ModifierDomaineRegroupementDansLeCours", {cles[0], cours, V{}});
     EXPECT_EQ(echec, Texte("SupSvcWCoursEchecModificationDomaine_D", {cours}) + Serveur());
     EXPECT_EQ(Cles("RegroupementsCours", {cours}), (V{cles[0]}));
+
+    // Accepted: the server's order removes the relation before the answer
+    // comes, so no relation is left to select; the change is done.
+    ASSERT_TRUE(AllerARelationCoursRessource(cours, cles[0], 1));
+    const uint32_t relation = TableRelationCours().NumeroCourant();
+    services->Reponses.push_back({true, Entier32(IdentifiantRelationCours(relation)),
+                                  [relation] {
+                                      TypeHandleXi t = TableRelationCours().Handle();
+                                      ASSERT_TRUE(XiAllerA(t, relation) && XiSupprimer(t));
+                                  }});
+    EXPECT_EQ(Refus("ModifierDomaineRegroupementDansLeCours", {cles[0], cours, V{}}), "(accepte)");
+    EXPECT_TRUE(Cles("RegroupementsCours", {cours}).empty());
 }
 
 TEST_F(SvcWRegroupements, CoursesBetweenDatesOutsideTheYearAreNone)
