@@ -208,9 +208,17 @@ bool ModifierDomaineRelationCours(const TypeDomaineHebdomadaire& semaines)
     TypeCours c{};
     if (!LireCours(RelationCoursCourant().CoursRelation, c))
         return false;
-    if (ServicesModele().HorsModeExclusif())
-        return RequeteSelection(CM_MODIFIER_DOMAINE_RELATION_COURS, t.IdentifiantCourant(),
-                                {semaines.octets, sizeof semaines.octets});
+    if (ServicesModele().HorsModeExclusif()) {
+        const int32_t identifiant = t.IdentifiantCourant();
+        std::vector<uint8_t> reponse;
+        if (!ServicesModele().EnvoyerRequeteAuServeur(CM_MODIFIER_DOMAINE_RELATION_COURS, identifiant,
+                                                      {semaines.octets, sizeof semaines.octets}, &reponse, 4, false))
+            return false;
+        if (reponse.size() >= 4 && SelectionnerRelationCours(LireI32(reponse.data())))
+            return true;
+        // No week left: the server removed the relation, which is done.
+        return !SelectionnerRelationCours(identifiant);
+    }
     const TypeDomaineHebdomadaire retenues = Coupees(c, semaines);
     if (retenues.EstVide())
         return RetirerRelationCours(false), true;

@@ -75,7 +75,8 @@ bool DupliquerRelationsCours(uint32_t source, uint32_t cible, const TypeDomaineH
                              bool sansSallesProtegees);
 // New weeks for the current relation (needs DroitModifierCours). Outside
 // exclusive mode the 7 weeks with the relation's identifier as parameter,
-// the answer's relation made current. Locally weeks that leave nothing of a
+// the answer's relation made current (a relation the server removed, no
+// week being left, is a change done). Locally weeks that leave nothing of a
 // non-mobile course's weeks (or nothing at all, for a mobile one) remove
 // the relation; otherwise they are written, cut to the course's weeks.
 bool ModifierDomaineRelationCours(const TypeDomaineHebdomadaire& semaines);

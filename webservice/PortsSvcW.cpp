@@ -6,6 +6,7 @@
 #include "webservice/SvcWFamilles.h"
 #include "webservice/SvcWMatieres.h"
 #include "webservice/SvcWModulesCursus.h"
+#include "webservice/SvcWRegroupements.h"
 #include "webservice/SvcWSalles.h"
 
 namespace {
@@ -30,7 +31,8 @@ const std::vector<DefinitionPort>& Definitions()
         {"Diplomes", "Dipl\xF4mes", ServiceSvcW::Donnees, {S::CleDiplome}, &DeclarerOperationsDiplomes},
         {"TDOptions", "TD et options", ServiceSvcW::Donnees, {S::ClePartition, S::CleTDOption}, nullptr},
         {"Etudiants", "\xC9tudiants", ServiceSvcW::Donnees, {S::CleEtudiant}, nullptr},
-        {"Regroupements", "Regroupements", ServiceSvcW::Donnees, {S::CleRegroupement}, nullptr},
+        {"Regroupements", "Regroupements", ServiceSvcW::Donnees, {S::CleRegroupement},
+         &DeclarerOperationsRegroupements},
         {"Salles", "Salles", ServiceSvcW::Donnees, {S::CleSalle}, &DeclarerOperationsSalles},
         {"Cours", "Cours", ServiceSvcW::Donnees, {S::CleCours}, &DeclarerOperationsCours},
         {"Familles", "Familles", ServiceSvcW::Donnees, {S::CleFamille, S::CleRubrique},

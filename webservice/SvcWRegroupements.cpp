@@ -1,0 +1,262 @@
+#include "webservice/SvcWRegroupements.h"
+
+#include "messaging/AdministrationUtilisateurs.h"
+#include "messaging/BaseUtilisateurs.h"
+#include "model/SupDomaineCours.h"
+#include "model/SupMAJRessource.h"
+#include "model/SupRelationRessource.h"
+#include "model/SupRessource.h"
+#include "webservice/CadreOperations.h"
+#include "webservice/CoursCommunSvcW.h"
+#include "webservice/ClesElementsSvcW.h"
+#include "webservice/Soap.h"
+
+namespace {
+
+constexpr const char* Mot = "Regroupements";
+constexpr int32_t IndexNomEtCode = 1;
+constexpr int32_t IndexIdentifiant = 13;
+constexpr int32_t IndexGenreIdentifiant = 14;
+constexpr uint32_t EffectifMaximum = 999;
+
+std::string Cle(std::string_view cause) { return CleMessageSvcW(Mot, cause); }
+
+// Name: {Nom}Vide, {Nom}AvecEspaces, {Nom}TropLong_D. The code and the
+// identifier take their length refusal under "ACode" and "AIdentifiant".
+void VerifierNom(const std::string& v)
+{
+    VerifierTexteChampSvcW(v, true, 30, Cle("NomVide"), Cle("NomAvecEspaces"), Cle("NomTropLong_D"));
+}
+void VerifierCode(const std::string& v)
+{
+    VerifierTexteChampSvcW(v, false, 16, "", Cle("CodeAvecEspaces"), Cle("ACodeTropLong_D"));
+}
+void VerifierIdentifiant(const std::string& v)
+{
+    VerifierTexteChampSvcW(v, false, 80, "", Cle("IdentifiantAvecEspaces"), Cle("AIdentifiantTropLong_D"));
+}
+
+TypeRessource& R() { return RessourceCourant(); }
+std::string Nom() { return std::string(R().Nom.Texte()); }
+std::string Code() { return std::string(R().Code.Texte()); }
+std::string Identifiant() { return std::string(R().IdentifiantExterne.Texte()); }
+std::string Proprietaire() { return std::string(R().Proprietaire.Texte()); }
+uint32_t EffectifSaisi() { return static_cast<uint32_t>(R().EffectifSaisi); }
+std::string OccupationAnnuelle(std::string separateur)
+{
+    MettreAJourRessourceCourante();
+    return TSvcWRegroupements::TexteOccupation(R().OccupationAnnuelle, separateur);
+}
+
+std::string PreparerNom(const std::string& v)
+{
+    VerifierNom(v);
+    return v;
+}
+std::string PreparerCode(const std::string& v)
+{
+    VerifierCode(v);
+    return v;
+}
+std::string PreparerIdentifiant(const std::string& v)
+{
+    VerifierIdentifiant(v);
+    return v;
+}
+
+// The owner is given as a user's name; what is stored is that user's code.
+std::string PreparerProprietaire(const std::string& v)
+{
+    if (!UtilisateurCourantAdministrateur())
+        LeverRefusModeleSvcW(Cle("EchecModificationProprietaireNonAdmin"));
+    TBaseUtilisateurs& base = BaseUtilisateurs();
+    const size_t position = base.Utilisateurs.PositionCourante();
+    const bool trouve = base.TrouverUtilisateurParNom(Trim(v));
+    const std::string code = trouve ? UpperCase(base.Utilisateurs.Courant()->Code).substr(0, 3) : std::string();
+    base.Utilisateurs.DefinirCourant(position);
+    if (!trouve)
+        LeverErreurCleSvcW("SupSvcWMatieresProprietaireNonTrouve_S", {v});
+    return code;
+}
+
+bool ModifierNom(const std::string& v) { return ModifierNomRessource(v); }
+bool ModifierCode(const std::string& v) { return ModifierCodeRessource(v); }
+bool ModifierIdentifiant(const std::string& v) { return ModifierIdentifiantRessource(v); }
+bool ModifierProprietaire(const std::string& v) { return ModifierProprietaireRessource(v); }
+
+// A grouping other than the kind's placeholder (the walks cover the whole table).
+bool HorsPlaceholder() { return R().Genre == GenreRegroupement && !EstRessourceVide(); }
+
+// The mark of the current grouping, on its marker relation.
+bool Extrait()
+{
+    const uint32_t numero = TableRessource().NumeroCourant();
+    TTableModele& t = TableRelationRessource();
+    if (!t.Existe())
+        return false;
+    t.Empiler();
+    const bool extrait = SelectionnerRelationMarqueur(numero) && RelationRessourceCourant().Extrait != 0;
+    t.Depiler();
+    return extrait;
+}
+
+// Deletes the set's groupings in ascending order and leaves in it those
+// that are still groupings afterwards.
+void Supprimer(TypeEnsembleTrie& ensemble)
+{
+    SupprimerEnsembleRessources(ensemble);
+    for (int32_t i = ensemble.Nombre; i >= 1; --i)
+        if (!CleRegroupementValideSvcW(ensemble[i]))
+            EnsembleSupprimerA(i, ensemble);
+}
+
+} // namespace
+
+CleRegroupement TSvcWRegroupements::CreerRegroupement(std::string nom, std::string code)
+{
+    VerifierNom(nom);
+    VerifierCode(code);
+    if (!CreerRessource(GenreRegroupement, code, nom, "", 0, 1, 0))
+        LeverRefusModeleSvcW(Cle("CreationImpossible_SS"), {nom, code});
+    return {TableRessource().NumeroCourant()};
+}
+
+CleRegroupement TSvcWRegroupements::CreerRegroupementAvecIdentifiant(std::string nom, std::string code,
+                                                                     std::string identifiant)
+{
+    VerifierNom(nom);
+    VerifierCode(code);
+    VerifierIdentifiant(identifiant);
+    const CleRegroupement cle = CreerRegroupement(nom, code);
+    XiAllerA(TableRessource().Handle(), cle.Valeur);
+    if (!ModifierIdentifiantRessource(identifiant))
+        LeverRefusModeleSvcW("SupSvcWRegroupementCreationIdentifiantImpossible_SSS", {identifiant, nom, code});
+    return cle;
+}
+
+CleRegroupement TSvcWRegroupements::AccederRegroupementParNomEtCode(std::string nom, std::string code)
+{
+    VerifierNom(nom);
+    VerifierCode(code);
+    if (TableRessource().Existe()) {
+        R().Genre = GenreRegroupement;
+        R().NumeroPartition = 0;
+        R().Nom.Affecter(nom);
+        R().Prenom.Affecter("");
+        R().Code.Affecter(code);
+    }
+    return {RegroupementsSvcW().ChercherExact(IndexNomEtCode, Cle("Introuvable_SS"), {nom, code})};
+}
+
+CleRegroupement TSvcWRegroupements::AccederRegroupementParIdentifiant(std::string identifiant)
+{
+    VerifierIdentifiant(identifiant);
+    if (TableRessource().Existe()) {
+        R().Genre = GenreRegroupement;
+        R().IdentifiantExterne.Affecter(identifiant);
+    }
+    return {RegroupementsSvcW().ChercherExact(IndexGenreIdentifiant, Cle("IdentifiantIntrouvable_SS"), {identifiant})};
+}
+
+void TSvcWRegroupements::ModifierEffectifSaisiRegroupement(CleRegroupement regroupement, uint32_t effectif)
+{
+    VerifierCleRegroupement(regroupement.Valeur);
+    if (effectif > EffectifMaximum)
+        LeverErreurCleSvcW(Cle("EffectifTropGrand"));
+    RegroupementsSvcW().Modifier(
+        regroupement.Valeur, [&] { return EffectifSaisi() == effectif; },
+        [&] { return ModifierEffectifSaisiRessource(static_cast<int32_t>(effectif)); },
+        Cle("EchecModificationEffectif_D"));
+}
+
+ClesCours TSvcWRegroupements::CoursRegroupement(CleRegroupement regroupement)
+{
+    VerifierCleRegroupement(regroupement.Valeur);
+    return {CoursDeRessourceSvcW(regroupement.Valeur)};
+}
+
+ClesCours TSvcWRegroupements::CoursRegroupementEntre2Dates(CleRegroupement regroupement, DateSvcW date1,
+                                                           DateSvcW date2)
+{
+    VerifierCleRegroupement(regroupement.Valeur);
+    return {CoursDeRessourceEntre2DatesSvcW(regroupement.Valeur, date1.Valeur, date2.Valeur)};
+}
+
+ClesRegroupement TSvcWRegroupements::RegroupementsCours(CleCours cours)
+{
+    VerifierCleCours(cours.Valeur);
+    return {RessourcesDuCoursSvcW(cours.Valeur, {GenreRegroupement})};
+}
+
+std::vector<SemaineSvcW> TSvcWRegroupements::DomaineRegroupementDansLeCours(CleRegroupement regroupement,
+                                                                           CleCours cours)
+{
+    VerifierCleRegroupement(regroupement.Valeur);
+    VerifierCleCours(cours.Valeur);
+    return DomaineRessourceDansLeCoursSvcW(regroupement.Valeur, cours.Valeur);
+}
+
+void TSvcWRegroupements::ModifierDomaineRegroupementDansLeCours(CleRegroupement regroupement, CleCours cours,
+                                                                std::vector<SemaineSvcW> domaine)
+{
+    VerifierCleRegroupement(regroupement.Valeur);
+    VerifierCleCours(cours.Valeur);
+    ModifierDomaineRessourceDansLeCoursSvcW(regroupement.Valeur, cours.Valeur, SemainesEnDomaineSvcW(domaine));
+}
+
+std::string TSvcWRegroupements::TexteOccupation(int32_t minutes, const std::string& separateur)
+{
+    const std::string sep = separateur.empty() ? std::string("h") : separateur;
+    const int64_t absolu = minutes < 0 ? -static_cast<int64_t>(minutes) : minutes;
+    const int64_t reste = absolu % 60;
+    return std::string(minutes < 0 ? "-" : "") + IntToStr(absolu / 60) + sep + (reste < 10 ? "0" : "") +
+           IntToStr(reste);
+}
+
+void DeclarerOperationsRegroupements(TableOperationsSoap& table, size_t port)
+{
+    PortEntiteSvcW<TypeScalaireSoap::CleRegroupement> p(table, port, RegroupementsSvcW(),
+                                                        {"Regroupement", "Regroupements", false});
+    p.InitialiseurTrois("Invalide"); // notes the three invalid-key templates
+    for (const char* cause :
+         {"NomVide", "NomAvecEspaces", "NomTropLong_D", "CodeAvecEspaces", "ACodeTropLong_D",
+          "IdentifiantAvecEspaces", "AIdentifiantTropLong_D", "EffectifTropGrand", "CreationImpossible_SS",
+          "Introuvable_SS", "IdentifiantIntrouvable_SS", "EchecModificationProprietaireNonAdmin",
+          "EchecModificationEffectif_D"})
+        p.CleMessage(cause);
+
+    using Texte = ModificateurSvcW<std::string, std::string>;
+    p.Validite()
+        .Filtres()
+        .Compte(HorsPlaceholder)
+        .Enumeration(HorsPlaceholder)
+        .Operation("CreerRegroupement", {"ANom", "ACode"}, &TSvcWRegroupements::CreerRegroupement)
+        .Operation("CreerRegroupementAvecIdentifiant", {"ANom", "ACode", "AIdentifiant"},
+                   &TSvcWRegroupements::CreerRegroupementAvecIdentifiant)
+        .Suppression(true, Supprimer)
+        .Operation("AccederRegroupementParNomEtCode", {"ANom", "ACode"},
+                   &TSvcWRegroupements::AccederRegroupementParNomEtCode)
+        .Operation("AccederRegroupementParIdentifiant", {"AIdentifiant"},
+                   &TSvcWRegroupements::AccederRegroupementParIdentifiant)
+        .Champ({"Nom", "Noms"}, {}, Nom, Texte{PreparerNom, Nom, ModifierNom})
+        .Champ({"Code", "Codes"}, {}, Code, Texte{PreparerCode, Code, ModifierCode})
+        .Champ({"Identifiant", "Identifiants"}, {}, Identifiant,
+               Texte{PreparerIdentifiant, Identifiant, ModifierIdentifiant})
+        .Getter({"EffectifSaisi", "EffectifsSaisis"}, {}, EffectifSaisi)
+        .Operation("ModifierEffectifSaisiRegroupement", {"ARegroupement", "AEffectif"},
+                   &TSvcWRegroupements::ModifierEffectifSaisiRegroupement)
+        .TableauGetter({"EffectifSaisi", "EffectifsSaisis"}, {}, EffectifSaisi)
+        .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
+               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire})
+        .ChampLecture({"OccupationAnnuelle", "OccupationsAnnuelles"}, {"ASeparateur"}, OccupationAnnuelle)
+        .Operation("CoursRegroupement", {"ARegroupement"}, &TSvcWRegroupements::CoursRegroupement)
+        .Operation("CoursRegroupementEntre2Dates", {"ARegroupement", "ADate1", "ADate2"},
+                   &TSvcWRegroupements::CoursRegroupementEntre2Dates)
+        .Operation("RegroupementsCours", {"ACours"}, &TSvcWRegroupements::RegroupementsCours)
+        .Operation("DomaineRegroupementDansLeCours", {"ARegroupement", "ACours"},
+                   &TSvcWRegroupements::DomaineRegroupementDansLeCours)
+        .Operation("ModifierDomaineRegroupementDansLeCours", {"ARegroupement", "ACours", "ADomaine"},
+                   &TSvcWRegroupements::ModifierDomaineRegroupementDansLeCours)
+        .Extraction(Extrait, ExtraireRessource)
+        .Tris({{"Cle", 0}, {"NomEtCode", 1}, {"Identifiant", 13}});
+}
