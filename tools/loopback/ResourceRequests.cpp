@@ -204,14 +204,6 @@ void create(Store& store, const Bytes& record, RequestResult& result)
     result.result = 1;
     result.answer = identifierAnswer(id);
     result.orders.push_back(modificationOrder(0, kResourceSlot, id, record));
-    // A named resource gets its marker relation with itself (".RLR").
-    if (!isPlaceholder(record)) {
-        Bytes marker(12, 0);
-        PoserI32(marker.data(), id);
-        PoserI32(marker.data() + 4, id);
-        if (const std::int32_t m = store.create(21, marker); m != 0)
-            result.orders.push_back(modificationOrder(0, 21, m, marker));
-    }
     // A named resource takes the unavailabilities of its kind's placeholder.
     const std::int32_t model = isPlaceholder(record) ? 0 : placeholderOf(store, record[oKind]);
     for (auto& [unused, copy] : unavailabilitiesOf(store, model)) {
