@@ -7,6 +7,7 @@
 #include "model/SupDomaineCours.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupLieu.h"
+#include "model/SupMAJRessource.h"
 #include "model/SupRelationRessource.h"
 #include "model/SupRelationRessourceMatiere.h"
 #include "model/SupRessource.h"
@@ -17,6 +18,11 @@
 #include "webservice/SvcWMatieres.h"
 
 #include <set>
+
+#if __has_include("model/SupControleCFA.h")
+#include "model/SupControleCFA.h"
+#define QZ_CONTROLE_CFA 1
+#endif
 
 namespace {
 
@@ -85,6 +91,61 @@ uint32_t VilleActuelle() { return R().Ville; }
 std::string TelephoneFixe() { return std::string(R().TelFixe.Texte()); }
 std::string TelephonePortable() { return std::string(R().TelPortable.Texte()); }
 std::string Proprietaire() { return std::string(R().Proprietaire.Texte()); }
+// Minutes as hours, the separator ("h" when empty) and two-digit minutes;
+// with `groupement` the hours go by groups of three digits after a blank.
+std::string TexteMinutes(int64_t minutes, const std::string& separateur, bool groupement)
+{
+    const int64_t absolu = minutes < 0 ? -minutes : minutes;
+    int64_t heures = absolu / 60;
+    const int64_t reste = absolu % 60;
+    std::string h = IntToStr(heures % 1000);
+    if (groupement)
+        for (heures /= 1000; heures > 0; heures /= 1000) {
+            while (h.size() % 4 != 3)
+                h.insert(h.begin(), '0');
+            h = IntToStr(heures % 1000) + " " + h;
+        }
+    else
+        h = IntToStr(absolu / 60);
+    return std::string(minutes < 0 ? "-" : "") + h + (separateur.empty() ? std::string("h") : separateur) +
+           (reste < 10 ? "0" : "") + IntToStr(reste);
+}
+// The yearly occupation and what is left of the teacher's total, brought up
+// to date first.
+std::string OccupationAnnuelle(std::string separateur)
+{
+    MettreAJourRessourceCourante();
+    return TexteMinutes(R().OccupationAnnuelle, separateur, false);
+}
+std::string Ponderation()
+{
+    MettreAJourRessourceCourante();
+    return TexteMinutes(static_cast<int64_t>(R().OccupationsProfesseur[0]) - R().OccupationAnnuelle, "", true);
+}
+#ifdef QZ_CONTROLE_CFA
+// The apprenticeship totals, computed for each teacher read.
+std::string T1()
+{
+    CalculerHeuresCFA(true);
+    return TexteT1CFA();
+}
+std::string T2Conv()
+{
+    CalculerHeuresCFA(true);
+    return TexteT2ConvCFA();
+}
+std::string T2Real()
+{
+    CalculerHeuresCFA(true);
+    return TexteT2RealCFA();
+}
+std::string T3()
+{
+    CalculerHeuresCFA(true);
+    return TexteT3CFA();
+}
+#endif
+
 bool Extrait()
 {
     TTableModele& t = TableRelationRessource();
@@ -492,7 +553,15 @@ void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port)
                Texte{PreparerTelephone, TelephonePortable, ModifierTelephonePortable})
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
                Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire})
-        .Operation("MatieresEnseignant", {"AEnseignant"}, &T::MatieresEnseignant)
+        .ChampLecture({"OccupationAnnuelle", "OccupationsAnnuelles"}, {"ASeparateur"}, OccupationAnnuelle)
+        .ChampLecture({"Ponderation", "Ponderations"}, {}, Ponderation);
+#ifdef QZ_CONTROLE_CFA
+    p.ChampLecture({"T1", "T1"}, {}, T1)
+        .ChampLecture({"T2Conv", "T2Conv"}, {}, T2Conv)
+        .ChampLecture({"T2Real", "T2Real"}, {}, T2Real)
+        .ChampLecture({"T3", "T3"}, {}, T3);
+#endif
+    p.Operation("MatieresEnseignant", {"AEnseignant"}, &T::MatieresEnseignant)
         .Operation("AjouterMatiereEnseignant", {"AEnseignant", "AMatiere"}, &T::AjouterMatiereEnseignant)
         .Operation("EnleverMatiereEnseignant", {"AEnseignant", "AMatiere"}, &T::EnleverMatiereEnseignant)
         .Operation("CoursEnseignant", {"AEnseignant"}, &T::CoursEnseignant)
