@@ -4,6 +4,7 @@
 #include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "model/SupCivilite.h"
+#include "model/SupControleCFA.h"
 #include "model/SupDomaineCours.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupLieu.h"
@@ -18,11 +19,6 @@
 #include "webservice/SvcWMatieres.h"
 
 #include <set>
-
-#if __has_include("model/SupControleCFA.h")
-#include "model/SupControleCFA.h"
-#define QZ_CONTROLE_CFA 1
-#endif
 
 namespace {
 
@@ -122,7 +118,6 @@ std::string Ponderation()
     MettreAJourRessourceCourante();
     return TexteMinutes(static_cast<int64_t>(R().OccupationsProfesseur[0]) - R().OccupationAnnuelle, "", true);
 }
-#ifdef QZ_CONTROLE_CFA
 // The apprenticeship totals, computed for each teacher read.
 std::string T1()
 {
@@ -144,7 +139,6 @@ std::string T3()
     CalculerHeuresCFA(true);
     return TexteT3CFA();
 }
-#endif
 
 bool Extrait()
 {
@@ -554,14 +548,12 @@ void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port)
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
                Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire})
         .ChampLecture({"OccupationAnnuelle", "OccupationsAnnuelles"}, {"ASeparateur"}, OccupationAnnuelle)
-        .ChampLecture({"Ponderation", "Ponderations"}, {}, Ponderation);
-#ifdef QZ_CONTROLE_CFA
-    p.ChampLecture({"T1", "T1"}, {}, T1)
+        .ChampLecture({"Ponderation", "Ponderations"}, {}, Ponderation)
+        .ChampLecture({"T1", "T1"}, {}, T1)
         .ChampLecture({"T2Conv", "T2Conv"}, {}, T2Conv)
         .ChampLecture({"T2Real", "T2Real"}, {}, T2Real)
-        .ChampLecture({"T3", "T3"}, {}, T3);
-#endif
-    p.Operation("MatieresEnseignant", {"AEnseignant"}, &T::MatieresEnseignant)
+        .ChampLecture({"T3", "T3"}, {}, T3)
+        .Operation("MatieresEnseignant", {"AEnseignant"}, &T::MatieresEnseignant)
         .Operation("AjouterMatiereEnseignant", {"AEnseignant", "AMatiere"}, &T::AjouterMatiereEnseignant)
         .Operation("EnleverMatiereEnseignant", {"AEnseignant", "AMatiere"}, &T::EnleverMatiereEnseignant)
         .Operation("CoursEnseignant", {"AEnseignant"}, &T::CoursEnseignant)
