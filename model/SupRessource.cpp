@@ -433,8 +433,6 @@ bool CreerRessource(uint8_t genre, const std::string& code, const std::string& n
         r.Prenom = p;
         if (genre >= GenreDiplome && genre <= GenreOption)
             r.ReferenceA = groupe && partition != 0 ? calendrierDiplome : 1;
-        if (genre == GenreProfesseur)
-            r.MotDePasse = n;
         r.NumeroPartition = groupe && partition != 0 ? souche.Numero : 0;
         r.NumeroCreation = dernier + 1;
     });

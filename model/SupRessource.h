@@ -126,8 +126,8 @@ void InitialiserRessource(uint8_t genre, int32_t effectif);
 // locally a TD or option takes its number and its diploma's calendar, and
 // the diploma's partitions are recoloured). Outside exclusive mode the 92-byte creation record is sent
 // and the answer's identifier made current; in exclusive mode the record is
-// inserted with the next creation number (a teacher's password is his
-// name) and stays current. A duplicate of index 1 is refused.
+// inserted with the next creation number (a teacher gets no password: his
+// name would be one anybody can guess) and stays current. A duplicate of index 1 is refused.
 bool CreerRessource(uint8_t genre, const std::string& code, const std::string& nom, const std::string& prenom,
                     uint32_t partition, uint8_t drapeau, int32_t effectif);
 // The placeholders: outside exclusive mode the request without data; in

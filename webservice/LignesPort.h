@@ -264,6 +264,7 @@ struct NomsEntiteSvcW {
     std::string Entite;  // "Matiere"
     std::string Entites; // "Matieres"
     bool Feminin = false; // "Toutes"/"Tous", "Une"/"Un", "Extraite"/"Extrait"
+    bool Elision = false; // "TableauD" before a vowel ("TableauDEnseignants")
 };
 
 // The names of a field in its operations: getter {Champ}{Entite}, setter
@@ -272,6 +273,7 @@ struct NomsEntiteSvcW {
 struct NomsChampSvcW {
     std::string Champ;  // "LibelleLong"
     std::string Champs; // "LibellesLongs"
+    std::string Echec;  // the word of EchecModification{Echec}_D when not Champ
 };
 
 // The setter of a field: `Preparer` checks the value given (raising the
@@ -300,6 +302,8 @@ public:
 
     const EntiteSvcW& Entite() const { return entite_; }
     const NomsEntiteSvcW& Noms() const { return noms_; }
+    // "TableauDe", or "TableauD" before a vowel.
+    std::string TableauDe() const { return noms_.Elision ? "TableauD" : "TableauDe"; }
     // "AMatiere".
     std::string ParametreCle() const { return "A" + noms_.Entite; }
 
@@ -316,7 +320,7 @@ public:
     {
         const EntiteSvcW* e = &entite_;
         for (bool valides : {true, false})
-            Ajouter<Cles, Cles>("Cles" + noms_.Entites + (valides ? "Valides" : "Invalides") + "TableauDe" +
+            Ajouter<Cles, Cles>("Cles" + noms_.Entites + (valides ? "Valides" : "Invalides") + TableauDe() +
                                     noms_.Entites,
                                 {"ATableau"}, [e, valides](Cles c) { return Cles{e->Filtrer(c.Valeurs, valides)}; });
         return *this;
@@ -347,7 +351,7 @@ public:
             e->Supprimer(cles, validerAvant, supprimer, nonSupprimables);
         };
         Ajouter<void, Cle>("Supprimer" + noms_.Entite, {ParametreCle()}, [tableau](Cle c) { tableau({c.Valeur}); });
-        return Ajouter<void, Cles>("SupprimerTableauDe" + noms_.Entites, {"ATableau"},
+        return Ajouter<void, Cles>("Supprimer" + TableauDe() + noms_.Entites, {"ATableau"},
                                    [tableau](Cles c) { tableau(c.Valeurs); });
     }
 
@@ -390,7 +394,7 @@ public:
     {
         const EntiteSvcW* e = &entite_;
         return AjouterAvec<std::vector<T>, Cles, std::decay_t<X>...>(
-            champ.Champs + "TableauDe" + noms_.Entites, "ATableau", extras, [e, lire](Cles c, std::decay_t<X>... x) {
+            champ.Champs + TableauDe() + noms_.Entites, "ATableau", extras, [e, lire](Cles c, std::decay_t<X>... x) {
                 return e->template Lire<T>(c.Valeurs, [&] { return lire(x...); });
             });
     }
@@ -401,7 +405,8 @@ public:
     PortEntiteSvcW& Setter(const NomsChampSvcW& champ, ModificateurSvcW<V, W> m)
     {
         const EntiteSvcW* e = &entite_;
-        std::string cleEchec = CleMessage("EchecModification" + champ.Champ + "_D");
+        std::string cleEchec =
+            CleMessage("EchecModification" + (champ.Echec.empty() ? champ.Champ : champ.Echec) + "_D");
         return Ajouter<void, Cle, V>("Modifier" + champ.Champ + noms_.Entite, {ParametreCle(), "A" + champ.Champ},
                                      [e, m, cleEchec](Cle c, V v) {
                                          e->VerifierCle(c.Valeur);
@@ -423,13 +428,13 @@ public:
             e->VerifierCle(c.Valeur);
             return extrait();
         });
-        Ajouter<Cles, Cles>("RestreindreTableauDe" + noms_.Entites + "Aux" + noms_.Entites + mot + "s", {"ATableau"},
+        Ajouter<Cles, Cles>("Restreindre" + TableauDe() + noms_.Entites + "Aux" + noms_.Entites + mot + "s", {"ATableau"},
                             [e, extrait](Cles c) { return Cles{e->Restreindre(c.Valeurs, extrait)}; });
         Ajouter<void, Cle, bool>("Extraire" + noms_.Entite, {ParametreCle(), "AEst" + mot},
                                  [e, extraire](Cle c, bool oui) {
                                      e->Changer({c.Valeur}, [&](uint32_t) { extraire(oui); });
                                  });
-        return Ajouter<void, Cles, bool>("ExtraireTableauDe" + noms_.Entites, {"ATableau", "ASont" + mot + "s"},
+        return Ajouter<void, Cles, bool>("Extraire" + TableauDe() + noms_.Entites, {"ATableau", "ASont" + mot + "s"},
                                          [e, extraire](Cles c, bool oui) {
                                              e->Changer(c.Valeurs, [&](uint32_t) { extraire(oui); });
                                          });
@@ -441,7 +446,7 @@ public:
     {
         const EntiteSvcW* e = &entite_;
         for (const auto& [critere, index] : criteres)
-            Ajouter<Cles, Cles>("TrierTableauDe" + noms_.Entites + "Par" + critere, {"ATableau"},
+            Ajouter<Cles, Cles>("Trier" + TableauDe() + noms_.Entites + "Par" + critere, {"ATableau"},
                                 [e, index = index](Cles c) { return Cles{e->Trier(c.Valeurs, index)}; });
         return *this;
     }

@@ -3,6 +3,7 @@
 #include "webservice/SvcWAdmin.h"
 #include "webservice/SvcWCours.h"
 #include "webservice/SvcWDiplomes.h"
+#include "webservice/SvcWEnseignants.h"
 #include "webservice/SvcWFamilles.h"
 #include "webservice/SvcWMatieres.h"
 #include "webservice/SvcWModulesCursus.h"
@@ -27,7 +28,7 @@ const std::vector<DefinitionPort>& Definitions()
         {"Matieres", "Mati\xE8res", ServiceSvcW::Donnees, {S::CleMatiere}, &DeclarerOperationsMatieres},
         {"ModulesCursus", "Modules et cursus", ServiceSvcW::Donnees, {S::CleMatiereType, S::CleModule, S::CleCursus},
          &DeclarerOperationsModulesCursus},
-        {"Enseignants", "Enseignants", ServiceSvcW::Donnees, {S::CleEnseignant}, nullptr},
+        {"Enseignants", "Enseignants", ServiceSvcW::Donnees, {S::CleEnseignant}, &DeclarerOperationsEnseignants},
         {"Diplomes", "Dipl\xF4mes", ServiceSvcW::Donnees, {S::CleDiplome}, &DeclarerOperationsDiplomes},
         {"TDOptions", "TD et options", ServiceSvcW::Donnees, {S::ClePartition, S::CleTDOption}, nullptr},
         {"Etudiants", "\xC9tudiants", ServiceSvcW::Donnees, {S::CleEtudiant}, nullptr},

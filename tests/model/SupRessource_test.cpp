@@ -353,7 +353,7 @@ TEST_F(RessourceTest, ExclusiveModeCreatesTheSixPlaceholdersInKindOrderAndFindsT
     }
     // Named resources of every kind, then the placeholders are still found.
     ASSERT_TRUE(CreerRessource(GenreProfesseur, "ABE", "ABEL", "Anne", 0, 1, 0));
-    EXPECT_EQ(RessourceCourant().MotDePasse.Texte(), "ABEL") << "a new teacher's password is his name";
+    EXPECT_EQ(RessourceCourant().MotDePasse.Texte(), "") << "a new teacher gets no password, never his name";
     EXPECT_FALSE(EstRessourceVide());
     ASSERT_TRUE(CreerRessource(GenreSalle, "A01", "Amphi A", "", 0, 1, 120));
     EXPECT_EQ(RessourceCourant().EffectifSaisi, 120);

@@ -1,0 +1,234 @@
+#include "webservice/SvcWEnseignants.h"
+
+#include "../model/BaseModeleEssai.h"
+
+#include "localisation/Traduction.h"
+#include "model/SupCivilite.h"
+#include "model/SupLieu.h"
+#include "model/SupMatiere.h"
+#include "model/SupRessource.h"
+#include "webservice/ClesElementsSvcW.h"
+#include "webservice/PortsSvcW.h"
+#include "webservice/Soap.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using V = std::vector<uint32_t>;
+using Textes = std::vector<std::string>;
+
+// The teachers port over a whole local base (exclusive mode, the supervisor
+// connected): the placeholders, three teachers and a subject.
+class SvcWEnseignants : public BaseModeleEssai {
+protected:
+    void SetUp() override
+    {
+        BaseModeleEssai::SetUp();
+        TypeUtilisateur u;
+        u.Numero = 2;
+        u.Code = "DUP";
+        u.Nom = "Dupont";
+        ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
+        TypeProfilServeur profil;
+        profil.DefinirNumero(1);
+        profil.DefinirNom("Principal");
+        profil.DefinirPort("49152");
+        ASSERT_TRUE(BaseUtilisateurs().InsererProfilServeur(profil));
+        services = std::make_unique<TServicesFactices>(true);
+        CreerRessourcesParDefaut();
+        for (const auto& [nom, prenom, code] :
+             {std::tuple{"Martin", "Zoe", "MAR"}, {"Bernard", "Anne", "BER"}, {"Albert", "Zoe", "ALB"}})
+            profs.push_back(Cle("CreerEnseignant", {std::string(nom), std::string(prenom), std::string(code)}));
+        ASSERT_TRUE(CreerMatiere("MATHS", "Maths", false));
+        matiere = TableMatiere().NumeroCourant();
+    }
+    void TearDown() override
+    {
+        services.reset();
+        BaseModeleEssai::TearDown();
+    }
+
+    static ValeurSoap Appeler(const std::string& nom, ArgumentsSoap args)
+    {
+        const OperationSoap* op = TableOperationsSvcW().Chercher(nom);
+        if (!op)
+            throw std::runtime_error("pas d'operation " + nom);
+        return op->Gestionnaire(args);
+    }
+    static uint32_t Cle(const std::string& nom, ArgumentsSoap args) { return std::get<uint32_t>(Appeler(nom, args)); }
+    static std::string Chaine(const std::string& nom, uint32_t cle)
+    {
+        return std::get<std::string>(Appeler(nom, {cle}));
+    }
+    static std::string Refus(const std::string& nom, ArgumentsSoap args)
+    {
+        try {
+            Appeler(nom, std::move(args));
+        } catch (const ERemotableException& e) {
+            return e.message();
+        }
+        return "(accepte)";
+    }
+    static std::string Texte(const std::string& cle, std::initializer_list<FormatArg> args = {})
+    {
+        return Format(TraduireCleTexte(cle), args);
+    }
+    static std::string Ens(const std::string& cause, std::initializer_list<FormatArg> args = {})
+    {
+        return Texte("SupSvcWEnseignants" + cause, args);
+    }
+    static std::string Serveur() { return "\r\n" + TraduireCleTexte("SupSvcWImplementationsErreurServeur"); }
+
+    std::unique_ptr<TServicesFactices> services;
+    V profs;
+    uint32_t matiere = 0;
+};
+
+TEST_F(SvcWEnseignants, KeysCountsAndListsLeaveOutPlaceholdersAndOtherKinds)
+{
+    const uint32_t vide = RessourceVideDuGenre(GenreProfesseur);
+    const uint32_t salle = RessourceVideDuGenre(GenreSalle);
+    EXPECT_EQ(std::get<uint32_t>(Appeler("NombreEnseignants", {})), 3u);
+    EXPECT_EQ(std::get<V>(Appeler("TousLesEnseignants", {})), profs);
+    EXPECT_EQ(std::get<V>(Appeler("ClesEnseignantsInvalidesTableauDEnseignants", {V{vide, profs[0], salle, 999}})),
+              (V{vide, salle, 999}));
+    EXPECT_FALSE(std::get<bool>(Appeler("CleEnseignantEstValide", {vide})));
+}
+
+TEST_F(SvcWEnseignants, CreationChecksItsTextsAndALocalTeacherGetsNoPassword)
+{
+    const struct {
+        Textes args;
+        std::string attendu;
+    } cas[] = {
+        {{"", "", ""}, Ens("NomVide")},
+        {{" Nom", "", ""}, Ens("NomAvecEspaces")},
+        {{std::string(31, 'n'), "", ""}, Ens("NomTropLong_D", {30})},
+        {{"Nom", "Eve ", ""}, Ens("PrenomAvecEspaces")},
+        {{"Nom", "", std::string(17, 'C')}, Ens("ACodeTropLong_D", {16})},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(Refus("CreerEnseignant", {c.args[0], c.args[1], c.args[2]}), c.attendu) << c.args[0];
+    const uint32_t k = Cle("CreerEnseignant", {std::string("Durand"), std::string(""), std::string("")});
+    EXPECT_EQ(RessourceCourant().MotDePasse.Texte(), "");
+    EXPECT_EQ(Cle("AccederEnseignantParNomPrenomEtCode", {std::string("Durand"), std::string(""), std::string("")}),
+              k);
+    EXPECT_EQ(Refus("AccederEnseignantParNomPrenomEtCode", {std::string("Durand"), std::string("X"), std::string("")}),
+              Ens("Introuvable_SSS", {"Durand", "X", ""}));
+}
+
+TEST_F(SvcWEnseignants, CivilityIsFoundOrCreatedAndTheEmptyTextClearsIt)
+{
+    EXPECT_EQ(Refus("ModifierCiviliteEnseignant", {profs[0], std::string("Mme ")}), Ens("CiviliteAvecEspaces"));
+    EXPECT_EQ(Refus("ModifierCiviliteEnseignant", {profs[0], std::string("Madame")}),
+              Ens("CiviliteTropLongue_D", {5}));
+    Inserer(SlotCivilite, 7, [](uint8_t* r) { reinterpret_cast<TypeCivilite*>(r)->Titre.Affecter("Dr"); });
+    const uint32_t avant = TableCivilite().Nombre();
+    Appeler("ModifierCiviliteEnseignant", {profs[0], std::string("Dr")});
+    Appeler("ModifierCiviliteEnseignant", {profs[1], std::string("Dr")});
+    EXPECT_EQ(TableCivilite().Nombre(), avant) << "a title borne already is taken";
+    EXPECT_EQ(std::get<Textes>(Appeler("CivilitesTableauDEnseignants", {V{profs[0], profs[1], profs[2]}})),
+              (Textes{"Dr", "Dr", ""}));
+    Appeler("ModifierCiviliteEnseignant", {profs[0], std::string("")});
+    EXPECT_EQ(Chaine("CiviliteEnseignant", profs[0]), "");
+    EXPECT_EQ(TableCivilite().Nombre(), avant) << "no civility of empty title is created";
+    Appeler("ModifierCiviliteEnseignant", {profs[2], std::string("Pr")});
+    EXPECT_EQ(TableCivilite().Nombre(), avant + 1) << "an unknown title is created";
+}
+
+TEST_F(SvcWEnseignants, TownIsFoundAndTheEmptyTextRemovesIt)
+{
+    Inserer(SlotLieu, 3, [](uint8_t* r) { reinterpret_cast<TypeLieu*>(r)->Nom.Affecter("Lyon"); });
+    Appeler("ModifierVilleEnseignant", {profs[0], std::string("Lyon")});
+    EXPECT_EQ(Chaine("VilleEnseignant", profs[0]), "Lyon");
+    Appeler("ModifierVilleEnseignant", {profs[0], std::string("")});
+    EXPECT_EQ(Chaine("VilleEnseignant", profs[0]), "");
+    EXPECT_EQ(TableLieu().Nombre(), 1u);
+    EXPECT_EQ(Refus("ModifierVilleEnseignant", {profs[0], std::string(31, 'v')}), Ens("VilleTropLongue_D", {30}));
+}
+
+TEST_F(SvcWEnseignants, PasswordAndOwnerNeedAnAdministratorAndANonAdministratorSendsNothing)
+{
+    services->Exclusif = false;
+    EXPECT_EQ(Refus("ModifierMotDePasseEnseignant", {profs[0], std::string(31, 'x')}),
+              Ens("AMDPTropLong_D", {30}));
+    Appeler("ModifierMotDePasseEnseignant", {profs[0], std::string("secret")});
+    ASSERT_EQ(services->Requetes.size(), 1u);
+    services->Requetes.clear();
+    BaseUtilisateurs().CodeUtilisateurConnecte = "DUP";
+    EXPECT_EQ(Refus("ModifierMotDePasseEnseignant", {profs[0], std::string("autre")}),
+              Ens("EchecModificationMdPNonAdmin", {profs[0]}) + Serveur());
+    EXPECT_EQ(Refus("ModifierProprietaireEnseignant", {profs[0], std::string("Dupont")}),
+              Ens("EchecModificationProprietaireNonAdmin") + Serveur());
+    EXPECT_TRUE(services->Requetes.empty());
+}
+
+TEST_F(SvcWEnseignants, OwnerIsGivenByUserNameAndStoredAsTheUsersCode)
+{
+    Appeler("ModifierProprietaireEnseignant", {profs[0], std::string("Dupont")});
+    EXPECT_EQ(Chaine("ProprietaireEnseignant", profs[0]), "DUP");
+    EXPECT_EQ(Refus("ModifierProprietaireEnseignant", {profs[0], std::string("Durand")}),
+              Texte("SupSvcWMatieresProprietaireNonTrouve_S", {"Durand"}));
+}
+
+TEST_F(SvcWEnseignants, ContributionIsReadAsHoursAndMinutesAndStoredInHundredths)
+{
+    const auto apport = [&] { return std::get<std::string>(Appeler("ApportAnnuelEnseignant", {profs[0], std::string("")})); };
+    Appeler("ModifierApportAnnuelEnseignant", {profs[0], std::string("1h30")});
+    ASSERT_TRUE(XiAllerA(TableRessource().Handle(), profs[0]));
+    EXPECT_EQ(RessourceCourant().ValeurC, 150);
+    EXPECT_EQ(apport(), "1h30");
+    EXPECT_EQ(std::get<std::string>(Appeler("ApportAnnuelEnseignant", {profs[0], std::string(":")})), "1:30");
+    Appeler("ModifierApportAnnuelEnseignant", {profs[0], std::string("")});
+    EXPECT_EQ(apport(), "-");
+    EXPECT_EQ(Refus("ModifierApportAnnuelEnseignant", {profs[0], std::string(" 2")}),
+              Texte("SupSvcEnseigantsApportAvecEspaces"));
+    EXPECT_EQ(Refus("ModifierApportAnnuelEnseignant", {profs[0], std::string("1h75")}),
+              Texte("SupSvcWMatieresMHChampMalForme"));
+    EXPECT_EQ(TSvcWEnseignants::MinutesEnCentiemes(-90), -150);
+    EXPECT_EQ(TSvcWEnseignants::MinutesEnCentiemes(1), 2);
+}
+
+TEST_F(SvcWEnseignants, SubjectsTaughtAreAddedOnceAndRemovingOneNotTaughtIsRefused)
+{
+    EXPECT_EQ(Refus("EnleverMatiereEnseignant", {profs[0], matiere}),
+              Ens("EchecSuppressionMAtiere_DD", {profs[0], matiere}) + Serveur());
+    Appeler("AjouterMatiereEnseignant", {profs[0], matiere});
+    EXPECT_EQ(std::get<V>(Appeler("MatieresEnseignant", {profs[0]})), (V{matiere}));
+    EXPECT_EQ(std::get<V>(Appeler("MatieresEnseignant", {profs[1]})), V{});
+    Appeler("EnleverMatiereEnseignant", {profs[0], matiere});
+    EXPECT_EQ(std::get<V>(Appeler("MatieresEnseignant", {profs[0]})), V{});
+}
+
+TEST_F(SvcWEnseignants, SortsFollowNameThenFirstNameOrFirstNameThenName)
+{
+    const V tous{profs[0], profs[1], profs[2], profs[0]};
+    // Martin Zoe, Bernard Anne, Albert Zoe.
+    EXPECT_EQ(std::get<V>(Appeler("TrierTableauDEnseignantsParPrenomEtNom", {tous})),
+              (V{profs[1], profs[2], profs[0], profs[0]}));
+    EXPECT_EQ(std::get<V>(Appeler("TrierTableauDEnseignantsParNomPrenomEtCode", {tous})),
+              (V{profs[2], profs[1], profs[0], profs[0]}));
+}
+
+TEST_F(SvcWEnseignants, DeletionRefusesInvalidKeysBeforeDeletingAnything)
+{
+    TypeChaineComposee c = EnseignantsSvcW().CompositeInvalides();
+    AjouterAChaineComposee("999", c);
+    EXPECT_EQ(Refus("SupprimerTableauDEnseignants", {V{profs[0], 999}}), ChaineComposeeEnTexte(c));
+    EXPECT_TRUE(CleEnseignantValideSvcW(profs[0]));
+    Appeler("SupprimerTableauDEnseignants", {V{profs[1], profs[0]}});
+    EXPECT_EQ(std::get<V>(Appeler("TousLesEnseignants", {})), (V{profs[2]}));
+}
+
+TEST_F(SvcWEnseignants, WeightingGroupsTheHoursByThousands)
+{
+    ASSERT_TRUE(XiAllerA(TableRessource().Handle(), profs[0]));
+    RessourceCourant().OccupationsProfesseur[0] = 1234 * 60 + 5;
+    RessourceCourant().OccupationAnnuelle = 0;
+    ASSERT_TRUE(XiModifier(TableRessource().Handle()));
+    EXPECT_EQ(Chaine("PonderationEnseignant", profs[0]), "1 234h05");
+    EXPECT_EQ(std::get<std::string>(Appeler("OccupationAnnuelleEnseignant", {profs[0], std::string("")})), "0h00");
+}
+
+} // namespace

@@ -1,0 +1,567 @@
+#include "webservice/SvcWEnseignants.h"
+
+#include "localisation/Traduction.h"
+#include "messaging/AdministrationUtilisateurs.h"
+#include "messaging/BaseUtilisateurs.h"
+#include "model/SupCivilite.h"
+#include "model/SupControleCFA.h"
+#include "model/SupDomaineCours.h"
+#include "model/SupJoursOuvres.h"
+#include "model/SupLieu.h"
+#include "model/SupMAJRessource.h"
+#include "model/SupRelationRessource.h"
+#include "model/SupRelationRessourceMatiere.h"
+#include "model/SupRessource.h"
+#include "webservice/CadreOperations.h"
+#include "webservice/ClesElementsSvcW.h"
+#include "webservice/CoursCommunSvcW.h"
+#include "webservice/Soap.h"
+#include "webservice/SvcWMatieres.h"
+
+#include <set>
+
+namespace {
+
+constexpr const char* Mot = "Enseignants";
+constexpr int32_t IndexNomPrenomCode = 1;
+constexpr int32_t IndexGenreIdentifiant = 14;
+constexpr int32_t IndexTitreCivilite = 1;
+constexpr int32_t IndexNomLieu = 3;
+constexpr int32_t IndexRelationMatiere = 2; // (kind, resource, subject)
+
+std::string Cle(std::string_view cause) { return CleMessageSvcW(Mot, cause); }
+
+const EntiteSvcW& E() { return EnseignantsSvcW(); }
+TypeRessource& R() { return RessourceCourant(); }
+uint32_t EnseignantCourant() { return TableRessource().NumeroCourant(); }
+
+// The rules of a text: the empty text (refused under `vide` when given),
+// blanks at either end (refused under `espaces` when given), the length
+// (refused under `tropLong` formatted with the maximum).
+void VerifierTexte(const std::string& v, const char* vide, const char* espaces, const char* tropLong, int maximum)
+{
+    if (v.empty()) {
+        if (vide)
+            LeverErreurCleSvcW(Cle(vide));
+        return;
+    }
+    if (espaces && Trim(v) != v)
+        LeverErreurCleSvcW(Cle(espaces));
+    if (static_cast<int>(v.size()) > maximum)
+        LeverErreurCleSvcW(Cle(tropLong), {maximum});
+}
+void VerifierNom(const std::string& v) { VerifierTexte(v, "NomVide", "NomAvecEspaces", "NomTropLong_D", 30); }
+void VerifierPrenom(const std::string& v)
+{
+    VerifierTexte(v, nullptr, "PrenomAvecEspaces", "PrenomTropLong_D", 30);
+}
+void VerifierCode(const std::string& v) { VerifierTexte(v, nullptr, "CodeAvecEspaces", "ACodeTropLong_D", 16); }
+void VerifierIdentifiant(const std::string& v)
+{
+    VerifierTexte(v, nullptr, "IdentifiantAvecEspaces", "AIdentifiantTropLong_D", 80);
+}
+
+// Field readers of the current teacher.
+std::string Nom() { return std::string(R().Nom.Texte()); }
+std::string Prenom() { return std::string(R().Prenom.Texte()); }
+std::string Code() { return std::string(R().Code.Texte()); }
+std::string MotDePasse() { return std::string(R().MotDePasse.Texte()); }
+std::string Identifiant() { return std::string(R().IdentifiantExterne.Texte()); }
+std::string EMail() { return std::string(R().EMail.Texte()); }
+std::string Civilite() { return LibelleCivilite(static_cast<uint32_t>(R().ReferenceA)); }
+uint32_t CiviliteActuelle() { return static_cast<uint32_t>(R().ReferenceA); }
+std::string MHJ(std::string separateur) { return TSvcWMatieres::TexteHeures(R().MaxHeuresJour, separateur); }
+std::string MHH(std::string separateur) { return TSvcWMatieres::TexteHeures(R().MaxHeuresHebdo, separateur); }
+int32_t MHJActuel() { return R().MaxHeuresJour; }
+int32_t MHHActuel() { return R().MaxHeuresHebdo; }
+std::string ApportAnnuel(std::string separateur) { return TSvcWEnseignants::TexteApport(R().ValeurC, separateur); }
+int32_t ApportActuel() { return R().ValeurC; }
+std::string NomJeuneFille() { return std::string(R().NomJF.Texte()); }
+DateSvcW DateDeNaissance() { return {R().DateNaissance}; }
+double DateActuelle() { return R().DateNaissance; }
+std::string Adresse1() { return std::string(R().Adresse1.Texte()); }
+std::string Adresse2() { return std::string(R().Adresse2.Texte()); }
+std::string CodePostal() { return std::string(R().CodePostal.Texte()); }
+std::string Ville() { return R().Ville == 0 ? std::string() : NomLieu(R().Ville); }
+uint32_t VilleActuelle() { return R().Ville; }
+std::string TelephoneFixe() { return std::string(R().TelFixe.Texte()); }
+std::string TelephonePortable() { return std::string(R().TelPortable.Texte()); }
+std::string Proprietaire() { return std::string(R().Proprietaire.Texte()); }
+// Minutes as hours, the separator ("h" when empty) and two-digit minutes;
+// with `groupement` the hours go by groups of three digits after a blank.
+std::string TexteMinutes(int64_t minutes, const std::string& separateur, bool groupement)
+{
+    const int64_t absolu = minutes < 0 ? -minutes : minutes;
+    int64_t heures = absolu / 60;
+    const int64_t reste = absolu % 60;
+    std::string h = IntToStr(heures % 1000);
+    if (groupement)
+        for (heures /= 1000; heures > 0; heures /= 1000) {
+            while (h.size() % 4 != 3)
+                h.insert(h.begin(), '0');
+            h = IntToStr(heures % 1000) + " " + h;
+        }
+    else
+        h = IntToStr(absolu / 60);
+    return std::string(minutes < 0 ? "-" : "") + h + (separateur.empty() ? std::string("h") : separateur) +
+           (reste < 10 ? "0" : "") + IntToStr(reste);
+}
+// The yearly occupation and what is left of the teacher's total, brought up
+// to date first.
+std::string OccupationAnnuelle(std::string separateur)
+{
+    MettreAJourRessourceCourante();
+    return TexteMinutes(R().OccupationAnnuelle, separateur, false);
+}
+std::string Ponderation()
+{
+    MettreAJourRessourceCourante();
+    return TexteMinutes(static_cast<int64_t>(R().OccupationsProfesseur[0]) - R().OccupationAnnuelle, "", true);
+}
+// The apprenticeship totals, computed for each teacher read.
+std::string T1()
+{
+    CalculerHeuresCFA(true);
+    return TexteT1CFA();
+}
+std::string T2Conv()
+{
+    CalculerHeuresCFA(true);
+    return TexteT2ConvCFA();
+}
+std::string T2Real()
+{
+    CalculerHeuresCFA(true);
+    return TexteT2RealCFA();
+}
+std::string T3()
+{
+    CalculerHeuresCFA(true);
+    return TexteT3CFA();
+}
+
+bool Extrait()
+{
+    TTableModele& t = TableRelationRessource();
+    if (!t.Existe())
+        return false;
+    t.Empiler();
+    const bool extrait = SelectionnerRelationMarqueur(EnseignantCourant()) && RelationRessourceCourant().Extrait != 0;
+    t.Depiler();
+    return extrait;
+}
+
+std::string PreparerNom(const std::string& v)
+{
+    VerifierNom(v);
+    return v;
+}
+std::string PreparerPrenom(const std::string& v)
+{
+    VerifierPrenom(v);
+    return v;
+}
+std::string PreparerCode(const std::string& v)
+{
+    VerifierCode(v);
+    return v;
+}
+std::string PreparerIdentifiant(const std::string& v)
+{
+    VerifierIdentifiant(v);
+    return v;
+}
+std::string PreparerEMail(const std::string& v)
+{
+    VerifierTexte(v, nullptr, "EMailAvecEspaces", "EMailTropLong_D", 50);
+    return v;
+}
+std::string PreparerNomJeuneFille(const std::string& v)
+{
+    VerifierTexte(v, nullptr, "NomAvecEspaces", "NomTropLong_D", 30);
+    return v;
+}
+std::string PreparerAdresse(const std::string& v)
+{
+    VerifierTexte(v, nullptr, nullptr, "AdresseTropLong_D", 60);
+    return v;
+}
+std::string PreparerCodePostal(const std::string& v)
+{
+    VerifierTexte(v, nullptr, nullptr, "CodePostalTropLong_D", 5);
+    return v;
+}
+std::string PreparerTelephone(const std::string& v)
+{
+    VerifierTexte(v, nullptr, nullptr, "TelephoneTropLong_D", 20);
+    return v;
+}
+
+// Only an administrator of the server profile changes a password; the
+// refusal names the teacher and sends nothing.
+std::string PreparerMotDePasse(const std::string& v)
+{
+    VerifierTexte(v, nullptr, nullptr, "AMDPTropLong_D", 30);
+    if (!UtilisateurCourantAdministrateur())
+        LeverRefusModeleSvcW(Cle("EchecModificationMdPNonAdmin"), {EnseignantCourant()});
+    return v;
+}
+
+// The record of `titre` in the civility table, created when absent. The
+// empty title means no civility (record 0).
+uint32_t PreparerCivilite(const std::string& v)
+{
+    VerifierTexte(v, nullptr, "CiviliteAvecEspaces", "CiviliteTropLongue_D", 5);
+    if (v.empty())
+        return 0;
+    TTableModele& t = TableCivilite();
+    if (t.Existe()) {
+        CiviliteCourant().Titre.Affecter(v);
+        XiChercher(t.Handle(), IndexTitreCivilite);
+        if (XiStatut() == 1)
+            return t.NumeroCourant();
+    }
+    if (!CreerCivilite(v))
+        LeverRefusModeleSvcW(Cle("EchecCreationCivilite_S"), {v});
+    return TableCivilite().NumeroCourant();
+}
+
+// The place named `v`, created when absent; the empty text is no town.
+uint32_t PreparerVille(const std::string& v)
+{
+    if (v.empty())
+        return 0;
+    VerifierTexte(v, nullptr, nullptr, "VilleTropLongue_D", 30);
+    TTableModele& t = TableLieu();
+    if (t.Existe()) {
+        LieuCourant().Nom.Affecter(v);
+        XiChercher(t.Handle(), IndexNomLieu);
+        if (XiStatut() == 1)
+            return t.NumeroCourant();
+    }
+    if (!CreerLieu(v))
+        LeverRefusModeleSvcW(Cle("EchecCreationVille_S"), {v});
+    return TableLieu().NumeroCourant();
+}
+
+// An hour maximum as places of the day grid (at most `maximum`); a
+// negative value counts as 0.
+int32_t PreparerHeures(const std::string& v, uint32_t maximum)
+{
+    if (Trim(v) != v)
+        LeverErreurCleSvcW("SupSvcWMatieresMHAvecEspaces");
+    int32_t places = 0;
+    const int32_t parHeure = PlacesParHeure > 0 ? static_cast<int32_t>(PlacesParHeure) : 1;
+    switch (ConvertirChaineEnPas(v, 0, static_cast<int32_t>(maximum), places, parHeure)) {
+    case ConversionPasSurMaximum:
+        LeverErreurCleSvcW("SupSvcWMatieresSeuilJourDepasse");
+    case ConversionPasMalFormee:
+        LeverErreurCleSvcW("SupSvcWMatieresMHChampMalForme");
+    case ConversionPasHorsGrille:
+        LeverErreurCleSvcW("SupSvcWMatieresMHNonCompatiblepasHoraire");
+    default:
+        return places;
+    }
+}
+int32_t PreparerMHJ(const std::string& v) { return PreparerHeures(v, PlacesParJour); }
+int32_t PreparerMHH(const std::string& v) { return PreparerHeures(v, NbPlaces); }
+
+int32_t PreparerApport(const std::string& v)
+{
+    if (Trim(v) != v)
+        LeverErreurCleSvcW("SupSvcEnseigantsApportAvecEspaces");
+    int32_t minutes = 0;
+    if (ConvertirChaineEnMinutes(v, minutes) == 3)
+        LeverErreurCleSvcW("SupSvcWMatieresMHChampMalForme");
+    return TSvcWEnseignants::MinutesEnCentiemes(minutes);
+}
+
+double PreparerDate(const DateSvcW& v) { return v.Valeur; }
+
+// The owner is given as a user's name; what is stored is that user's code.
+std::string PreparerProprietaire(const std::string& v)
+{
+    if (!UtilisateurCourantAdministrateur())
+        LeverRefusModeleSvcW(Cle("EchecModificationProprietaireNonAdmin"));
+    TBaseUtilisateurs& base = BaseUtilisateurs();
+    const size_t position = base.Utilisateurs.PositionCourante();
+    const bool trouve = base.TrouverUtilisateurParNom(Trim(v));
+    const std::string code = trouve ? UpperCase(base.Utilisateurs.Courant()->Code).substr(0, 3) : std::string();
+    base.Utilisateurs.DefinirCourant(position);
+    if (!trouve)
+        LeverErreurCleSvcW("SupSvcWMatieresProprietaireNonTrouve_S", {v});
+    return code;
+}
+
+bool ModifierNom(const std::string& v) { return ModifierNomRessource(v); }
+bool ModifierPrenom(const std::string& v) { return ModifierPrenomRessource(v); }
+bool ModifierCode(const std::string& v) { return ModifierCodeRessource(v); }
+bool ModifierMotDePasse(const std::string& v) { return ModifierMotDePasseRessource(v); }
+bool ModifierIdentifiant(const std::string& v) { return ModifierIdentifiantRessource(v); }
+bool ModifierEMail(const std::string& v) { return ModifierEMailRessource(v); }
+bool ModifierCivilite(const uint32_t& v) { return ModifierCiviliteRessource(v); }
+bool ModifierMHJ(const int32_t& v) { return ModifierMaxHeuresJourRessource(v); }
+bool ModifierMHH(const int32_t& v) { return ModifierMaxHeuresHebdoRessource(v); }
+bool ModifierApport(const int32_t& v) { return ModifierQuotiteServiceRessource(v); }
+bool ModifierNomJeuneFille(const std::string& v) { return ModifierNomJFRessource(v); }
+bool ModifierDate(const double& v) { return ModifierDateRessource(v); }
+bool ModifierAdresse1(const std::string& v) { return ModifierAdresse1Ressource(v); }
+bool ModifierAdresse2(const std::string& v) { return ModifierAdresse2Ressource(v); }
+bool ModifierCodePostal(const std::string& v) { return ModifierCodePostalRessource(v); }
+bool ModifierVille(const uint32_t& v) { return ModifierVilleRessource(v); }
+bool ModifierTelephoneFixe(const std::string& v) { return ModifierTelFixeRessource(v); }
+bool ModifierTelephonePortable(const std::string& v) { return ModifierTelPortableRessource(v); }
+bool ModifierProprietaire(const std::string& v) { return ModifierProprietaireRessource(v); }
+
+void Extraire(bool oui) { ExtraireRessource(oui); }
+
+// Deletes the teachers of the set; the set keeps those still present.
+void Supprimer(TypeEnsembleTrie& ensemble)
+{
+    SupprimerEnsembleRessources(ensemble);
+    for (int32_t i = ensemble.Nombre; i >= 1; --i)
+        if (!CleEnseignantValideSvcW(ensemble[i]))
+            EnsembleSupprimerA(i, ensemble);
+}
+
+// Finds the relation (teacher, kind 0, subject); it is then current.
+bool ChercherRelationMatiere(uint32_t enseignant, uint32_t matiere)
+{
+    TTableModele& t = TableRelationRessourceMatiere();
+    if (!t.Existe())
+        return false;
+    TypeRelationRessourceMatiere& r = RelationRessourceMatiereCourant();
+    r.Genre = GenreProfesseur;
+    r.Ressource = enseignant;
+    r.Matiere = matiere;
+    XiChercher(t.Handle(), IndexRelationMatiere);
+    return XiStatut() == 1;
+}
+
+} // namespace
+
+std::string TSvcWEnseignants::TexteApport(int32_t centiemes, const std::string& separateur)
+{
+    if (centiemes == 0)
+        return "-";
+    const int64_t secondes = static_cast<int64_t>(centiemes) * 36 + 30;
+    const int64_t absolu = secondes < 0 ? -secondes : secondes;
+    const int64_t minutes = absolu / 60 % 60;
+    // The program's fixed hour character when no separator is given.
+    const std::string sep = separateur.empty() ? std::string("h") : separateur;
+    return std::string(secondes < 0 ? "-" : "") + IntToStr(absolu / 3600) + sep + (minutes < 10 ? "0" : "") +
+           IntToStr(minutes);
+}
+
+int32_t TSvcWEnseignants::MinutesEnCentiemes(int32_t minutes)
+{
+    const int32_t absolu = minutes < 0 ? -minutes : minutes;
+    const int32_t centiemes = absolu / 60 * 100 + ((absolu % 60) * 100 + 30) / 60;
+    return minutes < 0 ? -centiemes : centiemes;
+}
+
+CleEnseignant TSvcWEnseignants::CreerEnseignant(std::string nom, std::string prenom, std::string code)
+{
+    VerifierNom(nom);
+    VerifierPrenom(prenom);
+    VerifierCode(code);
+    if (!CreerRessource(GenreProfesseur, code, nom, prenom, 0, 1, 0))
+        LeverRefusModeleSvcW(Cle("CreationImpossible_SSS"), {nom, prenom, code});
+    return {TableRessource().NumeroCourant()};
+}
+
+CleEnseignant TSvcWEnseignants::CreerEnseignantAvecIdentifiant(std::string nom, std::string prenom, std::string code,
+                                                               std::string identifiant)
+{
+    VerifierNom(nom);
+    VerifierPrenom(prenom);
+    VerifierCode(code);
+    VerifierIdentifiant(identifiant);
+    const CleEnseignant cle = CreerEnseignant(nom, prenom, code);
+    XiAllerA(TableRessource().Handle(), cle.Valeur);
+    if (!ModifierIdentifiantRessource(identifiant))
+        LeverRefusModeleSvcW(Cle("CreationIdentifiantImpossible_SSSS"), {identifiant, nom, prenom, code});
+    return cle;
+}
+
+CleEnseignant TSvcWEnseignants::AccederEnseignantParNomPrenomEtCode(std::string nom, std::string prenom,
+                                                                    std::string code)
+{
+    VerifierNom(nom);
+    VerifierPrenom(prenom);
+    VerifierCode(code);
+    if (TableRessource().Existe()) {
+        R().Genre = GenreProfesseur;
+        R().NumeroPartition = 0;
+        R().Nom.Affecter(nom);
+        R().Prenom.Affecter(prenom);
+        R().Code.Affecter(code);
+    }
+    return {E().ChercherExact(IndexNomPrenomCode, Cle("Introuvable_SSS"), {nom, prenom, code})};
+}
+
+CleEnseignant TSvcWEnseignants::AccederEnseignantParIdentifiant(std::string identifiant)
+{
+    VerifierIdentifiant(identifiant);
+    if (TableRessource().Existe()) {
+        R().Genre = GenreProfesseur;
+        R().IdentifiantExterne.Affecter(identifiant);
+    }
+    return {E().ChercherExact(IndexGenreIdentifiant, Cle("IdentifiantIntrouvable_S"), {identifiant})};
+}
+
+ClesMatiere TSvcWEnseignants::MatieresEnseignant(CleEnseignant enseignant)
+{
+    E().VerifierCle(enseignant.Valeur);
+    std::set<uint32_t> matieres;
+    TTableModele& t = TableRelationRessourceMatiere();
+    if (t.Existe()) {
+        t.Empiler();
+        TypeRelationRessourceMatiere& r = RelationRessourceMatiereCourant();
+        r.Genre = GenreProfesseur;
+        r.Ressource = enseignant.Valeur;
+        r.Matiere = 0;
+        XiChercher(t.Handle(), IndexRelationMatiere);
+        for (bool ok = XiStatut() != 0; ok; ok = XiSuivant(t.Handle(), IndexRelationMatiere)) {
+            const TypeRelationRessourceMatiere& c = RelationRessourceMatiereCourant();
+            if (c.Genre != GenreProfesseur || c.Ressource != enseignant.Valeur)
+                break;
+            matieres.insert(c.Matiere);
+        }
+        t.Depiler();
+    }
+    return {std::vector<uint32_t>(matieres.begin(), matieres.end())};
+}
+
+void TSvcWEnseignants::AjouterMatiereEnseignant(CleEnseignant enseignant, CleMatiere matiere)
+{
+    RelierArticles(
+        E(), enseignant.Valeur, TSvcWMatieres::Entite(), matiere.Valeur,
+        [&] { return CreerRelationRessourceMatiere(enseignant.Valeur, matiere.Valeur, GenreProfesseur); },
+        Cle("EchecAjoutMatiere_DD"));
+}
+
+void TSvcWEnseignants::EnleverMatiereEnseignant(CleEnseignant enseignant, CleMatiere matiere)
+{
+    RelierArticles(
+        E(), enseignant.Valeur, TSvcWMatieres::Entite(), matiere.Valeur,
+        [&] {
+            if (!ChercherRelationMatiere(enseignant.Valeur, matiere.Valeur))
+                return false;
+            SupprimerRelationRessourceMatiereCourante();
+            return true;
+        },
+        Cle("EchecSuppressionMAtiere_DD"));
+}
+
+ClesCours TSvcWEnseignants::CoursEnseignant(CleEnseignant enseignant)
+{
+    E().VerifierCle(enseignant.Valeur);
+    return {CoursDeRessourceSvcW(enseignant.Valeur)};
+}
+
+ClesCours TSvcWEnseignants::CoursEnseignantEntre2Dates(CleEnseignant enseignant, DateSvcW date1, DateSvcW date2)
+{
+    E().VerifierCle(enseignant.Valeur);
+    return {CoursDeRessourceEntre2DatesSvcW(enseignant.Valeur, date1.Valeur, date2.Valeur)};
+}
+
+ClesEnseignant TSvcWEnseignants::EnseignantsCours(CleCours cours)
+{
+    VerifierCleCours(cours.Valeur);
+    return {RessourcesDuCoursSvcW(cours.Valeur, {GenreProfesseur})};
+}
+
+std::vector<SemaineSvcW> TSvcWEnseignants::DomaineEnseignantDansLeCours(CleEnseignant enseignant, CleCours cours)
+{
+    E().VerifierCle(enseignant.Valeur);
+    VerifierCleCours(cours.Valeur);
+    return DomaineRessourceDansLeCoursSvcW(enseignant.Valeur, cours.Valeur);
+}
+
+void TSvcWEnseignants::ModifierDomaineEnseignantDansLeCours(CleEnseignant enseignant, CleCours cours,
+                                                            std::vector<SemaineSvcW> domaine)
+{
+    E().VerifierCle(enseignant.Valeur);
+    VerifierCleCours(cours.Valeur);
+    ModifierDomaineRessourceDansLeCoursSvcW(enseignant.Valeur, cours.Valeur, SemainesEnDomaineSvcW(domaine));
+}
+
+void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port)
+{
+    using T = TSvcWEnseignants;
+    PortEntiteSvcW<TypeScalaireSoap::CleEnseignant> p(table, port, EnseignantsSvcW(),
+                                                      {"Enseignant", "Enseignants", false, true});
+    p.InitialiseurTrois("Invalide"); // notes the three invalid-key templates
+    // The message keys the rows below do not derive themselves.
+    for (const char* cause :
+         {"NomVide", "NomAvecEspaces", "NomTropLong_D", "PrenomAvecEspaces", "PrenomTropLong_D", "CodeAvecEspaces",
+          "ACodeTropLong_D", "IdentifiantAvecEspaces", "AIdentifiantTropLong_D", "EMailAvecEspaces",
+          "EMailTropLong_D", "AMDPTropLong_D", "CiviliteAvecEspaces", "CiviliteTropLongue_D", "AdresseTropLong_D",
+          "CodePostalTropLong_D", "TelephoneTropLong_D", "VilleTropLongue_D", "CreationImpossible_SSS",
+          "CreationIdentifiantImpossible_SSSS", "Introuvable_SSS", "IdentifiantIntrouvable_S",
+          "EchecModificationMdPNonAdmin", "EchecModificationProprietaireNonAdmin", "EchecCreationCivilite_S",
+          "EchecCreationVille_S", "EchecAjoutMatiere_DD", "EchecSuppressionMAtiere_DD"})
+        p.CleMessage(cause);
+
+    using Texte = ModificateurSvcW<std::string, std::string>;
+    using Nombre = ModificateurSvcW<std::string, int32_t>;
+    using Reference = ModificateurSvcW<std::string, uint32_t>;
+    auto retenir = [] { return !EstRessourceVide() && R().Genre == GenreProfesseur; };
+    p.Validite()
+        .Filtres()
+        .Compte(retenir)
+        .Enumeration(retenir)
+        .Operation("CreerEnseignant", {"ANom", "APrenom", "ACode"}, &T::CreerEnseignant)
+        .Operation("CreerEnseignantAvecIdentifiant", {"ANom", "APrenom", "ACode", "AIdentifiant"},
+                   &T::CreerEnseignantAvecIdentifiant)
+        .Operation("AccederEnseignantParNomPrenomEtCode", {"ANom", "APrenom", "ACode"},
+                   &T::AccederEnseignantParNomPrenomEtCode)
+        .Operation("AccederEnseignantParIdentifiant", {"AIdentifiant"}, &T::AccederEnseignantParIdentifiant)
+        .Suppression(true, Supprimer)
+        .Champ({"Nom", "Noms"}, {}, Nom, Texte{PreparerNom, Nom, ModifierNom})
+        .Champ({"Prenom", "Prenoms"}, {}, Prenom, Texte{PreparerPrenom, Prenom, ModifierPrenom})
+        .Champ({"Code", "Codes"}, {}, Code, Texte{PreparerCode, Code, ModifierCode})
+        .Setter({"MotDePasse", "MotsDePasse", "MdP"}, Texte{PreparerMotDePasse, MotDePasse, ModifierMotDePasse})
+        .Champ({"Identifiant", "Identifiants"}, {}, Identifiant,
+               Texte{PreparerIdentifiant, Identifiant, ModifierIdentifiant})
+        .Champ({"EMail", "EMails", "Email"}, {}, EMail, Texte{PreparerEMail, EMail, ModifierEMail})
+        .Champ({"Civilite", "Civilites"}, {}, Civilite,
+               Reference{PreparerCivilite, CiviliteActuelle, ModifierCivilite})
+        .Champ({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ, Nombre{PreparerMHJ, MHJActuel, ModifierMHJ})
+        .Champ({"MHH", "MHH"}, {"ASeparateur"}, MHH, Nombre{PreparerMHH, MHHActuel, ModifierMHH})
+        .Champ({"ApportAnnuel", "ApportsAnnuels"}, {"ASeparateur"}, ApportAnnuel,
+               Nombre{PreparerApport, ApportActuel, ModifierApport})
+        .Champ({"NomJeuneFille", "NomsJeuneFille", "NomJF"}, {}, NomJeuneFille,
+               Texte{PreparerNomJeuneFille, NomJeuneFille, ModifierNomJeuneFille})
+        .Champ({"DateDeNaissance", "DatesDeNaissance"}, {}, DateDeNaissance,
+               ModificateurSvcW<DateSvcW, double>{PreparerDate, DateActuelle, ModifierDate})
+        .Champ({"Adresse1", "Adresses1", "NomAdresse1"}, {}, Adresse1, Texte{PreparerAdresse, Adresse1, ModifierAdresse1})
+        .Champ({"Adresse2", "Adresses2", "NomAdresse2"}, {}, Adresse2, Texte{PreparerAdresse, Adresse2, ModifierAdresse2})
+        .Champ({"CodePostal", "CodesPostaux"}, {}, CodePostal,
+               Texte{PreparerCodePostal, CodePostal, ModifierCodePostal})
+        .Champ({"Ville", "Villes"}, {}, Ville, Reference{PreparerVille, VilleActuelle, ModifierVille})
+        .Champ({"TelephoneFixe", "TelephonesFixes"}, {}, TelephoneFixe,
+               Texte{PreparerTelephone, TelephoneFixe, ModifierTelephoneFixe})
+        .Champ({"TelephonePortable", "TelephonesPortables"}, {}, TelephonePortable,
+               Texte{PreparerTelephone, TelephonePortable, ModifierTelephonePortable})
+        .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
+               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire})
+        .ChampLecture({"OccupationAnnuelle", "OccupationsAnnuelles"}, {"ASeparateur"}, OccupationAnnuelle)
+        .ChampLecture({"Ponderation", "Ponderations"}, {}, Ponderation)
+        .ChampLecture({"T1", "T1"}, {}, T1)
+        .ChampLecture({"T2Conv", "T2Conv"}, {}, T2Conv)
+        .ChampLecture({"T2Real", "T2Real"}, {}, T2Real)
+        .ChampLecture({"T3", "T3"}, {}, T3)
+        .Operation("MatieresEnseignant", {"AEnseignant"}, &T::MatieresEnseignant)
+        .Operation("AjouterMatiereEnseignant", {"AEnseignant", "AMatiere"}, &T::AjouterMatiereEnseignant)
+        .Operation("EnleverMatiereEnseignant", {"AEnseignant", "AMatiere"}, &T::EnleverMatiereEnseignant)
+        .Operation("CoursEnseignant", {"AEnseignant"}, &T::CoursEnseignant)
+        .Operation("CoursEnseignantEntre2Dates", {"AEnseignant", "ADate1", "ADate2"}, &T::CoursEnseignantEntre2Dates)
+        .Operation("EnseignantsCours", {"ACours"}, &T::EnseignantsCours)
+        .Operation("DomaineEnseignantDansLeCours", {"AEnseignant", "ACours"}, &T::DomaineEnseignantDansLeCours)
+        .Operation("ModifierDomaineEnseignantDansLeCours", {"AEnseignant", "ACours", "ADomaine"},
+                   &T::ModifierDomaineEnseignantDansLeCours)
+        .Extraction(Extrait, Extraire)
+        .Tris({{"Cle", 0}, {"NomPrenomEtCode", 1}, {"PrenomEtNom", 4}, {"Identifiant", 13}});
+}

@@ -1,0 +1,44 @@
+// The teachers port "PortEnseignants" (interface IQzSvcWEnseignants): keys,
+// creation and deletion, identity and contact fields, password, owner,
+// hour maxima and yearly contribution, subjects taught, courses and weeks
+// in a course, extraction and sorts of the teachers of the timetable base.
+// A key is a record number of the resource table of kind 0 other than the
+// kind's placeholder (ClesElementsSvcW.h). Main thread only.
+#pragma once
+
+#include "webservice/LignesPort.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class TableOperationsSoap;
+
+class TSvcWEnseignants {
+public:
+    static CleEnseignant CreerEnseignant(std::string nom, std::string prenom, std::string code);
+    static CleEnseignant CreerEnseignantAvecIdentifiant(std::string nom, std::string prenom, std::string code,
+                                                        std::string identifiant);
+    static CleEnseignant AccederEnseignantParNomPrenomEtCode(std::string nom, std::string prenom, std::string code);
+    static CleEnseignant AccederEnseignantParIdentifiant(std::string identifiant);
+
+    static ClesMatiere MatieresEnseignant(CleEnseignant enseignant);
+    static void AjouterMatiereEnseignant(CleEnseignant enseignant, CleMatiere matiere);
+    static void EnleverMatiereEnseignant(CleEnseignant enseignant, CleMatiere matiere);
+
+    static ClesCours CoursEnseignant(CleEnseignant enseignant);
+    static ClesCours CoursEnseignantEntre2Dates(CleEnseignant enseignant, DateSvcW date1, DateSvcW date2);
+    static ClesEnseignant EnseignantsCours(CleCours cours);
+    static std::vector<SemaineSvcW> DomaineEnseignantDansLeCours(CleEnseignant enseignant, CleCours cours);
+    static void ModifierDomaineEnseignantDansLeCours(CleEnseignant enseignant, CleCours cours,
+                                                     std::vector<SemaineSvcW> domaine);
+
+    // A service quota in hundredths of an hour as hours, the separator (the
+    // hour character when empty) and two-digit minutes; "-" for 0.
+    static std::string TexteApport(int32_t centiemes, const std::string& separateur);
+    // A signed duration in minutes as hundredths of an hour, rounded.
+    static int32_t MinutesEnCentiemes(int32_t minutes);
+};
+
+// Adds the operations of the teachers port (table index `port`).
+void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port);
