@@ -2,6 +2,8 @@
 
 #include "webservice/Soap.h"
 #include "localisation/Traduction.h"
+#include "messaging/AdministrationUtilisateurs.h"
+#include "messaging/BaseUtilisateurs.h"
 
 namespace {
 
@@ -209,4 +211,18 @@ int ConvertirChaineEnMinutes(std::string_view brut, int32_t& minutes)
         minutes = static_cast<int32_t>(signe * (heures * 60 + mins));
     }
     return 0;
+}
+
+std::string CodeProprietaireSvcW(const std::string& nom, std::string_view cleNonAdmin)
+{
+    if (!UtilisateurCourantAdministrateur())
+        LeverRefusModeleSvcW(cleNonAdmin);
+    TBaseUtilisateurs& base = BaseUtilisateurs();
+    const size_t position = base.Utilisateurs.PositionCourante();
+    const bool trouve = base.TrouverUtilisateurParNom(Trim(nom));
+    const std::string code = trouve ? UpperCase(base.Utilisateurs.Courant()->Code).substr(0, 3) : std::string();
+    base.Utilisateurs.DefinirCourant(position);
+    if (!trouve)
+        LeverErreurCleSvcW("SupSvcWMatieresProprietaireNonTrouve_S", {nom});
+    return code;
 }

@@ -44,6 +44,12 @@ void InitialiserChaineComposeeCles(std::string_view cle1, std::string_view cle2,
 // the text of a composite message.
 [[noreturn]] void LeverChaineComposee(const TypeChaineComposee& composee);
 
+// The owner a caller gives as a user's name: the code of that user, which
+// the record stores. Refused unless the connected user is an administrator
+// (`cleNonAdmin`, with the server-error text), and when no user has that
+// name ("SupSvcWMatieresProprietaireNonTrouve_S" with the text given).
+std::string CodeProprietaireSvcW(const std::string& nom, std::string_view cleNonAdmin);
+
 // The checks of a text before a change or a search, in order: empty
 // (only when required: `cleVide`), blanks around it (`cleEspaces`), longer
 // than `maximum` (`cleTropLong`, formatted with the maximum).

@@ -99,16 +99,7 @@ int32_t PreparerMHH(const std::string& v) { return PreparerHeures(v, NbPlaces); 
 // The owner is given as a user's name; what is stored is that user's code.
 std::string PreparerProprietaire(const std::string& v)
 {
-    if (!UtilisateurCourantAdministrateur())
-        LeverRefusModeleSvcW(Cle("EchecModificationProprietaireNonAdmin"));
-    TBaseUtilisateurs& base = BaseUtilisateurs();
-    const size_t position = base.Utilisateurs.PositionCourante();
-    const bool trouve = base.TrouverUtilisateurParNom(Trim(v));
-    const std::string code = trouve ? UpperCase(base.Utilisateurs.Courant()->Code).substr(0, 3) : std::string();
-    base.Utilisateurs.DefinirCourant(position);
-    if (!trouve)
-        LeverErreurCleSvcW(CleMatieres("ProprietaireNonTrouve_S"), {v});
-    return code;
+    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
 }
 
 // Field readers of the current diploma.
