@@ -8,6 +8,7 @@
 #include "localisation/Traduction.h"
 #include "runtime/SysUtils.h"
 #include "shell/Identifiants.h"
+#include "tests/shell/RouteSvcW.h"
 #include "tests/support/AppelsSoap.h"
 #include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
@@ -27,45 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::uint16_t portLibre()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-struct Processus {
-    QProcess p;
-    std::string sortie;
-    explicit Processus(const QProcessEnvironment& env)
-    {
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&p, &QProcess::readyRead, [this] { sortie += p.readAll().toStdString(); });
-    }
-    ~Processus()
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.terminate();
-            if (!p.waitForFinished(10000))
-                p.kill();
-            p.waitForFinished(5000);
-        }
-    }
-    int compter(const std::string& texte) const
-    {
-        int n = 0;
-        for (auto at = sortie.find(texte); at != std::string::npos; at = sortie.find(texte, at + 1))
-            ++n;
-        return n;
-    }
-    bool attendre(const std::string& texte, int n, int ms)
-    {
-        return platform::MessageLoop::runUntil(
-                   [&] { return compter(texte) >= n || p.state() == QProcess::NotRunning; }, ms) &&
-               compter(texte) >= n;
-    }
-};
+using routesvcw::portLibre;
+using routesvcw::Processus;
 
 // The JSON line of a fault as the clients' runner writes it.
 std::string faute(const std::string& texte)

@@ -9,6 +9,7 @@
 #include "localisation/Traduction.h"
 #include "runtime/SysUtils.h"
 #include "shell/Identifiants.h"
+#include "tests/shell/RouteSvcW.h"
 #include "tests/support/AppelsSoap.h"
 #include "tests/support/ClientHttpBrut.h"
 #include "tests/support/SondeDonnees.h"
@@ -41,12 +42,8 @@ bool zeepDisponible()
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-std::uint16_t portLibre()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
+using routesvcw::portLibre;
+using routesvcw::Processus;
 
 // CPU time (user + system) of a process, in clock ticks.
 long long tempsCpu(qint64 pid)
@@ -76,39 +73,6 @@ bool portOuvert(std::uint16_t port)
     s.connectToHost(QHostAddress::LocalHost, port);
     return s.waitForConnected(1000);
 }
-
-struct Processus {
-    QProcess p;
-    std::string sortie;
-    explicit Processus(const QProcessEnvironment& env)
-    {
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&p, &QProcess::readyRead, [this] { sortie += p.readAll().toStdString(); });
-    }
-    ~Processus()
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.terminate();
-            if (!p.waitForFinished(10000))
-                p.kill();
-            p.waitForFinished(5000);
-        }
-    }
-    int compter(const std::string& texte) const
-    {
-        int n = 0;
-        for (auto at = sortie.find(texte); at != std::string::npos; at = sortie.find(texte, at + 1))
-            ++n;
-        return n;
-    }
-    // Waits (running the loop) until the output holds `texte` n times.
-    bool attendre(const std::string& texte, int n, int ms)
-    {
-        return platform::MessageLoop::runUntil([&] { return compter(texte) >= n || p.state() == QProcess::NotRunning; }, ms) &&
-               compter(texte) >= n;
-    }
-};
 
 class RouteComplete : public ::testing::Test {
 protected:
