@@ -228,7 +228,7 @@ public:
         op.Nom = std::move(nom);
         if (parametres.size() != sizeof...(A))
             ParametresIncoherents(op.Nom);
-        auto p = parametres.begin();
+        [[maybe_unused]] auto p = parametres.begin();
         (op.Parametres.push_back(ParametreSoap{*p++, TraitSvcW<A>::Type}), ...);
         if constexpr (!std::is_void_v<R>) {
             op.AvecResultat = true;
