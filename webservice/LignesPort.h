@@ -271,6 +271,10 @@ struct NomsEntiteSvcW {
 // Modifier{Champ}{Entite} with parameter A{Champ}, array getter
 // {Champs}TableauDe{Entites}.
 struct NomsChampSvcW {
+    NomsChampSvcW(std::string champ, std::string champs, std::string echec = {})
+        : Champ(std::move(champ)), Champs(std::move(champs)), Echec(std::move(echec))
+    {
+    }
     std::string Champ;  // "LibelleLong"
     std::string Champs; // "LibellesLongs"
     std::string Echec;  // the word of EchecModification{Echec}_D when not Champ
