@@ -1259,7 +1259,10 @@ Bytes resourceAsked(std::uint8_t kind, const std::string& code, const std::strin
 } // namespace
 
 // A teacher, a room and a diploma created by one client reach the other as
-// their network record; a change and a deletion too; refusals push nothing.
+// their network record, each with the records it brings (a teacher's quota,
+// a room's or a diploma's empty label, a diploma's unnamed partition, the
+// marker relation of each); a change and a deletion too; refusals push
+// nothing.
 TEST_F(LoopbackServerTest, ResourcesCreatedByOneClientReachTheOther)
 {
     RawClient a, b;
@@ -1273,17 +1276,27 @@ TEST_F(LoopbackServerTest, ResourcesCreatedByOneClientReachTheOther)
     const Bytes diploma = newResource(2, "TS1", "Terminale S1", "", 32, 3);
     Bytes mailed = teacher;
     std::copy_n(ss("claire@lycee.fr", 50).begin(), 51, mailed.begin() + 290);
+    // A quota (teacher at 0, 52 weekly values), a label (resource at 0,
+    // empty text), a partition (empty name, number at 32, diploma at 36,
+    // colour at 40), a relation (A, B, exchange flag).
+    const Bytes quota = le32(560) + Bytes(208, 0);
+    auto label = [](std::uint32_t resource) { return le32(resource) + Bytes(76, 0); };
+    const Bytes partition = Bytes(32, 0) + le32(1) + le32(1680) + le32(0xFFFF);
+    auto relation = [](std::uint32_t a, std::uint32_t b) { return le32(a) + le32(b) + le32(0); };
     const TableCase cases[] = {
         {"a teacher", 0x80110100, 0, resourceAsked(0, "DUR", "DURAND", "Claire", 0), Bytes{1, 0x30, 2, 0, 0},
-         {order(0, 18, 560, teacher)}},
+         {order(0, 18, 560, teacher), order(0, 35, 212, quota), order(0, 21, 12, relation(560, 560))}},
         {"a room, its first name dropped", 0x80110100, 0, resourceAsked(5, "S101", "Salle 101", "Jean", 30),
-         Bytes{1, 0x60, 4, 0, 0}, {order(0, 18, 1120, room)}},
+         Bytes{1, 0x60, 4, 0, 0},
+         {order(0, 18, 1120, room), order(0, 37, 80, label(1120)), order(0, 21, 24, relation(1120, 1120))}},
         {"a diploma", 0x80110100, 0, resourceAsked(2, "TS1", "Terminale S1", "", 32), Bytes{1, 0x90, 6, 0, 0},
-         {order(0, 18, 1680, diploma)}},
+         {order(0, 18, 1680, diploma), order(0, 24, 80, label(1680)), order(0, 19, 44, partition),
+          order(0, 21, 36, relation(1680, 1680))}},
         {"the same teacher, case aside", 0x80110100, 0, resourceAsked(0, "dur", "durand", "claire", 0), Bytes{0}, {}},
         {"a teacher's e-mail", 0x80110218, 560, ss("claire@lycee.fr", 50), Bytes{1}, {order(1, 18, 560, mailed)}},
         {"a room's e-mail", 0x80110218, 1120, ss("s@lycee.fr", 50), Bytes{0}, {}},
-        {"the room deleted", 0x80110300, 1120, {}, Bytes{1}, {order(2, 18, 1120)}},
+        {"the room deleted with its marker and label", 0x80110300, 1120, {}, Bytes{1},
+         {order(2, 21, 24), order(2, 37, 80), order(2, 18, 1120)}},
     };
     for (const TableCase& c : cases)
         play(a, b, c);

@@ -82,6 +82,26 @@ int tableDe(const Bytes& ordre)
     return LireI32(ordre.data() + 1);
 }
 
+std::vector<int> tablesDe(const loopback::RequestResult& r)
+{
+    std::vector<int> t;
+    for (const Bytes& o : r.orders)
+        t.push_back(tableDe(o));
+    return t;
+}
+
+// A resource relation's network record: A, B, exchange flag 0.
+Bytes le(std::int32_t a, std::int32_t b)
+{
+    Bytes r = entier(a);
+    for (const Bytes& x : {entier(b), entier(0)})
+        r.insert(r.end(), x.begin(), x.end());
+    return r;
+}
+
+// Partitions, resource relations, class labels, part links, quotas, room labels.
+constexpr int kPrt = 19, kRlr = 21, kLcl = 24, kLpp = 22, kApp = 35, kLsl = 37;
+
 } // namespace
 
 TEST(LoopbackResources, SeedLinesAreWrittenAsTheNetworkRecord)
@@ -153,7 +173,7 @@ TEST(LoopbackResources, CreationsAndChangesFollowTheTablesRules)
     const auto r = appliquer(store, 0x80110100u, 0, creation(5, "B2", "Salle B2", "Jean", 0, 28));
     ASSERT_EQ(r.result, 1);
     ASSERT_EQ(r.answer, entier(2240));
-    ASSERT_EQ(r.orders.size(), 1u);
+    EXPECT_EQ(tablesDe(r), (std::vector<int>{kRes, kLsl, kRlr})) << "the room, its label, its marker";
     const Bytes& salle = *store.find(kRes, 2240);
     EXPECT_EQ(LireU32(salle.data() + 176), 4u) << "the next creation number";
     EXPECT_EQ(LireI32(salle.data() + 140), 28);
@@ -166,12 +186,14 @@ TEST(LoopbackResources, CreationsAndChangesFollowTheTablesRules)
         std::uint32_t valeur;
         Bytes donnees;
         std::uint8_t attendu;
+        std::vector<int> tables = {kRes}; // of the orders pushed, when accepted
     };
     const std::vector<Cas> cas = {
         {"the same teacher, letter case aside", 0x80110100u, 0, creation(0, "dur", "durand", "CLAIRE"), 0},
-        {"another first name", 0x80110100u, 0, creation(0, "DUR", "DURAND", "Marc"), 1},
+        {"another first name: with his quota and marker", 0x80110100u, 0, creation(0, "DUR", "DURAND", "Marc"), 1,
+         {kRes, kApp, kRlr}},
         {"a TD without partition with a name", 0x80110100u, 0, creation(3, "", "TD1", ""), 0},
-        {"a TD without partition, empty", 0x80110100u, 0, creation(3, "", "", ""), 1},
+        {"a TD without partition, empty: nothing more", 0x80110100u, 0, creation(3, "", "", ""), 1},
         {"under a partition (no partition table)", 0x80110100u, 0, creation(4, "O", "Option", "", 44), 0},
         {"a kind outside 0..5", 0x80110100u, 0, creation(6, "X", "X", ""), 0},
         {"a wrong size", 0x80110100u, 0, Bytes(91, 0), 0},
@@ -186,7 +208,7 @@ TEST(LoopbackResources, CreationsAndChangesFollowTheTablesRules)
         {"the diploma's identifier to the room", 0x8011022Fu, 1120, texteCourt("D-2A", 80), 1},
         {"to a TD: diplomas, TD and options share them", 0x8011022Fu, 3360, texteCourt("d-2a", 80), 0},
         {"an unknown record", 0x80110201u, 9999, texteCourt("X", 30), 0},
-        {"a deletion", 0x80110300u, 2240, {}, 1},
+        {"a deletion, its marker and label first", 0x80110300u, 2240, {}, 1, {kRlr, kLsl, kRes}},
         {"a placeholder is never deleted", 0x80110300u, 3360, {}, 0},
     };
     for (const Cas& c : cas) {
@@ -196,7 +218,7 @@ TEST(LoopbackResources, CreationsAndChangesFollowTheTablesRules)
         const Bytes copie = enregistrement ? *enregistrement : Bytes();
         const auto res = appliquer(store, c.code, c.valeur, c.donnees);
         EXPECT_EQ(res.result, c.attendu);
-        EXPECT_EQ(res.orders.size(), c.attendu ? 1u : 0u);
+        EXPECT_EQ(tablesDe(res), c.attendu ? c.tables : std::vector<int>{});
         if (!c.attendu) {
             EXPECT_EQ(store.records(kRes).size(), avant) << "nothing created or deleted";
             if (enregistrement)
@@ -294,8 +316,7 @@ TEST(LoopbackResources, QuotaWeeksLinksAndTheUnavailabilitiesThatFollowAResource
     r = appliquer(store, 0x80110100u, 0, creation(0, "MAR", "MARTIN", ""));
     ASSERT_EQ(r.result, 1);
     const std::int32_t martin = LireI32(r.answer.data());
-    ASSERT_EQ(r.orders.size(), 2u);
-    EXPECT_EQ(tableDe(r.orders[1]), kIrs);
+    EXPECT_EQ(tablesDe(r), (std::vector<int>{kRes, kApp, kIrs, kRlr}));
     std::size_t siens = 0;
     for (const auto& [id, u] : store.records(kIrs))
         siens += LireI32(u.data()) == martin ? 1 : 0;
@@ -311,4 +332,86 @@ TEST(LoopbackResources, QuotaWeeksLinksAndTheUnavailabilitiesThatFollowAResource
     EXPECT_EQ(store.records(kIrs).size(), avant - 1);
     for (const auto& [id, u] : store.records(kIrs))
         EXPECT_NE(LireI32(u.data()), 2240);
+}
+
+// A named resource brings the records the client's own creation makes: a
+// diploma its label, its unnamed partition and its marker; a TD or option
+// of a partition its label, its marker and the diploma's relation to it,
+// a TD with the flag optional part links with the TD of the diploma's
+// other partitions, the partitions then recoloured; a grouping its marker
+// alone. A teacher's quota goes with him.
+TEST(LoopbackResources, ANamedResourceBringsItsDependentRecords)
+{
+    // Diploma 560 with the partitions "Langues" (44, number 1) and "Sport"
+    // (88, number 2), the TD 1120 of the first and 1680 of the second.
+    loopback::Store store(graine("resource kind=diploma code=TS name=Terminale\n"
+                                 "partition diploma=560 name=Langues\n"
+                                 "partition diploma=560 name=Sport\n"
+                                 "resource kind=td code=L1 name=\"Langues 1\" partition=1\n"
+                                 "resource kind=td code=S1 name=\"Sport 1\" partition=2\n"));
+    auto creer = [&](std::uint8_t genre, const std::string& code, std::int32_t partition, std::uint8_t drapeau) {
+        Bytes d = creation(genre, code, code, "", partition);
+        d[88] = drapeau;
+        const auto r = appliquer(store, 0x80110100u, 0, d);
+        EXPECT_EQ(r.result, 1) << code;
+        return r;
+    };
+    auto paire = [&](std::int32_t a, std::int32_t b) {
+        for (const auto& [id, r] : store.records(kRlr))
+            if (LireI32(r.data()) == a && LireI32(r.data() + 4) == b)
+                return r;
+        return Bytes();
+    };
+    auto lie = [&](std::int32_t a, std::int32_t b) {
+        for (const auto& [id, l] : store.records(kLpp))
+            if (LireI32(l.data()) == a && LireI32(l.data() + 4) == b)
+                return l[8] == 0; // optional
+        return false;
+    };
+    auto couleur = [&](std::int32_t p) { return LireI32(store.find(kPrt, p)->data() + 40); };
+
+    // A TD of "Langues" with the flag: linked to the TD of "Sport", not to
+    // the one of its own partition; the partitions in use take their colours.
+    auto r = creer(3, "L2", 44, 1);
+    const std::int32_t l2 = LireI32(r.answer.data());
+    EXPECT_EQ(tablesDe(r), (std::vector<int>{kRes, kLcl, kRlr, kRlr, kLpp, kLpp, kPrt, kPrt}));
+    EXPECT_EQ(LireI32(store.find(kRes, l2)->data() + 132), 1) << "the partition's number";
+    EXPECT_EQ(paire(l2, l2), le(l2, l2)) << "its marker";
+    EXPECT_EQ(paire(560, l2), le(560, l2)) << "the diploma holds it";
+    EXPECT_TRUE(lie(l2, 1680) && lie(1680, l2));
+    EXPECT_FALSE(lie(l2, 1120));
+    EXPECT_EQ(couleur(44), 0x808000);
+    EXPECT_EQ(couleur(88), 0x800080);
+
+    // Without the flag no link; colours unchanged push nothing.
+    r = creer(3, "S2", 88, 0);
+    EXPECT_EQ(tablesDe(r), (std::vector<int>{kRes, kLcl, kRlr, kRlr}));
+
+    // A diploma: its label, its unnamed partition (the next number), its marker.
+    r = creer(2, "TL", 0, 1);
+    const std::int32_t tl = LireI32(r.answer.data());
+    EXPECT_EQ(tablesDe(r), (std::vector<int>{kRes, kLcl, kPrt, kRlr}));
+    const Bytes& sansNom = *store.find(kPrt, 132);
+    EXPECT_EQ(sansNom[0], 0) << "no name";
+    EXPECT_EQ(LireI32(sansNom.data() + 32), 3);
+    EXPECT_EQ(LireI32(sansNom.data() + 36), tl);
+    EXPECT_EQ(LireI32(sansNom.data() + 40), 0xFFFF);
+    EXPECT_EQ(LireI32(store.find(kLcl, 80 * 3)->data()), tl) << "the third label: an empty one of its own";
+
+    // An option of that unnamed partition: no part link (TD only).
+    r = creer(4, "OPT", 132, 1);
+    EXPECT_EQ(tablesDe(r), (std::vector<int>{kRes, kLcl, kRlr, kRlr}));
+    EXPECT_EQ(paire(tl, LireI32(r.answer.data())).size(), 12u);
+
+    // A grouping: its marker alone; a placeholder nothing.
+    EXPECT_EQ(tablesDe(creer(1, "GR", 0, 1)), (std::vector<int>{kRes, kRlr}));
+    EXPECT_EQ(tablesDe(creer(1, "", 0, 1)), (std::vector<int>{kRes}));
+
+    // A teacher's quota goes with him, his marker too.
+    r = creer(0, "PROF", 0, 1);
+    const std::int32_t prof = LireI32(r.answer.data());
+    ASSERT_EQ(tablesDe(r), (std::vector<int>{kRes, kApp, kRlr}));
+    EXPECT_EQ(tablesDe(appliquer(store, 0x80110300u, static_cast<std::uint32_t>(prof), {})),
+              (std::vector<int>{kRlr, kApp, kRes}));
+    EXPECT_TRUE(store.records(kApp).empty());
 }

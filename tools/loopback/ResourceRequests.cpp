@@ -1,5 +1,8 @@
 #include "tools/loopback/ResourceRequests.h"
 
+#include "tools/loopback/QuotaRequests.h"
+#include "tools/loopback/StudentRequests.h"
+
 #include "messaging/Octets.h"
 #include "platform/CodePage.h"
 #include "runtime/Comparai.h"
@@ -18,7 +21,9 @@ namespace {
 
 constexpr int kCivilities = 0, kStatuses = 15;
 constexpr std::size_t kSize = 560;
-constexpr std::uint8_t kTeacher = 0, kTD = 3, kOption = 4, kRoom = 5;
+constexpr std::uint8_t kTeacher = 0, kDiploma = 2, kTD = 3, kOption = 4, kRoom = 5;
+// Partition record: number, diploma, colour.
+constexpr std::size_t pNumber = 32, pDiploma = 36, pColour = 40;
 
 // Offsets of the network record.
 constexpr std::size_t oIdentifier = 0, oName = 81, oCode = 112, oPartition = 132, oEntered = 140, oExchange = 152,
@@ -196,7 +201,86 @@ std::int32_t placeholderOf(const Store& store, std::uint8_t kind)
     return 0;
 }
 
-void create(Store& store, const Bytes& record, RequestResult& result)
+constexpr int kClassLabels = 24, kRoomLabels = 37, kRelations = 21, kPartitions = 19;
+
+void pushCreated(Store& store, int slot, const Bytes& record, RequestResult& result)
+{
+    if (const std::int32_t id = store.create(slot, record); id != 0)
+        result.orders.push_back(modificationOrder(0, slot, id, record));
+}
+
+// The orders of a request applied to the store, added to `result`.
+void take(const RequestResult& other, RequestResult& result)
+{
+    result.orders.insert(result.orders.end(), other.orders.begin(), other.orders.end());
+}
+
+Bytes pair(std::int32_t a, std::int32_t b)
+{
+    Bytes r(12, 0);
+    PoserI32(r.data(), a);
+    PoserI32(r.data() + 4, b);
+    return r;
+}
+
+// The records a named resource brings, in the order of the client's own
+// creation: a teacher's quota, the empty class label of a diploma, TD or
+// option, the empty room label of a room, a copy of the unavailabilities
+// of its kind's placeholder, a diploma's unnamed partition, its marker
+// relation; a TD or option of a diploma the relation from the diploma
+// (and, for a TD with the flag, optional part links with every TD of the
+// diploma's other partitions), then the diploma's partitions recoloured.
+void createDependents(Store& store, std::int32_t id, const Bytes& record, std::int32_t diploma, std::uint8_t flag,
+                      RequestResult& result)
+{
+    const std::uint8_t kind = record[oKind];
+    if (kind == kTeacher) {
+        bool known = false;
+        take(applyQuotaRequest(store, {0, 0x80220100u, 0, identifierAnswer(id)}, known), result);
+    } else if (kind >= kDiploma && kind <= kRoom) {
+        Bytes label(80, 0);
+        PoserI32(label.data(), id);
+        pushCreated(store, kind == kRoom ? kRoomLabels : kClassLabels, label, result);
+    }
+    for (auto& [unused, copy] : unavailabilitiesOf(store, placeholderOf(store, kind))) {
+        PoserI32(copy.data(), id);
+        pushCreated(store, kUnavailabilities, copy, result);
+    }
+    if (kind == kDiploma) {
+        std::int32_t highest = 0;
+        for (const auto& [p, r] : store.records(kPartitions))
+            highest = std::max(highest, LireI32(r.data() + pNumber));
+        Bytes partition(44, 0);
+        PoserI32(partition.data() + pNumber, highest + 1);
+        PoserI32(partition.data() + pDiploma, id);
+        PoserI32(partition.data() + pColour, 0xFFFF);
+        pushCreated(store, kPartitions, partition, result);
+    }
+    pushCreated(store, kRelations, pair(id, id), result);
+    if (diploma == 0)
+        return;
+    pushCreated(store, kRelations, pair(diploma, id), result);
+    if (kind == kTD && flag != 0) {
+        const std::int32_t own = LireI32(record.data() + oPartition);
+        std::vector<std::int32_t> numbers;
+        for (const auto& [p, r] : store.records(kPartitions))
+            if (LireI32(r.data() + pDiploma) == diploma && LireI32(r.data() + pNumber) != own)
+                numbers.push_back(LireI32(r.data() + pNumber));
+        std::vector<std::int32_t> others;
+        for (const auto& [g, r] : store.records(kResourceSlot))
+            if (g != id && r[oKind] == kTD &&
+                std::find(numbers.begin(), numbers.end(), LireI32(r.data() + oPartition)) != numbers.end())
+                others.push_back(g);
+        for (std::int32_t g : others) {
+            RequestResult link;
+            applyStudentRequest(store, {0, 0x802F0101u, 0, pair(id, g)}, link);
+            take(link, result);
+        }
+    }
+    recolourPartitions(store, diploma, result);
+}
+
+void create(Store& store, const Bytes& record, std::int32_t diploma, std::uint8_t flag, RequestResult& result)
 {
     const std::int32_t id = store.create(kResourceSlot, record);
     if (id == 0)
@@ -204,14 +288,8 @@ void create(Store& store, const Bytes& record, RequestResult& result)
     result.result = 1;
     result.answer = identifierAnswer(id);
     result.orders.push_back(modificationOrder(0, kResourceSlot, id, record));
-    // A named resource takes the unavailabilities of its kind's placeholder.
-    const std::int32_t model = isPlaceholder(record) ? 0 : placeholderOf(store, record[oKind]);
-    for (auto& [unused, copy] : unavailabilitiesOf(store, model)) {
-        PoserI32(copy.data(), id);
-        const std::int32_t u = store.create(kUnavailabilities, copy);
-        if (u != 0)
-            result.orders.push_back(modificationOrder(0, kUnavailabilities, u, copy));
-    }
+    if (!isPlaceholder(record))
+        createDependents(store, id, record, diploma, flag, result);
 }
 
 // The records of the tables that hang on resources which name a resource:
@@ -225,6 +303,7 @@ const ResourceReference kReferences[] = {
     {22, {0, 4}}, // ".LPP" part links: A, B
     {24, {0}},    // ".LCL" class labels
     {28, {0}},    // ".RLC" course relations
+    {35, {0}},    // ".APP" a teacher's quota
     {36, {4}},    // ".RRE" resource-student relations
     {37, {0}},    // ".LSL" room labels
     {39, {4}},    // ".RRM" resource-subject relations
@@ -246,11 +325,6 @@ void removeReferences(Store& store, const ResourceReference& ref, std::int32_t r
         if (store.remove(ref.slot, id))
             result.orders.push_back(modificationOrder(2, ref.slot, id));
 }
-
-constexpr int kPartitions = 19;
-constexpr std::uint8_t kDiploma = 2;
-// Partition record: number, diploma.
-constexpr std::size_t pNumber = 32, pDiploma = 36;
 
 // Removes a resource after the records that name it: its unavailabilities,
 // relations to resources, students, subjects and courses, part links,
@@ -352,13 +426,15 @@ void createResource(Store& store, const Bytes& d, RequestResult& result)
         return;
     const std::uint8_t kind = d[0];
     // Under a partition (slot 19): a TD or option takes its number.
-    std::int32_t partition = 0;
+    std::int32_t partition = 0, diploma = 0;
     if (const std::int32_t p = LireI32(d.data() + 80); p != 0) {
-        const Bytes* prt = store.find(19, p);
+        const Bytes* prt = store.find(kPartitions, p);
         if (!prt)
             return;
-        if (kind == kTD || kind == kOption)
-            partition = LireI32(prt->data() + 32);
+        if (kind == kTD || kind == kOption) {
+            partition = LireI32(prt->data() + pNumber);
+            diploma = LireI32(prt->data() + pDiploma);
+        }
     }
     const std::string name = LireChaineCourte(d.data() + 1, 30), firstName = LireChaineCourte(d.data() + 32, 30),
                       code = LireChaineCourte(d.data() + 63, 16);
@@ -373,7 +449,7 @@ void createResource(Store& store, const Bytes& d, RequestResult& result)
     }
     if (duplicate(store, 0, record))
         return;
-    create(store, record, result);
+    create(store, record, diploma, d[88], result);
 }
 
 // a x b / c in 64 bits, rounded to the nearest; -1 for c = 0.

@@ -27,7 +27,17 @@
 //    entered count, flag): a partition id that names no partition, a TD or
 //    option without partition that has a code or a name, a kind outside 0..5 and a
 //    duplicate of (kind, partition, name, first name, code), without regard
-//    to case, are refused; the answer is the new identifier;
+//    to case, are refused; the answer is the new identifier. A named
+//    resource (not a placeholder) brings, each pushed after it, the
+//    records the client's own creation makes: a teacher's quota (".APP"),
+//    the empty class label (".LCL") of a diploma, TD or option or room
+//    label (".LSL") of a room, a copy of the unavailabilities of its kind's
+//    placeholder, a diploma's unnamed partition (the next partition number,
+//    colour 0xFFFF), its marker relation (itself on both sides, ".RLR");
+//    a TD or option of a partition the relation from the partition's
+//    diploma to it and, for a TD with the flag, an optional part link with
+//    each TD of the diploma's other partitions, the diploma's partitions
+//    then recoloured;
 //  - a field change (0x801102FF) on the record of the parameter: refused on
 //    a kind the field does not belong to (a teacher's fields, a room's number
 //    of rooms and site, the cursus of kinds 2..4), for 0 rooms, for a
@@ -37,11 +47,10 @@
 //  - 0x80110300 deletes a resource, never a placeholder, after the records
 //    that name it: its unavailabilities (".IRS"), resource relations on
 //    either side (".RLR"), part links (".LPP"), class and room labels
-//    (".LCL", ".LSL"), course relations (".RLC"), student and subject
-//    relations (".RRE", ".RRM") and contributions per period (".RAP"), and
-//    for a diploma its partitions (".PRT") with their TD and options, each
-//    deletion pushed; a named resource created takes a copy of the
-//    unavailabilities of its kind's placeholder;
+//    (".LCL", ".LSL"), course relations (".RLC"), a teacher's quota
+//    (".APP"), student and subject relations (".RRE", ".RRM") and
+//    contributions per period (".RAP"), and for a diploma its partitions
+//    (".PRT") with their TD and options, each deletion pushed;
 //  - 0x80110400 (add flag, 7 bytes of weeks) adds the weeks to or removes
 //    them from the modified week domain (an order only when it changes);
 //  - 0x80110401 (parameter 0; flag, identifier buffer, 3 bytes) sets the

@@ -20,7 +20,7 @@ constexpr std::uint8_t kDiploma = 2, kTD = 3, kOption = 4;
 // Resource record: partition number, computed count, kind, links-by-students flag.
 constexpr std::size_t rPartition = 132, rComputed = 144, rKind = 180, rLinksFlag = 192;
 // Partition record: name, number, diploma, colour.
-constexpr std::size_t pName = 0, pNumber = 32, pDiploma = 36;
+constexpr std::size_t pName = 0, pNumber = 32, pDiploma = 36, pColour = 40;
 // Student record (current layout).
 constexpr std::size_t eName = 85, eFirstName = 137, eDate = 360, eIdentifier = 4, eCarried = 513;
 
@@ -384,6 +384,40 @@ void deletePartition(Store& store, std::int32_t id, RequestResult& result)
 }
 
 } // namespace
+
+void recolourPartitions(Store& store, std::int32_t diploma, RequestResult& result)
+{
+    if (kindOf(store, diploma) != kDiploma)
+        return;
+    std::vector<std::int32_t> named, unnamed;
+    for (const auto& [id, p] : store.records(kPartitions))
+        if (i32(p, pDiploma) == diploma)
+            (p[pName] == 0 ? unnamed : named).push_back(id);
+    std::stable_sort(named.begin(), named.end(), [&](std::int32_t a, std::int32_t b) {
+        return ComparerChainesCourtes(store.find(kPartitions, a)->data() + pName,
+                                      store.find(kPartitions, b)->data() + pName, 31) < 0;
+    });
+    std::int32_t colour = 0xFFFF;
+    auto paint = [&](std::int32_t id, std::int32_t c) {
+        Bytes p = *store.find(kPartitions, id);
+        if (i32(p, pColour) == c)
+            return;
+        PoserI32(p.data() + pColour, c);
+        modified(store, result, kPartitions, id, p);
+    };
+    for (std::int32_t id : named) {
+        const std::int32_t number = i32(*store.find(kPartitions, id), pNumber);
+        bool used = false;
+        for (const auto& [g, r] : store.records(kResources))
+            used = used || ((r[rKind] == kTD || r[rKind] == kOption) && i32(r, rPartition) == number);
+        if (!used)
+            continue;
+        colour = colour == 0x808000 ? 0x800080 : 0x808000;
+        paint(id, colour);
+    }
+    for (std::int32_t id : unnamed)
+        paint(id, 0xFFFF);
+}
 
 bool applyStudentRequest(Store& store, const Request& r, RequestResult& result)
 {

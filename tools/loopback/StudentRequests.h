@@ -57,6 +57,12 @@ namespace loopback {
 // those above (then `result` is untouched).
 bool applyStudentRequest(Store& store, const Request& request, RequestResult& result);
 
+// The partitions of a diploma recoloured as the client's own path does it:
+// the named ones that hold a TD or option, in name order, take 0x808000
+// and 0x800080 in turn, the unnamed one 0xFFFF, the others keep theirs;
+// each one whose colour changes is pushed.
+void recolourPartitions(Store& store, std::int32_t diploma, RequestResult& result);
+
 // The records of a seed line of kind partition, student, enrolment or
 // partlink (slot and network record each), its references resolved among
 // `earlier` records (an enrolment raises its resource's computed count
