@@ -6,6 +6,7 @@
 #include "model/SupApportMatiere.h"
 #include "model/SupCivilite.h"
 #include "model/SupCursus.h"
+#include "model/SupDomaineCours.h"
 #include "model/SupDroits.h"
 #include "model/SupLieu.h"
 #include "model/SupNetBase.h"
@@ -436,6 +437,10 @@ bool CreerRessource(uint8_t genre, const std::string& code, const std::string& n
         r.NumeroPartition = groupe && partition != 0 ? souche.Numero : 0;
         r.NumeroCreation = dernier + 1;
     });
+    // Client mode: the new resource, selected by the server's answer, is
+    // extracted (its marker relation came with it).
+    if (ok && ServicesModele().HorsModeExclusif())
+        ExtraireRessource(true);
     if (ok && !ServicesModele().HorsModeExclusif()) {
         if (RessourceCourant().NumeroCreation > dernier)
             dernier = RessourceCourant().NumeroCreation;

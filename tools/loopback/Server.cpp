@@ -6,6 +6,7 @@
 #include "tools/loopback/CourseSplitRequests.h"
 #include "tools/loopback/MemoRequests.h"
 #include "tools/loopback/CourseLinkRequests.h"
+#include "tools/loopback/GroupingRequests.h"
 #include "tools/loopback/QuotaRequests.h"
 #include "tools/loopback/TableRequests.h"
 
@@ -673,6 +674,8 @@ struct Server::Impl {
                 result = applyCourseRequest(store, r, seed.grid, known);
             if (!known)
                 result = applyCourseSplitRequest(store, r, known);
+            if (!known)
+                result = applyGroupingRequest(store, r, seed.grid, known);
             if (!known)
                 trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " not known, refused");
             else if (result.result == 0)
