@@ -139,7 +139,8 @@ TEST_F(DiplomesRoute, PortDiplomesParLesDeuxClients)
              "[]"},
             {appel(PD, "ExtraireDiplome", {D(a2), paire("AEstExtrait", "true")}), z},
             {appel(PD, "DiplomeEstExtrait", {D(a2)}), "true"},
-            {appel(PD, "RestreindreTableauDeDiplomesAuxDiplomesExtraits", {T({k2, a2, a2})}), tableau({a2, a2})},
+            // A diploma created here is extracted by its creation.
+            {appel(PD, "RestreindreTableauDeDiplomesAuxDiplomesExtraits", {T({k2, a2, a2})}), tableau({k2, a2, a2})},
             {appel(PD, "ExtraireTableauDeDiplomes", {T({a2}), paire("ASontExtraits", "false")}), z},
             {appel(PD, "DiplomeEstExtrait", {D(a2)}), "false"},
             {appel(PD, "TrierTableauDeDiplomesParCle", {T({k2, k, k2})}), tableau({k, k2, k2})},
