@@ -422,18 +422,18 @@ TEST_F(SvcWEtudiants, ARefusedJoinOrLeaveIsReported)
     services.Exclusif = false;
     // The data server answers that the student was not added (the set comes
     // back with it), then refuses outright.
-    services.Reponses.push_back({true, Entier32(1) + Entier32(IdentifiantEleve(eleves[0]))});
+    services.Reponses.push_back({true, Entier32(1) + Entier32(IdentifiantEleve(eleves[0])), {}});
     EXPECT_EQ(Refus("AjouterEtudiantAuDiplome", {eleves[0], d1}),
               Etu("EchecModificationDiplome_D", {eleves[0]}) + Serveur());
     ASSERT_EQ(services.Requetes.size(), 1u);
     EXPECT_EQ(services.Requetes[0].Code, CM_MODIFIER_RESSOURCE_ELEVE_TABLEAU);
-    services.Reponses.push_back({false, {}});
+    services.Reponses.push_back({false, {}, {}});
     EXPECT_EQ(Refus("AjouterEtudiantATDOption", {eleves[0], opt}),
               Etu("EchecAjoutEtudiantATDOption_DD", {eleves[0], opt}) + Serveur());
     services.Exclusif = true;
     Appeler("AjouterEtudiantAuDiplome", {eleves[0], d1});
     services.Exclusif = false;
-    services.Reponses.push_back({false, {}});
+    services.Reponses.push_back({false, {}, {}});
     EXPECT_EQ(Refus("EnleverEtudiantDuDiplome", {eleves[0], d1}),
               Etu("EchecRetraitEtudiantDuDiplome_DD", {eleves[0], d1}) + Serveur());
 }
