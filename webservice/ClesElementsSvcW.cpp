@@ -76,3 +76,17 @@ const EntiteSvcW& RegroupementsSvcW()
 }
 
 void VerifierCleRegroupement(uint32_t cle) { RegroupementsSvcW().VerifierCle(cle); }
+
+bool CleTDOptionValideSvcW(uint32_t cle)
+{
+    return RessourceDuGenre(cle, GenreTD) || RessourceDuGenre(cle, GenreOption);
+}
+
+const EntiteSvcW& TDOptionsSvcW()
+{
+    static const EntiteSvcW e(TableRessource().AdresseHandle(), &CleTDOptionValideSvcW,
+                              Invalides("TDOptions", "UnTDOption", "TDOptions"));
+    return e;
+}
+
+void VerifierCleTDOption(uint32_t cle) { TDOptionsSvcW().VerifierCle(cle); }

@@ -26,3 +26,10 @@ bool CleRegroupementValideSvcW(uint32_t cle);
 const EntiteSvcW& RegroupementsSvcW();
 // The invalid-key refusal for one grouping key; the grouping is then current.
 void VerifierCleRegroupement(uint32_t cle);
+
+// TDs and options: resources of kinds 3 and 4 other than the kinds'
+// placeholders ("SupSvcWTDOptionsUnTDOptionInvalide" ...).
+bool CleTDOptionValideSvcW(uint32_t cle);
+const EntiteSvcW& TDOptionsSvcW();
+// The invalid-key refusal for one TD or option key; it is then current.
+void VerifierCleTDOption(uint32_t cle);

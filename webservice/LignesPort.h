@@ -206,6 +206,14 @@ public:
     std::string CleMessage(std::string_view cause);
     // Notes the keys of the port's text fields.
     ConstructeurPortSvcW& ChampsTexte(std::initializer_list<ChampTexteSvcW> champs);
+    // What the port's service object does when it is created, before each
+    // call of the operations added from now on (it may refuse the call by
+    // raising). None by default.
+    ConstructeurPortSvcW& AvantChaqueAppel(std::function<void()> garde)
+    {
+        garde_ = std::move(garde);
+        return *this;
+    }
 
     // One operation: its name, its parameters' names (one per argument of
     // the routine, else EInvalidOperation) and the routine.
@@ -234,7 +242,9 @@ public:
             op.AvecResultat = true;
             op.Resultat = TraitSvcW<R>::Type;
         }
-        op.Gestionnaire = [f = std::move(routine)](const ArgumentsSoap& a) -> ValeurSoap {
+        op.Gestionnaire = [f = std::move(routine), garde = garde_](const ArgumentsSoap& a) -> ValeurSoap {
+            if (garde)
+                garde();
             return Appeler<R, A...>(f, a, std::index_sequence_for<A...>{});
         };
         table_.AjouterOperation(std::move(op));
@@ -244,6 +254,7 @@ public:
 protected:
     TableOperationsSoap& table_;
     size_t port_;
+    std::function<void()> garde_;
 
 private:
     [[noreturn]] static void ParametresIncoherents(const std::string& nom);
@@ -271,13 +282,15 @@ struct NomsEntiteSvcW {
 // Modifier{Champ}{Entite} with parameter A{Champ}, array getter
 // {Champs}TableauDe{Entites}.
 struct NomsChampSvcW {
-    NomsChampSvcW(std::string champ, std::string champs, std::string echec = {})
-        : Champ(std::move(champ)), Champs(std::move(champs)), Echec(std::move(echec))
+    NomsChampSvcW(std::string champ, std::string champs, std::string echec = {}, std::string parametre = {})
+        : Champ(std::move(champ)), Champs(std::move(champs)), Echec(std::move(echec)),
+          Parametre(std::move(parametre))
     {
     }
     std::string Champ;  // "LibelleLong"
     std::string Champs; // "LibellesLongs"
     std::string Echec;  // the word of EchecModification{Echec}_D when not Champ
+    std::string Parametre; // the setter's value parameter when not A{Champ}
 };
 
 // The setter of a field: `Preparer` checks the value given (raising the
@@ -411,7 +424,8 @@ public:
         const EntiteSvcW* e = &entite_;
         std::string cleEchec =
             CleMessage("EchecModification" + (champ.Echec.empty() ? champ.Champ : champ.Echec) + "_D");
-        return Ajouter<void, Cle, V>("Modifier" + champ.Champ + noms_.Entite, {ParametreCle(), "A" + champ.Champ},
+        return Ajouter<void, Cle, V>("Modifier" + champ.Champ + noms_.Entite,
+                                     {ParametreCle(), champ.Parametre.empty() ? "A" + champ.Champ : champ.Parametre},
                                      [e, m, cleEchec](Cle c, V v) {
                                          e->VerifierCle(c.Valeur);
                                          W valeur = m.Preparer(v);

@@ -4,6 +4,7 @@
 #include "webservice/SvcWCours.h"
 #include "webservice/SvcWDiplomes.h"
 #include "webservice/SvcWEnseignants.h"
+#include "webservice/SvcWEtudiants.h"
 #include "webservice/SvcWFamilles.h"
 #include "webservice/SvcWMatieres.h"
 #include "webservice/SvcWModulesCursus.h"
@@ -31,7 +32,7 @@ const std::vector<DefinitionPort>& Definitions()
         {"Enseignants", "Enseignants", ServiceSvcW::Donnees, {S::CleEnseignant}, &DeclarerOperationsEnseignants},
         {"Diplomes", "Dipl\xF4mes", ServiceSvcW::Donnees, {S::CleDiplome}, &DeclarerOperationsDiplomes},
         {"TDOptions", "TD et options", ServiceSvcW::Donnees, {S::ClePartition, S::CleTDOption}, nullptr},
-        {"Etudiants", "\xC9tudiants", ServiceSvcW::Donnees, {S::CleEtudiant}, nullptr},
+        {"Etudiants", "\xC9tudiants", ServiceSvcW::Donnees, {S::CleEtudiant}, &DeclarerOperationsEtudiants},
         {"Regroupements", "Regroupements", ServiceSvcW::Donnees, {S::CleRegroupement},
          &DeclarerOperationsRegroupements},
         {"Salles", "Salles", ServiceSvcW::Donnees, {S::CleSalle}, &DeclarerOperationsSalles},

@@ -111,11 +111,14 @@ protected:
         env.remove("JOURNAL_STREAM");
     }
 
-    // The data server on the demo seed, then the service once it has published.
-    void demarrer()
+    // The demo seed of the loopback server.
+    static fs::path graineDemo() { return fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed"; }
+
+    // The data server on the demo seed (or `graine`), then the service once
+    // it has published.
+    void demarrer(const fs::path& graine = graineDemo())
     {
         serveur = std::make_unique<Processus>(env);
-        const fs::path graine = fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed";
         serveur->p.start(QString::fromStdString(donnees.string()),
                          QStringList{"--port", QString::number(portDonnees), "--seed",
                                      QString::fromStdString(graine.string()), "--verbose"});

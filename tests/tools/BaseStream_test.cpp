@@ -55,6 +55,21 @@ TEST(LoopbackBaseStream, PreferencesBlockLayout)
     EXPECT_EQ(0, std::memcmp(p.data() + p.size() - 8, fin, 8));
 }
 
+// The student-management option is byte 48 of the header, off unless a
+// base line sets it; a later base line keeps the grid of the first.
+TEST(LoopbackBaseStream, StudentManagementIsTheHeadersByte48)
+{
+    EXPECT_EQ(loopback::preferencesBlock(seedWithPlaces())[48], 0);
+    loopback::Seed s;
+    std::string error;
+    ASSERT_TRUE(loopback::parseSeed("base places=12 hours=6\nbase students=1\n", s, error)) << error;
+    const auto p = loopback::preferencesBlock(s);
+    EXPECT_EQ(p[48], 1);
+    EXPECT_EQ(p[49], 0);
+    EXPECT_EQ(le16(p, 6), 12);
+    EXPECT_FALSE(loopback::parseSeed("base students=oui\n", s, error));
+}
+
 TEST(LoopbackBaseStream, PlacesInSlotSix)
 {
     const auto s = seedWithPlaces();

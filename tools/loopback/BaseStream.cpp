@@ -53,6 +53,7 @@ Bytes preferencesBlock(const Seed& seed, const std::array<std::uint8_t, 36>* sit
     h[6] = g.workingDays;           // bit d for weekday d, 1 Monday
     h[7] = g.placesPerDay / 2;      // half-day place
     h[11] = 2;                      // build part of the version
+    h[24] = seed.studentManagement ? 1 : 0; // student management (byte 48)
     for (std::uint16_t v : h)
         AjouterU16(b, v);
     for (int i = 0; i < 7; ++i)

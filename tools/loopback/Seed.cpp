@@ -726,6 +726,9 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
                  (!f.has("hours") || f.number("hours", hours, err)) && (!f.has("days") || f.number("days", days, err)) &&
                  (!f.has("workdays") || f.number("workdays", work, err)) &&
                  (!f.has("start") || f.number("start", start, err));
+            long long eleves = s.studentManagement ? 1 : 0;
+            if (ok && f.has("students") && (ok = f.number("students", eleves, err)))
+                s.studentManagement = eleves != 0;
             if (ok && (places < 1 || places > 144 || hours < 1 || hours > places || places % hours != 0 ||
                        days < 1 || days > 7 || work < 0 || work > 254 || start < 0 || start > 23)) {
                 ok = false;

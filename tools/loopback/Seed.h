@@ -11,6 +11,7 @@
 //   user       number=2 code=ABC password=secret display="Alice B." admin=1
 //   assignment number=1 profile=1 group=1 user=2
 //   base       establishment="Lycée Démo" places=20 hours=10 days=5 workdays=62 start=8
+//   base       students=1   (the base manages students; off unless given)
 //   place      name=Paris country=0
 //   civility   title=M.
 //   admission  name="Voie scolaire"
@@ -168,6 +169,7 @@ struct Seed {
     std::vector<TypeAffectation> assignments;
     std::string establishment = "Etablissement de d\xE9monstration";
     SeedGrid grid;
+    bool studentManagement = false;    // the preferences' student-management option
     std::vector<SeedPlace> places;
     std::vector<SeedRecord> records;   // the other tables' lines, in seed order
 };
