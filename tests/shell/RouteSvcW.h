@@ -16,18 +16,34 @@
 #include <QProcessEnvironment>
 #include <QTcpServer>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace routesvcw {
 
 namespace fs = std::filesystem;
 
+// A port for a server this test starts in another process. The port is
+// free when chosen but only taken when that process listens: a port from
+// the system's ephemeral range (32768 and up) could meanwhile become the
+// local end of any outgoing connection (every SOAP client opens many), so
+// the choice is made below that range, at random, among ports free now.
 inline std::uint16_t portLibre()
 {
+    static std::mt19937 tirage{std::random_device{}() ^ static_cast<unsigned>(::getpid())};
+    std::uniform_int_distribution<int> plage(20000, 32000);
+    for (int essai = 0; essai < 200; ++essai) {
+        const auto port = static_cast<std::uint16_t>(plage(tirage));
+        QTcpServer s;
+        if (s.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
     return s.serverPort();
