@@ -93,8 +93,6 @@ bool SupprimerLiensPartiesDeRessource(uint32_t ressource, uint8_t drapeau)
 {
     return SupprimerLiensPartieDeRessource(ressource, drapeau != 0);
 }
-void RecalculerLiensPartieSelonEleves() {}
-void EffacerObligatoireLiensPartiesDeClasse() {}
 
 bool SupprimerRelationsApportPeriodeDeRessource(uint32_t ressource)
 {

@@ -49,12 +49,10 @@ bool ParcourirRegroupementsDeRessourceCourante(uint8_t genre, const std::functio
 // model/SupPartition.h; ParcourirPartitionsDeRessource:
 // model/SupRelationPartition.h. The part links of a resource:
 // SupprimerLiensPartieDeRessource (model/SupLiensPartie.h), `drapeau` its force;
-// SupprimerRelationsElevesDeRessource: model/SupRelationRessourceEleve.h.
+// SupprimerRelationsElevesDeRessource: model/SupRelationRessourceEleve.h;
+// RecalculerLiensPartieSelonEleves, EffacerObligatoireLiensPartiesDeClasse:
+// model/SupLiensPartie.h.
 bool SupprimerLiensPartiesDeRessource(uint32_t ressource, uint8_t drapeau);
-void RecalculerLiensPartieSelonEleves();
-// Clears the obligatory flag of the part links between two resources that
-// stand for the current diploma.
-void EffacerObligatoireLiensPartiesDeClasse();
 
 // ---- Contributions -------------------------------------------------------------
 bool SupprimerRelationsApportPeriodeDeRessource(uint32_t ressource);

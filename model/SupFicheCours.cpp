@@ -10,7 +10,9 @@
 #include "model/SupParcours.h"
 #include "model/SupRelationCours.h"
 #include "model/SupRelationParenteCours.h"
+#include "model/SupRelationMatieres.h"
 #include "model/SupRessource.h"
+#include "model/SupTraiterRessource.h"
 
 #include <algorithm>
 
@@ -140,17 +142,30 @@ void ResumeSemainesCours(TypeResumeSemainesCours& r, uint8_t modeAffichage)
     }
 }
 
-void CalculerOccupationPlacesRessource(const TypeDomaineHebdomadaire& semaines, std::vector<uint32_t>& mots)
+namespace {
+
+// Puts `valeur` in the value of `mot`: it stays when the place is free or
+// already holds it, else several courses (all value bits).
+void PoserValeur(uint32_t& mot, uint32_t valeur)
 {
-    const std::size_t nombre = static_cast<std::size_t>(NbPlaces) + 1;
-    mots.assign(nombre, 0);
-    const TTableModele& ressources = TableRessource();
-    if (!ressources.Existe() || ressources.NumeroCourant() == 0)
-        return;
+    const uint32_t deja = mot & MasqueValeurPlace;
+    const uint32_t v = deja == 0 || deja == valeur ? valeur : MasqueValeurPlace;
+    mot = (mot & ~MasqueValeurPlace) | (v & MasqueValeurPlace);
+}
+
+// Adds the occupation of the current resource to `mots` (see
+// CalculerOccupationPlacesRessource).
+void AjouterOccupationRessourceCourante(TypeRubriqueFiche* rubrique, const D& semaines, std::vector<uint32_t>& mots)
+{
+    const std::size_t nombre = mots.size();
     if (EstGroupeDeSalles()) {
         RemplirGrilleDispoRessource(true, semaines);
         const std::vector<uint32_t>& resume = GrilleDispo()->Places[0];
-        std::copy_n(resume.begin(), std::min(resume.size(), nombre), mots.begin());
+        for (std::size_t j = 0; j < std::min(resume.size(), nombre); ++j) {
+            mots[j] |= resume[j] & ~MasqueValeurPlace;
+            if ((resume[j] & MasqueValeurPlace) != 0)
+                PoserValeur(mots[j], resume[j] & MasqueValeurPlace);
+        }
         return;
     }
     // The unavailable weeks of each place, type 1 then type 0.
@@ -170,9 +185,11 @@ void CalculerOccupationPlacesRessource(const TypeDomaineHebdomadaire& semaines, 
     for (std::size_t j = 0; j < nombre; ++j) {
         const D& a = premieres[j];
         const D b = secondes[j] - a;
-        mots[j] = CoderPlace(!a.EstVide(), !a.EstVide() && (semaines - a).EstVide(), !b.EstVide(),
-                             !b.EstVide() && (semaines - b).EstVide(), 0);
+        mots[j] |= CoderPlace(!a.EstVide(), !a.EstVide() && (semaines - a).EstVide(), !b.EstVide(),
+                              !b.EstVide() && (semaines - b).EstVide(), 0);
     }
+    const uint8_t genre = RessourceCourant().Genre;
+    const bool parClasse = rubrique && (genre == GenreDiplome || genre == GenreTD || genre == GenreOption);
     ParcourirCoursDeRessource(
         [&] {
             const TypeCours& c = CoursCourant();
@@ -182,15 +199,38 @@ void CalculerOccupationPlacesRessource(const TypeDomaineHebdomadaire& semaines, 
                 return false;
             const uint32_t numero = TableCours().NumeroCourant();
             const int32_t fin = std::min(c.Place + c.Duree - 1, derniere);
-            for (int32_t j = c.Place; j <= fin; ++j) {
-                uint32_t& mot = mots[static_cast<std::size_t>(j)];
-                const uint32_t deja = mot & MasqueValeurPlace;
-                const uint32_t valeur = deja == 0 || deja == numero ? numero : MasqueValeurPlace;
-                mot = (mot & ~MasqueValeurPlace) | (valeur & MasqueValeurPlace);
+            for (int32_t j = c.Place; j <= fin; ++j)
+                PoserValeur(mots[static_cast<std::size_t>(j)], numero);
+            if (parClasse && rubrique->Cours.count(numero) == 0 && PlacesParJour != 0 &&
+                MatieresEnRelation(c.Matiere, rubrique->Matiere)) {
+                const auto jour = static_cast<std::size_t>(static_cast<uint32_t>(c.Place) / PlacesParJour);
+                if (rubrique->DureesParJour.size() <= jour)
+                    rubrique->DureesParJour.resize(jour + 1, 0);
+                rubrique->DureesParJour[jour] += c.Duree;
             }
             return false;
         },
         false, semaines, false, false);
+}
+
+} // namespace
+
+void CalculerOccupationPlacesRessource(TypeRubriqueFiche* rubrique, const TypeDomaineHebdomadaire& semaines,
+                                       std::vector<uint32_t>& mots, bool avecRessourcesLiees)
+{
+    mots.assign(static_cast<std::size_t>(NbPlaces) + 1, 0);
+    const TTableModele& ressources = TableRessource();
+    if (!ressources.Existe() || ressources.NumeroCourant() == 0)
+        return;
+    const D demandees = rubrique ? semaines * rubrique->Semaines : semaines;
+    if (!avecRessourcesLiees) {
+        AjouterOccupationRessourceCourante(rubrique, demandees, mots);
+        return;
+    }
+    TraiterRessource(true, false, [&] {
+        AjouterOccupationRessourceCourante(rubrique, demandees, mots);
+        return false;
+    });
 }
 
 void DefinirOrdreAffichageDomaine(bool avecElementOptionnel)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,17 @@ void ResumeSemainesCours(TypeResumeSemainesCours& resume, uint8_t modeAffichage 
 // intersected with the same set of each of its children.
 void SemainesCommunesFils(int32_t quel, TypeDomaineHebdomadaire& semaines);
 
+// A heading of the course sheet, as the occupation words read it: its
+// weeks, the courses it shows, the subject selected in it, and the
+// per-day totals (in places, one per day of the week grid) of the courses
+// of a related subject that it does not show.
+struct TypeRubriqueFiche {
+    TypeDomaineHebdomadaire Semaines;
+    std::set<uint32_t> Cours;
+    uint32_t Matiere = 0;
+    std::vector<int32_t> DureesParJour;
+};
+
 // The occupation words of the current resource over `semaines`: one word
 // per place of the week, plus one (model/SupDispo.h). For a room group of
 // several rooms the words are the shared grid's summary. Otherwise the
@@ -47,7 +59,15 @@ void SemainesCommunesFils(int32_t quel, TypeDomaineHebdomadaire& semaines);
 // week asked), then each placed child or simple course of the resource,
 // over its weeks cut to its relation's, writes its record number on the
 // places it covers, or 0x03FFFFFF where another course already stands.
-void CalculerOccupationPlacesRessource(const TypeDomaineHebdomadaire& semaines, std::vector<uint32_t>& mots);
+// With `rubrique` the weeks asked are cut to the heading's, and a course
+// reached through a diploma, TD or option, of a subject related to the
+// heading's and not among its courses, adds its duration to the heading's
+// total of the course's day. With `avecRessourcesLiees` the resources
+// related to the current one (TraiterRessource, model/SupTraiterRessource.h,
+// extended, not deep) write into the same words: a flag once set stays
+// set, and a place held by two courses holds 0x03FFFFFF.
+void CalculerOccupationPlacesRessource(TypeRubriqueFiche* rubrique, const TypeDomaineHebdomadaire& semaines,
+                                       std::vector<uint32_t>& mots, bool avecRessourcesLiees);
 
 // Positions of the five week-domain items: 0, 1, -1, 2, 3 with the
 // optional item hidden (the default), 0 to 4 with it shown.

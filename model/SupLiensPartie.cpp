@@ -2,13 +2,19 @@
 
 #include "model/ServicesModele.h"
 #include "model/SupCours.h"
+#include "model/SupDispo.h"
+#include "model/SupDisponibiliteRessource.h"
+#include "model/SupFicheCours.h"
 #include "model/SupDroits.h"
 #include "model/SupJoursOuvres.h"
+#include "model/SupParametre.h"
 #include "model/SupParcours.h"
 #include "model/SupPartition.h"
 #include "model/SupRelationCours.h"
 #include "model/SupRelationRessource.h"
+#include "model/SupRelationRessourceEleve.h"
 #include "model/SupRessource.h"
+#include "model/SupTraiterRessource.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
@@ -185,70 +191,151 @@ bool RegroupementCommun(uint32_t a, uint32_t b)
 
 namespace {
 
-// A course with the resource it was reached from: its places and the weeks
-// it holds with that resource.
-struct TCoursOccupant {
-    int64_t Debut;
-    int64_t Fin; // past the last place, within the week
-    TypeDomaineHebdomadaire Semaines;
+using D = TypeDomaineHebdomadaire;
+
+// A course of A as the clash test reads it: its number, its places and the
+// weeks it holds with A.
+struct TCoursDeA {
+    uint32_t Numero;
+    bool Place;
+    int32_t Debut;
+    int32_t Duree;
+    D Semaines;
 };
 
-bool Rencontre(const TypeDomaineHebdomadaire& x, const TypeDomaineHebdomadaire& y)
+// Whether one of the places [debut, debut + duree) of the week holds a
+// course other than `numero` in B's occupation words. A course that B
+// shares with A is no clash.
+bool PlacesPrises(const std::vector<uint32_t>& mots, uint32_t numero, int64_t debut, int64_t duree)
 {
-    return !(x * y).EstVide();
+    const int64_t fin = std::min<int64_t>(debut + duree, static_cast<int64_t>(NbPlaces));
+    for (int64_t j = std::max<int64_t>(debut, 0); j < fin; ++j) {
+        TypePlaceDecodee p;
+        DecoderPlace(mots[static_cast<std::size_t>(j)], p);
+        if (p.Valeur != 0 && p.Valeur != numero)
+            return true;
+    }
+    return false;
 }
 
-// The courses of the current resource that start within the week grid
-// (with `etatPlace`, only the child or simple courses in a placed state),
-// with the weeks of their relation that they hold.
-std::vector<TCoursOccupant> CoursPlacesDeRessourceCourante(bool etatPlace)
+// The clash test of an unplaced course: it clashes with B when it could
+// start somewhere in a day of the week grid, but every such start meets a
+// course of B in B's words.
+bool CoursNonPlaceEnConflit(const std::vector<uint32_t>& mots, uint32_t numero, int32_t duree)
 {
-    std::vector<TCoursOccupant> v;
-    ParcourirCoursDeRessource(
-        [&] {
-            const TypeCours& c = CoursCourant();
-            if (etatPlace && (c.GenreCours == 0 || (c.EtatPlacement != 1 && c.EtatPlacement != 2 &&
-                                                    c.EtatPlacement != 5)))
-                return false;
-            if (c.Place < 0 || static_cast<uint32_t>(c.Place) >= NbPlaces || c.Duree <= 0)
-                return false;
-            const TypeDomaineHebdomadaire semaines = c.Domaine * RelationCoursCourant().SemainesRelation;
-            if (!semaines.EstVide())
-                v.push_back({c.Place, std::min<int64_t>(static_cast<int64_t>(c.Place) + c.Duree, NbPlaces),
-                             semaines});
-            return false;
-        },
-        true, TypeDomaineHebdomadaire::Tout(), false, true);
-    return v;
-}
-
-} // namespace
-
-// A placed course of A clashes with B when, in the weeks it holds with A,
-// a placed course of B holds one of its places. (Unplaced courses of A are
-// not judged here.)
-bool AucunCoursEnConflit(uint32_t a, uint32_t b)
-{
-    TTableModele& r = TableRessource();
-    if (!r.Existe() || !RessourceExiste(a))
+    if (duree <= 0 || PlacesParJour == 0 || static_cast<uint32_t>(duree) > PlacesParJour)
         return false;
-    EmpilerRessource();
-    r.AllerA(a);
-    const std::vector<TCoursOccupant> deA = CoursPlacesDeRessourceCourante(false);
-    std::vector<TCoursOccupant> deB;
-    if (!deA.empty() && r.AllerA(b))
-        deB = CoursPlacesDeRessourceCourante(true);
-    DepilerRessource();
-    for (const TCoursOccupant& x : deA)
-        for (const TCoursOccupant& y : deB)
-            if (x.Debut < y.Fin && y.Debut < x.Fin && Rencontre(x.Semaines, y.Semaines))
+    for (uint32_t jour = 0; jour < NbJours; ++jour)
+        for (uint32_t debut = 0; debut + static_cast<uint32_t>(duree) <= PlacesParJour; ++debut)
+            if (!PlacesPrises(mots, numero, static_cast<int64_t>(jour * PlacesParJour + debut), duree))
                 return false;
     return true;
 }
 
-bool AucunCoursSurIndisponibilites(uint32_t, uint32_t b)
+// The courses of A (made current; the resource position is kept): each
+// with the weeks of its relation to A among its own (Domaine when placed,
+// DomainePotentiel otherwise); with `placesSeulement` only those whose
+// start lies within the week grid.
+std::vector<TCoursDeA> CoursDeRessource(uint32_t a, bool placesSeulement)
 {
-    return RessourceExiste(b);
+    std::vector<TCoursDeA> v;
+    TTableModele& r = TableRessource();
+    r.Empiler();
+    if (r.AllerA(a))
+        ParcourirCoursDeRessource(
+            [&] {
+                const TypeCours& c = CoursCourant();
+                const bool place = c.Place >= 0 && static_cast<uint32_t>(c.Place) < NbPlaces;
+                if (!place && placesSeulement)
+                    return false;
+                const D semaines = (place ? c.Domaine : c.DomainePotentiel) * RelationCoursCourant().SemainesRelation;
+                if (!semaines.EstVide())
+                    v.push_back({TableCours().NumeroCourant(), place, c.Place, c.Duree, semaines});
+                return false;
+            },
+            true, D::Tout(), false, true);
+    r.Depiler();
+    return v;
+}
+
+bool AucunConflit(uint32_t a, uint32_t b, bool placesSeulement)
+{
+    TTableModele& r = TableRessource();
+    if (!r.Existe() || !RessourceExiste(a))
+        return false;
+    const std::vector<TCoursDeA> deA = CoursDeRessource(a, placesSeulement);
+    if (deA.empty())
+        return true;
+    r.Empiler();
+    bool conflit = false;
+    if (r.AllerA(b)) {
+        std::vector<uint32_t> mots;
+        for (const TCoursDeA& x : deA) {
+            CalculerOccupationPlacesRessource(nullptr, x.Semaines, mots, false);
+            conflit = x.Place ? PlacesPrises(mots, x.Numero, x.Debut, x.Duree)
+                              : CoursNonPlaceEnConflit(mots, x.Numero, x.Duree);
+            if (conflit)
+                break;
+        }
+    }
+    r.Depiler();
+    return !conflit;
+}
+
+} // namespace
+
+bool AucunCoursEnConflit(uint32_t a, uint32_t b)
+{
+    return AucunConflit(a, b, false);
+}
+
+bool AucunCoursPlaceEnConflit(uint32_t a, uint32_t b)
+{
+    return AucunConflit(a, b, true);
+}
+
+bool AucunCoursSurIndisponibilites(uint32_t a, uint32_t b)
+{
+    TTableModele& r = TableRessource();
+    if (!r.Existe() || !RessourceExiste(b))
+        return false;
+    const uint8_t genreA = GenreRessource(a);
+    const uint32_t cible = genreA == GenreTD || genreA == GenreOption ? RessourceDeRattachement(a) : a;
+    struct TCoursPlace {
+        int32_t Debut;
+        int32_t Fin; // the last place
+        D Semaines;
+    };
+    std::vector<TCoursPlace> deB;
+    r.Empiler();
+    r.AllerA(b);
+    ParcourirCoursDeRessource(
+        [&] {
+            const TypeCours& c = CoursCourant();
+            if (EtatPlace(c.EtatPlacement) && c.Place >= 0 && static_cast<uint32_t>(c.Place) < NbPlaces &&
+                c.Duree > 0)
+                deB.push_back({c.Place, c.Place + c.Duree - 1, c.Domaine});
+            return false;
+        },
+        false, D::Tout(), false, true);
+    bool arrete = false;
+    if (r.AllerA(cible))
+        for (const TCoursPlace& x : deB) {
+            D reste = x.Semaines;
+            ParcourirIndisponibilitesRessource(
+                [&] {
+                    const TypeIndisponibilite& i = IndisponibiliteCourant();
+                    if (i.PremierePlace <= x.Fin && x.Debut <= i.DernierePlace)
+                        reste = reste - i.Semaines;
+                    return false;
+                },
+                GenreIndisponibilite, x.Semaines, false);
+            arrete = !(x.Semaines - reste).EstVide();
+            if (arrete)
+                break;
+        }
+    r.Depiler();
+    return !arrete;
 }
 
 bool CreerLienPartie(uint32_t a, uint32_t b, uint8_t obligatoire)
@@ -415,4 +502,70 @@ bool ParcourirLiensPartieDeRessource(uint32_t ressource, const std::function<boo
     const bool arrete = r.AllerA(ressource) && ParcourirLiensPartie(routine, memeRattachement, autreRattachement);
     r.Depiler();
     return arrete;
+}
+
+void MettreAJourLiensSelonEleves()
+{
+    TTableModele& r = TableRessource();
+    if (!TableLiensPartie().Existe() || !r.Existe() || r.NumeroCourant() == 0)
+        return;
+    const uint32_t diplome = r.NumeroCourant();
+    if (RessourceCourant().Genre != GenreDiplome || EstRessourceVide() || (RessourceCourant().ValeurC & 0xFF) == 0 ||
+        NombreElevesDeRessource(GenreDiplome, diplome) == 0)
+        return;
+    std::vector<uint32_t> groupes;
+    ParcourirSousRessources(false, [&] {
+        if (RessourceCourant().Genre == GenreTD)
+            groupes.push_back(r.NumeroCourant());
+        return false;
+    });
+    TypeEnsembleTrie elevesA{}, elevesB{};
+    const auto partagent = [&](uint32_t x, uint32_t y) { return RessourcesPartagentEleves(x, y, elevesA, elevesB); };
+    r.Empiler();
+    for (std::size_t i = 0; i < groupes.size(); ++i)
+        for (std::size_t j = i + 1; j < groupes.size(); ++j)
+            if (TrouverLienPartie(groupes[i], groupes[j], true) && partagent(groupes[i], groupes[j]))
+                ModifierObligatoireLienPartie(groupes[i], groupes[j], 1);
+    if (ParametresBase().LienSelonAutresClasses != 0) {
+        std::vector<uint32_t> diplomes;
+        r.AllerA(diplome);
+        ParcourirLiensPartie(
+            [&] {
+                if (RessourceCourant().Genre == GenreDiplome)
+                    diplomes.push_back(r.NumeroCourant());
+                return false;
+            },
+            false, false);
+        for (uint32_t x : diplomes)
+            if (partagent(diplome, x))
+                ModifierObligatoireLienPartie(diplome, x, 1);
+    }
+    r.Depiler();
+    EnsembleVider(elevesA);
+    EnsembleVider(elevesB);
+}
+
+void RecalculerLiensPartieSelonEleves()
+{
+    MettreAJourLiensSelonEleves();
+}
+
+void EffacerObligatoireLiensPartiesDeClasse()
+{
+    TTableModele& t = TableLiensPartie();
+    TTableModele& r = TableRessource();
+    if (!t.Existe() || !r.Existe() || r.NumeroCourant() == 0 || RessourceCourant().Genre != GenreDiplome)
+        return;
+    const uint32_t diplome = r.NumeroCourant();
+    // Each link is held both ways: one change per pair.
+    std::vector<std::pair<uint32_t, uint32_t>> paires;
+    t.Parcourir(1, 0, nullptr, [&] {
+        const TypeLienPartie& l = LiensPartieCourant();
+        if (l.A < l.B && l.Obligatoire != 0 && RessourceDeRattachement(l.A) == diplome &&
+            RessourceDeRattachement(l.B) == diplome)
+            paires.emplace_back(l.A, l.B);
+        return false;
+    });
+    for (auto [a, b] : paires)
+        ModifierObligatoireLienPartie(a, b, 0);
 }

@@ -55,11 +55,21 @@ bool LireLienPartie(uint32_t a, uint32_t b, uint8_t& obligatoire);
 uint8_t RaisonLienPartieImpossible(uint32_t a, uint32_t b);
 // Some grouping holds both A and B.
 bool RegroupementCommun(uint32_t a, uint32_t b);
-// No course of A clashes with B: no course of A that starts within the
-// week grid has, in the weeks it holds with A, a place that a placed child
-// or simple course of B holds in one of those weeks / no placed course of
-// B falls on an unavailability of A.
+// No course of A clashes with B. Each course of A is judged over the weeks
+// it holds with A (Domaine for a course that starts within the week grid,
+// DomainePotentiel otherwise) against B's occupation words over those
+// weeks (CalculerOccupationPlacesRessource, model/SupFicheCours.h): a
+// course that starts within the grid clashes when one of its places holds
+// a course of B; any other course clashes when it could start somewhere in
+// a day of the grid but every such start meets a course of B. A course
+// that A and B share is no clash. False when A is not live.
 bool AucunCoursEnConflit(uint32_t a, uint32_t b);
+// The same for the courses of A that start within the week grid only.
+bool AucunCoursPlaceEnConflit(uint32_t a, uint32_t b);
+// No placed course of B falls on an unavailability (type 1) of A, or of
+// its diploma for a TD or option: an unavailability whose places overlap
+// the course's takes its weeks from the course's Domaine, and a course
+// that loses a week ends the test. False when B is not live.
 bool AucunCoursSurIndisponibilites(uint32_t a, uint32_t b);
 
 // Creates the link both ways (an option group makes it optional). Refused
@@ -84,3 +94,16 @@ bool SupprimerLiensPartieDeRessource(uint32_t ressource, bool force);
 bool ParcourirLiensPartie(const std::function<bool()>& routine, bool memeRattachement, bool autreRattachement);
 bool ParcourirLiensPartieDeRessource(uint32_t ressource, const std::function<bool()>& routine,
                                      bool memeRattachement, bool autreRattachement);
+
+// For the current diploma (not the empty one, with students and its
+// links-by-students flag set): each link between two of its TD (in the
+// order of its sub-resources) whose students meet is made obligatory; with
+// the base parameter of links across diplomas, so is each link from it to
+// a diploma that shares a student with it.
+void MettreAJourLiensSelonEleves();
+// What the links-by-students flag switched on asks of the current diploma:
+// MettreAJourLiensSelonEleves.
+void RecalculerLiensPartieSelonEleves();
+// What the flag switched off asks: every obligatory link between two
+// resources that stand for the current diploma becomes optional.
+void EffacerObligatoireLiensPartiesDeClasse();

@@ -4,6 +4,8 @@
 #include "dataclient/NetXi.h"
 #include "model/SupColon.h"
 #include "model/SupCumulFamille.h"
+#include "model/SupDiagnostic.h"
+#include "model/SupJoursOuvres.h"
 #include "model/SupParametreUtilisateur.h"
 #include "model/SupPreferences.h"
 #include "model/SupTauxOccupation.h"
@@ -152,6 +154,8 @@ void TSupNetBase::CreerTables()
     // The occupation cumulations and the kept place set.
     CreerTableCumuls();
     CreerPlacesOccupation();
+    // The diagnostics of the course placement, for the places of the week.
+    CreerDiagnostics(static_cast<int32_t>(NbPlaces));
     ++creations_;
 }
 
@@ -164,6 +168,7 @@ void TSupNetBase::LibererTables()
         locale().LibererTable();
     LibererTableCumuls();
     LibererPlacesOccupation();
+    LibererDiagnostics();
 }
 
 void TSupNetBase::EmpilerTables()

@@ -22,13 +22,18 @@
 #include "model/SupParametresUtilisateur.h"
 #include "model/SupPreferenceVisibilite.h"
 #include "model/SupPreferences.h"
+#include "model/SupParcours.h"
+#include "model/SupRelationCours.h"
 #include "model/SupRelationParenteCours.h"
 #include "model/SupRelationRessource.h"
 #include "model/SupTauxOccupation.h"
 #include "model/SupVisibiliteEleve.h"
 #include "model/SupVisibiliteMatiere.h"
 #include "model/SupVisibiliteRessource.h"
+#include "localisation/Traduction.h"
+#include "runtime/InterfaceUtilisateur.h"
 #include "runtime/Octets.h"
+#include "runtime/Version.h"
 
 #include <algorithm>
 #include <array>
@@ -1007,6 +1012,51 @@ bool EcrireExtraction(Stream& flux)
     return bon;
 }
 
+namespace {
+
+// The current course is visible by the course rule: its subject is
+// displayable, or one of its resources is visible in the weeks of the
+// current treatment.
+bool CoursCourantVisibleSelonRegle()
+{
+    TTableModele& matieres = TableMatiere();
+    bool visible = false;
+    if (matieres.Existe()) {
+        matieres.Empiler();
+        visible = matieres.AllerA(CoursCourant().Matiere) && MatiereAffichable();
+        matieres.Depiler();
+    }
+    if (visible)
+        return true;
+    const bool filtre = ParametresUtilisateur().FiltrageVisibilite != 0;
+    const TypeDomaineHebdomadaire semaines = ParametresTraitement().DomaineTraitement(1);
+    return ParcourirRessourcesDuCours(
+        [&] { return !filtre || VisibiliteRessource(TableRessource().NumeroCourant()) != 0; }, true, semaines,
+        false);
+}
+
+// Tells the user when a visible course has weeks without resources.
+void SignalerCoursVides()
+{
+    TTableModele& cours = TableCours();
+    if (!cours.Existe())
+        return;
+    TypeEnsembleTrie vides{};
+    EnsembleInitialiser(vides);
+    ChercherCoursVides(true, vides);
+    bool visible = false;
+    cours.Empiler();
+    for (int32_t i = 1; i <= vides.Nombre && !visible; ++i)
+        visible = cours.AllerA(vides[i]) && CoursCourantVisibleSelonRegle();
+    cours.Depiler();
+    EnsembleVider(vides);
+    if (visible)
+        AfficherMessage(true, TexteCle("SupParametreUtilisateurActiverExtraire"),
+                        TexteCle("SupParametreUtilisateurCoursVides"), GMStandard, MDBOk);
+}
+
+} // namespace
+
 void TerminerLectureParametresUtilisateur()
 {
     InitialiserPreferencesVisibilite();
@@ -1018,4 +1068,8 @@ void TerminerLectureParametresUtilisateur()
             return false;
         });
     CalculerVisibilitesEleves();
+    // Streams from 6.0.4 to 6.0.5 may leave courses with weeks without
+    // resources that the user should extract to find them.
+    if (!VersionAnterieureOuEgale(Version(), {6, 0, 3, 0}, 2) && Avant(6, 0, 6))
+        SignalerCoursVides();
 }

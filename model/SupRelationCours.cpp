@@ -5,6 +5,7 @@
 #include "model/SupCours.h"
 #include "model/SupDroits.h"
 #include "model/SupMAJRessource.h"
+#include "model/SupParametre.h"
 #include "model/SupRelationParenteCours.h"
 #include "model/SupRessource.h"
 #include "runtime/Comparai.h"
@@ -389,4 +390,35 @@ int32_t OccurrenceRelationCourante()
     const std::vector<uint32_t> numeros = RelationsPaire(r.RessourceRelation, r.CoursRelation);
     const auto it = std::find(numeros.begin(), numeros.end(), numero);
     return it == numeros.end() ? 0 : static_cast<int32_t>(it - numeros.begin()) + 1;
+}
+
+void ChercherCoursVides(bool semainesNonVerrouillees, TypeEnsembleTrie& ensemble)
+{
+    EnsembleReinitialiser(ensemble);
+    TTableModele& cours = TableCours();
+    if (!cours.Existe())
+        return;
+    const TypeDomaineHebdomadaire ouvertes = TypeDomaineHebdomadaire::Tout() - ParametresBase().DomaineVerrouillage;
+    std::vector<uint32_t> numeros;
+    cours.Empiler();
+    for (bool ok = XiPremier(cours.Handle(), 0); ok; ok = XiSuivant(cours.Handle(), 0))
+        numeros.push_back(cours.NumeroCourant());
+    for (const uint32_t numero : numeros) {
+        if (!cours.AllerA(numero))
+            continue;
+        const TypeCours c = CoursCourant();
+        if (c.GenreCours == 0)
+            continue;
+        const TypeDomaineHebdomadaire semaines =
+            c.GenreCours == 1 && c.Mobile != 0 ? PotentielCoursParent() : c.DomainePotentiel;
+        TypeDomaineHebdomadaire couvertes;
+        ParcourirRelationsDuCours(numero, [&] {
+            couvertes = couvertes + RelationCoursCourant().SemainesRelation;
+            return false;
+        });
+        if (semaines != couvertes &&
+            (!semainesNonVerrouillees || !((semaines - couvertes) * ouvertes).EstVide()))
+            EnsembleAjouter(numero, ensemble);
+    }
+    cours.Depiler();
 }

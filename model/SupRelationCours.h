@@ -19,6 +19,7 @@
 #include "dataclient/CodesTraitement.h"
 #include "model/UniteTable.h"
 #include "runtime/Domaine.h"
+#include "runtime/EnsembleTrie.h"
 
 #include <cstdint>
 #include <functional>
@@ -103,3 +104,12 @@ int32_t OccurrenceRelationCourante();
 // The relations of course `cours` in index-2 order, each current, until the
 // routine answers true (the result); the routine may remove the relation.
 bool ParcourirRelationsDuCours(uint32_t cours, const std::function<bool()>& routine);
+
+// The courses that have weeks without resources: `ensemble` is emptied,
+// then gets every course but a parent whose weeks (a mobile child's: its
+// parent's potential weeks; any other: its own DomainePotentiel) differ
+// from the union of the weeks of its relations. With
+// `semainesNonVerrouillees` a course is added only when some of its weeks
+// outside that union are among weeks 1..52 not locked in the base
+// parameters. The course position is kept.
+void ChercherCoursVides(bool semainesNonVerrouillees, TypeEnsembleTrie& ensemble);

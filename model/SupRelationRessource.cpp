@@ -3,6 +3,7 @@
 #include "model/ServicesModele.h"
 #include "model/SupLiensPartie.h"
 #include "model/SupParametre.h"
+#include "model/SupRelationRessourceEleve.h"
 #include "model/SupRessource.h"
 #include "runtime/Comparai.h"
 
@@ -14,13 +15,6 @@ namespace {
 using R = TypeRelationRessource;
 
 constexpr int32_t IndexPaire = 1, IndexInverse = 2, IndexIdentifiant = 5;
-
-// The students related to a resource: the student tables are not built, so
-// a resource has none.
-int32_t NombreElevesDeRessource(uint32_t)
-{
-    return 0;
-}
 
 // The count of the current resource that a grouping adds up: the entered
 // count, unless students are managed (a grouping always), then the
@@ -205,7 +199,7 @@ void MettreAJourEffectifs(uint32_t a, uint32_t b, int signe)
             EcrireEffectifCalcule(calcule < 0 ? 0 : calcule);
         }
     } else if (t.AllerA(b)) {
-        EcrireEffectifCalcule(NombreElevesDeRessource(b));
+        EcrireEffectifCalcule(static_cast<int32_t>(NombreElevesDeRessource(RessourceCourant().Genre, b)));
     }
     t.Depiler();
 }

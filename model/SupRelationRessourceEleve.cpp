@@ -501,7 +501,7 @@ bool LienPartieInterdit(uint32_t x, uint32_t r)
 {
     if (x == r)
         return false;
-    return RegroupementCommun(x, r) || !AucunCoursEnConflit(x, r);
+    return RegroupementCommun(x, r) || !AucunCoursPlaceEnConflit(x, r);
 }
 
 bool VerifierLiensPartieEleve(uint32_t eleve, uint32_t ressource, std::set<uint32_t>& aLier)

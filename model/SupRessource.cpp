@@ -8,6 +8,7 @@
 #include "model/SupCursus.h"
 #include "model/SupDomaineCours.h"
 #include "model/SupDroits.h"
+#include "model/SupLiensPartie.h"
 #include "model/SupLieu.h"
 #include "model/SupNetBase.h"
 #include "model/ServicesModele.h"

@@ -311,12 +311,20 @@ bool TTableModele::Parcourir(int32_t index, int32_t segments, const void* cle, c
         return true;
     };
     std::vector<uint32_t> numeros;
-    TypeCurseurXi curseur;
-    XiOuvrirCurseur(curseur, handle_, index, (segments > 0 && cle) ? debut : zero.data());
-    while (XiCurseurSuivant(curseur, tampon.data())) {
-        if (!correspond(tampon.data()))
-            break;
-        numeros.push_back(curseur.Numero);
+    if (index == 0) {
+        // Record-number order has no key to start from: every record.
+        Empiler();
+        for (bool ok = XiPremier(handle_, 0); ok; ok = XiSuivant(handle_, 0))
+            numeros.push_back(XiNumeroCourant(handle_));
+        Depiler();
+    } else {
+        TypeCurseurXi curseur;
+        XiOuvrirCurseur(curseur, handle_, index, (segments > 0 && cle) ? debut : zero.data());
+        while (XiCurseurSuivant(curseur, tampon.data())) {
+            if (!correspond(tampon.data()))
+                break;
+            numeros.push_back(curseur.Numero);
+        }
     }
     Empiler();
     bool arrete = false;

@@ -6,6 +6,8 @@
 #include "model/SupModaliteAdmission.h"
 #include "model/SupPays.h"
 
+#include "model/SupRelationRessource.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -279,6 +281,28 @@ TEST_F(InscriptionTest, RemovingAStudentFromADiplomaRemovesItsGroupsThere)
     EXPECT_FALSE(EleveExiste(s));
     EXPECT_EQ(TableRelationRessourceEleve().Nombre(), 1u);
     EXPECT_EQ(LireRessource(d2).EffectifCalcule, 0);
+}
+
+TEST_F(InscriptionTest, AResourceRelationCountsTheStudentsOfItsMember)
+{
+    const uint32_t s = Eleve("SIMON");
+    const uint32_t t = Eleve("THOMAS");
+    Inscrire(s, td1);
+    Inscrire(t, td1);
+    ASSERT_TRUE(TableRessource().AllerA(td1));
+    RessourceCourant().EffectifCalcule = 9;
+    ASSERT_TRUE(XiModifier(TableRessource().Handle()));
+    // Made or removed, the relation (D1, TD1) gives TD1 the count of its
+    // students.
+    ASSERT_TRUE(CreerRelationRessource(d1, td1));
+    const uint32_t relation = TableRelationRessource().NumeroCourant();
+    EXPECT_EQ(LireRessource(td1).EffectifCalcule, 2);
+    ASSERT_TRUE(TableRessource().AllerA(td1));
+    RessourceCourant().EffectifCalcule = 9;
+    ASSERT_TRUE(XiModifier(TableRessource().Handle()));
+    ASSERT_TRUE(TableRelationRessource().AllerA(relation));
+    SupprimerRelationRessource();
+    EXPECT_EQ(LireRessource(td1).EffectifCalcule, 2);
 }
 
 TEST_F(InscriptionTest, JoiningASecondPartitionLinksItsGroupsAndLeavingMakesTheLinkOptional)

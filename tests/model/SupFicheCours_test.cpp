@@ -11,9 +11,13 @@
 #include "model/SupJoursOuvres.h"
 #include "model/SupMatiere.h"
 #include "model/SupRelationCours.h"
+#include "model/SupRelationMatieres.h"
 #include "model/SupRelationParenteCours.h"
+#include "model/SupRelationRessource.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -254,7 +258,7 @@ TEST_F(FicheCours, OccupationWordsOfATeacher)
 
     ASSERT_TRUE(TableRessource().AllerA(Durand));
     std::vector<uint32_t> mots;
-    CalculerOccupationPlacesRessource(Annee, mots);
+    CalculerOccupationPlacesRessource(nullptr, Annee, mots, false);
     ASSERT_EQ(mots.size(), NbPlaces + 1);
     const struct {
         int32_t place;
@@ -279,7 +283,7 @@ TEST_F(FicheCours, OccupationWordsOfATeacher)
 
     // Over weeks 1..10 only the first course stands at place 5; the weeks
     // asked decide the "all weeks" flags.
-    CalculerOccupationPlacesRessource(D::Intervalle(1, 5), mots);
+    CalculerOccupationPlacesRessource(nullptr, D::Intervalle(1, 5), mots, false);
     EXPECT_EQ(mots[2], CoderPlace(true, true, false, false, 0));
     EXPECT_EQ(mots[5], premier);
     EXPECT_EQ(mots[4], premier) << "week 30 is not asked";
@@ -292,11 +296,70 @@ TEST_F(FicheCours, OccupationWordsOfARoomGroupCountItsCourses)
                  Annee);
     ASSERT_TRUE(TableRessource().AllerA(Salles));
     std::vector<uint32_t> mots;
-    CalculerOccupationPlacesRessource(Annee, mots);
+    CalculerOccupationPlacesRessource(nullptr, Annee, mots, false);
     ASSERT_EQ(mots.size(), NbPlaces + 1);
     EXPECT_EQ(mots[10], 2u);
     EXPECT_EQ(mots[11], 2u);
     EXPECT_EQ(mots[12], 0u);
+}
+
+TEST_F(FicheCours, OccupationWordsWithAHeadingAndTheRelatedResources)
+{
+    ASSERT_GE(NbPlaces, 20u);
+    // The diploma holds TD1. The diploma's course of subject 7 stands at
+    // 2-3 in weeks 1..10, TD1's course of subject 8 at 3-4 in weeks 1..10,
+    // its course of subject 9 at 12 in week 30; subjects 7 and 8 are related.
+    TServicesFactices exclusif(true);
+    ASSERT_TRUE(CreerRelationRessource(Terminale, TD1));
+    for (auto [a, b] : {std::pair{7u, 8u}, {8u, 7u}}) {
+        TableRelationMatieres().Initialiser();
+        RelationMatieresCourant() = {static_cast<int32_t>(8 * a), a, b};
+        ASSERT_TRUE(XiInserer(TableRelationMatieres().Handle()));
+    }
+    const D dix = D::Intervalle(1, 10);
+    const uint32_t deLaClasse = UnCours({.domaine = dix, .potentiel = dix, .place = 2});
+    const uint32_t duTD = UnCours({.domaine = dix, .potentiel = dix, .place = 3});
+    const uint32_t autre = UnCours({.domaine = D::Intervalle(30, 30), .potentiel = Annee, .place = 12, .duree = 1});
+    for (auto [cours, matiere] : {std::pair{deLaClasse, 7u}, {duTD, 8u}, {autre, 9u}}) {
+        ASSERT_TRUE(TableCours().AllerA(cours));
+        CoursCourant().Matiere = matiere;
+        ASSERT_TRUE(XiModifier(TableCours().Handle()));
+    }
+    Relation(Terminale, deLaClasse, Annee);
+    Relation(TD1, duTD, Annee);
+    Relation(TD1, autre, Annee);
+    Indisponible(TD1, GenreIndisponibilite, 0, 0, Annee);
+
+    ASSERT_TRUE(TableRessource().AllerA(Terminale));
+    std::vector<uint32_t> mots;
+    CalculerOccupationPlacesRessource(nullptr, Annee, mots, false);
+    EXPECT_EQ(mots[2], deLaClasse);
+    EXPECT_EQ(mots[3], deLaClasse);
+    EXPECT_EQ(mots[0], 0u) << "the TD's unavailability is not the diploma's";
+
+    // With the related resources the TD writes into the same words: its
+    // unavailability flag, its courses, and the place both courses hold.
+    CalculerOccupationPlacesRessource(nullptr, Annee, mots, true);
+    EXPECT_EQ(TableRessource().NumeroCourant(), static_cast<uint32_t>(Terminale));
+    EXPECT_EQ(mots[0], CoderPlace(true, true, false, false, 0));
+    EXPECT_EQ(mots[2], deLaClasse);
+    EXPECT_EQ(mots[3], MasqueValeurPlace);
+    EXPECT_EQ(mots[4], duTD);
+    EXPECT_EQ(mots[12], autre);
+
+    // A heading of weeks 1..20 showing the diploma's course, subject 7: the
+    // TD's related course not shown adds its duration to its day; the
+    // course of week 30 is outside the heading's weeks.
+    TypeRubriqueFiche rubrique;
+    rubrique.Semaines = D::Intervalle(1, 20);
+    rubrique.Cours = {deLaClasse};
+    rubrique.Matiere = 7;
+    CalculerOccupationPlacesRessource(&rubrique, Annee, mots, true);
+    EXPECT_EQ(mots[12], 0u);
+    EXPECT_EQ(mots[4], duTD);
+    ASSERT_FALSE(rubrique.DureesParJour.empty());
+    EXPECT_EQ(rubrique.DureesParJour[0], 2);
+    EXPECT_EQ(std::count_if(rubrique.DureesParJour.begin(), rubrique.DureesParJour.end(), [](int32_t d) { return d != 0; }), 1);
 }
 
 TEST_F(FicheCours, DisplayOrderOfTheWeekDomainItems)

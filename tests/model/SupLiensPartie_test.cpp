@@ -3,6 +3,8 @@
 #include "BaseEleves.h"
 
 #include "model/SupCours.h"
+#include "model/SupDisponibiliteRessource.h"
+#include "model/SupJoursOuvres.h"
 #include "model/SupRelationCours.h"
 #include "model/SupRelationRessource.h"
 
@@ -243,4 +245,153 @@ TEST_F(LiensPartieCoursTest, AGroupingHoldingBothOrAClashingPlacedCourseForbidsT
         EXPECT_EQ(LienPartieInterdit(td2, d2), c.conflit);
     }
     EXPECT_FALSE(AucunCoursEnConflit(9999, d2)) << "no resource A";
+}
+
+TEST_F(LiensPartieCoursTest, AnUnplacedCourseClashesWhenNoStartOfADayIsFreeOfTheOther)
+{
+    ASSERT_GT(PlacesParJour, 4u);
+    const auto ppj = static_cast<int32_t>(PlacesParJour);
+    // TD2's unplaced course of two places stands for weeks 1..10; D2 holds
+    // every place of every day in the weeks of each case but, when asked,
+    // the last two places of the last day.
+    const uint32_t libre = UnCours(td2, 2, 3, static_cast<int32_t>(NbPlaces), 2, D::Intervalle(1, 10));
+    const struct {
+        const char* cas;
+        D semaines;
+        int32_t trou;    // places left free at the end of the last day
+        int32_t duree;   // of TD2's course
+        bool conflit;
+    } cas[] = {
+        {"every start taken in its weeks", D::Intervalle(5, 6), 0, 2, true},
+        {"other weeks", D::Intervalle(11, 20), 0, 2, false},
+        {"two places free at the end of the week", D::Intervalle(1, 10), 2, 2, false},
+        {"one place free is not enough", D::Intervalle(1, 10), 1, 2, true},
+        {"a course longer than a day has no start anyway", D::Intervalle(1, 10), 0, ppj + 1, false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        ASSERT_TRUE(TableCours().AllerA(libre));
+        CoursCourant().Duree = c.duree;
+        ASSERT_TRUE(XiModifier(TableCours().Handle()));
+        std::vector<uint32_t> pleins;
+        for (uint32_t jour = 0; jour < NbJours; ++jour) {
+            const int32_t duree = jour + 1 == NbJours ? ppj - c.trou : ppj;
+            pleins.push_back(UnCours(d2, 2, 1, static_cast<int32_t>(jour) * ppj, duree, c.semaines));
+        }
+        EXPECT_EQ(AucunCoursEnConflit(td2, d2), !c.conflit);
+        EXPECT_EQ(RaisonLienPartieImpossible(td2, d2), c.conflit ? LienCoursEnConflit : LienPossible);
+        EXPECT_FALSE(LienPartieInterdit(td2, d2)) << "a student's enrolment judges placed courses only";
+        for (uint32_t n : pleins) {
+            ASSERT_TRUE(TableCours().AllerA(n));
+            ASSERT_TRUE(XiSupprimer(TableCours().Handle()));
+        }
+    }
+}
+
+TEST_F(LiensPartieCoursTest, ACourseBothResourcesShareIsNoClash)
+{
+    const uint32_t commun = UnCours(td2, 2, 1, 4, 2, D::Intervalle(1, 10));
+    Inserer(SlotRelationCours, 16 * 999, [&](uint8_t* r) {
+        auto* rel = reinterpret_cast<TypeRelationCours*>(r);
+        rel->RessourceRelation = d2;
+        rel->CoursRelation = commun;
+        rel->GenreRessourceRelation = GenreDiplome;
+        rel->SemainesRelation = D::Intervalle(1, 52);
+    });
+    EXPECT_TRUE(AucunCoursEnConflit(td2, d2));
+    EXPECT_TRUE(AucunCoursEnConflit(d2, td2));
+    UnCours(d2, 2, 1, 5, 1, D::Intervalle(10, 10));
+    EXPECT_FALSE(AucunCoursEnConflit(td2, d2)) << "another course of D2 at place 5 in week 10";
+}
+
+TEST_F(LiensPartieCoursTest, APlacedCourseOfBOnAnUnavailabilityOfA)
+{
+    // D2's course at places 4-5 in weeks 1..10; the unavailabilities are
+    // those of TD1's diploma D1 unless a case says otherwise.
+    UnCours(d2, 2, 1, 4, 2, D::Intervalle(1, 10));
+    UnCours(d2, 2, 3, 10, 2, D::Intervalle(1, 10));
+    const struct {
+        const char* cas;
+        uint32_t de;
+        uint8_t genre;
+        int32_t premiere, derniere;
+        D semaines;
+        bool libre;
+    } cas[] = {
+        {"over its second place in week 8", d1, GenreIndisponibilite, 5, 7, D::Intervalle(8, 12), false},
+        {"next to it", d1, GenreIndisponibilite, 6, 7, D::Intervalle(1, 52), true},
+        {"in other weeks", d1, GenreIndisponibilite, 4, 5, D::Intervalle(20, 30), true},
+        {"the second kind", d1, GenreSecondaire, 4, 5, D::Intervalle(1, 52), true},
+        {"the TD's own, not its diploma's", td1, GenreIndisponibilite, 4, 5, D::Intervalle(1, 52), true},
+        {"under the unplaced course", d1, GenreIndisponibilite, 10, 11, D::Intervalle(1, 52), true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        TypeIndisponibilite& i = IndisponibiliteCourant();
+        i = {};
+        i.Genre = c.genre;
+        i.Ressource = c.de;
+        i.PremierePlace = c.premiere;
+        i.DernierePlace = c.derniere;
+        i.Semaines = c.semaines;
+        ASSERT_TRUE(XiInserer(TableIndisponibilite().Handle()));
+        const uint32_t n = TableIndisponibilite().NumeroCourant();
+        TableRessource().AllerA(prof);
+        EXPECT_EQ(AucunCoursSurIndisponibilites(td1, d2), c.libre);
+        EXPECT_EQ(TableRessource().NumeroCourant(), prof) << "the resource position is kept";
+        ASSERT_TRUE(TableIndisponibilite().AllerA(n));
+        ASSERT_TRUE(XiSupprimer(TableIndisponibilite().Handle()));
+    }
+    EXPECT_FALSE(AucunCoursSurIndisponibilites(td1, 9999)) << "no resource B";
+}
+
+TEST_F(LiensPartieTest, TheLinksByStudentsFlagRecomputesOrClearsTheDiplomasLinks)
+{
+    // D1 holds TD1, TD2 and TD4 (partition P4); a student follows D1,
+    // TD1, TD2 and D2. Links: TD1-TD2 and TD1-TD4 optional, D1-D2
+    // optional, TD1-TD3 obligatory (TD3 stands for D2).
+    const uint32_t td4 = Ressource(GenreTD, "TD4", Partition(d1, "P4"));
+    for (uint32_t g : {td1, td2, td4})
+        ASSERT_TRUE(CreerRelationRessource(d1, g));
+    ASSERT_TRUE(CreerRelationRessource(d2, td3));
+    const uint32_t e = Eleve("SIMON");
+    for (uint32_t r : {d1, td1, td2, d2})
+        ASSERT_TRUE(CreerRelationRessourceEleve(r, e));
+    ASSERT_TRUE(CreerLienPartie(td1, td2, 0));
+    ASSERT_TRUE(CreerLienPartie(td1, td4, 0));
+    ASSERT_TRUE(CreerLienPartie(d1, d2, 0));
+    ASSERT_TRUE(CreerLienPartie(td1, td3, 1));
+    const bool parEleves = GestionParEleves;
+    GestionParEleves = true;
+    ParametresBase().LienSelonAutresClasses = 1;
+
+    // Switched on (after being off): the TD sharing the student and the two
+    // diplomas become obligatory both ways; TD4 shares none.
+    ASSERT_TRUE(TableRessource().AllerA(d1));
+    ASSERT_TRUE(ModifierLiensSelonElevesRessource(0));
+    ASSERT_TRUE(TableRessource().AllerA(d1));
+    ASSERT_TRUE(ModifierLiensSelonElevesRessource(1));
+    EXPECT_EQ(Drapeau(td1, td2), 1);
+    EXPECT_EQ(Drapeau(td2, td1), 1);
+    EXPECT_EQ(Drapeau(d1, d2), 1);
+    EXPECT_EQ(Drapeau(d2, d1), 1);
+    EXPECT_EQ(Drapeau(td1, td4), 0);
+
+    // Switched off: the links within D1 become optional; those that leave
+    // it stay.
+    ASSERT_TRUE(TableRessource().AllerA(d1));
+    ASSERT_TRUE(ModifierLiensSelonElevesRessource(0));
+    EXPECT_EQ(Drapeau(td1, td2), 0);
+    EXPECT_EQ(Drapeau(td2, td1), 0);
+    EXPECT_EQ(Drapeau(d1, d2), 1);
+    EXPECT_EQ(Drapeau(td1, td3), 1);
+
+    // Without the base parameter the diplomas' link is left alone.
+    ParametresBase().LienSelonAutresClasses = 0;
+    ASSERT_TRUE(TableRessource().AllerA(d1));
+    ModifierObligatoireLienPartie(d1, d2, 0);
+    ASSERT_TRUE(ModifierLiensSelonElevesRessource(1));
+    EXPECT_EQ(Drapeau(td1, td2), 1);
+    EXPECT_EQ(Drapeau(d1, d2), 0);
+    GestionParEleves = parEleves;
 }

@@ -1,5 +1,6 @@
 #include "model/SupNetBase.h"
 
+#include "model/SupDiagnostic.h"
 #include "model/SupLieu.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupParametre.h"
@@ -165,6 +166,17 @@ TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
     ASSERT_EQ(e, nullptr) << nbtest::Arbre(e);
     EXPECT_EQ(b.NombreCreationsTables(), avant + 1);
     EXPECT_EQ(TableLieu().Nombre(), 2u);
+}
+
+TEST_F(BaseTest, ALoadedBaseHasThePlacementDiagnosticsOfItsGrid)
+{
+    EXPECT_EQ(Diagnostics(), nullptr);
+    std::string erreur;
+    ASSERT_TRUE(base->OuvrirBase(Flux("DEMO.smp", {}), erreur)) << erreur;
+    ASSERT_NE(Diagnostics(), nullptr);
+    EXPECT_EQ(Diagnostics()->NombrePlaces(), static_cast<int32_t>(NbPlaces));
+    base->FermerBase();
+    EXPECT_EQ(Diagnostics(), nullptr) << "freed with the tables";
 }
 
 TEST_F(BaseTest, EmptyItemLeavesTheTableUnread)

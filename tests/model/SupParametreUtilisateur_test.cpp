@@ -16,7 +16,10 @@
 #include "model/SupTauxOccupation.h"
 #include "model/SupParametresUtilisateur.h"
 #include "model/SupPreferences.h"
+#include "model/SupRelationCours.h"
 #include "model/SupRelationRessource.h"
+#include "localisation/Traduction.h"
+#include "../support/InterfaceEssai.h"
 #include "runtime/SauvegardeurTLV.h"
 
 #include <gtest/gtest.h>
@@ -705,3 +708,108 @@ TEST_F(FluxParametresTest, TheUsersCalendar)
     apres(nullptr, nullptr, 2);
     EXPECT_EQ(ParametresUtilisateur().CalendrierCourant, 0u);
 }
+
+namespace {
+
+using D = TypeDomaineHebdomadaire;
+
+// The user-parameter fixture with courses and their relations.
+class CoursVidesTest : public FluxParametresTest {
+protected:
+    // A simple course standing for `potentiel`, with one relation per week set
+    // of `relations`; its record number.
+    uint32_t CoursAvecRelations(int32_t id, const D& potentiel, const std::vector<D>& relations, uint8_t genre = 2)
+    {
+        const uint32_t n = Inserer(SlotCours, id, [&](uint8_t* r) {
+            auto* c = reinterpret_cast<TypeCours*>(r);
+            c->GenreCours = genre;
+            c->DomainePotentiel = potentiel;
+        });
+        int32_t k = 0;
+        for (const D& semaines : relations)
+            Inserer(SlotRelationCours, 16 * (id + ++k), [&](uint8_t* r) {
+                auto* rel = reinterpret_cast<TypeRelationCours*>(r);
+                rel->CoursRelation = n;
+                rel->SemainesRelation = semaines;
+            });
+        return n;
+    }
+};
+
+std::vector<uint32_t> Contenu(const TypeEnsembleTrie& e)
+{
+    std::vector<uint32_t> v;
+    for (int32_t i = 1; i <= e.Nombre; ++i)
+        v.push_back(e[i]);
+    return v;
+}
+
+} // namespace
+
+TEST_F(CoursVidesTest, CoursesWithWeeksWithoutResources)
+{
+    ParametresBase().DomaineVerrouillage = D::Intervalle(1, 4);
+    // Weeks 5..10 covered by two relations; 5..10 with 9..10 uncovered;
+    // 1..6 with only the locked weeks 1..4 uncovered; a relation beyond its
+    // weeks; a parent with none.
+    CoursAvecRelations(102, D::Intervalle(5, 10), {D::Intervalle(5, 7), D::Intervalle(8, 10)});
+    const uint32_t manque = CoursAvecRelations(204, D::Intervalle(5, 10), {D::Intervalle(5, 8)});
+    const uint32_t verrouille = CoursAvecRelations(306, D::Intervalle(1, 6), {D::Intervalle(5, 6)});
+    const uint32_t deborde = CoursAvecRelations(408, D::Intervalle(5, 6), {D::Intervalle(5, 9)});
+    CoursAvecRelations(510, D::Intervalle(5, 6), {}, 0);
+    TableCours().AllerA(manque);
+    TypeEnsembleTrie e{};
+    EnsembleInitialiser(e);
+    EnsembleAjouter(9999, e);
+    ChercherCoursVides(false, e);
+    EXPECT_EQ(Contenu(e), (std::vector<uint32_t>{manque, verrouille, deborde}));
+    ChercherCoursVides(true, e);
+    EXPECT_EQ(Contenu(e), (std::vector<uint32_t>{manque})) << "only weeks not locked and not covered count";
+    EXPECT_EQ(TableCours().NumeroCourant(), manque) << "the course position is kept";
+    EnsembleVider(e);
+}
+
+TEST_F(CoursVidesTest, StreamsOf604And605TellOfCoursesWithWeeksWithoutResources)
+{
+    const uint32_t matiere = Inserer(SlotMatiere, 10, [](uint8_t* r) {
+        auto* m = reinterpret_cast<TypeMatiere*>(r);
+        m->Libelle.Affecter("MATHS");
+        m->Code.Affecter("MA");
+    });
+    const uint32_t cours = CoursAvecRelations(102, D::Intervalle(5, 10), {D::Intervalle(5, 8)});
+    ASSERT_TRUE(TableCours().AllerA(cours));
+    CoursCourant().Matiere = matiere;
+    ASSERT_TRUE(XiModifier(TableCours().Handle()));
+    const struct {
+        std::array<uint32_t, 4> version;
+        bool message;
+    } cas[] = {
+        {{6, 0, 3, 9}, false},
+        {{6, 0, 4, 0}, true},
+        {{6, 0, 5, 7}, true},
+        {{6, 0, 6, 0}, false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.version[2]);
+        qztest::InterfaceEssai ui;
+        VersionParametresUtilisateur().Parties = c.version;
+        TerminerLectureParametresUtilisateur();
+        const auto messages = ui.de("message");
+        ASSERT_EQ(messages.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(messages[0].texte, TexteCle("SupParametreUtilisateurActiverExtraire"));
+            EXPECT_EQ(messages[0].titre, TexteCle("SupParametreUtilisateurCoursVides"));
+            EXPECT_EQ(messages[0].genreMessage, GMStandard);
+            EXPECT_EQ(messages[0].boutons, MDBOk);
+        }
+    }
+
+    // A course that no user sees tells nothing: its subject is filtered out
+    // and it has no resource.
+    qztest::InterfaceEssai ui;
+    ParametresUtilisateur().SetFiltrageVisibilite(1);
+    VersionParametresUtilisateur().Parties = {6, 0, 4, 0};
+    TerminerLectureParametresUtilisateur();
+    EXPECT_TRUE(ui.de("message").empty());
+}
+

@@ -344,3 +344,12 @@ TEST_F(RelationRessourceTest, WhatAResourceHolds)
     EXPECT_TRUE(DiplomeContenantExtrait(TD1, GenreDiplome, GenreTD));
     EXPECT_FALSE(DiplomeContenantExtrait(TD1, GenreRegroupement, GenreTD)) << "a grouping is no diploma";
 }
+
+TEST_F(RelationRessourceTest, AWalkInRecordOrderVisitsEveryRecord)
+{
+    std::vector<uint32_t> vus;
+    TableRessource().AllerA(Durand);
+    EXPECT_FALSE(ParcourirRessources([&] { return vus.push_back(TableRessource().NumeroCourant()), false; }));
+    EXPECT_EQ(vus, (std::vector<uint32_t>{Groupement, Terminale, TD1, Salles, S101, Durand, Premiere, S102, Option1}));
+    EXPECT_EQ(TableRessource().NumeroCourant(), static_cast<uint32_t>(Durand)) << "the position is kept";
+}
