@@ -71,6 +71,8 @@ public:
         int32_t X, Y, Z;
     };
     Etat EtatPlace(int32_t place, int32_t semaine) const;
+    // The bytes of its per-place block.
+    std::size_t OctetsBloc() const { return places_.size() * sizeof(Enregistrement); }
 
 private:
     struct Enregistrement {
