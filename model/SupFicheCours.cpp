@@ -11,6 +11,7 @@
 #include "model/SupRelationCours.h"
 #include "model/SupRelationParenteCours.h"
 #include "model/SupRessource.h"
+#include "model/SupTraiterRessource.h"
 
 #include <algorithm>
 
@@ -140,19 +141,14 @@ void ResumeSemainesCours(TypeResumeSemainesCours& r, uint8_t modeAffichage)
     }
 }
 
-void CalculerOccupationPlacesRessource(const TypeDomaineHebdomadaire& semaines, std::vector<uint32_t>& mots)
+namespace {
+
+// The words of the current resource added to `mots`: its unavailabilities
+// set flags (a flag already set stays), its placed courses write their
+// record number, or MasqueValeurPlace where another course stands.
+void AjouterOccupationRessource(const TypeDomaineHebdomadaire& semaines, std::vector<uint32_t>& mots)
 {
-    const std::size_t nombre = static_cast<std::size_t>(NbPlaces) + 1;
-    mots.assign(nombre, 0);
-    const TTableModele& ressources = TableRessource();
-    if (!ressources.Existe() || ressources.NumeroCourant() == 0)
-        return;
-    if (EstGroupeDeSalles()) {
-        RemplirGrilleDispoRessource(true, semaines);
-        const std::vector<uint32_t>& resume = GrilleDispo()->Places[0];
-        std::copy_n(resume.begin(), std::min(resume.size(), nombre), mots.begin());
-        return;
-    }
+    const std::size_t nombre = mots.size();
     // The unavailable weeks of each place, type 1 then type 0.
     std::vector<D> premieres(nombre), secondes(nombre);
     const auto derniere = static_cast<int32_t>(NbPlaces) - 1;
@@ -170,8 +166,8 @@ void CalculerOccupationPlacesRessource(const TypeDomaineHebdomadaire& semaines, 
     for (std::size_t j = 0; j < nombre; ++j) {
         const D& a = premieres[j];
         const D b = secondes[j] - a;
-        mots[j] = CoderPlace(!a.EstVide(), !a.EstVide() && (semaines - a).EstVide(), !b.EstVide(),
-                             !b.EstVide() && (semaines - b).EstVide(), 0);
+        mots[j] |= CoderPlace(!a.EstVide(), !a.EstVide() && (semaines - a).EstVide(), !b.EstVide(),
+                              !b.EstVide() && (semaines - b).EstVide(), 0);
     }
     ParcourirCoursDeRessource(
         [&] {
@@ -191,6 +187,32 @@ void CalculerOccupationPlacesRessource(const TypeDomaineHebdomadaire& semaines, 
             return false;
         },
         false, semaines, false, false);
+}
+
+} // namespace
+
+void CalculerOccupationPlacesRessource(const TypeDomaineHebdomadaire& semaines, std::vector<uint32_t>& mots,
+                                       bool avecRessourcesLiees)
+{
+    const std::size_t nombre = static_cast<std::size_t>(NbPlaces) + 1;
+    mots.assign(nombre, 0);
+    const TTableModele& ressources = TableRessource();
+    if (!ressources.Existe() || ressources.NumeroCourant() == 0)
+        return;
+    if (EstGroupeDeSalles()) {
+        RemplirGrilleDispoRessource(true, semaines);
+        const std::vector<uint32_t>& resume = GrilleDispo()->Places[0];
+        std::copy_n(resume.begin(), std::min(resume.size(), nombre), mots.begin());
+        return;
+    }
+    if (!avecRessourcesLiees) {
+        AjouterOccupationRessource(semaines, mots);
+        return;
+    }
+    TraiterRessource(true, true, [&] {
+        AjouterOccupationRessource(semaines, mots);
+        return false;
+    });
 }
 
 void DefinirOrdreAffichageDomaine(bool avecElementOptionnel)

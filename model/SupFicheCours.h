@@ -47,7 +47,11 @@ void SemainesCommunesFils(int32_t quel, TypeDomaineHebdomadaire& semaines);
 // week asked), then each placed child or simple course of the resource,
 // over its weeks cut to its relation's, writes its record number on the
 // places it covers, or 0x03FFFFFF where another course already stands.
-void CalculerOccupationPlacesRessource(const TypeDomaineHebdomadaire& semaines, std::vector<uint32_t>& mots);
+// With `avecRessourcesLiees` the resources related to it (TraiterRessource,
+// model/SupTraiterRessource.h: a diploma's groups, a group's diplomas) add
+// their unavailabilities and courses to the same words.
+void CalculerOccupationPlacesRessource(const TypeDomaineHebdomadaire& semaines, std::vector<uint32_t>& mots,
+                                       bool avecRessourcesLiees = false);
 
 // Positions of the five week-domain items: 0, 1, -1, 2, 3 with the
 // optional item hidden (the default), 0 to 4 with it shown.
