@@ -6,6 +6,7 @@
 #include "model/SupParametre.h"
 #include "model/SupTauxOccupation.h"
 #include "shell/ComposantsServiceWeb.h"
+#include "shell/VerificationPlacementsModele.h"
 
 #include <filesystem>
 #include <span>
@@ -49,6 +50,8 @@ void TBaseServiceWebModele::LibererTables()
         base->FermerBase();
 }
 
+
+void TBaseServiceWebModele::VerifierPlacementsApresChargement() { VerifierPlacementsModele(OptionsBase); }
 
 void TBaseServiceWebModele::CalculerTauxOccupation() { ::CalculerTauxOccupation(); }
 

@@ -6,6 +6,7 @@
 #include "shell/ApplicationServiceWeb.h"
 #include "ui/Fichier.h"
 
+#include <cstdint>
 #include <memory>
 
 class ITraitementSvcW;
@@ -45,7 +46,10 @@ public:
     void LireBase(Stream& flux) override;
     void InitialiserColonnes() override {}
     void LireInfosUtilisateur(Stream& flux) override;
-    void VerifierPlacementsApresChargement() override {}
+    // Courses without a duration are repaired and, when OptionsBase asks
+    // for it (bit 0x08), the saved places are checked again
+    // (shell/VerificationPlacementsModele.h).
+    void VerifierPlacementsApresChargement() override;
     void CalculerTauxOccupation() override;
     std::string NomFichierBase() override;
     bool Chargee() override { return FichierRyn.Charge(); }
@@ -61,6 +65,9 @@ public:
 
     // The base file as the globals module tracks it.
     TFichier FichierRyn;
+    // Base 0's options byte as this program creates its base: 0, so that
+    // the saved places are not checked again after a load.
+    uint8_t OptionsBase = 0;
 };
 
 // The program's modules as main() gives them to the application.

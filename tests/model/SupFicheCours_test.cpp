@@ -289,6 +289,58 @@ TEST_F(FicheCours, OccupationWordsOfATeacher)
     EXPECT_EQ(mots[4], premier) << "week 30 is not asked";
 }
 
+TEST_F(FicheCours, OccupationWordsWithTheRelatedResources)
+{
+    // The diploma's own course at places 6-7, its tutorial group's at 3-4
+    // and at 6-7 in other weeks, the group unavailable at 10.
+    {
+        // The relation as the server's order brings it.
+        InitialiserRelationRessource();
+        TypeRelationRessource& r = RelationRessourceCourant();
+        const TypeRessource a = LaRessource(Terminale), b = LaRessource(TD1);
+        r.Identifiant = 560;
+        r.GenreA = a.Genre;
+        r.A = Terminale;
+        r.CodeA = a.Code;
+        r.NomA = a.Nom;
+        r.GenreB = b.Genre;
+        r.B = TD1;
+        r.CodeB = b.Code;
+        r.NomB = b.Nom;
+        ASSERT_TRUE(XiInserer(TableRelationRessource().Handle()));
+    }
+    const uint32_t propre = UnCours({.domaine = D::Intervalle(1, 10), .potentiel = D::Intervalle(1, 10), .place = 6});
+    const uint32_t groupe = UnCours({.domaine = D::Intervalle(1, 10), .potentiel = D::Intervalle(1, 10), .place = 3});
+    const uint32_t autre =
+        UnCours({.domaine = D::Intervalle(11, 20), .potentiel = D::Intervalle(11, 20), .place = 7});
+    Relation(Terminale, propre, Annee);
+    Relation(TD1, groupe, Annee);
+    Relation(TD1, autre, Annee);
+    Indisponible(TD1, GenreIndisponibilite, 10, 10, Annee);
+
+    ASSERT_TRUE(TableRessource().AllerA(Terminale));
+    std::vector<uint32_t> seules, liees;
+    CalculerOccupationPlacesRessource(nullptr, Annee, seules, false);
+    CalculerOccupationPlacesRessource(nullptr, Annee, liees, true);
+    EXPECT_EQ(TableRessource().NumeroCourant(), Terminale) << "the position is kept";
+    const struct {
+        int32_t place;
+        uint32_t seule, liee;
+    } cas[] = {
+        {3, 0, groupe},
+        {4, 0, groupe},
+        {6, propre, propre},
+        {7, propre, MasqueValeurPlace},
+        {8, 0, autre},
+        {10, 0, CoderPlace(true, true, false, false, 0)},
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.place);
+        EXPECT_EQ(seules[static_cast<std::size_t>(k.place)], k.seule);
+        EXPECT_EQ(liees[static_cast<std::size_t>(k.place)], k.liee);
+    }
+}
+
 TEST_F(FicheCours, OccupationWordsOfARoomGroupCountItsCourses)
 {
     for (int i = 0; i < 2; ++i)
