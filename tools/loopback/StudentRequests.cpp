@@ -359,6 +359,23 @@ void createPartition(Store& store, const Bytes& d, RequestResult& result)
     answerIdentifier(result, id);
 }
 
+// A rename: a named partition takes a name that no other partition of its
+// diploma has (case ignored); never to or from the empty name.
+void renamePartition(Store& store, std::int32_t id, const Bytes& d, RequestResult& result)
+{
+    const Bytes* p = store.find(kPartitions, id);
+    if (!p || d.size() != 31 || d[0] == 0 || d[0] > 30 || (*p)[pName] == 0)
+        return;
+    Bytes record = *p;
+    std::fill(record.begin() + pName, record.begin() + pName + 31, 0);
+    PoserChaineCourte(record.data() + pName, LireChaineCourte(d.data(), 30), 30);
+    for (const auto& [other, q] : store.records(kPartitions))
+        if (other != id && i32(q, pDiploma) == i32(record, pDiploma) && sameText(q, record, pName, 31))
+            return;
+    modified(store, result, kPartitions, id, record);
+    result.result = 1;
+}
+
 void deletePartition(Store& store, std::int32_t id, RequestResult& result)
 {
     const Bytes* p = store.find(kPartitions, id);
@@ -428,6 +445,9 @@ bool applyStudentRequest(Store& store, const Request& r, RequestResult& result)
     switch (r.code) {
     case 0x80120100u:
         createPartition(store, r.data, result);
+        return true;
+    case 0x80120201u:
+        renamePartition(store, parameter, r.data, result);
         return true;
     case 0x80120300u:
         if (r.data.empty())
