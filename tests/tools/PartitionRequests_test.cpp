@@ -92,3 +92,34 @@ TEST(LoopbackPartitions, ARenameKeepsTheNameUniqueInItsDiploma)
         }
     }
 }
+
+TEST(LoopbackPartitions, ADeletedPartitionTakesWhatNamesItsGroups)
+{
+    loopback::Seed s;
+    std::string erreur;
+    ASSERT_TRUE(loopback::parseSeed("resource kind=diploma code=BTS name=BTS\n"
+                                    "partition diploma=560 name=A\n"
+                                    "resource kind=td code=TDA name=TDA partition=1\n"
+                                    "resource kind=td code=TDB name=TDB partition=2\n"
+                                    "partition diploma=560 name=B\n"
+                                    "classlabel resource=TDA label=\"Groupe A\"\n"
+                                    "classlabel resource=TDB label=\"Groupe B\"\n"
+                                    "resourcerelation a=BTS b=TDA\n"
+                                    "resourcerelation a=TDA b=TDA\n",
+                                    s, erreur))
+        << erreur;
+    loopback::Store st(s);
+    const std::int32_t a = st.records(kPrt).begin()->first;
+    bool connu = false;
+    const loopback::RequestResult r =
+        loopback::applyTableRequest(st, {1, 0x80120300u, static_cast<std::uint32_t>(a), {}}, connu);
+    EXPECT_EQ(r.result, 1);
+    // TDA's label and relations went with it; TDB's label stays.
+    EXPECT_EQ(st.records(24).size(), 1u);
+    EXPECT_TRUE(st.records(21).empty());
+    std::map<int, int> suppressions; // slot -> deletions pushed
+    for (const Bytes& o : r.orders)
+        if (o[0] == 2)
+            ++suppressions[LireI32(o.data() + 1)];
+    EXPECT_EQ(suppressions, (std::map<int, int>{{18, 1}, {19, 1}, {21, 2}, {24, 1}}));
+}

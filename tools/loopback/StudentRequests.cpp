@@ -1,5 +1,7 @@
 #include "tools/loopback/StudentRequests.h"
 
+#include "tools/loopback/ResourceRequests.h"
+
 #include "messaging/Octets.h"
 #include "platform/CodePage.h"
 #include "runtime/Comparai.h"
@@ -386,16 +388,11 @@ void deletePartition(Store& store, std::int32_t id, RequestResult& result)
     for (const auto& [g, r] : store.records(kResources))
         if ((r[rKind] == kTD || r[rKind] == kOption) && i32(r, rPartition) == number)
             groups.push_back(g);
-    for (std::int32_t g : groups) {
-        std::vector<std::int32_t> relations;
-        for (const auto& [rid, rel] : store.records(kRelations))
-            if (i32(rel, 4) == g)
-                relations.push_back(rid);
-        for (std::int32_t rid : relations)
-            removed(store, result, kRelations, rid);
-        deleteLinksOf(store, result, g, true);
-        removed(store, result, kResources, g);
-    }
+    // Each group goes with everything that names it (its labels and course
+    // relations too: a client that kept them would refuse the records of a
+    // resource taking the same place later).
+    for (std::int32_t g : groups)
+        removeResourceWithReferences(store, g, result);
     removed(store, result, kPartitions, id);
     result.result = 1;
 }
