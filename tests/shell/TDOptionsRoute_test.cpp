@@ -302,7 +302,8 @@ TEST_F(TDOptionsRoute, PortTDOptionsParLesDeuxClients)
             {appel(PT, "NombrePartitions"), l0[2]},
         };
         verifier(client, portHttp, fin);
-        if (client == "zeep")
+        if (client == "zeep") {
             EXPECT_TRUE(sonde.attendreAbsence(".RES", "TD y" + x)) << sonde.journal();
+        }
     }
 }
