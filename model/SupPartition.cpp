@@ -196,6 +196,42 @@ void SupprimerPartitions(const std::vector<uint32_t>& numeros)
         SupprimerPartitionNumero(n);
 }
 
+bool ModifierNomPartition(const std::string& texte)
+{
+    TTableModele& t = TablePartition();
+    if (!t.Existe() || t.NumeroCourant() == 0)
+        return false;
+    TypeChaineCourte<30> nom;
+    nom.Affecter(texte);
+    if (nom.Longueur == 0 || PartitionCourant().Nom.Longueur == 0)
+        return false;
+    TGardeTraitementModele garde(CM_MODIFIER_NOM_PARTITION);
+    IServicesModele& s = ServicesModele();
+    if (s.HorsModeExclusif()) {
+        uint8_t requete[31] = {};
+        EcrireChaineCourte(nom.Texte(), requete, 30);
+        return s.EnvoyerRequeteAuServeur(CM_MODIFIER_NOM_PARTITION, t.IdentifiantCourant(), requete, nullptr, 0,
+                                         false);
+    }
+    const uint32_t numero = t.NumeroCourant();
+    const uint32_t diplome = PartitionCourant().Diplome;
+    // Index 1 (diploma, name) is unique: the change of a name that the
+    // diploma already has is refused by the table.
+    PartitionCourant().Nom = nom;
+    const bool ok = XiModifier(t.Handle());
+    t.AllerA(numero);
+    if (!ok)
+        return false;
+    s.MarquerArticleModifie(1, t.NumeroTable());
+    EmpilerRessource();
+    if (TableRessource().AllerA(diplome))
+        RecolorerPartitions();
+    DepilerRessource();
+    t.AllerA(numero);
+    s.SignalerModificationSession();
+    return true;
+}
+
 bool ChercherPartition(uint32_t diplome, const std::string& nom)
 {
     TTableModele& t = TablePartition();

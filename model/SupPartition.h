@@ -81,6 +81,14 @@ bool SupprimerPartitionNumero(uint32_t numero);
 // SupprimerPartitionNumero for each record of the set, in set order.
 void SupprimerPartitions(const std::vector<uint32_t>& numeros);
 
+// Renames the current named partition (name cut to 30; never to or from
+// the empty name). Outside exclusive mode the request 0x80120201 with the
+// partition's identifier as parameter and the new name as string[30] (31
+// bytes); in exclusive mode a name its diploma already has, case ignored,
+// is refused, and its diploma's partitions are recoloured. The partition
+// stays current.
+bool ModifierNomPartition(const std::string& nom);
+
 // Makes (diploma, name) current on index 1 (name cut to 30).
 bool ChercherPartition(uint32_t diplome, const std::string& nom);
 bool ChercherPartitionSansNom(uint32_t diplome);

@@ -315,6 +315,30 @@ void CreerDependancesRessource()
     TableRessource().AllerA(numero);
 }
 
+// A new TD or option (current) of partition `partition`: the relation
+// from its diploma; a TD created with the flag is part-linked (optional
+// links) to every TD of the diploma that lies in another partition. The
+// group stays current.
+void RattacherGroupeAuDiplome(const TypePartition& partition, uint8_t drapeau)
+{
+    const uint32_t groupe = TableRessource().NumeroCourant();
+    const bool td = RessourceCourant().Genre == GenreTD;
+    CreerRelationRessource(partition.Diplome, groupe);
+    if (td && drapeau != 0) {
+        std::vector<uint32_t> autres;
+        ParcourirRessourcesDuGenre(GenreTD, [&] {
+            const uint32_t n = TableRessource().NumeroCourant();
+            if (n != groupe && !EstRessourceVide() && RessourceCourant().NumeroPartition != partition.Numero &&
+                RessourceDeRattachement(n) == partition.Diplome)
+                autres.push_back(n);
+            return false;
+        });
+        for (uint32_t autre : autres)
+            CreerLienPartie(groupe, autre, 0);
+    }
+    TableRessource().AllerA(groupe);
+}
+
 bool DroitCreer(uint8_t genre)
 {
     switch (genre) {
@@ -447,6 +471,8 @@ bool CreerRessource(uint8_t genre, const std::string& code, const std::string& n
             dernier = RessourceCourant().NumeroCreation;
         if (!EstRessourceVide())
             CreerDependancesRessource();
+        if (groupe && partition != 0 && !EstRessourceVide())
+            RattacherGroupeAuDiplome(souche, drapeau);
         if (groupe && partition != 0) {
             EmpilerRessource();
             if (TableRessource().AllerA(souche.Diplome))

@@ -10,6 +10,7 @@
 #include "webservice/SvcWModulesCursus.h"
 #include "webservice/SvcWRegroupements.h"
 #include "webservice/SvcWSalles.h"
+#include "webservice/SvcWTDOptions.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ const std::vector<DefinitionPort>& Definitions()
          &DeclarerOperationsModulesCursus},
         {"Enseignants", "Enseignants", ServiceSvcW::Donnees, {S::CleEnseignant}, &DeclarerOperationsEnseignants},
         {"Diplomes", "Dipl\xF4mes", ServiceSvcW::Donnees, {S::CleDiplome}, &DeclarerOperationsDiplomes},
-        {"TDOptions", "TD et options", ServiceSvcW::Donnees, {S::ClePartition, S::CleTDOption}, nullptr},
+        {"TDOptions", "TD et options", ServiceSvcW::Donnees, {S::ClePartition, S::CleTDOption},
+         &DeclarerOperationsTDOptions},
         {"Etudiants", "\xC9tudiants", ServiceSvcW::Donnees, {S::CleEtudiant}, &DeclarerOperationsEtudiants},
         {"Regroupements", "Regroupements", ServiceSvcW::Donnees, {S::CleRegroupement},
          &DeclarerOperationsRegroupements},

@@ -210,3 +210,32 @@ TEST_F(PartitionTest, DefaultPartitionsAndLinksAreTheServersAlone)
     EXPECT_EQ(TableLiensPartie().Nombre(), 0u);
     EXPECT_TRUE(services.Requetes.empty());
 }
+
+TEST_F(PartitionTest, ARenameKeepsTheNameUniqueInTheDiplomaAndTravelsAsAString30)
+{
+    const uint32_t a = Partition(diplome, "A");
+    const uint32_t b = Partition(diplome, "B");
+    Ressource(GenreTD, "TD A", a);
+    Ressource(GenreTD, "TD B", b);
+    const uint32_t sansNom = PartitionSansNomDeRessource(diplome);
+    ASSERT_TRUE(TablePartition().AllerA(a));
+    EXPECT_FALSE(ModifierNomPartition("b")) << "a name the diploma has (case ignored)";
+    EXPECT_EQ(LirePartition(a).Nom.Texte(), std::string("A"));
+    EXPECT_FALSE(ModifierNomPartition("")) << "never to the empty name";
+    ASSERT_TRUE(TablePartition().AllerA(a));
+    EXPECT_TRUE(ModifierNomPartition("Z"));
+    EXPECT_EQ(TablePartition().NumeroCourant(), a) << "the partition stays current";
+    EXPECT_EQ(LirePartition(a).Nom.Texte(), std::string("Z"));
+    EXPECT_EQ(LirePartition(b).Couleur, CouleurPartitionA) << "recoloured in the new name order";
+    EXPECT_EQ(LirePartition(a).Couleur, CouleurPartitionB);
+    if (sansNom != 0) {
+        ASSERT_TRUE(TablePartition().AllerA(sansNom));
+        EXPECT_FALSE(ModifierNomPartition("C")) << "never from the empty name";
+    }
+    DonnerIdentifiant(TablePartition(), b, 77);
+    TServicesFactices s;
+    ASSERT_TRUE(TablePartition().AllerA(b));
+    EXPECT_TRUE(ModifierNomPartition("Un nom de partition bien plus long que trente"));
+    VerifierRequete(s, CM_MODIFIER_NOM_PARTITION, 77, ChaineCourte("Un nom de partition bien plus ", 30));
+    EXPECT_EQ(LirePartition(b).Nom.Texte(), std::string("B")) << "the server's order changes it";
+}

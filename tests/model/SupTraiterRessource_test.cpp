@@ -36,8 +36,11 @@ protected:
         td3 = Ressource(GenreTD, "TD3", p3);
         opt = Ressource(GenreOption, "OPT", p4);
         prof = Ressource(GenreProfesseur, "PROF");
-        for (auto [a, b] : {std::pair{g, d1}, {g, d2}, {d1, td1}, {d1, td2}, {d2, td3}})
+        for (auto [a, b] : {std::pair{g, d1}, {g, d2}})
             EXPECT_TRUE(CreerRelationRessource(a, b));
+        // A group is related to its diploma when it is created.
+        for (auto [a, b] : {std::pair{d1, td1}, {d1, td2}, {d2, td3}})
+            EXPECT_TRUE(RelationRessourceExiste(a, b));
         for (auto [a, b] : {std::pair{td1, td2}, {td1, td3}, {d1, opt}, {d2, opt}})
             EXPECT_TRUE(CreerLienPartie(a, b, 1));
     }

@@ -653,4 +653,9 @@ bool resourceSeedRecord(const std::map<std::string, std::string>& fields, const 
     return true;
 }
 
+bool removeResourceWithReferences(Store& store, std::int32_t resource, RequestResult& result)
+{
+    return removeResource(store, resource, result);
+}
+
 } // namespace loopback

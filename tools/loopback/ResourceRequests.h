@@ -82,4 +82,9 @@ void createResourcePlaceholders(Store& store, RequestResult& result);
 bool resourceSeedRecord(const std::map<std::string, std::string>& fields, const std::vector<SeedRecord>& earlier,
                         Bytes& record, std::string& error);
 
+// Removes a resource after the records that name it, each deletion pushed
+// (what 0x80110300 does, placeholders included); false when it is no
+// resource.
+bool removeResourceWithReferences(Store& store, std::int32_t resource, RequestResult& result);
+
 } // namespace loopback

@@ -1,5 +1,7 @@
 #include "tools/loopback/StudentRequests.h"
 
+#include "tools/loopback/ResourceRequests.h"
+
 #include "messaging/Octets.h"
 #include "platform/CodePage.h"
 #include "runtime/Comparai.h"
@@ -359,6 +361,23 @@ void createPartition(Store& store, const Bytes& d, RequestResult& result)
     answerIdentifier(result, id);
 }
 
+// A rename: a named partition takes a name that no other partition of its
+// diploma has (case ignored); never to or from the empty name.
+void renamePartition(Store& store, std::int32_t id, const Bytes& d, RequestResult& result)
+{
+    const Bytes* p = store.find(kPartitions, id);
+    if (!p || d.size() != 31 || d[0] == 0 || d[0] > 30 || (*p)[pName] == 0)
+        return;
+    Bytes record = *p;
+    std::fill(record.begin() + pName, record.begin() + pName + 31, 0);
+    PoserChaineCourte(record.data() + pName, LireChaineCourte(d.data(), 30), 30);
+    for (const auto& [other, q] : store.records(kPartitions))
+        if (other != id && i32(q, pDiploma) == i32(record, pDiploma) && sameText(q, record, pName, 31))
+            return;
+    modified(store, result, kPartitions, id, record);
+    result.result = 1;
+}
+
 void deletePartition(Store& store, std::int32_t id, RequestResult& result)
 {
     const Bytes* p = store.find(kPartitions, id);
@@ -369,16 +388,11 @@ void deletePartition(Store& store, std::int32_t id, RequestResult& result)
     for (const auto& [g, r] : store.records(kResources))
         if ((r[rKind] == kTD || r[rKind] == kOption) && i32(r, rPartition) == number)
             groups.push_back(g);
-    for (std::int32_t g : groups) {
-        std::vector<std::int32_t> relations;
-        for (const auto& [rid, rel] : store.records(kRelations))
-            if (i32(rel, 4) == g)
-                relations.push_back(rid);
-        for (std::int32_t rid : relations)
-            removed(store, result, kRelations, rid);
-        deleteLinksOf(store, result, g, true);
-        removed(store, result, kResources, g);
-    }
+    // Each group goes with everything that names it (its labels and course
+    // relations too: a client that kept them would refuse the records of a
+    // resource taking the same place later).
+    for (std::int32_t g : groups)
+        removeResourceWithReferences(store, g, result);
     removed(store, result, kPartitions, id);
     result.result = 1;
 }
@@ -428,6 +442,9 @@ bool applyStudentRequest(Store& store, const Request& r, RequestResult& result)
     switch (r.code) {
     case 0x80120100u:
         createPartition(store, r.data, result);
+        return true;
+    case 0x80120201u:
+        renamePartition(store, parameter, r.data, result);
         return true;
     case 0x80120300u:
         if (r.data.empty())

@@ -20,8 +20,12 @@
 // Requests:
 //  - partitions: creation 0x80120100 (name string[30], the diploma's
 //    identifier at 32; the next partition number; a name the diploma has,
-//    case ignored, is refused); deletion 0x80120300 (parameter), which
-//    deletes its groups first with their relations and links;
+//    case ignored, is refused); rename 0x80120201 (parameter: the
+//    partition; the new name string[30], 31 bytes: a named partition takes
+//    a name no other partition of its diploma has, case ignored; this
+//    request is our own, a real data server must agree on it); deletion
+//    0x80120300 (parameter), which deletes its groups first with their
+//    relations and links;
 //  - part links: creation 0x802F0101, flag change 0x802F0203, deletion
 //    0x802F0302 (12 bytes: identifiers of A and B, a byte: the flag, or
 //    force), the links of a resource 0x802F0303 (parameter, force byte);

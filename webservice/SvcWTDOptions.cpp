@@ -1,0 +1,715 @@
+#include "webservice/SvcWTDOptions.h"
+
+#include "localisation/Traduction.h"
+#include "model/SupCalendrier.h"
+#include "model/SupComposanteGroupe.h"
+#include "model/SupJoursOuvres.h"
+#include "model/SupLibelleClasse.h"
+#include "model/SupLiensPartie.h"
+#include "model/SupPartition.h"
+#include "model/SupRelationRessource.h"
+#include "model/SupRessource.h"
+#include "runtime/EnsembleTrie.h"
+#include "webservice/CadreOperations.h"
+#include "webservice/ClesElementsSvcW.h"
+#include "webservice/CoursCommunSvcW.h"
+#include "webservice/SvcWMatieres.h"
+#include "webservice/SvcWModulesCursus.h"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+namespace {
+
+using S = TypeScalaireSoap;
+using PortPartitions = PortEntiteSvcW<S::ClePartition>;
+using PortTDOptions = PortEntiteSvcW<S::CleTDOption>;
+
+constexpr const char* Mot = "TDOptions";
+constexpr int32_t IndexRessources = 1; // (kind, partition, name, first name, code)
+constexpr int32_t IndexPartitions = 1; // (diploma, name)
+constexpr int MaximumNom = 30;
+constexpr int MaximumCode = 16;
+constexpr int MaximumIdentifiant = 80;
+constexpr int MaximumLibelleLong = 73;
+constexpr uint32_t MaximumEffectif = 999;
+
+std::string Cle(std::string_view cause) { return CleMessageSvcW(Mot, cause); }
+std::string CleMatieres(std::string_view cause) { return CleMessageSvcW("Matieres", cause); }
+
+const EntiteSvcW& TDOptions() { return TDOptionsSvcW(); }
+
+// ---- Value rules (each returns the value as given)
+
+std::string PreparerNomPartition(const std::string& v)
+{
+    VerifierTexteChampSvcW(v, true, MaximumNom, Cle("NomPartitionVide"), Cle("NomPartitionAvecEspaces"),
+                           Cle("NomPartitionTropLong_D"));
+    return v;
+}
+std::string PreparerNom(const std::string& v)
+{
+    VerifierTexteChampSvcW(v, true, MaximumNom, Cle("NomTDOptionVide"), Cle("NomTDOptionAvecEspaces"),
+                           Cle("NomTDOptionTropLong_D"));
+    return v;
+}
+std::string PreparerCode(const std::string& v)
+{
+    VerifierTexteChampSvcW(v, false, MaximumCode, {}, Cle("CodeAvecEspaces"), Cle("ACodeTropLong_D"));
+    return v;
+}
+std::string PreparerIdentifiant(const std::string& v)
+{
+    VerifierTexteChampSvcW(v, false, MaximumIdentifiant, {}, Cle("IdentifiantTDOptionAvecEspaces"),
+                           Cle("IdentifiantTDOptionTropLong_D"));
+    return v;
+}
+// Blanks at either end are allowed in a long label: only its length counts.
+std::string PreparerLibelleLong(const std::string& v)
+{
+    if (static_cast<int>(v.size()) > MaximumLibelleLong)
+        LeverErreurCleSvcW(Cle("LibelleLongTropLong_D"), {MaximumLibelleLong});
+    return v;
+}
+uint32_t PreparerEffectif(const uint32_t& v)
+{
+    if (v > MaximumEffectif)
+        LeverErreurCleSvcW(Cle("EffectifTropGrand"));
+    return v;
+}
+uint32_t PreparerCursus(const CleCursus& c)
+{
+    TSvcWModulesCursus::Cursus().VerifierCle(c.Valeur);
+    return c.Valeur;
+}
+bool PreparerHorsDecompte(const bool& v) { return v; }
+
+// An hour maximum given as text, as places of the day grid (at most
+// `maximum`); a value below 0 counts as 0.
+int32_t PreparerHeures(const std::string& v, uint32_t maximum)
+{
+    if (Trim(v) != v)
+        LeverErreurCleSvcW(CleMatieres("MHAvecEspaces"));
+    int32_t places = 0;
+    const int32_t parHeure = PlacesParHeure > 0 ? static_cast<int32_t>(PlacesParHeure) : 1;
+    switch (ConvertirChaineEnPas(v, 0, static_cast<int32_t>(maximum), places, parHeure)) {
+    case ConversionPasSurMaximum:
+        LeverErreurCleSvcW(CleMatieres("SeuilJourDepasse"));
+    case ConversionPasMalFormee:
+        LeverErreurCleSvcW(CleMatieres("MHChampMalForme"));
+    case ConversionPasHorsGrille:
+        LeverErreurCleSvcW(CleMatieres("MHNonCompatiblepasHoraire"));
+    default:
+        return places;
+    }
+}
+int32_t PreparerMHJ(const std::string& v) { return PreparerHeures(v, PlacesParJour); }
+int32_t PreparerMHH(const std::string& v) { return PreparerHeures(v, NbPlaces); }
+
+// The owner is given as a user's name; what is stored is that user's code.
+std::string PreparerProprietaire(const std::string& v)
+{
+    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
+}
+
+// ---- Readers of the current partition
+
+std::string NomDeLaPartition() { return std::string(PartitionCourant().Nom.Texte()); }
+CleDiplome DiplomePartition() { return {PartitionCourant().Diplome}; }
+bool ModifierNomPartitionCourante(const std::string& v) { return ModifierNomPartition(v); }
+
+// ---- Readers of the current TD or option
+
+TypeRessource& R() { return RessourceCourant(); }
+std::string Nom() { return std::string(R().Nom.Texte()); }
+std::string Code() { return std::string(R().Code.Texte()); }
+std::string Identifiant() { return std::string(R().IdentifiantExterne.Texte()); }
+std::string LibelleLong() { return LibelleClasseRessourceCourante(); }
+uint32_t EffectifSaisi() { return static_cast<uint32_t>(R().EffectifSaisi); }
+uint32_t NombreEtudiants() { return static_cast<uint32_t>(R().EffectifCalcule); }
+CleCursus Cursus() { return {static_cast<uint32_t>(R().ReferenceB)}; }
+uint32_t CursusActuel() { return static_cast<uint32_t>(R().ReferenceB); }
+std::string MHJ(std::string separateur) { return TSvcWMatieres::TexteHeures(R().MaxHeuresJour, separateur); }
+std::string MHH(std::string separateur) { return TSvcWMatieres::TexteHeures(R().MaxHeuresHebdo, separateur); }
+int32_t MHJActuel() { return R().MaxHeuresJour; }
+int32_t MHHActuel() { return R().MaxHeuresHebdo; }
+std::string Proprietaire() { return std::string(R().Proprietaire.Texte()); }
+bool HorsDecompte() { return R().HorsEnseignement != 0; }
+
+// The partition record of the current TD or option (0 when none).
+uint32_t PartitionCourante() { return PartitionDeNumero(R().NumeroPartition); }
+ClePartition Partition() { return {PartitionCourante()}; }
+
+// The diploma of a partition record (0 when none); positions kept.
+uint32_t DiplomeDePartition(uint32_t partition)
+{
+    TTableModele& t = TablePartition();
+    if (!t.Existe() || partition == 0)
+        return 0;
+    t.Empiler();
+    const uint32_t d = t.AllerA(partition) ? PartitionCourant().Diplome : 0;
+    t.Depiler();
+    return d;
+}
+CleDiplome Diplome() { return {DiplomeDePartition(PartitionCourante())}; }
+
+// The name of the calendar; the default calendar has a looked-up name.
+std::string Calendrier()
+{
+    std::string nom;
+    const auto calendrier = static_cast<uint32_t>(R().ReferenceA);
+    TTableModele& t = TableCalendrier();
+    if (calendrier != 0 && t.Existe()) {
+        EmpilerCalendrier();
+        if (XiAllerA(t.Handle(), calendrier))
+            nom = CalendrierCourant().Nom.Texte();
+        DepilerCalendrier();
+    }
+    return nom.empty() ? TraduireCleTexte("SupConstD\xE9" "faut2") : nom;
+}
+
+bool ModifierNom(const std::string& v) { return ModifierNomRessource(v); }
+bool ModifierCode(const std::string& v) { return ModifierCodeRessource(v); }
+bool ModifierIdentifiant(const std::string& v) { return ModifierIdentifiantRessource(v); }
+bool ModifierLibelleLong(const std::string& v) { return AffecterLibelleClasse(TableRessource().NumeroCourant(), v); }
+bool ModifierEffectif(const uint32_t& v) { return ModifierEffectifSaisiRessource(static_cast<int32_t>(v)); }
+bool ModifierCursus(const uint32_t& v) { return ModifierCursusRessource(v); }
+bool ModifierMHJ(const int32_t& v) { return ModifierMaxHeuresJourRessource(v); }
+bool ModifierMHH(const int32_t& v) { return ModifierMaxHeuresHebdoRessource(v); }
+bool ModifierProprietaire(const std::string& v) { return ModifierProprietaireRessource(UpperCase(v)); }
+bool ModifierHorsDecompte(const bool& v) { return ModifierHorsEnseignementRessource(v ? 1 : 0); }
+
+// A TD or option other than the placeholders, the record current.
+bool EstTDOption()
+{
+    const uint8_t g = R().Genre;
+    return (g == GenreTD || g == GenreOption) && !EstRessourceVide();
+}
+bool EstTD() { return R().Genre == GenreTD; }
+bool EstOption() { return R().Genre == GenreOption; }
+
+// Deletions: the set then holds, ascending, the keys that are still valid.
+void SupprimerPartitionsDeLEnsemble(TypeEnsembleTrie& ensemble)
+{
+    std::vector<uint32_t> numeros;
+    for (int32_t i = 1; i <= ensemble.Nombre; ++i)
+        numeros.push_back(ensemble[i]);
+    SupprimerPartitions(numeros);
+    for (int32_t i = ensemble.Nombre; i >= 1; --i)
+        if (!TSvcWTDOptions::ClePartitionValide(ensemble[i]))
+            EnsembleSupprimerA(i, ensemble);
+}
+void SupprimerTDOptionsDeLEnsemble(TypeEnsembleTrie& ensemble)
+{
+    SupprimerEnsembleRessources(ensemble);
+    for (int32_t i = ensemble.Nombre; i >= 1; --i)
+        if (!CleTDOptionValideSvcW(ensemble[i]))
+            EnsembleSupprimerA(i, ensemble);
+}
+
+// A setter under a parameter name and a refusal key of its own.
+template <class V, class W>
+void Setter(PortTDOptions& p, const std::string& nom, const std::string& parametre, ModificateurSvcW<V, W> m,
+            const std::string& cleEchec)
+{
+    const EntiteSvcW* e = &p.Entite();
+    p.Fonction<void, CleTDOption, V>(nom, {p.ParametreCle(), parametre},
+                                     std::function<void(CleTDOption, V)>([e, m, cleEchec](CleTDOption c, V v) {
+                                         e->VerifierCle(c.Valeur);
+                                         W valeur = m.Preparer(v);
+                                         e->Modifier(
+                                             c.Valeur, [&] { return m.Actuel() == valeur; },
+                                             [&] { return m.Modifier(valeur); }, cleEchec);
+                                     }));
+}
+
+std::vector<uint32_t> Ordonnes(const std::set<uint32_t>& cles) { return {cles.begin(), cles.end()}; }
+
+// Searches index 1 of the resources for (kind, partition number, name, no
+// first name, code): the key found, 0 when no record matches exactly.
+uint32_t ChercherGroupe(uint8_t genre, int32_t numeroPartition, const std::string& nom, const std::string& code)
+{
+    TTableModele& t = TableRessource();
+    if (!t.Existe())
+        return 0;
+    TypeRessource& travail = RessourceCourant();
+    travail.Genre = genre;
+    travail.NumeroPartition = numeroPartition;
+    travail.Nom.Affecter(nom);
+    travail.Prenom.Affecter("");
+    travail.Code.Affecter(code);
+    XiChercher(t.Handle(), IndexRessources);
+    if (XiStatut() != 1)
+        return 0;
+    const uint32_t cle = t.NumeroCourant();
+    return CleTDOptionValideSvcW(cle) && RessourceCourant().Genre == genre ? cle : 0;
+}
+
+// The place of a record in an index of its table (0 for none).
+uint32_t Place(TTableModele& t, uint32_t numero, int32_t index)
+{
+    return numero == 0 ? 0 : XiPositionDeNumero(t.Handle(), numero, index);
+}
+
+// Sorts the keys by their tuples (copies of one key tie and stay).
+template <class Tuple>
+std::vector<uint32_t> TrierParValeurs(std::vector<std::pair<Tuple, uint32_t>> entrees)
+{
+    std::stable_sort(entrees.begin(), entrees.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<uint32_t> r;
+    r.reserve(entrees.size());
+    for (const auto& e : entrees)
+        r.push_back(e.second);
+    return r;
+}
+
+} // namespace
+
+bool TSvcWTDOptions::ClePartitionValide(uint32_t cle)
+{
+    TTableModele& t = TablePartition();
+    return t.Existe() && cle != 0 && XiAllerA(t.Handle(), cle) && PartitionCourant().Nom.Longueur != 0;
+}
+
+bool TSvcWTDOptions::CleTDValide(uint32_t cle) { return CleTDOptionValideSvcW(cle) && EstTD(); }
+
+const EntiteSvcW& TSvcWTDOptions::Partitions()
+{
+    static const EntiteSvcW e(TablePartition().AdresseHandle(), &ClePartitionValide, [](TypeChaineComposee& c) {
+        InitialiserChaineComposeeCles(Cle("UnePartitionInvalide"), Cle("DeuxPartitionsInvalides"),
+                                      Cle("TroisPartitionsInvalides"), c);
+    });
+    return e;
+}
+
+const EntiteSvcW& TSvcWTDOptions::TD()
+{
+    static const EntiteSvcW e(TableRessource().AdresseHandle(), &CleTDValide, [](TypeChaineComposee& c) {
+        InitialiserChaineComposeeCles(Cle("UnTDInvalide"), Cle("DeuxTDInvalides"), Cle("TroisTDInvalides"), c);
+    });
+    return e;
+}
+
+ClesTDOption TSvcWTDOptions::TousLesTDOptionsDeCode(std::string code)
+{
+    std::set<uint32_t> cles;
+    for (uint8_t genre : {GenreTD, GenreOption})
+        ParcourirRessourcesDuGenreEtCode(genre, code.substr(0, MaximumCode), [&cles] {
+            if (!EstRessourceVide())
+                cles.insert(TableRessource().NumeroCourant());
+            return false;
+        });
+    return {Ordonnes(cles)};
+}
+
+bool TSvcWTDOptions::TDOptionEstUnTD(CleTDOption td)
+{
+    TDOptions().VerifierCle(td.Valeur);
+    return EstTD();
+}
+
+ClePartition TSvcWTDOptions::CreerPartition(CleDiplome diplome, std::string nom)
+{
+    DiplomesSvcW().VerifierCle(diplome.Valeur);
+    PreparerNomPartition(nom);
+    if (!::CreerPartition(nom, diplome.Valeur))
+        LeverRefusModeleSvcW(Cle("CreationPartitionImpossible_DS"), {diplome.Valeur, nom});
+    return {TablePartition().NumeroCourant()};
+}
+
+CleTDOption TSvcWTDOptions::CreerTD(ClePartition partition, std::string nom, std::string code)
+{
+    Partitions().VerifierCle(partition.Valeur);
+    PreparerNom(nom);
+    PreparerCode(code);
+    // The flag links the new TD to the TD of its diploma's other partitions.
+    if (!CreerRessource(GenreTD, code, nom, "", partition.Valeur, 1, 0))
+        LeverRefusModeleSvcW(Cle("CreationTDImpossible_DSS"), {partition.Valeur, nom, code});
+    return {TableRessource().NumeroCourant()};
+}
+
+CleTDOption TSvcWTDOptions::CreerTDAvecIdentifiant(ClePartition partition, std::string nom, std::string code,
+                                                   std::string identifiant)
+{
+    Partitions().VerifierCle(partition.Valeur);
+    PreparerNom(nom);
+    PreparerCode(code);
+    PreparerIdentifiant(identifiant);
+    const CleTDOption cle = CreerTD(partition, nom, code);
+    // The TD stays when its identifier is refused; an empty identifier is
+    // already its own.
+    if (!identifiant.empty() && !ModifierIdentifiantRessource(identifiant))
+        LeverRefusModeleSvcW("SupSvcWTDOptionCreationIdentifiantTDImpossible_SDSS",
+                             {identifiant, partition.Valeur, nom, code});
+    return cle;
+}
+
+CleTDOption TSvcWTDOptions::CreerOption(CleDiplome diplome, std::string nom, std::string code)
+{
+    DiplomesSvcW().VerifierCle(diplome.Valeur);
+    PreparerNom(nom);
+    PreparerCode(code);
+    const uint32_t partition = PartitionSansNomDeRessource(diplome.Valeur);
+    // Without its unnamed partition the model refuses a named option.
+    if (!CreerRessource(GenreOption, code, nom, "", partition, 1, 0))
+        LeverRefusModeleSvcW(Cle("CreationOptionImpossible_DSS"), {diplome.Valeur, nom, code});
+    return {TableRessource().NumeroCourant()};
+}
+
+CleTDOption TSvcWTDOptions::CreerOptionAvecIdentifiant(CleDiplome diplome, std::string nom, std::string code,
+                                                       std::string identifiant)
+{
+    DiplomesSvcW().VerifierCle(diplome.Valeur);
+    PreparerNom(nom);
+    PreparerCode(code);
+    PreparerIdentifiant(identifiant);
+    const CleTDOption cle = CreerOption(diplome, nom, code);
+    if (!identifiant.empty() && !ModifierIdentifiantRessource(identifiant))
+        LeverRefusModeleSvcW("SupSvcWTDOptionCreationIdentifiantOptionImpossible_SDSS",
+                             {identifiant, diplome.Valeur, nom, code});
+    return cle;
+}
+
+ClePartition TSvcWTDOptions::AccederPartitionParDiplomeEtNom(CleDiplome diplome, std::string nom)
+{
+    DiplomesSvcW().VerifierCle(diplome.Valeur);
+    PreparerNomPartition(nom);
+    if (!ChercherPartition(diplome.Valeur, nom) || !ClePartitionValide(TablePartition().NumeroCourant()))
+        LeverErreurCleSvcW(Cle("PartitionIntrouvable_DS"), {diplome.Valeur, nom});
+    return {TablePartition().NumeroCourant()};
+}
+
+CleTDOption TSvcWTDOptions::AccederTDParPartitionNomEtCode(ClePartition partition, std::string nom, std::string code)
+{
+    Partitions().VerifierCle(partition.Valeur);
+    PreparerNom(nom);
+    PreparerCode(code);
+    const uint32_t cle = ChercherGroupe(GenreTD, PartitionCourant().Numero, nom, code);
+    if (cle == 0)
+        LeverErreurCleSvcW(Cle("TDIntrouvable_DSS"), {partition.Valeur, nom, code});
+    return {cle};
+}
+
+CleTDOption TSvcWTDOptions::AccederOptionParDiplomeNomEtCode(CleDiplome diplome, std::string nom, std::string code)
+{
+    DiplomesSvcW().VerifierCle(diplome.Valeur);
+    PreparerNom(nom);
+    PreparerCode(code);
+    const uint32_t sansNom = PartitionSansNomDeRessource(diplome.Valeur);
+    const uint32_t cle = sansNom == 0 ? 0 : ChercherGroupe(GenreOption, NumeroPartition(sansNom), nom, code);
+    if (cle == 0)
+        LeverErreurCleSvcW(Cle("OptionIntrouvable_DSS"), {diplome.Valeur, nom, code});
+    return {cle};
+}
+
+CleTDOption TSvcWTDOptions::AccederTDOptionParIdentifiant(std::string identifiant)
+{
+    PreparerIdentifiant(identifiant);
+    // The placeholders (whose identifier is empty) are not found.
+    for (uint8_t genre : {GenreTD, GenreOption})
+        if (SelectionnerRessourceDeGenreEtIdentifiant(genre, identifiant) &&
+            CleTDOptionValideSvcW(TableRessource().NumeroCourant()))
+            return {TableRessource().NumeroCourant()};
+    LeverErreurCleSvcW(Cle("TDOptionIdentifiantIntrouvable_S"), {identifiant});
+}
+
+ClesPartition TSvcWTDOptions::PartitionsDiplome(CleDiplome diplome)
+{
+    DiplomesSvcW().VerifierCle(diplome.Valeur);
+    std::set<uint32_t> cles;
+    ParcourirPartitionsNommeesDeRessource(diplome.Valeur, [&cles] {
+        cles.insert(TablePartition().NumeroCourant());
+        return false;
+    });
+    return {Ordonnes(cles)};
+}
+
+ClesTDOption TSvcWTDOptions::TDOptionsDiplome(CleDiplome diplome)
+{
+    DiplomesSvcW().VerifierCle(diplome.Valeur);
+    std::set<uint32_t> cles;
+    ParcourirRelationsDeRessource(diplome.Valeur, false, [&] {
+        const TypeRelationRessource& r = RelationRessourceCourant();
+        if (r.A == diplome.Valeur && (r.GenreB == GenreTD || r.GenreB == GenreOption))
+            cles.insert(r.B);
+        return false;
+    });
+    return {Ordonnes(cles)};
+}
+
+ClesTDOption TSvcWTDOptions::TDPartition(ClePartition partition)
+{
+    Partitions().VerifierCle(partition.Valeur);
+    std::set<uint32_t> cles;
+    ParcourirGroupesDePartition([&cles] {
+        if (EstTD())
+            cles.insert(TableRessource().NumeroCourant());
+        return false;
+    });
+    return {Ordonnes(cles)};
+}
+
+ClesRegroupement TSvcWTDOptions::RegroupementsTDOption(CleTDOption td)
+{
+    TDOptions().VerifierCle(td.Valeur);
+    std::set<uint32_t> cles;
+    ParcourirRegroupementsDeRessource(R().Genre, td.Valeur, [&cles] {
+        cles.insert(RelationRessourceCourant().A);
+        return false;
+    });
+    return {Ordonnes(cles)};
+}
+
+ClesTDOption TSvcWTDOptions::TDOptionsRegroupement(CleRegroupement regroupement)
+{
+    VerifierCleRegroupement(regroupement.Valeur);
+    std::set<uint32_t> cles;
+    ParcourirMembresRegroupement(regroupement.Valeur, [&cles] {
+        const TypeRelationRessource& r = RelationRessourceCourant();
+        if (r.GenreB == GenreTD || r.GenreB == GenreOption)
+            cles.insert(r.B);
+        return false;
+    });
+    return {Ordonnes(cles)};
+}
+
+void TSvcWTDOptions::AjouterTDOptionAuRegroupement(CleTDOption td, CleRegroupement regroupement)
+{
+    RelierArticles(
+        TDOptions(), td.Valeur, RegroupementsSvcW(), regroupement.Valeur,
+        [&] {
+            return RelationRessourceExiste(regroupement.Valeur, td.Valeur) ||
+                   AjouterComposanteAuGroupe(td.Valeur, regroupement.Valeur);
+        },
+        Cle("EchecAjoutTDOptionAuRegroupement_DD"));
+}
+
+void TSvcWTDOptions::EnleverTDOptionDuRegroupement(CleTDOption td, CleRegroupement regroupement)
+{
+    RelierArticles(
+        TDOptions(), td.Valeur, RegroupementsSvcW(), regroupement.Valeur,
+        [&] {
+            return !RelationRessourceExiste(regroupement.Valeur, td.Valeur) || SupprimerRelationRessourceCourante();
+        },
+        Cle("EchecRetraitTDOptionDuRegroupement_DD"));
+}
+
+ClesCours TSvcWTDOptions::CoursTDOption(CleTDOption td)
+{
+    TDOptions().VerifierCle(td.Valeur);
+    return {CoursDeRessourceSvcW(td.Valeur)};
+}
+
+ClesCours TSvcWTDOptions::CoursTDOptionEntre2Dates(CleTDOption td, DateSvcW date1, DateSvcW date2)
+{
+    TDOptions().VerifierCle(td.Valeur);
+    return {CoursDeRessourceEntre2DatesSvcW(td.Valeur, date1.Valeur, date2.Valeur)};
+}
+
+ClesTDOption TSvcWTDOptions::TDOptionsCours(CleCours cours)
+{
+    VerifierCleCours(cours.Valeur);
+    return {RessourcesDuCoursSvcW(cours.Valeur, {GenreTD, GenreOption})};
+}
+
+std::vector<SemaineSvcW> TSvcWTDOptions::DomaineTDOptionDansLeCours(CleTDOption td, CleCours cours)
+{
+    TDOptions().VerifierCle(td.Valeur);
+    VerifierCleCours(cours.Valeur);
+    return DomaineRessourceDansLeCoursSvcW(td.Valeur, cours.Valeur);
+}
+
+void TSvcWTDOptions::ModifierDomaineTDOptionDansLeCours(CleTDOption td, CleCours cours,
+                                                        std::vector<SemaineSvcW> domaine)
+{
+    TDOptions().VerifierCle(td.Valeur);
+    VerifierCleCours(cours.Valeur);
+    ModifierDomaineRessourceDansLeCoursSvcW(td.Valeur, cours.Valeur, SemainesEnDomaineSvcW(domaine));
+}
+
+bool TSvcWTDOptions::TDOptionsSontLies(CleTDOption td1, CleTDOption td2)
+{
+    TDOptions().VerifierCle(td1.Valeur);
+    TDOptions().VerifierCle(td2.Valeur);
+    return RelationRessourceExiste(td1.Valeur, td2.Valeur);
+}
+
+ClesTDOption TSvcWTDOptions::TDOptionsLiesATDOption(CleTDOption td)
+{
+    TDOptions().VerifierCle(td.Valeur);
+    std::set<uint32_t> cles;
+    ParcourirLiensPartieDeRessource(
+        td.Valeur,
+        [&cles] {
+            if (EstTDOption())
+                cles.insert(TableRessource().NumeroCourant());
+            return false;
+        },
+        false, false);
+    return {Ordonnes(cles)};
+}
+
+ClesPartition TSvcWTDOptions::TrierTableauDePartitionsParDiplome(ClesPartition tableau)
+{
+    using Valeurs = std::tuple<uint32_t, uint32_t>;
+    std::vector<std::pair<Valeurs, uint32_t>> entrees;
+    TypeChaineComposee invalides = Partitions().CompositeInvalides();
+    for (uint32_t cle : tableau.Valeurs) {
+        if (!ClePartitionValide(cle)) {
+            AjouterAChaineComposee(IntToStr(cle), invalides);
+            continue;
+        }
+        const uint32_t diplome = PartitionCourant().Diplome;
+        entrees.push_back({{Place(TableRessource(), diplome, IndexRessources),
+                            Place(TablePartition(), cle, IndexPartitions)},
+                           cle});
+    }
+    if (invalides.Nombre > 0)
+        LeverChaineComposee(invalides);
+    return {TrierParValeurs(std::move(entrees))};
+}
+
+ClesTDOption TSvcWTDOptions::TrierTableauDeTDOptionsParDiplomeEtPartition(ClesTDOption tableau)
+{
+    using Valeurs = std::tuple<uint8_t, uint32_t, uint32_t, uint32_t>;
+    std::vector<std::pair<Valeurs, uint32_t>> entrees;
+    TypeChaineComposee invalides = TDOptions().CompositeInvalides();
+    for (uint32_t cle : tableau.Valeurs) {
+        if (!CleTDOptionValideSvcW(cle)) {
+            AjouterAChaineComposee(IntToStr(cle), invalides);
+            continue;
+        }
+        const uint8_t genre = R().Genre;
+        const uint32_t partition = PartitionCourante();
+        const uint32_t diplome = DiplomeDePartition(partition);
+        entrees.push_back({{genre, Place(TableRessource(), diplome, IndexRessources),
+                            Place(TablePartition(), partition, IndexPartitions),
+                            Place(TableRessource(), cle, IndexRessources)},
+                           cle});
+    }
+    if (invalides.Nombre > 0)
+        LeverChaineComposee(invalides);
+    return {TrierParValeurs(std::move(entrees))};
+}
+
+void DeclarerOperationsTDOptions(TableOperationsSoap& table, size_t port)
+{
+    using T = TSvcWTDOptions;
+    PortPartitions p(table, port, T::Partitions(), {"Partition", "Partitions", true});
+    PortTDOptions t(table, port, TDOptions(), {"TDOption", "TDOptions", false});
+    PortTDOptions td(table, port, T::TD(), {"TD", "TD", false});
+    // Notes the invalid-key templates and the other keys of the port.
+    p.InitialiseurTrois("Invalide");
+    t.InitialiseurTrois("Invalide");
+    td.InitialiseurTrois("Invalide");
+    for (const char* cause :
+         {"NomPartitionVide", "NomPartitionAvecEspaces", "NomPartitionTropLong_D", "NomTDOptionVide",
+          "NomTDOptionAvecEspaces", "NomTDOptionTropLong_D", "CodeAvecEspaces", "ACodeTropLong_D",
+          "IdentifiantTDOptionAvecEspaces", "IdentifiantTDOptionTropLong_D", "EffectifTropGrand",
+          "LibelleLongTropLong_D", "EchecModificationProprietaireNonAdmin", "CreationPartitionImpossible_DS",
+          "CreationTDImpossible_DSS", "CreationOptionImpossible_DSS", "PartitionIntrouvable_DS", "TDIntrouvable_DSS",
+          "OptionIntrouvable_DSS", "TDOptionIdentifiantIntrouvable_S", "EchecAjoutTDOptionAuRegroupement_DD",
+          "EchecRetraitTDOptionDuRegroupement_DD"})
+        p.CleMessage(cause);
+
+    using Texte = ModificateurSvcW<std::string, std::string>;
+    using Heures = ModificateurSvcW<std::string, int32_t>;
+    using Nombre = ModificateurSvcW<uint32_t, uint32_t>;
+    using Reference = ModificateurSvcW<CleCursus, uint32_t>;
+    using Drapeau = ModificateurSvcW<bool, bool>;
+
+    // Keys, counts and lists.
+    p.Validite().Filtres();
+    t.Validite().Filtres();
+    p.Compte().Enumeration();
+    t.Compte(EstTDOption).Enumeration(EstTDOption);
+    t.Operation("TousLesTDOptionsDeCode", {"ACode"}, &T::TousLesTDOptionsDeCode)
+        .Operation("TDOptionEstUnTD", {"ATDOption"}, &T::TDOptionEstUnTD);
+    const EntiteSvcW* e = &TDOptions();
+    for (const auto& [mot, garder] : {std::pair{"TD", &EstTD}, std::pair{"Options", &EstOption}})
+        t.Fonction<ClesTDOption, ClesTDOption>(
+            std::string("RestreindreTableauDeTDOptionsAux") + mot, {"ATableau"},
+            std::function<ClesTDOption(ClesTDOption)>([e, g = garder](ClesTDOption c) {
+                return ClesTDOption{e->Restreindre(c.Valeurs, g)};
+            }));
+
+    // Creation, deletion and lookup.
+    p.Operation("CreerPartition", {"ADiplome", "ANom"}, &T::CreerPartition)
+        .Operation("CreerTD", {"APartition", "ANom", "ACode"}, &T::CreerTD)
+        .Operation("CreerTDAvecIdentifiant", {"APartition", "ANom", "ACode", "AIdentifiant"}, &T::CreerTDAvecIdentifiant)
+        .Operation("CreerOption", {"ADiplome", "ANom", "ACode"}, &T::CreerOption)
+        .Operation("CreerOptionAvecIdentifiant", {"ADiplome", "ANom", "ACode", "AIdentifiant"},
+                   &T::CreerOptionAvecIdentifiant)
+        .Suppression(true, SupprimerPartitionsDeLEnsemble);
+    t.Suppression(true, SupprimerTDOptionsDeLEnsemble)
+        .Operation("AccederPartitionParDiplomeEtNom", {"ADiplome", "ANom"}, &T::AccederPartitionParDiplomeEtNom)
+        .Operation("AccederTDParPartitionNomEtCode", {"APartition", "ANom", "ACode"}, &T::AccederTDParPartitionNomEtCode)
+        .Operation("AccederOptionParDiplomeNomEtCode", {"ADiplome", "ANom", "ACode"},
+                   &T::AccederOptionParDiplomeNomEtCode)
+        .Operation("AccederTDOptionParIdentifiant", {"AIdentifiant"}, &T::AccederTDOptionParIdentifiant);
+
+    // The partition's name, the fields of the TD and options.
+    p.Champ({"Nom", "Noms", "NomPartition"}, {}, NomDeLaPartition,
+            ModificateurSvcW<std::string, std::string>{PreparerNomPartition, NomDeLaPartition, ModifierNomPartitionCourante});
+    t.Champ({"Nom", "Noms", "NomTDOption"}, {}, Nom, Texte{PreparerNom, Nom, ModifierNom})
+        .Champ({"Code", "Codes"}, {}, Code, Texte{PreparerCode, Code, ModifierCode})
+        .Champ({"Identifiant", "Identifiants", "IdentifiantTDOption"}, {}, Identifiant,
+               Texte{PreparerIdentifiant, Identifiant, ModifierIdentifiant});
+    t.Getter({"EffectifSaisi", "EffectifsSaisis"}, {}, EffectifSaisi);
+    Setter(t, "ModifierEffectifSaisiTDOption", "AEffectif", Nombre{PreparerEffectif, EffectifSaisi, ModifierEffectif},
+           t.CleMessage("EchecModificationEffectif_D"));
+    t.TableauGetter({"EffectifSaisi", "EffectifsSaisis"}, {}, EffectifSaisi)
+        .Champ({"Cursus", "Cursus"}, {}, Cursus, Reference{PreparerCursus, CursusActuel, ModifierCursus})
+        .ChampLecture({"NombreEtudiants", "NombresEtudiants"}, {}, NombreEtudiants);
+    // The hour maxima's refusal keys begin "SupSvcTDOptions".
+    t.Getter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ);
+    Setter(t, "ModifierMHJTDOption", "AMHJ", Heures{PreparerMHJ, MHJActuel, ModifierMHJ},
+           "SupSvcTDOptionsEchecModificationMHJ_D");
+    t.TableauGetter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ).Getter({"MHH", "MHH"}, {"ASeparateur"}, MHH);
+    Setter(t, "ModifierMHHTDOption", "AMHH", Heures{PreparerMHH, MHHActuel, ModifierMHH},
+           "SupSvcTDOptionsEchecModificationMHH_D");
+    t.TableauGetter({"MHH", "MHH"}, {"ASeparateur"}, MHH)
+        .Champ({"LibelleLong", "LibellesLongs"}, {}, LibelleLong,
+               Texte{PreparerLibelleLong, LibelleLong, ModifierLibelleLong})
+        .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
+               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire})
+        .ChampLecture({"Calendrier", "Calendriers"}, {}, Calendrier)
+        .Getter({"HorsDecompteHoraire", "HorsDecompteHoraire"}, {}, HorsDecompte);
+    Setter(t, "NePasPrendreEnCompteLeTDOptionDansLesDecomptesHoraires", "AHorsDecompte",
+           Drapeau{PreparerHorsDecompte, HorsDecompte, ModifierHorsDecompte}, t.CleMessage("EchecModificationHD_D"));
+    t.TableauGetter({"HorsDecompteHoraire", "HorsDecompteHoraire"}, {}, HorsDecompte);
+
+    // Diplomas, partitions and their groups.
+    p.Getter({"Diplome", "Diplomes"}, {}, DiplomePartition)
+        .TableauGetter({"Diplome", "Diplomes"}, {}, DiplomePartition)
+        .Operation("PartitionsDiplome", {"ADiplome"}, &T::PartitionsDiplome);
+    t.Getter({"Diplome", "Diplomes"}, {}, Diplome)
+        .TableauGetter({"Diplome", "Diplomes"}, {}, Diplome)
+        .Operation("TDOptionsDiplome", {"ADiplome"}, &T::TDOptionsDiplome);
+    td.Getter({"Partition", "Partitions"}, {}, Partition).TableauGetter({"Partition", "Partitions"}, {}, Partition);
+    p.Operation("TDPartition", {"APartition"}, &T::TDPartition);
+
+    // Groupings, courses, links.
+    t.Operation("RegroupementsTDOption", {"ATDOption"}, &T::RegroupementsTDOption)
+        .Operation("TDOptionsRegroupement", {"ARegroupement"}, &T::TDOptionsRegroupement)
+        .Operation("AjouterTDOptionAuRegroupement", {"ATDOption", "ARegroupement"}, &T::AjouterTDOptionAuRegroupement)
+        .Operation("EnleverTDOptionDuRegroupement", {"ATDOption", "ARegroupement"}, &T::EnleverTDOptionDuRegroupement)
+        .Operation("CoursTDOption", {"ATDOption"}, &T::CoursTDOption)
+        .Operation("CoursTDOptionEntre2Dates", {"ATDOption", "ADate1", "ADate2"}, &T::CoursTDOptionEntre2Dates)
+        .Operation("TDOptionsCours", {"ACours"}, &T::TDOptionsCours)
+        .Operation("DomaineTDOptionDansLeCours", {"ATDOption", "ACours"}, &T::DomaineTDOptionDansLeCours)
+        .Operation("ModifierDomaineTDOptionDansLeCours", {"ATDOption", "ACours", "ADomaine"},
+                   &T::ModifierDomaineTDOptionDansLeCours)
+        .Operation("TDOptionsSontLies", {"ATDOption1", "ATDOption2"}, &T::TDOptionsSontLies)
+        .Operation("TDOptionsLiesATDOption", {"ATDOption"}, &T::TDOptionsLiesATDOption);
+
+    // Sorts.
+    p.Tris({{"Cle", 0}})
+        .Operation("TrierTableauDePartitionsParDiplome", {"ATableau"}, &T::TrierTableauDePartitionsParDiplome);
+    t.Tris({{"Cle", 0}})
+        .Operation("TrierTableauDeTDOptionsParDiplomeEtPartition", {"ATableau"},
+                   &T::TrierTableauDeTDOptionsParDiplomeEtPartition)
+        .Tris({{"Identifiant", 13}});
+}
