@@ -28,15 +28,22 @@ bool estCle(const std::string& l) { return !l.empty() && l.find_first_not_of("01
 
 class JourneeAppelant : public RouteSvcW {
 protected:
-    // The data server on the generated large-school base, then the service
-    // once it has published it.
-    void demarrerGrandEtablissement()
+    // The data server on the generated large-school base (managing its
+    // students when `etudiants`: a second base line sets the option), then
+    // the service once it has published it.
+    void demarrerGrandEtablissement(bool etudiants)
     {
         loopback::SeedGeneratorOptions options;
         options.profile = loopback::BaseProfile::School;
         const loopback::GeneratedSeed g = loopback::generateSeed(options);
         const fs::path graine = dossier.path() / "school.seed";
-        std::ofstream(graine, std::ios::binary) << g.text;
+        std::string texteGraine = g.text;
+        if (etudiants) {
+            const std::size_t base = texteGraine.find("\nbase ");
+            ASSERT_NE(base, std::string::npos);
+            texteGraine.insert(texteGraine.find('\n', base + 1) + 1, "base       students=1\n");
+        }
+        std::ofstream(graine, std::ios::binary) << texteGraine;
         for (const loopback::GeneratedTable& t : g.tables)
             if (t.table == ".CRS")
                 coursGeneres = t.records;
@@ -60,7 +67,11 @@ protected:
 
 TEST_F(JourneeAppelant, UneJourneeSurLeGrandEtablissementGenere)
 {
-    demarrerGrandEtablissement();
+    // The TD group and the students go through the ports of tutorial groups
+    // and students, when the service publishes them.
+    const bool avecTDEtEtudiants = TableOperationsSvcW().Chercher("CreerTD") != nullptr &&
+                                   TableOperationsSvcW().Chercher("CreerEtudiant") != nullptr;
+    demarrerGrandEtablissement(avecTDEtEtudiants);
     if (HasFatalFailure())
         return;
     ASSERT_GT(coursGeneres, 1000u);
@@ -74,10 +85,6 @@ TEST_F(JourneeAppelant, UneJourneeSurLeGrandEtablissementGenere)
     const char* const PC = "PortCours";
     const char* const PT = "PortTDOptions";
     const char* const PEt = "PortEtudiants";
-    // The TD group and the students go through the ports of tutorial groups
-    // and students, when the service publishes them.
-    const bool avecTDEtEtudiants = TableOperationsSvcW().Chercher("CreerTD") != nullptr &&
-                                   TableOperationsSvcW().Chercher("CreerEtudiant") != nullptr;
 
     // The morning: what the course needs.
     const std::vector<std::string> crees = lignesAppels(
