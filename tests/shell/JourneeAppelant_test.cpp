@@ -233,15 +233,23 @@ TEST_F(JourneeAppelant, UneJourneeSurLeGrandEtablissementGenere)
             return std::any_of(t.begin(), t.end(), [&](const auto& x) { return x.reseau.starts_with(attendu); });
         })) << r << "\n" << sonde.journal();
     if (avecTDEtEtudiants) {
-        // Ten students, each in the diploma and in the TD.
+        // Ten students named "Journee" (a short text in the network
+        // record), each in the diploma and in the TD.
+        std::vector<std::uint8_t> nom = {7};
+        for (char c : std::string("Journee"))
+            nom.push_back(static_cast<std::uint8_t>(c));
+        const std::string nomReseau = qztest::hexaMajuscules(nom);
         EXPECT_TRUE(sonde.attendreTable(".ELE", [&](const std::vector<qztest::EnregistrementSonde>& t) {
-            return std::count_if(t.begin(), t.end(), [](const auto& x) { return x.nom == "Journee"; }) == 10;
-        })) << sonde.journal();
-        EXPECT_TRUE(sonde.attendreTable(".RRE", [&](const std::vector<qztest::EnregistrementSonde>& t) {
             return std::count_if(t.begin(), t.end(), [&](const auto& x) {
-                       return x.reseau.find(hexa32(d->identifiant)) != std::string::npos;
-                   }) >= 10;
+                       return x.reseau.find(nomReseau) != std::string::npos;
+                   }) == 10;
         })) << sonde.journal();
+        for (std::int32_t r : {d->identifiant, participants.back()})
+            EXPECT_TRUE(sonde.attendreTable(".RRE", [&](const std::vector<qztest::EnregistrementSonde>& t) {
+                return std::count_if(t.begin(), t.end(), [&](const auto& x) {
+                           return x.reseau.find(hexa32(r)) != std::string::npos;
+                       }) == 10;
+            })) << r << "\n" << sonde.journal();
     }
     EXPECT_TRUE(sonde.refus().empty()) << sonde.journal();
     EXPECT_EQ(sonde.arreter(), 0) << sonde.journal();
