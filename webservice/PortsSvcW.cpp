@@ -1,5 +1,6 @@
 #include "webservice/PortsSvcW.h"
 
+#include "webservice/RemarquesSvcW.h"
 #include "webservice/SvcWAdmin.h"
 #include "webservice/SvcWCours.h"
 #include "webservice/SvcWDiplomes.h"
@@ -66,6 +67,7 @@ void DeclarerPortsSvcW(TableOperationsSoap& table)
     for (size_t i = 0; i < defs.size(); ++i)
         if (defs[i].Declarer)
             defs[i].Declarer(table, i);
+    AppliquerRemarquesSvcW(table);
 }
 
 const TableOperationsSoap& TableOperationsSvcW()

@@ -120,6 +120,12 @@ const OperationSoap* TableOperationsSoap::Chercher(std::string_view nom) const
     return it == index_.end() ? nullptr : &operations_[it->second];
 }
 
+OperationSoap* TableOperationsSoap::ChercherModifiable(std::string_view nom)
+{
+    auto it = index_.find(nom);
+    return it == index_.end() ? nullptr : &operations_[it->second];
+}
+
 std::string ActionSoap(const TableOperationsSoap& table, const OperationSoap& op)
 {
     return table.PortDe(op).Namespace + "#" + op.Nom;

@@ -137,6 +137,7 @@ public:
     // Null when no operation has this name (a hashed index: every request
     // looks its operation up).
     const OperationSoap* Chercher(std::string_view nom) const;
+    OperationSoap* ChercherModifiable(std::string_view nom);
     const PortSoap& PortDe(const OperationSoap& op) const { return ports_.at(op.Port); }
 
 private:
