@@ -351,9 +351,10 @@ TEST_F(LiensPartieTest, TheLinksByStudentsFlagRecomputesOrClearsTheDiplomasLinks
     // TD1, TD2 and D2. Links: TD1-TD2 and TD1-TD4 optional, D1-D2
     // optional, TD1-TD3 obligatory (TD3 stands for D2).
     const uint32_t td4 = Ressource(GenreTD, "TD4", Partition(d1, "P4"));
+    // A group made here already has its diploma's relation.
     for (uint32_t g : {td1, td2, td4})
-        ASSERT_TRUE(CreerRelationRessource(d1, g));
-    ASSERT_TRUE(CreerRelationRessource(d2, td3));
+        ASSERT_TRUE(RelationRessourceExiste(d1, g) || CreerRelationRessource(d1, g));
+    ASSERT_TRUE(RelationRessourceExiste(d2, td3) || CreerRelationRessource(d2, td3));
     const uint32_t e = Eleve("SIMON");
     for (uint32_t r : {d1, td1, td2, d2})
         ASSERT_TRUE(CreerRelationRessourceEleve(r, e));
