@@ -81,7 +81,7 @@ TEST_F(EnseignantsRoute, PortEnseignantsParLesDeuxClients)
                    {Nom(nom2), Prenom("Marguerite"), Code("Z2" + x), paire("AIdentifiant", texte("ID-" + x))}),
              appel(PE, "CoursEnseignant", {E("0")}),
              {"PortMatieres", "CreerMatiere",
-              tableau({paire("ALibelle", texte("Enseignée " + x)), paire("ACode", texte("ENS-" + x))})}});
+              tableau({paire("ALibelle", texte("Enseign\xC3\xA9" "e " + x)), paire("ACode", texte("ENS-" + x))})}});
         const std::string dur = d[2], mar = d[3], t1 = d[4], t2 = d[5], matiere = d[7];
         for (const std::string& k : {dur, mar, t1, t2, matiere})
             ASSERT_TRUE(estCle(k)) << k;
@@ -140,7 +140,7 @@ TEST_F(EnseignantsRoute, PortEnseignantsParLesDeuxClients)
             {appel(PE, "ModifierAdresse1Enseignant", {E(t1), paire("AAdresse1", texte("1 rue Haute"))}), z},
             {appel(PE, "Adresse1Enseignant", {E(t1)}), texte("1 rue Haute")},
             {appel(PE, "Adresses1TableauDEnseignants", {T({t1})}), tableau({texte("1 rue Haute")})},
-            {appel(PE, "ModifierAdresse2Enseignant", {E(t1), paire("AAdresse2", texte("Bât. B"))}), z},
+            {appel(PE, "ModifierAdresse2Enseignant", {E(t1), paire("AAdresse2", texte("B\xC3\xA2t. B"))}), z},
             {appel(PE, "Adresse2Enseignant", {E(t1)}), "\"B\\u00e2t. B\""},
             {appel(PE, "Adresses2TableauDEnseignants", {T({t1})}), "[\"B\\u00e2t. B\"]"},
             {appel(PE, "ModifierCodePostalEnseignant", {E(t1), paire("ACodePostal", texte("29000"))}), z},
