@@ -8,6 +8,7 @@
 #include "runtime/InterfaceUtilisateur.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -182,6 +183,34 @@ bool TTableModele::Creer(uint32_t code, std::span<const uint8_t> requete, const 
         remplir(Travail());
     PoserI32(Travail(), 0);
     return Inserer();
+}
+
+bool TTableModele::DonnerIdentifiantLocal(int32_t minimum)
+{
+    const uint32_t numero = handle_ ? NumeroCourant() : 0;
+    if (numero == 0)
+        return false;
+    IServicesModele& s = ServicesModele();
+    if (s.HorsModeExclusif() || IdentifiantCourant() != 0)
+        return true;
+    int32_t libre = minimum;
+    if (XiDernier(handle_, def_.IndexIdentifiant)) {
+        const int32_t plusHaut = LireI32(Travail());
+        if (plusHaut == INT32_MAX) {
+            XiAllerA(handle_, numero);
+            return false;
+        }
+        libre = std::max(libre, plusHaut + 1);
+    }
+    XiAllerA(handle_, numero);
+    PoserI32(Travail(), libre);
+    if (!XiModifier(handle_) || XiStatut() != 0) {
+        XiAllerA(handle_, numero);
+        return false;
+    }
+    s.MarquerArticleModifie(1, numeroTable_);
+    s.SignalerModificationSession();
+    return true;
 }
 
 bool TTableModele::Modifier(uint32_t code, std::span<const uint8_t> requete, const std::function<bool(void*)>& ecrire)

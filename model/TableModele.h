@@ -258,6 +258,13 @@ public:
     // exclusive mode is the request's, otherwise the selection's.
     bool Creer(uint32_t code, std::span<const uint8_t> requete, const std::function<void(void*)>& remplir,
                bool resultatRequete = false);
+    // In exclusive mode a record created here keeps identifier 0, which no
+    // reference to it can carry: this gives the current record, when its
+    // identifier is still 0, the highest identifier of the table plus one
+    // (at least `minimum`), stored and marked. Nothing to do outside
+    // exclusive mode or for a record that has one. False when there is no
+    // current record or the change is not stored.
+    bool DonnerIdentifiantLocal(int32_t minimum = 1);
     // Modification of the current record: the request carries the current
     // record's identifier as parameter and `requete` as data; locally
     // `ecrire` changes the work record and answers false when the value is

@@ -6,6 +6,7 @@
 #include "model/SupCivilite.h"
 #include "model/SupControleCFA.h"
 #include "model/SupDomaineCours.h"
+#include "model/SupFamille.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupLieu.h"
 #include "model/SupMAJRessource.h"
@@ -118,27 +119,20 @@ std::string Ponderation()
     MettreAJourRessourceCourante();
     return TexteMinutes(static_cast<int64_t>(R().OccupationsProfesseur[0]) - R().OccupationAnnuelle, "", true);
 }
-// The apprenticeship totals, computed for each teacher read.
-std::string T1()
+// The apprenticeship totals, computed for each teacher read. Without the
+// base's apprenticeship management nothing is computed and the totals left
+// are another teacher's: the texts are then empty.
+std::string TexteCFA(std::string (*texte)())
 {
+    if (!GestionCFA())
+        return {};
     CalculerHeuresCFA(true);
-    return TexteT1CFA();
+    return texte();
 }
-std::string T2Conv()
-{
-    CalculerHeuresCFA(true);
-    return TexteT2ConvCFA();
-}
-std::string T2Real()
-{
-    CalculerHeuresCFA(true);
-    return TexteT2RealCFA();
-}
-std::string T3()
-{
-    CalculerHeuresCFA(true);
-    return TexteT3CFA();
-}
+std::string T1() { return TexteCFA(TexteT1CFA); }
+std::string T2Conv() { return TexteCFA(TexteT2ConvCFA); }
+std::string T2Real() { return TexteCFA(TexteT2RealCFA); }
+std::string T3() { return TexteCFA(TexteT3CFA); }
 
 bool Extrait()
 {
@@ -207,6 +201,17 @@ std::string PreparerMotDePasse(const std::string& v)
     return v;
 }
 
+// A civility or place found or created here, as a record a teacher can
+// refer to: in exclusive mode one created locally still has identifier 0
+// and gets the next free one (identifiers 1 to 5 of a civility are read as
+// record numbers, hence its minimum of 6).
+uint32_t Referencable(TTableModele& t, int32_t minimum, const char* echec, const std::string& v)
+{
+    if (!t.DonnerIdentifiantLocal(minimum))
+        LeverRefusModeleSvcW(Cle(echec), {v});
+    return t.NumeroCourant();
+}
+
 // The record of `titre` in the civility table, created when absent. The
 // empty title means no civility (record 0).
 uint32_t PreparerCivilite(const std::string& v)
@@ -219,11 +224,11 @@ uint32_t PreparerCivilite(const std::string& v)
         CiviliteCourant().Titre.Affecter(v);
         XiChercher(t.Handle(), IndexTitreCivilite);
         if (XiStatut() == 1)
-            return t.NumeroCourant();
+            return Referencable(t, 6, "EchecCreationCivilite_S", v);
     }
     if (!CreerCivilite(v))
         LeverRefusModeleSvcW(Cle("EchecCreationCivilite_S"), {v});
-    return TableCivilite().NumeroCourant();
+    return Referencable(TableCivilite(), 6, "EchecCreationCivilite_S", v);
 }
 
 // The place named `v`, created when absent; the empty text is no town.
@@ -237,11 +242,11 @@ uint32_t PreparerVille(const std::string& v)
         LieuCourant().Nom.Affecter(v);
         XiChercher(t.Handle(), IndexNomLieu);
         if (XiStatut() == 1)
-            return t.NumeroCourant();
+            return Referencable(t, 1, "EchecCreationVille_S", v);
     }
     if (!CreerLieu(v))
         LeverRefusModeleSvcW(Cle("EchecCreationVille_S"), {v});
-    return TableLieu().NumeroCourant();
+    return Referencable(TableLieu(), 1, "EchecCreationVille_S", v);
 }
 
 // An hour maximum as places of the day grid (at most `maximum`); a

@@ -135,3 +135,43 @@ TEST_F(CiviliteTest, TitleByRecordNumberKeepsTheCurrentCivility)
     EXPECT_EQ(TableCivilite().NumeroCourant(), 2u);
     EXPECT_EQ(CiviliteCourant().Titre.Texte(), "Mme");
 }
+
+// A civility created locally, without identifier, gets the next free one
+// on demand (at least the minimum); one that has an identifier keeps it,
+// and outside exclusive mode nothing changes.
+TEST_F(CiviliteTest, ALocalCreationGetsTheNextFreeIdentifierOnDemand)
+{
+    EXPECT_FALSE(TableCivilite().DonnerIdentifiantLocal(6)) << "no current record";
+    Recue(12, "Dr");
+    {
+        TServicesFactices s(false);
+        ASSERT_TRUE(TableCivilite().AllerA(1));
+        CiviliteCourant().Identifiant = 0;
+        ASSERT_TRUE(XiModifier(TableCivilite().Handle()));
+        EXPECT_TRUE(TableCivilite().DonnerIdentifiantLocal(6));
+        EXPECT_EQ(TableCivilite().IdentifiantDe(1), 0) << "the data server gives identifiers";
+        EXPECT_TRUE(s.Requetes.empty());
+        CiviliteCourant().Identifiant = 12;
+        ASSERT_TRUE(XiModifier(TableCivilite().Handle()));
+    }
+    TServicesFactices s(true);
+    ASSERT_TRUE(CreerCivilite("Pr"));
+    const uint32_t pr = TableCivilite().NumeroCourant();
+    ASSERT_EQ(TableCivilite().IdentifiantCourant(), 0);
+    EXPECT_TRUE(TableCivilite().DonnerIdentifiantLocal(6));
+    EXPECT_EQ(TableCivilite().NumeroCourant(), pr);
+    EXPECT_EQ(TableCivilite().IdentifiantCourant(), 13);
+    EXPECT_EQ(CiviliteCourant().Titre.Texte(), "Pr");
+    EXPECT_EQ(s.Marques.size(), 2u) << "the creation, then the change";
+    EXPECT_TRUE(TableCivilite().DonnerIdentifiantLocal(6));
+    EXPECT_EQ(TableCivilite().IdentifiantCourant(), 13) << "kept";
+    EXPECT_TRUE(TableCivilite().Selectionner(13));
+    EXPECT_EQ(TableCivilite().NumeroCourant(), pr);
+
+    // An empty table starts at the minimum.
+    LibererTableCivilite();
+    CreerTableCivilite();
+    ASSERT_TRUE(CreerCivilite("Me"));
+    EXPECT_TRUE(TableCivilite().DonnerIdentifiantLocal(6));
+    EXPECT_EQ(TableCivilite().IdentifiantCourant(), 6);
+}

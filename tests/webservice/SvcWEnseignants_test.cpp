@@ -4,6 +4,14 @@
 
 #include "localisation/Traduction.h"
 #include "model/SupCivilite.h"
+#include "model/SupControleCFA.h"
+#include "model/SupCours.h"
+#include "model/SupFamille.h"
+#include "model/SupParametre.h"
+#include "model/SupRelationFamille.h"
+#include "model/SupSousFamille.h"
+#include "model/SupTauxOccupation.h"
+#include "model/SupTypologieCours.h"
 #include "model/SupLieu.h"
 #include "model/SupMatiere.h"
 #include "model/SupRessource.h"
@@ -232,3 +240,129 @@ TEST_F(SvcWEnseignants, WeightingGroupsTheHoursByThousands)
 }
 
 } // namespace
+
+namespace {
+
+// The apprenticeship family "CFA" with its heading T1 classing the subject;
+// the first teacher teaches it one hour a week in weeks 1 to 10, placed.
+class SvcWEnseignantsCFA : public SvcWEnseignants {
+protected:
+    void SetUp() override
+    {
+        SvcWEnseignants::SetUp();
+        ParametresBase().ActivationCFA = 1;
+        InitialiserSupControleCFA();
+        ASSERT_TRUE(CreerFamille(GenreFamilleMatiere, LibelleFamilleCFA));
+        const uint32_t cfa = TableFamille().NumeroCourant();
+        ASSERT_TRUE(CreerSousFamille("T1", cfa));
+        ASSERT_TRUE(CreerRelationFamille(TableSousFamille().NumeroCourant(), matiere));
+        ASSERT_TRUE(CreerTypologieCours("Aucun", 0));
+        const auto semaines = TypeDomaineHebdomadaire::Intervalle(1, 10);
+        ASSERT_TRUE(CreerCours(matiere, 2, 10, semaines, semaines, false));
+        cours = TableCours().NumeroCourant();
+        // Placed Monday first thing (no placement engine here).
+        CoursCourant().EtatPlacement = 1;
+        CoursCourant().Place = 0;
+        ASSERT_TRUE(XiModifier(TableCours().Handle()));
+        Appeler("ModifierDomaineEnseignantDansLeCours", {profs[0], cours, V{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}});
+        CalculerTauxOccupation();
+    }
+    void TearDown() override
+    {
+        ParametresBase().ActivationCFA = 0;
+        InitialiserSupControleCFA();
+        SvcWEnseignants::TearDown();
+    }
+    uint32_t cours = 0;
+};
+
+} // namespace
+
+// Each teacher of an array gets his own totals, computed in turn; without
+// the apprenticeship management the texts are empty, never the totals left
+// by the teacher computed before.
+TEST_F(SvcWEnseignantsCFA, ApprenticeshipTotalsAreEachTeachersOwn)
+{
+    ASSERT_EQ(std::get<V>(Appeler("EnseignantsCours", {cours})), V{profs[0]});
+    const std::string t1 = Chaine("T1Enseignant", profs[0]);
+    EXPECT_EQ(t1, "10h00");
+    EXPECT_EQ(std::get<Textes>(Appeler("T1TableauDEnseignants", {V{profs[0], profs[1], profs[0]}})),
+              (Textes{t1, "", t1}));
+    EXPECT_EQ(Chaine("T3Enseignant", profs[0]), "") << "nothing under T3";
+    EXPECT_EQ(std::get<Textes>(Appeler("T2ConvTableauDEnseignants", {V{profs[1]}})), Textes{""});
+    EXPECT_EQ(std::get<Textes>(Appeler("T2RealTableauDEnseignants", {V{profs[1]}})), Textes{""})
+        << "no quota, nothing due";
+    EXPECT_EQ(Refus("T1TableauDEnseignants", {V{profs[0], 999}}),
+              StringReplaceAll(Ens("UnEnseignantInvalide"), "$1", "999"));
+
+    Chaine("T1Enseignant", profs[0]);
+    ParametresBase().ActivationCFA = 0;
+    for (const char* op : {"T1Enseignant", "T2ConvEnseignant", "T2RealEnseignant", "T3Enseignant"})
+        EXPECT_EQ(Chaine(op, profs[1]), "") << op;
+    EXPECT_EQ(std::get<Textes>(Appeler("T1TableauDEnseignants", {V{profs[0], profs[1]}})), (Textes{"", ""}));
+}
+
+// In exclusive mode a civility or town created here gets the next free
+// identifier, so that the teacher can refer to it.
+TEST_F(SvcWEnseignants, LocalCivilityAndTownGetAnIdentifierTheTeacherCanReferTo)
+{
+    Inserer(SlotCivilite, 7, [](uint8_t* r) { reinterpret_cast<TypeCivilite*>(r)->Titre.Affecter("Dr"); });
+    Appeler("ModifierCiviliteEnseignant", {profs[2], std::string("Pr")});
+    EXPECT_EQ(Chaine("CiviliteEnseignant", profs[2]), "Pr");
+    EXPECT_EQ(TableCivilite().IdentifiantCourant(), 8);
+    Appeler("ModifierCiviliteEnseignant", {profs[1], std::string("Me")});
+    EXPECT_EQ(std::get<Textes>(Appeler("CivilitesTableauDEnseignants", {V{profs[0], profs[1], profs[2]}})),
+              (Textes{"", "Me", "Pr"}));
+    EXPECT_EQ(TableCivilite().IdentifiantCourant(), 9);
+
+    Appeler("ModifierVilleEnseignant", {profs[0], std::string("Nantes")});
+    Appeler("ModifierVilleEnseignant", {profs[1], std::string("Brest")});
+    EXPECT_EQ(std::get<Textes>(Appeler("VillesTableauDEnseignants", {V{profs[0], profs[1]}})),
+              (Textes{"Nantes", "Brest"}));
+    ASSERT_TRUE(XiAllerA(TableRessource().Handle(), profs[0]));
+    const int32_t nantes = TableLieu().IdentifiantDe(RessourceCourant().Ville);
+    ASSERT_TRUE(XiAllerA(TableRessource().Handle(), profs[1]));
+    const int32_t brest = TableLieu().IdentifiantDe(RessourceCourant().Ville);
+    EXPECT_GT(nantes, 0);
+    EXPECT_EQ(brest, nantes + 1);
+}
+
+// A local civility created without identifier (the defaults of a base made
+// here) gets one when a teacher takes it.
+TEST_F(SvcWEnseignants, ALocalDefaultCivilityGetsAnIdentifierWhenTaken)
+{
+    CreerCivilitesParDefaut();
+    const uint32_t avant = TableCivilite().Nombre();
+    ASSERT_GT(avant, 1u);
+    const std::string titre = LibelleCivilite(avant);
+    ASSERT_FALSE(titre.empty());
+    ASSERT_EQ(TableCivilite().IdentifiantDe(avant), 0);
+    Appeler("ModifierCiviliteEnseignant", {profs[0], titre});
+    EXPECT_EQ(Chaine("CiviliteEnseignant", profs[0]), titre);
+    EXPECT_EQ(TableCivilite().IdentifiantDe(avant), 6) << "above the numbers read as record numbers";
+    EXPECT_EQ(TableCivilite().Nombre(), avant);
+}
+
+// An empty week array takes the teacher out of the course; the same array
+// for a teacher not in it changes nothing and sends nothing.
+TEST_F(SvcWEnseignantsCFA, AnEmptyWeekArrayTakesTheTeacherOutOfTheCourse)
+{
+    EXPECT_EQ(std::get<V>(Appeler("DomaineEnseignantDansLeCours", {profs[0], cours})),
+              (V{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    Appeler("ModifierDomaineEnseignantDansLeCours", {profs[0], cours, V{}});
+    EXPECT_EQ(std::get<V>(Appeler("EnseignantsCours", {cours})), V{});
+    EXPECT_EQ(std::get<V>(Appeler("DomaineEnseignantDansLeCours", {profs[0], cours})), V{});
+    EXPECT_EQ(std::get<V>(Appeler("CoursEnseignant", {profs[0]})), V{});
+
+    services->Exclusif = false;
+    Appeler("ModifierDomaineEnseignantDansLeCours", {profs[1], cours, V{}});
+    EXPECT_TRUE(services->Requetes.empty());
+    EXPECT_EQ(Refus("ModifierDomaineEnseignantDansLeCours", {profs[1], cours, V{53}}),
+              Texte("SupSvcWCoursSemaineHorsLimites_D", {52}));
+    EXPECT_TRUE(services->Requetes.empty());
+    // A refusal of the data server is reported.
+    services->Reponses.push_back({false, {}, {}});
+    EXPECT_EQ(Refus("ModifierDomaineEnseignantDansLeCours", {profs[1], cours, V{1}}),
+              Texte("SupSvcWCoursEchecModificationDomaine_D", {cours}) + Serveur());
+    EXPECT_EQ(services->Requetes.size(), 1u);
+}
