@@ -40,11 +40,13 @@ bool Preparer()
     InitialiserModulesMessaging();
     InitialiserModulesDataclient();
     InitialiserModulesModel();
-    static TSupNetBase base;
+    // Kept for the whole run (never destroyed: the tables' registry goes
+    // first at exit).
+    static TSupNetBase* base = new TSupNetBase();
     TypeVersion v;
     v.Parties = {6, 0, 7, 0};
-    base.ChangerVersion(v);
-    base.CreerTables();
+    base->ChangerVersion(v);
+    base->CreerTables();
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -52,7 +53,8 @@ protected:
 TEST_F(PublicationTest, NetworkLayoutRoundTrip)
 {
     auto reseau = Reseau(7, 3, "CouleurFond", 2, "#FDDBBA", 4);
-    reseau[300] = 3; // a default value other than the value
+    const auto defaut = ChaineCourte("#FD", 255); // a default value other than the value
+    std::copy(defaut.begin(), defaut.end(), reseau.begin() + 300);
     reseau[558] = 1;
     VerifierDispositions(TablePublicationSurInternet(),
                          {{Version(6, 0, 7), 560, reseau, [](const void* p) {
