@@ -1,6 +1,7 @@
 #include "model/SupPublicationSurInternet.h"
 
 #include "HarnaisTable.h"
+#include "localisation/Traduction.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
 #include "model/SupPreferences.h"
@@ -136,7 +137,7 @@ TEST_F(PublicationTest, TheDefaultTreeInExclusiveMode)
               "#66CC99");
     const uint32_t salles = NumeroNoeudPublication(0, "Ressource", 3);
     EXPECT_EQ(LireParametrePublication(GenrePublicationTexte, salles, "MessageRecherche", 0),
-              "EcrParametreInternetPublicationMessageRechercheSalles");
+              TexteCle("EcrParametreInternetPublicationMessageRecherche") + "Salles");
     EXPECT_EQ(LireEntierPublication(NumeroNoeudPublication(salles, "Affichage", 2), "NombreGenresEditable", 0), 9);
     EXPECT_EQ(LireParametrePublication(GenrePublicationBooleen,
                                        NumeroNoeudPublication(NumeroNoeudPublication(salles, "Affichage", 1),
