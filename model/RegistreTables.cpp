@@ -42,16 +42,12 @@
 #include "model/SupPartition.h"
 #include "model/SupRelationPartition.h"
 #include "model/SupRelationRessourceEleve.h"
+#include "model/SupPublicationSurInternet.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
 
 namespace {
-
-TDispositionReseau D(int32_t taille)
-{
-    return {false, {}, taille, nullptr, nullptr};
-}
 
 // The row of a built unit: everything comes from its definition.
 TEnregistrementTable U(TTableModele& (*unite)())
@@ -106,7 +102,7 @@ std::vector<TEnregistrementTable> Registre()
         U(TableQuotite),
         U(TableRelationRessourceEleve),
         U(TableLibelleSalle),
-        {".PSI", 38, {D(560)}, 564, 5},
+        U(TablePublicationSurInternet),
         U(TableRelationRessourceMatiere),
         U(TableRelationCursusModule),
         U(TableApportPeriode),

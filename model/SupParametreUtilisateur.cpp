@@ -4,6 +4,7 @@
 
 #include "datastore/Xi.h"
 #include "messaging/AdministrationUtilisateurs.h"
+#include "model/DefinitionImpressionClientSW.h"
 #include "model/DependancesParametresUtilisateur.h"
 #include "model/SupCalendrier.h"
 #include "model/SupChoixAffichagePlanning.h"
@@ -320,6 +321,7 @@ void LireListe(Stream& flux, const ListeExtraction& l, bool& valide)
         uint8_t tete[12];
         valide = flux.Read(tete, 12) == 12 && LireI32(tete + 8) == TailleEntree;
         int32_t c = valide ? LireI32(tete) : 0;
+        const int32_t annonces = c;
         const int32_t z = LireI32(tete + 4);
         const int32_t e = TailleEntree;
         const int64_t q = valide ? flux.Position() : 0;
@@ -335,8 +337,10 @@ void LireListe(Stream& flux, const ListeExtraction& l, bool& valide)
             }
             --c;
         }
+        // After a failed entry, past the whole list (not past the entries
+        // left, which would land inside it).
         if (!valide && q > 0) {
-            const int64_t cible = q + static_cast<int64_t>(c) * e;
+            const int64_t cible = q + static_cast<int64_t>(annonces) * e;
             valide = flux.Seek(cible, SeekOrigin::Begin) == cible;
         }
     }
@@ -663,7 +667,7 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     const bool ancien = Avant(5, 0, 99);
     // 9 to 15.
     if (ancien)
-        LireAnciennesImpressions(flux);
+        TLectureOldImpression::LireAnciennesImpressions(flux);
     if (!LireChoixAffichagePlanning(flux))
         ChoixAffichagePlanningParDefaut();
     LireExtraction(flux);
@@ -672,11 +676,11 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     if (!LireColonnes(flux, 0, Version(), ParametresBase().ActivationCFA != 0))
         InitialiserColonnes(false);
     if (ancien)
-        LireAnciensTextes(flux);
+        TLectureOldImpression::LireAnciensTextes(flux);
     if (!LireParametresOccupation(flux, Version()))
         ReglagesOccupationParDefaut();
     if (ancien)
-        LireAncienneOption(flux);
+        TLectureOldImpression::LireAncienneOption(flux);
     // 16 to 31.
     OctetDepuis(flux, !Avant(3, 0, 22), [&](uint8_t v) { p.SetPeriodeControleCFA(v); }, 1);
     OctetDepuis(flux, !Avant(3, 0, 22), [&](uint8_t v) { p.SetReglage(p.Reglage13, v); }, 0);
@@ -846,7 +850,7 @@ void LireFluxParametresUtilisateur(Stream& flux)
 {
     RecreerParametresUtilisateur();
     RecreerParametresTraitement();
-    ReinitialiserDefinitionImpression();
+    DefinitionImpressionUtilisateur().Reinitialiser();
     std::array<int32_t, 64> m{};
     if (!LireEntete(flux, m)) {
         InitialiserParametresUtilisateur();
@@ -854,7 +858,7 @@ void LireFluxParametresUtilisateur(Stream& flux)
     }
     AppliquerEntete(m);
     LireCorps(flux, m);
-    LireDefinitionImpression(flux);
+    DefinitionImpressionUtilisateur().Lire(flux);
     TerminerLectureParametresUtilisateur();
 }
 
@@ -962,7 +966,7 @@ bool EcrireFluxParametresUtilisateur(Stream& flux)
     r = EcrireEntier(flux, p.CouleurUtilisateur);
     r = EcrireEntier(flux, CoderOptionsTraitement(p.OptionsTraitementPlusieursCours));
     r = EcrireOctet(flux, p.Reglage22);
-    r = EcrireDefinitionImpression(flux);
+    r = DefinitionImpressionUtilisateur().Ecrire(flux);
     const uint8_t fin[4] = {3, 'F', 'I', 'N'};
     r = EcrireBlocParametres(flux, fin, 4);
     return r;
@@ -978,7 +982,7 @@ void InitialiserParametresUtilisateur()
     InitialiserColonnes(false);
     ChoixAffichagePlanningParDefaut();
     TerminerLectureParametresUtilisateur();
-    ReinitialiserDefinitionImpression();
+    DefinitionImpressionUtilisateur().Reinitialiser();
 }
 
 bool LireExtraction(Stream& flux)

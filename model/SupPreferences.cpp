@@ -4,6 +4,7 @@
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
 #include "model/TableModele.h"
+#include "platform/DataFolder.h"
 #include "runtime/SysUtils.h"
 
 #include <algorithm>
@@ -195,9 +196,8 @@ void OptionsSitesParDefaut()
 
 std::string NomParDefautHTML(const std::string& nomFichierBase)
 {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    std::string dossier = ec ? std::string() : exe.parent_path().string() + "/";
+    // In the program's data folder rather than beside the executable.
+    const std::string dossier = platform::dataFolder();
     std::string nom = std::filesystem::path(nomFichierBase).stem().string();
     while (!nom.empty() && static_cast<unsigned char>(nom.back()) <= ' ')
         nom.pop_back();

@@ -32,7 +32,10 @@ extern int32_t AncienMaxT1Cycle;
 extern std::vector<uint8_t> OptionsSites;
 void OptionsSitesParDefaut();
 
-// The default publication root for a base file name.
+// The default publication root for a base file name: the program's data
+// folder (platform/DataFolder.h), "Dossier_HTML/", the file's name without
+// folder and last extension (trailing spaces and control characters
+// removed), "/index.htm".
 std::string NomParDefautHTML(const std::string& nomFichierBase);
 
 uint8_t ConvertirJoursOuvres(uint8_t jours);

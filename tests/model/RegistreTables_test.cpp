@@ -232,6 +232,10 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
                  Entier32(204) + Octets({0x02, 0, 0, 0, 0, 0, 0x10, 0})},
         {37, Entier32(560) + ChaineCourte("Salle des sciences", 73) + Octets({0, 0}) + Entier32(1120) +
                  ChaineCourte("B", 73) + Octets({0, 0})},
+        {38, Entier32(1) + Entier32(0) + ChaineCourte("Divers", 30) + Octets({0}) + Entier32(0) + ChaineCourte("", 255) +
+                 ChaineCourte("", 255) + Octets({0, 1, 0, 0}) + Entier32(2) + Entier32(1) +
+                 ChaineCourte("NomEtablissement", 30) + Octets({0}) + Entier32(0) + ChaineCourte("Lyc\xE9" "e", 255) +
+                 ChaineCourte("Coll\xE8" "ge", 255) + Octets({3, 1, 1, 0})},
     };
     auto base = std::make_unique<TSupNetBase>();
     base->ChangerVersion(VersionProgrammeModele());
@@ -251,6 +255,7 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
     LirePreferences(EcrirePreferences());
     // Reading the resources raises the highest creation number they carry.
     DerniersIdentifiants[17] = 2;
+    DerniersIdentifiants[38] = 2; // the highest publication node read
     const auto controle = EcrirePreferences();
     flux = flux + Entier32(static_cast<int32_t>(controle.size())) + controle;
     for (int32_t s = 0; s < NombreTablesModele; ++s) {

@@ -99,10 +99,13 @@ TEST_F(BaseTest, RegistrationOrderAndLayoutsByVersion)
 
 TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
 {
-    // The publication settings (slot 38) are held by a stand-in.
+    // Two publication nodes (slot 38) around a free record.
+    auto noeud = [](int32_t numero, const char* nom) {
+        return Entier32(numero) + Entier32(0) + ChaineCourte(nom, 30) + Octets({0}) + Entier32(0) +
+               ChaineCourte("", 255) + ChaineCourte("", 255) + Octets({0, 1, 0, 0});
+    };
     std::vector<uint8_t> publication(560, 0xFF);
-    publication = publication + std::vector<uint8_t>(560, 0x11) + std::vector<uint8_t>(560, 0xFF) +
-                  std::vector<uint8_t>(560, 0x22);
+    publication = publication + noeud(3, "Divers") + std::vector<uint8_t>(560, 0xFF) + noeud(5, "PageAccueil");
     const auto flux = Flux("DEMO.smp", {{6, ImageLieux()}, {38, publication}});
     TSupNetBase& b = *base;
     const int avant = b.NombreCreationsTables();
@@ -115,7 +118,7 @@ TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
     EXPECT_EQ(TableLieu().Nombre(), 2u);
     ASSERT_TRUE(SelectionnerLieu(108));
     EXPECT_EQ(NomLieuCourant(), "Nantes");
-    EXPECT_EQ(b.Unite(38)->Nombre(), 2u) << "stand-in keeps the records";
+    EXPECT_EQ(b.Unite(38)->Nombre(), 2u);
     EXPECT_EQ(b.Unite(0)->Nombre(), 0u);
     // Once the base is in, each table's default creations are asked once.
     for (uint32_t code : {CM_CREER_CIVILITES_PAR_DEFAUT, CM_CREER_PONDERATIONS_PAR_DEFAUT, CM_CREER_MODALITE_PAR_DEFAUT,
@@ -136,7 +139,7 @@ TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
     b.DepilerTables();
     EXPECT_EQ(NomLieuCourant(), "Paris");
 
-    // Written back: renumbered, the stand-in's bytes kept.
+    // Written back: renumbered.
     const auto ecrit = b.EcrireFlux();
     EXPECT_EQ(LireChaineCourte(ecrit.data(), 255), "DEMO.smp");
     std::size_t pos = 256;
@@ -147,8 +150,7 @@ TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
         const std::vector<uint8_t> image(ecrit.begin() + static_cast<long>(pos) + 4,
                                          ecrit.begin() + static_cast<long>(pos) + 4 + t);
         if (s == 38) {
-            EXPECT_EQ(image, std::vector<uint8_t>(560, 0xFF) + std::vector<uint8_t>(560, 0x11) +
-                                 std::vector<uint8_t>(560, 0x22));
+            EXPECT_EQ(image, std::vector<uint8_t>(560, 0xFF) + noeud(3, "Divers") + noeud(5, "PageAccueil"));
         }
         if (s == 6) {
             EXPECT_EQ(t, 36 * 3);

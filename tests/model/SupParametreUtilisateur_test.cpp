@@ -6,6 +6,7 @@
 
 #include "BaseModeleEssai.h"
 
+#include "model/DefinitionImpressionClientSW.h"
 #include "model/DependancesParametresUtilisateur.h"
 #include "model/SupCalendrier.h"
 #include "model/SupChoixAffichagePlanning.h"
@@ -177,7 +178,7 @@ protected:
         InitialiserOptionsParGenre();
         ReglageServices = 0;
         AffichageFamilles.fill(1);
-        ReinitialiserDefinitionImpression();
+        DefinitionImpressionUtilisateur().Reinitialiser();
         ReglageAffPonderation = 6;
         EntierUtilisateur1 = EntierUtilisateur2 = 0;
         NomJeuCouleurs0.clear();
@@ -813,3 +814,32 @@ TEST_F(CoursVidesTest, StreamsOf604And605TellOfCoursesWithWeeksWithoutResources)
     EXPECT_TRUE(ui.de("message").empty());
 }
 
+TEST_F(FluxParametresTest, AListCutShortIsLeftAtItsEnd)
+{
+    // A subject list announcing three entries whose third is cut short: the
+    // reader goes past the whole list, never back inside it.
+    OctetsFlux liste;
+    AjouterI32(liste, 3);
+    AjouterI32(liste, TailleReseauMatiere);
+    AjouterI32(liste, 8);
+    Ajouter(liste, {1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0});
+    MemoryStream m;
+    m.Write(liste.data(), static_cast<int64_t>(liste.size()));
+    m.SetPosition(0);
+    VersionParametresUtilisateur().Parties = {6, 0, 7, 2};
+    EXPECT_FALSE(LireExtraction(m));
+    EXPECT_EQ(m.Position(), 12 + 3 * 8);
+
+    // The former texts block of a 4.0.50 stream: three records announced,
+    // the second cut short.
+    OctetsFlux textes;
+    AjouterI32(textes, 3);
+    AjouterI32(textes, 0x7D4);
+    textes.resize(8 + 2004 + 10, 0);
+    MemoryStream t;
+    t.Write(textes.data(), static_cast<int64_t>(textes.size()));
+    t.SetPosition(0);
+    VersionParametresUtilisateur().Parties = {4, 0, 50, 0};
+    EXPECT_TRUE(TLectureOldImpression::LireAnciensTextes(t));
+    EXPECT_EQ(t.Position(), 8 + 3 * 2004);
+}
