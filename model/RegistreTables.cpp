@@ -56,11 +56,6 @@ TEnregistrementTable U(TTableModele& (*unite)())
     return {d.Nom.c_str(), d.Slot, d.Dispositions, d.TailleLocale, static_cast<int32_t>(d.Index.size()), unite};
 }
 
-TDispositionReseau A(uint32_t a, uint32_t b, uint32_t c, int32_t taille, const char* classe = nullptr)
-{
-    return {true, {a, b, c}, taille, nullptr, classe};
-}
-
 std::vector<TEnregistrementTable> Registre()
 {
     return {

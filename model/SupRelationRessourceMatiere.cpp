@@ -191,8 +191,9 @@ bool SupprimerRelationsTableauMatieresRessource(TypeEnsembleTrie& matieres, uint
     for (uint32_t matiere : liste) {
         if (Selectionner(r.Genre, ressource, matiere))
             SupprimerRelationRessourceMatiereCourante();
+        ++fait;
         if (total > 1)
-            AvancerProgression(texte, ++fait, total, fait == 1);
+            AvancerProgression(texte, fait, total, fait == 1);
     }
     t.Depiler();
     if (total > 1)

@@ -117,8 +117,9 @@ TEST_F(CoursAnnexes, ParentOfTheCurrentCourse)
         AllerAuCours(c.cours);
         EXPECT_EQ(CoursParentDuCoursCourant(), c.parent);
         EXPECT_EQ(AllerAuCoursParent(), c.allerAuParent);
-        if (c.allerAuParent)
+        if (c.allerAuParent) {
             EXPECT_EQ(TableCours().NumeroCourant(), Parent);
+        }
     }
     AllerAuCours(Parent);
     ASSERT_TRUE(AllerAuPremierCoursFils());

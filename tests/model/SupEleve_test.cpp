@@ -291,8 +291,9 @@ TEST_F(InscriptionTest, AResourceRelationCountsTheStudentsOfItsMember)
     Inscrire(t, td1);
     // A TD made here comes with its diploma's relation: it goes first, to
     // be made again below.
-    if (RelationRessourceExiste(d1, td1))
+    if (RelationRessourceExiste(d1, td1)) {
         ASSERT_TRUE(SupprimerRelationRessourceCourante());
+    }
     ASSERT_TRUE(TableRessource().AllerA(td1));
     RessourceCourant().EffectifCalcule = 9;
     ASSERT_TRUE(XiModifier(TableRessource().Handle()));

@@ -104,8 +104,9 @@ TEST(EvalRess, ScoreOfAPlace)
         for (const Occupation& o : k.occupations)
             e.AjouterOccupation(Semaines({1}), o.place, o.duree);
         EXPECT_EQ(e.Evaluer(k.place, 1, Poids(30, -10, -10, k.p6), k.duree), k.score);
-        if (!k.occupations.empty())
+        if (!k.occupations.empty()) {
             EXPECT_NE(e.Evaluer(k.place, 2, Poids(30, -10, -10, k.p6), k.duree), k.score) << "week 2 is free";
+        }
     }
 }
 

@@ -186,8 +186,9 @@ TEST_F(FamilleTest, LabelsAreUniqueWithinAKindWithoutRegardToCase)
         const uint32_t avant = TableFamille().Nombre();
         EXPECT_EQ(CreerFamille(c.genre, c.libelle), c.cree);
         EXPECT_EQ(TableFamille().Nombre(), avant + (c.cree ? 1 : 0));
-        if (c.cree)
+        if (c.cree) {
             EXPECT_EQ(FamilleCourant().Libelle.Texte(), c.garde);
+        }
     }
     EXPECT_TRUE(ChercherFamilleParLibelle("labo", GenreFamilleMatiere));
     EXPECT_EQ(FamilleCourant().Genre, GenreFamilleMatiere);

@@ -369,8 +369,9 @@ TEST_F(FluxParametresTest, AStreamReadBackGivesTheSameValues)
     const FluxDecoupe a = Decouper(premier), b = Decouper(Ecrire());
     EXPECT_EQ(b.Entete, a.Entete);
     for (const auto& [i, item] : a.Items)
-        if (i != 12)
+        if (i != 12) {
             EXPECT_EQ(b.Items.at(i), item) << "item " << i;
+        }
 
     const TParametresUtilisateur& p = ParametresUtilisateur();
     EXPECT_EQ(p.Reglage25, 5);

@@ -275,8 +275,9 @@ TEST_F(ParcoursTest, AGroupingMustMatchTheClassesOfItsCourse)
         for (const auto& r : s.Requetes)
             codes.push_back(r.Code);
         EXPECT_EQ(codes, k.codes);
-        if (!k.semaines.empty() && !s.Requetes.empty())
+        if (!k.semaines.empty() && !s.Requetes.empty()) {
             EXPECT_EQ(s.Requetes.back().Donnees, k.semaines);
+        }
     }
 }
 

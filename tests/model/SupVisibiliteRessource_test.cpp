@@ -102,8 +102,9 @@ TEST_F(VisibiliteRessourceTest, ABadBlockIsSkippedSoThatWhatFollowsIsStillRead)
         f.SetPosition(0);
         EXPECT_EQ(LireVisibilite(f, true, 0), k.aligne);
         EXPECT_EQ(XiNombre(TableVisibilite()), 0u);
-        if (k.aligne)
+        if (k.aligne) {
             EXPECT_EQ(LireMarque(f), Marque);
+        }
     }
 }
 

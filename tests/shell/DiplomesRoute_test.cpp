@@ -206,7 +206,8 @@ TEST_F(DiplomesRoute, PortDiplomesParLesDeuxClients)
             {appel(PD, "NombreDiplomes"), l0[2]},
         };
         verifier(client, portHttp, fin);
-        if (client == "zeep")
+        if (client == "zeep") {
             EXPECT_TRUE(sonde.attendreAbsence(".RES", nom2)) << sonde.journal();
+        }
     }
 }

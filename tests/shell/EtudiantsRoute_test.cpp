@@ -300,12 +300,13 @@ TEST_F(EtudiantsRoute, PortEtudiantsParLesDeuxClients)
             {appel(PE, "NombreEtudiants"), nombre},
         };
         verifier(client, portHttp, suppressions);
-        if (client == "zeep")
+        if (client == "zeep") {
             EXPECT_TRUE(sonde.attendreTable(".ELE", [](const std::vector<qztest::EnregistrementSonde>& t) {
                 return std::none_of(t.begin(), t.end(), [](const qztest::EnregistrementSonde& s) {
                     return s.nom == "ETU-z";
                 });
             })) << sonde.journal();
+        }
     }
 }
 

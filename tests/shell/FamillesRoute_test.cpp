@@ -265,7 +265,8 @@ TEST_F(FamillesRoute, PortFamillesParLesDeuxClients)
         for (int g = 0; g < 7; ++g)
             suppressions.push_back({appel(PF, std::string("NombreFamillesDuGenre") + Genres[g].Mot), c[g]});
         verifier(client, portHttp, suppressions);
-        if (client == "zeep")
+        if (client == "zeep") {
             EXPECT_TRUE(sonde.attendreAbsence(".FMR", neuf)) << sonde.journal();
+        }
     }
 }

@@ -171,7 +171,8 @@ TEST_F(RegroupementsRoute, PortRegroupementsParLesDeuxClients)
             {appel(PR, "NombreRegroupements"), nombre},
         };
         verifier(client, portHttp, suppressions);
-        if (client == "zeep")
+        if (client == "zeep") {
             EXPECT_TRUE(sonde.attendreAbsence(".RES", nom2)) << sonde.journal();
+        }
     }
 }

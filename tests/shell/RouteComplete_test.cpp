@@ -811,7 +811,7 @@ TEST_F(RouteComplete, PortModulesCursusParLesDeuxClients)
         // The counts keep records without name and code, the lists leave them out: the demo base has none.
         EXPECT_EQ(std::count(l[1].begin(), l[1].end(), ',') + 1, std::stoi(l[0])) << l[1];
         EXPECT_EQ(std::count(l[3].begin(), l[3].end(), ',') + 1, std::stoi(l[2])) << l[3];
-        ClesModulesCursus k{l[4], l[5], l[6], l[9], l[10]};
+        ClesModulesCursus k{l[4], l[5], l[6], l[9], l[10], {}, {}, {}};
         EXPECT_EQ(l[7], k.m1);
         EXPECT_EQ(l[8], k.c);
         EXPECT_EQ(std::stoi(l[11]), std::stoi(l[0]) + 2);
@@ -912,7 +912,8 @@ TEST_F(RouteComplete, PortModulesCursusParLesDeuxClients)
         const std::vector<std::string> r2 = lignesAppels(client, portHttp, b);
         for (size_t i = 0; i < suite.size(); ++i)
             EXPECT_EQ(r2[i], suite[i].second) << suite[i].first.Operation << " " << suite[i].first.Arguments;
-        if (client == "zeep")
+        if (client == "zeep") {
             EXPECT_TRUE(sonde.attendreAbsence(".CUR", "Parcours web 2 z")) << sonde.journal();
+        }
     }
 }

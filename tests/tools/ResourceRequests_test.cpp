@@ -221,8 +221,9 @@ TEST(LoopbackResources, CreationsAndChangesFollowTheTablesRules)
         EXPECT_EQ(tablesDe(res), c.attendu ? c.tables : std::vector<int>{});
         if (!c.attendu) {
             EXPECT_EQ(store.records(kRes).size(), avant) << "nothing created or deleted";
-            if (enregistrement)
+            if (enregistrement) {
                 EXPECT_EQ(*store.find(kRes, static_cast<std::int32_t>(c.valeur)), copie) << "nothing changed";
+            }
         }
     }
 }

@@ -425,8 +425,9 @@ TEST(SeedGenerator, ProfilesRelateTheirRecordsByTheTablesRules)
             EXPECT_TRUE((ka == 1 && kb >= 2 && kb <= 4) || (ka == 2 && (kb == 3 || kb == 4)) ||
                         (ka == 5 && kb == 5 && rooms(a) > 1 && rooms(b) == 1))
                 << "relation " << id << " of kinds " << ka << "-" << kb;
-            if (ka == 2)
+            if (ka == 2) {
                 EXPECT_TRUE(holderOf.emplace(b, a).second) << "resource " << b << " in two diplomas";
+            }
             if (ka == 5) {
                 ++groupRooms[a];
                 EXPECT_EQ(i32At(resources.at(a), 192), i32At(resources.at(b), 192)) << "room " << b << " off its group's site";

@@ -158,8 +158,9 @@ TEST_F(ClientsSoap, BothClientsLoadBothWsdlFormsAndCallVersionWithBasicAuthentic
             EXPECT_EQ(s.Lignes[0], attendu);
             EXPECT_EQ(s.Lignes[1], "false");
             EXPECT_EQ(s.Lignes[2], "0");
-            if (tableaux)
+            if (tableaux) {
                 EXPECT_EQ(s.Lignes[3], faute);
+            }
         }
         module->ArreterServeurHttp();
     }
