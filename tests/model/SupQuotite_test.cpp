@@ -357,9 +357,13 @@ TEST_F(QuotitesEtMatieres, SetsOfSubjectsAreUnrelatedFromResources)
     EXPECT_FALSE(RessourceEnRelationAvecMatiere(GenreProfesseur, Dupont, Maths));
     ASSERT_EQ(ui.appels.size(), 4u) << "two subjects: a progress counts them";
     EXPECT_EQ(ui.appels[0].genre, "debut");
+    EXPECT_EQ(ui.appels[1].genre, "avance");
+    EXPECT_EQ(ui.appels[1].valeur, 1);
+    EXPECT_TRUE(ui.appels[1].creer) << "the first step opens the window";
     EXPECT_EQ(ui.appels[2].genre, "avance");
     EXPECT_EQ(ui.appels[2].valeur, 2);
     EXPECT_EQ(ui.appels[2].maximum, 2);
+    EXPECT_FALSE(ui.appels[2].creer);
     EXPECT_EQ(ui.appels[3].genre, "fin");
 
     // A diploma loses its own relations, all of them.

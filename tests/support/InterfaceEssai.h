@@ -21,6 +21,7 @@ public:
         TypeBoutonsMessage boutons = 0;
         int valeur = 0;   // delay, value, default answer, cancel flag
         int maximum = 0;
+        bool creer = false; // a progress step that opens the window
     };
 
     InterfaceEssai() { precedente_ = InstallerInterfaceUtilisateur(this); }
@@ -55,9 +56,10 @@ public:
         m();
     }
     void DebuterProgression(const std::string& t) override { noter("debut", t); }
-    void AvancerProgression(const std::string& t, int v, int m, bool) override
+    void AvancerProgression(const std::string& t, int v, int m, bool creer) override
     {
         noter("avance", t, {}, 0, 0, v, m);
+        appels.back().creer = creer;
     }
     void TerminerProgression() override { noter("fin"); }
     bool SaisieEnCours() override { return saisieOuverte; }
@@ -101,7 +103,7 @@ private:
     void noter(const std::string& genre, const std::string& texte = {}, const std::string& titre = {},
                TypeGenreMessage g = 0, TypeBoutonsMessage b = 0, int valeur = 0, int maximum = 0)
     {
-        appels.push_back(Appel{genre, texte, titre, g, b, valeur, maximum});
+        appels.push_back(Appel{genre, texte, titre, g, b, valeur, maximum, false});
     }
 
     IInterfaceUtilisateur* precedente_ = nullptr;
