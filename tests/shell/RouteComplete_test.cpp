@@ -44,6 +44,9 @@ bool zeepDisponible()
 
 using routesvcw::portLibre;
 using routesvcw::Processus;
+using routesvcw::faute;
+using routesvcw::fauteRefus;
+using routesvcw::paire;
 
 // CPU time (user + system) of a process, in clock ticks.
 long long tempsCpu(qint64 pid)
@@ -314,25 +317,6 @@ std::string cles(std::string ligne)
     return ligne;
 }
 
-// The JSON line of a fault as the clients' runner writes it: the text of a
-// message key (Latin-1), formatted, ASCII with \u escapes.
-std::string faute(const std::string& cle, std::initializer_list<FormatArg> arguments = {})
-{
-    const std::string texte = Format(TraduireCleTexte(cle), arguments);
-    static const char hex[] = "0123456789abcdef";
-    std::string r = "{\"fault\": \"";
-    for (unsigned char o : texte) {
-        if (o == '\r')
-            r += "\\r";
-        else if (o == '\n')
-            r += "\\n";
-        else if (o < 0x80)
-            r += static_cast<char>(o);
-        else
-            r += std::string("\\u00") + hex[o >> 4] + hex[o & 15];
-    }
-    return r + "\"}";
-}
 
 // The requests the loopback data server received, from its verbose trace.
 int requetesRecues(const Processus& serveur) { return serveur.compter(" <- 0x"); }
@@ -613,21 +597,12 @@ std::string hexaLibelleCode(const std::string& libelle, const std::string& code)
     return qztest::hexaMajuscules(r);
 }
 
-// The fault line of a change the model refused: the key's text, CR LF, the server-error text.
-std::string fauteRefus(const std::string& cle, std::initializer_list<FormatArg> arguments = {})
-{
-    const std::string f = faute(cle, arguments);
-    const std::string serveur = faute("SupSvcWImplementationsErreurServeur");
-    return f.substr(0, f.size() - 2) + "\\r\\n" + serveur.substr(std::string("{\"fault\": \"").size());
-}
-
 // The keys one client made for itself in the modules and curricula port.
 struct ClesModulesCursus {
     std::string m1, m2, c, s, s2; // two modules, a curriculum, two subjects
     std::string t1, t2, t3;       // subject types of m1, m2 and c
 };
 
-std::string paire(const std::string& nom, const std::string& valeur) { return "[\"" + nom + "\", " + valeur + "]"; }
 std::string texteJson(const std::string& t) { return "\"" + t + "\""; }
 std::string tableau(std::initializer_list<std::string> cles)
 {
