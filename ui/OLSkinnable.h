@@ -1,0 +1,130 @@
+// Skin data travelling through the widget tree. Every skinned widget of the
+// program answers ISkinnable by forwarding to its holder (TOLCustomSkinnable):
+// anybody can give it skin data, ask for it or make it forget it. Skin data
+// given to a container goes down to the skinnable widgets inside it that
+// have none; a widget that has none when it paints takes the skin data of
+// its nearest skinnable ancestor that has some. Skin data objects belong to
+// the application and outlive the widgets: the holders never own them.
+//
+// There is no design state here: a widget "has skin data" when it holds some.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+class TOLbsSkinData;
+
+using TSurChangementSkinData = std::function<void(TOLbsSkinData*)>;
+
+class ISkinnable {
+public:
+    virtual ~ISkinnable() = default;
+    virtual TOLbsSkinData* OLSkinData() const = 0;
+    virtual void SetOLSkinData(TOLbsSkinData* valeur) = 0;
+    virtual bool ADesSkinData() const = 0;
+    virtual TSurChangementSkinData SurChangementSkinData() const = 0;
+    virtual void SetSurChangementSkinData(TSurChangementSkinData gestionnaire) = 0;
+    virtual bool UseSkinFont() const = 0;
+    virtual void SetUseSkinFont(bool valeur) = 0;
+    virtual void OublierSkinData(bool notifier) = 0;
+};
+
+// The holder of a skinned widget of the program.
+class TOLCustomSkinnable {
+public:
+    explicit TOLCustomSkinnable(QWidget* controle) : controle_(controle) {}
+
+    TOLbsSkinData* OLSkinData() const { return skinData_; }
+    // Nothing when unchanged; otherwise stored, passed to the children, and
+    // the change handler called when the new value is set.
+    void SetOLSkinData(TOLbsSkinData* valeur);
+    bool ADesSkinData() const { return skinData_ != nullptr; }
+    // Takes the skin data of the nearest ancestor that has some.
+    bool ChercherSkinData();
+    // ChercherSkinData when the widget has none.
+    void InitialiserSkinData();
+    bool UseSkinFont() const { return useSkinFont_; }
+    void SetUseSkinFont(bool valeur) { useSkinFont_ = valeur; }
+    TSurChangementSkinData SurChangementSkinData() const { return surChangement_; }
+    void SetSurChangementSkinData(TSurChangementSkinData g) { surChangement_ = std::move(g); }
+    // With notifier: as SetOLSkinData(nullptr) (children cleared too);
+    // without: only this holder forgets.
+    void OublierSkinData(bool notifier);
+    QWidget* Controle() const { return controle_; }
+
+private:
+    TOLbsSkinData* skinData_ = nullptr;
+    TSurChangementSkinData surChangement_;
+    bool useSkinFont_ = true;
+    QWidget* controle_;
+};
+
+// A skinned widget's side of ISkinnable: inherit it next to the QWidget
+// base and pass the widget to the constructor.
+class TOLSkinnableControle : public ISkinnable {
+public:
+    explicit TOLSkinnableControle(QWidget* controle) : OLSkinInformations(controle) {}
+
+    TOLbsSkinData* OLSkinData() const override { return OLSkinInformations.OLSkinData(); }
+    void SetOLSkinData(TOLbsSkinData* valeur) override { OLSkinInformations.SetOLSkinData(valeur); }
+    bool ADesSkinData() const override { return OLSkinInformations.ADesSkinData(); }
+    TSurChangementSkinData SurChangementSkinData() const override { return OLSkinInformations.SurChangementSkinData(); }
+    void SetSurChangementSkinData(TSurChangementSkinData g) override
+    {
+        OLSkinInformations.SetSurChangementSkinData(std::move(g));
+    }
+    bool UseSkinFont() const override { return OLSkinInformations.UseSkinFont(); }
+    void SetUseSkinFont(bool valeur) override { OLSkinInformations.SetUseSkinFont(valeur); }
+    void OublierSkinData(bool notifier) override { OLSkinInformations.OublierSkinData(notifier); }
+
+    // The skin data to paint with: its own, or else the nearest ancestor's
+    // (then kept), or none.
+    TOLbsSkinData* SkinDataPourPeindre()
+    {
+        OLSkinInformations.InitialiserSkinData();
+        return OLSkinInformations.OLSkinData();
+    }
+
+    TOLCustomSkinnable OLSkinInformations;
+};
+
+// Walks of the widget tree.
+struct TOutilSkinnable {
+    // The first ancestor (nearest first) that is skinnable and has skin data.
+    static bool ChercherSkinDataParents(const QWidget* controle, TOLbsSkinData*& skinData);
+    // The widget itself when it qualifies, else ChercherSkinDataParents.
+    static bool ChercherSkinDataControle(const QWidget* controle, TOLbsSkinData*& skinData);
+    // Each direct child in order: a skinnable child receives the skin data
+    // when it has none or the skin data is null (and passes it on itself);
+    // the walk enters the other children.
+    static void AppliquerAuxEnfants(QWidget* controle, TOLbsSkinData* skinData);
+};
+
+// Passes a container's enabled state to its children: a child that passes
+// the state on itself (ITransmetteurActivation) is switched but not entered.
+// Qt also greys the children of a disabled widget on its own; the explicit
+// states set here are what a re-enabled container gives back.
+class ITransmetteurActivation {
+public:
+    virtual ~ITransmetteurActivation() = default;
+    virtual std::function<void(QWidget*)> SurActivation() const = 0;
+    virtual void SetSurActivation(std::function<void(QWidget*)> gestionnaire) = 0;
+    virtual void Transmettre(bool actif) = 0;
+};
+
+class TOLTransmetteurActivation {
+public:
+    explicit TOLTransmetteurActivation(QWidget* controle) : controle_(controle) {}
+
+    std::function<void(QWidget*)> SurActivation() const { return surActivation_; }
+    void SetSurActivation(std::function<void(QWidget*)> g) { surActivation_ = std::move(g); }
+    // Children switched; on enabling, the handler called; the widget
+    // repainted.
+    void Transmettre(bool actif);
+    static void ActiverEnfants(QWidget* controle, bool actif, const std::vector<QWidget*>& exclusions);
+
+private:
+    std::function<void(QWidget*)> surActivation_;
+    QWidget* controle_;
+};
