@@ -43,5 +43,7 @@ function(qz_test name)
     # One value per property: the discovery passes a list value on as
     # separate words. QT_NO_GLIB is set by the test main, the source and
     # build folders are compiled into the test support.
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # Widget tests see one 1920x1080 screen at 96 dpi.
+    PROPERTIES TIMEOUT 300
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/ecran-hors-ecran.json")
 endfunction()

@@ -7,15 +7,17 @@
 // A test program run by hand checks what the sanitizer run of scripts/test
 // checks: the address of a local read after its function has returned.
 extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=1"; }
+// Fontconfig keeps its caches to the end of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 #endif
 
 int main(int argc, char** argv)
 {
     // The program runs on Qt's UNIX event dispatcher (idle work is driven by
     // aboutToBlock, which only means "queue empty" with that dispatcher), and
-    // tests never need a display.
+    // tests never need a display: widget tests see one 1920x1080 screen.
     setenv("QT_NO_GLIB", "1", 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_QPA_PLATFORM", "offscreen:configfile=" QZ_ECRAN_HORS_ECRAN, 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,9 @@
 #include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -146,4 +149,12 @@ TEST(SkinData, FontsAndNamedPictures)
     EXPECT_EQ(sansControle.CouleurInactive(), 0xB3B3B3u);
     sansControle.DefinirCouleur(true, 0x123456);
     EXPECT_EQ(sansControle.Couleur(true), 0x123456u);
+}
+
+TEST(EcranHorsEcran, OneFullHdScreenAndAMetricArial)
+{
+    qztest::applicationWidgets();
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    EXPECT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(QFontInfo(QFont("Arial")).family(), "Liberation Sans");
 }
