@@ -1,4 +1,5 @@
 #include "tests/support/ApplicationWidgets.h"
+#include "ui/Horloge.h"
 #include "ui/OLConstantes.h"
 #include "ui/OLSkinnable.h"
 #include "ui/OLbsSkinData.h"
@@ -157,4 +158,16 @@ TEST(EcranHorsEcran, OneFullHdScreenAndAMetricArial)
     ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
     EXPECT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1920, 1080));
     EXPECT_EQ(QFontInfo(QFont("Arial")).family(), "Liberation Sans");
+}
+
+TEST(HorlogeUI, AFakeClockStandsInWhileItLives)
+{
+    const auto avant = HorlogeUI::Maintenant();
+    {
+        HorlogeUI::Fausse fausse;
+        EXPECT_EQ(HorlogeUI::Maintenant(), 0);
+        fausse.Avancer(1600);
+        EXPECT_EQ(HorlogeUI::Maintenant(), 1600);
+    }
+    EXPECT_GE(HorlogeUI::Maintenant(), avant);
 }
