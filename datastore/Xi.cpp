@@ -16,6 +16,9 @@ thread_local int32_t gIndexDoublon = 0;
 
 constexpr int32_t TaillePageMax = 262144;
 constexpr int32_t EnregistrementsSansMaximum = 1024;
+// A page's storage grows with its records, from this size up to the page's
+// size: most tables of a small base fill a small part of their first page.
+constexpr std::size_t PremiereAllocationPage = 512;
 
 struct TypeSegmentXi {
     TypeComparateurXi Comparateur = nullptr;
@@ -39,6 +42,9 @@ struct TypeIndexXi {
 
 struct TypePageXi {
     int32_t Vivants = 0;
+    // Bytes allocated in Donnees: a whole number of records, at most the
+    // page's size. Slots past them were never written (zero).
+    std::size_t Octets = 0;
     std::unique_ptr<std::byte[]> Donnees;
 };
 
@@ -84,8 +90,9 @@ public:
         for (const TypePageXi& p : o.pages_) {
             TypePageXi q;
             q.Vivants = p.Vivants;
-            q.Donnees.reset(new std::byte[static_cast<std::size_t>(taillePage_)]);
-            std::memcpy(q.Donnees.get(), p.Donnees.get(), static_cast<std::size_t>(taillePage_));
+            q.Octets = p.Octets;
+            q.Donnees.reset(new std::byte[p.Octets]);
+            std::memcpy(q.Donnees.get(), p.Donnees.get(), p.Octets);
             pages_.push_back(std::move(q));
         }
         pile_.AjouterTout(&o.pile_);
@@ -103,6 +110,24 @@ public:
     }
 
     uint32_t PlusHautNumero() const { return nombre_ + static_cast<uint32_t>(libres_.Nombre); }
+
+    // Makes the storage of record n's page reach its slot (zeroed), growing
+    // it geometrically. May throw std::bad_alloc, leaving the page as it was.
+    void AllouerJusqua(uint32_t n)
+    {
+        TypePageXi& page = pages_[(n - 1) / parPage_];
+        const std::size_t fin = std::size_t((n - 1) % parPage_ + 1) * std::size_t(taille_);
+        if (fin <= page.Octets)
+            return;
+        const std::size_t plein = std::size_t(parPage_) * std::size_t(taille_);
+        std::size_t octets = std::max({fin, page.Octets * 2, PremiereAllocationPage});
+        octets = std::min(plein, (octets + std::size_t(taille_) - 1) / std::size_t(taille_) * std::size_t(taille_));
+        std::unique_ptr<std::byte[]> donnees(new std::byte[octets]());
+        if (page.Octets > 0)
+            std::memcpy(donnees.get(), page.Donnees.get(), page.Octets);
+        page.Donnees = std::move(donnees);
+        page.Octets = octets;
+    }
 
     bool Vivant(uint32_t n) const
     {
@@ -177,15 +202,14 @@ public:
     bool Charger(uint32_t n)
     {
         courant_ = n;
-        if (n >= 1 && n <= capacite_) {
+        if (Vivant(n)) {
             const std::byte* slot = Slot(n);
             if (indexCourant_ == -1)
                 gStatut = 1;
             else
                 gStatut = ComparerCles(indexCourant_, travail_.get(), slot) == 0 ? 1 : 2;
             std::memcpy(travail_.get(), slot, static_cast<std::size_t>(taille_));
-            if (Vivant(n))
-                return true;
+            return true;
         }
         courant_ = 0;
         gStatut = 0;
@@ -264,17 +288,16 @@ public:
         bool pageAjoutee = false;
         try {
             if (candidat > capacite_) {
-                TypePageXi page;
-                page.Donnees.reset(new std::byte[static_cast<std::size_t>(taillePage_)]());
-                pages_.push_back(std::move(page));
+                pages_.emplace_back();
                 capacite_ += parPage_;
                 pageAjoutee = true;
             }
-            // The number arrays grow geometrically (at least to the capacity)
-            // so that long runs of inserts copy them a bounded number of times.
+            AllouerJusqua(candidat);
+            // The number arrays grow geometrically so that long runs of
+            // inserts copy them a bounded number of times.
             for (TypeIndexXi& ix : index_)
                 if (ix.Numeros.capacity() < std::size_t(nombre_) + 1)
-                    ix.Numeros.reserve(std::max<std::size_t>({std::size_t(capacite_), std::size_t(nombre_) + 1,
+                    ix.Numeros.reserve(std::max<std::size_t>({std::size_t(16), std::size_t(nombre_) + 1,
                                                               ix.Numeros.capacity() * 2}));
         } catch (const std::bad_alloc&) {
             if (pageAjoutee) {

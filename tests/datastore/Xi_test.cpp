@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -192,6 +194,50 @@ TEST(XiNumbers, PagesAreReleasedFromTheEndOnly)
     }
     EXPECT_EQ(XiNombrePages(h), 2u);
     EXPECT_EQ(XiNombre(h), 1024u);
+    XiLiberer(h);
+}
+
+TEST(XiPages, StorageGrowsWithTheRecordsAndKeepsThemThroughCopies)
+{
+    // 1024 records of 256 bytes per page; a page's storage grows as records
+    // are added, so contents must survive every growth and every copy.
+    TypeHandleXi h = nullptr;
+    XiCreer(h, 0, 256, 0);
+    auto ecrire = [](TypeHandleXi t, uint32_t valeur) {
+        std::memset(XiTravail(t), 0, 256);
+        std::memcpy(XiTravail(t), &valeur, sizeof valeur);
+        std::memcpy(static_cast<std::byte*>(XiTravail(t)) + 252, &valeur, sizeof valeur);
+        return XiInserer(t);
+    };
+    auto verifier = [](TypeHandleXi t, uint32_t n, uint32_t valeur) {
+        std::array<std::byte, 256> r{};
+        ASSERT_TRUE(XiLire(t, n, r.data())) << n;
+        uint32_t debut = 0, fin = 0;
+        std::memcpy(&debut, r.data(), 4);
+        std::memcpy(&fin, r.data() + 252, 4);
+        EXPECT_EQ(debut, valeur) << n;
+        EXPECT_EQ(fin, valeur) << n;
+    };
+    for (uint32_t v = 1; v <= 700; ++v)
+        ASSERT_TRUE(ecrire(h, v * 7));
+    TypeHandleXi copie = nullptr;
+    XiDupliquer(h, copie);
+    ASSERT_NE(copie, nullptr);
+    for (uint32_t v = 701; v <= 1500; ++v) {
+        ASSERT_TRUE(ecrire(h, v * 7));
+        ASSERT_TRUE(ecrire(copie, v * 11));
+    }
+    EXPECT_EQ(XiNombrePages(h), 2u);
+    for (uint32_t n = 1; n <= 1500; ++n) {
+        verifier(h, n, n * 7);
+        verifier(copie, n, n <= 700 ? n * 7 : n * 11);
+    }
+    // A number inside the last page but past the highest record was never
+    // written: it is not a record.
+    EXPECT_FALSE(XiAllerA(h, 1600));
+    std::array<std::byte, 256> r{};
+    EXPECT_FALSE(XiLire(h, 1600, r.data()));
+    XiLiberer(copie);
     XiLiberer(h);
 }
 
