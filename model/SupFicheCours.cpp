@@ -15,6 +15,7 @@
 #include "model/SupTraiterRessource.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -251,4 +252,32 @@ void TexteMHJMatiere(bool centiemes, bool masqueDiese, const std::string& separa
 void TexteMHHMatiere(bool centiemes, bool masqueDiese, const std::string& separateur, std::string& texte)
 {
     TexteDureeMatiere(MatiereCourant().MHH, centiemes, masqueDiese, separateur, texte);
+}
+
+namespace {
+
+std::unique_ptr<TypeFicheCours>& ficheCours()
+{
+    static std::unique_ptr<TypeFicheCours> fiche;
+    return fiche;
+}
+
+} // namespace
+
+void CreerFicheCours()
+{
+    auto fiche = std::make_unique<TypeFicheCours>();
+    for (auto& places : fiche->Places)
+        places.assign(MotsEnsemblePlaces, 0);
+    ficheCours() = std::move(fiche);
+}
+
+void LibererFicheCours() { ficheCours().reset(); }
+
+TypeFicheCours* FicheCours() { return ficheCours().get(); }
+
+void LibererRubriques()
+{
+    if (ficheCours())
+        ficheCours()->Rubriques.clear();
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,3 +82,19 @@ const std::array<int32_t, 5>& OrdreAffichageDomaine();
 // "0" otherwise.
 void TexteMHJMatiere(bool centiemes, bool masqueDiese, const std::string& separateur, std::string& texte);
 void TexteMHHMatiere(bool centiemes, bool masqueDiese, const std::string& separateur, std::string& texte);
+
+// The course sheet's storage: eight place sets (one bit per place of the
+// week, MotsEnsemblePlaces words each) and the sheet's headings.
+struct TypeFicheCours {
+    std::array<std::vector<uint32_t>, 8> Places;
+    std::list<TypeRubriqueFiche> Rubriques;
+};
+
+// The sheet block: made (with cleared place sets sized on the current week
+// grid, no headings) by CreerFicheCours, which frees a previous block
+// first; freed with its headings by LibererFicheCours. Null until made.
+void CreerFicheCours();
+void LibererFicheCours();
+TypeFicheCours* FicheCours();
+// Frees the sheet's headings (nothing without a sheet).
+void LibererRubriques();

@@ -451,3 +451,27 @@ TEST_F(FicheCours, DurationTextsOfASubject)
         EXPECT_EQ(texte, k.mhh);
     }
 }
+
+TEST(BlocFicheCours, HoldsEightEightClearedPlaceSetsAndItsHeadings)
+{
+    LibererFicheCours();
+    EXPECT_EQ(::FicheCours(), nullptr);
+    LibererRubriques(); // nothing to free without a sheet
+    CreerFicheCours();
+    ASSERT_NE(::FicheCours(), nullptr);
+    for (const auto& places : ::FicheCours()->Places) {
+        EXPECT_EQ(places.size(), MotsEnsemblePlaces);
+        EXPECT_TRUE(std::all_of(places.begin(), places.end(), [](uint32_t m) { return m == 0; }));
+    }
+    ::FicheCours()->Places[7][0] = 1;
+    ::FicheCours()->Rubriques.emplace_back();
+    ::FicheCours()->Rubriques.emplace_back();
+    LibererRubriques();
+    EXPECT_TRUE(::FicheCours()->Rubriques.empty());
+    EXPECT_EQ(::FicheCours()->Places[7][0], 1u);
+    // A new sheet replaces the old one, cleared.
+    CreerFicheCours();
+    EXPECT_EQ(::FicheCours()->Places[7][0], 0u);
+    LibererFicheCours();
+    EXPECT_EQ(::FicheCours(), nullptr);
+}
