@@ -73,21 +73,6 @@ void preparerPaire(TBitmapChangeColor& moteur, TColor c1, TColor c2, bool seulem
 
 } // namespace
 
-void RendreTransparent(QImage& image, TColor transparente)
-{
-    if (image.isNull())
-        return;
-    if (image.format() != QImage::Format_ARGB32)
-        image.convertTo(QImage::Format_ARGB32);
-    const std::uint32_t pixel = TUtilitairesCouleur::CouleurVersPixel(transparente);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* ligne = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((ligne[x] & 0xFFFFFF) == pixel)
-                ligne[x] = pixel;
-    }
-}
-
 TOLbsSkinData::TOLbsSkinData(QObject* proprietaire) : QObject(proprietaire)
 {
     constexpr TColor noir = 0x000000;

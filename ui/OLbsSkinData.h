@@ -104,6 +104,3 @@ private:
     TBitmapsNommes bitmapsNommesOriginaux_;
 };
 
-// Makes the pixels of that colour fully transparent: the picture becomes
-// ARGB32 (not premultiplied) and those pixels keep their colour bytes.
-void RendreTransparent(QImage& image, TColor transparente);

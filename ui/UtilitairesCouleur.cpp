@@ -212,6 +212,21 @@ void PasserEn32Bits(QImage& image)
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
+void RendreTransparent(QImage& image, TColor transparente)
+{
+    if (image.isNull())
+        return;
+    if (image.format() != QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32);
+    const std::uint32_t pixel = TUtilitairesCouleur::CouleurVersPixel(transparente);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* ligne = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((ligne[x] & 0xFFFFFF) == pixel)
+                ligne[x] = pixel;
+    }
+}
+
 void TOLCouleurActive::DefinirCouleur(bool actif, TColor c)
 {
     (actif ? actif_ : inactif_) = c;

@@ -65,6 +65,12 @@ public:
 // becomes RGB32.
 void PasserEn32Bits(QImage& image);
 
+// Makes the pixels of that colour fully transparent, as the program's
+// pictures use a transparent colour (magenta): the picture becomes ARGB32
+// (not premultiplied) and those pixels keep their colour bytes, so that the
+// recolouring engine still knows them.
+void RendreTransparent(QImage& image, TColor transparente);
+
 // The pair of colours (active, inactive) that rounded borders and skinned
 // controls paint with; a change repaints the control when there is one.
 class TOLCouleurActive {
