@@ -241,6 +241,11 @@ void TSkinsApplicationQZ::Liberer()
     lettrees_.clear();
 }
 
+TSkinsApplicationQZ* SkinsApplication()
+{
+    return skinsCourants;
+}
+
 TOLbsSkinData* DonneesSkinParDefaut()
 {
     return skinsCourants ? skinsCourants->DonneesSkin(1) : nullptr;

@@ -79,6 +79,9 @@ private:
     std::map<std::string, std::unique_ptr<TTraitementImageEcriture>> lettrees_;
 };
 
+// The application's skins: the object whose skin data were built last
+// (InitialiserSkin), null before and once freed (Liberer).
+TSkinsApplicationQZ* SkinsApplication();
 // The skin data the toolkit uses when a control finds none: skin data 1 of
-// the application's skins once they are built; null before and after.
+// the application's skins; null when there are none.
 TOLbsSkinData* DonneesSkinParDefaut();

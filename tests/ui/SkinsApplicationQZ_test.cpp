@@ -54,6 +54,7 @@ TEST(SkinsApplication, FourSkinDataWithTheirPicturesRecolouredFromOlive)
     EXPECT_EQ(skins.DonneesSkin(4), nullptr);
     EXPECT_THROW(skins.JeuCouleursSkin(4), std::out_of_range);
     EXPECT_EQ(DonneesSkinParDefaut(), skins.DonneesSkin(1));
+    EXPECT_EQ(SkinsApplication(), &skins);
 
     // The darkest olive of the pictures is now the darkest tangerine.
     const QImage* sombre = skins.BitmapSkin("cumulsombre", 0);
@@ -64,6 +65,7 @@ TEST(SkinsApplication, FourSkinDataWithTheirPicturesRecolouredFromOlive)
     skins.Liberer();
     EXPECT_EQ(skins.DonneesSkin(1), nullptr);
     EXPECT_EQ(DonneesSkinParDefaut(), nullptr);
+    EXPECT_EQ(SkinsApplication(), nullptr);
 }
 
 TEST(SkinsApplication, ColourBlindPicturesAndLetteredPictures)
