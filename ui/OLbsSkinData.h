@@ -29,9 +29,16 @@ public:
     explicit TOLbsSkinData(QObject* proprietaire = nullptr);
     ~TOLbsSkinData() override;
 
+    using TBitmapsNommes = std::vector<std::pair<std::string, QImage>>;
+
     const TJeuxCouleurs& SkinJeuxCouleurs() const { return skinJeuxCouleurs_; }
-    // The first set is recorded (nothing recoloured, originals kept); each
-    // later one restores the originals and recolours them from the first.
+    // The first set is recorded: nothing is recoloured, and copies of the
+    // skin's pictures and of the named pictures are kept as the originals,
+    // drawn in that set. Each later set restores the pictures from those
+    // copies (position by position over the copies) and recolours them from
+    // the first set into the new one, so errors never add up over changes.
+    // Named pictures added after the first set have no copy and are
+    // recoloured from what they are. JeuCouleursChange follows.
     void SetSkinJeuxCouleurs(const TJeuxCouleurs& jeu);
     const TJeuxCouleurs& JeuCouleursOriginal() const { return jeuCouleursOriginal_; }
 
@@ -46,12 +53,42 @@ public:
     std::vector<QImage> Images;
     std::vector<std::string> NomsImages;
 
-    // Takes the picture under that name (magenta is its transparent colour).
+    // Takes the picture under that name. Magenta (0xFF00FF) is its
+    // transparent colour: the picture becomes ARGB32 and its magenta pixels
+    // fully transparent (they keep their colour bytes, so recolouring still
+    // knows them).
     void AjouterBitmap(const QImage& image, const std::string& nom);
     // The picture added under that name (names compare without regard to
     // case); null when there is none.
     const QImage* BitmapParNom(const std::string& nom) const;
     int NombreBitmapsNommes() const { return static_cast<int>(bitmapsNommes_.size()); }
+    const TBitmapsNommes& BitmapsNommes() const { return bitmapsNommes_; }
+
+    // Recolours from set A into set B (null: the current set): the seven
+    // shades of A become those of B, every other coloured pixel keeps its
+    // light and shade and takes B's hue; with seulementDeclarees only A's
+    // shades change. When B's darkest shade is grey, greys are recoloured
+    // too. A list stops at its first picture that fails (an empty one) and
+    // the result is then false; in the skin's own list (Images) pictures
+    // whose name is excluded (NomExclu) are left alone.
+    bool Recolorer(QImage& image, const TJeuxCouleurs& a, bool seulementDeclarees, const TJeuxCouleurs* b = nullptr);
+    bool Recolorer(std::vector<QImage>& images, const TJeuxCouleurs& a, bool seulementDeclarees,
+                   const TJeuxCouleurs* b = nullptr);
+    bool Recolorer(TBitmapsNommes& images, const TJeuxCouleurs& a, bool seulementDeclarees,
+                   const TJeuxCouleurs* b = nullptr);
+    // Recolours so that colour c1 becomes c2 (the same rules, one pair).
+    bool RecolorerCouleur(QImage& image, TColor c1, TColor c2, bool seulementDeclarees);
+    bool RecolorerCouleur(std::vector<QImage>& images, TColor c1, TColor c2, bool seulementDeclarees);
+    bool RecolorerCouleur(TBitmapsNommes& images, TColor c1, TColor c2, bool seulementDeclarees);
+
+    // Skin pictures never recoloured: masks and the pictures whose name
+    // holds "CI_" (any case).
+    static bool NomExclu(const std::string& nom);
+
+    // Copies of pictures, position by position: the destination takes the
+    // source's length.
+    static void CopierImages(const std::vector<QImage>& source, std::vector<QImage>& destination);
+    static void CopierBitmapsNommes(const TBitmapsNommes& source, TBitmapsNommes& destination);
 
 signals:
     // After each change of colour set.
@@ -61,10 +98,9 @@ private:
     TJeuxCouleurs skinJeuxCouleurs_;
     TJeuxCouleurs jeuCouleursOriginal_;
     std::vector<TPoliceSkin> polices_;
-    std::vector<std::pair<std::string, QImage>> bitmapsNommes_;
+    TBitmapsNommes bitmapsNommes_;
     bool originauxGardes_ = false;
     std::vector<QImage> imagesOriginales_;
-    std::vector<std::pair<std::string, QImage>> bitmapsNommesOriginaux_;
-
-    friend class TOLbsSkinDataRecoloration;
+    TBitmapsNommes bitmapsNommesOriginaux_;
 };
+
