@@ -172,8 +172,9 @@ void TOLSkinCadreEditeur::AjusterCadreAuTexte()
     const int w = MulDiv(header_.PageWidth, Ppp(), 1440);
     const int h = MulDiv(header_.PageHeight, Ppp(), 1440);
     editeur_->resize(w, h);
-    if (TypeEditeur == OLAucun)
-        resize(w, h);
+    // Inside a dialog box the frame is the dialog's client area, which the
+    // dialog fits around it.
+    resize(w, h);
     AjusterEditeur();
 }
 
