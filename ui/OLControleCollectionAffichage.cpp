@@ -270,8 +270,8 @@ TGraphicTab::TGraphicTab(TOLControleCollectionAffichage* controle, TObjetAfficha
     : QWidget(controle), controle_(controle), objet_(objet)
 {
     setMouseTracking(false);
+    // The tab keeps its object's hint (Bulle) but shows none.
     MettreAJourLibelle(EnQString(objet->Libelle));
-    setToolTip(EnQString(objet->Bulle));
     setEnabled(objet->Actif);
     resize(width(), static_cast<int>(controle->HauteurOnglet()));
     move(x(), 3);
@@ -334,10 +334,14 @@ void TGraphicTab::ChoisirPolice()
         police.Police.setStrikeOut(false);
         police.Couleur = controle_->PoliceInactif.Couleur;
     }
-    setFont(police.Police);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, VersQColor(police.Couleur));
-    setPalette(palette);
+    // Painting calls this too: only a change touches the widget.
+    if (font() != police.Police)
+        setFont(police.Police);
+    if (palette().color(QPalette::WindowText) != VersQColor(police.Couleur)) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, VersQColor(police.Couleur));
+        setPalette(palette);
+    }
 }
 
 bool TGraphicTab::EstCourantActif() const { return objet_->EstCourant() && isEnabled(); }
