@@ -281,15 +281,15 @@ TGraphicTab::TGraphicTab(TOLControleCollectionAffichage* controle, TObjetAfficha
 
 TGraphicTab::~TGraphicTab()
 {
-    // The menu of this tab goes first, while the tab can still answer it.
+    // An open menu of this tab closes (as any menu closing) and goes with it.
     if (TUTabTimer* m = MinuterieOnglet()) {
-        if (m->Menu && m->Menu->parent() == this) {
-            QMenu* menu = m->Menu;
-            m->Menu = nullptr;
-            delete menu;
-        }
         if (m->Onglet == this)
             m->Onglet = nullptr;
+        if (m->Menu && m->Menu->parent() == this) {
+            QMenu* menu = m->Menu;
+            menu->close();
+            delete menu;
+        }
     }
 }
 

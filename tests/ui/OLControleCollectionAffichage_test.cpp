@@ -2,6 +2,7 @@
 #include "ui/Horloge.h"
 #include "ui/OLControleCollectionAffichage.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QMenu>
 #include <QTest>
@@ -298,4 +299,30 @@ TEST(ControleOnglets, DisablingClearsTheCurrentObjectAndGreysEveryTab)
     }
     controle.setEnabled(true);
     EXPECT_TRUE(controle.OngletDe(banc.onglets[1])->isEnabled());
+}
+
+TEST(ControleOnglets, ATabFreedWhileItsMenuIsOpenTakesTheMenuWithIt)
+{
+    Banc banc;
+    HorlogeUI::Fausse horloge;
+    banc.groupe->Onglets()->FixerCourant(banc.onglets[0]);
+    TOLControleCollectionAffichage controle;
+    controle.resize(600, controle.height());
+    controle.show();
+    controle.AttacherCollection(banc.groupe->Onglets());
+    TGraphicTab* onglet = controle.OngletDe(banc.onglets[1]);
+    QContextMenuEvent clicDroit(QContextMenuEvent::Mouse, Milieu(onglet), onglet->mapToGlobal(Milieu(onglet)));
+    QApplication::sendEvent(onglet, &clicDroit);
+    TUTabTimer* minuterie = MinuterieOnglet();
+    ASSERT_NE(minuterie, nullptr);
+    ASSERT_TRUE(minuterie->MenuOuvert());
+    QPointer<QMenu> menu = minuterie->Menu.data();
+
+    controle.AttacherCollection(nullptr);
+    EXPECT_TRUE(controle.ListeOnglets().empty());
+    EXPECT_TRUE(menu.isNull());
+    EXPECT_FALSE(minuterie->MenuOuvert());
+    EXPECT_FALSE(minuterie->isActive());
+    EXPECT_EQ(minuterie->DerniereFermeture, horloge.Maintenant());
+    QApplication::processEvents();
 }
