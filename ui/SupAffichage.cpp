@@ -1,8 +1,8 @@
 #include "ui/SupAffichage.h"
 
 #include "runtime/SysUtils.h"
+#include "ui/ImagesProgramme.h"
 
-#include <QString>
 #include <QPainter>
 #include <QWidget>
 
@@ -290,18 +290,6 @@ QColor TAffichage::VersQColorTransparente() const
 // ---------------------------------------------------------------------------
 // The program's work group
 
-TGroupeDeTravailQZ::TGroupeDeTravailQZ(const std::string& nom, TChargeurPng chargeur)
-    : TGroupeDeTravail(nom), chargeur_(std::move(chargeur))
-{
-    if (!chargeur_)
-        chargeur_ = [](const std::string& n) {
-            QImage image(QStringLiteral(":/images/") + QString::fromStdString(n) + QStringLiteral(".png"));
-            if (image.isNull())
-                throw EFOpenError("Ressource introuvable : " + n);
-            return image;
-        };
-}
-
 TGroupeDeTravailQZ::~TGroupeDeTravailQZ() = default;
 
 const QImage* TGroupeDeTravailQZ::ImagePng(const std::string& nom)
@@ -309,7 +297,10 @@ const QImage* TGroupeDeTravailQZ::ImagePng(const std::string& nom)
     for (const auto& [cle, image] : cachePng_)
         if (SameText(cle, nom))
             return image.get();
-    auto image = std::make_unique<QImage>(chargeur_(nom));
+    std::optional<QImage> png = DessinerRessourceImage(TTypeRessourceImage::Png, nom);
+    if (!png)
+        throw EFOpenError("Ressource introuvable : " + nom);
+    auto image = std::make_unique<QImage>(std::move(*png));
     cachePng_.emplace_back(nom, std::move(image));
     return cachePng_.back().second.get();
 }

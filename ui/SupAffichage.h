@@ -209,24 +209,20 @@ private:
 class TGroupeDeTravailQZ : public TGroupeDeTravail {
     QZ_CLASSE(TGroupeDeTravailQZ)
 
-    // Loads a picture by resource name; throws when there is none.
-    using TChargeurPng = std::function<QImage(const std::string& nom)>;
-
-    // Without a loader, pictures come from the program's resources
-    // (":/images/<name>.png").
-    explicit TGroupeDeTravailQZ(const std::string& nom, TChargeurPng chargeur = {});
+    explicit TGroupeDeTravailQZ(const std::string& nom) : TGroupeDeTravail(nom) {}
     ~TGroupeDeTravailQZ() override;
 
-    // The cached picture of that name (without regard to case), loaded and
-    // kept at the first call. A name the resources lack throws and caches
-    // nothing. The group owns the pictures.
+    // The cached picture of that name (without regard to case), loaded
+    // from the PNG resources of the program's resource module
+    // (ui/ImagesProgramme.h) at the first call and kept. A name the
+    // resources lack throws EFOpenError and caches nothing. The group owns
+    // the pictures.
     const QImage* ImagePng(const std::string& nom);
     void FixerJeuCouleurs(const TJeuxCouleurs& jeu) { DefinirJeuCouleurs(jeu); }
     // When the skin's colours change.
     void RedefinirJeuCouleurs(const TJeuxCouleurs& jeu) { DefinirJeuCouleurs(jeu); }
 
 private:
-    TChargeurPng chargeur_;
     std::vector<std::pair<std::string, std::unique_ptr<QImage>>> cachePng_;
 };
 

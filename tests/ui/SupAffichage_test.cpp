@@ -1,6 +1,7 @@
 #include "ui/SupAffichage.h"
 
 #include "runtime/SysUtils.h"
+#include "ui/ImagesProgramme.h"
 
 #include <QPainter>
 
@@ -249,18 +250,21 @@ TEST(ModeleAffichage, TheMenuPictureIsTheFifthSquareOfTheIconMadeOnce)
 
 TEST(ModeleAffichage, PngCacheLoadsOncePerNameAndKeepsNothingOnAFailure)
 {
-    std::vector<std::string> charges;
-    TGroupeDeTravailQZ groupe("G", [&](const std::string& nom) {
-        charges.push_back(nom);
-        if (nom == "Absente")
-            throw EFOpenError("absente");
+    static int dessins = 0;
+    DeclarerRessourceImage(TTypeRessourceImage::Png, "EssaiListeAffichages", [] {
+        ++dessins;
         return QImage(100, 20, QImage::Format_ARGB32);
     });
-    const QImage* image = groupe.ImagePng("Liste");
-    EXPECT_EQ(groupe.ImagePng("LISTE"), image);
-    EXPECT_THROW(groupe.ImagePng("Absente"), EFOpenError);
-    EXPECT_THROW(groupe.ImagePng("Absente"), EFOpenError);
-    EXPECT_EQ(charges, (std::vector<std::string>{"Liste", "Absente", "Absente"}));
+    TGroupeDeTravailQZ groupe("G");
+    const QImage* image = groupe.ImagePng("EssaiListeAffichages");
+    EXPECT_EQ(groupe.ImagePng("ESSAILISTEAFFICHAGES"), image);
+    EXPECT_EQ(image->width(), 100);
+    EXPECT_EQ(dessins, 1);
+    EXPECT_THROW(groupe.ImagePng("EssaiAbsente"), EFOpenError);
+    EXPECT_THROW(groupe.ImagePng("EssaiAbsente"), EFOpenError);
+    // A picture of another kind under that name is not a PNG resource.
+    DeclarerRessourceImage(TTypeRessourceImage::Bitmap, "EssaiBitmap", [] { return QImage(4, 4, QImage::Format_RGB32); });
+    EXPECT_THROW(groupe.ImagePng("EssaiBitmap"), EFOpenError);
 
     // A display that takes a cached picture does not free it.
     auto* onglet = new TOnglet(groupe.Onglets(), "T");
@@ -269,7 +273,4 @@ TEST(ModeleAffichage, PngCacheLoadsOncePerNameAndKeepsNothingOnAFailure)
     EXPECT_EQ(affichage->Icone(), image);
     EXPECT_EQ(affichage->Onglet(), onglet);
     EXPECT_EQ(affichage->Groupe(), &groupe);
-
-    TGroupeDeTravailQZ sansRessources("H");
-    EXPECT_THROW(sansRessources.ImagePng("Inconnue"), EFOpenError);
 }
