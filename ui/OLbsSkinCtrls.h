@@ -12,6 +12,7 @@
 #include "ui/OLConstantes.h"
 #include "ui/OLSkinnable.h"
 #include "ui/ToucheDialogue.h"
+#include "ui/TypesControles.h"
 
 #include <QFrame>
 #include <QImage>
@@ -23,10 +24,7 @@
 #include <functional>
 #include <vector>
 
-using TNotifyEvent = std::function<void(QObject*)>;
-
 enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
-enum TLeftRight { taLeftJustify, taRightJustify };
 
 // The outline of a skinned control of that size: a rounded rectangle with
 // 5 x 5 corner ellipses when the control paints a skin face, none (an empty
