@@ -26,6 +26,10 @@ void TOLCustomSkinPanel::SurChangementSkin(TOLbsSkinData* donnees)
 void TOLCustomSkinPanel::SetColor(TColor c)
 {
     couleur_ = c;
+    // The children that take their parent's colour read it from the palette.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VersQColor(c));
+    setPalette(palette);
     update();
 }
 

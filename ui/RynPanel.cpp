@@ -117,6 +117,9 @@ void TRynCustomPanel::SetBevelColors(TColor innerLight, TColor innerShadow, TCol
 void TRynCustomPanel::SetColor(TColor c)
 {
     color_ = c;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VersQColor(c));
+    setPalette(palette);
     update();
 }
 
