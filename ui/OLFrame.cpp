@@ -31,7 +31,10 @@ TOLSkinFrame::TOLSkinFrame(QWidget* proprietaire, TOLbsSkinData* skinData)
 {
     // Several frames of one class may live side by side.
     setObjectName(QString());
-    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) {
+        suivi_.Suivre(this, d, [this, d] { SurChangementSkin(d); });
+        SurChangementSkin(d);
+    });
     if (skinData)
         SetOLSkinData(skinData);
     else if (proprietaire)

@@ -6,6 +6,7 @@
 
 #include "ui/OLConstantes.h"
 #include "ui/OLSkinnable.h"
+#include "ui/SuiviJeuCouleurs.h"
 
 #include <QWidget>
 
@@ -48,4 +49,7 @@ protected:
     // The skin change: the colour becomes the set's Nuance1.
     virtual void SurChangementSkin(TOLbsSkinData* donnees);
     bool event(QEvent* e) override;
+
+private:
+    TSuiviJeuCouleurs suivi_;
 };

@@ -27,7 +27,10 @@ void AppliquerPoliceSkin(QWidget* controle, TOLbsSkinData* donnees, int numero)
 
 TOLSkinCheckBox::TOLSkinCheckBox(QWidget* parent) : TOLCustomCheckBox(parent), TOLSkinnableControle(this)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) {
+        suivi_.Suivre(this, d, [this, d] { SurChangementSkin(d); });
+        SurChangementSkin(d);
+    });
 }
 
 void TOLSkinCheckBox::SurChangementSkin(TOLbsSkinData* donnees)

@@ -7,7 +7,10 @@
 
 TOLSkinGroupBox::TOLSkinGroupBox(QWidget* parent) : TOLCustomGroupBox(parent), TOLSkinnableControle(this)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) {
+        suivi_.Suivre(this, d, [this, d] { SurChangementSkin(d); });
+        SurChangementSkin(d);
+    });
     if (parent)
         OLSkinInformations.InitialiserSkinData();
 }

@@ -3,6 +3,7 @@
 
 #include "ui/OLGroupBox.h"
 #include "ui/OLSkinnable.h"
+#include "ui/SuiviJeuCouleurs.h"
 
 class TOLSkinGroupBox : public TOLCustomGroupBox, public TOLSkinnableControle {
 public:
@@ -13,4 +14,7 @@ protected:
     virtual void SurChangementSkin(TOLbsSkinData* donnees);
     void paintEvent(QPaintEvent* e) override;
     bool event(QEvent* e) override;
+
+private:
+    TSuiviJeuCouleurs suivi_;
 };

@@ -10,7 +10,10 @@
 TOLCustomSkinPanel::TOLCustomSkinPanel(QWidget* parent)
     : QWidget(parent), TOLSkinnableControle(this), transmetteur_(this), couleur_(clBtnFace)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) {
+        suivi_.Suivre(this, d, [this, d] { SurChangementSkin(d); });
+        SurChangementSkin(d);
+    });
     if (parent)
         OLSkinInformations.InitialiserSkinData();
 }

@@ -5,6 +5,7 @@
 
 #include "ui/OLConstantes.h"
 #include "ui/OLSkinnable.h"
+#include "ui/SuiviJeuCouleurs.h"
 
 #include <QWidget>
 
@@ -41,6 +42,7 @@ protected:
 private:
     TOLTransmetteurActivation transmetteur_;
     TColor couleur_;
+    TSuiviJeuCouleurs suivi_;
 };
 
 class TOLSkinPanel : public TOLCustomSkinPanel {

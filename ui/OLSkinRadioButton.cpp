@@ -5,7 +5,10 @@
 
 TOLSkinRadioButton::TOLSkinRadioButton(QWidget* parent) : TOLCustomRadioButton(parent), TOLSkinnableControle(this)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) {
+        suivi_.Suivre(this, d, [this, d] { SurChangementSkin(d); });
+        SurChangementSkin(d);
+    });
 }
 
 void TOLSkinRadioButton::SurChangementSkin(TOLbsSkinData* donnees)

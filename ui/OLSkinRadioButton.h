@@ -3,6 +3,7 @@
 
 #include "ui/OLRadioButton.h"
 #include "ui/OLSkinnable.h"
+#include "ui/SuiviJeuCouleurs.h"
 
 class TOLSkinRadioButton : public TOLCustomRadioButton, public TOLSkinnableControle {
 public:
@@ -12,4 +13,7 @@ protected:
     // Colour (unless the parent's), mark Nuance6, font 0.
     virtual void SurChangementSkin(TOLbsSkinData* donnees);
     void paintEvent(QPaintEvent* e) override;
+
+private:
+    TSuiviJeuCouleurs suivi_;
 };

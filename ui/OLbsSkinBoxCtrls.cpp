@@ -14,7 +14,7 @@
 
 namespace {
 
-void PreparerChamp(QLineEdit* champ, TOLSkinnableControle* skinnable)
+void PreparerChamp(QLineEdit* champ, TOLSkinnableControle* skinnable, TSuiviJeuCouleurs* suivi)
 {
     champ->setFrame(false);
     champ->setTextMargins(2, 0, 2, 0);
@@ -22,7 +22,8 @@ void PreparerChamp(QLineEdit* champ, TOLSkinnableControle* skinnable)
     QFont police(QStringLiteral("Arial"));
     police.setPointSize(8);
     champ->setFont(police);
-    skinnable->SetSurChangementSkinData([champ](TOLbsSkinData* d) {
+    skinnable->SetSurChangementSkinData([champ, suivi](TOLbsSkinData* d) {
+        suivi->Suivre(champ, d, [champ] { champ->update(); });
         const QRegion r = RegionControleSkin(champ->width(), champ->height(), d != nullptr);
         if (r.isEmpty())
             champ->clearMask();
@@ -57,7 +58,7 @@ void AppliquerRegionChamp(QLineEdit* champ, bool avecFace)
 TOLbsSkinEdit::TOLbsSkinEdit(QWidget* parent) : QLineEdit(parent), TOLSkinnableControle(this)
 {
     InitialiserOLbsUtils();
-    PreparerChamp(this, this);
+    PreparerChamp(this, this, &suivi_);
 }
 
 TEtatEdition TOLbsSkinEdit::EtatEdition() const
@@ -115,7 +116,7 @@ void TOLbsSkinEdit::resizeEvent(QResizeEvent* e)
 
 TOLbsSkinPasswordEdit::TOLbsSkinPasswordEdit(QWidget* parent) : QLineEdit(parent), TOLSkinnableControle(this)
 {
-    PreparerChamp(this, this);
+    PreparerChamp(this, this, &suivi_);
     setEchoMode(QLineEdit::Password);
 }
 

@@ -4,6 +4,7 @@
 
 #include "ui/OLSkinnable.h"
 #include "ui/OLbsUtils.h"
+#include "ui/SuiviJeuCouleurs.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -36,6 +37,7 @@ protected:
 
 private:
     QPointer<QMenu> menuParDefaut_;
+    TSuiviJeuCouleurs suivi_;
 };
 
 class TOLbsSkinPasswordEdit : public QLineEdit, public TOLSkinnableControle {
@@ -45,4 +47,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+
+private:
+    TSuiviJeuCouleurs suivi_;
 };

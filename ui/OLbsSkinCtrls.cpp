@@ -158,7 +158,10 @@ TOLbsSkinButton::TOLbsSkinButton(QWidget* parent) : QWidget(parent), TOLSkinnabl
     setFont(PoliceArial8());
     resize(75, 26);
     setAttribute(Qt::WA_Hover, true);
-    SetSurChangementSkinData([this](TOLbsSkinData*) { update(); });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) {
+        suivi_.Suivre(this, d, [this] { update(); });
+        update();
+    });
     actifParDefaut_ = default_;
     connexionFocus_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* nouveau) { FocusChange(nouveau); });
@@ -628,6 +631,7 @@ TOLbsSkinScrollBar::TOLbsSkinScrollBar(Qt::Orientation orientation, QWidget* par
     : QScrollBar(orientation, parent), TOLSkinnableControle(this)
 {
     SetSurChangementSkinData([this](TOLbsSkinData* d) {
+        suivi_.Suivre(this, d, [this] { update(); });
         AppliquerRegion(this, d != nullptr);
         update();
     });
@@ -719,6 +723,7 @@ TOLbsSkinGauge::TOLbsSkinGauge(QWidget* parent) : QProgressBar(parent), TOLSkinn
     resize(width(), 17);
     setTextVisible(false);
     SetSurChangementSkinData([this](TOLbsSkinData* d) {
+        suivi_.Suivre(this, d, [this] { update(); });
         AppliquerRegion(this, d != nullptr);
         update();
     });
@@ -780,6 +785,7 @@ TOLbsSkinPanel::TOLbsSkinPanel(QWidget* parent) : QFrame(parent), TOLSkinnableCo
 {
     resize(width(), 17);
     SetSurChangementSkinData([this](TOLbsSkinData* d) {
+        suivi_.Suivre(this, d, [this] { update(); });
         AppliquerRegion(this, d != nullptr);
         update();
     });

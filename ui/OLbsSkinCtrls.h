@@ -11,6 +11,7 @@
 
 #include "ui/OLConstantes.h"
 #include "ui/OLSkinnable.h"
+#include "ui/SuiviJeuCouleurs.h"
 #include "ui/ToucheDialogue.h"
 #include "ui/TypesControles.h"
 
@@ -166,6 +167,7 @@ private:
     int groupeAlignementIndex_ = -1;
     bool ajustement_ = false;
     QMetaObject::Connection connexionFocus_;
+    TSuiviJeuCouleurs suivi_;
 };
 
 // A scroll bar with the program's range rules: Max is the last line and
@@ -197,6 +199,7 @@ private:
     int min_ = 0;
     int max_ = 100;
     int pageSize_ = 0;
+    TSuiviJeuCouleurs suivi_;
 };
 
 class TOLbsSkinGauge : public QProgressBar, public TOLSkinnableControle {
@@ -223,6 +226,7 @@ protected:
 
 private:
     TColor olCouleur_ = 0x33FF33;
+    TSuiviJeuCouleurs suivi_;
 };
 
 class TOLbsSkinPanel : public QFrame, public TOLSkinnableControle {
@@ -232,6 +236,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent* e) override;
+
+private:
+    TSuiviJeuCouleurs suivi_;
 };
 
 // The panel an entry field stands on (bold Arial 8).
