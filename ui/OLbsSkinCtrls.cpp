@@ -729,10 +729,46 @@ TOLbsSkinGauge::TOLbsSkinGauge(QWidget* parent) : QProgressBar(parent), TOLSkinn
     });
 }
 
+// The skin's bar: a vertical gradient around the bar colour, which fills
+// most rows so that it is the picture's dominant colour.
+static QImage ImageBarreSkin()
+{
+    const QColor milieu(0x33, 0xFF, 0x33);
+    QImage image(4, 17, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        QColor c = milieu;
+        if (y < 4)
+            c = milieu.lighter(100 + (4 - y) * 8);
+        else if (y > 12)
+            c = milieu.darker(100 + (y - 12) * 8);
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, c.rgb());
+    }
+    return image;
+}
+
+void TOLbsSkinGauge::LireObjetSkin(TOLbsSkinData* donnees)
+{
+    if (!donnees || !barre_.isNull())
+        return;
+    // A private copy, so that recolouring leaves other gauges alone.
+    barre_ = ImageBarreSkin();
+    QImage mesure = barre_;
+    const TColor dominante = TUtilitairesCouleur::CouleurDominante(mesure);
+    if (olCouleur_ != dominante) {
+        donnees->RecolorerCouleur(barre_, dominante, olCouleur_, false);
+        ++recolorations_;
+    }
+}
+
 void TOLbsSkinGauge::SetOLCouleur(TColor c)
 {
     if (c == olCouleur_)
         return;
+    if (TOLbsSkinData* donnees = OLSkinData(); donnees && !barre_.isNull()) {
+        donnees->RecolorerCouleur(barre_, olCouleur_, c, false);
+        ++recolorations_;
+    }
     olCouleur_ = c;
     update();
 }
@@ -762,7 +798,10 @@ void TOLbsSkinGauge::paintEvent(QPaintEvent*)
     } else {
         barre.setWidth(static_cast<int>(interieur.width() * part));
     }
-    if (!barre.isEmpty()) {
+    LireObjetSkin(donnees);
+    if (!barre.isEmpty() && donnees && !barre_.isNull()) {
+        p.drawImage(barre, Vertical ? barre_.transformed(QTransform().rotate(90)) : barre_);
+    } else if (!barre.isEmpty()) {
         const QColor couleur = VersQColor(olCouleur_);
         QLinearGradient degrade(barre.topLeft(), Vertical ? barre.topRight() : barre.bottomLeft());
         degrade.setColorAt(0, couleur.lighter(130));

@@ -216,16 +216,27 @@ public:
     bool ShowProgressText = false;
     bool ShowPercent = false;
 
-    // The colour of the bar.
+    // The colour of the bar. With skin data the bar is a picture of the
+    // gauge's own, drawn in the skin's bar colour and recoloured into
+    // OLCouleur (at each change of value; the same value twice recolours
+    // nothing).
     TColor OLCouleur() const { return olCouleur_; }
     void SetOLCouleur(TColor c);
+    // The bar picture (null until the gauge first paints with skin data)
+    // and how many times it was recoloured.
+    const QImage& ImageBarre() const { return barre_; }
+    int NombreRecolorations() const { return recolorations_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void LireObjetSkin(TOLbsSkinData* donnees);
+
     TColor olCouleur_ = 0x33FF33;
+    QImage barre_;
+    int recolorations_ = 0;
     TSuiviJeuCouleurs suivi_;
 };
 

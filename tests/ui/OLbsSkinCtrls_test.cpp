@@ -297,6 +297,28 @@ TEST(OLbsSkinButton, ModalResultEndsAModalDialog)
     EXPECT_EQ(dialogue.exec(), 6);
 }
 
+TEST(OLbsSkinGauge, TheSkinnedBarIsRecolouredOncePerNewColour)
+{
+    qztest::applicationWidgets();
+    TOLbsSkinData donnees;
+    donnees.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    TOLbsSkinGauge jauge;
+    jauge.setGeometry(0, 0, 100, 17);
+    jauge.SetValue(100);
+    jauge.SetOLCouleur(clRed); // nothing to recolour yet
+    jauge.SetOLSkinData(&donnees);
+    QImage image = qztest::capturer(jauge, "OLbsSkinGauge-red");
+    // The bar picture, drawn in the skin's bar colour, was recoloured into red once.
+    EXPECT_EQ(jauge.NombreRecolorations(), 1);
+    EXPECT_EQ(qztest::pixel(image, 50, 8), clRed);
+    jauge.SetOLCouleur(clRed);
+    EXPECT_EQ(jauge.NombreRecolorations(), 1);
+    jauge.SetOLCouleur(0x33FF33);
+    EXPECT_EQ(jauge.NombreRecolorations(), 2);
+    image = qztest::capturer(jauge, "OLbsSkinGauge-green");
+    EXPECT_EQ(qztest::pixel(image, 50, 8), 0x33FF33u);
+}
+
 TEST(OLbsSkinEdit, EditMenuStates)
 {
     qztest::applicationWidgets();
