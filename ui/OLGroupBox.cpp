@@ -9,33 +9,25 @@
 #include <algorithm>
 #include <cmath>
 
-QPainterPath ContourGroupe(const QRectF& r, double rayon)
-{
-    rayon = std::min({rayon, r.width() / 2, r.height() / 2});
-    const double d = 2 * rayon;
-    QPainterPath chemin;
-    chemin.moveTo(r.topLeft());
-    chemin.lineTo(r.right() - rayon, r.top());
-    chemin.arcTo(QRectF(r.right() - d, r.top(), d, d), 90, -90);
-    chemin.lineTo(r.right(), r.bottom() - rayon);
-    chemin.arcTo(QRectF(r.right() - d, r.bottom() - d, d, d), 0, -90);
-    chemin.lineTo(r.left() + rayon, r.bottom());
-    chemin.arcTo(QRectF(r.left(), r.bottom() - d, d, d), 270, -90);
-    chemin.closeSubpath();
-    return chemin;
-}
-
 int LargeurBordureGroupe(int valeur, int largeurBordure, int rayonCourbure)
 {
     return std::max(valeur, largeurBordure + static_cast<int>(std::lround(rayonCourbure * 0.3)));
 }
 
 TOLCustomGroupBox::TOLCustomGroupBox(QWidget* parent)
-    : QWidget(parent),
-      CouleurLegendeDesactivee(JeuCouleursGris().Nuance4),
-      couleurBordure_(JeuCouleursGris().Nuance4),
-      transmetteur_(this)
+    : QWidget(parent), TOLArrondiControle(this), CouleurLegendeDesactivee(JeuCouleursGris().Nuance4), transmetteur_(this)
 {
+    Arrondi.SetChargement(true);
+    Arrondi.CouleurBordure().SetCouleurActive(JeuCouleursGris().Nuance4);
+    Arrondi.CouleurBordure().SetCouleurInactive(JeuCouleursGris().Nuance4);
+    Arrondi.SetRayonCourbure(8);
+    Arrondi.SetCoinsArrondis(CoinsArrondisParDefaut);
+    Arrondi.SetBordure(true);
+    Arrondi.SetLargeurBordure(1);
+    Arrondi.SetARecalculer(true);
+    Arrondi.SetChargement(false);
+    Arrondi.SetParentRayonCourbure(true);
+    Arrondi.SetParentCoinsArrondis(true);
     QFont police(QStringLiteral("Arial"));
     police.setPointSize(8);
     setFont(police);
@@ -58,20 +50,14 @@ void TOLCustomGroupBox::SetCaption(const QString& c)
 
 void TOLCustomGroupBox::SetBorderWidth(int v)
 {
-    borderWidth_ = LargeurBordureGroupe(v, largeurBordure_, rayon_);
+    borderWidth_ = LargeurBordureGroupe(v, static_cast<int>(Arrondi.LargeurBordure()), Arrondi.RayonCourbure());
     Marges();
 }
 
-void TOLCustomGroupBox::SetRayonCourbure(int v)
+void TOLCustomGroupBox::resizeEvent(QResizeEvent* e)
 {
-    rayon_ = v;
-    update();
-}
-
-void TOLCustomGroupBox::SetCouleurBordure(TColor c)
-{
-    couleurBordure_ = c;
-    update();
+    Arrondi.SetARecalculer(true);
+    QWidget::resizeEvent(e);
 }
 
 void TOLCustomGroupBox::SetEnabled(bool actif)
@@ -86,6 +72,8 @@ void TOLCustomGroupBox::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (e->type() == QEvent::FontChange)
         Marges();
+    else if (e->type() == QEvent::PaletteChange || e->type() == QEvent::EnabledChange)
+        Arrondi.RafraichirCadre();
 }
 
 void TOLCustomGroupBox::paintEvent(QPaintEvent*)
@@ -95,12 +83,9 @@ void TOLCustomGroupBox::paintEvent(QPaintEvent*)
     const int hauteurW = fm.height();
     const QColor fond = palette().color(QPalette::Window);
     p.fillRect(rect(), fond);
-    const QRectF cadre(0.5, hauteurW / 2 + 3 + 0.5, width() - 1, height() - (hauteurW / 2 + 3) - 1);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(VersQColor(couleurBordure_), largeurBordure_));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(ContourGroupe(cadre, rayon_));
-    p.setRenderHint(QPainter::Antialiasing, false);
+    // The frame is drawn without cutting the window to it.
+    const int haut = hauteurW / 2 + 3;
+    Arrondi.DessinerContour(false, p, QRect(0, haut, width() - 1, height() - haut - 1), region_);
     if (caption_.isEmpty())
         return;
     const int largeur = fm.horizontalAdvance(caption_);

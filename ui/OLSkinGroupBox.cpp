@@ -19,7 +19,7 @@ void TOLSkinGroupBox::SurChangementSkin(TOLbsSkinData* donnees)
 {
     if (!donnees)
         return;
-    SetCouleurBordure(donnees->SkinJeuxCouleurs().Nuance4);
+    CouleurBordure().SetCouleurActive(donnees->SkinJeuxCouleurs().Nuance4);
     if (UseSkinFont())
         AppliquerPoliceSkin(this, donnees, 4);
 }

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QWheelEvent>
@@ -29,8 +28,17 @@ TEtatBarreMemo CalculerBarreMemo(int hauteurClient, int hauteurLigne, int lignes
 }
 
 TOLSkinMemo::TOLSkinMemo(QWidget* parent)
-    : QPlainTextEdit(parent), TOLSkinnableControle(this), CouleurBordure(JeuCouleursGris().Nuance4)
+    : QPlainTextEdit(parent), TOLSkinnableControle(this), TOLArrondiControle(this)
 {
+    Arrondi.SetRayonCourbure(2);
+    Arrondi.SetCoinsArrondis(TousLesCoins);
+    Arrondi.SetParentRayonCourbure(false);
+    Arrondi.SetParentCoinsArrondis(false);
+    Arrondi.SetBordure(true);
+    Arrondi.SetLargeurBordure(1);
+    Arrondi.CouleurBordure().SetCouleurActive(JeuCouleursGris().Nuance4);
+    Arrondi.CouleurBordure().SetCouleurInactive(JeuCouleursGris().Nuance4);
+    Arrondi.SetARecalculer(true);
     InitialiserOLbsUtils();
     setFrameStyle(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -96,10 +104,8 @@ void TOLSkinMemo::MettreAJourBarre()
 
 void TOLSkinMemo::resizeEvent(QResizeEvent* e)
 {
+    Arrondi.SetARecalculer(true);
     QPlainTextEdit::resizeEvent(e);
-    QPainterPath chemin;
-    chemin.addRoundedRect(QRectF(0, 0, width(), height()), RayonCourbure, RayonCourbure);
-    setMask(QRegion(chemin.toFillPolygon().toPolygon()));
     MettreAJourBarre();
 }
 
@@ -119,11 +125,9 @@ void TOLSkinMemo::paintEvent(QPaintEvent* e)
 {
     SkinDataPourPeindre();
     QPlainTextEdit::paintEvent(e);
+    // The viewport covers the whole memo (no frame): the outline is the memo's.
     QPainter p(viewport());
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(VersQColor(CouleurBordure));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(viewport()->rect()).adjusted(0.5, 0.5, -0.5, -0.5), RayonCourbure, RayonCourbure);
+    Arrondi.DessinerContour(true, p, rect(), region_);
 }
 
 void TOLSkinMemo::wheelEvent(QWheelEvent* e)

@@ -4,6 +4,7 @@
 // program's edit menu. The memo does not own its scroll bar.
 #pragma once
 
+#include "ui/OLArrondi.h"
 #include "ui/OLConstantes.h"
 #include "ui/OLSkinnable.h"
 #include "ui/OLbsUtils.h"
@@ -28,17 +29,13 @@ struct TEtatBarreMemo {
 };
 TEtatBarreMemo CalculerBarreMemo(int hauteurClient, int hauteurLigne, int lignes, int premiere);
 
-class TOLSkinMemo : public QPlainTextEdit, public TOLSkinnableControle {
+class TOLSkinMemo : public QPlainTextEdit, public TOLSkinnableControle, public TOLArrondiControle {
 public:
     explicit TOLSkinMemo(QWidget* parent = nullptr);
 
     TOLbsSkinScrollBar* VScrollBar() const { return vScrollBar_; }
     // Resets the bar to 0 and binds its changes to the memo.
     void SetVScrollBar(TOLbsSkinScrollBar* barre);
-
-    // The outline.
-    int RayonCourbure = 2;
-    TColor CouleurBordure;
 
     QPointer<QMenu> PopupMenu;
     // After the edit menu is built, before it shows (the menu as sender).
@@ -64,5 +61,6 @@ protected:
 private:
     QPointer<TOLbsSkinScrollBar> vScrollBar_;
     QPointer<QMenu> menuParDefaut_;
+    QRegion region_;
     bool miseAJour_ = false;
 };

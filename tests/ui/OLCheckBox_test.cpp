@@ -161,14 +161,12 @@ TEST(OLGroupBox, BorderWidthAndEnabledState)
     EXPECT_EQ(LargeurBordureGroupe(0, 1, 8), 3);
     EXPECT_EQ(LargeurBordureGroupe(10, 1, 8), 10);
     EXPECT_EQ(LargeurBordureGroupe(2, 1, 20), 7);
-    const QPainterPath contour = ContourGroupe(QRectF(0, 0, 100, 50), 8);
-    EXPECT_TRUE(contour.contains(QPointF(0.5, 0.5)));   // square top-left
-    EXPECT_FALSE(contour.contains(QPointF(99.5, 0.5))); // rounded top-right
-    EXPECT_FALSE(contour.contains(QPointF(0.5, 49.5)));
 
     qztest::applicationWidgets();
     TOLCustomGroupBox groupe;
     EXPECT_EQ(groupe.BorderWidth(), 10);
+    EXPECT_EQ(groupe.RayonCourbure(), 8);
+    EXPECT_EQ(groupe.CoinsArrondis(), CoinsArrondisParDefaut);
     groupe.SetBorderWidth(1);
     EXPECT_EQ(groupe.BorderWidth(), 3);
     QWidget enfant(&groupe);
@@ -236,6 +234,13 @@ TEST(OLCheckBox, ScreenshotsInTheSkinsColours)
     EXPECT_EQ(px(radioInactif, 6, b + 5), JeuCouleursGris().Nuance4);
     // The group box's frame in the skin's Nuance4, down its left side.
     EXPECT_EQ(qztest::pixel(image, o.x(), o.y() + 100), jeu.Nuance4);
+    // The top line runs from behind the caption; the top right corner is rounded.
+    const QFontMetrics fm(groupe.font());
+    const int haut = fm.height() / 2 + 3;
+    EXPECT_EQ(qztest::pixel(image, o.x() + fm.horizontalAdvance(groupe.Caption()) + 3, o.y() + haut), jeu.Nuance4);
+    EXPECT_NE(qztest::pixel(image, o.x() + 3, o.y() + haut), jeu.Nuance4);
+    EXPECT_NE(qztest::pixel(image, o.x() + groupe.width() - 1, o.y() + haut), jeu.Nuance4);
+    EXPECT_EQ(qztest::pixel(image, o.x() + groupe.width() - 1, o.y() + 100), jeu.Nuance4);
     // A greyed box holds both mark and box-fill pixels.
     bool marque = false, fond = false;
     for (int x = 3; x < 10; ++x) {
