@@ -5,8 +5,17 @@
 #include "ui/OLFrame.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/RynPanel.h"
+#include "ui/OLSkinCheckBox.h"
+#include "ui/OLSkinMemo.h"
+#include "ui/OLSkinRadioButton.h"
+#include "ui/OLbsSkinBoxCtrls.h"
+#include "ui/OLbsSkinCtrls.h"
+#include "ui/VCLBtns.h"
 
+#include <QCursor>
+#include <QFontMetrics>
 #include <QImage>
+#include <QTest>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -176,4 +185,108 @@ TEST(OLDessinTexte, CustomColoursList)
     lignes = ListeCouleursPersonnalisees(couleurs);
     EXPECT_EQ(lignes[1], "ColorB=abcdef");
     EXPECT_EQ(lignes[2], "ColorC=1234567");
+}
+
+// A skinned frame holding each control, enabled, disabled and focused.
+TEST(OLFrame, EachControlEnabledDisabledAndFocused)
+{
+    qztest::applicationWidgets();
+    TOLbsSkinData donnees;
+    donnees.SetSkinJeuxCouleurs(JeuCouleursMandarine());
+    const TJeuxCouleurs& jeu = JeuCouleursMandarine();
+    TOLSkinFrame cadre(nullptr, &donnees);
+    cadre.resize(420, 330);
+    const char* etats[] = {"Actif", "Inactif", "Focalis\xC3\xA9"};
+    std::vector<TOLbsSkinButton*> boutons;
+    std::vector<TOLbsSkinEdit*> champs;
+    std::vector<TOLSkinCheckBox*> cases;
+    std::vector<TOLSkinRadioButton*> radios;
+    std::vector<TOLSkinMemo*> memos;
+    for (int i = 0; i < 3; ++i) {
+        const QString texte = QString::fromUtf8(etats[i]);
+        const int x = 10 + i * 135;
+        auto* b = new TOLbsSkinButton(&cadre);
+        b->SetCaption(texte);
+        b->move(x, 10);
+        boutons.push_back(b);
+        auto* e = new TOLbsSkinEdit(&cadre);
+        e->setGeometry(x, 45, 125, 17);
+        e->setText(texte);
+        champs.push_back(e);
+        auto* m = new TOLbsSkinPasswordEdit(&cadre);
+        m->setGeometry(x, 70, 125, 17);
+        m->setText(QStringLiteral("secret"));
+        auto* c = new TOLSkinCheckBox(&cadre);
+        c->SetCaption(texte);
+        c->move(x, 95);
+        c->SetChecked(true);
+        cases.push_back(c);
+        auto* r = new TOLSkinRadioButton(&cadre);
+        r->SetGroupeIndex(i);
+        r->SetCaption(texte);
+        r->move(x, 120);
+        r->SetChecked(true);
+        radios.push_back(r);
+        auto* j = new TOLbsSkinGauge(&cadre);
+        j->setGeometry(x, 150, 125, 17);
+        j->SetValue(30 * (i + 1));
+        auto* memo = new TOLSkinMemo(&cadre);
+        memo->setGeometry(x, 175, 109, 60);
+        memo->setPlainText(QStringLiteral("une\ndeux\ntrois\nquatre\ncinq"));
+        auto* barre = new TOLbsSkinScrollBar(Qt::Vertical, &cadre);
+        barre->setGeometry(x + 109, 175, 16, 60);
+        memo->SetVScrollBar(barre);
+        memos.push_back(memo);
+        auto* vitesse = new TRynSpeedButton(&cadre);
+        vitesse->setGeometry(x, 245, 125, 26);
+        vitesse->SetCaption(texte);
+        auto* panneau = new TRynPanel(&cadre);
+        panneau->setGeometry(x, 280, 125, 40);
+        panneau->SetCaption(texte);
+        if (i == 1)
+            for (QWidget* w : std::initializer_list<QWidget*>{b, e, m, c, r, j, memo, barre, vitesse})
+                w->setEnabled(false);
+        if (i == 1)
+            panneau->SetEnabled(false);
+    }
+    QCursor::setPos(1900, 1000);
+    cadre.show();
+    cadre.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&cadre));
+
+    auto px = [](const QImage& image, const QWidget* w, int x, int y) { return qztest::pixel(image, w->x() + x, w->y() + y); };
+    // Buttons: frames Nuance5 / Nuance4; the focused one's white dotted rectangle.
+    boutons[2]->setFocus();
+    QImage image = qztest::capturer(cadre, "Controles-boutons");
+    EXPECT_EQ(px(image, boutons[0], 0, 13), jeu.Nuance5);
+    EXPECT_EQ(px(image, boutons[1], 0, 13), jeu.Nuance4);
+    int blancs = 0;
+    for (int x = 2; x < boutons[2]->width() - 2; ++x)
+        blancs += px(image, boutons[2], x, 2) == 0xFFFFFFu;
+    EXPECT_GT(blancs, 10);
+    // Edit fields: frames Nuance5 / Nuance4.
+    champs[2]->setFocus();
+    image = qztest::capturer(cadre, "Controles-champs");
+    EXPECT_EQ(px(image, champs[0], 0, 8), jeu.Nuance5);
+    EXPECT_EQ(px(image, champs[1], 0, 8), jeu.Nuance4);
+    EXPECT_EQ(px(image, champs[2], 0, 8), jeu.Nuance5);
+    // Check boxes and radio buttons: marks Nuance6, greyed when disabled; the focus rectangle.
+    cases[2]->setFocus();
+    image = qztest::capturer(cadre, "Controles-cases");
+    const int b = (QFontMetrics(cases[0]->font()).height() + 6 - 11) / 2;
+    EXPECT_EQ(px(image, cases[0], 6, b + 5), jeu.Nuance6);
+    EXPECT_EQ(px(image, cases[1], 6, b + 5), JeuCouleursGris().Nuance4);
+    EXPECT_EQ(px(image, radios[0], 6, b + 5), jeu.Nuance6);
+    EXPECT_EQ(px(image, radios[1], 6, b + 5), JeuCouleursGris().Nuance4);
+    int points = 0;
+    for (int x = 0; x < cases[2]->width() - 5; ++x)
+        points += px(image, cases[2], x, 2) != px(image, cases[0], x, 2);
+    EXPECT_GT(points, 5);
+    // Memos framed in the grey set's Nuance4 whatever the skin.
+    memos[2]->setFocus();
+    image = qztest::capturer(cadre, "Controles");
+    EXPECT_EQ(px(image, memos[0], 0, 30), JeuCouleursGris().Nuance4);
+    EXPECT_EQ(px(image, memos[1], 0, 30), JeuCouleursGris().Nuance4);
+    // The frame itself in Nuance1.
+    EXPECT_EQ(qztest::pixel(image, 415, 5), jeu.Nuance1);
 }
