@@ -64,7 +64,7 @@ public:
     TColor CouleurCadre = 0, CouleurFond = 0xFFFFFF, CouleurDesactive = 0;
 
     // Fired at each change of state.
-    TNotifyEvent OnClick;
+    TEvenementControle OnClick;
 
     // The control's click: Basculer.
     void Click();

@@ -39,7 +39,7 @@ public:
 
     QPointer<QMenu> PopupMenu;
     // After the edit menu is built, before it shows (the menu as sender).
-    TNotifyEvent OnPopup;
+    TEvenementControle OnPopup;
 
     // The number of lines and the first one in view.
     int NombreLignes() const;

@@ -113,7 +113,7 @@ public:
     // The look of a pressed button.
     bool AspectEnfonce() const;
 
-    TNotifyEvent OnClick;
+    TEvenementControle OnClick;
 
     // A click: the window's modal result (focusable buttons), then OnClick.
     virtual void Click();
@@ -188,7 +188,7 @@ public:
     void SetPosition(int v) { setValue(v); }
 
     // Each change of position (by the user or by the program).
-    TNotifyEvent OnChange;
+    TEvenementControle OnChange;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -45,10 +45,12 @@ constexpr std::array<std::string_view, NombreCurseurs> kNoms{
 
 int gCompteur = 0;
 int gChargements = 0;
+// Never unloaded, and kept past the application object (a cursor picture
+// must not be freed after it).
 std::map<int, QCursor>& Table()
 {
-    static std::map<int, QCursor> table;
-    return table;
+    static auto* table = new std::map<int, QCursor>;
+    return *table;
 }
 
 // The arrow every cursor starts from (hot spot at its tip, 0, 0).

@@ -48,7 +48,7 @@ public:
     // Every child control takes the panel's state.
     void SetEnabled(bool actif);
 
-    TNotifyEvent OnPreResize, OnPostResize;
+    TEvenementControle OnPreResize, OnPostResize;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -76,7 +76,7 @@ public:
 class TGraphicPanel : public QFrame {
 public:
     using QFrame::QFrame;
-    TNotifyEvent OnPaint;
+    TEvenementControle OnPaint;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

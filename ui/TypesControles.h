@@ -6,7 +6,7 @@
 #include <functional>
 
 // An event that names its sender.
-using TNotifyEvent = std::function<void(QObject*)>;
+using TEvenementControle = std::function<void(QObject*)>;
 
 // Horizontal alignment of a text or of a group of controls.
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };

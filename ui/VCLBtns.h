@@ -161,7 +161,7 @@ public:
     bool Cancel = false;
     int ModalResult = 0;
 
-    TNotifyEvent OnClick, OnDblClick;
+    TEvenementControle OnClick, OnDblClick;
 
     TButtonState Etat() const { return etat_; }
     bool Survol() const { return survol_; }
