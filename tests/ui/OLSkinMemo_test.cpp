@@ -35,6 +35,25 @@ TEST(OLSkinMemo, ScrollBarRangeFromTheLinesInView)
     }
 }
 
+TEST(OLbsSkinScrollBar, ThePositionStopsAPageBeforeTheMaximum)
+{
+    qztest::applicationWidgets();
+    TOLbsSkinScrollBar barre;
+    int changements = 0;
+    barre.OnChange = [&](QObject*) { ++changements; };
+    barre.SetMax(10);
+    barre.SetPageSize(4);
+    barre.SetPosition(50);
+    EXPECT_EQ(barre.Position(), 7);
+    EXPECT_EQ(changements, 1);
+    barre.SetPageSize(0);
+    barre.SetPosition(50);
+    EXPECT_EQ(barre.Position(), 10);
+    barre.SetMin(3);
+    barre.SetPosition(0);
+    EXPECT_EQ(barre.Position(), 3);
+}
+
 TEST(OLSkinMemo, TheBarFollowsTheTextTheScrollingAndTheWheel)
 {
     qztest::applicationWidgets();
