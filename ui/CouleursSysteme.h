@@ -8,6 +8,7 @@
 inline constexpr TColor clBtnFace = 0xF0F0F0;
 inline constexpr TColor clBtnShadow = 0xA0A0A0;
 inline constexpr TColor clBtnHighlight = 0xFFFFFF;
+inline constexpr TColor clHighlight = 0xD77800;
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clRed = 0x0000FF;

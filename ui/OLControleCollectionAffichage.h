@@ -14,6 +14,7 @@
 
 #include "ui/OLbsSkinData.h"
 #include "ui/SupAffichage.h"
+#include "ui/TypesControles.h"
 
 #include <QPointer>
 #include <QRegion>
@@ -34,8 +35,6 @@ using TNotifyQueryActionObjetAffichage = std::function<void(QObject* sender, TOb
 // Set while display buttons are being placed: the controls then refuse
 // every activation.
 extern bool PlacementEnCours;
-
-enum TLeftRight { taLeftJustify, taRightJustify };
 
 class TOLControleCollectionAffichage : public QWidget {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "runtime/ObjetInterfacable.h"
+#include "ui/CouleursSysteme.h"
 #include "ui/OLConstantes.h"
 
 #include <QImage>
@@ -27,9 +28,8 @@ class TOnglet;
 class TAffichage;
 class TGroupeDeTravail;
 
-// Colours of the platform that the base class gives by default.
-constexpr TColor clBtnFace = 0xF0F0F0;
-constexpr TColor clHighlight = 0xD77800;
+// The platform's colours that the base class gives by default (clBtnFace,
+// clHighlight) are in ui/CouleursSysteme.h.
 
 class TCollectionAffichage {
 public:
