@@ -1,23 +1,16 @@
 #include "ui/ImagesTitre.h"
 
+#include "ui/ImagesProgramme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
-#include <cctype>
 #include <functional>
+#include <string>
 
 namespace {
 
 constexpr int Cote = 18;
-
-bool memeNom(const std::string& a, const char* b)
-{
-    const std::string bb(b);
-    return a.size() == bb.size() && std::equal(a.begin(), a.end(), bb.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 using Motif = std::function<void(QPainter&, const QColor&)>;
 
@@ -85,18 +78,20 @@ void tous(QPainter& p, const QColor& c)
 
 } // namespace
 
-QImage ImageTitreParNom(const std::string& nom)
+void DeclarerImagesTitre()
 {
-    struct Entree {
-        const char* nom;
-        void (*motif)(QPainter&, const QColor&);
-    };
-    static const Entree entrees[] = {
-        {"CroixPourFermetureFenetre", croix}, {"MonsieurFiche", aide},     {"OutilsPourBandeauTitre", outils},
-        {"AfficherCoursSelection", selection}, {"AfficherCoursTous", tous},
-    };
-    for (const Entree& e : entrees)
-        if (memeNom(nom, e.nom))
-            return bande(e.motif);
-    return {};
+    static const bool declarees = [] {
+        struct Entree {
+            const char* nom;
+            void (*motif)(QPainter&, const QColor&);
+        };
+        static const Entree entrees[] = {
+            {"CroixPourFermetureFenetre", croix},  {"MonsieurFiche", aide},     {"OutilsPourBandeauTitre", outils},
+            {"AfficherCoursSelection", selection}, {"AfficherCoursTous", tous},
+        };
+        for (const Entree& e : entrees)
+            DeclarerRessourceImage(TTypeRessourceImage::Png, e.nom, [motif = e.motif] { return bande(motif); });
+        return true;
+    }();
+    (void)declarees;
 }

@@ -3,11 +3,8 @@
 // magenta, the transparent colour of the program's pictures.
 #pragma once
 
-#include <QImage>
-
-#include <string>
-
-// "CroixPourFermetureFenetre", "MonsieurFiche", "OutilsPourBandeauTitre",
-// "AfficherCoursSelection", "AfficherCoursTous" (names compared without
-// regard to case); a null picture for any other name.
-QImage ImageTitreParNom(const std::string& nom);
+// Registers them as PNG resources of the resource module
+// ("CroixPourFermetureFenetre", "MonsieurFiche", "OutilsPourBandeauTitre",
+// "AfficherCoursSelection", "AfficherCoursTous"); once, later calls do
+// nothing.
+void DeclarerImagesTitre();

@@ -1,7 +1,7 @@
 #include "ui/OLFlatBoutonImage.h"
 
 #include "platform/CodePage.h"
-#include "ui/ImagesTitre.h"
+#include "ui/OLPNGImage.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QEnterEvent>
@@ -25,24 +25,18 @@ TOLFlatBoutonImage::TOLFlatBoutonImage(QWidget* parent) : QWidget(parent)
 
 void TOLFlatBoutonImage::ChargerImage(const std::string& nom)
 {
-    QImage image = ImageTitreParNom(nom);
-    if (image.isNull()) {
-        image = QImage(2, 2, QImage::Format_RGB32);
-        image.fill(Qt::white);
-    }
+    const QImage image = ChargerImageRessource(TClasseImage::Png, nom);
     DefinirImage(&image);
 }
 
 void TOLFlatBoutonImage::DefinirImage(const QImage* image)
 {
     if (image) {
+        // A picture with an alpha channel (a PNG picture) is laid on the
+        // transparent colour.
         if (image->hasAlphaChannel() && transparent_) {
-            QImage bande(image->size(), QImage::Format_RGB32);
-            bande.fill(VersQColor(couleurTransparente_));
-            QPainter p(&bande);
-            p.drawImage(0, 0, *image);
-            p.end();
-            bande_ = bande;
+            GraphiqueVersBitmap(*image, bande_, couleurTransparente_);
+            bande_ = bande_.convertToFormat(QImage::Format_RGB32);
         } else {
             bande_ = image->convertToFormat(QImage::Format_RGB32);
         }

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "runtime/ApplicationOstral.h"
+#include "ui/ImagesTitre.h"
 #include "ui/OLFlatBoutonImage.h"
 
 #include <QApplication>
@@ -72,6 +73,7 @@ void TOLCustomPanelTitre::SetCaption(const std::string& valeur)
 
 TOLFlatBoutonImage* TOLCustomPanelTitre::CreerBouton(const char* image, std::function<void()> clic)
 {
+    DeclarerImagesTitre();
     auto* bouton = new TOLFlatBoutonImage(this);
     bouton->SetTransparent(true);
     bouton->resize(CoteBouton, CoteBouton);

@@ -1,5 +1,6 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
+#include "ui/ImagesTitre.h"
 #include "ui/OLFlatBoutonImage.h"
 #include "ui/UtilitairesCouleur.h"
 
@@ -58,6 +59,7 @@ TEST(FlatBoutonImage, TakesAFifthOfTheStrip)
     inconnu.ChargerImage("PasUneImageDuProgramme");
     EXPECT_EQ(inconnu.BandeImage().size(), QSize(2, 2));
     EXPECT_EQ(inconnu.width(), 0);
+    DeclarerImagesTitre();
     TOLFlatBoutonImage croix;
     croix.ChargerImage("croixpourfermeturefenetre");
     EXPECT_EQ(croix.size(), QSize(18, 18));
