@@ -120,7 +120,7 @@ TEST(HintManager, ShowsTheBubbleForATooltipAndHidesItOnInput)
     fenetre.setGeometry(300, 300, 200, 100);
     QWidget controle(&fenetre);
     controle.setGeometry(20, 20, 60, 20);
-    controle.setToolTip(QString::fromUtf8("Fermer la fenêtre"));
+    controle.setToolTip(QString::fromUtf8("Fermer la fen\xC3\xAAtre"));
     fenetre.show();
     QApplication::setEffectEnabled(Qt::UI_General, true);
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, true);
