@@ -85,7 +85,7 @@ void TOLCustomGroupBox::paintEvent(QPaintEvent*)
     p.fillRect(rect(), fond);
     // The frame is drawn without cutting the window to it.
     const int haut = hauteurW / 2 + 3;
-    Arrondi.DessinerContour(false, p, QRect(0, haut, width() - 1, height() - haut - 1), region_);
+    Arrondi.DessinerContour(false, p, QRect(0, haut, width(), height() - haut), region_);
     if (caption_.isEmpty())
         return;
     const int largeur = fm.horizontalAdvance(caption_);
