@@ -179,8 +179,11 @@ void TChampsSaisieSimple::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    const TypeToucheDeValidation avant = ToucheValidation;
     if (Consulter(e)) {
-        if (!(VideAnnule && text().isEmpty()))
+        if (VideAnnule && text().isEmpty())
+            ToucheValidation = avant;
+        else
             EtatSaisie |= SaisieValidee | SaisieParTouche;
         e->accept();
         return;
