@@ -2040,7 +2040,8 @@ void TRynCustomList::contextMenuEvent(QContextMenuEvent* e)
 {
     if (e->reason() == QContextMenuEvent::Keyboard || !PopupMenu || !EstListeChaines())
         return;
-    const QPoint pos = viewport()->mapFrom(this, e->pos());
+    // Mouse requests come through the viewport, in its coordinates.
+    const QPoint pos = e->pos();
     TListCoord cellule;
     CelluleAuPoint(pos.x(), pos.y(), cellule);
     if (cellule.Y < fixedRows_ || !EstLigneSelectionnee(cellule.Y - fixedRows_ + 1))
