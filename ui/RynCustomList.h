@@ -273,6 +273,8 @@ public:
     bool FantomeGlisserVisible() const { return fantomeGlisser_; }
     bool FantomeBulleVisible() const { return fantomeBulle_; }
     QWidget* Fantome() const;
+    // Where the mouse was last seen over the list, in screen coordinates.
+    QPoint DernierPointEcran() const { return dernierPointEcran_; }
 
     // Creation and modification
     virtual bool EditionPossible() const;
