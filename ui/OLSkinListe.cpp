@@ -1,6 +1,7 @@
 #include "ui/OLSkinListe.h"
 
 #include "platform/CodePage.h"
+#include "ui/ChampsSaisie.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
@@ -428,12 +429,14 @@ TOLSkinListe::TOLSkinListe(QWidget* parent) : QWidget(parent), TOLSkinnableContr
     AppliquerCouleurs(jeu_);
     Liste->SetCreateColor(0x00FFFFFF);
     Liste->viewport()->installEventFilter(this);
+    bandeau_->installEventFilter(this);
     Agencer();
 }
 
 TOLSkinListe::~TOLSkinListe()
 {
     Liste->viewport()->removeEventFilter(this);
+    bandeau_->removeEventFilter(this);
     delete libelleExtraction_;
     delete libelleSelection_;
 }
@@ -466,7 +469,7 @@ void TOLSkinListe::AppliquerCouleurs(const TJeuxCouleurs& jeu)
     };
     colorer(panneauH_->LibelleLarge, jeu.Nuance6, 0x00FFFFFF);
     colorer(panneauH_->LibelleEtroit, 0x00808080, 0x00FFFFFF);
-    colorer(bandeau_, jeu.Nuance1, 0);
+    colorer(bandeau_, jeu.Nuance1, jeu.Nuance6);
     update();
     panneauV_->update();
     panneauH_->update();
@@ -526,7 +529,11 @@ void TOLSkinListe::Agencer()
     panneauV_->setGeometry(g.PanneauV);
     panneauH_->setGeometry(g.PanneauH);
     Liste->setGeometry(g.Liste);
+    for (TCurseurTri* c : curseurs_)
+        if (c)
+            c->resize(c->width(), std::max(bandeau_->height() - 2, c->HauteurImage()));
     agencement_ = false;
+    ActualiserCurseursTri();
 }
 
 void TOLSkinListe::AjusterCoins()
@@ -684,6 +691,17 @@ bool TOLSkinListe::eventFilter(QObject* objet, QEvent* e)
         GererBulle(p);
         if (OnMouseMove)
             OnMouseMove(this, p.x(), p.y());
+    }
+    if (objet == bandeau_ && e->type() == QEvent::MouseButtonRelease) {
+        auto* souris = static_cast<QMouseEvent*>(e);
+        if (souris->button() == Qt::LeftButton) {
+            const QPoint p = souris->position().toPoint();
+            NomColonneCliquee = Liste->NomColonneEnX(AbscisseListe(p.x()));
+            if (nombreTris_ == 1)
+                MenuTriClick(0);
+            else if (nombreTris_ == 2 && menuTri_)
+                menuTri_->popup(bandeau_->mapToGlobal(p + QPoint(1, 1)));
+        }
     }
     return QWidget::eventFilter(objet, e);
 }
@@ -1025,4 +1043,296 @@ void TOLSkinListe::SetAvecBoutonSansCumul(bool valeur)
         b = bouton;
     }
     panneauV_->MettreAJourVisibilite();
+}
+
+// --- sort band and cursors ------------------------------------------------------------
+
+int IHoteTri::LargeurFixesTri() const
+{
+    const TRynStringList& l = *ListeTri();
+    int f = 0;
+    for (int c = 0; c < l.FixedCols(); ++c)
+        f += l.ColWidths(c) + TraitColonnes(l);
+    return f;
+}
+
+int IHoteTri::DecalageTri() const
+{
+    const TRynStringList& l = *ListeTri();
+    return l.AbscisseColonne(l.NomColonneAffichee(l.LeftCol() + 1)) -
+           l.AbscisseColonne(l.NomColonneAffichee(l.FixedCols() + 1));
+}
+
+int IHoteTri::AbscisseListe(int x) const
+{
+    return x < LargeurFixesTri() ? x : x + DecalageTri();
+}
+
+int IHoteTri::AbscisseBandeau(int x) const
+{
+    return x < LargeurFixesTri() ? x : x - DecalageTri();
+}
+
+void IHoteTri::SignalerChangementTri(TCurseurTri* curseur, bool doubleClic, int nouvelle, int ancienne)
+{
+    const int n = NombreTris();
+    if (n == 0 || (curseur->Numero() == 2 && n == 1))
+        return;
+    const bool meme = !doubleClic && nouvelle == ancienne;
+    TCurseurTri* un = CurseurExistant(1);
+    TCurseurTri* deux = CurseurExistant(2);
+    bool signaler = un && un->Colonne > 0;
+    if (n == 2) {
+        signaler = un && deux && un->Colonne > 0 && deux->Colonne > 0;
+        TCurseurTri* autre = curseur == un ? deux : un;
+        if (autre && nouvelle == autre->Colonne && signaler) {
+            // The cursor took the other's column: the other takes its old one
+            // and that placement reports the exchange.
+            autre->ColonneExclue = nouvelle;
+            autre->FixerColonne(ancienne);
+            autre->ColonneExclue = 0;
+            signaler = false;
+        }
+    }
+    if (!signaler && !meme)
+        return;
+    AnnoncerTri(meme && TriEnCours(), TrisChanges());
+    TriEnCours() = false;
+    RepeindreApresTri();
+    ListeTri()->MontrerSelection();
+}
+
+void IHoteTri::ActualiserCurseursTri()
+{
+    TCurseurTri* un = CurseurExistant(1);
+    TCurseurTri* deux = CurseurExistant(2);
+    if (NombreTris() == 2 && un && deux) {
+        un->ColonneExclue = deux->Colonne;
+        deux->ColonneExclue = un->Colonne;
+    }
+    for (TCurseurTri* c : {un, deux})
+        if (c)
+            c->FixerColonne(c->Colonne);
+    for (TCurseurTri* c : {un, deux})
+        if (c)
+            c->ColonneExclue = 0;
+}
+
+TCurseurTri::TCurseurTri(QWidget* bandeau, IHoteTri* hote, int numero, std::string image, int ecart,
+                         bool libelleVisible)
+    : QWidget(bandeau), hote_(hote), numero_(numero), image_(std::move(image)), ecart_(ecart),
+      libelle_(new QLabel(this))
+{
+    libelle_->setVisible(libelleVisible);
+    libelle_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    move(0, 1);
+    resize(LargeurImage() + ecart_, std::max(bandeau->height() - 2, HauteurImage()));
+}
+
+void TCurseurTri::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette().color(QPalette::WindowText));
+    const int y = (height() - HauteurImage()) / 2;
+    p.drawPolygon(QPolygon({QPoint(0, y), QPoint(LargeurImage() - 1, y), QPoint(LargeurImage() / 2, y + HauteurImage() - 1)}));
+    if (numero_ == 2)
+        p.fillRect(QRect(LargeurImage() / 2 - 1, y + 1, 2, 2), palette().color(QPalette::Window));
+}
+
+void TCurseurTri::Disposer()
+{
+    libelle_->adjustSize();
+    libelle_->move(LargeurImage() + ecart_, (height() - libelle_->height()) / 2);
+}
+
+void TCurseurTri::Positionner()
+{
+    if (Colonne <= 0)
+        return;
+    const TRynStringList& l = *hote_->ListeTri();
+    const int x = hote_->AbscisseBandeau(l.AbscisseColonne(l.NomColonne(Colonne))) +
+                  (l.LargeurColonne(Colonne) - LargeurImage()) / 2;
+    const int largeur = LargeurImage() + ecart_ +
+                        (libelle_->text().isEmpty() ? 0 : libelle_->fontMetrics().horizontalAdvance(libelle_->text()));
+    if (x != this->x() || largeur != width())
+        setGeometry(x, y(), largeur, height());
+}
+
+void TCurseurTri::FixerColonne(int a)
+{
+    const TRynStringList& l = *hote_->ListeTri();
+    if (a <= 0 || a > l.NombreColonnes())
+        return;
+    const int ancienne = Colonne;
+    int nouvelle = ancienne;
+    if (a != ColonneExclue && l.ColonneAffichee(a)) {
+        nouvelle = a;
+    } else {
+        const int p = l.PositionColonne(a);
+        bool trouvee = false;
+        for (int i = p; i >= 1 && !trouvee; --i) {
+            const int c = l.ColonneEnPosition(i);
+            if (c != ColonneExclue && l.ColonneAffichee(c)) {
+                nouvelle = c;
+                trouvee = true;
+            }
+        }
+        for (int i = p; i <= l.ColCount() && !trouvee; ++i) {
+            const int c = l.ColonneEnPosition(i);
+            if (c != ColonneExclue && l.ColonneAffichee(c)) {
+                nouvelle = c;
+                trouvee = true;
+            }
+        }
+    }
+    Colonne = nouvelle;
+    Positionner();
+    if (hote_->TriEnCours() || nouvelle != ancienne) {
+        hote_->TrisChanges() |= TriBit(numero_);
+        hote_->SignalerChangementTri(this, false, nouvelle, ancienne);
+    }
+}
+
+void TCurseurTri::PlacerSurColonne(const std::string& nom)
+{
+    if (Colonne > 0)
+        hote_->TrisChanges() = 0;
+    FixerColonne(hote_->ListeTri()->NumeroColonne(nom));
+}
+
+int TCurseurTri::CentreSurBandeau(int xLocal) const
+{
+    return x() + xLocal + decalage_;
+}
+
+void TCurseurTri::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (TerminerSaisieChamps(false))
+        return;
+    decalage_ = LargeurImage() / 2 - e->position().toPoint().x();
+    raise();
+    setCursor(Qt::BlankCursor);
+    EnDeplacement = true;
+}
+
+void TCurseurTri::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!EnDeplacement)
+        return;
+    const int h = LargeurImage() / 2;
+    const int largeurBandeau = parentWidget()->width();
+    int x = CentreSurBandeau(e->position().toPoint().x());
+    if (x <= h) {
+        x = h + 1;
+        hote_->DefilerTri(SB_LINEUP);
+    } else if (x - h > largeurBandeau - width()) {
+        x = largeurBandeau - width() + h - 1;
+        hote_->DefilerTri(SB_LINEDOWN);
+    }
+    if (x - h != this->x())
+        move(x - h, y());
+}
+
+void TCurseurTri::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!EnDeplacement)
+        return;
+    unsetCursor();
+    EnDeplacement = false;
+    const int h = LargeurImage() / 2;
+    const int largeurBandeau = parentWidget()->width();
+    const int x = std::clamp(CentreSurBandeau(e->position().toPoint().x()), h + 1,
+                             std::max(h + 1, largeurBandeau - width() + h));
+    const std::string nom = hote_->ListeTri()->NomColonneEnX(hote_->AbscisseListe(x));
+    hote_->TriEnCours() = true;
+    PlacerSurColonne(nom);
+    hote_->TriEnCours() = false;
+}
+
+void TCurseurTri::mouseDoubleClickEvent(QMouseEvent*)
+{
+    hote_->TrisChanges() = TriBit(numero_);
+    hote_->SignalerChangementTri(this, true, Colonne, Colonne);
+}
+
+TCurseurTri* TOLSkinListe::CurseurExistant(int numero) const
+{
+    return numero == 1 || numero == 2 ? curseurs_[numero - 1] : nullptr;
+}
+
+TCurseurTri* TOLSkinListe::CurseurTri(int numero)
+{
+    if (numero != 1 && numero != 2)
+        return nullptr;
+    TCurseurTri*& c = curseurs_[numero - 1];
+    if (!c)
+        c = new TCurseurTri(bandeau_, this, numero, "TriCurseur", 3, false);
+    return c;
+}
+
+std::string TOLSkinListe::LibelleTri(int numero) const
+{
+    const TCurseurTri* c = CurseurExistant(numero);
+    return c ? platform::utf8ToWindows1252(c->Libelle()->text().toStdString()) : std::string();
+}
+
+void TOLSkinListe::SetNombreTris(int valeur)
+{
+    valeur = std::clamp(valeur, 0, 2);
+    if (valeur != nombreTris_) {
+        nombreTris_ = valeur;
+        for (int n = 1; n <= 2; ++n) {
+            if (n <= valeur)
+                CurseurTri(n)->show();
+            else if (TCurseurTri* c = CurseurExistant(n))
+                c->hide();
+        }
+        bandeau_->setVisible(valeur > 0);
+        Agencer();
+    }
+    ConstruireMenuTri();
+}
+
+void TOLSkinListe::ConstruireMenuTri()
+{
+    if (!menuTri_ && nombreTris_ >= 2) {
+        menuTri_ = new QMenu(this);
+        QPalette p = menuTri_->palette();
+        p.setColor(QPalette::Window, VersQColor(jeu_.Nuance4));
+        p.setColor(QPalette::Highlight, VersQColor(jeu_.Nuance6));
+        menuTri_->setPalette(p);
+    }
+    if (!menuTri_)
+        return;
+    menuTri_->clear();
+    for (int n = 1; n <= nombreTris_; ++n) {
+        const std::string libelle = LibelleTri(n);
+        QAction* a = menuTri_->addAction(libelle.empty() ? QStringLiteral("Trier") : VersQt(libelle));
+        a->setData(n);
+        connect(a, &QAction::triggered, this, [this, n] { MenuTriClick(n); });
+    }
+}
+
+void TOLSkinListe::MenuTriClick(int numero)
+{
+    triEnCours_ = true;
+    CurseurTri(numero == 0 ? 1 : numero)->PlacerSurColonne(NomColonneCliquee);
+    triEnCours_ = false;
+}
+
+void TOLSkinListe::DefilerTri(int code)
+{
+    if (ScrollBars() == TScrollStyle::ssHorizontal || ScrollBars() == TScrollStyle::ssBoth)
+        panneauH_->Defiler(code);
+}
+
+void TOLSkinListe::AnnoncerTri(bool inverser, TypeTrisChanges tris)
+{
+    const TTrisChangesEvent& e = inverser ? SurInverserTri : SurTrierColonnes;
+    if (e)
+        e(this, tris);
 }

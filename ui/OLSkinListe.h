@@ -116,7 +116,84 @@ public:
     std::array<QAbstractButton*, 6> Niveaux{};
 };
 
-class TOLSkinListe : public QWidget, public TOLSkinnableControle {
+
+// Sort cursors. TypeTris is 1 or 2; TypeTrisChanges a set of them (bit 1
+// for cursor 1, bit 2 for cursor 2).
+using TypeTrisChanges = std::uint8_t;
+constexpr TypeTrisChanges TriBit(int numero) { return static_cast<TypeTrisChanges>(1u << (numero - 1)); }
+using TTrisChangesEvent = std::function<void(QWidget*, TypeTrisChanges)>;
+
+class TCurseurTri;
+
+// What the sort cursors need of the list that carries them (the skinned
+// list and the sortable string list).
+class IHoteTri {
+public:
+    virtual ~IHoteTri() = default;
+    virtual TRynStringList* ListeTri() const = 0;
+    virtual QWidget* BandeauTri() const = 0;
+    virtual int NombreTris() const = 0;
+    // The cursor of that number, or nullptr when it does not exist yet.
+    virtual TCurseurTri* CurseurExistant(int numero) const = 0;
+    virtual TypeTrisChanges& TrisChanges() = 0;
+    virtual bool& TriEnCours() = 0;
+    // Scrolls one column (SB_LINEUP or SB_LINEDOWN) when the list shows a
+    // horizontal bar; used when a dragged cursor reaches an end of the band.
+    virtual void DefilerTri(int code) = 0;
+    // Fires SurInverserTri or SurTrierColonnes.
+    virtual void AnnoncerTri(bool inverser, TypeTrisChanges tris) = 0;
+    virtual void RepeindreApresTri() = 0;
+
+    // Band abscissas and unscrolled list abscissas.
+    int AbscisseListe(int x) const;
+    int AbscisseBandeau(int x) const;
+    void SignalerChangementTri(TCurseurTri* curseur, bool doubleClic, int nouvelle, int ancienne);
+    void ActualiserCurseursTri();
+
+private:
+    int DecalageTri() const;
+    int LargeurFixesTri() const;
+};
+
+// A cursor of the sort band: a picture, optionally followed by a label,
+// dragged along the band and dropped over a column header.
+class TCurseurTri : public QWidget {
+public:
+    // ecart: pixels between the picture and the label; labelVisible: the
+    // label shows (it then holds the cursor's caption).
+    TCurseurTri(QWidget* bandeau, IHoteTri* hote, int numero, std::string image, int ecart, bool libelleVisible);
+    int Numero() const { return numero_; }
+    int Colonne = 0;
+    int ColonneExclue = 0;
+    bool EnDeplacement = false;
+    QLabel* Libelle() const { return libelle_; }
+    int LargeurImage() const { return 11; }
+    int HauteurImage() const { return 9; }
+
+    void Positionner();
+    void FixerColonne(int numero);
+    void PlacerSurColonne(const std::string& nom);
+    void Disposer();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override { Disposer(); }
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    int CentreSurBandeau(int xLocal) const;
+    IHoteTri* hote_;
+    int numero_;
+    std::string image_;
+    int ecart_;
+    QLabel* libelle_;
+    int decalage_ = 0;
+};
+
+class TOLSkinListe : public QWidget, public TOLSkinnableControle, public IHoteTri {
 public:
     explicit TOLSkinListe(QWidget* parent = nullptr);
     ~TOLSkinListe() override;
@@ -182,6 +259,26 @@ public:
     QMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(QMenu* menu);
 
+    // Sort band and cursors.
+    void SetNombreTris(int valeur);
+    int NombreTris() const override { return nombreTris_; }
+    TCurseurTri* CurseurTri(int numero);
+    std::string LibelleTri(int numero) const;
+    void ConstruireMenuTri();
+    QMenu* MenuTri() const { return menuTri_; }
+    std::string NomColonneCliquee;
+    TTrisChangesEvent SurTrierColonnes, SurInverserTri;
+
+    // IHoteTri
+    TRynStringList* ListeTri() const override { return Liste; }
+    QWidget* BandeauTri() const override { return bandeau_; }
+    TCurseurTri* CurseurExistant(int numero) const override;
+    TypeTrisChanges& TrisChanges() override { return trisChanges_; }
+    bool& TriEnCours() override { return triEnCours_; }
+    void DefilerTri(int code) override;
+    void AnnoncerTri(bool inverser, TypeTrisChanges tris) override;
+    void RepeindreApresTri() override { update(); }
+
     // Overridable parts.
     virtual TRynStringList* CreerListe();
     virtual TColor CouleurLigneCreation() const { return 0x00FFFFFF; }
@@ -229,6 +326,7 @@ private:
     void LierEvenements();
     QAbstractButton* CreerBouton(QWidget* parent, const char* image);
     void BoutonNiveauClick(int tag);
+    void MenuTriClick(int numero);
 
     TOLAscenseurVListe* panneauV_ = nullptr;
     TOLAscenseurHListe* panneauH_ = nullptr;
@@ -242,6 +340,11 @@ private:
     QMenu* popupMenu_ = nullptr;
     TJeuxCouleurs jeu_;
     TOLbsSkinData* donneesSuivies_ = nullptr;
+    int nombreTris_ = 0;
+    TCurseurTri* curseurs_[2] = {nullptr, nullptr};
+    QMenu* menuTri_ = nullptr;
+    TypeTrisChanges trisChanges_ = 0;
+    bool triEnCours_ = false;
     QMetaObject::Connection connexionJeu_;
 
     friend class TOLAscenseurVListe;

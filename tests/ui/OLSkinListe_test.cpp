@@ -310,3 +310,100 @@ TEST_F(ListeSkinee, TheMenuOpensOnlyOverASelectedLine)
     EXPECT_EQ(menu.pos(), liste.Liste->mapToGlobal(QPoint(0, 0)));
     menu.hide();
 }
+
+namespace {
+
+// Columns A (60), B (80) and C (100) under a sort band; a list without a
+// border, so column abscissas start at 1 and band and list line up.
+class TriSkinListe : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (auto [nom, largeur] : {std::pair{"A", 60}, std::pair{"B", 80}, std::pair{"C", 100}})
+            liste.AjouterColonne(nom, largeur, Rien, Rien, Rien, nullptr, "");
+        liste.Liste->DefinirNombreLignes(5, 0, 0);
+        liste.resize(400, 150);
+        liste.show();
+        liste.SurTrierColonnes = [this](QWidget*, TypeTrisChanges t) { tris.push_back(t); };
+        liste.SurInverserTri = [this](QWidget*, TypeTrisChanges t) { inversions.push_back(t); };
+    }
+    // Drags a cursor and drops its picture's centre at band abscissa x.
+    void Deposer(TCurseurTri* c, int x)
+    {
+        QTest::mousePress(c, Qt::LeftButton, {}, QPoint(c->LargeurImage() / 2, 5));
+        EXPECT_EQ(c->cursor().shape(), Qt::BlankCursor) << "the pointer is hidden while dragging";
+        QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(x - c->x(), 5));
+        EXPECT_NE(c->cursor().shape(), Qt::BlankCursor);
+    }
+    Application application;
+    TOLSkinListe liste;
+    std::vector<int> tris, inversions;
+};
+
+} // namespace
+
+TEST_F(TriSkinListe, TheBandAndOneCursor)
+{
+    liste.SetNombreTris(5);
+    EXPECT_EQ(liste.NombreTris(), 2);
+    EXPECT_FALSE(liste.Bandeau()->isHidden());
+    EXPECT_EQ(liste.Bandeau()->height(), 13);
+    EXPECT_EQ(liste.Liste->y(), 15);
+    ASSERT_NE(liste.MenuTri(), nullptr);
+    ASSERT_EQ(liste.MenuTri()->actions().size(), 2);
+    EXPECT_EQ(liste.MenuTri()->actions()[0]->text(), "Trier");
+    EXPECT_EQ(liste.MenuTri()->actions()[1]->text(), "Trier");
+
+    liste.SetNombreTris(1);
+    EXPECT_TRUE(liste.CurseurTri(2)->isHidden());
+    QTest::mouseClick(liste.Bandeau(), Qt::LeftButton, {}, QPoint(100, 5));
+    EXPECT_EQ(liste.CurseurTri(1)->Colonne, 2);
+    EXPECT_EQ(tris, std::vector<int>{TriBit(1)});
+    EXPECT_EQ(liste.CurseurTri(1)->x(), 62 + (80 - 11) / 2) << "centred over column B";
+}
+
+TEST_F(TriSkinListe, DropsSwapsAndReversals)
+{
+    liste.SetNombreTris(2);
+    TCurseurTri* un = liste.CurseurTri(1);
+    TCurseurTri* deux = liste.CurseurTri(2);
+    un->FixerColonne(1);
+    EXPECT_TRUE(tris.empty()) << "cursor 2 has no column yet: nothing is reported";
+    deux->FixerColonne(3);
+    tris.clear();
+
+    Deposer(deux, 30); // over column A, cursor 1's
+    EXPECT_EQ(deux->Colonne, 1);
+    EXPECT_EQ(un->Colonne, 3);
+    EXPECT_EQ(tris, std::vector<int>{TriBit(1) | TriBit(2)});
+    EXPECT_TRUE(inversions.empty());
+
+    tris.clear();
+    Deposer(un, un->x() + 5); // back on its own column
+    EXPECT_TRUE(tris.empty());
+    EXPECT_EQ(inversions, std::vector<int>{TriBit(1)});
+
+    inversions.clear();
+    Deposer(un, 100); // column B
+    EXPECT_EQ(un->Colonne, 2);
+    EXPECT_EQ(tris, std::vector<int>{TriBit(1)});
+}
+
+TEST_F(TriSkinListe, ADraggedCursorStaysOnTheBandAndScrollsAtItsEnds)
+{
+    for (int n = 1; n <= 3; ++n)
+        liste.Liste->FixerLargeurColonne(n, 200);
+    liste.SetNombreTris(1);
+    TCurseurTri* un = liste.CurseurTri(1);
+    un->FixerColonne(1);
+    QTest::mousePress(un, Qt::LeftButton, {}, QPoint(5, 5));
+    const int gauche = liste.Liste->LeftCol();
+    QTest::mouseMove(un, QPoint(900, 5));
+    EXPECT_LE(un->x() + un->width(), liste.Bandeau()->width());
+    EXPECT_EQ(liste.Liste->LeftCol(), gauche + 1) << "one column per move at the end";
+    QTest::mouseMove(un, QPoint(-900, 5));
+    EXPECT_GE(un->x(), 0);
+    EXPECT_EQ(liste.Liste->LeftCol(), gauche);
+    QTest::mouseRelease(un, Qt::LeftButton, {}, QPoint(-900, 5));
+    EXPECT_EQ(un->Colonne, 1);
+}
