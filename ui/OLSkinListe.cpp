@@ -1209,7 +1209,8 @@ int TCurseurTri::CentreSurBandeau(int xLocal) const
 
 void TCurseurTri::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() != Qt::LeftButton)
+    // Only the picture is dragged, not the label after it.
+    if (e->button() != Qt::LeftButton || e->position().x() >= LargeurImage())
         return;
     if (TerminerSaisieChamps(false))
         return;
