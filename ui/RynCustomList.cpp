@@ -149,7 +149,7 @@ TRynCustomList::TRynCustomList(QWidget* parent) : QAbstractScrollArea(parent)
 
 TRynCustomList::~TRynCustomList()
 {
-    LibererMinuterie();
+    minuterie_.reset();
     delete imageCreation_;
     EnsembleVider(selection_);
 }
