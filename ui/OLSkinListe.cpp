@@ -111,22 +111,6 @@ TGeometrieSkinListe CalculerAgencement(int W, int H, bool bande, bool v, bool h)
     return g;
 }
 
-QRegion RegionSkinListe(int largeur, int hauteur, bool coinArrondi)
-{
-    if (!coinArrondi)
-        return QRegion(0, 0, largeur, hauteur);
-    const int r = RayonCoin;
-    QRegion region(0, 0, largeur, hauteur - r);
-    region += QRegion(0, hauteur - r, largeur - r, r);
-    // The quarter disc of the corner, row by row.
-    for (int y = 0; y < r; ++y) {
-        const double dy = y + 0.5;
-        const int dx = static_cast<int>(std::floor(std::sqrt(double(r * r) - dy * dy) + 0.5));
-        region += QRegion(largeur - r, hauteur - r + y, dx, 1);
-    }
-    return region;
-}
-
 // --- labels --------------------------------------------------------------------------
 
 std::string TInfosLibelle::Caption() const
@@ -405,9 +389,13 @@ void TOLAscenseurVListe::MettreAJourVisibilite()
 
 // --- the skinned list ---------------------------------------------------------------
 
-TOLSkinListe::TOLSkinListe(QWidget* parent) : QWidget(parent), TOLSkinnableControle(this)
+TOLSkinListe::TOLSkinListe(QWidget* parent) : TOLPanelArrondi(parent), TOLSkinnableControle(this)
 {
     jeu_ = JeuCouleursOlive();
+    SetParentRayonCourbure(false);
+    SetParentCoinsArrondis(false);
+    SetRayonCourbure(RayonCoin);
+    SetCoinsArrondis(akBasDroit);
     SetSurChangementSkinData([this](TOLbsSkinData* d) { AppliquerSkin(d); });
     bandeau_ = new QWidget(this);
     bandeau_->setAutoFillBackground(true);
@@ -470,6 +458,7 @@ void TOLSkinListe::AppliquerCouleurs(const TJeuxCouleurs& jeu)
     colorer(panneauH_->LibelleLarge, jeu.Nuance6, 0x00FFFFFF);
     colorer(panneauH_->LibelleEtroit, 0x00808080, 0x00FFFFFF);
     colorer(bandeau_, jeu.Nuance1, jeu.Nuance6);
+    SetCouleur(jeu.Nuance4);
     update();
     panneauV_->update();
     panneauH_->update();
@@ -491,13 +480,6 @@ void TOLSkinListe::AppliquerSkin(TOLbsSkinData* donnees)
             connexionJeu_ = connect(donnees, &TOLbsSkinData::JeuCouleursChange, this,
                                     [this, donnees] { AppliquerSkin(donnees); });
     }
-}
-
-void TOLSkinListe::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setClipRegion(RegionSkinListe(width(), height(), coinArrondi_));
-    p.fillRect(rect(), VersQColor(jeu_.Nuance4));
 }
 
 TScrollStyle TOLSkinListe::ScrollBars() const
@@ -538,13 +520,12 @@ void TOLSkinListe::Agencer()
 
 void TOLSkinListe::AjusterCoins()
 {
-    coinArrondi_ = !panneauV_->isHidden() && !panneauH_->isHidden();
-    setMask(RegionSkinListe(width(), height(), coinArrondi_));
-    update();
+    SetCoinsArrondis(!panneauV_->isHidden() && !panneauH_->isHidden() ? akBasDroit : 0);
 }
 
-void TOLSkinListe::resizeEvent(QResizeEvent*)
+void TOLSkinListe::resizeEvent(QResizeEvent* e)
 {
+    TOLPanelArrondi::resizeEvent(e);
     Agencer();
     panneauH_->MettreAJourBarre();
     panneauV_->MettreAJourBarre();
@@ -703,7 +684,7 @@ bool TOLSkinListe::eventFilter(QObject* objet, QEvent* e)
                 menuTri_->popup(bandeau_->mapToGlobal(p + QPoint(1, 1)));
         }
     }
-    return QWidget::eventFilter(objet, e);
+    return TOLPanelArrondi::eventFilter(objet, e);
 }
 
 void TOLSkinListe::SetPopupMenu(QMenu* menu)

@@ -12,6 +12,7 @@
 // of the current colour set, so they follow a skin change directly.
 #pragma once
 
+#include "ui/OLPanelArrondi.h"
 #include "ui/OLSkinnable.h"
 #include "ui/RynStringList.h"
 
@@ -36,9 +37,6 @@ struct TGeometrieSkinListe {
 // W x H the list; bande / v / h: the sort band, the vertical panel and the
 // horizontal panel are visible.
 TGeometrieSkinListe CalculerAgencement(int W, int H, bool bande, bool v, bool h);
-
-// The outline: the bottom-right corner rounded with radius 8 when asked.
-QRegion RegionSkinListe(int largeur, int hauteur, bool coinArrondi);
 
 // One of the two labels of the horizontal panel.
 class TInfosLibelle {
@@ -193,7 +191,7 @@ private:
     int decalage_ = 0;
 };
 
-class TOLSkinListe : public QWidget, public TOLSkinnableControle, public IHoteTri {
+class TOLSkinListe : public TOLPanelArrondi, public TOLSkinnableControle, public IHoteTri {
 public:
     explicit TOLSkinListe(QWidget* parent = nullptr);
     ~TOLSkinListe() override;
@@ -207,7 +205,9 @@ public:
 
     TScrollStyle ScrollBars() const;
     void SetScrollBars(TScrollStyle valeur);
-    bool CoinArrondi() const { return coinArrondi_; }
+    // The bottom-right corner is rounded (radius 8) only while both scroll
+    // panels show.
+    bool CoinArrondi() const { return CoinsArrondis() == akBasDroit; }
 
     // Side buttons and levels of the vertical panel.
     bool AvecBoutonCle() const;
@@ -314,7 +314,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     bool eventFilter(QObject* objet, QEvent* e) override;
 
@@ -334,7 +333,6 @@ private:
     TInfosLibelle* libelleExtraction_ = nullptr;
     TInfosLibelle* libelleSelection_ = nullptr;
     int nombreNiveaux_ = 0, niveauCourant_ = 0;
-    bool coinArrondi_ = true;
     bool agencement_ = false;
     TListCoord derniereBulle_{0, 0};
     QMenu* popupMenu_ = nullptr;

@@ -75,16 +75,19 @@ TEST(AgencementSkinListe, PartsForEachCombinationOfBandAndPanels)
     }
 }
 
-TEST(AgencementSkinListe, OnlyTheBottomRightCornerIsRounded)
+TEST(AgencementSkinListe, OnlyTheBottomRightCornerIsRoundedAndOnlyWithBothPanels)
 {
-    const QRegion arrondie = RegionSkinListe(100, 50, true);
-    EXPECT_FALSE(arrondie.contains(QPoint(99, 49)));
-    EXPECT_FALSE(arrondie.contains(QPoint(98, 48)));
-    EXPECT_TRUE(arrondie.contains(QPoint(99, 41)));
-    EXPECT_TRUE(arrondie.contains(QPoint(91, 49)));
-    EXPECT_TRUE(arrondie.contains(QPoint(0, 49)));
-    EXPECT_TRUE(arrondie.contains(QPoint(99, 0)));
-    EXPECT_TRUE(RegionSkinListe(100, 50, false).contains(QPoint(99, 49)));
+    Application application;
+    TOLSkinListe l;
+    l.resize(100, 50);
+    (void)l.grab();
+    EXPECT_FALSE(l.RegionContour().contains(QPoint(99, 49)));
+    EXPECT_TRUE(l.RegionContour().contains(QPoint(99, 0)));
+    EXPECT_TRUE(l.RegionContour().contains(QPoint(0, 49)));
+    EXPECT_TRUE(l.RegionContour().contains(QPoint(0, 0)));
+    l.SetScrollBars(TScrollStyle::ssHorizontal);
+    (void)l.grab();
+    EXPECT_TRUE(l.RegionContour().contains(QPoint(99, 49)));
 }
 
 TEST(SkinListeCreation, ANewListAndItsScrollBars)
