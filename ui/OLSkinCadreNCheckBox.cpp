@@ -92,6 +92,9 @@ void TFrameNCheckBox::AppliquerTextes()
     for (int i = 0; i < 4; ++i) {
         labels_[i]->setText(TexteQt(textes_[i]));
         labels_[i]->setVisible(!textes_[i].empty());
+        // The height the text needs (a fixed height would bound the answer).
+        labels_[i]->setMinimumHeight(0);
+        labels_[i]->setMaximumHeight(QWIDGETSIZE_MAX);
         labels_[i]->setFixedHeight(textes_[i].empty() ? 0 : labels_[i]->heightForWidth(labels_[i]->width()));
     }
     checkBoxBas_->setText(TexteQt(textes_[4]));
