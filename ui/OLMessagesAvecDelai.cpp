@@ -139,15 +139,22 @@ int AfficherMessageSkinee(bool Interactif, const std::string& Texte, const std::
         disposition->setContentsMargins(0, 0, 0, 0);
         disposition->addWidget(Controle);
         Controle->show();
-        int resultat = 0;
+        // The control goes back to its parent whatever happens (one that
+        // had none is left hidden, without parent).
+        struct Retour {
+            QWidget* controle;
+            QPointer<QWidget> parent;
+            bool visible;
+            ~Retour()
+            {
+                controle->hide();
+                controle->setParent(parent);
+                controle->setVisible(parent && visible);
+            }
+        } retour{Controle, parentAvant, visibleAvant};
         if (auto* m = qobject_cast<TOLCustomMessage*>(dialogue.get()))
-            resultat = m->Afficher(Immediat);
-        else
-            resultat = dialogue->Afficher();
-        disposition->removeWidget(Controle);
-        Controle->setParent(parentAvant);
-        Controle->setVisible(visibleAvant);
-        return resultat;
+            return m->Afficher(Immediat);
+        return dialogue->Afficher();
     }
 
     TOLCustomBoiteDeDialogue* dialogue = nullptr;

@@ -148,3 +148,25 @@ TEST(OLMessagesAvecDelai, RoutineAvecDelai)
     EXPECT_EQ(classe, "TOLInformationNCheckBoxAvecDelai");
     EXPECT_EQ(r.Nombre(), 1);
 }
+
+// A control is shown as the dialog's content, at its size, and goes back
+// to its parent afterwards.
+TEST(OLMessagesAvecDelai, ControleDansLeDialogue)
+{
+    qztest::applicationWidgets();
+    QWidget parent;
+    auto* controle = new QWidget(&parent);
+    controle->resize(240, 90);
+    QSize contenu;
+    bool dedans = false;
+    qztest::Repondeur r([&](QWidget* w) {
+        auto* d = static_cast<TOLCustomBoiteDeDialogue*>(w);
+        contenu = QSize(d->ClientLargeur(), d->ClientHauteur());
+        dedans = d->isAncestorOf(controle);
+        QTest::mouseClick(d->Bouton(OLBYes), Qt::LeftButton);
+    });
+    EXPECT_EQ(AfficherMessageSkinee(true, "", "", GMConfirmation, MDBYes | MDBNo, controle, true), 6);
+    EXPECT_EQ(contenu, QSize(240, 90));
+    EXPECT_TRUE(dedans);
+    EXPECT_EQ(controle->parentWidget(), &parent);
+}
