@@ -125,7 +125,7 @@ bool TInterfaceFenetree::FermerAutresFenetres(TFenetre aGarder)
 void TInterfaceFenetree::DefinirSkinData(TOLbsSkinData* skinData)
 {
     skinDataService() = skinData;
-    DefinirContexteMessagesSkinee(skinData, nullptr);
+    DefinirSkinDataMessagesSkinee(skinData);
     DefinirSkinDataPatience(skinData);
     if (PatienceGlobale)
         PatienceGlobale->SetOLSkinData(skinData);

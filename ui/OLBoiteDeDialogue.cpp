@@ -450,11 +450,6 @@ void TOLCustomBoiteDeDialogue::mousePressEvent(QMouseEvent* e)
     QDialog::mousePressEvent(e);
 }
 
-void TOLCustomBoiteDeDialogue::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-}
-
 void TOLCustomBoiteDeDialogue::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
@@ -568,7 +563,6 @@ void TOLCustomBoiteDeDialogue::DefinirPanelClient(int bordure, bool coinsArrondi
     const int contenuH = ClientHauteur();
     bordureClient_ = bordure;
     coinsClient_ = coinsArrondis;
-    clientBlanc_ = blanc;
     if (auto* c = static_cast<TPanelClientDialogue*>(panelClient_)) {
         c->blanc = blanc;
         c->bordure = bordure;

@@ -157,7 +157,6 @@ protected:
     void resizeEvent(QResizeEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
-    void showEvent(QShowEvent*) override;
     void reject() override;
 
     // The band's font colour and bold state.
@@ -182,7 +181,6 @@ private:
     int largeurBordure_ = 2;
     int bordureClient_ = 0;
     bool coinsClient_ = false;
-    bool clientBlanc_ = false;
     bool enDisposition_ = false;
 };
 

@@ -154,7 +154,7 @@ void TOLCustomMessage::BoutonParDefaut()
 
 void TOLCustomMessage::showEvent(QShowEvent* e)
 {
-    TOLCustomBoiteDeDialogue::showEvent(e);
+    QDialog::showEvent(e);
     BoutonParDefaut();
 }
 

@@ -14,12 +14,6 @@ TOLbsSkinData*& skinDataMessages()
     return s;
 }
 
-QPointer<QWidget>& proprietaireMessages()
-{
-    static QPointer<QWidget> p;
-    return p;
-}
-
 // Shows a dialog made by the routines and lets it go: deleted once shown,
 // or, when it waits in the queue, once shown from there.
 int afficherEtLiberer(TOLCustomBoiteDeDialogue* dialogue, bool Immediat)
@@ -97,11 +91,7 @@ TOLBDBoutons BoutonsDialogueDeMessage(TypeBoutonsMessage boutons)
     return r;
 }
 
-void DefinirContexteMessagesSkinee(TOLbsSkinData* skinData, QWidget* proprietaire)
-{
-    skinDataMessages() = skinData;
-    proprietaireMessages() = proprietaire;
-}
+void DefinirSkinDataMessagesSkinee(TOLbsSkinData* skinData) { skinDataMessages() = skinData; }
 
 int AfficherMessageSkinee(bool Interactif, const std::string& Texte, const std::string& Titre,
                           TypeGenreMessage Genre, TypeBoutonsMessage Boutons, QWidget* Controle, bool Immediat)
@@ -110,7 +100,7 @@ int AfficherMessageSkinee(bool Interactif, const std::string& Texte, const std::
         return (Genre == GMInformation || Genre == GMAide) ? mrOk : mrYes;
     const TOLBDBoutons boutons = BoutonsDialogueDeMessage(Boutons);
     TOLbsSkinData* skin = skinDataMessages();
-    QWidget* proprietaire = proprietaireMessages();
+    QWidget* const proprietaire = nullptr;
     auto cadreVide = [](QWidget* parent) -> QWidget* { return new QWidget(parent); };
 
     if (Controle) {
@@ -197,7 +187,7 @@ void AfficherMessageAvecDelaiSkinee(const std::string& Texte, const std::string&
 {
     const TOLBDBoutons boutons = BoutonsDialogueDeMessage(Boutons);
     TOLbsSkinData* skin = skinDataMessages();
-    QWidget* proprietaire = proprietaireMessages();
+    QWidget* const proprietaire = nullptr;
     TOLCustomBoiteDeDialogue* dialogue = nullptr;
     INCheckBox* n = nullptr;
     IAvecDelai* delai = nullptr;

@@ -88,11 +88,11 @@ TOLBDBoutons BoutonsDialogueDeMessage(TypeBoutonsMessage boutons);
 // service). Without Interactif nothing is shown: 1 for genres 3 and 4, else
 // 6. Genres 0 and 3 are information dialogs, 1 a confirmation, 4 the
 // assistant, any other a general dialog captioned with Titre. The skin
-// data and the owner of the dialogs are those given to
-// DefinirContexteMessagesSkinee.
+// data is the one given to DefinirSkinDataMessagesSkinee; the dialogs
+// belong to no window (the routines free them once shown).
 int AfficherMessageSkinee(bool Interactif, const std::string& Texte, const std::string& Titre,
                           TypeGenreMessage Genre, TypeBoutonsMessage Boutons, QWidget* Controle, bool Immediat);
 void AfficherMessageAvecDelaiSkinee(const std::string& Texte, const std::string& Titre, int Delai,
                                     TypeGenreMessage Genre, TypeBoutonsMessage Boutons, bool Immediat);
-void DefinirContexteMessagesSkinee(TOLbsSkinData* skinData, QWidget* proprietaire);
+void DefinirSkinDataMessagesSkinee(TOLbsSkinData* skinData);
 

@@ -16,10 +16,7 @@ constexpr int LargeurScrollBar = 19;
 
 bool memeNom(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return TexteQt(std::string(1, x)).toLower() == TexteQt(std::string(1, y)).toLower();
-           });
+    return a.size() == b.size() && TexteQt(a).compare(TexteQt(b), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

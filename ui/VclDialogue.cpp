@@ -220,7 +220,7 @@ int TypeBoiteMessage(TypeBoutonsMessage Boutons)
 
 TRynMessageForm::TRynMessageForm(const std::string& Texte, const std::string& Titre, TypeGenreMessage Genre,
                                  TypeBoutonsMessage Boutons, QWidget* Controle, int Delai)
-    : QDialog(QApplication::activeWindow(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     const TColor couleur = CouleurGenreMessage(Genre);
     QPalette palette = this->palette();

@@ -215,7 +215,8 @@ TEST(VclDialogue, DelaiRend1MemeAvecOuiNon)
         horloge.Avancer(1);
         f->Tick();
     });
-    AfficherMessageAvecDelaiParDefaut("bientot fermé", "", 5000, GMConfirmation, MDBYes | MDBNo, true);
+    AfficherMessageAvecDelaiParDefaut("bient\xF4t ferm\xE9", "", 5000, GMConfirmation, MDBYes | MDBNo, false);
+    EXPECT_EQ(AfficherMessagesEnAttente(), mrOk);
     EXPECT_TRUE(avantEcheance);
     EXPECT_EQ(r.Nombre(), 1);
 }
