@@ -3,6 +3,7 @@
 #include "localisation/Traduction.h"
 #include "ui/OLMessagesAvecDelai.h"
 #include "ui/OLPatience.h"
+#include "ui/SkinsApplicationQZ.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -21,7 +22,8 @@ void creerPatienceGlobale()
 {
     if (!PatienceGlobale)
         PatienceGlobale = new TOLSkinPatience(nullptr, TexteCle("SupFichierChargementEnCours"),
-                                              OLPOPourcentageProgression, skinDataService());
+                                              OLPOPourcentageProgression,
+                                              skinDataService() ? skinDataService() : DonneesSkinParDefaut());
 }
 
 } // namespace

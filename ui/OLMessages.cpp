@@ -1,6 +1,8 @@
 #include "ui/OLMessages.h"
 
 #include "runtime/ChainesRessources.h"
+#include "ui/ImagesProgramme.h"
+#include "ui/OLPNGImage.h"
 #include "ui/OLbsSkinData.h"
 
 #include <QPainter>
@@ -83,6 +85,17 @@ QImage ImageMonsieurFiche()
         p.drawLine(x + 6, 9, x + 2, 12);
     }
     return bande;
+}
+
+void DeclarerImagesMessages()
+{
+    static const bool faites = [] {
+        DeclarerRessourceImage(TTypeRessourceImage::Png, "MessageInformationIcone", ImageMessageInformation);
+        DeclarerRessourceImage(TTypeRessourceImage::Png, "MessageConfirmationIcone", ImageMessageConfirmation);
+        DeclarerRessourceImage(TTypeRessourceImage::Png, "MonsieurFiche", ImageMonsieurFiche);
+        return true;
+    }();
+    (void)faites;
 }
 
 // ---------------------------------------------------------------------------
@@ -207,7 +220,11 @@ void TOLCustomInformation::InitialiserTitre()
     Differable = true;
 }
 
-void TOLCustomInformation::InitialiserImage() { SetImage(ImageMessageInformation()); }
+void TOLCustomInformation::InitialiserImage()
+{
+    DeclarerImagesMessages();
+    SetImage(ChargerImageRessource(TClasseImage::Png, "MessageInformationIcone"));
+}
 
 TOLInformation::TOLInformation(QWidget* proprietaire, const TFabriqueContenu& contenu, TOLbsSkinData* skinData)
     : TOLCustomInformation(proprietaire)
@@ -227,7 +244,11 @@ void TOLcustomConfirmation::InitialiserTitre()
     Differable = false;
 }
 
-void TOLcustomConfirmation::InitialiserImage() { SetImage(ImageMessageConfirmation()); }
+void TOLcustomConfirmation::InitialiserImage()
+{
+    DeclarerImagesMessages();
+    SetImage(ChargerImageRessource(TClasseImage::Png, "MessageConfirmationIcone"));
+}
 
 TOLConfirmation::TOLConfirmation(QWidget* proprietaire, TOLBDBoutons boutons, const TFabriqueContenu& contenu,
                                  TOLbsSkinData* skinData)
@@ -245,7 +266,9 @@ void TOLCustomMrFiche::InitialiserTitre()
 
 void TOLCustomMrFiche::InitialiserImage()
 {
-    const QImage bande = ImageMonsieurFiche();
+    DeclarerImagesMessages();
+    QImage bande;
+    GraphiqueVersBitmap(ChargerImageRessource(TClasseImage::Png, "MonsieurFiche"), bande, 0xFF00FF);
     QImage image = bande.copy(3 * 18, 0, 18, 18).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)

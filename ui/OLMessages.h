@@ -121,9 +121,12 @@ public:
                         const TFabriqueContenu& contenu = nullptr, TOLbsSkinData* skinData = nullptr);
 };
 
-// The pictures of the message bands, drawn here (magenta is transparent in
-// the assistant's strip): information, confirmation, and the assistant's
-// strip of 18-pixel squares (the band shows the fourth).
+// The pictures of the message bands, drawn here and registered as the PNG
+// resources "MessageInformationIcone", "MessageConfirmationIcone" and
+// "MonsieurFiche" (the assistant's strip of 18-pixel squares on magenta;
+// the band shows the fourth).
 QImage ImageMessageInformation();
 QImage ImageMessageConfirmation();
 QImage ImageMonsieurFiche();
+// Registers them (once; also done by the first message dialog).
+void DeclarerImagesMessages();

@@ -1,6 +1,7 @@
 #include "ui/OLMessagesAvecDelai.h"
 
 #include "ui/Horloge.h"
+#include "ui/SkinsApplicationQZ.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -99,7 +100,7 @@ int AfficherMessageSkinee(bool Interactif, const std::string& Texte, const std::
     if (!Interactif)
         return (Genre == GMInformation || Genre == GMAide) ? mrOk : mrYes;
     const TOLBDBoutons boutons = BoutonsDialogueDeMessage(Boutons);
-    TOLbsSkinData* skin = skinDataMessages();
+    TOLbsSkinData* skin = skinDataMessages() ? skinDataMessages() : DonneesSkinParDefaut();
     QWidget* const proprietaire = nullptr;
     auto cadreVide = [](QWidget* parent) -> QWidget* { return new QWidget(parent); };
 
@@ -186,7 +187,7 @@ void AfficherMessageAvecDelaiSkinee(const std::string& Texte, const std::string&
                                     TypeGenreMessage Genre, TypeBoutonsMessage Boutons, bool Immediat)
 {
     const TOLBDBoutons boutons = BoutonsDialogueDeMessage(Boutons);
-    TOLbsSkinData* skin = skinDataMessages();
+    TOLbsSkinData* skin = skinDataMessages() ? skinDataMessages() : DonneesSkinParDefaut();
     QWidget* const proprietaire = nullptr;
     TOLCustomBoiteDeDialogue* dialogue = nullptr;
     INCheckBox* n = nullptr;

@@ -88,7 +88,8 @@ TOLBDBoutons BoutonsDialogueDeMessage(TypeBoutonsMessage boutons);
 // service). Without Interactif nothing is shown: 1 for genres 3 and 4, else
 // 6. Genres 0 and 3 are information dialogs, 1 a confirmation, 4 the
 // assistant, any other a general dialog captioned with Titre. The skin
-// data is the one given to DefinirSkinDataMessagesSkinee; the dialogs
+// data is the one given to DefinirSkinDataMessagesSkinee, else the
+// application's skin data 1 (DonneesSkinParDefaut); the dialogs
 // belong to no window (the routines free them once shown).
 int AfficherMessageSkinee(bool Interactif, const std::string& Texte, const std::string& Titre,
                           TypeGenreMessage Genre, TypeBoutonsMessage Boutons, QWidget* Controle, bool Immediat);

@@ -3,10 +3,13 @@
 #include "runtime/ChainesRessources.h"
 #include "ui/Horloge.h"
 #include "ui/OLBoiteDeDialogue.h"
+#include "ui/ImagesProgramme.h"
 #include "ui/OLGaugeInfinie.h"
+#include "ui/OLPNGImage.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/Patience.h"
 #include "ui/Progression.h"
+#include "ui/SkinsApplicationQZ.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include "localisation/Traduction.h"
@@ -41,33 +44,53 @@ TOLbsSkinData*& skinDataPatience()
     return s;
 }
 
-// The logo: an hourglass on a rounded square, drawn to the square's size.
+// The logo "LogoOstralFairePatienter": an hourglass on a rounded square.
+QImage imageLogoPatience()
+{
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(4, 4, 56, 56);
+    p.setPen(Qt::NoPen);
+    p.setBrush(VersQColor(JeuCouleursOlive().Nuance5));
+    p.drawRoundedRect(r, 9, 9);
+    const QPointF c = r.center();
+    QPainterPath sablier;
+    sablier.moveTo(c.x() - 14, c.y() - 17);
+    sablier.lineTo(c.x() + 14, c.y() - 17);
+    sablier.lineTo(c.x() - 14, c.y() + 17);
+    sablier.lineTo(c.x() + 14, c.y() + 17);
+    sablier.closeSubpath();
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(VersQColor(JeuCouleursOlive().Nuance2));
+    p.drawPath(sablier);
+    return image;
+}
+
+// The logo stretched to its square.
 class TLogoPatience : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit TLogoPatience(QWidget* parent) : QWidget(parent)
+    {
+        static const bool declaree = [] {
+            DeclarerRessourceImage(TTypeRessourceImage::Png, "LogoOstralFairePatienter", imageLogoPatience);
+            return true;
+        }();
+        (void)declaree;
+        image_ = ChargerImageRessource(TClasseImage::Png, "LogoOstralFairePatienter");
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
-        p.setPen(Qt::NoPen);
-        p.setBrush(VersQColor(JeuCouleursOlive().Nuance5));
-        p.drawRoundedRect(r, r.width() / 6, r.width() / 6);
-        const qreal l = r.width() * 0.5;
-        const qreal h = r.height() * 0.6;
-        const QPointF c = r.center();
-        QPainterPath sablier;
-        sablier.moveTo(c.x() - l / 2, c.y() - h / 2);
-        sablier.lineTo(c.x() + l / 2, c.y() - h / 2);
-        sablier.lineTo(c.x() - l / 2, c.y() + h / 2);
-        sablier.lineTo(c.x() + l / 2, c.y() + h / 2);
-        sablier.closeSubpath();
-        p.setPen(QPen(Qt::white, std::max<qreal>(1.5, r.width() / 30)));
-        p.setBrush(VersQColor(JeuCouleursOlive().Nuance2));
-        p.drawPath(sablier);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(rect(), image_);
     }
+
+private:
+    QImage image_;
 };
 
 QString texteQt(const std::string& t) { return TexteQt(t); }
@@ -468,7 +491,8 @@ namespace {
 void avecPatienceSkinee(const std::string& Texte, TOLPatienceOptions options, bool courante,
                         const std::function<void(TOLSkinPatience&)>& travail)
 {
-    auto fenetre = std::make_unique<TOLSkinPatience>(nullptr, Texte, options, skinDataPatience());
+    TOLbsSkinData* skin = skinDataPatience() ? skinDataPatience() : DonneesSkinParDefaut();
+    auto fenetre = std::make_unique<TOLSkinPatience>(nullptr, Texte, options, skin);
     struct Fin {
         TOLSkinPatience& f;
         bool courante;

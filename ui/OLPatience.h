@@ -167,7 +167,8 @@ void TerminerProgressionFenetree();
 
 // Run-with-waiting. Each shows its window, runs the work, and hides and
 // frees the window whatever happens; an exception goes on to the caller.
-// The skinned ones use the skin data given here.
+// The skinned ones use the skin data given here, else the application's
+// skin data 1.
 void DefinirSkinDataPatience(TOLbsSkinData* skinData);
 void ExecuterAvecPatienceParDefaut(const std::string& Texte, const std::function<void()>& Methode);
 void ExecuterAvecPatienceSkinee(const std::string& Texte, const std::function<void()>& Methode);

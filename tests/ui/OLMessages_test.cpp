@@ -1,6 +1,7 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
 #include "tests/ui/Repondeur.h"
+#include "ui/ImagesProgramme.h"
 #include "ui/OLMessages.h"
 #include "ui/OLSkinBoiteDeDialogue.h"
 
@@ -149,4 +150,7 @@ TEST(OLMessages, CapturesDesBandes)
     EXPECT_EQ(mr.CouleurTitre(), 0x77E4FCu);
     EXPECT_TRUE(mr.BoutonFermerTitre());
     EXPECT_EQ(ImageMonsieurFiche().width(), 72);
+    // The band pictures are resources of the program's picture module.
+    for (const char* nom : {"MessageInformationIcone", "MessageConfirmationIcone", "MonsieurFiche"})
+        EXPECT_TRUE(DessinerRessourceImage(TTypeRessourceImage::Png, nom).has_value()) << nom;
 }
