@@ -48,7 +48,7 @@ constexpr TOLBDBoutons BD(TOLBDBouton b) { return static_cast<TOLBDBoutons>(1u <
 constexpr bool Contient(TOLBDBoutons e, TOLBDBouton b) { return (e & BD(b)) != 0; }
 
 // The modal result of a button: 6 Oui, 10 Oui pour tous, 7 Non, 9 Non pour
-// tous, 2 Annuler, 1 Valider and Fermer, 4 Réessayer, 0 otherwise.
+// tous, 2 Annuler, 1 Valider and Fermer, 4 Reessayer, 0 otherwise.
 int ResultatBouton(TOLBDBouton bouton);
 // Its caption (Windows-1252).
 std::string LibelleBoutonDialogue(TOLBDBouton bouton);

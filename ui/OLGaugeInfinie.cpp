@@ -1,5 +1,6 @@
 #include "ui/OLGaugeInfinie.h"
 
+#include "ui/BitmapChangeColor.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QPainter>
@@ -23,8 +24,31 @@ void TOLGaugeInfinie::SetStartAuto(bool v)
 
 void TOLGaugeInfinie::SetCouleur(TColor c)
 {
+    const bool change = c != couleur_;
     couleur_ = c;
+    if (change && changeCouleurPicture_ && !image_.isNull())
+        recolorerImage();
     update();
+}
+
+void TOLGaugeInfinie::SetChangeCouleurPicture(bool v)
+{
+    const bool change = v != changeCouleurPicture_;
+    changeCouleurPicture_ = v;
+    if (change && !image_.isNull())
+        recolorerImage();
+}
+
+// The picture's dominant colour becomes Couleur (the others follow it).
+void TOLGaugeInfinie::recolorerImage()
+{
+    const TColor dominante = TUtilitairesCouleur::CouleurDominante(image_);
+    if (dominante != couleur_) {
+        TBitmapChangeColor changement;
+        changement.AssocierCouleurs(dominante, couleur_);
+        changement.Recolorer(image_);
+    }
+    construireBande();
 }
 
 void TOLGaugeInfinie::SetCouleurFond(TColor c)

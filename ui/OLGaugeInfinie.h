@@ -27,7 +27,9 @@ public:
     int NbImage() const { return nbImage_; }
     void SetNbImage(int n);
     bool ChangeCouleurPicture() const { return changeCouleurPicture_; }
-    void SetChangeCouleurPicture(bool v) { changeCouleurPicture_ = v; }
+    // Recolours the picture to Couleur when the flag changes (and, while it
+    // is on, when Couleur changes).
+    void SetChangeCouleurPicture(bool v);
     TColor CouleurTransparente() const { return couleurTransparente_; }
     void SetCouleurTransparente(TColor c);
 
@@ -55,6 +57,7 @@ protected:
 
 private:
     void construireBande();
+    void recolorerImage();
 
     bool startAuto_ = true;
     bool demarree_ = false;

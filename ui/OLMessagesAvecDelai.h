@@ -80,7 +80,7 @@ public:
 #undef QZ_AVEC_DELAI
 
 // The message buttons as dialog buttons: Oui, Non, Annuler, OK ("&Valider"
-// when the flags are exactly OK and Annuler, else "&Fermer"), Réessayer,
+// when the flags are exactly OK and Annuler, else "&Fermer"), Reessayer,
 // Oui pour tous, Non pour tous; 0x20 has none.
 TOLBDBoutons BoutonsDialogueDeMessage(TypeBoutonsMessage boutons);
 

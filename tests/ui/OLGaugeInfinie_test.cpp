@@ -54,3 +54,19 @@ TEST(OLGaugeInfinie, BlocsSansImage)
     g.SetNbImage(4);
     EXPECT_EQ(g.Bande().width(), 4 * 8 - 2);
 }
+
+// With the flag off a new colour leaves the picture alone; turning the flag
+// on recolours it.
+TEST(OLGaugeInfinie, RecolorationDeLImage)
+{
+    qztest::applicationWidgets();
+    TOLGaugeInfinie g;
+    QImage bleu(6, 6, QImage::Format_RGB32);
+    bleu.fill(QColor(0, 0, 255));
+    g.SetImage(bleu);
+    g.SetCouleur(0x00FF00);
+    EXPECT_EQ(g.Image().pixelColor(2, 2), QColor(0, 0, 255));
+    g.SetChangeCouleurPicture(true);
+    EXPECT_EQ(g.Image().pixelColor(2, 2), QColor(0, 255, 0));
+    EXPECT_EQ(g.Bande().pixelColor(8 + 2, 2), QColor(0, 255, 0));
+}

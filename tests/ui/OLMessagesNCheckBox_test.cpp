@@ -98,7 +98,7 @@ TEST(OLMessagesNCheckBox, DialogueSuitLeCadre)
 
     TOLSkinBoiteDeDialogue autre(nullptr, BD(OLBOK), "Autre");
     TOLCustomNCheckBox rien(&autre);
-    rien.SetMessage("ignoré");
+    rien.SetMessage("ignor\xE9");
     rien.AjouterCheckBox("c", 0, "c", -1, true, nullptr);
     EXPECT_EQ(rien.Message(), "");
     EXPECT_FALSE(rien.Coche("c"));
