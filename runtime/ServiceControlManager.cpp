@@ -226,6 +226,30 @@ std::string TServiceControlManager::CheminExecutable()
     return ec ? std::string() : platform::utf8ToWindows1252(p.string());
 }
 
+std::string TServiceControlManager::TexteUnite(const TServiceNTOstral& w, const std::string& executable)
+{
+    std::string commande = guillemets(platform::windows1252ToUtf8(executable));
+    if (!w.ParametresService.empty())
+        commande += " " + echapperSystemd(platform::windows1252ToUtf8(w.ParametresService));
+    commande += " -svc";
+
+    std::string texte;
+    texte += "[Unit]\n";
+    texte += "Description=" + doublerPourcents(platform::windows1252ToUtf8("Ostral - " + w.LibelleService)) + "\n";
+    if (!w.DescriptionService.empty())
+        texte += "X-OstralDescription=" + doublerPourcents(platform::windows1252ToUtf8(w.DescriptionService)) + "\n";
+    texte += "After=network-online.target\nWants=network-online.target\n\n";
+    texte += "[Service]\nType=notify\n";
+    texte += "ExecStart=" + commande + "\n";
+    texte += "User=" + w.UtilisateurService + "\n";
+    texte += "Environment=QT_QPA_PLATFORM=offscreen\n";
+    texte += "NoNewPrivileges=yes\nPrivateTmp=yes\n";
+    if (!w.CredentielService.empty())
+        texte += "LoadCredential=login:" + fichierCredentiel(w.NomService).string() + "\n";
+    texte += "\n[Install]\nWantedBy=multi-user.target\n";
+    return texte;
+}
+
 bool TServiceControlManager::Installer(const TServiceNTOstral& w)
 {
     if (!ServicesDisponibles() || w.ModeService)
@@ -243,31 +267,14 @@ bool TServiceControlManager::Installer(const TServiceNTOstral& w)
     if (executable.empty())
         return false;
 
-    std::string commande = guillemets(platform::windows1252ToUtf8(executable));
-    if (!w.ParametresService.empty())
-        commande += " " + echapperSystemd(platform::windows1252ToUtf8(w.ParametresService));
-    commande += " -svc";
-
-    std::string texte;
-    texte += "[Unit]\n";
-    texte += "Description=" + doublerPourcents(platform::windows1252ToUtf8("Ostral - " + w.LibelleService)) + "\n";
-    if (!w.DescriptionService.empty())
-        texte += "X-OstralDescription=" + doublerPourcents(platform::windows1252ToUtf8(w.DescriptionService)) + "\n";
-    texte += "After=network-online.target\nWants=network-online.target\n\n";
-    texte += "[Service]\nType=notify\n";
-    texte += "ExecStart=" + commande + "\n";
-    texte += "User=" + w.UtilisateurService + "\n";
-    texte += "Environment=QT_QPA_PLATFORM=offscreen\n";
-    texte += "NoNewPrivileges=yes\nPrivateTmp=yes\n";
     if (!w.CredentielService.empty()) {
         const fs::path cred = fichierCredentiel(w.NomService);
         fs::create_directories(cred.parent_path(), ec);
         fs::permissions(cred.parent_path(), fs::perms::owner_all, fs::perm_options::replace, ec);
         if (!platform::replaceFile(cred.string(), w.CredentielService, 0600))
             return false;
-        texte += "LoadCredential=login:" + cred.string() + "\n";
     }
-    texte += "\n[Install]\nWantedBy=multi-user.target\n";
+    const std::string texte = TexteUnite(w, executable);
 
     if (!platform::replaceFile(unite.string(), texte, 0644)) {
         supprimerFichiers(w.NomService);

@@ -29,6 +29,9 @@ public:
     // driven, when `w` runs as the service, when the unit exists, or when a
     // text would break the unit file (line breaks, an unusable name).
     static bool Installer(const TServiceNTOstral& w);
+    // The unit file Installer writes for `w` (UTF-8), the program being
+    // `executable` (Windows-1252).
+    static std::string TexteUnite(const TServiceNTOstral& w, const std::string& executable);
     static bool Desinstaller(const TServiceNTOstral& w);
     // Disables the unit and removes its file and credential. True when the
     // unit was there and is removed.

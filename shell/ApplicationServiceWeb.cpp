@@ -7,7 +7,11 @@
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
 #include "messaging/TraceSimple.h"
+#include "shell/ComposantsServiceWeb.h"
+#include "shell/EcrClientNouveau.h"
+#include "shell/EcrLicences.h"
 #include "shell/Registre.h"
+#include "platform/MessageLoop.h"
 #include "shell/TraceEtats.h"
 #include "localisation/Traduction.h"
 #include "ui/Dialogue.h"
@@ -242,13 +246,61 @@ void TApplicationServiceWeb::CreerFiches()
     }
     // The session starts the road (the windowed program's main window does
     // it when it is created).
-    session_.SetEtatClient(DeconnecteDuControleur);
+    if (!EstService() && platform::MessageLoop::windowed())
+        creerFenetres();
+    else
+        session_.SetEtatClient(DeconnecteDuControleur);
+}
+
+void TApplicationServiceWeb::creerFenetres()
+{
+    TEcranClientNouveau::TLiens liens;
+    liens.Session = &session_;
+    liens.NetClient = netClient_.get();
+    if (auto* module = dynamic_cast<TModuleServiceWeb*>(serviceWeb_.get()))
+        liens.ModuleSvcW = &module->Module();
+    liens.ServiceWeb = serviceWeb_.get();
+    liens.NomFichierBase = [this] { return base_ ? base_->NomFichierBase() : std::string(); };
+    liens.ModeService = EstService();
+    ecranClient_ = std::make_unique<TEcranClientNouveau>(liens);
+    ecranLicence_ = std::make_unique<TEcranLicence>(session_, netClient_.get());
+    ecranLicence_->SetOLSkinData(ecranClient_->SkinData(1));
+    ecranClient_->Licence = ecranLicence_.get();
+    ecranLicence_->ActiverFenetrePrincipale = [this](bool active) {
+        if (ecranClient_)
+            ecranClient_->setEnabled(active);
+    };
+    auto controleur = std::make_unique<TControleurActiviteUtilisateurServiceWeb>(*ecranClient_);
+    ecranClient_->Controleur = controleur.get();
+    SetControleurActivite(std::move(controleur));
+
+    pilote_->Fenetres.AfficherFenetrePrincipale = [this] {
+        ecranClient_->show();
+        ecranClient_->setEnabled(true);
+    };
+    pilote_->Fenetres.Identification = [this](bool visible, bool active) {
+        ecranLicence_->setEnabled(active);
+        if (visible) {
+            ecranLicence_->move(ecranClient_->geometry().center() - ecranLicence_->rect().center());
+            ecranLicence_->show();
+            ecranLicence_->raise();
+        } else {
+            ecranLicence_->hide();
+        }
+    };
+    pilote_->Fenetres.DesactiverIdentification = [this] { ecranLicence_->setEnabled(false); };
+    pilote_->Fenetres.Attente = [this](bool visible) { ecranClient_->AfficherAttente(visible); };
+    pilote_->Fenetres.AjusterOnglets = [this] { ecranClient_->AjusterOnglets(); };
 }
 
 std::unique_ptr<TNetBase> TApplicationServiceWeb::CreerBase() { return CreerSupNetBase(); }
 
 void TApplicationServiceWeb::LibererFiches()
 {
+    if (ecranClient_)
+        SetControleurActivite(nullptr);
+    ecranLicence_.reset();
+    ecranClient_.reset();
     reconnexion_.reset();
     pilote_.reset();
     if (serviceWeb_)

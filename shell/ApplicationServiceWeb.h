@@ -10,7 +10,10 @@
 // [--verbose]. With -svc (any case, after "-" or "/") it runs as a service,
 // headless: every message goes to the log, a refused login or a refusal of
 // the server ends the program with the configuration status, a lost
-// connection is retried with a growing delay.
+// connection is retried with a growing delay; no widget is ever made.
+// Without it the program is windowed: the main window follows the client
+// state, the identification form takes the login, and 180 seconds without
+// input lock the main window.
 //
 // Start-up failures are logged and end the program with a non-zero status
 // (CodeSortie).
@@ -29,6 +32,8 @@
 
 #include <functional>
 
+class TEcranClientNouveau;
+class TEcranLicence;
 class TTraceSimple;
 #include <memory>
 #include <string>
@@ -96,6 +101,10 @@ class TApplicationServiceWeb : public TApplicationQZBase {
     TFicheNetClient* NetClient() const { return netClient_.get(); }
     TPiloteEtatClient* Pilote() const { return pilote_.get(); }
     TReconnexion* Reconnexion() const { return reconnexion_.get(); }
+    IServiceWebPilote* ServiceWeb() const { return serviceWeb_.get(); }
+    // The windowed program's forms (null as a service).
+    TEcranClientNouveau* EcranClient() const { return ecranClient_.get(); }
+    TEcranLicence* EcranLicence() const { return ecranLicence_.get(); }
 
 protected:
     // The timetable base (network base 0), followed by the globals module.
@@ -113,6 +122,9 @@ private:
     std::unique_ptr<TPiloteEtatClient> pilote_;
     std::unique_ptr<TReconnexion> reconnexion_;
     std::unique_ptr<TTraceSimple> traceEtats_;
+    std::unique_ptr<TEcranClientNouveau> ecranClient_;
+    std::unique_ptr<TEcranLicence> ecranLicence_;
+    void creerFenetres();
 };
 
 TApplicationServiceWeb* ApplicationServiceWebCourante();

@@ -87,6 +87,7 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
 
 void TFicheNetClient::ClientDonneesSurReceptionHostServeur(std::int32_t numeroPlanning, const std::string& nomHost)
 {
+    NomHote = nomHost.substr(0, nomHost.rfind('.'));
     if (numeroPlanning != 0) {
         Journaliser(NiveauJournal::Information,
                     Format("Serveur pr\xEAt, planning %d (%s).", {numeroPlanning, nomHost}));

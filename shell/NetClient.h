@@ -116,6 +116,13 @@ public:
     }
     std::int32_t NumeroPlanning() override { return client_.NumeroPlanning(); }
     void DemanderStreamBase() override { client_.DemanderStream(GenreStreamBase); }
+    // The windowed program's view of the data client: deactivation (UDP and
+    // TCP) and whether its communication is active.
+    void DesactiverClient() { client_.Desactiver(); }
+    bool CommunicationActive() { return client_.TcpActif(); }
+    // The data server's host name of the last host answer, without its
+    // file extension.
+    std::string NomHote;
     void Loguer(const std::string& code, const std::string& motDePasse) override
     {
         client_.Loguer(code, motDePasse);

@@ -74,7 +74,10 @@ void TPiloteEtatClient::TraiterInactivite(bool& done)
         break;
     }
     case LoginSaisi:
-        identification(false, false);
+        if (Fenetres.DesactiverIdentification)
+            Fenetres.DesactiverIdentification();
+        else
+            identification(false, false);
         attente(false);
         if (DefinirService)
             DefinirService();

@@ -60,6 +60,9 @@ public:
 struct TFenetresPilote {
     std::function<void()> AfficherFenetrePrincipale;
     std::function<void(bool visible, bool active)> Identification; // the identification form
+    // The identification form disabled while the login is sent (it stays
+    // on screen; a refused login enables it again). Unset: hidden.
+    std::function<void()> DesactiverIdentification;
     std::function<void(bool visible)> Attente;                     // the waiting window
     std::function<void()> AjusterOnglets;
 };

@@ -39,7 +39,14 @@ void TSessionClient::ForcerChangementEtatClient()
     change_ = true;
 }
 
-void TSessionClient::SetUtilisateurConnecte(const std::string& code) { utilisateurConnecte_ = code; }
+void TSessionClient::SetUtilisateurConnecte(const std::string& code)
+{
+    if (code == utilisateurConnecte_)
+        return;
+    utilisateurConnecte_ = code;
+    if (SurChangementUtilisateur)
+        SurChangementUtilisateur();
+}
 
 bool TSessionClient::EnvoyerLogin(IEmetteurLogin& client)
 {

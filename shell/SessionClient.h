@@ -73,6 +73,8 @@ public:
     // Authorization value changed.
     std::function<void(TypeEtatClient ancien, TypeEtatClient nouveau)> SurChangementEtat;
     std::function<void(const std::string&)> SurIdentifiantsHttp;
+    // The identified user changed (the main window locks or unlocks).
+    std::function<void()> SurChangementUtilisateur;
     // The state trace: receives each line of the state trace (it decides
     // itself whether its level lets the line through).
     std::function<void(const std::string&)> TracerEtat;

@@ -1,0 +1,971 @@
+#include "shell/EcrClientNouveau.h"
+
+#include "dataclient/SupVersion.h"
+#include "messaging/AdministrationUtilisateurs.h"
+#include "messaging/BaseUtilisateurs.h"
+#include "platform/MessageLoop.h"
+#include "runtime/InterfaceUtilisateur.h"
+#include "platform/Systemd.h"
+#include "runtime/ApplicationOstral.h"
+#include "runtime/ServiceControlManager.h"
+#include "runtime/ServiceNTOstral.h"
+#include "runtime/SysUtils.h"
+#include "shell/EcrLicences.h"
+#include "shell/EcrParametresClient.h"
+#include "shell/EcrPropo.h"
+#include "shell/NetClient.h"
+#include "shell/NetUserSkinee.h"
+#include "shell/SaisieEnPlace.h"
+#include "shell/SessionClient.h"
+#include "shell/SvcWParametresCommunication.h"
+#include "shell/TexteQt.h"
+#include "ui/OLbsSkinData.h"
+#include "ui/UtilitairesCouleur.h"
+#include "webservice/SvcWPrincipal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int LargeurClient = 834;
+constexpr int HauteurClient = 606;
+
+void message(const std::string& cleTexte, const std::string& cleTitre = {})
+{
+    AfficherMessage(true, cleTexte.empty() ? std::string() : TexteCle(cleTexte),
+                    cleTitre.empty() ? std::string() : TexteCle(cleTitre), GMStandard, MDBOk);
+}
+
+// A panel painted in one shade of the screens' colour set, with rounded
+// corners where the window's layout has them.
+class TPanneauArrondi : public QWidget, public TOLSkinnableControle {
+public:
+    TPanneauArrondi(QWidget* parent, int nuance, bool arrondi)
+        : QWidget(parent), TOLSkinnableControle(this), nuance_(nuance), arrondi_(arrondi)
+    {
+    }
+    QString Caption;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const TOLbsSkinData* skin = SkinDataPourPeindre();
+        const TJeuxCouleurs& jeu = skin ? skin->SkinJeuxCouleurs() : JeuCouleursGris();
+        const TColor couleurs[] = {jeu.Nuance1, jeu.Nuance2, jeu.Nuance3, jeu.Nuance4,
+                                   jeu.Nuance5, jeu.Nuance6, jeu.Nuance7};
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(VersQColor(couleurs[nuance_ - 1]));
+        if (arrondi_) {
+            // Rounded at bottom left, top right and bottom right (radius 8).
+            QPainterPath chemin;
+            chemin.addRoundedRect(QRectF(rect()), 8, 8);
+            chemin.addRect(QRectF(0, 0, 8, 8));
+            p.drawPath(chemin.simplified());
+        } else {
+            p.drawRect(rect());
+        }
+        if (!Caption.isEmpty()) {
+            p.setPen(VersQColor(jeu.Nuance6));
+            p.drawText(rect(), Qt::AlignCenter, Caption);
+        }
+    }
+
+private:
+    int nuance_;
+    bool arrondi_;
+};
+
+// The home picture shown while no screen is open.
+QImage imageAccueil(int largeur, int hauteur, const TJeuxCouleurs& jeu)
+{
+    QImage image(largeur, hauteur, QImage::Format_RGB32);
+    image.fill(VersQColor(jeu.Nuance1));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QImage logo = LogoAPropos(340, 120);
+    p.drawImage((largeur - logo.width()) / 2, (hauteur - logo.height()) / 2 - 40, logo);
+    QImage verrou = ImageVerrou(true).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < verrou.height(); ++y)
+        for (int x = 0; x < verrou.width(); ++x)
+            if ((verrou.pixel(x, y) & 0xFFFFFF) == 0xFF00FF)
+                verrou.setPixel(x, y, 0);
+    p.drawImage((largeur - 24) / 2, (hauteur + logo.height()) / 2 - 20, verrou);
+    return image;
+}
+
+// The planning's service: the unit file to install, with the commands that
+// install it (they need the administrator), then its state.
+std::string etatService(const TServiceNTOstral& w)
+{
+    const std::uint32_t etat = TServiceControlManager::EtatService(w.NomService);
+    return Format(TexteCle("EcrSvcWPrincipalFormatEtatServiceSystemd"),
+                  {w.NomService, TexteCle("EcrSvcWPrincipalEtatServiceSystemd" + std::to_string(etat <= 4 ? etat : 0))});
+}
+
+// A picture of the program with its magenta parts transparent.
+QIcon icone(const QImage& image)
+{
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setMask(pixmap.createMaskFromColor(QColor(0xFF, 0x00, 0xFF)));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+std::string TexteUniteService()
+{
+    TApplicationOstral* application = GetApplicationOstral();
+    if (!application || !application->ServiceNT())
+        return {};
+    const TServiceNTOstral& w = *application->ServiceNT();
+    const std::string fichier = platform::systemdPaths().unitFolder + "/" + w.NomService + ".service";
+    const std::string unite = platform::utf8ToWindows1252(
+        TServiceControlManager::TexteUnite(w, TServiceControlManager::CheminExecutable()));
+    return Format(TexteCle("EcrSvcWPrincipalFormatUniteSystemd"), {fichier, unite, w.NomService}) + "\\crlf\\" +
+           etatService(w);
+}
+
+std::string TexteEtatService()
+{
+    TApplicationOstral* application = GetApplicationOstral();
+    if (!application || !application->ServiceNT())
+        return {};
+    return etatService(*application->ServiceNT());
+}
+
+QImage ImageVerrou(bool ferme)
+{
+    QImage image(24, 24, QImage::Format_RGB32);
+    image.fill(QColor(0xFF, 0x00, 0xFF));   // the pictures' transparent colour
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Shackle: closed, or swung open to the right.
+    p.setPen(QPen(QColor(80, 80, 80), 2.5));
+    p.setBrush(Qt::NoBrush);
+    if (ferme)
+        p.drawArc(QRectF(6, 2, 12, 14), 0, 180 * 16);
+    else
+        p.drawArc(QRectF(12, 0, 12, 14), 0, 180 * 16);
+    p.drawLine(QPointF(6, 9), QPointF(6, 11));
+    p.drawLine(QPointF(18, 9), QPointF(18, 11));
+    p.setPen(QPen(QColor(120, 90, 20), 1));
+    p.setBrush(ferme ? QColor(230, 180, 40) : QColor(120, 200, 90));
+    p.drawRoundedRect(QRectF(3.5, 10.5, 17, 12), 2, 2);
+    p.setBrush(QColor(60, 40, 10));
+    p.drawEllipse(QPointF(12, 16), 1.8, 1.8);
+    return image;
+}
+
+void TControleurActiviteUtilisateurServiceWeb::TraiterDelaiEcoule()
+{
+    TSaisieEnPlace::Terminer(true);
+    TerminerSaisie(true);
+    FermerAutresFenetres(&fenetre_);
+    fenetre_.SetVerrouille(true);
+    DefinirDelai(0);
+}
+
+TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
+    : QWidget(nullptr), TOLSkinnableControle(this), liens_(liens), session_(*liens.Session),
+      skin0_(std::make_unique<TOLbsSkinData>()), skin1_(std::make_unique<TOLbsSkinData>())
+{
+    skin0_->SetSkinJeuxCouleurs(JeuCouleurs(0));
+    skin1_->SetSkinJeuxCouleurs(JeuCouleurs(1));
+    SetOLSkinData(skin0_.get());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(QFont("Arial", 8));
+
+    // Menu.
+    MenuClient = new QMenuBar(this);
+    QMenu* connexion = MenuClient->addMenu(TexteCleQ("SupConstFichier1"));
+    CmdOuvrirPlanning = connexion->addAction(QString());
+    Activerleserveur1 = connexion->addAction(TexteCleQ("EcrSvcWPrincipalActiver"));
+    Activerleserveur1->setEnabled(false);
+    CmdCreerRaccourci = connexion->addAction(TexteCleQ("EcrHttpPrincipalMenuRaccourci"));
+    CmdCreerRaccourci->setEnabled(false);
+    CmdCreerRaccourci->setVisible(false);
+    connexion->addSeparator();
+    CmdEnregistrerServiceNT = connexion->addAction(TexteCleQ("EcrSvcWPrincipalMenuServiceSystemd"));
+    CmdDesenregistrerServiceNT = connexion->addAction(TexteCleQ("EcrSvcWPrincipalMenuEtatServiceSystemd"));
+    connexion->addSeparator();
+    CmdQuitter = connexion->addAction(TexteCleQ("SupConstQuitter1"));
+    CmdQuitter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QMenu* preferences = MenuClient->addMenu(TexteCleQ("EslPrincipalPreferences"));
+    CmdActiverDesactiverVerrouillageAuto = preferences->addAction(TexteCleQ("EslPrincipalDesactiverVerrouillageAuto"));
+    QMenu* assistance = MenuClient->addMenu(TexteCleQ("EcrMenusAssistance"));
+    CmdFichierExemple = assistance->addAction(TexteCleQ("EcrClientNouveauFichierExemple"));
+    CmdAppelSvcW = assistance->addAction(TexteCleQ("EcrClientNouveauAppelSvcw"));
+    QMenu* aide = MenuClient->addMenu("?");
+    CmdAPropos = aide->addAction(TexteCleQ("SupConstA_propos_6"));
+    const int haut = MenuClient->sizeHint().height();
+    MenuClient->setGeometry(0, 0, LargeurClient, haut);
+
+    // The client panel (Nuance4) holding the title panel, the state band,
+    // the tabs and the screens' panel.
+    auto* panelClient = new TPanneauArrondi(this, 4, false);
+    panelClient->setGeometry(0, haut, LargeurClient, HauteurClient);
+    auto* panelTitre = new TPanneauArrondi(panelClient, 1, true);
+    PanelTitre = panelTitre;
+    PanelTitre->setGeometry(6, 6, LargeurClient - 12, 90 - 30);
+    QFont gras("Arial", 9);
+    gras.setBold(true);
+    LabelTitrePlanning = new QLabel(TexteCleQ("QzServeurPrincipalNouveauPlanning"), PanelTitre);
+    LabelTitrePlanning->setGeometry(10, 8, 90, 18);
+    LabelNomPlanning = new QLabel(PanelTitre);
+    LabelNomPlanning->setGeometry(100, 8, 300, 18);
+    LabelNomPlanning->setFont(gras);
+    LabelNomPlanning->setTextFormat(Qt::PlainText);
+    LabelTitreBase = new QLabel(TexteCleQ("QzServeurPrincipalNouveauBase"), PanelTitre);
+    LabelTitreBase->setGeometry(10, 33, 90, 18);
+    LabelNomBase = new QLineEdit(PanelTitre);
+    LabelNomBase->setGeometry(100, 31, 220, 21);
+    LabelNomBase->setReadOnly(true);
+    LabelNomBase->setFocusPolicy(Qt::NoFocus);
+    OLbsSkinGaugeSaisieEnAttente = new QProgressBar(PanelTitre);
+    OLbsSkinGaugeSaisieEnAttente->setGeometry(330, 35, 100, 12);
+    OLbsSkinGaugeSaisieEnAttente->setRange(0, 10);
+    OLbsSkinGaugeSaisieEnAttente->setValue(0);
+    OLbsSkinGaugeSaisieEnAttente->setTextVisible(false);
+    LabelSaisie = new QLabel("Saisie en cours :", PanelTitre);
+    LabelSaisie->setGeometry(440, 33, 100, 18);
+    LabelSaisie->hide();
+    BtnOuvrirPlanning = new QPushButton(PanelTitre);
+    BtnOuvrirPlanning->setGeometry(PanelTitre->width() - 218, 4, 210, 25);
+    BtnMettreEnServiceBase = new QPushButton(TexteCleQ("EcrSvcWPrincipalActiver"), PanelTitre);
+    BtnMettreEnServiceBase->setGeometry(PanelTitre->width() - 218, 31, 210, 25);
+    BtnMettreEnServiceBase->setEnabled(false);
+
+    LabelTitre = new QLabel(panelClient);
+    QFont titre("Arial");
+    titre.setPixelSize(19);
+    titre.setBold(true);
+    LabelTitre->setFont(titre);
+    LabelTitre->setGeometry(10, 70, LargeurClient - 20, 28);
+    QPalette blanc = LabelTitre->palette();
+    blanc.setColor(QPalette::WindowText, Qt::white);
+    LabelTitre->setPalette(blanc);
+
+    // Tabs, the display buttons of the current tab and the lock button.
+    ControleOnglets = new QTabBar(panelClient);
+    ControleOnglets->setGeometry(6, 102, LargeurClient - 12 - 40, 26);
+    ControleOnglets->setExpanding(false);
+    ControleOnglets->setDrawBase(false);
+    BoutonVerrou = new QToolButton(panelClient);
+    BoutonVerrou->setGeometry(LargeurClient - 6 - 34, 100, 30, 28);
+    BoutonVerrou->setAutoRaise(true);
+    BoutonVerrou->setToolTip(TexteCleQ("EslPrincipalVerrouillageAppli"));
+    BarreAffichages = new QWidget(panelClient);
+    BarreAffichages->setGeometry(6, 128, LargeurClient - 12, 26);
+    new QHBoxLayout(BarreAffichages);
+    BarreAffichages->layout()->setContentsMargins(4, 0, 4, 0);
+    auto* container = new TPanneauArrondi(panelClient, 1, false);
+    container->setGeometry(6, 154, LargeurClient - 12, HauteurClient - 154 - 6);
+    // The screens' panel: at (8, 0), 8 less high and 16 less wide than its container.
+    auto* skinPanel = new TPanneauArrondi(container, 1, false);
+    skinPanel->Caption = "Serveur verrouill\u00e9";
+    SkinPanelArrondi = skinPanel;
+    SkinPanelArrondi->setGeometry(8, 0, container->width() - 16, container->height() - 8);
+    ImageAccueil = new QLabel(SkinPanelArrondi);
+    ImageAccueil->setGeometry(SkinPanelArrondi->rect());
+    ImageAccueil->setPixmap(QPixmap::fromImage(imageAccueil(SkinPanelArrondi->width(), SkinPanelArrondi->height(), JeuCouleurs(0))));
+
+    // The tabs of the work group "PRNCP".
+    auto parametresClient = [this](QWidget* parent) -> QWidget* {
+        if (!liens_.NetClient)
+            return nullptr;
+        return new TFicheParametresClient(session_, *liens_.NetClient, [this] { return TexteEtat; }, parent);
+    };
+    auto parametresSvcW = [this](QWidget* parent) -> QWidget* {
+        if (!liens_.ModuleSvcW)
+            return nullptr;
+        return new TFicheSvcWParametresCommunication(*liens_.ModuleSvcW, parent);
+    };
+    onglets_ = {
+        {"PLANGS", "SupConstPlannings1", true,
+         {{"ACCES", "EcrclientNouveauAccesPlannings", "EcrclientNouveauAfficherLaListeAccesPlannings", nullptr},
+          {"LISTE", "SupConstListe", "SupConstAfficherLaListe", nullptr}},
+         1},
+        {"UTLS", "SupConstUtilisateurs1", true,
+         {{"LST_UTIL", "EslPrincipalAfficherListeUtilisateurs", "EslPrincipalAfficherLaListeUtilisateurs", nullptr},
+          {"LST_PRF_UTIL", "SupConstProfils_dutilisation2", "SupConstAfficherProfilsUtilisation", nullptr},
+          {"AFF_UTL", "AdministrationUtilisateursEcrAdminUtilisateursAffectationUtilisateursProfils",
+           "SupConstAfficherLAffectation", nullptr}},
+         0},
+        {"PRM_CNX", "EslPrincipalParamatresConnexion", true,
+         {{"LISTE", "EslPrincipalParametrerConnexion", "EslPrincipalParametrerConnexion", parametresClient}},
+         0},
+        {"PRM_PUB", "EcrSvcWPrincipalParametres", false,
+         {{"PUB_WEB_COMMUNIC", "EcrSvcWPrincipalParametres", "EcrSvcWPrincipalParametres", parametresSvcW}},
+         0},
+    };
+    for (const Onglet& o : onglets_) {
+        const int i = ControleOnglets->addTab(TexteCleQ(o.CleCaption));
+        ControleOnglets->setTabVisible(i, o.Visible);
+    }
+    connect(ControleOnglets, &QTabBar::currentChanged, this, [this](int i) {
+        if (gardeAffichage_ || i < 0 || i == courant_)
+            return;
+        if (!AfficherOnglet(onglets_[static_cast<std::size_t>(i)].Nom, "", false, false))
+            actualiserOnglets();
+    });
+
+    // Fields and texts.
+    session_.OublierLogin();
+    BoutonVerrou->setIcon(icone(ImageVerrou(true)));
+    verrouille_ = true;
+    session_.SetUtilisateurConnecte("");
+    verrouillageAuto_ = true;
+    session_.NumeroPlanningCourant = 0;
+    session_.CodeUtilisateur.clear();
+    session_.MotDePasse.clear();
+    setFixedSize(LargeurClient, HauteurClient + haut);
+
+    // The waiting window of the connection.
+    fichePatience_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    fichePatience_->setFixedSize(320, 64);
+    auto* patience = new QVBoxLayout(fichePatience_.get());
+    patience->addWidget(new QLabel(TexteCleQ("EcrParamConnexionAuControleurEnCours")));
+    auto* jauge = new QProgressBar;
+    jauge->setRange(0, 0);
+    jauge->setTextVisible(false);
+    patience->addWidget(jauge);
+
+    connect(BoutonVerrou, &QToolButton::clicked, this, [this] { BoutonVerrouClick(); });
+    connect(BtnOuvrirPlanning, &QPushButton::clicked, this, [this] { BtnOuvrirPlanningClick(); });
+    connect(CmdOuvrirPlanning, &QAction::triggered, this, [this] { BtnOuvrirPlanningClick(); });
+    connect(BtnMettreEnServiceBase, &QPushButton::clicked, this, [this] { cmdActiverDesactiverClick(); });
+    connect(Activerleserveur1, &QAction::triggered, this, [this] { cmdActiverDesactiverClick(); });
+    connect(CmdEnregistrerServiceNT, &QAction::triggered, this, [this] { CmdEnregistrerServiceNTClick(); });
+    connect(CmdDesenregistrerServiceNT, &QAction::triggered, this, [this] { CmdDesenregistrerServiceNTClick(); });
+    connect(CmdQuitter, &QAction::triggered, this, [this] { close(); });
+    connect(CmdActiverDesactiverVerrouillageAuto, &QAction::triggered, this,
+            [this] { SetVerrouillageAuto(!verrouillageAuto_); });
+    connect(CmdAPropos, &QAction::triggered, this, [this] { AfficherAPropos(this); });
+    connect(CmdFichierExemple, &QAction::triggered, this, [] {
+        // The examples beside the program, never the working folder.
+        const QString dossier = QDir(QCoreApplication::applicationDirPath())
+                                    .filePath("Exemples/" + TexteCleQ("EcrClientNouveauFichierXLSPath"));
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(dossier)))
+            message("EcrClientNouveauErreurOuvertureFichierExemple", "EcrClientNouveauErreurOuvertureFichierExempleTitre");
+    });
+    connect(CmdAppelSvcW, &QAction::triggered, this,
+            [] { TAboutBox::OuvrirLien()(TexteCleQ("EcrClientNouveauAppelSvcW2")); });
+
+    // The web service's start and stop refresh the window.
+    if (liens_.ModuleSvcW) {
+        surDemarre_ = liens_.ModuleSvcW->SurServeurDemarre;
+        surArrete_ = liens_.ModuleSvcW->SurServeurArrete;
+        liens_.ModuleSvcW->SurServeurDemarre = [this] {
+            if (surDemarre_)
+                surDemarre_();
+            serveurDemarreOuArrete();
+        };
+        liens_.ModuleSvcW->SurServeurArrete = [this] {
+            if (surArrete_)
+                surArrete_();
+            serveurDemarreOuArrete();
+        };
+    }
+
+    // The window follows the session.
+    session_.SurChangementEtat = [this](TypeEtatClient ancien, TypeEtatClient nouveau) {
+        // A login answer enables the identification form again.
+        if (Licence && ancien == EnCoursDeLogin && nouveau == EnCoursDeSaisieDuLogin) {
+            Licence->setEnabled(true);
+            Licence->BtnValider->setEnabled(true);
+        }
+        ActualiserEcran();
+    };
+    session_.SurChangementUtilisateur = [this] {
+        SetVerrouille(session_.UtilisateurConnecte().empty());
+        ActualiserTitre();
+    };
+
+    gardeTitre_ = false;
+    ActualiserTitre();
+    session_.SetEtatClient(DeconnecteDuControleur);
+}
+
+TEcranClientNouveau::~TEcranClientNouveau()
+{
+    session_.SurChangementEtat = nullptr;
+    session_.SurChangementUtilisateur = nullptr;
+    if (liens_.ModuleSvcW) {
+        liens_.ModuleSvcW->SurServeurDemarre = surDemarre_;
+        liens_.ModuleSvcW->SurServeurArrete = surArrete_;
+    }
+    if (liens_.NetClient)
+        liens_.NetClient->EnregistrerParametresConnexion();
+    libererFrame();
+}
+
+TOLbsSkinData* TEcranClientNouveau::SkinData(int numero) const { return numero == 0 ? skin0_.get() : skin1_.get(); }
+
+void TEcranClientNouveau::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    definirDelai(verrouillageAuto_ && !verrouille_ ? DelaiVerrouillageSecondes : 0);
+}
+
+void TEcranClientNouveau::paintEvent(QPaintEvent*) {}
+
+void TEcranClientNouveau::definirDelai(std::uint32_t secondes)
+{
+    if (Controleur)
+        Controleur->DefinirDelai(secondes);
+}
+
+void TEcranClientNouveau::AfficherAttente(bool visible)
+{
+    if (visible) {
+        fichePatience_->move(geometry().center() - QPoint(160, 32));
+        fichePatience_->show();
+    } else {
+        fichePatience_->hide();
+    }
+}
+
+// ---- The client state ------------------------------------------------------------
+
+void TEcranClientNouveau::ActualiserTitre()
+{
+    if (gardeTitre_)
+        return;
+    gardeTitre_ = true;
+    std::string titre = TexteVersion(VersionProduit(), 4, true, true);
+    if (!session_.UtilisateurConnecte().empty())
+        titre += " - " + session_.UtilisateurConnecte() + " " + TexteCle("EslPrincipalConnecte");
+    setWindowTitle(VersQString(titre));
+    gardeTitre_ = false;
+}
+
+void TEcranClientNouveau::ActualiserEcran()
+{
+    const TypeEtatClient etat = session_.EtatClient();
+    const bool communication = liens_.NetClient && liens_.NetClient->CommunicationActive();
+    // 1. The open planning.
+    if (session_.NumeroPlanningCourant != 0) {
+        BtnOuvrirPlanning->setText(TexteCleQ("QzServeurPrincipalNouveauFermer"));
+        BtnOuvrirPlanning->setToolTip(BtnOuvrirPlanning->text());
+        CmdOuvrirPlanning->setText(TexteCleQ("QzServeurPrincipalNouveauFermerPlanning"));
+        LabelNomPlanning->setText(VersQString(NomProfilServeur(static_cast<std::uint32_t>(session_.NumeroPlanningCourant))));
+        const std::string base = liens_.NomFichierBase ? liens_.NomFichierBase() : std::string();
+        LabelNomBase->setText(VersQString(base));
+        LabelNomBase->setVisible(!base.empty());
+        OLbsSkinGaugeSaisieEnAttente->setVisible(!base.empty());
+        BtnMettreEnServiceBase->setEnabled(true);
+        Activerleserveur1->setEnabled(true);
+        CmdCreerRaccourci->setEnabled(true);
+    } else {
+        BtnOuvrirPlanning->setText(TexteCleQ("QzServeurPrincipalNouveauOuvrir"));
+        BtnOuvrirPlanning->setToolTip(BtnOuvrirPlanning->text());
+        CmdOuvrirPlanning->setText(TexteCleQ("QzServeurPrincipalNouveauOuvrirPlanning"));
+        LabelNomPlanning->clear();
+        LabelNomBase->clear();
+        LabelNomBase->hide();
+        OLbsSkinGaugeSaisieEnAttente->hide();
+        BtnMettreEnServiceBase->setEnabled(false);
+        Activerleserveur1->setEnabled(false);
+        CmdCreerRaccourci->setEnabled(false);
+    }
+    // 2. to 4.
+    ActualiserMenusServiceNT();
+    BtnOuvrirPlanning->setEnabled(communication);
+    CmdOuvrirPlanning->setEnabled(communication);
+    BoutonVerrou->setEnabled(etat >= ConnecteAuServeur && etat <= EnEdition);
+    // 5. Disconnected: locked.
+    if (etat <= DeconnecteDuControleur)
+        SetVerrouille(true);
+    // 6. The administration tabs only while connected.
+    const int plangs = indexOnglet("PLANGS"), utls = indexOnglet("UTLS");
+    if (etat >= ConnecteAuServeur && etat <= EnEdition) {
+        if (!onglets_[plangs].Visible || !onglets_[utls].Visible) {
+            onglets_[plangs].Visible = onglets_[utls].Visible = true;
+            actualiserOnglets();
+        }
+    } else if (onglets_[plangs].Visible || onglets_[utls].Visible) {
+        onglets_[plangs].Visible = onglets_[utls].Visible = false;
+        if (!AfficherOnglet("PRM_CNX", "LISTE", false, false))
+            actualiserOnglets();
+    }
+    // 7. and 8. The state's text.
+    if (etat <= DeconnecteDuControleur)
+        TexteEtat = TexteCle("QzServeurPrincipalNouveauRechercherSuspendue");
+    else if (etat == ServeurSelectionne || etat == EnCoursDeConnexionAuServeur)
+        TexteEtat = TexteCle("EcrClientNouveauRechercheServeur");
+    else if (liens_.ModuleSvcW && liens_.ModuleSvcW->ServeurActif())
+        TexteEtat = TexteCle("EcrSvcWPrincipalBasePubliee") + " " + session_.CodeUtilisateurCourant;
+    else
+        TexteEtat = TexteCle("EcrHttpPrincipalServiceArrete");
+    LabelTitre->setText(
+        VersQString(TexteCle("EcrSvcWPrincipalServiceWeb") + " " + TexteCle("SupConstQuarzel2") + " - " + TexteEtat));
+    // 9. The login is being sent: no inactivity lock.
+    if (etat == LoginSaisi)
+        definirDelai(0);
+    ActualiserFrameCourante();
+}
+
+void TEcranClientNouveau::AjusterOnglets()
+{
+    const TypeEtatClient etat = session_.EtatClient();
+    Onglet& pub = onglets_[indexOnglet("PRM_PUB")];
+    Onglet& cnx = onglets_[indexOnglet("PRM_CNX")];
+    bool change = false;
+    const bool base = etat == BaseChargee || etat == EnEdition;
+    if (base && !pub.Visible) {
+        pub.Visible = true;
+        if (liens_.ModeService || !AfficherOnglet("PRM_PUB", "PUB_WEB_COMMUNIC", true, false))
+            change = true;
+    }
+    if (!base && pub.Visible) {
+        pub.Visible = false;
+        change = true;
+    }
+    if (etat >= ConnecteAuServeur && etat <= EnEdition && cnx.Visible) {
+        cnx.Visible = false;
+        change = true;
+    }
+    if ((etat < ServeurSelectionne || etat > EnEdition) && !cnx.Visible) {
+        cnx.Visible = true;
+        change = true;
+    }
+    if (!AfficherOngletParDefaut() && change)
+        actualiserOnglets();
+}
+
+// ---- Tabs and displays ------------------------------------------------------------
+
+int TEcranClientNouveau::indexOnglet(const std::string& nom) const
+{
+    for (std::size_t i = 0; i < onglets_.size(); ++i)
+        if (onglets_[i].Nom == nom)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool TEcranClientNouveau::OngletVisible(const std::string& onglet) const
+{
+    const int i = indexOnglet(onglet);
+    return i >= 0 && onglets_[static_cast<std::size_t>(i)].Visible;
+}
+
+std::string TEcranClientNouveau::OngletCourant() const
+{
+    return courant_ < 0 ? std::string() : onglets_[static_cast<std::size_t>(courant_)].Nom;
+}
+
+std::string TEcranClientNouveau::AffichageCourant() const
+{
+    if (courant_ < 0)
+        return {};
+    const Onglet& o = onglets_[static_cast<std::size_t>(courant_)];
+    return o.Affichages[o.Courant].Nom;
+}
+
+void TEcranClientNouveau::actualiserOnglets()
+{
+    const bool garde = gardeAffichage_;
+    gardeAffichage_ = true;
+    for (std::size_t i = 0; i < onglets_.size(); ++i)
+        ControleOnglets->setTabVisible(static_cast<int>(i), onglets_[i].Visible);
+    // A tab that was hidden gives up its screen.
+    if (courant_ >= 0 && !onglets_[static_cast<std::size_t>(courant_)].Visible) {
+        libererFrame();
+        courant_ = -1;
+        ImageAccueil->show();
+    }
+    if (courant_ >= 0)
+        ControleOnglets->setCurrentIndex(courant_);
+    // The display buttons of the current tab.
+    QLayout* barre = BarreAffichages->layout();
+    while (QLayoutItem* item = barre->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (courant_ >= 0) {
+        const Onglet& o = onglets_[static_cast<std::size_t>(courant_)];
+        for (std::size_t a = 0; a < o.Affichages.size(); ++a) {
+            auto* bouton = new QToolButton(BarreAffichages);
+            bouton->setText(TexteCleQ(o.Affichages[a].CleCaption));
+            bouton->setToolTip(TexteCleQ(o.Affichages[a].CleBulle));
+            bouton->setCheckable(true);
+            bouton->setChecked(a == o.Courant);
+            bouton->setAutoRaise(true);
+            const std::string onglet = o.Nom, affichage = o.Affichages[a].Nom;
+            connect(bouton, &QToolButton::clicked, this, [this, onglet, affichage] {
+                if (!AfficherOnglet(onglet, affichage, false, false))
+                    actualiserOnglets();
+            });
+            barre->addWidget(bouton);
+        }
+    }
+    static_cast<QHBoxLayout*>(barre)->addStretch();
+    ControleOnglets->update();
+    gardeAffichage_ = garde;
+}
+
+bool TEcranClientNouveau::AutoriserAffichage(const std::string& onglet, const std::string& affichage)
+{
+    if (TSaisieEnPlace::EnCours() || SaisieEnCours()) {
+        TSaisieEnPlace::Terminer(false);
+        return false;
+    }
+    if ((onglet == "PLANGS" && affichage == "LISTE") || onglet == "UTLS")
+        return VerifierDroits(true, false, true);
+    if (onglet == "PRM_PUB") {
+        // No open entry either: the tab is entered only then.
+        if (TerminerSaisie(true))
+            return false;
+        if (liens_.ModuleSvcW)
+            liens_.ModuleSvcW->SetDemanderLogin(!affichageForce_);
+        return VerifierLogin(liens_.ModuleSvcW && liens_.ModuleSvcW->ServeurActif());
+    }
+    BaseUtilisateurs().TrouverUtilisateurParCode(session_.UtilisateurConnecte());
+    return true;
+}
+
+bool TEcranClientNouveau::AfficherOnglet(const std::string& onglet, const std::string& affichage, bool force,
+                                         bool toujours)
+{
+    if (gardeAffichage_)
+        return false;
+    const int i = indexOnglet(onglet);
+    if (i < 0 || !onglets_[static_cast<std::size_t>(i)].Visible)
+        return false;
+    Onglet& o = onglets_[static_cast<std::size_t>(i)];
+    std::size_t cible = o.Courant;
+    if (!affichage.empty()) {
+        cible = o.Affichages.size();
+        for (std::size_t a = 0; a < o.Affichages.size(); ++a)
+            if (o.Affichages[a].Nom == affichage)
+                cible = a;
+        if (cible == o.Affichages.size())
+            return false;
+    }
+    if (!toujours && courant_ == i && o.Courant == cible)
+        return false;
+    gardeAffichage_ = true;
+    affichageForce_ = force;
+    bool resultat = false;
+    if (AutoriserAffichage(onglet, o.Affichages[cible].Nom)) {
+        activerAffichage(static_cast<std::size_t>(i), cible);
+        ImageAccueil->hide();
+        resultat = true;
+    }
+    gardeAffichage_ = false;
+    affichageForce_ = false;
+    if (resultat)
+        actualiserOnglets();
+    return resultat;
+}
+
+void TEcranClientNouveau::activerAffichage(std::size_t onglet, std::size_t affichage)
+{
+    libererFrame();
+    courant_ = static_cast<int>(onglet);
+    onglets_[onglet].Courant = affichage;
+    const Affichage& a = onglets_[onglet].Affichages[affichage];
+    if (!a.CreerFrame)
+        return;
+    QWidget* frame = a.CreerFrame(SkinPanelArrondi);
+    if (!frame)
+        return;
+    frame->hide();
+    frame->setGeometry(0, 0, SkinPanelArrondi->width(), SkinPanelArrondi->height());
+    if (auto* actualisable = dynamic_cast<IFrameActualisable*>(frame))
+        actualisable->Actualiser();
+    frame->show();
+    frameCourante_ = frame;
+}
+
+void TEcranClientNouveau::libererFrame()
+{
+    delete frameCourante_;
+    frameCourante_ = nullptr;
+}
+
+bool TEcranClientNouveau::AfficherOngletParDefaut()
+{
+    if (courant_ >= 0 && onglets_[static_cast<std::size_t>(courant_)].Visible)
+        return false;
+    if (AfficherOnglet("PLANGS", "ACCES", false, false))
+        return true;
+    if (AfficherOnglet("PRM_CNX", "LISTE", false, false))
+        return true;
+    for (const Onglet& o : onglets_)
+        if (o.Visible && AfficherOnglet(o.Nom, "", false, false))
+            return true;
+    return false;
+}
+
+bool TEcranClientNouveau::ReafficherOngletCourant()
+{
+    if (courant_ < 0)
+        return false;
+    return AfficherOnglet(OngletCourant(), AffichageCourant(), false, true);
+}
+
+void TEcranClientNouveau::ActualiserFrameCourante()
+{
+    if (auto* actualisable = dynamic_cast<IFrameActualisable*>(frameCourante_))
+        actualisable->Actualiser();
+}
+
+// ---- User and lock ----------------------------------------------------------------
+
+void TEcranClientNouveau::SetUtilisateurConnecte(const std::string& code) { session_.SetUtilisateurConnecte(code); }
+
+bool TEcranClientNouveau::VerifierDroits(bool administrateur, bool memoriserCode, bool)
+{
+    TBaseUtilisateurs& base = BaseUtilisateurs();
+    if (!session_.UtilisateurConnecte().empty()) {
+        const bool trouve = base.TrouverUtilisateurParCode(session_.UtilisateurConnecte());
+        const TypeUtilisateur* u = base.Utilisateurs.Courant();
+        if (trouve && u && (u->Code == CODE_SUPERVISEUR || u->AutoriseAdministrer || !administrateur))
+            return true;
+        message("EslPrincipalVosDroitsInsuff", "EslPrincipalAccesImpossible");
+        return false;
+    }
+    TPasswordDlgSkinee dialogue(this);
+    dialogue.SetOLSkinData(skin1_.get());
+    bool autorise;
+    if (administrateur)
+        autorise = dialogue.ConfirmerUtilisateur(0, 2, memoriserCode);
+    else
+        autorise = dialogue.SaisirLogin(TexteCle("NetUserConfirmationMotDePasse"), "", "", false, memoriserCode, true) != 0;
+    if (autorise && base.Utilisateurs.Courant())
+        SetUtilisateurConnecte(base.Utilisateurs.Courant()->Code);
+    return autorise;
+}
+
+void TEcranClientNouveau::SetVerrouille(bool v)
+{
+    if (v == verrouille_ || (v && session_.UtilisateurConnecte().empty()))
+        return;
+    verrouille_ = v;
+    if (v)
+        verrouiller();
+    else
+        deverrouiller();
+}
+
+void TEcranClientNouveau::verrouiller()
+{
+    BoutonVerrou->setIcon(icone(ImageVerrou(true)));
+    definirDelai(0);
+    SetUtilisateurConnecte("");
+    libererFrame();
+    ImageAccueil->show();
+    session_.OublierLogin();
+    ControleOnglets->update();
+}
+
+void TEcranClientNouveau::deverrouiller()
+{
+    if (!isVisible())
+        return;
+    BoutonVerrou->setIcon(icone(ImageVerrou(false)));
+    ImageAccueil->hide();
+    definirDelai(verrouillageAuto_ ? DelaiVerrouillageSecondes : 0);
+}
+
+void TEcranClientNouveau::SetVerrouillageAuto(bool v)
+{
+    if (v == verrouillageAuto_)
+        return;
+    verrouillageAuto_ = v;
+    CmdActiverDesactiverVerrouillageAuto->setText(
+        TexteCleQ(v ? "EslPrincipalDesactiverVerrouillageAuto" : "EslPrincipalActiverVerrouillageAuto"));
+    definirDelai(v ? DelaiVerrouillageSecondes : 0);
+}
+
+void TEcranClientNouveau::BoutonVerrouClick()
+{
+    if (!verrouille_) {
+        SetVerrouille(true);
+        return;
+    }
+    const std::string onglet = OngletCourant();
+    if (onglet == "PRM_CNX" || (onglet == "PLANGS" && AffichageCourant() == "ACCES"))
+        VerifierDroits(false, true, false);
+    ReafficherOngletCourant();
+}
+
+// ---- Web service ------------------------------------------------------------------
+
+bool TEcranClientNouveau::VerifierLogin(bool verrouillerCode)
+{
+    TFicheSvcWPrincipal* module = liens_.ModuleSvcW;
+    if (!module || !module->GetDemanderLogin())
+        return true;
+    bool autorise = false;
+    TBaseUtilisateurs& base = BaseUtilisateurs();
+    if (!session_.UtilisateurConnecte().empty()) {
+        const std::size_t position = base.Utilisateurs.PositionCourante();
+        autorise = base.TrouverUtilisateurParCode(session_.UtilisateurConnecte()) &&
+                   base.Utilisateurs.Courant()->Code == session_.CodeUtilisateurCourant;
+        base.Utilisateurs.DefinirCourant(position);
+        if (!autorise)
+            AfficherMessage(true, TexteCle("EslPrincipalVosDroitsInsuff"), TexteCle("EslPrincipalAccesImpossible"),
+                            GMInformation, MDBOk);
+    } else {
+        TPasswordDlgSkinee dialogue(this);
+        dialogue.SetOLSkinData(skin1_.get());
+        autorise = dialogue.SaisirLogin("", session_.CodeUtilisateurCourant, "", verrouillerCode, true, false) != 0;
+        if (autorise && base.Utilisateurs.Courant()) {
+            SetUtilisateurConnecte(base.Utilisateurs.Courant()->Code);
+            ReafficherOngletCourant();
+        }
+    }
+    module->SetDemanderLogin(false);
+    return autorise;
+}
+
+void TEcranClientNouveau::cmdActiverDesactiverClick()
+{
+    TFicheSvcWPrincipal* module = liens_.ModuleSvcW;
+    if (!module)
+        return;
+    module->SetDemanderLogin(true);
+    if (!VerifierLogin(false))
+        return;
+    if (module->ServeurActif()) {
+        if (liens_.ServiceWeb)
+            liens_.ServiceWeb->ArreterServeurHttp();
+        else
+            module->ArreterServeurHttp();
+        module->NomPlanning.clear();
+    } else if (liens_.ServiceWeb) {
+        liens_.ServiceWeb->DemarrerServeurHttp();
+    } else {
+        module->DemarrerServeurHttp();
+    }
+}
+
+void TEcranClientNouveau::serveurDemarreOuArrete()
+{
+    const bool actif = liens_.ModuleSvcW && liens_.ModuleSvcW->ServeurActif();
+    ActualiserFrameCourante();
+    const QString commande = TexteCleQ(actif ? "EcrSvcWPrincipalDesactiver" : "EcrSvcWPrincipalActiver");
+    BtnMettreEnServiceBase->setText(commande);
+    Activerleserveur1->setText(commande);
+    TexteEtat = actif ? TexteCle("EcrSvcWPrincipalBasePubliee") + " " + session_.CodeUtilisateurCourant
+                      : TexteCle("EcrHttpPrincipalServiceArrete");
+    LabelTitre->setText(
+        VersQString(TexteCle("EcrSvcWPrincipalServiceWeb") + " " + TexteCle("SupConstQuarzel2") + " - " + TexteEtat));
+}
+
+void TEcranClientNouveau::ActualiserMenusServiceNT()
+{
+    // The planning's service unit can be shown once a planning is open.
+    CmdEnregistrerServiceNT->setEnabled(session_.NumeroPlanningCourant != 0);
+    CmdDesenregistrerServiceNT->setEnabled(session_.NumeroPlanningCourant != 0);
+}
+
+void TEcranClientNouveau::CmdEnregistrerServiceNTClick()
+{
+    if (!liens_.NetClient || !liens_.NetClient->CommunicationActive()) {
+        message("EcrSvcWPrincipalServiceInstallationImpossible");
+        return;
+    }
+    AfficherMessage(true, TexteUniteService(), TexteCle("EcrSvcWPrincipalMenuServiceSystemd"), GMInformation,
+                    MDBOk);
+}
+
+void TEcranClientNouveau::CmdDesenregistrerServiceNTClick()
+{
+    AfficherMessage(true, TexteEtatService(), TexteCle("EcrSvcWPrincipalMenuEtatServiceSystemd"), GMInformation,
+                    MDBOk);
+}
+
+// ---- Plannings ----------------------------------------------------------------------
+
+void TEcranClientNouveau::BtnOuvrirPlanningClick()
+{
+    if (BaseUtilisateurs().ProfilsServeurs.Nombre() == 0) {
+        message("EslPrincipalVousDevezCreerPlanning", "EslPrincipalAucunPlanningCree");
+        return;
+    }
+    if (session_.NumeroPlanningCourant != 0) {
+        if (liens_.ModuleSvcW) {
+            liens_.ModuleSvcW->SetDemanderLogin(true);
+            if (!VerifierLogin(true))
+                return;
+            if (liens_.ModuleSvcW->ServeurActif()) {
+                if (liens_.ServiceWeb)
+                    liens_.ServiceWeb->ArreterServeurHttp();
+                liens_.ModuleSvcW->NomPlanning.clear();
+            }
+        }
+        FermerPlanning();
+        return;
+    }
+    if (SelectionnerPlanning)
+        SelectionnerPlanning();
+}
+
+bool TEcranClientNouveau::FermerPlanning()
+{
+    if (session_.NumeroPlanningCourant == 0)
+        return true;
+    TFicheNetClient* net = liens_.NetClient;
+    TBaseUtilisateurs& base = BaseUtilisateurs();
+    const std::size_t position = base.ProfilsServeurs.PositionCourante();
+    const bool trouve = base.TrouverProfilServeurParNumero(static_cast<std::uint32_t>(session_.NumeroPlanningCourant));
+    base.ProfilsServeurs.DefinirCourant(position);
+    if (!trouve)
+        return !net || !net->CommunicationActive();
+    session_.CodeUtilisateurCourant.clear();
+    if (net)
+        net->FermerBase(true);
+    if (liens_.ModuleSvcW)
+        liens_.ModuleSvcW->NomPlanning.clear();
+    session_.NumeroPlanningCourant = 0;
+    if (!net)
+        return true;
+    net->DesactiverClient();
+    return !net->CommunicationActive();
+}
+
+// ---- Closing -----------------------------------------------------------------------
+
+void TEcranClientNouveau::closeEvent(QCloseEvent* e)
+{
+    // While the web service runs, only a checked user closes the window.
+    if (liens_.ModuleSvcW && liens_.ModuleSvcW->ServeurActif()) {
+        liens_.ModuleSvcW->SetDemanderLogin(true);
+        if (!VerifierLogin(true)) {
+            e->ignore();
+            return;
+        }
+    }
+    // An open entry is cancelled and the program goes on.
+    const bool entree = TSaisieEnPlace::Terminer(true) | TerminerSaisie(true);
+    if (entree) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    platform::MessageLoop::quit();
+}

@@ -1,0 +1,208 @@
+// TEcranClientNouveau: the windowed program's main window. It shows the
+// state of the connection and the open planning, follows the client state
+// of the session (tabs and texts by state), hosts the settings screens as
+// displays of its tabs, locks itself when no user is identified or after
+// 180 seconds without input, asks for the user's rights before an
+// administration screen opens, and carries the web service's commands
+// (start or stop, the service unit of the planning).
+//
+// The tabs and their displays: PLANGS (ACCES, LISTE), UTLS (LST_UTIL,
+// LST_PRF_UTIL, AFF_UTL), PRM_CNX (LISTE: the connection settings),
+// PRM_PUB (PUB_WEB_COMMUNIC: the web-service settings, shown once the base
+// is loaded). Only tabs whose screen exists in this program make a frame.
+//
+// Main thread only.
+#pragma once
+
+#include "dataclient/ControleurActiviteUtilisateur.h"
+#include "shell/EtatClient.h"
+#include "ui/OLSkinnable.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QTabBar;
+class QToolButton;
+class TEcranLicence;
+class TFicheNetClient;
+class TFicheSvcWPrincipal;
+class TOLbsSkinData;
+class TSessionClient;
+class IServiceWebPilote;
+
+class TEcranClientNouveau : public QWidget, public TOLSkinnableControle {
+    Q_OBJECT
+public:
+    // What the window works with. Only the session is required; the
+    // others may be null (tests).
+    struct TLiens {
+        TSessionClient* Session = nullptr;
+        TFicheNetClient* NetClient = nullptr;
+        TFicheSvcWPrincipal* ModuleSvcW = nullptr;
+        IServiceWebPilote* ServiceWeb = nullptr;
+        std::function<std::string()> NomFichierBase;
+        bool ModeService = false;
+    };
+
+    // Creation puts the client state to 2.
+    explicit TEcranClientNouveau(const TLiens& liens);
+    ~TEcranClientNouveau() override;
+
+    // ---- The client state ----
+    // Refresh of the window for the current state (each change of state).
+    void ActualiserEcran();
+    void ActualiserTitre();
+    // The tabs by state, after each step of the state driver.
+    void AjusterOnglets();
+    std::string TexteEtat;
+
+    // ---- Tabs and displays ----
+    bool AfficherOnglet(const std::string& onglet, const std::string& affichage, bool force, bool toujours);
+    bool AfficherOngletParDefaut();
+    bool ReafficherOngletCourant();
+    void ActualiserFrameCourante();
+    bool OngletVisible(const std::string& onglet) const;
+    std::string OngletCourant() const;
+    std::string AffichageCourant() const;
+    QWidget* FrameCourante() const { return frameCourante_; }
+
+    // ---- User and lock ----
+    void SetUtilisateurConnecte(const std::string& code);
+    bool VerifierDroits(bool administrateur, bool memoriserCode, bool sansReaffichage);
+    void SetVerrouille(bool v);
+    bool Verrouille() const { return verrouille_; }
+    void SetVerrouillageAuto(bool v);
+    bool VerrouillageAuto() const { return verrouillageAuto_; }
+    void BoutonVerrouClick();
+
+    // ---- Web service ----
+    // The login check that guards the web-service commands (asks only when
+    // the caller set DemanderLogin just before).
+    bool VerifierLogin(bool verrouillerCode);
+    void cmdActiverDesactiverClick();
+    void ActualiserMenusServiceNT();
+    // The service unit of the planning: shown, with its state (the
+    // commands of the service menu).
+    void CmdEnregistrerServiceNTClick();
+    void CmdDesenregistrerServiceNTClick();
+
+    // ---- Plannings ----
+    void BtnOuvrirPlanningClick();
+    bool FermerPlanning();
+
+    // The identification form, the inactivity controller and the planning
+    // picker (set by the application; may be null or empty).
+    TEcranLicence* Licence = nullptr;
+    TControleurActiviteUtilisateur* Controleur = nullptr;
+    std::function<std::int32_t()> SelectionnerPlanning;
+    // The waiting window of the connection.
+    void AfficherAttente(bool visible);
+    QWidget* FichePatience() const { return fichePatience_.get(); }
+
+    // The skin data of the screens (0) and of the forms (1).
+    TOLbsSkinData* SkinData(int numero) const;
+
+    // Components.
+    QMenuBar* MenuClient;
+    QWidget* PanelTitre;
+    QLabel* LabelTitrePlanning;
+    QLabel* LabelTitreBase;
+    QLabel* LabelNomPlanning;
+    QLabel* LabelSaisie;
+    QLineEdit* LabelNomBase;
+    QProgressBar* OLbsSkinGaugeSaisieEnAttente;
+    QPushButton* BtnOuvrirPlanning;
+    QPushButton* BtnMettreEnServiceBase;
+    QLabel* LabelTitre;
+    QTabBar* ControleOnglets;
+    QWidget* BarreAffichages;
+    QToolButton* BoutonVerrou;
+    QWidget* SkinPanelArrondi;
+    QLabel* ImageAccueil;
+    QAction* CmdOuvrirPlanning;
+    QAction* Activerleserveur1;
+    QAction* CmdCreerRaccourci;
+    QAction* CmdEnregistrerServiceNT;
+    QAction* CmdDesenregistrerServiceNT;
+    QAction* CmdQuitter;
+    QAction* CmdActiverDesactiverVerrouillageAuto;
+    QAction* CmdFichierExemple;
+    QAction* CmdAppelSvcW;
+    QAction* CmdAPropos;
+
+    // The displays' permission (an open entry, rights, the web service's login).
+    bool AutoriserAffichage(const std::string& onglet, const std::string& affichage);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    struct Affichage {
+        std::string Nom, CleCaption, CleBulle;
+        std::function<QWidget*(QWidget* parent)> CreerFrame;
+    };
+    struct Onglet {
+        std::string Nom, CleCaption;
+        bool Visible = true;
+        std::vector<Affichage> Affichages;
+        std::size_t Courant = 0;
+    };
+    int indexOnglet(const std::string& nom) const;
+    void activerAffichage(std::size_t onglet, std::size_t affichage);
+    void libererFrame();
+    void actualiserOnglets();
+    void serveurDemarreOuArrete();
+    void verrouiller();
+    void deverrouiller();
+    void definirDelai(std::uint32_t secondes);
+
+    TLiens liens_;
+    TSessionClient& session_;
+    std::unique_ptr<TOLbsSkinData> skin0_, skin1_;
+    std::vector<Onglet> onglets_;
+    int courant_ = -1;
+    QWidget* frameCourante_ = nullptr;
+    bool gardeTitre_ = false;
+    bool gardeAffichage_ = false;
+    bool affichageForce_ = false;
+    bool verrouille_ = true;
+    bool verrouillageAuto_ = true;
+    std::unique_ptr<QWidget> fichePatience_;
+    std::function<void()> surDemarre_, surArrete_;
+};
+
+// The action on inactivity: an open entry is cancelled, the other windows
+// close, the main window locks, the control stops until it is unlocked.
+class TControleurActiviteUtilisateurServiceWeb : public TControleurActiviteUtilisateur {
+public:
+    explicit TControleurActiviteUtilisateurServiceWeb(TEcranClientNouveau& fenetre) : fenetre_(fenetre) {}
+    void TraiterDelaiEcoule() override;
+
+private:
+    TEcranClientNouveau& fenetre_;
+};
+
+// The inactivity delay of the main window, in seconds.
+constexpr std::uint32_t DelaiVerrouillageSecondes = 180;
+
+// The service unit of the planning open (the application's service names):
+// where it goes, its text, the commands that install it and its state; and
+// its state alone.
+std::string TexteUniteService();
+std::string TexteEtatService();
+
+// The pictures of the lock button, drawn (closed or open padlock, 24 x 24).
+QImage ImageVerrou(bool ferme);

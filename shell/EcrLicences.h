@@ -1,0 +1,70 @@
+// TEcranLicence: the identification form of the connection. While the
+// client state waits in 24 it shows the planning the program is connected
+// to and takes the login the program sends to the data server. It is not
+// modal: the state driver shows and hides it; while it is visible the main
+// window is disabled.
+//
+// Main thread only.
+#pragma once
+
+#include "ui/OLSkinnable.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TFicheNetClient;
+class TSessionClient;
+
+class TEcranLicence : public QWidget, public TOLSkinnableControle {
+    Q_OBJECT
+public:
+    // `netClient` may be null (tests): no planning then, no host.
+    TEcranLicence(TSessionClient& session, TFicheNetClient* netClient, QWidget* parent = nullptr);
+
+    // 0: the cancel button reads "Annuler"; 1: "Changer de planning"; any
+    // other value changes nothing.
+    void SetCaptionBtnAnnuler(std::uint8_t genre);
+
+    void BtnValiderClick();
+    void BtnAnnulerClick();
+
+    // The main window disabled while the form shows (may be empty).
+    std::function<void(bool active)> ActiverFenetrePrincipale;
+    // The planning number of the host answer (tests set it without a data client).
+    std::function<std::int32_t()> NumeroPlanning;
+
+    std::string CodeSaisi;      // at most 3 characters
+    std::string MotDePasseSaisi;
+
+    QWidget* PanelFondInfoPlanning;
+    QLabel* LabelTitrePlanning;
+    QLabel* LabelNomPlanning;
+    QLabel* LabelUtilisateur;
+    QLabel* LabelMotDePasse;
+    QLineEdit* EditLogin;
+    QLineEdit* EditMotDePasse;
+    QPushButton* BtnValider;
+    QPushButton* BtnAnnuler;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* objet, QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    TSessionClient& session_;
+    TFicheNetClient* netClient_;
+    bool fermeture_ = false;
+};
+
+// The planning label: the server profile's name, or "???" when no loaded
+// profile has that number, then " - " and the host name.
+std::string TexteNomPlanning(std::int32_t numeroPlanning, const std::string& nomHote);

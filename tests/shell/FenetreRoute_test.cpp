@@ -1,0 +1,195 @@
+// The windowed program on the real road, in this process: the loopback data
+// server with its demo planning, the program started without "-svc", driven
+// through its forms with mouse and keys on the offscreen screen, with a
+// screenshot at each step (build/test/captures/fenetre-*.png). And the
+// service, which never makes a widget.
+#include "platform/MessageLoop.h"
+#include "platform/SettingsStore.h"
+#include "runtime/InterfaceUtilisateur.h"
+#include "shell/ApplicationServiceWeb.h"
+#include "shell/ComposantsServiceWeb.h"
+#include "shell/EcrClientNouveau.h"
+#include "shell/EcrLicences.h"
+#include "shell/ModulesProgramme.h"
+#include "shell/SvcWParametresCommunication.h"
+#include "shell/TexteQt.h"
+#include "tests/support/Captures.h"
+#include "tests/support/TestSupport.h"
+#include "tools/loopback/Server.h"
+#include "webservice/SvcWPrincipal.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using platform::SettingsScope;
+using platform::SettingsStore;
+
+bool attendre(const std::function<bool()>& condition, int ms = 20000)
+{
+    return platform::MessageLoop::runUntil(condition, ms);
+}
+
+// The program's settings in a folder of the test's own: the data server's
+// address and port, the web service on any free local port.
+struct Route : ::testing::Test {
+    qztest::TempDir reglages, execution, identifiants;
+    std::unique_ptr<loopback::Server> serveur;
+    std::unique_ptr<TApplicationServiceWeb> application;
+
+    void preparer(platform::ApplicationKind genre)
+    {
+        platform::MessageLoop::resetQuit();
+        if (genre == platform::ApplicationKind::Windowed &&
+            !platform::MessageLoop::createApplication({"essais"}, platform::ApplicationKind::Windowed) &&
+            !platform::MessageLoop::windowed())
+            GTEST_SKIP() << "a headless application object exists in this process";
+        SettingsStore::setFolders((reglages.path() / "u").string(), (reglages.path() / "m").string());
+        ::setenv("RUNTIME_DIRECTORY", execution.path().c_str(), 1);
+        ::setenv("CREDENTIALS_DIRECTORY", identifiants.path().c_str(), 1);
+        InitialiserModulesProgramme();
+        serveur = std::make_unique<loopback::Server>();
+        ASSERT_TRUE(serveur->listen(0));
+        const std::string cle = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
+        const std::pair<std::string, std::string> connexion[] = {{"Derniere Sauvegarde", "2030-01-01T00:00:00"},
+                                                                 {"Adresse IP du Serveur", "127.0.0.1"},
+                                                                 {"Port TCP du Serveur", std::to_string(serveur->port())}};
+        for (const auto& [nom, valeur] : connexion)
+            ASSERT_EQ(platform::SettingsStatus::Ok,
+                      SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", nom, valeur));
+        ASSERT_EQ(platform::SettingsStatus::Ok, SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1"));
+        ASSERT_EQ(platform::SettingsStatus::Ok, SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", 0));
+    }
+
+    // The application object makes its Qt application object, when none
+    // exists, as its run mode wants it.
+    void construire(std::vector<std::string> ligne)
+    {
+        TInstanceApplicationOstral::DefinirLigneCommande(std::move(ligne));
+        application = std::make_unique<TApplicationServiceWeb>();
+        application->AfterConstruction();
+    }
+
+    void demarrer()
+    {
+        application->Composants = CreerComposantsProgramme();
+        application->Initialize();
+        // Messages are logged, never left waiting for a click.
+        InstallerInterfaceUtilisateur(nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (application)
+            application->Finalize();
+        if (serveur)
+            serveur->close();
+        serveur.reset();
+        application.reset();
+        FinaliserModulesProgramme();
+        ::unsetenv("RUNTIME_DIRECTORY");
+        ::unsetenv("CREDENTIALS_DIRECTORY");
+        SettingsStore::setFolders("", "");
+        TInstanceApplicationOstral::DefinirLigneCommande(std::vector<std::string>{});
+        platform::MessageLoop::resetQuit();
+    }
+};
+
+} // namespace
+
+TEST_F(Route, IdentificationPublicationArretEtRedemarrageDuServiceWeb)
+{
+    preparer(platform::ApplicationKind::Windowed);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    construire({"quarzel-svcw"});
+    demarrer();
+    TEcranClientNouveau* fenetre = application->EcranClient();
+    TEcranLicence* licence = application->EcranLicence();
+    ASSERT_TRUE(fenetre && licence);
+    TSessionClient& session = application->Session();
+
+    // Connected, the identification form asks for the login; the main
+    // window waits behind it, locked and disabled.
+    ASSERT_TRUE(attendre([&] { return licence->isVisible(); })) << int(session.EtatClient());
+    EXPECT_EQ(session.EtatClient(), EnCoursDeSaisieDuLogin);
+    EXPECT_TRUE(fenetre->isVisible());
+    EXPECT_FALSE(fenetre->isEnabled());
+    EXPECT_TRUE(fenetre->Verrouille());
+    EXPECT_TRUE(fenetre->OngletVisible("PLANGS"));
+    EXPECT_FALSE(fenetre->OngletVisible("PRM_CNX"));
+    EXPECT_FALSE(fenetre->OngletVisible("PRM_PUB"));
+    EXPECT_EQ(licence->LabelNomPlanning->text().toStdString().rfind("DEMO - ", 0), 0u)
+        << licence->LabelNomPlanning->text().toStdString();
+    qztest::capturer(*fenetre, "fenetre-principale-identification");
+    qztest::capturer(*licence, "fenetre-identification");
+
+    // The supervisor, typed in lower case, has no password.
+    QTest::keyClicks(licence->EditLogin, "spr");
+    QTest::mouseClick(licence->BtnValider, Qt::LeftButton);
+    EXPECT_EQ(session.CodeUtilisateur, "SPR");
+
+    // Logged in, the base loaded, the web service publishes it and the
+    // publication tab shows its settings, read-only while the server runs.
+    TFicheSvcWPrincipal* module = &dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb())->Module();
+    ASSERT_TRUE(attendre([&] { return session.EtatClient() == EnEdition && module->ServeurActif(); }))
+        << int(session.EtatClient());
+    EXPECT_FALSE(licence->isVisible());
+    EXPECT_TRUE(fenetre->isEnabled());
+    EXPECT_FALSE(fenetre->Verrouille());
+    EXPECT_EQ(session.UtilisateurConnecte(), "SPR");
+    EXPECT_TRUE(fenetre->OngletVisible("PRM_PUB"));
+    EXPECT_EQ(fenetre->OngletCourant(), "PRM_PUB");
+    EXPECT_EQ(fenetre->AffichageCourant(), "PUB_WEB_COMMUNIC");
+    auto* frame = dynamic_cast<TFicheSvcWParametresCommunication*>(fenetre->FrameCourante());
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->edPortIp->isEnabled());
+    EXPECT_FALSE(frame->lbArretNecessaire->isHidden());
+    EXPECT_EQ(fenetre->BtnMettreEnServiceBase->text(), TexteCleQ("EcrSvcWPrincipalDesactiver"));
+    EXPECT_NE(fenetre->LabelTitre->text().indexOf(TexteCleQ("EcrSvcWPrincipalBasePubliee") + " SPR"), -1)
+        << fenetre->LabelTitre->text().toStdString();
+    qztest::capturer(*fenetre, "fenetre-service-publie");
+
+    // The button stops the HTTP server: the settings become editable.
+    QTest::mouseClick(fenetre->BtnMettreEnServiceBase, Qt::LeftButton);
+    ASSERT_TRUE(attendre([&] { return !module->ServeurActif(); }));
+    EXPECT_TRUE(frame->edPortIp->isEnabled());
+    EXPECT_TRUE(frame->lbArretNecessaire->isHidden());
+    EXPECT_EQ(fenetre->BtnMettreEnServiceBase->text(), TexteCleQ("EcrSvcWPrincipalActiver"));
+    qztest::capturer(*fenetre, "fenetre-service-arrete");
+
+    // And starts it again.
+    QTest::mouseClick(fenetre->BtnMettreEnServiceBase, Qt::LeftButton);
+    ASSERT_TRUE(attendre([&] { return module->ServeurActif(); }));
+    EXPECT_FALSE(frame->edPortIp->isEnabled());
+}
+
+TEST_F(Route, LeServiceNeFaitAucuneFenetre)
+{
+    if (QCoreApplication::instance())
+        GTEST_SKIP() << "an application object exists already in this process";
+    construire({"quarzel-svcw", "DEMO", "-svc"});
+    ASSERT_TRUE(QCoreApplication::instance());
+    EXPECT_FALSE(qobject_cast<QApplication*>(QCoreApplication::instance())) << "the service is headless";
+    preparer(platform::ApplicationKind::Headless);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(EcrireFichierIdentifiants((identifiants.path() / "login").string(), TIdentifiants{"SPR", ""}));
+    demarrer();
+    TFicheSvcWPrincipal* module = &dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb())->Module();
+    ASSERT_TRUE(attendre([&] { return application->Session().EtatClient() == EnEdition && module->ServeurActif(); }))
+        << int(application->Session().EtatClient());
+    EXPECT_EQ(application->EcranClient(), nullptr);
+    EXPECT_EQ(application->EcranLicence(), nullptr);
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
+}
