@@ -1,0 +1,105 @@
+#include "messaging/AdministrationUtilisateurs.h"
+#include "messaging/BaseUtilisateurs.h"
+#include "shell/EcrLicences.h"
+#include "shell/SessionClient.h"
+#include "shell/TexteQt.h"
+#include "tests/support/ApplicationWidgets.h"
+#include "tests/support/Captures.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+struct Emetteur : IEmetteurLogin {
+    void Loguer(const std::string&, const std::string&) override {}
+};
+
+struct FormeIdentification : ::testing::Test {
+    void SetUp() override { qztest::applicationWidgets(); }
+    void TearDown() override { BaseUtilisateurs().Vider(); }
+    TSessionClient session;
+};
+
+} // namespace
+
+TEST_F(FormeIdentification, ValiderMetEnMajusculesEtNEnvoieQuAvecUnPlanning)
+{
+    TEcranLicence licence(session, nullptr);
+    std::int32_t planning = 0;
+    licence.NumeroPlanning = [&] { return planning; };
+    bool fenetreActive = true;
+    licence.ActiverFenetrePrincipale = [&](bool active) { fenetreActive = active; };
+    licence.show();
+    licence.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&licence));
+    EXPECT_FALSE(fenetreActive) << "the main window waits behind the form";
+    EXPECT_EQ(licence.size(), QSize(206, 208));
+    session.SetEtatClient(EnCoursDeSaisieDuLogin);
+    Emetteur emetteur;
+    session.EnvoyerLogin(emetteur);
+
+    QTest::keyClicks(licence.EditLogin, "abcd");
+    QTest::keyClick(licence.EditLogin, Qt::Key_Return);
+    EXPECT_TRUE(licence.EditMotDePasse->hasFocus()) << "Return goes on to the password";
+    EXPECT_EQ(licence.EditLogin->text(), "ABC") << "3 characters, upper-cased on leaving";
+    QTest::keyClicks(licence.EditMotDePasse, "secret");
+
+    // No planning open: the fields are upper-cased and nothing else happens.
+    QTest::mouseClick(licence.BtnValider, Qt::LeftButton);
+    EXPECT_EQ(licence.EditMotDePasse->text(), "SECRET");
+    EXPECT_EQ(session.EtatClient(), EnCoursDeSaisieDuLogin);
+    EXPECT_TRUE(licence.BtnValider->isEnabled());
+    EXPECT_FALSE(session.LoginEnvoye()) << "the new login will be sent";
+
+    // With a planning the login goes to the session and state 25.
+    planning = 3;
+    session.BaseRecue = true;
+    QTest::mouseClick(licence.BtnValider, Qt::LeftButton);
+    EXPECT_EQ(session.EtatClient(), LoginSaisi);
+    EXPECT_EQ(session.NumeroPlanningCourant, 3);
+    EXPECT_EQ(session.CodeUtilisateur, "ABC");
+    EXPECT_EQ(session.MotDePasse, "SECRET");
+    EXPECT_EQ(session.CodeUtilisateurCourant, "ABC");
+    EXPECT_EQ(CodeUtilisateurCourant(), "ABC");
+    EXPECT_EQ(licence.CodeSaisi, "ABC");
+    EXPECT_FALSE(session.BaseRecue);
+    EXPECT_FALSE(licence.BtnValider->isEnabled());
+
+    licence.hide();
+    EXPECT_TRUE(fenetreActive);
+}
+
+TEST_F(FormeIdentification, AnnulerRevientAZeroEtLibelleDuPlanning)
+{
+    TEcranLicence licence(session, nullptr);
+    licence.NumeroPlanning = [] { return 7; };
+    session.SetEtatClient(EnCoursDeSaisieDuLogin);
+    licence.show();
+    // No loaded server profile of that number.
+    EXPECT_EQ(licence.LabelNomPlanning->text(), "??? - ");
+    EXPECT_EQ(TexteNomPlanning(7, "UFR"), "??? - UFR");
+    TypeProfilServeur profil;
+    profil.DefinirNumero(7);
+    profil.DefinirNom("UFR Sciences");
+    ASSERT_TRUE(BaseUtilisateurs().InsererProfilServeur(profil));
+    EXPECT_EQ(TexteNomPlanning(7, "srv"), "UFR Sciences - srv");
+    qztest::capturer(licence, "identification");
+
+    QTest::keyClick(licence.EditLogin, Qt::Key_Escape);
+    EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
+    session.SetEtatClient(EnCoursDeSaisieDuLogin);
+    QTest::mouseClick(licence.BtnAnnuler, Qt::LeftButton);
+    EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
+
+    licence.SetCaptionBtnAnnuler(1);
+    EXPECT_EQ(licence.BtnAnnuler->text(), TexteCleQ("EcrLicencesChangerDePlanning"));
+    licence.SetCaptionBtnAnnuler(2);
+    EXPECT_EQ(licence.BtnAnnuler->text(), TexteCleQ("EcrLicencesChangerDePlanning"));
+    licence.SetCaptionBtnAnnuler(0);
+    EXPECT_EQ(licence.BtnAnnuler->text(), TexteCleQ("SupConstAnnuler1"));
+}
