@@ -1,0 +1,191 @@
+#include "platform/MessageLoop.h"
+#include "shell/EcrClientNouveau.h"
+#include "shell/SaisieEnPlace.h"
+#include "shell/SessionClient.h"
+#include "tests/shell/MessagesRetenus.h"
+#include "tests/support/ApplicationWidgets.h"
+#include "tests/support/Captures.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+struct FenetrePrincipale : ::testing::Test {
+    qztest::MessagesRetenus messages;
+    TSessionClient session;
+    std::unique_ptr<TEcranClientNouveau> fenetre;
+    void SetUp() override
+    {
+        qztest::applicationWidgets();
+        platform::MessageLoop::resetQuit();
+    }
+    void creer(bool modeService = false)
+    {
+        TEcranClientNouveau::TLiens liens;
+        liens.Session = &session;
+        liens.ModeService = modeService;
+        fenetre = std::make_unique<TEcranClientNouveau>(liens);
+    }
+    void TearDown() override
+    {
+        fenetre.reset();
+        platform::MessageLoop::resetQuit();
+    }
+    // The state set, then the tabs adjusted as the state driver does after
+    // each step.
+    void etat(TypeEtatClient e)
+    {
+        session.SetEtatClient(e);
+        fenetre->AjusterOnglets();
+    }
+};
+
+} // namespace
+
+TEST_F(FenetrePrincipale, OngletsSelonLEtat)
+{
+    creer();
+    EXPECT_EQ(session.EtatClient(), DeconnecteDuControleur) << "creation puts the state to 2";
+    EXPECT_EQ(fenetre->size(), QSize(834, 606 + fenetre->MenuClient->height()));
+    struct Cas {
+        TypeEtatClient etat;
+        bool plannings, connexion, publication;
+        const char* courant;
+    } cas[] = {
+        {RechercheControleurSuspendue, false, true, false, "PRM_CNX"},
+        {ServeurSelectionne, false, true, false, "PRM_CNX"},
+        {EnCoursDeConnexionAuServeur, false, true, false, "PRM_CNX"},   // keeps its visibility
+        {ConnecteAuServeur, true, false, false, "PLANGS"},
+        {EnCoursDeSaisieDuLogin, true, false, false, "PLANGS"},
+        {EnCoursDeChargementBase, true, false, false, "PLANGS"},
+        {BaseChargee, true, false, true, "PRM_PUB"},                    // shown at once
+        {EnEdition, true, false, true, "PRM_PUB"},
+        {SuspendreRechercheControleur, false, true, false, "PRM_CNX"},
+    };
+    for (const Cas& c : cas) {
+        etat(c.etat);
+        EXPECT_EQ(fenetre->OngletVisible("PLANGS"), c.plannings) << int(c.etat);
+        EXPECT_EQ(fenetre->OngletVisible("UTLS"), c.plannings) << int(c.etat);
+        EXPECT_EQ(fenetre->OngletVisible("PRM_CNX"), c.connexion) << int(c.etat);
+        EXPECT_EQ(fenetre->OngletVisible("PRM_PUB"), c.publication) << int(c.etat);
+        EXPECT_EQ(fenetre->OngletCourant(), c.courant) << int(c.etat);
+        for (int i = 0; i < fenetre->ControleOnglets->count(); ++i)
+            EXPECT_EQ(fenetre->ControleOnglets->isTabVisible(i),
+                      fenetre->OngletVisible(std::vector<std::string>{"PLANGS", "UTLS", "PRM_CNX", "PRM_PUB"}[i]));
+    }
+    // In state 21 the connection tab keeps its visibility, hidden as well.
+    etat(ConnecteAuServeur);
+    etat(EnCoursDeConnexionAuServeur);
+    EXPECT_FALSE(fenetre->OngletVisible("PRM_CNX"));
+    // The current tab and display again, without Toujours: nothing.
+    etat(EnEdition);
+    EXPECT_FALSE(fenetre->AfficherOnglet("PRM_PUB", "PUB_WEB_COMMUNIC", false, false));
+    EXPECT_TRUE(fenetre->AfficherOnglet("PRM_PUB", "PUB_WEB_COMMUNIC", false, true));
+    EXPECT_FALSE(fenetre->AfficherOnglet("PRM_CNX", "", false, false)) << "a hidden tab";
+}
+
+TEST_F(FenetrePrincipale, OngletDePublicationNonAfficheEnModeService)
+{
+    creer(true);
+    etat(ConnecteAuServeur);
+    etat(BaseChargee);
+    EXPECT_TRUE(fenetre->OngletVisible("PRM_PUB"));
+    EXPECT_NE(fenetre->OngletCourant(), "PRM_PUB");
+}
+
+TEST_F(FenetrePrincipale, VerrouillageEtDeverrouillage)
+{
+    struct Emetteur : IEmetteurLogin {
+        int envois = 0;
+        void Loguer(const std::string&, const std::string&) override { ++envois; }
+    } emetteur;
+    creer();
+    fenetre->show();
+    EXPECT_TRUE(fenetre->Verrouille());
+    // Locking without a user does nothing; identifying one unlocks.
+    fenetre->SetVerrouille(true);
+    EXPECT_TRUE(fenetre->Verrouille());
+    etat(EnEdition);
+    fenetre->SetUtilisateurConnecte("ABC");
+    EXPECT_FALSE(fenetre->Verrouille());
+    EXPECT_TRUE(fenetre->ImageAccueil->isHidden());
+    EXPECT_NE(fenetre->windowTitle().indexOf("ABC"), -1);
+    EXPECT_TRUE(fenetre->BoutonVerrou->isEnabled());
+
+    // The login goes once; the second time the user is only made current.
+    session.CodeUtilisateur = "ABC";
+    EXPECT_TRUE(session.EnvoyerLogin(emetteur));
+    EXPECT_FALSE(session.EnvoyerLogin(emetteur));
+    EXPECT_EQ(emetteur.envois, 1);
+
+    // The lock button locks: no user any more, the home picture, the
+    // login to be sent again.
+    fenetre->BoutonVerrou->click();
+    EXPECT_TRUE(fenetre->Verrouille());
+    EXPECT_EQ(session.UtilisateurConnecte(), "");
+    EXPECT_FALSE(fenetre->ImageAccueil->isHidden());
+    EXPECT_EQ(fenetre->FrameCourante(), nullptr);
+    EXPECT_FALSE(session.LoginEnvoye());
+    EXPECT_EQ(fenetre->windowTitle().indexOf("ABC"), -1);
+    qztest::capturer(*fenetre, "fenetre-verrouillee");
+
+    // A disconnection locks a window with a user.
+    fenetre->SetUtilisateurConnecte("ABC");
+    EXPECT_FALSE(fenetre->Verrouille());
+    session.SetEtatClient(SuspendreRechercheControleur);
+    EXPECT_TRUE(fenetre->Verrouille());
+    EXPECT_FALSE(fenetre->BoutonVerrou->isEnabled());
+}
+
+TEST_F(FenetrePrincipale, VerrouillageApresInactivite)
+{
+    creer();
+    // Seconds of the delay last a millisecond here; the wait is for the
+    // lock, with a deadline.
+    const std::uint32_t ms = TControleurActiviteUtilisateur::MillisecondesParSeconde();
+    TControleurActiviteUtilisateur::MillisecondesParSeconde() = 1;
+    TControleurActiviteUtilisateurServiceWeb controleur(*fenetre);
+    fenetre->Controleur = &controleur;
+    fenetre->show();
+    etat(EnEdition);
+    fenetre->SetUtilisateurConnecte("ABC");
+    ASSERT_FALSE(fenetre->Verrouille());
+    EXPECT_TRUE(controleur.Actif()) << "unlocked: the count runs";
+    EXPECT_TRUE(qztest::attendreQue([&] { return fenetre->Verrouille(); }, 10000));
+    EXPECT_FALSE(controleur.Actif()) << "locked: the count stops until unlocked";
+    // Without automatic locking the count stays off once unlocked.
+    fenetre->SetVerrouillageAuto(false);
+    fenetre->SetUtilisateurConnecte("ABC");
+    EXPECT_FALSE(controleur.Actif());
+    fenetre->SetVerrouillageAuto(true);
+    EXPECT_TRUE(controleur.Actif());
+    // While the login is sent the count stops.
+    session.SetEtatClient(LoginSaisi);
+    EXPECT_FALSE(controleur.Actif());
+    fenetre->Controleur = nullptr;
+    TControleurActiviteUtilisateur::MillisecondesParSeconde() = ms;
+}
+
+TEST_F(FenetrePrincipale, FermerAvecUneSaisieOuverteAnnuleLaSaisie)
+{
+    creer();
+    fenetre->show();
+    std::string texte = "avant";
+    bool fermee = true;
+    QTimer::singleShot(0, [&] { fermee = fenetre->close(); });
+    EXPECT_FALSE(TSaisieEnPlace::Saisir(fenetre.get(), QRect(10, 10, 100, 20), texte, 10, TSaisieEnPlace::Genre::Texte));
+    EXPECT_EQ(texte, "avant") << "cancelled";
+    EXPECT_FALSE(fermee);
+    EXPECT_TRUE(fenetre->isVisible());
+    EXPECT_FALSE(platform::MessageLoop::quitRequested()) << "the program goes on";
+    // Without an entry the window closes and the program ends.
+    EXPECT_TRUE(fenetre->close());
+    EXPECT_TRUE(platform::MessageLoop::quitRequested());
+}
