@@ -31,6 +31,13 @@ QLabel* etiquette(QWidget* parent, int x, int y, int taille, QColor couleur, con
     return l;
 }
 
+// The maker's lines: a text the language module leaves empty is no line.
+QString ligne(std::string_view cle)
+{
+    const std::string texte = TexteCle(cle);
+    return texte == cle ? QString() : VersQString(texte);
+}
+
 void taille(QLabel* l, int largeur, int hauteur)
 {
     l->setWordWrap(true);
@@ -95,23 +102,23 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     ProductName = etiquette(panneau, 10, 10, 15, bleuGris, VersQString(TexteVersion(version, 4, false, true)));
     Version = etiquette(panneau, 10, 31, 12, bleuGris,
                         TexteCleQ("SupConstVersion1") + " " + TexteCleQ("SupConstR\xE9seau1"));
-    Commentaires = etiquette(panneau, 10, 84, 11, noir, TexteCleQ("EcrPropoCommentaire"));
+    Commentaires = etiquette(panneau, 10, 84, 11, noir, ligne("EcrPropoCommentaire"));
     taille(Commentaires, 265, 21);
-    Societe = etiquette(panneau, 20, 105, 13, bleu, TexteCleQ("EcrPropoSociete"));
+    Societe = etiquette(panneau, 20, 105, 13, bleu, ligne("EcrPropoSociete"));
     taille(Societe, 265, 17);
-    BoitePostale = etiquette(panneau, 20, 121, 12, noir, TexteCleQ("EcrPropoBPost"));
+    BoitePostale = etiquette(panneau, 20, 121, 12, noir, ligne("EcrPropoBPost"));
     taille(BoitePostale, 265, 17);
-    Ville = etiquette(panneau, 20, 137, 12, noir, TexteCleQ("EcrPropoVille"));
+    Ville = etiquette(panneau, 20, 137, 12, noir, ligne("EcrPropoVille"));
     taille(Ville, 265, 17);
-    Telephone = etiquette(panneau, 20, 160, 12, noir, TexteCleQ("EcrPropoTelephone"));
+    Telephone = etiquette(panneau, 20, 160, 12, noir, ligne("EcrPropoTelephone"));
     taille(Telephone, 317, 17);
-    Fax = etiquette(panneau, 20, 176, 12, noir, TexteCleQ("EcrPropoFax"));
+    Fax = etiquette(panneau, 20, 176, 12, noir, ligne("EcrPropoFax"));
     taille(Fax, 208, 17);
-    Fax2 = etiquette(panneau, 20, 192, 12, noir, TexteCleQ("EcrPropoFax2"));
-    Label2 = etiquette(panneau, 20, 217, 12, noir, TexteCleQ("EcrPropoEmail"));
-    LabelEMail = etiquette(panneau, 0, 217, 12, lien, TexteCleQ("EcrPropoLabelEMail"));
-    Label1 = etiquette(panneau, 20, 233, 12, noir, TexteCleQ("EcrPropoWeb"));
-    LabelWeb = etiquette(panneau, 0, 233, 12, lien, TexteCleQ("EcrPropoLabelWeb"));
+    Fax2 = etiquette(panneau, 20, 192, 12, noir, ligne("EcrPropoFax2"));
+    Label2 = etiquette(panneau, 20, 217, 12, noir, ligne("EcrPropoEmail"));
+    LabelEMail = etiquette(panneau, 0, 217, 12, lien, ligne("EcrPropoLabelEMail"));
+    Label1 = etiquette(panneau, 20, 233, 12, noir, ligne("EcrPropoWeb"));
+    LabelWeb = etiquette(panneau, 0, 233, 12, lien, ligne("EcrPropoLabelWeb"));
     for (QLabel* l : {LabelEMail, LabelWeb}) {
         QFont f = l->font();
         f.setUnderline(true);
