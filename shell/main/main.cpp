@@ -1,6 +1,7 @@
 // Entry point of the web-service program.
 //
 //   quarzel-svcw PLANNING -svc [--verbose]     as a service (headless)
+//   quarzel-svcw [--verbose]                   windowed
 //
 // The exit status is 0 after a normal end, 1 after a failed start-up, 78
 // when the service stopped on a refusal that needs the operator (login,
