@@ -10,6 +10,7 @@
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/EcrClientNouveau.h"
 #include "shell/EcrLicences.h"
+#include "ui/SkinsApplicationQZ.h"
 #include "shell/Registre.h"
 #include "platform/MessageLoop.h"
 #include "shell/TraceEtats.h"
@@ -254,7 +255,14 @@ void TApplicationServiceWeb::CreerFiches()
 
 void TApplicationServiceWeb::creerFenetres()
 {
+    // The application's skins: skin data 0 for the screens, 1 for the forms.
+    skins_ = std::make_unique<TSkinsApplicationQZ>();
+    TSkinsApplicationQZ::DeclarerImagesDaltoniennes();
+    skins_->ConstruireImagesLettrees();
+    skins_->InitialiserSkin(skins_->LireJeuCouleurs());
     TEcranClientNouveau::TLiens liens;
+    liens.Skin0 = skins_->DonneesSkin(0);
+    liens.Skin1 = skins_->DonneesSkin(1);
     liens.Session = &session_;
     liens.NetClient = netClient_.get();
     if (auto* module = dynamic_cast<TModuleServiceWeb*>(serviceWeb_.get()))
@@ -301,6 +309,9 @@ void TApplicationServiceWeb::LibererFiches()
         SetControleurActivite(nullptr);
     ecranLicence_.reset();
     ecranClient_.reset();
+    if (skins_)
+        skins_->Liberer();
+    skins_.reset();
     reconnexion_.reset();
     pilote_.reset();
     if (serviceWeb_)

@@ -34,6 +34,7 @@
 
 class TEcranClientNouveau;
 class TEcranLicence;
+class TSkinsApplicationQZ;
 class TTraceSimple;
 #include <memory>
 #include <string>
@@ -124,6 +125,7 @@ private:
     std::unique_ptr<TTraceSimple> traceEtats_;
     std::unique_ptr<TEcranClientNouveau> ecranClient_;
     std::unique_ptr<TEcranLicence> ecranLicence_;
+    std::unique_ptr<TSkinsApplicationQZ> skins_;
     void creerFenetres();
 };
 

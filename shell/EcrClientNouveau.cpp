@@ -187,11 +187,19 @@ void TControleurActiviteUtilisateurServiceWeb::TraiterDelaiEcoule()
 
 TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     : QWidget(nullptr), TOLSkinnableControle(this), liens_(liens), session_(*liens.Session),
-      skin0_(std::make_unique<TOLbsSkinData>()), skin1_(std::make_unique<TOLbsSkinData>())
+      skin0_(liens.Skin0), skin1_(liens.Skin1)
 {
-    skin0_->SetSkinJeuxCouleurs(JeuCouleurs(0));
-    skin1_->SetSkinJeuxCouleurs(JeuCouleurs(1));
-    SetOLSkinData(skin0_.get());
+    if (!skin0_) {
+        propres0_ = std::make_unique<TOLbsSkinData>();
+        propres0_->SetSkinJeuxCouleurs(JeuCouleurs(0));
+        skin0_ = propres0_.get();
+    }
+    if (!skin1_) {
+        propres1_ = std::make_unique<TOLbsSkinData>();
+        propres1_->SetSkinJeuxCouleurs(JeuCouleurs(1));
+        skin1_ = propres1_.get();
+    }
+    SetOLSkinData(skin0_);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFont(QFont("Arial", 8));
@@ -288,7 +296,7 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     SkinPanelArrondi->setGeometry(8, 0, container->width() - 16, container->height() - 8);
     ImageAccueil = new QLabel(SkinPanelArrondi);
     ImageAccueil->setGeometry(SkinPanelArrondi->rect());
-    ImageAccueil->setPixmap(QPixmap::fromImage(imageAccueil(SkinPanelArrondi->width(), SkinPanelArrondi->height(), JeuCouleurs(0))));
+    ImageAccueil->setPixmap(QPixmap::fromImage(imageAccueil(SkinPanelArrondi->width(), SkinPanelArrondi->height(), skin0_->SkinJeuxCouleurs())));
 
     // The tabs of the work group "PRNCP".
     auto parametresClient = [this](QWidget* parent) -> QWidget* {
@@ -420,7 +428,7 @@ TEcranClientNouveau::~TEcranClientNouveau()
     libererFrame();
 }
 
-TOLbsSkinData* TEcranClientNouveau::SkinData(int numero) const { return numero == 0 ? skin0_.get() : skin1_.get(); }
+TOLbsSkinData* TEcranClientNouveau::SkinData(int numero) const { return numero == 0 ? skin0_ : skin1_; }
 
 void TEcranClientNouveau::showEvent(QShowEvent* e)
 {
@@ -748,7 +756,7 @@ bool TEcranClientNouveau::VerifierDroits(bool administrateur, bool memoriserCode
         return false;
     }
     TPasswordDlgSkinee dialogue(this);
-    dialogue.SetOLSkinData(skin1_.get());
+    dialogue.SetOLSkinData(skin1_);
     bool autorise;
     if (administrateur)
         autorise = dialogue.ConfirmerUtilisateur(0, 2, memoriserCode);
@@ -831,7 +839,7 @@ bool TEcranClientNouveau::VerifierLogin(bool verrouillerCode)
                             GMInformation, MDBOk);
     } else {
         TPasswordDlgSkinee dialogue(this);
-        dialogue.SetOLSkinData(skin1_.get());
+        dialogue.SetOLSkinData(skin1_);
         autorise = dialogue.SaisirLogin("", session_.CodeUtilisateurCourant, "", verrouillerCode, true, false) != 0;
         if (autorise && base.Utilisateurs.Courant()) {
             SetUtilisateurConnecte(base.Utilisateurs.Courant()->Code);

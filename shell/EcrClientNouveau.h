@@ -53,6 +53,10 @@ public:
         IServiceWebPilote* ServiceWeb = nullptr;
         std::function<std::string()> NomFichierBase;
         bool ModeService = false;
+        // The application's skin data 0 (screens) and 1 (forms); without
+        // them the window makes its own in the first two colour sets.
+        TOLbsSkinData* Skin0 = nullptr;
+        TOLbsSkinData* Skin1 = nullptr;
     };
 
     // Creation puts the client state to 2.
@@ -171,7 +175,9 @@ private:
 
     TLiens liens_;
     TSessionClient& session_;
-    std::unique_ptr<TOLbsSkinData> skin0_, skin1_;
+    std::unique_ptr<TOLbsSkinData> propres0_, propres1_;
+    TOLbsSkinData* skin0_;
+    TOLbsSkinData* skin1_;
     std::vector<Onglet> onglets_;
     int courant_ = -1;
     QWidget* frameCourante_ = nullptr;

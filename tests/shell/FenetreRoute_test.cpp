@@ -14,6 +14,7 @@
 #include "shell/SvcWParametresCommunication.h"
 #include "shell/TexteQt.h"
 #include "tests/support/Captures.h"
+#include "ui/OLbsSkinData.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
 #include "webservice/SvcWPrincipal.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -158,7 +160,11 @@ TEST_F(Route, IdentificationPublicationArretEtRedemarrageDuServiceWeb)
     EXPECT_EQ(fenetre->BtnMettreEnServiceBase->text(), TexteCleQ("EcrSvcWPrincipalDesactiver"));
     EXPECT_NE(fenetre->LabelTitre->text().indexOf(TexteCleQ("EcrSvcWPrincipalBasePubliee") + " SPR"), -1)
         << fenetre->LabelTitre->text().toStdString();
-    qztest::capturer(*fenetre, "fenetre-service-publie");
+    {   // The client panel in Nuance4 of the screens' colour set, around the tabs.
+        const QImage image = qztest::capturer(*fenetre, "fenetre-service-publie");
+        EXPECT_EQ(qztest::pixel(image, 2, fenetre->MenuClient->height() + 300),
+                  fenetre->SkinData(0)->SkinJeuxCouleurs().Nuance4);
+    }
 
     // The button stops the HTTP server: the settings become editable.
     QTest::mouseClick(fenetre->BtnMettreEnServiceBase, Qt::LeftButton);
