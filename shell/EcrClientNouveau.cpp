@@ -117,9 +117,11 @@ QImage imageAccueil(int largeur, int hauteur, const TJeuxCouleurs& jeu)
 // install it (they need the administrator), then its state.
 std::string etatService(const TServiceNTOstral& w)
 {
+    static const char* const cles[] = {"EcrSvcWPrincipalEtatServiceSystemd0", "EcrSvcWPrincipalEtatServiceSystemd1",
+                                       "EcrSvcWPrincipalEtatServiceSystemd2", "EcrSvcWPrincipalEtatServiceSystemd3",
+                                       "EcrSvcWPrincipalEtatServiceSystemd4"};
     const std::uint32_t etat = TServiceControlManager::EtatService(w.NomService);
-    return Format(TexteCle("EcrSvcWPrincipalFormatEtatServiceSystemd"),
-                  {w.NomService, TexteCle("EcrSvcWPrincipalEtatServiceSystemd" + std::to_string(etat <= 4 ? etat : 0))});
+    return Format(TexteCle("EcrSvcWPrincipalFormatEtatServiceSystemd"), {w.NomService, TexteCle(cles[etat <= 4 ? etat : 0])});
 }
 
 // A picture of the program with its magenta parts transparent.
