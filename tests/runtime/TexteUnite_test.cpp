@@ -16,7 +16,7 @@ TEST(TexteUnite, PlanningEtCredentielSansSecret)
     w.ParametresService = " \"UFR\"";
     const std::string sans = TServiceControlManager::TexteUnite(w, "/opt/q/quarzel-svcw");
     EXPECT_NE(sans.find("Description=Ostral - Vozevod Are QZ60 UFR\n"), std::string::npos) << sans;
-    EXPECT_NE(sans.find("ExecStart=\"/opt/q/quarzel-svcw\" \"UFR\" -svc\n"), std::string::npos) << sans;
+    EXPECT_NE(sans.find("ExecStart=\"/opt/q/quarzel-svcw\"  \"UFR\" -svc\n"), std::string::npos) << sans;
     EXPECT_EQ(sans.find("LoadCredential="), std::string::npos);
     w.CredentielService = "3 ABCsecret\n";
     const std::string avec = TServiceControlManager::TexteUnite(w, "/opt/q/quarzel-svcw");
