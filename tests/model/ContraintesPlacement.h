@@ -69,6 +69,7 @@ protected:
         c.Duree = duree;
         c.GenreCours = genre;
         c.Matiere = matiere;
+        c.Site = 0; // where its rooms are
         c.Place = place >= 0 ? place : static_cast<int32_t>(NbPlaces);
         c.EtatPlacement = place >= 0 ? etat : 3;
         EXPECT_TRUE(XiModifier(TableCours().Handle()));
