@@ -6,6 +6,8 @@
 #include "model/SupDisponibiliteRessource.h"
 #include "model/SupJourFerie.h"
 #include "model/SupParametre.h"
+#include "model/SupPartition.h"
+#include "model/SupRelationParenteCours.h"
 
 #include <vector>
 
@@ -376,5 +378,103 @@ TEST_F(Contraintes, MaximaOfAResourcePerDayAndPerWeek)
             EXPECT_EQ(Raisons(25, 1), 1u << RaisonRessourceParSemaine);
         }
         Retirer(autre);
+    }
+}
+
+TEST_F(Contraintes, TheOtherGroupsOfAPartitionDrawCoursesOfTheSameDurationToTheirPlaces)
+{
+    TablePartition().Initialiser();
+    PartitionCourant().Identifiant = 1;
+    PartitionCourant().Numero = 4;
+    PartitionCourant().Nom.Affecter("Langues");
+    PartitionCourant().Diplome = Terminale;
+    ASSERT_TRUE(XiInserer(TablePartition().Handle()));
+    const uint32_t td2 = Ressource(GenreTD, "TD2", "TD allemand", 12, 0);
+    for (uint32_t td : {uint32_t(TD1), td2})
+        ModifierRessource(td, [](TypeRessource& r) { r.NumeroPartition = 4; });
+    const uint32_t memeDuree = UnCours(1000, 2, Annee(), 7);
+    const uint32_t autreDuree = UnCours(1001, 1, Annee(), 23);
+    const uint32_t nonPlace = UnCours(1002, 2, Annee());
+    for (uint32_t o : {memeDuree, autreDuree, nonPlace})
+        Relation(td2, o);
+    const uint32_t c = UnCours(1003, 2, Annee());
+    Relation(TD1, c);
+    Calculer(c);
+    EXPECT_EQ(ValPlaces().Compteur(7, 1), 500);
+    EXPECT_EQ(ValPlaces().Compteur(23, 1), 0);
+    EXPECT_TRUE(Interdites(7).EstVide()) << "another group's course does not occupy this one";
+
+    // A teacher is not drawn.
+    const uint32_t p = UnCours(1004, 2, Annee());
+    Relation(Durand, p);
+    Calculer(p);
+    EXPECT_EQ(ValPlaces().Compteur(7, 1), 0);
+}
+
+TEST_F(Contraintes, ChildrenOfTheParentExaminedCountOnlyWhenFixed)
+{
+    const struct {
+        uint8_t etat;
+        bool semainesTelles;
+        uint8_t etatsFixes;
+        bool compte;
+    } cas[] = {
+        {2, false, 0, false},      {1, false, 0, true},        {5, false, 0, true},
+        {1, true, 0, false},       {1, true, 1u << 1, true},   {5, true, 1u << 1, false},
+    };
+    int32_t id = 1100;
+    for (const auto& k : cas) {
+        SCOPED_TRACE(testing::Message() << "state " << int(k.etat) << " as given " << k.semainesTelles);
+        const uint32_t parent = UnCours(id++, 1, Annee(), -1, 2, 0, 0);
+        const uint32_t enfant = UnCours(id++, 1, D::Intervalle(1, 26), 5, k.etat, 0, 1);
+        {
+            TServicesFactices local(true);
+            ASSERT_TRUE(CreerRelationParenteCours(parent, enfant));
+        }
+        Relation(Durand, parent);
+        Relation(Durand, enfant, D::Intervalle(1, 26));
+        ASSERT_TRUE(TableCours().AllerA(parent));
+        CalculerValPlaces(Annee(), false, false, TypeParametresPlacement{}, k.etatsFixes, false, k.semainesTelles);
+        EXPECT_EQ(Interdite(5, 3), k.compte);
+        Retirer(enfant);
+    }
+
+    // Any other placed course of the teacher counts whatever its state.
+    const uint32_t parent = UnCours(id++, 1, Annee(), -1, 2, 0, 0);
+    Relation(Durand, parent);
+    const uint32_t autre = UnCours(id++, 1, Annee(), 5, 2);
+    Relation(Durand, autre);
+    ASSERT_TRUE(TableCours().AllerA(parent));
+    CalculerValPlaces(Annee(), false, false, TypeParametresPlacement{}, 0, false, true);
+    EXPECT_TRUE(Interdite(5, 3));
+}
+
+TEST_F(Contraintes, DiagnosticsTellWhichCoursesFillARoomGroup)
+{
+    const uint32_t groupe = Ressource(GenreSalle, "LAB", "Laboratoires", 30, 0, 2);
+    Contient(groupe, groupe);
+    const struct {
+        uint8_t etatA, etatB;
+        uint32_t raisons;
+    } cas[] = {
+        {2, 2, (1u << RaisonOccupee) | (1u << RaisonSallesDuCours)},
+        {1, 1, (1u << RaisonOccupee) | (1u << RaisonSallesDuCours) | (1u << RaisonGroupePleinEtat1)},
+        {5, 5, (1u << RaisonOccupee) | (1u << RaisonSallesDuCours) | (1u << RaisonGroupePleinEtat5)},
+        {1, 5, (1u << RaisonOccupee) | (1u << RaisonSallesDuCours)},
+    };
+    int32_t id = 1200;
+    for (const auto& k : cas) {
+        SCOPED_TRACE(testing::Message() << int(k.etatA) << "," << int(k.etatB));
+        const uint32_t a = UnCours(id++, 1, Annee(), 5, k.etatA);
+        const uint32_t b = UnCours(id++, 1, Annee(), 5, k.etatB);
+        Relation(groupe, a);
+        Relation(groupe, b);
+        const uint32_t c = UnCours(id++, 1, Annee());
+        Relation(groupe, c);
+        Calculer(c, Annee(), true);
+        EXPECT_TRUE(Interdite(5, 1));
+        EXPECT_EQ(Raisons(5, 1), k.raisons);
+        Retirer(a);
+        Retirer(b);
     }
 }
