@@ -2,8 +2,12 @@
 
 #include "dataclient/CodesTraitement.h"
 #include "model/ServicesModele.h"
+#include "model/SupCours.h"
 #include "model/SupJoursOuvres.h"
+#include "model/SupParcours.h"
 #include "model/SupPreferences.h"
+#include "model/SupRelationCours.h"
+#include "model/SupRessource.h"
 #include "model/SupSite.h"
 #include "model/SupTrajetSite.h"
 #include "runtime/Octets.h"
@@ -557,15 +561,29 @@ bool TSites::ChercherSiteParNumero(uint32_t numero, uint32_t& site, int genre)
 }
 
 bool TSites::CalculerSitesDuCours(std::unique_ptr<TUsedSites>& sites, const TypeDomaineHebdomadaire& semaines,
-                                  bool avecUtilisateurs, bool)
+                                  bool avecUtilisateurs, bool potentiel)
 {
     if (avecUtilisateurs)
         sites = std::make_unique<TUsedSitesAvecUtilisateurs>(*this, std::nullopt, semaines);
     else
         sites = std::make_unique<TUsedSites>(*this, std::nullopt, semaines);
-    // The course's own site and the sites of its rooms come with the course
-    // and resource tables; until they are built no course is current and the
-    // set stays empty.
+    if (TableCours().Existe() && TableCours().NumeroCourant() != 0) {
+        const TypeCours& c = CoursCourant();
+        if (c.Site != 0) {
+            sites->Ajouter(static_cast<uint32_t>(c.Site), potentiel ? c.DomainePotentiel : c.Domaine);
+            return true;
+        }
+        // Without a site of its own, the course is where its rooms are.
+        TUsedSites& s = *sites;
+        ParcourirRessourcesDuCoursParGenre(
+            GenreSalle,
+            [&](bool) {
+                s.Ajouter(static_cast<uint32_t>(RessourceCourant().ValeurC), RelationCoursCourant().SemainesRelation,
+                          TableRessource().NumeroCourant(), TableRelationCours().NumeroCourant());
+                return false;
+            },
+            false, semaines);
+    }
     uint32_t site = 0;
     TypeDomaineHebdomadaire unique;
     bool disjoints = true;

@@ -242,8 +242,11 @@ public:
     // Found: the site's record number, true; otherwise the default site of
     // the kind and false.
     bool ChercherSiteParNumero(uint32_t numero, uint32_t& site, int genre);
-    // The sites used by the current course over `semaines` (its own site,
-    // else its rooms' sites); true when one site alone (or none) is used.
+    // The sites used by the current course: its own site over its domain
+    // (its potential domain with `potentiel`), true; without one, the sites
+    // of its rooms over the weeks of their relations within `semaines`
+    // (with users: each room and its relation), true when one site alone
+    // (or none) is used.
     bool CalculerSitesDuCours(std::unique_ptr<TUsedSites>& sites, const TypeDomaineHebdomadaire& semaines,
                               bool avecUtilisateurs, bool potentiel);
 
