@@ -200,12 +200,13 @@ TEST_F(PlacementCours, SplittingTenWeeksOnFourGivesAParentWithChildrenOfFourAndS
     ASSERT_TRUE(TableCours().AllerA(c));
     TypeResultatFractionnement r;
     ASSERT_TRUE(FractionnerCours(D::Intervalle(1, 4), 4, {}, r));
+    const uint32_t courant = TableCours().NumeroCourant();
     EXPECT_EQ(Lire(c).GenreCours, 0);
     const std::vector<uint32_t> fils = Fils(c);
     ASSERT_EQ(fils.size(), 2u);
     EXPECT_EQ(r.Cours, static_cast<int32_t>(fils[1]));
     EXPECT_EQ(r.Second, static_cast<int32_t>(fils[0]));
-    EXPECT_EQ(TableCours().NumeroCourant(), fils[1]);
+    EXPECT_EQ(courant, fils[1]) << "the course carrying the weeks separated";
     const struct {
         uint32_t cours;
         int32_t nombre;
