@@ -17,25 +17,17 @@
 // occupancy table, and the heap in use before and after the runs.
 //
 //   evaluation_bench [--profile=demo|school|university] [benchmark options]
-#include "dataclient/ApplicationNetlib.h"
+#include "bench/BaseGeneree.h"
 #include "model/SupCours.h"
 #include "model/SupDisponibiliteRessource.h"
 #include "model/SupEvalRess.h"
 #include "model/SupJoursOuvres.h"
-#include "model/SupNetBase.h"
 #include "model/SupParcours.h"
 #include "model/SupRelationCours.h"
 #include "model/SupRessource.h"
 #include "model/SupValPlaces.h"
-#include "platform/MessageLoop.h"
-#include "shell/ModulesProgramme.h"
-#include "tools/loopback/BaseStream.h"
-#include "tools/loopback/Seed.h"
-#include "tools/loopback/SeedGenerator.h"
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -46,17 +38,6 @@
 namespace {
 
 using D = TypeDomaineHebdomadaire;
-
-class ApplicationModele : public TApplicationNetlib {
-protected:
-    std::unique_ptr<TNetBase> CreerBase() override { return CreerSupNetBase(); }
-};
-
-std::size_t heapKb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return (m.uordblks + m.hblkhd) / 1024;
-}
 
 struct Totaux {
     int64_t cours = 0;
@@ -142,7 +123,6 @@ Totaux EvaluerTousLesCours(TEvalRess& evaluateur, TValPlaces& table)
     return t;
 }
 
-std::string Profil = "school";
 
 void TousLesCours(benchmark::State& state)
 {
@@ -170,51 +150,14 @@ void TousLesCours(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> arguments;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--profile=", 10) == 0)
-            Profil = argv[i] + 10;
-        else
-            arguments.push_back(argv[i]);
-    }
-    int n = static_cast<int>(arguments.size());
-    benchmark::Initialize(&n, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(n, arguments.data()))
-        return 1;
-    loopback::BaseProfile profil{};
-    if (!loopback::baseProfileByName(Profil, profil)) {
-        std::fprintf(stderr, "evaluation_bench: unknown profile %s\n", Profil.c_str());
-        return 1;
-    }
-
-    platform::MessageLoop::createApplication({"evaluation_bench"}, platform::ApplicationKind::Headless);
-    InitialiserModulesProgramme();
-    {
-        ApplicationModele app;
-        IndiceBaseCourante() = 0;
-        auto* base = dynamic_cast<TSupNetBase*>(BaseReseauParIndex(0));
-        loopback::Seed seed;
-        std::string erreur;
-        loopback::SeedGeneratorOptions options;
-        options.profile = profil;
-        if (!base || !loopback::parseSeed(loopback::generateSeed(options).text, seed, erreur) ||
-            !base->OuvrirBase(loopback::seededBaseImage(seed), erreur) || !erreur.empty()) {
-            std::fprintf(stderr, "evaluation_bench: the base was not read: %s\n", erreur.c_str());
-            return 1;
-        }
-        std::printf("base %s: %u courses, %u resources, %u places (%u a day)\n", Profil.c_str(),
-                    TableCours().Nombre(), TableRessource().Nombre(), NbPlaces, PlacesParJour);
-        const std::size_t avant = heapKb();
-        benchmark::RegisterBenchmark(("EveryCourse/" + Profil).c_str(), TousLesCours)->Unit(benchmark::kMillisecond);
+    return benchbase::AvecBaseGeneree("evaluation_bench", argc, argv, [](const std::string& profil) {
+        const std::size_t avant = benchbase::heapKb();
+        benchmark::RegisterBenchmark(("EveryCourse/" + profil).c_str(), TousLesCours)->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();
         const auto evaluateur = CreerEvalRess();
         std::printf("evaluator block: %zu bytes, occupancy table: %zu bytes (%u places x 128)\n",
                     dynamic_cast<TEvalOldRess&>(*evaluateur).OctetsBloc(), static_cast<std::size_t>(NbPlaces) * 128,
                     NbPlaces);
-        std::printf("heap in use: %zu kB with the base read, %zu kB after the runs\n", avant, heapKb());
-        base->FermerBase();
-    }
-    FinaliserModulesProgramme();
-    benchmark::Shutdown();
-    return 0;
+        std::printf("heap in use: %zu kB with the base read, %zu kB after the runs\n", avant, benchbase::heapKb());
+    });
 }

@@ -228,6 +228,11 @@ void MessageLoop::setExceptionHandler(ExceptionHandler handler)
     state().exceptionHandler = std::move(handler);
 }
 
+MessageLoop::ExceptionHandler MessageLoop::exceptionHandler()
+{
+    return state().exceptionHandler;
+}
+
 void MessageLoop::handleException(std::exception_ptr e)
 {
     State& s = state();

@@ -62,6 +62,8 @@ public:
     // on the standard error. Empty function: back to the default.
     using ExceptionHandler = std::function<void(std::exception_ptr)>;
     static void setExceptionHandler(ExceptionHandler handler);
+    // The handler in place (empty: the default), to put it back later.
+    static ExceptionHandler exceptionHandler();
     static void handleException(std::exception_ptr e);
 
     // Runs the main loop until quit() is called. When the end was requested

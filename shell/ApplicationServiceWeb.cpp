@@ -136,6 +136,7 @@ void TApplicationServiceWeb::Initialize()
             Journaliser(NiveauJournal::Avertissement, "Param\xE8tre ignor\xE9 : " + texte);
         });
         TitreApplicationMessages = "QUARZEL";
+        TexteVersionApplication = TexteVersion(VersionProduit(), 1, false, true);
         // Windowed, the messages and windows are the toolkit's; the service
         // keeps the headless ones.
         InstallerInterfaceFenetree();

@@ -34,3 +34,8 @@ int AfficherResultat(TResultat* resultat, const std::string& Titre, bool Ignorer
     return AfficherMessage(true, TexteResultat(resultat), Titre, resultat->EstErreur() ? GMStandard : GMInformation,
                            MDBOk, nullptr, 0, 0, 0, true);
 }
+
+int AfficherObjetResultat(TObject* objet, const std::string& Titre, bool IgnorerAnnulation)
+{
+    return AfficherResultat(dynamic_cast<TResultat*>(objet), Titre, IgnorerAnnulation);
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 class IResultat;
+class TObject;
 class TResultat;
 
 // The result's text; when it has descendants: CR LF CR LF "Détail :" CR LF,
@@ -13,3 +14,6 @@ std::string TexteResultat(TResultat* resultat);
 // With IgnorerAnnulation and a cancellation: nothing shown, 1. Otherwise
 // the text, genre 0 for an error, 3 otherwise, OK only, shown at once.
 int AfficherResultat(TResultat* resultat, const std::string& Titre, bool IgnorerAnnulation);
+// The same for an object: its result, when it is one (nothing shown and 1
+// otherwise).
+int AfficherObjetResultat(TObject* objet, const std::string& Titre, bool IgnorerAnnulation);

@@ -61,30 +61,39 @@ int RayonBorne(int largeur, int hauteur, int rayon)
     return rayon;
 }
 
-QRegion CreerRegion(int gauche, int haut, int droite, int bas, int rayon, TCoinsArrondis coins)
+QRegion RegionRectangleArrondi(int x1, int y1, int x2, int y2, int ellipseL, int ellipseH)
 {
-    const int r = std::max(0, RayonBorne(droite - gauche, bas - haut, rayon));
-    const int pw = droite + 1 - gauche;
-    const int ph = bas + 1 - haut;
+    // The system leaves out the last column and row of such a region.
+    const int pw = x2 - x1 - 1;
+    const int ph = y2 - y1 - 1;
     if (pw <= 0 || ph <= 0)
         return {};
-    const int ex = std::min(2 * r + 1, pw);
-    const int ey = std::min(2 * r + 1, ph);
+    const int ex = std::clamp(ellipseL, 0, pw);
+    const int ey = std::clamp(ellipseH, 0, ph);
     QRegion region;
     // The rows of the corner ellipses one by one, the straight middle in one.
     const int bande = (ey + 1) / 2;
     int j = 0;
     for (; j < std::min(bande, ph); ++j) {
         const int d = retrait(j, ph, ex, ey);
-        region += QRect(gauche + d, haut + j, pw - 2 * d, 1);
+        region += QRect(x1 + d, y1 + j, pw - 2 * d, 1);
     }
     const int debutBas = std::max(j, ph - bande);
     if (debutBas > j)
-        region += QRect(gauche, haut + j, pw, debutBas - j);
+        region += QRect(x1, y1 + j, pw, debutBas - j);
     for (j = debutBas; j < ph; ++j) {
         const int d = retrait(j, ph, ex, ey);
-        region += QRect(gauche + d, haut + j, pw - 2 * d, 1);
+        region += QRect(x1 + d, y1 + j, pw - 2 * d, 1);
     }
+    return region;
+}
+
+QRegion CreerRegion(int gauche, int haut, int droite, int bas, int rayon, TCoinsArrondis coins)
+{
+    const int r = std::max(0, RayonBorne(droite - gauche, bas - haut, rayon));
+    QRegion region = RegionRectangleArrondi(gauche, haut, droite + 1, bas + 1, 2 * r + 1, 2 * r + 1);
+    if (region.isEmpty())
+        return region;
     if (r > 0) {
         if (!(coins & akHautGauche))
             region += QRect(gauche, haut, r, r);

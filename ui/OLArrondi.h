@@ -32,15 +32,20 @@ using TCoinsArrondis = std::uint8_t;
 constexpr TCoinsArrondis CoinsArrondisParDefaut = akBasGauche | akHautDroit | akBasDroit;
 constexpr TCoinsArrondis TousLesCoins = akHautGauche | akBasGauche | akHautDroit | akBasDroit;
 
+// The system's rounded-rectangle region over x1, y1 to x2, y2: the pixels
+// from x1 to x2 - 2 and y1 to y2 - 2 (one column and row fewer than the
+// rectangle), corner ellipses ellipseL wide and ellipseH high (at most that
+// size).
+QRegion RegionRectangleArrondi(int x1, int y1, int x2, int y2, int ellipseL, int ellipseH);
+
 // The radius actually used for a rectangle: when the width or the height is
 // below twice the radius, the smaller of the two.
 int RayonBorne(int largeur, int hauteur, int rayon);
 
-// The outline over left, top and right, bottom (the rectangle's right and
-// bottom edges, included in the outline as one more column and row): a
-// rounded rectangle whose corner ellipses are 2r + 1 wide and high (r the
-// bounded radius), each corner not in the set made square again by a
-// r x r square.
+// The outline over left, top to right, bottom (exclusive): the rounded
+// rectangle region over left, top, right + 1, bottom + 1 whose corner
+// ellipses are 2r + 1 wide and high (r the bounded radius), each corner not
+// in the set made square again by an r x r square.
 QRegion CreerRegion(int gauche, int haut, int droite, int bas, int rayon, TCoinsArrondis coins);
 // The same over a widget rectangle: right = x + width, bottom = y + height.
 QRegion CreerRegion(const QRect& rectangle, int rayon, TCoinsArrondis coins);

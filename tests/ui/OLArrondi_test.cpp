@@ -35,8 +35,10 @@ TEST(CreerRegion, CornersRoundedOrSquareAsAsked)
         {"default set: bottom right rounded", grand, 8, CoinsArrondisParDefaut, {99, 49}, false},
         {"middle of an edge", grand, 8, CoinsArrondisParDefaut, {50, 0}, true},
         {"left edge below the corner", grand, 8, CoinsArrondisParDefaut, {0, 25}, true},
-        {"the extra column and row are part of it", grand, 8, CoinsArrondisParDefaut, {100, 25}, true},
-        {"nothing beyond them", grand, 8, CoinsArrondisParDefaut, {101, 25}, false},
+        {"right edge", grand, 8, CoinsArrondisParDefaut, {99, 25}, true},
+        {"nothing beyond it", grand, 8, CoinsArrondisParDefaut, {100, 25}, false},
+        {"bottom edge", grand, 8, CoinsArrondisParDefaut, {50, 49}, true},
+        {"nothing below it", grand, 8, CoinsArrondisParDefaut, {50, 50}, false},
         {"all rounded: top left cut", grand, 8, TousLesCoins, {0, 0}, false},
         {"no corner rounded: top right square", grand, 8, 0, {99, 0}, true},
         {"no corner rounded: bottom right square", grand, 8, 0, {99, 49}, true},
@@ -44,16 +46,15 @@ TEST(CreerRegion, CornersRoundedOrSquareAsAsked)
         {"radius 0 is a rectangle", grand, 0, TousLesCoins, {0, 0}, true},
         {"offset rectangle keeps its origin", QRect(20, 30, 40, 40), 8, TousLesCoins, {20, 30}, false},
         {"offset rectangle, inside", QRect(20, 30, 40, 40), 8, TousLesCoins, {40, 30}, true},
-        // 10 x 10 with radius 8: radius 10, ellipse 21 clipped to the 11 x 11
+        // 10 x 10 with radius 8: radius 10, ellipse 21 clipped to the
         // rectangle, so the whole outline is a disc.
-        {"small square is a disc: corner out", QRect(0, 0, 10, 10), 8, TousLesCoins, {1, 1}, false},
+        {"small square is a disc: corner out", QRect(0, 0, 10, 10), 8, TousLesCoins, {0, 1}, false},
         {"small square is a disc: edge middle in", QRect(0, 0, 10, 10), 8, TousLesCoins, {5, 0}, true},
         {"small square is a disc: left middle in", QRect(0, 0, 10, 10), 8, TousLesCoins, {0, 5}, true},
-        // The square that keeps the top left corner is 10 x 10 there: only the
-        // extra column and row stay rounded.
+        // The square that keeps the top left corner is 10 x 10 there: it
+        // covers the whole rectangle.
         {"small square, default set: square corner", QRect(0, 0, 10, 10), 8, CoinsArrondisParDefaut, {0, 0}, true},
-        {"small square, default set: rounded far corner", QRect(0, 0, 10, 10), 8, CoinsArrondisParDefaut,
-         {10, 10}, false},
+        {"small square, default set: far corner too", QRect(0, 0, 10, 10), 8, CoinsArrondisParDefaut, {9, 9}, true},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -69,7 +70,9 @@ TEST(CreerRegion, FrameFollowsTheOutline)
     EXPECT_TRUE(cadre.contains(QPoint(1, 25)));
     EXPECT_FALSE(cadre.contains(QPoint(2, 25)));
     EXPECT_TRUE(cadre.contains(QPoint(50, 49)));
-    EXPECT_TRUE(cadre.contains(QPoint(100, 25)));
+    EXPECT_TRUE(cadre.contains(QPoint(99, 25)));
+    EXPECT_TRUE(cadre.contains(QPoint(98, 25)));
+    EXPECT_FALSE(cadre.contains(QPoint(97, 25)));
     EXPECT_FALSE(cadre.contains(QPoint(50, 25)));
     EXPECT_TRUE((cadre - region).isEmpty());
     EXPECT_TRUE(CadreRegion(region, 0, 0).isEmpty());
@@ -142,6 +145,8 @@ TEST(Arrondi, BorderPaintedInTheColourOfTheEnabledState)
     EXPECT_EQ(qztest::pixel(image, 2, 30), 0xFFFFFFu);
     EXPECT_EQ(qztest::pixel(image, 60, 0), 0x0000FFu);
     EXPECT_EQ(qztest::pixel(image, 60, 30), 0xFFFFFFu);
+    EXPECT_EQ(qztest::pixel(image, 119, 30), 0x0000FFu);
+    EXPECT_EQ(qztest::pixel(image, 60, 59), 0x0000FFu);
     EXPECT_TRUE(panneau.mask().contains(QPoint(0, 0)));
     EXPECT_FALSE(panneau.mask().contains(QPoint(119, 59)));
 
@@ -158,10 +163,10 @@ TEST(Arrondi, ResizingRebuildsTheOutlineAtTheNextPaint)
     panneau.resize(50, 30);
     panneau.show();
     qztest::capturer(panneau, "panneau-arrondi-petit");
-    EXPECT_EQ(panneau.RegionContour().boundingRect(), QRect(0, 0, 51, 31));
+    EXPECT_EQ(panneau.RegionContour().boundingRect(), QRect(0, 0, 50, 30));
     panneau.resize(80, 40);
     EXPECT_TRUE(panneau.ARecalculer());
     qztest::capturer(panneau, "panneau-arrondi-grand");
     EXPECT_FALSE(panneau.ARecalculer());
-    EXPECT_EQ(panneau.RegionContour().boundingRect(), QRect(0, 0, 81, 41));
+    EXPECT_EQ(panneau.RegionContour().boundingRect(), QRect(0, 0, 80, 40));
 }

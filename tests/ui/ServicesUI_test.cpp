@@ -1,3 +1,4 @@
+#include "runtime/Journal.h"
 #include "runtime/Resultat.h"
 #include "tests/support/InterfaceEssai.h"
 #include "ui/AffichageResultat.h"
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,13 +64,29 @@ TEST(ServicesUI, AfficherResultatGenreParErreur)
     }
 }
 
-// The windowed service goes in only with a windowed application object; it
-// closes the other visible top-level windows and keeps the one asked.
+// The windowed service goes in only with a windowed application object:
+// without one (the service) the same calls log and answer at once, and the
+// work under a waiting window simply runs. With one, it closes the other
+// visible top-level windows and keeps the one asked.
 TEST(ServicesUI, ServiceFenetre)
 {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
     InstallerInterfaceFenetree();
     EXPECT_EQ(dynamic_cast<TInterfaceFenetree*>(&InterfaceUtilisateur()), nullptr);
+    std::vector<std::string> journal;
+    DefinirSortieJournal([&](NiveauJournal, const std::string& t) { journal.push_back(t); });
+    EXPECT_EQ(AfficherMessage(true, "Question", "Titre", GMConfirmation, MDBYes | MDBNo), mrYes);
+    EXPECT_EQ(AfficherMessage(true, "Fin", "", GMInformation, MDBOk), mrOk);
+    AfficherMessageAvecDelai("Bient\xF4t", "", 10000, GMInformation, MDBOk);
+    EXPECT_EQ(PoserQuestion("Continuer ?", "", MDBYes | MDBNo, mrNo), mrNo);
+    bool execute = false;
+    ExecuterAvecPatience("Chargement", [&] { execute = true; });
+    EXPECT_TRUE(execute);
+    DebuterProgression("Lecture");
+    AvancerProgression("Lecture", 5, 10, true);
+    TerminerProgression();
+    DefinirSortieJournal(nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Titre : Question", "Fin", "Bient\xF4t", "Continuer ?"}));
 
     int argc = 1;
     char nom[] = "ui_tests";
@@ -85,11 +103,28 @@ TEST(ServicesUI, ServiceFenetre)
         EXPECT_FALSE(autre.isVisible());
         EXPECT_FALSE(cachee.isVisible());
         EXPECT_FALSE(FermerAutresFenetres(&principale));
-        // Messages nobody answers, and those it has no window for, are the
-        // headless service's.
-        EXPECT_EQ(AfficherMessage(false, "M", "", GMStandard, MDBOk), mrOk);
-        EXPECT_EQ(AfficherMessage(true, "M", "", GMConfirmation, MDBYes | MDBNo), mrYes);
+        // A message nobody answers: 1 for the genres 3 and 4, else 6.
+        EXPECT_EQ(AfficherMessage(false, "M", "", GMStandard, MDBOk), mrYes);
+        EXPECT_EQ(AfficherMessage(false, "M", "", GMInformation, MDBYes), mrOk);
         EXPECT_FALSE(SaisieEnCours());
         InstallerInterfaceUtilisateur(nullptr);
+        LibererFenetresInterface();
     }
+}
+
+TEST(ServicesUI, AfficherObjetResultat)
+{
+    qztest::InterfaceEssai ui;
+    EXPECT_EQ(AfficherObjetResultat(nullptr, "T", false), mrOk);
+    struct Annulation : ResultatEssai {
+        Annulation() : ResultatEssai("Annul\xE9") {}
+        bool EstAnnulation() override { return true; }
+    };
+    std::unique_ptr<Annulation> annule(new Annulation);
+    EXPECT_EQ(AfficherObjetResultat(annule.get(), "T", true), mrOk);
+    EXPECT_TRUE(ui.appels.empty());
+    AfficherObjetResultat(annule.get(), "T", false);
+    ASSERT_EQ(ui.appels.size(), 1u);
+    EXPECT_EQ(ui.appels[0].texte, "Annul\xE9");
+    EXPECT_EQ(ui.appels[0].genreMessage, GMInformation);
 }

@@ -1,0 +1,87 @@
+#include "tests/support/ApplicationWidgets.h"
+#include "tests/ui/Repondeur.h"
+#include "ui/InterfaceFenetree.h"
+#include "ui/OLMessagesAvecDelai.h"
+#include "ui/OLPatience.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ServiceFenetre {
+    ServiceFenetre()
+    {
+        qztest::applicationWidgets();
+        InstallerInterfaceFenetree();
+    }
+    ~ServiceFenetre()
+    {
+        InstallerInterfaceUtilisateur(nullptr);
+        LibererFenetresInterface();
+    }
+};
+
+} // namespace
+
+// Messages and questions of the windowed program are the skinned dialogs.
+TEST(InterfaceFenetree, MessagesEtQuestions)
+{
+    ServiceFenetre service;
+    std::vector<std::string> classes;
+    qztest::Repondeur r([&](QWidget* w) {
+        classes.push_back(w->metaObject()->className());
+        auto* d = static_cast<TOLCustomBoiteDeDialogue*>(w);
+        QTest::mouseClick(d->Bouton(Contient(d->Boutons(), OLBNo) ? OLBNo : OLBFermer), Qt::LeftButton);
+    });
+    EXPECT_EQ(AfficherMessage(true, "Supprimer ?", "Planning", GMConfirmation, MDBYes | MDBNo), mrNo);
+    EXPECT_EQ(PoserQuestion("Continuer ?", "", MDBYes | MDBNo, mrYes), mrNo);
+    EXPECT_EQ(AfficherMessage(true, "Fait.", "", GMInformation, MDBOk), mrOk);
+    AfficherMessageAvecDelai("Bient\xF4t ferm\xE9", "", 5000, GMInformation, MDBOk);
+    EXPECT_EQ(classes, (std::vector<std::string>{"TOLConfirmationNCheckBox", "TOLConfirmationNCheckBox",
+                                                 "TOLInformationNCheckBox", "TOLInformationNCheckBoxAvecDelai"}));
+}
+
+// The global progress shows the program's window; a long operation's
+// progress lets pending timers run before the operation ends.
+TEST(InterfaceFenetree, ProgressionTraiteLesEvenements)
+{
+    ServiceFenetre service;
+    DebuterProgression("Lecture de la base");
+    ASSERT_NE(PatienceGlobale, nullptr);
+    EXPECT_TRUE(PatienceGlobale->isVisible());
+    EXPECT_EQ(PatienceGlobale->LabelTexte()->text(), QStringLiteral("Lecture de la base"));
+    bool declenche = false;
+    int pasDuDeclenchement = -1;
+    for (int i = 1; i <= 200; ++i) {
+        if (i == 50)
+            QTimer::singleShot(0, [&] { declenche = true; });
+        AvancerProgression("", i, 200, false);
+        if (declenche && pasDuDeclenchement < 0)
+            pasDuDeclenchement = i;
+    }
+    EXPECT_GE(pasDuDeclenchement, 50);
+    EXPECT_LE(pasDuDeclenchement, 52);
+    EXPECT_EQ(PatienceGlobale->ValeurJauge(), 200);
+    TerminerProgression();
+    EXPECT_FALSE(PatienceGlobale->isVisible());
+}
+
+TEST(InterfaceFenetree, TravailSousFenetreDAttente)
+{
+    ServiceFenetre service;
+    bool declenche = false;
+    bool pendant = false;
+    bool fenetre = false;
+    QTimer::singleShot(0, [&] { declenche = true; });
+    ExecuterAvecPatience("Cr\xE9" "ation des fiches", [&] {
+        pendant = declenche; // the window was painted, pending events ran
+        fenetre = QApplication::activeModalWidget() != nullptr;
+    });
+    EXPECT_TRUE(pendant);
+    EXPECT_TRUE(fenetre);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}

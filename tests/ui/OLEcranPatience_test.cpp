@@ -1,0 +1,67 @@
+#include "tests/support/ApplicationWidgets.h"
+#include "tests/ui/Repondeur.h"
+#include "ui/OLEcranPatience.h"
+#include "ui/Patienc2.h"
+#include "ui/Patience.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(OLEcranPatience, TraceEtTaille)
+{
+    qztest::applicationWidgets();
+    TFichePatience complete(nullptr, "Chargement...", true, true, true, false);
+    EXPECT_EQ(complete.height(), 440);
+    EXPECT_GE(complete.width(), 590);
+    complete.AjouterTrace("A");
+    complete.AjouterTrace("B");
+    EXPECT_EQ(complete.Trace(), "AB");
+    complete.AjouterEnTete = true;
+    complete.AjouterTrace("C");
+    EXPECT_EQ(complete.Trace(), "CAB");
+
+    TFichePatience nue(nullptr, "Court", false, false, false, false);
+    EXPECT_EQ(nue.height(), 51);
+    EXPECT_EQ(nue.width(), 250);
+    EXPECT_TRUE(nue.TraitementTermine());
+}
+
+// The wait at the end of the work ends on the click, and on closing.
+TEST(OLEcranPatience, AttenteFinieParClicOuFermeture)
+{
+    qztest::applicationWidgets();
+    {
+        TFichePatience f(nullptr, "Travail", false, true, true, false);
+        f.show();
+        QTimer::singleShot(0, &f, [&] { QTest::mouseClick(f.BtnInterrompre(), Qt::LeftButton); });
+        f.TerminerTraitement();
+        EXPECT_TRUE(f.Interrompu());
+        EXPECT_EQ(f.BtnInterrompre()->text(), QStringLiteral("&Fermer"));
+        EXPECT_EQ(f.Trace(), "Fin de traitement\n");
+    }
+    {
+        TFichePatience f(nullptr, "Travail", false, true, true, false);
+        f.show();
+        QTimer::singleShot(0, &f, [&] { QTest::keyClick(&f, Qt::Key_Escape); });
+        f.TerminerTraitement();
+        EXPECT_FALSE(f.Interrompu());
+        EXPECT_FALSE(f.isVisible());
+    }
+}
+
+TEST(OLEcranPatience, FormesSimples)
+{
+    qztest::applicationWidgets();
+    TPatienter court(nullptr, "Patience");
+    EXPECT_EQ(court.size(), QSize(172, 203));
+    const std::string long_ = "Chargement des donn\xE9" "es du planning en cours";
+    TPatienter large(nullptr, long_);
+    EXPECT_EQ(large.width(), large.Texte()->fontMetrics().horizontalAdvance(large.Texte()->text()) + 16);
+
+    TPatience2 une(nullptr, "Connexion");
+    EXPECT_EQ(une.Texte()->y(), (49 - une.Texte()->height()) / 2);
+    EXPECT_GT(une.Texte()->y(), 0);
+}

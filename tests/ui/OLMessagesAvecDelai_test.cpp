@@ -1,0 +1,172 @@
+#include "tests/support/ApplicationWidgets.h"
+#include "tests/ui/Repondeur.h"
+#include "ui/Horloge.h"
+#include "ui/OLMessagesAvecDelai.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+TEST(OLMessagesAvecDelai, BoutonsDesDrapeaux)
+{
+    struct Cas {
+        TypeBoutonsMessage message;
+        TOLBDBoutons dialogue;
+    };
+    const Cas cas[] = {
+        {MDBYes | MDBNo, BD(OLBYes) | BD(OLBNo)},
+        {MDBOk, BD(OLBFermer)},
+        {MDBOk | MDBCancel, BD(OLBOK) | BD(OLBCancel)},
+        {MDBOk | MDBCancel | MDBYes, BD(OLBFermer) | BD(OLBCancel) | BD(OLBYes)},
+        {MDBRetry | 0x20, BD(OLBRetry)},
+        {MDBYesToAll | MDBNoToAll, BD(OLBYesToAll) | BD(OLBNoToAll)},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(BoutonsDialogueDeMessage(c.message), c.dialogue) << int(c.message);
+}
+
+// Without interaction: 1 for genres 3 and 4, else 6, whatever the buttons.
+TEST(OLMessagesAvecDelai, ReponsesSansInteraction)
+{
+    const int attendus[] = {6, 6, 6, 1, 1, 6};
+    for (int g = 0; g <= 5; ++g)
+        EXPECT_EQ(AfficherMessageSkinee(false, "t", "", static_cast<TypeGenreMessage>(g), MDBOk, nullptr, true),
+                  attendus[g]);
+}
+
+// The genre decides the dialog: information, confirmation, assistant or a
+// general dialog captioned with the title; results per button.
+TEST(OLMessagesAvecDelai, DialogueParGenreEtResultat)
+{
+    qztest::applicationWidgets();
+    struct Cas {
+        TypeGenreMessage genre;
+        TypeBoutonsMessage boutons;
+        TOLBDBouton clic;
+        int attendu;
+        const char* classe;
+    };
+    const Cas cas[] = {
+        {GMStandard, MDBOk, OLBFermer, 1, "TOLInformationNCheckBox"},
+        {GMInformation, MDBOk, OLBFermer, 1, "TOLInformationNCheckBox"},
+        {GMConfirmation, MDBYes | MDBNo, OLBYes, 6, "TOLConfirmationNCheckBox"},
+        {GMConfirmation, MDBOk | MDBCancel, OLBOK, 1, "TOLConfirmationNCheckBox"},
+        {GMConfirmation, MDBOk | MDBCancel, OLBCancel, 2, "TOLConfirmationNCheckBox"},
+        {GMAide, MDBOk, OLBFermer, 1, "TOLMrFicheNCheckBox"},
+        {GMAlerte, MDBRetry | MDBCancel, OLBRetry, 4, "TOLSkinBoiteDeDialogueNCheckBox"},
+        {GMConseil, MDBYesToAll | MDBNoToAll, OLBNoToAll, 9, "TOLSkinBoiteDeDialogueNCheckBox"},
+    };
+    for (const Cas& c : cas) {
+        std::string classe, caption, titre, message;
+        qztest::Repondeur r([&](QWidget* w) {
+            classe = w->metaObject()->className();
+            auto* d = static_cast<TOLCustomBoiteDeDialogue*>(w);
+            caption = d->Caption();
+            auto* cadre = qobject_cast<TFrameNCheckBox*>(d->Contenu());
+            titre = cadre ? cadre->TitreMessage() : "";
+            message = cadre ? cadre->Message() : "";
+            QTest::mouseClick(d->Bouton(c.clic), Qt::LeftButton);
+        });
+        EXPECT_EQ(AfficherMessageSkinee(true, "Texte", "Titre", c.genre, c.boutons, nullptr, true), c.attendu)
+            << int(c.genre);
+        EXPECT_EQ(classe, c.classe);
+        EXPECT_EQ(message, "Texte");
+        const bool titreDansLeMessage = c.genre <= GMInformation && c.genre != GMConseil;
+        EXPECT_EQ(titre, titreDansLeMessage ? "Titre" : "");
+        if (c.genre == GMAlerte || c.genre == GMConseil || c.genre == GMAide) {
+            EXPECT_EQ(caption, "Titre");
+        }
+    }
+}
+
+// An information asked while an information is open waits (its call gives
+// 0) and is shown when that one closes; a confirmation goes on top at once.
+TEST(OLMessagesAvecDelai, MessagesDemandesPendantUneInformation)
+{
+    qztest::applicationWidgets();
+    std::vector<std::string> vus;
+    int differee = -1;
+    int dessus = -1;
+    qztest::Repondeur r([&](QWidget* w) {
+        auto* d = static_cast<TOLCustomBoiteDeDialogue*>(w);
+        vus.push_back(static_cast<TFrameNCheckBox*>(d->Contenu())->Message());
+        if (vus.size() == 1) {
+            differee = AfficherMessageSkinee(true, "attend", "", GMInformation, MDBOk, nullptr, true);
+            dessus = AfficherMessageSkinee(true, "dessus", "", GMConfirmation, MDBYes | MDBNo, nullptr, true);
+        }
+        QTest::mouseClick(d->Bouton(Contient(d->Boutons(), OLBNo) ? OLBNo : OLBFermer), Qt::LeftButton);
+    });
+    EXPECT_EQ(AfficherMessageSkinee(true, "premier", "", GMStandard, MDBOk, nullptr, true), 1);
+    EXPECT_EQ(differee, 0);
+    EXPECT_EQ(dessus, 7);
+    EXPECT_EQ(vus, (std::vector<std::string>{"premier", "dessus", "attend"}));
+    EXPECT_EQ(TOLCustomMessage::NombreMessagesDifferes(), 0);
+}
+
+// A self-closing information closes ten seconds after the call, on the
+// user interface's clock.
+TEST(OLMessagesAvecDelai, FermetureApresDixSecondes)
+{
+    qztest::applicationWidgets();
+    HorlogeUI::Fausse horloge;
+    TOLInformationNCheckBoxAvecDelai d(nullptr);
+    d.AvecDelai()->SetDelai(10000);
+    EXPECT_EQ(d.AvecDelai()->Delai(), 10000);
+    auto* delai = static_cast<TOLCustomDelai*>(d.AvecDelai());
+    bool ouvertAvant = false;
+    qztest::Repondeur r([&](QWidget*) {
+        horloge.Avancer(9999);
+        delai->Tick();
+        ouvertAvant = d.isVisible();
+        horloge.Avancer(1);
+        delai->Tick();
+    });
+    d.Afficher(true);
+    EXPECT_TRUE(ouvertAvant);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_EQ(d.BoutonClique(), OLBAucun);
+    d.AvecDelai()->SetDelai(0);
+    EXPECT_EQ(d.AvecDelai()->Delai(), 0);
+}
+
+// The routine's countdown starts at the call.
+TEST(OLMessagesAvecDelai, RoutineAvecDelai)
+{
+    qztest::applicationWidgets();
+    HorlogeUI::Fausse horloge;
+    std::string classe;
+    qztest::Repondeur r([&](QWidget* w) {
+        classe = w->metaObject()->className();
+        horloge.Avancer(5000);
+        static_cast<TOLCustomDelai*>(static_cast<TOLInformationNCheckBoxAvecDelai*>(w)->AvecDelai())->Tick();
+    });
+    AfficherMessageAvecDelaiSkinee("se ferme", "", 5000, GMInformation, MDBOk, true);
+    EXPECT_EQ(classe, "TOLInformationNCheckBoxAvecDelai");
+    EXPECT_EQ(r.Nombre(), 1);
+}
+
+// A control is shown as the dialog's content, at its size, and goes back
+// to its parent afterwards.
+TEST(OLMessagesAvecDelai, ControleDansLeDialogue)
+{
+    qztest::applicationWidgets();
+    QWidget parent;
+    auto* controle = new QWidget(&parent);
+    controle->resize(240, 90);
+    QSize contenu;
+    bool dedans = false;
+    qztest::Repondeur r([&](QWidget* w) {
+        auto* d = static_cast<TOLCustomBoiteDeDialogue*>(w);
+        contenu = QSize(d->ClientLargeur(), d->ClientHauteur());
+        dedans = d->isAncestorOf(controle);
+        QTest::mouseClick(d->Bouton(OLBYes), Qt::LeftButton);
+    });
+    EXPECT_EQ(AfficherMessageSkinee(true, "", "", GMConfirmation, MDBYes | MDBNo, controle, true), 6);
+    EXPECT_EQ(contenu, QSize(240, 90));
+    EXPECT_TRUE(dedans);
+    EXPECT_EQ(controle->parentWidget(), &parent);
+}

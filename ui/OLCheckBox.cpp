@@ -1,0 +1,355 @@
+#include "ui/OLCheckBox.h"
+
+#include "ui/CouleursSysteme.h"
+#include "ui/UtilitairesCouleur.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+int Ecart(const TMesureCBRB& m) { return m.Radio ? 12 : (m.AvecLegende ? 12 : 0); }
+
+} // namespace
+
+int LargeurCoupure(const TMesureCBRB& m)
+{
+    return m.LargeurActuelle - m.TailleBoite - Ecart(m) - (m.Radio ? 0 : 2);
+}
+
+QSize TailleAutoCBRB(const TMesureCBRB& m)
+{
+    int largeurTexte = m.LargeurTexte;
+    int hauteurTexte = m.HauteurW;
+    if (m.RetourLigne) {
+        largeurTexte = LargeurCoupure(m);
+        hauteurTexte = std::max(m.HauteurCoupee, m.HauteurW);
+    }
+    const int hauteur = std::max(m.TailleBoite, hauteurTexte + 2) + 4;
+    const int largeur = largeurTexte + m.TailleBoite + Ecart(m) + (m.Radio ? 0 : 2);
+    return {largeur, hauteur};
+}
+
+QRect RectangleFocusCBRB(const TMesureCBRB& m, QSize taille)
+{
+    const int w = taille.width();
+    const int h = taille.height();
+    int largeurTexte = m.LargeurTexte;
+    int hauteurTexte = m.HauteurW;
+    if (m.RetourLigne) {
+        largeurTexte = m.LargeurActuelle - m.TailleBoite - 12;
+        hauteurTexte = std::max(m.HauteurCoupee, m.HauteurW);
+    }
+    const int c = std::max(m.TailleBoite, hauteurTexte + 2) + 4;
+    int haut = (h - c) / 2 + 2;
+    int bas = (h + c) / 2 - 2;
+    if (h < c) {
+        haut = 1;
+        bas = h - 1;
+    }
+    const int contenu = largeurTexte + m.TailleBoite + Ecart(m) + (m.Radio ? 0 : 2);
+    const int droite = (!m.Radio && !m.AvecLegende) ? std::min(w, contenu) + 1 : std::min(w, contenu) - 5;
+    return QRect(QPoint(0, haut), QPoint(droite - 1, bas - 1));
+}
+
+void Trame(QPainter& p, const QRect& r, TColor couleur, int longueur, int ecart)
+{
+    const int periode = std::max(1, longueur + ecart);
+    p.save();
+    p.setClipRect(r);
+    p.setPen(VersQColor(couleur));
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (((x - r.left()) + (y - r.top())) % periode < longueur)
+                p.drawPoint(x, y);
+    p.restore();
+}
+
+// ---------------------------------------------------------------------------
+// TOLCustomCBRB
+
+TOLCustomCBRB::TOLCustomCBRB(QWidget* parent)
+    : QWidget(parent),
+      couleurMarque_(JeuCouleursGris().Nuance6),
+      couleurFondEnfonce_(JeuCouleursGris().Nuance4),
+      color_(JeuCouleursGris().Nuance1)
+{
+    CouleurCadre = JeuCouleursGris().Nuance4;
+    CouleurDesactive = JeuCouleursGris().Nuance4;
+    resize(93, 17);
+    setFocusPolicy(Qt::StrongFocus);
+    QFont police(QStringLiteral("Arial"));
+    police.setPointSize(8);
+    setFont(police);
+    SurveillerTouchesDialogue(this);
+    construction_ = false;
+}
+
+TMesureCBRB TOLCustomCBRB::Mesure() const
+{
+    const QFontMetrics fm(font());
+    TMesureCBRB m;
+    m.Radio = EstRadio();
+    m.AvecLegende = !caption_.isEmpty();
+    m.RetourLigne = wordWrap_;
+    const QString texte = TexteSansAccelerateur(caption_);
+    m.LargeurTexte = caption_.isEmpty() ? 0 : fm.horizontalAdvance(texte);
+    m.HauteurW = fm.height();
+    m.LargeurActuelle = width();
+    if (wordWrap_ && !caption_.isEmpty())
+        m.HauteurCoupee =
+            fm.boundingRect(QRect(0, 0, std::max(1, LargeurCoupure(m)), 100000), Qt::TextWordWrap, texte).height();
+    return m;
+}
+
+void TOLCustomCBRB::AjusterTaille()
+{
+    if (!autoSize_ || construction_)
+        return;
+    resize(TailleAutoCBRB(Mesure()));
+    update();
+}
+
+void TOLCustomCBRB::SetCaption(const QString& c)
+{
+    caption_ = c;
+    AjusterTaille();
+    update();
+}
+
+void TOLCustomCBRB::SetAutoSize(bool v)
+{
+    autoSize_ = v;
+    AjusterTaille();
+}
+
+void TOLCustomCBRB::SetWordWrap(bool v)
+{
+    if (v == wordWrap_)
+        return;
+    wordWrap_ = v;
+    AjusterTaille();
+}
+
+void TOLCustomCBRB::Changer(bool v, bool notifier)
+{
+    if (v == checked_ && state_ != cbGrayed)
+        return;
+    checked_ = v;
+    state_ = v ? cbChecked : cbUnchecked;
+    update();
+    if (notifier)
+        EtatChange();
+}
+
+void TOLCustomCBRB::SetChecked(bool v) { Changer(v, true); }
+
+void TOLCustomCBRB::CocherSansEvenement(bool v) { Changer(v, false); }
+
+void TOLCustomCBRB::SetState(TCheckBoxState v)
+{
+    state_ = v;
+    checked_ = v == cbChecked;
+    update();
+    EtatChange();
+}
+
+void TOLCustomCBRB::SetTransparent(bool v)
+{
+    transparent_ = v;
+    update();
+}
+
+void TOLCustomCBRB::SetColor(TColor c)
+{
+    color_ = c;
+    parentColor_ = false;
+    update();
+}
+
+void TOLCustomCBRB::SetCouleurMarque(TColor c)
+{
+    couleurMarque_ = c;
+    update();
+}
+
+void TOLCustomCBRB::SetCouleurFondEnfonce(TColor c)
+{
+    couleurFondEnfonce_ = c;
+    update();
+}
+
+bool TOLCustomCBRB::FocusVisible() const { return focusPolicy() != Qt::NoFocus && hasFocus(); }
+
+void TOLCustomCBRB::Click() { Basculer(); }
+
+bool TOLCustomCBRB::CaractereDialogue(QChar caractere)
+{
+    if (!EstAccelerateur(caractere, caption_) || !isEnabled() || !isVisible())
+        return false;
+    if (focusPolicy() != Qt::NoFocus)
+        setFocus(Qt::ShortcutFocusReason);
+    Click();
+    return true;
+}
+
+void TOLCustomCBRB::mousePressEvent(QMouseEvent* e)
+{
+    QWidget::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton) {
+        appui_ = true;
+        if (focusPolicy() != Qt::NoFocus && isEnabled() && isVisible())
+            setFocus(Qt::MouseFocusReason);
+    }
+    update();
+}
+
+void TOLCustomCBRB::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+
+void TOLCustomCBRB::mouseReleaseEvent(QMouseEvent* e)
+{
+    QWidget::mouseReleaseEvent(e);
+    const bool clic = appui_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    if (e->button() == Qt::LeftButton)
+        appui_ = false;
+    update();
+    if (clic && isEnabled())
+        Click();
+}
+
+void TOLCustomCBRB::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Space && BasculeAuClavier())
+        return;
+    QWidget::keyPressEvent(e);
+}
+
+void TOLCustomCBRB::keyReleaseEvent(QKeyEvent* e)
+{
+    QWidget::keyReleaseEvent(e);
+    const int t = e->key();
+    if (!e->isAutoRepeat() && BasculeAuClavier() && (t == Qt::Key_Space || t == Qt::Key_Return || t == Qt::Key_Enter) &&
+        hasFocus() && isEnabled()) {
+        update();
+        Click();
+    }
+}
+
+void TOLCustomCBRB::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void TOLCustomCBRB::focusOutEvent(QFocusEvent* e)
+{
+    QWidget::focusOutEvent(e);
+    update();
+}
+
+void TOLCustomCBRB::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        AjusterTaille();
+    else if (e->type() == QEvent::EnabledChange)
+        update();
+}
+
+bool TOLCustomCBRB::event(QEvent* e)
+{
+    if (e->type() == QEvent::ParentChange)
+        SurveillerTouchesDialogue(this);
+    else if (e->type() == QEvent::Polish)
+        AjusterTaille(); // once its class is complete
+    return QWidget::event(e);
+}
+
+void TOLCustomCBRB::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (!transparent_)
+        p.fillRect(rect(), parentColor_ ? palette().color(QPalette::Window) : VersQColor(color_));
+    const TMesureCBRB m = Mesure();
+    const int haut = (m.HauteurW + 6 - TailleBoite()) / 2;
+    PeindreBoite(p, haut);
+    const int hauteurTexte = wordWrap_ ? std::max(m.HauteurCoupee, m.HauteurW) : m.HauteurW;
+    const int y = hauteurTexte >= height() ? 1 : (height() - hauteurTexte) / 2;
+    if (!caption_.isEmpty()) {
+        p.setFont(font());
+        p.setPen(isEnabled() ? palette().color(QPalette::WindowText) : VersQColor(CouleurDesactive));
+        const QRect zone(QPoint(TailleBoite() + 6, y), QPoint(width() - 6 - 1, height() - 1 - 1));
+        const int drapeaux = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic |
+                             (wordWrap_ ? Qt::TextWordWrap : Qt::TextSingleLine);
+        p.drawText(zone, drapeaux, caption_);
+    }
+    if (FocusVisible()) {
+        QPen pointille(palette().color(QPalette::WindowText));
+        pointille.setStyle(Qt::DotLine);
+        p.setPen(pointille);
+        p.setBrush(Qt::NoBrush);
+        const QRect r = RectangleFocusCBRB(m, size());
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TOLCustomCheckBox
+
+TOLCustomCheckBox::TOLCustomCheckBox(QWidget* parent) : TOLCustomCBRB(parent) {}
+
+void TOLCustomCheckBox::EtatChange()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+void TOLCustomCheckBox::Basculer()
+{
+    if (!isEnabled())
+        return;
+    switch (State()) {
+    case cbUnchecked:
+        SetState(AllowGrayed() ? cbGrayed : cbChecked);
+        break;
+    case cbChecked:
+        SetState(cbUnchecked);
+        break;
+    case cbGrayed:
+        SetState(cbChecked);
+        break;
+    }
+    update();
+}
+
+void TOLCustomCheckBox::PeindreBoite(QPainter& p, int haut)
+{
+    if (peinture_)
+        return;
+    peinture_ = true;
+    const int boite = TailleBoite();
+    const QRect cadre(1, haut, boite, boite);
+    p.setPen(VersQColor(isEnabled() ? CouleurCadre : CouleurDesactive));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(cadre.adjusted(0, 0, -1, -1));
+    const QRect interieur = cadre.adjusted(1, 1, -1, -1);
+    if (Appui())
+        p.fillRect(interieur, VersQColor(CouleurFondEnfonce()));
+    else if (isEnabled())
+        p.fillRect(interieur, VersQColor(CouleurFond));
+    if (State() != cbUnchecked) {
+        const int marque = 7;
+        const QRect r((boite - marque) / 2 + 1, haut + (boite - marque) / 2, marque, marque);
+        const TColor couleur = isEnabled() ? CouleurMarque() : CouleurDesactive;
+        if (State() == cbChecked)
+            p.fillRect(r, VersQColor(couleur));
+        else
+            Trame(p, r, couleur, 3, 1);
+    }
+    peinture_ = false;
+}

@@ -1,0 +1,135 @@
+// Owner-painted check boxes and radio buttons. TOLCustomCBRB holds what
+// both share: the state, the click and keyboard handling, the focus, the
+// automatic size and the colours. Setting Checked or State fires OnClick
+// (as a user's click does); CocherSansEvenement changes the state silently,
+// for screens loading their settings.
+#pragma once
+
+#include "ui/OLConstantes.h"
+#include "ui/ToucheDialogue.h"
+#include "ui/TypesControles.h"
+
+#include <QWidget>
+
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
+// The size of an automatically sized check box (radio false) or radio
+// button: the caption's width (or, word-wrapped, the wrap width) and its
+// height (at least the height of "W") beside the box.
+struct TMesureCBRB {
+    bool Radio = false;
+    bool AvecLegende = false;
+    bool RetourLigne = false;
+    int LargeurTexte = 0;     // the caption on one line
+    int HauteurW = 0;         // the height of "W"
+    int HauteurCoupee = 0;    // the caption wrapped into LargeurCoupure()
+    int LargeurActuelle = 0;  // the control's width
+    int TailleBoite = 11;     // box side or circle diameter
+};
+// The width a word-wrapped caption is wrapped into.
+int LargeurCoupure(const TMesureCBRB& m);
+QSize TailleAutoCBRB(const TMesureCBRB& m);
+// The focus rectangle of a control of that size (x and y of both corners,
+// the right and bottom ones excluded).
+QRect RectangleFocusCBRB(const TMesureCBRB& m, QSize taille);
+
+class TOLCustomCBRB : public QWidget, public IToucheDialogue {
+public:
+    explicit TOLCustomCBRB(QWidget* parent = nullptr);
+
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& c);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v);
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v);
+    bool Checked() const { return checked_; }
+    void SetChecked(bool v);
+    TCheckBoxState State() const { return state_; }
+    void SetState(TCheckBoxState v);
+    // The same changes as Checked, without EtatChange (no OnClick, no group).
+    void CocherSansEvenement(bool v);
+    bool AllowGrayed() const { return allowGrayed_; }
+    void SetAllowGrayed(bool v) { allowGrayed_ = v; }
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool v);
+    // The parent's colour unless a colour is given.
+    bool ParentColor() const { return parentColor_; }
+    TColor Color() const { return color_; }
+    void SetColor(TColor c);
+    TColor CouleurMarque() const { return couleurMarque_; }
+    void SetCouleurMarque(TColor c);
+    TColor CouleurFondEnfonce() const { return couleurFondEnfonce_; }
+    void SetCouleurFondEnfonce(TColor c);
+    TColor CouleurCadre = 0, CouleurFond = 0xFFFFFF, CouleurDesactive = 0;
+
+    // Fired at each change of state.
+    TEvenementControle OnClick;
+
+    // The control's click: Basculer.
+    void Click();
+    // Resizes to the caption when AutoSize.
+    void AjusterTaille();
+
+    bool ToucheDialogue(int, Qt::KeyboardModifiers) override { return false; }
+    bool CaractereDialogue(QChar caractere) override;
+
+protected:
+    virtual bool FocusVisible() const;
+    virtual void EtatChange() = 0;
+    virtual void Basculer() = 0;
+    virtual bool BasculeAuClavier() const = 0;
+    virtual bool EstRadio() const = 0;
+    virtual void PeindreBoite(QPainter& p, int haut) = 0;
+
+    TMesureCBRB Mesure() const;
+    static constexpr int TailleBoite() { return 11; }
+    bool Appui() const { return appui_; }
+
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void Changer(bool v, bool notifier);
+
+    QString caption_;
+    bool autoSize_ = true;
+    bool wordWrap_ = false;
+    bool checked_ = false;
+    TCheckBoxState state_ = cbUnchecked;
+    TColor couleurMarque_;
+    TColor couleurFondEnfonce_;
+    TColor color_;
+    bool parentColor_ = true;
+    bool allowGrayed_ = false;
+    bool transparent_ = false;
+    bool appui_ = false;
+    bool construction_ = true;
+};
+
+class TOLCustomCheckBox : public TOLCustomCBRB {
+public:
+    explicit TOLCustomCheckBox(QWidget* parent = nullptr);
+
+protected:
+    void EtatChange() override;
+    void Basculer() override;
+    bool BasculeAuClavier() const override { return true; }
+    bool EstRadio() const override { return false; }
+    void PeindreBoite(QPainter& p, int haut) override;
+
+private:
+    bool peinture_ = false;
+};
+
+// A diagonal hatch in the rectangle: strokes of the given length separated
+// by the given gap.
+void Trame(QPainter& p, const QRect& r, TColor couleur, int longueur, int ecart);

@@ -1,0 +1,60 @@
+// The waiting form that keeps a trace: a text, an optional gauge, an
+// optional trace memo and an interrupt button that becomes "&Fermer" once
+// the work is over; TerminerTraitement then waits, running the event loop,
+// until the button is clicked or the form is closed.
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+
+class QEventLoop;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+class TFichePatience : public QWidget {
+    Q_OBJECT
+public:
+    // Interruptible: the button is enabled from the start (otherwise only
+    // once the work is over).
+    TFichePatience(QWidget* proprietaire, const std::string& Texte, bool AvecJauge, bool AvecTrace,
+                   bool Interruptible, bool AjouterEnTete);
+
+    void AjouterTrace(const std::string& Texte);
+    // Marks the work over and waits for the click (or the form's closing).
+    void TerminerTraitement();
+    void AjusterTaille();
+
+    bool Interrompu() const { return interrompu_; }
+    bool TraitementTermine() const { return traitementTermine_; }
+    bool AjouterEnTete = false;
+    std::string Trace() const;
+    QPushButton* BtnInterrompre() const { return bouton_; }
+    QProgressBar* ProgressBar() const { return jauge_; }
+    QLabel* PanelTexte() const { return texte_; }
+
+protected:
+    void keyPressEvent(QKeyEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void disposer();
+
+    QLabel* texte_;
+    QWidget* panelBouton_;
+    QPushButton* bouton_;
+    QWidget* panelGauge_;
+    QLabel* pourcent_;
+    QProgressBar* jauge_;
+    QWidget* panelTrace_;
+    QPlainTextEdit* memo_;
+    bool interrompu_ = false;
+    bool traitementTermine_ = false;
+    bool ferme_ = false;
+    QEventLoop* attente_ = nullptr;
+};

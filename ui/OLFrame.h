@@ -1,0 +1,55 @@
+// Frames: the containers the screens are made of. A frame whose class
+// brings no layout of its own is 320 x 240; a skinned frame takes the
+// skin's lightest shade as its colour and tells when its skin data arrive,
+// when it is shown or hidden, and when it goes.
+#pragma once
+
+#include "ui/OLConstantes.h"
+#include "ui/OLSkinnable.h"
+#include "ui/SuiviJeuCouleurs.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class TOLCustomFrame : public QWidget {
+public:
+    explicit TOLCustomFrame(QWidget* proprietaire = nullptr);
+
+    TColor Color() const { return couleur_; }
+    // Fills the frame's background.
+    void SetColor(TColor c);
+
+protected:
+    // True when the class lays out its own contents (and sets its own size).
+    virtual bool ChargerDescription() { return false; }
+
+private:
+    TColor couleur_;
+};
+
+class TOLFrame : public TOLCustomFrame {
+public:
+    using TOLCustomFrame::TOLCustomFrame;
+};
+
+class TOLSkinFrame : public TOLFrame, public TOLSkinnableControle {
+public:
+    using TFrameEvent = std::function<void()>;
+
+    explicit TOLSkinFrame(QWidget* proprietaire = nullptr);
+    TOLSkinFrame(QWidget* proprietaire, TOLbsSkinData* skinData);
+    ~TOLSkinFrame() override;
+
+    TFrameEvent OnDestroy, OnShowingChanged;
+    // With the new skin data.
+    std::function<void(TOLbsSkinData*)> OnPostInitSkinData;
+
+protected:
+    // The skin change: the colour becomes the set's Nuance1.
+    virtual void SurChangementSkin(TOLbsSkinData* donnees);
+    bool event(QEvent* e) override;
+
+private:
+    TSuiviJeuCouleurs suivi_;
+};

@@ -1,0 +1,285 @@
+#include "ui/OLMessages.h"
+
+#include "runtime/ChainesRessources.h"
+#include "ui/ImagesProgramme.h"
+#include "ui/OLPNGImage.h"
+#include "ui/OLbsSkinData.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+
+#include <deque>
+
+std::string TexteVersionApplication = "QUARZEL";
+int TOLCustomMessage::NombreMessagesOuverts = 0;
+
+namespace {
+
+const TChaineRessource RS_Information{"OLMessages_OLMessageInformation", 64911, "Information"};
+const TChaineRessource RS_Confirmation{"OLMessages_OLMessageConfiramtion", 64912, "Confirmation"};
+
+std::deque<QPointer<TOLCustomMessage>>& fileMessagesDifferes()
+{
+    static std::deque<QPointer<TOLCustomMessage>> f;
+    return f;
+}
+
+QImage imageVide(int l, int h)
+{
+    QImage image(l, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+void disque(QPainter& p, QRectF r, QColor fond, const QString& signe)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(fond.darker(140), 1));
+    p.setBrush(fond);
+    p.drawEllipse(r);
+    QFont f(QStringLiteral("Arial"));
+    f.setBold(true);
+    f.setPixelSize(static_cast<int>(r.height() * 0.75));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, signe);
+}
+
+} // namespace
+
+QImage ImageMessageInformation()
+{
+    QImage image = imageVide(16, 16);
+    QPainter p(&image);
+    disque(p, QRectF(0.5, 0.5, 15, 15), QColor(0x2E, 0x7D, 0x32), QStringLiteral("i"));
+    return image;
+}
+
+QImage ImageMessageConfirmation()
+{
+    QImage image = imageVide(16, 16);
+    QPainter p(&image);
+    disque(p, QRectF(0.5, 0.5, 15, 15), QColor(0x6A, 0x3D, 0x9A), QStringLiteral("?"));
+    return image;
+}
+
+QImage ImageMonsieurFiche()
+{
+    // Four poses of a small figure on magenta, one per 18-pixel square.
+    QImage bande(4 * 18, 18, QImage::Format_RGB32);
+    bande.fill(QColor(255, 0, 255));
+    QPainter p(&bande);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < 4; ++i) {
+        const int x = i * 18;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1F, 0x4E, 0x79));
+        p.drawEllipse(QRect(x + 6, 1, 6, 6));
+        p.drawRect(QRect(x + 6, 8, 6, 6));
+        p.setPen(QPen(QColor(0x1F, 0x4E, 0x79), 2));
+        p.drawLine(x + 7, 14, x + 6, 17);
+        p.drawLine(x + 11, 14, x + 12, 17);
+        const int bras = (i % 2) ? 3 : 10; // arm raised on odd poses
+        p.drawLine(x + 12, 9, x + 16, bras);
+        p.drawLine(x + 6, 9, x + 2, 12);
+    }
+    return bande;
+}
+
+void DeclarerImagesMessages()
+{
+    static const bool faites = [] {
+        DeclarerRessourceImage(TTypeRessourceImage::Png, "MessageInformationIcone", ImageMessageInformation);
+        DeclarerRessourceImage(TTypeRessourceImage::Png, "MessageConfirmationIcone", ImageMessageConfirmation);
+        DeclarerRessourceImage(TTypeRessourceImage::Png, "MonsieurFiche", ImageMonsieurFiche);
+        return true;
+    }();
+    (void)faites;
+}
+
+// ---------------------------------------------------------------------------
+
+bool TOLCustomMessage::EnFile(const TOLCustomMessage* message)
+{
+    for (const auto& p : fileMessagesDifferes())
+        if (p == message)
+            return true;
+    return false;
+}
+
+int TOLCustomMessage::NombreMessagesDifferes()
+{
+    int n = 0;
+    for (const auto& p : fileMessagesDifferes())
+        n += p ? 1 : 0;
+    return n;
+}
+
+void TOLCustomMessage::ViderMessagesDifferes()
+{
+    auto file = std::move(fileMessagesDifferes());
+    fileMessagesDifferes().clear();
+    for (const auto& p : file)
+        if (p && p->LibererApresAffichage)
+            delete p.data();
+}
+
+void TOLCustomMessage::CreerMessage(TOLBDBoutons boutons, const std::string& caption, const TFabriqueContenu& contenu,
+                                    TOLbsSkinData* skinData)
+{
+    Creer(boutons, caption, contenu, nullptr, skinData);
+    InitialiserTitre();
+    InitialiserImage();
+    AjusterTaille();
+}
+
+void TOLCustomMessage::InitialiserTitre()
+{
+    SetBoutonFermerTitre(false);
+    DefinirPoliceTitre(9, true, 0x000000);
+    DefinirPanelClient(6, true, true);
+    DefinirLargeurBordure(3);
+    OLSkinInformations.SetSurChangementSkinData([this](TOLbsSkinData* s) { SurChangementSkinMessage(s); });
+    const TJeuxCouleurs& jeu =
+        OLSkinInformations.ADesSkinData() ? OLSkinInformations.OLSkinData()->SkinJeuxCouleurs() : JeuCouleursGris();
+    DefinirCouleurTitre(jeu.Nuance3);
+    DefinirCouleurFond(jeu.Nuance1);
+    DefinirCouleurBordure(jeu.Nuance6);
+    Differable = false;
+}
+
+void TOLCustomMessage::SurChangementSkinMessage(TOLbsSkinData* skinData)
+{
+    if (skinData)
+        DefinirCouleurFond(skinData->SkinJeuxCouleurs().Nuance1);
+    DefinirCouleurBordure(JeuCouleursGris().Nuance6);
+    PlacerBoutons();
+}
+
+void TOLCustomMessage::BoutonParDefaut()
+{
+    if (Boutons() == BD(OLBFermer))
+        FocaliserBouton(OLBFermer);
+    else if (Contient(Boutons(), OLBYes))
+        FocaliserBouton(OLBYes);
+}
+
+void TOLCustomMessage::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    BoutonParDefaut();
+}
+
+int TOLCustomMessage::Afficher(bool Immediat)
+{
+    if ((NombreMessagesOuverts == 0 && Immediat) || !Differable) {
+        {
+            Ouvert ouvert;
+            exec();
+        }
+        if (Differable) {
+            auto& file = fileMessagesDifferes();
+            while (!file.empty()) {
+                QPointer<TOLCustomMessage> suivant = file.front();
+                file.pop_front();
+                if (!suivant)
+                    continue; // deleted while it waited
+                suivant->Afficher(true);
+                if (suivant && suivant->LibererApresAffichage && !EnFile(suivant))
+                    delete suivant.data();
+                break;
+            }
+        }
+        return ResultatBouton(BoutonClique());
+    }
+    fileMessagesDifferes().emplace_back(this);
+    return ResultatBouton(BoutonClique());
+}
+
+// ---------------------------------------------------------------------------
+
+void TOLMessagesInformations::CreerInformation(const std::string& caption, const TFabriqueContenu& contenu,
+                                               TOLbsSkinData* skinData)
+{
+    CreerMessage(BD(OLBFermer), caption, contenu, skinData);
+    SetBoutonFermerTitre(true);
+}
+
+void TOLMessagesInformations::BoutonParDefaut() { FocaliserBouton(OLBFermer); }
+
+std::string TOLCustomInformation::CaptionInformation()
+{
+    return LoadResString(RS_Information) + " - " + TexteVersionApplication;
+}
+
+void TOLCustomInformation::InitialiserTitre()
+{
+    TOLMessagesInformations::InitialiserTitre();
+    DefinirCouleurTitre(0x99CC99);
+    Differable = true;
+}
+
+void TOLCustomInformation::InitialiserImage()
+{
+    DeclarerImagesMessages();
+    SetImage(ChargerImageRessource(TClasseImage::Png, "MessageInformationIcone"));
+}
+
+TOLInformation::TOLInformation(QWidget* proprietaire, const TFabriqueContenu& contenu, TOLbsSkinData* skinData)
+    : TOLCustomInformation(proprietaire)
+{
+    CreerInformation(CaptionInformation(), contenu, skinData);
+}
+
+std::string TOLcustomConfirmation::CaptionConfirmation()
+{
+    return LoadResString(RS_Confirmation) + " - " + TexteVersionApplication;
+}
+
+void TOLcustomConfirmation::InitialiserTitre()
+{
+    TOLCustomMessage::InitialiserTitre();
+    DefinirCouleurTitre(0x9999CC);
+    Differable = false;
+}
+
+void TOLcustomConfirmation::InitialiserImage()
+{
+    DeclarerImagesMessages();
+    SetImage(ChargerImageRessource(TClasseImage::Png, "MessageConfirmationIcone"));
+}
+
+TOLConfirmation::TOLConfirmation(QWidget* proprietaire, TOLBDBoutons boutons, const TFabriqueContenu& contenu,
+                                 TOLbsSkinData* skinData)
+    : TOLcustomConfirmation(proprietaire)
+{
+    CreerMessage(boutons, CaptionConfirmation(), contenu, skinData);
+}
+
+void TOLCustomMrFiche::InitialiserTitre()
+{
+    TOLMessagesInformations::InitialiserTitre();
+    DefinirCouleurTitre(0x77E4FC);
+    Differable = false;
+}
+
+void TOLCustomMrFiche::InitialiserImage()
+{
+    DeclarerImagesMessages();
+    QImage bande;
+    GraphiqueVersBitmap(ChargerImageRessource(TClasseImage::Png, "MonsieurFiche"), bande, 0xFF00FF);
+    QImage image = bande.copy(3 * 18, 0, 18, 18).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == 0xFF00FF)
+                image.setPixel(x, y, 0);
+    SetImage(image);
+}
+
+TOLMrFiche::TOLMrFiche(QWidget* proprietaire, const std::string& caption, const TFabriqueContenu& contenu,
+                       TOLbsSkinData* skinData)
+    : TOLCustomMrFiche(proprietaire)
+{
+    CreerInformation(caption, contenu, skinData);
+}

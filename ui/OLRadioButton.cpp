@@ -1,0 +1,58 @@
+#include "ui/OLRadioButton.h"
+
+#include "ui/UtilitairesCouleur.h"
+
+#include <QPainter>
+
+TOLCustomRadioButton::TOLCustomRadioButton(QWidget* parent) : TOLCustomCBRB(parent) {}
+
+void TOLCustomRadioButton::DecocherGroupe()
+{
+    if (!parentWidget())
+        return;
+    for (QObject* o : parentWidget()->children())
+        if (auto* r = dynamic_cast<TOLCustomRadioButton*>(o); r && r != this && r->groupeIndex_ == groupeIndex_) {
+            r->SetChecked(false);
+            r->setFocusPolicy(Qt::NoFocus);
+        }
+}
+
+void TOLCustomRadioButton::EtatChange()
+{
+    if (!Checked())
+        return;
+    setFocusPolicy(Qt::StrongFocus);
+    DecocherGroupe();
+    if (OnClick)
+        OnClick(this);
+}
+
+void TOLCustomRadioButton::Basculer()
+{
+    if (!Checked())
+        SetChecked(true);
+    update();
+}
+
+void TOLCustomRadioButton::PeindreBoite(QPainter& p, int haut)
+{
+    const int diametre = TailleBoite();
+    const QRect cercle(1, haut, diametre, diametre);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(VersQColor(isEnabled() ? CouleurCadre : CouleurDesactive));
+    if (Appui())
+        p.setBrush(VersQColor(CouleurFondEnfonce()));
+    else if (isEnabled())
+        p.setBrush(VersQColor(CouleurFond));
+    else
+        p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(cercle).adjusted(0.5, 0.5, -0.5, -0.5));
+    if (State() == cbChecked) {
+        const double point = 5;
+        const QPointF centre = QRectF(cercle).center();
+        p.setPen(Qt::NoPen);
+        p.setBrush(VersQColor(isEnabled() ? CouleurMarque() : CouleurDesactive));
+        p.drawEllipse(centre, point / 2, point / 2);
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+}

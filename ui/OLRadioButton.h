@@ -1,0 +1,26 @@
+// The owner-painted radio button: one button checked per parent and
+// GroupeIndex; a click never unchecks it.
+#pragma once
+
+#include "ui/OLCheckBox.h"
+
+class TOLCustomRadioButton : public TOLCustomCBRB {
+public:
+    explicit TOLCustomRadioButton(QWidget* parent = nullptr);
+
+    int GroupeIndex() const { return groupeIndex_; }
+    void SetGroupeIndex(int v) { groupeIndex_ = v; }
+    // The other buttons of the parent with the same GroupeIndex are
+    // unchecked and leave the tab order.
+    void DecocherGroupe();
+
+protected:
+    void EtatChange() override;
+    void Basculer() override;
+    bool BasculeAuClavier() const override { return false; }
+    bool EstRadio() const override { return true; }
+    void PeindreBoite(QPainter& p, int haut) override;
+
+private:
+    int groupeIndex_ = 0;
+};

@@ -1,0 +1,22 @@
+// The check box in the skin's colours and font.
+#pragma once
+
+#include "ui/OLCheckBox.h"
+#include "ui/OLSkinnable.h"
+#include "ui/SuiviJeuCouleurs.h"
+
+class TOLSkinCheckBox : public TOLCustomCheckBox, public TOLSkinnableControle {
+public:
+    explicit TOLSkinCheckBox(QWidget* parent = nullptr);
+
+protected:
+    // Colour (unless the parent's), mark Nuance6, pressed fill Nuance4, font 1.
+    virtual void SurChangementSkin(TOLbsSkinData* donnees);
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    TSuiviJeuCouleurs suivi_;
+};
+
+// Applies a skin font to a widget (name, size, style, colour).
+void AppliquerPoliceSkin(QWidget* controle, TOLbsSkinData* donnees, int numero);

@@ -1,0 +1,20 @@
+// The group box in the skin's colours and font.
+#pragma once
+
+#include "ui/OLGroupBox.h"
+#include "ui/OLSkinnable.h"
+#include "ui/SuiviJeuCouleurs.h"
+
+class TOLSkinGroupBox : public TOLCustomGroupBox, public TOLSkinnableControle {
+public:
+    explicit TOLSkinGroupBox(QWidget* parent = nullptr);
+
+protected:
+    // Border colour Nuance4, font 4.
+    virtual void SurChangementSkin(TOLbsSkinData* donnees);
+    void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    TSuiviJeuCouleurs suivi_;
+};

@@ -1,0 +1,51 @@
+// A plain panel with the program's skin holder: its colour is the skin's
+// lightest shade, it can pass its enabled state to its children, and it
+// tells around each resize and after each painting.
+#pragma once
+
+#include "ui/OLConstantes.h"
+#include "ui/OLSkinnable.h"
+#include "ui/SuiviJeuCouleurs.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class TOLCustomSkinPanel : public QWidget, public TOLSkinnableControle, public ITransmetteurActivation {
+public:
+    using TNotify = std::function<void(QObject*)>;
+
+    explicit TOLCustomSkinPanel(QWidget* parent = nullptr);
+
+    // Passes the enabled state to the children when asked to.
+    bool GestionActivation = false;
+    void SetEnabled(bool actif);
+
+    TColor Color() const { return couleur_; }
+    void SetColor(TColor c);
+
+    TNotify OnPreResize, OnPostResize, OnPaint;
+    // Called with the new skin data.
+    std::function<void(TOLbsSkinData*)> OnPostInitSkinData;
+
+    std::function<void(QWidget*)> SurActivation() const override { return transmetteur_.SurActivation(); }
+    void SetSurActivation(std::function<void(QWidget*)> g) override { transmetteur_.SetSurActivation(std::move(g)); }
+    void Transmettre(bool actif) override { transmetteur_.Transmettre(actif); }
+
+protected:
+    // The skin change: the colour becomes the set's Nuance1.
+    virtual void SurChangementSkin(TOLbsSkinData* donnees);
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    TOLTransmetteurActivation transmetteur_;
+    TColor couleur_;
+    TSuiviJeuCouleurs suivi_;
+};
+
+class TOLSkinPanel : public TOLCustomSkinPanel {
+public:
+    using TOLCustomSkinPanel::TOLCustomSkinPanel;
+};

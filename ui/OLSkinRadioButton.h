@@ -1,0 +1,19 @@
+// The radio button in the skin's colours and font.
+#pragma once
+
+#include "ui/OLRadioButton.h"
+#include "ui/OLSkinnable.h"
+#include "ui/SuiviJeuCouleurs.h"
+
+class TOLSkinRadioButton : public TOLCustomRadioButton, public TOLSkinnableControle {
+public:
+    explicit TOLSkinRadioButton(QWidget* parent = nullptr);
+
+protected:
+    // Colour (unless the parent's), mark Nuance6, font 0.
+    virtual void SurChangementSkin(TOLbsSkinData* donnees);
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    TSuiviJeuCouleurs suivi_;
+};

@@ -1,0 +1,133 @@
+#include "ui/OLbsSkinBoxCtrls.h"
+
+#include "ui/CouleursSysteme.h"
+#include "ui/OLbsSkinCtrls.h"
+#include "ui/OLbsSkinData.h"
+#include "ui/UtilitairesCouleur.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+
+namespace {
+
+void PreparerChamp(QLineEdit* champ, TOLSkinnableControle* skinnable, TSuiviJeuCouleurs* suivi)
+{
+    champ->setFrame(false);
+    champ->setTextMargins(2, 0, 2, 0);
+    champ->resize(champ->width(), 17);
+    QFont police(QStringLiteral("Arial"));
+    police.setPointSize(8);
+    champ->setFont(police);
+    skinnable->SetSurChangementSkinData([champ, suivi](TOLbsSkinData* d) {
+        suivi->Suivre(champ, d, [champ] { champ->update(); });
+        const QRegion r = RegionControleSkin(champ->width(), champ->height(), d != nullptr);
+        if (r.isEmpty())
+            champ->clearMask();
+        else
+            champ->setMask(r);
+        champ->update();
+    });
+}
+
+void PeindreCadre(QLineEdit* champ, TOLSkinnableControle* skinnable)
+{
+    TOLbsSkinData* donnees = skinnable->SkinDataPourPeindre();
+    QPainter p(champ);
+    TColor cadre = clBtnShadow;
+    if (donnees)
+        cadre = champ->isEnabled() ? donnees->SkinJeuxCouleurs().Nuance5 : donnees->SkinJeuxCouleurs().Nuance4;
+    p.setPen(VersQColor(cadre));
+    p.drawRect(champ->rect().adjusted(0, 0, -1, -1));
+}
+
+void AppliquerRegionChamp(QLineEdit* champ, bool avecFace)
+{
+    const QRegion r = RegionControleSkin(champ->width(), champ->height(), avecFace);
+    if (r.isEmpty())
+        champ->clearMask();
+    else
+        champ->setMask(r);
+}
+
+} // namespace
+
+TOLbsSkinEdit::TOLbsSkinEdit(QWidget* parent) : QLineEdit(parent), TOLSkinnableControle(this)
+{
+    InitialiserOLbsUtils();
+    PreparerChamp(this, this, &suivi_);
+}
+
+TEtatEdition TOLbsSkinEdit::EtatEdition() const
+{
+    TEtatEdition etat;
+    etat.PeutAnnuler = isUndoAvailable();
+    etat.Selection = hasSelectedText();
+    etat.LectureSeule = isReadOnly();
+    const QMimeData* donnees = QGuiApplication::clipboard()->mimeData();
+    etat.PressePapiersTexte = donnees && donnees->hasText() && !donnees->text().isEmpty();
+    const int debut = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int fin = debut + static_cast<int>(selectedText().size());
+    etat.ToutSelectionne = debut == 0 && fin == static_cast<int>(text().size());
+    return etat;
+}
+
+QMenu* TOLbsSkinEdit::MenuParDefaut()
+{
+    delete menuParDefaut_;
+    TCommandesEdition commandes;
+    commandes.Annuler = [this] { undo(); };
+    commandes.Couper = [this] { cut(); };
+    commandes.Copier = [this] { copy(); };
+    commandes.Coller = [this] { paste(); };
+    commandes.Supprimer = [this] { del(); };
+    commandes.SelectionnerTout = [this] { selectAll(); };
+    menuParDefaut_ = ConstruireMenuEdition(this, EtatEdition(), commandes);
+    return menuParDefaut_;
+}
+
+void TOLbsSkinEdit::focusOutEvent(QFocusEvent* e)
+{
+    home(false);
+    QLineEdit::focusOutEvent(e);
+}
+
+void TOLbsSkinEdit::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu* menu = PopupMenu ? PopupMenu.data() : MenuParDefaut();
+    const QPoint ou = e->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center()) : e->globalPos();
+    menu->popup(ou);
+}
+
+void TOLbsSkinEdit::paintEvent(QPaintEvent* e)
+{
+    QLineEdit::paintEvent(e);
+    PeindreCadre(this, this);
+}
+
+void TOLbsSkinEdit::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+    AppliquerRegionChamp(this, ADesSkinData());
+}
+
+TOLbsSkinPasswordEdit::TOLbsSkinPasswordEdit(QWidget* parent) : QLineEdit(parent), TOLSkinnableControle(this)
+{
+    PreparerChamp(this, this, &suivi_);
+    setEchoMode(QLineEdit::Password);
+}
+
+void TOLbsSkinPasswordEdit::paintEvent(QPaintEvent* e)
+{
+    QLineEdit::paintEvent(e);
+    PeindreCadre(this, this);
+}
+
+void TOLbsSkinPasswordEdit::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+    AppliquerRegionChamp(this, ADesSkinData());
+}

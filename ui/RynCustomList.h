@@ -1,0 +1,444 @@
+// The toolkit's list grid. It holds no data: painting walks the owner's data
+// through four cursor events (save the position, go to the first painted
+// line, advance one line, restore the position) and every cell is drawn by
+// DrawCell. Rows below the fixed rows are data lines numbered from 1; what
+// is selected is a sorted set of data line numbers. The last fixed row can
+// be a creation line; columns can be fixed on both sides; every user
+// operation is first asked through a request event (granted when none is
+// set) and then announced.
+//
+// Client coordinates are those of the viewport (inside the border and the
+// scroll bars). Colours are TColor values (red in the low byte).
+// Delays (the drag timer, the typed search) read HorlogeUI::Maintenant();
+// the drag timer's QTimer only calls TickMinuterie(), which tests call
+// themselves after moving a fake clock.
+#pragma once
+
+#include "runtime/EnsembleTrie.h"
+#include "runtime/SysUtils.h"
+#include "ui/ChampsSaisie.h"
+#include "ui/OLConstantes.h"
+
+#include <QAbstractScrollArea>
+#include <QPoint>
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTimer;
+class QMenu;
+class QPainter;
+
+QZ_DECLARE_EXCEPTION(EInvalidListOperation, Exception)
+
+struct TListCoord {
+    std::int32_t X = 0; // column
+    std::int32_t Y = 0; // row
+    bool operator==(const TListCoord&) const = default;
+};
+
+struct TypeInfosDessin {
+    std::int32_t LargeurTraitColonnes = 0;
+    std::int32_t LargeurTraitLignes = 0;
+    std::int32_t LimiteFixesX = 0;
+    std::int32_t LimiteFixesY = 0;
+    std::int32_t LimiteGrilleX = 0;
+    std::int32_t LimiteGrilleY = 0;
+    std::int32_t LimiteFixesDroiteX = 0;
+    std::int32_t DebutLignesY = 0;
+    std::int32_t HauteurClient = 0;
+    std::int32_t LargeurClient = 0;
+    std::int32_t DerniereColonneVisible = 0;
+    std::int32_t DerniereLigneVisible = 0;
+    std::int32_t FinDerniereColonneVisible = 0;
+    std::int32_t FinDerniereLigneVisible = 0;
+};
+
+// TListOptions
+enum TListOption : std::uint32_t {
+    goFixedVertLine = 1u << 0,
+    goFixedHorzLine = 1u << 1,
+    goVertLine = 1u << 2,
+    goHorzLine = 1u << 3,
+    goRangeSelect = 1u << 4,
+    goRowSizing = 1u << 5,
+    goColSizing = 1u << 6,
+    goRowMoving = 1u << 7,
+    goColMoving = 1u << 8,
+    goEditing = 1u << 9,
+    goTabs = 1u << 10,
+    goThumbTracking = 1u << 11,
+};
+using TListOptions = std::uint32_t;
+
+// TRynOptions; the values double as the codes of the operation in progress.
+enum TRynOption : std::uint32_t {
+    AvecMultiSelec = 1,
+    AvecCreation = 2,
+    AvecSuppression = 4,
+    AvecModification = 8,
+    SansSelection = 16,
+    AvecToggle = 32,
+    AvecDeplacement = 64,
+};
+using TRynOptions = std::uint32_t;
+
+enum class TCreateBitmap { cbNone, cbIndicators, cbPlus, cbCustom };
+
+// TListRynDrawState
+constexpr std::uint32_t gdSelected = 1;
+constexpr std::uint32_t gdFixed = 2;
+using TListRynDrawState = std::uint32_t;
+
+enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum class TBorderStyle { bsNone, bsSingle };
+
+// Scroll bars and scroll codes of Defiler.
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_LINEUP = 0;
+constexpr int SB_LINEDOWN = 1;
+constexpr int SB_PAGEUP = 2;
+constexpr int SB_PAGEDOWN = 3;
+constexpr int SB_THUMBPOSITION = 4;
+constexpr int SB_THUMBTRACK = 5;
+constexpr int SB_TOP = 6;
+constexpr int SB_BOTTOM = 7;
+constexpr int SB_ENDSCROLL = 8;
+
+enum class EtatGrille { Normal, Selection, TailleLigne, TailleColonne, DeplacementLigne, DeplacementColonne };
+
+class TRynCustomList;
+using TSelectEvent = std::function<void(TRynCustomList*)>;
+using TSizeEvent = std::function<void(TRynCustomList*, int numero)>;
+using TRequeteEvent = std::function<bool(TRynCustomList*, TListCoord)>;
+using TCreationEvent = std::function<bool(TRynCustomList*)>;
+using TDeplacementEvent = std::function<void(TRynCustomList*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)>;
+using TChaineEvent = std::function<std::string(TRynCustomList*, int, int)>;
+using TColorEvent = std::function<void(TRynCustomList*, TColor& fond, TColor& forme)>;
+using TParseurEvent = std::function<int(TRynCustomList*, const std::string&)>;
+using TRynContinuerEditionProc =
+    std::function<void(TRynCustomList*, TListCoord cellule, TypeToucheDeValidation touche, TListCoord& suivant)>;
+using TRynTerminerEditionProc = std::function<void(TRynCustomList*)>;
+using TRynTerminerCreationProc = std::function<bool(TRynCustomList*)>;
+using THintEvent = std::function<std::string(TRynCustomList*, int, int)>;
+using TNotifyEvent = std::function<void(TRynCustomList*)>;
+
+// The small frameless window that follows the mouse during a drag or shows
+// a header hint.
+class TFantomeListe;
+
+class TRynCustomList : public QAbstractScrollArea {
+public:
+    explicit TRynCustomList(QWidget* parent = nullptr);
+    ~TRynCustomList() override;
+    TRynCustomList(const TRynCustomList&) = delete;
+    TRynCustomList& operator=(const TRynCustomList&) = delete;
+
+    // Counts and sizes
+    int ColCount() const { return colCount_; }
+    void SetColCount(int valeur);
+    int RowCount() const { return rowCount_; }
+    void SetRowCount(int valeur);
+    int FixedCols() const { return fixedCols_; }
+    void SetFixedCols(int valeur);
+    int FixedRows() const { return fixedRows_; }
+    void SetFixedRows(int valeur);
+    int RightFixedCols() const { return rightFixedCols_; }
+    void SetRightFixedCols(int valeur);
+    int DefaultColWidth() const { return defaultColWidth_; }
+    void SetDefaultColWidth(int valeur);
+    int DefaultRowHeight() const { return defaultRowHeight_; }
+    void SetDefaultRowHeight(int valeur);
+    int DefaultMinColWidth() const { return defaultMinColWidth_; }
+    void SetDefaultMinColWidth(int valeur);
+    int ColWidths(int colonne) const;
+    void SetColWidths(int colonne, int largeur);
+    int RowHeights(int ligne) const;
+    void SetRowHeights(int ligne, int hauteur);
+    bool LargeursIndividuelles() const { return !colWidths_.empty(); }
+    int ListLineWidth() const { return lineWidth_; }
+    void SetListLineWidth(int valeur);
+
+    TListOptions Options() const { return options_; }
+    void SetOptions(TListOptions valeur);
+    TRynOptions RynOptions() const { return rynOptions_; }
+    void SetRynOptions(TRynOptions valeur);
+    bool ARynOption(TRynOption o) const { return (rynOptions_ & o) != 0; }
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle valeur);
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle valeur);
+
+    TColor Color() const;
+    void SetColor(TColor c);
+    TColor FixedColor() const;
+    void SetFixedColor(TColor c);
+    TColor CreateColor() const { return createColor_; }
+    void SetCreateColor(TColor c);
+    TCreateBitmap CreateBitmap() const { return createBitmap_; }
+    void SetCreateBitmap(TCreateBitmap b);
+    void SetImageCreation(const QPixmap& image);
+    std::string LibelleCreationCourt, LibelleCreationLong;
+    bool DefaulTRynDrawing = true;
+    bool Editable = true;
+    bool ShowRynHint = false;
+    bool ShowRynLigne = false;
+
+    // The six colours of the skinned colour block; built-in values while
+    // the block is off, and writes are kept only while it is on.
+    TColor CouleurSelection() const;
+    TColor CouleurFond() const;
+    TColor CouleurLignes() const;
+    TColor CouleurLignesFixes() const;
+    TColor CouleurTexteFixe() const;
+    TColor CouleurTexteCreation() const;
+    void FixerCouleurSelection(TColor c);
+    void FixerCouleurFond(TColor c);
+    void FixerCouleurLignes(TColor c);
+    void FixerCouleurLignesFixes(TColor c);
+    void FixerCouleurTexteFixe(TColor c);
+    void FixerCouleurTexteCreation(TColor c);
+    bool CouleursSkin() const { return couleursSkin_; }
+    void SetCouleursSkin(bool valeur);
+
+    // Positions
+    int LeftCol() const { return coin_.X; }
+    int TopRow() const { return coin_.Y; }
+    TListCoord Courante() const { return courante_; }
+    TListCoord Ancre() const { return ancre_; }
+    int DecalageHorizontal() const { return decalageX_; }
+    std::function<void(TRynCustomList*, int)> NotificationDecalage;
+    QWidget* FicheProprietaire() const { return ficheProprietaire_; }
+    int OperationEnCours() const { return operation_; }
+    EtatGrille EtatCourant() const { return etat_; }
+    const std::string& TexteRecherche() const { return recherche_; }
+    bool EditionCelluleEnCours() const { return editionCellule_; }
+
+    // Geometry
+    void CalculerInfosDessin(TypeInfosDessin& infos) const;
+    void CalculerCelluleAuPoint(int x, int y, const TypeInfosDessin& infos, int& colonne, int& ligne) const;
+    void CelluleAuPoint(int x, int y, TListCoord& cellule) const;
+    void PointVersCellule(int x, int y, int& colonne, int& ligne) const;
+    void RectangleBloc(int gauche, int haut, int droite, int bas, QRect& rectangle) const;
+    void RectangleCellule(int colonne, int ligne, QRect& rectangle) const;
+    void RectangleCelluleEcran(int colonne, int ligne, QRect& rectangle) const;
+    int VisibleColCount() const;
+    int VisibleRowCount() const;
+    // The largest top-left keyboard, wheel and scroll bars reach.
+    TListCoord CoinMaximal() const;
+
+    // Invalidation
+    void InvaliderCellule(int colonne, int ligne);
+    void InvaliderLigne(int ligne);
+    void InvaliderLignes(const TypeEnsembleTrie& lignes);
+    void InvaliderBloc(int gauche, int haut, int droite, int bas);
+    void InvaliderGrille();
+
+    // Scrolling
+    void DeplacerCoin(int gauche, int haut);
+    void RendreVisible(TListCoord cellule);
+    void FixerPremiereLigne(int ligne);
+    void FixerPremiereColonne(int colonne);
+    void Defiler(int barre, int code, int position);
+
+    // Current cell
+    void DeplacerCourante(int colonne, int ligne, bool deplacerAncre);
+    void FocaliserCellule(int colonne, int ligne, bool deplacerAncre);
+
+    void ViderRecherche() { recherche_.clear(); }
+
+    // Selection
+    int LigneSelectionnee(int rang) const;
+    int NombreLignesSelectionnees() const { return selection_.Nombre; }
+    void SelectionnerLigne(int ligne);
+    bool EstLigneSelectionnee(int ligne) const;
+    void ViderSelection();
+    void AnnulerSelection();
+    void SelectionnerSeulement(TListCoord cellule);
+    void MontrerSelection();
+    void SignalerSelection();
+    void SuspendreBulles(bool suspendre);
+    std::string TexteBulle(int colonne, int ligne);
+    virtual std::string BulleColonne(int position);
+    void CouleursFantomeParDefaut(TColor& fond, TColor& texte) const;
+
+    // Gestures: the drag timer's tick (also run by its QTimer).
+    void TickMinuterie();
+    bool MinuterieEnAttente() const { return minuterie_ != nullptr; }
+    bool FantomeGlisserVisible() const { return fantomeGlisser_; }
+    bool FantomeBulleVisible() const { return fantomeBulle_; }
+    QWidget* Fantome() const;
+    // Where the mouse was last seen over the list, in screen coordinates.
+    QPoint DernierPointEcran() const { return dernierPointEcran_; }
+
+    // Creation and modification
+    virtual bool EditionPossible() const;
+    virtual void SaisirCreation(TListCoord cellule);
+    virtual void SaisirModification(TListCoord cellule);
+    TListCoord DeplacementApresCreation(TListCoord cellule, TypeToucheDeValidation touche) const;
+    TListCoord DeplacementApresModification(TListCoord cellule, TypeToucheDeValidation touche) const;
+    TListCoord DeplacementParDefaut(TListCoord cellule, TypeToucheDeValidation touche) const;
+
+    // Events
+    TSelectEvent OnColWidthsChanged, OnRowHeightsChanged;
+    TSizeEvent SurTailleColonneChangee;
+    TRequeteEvent SurRequeteSelection, SurRequeteSuppression, SurRequeteDeplacement, SurRequeteModification,
+        SurRequeteCreation;
+    TSelectEvent SurSelection, SurAfficherInfos;
+    TCreationEvent SurCreation;
+    TSelectEvent SurModification, SurSuppression;
+    TDeplacementEvent SurDeplacement;
+    TSelectEvent SurSauverPointeurs, SurRestaurerPointeurs;
+    TRequeteEvent SurAccederAuPremier, SurAvancer;
+    TChaineEvent SurAccederInfoFantome;
+    TColorEvent SurAccederCouleursFantome;
+    TParseurEvent SurParseur;
+    TRynContinuerEditionProc SurContinuerEdition;
+    TRynTerminerEditionProc SurTerminerEdition;
+    TRynTerminerCreationProc SurTerminerCreation;
+    THintEvent OnRynHint;
+    TNotifyEvent OnMouseEnter, OnMouseLeave, OnDblClick, OnClick;
+    // The platform's own double-click notification (runs before OnDblClick).
+    TNotifyEvent DblClickInterne;
+    // Opened by a right click on a selected line of a string list.
+    QMenu* PopupMenu = nullptr;
+    // Colours of the drag or hint window.
+    TColor CouleurFondFantome() const;
+    TColor CouleurTexteFantome() const;
+    std::string TexteFantome() const;
+
+protected:
+    // Overridable operations
+    virtual void DrawCell(int colonne, int ligne, TListRynDrawState etat, const QRect& rectangle, QPainter& p);
+    virtual bool SelectCell(int colonne, int ligne);
+    virtual void NombreLignesChange() {}
+    virtual void SignalerModification();
+    virtual void SignalerSuppression();
+    virtual void SignalerDeplacement(Qt::MouseButton bouton, Qt::KeyboardModifiers shift, int x, int y);
+    virtual bool PeutSupprimer(TListCoord cellule);
+    virtual bool PeutDeplacer(TListCoord cellule);
+    virtual bool PeutSelectionner(TListCoord cellule);
+    virtual bool PeutCreer(TListCoord cellule);
+    virtual bool PeutModifier(TListCoord cellule);
+    virtual void AvantDeplacementCoin(TListCoord /*ancien*/, TListCoord /*nouveau*/) {}
+    virtual void ColonneDeplacee(int /*de*/, int /*vers*/) {}
+    virtual void LigneDeplacee(int /*de*/, int /*vers*/) {}
+    virtual void TailleChangee(int /*ancienColonnes*/, int /*ancienLignes*/) {}
+    virtual void CoinDeplace() {}
+    virtual void LargeursChangees();
+    virtual void HauteursChangees();
+    // Named columns (overridden by the string list): the edit procedure of
+    // the column at grid column c, and the creation order.
+    virtual int NombreColonnesNommees() const { return 0; }
+    virtual bool ColonneEditable(int /*colonneGrille*/) const { return false; }
+    virtual int ColonneGrilleDeCreation(int /*etape*/) const { return -1; }
+    virtual void EditerColonne(int /*colonneGrille*/, int /*ligne*/, TypeToucheDeValidation& /*touche*/,
+                               bool& /*continuer*/)
+    {
+    }
+    virtual bool EstListeChaines() const { return false; }
+    // The platform's own click and double-click notifications.
+    void Click();
+    void DblClickPlateforme();
+
+    QFont PoliceCanevas() const { return font(); }
+    // The creation line's marker pictures (null when none).
+    QPixmap ImageCreation(bool droite) const;
+    // RightFixedCols to 0 without the property's checks.
+    void AnnulerColonnesFixesDroite() { rightFixedCols_ = 0; }
+    TColor CouleurPolice() const;
+
+    // Qt
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+    bool viewportEvent(QEvent* e) override;
+    void scrollContentsBy(int, int) override {}
+
+private:
+    struct Axe;
+    void CalculerInfosPour(int largeurClient, int hauteurClient, TypeInfosDessin& infos) const;
+    TListCoord CoinMaximalPour(const TypeInfosDessin& infos) const;
+    int PositionLigne(const TypeInfosDessin& infos, bool horizontal, int index) const;
+    bool CalculerAxe(const TypeInfosDessin& infos, bool horizontal, int mini, int maxi, int& debut, int& fin) const;
+    void MettreAJourBarres();
+    void MettreAJourPositions();
+    void AppliquerCoin(TListCoord nouveau);
+    void ReinitialiserPositions();
+    void ModifierTailles(int colonnes, int lignes);
+    void PeindreRegion(QPainter& p, const QRect& clip, int col0, int colFin, int lig0, int ligFin, int x0, int y0,
+                       int limiteX, int limiteY, bool fixe, const TypeInfosDessin& infos);
+    void PeindreTexteCreation(QPainter& p, const TypeInfosDessin& infos);
+    int LargeurImageCreation(bool droite) const;
+    int LigneCourante() const;
+    void SelectionnerCommeBas(int ancienneLigne, int nouvelleLigne, bool forcer);
+    void ToucheCtrl(int touche, TListCoord& coin, TListCoord& cible);
+    void ChercherTexte(const QString& caractere, bool retourArriere);
+    void PreparerMinuterie(int delai, QPoint pointEcran, TListCoord cellule);
+    void LibererMinuterie();
+    void DebuterGlisser();
+    void ColorerFantome(const QPoint& pointEcran);
+    void FermerFantome();
+    void ExtensionPlage(TListCoord cellule);
+    void Basculer(TListCoord cellule);
+    bool ZoneRedimensionnement(int x, int y, int& colonne, int& bord) const;
+    void EditerCellule(int colonne, int ligne, TypeToucheDeValidation& touche, bool& continuer, bool creation);
+    void ChercherColonneEditable(int& colonne, int sens, bool& continuer) const;
+    void PositionnerBulle(TListCoord cellule, const std::string& texte);
+
+    int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1, rightFixedCols_ = 0;
+    int defaultColWidth_ = 64, defaultRowHeight_ = 24, defaultMinColWidth_ = 5;
+    std::vector<int> colWidths_, rowHeights_, tabStops_;
+    int lineWidth_ = 1;
+    TListOptions options_ =
+        goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect | goThumbTracking;
+    TRynOptions rynOptions_ = AvecMultiSelec;
+    TScrollStyle scrollBars_ = TScrollStyle::ssBoth;
+    TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
+    std::int64_t color_ = -1, fixedColor_ = -1; // -1: the platform's colour
+    TColor createColor_ = 0x00FFFF80;
+    TCreateBitmap createBitmap_ = TCreateBitmap::cbIndicators;
+    QPixmap* imageCreation_ = nullptr;
+    bool couleursSkin_ = false;
+    TColor couleurs_[6] = {};
+    TListCoord coin_{1, 1}, courante_{1, 1}, ancre_{1, 1};
+    int decalageX_ = 0;
+    QWidget* ficheProprietaire_ = nullptr;
+    EtatGrille etat_ = EtatGrille::Normal;
+    int operation_ = 0;
+    TypeEnsembleTrie selection_{};
+    std::string recherche_;
+    std::int64_t tempsRecherche_ = 0;
+    bool barreHVisible_ = false, barreVVisible_ = false;
+    bool majBarres_ = false;
+
+    // Gestures
+    struct Minuterie;
+    std::unique_ptr<Minuterie> minuterie_;
+    TFantomeListe* fantome_ = nullptr;
+    bool fantomeGlisser_ = false, fantomeBulle_ = false;
+    bool editionCellule_ = false;
+    bool bullesSuspendues_ = false, showHintAvant_ = false;
+    TListCoord celluleFantome_{};
+    int colonneTaille_ = -1, positionTaille_ = 0, decalageTaille_ = 0;
+    int deplacementDepart_ = 0, deplacementCible_ = 0;
+    bool curseurSauve_ = false;
+    QPoint dernierPointEcran_;
+    TListCoord celluleBlanche_{-1, -1};
+};

@@ -1,0 +1,192 @@
+#include "ui/RynPanel.h"
+
+#include "ui/CouleursSysteme.h"
+#include "ui/UtilitairesCouleur.h"
+
+#include <QPainter>
+
+namespace {
+
+// Lines of the given width: top and left in one colour, bottom and right
+// in the other; the rectangle shrinks by the width.
+void Cadre3D(QPainter& p, QRect& r, TColor hautGauche, TColor basDroite, int largeur)
+{
+    for (int i = 0; i < largeur; ++i) {
+        p.setPen(VersQColor(hautGauche));
+        p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
+        p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
+        p.setPen(VersQColor(basDroite));
+        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+        r.adjust(1, 1, -1, -1);
+    }
+}
+
+void Biseau(QPainter& p, QRect& r, TBevelCut biseau, TColor clair, TColor ombre, int largeur)
+{
+    if (biseau == bvLowered)
+        Cadre3D(p, r, ombre, clair, largeur);
+    else if (biseau == bvRaised)
+        Cadre3D(p, r, clair, ombre, largeur);
+}
+
+} // namespace
+
+int MargeAlignement(TBevelCut interieur, TBevelCut exterieur, int largeurBiseau, int largeurBordure)
+{
+    int marge = largeurBordure;
+    if (interieur != bvNone)
+        marge += largeurBiseau;
+    if (exterieur != bvNone)
+        marge += largeurBiseau;
+    return marge;
+}
+
+QRect RectangleLegende(const QRect& client, int hauteurW)
+{
+    QRect r = client;
+    const int haut = client.top();
+    const int bas = client.top() + client.height();
+    if (hauteurW < haut + bas) {
+        const int top = (haut + bas - hauteurW) / 2;
+        r.setTop(top);
+        r.setHeight(hauteurW);
+    }
+    return r;
+}
+
+TRynCustomPanel::TRynCustomPanel(QWidget* parent)
+    : QWidget(parent), color_(clBtnFace), disabledColor_(clBtnFace)
+{
+    resize(185, 41);
+    Realigner();
+}
+
+void TRynCustomPanel::Realigner()
+{
+    const int m = MargeAlignement(bevelInner_, bevelOuter_, bevelWidth_, borderWidth_) + (frameSingle_ ? 1 : 0);
+    setContentsMargins(m, m, m, m);
+    update();
+}
+
+void TRynCustomPanel::SetAlignment(TAlignment v)
+{
+    alignment_ = v;
+    update();
+}
+
+void TRynCustomPanel::SetBevelInner(TBevelCut v)
+{
+    bevelInner_ = v;
+    Realigner();
+}
+
+void TRynCustomPanel::SetBevelOuter(TBevelCut v)
+{
+    bevelOuter_ = v;
+    Realigner();
+}
+
+void TRynCustomPanel::SetBevelWidth(int v)
+{
+    bevelWidth_ = v;
+    Realigner();
+}
+
+void TRynCustomPanel::SetBorderWidth(int v)
+{
+    borderWidth_ = v;
+    Realigner();
+}
+
+void TRynCustomPanel::SetBorderSingle(bool v)
+{
+    frameSingle_ = v;
+    Realigner();
+}
+
+void TRynCustomPanel::SetBevelColors(TColor innerLight, TColor innerShadow, TColor outerLight, TColor outerShadow)
+{
+    BevelInnerLightColor = innerLight;
+    BevelInnerShadowColor = innerShadow;
+    BevelOuterLightColor = outerLight;
+    BevelOuterShadowColor = outerShadow;
+    update();
+}
+
+void TRynCustomPanel::SetColor(TColor c)
+{
+    color_ = c;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VersQColor(c));
+    setPalette(palette);
+    update();
+}
+
+void TRynCustomPanel::SetDisabledColor(TColor c)
+{
+    disabledColor_ = c;
+    update();
+}
+
+void TRynCustomPanel::SetCaption(const QString& c)
+{
+    caption_ = c;
+    update();
+}
+
+void TRynCustomPanel::SetEnabled(bool actif)
+{
+    setEnabled(actif);
+    for (QObject* o : children())
+        if (auto* w = qobject_cast<QWidget*>(o))
+            w->setEnabled(actif);
+    update();
+}
+
+void TRynCustomPanel::resizeEvent(QResizeEvent* e)
+{
+    if (OnPreResize)
+        OnPreResize(this);
+    QWidget::resizeEvent(e);
+    if (OnPostResize)
+        OnPostResize(this);
+}
+
+void TRynCustomPanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QRect r = rect();
+    if (frameSingle_) {
+        p.setPen(Qt::black);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        r.adjust(1, 1, -1, -1);
+    }
+    Biseau(p, r, bevelOuter_, BevelOuterLightColor, BevelOuterShadowColor, bevelWidth_);
+    const TColor fond = !isEnabled() && disabledColor_ != clNone ? disabledColor_ : color_;
+    for (int i = 0; i < borderWidth_; ++i) {
+        p.setPen(VersQColor(color_));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        r.adjust(1, 1, -1, -1);
+    }
+    Biseau(p, r, bevelInner_, BevelInnerLightColor, BevelInnerShadowColor, bevelWidth_);
+    p.fillRect(r, VersQColor(fond));
+    if (caption_.isEmpty())
+        return;
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::WindowText));
+    const QRect texte = RectangleLegende(r, p.fontMetrics().height());
+    int alignement = Qt::AlignHCenter;
+    if (alignment_ == taLeftJustify)
+        alignement = Qt::AlignLeft;
+    else if (alignment_ == taRightJustify)
+        alignement = Qt::AlignRight;
+    p.drawText(texte, alignement | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextSingleLine, caption_);
+}
+
+void TGraphicPanel::paintEvent(QPaintEvent* e)
+{
+    QFrame::paintEvent(e);
+    if (OnPaint)
+        OnPaint(this);
+}
