@@ -1,7 +1,13 @@
 #include "model/SupCours.h"
 
 #include "model/SupDomaineCours.h"
+#include "model/SupDiagnostic.h"
 #include "model/SupDroits.h"
+#include "model/SupEvalRess.h"
+#include "model/SupValPlaces.h"
+#include "model/SupCompactageCours.h"
+#include "model/SupFractionnementCours.h"
+#include "model/SupPlacementCours.h"
 #include "model/SupProtection.h"
 #include "model/SupRelationParenteCours.h"
 #include "model/SupRessource.h"
@@ -553,6 +559,31 @@ bool CoursCourantPresent()
     return t.Existe() && t.NumeroCourant() != 0;
 }
 
+// The placement on the local tables: the place is examined for the
+// course's resources over the weeks; a placed state is refused, unless
+// forced, when the weeks meet the diagnostics of the place (`diagnostics`)
+// or its occupied weeks.
+bool PlacerCoursLocalement(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& semaines, bool diagnostics,
+                           bool forcer, uint8_t option, uint8_t etatsFixes, uint8_t ignorerFeries,
+                           const TypeDomaineHebdomadaire& semainesTraitement)
+{
+    const TypePoidsPlacement poids;
+    const bool avecDiagnostics = diagnostics && Diagnostics() != nullptr;
+    EvaluerCours(avecDiagnostics, false, false, semaines, poids, option, etatsFixes, ignorerFeries != 0);
+    if (EtatPlace(etat) && !forcer) {
+        const TypeDomaineHebdomadaire genees =
+            avecDiagnostics ? Diagnostics()->SemainesEnsemble1(place, 0) + Diagnostics()->SemainesEnsemble2(place, 0)
+                            : ValPlaces().SemainesInterdites(place);
+        if (!(semaines * genees).EstVide())
+            return false;
+    }
+    PlacementInteractif = 1;
+    PoserCoursCourant(etat, semainesTraitement, poids, option, etatsFixes, ignorerFeries != 0, semaines, place,
+                      nullptr, false);
+    ServicesModele().SignalerModificationSession();
+    return true;
+}
+
 // Sends `bloc` and makes the answered course current.
 bool RequeteCours(uint32_t code, int32_t parametre, std::span<const uint8_t> bloc)
 {
@@ -758,12 +789,49 @@ bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint
     return true;
 }
 
-bool ModifierDureeCours(int32_t duree, bool, bool, const TypeDomaineHebdomadaire&)
+bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier, const TypeDomaineHebdomadaire& semaines)
 {
     if (!CoursCourantPresent() || !DroitModifierCours() || duree == 0)
         return false;
+    TTableModele& t = TableCours();
+    const TypeCours c = CoursCourant();
+    const bool siens = c.GenreCours != 0 && !EtatPlace(c.EtatPlacement);
+    if ((semaines * (siens ? c.DomainePotentiel : c.Domaine)).EstVide())
+        return false;
+    if (TesterModificationDuree(t.NumeroCourant(), duree, garderFin, semaines, verifier) > 1)
+        return false;
     TGardeTraitementModele garde(CodeDuree);
-    return RefusSansMoteur("ModifierDureeCours");
+    IServicesModele& s = ServicesModele();
+    if (s.HorsModeExclusif()) {
+        uint8_t b[16] = {};
+        PoserI32(b, duree);
+        b[4] = garderFin ? 1 : 0;
+        b[5] = verifier ? 1 : 0;
+        PoserSemaines(b + 6, semaines);
+        return RequeteCours(CodeDuree, t.IdentifiantCourant(), b);
+    }
+    if (TesterModificationDuree(t.NumeroCourant(), duree, garderFin, semaines, verifier) == 0) {
+        TypeResultatFractionnement r;
+        const TypeDomaineHebdomadaire separees = semaines * (siens ? c.DomainePotentiel : c.Domaine);
+        if (!FractionnerCours(separees, TMethodesDomaine::NombreSemaines(separees), {}, r) || r.Cours == 0 ||
+            !t.AllerA(static_cast<uint32_t>(r.Cours)))
+            return false;
+    }
+    const int32_t decalage = garderFin ? c.Duree - duree : 0;
+    ParcourirCoursFils(
+        [&] {
+            TypeCours& k = CoursCourant();
+            if (k.GenreCours != 0 && EtatPlace(k.EtatPlacement))
+                k.Place += decalage;
+            k.Duree = duree;
+            if (XiModifier(t.Handle()))
+                s.MarquerArticleModifie(1, t.NumeroTable());
+            return false;
+        },
+        true);
+    CompacterCours();
+    s.SignalerModificationSession();
+    return true;
 }
 
 bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& semaines, uint8_t p4, uint8_t p5,
@@ -772,11 +840,12 @@ bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& sem
     if (!CoursCourantPresent() || !DroitModifierCours())
         return false;
     TGardeTraitementModele garde(CodePlacement);
-    if (!ServicesModele().HorsModeExclusif())
-        return RefusSansMoteur("PlacerCours");
     const uint8_t actuel = CoursCourant().EtatPlacement;
     if ((actuel == 1 && (etat == 1 || etat == 2 || etat == 5)) || (actuel == 5 && etat == 2))
         etat = actuel;
+    if (!ServicesModele().HorsModeExclusif())
+        return PlacerCoursLocalement(place, etat, semaines, p4 != 0 || p5 != 0, p5 != 0, p6, p7, p8,
+                                     semainesTraitement);
     uint8_t b[24] = {};
     PoserI32(b, place);
     b[4] = etat;

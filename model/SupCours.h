@@ -122,10 +122,11 @@ void ValeursParDefautCours();
 //              buffer; answer: int32 count of courses left untouched
 //   0x80190501 a resource joins the course, 20 bytes: resource identifier,
 //              weeks 7, 5 zero bytes, flag byte, 3 zero bytes; no answer
-// In exclusive mode the changes that separate weeks into a course of their
-// own, place, unplace or compact courses need the placement engine, which
-// this program does not have: they are refused (false, or a count of 1
-// course untouched), nothing changes, and the refusal is logged.
+// In exclusive mode the placement and the duration change are made on the
+// local tables (model/SupPlacementCours.h); the other changes that
+// separate weeks into a course of their own, unplace or compact courses
+// are refused (false, or a count of 1 course untouched), nothing changes,
+// and the refusal is logged.
 
 // Needs DroitCreerCours, a live subject and a duration other than 0. Client
 // mode: the answered course becomes current and is marked extracted. In
@@ -166,17 +167,31 @@ bool ModifierSiteCours(uint32_t site, const TypeDomaineHebdomadaire& semaines);
 bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint32_t site,
                                const TypeDomaineHebdomadaire& semaines);
 
-// A new duration must first pass TesterModificationDuree, which measures
-// the free places around the course in the occupancy table of the placement
-// engine. Without that engine the change is refused in both modes before
-// anything is sent (logged; false).
+// The duration of the current course over `semaines` (`garderFin`: its
+// end stays where it is; `verifier`: the free places are measured by the
+// diagnostics). Needs DroitModifierCours, a duration other than 0, weeks
+// that meet the course's (its potential weeks for a child or simple course
+// in an unplaced state, Domaine otherwise), and TesterModificationDuree
+// (model/SupPlacementCours.h) answering 0 or 1; otherwise nothing is sent.
+// Client mode:
+//   0x80190211 16 bytes: new duration int32, keep-end byte, check byte,
+//              weeks 7, 3 zero bytes
+// Exclusive mode: the weeks are separated first when the course is only
+// partly concerned; then the course (and each child of a parent) takes the
+// duration, a placed one moving by old - new duration when keeping its
+// end; the family is compacted.
 bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier, const TypeDomaineHebdomadaire& semaines);
 
 // Places the current course at `place` in state `etat` over `semaines`
 // (`semainesTraitement`: the weeks the placement applies to); needs
 // DroitModifierCours. p4 is sent as 1 when p5 (force) is set. A course in
 // state 1 asked for state 1, 2 or 5, or in state 5 asked for state 2, keeps
-// its own state.
+// its own state. In exclusive mode the place is examined for the course's
+// resources over `semaines` (p6: option, p7: fixed states, p8: ignore bank
+// holidays); a placed state is refused unless forced when the weeks meet
+// the place's diagnostics (p4) or its occupied weeks; then the course is
+// put there (PoserCoursCourant over `semaines`, `semainesTraitement` the
+// weeks worked on), the courses in its way being displaced when forced.
 bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& semaines, uint8_t p4, uint8_t p5,
                  uint8_t p6, uint8_t p7, uint8_t p8, const TypeDomaineHebdomadaire& semainesTraitement);
 

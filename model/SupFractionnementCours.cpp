@@ -2,7 +2,10 @@
 
 #include "model/ServicesModele.h"
 #include "model/SupCours.h"
+#include "model/SupDisponibiliteCours.h"
 #include "model/SupDroits.h"
+#include "model/SupMemoCours.h"
+#include "model/SupRelationCours.h"
 #include "model/SupRelationParenteCours.h"
 #include "runtime/Journal.h"
 #include "runtime/Octets.h"
@@ -178,6 +181,119 @@ bool FractionnementPossible(const TypeDomaineHebdomadaire& semaines, int32_t nom
     return !semaines.EstVide() && !(semaines * siens).EstVide() && !(siens - semaines).EstVide();
 }
 
+bool CreerCoursFils(uint32_t parent, const TypeCours& modele, int32_t nombre, const TypeDomaineHebdomadaire& semaines,
+                    const TypeDomaineHebdomadaire& secondes)
+{
+    TTableModele& t = TableCours();
+    IServicesModele& s = ServicesModele();
+    const uint32_t source = t.NumeroCourant();
+    TypeCours k = modele;
+    k.Identifiant = 0;
+    k.GenreCours = 1;
+    k.NombreSemaines -= nombre;
+    k.Domaine = k.Domaine - semaines;
+    if (k.PlaceVariable != 2)
+        k.DomainePotentiel = k.DomainePotentiel - (modele.Domaine - k.Domaine);
+    if ((EtatPlace(k.EtatPlacement) && k.Domaine.EstVide()) ||
+        (k.EtatPlacement == 0 && !(k.DomainePotentiel * secondes).EstVide()))
+        k.EtatPlacement = 3;
+    k.Memo = 0;
+    if (modele.Memo != 0 && TableMemos().Existe()) {
+        EmpilerMemo();
+        if (CreerMemo(TexteMemo(static_cast<uint32_t>(modele.Memo))))
+            k.Memo = static_cast<int32_t>(TableMemos().NumeroCourant());
+        DepilerMemo();
+    }
+    CoursCourant() = k;
+    if (!XiInserer(t.Handle()) || XiStatut() != 1)
+        return false;
+    const uint32_t fils = t.NumeroCourant();
+    s.MarquerArticleModifie(0, t.NumeroTable());
+    DupliquerRelationsCours(source, fils, modele.DomainePotentiel, false);
+    DupliquerAutorisations(31, source, fils);
+    CreerRelationParenteCours(parent, fils);
+    return t.AllerA(fils);
+}
+
+bool ReduireCoursCourant(int32_t nombre, const TypeDomaineHebdomadaire& semaines)
+{
+    TTableModele& t = TableCours();
+    if (!CoursExiste())
+        return false;
+    const uint32_t numero = t.NumeroCourant();
+    const D freres = CoursCourant().PlaceVariable != 2 ? DomaineDesCoursFreres() : D{};
+    if (!t.AllerA(numero))
+        return false;
+    TypeCours& c = CoursCourant();
+    c.DomainePotentiel = c.DomainePotentiel - freres;
+    c.NombreSemaines -= nombre;
+    c.Domaine = c.Domaine - semaines;
+    if (c.Mobile == 0)
+        c.DomainePotentiel = c.Domaine;
+    const D garde = c.Mobile == 0 ? c.Domaine : D::Tout();
+    if (XiModifier(t.Handle()))
+        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
+    if (c.Mobile == 0) {
+        TTableModele& r = TableRelationCours();
+        ParcourirRelationsDuCours(numero, [&] {
+            TypeRelationCours& rel = RelationCoursCourant();
+            const D w = rel.SemainesRelation * garde;
+            if (w != rel.SemainesRelation) {
+                rel.SemainesRelation = w;
+                if (XiModifier(r.Handle()))
+                    ServicesModele().MarquerArticleModifie(1, r.NumeroTable());
+            }
+            return false;
+        });
+    }
+    return t.AllerA(numero);
+}
+
+namespace {
+
+// The split done on the local tables: a simple course becomes a parent of
+// two children (the weeks kept, then the weeks separated); a child leaves
+// the weeks kept to a new sibling. The course carrying the separated weeks
+// ends current.
+bool FractionnerLocalement(const D& separees, int32_t compte, const D& secondes, TypeResultatFractionnement& resultat)
+{
+    TTableModele& t = TableCours();
+    IServicesModele& s = ServicesModele();
+    TGardeTraitementModele garde(CM_FRACTIONNER_COURS);
+    const uint32_t numero = t.NumeroCourant();
+    const TypeCours c = CoursCourant();
+    const D siens = c.Mobile != 0 && !EtatPlace(c.EtatPlacement) ? c.DomainePotentiel : c.Domaine;
+    const D gardees = siens - separees;
+    if (c.GenreCours == 2) {
+        TypeCours& p = CoursCourant();
+        p.GenreCours = 0;
+        if (XiModifier(t.Handle()))
+            s.MarquerArticleModifie(1, t.NumeroTable());
+        if (!CreerCoursFils(numero, c, compte, separees, secondes))
+            return false;
+        const uint32_t premier = t.NumeroCourant();
+        if (!t.AllerA(numero) || !CreerCoursFils(numero, c, c.NombreSemaines - compte, gardees, secondes))
+            return false;
+        resultat.Cours = static_cast<int32_t>(t.NumeroCourant());
+        resultat.Second = static_cast<int32_t>(premier);
+    } else if (c.GenreCours == 1) {
+        const uint32_t parent = CoursParentDuCoursCourant();
+        if (parent == 0 || parent == numero || !CreerCoursFils(parent, c, compte, separees, secondes))
+            return false;
+        const uint32_t frere = t.NumeroCourant();
+        if (!t.AllerA(numero) || !ReduireCoursCourant(c.NombreSemaines - compte, gardees))
+            return false;
+        resultat.Cours = static_cast<int32_t>(numero);
+        resultat.Second = static_cast<int32_t>(frere);
+    } else {
+        return false;
+    }
+    s.SignalerModificationSession();
+    return t.AllerA(static_cast<uint32_t>(resultat.Cours));
+}
+
+} // namespace
+
 bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
                       const TypeDomaineHebdomadaire& secondes, TypeResultatFractionnement& resultat)
 {
@@ -200,7 +316,7 @@ bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
         return false;
     }
     if (!ServicesModele().HorsModeExclusif())
-        return RefusSansMoteur("FractionnerCours");
+        return FractionnerLocalement(separees, compte, secondes, resultat);
     std::vector<uint8_t> bloc(20, 0);
     for (int i = 0; i < 7; ++i) {
         bloc[static_cast<std::size_t>(i)] = separees.octets[i];

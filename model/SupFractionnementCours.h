@@ -19,9 +19,8 @@
 //               separate (int32), second week set (7), 0; the answer's 8
 //               bytes are the result pair
 // and the course changes when the server sends it back. In exclusive mode
-// these changes need the placement engine (re-examining unplaced courses,
-// compaction, the engine's links of a new child), which this program does
-// not have: they are refused, nothing changes, and the log says why.
+// a split is made on the local tables; the changes of variable place and
+// lesson mode are refused, nothing changes, and the log says why.
 #pragma once
 
 #include "runtime/Domaine.h"
@@ -81,3 +80,18 @@ bool FractionnementPossible(const TypeDomaineHebdomadaire& semaines, int32_t nom
 // is the course's record number.
 bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
                       const TypeDomaineHebdomadaire& secondes, TypeResultatFractionnement& resultat);
+
+struct TypeCours;
+// Inserts a copy of `modele` (the current course) as a child of `parent`,
+// less `nombre` weeks of its count and the weeks `semaines` of its Domaine
+// (and, unless cumulable, of its potential weeks); in state 3 when it keeps
+// no week of a placed state, or in state 0 when its potential weeks meet
+// `secondes`. It gets a copy of the memo, the current course's relations
+// and availability records, and becomes current.
+bool CreerCoursFils(uint32_t parent, const TypeCours& modele, int32_t nombre, const TypeDomaineHebdomadaire& semaines,
+                    const TypeDomaineHebdomadaire& secondes);
+// The current child gives up `nombre` weeks of its count and the weeks
+// `semaines`; unless cumulable its potential weeks lose its siblings'
+// weeks; a fixed child takes its Domaine as potential weeks and its
+// relations are cut to it.
+bool ReduireCoursCourant(int32_t nombre, const TypeDomaineHebdomadaire& semaines);

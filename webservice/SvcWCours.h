@@ -12,8 +12,8 @@
 // Notes for callers: ModifierPlacementSeancesCours with the course's
 // present value is refused (the other setters do nothing on an unchanged
 // value); a change of weeks the model or the data server refuses is
-// reported. ModifierDureeCours is refused while this program has no
-// placement engine.
+// reported. ModifierDureeCours keeps the course's end and is refused when
+// the free places before the course do not allow the new duration.
 //
 // Main thread only.
 #pragma once

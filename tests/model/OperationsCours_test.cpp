@@ -215,13 +215,13 @@ TEST_F(OperationsCoursTest, AResourceJoinsTheCourseUnlessItMayNot)
     EXPECT_EQ(s.Requetes.size(), 2u);
 }
 
-TEST_F(OperationsCoursTest, ADurationChangeIsRefusedInBothModesBeforeAnythingIsSent)
+TEST_F(OperationsCoursTest, ADurationLongerThanADayIsRefusedInBothModesBeforeAnythingIsSent)
 {
     for (bool exclusif : {false, true}) {
         SCOPED_TRACE(exclusif);
         TServicesFactices s(exclusif);
         const TypeCours avant = LeCours(maths_);
-        EXPECT_FALSE(ModifierDureeCours(3, false, false, Annee));
+        EXPECT_FALSE(ModifierDureeCours(static_cast<int32_t>(PlacesParJour) + 1, false, false, Annee));
         EXPECT_TRUE(s.Requetes.empty());
         EXPECT_TRUE(s.Pile.empty());
         EXPECT_EQ(LeCours(maths_).Duree, avant.Duree);
@@ -240,7 +240,6 @@ TEST_F(OperationsCoursTest, InExclusiveModeTheOperationsThatNeedThePlacementEngi
     EXPECT_FALSE(ModifierTypologieCours(0, Annee));
     EXPECT_FALSE(ModifierMatiereCours(physique_, Annee));
     EXPECT_FALSE(ModifierSiteCours(0, Annee));
-    EXPECT_FALSE(PlacerCours(3, 1, Annee, 0, 1, 0, 0, 0, Annee));
     EXPECT_FALSE(AjouterRessourceAuCoursCourant(Durand, Annee, false));
     EXPECT_EQ(SupprimerCoursCourant(Annee, true, 0, true), 1);
     EXPECT_FALSE(SupprimerEnsembleCours(e, n, Annee, true, 0));

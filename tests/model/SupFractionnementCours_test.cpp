@@ -247,7 +247,7 @@ TEST_F(FractionnementCours, RefusedChangesSendNothing)
     EXPECT_TRUE(services.Requetes.empty());
 }
 
-TEST_F(FractionnementCours, InExclusiveModeTheChangesAreRefusedAndTheCourseStaysAsItWas)
+TEST_F(FractionnementCours, InExclusiveModeTheModeChangesAreRefusedAndASplitIsMadeLocally)
 {
     const uint32_t cours = UnCours({});
     const auto avant = Image(cours);
@@ -257,16 +257,20 @@ TEST_F(FractionnementCours, InExclusiveModeTheChangesAreRefusedAndTheCourseStays
     EXPECT_FALSE(ModifierPlaceVariableCours(true));
     EXPECT_FALSE(ModifierMobiliteCours(1));
     EXPECT_FALSE(ModifierPlacementSeances(true, 1));
-    EXPECT_FALSE(FractionnerCours(D::Intervalle(3, 6), 4, {}, paire));
-    EXPECT_EQ(paire.Cours, 0);
     // A split that is not possible over weeks of the course: the course
     // itself is the first of the pair.
     EXPECT_FALSE(FractionnerCours(D::Intervalle(1, 10), 10, {}, paire));
     EXPECT_EQ(paire.Cours, static_cast<int32_t>(cours));
-    EXPECT_TRUE(services.Requetes.empty());
     EXPECT_TRUE(services.Marques.empty());
     EXPECT_EQ(Image(cours), avant);
     EXPECT_EQ(TableCours().Nombre(), 1u);
+    // A possible one makes the course a parent of two children locally.
+    Aller(cours);
+    EXPECT_TRUE(FractionnerCours(D::Intervalle(3, 6), 4, {}, paire));
+    EXPECT_NE(paire.Cours, 0);
+    EXPECT_NE(paire.Cours, static_cast<int32_t>(cours));
+    EXPECT_EQ(TableCours().Nombre(), 3u);
+    EXPECT_TRUE(services.Requetes.empty());
 }
 
 TEST_F(FractionnementCours, WhenACourseMayBeSplit)

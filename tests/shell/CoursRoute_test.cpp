@@ -332,7 +332,8 @@ TEST_F(CoursRoute, PortCoursParLesDeuxClients)
                          {appel("ModifierPlacementSeancesCours",
                                 {K(k1), paire("APlacementSeances", "\"mcPlaceFixe\"")}),
                           faute(texte("SupSvcWCoursEchecModificationPlacementSeances_D", {std::stoi(k1)}) + serveur())},
-                         {appel("ModifierDureeCours", {K(k1), paire("ADuree", "0.125")}),
+                         // Eight hours keeping its end: more than the places before Thursday 14h00 allow.
+                         {appel("ModifierDureeCours", {K(k1), paire("ADuree", "0.3333333333333333")}),
                           faute(texte("SupSvcWCoursEchecModificationDuree_D", {std::stoi(k1)}) + serveur())},
                          {appel("SemaineEnDate", {paire("ASemaine", "53")}),
                           faute(texte("SupSvcWCoursSemaineHorsLimites_D", {52}))},

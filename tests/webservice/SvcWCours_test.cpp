@@ -350,10 +350,44 @@ TEST_F(SvcWCours, UnchangedValuesSendNothingExceptThePlacementOfLessons)
     EXPECT_EQ(std::get<uint32_t>(Appeler("PlacementSeancesCours", {cours[0]})), 0u);
     EXPECT_EQ(Refus("ModifierPlacementSeancesCours", {cours[0], uint32_t{0}}),
               Texte("SupSvcWCoursEchecModificationPlacementSeances_D", {cours[0]}) + Serveur());
-    // Without a placement engine a new duration is refused before anything is sent.
-    EXPECT_EQ(Refus("ModifierDureeCours", {cours[0], 0.0625}),
-              Texte("SupSvcWCoursEchecModificationDuree_D", {cours[0]}) + Serveur());
+}
+
+TEST_F(SvcWCours, ANewDurationIsSentWhenItFitsAndRefusedWhenItDoesNot)
+{
+    // Keeping its end, a course at the start of Monday cannot grow.
+    Changer(cours[0], [](TypeCours& c) {
+        c.EtatPlacement = 2;
+        c.Place = 0;
+        c.Domaine = TypeDomaineHebdomadaire::Intervalle(1, 52);
+    });
+    for (bool exclusif : {false, true}) {
+        SCOPED_TRACE(exclusif);
+        services->Exclusif = exclusif;
+        EXPECT_EQ(Refus("ModifierDureeCours", {cours[0], 0.0625}),
+                  Texte("SupSvcWCoursEchecModificationDuree_D", {cours[0]}) + Serveur());
+        EXPECT_EQ(Lire(cours[0]).Duree, 2);
+    }
     EXPECT_TRUE(services->Requetes.empty());
+
+    // An unplaced course: 3 places, keeping its end, measured by occupancy.
+    ModeClient();
+    Repondre(cours[1]);
+    Appeler("ModifierDureeCours", {cours[1], 0.0625});
+    ASSERT_EQ(services->Requetes.size(), 1u);
+    const TRequeteCapturee& r = services->Requetes[0];
+    EXPECT_EQ(r.Code, 0x80190211u);
+    EXPECT_EQ(r.Parametre, 501);
+    const TypeDomaineHebdomadaire semaines = Lire(cours[1]).DomainePotentiel;
+    std::vector<uint8_t> attendu = Entier32(3) + Octets({1, 0});
+    attendu.insert(attendu.end(), semaines.octets, semaines.octets + 7);
+    attendu = attendu + Octets({0, 0, 0});
+    EXPECT_EQ(r.Donnees, attendu);
+
+    // In exclusive mode the course takes it.
+    services->Exclusif = true;
+    Appeler("ModifierDureeCours", {cours[2], 0.0625});
+    EXPECT_EQ(Lire(cours[2]).Duree, 3);
+    EXPECT_EQ(services->Requetes.size(), 1u);
 }
 
 TEST_F(SvcWCours, PlacementOfLessonsReadsFromMobileAndVariablePlace)

@@ -1,0 +1,170 @@
+// Placing every course of a generated base from an empty grid in exclusive
+// mode, as a placement run does: each course that is not a parent is taken
+// off the grid first (outside the measure); then, in record order, each is
+// evaluated over its potential weeks (every placement rule of the course
+// and its resources, the resource evaluator, the choice of the best place
+// and weeks) and placed there (the weeks separated into a course of their
+// own when they are only part of the course's, the family compacted).
+//
+// The model holds the base read as the web service reads it, from the
+// whole stream the loopback data server would send for the seed of a
+// base-size profile (built here in process, no socket).
+//
+// Printed: courses tried and placed, the share placed, courses per second;
+// then the heap in use before, at its highest during and after the run.
+//
+//   placement_bench [--profile=demo|school|university] [benchmark options]
+#include "dataclient/ApplicationNetlib.h"
+#include "model/ServicesModele.h"
+#include "model/SupCours.h"
+#include "model/SupDiagnostic.h"
+#include "model/SupEvalRess.h"
+#include "model/SupJoursOuvres.h"
+#include "model/SupNetBase.h"
+#include "model/SupPlacementCours.h"
+#include "model/SupRessource.h"
+#include "platform/MessageLoop.h"
+#include "shell/ModulesProgramme.h"
+#include "tools/loopback/BaseStream.h"
+#include "tools/loopback/Seed.h"
+#include "tools/loopback/SeedGenerator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using D = TypeDomaineHebdomadaire;
+
+class ApplicationModele : public TApplicationNetlib {
+protected:
+    std::unique_ptr<TNetBase> CreerBase() override { return CreerSupNetBase(); }
+};
+
+std::size_t heapKb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return (m.uordblks + m.hblkhd) / 1024;
+}
+
+std::size_t pic = 0;
+
+// Every course that is not a parent taken off the grid (state 3, no place),
+// written locally without a trace: the starting point of a placement run.
+std::vector<uint32_t> Vider()
+{
+    std::vector<uint32_t> cours;
+    TTableModele& t = TableCours();
+    for (bool encore = XiPremier(t.Handle(), 0); encore; encore = XiSuivant(t.Handle(), 0))
+        if (CoursCourant().GenreCours != 0 && CoursCourant().Duree > 0)
+            cours.push_back(t.NumeroCourant());
+    for (uint32_t n : cours)
+        if (t.AllerA(n)) {
+            TypeCours& c = CoursCourant();
+            c.EtatPlacement = 3;
+            c.Place = static_cast<int32_t>(NbPlaces);
+            if (c.Mobile != 0)
+                c.Domaine = D{};
+            XiModifier(t.Handle());
+        }
+    return cours;
+}
+
+std::string Profil = "school";
+
+// Each course in record order: evaluated over its potential weeks, then
+// placed at the place and on the weeks the evaluation chose, when it chose
+// one.
+void PlacerTout(benchmark::State& state)
+{
+    int64_t places = 0, essais = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<uint32_t> cours = Vider();
+        state.ResumeTiming();
+        const TypePoidsPlacement poids;
+        for (uint32_t n : cours) {
+            if (!TableCours().AllerA(n))
+                continue; // merged into a sibling by a compaction
+            ++essais;
+            const D potentiel = CoursCourant().DomainePotentiel;
+            EvaluerCours(false, true, false, potentiel, poids, 0, 0, false);
+            const TypeCours c = CoursCourant();
+            if (c.PlaceMemorisee < 0 || c.PlaceMemorisee >= static_cast<int32_t>(NbPlaces) ||
+                c.DomaineMemorise.EstVide())
+                continue;
+            if (PoserCoursCourant(2, potentiel, poids, 0, 0, false, c.DomaineMemorise, c.PlaceMemorisee, nullptr,
+                                  false))
+                ++places;
+            pic = std::max(pic, heapKb());
+        }
+    }
+    state.counters["courses"] = static_cast<double>(essais);
+    state.counters["placed"] = static_cast<double>(places);
+    state.counters["share placed"] = essais > 0 ? static_cast<double>(places) / static_cast<double>(essais) : 0.0;
+    state.counters["courses/s"] = benchmark::Counter(static_cast<double>(essais), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--profile=", 10) == 0)
+            Profil = argv[i] + 10;
+        else
+            arguments.push_back(argv[i]);
+    }
+    int n = static_cast<int>(arguments.size());
+    benchmark::Initialize(&n, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(n, arguments.data()))
+        return 1;
+    loopback::BaseProfile profil{};
+    if (!loopback::baseProfileByName(Profil, profil)) {
+        std::fprintf(stderr, "placement_bench: unknown profile %s\n", Profil.c_str());
+        return 1;
+    }
+
+    platform::MessageLoop::createApplication({"placement_bench"}, platform::ApplicationKind::Headless);
+    InitialiserModulesProgramme();
+    {
+        ApplicationModele app;
+        IndiceBaseCourante() = 0;
+        auto* base = dynamic_cast<TSupNetBase*>(BaseReseauParIndex(0));
+        loopback::Seed seed;
+        std::string erreur;
+        loopback::SeedGeneratorOptions options;
+        options.profile = profil;
+        if (!base || !loopback::parseSeed(loopback::generateSeed(options).text, seed, erreur) ||
+            !base->OuvrirBase(loopback::seededBaseImage(seed), erreur) || !erreur.empty()) {
+            std::fprintf(stderr, "placement_bench: the base was not read: %s\n", erreur.c_str());
+            return 1;
+        }
+        std::printf("base %s: %u courses, %u resources, %u places (%u a day)\n", Profil.c_str(),
+                    TableCours().Nombre(), TableRessource().Nombre(), NbPlaces, PlacesParJour);
+        DefinirHorsModeExclusif([] { return false; });
+        CreerDiagnostics(static_cast<int32_t>(NbPlaces));
+        const std::size_t avant = heapKb();
+        benchmark::RegisterBenchmark(("PlaceEveryCourseFromEmpty/" + Profil).c_str(), PlacerTout)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+        benchmark::RunSpecifiedBenchmarks();
+        std::printf("heap in use: %zu kB with the base read, %zu kB after the runs (peak %zu kB)\n", avant, heapKb(),
+                    pic);
+        LibererDiagnostics();
+        DefinirHorsModeExclusif(nullptr);
+        base->FermerBase();
+    }
+    FinaliserModulesProgramme();
+    benchmark::Shutdown();
+    return 0;
+}
