@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TRequeteCapturee {
@@ -26,6 +27,10 @@ struct TRequeteCapturee {
 };
 
 struct TReponseProgrammee {
+    TReponseProgrammee(bool resultat = true, std::vector<uint8_t> donnees = {}, std::function<void()> avant = {})
+        : Resultat(resultat), Donnees(std::move(donnees)), AvantReponse(std::move(avant))
+    {
+    }
     bool Resultat = true;
     std::vector<uint8_t> Donnees;
     std::function<void()> AvantReponse; // e.g. the modification order that comes back

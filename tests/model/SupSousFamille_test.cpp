@@ -112,7 +112,7 @@ TEST_F(SousFamilleTest, CreationNeedsALiveFamilyAndANewNameInIt)
 TEST_F(SousFamilleTest, BuiltInHeadingsOfTheApprenticeshipFamily)
 {
     ParametresBase().ActivationCFA = 1;
-    const uint32_t cfa = Famille(15, GenreFamilleMatiere, LibelleFamilleCFA);
+    Famille(15, GenreFamilleMatiere, LibelleFamilleCFA);
     const uint32_t autre = Famille(30, GenreFamilleMatiere, "Autre");
     {
         TServicesFactices s(true);
