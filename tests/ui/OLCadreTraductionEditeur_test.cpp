@@ -142,8 +142,9 @@ TEST(TraductionEditeur, EachKindShowsTheDocumentInItsOwnDialogWithItsButtons)
         for (int b = OLBYes; b <= OLBInterrompre; ++b)
             EXPECT_EQ(dialogue->Bouton(static_cast<TOLBDBouton>(b)) != nullptr, (c.boutons & BoutonEditeur(b)) != 0) << b;
         EXPECT_EQ(editeur.TitreDialogue(), c.titre);
-        if (c.bande != 0)
+        if (c.bande != 0) {
             EXPECT_EQ(dialogue->CouleurTitre(), c.bande);
+        }
         EXPECT_EQ(editeur.LargeurEditeur(), editeur.Cadre()->width());
         EXPECT_EQ(editeur.size(), dialogue->size());
     }
