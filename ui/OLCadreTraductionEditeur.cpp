@@ -1,58 +1,20 @@
 #include "ui/OLCadreTraductionEditeur.h"
 
-#include "platform/CodePage.h"
-#include "ui/OLConstantes.h"
-#include "ui/OLbsSkinData.h"
-#include "ui/UtilitairesCouleur.h"
-
-#include <QPainter>
+#include "ui/OLMessages.h"
+#include "ui/OLSkinBoiteDeDialogue.h"
 
 namespace {
 
-// Height of a dialog's title strip.
-constexpr int HauteurTitre = 24;
-
-QString EnQString(const std::string& w1252) { return QString::fromStdString(platform::windows1252ToUtf8(w1252)); }
+// The dialog's title: the assistant's own reading (its edit box in design
+// mode), else the band's caption.
+std::string CaptionDe(const TOLCustomBoiteDeDialogue& dialogue)
+{
+    if (const auto* aide = qobject_cast<const TOLMrFicheEditeur*>(&dialogue))
+        return aide->Caption();
+    return dialogue.Caption();
+}
 
 } // namespace
-
-// A dialog box holding one document frame under its title strip; its
-// client area is the frame.
-class TDialogueEditeur : public QWidget, public TOLSkinnableControle {
-public:
-    TDialogueEditeur(QWidget* proprietaire, TOLbsSkinData* skinData, const std::string& titre, TEnsembleBoutons boutons)
-        : QWidget(proprietaire), TOLSkinnableControle(this), Titre(titre), Boutons(boutons)
-    {
-        SetOLSkinData(skinData);
-        setObjectName(QStringLiteral("BoiteDialogue"));
-        Cadre = new TOLSkinCadreEditeur(this);
-        Cadre->move(0, HauteurTitre);
-        DefinirTitre(titre);
-        AjusterAuCadre();
-    }
-    void DefinirTitre(const std::string& titre)
-    {
-        Titre = titre;
-        setWindowTitle(EnQString(titre));
-        update();
-    }
-    void AjusterAuCadre() { resize(Cadre->width(), Cadre->height() + HauteurTitre); }
-
-    TOLSkinCadreEditeur* Cadre;
-    std::string Titre;
-    TEnsembleBoutons Boutons;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const TOLbsSkinData* skin = SkinDataPourPeindre();
-        const TJeuxCouleurs& jeu = skin ? skin->SkinJeuxCouleurs() : JeuCouleursGris();
-        QPainter p(this);
-        p.fillRect(0, 0, width(), HauteurTitre, VersQColor(jeu.Nuance6));
-        p.setPen(VersQColor(jeu.Nuance1));
-        p.drawText(QRect(6, 0, width() - 12, HauteurTitre), Qt::AlignVCenter | Qt::AlignLeft, EnQString(Titre));
-    }
-};
 
 TOLTraductionEditeur::TOLTraductionEditeur(QWidget* proprietaire) : QWidget(proprietaire), TOLSkinnableControle(this)
 {
@@ -127,7 +89,7 @@ void TOLTraductionEditeur::SetPossible(int type, const TEditeurPossible& possibl
         return;
     }
     if (type == typeCourant_ && (type == OLBoite || type == OLConfirmation) && boutonsChanges && dialogue_)
-        dialogue_->Boutons = possible.Boutons;
+        dialogue_->SetBoutons(possible.Boutons);
 }
 
 void TOLTraductionEditeur::Reconstruire(TOLTypeEditeur type)
@@ -150,14 +112,36 @@ void TOLTraductionEditeur::Reconstruire(TOLTypeEditeur type)
             cadre_->show();
         }
     } else {
-        const bool avecTitre = type == OLBoite || type == OLAide;
-        dialogue_ = std::make_unique<TDialogueEditeur>(parent, skinData, avecTitre ? titre_ : std::string(),
-                                                       possibles_[type].Boutons);
-        cadre_ = dialogue_->Cadre;
+        const TOLBDBoutons boutons = possibles_[type].Boutons;
+        const TFabriqueContenu contenu = [](QWidget* p) -> QWidget* { return new TOLSkinCadreEditeur(p); };
+        switch (type) {
+        case OLBoite: {
+            auto boite = std::make_unique<TOLSkinBoiteDeDialogue>(parent, boutons, titre_, contenu, skinData);
+            boite->SetCaption(titre_);
+            dialogue_ = std::move(boite);
+            break;
+        }
+        case OLInformation:
+            dialogue_ = std::make_unique<TOLInformation>(parent, contenu, skinData);
+            break;
+        case OLConfirmation:
+            dialogue_ = std::make_unique<TOLConfirmation>(parent, boutons, contenu, skinData);
+            break;
+        default: {
+            auto aide = std::make_unique<TOLMrFicheEditeur>(parent, std::string(), skinData, ModeEditeur);
+            aide->SetCaption(titre_);
+            dialogue_ = std::move(aide);
+            break;
+        }
+        }
         if (!autonome_) {
+            // Placed in the editor as a plain child, not as a window.
+            dialogue_->setParent(this, Qt::Widget);
             dialogue_->setGeometry(rect());
             dialogue_->show();
         }
+        dialogue_->setObjectName(QStringLiteral("BoiteDialogue"));
+        cadre_ = qobject_cast<TOLSkinCadreEditeur*>(dialogue_->Contenu());
     }
     cadre_->SetMode(ModeEditeur);
     cadre_->TypeEditeur = type;
@@ -174,7 +158,7 @@ void TOLTraductionEditeur::RecupererContenu(TOLTypeEditeur ancien)
         contenu_ = cadre_->TexteRTF();
     }
     if (dialogue_ && (ancien == OLBoite || ancien == OLAide))
-        titre_ = dialogue_->Titre;
+        titre_ = CaptionDe(*dialogue_);
     enSynchronisation_ = false;
 }
 
@@ -191,7 +175,7 @@ void TOLTraductionEditeur::AppliquerHeader()
         return;
     cadre_->SetHeader(header_);
     if (dialogue_)
-        dialogue_->AjusterAuCadre();
+        dialogue_->AjusterTaille();
     if (!autonome_)
         resize(Cible()->size());
 }
@@ -212,37 +196,42 @@ void TOLTraductionEditeur::SetTexteRiche(const std::string& html)
 void TOLTraductionEditeur::SetTitre(const std::string& titre)
 {
     titre_ = titre;
-    if (dialogue_ && (typeCourant_ == OLBoite || typeCourant_ == OLAide))
-        dialogue_->DefinirTitre(titre);
+    if (!dialogue_)
+        return;
+    if (auto* aide = qobject_cast<TOLMrFicheEditeur*>(dialogue_.get()))
+        aide->SetCaption(titre);
+    else if (typeCourant_ == OLBoite)
+        dialogue_->SetCaption(titre);
 }
 
 QWidget* TOLTraductionEditeur::Dialogue() const { return dialogue_.get(); }
 
-std::string TOLTraductionEditeur::TitreDialogue() const { return dialogue_ ? dialogue_->Titre : std::string(); }
+std::string TOLTraductionEditeur::TitreDialogue() const { return dialogue_ ? CaptionDe(*dialogue_) : std::string(); }
 
-TEnsembleBoutons TOLTraductionEditeur::BoutonsDialogue() const { return dialogue_ ? dialogue_->Boutons : 0; }
+TEnsembleBoutons TOLTraductionEditeur::BoutonsDialogue() const { return dialogue_ ? dialogue_->Boutons() : 0; }
 
 int TOLTraductionEditeur::LargeurEditeur() const
 {
     if (cadre_ == nullptr)
         return width();
-    return dialogue_ ? dialogue_->Cadre->width() : cadre_->width();
+    return dialogue_ ? dialogue_->ClientLargeur() : cadre_->width();
 }
 
 int TOLTraductionEditeur::HauteurEditeur() const
 {
     if (cadre_ == nullptr)
         return height();
-    return dialogue_ ? dialogue_->Cadre->height() : cadre_->height();
+    return dialogue_ ? dialogue_->ClientHauteur() : cadre_->height();
 }
 
 void TOLTraductionEditeur::SetLargeurEditeur(int largeur)
 {
     if (enSynchronisation_ || cadre_ == nullptr)
         return;
-    cadre_->resize(largeur, cadre_->height());
     if (dialogue_)
-        dialogue_->AjusterAuCadre();
+        dialogue_->SetClientLargeur(largeur);
+    else
+        cadre_->resize(largeur, cadre_->height());
     if (!autonome_)
         resize(Cible()->width(), height());
 }
@@ -251,9 +240,10 @@ void TOLTraductionEditeur::SetHauteurEditeur(int hauteur)
 {
     if (enSynchronisation_ || cadre_ == nullptr)
         return;
-    cadre_->resize(cadre_->width(), hauteur);
     if (dialogue_)
-        dialogue_->AjusterAuCadre();
+        dialogue_->SetClientHauteur(hauteur);
+    else
+        cadre_->resize(cadre_->width(), hauteur);
     if (!autonome_)
         resize(width(), Cible()->height());
 }

@@ -4,8 +4,10 @@
 // whole described dialog can be rebuilt in another kind: changing the kind
 // rebuilds the dialog and carries the page, the document and the title over.
 //
-// The dialog boxes here are plain hosts (a title strip above the document
-// frame); the button set of each kind is kept with it.
+// The kinds: OLBoite a skinned dialog box with the kind's buttons,
+// OLInformation an information message, OLConfirmation a confirmation with
+// the kind's buttons, OLAide an assistant dialog; the document frame is the
+// dialog's content.
 // Main thread only.
 #pragma once
 
@@ -20,7 +22,7 @@
 #include <string>
 
 class TOLbsSkinData;
-class TDialogueEditeur;
+class TOLCustomBoiteDeDialogue;
 
 // A set of dialog buttons: bit n for the button of value n (1 Yes .. 10
 // Interrupt).
@@ -89,7 +91,7 @@ private:
     std::array<TEditeurPossible, 5> possibles_;
     TOLTypeEditeur typeCourant_ = OLAucun;
     TOLSkinCadreEditeur* cadre_ = nullptr;
-    std::unique_ptr<TDialogueEditeur> dialogue_;
+    std::unique_ptr<TOLCustomBoiteDeDialogue> dialogue_;
     std::unique_ptr<TOLSkinCadreEditeur> cadreSeul_;
     std::string titre_;
     bool autonome_ = false;

@@ -1,14 +1,19 @@
 #include "ui/OLMessages.h"
 
+#include "platform/CodePage.h"
 #include "runtime/ChainesRessources.h"
 #include "ui/ImagesProgramme.h"
 #include "ui/OLPNGImage.h"
 #include "ui/OLbsSkinData.h"
+#include "ui/UtilitairesCouleur.h"
 
+#include <QLineEdit>
+#include <QPalette>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <deque>
 
 std::string TexteVersionApplication = "QUARZEL";
@@ -282,4 +287,105 @@ TOLMrFiche::TOLMrFiche(QWidget* proprietaire, const std::string& caption, const 
     : TOLCustomMrFiche(proprietaire)
 {
     CreerInformation(caption, contenu, skinData);
+}
+
+// ---------------------------------------------------------------------------
+
+TOLMrFicheEditeur::TOLMrFicheEditeur(QWidget* proprietaire, const std::string& fichierRTF, TOLbsSkinData* skinData,
+                                     TOLModeEditeur mode)
+    : TOLCustomMrFiche(proprietaire)
+{
+    CreerMessage(BD(OLBFermer), std::string(), [](QWidget* parent) {
+        auto* cadre = new TOLSkinCadreEditeur(parent);
+        cadre->TypeEditeur = OLAide;
+        return cadre;
+    }, skinData);
+    AjusterTaille();
+    DefinirMode(mode);
+    if (!fichierRTF.empty())
+        DefinirFichierRTF(fichierRTF);
+}
+
+TOLSkinCadreEditeur* TOLMrFicheEditeur::Cadre() const { return qobject_cast<TOLSkinCadreEditeur*>(Contenu()); }
+
+void TOLMrFicheEditeur::DefinirMode(TOLModeEditeur mode)
+{
+    if (TOLSkinCadreEditeur* cadre = Cadre())
+        cadre->SetMode(mode);
+    if (mode == OLMConception) {
+        if (!editionTitre_ && PanelTitre()) {
+            editionTitre_ = new QLineEdit(PanelTitre());
+            editionTitre_->setObjectName(QStringLiteral("EditionTitre"));
+            editionTitre_->setFrame(false);
+            // The band's colour, so that the box covers the band's own caption.
+            QPalette palette = editionTitre_->palette();
+            palette.setColor(QPalette::Base, VersQColor(CouleurTitre()));
+            palette.setColor(QPalette::Window, VersQColor(CouleurTitre()));
+            palette.setColor(QPalette::Text, VersQColor(couleurPoliceTitre_));
+            editionTitre_->setPalette(palette);
+            editionTitre_->setFont(policeTitre_);
+            editionTitre_->setText(TexteQt(TOLCustomBoiteDeDialogue::Caption()));
+            PlacerEditionTitre();
+            editionTitre_->show();
+        }
+    } else if (editionTitre_) {
+        const QByteArray u = editionTitre_->text().toUtf8();
+        TOLCustomBoiteDeDialogue::SetCaption(
+            platform::utf8ToWindows1252(std::string_view(u.constData(), static_cast<std::size_t>(u.size()))));
+        delete editionTitre_;
+        editionTitre_ = nullptr;
+    }
+    if (PanelTitre())
+        PanelTitre()->show();
+    update();
+}
+
+void TOLMrFicheEditeur::DefinirFichierRTF(const std::string& nom)
+{
+    fichierRTF_ = nom;
+    if (TOLSkinCadreEditeur* cadre = Cadre())
+        cadre->SetFichierRTF(nom);
+    update();
+}
+
+std::string TOLMrFicheEditeur::Caption() const
+{
+    const TOLSkinCadreEditeur* cadre = Cadre();
+    if (editionTitre_ && cadre && cadre->Mode() == OLMConception) {
+        const QByteArray u = editionTitre_->text().toUtf8();
+        return platform::utf8ToWindows1252(std::string_view(u.constData(), static_cast<std::size_t>(u.size())));
+    }
+    return TOLCustomBoiteDeDialogue::Caption();
+}
+
+void TOLMrFicheEditeur::SetCaption(const std::string& c)
+{
+    const TOLSkinCadreEditeur* cadre = Cadre();
+    if (editionTitre_ && cadre && cadre->Mode() == OLMConception)
+        editionTitre_->setText(TexteQt(c));
+    TOLCustomBoiteDeDialogue::SetCaption(c);
+    AjusterTaille();
+}
+
+void TOLMrFicheEditeur::Disposer()
+{
+    TOLCustomMrFiche::Disposer();
+    PlacerEditionTitre();
+}
+
+void TOLMrFicheEditeur::PlacerEditionTitre()
+{
+    if (!editionTitre_ || !PanelTitre())
+        return;
+    // The band is the box's parent: its left and top are 0 here.
+    const int largeur = PanelTitre()->width() - 32;
+    editionTitre_->setMaximumWidth(std::max(0, largeur));
+    editionTitre_->setGeometry(24, 2, std::max(0, largeur), std::max(0, PanelTitre()->height() - 2));
+}
+
+void TOLMrFicheEditeur::showEvent(QShowEvent* e)
+{
+    TOLCustomMrFiche::showEvent(e);
+    if (PanelClient())
+        PanelClient()->update();
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ui/OLBoiteDeDialogue.h"
+#include "ui/OLSkinCadreEditeur.h"
 
 #include <string>
 
@@ -119,6 +120,42 @@ class TOLMrFiche : public TOLCustomMrFiche {
 public:
     explicit TOLMrFiche(QWidget* proprietaire, const std::string& caption = {},
                         const TFabriqueContenu& contenu = nullptr, TOLbsSkinData* skinData = nullptr);
+};
+
+class QLineEdit;
+
+// The assistant dialog with a formatted document for body (a document
+// frame of kind OLAide) and "&Fermer" alone, without a close cross. In
+// design mode its title is edited in place, in an edit box on the band;
+// leaving design mode keeps the edited text as the caption.
+class TOLMrFicheEditeur : public TOLCustomMrFiche {
+    Q_OBJECT
+public:
+    explicit TOLMrFicheEditeur(QWidget* proprietaire, const std::string& fichierRTF = {},
+                               TOLbsSkinData* skinData = nullptr, TOLModeEditeur mode = OLMVisualisation);
+
+    void DefinirMode(TOLModeEditeur mode);
+    // Loads the document <name>.html of the document folder into the body.
+    void DefinirFichierRTF(const std::string& nom);
+    const std::string& FichierRTF() const { return fichierRTF_; }
+
+    // The title: the edit box's text in design mode, else the band's.
+    std::string Caption() const;
+    void SetCaption(const std::string& c);
+
+    TOLSkinCadreEditeur* Cadre() const;
+    // The band's edit box; nullptr outside design mode.
+    QLineEdit* EditionTitre() const { return editionTitre_; }
+
+protected:
+    void Disposer() override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void PlacerEditionTitre();
+
+    std::string fichierRTF_;
+    QLineEdit* editionTitre_ = nullptr;
 };
 
 // The pictures of the message bands, drawn here and registered as the PNG
