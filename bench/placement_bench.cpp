@@ -14,24 +14,16 @@
 // then the heap in use before, at its highest during and after the run.
 //
 //   placement_bench [--profile=demo|school|university] [benchmark options]
-#include "dataclient/ApplicationNetlib.h"
+#include "bench/BaseGeneree.h"
 #include "model/ServicesModele.h"
 #include "model/SupCours.h"
 #include "model/SupDiagnostic.h"
 #include "model/SupEvalRess.h"
 #include "model/SupJoursOuvres.h"
-#include "model/SupNetBase.h"
 #include "model/SupPlacementCours.h"
 #include "model/SupRessource.h"
-#include "platform/MessageLoop.h"
-#include "shell/ModulesProgramme.h"
-#include "tools/loopback/BaseStream.h"
-#include "tools/loopback/Seed.h"
-#include "tools/loopback/SeedGenerator.h"
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,17 +35,6 @@
 namespace {
 
 using D = TypeDomaineHebdomadaire;
-
-class ApplicationModele : public TApplicationNetlib {
-protected:
-    std::unique_ptr<TNetBase> CreerBase() override { return CreerSupNetBase(); }
-};
-
-std::size_t heapKb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return (m.uordblks + m.hblkhd) / 1024;
-}
 
 std::size_t pic = 0;
 
@@ -78,7 +59,6 @@ std::vector<uint32_t> Vider()
     return cours;
 }
 
-std::string Profil = "school";
 
 // Each course in record order: evaluated over its potential weeks, then
 // placed at the place and on the weeks the evaluation chose, when it chose
@@ -104,7 +84,7 @@ void PlacerTout(benchmark::State& state)
             if (PoserCoursCourant(2, potentiel, poids, 0, 0, false, c.DomaineMemorise, c.PlaceMemorisee, nullptr,
                                   false))
                 ++places;
-            pic = std::max(pic, heapKb());
+            pic = std::max(pic, benchbase::heapKb());
         }
     }
     state.counters["courses"] = static_cast<double>(essais);
@@ -117,54 +97,17 @@ void PlacerTout(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> arguments;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--profile=", 10) == 0)
-            Profil = argv[i] + 10;
-        else
-            arguments.push_back(argv[i]);
-    }
-    int n = static_cast<int>(arguments.size());
-    benchmark::Initialize(&n, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(n, arguments.data()))
-        return 1;
-    loopback::BaseProfile profil{};
-    if (!loopback::baseProfileByName(Profil, profil)) {
-        std::fprintf(stderr, "placement_bench: unknown profile %s\n", Profil.c_str());
-        return 1;
-    }
-
-    platform::MessageLoop::createApplication({"placement_bench"}, platform::ApplicationKind::Headless);
-    InitialiserModulesProgramme();
-    {
-        ApplicationModele app;
-        IndiceBaseCourante() = 0;
-        auto* base = dynamic_cast<TSupNetBase*>(BaseReseauParIndex(0));
-        loopback::Seed seed;
-        std::string erreur;
-        loopback::SeedGeneratorOptions options;
-        options.profile = profil;
-        if (!base || !loopback::parseSeed(loopback::generateSeed(options).text, seed, erreur) ||
-            !base->OuvrirBase(loopback::seededBaseImage(seed), erreur) || !erreur.empty()) {
-            std::fprintf(stderr, "placement_bench: the base was not read: %s\n", erreur.c_str());
-            return 1;
-        }
-        std::printf("base %s: %u courses, %u resources, %u places (%u a day)\n", Profil.c_str(),
-                    TableCours().Nombre(), TableRessource().Nombre(), NbPlaces, PlacesParJour);
+    return benchbase::AvecBaseGeneree("placement_bench", argc, argv, [](const std::string& profil) {
         DefinirHorsModeExclusif([] { return false; });
         CreerDiagnostics(static_cast<int32_t>(NbPlaces));
-        const std::size_t avant = heapKb();
-        benchmark::RegisterBenchmark(("PlaceEveryCourseFromEmpty/" + Profil).c_str(), PlacerTout)
+        const std::size_t avant = benchbase::heapKb();
+        benchmark::RegisterBenchmark(("PlaceEveryCourseFromEmpty/" + profil).c_str(), PlacerTout)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
         benchmark::RunSpecifiedBenchmarks();
-        std::printf("heap in use: %zu kB with the base read, %zu kB after the runs (peak %zu kB)\n", avant, heapKb(),
-                    pic);
+        std::printf("heap in use: %zu kB with the base read, %zu kB after the runs (peak %zu kB)\n", avant,
+                    benchbase::heapKb(), pic);
         LibererDiagnostics();
         DefinirHorsModeExclusif(nullptr);
-        base->FermerBase();
-    }
-    FinaliserModulesProgramme();
-    benchmark::Shutdown();
-    return 0;
+    });
 }
