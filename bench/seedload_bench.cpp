@@ -7,9 +7,11 @@
 // path the web service takes).
 //
 // Printed: the median and extremes of the load time, from the request to
-// the model holding the base (the server's compression, the transfer, the
-// client's decompression and the model's reading), and of the model's
-// reading alone; as the floor, the same stream bytes (compressed as the
+// the model holding the base, and of its phases: the server's preparation
+// (building and compressing the stream until it announces its size), the
+// transfer (one block of at most 4,100 bytes per request, each inflated
+// while the next travels), what follows the last block until the model
+// reads, and the model's reading; as the floor, the same stream bytes (compressed as the
 // server compresses them) through zlib's inflate and a copy; the client's
 // resident memory (VmRSS, peak VmHWM) and heap in use before the first
 // load, after each load and after the last, and the server's peak; and the
@@ -197,8 +199,8 @@ int main(int argc, char** argv)
         bool host = false, loaded = false;
         int login = 0;
         std::string error;
-        Clock::time_point readStart;
-        std::vector<double> total, reading;
+        Clock::time_point readStart, announced, received;
+        std::vector<double> total, reading, preparing, transfer, unpacking;
         std::vector<std::uint8_t> lastStream;
         bool keepStream = false;
         client.SurReceptionHostServeur = [&](TOlClient&, std::int32_t, const TypeEnvoiHostServeur&) {
@@ -208,12 +210,25 @@ int main(int argc, char** argv)
         client.SurReponseLogin = [&](std::int32_t, std::uint32_t, TypeStatutConnection, TypeResultatReponseLogin r) {
             login = r == LoginOk ? 1 : 2;
         };
+        // The phases of a load: the server builds and compresses the stream
+        // until it announces its size, the blocks travel one request each
+        // and are inflated as they come, then the model reads the whole.
+        client.SurProgressionStream = [&](TOlClientServeur&, TypeGenreStream genre, std::int64_t position,
+                                          std::int64_t taille) {
+            if (genre != StreamBase)
+                return;
+            if (position == 0)
+                announced = Clock::now();
+            if (position == taille)
+                received = Clock::now();
+        };
         client.SurLireStream = [&](TOlClientServeur&, Stream& f, TypeGenreStream genre) {
             if (genre != StreamBase)
                 return;
             // As the web service does: the stream in memory is read where
             // it lies.
             readStart = Clock::now();
+            unpacking.push_back(ms(readStart - received));
             auto* m = dynamic_cast<MemoryStream*>(&f);
             if (!m) {
                 error = "the stream is not in memory";
@@ -249,8 +264,11 @@ int main(int argc, char** argv)
                 break;
             }
             total.push_back(ms(Clock::now() - start));
-            std::printf("load %d: %7.1f ms   VmRSS %6ld kB   VmHWM %6ld kB   heap in use %6zu kB\n", i + 1,
-                        total.back(), statusKb(self, "VmRSS"), statusKb(self, "VmHWM"), heapKb());
+            preparing.push_back(ms(announced - start));
+            transfer.push_back(ms(received - announced));
+            std::printf("load %d: %7.1f ms (%.1f + %.1f + %.1f + %.1f)   VmRSS %6ld kB   VmHWM %6ld kB   heap in use %6zu kB\n", i + 1,
+                        total.back(), preparing.back(), transfer.back(), unpacking.back(), reading.back(),
+                        statusKb(self, "VmRSS"), statusKb(self, "VmHWM"), heapKb());
         }
         if (code == 0) {
             // The heap without this program's copy of the last stream.
@@ -286,14 +304,18 @@ int main(int argc, char** argv)
             }
             std::printf("stream: %zu bytes, %zu compressed\n", lastStream.size(), packed.size());
             printTimes("load (request to model)", total);
-            printTimes("model's reading of the stream", reading);
+            printTimes("  server's preparation", preparing);
+            printTimes("  transfer and decompression", transfer);
+            printTimes("  after the last block", unpacking);
+            printTimes("  model's reading of the stream", reading);
             printTimes("floor (inflate and a copy)", floor);
             auto median = [](std::vector<double> t) {
                 std::sort(t.begin(), t.end());
                 return t[t.size() / 2];
             };
-            std::printf("load / floor %.1f   reading / floor %.1f\n", median(total) / median(floor),
-                        median(reading) / median(floor));
+            std::printf("load / floor %.1f   reading / floor %.1f   client's part / floor %.1f\n",
+                        median(total) / median(floor), median(reading) / median(floor),
+                        (median(unpacking) + median(reading)) / median(floor));
             std::printf("client VmRSS  before %7ld kB   after %7ld kB\n", rssBefore, statusKb(self, "VmRSS"));
             std::printf("client VmHWM  before %7ld kB   after %7ld kB\n", hwmBefore, statusKb(self, "VmHWM"));
             std::printf("heap in use   before %7zu kB   after %7zu kB (without the bench's copy of the stream)\n",

@@ -21,37 +21,61 @@ constexpr int DELAI_KEEP_ALIVE = 60000;
 
 std::string lireNomClasse(const std::uint8_t* p) { return LireChaineCourte(p, LONGUEUR_MAX_NOM_ORDRE); }
 
-bool decompresser(const std::vector<std::uint8_t>& entree, std::int64_t maximum, std::vector<std::uint8_t>& sortie)
-{
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        return false;
-    z.next_in = const_cast<Bytef*>(entree.data());
-    z.avail_in = static_cast<uInt>(entree.size());
-    std::uint8_t tampon[16384];
-    int r = Z_OK;
-    while (r == Z_OK) {
-        z.next_out = tampon;
-        z.avail_out = sizeof tampon;
-        r = inflate(&z, Z_NO_FLUSH);
-        if (r != Z_OK && r != Z_STREAM_END)
-            break;
-        const std::size_t n = sizeof tampon - z.avail_out;
-        if (static_cast<std::int64_t>(sortie.size() + n) > maximum) {
-            r = Z_MEM_ERROR;
-            break;
-        }
-        sortie.insert(sortie.end(), tampon, tampon + n);
-        if (r == Z_OK && n == 0 && z.avail_in == 0) {
-            r = Z_DATA_ERROR;   // truncated
-            break;
-        }
-    }
-    inflateEnd(&z);
-    return r == Z_STREAM_END;
-}
-
 } // namespace
+
+// A stream's content is inflated block by block as the blocks arrive, so
+// that decompressing overlaps with waiting for the next block.
+struct TCommunicationTcpClient::Decompression {
+    z_stream z{};
+    bool pret = false;
+    bool fini = false;
+    std::vector<std::uint8_t> clair;
+
+    explicit Decompression(std::int64_t tailleCompressee)
+    {
+        pret = inflateInit(&z) == Z_OK;
+        // Timetable bases compress about fifteen to one.
+        clair.reserve(static_cast<std::size_t>(std::min<std::int64_t>(tailleCompressee * 16, std::int64_t(64) << 20)));
+    }
+    ~Decompression()
+    {
+        if (pret)
+            inflateEnd(&z);
+    }
+    Decompression(const Decompression&) = delete;
+    Decompression& operator=(const Decompression&) = delete;
+
+    // False when the bytes are not a compressed stream or the content would
+    // pass `maximum` bytes. Bytes after the end of the compressed stream are
+    // ignored.
+    bool Ajouter(const std::uint8_t* p, std::size_t n, std::int64_t maximum)
+    {
+        if (!pret)
+            return false;
+        z.next_in = const_cast<Bytef*>(p);
+        z.avail_in = static_cast<uInt>(n);
+        while (!fini && z.avail_in > 0) {
+            if (clair.size() == clair.capacity())
+                clair.reserve(std::max<std::size_t>(clair.capacity() * 2, 65536));
+            const std::size_t avant = clair.size();
+            const std::size_t libre = clair.capacity() - avant;
+            clair.resize(clair.capacity());
+            z.next_out = clair.data() + avant;
+            z.avail_out = static_cast<uInt>(std::min<std::size_t>(libre, 1u << 30));
+            const uInt entree = z.avail_in;
+            const int r = inflate(&z, Z_NO_FLUSH);
+            const auto produit = static_cast<std::size_t>(z.next_out - (clair.data() + avant));
+            clair.resize(avant + produit);
+            if (static_cast<std::int64_t>(clair.size()) > maximum)
+                return false;
+            if (r == Z_STREAM_END)
+                fini = true;
+            else if (r != Z_OK || (produit == 0 && z.avail_in == entree))
+                return false;
+        }
+        return true;
+    }
+};
 
 std::int64_t TCommunicationTcpClient::TailleMaxStream = std::int64_t(256) << 20;
 std::int64_t TCommunicationTcpClient::TailleMaxStreamDecompresse = std::int64_t(1) << 30;
@@ -724,7 +748,7 @@ void TCommunicationTcpClient::abandonnerReception(TypeGenreStream genre, const c
 {
     TraceReseau().TracerFormat("TCommunicationTcpClient(%x) : stream %d abandonn\xE9 (%s)", {Ident(), int(genre), raison},
                                1);
-    fluxReception_.reset();
+    decompression_.reset();
     if (SurStreamRefuse)
         SurStreamRefuse(*this, genre, std::string());
 }
@@ -737,16 +761,12 @@ bool TCommunicationTcpClient::streamPret(const std::uint8_t* p)
         abandonnerReception(genre, "taille annonc\xE9" "e");
         return true;
     }
-    fluxReception_ = std::make_unique<MemoryStream>();
+    decompression_ = std::make_unique<Decompression>(taille);
     genreReception_ = genre;
     if (SurProgressionStream)
         SurProgressionStream(*this, genre, 0, taille);
     tailleAttendue_ = taille;
     recu_ = 0;
-    if (fluxReception_) {
-        fluxReception_->SetSize(taille);
-        fluxReception_->SetPosition(0);
-    }
     demanderBloc(genre, 0);
     return true;
 }
@@ -754,7 +774,7 @@ bool TCommunicationTcpClient::streamPret(const std::uint8_t* p)
 bool TCommunicationTcpClient::streamRecu(const std::uint8_t* p)
 {
     const auto genre = static_cast<TypeGenreStream>(p[0]);
-    if (!fluxReception_ || genre != genreReception_)
+    if (!decompression_ || genre != genreReception_)
         return true;
     const std::int64_t n = LireI32(p + 4);
     if (n < 0 || n > static_cast<std::int64_t>(TAILLE_ZONE_STREAM) || recu_ + n > tailleAttendue_) {
@@ -762,13 +782,20 @@ bool TCommunicationTcpClient::streamRecu(const std::uint8_t* p)
         return true;
     }
     if (n > 0) {
-        fluxReception_->SetPosition(recu_);
-        fluxReception_->Write(p + 8, n);
         recu_ += n;
+        // The next block is asked for before this one is inflated, so that
+        // the server's answer travels while the client decompresses.
+        if (recu_ < tailleAttendue_)
+            demanderBloc(genre, recu_);
+        if (!decompression_->Ajouter(p + 8, static_cast<std::size_t>(n), TailleMaxStreamDecompresse)) {
+            abandonnerReception(genre, "contenu");
+            return true;
+        }
         if (SurProgressionStream)
             SurProgressionStream(*this, genre, recu_, tailleAttendue_);
-    }
-    if (recu_ < tailleAttendue_) {
+        if (recu_ < tailleAttendue_)
+            return true;
+    } else if (recu_ < tailleAttendue_) {
         demanderBloc(genre, recu_);
         return true;
     }
@@ -776,16 +803,14 @@ bool TCommunicationTcpClient::streamRecu(const std::uint8_t* p)
     EnvoyerOrdre(DestinationParDefaut(), CM_STREAM_BIEN_RECU, 1, &g);
     // The handlers below may pump the loop, and a new transfer may start:
     // this one is taken out first.
-    std::unique_ptr<MemoryStream> recu = std::move(fluxReception_);
-    MemoryStream contenu;
-    std::vector<std::uint8_t> clair;
-    if (!decompresser(recu->Bytes(), TailleMaxStreamDecompresse, clair)) {
-        abandonnerReception(genre, "contenu");
+    std::unique_ptr<Decompression> recu = std::move(decompression_);
+    if (!recu->fini) {
+        abandonnerReception(genre, "contenu");   // truncated
         return true;
     }
-    contenu.Write(clair.data(), static_cast<std::int64_t>(clair.size()));
-    clair = {};
-    contenu.SetPosition(0);
+    MemoryStream contenu;
+    contenu.Adopt(std::move(recu->clair));
+    recu.reset();
     if (SurLireStream)
         SurLireStream(*this, contenu, genre, std::string());
     if (genre == StreamInfosUtilisateur)

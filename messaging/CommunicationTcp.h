@@ -355,7 +355,8 @@ private:
 
     // Streams.
     std::unique_ptr<MemoryStream> fluxEnvoi_;
-    std::unique_ptr<MemoryStream> fluxReception_;
+    struct Decompression;
+    std::unique_ptr<Decompression> decompression_;
     TypeGenreStream genreReception_ = StreamBase;
     std::int64_t tailleAttendue_ = 0;
     std::int64_t recu_ = 0;

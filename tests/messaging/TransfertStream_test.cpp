@@ -203,6 +203,8 @@ TEST_F(Transfert, BadSizesAndBlocksGiveUpTheTransfer)
         {"count above the data area", static_cast<std::int32_t>(bon.size()), 4101, bon},
         {"count beyond the announced size", 10, 11, bon},
         {"not a zlib stream", 6, 6, TOctets{1, 2, 3, 4, 5, 6}},
+        {"compressed stream cut short", static_cast<std::int32_t>(bon.size() - 2),
+         static_cast<std::int32_t>(bon.size() - 2), bon},
     };
     for (const auto& k : cas) {
         ev.clear();
