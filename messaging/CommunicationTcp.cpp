@@ -55,13 +55,15 @@ struct TCommunicationTcpClient::Decompression {
         z.next_in = const_cast<Bytef*>(p);
         z.avail_in = static_cast<uInt>(n);
         while (!fini && z.avail_in > 0) {
-            if (clair.size() == clair.capacity())
-                clair.reserve(std::max<std::size_t>(clair.capacity() * 2, 65536));
+            // Room for the next part, a slice at a time (a vector's room is
+            // zero-filled when it is sized).
+            constexpr std::size_t Tranche = 65536;
             const std::size_t avant = clair.size();
-            const std::size_t libre = clair.capacity() - avant;
-            clair.resize(clair.capacity());
+            if (clair.capacity() - avant < Tranche)
+                clair.reserve(std::max(clair.capacity() * 2, avant + Tranche));
+            clair.resize(avant + Tranche);
             z.next_out = clair.data() + avant;
-            z.avail_out = static_cast<uInt>(std::min<std::size_t>(libre, 1u << 30));
+            z.avail_out = static_cast<uInt>(Tranche);
             const uInt entree = z.avail_in;
             const int r = inflate(&z, Z_NO_FLUSH);
             const auto produit = static_cast<std::size_t>(z.next_out - (clair.data() + avant));
