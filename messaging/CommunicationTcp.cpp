@@ -59,11 +59,12 @@ struct TCommunicationTcpClient::Decompression {
             // zero-filled when it is sized).
             constexpr std::size_t Tranche = 65536;
             const std::size_t avant = clair.size();
-            if (clair.capacity() - avant < Tranche)
+            if (clair.capacity() == avant)
                 clair.reserve(std::max(clair.capacity() * 2, avant + Tranche));
-            clair.resize(avant + Tranche);
+            const std::size_t tranche = std::min(Tranche, clair.capacity() - avant);
+            clair.resize(avant + tranche);
             z.next_out = clair.data() + avant;
-            z.avail_out = static_cast<uInt>(Tranche);
+            z.avail_out = static_cast<uInt>(tranche);
             const uInt entree = z.avail_in;
             const int r = inflate(&z, Z_NO_FLUSH);
             const auto produit = static_cast<std::size_t>(z.next_out - (clair.data() + avant));
