@@ -2,6 +2,7 @@
 // them.
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/SupVersion.h"
+#include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/ClientDonnees.h"
 #include "messaging/Octets.h"
 #include "model/ServicesModele.h"
@@ -89,6 +90,8 @@ std::unique_ptr<IClientDonneesNet> CreerClientDonneesProgramme()
 void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& client)
 {
     TOlClientDonnees& c = static_cast<TClientDonneesProgramme&>(client).client_;
+    // The user administration's requests go through this client.
+    ClientBaseUtilisateur::DefinirClientDonnees(&c);
     c.SurConnexionServeur = [&module](TOlClientServeur&, std::int32_t) { module.ClientDonneesSurConnexionServeur(); };
     c.SurDeconnexionServeur = [&module](TOlClientServeur&, std::int32_t) {
         module.ClientDonneesSurDeconnexionServeur();
@@ -141,6 +144,7 @@ void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& clie
 void DelierClientDonneesProgramme(IClientDonneesNet& client)
 {
     TOlClientDonnees& c = static_cast<TClientDonneesProgramme&>(client).client_;
+    ClientBaseUtilisateur::DefinirClientDonnees(nullptr);
     c.SurConnexionServeur = nullptr;
     c.SurDeconnexionServeur = nullptr;
     c.SurReceptionHostServeur = nullptr;

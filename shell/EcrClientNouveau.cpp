@@ -11,6 +11,7 @@
 #include "runtime/ServiceNTOstral.h"
 #include "runtime/SysUtils.h"
 #include "shell/EcrLicences.h"
+#include "shell/EcrListeUtilisateurs.h"
 #include "shell/EcrParametresClient.h"
 #include "shell/EcrPropo.h"
 #include "shell/NetClient.h"
@@ -329,6 +330,12 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
          {{"PUB_WEB_COMMUNIC", "EcrSvcWPrincipalParametres", "EcrSvcWPrincipalParametres", parametresSvcW}},
          0},
     };
+    // The users tab: the users list and the user profiles.
+    for (Onglet& o : onglets_)
+        for (Affichage& a : o.Affichages) {
+            if (o.Nom == "UTLS" && a.Nom == "LST_UTIL")
+                a.CreerFrame = [](QWidget* parent) -> QWidget* { return new TFicheListeUtilisateurs(parent); };
+        }
     for (const Onglet& o : onglets_) {
         const int i = ControleOnglets->addTab(TexteCleQ(o.CleCaption));
         ControleOnglets->setTabVisible(i, o.Visible);

@@ -817,4 +817,28 @@ TEST_F(ClientDonneesTest, ProfileModificationKeepsWhatTheServerOwns)
     EXPECT_EQ(0, recu.Octets[373]);
 }
 
+TEST_F(ClientDonneesTest, TheRequestLogHoldsEachUserAdministrationRequestOnce)
+{
+    connecterABC();
+    ClientBaseUtilisateur::DefinirClientDonnees(client.get());
+    server.clearRequestLog();
+    ASSERT_TRUE(CreerUtilisateur("LOG"));
+    TypeUtilisateur u = *BaseUtilisateurs().Utilisateurs.Courant();
+    u.Affichage = "Journal";
+    ASSERT_TRUE(ModifierUtilisateur(u));
+    ASSERT_TRUE(CreerGroupeUtilisateurs("Journal"));
+    TypeGroupeUtilisateurs g = *BaseUtilisateurs().Groupes.Courant();
+    g.Valeur = 900;
+    ASSERT_TRUE(ModifierGroupeUtilisateurs(g));
+    ASSERT_TRUE(SupprimerGroupeUtilisateurs());
+    ASSERT_TRUE(ChercherUtilisateurParCode("LOG"));
+    ASSERT_TRUE(SupprimerUtilisateur());
+    std::vector<std::uint32_t> codes;
+    for (const auto& r : server.requestLog())
+        codes.push_back(r.code);
+    EXPECT_EQ(codes, (std::vector<std::uint32_t>{CM_CREER_UTILISATEUR, CM_MODIFIER_UTILISATEUR, CM_CREER_GROUPE,
+                                                 CM_MODIFIER_GROUPE, CM_SUPPRIMER_GROUPE, CM_SUPPRIMER_UTILISATEUR}));
+    ClientBaseUtilisateur::DefinirClientDonnees(nullptr);
+}
+
 } // namespace

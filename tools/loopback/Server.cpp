@@ -770,6 +770,10 @@ struct Server::Impl {
 
     void admin(Connection& c, std::uint32_t code, const Bytes& p)
     {
+        // The user-administration requests go to the log as the table
+        // requests do.
+        if ((code >> 16) == 0x1 || (code >> 16) == 0xD || (code >> 16) == 0xE || (code >> 16) == 0xF)
+            requestLog.push_back({c.id, code, 0, p.size()});
         switch (code) {
         case kCreerUtilisateur: {
             if (p.size() != 4) return answerAdmin(c, false, 0);

@@ -33,9 +33,10 @@
 //    (tools/loopback/DefaultRecords.h); a test may plug its own handler
 //    instead. Codes not known are answered with result 0, so no client waits
 //    for nothing, and logged;
-//  - keeps a log of the requests received (connection, code, parameter,
-//    data size) that a test reads to show what a client sent, or that it
-//    sent nothing;
+//  - keeps a log of the requests received, the table requests and the
+//    user-administration requests (connection, code, parameter, data
+//    size), that a test reads to show what a client sent, or that it sent
+//    nothing;
 //  - grants a client exclusive mode on request from a test; while a client
 //    holds it, the store answers every request with a refusal;
 //  - hooks for tests and demos: push modification orders as if another

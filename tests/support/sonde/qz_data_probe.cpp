@@ -8,7 +8,12 @@
 //                 live record, in record-number order (the name: the
 //                 table's name field, else the first text of its network
 //                 layout, else empty), then
-//                 "fin <name> <count>"; "erreur <text>" for an unknown table
+//                 "fin <name> <count>"; "erreur <text>" for an unknown table;
+//                 "@UTILISATEURS" and "@GROUPES" list the user base's users
+//                 (name: the code; record: the name, then the bytes
+//                 allowed-to-administer and password-changeable, never the
+//                 password) and groups (name: the group's name; record: its
+//                 80 bytes)
 //   quit          ends the process (so does the end of stdin)
 //
 // Lines it writes on its own: "pret" once the base is loaded, "echec
@@ -64,8 +69,37 @@ std::string nomCourant(const TTableModele& t)
     return {};
 }
 
+void listerUtilisateurs(const std::string& nom)
+{
+    TBaseUtilisateurs& b = BaseUtilisateurs();
+    std::size_t compte = 0;
+    if (nom == "@UTILISATEURS") {
+        compte = b.Utilisateurs.Nombre();
+        for (std::size_t i = 0; i < compte; ++i) {
+            const TypeUtilisateur& u = b.Utilisateurs.Enregistrement(i);
+            std::vector<std::uint8_t> r(u.Affichage.begin(), u.Affichage.end());
+            r.push_back(u.AutoriseAdministrer ? 1 : 0);
+            r.push_back(u.MotDePasseModifiable ? 1 : 0);
+            ecrire("enr " + std::to_string(u.Numero) + "\t" + u.Code + "\t" + qztest::hexaMajuscules(r));
+        }
+    } else {
+        compte = b.Groupes.Nombre();
+        for (std::size_t i = 0; i < compte; ++i) {
+            const TypeGroupeUtilisateurs& g = b.Groupes.Enregistrement(i);
+            const auto octets = g.VersOctets();
+            ecrire("enr " + std::to_string(g.Numero) + "\t" + g.Nom + "\t" +
+                   qztest::hexaMajuscules(std::vector<std::uint8_t>(octets.begin(), octets.end())));
+        }
+    }
+    ecrire("fin " + nom + " " + std::to_string(compte));
+}
+
 void lister(TSupNetBase& base, const std::string& nom)
 {
+    if (nom == "@UTILISATEURS" || nom == "@GROUPES") {
+        listerUtilisateurs(nom);
+        return;
+    }
     for (const TEnregistrementTable& rangee : RegistreTables()) {
         if (nom != rangee.Nom)
             continue;
@@ -174,6 +208,8 @@ int main(int argc, char** argv)
             const TResultatOrdreModif r = AppliquerOrdreModif(p, n);
             ecrire(r.Refuse() ? "refus " + r.Texte() : std::string("ordre"));
         };
+        // The user base applies the user-data orders by itself.
+        client.TraiterOrdreModifUtilisateur = [](TOlClient&, const std::uint8_t*, std::uint32_t) { ecrire("ordre"); };
         client.SurDesactivationTcp = [&](TOlClientServeur&) { echec("disconnected"); };
         client.SurDeconnexionServeur = [&](TOlClientServeur&, std::int32_t) { echec("disconnected"); };
         DefinirClientRequetes([&client](uint32_t requete, uint32_t valeur, uint32_t taille, const void* parametre,

@@ -1,0 +1,137 @@
+// The administration frames on the real road: the loopback data server in
+// process, the data client logged in as "ABC" with the user base loaded, the
+// user administration's requests going through that client, and the test
+// making the "logged-in" user current before it builds a frame (as the main
+// window does). Messages are kept, not shown; questions are answered by
+// ReponseQuestion.
+//
+// In-place entries are answered by Saisies: each entry field that opens
+// gets the next text and Return.
+#pragma once
+
+#include "../model/ModeleLoopback.h"
+
+#include "messaging/AdministrationUtilisateurs.h"
+#include "messaging/BaseUtilisateurs.h"
+#include "runtime/InterfaceUtilisateur.h"
+#include "tests/support/ApplicationWidgets.h"
+#include "tests/support/TestSupport.h"
+#include "ui/ChampsSaisie.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace qzadmin {
+
+struct Messages : TInterfaceSansFenetre {
+    std::vector<std::string> Textes;
+    int ReponseQuestion = mrYes;
+    IInterfaceUtilisateur* precedent = nullptr;
+    Messages() { precedent = InstallerInterfaceUtilisateur(this); }
+    ~Messages() override { InstallerInterfaceUtilisateur(precedent); }
+    int AfficherMessage(bool, const std::string& texte, const std::string&, TypeGenreMessage,
+                        TypeBoutonsMessage boutons, TFenetre, bool) override
+    {
+        Textes.push_back(texte);
+        return (boutons & MDBYes) ? ReponseQuestion : mrOk;
+    }
+};
+
+// Types each text into the next entry field that opens, then Return.
+class Saisies {
+public:
+    explicit Saisies(std::deque<std::string> textes) : textes_(std::move(textes))
+    {
+        minuterie_.setInterval(1);
+        QObject::connect(&minuterie_, &QTimer::timeout, [this] {
+            TChampsSaisieSimple* champ = ChampSaisieSimpleOuvert();
+            if (!champ)
+                champ = ChampSaisieNumeriqueOuvert();
+            if (!champ || champ == dernier_ || !champ->isVisible() || textes_.empty())
+                return;
+            dernier_ = champ;
+            champ->selectAll();
+            QTest::keyClick(champ, Qt::Key_Backspace);
+            QTest::keyClicks(champ, QString::fromStdString(textes_.front()));
+            textes_.pop_front();
+            QTest::keyClick(champ, Qt::Key_Return);
+        });
+        minuterie_.start();
+    }
+    bool Epuisees() const { return textes_.empty(); }
+
+private:
+    std::deque<std::string> textes_;
+    QTimer minuterie_;
+    TChampsSaisieSimple* dernier_ = nullptr;
+};
+
+class AdministrationLoopback : public qzmodele::ModeleLoopback {
+protected:
+    void SetUp() override
+    {
+        qztest::applicationWidgets();
+        ModeleLoopback::SetUp();
+        loopback::Seed graine = qzmodele::graineDuTest();
+        for (auto [numero, code, motDePasse, nom] :
+             {std::tuple<std::uint32_t, const char*, const char*, const char*>{3, "INV", "", "Invit\xE9"},
+              {4, "DUP", "x", "Dominique U."}}) {
+            loopback::SeedUser u;
+            u.number = numero;
+            u.code = code;
+            u.password = motDePasse;
+            u.display = nom;
+            graine.users.push_back(u);
+        }
+        // DUP is assigned to the demo planning with the group "Saisie".
+        TypeAffectation a;
+        a.Numero = 2;
+        a.Profil = 1;
+        a.Groupe = 2;
+        a.Utilisateur = 4;
+        a.Recu = true;
+        graine.assignments.push_back(a);
+        ASSERT_NO_FATAL_FAILURE(charger(graine));
+        ClientBaseUtilisateur::DefinirClientDonnees(client);
+        // The plannings, as the program asks them after the connection.
+        client->DemanderProfilsServeurs();
+        ASSERT_TRUE(qztest::attendreQue([] { return BaseUtilisateurs().ProfilsServeurs.Nombre() > 0; }));
+        server->clearRequestLog();
+    }
+    void TearDown() override
+    {
+        ClientBaseUtilisateur::DefinirClientDonnees(nullptr);
+        ModeleLoopback::TearDown();
+    }
+    // How many requests of that code the server received.
+    std::size_t requetes(std::uint32_t code) const
+    {
+        std::size_t n = 0;
+        for (const auto& r : server->requestLog())
+            n += r.code == code;
+        return n;
+    }
+    const TypeUtilisateur* utilisateurServeur(const std::string& code) const
+    {
+        for (const auto& u : server->users())
+            if (u.Code == code)
+                return &u;
+        return nullptr;
+    }
+    const TypeGroupeUtilisateurs* groupeServeur(const std::string& nom) const
+    {
+        for (const auto& g : server->groups())
+            if (g.Nom == nom)
+                return &g;
+        return nullptr;
+    }
+    static void Connecter(const std::string& code) { ASSERT_TRUE(BaseUtilisateurs().TrouverUtilisateurParCode(code)); }
+
+    Messages messages;
+};
+
+} // namespace qzadmin
