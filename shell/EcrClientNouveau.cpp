@@ -11,6 +11,7 @@
 #include "runtime/ServiceNTOstral.h"
 #include "runtime/SysUtils.h"
 #include "shell/EcrLicences.h"
+#include "shell/EcrListeProfilsUtilisateurs.h"
 #include "shell/EcrListeUtilisateurs.h"
 #include "shell/EcrParametresClient.h"
 #include "shell/EcrPropo.h"
@@ -335,6 +336,8 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
         for (Affichage& a : o.Affichages) {
             if (o.Nom == "UTLS" && a.Nom == "LST_UTIL")
                 a.CreerFrame = [](QWidget* parent) -> QWidget* { return new TFicheListeUtilisateurs(parent); };
+            if (o.Nom == "UTLS" && a.Nom == "LST_PRF_UTIL")
+                a.CreerFrame = [](QWidget* parent) -> QWidget* { return new TFicheProfilsUtilisateurs(parent); };
         }
     for (const Onglet& o : onglets_) {
         const int i = ControleOnglets->addTab(TexteCleQ(o.CleCaption));
