@@ -1,6 +1,7 @@
 #include "shell/SaisirMemo.h"
 
 #include "shell/EcrClientNouveau.h"
+#include "shell/ImagesAdministration.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "shell/TexteQt.h"
 #include "ui/ImagesProgramme.h"
@@ -121,7 +122,8 @@ TFicheMemo::TFicheMemo(QWidget* parent) : TOLSkinFormArrondie(parent)
     BtnAnnule->SetCaption(TexteCleQ("SaisirMemoAnnuler"));
     LabelRetourALaLigne->setText(TexteCleQ("SaisirMemoAideRetourChariot"));
     LabelRetourALaLigne->adjustSize();
-    ImageResize->setPixmap(QPixmap::fromImage(ChargerImageRessource(TClasseImage::Bitmap, "RetaillageFenetre")));
+    ImageResize->setPixmap(
+        QPixmap::fromImage(SansFondMagenta(ChargerImageRessource(TClasseImage::Bitmap, "RetaillageFenetre"))));
     Disposer();
 }
 
