@@ -1,0 +1,228 @@
+// The administration displays of the users tab in the windowed program,
+// on the real road: the supervisor logs in, opens the users list and the
+// user profiles from the main window, creates a user and a group there,
+// and the loopback data server receives each request once.
+#include "messaging/BaseUtilisateurs.h"
+#include "messaging/CommunicationTcp.h"
+#include "platform/MessageLoop.h"
+#include "platform/SettingsStore.h"
+#include "runtime/InterfaceUtilisateur.h"
+#include "shell/ApplicationServiceWeb.h"
+#include "shell/ComposantsServiceWeb.h"
+#include "shell/EcrClientNouveau.h"
+#include "shell/EcrLicences.h"
+#include "shell/EcrListeProfilsUtilisateurs.h"
+#include "shell/EcrListeUtilisateurs.h"
+#include "shell/ModulesProgramme.h"
+#include "tests/support/Captures.h"
+#include "tests/support/TestSupport.h"
+#include "tools/loopback/Server.h"
+#include "ui/ChampsSaisie.h"
+#include "ui/OLSkinListe.h"
+#include "ui/OLbsSkinData.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace {
+
+using platform::SettingsScope;
+using platform::SettingsStore;
+
+bool attendre(const std::function<bool()>& condition, int ms = 20000)
+{
+    return platform::MessageLoop::runUntil(condition, ms);
+}
+
+// The program's settings in a folder of the test's own: the data server's
+// address and port, the web service on any free local port.
+struct RouteUtilisateurs : ::testing::Test {
+    qztest::TempDir reglages, execution, identifiants;
+    std::unique_ptr<loopback::Server> serveur;
+    std::unique_ptr<TApplicationServiceWeb> application;
+
+    void preparer(platform::ApplicationKind genre)
+    {
+        platform::MessageLoop::resetQuit();
+        if (genre == platform::ApplicationKind::Windowed &&
+            !platform::MessageLoop::createApplication({"essais"}, platform::ApplicationKind::Windowed) &&
+            !platform::MessageLoop::windowed())
+            GTEST_SKIP() << "a headless application object exists in this process";
+        SettingsStore::setFolders((reglages.path() / "u").string(), (reglages.path() / "m").string());
+        ::setenv("RUNTIME_DIRECTORY", execution.path().c_str(), 1);
+        ::setenv("CREDENTIALS_DIRECTORY", identifiants.path().c_str(), 1);
+        InitialiserModulesProgramme();
+        serveur = std::make_unique<loopback::Server>();
+        ASSERT_TRUE(serveur->listen(0));
+        const std::string cle = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
+        const std::pair<std::string, std::string> connexion[] = {{"Derniere Sauvegarde", "2030-01-01T00:00:00"},
+                                                                 {"Adresse IP du Serveur", "127.0.0.1"},
+                                                                 {"Port TCP du Serveur", std::to_string(serveur->port())}};
+        for (const auto& [nom, valeur] : connexion)
+            ASSERT_EQ(platform::SettingsStatus::Ok,
+                      SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", nom, valeur));
+        ASSERT_EQ(platform::SettingsStatus::Ok, SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1"));
+        ASSERT_EQ(platform::SettingsStatus::Ok, SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", 0));
+    }
+
+    // The application object makes its Qt application object, when none
+    // exists, as its run mode wants it.
+    void construire(std::vector<std::string> ligne)
+    {
+        TInstanceApplicationOstral::DefinirLigneCommande(std::move(ligne));
+        application = std::make_unique<TApplicationServiceWeb>();
+        application->AfterConstruction();
+    }
+
+    void demarrer()
+    {
+        application->Composants = CreerComposantsProgramme();
+        application->Initialize();
+        // Messages are logged, never left waiting for a click.
+        InstallerInterfaceUtilisateur(nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (application)
+            application->Finalize();
+        if (serveur)
+            serveur->close();
+        serveur.reset();
+        application.reset();
+        FinaliserModulesProgramme();
+        ::unsetenv("RUNTIME_DIRECTORY");
+        ::unsetenv("CREDENTIALS_DIRECTORY");
+        SettingsStore::setFolders("", "");
+        TInstanceApplicationOstral::DefinirLigneCommande(std::vector<std::string>{});
+        platform::MessageLoop::resetQuit();
+    }
+};
+
+} // namespace
+
+namespace {
+
+// Types each text into the next in-place entry that opens, then Return.
+class Saisies {
+public:
+    explicit Saisies(std::deque<std::string> textes) : textes_(std::move(textes))
+    {
+        minuterie_.setInterval(1);
+        QObject::connect(&minuterie_, &QTimer::timeout, [this] {
+            TChampsSaisieSimple* champ = ChampSaisieSimpleOuvert();
+            if (!champ || champ == dernier_ || !champ->isVisible() || textes_.empty())
+                return;
+            dernier_ = champ;
+            champ->selectAll();
+            QTest::keyClick(champ, Qt::Key_Backspace);
+            QTest::keyClicks(champ, QString::fromStdString(textes_.front()));
+            textes_.pop_front();
+            QTest::keyClick(champ, Qt::Key_Return);
+        });
+        minuterie_.start();
+    }
+    bool Epuisees() const { return textes_.empty(); }
+
+private:
+    std::deque<std::string> textes_;
+    QTimer minuterie_;
+    TChampsSaisieSimple* dernier_ = nullptr;
+};
+
+void cliquerLigneCreation(TOLSkinListe* liste)
+{
+    TRynStringList* l = liste->Liste;
+    QRect r;
+    l->RectangleCellule(0, l->FixedRows() - 1, r);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+} // namespace
+
+TEST_F(RouteUtilisateurs, TheSupervisorCreatesAUserAndAGroupFromTheMainWindow)
+{
+    preparer(platform::ApplicationKind::Windowed);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    construire({"quarzel-svcw"});
+    demarrer();
+    TEcranClientNouveau* fenetre = application->EcranClient();
+    TEcranLicence* licence = application->EcranLicence();
+    ASSERT_TRUE(fenetre && licence);
+    TSessionClient& session = application->Session();
+    ASSERT_TRUE(attendre([&] { return licence->isVisible(); })) << int(session.EtatClient());
+    QTest::keyClicks(licence->EditLogin, "SPR");
+    QTest::mouseClick(licence->BtnValider, Qt::LeftButton);
+    ASSERT_TRUE(attendre([&] { return session.EtatClient() == EnEdition; })) << int(session.EtatClient());
+    serveur->clearRequestLog();
+    const auto requetes = [&](std::uint32_t code) {
+        std::size_t n = 0;
+        for (const auto& r : serveur->requestLog())
+            n += r.code == code;
+        return n;
+    };
+
+    // The users list.
+    ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "LST_UTIL", false, false));
+    auto* utilisateurs = dynamic_cast<TFicheListeUtilisateurs*>(fenetre->FrameCourante());
+    ASSERT_TRUE(utilisateurs);
+    EXPECT_TRUE(utilisateurs->SuperviseurConnecte);
+    {
+        Saisies saisies({"nou", "Nouvel U."});
+        cliquerLigneCreation(utilisateurs->ListeUtilisateurs);
+        EXPECT_TRUE(saisies.Epuisees());
+    }
+    const auto utilisateur = [&](const std::string& code) -> const TypeUtilisateur* {
+        for (const auto& u : serveur->users())
+            if (u.Code == code)
+                return &u;
+        return nullptr;
+    };
+    ASSERT_TRUE(utilisateur("NOU"));
+    EXPECT_EQ(utilisateur("NOU")->Affichage, "Nouvel U.");
+    EXPECT_EQ(requetes(CM_CREER_UTILISATEUR), 1u);
+    EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 2u);
+    {
+        // In the program's skin: the supervisor's line in the list's
+        // secondary colour.
+        const QImage image = qztest::capturer(*fenetre, "fenetre-utilisateurs");
+        TRynStringList* l = utilisateurs->ListeUtilisateurs->Liste;
+        int ligne = 0;
+        for (int i = 1; utilisateurs->NumeroUtilisateurLigne(i); ++i)
+            if (BaseUtilisateurs().TrouverUtilisateurParNumero(utilisateurs->NumeroUtilisateurLigne(i)) &&
+                BaseUtilisateurs().Utilisateurs.Courant()->Code == "SPR")
+                ligne = i;
+        ASSERT_NE(ligne, 0);
+        QRect r;
+        l->RectangleCellule(0, ligne + l->FixedRows() - 1, r);
+        const QPoint p = l->viewport()->mapTo(fenetre, QPoint(r.right() - 2, r.bottom() - 1));
+        EXPECT_EQ(qztest::pixel(image, p.x(), p.y()), TOLSkinListe::CouleurSecondaire(l));
+    }
+
+    // The user profiles.
+    ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "LST_PRF_UTIL", false, false));
+    auto* profils = dynamic_cast<TFicheProfilsUtilisateurs*>(fenetre->FrameCourante());
+    ASSERT_TRUE(profils);
+    {
+        Saisies saisies({"Consultants"});
+        cliquerLigneCreation(profils->ListeProfilsUtilisateurs);
+        EXPECT_TRUE(saisies.Epuisees());
+    }
+    bool cree = false;
+    for (const auto& g : serveur->groups())
+        cree = cree || g.Nom == "Consultants";
+    EXPECT_TRUE(cree);
+    EXPECT_EQ(requetes(CM_CREER_GROUPE), 1u);
+    qztest::capturer(*fenetre, "fenetre-profils-utilisateurs");
+}
