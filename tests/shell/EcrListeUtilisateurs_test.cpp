@@ -273,4 +273,37 @@ TEST_F(ListeUtilisateurs, LeavesTheUserTableAsItFoundIt)
     EXPECT_EQ(BaseUtilisateurs().Utilisateurs.PositionCourante(), position);
 }
 
+TEST_F(ListeUtilisateurs, AfterAPasswordTheEntryGoesOnToTheNextUserWithoutOne)
+{
+    auto f = ouvrir("SPR");
+    {
+        qzadmin::Saisies saisies({""});
+        modifier(*f, "DUP", 3);
+        EXPECT_TRUE(saisies.Epuisees());
+    }
+    ASSERT_TRUE(TBaseUtilisateurs::EstMotDePasseVide(utilisateurServeur("DUP")->MotDePasse));
+    // DUP had none: the entry goes on down the column to SPR, who has none
+    // either, then ends at the bottom of the list.
+    {
+        qzadmin::Saisies saisies({"d1", "s1", "jamais"});
+        modifier(*f, "DUP", 3);
+        EXPECT_FALSE(saisies.Epuisees());
+    }
+    EXPECT_EQ(utilisateurServeur("DUP")->MotDePasse.ValeurEnClair(), "D1");
+    EXPECT_EQ(utilisateurServeur("SPR")->MotDePasse.ValeurEnClair(), "S1");
+    EXPECT_EQ(utilisateurServeur("ABC")->MotDePasse.ValeurEnClair(), "secret") << "ABC, above, is never reached";
+    EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 3u);
+}
+
+TEST_F(ListeUtilisateurs, FollowsAChangeMadeElsewhere)
+{
+    auto f = ouvrir("SPR");
+    ASSERT_TRUE(ChercherUtilisateurParCode("DUP"));
+    TypeUtilisateur u = *BaseUtilisateurs().Utilisateurs.Courant();
+    u.Code = "AAA";
+    ASSERT_TRUE(ModifierUtilisateur(u));
+    ASSERT_TRUE(qztest::attendreQue([&] { return codes(*f).front() == "AAA"; }));
+    EXPECT_EQ(codes(*f), (std::vector<std::string>{"AAA", "ABC", "SPR"}));
+}
+
 } // namespace
