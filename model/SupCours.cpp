@@ -1066,8 +1066,10 @@ bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, c
 
 bool ModifierTypologieCours(uint32_t typologie, const TypeDomaineHebdomadaire& semaines)
 {
+    // A course type made locally has no identifier yet: only the request
+    // needs one.
     const int32_t id = typologie != 0 ? IdentifiantTypologieCours(typologie) : 0;
-    if (typologie != 0 && id == 0)
+    if (typologie != 0 && id == 0 && ServicesModele().HorsModeExclusif())
         return false;
     return ChangerChamp(CodeType, id, semaines, TChampCours::Typologie,
                         typologie != 0 ? typologie : TypologieAucun());
