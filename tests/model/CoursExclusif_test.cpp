@@ -186,6 +186,27 @@ TEST_F(CoursExclusif, AParentWhoseChildrenDifferKeepsTheirTypeAndAnUnchangedType
     EXPECT_EQ(Lire(c).GenreCours, 2) << "no split for a value it has";
 }
 
+TEST_F(CoursExclusif, TheSiteOfASetChangesTheCoursesThatNeedIt)
+{
+    const uint32_t site = Inserer(SlotSite, 70, [](uint8_t*) {});
+    const uint32_t a = CoursDe(Durand, 10, 2, D::Intervalle(1, 10), 3);
+    const uint32_t b = CoursDe(Durand, 20, 2, D::Intervalle(1, 10), 5);
+    const uint32_t ailleurs = CoursDe(Durand, 30, 2, D::Intervalle(20, 30), 7);
+    Changer(b, [&](TypeCours& k) { k.Site = static_cast<int32_t>(site); });
+    TypeEnsembleTrie e{};
+    EnsembleInitialiser(e);
+    for (uint32_t k : {a, b, ailleurs, 999u})
+        EnsembleAjouter(k, e);
+    int32_t n = 0;
+    ASSERT_TRUE(ModifierSiteEnsembleCours(e, n, site, D::Intervalle(1, 10)));
+    EXPECT_EQ(n, 1);
+    ASSERT_EQ(e.Nombre, 1);
+    EXPECT_EQ(e[1], a);
+    EXPECT_EQ(Lire(a).Site, static_cast<int32_t>(site));
+    EXPECT_EQ(Lire(ailleurs).Site, 0) << "its weeks are not among those asked";
+    EnsembleVider(e);
+}
+
 TEST_F(CoursExclusif, ASubjectChangeLeavesTheLockedWeeks)
 {
     Matiere(50, "MAT", 0);
