@@ -709,18 +709,8 @@ void TOLSkinListe::contextMenuEvent(QContextMenuEvent* e)
 void TOLSkinListe::LierEvenements()
 {
     TRynStringList* l = Liste;
-    l->OnClick = [this](TRynCustomList*) {
-        if (OnClick)
-            OnClick(this);
-    };
-    l->OnDblClick = [this](TRynCustomList*) {
-        if (OnDblClick)
-            OnDblClick(this);
-    };
-    l->OnMouseLeave = [this](TRynCustomList*) {
-        if (OnMouseLeave)
-            OnMouseLeave(this);
-    };
+    RelayerEvenementsListe(*l, *this,
+                           [this](TRynCustomList&, TColor& fond, TColor& forme) { CouleursFantomeParDefaut(fond, forme); });
     l->OnMouseEnter = [this](TRynCustomList*) {
         if (OnMouseEnter)
             OnMouseEnter(this);
@@ -747,24 +737,6 @@ void TOLSkinListe::LierEvenements()
         if (OnSelectCell)
             OnSelectCell(this, c, r, peut);
     };
-    l->SurAccederInfoFantome = [this](TRynCustomList*, int c, int r) {
-        return SurAccederInfoFantome ? SurAccederInfoFantome(this, c, r) : std::string();
-    };
-    l->SurDeplacement = [this](TRynCustomList*, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-        if (SurDeplacement)
-            SurDeplacement(this, b, m, x, y);
-    };
-    auto simple = [this](std::function<void(TOLSkinListe*)> TOLSkinListe::*evenement) {
-        return [this, evenement](TRynCustomList*) {
-            if (this->*evenement)
-                (this->*evenement)(this);
-        };
-    };
-    l->SurModification = simple(&TOLSkinListe::SurModification);
-    l->SurRestaurerPointeurs = simple(&TOLSkinListe::SurRestaurerPointeurs);
-    l->SurSauverPointeurs = simple(&TOLSkinListe::SurSauverPointeurs);
-    l->SurSelection = simple(&TOLSkinListe::SurSelection);
-    l->SurSuppression = simple(&TOLSkinListe::SurSuppression);
     l->OnColWidthsChanged = [this](TRynCustomList*) {
         Agencer();
         panneauH_->MettreAJourBarre();
@@ -796,46 +768,7 @@ void TOLSkinListe::LierEvenements()
         if (OnTopLeftChanged)
             OnTopLeftChanged(this);
     };
-    l->OnRynHint = [this](TRynCustomList*, int c, int r) {
-        return OnRynHint ? OnRynHint(this, c, r) : std::string();
-    };
-    l->SurAccederAuPremier = [this](TRynCustomList*, TListCoord c) {
-        return SurAccederAuPremier ? SurAccederAuPremier(this, c) : false;
-    };
-    l->SurAvancer = [this](TRynCustomList*, TListCoord c) { return SurAvancer ? SurAvancer(this, c) : false; };
-    l->SurCreation = [this](TRynCustomList*) { return SurCreation ? SurCreation(this) : false; };
-    auto requete = [this](std::function<bool(TOLSkinListe*, TListCoord)> TOLSkinListe::*evenement) {
-        return [this, evenement](TRynCustomList*, TListCoord c) {
-            return (this->*evenement) ? (this->*evenement)(this, c) : true;
-        };
-    };
-    l->SurRequeteSelection = requete(&TOLSkinListe::SurRequeteSelection);
-    l->SurRequeteSuppression = requete(&TOLSkinListe::SurRequeteSuppression);
-    l->SurRequeteDeplacement = requete(&TOLSkinListe::SurRequeteDeplacement);
-    l->SurRequeteModification = requete(&TOLSkinListe::SurRequeteModification);
-    l->SurRequeteCreation = requete(&TOLSkinListe::SurRequeteCreation);
-    l->SurParseur = [this](TRynCustomList*, const std::string& t) { return SurParseur ? SurParseur(this, t) : -1; };
-    l->SurAccederCouleursFantome = [this](TRynCustomList*, TColor& fond, TColor& forme) {
-        if (SurAccederCouleursFantome)
-            SurAccederCouleursFantome(this, fond, forme);
-        else
-            CouleursFantomeParDefaut(fond, forme);
-    };
     l->SurAfficherInfos = [this](TRynCustomList*) { AfficherInfos(); };
-    l->SurContinuerEdition = [this](TRynCustomList* liste, TListCoord c, TypeToucheDeValidation t,
-                                    TListCoord& suivant) {
-        if (SurContinuerEdition)
-            SurContinuerEdition(liste, c, t, suivant);
-        else
-            suivant = liste->DeplacementParDefaut(c, t);
-    };
-    l->SurTerminerEdition = [this](TRynCustomList* liste) {
-        if (SurTerminerEdition)
-            SurTerminerEdition(liste);
-    };
-    l->SurTerminerCreation = [this](TRynCustomList* liste) {
-        return SurTerminerCreation ? SurTerminerCreation(liste) : true;
-    };
     l->NotificationDecalage = [this](TRynCustomList*, int decalage) {
         if (!panneauH_->SuiviBarre)
             panneauH_->Barre()->setValue(decalage);

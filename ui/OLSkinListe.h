@@ -290,6 +290,9 @@ public:
         OnRowCountChanged, OnRowHeightsChanged, OnTopLeftChanged, SurAfficherInfos, OnBoutonCleClick,
         OnBoutonDeploiementClick, OnBoutonStatClick, OnBoutonNiveauClick;
     std::function<void(TOLSkinListe*, int x, int y)> OnMouseMove;
+    // The inner list's keys and buttons, in its client coordinates.
+    std::function<void(TOLSkinListe*, int& touche, Qt::KeyboardModifiers)> OnKeyDown;
+    std::function<void(TOLSkinListe*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)> OnMouseDown, OnMouseUp;
     std::function<void(TOLSkinListe*, int, int, QRect&, TListRynDrawState)> OnDrawCell;
     std::function<void(TOLSkinListe*, TListCoord, TListCoord)> OnPreTopLeftChanged;
     std::function<void(TOLSkinListe*, int, int)> OnRowMoved, OnColumnMoved;

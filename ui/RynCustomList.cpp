@@ -1289,7 +1289,9 @@ void TRynCustomList::SelectionnerCommeBas(int ancienneLigne, int nouvelleLigne, 
 
 void TRynCustomList::keyPressEvent(QKeyEvent* e)
 {
-    const int touche = e->key();
+    int touche = e->key();
+    if (OnKeyDown)
+        OnKeyDown(this, touche, e->modifiers());
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     TypeInfosDessin infos;
@@ -1341,11 +1343,13 @@ void TRynCustomList::keyPressEvent(QKeyEvent* e)
         }
     }
     if (!navigation) {
+        // The character of the key, which a key handler does not withhold.
         const QString t = e->text();
-        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+        const int caractere = e->key();
+        if (caractere == Qt::Key_Return || caractere == Qt::Key_Enter) {
             if (EditionPossible())
                 return;
-        } else if (SurParseur && touche == Qt::Key_Backspace) {
+        } else if (SurParseur && caractere == Qt::Key_Backspace) {
             ChercherTexte(QString(), true);
         } else if (SurParseur && t.size() == 1 && (t[0].isLetterOrNumber() || t[0] == QLatin1Char(' '))) {
             ChercherTexte(t, false);
@@ -1854,8 +1858,26 @@ void TRynCustomList::mousePressEvent(QMouseEvent* e)
             }
         }
     }
+    TerminerAppui(e);
+}
+
+void TRynCustomList::TerminerAppui(QMouseEvent* e)
+{
     if (isVisible() && !fantomeBulle_ && focusPolicy() != Qt::NoFocus && isEnabled())
         setFocus();
+    if (!OnMouseDown)
+        return;
+    const QPoint pos = e->position().toPoint();
+    try {
+        OnMouseDown(this, e->button(), e->modifiers(), pos.x(), pos.y());
+    } catch (...) {
+        // A row or column being moved does not stay half-taken.
+        if (etat_ == EtatGrille::DeplacementLigne || etat_ == EtatGrille::DeplacementColonne) {
+            etat_ = EtatGrille::Normal;
+            viewport()->update();
+        }
+        throw;
+    }
 }
 
 void TRynCustomList::mouseDoubleClickEvent(QMouseEvent* e)
@@ -1869,6 +1891,7 @@ void TRynCustomList::mouseDoubleClickEvent(QMouseEvent* e)
             if (!EstLigneSelectionnee(cellule.Y - fixedRows_ + 1))
                 SelectionnerSeulement(cellule);
             SaisirModification(cellule);
+            TerminerAppui(e);
         } else {
             mousePressEvent(e);
             DblClickPlateforme();
@@ -1966,6 +1989,8 @@ void TRynCustomList::mouseReleaseEvent(QMouseEvent* e)
         else if (operation_ == AvecSuppression && !QRect(0, 0, width(), height()).contains(dansListe))
             SignalerSuppression();
         operation_ = 0;
+        if (OnMouseUp)
+            OnMouseUp(this, e->button(), e->modifiers(), pos.x(), pos.y());
         return;
     }
     if (etat_ == EtatGrille::TailleColonne) {
@@ -2017,6 +2042,8 @@ void TRynCustomList::mouseReleaseEvent(QMouseEvent* e)
     etat_ = EtatGrille::Normal;
     viewport()->update();
     QAbstractScrollArea::mouseReleaseEvent(e);
+    if (OnMouseUp)
+        OnMouseUp(this, e->button(), e->modifiers(), pos.x(), pos.y());
 }
 
 void TRynCustomList::enterEvent(QEnterEvent* e)

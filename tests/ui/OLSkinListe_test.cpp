@@ -183,6 +183,33 @@ TEST_F(ListeSkinee, HintsOnlyWhenTheTextDoesNotFit)
     EXPECT_EQ(liste.DerniereCelluleBulle(), (TListCoord{1, 2})) << "allowed even though it fits";
 }
 
+// The inner list's keys and buttons reach the form with the skinned list
+// as sender and the inner list's coordinates.
+TEST_F(ListeSkinee, KeysAndButtonsOfTheInnerListReachTheForm)
+{
+    std::string trace;
+    liste.OnKeyDown = [&](TOLSkinListe* qui, int& touche, Qt::KeyboardModifiers) {
+        EXPECT_EQ(qui, &liste);
+        trace += "key " + std::to_string(touche == Qt::Key_Down) + " ";
+        touche = 0;
+    };
+    auto bouton = [&](const char* nom) {
+        return [&trace, this, nom](TOLSkinListe* qui, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+            EXPECT_EQ(qui, &liste);
+            EXPECT_EQ(b, Qt::LeftButton);
+            EXPECT_EQ(m, Qt::ShiftModifier);
+            trace += std::string(nom) + " " + std::to_string(x) + "," + std::to_string(y) + " ";
+        };
+    };
+    liste.OnMouseDown = bouton("down");
+    liste.OnMouseUp = bouton("up");
+    liste.Liste->SelectionnerLigne(1);
+    QTest::keyClick(liste.Liste, Qt::Key_Down);
+    EXPECT_EQ(liste.Liste->LigneSelectionnee(1), 1) << "the form withheld the key";
+    QTest::mouseClick(liste.Liste->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(70, 50));
+    EXPECT_EQ(trace, "key 1 down 70,50 up 70,50 ");
+}
+
 TEST_F(ListeSkinee, InformationLabels)
 {
     liste.LibelleExtraction().SetVisible(true);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,64 @@ TEST_F(ListeNommee, AColumnDraggedByTheUserMovesAmongAllColumns)
     EXPECT_EQ(Ordre(), "BCA/B60C80A40");
     ASSERT_EQ(deplacees.size(), 1u);
     EXPECT_EQ(deplacees[0], std::make_pair(0, 2));
+}
+
+// OnKeyDown comes before the list's own handling and may withhold the key;
+// OnMouseDown comes after the press did its work, and not for a press
+// outside the lines; OnMouseUp comes after every release.
+TEST_F(ListeNommee, KeyAndButtonEventsAroundTheListsOwnHandling)
+{
+    std::string trace;
+    liste.OnKeyDown = [&](TRynCustomList* qui, int& touche, Qt::KeyboardModifiers) {
+        EXPECT_EQ(qui, &liste);
+        trace += "key(" + Selection() + ") ";
+        if (touche == Qt::Key_End)
+            touche = 0;
+    };
+    liste.OnMouseDown = [&](TRynCustomList* qui, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+        EXPECT_EQ(qui, &liste);
+        EXPECT_EQ(b, Qt::LeftButton);
+        trace += "down " + std::to_string(x) + "," + std::to_string(y) + " (" + Selection() + ") ";
+    };
+    liste.OnMouseUp = [&](TRynCustomList*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+        trace += "up " + std::to_string(x) + "," + std::to_string(y) + " ";
+    };
+    liste.SelectionnerLigne(2);
+    QTest::keyClick(&liste, Qt::Key_Down);
+    QTest::keyClick(&liste, Qt::Key_End);
+    EXPECT_EQ(Selection(), "3") << "End withheld by the handler";
+    QTest::mouseClick(liste.viewport(), Qt::LeftButton, {}, Ligne(5));
+    liste.SetRowCount(4);
+    QTest::mouseClick(liste.viewport(), Qt::LeftButton, {}, QPoint(70, 150));
+    EXPECT_EQ(trace, "key(2) key(3) down 70,115 (5) up 70,115 up 70,150 ");
+}
+
+namespace {
+struct ListeAppuis : TRynStringList {
+    using TRynStringList::mousePressEvent;
+};
+} // namespace
+
+TEST(ListeNommeeAppui, AFailingButtonHandlerLeavesNoColumnHalfMoved)
+{
+    qztest::applicationWidgets();
+    ListeAppuis l;
+    l.AjouterColonne("A", 40, Texte, Texte, Texte, nullptr, "");
+    l.AjouterColonne("B", 60, Texte, Texte, Texte, nullptr, "");
+    l.SetRowCount(5);
+    l.SetOptions(l.Options() | goColMoving);
+    l.resize(200, 150);
+    l.show();
+    l.OnMouseDown = [](TRynCustomList*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        throw std::runtime_error("refus");
+    };
+    QMouseEvent appui(QEvent::MouseButtonPress, QPointF(20, 10), l.viewport()->mapToGlobal(QPointF(20, 10)),
+                      Qt::LeftButton, Qt::LeftButton, {});
+    EXPECT_THROW(l.mousePressEvent(&appui), std::runtime_error);
+    EXPECT_EQ(l.EtatCourant(), EtatGrille::Normal);
+    l.OnMouseDown = nullptr;
+    l.mousePressEvent(&appui);
+    EXPECT_EQ(l.EtatCourant(), EtatGrille::DeplacementColonne) << "the same press starts the move";
 }
 
 TEST_F(ListeNommee, RepeatedOrEmptyNamesAreReportedAndAccepted)
