@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "ui/Horloge.h"
+#include "ui/Ressources.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QApplication>
@@ -139,6 +140,7 @@ TRynCustomList::TRynCustomList(QWidget* parent) : QAbstractScrollArea(parent)
                 [this, barre, b] { Defiler(barre, SB_THUMBPOSITION, b->sliderPosition()); });
     }
     resize(colCount_ * defaultColWidth_, rowCount_ * defaultRowHeight_);
+    ChargerCurseurs();
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (w->isWindow()) {
             ficheProprietaire_ = w;
@@ -151,6 +153,7 @@ TRynCustomList::~TRynCustomList()
 {
     minuterie_.reset();
     delete imageCreation_;
+    LibererCurseurs();
     EnsembleVider(selection_);
 }
 
@@ -1955,16 +1958,32 @@ void TRynCustomList::mouseMoveEvent(QMouseEvent* e)
     } else {
         int colonne, bord;
         const bool bordure = (options_ & goColSizing) && ZoneRedimensionnement(pos.x(), pos.y(), colonne, bord);
-        viewport()->setCursor(bordure ? Qt::SplitHCursor : Qt::ArrowCursor);
-        if (ShowRynHint && EstListeChaines() && fantomeBulle_) {
+        // The viewport shows the list's own cursor except over a border.
+        if (bordure)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
+        if (ShowRynHint && EstListeChaines()) {
             const int derniere = ARynOption(AvecCreation) ? fixedRows_ - 2 : fixedRows_ - 1;
             const bool entete = cellule.Y >= 0 && (cellule.Y == 0 || cellule.Y <= derniere);
             const std::string texte = entete ? TexteBulle(cellule.X, cellule.Y) : std::string();
             if (texte.empty()) {
-                if (fantome_)
+                if (fantomeBulle_ && fantome_)
                     fantome_->hide();
-            } else if (!fantome_ || fantome_->texte != texte || !fantome_->isVisible()) {
-                PositionnerBulle(cellule, texte);
+                if (curseurSauve_) {
+                    setCursor(curseurAvantBulle_);
+                    curseurSauve_ = false;
+                }
+            } else {
+                // Saved once, so that moving along the headers keeps the
+                // cursor to come back to.
+                if (!curseurSauve_) {
+                    curseurAvantBulle_ = cursor();
+                    curseurSauve_ = true;
+                }
+                setCursor(CurseurEcran(NumeroCurseurBulle()));
+                if (fantomeBulle_ && (!fantome_ || fantome_->texte != texte || !fantome_->isVisible()))
+                    PositionnerBulle(cellule, texte);
             }
         }
     }

@@ -20,6 +20,7 @@
 #include "ui/OLConstantes.h"
 
 #include <QAbstractScrollArea>
+#include <QCursor>
 #include <QPoint>
 #include <QRect>
 
@@ -353,6 +354,8 @@ protected:
     {
     }
     virtual bool EstListeChaines() const { return false; }
+    // The number of the program's cursor shown over a header with a hint.
+    virtual int NumeroCurseurBulle() const { return 0; }
     // The platform's own click and double-click notifications.
     void Click();
     void DblClickPlateforme();
@@ -452,6 +455,7 @@ private:
     int colonneTaille_ = -1, positionTaille_ = 0, decalageTaille_ = 0;
     int deplacementDepart_ = 0, deplacementCible_ = 0;
     bool curseurSauve_ = false;
+    QCursor curseurAvantBulle_;
     QPoint dernierPointEcran_;
     TListCoord celluleBlanche_{-1, -1};
 };

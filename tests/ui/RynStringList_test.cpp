@@ -2,9 +2,11 @@
 #include "tests/support/Captures.h"
 #include "tests/support/InterfaceEssai.h"
 #include "ui/Horloge.h"
+#include "ui/Ressources.h"
 #include "ui/RynStringList.h"
 
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
@@ -352,6 +354,44 @@ TEST_F(ListeNommee, HeaderHintsAndThePopupMenu)
     QApplication::sendEvent(liste.viewport(), &surSelection);
     EXPECT_TRUE(menu.isVisible());
     menu.hide();
+}
+
+// Over a header whose column has a hint, the list shows the program's
+// HintCursor; elsewhere the cursor it had comes back.
+TEST_F(ListeNommee, TheHintCursorOverAHeaderWithAHint)
+{
+    auto bouger = [&](QPoint p) {
+        QMouseEvent e(QEvent::MouseMove, p, liste.viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(liste.viewport(), &e);
+        return liste.viewport()->cursor();
+    };
+    const QImage curseurBulle = CurseurEcran(2).pixmap().toImage();
+    EXPECT_GT(CompteurCurseurs(), 0) << "a list holds the program's cursors";
+    ASSERT_FALSE(curseurBulle.isNull());
+    liste.setCursor(Qt::CrossCursor);
+    liste.Colonne(2)->Bulle = "Le nom";
+    liste.ShowRynHint = true;
+    struct Cas {
+        QPoint point;
+        bool curseurBulle;
+        const char* ou;
+    } const cas[] = {
+        {{70, 10}, true, "header of B, which has a hint"},
+        {{80, 12}, true, "still there"},
+        {{20, 10}, false, "header of A, no hint"},
+        {{70, 10}, true, "back over B"},
+        {Ligne(3), false, "a data line"},
+    };
+    for (const Cas& c : cas) {
+        const QCursor vu = bouger(c.point);
+        if (c.curseurBulle)
+            EXPECT_EQ(vu.pixmap().toImage(), curseurBulle) << c.ou;
+        else
+            EXPECT_EQ(vu.shape(), Qt::CrossCursor) << c.ou;
+    }
+    liste.ShowRynHint = false;
+    EXPECT_EQ(bouger({70, 10}).shape(), Qt::CrossCursor) << "no hint cursor without header hints";
 }
 
 namespace {
