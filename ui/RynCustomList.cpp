@@ -1,6 +1,7 @@
 #include "ui/RynCustomList.h"
 
 #include "platform/CodePage.h"
+#include "runtime/Serialisation.h"
 #include "ui/Horloge.h"
 #include "ui/Ressources.h"
 #include "ui/UtilitairesCouleur.h"
@@ -274,6 +275,89 @@ void TRynCustomList::SetRowHeights(int ligne, int hauteur)
     rowHeights_[static_cast<std::size_t>(ligne)] = hauteur;
     viewport()->update();
     HauteursChangees();
+}
+
+namespace {
+
+const char* const NomLargeurs = "ColWidths";
+const char* const NomHauteurs = "RowHeights";
+
+void EcrireListe(TBinaryFormatter& f, const char* nom, const std::vector<int>& valeurs)
+{
+    f.EcrireChaine(nom);
+    f.EcrireInteger(static_cast<std::int32_t>(valeurs.size()));
+    for (int v : valeurs)
+        f.EcrireInteger(v);
+}
+
+bool LireListe(TBinaryFormatter& f, Stream& flux, std::vector<int>& valeurs)
+{
+    std::int32_t nombre = 0;
+    f.LireInteger(nombre);
+    if (f.GetLectureIncomplete() || nombre < 0 || nombre > flux.Remaining() / 4)
+        return false;
+    valeurs.resize(static_cast<std::size_t>(nombre));
+    for (int& v : valeurs) {
+        std::int32_t lu = 0;
+        f.LireInteger(lu);
+        v = lu;
+    }
+    return !f.GetLectureIncomplete();
+}
+
+} // namespace
+
+void TRynCustomList::EcrireTaillesFiche(Stream& flux, const TRynCustomList* ancetre) const
+{
+    TBinaryFormatter f(&flux, false);
+    if (!colWidths_.empty() && (!ancetre || ancetre->colWidths_ != colWidths_))
+        EcrireListe(f, NomLargeurs, colWidths_);
+    if (!rowHeights_.empty() && (!ancetre || ancetre->rowHeights_ != rowHeights_))
+        EcrireListe(f, NomHauteurs, rowHeights_);
+    f.EcrireChaine("");
+}
+
+bool TRynCustomList::LireTaillesFiche(Stream& flux)
+{
+    TBinaryFormatter f(&flux, false);
+    std::vector<int> largeurs, hauteurs;
+    bool avecLargeurs = false, avecHauteurs = false;
+    for (;;) {
+        std::string nom;
+        f.LireChaine(nom);
+        if (f.GetLectureIncomplete())
+            return false;
+        if (nom.empty())
+            break;
+        if (nom == NomLargeurs && LireListe(f, flux, largeurs))
+            avecLargeurs = true;
+        else if (nom == NomHauteurs && LireListe(f, flux, hauteurs))
+            avecHauteurs = true;
+        else
+            return false;
+    }
+    if (std::any_of(hauteurs.begin(), hauteurs.end(), [](int h) { return h < 0; }))
+        return false;
+    if (avecLargeurs) {
+        if (colWidths_.empty()) {
+            colWidths_.assign(static_cast<std::size_t>(colCount_), defaultColWidth_);
+            tabStops_.assign(static_cast<std::size_t>(colCount_), 1);
+        }
+        for (std::size_t i = 0; i < largeurs.size() && i < colWidths_.size(); ++i)
+            colWidths_[i] = std::max(largeurs[i], defaultMinColWidth_);
+    }
+    if (avecHauteurs) {
+        if (rowHeights_.empty())
+            rowHeights_.assign(static_cast<std::size_t>(rowCount_), defaultRowHeight_);
+        for (std::size_t i = 0; i < hauteurs.size() && i < rowHeights_.size(); ++i)
+            rowHeights_[i] = hauteurs[i];
+    }
+    viewport()->update();
+    if (avecLargeurs)
+        LargeursChangees();
+    if (avecHauteurs)
+        HauteursChangees();
+    return true;
 }
 
 void TRynCustomList::ModifierTailles(int colonnes, int lignes)

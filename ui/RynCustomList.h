@@ -33,6 +33,7 @@
 class QTimer;
 class QMenu;
 class QPainter;
+class Stream;
 
 QZ_DECLARE_EXCEPTION(EInvalidListOperation, Exception)
 
@@ -167,6 +168,18 @@ public:
     int RowHeights(int ligne) const;
     void SetRowHeights(int ligne, int hauteur);
     bool LargeursIndividuelles() const { return !colWidths_.empty(); }
+    bool HauteursIndividuelles() const { return !rowHeights_.empty(); }
+    // The sizes kept with a form's description (docs/formats/list-sizes.md):
+    // "ColWidths", the ColCount widths, when the widths are individual and
+    // differ from those of the ancestor (the list the form inherits; nullptr
+    // for none), then "RowHeights" likewise; an empty name ends them.
+    void EcrireTaillesFiche(Stream& flux, const TRynCustomList* ancetre) const;
+    // Reads them back onto a list that has the form's counts: the first
+    // ColCount widths (raised to DefaultMinColWidth) and RowCount heights
+    // become individual, then the change events fire once each. A damaged
+    // description (cut short, an unknown name, a negative count or height)
+    // answers false and changes nothing.
+    bool LireTaillesFiche(Stream& flux);
     int ListLineWidth() const { return lineWidth_; }
     void SetListLineWidth(int valeur);
 
