@@ -391,3 +391,32 @@ TEST_F(PlacementCoursSuite, AParentMadeMobileAndFixedAgainGetsBackItsWeeksAndIts
     EXPECT_FALSE(ModifierMobiliteCours(1));
     EXPECT_FALSE(ModifierPlaceVariableCours(false));
 }
+
+TEST_F(PlacementCoursSuite, ACumulablePlacedParentLeavingItsVariablePlaceIsCompacted)
+{
+    TServicesFactices s(true);
+    std::vector<uint32_t> fils;
+    const uint32_t p = Famille(10, {D::Intervalle(1, 5), D::Intervalle(6, 10)}, fils);
+    for (uint32_t c : {p, fils[0], fils[1]})
+        Changer(c, [&](TypeCours& k) {
+            k.Mobile = 1;
+            k.PlaceVariable = 2;
+            k.EtatPlacement = 2;
+            k.Place = c == p ? static_cast<int32_t>(NbPlaces) : 3;
+            if (c != p)
+                k.DomainePotentiel = D::Intervalle(1, 10);
+        });
+    Aller(p);
+    ASSERT_TRUE(ModifierPlaceVariableCours(false));
+    for (uint32_t f : fils) {
+        TypeCours c{};
+        EXPECT_FALSE(XiLire(TableCours().Handle(), f, &c)) << "the children, now alike, were merged and folded";
+    }
+    const TypeCours simple = Lire(p);
+    EXPECT_EQ(simple.GenreCours, 2);
+    EXPECT_EQ(simple.PlaceVariable, 0);
+    EXPECT_EQ(simple.Domaine, D::Intervalle(1, 10));
+    EXPECT_EQ(simple.NombreSemaines, 10);
+    EXPECT_EQ(simple.Place, 3);
+    EXPECT_GT(s.Session, 0);
+}
