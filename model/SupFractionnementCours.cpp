@@ -286,7 +286,10 @@ bool ModifierMobiliteCours(uint8_t mode)
     std::vector<uint32_t> aReexaminer{numero};
     if (k.GenreCours == 0) {
         const TypeCours parent = k;
-        const D places = DomaineDesCoursFils();
+        // A mobile child may go to the parent's potential weeks (those no
+        // placed child holds, unless the lessons are cumulable).
+        const D libres = parent.PlaceVariable == 2 ? parent.DomainePotentiel
+                                                   : parent.DomainePotentiel - DomaineDesCoursFils();
         aReexaminer = FilsDuCours();
         D domaines;
         for (uint32_t f : aReexaminer)
@@ -294,11 +297,7 @@ bool ModifierMobiliteCours(uint8_t mode)
                 TypeCours& e = CoursCourant();
                 e.Mobile = parent.Mobile;
                 e.PlaceVariable = parent.PlaceVariable;
-                if (mobile)
-                    e.DomainePotentiel =
-                        e.Domaine + (parent.PlaceVariable == 2 ? parent.DomainePotentiel : parent.DomainePotentiel - places);
-                else
-                    e.DomainePotentiel = e.Domaine;
+                e.DomainePotentiel = mobile ? e.Domaine + libres : e.Domaine;
                 domaines = domaines + e.Domaine;
                 EcrireCours();
             }

@@ -250,7 +250,8 @@ TEST_F(PlacementCoursSuite, ChildrenOfAFixedParentShareTheirRelationsThoseOfAMob
     Aller(p);
     RestreindreRelationsFils();
     EXPECT_EQ(Relations(fils[0]), (std::map<uint32_t, D>{{Durand, D::Intervalle(1, 3)}}));
-    EXPECT_EQ(Relations(fils[1]), (std::map<uint32_t, D>{{Durand, D::Intervalle(4, 5)}, {S101, D::Intervalle(11, 12)}}));
+    EXPECT_EQ(Relations(fils[1]),
+              (std::map<uint32_t, D>{{Durand, D::Intervalle(4, 5)}, {S101, D::Intervalle(11, 12)}}));
     EXPECT_EQ(Relations(fils[2]), (std::map<uint32_t, D>{{S101, D::Intervalle(11, 15)}}));
 }
 
