@@ -10,7 +10,9 @@
 #include "model/SupPlacementCours.h"
 #include "model/SupRelationCours.h"
 #include "model/SupRelationParenteCours.h"
+#include "localisation/Traduction.h"
 #include "runtime/EnsembleTrie.h"
+#include "runtime/InterfaceUtilisateur.h"
 #include "runtime/Octets.h"
 #include "runtime/SysUtils.h"
 
@@ -322,6 +324,79 @@ void RecalculerPotentielFils()
     t.Depiler();
 }
 
+namespace {
+
+// The children of the parent of the current course (of the course itself
+// for a parent), in walk order; `parent` receives the parent's record.
+std::vector<uint32_t> FilsDuParent(TypeCours& parent)
+{
+    TTableModele& t = TableCours();
+    std::vector<uint32_t> fils;
+    if (!AllerAuCoursParent() || CoursCourant().GenreCours != 0)
+        return fils;
+    parent = CoursCourant();
+    ParcourirCoursFils(
+        [&] {
+            fils.push_back(t.NumeroCourant());
+            return false;
+        },
+        false);
+    return fils;
+}
+
+} // namespace
+
+void HarmoniserRelationsFils()
+{
+    TTableModele& t = TableCours();
+    if (t.NumeroCourant() == 0)
+        return;
+    t.Empiler();
+    TypeCours parent{};
+    const std::vector<uint32_t> fils = FilsDuParent(parent);
+    if (fils.size() > 1 && parent.Mobile == 0) {
+        for (std::size_t i = 0; i + 1 < fils.size(); ++i)
+            CopierRelationsCours(fils[i], fils[i + 1]);
+        for (std::size_t i = fils.size() - 1; i > 0; --i)
+            CopierRelationsCours(fils[i], fils[i - 1]);
+    }
+    t.Depiler();
+}
+
+void RestreindreRelationsFils()
+{
+    TTableModele& t = TableCours();
+    if (t.NumeroCourant() == 0)
+        return;
+    t.Empiler();
+    TypeCours parent{};
+    const std::vector<uint32_t> fils = FilsDuParent(parent);
+    if (parent.Mobile != 0) {
+        TTableModele& relations = TableRelationCours();
+        for (uint32_t f : fils) {
+            TypeCours c{};
+            if (!Lire(f, c))
+                continue;
+            const D garde = Place(c.EtatPlacement) ? c.Domaine : c.DomainePotentiel;
+            ParcourirRelationsDuCours(f, [&] {
+                TypeRelationCours& r = RelationCoursCourant();
+                const D w = r.SemainesRelation * garde;
+                if (w == r.SemainesRelation)
+                    return false;
+                if (w.EstVide()) {
+                    RetirerRelationCours(false);
+                    return false;
+                }
+                r.SemainesRelation = w;
+                if (XiModifier(relations.Handle()))
+                    ServicesModele().MarquerArticleModifie(1, relations.NumeroTable());
+                return false;
+            });
+        }
+    }
+    t.Depiler();
+}
+
 void CalculerDifferencesFils()
 {
     TTableModele& t = TableCours();
@@ -465,10 +540,26 @@ bool CompacterEnsembleCours(TypeEnsembleTrie& ensemble)
     }
     TypeEnsembleTrie compactes{};
     EnsembleInitialiser(compactes);
+    // Several courses are counted in the waiting window.
+    const int32_t total = ensemble.Nombre;
+    const std::string texte = total > 1 ? TexteCle("SupConstTraitement_en_cours_...7") : std::string();
+    struct TFinProgression {
+        bool active;
+        ~TFinProgression()
+        {
+            if (active)
+                TerminerProgression();
+        }
+    } fin{total > 1};
+    if (fin.active)
+        DebuterProgression(texte);
     t.Empiler();
-    for (int32_t i = 1; i <= ensemble.Nombre; ++i)
+    for (int32_t i = 1; i <= total; ++i) {
         if (t.AllerA(ensemble[i]) && CompacterCours())
             EnsembleAjouter(ensemble[i], compactes);
+        if (fin.active)
+            AvancerProgression(texte, i, total, i == 1);
+    }
     t.Depiler();
     EnsembleVider(ensemble);
     ensemble = compactes;

@@ -54,7 +54,8 @@ bool CompactageSuspendu();
 // its children). Locally true when two children were merged.
 bool CompacterCours();
 // Compacts each course of `ensemble`; the set then holds the courses
-// compacted.
+// compacted. Locally, more than one course are counted in the progress
+// display.
 bool CompacterEnsembleCours(TypeEnsembleTrie& ensemble);
 
 // 0 when courses `a` and `b` (record numbers) agree on every field of
@@ -72,3 +73,13 @@ void CalculerDifferencesFils();
 void RecalculerPotentielFils();
 // The parent of the current child rebuilt from its children.
 void RecalculerParent();
+// The children of a fixed parent (the current course, or the parent of the
+// current child) share their relations: each child receives the relations
+// of the others, a relation to the same resource and occurrence taking the
+// union of the weeks. Nothing for a mobile parent.
+void HarmoniserRelationsFils();
+// The children of a mobile parent (the current course, or the parent of
+// the current child) keep their relations only over their weeks (Domaine
+// when placed, potential weeks otherwise); a relation left without weeks
+// is removed. Nothing for a fixed parent.
+void RestreindreRelationsFils();

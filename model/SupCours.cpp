@@ -15,6 +15,7 @@
 #include "model/SupProtection.h"
 #include "model/SupRelationParenteCours.h"
 #include "model/SupRessource.h"
+#include "model/SupTraiterRessource.h"
 #include "runtime/Journal.h"
 #include "datastore/Verification.h"
 #include "messaging/AdministrationUtilisateurs.h"
@@ -27,6 +28,7 @@
 #include "model/SupParcours.h"
 #include "model/SupPonderation.h"
 #include "model/SupRegroupementCours.h"
+#include "model/SupRelationCours.h"
 #include "model/SupSites.h"
 #include "model/SupTypologieCours.h"
 #include "runtime/Comparai.h"
@@ -586,6 +588,7 @@ bool PlacerCoursLocalement(int32_t place, uint8_t etat, const TypeDomaineHebdoma
     PoserCoursCourant(etat, semainesTraitement, poids, option, etatsFixes, ignorerFeries != 0, semaines, place,
                       nullptr, false);
     ServicesModele().SignalerModificationSession();
+    ActualiserOccupationRessourcesCours(1, false);
     return true;
 }
 
@@ -1170,6 +1173,7 @@ bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier, const Type
             k.Duree = duree;
             if (XiModifier(t.Handle()))
                 s.MarquerArticleModifie(1, t.NumeroTable());
+            ActualiserOccupationRessourcesCours(1, false);
             return false;
         },
         true);
@@ -1268,6 +1272,25 @@ bool ModifierMemoCours(const std::string& texte)
         ServicesModele().SignalerModificationSession();
     }
     return ok;
+}
+
+void ActualiserOccupationRessourcesCours(uint8_t ajouter, bool tousEtats, const TypeDomaineHebdomadaire* semaines)
+{
+    if (!CoursCourantPresent())
+        return;
+    const TypeCours c = CoursCourant();
+    if (!tousEtats && !EtatPlace(c.EtatPlacement))
+        return;
+    TTableModele& ressources = TableRessource();
+    ressources.Empiler();
+    ParcourirRessourcesDuCours(
+        [&] {
+            const TypeDomaineHebdomadaire w =
+                semaines != nullptr ? *semaines * RelationCoursCourant().SemainesRelation : c.Domaine;
+            return TraiterRessource(true, false, [&] { return ModifierDomaineModifieRessource(ajouter, w); });
+        },
+        false, {}, true);
+    ressources.Depiler();
 }
 
 // ---- Queries ---------------------------------------------------------------------------

@@ -229,6 +229,15 @@ bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdoma
 // that ties a memo to a course: refused (false, logged).
 bool ModifierMemoCours(const std::string& texte);
 
+// The modified weeks of the current course's resources (and of those they
+// stand for or contain, model/SupTraiterRessource.h) take (`ajouter` 1) or
+// lose (0) the course's Domaine, or, when `semaines` is given, those weeks
+// within each relation's weeks (ModifierDomaineModifieRessource,
+// model/SupRessource.h). Nothing for a course in an unplaced state unless
+// `tousEtats`. The local changes of a course's duration and place run it.
+void ActualiserOccupationRessourcesCours(uint8_t ajouter, bool tousEtats,
+                                         const TypeDomaineHebdomadaire* semaines = nullptr);
+
 // ---- Queries ---------------------------------------------------------------------------
 // The weeks of the current course: Domaine in a placed state (1, 2, 5),
 // DomainePotentiel otherwise.

@@ -1,13 +1,16 @@
 #include "model/SupFractionnementCours.h"
 
 #include "model/ServicesModele.h"
+#include "model/SupCompactageCours.h"
 #include "model/SupCours.h"
 #include "model/SupDisponibiliteCours.h"
 #include "model/SupDroits.h"
+#include "model/SupEvalRess.h"
+#include "model/SupJoursOuvres.h"
 #include "model/SupMemoCours.h"
+#include "model/SupPlacementCours.h"
 #include "model/SupRelationCours.h"
 #include "model/SupRelationParenteCours.h"
-#include "runtime/Journal.h"
 #include "runtime/Octets.h"
 
 #include <array>
@@ -45,13 +48,64 @@ bool DeuxFilsPlacesPartagentUneSemaine()
     return partage;
 }
 
-// The exclusive-mode path of a change that the placement engine completes.
-bool RefusSansMoteur(const char* operation)
+// Writes the current course and marks it modified.
+void EcrireCours()
 {
-    Journaliser(NiveauJournal::Erreur, std::string(operation) +
-                                           " : le moteur de placement n'est pas disponible en mode exclusif, "
-                                           "le cours n'est pas modifi\xE9");
-    return false;
+    TTableModele& t = TableCours();
+    if (XiModifier(t.Handle()))
+        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
+}
+
+// The first `n` weeks of `d`.
+D Premieres(const D& d, int32_t n)
+{
+    D r;
+    if (n > 0)
+        TMethodesDomaine::PremieresSemaines(d, static_cast<uint32_t>(n), r);
+    return r;
+}
+
+// The children of the current course (record numbers), the course current
+// again afterwards.
+std::vector<uint32_t> FilsDuCours()
+{
+    std::vector<uint32_t> fils;
+    ParcourirCoursFils(
+        [&] {
+            fils.push_back(TableCours().NumeroCourant());
+            return false;
+        },
+        false);
+    return fils;
+}
+
+// Courses in state 0 are examined again as unplaced (state 3, no place).
+void ReexaminerNonPlaces(const std::vector<uint32_t>& cours)
+{
+    TTableModele& t = TableCours();
+    const D annee = D::Intervalle(1, 52);
+    for (uint32_t n : cours)
+        if (t.AllerA(n) && CoursCourant().EtatPlacement == 0)
+            PoserCoursCourant(3, annee, TypePoidsPlacement{}, 0, 0, false, annee, static_cast<int32_t>(NbPlaces),
+                              nullptr, false);
+}
+
+// The week sets of a child or simple course that becomes mobile or fixed;
+// an unplaced one becoming fixed takes its weeks from `libres` (used up).
+void AffecterSemaines(TypeCours& c, bool mobile, D& libres)
+{
+    const bool place = EtatPlace(c.EtatPlacement);
+    if (mobile) {
+        if (!place)
+            c.Domaine = D{};
+    } else if (place) {
+        c.DomainePotentiel = c.Domaine;
+    } else {
+        c.Domaine = Premieres(libres, c.NombreSemaines);
+        c.DomainePotentiel = c.Domaine;
+        libres = libres - c.Domaine;
+    }
+    c.Mobile = mobile ? 1 : 0;
 }
 
 bool Envoyer(uint32_t code, std::span<const uint8_t> donnees, std::vector<uint8_t>* reponse = nullptr,
@@ -138,7 +192,29 @@ bool ModifierPlacementSeances(bool placeVariable, uint8_t mode)
         const std::array<uint8_t, 2> bloc{static_cast<uint8_t>(placeVariable ? 1 : 0), mode};
         return Envoyer(CM_MODIFIER_STATUT_PLACE_COURS, bloc);
     }
-    return RefusSansMoteur("ModifierPlacementSeances");
+    // Leaving cumulable lessons the mode changes first, otherwise the
+    // variable place; each only when it is not already the one asked.
+    TTableModele& t = TableCours();
+    const uint32_t numero = t.NumeroCourant();
+    TGardeTraitementModele garde(CM_MODIFIER_STATUT_PLACE_COURS);
+    bool ok = true;
+    const auto variable = [&] {
+        if (t.AllerA(numero) && PlaceVariableCours() != placeVariable)
+            ok = ModifierPlaceVariableCours(placeVariable) && ok;
+    };
+    const auto mobilite = [&] {
+        if (t.AllerA(numero) && ModeSeancesCours() != mode)
+            ok = ModifierMobiliteCours(mode) && ok;
+    };
+    if (CoursCourant().PlaceVariable == 2) {
+        mobilite();
+        variable();
+    } else {
+        variable();
+        mobilite();
+    }
+    t.AllerA(numero);
+    return ok;
 }
 
 bool ModifierPlaceVariableCours(bool placeVariable)
@@ -153,7 +229,33 @@ bool ModifierPlaceVariableCours(bool placeVariable)
         const uint8_t octet = placeVariable ? 1 : 0;
         return Envoyer(CM_MODIFIER_PLACE_VARIABLE_COURS, {&octet, 1});
     }
-    return RefusSansMoteur("ModifierPlaceVariableCours");
+    TTableModele& t = TableCours();
+    TGardeTraitementModele garde(CM_MODIFIER_PLACE_VARIABLE_COURS);
+    const uint32_t numero = t.NumeroCourant();
+    const bool cumulablePlace = c.PlaceVariable == 2 && EtatPlace(c.EtatPlacement);
+    TypeCours& k = CoursCourant();
+    k.PlaceVariable = placeVariable ? 1 : 0;
+    const TypeCours parent = k;
+    if (parent.GenreCours == 0 && parent.Mobile == 0)
+        k.Domaine = k.DomainePotentiel;
+    EcrireCours();
+    std::vector<uint32_t> aReexaminer{numero};
+    if (parent.GenreCours == 0) {
+        aReexaminer = FilsDuCours();
+        for (uint32_t f : aReexaminer)
+            if (t.AllerA(f)) {
+                TypeCours& e = CoursCourant();
+                e.PlaceVariable = parent.PlaceVariable;
+                e.DomainePotentiel = e.Mobile != 0 ? e.Domaine + (parent.DomainePotentiel - parent.Domaine) : e.Domaine;
+                EcrireCours();
+            }
+    }
+    ReexaminerNonPlaces(aReexaminer);
+    if (cumulablePlace && t.AllerA(numero))
+        CompacterCours();
+    t.AllerA(numero);
+    ServicesModele().SignalerModificationSession();
+    return true;
 }
 
 bool ModifierMobiliteCours(uint8_t mode)
@@ -164,7 +266,101 @@ bool ModifierMobiliteCours(uint8_t mode)
         return false;
     if (ServicesModele().HorsModeExclusif())
         return Envoyer(CM_MODIFIER_MOBILITE_COURS, {&mode, 1});
-    return RefusSansMoteur("ModifierMobiliteCours");
+    TTableModele& t = TableCours();
+    TGardeTraitementModele garde(CM_MODIFIER_MOBILITE_COURS);
+    const uint32_t numero = t.NumeroCourant();
+    const TypeCours avant = CoursCourant();
+    const bool mobile = mode != 0;
+    const bool cumulable = avant.PlaceVariable == 2;
+    if ((avant.Mobile != 0) != mobile)
+        AffecterMobiliteCours(mobile);
+    if (!t.AllerA(numero))
+        return false;
+    TypeCours& k = CoursCourant();
+    k.Mobile = mobile ? 1 : 0;
+    if (mode == 2)
+        k.PlaceVariable = 2;
+    else if (k.PlaceVariable == 2)
+        k.PlaceVariable = 1;
+    EcrireCours();
+    std::vector<uint32_t> aReexaminer{numero};
+    if (k.GenreCours == 0) {
+        const TypeCours parent = k;
+        // A mobile child may go to the parent's potential weeks (those no
+        // placed child holds, unless the lessons are cumulable).
+        const D libres = parent.PlaceVariable == 2 ? parent.DomainePotentiel
+                                                   : parent.DomainePotentiel - DomaineDesCoursFils();
+        aReexaminer = FilsDuCours();
+        D domaines;
+        for (uint32_t f : aReexaminer)
+            if (t.AllerA(f)) {
+                TypeCours& e = CoursCourant();
+                e.Mobile = parent.Mobile;
+                e.PlaceVariable = parent.PlaceVariable;
+                e.DomainePotentiel = mobile ? e.Domaine + libres : e.Domaine;
+                domaines = domaines + e.Domaine;
+                EcrireCours();
+            }
+        if (t.AllerA(numero)) {
+            TypeCours& p = CoursCourant();
+            if (mobile && avant.Mobile == 0)
+                p.Domaine = domaines;
+            else if (!mobile && p.PlaceVariable == 1)
+                p.Domaine = p.DomainePotentiel;
+            EcrireCours();
+        }
+    }
+    ReexaminerNonPlaces(aReexaminer);
+    if (t.AllerA(numero)) {
+        if (cumulable) {
+            CompacterCours();
+        } else {
+            if (mobile)
+                RestreindreRelationsFils();
+            else
+                HarmoniserRelationsFils();
+            CalculerDifferencesFils();
+        }
+    }
+    t.AllerA(numero);
+    ServicesModele().SignalerModificationSession();
+    return true;
+}
+
+bool AffecterMobiliteCours(bool mobile)
+{
+    if (!CoursExiste())
+        return false;
+    TTableModele& t = TableCours();
+    const uint32_t numero = t.NumeroCourant();
+    TypeCours& c = CoursCourant();
+    if (c.GenreCours != 0) {
+        D libres = c.DomainePotentiel;
+        AffecterSemaines(c, mobile, libres);
+        EcrireCours();
+        return true;
+    }
+    // A parent: its own sets, then its children from its former ones.
+    const TypeCours avant = c;
+    if (mobile) {
+        const D places = DomaineDesCoursFils();
+        if (!t.AllerA(numero))
+            return false;
+        CoursCourant().Domaine = places;
+    } else {
+        const int32_t manquantes = c.NombreSemaines - TMethodesDomaine::NombreSemaines(c.Domaine);
+        c.Domaine = c.Domaine + Premieres(c.DomainePotentiel - c.Domaine, manquantes);
+        c.DomainePotentiel = c.Domaine;
+    }
+    CoursCourant().Mobile = mobile ? 1 : 0;
+    EcrireCours();
+    D libres = avant.DomainePotentiel - avant.Domaine;
+    for (uint32_t f : FilsDuCours())
+        if (t.AllerA(f)) {
+            AffecterSemaines(CoursCourant(), mobile, libres);
+            EcrireCours();
+        }
+    return t.AllerA(numero);
 }
 
 bool FractionnementPossible(const TypeDomaineHebdomadaire& semaines, int32_t nombre)

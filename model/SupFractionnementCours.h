@@ -19,8 +19,7 @@
 //               separate (int32), second week set (7), 0; the answer's 8
 //               bytes are the result pair
 // and the course changes when the server sends it back. In exclusive mode
-// a split is made on the local tables; the changes of variable place and
-// lesson mode are refused, nothing changes, and the log says why.
+// every change is made on the local tables.
 #pragma once
 
 #include "runtime/Domaine.h"
@@ -53,12 +52,44 @@ bool PlacementSeancesPossible(bool placeVariable, uint8_t mode);
 
 // Needs the right to modify courses; refused for a child, for the course's
 // own variable place and mode, or when PlacementSeancesPossible refuses.
+// Locally the variable place and the lesson mode change through the two
+// operations below, the mode first when the lessons were cumulable, each
+// only when it differs; true when each change made succeeded.
 bool ModifierPlacementSeances(bool placeVariable, uint8_t mode);
 // Refused for a child, an unchanged flag, or leaving cumulable lessons
-// when fixed lessons are not allowed.
+// when fixed lessons are not allowed. Locally PlaceVariable takes the
+// flag; a parent's children take it too, each one's potential weeks
+// becoming its Domaine (plus, for a mobile child, the parent's potential
+// weeks outside the parent's Domaine), and a fixed parent's Domaine
+// becomes its potential weeks; courses in state 0 are examined again as
+// unplaced (state 3); a course that was cumulable and placed is compacted.
 bool ModifierPlaceVariableCours(bool placeVariable);
 // Refused for a child or a mode ModesSeancesPossibles does not hold.
+// Locally the week sets follow the change of Mobile
+// (AffecterMobiliteCours); Mobile := mode != 0, PlaceVariable 2 for mode
+// 2, else 1 when it was 2. A parent's children take both; a mobile child's
+// potential weeks become its Domaine plus the parent's potential weeks (of
+// a cumulable parent) or those outside its placed children's weeks, a
+// fixed child's its Domaine; the parent's Domaine becomes its children's
+// when it became mobile, its potential weeks when it is fixed with
+// PlaceVariable 1. Courses in state 0 are examined again as unplaced. A
+// course that was cumulable is then compacted; otherwise a mobile
+// parent's children keep their relations over their own weeks
+// (RestreindreRelationsFils), a fixed parent's children share theirs
+// (HarmoniserRelationsFils), and the children's difference bits are
+// computed again.
 bool ModifierMobiliteCours(uint8_t mode);
+// The local week sets of the current course made to suit a Mobile that
+// becomes `mobile` (and Mobile set). Becoming mobile, a child or simple
+// course in an unplaced state loses its Domaine, a parent takes the weeks
+// of its placed children. Becoming fixed, a placed child or simple course
+// takes its Domaine as potential weeks, an unplaced one the first
+// NombreSemaines of its potential weeks as both sets; a parent completes
+// its Domaine with the first of its other potential weeks up to
+// NombreSemaines and takes it as potential weeks, and its unplaced
+// children share out, in order, the potential weeks it held outside its
+// former Domaine. A parent's children take the same Mobile.
+bool AffecterMobiliteCours(bool mobile);
 
 // What a split answers: the course that now carries the separated weeks
 // and a second value (the server's, in client mode).

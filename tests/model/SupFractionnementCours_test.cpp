@@ -1,6 +1,6 @@
 // Lesson modes and the splitting of a course: which modes a course may
 // take, the checks made before anything is sent, the request blocks, and
-// the clean refusal in exclusive mode.
+// the split made locally in exclusive mode.
 #include "model/SupFractionnementCours.h"
 
 #include "BaseModeleEssai.h"
@@ -247,16 +247,15 @@ TEST_F(FractionnementCours, RefusedChangesSendNothing)
     EXPECT_TRUE(services.Requetes.empty());
 }
 
-TEST_F(FractionnementCours, InExclusiveModeTheModeChangesAreRefusedAndASplitIsMadeLocally)
+TEST_F(FractionnementCours, InExclusiveModeASplitIsMadeLocally)
 {
     const uint32_t cours = UnCours({});
     const auto avant = Image(cours);
     TServicesFactices services(true);
     Aller(cours);
     TypeResultatFractionnement paire;
-    EXPECT_FALSE(ModifierPlaceVariableCours(true));
-    EXPECT_FALSE(ModifierMobiliteCours(1));
-    EXPECT_FALSE(ModifierPlacementSeances(true, 1));
+    // (The changes of variable place and lesson mode made locally:
+    // tests/model/PlacementCoursSuite_test.cpp.)
     // A split that is not possible over weeks of the course: the course
     // itself is the first of the pair.
     EXPECT_FALSE(FractionnerCours(D::Intervalle(1, 10), 10, {}, paire));

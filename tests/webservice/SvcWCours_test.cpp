@@ -504,3 +504,34 @@ TEST_F(SvcWCours, InExclusiveModeCourseChangesAreMadeOnTheLocalTables)
     EXPECT_FALSE(CleCoursValide(cours[2])) << "alone, with the option byte of one course";
     EXPECT_TRUE(services->Requetes.empty());
 }
+
+TEST_F(SvcWCours, InExclusiveModeThePlacementOfLessonsIsChangedOnTheLocalCourse)
+{
+    const TypeDomaineHebdomadaire annee = TypeDomaineHebdomadaire::Intervalle(1, 52);
+    const auto placement = [](uint32_t c) { return std::get<uint32_t>(Appeler("PlacementSeancesCours", {c})); };
+    // A variable place with mobile lessons: the unplaced course lets its weeks go.
+    Appeler("ModifierPlacementSeancesCours", {cours[0], uint32_t{3}});
+    EXPECT_EQ(placement(cours[0]), 3u);
+    EXPECT_TRUE(Lire(cours[0]).Domaine.EstVide());
+    EXPECT_EQ(Lire(cours[0]).DomainePotentiel, annee);
+    // Back to a fixed place: it takes its 52 weeks again.
+    Appeler("ModifierPlacementSeancesCours", {cours[0], uint32_t{0}});
+    EXPECT_EQ(placement(cours[0]), 0u);
+    EXPECT_EQ(Lire(cours[0]).Domaine, annee);
+    // Only the variable place changes (the lessons stay fixed); cumulable lessons.
+    Appeler("ModifierPlacementSeancesCours", {cours[1], uint32_t{2}});
+    EXPECT_EQ(placement(cours[1]), 2u);
+    Appeler("ModifierPlacementSeancesCours", {cours[2], uint32_t{4}});
+    EXPECT_EQ(placement(cours[2]), 4u);
+    EXPECT_TRUE(services->Requetes.empty());
+    // A mode the course may not take is refused and changes nothing: a
+    // mobile course with more potential weeks than its count may not be
+    // given fixed lessons.
+    Changer(cours[1], [](TypeCours& c) {
+        c.Mobile = 1;
+        c.NombreSemaines = 10;
+    });
+    EXPECT_EQ(Refus("ModifierPlacementSeancesCours", {cours[1], uint32_t{2}}),
+              Texte("SupSvcWCoursEchecModificationPlacementSeances_D", {cours[1]}) + Serveur());
+    EXPECT_EQ(placement(cours[1]), 3u);
+}
