@@ -3,6 +3,11 @@
 #include "messaging/AdresseIP.h"
 #include "messaging/ClientDonnees.h"
 #include "messaging/TraceSimple.h"
+#include "localisation/Traduction.h"
+#include "runtime/BureauWindows.h"
+#include "runtime/InterfaceUtilisateur.h"
+#include "runtime/ServiceControlManager.h"
+#include "runtime/SysUtils.h"
 #include "platform/HttpServer.h"
 #include "platform/TcpSocket.h"
 
@@ -301,6 +306,27 @@ bool AccepterHoteProfil(TypeProfilServeur& profil, const std::uint8_t* hote16)
         return false;
     std::copy(hote, hote + 16, p);
     return true;
+}
+
+void CreerRaccourciProfilServeur(std::uint32_t numero)
+{
+    TBaseUtilisateurs& b = BaseUtilisateurs();
+    std::string nom;
+    {
+        Position<TypeProfilServeur> garde(b.ProfilsServeurs);
+        if (!b.TrouverProfilServeurParNumero(numero))
+            return;
+        nom = b.ProfilsServeurs.Courant()->Nom();
+    }
+    const std::uint8_t resultat =
+        CreerRaccourci(Format(TexteCle("ProfilServeurEcrSvcWPrincipalFormatNomRaccourci"), {nom}),
+                       TServiceControlManager::CheminExecutable(), ArgumentRaccourci(nom), "",
+                       Format(TexteCle("ProfilServeurEcrSvcWPrincipalFormatDescriptionRaccourci"), {nom}), "",
+                       RaccourciBureau, "");
+    const char* cle = resultat == 0   ? "ProfilServeurListeSimpleProfilsServeurRaccourciOK"
+                      : resultat == 2 ? "ProfilServeurListeSimpleProfilsServeurErreurDoublonRaccourci"
+                                      : "ProfilServeurListeSimpleProfilsServeurErreurSystemRaccourci";
+    AfficherMessage(true, TexteCle(cle), "", GMInformation, MDBOk);
 }
 
 std::uint16_t ChoisirPortLibre(std::uint16_t parDefaut)

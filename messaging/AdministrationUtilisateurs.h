@@ -103,6 +103,13 @@ bool AccepterHoteProfil(TypeProfilServeur& profil, const std::uint8_t* hote16);
 // (at least 49152), or below the lowest, or the first free one.
 std::uint16_t ChoisirPortLibre(std::uint16_t parDefaut);
 
+// A desktop shortcut that starts this program on the server profile (its
+// name as the one argument), named and described after the profile; then a
+// message says whether it was made, could not be written, or exists
+// already. Nothing when the profile does not exist. The current profile is
+// kept.
+void CreerRaccourciProfilServeur(std::uint32_t numero);
+
 // The dispatcher of CM_ENVOYER_ORDRE_MODIF_UTIL: applies one user-data order
 // (kind, data type, record number, data) to the user base. An order for an
 // unknown record, of an unknown type or whose data is too short changes

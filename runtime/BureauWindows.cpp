@@ -106,3 +106,14 @@ uint8_t CreerRaccourci(const std::string& nom, const std::string& cible, const s
         return 1;
     }
 }
+
+std::string ArgumentRaccourci(const std::string& texte)
+{
+    std::string r = "\"";
+    for (char c : texte) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            r.push_back('\\');
+        r.push_back(c);
+    }
+    return r + "\"";
+}

@@ -21,3 +21,8 @@ constexpr uint8_t RaccourciMenuDemarrer = 3;
 uint8_t CreerRaccourci(const std::string& nom, const std::string& cible, const std::string& arguments,
                        const std::string& icone, const std::string& description, const std::string& repertoire,
                        uint8_t emplacement, const std::string& sousDossier);
+
+// One argument of a shortcut's command line (the `arguments` of
+// CreerRaccourci), quoted so that it stays one argument whatever it holds:
+// between double quotes, with '"', '`', '$' and the backslash escaped.
+std::string ArgumentRaccourci(const std::string& texte);

@@ -207,6 +207,16 @@ void supprimerFichiers(const std::string& nom)
 
 } // namespace
 
+std::string TServiceControlManager::FichierUnite(const std::string& nom)
+{
+    return fichierUnite(nom).string();
+}
+
+std::string TServiceControlManager::FichierCredentiel(const std::string& nom)
+{
+    return fichierCredentiel(nom).string();
+}
+
 bool TServiceControlManager::ServicesDisponibles()
 {
     if (disponibilite == Disponibilite::Inconnue)

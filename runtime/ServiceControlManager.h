@@ -52,6 +52,10 @@ public:
     // Always False.
     static bool SupprimerServices(const std::string& texte);
 
+    // The unit file and the credential file of a service (UTF-8 paths).
+    static std::string FichierUnite(const std::string& nom);
+    static std::string FichierCredentiel(const std::string& nom);
+
     static int DelaiEtatMs;
     // The running program's full path (Windows-1252).
     static std::string CheminExecutable();

@@ -271,6 +271,7 @@ void TApplicationServiceWeb::creerFenetres()
     liens.NomFichierBase = [this] { return base_ ? base_->NomFichierBase() : std::string(); };
     liens.ModeService = EstService();
     ecranClient_ = std::make_unique<TEcranClientNouveau>(liens);
+    DefinirFenetrePrincipale(ecranClient_.get());
     ecranLicence_ = std::make_unique<TEcranLicence>(session_, netClient_.get());
     ecranLicence_->SetOLSkinData(ecranClient_->SkinData(1));
     ecranClient_->Licence = ecranLicence_.get();

@@ -157,6 +157,30 @@ std::string TexteEtatService()
     return etatService(*application->ServiceNT());
 }
 
+std::string TexteSuppressionServices()
+{
+    std::vector<std::string> noms, libelles;
+    if (!TServiceControlManager::ListerServices(noms, libelles, "QZ", ""))
+        return TexteCle("EcrSvcWPrincipalAucunServiceSystemd");
+    static const char* const cles[] = {"EcrSvcWPrincipalEtatServiceSystemd0", "EcrSvcWPrincipalEtatServiceSystemd1",
+                                       "EcrSvcWPrincipalEtatServiceSystemd2", "EcrSvcWPrincipalEtatServiceSystemd3",
+                                       "EcrSvcWPrincipalEtatServiceSystemd4"};
+    std::string texte, unites, fichiers;
+    for (std::size_t i = 0; i < noms.size(); ++i) {
+        const std::uint32_t etat = TServiceControlManager::EtatService(noms[i]);
+        const std::string unite = platform::utf8ToWindows1252(TServiceControlManager::FichierUnite(noms[i]));
+        const std::string credentiel =
+            platform::utf8ToWindows1252(TServiceControlManager::FichierCredentiel(noms[i]));
+        texte += Format(TexteCle("EcrSvcWPrincipalFormatServiceASupprimer"),
+                        {noms[i], libelles[i], TexteCle(cles[etat <= 4 ? etat : 0]), unite, credentiel}) +
+                 "\\crlf\\";
+        unites += " " + noms[i] + ".service";
+        fichiers += " " + unite + " " + credentiel;
+    }
+    return texte + "\\crlf\\" + Format(TexteCle("EcrSvcWPrincipalFormatCommandesSuppressionServices"),
+                                       {unites.substr(1), fichiers.substr(1)});
+}
+
 QImage ImageVerrou(bool ferme)
 {
     QImage image(24, 24, QImage::Format_RGB32);
@@ -216,10 +240,10 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     Activerleserveur1->setEnabled(false);
     CmdCreerRaccourci = connexion->addAction(TexteCleQ("EcrHttpPrincipalMenuRaccourci"));
     CmdCreerRaccourci->setEnabled(false);
-    CmdCreerRaccourci->setVisible(false);
     connexion->addSeparator();
     CmdEnregistrerServiceNT = connexion->addAction(TexteCleQ("EcrSvcWPrincipalMenuServiceSystemd"));
     CmdDesenregistrerServiceNT = connexion->addAction(TexteCleQ("EcrSvcWPrincipalMenuEtatServiceSystemd"));
+    CmdDesenregistrerServicesNTQZ = connexion->addAction(TexteCleQ("EcrSvcWPrincipalMenuSupprimerServicesSystemd"));
     connexion->addSeparator();
     CmdQuitter = connexion->addAction(TexteCleQ("SupConstQuitter1"));
     CmdQuitter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -378,6 +402,9 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     connect(Activerleserveur1, &QAction::triggered, this, [this] { cmdActiverDesactiverClick(); });
     connect(CmdEnregistrerServiceNT, &QAction::triggered, this, [this] { CmdEnregistrerServiceNTClick(); });
     connect(CmdDesenregistrerServiceNT, &QAction::triggered, this, [this] { CmdDesenregistrerServiceNTClick(); });
+    connect(CmdDesenregistrerServicesNTQZ, &QAction::triggered, this,
+            [this] { CmdDesenregistrerServicesNTQZClick(); });
+    connect(CmdCreerRaccourci, &QAction::triggered, this, [this] { CmdCreerRaccourciClick(); });
     connect(CmdQuitter, &QAction::triggered, this, [this] { close(); });
     connect(CmdActiverDesactiverVerrouillageAuto, &QAction::triggered, this,
             [this] { SetVerrouillageAuto(!verrouillageAuto_); });
@@ -901,6 +928,7 @@ void TEcranClientNouveau::ActualiserMenusServiceNT()
     // The planning's service unit can be shown once a planning is open.
     CmdEnregistrerServiceNT->setEnabled(session_.NumeroPlanningCourant != 0);
     CmdDesenregistrerServiceNT->setEnabled(session_.NumeroPlanningCourant != 0);
+    CmdDesenregistrerServicesNTQZ->setEnabled(TServiceControlManager::ServiceInstalle("QZ", ""));
 }
 
 void TEcranClientNouveau::CmdEnregistrerServiceNTClick()
@@ -917,6 +945,29 @@ void TEcranClientNouveau::CmdDesenregistrerServiceNTClick()
 {
     AfficherMessage(true, TexteEtatService(), TexteCle("EcrSvcWPrincipalMenuEtatServiceSystemd"), GMInformation,
                     MDBOk);
+}
+
+void TEcranClientNouveau::CmdDesenregistrerServicesNTQZClick()
+{
+    if (liens_.ModeService)
+        AfficherMessage(true,
+                        Format(LoadResString(ServiceControlManager_RS_ErreurDesinstallationServiceNTImpossibleLanceEnService_S),
+                               {std::string("Vozevod are QUARZEL")}),
+                        LoadResString(ServiceControlManager_RS_SuppressionServiceNTImpossibleTitre), GMInformation,
+                        MDBOk);
+    else
+        AfficherMessage(true, TexteSuppressionServices(), TexteCle("EcrSvcWPrincipalMenuSupprimerServicesSystemd"),
+                        GMInformation, MDBOk);
+    TBaseUtilisateurs& base = BaseUtilisateurs();
+    const std::size_t position = base.ProfilsServeurs.PositionCourante();
+    ChercherProfilServeurParNumero(static_cast<std::uint32_t>(session_.NumeroPlanningCourant));
+    ActualiserMenusServiceNT();
+    base.ProfilsServeurs.DefinirCourant(position);
+}
+
+void TEcranClientNouveau::CmdCreerRaccourciClick()
+{
+    CreerRaccourciProfilServeur(static_cast<std::uint32_t>(session_.NumeroPlanningCourant));
 }
 
 // ---- Plannings ----------------------------------------------------------------------

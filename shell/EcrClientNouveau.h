@@ -100,6 +100,11 @@ public:
     // commands of the service menu).
     void CmdEnregistrerServiceNTClick();
     void CmdDesenregistrerServiceNTClick();
+    // Every service unit of the product: which would be removed and how
+    // (nothing is removed from here); refused when running as a service.
+    void CmdDesenregistrerServicesNTQZClick();
+    // The desktop shortcut of the planning open.
+    void CmdCreerRaccourciClick();
 
     // ---- Plannings ----
     void BtnOuvrirPlanningClick();
@@ -139,6 +144,7 @@ public:
     QAction* CmdCreerRaccourci;
     QAction* CmdEnregistrerServiceNT;
     QAction* CmdDesenregistrerServiceNT;
+    QAction* CmdDesenregistrerServicesNTQZ;
     QAction* CmdQuitter;
     QAction* CmdActiverDesactiverVerrouillageAuto;
     QAction* CmdFichierExemple;
@@ -209,6 +215,9 @@ constexpr std::uint32_t DelaiVerrouillageSecondes = 180;
 // its state alone.
 std::string TexteUniteService();
 std::string TexteEtatService();
+// Every service unit of the product ("QZ" in its description): for each its
+// state and files, then the commands that remove them all.
+std::string TexteSuppressionServices();
 
 // The pictures of the lock button, drawn (closed or open padlock, 24 x 24).
 QImage ImageVerrou(bool ferme);

@@ -4,6 +4,7 @@
 #include "runtime/InterfaceUtilisateur.h"
 #include "runtime/SysUtils.h"
 #include "shell/SaisieEnPlace.h"
+#include "ui/RynCustomList.h"
 
 #include <netdb.h>
 #include <arpa/inet.h>
@@ -107,4 +108,33 @@ bool SaisirPortRectangle(std::string& texte, std::uint8_t protocole, QWidget* co
     const bool accepte = VerifierPortSaisi(saisi, protocole);
     texte = saisi;
     return accepte;
+}
+
+bool SaisirPort(std::string& texte, std::uint8_t protocole, QWidget* controle, bool enCellule, int colonne,
+                int ligne, const QRect& rectangle, TypeToucheDeValidation& touche, bool texteLibre)
+{
+    // The entry field's data types: any text, or digits only.
+    const int typeDonnee = texteLibre ? 0 : 5;
+    std::string saisi = texte;
+    bool valide = false;
+    if (enCellule) {
+        auto* liste = dynamic_cast<TRynCustomList*>(controle);
+        if (!liste)
+            return false;
+        valide = SaisirTexteCellule(liste, typeDonnee, colonne, ligne, 30, true, true, ValiderSurRetour, touche,
+                                    saisi);
+    } else {
+        valide = SaisirTexte(controle, typeDonnee, rectangle, 30, true, true, false, ValiderSurRetour, touche, saisi);
+    }
+    if (!valide)
+        return false;
+    const bool accepte = VerifierPortSaisi(saisi, protocole);
+    texte = saisi;
+    return accepte;
+}
+
+bool SaisirPortCellule(std::string& texte, std::uint8_t protocole, TRynCustomList* liste, int colonne, int ligne,
+                       TypeToucheDeValidation& touche, bool texteLibre)
+{
+    return SaisirPort(texte, protocole, liste, true, colonne, ligne, QRect(), touche, texteLibre);
 }

@@ -5,12 +5,15 @@
 // names with a warning, invalid ports are refused.
 #pragma once
 
+#include "ui/ChampsSaisie.h"
+
 #include <QRect>
 
 #include <cstdint>
 #include <string>
 
 class QWidget;
+class TRynCustomList;
 
 // Results of AnalyserPort.
 constexpr std::uint8_t PortDynamique = 0;      // 49152 to 65535
@@ -34,6 +37,20 @@ std::uint8_t AnalyserPort(const std::string& texte, const std::string& nomProtoc
 // accepted, an invalid port is refused (false). `texte` then holds the text
 // typed less its blanks; a service name stays a name.
 bool VerifierPortSaisi(std::string& texte, std::uint8_t protocole);
+
+// The in-place entry of the list fields (at most 30 characters, the whole
+// text selected, an empty text cancels, Return validates; digits only unless
+// texteLibre) over cell (colonne, ligne) of the list `controle` when
+// enCellule, else over `rectangle` of `controle` (client coordinates, no
+// border); then VerifierPortSaisi. `touche` receives the key that ended the
+// entry. False when the entry is not validated (`texte` unchanged) or the
+// port is refused (`texte` holds the refused text less its blanks).
+bool SaisirPort(std::string& texte, std::uint8_t protocole, QWidget* controle, bool enCellule, int colonne,
+                int ligne, const QRect& rectangle, TypeToucheDeValidation& touche, bool texteLibre);
+
+// SaisirPort over a cell of a list (grid column and grid row).
+bool SaisirPortCellule(std::string& texte, std::uint8_t protocole, TRynCustomList* liste, int colonne, int ligne,
+                       TypeToucheDeValidation& touche, bool texteLibre);
 
 // The in-place entry of a port over `rectangle` of `controle` (at most 30
 // characters; digits only unless texteLibre), then VerifierPortSaisi. False

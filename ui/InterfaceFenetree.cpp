@@ -5,13 +5,39 @@
 #include "ui/OLMessagesAvecDelai.h"
 #include "ui/OLPatience.h"
 #include "ui/SkinsApplicationQZ.h"
+#include "ui/ToucheDialogue.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QSet>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
 bool fenetree() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+QPointer<QWidget>& fenetrePrincipale()
+{
+    static QPointer<QWidget> f;
+    return f;
+}
+
+// The program's forms, as opposed to its menus, hints and splash windows.
+bool estFiche(const QWidget* w)
+{
+    const Qt::WindowType genre = w->windowType();
+    return genre != Qt::Popup && genre != Qt::ToolTip && genre != Qt::SplashScreen && genre != Qt::Desktop;
+}
+
+template <typename T>
+void posterEchapEtFermeture(T* cible)
+{
+    QCoreApplication::postEvent(cible, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::postEvent(cible, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    QMetaObject::invokeMethod(cible, [cible] { cible->close(); }, Qt::QueuedConnection);
+}
 
 TOLbsSkinData*& skinDataService()
 {
@@ -130,13 +156,51 @@ bool TInterfaceFenetree::FermerAutresFenetres(TFenetre aGarder)
 {
     if (!fenetree())
         return false;
-    bool fermee = false;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != static_cast<QWidget*>(aGarder) && w->isVisible()) {
-            w->close();
-            fermee = true;
+    QWidget* garder = aGarder ? static_cast<QWidget*>(aGarder) : fenetrePrincipale().data();
+    const auto laisser = [garder](const QWidget* w) {
+        return w == garder || w->objectName() == QLatin1String("FicheProfile");
+    };
+    bool touche = false;
+    QSet<const QWidget*> notees;
+    const QWidgetList fenetres = QApplication::topLevelWidgets();
+    for (QWidget* w : fenetres) {
+        if (!estFiche(w) || laisser(w))
+            continue;
+        if (!w->isVisible() && w->objectName() != QLatin1String("AttenteReponseServeur"))
+            continue;
+        notees.insert(w);
+        touche = true;
+        const bool modale = w->isModal();
+        DefinirModalResult(w, mrCancel);
+        if (!modale)
+            w->hide();
+    }
+    QSet<const QWindow*> fenetresDeWidgets;
+    for (QWidget* w : fenetres) {
+        if (w->windowHandle())
+            fenetresDeWidgets.insert(w->windowHandle());
+        if (!w->isVisible() || laisser(w) || notees.contains(w))
+            continue;
+        posterEchapEtFermeture(w);
+        touche = true;
+    }
+    // Windows of the program that belong to no widget.
+    for (QWindow* f : QGuiApplication::topLevelWindows())
+        if (f->isVisible() && !fenetresDeWidgets.contains(f)) {
+            posterEchapEtFermeture(f);
+            touche = true;
         }
-    return fermee;
+    return touche;
+}
+
+void DefinirFenetrePrincipale(QWidget* fenetre)
+{
+    fenetrePrincipale() = fenetre;
+}
+
+QWidget* FenetrePrincipale()
+{
+    return fenetrePrincipale().data();
 }
 
 void TInterfaceFenetree::DefinirSkinData(TOLbsSkinData* skinData)

@@ -13,7 +13,12 @@
 //   input nor the sockets (the operation may be reading one);
 // - the in-place entry is the list's entry field (ui/ChampsSaisie.h): the
 //   service tells whether one is open and ends it;
-// - closing the other windows closes the visible top-level windows.
+// - closing the other windows: every form of the program but the one to
+//   keep (by default the main window) and those named "FicheProfile" gets
+//   the modal result 2 (cancel) and, unless it is modal, is hidden; hidden
+//   forms are left alone, except one named "AttenteReponseServeur"; the
+//   other visible windows (menus, hints, windows that are no form) then
+//   receive Escape (pressed and released) and a close, posted.
 #pragma once
 
 #include "runtime/InterfaceUtilisateur.h"
@@ -44,6 +49,13 @@ private:
     int dernierPourcent_ = -1;
     std::string dernierTexte_;
 };
+
+class QWidget;
+
+// The program's main window: the window kept when closing the other windows
+// names none (nullptr: none registered).
+void DefinirFenetrePrincipale(QWidget* fenetre);
+QWidget* FenetrePrincipale();
 
 // Installs the windowed service (once for the program); does nothing
 // without a windowed application object.

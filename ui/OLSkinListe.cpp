@@ -653,11 +653,14 @@ void TOLSkinListe::GererBulle(const QPoint& point)
     }
     if (derniereBulle_ == TListCoord{colonne, ligne})
         return;
+    // Without texts of its own the list leaves the cell's hint to its
+    // screen's mouse-move handler, which runs next and may show one.
+    if (!SurAccederHint)
+        return;
     std::string texte, nomColonne;
     int largeurSup = 0;
-    if (SurAccederHint)
-        texte = SurAccederHint(this, static_cast<unsigned>(colonne), static_cast<unsigned>(ligne), nomColonne,
-                               largeurSup);
+    texte = SurAccederHint(this, static_cast<unsigned>(colonne), static_cast<unsigned>(ligne), nomColonne,
+                           largeurSup);
     const QString q = VersQt(texte);
     Liste->setToolTip(q);
     if (!(SurAutoriserHint && SurAutoriserHint(this, static_cast<unsigned>(ligne), nomColonne))) {

@@ -2,6 +2,11 @@
 #include "runtime/SysUtils.h"
 #include "shell/VclSaisiePort.h"
 #include "tests/shell/MessagesRetenus.h"
+#include "tests/support/ApplicationWidgets.h"
+#include "ui/RynCustomList.h"
+
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -63,5 +68,49 @@ TEST(VclSaisiePort, PortSaisiSansBlancsAvecSonMessage)
         EXPECT_EQ(texte, c.resultat);
         EXPECT_EQ(messages.Textes, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
             << c.texte;
+    }
+}
+
+TEST(VclSaisiePort, PortEnteredInAListCell)
+{
+    qztest::applicationWidgets();
+    qztest::MessagesRetenus messages;
+    TRynCustomList liste;
+    liste.setGeometry(0, 0, 300, 140);
+    liste.show();
+    liste.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&liste));
+    struct Cas {
+        const char* tape;
+        int touche;
+        bool accepte;
+        const char* texte;
+        std::size_t messages;
+    } const cas[] = {
+        {"6 5 0 0 1", Qt::Key_Return, true, "65001", 0},
+        {"0", Qt::Key_Return, false, "0", 1},      // refused after its message
+        {"80", Qt::Key_Return, true, "80", 1},     // reserved: warned, accepted
+        {"50000", Qt::Key_Escape, false, "49200", 0}, // cancelled: unchanged
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.tape);
+        messages.Textes.clear();
+        std::string texte = "49200";
+        TypeToucheDeValidation touche = TypeToucheDeValidation::tvAucune;
+        QWidget* champ = nullptr;
+        QTimer::singleShot(0, [&] {
+            champ = ChampSaisieSimpleOuvert();
+            if (!champ)
+                return;
+            QTest::keyClicks(champ, c.tape); // the whole text is selected: typing replaces it
+            QTest::keyClick(champ, static_cast<Qt::Key>(c.touche));
+        });
+        EXPECT_EQ(SaisirPortCellule(texte, ProtocoleTcp, &liste, 1, 1, touche, false), c.accepte);
+        ASSERT_NE(champ, nullptr);
+        EXPECT_EQ(texte, c.texte);
+        EXPECT_EQ(messages.Textes.size(), c.messages);
+        if (c.touche == Qt::Key_Return) {
+            EXPECT_EQ(touche, TypeToucheDeValidation::tvRetour);
+        }
     }
 }
