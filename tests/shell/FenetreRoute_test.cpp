@@ -18,6 +18,7 @@
 #include "tools/loopback/Server.h"
 #include "ui/OLControleOngletsEtAffichages.h"
 #include "ui/OLMainMenu.h"
+#include "ui/OLbsSkinBoxCtrls.h"
 #include "ui/OLbsSkinCtrls.h"
 #include "ui/OLbsSkinData.h"
 #include "webservice/SvcWPrincipal.h"
