@@ -173,7 +173,16 @@ TEST_F(CadreConnexion, SaisieDeLAdresseEtDuPort)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&cadre));
     cadre.Actualiser();
     const std::string avant = module->Parametres.AdresseIpServeur;
-    saisir(cadre.PanelSaisieAdresseIpServeur, "", Qt::Key_Return);
+    // Return on an empty text leaves the entry open; it ends without a value.
+    QTimer::singleShot(0, [&] {
+        auto* entree = cadre.PanelSaisieAdresseIpServeur->findChild<QLineEdit*>();
+        ASSERT_TRUE(entree);
+        entree->setText("");
+        QTest::keyClick(entree, Qt::Key_Return);
+        EXPECT_TRUE(TSaisieEnPlace::EnCours());
+        QTest::keyClick(entree, Qt::Key_Escape);
+    });
+    QTest::mouseClick(cadre.PanelSaisieAdresseIpServeur, Qt::LeftButton);
     EXPECT_EQ(module->Parametres.AdresseIpServeur, avant) << "an empty entry changes nothing";
     saisir(cadre.PanelSaisieAdresseIpServeur, "10. 0. 0. 7", Qt::Key_Escape);
     EXPECT_EQ(module->Parametres.AdresseIpServeur, avant) << "cancelled";
