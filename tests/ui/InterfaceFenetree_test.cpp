@@ -3,9 +3,9 @@
 #include "ui/InterfaceFenetree.h"
 #include "ui/OLMessagesAvecDelai.h"
 #include "ui/OLPatience.h"
+#include "ui/OLbsSkinCtrls.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
