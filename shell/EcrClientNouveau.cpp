@@ -21,7 +21,17 @@
 #include "shell/SessionClient.h"
 #include "shell/SvcWParametresCommunication.h"
 #include "shell/TexteQt.h"
+#include "ui/ImagesProgramme.h"
+#include "ui/OLControleOngletsEtAffichages.h"
+#include "ui/OLFlatBoutonImage.h"
+#include "ui/OLMainMenu.h"
+#include "ui/OLPatience.h"
+#include "ui/OLSkinPanel.h"
+#include "ui/OLSkinPanelArrondi.h"
+#include "ui/OLbsSkinBoxCtrls.h"
+#include "ui/OLbsSkinCtrls.h"
 #include "ui/OLbsSkinData.h"
+#include "ui/SupAffichage.h"
 #include "ui/UtilitairesCouleur.h"
 #include "webservice/SvcWPrincipal.h"
 
@@ -31,19 +41,10 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPainter>
-#include <QPainterPath>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTabBar>
-#include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -56,46 +57,53 @@ void message(const std::string& cleTexte, const std::string& cleTitre = {})
                     cleTitre.empty() ? std::string() : TexteCle(cleTitre), GMStandard, MDBOk);
 }
 
-// A panel painted in one shade of the screens' colour set, with rounded
-// corners where the window's layout has them.
-class TPanneauArrondi : public QWidget, public TOLSkinnableControle {
+// The client panel: the skinned panel in Nuance4 of the screens' colour set.
+class TPanelClient : public TOLSkinPanel {
 public:
-    TPanneauArrondi(QWidget* parent, int nuance, bool arrondi)
-        : QWidget(parent), TOLSkinnableControle(this), nuance_(nuance), arrondi_(arrondi)
+    using TOLSkinPanel::TOLSkinPanel;
+
+protected:
+    void SurChangementSkin(TOLbsSkinData* donnees) override
     {
+        TOLSkinPanel::SurChangementSkin(donnees);
+        if (donnees)
+            SetColor(donnees->SkinJeuxCouleurs().Nuance4);
     }
+};
+
+// The screens' panel: a rounded skinned panel with its caption, centred,
+// under the screen and the home picture.
+class TPanelEcrans : public TOLSkinPanelArrondi {
+public:
+    using TOLSkinPanelArrondi::TOLSkinPanelArrondi;
     QString Caption;
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
+        TOLSkinPanelArrondi::paintEvent(e);
+        if (Caption.isEmpty())
+            return;
         const TOLbsSkinData* skin = SkinDataPourPeindre();
-        const TJeuxCouleurs& jeu = skin ? skin->SkinJeuxCouleurs() : JeuCouleursGris();
-        const TColor couleurs[] = {jeu.Nuance1, jeu.Nuance2, jeu.Nuance3, jeu.Nuance4,
-                                   jeu.Nuance5, jeu.Nuance6, jeu.Nuance7};
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(VersQColor(couleurs[nuance_ - 1]));
-        if (arrondi_) {
-            // Rounded at bottom left, top right and bottom right (radius 8).
-            QPainterPath chemin;
-            chemin.addRoundedRect(QRectF(rect()), 8, 8);
-            chemin.addRect(QRectF(0, 0, 8, 8));
-            p.drawPath(chemin.simplified());
-        } else {
-            p.drawRect(rect());
-        }
-        if (!Caption.isEmpty()) {
-            p.setPen(VersQColor(jeu.Nuance6));
-            p.drawText(rect(), Qt::AlignCenter, Caption);
-        }
+        p.setPen(VersQColor((skin ? skin->SkinJeuxCouleurs() : JeuCouleursGris()).Nuance6));
+        p.drawText(rect(), Qt::AlignCenter, Caption);
     }
-
-private:
-    int nuance_;
-    bool arrondi_;
 };
+
+// The picture name of a display's button.
+std::string iconeAffichage(const std::string& onglet, const std::string& affichage)
+{
+    if (onglet == "PLANGS" && affichage == "ACCES")
+        return "AffichageConnexionAuPlanning";
+    if (affichage == "LST_PRF_UTIL")
+        return "AffichageProfilAutorisation";
+    if (affichage == "AFF_UTL")
+        return "AffichageAffectation";
+    if (onglet == "PRM_CNX" || onglet == "PRM_PUB")
+        return "AffichageParametres";
+    return "AffichageListe";
+}
 
 // The home picture shown while no screen is open.
 QImage imageAccueil(int largeur, int hauteur, const TJeuxCouleurs& jeu)
@@ -124,14 +132,6 @@ std::string etatService(const TServiceNTOstral& w)
                                        "EcrSvcWPrincipalEtatServiceSystemd4"};
     const std::uint32_t etat = TServiceControlManager::EtatService(w.NomService);
     return Format(TexteCle("EcrSvcWPrincipalFormatEtatServiceSystemd"), {w.NomService, TexteCle(cles[etat <= 4 ? etat : 0])});
-}
-
-// A picture of the program with its magenta parts transparent.
-QIcon icone(const QImage& image)
-{
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setMask(pixmap.createMaskFromColor(QColor(0xFF, 0x00, 0xFF)));
-    return QIcon(pixmap);
 }
 
 } // namespace
@@ -186,7 +186,7 @@ QImage ImageVerrou(bool ferme)
     QImage image(24, 24, QImage::Format_RGB32);
     image.fill(QColor(0xFF, 0x00, 0xFF));   // the pictures' transparent colour
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    // Plain pixels: the magenta around stays exactly transparent.
     // Shackle: closed, or swung open to the right.
     p.setPen(QPen(QColor(80, 80, 80), 2.5));
     p.setBrush(Qt::NoBrush);
@@ -202,6 +202,128 @@ QImage ImageVerrou(bool ferme)
     p.setBrush(QColor(60, 40, 10));
     p.drawEllipse(QPointF(12, 16), 1.8, 1.8);
     return image;
+}
+
+namespace {
+
+constexpr QRgb Magenta = 0xFFFF00FF;
+
+// A frame in grey, its transparent colour kept.
+QImage enGris(const QImage& source)
+{
+    QImage image = source.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if ((c | 0xFF000000) == Magenta)
+                continue;
+            const int g = 128 + qGray(c) / 2;
+            image.setPixel(x, y, qRgb(g, g, g));
+        }
+    return image;
+}
+
+// The five frames of a flat button from its normal picture: normal,
+// disabled (grey), pressed (one pixel down and right), latched down (on a
+// sunken square), hovered (on a raised square).
+QImage bandeCinqEtats(const QImage& normal)
+{
+    const int w = normal.width(), h = normal.height();
+    QImage bande(5 * w, h, QImage::Format_RGB32);
+    bande.fill(QColor::fromRgb(Magenta));
+    QPainter p(&bande);
+    auto image = [&](int etat, const QImage& i, int decalage) {
+        p.setClipRect(etat * w, 0, w, h);
+        p.drawImage(etat * w + decalage, decalage, i);
+    };
+    auto cadre = [&](int etat, const QColor& fond, const QColor& bord) {
+        p.setClipRect(etat * w, 0, w, h);
+        p.setPen(bord);
+        p.setBrush(fond);
+        p.drawRect(etat * w, 0, w - 1, h - 1);
+    };
+    // The picture's magenta must stay transparent over a square: paint the
+    // square, then the picture's own pixels only.
+    QImage masque = normal.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((masque.pixel(x, y) | 0xFF000000) == Magenta)
+                masque.setPixel(x, y, 0);
+    image(0, normal, 0);
+    image(1, enGris(normal), 0);
+    image(2, normal, 1);
+    cadre(3, QColor(0xC0, 0xC0, 0xC0), QColor(0x80, 0x80, 0x80));
+    image(3, masque, 0);
+    cadre(4, QColor(0xF4, 0xF4, 0xF4), QColor(0xA0, 0xA0, 0xA0));
+    image(4, masque, 0);
+    return bande;
+}
+
+// An 18 x 18 display picture: a small card with what the display shows.
+QImage imageAffichage(const std::function<void(QPainter&)>& motif)
+{
+    QImage image(18, 18, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(Magenta));
+    QPainter p(&image);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 1, 15, 15);
+    p.setPen(QColor(0x30, 0x50, 0x90));
+    p.setBrush(QColor(0x30, 0x50, 0x90));
+    motif(p);
+    return image;
+}
+
+void declarerAffichage(const std::string& nom, std::function<void(QPainter&)> motif)
+{
+    DeclarerRessourceImage(TTypeRessourceImage::Png, nom,
+                           [motif] { return bandeCinqEtats(imageAffichage(motif)); });
+}
+
+} // namespace
+
+void DeclarerImagesFenetrePrincipale()
+{
+    DeclarerRessourceImage(TTypeRessourceImage::Png, "VerrouillerApplication",
+                           [] { return bandeCinqEtats(ImageVerrou(false)); });
+    DeclarerRessourceImage(TTypeRessourceImage::Png, "VerrouillerApplicationDeverrouiller",
+                           [] { return bandeCinqEtats(ImageVerrou(true)); });
+    // Lines of a list.
+    declarerAffichage("AffichageListe", [](QPainter& p) {
+        for (int y = 4; y <= 12; y += 4)
+            p.drawLine(4, y, 13, y);
+    });
+    // An arrow into a grid.
+    declarerAffichage("AffichageConnexionAuPlanning", [](QPainter& p) {
+        p.drawLine(8, 4, 8, 13);
+        p.drawLine(12, 4, 12, 13);
+        p.drawLine(4, 8, 13, 8);
+        p.drawLine(3, 12, 6, 12);
+        p.drawLine(5, 10, 6, 12);
+    });
+    // A key.
+    declarerAffichage("AffichageProfilAutorisation", [](QPainter& p) {
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(3, 6, 5, 5);
+        p.drawLine(8, 8, 14, 8);
+        p.drawLine(12, 8, 12, 11);
+        p.drawLine(14, 8, 14, 10);
+    });
+    // A person and an arrow to a card.
+    declarerAffichage("AffichageAffectation", [](QPainter& p) {
+        p.drawEllipse(4, 3, 4, 4);
+        p.drawRect(3, 9, 6, 4);
+        p.drawLine(10, 8, 14, 8);
+        p.drawLine(12, 6, 14, 8);
+        p.drawLine(12, 10, 14, 8);
+    });
+    // Two sliders.
+    declarerAffichage("AffichageParametres", [](QPainter& p) {
+        p.drawLine(4, 6, 13, 6);
+        p.drawLine(4, 11, 13, 11);
+        p.drawRect(6, 4, 2, 4);
+        p.drawRect(10, 9, 2, 4);
+    });
 }
 
 void TControleurActiviteUtilisateurServiceWeb::TraiterDelaiEcoule()
@@ -232,9 +354,31 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
                    Qt::WindowCloseButtonHint);
     setFont(QFont("Arial", 8));
 
-    // Menu.
-    MenuClient = new QMenuBar(this);
-    QMenu* connexion = MenuClient->addMenu(TexteCleQ("SupConstFichier1"));
+    DeclarerImagesFenetrePrincipale();
+
+    // Menu: drawn by the program, items 17 high, separators 10, bar 18
+    // wide, radius 8, Arial 9.
+    MenuClient = new TOLMainMenu(this);
+    MenuClient->MenuItemHeight = 17;
+    MenuClient->SeparatorHeight = 10;
+    MenuClient->BarWidth = 18;
+    MenuClient->RayonCourbure = 8;
+    MenuClient->FontName = "Arial";
+    MenuClient->FontSize = 9;
+    MenuClient->setFont(QFont("Arial", 9));
+    {   // In the screens' colour set, dark text.
+        const TJeuxCouleurs& jeu = skin0_->SkinJeuxCouleurs();
+        MenuClient->Color = jeu.Nuance1;
+        MenuClient->EndGradientColor = jeu.Nuance3;
+        MenuClient->BarColor = jeu.Nuance2;
+        MenuClient->SeparatorColor = jeu.Nuance4;
+        MenuClient->SelectedColor = jeu.Nuance6;
+        MenuClient->SelectedBorderColor = jeu.Nuance6;
+        MenuClient->SelectedFontColor = 0xFFFFFF;
+        MenuClient->FontColor = 0;
+    }
+    MenuClient->NotifyEnterLoop = [this](bool entree) { MenuClient->SuspendreAnimationMenus(entree); };
+    QMenu* connexion = MenuClient->AjouterMenu(TexteCleQ("SupConstFichier1"));
     CmdOuvrirPlanning = connexion->addAction(QString());
     Activerleserveur1 = connexion->addAction(TexteCleQ("EcrSvcWPrincipalActiver"));
     Activerleserveur1->setEnabled(false);
@@ -247,22 +391,26 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     connexion->addSeparator();
     CmdQuitter = connexion->addAction(TexteCleQ("SupConstQuitter1"));
     CmdQuitter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QMenu* preferences = MenuClient->addMenu(TexteCleQ("EslPrincipalPreferences"));
+    QMenu* preferences = MenuClient->AjouterMenu(TexteCleQ("EslPrincipalPreferences"));
     CmdActiverDesactiverVerrouillageAuto = preferences->addAction(TexteCleQ("EslPrincipalDesactiverVerrouillageAuto"));
-    QMenu* assistance = MenuClient->addMenu(TexteCleQ("EcrMenusAssistance"));
+    QMenu* assistance = MenuClient->AjouterMenu(TexteCleQ("EcrMenusAssistance"));
     CmdFichierExemple = assistance->addAction(TexteCleQ("EcrClientNouveauFichierExemple"));
     CmdAppelSvcW = assistance->addAction(TexteCleQ("EcrClientNouveauAppelSvcw"));
-    QMenu* aide = MenuClient->addMenu("?");
+    QMenu* aide = MenuClient->AjouterMenu("?");
     CmdAPropos = aide->addAction(TexteCleQ("SupConstA_propos_6"));
     const int haut = MenuClient->sizeHint().height();
     MenuClient->setGeometry(0, 0, LargeurClient, haut);
 
-    // The client panel (Nuance4) holding the title panel, the state band,
-    // the tabs and the screens' panel.
-    auto* panelClient = new TPanneauArrondi(this, 4, false);
-    panelClient->setGeometry(0, haut, LargeurClient, HauteurClient);
-    auto* panelTitre = new TPanneauArrondi(panelClient, 1, true);
-    PanelTitre = panelTitre;
+    // The client panel (Nuance4, border 6) holding the title panel, the
+    // title text, the tabs and the screens' container.
+    auto* panelClient = new TPanelClient(this);
+    PanelClient = panelClient;
+    panelClient->SetOLSkinData(skin0_);
+    panelClient->SetColor(skin0_->SkinJeuxCouleurs().Nuance4);
+    PanelClient->setGeometry(0, haut, LargeurClient, HauteurClient);
+    PanelTitre = new TOLSkinPanelArrondi(PanelClient);
+    PanelTitre->SetRayonCourbure(8);
+    PanelTitre->SetCoinsArrondis(akBasGauche | akHautDroit | akBasDroit);
     PanelTitre->setGeometry(6, 6, LargeurClient - 12, 90 - 30);
     QFont gras("Arial", 9);
     gras.setBold(true);
@@ -274,25 +422,29 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     LabelNomPlanning->setTextFormat(Qt::PlainText);
     LabelTitreBase = new QLabel(TexteCleQ("QzServeurPrincipalNouveauBase"), PanelTitre);
     LabelTitreBase->setGeometry(10, 33, 90, 18);
-    LabelNomBase = new QLineEdit(PanelTitre);
+    LabelNomBase = new TOLbsSkinEdit(PanelTitre);
     LabelNomBase->setGeometry(100, 31, 220, 21);
-    LabelNomBase->setReadOnly(true);
+    LabelNomBase->SetReadOnly(true);
     LabelNomBase->setFocusPolicy(Qt::NoFocus);
-    OLbsSkinGaugeSaisieEnAttente = new QProgressBar(PanelTitre);
+    OLbsSkinGaugeSaisieEnAttente = new TOLbsSkinGauge(PanelTitre);
     OLbsSkinGaugeSaisieEnAttente->setGeometry(330, 35, 100, 12);
-    OLbsSkinGaugeSaisieEnAttente->setRange(0, 10);
-    OLbsSkinGaugeSaisieEnAttente->setValue(0);
-    OLbsSkinGaugeSaisieEnAttente->setTextVisible(false);
+    OLbsSkinGaugeSaisieEnAttente->SetMinValue(0);
+    OLbsSkinGaugeSaisieEnAttente->SetMaxValue(10);
+    OLbsSkinGaugeSaisieEnAttente->SetValue(0);
+    OLbsSkinGaugeSaisieEnAttente->SetOLCouleur(0x0000FF);
     LabelSaisie = new QLabel("Saisie en cours :", PanelTitre);
     LabelSaisie->setGeometry(440, 33, 100, 18);
     LabelSaisie->hide();
-    BtnOuvrirPlanning = new QPushButton(PanelTitre);
+    BtnOuvrirPlanning = new TOLbsSkinButton(PanelTitre);
+    BtnOuvrirPlanning->SetCharteGraphique(false);
     BtnOuvrirPlanning->setGeometry(PanelTitre->width() - 218, 4, 210, 25);
-    BtnMettreEnServiceBase = new QPushButton(TexteCleQ("EcrSvcWPrincipalActiver"), PanelTitre);
+    BtnMettreEnServiceBase = new TOLbsSkinButton(PanelTitre);
+    BtnMettreEnServiceBase->SetCharteGraphique(false);
+    BtnMettreEnServiceBase->SetCaption(TexteCleQ("EcrSvcWPrincipalActiver"));
     BtnMettreEnServiceBase->setGeometry(PanelTitre->width() - 218, 31, 210, 25);
     BtnMettreEnServiceBase->setEnabled(false);
 
-    LabelTitre = new QLabel(panelClient);
+    LabelTitre = new QLabel(PanelClient);
     QFont titre("Arial");
     titre.setPixelSize(19);
     titre.setBold(true);
@@ -302,26 +454,33 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     blanc.setColor(QPalette::WindowText, Qt::white);
     LabelTitre->setPalette(blanc);
 
-    // Tabs, the display buttons of the current tab and the lock button.
-    ControleOnglets = new QTabBar(panelClient);
-    ControleOnglets->setGeometry(6, 102, LargeurClient - 12 - 40, 26);
-    ControleOnglets->setExpanding(false);
-    ControleOnglets->setDrawBase(false);
-    BoutonVerrou = new QToolButton(panelClient);
-    BoutonVerrou->setGeometry(LargeurClient - 6 - 34, 100, 30, 28);
-    BoutonVerrou->setAutoRaise(true);
+    // The tabs with their display buttons, the lock button at their right.
+    ControleOnglets = new TOLControleOngletsEtAffichages(PanelClient);
+    ControleOnglets->CouleurNonSelectionne = 0xC0C0C0;
+    ControleOnglets->Chevauchement = 0;
+    ControleOnglets->SetHauteurOnglet(22);
+    ControleOnglets->RayonCourbure = 7;
+    ControleOnglets->MargeTexte = 6;
+    ControleOnglets->setGeometry(6, 100, LargeurClient - 12, ControleOnglets->height());
+    BoutonVerrou = new TOLFlatBoutonImage(ControleOnglets);
+    BoutonVerrou->SetTransparentColor(0xFF00FF);
+    BoutonVerrou->ChargerImage("VerrouillerApplicationDeverrouiller");
+    BoutonVerrou->move(ControleOnglets->width() - BoutonVerrou->width() - 4, 0);
     BoutonVerrou->setToolTip(TexteCleQ("EslPrincipalVerrouillageAppli"));
-    BarreAffichages = new QWidget(panelClient);
-    BarreAffichages->setGeometry(6, 128, LargeurClient - 12, 26);
-    new QHBoxLayout(BarreAffichages);
-    BarreAffichages->layout()->setContentsMargins(4, 0, 4, 0);
-    auto* container = new TPanneauArrondi(panelClient, 1, false);
-    container->setGeometry(6, 154, LargeurClient - 12, HauteurClient - 154 - 6);
-    // The screens' panel: at (8, 0), 8 less high and 16 less wide than its container.
-    auto* skinPanel = new TPanneauArrondi(container, 1, false);
+    const int hautEcrans = ControleOnglets->y() + ControleOnglets->height();
+    PanelContainer = new TOLSkinPanelArrondi(PanelClient);
+    PanelContainer->SetCoinsArrondis(akBasGauche | akBasDroit);
+    PanelContainer->setGeometry(6, hautEcrans, LargeurClient - 12, HauteurClient - hautEcrans - 6);
+    // The screens' panel: at (8, 0), 8 less high and 16 less wide than its
+    // container, square.
+    auto* skinPanel = new TPanelEcrans(PanelContainer);
     skinPanel->Caption = "Serveur verrouill\u00e9";
     SkinPanelArrondi = skinPanel;
-    SkinPanelArrondi->setGeometry(8, 0, container->width() - 16, container->height() - 8);
+    SkinPanelArrondi->SetOLSkinData(skin0_);
+    SkinPanelArrondi->SetParentRayonCourbure(false);
+    SkinPanelArrondi->SetParentCoinsArrondis(false);
+    SkinPanelArrondi->SetCoinsArrondis(0);
+    SkinPanelArrondi->setGeometry(8, 0, PanelContainer->width() - 16, PanelContainer->height() - 8);
     ImageAccueil = new QLabel(SkinPanelArrondi);
     ImageAccueil->setGeometry(SkinPanelArrondi->rect());
     ImageAccueil->setPixmap(QPixmap::fromImage(imageAccueil(SkinPanelArrondi->width(), SkinPanelArrondi->height(), skin0_->SkinJeuxCouleurs())));
@@ -363,20 +522,10 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
             if (o.Nom == "UTLS" && a.Nom == "LST_PRF_UTIL")
                 a.CreerFrame = [](QWidget* parent) -> QWidget* { return new TFicheProfilsUtilisateurs(parent); };
         }
-    for (const Onglet& o : onglets_) {
-        const int i = ControleOnglets->addTab(TexteCleQ(o.CleCaption));
-        ControleOnglets->setTabVisible(i, o.Visible);
-    }
-    connect(ControleOnglets, &QTabBar::currentChanged, this, [this](int i) {
-        if (gardeAffichage_ || i < 0 || i == courant_)
-            return;
-        if (!AfficherOnglet(onglets_[static_cast<std::size_t>(i)].Nom, "", false, false))
-            actualiserOnglets();
-    });
+    creerGroupeDeTravail();
 
     // Fields and texts.
     session_.OublierLogin();
-    BoutonVerrou->setIcon(icone(ImageVerrou(true)));
     verrouille_ = true;
     session_.SetUtilisateurConnecte("");
     verrouillageAuto_ = true;
@@ -386,19 +535,13 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     setFixedSize(LargeurClient, HauteurClient + haut);
 
     // The waiting window of the connection.
-    fichePatience_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-    fichePatience_->setFixedSize(320, 64);
-    auto* patience = new QVBoxLayout(fichePatience_.get());
-    patience->addWidget(new QLabel(TexteCleQ("EcrParamConnexionAuControleurEnCours")));
-    auto* jauge = new QProgressBar;
-    jauge->setRange(0, 0);
-    jauge->setTextVisible(false);
-    patience->addWidget(jauge);
+    fichePatience_ = std::make_unique<TOLSkinPatience>(nullptr, TexteCle("EcrParamConnexionAuControleurEnCours"),
+                                                       OLPOInfinie, skin1_);
 
-    connect(BoutonVerrou, &QToolButton::clicked, this, [this] { BoutonVerrouClick(); });
-    connect(BtnOuvrirPlanning, &QPushButton::clicked, this, [this] { BtnOuvrirPlanningClick(); });
+    BoutonVerrou->OnClick = [this] { BoutonVerrouClick(); };
+    BtnOuvrirPlanning->OnClick = [this](QObject*) { BtnOuvrirPlanningClick(); };
     connect(CmdOuvrirPlanning, &QAction::triggered, this, [this] { BtnOuvrirPlanningClick(); });
-    connect(BtnMettreEnServiceBase, &QPushButton::clicked, this, [this] { cmdActiverDesactiverClick(); });
+    BtnMettreEnServiceBase->OnClick = [this](QObject*) { cmdActiverDesactiverClick(); };
     connect(Activerleserveur1, &QAction::triggered, this, [this] { cmdActiverDesactiverClick(); });
     connect(CmdEnregistrerServiceNT, &QAction::triggered, this, [this] { CmdEnregistrerServiceNTClick(); });
     connect(CmdDesenregistrerServiceNT, &QAction::triggered, this, [this] { CmdDesenregistrerServiceNTClick(); });
@@ -465,6 +608,8 @@ TEcranClientNouveau::~TEcranClientNouveau()
     if (liens_.NetClient)
         liens_.NetClient->EnregistrerParametresConnexion();
     libererFrame();
+    // The tabs go before the work group they show.
+    ControleOnglets->AttacherOnglets(nullptr);
 }
 
 TOLbsSkinData* TEcranClientNouveau::SkinData(int numero) const { return numero == 0 ? skin0_ : skin1_; }
@@ -486,7 +631,7 @@ void TEcranClientNouveau::definirDelai(std::uint32_t secondes)
 void TEcranClientNouveau::AfficherAttente(bool visible)
 {
     if (visible) {
-        fichePatience_->move(geometry().center() - QPoint(160, 32));
+        fichePatience_->move(geometry().center() - fichePatience_->rect().center());
         fichePatience_->show();
     } else {
         fichePatience_->hide();
@@ -513,8 +658,8 @@ void TEcranClientNouveau::ActualiserEcran()
     const bool communication = liens_.NetClient && liens_.NetClient->CommunicationActive();
     // 1. The open planning.
     if (session_.NumeroPlanningCourant != 0) {
-        BtnOuvrirPlanning->setText(TexteCleQ("QzServeurPrincipalNouveauFermer"));
-        BtnOuvrirPlanning->setToolTip(BtnOuvrirPlanning->text());
+        BtnOuvrirPlanning->SetCaption(TexteCleQ("QzServeurPrincipalNouveauFermer"));
+        BtnOuvrirPlanning->setToolTip(BtnOuvrirPlanning->Caption());
         CmdOuvrirPlanning->setText(TexteCleQ("QzServeurPrincipalNouveauFermerPlanning"));
         LabelNomPlanning->setText(VersQString(NomProfilServeur(static_cast<std::uint32_t>(session_.NumeroPlanningCourant))));
         const std::string base = liens_.NomFichierBase ? liens_.NomFichierBase() : std::string();
@@ -525,8 +670,8 @@ void TEcranClientNouveau::ActualiserEcran()
         Activerleserveur1->setEnabled(true);
         CmdCreerRaccourci->setEnabled(true);
     } else {
-        BtnOuvrirPlanning->setText(TexteCleQ("QzServeurPrincipalNouveauOuvrir"));
-        BtnOuvrirPlanning->setToolTip(BtnOuvrirPlanning->text());
+        BtnOuvrirPlanning->SetCaption(TexteCleQ("QzServeurPrincipalNouveauOuvrir"));
+        BtnOuvrirPlanning->setToolTip(BtnOuvrirPlanning->Caption());
         CmdOuvrirPlanning->setText(TexteCleQ("QzServeurPrincipalNouveauOuvrirPlanning"));
         LabelNomPlanning->clear();
         LabelNomBase->clear();
@@ -630,45 +775,76 @@ std::string TEcranClientNouveau::AffichageCourant() const
     return o.Affichages[o.Courant].Nom;
 }
 
+void TEcranClientNouveau::creerGroupeDeTravail()
+{
+    groupe_ = std::make_unique<TGroupeDeTravailQZ>("PRNCP");
+    groupe_->FixerJeuCouleurs(skin0_->SkinJeuxCouleurs());
+    for (const Onglet& o : onglets_) {
+        auto* onglet = new TOnglet(groupe_->Onglets(), o.Nom);
+        onglet->Libelle = onglet->LibelleCourt = TexteCle(o.CleCaption);
+        onglet->Visible = o.Visible;
+        for (const Affichage& a : o.Affichages) {
+            auto* affichage = new TAffichage(onglet->Affichages(), a.Nom);
+            affichage->Libelle = affichage->LibelleCourt = TexteCle(a.CleCaption);
+            affichage->Bulle = TexteCle(a.CleBulle);
+            affichage->FixerIcone(groupe_->ImagePng(iconeAffichage(o.Nom, a.Nom)));
+            const std::string nomOnglet = o.Nom;
+            affichage->SurPeutChanger = [this, nomOnglet](TObjetAffichage* objet, bool, bool& autorise) {
+                autorise = AutoriserAffichage(nomOnglet, objet->Nom);
+            };
+        }
+        onglet->Affichages()->FixerAffichageCourant(onglet->Affichages()->Affichage(static_cast<int>(o.Courant)));
+    }
+    ControleOnglets->OnAffichageActivate = [this](QObject*, TObjetAffichage* objet) {
+        controleOngletsAffichageActivate(dynamic_cast<TAffichage*>(objet));
+    };
+    // No screen yet: the tab control shows its tabs, the state chooses the
+    // first screen.
+    const bool garde = gardeAffichage_;
+    gardeAffichage_ = true;
+    ControleOnglets->AttacherOnglets(groupe_->Onglets());
+    gardeAffichage_ = garde;
+}
+
+void TEcranClientNouveau::controleOngletsAffichageActivate(TAffichage* affichage)
+{
+    // The window's own changes make their screen themselves.
+    if (gardeAffichage_ || !affichage || !affichage->Onglet())
+        return;
+    const int onglet = indexOnglet(affichage->Onglet()->Nom);
+    if (onglet < 0)
+        return;
+    activerAffichage(static_cast<std::size_t>(onglet), static_cast<std::size_t>(affichage->Indice()));
+    ImageAccueil->hide();
+}
+
 void TEcranClientNouveau::actualiserOnglets()
 {
     const bool garde = gardeAffichage_;
     gardeAffichage_ = true;
-    for (std::size_t i = 0; i < onglets_.size(); ++i)
-        ControleOnglets->setTabVisible(static_cast<int>(i), onglets_[i].Visible);
     // A tab that was hidden gives up its screen.
     if (courant_ >= 0 && !onglets_[static_cast<std::size_t>(courant_)].Visible) {
         libererFrame();
         courant_ = -1;
         ImageAccueil->show();
     }
-    if (courant_ >= 0)
-        ControleOnglets->setCurrentIndex(courant_);
-    // The display buttons of the current tab.
-    QLayout* barre = BarreAffichages->layout();
-    while (QLayoutItem* item = barre->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    // The tab control shows the window's tabs, current tab and displays.
+    TOnglets* onglets = groupe_->Onglets();
+    for (std::size_t i = 0; i < onglets_.size(); ++i) {
+        TOnglet* onglet = static_cast<TOnglet*>(onglets->Objet(static_cast<int>(i)));
+        onglet->Visible = onglets_[i].Visible;
+        onglet->Affichages()->FixerAffichageCourant(
+            onglet->Affichages()->Affichage(static_cast<int>(onglets_[i].Courant)));
     }
     if (courant_ >= 0) {
-        const Onglet& o = onglets_[static_cast<std::size_t>(courant_)];
-        for (std::size_t a = 0; a < o.Affichages.size(); ++a) {
-            auto* bouton = new QToolButton(BarreAffichages);
-            bouton->setText(TexteCleQ(o.Affichages[a].CleCaption));
-            bouton->setToolTip(TexteCleQ(o.Affichages[a].CleBulle));
-            bouton->setCheckable(true);
-            bouton->setChecked(a == o.Courant);
-            bouton->setAutoRaise(true);
-            const std::string onglet = o.Nom, affichage = o.Affichages[a].Nom;
-            connect(bouton, &QToolButton::clicked, this, [this, onglet, affichage] {
-                if (!AfficherOnglet(onglet, affichage, false, false))
-                    actualiserOnglets();
-            });
-            barre->addWidget(bouton);
-        }
+        onglets->FixerCourant(onglets->Objet(courant_));
+    } else if (onglets->Courant()) {
+        // No current tab: none is shown as current and no display button
+        // stays (the control gives up its current tab when disabled).
+        ControleOnglets->setEnabled(false);
+        ControleOnglets->setEnabled(true);
     }
-    static_cast<QHBoxLayout*>(barre)->addStretch();
-    ControleOnglets->update();
+    ControleOnglets->ActualiserOnglets(false);
     gardeAffichage_ = garde;
 }
 
@@ -819,7 +995,7 @@ void TEcranClientNouveau::SetVerrouille(bool v)
 
 void TEcranClientNouveau::verrouiller()
 {
-    BoutonVerrou->setIcon(icone(ImageVerrou(true)));
+    BoutonVerrou->ChargerImage("VerrouillerApplicationDeverrouiller");
     definirDelai(0);
     SetUtilisateurConnecte("");
     libererFrame();
@@ -832,7 +1008,7 @@ void TEcranClientNouveau::deverrouiller()
 {
     if (!isVisible())
         return;
-    BoutonVerrou->setIcon(icone(ImageVerrou(false)));
+    BoutonVerrou->ChargerImage("VerrouillerApplication");
     ImageAccueil->hide();
     definirDelai(verrouillageAuto_ ? DelaiVerrouillageSecondes : 0);
 }
@@ -915,7 +1091,7 @@ void TEcranClientNouveau::serveurDemarreOuArrete()
     const bool actif = liens_.ModuleSvcW && liens_.ModuleSvcW->ServeurActif();
     ActualiserFrameCourante();
     const QString commande = TexteCleQ(actif ? "EcrSvcWPrincipalDesactiver" : "EcrSvcWPrincipalActiver");
-    BtnMettreEnServiceBase->setText(commande);
+    BtnMettreEnServiceBase->SetCaption(commande);
     Activerleserveur1->setText(commande);
     TexteEtat = actif ? TexteCle("EcrSvcWPrincipalBasePubliee") + " " + session_.CodeUtilisateurCourant
                       : TexteCle("EcrHttpPrincipalServiceArrete");

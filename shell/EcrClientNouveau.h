@@ -10,6 +10,8 @@
 // LST_PRF_UTIL, AFF_UTL), PRM_CNX (LISTE: the connection settings),
 // PRM_PUB (PUB_WEB_COMMUNIC: the web-service settings, shown once the base
 // is loaded). Only tabs whose screen exists in this program make a frame.
+// The tab control shows them as the work group "PRNCP": a click on a tab or
+// a display button asks AutoriserAffichage, then makes that screen.
 //
 // Main thread only.
 #pragma once
@@ -28,13 +30,16 @@
 
 class QAction;
 class QLabel;
-class QLineEdit;
-class QMenuBar;
-class QProgressBar;
-class QPushButton;
-class QTabBar;
-class QToolButton;
+class TAffichage;
 class TEcranLicence;
+class TGroupeDeTravailQZ;
+class TOLbsSkinButton;
+class TOLbsSkinEdit;
+class TOLbsSkinGauge;
+class TOLControleOngletsEtAffichages;
+class TOLFlatBoutonImage;
+class TOLMainMenu;
+class TOLSkinPanelArrondi;
 class TFicheNetClient;
 class TFicheSvcWPrincipal;
 class TOLbsSkinData;
@@ -123,21 +128,22 @@ public:
     TOLbsSkinData* SkinData(int numero) const;
 
     // Components.
-    QMenuBar* MenuClient;
-    QWidget* PanelTitre;
+    TOLMainMenu* MenuClient;
+    QWidget* PanelClient;
+    TOLSkinPanelArrondi* PanelTitre;
     QLabel* LabelTitrePlanning;
     QLabel* LabelTitreBase;
     QLabel* LabelNomPlanning;
     QLabel* LabelSaisie;
-    QLineEdit* LabelNomBase;
-    QProgressBar* OLbsSkinGaugeSaisieEnAttente;
-    QPushButton* BtnOuvrirPlanning;
-    QPushButton* BtnMettreEnServiceBase;
+    TOLbsSkinEdit* LabelNomBase;
+    TOLbsSkinGauge* OLbsSkinGaugeSaisieEnAttente;
+    TOLbsSkinButton* BtnOuvrirPlanning;
+    TOLbsSkinButton* BtnMettreEnServiceBase;
     QLabel* LabelTitre;
-    QTabBar* ControleOnglets;
-    QWidget* BarreAffichages;
-    QToolButton* BoutonVerrou;
-    QWidget* SkinPanelArrondi;
+    TOLControleOngletsEtAffichages* ControleOnglets;
+    TOLFlatBoutonImage* BoutonVerrou;
+    TOLSkinPanelArrondi* PanelContainer;
+    TOLSkinPanelArrondi* SkinPanelArrondi;
     QLabel* ImageAccueil;
     QAction* CmdOuvrirPlanning;
     QAction* Activerleserveur1;
@@ -171,6 +177,9 @@ private:
         std::size_t Courant = 0;
     };
     int indexOnglet(const std::string& nom) const;
+    void creerGroupeDeTravail();
+    // A display made current on the tab control by the user.
+    void controleOngletsAffichageActivate(TAffichage* affichage);
     void activerAffichage(std::size_t onglet, std::size_t affichage);
     void libererFrame();
     void actualiserOnglets();
@@ -185,6 +194,9 @@ private:
     TOLbsSkinData* skin0_;
     TOLbsSkinData* skin1_;
     std::vector<Onglet> onglets_;
+    // The work group "PRNCP" the tab control shows: one tab per entry of
+    // onglets_, one display per entry of its displays, in the same order.
+    std::unique_ptr<TGroupeDeTravailQZ> groupe_;
     int courant_ = -1;
     QWidget* frameCourante_ = nullptr;
     bool gardeTitre_ = false;
@@ -221,3 +233,11 @@ std::string TexteSuppressionServices();
 
 // The pictures of the lock button, drawn (closed or open padlock, 24 x 24).
 QImage ImageVerrou(bool ferme);
+
+// Registers the main window's pictures under their resource names: the
+// lock button's strips "VerrouillerApplication" (unlocked) and
+// "VerrouillerApplicationDeverrouiller" (locked), and the display buttons'
+// strips "AffichageConnexionAuPlanning", "AffichageListe",
+// "AffichageProfilAutorisation", "AffichageAffectation" and
+// "AffichageParametres" (five 18 x 18 frames each).
+void DeclarerImagesFenetrePrincipale();

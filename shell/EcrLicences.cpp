@@ -5,37 +5,15 @@
 #include "shell/SaisieEnPlace.h"
 #include "shell/SessionClient.h"
 #include "shell/TexteQt.h"
+#include "ui/OLSkinPanelArrondi.h"
+#include "ui/OLbsSkinBoxCtrls.h"
+#include "ui/OLbsSkinCtrls.h"
 #include "ui/OLbsSkinData.h"
-#include "ui/UtilitairesCouleur.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPushButton>
-
-namespace {
-
-class TPanneauPlanning : public QWidget, public TOLSkinnableControle {
-public:
-    explicit TPanneauPlanning(QWidget* parent) : QWidget(parent), TOLSkinnableControle(this) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        // Nuance3 of the form's colour set, with a border of 6.
-        const TOLbsSkinData* skin = SkinDataPourPeindre();
-        const TJeuxCouleurs& jeu = skin ? skin->SkinJeuxCouleurs() : JeuCouleursGris();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(VersQColor(jeu.Nuance3));
-        p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);
-    }
-};
-
-} // namespace
 
 std::string TexteNomPlanning(std::int32_t numeroPlanning, const std::string& nomHote)
 {
@@ -46,69 +24,71 @@ std::string TexteNomPlanning(std::int32_t numeroPlanning, const std::string& nom
 }
 
 TEcranLicence::TEcranLicence(TSessionClient& session, TFicheNetClient* netClient, QWidget* parent)
-    : QWidget(parent, Qt::Dialog), TOLSkinnableControle(this), session_(session), netClient_(netClient)
+    : TOLSkinFormArrondie(parent), session_(session), netClient_(netClient)
 {
     setFont(QFont("Arial", 9));
     setWindowModality(Qt::NonModal);
+    SetAide(false);
+    SetConfiguration(false);
+    SetFermer(true);
+    OnBoutonFermerTitreClick = [this] { close(); };
+    SetClientWidth(206);
+    SetClientHeight(208);
     NumeroPlanning = [this] { return netClient_ ? netClient_->NumeroPlanning() : 0; };
-    PanelFondInfoPlanning = new TPanneauPlanning(this);
-    PanelFondInfoPlanning->setGeometry(0, 0, 206, 53);
+    const QPoint o = contentsRect().topLeft();
+    // The planning's band, its border 6 wide.
+    PanelFondInfoPlanning = new TOLSkinPanelArrondi(this);
+    PanelFondInfoPlanning->setGeometry(o.x() + 6, o.y() + 6, 206 - 12, 53 - 6);
     LabelTitrePlanning = new QLabel(PanelFondInfoPlanning);
-    LabelTitrePlanning->setGeometry(10, 7, 186, 18);
+    LabelTitrePlanning->setGeometry(4, 1, 186, 18);
     LabelNomPlanning = new QLabel(PanelFondInfoPlanning);
-    LabelNomPlanning->setGeometry(10, 25, 186, 20);
+    LabelNomPlanning->setGeometry(4, 19, 186, 20);
     QFont gras = font();
     gras.setBold(true);
     LabelNomPlanning->setFont(gras);
     LabelUtilisateur = new QLabel(this);
-    LabelUtilisateur->setGeometry(35, 60, 137, 16);
-    EditLogin = new QLineEdit(this);
-    EditLogin->setGeometry(35, 77, 137, 23);
+    LabelUtilisateur->setGeometry(o.x() + 35, o.y() + 60, 137, 16);
+    EditLogin = new TOLbsSkinEdit(this);
+    EditLogin->setGeometry(o.x() + 35, o.y() + 77, 137, 23);
     EditLogin->setMaxLength(3);
     LabelMotDePasse = new QLabel(this);
-    LabelMotDePasse->setGeometry(35, 106, 137, 16);
-    EditMotDePasse = new QLineEdit(this);
-    EditMotDePasse->setGeometry(35, 123, 137, 23);
+    LabelMotDePasse->setGeometry(o.x() + 35, o.y() + 106, 137, 16);
+    EditMotDePasse = new TOLbsSkinPasswordEdit(this);
+    EditMotDePasse->setGeometry(o.x() + 35, o.y() + 123, 137, 23);
     EditMotDePasse->setEchoMode(QLineEdit::Password);
-    BtnValider = new QPushButton(this);
-    BtnValider->setGeometry(206 - 75 - 1, 208 - 25 - 6, 75, 25);
-    BtnValider->setDefault(false);
-    BtnAnnuler = new QPushButton(this);
-    BtnAnnuler->setGeometry(206 - 75 - 1 - 129 + 1, 208 - 25 - 6, 129 - 1, 25);
+    BtnValider = new TOLbsSkinButton(this);
+    BtnValider->SetCharteGraphique(false);
+    BtnValider->setGeometry(o.x() + 206 - 75 - 1, o.y() + 208 - 25 - 6, 75, 25);
+    BtnAnnuler = new TOLbsSkinButton(this);
+    BtnAnnuler->SetCharteGraphique(false);
+    BtnAnnuler->SetCancel(true);
+    BtnAnnuler->setGeometry(o.x() + 206 - 75 - 1 - 129 + 1, o.y() + 208 - 25 - 6, 129 - 1, 25);
     setTabOrder(EditLogin, EditMotDePasse);
     setTabOrder(EditMotDePasse, BtnValider);
     setTabOrder(BtnValider, BtnAnnuler);
 
     CodeSaisi.clear();
+    SetCaption(TexteCle("EcrLicencesTitreFenetre"));
     setWindowTitle(TexteCleQ("EcrLicencesTitreFenetre"));
     LabelTitrePlanning->setText(TexteCleQ("EcrLicencesLicencesTitrePlanning"));
     LabelUtilisateur->setText(TexteCleQ("EcrLicencesUtilisateur"));
     LabelMotDePasse->setText(TexteCleQ("EcrLicencesMotDePasse"));
-    BtnValider->setText(TexteCleQ("SupConstValider"));
-    BtnAnnuler->setText(TexteCleQ("SupConstAnnuler1"));
+    BtnValider->SetCaption(TexteCleQ("SupConstValider"));
+    BtnAnnuler->SetCaption(TexteCleQ("SupConstAnnuler1"));
 
-    connect(BtnValider, &QPushButton::clicked, this, [this] { BtnValiderClick(); });
-    connect(BtnAnnuler, &QPushButton::clicked, this, [this] { BtnAnnulerClick(); });
-    for (QObject* o : {static_cast<QObject*>(EditLogin), static_cast<QObject*>(EditMotDePasse),
-                       static_cast<QObject*>(BtnValider), static_cast<QObject*>(BtnAnnuler)})
-        o->installEventFilter(this);
-    setFixedSize(206, 208);
+    BtnValider->OnClick = [this](QObject*) { BtnValiderClick(); };
+    BtnAnnuler->OnClick = [this](QObject*) { BtnAnnulerClick(); };
+    for (QObject* objet : {static_cast<QObject*>(EditLogin), static_cast<QObject*>(EditMotDePasse),
+                           static_cast<QObject*>(BtnValider), static_cast<QObject*>(BtnAnnuler)})
+        objet->installEventFilter(this);
 }
 
 void TEcranLicence::SetCaptionBtnAnnuler(std::uint8_t genre)
 {
     if (genre == 0)
-        BtnAnnuler->setText(TexteCleQ("SupConstAnnuler1"));
+        BtnAnnuler->SetCaption(TexteCleQ("SupConstAnnuler1"));
     else if (genre == 1)
-        BtnAnnuler->setText(TexteCleQ("EcrLicencesChangerDePlanning"));
-}
-
-void TEcranLicence::paintEvent(QPaintEvent*)
-{
-    const TOLbsSkinData* skin = SkinDataPourPeindre();
-    const TJeuxCouleurs& jeu = skin ? skin->SkinJeuxCouleurs() : JeuCouleursGris();
-    QPainter p(this);
-    p.fillRect(rect(), VersQColor(jeu.Nuance1));
+        BtnAnnuler->SetCaption(TexteCleQ("EcrLicencesChangerDePlanning"));
 }
 
 void TEcranLicence::showEvent(QShowEvent* e)
@@ -118,14 +98,19 @@ void TEcranLicence::showEvent(QShowEvent* e)
     const std::string nom = TexteNomPlanning(NumeroPlanning(), netClient_ ? netClient_->NomHote : std::string());
     LabelNomPlanning->setText(VersQString(nom));
     LabelNomPlanning->setToolTip(LabelNomPlanning->text());
-    setFixedSize(206, 208);
+    if (TOLbsSkinData* skin = SkinDataPourPeindre()) {
+        PanelFondInfoPlanning->SetOLSkinData(skin);
+        PanelFondInfoPlanning->SetCouleur(skin->SkinJeuxCouleurs().Nuance3);
+    }
+    SetClientWidth(206);
+    SetClientHeight(208);
     CodeSaisi.clear();
     MotDePasseSaisi.clear();
     EditLogin->setText(VersQString(CodeSaisi));
     EditMotDePasse->setText(VersQString(MotDePasseSaisi));
     setEnabled(true);
     BtnValider->setEnabled(true);
-    QWidget::showEvent(e);
+    TOLSkinFormArrondie::showEvent(e);
     EditLogin->setFocus();
 }
 
@@ -133,7 +118,7 @@ void TEcranLicence::hideEvent(QHideEvent* e)
 {
     if (ActiverFenetrePrincipale)
         ActiverFenetrePrincipale(true);
-    QWidget::hideEvent(e);
+    TOLSkinFormArrondie::hideEvent(e);
 }
 
 void TEcranLicence::closeEvent(QCloseEvent* e)
@@ -141,7 +126,7 @@ void TEcranLicence::closeEvent(QCloseEvent* e)
     // Closed by the person (the title's cross): as the cancel button.
     if (!fermeture_)
         BtnAnnulerClick();
-    QWidget::closeEvent(e);
+    TOLSkinFormArrondie::closeEvent(e);
 }
 
 bool TEcranLicence::eventFilter(QObject* objet, QEvent* e)
@@ -158,19 +143,19 @@ bool TEcranLicence::eventFilter(QObject* objet, QEvent* e)
             else if (objet == EditMotDePasse)
                 BtnValider->setFocus();
             else if (objet == BtnValider)
-                BtnValider->click();
+                BtnValider->Click();
             else if (objet == BtnAnnuler)
-                BtnAnnuler->click();
+                BtnAnnuler->Click();
             return true;
         }
         if (touche == Qt::Key_Escape) {
-            BtnAnnuler->click();
+            BtnAnnuler->Click();
             return true;
         }
     }
     if (e->type() == QEvent::MouseButtonPress && (objet == BtnValider || objet == BtnAnnuler))
         TSaisieEnPlace::Terminer(false);
-    return QWidget::eventFilter(objet, e);
+    return TOLSkinFormArrondie::eventFilter(objet, e);
 }
 
 void TEcranLicence::BtnValiderClick()

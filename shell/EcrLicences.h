@@ -1,15 +1,14 @@
 // TEcranLicence: the identification form of the connection. While the
 // client state waits in 24 it shows the planning the program is connected
-// to and takes the login the program sends to the data server. It is not
+// to and takes the login the program sends to the data server. A rounded
+// skinned form, its title band with the close button only. It is not
 // modal: the state driver shows and hides it; while it is visible the main
 // window is disabled.
 //
 // Main thread only.
 #pragma once
 
-#include "ui/OLSkinnable.h"
-
-#include <QWidget>
+#include "ui/OLSkinFormArrondie.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,11 +16,12 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class TFicheNetClient;
+class TOLbsSkinButton;
+class TOLSkinPanelArrondi;
 class TSessionClient;
 
-class TEcranLicence : public QWidget, public TOLSkinnableControle {
+class TEcranLicence : public TOLSkinFormArrondie {
     Q_OBJECT
 public:
     // `netClient` may be null (tests): no planning then, no host.
@@ -42,22 +42,21 @@ public:
     std::string CodeSaisi;      // at most 3 characters
     std::string MotDePasseSaisi;
 
-    QWidget* PanelFondInfoPlanning;
+    TOLSkinPanelArrondi* PanelFondInfoPlanning;
     QLabel* LabelTitrePlanning;
     QLabel* LabelNomPlanning;
     QLabel* LabelUtilisateur;
     QLabel* LabelMotDePasse;
     QLineEdit* EditLogin;
     QLineEdit* EditMotDePasse;
-    QPushButton* BtnValider;
-    QPushButton* BtnAnnuler;
+    TOLbsSkinButton* BtnValider;
+    TOLbsSkinButton* BtnAnnuler;
 
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* objet, QEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
 
 private:
     TSessionClient& session_;

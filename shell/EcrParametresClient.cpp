@@ -6,43 +6,20 @@
 #include "shell/SessionClient.h"
 #include "shell/TexteQt.h"
 #include "shell/VclSaisiePort.h"
+#include "ui/OLGaugeInfinie.h"
+#include "ui/OLSkinGroupBox.h"
+#include "ui/OLSkinPanelArrondi.h"
+#include "ui/OLSkinPanelTitre.h"
+#include "ui/OLSkinRadioButton.h"
+#include "ui/OLbsSkinBoxCtrls.h"
+#include "ui/OLbsSkinCtrls.h"
 #include "ui/OLbsSkinData.h"
-#include "ui/UtilitairesCouleur.h"
 
-#include <QGroupBox>
+#include <QEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
+#include <QMouseEvent>
 
 #include <algorithm>
-
-namespace {
-
-// The rounded search panel, in the colour the frame gives it.
-class TPanneauRecherche : public QWidget {
-public:
-    explicit TPanneauRecherche(QWidget* parent) : QWidget(parent) {}
-    QColor Couleur;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Couleur);
-        // Rounded corners (radius 8) at bottom left, top right and bottom right.
-        QPainterPath chemin;
-        chemin.addRoundedRect(QRectF(rect()), 8, 8);
-        chemin.addRect(QRectF(0, 0, 8, 8));
-        p.drawPath(chemin.simplified());
-    }
-};
-
-} // namespace
 
 std::string AdresseServeurSaisie(const std::string& texte)
 {
@@ -55,34 +32,48 @@ std::string AdresseServeurSaisie(const std::string& texte)
 
 TFicheParametresClient::TFicheParametresClient(TSessionClient& session, TFicheNetClient& netClient,
                                                std::function<std::string()> texteEtat, QWidget* parent)
-    : QWidget(parent), TOLSkinnableControle(this), session_(session), netClient_(netClient),
-      texteEtat_(std::move(texteEtat))
+    : TOLSkinFrame(parent), session_(session), netClient_(netClient), texteEtat_(std::move(texteEtat))
 {
     setFont(QFont("Arial", 9));
     QFont gras = font();
     gras.setBold(true);
-    PanelTitreListe = new QLabel(this);
+    PanelTitreListe = new TOLSkinPanelTitre(this);
     PanelTitreListe->setGeometry(0, 0, 800, 22);
-    PanelTitreListe->setFont(gras);
-    auto* recherche = new TPanneauRecherche(this);
-    PanelRecherche = recherche;
+    PanelTitreListe->SetIdentifiantAide("MFicheParametresConnexionClient");
+    PanelTitreListe->SetBoutonConfiguration(true);
+    PanelTitreListe->SetBoutonConfigurationEnabled(false);
+    // The search panel: rounded at bottom left, top right and bottom right.
+    PanelRecherche = new TOLSkinPanelArrondi(this);
+    PanelRecherche->SetParentRayonCourbure(false);
+    PanelRecherche->SetParentCoinsArrondis(false);
+    PanelRecherche->SetRayonCourbure(8);
+    PanelRecherche->SetCoinsArrondis(akBasGauche | akHautDroit | akBasDroit);
+    PanelRecherche->SetBordure(false);
     PanelRecherche->setGeometry(16, 34, 575, 63);
+    QPalette noir = palette();
+    noir.setColor(QPalette::WindowText, Qt::black);
     LabelTitre = new QLabel(PanelRecherche);
     LabelTitre->setGeometry(10, 6, 440, 18);
     LabelTitre->setFont(gras);
-    JaugeRecherche = new QProgressBar(PanelRecherche);
-    JaugeRecherche->setGeometry(10, 26, 219, 15);
-    JaugeRecherche->setRange(0, 0);
-    JaugeRecherche->setTextVisible(false);
+    LabelTitre->setPalette(noir);
+    // Endless, by itself, three pictures, red on white.
+    JaugeRecherche = new TOLGaugeInfinie(PanelRecherche);
+    JaugeRecherche->setGeometry(10, 28, 219, 15);
+    JaugeRecherche->SetNbImage(3);
+    JaugeRecherche->SetCouleur(0x0000FF);
+    JaugeRecherche->SetCouleurFond(0xFFFFFF);
+    JaugeRecherche->SetStartAuto(true);
     LabelCommentaire = new QLabel(PanelRecherche);
     LabelCommentaire->setGeometry(10, 26, 440, 34);
     LabelCommentaire->setWordWrap(true);
-    BtnConnecter = new QPushButton(PanelRecherche);
+    LabelCommentaire->setPalette(noir);
+    BtnConnecter = new TOLbsSkinButton(PanelRecherche);
+    BtnConnecter->SetCharteGraphique(false);
     BtnConnecter->setGeometry(575 - 107 - 8, 19, 107, 25);
-    RBConnexionAuServeur = new QRadioButton(this);
+    RBConnexionAuServeur = new TOLSkinRadioButton(this);
     RBConnexionAuServeur->setGeometry(16, 110, 575, 20);
     RBConnexionAuServeur->setFont(gras);
-    GBConnexionServeur = new QGroupBox(this);
+    GBConnexionServeur = new TOLSkinGroupBox(this);
     GBConnexionServeur->setGeometry(16, 136, 575, 110);
     LabelSaisirParametresServeur = new QLabel(GBConnexionServeur);
     LabelSaisirParametresServeur->setGeometry(12, 22, 550, 18);
@@ -90,26 +81,49 @@ TFicheParametresClient::TFicheParametresClient(TSessionClient& session, TFicheNe
     LabelAdresseIpServeur->setGeometry(12, 46, 160, 18);
     LabelPortTcpServeur = new QLabel(GBConnexionServeur);
     LabelPortTcpServeur->setGeometry(150, 46, 160, 18);
-    PanelSaisieAdresseIpServeur = new QPushButton(GBConnexionServeur);
-    PanelSaisieAdresseIpServeur->setGeometry(12, 66, 126, 23);
+    auto champ = [this](int x, int largeur) {
+        auto* edit = new TOLbsSkinEdit(GBConnexionServeur);
+        edit->setGeometry(x, 66, largeur, 23);
+        edit->SetReadOnly(true);
+        edit->setAlignment(Qt::AlignCenter);
+        edit->setFocusPolicy(Qt::NoFocus);
+        edit->setContextMenuPolicy(Qt::NoContextMenu);
+        edit->setCursor(Qt::ArrowCursor);
+        edit->installEventFilter(this);
+        return edit;
+    };
+    PanelSaisieAdresseIpServeur = champ(12, 126);
     LabelSeparation2 = new QLabel(":", GBConnexionServeur);
     LabelSeparation2->setGeometry(140, 66, 8, 23);
-    PanelSaisiePortTcpServeur = new QPushButton(GBConnexionServeur);
-    PanelSaisiePortTcpServeur->setGeometry(150, 66, 60, 23);
+    PanelSaisiePortTcpServeur = champ(150, 60);
     PanelSaisiePortTcpServeur->setProperty("Tag", 3);
 
-    PanelTitreListe->setText(" " + TexteCleQ("SupConstParam\xE8tres_de_connexion4"));
+    PanelTitreListe->SetCaption(" " + TexteCle("SupConstParam\xE8tres_de_connexion4"));
     LabelCommentaire->setText(TexteCleQ("EcrParametresClientCommentaireServiceWeb"));
-    RBConnexionAuServeur->setText(TexteCleQ("EcrParametresClientConnexionServeur"));
-    GBConnexionServeur->setTitle(TexteCleQ("EcrParametresClientTitreConnexionServeur"));
+    RBConnexionAuServeur->SetCaption(TexteCleQ("EcrParametresClientConnexionServeur"));
+    GBConnexionServeur->SetCaption(TexteCleQ("EcrParametresClientTitreConnexionServeur"));
     LabelSaisirParametresServeur->setText(TexteCleQ("EcrParametresClientSaisissezParamServeur"));
     LabelAdresseIpServeur->setText(TexteCleQ("EcrParametresClientAdresseIpServeur"));
     LabelPortTcpServeur->setText(TexteCleQ("EcrParametresClientPortTcpServeur"));
 
-    connect(RBConnexionAuServeur, &QRadioButton::clicked, this, [this] { RBConnexionAuServeurClick(); });
-    connect(PanelSaisieAdresseIpServeur, &QPushButton::clicked, this, [this] { PanelSaisieAdresseIPServeurClick(); });
-    connect(PanelSaisiePortTcpServeur, &QPushButton::clicked, this, [this] { PanelSaisiePortClick(); });
-    connect(BtnConnecter, &QPushButton::clicked, this, [this] { BtnConnecterClick(); });
+    RBConnexionAuServeur->OnClick = [this](QObject*) { RBConnexionAuServeurClick(); };
+    BtnConnecter->OnClick = [this](QObject*) { BtnConnecterClick(); };
+}
+
+bool TFicheParametresClient::eventFilter(QObject* objet, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+        static_cast<QWidget*>(objet)->isEnabled()) {
+        if (objet == PanelSaisieAdresseIpServeur) {
+            PanelSaisieAdresseIPServeurClick();
+            return true;
+        }
+        if (objet == PanelSaisiePortTcpServeur) {
+            PanelSaisiePortClick();
+            return true;
+        }
+    }
+    return TOLSkinFrame::eventFilter(objet, e);
 }
 
 TFicheParametresClient::~TFicheParametresClient() { netClient_.EnregistrerParametresConnexion(); }
@@ -118,22 +132,27 @@ void TFicheParametresClient::Actualiser()
 {
     const TypeEtatClient etat = session_.EtatClient();
     LabelTitre->setText(VersQString(texteEtat_ ? texteEtat_() : std::string()));
-    BtnConnecter->setText(TexteCleQ(etat < 3 ? "EcrParametresServeurSeConnecter" : "EcrParametresServeurSeDeconnecter"));
+    BtnConnecter->SetCaption(TexteCleQ(etat < 3 ? "EcrParametresServeurSeConnecter" : "EcrParametresServeurSeDeconnecter"));
     BtnConnecter->setEnabled(true);
-    const TOLbsSkinData* skin = SkinDataPourPeindre();
+    TOLbsSkinData* skin = SkinDataPourPeindre();
     const TJeuxCouleurs& jeu = skin ? skin->SkinJeuxCouleurs() : JeuCouleursGris();
-    static_cast<TPanneauRecherche*>(PanelRecherche)->Couleur =
-        VersQColor(etat >= ConnecteAuServeur && etat <= EnEdition ? jeu.Nuance3 : JeuCouleursCaramel().Nuance3);
-    PanelRecherche->update();
+    if (skin)
+        PanelRecherche->SetOLSkinData(skin);
+    PanelRecherche->SetCouleur(etat >= ConnecteAuServeur && etat <= EnEdition ? jeu.Nuance3
+                                                                               : JeuCouleursCaramel().Nuance3);
     const bool connexion = etat == ServeurSelectionne || etat == EnCoursDeConnexionAuServeur;
     JaugeRecherche->setVisible(connexion);
     LabelCommentaire->setVisible(!connexion);
-    RBConnexionAuServeur->setChecked(netClient_.Parametres.ModeConnexion == 2);
+    RBConnexionAuServeur->CocherSansEvenement(netClient_.Parametres.ModeConnexion == 2);
     RBConnexionAuServeur->setEnabled(true);
+    // Bold, whatever font the skin gave it.
+    QFont gras = RBConnexionAuServeur->font();
+    gras.setBold(true);
+    RBConnexionAuServeur->setFont(gras);
     PanelSaisieAdresseIpServeur->setText(VersQString(netClient_.Parametres.AdresseIpServeur));
     PanelSaisiePortTcpServeur->setText(VersQString(netClient_.Parametres.PortTcpServeur));
-    PanelSaisieAdresseIpServeur->setEnabled(RBConnexionAuServeur->isChecked());
-    PanelSaisiePortTcpServeur->setEnabled(RBConnexionAuServeur->isChecked());
+    PanelSaisieAdresseIpServeur->setEnabled(RBConnexionAuServeur->Checked());
+    PanelSaisiePortTcpServeur->setEnabled(RBConnexionAuServeur->Checked());
 }
 
 void TFicheParametresClient::RBConnexionAuServeurClick()
@@ -172,14 +191,5 @@ void TFicheParametresClient::BtnConnecterClick()
 void TFicheParametresClient::resizeEvent(QResizeEvent* e)
 {
     PanelTitreListe->resize(width(), 22);
-    QWidget::resizeEvent(e);
-}
-
-void TFicheParametresClient::paintEvent(QPaintEvent*)
-{
-    const TOLbsSkinData* skin = SkinDataPourPeindre();
-    const TJeuxCouleurs& jeu = skin ? skin->SkinJeuxCouleurs() : JeuCouleursGris();
-    QPainter p(this);
-    p.fillRect(rect(), VersQColor(jeu.Nuance1));
-    p.fillRect(QRect(0, 0, width(), 22), VersQColor(jeu.Nuance4));
+    TOLSkinFrame::resizeEvent(e);
 }

@@ -2,28 +2,31 @@
 // server's address and TCP port and starts or restarts the connection. It
 // is the display "LISTE" of the main window's tab "PRM_CNX", shown while
 // the program is not connected. It holds no data of its own: its fields
-// show and change the data-client module's settings.
+// show and change the data-client module's settings. A skinned frame: a
+// title band, the rounded search panel with the state, the endless gauge
+// and the connection button, the skinned radio button and group box.
 //
 // Main thread only.
 #pragma once
 
 #include "shell/FrameActualisable.h"
-#include "ui/OLSkinnable.h"
-
-#include <QWidget>
+#include "ui/OLFrame.h"
 
 #include <functional>
 #include <string>
 
-class QGroupBox;
 class QLabel;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
 class TFicheNetClient;
+class TOLbsSkinButton;
+class TOLbsSkinEdit;
+class TOLGaugeInfinie;
+class TOLSkinGroupBox;
+class TOLSkinPanelArrondi;
+class TOLSkinPanelTitre;
+class TOLSkinRadioButton;
 class TSessionClient;
 
-class TFicheParametresClient : public QWidget, public TOLSkinnableControle, public IFrameActualisable {
+class TFicheParametresClient : public TOLSkinFrame, public IFrameActualisable {
     Q_OBJECT
 public:
     // Both must outlive the frame; `texteEtat` gives the main window's
@@ -39,24 +42,25 @@ public:
     void PanelSaisiePortClick();
     void BtnConnecterClick();
 
-    QLabel* PanelTitreListe;
-    QWidget* PanelRecherche;
+    TOLSkinPanelTitre* PanelTitreListe;
+    TOLSkinPanelArrondi* PanelRecherche;
     QLabel* LabelTitre;
-    QProgressBar* JaugeRecherche;
+    TOLGaugeInfinie* JaugeRecherche;
     QLabel* LabelCommentaire;
-    QPushButton* BtnConnecter;
-    QRadioButton* RBConnexionAuServeur;
-    QGroupBox* GBConnexionServeur;
+    TOLbsSkinButton* BtnConnecter;
+    TOLSkinRadioButton* RBConnexionAuServeur;
+    TOLSkinGroupBox* GBConnexionServeur;
     QLabel* LabelSaisirParametresServeur;
     QLabel* LabelAdresseIpServeur;
     QLabel* LabelPortTcpServeur;
     QLabel* LabelSeparation2;
-    QPushButton* PanelSaisieAdresseIpServeur;
-    QPushButton* PanelSaisiePortTcpServeur;
+    // Read-only fields: a click opens their in-place entry.
+    TOLbsSkinEdit* PanelSaisieAdresseIpServeur;
+    TOLbsSkinEdit* PanelSaisiePortTcpServeur;
 
 protected:
-    void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* objet, QEvent* e) override;
 
 private:
     TSessionClient& session_;

@@ -3,6 +3,7 @@
 #include "dataclient/SupVersion.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "shell/TexteQt.h"
+#include "ui/OLbsSkinCtrls.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -11,7 +12,6 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QUrl>
 
 namespace {
@@ -85,16 +85,25 @@ std::function<bool(const QString&)>& TAboutBox::OuvrirLien()
     return ouvrir;
 }
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
+TAboutBox::TAboutBox(QWidget* parent) : TOLSkinFormArrondie(parent)
 {
+    SetCaption(TexteCle("SupConstA_propos2"));
     setWindowTitle(TexteCleQ("SupConstA_propos2"));
-    setFixedSize(345, 410);
-    ImageLogo = new QLabel(this);
+    SetAide(false);
+    SetConfiguration(false);
+    SetFermer(true);
+    OnBoutonFermerTitreClick = [this] { done(2); };
+    SetClientWidth(345);
+    SetClientHeight(410);
+    // The client area: the logo, then the texts, on the form's colour.
+    auto* client = new QWidget(this);
+    client->setGeometry(contentsRect());
+    ImageLogo = new QLabel(client);
     ImageLogo->setGeometry(0, 0, 340, 120);
     ImageLogo->setAlignment(Qt::AlignCenter);
     ImageLogo->setPixmap(QPixmap::fromImage(LogoAPropos(340, 120)));
 
-    auto* panneau = new QWidget(this);
+    auto* panneau = new QWidget(client);
     panneau->setGeometry(0, 120, 345, 254);
     const QColor bleuGris(102, 102, 153), noir(Qt::black), bleu(0, 0, 160), lien(Qt::blue);
     TypeVersion version;
@@ -135,10 +144,13 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
         Societe->move(Societe->x(), BoitePostale->y());
     }
 
-    OkButton = new QPushButton(TexteCleQ("SupConstFermer1"), this);
+    OkButton = new TOLbsSkinButton(client);
+    OkButton->SetCharteGraphique(false);
+    OkButton->SetCaption(TexteCleQ("SupConstFermer1"));
     OkButton->setGeometry(266, 381, 75, 25);
-    OkButton->setDefault(true);
-    connect(OkButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    OkButton->SetDefault(true);
+    OkButton->SetCancel(true);
+    OkButton->SetModalResult(mrCancel);
 }
 
 bool TAboutBox::eventFilter(QObject* objet, QEvent* e)
@@ -149,7 +161,7 @@ bool TAboutBox::eventFilter(QObject* objet, QEvent* e)
         else if (objet == LabelEMail)
             LabelEMailClick();
     }
-    return QDialog::eventFilter(objet, e);
+    return TOLSkinFormArrondie::eventFilter(objet, e);
 }
 
 void TAboutBox::LabelWebClick()

@@ -6,14 +6,15 @@
 // Main thread only.
 #pragma once
 
-#include <QDialog>
+#include "ui/OLSkinFormArrondie.h"
 
 #include <functional>
 
 class QLabel;
-class QPushButton;
+class TOLbsSkinButton;
 
-class TAboutBox : public QDialog {
+// A rounded skinned form, its title band with the close button only.
+class TAboutBox : public TOLSkinFormArrondie {
     Q_OBJECT
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
@@ -39,7 +40,7 @@ public:
     QLabel* LabelEMail;
     QLabel* Label1;
     QLabel* LabelWeb;
-    QPushButton* OkButton;
+    TOLbsSkinButton* OkButton;
 
     // Escape and the title's cross end with the result 2, as the button.
     void reject() override { done(2); }

@@ -13,7 +13,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+
+#include "ui/OLbsSkinBoxCtrls.h"
+#include "ui/OLbsSkinCtrls.h"
 
 namespace {
 
@@ -29,40 +31,51 @@ std::string& TPasswordDlgSkinee::CodeParDefaut()
     return code;
 }
 
-TPasswordDlgSkinee::TPasswordDlgSkinee(QWidget* parent) : QDialog(parent), TOLSkinnableControle(this)
+TPasswordDlgSkinee::TPasswordDlgSkinee(QWidget* parent) : TOLSkinFormArrondie(parent)
 {
     setFont(QFont("Arial", 9));
-    setFixedSize(208, 135);
+    SetAide(false);
+    SetConfiguration(false);
+    SetFermer(true);
+    OnBoutonFermerTitreClick = [this] { done(mrCancel); };
+    SetClientWidth(208);
+    SetClientHeight(135);
+    const QPoint o = contentsRect().topLeft();
     Label2 = new QLabel(this);
-    Label2->setGeometry(12, 12, 80, 20);
-    EditLogin = new QLineEdit(this);
-    EditLogin->setGeometry(96, 10, 100, 23);
+    Label2->setGeometry(o.x() + 12, o.y() + 12, 80, 20);
+    EditLogin = new TOLbsSkinEdit(this);
+    EditLogin->setGeometry(o.x() + 96, o.y() + 10, 100, 23);
     EditLogin->setMaxLength(3);
     Label1 = new QLabel(this);
-    Label1->setGeometry(12, 48, 80, 20);
-    EditMotDePasse = new QLineEdit(this);
-    EditMotDePasse->setGeometry(96, 46, 100, 23);
+    Label1->setGeometry(o.x() + 12, o.y() + 48, 80, 20);
+    EditMotDePasse = new TOLbsSkinPasswordEdit(this);
+    EditMotDePasse->setGeometry(o.x() + 96, o.y() + 46, 100, 23);
     EditMotDePasse->setEchoMode(QLineEdit::Password);
-    OKBtn = new QPushButton(this);
-    OKBtn->setGeometry(24, 100, 75, 25);
-    CancelBtn = new QPushButton(this);
-    CancelBtn->setGeometry(109, 100, 75, 25);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    for (QObject* o : {static_cast<QObject*>(EditLogin), static_cast<QObject*>(EditMotDePasse),
-                       static_cast<QObject*>(OKBtn), static_cast<QObject*>(CancelBtn)})
-        o->installEventFilter(this);
+    OKBtn = new TOLbsSkinButton(this);
+    OKBtn->SetCharteGraphique(false);
+    OKBtn->setGeometry(o.x() + 24, o.y() + 100, 75, 25);
+    CancelBtn = new TOLbsSkinButton(this);
+    CancelBtn->SetCharteGraphique(false);
+    CancelBtn->SetCancel(true);
+    CancelBtn->setGeometry(o.x() + 109, o.y() + 100, 75, 25);
+    // The buttons' own results close the dialog after their handlers.
+    OKBtn->OnClick = [this](QObject*) { OKBtnClick(); };
+    CancelBtn->OnClick = [this](QObject*) { done(mrCancel); };
+    for (QObject* objet : {static_cast<QObject*>(EditLogin), static_cast<QObject*>(EditMotDePasse),
+                           static_cast<QObject*>(OKBtn), static_cast<QObject*>(CancelBtn)})
+        objet->installEventFilter(this);
 }
 
 void TPasswordDlgSkinee::showEvent(QShowEvent* e)
 {
+    SetCaption(TexteCle("NetUserTitreFenetre"));
     setWindowTitle(TexteCleQ("NetUserTitreFenetre"));
     Label2->setText(TexteCleQ("NetUserCode") + " :");
     Label1->setText(TexteCleQ("NetUserMotDePasse") + " :");
-    OKBtn->setText(TexteCleQ("NetUserValider"));
-    CancelBtn->setText(TexteCleQ("NetUserAnnuler"));
+    OKBtn->SetCaption(TexteCleQ("NetUserValider"));
+    CancelBtn->SetCaption(TexteCleQ("NetUserAnnuler"));
     EditMotDePasse->clear();
-    QDialog::showEvent(e);
+    TOLSkinFormArrondie::showEvent(e);
     (EditLogin->isEnabled() ? EditLogin : EditMotDePasse)->setFocus();
 }
 
@@ -85,7 +98,7 @@ bool TPasswordDlgSkinee::eventFilter(QObject* objet, QEvent* e)
     }
     if (e->type() == QEvent::MouseButtonPress && (objet == OKBtn || objet == CancelBtn))
         TSaisieEnPlace::Terminer(false);
-    return QDialog::eventFilter(objet, e);
+    return TOLSkinFormArrondie::eventFilter(objet, e);
 }
 
 void TPasswordDlgSkinee::OKBtnClick()

@@ -8,18 +8,17 @@
 // Main thread only.
 #pragma once
 
-#include "ui/OLSkinnable.h"
-
-#include <QDialog>
+#include "ui/OLSkinFormArrondie.h"
 
 #include <cstdint>
 #include <string>
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class TOLbsSkinButton;
 
-class TPasswordDlgSkinee : public QDialog, public TOLSkinnableControle {
+// A rounded skinned form, its title band with the close button only.
+class TPasswordDlgSkinee : public TOLSkinFormArrondie {
     Q_OBJECT
 public:
     explicit TPasswordDlgSkinee(QWidget* parent = nullptr);
@@ -38,8 +37,8 @@ public:
     QLineEdit* EditLogin;
     QLabel* Label1;
     QLineEdit* EditMotDePasse;
-    QPushButton* OKBtn;
-    QPushButton* CancelBtn;
+    TOLbsSkinButton* OKBtn;
+    TOLbsSkinButton* CancelBtn;
 
     // The default code of the code field ("SPR" at start).
     static std::string& CodeParDefaut();

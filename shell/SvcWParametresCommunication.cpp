@@ -2,64 +2,59 @@
 
 #include "runtime/InterfaceUtilisateur.h"
 #include "shell/TexteQt.h"
-#include "ui/OLbsSkinData.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/OLSkinCheckBox.h"
+#include "ui/OLSkinGroupBox.h"
+#include "ui/OLSkinPanelTitre.h"
+#include "ui/OLSkinRadioButton.h"
+#include "ui/OLbsSkinBoxCtrls.h"
 #include "webservice/ParametresSvcW.h"
 #include "webservice/SvcWPrincipal.h"
 
-#include <QCheckBox>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
-#include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 
 TFicheSvcWParametresCommunication::TFicheSvcWParametresCommunication(TFicheSvcWPrincipal& module, QWidget* parent)
-    : QWidget(parent), TOLSkinnableControle(this), module_(module)
+    : TOLSkinFrame(parent), module_(module)
 {
     setFont(QFont("Arial", 9));
-    PanelTitreParametres = new QLabel(this);
+    PanelTitreParametres = new TOLSkinPanelTitre(this);
     PanelTitreParametres->setGeometry(0, 0, 560, 22);
     QFont gras = font();
     gras.setBold(true);
-    PanelTitreParametres->setFont(gras);
     lbPortIp = new QLabel(this);
     lbPortIp->setGeometry(16, 38, 200, 20);
-    edPortIp = new QLineEdit(this);
+    edPortIp = new TOLbsSkinEdit(this);
     edPortIp->setGeometry(220, 36, 70, 22);
     LabelTitreUrlDocumentWsdl = new QLabel(this);
     LabelTitreUrlDocumentWsdl->setGeometry(16, 68, 200, 20);
-    EditUrlDocumentWsdl = new QLineEdit(this);
+    EditUrlDocumentWsdl = new TOLbsSkinEdit(this);
     EditUrlDocumentWsdl->setGeometry(220, 66, 320, 22);
     EditUrlDocumentWsdl->setReadOnly(true);
     QPalette gris = EditUrlDocumentWsdl->palette();
     gris.setColor(QPalette::Base, QColor(225, 225, 225));
     EditUrlDocumentWsdl->setPalette(gris);
 
-    gbEncodage = new QGroupBox(this);
+    gbEncodage = new TOLSkinGroupBox(this);
     gbEncodage->setGeometry(16, 100, 524, 72);
-    rbRpcEncoded = new QRadioButton(gbEncodage);
+    rbRpcEncoded = new TOLSkinRadioButton(gbEncodage);
     rbRpcEncoded->setGeometry(12, 20, 500, 20);
-    rbRpcLiteral = new QRadioButton(gbEncodage);
+    rbRpcLiteral = new TOLSkinRadioButton(gbEncodage);
     rbRpcLiteral->setGeometry(12, 44, 500, 20);
 
-    gbTraitement = new QGroupBox(this);
+    gbTraitement = new TOLSkinGroupBox(this);
     gbTraitement->setGeometry(16, 184, 524, 124);
-    cbAppliquerTailleLimite = new QCheckBox(gbTraitement);
+    cbAppliquerTailleLimite = new TOLSkinCheckBox(gbTraitement);
     cbAppliquerTailleLimite->setGeometry(12, 22, 300, 20);
-    edTailleLimite = new QLineEdit(gbTraitement);
+    edTailleLimite = new TOLbsSkinEdit(gbTraitement);
     edTailleLimite->resize(50, 20);
     lbTailleLimite = new QLabel(gbTraitement);
     lbTailleLimite->resize(40, 20);
-    cbDiffererTraitementSoap = new QCheckBox(gbTraitement);
+    cbDiffererTraitementSoap = new TOLSkinCheckBox(gbTraitement);
     cbDiffererTraitementSoap->setGeometry(12, 48, 505, 20);
-    cbDiffererErreur401 = new QCheckBox(gbTraitement);
+    cbDiffererErreur401 = new TOLSkinCheckBox(gbTraitement);
     cbDiffererErreur401->setGeometry(12, 72, 505, 20);
-    cbUniquementTypesSimples = new QCheckBox(gbTraitement);
+    cbUniquementTypesSimples = new TOLSkinCheckBox(gbTraitement);
     cbUniquementTypesSimples->setGeometry(12, 96, 505, 20);
 
     lbArretNecessaire = new QLabel(this);
@@ -67,48 +62,48 @@ TFicheSvcWParametresCommunication::TFicheSvcWParametresCommunication(TFicheSvcWP
     lbArretNecessaire->setFont(gras);
 
     // Captions from their keys.
-    PanelTitreParametres->setText(" " + TexteCleQ("EcrSvcWPrincipalParametres"));
+    PanelTitreParametres->SetCaption(" " + TexteCle("EcrSvcWPrincipalParametres"));
     lbPortIp->setText(TexteCleQ("EcrSvcWPrincipalPortIp"));
     LabelTitreUrlDocumentWsdl->setText(TexteCleQ("EcrSvcWPrincipalURL"));
-    gbEncodage->setTitle(TexteCleQ("EcrSvcWPrincipalCodage"));
-    rbRpcEncoded->setText(TexteCleQ("EcrSvcWPrincipalRpcEncoded"));
-    rbRpcLiteral->setText(TexteCleQ("EcrSvcWPrincipalRpcLiteral"));
-    gbTraitement->setTitle(TexteCleQ("EcrSvcWPrincipalTraitement"));
-    cbDiffererTraitementSoap->setText(TexteCleQ("EcrSvcWPrincipalDiffererTraitementSoap"));
-    cbDiffererErreur401->setText(TexteCleQ("EcrSvcWPrincipalDiffererErreur401"));
-    cbUniquementTypesSimples->setText(TexteCleQ("EcrSvcWPrincipalUniquementTypesSimples"));
+    gbEncodage->SetCaption(TexteCleQ("EcrSvcWPrincipalCodage"));
+    rbRpcEncoded->SetCaption(TexteCleQ("EcrSvcWPrincipalRpcEncoded"));
+    rbRpcLiteral->SetCaption(TexteCleQ("EcrSvcWPrincipalRpcLiteral"));
+    gbTraitement->SetCaption(TexteCleQ("EcrSvcWPrincipalTraitement"));
+    cbDiffererTraitementSoap->SetCaption(TexteCleQ("EcrSvcWPrincipalDiffererTraitementSoap"));
+    cbDiffererErreur401->SetCaption(TexteCleQ("EcrSvcWPrincipalDiffererErreur401"));
+    cbUniquementTypesSimples->SetCaption(TexteCleQ("EcrSvcWPrincipalUniquementTypesSimples"));
     lbArretNecessaire->setText(TexteCleQ("EcrSvcWPrincipalArretNecessaire"));
 
     // The limit field stands where "$1" is in the option's text.
     const QString option = TexteCleQ("EcrSvcWPrincipalOptionTailleLimite");
     const int marque = option.indexOf("$1");
-    cbAppliquerTailleLimite->setText(marque < 0 ? option : option.left(marque));
+    cbAppliquerTailleLimite->SetCaption(marque < 0 ? option : option.left(marque));
     lbTailleLimite->setText(marque < 0 ? QString() : option.mid(marque + 2));
-    QStyleOptionButton opt;
-    opt.initFrom(cbAppliquerTailleLimite);
-    const int boite = cbAppliquerTailleLimite->style()->pixelMetric(QStyle::PM_IndicatorWidth, &opt) +
-                      cbAppliquerTailleLimite->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &opt);
+    // The box and the space before the caption, then the caption.
+    const int boite = 11 + 6;
     const int gauche = cbAppliquerTailleLimite->x() + boite +
-                       QFontMetrics(cbAppliquerTailleLimite->font()).horizontalAdvance(cbAppliquerTailleLimite->text()) + 3;
+                       QFontMetrics(cbAppliquerTailleLimite->font()).horizontalAdvance(cbAppliquerTailleLimite->Caption()) +
+                       3;
     edTailleLimite->move(gauche, 22);
     lbTailleLimite->move(edTailleLimite->x() + edTailleLimite->width(), 22);
+    cbAppliquerTailleLimite->SetAutoSize(false);
     cbAppliquerTailleLimite->resize(gauche - cbAppliquerTailleLimite->x(), 20);
 
     edPortIp->installEventFilter(this);
     edTailleLimite->installEventFilter(this);
     EditUrlDocumentWsdl->installEventFilter(this);
-    connect(rbRpcEncoded, &QRadioButton::clicked, this, [this] { module_.Parametres.RPCLiteral = rbRpcLiteral->isChecked(); });
-    connect(rbRpcLiteral, &QRadioButton::clicked, this, [this] { module_.Parametres.RPCLiteral = rbRpcLiteral->isChecked(); });
-    connect(cbAppliquerTailleLimite, &QCheckBox::clicked, this, [this] {
-        module_.Parametres.AppliquerTailleLimite = cbAppliquerTailleLimite->isChecked();
-        edTailleLimite->setReadOnly(!cbAppliquerTailleLimite->isChecked());
-    });
-    connect(cbDiffererTraitementSoap, &QCheckBox::clicked, this,
-            [this] { module_.Parametres.DiffererTraitementSoap = cbDiffererTraitementSoap->isChecked(); });
-    connect(cbDiffererErreur401, &QCheckBox::clicked, this,
-            [this] { module_.Parametres.DiffererErreur401 = cbDiffererErreur401->isChecked(); });
-    connect(cbUniquementTypesSimples, &QCheckBox::clicked, this,
-            [this] { module_.Parametres.UniquementTypesSimples = cbUniquementTypesSimples->isChecked(); });
+    rbRpcEncoded->OnClick = [this](QObject*) { module_.Parametres.RPCLiteral = rbRpcLiteral->Checked(); };
+    rbRpcLiteral->OnClick = [this](QObject*) { module_.Parametres.RPCLiteral = rbRpcLiteral->Checked(); };
+    cbAppliquerTailleLimite->OnClick = [this](QObject*) {
+        module_.Parametres.AppliquerTailleLimite = cbAppliquerTailleLimite->Checked();
+        edTailleLimite->setReadOnly(!cbAppliquerTailleLimite->Checked());
+    };
+    cbDiffererTraitementSoap->OnClick =
+        [this](QObject*) { module_.Parametres.DiffererTraitementSoap = cbDiffererTraitementSoap->Checked(); };
+    cbDiffererErreur401->OnClick =
+        [this](QObject*) { module_.Parametres.DiffererErreur401 = cbDiffererErreur401->Checked(); };
+    cbUniquementTypesSimples->OnClick =
+        [this](QObject*) { module_.Parametres.UniquementTypesSimples = cbUniquementTypesSimples->Checked(); };
 
     AfficherParametres();
     ValiderPortIp();
@@ -122,14 +117,14 @@ void TFicheSvcWParametresCommunication::AfficherParametres()
 {
     const TParametresSvcW& p = module_.Parametres;
     edPortIp->setText(QString::number(p.PortIp));
-    rbRpcLiteral->setChecked(p.RPCLiteral);
-    rbRpcEncoded->setChecked(!p.RPCLiteral);
+    rbRpcLiteral->CocherSansEvenement(p.RPCLiteral);
+    rbRpcEncoded->CocherSansEvenement(!p.RPCLiteral);
     edTailleLimite->setText(QString::number(p.TailleLimite));
-    cbAppliquerTailleLimite->setChecked(p.AppliquerTailleLimite);
+    cbAppliquerTailleLimite->CocherSansEvenement(p.AppliquerTailleLimite);
     edTailleLimite->setReadOnly(!p.AppliquerTailleLimite);
-    cbDiffererTraitementSoap->setChecked(p.DiffererTraitementSoap);
-    cbDiffererErreur401->setChecked(p.DiffererErreur401);
-    cbUniquementTypesSimples->setChecked(p.UniquementTypesSimples);
+    cbDiffererTraitementSoap->CocherSansEvenement(p.DiffererTraitementSoap);
+    cbDiffererErreur401->CocherSansEvenement(p.DiffererErreur401);
+    cbUniquementTypesSimples->CocherSansEvenement(p.UniquementTypesSimples);
 }
 
 void TFicheSvcWParametresCommunication::ActiverSaisie(bool active)
@@ -178,20 +173,11 @@ bool TFicheSvcWParametresCommunication::eventFilter(QObject* objet, QEvent* e)
         else if (objet == edTailleLimite)
             ValiderTailleLimite();
     }
-    return QWidget::eventFilter(objet, e);
+    return TOLSkinFrame::eventFilter(objet, e);
 }
 
 void TFicheSvcWParametresCommunication::resizeEvent(QResizeEvent* e)
 {
     PanelTitreParametres->resize(width(), 22);
-    QWidget::resizeEvent(e);
-}
-
-void TFicheSvcWParametresCommunication::paintEvent(QPaintEvent*)
-{
-    const TOLbsSkinData* skin = SkinDataPourPeindre();
-    const TJeuxCouleurs& jeu = skin ? skin->SkinJeuxCouleurs() : JeuCouleursGris();
-    QPainter p(this);
-    p.fillRect(rect(), VersQColor(jeu.Nuance1));
-    p.fillRect(QRect(0, 0, width(), 22), VersQColor(jeu.Nuance4));
+    TOLSkinFrame::resizeEvent(e);
 }

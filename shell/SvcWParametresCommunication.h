@@ -9,18 +9,17 @@
 #pragma once
 
 #include "shell/FrameActualisable.h"
-#include "ui/OLSkinnable.h"
+#include "ui/OLFrame.h"
 
-#include <QWidget>
-
-class QCheckBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QRadioButton;
 class TFicheSvcWPrincipal;
+class TOLbsSkinEdit;
+class TOLSkinCheckBox;
+class TOLSkinGroupBox;
+class TOLSkinPanelTitre;
+class TOLSkinRadioButton;
 
-class TFicheSvcWParametresCommunication : public QWidget, public TOLSkinnableControle, public IFrameActualisable {
+class TFicheSvcWParametresCommunication : public TOLSkinFrame, public IFrameActualisable {
     Q_OBJECT
 public:
     // `module` must outlive the frame.
@@ -37,26 +36,25 @@ public:
     bool ValiderPortIp();
     bool ValiderTailleLimite();
 
-    QLabel* PanelTitreParametres;
+    TOLSkinPanelTitre* PanelTitreParametres;
     QLabel* lbPortIp;
-    QLineEdit* edPortIp;
+    TOLbsSkinEdit* edPortIp;
     QLabel* LabelTitreUrlDocumentWsdl;
-    QLineEdit* EditUrlDocumentWsdl;
-    QGroupBox* gbEncodage;
-    QRadioButton* rbRpcEncoded;
-    QRadioButton* rbRpcLiteral;
-    QGroupBox* gbTraitement;
-    QCheckBox* cbAppliquerTailleLimite;
-    QLineEdit* edTailleLimite;
+    TOLbsSkinEdit* EditUrlDocumentWsdl;
+    TOLSkinGroupBox* gbEncodage;
+    TOLSkinRadioButton* rbRpcEncoded;
+    TOLSkinRadioButton* rbRpcLiteral;
+    TOLSkinGroupBox* gbTraitement;
+    TOLSkinCheckBox* cbAppliquerTailleLimite;
+    TOLbsSkinEdit* edTailleLimite;
     QLabel* lbTailleLimite;
-    QCheckBox* cbDiffererTraitementSoap;
-    QCheckBox* cbDiffererErreur401;
-    QCheckBox* cbUniquementTypesSimples;
+    TOLSkinCheckBox* cbDiffererTraitementSoap;
+    TOLSkinCheckBox* cbDiffererErreur401;
+    TOLSkinCheckBox* cbUniquementTypesSimples;
     QLabel* lbArretNecessaire;
 
 protected:
     bool eventFilter(QObject* objet, QEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:

@@ -2,13 +2,13 @@
 
 #include "platform/CodePage.h"
 #include "runtime/ChainesRessources.h"
+#include "ui/OLbsSkinCtrls.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QToolButton>
 #include <QWindow>
 
@@ -373,10 +373,12 @@ void TOLCustomBoiteDeDialogue::creerBoutons()
         const auto bouton = static_cast<TOLBDBouton>(b);
         if (!Contient(boutons_, bouton))
             continue;
-        auto* ctl = new QPushButton(TexteQt(LibelleBoutonDialogue(bouton)), panelBoutons_);
+        auto* ctl = new TOLbsSkinButton(panelBoutons_);
         ctl->setObjectName(QStringLiteral("Bouton%1").arg(b));
-        ctl->setAutoDefault(false);
-        connect(ctl, &QPushButton::clicked, this, [this, bouton] { SurBouton(bouton); });
+        // The dialog sizes and places its buttons itself.
+        ctl->SetCharteGraphique(false);
+        ctl->SetCaption(TexteQt(LibelleBoutonDialogue(bouton)));
+        ctl->OnClick = [this, bouton](QObject*) { SurBouton(bouton); };
         largeurs_[b] = LargeurPrefereeBouton(ctl->font(), LibelleBoutonDialogue(bouton));
         ctl->setFixedSize(largeurs_[b], HauteurBouton);
         boutonsCtl_[b] = ctl;
@@ -404,7 +406,7 @@ void TOLCustomBoiteDeDialogue::PlacerBoutons()
         return;
     const bool skin = OLSkinInformations.ADesSkinData();
     for (const TPlacementBouton& p : PlacerBoutonsDialogue(boutons_, largeurs_, panelBoutons_->width(), skin))
-        if (QPushButton* b = boutonsCtl_[p.Bouton])
+        if (TOLbsSkinButton* b = boutonsCtl_[p.Bouton])
             b->move(p.Gauche, 0);
 }
 
@@ -499,8 +501,8 @@ void TOLCustomBoiteDeDialogue::DefinirLargeurBordure(int l)
 
 void TOLCustomBoiteDeDialogue::FocaliserBouton(TOLBDBouton b)
 {
-    if (QPushButton* ctl = boutonsCtl_[b]) {
-        ctl->setDefault(true);
+    if (TOLbsSkinButton* ctl = boutonsCtl_[b]) {
+        ctl->SetDefault(true);
         ctl->setFocus();
     } else if (panelBoutons_) {
         panelBoutons_->setFocus();

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-class QPushButton;
 class QToolButton;
+class TOLbsSkinButton;
 class TOLbsSkinData;
 
 enum TOLBDBouton : std::uint8_t {
@@ -93,7 +93,8 @@ public:
     TOLBDBoutons Boutons() const { return boutons_; }
     void SetBoutons(TOLBDBoutons boutons);
     TOLBDBouton BoutonClique() const { return boutonClique_; }
-    QPushButton* Bouton(TOLBDBouton b) const { return boutonsCtl_[b]; }
+    // The skinned push button of that answer; null when not shown.
+    TOLbsSkinButton* Bouton(TOLBDBouton b) const { return boutonsCtl_[b]; }
     int LargeurBouton(TOLBDBouton b) const { return largeurs_[b]; }
 
     QWidget* Contenu() const { return contenu_; }
@@ -170,7 +171,7 @@ private:
 
     TOLBDBoutons boutons_ = 0;
     TOLBDBouton boutonClique_ = OLBAucun;
-    std::array<QPushButton*, NombreBoutonsDialogue> boutonsCtl_{};
+    std::array<TOLbsSkinButton*, NombreBoutonsDialogue> boutonsCtl_{};
     std::array<int, NombreBoutonsDialogue> largeurs_{};
     QWidget* panelTitre_ = nullptr;
     QWidget* panelClient_ = nullptr;

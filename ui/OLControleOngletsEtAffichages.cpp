@@ -15,19 +15,6 @@ namespace {
 
 QString EnQString(const std::string& w1252) { return QString::fromStdString(platform::windows1252ToUtf8(w1252)); }
 
-QImage Transparente(const QImage& source, TColor cle)
-{
-    QImage image = source.convertToFormat(QImage::Format_ARGB32);
-    const QRgb rgb = VersQColor(cle).rgb() & 0xFFFFFF;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* ligne = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((ligne[x] & 0xFFFFFF) == rgb)
-                ligne[x] = 0;
-    }
-    return image;
-}
-
 } // namespace
 
 QRegion RegionBandeau(const QRect& r, int a, int b)
@@ -39,118 +26,6 @@ QRegion RegionBandeau(const QRect& r, int a, int b)
 
 // ---------------------------------------------------------------------------
 // Display buttons
-
-TOLFlatBoutonImageOptim::TOLFlatBoutonImageOptim(QWidget* parent) : QWidget(parent) { resize(20, 20); }
-
-void TOLFlatBoutonImageOptim::DefinirImage(const QImage* image)
-{
-    if (image == nullptr || image->isNull()) {
-        bande_ = QImage();
-    } else {
-        bande_ = Transparent ? Transparente(*image, TransparentColor) : image->convertToFormat(QImage::Format_ARGB32);
-        resize(image->width() / 5, image->height());
-    }
-    update();
-}
-
-int TOLFlatBoutonImageOptim::Etat() const
-{
-    if (!isEnabled())
-        return 1;
-    if (enfonce_)
-        return 3;
-    if (presse_)
-        return 2;
-    if (survole_)
-        return 4;
-    return 0;
-}
-
-void TOLFlatBoutonImageOptim::DefinirEnfonce(bool valeur)
-{
-    if (GroupIndex != 0 && valeur && !enfonce_) {
-        enfonce_ = true;
-        update();
-        PrevenirGroupe();
-    } else if (enfonce_ && !valeur) {
-        enfonce_ = false;
-        update();
-    }
-}
-
-void TOLFlatBoutonImageOptim::PrevenirGroupe()
-{
-    if (GroupIndex == 0 || parentWidget() == nullptr)
-        return;
-    for (auto* autre : parentWidget()->findChildren<TOLFlatBoutonImageOptim*>(Qt::FindDirectChildrenOnly)) {
-        if (autre == this || autre->GroupIndex != GroupIndex)
-            continue;
-        if (enfonce_ && autre->enfonce_) {
-            autre->enfonce_ = false;
-            autre->update();
-        }
-        autre->AllowAllUp = AllowAllUp;
-    }
-}
-
-void TOLFlatBoutonImageOptim::paintEvent(QPaintEvent*)
-{
-    if (bande_.isNull())
-        return;
-    QPainter p(this);
-    const int w = width();
-    p.drawImage(QPoint(0, 0), bande_, QRect(Etat() * w, 0, w, height()));
-}
-
-void TOLFlatBoutonImageOptim::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && isEnabled() && !enfonce_) {
-        presse_ = true;
-        survole_ = false;
-        update();
-        appui_ = true;
-    }
-}
-
-void TOLFlatBoutonImageOptim::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const bool clic = rect().contains(event->position().toPoint());
-    if (appui_) {
-        appui_ = false;
-        presse_ = false;
-        update();
-    }
-    if (!clic || !isEnabled())
-        return;
-    if (GroupIndex != 0) {
-        if (!enfonce_)
-            enfonce_ = true;
-        else if (AllowAllUp)
-            enfonce_ = false;
-    }
-    update();
-    PrevenirGroupe();
-    if (OnClick)
-        OnClick(this);
-}
-
-void TOLFlatBoutonImageOptim::enterEvent(QEnterEvent*)
-{
-    survole_ = true;
-    update();
-    if (OnMouseEnter)
-        OnMouseEnter(this);
-}
-
-void TOLFlatBoutonImageOptim::leaveEvent(QEvent*)
-{
-    survole_ = false;
-    update();
-    if (OnMouseLeave)
-        OnMouseLeave(this);
-}
 
 // ---------------------------------------------------------------------------
 // Tabs of the work group
@@ -407,17 +282,18 @@ void TOLControleOngletsEtAffichages::CreerBoutonsAffichages(TGraphicTab* onglet,
         if (!affichage->Visible)
             continue;
         auto bouton = std::make_unique<TOLFlatBoutonImageOptim>(this);
-        bouton->Transparent = affichage->Transparent;
-        bouton->TransparentColor = affichage->CouleurTransparente;
+        bouton->SetTransparent(affichage->Transparent);
+        bouton->SetTransparentColor(affichage->CouleurTransparente);
         bouton->DefinirImage(affichage->Icone());
         bouton->move(-20, onglet->y() + (onglet->height() + 5) / 2 - bouton->height() / 2 + 1);
         bouton->setToolTip(EnQString(affichage->Bulle));
-        bouton->GroupIndex = 1;
+        bouton->SetGroupIndex(1);
         bouton->hide();
         bouton->Tag = i;
-        bouton->OnClick = [this](TOLFlatBoutonImageOptim* b) { BoutonAffichageClick(b); };
-        bouton->OnMouseEnter = [this](TOLFlatBoutonImageOptim* b) { BoutonEntre(b); };
-        bouton->OnMouseLeave = [this](TOLFlatBoutonImageOptim* b) { BoutonSorti(b); };
+        TOLFlatBoutonImageOptim* b = bouton.get();
+        bouton->OnClick = [this, b] { BoutonAffichageClick(b); };
+        bouton->OnMouseEnter = [this, b] { BoutonEntre(b); };
+        bouton->OnMouseLeave = [this, b] { BoutonSorti(b); };
         boutons_.push_back(std::move(bouton));
         boutons_.back()->DefinirEnfonce(affichage->EstCourant());
     }

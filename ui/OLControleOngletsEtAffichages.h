@@ -12,6 +12,7 @@
 #pragma once
 
 #include "ui/OLControleCollectionAffichage.h"
+#include "ui/OLFlatBoutonImage.h"
 
 #include <QImage>
 
@@ -19,45 +20,15 @@
 #include <memory>
 #include <vector>
 
-// The small picture button of a display: a strip of five frames (normal,
-// disabled, pressed, latched down, hovered), each as wide as the button.
-// Buttons of one parent with the same group number latch as a radio group.
-class TOLFlatBoutonImageOptim : public QWidget {
+// The small picture button of a display: the program's flat image button
+// (a strip of five frames), which the control places itself; its tag is
+// the display's index in the tab.
+class TOLFlatBoutonImageOptim : public TOLFlatBoutonImage {
     Q_OBJECT
 public:
-    explicit TOLFlatBoutonImageOptim(QWidget* parent);
+    using TOLFlatBoutonImage::TOLFlatBoutonImage;
 
-    // The button takes the strip's height and a fifth of its width.
-    void DefinirImage(const QImage* image);
-    bool Enfonce() const { return enfonce_; }
-    void DefinirEnfonce(bool valeur);
-    // The frame shown: 1 disabled, 3 latched, 2 pressed, 4 hovered, else 0.
-    int Etat() const;
-
-    int GroupIndex = 0;
-    bool AllowAllUp = false;
-    bool Transparent = true;
-    TColor TransparentColor = 0xFF00FF;
     int Tag = 0;
-    std::function<void(TOLFlatBoutonImageOptim*)> OnClick;
-    std::function<void(TOLFlatBoutonImageOptim*)> OnMouseEnter;
-    std::function<void(TOLFlatBoutonImageOptim*)> OnMouseLeave;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    void PrevenirGroupe();
-
-    QImage bande_;
-    bool enfonce_ = false;
-    bool presse_ = false;
-    bool survole_ = false;
-    bool appui_ = false;
 };
 
 class TGraphicOnglet : public TGraphicTab {

@@ -11,7 +11,6 @@
 #include <QPalette>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 
 #include <algorithm>
 #include <deque>

@@ -2,6 +2,7 @@
 #include "shell/EcrClientNouveau.h"
 #include "shell/SaisieEnPlace.h"
 #include "shell/SessionClient.h"
+#include "localisation/Traduction.h"
 #include "tests/shell/MessagesRetenus.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
@@ -9,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/OLControleOngletsEtAffichages.h"
+#include "ui/OLFlatBoutonImage.h"
+#include "ui/OLMainMenu.h"
+
 #include <QLabel>
-#include <QMenuBar>
-#include <QTabBar>
+#include <QTest>
 #include <QTimer>
-#include <QToolButton>
 
 namespace {
 
@@ -76,9 +79,15 @@ TEST_F(FenetrePrincipale, OngletsSelonLEtat)
         EXPECT_EQ(fenetre->OngletVisible("PRM_CNX"), c.connexion) << int(c.etat);
         EXPECT_EQ(fenetre->OngletVisible("PRM_PUB"), c.publication) << int(c.etat);
         EXPECT_EQ(fenetre->OngletCourant(), c.courant) << int(c.etat);
-        for (int i = 0; i < fenetre->ControleOnglets->count(); ++i)
-            EXPECT_EQ(fenetre->ControleOnglets->isTabVisible(i),
-                      fenetre->OngletVisible(std::vector<std::string>{"PLANGS", "UTLS", "PRM_CNX", "PRM_PUB"}[i]));
+        // The tab control shows the visible tabs, the current one as its current.
+        const TOnglets* onglets = fenetre->ControleOnglets->Onglets();
+        ASSERT_EQ(onglets->Nombre(), 4);
+        for (int i = 0; i < onglets->Nombre(); ++i)
+            EXPECT_EQ(fenetre->ControleOnglets->OngletDe(onglets->Objet(i)) != nullptr,
+                      fenetre->OngletVisible(onglets->Objet(i)->Nom))
+                << int(c.etat) << " " << onglets->Objet(i)->Nom;
+        ASSERT_TRUE(onglets->Courant());
+        EXPECT_EQ(onglets->Courant()->Nom, c.courant) << int(c.etat);
     }
     // In state 21 the connection tab keeps its visibility, hidden as well.
     etat(ConnecteAuServeur);
@@ -127,7 +136,7 @@ TEST_F(FenetrePrincipale, VerrouillageEtDeverrouillage)
 
     // The lock button locks: no user any more, the home picture, the
     // login to be sent again.
-    fenetre->BoutonVerrou->click();
+    fenetre->BoutonVerrou->Click();
     EXPECT_TRUE(fenetre->Verrouille());
     EXPECT_EQ(session.UtilisateurConnecte(), "");
     EXPECT_FALSE(fenetre->ImageAccueil->isHidden());
@@ -188,4 +197,69 @@ TEST_F(FenetrePrincipale, FermerAvecUneSaisieOuverteAnnuleLaSaisie)
     // Without an entry the window closes and the program ends.
     EXPECT_TRUE(fenetre->close());
     EXPECT_TRUE(platform::MessageLoop::quitRequested());
+}
+
+TEST_F(FenetrePrincipale, LesOngletsCliquesDemandentLAutorisation)
+{
+    creer();
+    fenetre->show();
+    etat(EnEdition);
+    fenetre->SetUtilisateurConnecte("ABC");   // a user the base does not know: no rights
+    ASSERT_TRUE(fenetre->AfficherOnglet("PLANGS", "ACCES", false, false));
+    auto placement = [] { return qztest::attendreQue([] { return !PlacementEnCours; }, 5000); };
+    ASSERT_TRUE(placement());
+    TOLControleOngletsEtAffichages& controle = *fenetre->ControleOnglets;
+    const TOnglets& onglets = *controle.Onglets();
+    auto cliquerOnglet = [&](const char* nom) {
+        TGraphicTab* onglet = controle.OngletDe(onglets.OngletParNom(nom));
+        ASSERT_TRUE(onglet) << nom;
+        QTest::mouseClick(onglet, Qt::LeftButton, {}, QPoint(8, 8));
+        ASSERT_TRUE(placement());
+    };
+    // The display buttons of the current tab are the toolkit's flat image
+    // buttons, with the pictures of the displays, the current one down.
+    ASSERT_EQ(controle.Boutons().size(), 2u);
+    TOLFlatBoutonImage* liste = controle.Boutons()[1].get();
+    EXPECT_EQ(liste->size(), QSize(18, 18));
+    EXPECT_TRUE(controle.Boutons()[0]->Enfonce());
+
+    // The list of plannings needs the administrator: refused, the access
+    // display stays, its button down again.
+    messages.Textes.clear();
+    QTest::mouseClick(liste, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(fenetre->AffichageCourant(), "ACCES");
+    EXPECT_TRUE(controle.Boutons()[0]->Enfonce());
+    EXPECT_FALSE(liste->Enfonce());
+    EXPECT_EQ(messages.Textes, std::vector<std::string>{TexteCle("EslPrincipalVosDroitsInsuff")});
+
+    // The users' tab too: the tab control keeps its current tab.
+    cliquerOnglet("UTLS");
+    EXPECT_EQ(fenetre->OngletCourant(), "PLANGS");
+    EXPECT_EQ(onglets.Courant()->Nom, "PLANGS");
+    EXPECT_EQ(messages.Textes.size(), 2u);
+
+    // The publication tab is allowed (no web service to log in to): its
+    // display becomes the window's.
+    cliquerOnglet("PRM_PUB");
+    EXPECT_EQ(fenetre->OngletCourant(), "PRM_PUB");
+    EXPECT_EQ(fenetre->AffichageCourant(), "PUB_WEB_COMMUNIC");
+    EXPECT_TRUE(fenetre->ImageAccueil->isHidden());
+    ASSERT_EQ(controle.Boutons().size(), 1u);
+    EXPECT_TRUE(controle.Boutons()[0]->Enfonce());
+
+    // An open in-place entry refuses every change of screen and is closed.
+    std::string texte = "avant";
+    QTimer::singleShot(0, [&] {
+        TGraphicTab* onglet = controle.OngletDe(onglets.OngletParNom("PLANGS"));
+        QTest::mouseClick(onglet, Qt::LeftButton, {}, QPoint(8, 8));
+    });
+    TSaisieEnPlace::Saisir(fenetre.get(), QRect(10, 10, 100, 20), texte, 10, TSaisieEnPlace::Genre::Texte);
+    EXPECT_FALSE(TSaisieEnPlace::EnCours());
+    EXPECT_EQ(fenetre->OngletCourant(), "PRM_PUB");
+
+    // The lock button shows the locked or unlocked padlock.
+    const QImage ouvert = fenetre->BoutonVerrou->BandeImage();
+    fenetre->BoutonVerrou->Click();
+    EXPECT_TRUE(fenetre->Verrouille());
+    EXPECT_NE(fenetre->BoutonVerrou->BandeImage(), ouvert);
 }

@@ -5,12 +5,14 @@
 #include "shell/TexteQt.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
+#include "ui/OLSkinPanelArrondi.h"
+#include "ui/OLbsSkinData.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include "ui/OLbsSkinCtrls.h"
 #include <QTest>
 
 namespace {
@@ -38,7 +40,7 @@ TEST_F(FormeIdentification, ValiderMetEnMajusculesEtNEnvoieQuAvecUnPlanning)
     licence.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&licence));
     EXPECT_FALSE(fenetreActive) << "the main window waits behind the form";
-    EXPECT_EQ(licence.size(), QSize(206, 208));
+    EXPECT_EQ(licence.contentsRect().size(), QSize(206, 208)) << "the client area";
     session.SetEtatClient(EnCoursDeSaisieDuLogin);
     Emetteur emetteur;
     session.EnvoyerLogin(emetteur);
@@ -76,7 +78,10 @@ TEST_F(FormeIdentification, ValiderMetEnMajusculesEtNEnvoieQuAvecUnPlanning)
 
 TEST_F(FormeIdentification, AnnulerRevientAZeroEtLibelleDuPlanning)
 {
+    TOLbsSkinData skin;
+    skin.SetSkinJeuxCouleurs(JeuCouleursAzur());
     TEcranLicence licence(session, nullptr);
+    licence.SetOLSkinData(&skin);
     licence.NumeroPlanning = [] { return 7; };
     session.SetEtatClient(EnCoursDeSaisieDuLogin);
     licence.show();
@@ -88,7 +93,16 @@ TEST_F(FormeIdentification, AnnulerRevientAZeroEtLibelleDuPlanning)
     profil.DefinirNom("UFR Sciences");
     ASSERT_TRUE(BaseUtilisateurs().InsererProfilServeur(profil));
     EXPECT_EQ(TexteNomPlanning(7, "srv"), "UFR Sciences - srv");
-    qztest::capturer(licence, "identification");
+    {   // A rounded form framed in Nuance6, the planning's band in Nuance3.
+        const QImage image = qztest::capturer(licence, "identification");
+        const TJeuxCouleurs& jeu = skin.SkinJeuxCouleurs();
+        EXPECT_EQ(qztest::pixel(image, 0, image.height() / 2), jeu.Nuance6);
+        EXPECT_EQ(qztest::pixel(image, image.width() / 2, image.height() - 1), jeu.Nuance6);
+        const QPoint bande = licence.PanelFondInfoPlanning->mapTo(&licence, QPoint(1, 20));
+        EXPECT_EQ(qztest::pixel(image, bande.x(), bande.y()), jeu.Nuance3);
+        EXPECT_EQ(qztest::pixel(image, licence.contentsRect().x() + 10, licence.contentsRect().y() + 110), jeu.Nuance1)
+            << "the form";
+    }
 
     QTest::keyClick(licence.EditLogin, Qt::Key_Escape);
     EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
@@ -97,9 +111,9 @@ TEST_F(FormeIdentification, AnnulerRevientAZeroEtLibelleDuPlanning)
     EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
 
     licence.SetCaptionBtnAnnuler(1);
-    EXPECT_EQ(licence.BtnAnnuler->text(), TexteCleQ("EcrLicencesChangerDePlanning"));
+    EXPECT_EQ(licence.BtnAnnuler->Caption(), TexteCleQ("EcrLicencesChangerDePlanning"));
     licence.SetCaptionBtnAnnuler(2);
-    EXPECT_EQ(licence.BtnAnnuler->text(), TexteCleQ("EcrLicencesChangerDePlanning"));
+    EXPECT_EQ(licence.BtnAnnuler->Caption(), TexteCleQ("EcrLicencesChangerDePlanning"));
     licence.SetCaptionBtnAnnuler(0);
-    EXPECT_EQ(licence.BtnAnnuler->text(), TexteCleQ("SupConstAnnuler1"));
+    EXPECT_EQ(licence.BtnAnnuler->Caption(), TexteCleQ("SupConstAnnuler1"));
 }

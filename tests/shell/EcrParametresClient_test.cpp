@@ -10,15 +10,18 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
 #include "tests/support/TestSupport.h"
+#include "ui/OLGaugeInfinie.h"
+#include "ui/OLSkinPanelArrondi.h"
+#include "ui/OLSkinRadioButton.h"
+#include "ui/OLbsSkinBoxCtrls.h"
+#include "ui/OLbsSkinCtrls.h"
+#include "ui/OLbsSkinData.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -109,7 +112,10 @@ TEST(AdresseServeur, BlancsEtFormeMasquee)
 TEST_F(CadreConnexion, EtatBoutonEtJauge)
 {
     std::string texteEtat = "Etat";
+    TOLbsSkinData skin;
+    skin.SetSkinJeuxCouleurs(JeuCouleursOlive());
     TFicheParametresClient cadre(session, *module, [&] { return texteEtat; });
+    cadre.SetOLSkinData(&skin);
     cadre.resize(800, 400);
     cadre.show();
     struct Cas {
@@ -129,22 +135,33 @@ TEST_F(CadreConnexion, EtatBoutonEtJauge)
         EXPECT_NE(cadre.LabelTitre->text().toStdString(), texteEtat) << "refreshed only by Actualiser";
         cadre.Actualiser();
         EXPECT_EQ(cadre.LabelTitre->text().toStdString(), texteEtat);
-        EXPECT_EQ(cadre.BtnConnecter->text(), TexteCleQ(c.cleBouton)) << int(c.etat);
+        EXPECT_EQ(cadre.BtnConnecter->Caption(), TexteCleQ(c.cleBouton)) << int(c.etat);
         EXPECT_EQ(cadre.JaugeRecherche->isVisibleTo(&cadre), c.jauge) << int(c.etat);
+        // The search panel in Nuance3 of the frame's set once connected,
+        // of the caramel set before.
+        const QImage image = qztest::capturer(cadre, "parametres-connexion-" + std::to_string(c.etat));
+        const QPoint panneau = cadre.PanelRecherche->pos() + QPoint(3, cadre.PanelRecherche->height() - 12);
+        EXPECT_EQ(qztest::pixel(image, panneau.x(), panneau.y()),
+                  (c.etat == ConnecteAuServeur ? skin.SkinJeuxCouleurs() : JeuCouleursCaramel()).Nuance3)
+            << int(c.etat);
     }
-    EXPECT_TRUE(cadre.RBConnexionAuServeur->isChecked());
+    EXPECT_TRUE(cadre.RBConnexionAuServeur->Checked());
     EXPECT_TRUE(cadre.PanelSaisiePortTcpServeur->isEnabled());
     // The button starts again from 2 and clears the block; in state 2 the
     // state stays.
     session.SetEtatClient(DeconnecteDuControleur);
     session.GetEtatClientChange();
-    cadre.BtnConnecter->click();
+    cadre.BtnConnecter->Click();
     EXPECT_EQ(session.EtatClient(), DeconnecteDuControleur);
     EXPECT_FALSE(session.GetEtatClientChange());
     session.SetEtatClient(EnCoursDeConnexionAuServeur);
-    cadre.BtnConnecter->click();
+    cadre.BtnConnecter->Click();
     EXPECT_EQ(session.EtatClient(), DeconnecteDuControleur);
-    qztest::capturer(cadre, "parametres-connexion");
+    {   // The frame in Nuance1, its title band from Nuance6.
+        const QImage image = qztest::capturer(cadre, "parametres-connexion");
+        EXPECT_EQ(qztest::pixel(image, 2, 11), skin.SkinJeuxCouleurs().Nuance6);
+        EXPECT_EQ(qztest::pixel(image, 700, 300), skin.SkinJeuxCouleurs().Nuance1);
+    }
 }
 
 TEST_F(CadreConnexion, SaisieDeLAdresseEtDuPort)
@@ -156,7 +173,16 @@ TEST_F(CadreConnexion, SaisieDeLAdresseEtDuPort)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&cadre));
     cadre.Actualiser();
     const std::string avant = module->Parametres.AdresseIpServeur;
-    saisir(cadre.PanelSaisieAdresseIpServeur, "", Qt::Key_Return);
+    // Return on an empty text leaves the entry open; it ends without a value.
+    QTimer::singleShot(0, [&] {
+        auto* entree = cadre.PanelSaisieAdresseIpServeur->findChild<QLineEdit*>();
+        ASSERT_TRUE(entree);
+        entree->setText("");
+        QTest::keyClick(entree, Qt::Key_Return);
+        EXPECT_TRUE(TSaisieEnPlace::EnCours());
+        QTest::keyClick(entree, Qt::Key_Escape);
+    });
+    QTest::mouseClick(cadre.PanelSaisieAdresseIpServeur, Qt::LeftButton);
     EXPECT_EQ(module->Parametres.AdresseIpServeur, avant) << "an empty entry changes nothing";
     saisir(cadre.PanelSaisieAdresseIpServeur, "10. 0. 0. 7", Qt::Key_Escape);
     EXPECT_EQ(module->Parametres.AdresseIpServeur, avant) << "cancelled";

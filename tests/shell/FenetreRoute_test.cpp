@@ -14,9 +14,13 @@
 #include "shell/SvcWParametresCommunication.h"
 #include "shell/TexteQt.h"
 #include "tests/support/Captures.h"
-#include "ui/OLbsSkinData.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
+#include "ui/OLControleOngletsEtAffichages.h"
+#include "ui/OLMainMenu.h"
+#include "ui/OLbsSkinBoxCtrls.h"
+#include "ui/OLbsSkinCtrls.h"
+#include "ui/OLbsSkinData.h"
 #include "webservice/SvcWPrincipal.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +142,7 @@ TEST_F(Route, IdentificationPublicationArretEtRedemarrageDuServiceWeb)
 
     // The supervisor, typed in lower case, has no password.
     QTest::keyClicks(licence->EditLogin, "spr");
-    QTest::mouseClick(licence->BtnValider, Qt::LeftButton);
+    QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(session.CodeUtilisateur, "SPR");
 
     // Logged in, the base loaded, the web service publishes it and the
@@ -157,25 +161,34 @@ TEST_F(Route, IdentificationPublicationArretEtRedemarrageDuServiceWeb)
     ASSERT_TRUE(frame);
     EXPECT_FALSE(frame->edPortIp->isEnabled());
     EXPECT_FALSE(frame->lbArretNecessaire->isHidden());
-    EXPECT_EQ(fenetre->BtnMettreEnServiceBase->text(), TexteCleQ("EcrSvcWPrincipalDesactiver"));
+    EXPECT_EQ(fenetre->BtnMettreEnServiceBase->Caption(), TexteCleQ("EcrSvcWPrincipalDesactiver"));
     EXPECT_NE(fenetre->LabelTitre->text().indexOf(TexteCleQ("EcrSvcWPrincipalBasePubliee") + " SPR"), -1)
         << fenetre->LabelTitre->text().toStdString();
-    {   // The client panel in Nuance4 of the screens' colour set, around the tabs.
+    ASSERT_TRUE(attendre([] { return !PlacementEnCours; })) << "the display buttons placed";
+    {   // The client panel in Nuance4 of the screens' colour set, around the
+        // tabs; the title panel in Nuance1; the tab control's band, a dark
+        // line over a light band, under the tabs.
         const QImage image = qztest::capturer(*fenetre, "fenetre-service-publie");
-        EXPECT_EQ(qztest::pixel(image, 2, fenetre->MenuClient->height() + 300),
-                  fenetre->SkinData(0)->SkinJeuxCouleurs().Nuance4);
+        const TJeuxCouleurs& jeu = fenetre->SkinData(0)->SkinJeuxCouleurs();
+        const int menu = fenetre->MenuClient->height();
+        EXPECT_EQ(qztest::pixel(image, 2, menu + 300), jeu.Nuance4);
+        EXPECT_EQ(qztest::pixel(image, 20, menu + 6 + 50), jeu.Nuance1);
+        const QPoint onglets = fenetre->ControleOnglets->mapTo(fenetre, QPoint(0, 0));
+        const int bas = onglets.y() + fenetre->ControleOnglets->height();
+        EXPECT_EQ(qztest::pixel(image, onglets.x() + 300, bas - 13), jeu.Nuance6);
+        EXPECT_EQ(qztest::pixel(image, onglets.x() + 300, bas - 5), jeu.Nuance1);
     }
 
     // The button stops the HTTP server: the settings become editable.
-    QTest::mouseClick(fenetre->BtnMettreEnServiceBase, Qt::LeftButton);
+    QTest::mouseClick(fenetre->BtnMettreEnServiceBase, Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_TRUE(attendre([&] { return !module->ServeurActif(); }));
     EXPECT_TRUE(frame->edPortIp->isEnabled());
     EXPECT_TRUE(frame->lbArretNecessaire->isHidden());
-    EXPECT_EQ(fenetre->BtnMettreEnServiceBase->text(), TexteCleQ("EcrSvcWPrincipalActiver"));
+    EXPECT_EQ(fenetre->BtnMettreEnServiceBase->Caption(), TexteCleQ("EcrSvcWPrincipalActiver"));
     qztest::capturer(*fenetre, "fenetre-service-arrete");
 
     // And starts it again.
-    QTest::mouseClick(fenetre->BtnMettreEnServiceBase, Qt::LeftButton);
+    QTest::mouseClick(fenetre->BtnMettreEnServiceBase, Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_TRUE(attendre([&] { return module->ServeurActif(); }));
     EXPECT_FALSE(frame->edPortIp->isEnabled());
 }

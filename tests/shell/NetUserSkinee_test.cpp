@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QPushButton>
+#include "ui/OLbsSkinCtrls.h"
 #include <QTimer>
 
 #include <deque>
@@ -37,19 +37,19 @@ struct Personne : QObject {
             ++affichages;
             QTimer::singleShot(0, this, [this] {
                 if (essais.empty()) {
-                    dialogue.CancelBtn->click();
+                    dialogue.CancelBtn->Click();
                     return;
                 }
                 const Essai essai = essais.front();
                 essais.pop_front();
                 if (essai.annuler) {
-                    dialogue.CancelBtn->click();
+                    dialogue.CancelBtn->Click();
                     return;
                 }
                 if (dialogue.EditLogin->isEnabled())
                     dialogue.EditLogin->setText(QString::fromStdString(essai.code));
                 dialogue.EditMotDePasse->setText(QString::fromStdString(essai.motDePasse));
-                dialogue.OKBtn->click();
+                dialogue.OKBtn->Click();
             });
         }
         return false;

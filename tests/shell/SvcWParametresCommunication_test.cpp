@@ -6,14 +6,16 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
 #include "tests/support/TestSupport.h"
+#include "ui/OLSkinCheckBox.h"
+#include "ui/OLSkinRadioButton.h"
+#include "ui/OLbsSkinBoxCtrls.h"
+#include "ui/OLbsSkinData.h"
 #include "webservice/SvcWPrincipal.h"
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QTest>
 
 namespace {
@@ -74,28 +76,34 @@ TEST_F(CadreParametresSvcW, PortEtTailleLimiteVerifiesEnQuittantLeChamp)
 TEST_F(CadreParametresSvcW, CasesEtBoutonsEcriventLesParametres)
 {
     {
+        TOLbsSkinData skin;
+        skin.SetSkinJeuxCouleurs(JeuCouleursAzur());
         TFicheSvcWParametresCommunication cadre(*module);
+        cadre.SetOLSkinData(&skin);
         cadre.resize(800, 420);
         cadre.show();
         // The limit field stands where "$1" is in the option's text.
         EXPECT_EQ(cadre.lbTailleLimite->x(), cadre.edTailleLimite->x() + cadre.edTailleLimite->width());
         EXPECT_GT(cadre.edTailleLimite->x(), cadre.cbAppliquerTailleLimite->x());
         EXPECT_TRUE(cadre.edTailleLimite->isReadOnly());
-        cadre.cbAppliquerTailleLimite->click();
+        cadre.cbAppliquerTailleLimite->Click();
         EXPECT_TRUE(module->Parametres.AppliquerTailleLimite);
         EXPECT_FALSE(cadre.edTailleLimite->isReadOnly());
-        cadre.cbAppliquerTailleLimite->click();
+        cadre.cbAppliquerTailleLimite->Click();
         EXPECT_TRUE(cadre.edTailleLimite->isReadOnly());
         EXPECT_EQ(cadre.edTailleLimite->text(), "100") << "kept";
-        cadre.rbRpcLiteral->click();
+        cadre.rbRpcLiteral->Click();
         EXPECT_TRUE(module->Parametres.RPCLiteral);
-        cadre.cbDiffererTraitementSoap->click();
-        cadre.cbDiffererErreur401->click();
-        cadre.cbUniquementTypesSimples->click();
+        cadre.cbDiffererTraitementSoap->Click();
+        cadre.cbDiffererErreur401->Click();
+        cadre.cbUniquementTypesSimples->Click();
         EXPECT_FALSE(module->Parametres.DiffererTraitementSoap);
         EXPECT_FALSE(module->Parametres.DiffererErreur401);
         EXPECT_TRUE(module->Parametres.UniquementTypesSimples);
-        qztest::capturer(cadre, "parametres-service-web");
+        // A skinned frame in Nuance1 under its title band (from Nuance6).
+        const QImage image = qztest::capturer(cadre, "parametres-service-web");
+        EXPECT_EQ(qztest::pixel(image, 2, 11), skin.SkinJeuxCouleurs().Nuance6);
+        EXPECT_EQ(qztest::pixel(image, 700, 400), skin.SkinJeuxCouleurs().Nuance1);
     }
     // The frame's end writes the settings.
     TFicheSvcWPrincipal relu;

@@ -19,13 +19,13 @@
 #include "tools/loopback/Server.h"
 #include "ui/ChampsSaisie.h"
 #include "ui/OLSkinListe.h"
+#include "ui/OLbsSkinCtrls.h"
 #include "ui/OLbsSkinData.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -163,7 +163,7 @@ TEST_F(RouteUtilisateurs, TheSupervisorCreatesAUserAndAGroupFromTheMainWindow)
     TSessionClient& session = application->Session();
     ASSERT_TRUE(attendre([&] { return licence->isVisible(); })) << int(session.EtatClient());
     QTest::keyClicks(licence->EditLogin, "SPR");
-    QTest::mouseClick(licence->BtnValider, Qt::LeftButton);
+    QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_TRUE(attendre([&] { return session.EtatClient() == EnEdition; })) << int(session.EtatClient());
     serveur->clearRequestLog();
     const auto requetes = [&](std::uint32_t code) {

@@ -5,9 +5,9 @@
 #include "ui/OLMessagesAvecDelai.h"
 #include "ui/OLPatience.h"
 #include "ui/RynCustomList.h"
+#include "ui/OLbsSkinCtrls.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 

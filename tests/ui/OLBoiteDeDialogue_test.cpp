@@ -2,10 +2,12 @@
 #include "tests/support/Captures.h"
 #include "tests/ui/Repondeur.h"
 #include "ui/OLSkinBoiteDeDialogue.h"
+#include "ui/OLbsSkinCtrls.h"
 #include "ui/OLbsSkinData.h"
+#include "ui/ToucheDialogue.h"
 
-#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -115,8 +117,8 @@ TEST(OLBoiteDeDialogue, TailleDuContenuEtLargeurMinimale)
     EXPECT_EQ(avec.ClientHauteur(), 140);
     EXPECT_EQ(avec.Contenu()->size(), QSize(350, 140));
     // "&Annuler" left of "&Valider", both against the right edge, 2 apart.
-    QPushButton* annuler = avec.Bouton(OLBCancel);
-    QPushButton* valider = avec.Bouton(OLBOK);
+    TOLbsSkinButton* annuler = avec.Bouton(OLBCancel);
+    TOLbsSkinButton* valider = avec.Bouton(OLBOK);
     EXPECT_EQ(valider->x() + valider->width(), avec.PanelBoutons()->width());
     EXPECT_EQ(annuler->x() + annuler->width() + 2, valider->x());
     EXPECT_EQ(avec.minimumWidth(), annuler->width() + valider->width() + 17 + 4);
@@ -127,6 +129,16 @@ TEST(OLBoiteDeDialogue, TailleDuContenuEtLargeurMinimale)
     EXPECT_EQ(skinee.Bouton(OLBCancel)->x() + skinee.Bouton(OLBCancel)->width(), skinee.Bouton(OLBOK)->x());
     EXPECT_EQ(skinee.CouleurFond(), skin.SkinJeuxCouleurs().Nuance1);
     EXPECT_EQ(skinee.CouleurBordure(), skin.SkinJeuxCouleurs().Nuance6);
+    // The skinned buttons: the button's caption, and the focused default
+    // one answers Return.
+    EXPECT_EQ(TexteSansAccelerateur(skinee.Bouton(OLBOK)->Caption()), TexteQt(LibelleBoutonDialogue(OLBOK)).remove('&'));
+    QTimer::singleShot(0, [&] {
+        skinee.FocaliserBouton(OLBOK);
+        EXPECT_TRUE(skinee.Bouton(OLBOK)->ActifParDefaut());
+        QTest::keyClick(skinee.Bouton(OLBOK), Qt::Key_Return);
+    });
+    EXPECT_EQ(skinee.Afficher(), ResultatBouton(OLBOK));
+    EXPECT_EQ(skinee.BoutonClique(), OLBOK);
 }
 
 TEST(OLBoiteDeDialogue, CaptureBandeauEtBordure)

@@ -4,9 +4,9 @@
 #include "ui/OLCadreTraductionEditeur.h"
 #include "ui/OLMessages.h"
 #include "ui/OLSkinBoiteDeDialogue.h"
+#include "ui/OLbsSkinCtrls.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 

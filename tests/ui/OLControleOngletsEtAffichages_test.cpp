@@ -288,3 +288,25 @@ TEST(ControleOngletsEtAffichages, OutlinesOfTabsAndBand)
         EXPECT_EQ(region.contains(c.point), c.dedans);
     }
 }
+
+TEST(ControleOngletsEtAffichages, DisplayButtonsAreTheFlatImageButtons)
+{
+    Banc banc;
+    banc.controle.AttacherOnglets(banc.groupe->Onglets());
+    ASSERT_EQ(banc.controle.Boutons().size(), 3u);
+    // The flat image button's states: the current display latched, the
+    // others normal; a click through the button activates its display and
+    // the group releases the first.
+    TOLFlatBoutonImage* premier = banc.controle.Boutons()[0].get();
+    TOLFlatBoutonImage* second = banc.controle.Boutons()[1].get();
+    EXPECT_EQ(premier->NumeroEtat(), 3);
+    EXPECT_EQ(second->NumeroEtat(), 0);
+    banc.journal.clear();
+    second->Click();
+    EXPECT_EQ(banc.journal, (std::vector<std::string>{"display Plan.2"}));
+    EXPECT_EQ(second->NumeroEtat(), 3);
+    EXPECT_EQ(premier->NumeroEtat(), 0);
+    // Disabled, a latched button shows its disabled frame.
+    second->setEnabled(false);
+    EXPECT_EQ(second->NumeroEtat(), 1);
+}

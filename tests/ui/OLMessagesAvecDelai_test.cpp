@@ -2,8 +2,8 @@
 #include "tests/ui/Repondeur.h"
 #include "ui/Horloge.h"
 #include "ui/OLMessagesAvecDelai.h"
+#include "ui/OLbsSkinCtrls.h"
 
-#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "ui/ImagesProgramme.h"
 #include "ui/OLMessages.h"
 #include "ui/OLSkinBoiteDeDialogue.h"
+#include "ui/OLbsSkinCtrls.h"
 
-#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -34,7 +34,7 @@ TEST(OLMessages, ConfirmationResultatsEtSansCroix)
         TOLConfirmation d(nullptr);
         EXPECT_FALSE(d.BoutonFermerTitre());
         qztest::Repondeur r([&](QWidget* w) {
-            EXPECT_TRUE(d.Bouton(OLBYes)->hasFocus() || d.Bouton(OLBYes)->isDefault());
+            EXPECT_TRUE(d.Bouton(OLBYes)->hasFocus() || d.Bouton(OLBYes)->Default());
             if (c.action == -2)
                 QTest::keyClick(w, Qt::Key_Escape);
             else

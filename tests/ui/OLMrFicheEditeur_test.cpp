@@ -4,9 +4,9 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/Repondeur.h"
 #include "ui/OLMessages.h"
+#include "ui/OLbsSkinCtrls.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -69,7 +69,7 @@ TEST(OLMrFicheEditeur, ResultThroughExecIsFermer)
     int resultat = -1;
     qztest::Repondeur r([&](QWidget* w) {
         EXPECT_EQ(w, &d);
-        EXPECT_TRUE(d.Bouton(OLBFermer)->hasFocus() || d.Bouton(OLBFermer)->isDefault());
+        EXPECT_TRUE(d.Bouton(OLBFermer)->hasFocus() || d.Bouton(OLBFermer)->Default());
         EXPECT_TRUE(TOLCustomMessage::MessageOuvert());
         QTest::mouseClick(d.Bouton(OLBFermer), Qt::LeftButton);
     });
