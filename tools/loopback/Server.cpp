@@ -155,6 +155,7 @@ struct Server::Impl {
     std::map<std::string, Bytes> userInfo; // per user code: the user-parameter block
     Store store;
     std::vector<LoggedRequest> requestLog;
+    std::vector<LoggedRequest> administrationLog;
     std::int32_t exclusive = 0;            // the connection holding exclusive mode
 
     platform::TcpServer listener;
@@ -770,6 +771,9 @@ struct Server::Impl {
 
     void admin(Connection& c, std::uint32_t code, const Bytes& p)
     {
+        const std::uint32_t famille = code >> 16;
+        if (famille == 0x1 || famille == 0xD || famille == 0xE || famille == 0xF)
+            administrationLog.push_back({c.id, code, 0, p.size()});
         switch (code) {
         case kCreerUtilisateur: {
             if (p.size() != 4) return answerAdmin(c, false, 0);
@@ -1060,6 +1064,7 @@ bool Server::releaseExclusiveMode(std::int32_t connection)
 std::int32_t Server::exclusiveHolder() const { return d->exclusive; }
 const std::vector<LoggedRequest>& Server::requestLog() const { return d->requestLog; }
 void Server::clearRequestLog() { d->requestLog.clear(); }
+const std::vector<LoggedRequest>& Server::administrationLog() const { return d->administrationLog; }
 const Store& Server::store() const { return d->store; }
 
 const std::vector<TypeUtilisateur>& Server::users() const { return d->users; }
