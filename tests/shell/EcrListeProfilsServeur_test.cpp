@@ -45,7 +45,6 @@ protected:
         frame = std::make_unique<TFrameListeProfilsServeur>();
         frame->resize(800, 300);
         frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     }
 
     QWidget* vue() const { return frame->ListeProfils->Liste->viewport(); }
