@@ -171,21 +171,18 @@ TFrameListeProfilsServeur::TFrameListeProfilsServeur(QWidget* parent) : TOLSkinF
     l->SetFixedCols(0);
     ListeProfils->ShowHint = true;
 
-    const auto entete = [this](const char* cle) {
-        return [this, cle](TRynStringList*, int, int ligne, const QRect& r, TListRynDrawState, QPainter& p) {
-            // The title is written bold and centred over both header rows.
-            const int h0 = ListeProfils->Liste->RowHeights(0) + ListeProfils->Liste->ListLineWidth();
-            QRect zone = r;
-            if (ligne == 0)
-                zone.setBottom(r.bottom() + ListeProfils->Liste->RowHeights(1) + ListeProfils->Liste->ListLineWidth());
-            else
-                zone.setTop(r.top() - h0);
+    const auto entete = [](const char* cle) {
+        return [cle](TRynStringList*, int, int ligne, const QRect& r, TListRynDrawState, QPainter& p) {
+            // The title, bold and centred, in the first header row: the
+            // list draws a line between the two header rows, which a text
+            // across both would cross.
+            if (ligne != 0)
+                return;
             p.save();
-            p.setClipRect(r);
             QFont f = p.font();
             f.setBold(true);
             p.setFont(f);
-            DessinerTexte(p, zone, TexteCleQ(cle), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            DessinerTexte(p, r, TexteCleQ(cle), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
             p.restore();
         };
     };
