@@ -11,7 +11,9 @@
 #include "runtime/ServiceNTOstral.h"
 #include "runtime/SysUtils.h"
 #include "shell/EcrLicences.h"
+#include "shell/EcrListeProfilsServeur.h"
 #include "shell/EcrListeProfilsUtilisateurs.h"
+#include "shell/EcrListeSimpleProfilsServeur.h"
 #include "shell/EcrListeUtilisateurs.h"
 #include "shell/EcrParametresClient.h"
 #include "shell/EcrPropo.h"
@@ -19,6 +21,7 @@
 #include "shell/NetUserSkinee.h"
 #include "shell/SaisieEnPlace.h"
 #include "shell/SessionClient.h"
+#include "shell/SupSelectionPlanning.h"
 #include "shell/SvcWParametresCommunication.h"
 #include "shell/TexteQt.h"
 #include "ui/OLbsSkinData.h"
@@ -313,10 +316,18 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
             return nullptr;
         return new TFicheSvcWParametresCommunication(*liens_.ModuleSvcW, parent);
     };
+    // The plannings: those in service (connect to one) and the list of all.
+    auto planningsEnService = [this](QWidget* parent) -> QWidget* {
+        auto* frame = new TFrameListeSimpleProfilsServeur(parent);
+        frame->ChoisirPlanning = [this](std::uint32_t n) { ChoisirPlanning(static_cast<std::int32_t>(n)); };
+        return frame;
+    };
+    auto listePlannings = [](QWidget* parent) -> QWidget* { return new TFrameListeProfilsServeur(parent); };
     onglets_ = {
         {"PLANGS", "SupConstPlannings1", true,
-         {{"ACCES", "EcrclientNouveauAccesPlannings", "EcrclientNouveauAfficherLaListeAccesPlannings", nullptr},
-          {"LISTE", "SupConstListe", "SupConstAfficherLaListe", nullptr}},
+         {{"ACCES", "EcrclientNouveauAccesPlannings", "EcrclientNouveauAfficherLaListeAccesPlannings",
+           planningsEnService},
+          {"LISTE", "SupConstListe", "SupConstAfficherLaListe", listePlannings}},
          1},
         {"UTLS", "SupConstUtilisateurs1", true,
          {{"LST_UTIL", "EslPrincipalAfficherListeUtilisateurs", "EslPrincipalAfficherLaListeUtilisateurs", nullptr},
@@ -941,8 +952,63 @@ void TEcranClientNouveau::BtnOuvrirPlanningClick()
         FermerPlanning();
         return;
     }
-    if (SelectionnerPlanning)
-        SelectionnerPlanning();
+    // The picker opens next to the window.
+    const QRect cadre = frameGeometry();
+    const std::int32_t n =
+        SelectionnerPlanning ? SelectionnerPlanning()
+                             : static_cast<std::int32_t>(::SelectionnerPlanning(
+                                   0, TRectangleEcran{cadre.left(), cadre.top(), cadre.left() + cadre.width(),
+                                                      cadre.top() + cadre.height()},
+                                   false, false));
+    if (n != 0)
+        ChoisirPlanning(n);
+}
+
+void TEcranClientNouveau::ChoisirPlanning(std::int32_t numero)
+{
+    if (Licence)
+        Licence->SetCaptionBtnAnnuler(0);
+    if (liens_.ModuleSvcW) {
+        liens_.ModuleSvcW->SetDemanderLogin(true);
+        if (liens_.ModuleSvcW->ServeurActif()) {
+            if (numero == session_.NumeroPlanningCourant)
+                message("", "EcrClientNouveauPlanningDejaPublie");
+            else
+                message("EcrHttpPrincipalDesactiverLeServeurPourCHoisirUnAutreServeur",
+                        "EcrHttpPrincipalChoixAutrePlanning");
+            return;
+        }
+    }
+    if (session_.NumeroPlanningCourant != 0 &&
+        AfficherMessage(true, TexteCle("EcrHttpPrincipalDeconnexionPlanning"), "", GMConfirmation,
+                        MDBYes | MDBNo) != mrYes)
+        return;
+    session_.CodeUtilisateurCourant.clear();
+    if (liens_.NetClient)
+        liens_.NetClient->DesactiverClient();
+    TBaseUtilisateurs& base = BaseUtilisateurs();
+    const std::size_t position = base.ProfilsServeurs.PositionCourante();
+    if (base.TrouverProfilServeurParNumero(static_cast<std::uint32_t>(numero)))
+        ConnecterPlanningSelectionne();
+    base.ProfilsServeurs.DefinirCourant(position);
+}
+
+void TEcranClientNouveau::ConnecterPlanningSelectionne()
+{
+    const TypeProfilServeur* p = BaseUtilisateurs().ProfilsServeurs.Courant();
+    if (!p)
+        return;
+    if (!ProfilEnService(*p)) {
+        AfficherMessageAvecDelai(TexteCle("EcrClientNouveauServeurNonActif"), "", 10000, GMStandard, MDBOk);
+        return;
+    }
+    if (liens_.NetClient) {
+        liens_.NetClient->Parametres.PortTcpServeur = p->Port();
+        liens_.NetClient->Parametres.AdresseIpServeur =
+            std::to_string(p->Octets[360]) + "." + std::to_string(p->Octets[361]) + "." +
+            std::to_string(p->Octets[362]) + "." + std::to_string(p->Octets[363]);
+    }
+    session_.SetEtatClient(ServeurSelectionne);
 }
 
 bool TEcranClientNouveau::FermerPlanning()

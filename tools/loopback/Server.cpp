@@ -155,6 +155,7 @@ struct Server::Impl {
     std::map<std::string, Bytes> userInfo; // per user code: the user-parameter block
     Store store;
     std::vector<LoggedRequest> requestLog;
+    std::vector<LoggedRequest> administrationLog;
     std::int32_t exclusive = 0;            // the connection holding exclusive mode
 
     platform::TcpServer listener;
@@ -771,9 +772,12 @@ struct Server::Impl {
     void admin(Connection& c, std::uint32_t code, const Bytes& p)
     {
         // The user-administration requests go to the log as the table
-        // requests do.
-        if ((code >> 16) == 0x1 || (code >> 16) == 0xD || (code >> 16) == 0xE || (code >> 16) == 0xF)
+        // requests do, and to the log of the administration messages.
+        const std::uint32_t famille = code >> 16;
+        if (famille == 0x1 || famille == 0xD || famille == 0xE || famille == 0xF) {
             requestLog.push_back({c.id, code, 0, p.size()});
+            administrationLog.push_back({c.id, code, 0, p.size()});
+        }
         switch (code) {
         case kCreerUtilisateur: {
             if (p.size() != 4) return answerAdmin(c, false, 0);
@@ -1064,6 +1068,7 @@ bool Server::releaseExclusiveMode(std::int32_t connection)
 std::int32_t Server::exclusiveHolder() const { return d->exclusive; }
 const std::vector<LoggedRequest>& Server::requestLog() const { return d->requestLog; }
 void Server::clearRequestLog() { d->requestLog.clear(); }
+const std::vector<LoggedRequest>& Server::administrationLog() const { return d->administrationLog; }
 const Store& Server::store() const { return d->store; }
 
 const std::vector<TypeUtilisateur>& Server::users() const { return d->users; }
