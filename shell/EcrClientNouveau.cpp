@@ -15,6 +15,7 @@
 #include "shell/EcrListeProfilsUtilisateurs.h"
 #include "shell/EcrListeSimpleProfilsServeur.h"
 #include "shell/EcrListeUtilisateurs.h"
+#include "shell/EcrListesAffectationUtilisateurs.h"
 #include "shell/EcrParametresClient.h"
 #include "shell/EcrPropo.h"
 #include "shell/NetClient.h"
@@ -44,6 +45,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -323,6 +325,37 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
         return frame;
     };
     auto listePlannings = [](QWidget* parent) -> QWidget* { return new TFrameListeProfilsServeur(parent); };
+    // The assignments of users to plannings (display AFF_UTL). The frame on
+    // screen is refreshed after each change of the user base that the
+    // server pushes, once the change is applied.
+    auto affectations = [this](QWidget* parent) -> QWidget* {
+        return new TFicheListesAffectationUtilisateurs(parent, [this] { return session_.NumeroPlanningCourant; });
+    };
+    {
+        auto* suivi = new QObject(this);
+        auto enAttente = std::make_shared<bool>(false);
+        const auto changement = [this, suivi, enAttente] {
+            if (*enAttente)
+                return;
+            *enAttente = true;
+            QTimer::singleShot(0, suivi, [this, enAttente] {
+                *enAttente = false;
+                ActualiserFrameCourante();
+            });
+        };
+        TBaseUtilisateurs& base = BaseUtilisateurs();
+        base.Utilisateurs.Abonner(suivi, [changement](TypeGenreModif, std::uint32_t, const auto*) { changement(); });
+        base.Groupes.Abonner(suivi, [changement](TypeGenreModif, std::uint32_t, const auto*) { changement(); });
+        base.ProfilsServeurs.Abonner(suivi, [changement](TypeGenreModif, std::uint32_t, const auto*) { changement(); });
+        base.Affectations.Abonner(suivi, [changement](TypeGenreModif, std::uint32_t, const auto*) { changement(); });
+        connect(suivi, &QObject::destroyed, [](QObject* o) {
+            TBaseUtilisateurs& b = BaseUtilisateurs();
+            b.Utilisateurs.Desabonner(o);
+            b.Groupes.Desabonner(o);
+            b.ProfilsServeurs.Desabonner(o);
+            b.Affectations.Desabonner(o);
+        });
+    }
     onglets_ = {
         {"PLANGS", "SupConstPlannings1", true,
          {{"ACCES", "EcrclientNouveauAccesPlannings", "EcrclientNouveauAfficherLaListeAccesPlannings",
@@ -333,7 +366,7 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
          {{"LST_UTIL", "EslPrincipalAfficherListeUtilisateurs", "EslPrincipalAfficherLaListeUtilisateurs", nullptr},
           {"LST_PRF_UTIL", "SupConstProfils_dutilisation2", "SupConstAfficherProfilsUtilisation", nullptr},
           {"AFF_UTL", "AdministrationUtilisateursEcrAdminUtilisateursAffectationUtilisateursProfils",
-           "SupConstAfficherLAffectation", nullptr}},
+           "SupConstAfficherLAffectation", affectations}},
          0},
         {"PRM_CNX", "EslPrincipalParamatresConnexion", true,
          {{"LISTE", "EslPrincipalParametrerConnexion", "EslPrincipalParametrerConnexion", parametresClient}},
