@@ -856,11 +856,21 @@ struct Server::Impl {
             if (p.size() != TAILLE_AFFECTATION) return answerAdmin(c, false, 0);
             TypeAffectation a = TypeAffectation::DepuisOctets(p.data());
             a.Recu = true;
-            if (find(groups, a.Groupe) < 0 || find(users, a.Utilisateur) < 0) return answerAdmin(c, false, 0);
+            // What every client's table would refuse is refused here: an
+            // unknown profile, group or user, an administration group for a
+            // user not allowed to administer, a second assignment of a user
+            // to a profile.
+            const long g = find(groups, a.Groupe), u = find(users, a.Utilisateur);
+            if (g < 0 || u < 0 || find(profiles, a.Profil) < 0) return answerAdmin(c, false, 0);
+            if (groups[static_cast<std::size_t>(g)].Type == TG_Administration &&
+                !users[static_cast<std::size_t>(u)].AutoriseAdministrer)
+                return answerAdmin(c, false, 0);
+            for (const auto& x : assignments)
+                if (x.Profil == a.Profil && x.Utilisateur == a.Utilisateur &&
+                    (code == kCreerAffectation || x.Numero != a.Numero))
+                    return answerAdmin(c, false, 0);
             std::uint8_t kind = GM_Modification;
             if (code == kCreerAffectation) {
-                for (const auto& x : assignments)
-                    if (x.Profil == a.Profil && x.Utilisateur == a.Utilisateur) return answerAdmin(c, false, 0);
                 a.Numero = nextNumber(assignments);
                 assignments.push_back(a);
                 kind = GM_Creation;
