@@ -1,0 +1,254 @@
+// The administration of users on the real road: the windowed program in
+// this process, logged in as the supervisor to the loopback data server,
+// creates a planning, a user and a group with rights, assigns the user to
+// the planning in that group through the assignments frame, and a second
+// program (the data probe, a data client in a process of its own) logs in
+// as that user and gets that group's rights. A screenshot at each step
+// (build/test/captures/administration-*.png); the server's log shows each
+// administration request once.
+#include "messaging/AdministrationUtilisateurs.h"
+#include "model/SupDroits.h"
+#include "platform/MessageLoop.h"
+#include "platform/SettingsStore.h"
+#include "runtime/InterfaceUtilisateur.h"
+#include "shell/ApplicationServiceWeb.h"
+#include "shell/ComposantsServiceWeb.h"
+#include "shell/EcrClientNouveau.h"
+#include "shell/EcrLicences.h"
+#include "shell/EcrListesAffectationUtilisateurs.h"
+#include "shell/EcranSelection.h"
+#include "shell/ModulesProgramme.h"
+#include "shell/SessionClient.h"
+#include "tests/support/Captures.h"
+#include "tests/support/SondeDonnees.h"
+#include "tests/support/TestSupport.h"
+#include "tools/loopback/Server.h"
+#include "ui/OLSkinListe.h"
+#include "ui/OLSkinPanelTitre.h"
+#include "ui/OLbsSkinCtrls.h"
+#include "ui/OLbsSkinData.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::SettingsScope;
+using platform::SettingsStore;
+
+bool attendre(const std::function<bool()>& condition, int ms = 20000)
+{
+    return platform::MessageLoop::runUntil(condition, ms);
+}
+
+struct AdministrationRoute : ::testing::Test {
+    qztest::TempDir reglages, execution, identifiants;
+    std::unique_ptr<loopback::Server> serveur;
+    std::unique_ptr<TApplicationServiceWeb> application;
+    std::vector<std::string> journal;
+
+    void SetUp() override
+    {
+        platform::MessageLoop::resetQuit();
+        if (!platform::MessageLoop::createApplication({"essais"}, platform::ApplicationKind::Windowed) &&
+            !platform::MessageLoop::windowed())
+            GTEST_SKIP() << "a headless application object exists in this process";
+        SettingsStore::setFolders((reglages.path() / "u").string(), (reglages.path() / "m").string());
+        ::setenv("RUNTIME_DIRECTORY", execution.path().c_str(), 1);
+        ::setenv("CREDENTIALS_DIRECTORY", identifiants.path().c_str(), 1);
+        InitialiserModulesProgramme();
+        serveur = std::make_unique<loopback::Server>();
+        serveur->setLog([this](const std::string& s) { journal.push_back(s); });
+        ASSERT_TRUE(serveur->listen(0));
+        const std::string cle = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
+        const std::pair<std::string, std::string> connexion[] = {{"Derniere Sauvegarde", "2030-01-01T00:00:00"},
+                                                                 {"Adresse IP du Serveur", "127.0.0.1"},
+                                                                 {"Port TCP du Serveur", std::to_string(serveur->port())}};
+        for (const auto& [nom, valeur] : connexion)
+            ASSERT_EQ(platform::SettingsStatus::Ok,
+                      SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", nom, valeur));
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1"));
+        ASSERT_EQ(platform::SettingsStatus::Ok, SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", 0));
+        TInstanceApplicationOstral::DefinirLigneCommande({"quarzel-svcw"});
+        application = std::make_unique<TApplicationServiceWeb>();
+        application->AfterConstruction();
+        application->Composants = CreerComposantsProgramme();
+        application->Initialize();
+        // Messages are logged, never left waiting for a click.
+        InstallerInterfaceUtilisateur(nullptr);
+    }
+
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        if (application)
+            application->Finalize();
+        if (serveur)
+            serveur->close();
+        serveur.reset();
+        application.reset();
+        FinaliserModulesProgramme();
+        ::unsetenv("RUNTIME_DIRECTORY");
+        ::unsetenv("CREDENTIALS_DIRECTORY");
+        SettingsStore::setFolders("", "");
+        TInstanceApplicationOstral::DefinirLigneCommande(std::vector<std::string>{});
+        platform::MessageLoop::resetQuit();
+    }
+
+    // How many messages of that code the server received.
+    int recues(const char* code) const
+    {
+        const std::string motif = std::string(" <- ") + code + " ";
+        int n = 0;
+        for (const std::string& l : journal)
+            n += l.find(motif) != std::string::npos;
+        return n;
+    }
+};
+
+const TypeGroupeUtilisateurs* groupeNomme(const std::string& nom)
+{
+    const auto& t = BaseUtilisateurs().Groupes;
+    for (std::size_t i = 0; i < t.Nombre(); ++i)
+        if (t.Enregistrement(i).Nom == nom)
+            return &t.Enregistrement(i);
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithTheGroupsRights)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    TEcranClientNouveau* fenetre = application->EcranClient();
+    TEcranLicence* licence = application->EcranLicence();
+    ASSERT_TRUE(fenetre && licence);
+    TSessionClient& session = application->Session();
+
+    // 1. The supervisor logs in.
+    ASSERT_TRUE(attendre([&] { return licence->isVisible(); })) << int(session.EtatClient());
+    QTest::keyClicks(licence->EditLogin, "spr");
+    QTest::mouseClick(licence->BtnValider, Qt::LeftButton);
+    ASSERT_TRUE(attendre([&] { return session.EtatClient() == EnEdition; })) << int(session.EtatClient());
+    ASSERT_TRUE(attendre([&] { return BaseUtilisateurs().ProfilsServeurs.Nombre() >= 1; }));
+    qztest::capturer(*fenetre, "administration-1-connecte");
+    journal.clear();
+
+    // 2. A planning, 3. a user, 4. a group with rights: through the user
+    // module's requests (their screens are not in this program yet).
+    TypeProfilServeur planning = TBaseUtilisateurs::PreparerNouveauProfilServeur();
+    planning.DefinirNom("ESSAI");
+    planning.DefinirPort(std::to_string(ChoisirPortLibre(49500)));
+    ASSERT_TRUE(CreerProfilServeur(planning));
+    ASSERT_TRUE(CreerUtilisateur("NEO"));
+    TypeUtilisateur neo = *BaseUtilisateurs().Utilisateurs.Courant();
+    neo.Nom = "Neuville";
+    ASSERT_TRUE(ModifierUtilisateur(neo));
+    ASSERT_TRUE(CreerGroupeUtilisateurs("Planificateurs"));
+    TypeGroupeUtilisateurs groupe = *BaseUtilisateurs().Groupes.Courant();
+    groupe.Type = TG_Modification;
+    groupe.Droits = {};
+    for (int droit : {24, 25, 26, 28, 54}) // courses, the web service, the current rights format
+        groupe.DefinirDroit(droit, true);
+    ASSERT_TRUE(ModifierGroupeUtilisateurs(groupe));
+
+    // Not assigned to the planning served: the second program's login is refused.
+    {
+        qztest::SondeDonnees refusee;
+        EXPECT_FALSE(refusee.demarrer(serveur->port(), "NEO", "")) << refusee.journal();
+    }
+
+    // 5. The assignments frame of the users tab: the supervisor sees every
+    // planning, the new one with them.
+    ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "AFF_UTL", false, true));
+    auto* fiche = dynamic_cast<TFicheListesAffectationUtilisateurs*>(fenetre->FrameCourante());
+    ASSERT_TRUE(fiche);
+    std::vector<std::string> plannings;
+    for (const auto& p : fiche->PlanningsAdministres())
+        plannings.push_back(NomProfilServeur(p.NumeroProfil));
+    EXPECT_EQ(plannings, (std::vector<std::string>{"DEMO", "ESSAI"}));
+    qztest::capturer(*fenetre, "administration-2-affectations");
+
+    // The planning served (DEMO, line 1), then the line of the new group.
+    QWidget* gauche = fiche->ListeProfilsServeur->Liste->viewport();
+    QTest::mouseClick(gauche, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_EQ(fiche->PlanningSelectionne, 1u);
+    int ligneGroupe = 0;
+    for (std::size_t i = 0; i < fiche->LignesGroupes().size(); ++i)
+        if (fiche->LignesGroupes()[i].EstGroupe() && fiche->LignesGroupes()[i].Numero == groupe.Numero)
+            ligneGroupe = static_cast<int>(i) + 1;
+    ASSERT_GT(ligneGroupe, 0);
+    {
+        const QImage image = qztest::capturer(*fenetre, "administration-3-planning-choisi");
+        // Right of the groups list, the frame's own colour.
+        const QPoint fond = fiche->PanelDroit->mapTo(fenetre, QPoint(320, 200));
+        EXPECT_EQ(qztest::pixel(image, fond.x(), fond.y()), fiche->Color());
+    }
+
+    int proposes = -1;
+    QTimer::singleShot(0, [&] {
+        auto* e = qobject_cast<TEcranSelec*>(QApplication::activeModalWidget());
+        if (!e)
+            return;
+        proposes = TableSelection()->Nombre();
+        for (int n = 1; n <= proposes; ++n)
+            if (TableSelection()->Ligne(n)->NumeroUtilisateur == neo.Numero)
+                e->ListeSelection->Liste->SelectionnerLigne(n);
+        const QImage image = qztest::capturer(*e, "administration-4-ajout");
+        EXPECT_EQ(qztest::pixel(image, 1, e->height() / 2), e->OLSkinData()->SkinJeuxCouleurs().Nuance6)
+            << "the pop-up's border";
+        e->BoutonValider->Click();
+    });
+    QWidget* droite = fiche->ListeProfilsUtilEtUtil->Liste->viewport();
+    QTest::mouseClick(droite, Qt::LeftButton, {}, QPoint(30, ligneGroupe * 20 + 10));
+    EXPECT_GE(proposes, 1);
+    ASSERT_TRUE(BaseUtilisateurs().TrouverAffectation(1, neo.Numero));
+    EXPECT_EQ(BaseUtilisateurs().Affectations.Courant()->Groupe, groupe.Numero);
+    ASSERT_LT(static_cast<std::size_t>(ligneGroupe), fiche->LignesGroupes().size());
+    EXPECT_EQ(fiche->LignesGroupes()[static_cast<std::size_t>(ligneGroupe)].Numero, neo.Numero)
+        << "the user under his group";
+    {
+        const QImage image = qztest::capturer(*fenetre, "administration-5-affecte");
+        // The group's line shows "+AjoutItem" at 4, 4.
+        const QPoint p = droite->mapTo(fenetre, QPoint(4 + 5, ligneGroupe * 20 + 4 + 5));
+        EXPECT_EQ(qztest::pixel(image, p.x(), p.y()), qztest::pixel(fiche->ImageAjout, 5, 5));
+    }
+
+    // 6. The second program logs in as the new user and gets his group's rights.
+    qztest::SondeDonnees sonde;
+    ASSERT_TRUE(sonde.demarrer(serveur->port(), "NEO", "")) << sonde.journal();
+    const auto droits = sonde.droits();
+    ASSERT_TRUE(droits) << sonde.journal();
+    ASSERT_EQ(droits->size(), static_cast<std::size_t>(TypeDroits::Nombre));
+    const auto droit = [&](std::size_t decalage) { return (*droits)[decalage] == '1'; };
+    EXPECT_TRUE(droit(offsetof(TypeDroits, ActivationServiceWeb)));
+    EXPECT_TRUE(droit(offsetof(TypeDroits, CreerCours)));
+    EXPECT_TRUE(droit(offsetof(TypeDroits, ModifierCours)));
+    EXPECT_FALSE(droit(offsetof(TypeDroits, CreerMatiere)));
+    EXPECT_FALSE(droit(offsetof(TypeDroits, CreerSalle)));
+    EXPECT_EQ(sonde.arreter(), 0);
+
+    // Each administration request reached the server once.
+    EXPECT_EQ(recues("0xD0004"), 1) << "planning";
+    EXPECT_EQ(recues("0x10008"), 1) << "user";
+    EXPECT_EQ(recues("0x10009"), 1) << "user's name";
+    EXPECT_EQ(recues("0xE0001"), 1) << "group";
+    EXPECT_EQ(recues("0xE0002"), 1) << "group's rights";
+    EXPECT_EQ(recues("0xF0004"), 1) << "assignment";
+    EXPECT_EQ(recues("0xF0005") + recues("0xF0006"), 0);
+    EXPECT_TRUE(groupeNomme("Planificateurs"));
+}
