@@ -251,4 +251,18 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     EXPECT_EQ(recues("0xF0004"), 1) << "assignment";
     EXPECT_EQ(recues("0xF0005") + recues("0xF0006"), 0);
     EXPECT_TRUE(groupeNomme("Planificateurs"));
+
+    // A change the frame did not make itself is shown once the server has
+    // pushed it: the main window refreshes the frame on screen.
+    ASSERT_TRUE(BaseUtilisateurs().TrouverAffectation(1, neo.Numero));
+    ASSERT_TRUE(SupprimerAffectationCourante());
+    EXPECT_TRUE(attendre(
+        [&] {
+            for (const auto& l : fiche->LignesGroupes())
+                if (!l.EstGroupe() && l.Numero == neo.Numero)
+                    return false;
+            return true;
+        },
+        5000));
+    EXPECT_EQ(fenetre->FrameCourante(), fiche);
 }
