@@ -1,7 +1,8 @@
 // The administration of users on the real road: the windowed program in
 // this process, logged in as the supervisor to the loopback data server,
-// creates a planning, a user and a group with rights, assigns the user to
-// the planning in that group through the assignments frame, and a second
+// creates a planning, a user (users list) and a group with rights
+// (profiles), assigns the user to the planning in that group through the
+// assignments frame, and a second
 // program (the data probe, a data client in a process of its own) logs in
 // as that user and gets that group's rights. A screenshot at each step
 // (build/test/captures/administration-*.png); the server's log shows each
@@ -15,6 +16,8 @@
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/EcrClientNouveau.h"
 #include "shell/EcrLicences.h"
+#include "shell/EcrListeProfilsUtilisateurs.h"
+#include "shell/EcrListeUtilisateurs.h"
 #include "shell/EcrListesAffectationUtilisateurs.h"
 #include "shell/EcranSelection.h"
 #include "shell/ModulesProgramme.h"
@@ -23,6 +26,8 @@
 #include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
+#include "ui/ChampsSaisie.h"
+#include "ui/OLSkinCheckBox.h"
 #include "ui/OLSkinListe.h"
 #include "ui/OLSkinPanelTitre.h"
 #include "ui/OLbsSkinCtrls.h"
@@ -39,6 +44,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +134,75 @@ const TypeGroupeUtilisateurs* groupeNomme(const std::string& nom)
     return nullptr;
 }
 
+
+// Types each text into the next in-place entry that opens, then Return.
+class Saisies {
+public:
+    explicit Saisies(std::deque<std::string> textes) : textes_(std::move(textes))
+    {
+        minuterie_.setInterval(1);
+        QObject::connect(&minuterie_, &QTimer::timeout, [this] {
+            TChampsSaisieSimple* champ = ChampSaisieSimpleOuvert();
+            if (!champ || champ == dernier_ || !champ->isVisible() || textes_.empty())
+                return;
+            dernier_ = champ;
+            champ->selectAll();
+            QTest::keyClick(champ, Qt::Key_Backspace);
+            QTest::keyClicks(champ, QString::fromStdString(textes_.front()));
+            textes_.pop_front();
+            QTest::keyClick(champ, Qt::Key_Return);
+        });
+        minuterie_.start();
+    }
+    bool Epuisees() const { return textes_.empty(); }
+
+private:
+    std::deque<std::string> textes_;
+    QTimer minuterie_;
+    TChampsSaisieSimple* dernier_ = nullptr;
+};
+
+void cliquerCellule(TOLSkinListe* liste, int ligneGrille)
+{
+    TRynStringList* l = liste->Liste;
+    QRect r;
+    l->RectangleCellule(0, ligneGrille, r);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+void cliquerLigneCreation(TOLSkinListe* liste) { cliquerCellule(liste, liste->Liste->FixedRows() - 1); }
+
+// The profiles frame: the group's line, then the category that shows a
+// right's check box, and the box unticked.
+void choisirGroupe(TFicheProfilsUtilisateurs& f, std::uint32_t groupe)
+{
+    int ligne = 0;
+    for (int n = 1; f.NumeroGroupeLigne(n); ++n)
+        if (f.NumeroGroupeLigne(n) == groupe)
+            ligne = n;
+    ASSERT_NE(ligne, 0);
+    cliquerCellule(f.ListeProfilsUtilisateurs, ligne + f.ListeProfilsUtilisateurs->Liste->FixedRows() - 1);
+    ASSERT_EQ(GroupeCourantFrame(), groupe);
+}
+
+void decocher(TFicheProfilsUtilisateurs& f, std::uint8_t type, const char* nom)
+{
+    int boite = -1;
+    for (const auto& c : TFicheProfilsUtilisateurs::CasesDroits())
+        if (std::string(c.Nom) == nom)
+            boite = c.Boite;
+    int ligne = 0;
+    for (int n = 1; n <= NombreCategories(type); ++n)
+        if (TFicheProfilsUtilisateurs::BoiteDeCategorie(type, CategorieDeLigne(type, n)) == boite)
+            ligne = n;
+    ASSERT_NE(ligne, 0) << nom;
+    cliquerCellule(f.ListeCategorie, ligne + f.ListeCategorie->Liste->FixedRows() - 1);
+    TOLSkinCheckBox* c = f.CaseACocher(nom);
+    ASSERT_TRUE(c && c->isVisible()) << nom;
+    ASSERT_TRUE(c->Checked()) << nom;
+    QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2));
+}
+
 } // namespace
 
 TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithTheGroupsRights)
@@ -148,23 +223,42 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     qztest::capturer(*fenetre, "administration-1-connecte");
     journal.clear();
 
-    // 2. A planning, 3. a user, 4. a group with rights: through the user
-    // module's requests (their screens are not in this program yet).
+    // 2. A planning: through the user module's request (the plannings list
+    // is not in this program yet).
     TypeProfilServeur planning = TBaseUtilisateurs::PreparerNouveauProfilServeur();
     planning.DefinirNom("ESSAI");
     planning.DefinirPort(std::to_string(ChoisirPortLibre(49500)));
     ASSERT_TRUE(CreerProfilServeur(planning));
-    ASSERT_TRUE(CreerUtilisateur("NEO"));
-    TypeUtilisateur neo = *BaseUtilisateurs().Utilisateurs.Courant();
-    neo.Nom = "Neuville";
-    ASSERT_TRUE(ModifierUtilisateur(neo));
-    ASSERT_TRUE(CreerGroupeUtilisateurs("Planificateurs"));
-    TypeGroupeUtilisateurs groupe = *BaseUtilisateurs().Groupes.Courant();
-    groupe.Type = TG_Modification;
-    groupe.Droits = {};
-    for (int droit : {24, 25, 26, 28, 54}) // courses, the web service, the current rights format
-        groupe.DefinirDroit(droit, true);
-    ASSERT_TRUE(ModifierGroupeUtilisateurs(groupe));
+
+    // 3. A user, on the users list's creation line.
+    ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "LST_UTIL", false, false));
+    auto* utilisateurs = dynamic_cast<TFicheListeUtilisateurs*>(fenetre->FrameCourante());
+    ASSERT_TRUE(utilisateurs);
+    {
+        Saisies saisies({"neo", "Neuville"});
+        cliquerLigneCreation(utilisateurs->ListeUtilisateurs);
+        EXPECT_TRUE(saisies.Epuisees());
+    }
+    ASSERT_TRUE(BaseUtilisateurs().TrouverUtilisateurParCode("NEO"));
+    const TypeUtilisateur neo = *BaseUtilisateurs().Utilisateurs.Courant();
+    qztest::capturer(*fenetre, "administration-2-utilisateur");
+
+    // 4. A group, on the profiles list's creation line; then one right
+    // taken from it (a new group has every right but consultation ones).
+    ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "LST_PRF_UTIL", false, false));
+    auto* profils = dynamic_cast<TFicheProfilsUtilisateurs*>(fenetre->FrameCourante());
+    ASSERT_TRUE(profils);
+    {
+        Saisies saisies({"Planificateurs"});
+        cliquerLigneCreation(profils->ListeProfilsUtilisateurs);
+        EXPECT_TRUE(saisies.Epuisees());
+    }
+    ASSERT_TRUE(groupeNomme("Planificateurs"));
+    const std::uint32_t numeroGroupe = groupeNomme("Planificateurs")->Numero;
+    ASSERT_NO_FATAL_FAILURE(choisirGroupe(*profils, numeroGroupe));
+    ASSERT_NO_FATAL_FAILURE(decocher(*profils, groupeNomme("Planificateurs")->Type, "SBCreerMatiere1"));
+    ASSERT_FALSE(groupeNomme("Planificateurs")->ADroit(6)) << "the subjects' creation right (bit 6)";
+    qztest::capturer(*fenetre, "administration-3-groupe");
 
     // Not assigned to the planning served: the second program's login is refused.
     {
@@ -181,7 +275,7 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     for (const auto& p : fiche->PlanningsAdministres())
         plannings.push_back(NomProfilServeur(p.NumeroProfil));
     EXPECT_EQ(plannings, (std::vector<std::string>{"DEMO", "ESSAI"}));
-    qztest::capturer(*fenetre, "administration-2-affectations");
+    qztest::capturer(*fenetre, "administration-4-affectations");
 
     // The planning served (DEMO, line 1), then the line of the new group.
     QWidget* gauche = fiche->ListeProfilsServeur->Liste->viewport();
@@ -189,11 +283,11 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     ASSERT_EQ(fiche->PlanningSelectionne, 1u);
     int ligneGroupe = 0;
     for (std::size_t i = 0; i < fiche->LignesGroupes().size(); ++i)
-        if (fiche->LignesGroupes()[i].EstGroupe() && fiche->LignesGroupes()[i].Numero == groupe.Numero)
+        if (fiche->LignesGroupes()[i].EstGroupe() && fiche->LignesGroupes()[i].Numero == numeroGroupe)
             ligneGroupe = static_cast<int>(i) + 1;
     ASSERT_GT(ligneGroupe, 0);
     {
-        const QImage image = qztest::capturer(*fenetre, "administration-3-planning-choisi");
+        const QImage image = qztest::capturer(*fenetre, "administration-5-planning-choisi");
         // Right of the groups list, the frame's own colour.
         const QPoint fond = fiche->PanelDroit->mapTo(fenetre, QPoint(320, 200));
         EXPECT_EQ(qztest::pixel(image, fond.x(), fond.y()), fiche->Color());
@@ -208,7 +302,7 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
         for (int n = 1; n <= proposes; ++n)
             if (TableSelection()->Ligne(n)->NumeroUtilisateur == neo.Numero)
                 e->ListeSelection->Liste->SelectionnerLigne(n);
-        const QImage image = qztest::capturer(*e, "administration-4-ajout");
+        const QImage image = qztest::capturer(*e, "administration-6-ajout");
         EXPECT_EQ(qztest::pixel(image, 1, e->height() / 2), e->OLSkinData()->SkinJeuxCouleurs().Nuance6)
             << "the pop-up's border";
         e->BoutonValider->Click();
@@ -217,12 +311,12 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     QTest::mouseClick(droite, Qt::LeftButton, {}, QPoint(30, ligneGroupe * 20 + 10));
     EXPECT_GE(proposes, 1);
     ASSERT_TRUE(BaseUtilisateurs().TrouverAffectation(1, neo.Numero));
-    EXPECT_EQ(BaseUtilisateurs().Affectations.Courant()->Groupe, groupe.Numero);
+    EXPECT_EQ(BaseUtilisateurs().Affectations.Courant()->Groupe, numeroGroupe);
     ASSERT_LT(static_cast<std::size_t>(ligneGroupe), fiche->LignesGroupes().size());
     EXPECT_EQ(fiche->LignesGroupes()[static_cast<std::size_t>(ligneGroupe)].Numero, neo.Numero)
         << "the user under his group";
     {
-        const QImage image = qztest::capturer(*fenetre, "administration-5-affecte");
+        const QImage image = qztest::capturer(*fenetre, "administration-7-affecte");
         // The group's line shows "+AjoutItem" at 4, 4.
         const QPoint p = droite->mapTo(fenetre, QPoint(4 + 5, ligneGroupe * 20 + 4 + 5));
         EXPECT_EQ(qztest::pixel(image, p.x(), p.y()), qztest::pixel(fiche->ImageAjout, 5, 5));
@@ -235,19 +329,19 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     ASSERT_TRUE(droits) << sonde.journal();
     ASSERT_EQ(droits->size(), static_cast<std::size_t>(TypeDroits::Nombre));
     const auto droit = [&](std::size_t decalage) { return (*droits)[decalage] == '1'; };
-    EXPECT_TRUE(droit(offsetof(TypeDroits, ActivationServiceWeb)));
+    EXPECT_FALSE(droit(offsetof(TypeDroits, CreerMatiere))) << "taken from the group";
+    EXPECT_TRUE(droit(offsetof(TypeDroits, ModifierMatiere)));
     EXPECT_TRUE(droit(offsetof(TypeDroits, CreerCours)));
-    EXPECT_TRUE(droit(offsetof(TypeDroits, ModifierCours)));
-    EXPECT_FALSE(droit(offsetof(TypeDroits, CreerMatiere)));
-    EXPECT_FALSE(droit(offsetof(TypeDroits, CreerSalle)));
+    EXPECT_TRUE(droit(offsetof(TypeDroits, ActivationServiceWeb)));
+    EXPECT_FALSE(droit(offsetof(TypeDroits, ConsultationCours))) << "a new group's consultation rights are off";
     EXPECT_EQ(sonde.arreter(), 0);
 
     // Each administration request reached the server once.
     EXPECT_EQ(recues("0xD0004"), 1) << "planning";
     EXPECT_EQ(recues("0x10008"), 1) << "user";
-    EXPECT_EQ(recues("0x10009"), 1) << "user's name";
+    EXPECT_EQ(recues("0x10009"), 2) << "the user's entries after his code (the users list's own count)";
     EXPECT_EQ(recues("0xE0001"), 1) << "group";
-    EXPECT_EQ(recues("0xE0002"), 1) << "group's rights";
+    EXPECT_EQ(recues("0xE0002"), 1) << "the right taken";
     EXPECT_EQ(recues("0xF0004"), 1) << "assignment";
     EXPECT_EQ(recues("0xF0005") + recues("0xF0006"), 0);
     EXPECT_TRUE(groupeNomme("Planificateurs"));
