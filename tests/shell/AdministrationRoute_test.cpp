@@ -220,7 +220,16 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     QTest::mouseClick(licence->BtnValider, Qt::LeftButton);
     ASSERT_TRUE(attendre([&] { return session.EtatClient() == EnEdition; })) << int(session.EtatClient());
     ASSERT_TRUE(attendre([&] { return BaseUtilisateurs().ProfilsServeurs.Nombre() >= 1; }));
-    qztest::capturer(*fenetre, "administration-1-connecte");
+    // Each step's screenshot: the window's client panel in Nuance4 of the
+    // screens' colour set, around the tabs.
+    const auto etape = [&](const char* nom) {
+        const QImage image = qztest::capturer(*fenetre, nom);
+        EXPECT_EQ(qztest::pixel(image, 2, fenetre->MenuClient->height() + 300),
+                  fenetre->SkinData(0)->SkinJeuxCouleurs().Nuance4)
+            << nom;
+        return image;
+    };
+    etape("administration-1-connecte");
     journal.clear();
 
     // 2. A planning: through the user module's request (the plannings list
@@ -241,7 +250,7 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     }
     ASSERT_TRUE(BaseUtilisateurs().TrouverUtilisateurParCode("NEO"));
     const TypeUtilisateur neo = *BaseUtilisateurs().Utilisateurs.Courant();
-    qztest::capturer(*fenetre, "administration-2-utilisateur");
+    etape("administration-2-utilisateur");
 
     // 4. A group, on the profiles list's creation line; then one right
     // taken from it (a new group has every right but consultation ones).
@@ -258,7 +267,7 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     ASSERT_NO_FATAL_FAILURE(choisirGroupe(*profils, numeroGroupe));
     ASSERT_NO_FATAL_FAILURE(decocher(*profils, groupeNomme("Planificateurs")->Type, "SBCreerMatiere1"));
     ASSERT_FALSE(groupeNomme("Planificateurs")->ADroit(6)) << "the subjects' creation right (bit 6)";
-    qztest::capturer(*fenetre, "administration-3-groupe");
+    etape("administration-3-groupe");
 
     // Not assigned to the planning served: the second program's login is refused.
     {
@@ -275,7 +284,7 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     for (const auto& p : fiche->PlanningsAdministres())
         plannings.push_back(NomProfilServeur(p.NumeroProfil));
     EXPECT_EQ(plannings, (std::vector<std::string>{"DEMO", "ESSAI"}));
-    qztest::capturer(*fenetre, "administration-4-affectations");
+    etape("administration-4-affectations");
 
     // The planning served (DEMO, line 1), then the line of the new group.
     QWidget* gauche = fiche->ListeProfilsServeur->Liste->viewport();
@@ -287,7 +296,7 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
             ligneGroupe = static_cast<int>(i) + 1;
     ASSERT_GT(ligneGroupe, 0);
     {
-        const QImage image = qztest::capturer(*fenetre, "administration-5-planning-choisi");
+        const QImage image = etape("administration-5-planning-choisi");
         // Right of the groups list, the frame's own colour.
         const QPoint fond = fiche->PanelDroit->mapTo(fenetre, QPoint(320, 200));
         EXPECT_EQ(qztest::pixel(image, fond.x(), fond.y()), fiche->Color());
@@ -316,7 +325,7 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     EXPECT_EQ(fiche->LignesGroupes()[static_cast<std::size_t>(ligneGroupe)].Numero, neo.Numero)
         << "the user under his group";
     {
-        const QImage image = qztest::capturer(*fenetre, "administration-7-affecte");
+        const QImage image = etape("administration-7-affecte");
         // The group's line shows "+AjoutItem" at 4, 4.
         const QPoint p = droite->mapTo(fenetre, QPoint(4 + 5, ligneGroupe * 20 + 4 + 5));
         EXPECT_EQ(qztest::pixel(image, p.x(), p.y()), qztest::pixel(fiche->ImageAjout, 5, 5));
