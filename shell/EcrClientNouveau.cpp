@@ -15,7 +15,9 @@
 #include "shell/EcrListeProfilsUtilisateurs.h"
 #include "shell/EcrListeSimpleProfilsServeur.h"
 #include "shell/EcrListeUtilisateurs.h"
+#include "shell/EcrListeProfilsServeur.h"
 #include "shell/EcrListesAffectationUtilisateurs.h"
+#include "shell/EcranSelection.h"
 #include "shell/EcrParametresClient.h"
 #include "shell/EcrPropo.h"
 #include "shell/NetClient.h"
@@ -331,6 +333,9 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     auto affectations = [this](QWidget* parent) -> QWidget* {
         return new TFicheListesAffectationUtilisateurs(parent, [this] { return session_.NumeroPlanningCourant; });
     };
+    // The plannings list chooses the administrators of a planning in the
+    // users pop-up.
+    TFrameListeProfilsServeur::EditerAdministrateursProfil() = EditerAdministrateursProfil;
     {
         auto* suivi = new QObject(this);
         auto enAttente = std::make_shared<bool>(false);

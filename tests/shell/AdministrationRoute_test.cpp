@@ -1,7 +1,7 @@
 // The administration of users on the real road: the windowed program in
 // this process, logged in as the supervisor to the loopback data server,
-// creates a planning, a user (users list) and a group with rights
-// (profiles), assigns the user to the planning in that group through the
+// creates a planning (plannings list), a user (users list) and a group with
+// rights (profiles), assigns the user to the planning in that group through the
 // assignments frame, and a second
 // program (the data probe, a data client in a process of its own) logs in
 // as that user and gets that group's rights. A screenshot at each step
@@ -16,6 +16,7 @@
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/EcrClientNouveau.h"
 #include "shell/EcrLicences.h"
+#include "shell/EcrListeProfilsServeur.h"
 #include "shell/EcrListeProfilsUtilisateurs.h"
 #include "shell/EcrListeUtilisateurs.h"
 #include "shell/EcrListesAffectationUtilisateurs.h"
@@ -232,12 +233,34 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     etape("administration-1-connecte");
     journal.clear();
 
-    // 2. A planning: through the user module's request (the plannings list
-    // is not in this program yet).
-    TypeProfilServeur planning = TBaseUtilisateurs::PreparerNouveauProfilServeur();
-    planning.DefinirNom("ESSAI");
-    planning.DefinirPort(std::to_string(ChoisirPortLibre(49500)));
-    ASSERT_TRUE(CreerProfilServeur(planning));
+    // 2. A planning, on the plannings list's creation line (the list is not
+    // a display of the main window yet: the frame is shown on its own).
+    EXPECT_TRUE(TFrameListeProfilsServeur::EditerAdministrateursProfil()) << "the administrators chooser is given";
+    {
+        ASSERT_TRUE(BaseUtilisateurs().TrouverUtilisateurParCode("SPR"));
+        TFrameListeProfilsServeur liste;
+        liste.resize(800, 300);
+        liste.show();
+        TRynStringList* l = liste.ListeProfils->Liste;
+        QTimer saisie;
+        saisie.setInterval(1);
+        QObject::connect(&saisie, &QTimer::timeout, [&] {
+            for (QLineEdit* champ : liste.findChildren<QLineEdit*>())
+                if (champ->isVisible()) {
+                    saisie.stop();
+                    champ->selectAll();
+                    champ->insert("ESSAI");
+                    QTest::keyClick(champ, Qt::Key_Return);
+                    return;
+                }
+        });
+        saisie.start();
+        QRect r;
+        l->RectangleCellule(l->PositionColonne(l->NumeroColonne("01")) - 1, l->FixedRows() - 1, r);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(ChercherProfilServeurParNom("ESSAI"));
+        qztest::capturer(liste, "administration-2-planning");
+    }
 
     // 3. A user, on the users list's creation line.
     ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "LST_UTIL", false, false));
@@ -250,7 +273,7 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     }
     ASSERT_TRUE(BaseUtilisateurs().TrouverUtilisateurParCode("NEO"));
     const TypeUtilisateur neo = *BaseUtilisateurs().Utilisateurs.Courant();
-    etape("administration-2-utilisateur");
+    etape("administration-3-utilisateur");
 
     // 4. A group, on the profiles list's creation line; then one right
     // taken from it (a new group has every right but consultation ones).
@@ -267,7 +290,7 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     ASSERT_NO_FATAL_FAILURE(choisirGroupe(*profils, numeroGroupe));
     ASSERT_NO_FATAL_FAILURE(decocher(*profils, groupeNomme("Planificateurs")->Type, "SBCreerMatiere1"));
     ASSERT_FALSE(groupeNomme("Planificateurs")->ADroit(6)) << "the subjects' creation right (bit 6)";
-    etape("administration-3-groupe");
+    etape("administration-4-groupe");
 
     // Not assigned to the planning served: the second program's login is refused.
     {
@@ -284,7 +307,7 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     for (const auto& p : fiche->PlanningsAdministres())
         plannings.push_back(NomProfilServeur(p.NumeroProfil));
     EXPECT_EQ(plannings, (std::vector<std::string>{"DEMO", "ESSAI"}));
-    etape("administration-4-affectations");
+    etape("administration-5-affectations");
 
     // The planning served (DEMO, line 1), then the line of the new group.
     QWidget* gauche = fiche->ListeProfilsServeur->Liste->viewport();
@@ -296,7 +319,7 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
             ligneGroupe = static_cast<int>(i) + 1;
     ASSERT_GT(ligneGroupe, 0);
     {
-        const QImage image = etape("administration-5-planning-choisi");
+        const QImage image = etape("administration-6-planning-choisi");
         // Right of the groups list, the frame's own colour.
         const QPoint fond = fiche->PanelDroit->mapTo(fenetre, QPoint(320, 200));
         EXPECT_EQ(qztest::pixel(image, fond.x(), fond.y()), fiche->Color());
@@ -311,7 +334,7 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
         for (int n = 1; n <= proposes; ++n)
             if (TableSelection()->Ligne(n)->NumeroUtilisateur == neo.Numero)
                 e->ListeSelection->Liste->SelectionnerLigne(n);
-        const QImage image = qztest::capturer(*e, "administration-6-ajout");
+        const QImage image = qztest::capturer(*e, "administration-7-ajout");
         EXPECT_EQ(qztest::pixel(image, 1, e->height() / 2), e->OLSkinData()->SkinJeuxCouleurs().Nuance6)
             << "the pop-up's border";
         e->BoutonValider->Click();
@@ -325,7 +348,7 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     EXPECT_EQ(fiche->LignesGroupes()[static_cast<std::size_t>(ligneGroupe)].Numero, neo.Numero)
         << "the user under his group";
     {
-        const QImage image = etape("administration-7-affecte");
+        const QImage image = etape("administration-8-affecte");
         // The group's line shows "+AjoutItem" at 4, 4.
         const QPoint p = droite->mapTo(fenetre, QPoint(4 + 5, ligneGroupe * 20 + 4 + 5));
         EXPECT_EQ(qztest::pixel(image, p.x(), p.y()), qztest::pixel(fiche->ImageAjout, 5, 5));
