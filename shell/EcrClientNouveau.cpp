@@ -15,7 +15,6 @@
 #include "shell/EcrListeProfilsUtilisateurs.h"
 #include "shell/EcrListeSimpleProfilsServeur.h"
 #include "shell/EcrListeUtilisateurs.h"
-#include "shell/EcrListeProfilsServeur.h"
 #include "shell/EcrListesAffectationUtilisateurs.h"
 #include "shell/EcranSelection.h"
 #include "shell/EcrParametresClient.h"

@@ -233,19 +233,17 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     etape("administration-1-connecte");
     journal.clear();
 
-    // 2. A planning, on the plannings list's creation line (the list is not
-    // a display of the main window yet: the frame is shown on its own).
+    // 2. A planning, on the creation line of the plannings list.
     EXPECT_TRUE(TFrameListeProfilsServeur::EditerAdministrateursProfil()) << "the administrators chooser is given";
+    ASSERT_TRUE(fenetre->AfficherOnglet("PLANGS", "LISTE", false, false));
+    auto* liste = dynamic_cast<TFrameListeProfilsServeur*>(fenetre->FrameCourante());
+    ASSERT_TRUE(liste);
     {
-        ASSERT_TRUE(BaseUtilisateurs().TrouverUtilisateurParCode("SPR"));
-        TFrameListeProfilsServeur liste;
-        liste.resize(800, 300);
-        liste.show();
-        TRynStringList* l = liste.ListeProfils->Liste;
+        TRynStringList* l = liste->ListeProfils->Liste;
         QTimer saisie;
         saisie.setInterval(1);
         QObject::connect(&saisie, &QTimer::timeout, [&] {
-            for (QLineEdit* champ : liste.findChildren<QLineEdit*>())
+            for (QLineEdit* champ : liste->findChildren<QLineEdit*>())
                 if (champ->isVisible()) {
                     saisie.stop();
                     champ->selectAll();
@@ -258,9 +256,9 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
         QRect r;
         l->RectangleCellule(l->PositionColonne(l->NumeroColonne("01")) - 1, l->FixedRows() - 1, r);
         QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(ChercherProfilServeurParNom("ESSAI"));
-        qztest::capturer(liste, "administration-2-planning");
     }
+    ASSERT_TRUE(ChercherProfilServeurParNom("ESSAI"));
+    etape("administration-2-planning");
 
     // 3. A user, on the users list's creation line.
     ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "LST_UTIL", false, false));
