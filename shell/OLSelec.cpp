@@ -1,5 +1,6 @@
 #include "shell/OLSelec.h"
 
+#include "shell/ImagesAdministration.h"
 #include "shell/TexteQt.h"
 #include "ui/ImagesProgramme.h"
 #include "ui/OLDessinTexte.h"
@@ -61,8 +62,9 @@ std::string rogner(const std::string& s)
 void DeclarerImagesSelec()
 {
     static const bool faites = [] {
-        DeclarerRessourceImage(TTypeRessourceImage::Bitmap, "COCHEVERTE",
-                               [] { return dessinerCoche(QColor(0x00, 0x80, 0x00)); });
+        // The green tick is the administration screens' one: one picture
+        // under one resource name.
+        DeclarerImagesAdministration();
         DeclarerRessourceImage(TTypeRessourceImage::Bitmap, "CocheGrise",
                                [] { return dessinerCoche(QColor(0x80, 0x80, 0x80)); });
         return true;
