@@ -2,10 +2,15 @@
 
 #include "dataclient/CodesTraitement.h"
 #include "model/ServicesModele.h"
+#include "model/SupCours.h"
 #include "model/SupLiensPartie.h"
+#include "model/SupParcours.h"
+#include "model/SupProtection.h"
 #include "model/SupRelationRessource.h"
 #include "model/SupRessource.h"
 #include "runtime/EnsembleTrie.h"
+
+#include <vector>
 
 namespace {
 
@@ -100,9 +105,35 @@ bool AjouterComposanteAuGroupe(uint32_t composante, uint32_t regroupement)
         return false;
     if (VerifierComposanteGroupe(composante, regroupement) != 0)
         return false;
+    TTableModele& cours = TableCours();
+    cours.Empiler();
     t.Empiler();
-    CreerRelationRessource(regroupement, composante);
+    if (CreerRelationRessource(regroupement, composante) && t.AllerA(regroupement)) {
+        // The grouping's courses take the component over the whole year.
+        std::vector<uint32_t> coursDuRegroupement;
+        ParcourirCoursDeRessource(
+            [&] {
+                if (CoursCourant().GenreCours != 0)
+                    coursDuRegroupement.push_back(cours.NumeroCourant());
+                return false;
+            },
+            false, TypeDomaineHebdomadaire{}, false, true);
+        for (uint32_t k : coursDuRegroupement) {
+            if (!cours.AllerA(k))
+                continue;
+            if (CoursCourantProtege())
+                TraiterCoursProtegeRegroupement(true);
+            else
+                AjouterRessourceAuCoursCourant(composante, TypeDomaineHebdomadaire::Intervalle(1, 52), true);
+        }
+    }
     t.Depiler();
+    cours.Depiler();
     s.SignalerModificationSession();
     return true;
+}
+
+void TraiterCoursProtegeRegroupement(bool)
+{
+    // A course protected against the user keeps its resources.
 }

@@ -16,7 +16,13 @@ uint8_t VerifierComposanteGroupe(uint32_t composante, uint32_t regroupement);
 // Outside exclusive mode sends both identifiers (16 bytes, under the
 // waiting window) when both resources are there; the server's answer is
 // the result. In exclusive mode, when the check answers 0, the relation
-// (grouping, component) is created; the result is then true even when the
-// creation fails. The grouping's courses are not given the component here:
-// that is a course operation, which this program does not build yet.
+// (grouping, component) is created and, when it was, every course of the
+// grouping but a parent takes the component over weeks 1 to 52, limited to
+// the weeks it is free (AjouterRessourceAuCoursCourant), a course protected
+// against the user going to TraiterCoursProtegeRegroupement instead; the
+// result is true whenever the check answered 0, even when the creation
+// failed. The resource and course positions are kept.
 bool AjouterComposanteAuGroupe(uint32_t composante, uint32_t regroupement);
+// What a change of a grouping does to its current course when that course
+// is protected against the user: the course is left as it is.
+void TraiterCoursProtegeRegroupement(bool drapeau);

@@ -3,6 +3,10 @@
 #include "model/SupDomaineCours.h"
 #include "model/SupDiagnostic.h"
 #include "model/SupDroits.h"
+#include "model/SupDisponibiliteCours.h"
+#include "model/SupRelationCours.h"
+#include "localisation/Traduction.h"
+#include "runtime/InterfaceUtilisateur.h"
 #include "model/SupEvalRess.h"
 #include "model/SupValPlaces.h"
 #include "model/SupCompactageCours.h"
@@ -545,12 +549,13 @@ void PoserSemaines(uint8_t* p, const TypeDomaineHebdomadaire& d)
     std::memcpy(p, d.octets, sizeof d.octets);
 }
 
-// The refusal of an operation that needs the placement engine.
-bool RefusSansMoteur(const char* operation)
+// The members of a set, in order.
+std::vector<uint32_t> NumerosDe(const TypeEnsembleTrie& e)
 {
-    Journaliser(NiveauJournal::Erreur,
-                std::string(operation) + " : refus\xE9, le moteur de placement n'est pas disponible");
-    return false;
+    std::vector<uint32_t> n;
+    for (int32_t i = 1; i <= e.Nombre; ++i)
+        n.push_back(e[i]);
+    return n;
 }
 
 bool CoursCourantPresent()
@@ -602,17 +607,314 @@ std::vector<uint8_t> BlocChamp(int32_t valeur, const TypeDomaineHebdomadaire& se
     return b;
 }
 
+// ---- Local changes (exclusive mode) ---------------------------------------------
+
+using D = TypeDomaineHebdomadaire;
+
+enum class TChampCours { Typologie, Matiere, Site };
+
+uint32_t ValeurChamp(const TypeCours& c, TChampCours champ)
+{
+    switch (champ) {
+    case TChampCours::Typologie:
+        return static_cast<uint32_t>(c.TypologieCours);
+    case TChampCours::Matiere:
+        return c.Matiere;
+    case TChampCours::Site:
+        return static_cast<uint32_t>(c.Site);
+    }
+    return 0;
+}
+
+void PoserChamp(TypeCours& c, TChampCours champ, uint32_t valeur)
+{
+    switch (champ) {
+    case TChampCours::Typologie:
+        c.TypologieCours = static_cast<int32_t>(valeur);
+        break;
+    case TChampCours::Matiere:
+        c.Matiere = valeur;
+        break;
+    case TChampCours::Site:
+        c.Site = static_cast<int32_t>(valeur);
+        break;
+    }
+}
+
+void EcrireCoursCourant()
+{
+    TTableModele& t = TableCours();
+    if (XiModifier(t.Handle()))
+        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
+}
+
+struct TGardeCompactage {
+    TGardeCompactage() { SuspendreCompactage(); }
+    ~TGardeCompactage() { ReprendreCompactage(); }
+    TGardeCompactage(const TGardeCompactage&) = delete;
+    TGardeCompactage& operator=(const TGardeCompactage&) = delete;
+};
+
+// Makes current the course that carries `semaines` of the current course,
+// separating them into a course of their own when they are only part of
+// its weeks; false when the course is left alone.
+bool IsolerSemaines(const D& semaines, TChampCours champ)
+{
+    TTableModele& t = TableCours();
+    const TypeCours c = CoursCourant();
+    const D w = semaines * D::Intervalle(1, 52);
+    if (w.EstVide())
+        return false;
+    if (champ == TChampCours::Matiere) {
+        if (c.Mobile != 0 && !EtatPlace(c.EtatPlacement))
+            return true;
+        const D& siens = !EtatPlace(c.EtatPlacement) || c.Mobile == 0 ? c.DomainePotentiel : c.Domaine;
+        if ((w * siens).EstVide())
+            return false;
+    } else {
+        if (c.Mobile != 0 && c.Place == static_cast<int32_t>(NbPlaces))
+            return true;
+        const D& siens = c.EtatPlacement == 3 || c.Mobile == 0 ? c.DomainePotentiel : c.Domaine;
+        if ((w * siens).EstVide())
+            return false;
+    }
+    // A course that cannot be split on those weeks is changed as a whole
+    // when they cover it (the split then answers the course itself).
+    TypeResultatFractionnement r;
+    FractionnerCours(w, TMethodesDomaine::NombreSemaines(w), D{}, r);
+    return r.Cours != 0 && t.AllerA(static_cast<uint32_t>(r.Cours));
+}
+
+// The course type, subject or site of the current course over `semaines`
+// on the local tables.
+bool ChangerChampLocalement(TChampCours champ, uint32_t valeur, const D& semainesDonnees)
+{
+    TTableModele& t = TableCours();
+    const bool matiere = champ == TChampCours::Matiere;
+    const uint32_t numero = t.NumeroCourant();
+    const TypeCours c = CoursCourant();
+    D semaines = semainesDonnees;
+    if (matiere) {
+        semaines = semaines - ParametresBase().DomaineVerrouillage;
+        if (CoursCourantProtege())
+            return false;
+    } else if (c.GenreCours != 0 ? ValeurChamp(c, champ) == valeur : (c.OptionsCours & 4) != 0) {
+        // Nothing to change; a parent whose children differ keeps theirs.
+        return true;
+    }
+    std::vector<uint32_t> concernes;
+    if (c.GenreCours == 0)
+        ParcourirCoursFils(
+            [&] {
+                concernes.push_back(t.NumeroCourant());
+                return false;
+            },
+            false);
+    else
+        concernes.push_back(numero);
+
+    std::size_t changes = 0;
+    uint32_t dernier = numero;
+    {
+        TGardeCompactage suspension;
+        for (uint32_t k : concernes) {
+            if (!t.AllerA(k) || !IsolerSemaines(semaines, champ))
+                continue;
+            PoserChamp(CoursCourant(), champ, valeur);
+            EcrireCoursCourant();
+            ++changes;
+            dernier = t.NumeroCourant();
+            if (CoursCourant().GenreCours == 1 && !matiere) {
+                t.Empiler();
+                if (AllerAuCoursParent()) {
+                    PoserChamp(CoursCourant(), champ, valeur);
+                    EcrireCoursCourant();
+                }
+                t.Depiler();
+            }
+        }
+    }
+    if (matiere && c.GenreCours == 0 && changes < concernes.size())
+        AfficherMessage(false, TexteCle("SupCoursCertainsCoursNonTraites"), "", GMInformation, MDBOk);
+    if (t.AllerA(dernier))
+        CompacterCours();
+    ServicesModele().SignalerModificationSession();
+    return c.GenreCours == 0 ? changes >= 1 : changes == 1;
+}
+
 // A field change of the current course: in client mode the block with the
-// course's identifier; in exclusive mode it would separate the weeks and
-// compact the course, which needs the placement engine.
-bool ChangerChamp(uint32_t code, int32_t valeur, const TypeDomaineHebdomadaire& semaines, const char* operation)
+// course's identifier; in exclusive mode on the local tables.
+bool ChangerChamp(uint32_t code, int32_t valeur, const TypeDomaineHebdomadaire& semaines, TChampCours champ,
+                  uint32_t valeurLocale)
 {
     if (!CoursCourantPresent())
         return false;
     TGardeTraitementModele garde(code);
     if (!ServicesModele().HorsModeExclusif())
-        return RefusSansMoteur(operation);
+        return ChangerChampLocalement(champ, valeurLocale, semaines);
     return RequeteCours(code, TableCours().IdentifiantCourant(), BlocChamp(valeur, semaines));
+}
+
+// The parent course (current) takes the unions of its children's weeks;
+// a fixed parent's relations are cut to its weeks.
+void RecalculerParentApresSuppression()
+{
+    RecalculerDomainesParent();
+    const TypeCours& p = CoursCourant();
+    if (p.Mobile != 0)
+        return;
+    const D domaine = p.Domaine;
+    TTableModele& r = TableRelationCours();
+    r.Empiler();
+    ParcourirRelationsDuCours(TableCours().NumeroCourant(), [&] {
+        const D w = RelationCoursCourant().SemainesRelation;
+        if (!(w - domaine).EstVide()) {
+            if ((w * domaine).EstVide())
+                RetirerRelationCours(false);
+            else
+                ModifierDomaineRelationCours(w * domaine);
+        }
+        return false;
+    });
+    r.Depiler();
+}
+
+int32_t SupprimerLocalement(const D& semaines, bool coursEntier, uint8_t etatsProteges);
+
+// Deletes the current course as a whole; the count of courses left.
+int32_t SupprimerEntier(bool coursEntier, uint8_t etatsProteges)
+{
+    TTableModele& t = TableCours();
+    IServicesModele& s = ServicesModele();
+    const uint32_t numero = t.NumeroCourant();
+    const TypeCours c = CoursCourant();
+    int32_t reste = 0;
+    if (c.GenreCours == 0) {
+        std::vector<uint32_t> fils;
+        ParcourirCoursFils(
+            [&] {
+                fils.push_back(t.NumeroCourant());
+                return false;
+            },
+            false);
+        for (uint32_t f : fils)
+            if (t.AllerA(f))
+                reste += SupprimerLocalement(D::Tout(), true, etatsProteges);
+        // A parent stays while a child of its is left.
+        if (!t.AllerA(numero))
+            return reste;
+        if (NombreCoursFils() != 0) {
+            RecalculerParentApresSuppression();
+            return reste;
+        }
+    } else if (EtatPlace(c.EtatPlacement)) {
+        PoserCoursCourant(3, D::Tout(), TypePoidsPlacement{}, 0, 0, false, D::Tout(), static_cast<int32_t>(NbPlaces),
+                          nullptr, false);
+        if (!t.AllerA(numero))
+            return reste;
+    }
+    const uint32_t parent = c.GenreCours == 1 ? CoursParentDuCoursCourant() : 0;
+    RetirerRelationsCoursCourant(false);
+    SupprimerRelationsParenteDuCours(numero);
+    SupprimerAutorisations(numero, 31);
+    SupprimerProtectionsCours(numero);
+    if (c.Memo > 0 && TableMemos().Existe())
+        SupprimerMemoParNumeroArticle(static_cast<uint32_t>(c.Memo));
+    if (t.AllerA(numero)) {
+        s.MarquerArticleModifie(2, t.NumeroTable());
+        XiSupprimer(t.Handle());
+    }
+    if (parent != 0 && parent != numero && t.AllerA(parent)) {
+        RecalculerParentApresSuppression();
+        if (!coursEntier) {
+            ReprendreCompactage();
+            CompacterCours();
+            SuspendreCompactage();
+        }
+    }
+    return reste;
+}
+
+// Takes `semaines` out of the current child or simple course by a period
+// change; 1 when nothing would change for a child.
+int32_t SupprimerSemaines(const D& semaines, uint8_t etatsProteges)
+{
+    TTableModele& t = TableCours();
+    const TypeCours c = CoursCourant();
+    TModificationDomaine m;
+    m.EtatsProteges = etatsProteges;
+    m.SemainesRetirees = c.Domaine * semaines;
+    if (c.Mobile != 0 && c.GenreCours == 2)
+        m.SemainesPotentiellesRetirees = c.DomainePotentiel * semaines;
+    if (c.Mobile != 0 && !EtatPlace(c.EtatPlacement) && c.PlaceVariable != 2) {
+        const int32_t n =
+            std::min(c.NombreSemaines, TMethodesDomaine::NombreSemaines(c.DomainePotentiel - semaines));
+        if (n != c.NombreSemaines)
+            m.NouveauNombreSemaines = n;
+    }
+    if (c.GenreCours == 1 && m.SemainesRetirees.EstVide() && m.SemainesPotentiellesRetirees.EstVide() &&
+        m.NouveauNombreSemaines == 0)
+        return 1;
+    EnsembleAjouter(t.NumeroCourant(), m.Cours);
+    AppliquerModificationDomaine(m);
+    return 0;
+}
+
+// The local deletion of the current course over `semaines`; the count of
+// courses left untouched.
+int32_t SupprimerLocalement(const D& semaines, bool coursEntier, uint8_t etatsProteges)
+{
+    TTableModele& t = TableCours();
+    const uint32_t numero = t.NumeroCourant();
+    const TypeCours c = CoursCourant();
+    const uint8_t etat = c.EtatPlacement;
+    if (c.GenreCours != 0 && (etat == 1 || etat == 5) && ((etatsProteges >> etat) & 1) != 0)
+        return 0;
+    bool entier = coursEntier;
+    if (!entier && c.GenreCours != 0) {
+        const D& siens = c.Mobile != 0 && !EtatPlace(etat) ? c.DomainePotentiel : c.Domaine;
+        entier = (siens - semaines).EstVide();
+    } else if (!entier) {
+        const bool filsProtege = etatsProteges == 34 && ParcourirCoursFils(
+                                                            [] {
+                                                                const uint8_t e = CoursCourant().EtatPlacement;
+                                                                return e == 1 || e == 5;
+                                                            },
+                                                            false);
+        entier = !filsProtege && (c.DomainePotentiel - semaines).EstVide() &&
+                 (c.Domaine * ParametresBase().DomaineVerrouillage).EstVide();
+    }
+    if (entier)
+        return SupprimerEntier(coursEntier, etatsProteges);
+
+    int32_t reste = 0;
+    if (c.GenreCours == 0) {
+        std::vector<uint32_t> fils;
+        ParcourirCoursFils(
+            [&] {
+                fils.push_back(t.NumeroCourant());
+                return false;
+            },
+            false);
+        for (uint32_t f : fils)
+            if (t.AllerA(f))
+                reste += SupprimerLocalement(semaines, false, etatsProteges);
+        if (t.AllerA(numero) && c.Mobile != 0 && !(c.DomainePotentiel * semaines).EstVide()) {
+            TModificationDomaine m;
+            m.EtatsProteges = etatsProteges;
+            m.SemainesPotentiellesRetirees = c.DomainePotentiel * semaines;
+            EnsembleAjouter(numero, m.Cours);
+            AppliquerModificationDomaine(m);
+        }
+    } else {
+        reste = SupprimerSemaines(semaines, etatsProteges);
+    }
+    if (c.GenreCours != 2 && t.AllerA(numero)) {
+        ReprendreCompactage();
+        CompacterCours();
+        SuspendreCompactage();
+    }
+    return reste;
 }
 
 std::vector<uint8_t> BlocSuppression(bool coursEntier, uint8_t etatsProteges, const TypeDomaineHebdomadaire& semaines)
@@ -701,8 +1003,15 @@ int32_t SupprimerCoursCourant(const TypeDomaineHebdomadaire& semaines, bool cour
         return 1;
     TGardeTraitementModele garde(CodeSuppression);
     IServicesModele& s = ServicesModele();
-    if (!s.HorsModeExclusif())
-        return RefusSansMoteur("SupprimerCoursCourant"), 1;
+    if (!s.HorsModeExclusif()) {
+        int32_t reste = 0;
+        {
+            TGardeCompactage suspension;
+            reste = SupprimerLocalement(semaines, coursEntier, etatsProteges);
+        }
+        s.SignalerModificationSession();
+        return reste;
+    }
     const std::vector<uint8_t> b = BlocSuppression(coursEntier, etatsProteges, semaines);
     return s.EnvoyerRequeteAuServeur(CodeSuppression, TableCours().IdentifiantCourant(), b, nullptr, 0, true) ? 0 : 1;
 }
@@ -730,8 +1039,18 @@ bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, c
     TGardeTraitementModele garde(CodeSuppressionEnsemble);
     IServicesModele& s = ServicesModele();
     if (!s.HorsModeExclusif()) {
-        nombre = static_cast<int32_t>(ensemble.Nombre);
-        return RefusSansMoteur("SupprimerEnsembleCours");
+        const bool progression = ensemble.Nombre > 1;
+        if (progression)
+            DebuterProgression(TexteCle("SupConstTraitement_en_cours_...7"));
+        const std::vector<uint32_t> cours = NumerosDe(ensemble);
+        for (std::size_t i = 0; i < cours.size(); ++i) {
+            if (progression)
+                AvancerProgression("", static_cast<int>(i + 1), static_cast<int>(cours.size()), false);
+            nombre += SupprimerCours(cours[i], semaines, coursEntier, etatsProteges);
+        }
+        if (progression)
+            TerminerProgression();
+        return true;
     }
     std::vector<uint8_t> b = BlocSuppression(coursEntier, etatsProteges, semaines);
     const std::vector<uint8_t> tampon = t.ConstruireBufferIdentifiants(ensemble);
@@ -747,22 +1066,26 @@ bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, c
 
 bool ModifierTypologieCours(uint32_t typologie, const TypeDomaineHebdomadaire& semaines)
 {
+    // A course type made locally has no identifier yet: only the request
+    // needs one.
     const int32_t id = typologie != 0 ? IdentifiantTypologieCours(typologie) : 0;
-    if (typologie != 0 && id == 0)
+    if (typologie != 0 && id == 0 && ServicesModele().HorsModeExclusif())
         return false;
-    return ChangerChamp(CodeType, id, semaines, "ModifierTypologieCours");
+    return ChangerChamp(CodeType, id, semaines, TChampCours::Typologie,
+                        typologie != 0 ? typologie : TypologieAucun());
 }
 
 bool ModifierMatiereCours(uint32_t matiere, const TypeDomaineHebdomadaire& semaines)
 {
     if (!DroitModifierCours() || !MatiereVivante(matiere))
         return false;
-    return ChangerChamp(CodeMatiere, IdentifiantDeReference(SlotMatiere, matiere), semaines, "ModifierMatiereCours");
+    return ChangerChamp(CodeMatiere, IdentifiantDeReference(SlotMatiere, matiere), semaines, TChampCours::Matiere,
+                        matiere);
 }
 
 bool ModifierSiteCours(uint32_t site, const TypeDomaineHebdomadaire& semaines)
 {
-    return ChangerChamp(CodeSite, NumeroDuSite(static_cast<int32_t>(site)), semaines, "ModifierSiteCours");
+    return ChangerChamp(CodeSite, NumeroDuSite(static_cast<int32_t>(site)), semaines, TChampCours::Site, site);
 }
 
 bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint32_t site,
@@ -774,8 +1097,29 @@ bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint
         return false;
     TGardeTraitementModele garde(CodeSiteEnsemble);
     IServicesModele& s = ServicesModele();
-    if (!s.HorsModeExclusif())
-        return RefusSansMoteur("ModifierSiteEnsembleCours");
+    if (!s.HorsModeExclusif()) {
+        const bool progression = ensemble.Nombre > 1;
+        if (progression)
+            DebuterProgression(TexteCle("SupConstTraitement_en_cours_...7"));
+        const std::vector<uint32_t> cours = NumerosDe(ensemble);
+        EnsembleVider(ensemble);
+        t.Empiler();
+        for (std::size_t i = 0; i < cours.size(); ++i) {
+            if (progression)
+                AvancerProgression("", static_cast<int>(i + 1), static_cast<int>(cours.size()), false);
+            if (!t.AllerA(cours[i]))
+                continue;
+            const TypeCours& c = CoursCourant();
+            if (static_cast<uint32_t>(c.Site) != site && !(c.DomainePotentiel * semaines).EstVide() &&
+                ModifierSiteCours(site, semaines))
+                EnsembleAjouter(cours[i], ensemble);
+        }
+        t.Depiler();
+        if (progression)
+            TerminerProgression();
+        nombre = static_cast<int32_t>(ensemble.Nombre);
+        return true;
+    }
     std::vector<uint8_t> b = BlocChamp(NumeroDuSite(static_cast<int32_t>(site)), semaines);
     const std::vector<uint8_t> tampon = t.ConstruireBufferIdentifiants(ensemble);
     b.insert(b.end(), tampon.begin(), tampon.end());
@@ -873,8 +1217,19 @@ bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdoma
     }
     TGardeTraitementModele garde(CodeAjoutRessource);
     IServicesModele& s = ServicesModele();
-    if (!s.HorsModeExclusif())
-        return RefusSansMoteur("AjouterRessourceAuCoursCourant");
+    if (!s.HorsModeExclusif()) {
+        // The weeks within the course's potential weeks (a child's parent's).
+        const TypeCours& c = CoursCourant();
+        TModificationPresence m;
+        m.SemainesPresenceAjoutees = semaines * (c.GenreCours == 1 ? PotentielCoursParent() : c.DomainePotentiel);
+        m.CreerRelationsManquantes = 1;
+        m.LimiterAuxSemainesLibres = limiter ? 1 : 0;
+        r.Empiler();
+        r.AllerA(ressource);
+        const bool ok = ModifierPresenceRessource(m);
+        r.Depiler();
+        return ok;
+    }
     uint8_t b[20] = {};
     PoserI32(b, res.Identifiant);
     PoserSemaines(b + 4, semaines);

@@ -122,11 +122,10 @@ void ValeursParDefautCours();
 //              buffer; answer: int32 count of courses left untouched
 //   0x80190501 a resource joins the course, 20 bytes: resource identifier,
 //              weeks 7, 5 zero bytes, flag byte, 3 zero bytes; no answer
-// In exclusive mode the placement and the duration change are made on the
-// local tables (model/SupPlacementCours.h); the other changes that
-// separate weeks into a course of their own, unplace or compact courses
-// are refused (false, or a count of 1 course untouched), nothing changes,
-// and the refusal is logged.
+// In exclusive mode every change is made on the local tables: a change
+// over part of a course's weeks separates those weeks into a course of
+// their own first (model/SupFractionnementCours.h) and the family is
+// compacted afterwards (model/SupCompactageCours.h).
 
 // Needs DroitCreerCours, a live subject and a duration other than 0. Client
 // mode: the answered course becomes current and is marked extracted. In
@@ -141,8 +140,17 @@ bool CreerCours(uint32_t matiere, int32_t duree, int32_t nombreSemaines, const T
 // `etatsProteges`: bit n protects the courses in state n; `toutesSemaines`
 // is not sent). Answers the number of courses left untouched: in client
 // mode, where the server answers no count, 0 when the server accepted the
-// request and 1 when it refused it; 1 without the right DroitSupprimerCours,
-// without a current course, and in exclusive mode.
+// request and 1 when it refused it; 1 without the right DroitSupprimerCours
+// or without a current course. In exclusive mode a child or simple course
+// in state 1 or 5 protected by `etatsProteges` stays (counting 0); a course
+// goes as a whole (unplaced, then its relations, parent-child relations,
+// availability and access records and memo with it) with `coursEntier` or
+// when the weeks leave nothing of it (a parent: nothing of its potential
+// weeks, none of its weeks locked, and with `etatsProteges` 34 no child in
+// state 1 or 5); otherwise the weeks are taken out of it by a period
+// change (model/SupDomaineCours.h), a child with nothing to take counting
+// 1. A parent goes through its children, and stays while a child of its is
+// left. The parent of a deleted child takes its children's weeks.
 int32_t SupprimerCoursCourant(const TypeDomaineHebdomadaire& semaines, bool coursEntier, uint8_t etatsProteges,
                               bool toutesSemaines);
 // The same for course `cours` (record number); the course position is
@@ -151,19 +159,30 @@ int32_t SupprimerCours(uint32_t cours, const TypeDomaineHebdomadaire& semaines, 
                        uint8_t etatsProteges);
 // Deletes the courses of `ensemble` (record numbers); `nombre` receives the
 // server's count of courses left untouched. An empty set does nothing
-// (true, 0). Exclusive mode: refused, `nombre` the size of the set.
+// (true, 0). Exclusive mode: SupprimerCours on each course (a course gone
+// counts 1), under a progress window when there are several.
 bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, const TypeDomaineHebdomadaire& semaines,
                             bool coursEntier, uint8_t etatsProteges);
 
 // The course type (record number, 0 none), the subject (needs
 // DroitModifierCours and a live subject) or the site (record number, 0 none)
-// of the current course over `semaines`.
+// of the current course over `semaines`. In exclusive mode a child or
+// simple course that has the value already, or a parent whose children
+// differ (OptionsCours 4: course type and site only), is left as it is
+// (true); otherwise the course, or each child of a parent, carrying weeks
+// among `semaines` is split on them and the course carrying them takes
+// the value (a child passes a course type or site on to its parent); a
+// mobile unplaced course changes as a whole. The subject skips the locked
+// weeks and a protected course. True when a course changed (a child or
+// simple course: that one).
 bool ModifierTypologieCours(uint32_t typologie, const TypeDomaineHebdomadaire& semaines);
 bool ModifierMatiereCours(uint32_t matiere, const TypeDomaineHebdomadaire& semaines);
 bool ModifierSiteCours(uint32_t site, const TypeDomaineHebdomadaire& semaines);
 // The site of every course of `ensemble`; the set then holds the courses
 // the server changed and `nombre` their count (the set is left as it was
-// when the request fails).
+// when the request fails). In exclusive mode each course whose site
+// differs and whose potential weeks meet `semaines` is changed with
+// ModifierSiteCours.
 bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint32_t site,
                                const TypeDomaineHebdomadaire& semaines);
 
@@ -199,7 +218,10 @@ bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& sem
 // `semaines` (`limiter`: only over the weeks in which it is free). Refused
 // without a resource or a current course, for a protected room, for a room
 // on a protected course without DroitAccesSallesDesCoursProteges, and for
-// any other resource on a protected course.
+// any other resource on a protected course. In exclusive mode a presence
+// change of the resource (model/SupDomaineCours.h) adds the weeks cut to
+// the course's potential weeks (a child's: its parent's), creating the
+// relations missing.
 bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdomadaire& semaines, bool limiter);
 
 // The memo of the current course (exclusive mode): an empty text removes a

@@ -76,14 +76,49 @@ bool LireModificationPresence(std::span<const uint8_t> octets, TModificationPres
 // week sets are empty and NouveauNombreSemaines is 0 or less there is
 // nothing to do: true, nothing sent, no operation pushed. Client mode: the
 // answer replaces the record and the lists; the result is the server's. In
-// exclusive mode the change moves courses out of their place and back,
-// which needs the placement engine: refused (false, logged).
+// exclusive mode each course of the first list is changed in turn
+// (AppliquerModificationDomaineCours); a course gone or refused moves to
+// the second list; the result is that of the last live course (false for
+// an empty list).
 bool AppliquerModificationDomaine(TModificationDomaine& m);
+
+// Whether the change may be made on the current course: 2 refused (the
+// course is protected against the user, or in state 1 or 5 with that state
+// in EtatsProteges, or weeks its week summary does not allow), 3 refused
+// for the week counts (the whole Domaine or DomainePotentiel removed, fewer
+// potential weeks than the count asks, a count outside the summary's), 1
+// nothing would change, 0 the change is possible. The week sets are first
+// cut to what really changes (weeks removed that the course holds, weeks
+// added that it lacks) and checked in the order: removed from Domaine,
+// added to it, added to DomainePotentiel, the new count, removed from
+// DomainePotentiel. The course is left as it was; with `garder` the record
+// keeps its cut sets.
+int32_t TesterModificationDomaine(TModificationDomaine& m, bool garder);
+// Applies the change to the current course (exclusive mode) when the test
+// answers 0. A placed course whose count changes or that gains weeks
+// leaves its place and comes back to it over its weeks still there and the
+// new weeks free there. A parent changes through its children; weeks
+// removed that would empty a course's Domaine lower its count instead.
+// The relations follow the weeks; a family is compacted afterwards.
+bool AppliquerModificationDomaineCours(const TModificationDomaine& m);
+// The current parent's Domaine and DomainePotentiel become the unions of
+// its children's.
+void RecalculerDomainesParent();
 
 // The presence change of the current resource (0x801C0202, the resource's
 // identifier as parameter). Client mode: the answer replaces the record and
-// the lists; the result is the server's. Exclusive mode: refused (the free
-// weeks of a resource need the placement engine's occupancy).
+// the lists; the result is the server's. Exclusive mode: in the current
+// course (each child of a parent) the resource gains and loses weeks:
+// weeks added are dropped when it may not join the course, weeks removed
+// when the user may not change it or (unless SansProtectionDerniereRessource)
+// when it is the course's last resource and its relation would be left
+// without weeks; both are cut to the potential weeks outside the locked
+// weeks; weeks added must be free for the resource at the course's place
+// (LimiterAuxSemainesLibres: cut to them). A room group of several rooms
+// fills its occurrences in turn and, with CreerRelationsManquantes, gets a
+// new one up to its room count; a grouping carries the resources it
+// gathers. Refused courses go to the second list; NombreCoursModifies
+// counts the others; true when it is not 0.
 bool ModifierPresenceRessource(TModificationPresence& m);
 
 // The current course's extraction mark. Nothing when `extrait` equals the

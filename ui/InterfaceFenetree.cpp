@@ -1,6 +1,7 @@
 #include "ui/InterfaceFenetree.h"
 
 #include "localisation/Traduction.h"
+#include "ui/ChampsSaisie.h"
 #include "ui/OLMessagesAvecDelai.h"
 #include "ui/OLPatience.h"
 #include "ui/SkinsApplicationQZ.h"
@@ -109,6 +110,20 @@ void TInterfaceFenetree::TerminerProgression()
         return;
     TerminerProgressionFenetree();
     dernierPourcent_ = -1;
+}
+
+bool TInterfaceFenetree::SaisieEnCours()
+{
+    if (!fenetree())
+        return TInterfaceSansFenetre::SaisieEnCours();
+    return TestSaisieEnCours && TestSaisieEnCours();
+}
+
+bool TInterfaceFenetree::TerminerSaisie(bool annuler)
+{
+    if (!fenetree())
+        return TInterfaceSansFenetre::TerminerSaisie(annuler);
+    return TerminerSaisieChamps(annuler);
 }
 
 bool TInterfaceFenetree::FermerAutresFenetres(TFenetre aGarder)

@@ -11,6 +11,8 @@
 //   progress, each change of its text and each new percent lets the
 //   pending events run: timers, posted events and painting, not the user's
 //   input nor the sockets (the operation may be reading one);
+// - the in-place entry is the list's entry field (ui/ChampsSaisie.h): the
+//   service tells whether one is open and ends it;
 // - closing the other windows closes the visible top-level windows.
 #pragma once
 
@@ -30,6 +32,8 @@ public:
     void DebuterProgression(const std::string& Texte) override;
     void AvancerProgression(const std::string& Texte, int Valeur, int Maximum, bool Creer) override;
     void TerminerProgression() override;
+    bool SaisieEnCours() override;
+    bool TerminerSaisie(bool annuler) override;
     bool FermerAutresFenetres(TFenetre aGarder) override;
 
     // The skin data of the messages and waiting windows.

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -418,6 +419,7 @@ TOLSkinListe::TOLSkinListe(QWidget* parent) : TOLPanelArrondi(parent), TOLSkinna
     Liste->SetCreateColor(0x00FFFFFF);
     Liste->viewport()->installEventFilter(this);
     bandeau_->installEventFilter(this);
+    RedirigerGlisser();
     Agencer();
 }
 
@@ -425,6 +427,9 @@ TOLSkinListe::~TOLSkinListe()
 {
     Liste->viewport()->removeEventFilter(this);
     bandeau_->removeEventFilter(this);
+    for (const QPointer<QWidget>& partie : partiesGlisser_)
+        if (partie)
+            partie->removeEventFilter(this);
     delete libelleExtraction_;
     delete libelleSelection_;
 }
@@ -665,8 +670,107 @@ void TOLSkinListe::GererBulle(const QPoint& point)
     derniereBulle_ = {colonne, ligne};
 }
 
+// --- drag and drop as one control ------------------------------------------------------
+
+QEvent::Type TEvenementFinGlisser::Type()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+void TOLSkinListe::RedirigerGlisser()
+{
+    setAcceptDrops(true);
+    for (QWidget* partie : findChildren<QWidget*>()) {
+        partie->setAcceptDrops(true);
+        partie->installEventFilter(this);
+        partiesGlisser_.emplace_back(partie);
+    }
+}
+
+bool TOLSkinListe::EstInterne(const QObject* objet) const
+{
+    for (const QObject* o = objet; o; o = o->parent())
+        if (o == this)
+            return true;
+    return false;
+}
+
+void TOLSkinListe::DragOver(QObject* source, int x, int y, TDragState etat, bool& accepte)
+{
+    accepte = static_cast<bool>(OnDragOver);
+    if (OnDragOver)
+        OnDragOver(this, source, x, y, etat, accepte);
+}
+
+void TOLSkinListe::DragDrop(QObject* source, int x, int y)
+{
+    if (OnDragDrop)
+        OnDragDrop(this, source, x, y);
+}
+
+void TOLSkinListe::EndDrag(QObject* cible, int x, int y)
+{
+    if (OnEndDrag)
+        OnEndDrag(this, cible, x, y);
+}
+
+bool TOLSkinListe::TraiterGlisser(QWidget* partie, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* d = static_cast<QDragMoveEvent*>(e);
+        sourceGlisser_ = SourceGlisser(d->source());
+        pointGlisser_ = partie->mapTo(this, d->position().toPoint());
+        accepteGlisser_ = false;
+        DragOver(sourceGlisser_, pointGlisser_.x(), pointGlisser_.y(),
+                 e->type() == QEvent::DragEnter ? TDragState::dsDragEnter : TDragState::dsDragMove, accepteGlisser_);
+        // The part keeps the drag even when the list refuses it for now, so
+        // that the list is asked again at each move (the platform only
+        // sends the moves to the widget that took the entry); a refusal is
+        // given as the action.
+        d->setDropAction(accepteGlisser_ ? d->proposedAction() : Qt::IgnoreAction);
+        d->setAccepted(accepteGlisser_ || e->type() == QEvent::DragEnter);
+        return true;
+    }
+    case QEvent::DragLeave: {
+        bool accepte = false;
+        DragOver(sourceGlisser_, pointGlisser_.x(), pointGlisser_.y(), TDragState::dsDragLeave, accepte);
+        accepteGlisser_ = false;
+        return true;
+    }
+    case QEvent::Drop: {
+        // Only a drop the list accepted at the last move is a drop.
+        auto* d = static_cast<QDropEvent*>(e);
+        d->setAccepted(accepteGlisser_);
+        if (accepteGlisser_) {
+            const QPoint p = d->position().toPoint();
+            DragDrop(SourceGlisser(d->source()), p.x(), p.y());
+        }
+        accepteGlisser_ = false;
+        return true;
+    }
+    default:
+        if (e->type() != TEvenementFinGlisser::Type())
+            return false;
+        auto* f = static_cast<TEvenementFinGlisser*>(e);
+        EndDrag(SourceGlisser(f->Cible), f->Point.x(), f->Point.y());
+        return true;
+    }
+}
+
+bool TOLSkinListe::event(QEvent* e)
+{
+    if (TraiterGlisser(this, e))
+        return true;
+    return TOLPanelArrondi::event(e);
+}
+
 bool TOLSkinListe::eventFilter(QObject* objet, QEvent* e)
 {
+    if (objet->isWidgetType() && TraiterGlisser(static_cast<QWidget*>(objet), e))
+        return true;
     if (objet == Liste->viewport() && e->type() == QEvent::MouseMove) {
         const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
         GererBulle(p);
@@ -709,18 +813,8 @@ void TOLSkinListe::contextMenuEvent(QContextMenuEvent* e)
 void TOLSkinListe::LierEvenements()
 {
     TRynStringList* l = Liste;
-    l->OnClick = [this](TRynCustomList*) {
-        if (OnClick)
-            OnClick(this);
-    };
-    l->OnDblClick = [this](TRynCustomList*) {
-        if (OnDblClick)
-            OnDblClick(this);
-    };
-    l->OnMouseLeave = [this](TRynCustomList*) {
-        if (OnMouseLeave)
-            OnMouseLeave(this);
-    };
+    RelayerEvenementsListe(*l, *this,
+                           [this](TRynCustomList&, TColor& fond, TColor& forme) { CouleursFantomeParDefaut(fond, forme); });
     l->OnMouseEnter = [this](TRynCustomList*) {
         if (OnMouseEnter)
             OnMouseEnter(this);
@@ -747,24 +841,6 @@ void TOLSkinListe::LierEvenements()
         if (OnSelectCell)
             OnSelectCell(this, c, r, peut);
     };
-    l->SurAccederInfoFantome = [this](TRynCustomList*, int c, int r) {
-        return SurAccederInfoFantome ? SurAccederInfoFantome(this, c, r) : std::string();
-    };
-    l->SurDeplacement = [this](TRynCustomList*, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-        if (SurDeplacement)
-            SurDeplacement(this, b, m, x, y);
-    };
-    auto simple = [this](std::function<void(TOLSkinListe*)> TOLSkinListe::*evenement) {
-        return [this, evenement](TRynCustomList*) {
-            if (this->*evenement)
-                (this->*evenement)(this);
-        };
-    };
-    l->SurModification = simple(&TOLSkinListe::SurModification);
-    l->SurRestaurerPointeurs = simple(&TOLSkinListe::SurRestaurerPointeurs);
-    l->SurSauverPointeurs = simple(&TOLSkinListe::SurSauverPointeurs);
-    l->SurSelection = simple(&TOLSkinListe::SurSelection);
-    l->SurSuppression = simple(&TOLSkinListe::SurSuppression);
     l->OnColWidthsChanged = [this](TRynCustomList*) {
         Agencer();
         panneauH_->MettreAJourBarre();
@@ -796,46 +872,7 @@ void TOLSkinListe::LierEvenements()
         if (OnTopLeftChanged)
             OnTopLeftChanged(this);
     };
-    l->OnRynHint = [this](TRynCustomList*, int c, int r) {
-        return OnRynHint ? OnRynHint(this, c, r) : std::string();
-    };
-    l->SurAccederAuPremier = [this](TRynCustomList*, TListCoord c) {
-        return SurAccederAuPremier ? SurAccederAuPremier(this, c) : false;
-    };
-    l->SurAvancer = [this](TRynCustomList*, TListCoord c) { return SurAvancer ? SurAvancer(this, c) : false; };
-    l->SurCreation = [this](TRynCustomList*) { return SurCreation ? SurCreation(this) : false; };
-    auto requete = [this](std::function<bool(TOLSkinListe*, TListCoord)> TOLSkinListe::*evenement) {
-        return [this, evenement](TRynCustomList*, TListCoord c) {
-            return (this->*evenement) ? (this->*evenement)(this, c) : true;
-        };
-    };
-    l->SurRequeteSelection = requete(&TOLSkinListe::SurRequeteSelection);
-    l->SurRequeteSuppression = requete(&TOLSkinListe::SurRequeteSuppression);
-    l->SurRequeteDeplacement = requete(&TOLSkinListe::SurRequeteDeplacement);
-    l->SurRequeteModification = requete(&TOLSkinListe::SurRequeteModification);
-    l->SurRequeteCreation = requete(&TOLSkinListe::SurRequeteCreation);
-    l->SurParseur = [this](TRynCustomList*, const std::string& t) { return SurParseur ? SurParseur(this, t) : -1; };
-    l->SurAccederCouleursFantome = [this](TRynCustomList*, TColor& fond, TColor& forme) {
-        if (SurAccederCouleursFantome)
-            SurAccederCouleursFantome(this, fond, forme);
-        else
-            CouleursFantomeParDefaut(fond, forme);
-    };
     l->SurAfficherInfos = [this](TRynCustomList*) { AfficherInfos(); };
-    l->SurContinuerEdition = [this](TRynCustomList* liste, TListCoord c, TypeToucheDeValidation t,
-                                    TListCoord& suivant) {
-        if (SurContinuerEdition)
-            SurContinuerEdition(liste, c, t, suivant);
-        else
-            suivant = liste->DeplacementParDefaut(c, t);
-    };
-    l->SurTerminerEdition = [this](TRynCustomList* liste) {
-        if (SurTerminerEdition)
-            SurTerminerEdition(liste);
-    };
-    l->SurTerminerCreation = [this](TRynCustomList* liste) {
-        return SurTerminerCreation ? SurTerminerCreation(liste) : true;
-    };
     l->NotificationDecalage = [this](TRynCustomList*, int decalage) {
         if (!panneauH_->SuiviBarre)
             panneauH_->Barre()->setValue(decalage);

@@ -16,6 +16,8 @@
 #include "ui/OLSkinnable.h"
 #include "ui/RynStringList.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -191,6 +194,22 @@ private:
     int decalage_ = 0;
 };
 
+// A drag as the skinned list reports it: entering, leaving or moving over
+// one of its parts.
+enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+
+// The end of a drag, sent to the widget the drag started from by the code
+// that ran it (the platform answers only to that code): the widget the drop
+// landed on (nullptr when none took it) and the drop point in that
+// widget's coordinates.
+class TEvenementFinGlisser : public QEvent {
+public:
+    TEvenementFinGlisser(QObject* cible, QPoint point) : QEvent(Type()), Cible(cible), Point(point) {}
+    static QEvent::Type Type();
+    QObject* Cible;
+    QPoint Point;
+};
+
 class TOLSkinListe : public TOLPanelArrondi, public TOLSkinnableControle, public IHoteTri {
 public:
     explicit TOLSkinListe(QWidget* parent = nullptr);
@@ -290,6 +309,9 @@ public:
         OnRowCountChanged, OnRowHeightsChanged, OnTopLeftChanged, SurAfficherInfos, OnBoutonCleClick,
         OnBoutonDeploiementClick, OnBoutonStatClick, OnBoutonNiveauClick;
     std::function<void(TOLSkinListe*, int x, int y)> OnMouseMove;
+    // The inner list's keys and buttons, in its client coordinates.
+    std::function<void(TOLSkinListe*, int& touche, Qt::KeyboardModifiers)> OnKeyDown;
+    std::function<void(TOLSkinListe*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)> OnMouseDown, OnMouseUp;
     std::function<void(TOLSkinListe*, int, int, QRect&, TListRynDrawState)> OnDrawCell;
     std::function<void(TOLSkinListe*, TListCoord, TListCoord)> OnPreTopLeftChanged;
     std::function<void(TOLSkinListe*, int, int)> OnRowMoved, OnColumnMoved;
@@ -312,12 +334,37 @@ public:
         SurAccederHint;
     std::function<bool(TOLSkinListe*, unsigned, const std::string&)> SurAutoriserHint;
 
+    // Drag and drop treat the list and its parts as one control: a drag
+    // over a part, a drop on it and the end of a drag started from it come
+    // here with the list as sender, and a source (or target) that is a part
+    // of the list (EstInterne: its parent chain reaches the list) is given
+    // as the list itself. Drag points are in the list's coordinates; drop
+    // and end points stay in the part's. A drop comes only when the last
+    // drag over the list was accepted.
+    std::function<void(TOLSkinListe*, QObject* source, int x, int y, TDragState, bool& accepte)> OnDragOver;
+    std::function<void(TOLSkinListe*, QObject* source, int x, int y)> OnDragDrop;
+    std::function<void(TOLSkinListe*, QObject* cible, int x, int y)> OnEndDrag;
+    bool EstInterne(const QObject* objet) const;
+    // The list for one of its parts, anything else as it is.
+    QObject* SourceGlisser(QObject* objet) { return EstInterne(objet) ? this : objet; }
+    // The list's own handling: accepte is false without OnDragOver, else
+    // true unless the handler refuses.
+    void DragOver(QObject* source, int x, int y, TDragState etat, bool& accepte);
+    void DragDrop(QObject* source, int x, int y);
+    void EndDrag(QObject* cible, int x, int y);
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     bool eventFilter(QObject* objet, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
+    // Gives every part of the list made so far the list's drag handling.
+    void RedirigerGlisser();
+    // The drag events of one part (or of the list itself); true when the
+    // event was a drag event.
+    bool TraiterGlisser(QWidget* partie, QEvent* e);
     void AppliquerSkin(TOLbsSkinData* donnees);
     void AppliquerCouleurs(const TJeuxCouleurs& jeu);
     void AfficherInfos();
@@ -344,6 +391,10 @@ private:
     TypeTrisChanges trisChanges_ = 0;
     bool triEnCours_ = false;
     QMetaObject::Connection connexionJeu_;
+    std::vector<QPointer<QWidget>> partiesGlisser_;
+    QPointer<QObject> sourceGlisser_;
+    QPoint pointGlisser_;
+    bool accepteGlisser_ = false;
 
     friend class TOLAscenseurVListe;
     friend class TOLAscenseurHListe;

@@ -1,7 +1,9 @@
 #include "ui/RynCustomList.h"
 
 #include "platform/CodePage.h"
+#include "runtime/Serialisation.h"
 #include "ui/Horloge.h"
+#include "ui/Ressources.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QApplication>
@@ -139,6 +141,7 @@ TRynCustomList::TRynCustomList(QWidget* parent) : QAbstractScrollArea(parent)
                 [this, barre, b] { Defiler(barre, SB_THUMBPOSITION, b->sliderPosition()); });
     }
     resize(colCount_ * defaultColWidth_, rowCount_ * defaultRowHeight_);
+    ChargerCurseurs();
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (w->isWindow()) {
             ficheProprietaire_ = w;
@@ -151,6 +154,7 @@ TRynCustomList::~TRynCustomList()
 {
     minuterie_.reset();
     delete imageCreation_;
+    LibererCurseurs();
     EnsembleVider(selection_);
 }
 
@@ -271,6 +275,89 @@ void TRynCustomList::SetRowHeights(int ligne, int hauteur)
     rowHeights_[static_cast<std::size_t>(ligne)] = hauteur;
     viewport()->update();
     HauteursChangees();
+}
+
+namespace {
+
+const char* const NomLargeurs = "ColWidths";
+const char* const NomHauteurs = "RowHeights";
+
+void EcrireListe(TBinaryFormatter& f, const char* nom, const std::vector<int>& valeurs)
+{
+    f.EcrireChaine(nom);
+    f.EcrireInteger(static_cast<std::int32_t>(valeurs.size()));
+    for (int v : valeurs)
+        f.EcrireInteger(v);
+}
+
+bool LireListe(TBinaryFormatter& f, Stream& flux, std::vector<int>& valeurs)
+{
+    std::int32_t nombre = 0;
+    f.LireInteger(nombre);
+    if (f.GetLectureIncomplete() || nombre < 0 || nombre > flux.Remaining() / 4)
+        return false;
+    valeurs.resize(static_cast<std::size_t>(nombre));
+    for (int& v : valeurs) {
+        std::int32_t lu = 0;
+        f.LireInteger(lu);
+        v = lu;
+    }
+    return !f.GetLectureIncomplete();
+}
+
+} // namespace
+
+void TRynCustomList::EcrireTaillesFiche(Stream& flux, const TRynCustomList* ancetre) const
+{
+    TBinaryFormatter f(&flux, false);
+    if (!colWidths_.empty() && (!ancetre || ancetre->colWidths_ != colWidths_))
+        EcrireListe(f, NomLargeurs, colWidths_);
+    if (!rowHeights_.empty() && (!ancetre || ancetre->rowHeights_ != rowHeights_))
+        EcrireListe(f, NomHauteurs, rowHeights_);
+    f.EcrireChaine("");
+}
+
+bool TRynCustomList::LireTaillesFiche(Stream& flux)
+{
+    TBinaryFormatter f(&flux, false);
+    std::vector<int> largeurs, hauteurs;
+    bool avecLargeurs = false, avecHauteurs = false;
+    for (;;) {
+        std::string nom;
+        f.LireChaine(nom);
+        if (f.GetLectureIncomplete())
+            return false;
+        if (nom.empty())
+            break;
+        if (nom == NomLargeurs && LireListe(f, flux, largeurs))
+            avecLargeurs = true;
+        else if (nom == NomHauteurs && LireListe(f, flux, hauteurs))
+            avecHauteurs = true;
+        else
+            return false;
+    }
+    if (std::any_of(hauteurs.begin(), hauteurs.end(), [](int h) { return h < 0; }))
+        return false;
+    if (avecLargeurs) {
+        if (colWidths_.empty()) {
+            colWidths_.assign(static_cast<std::size_t>(colCount_), defaultColWidth_);
+            tabStops_.assign(static_cast<std::size_t>(colCount_), 1);
+        }
+        for (std::size_t i = 0; i < largeurs.size() && i < colWidths_.size(); ++i)
+            colWidths_[i] = std::max(largeurs[i], defaultMinColWidth_);
+    }
+    if (avecHauteurs) {
+        if (rowHeights_.empty())
+            rowHeights_.assign(static_cast<std::size_t>(rowCount_), defaultRowHeight_);
+        for (std::size_t i = 0; i < hauteurs.size() && i < rowHeights_.size(); ++i)
+            rowHeights_[i] = hauteurs[i];
+    }
+    viewport()->update();
+    if (avecLargeurs)
+        LargeursChangees();
+    if (avecHauteurs)
+        HauteursChangees();
+    return true;
 }
 
 void TRynCustomList::ModifierTailles(int colonnes, int lignes)
@@ -1289,7 +1376,9 @@ void TRynCustomList::SelectionnerCommeBas(int ancienneLigne, int nouvelleLigne, 
 
 void TRynCustomList::keyPressEvent(QKeyEvent* e)
 {
-    const int touche = e->key();
+    int touche = e->key();
+    if (OnKeyDown)
+        OnKeyDown(this, touche, e->modifiers());
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     TypeInfosDessin infos;
@@ -1341,11 +1430,13 @@ void TRynCustomList::keyPressEvent(QKeyEvent* e)
         }
     }
     if (!navigation) {
+        // The character of the key, which a key handler does not withhold.
         const QString t = e->text();
-        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+        const int caractere = e->key();
+        if (caractere == Qt::Key_Return || caractere == Qt::Key_Enter) {
             if (EditionPossible())
                 return;
-        } else if (SurParseur && touche == Qt::Key_Backspace) {
+        } else if (SurParseur && caractere == Qt::Key_Backspace) {
             ChercherTexte(QString(), true);
         } else if (SurParseur && t.size() == 1 && (t[0].isLetterOrNumber() || t[0] == QLatin1Char(' '))) {
             ChercherTexte(t, false);
@@ -1854,8 +1945,26 @@ void TRynCustomList::mousePressEvent(QMouseEvent* e)
             }
         }
     }
+    TerminerAppui(e);
+}
+
+void TRynCustomList::TerminerAppui(QMouseEvent* e)
+{
     if (isVisible() && !fantomeBulle_ && focusPolicy() != Qt::NoFocus && isEnabled())
         setFocus();
+    if (!OnMouseDown)
+        return;
+    const QPoint pos = e->position().toPoint();
+    try {
+        OnMouseDown(this, e->button(), e->modifiers(), pos.x(), pos.y());
+    } catch (...) {
+        // A row or column being moved does not stay half-taken.
+        if (etat_ == EtatGrille::DeplacementLigne || etat_ == EtatGrille::DeplacementColonne) {
+            etat_ = EtatGrille::Normal;
+            viewport()->update();
+        }
+        throw;
+    }
 }
 
 void TRynCustomList::mouseDoubleClickEvent(QMouseEvent* e)
@@ -1869,6 +1978,7 @@ void TRynCustomList::mouseDoubleClickEvent(QMouseEvent* e)
             if (!EstLigneSelectionnee(cellule.Y - fixedRows_ + 1))
                 SelectionnerSeulement(cellule);
             SaisirModification(cellule);
+            TerminerAppui(e);
         } else {
             mousePressEvent(e);
             DblClickPlateforme();
@@ -1932,16 +2042,32 @@ void TRynCustomList::mouseMoveEvent(QMouseEvent* e)
     } else {
         int colonne, bord;
         const bool bordure = (options_ & goColSizing) && ZoneRedimensionnement(pos.x(), pos.y(), colonne, bord);
-        viewport()->setCursor(bordure ? Qt::SplitHCursor : Qt::ArrowCursor);
-        if (ShowRynHint && EstListeChaines() && fantomeBulle_) {
+        // The viewport shows the list's own cursor except over a border.
+        if (bordure)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
+        if (ShowRynHint && EstListeChaines()) {
             const int derniere = ARynOption(AvecCreation) ? fixedRows_ - 2 : fixedRows_ - 1;
             const bool entete = cellule.Y >= 0 && (cellule.Y == 0 || cellule.Y <= derniere);
             const std::string texte = entete ? TexteBulle(cellule.X, cellule.Y) : std::string();
             if (texte.empty()) {
-                if (fantome_)
+                if (fantomeBulle_ && fantome_)
                     fantome_->hide();
-            } else if (!fantome_ || fantome_->texte != texte || !fantome_->isVisible()) {
-                PositionnerBulle(cellule, texte);
+                if (curseurSauve_) {
+                    setCursor(curseurAvantBulle_);
+                    curseurSauve_ = false;
+                }
+            } else {
+                // Saved once, so that moving along the headers keeps the
+                // cursor to come back to.
+                if (!curseurSauve_) {
+                    curseurAvantBulle_ = cursor();
+                    curseurSauve_ = true;
+                }
+                setCursor(CurseurEcran(NumeroCurseurBulle()));
+                if (fantomeBulle_ && (!fantome_ || fantome_->texte != texte || !fantome_->isVisible()))
+                    PositionnerBulle(cellule, texte);
             }
         }
     }
@@ -1966,6 +2092,8 @@ void TRynCustomList::mouseReleaseEvent(QMouseEvent* e)
         else if (operation_ == AvecSuppression && !QRect(0, 0, width(), height()).contains(dansListe))
             SignalerSuppression();
         operation_ = 0;
+        if (OnMouseUp)
+            OnMouseUp(this, e->button(), e->modifiers(), pos.x(), pos.y());
         return;
     }
     if (etat_ == EtatGrille::TailleColonne) {
@@ -2017,6 +2145,8 @@ void TRynCustomList::mouseReleaseEvent(QMouseEvent* e)
     etat_ = EtatGrille::Normal;
     viewport()->update();
     QAbstractScrollArea::mouseReleaseEvent(e);
+    if (OnMouseUp)
+        OnMouseUp(this, e->button(), e->modifiers(), pos.x(), pos.y());
 }
 
 void TRynCustomList::enterEvent(QEnterEvent* e)

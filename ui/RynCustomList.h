@@ -20,6 +20,7 @@
 #include "ui/OLConstantes.h"
 
 #include <QAbstractScrollArea>
+#include <QCursor>
 #include <QPoint>
 #include <QRect>
 
@@ -32,6 +33,7 @@
 class QTimer;
 class QMenu;
 class QPainter;
+class Stream;
 
 QZ_DECLARE_EXCEPTION(EInvalidListOperation, Exception)
 
@@ -127,6 +129,11 @@ using TRynTerminerEditionProc = std::function<void(TRynCustomList*)>;
 using TRynTerminerCreationProc = std::function<bool(TRynCustomList*)>;
 using THintEvent = std::function<std::string(TRynCustomList*, int, int)>;
 using TNotifyEvent = std::function<void(TRynCustomList*)>;
+// A key going down (the handler may set the key to 0 to stop the list's own
+// handling of it) and a mouse button going down or up, in client
+// coordinates.
+using TKeyEvent = std::function<void(TRynCustomList*, int& touche, Qt::KeyboardModifiers)>;
+using TMouseEvent = std::function<void(TRynCustomList*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)>;
 
 // The small frameless window that follows the mouse during a drag or shows
 // a header hint.
@@ -161,6 +168,18 @@ public:
     int RowHeights(int ligne) const;
     void SetRowHeights(int ligne, int hauteur);
     bool LargeursIndividuelles() const { return !colWidths_.empty(); }
+    bool HauteursIndividuelles() const { return !rowHeights_.empty(); }
+    // The sizes kept with a form's description (docs/formats/list-sizes.md):
+    // "ColWidths", the ColCount widths, when the widths are individual and
+    // differ from those of the ancestor (the list the form inherits; nullptr
+    // for none), then "RowHeights" likewise; an empty name ends them.
+    void EcrireTaillesFiche(Stream& flux, const TRynCustomList* ancetre) const;
+    // Reads them back onto a list that has the form's counts: the first
+    // ColCount widths (raised to DefaultMinColWidth) and RowCount heights
+    // become individual, then the change events fire once each. A damaged
+    // description (cut short, an unknown name, a negative count or height)
+    // answers false and changes nothing.
+    bool LireTaillesFiche(Stream& flux);
     int ListLineWidth() const { return lineWidth_; }
     void SetListLineWidth(int valeur);
 
@@ -303,6 +322,12 @@ public:
     TRynTerminerCreationProc SurTerminerCreation;
     THintEvent OnRynHint;
     TNotifyEvent OnMouseEnter, OnMouseLeave, OnDblClick, OnClick;
+    // Before the list's own key handling; after a button press that reached
+    // the list (not one that only ended an entry or started a column
+    // resizing); after a button release (not the one that closes a header
+    // hint).
+    TKeyEvent OnKeyDown;
+    TMouseEvent OnMouseDown, OnMouseUp;
     // The platform's own double-click notification (runs before OnDblClick).
     TNotifyEvent DblClickInterne;
     // Opened by a right click on a selected line of a string list.
@@ -342,6 +367,8 @@ protected:
     {
     }
     virtual bool EstListeChaines() const { return false; }
+    // The number of the program's cursor shown over a header with a hint.
+    virtual int NumeroCurseurBulle() const { return 0; }
     // The platform's own click and double-click notifications.
     void Click();
     void DblClickPlateforme();
@@ -401,6 +428,8 @@ private:
     void EditerCellule(int colonne, int ligne, TypeToucheDeValidation& touche, bool& continuer, bool creation);
     void ChercherColonneEditable(int& colonne, int sens, bool& continuer) const;
     void PositionnerBulle(TListCoord cellule, const std::string& texte);
+    // The end of a button press: the focus, then OnMouseDown.
+    void TerminerAppui(QMouseEvent* e);
 
     int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1, rightFixedCols_ = 0;
     int defaultColWidth_ = 64, defaultRowHeight_ = 24, defaultMinColWidth_ = 5;
@@ -439,6 +468,92 @@ private:
     int colonneTaille_ = -1, positionTaille_ = 0, decalageTaille_ = 0;
     int deplacementDepart_ = 0, deplacementCible_ = 0;
     bool curseurSauve_ = false;
+    QCursor curseurAvantBulle_;
     QPoint dernierPointEcran_;
     TListCoord celluleBlanche_{-1, -1};
 };
+
+// Forwards the events of an inner list to the control built around it (the
+// skinned list, the sortable string list), for every event both forward
+// without work of their own: the control's handler of the same name runs
+// with the control as sender, or the default runs when it has none. The
+// defaults: false for SurAccederAuPremier, SurAvancer and SurCreation; true
+// for the five requests; -1 for SurParseur; an empty text for OnRynHint and
+// SurAccederInfoFantome; the ghost colours of couleursParDefaut (given the
+// inner list). The entry events keep the inner list as sender; without a
+// handler, the next cell of an entry is the list's DeplacementParDefaut and
+// a creation ends (true). Hote has members of these names, taking Hote* as
+// sender; it must outlive the list's use of them.
+template <class Hote>
+void RelayerEvenementsListe(TRynCustomList& liste, Hote& hote,
+                            std::function<void(TRynCustomList&, TColor& fond, TColor& forme)> couleursParDefaut)
+{
+    Hote* h = &hote;
+    auto simple = [h](auto Hote::*evenement) {
+        return [h, evenement](TRynCustomList*) {
+            if (h->*evenement)
+                (h->*evenement)(h);
+        };
+    };
+    liste.OnClick = simple(&Hote::OnClick);
+    liste.OnDblClick = simple(&Hote::OnDblClick);
+    liste.OnMouseLeave = simple(&Hote::OnMouseLeave);
+    liste.SurModification = simple(&Hote::SurModification);
+    liste.SurRestaurerPointeurs = simple(&Hote::SurRestaurerPointeurs);
+    liste.SurSauverPointeurs = simple(&Hote::SurSauverPointeurs);
+    liste.SurSelection = simple(&Hote::SurSelection);
+    liste.SurSuppression = simple(&Hote::SurSuppression);
+    liste.OnKeyDown = [h](TRynCustomList*, int& touche, Qt::KeyboardModifiers shift) {
+        if (h->OnKeyDown)
+            h->OnKeyDown(h, touche, shift);
+    };
+    auto bouton = [h](auto Hote::*evenement) {
+        return [h, evenement](TRynCustomList*, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+            if (h->*evenement)
+                (h->*evenement)(h, b, m, x, y);
+        };
+    };
+    liste.OnMouseDown = bouton(&Hote::OnMouseDown);
+    liste.OnMouseUp = bouton(&Hote::OnMouseUp);
+    liste.SurDeplacement = bouton(&Hote::SurDeplacement);
+    auto texte = [h](auto Hote::*evenement) {
+        return [h, evenement](TRynCustomList*, int c, int r) {
+            return h->*evenement ? (h->*evenement)(h, c, r) : std::string();
+        };
+    };
+    liste.SurAccederInfoFantome = texte(&Hote::SurAccederInfoFantome);
+    liste.OnRynHint = texte(&Hote::OnRynHint);
+    auto requete = [h](auto Hote::*evenement, bool defaut) {
+        return [h, evenement, defaut](TRynCustomList*, TListCoord c) {
+            return h->*evenement ? (h->*evenement)(h, c) : defaut;
+        };
+    };
+    liste.SurAccederAuPremier = requete(&Hote::SurAccederAuPremier, false);
+    liste.SurAvancer = requete(&Hote::SurAvancer, false);
+    liste.SurRequeteSelection = requete(&Hote::SurRequeteSelection, true);
+    liste.SurRequeteSuppression = requete(&Hote::SurRequeteSuppression, true);
+    liste.SurRequeteDeplacement = requete(&Hote::SurRequeteDeplacement, true);
+    liste.SurRequeteModification = requete(&Hote::SurRequeteModification, true);
+    liste.SurRequeteCreation = requete(&Hote::SurRequeteCreation, true);
+    liste.SurCreation = [h](TRynCustomList*) { return h->SurCreation ? h->SurCreation(h) : false; };
+    liste.SurParseur = [h](TRynCustomList*, const std::string& t) { return h->SurParseur ? h->SurParseur(h, t) : -1; };
+    liste.SurAccederCouleursFantome = [h, couleursParDefaut](TRynCustomList* l, TColor& fond, TColor& forme) {
+        if (h->SurAccederCouleursFantome)
+            h->SurAccederCouleursFantome(h, fond, forme);
+        else
+            couleursParDefaut(*l, fond, forme);
+    };
+    liste.SurContinuerEdition = [h](TRynCustomList* l, TListCoord c, TypeToucheDeValidation t, TListCoord& suivant) {
+        if (h->SurContinuerEdition)
+            h->SurContinuerEdition(l, c, t, suivant);
+        else
+            suivant = l->DeplacementParDefaut(c, t);
+    };
+    liste.SurTerminerEdition = [h](TRynCustomList* l) {
+        if (h->SurTerminerEdition)
+            h->SurTerminerEdition(l);
+    };
+    liste.SurTerminerCreation = [h](TRynCustomList* l) {
+        return h->SurTerminerCreation ? h->SurTerminerCreation(l) : true;
+    };
+}

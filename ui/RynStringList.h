@@ -106,6 +106,7 @@ protected:
     int ColonneGrilleDeCreation(int etape) const override;
     void EditerColonne(int colonneGrille, int ligne, TypeToucheDeValidation& touche, bool& continuer) override;
     bool EstListeChaines() const override { return true; }
+    int NumeroCurseurBulle() const override { return HintCursor; }
 
 private:
     void PousserLargeurs();

@@ -90,23 +90,17 @@ void TRynSortedStringList::RepeindreApresTri()
 void TRynSortedStringList::LierEvenements()
 {
     TRynStringList* l = liste_;
+    RelayerEvenementsListe(*l, *this,
+                           [](TRynCustomList& liste, TColor& fond, TColor& forme) { liste.CouleursFantomeParDefaut(fond, forme); });
     auto simple = [this](std::function<void(TRynSortedStringList*)> TRynSortedStringList::*e) {
         return [this, e](TRynCustomList*) {
             if (this->*e)
                 (this->*e)(this);
         };
     };
-    l->OnClick = simple(&TRynSortedStringList::OnClick);
-    l->OnDblClick = simple(&TRynSortedStringList::OnDblClick);
     l->OnMouseEnter = simple(&TRynSortedStringList::OnMouseEnter);
-    l->OnMouseLeave = simple(&TRynSortedStringList::OnMouseLeave);
     l->OnRowHeightsChanged = simple(&TRynSortedStringList::OnRowHeightsChanged);
     l->SurAfficherInfos = simple(&TRynSortedStringList::SurAfficherInfos);
-    l->SurModification = simple(&TRynSortedStringList::SurModification);
-    l->SurRestaurerPointeurs = simple(&TRynSortedStringList::SurRestaurerPointeurs);
-    l->SurSauverPointeurs = simple(&TRynSortedStringList::SurSauverPointeurs);
-    l->SurSelection = simple(&TRynSortedStringList::SurSelection);
-    l->SurSuppression = simple(&TRynSortedStringList::SurSuppression);
     l->OnColWidthsChanged = [this](TRynCustomList*) {
         Agencer();
         if (OnColWidthsChanged)
@@ -146,47 +140,5 @@ void TRynSortedStringList::LierEvenements()
     l->OnPreTopLeftChanged = [this](TRynDrawList*, TListCoord a, TListCoord n) {
         if (OnPreTopLeftChanged)
             OnPreTopLeftChanged(this, a, n);
-    };
-    l->OnRynHint = [this](TRynCustomList*, int c, int r) { return OnRynHint ? OnRynHint(this, c, r) : std::string(); };
-    l->SurAccederInfoFantome = [this](TRynCustomList*, int c, int r) {
-        return SurAccederInfoFantome ? SurAccederInfoFantome(this, c, r) : std::string();
-    };
-    l->SurAccederAuPremier = [this](TRynCustomList*, TListCoord c) {
-        return SurAccederAuPremier ? SurAccederAuPremier(this, c) : false;
-    };
-    l->SurAvancer = [this](TRynCustomList*, TListCoord c) { return SurAvancer ? SurAvancer(this, c) : false; };
-    l->SurCreation = [this](TRynCustomList*) { return SurCreation ? SurCreation(this) : false; };
-    auto requete = [this](std::function<bool(TRynSortedStringList*, TListCoord)> TRynSortedStringList::*e) {
-        return [this, e](TRynCustomList*, TListCoord c) { return (this->*e) ? (this->*e)(this, c) : true; };
-    };
-    l->SurRequeteCreation = requete(&TRynSortedStringList::SurRequeteCreation);
-    l->SurRequeteDeplacement = requete(&TRynSortedStringList::SurRequeteDeplacement);
-    l->SurRequeteModification = requete(&TRynSortedStringList::SurRequeteModification);
-    l->SurRequeteSelection = requete(&TRynSortedStringList::SurRequeteSelection);
-    l->SurRequeteSuppression = requete(&TRynSortedStringList::SurRequeteSuppression);
-    l->SurAccederCouleursFantome = [this](TRynCustomList* liste, TColor& fond, TColor& forme) {
-        if (SurAccederCouleursFantome)
-            SurAccederCouleursFantome(this, fond, forme);
-        else
-            liste->CouleursFantomeParDefaut(fond, forme);
-    };
-    l->SurDeplacement = [this](TRynCustomList*, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-        if (SurDeplacement)
-            SurDeplacement(this, b, m, x, y);
-    };
-    l->SurParseur = [this](TRynCustomList*, const std::string& t) { return SurParseur ? SurParseur(this, t) : -1; };
-    l->SurContinuerEdition = [this](TRynCustomList* liste, TListCoord c, TypeToucheDeValidation t,
-                                    TListCoord& suivant) {
-        if (SurContinuerEdition)
-            SurContinuerEdition(liste, c, t, suivant);
-        else
-            suivant = liste->DeplacementParDefaut(c, t);
-    };
-    l->SurTerminerEdition = [this](TRynCustomList* liste) {
-        if (SurTerminerEdition)
-            SurTerminerEdition(liste);
-    };
-    l->SurTerminerCreation = [this](TRynCustomList* liste) {
-        return SurTerminerCreation ? SurTerminerCreation(liste) : true;
     };
 }

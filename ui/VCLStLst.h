@@ -31,6 +31,9 @@ public:
         SurRestaurerPointeurs, SurSauverPointeurs, SurSelection, SurSuppression;
     std::function<void(TRynSortedStringList*, int, int)> OnColumnMoved, OnRowMoved;
     std::function<void(TRynSortedStringList*, int)> SurTailleColonneChangee;
+    std::function<void(TRynSortedStringList*, int& touche, Qt::KeyboardModifiers)> OnKeyDown;
+    std::function<void(TRynSortedStringList*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)> OnMouseDown,
+        OnMouseUp;
     std::function<void(TRynSortedStringList*, int, int, QRect&, TListRynDrawState)> OnDrawCell;
     std::function<void(TRynSortedStringList*, int, int, bool&)> OnSelectCell;
     std::function<void(TRynSortedStringList*, TListCoord, TListCoord)> OnPreTopLeftChanged;

@@ -228,40 +228,6 @@ TEST_F(OperationsCoursTest, ADurationLongerThanADayIsRefusedInBothModesBeforeAny
     }
 }
 
-TEST_F(OperationsCoursTest, InExclusiveModeTheOperationsThatNeedThePlacementEngineChangeNothing)
-{
-    TServicesFactices s(true);
-    const std::size_t nombre = TableCours().Nombre();
-    const TypeCours avant = LeCours(maths_);
-    TypeEnsembleTrie e{};
-    EnsembleInitialiser(e);
-    EnsembleAjouter(maths_, e);
-    int32_t n = 0;
-    EXPECT_FALSE(ModifierTypologieCours(0, Annee));
-    EXPECT_FALSE(ModifierMatiereCours(physique_, Annee));
-    EXPECT_FALSE(ModifierSiteCours(0, Annee));
-    EXPECT_FALSE(AjouterRessourceAuCoursCourant(Durand, Annee, false));
-    EXPECT_EQ(SupprimerCoursCourant(Annee, true, 0, true), 1);
-    EXPECT_FALSE(SupprimerEnsembleCours(e, n, Annee, true, 0));
-    EXPECT_EQ(n, 1);
-    EXPECT_FALSE(ModifierSiteEnsembleCours(e, n, 0, Annee));
-    TModificationDomaine m;
-    m.SemainesRetirees = Octobre;
-    EnsembleAjouter(maths_, m.Cours);
-    EXPECT_FALSE(AppliquerModificationDomaine(m));
-    ASSERT_TRUE(TableRessource().AllerA(Durand));
-    TModificationPresence p;
-    p.SemainesPresenceAjoutees = Octobre;
-    EXPECT_FALSE(ModifierPresenceRessource(p));
-    EnsembleVider(e);
-    EXPECT_TRUE(s.Requetes.empty());
-    EXPECT_TRUE(s.Marques.empty());
-    EXPECT_TRUE(s.Pile.empty());
-    EXPECT_EQ(TableCours().Nombre(), nombre);
-    const TypeCours apres = LeCours(maths_);
-    EXPECT_EQ(std::memcmp(&avant, &apres, sizeof avant), 0);
-}
-
 TEST_F(OperationsCoursTest, CreationChecksAndTheLocalCreation)
 {
     {

@@ -1,12 +1,15 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/ui/Repondeur.h"
+#include "ui/ChampsSaisie.h"
 #include "ui/InterfaceFenetree.h"
 #include "ui/OLMessagesAvecDelai.h"
 #include "ui/OLPatience.h"
+#include "ui/RynCustomList.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +87,38 @@ TEST(InterfaceFenetree, TravailSousFenetreDAttente)
     EXPECT_TRUE(pendant);
     EXPECT_TRUE(fenetre);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// An entry open in a list is what the service's entry points see and end:
+// cancelled or validated as asked, and nothing to end once it is closed.
+TEST(InterfaceFenetree, TerminerSaisieEndsTheOpenListEntry)
+{
+    ServiceFenetre service;
+    QWidget fenetre;
+    fenetre.resize(400, 200);
+    TRynCustomList liste(&fenetre);
+    liste.setGeometry(0, 0, 300, 140);
+    fenetre.show();
+    for (const bool annuler : {true, false}) {
+        SCOPED_TRACE(annuler ? "cancelled" : "validated");
+        std::string texte = "avant";
+        TypeToucheDeValidation touche;
+        bool ouverte = false, terminee = false;
+        QTimer::singleShot(0, [&] {
+            ouverte = SaisieEnCours();
+            QTest::keyClick(ChampSaisieSimpleOuvert(), Qt::Key_End);
+            QTest::keyClicks(ChampSaisieSimpleOuvert(), "!");
+            terminee = TerminerSaisie(annuler);
+            if (!terminee)
+                TerminerSaisieChamps(annuler); // never leave the entry open
+        });
+        const bool validee = SaisirTexteCellule(&liste, 0, 1, 1, 30, false, false, nullptr, touche, texte);
+        EXPECT_TRUE(ouverte);
+        EXPECT_TRUE(terminee);
+        EXPECT_EQ(validee, !annuler);
+        EXPECT_EQ(texte, annuler ? "avant" : "avant!");
+        EXPECT_EQ((EtatSaisie & SaisieAnnulee) != 0, annuler);
+        EXPECT_FALSE(SaisieEnCours());
+        EXPECT_FALSE(TerminerSaisie(annuler));
+    }
 }

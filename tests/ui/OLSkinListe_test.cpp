@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -181,6 +183,103 @@ TEST_F(ListeSkinee, HintsOnlyWhenTheTextDoesNotFit)
     autoriser = true;
     Bouger(QPoint(10, 51));
     EXPECT_EQ(liste.DerniereCelluleBulle(), (TListCoord{1, 2})) << "allowed even though it fits";
+}
+
+// The inner list's keys and buttons reach the form with the skinned list
+// as sender and the inner list's coordinates.
+TEST_F(ListeSkinee, KeysAndButtonsOfTheInnerListReachTheForm)
+{
+    std::string trace;
+    liste.OnKeyDown = [&](TOLSkinListe* qui, int& touche, Qt::KeyboardModifiers) {
+        EXPECT_EQ(qui, &liste);
+        trace += "key " + std::to_string(touche == Qt::Key_Down) + " ";
+        touche = 0;
+    };
+    auto bouton = [&](const char* nom) {
+        return [&trace, this, nom](TOLSkinListe* qui, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+            EXPECT_EQ(qui, &liste);
+            EXPECT_EQ(b, Qt::LeftButton);
+            EXPECT_EQ(m, Qt::ShiftModifier);
+            trace += std::string(nom) + " " + std::to_string(x) + "," + std::to_string(y) + " ";
+        };
+    };
+    liste.OnMouseDown = bouton("down");
+    liste.OnMouseUp = bouton("up");
+    liste.Liste->SelectionnerLigne(1);
+    QTest::keyClick(liste.Liste, Qt::Key_Down);
+    EXPECT_EQ(liste.Liste->LigneSelectionnee(1), 1) << "the form withheld the key";
+    QTest::mouseClick(liste.Liste->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(70, 50));
+    EXPECT_EQ(trace, "key 1 down 70,50 up 70,50 ");
+}
+
+// A source that is a part of the list is the list itself; anything else
+// stays as it is.
+TEST_F(ListeSkinee, PartsOfTheListAreTheListForDragAndDrop)
+{
+    QWidget dehors;
+    struct Cas {
+        QObject* source;
+        QObject* attendue;
+        const char* quoi;
+    } const cas[] = {
+        {liste.Liste, &liste, "the inner list"},
+        {liste.Liste->viewport(), &liste, "its viewport"},
+        {liste.PanneauH()->LibelleLarge, &liste, "a label of the bottom panel"},
+        {&liste, &liste, "the list"},
+        {&dehors, &dehors, "a widget outside"},
+        {nullptr, nullptr, "another program"},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(liste.SourceGlisser(c.source), c.attendue) << c.quoi;
+}
+
+// Drags over the parts reach the list's events with the list as sender,
+// drag points in the list's coordinates and the handler's answer given back
+// to the platform; drops and ends keep the part's coordinates.
+TEST_F(ListeSkinee, DragsOverItsPartsReachTheList)
+{
+    std::string trace;
+    bool accepter = false;
+    liste.OnDragOver = [&](TOLSkinListe* qui, QObject* source, int x, int y, TDragState etat, bool& accepte) {
+        EXPECT_EQ(qui, &liste);
+        EXPECT_EQ(source, nullptr);
+        EXPECT_TRUE(accepte) << "accepted unless the handler refuses";
+        trace += "over" + std::to_string(static_cast<int>(etat)) + " " + std::to_string(x) + "," +
+                 std::to_string(y) + " ";
+        accepte = accepter;
+    };
+    liste.OnDragDrop = [&](TOLSkinListe* qui, QObject*, int x, int y) {
+        EXPECT_EQ(qui, &liste);
+        trace += "drop " + std::to_string(x) + "," + std::to_string(y) + " ";
+    };
+    liste.OnEndDrag = [&](TOLSkinListe* qui, QObject* cible, int x, int y) {
+        EXPECT_EQ(qui, &liste);
+        EXPECT_EQ(cible, &liste) << "a drop on a part ends on the list";
+        trace += "end " + std::to_string(x) + "," + std::to_string(y) + " ";
+    };
+    QMimeData donnees;
+    QWidget* vue = liste.Liste->viewport();
+    const QPoint dansListe = vue->mapTo(&liste, QPoint(10, 20));
+    auto glisser = [&](QEvent::Type type, bool accepter_) {
+        accepter = accepter_;
+        QDragMoveEvent d(QPoint(10, 20), Qt::MoveAction, &donnees, Qt::LeftButton, {}, type);
+        QApplication::sendEvent(vue, &d);
+        return d.dropAction();
+    };
+    auto lacher = [&] {
+        QDropEvent d(QPointF(5, 6), Qt::MoveAction, &donnees, Qt::LeftButton, {});
+        QApplication::sendEvent(vue, &d);
+    };
+    EXPECT_EQ(glisser(QEvent::DragEnter, false), Qt::IgnoreAction);
+    EXPECT_EQ(glisser(QEvent::DragMove, true), Qt::MoveAction) << "asked again at each move";
+    lacher();
+    EXPECT_EQ(glisser(QEvent::DragEnter, true), Qt::MoveAction);
+    EXPECT_EQ(glisser(QEvent::DragMove, false), Qt::IgnoreAction);
+    lacher(); // refused at the last move: no drop
+    TEvenementFinGlisser fin(liste.Liste, QPoint(7, 8));
+    QApplication::sendEvent(liste.PanneauH()->LibelleLarge, &fin);
+    const std::string point = std::to_string(dansListe.x()) + "," + std::to_string(dansListe.y()) + " ";
+    EXPECT_EQ(trace, "over0 " + point + "over2 " + point + "drop 5,6 over0 " + point + "over2 " + point + "end 7,8 ");
 }
 
 TEST_F(ListeSkinee, InformationLabels)

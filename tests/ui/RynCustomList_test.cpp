@@ -1,4 +1,5 @@
 #include "tests/support/ApplicationWidgets.h"
+#include "runtime/Stream.h"
 #include "tests/support/Captures.h"
 #include "ui/Horloge.h"
 #include "ui/RynStringList.h"
@@ -492,4 +493,93 @@ TEST(GrillePeinture, TheCreationTextFallsBackToTheShortOneWhenTheLongDoesNotFit)
     EXPECT_GT(large, 150);
     EXPECT_GT(etroit, 0);
     EXPECT_LT(etroit, 40) << "only \"< N >\" is drawn";
+}
+
+// The sizes a form keeps: nothing for default sizes or the ancestor's, each
+// list once it differs; the bytes of docs/formats/list-sizes.md.
+TEST(GrilleTaillesFiche, WrittenOnlyWhenIndividualAndDifferentFromTheAncestor)
+{
+    qztest::applicationWidgets();
+    auto ecrire = [](const TRynCustomList& l, const TRynCustomList* ancetre) {
+        MemoryStream flux;
+        l.EcrireTaillesFiche(flux, ancetre);
+        return flux.Bytes();
+    };
+    using Octets = std::vector<std::uint8_t>;
+    const Octets fin{0, 0, 0, 0};
+    TRynCustomList liste, ancetre;
+    liste.SetColCount(2);
+    ancetre.SetColCount(2);
+    EXPECT_EQ(ecrire(liste, nullptr), fin) << "default sizes";
+    liste.SetColWidths(1, 80);
+    const Octets largeurs{9,    0,    0,    0,    'C', 'o', 'l', 'W', 'i', 'd', 't', 'h', 's',
+                          2,    0,    0,    0,    64,  0,   0,   0,   80,  0,   0,   0,   0,
+                          0,    0,    0};
+    EXPECT_EQ(ecrire(liste, nullptr), largeurs);
+    EXPECT_EQ(ecrire(liste, &ancetre), largeurs) << "the ancestor keeps the defaults";
+    ancetre.SetColWidths(1, 80);
+    EXPECT_EQ(ecrire(liste, &ancetre), fin) << "the same as the ancestor's";
+    ancetre.SetColWidths(0, 30);
+    EXPECT_EQ(ecrire(liste, &ancetre), largeurs);
+    liste.SetRowHeights(0, 30);
+    const Octets lu = ecrire(liste, nullptr);
+    ASSERT_EQ(lu.size(), largeurs.size() - 4 + 4 + 10 + 4 + 5 * 4 + 4);
+    EXPECT_EQ(std::string(lu.begin() + 29, lu.begin() + 39), "RowHeights");
+}
+
+// Read back onto a list of the form's counts: the sizes become individual
+// and each change is announced once; a damaged description changes nothing.
+TEST(GrilleTaillesFiche, ReadBackOrRefusedWhole)
+{
+    qztest::applicationWidgets();
+    TRynCustomList source;
+    source.SetColCount(3);
+    source.SetRowCount(4);
+    source.SetColWidths(2, 90);
+    source.SetRowHeights(3, 40);
+    MemoryStream flux;
+    source.EcrireTaillesFiche(flux, nullptr);
+    const std::vector<std::uint8_t> octets = flux.Bytes();
+
+    TRynCustomList l;
+    l.SetColCount(3);
+    l.SetRowCount(4);
+    int largeurs = 0, hauteurs = 0;
+    l.OnColWidthsChanged = [&](TRynCustomList*) { ++largeurs; };
+    l.OnRowHeightsChanged = [&](TRynCustomList*) { ++hauteurs; };
+    flux.SetPosition(0);
+    ASSERT_TRUE(l.LireTaillesFiche(flux));
+    EXPECT_EQ(l.ColWidths(2), 90);
+    EXPECT_EQ(l.ColWidths(0), 64);
+    EXPECT_EQ(l.RowHeights(3), 40);
+    EXPECT_TRUE(l.HauteursIndividuelles());
+    EXPECT_EQ(largeurs, 1);
+    EXPECT_EQ(hauteurs, 1);
+
+    auto modifie = [&](std::size_t position, std::uint8_t octet) {
+        std::vector<std::uint8_t> v = octets;
+        v[position] = octet;
+        return v;
+    };
+    struct Cas {
+        std::vector<std::uint8_t> octets;
+        const char* quoi;
+    } const cas[] = {
+        {std::vector<std::uint8_t>(octets.begin(), octets.end() - 6), "cut short"},
+        {modifie(4, 'X'), "another name"},
+        {modifie(16, 0xFF), "a negative count"},
+        {modifie(octets.size() - 5, 0xFF), "a negative height"},
+        {modifie(13, 0x70), "more values than the description holds"},
+    };
+    for (const Cas& c : cas) {
+        TRynCustomList vierge;
+        vierge.SetColCount(3);
+        vierge.SetRowCount(4);
+        MemoryStream m;
+        m.Write(c.octets.data(), static_cast<std::int64_t>(c.octets.size()));
+        m.SetPosition(0);
+        EXPECT_FALSE(vierge.LireTaillesFiche(m)) << c.quoi;
+        EXPECT_FALSE(vierge.LargeursIndividuelles()) << c.quoi;
+        EXPECT_FALSE(vierge.HauteursIndividuelles()) << c.quoi;
+    }
 }

@@ -2,9 +2,11 @@
 #include "tests/support/Captures.h"
 #include "tests/support/InterfaceEssai.h"
 #include "ui/Horloge.h"
+#include "ui/Ressources.h"
 #include "ui/RynStringList.h"
 
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -134,6 +137,64 @@ TEST_F(ListeNommee, AColumnDraggedByTheUserMovesAmongAllColumns)
     EXPECT_EQ(Ordre(), "BCA/B60C80A40");
     ASSERT_EQ(deplacees.size(), 1u);
     EXPECT_EQ(deplacees[0], std::make_pair(0, 2));
+}
+
+// OnKeyDown comes before the list's own handling and may withhold the key;
+// OnMouseDown comes after the press did its work, and not for a press
+// outside the lines; OnMouseUp comes after every release.
+TEST_F(ListeNommee, KeyAndButtonEventsAroundTheListsOwnHandling)
+{
+    std::string trace;
+    liste.OnKeyDown = [&](TRynCustomList* qui, int& touche, Qt::KeyboardModifiers) {
+        EXPECT_EQ(qui, &liste);
+        trace += "key(" + Selection() + ") ";
+        if (touche == Qt::Key_End)
+            touche = 0;
+    };
+    liste.OnMouseDown = [&](TRynCustomList* qui, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+        EXPECT_EQ(qui, &liste);
+        EXPECT_EQ(b, Qt::LeftButton);
+        trace += "down " + std::to_string(x) + "," + std::to_string(y) + " (" + Selection() + ") ";
+    };
+    liste.OnMouseUp = [&](TRynCustomList*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+        trace += "up " + std::to_string(x) + "," + std::to_string(y) + " ";
+    };
+    liste.SelectionnerLigne(2);
+    QTest::keyClick(&liste, Qt::Key_Down);
+    QTest::keyClick(&liste, Qt::Key_End);
+    EXPECT_EQ(Selection(), "3") << "End withheld by the handler";
+    QTest::mouseClick(liste.viewport(), Qt::LeftButton, {}, Ligne(5));
+    liste.SetRowCount(4);
+    QTest::mouseClick(liste.viewport(), Qt::LeftButton, {}, QPoint(70, 150));
+    EXPECT_EQ(trace, "key(2) key(3) down 70,115 (5) up 70,115 up 70,150 ");
+}
+
+namespace {
+struct ListeAppuis : TRynStringList {
+    using TRynStringList::mousePressEvent;
+};
+} // namespace
+
+TEST(ListeNommeeAppui, AFailingButtonHandlerLeavesNoColumnHalfMoved)
+{
+    qztest::applicationWidgets();
+    ListeAppuis l;
+    l.AjouterColonne("A", 40, Texte, Texte, Texte, nullptr, "");
+    l.AjouterColonne("B", 60, Texte, Texte, Texte, nullptr, "");
+    l.SetRowCount(5);
+    l.SetOptions(l.Options() | goColMoving);
+    l.resize(200, 150);
+    l.show();
+    l.OnMouseDown = [](TRynCustomList*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        throw std::runtime_error("refus");
+    };
+    QMouseEvent appui(QEvent::MouseButtonPress, QPointF(20, 10), l.viewport()->mapToGlobal(QPointF(20, 10)),
+                      Qt::LeftButton, Qt::LeftButton, {});
+    EXPECT_THROW(l.mousePressEvent(&appui), std::runtime_error);
+    EXPECT_EQ(l.EtatCourant(), EtatGrille::Normal);
+    l.OnMouseDown = nullptr;
+    l.mousePressEvent(&appui);
+    EXPECT_EQ(l.EtatCourant(), EtatGrille::DeplacementColonne) << "the same press starts the move";
 }
 
 TEST_F(ListeNommee, RepeatedOrEmptyNamesAreReportedAndAccepted)
@@ -293,6 +354,44 @@ TEST_F(ListeNommee, HeaderHintsAndThePopupMenu)
     QApplication::sendEvent(liste.viewport(), &surSelection);
     EXPECT_TRUE(menu.isVisible());
     menu.hide();
+}
+
+// Over a header whose column has a hint, the list shows the program's
+// HintCursor; elsewhere the cursor it had comes back.
+TEST_F(ListeNommee, TheHintCursorOverAHeaderWithAHint)
+{
+    auto bouger = [&](QPoint p) {
+        QMouseEvent e(QEvent::MouseMove, p, liste.viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(liste.viewport(), &e);
+        return liste.viewport()->cursor();
+    };
+    const QImage curseurBulle = CurseurEcran(2).pixmap().toImage();
+    EXPECT_GT(CompteurCurseurs(), 0) << "a list holds the program's cursors";
+    ASSERT_FALSE(curseurBulle.isNull());
+    liste.setCursor(Qt::CrossCursor);
+    liste.Colonne(2)->Bulle = "Le nom";
+    liste.ShowRynHint = true;
+    struct Cas {
+        QPoint point;
+        bool curseurBulle;
+        const char* ou;
+    } const cas[] = {
+        {{70, 10}, true, "header of B, which has a hint"},
+        {{80, 12}, true, "still there"},
+        {{20, 10}, false, "header of A, no hint"},
+        {{70, 10}, true, "back over B"},
+        {Ligne(3), false, "a data line"},
+    };
+    for (const Cas& c : cas) {
+        const QCursor vu = bouger(c.point);
+        if (c.curseurBulle)
+            EXPECT_EQ(vu.pixmap().toImage(), curseurBulle) << c.ou;
+        else
+            EXPECT_EQ(vu.shape(), Qt::CrossCursor) << c.ou;
+    }
+    liste.ShowRynHint = false;
+    EXPECT_EQ(bouger({70, 10}).shape(), Qt::CrossCursor) << "no hint cursor without header hints";
 }
 
 namespace {

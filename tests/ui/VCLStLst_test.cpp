@@ -76,4 +76,13 @@ TEST(ListeTriable, EventsReachTheFormWithTheirDefaults)
     l.SurRequeteSelection = [](TRynSortedStringList*, TListCoord) { return false; };
     l.Liste()->SelectionnerSeulement({0, 3});
     EXPECT_EQ(l.Liste()->LigneSelectionnee(1), 2);
+
+    int touches = 0;
+    l.OnKeyDown = [&](TRynSortedStringList* qui, int&, Qt::KeyboardModifiers) {
+        EXPECT_EQ(qui, &l);
+        ++touches;
+    };
+    QTest::keyClick(l.Liste(), Qt::Key_Up);
+    EXPECT_EQ(touches, 1);
+    EXPECT_EQ(l.Liste()->SurParseur(l.Liste(), "x"), -1) << "no search handler";
 }

@@ -307,17 +307,20 @@ TEST_F(SvcWCours, ExtractionAppliesValidKeysAndThenRefusesTheOthers)
 
 TEST_F(SvcWCours, CourseTypesAreFoundOrMadeByTrimmedNameAndReadTranslated)
 {
-    // An unknown name makes a course type of the kind of a course, even
-    // when the course's change then fails (the local path has no engine).
-    EXPECT_EQ(Refus("ModifierTypeCours", {cours[1], std::string(" Atelier")}),
-              Texte("SupSvcWCoursEchecAModifTypeCours_DS", {cours[1], " Atelier"}) + Serveur());
+    // An unknown name makes a course type of the kind of a course, which
+    // the course takes (exclusive mode: on the local tables).
+    Appeler("ModifierTypeCours", {cours[1], std::string(" Atelier")});
     bool cree = true;
     const uint32_t atelier = TrouverOuCreerTypologieCours("Atelier", cree);
     ASSERT_NE(atelier, 0u);
     EXPECT_FALSE(cree);
     EXPECT_EQ(GenreTypologieCours(atelier), GenreTypologieCoursCreeeParNom);
+    EXPECT_EQ(Lire(cours[1]).TypologieCours, static_cast<int32_t>(atelier));
+    EXPECT_EQ(Lire(cours[1]).GenreCours, 2) << "every week: no split";
+    EXPECT_TRUE(services->Requetes.empty());
 
     ModeClient();
+
     Repondre(cours[0]);
     Appeler("ModifierTypeCours", {cours[0], std::string("TD ")});
     ASSERT_EQ(services->Requetes.size(), 1u);
@@ -471,3 +474,33 @@ TEST_F(SvcWCours, ReadsOfArraysNameEveryInvalidKey)
 }
 
 } // namespace
+
+TEST_F(SvcWCours, InExclusiveModeCourseChangesAreMadeOnTheLocalTables)
+{
+    // The subject, over the treatment weeks (every week): the course as a whole.
+    ASSERT_TRUE(CreerMatiere("Physique", "PH", false));
+    const uint32_t physique = TableMatiere().NumeroCourant();
+    Appeler("ModifierMatiereCours", {cours[0], physique});
+    EXPECT_EQ(Lire(cours[0]).Matiere, physique);
+
+    // The weeks of a fixed course: weeks 3 and 5 left.
+    Appeler("ModifierDomaineCours", {cours[0], V{3, 3, 5}});
+    EXPECT_EQ(Cles("DomaineCours", {cours[0]}), (V{3, 5}));
+    // Removing every week and adding none is refused.
+    EXPECT_EQ(Refus("ModifierDomaineCours", {cours[0], V{}}),
+              Texte("SupSvcWCoursEchecModificationDomaine_D", {cours[0]}) + Serveur());
+
+    // Deletions: a course in state 5 stays when several courses are deleted
+    // (the option byte of several courses protects states 1 and 5), and the
+    // call reports nothing for it.
+    Changer(cours[2], [](TypeCours& c) {
+        c.EtatPlacement = 5;
+        c.Place = 4;
+    });
+    Appeler("SupprimerTableauDeCours", {V{cours[1], cours[2]}});
+    EXPECT_FALSE(CleCoursValide(cours[1]));
+    EXPECT_TRUE(CleCoursValide(cours[2]));
+    Appeler("SupprimerCours", {cours[2]});
+    EXPECT_FALSE(CleCoursValide(cours[2])) << "alone, with the option byte of one course";
+    EXPECT_TRUE(services->Requetes.empty());
+}
