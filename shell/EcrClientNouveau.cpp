@@ -11,14 +11,19 @@
 #include "runtime/ServiceNTOstral.h"
 #include "runtime/SysUtils.h"
 #include "shell/EcrLicences.h"
+#include "shell/EcrListeProfilsServeur.h"
 #include "shell/EcrListeProfilsUtilisateurs.h"
+#include "shell/EcrListeSimpleProfilsServeur.h"
 #include "shell/EcrListeUtilisateurs.h"
+#include "shell/EcrListesAffectationUtilisateurs.h"
+#include "shell/EcranSelection.h"
 #include "shell/EcrParametresClient.h"
 #include "shell/EcrPropo.h"
 #include "shell/NetClient.h"
 #include "shell/NetUserSkinee.h"
 #include "shell/SaisieEnPlace.h"
 #include "shell/SessionClient.h"
+#include "shell/SupSelectionPlanning.h"
 #include "shell/SvcWParametresCommunication.h"
 #include "shell/TexteQt.h"
 #include "ui/ImagesProgramme.h"
@@ -44,6 +49,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -496,16 +502,58 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
             return nullptr;
         return new TFicheSvcWParametresCommunication(*liens_.ModuleSvcW, parent);
     };
+    // The plannings: those in service (connect to one) and the list of all.
+    auto planningsEnService = [this](QWidget* parent) -> QWidget* {
+        auto* frame = new TFrameListeSimpleProfilsServeur(parent);
+        frame->ChoisirPlanning = [this](std::uint32_t n) { ChoisirPlanning(static_cast<std::int32_t>(n)); };
+        return frame;
+    };
+    auto listePlannings = [](QWidget* parent) -> QWidget* { return new TFrameListeProfilsServeur(parent); };
+    // The assignments of users to plannings (display AFF_UTL). The frame on
+    // screen is refreshed after each change of the user base that the
+    // server pushes, once the change is applied.
+    auto affectations = [this](QWidget* parent) -> QWidget* {
+        return new TFicheListesAffectationUtilisateurs(parent, [this] { return session_.NumeroPlanningCourant; });
+    };
+    // The plannings list chooses the administrators of a planning in the
+    // users pop-up.
+    TFrameListeProfilsServeur::EditerAdministrateursProfil() = EditerAdministrateursProfil;
+    {
+        auto* suivi = new QObject(this);
+        auto enAttente = std::make_shared<bool>(false);
+        const auto changement = [this, suivi, enAttente] {
+            if (*enAttente)
+                return;
+            *enAttente = true;
+            QTimer::singleShot(0, suivi, [this, enAttente] {
+                *enAttente = false;
+                ActualiserFrameCourante();
+            });
+        };
+        TBaseUtilisateurs& base = BaseUtilisateurs();
+        base.Utilisateurs.Abonner(suivi, [changement](TypeGenreModif, std::uint32_t, const auto*) { changement(); });
+        base.Groupes.Abonner(suivi, [changement](TypeGenreModif, std::uint32_t, const auto*) { changement(); });
+        base.ProfilsServeurs.Abonner(suivi, [changement](TypeGenreModif, std::uint32_t, const auto*) { changement(); });
+        base.Affectations.Abonner(suivi, [changement](TypeGenreModif, std::uint32_t, const auto*) { changement(); });
+        connect(suivi, &QObject::destroyed, [](QObject* o) {
+            TBaseUtilisateurs& b = BaseUtilisateurs();
+            b.Utilisateurs.Desabonner(o);
+            b.Groupes.Desabonner(o);
+            b.ProfilsServeurs.Desabonner(o);
+            b.Affectations.Desabonner(o);
+        });
+    }
     onglets_ = {
         {"PLANGS", "SupConstPlannings1", true,
-         {{"ACCES", "EcrclientNouveauAccesPlannings", "EcrclientNouveauAfficherLaListeAccesPlannings", nullptr},
-          {"LISTE", "SupConstListe", "SupConstAfficherLaListe", nullptr}},
+         {{"ACCES", "EcrclientNouveauAccesPlannings", "EcrclientNouveauAfficherLaListeAccesPlannings",
+           planningsEnService},
+          {"LISTE", "SupConstListe", "SupConstAfficherLaListe", listePlannings}},
          1},
         {"UTLS", "SupConstUtilisateurs1", true,
          {{"LST_UTIL", "EslPrincipalAfficherListeUtilisateurs", "EslPrincipalAfficherLaListeUtilisateurs", nullptr},
           {"LST_PRF_UTIL", "SupConstProfils_dutilisation2", "SupConstAfficherProfilsUtilisation", nullptr},
           {"AFF_UTL", "AdministrationUtilisateursEcrAdminUtilisateursAffectationUtilisateursProfils",
-           "SupConstAfficherLAffectation", nullptr}},
+           "SupConstAfficherLAffectation", affectations}},
          0},
         {"PRM_CNX", "EslPrincipalParamatresConnexion", true,
          {{"LISTE", "EslPrincipalParametrerConnexion", "EslPrincipalParametrerConnexion", parametresClient}},
@@ -1168,8 +1216,63 @@ void TEcranClientNouveau::BtnOuvrirPlanningClick()
         FermerPlanning();
         return;
     }
-    if (SelectionnerPlanning)
-        SelectionnerPlanning();
+    // The picker opens next to the window.
+    const QRect cadre = frameGeometry();
+    const std::int32_t n =
+        SelectionnerPlanning ? SelectionnerPlanning()
+                             : static_cast<std::int32_t>(::SelectionnerPlanning(
+                                   0, TRectangleEcran{cadre.left(), cadre.top(), cadre.left() + cadre.width(),
+                                                      cadre.top() + cadre.height()},
+                                   false, false));
+    if (n != 0)
+        ChoisirPlanning(n);
+}
+
+void TEcranClientNouveau::ChoisirPlanning(std::int32_t numero)
+{
+    if (Licence)
+        Licence->SetCaptionBtnAnnuler(0);
+    if (liens_.ModuleSvcW) {
+        liens_.ModuleSvcW->SetDemanderLogin(true);
+        if (liens_.ModuleSvcW->ServeurActif()) {
+            if (numero == session_.NumeroPlanningCourant)
+                message("", "EcrClientNouveauPlanningDejaPublie");
+            else
+                message("EcrHttpPrincipalDesactiverLeServeurPourCHoisirUnAutreServeur",
+                        "EcrHttpPrincipalChoixAutrePlanning");
+            return;
+        }
+    }
+    if (session_.NumeroPlanningCourant != 0 &&
+        AfficherMessage(true, TexteCle("EcrHttpPrincipalDeconnexionPlanning"), "", GMConfirmation,
+                        MDBYes | MDBNo) != mrYes)
+        return;
+    session_.CodeUtilisateurCourant.clear();
+    if (liens_.NetClient)
+        liens_.NetClient->DesactiverClient();
+    TBaseUtilisateurs& base = BaseUtilisateurs();
+    const std::size_t position = base.ProfilsServeurs.PositionCourante();
+    if (base.TrouverProfilServeurParNumero(static_cast<std::uint32_t>(numero)))
+        ConnecterPlanningSelectionne();
+    base.ProfilsServeurs.DefinirCourant(position);
+}
+
+void TEcranClientNouveau::ConnecterPlanningSelectionne()
+{
+    const TypeProfilServeur* p = BaseUtilisateurs().ProfilsServeurs.Courant();
+    if (!p)
+        return;
+    if (!ProfilEnService(*p)) {
+        AfficherMessageAvecDelai(TexteCle("EcrClientNouveauServeurNonActif"), "", 10000, GMStandard, MDBOk);
+        return;
+    }
+    if (liens_.NetClient) {
+        liens_.NetClient->Parametres.PortTcpServeur = p->Port();
+        liens_.NetClient->Parametres.AdresseIpServeur =
+            std::to_string(p->Octets[360]) + "." + std::to_string(p->Octets[361]) + "." +
+            std::to_string(p->Octets[362]) + "." + std::to_string(p->Octets[363]);
+    }
+    session_.SetEtatClient(ServeurSelectionne);
 }
 
 bool TEcranClientNouveau::FermerPlanning()

@@ -114,9 +114,18 @@ public:
     // ---- Plannings ----
     void BtnOuvrirPlanningClick();
     bool FermerPlanning();
+    // Switches the program to the planning of that number (a server
+    // profile): refused while the web service runs; a planning open is
+    // closed after a confirmation; then the planning current in the
+    // server-profile table is connected to.
+    void ChoisirPlanning(std::int32_t numero);
+    // Connects to the current server profile when its base is in service
+    // (its port and address become the data client's), else says so.
+    void ConnecterPlanningSelectionne();
 
     // The identification form, the inactivity controller and the planning
-    // picker (set by the application; may be null or empty).
+    // picker (set by the application; may be null or empty; without a
+    // picker the window opens the program's own next to itself).
     TEcranLicence* Licence = nullptr;
     TControleurActiviteUtilisateur* Controleur = nullptr;
     std::function<std::int32_t()> SelectionnerPlanning;

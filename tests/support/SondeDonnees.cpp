@@ -140,6 +140,21 @@ std::optional<std::vector<EnregistrementSonde>> SondeDonnees::lister(const std::
     }
 }
 
+std::optional<std::string> SondeDonnees::droits(int delaiMs)
+{
+    if (processus_.state() != QProcess::Running)
+        return std::nullopt;
+    processus_.write("rights\n");
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(delaiMs);
+    for (;;) {
+        const auto ligne = ligneSuivante(restant(fin));
+        if (!ligne)
+            return std::nullopt;
+        if (ligne->rfind("droits ", 0) == 0)
+            return ligne->substr(7);
+    }
+}
+
 bool SondeDonnees::attendreTable(const std::string& table,
                                  const std::function<bool(const std::vector<EnregistrementSonde>&)>& condition,
                                  int delaiMs)

@@ -72,6 +72,10 @@ public:
                                                            int delaiMs = 10000);
     bool attendreAbsenceIdentifiant(const std::string& table, int32_t identifiant, int delaiMs = 10000);
 
+    // The rights of the probe's user on the planning served, one digit 0 or
+    // 1 per field of TypeDroits in its order; nothing when it did not answer.
+    std::optional<std::string> droits(int delaiMs = 10000);
+
     // Ends the probe ("quit"); its exit status (-1 when it crashed or did
     // not end in time). A sanitizer's report makes the status non-zero.
     int arreter(int delaiMs = 10000);

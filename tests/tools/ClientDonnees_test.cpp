@@ -841,4 +841,24 @@ TEST_F(ClientDonneesTest, TheRequestLogHoldsEachUserAdministrationRequestOnce)
     ClientBaseUtilisateur::DefinirClientDonnees(nullptr);
 }
 
+TEST_F(ClientDonneesTest, AdministrationMessagesAreLoggedOncePerRequest)
+{
+    connecterABC();
+    ClientBaseUtilisateur::DefinirClientDonnees(client.get());
+    ASSERT_TRUE(client->DemanderProfilsServeurs());
+    TypeProfilServeur p = TBaseUtilisateurs::PreparerNouveauProfilServeur();
+    p.DefinirNom("NOUVEAU");
+    p.DefinirPort("49501");
+    ASSERT_TRUE(CreerProfilServeur(p));
+    ASSERT_TRUE(ChercherProfilServeurParNom("NOUVEAU"));
+    ASSERT_TRUE(SupprimerProfilServeur());
+    std::vector<std::uint32_t> codes;
+    for (const auto& r : server.administrationLog())
+        codes.push_back(r.code);
+    EXPECT_EQ((std::vector<std::uint32_t>{0xD0004, 0xD0006}), codes);
+    ASSERT_EQ(2u, server.administrationLog().size());
+    EXPECT_EQ(TAILLE_PROFIL_SERVEUR, server.administrationLog()[0].size);
+    EXPECT_EQ(server.connections()[0], server.administrationLog()[0].connection);
+}
+
 } // namespace

@@ -1305,3 +1305,50 @@ TEST_F(LoopbackServerTest, ResourcesCreatedByOneClientReachTheOther)
     EXPECT_EQ(marker.payload, order(2, 41, 20)) << "the other client received nothing else";
     EXPECT_EQ(server.store().records(18).size(), 2u);
 }
+
+// The server refuses an assignment that no client's table would take, so
+// that the server and its clients never hold different assignments.
+TEST_F(LoopbackServerTest, AssignmentsRefusedAsTheClientsTablesWould)
+{
+    RawClient c;
+    connect(c);
+    ASSERT_EQ(login(c, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    c.send(0x10008, Bytes{3, 'X', 'Y', 'Z'}); // user 3, not allowed to administer
+    ASSERT_EQ(c.expect(0x90004).payload, (Bytes{1, 3, 0, 0, 0}));
+
+    const auto envoyer = [&](std::uint32_t code, std::uint32_t numero, std::uint32_t profil, std::uint32_t groupe,
+                             std::uint32_t utilisateur) {
+        TypeAffectation a;
+        a.Numero = numero;
+        a.Profil = profil;
+        a.Groupe = groupe;
+        a.Utilisateur = utilisateur;
+        const auto octets = a.VersOctets();
+        c.send(code, Bytes(octets.begin(), octets.end()));
+        return c.expect(0x90004).payload[0] == 1;
+    };
+    struct Cas {
+        const char* quoi;
+        std::uint32_t code, numero, profil, groupe, utilisateur;
+        bool accepte;
+    } const cas[] = {
+        {"administration group, user not allowed to administer", 0xF0004, 0, 1, 1, 3, false},
+        {"unknown profile", 0xF0004, 0, 9, 2, 3, false},
+        {"unknown group", 0xF0004, 0, 1, 7, 3, false},
+        {"entry group", 0xF0004, 0, 1, 2, 3, true},
+        {"a second assignment of the user to the profile", 0xF0004, 0, 1, 2, 3, false},
+        {"assignment 1 moved onto user 3, who has one", 0xF0005, 1, 1, 1, 3, false},
+        {"user 3 moved to the administration group", 0xF0005, 2, 1, 1, 3, false},
+        {"user 2 moved to the entry group", 0xF0005, 1, 1, 2, 2, true},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        const std::size_t avant = server.assignments().size();
+        EXPECT_EQ(envoyer(k.code, k.numero, k.profil, k.groupe, k.utilisateur), k.accepte);
+        EXPECT_EQ(server.assignments().size(), avant + (k.accepte && k.code == 0xF0004 ? 1 : 0));
+    }
+    ASSERT_EQ(server.assignments().size(), 2u);
+    EXPECT_EQ(server.assignments()[0].Groupe, 2u);
+    EXPECT_EQ(server.assignments()[1].Groupe, 2u);
+    EXPECT_EQ(server.assignments()[1].Utilisateur, 3u);
+}

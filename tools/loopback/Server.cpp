@@ -155,6 +155,7 @@ struct Server::Impl {
     std::map<std::string, Bytes> userInfo; // per user code: the user-parameter block
     Store store;
     std::vector<LoggedRequest> requestLog;
+    std::vector<LoggedRequest> administrationLog;
     std::int32_t exclusive = 0;            // the connection holding exclusive mode
 
     platform::TcpServer listener;
@@ -771,9 +772,12 @@ struct Server::Impl {
     void admin(Connection& c, std::uint32_t code, const Bytes& p)
     {
         // The user-administration requests go to the log as the table
-        // requests do.
-        if ((code >> 16) == 0x1 || (code >> 16) == 0xD || (code >> 16) == 0xE || (code >> 16) == 0xF)
+        // requests do, and to the log of the administration messages.
+        const std::uint32_t famille = code >> 16;
+        if (famille == 0x1 || famille == 0xD || famille == 0xE || famille == 0xF) {
             requestLog.push_back({c.id, code, 0, p.size()});
+            administrationLog.push_back({c.id, code, 0, p.size()});
+        }
         switch (code) {
         case kCreerUtilisateur: {
             if (p.size() != 4) return answerAdmin(c, false, 0);
@@ -852,11 +856,21 @@ struct Server::Impl {
             if (p.size() != TAILLE_AFFECTATION) return answerAdmin(c, false, 0);
             TypeAffectation a = TypeAffectation::DepuisOctets(p.data());
             a.Recu = true;
-            if (find(groups, a.Groupe) < 0 || find(users, a.Utilisateur) < 0) return answerAdmin(c, false, 0);
+            // What every client's table would refuse is refused here: an
+            // unknown profile, group or user, an administration group for a
+            // user not allowed to administer, a second assignment of a user
+            // to a profile.
+            const long g = find(groups, a.Groupe), u = find(users, a.Utilisateur);
+            if (g < 0 || u < 0 || find(profiles, a.Profil) < 0) return answerAdmin(c, false, 0);
+            if (groups[static_cast<std::size_t>(g)].Type == TG_Administration &&
+                !users[static_cast<std::size_t>(u)].AutoriseAdministrer)
+                return answerAdmin(c, false, 0);
+            for (const auto& x : assignments)
+                if (x.Profil == a.Profil && x.Utilisateur == a.Utilisateur &&
+                    (code == kCreerAffectation || x.Numero != a.Numero))
+                    return answerAdmin(c, false, 0);
             std::uint8_t kind = GM_Modification;
             if (code == kCreerAffectation) {
-                for (const auto& x : assignments)
-                    if (x.Profil == a.Profil && x.Utilisateur == a.Utilisateur) return answerAdmin(c, false, 0);
                 a.Numero = nextNumber(assignments);
                 assignments.push_back(a);
                 kind = GM_Creation;
@@ -1064,6 +1078,7 @@ bool Server::releaseExclusiveMode(std::int32_t connection)
 std::int32_t Server::exclusiveHolder() const { return d->exclusive; }
 const std::vector<LoggedRequest>& Server::requestLog() const { return d->requestLog; }
 void Server::clearRequestLog() { d->requestLog.clear(); }
+const std::vector<LoggedRequest>& Server::administrationLog() const { return d->administrationLog; }
 const Store& Server::store() const { return d->store; }
 
 const std::vector<TypeUtilisateur>& Server::users() const { return d->users; }

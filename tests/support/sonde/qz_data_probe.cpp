@@ -14,6 +14,9 @@
 //                 allowed-to-administer and password-changeable, never the
 //                 password) and groups (name: the group's name; record: its
 //                 80 bytes)
+//   rights        the rights of the logged-in user on the planning served:
+//                 "droits <42 digits 0 or 1>", the fields of TypeDroits in
+//                 their order
 //   quit          ends the process (so does the end of stdin)
 //
 // Lines it writes on its own: "pret" once the base is loaded, "echec
@@ -28,6 +31,7 @@
 #include "messaging/ParametresClientServeur.h"
 #include "model/ChampsReseau.h"
 #include "model/RegistreTables.h"
+#include "model/SupDroits.h"
 #include "model/SupNetBase.h"
 #include "model/ServicesModele.h"
 #include "model/SupParametre.h"
@@ -56,6 +60,24 @@ protected:
 void ecrire(const std::string& ligne)
 {
     std::cout << ligne << '\n' << std::flush;
+}
+
+// The rights of that user on that planning, as the program computes them
+// for its logged-in user; the user module's globals are put back after.
+void droits(const std::string& code, std::uint32_t planning)
+{
+    TBaseUtilisateurs& b = BaseUtilisateurs();
+    const std::string codeAvant = b.CodeUtilisateurConnecte;
+    const std::uint32_t profilAvant = ProfilServeurCourant();
+    b.CodeUtilisateurConnecte = code;
+    DefinirProfilServeurCourant(planning);
+    const TypeDroits d = DroitsUtilisateurCourant();
+    b.CodeUtilisateurConnecte = codeAvant;
+    DefinirProfilServeurCourant(profilAvant);
+    std::string chiffres;
+    for (int i = 0; i < TypeDroits::Nombre; ++i)
+        chiffres += d.Champ(i) ? '1' : '0';
+    ecrire("droits " + chiffres);
 }
 
 // The current record's name, as the list shows it.
@@ -239,6 +261,8 @@ int main(int argc, char** argv)
                 }
                 if (ligne.rfind("list ", 0) == 0)
                     lister(*base, ligne.substr(5));
+                else if (ligne == "rights")
+                    droits(utilisateur, static_cast<std::uint32_t>(client.ValeurServeur()));
                 else if (!ligne.empty())
                     ecrire("erreur unknown command " + ligne);
             }

@@ -1,0 +1,392 @@
+// The administration of users on the real road: the windowed program in
+// this process, logged in as the supervisor to the loopback data server,
+// creates a planning (plannings list), a user (users list) and a group with
+// rights (profiles), assigns the user to the planning in that group through the
+// assignments frame, and a second
+// program (the data probe, a data client in a process of its own) logs in
+// as that user and gets that group's rights. A screenshot at each step
+// (build/test/captures/administration-*.png); the server's log shows each
+// administration request once.
+#include "messaging/AdministrationUtilisateurs.h"
+#include "model/SupDroits.h"
+#include "platform/MessageLoop.h"
+#include "platform/SettingsStore.h"
+#include "runtime/InterfaceUtilisateur.h"
+#include "shell/ApplicationServiceWeb.h"
+#include "shell/ComposantsServiceWeb.h"
+#include "shell/EcrClientNouveau.h"
+#include "shell/EcrLicences.h"
+#include "shell/EcrListeProfilsServeur.h"
+#include "shell/EcrListeProfilsUtilisateurs.h"
+#include "shell/EcrListeUtilisateurs.h"
+#include "shell/EcrListesAffectationUtilisateurs.h"
+#include "shell/EcranSelection.h"
+#include "shell/ModulesProgramme.h"
+#include "shell/SessionClient.h"
+#include "tests/support/Captures.h"
+#include "tests/support/SondeDonnees.h"
+#include "tests/support/TestSupport.h"
+#include "tools/loopback/Server.h"
+#include "ui/ChampsSaisie.h"
+#include "ui/OLSkinCheckBox.h"
+#include "ui/OLSkinListe.h"
+#include "ui/OLSkinPanelTitre.h"
+#include "ui/OLbsSkinCtrls.h"
+#include "ui/OLbsSkinData.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstddef>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::SettingsScope;
+using platform::SettingsStore;
+
+bool attendre(const std::function<bool()>& condition, int ms = 20000)
+{
+    return platform::MessageLoop::runUntil(condition, ms);
+}
+
+struct AdministrationRoute : ::testing::Test {
+    qztest::TempDir reglages, execution, identifiants;
+    std::unique_ptr<loopback::Server> serveur;
+    std::unique_ptr<TApplicationServiceWeb> application;
+    std::vector<std::string> journal;
+
+    void SetUp() override
+    {
+        platform::MessageLoop::resetQuit();
+        if (!platform::MessageLoop::createApplication({"essais"}, platform::ApplicationKind::Windowed) &&
+            !platform::MessageLoop::windowed())
+            GTEST_SKIP() << "a headless application object exists in this process";
+        SettingsStore::setFolders((reglages.path() / "u").string(), (reglages.path() / "m").string());
+        ::setenv("RUNTIME_DIRECTORY", execution.path().c_str(), 1);
+        ::setenv("CREDENTIALS_DIRECTORY", identifiants.path().c_str(), 1);
+        InitialiserModulesProgramme();
+        serveur = std::make_unique<loopback::Server>();
+        serveur->setLog([this](const std::string& s) { journal.push_back(s); });
+        ASSERT_TRUE(serveur->listen(0));
+        const std::string cle = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
+        const std::pair<std::string, std::string> connexion[] = {{"Derniere Sauvegarde", "2030-01-01T00:00:00"},
+                                                                 {"Adresse IP du Serveur", "127.0.0.1"},
+                                                                 {"Port TCP du Serveur", std::to_string(serveur->port())}};
+        for (const auto& [nom, valeur] : connexion)
+            ASSERT_EQ(platform::SettingsStatus::Ok,
+                      SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", nom, valeur));
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1"));
+        ASSERT_EQ(platform::SettingsStatus::Ok, SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", 0));
+        TInstanceApplicationOstral::DefinirLigneCommande({"quarzel-svcw"});
+        application = std::make_unique<TApplicationServiceWeb>();
+        application->AfterConstruction();
+        application->Composants = CreerComposantsProgramme();
+        application->Initialize();
+        // Messages are logged, never left waiting for a click.
+        InstallerInterfaceUtilisateur(nullptr);
+    }
+
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        if (application)
+            application->Finalize();
+        if (serveur)
+            serveur->close();
+        serveur.reset();
+        application.reset();
+        FinaliserModulesProgramme();
+        ::unsetenv("RUNTIME_DIRECTORY");
+        ::unsetenv("CREDENTIALS_DIRECTORY");
+        SettingsStore::setFolders("", "");
+        TInstanceApplicationOstral::DefinirLigneCommande(std::vector<std::string>{});
+        platform::MessageLoop::resetQuit();
+    }
+
+    // How many messages of that code the server received.
+    int recues(const char* code) const
+    {
+        const std::string motif = std::string(" <- ") + code + " ";
+        int n = 0;
+        for (const std::string& l : journal)
+            n += l.find(motif) != std::string::npos;
+        return n;
+    }
+};
+
+const TypeGroupeUtilisateurs* groupeNomme(const std::string& nom)
+{
+    const auto& t = BaseUtilisateurs().Groupes;
+    for (std::size_t i = 0; i < t.Nombre(); ++i)
+        if (t.Enregistrement(i).Nom == nom)
+            return &t.Enregistrement(i);
+    return nullptr;
+}
+
+
+// Types each text into the next in-place entry that opens, then Return.
+class Saisies {
+public:
+    explicit Saisies(std::deque<std::string> textes) : textes_(std::move(textes))
+    {
+        minuterie_.setInterval(1);
+        QObject::connect(&minuterie_, &QTimer::timeout, [this] {
+            TChampsSaisieSimple* champ = ChampSaisieSimpleOuvert();
+            if (!champ || champ == dernier_ || !champ->isVisible() || textes_.empty())
+                return;
+            dernier_ = champ;
+            champ->selectAll();
+            QTest::keyClick(champ, Qt::Key_Backspace);
+            QTest::keyClicks(champ, QString::fromStdString(textes_.front()));
+            textes_.pop_front();
+            QTest::keyClick(champ, Qt::Key_Return);
+        });
+        minuterie_.start();
+    }
+    bool Epuisees() const { return textes_.empty(); }
+
+private:
+    std::deque<std::string> textes_;
+    QTimer minuterie_;
+    TChampsSaisieSimple* dernier_ = nullptr;
+};
+
+void cliquerCellule(TOLSkinListe* liste, int ligneGrille)
+{
+    TRynStringList* l = liste->Liste;
+    QRect r;
+    l->RectangleCellule(0, ligneGrille, r);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+void cliquerLigneCreation(TOLSkinListe* liste) { cliquerCellule(liste, liste->Liste->FixedRows() - 1); }
+
+// The profiles frame: the group's line, then the category that shows a
+// right's check box, and the box unticked.
+void choisirGroupe(TFicheProfilsUtilisateurs& f, std::uint32_t groupe)
+{
+    int ligne = 0;
+    for (int n = 1; f.NumeroGroupeLigne(n); ++n)
+        if (f.NumeroGroupeLigne(n) == groupe)
+            ligne = n;
+    ASSERT_NE(ligne, 0);
+    cliquerCellule(f.ListeProfilsUtilisateurs, ligne + f.ListeProfilsUtilisateurs->Liste->FixedRows() - 1);
+    ASSERT_EQ(GroupeCourantFrame(), groupe);
+}
+
+void decocher(TFicheProfilsUtilisateurs& f, std::uint8_t type, const char* nom)
+{
+    int boite = -1;
+    for (const auto& c : TFicheProfilsUtilisateurs::CasesDroits())
+        if (std::string(c.Nom) == nom)
+            boite = c.Boite;
+    int ligne = 0;
+    for (int n = 1; n <= NombreCategories(type); ++n)
+        if (TFicheProfilsUtilisateurs::BoiteDeCategorie(type, CategorieDeLigne(type, n)) == boite)
+            ligne = n;
+    ASSERT_NE(ligne, 0) << nom;
+    cliquerCellule(f.ListeCategorie, ligne + f.ListeCategorie->Liste->FixedRows() - 1);
+    TOLSkinCheckBox* c = f.CaseACocher(nom);
+    ASSERT_TRUE(c && c->isVisible()) << nom;
+    ASSERT_TRUE(c->Checked()) << nom;
+    QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2));
+}
+
+} // namespace
+
+TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithTheGroupsRights)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    TEcranClientNouveau* fenetre = application->EcranClient();
+    TEcranLicence* licence = application->EcranLicence();
+    ASSERT_TRUE(fenetre && licence);
+    TSessionClient& session = application->Session();
+
+    // 1. The supervisor logs in.
+    ASSERT_TRUE(attendre([&] { return licence->isVisible(); })) << int(session.EtatClient());
+    QTest::keyClicks(licence->EditLogin, "spr");
+    QTest::mouseClick(licence->BtnValider, Qt::LeftButton);
+    ASSERT_TRUE(attendre([&] { return session.EtatClient() == EnEdition; })) << int(session.EtatClient());
+    ASSERT_TRUE(attendre([&] { return BaseUtilisateurs().ProfilsServeurs.Nombre() >= 1; }));
+    // Each step's screenshot: the window's client panel in Nuance4 of the
+    // screens' colour set, around the tabs.
+    const auto etape = [&](const char* nom) {
+        const QImage image = qztest::capturer(*fenetre, nom);
+        EXPECT_EQ(qztest::pixel(image, 2, fenetre->MenuClient->height() + 300),
+                  fenetre->SkinData(0)->SkinJeuxCouleurs().Nuance4)
+            << nom;
+        return image;
+    };
+    etape("administration-1-connecte");
+    journal.clear();
+
+    // 2. A planning, on the creation line of the plannings list.
+    EXPECT_TRUE(TFrameListeProfilsServeur::EditerAdministrateursProfil()) << "the administrators chooser is given";
+    ASSERT_TRUE(fenetre->AfficherOnglet("PLANGS", "LISTE", false, false));
+    auto* liste = dynamic_cast<TFrameListeProfilsServeur*>(fenetre->FrameCourante());
+    ASSERT_TRUE(liste);
+    {
+        TRynStringList* l = liste->ListeProfils->Liste;
+        QTimer saisie;
+        saisie.setInterval(1);
+        QObject::connect(&saisie, &QTimer::timeout, [&] {
+            for (QLineEdit* champ : liste->findChildren<QLineEdit*>())
+                if (champ->isVisible()) {
+                    saisie.stop();
+                    champ->selectAll();
+                    champ->insert("ESSAI");
+                    QTest::keyClick(champ, Qt::Key_Return);
+                    return;
+                }
+        });
+        saisie.start();
+        QRect r;
+        l->RectangleCellule(l->PositionColonne(l->NumeroColonne("01")) - 1, l->FixedRows() - 1, r);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    ASSERT_TRUE(ChercherProfilServeurParNom("ESSAI"));
+    etape("administration-2-planning");
+
+    // 3. A user, on the users list's creation line.
+    ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "LST_UTIL", false, false));
+    auto* utilisateurs = dynamic_cast<TFicheListeUtilisateurs*>(fenetre->FrameCourante());
+    ASSERT_TRUE(utilisateurs);
+    {
+        Saisies saisies({"neo", "Neuville"});
+        cliquerLigneCreation(utilisateurs->ListeUtilisateurs);
+        EXPECT_TRUE(saisies.Epuisees());
+    }
+    ASSERT_TRUE(BaseUtilisateurs().TrouverUtilisateurParCode("NEO"));
+    const TypeUtilisateur neo = *BaseUtilisateurs().Utilisateurs.Courant();
+    etape("administration-3-utilisateur");
+
+    // 4. A group, on the profiles list's creation line; then one right
+    // taken from it (a new group has every right but consultation ones).
+    ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "LST_PRF_UTIL", false, false));
+    auto* profils = dynamic_cast<TFicheProfilsUtilisateurs*>(fenetre->FrameCourante());
+    ASSERT_TRUE(profils);
+    {
+        Saisies saisies({"Planificateurs"});
+        cliquerLigneCreation(profils->ListeProfilsUtilisateurs);
+        EXPECT_TRUE(saisies.Epuisees());
+    }
+    ASSERT_TRUE(groupeNomme("Planificateurs"));
+    const std::uint32_t numeroGroupe = groupeNomme("Planificateurs")->Numero;
+    ASSERT_NO_FATAL_FAILURE(choisirGroupe(*profils, numeroGroupe));
+    ASSERT_NO_FATAL_FAILURE(decocher(*profils, groupeNomme("Planificateurs")->Type, "SBCreerMatiere1"));
+    ASSERT_FALSE(groupeNomme("Planificateurs")->ADroit(6)) << "the subjects' creation right (bit 6)";
+    etape("administration-4-groupe");
+
+    // Not assigned to the planning served: the second program's login is refused.
+    {
+        qztest::SondeDonnees refusee;
+        EXPECT_FALSE(refusee.demarrer(serveur->port(), "NEO", "")) << refusee.journal();
+    }
+
+    // 5. The assignments frame of the users tab: the supervisor sees every
+    // planning, the new one with them.
+    ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "AFF_UTL", false, true));
+    auto* fiche = dynamic_cast<TFicheListesAffectationUtilisateurs*>(fenetre->FrameCourante());
+    ASSERT_TRUE(fiche);
+    std::vector<std::string> plannings;
+    for (const auto& p : fiche->PlanningsAdministres())
+        plannings.push_back(NomProfilServeur(p.NumeroProfil));
+    EXPECT_EQ(plannings, (std::vector<std::string>{"DEMO", "ESSAI"}));
+    etape("administration-5-affectations");
+
+    // The planning served (DEMO, line 1), then the line of the new group.
+    QWidget* gauche = fiche->ListeProfilsServeur->Liste->viewport();
+    QTest::mouseClick(gauche, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_EQ(fiche->PlanningSelectionne, 1u);
+    int ligneGroupe = 0;
+    for (std::size_t i = 0; i < fiche->LignesGroupes().size(); ++i)
+        if (fiche->LignesGroupes()[i].EstGroupe() && fiche->LignesGroupes()[i].Numero == numeroGroupe)
+            ligneGroupe = static_cast<int>(i) + 1;
+    ASSERT_GT(ligneGroupe, 0);
+    {
+        const QImage image = etape("administration-6-planning-choisi");
+        // Right of the groups list, the frame's own colour.
+        const QPoint fond = fiche->PanelDroit->mapTo(fenetre, QPoint(320, 200));
+        EXPECT_EQ(qztest::pixel(image, fond.x(), fond.y()), fiche->Color());
+    }
+
+    int proposes = -1;
+    QTimer::singleShot(0, [&] {
+        auto* e = qobject_cast<TEcranSelec*>(QApplication::activeModalWidget());
+        if (!e)
+            return;
+        proposes = TableSelection()->Nombre();
+        for (int n = 1; n <= proposes; ++n)
+            if (TableSelection()->Ligne(n)->NumeroUtilisateur == neo.Numero)
+                e->ListeSelection->Liste->SelectionnerLigne(n);
+        const QImage image = qztest::capturer(*e, "administration-7-ajout");
+        EXPECT_EQ(qztest::pixel(image, 1, e->height() / 2), e->OLSkinData()->SkinJeuxCouleurs().Nuance6)
+            << "the pop-up's border";
+        e->BoutonValider->Click();
+    });
+    QWidget* droite = fiche->ListeProfilsUtilEtUtil->Liste->viewport();
+    QTest::mouseClick(droite, Qt::LeftButton, {}, QPoint(30, ligneGroupe * 20 + 10));
+    EXPECT_GE(proposes, 1);
+    ASSERT_TRUE(BaseUtilisateurs().TrouverAffectation(1, neo.Numero));
+    EXPECT_EQ(BaseUtilisateurs().Affectations.Courant()->Groupe, numeroGroupe);
+    ASSERT_LT(static_cast<std::size_t>(ligneGroupe), fiche->LignesGroupes().size());
+    EXPECT_EQ(fiche->LignesGroupes()[static_cast<std::size_t>(ligneGroupe)].Numero, neo.Numero)
+        << "the user under his group";
+    {
+        const QImage image = etape("administration-8-affecte");
+        // The group's line shows "+AjoutItem" at 4, 4.
+        const QPoint p = droite->mapTo(fenetre, QPoint(4 + 5, ligneGroupe * 20 + 4 + 5));
+        EXPECT_EQ(qztest::pixel(image, p.x(), p.y()), qztest::pixel(fiche->ImageAjout, 5, 5));
+    }
+
+    // 6. The second program logs in as the new user and gets his group's rights.
+    qztest::SondeDonnees sonde;
+    ASSERT_TRUE(sonde.demarrer(serveur->port(), "NEO", "")) << sonde.journal();
+    const auto droits = sonde.droits();
+    ASSERT_TRUE(droits) << sonde.journal();
+    ASSERT_EQ(droits->size(), static_cast<std::size_t>(TypeDroits::Nombre));
+    const auto droit = [&](std::size_t decalage) { return (*droits)[decalage] == '1'; };
+    EXPECT_FALSE(droit(offsetof(TypeDroits, CreerMatiere))) << "taken from the group";
+    EXPECT_TRUE(droit(offsetof(TypeDroits, ModifierMatiere)));
+    EXPECT_TRUE(droit(offsetof(TypeDroits, CreerCours)));
+    EXPECT_TRUE(droit(offsetof(TypeDroits, ActivationServiceWeb)));
+    EXPECT_FALSE(droit(offsetof(TypeDroits, ConsultationCours))) << "a new group's consultation rights are off";
+    EXPECT_EQ(sonde.arreter(), 0);
+
+    // Each administration request reached the server once.
+    EXPECT_EQ(recues("0xD0004"), 1) << "planning";
+    EXPECT_EQ(recues("0x10008"), 1) << "user";
+    EXPECT_EQ(recues("0x10009"), 2) << "the user's entries after his code (the users list's own count)";
+    EXPECT_EQ(recues("0xE0001"), 1) << "group";
+    EXPECT_EQ(recues("0xE0002"), 1) << "the right taken";
+    EXPECT_EQ(recues("0xF0004"), 1) << "assignment";
+    EXPECT_EQ(recues("0xF0005") + recues("0xF0006"), 0);
+    EXPECT_TRUE(groupeNomme("Planificateurs"));
+
+    // A change the frame did not make itself is shown once the server has
+    // pushed it: the main window refreshes the frame on screen.
+    ASSERT_TRUE(BaseUtilisateurs().TrouverAffectation(1, neo.Numero));
+    ASSERT_TRUE(SupprimerAffectationCourante());
+    EXPECT_TRUE(attendre(
+        [&] {
+            for (const auto& l : fiche->LignesGroupes())
+                if (!l.EstGroupe() && l.Numero == neo.Numero)
+                    return false;
+            return true;
+        },
+        5000));
+    EXPECT_EQ(fenetre->FrameCourante(), fiche);
+}
