@@ -28,6 +28,7 @@
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
 #include "ui/ChampsSaisie.h"
+#include "ui/OLMainMenu.h"
 #include "ui/OLSkinCheckBox.h"
 #include "ui/OLSkinListe.h"
 #include "ui/OLSkinPanelTitre.h"

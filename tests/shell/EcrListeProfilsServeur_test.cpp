@@ -115,7 +115,7 @@ TEST_F(ListePlannings, FirstPlanningGetsPort49500AndItsCreatorAdministersIt)
     ASSERT_NO_FATAL_FAILURE(ouvrir());
     EXPECT_EQ(3, frame->ListeProfils->Liste->RowCount()) << "two header rows and the creation line";
 
-    creer(QString::fromUtf8("Lycée"));
+    creer(QString::fromUtf8("Lyc\xC3\xA9" "e"));
     const TypeProfilServeur* lycee = profilServeur("Lyc\xE9" "e");
     ASSERT_NE(nullptr, lycee) << (messages.Textes.empty() ? "" : messages.Textes.back());
     EXPECT_EQ("49500", lycee->Port());
@@ -131,13 +131,13 @@ TEST_F(ListePlannings, FirstPlanningGetsPort49500AndItsCreatorAdministersIt)
 
     // The next one takes the free port after it; a name in use is refused
     // before anything is sent.
-    creer(QString::fromUtf8("Collège"));
+    creer(QString::fromUtf8("Coll\xC3\xA8ge"));
     const TypeProfilServeur* college = profilServeur("Coll\xE8ge");
     ASSERT_NE(nullptr, college);
     EXPECT_EQ("49501", college->Port());
     EXPECT_TRUE(affecte(college->Numero(), 2, 1));
     EXPECT_EQ(1, recus(CreationAffectation));
-    creer(QString::fromUtf8("Lycée"));
+    creer(QString::fromUtf8("Lyc\xC3\xA9" "e"));
     EXPECT_EQ(2, recus(CreationProfil));
     ASSERT_FALSE(messages.Textes.empty());
     EXPECT_EQ(TexteCle("ListeProfilsServeurEslEditionProfilsServeurNomDejaUtilise"), messages.Textes.back());

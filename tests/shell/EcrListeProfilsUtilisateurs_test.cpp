@@ -29,10 +29,10 @@ TEST(ProfilsUtilisateurs, DelayCaptionCutAtTheNumber)
     struct Cas {
         const char *texte, *caseACocher, *libelle;
     } const cas[] = {
-        {"Déconnecter après %d minutes", "Déconnecter après", " minutes"},
-        {"Après %d min %d", "Après", " min %d"},
+        {"D\xC3\xA9" "connecter apr\xC3\xA8s %d minutes", "D\xC3\xA9" "connecter apr\xC3\xA8s", " minutes"},
+        {"Apr\xC3\xA8s %d min %d", "Apr\xC3\xA8s", " min %d"},
         {"Sans nombre", "Sans nombre", ""},
-        {"Collé%d minutes", "Collé%d minutes", ""},
+        {"Coll\xC3\xA9%d minutes", "Coll\xC3\xA9%d minutes", ""},
     };
     for (const Cas& c : cas) {
         const auto [avant, apres] = DecouperTexteDelai(c.texte);

@@ -9,6 +9,7 @@
 
 #include <QTest>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,10 @@ protected:
     void SetUp() override
     {
         AffectationsLoopback::SetUp();
-        ancre.setGeometry(100, 100, 250, 300);
-        ancre.show();
+        // Widgets come after the application object the fixture makes.
+        fenetreAncre = std::make_unique<QWidget>();
+        fenetreAncre->setGeometry(100, 100, 250, 300);
+        fenetreAncre->show();
     }
     // The codes the pop-up lists, with "+" for a ticked one.
     static std::vector<std::string> lignes()
@@ -72,7 +75,7 @@ protected:
     {
         QTest::mouseDClick(e.ListeSelection->Liste->viewport(), Qt::LeftButton, {}, QPoint(60, ligne * 18 + 8));
     }
-    QWidget ancre;
+    std::unique_ptr<QWidget> fenetreAncre;
 };
 
 TEST_F(Administrateurs, TickedUsersBecomeAdministratorsAndUntickedOnesLeaveThePlanning)
@@ -91,7 +94,7 @@ TEST_F(Administrateurs, TickedUsersBecomeAdministratorsAndUntickedOnesLeaveThePl
         EXPECT_NE(qztest::pixel(image, 14 + 5, 18 + 10), 0x009600u);
         e.BoutonValider->Click();
     });
-    EXPECT_TRUE(EditerAdministrateursProfil(&ancre, 1, false));
+    EXPECT_TRUE(EditerAdministrateursProfil(fenetreAncre.get(), 1, false));
     EXPECT_EQ(modales, 1);
     // BOB is allowed to administer but works on DEMO in another group:
     // not offered. SPR and INV never are.
@@ -117,7 +120,7 @@ TEST_F(Administrateurs, ClosedWithoutValidatingNothingChanges)
             doubleClic(e, 2);
             fermer(e);
         });
-        EXPECT_FALSE(EditerAdministrateursProfil(&ancre, 1, true));
+        EXPECT_FALSE(EditerAdministrateursProfil(fenetreAncre.get(), 1, true));
     }
     EXPECT_EQ(modales, 3);
     EXPECT_EQ(requetes(0xF0004) + requetes(0xF0005) + requetes(0xF0006), 0);
@@ -130,12 +133,12 @@ TEST_F(Administrateurs, NoCandidateNoAdministrationGroupOrNoPlanning)
     for (std::uint32_t u : {2u, 5u, 6u})
         ASSERT_TRUE(AffecterUtilisateur(u, 2, 3));
     journal.clear();
-    EXPECT_FALSE(EditerAdministrateursProfil(&ancre, 3, false));
+    EXPECT_FALSE(EditerAdministrateursProfil(fenetreAncre.get(), 3, false));
     EXPECT_EQ(messages.Textes, (std::vector<std::string>{TexteCle("EcranSelectionAucunAdministrateurDisponible")}));
     EXPECT_EQ(modales, 0);
 
     // An unknown planning: false, without a word.
-    EXPECT_FALSE(EditerAdministrateursProfil(&ancre, 99, false));
+    EXPECT_FALSE(EditerAdministrateursProfil(fenetreAncre.get(), 99, false));
     EXPECT_FALSE(AjouterUtilisateursProfil(nullptr, 99, 1));
     EXPECT_FALSE(AjouterUtilisateursProfil(nullptr, 2, 99));
     EXPECT_EQ(messages.Textes.size(), 1u);
@@ -150,7 +153,7 @@ TEST_F(Administrateurs, NoCandidateNoAdministrationGroupOrNoPlanning)
         lignesVues = TableSelection()->Nombre();
         e.BoutonValider->Click();
     });
-    EXPECT_TRUE(EditerAdministrateursProfil(&ancre, 1, false));
+    EXPECT_TRUE(EditerAdministrateursProfil(fenetreAncre.get(), 1, false));
     EXPECT_EQ(lignesVues, 0);
     EXPECT_EQ(requetes(0xF0004) + requetes(0xF0005) + requetes(0xF0006), 0);
 }

@@ -28,6 +28,15 @@ namespace loopback {
 
 namespace {
 
+// The user administration's messages: server profiles (0x0001....), users,
+// groups and assignments (0x000D.... to 0x000F....).
+bool estAdministration(std::uint32_t code)
+{
+    const std::uint32_t famille = code >> 16;
+    return famille == 0x1 || famille == 0xD || famille == 0xE || famille == 0xF;
+}
+
+
 // Message codes (server side).
 constexpr std::uint32_t kDemanderPresence = 1;
 constexpr std::uint32_t kSignalerPresence = 2;
@@ -155,7 +164,6 @@ struct Server::Impl {
     std::map<std::string, Bytes> userInfo; // per user code: the user-parameter block
     Store store;
     std::vector<LoggedRequest> requestLog;
-    std::vector<LoggedRequest> administrationLog;
     std::int32_t exclusive = 0;            // the connection holding exclusive mode
 
     platform::TcpServer listener;
@@ -772,12 +780,9 @@ struct Server::Impl {
     void admin(Connection& c, std::uint32_t code, const Bytes& p)
     {
         // The user-administration requests go to the log as the table
-        // requests do, and to the log of the administration messages.
-        const std::uint32_t famille = code >> 16;
-        if (famille == 0x1 || famille == 0xD || famille == 0xE || famille == 0xF) {
+        // requests do.
+        if (estAdministration(code))
             requestLog.push_back({c.id, code, 0, p.size()});
-            administrationLog.push_back({c.id, code, 0, p.size()});
-        }
         switch (code) {
         case kCreerUtilisateur: {
             if (p.size() != 4) return answerAdmin(c, false, 0);
@@ -1078,7 +1083,14 @@ bool Server::releaseExclusiveMode(std::int32_t connection)
 std::int32_t Server::exclusiveHolder() const { return d->exclusive; }
 const std::vector<LoggedRequest>& Server::requestLog() const { return d->requestLog; }
 void Server::clearRequestLog() { d->requestLog.clear(); }
-const std::vector<LoggedRequest>& Server::administrationLog() const { return d->administrationLog; }
+std::vector<LoggedRequest> Server::administrationLog() const
+{
+    std::vector<LoggedRequest> v;
+    for (const LoggedRequest& r : d->requestLog)
+        if (estAdministration(r.code))
+            v.push_back(r);
+    return v;
+}
 const Store& Server::store() const { return d->store; }
 
 const std::vector<TypeUtilisateur>& Server::users() const { return d->users; }

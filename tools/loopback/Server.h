@@ -161,9 +161,9 @@ public:
 
     // The requests received since the start or the last clearing.
     const std::vector<LoggedRequest>& requestLog() const;
-    // The user administration messages received (server profiles, users,
-    // groups, assignments), each as the request log keeps a request.
-    const std::vector<LoggedRequest>& administrationLog() const;
+    // The user administration messages of the request log (server
+    // profiles, users, groups, assignments).
+    std::vector<LoggedRequest> administrationLog() const;
     void clearRequestLog();
     // The server's copy of the base.
     const Store& store() const;
