@@ -50,6 +50,14 @@ void SuspendreCompactage();
 void ReprendreCompactage();
 bool CompactageSuspendu();
 
+// Compaction suspended for the life of the guard.
+struct TGardeCompactage {
+    TGardeCompactage() { SuspendreCompactage(); }
+    ~TGardeCompactage() { ReprendreCompactage(); }
+    TGardeCompactage(const TGardeCompactage&) = delete;
+    TGardeCompactage& operator=(const TGardeCompactage&) = delete;
+};
+
 // Compacts the family of the current course (its parent and siblings, or
 // its children). Locally true when two children were merged.
 bool CompacterCours();

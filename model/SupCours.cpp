@@ -644,20 +644,6 @@ void PoserChamp(TypeCours& c, TChampCours champ, uint32_t valeur)
     }
 }
 
-void EcrireCoursCourant()
-{
-    TTableModele& t = TableCours();
-    if (XiModifier(t.Handle()))
-        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
-}
-
-struct TGardeCompactage {
-    TGardeCompactage() { SuspendreCompactage(); }
-    ~TGardeCompactage() { ReprendreCompactage(); }
-    TGardeCompactage(const TGardeCompactage&) = delete;
-    TGardeCompactage& operator=(const TGardeCompactage&) = delete;
-};
-
 // Makes current the course that carries `semaines` of the current course,
 // separating them into a course of their own when they are only part of
 // its weeks; false when the course is left alone.
@@ -1450,4 +1436,11 @@ bool CoursCourantEntreDeuxDates(TDateTime date1, TDateTime date2)
             return true;
     }
     return false;
+}
+
+void EcrireCoursCourant()
+{
+    TTableModele& t = TableCours();
+    if (XiModifier(t.Handle()))
+        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
 }

@@ -306,3 +306,7 @@ int32_t SiteParDefautCours();
 // weeks of its Domaine (taken from week 1 upwards), between the two dates,
 // both included (weeks counted from the base's first date).
 bool CoursCourantEntreDeuxDates(TDateTime date1, TDateTime date2);
+
+// Writes the current course record back to its table (local tables) and
+// marks it changed.
+void EcrireCoursCourant();

@@ -307,20 +307,6 @@ bool Couvre(const D& grand, const D& petit)
     return (petit - grand).EstVide();
 }
 
-void EcrireCoursMarque()
-{
-    TTableModele& t = TableCours();
-    if (XiModifier(t.Handle()))
-        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
-}
-
-struct TGardeCompactage {
-    TGardeCompactage() { SuspendreCompactage(); }
-    ~TGardeCompactage() { ReprendreCompactage(); }
-    TGardeCompactage(const TGardeCompactage&) = delete;
-    TGardeCompactage& operator=(const TGardeCompactage&) = delete;
-};
-
 // The week sets of a period change once cut to what really changes.
 struct TSemainesCoupees {
     D Retirees, Ajoutees, PotentiellesAjoutees, PotentiellesRetirees;
@@ -363,7 +349,7 @@ void ChangerSemainesCours(const TSemainesCoupees& k, bool mobile)
     if (k.Nombre > 0)
         c.NombreSemaines = k.Nombre;
     c.DomainePotentiel = c.DomainePotentiel - k.PotentiellesRetirees;
-    EcrireCoursMarque();
+    EcrireCoursCourant();
     ServicesModele().SignalerModificationSession();
     ActualiserRelations(numero, retirees + (mobile ? k.PotentiellesRetirees : D{}),
                         k.Ajoutees + (mobile ? k.PotentiellesAjoutees : D{}));
@@ -407,7 +393,7 @@ void RecalculerDomainesParent()
         return;
     p.DomainePotentiel = potentiel;
     p.Domaine = domaine;
-    EcrireCoursMarque();
+    EcrireCoursCourant();
 }
 
 int32_t TesterModificationDomaine(TModificationDomaine& m, bool garder)
