@@ -10,7 +10,6 @@
 #include "messaging/AdministrationUtilisateurs.h"
 #include "model/SupDroits.h"
 #include "platform/MessageLoop.h"
-#include "platform/SettingsStore.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "shell/ApplicationServiceWeb.h"
 #include "shell/ComposantsServiceWeb.h"
@@ -23,6 +22,7 @@
 #include "shell/EcranSelection.h"
 #include "shell/ModulesProgramme.h"
 #include "shell/SessionClient.h"
+#include "tests/shell/ProgrammeLoopback.h"
 #include "tests/support/Captures.h"
 #include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
@@ -53,67 +53,23 @@
 
 namespace {
 
-using platform::SettingsScope;
-using platform::SettingsStore;
 
 bool attendre(const std::function<bool()>& condition, int ms = 20000)
 {
-    return platform::MessageLoop::runUntil(condition, ms);
+    return qztest::attendreProgramme(condition, ms);
 }
 
-struct AdministrationRoute : ::testing::Test {
-    qztest::TempDir reglages, execution, identifiants;
-    std::unique_ptr<loopback::Server> serveur;
-    std::unique_ptr<TApplicationServiceWeb> application;
+struct AdministrationRoute : qztest::ProgrammeLoopback {
     std::vector<std::string> journal;
 
     void SetUp() override
     {
-        platform::MessageLoop::resetQuit();
-        if (!platform::MessageLoop::createApplication({"essais"}, platform::ApplicationKind::Windowed) &&
-            !platform::MessageLoop::windowed())
-            GTEST_SKIP() << "a headless application object exists in this process";
-        SettingsStore::setFolders((reglages.path() / "u").string(), (reglages.path() / "m").string());
-        ::setenv("RUNTIME_DIRECTORY", execution.path().c_str(), 1);
-        ::setenv("CREDENTIALS_DIRECTORY", identifiants.path().c_str(), 1);
-        InitialiserModulesProgramme();
-        serveur = std::make_unique<loopback::Server>();
+        preparer(platform::ApplicationKind::Windowed);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         serveur->setLog([this](const std::string& s) { journal.push_back(s); });
-        ASSERT_TRUE(serveur->listen(0));
-        const std::string cle = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
-        const std::pair<std::string, std::string> connexion[] = {{"Derniere Sauvegarde", "2030-01-01T00:00:00"},
-                                                                 {"Adresse IP du Serveur", "127.0.0.1"},
-                                                                 {"Port TCP du Serveur", std::to_string(serveur->port())}};
-        for (const auto& [nom, valeur] : connexion)
-            ASSERT_EQ(platform::SettingsStatus::Ok,
-                      SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", nom, valeur));
-        ASSERT_EQ(platform::SettingsStatus::Ok,
-                  SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1"));
-        ASSERT_EQ(platform::SettingsStatus::Ok, SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", 0));
-        TInstanceApplicationOstral::DefinirLigneCommande({"quarzel-svcw"});
-        application = std::make_unique<TApplicationServiceWeb>();
-        application->AfterConstruction();
-        application->Composants = CreerComposantsProgramme();
-        application->Initialize();
-        // Messages are logged, never left waiting for a click.
-        InstallerInterfaceUtilisateur(nullptr);
-    }
-
-    void TearDown() override
-    {
-        QCoreApplication::processEvents();
-        if (application)
-            application->Finalize();
-        if (serveur)
-            serveur->close();
-        serveur.reset();
-        application.reset();
-        FinaliserModulesProgramme();
-        ::unsetenv("RUNTIME_DIRECTORY");
-        ::unsetenv("CREDENTIALS_DIRECTORY");
-        SettingsStore::setFolders("", "");
-        TInstanceApplicationOstral::DefinirLigneCommande(std::vector<std::string>{});
-        platform::MessageLoop::resetQuit();
+        construire({"quarzel-svcw"});
+        demarrer();
     }
 
     // How many messages of that code the server received.

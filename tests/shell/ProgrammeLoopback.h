@@ -1,0 +1,104 @@
+// The whole program in this process against the loopback data server: its
+// settings in folders of the test's own (the data server's address and
+// port, the web service on any free local port), the application object
+// built from a command line, then started. Shared by the real-road tests
+// of the windowed program.
+#pragma once
+
+#include "platform/MessageLoop.h"
+#include "platform/SettingsStore.h"
+#include "runtime/InterfaceUtilisateur.h"
+#include "shell/ApplicationServiceWeb.h"
+#include "shell/ComposantsServiceWeb.h"
+#include "shell/ModulesProgramme.h"
+#include "tests/support/TestSupport.h"
+#include "tools/loopback/Server.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qztest {
+
+inline bool attendreProgramme(const std::function<bool()>& condition, int ms = 20000)
+{
+    return platform::MessageLoop::runUntil(condition, ms);
+}
+
+struct ProgrammeLoopback : ::testing::Test {
+    TempDir reglages, execution, identifiants;
+    std::unique_ptr<loopback::Server> serveur;
+    std::unique_ptr<TApplicationServiceWeb> application;
+
+    // Skips the test when the windowed program is asked for in a process
+    // that already holds a headless application object.
+    void preparer(platform::ApplicationKind genre)
+    {
+        using platform::SettingsScope;
+        using platform::SettingsStore;
+        platform::MessageLoop::resetQuit();
+        if (genre == platform::ApplicationKind::Windowed &&
+            !platform::MessageLoop::createApplication({"essais"}, platform::ApplicationKind::Windowed) &&
+            !platform::MessageLoop::windowed())
+            GTEST_SKIP() << "a headless application object exists in this process";
+        SettingsStore::setFolders((reglages.path() / "u").string(), (reglages.path() / "m").string());
+        ::setenv("RUNTIME_DIRECTORY", execution.path().c_str(), 1);
+        ::setenv("CREDENTIALS_DIRECTORY", identifiants.path().c_str(), 1);
+        InitialiserModulesProgramme();
+        serveur = std::make_unique<loopback::Server>();
+        ASSERT_TRUE(serveur->listen(0));
+        const std::string cle = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
+        const std::pair<std::string, std::string> connexion[] = {{"Derniere Sauvegarde", "2030-01-01T00:00:00"},
+                                                                 {"Adresse IP du Serveur", "127.0.0.1"},
+                                                                 {"Port TCP du Serveur", std::to_string(serveur->port())}};
+        for (const auto& [nom, valeur] : connexion)
+            ASSERT_EQ(platform::SettingsStatus::Ok,
+                      SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", nom, valeur));
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1"));
+        ASSERT_EQ(platform::SettingsStatus::Ok, SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", 0));
+    }
+
+    // The application object makes its Qt application object, when none
+    // exists, as its run mode wants it.
+    void construire(std::vector<std::string> ligne)
+    {
+        TInstanceApplicationOstral::DefinirLigneCommande(std::move(ligne));
+        application = std::make_unique<TApplicationServiceWeb>();
+        application->AfterConstruction();
+    }
+
+    void demarrer()
+    {
+        application->Composants = CreerComposantsProgramme();
+        application->Initialize();
+        // Messages are logged, never left waiting for a click.
+        InstallerInterfaceUtilisateur(nullptr);
+    }
+
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        if (application)
+            application->Finalize();
+        if (serveur)
+            serveur->close();
+        serveur.reset();
+        application.reset();
+        FinaliserModulesProgramme();
+        ::unsetenv("RUNTIME_DIRECTORY");
+        ::unsetenv("CREDENTIALS_DIRECTORY");
+        platform::SettingsStore::setFolders("", "");
+        TInstanceApplicationOstral::DefinirLigneCommande(std::vector<std::string>{});
+        platform::MessageLoop::resetQuit();
+    }
+};
+
+} // namespace qztest
