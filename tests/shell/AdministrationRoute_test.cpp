@@ -53,7 +53,6 @@
 
 namespace {
 
-
 bool attendre(const std::function<bool()>& condition, int ms = 20000)
 {
     return qztest::attendreProgramme(condition, ms);
@@ -91,7 +90,6 @@ const TypeGroupeUtilisateurs* groupeNomme(const std::string& nom)
             return &t.Enregistrement(i);
     return nullptr;
 }
-
 
 // Types each text into the next in-place entry that opens, then Return.
 class Saisies {

@@ -36,7 +36,6 @@
 
 namespace {
 
-
 bool attendre(const std::function<bool()>& condition, int ms = 20000)
 {
     return qztest::attendreProgramme(condition, ms);
