@@ -108,7 +108,8 @@ bool AjouterComposanteAuGroupe(uint32_t composante, uint32_t regroupement)
     TTableModele& cours = TableCours();
     cours.Empiler();
     t.Empiler();
-    if (CreerRelationRessource(regroupement, composante) && t.AllerA(regroupement)) {
+    const bool cree = CreerRelationRessource(regroupement, composante);
+    if (cree && t.AllerA(regroupement)) {
         // The grouping's courses take the component over the whole year.
         std::vector<uint32_t> coursDuRegroupement;
         ParcourirCoursDeRessource(
@@ -129,8 +130,9 @@ bool AjouterComposanteAuGroupe(uint32_t composante, uint32_t regroupement)
     }
     t.Depiler();
     cours.Depiler();
-    s.SignalerModificationSession();
-    return true;
+    if (cree)
+        s.SignalerModificationSession();
+    return cree;
 }
 
 void TraiterCoursProtegeRegroupement(bool)

@@ -20,8 +20,8 @@ uint8_t VerifierComposanteGroupe(uint32_t composante, uint32_t regroupement);
 // grouping but a parent takes the component over weeks 1 to 52, limited to
 // the weeks it is free (AjouterRessourceAuCoursCourant), a course protected
 // against the user going to TraiterCoursProtegeRegroupement instead; the
-// result is true whenever the check answered 0, even when the creation
-// failed. The resource and course positions are kept.
+// result tells whether the relation was created. The resource and course
+// positions are kept.
 bool AjouterComposanteAuGroupe(uint32_t composante, uint32_t regroupement);
 // What a change of a grouping does to its current course when that course
 // is protected against the user: the course is left as it is.

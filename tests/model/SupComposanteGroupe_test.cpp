@@ -71,6 +71,17 @@ TEST_F(ComposanteGroupeTest, TheChecksAnswerTheirCodes)
     EXPECT_EQ(VerifierComposanteGroupe(autreDiplome, groupe), 0);
 }
 
+TEST_F(ComposanteGroupeTest, AFailedCreationIsAFailure)
+{
+    TServicesFactices local(true);
+    ASSERT_EQ(VerifierComposanteGroupe(autreDiplome, groupe), 0);
+    // Without the relation table the check finds nothing in the way, and
+    // the relation cannot be made.
+    TableRelationRessource().LibererTable();
+    EXPECT_EQ(VerifierComposanteGroupe(autreDiplome, groupe), 0);
+    EXPECT_FALSE(AjouterComposanteAuGroupe(autreDiplome, groupe));
+}
+
 TEST_F(ComposanteGroupeTest, OutsideExclusiveModeTheServerIsAsked)
 {
     TServicesFactices s;
