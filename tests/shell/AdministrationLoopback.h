@@ -14,6 +14,7 @@
 #include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "runtime/InterfaceUtilisateur.h"
+#include "tests/shell/Saisies.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ChampsSaisie.h"
@@ -48,34 +49,7 @@ struct Messages : TInterfaceSansFenetre {
     }
 };
 
-// Types each text into the next entry field that opens, then Return.
-class Saisies {
-public:
-    explicit Saisies(std::deque<std::string> textes) : textes_(std::move(textes))
-    {
-        minuterie_.setInterval(1);
-        QObject::connect(&minuterie_, &QTimer::timeout, [this] {
-            TChampsSaisieSimple* champ = ChampSaisieSimpleOuvert();
-            if (!champ)
-                champ = ChampSaisieNumeriqueOuvert();
-            if (!champ || champ == dernier_ || !champ->isVisible() || textes_.empty())
-                return;
-            dernier_ = champ;
-            champ->selectAll();
-            QTest::keyClick(champ, Qt::Key_Backspace);
-            QTest::keyClicks(champ, QString::fromStdString(textes_.front()));
-            textes_.pop_front();
-            QTest::keyClick(champ, Qt::Key_Return);
-        });
-        minuterie_.start();
-    }
-    bool Epuisees() const { return textes_.empty(); }
-
-private:
-    std::deque<std::string> textes_;
-    QTimer minuterie_;
-    TChampsSaisieSimple* dernier_ = nullptr;
-};
+using qztest::Saisies;
 
 class AdministrationLoopback : public qzmodele::ModeleLoopback {
 protected:

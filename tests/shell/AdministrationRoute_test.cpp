@@ -23,6 +23,7 @@
 #include "shell/ModulesProgramme.h"
 #include "shell/SessionClient.h"
 #include "tests/shell/ProgrammeLoopback.h"
+#include "tests/shell/Saisies.h"
 #include "tests/support/Captures.h"
 #include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
@@ -91,32 +92,7 @@ const TypeGroupeUtilisateurs* groupeNomme(const std::string& nom)
     return nullptr;
 }
 
-// Types each text into the next in-place entry that opens, then Return.
-class Saisies {
-public:
-    explicit Saisies(std::deque<std::string> textes) : textes_(std::move(textes))
-    {
-        minuterie_.setInterval(1);
-        QObject::connect(&minuterie_, &QTimer::timeout, [this] {
-            TChampsSaisieSimple* champ = ChampSaisieSimpleOuvert();
-            if (!champ || champ == dernier_ || !champ->isVisible() || textes_.empty())
-                return;
-            dernier_ = champ;
-            champ->selectAll();
-            QTest::keyClick(champ, Qt::Key_Backspace);
-            QTest::keyClicks(champ, QString::fromStdString(textes_.front()));
-            textes_.pop_front();
-            QTest::keyClick(champ, Qt::Key_Return);
-        });
-        minuterie_.start();
-    }
-    bool Epuisees() const { return textes_.empty(); }
-
-private:
-    std::deque<std::string> textes_;
-    QTimer minuterie_;
-    TChampsSaisieSimple* dernier_ = nullptr;
-};
+using qztest::Saisies;
 
 void cliquerCellule(TOLSkinListe* liste, int ligneGrille)
 {

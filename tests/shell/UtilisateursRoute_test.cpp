@@ -14,6 +14,7 @@
 #include "shell/EcrListeUtilisateurs.h"
 #include "shell/ModulesProgramme.h"
 #include "tests/shell/ProgrammeLoopback.h"
+#include "tests/shell/Saisies.h"
 #include "tests/support/Captures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
@@ -47,32 +48,7 @@ struct RouteUtilisateurs : qztest::ProgrammeLoopback {};
 
 namespace {
 
-// Types each text into the next in-place entry that opens, then Return.
-class Saisies {
-public:
-    explicit Saisies(std::deque<std::string> textes) : textes_(std::move(textes))
-    {
-        minuterie_.setInterval(1);
-        QObject::connect(&minuterie_, &QTimer::timeout, [this] {
-            TChampsSaisieSimple* champ = ChampSaisieSimpleOuvert();
-            if (!champ || champ == dernier_ || !champ->isVisible() || textes_.empty())
-                return;
-            dernier_ = champ;
-            champ->selectAll();
-            QTest::keyClick(champ, Qt::Key_Backspace);
-            QTest::keyClicks(champ, QString::fromStdString(textes_.front()));
-            textes_.pop_front();
-            QTest::keyClick(champ, Qt::Key_Return);
-        });
-        minuterie_.start();
-    }
-    bool Epuisees() const { return textes_.empty(); }
-
-private:
-    std::deque<std::string> textes_;
-    QTimer minuterie_;
-    TChampsSaisieSimple* dernier_ = nullptr;
-};
+using qztest::Saisies;
 
 void cliquerLigneCreation(TOLSkinListe* liste)
 {
