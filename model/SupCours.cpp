@@ -691,16 +691,7 @@ bool ChangerChampLocalement(TChampCours champ, uint32_t valeur, const D& semaine
         // Nothing to change; a parent whose children differ keeps theirs.
         return true;
     }
-    std::vector<uint32_t> concernes;
-    if (c.GenreCours == 0)
-        ParcourirCoursFils(
-            [&] {
-                concernes.push_back(t.NumeroCourant());
-                return false;
-            },
-            false);
-    else
-        concernes.push_back(numero);
+    const std::vector<uint32_t> concernes = CoursCourantOuSesFils();
 
     std::size_t changes = 0;
     uint32_t dernier = numero;
@@ -1443,4 +1434,23 @@ void EcrireCoursCourant()
     TTableModele& t = TableCours();
     if (XiModifier(t.Handle()))
         ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
+}
+
+std::vector<uint32_t> CoursCourantOuSesFils()
+{
+    TTableModele& t = TableCours();
+    std::vector<uint32_t> v;
+    if (t.NumeroCourant() == 0)
+        return v;
+    if (CoursCourant().GenreCours != 0) {
+        v.push_back(t.NumeroCourant());
+        return v;
+    }
+    ParcourirCoursFils(
+        [&] {
+            v.push_back(t.NumeroCourant());
+            return false;
+        },
+        false);
+    return v;
 }

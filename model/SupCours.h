@@ -33,6 +33,7 @@
 #include "runtime/EnsembleTrie.h"
 
 #include <cstdint>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -310,3 +311,8 @@ bool CoursCourantEntreDeuxDates(TDateTime date1, TDateTime date2);
 // Writes the current course record back to its table (local tables) and
 // marks it changed.
 void EcrireCoursCourant();
+
+// The record number of the current course, or, for a parent, those of its
+// children; empty without a current course. The course position is kept
+// as the walk of the children keeps it.
+std::vector<uint32_t> CoursCourantOuSesFils();

@@ -849,16 +849,7 @@ bool ModifierPresenceLocalement(TModificationPresence& m)
     const TypeRessource r = RessourceCourant();
     const uint32_t numero = t.NumeroCourant();
     const TypeCours c = CoursCourant();
-    std::vector<uint32_t> cibles;
-    if (c.GenreCours == 0)
-        ParcourirCoursFils(
-            [&] {
-                cibles.push_back(t.NumeroCourant());
-                return false;
-            },
-            false);
-    else
-        cibles.push_back(numero);
+    const std::vector<uint32_t> cibles = CoursCourantOuSesFils();
     int32_t compte = 0;
     {
         TGardeCompactage suspension;
