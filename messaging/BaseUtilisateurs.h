@@ -157,6 +157,20 @@ private:
     std::vector<std::pair<const void*, TypeNotifierChangement<R>>> abonnes_;
 };
 
+// Keeps a user table's current record across a lookup.
+template <typename R>
+class TPositionTableUtilisateurs {
+public:
+    explicit TPositionTableUtilisateurs(TTableUtilisateurs<R>& t) : table_(t), position_(t.PositionCourante()) {}
+    ~TPositionTableUtilisateurs() { table_.DefinirCourant(position_); }
+    TPositionTableUtilisateurs(const TPositionTableUtilisateurs&) = delete;
+    TPositionTableUtilisateurs& operator=(const TPositionTableUtilisateurs&) = delete;
+
+private:
+    TTableUtilisateurs<R>& table_;
+    std::size_t position_;
+};
+
 class TBaseUtilisateurs {
 public:
     TTableUtilisateurs<TypeUtilisateur> Utilisateurs;

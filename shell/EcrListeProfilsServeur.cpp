@@ -21,14 +21,6 @@
 
 namespace {
 
-template <typename R>
-struct PositionSauvee {
-    explicit PositionSauvee(TTableUtilisateurs<R>& t) : table(t), position(t.PositionCourante()) {}
-    ~PositionSauvee() { table.DefinirCourant(position); }
-    TTableUtilisateurs<R>& table;
-    std::size_t position;
-};
-
 constexpr int LignesFixes = 3; // two header rows, then the creation line
 
 // A picture on the transparent colour, with that colour made transparent.
@@ -122,7 +114,7 @@ std::vector<std::size_t> ProfilsServeursParNom()
 std::string TexteAdministrateursProfil(std::uint32_t profil)
 {
     TBaseUtilisateurs& b = BaseUtilisateurs();
-    PositionSauvee<TypeUtilisateur> pu(b.Utilisateurs);
+    TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
     std::vector<std::size_t> ordre(b.Utilisateurs.Nombre());
     for (std::size_t i = 0; i < ordre.size(); ++i)
         ordre[i] = i;
@@ -254,7 +246,7 @@ TFrameListeProfilsServeur::TFrameListeProfilsServeur(QWidget* parent) : TOLSkinF
         if (PeutCreer())
             return true;
         TBaseUtilisateurs& b = BaseUtilisateurs();
-        PositionSauvee<TypeUtilisateur> pu(b.Utilisateurs);
+        TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
         const std::string code = b.TrouverUtilisateurParNumero(UtilisateurFrame) ? b.Utilisateurs.Courant()->Code : "";
         message(TexteCle("ListeProfilsServeurLUtilisateur") + " " + code + " " +
                 TexteCle("ListeProfilsServeurNetUserUtilisateurNEstPasAdministrateur"));
@@ -318,14 +310,14 @@ std::string TFrameListeProfilsServeur::NomColonneGrille(int colonneGrille) const
 bool TFrameListeProfilsServeur::EstAdministrateurDe(std::uint32_t profil) const
 {
     TBaseUtilisateurs& b = BaseUtilisateurs();
-    PositionSauvee<TypeUtilisateur> pu(b.Utilisateurs);
+    TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
     return b.TrouverUtilisateurParNumero(UtilisateurFrame) && b.EstAdministrateurDuProfil(profil);
 }
 
 bool TFrameListeProfilsServeur::PeutCreer() const
 {
     TBaseUtilisateurs& b = BaseUtilisateurs();
-    PositionSauvee<TypeUtilisateur> pu(b.Utilisateurs);
+    TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
     return b.TrouverUtilisateurParNumero(UtilisateurFrame) &&
            (b.EstSuperviseur() || b.Utilisateurs.Courant()->AutoriseAdministrer);
 }
@@ -333,7 +325,7 @@ bool TFrameListeProfilsServeur::PeutCreer() const
 void TFrameListeProfilsServeur::RefuserNonAdministrateur() const
 {
     TBaseUtilisateurs& b = BaseUtilisateurs();
-    PositionSauvee<TypeUtilisateur> pu(b.Utilisateurs);
+    TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
     const std::string code = b.TrouverUtilisateurParNumero(UtilisateurFrame) ? b.Utilisateurs.Courant()->Code : "";
     message(TexteCle("ListeProfilsServeurLUtilisateur") + " " + code + " " +
             TexteCle("ListeProfilsServeurNEstPasAdministrateurDuServeur"));
@@ -454,7 +446,7 @@ void TFrameListeProfilsServeur::EditerNom(int ligneGrille, bool creation)
     if (nom.empty())
         return;
     {
-        PositionSauvee<TypeProfilServeur> pp(b.ProfilsServeurs);
+        TPositionTableUtilisateurs<TypeProfilServeur> pp(b.ProfilsServeurs);
         if (b.TrouverProfilServeurParNom(nom) && b.ProfilsServeurs.Courant()->Numero() != numero) {
             message(TexteCle("ListeProfilsServeurEslEditionProfilsServeurNomDejaUtilise"));
             return;
@@ -475,8 +467,8 @@ void TFrameListeProfilsServeur::EditerNom(int ligneGrille, bool creation)
     CreerProfilServeur(p);
     if (ChercherProfilServeurParNom(nom)) {
         const std::uint32_t planning = b.ProfilsServeurs.Courant()->Numero();
-        PositionSauvee<TypeUtilisateur> pu(b.Utilisateurs);
-        PositionSauvee<TypeGroupeUtilisateurs> pg(b.Groupes);
+        TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
+        TPositionTableUtilisateurs<TypeGroupeUtilisateurs> pg(b.Groupes);
         if (b.TrouverUtilisateurParNumero(UtilisateurFrame) && !b.EstSuperviseur() &&
             ChercherGroupeParNom(TexteCle("GroupeUtilisateursAdministration")))
             AffecterUtilisateur(UtilisateurFrame, b.Groupes.Courant()->Numero, planning);

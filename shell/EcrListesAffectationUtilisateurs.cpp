@@ -77,19 +77,6 @@ std::vector<const TypeProfilServeur*> ProfilsParNom()
     return v;
 }
 
-template <typename R>
-class Position {
-public:
-    explicit Position(TTableUtilisateurs<R>& t) : t_(t), p_(t.PositionCourante()) {}
-    ~Position() { t_.DefinirCourant(p_); }
-    Position(const Position&) = delete;
-    Position& operator=(const Position&) = delete;
-
-private:
-    TTableUtilisateurs<R>& t_;
-    std::size_t p_;
-};
-
 void Gras(QPainter& p, bool gras)
 {
     QFont f = p.font();
@@ -286,7 +273,7 @@ void TFicheListesAffectationUtilisateurs::Actualiser()
     // 1. The plannings the user administers, in name order.
     plannings_.clear();
     {
-        Position<TypeUtilisateur> pu(b.Utilisateurs);
+        TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
         if (b.TrouverUtilisateurParNumero(UtilisateurFrame)) {
             std::uint32_t rang = 0;
             for (const TypeProfilServeur* p : ProfilsParNom()) {
@@ -379,7 +366,7 @@ void TFicheListesAffectationUtilisateurs::ListeProfilsUtilEtUtilSurSuppression()
     if (l.NombreLignesSelectionnees() == 1)
         if (const TLigneGroupe* g = LigneGroupe(l.LigneSelectionnee(1)); g && !g->EstGroupe()) {
             TBaseUtilisateurs& b = BaseUtilisateurs();
-            Position<TypeAffectation> pa(b.Affectations);
+            TPositionTableUtilisateurs<TypeAffectation> pa(b.Affectations);
             if (b.TrouverAffectation(PlanningSelectionne, g->Numero))
                 ::SupprimerAffectationCourante();
         }
@@ -420,7 +407,7 @@ void TFicheListesAffectationUtilisateurs::ListeProfilsUtilEtUtilMouseUp(int x, i
         if (appuyee && !appuyee->EstGroupe() && relachee && relachee->EstGroupe() &&
             Trouver(b.Utilisateurs, appuyee->Numero) && Trouver(b.Groupes, relachee->Numero)) {
             const std::uint32_t utilisateur = appuyee->Numero, groupe = relachee->Numero;
-            Position<TypeAffectation> pa(b.Affectations);
+            TPositionTableUtilisateurs<TypeAffectation> pa(b.Affectations);
             if (b.TrouverAffectation(PlanningSelectionne, utilisateur))
                 AffecterUtilisateur(utilisateur, groupe, PlanningSelectionne);
         }

@@ -28,20 +28,6 @@ constexpr int LargeurBarreVerticale = 17;
 
 std::unique_ptr<TTableSelection> tableSelection;
 
-// Keeps a table's current record across a lookup.
-template <typename R>
-class Position {
-public:
-    explicit Position(TTableUtilisateurs<R>& t) : t_(t), p_(t.PositionCourante()) {}
-    ~Position() { t_.DefinirCourant(p_); }
-    Position(const Position&) = delete;
-    Position& operator=(const Position&) = delete;
-
-private:
-    TTableUtilisateurs<R>& t_;
-    std::size_t p_;
-};
-
 // The table of one entry point: freed at the end in every case.
 struct TableDuTraitement {
     TableDuTraitement() { tableSelection = std::make_unique<TTableSelection>(); }
@@ -149,8 +135,8 @@ bool ValiderAdministrateurs(std::uint32_t planning)
     if (groupe == 0 || !tableSelection)
         return true;
     TBaseUtilisateurs& b = BaseUtilisateurs();
-    Position<TypeUtilisateur> pu(b.Utilisateurs);
-    Position<TypeAffectation> pa(b.Affectations);
+    TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
+    TPositionTableUtilisateurs<TypeAffectation> pa(b.Affectations);
     for (const TEnregistrementSelection& e : tableSelection->ParNumero()) {
         if (!b.TrouverUtilisateurParNumero(e.NumeroUtilisateur))
             continue;
@@ -170,8 +156,8 @@ bool ValiderSelectionUtilisateurs(TEcranSelec* ecran, std::uint32_t groupe, std:
     if (l.NombreLignesSelectionnees() == 0 || !tableSelection)
         return true;
     TBaseUtilisateurs& b = BaseUtilisateurs();
-    Position<TypeUtilisateur> pu(b.Utilisateurs);
-    Position<TypeAffectation> pa(b.Affectations);
+    TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
+    TPositionTableUtilisateurs<TypeAffectation> pa(b.Affectations);
     std::vector<std::uint32_t> utilisateurs;
     for (int i = 1; i <= l.NombreLignesSelectionnees(); ++i)
         if (TEnregistrementSelection* e = tableSelection->Ligne(l.LigneSelectionnee(i)))
@@ -330,7 +316,7 @@ int ExecuterEcranSelec(TEcranSelec* ecran, const QRect& ancre, TValidationSelec 
 std::uint32_t NumeroGroupeAdministration()
 {
     TBaseUtilisateurs& b = BaseUtilisateurs();
-    Position<TypeGroupeUtilisateurs> pg(b.Groupes);
+    TPositionTableUtilisateurs<TypeGroupeUtilisateurs> pg(b.Groupes);
     return ChercherGroupeParNom(TexteCle("GroupeUtilisateursAdministration")) ? b.Groupes.Courant()->Numero : 0;
 }
 
@@ -338,7 +324,7 @@ bool EditerAdministrateursProfil(QWidget* controle, std::uint32_t planning, bool
 {
     TBaseUtilisateurs& b = BaseUtilisateurs();
     {
-        Position<TypeProfilServeur> pp(b.ProfilsServeurs);
+        TPositionTableUtilisateurs<TypeProfilServeur> pp(b.ProfilsServeurs);
         if (!b.TrouverProfilServeurParNumero(planning))
             return false;
     }
@@ -348,8 +334,8 @@ bool EditerAdministrateursProfil(QWidget* controle, std::uint32_t planning, bool
     // The candidates.
     const std::uint32_t groupe = NumeroGroupeAdministration();
     if (groupe != 0) {
-        Position<TypeUtilisateur> pu(b.Utilisateurs);
-        Position<TypeAffectation> pa(b.Affectations);
+        TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
+        TPositionTableUtilisateurs<TypeAffectation> pa(b.Affectations);
         std::vector<std::uint32_t> numeros;
         for (std::size_t i = 0; i < b.Utilisateurs.Nombre(); ++i)
             numeros.push_back(b.Utilisateurs.Enregistrement(i).Numero);
@@ -430,19 +416,19 @@ bool AjouterUtilisateursProfil(TOLSkinListe* liste, std::uint32_t groupe, std::u
     TBaseUtilisateurs& b = BaseUtilisateurs();
     bool administration = false;
     {
-        Position<TypeGroupeUtilisateurs> pg(b.Groupes);
+        TPositionTableUtilisateurs<TypeGroupeUtilisateurs> pg(b.Groupes);
         if (!b.TrouverGroupeParNumero(groupe))
             return false;
         administration = b.GroupeCourantAdministrateur();
-        Position<TypeProfilServeur> pp(b.ProfilsServeurs);
+        TPositionTableUtilisateurs<TypeProfilServeur> pp(b.ProfilsServeurs);
         if (!b.TrouverProfilServeurParNumero(planning))
             return false;
     }
     std::unique_ptr<TEcranSelec> ecran = CreerEcranSelec();
     TableDuTraitement table;
     {
-        Position<TypeUtilisateur> pu(b.Utilisateurs);
-        Position<TypeAffectation> pa(b.Affectations);
+        TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
+        TPositionTableUtilisateurs<TypeAffectation> pa(b.Affectations);
         std::vector<std::uint32_t> numeros;
         for (std::size_t i = 0; i < b.Utilisateurs.Nombre(); ++i)
             numeros.push_back(b.Utilisateurs.Enregistrement(i).Numero);
