@@ -27,8 +27,8 @@ endfunction()
 
 # qz_test(<name> [DEPS <targets>...])
 # One test program per folder of tests/, made of every .cpp in it, run by
-# CTest test by test. Tests run headless (offscreen Qt platform) and with the
-# UNIX event dispatcher, as the program does.
+# CTest suite by suite (cmake/QzSuites.cmake). Tests run headless (offscreen
+# Qt platform) and with the UNIX event dispatcher, as the program does.
 function(qz_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -37,13 +37,17 @@ function(qz_test name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qz_test_main GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    # One value per property: the discovery passes a list value on as
-    # separate words. QT_NO_GLIB is set by the test main, the source and
-    # build folders are compiled into the test support.
-    # Widget tests see one 1920x1080 screen at 96 dpi.
-    PROPERTIES TIMEOUT 300
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/ecran-hors-ecran.json")
+  # QT_NO_GLIB is set by the test main, the source and build folders are
+  # compiled into the test support. Widget tests see one 1920x1080 screen
+  # at 96 dpi.
+  set(fichier ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  file(GENERATE OUTPUT ${fichier} CONTENT
+"set(QZ_PROGRAMME \"$<TARGET_FILE:${name}>\")
+set(QZ_NOM \"${name}\")
+set(QZ_ENV \"QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/ecran-hors-ecran.json\")
+set(QZ_DELAI 600)
+set(CMAKE_COMMAND \"${CMAKE_COMMAND}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/QzSuites.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${fichier})
 endfunction()

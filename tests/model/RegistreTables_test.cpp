@@ -22,7 +22,7 @@
 
 namespace {
 
-class RegistreTest : public nbtest::Environnement {
+class RegistreTablesTest : public nbtest::Environnement {
 protected:
     void SetUp() override
     {
@@ -41,7 +41,7 @@ protected:
 
 } // namespace
 
-TEST_F(RegistreTest, ABuiltUnitReplacesItsStandInByItsRowAlone)
+TEST_F(RegistreTablesTest, ABuiltUnitReplacesItsStandInByItsRowAlone)
 {
     const auto& r = RegistreTables();
     ASSERT_EQ(r.size(), static_cast<std::size_t>(NombreTablesModele));
@@ -122,7 +122,7 @@ std::vector<uint8_t> Eleve(int32_t numero, const std::string& nom, int32_t pays)
     return r;
 }
 
-TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
+TEST_F(RegistreTablesTest, TheWholeBaseStreamComesBackByteExact)
 {
     // Every table holds records: the stand-ins patterned bytes of their
     // current layout, the units records of their own; the first place refers
@@ -283,7 +283,7 @@ TEST_F(RegistreTest, TheWholeBaseStreamComesBackByteExact)
                                << (std::mismatch(ecrit.begin(), ecrit.end(), flux.begin()).first - ecrit.begin());
 }
 
-TEST_F(RegistreTest, LocalTablesComeAndGoWithTheBasesTablesButAreNeverDeclared)
+TEST_F(RegistreTablesTest, LocalTablesComeAndGoWithTheBasesTablesButAreNeverDeclared)
 {
     ASSERT_EQ(TablesLocales().size(), 2u);
     EXPECT_EQ(&TablesLocales()[0](), &TableDiscipline());
@@ -354,7 +354,7 @@ TDefinitionTable DefinitionEssai()
 
 } // namespace
 
-TEST_F(RegistreTest, HooksOfTheDefinitionRunInTheNetworkTable)
+TEST_F(RegistreTablesTest, HooksOfTheDefinitionRunInTheNetworkTable)
 {
     journal = {};
     TTableModele unite(DefinitionControlee<Essai>(DefinitionEssai()));

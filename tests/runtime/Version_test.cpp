@@ -76,7 +76,7 @@ TEST(ConversionChaine, Examples)
     EXPECT_EQ(TMethodesConversionChaine::BooleenEnChaine(false), "faux");
 }
 
-TEST(Fichiers, ExistenceSizeNamesAndCopies)
+TEST(FichiersVersion, ExistenceSizeNamesAndCopies)
 {
     qztest::TempDir dir;
     const std::string d = dir.path().string();

@@ -99,7 +99,7 @@ TEST(ChiffrerIdentifiants, TexteAltereDonneVide)
     EXPECT_EQ(Deballer(emballe.substr(0, 32) + "0000000000" + emballe.substr(42), "cle"), "");
 }
 
-TEST(Identifiants, AnalyseDuTexte)
+TEST(IdentifiantsLancement, AnalyseDuTexte)
 {
     struct Cas {
         const char* texte;
@@ -120,7 +120,7 @@ TEST(Identifiants, AnalyseDuTexte)
     EXPECT_EQ(AnalyserIdentifiants("3 ADM" + std::string(300, 'p')).MotDePasse.size(), 255u);
 }
 
-TEST(Identifiants, FichierDuService)
+TEST(IdentifiantsLancement, FichierDuService)
 {
     qztest::TempDir dossier;
     const std::string chemin = (dossier.path() / "login").string();
@@ -147,7 +147,7 @@ TEST(Identifiants, FichierDuService)
 
 // The file is opened once and checked as opened: a link to a good file, a
 // folder or an oversized file is refused without being read.
-TEST(Identifiants, FichierDuServiceRefuseCeQuiNEstPasUnFichierSimple)
+TEST(IdentifiantsLancement, FichierDuServiceRefuseCeQuiNEstPasUnFichierSimple)
 {
     qztest::TempDir dossier;
     const std::filesystem::path d = dossier.path();
@@ -170,7 +170,7 @@ TEST(Identifiants, FichierDuServiceRefuseCeQuiNEstPasUnFichierSimple)
     EXPECT_EQ(lu.MotDePasse, "secret");
 }
 
-TEST(Identifiants, AncienneLigneDeCommande)
+TEST(IdentifiantsLancement, AncienneLigneDeCommande)
 {
     const std::string parametre = ChiffrerIdentifiants("3 ADMsecret", true);
     const TIdentifiants i = DechiffrerIdentifiantsLigneDeCommande(parametre);

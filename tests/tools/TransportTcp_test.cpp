@@ -15,7 +15,7 @@
 
 using qztest::attendreQue;
 
-TEST(CommunicationTcpServeur, ConnectsToTheLoopbackDataServer)
+TEST(TransportTcp, ConnectsToTheLoopbackDataServer)
 {
     qztest::ensureCoreApplication();
     loopback::Server serveur;
