@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -815,6 +816,72 @@ TEST_F(ClientDonneesTest, ProfileModificationKeepsWhatTheServerOwns)
     EXPECT_EQ("RENOMME", recu.Nom());
     EXPECT_TRUE(std::equal(stocke.Octets.begin() + 380, stocke.Octets.begin() + 648, recu.Octets.begin() + 380));
     EXPECT_EQ(0, recu.Octets[373]);
+}
+
+// A deleted user, group or planning takes its assignments along, on the
+// server and in the client's table, and leaves the other records alone; a
+// user created afterwards under the freed number inherits nothing.
+TEST_F(ClientDonneesTest, DeletionsTakeTheirAssignmentsAlongOnBothSides)
+{
+    connecterABC();
+    ClientBaseUtilisateur::DefinirClientDonnees(client.get());
+    ASSERT_TRUE(client->DemanderProfilsServeurs());
+    struct Cas {
+        const char* quoi;
+        std::int32_t genre; // 1 planning, 2 user, 3 group
+    } const cas[] = {{"user", 2}, {"group", 3}, {"planning", 1}};
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        const std::string code = std::string("U") + std::to_string(k.genre) + "X";
+        ASSERT_TRUE(CreerUtilisateur(code));
+        const std::uint32_t utilisateur = BaseUtilisateurs().Utilisateurs.Courant()->Numero;
+        ASSERT_TRUE(CreerGroupeUtilisateurs("Groupe " + code));
+        const std::uint32_t groupe = BaseUtilisateurs().Groupes.Courant()->Numero;
+        TypeProfilServeur p = TBaseUtilisateurs::PreparerNouveauProfilServeur();
+        p.DefinirNom("PLANNING" + code);
+        p.DefinirPort(std::to_string(49600 + k.genre));
+        ASSERT_TRUE(CreerProfilServeur(p));
+        ASSERT_TRUE(ChercherProfilServeurParNom("PLANNING" + code));
+        const std::uint32_t profil = BaseUtilisateurs().ProfilsServeurs.Courant()->Numero();
+        ASSERT_TRUE(AffecterUtilisateur(utilisateur, groupe, profil));
+        ASSERT_TRUE(AffecterUtilisateur(utilisateur, groupe, 1)) << "a second assignment of the same user";
+        ASSERT_TRUE(AffecterUtilisateur(2, groupe, profil)) << "a second user in the same group and planning";
+
+        switch (k.genre) {
+        case 2: ASSERT_TRUE(ChercherUtilisateurParNumero(utilisateur)); ASSERT_TRUE(SupprimerUtilisateur()); break;
+        case 3: ASSERT_TRUE(ChercherGroupeParNumero(groupe)); ASSERT_TRUE(SupprimerGroupeUtilisateurs()); break;
+        default: ASSERT_TRUE(ChercherProfilServeurParNumero(profil)); ASSERT_TRUE(SupprimerProfilServeur()); break;
+        }
+
+        // Every assignment below is in the deleted group.
+        const auto gardee = [&](std::uint32_t pr, std::uint32_t u) {
+            return !((k.genre == 2 && u == utilisateur) || k.genre == 3 || (k.genre == 1 && pr == profil));
+        };
+        const std::pair<std::uint32_t, std::uint32_t> affectations[] = {
+            {profil, utilisateur}, {1, utilisateur}, {profil, 2}};
+        for (const auto& [pr, u] : affectations) {
+            SCOPED_TRACE("planning " + std::to_string(pr) + ", user " + std::to_string(u));
+            EXPECT_EQ(gardee(pr, u), BaseUtilisateurs().TrouverAffectation(pr, u)) << "client";
+            const bool surServeur = std::any_of(server.assignments().begin(), server.assignments().end(),
+                                                [&](const TypeAffectation& a) {
+                                                    return a.Profil == pr && a.Utilisateur == u && a.Groupe == groupe;
+                                                });
+            EXPECT_EQ(gardee(pr, u), surServeur) << "server";
+        }
+        EXPECT_EQ(k.genre != 2, BaseUtilisateurs().TrouverUtilisateurParNumero(utilisateur));
+        EXPECT_EQ(k.genre != 3, BaseUtilisateurs().TrouverGroupeParNumero(groupe));
+        EXPECT_EQ(k.genre != 1, BaseUtilisateurs().TrouverProfilServeurParNumero(profil));
+        EXPECT_EQ(server.assignments().size(), BaseUtilisateurs().Affectations.Nombre());
+
+        if (k.genre == 2) {
+            ASSERT_TRUE(CreerUtilisateur("NEW"));
+            const std::uint32_t nouveau = BaseUtilisateurs().Utilisateurs.Courant()->Numero;
+            EXPECT_EQ(utilisateur, nouveau) << "the freed number is taken again";
+            EXPECT_FALSE(BaseUtilisateurs().TrouverAffectation(1, nouveau));
+            for (const auto& a : server.assignments())
+                EXPECT_NE(nouveau, a.Utilisateur);
+        }
+    }
 }
 
 TEST_F(ClientDonneesTest, TheRequestLogHoldsEachUserAdministrationRequestOnce)

@@ -908,9 +908,29 @@ struct Server::Impl {
         const long i = find(v, n);
         if (i < 0)
             return answerAdmin(c, false, n);
+        // The assignments of a deleted profile, user or group go with it,
+        // each announced to the clients before the record itself, so that no
+        // table ever holds an assignment to a record that is gone.
+        if (type != 4)
+            dropAssignmentsOf(type, n);
         v.erase(v.begin() + i);
         pushUserData(GM_Suppression, type, n, Bytes());
         answerAdmin(c, true, n);
+    }
+
+    void dropAssignmentsOf(std::int32_t type, std::uint32_t n)
+    {
+        const auto refersTo = [type, n](const TypeAffectation& a) {
+            return (type == 1 && a.Profil == n) || (type == 2 && a.Utilisateur == n) ||
+                   (type == 3 && a.Groupe == n);
+        };
+        std::vector<std::uint32_t> dropped;
+        for (const auto& a : assignments)
+            if (refersTo(a))
+                dropped.push_back(a.Numero);
+        std::erase_if(assignments, refersTo);
+        for (std::uint32_t number : dropped)
+            pushUserData(GM_Suppression, 4, number, Bytes());
     }
 };
 
