@@ -430,11 +430,15 @@ bool ReduireCoursCourant(int32_t nombre, const TypeDomaineHebdomadaire& semaines
     if (XiModifier(t.Handle()))
         ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
     if (c.Mobile == 0) {
+        // Each relation is cut to the weeks kept; one left without a week
+        // goes.
         TTableModele& r = TableRelationCours();
         ParcourirRelationsDuCours(numero, [&] {
             TypeRelationCours& rel = RelationCoursCourant();
             const D w = rel.SemainesRelation * garde;
-            if (w != rel.SemainesRelation) {
+            if (w.EstVide()) {
+                RetirerRelationCours(false);
+            } else if (w != rel.SemainesRelation) {
                 rel.SemainesRelation = w;
                 if (XiModifier(r.Handle()))
                     ServicesModele().MarquerArticleModifie(1, r.NumeroTable());

@@ -8,12 +8,15 @@
 
 #include "model/SupCours.h"
 #include "model/SupDroits.h"
+#include "model/SupRelationCours.h"
 #include "model/SupRelationParenteCours.h"
+#include "model/SupRessource.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -335,4 +338,57 @@ TEST_F(FractionnementCours, TheWeeksSeparatedAreCutToTheCoursesWeeks)
         EXPECT_EQ(services.Requetes[0].Donnees, Semaines(k.separees) + Octets({0}) + Entier32(k.envoye) +
                                                     Semaines({}) + Octets({0}));
     }
+}
+
+// A fixed child split locally keeps the weeks separated; each of its
+// relations is cut to them, and one with none of them left goes.
+TEST_F(FractionnementCours, AChildSplitLocallyLosesTheRelationsOfTheWeeksItGivesAway)
+{
+    TServicesFactices services(true);
+    const auto ressource = [](const char* code) {
+        TTableModele& t = TableRessource();
+        t.Initialiser();
+        TypeRessource& r = RessourceCourant();
+        r.Identifiant = static_cast<int32_t>(t.Nombre() + 1) * TailleReseauRessource;
+        r.Genre = GenreProfesseur;
+        r.Code.Affecter(code);
+        r.NumeroCreation = t.Nombre() + 1;
+        EXPECT_TRUE(XiInserer(t.Handle()));
+        return t.NumeroCourant();
+    };
+    const uint32_t toutes = ressource("TOU"), apres = ressource("APR"), dedans = ressource("DED");
+    const uint32_t parent = UnCours({.genre = 0});
+    const uint32_t fils = UnCours({.genre = 1});
+    Lier(parent, fils);
+    int32_t id = 0;
+    for (const auto& [r, w] : {std::pair{toutes, D::Intervalle(1, 10)}, std::pair{apres, D::Intervalle(7, 10)},
+                               std::pair{dedans, D::Intervalle(3, 4)}}) {
+        InitialiserRelationCours();
+        TypeRelationCours& rel = RelationCoursCourant();
+        rel.IdentifiantRelation = id += TailleReseauRelationCours;
+        rel.RessourceRelation = r;
+        rel.CoursRelation = fils;
+        rel.GenreRessourceRelation = GenreProfesseur;
+        rel.SemainesRelation = w;
+        ASSERT_TRUE(XiInserer(TableRelationCours().Handle()));
+    }
+
+    Aller(fils);
+    TypeResultatFractionnement paire;
+    ASSERT_TRUE(FractionnerCours(D::Intervalle(3, 6), 4, {}, paire));
+    ASSERT_EQ(paire.Cours, static_cast<int32_t>(fils));
+    std::map<uint32_t, D> semaines;
+    ParcourirRelationsDuCours(fils, [&] {
+        semaines[RelationCoursCourant().RessourceRelation] = RelationCoursCourant().SemainesRelation;
+        return false;
+    });
+    EXPECT_EQ(semaines, (std::map<uint32_t, D>{{toutes, D::Intervalle(3, 6)}, {dedans, D::Intervalle(3, 4)}}));
+    // No relation of the family is left without a week.
+    ASSERT_EQ(TableCours().Nombre(), 3u);
+    for (uint32_t cours = 1; cours <= 3; ++cours)
+        ParcourirRelationsDuCours(cours, [&] {
+            const TypeRelationCours& r = RelationCoursCourant();
+            EXPECT_FALSE(r.SemainesRelation.EstVide()) << "resource " << r.RessourceRelation << ", course " << cours;
+            return false;
+        });
 }
