@@ -624,9 +624,10 @@ bool AppliquerModificationDomaineLocalement(TModificationDomaine& m)
 // The weeks of `semaines` in which resource `ressource` is free for the
 // current course at its places: not unavailable there and not taken by
 // another course placed over them (a room group of several rooms: while
-// fewer of its occurrences than its rooms stand there). The weeks in which
-// it already takes part in the course stay. An unplaced course has no
-// place: every week is free.
+// fewer of its occurrences than its rooms stand there). A room inside a
+// room group is free only where the group is too. The weeks in which it
+// already takes part in the course stay. An unplaced course has no place:
+// every week is free.
 D SemainesLibresRessource(uint32_t ressource, const D& semaines)
 {
     TTableModele& t = TableCours();
@@ -643,8 +644,12 @@ D SemainesLibresRessource(uint32_t ressource, const D& semaines)
         return false;
     });
     D libres = semaines;
-    res.Empiler();
-    if (res.AllerA(ressource)) {
+    // Takes away the weeks in which resource `numero` is unavailable at the
+    // course's places or taken there by other courses; false when it does
+    // not exist.
+    const auto oterPrises = [&](uint32_t numero) {
+        if (!res.AllerA(numero))
+            return false;
         const TypeRessource r = RessourceCourant();
         const int32_t salles = r.Genre == GenreSalle && r.ReferenceA > 1 ? r.ReferenceA : 1;
         ParcourirIndisponibilitesRessource(
@@ -669,6 +674,15 @@ D SemainesLibresRessource(uint32_t ressource, const D& semaines)
                 return false;
             },
             true, semaines, false, true);
+        return true;
+    };
+    res.Empiler();
+    if (res.AllerA(ressource)) {
+        const TypeRessource r = RessourceCourant();
+        oterPrises(ressource);
+        if (r.Genre == GenreSalle && r.ReferenceA <= 1)
+            if (const uint32_t groupe = GroupeDeSallesDeSalle(ressource); groupe != 0 && groupe != ressource)
+                oterPrises(groupe);
     }
     res.Depiler();
     t.AllerA(cours);

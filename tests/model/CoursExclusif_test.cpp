@@ -441,6 +441,34 @@ TEST_F(CoursExclusif, APresenceChangeAddsAndRemovesTheWeeksOfAResource)
     EXPECT_EQ(Occurrences(Durand, c), 0);
 }
 
+TEST_F(CoursExclusif, ARoomInARoomGroupIsFreeOnlyWhereTheGroupIsToo)
+{
+    // S101 is one of the three rooms of Salles. A course of Durand in weeks
+    // 1 to 10 at ranks 3 and 4; the group is closed at rank 4 in week 2,
+    // its three rooms are taken at rank 4 in week 5 and one of them at rank
+    // 3 in week 7.
+    Contient(Salles, S101);
+    const uint32_t c = CoursDe(Durand, 10, 2, D::Intervalle(1, 10), 3);
+    TableIndisponibilite().Initialiser();
+    TypeIndisponibilite& i = IndisponibiliteCourant();
+    i.Genre = GenreIndisponibilite;
+    i.Ressource = Salles;
+    i.PremierePlace = 4;
+    i.DernierePlace = 4;
+    i.Semaines = Semaines({2});
+    ASSERT_TRUE(XiInserer(TableIndisponibilite().Handle()));
+    for (int32_t id : {20, 21, 22})
+        CoursDe(Salles, id, 1, Semaines({5}), 4);
+    CoursDe(Salles, 30, 1, Semaines({7}), 3);
+
+    ASSERT_TRUE(TableCours().AllerA(c));
+    EXPECT_FALSE(AjouterRessourceAuCoursCourant(S101, D::Intervalle(1, 52), false)) << "weeks 2 and 5 are not free";
+    EXPECT_EQ(Occurrences(S101, c), 0);
+    ASSERT_TRUE(TableCours().AllerA(c));
+    ASSERT_TRUE(AjouterRessourceAuCoursCourant(S101, D::Intervalle(1, 52), true));
+    EXPECT_EQ(Presence(S101, c), D::Intervalle(1, 10) - Semaines({2, 5}));
+}
+
 TEST_F(CoursExclusif, ARoomGroupGetsAnOccurrencePerRoomUpToItsCount)
 {
     // Salles stands for 3 rooms.
