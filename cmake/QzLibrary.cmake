@@ -25,6 +25,15 @@ function(qz_library name)
   endif()
 endfunction()
 
+# The tests' own code is compiled without optimisation in the sanitizer
+# build: the code under test keeps its -O1, and a test source, mostly the
+# test framework's macros, compiles in half the time.
+function(qz_code_de_test cible)
+  if(QZ_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${cible} PRIVATE -O0)
+  endif()
+endfunction()
+
 # qz_test(<name> [DEPS <targets>...])
 # One test program per folder of tests/, made of every .cpp in it, run by
 # CTest suite by suite (cmake/QzSuites.cmake). Tests run headless (offscreen
@@ -37,6 +46,7 @@ function(qz_test name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qz_test_main GTest::gtest GTest::gmock)
+  qz_code_de_test(${name})
   # QT_NO_GLIB is set by the test main, the source and build folders are
   # compiled into the test support. Widget tests see one 1920x1080 screen
   # at 96 dpi.

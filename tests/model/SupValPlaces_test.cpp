@@ -70,14 +70,6 @@ private:
     int32_t demiJournee_ = 0;
 };
 
-// Every counter of a place set from a list (week 1 first).
-void Compteurs(TValPlaces& t, int32_t place, std::initializer_list<int32_t> valeurs)
-{
-    int32_t w = 1;
-    for (int32_t v : valeurs)
-        t.DefinirCompteur(place, w++, v);
-}
-
 // An evaluator giving a fixed score, counting its calls.
 class EvalFixe : public TEvalRess {
 public:
