@@ -912,15 +912,7 @@ bool ParcourirCoursParNumero(const std::function<bool()>& routine)
         return false;
     });
     std::sort(numeros.begin(), numeros.end());
-    t.Empiler();
-    bool arrete = false;
-    for (uint32_t n : numeros)
-        if (t.AllerA(n) && routine()) {
-            arrete = true;
-            break;
-        }
-    t.Depiler();
-    return arrete;
+    return t.ParcourirNumeros(numeros, routine);
 }
 
 } // namespace

@@ -355,6 +355,13 @@ bool TTableModele::Parcourir(int32_t index, int32_t segments, const void* cle, c
             numeros.push_back(curseur.Numero);
         }
     }
+    return ParcourirNumeros(numeros, routine);
+}
+
+bool TTableModele::ParcourirNumeros(const std::vector<uint32_t>& numeros, const std::function<bool()>& routine)
+{
+    if (!handle_)
+        return false;
     Empiler();
     bool arrete = false;
     for (uint32_t n : numeros) {

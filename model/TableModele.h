@@ -290,6 +290,8 @@ public:
     // still live is made current and `routine` called until it returns true.
     // The position is restored. True when the walk was stopped.
     bool Parcourir(int32_t index, int32_t segments, const void* cle, const std::function<bool()>& routine);
+    // The same over the record numbers given, in their order.
+    bool ParcourirNumeros(const std::vector<uint32_t>& numeros, const std::function<bool()>& routine);
 
     // Identifier buffer of the live records of the set: int32 count, then the
     // identifiers in set order (numbers of no live record are skipped).
