@@ -172,9 +172,7 @@ CleDiplome TSvcWDiplomes::CreerDiplome(std::string nom, std::string code)
 {
     PreparerNom(nom);
     PreparerCode(code);
-    if (!CreerRessource(GenreDiplome, code, nom, "", 0, 1, 0))
-        LeverRefusModeleSvcW(Cle("CreationImpossible_SS"), {nom, code});
-    return {TableRessource().NumeroCourant()};
+    return {CreerRessourceNomCodeSvcW(GenreDiplome, nom, code, Cle("CreationImpossible_SS"))};
 }
 
 CleDiplome TSvcWDiplomes::CreerDiplomeAvecIdentifiant(std::string nom, std::string code, std::string identifiant)
@@ -192,14 +190,7 @@ CleDiplome TSvcWDiplomes::AccederDiplomeParNomEtCode(std::string nom, std::strin
 {
     PreparerNom(nom);
     PreparerCode(code);
-    if (TableRessource().Existe()) {
-        TypeRessource& travail = RessourceCourant();
-        travail.Genre = GenreDiplome;
-        travail.NumeroPartition = 0;
-        travail.Nom.Affecter(nom);
-        travail.Prenom.Affecter("");
-        travail.Code.Affecter(code);
-    }
+    PoserCleNomRessourceSvcW(GenreDiplome, 0, nom, "", code);
     const uint32_t cle = Diplomes().ChercherExact(IndexNomCode, Cle("Introuvable_SS"), {nom, code});
     if (!CleDiplomeValideSvcW(cle))
         LeverErreurCleSvcW(Cle("Introuvable_SS"), {nom, code});

@@ -364,13 +364,7 @@ CleEnseignant TSvcWEnseignants::AccederEnseignantParNomPrenomEtCode(std::string 
     VerifierNom(nom);
     VerifierPrenom(prenom);
     VerifierCode(code);
-    if (TableRessource().Existe()) {
-        R().Genre = GenreProfesseur;
-        R().NumeroPartition = 0;
-        R().Nom.Affecter(nom);
-        R().Prenom.Affecter(prenom);
-        R().Code.Affecter(code);
-    }
+    PoserCleNomRessourceSvcW(GenreProfesseur, 0, nom, prenom, code);
     return {E().ChercherExact(IndexNomPrenomCode, Cle("Introuvable_SSS"), {nom, prenom, code})};
 }
 

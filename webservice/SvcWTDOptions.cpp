@@ -210,12 +210,7 @@ uint32_t ChercherGroupe(uint8_t genre, int32_t numeroPartition, const std::strin
     TTableModele& t = TableRessource();
     if (!t.Existe())
         return 0;
-    TypeRessource& travail = RessourceCourant();
-    travail.Genre = genre;
-    travail.NumeroPartition = numeroPartition;
-    travail.Nom.Affecter(nom);
-    travail.Prenom.Affecter("");
-    travail.Code.Affecter(code);
+    PoserCleNomRessourceSvcW(genre, numeroPartition, nom, "", code);
     XiChercher(t.Handle(), IndexRessources);
     if (XiStatut() != 1)
         return 0;
