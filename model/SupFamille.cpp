@@ -297,15 +297,7 @@ void SupprimerFamilleCourante()
 
 bool SupprimerFamilleDeNumero(uint32_t numero)
 {
-    TTableModele& t = TableFamille();
-    if (!t.Existe())
-        return false;
-    t.Empiler();
-    const bool existe = t.AllerA(numero);
-    if (existe)
-        SupprimerFamilleCourante();
-    t.Depiler();
-    return existe;
+    return TableFamille().TraiterNumero(numero, SupprimerFamilleCourante);
 }
 
 void SupprimerTableauParNumero(TTableModele& t, uint32_t code, TypeEnsembleTrie& ensemble,

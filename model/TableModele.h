@@ -239,6 +239,9 @@ public:
     // Makes record `numero` current: false (and no current record) when it
     // is not a live record.
     bool AllerA(uint32_t numero);
+    // Makes record `numero` current for `routine`, then restores the
+    // position: false (`routine` not called) when it is not a live record.
+    bool TraiterNumero(uint32_t numero, const std::function<void()>& routine);
     // The identifier of a record number, 0 when not a live record; the
     // current record is kept.
     int32_t IdentifiantDe(uint32_t numero);
