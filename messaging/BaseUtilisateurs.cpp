@@ -358,36 +358,74 @@ bool trouver(TTableUtilisateurs<R>& t, P&& predicat)
         }
     return false;
 }
-// Keeps the current record of a table around a lookup.
-template <typename R>
-struct Position {
-    TTableUtilisateurs<R>& t;
-    std::size_t p;
-    explicit Position(TTableUtilisateurs<R>& table) : t(table), p(table.PositionCourante()) {}
-    ~Position() { t.DefinirCourant(p); }
-};
+// Inserts `r` unless a record has its number or `enConflit` with it; a
+// refusal leaves the table without current record.
+template <typename R, typename P>
+bool insererSansConflit(TTableUtilisateurs<R>& t, const R& r, P&& enConflit)
+{
+    for (const auto& x : t.Donnees())
+        if (numeroDe(x) == numeroDe(r) || enConflit(x)) {
+            t.AucunCourant();
+            return false;
+        }
+    return inserer(t, r);
+}
+// The index of the record of `r`'s number; -1 when there is none or when
+// another record is `enConflit` with `r`.
+template <typename R, typename P>
+long aRemplacerSansConflit(const TTableUtilisateurs<R>& t, const R& r, P&& enConflit)
+{
+    const long i = t.Chercher(numeroDe(r));
+    if (i < 0)
+        return -1;
+    for (std::size_t j = 0; j < t.Nombre(); ++j)
+        if (static_cast<long>(j) != i && enConflit(t.Enregistrement(j)))
+            return -1;
+    return i;
+}
+// The group and the user of `a` exist, and an administration group goes
+// only to a user allowed to administer; both positions are kept.
+bool affectationPermise(TBaseUtilisateurs& b, const TypeAffectation& a)
+{
+    TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
+    TPositionTableUtilisateurs<TypeGroupeUtilisateurs> pg(b.Groupes);
+    if (!b.TrouverGroupeParNumero(a.Groupe) || !b.TrouverUtilisateurParNumero(a.Utilisateur))
+        return false;
+    return b.Groupes.Courant()->Type != TG_Administration || b.Utilisateurs.Courant()->AutoriseAdministrer;
+}
+// What another record may not share with a new or changed one: a user's
+// code, or its name when given; a group's name; a server profile's name or
+// port; an assignment's (profile, user) pair.
+auto conflitUtilisateur(const TypeUtilisateur& u)
+{
+    return [&u](const TypeUtilisateur& x) {
+        return SameText(x.Code, u.Code) || (!u.Nom.empty() && SameText(x.Nom, u.Nom));
+    };
+}
+auto conflitGroupe(const TypeGroupeUtilisateurs& g)
+{
+    return [&g](const TypeGroupeUtilisateurs& x) { return SameText(x.Nom, g.Nom); };
+}
+auto conflitProfil(const TypeProfilServeur& p)
+{
+    return [&p](const TypeProfilServeur& x) { return SameText(x.Nom(), p.Nom()) || SameText(x.Port(), p.Port()); };
+}
+auto conflitAffectation(const TypeAffectation& a)
+{
+    return [&a](const TypeAffectation& x) { return x.Profil == a.Profil && x.Utilisateur == a.Utilisateur; };
+}
 } // namespace
 
 bool TBaseUtilisateurs::InsererUtilisateur(const TypeUtilisateur& u)
 {
-    for (const auto& x : Utilisateurs.Donnees())
-        if (x.Numero == u.Numero || SameText(x.Code, u.Code) || (!u.Nom.empty() && SameText(x.Nom, u.Nom))) {
-            Utilisateurs.AucunCourant();
-            return false;
-        }
-    return inserer(Utilisateurs, u);
+    return insererSansConflit(Utilisateurs, u, conflitUtilisateur(u));
 }
 
 bool TBaseUtilisateurs::ModifierUtilisateur(const TypeUtilisateur& u)
 {
-    const long i = Utilisateurs.Chercher(u.Numero);
+    const long i = aRemplacerSansConflit(Utilisateurs, u, conflitUtilisateur(u));
     if (i < 0)
         return false;
-    for (std::size_t j = 0; j < Utilisateurs.Nombre(); ++j) {
-        const auto& x = Utilisateurs.Enregistrement(j);
-        if (static_cast<long>(j) != i && (SameText(x.Code, u.Code) || (!u.Nom.empty() && SameText(x.Nom, u.Nom))))
-            return false;
-    }
     TypeUtilisateur& r = Utilisateurs.Enregistrement(static_cast<std::size_t>(i));
     r.Affichage = u.Affichage;
     r.Code = u.Code;
@@ -446,22 +484,14 @@ TypeGroupeUtilisateurs TBaseUtilisateurs::PreparerNouveauGroupe()
 
 bool TBaseUtilisateurs::InsererGroupe(const TypeGroupeUtilisateurs& g)
 {
-    for (const auto& x : Groupes.Donnees())
-        if (x.Numero == g.Numero || SameText(x.Nom, g.Nom)) {
-            Groupes.AucunCourant();
-            return false;
-        }
-    return inserer(Groupes, g);
+    return insererSansConflit(Groupes, g, conflitGroupe(g));
 }
 
 bool TBaseUtilisateurs::ModifierGroupe(const TypeGroupeUtilisateurs& g)
 {
-    const long i = Groupes.Chercher(g.Numero);
+    const long i = aRemplacerSansConflit(Groupes, g, conflitGroupe(g));
     if (i < 0)
         return false;
-    for (std::size_t j = 0; j < Groupes.Nombre(); ++j)
-        if (static_cast<long>(j) != i && SameText(Groupes.Enregistrement(j).Nom, g.Nom))
-            return false;
     Groupes.Enregistrement(static_cast<std::size_t>(i)) = g;
     Groupes.DefinirCourant(static_cast<std::size_t>(i));
     premierGroupeAdmin_ = 0;
@@ -495,24 +525,14 @@ TypeProfilServeur TBaseUtilisateurs::PreparerNouveauProfilServeur()
 
 bool TBaseUtilisateurs::InsererProfilServeur(const TypeProfilServeur& p)
 {
-    for (const auto& x : ProfilsServeurs.Donnees())
-        if (x.Numero() == p.Numero() || SameText(x.Nom(), p.Nom()) || SameText(x.Port(), p.Port())) {
-            ProfilsServeurs.AucunCourant();
-            return false;
-        }
-    return inserer(ProfilsServeurs, p);
+    return insererSansConflit(ProfilsServeurs, p, conflitProfil(p));
 }
 
 bool TBaseUtilisateurs::ModifierProfilServeur(const TypeProfilServeur& p)
 {
-    const long i = ProfilsServeurs.Chercher(p.Numero());
+    const long i = aRemplacerSansConflit(ProfilsServeurs, p, conflitProfil(p));
     if (i < 0)
         return false;
-    for (std::size_t j = 0; j < ProfilsServeurs.Nombre(); ++j) {
-        const auto& x = ProfilsServeurs.Enregistrement(j);
-        if (static_cast<long>(j) != i && (SameText(x.Nom(), p.Nom()) || SameText(x.Port(), p.Port())))
-            return false;
-    }
     ProfilsServeurs.Enregistrement(static_cast<std::size_t>(i)) = p;
     ProfilsServeurs.DefinirCourant(static_cast<std::size_t>(i));
     ProfilsServeurs.Notifier(GM_Modification, p.Numero(), ProfilsServeurs.Courant());
@@ -540,40 +560,18 @@ void TBaseUtilisateurs::RecreerProfilsServeurs()
 
 bool TBaseUtilisateurs::InsererAffectation(const TypeAffectation& a)
 {
-    {
-        Position<TypeUtilisateur> pu(Utilisateurs);
-        Position<TypeGroupeUtilisateurs> pg(Groupes);
-        if (!TrouverGroupeParNumero(a.Groupe) || !TrouverUtilisateurParNumero(a.Utilisateur))
-            return false;
-        if (Groupes.Courant()->Type == TG_Administration && !Utilisateurs.Courant()->AutoriseAdministrer)
-            return false;
-    }
-    for (const auto& x : Affectations.Donnees())
-        if (x.Numero == a.Numero || (x.Profil == a.Profil && x.Utilisateur == a.Utilisateur)) {
-            Affectations.AucunCourant();
-            return false;
-        }
-    return inserer(Affectations, a);
+    if (!affectationPermise(*this, a))
+        return false;
+    return insererSansConflit(Affectations, a, conflitAffectation(a));
 }
 
 bool TBaseUtilisateurs::ModifierAffectation(const TypeAffectation& a)
 {
-    {
-        Position<TypeUtilisateur> pu(Utilisateurs);
-        Position<TypeGroupeUtilisateurs> pg(Groupes);
-        if (!TrouverGroupeParNumero(a.Groupe) || !TrouverUtilisateurParNumero(a.Utilisateur))
-            return false;
-        if (Groupes.Courant()->Type == TG_Administration && !Utilisateurs.Courant()->AutoriseAdministrer)
-            return false;
-    }
-    const long i = Affectations.Chercher(a.Numero);
+    if (!affectationPermise(*this, a))
+        return false;
+    const long i = aRemplacerSansConflit(Affectations, a, conflitAffectation(a));
     if (i < 0)
         return false;
-    for (std::size_t j = 0; j < Affectations.Nombre(); ++j) {
-        const auto& x = Affectations.Enregistrement(j);
-        if (static_cast<long>(j) != i && x.Profil == a.Profil && x.Utilisateur == a.Utilisateur)
-            return false;
-    }
     TypeAffectation& r = Affectations.Enregistrement(static_cast<std::size_t>(i));
     r.Profil = a.Profil;
     r.Groupe = a.Groupe;
@@ -645,8 +643,8 @@ bool TBaseUtilisateurs::EstAdministrateurDuProfil(std::uint32_t profil)
         return true;
     if (EstInvite() || !Utilisateurs.Courant())
         return false;
-    Position<TypeAffectation> pa(Affectations);
-    Position<TypeGroupeUtilisateurs> pg(Groupes);
+    TPositionTableUtilisateurs<TypeAffectation> pa(Affectations);
+    TPositionTableUtilisateurs<TypeGroupeUtilisateurs> pg(Groupes);
     return TrouverAffectation(profil, Utilisateurs.Courant()->Numero) &&
            TrouverGroupeParNumero(Affectations.Courant()->Groupe) && Groupes.Courant()->Type == TG_Administration;
 }
@@ -657,7 +655,7 @@ bool TBaseUtilisateurs::EstAffecteAuProfil(std::uint32_t profil)
         return true;
     if (!Utilisateurs.Courant())
         return false;
-    Position<TypeAffectation> pa(Affectations);
+    TPositionTableUtilisateurs<TypeAffectation> pa(Affectations);
     return TrouverAffectation(profil, Utilisateurs.Courant()->Numero);
 }
 
@@ -686,8 +684,8 @@ bool TBaseUtilisateurs::EstAffecte()
 
 int TBaseUtilisateurs::TypeGroupeSurProfil(std::uint32_t profil)
 {
-    Position<TypeGroupeUtilisateurs> pg(Groupes);
-    Position<TypeAffectation> pa(Affectations);
+    TPositionTableUtilisateurs<TypeGroupeUtilisateurs> pg(Groupes);
+    TPositionTableUtilisateurs<TypeAffectation> pa(Affectations);
     if (!GroupeDeLAffectation(profil))
         return 3;
     return Groupes.Courant()->Type <= 2 ? Groupes.Courant()->Type : 3;
@@ -700,7 +698,7 @@ bool TBaseUtilisateurs::GroupeDeLAffectation(std::uint32_t profil)
     const auto* u = Utilisateurs.Courant();
     if (!u)
         return false;
-    Position<TypeAffectation> pa(Affectations);
+    TPositionTableUtilisateurs<TypeAffectation> pa(Affectations);
     return TrouverAffectation(profil, u->Numero) && TrouverGroupeParNumero(Affectations.Courant()->Groupe);
 }
 
@@ -756,7 +754,7 @@ bool TBaseUtilisateurs::EstMotDePasseVide(const TMotDePasse& m)
 bool TBaseUtilisateurs::VerifierMotDePasse(const std::string& code, const std::string& motDePasse, int& resultat,
                                            bool accepterSansMotDePasse)
 {
-    Position<TypeUtilisateur> pu(Utilisateurs);
+    TPositionTableUtilisateurs<TypeUtilisateur> pu(Utilisateurs);
     if (!TrouverUtilisateurParCode(code)) {
         resultat = 1;
         return false;

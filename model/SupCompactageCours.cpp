@@ -330,18 +330,10 @@ namespace {
 // for a parent), in walk order; `parent` receives the parent's record.
 std::vector<uint32_t> FilsDuParent(TypeCours& parent)
 {
-    TTableModele& t = TableCours();
-    std::vector<uint32_t> fils;
     if (!AllerAuCoursParent() || CoursCourant().GenreCours != 0)
-        return fils;
+        return {};
     parent = CoursCourant();
-    ParcourirCoursFils(
-        [&] {
-            fils.push_back(t.NumeroCourant());
-            return false;
-        },
-        false);
-    return fils;
+    return NumerosCoursFils();
 }
 
 } // namespace
@@ -404,13 +396,7 @@ void CalculerDifferencesFils()
         return;
     t.Empiler();
     if (AllerAuCoursParent()) {
-        std::vector<uint32_t> fils;
-        ParcourirCoursFils(
-            [&] {
-                fils.push_back(t.NumeroCourant());
-                return false;
-            },
-            false);
+        const std::vector<uint32_t> fils = NumerosCoursFils();
         uint8_t bits = 0;
         for (std::size_t i = 1; i < fils.size(); ++i)
             bits |= DifferencesCours(fils.front(), fils[i], DiffContenu);
@@ -447,13 +433,7 @@ bool CompacterCours()
     if (depuisFils && !AllerAuCoursParent())
         return false;
     const uint32_t parent = t.NumeroCourant();
-    std::vector<uint32_t> famille;
-    ParcourirCoursFils(
-        [&] {
-            famille.push_back(t.NumeroCourant());
-            return false;
-        },
-        false);
+    std::vector<uint32_t> famille = NumerosCoursFils();
 
     bool fusion = false;
     bool parentRecalcule = false;
@@ -480,13 +460,7 @@ bool CompacterCours()
 
     if (!t.AllerA(parent))
         return fusion;
-    std::vector<uint32_t> fils;
-    ParcourirCoursFils(
-        [&] {
-            fils.push_back(t.NumeroCourant());
-            return false;
-        },
-        false);
+    const std::vector<uint32_t> fils = NumerosCoursFils();
     if (fils.size() == 1) {
         if (!parentRecalcule && t.AllerA(fils.front()))
             RecalculerParent();

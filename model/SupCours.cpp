@@ -770,13 +770,7 @@ int32_t SupprimerEntier(bool coursEntier, uint8_t etatsProteges)
     const TypeCours c = CoursCourant();
     int32_t reste = 0;
     if (c.GenreCours == 0) {
-        std::vector<uint32_t> fils;
-        ParcourirCoursFils(
-            [&] {
-                fils.push_back(t.NumeroCourant());
-                return false;
-            },
-            false);
+        const std::vector<uint32_t> fils = NumerosCoursFils();
         for (uint32_t f : fils)
             if (t.AllerA(f))
                 reste += SupprimerLocalement(D::Tout(), true, etatsProteges);
@@ -869,13 +863,7 @@ int32_t SupprimerLocalement(const D& semaines, bool coursEntier, uint8_t etatsPr
 
     int32_t reste = 0;
     if (c.GenreCours == 0) {
-        std::vector<uint32_t> fils;
-        ParcourirCoursFils(
-            [&] {
-                fils.push_back(t.NumeroCourant());
-                return false;
-            },
-            false);
+        const std::vector<uint32_t> fils = NumerosCoursFils();
         for (uint32_t f : fils)
             if (t.AllerA(f))
                 reste += SupprimerLocalement(semaines, false, etatsProteges);
@@ -924,15 +912,7 @@ bool ParcourirCoursParNumero(const std::function<bool()>& routine)
         return false;
     });
     std::sort(numeros.begin(), numeros.end());
-    t.Empiler();
-    bool arrete = false;
-    for (uint32_t n : numeros)
-        if (t.AllerA(n) && routine()) {
-            arrete = true;
-            break;
-        }
-    t.Depiler();
-    return arrete;
+    return t.ParcourirNumeros(numeros, routine);
 }
 
 } // namespace
@@ -1438,19 +1418,10 @@ void EcrireCoursCourant()
 
 std::vector<uint32_t> CoursCourantOuSesFils()
 {
-    TTableModele& t = TableCours();
-    std::vector<uint32_t> v;
-    if (t.NumeroCourant() == 0)
-        return v;
-    if (CoursCourant().GenreCours != 0) {
-        v.push_back(t.NumeroCourant());
-        return v;
-    }
-    ParcourirCoursFils(
-        [&] {
-            v.push_back(t.NumeroCourant());
-            return false;
-        },
-        false);
-    return v;
+    const uint32_t numero = TableCours().NumeroCourant();
+    if (numero == 0)
+        return {};
+    if (CoursCourant().GenreCours != 0)
+        return {numero};
+    return NumerosCoursFils();
 }

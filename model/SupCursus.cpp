@@ -157,15 +157,7 @@ bool SupprimerCursus()
 
 bool SupprimerCursusNumero(uint32_t numero)
 {
-    TTableModele& t = TableCursus();
-    if (!t.Existe())
-        return false;
-    t.Empiler();
-    const bool vivant = t.AllerA(numero);
-    if (vivant)
-        SupprimerCursus();
-    t.Depiler();
-    return vivant;
+    return TableCursus().TraiterNumero(numero, SupprimerCursus);
 }
 
 void SupprimerCursusEnsemble(const TypeEnsembleTrie& ensemble)

@@ -550,13 +550,7 @@ bool ChangerPeriodeCours(const TModificationDomaine& m, const TSemainesCoupees& 
     if (!t.AllerA(numero))
         return false;
     if (c.GenreCours == 0) {
-        std::vector<uint32_t> fils;
-        ParcourirCoursFils(
-            [&] {
-                fils.push_back(t.NumeroCourant());
-                return false;
-            },
-            false);
+        const std::vector<uint32_t> fils = NumerosCoursFils();
         for (uint32_t f : fils)
             if (t.AllerA(f))
                 ChangerSemainesCours(k, CoursCourant().Mobile != 0);

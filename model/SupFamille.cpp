@@ -235,21 +235,7 @@ int32_t RangFamilleDansGenre()
 
 bool ParcourirFamilles(const std::function<bool()>& routine)
 {
-    TTableModele& t = TableFamille();
-    if (!t.Existe())
-        return false;
-    std::vector<uint32_t> numeros;
-    t.Empiler();
-    for (bool ok = XiPremier(t.Handle(), 0); ok; ok = XiSuivant(t.Handle(), 0))
-        numeros.push_back(t.NumeroCourant());
-    bool arrete = false;
-    for (uint32_t n : numeros)
-        if (t.AllerA(n) && routine()) {
-            arrete = true;
-            break;
-        }
-    t.Depiler();
-    return arrete;
+    return TableFamille().Parcourir(0, 0, nullptr, routine);
 }
 
 bool ParcourirFamillesDuGenre(uint8_t genre, const std::function<bool()>& routine)
@@ -311,15 +297,7 @@ void SupprimerFamilleCourante()
 
 bool SupprimerFamilleDeNumero(uint32_t numero)
 {
-    TTableModele& t = TableFamille();
-    if (!t.Existe())
-        return false;
-    t.Empiler();
-    const bool existe = t.AllerA(numero);
-    if (existe)
-        SupprimerFamilleCourante();
-    t.Depiler();
-    return existe;
+    return TableFamille().TraiterNumero(numero, SupprimerFamilleCourante);
 }
 
 void SupprimerTableauParNumero(TTableModele& t, uint32_t code, TypeEnsembleTrie& ensemble,

@@ -65,20 +65,6 @@ D Premieres(const D& d, int32_t n)
     return r;
 }
 
-// The children of the current course (record numbers), the course current
-// again afterwards.
-std::vector<uint32_t> FilsDuCours()
-{
-    std::vector<uint32_t> fils;
-    ParcourirCoursFils(
-        [&] {
-            fils.push_back(TableCours().NumeroCourant());
-            return false;
-        },
-        false);
-    return fils;
-}
-
 // Courses in state 0 are examined again as unplaced (state 3, no place).
 void ReexaminerNonPlaces(const std::vector<uint32_t>& cours)
 {
@@ -241,7 +227,7 @@ bool ModifierPlaceVariableCours(bool placeVariable)
     EcrireCours();
     std::vector<uint32_t> aReexaminer{numero};
     if (parent.GenreCours == 0) {
-        aReexaminer = FilsDuCours();
+        aReexaminer = NumerosCoursFils();
         for (uint32_t f : aReexaminer)
             if (t.AllerA(f)) {
                 TypeCours& e = CoursCourant();
@@ -290,7 +276,7 @@ bool ModifierMobiliteCours(uint8_t mode)
         // placed child holds, unless the lessons are cumulable).
         const D libres = parent.PlaceVariable == 2 ? parent.DomainePotentiel
                                                    : parent.DomainePotentiel - DomaineDesCoursFils();
-        aReexaminer = FilsDuCours();
+        aReexaminer = NumerosCoursFils();
         D domaines;
         for (uint32_t f : aReexaminer)
             if (t.AllerA(f)) {
@@ -355,7 +341,7 @@ bool AffecterMobiliteCours(bool mobile)
     CoursCourant().Mobile = mobile ? 1 : 0;
     EcrireCours();
     D libres = avant.DomainePotentiel - avant.Domaine;
-    for (uint32_t f : FilsDuCours())
+    for (uint32_t f : NumerosCoursFils())
         if (t.AllerA(f)) {
             AffecterSemaines(CoursCourant(), mobile, libres);
             EcrireCours();

@@ -143,15 +143,7 @@ bool SupprimerMemo()
 
 bool SupprimerMemoParNumeroArticle(uint32_t numero)
 {
-    TTableModele& t = TableMemos();
-    if (!t.Existe())
-        return false;
-    t.Empiler();
-    const bool existe = t.AllerA(numero);
-    if (existe)
-        SupprimerMemo();
-    t.Depiler();
-    return existe;
+    return TableMemos().TraiterNumero(numero, SupprimerMemo);
 }
 
 std::string TexteMemo(uint32_t numero)

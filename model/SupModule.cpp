@@ -59,15 +59,7 @@ bool SupprimerModule()
 
 bool SupprimerModuleNumero(uint32_t numero)
 {
-    TTableModele& t = TableModule();
-    if (!t.Existe())
-        return false;
-    t.Empiler();
-    const bool vivant = t.AllerA(numero);
-    if (vivant)
-        SupprimerModule();
-    t.Depiler();
-    return vivant;
+    return TableModule().TraiterNumero(numero, SupprimerModule);
 }
 
 void SupprimerModulesEnsemble(const TypeEnsembleTrie& ensemble)

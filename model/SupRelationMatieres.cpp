@@ -213,13 +213,5 @@ bool ParcourirRelationsMatieresDeMatiereCourante(const std::function<bool()>& ro
     TTableModele& t = TableRelationMatieres();
     if (!t.Existe() || TableMatiere().NumeroCourant() == 0)
         return false;
-    t.Empiler();
-    bool arrete = false;
-    for (uint32_t n : RelationsDe(TableMatiere().NumeroCourant()))
-        if (t.AllerA(n) && routine()) {
-            arrete = true;
-            break;
-        }
-    t.Depiler();
-    return arrete;
+    return t.ParcourirNumeros(RelationsDe(TableMatiere().NumeroCourant()), routine);
 }

@@ -268,6 +268,18 @@ bool ParcourirCoursFils(const std::function<bool()>& routine, bool avecLuiMeme)
     return arrete;
 }
 
+std::vector<uint32_t> NumerosCoursFils()
+{
+    std::vector<uint32_t> fils;
+    ParcourirCoursFils(
+        [&fils] {
+            fils.push_back(TableCours().NumeroCourant());
+            return false;
+        },
+        false);
+    return fils;
+}
+
 uint32_t NombreCoursFils()
 {
     return static_cast<uint32_t>(CoursFils(CoursCourant0()).size());

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct TypeRelationParenteCours {
     int32_t Identifiant;
@@ -62,6 +63,9 @@ uint32_t CoursParentDuCoursCourant();
 // until it answers true; the course and relation positions are restored.
 // True when the walk was stopped.
 bool ParcourirCoursFils(const std::function<bool()>& routine, bool avecLuiMeme);
+// The record numbers of the live children of the current course, in the
+// order ParcourirCoursFils walks them; the positions are restored.
+std::vector<uint32_t> NumerosCoursFils();
 uint32_t NombreCoursFils();
 // Children whose state is 1, 2 or 5 (in their weeks), 0, 3 or 4 (not).
 uint32_t NombreCoursFilsDomaine();

@@ -300,15 +300,7 @@ bool ParcourirRelationsDeRessource(uint32_t ressource, bool garderDiplomes, cons
             numeros.push_back(t.NumeroCourant());
         return false;
     });
-    t.Empiler();
-    bool arrete = false;
-    for (uint32_t n : numeros)
-        if (t.AllerA(n) && routine()) {
-            arrete = true;
-            break;
-        }
-    t.Depiler();
-    return arrete;
+    return t.ParcourirNumeros(numeros, routine);
 }
 
 bool SupprimerRelationsDeRessource(uint32_t ressource, bool garderDiplomes)

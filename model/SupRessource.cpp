@@ -1262,15 +1262,7 @@ bool SupprimerRessource()
 
 bool SupprimerRessourceNumero(uint32_t numero)
 {
-    TTableModele& t = TableRessource();
-    if (!t.Existe())
-        return false;
-    EmpilerRessource();
-    const bool existe = t.AllerA(numero);
-    if (existe)
-        SupprimerRessource();
-    DepilerRessource();
-    return existe;
+    return TableRessource().TraiterNumero(numero, SupprimerRessource);
 }
 
 void SupprimerEnsembleRessources(const TypeEnsembleTrie& ensemble)

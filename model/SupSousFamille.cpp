@@ -187,15 +187,7 @@ bool SupprimerSousFamille()
 
 bool SupprimerSousFamilleNumero(uint32_t numero)
 {
-    TTableModele& t = TableSousFamille();
-    if (!t.Existe())
-        return false;
-    t.Empiler();
-    const bool existe = t.AllerA(numero);
-    if (existe)
-        SupprimerSousFamille();
-    t.Depiler();
-    return existe;
+    return TableSousFamille().TraiterNumero(numero, SupprimerSousFamille);
 }
 
 void SupprimerSousFamilles(TypeEnsembleTrie& ensemble)

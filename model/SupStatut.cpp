@@ -192,14 +192,7 @@ bool ParcourirStatuts(const std::function<bool()>& routine)
     TTableModele& t = TableStatut();
     if (!t.Existe())
         return false;
-    std::vector<uint32_t> numeros;
-    t.Empiler();
-    for (bool ok = XiPremier(t.Handle(), 0); ok; ok = XiSuivant(t.Handle(), 0))
-        numeros.push_back(t.NumeroCourant());
-    for (uint32_t n : numeros)
-        if (t.AllerA(n) && routine())
-            break;
-    t.Depiler();
+    t.Parcourir(0, 0, nullptr, routine);
     return true;
 }
 

@@ -12,17 +12,13 @@
 #pragma once
 
 #include "datastore/Xi.h"
+#include "model/VisibiliteParNumero.h"
 #include "runtime/Stream.h"
 #include "runtime/Version.h"
 
 #include <cstdint>
 
-struct TypeVisibiliteEleve {
-    uint32_t Numero;
-    uint8_t Visible;
-    uint8_t Libre[3];
-};
-static_assert(sizeof(TypeVisibiliteEleve) == 8);
+using TypeVisibiliteEleve = TypeVisibiliteParNumero;
 
 // Unit start and end: trace the module and create / free the table.
 void InitialiserSupVisibiliteEleve();

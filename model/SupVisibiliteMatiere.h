@@ -13,17 +13,13 @@
 #pragma once
 
 #include "datastore/Xi.h"
+#include "model/VisibiliteParNumero.h"
 #include "runtime/Stream.h"
 #include "runtime/Version.h"
 
 #include <cstdint>
 
-struct TypeVisibiliteMatiere {
-    uint32_t Numero;
-    uint8_t Visible;
-    uint8_t Libre[3];
-};
-static_assert(sizeof(TypeVisibiliteMatiere) == 8);
+using TypeVisibiliteMatiere = TypeVisibiliteParNumero;
 
 // Unit start and end: trace the module and create / free the table.
 void InitialiserSupVisibiliteMatiere();

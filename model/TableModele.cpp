@@ -146,6 +146,18 @@ bool TTableModele::AllerA(uint32_t numero)
     return handle_ && XiAllerA(handle_, numero);
 }
 
+bool TTableModele::TraiterNumero(uint32_t numero, const std::function<void()>& routine)
+{
+    if (!handle_)
+        return false;
+    Empiler();
+    const bool vivant = XiAllerA(handle_, numero);
+    if (vivant)
+        routine();
+    Depiler();
+    return vivant;
+}
+
 int32_t TTableModele::IdentifiantDe(uint32_t numero)
 {
     if (!handle_ || numero == 0)
@@ -355,6 +367,13 @@ bool TTableModele::Parcourir(int32_t index, int32_t segments, const void* cle, c
             numeros.push_back(curseur.Numero);
         }
     }
+    return ParcourirNumeros(numeros, routine);
+}
+
+bool TTableModele::ParcourirNumeros(const std::vector<uint32_t>& numeros, const std::function<bool()>& routine)
+{
+    if (!handle_)
+        return false;
     Empiler();
     bool arrete = false;
     for (uint32_t n : numeros) {

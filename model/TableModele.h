@@ -239,6 +239,9 @@ public:
     // Makes record `numero` current: false (and no current record) when it
     // is not a live record.
     bool AllerA(uint32_t numero);
+    // Makes record `numero` current for `routine`, then restores the
+    // position: false (`routine` not called) when it is not a live record.
+    bool TraiterNumero(uint32_t numero, const std::function<void()>& routine);
     // The identifier of a record number, 0 when not a live record; the
     // current record is kept.
     int32_t IdentifiantDe(uint32_t numero);
@@ -290,6 +293,8 @@ public:
     // still live is made current and `routine` called until it returns true.
     // The position is restored. True when the walk was stopped.
     bool Parcourir(int32_t index, int32_t segments, const void* cle, const std::function<bool()>& routine);
+    // The same over the record numbers given, in their order.
+    bool ParcourirNumeros(const std::vector<uint32_t>& numeros, const std::function<bool()>& routine);
 
     // Identifier buffer of the live records of the set: int32 count, then the
     // identifiers in set order (numbers of no live record are skipped).

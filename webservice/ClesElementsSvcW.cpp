@@ -2,6 +2,7 @@
 
 #include "model/SupEleve.h"
 #include "model/SupRessource.h"
+#include "webservice/CadreOperations.h"
 
 #include <string>
 
@@ -90,3 +91,24 @@ const EntiteSvcW& TDOptionsSvcW()
 }
 
 void VerifierCleTDOption(uint32_t cle) { TDOptionsSvcW().VerifierCle(cle); }
+
+void PoserCleNomRessourceSvcW(uint8_t genre, int32_t partition, const std::string& nom, const std::string& prenom,
+                              const std::string& code)
+{
+    if (!TableRessource().Existe())
+        return;
+    TypeRessource& travail = RessourceCourant();
+    travail.Genre = genre;
+    travail.NumeroPartition = partition;
+    travail.Nom.Affecter(nom);
+    travail.Prenom.Affecter(prenom);
+    travail.Code.Affecter(code);
+}
+
+uint32_t CreerRessourceNomCodeSvcW(uint8_t genre, const std::string& nom, const std::string& code,
+                                   std::string_view cleRefus)
+{
+    if (!CreerRessource(genre, code, nom, "", 0, 1, 0))
+        LeverRefusModeleSvcW(cleRefus, {nom, code});
+    return TableRessource().NumeroCourant();
+}

@@ -9,6 +9,8 @@
 #include "webservice/FamillesOperations.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 bool CleEnseignantValideSvcW(uint32_t cle);
 bool CleDiplomeValideSvcW(uint32_t cle);
@@ -33,3 +35,14 @@ bool CleTDOptionValideSvcW(uint32_t cle);
 const EntiteSvcW& TDOptionsSvcW();
 // The invalid-key refusal for one TD or option key; it is then current.
 void VerifierCleTDOption(uint32_t cle);
+
+// The resources' index 1 (kind, partition number, name, first name, code):
+// writes that key into the resource work record for a search; nothing
+// without the table.
+void PoserCleNomRessourceSvcW(uint8_t genre, int32_t partition, const std::string& nom, const std::string& prenom,
+                              const std::string& code);
+// A new resource of kind `genre` with a name and a code (no first name, no
+// partition, carried, no count): its record number, then current. Refused
+// with the text of `cleRefus` (name, code) and the server error.
+uint32_t CreerRessourceNomCodeSvcW(uint8_t genre, const std::string& nom, const std::string& code,
+                                   std::string_view cleRefus);

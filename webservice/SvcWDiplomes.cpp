@@ -34,7 +34,6 @@ constexpr int MaximumLibelleLong = 73;
 constexpr uint32_t MaximumEffectif = 999;
 
 std::string Cle(std::string_view cause) { return CleMessageSvcW(Mot, cause); }
-std::string CleMatieres(std::string_view cause) { return CleMessageSvcW("Matieres", cause); }
 
 const EntiteSvcW& Diplomes() { return DiplomesSvcW(); }
 
@@ -73,28 +72,6 @@ uint32_t PreparerCursus(const CleCursus& c)
     TSvcWModulesCursus::Cursus().VerifierCle(c.Valeur);
     return c.Valeur;
 }
-
-// An hour maximum given as text, as places of the day grid (at most
-// `maximum`); a value below 0 counts as 0.
-int32_t PreparerHeures(const std::string& v, uint32_t maximum)
-{
-    if (Trim(v) != v)
-        LeverErreurCleSvcW(CleMatieres("MHAvecEspaces"));
-    int32_t places = 0;
-    const int32_t parHeure = PlacesParHeure > 0 ? static_cast<int32_t>(PlacesParHeure) : 1;
-    switch (ConvertirChaineEnPas(v, 0, static_cast<int32_t>(maximum), places, parHeure)) {
-    case ConversionPasSurMaximum:
-        LeverErreurCleSvcW(CleMatieres("SeuilJourDepasse"));
-    case ConversionPasMalFormee:
-        LeverErreurCleSvcW(CleMatieres("MHChampMalForme"));
-    case ConversionPasHorsGrille:
-        LeverErreurCleSvcW(CleMatieres("MHNonCompatiblepasHoraire"));
-    default:
-        return places;
-    }
-}
-int32_t PreparerMHJ(const std::string& v) { return PreparerHeures(v, PlacesParJour); }
-int32_t PreparerMHH(const std::string& v) { return PreparerHeures(v, NbPlaces); }
 
 // The owner is given as a user's name; what is stored is that user's code.
 std::string PreparerProprietaire(const std::string& v)
@@ -195,9 +172,7 @@ CleDiplome TSvcWDiplomes::CreerDiplome(std::string nom, std::string code)
 {
     PreparerNom(nom);
     PreparerCode(code);
-    if (!CreerRessource(GenreDiplome, code, nom, "", 0, 1, 0))
-        LeverRefusModeleSvcW(Cle("CreationImpossible_SS"), {nom, code});
-    return {TableRessource().NumeroCourant()};
+    return {CreerRessourceNomCodeSvcW(GenreDiplome, nom, code, Cle("CreationImpossible_SS"))};
 }
 
 CleDiplome TSvcWDiplomes::CreerDiplomeAvecIdentifiant(std::string nom, std::string code, std::string identifiant)
@@ -215,14 +190,7 @@ CleDiplome TSvcWDiplomes::AccederDiplomeParNomEtCode(std::string nom, std::strin
 {
     PreparerNom(nom);
     PreparerCode(code);
-    if (TableRessource().Existe()) {
-        TypeRessource& travail = RessourceCourant();
-        travail.Genre = GenreDiplome;
-        travail.NumeroPartition = 0;
-        travail.Nom.Affecter(nom);
-        travail.Prenom.Affecter("");
-        travail.Code.Affecter(code);
-    }
+    PoserCleNomRessourceSvcW(GenreDiplome, 0, nom, "", code);
     const uint32_t cle = Diplomes().ChercherExact(IndexNomCode, Cle("Introuvable_SS"), {nom, code});
     if (!CleDiplomeValideSvcW(cle))
         LeverErreurCleSvcW(Cle("Introuvable_SS"), {nom, code});
@@ -380,10 +348,10 @@ void DeclarerOperationsDiplomes(TableOperationsSoap& table, size_t port)
     p.ChampLecture({"NombreEtudiants", "NombresEtudiants"}, {}, NombreEtudiants);
     p.Champ({"Cursus", "Cursus"}, {}, Cursus, Reference{PreparerCursus, CursusActuel, ModifierCursus});
     p.Getter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ);
-    Setter(p, "MHJ", "AMHJ", Heures{PreparerMHJ, MHJActuel, ModifierMHJ}, echecMHJ);
+    Setter(p, "MHJ", "AMHJ", Heures{TSvcWMatieres::PlacesMHJ, MHJActuel, ModifierMHJ}, echecMHJ);
     p.TableauGetter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ);
     p.Getter({"MHH", "MHH"}, {"ASeparateur"}, MHH);
-    Setter(p, "MHH", "AMHH", Heures{PreparerMHH, MHHActuel, ModifierMHH}, echecMHH);
+    Setter(p, "MHH", "AMHH", Heures{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMHH}, echecMHH);
     p.TableauGetter({"MHH", "MHH"}, {"ASeparateur"}, MHH);
     p.Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
             Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire});

@@ -249,28 +249,6 @@ uint32_t PreparerVille(const std::string& v)
     return Referencable(TableLieu(), 1, "EchecCreationVille_S", v);
 }
 
-// An hour maximum as places of the day grid (at most `maximum`); a
-// negative value counts as 0.
-int32_t PreparerHeures(const std::string& v, uint32_t maximum)
-{
-    if (Trim(v) != v)
-        LeverErreurCleSvcW("SupSvcWMatieresMHAvecEspaces");
-    int32_t places = 0;
-    const int32_t parHeure = PlacesParHeure > 0 ? static_cast<int32_t>(PlacesParHeure) : 1;
-    switch (ConvertirChaineEnPas(v, 0, static_cast<int32_t>(maximum), places, parHeure)) {
-    case ConversionPasSurMaximum:
-        LeverErreurCleSvcW("SupSvcWMatieresSeuilJourDepasse");
-    case ConversionPasMalFormee:
-        LeverErreurCleSvcW("SupSvcWMatieresMHChampMalForme");
-    case ConversionPasHorsGrille:
-        LeverErreurCleSvcW("SupSvcWMatieresMHNonCompatiblepasHoraire");
-    default:
-        return places;
-    }
-}
-int32_t PreparerMHJ(const std::string& v) { return PreparerHeures(v, PlacesParJour); }
-int32_t PreparerMHH(const std::string& v) { return PreparerHeures(v, NbPlaces); }
-
 int32_t PreparerApport(const std::string& v)
 {
     if (Trim(v) != v)
@@ -386,13 +364,7 @@ CleEnseignant TSvcWEnseignants::AccederEnseignantParNomPrenomEtCode(std::string 
     VerifierNom(nom);
     VerifierPrenom(prenom);
     VerifierCode(code);
-    if (TableRessource().Existe()) {
-        R().Genre = GenreProfesseur;
-        R().NumeroPartition = 0;
-        R().Nom.Affecter(nom);
-        R().Prenom.Affecter(prenom);
-        R().Code.Affecter(code);
-    }
+    PoserCleNomRessourceSvcW(GenreProfesseur, 0, nom, prenom, code);
     return {E().ChercherExact(IndexNomPrenomCode, Cle("Introuvable_SSS"), {nom, prenom, code})};
 }
 
@@ -524,8 +496,8 @@ void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port)
         .Champ({"EMail", "EMails", "Email"}, {}, EMail, Texte{PreparerEMail, EMail, ModifierEMail})
         .Champ({"Civilite", "Civilites"}, {}, Civilite,
                Reference{PreparerCivilite, CiviliteActuelle, ModifierCivilite})
-        .Champ({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ, Nombre{PreparerMHJ, MHJActuel, ModifierMHJ})
-        .Champ({"MHH", "MHH"}, {"ASeparateur"}, MHH, Nombre{PreparerMHH, MHHActuel, ModifierMHH})
+        .Champ({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ, Nombre{TSvcWMatieres::PlacesMHJ, MHJActuel, ModifierMHJ})
+        .Champ({"MHH", "MHH"}, {"ASeparateur"}, MHH, Nombre{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMHH})
         .Champ({"ApportAnnuel", "ApportsAnnuels"}, {"ASeparateur"}, ApportAnnuel,
                Nombre{PreparerApport, ApportActuel, ModifierApport})
         .Champ({"NomJeuneFille", "NomsJeuneFille", "NomJF"}, {}, NomJeuneFille,

@@ -63,28 +63,6 @@ std::string PreparerIdentifiant(const std::string& v)
     return v;
 }
 
-// An hour maximum given as text, as places of the day grid (at most
-// `maximum`); a negative value counts as 0.
-int32_t PreparerHeures(const std::string& v, uint32_t maximum)
-{
-    if (Trim(v) != v)
-        LeverErreurCleSvcW(Cle("MHAvecEspaces"));
-    int32_t places = 0;
-    const int32_t parHeure = PlacesParHeure > 0 ? static_cast<int32_t>(PlacesParHeure) : 1;
-    switch (ConvertirChaineEnPas(v, 0, static_cast<int32_t>(maximum), places, parHeure)) {
-    case ConversionPasSurMaximum:
-        LeverErreurCleSvcW(Cle("SeuilJourDepasse"));
-    case ConversionPasMalFormee:
-        LeverErreurCleSvcW(Cle("MHChampMalForme"));
-    case ConversionPasHorsGrille:
-        LeverErreurCleSvcW(Cle("MHNonCompatiblepasHoraire"));
-    default:
-        return places; // a value below 0 is clamped to 0
-    }
-}
-int32_t PreparerMHJ(const std::string& v) { return PreparerHeures(v, PlacesParJour); }
-int32_t PreparerMHH(const std::string& v) { return PreparerHeures(v, NbPlaces); }
-
 // A coefficient from 0 to 100 as a decimal text, stored in hundredths.
 int32_t PreparerCoefficient(const std::string& v)
 {
@@ -234,6 +212,26 @@ void TSvcWMatieres::EnleverIncompatibiliteMatiere(CleMatiere matiere1, CleMatier
         Cle("EchecSuppressionImcompatibilite_DD"));
 }
 
+int32_t TSvcWMatieres::PlacesHeures(const std::string& v, uint32_t maximum)
+{
+    if (Trim(v) != v)
+        LeverErreurCleSvcW(Cle("MHAvecEspaces"));
+    int32_t places = 0;
+    const int32_t parHeure = PlacesParHeure > 0 ? static_cast<int32_t>(PlacesParHeure) : 1;
+    switch (ConvertirChaineEnPas(v, 0, static_cast<int32_t>(maximum), places, parHeure)) {
+    case ConversionPasSurMaximum:
+        LeverErreurCleSvcW(Cle("SeuilJourDepasse"));
+    case ConversionPasMalFormee:
+        LeverErreurCleSvcW(Cle("MHChampMalForme"));
+    case ConversionPasHorsGrille:
+        LeverErreurCleSvcW(Cle("MHNonCompatiblepasHoraire"));
+    default:
+        return places; // a value below 0 is clamped to 0
+    }
+}
+int32_t TSvcWMatieres::PlacesMHJ(const std::string& v) { return PlacesHeures(v, PlacesParJour); }
+int32_t TSvcWMatieres::PlacesMHH(const std::string& v) { return PlacesHeures(v, NbPlaces); }
+
 std::string TSvcWMatieres::TexteHeures(int32_t places, const std::string& separateur)
 {
     const int64_t parHeure = PlacesParHeure > 0 ? PlacesParHeure : 1;
@@ -284,8 +282,8 @@ void DeclarerOperationsMatieres(TableOperationsSoap& table, size_t port)
                Texte{PreparerLibelleLong, LibelleLong, ModifierLibelleLong})
         .Champ({"Identifiant", "Identifiants"}, {}, Identifiant,
                Texte{PreparerIdentifiant, Identifiant, ModifierIdentifiant})
-        .Champ({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ, Nombre{PreparerMHJ, MHJActuel, ModifierMHJ})
-        .Champ({"MHH", "MHH"}, {"ASeparateur"}, MHH, Nombre{PreparerMHH, MHHActuel, ModifierMHH})
+        .Champ({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ, Nombre{TSvcWMatieres::PlacesMHJ, MHJActuel, ModifierMHJ})
+        .Champ({"MHH", "MHH"}, {"ASeparateur"}, MHH, Nombre{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMHH})
         .Champ({"Coefficient", "Coefficients"}, {}, Coefficient,
                Nombre{PreparerCoefficient, CoefficientActuel, ModifierCoefficient})
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,

@@ -30,6 +30,14 @@ public:
     // Places of the day grid as hours, the separator (the text of "SupConstH"
     // when empty) and two-digit minutes: "1h30".
     static std::string TexteHeures(int32_t places, const std::string& separateur);
+    // An hour maximum given as text ("1,5", "1h30") as places of the day
+    // grid, at most `maximum`; a negative value counts as 0. Refused (the
+    // subjects' keys) with blanks around it, above the maximum, malformed,
+    // or not a whole number of places. The day maximum is at most a day's
+    // places, the week maximum at most the week's.
+    static int32_t PlacesHeures(const std::string& texte, uint32_t maximum);
+    static int32_t PlacesMHJ(const std::string& texte);
+    static int32_t PlacesMHH(const std::string& texte);
     // The coefficient stored in hundredths as its shortest decimal text.
     static std::string TexteCoefficient(int32_t centiemes);
 };

@@ -107,9 +107,7 @@ CleRegroupement TSvcWRegroupements::CreerRegroupement(std::string nom, std::stri
 {
     VerifierNom(nom);
     VerifierCode(code);
-    if (!CreerRessource(GenreRegroupement, code, nom, "", 0, 1, 0))
-        LeverRefusModeleSvcW(Cle("CreationImpossible_SS"), {nom, code});
-    return {TableRessource().NumeroCourant()};
+    return {CreerRessourceNomCodeSvcW(GenreRegroupement, nom, code, Cle("CreationImpossible_SS"))};
 }
 
 CleRegroupement TSvcWRegroupements::CreerRegroupementAvecIdentifiant(std::string nom, std::string code,
@@ -129,13 +127,7 @@ CleRegroupement TSvcWRegroupements::AccederRegroupementParNomEtCode(std::string 
 {
     VerifierNom(nom);
     VerifierCode(code);
-    if (TableRessource().Existe()) {
-        R().Genre = GenreRegroupement;
-        R().NumeroPartition = 0;
-        R().Nom.Affecter(nom);
-        R().Prenom.Affecter("");
-        R().Code.Affecter(code);
-    }
+    PoserCleNomRessourceSvcW(GenreRegroupement, 0, nom, "", code);
     return {RegroupementsSvcW().ChercherExact(IndexNomEtCode, Cle("Introuvable_SS"), {nom, code})};
 }
 

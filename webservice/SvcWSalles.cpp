@@ -157,9 +157,7 @@ CleSalle TSvcWSalles::CreerSalle(std::string nom, std::string code)
 {
     VerifierNom(nom);
     VerifierCode(code);
-    if (!CreerRessource(GenreSalle, code, nom, "", 0, 1, 0))
-        LeverRefusModeleSvcW(Cle("CreationImpossible_SS"), {nom, code});
-    return {Courante()};
+    return {CreerRessourceNomCodeSvcW(GenreSalle, nom, code, Cle("CreationImpossible_SS"))};
 }
 
 CleSalle TSvcWSalles::CreerSalleAvecIdentifiant(std::string nom, std::string code, std::string identifiant)
@@ -178,13 +176,7 @@ CleSalle TSvcWSalles::AccederSalleParNomEtCode(std::string nom, std::string code
 {
     VerifierNom(nom);
     VerifierCode(code);
-    if (TableRessource().Existe()) {
-        R().Genre = GenreSalle;
-        R().NumeroPartition = 0;
-        R().Nom.Affecter(nom);
-        R().Prenom.Affecter("");
-        R().Code.Affecter(code);
-    }
+    PoserCleNomRessourceSvcW(GenreSalle, 0, nom, "", code);
     return {Entite().ChercherExact(IndexNomCode, Cle("Introuvable_SS"), {nom, code})};
 }
 

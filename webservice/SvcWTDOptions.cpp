@@ -36,7 +36,6 @@ constexpr int MaximumLibelleLong = 73;
 constexpr uint32_t MaximumEffectif = 999;
 
 std::string Cle(std::string_view cause) { return CleMessageSvcW(Mot, cause); }
-std::string CleMatieres(std::string_view cause) { return CleMessageSvcW("Matieres", cause); }
 
 const EntiteSvcW& TDOptions() { return TDOptionsSvcW(); }
 
@@ -84,28 +83,6 @@ uint32_t PreparerCursus(const CleCursus& c)
     return c.Valeur;
 }
 bool PreparerHorsDecompte(const bool& v) { return v; }
-
-// An hour maximum given as text, as places of the day grid (at most
-// `maximum`); a value below 0 counts as 0.
-int32_t PreparerHeures(const std::string& v, uint32_t maximum)
-{
-    if (Trim(v) != v)
-        LeverErreurCleSvcW(CleMatieres("MHAvecEspaces"));
-    int32_t places = 0;
-    const int32_t parHeure = PlacesParHeure > 0 ? static_cast<int32_t>(PlacesParHeure) : 1;
-    switch (ConvertirChaineEnPas(v, 0, static_cast<int32_t>(maximum), places, parHeure)) {
-    case ConversionPasSurMaximum:
-        LeverErreurCleSvcW(CleMatieres("SeuilJourDepasse"));
-    case ConversionPasMalFormee:
-        LeverErreurCleSvcW(CleMatieres("MHChampMalForme"));
-    case ConversionPasHorsGrille:
-        LeverErreurCleSvcW(CleMatieres("MHNonCompatiblepasHoraire"));
-    default:
-        return places;
-    }
-}
-int32_t PreparerMHJ(const std::string& v) { return PreparerHeures(v, PlacesParJour); }
-int32_t PreparerMHH(const std::string& v) { return PreparerHeures(v, NbPlaces); }
 
 // The owner is given as a user's name; what is stored is that user's code.
 std::string PreparerProprietaire(const std::string& v)
@@ -233,12 +210,7 @@ uint32_t ChercherGroupe(uint8_t genre, int32_t numeroPartition, const std::strin
     TTableModele& t = TableRessource();
     if (!t.Existe())
         return 0;
-    TypeRessource& travail = RessourceCourant();
-    travail.Genre = genre;
-    travail.NumeroPartition = numeroPartition;
-    travail.Nom.Affecter(nom);
-    travail.Prenom.Affecter("");
-    travail.Code.Affecter(code);
+    PoserCleNomRessourceSvcW(genre, numeroPartition, nom, "", code);
     XiChercher(t.Handle(), IndexRessources);
     if (XiStatut() != 1)
         return 0;
@@ -665,10 +637,10 @@ void DeclarerOperationsTDOptions(TableOperationsSoap& table, size_t port)
         .ChampLecture({"NombreEtudiants", "NombresEtudiants"}, {}, NombreEtudiants);
     // The hour maxima's refusal keys begin "SupSvcTDOptions".
     t.Getter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ);
-    Setter(t, "ModifierMHJTDOption", "AMHJ", Heures{PreparerMHJ, MHJActuel, ModifierMHJ},
+    Setter(t, "ModifierMHJTDOption", "AMHJ", Heures{TSvcWMatieres::PlacesMHJ, MHJActuel, ModifierMHJ},
            "SupSvcTDOptionsEchecModificationMHJ_D");
     t.TableauGetter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ).Getter({"MHH", "MHH"}, {"ASeparateur"}, MHH);
-    Setter(t, "ModifierMHHTDOption", "AMHH", Heures{PreparerMHH, MHHActuel, ModifierMHH},
+    Setter(t, "ModifierMHHTDOption", "AMHH", Heures{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMHH},
            "SupSvcTDOptionsEchecModificationMHH_D");
     t.TableauGetter({"MHH", "MHH"}, {"ASeparateur"}, MHH)
         .Champ({"LibelleLong", "LibellesLongs"}, {}, LibelleLong,
