@@ -13,13 +13,16 @@
 #include "model/SupJoursOuvres.h"
 #include "model/SupMatiere.h"
 #include "model/SupRelationCours.h"
+#include "model/SupRelationParenteCours.h"
 #include "model/SupRelationRessource.h"
 #include "model/SupValPlaces.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class ContraintesPlacement : public RelationsTest {
 protected:
@@ -74,6 +77,48 @@ protected:
         c.EtatPlacement = place >= 0 ? etat : 3;
         EXPECT_TRUE(XiModifier(TableCours().Handle()));
         return n;
+    }
+    // A course of `ressource` (see UnCours) with its week count, related
+    // over the whole year.
+    static uint32_t CoursDe(uint32_t ressource, int32_t id, int32_t duree, const D& semaines, int32_t place = -1,
+                            uint8_t etat = 2)
+    {
+        const uint32_t c = UnCours(id, duree, semaines, place, etat);
+        Changer(c, [&](TypeCours& k) { k.NombreSemaines = TMethodesDomaine::NombreSemaines(semaines); });
+        Relation(ressource, c);
+        return c;
+    }
+    // Changes a course's record in the local table.
+    static void Changer(uint32_t cours, const std::function<void(TypeCours&)>& f)
+    {
+        ASSERT_TRUE(TableCours().AllerA(cours));
+        f(CoursCourant());
+        ASSERT_TRUE(XiModifier(TableCours().Handle()));
+    }
+    static TypeCours Lire(uint32_t cours)
+    {
+        TypeCours c{};
+        EXPECT_TRUE(XiLire(TableCours().Handle(), cours, &c)) << cours;
+        return c;
+    }
+    // Whether the course's record is still there.
+    static bool Vivant(uint32_t cours)
+    {
+        TypeCours c{};
+        return XiLire(TableCours().Handle(), cours, &c);
+    }
+    // The record numbers of a parent's children.
+    static std::vector<uint32_t> Fils(uint32_t parent)
+    {
+        std::vector<uint32_t> f;
+        EXPECT_TRUE(TableCours().AllerA(parent));
+        ParcourirCoursFils(
+            [&] {
+                f.push_back(TableCours().NumeroCourant());
+                return false;
+            },
+            false);
+        return f;
     }
     // A course relation as the server's order brings it.
     static uint32_t Relation(uint32_t ressource, uint32_t cours, const D& semaines = D::Intervalle(1, 52))
