@@ -82,6 +82,15 @@ protected:
                              prefixe + "Trois" + entites + cause + "s", elements);
     }
 
+    // A user DUP (number 2, "Dupont") besides the supervisor.
+    static void UtilisateurDupont()
+    {
+        TypeUtilisateur u;
+        u.Numero = 2;
+        u.Code = "DUP";
+        u.Nom = "Dupont";
+        ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
+    }
     // The planning the tests work on: number 1, "Principal", port 49152.
     static void ProfilPrincipal()
     {

@@ -34,11 +34,7 @@ protected:
     void SetUp() override
     {
         BaseModeleEssai::SetUp();
-        TypeUtilisateur u;
-        u.Numero = 2;
-        u.Code = "DUP";
-        u.Nom = "Dupont";
-        ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
+        ASSERT_NO_FATAL_FAILURE(UtilisateurDupont());
         ASSERT_NO_FATAL_FAILURE(ProfilPrincipal());
         services = std::make_unique<TServicesFactices>(true);
         CreerRessourcesParDefaut();

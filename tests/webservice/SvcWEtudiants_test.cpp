@@ -33,11 +33,7 @@ protected:
     void SetUp() override
     {
         BaseEleves::SetUp();
-        TypeUtilisateur u;
-        u.Numero = 2;
-        u.Code = "DUP";
-        u.Nom = "Dupont";
-        ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
+        ASSERT_NO_FATAL_FAILURE(UtilisateurDupont());
         ASSERT_NO_FATAL_FAILURE(ProfilPrincipal());
         gestion = GestionParEleves;
         GestionParEleves = true;
