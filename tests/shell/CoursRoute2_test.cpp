@@ -24,11 +24,7 @@ class CoursRoute2 : public RouteSvcW {};
 
 TEST_F(CoursRoute2, UnCoursFaitParSoapArriveTelQuelChezUnAutreClient)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     const std::string client = "zeep";
     const std::vector<std::string> d = lignesAppels(

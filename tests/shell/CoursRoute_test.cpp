@@ -114,11 +114,7 @@ protected:
 // The demo base: Monday to Friday, 20 slots of 30 minutes from 08h00.
 TEST_F(CoursRoute, PortCoursParLesDeuxClients)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
     const auto requetes = [&] { return serveur->requetes(); };
 
     const std::string z = "null";

@@ -25,11 +25,7 @@ class DiplomesRoute2 : public RouteSvcW {};
 
 TEST_F(DiplomesRoute2, UnDiplomeEtUnRegroupementCreesParSoapAvecLeursDependances)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     // The demo's grouping "Secondes" and one of its courses.
     const std::vector<std::string> l0 = lignesAppels(

@@ -21,11 +21,7 @@ class DiplomesRoute : public RouteSvcW {};
 
 TEST_F(DiplomesRoute, PortDiplomesParLesDeuxClients)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     // The demo's diploma "Seconde A", its grouping, one of its courses and a curriculum.
     const std::vector<std::string> l0 = lignesAppels(

@@ -33,11 +33,7 @@ class EnseignantsRoute : public RouteSvcW {};
 
 TEST_F(EnseignantsRoute, PortEnseignantsParLesDeuxClients)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     for (const std::string client : {"zeep", "suds"}) {
         SCOPED_TRACE(client);

@@ -67,11 +67,8 @@ protected:
 
 TEST_F(EtudiantsRoute, PortEtudiantsParLesDeuxClients)
 {
-    demarrerAvecEtudiants();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecEtudiants());
+    ASSERT_NO_FATAL_FAILURE(demarrerSonde());
 
     // A student of the demo in Seconde A, one of its half-groups and an
     // option; a student of Seconde B.

@@ -60,11 +60,7 @@ class FamillesRoute : public RouteSvcW {};
 
 TEST_F(FamillesRoute, PortFamillesParLesDeuxClients)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     // An element of each kind: the first key each kind's check accepts
     // (the demo base has 28 resources with the placeholders, 30 students).

@@ -30,11 +30,7 @@ class RegroupementsRoute : public RouteSvcW {};
 
 TEST_F(RegroupementsRoute, PortRegroupementsParLesDeuxClients)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     // The demo's grouping "Secondes", one of its courses and its weeks there.
     const std::vector<std::string> l0 =

@@ -320,12 +320,7 @@ TEST_F(RouteComplete, PortMatieresParLesDeuxClients)
 {
     if (!qztest::ClientsSoapDisponibles())
         GTEST_SKIP() << "python3 with zeep and suds is not installed (scripts/install-deps)";
-    auto serveur = demarrerDonnees(GraineDemo, {"--verbose"});
-    Processus svc(env);
-    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
-    ASSERT_TRUE(svc.attendre(Publie, 1, 60000)) << svc.sortie;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     // Creations and searches (zeep): two subjects for each client.
     const std::vector<qztest::AppelSoap> creations = {
@@ -686,12 +681,7 @@ TEST_F(RouteComplete, PortModulesCursusParLesDeuxClients)
 {
     if (!qztest::ClientsSoapDisponibles())
         GTEST_SKIP() << "python3 with zeep and suds is not installed (scripts/install-deps)";
-    auto serveur = demarrerDonnees(GraineDemo, {"--verbose"});
-    Processus svc(env);
-    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
-    ASSERT_TRUE(svc.attendre(Publie, 1, 60000)) << svc.sortie;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     for (const std::string client : {"zeep", "suds"}) {
         SCOPED_TRACE(client);

@@ -164,11 +164,21 @@ protected:
         ASSERT_TRUE(svc->attendre("Service web publi", 1, 60000)) << svc->sortie;
     }
 
+    // demarrer(), then the data probe logged in as "ABC" to the same data
+    // server, its base loaded.
+    void demarrerAvecSonde(const fs::path& graine = graineDemo())
+    {
+        ASSERT_NO_FATAL_FAILURE(demarrer(graine));
+        ASSERT_NO_FATAL_FAILURE(demarrerSonde());
+    }
+    void demarrerSonde() { ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal(); }
+
     qztest::TempDir dossier;
     fs::path service, donnees;
     std::uint16_t portDonnees = 0, portHttp = 0;
     QProcessEnvironment env;
     std::unique_ptr<Processus> serveur, svc; // the service ends first
+    qztest::SondeDonnees sonde;               // and the probe before it
 };
 
 // The JSON line of a fault as the clients' runner writes it: the text of a

@@ -27,11 +27,7 @@ class SallesRoute : public RouteSvcW {};
 
 TEST_F(SallesRoute, PortSallesParLesDeuxClients)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     for (const std::string client : {"zeep", "suds"}) {
         SCOPED_TRACE(client);

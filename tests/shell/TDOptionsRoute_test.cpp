@@ -48,11 +48,7 @@ class TDOptionsRoute : public RouteSvcW {};
 
 TEST_F(TDOptionsRoute, PortTDOptionsParLesDeuxClients)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     // The demo's diploma "Seconde A" with its partitions "Langues" and
     // "Demi-groupes", its grouping, one of its courses, a curriculum.
