@@ -123,34 +123,12 @@ protected:
     // A course relation as the server's order brings it.
     static uint32_t Relation(uint32_t ressource, uint32_t cours, const D& semaines = D::Intervalle(1, 52))
     {
-        TTableModele& t = TableRelationCours();
-        InitialiserRelationCours();
-        TypeRelationCours& r = RelationCoursCourant();
-        r.IdentifiantRelation = static_cast<int32_t>(t.Nombre() + 1) * TailleReseauRelationCours;
-        r.RessourceRelation = ressource;
-        r.CoursRelation = cours;
-        r.GenreRessourceRelation = LaRessource(ressource).Genre;
-        r.SemainesRelation = semaines;
-        EXPECT_TRUE(XiInserer(t.Handle()));
-        return t.NumeroCourant();
+        return RelationCours(ressource, cours, semaines);
     }
     // A resource relation (a holds b) as the server's order brings it.
     static void Contient(uint32_t a, uint32_t b)
     {
-        TTableModele& t = TableRelationRessource();
-        InitialiserRelationRessource();
-        TypeRelationRessource& r = RelationRessourceCourant();
-        const TypeRessource ra = LaRessource(a), rb = LaRessource(b);
-        r.Identifiant = static_cast<int32_t>(t.Nombre() + 1) * 7;
-        r.GenreA = ra.Genre;
-        r.A = a;
-        r.CodeA = ra.Code;
-        r.NomA = ra.Nom;
-        r.GenreB = rb.Genre;
-        r.B = b;
-        r.CodeB = rb.Code;
-        r.NomB = rb.Nom;
-        EXPECT_TRUE(XiInserer(t.Handle()));
+        RelationRessource(static_cast<int32_t>(TableRelationRessource().Nombre() + 1) * 7, a, b);
     }
     // Takes a course out of the grid (state 3).
     static void Retirer(uint32_t cours)

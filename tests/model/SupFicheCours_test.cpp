@@ -42,15 +42,7 @@ protected:
     static uint32_t UnCours(const CoursEssai& k) { return CoursDecrit(k); }
     static void Relation(uint32_t ressource, uint32_t cours, const D& semaines)
     {
-        TTableModele& t = TableRelationCours();
-        InitialiserRelationCours();
-        TypeRelationCours& r = RelationCoursCourant();
-        r.IdentifiantRelation = static_cast<int32_t>(t.Nombre() + 1) * TailleReseauRelationCours;
-        r.RessourceRelation = ressource;
-        r.CoursRelation = cours;
-        r.GenreRessourceRelation = LaRessource(ressource).Genre;
-        r.SemainesRelation = semaines;
-        ASSERT_TRUE(XiInserer(t.Handle()));
+        RelationCours(ressource, cours, semaines);
     }
     static void Indisponible(uint32_t ressource, uint8_t genre, int32_t premiere, int32_t derniere, const D& semaines)
     {

@@ -143,19 +143,7 @@ TEST_F(VisibiliteTest, ASubjectIsVisibleByItsOwnersPreference)
 {
     TServicesFactices s(true);
     InitialiserPreferencesVisibilite(); // groups 10 shown, 20 hidden; SPR shown
-    const struct {
-        uint32_t numero;
-        const char* proprietaire;
-        uint8_t visible;
-    } cas[] = {
-        {1, "", 1},    // no user has the code
-        {2, "XYZ", 1},
-        {3, "SPR", 1}, // the supervisor's preference
-        {4, "DUP", 1}, // group 10
-        {5, "LEC", 0}, // group 20
-        {6, "MAR", 0}, // a user without group
-    };
-    for (const auto& c : cas) {
+    for (const auto& c : utilisateursvisibilite::CasProprietaires) {
         SCOPED_TRACE(c.proprietaire);
         Matiere(c.numero, c.proprietaire);
         const int avant = s.Session;

@@ -58,6 +58,23 @@ inline void Peupler(const std::string& groupe10 = "G10", const std::string& grou
     b.CodeUtilisateurConnecte = "DUP";
 }
 
+// Records 1 to 6 owned by these codes, and the visibility each owner's
+// preference gives them once InitialiserPreferencesVisibilite has made the
+// preferences (groups 10 shown, 20 hidden; the supervisor shown).
+struct CasProprietaire {
+    uint32_t numero;
+    const char* proprietaire;
+    uint8_t visible;
+};
+inline constexpr CasProprietaire CasProprietaires[] = {
+    {1, "", 1}, // no user has the code
+    {2, "XYZ", 1},
+    {3, "SPR", 1}, // the supervisor's preference
+    {4, "DUP", 1}, // group 10
+    {5, "LEC", 0}, // group 20
+    {6, "MAR", 0}, // a user without group
+};
+
 inline void Vider()
 {
     BaseUtilisateurs().Vider();
