@@ -26,22 +26,7 @@ using routesvcw::paire;
 using routesvcw::tableau;
 
 // The JSON line of a fault as the clients' runner writes it.
-std::string faute(const std::string& texte)
-{
-    static const char hex[] = "0123456789abcdef";
-    std::string r = "{\"fault\": \"";
-    for (unsigned char o : texte) {
-        if (o == '\r')
-            r += "\\r";
-        else if (o == '\n')
-            r += "\\n";
-        else if (o < 0x80)
-            r += static_cast<char>(o);
-        else
-            r += std::string("\\u00") + hex[o >> 4] + hex[o & 15];
-    }
-    return r + "\"}";
-}
+std::string faute(const std::string& texte) { return routesvcw::fauteTexte(texte); }
 std::string texte(const std::string& cle, std::initializer_list<FormatArg> arguments = {})
 {
     return Format(TraduireCleTexte(cle), arguments);

@@ -181,11 +181,10 @@ protected:
     qztest::SondeDonnees sonde;               // and the probe before it
 };
 
-// The JSON line of a fault as the clients' runner writes it: the text of a
-// message key, formatted, ASCII with \u escapes.
-inline std::string faute(const std::string& cle, std::initializer_list<FormatArg> arguments = {})
+// The JSON line of a fault as the clients' runner writes it: the text,
+// ASCII with \u escapes.
+inline std::string fauteTexte(const std::string& texte)
 {
-    const std::string texte = Format(TraduireCleTexte(cle), arguments);
     static const char hex[] = "0123456789abcdef";
     std::string r = "{\"fault\": \"";
     for (unsigned char o : texte) {
@@ -199,6 +198,12 @@ inline std::string faute(const std::string& cle, std::initializer_list<FormatArg
             r += std::string("\\u00") + hex[o >> 4] + hex[o & 15];
     }
     return r + "\"}";
+}
+
+// The fault line of a message key's text, formatted.
+inline std::string faute(const std::string& cle, std::initializer_list<FormatArg> arguments = {})
+{
+    return fauteTexte(Format(TraduireCleTexte(cle), arguments));
 }
 
 // The fault line of a change the model refused: the key's text, CR LF, the server-error text.
