@@ -47,11 +47,7 @@ TEST_F(ApportsLoopback, AContributionMadeHereReachesASecondClient)
 {
     // The rights on curricula of ABC's group on the planning served, as the
     // program's shell sets them after the login.
-    BaseUtilisateurs().CodeUtilisateurConnecte = "ABC";
-    DefinirProfilServeurCourant(1);
-    struct Profil {
-        ~Profil() { DefinirProfilServeurCourant(0); }
-    } profil;
+    const qzmodele::ConnecteSurProfil1 profil;
     ASSERT_TRUE(DroitModifierCursus());
     qztest::SondeDonnees autre;
     ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();

@@ -7,9 +7,11 @@
 #include "HarnaisTable.h"
 
 #include "messaging/BaseUtilisateurs.h"
+#include "model/SupCours.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
+#include "model/SupRelationParenteCours.h"
 #include "runtime/Octets.h"
 
 #include "../dataclient/Support.h"
@@ -60,6 +62,38 @@ protected:
         PoserI32(r, id);
         EXPECT_TRUE(XiInserer(t->Handle())) << t->Nom() << " " << id;
         return t->NumeroCourant();
+    }
+
+    // A course of identifier 102 x its record number, described by `k`
+    // (genre, etat, domaine, potentiel, semaines, mobile, placeVariable, and
+    // place and duree when it has them); its record number.
+    template <class Description>
+    static uint32_t CoursDecrit(const Description& k)
+    {
+        TTableModele& t = TableCours();
+        TypeCours& c = CoursCourant();
+        InitialiserCours(c);
+        c.Identifiant = static_cast<int32_t>(t.Nombre() + 1) * TailleReseauCours;
+        c.GenreCours = k.genre;
+        c.EtatPlacement = k.etat;
+        c.Domaine = k.domaine;
+        c.DomainePotentiel = k.potentiel;
+        c.NombreSemaines = k.semaines;
+        c.Mobile = k.mobile;
+        c.PlaceVariable = k.placeVariable;
+        if constexpr (requires { k.place; })
+            c.Place = k.place;
+        if constexpr (requires { k.duree; })
+            c.Duree = k.duree;
+        EXPECT_TRUE(XiInserer(t.Handle()));
+        return t.NumeroCourant();
+    }
+    // Makes `fils` a child of `parent`.
+    static void Lier(uint32_t parent, uint32_t fils)
+    {
+        TableRelationParente().Initialiser();
+        RelationParenteCourant() = {static_cast<int32_t>(TableRelationParente().Nombre() + 1) * 8, parent, fils};
+        ASSERT_TRUE(XiInserer(TableRelationParente().Handle()));
     }
 
     std::unique_ptr<TSupNetBase> base;

@@ -13,13 +13,16 @@
 #include "model/SupJoursOuvres.h"
 #include "model/SupMatiere.h"
 #include "model/SupRelationCours.h"
+#include "model/SupRelationParenteCours.h"
 #include "model/SupRelationRessource.h"
 #include "model/SupValPlaces.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class ContraintesPlacement : public RelationsTest {
 protected:
@@ -75,37 +78,57 @@ protected:
         EXPECT_TRUE(XiModifier(TableCours().Handle()));
         return n;
     }
+    // A course of `ressource` (see UnCours) with its week count, related
+    // over the whole year.
+    static uint32_t CoursDe(uint32_t ressource, int32_t id, int32_t duree, const D& semaines, int32_t place = -1,
+                            uint8_t etat = 2)
+    {
+        const uint32_t c = UnCours(id, duree, semaines, place, etat);
+        Changer(c, [&](TypeCours& k) { k.NombreSemaines = TMethodesDomaine::NombreSemaines(semaines); });
+        Relation(ressource, c);
+        return c;
+    }
+    // Changes a course's record in the local table.
+    static void Changer(uint32_t cours, const std::function<void(TypeCours&)>& f)
+    {
+        ASSERT_TRUE(TableCours().AllerA(cours));
+        f(CoursCourant());
+        ASSERT_TRUE(XiModifier(TableCours().Handle()));
+    }
+    static TypeCours Lire(uint32_t cours)
+    {
+        TypeCours c{};
+        EXPECT_TRUE(XiLire(TableCours().Handle(), cours, &c)) << cours;
+        return c;
+    }
+    // Whether the course's record is still there.
+    static bool Vivant(uint32_t cours)
+    {
+        TypeCours c{};
+        return XiLire(TableCours().Handle(), cours, &c);
+    }
+    // The record numbers of a parent's children.
+    static std::vector<uint32_t> Fils(uint32_t parent)
+    {
+        std::vector<uint32_t> f;
+        EXPECT_TRUE(TableCours().AllerA(parent));
+        ParcourirCoursFils(
+            [&] {
+                f.push_back(TableCours().NumeroCourant());
+                return false;
+            },
+            false);
+        return f;
+    }
     // A course relation as the server's order brings it.
     static uint32_t Relation(uint32_t ressource, uint32_t cours, const D& semaines = D::Intervalle(1, 52))
     {
-        TTableModele& t = TableRelationCours();
-        InitialiserRelationCours();
-        TypeRelationCours& r = RelationCoursCourant();
-        r.IdentifiantRelation = static_cast<int32_t>(t.Nombre() + 1) * TailleReseauRelationCours;
-        r.RessourceRelation = ressource;
-        r.CoursRelation = cours;
-        r.GenreRessourceRelation = LaRessource(ressource).Genre;
-        r.SemainesRelation = semaines;
-        EXPECT_TRUE(XiInserer(t.Handle()));
-        return t.NumeroCourant();
+        return RelationCours(ressource, cours, semaines);
     }
     // A resource relation (a holds b) as the server's order brings it.
     static void Contient(uint32_t a, uint32_t b)
     {
-        TTableModele& t = TableRelationRessource();
-        InitialiserRelationRessource();
-        TypeRelationRessource& r = RelationRessourceCourant();
-        const TypeRessource ra = LaRessource(a), rb = LaRessource(b);
-        r.Identifiant = static_cast<int32_t>(t.Nombre() + 1) * 7;
-        r.GenreA = ra.Genre;
-        r.A = a;
-        r.CodeA = ra.Code;
-        r.NomA = ra.Nom;
-        r.GenreB = rb.Genre;
-        r.B = b;
-        r.CodeB = rb.Code;
-        r.NomB = rb.Nom;
-        EXPECT_TRUE(XiInserer(t.Handle()));
+        RelationRessource(static_cast<int32_t>(TableRelationRessource().Nombre() + 1) * 7, a, b);
     }
     // Takes a course out of the grid (state 3).
     static void Retirer(uint32_t cours)

@@ -49,35 +49,6 @@ protected:
             Relation(ressource, c, semaines);
         return c;
     }
-    static void Changer(uint32_t cours, const std::function<void(TypeCours&)>& f)
-    {
-        ASSERT_TRUE(TableCours().AllerA(cours));
-        f(CoursCourant());
-        ASSERT_TRUE(XiModifier(TableCours().Handle()));
-    }
-    static TypeCours Lire(uint32_t cours)
-    {
-        TypeCours c{};
-        EXPECT_TRUE(XiLire(TableCours().Handle(), cours, &c)) << cours;
-        return c;
-    }
-    static bool Vivant(uint32_t cours)
-    {
-        TypeCours c{};
-        return XiLire(TableCours().Handle(), cours, &c);
-    }
-    static std::vector<uint32_t> Fils(uint32_t parent)
-    {
-        std::vector<uint32_t> f;
-        EXPECT_TRUE(TableCours().AllerA(parent));
-        ParcourirCoursFils(
-            [&] {
-                f.push_back(TableCours().NumeroCourant());
-                return false;
-            },
-            false);
-        return f;
-    }
     // A fixed parent of Durand with one child per week set.
     static uint32_t Famille(int32_t id, const std::vector<D>& enfants, int32_t place = 3)
     {

@@ -85,11 +85,7 @@ TEST_F(CoursLoopback, ATeacherARoomAndACourseReachAnotherClientWithTheRecordsThe
 {
     // The rights of the connected user: ABC is in the administration group
     // of profile 1.
-    BaseUtilisateurs().CodeUtilisateurConnecte = "ABC";
-    DefinirProfilServeurCourant(1);
-    struct Profil {
-        ~Profil() { DefinirProfilServeurCourant(0); }
-    } profil;
+    const qzmodele::ConnecteSurProfil1 profil;
     qztest::SondeDonnees autre;
     ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
 

@@ -1,6 +1,7 @@
-// Fixture of the sub-family and family-relation tests: the three family
-// tables declared at their slots, and stand-in tables of subjects (slot 11)
-// and resources (slot 18) holding bare identifiers, for the elements.
+// Fixtures of the family, sub-family and family-relation tests: the three
+// family tables declared at their slots, and stand-in tables of subjects
+// (slot 11) and resources (slot 18) holding bare identifiers, for the
+// elements.
 #pragma once
 
 #include "HarnaisTable.h"
@@ -16,23 +17,17 @@
 #include <map>
 #include <memory>
 
-class FamillesTest : public ::testing::Test {
+// The three family tables declared at their slots, the training-centre
+// option off; the slots' tables and the option put back afterwards.
+class TablesFamilles : public ::testing::Test {
 protected:
-    static constexpr int32_t SlotMatieres = 11, SlotRessources = 18;
-
     void SetUp() override
     {
         cfa_ = ParametresBase().ActivationCFA;
         ParametresBase().ActivationCFA = 0;
-        matieres_ = Elements(".MAT", SlotMatieres);
-        ressources_ = Elements(".RES", SlotRessources);
-        for (int32_t slot : {SlotFamille, SlotSousFamille, SlotRelationFamille, SlotMatieres, SlotRessources})
-            avant_[slot] = TableDuSlot(slot);
-        DefinirTableDuSlot(SlotFamille, &TableFamille());
-        DefinirTableDuSlot(SlotSousFamille, &TableSousFamille());
-        DefinirTableDuSlot(SlotRelationFamille, &TableRelationFamille());
-        DefinirTableDuSlot(SlotMatieres, matieres_.get());
-        DefinirTableDuSlot(SlotRessources, ressources_.get());
+        Remplacer(SlotFamille, &TableFamille());
+        Remplacer(SlotSousFamille, &TableSousFamille());
+        Remplacer(SlotRelationFamille, &TableRelationFamille());
         TableFamille().Declarer(Version(6, 0, 7), 8);
         TableSousFamille().Declarer(Version(6, 0, 7), 9);
         TableRelationFamille().Declarer(Version(6, 0, 7), 20);
@@ -48,6 +43,42 @@ protected:
         for (auto& [slot, table] : avant_)
             DefinirTableDuSlot(slot, table);
         ParametresBase().ActivationCFA = cfa_;
+    }
+    // Puts `table` at `slot` for the test.
+    void Remplacer(int32_t slot, TTableReseau* table)
+    {
+        avant_.try_emplace(slot, TableDuSlot(slot));
+        DefinirTableDuSlot(slot, table);
+    }
+    // A family as the server's modification order would bring it; its
+    // record number.
+    static uint32_t Famille(int32_t id, uint8_t genre, const char* libelle)
+    {
+        TypeFamille& f = FamilleCourant();
+        f = TypeFamille{};
+        f.Identifiant = id;
+        f.Genre = genre;
+        f.Libelle.Affecter(libelle);
+        EXPECT_TRUE(XiInserer(TableFamille().Handle()));
+        return TableFamille().NumeroCourant();
+    }
+
+private:
+    uint8_t cfa_ = 0;
+    std::map<int32_t, TTableReseau*> avant_;
+};
+
+class FamillesTest : public TablesFamilles {
+protected:
+    static constexpr int32_t SlotMatieres = 11, SlotRessources = 18;
+
+    void SetUp() override
+    {
+        TablesFamilles::SetUp();
+        matieres_ = Elements(".MAT", SlotMatieres);
+        ressources_ = Elements(".RES", SlotRessources);
+        Remplacer(SlotMatieres, matieres_.get());
+        Remplacer(SlotRessources, ressources_.get());
     }
 
     static std::unique_ptr<TTableModele> Elements(const char* nom, int32_t slot)
@@ -71,17 +102,7 @@ protected:
         return t.NumeroCourant();
     }
     // Records as the server's modification orders would bring them; their
-    // record numbers.
-    static uint32_t Famille(int32_t id, uint8_t genre, const char* libelle)
-    {
-        TypeFamille& f = FamilleCourant();
-        f = TypeFamille{};
-        f.Identifiant = id;
-        f.Genre = genre;
-        f.Libelle.Affecter(libelle);
-        EXPECT_TRUE(XiInserer(TableFamille().Handle()));
-        return TableFamille().NumeroCourant();
-    }
+    // record numbers (families: TablesFamilles::Famille).
     static uint32_t SousFamille(int32_t id, uint32_t famille, const char* nom)
     {
         TypeSousFamille& s = SousFamilleCourant();
@@ -116,8 +137,4 @@ protected:
     }
 
     std::unique_ptr<TTableModele> matieres_, ressources_;
-
-private:
-    uint8_t cfa_ = 0;
-    std::map<int32_t, TTableReseau*> avant_;
 };

@@ -130,11 +130,7 @@ TypeCours LeCours(int32_t identifiant)
 
 TEST_F(FractionnementLoopback, ACourseSplitOverWeeksAndGivenMobileLessonsReachesASecondClient)
 {
-    BaseUtilisateurs().CodeUtilisateurConnecte = "ABC";
-    DefinirProfilServeurCourant(1);
-    struct Profil {
-        ~Profil() { DefinirProfilServeurCourant(0); }
-    } profil;
+    const qzmodele::ConnecteSurProfil1 profil;
     qztest::SondeDonnees autre;
     ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
     Enregistreur requetes;

@@ -1,6 +1,7 @@
 #include "ModeleLoopback.h"
 
 #include "model/ServicesModele.h"
+#include "model/SupDroits.h"
 #include "model/SupParametre.h"
 
 #include "messaging/BaseUtilisateurs.h"
@@ -63,6 +64,13 @@ uint32_t Numero(TTableModele& t, int32_t identifiant)
     t.Depiler();
     return n;
 }
+
+ConnecteSurProfil1::ConnecteSurProfil1()
+{
+    BaseUtilisateurs().CodeUtilisateurConnecte = "ABC";
+    DefinirProfilServeurCourant(1);
+}
+ConnecteSurProfil1::~ConnecteSurProfil1() { DefinirProfilServeurCourant(0); }
 
 void ModeleLoopback::SetUp()
 {

@@ -39,6 +39,16 @@ std::string reseauCourant(TTableModele& t);
 // the table's position is kept.
 uint32_t Numero(TTableModele& t, int32_t identifiant);
 
+// While it lives, "ABC" is the connected user with his rights on profile 1
+// (he is in its administration group), as the program's shell sets them
+// after the login.
+struct ConnecteSurProfil1 {
+    ConnecteSurProfil1();
+    ~ConnecteSurProfil1();
+    ConnecteSurProfil1(const ConnecteSurProfil1&) = delete;
+    ConnecteSurProfil1& operator=(const ConnecteSurProfil1&) = delete;
+};
+
 class ModeleLoopback : public nbtest::Environnement {
 protected:
     void SetUp() override;

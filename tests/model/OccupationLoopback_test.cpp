@@ -67,11 +67,7 @@ TEST_F(OccupationLoopback, AfterALoadTheFiguresAreThereAndAPushedChangeUpdatesTh
     ASSERT_TRUE(AllerARelationCoursRessource(cours, occ, 1));
     // The rights of the connected user: ABC is in the administration group
     // of profile 1.
-    BaseUtilisateurs().CodeUtilisateurConnecte = "ABC";
-    DefinirProfilServeurCourant(1);
-    struct Profil {
-        ~Profil() { DefinirProfilServeurCourant(0); }
-    } profil;
+    const qzmodele::ConnecteSurProfil1 profil;
     ASSERT_TRUE(DroitModifierCours());
     ASSERT_TRUE(ModifierDomaineRelationCours(TypeDomaineHebdomadaire::Intervalle(1, 5)));
     ASSERT_TRUE(TableRessource().AllerA(occ));

@@ -103,11 +103,7 @@ std::string reseauDe(TTableModele& t, int32_t identifiant)
 
 TEST_F(OperationsCoursLoopback, ACourseCreatedStaffedPlacedAndReweekedReachesAnotherClient)
 {
-    BaseUtilisateurs().CodeUtilisateurConnecte = "ABC";
-    DefinirProfilServeurCourant(1);
-    struct Profil {
-        ~Profil() { DefinirProfilServeurCourant(0); }
-    } profil;
+    const qzmodele::ConnecteSurProfil1 profil;
     qztest::SondeDonnees autre;
     ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
 
@@ -248,11 +244,7 @@ TEST_F(OperationsCoursLoopback, ACourseCreatedStaffedPlacedAndReweekedReachesAno
 
 TEST_F(OperationsCoursLoopback, TheServerRefusesWhatItCannotDoAndChangesNothing)
 {
-    BaseUtilisateurs().CodeUtilisateurConnecte = "ABC";
-    DefinirProfilServeurCourant(1);
-    struct Profil {
-        ~Profil() { DefinirProfilServeurCourant(0); }
-    } profil;
+    const qzmodele::ConnecteSurProfil1 profil;
     ASSERT_TRUE(ChercherIdentifiantMatiere("MAT-02"));
     const uint32_t physique = TableMatiere().NumeroCourant();
     const auto annee = TypeDomaineHebdomadaire::Intervalle(1, 52);
@@ -275,11 +267,7 @@ TEST_F(OperationsCoursLoopback, TheServerRefusesWhatItCannotDoAndChangesNothing)
 
 TEST_F(OperationsCoursLoopback, FieldChangesAndSetOperationsReachAnotherClient)
 {
-    BaseUtilisateurs().CodeUtilisateurConnecte = "ABC";
-    DefinirProfilServeurCourant(1);
-    struct Profil {
-        ~Profil() { DefinirProfilServeurCourant(0); }
-    } profil;
+    const qzmodele::ConnecteSurProfil1 profil;
     qztest::SondeDonnees autre;
     ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
     ASSERT_TRUE(ChercherIdentifiantMatiere("MAT-01"));

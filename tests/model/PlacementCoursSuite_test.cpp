@@ -35,27 +35,6 @@ protected:
         ContraintesPlacement::TearDown();
     }
 
-    // A course of `ressource` with its week count.
-    static uint32_t CoursDe(uint32_t ressource, int32_t id, int32_t duree, const D& semaines, int32_t place = -1,
-                            uint8_t etat = 2)
-    {
-        const uint32_t c = UnCours(id, duree, semaines, place, etat);
-        Changer(c, [&](TypeCours& k) { k.NombreSemaines = TMethodesDomaine::NombreSemaines(semaines); });
-        Relation(ressource, c);
-        return c;
-    }
-    static void Changer(uint32_t cours, const std::function<void(TypeCours&)>& f)
-    {
-        ASSERT_TRUE(TableCours().AllerA(cours));
-        f(CoursCourant());
-        ASSERT_TRUE(XiModifier(TableCours().Handle()));
-    }
-    static TypeCours Lire(uint32_t cours)
-    {
-        TypeCours c{};
-        EXPECT_TRUE(XiLire(TableCours().Handle(), cours, &c)) << cours;
-        return c;
-    }
     static void Aller(uint32_t cours) { ASSERT_TRUE(TableCours().AllerA(cours)); }
     // A parent with one child per week set (each related to nothing yet),
     // the parent's potential weeks and count those of the children.

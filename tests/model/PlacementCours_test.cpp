@@ -24,44 +24,6 @@ protected:
         ContraintesPlacement::TearDown();
     }
 
-    // A course of Durand (see UnCours) with its week count.
-    static uint32_t CoursDe(uint32_t ressource, int32_t id, int32_t duree, const D& semaines, int32_t place = -1,
-                            uint8_t etat = 2)
-    {
-        const uint32_t c = UnCours(id, duree, semaines, place, etat);
-        Changer(c, [&](TypeCours& k) { k.NombreSemaines = TMethodesDomaine::NombreSemaines(semaines); });
-        Relation(ressource, c);
-        return c;
-    }
-    static void Changer(uint32_t cours, const std::function<void(TypeCours&)>& f)
-    {
-        ASSERT_TRUE(TableCours().AllerA(cours));
-        f(CoursCourant());
-        ASSERT_TRUE(XiModifier(TableCours().Handle()));
-    }
-    static TypeCours Lire(uint32_t cours)
-    {
-        TypeCours c{};
-        EXPECT_TRUE(XiLire(TableCours().Handle(), cours, &c)) << cours;
-        return c;
-    }
-    static bool Vivant(uint32_t cours)
-    {
-        TypeCours c{};
-        return XiLire(TableCours().Handle(), cours, &c);
-    }
-    static std::vector<uint32_t> Fils(uint32_t parent)
-    {
-        std::vector<uint32_t> f;
-        EXPECT_TRUE(TableCours().AllerA(parent));
-        ParcourirCoursFils(
-            [&] {
-                f.push_back(TableCours().NumeroCourant());
-                return false;
-            },
-            false);
-        return f;
-    }
     // A parent of Durand with children over those weeks (one child a set).
     static uint32_t Famille(int32_t id, int32_t duree, const std::vector<D>& enfants, bool mobile = false)
     {

@@ -77,11 +77,7 @@ bool Tient(qztest::SondeDonnees& autre, const char* table, std::vector<std::stri
 
 TEST_F(RelationsLoopback, ResourceAndCourseRelationsMadeHereReachASecondClient)
 {
-    BaseUtilisateurs().CodeUtilisateurConnecte = "ABC";
-    DefinirProfilServeurCourant(1);
-    struct Profil {
-        ~Profil() { DefinirProfilServeurCourant(0); }
-    } profil;
+    const qzmodele::ConnecteSurProfil1 profil;
     qztest::SondeDonnees autre;
     ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
     ASSERT_EQ(TableRelationRessource().Nombre(), 1u) << "the diploma's marker, loaded";

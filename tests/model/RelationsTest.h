@@ -13,6 +13,8 @@
 #include "model/SupCours.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
+#include "model/SupRelationCours.h"
+#include "model/SupRelationRessource.h"
 #include "model/SupRessource.h"
 
 #include <gtest/gtest.h>
@@ -76,5 +78,40 @@ protected:
         EXPECT_TRUE(XiInserer(TableCours().Handle()));
         return TableCours().NumeroCourant();
     }
-
+    // A course relation as the server's order brings it, of identifier `id`
+    // (0: the next one of the table); its record number.
+    static uint32_t RelationCours(uint32_t ressource, uint32_t cours, const TypeDomaineHebdomadaire& semaines,
+                                  int32_t id = 0)
+    {
+        TTableModele& t = TableRelationCours();
+        InitialiserRelationCours();
+        TypeRelationCours& r = RelationCoursCourant();
+        r.IdentifiantRelation = id != 0 ? id : static_cast<int32_t>(t.Nombre() + 1) * TailleReseauRelationCours;
+        r.RessourceRelation = ressource;
+        r.CoursRelation = cours;
+        r.GenreRessourceRelation = LaRessource(ressource).Genre;
+        r.SemainesRelation = semaines;
+        EXPECT_TRUE(XiInserer(t.Handle()));
+        return t.NumeroCourant();
+    }
+    // A resource relation (a holds b) as the server's order brings it; its
+    // record number.
+    static uint32_t RelationRessource(int32_t id, uint32_t a, uint32_t b)
+    {
+        TTableModele& t = TableRelationRessource();
+        InitialiserRelationRessource();
+        TypeRelationRessource& r = RelationRessourceCourant();
+        const TypeRessource ra = LaRessource(a), rb = LaRessource(b);
+        r.Identifiant = id;
+        r.GenreA = ra.Genre;
+        r.A = a;
+        r.CodeA = ra.Code;
+        r.NomA = ra.Nom;
+        r.GenreB = rb.Genre;
+        r.B = b;
+        r.CodeB = rb.Code;
+        r.NomB = rb.Nom;
+        EXPECT_TRUE(XiInserer(t.Handle()));
+        return t.NumeroCourant();
+    }
 };

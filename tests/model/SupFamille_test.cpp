@@ -1,5 +1,6 @@
 #include "model/SupFamille.h"
 
+#include "FamillesTest.h"
 #include "HarnaisTable.h"
 #include "tests/support/InterfaceEssai.h"
 
@@ -15,43 +16,11 @@
 
 namespace {
 
-class FamilleTest : public ::testing::Test {
+class FamilleTest : public TablesFamilles {
 protected:
-    void SetUp() override
-    {
-        cfa_ = ParametresBase().ActivationCFA;
-        ParametresBase().ActivationCFA = 0;
-        for (int32_t slot : {SlotFamille, SlotSousFamille, SlotRelationFamille})
-            avant_[slot] = TableDuSlot(slot);
-        DefinirTableDuSlot(SlotFamille, &TableFamille());
-        DefinirTableDuSlot(SlotSousFamille, &TableSousFamille());
-        DefinirTableDuSlot(SlotRelationFamille, &TableRelationFamille());
-        TableFamille().Declarer(Version(6, 0, 7), 8);
-        TableSousFamille().Declarer(Version(6, 0, 7), 9);
-        TableRelationFamille().Declarer(Version(6, 0, 7), 20);
-        CreerTableFamille();
-        CreerTableSousFamille();
-        CreerTableRelationFamille();
-    }
-    void TearDown() override
-    {
-        LibererTableRelationFamille();
-        LibererTableSousFamille();
-        LibererTableFamille();
-        for (auto& [slot, table] : avant_)
-            DefinirTableDuSlot(slot, table);
-        ParametresBase().ActivationCFA = cfa_;
-    }
-    // A family as the server's modification order would bring it.
     static uint32_t Recue(int32_t id, uint8_t genre, const char* libelle)
     {
-        TypeFamille& f = FamilleCourant();
-        f = TypeFamille{};
-        f.Identifiant = id;
-        f.Genre = genre;
-        f.Libelle.Affecter(libelle);
-        EXPECT_TRUE(XiInserer(TableFamille().Handle()));
-        return TableFamille().NumeroCourant();
+        return TablesFamilles::Famille(id, genre, libelle);
     }
     static const TypeFamille& Famille(const void* p) { return *static_cast<const TypeFamille*>(p); }
     static std::vector<uint8_t> Reseau(uint8_t genre, const char* libelle)
@@ -65,9 +34,6 @@ protected:
             v.push_back(e[i]);
         return v;
     }
-
-    uint8_t cfa_ = 0;
-    std::map<int32_t, TTableReseau*> avant_;
 };
 
 // One network record read by a base of a version: the kind and label held.

@@ -39,41 +39,10 @@ protected:
         ParametresBase().DomaineVerrouillage = D::Intervalle(1, 2);
     }
     // A course of identifier 102 x its record number; its record number.
-    static uint32_t UnCours(const CoursEssai& k)
-    {
-        TTableModele& t = TableCours();
-        TypeCours& c = CoursCourant();
-        InitialiserCours(c);
-        c.Identifiant = static_cast<int32_t>(t.Nombre() + 1) * TailleReseauCours;
-        c.GenreCours = k.genre;
-        c.EtatPlacement = k.etat;
-        c.Domaine = k.domaine;
-        c.DomainePotentiel = k.potentiel;
-        c.NombreSemaines = k.semaines;
-        c.Mobile = k.mobile;
-        c.PlaceVariable = k.placeVariable;
-        c.Place = k.place;
-        c.Duree = k.duree;
-        EXPECT_TRUE(XiInserer(t.Handle()));
-        return t.NumeroCourant();
-    }
-    static void Lier(uint32_t parent, uint32_t fils)
-    {
-        TableRelationParente().Initialiser();
-        RelationParenteCourant() = {static_cast<int32_t>(TableRelationParente().Nombre() + 1) * 8, parent, fils};
-        ASSERT_TRUE(XiInserer(TableRelationParente().Handle()));
-    }
+    static uint32_t UnCours(const CoursEssai& k) { return CoursDecrit(k); }
     static void Relation(uint32_t ressource, uint32_t cours, const D& semaines)
     {
-        TTableModele& t = TableRelationCours();
-        InitialiserRelationCours();
-        TypeRelationCours& r = RelationCoursCourant();
-        r.IdentifiantRelation = static_cast<int32_t>(t.Nombre() + 1) * TailleReseauRelationCours;
-        r.RessourceRelation = ressource;
-        r.CoursRelation = cours;
-        r.GenreRessourceRelation = LaRessource(ressource).Genre;
-        r.SemainesRelation = semaines;
-        ASSERT_TRUE(XiInserer(t.Handle()));
+        RelationCours(ressource, cours, semaines);
     }
     static void Indisponible(uint32_t ressource, uint8_t genre, int32_t premiere, int32_t derniere, const D& semaines)
     {

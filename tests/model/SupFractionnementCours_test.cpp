@@ -32,28 +32,7 @@ struct Cours {
 class FractionnementCours : public BaseModeleEssai {
 protected:
     // A course of identifier 102 x its record number; its record number.
-    static uint32_t UnCours(const Cours& k)
-    {
-        TTableModele& t = TableCours();
-        TypeCours& c = CoursCourant();
-        InitialiserCours(c);
-        c.Identifiant = static_cast<int32_t>(t.Nombre() + 1) * TailleReseauCours;
-        c.GenreCours = k.genre;
-        c.EtatPlacement = k.etat;
-        c.Domaine = k.domaine;
-        c.DomainePotentiel = k.potentiel;
-        c.NombreSemaines = k.semaines;
-        c.Mobile = k.mobile;
-        c.PlaceVariable = k.placeVariable;
-        EXPECT_TRUE(XiInserer(t.Handle()));
-        return t.NumeroCourant();
-    }
-    static void Lier(uint32_t parent, uint32_t fils)
-    {
-        TableRelationParente().Initialiser();
-        RelationParenteCourant() = {static_cast<int32_t>(TableRelationParente().Nombre() + 1) * 8, parent, fils};
-        ASSERT_TRUE(XiInserer(TableRelationParente().Handle()));
-    }
+    static uint32_t UnCours(const Cours& k) { return CoursDecrit(k); }
     static void Aller(uint32_t n) { ASSERT_TRUE(TableCours().AllerA(n)); }
     static std::vector<uint8_t> Image(uint32_t n)
     {

@@ -56,16 +56,7 @@ protected:
     // A course relation as the server's order brings it; its record number.
     static uint32_t Relation(uint32_t ressource, uint32_t cours, const D& semaines)
     {
-        TTableModele& t = TableRelationCours();
-        InitialiserRelationCours();
-        TypeRelationCours& r = RelationCoursCourant();
-        r.IdentifiantRelation = static_cast<int32_t>(t.Nombre() + 1) * TailleReseauRelationCours;
-        r.RessourceRelation = ressource;
-        r.CoursRelation = cours;
-        r.GenreRessourceRelation = LaRessource(ressource).Genre;
-        r.SemainesRelation = semaines;
-        EXPECT_TRUE(XiInserer(t.Handle()));
-        return t.NumeroCourant();
+        return RelationCours(ressource, cours, semaines);
     }
     // The resources a walk of the current course visits, and whether each
     // came as a room group.

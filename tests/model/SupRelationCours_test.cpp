@@ -29,16 +29,7 @@ protected:
     // A relation as the server's order brings it; its record number.
     static uint32_t Relation(int32_t id, uint32_t ressource, uint32_t cours, const TypeDomaineHebdomadaire& semaines)
     {
-        TTableModele& t = TableRelationCours();
-        InitialiserRelationCours();
-        TypeRelationCours& r = RelationCoursCourant();
-        r.IdentifiantRelation = id;
-        r.RessourceRelation = ressource;
-        r.CoursRelation = cours;
-        r.GenreRessourceRelation = LaRessource(ressource).Genre;
-        r.SemainesRelation = semaines;
-        EXPECT_TRUE(XiInserer(t.Handle()));
-        return t.NumeroCourant();
+        return RelationCours(ressource, cours, semaines, id);
     }
     static std::vector<uint32_t> RessourcesDu(uint32_t cours)
     {

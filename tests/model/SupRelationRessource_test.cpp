@@ -16,24 +16,7 @@ protected:
         return Entier32(static_cast<int32_t>(a * 560)) + Entier32(static_cast<int32_t>(b * 560));
     }
     // A relation as the server's order brings it; its record number.
-    static uint32_t Relation(int32_t id, uint32_t a, uint32_t b)
-    {
-        TTableModele& t = TableRelationRessource();
-        InitialiserRelationRessource();
-        TypeRelationRessource& r = RelationRessourceCourant();
-        const TypeRessource ra = LaRessource(a), rb = LaRessource(b);
-        r.Identifiant = id;
-        r.GenreA = ra.Genre;
-        r.A = a;
-        r.CodeA = ra.Code;
-        r.NomA = ra.Nom;
-        r.GenreB = rb.Genre;
-        r.B = b;
-        r.CodeB = rb.Code;
-        r.NomB = rb.Nom;
-        EXPECT_TRUE(XiInserer(t.Handle()));
-        return t.NumeroCourant();
-    }
+    static uint32_t Relation(int32_t id, uint32_t a, uint32_t b) { return RelationRessource(id, a, b); }
     static std::vector<std::pair<uint32_t, uint32_t>> Paires()
     {
         std::vector<std::pair<uint32_t, uint32_t>> v;

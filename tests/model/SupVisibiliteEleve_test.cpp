@@ -7,6 +7,7 @@
 #include "model/SupPreferenceVisibilite.h"
 
 #include "HarnaisTable.h"
+#include "UtilisateursVisibilite.h"
 #include "../dataclient/Support.h"
 
 #include "messaging/BaseUtilisateurs.h"
@@ -26,35 +27,7 @@ class VisibiliteEleveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        b.Vider();
-        DefinirProfilServeurCourant(7);
-        TypeProfilServeur p = TBaseUtilisateurs::PreparerNouveauProfilServeur();
-        p.DefinirNumero(7);
-        p.DefinirNom("DEMO");
-        ASSERT_TRUE(b.InsererProfilServeur(p));
-        for (auto [n, code] : {std::pair{1u, "SPR"}, {2u, "DUP"}, {3u, "MAR"}, {4u, "LEC"}}) {
-            TypeUtilisateur u;
-            u.Numero = n;
-            u.Code = code;
-            u.Nom = code;
-            u.MotDePasse.AffecterEnClair(MotDePasseStocke(""));
-            ASSERT_TRUE(b.InsererUtilisateur(u));
-        }
-        for (uint32_t n : {10u, 20u}) {
-            TypeGroupeUtilisateurs g = TBaseUtilisateurs::PreparerNouveauGroupe();
-            g.Numero = n;
-            g.Nom = "G" + std::to_string(n);
-            ASSERT_TRUE(b.InsererGroupe(g));
-        }
-        for (auto [n, groupe, utilisateur] : {std::tuple{31u, 10u, 2u}, {32u, 20u, 4u}}) {
-            TypeAffectation a;
-            a.Numero = n;
-            a.Profil = 7;
-            a.Groupe = groupe;
-            a.Utilisateur = utilisateur;
-            ASSERT_TRUE(b.InsererAffectation(a));
-        }
-        b.CodeUtilisateurConnecte = "DUP";
+        ASSERT_NO_FATAL_FAILURE(utilisateursvisibilite::Peupler());
         CreerTablePreferencesVisibilite();
         CreerTableVisibilitesEleves();
         TableEleve().Declarer(Version(6, 0, 7), SlotEleve);
@@ -67,8 +40,7 @@ protected:
         LibererTableEleve();
         LibererTableVisibilitesEleves();
         LibererTablePreferencesVisibilite();
-        b.Vider();
-        DefinirProfilServeurCourant(0);
+        utilisateursvisibilite::Vider();
     }
     // A student as the server sends it, with its number and owner; current.
     static uint32_t Eleve(uint32_t numero, const char* proprietaire)
@@ -94,7 +66,6 @@ protected:
         return r;
     }
     using Textes = std::vector<std::string>;
-    TBaseUtilisateurs& b = BaseUtilisateurs();
 };
 
 } // namespace
@@ -102,19 +73,7 @@ protected:
 TEST_F(VisibiliteEleveTest, AStudentIsVisibleByItsOwnersPreference)
 {
     TServicesFactices s(true);
-    const struct {
-        uint32_t numero;
-        const char* proprietaire;
-        uint8_t visible;
-    } cas[] = {
-        {1, "", 1}, // no user has the code
-        {2, "XYZ", 1},
-        {3, "SPR", 1}, // the supervisor's preference
-        {4, "DUP", 1}, // group 10
-        {5, "LEC", 0}, // group 20
-        {6, "MAR", 0}, // a user without group
-    };
-    for (const auto& c : cas) {
+    for (const auto& c : utilisateursvisibilite::CasProprietaires) {
         SCOPED_TRACE(c.proprietaire);
         Eleve(c.numero, c.proprietaire);
         EXPECT_EQ(VisibiliteEleveCourant(), 0) << "no entry yet";

@@ -1,6 +1,7 @@
 #include "model/SupVisibiliteRessource.h"
 
 #include "BaseRessources.h"
+#include "UtilisateursVisibilite.h"
 
 #include "messaging/BaseUtilisateurs.h"
 #include "model/SupPreferenceVisibilite.h"
@@ -155,35 +156,7 @@ protected:
     void SetUp() override
     {
         VisibiliteRessourceTest::SetUp();
-        b_.Vider();
-        DefinirProfilServeurCourant(7);
-        TypeProfilServeur p = TBaseUtilisateurs::PreparerNouveauProfilServeur();
-        p.DefinirNumero(7);
-        p.DefinirNom("DEMO");
-        ASSERT_TRUE(b_.InsererProfilServeur(p));
-        for (auto [n, code] : {std::pair{1u, "SPR"}, {2u, "DUP"}, {3u, "MAR"}, {4u, "LEC"}}) {
-            TypeUtilisateur u;
-            u.Numero = n;
-            u.Code = code;
-            u.Nom = code;
-            u.MotDePasse.AffecterEnClair(MotDePasseStocke(""));
-            ASSERT_TRUE(b_.InsererUtilisateur(u));
-        }
-        for (uint32_t n : {10u, 20u}) {
-            TypeGroupeUtilisateurs g = TBaseUtilisateurs::PreparerNouveauGroupe();
-            g.Numero = n;
-            g.Nom = "G" + std::to_string(n);
-            ASSERT_TRUE(b_.InsererGroupe(g));
-        }
-        for (auto [n, groupe, utilisateur] : {std::tuple{31u, 10u, 2u}, {32u, 20u, 4u}}) {
-            TypeAffectation a;
-            a.Numero = n;
-            a.Profil = 7;
-            a.Groupe = groupe;
-            a.Utilisateur = utilisateur;
-            ASSERT_TRUE(b_.InsererAffectation(a));
-        }
-        b_.CodeUtilisateurConnecte = "DUP";
+        ASSERT_NO_FATAL_FAILURE(utilisateursvisibilite::Peupler());
         CreerTablePreferencesVisibilite();
         ASSERT_TRUE(CreerPreferenceVisibilite(GenrePreferenceUtilisateur, 1, 1));
         ASSERT_TRUE(CreerPreferenceVisibilite(GenrePreferenceGroupe, 10, 0));
@@ -192,8 +165,7 @@ protected:
     void TearDown() override
     {
         LibererTablePreferencesVisibilite();
-        b_.Vider();
-        DefinirProfilServeurCourant(0);
+        utilisateursvisibilite::Vider();
         VisibiliteRessourceTest::TearDown();
     }
     static void Proprietaire(uint32_t ressource, const char* code)
@@ -202,7 +174,6 @@ protected:
         RessourceCourant().Proprietaire.Affecter(code);
         ASSERT_TRUE(XiModifier(TableRessource().Handle()));
     }
-    TBaseUtilisateurs& b_ = BaseUtilisateurs();
 };
 
 } // namespace

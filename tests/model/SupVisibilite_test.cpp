@@ -11,6 +11,7 @@
 #include "model/SupParametresUtilisateur.h"
 
 #include "HarnaisTable.h"
+#include "UtilisateursVisibilite.h"
 #include "../dataclient/Support.h"
 
 #include "messaging/BaseUtilisateurs.h"
@@ -22,27 +23,15 @@
 
 namespace {
 
+using utilisateursvisibilite::Groupe;
+
 // Users SPR (1), DUP (2) in group 10 "Profs", LEC (4) in group 20 "Vie
 // scolaire", MAR (3) in no group, all on server profile 7; DUP connected.
 class VisibiliteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        b.Vider();
-        DefinirProfilServeurCourant(7);
-        TypeProfilServeur p = TBaseUtilisateurs::PreparerNouveauProfilServeur();
-        p.DefinirNumero(7);
-        p.DefinirNom("DEMO");
-        ASSERT_TRUE(b.InsererProfilServeur(p));
-        Utilisateur(1, "SPR");
-        Utilisateur(2, "DUP");
-        Utilisateur(3, "MAR");
-        Utilisateur(4, "LEC");
-        Groupe(10, "Profs");
-        Groupe(20, "Vie scolaire");
-        Affecter(31, 10, 2);
-        Affecter(32, 20, 4);
-        b.CodeUtilisateurConnecte = "DUP";
+        ASSERT_NO_FATAL_FAILURE(utilisateursvisibilite::Peupler("Profs", "Vie scolaire"));
         ParametresUtilisateur().SetFiltrageVisibilite(0);
         CreerTablePreferencesVisibilite();
         CreerTableVisibilitesMatieres();
@@ -55,33 +44,7 @@ protected:
         LibererTableVisibilitesMatieres();
         LibererTablePreferencesVisibilite();
         ParametresUtilisateur().SetFiltrageVisibilite(0);
-        b.Vider();
-        DefinirProfilServeurCourant(0);
-    }
-    void Utilisateur(uint32_t n, const std::string& code)
-    {
-        TypeUtilisateur u;
-        u.Numero = n;
-        u.Code = code;
-        u.Nom = code;
-        u.MotDePasse.AffecterEnClair(MotDePasseStocke(""));
-        ASSERT_TRUE(b.InsererUtilisateur(u));
-    }
-    void Groupe(uint32_t n, const std::string& nom)
-    {
-        TypeGroupeUtilisateurs g = TBaseUtilisateurs::PreparerNouveauGroupe();
-        g.Numero = n;
-        g.Nom = nom;
-        ASSERT_TRUE(b.InsererGroupe(g));
-    }
-    void Affecter(uint32_t n, uint32_t groupe, uint32_t utilisateur)
-    {
-        TypeAffectation a;
-        a.Numero = n;
-        a.Profil = 7;
-        a.Groupe = groupe;
-        a.Utilisateur = utilisateur;
-        ASSERT_TRUE(b.InsererAffectation(a));
+        utilisateursvisibilite::Vider();
     }
     // A subject as the server sends it, with its owner and number; current.
     static uint32_t Matiere(uint32_t numero, const char* proprietaire)
@@ -180,19 +143,7 @@ TEST_F(VisibiliteTest, ASubjectIsVisibleByItsOwnersPreference)
 {
     TServicesFactices s(true);
     InitialiserPreferencesVisibilite(); // groups 10 shown, 20 hidden; SPR shown
-    const struct {
-        uint32_t numero;
-        const char* proprietaire;
-        uint8_t visible;
-    } cas[] = {
-        {1, "", 1},    // no user has the code
-        {2, "XYZ", 1},
-        {3, "SPR", 1}, // the supervisor's preference
-        {4, "DUP", 1}, // group 10
-        {5, "LEC", 0}, // group 20
-        {6, "MAR", 0}, // a user without group
-    };
-    for (const auto& c : cas) {
+    for (const auto& c : utilisateursvisibilite::CasProprietaires) {
         SCOPED_TRACE(c.proprietaire);
         Matiere(c.numero, c.proprietaire);
         const int avant = s.Session;

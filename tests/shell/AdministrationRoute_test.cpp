@@ -142,15 +142,10 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     if (IsSkipped() || HasFatalFailure())
         return;
     TEcranClientNouveau* fenetre = application->EcranClient();
-    TEcranLicence* licence = application->EcranLicence();
-    ASSERT_TRUE(fenetre && licence);
-    TSessionClient& session = application->Session();
+    ASSERT_TRUE(fenetre);
 
     // 1. The supervisor logs in.
-    ASSERT_TRUE(attendre([&] { return licence->isVisible(); })) << int(session.EtatClient());
-    QTest::keyClicks(licence->EditLogin, "spr");
-    QTest::mouseClick(licence->BtnValider, Qt::LeftButton);
-    ASSERT_TRUE(attendre([&] { return session.EtatClient() == EnEdition; })) << int(session.EtatClient());
+    ASSERT_NO_FATAL_FAILURE(identifier("spr"));
     ASSERT_TRUE(attendre([&] { return BaseUtilisateurs().ProfilsServeurs.Nombre() >= 1; }));
     // Each step's screenshot: the window's client panel in Nuance4 of the
     // screens' colour set, around the tabs.

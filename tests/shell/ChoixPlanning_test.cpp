@@ -22,6 +22,7 @@ class ChoixPlanning : public qztest::AdministrationLoopback {
 protected:
     void SetUp() override
     {
+        AdministrationLoopback::SetUp();
         platform::MessageLoop::resetQuit();
         ASSERT_NO_FATAL_FAILURE(demarrer("group number=1 name=Administration type=0\n"
                                          "user number=1 code=SPR password= admin=1\n"

@@ -12,15 +12,6 @@ namespace {
 
 using namespace routesvcw;
 
-std::string texte(const std::string& t) { return qztest::TexteJson(t); }
-
-std::string hexa32(std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    return qztest::hexaMajuscules({static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                                   static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)});
-}
-
 std::int32_t identifiantDe(const std::vector<qztest::EnregistrementSonde>& t, const std::string& nom)
 {
     const auto e = std::find_if(t.begin(), t.end(), [&](const auto& r) { return r.nom == nom; });
@@ -33,11 +24,7 @@ class CoursRoute2 : public RouteSvcW {};
 
 TEST_F(CoursRoute2, UnCoursFaitParSoapArriveTelQuelChezUnAutreClient)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     const std::string client = "zeep";
     const std::vector<std::string> d = lignesAppels(

@@ -4,55 +4,34 @@
 // the port; a course made, typed, placed, moved and given weeks through
 // SOAP reaches a second data client as made; refused calls send nothing.
 #include "platform/MessageLoop.h"
-#include "platform/SettingsStore.h"
 #include "localisation/Traduction.h"
 #include "runtime/SysUtils.h"
-#include "shell/Identifiants.h"
 #include "tests/shell/RouteSvcW.h"
 #include "tests/support/AppelsSoap.h"
 #include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-using routesvcw::portLibre;
-using routesvcw::Processus;
+using routesvcw::hexa32;
+using routesvcw::paire;
+using routesvcw::tableau;
 
 // The JSON line of a fault as the clients' runner writes it.
-std::string faute(const std::string& texte)
-{
-    static const char hex[] = "0123456789abcdef";
-    std::string r = "{\"fault\": \"";
-    for (unsigned char o : texte) {
-        if (o == '\r')
-            r += "\\r";
-        else if (o == '\n')
-            r += "\\n";
-        else if (o < 0x80)
-            r += static_cast<char>(o);
-        else
-            r += std::string("\\u00") + hex[o >> 4] + hex[o & 15];
-    }
-    return r + "\"}";
-}
+std::string faute(const std::string& texte) { return routesvcw::fauteTexte(texte); }
 std::string texte(const std::string& cle, std::initializer_list<FormatArg> arguments = {})
 {
     return Format(TraduireCleTexte(cle), arguments);
 }
-std::string serveur() { return "\r\n" + TraduireCleTexte("SupSvcWImplementationsErreurServeur"); }
+std::string erreurServeur() { return "\r\n" + TraduireCleTexte("SupSvcWImplementationsErreurServeur"); }
 
 // A result line made alike for both clients: suds writes the service's
 // keys, weeks and durations as texts.
@@ -82,21 +61,6 @@ std::set<std::string> elements(const std::string& ligne)
     return r;
 }
 
-std::string hexa32(std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    return qztest::hexaMajuscules({static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                                   static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)});
-}
-
-std::string paire(const std::string& nom, const std::string& valeur) { return "[\"" + nom + "\", " + valeur + "]"; }
-std::string tableau(std::initializer_list<std::string> cles)
-{
-    std::string r = "[";
-    for (const std::string& c : cles)
-        r += (r.size() > 1 ? ", " : "") + c;
-    return r + "]";
-}
 qztest::AppelSoap appel(const std::string& op, std::initializer_list<std::string> paires = {})
 {
     std::string a = "[";
@@ -105,49 +69,8 @@ qztest::AppelSoap appel(const std::string& op, std::initializer_list<std::string
     return {"PortCours", op, a + "]"};
 }
 
-class CoursRoute : public ::testing::Test {
+class CoursRoute : public routesvcw::RouteSvcW {
 protected:
-    void SetUp() override
-    {
-        qztest::ensureCoreApplication();
-        if (!qztest::ClientsSoapDisponibles())
-            GTEST_SKIP() << "python3 with zeep and suds is not installed (scripts/install-deps)";
-        const fs::path bin = QZ_DOSSIER_BINAIRES;
-        service = bin / "shell" / "quarzel-svcw";
-        donnees = bin / "tools" / "qz-loopback-server";
-        ASSERT_TRUE(fs::exists(service) && fs::exists(donnees)) << "programs not built";
-        portDonnees = portLibre();
-        portHttp = portLibre();
-        const fs::path d = dossier.path();
-        fs::create_directories(d / "identifiants");
-        fs::create_directories(d / "execution");
-        ASSERT_TRUE(EcrireFichierIdentifiants((d / "identifiants" / "login").string(), TIdentifiants{"ABC", "secret"}));
-        platform::SettingsStore::setFolders((d / "u").string(), (d / "m").string());
-        using platform::SettingsScope;
-        using platform::SettingsStore;
-        const std::string cle = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
-        ASSERT_EQ(platform::SettingsStatus::Ok,
-                  SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", "Derniere Sauvegarde",
-                                             "2030-01-01T00:00:00"));
-        ASSERT_EQ(platform::SettingsStatus::Ok, SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion",
-                                                                           "Adresse IP du Serveur", "127.0.0.1"));
-        ASSERT_EQ(platform::SettingsStatus::Ok,
-                  SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", "Port TCP du Serveur",
-                                             std::to_string(portDonnees)));
-        ASSERT_EQ(platform::SettingsStatus::Ok,
-                  SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1"));
-        ASSERT_EQ(platform::SettingsStatus::Ok,
-                  SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", portHttp));
-        platform::SettingsStore::setFolders("", "");
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("QZ_SETTINGS_USER_DIR", QString::fromStdString((d / "u").string()));
-        env.insert("QZ_SETTINGS_MACHINE_DIR", QString::fromStdString((d / "m").string()));
-        env.insert("CREDENTIALS_DIRECTORY", QString::fromStdString((d / "identifiants").string()));
-        env.insert("RUNTIME_DIRECTORY", QString::fromStdString((d / "execution").string()));
-        env.remove("NOTIFY_SOCKET");
-        env.remove("JOURNAL_STREAM");
-    }
-
     std::vector<std::string> lignes(const std::string& client, const std::vector<qztest::AppelSoap>& appels)
     {
         qztest::SortieAppelsSoap s = qztest::AppelerSoap(client, portHttp, "ABC", "secret", appels);
@@ -169,32 +92,15 @@ protected:
         for (size_t i = 0; i < cas.size(); ++i)
             EXPECT_EQ(r[i], cas[i].second) << cas[i].first.Operation << " " << cas[i].first.Arguments;
     }
-
-    qztest::TempDir dossier;
-    fs::path service, donnees;
-    std::uint16_t portDonnees = 0, portHttp = 0;
-    QProcessEnvironment env;
 };
-
-const char* const Publie = "Service web publi";
 
 } // namespace
 
 // The demo base: Monday to Friday, 20 slots of 30 minutes from 08h00.
 TEST_F(CoursRoute, PortCoursParLesDeuxClients)
 {
-    Processus donneesP(env);
-    const fs::path graine = fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed";
-    donneesP.p.start(QString::fromStdString(donnees.string()),
-                     {"--port", QString::number(portDonnees), "--seed", QString::fromStdString(graine.string()),
-                      "--verbose"});
-    ASSERT_TRUE(donneesP.attendre("loopback data server on", 1, 30000)) << donneesP.sortie;
-    Processus svc(env);
-    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
-    ASSERT_TRUE(svc.attendre(Publie, 1, 60000)) << svc.sortie;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
-    const auto requetes = [&] { return donneesP.compter(" <- 0x"); };
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
+    const auto requetes = [&] { return serveur->requetes(); };
 
     const std::string z = "null";
     auto K = [](const std::string& c) { return paire("ACours", c); };
@@ -326,20 +232,20 @@ TEST_F(CoursRoute, PortCoursParLesDeuxClients)
                          {appel("ModifierDomaineCours", {K(k1), paire("ADomaine", "[5, 3]")}), z},
                          {appel("ModifierDomainePotentielCours", {K(k1), paire("ADomaine", "[1]")}),
                           faute(texte("SupSvcWCoursEchecModificationDomainePotentiel_D", {std::stoi(k1)}) + "\r\n" +
-                                texte("SupSvcWCoursEchecModificationDomainePotentielCoursNonMobile") + serveur())},
+                                texte("SupSvcWCoursEchecModificationDomainePotentielCoursNonMobile") + erreurServeur())},
                          {appel("ModifierTypeCours", {K(k1), paire("AType", "\"   \"")}),
-                          faute(texte("SupSvcWModulesCursusEchecTypeVide") + serveur())},
+                          faute(texte("SupSvcWModulesCursusEchecTypeVide") + erreurServeur())},
                          {appel("ModifierPlacementSeancesCours",
                                 {K(k1), paire("APlacementSeances", "\"mcPlaceFixe\"")}),
-                          faute(texte("SupSvcWCoursEchecModificationPlacementSeances_D", {std::stoi(k1)}) + serveur())},
+                          faute(texte("SupSvcWCoursEchecModificationPlacementSeances_D", {std::stoi(k1)}) + erreurServeur())},
                          // Eight hours keeping its end: more than the places before Thursday 14h00 allow.
                          {appel("ModifierDureeCours", {K(k1), paire("ADuree", "0.3333333333333333")}),
-                          faute(texte("SupSvcWCoursEchecModificationDuree_D", {std::stoi(k1)}) + serveur())},
+                          faute(texte("SupSvcWCoursEchecModificationDuree_D", {std::stoi(k1)}) + erreurServeur())},
                          {appel("SemaineEnDate", {paire("ASemaine", "53")}),
                           faute(texte("SupSvcWCoursSemaineHorsLimites_D", {52}))},
                          {appel("MatieresTableauDeCours", {T({k1, "0"})}), faute(invalide0)},
                      });
-            EXPECT_EQ(requetes(), avant) << donneesP.sortie.substr(donneesP.sortie.size() - 2000);
+            EXPECT_EQ(requetes(), avant) << serveur->sortie.substr(serveur->sortie.size() - 2000);
         }
 
         // Deletions: repeated keys count once.
@@ -349,7 +255,7 @@ TEST_F(CoursRoute, PortCoursParLesDeuxClients)
                           {appel("NombreCours"), l[1]}});
     }
     // Neither the password nor the Basic credentials reach a log.
-    for (const std::string* journal : {&svc.sortie, &donneesP.sortie})
+    for (const std::string* journal : {&svc->sortie, &serveur->sortie})
         for (const char* secret : {"secret", "QUJDOnNlY3JldA"})
             EXPECT_EQ(journal->find(secret), std::string::npos) << secret;
 }

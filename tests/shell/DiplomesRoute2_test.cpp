@@ -15,31 +15,9 @@ using namespace routesvcw;
 const char* const PD = "PortDiplomes";
 const char* const PR = "PortRegroupements";
 
-std::string texte(const std::string& t) { return qztest::TexteJson(t); }
 std::string D(const std::string& k) { return paire("ADiplome", k); }
 std::string R(const std::string& k) { return paire("ARegroupement", k); }
 std::string C(const std::string& k) { return paire("ACours", k); }
-
-std::string hexa32(std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    return qztest::hexaMajuscules({static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                                   static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)});
-}
-
-std::string premier(const std::string& l) { return l.substr(1, l.find_first_of(",]") - 1); }
-
-using Attendus = std::vector<std::pair<qztest::AppelSoap, std::string>>;
-
-void verifier(std::uint16_t port, const Attendus& attendus)
-{
-    std::vector<qztest::AppelSoap> appels;
-    for (const auto& a : attendus)
-        appels.push_back(a.first);
-    const std::vector<std::string> r = lignesAppels("zeep", port, appels);
-    for (size_t i = 0; i < attendus.size(); ++i)
-        EXPECT_EQ(r[i], attendus[i].second) << attendus[i].first.Operation << " " << attendus[i].first.Arguments;
-}
 
 class DiplomesRoute2 : public RouteSvcW {};
 
@@ -47,11 +25,7 @@ class DiplomesRoute2 : public RouteSvcW {};
 
 TEST_F(DiplomesRoute2, UnDiplomeEtUnRegroupementCreesParSoapAvecLeursDependances)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     // The demo's grouping "Secondes" and one of its courses.
     const std::vector<std::string> l0 = lignesAppels(
@@ -71,7 +45,7 @@ TEST_F(DiplomesRoute2, UnDiplomeEtUnRegroupementCreesParSoapAvecLeursDependances
     const std::string semaine = "[" + premier(l2[0]) + "]";
 
     const std::string z = "null";
-    verifier(portHttp,
+    verifier("zeep", portHttp,
              {
                  // Each new resource is extracted by its creation.
                  {appel(PD, "DiplomeEstExtrait", {D(d)}), "true"},
@@ -89,7 +63,7 @@ TEST_F(DiplomesRoute2, UnDiplomeEtUnRegroupementCreesParSoapAvecLeursDependances
              });
     const std::vector<std::string> c = lignesAppels("zeep", portHttp, {appel(PD, "CoursDiplome", {D(d)})});
     EXPECT_NE(c[0].find(cours), std::string::npos) << c[0];
-    verifier(portHttp, {
+    verifier("zeep", portHttp, {
                            {appel(PD, "ModifierDomaineDiplomeDansLeCours", {D(d), C(cours), paire("ADomaine", "[]")}), z},
                            {appel(PD, "DomaineDiplomeDansLeCours", {D(d), C(cours)}), "[]"},
                            {appel(PD, "ModifierDomaineDiplomeDansLeCours",
@@ -130,7 +104,7 @@ TEST_F(DiplomesRoute2, UnDiplomeEtUnRegroupementCreesParSoapAvecLeursDependances
 
     // Refusals send nothing.
     const int avant = serveur->requetes();
-    verifier(portHttp, {
+    verifier("zeep", portHttp, {
                            {appel(PD, "AjouterDiplomeAuRegroupement", {D(d), R(d)}),
                             StringReplaceAll(faute("SupSvcWRegroupementsUnRegroupementInvalide"), "$1", d)},
                            {appel(PD, "AjouterDiplomeAuRegroupement", {D(d), R(g)}), z},
@@ -138,7 +112,7 @@ TEST_F(DiplomesRoute2, UnDiplomeEtUnRegroupementCreesParSoapAvecLeursDependances
     EXPECT_EQ(serveur->requetes(), avant) << serveur->sortie.substr(serveur->sortie.size() - 2000);
 
     // Deleted: its records go from the second client.
-    verifier(portHttp, {{appel(PD, "SupprimerDiplome", {D(d)}), z}});
+    verifier("zeep", portHttp, {{appel(PD, "SupprimerDiplome", {D(d)}), z}});
     EXPECT_TRUE(sonde.attendreAbsence(".RES", "Diplome R2b")) << sonde.journal();
     auto sans = [&](const std::string& table, const std::function<bool(const std::string&)>& test) {
         return sonde.attendreTable(table, [&](const std::vector<qztest::EnregistrementSonde>& t) {

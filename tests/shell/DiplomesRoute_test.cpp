@@ -13,36 +13,7 @@ using namespace routesvcw;
 
 const char* const PD = "PortDiplomes";
 
-std::string texte(const std::string& t) { return qztest::TexteJson(t); }
 std::string D(const std::string& k) { return paire("ADiplome", k); }
-std::string T(const std::vector<std::string>& k) { return paire("ATableau", tableau(k)); }
-
-std::string hexa32(std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    return qztest::hexaMajuscules({static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                                   static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)});
-}
-
-using Attendus = std::vector<std::pair<qztest::AppelSoap, std::string>>;
-
-void verifier(const std::string& client, std::uint16_t port, const Attendus& attendus)
-{
-    std::vector<qztest::AppelSoap> appels;
-    for (const auto& a : attendus)
-        appels.push_back(a.first);
-    const std::vector<std::string> r = lignesAppels(client, port, appels);
-    for (size_t i = 0; i < attendus.size(); ++i)
-        EXPECT_EQ(r[i], attendus[i].second) << attendus[i].first.Operation << " " << attendus[i].first.Arguments;
-}
-
-// The first element of an array line ("[12, 14]" gives "12").
-std::string premier(const std::string& l) { return l.substr(1, l.find_first_of(",]") - 1); }
-
-std::string composite(const std::string& cle, const std::string& element)
-{
-    return StringReplaceAll(faute(cle), "$1", element);
-}
 
 class DiplomesRoute : public RouteSvcW {};
 
@@ -50,11 +21,7 @@ class DiplomesRoute : public RouteSvcW {};
 
 TEST_F(DiplomesRoute, PortDiplomesParLesDeuxClients)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     // The demo's diploma "Seconde A", its grouping, one of its courses and a curriculum.
     const std::vector<std::string> l0 = lignesAppels(
@@ -174,7 +141,7 @@ TEST_F(DiplomesRoute, PortDiplomesParLesDeuxClients)
                 {appel(PD, "ModifierEffectifSaisiDiplome", {D(k), paire("AEffectif", "1000")}),
                  faute("SupSvcWDiplomesEffectifTropGrand")},
                 {appel(PD, "ModifierCursusDiplome", {D(k), paire("ACursus", "0")}),
-                 composite("SupSvcWModulesCursusUnCursusInvalide", "0")},
+                 fauteAvec("SupSvcWModulesCursusUnCursusInvalide", {"0"})},
                 {appel(PD, "ModifierNomDiplome", {D(k), paire("ANom", texte(" X"))}),
                  faute("SupSvcWDiplomesNomAvecEspaces")},
                 {appel(PD, "ModifierLibelleLongDiplome", {D(k), paire("ALibelleLong", texte(std::string(74, 'L')))}),
@@ -183,13 +150,13 @@ TEST_F(DiplomesRoute, PortDiplomesParLesDeuxClients)
                  faute("SupSvcWMatieresSeuilJourDepasse")},
                 {appel(PD, "RendreGestionDesLiensAutomatiqueDiplome", {D(k), paire("AAutomatique", "false")}),
                  fauteRefus("SupSvcWDiplomesEchecModificationLiens_D", {std::stoi(k)})},
-                {appel(PD, "SupprimerTableauDeDiplomes", {T({k, "0"})}), composite("SupSvcWDiplomesUnDiplomeInvalide", "0")},
+                {appel(PD, "SupprimerTableauDeDiplomes", {T({k, "0"})}), fauteAvec("SupSvcWDiplomesUnDiplomeInvalide", {"0"})},
                 {appel(PD, "AccederDiplomeParIdentifiant", {paire("AIdentifiant", texte("ID-absent"))}),
                  faute("SupSvcWDiplomesIdentifiantIntrouvable_S", {"ID-absent"})},
                 {appel(PD, "ModifierDomaineDiplomeDansLeCours", {D(k), C, paire("ADomaine", "[53]")}),
                  faute("SupSvcWCoursSemaineHorsLimites_D", {52})},
                 {appel(PD, "DiplomesRegroupement", {paire("ARegroupement", k)}),
-                 composite("SupSvcWRegroupementsUnRegroupementInvalide", k)},
+                 fauteAvec("SupSvcWRegroupementsUnRegroupementInvalide", {k})},
                 {appel(PD, "ModifierNomDiplome", {D(k), paire("ANom", texte(nom2))}), z},
             };
             verifier(client, portHttp, refus);

@@ -120,12 +120,12 @@ TEST_F(ListePlannings, FirstPlanningGetsPort49500AndItsCreatorAdministersIt)
     ASSERT_NE(nullptr, lycee) << (messages.Textes.empty() ? "" : messages.Textes.back());
     EXPECT_EQ("49500", lycee->Port());
     EXPECT_TRUE(affecte(lycee->Numero(), 2, 1)) << "ABC administers the planning he created";
-    EXPECT_EQ(1, recus(CreationProfil));
+    EXPECT_EQ(1, requetes(CreationProfil));
     // The new planning takes number 1, to which ABC was assigned for his
     // login: his assignment changes group.
     EXPECT_EQ(1u, lycee->Numero());
-    EXPECT_EQ(1, recus(ModificationAffectation));
-    EXPECT_EQ(0, recus(CreationAffectation));
+    EXPECT_EQ(1, requetes(ModificationAffectation));
+    EXPECT_EQ(0, requetes(CreationAffectation));
     ASSERT_TRUE(qztest::attendreQue([&] { return frame->ListeProfils->Liste->RowCount() == 4; }));
     EXPECT_EQ("ABC", frame->TexteCellule("04", 0));
 
@@ -136,9 +136,9 @@ TEST_F(ListePlannings, FirstPlanningGetsPort49500AndItsCreatorAdministersIt)
     ASSERT_NE(nullptr, college);
     EXPECT_EQ("49501", college->Port());
     EXPECT_TRUE(affecte(college->Numero(), 2, 1));
-    EXPECT_EQ(1, recus(CreationAffectation));
+    EXPECT_EQ(1, requetes(CreationAffectation));
     creer(QString::fromUtf8("Lyc\xC3\xA9" "e"));
-    EXPECT_EQ(2, recus(CreationProfil));
+    EXPECT_EQ(2, requetes(CreationProfil));
     ASSERT_FALSE(messages.Textes.empty());
     EXPECT_EQ(TexteCle("ListeProfilsServeurEslEditionProfilsServeurNomDejaUtilise"), messages.Textes.back());
     EXPECT_EQ(2u, server->profiles().size());
@@ -163,7 +163,7 @@ TEST_F(ListePlannings, TheSupervisorIsNotAssignedToWhatHeCreates)
     ASSERT_NE(nullptr, p);
     EXPECT_EQ("49301", p->Port()) << "the free port after the highest";
     EXPECT_TRUE(server->assignments().empty());
-    EXPECT_EQ(0, recus(CreationAffectation));
+    EXPECT_EQ(0, requetes(CreationAffectation));
 }
 
 TEST_F(ListePlannings, RenameAndPortAreCheckedBeforeSending)
@@ -176,20 +176,20 @@ TEST_F(ListePlannings, RenameAndPortAreCheckedBeforeSending)
                                      "ABC", "secret"));
     ASSERT_NO_FATAL_FAILURE(ouvrir());
     modifier("01", 0, "Beta");
-    EXPECT_EQ(0, recus(ModificationProfil)) << "another planning's name";
+    EXPECT_EQ(0, requetes(ModificationProfil)) << "another planning's name";
     EXPECT_EQ(TexteCle("ListeProfilsServeurEslEditionProfilsServeurNomDejaUtilise"), messages.Textes.back());
     modifier("01", 0, "Alpha");
-    EXPECT_EQ(1, recus(ModificationProfil)) << "its own name again is sent unchanged";
+    EXPECT_EQ(1, requetes(ModificationProfil)) << "its own name again is sent unchanged";
     modifier("01", 0, "Gamma");
-    EXPECT_EQ(2, recus(ModificationProfil));
+    EXPECT_EQ(2, requetes(ModificationProfil));
     ASSERT_NE(nullptr, profilServeur("Gamma"));
 
     // Lines are now Beta, Gamma.
     modifier("09", 1, "49301");
-    EXPECT_EQ(2, recus(ModificationProfil)) << "another planning's port";
+    EXPECT_EQ(2, requetes(ModificationProfil)) << "another planning's port";
     EXPECT_EQ(TexteCle("ListeProfilsServeurEslEditionProfilsServeurPortTCPDejaUtilise"), messages.Textes.back());
     modifier("09", 1, "49600");
-    EXPECT_EQ(3, recus(ModificationProfil));
+    EXPECT_EQ(3, requetes(ModificationProfil));
     EXPECT_EQ("49600", profilServeur("Gamma")->Port());
 }
 
@@ -203,7 +203,7 @@ TEST_F(ListePlannings, DeletionAsksAndSendsOnce)
     QTest::mouseClick(vue(), Qt::LeftButton, {}, centre("02", 3));
     ASSERT_TRUE(frame->BtnSupprimerPlanning->isEnabled());
     frame->BtnSupprimerPlanning->Click();
-    EXPECT_EQ(1, recus(SuppressionProfil));
+    EXPECT_EQ(1, requetes(SuppressionProfil));
     EXPECT_TRUE(server->profiles().empty());
     EXPECT_EQ(TexteCle("ListeProfilsServeurConfirmezSuppressionDuServeurSelectionne"), messages.Textes.back());
     ASSERT_TRUE(qztest::attendreQue([&] { return frame->ListeProfils->Liste->RowCount() == 3; }));

@@ -5,7 +5,7 @@
 // seconds, and a second data client seeing the group.
 #include "shell/EcrListeProfilsUtilisateurs.h"
 
-#include "AdministrationLoopback.h"
+#include "tests/shell/AdministrationLoopback.h"
 
 #include "messaging/CommunicationTcp.h"
 #include "shell/TexteQt.h"
@@ -78,7 +78,7 @@ TEST(ProfilsUtilisateurs, ClearingARightClearsTheRightsThatDependOnIt)
     EXPECT_EQ(d.ConsultationOccProfs + d.ServicesEnseignants, 0);
 }
 
-class Profils : public qzadmin::AdministrationLoopback {
+class Profils : public qztest::AdministrationDemo {
 protected:
     std::unique_ptr<TFicheProfilsUtilisateurs> ouvrir(const std::string& connecte)
     {
@@ -140,7 +140,7 @@ TEST_F(Profils, CreatesAGroupGivesItRightsAndASecondClientSeesThem)
     auto f = ouvrir("SPR");
     EXPECT_TRUE(f->PanelDetailsAutorisations->isHidden());
     {
-        qzadmin::Saisies saisies({"Lecteurs"});
+        qztest::Saisies saisies({"Lecteurs"});
         TRynStringList* l = f->ListeProfilsUtilisateurs->Liste;
         QRect r;
         l->RectangleCellule(0, l->FixedRows() - 1, r);
@@ -148,7 +148,7 @@ TEST_F(Profils, CreatesAGroupGivesItRightsAndASecondClientSeesThem)
         EXPECT_TRUE(saisies.Epuisees());
     }
     ASSERT_TRUE(groupeServeur("Lecteurs"));
-    EXPECT_EQ(requetes(CM_CREER_GROUPE), 1u);
+    EXPECT_EQ(requetes(CM_CREER_GROUPE), 1);
     EXPECT_EQ(groupeServeur("Lecteurs")->Valeur, 900u);
 
     selectionner(*f, "Lecteurs");
@@ -165,7 +165,7 @@ TEST_F(Profils, CreatesAGroupGivesItRightsAndASecondClientSeesThem)
     EXPECT_FALSE(droit(groupeServeur("Lecteurs"), 34));
     EXPECT_FALSE(f->CaseACocher("SBPlacementAutomatique1")->isEnabled());
     EXPECT_FALSE(f->CaseACocher("SBPlacementAutomatique1")->Checked());
-    EXPECT_EQ(requetes(CM_MODIFIER_GROUPE), 1u) << "one modification per click";
+    EXPECT_EQ(requetes(CM_MODIFIER_GROUPE), 1) << "one modification per click";
     qztest::capturer(*f, "profils-utilisateurs-general");
 
     // Switched to consultation: five categories, the remembered general
@@ -175,7 +175,7 @@ TEST_F(Profils, CreatesAGroupGivesItRightsAndASecondClientSeesThem)
         modifier(*f, "Lecteurs", 1);
     }
     EXPECT_EQ(groupeServeur("Lecteurs")->Type, 3);
-    EXPECT_EQ(requetes(CM_MODIFIER_GROUPE), 2u);
+    EXPECT_EQ(requetes(CM_MODIFIER_GROUPE), 2);
     EXPECT_EQ(f->ListeCategorie->Liste->RowCount(), 1 + 5);
     EXPECT_EQ(f->BoiteVisible(), 0);
 
@@ -197,7 +197,7 @@ TEST_F(Profils, CreatesAGroupGivesItRightsAndASecondClientSeesThem)
     EXPECT_FALSE(droit(groupeServeur("Lecteurs"), 9));
     EXPECT_FALSE(f->CaseACocher("SBConsulterOccEnseignant1")->Checked());
     EXPECT_FALSE(f->CaseACocher("SBAutorisationProf1")->isEnabled());
-    EXPECT_EQ(requetes(CM_MODIFIER_GROUPE), 5u);
+    EXPECT_EQ(requetes(CM_MODIFIER_GROUPE), 5);
 
     const auto octets = groupeServeur("Lecteurs")->VersOctets();
     const std::string attendu = qztest::hexaMajuscules(std::vector<std::uint8_t>(octets.begin(), octets.end()));
@@ -220,17 +220,17 @@ TEST_F(Profils, DisconnectionDelayIsStoredInSeconds)
     EXPECT_TRUE(groupeServeur("Saisie")->Drapeau) << "the label's click ticks the box";
     ASSERT_TRUE(f->EditDelaiDeconnexion->isEnabled());
     {
-        qzadmin::Saisies saisies({"15"});
+        qztest::Saisies saisies({"15"});
         QTest::mouseClick(f->EditDelaiDeconnexion, Qt::LeftButton);
     }
     EXPECT_EQ(groupeServeur("Saisie")->Valeur, 900u);
     EXPECT_EQ(f->EditDelaiDeconnexion->text(), "15");
     {
-        qzadmin::Saisies saisies({""});
+        qztest::Saisies saisies({""});
         QTest::mouseClick(f->EditDelaiDeconnexion, Qt::LeftButton);
     }
     EXPECT_EQ(groupeServeur("Saisie")->Valeur, 900u) << "a cleared entry leaves the delay";
-    EXPECT_EQ(requetes(CM_MODIFIER_GROUPE), 2u);
+    EXPECT_EQ(requetes(CM_MODIFIER_GROUPE), 2);
 }
 
 TEST_F(Profils, TheAdministratorsGroupIsReadOnly)
@@ -245,7 +245,7 @@ TEST_F(Profils, TheAdministratorsGroupIsReadOnly)
     QTest::keyClick(l, Qt::Key_Delete);
     const std::string refus = TexteCle("ListeProfilsUtilisateursImpossibleModifierGroupeAministrateur");
     EXPECT_EQ(messages.Textes, (std::vector<std::string>{refus, refus, refus}));
-    EXPECT_EQ(requetes(CM_MODIFIER_GROUPE) + requetes(CM_SUPPRIMER_GROUPE), 0u);
+    EXPECT_EQ(requetes(CM_MODIFIER_GROUPE) + requetes(CM_SUPPRIMER_GROUPE), 0);
 
     // Its cells in the list's secondary colour.
     l->ViderSelection();
@@ -269,24 +269,24 @@ TEST_F(Profils, AGroupInUseIsChangedOnlyByTheSupervisor)
         modifier(*f, "Saisie", 0);
         EXPECT_EQ(messages.Textes,
                   std::vector<std::string>{TexteCle("ListeProfilsUtilisateursImpossibleModifierGroupeUtilise")});
-        EXPECT_EQ(requetes(CM_MODIFIER_GROUPE), 0u);
+        EXPECT_EQ(requetes(CM_MODIFIER_GROUPE), 0);
     }
     messages.Textes.clear();
     auto f = ouvrir("SPR");
     selectionner(*f, "Saisie");
     EXPECT_TRUE(f->CaseACocher("SBActiverUsageExclusif1")->isEnabled());
     {
-        qzadmin::Saisies saisies({"Administration"});
+        qztest::Saisies saisies({"Administration"});
         modifier(*f, "Saisie", 0);
     }
     EXPECT_EQ(messages.Textes, std::vector<std::string>{TexteCle("EcrAdminGroupeDejaExistant")});
-    EXPECT_EQ(requetes(CM_MODIFIER_GROUPE), 0u);
+    EXPECT_EQ(requetes(CM_MODIFIER_GROUPE), 0);
     {
-        qzadmin::Saisies saisies({"Saisie rapide"});
+        qztest::Saisies saisies({"Saisie rapide"});
         modifier(*f, "Saisie", 0);
     }
     EXPECT_TRUE(groupeServeur("Saisie rapide"));
-    EXPECT_EQ(requetes(CM_MODIFIER_GROUPE), 1u);
+    EXPECT_EQ(requetes(CM_MODIFIER_GROUPE), 1);
 
     // Its deletion question speaks of the assignments; "Non" keeps it.
     messages.Textes.clear();
@@ -300,7 +300,7 @@ TEST_F(Profils, AGroupInUseIsChangedOnlyByTheSupervisor)
     messages.ReponseQuestion = mrYes;
     QTest::keyClick(f->ListeProfilsUtilisateurs->Liste, Qt::Key_Delete);
     EXPECT_FALSE(groupeServeur("Saisie rapide"));
-    EXPECT_EQ(requetes(CM_SUPPRIMER_GROUPE), 1u);
+    EXPECT_EQ(requetes(CM_SUPPRIMER_GROUPE), 1);
     EXPECT_EQ(GroupeCourantFrame(), 0u);
     EXPECT_TRUE(f->PanelDetailsAutorisations->isHidden());
 }

@@ -4,7 +4,7 @@
 // nothing, and a second data client seeing the new user.
 #include "shell/EcrListeUtilisateurs.h"
 
-#include "AdministrationLoopback.h"
+#include "tests/shell/AdministrationLoopback.h"
 
 #include "messaging/CommunicationTcp.h"
 #include "shell/TexteQt.h"
@@ -34,7 +34,7 @@ TEST(MotDePasseMasque, EmptyForTheMarkerAndOneStarPerCharacter)
         EXPECT_EQ(TexteMotDePasseMasque(c.clair, c.marqueur), c.attendu) << c.clair;
 }
 
-class ListeUtilisateurs : public qzadmin::AdministrationLoopback {
+class ListeUtilisateurs : public qztest::AdministrationDemo {
 protected:
     std::unique_ptr<TFicheListeUtilisateurs> ouvrir(const std::string& connecte)
     {
@@ -70,7 +70,7 @@ protected:
         l->SelectionnerSeulement({colonne, ligne + l->FixedRows() - 1});
         l->SaisirModification({colonne, ligne + l->FixedRows() - 1});
     }
-    std::size_t requetesUtilisateurs() const
+    int requetesUtilisateurs() const
     {
         return requetes(CM_CREER_UTILISATEUR) + requetes(CM_MODIFIER_UTILISATEUR) + requetes(CM_SUPPRIMER_UTILISATEUR);
     }
@@ -119,7 +119,7 @@ TEST_F(ListeUtilisateurs, CreatesAUserThroughTheCreationLineAndASecondClientSees
     {
         // The code typed in lower case, then the name; the entry stops at the
         // administrator column.
-        qzadmin::Saisies saisies({"xyz", "Xavier Y."});
+        qztest::Saisies saisies({"xyz", "Xavier Y."});
         TRynStringList* l = f->ListeUtilisateurs->Liste;
         QRect r;
         l->RectangleCellule(0, l->FixedRows() - 1, r);
@@ -130,8 +130,8 @@ TEST_F(ListeUtilisateurs, CreatesAUserThroughTheCreationLineAndASecondClientSees
     ASSERT_TRUE(u);
     EXPECT_EQ(u->Affichage, "Xavier Y.");
     EXPECT_FALSE(u->AutoriseAdministrer);
-    EXPECT_EQ(requetes(CM_CREER_UTILISATEUR), 1u);
-    EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 2u) << "the flag, then the name";
+    EXPECT_EQ(requetes(CM_CREER_UTILISATEUR), 1);
+    EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 2) << "the flag, then the name";
     EXPECT_EQ(server->requestLog().size(), avant + 3);
     EXPECT_EQ(codes(*f), (std::vector<std::string>{"ABC", "DUP", "SPR", "XYZ"}));
     qztest::capturer(*f, "liste-utilisateurs-creation");
@@ -149,22 +149,22 @@ TEST_F(ListeUtilisateurs, CodeAndPasswordAreUpperCasedAndADuplicateCodeIsRefused
 {
     auto f = ouvrir("SPR");
     {
-        qzadmin::Saisies saisies({"abc"});
+        qztest::Saisies saisies({"abc"});
         modifier(*f, "DUP", 0);
     }
     EXPECT_EQ(messages.Textes, std::vector<std::string>{TexteCle("ListeUtilisateursEcrAdminLoginDejaExistant")});
-    EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 0u);
+    EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 0);
     ASSERT_TRUE(utilisateurServeur("DUP"));
 
     {
-        qzadmin::Saisies saisies({"dpl"});
+        qztest::Saisies saisies({"dpl"});
         modifier(*f, "DUP", 0);
     }
     ASSERT_TRUE(utilisateurServeur("DPL"));
-    EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 1u);
+    EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 1);
 
     {
-        qzadmin::Saisies saisies({"secret12abcd"});
+        qztest::Saisies saisies({"secret12abcd"});
         modifier(*f, "DPL", 3);
     }
     EXPECT_EQ(utilisateurServeur("DPL")->MotDePasse.ValeurEnClair(), "SECRET12ABCD");
@@ -173,12 +173,12 @@ TEST_F(ListeUtilisateurs, CodeAndPasswordAreUpperCasedAndADuplicateCodeIsRefused
         (void)image;
     }
     {
-        qzadmin::Saisies saisies({""});
+        qztest::Saisies saisies({""});
         modifier(*f, "DPL", 3);
     }
     EXPECT_TRUE(TBaseUtilisateurs::EstMotDePasseVide(utilisateurServeur("DPL")->MotDePasse))
         << "an empty password is stored as the marker";
-    EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 3u);
+    EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 3);
     EXPECT_TRUE(messages.Textes.size() == 1);
 }
 
@@ -210,7 +210,7 @@ TEST_F(ListeUtilisateurs, TheSupervisorIsProtectedAndRefusalsSendNothing)
     modifier(*f, "ABC", 2);
     EXPECT_EQ(messages.Textes,
               std::vector<std::string>{TexteCle("ListeUtilisateursEcrAdminUtilisateurEstAdministrateurDAuMoinsUnServeur")});
-    EXPECT_EQ(requetesUtilisateurs(), 0u);
+    EXPECT_EQ(requetesUtilisateurs(), 0);
     EXPECT_TRUE(utilisateurServeur("ABC")->AutoriseAdministrer);
 }
 
@@ -234,12 +234,12 @@ TEST_F(ListeUtilisateurs, WhatOnlyTheSupervisorMayDo)
                                         TexteCle("ListeUtilisateursEcrAdminModifMotPasseImpossible") + " '" + nomSpr +
                                             "' !",
                                         TexteCle("ListeUtilisateursImpossibleSupprimerUtilisateurAffecte")}));
-    EXPECT_EQ(requetesUtilisateurs(), 0u);
+    EXPECT_EQ(requetesUtilisateurs(), 0);
 
     // The lock is anyone's to toggle.
     modifier(*f, "DUP", 4);
     EXPECT_FALSE(utilisateurServeur("DUP")->MotDePasseModifiable);
-    EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 1u);
+    EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 1);
 }
 
 TEST_F(ListeUtilisateurs, DeletesAfterTheQuestionOnlyWhenAnsweredYes)
@@ -251,13 +251,13 @@ TEST_F(ListeUtilisateurs, DeletesAfterTheQuestionOnlyWhenAnsweredYes)
     QTest::keyClick(l, Qt::Key_Delete);
     EXPECT_EQ(messages.Textes, std::vector<std::string>{TexteCle("ListeUtilisateursConfirmerSuppression") + " 'DUP'?"});
     EXPECT_TRUE(utilisateurServeur("DUP"));
-    EXPECT_EQ(requetes(CM_SUPPRIMER_UTILISATEUR), 0u);
+    EXPECT_EQ(requetes(CM_SUPPRIMER_UTILISATEUR), 0);
 
     // The supervisor deletes even an assigned user.
     messages.ReponseQuestion = mrYes;
     QTest::keyClick(l, Qt::Key_Delete);
     EXPECT_FALSE(utilisateurServeur("DUP"));
-    EXPECT_EQ(requetes(CM_SUPPRIMER_UTILISATEUR), 1u);
+    EXPECT_EQ(requetes(CM_SUPPRIMER_UTILISATEUR), 1);
     EXPECT_EQ(codes(*f), (std::vector<std::string>{"ABC", "SPR"}));
     EXPECT_EQ(l->NombreLignesSelectionnees(), 0);
 }
@@ -277,7 +277,7 @@ TEST_F(ListeUtilisateurs, AfterAPasswordTheEntryGoesOnToTheNextUserWithoutOne)
 {
     auto f = ouvrir("SPR");
     {
-        qzadmin::Saisies saisies({""});
+        qztest::Saisies saisies({""});
         modifier(*f, "DUP", 3);
         EXPECT_TRUE(saisies.Epuisees());
     }
@@ -285,14 +285,14 @@ TEST_F(ListeUtilisateurs, AfterAPasswordTheEntryGoesOnToTheNextUserWithoutOne)
     // DUP had none: the entry goes on down the column to SPR, who has none
     // either, then ends at the bottom of the list.
     {
-        qzadmin::Saisies saisies({"d1", "s1", "jamais"});
+        qztest::Saisies saisies({"d1", "s1", "jamais"});
         modifier(*f, "DUP", 3);
         EXPECT_FALSE(saisies.Epuisees());
     }
     EXPECT_EQ(utilisateurServeur("DUP")->MotDePasse.ValeurEnClair(), "D1");
     EXPECT_EQ(utilisateurServeur("SPR")->MotDePasse.ValeurEnClair(), "S1");
     EXPECT_EQ(utilisateurServeur("ABC")->MotDePasse.ValeurEnClair(), "secret") << "ABC, above, is never reached";
-    EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 3u);
+    EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 3);
 }
 
 TEST_F(ListeUtilisateurs, FollowsAChangeMadeElsewhere)

@@ -5,7 +5,7 @@
 #include "shell/EcrListesAffectationUtilisateurs.h"
 
 #include "shell/EcranSelection.h"
-#include "tests/shell/AffectationsLoopback.h"
+#include "tests/shell/AdministrationLoopback.h"
 #include "tests/support/Captures.h"
 #include "ui/OLPNGImage.h"
 #include "ui/OLSkinListe.h"

@@ -2,7 +2,7 @@
 // chosen in it, against the loopback data server.
 #include "shell/EcranSelection.h"
 
-#include "tests/shell/AffectationsLoopback.h"
+#include "tests/shell/AdministrationLoopback.h"
 #include "tests/support/Captures.h"
 #include "ui/OLSkinListe.h"
 #include "ui/OLbsSkinCtrls.h"
@@ -132,7 +132,7 @@ TEST_F(Administrateurs, NoCandidateNoAdministrationGroupOrNoPlanning)
     // Every user allowed to administer works on BETA in another group.
     for (std::uint32_t u : {2u, 5u, 6u})
         ASSERT_TRUE(AffecterUtilisateur(u, 2, 3));
-    journal.clear();
+    server->clearRequestLog();
     EXPECT_FALSE(EditerAdministrateursProfil(fenetreAncre.get(), 3, false));
     EXPECT_EQ(messages.Textes, (std::vector<std::string>{TexteCle("EcranSelectionAucunAdministrateurDisponible")}));
     EXPECT_EQ(modales, 0);

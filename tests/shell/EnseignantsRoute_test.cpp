@@ -15,10 +15,8 @@ using namespace routesvcw;
 
 const char* const PE = "PortEnseignants";
 
-std::string texte(const std::string& t) { return qztest::TexteJson(t); }
 std::string E(const std::string& k) { return paire("AEnseignant", k); }
 std::string C(const std::string& k) { return paire("ACours", k); }
-std::string T(const std::vector<std::string>& k) { return paire("ATableau", tableau(k)); }
 std::string Nom(const std::string& t) { return paire("ANom", texte(t)); }
 std::string Prenom(const std::string& t) { return paire("APrenom", texte(t)); }
 std::string Code(const std::string& t) { return paire("ACode", texte(t)); }
@@ -28,31 +26,6 @@ std::string invalide(const std::string& cle)
 {
     return StringReplaceAll(faute("SupSvcWEnseignantsUnEnseignantInvalide"), "$1", cle);
 }
-std::string tries(std::vector<std::string> k)
-{
-    std::sort(k.begin(), k.end(),
-              [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
-    return tableau(k);
-}
-bool estCle(const std::string& k) { return !k.empty() && k.find_first_not_of("0123456789") == std::string::npos; }
-
-// An expected line; "*" accepts any answer but a fault.
-using Attendus = std::vector<std::pair<qztest::AppelSoap, std::string>>;
-
-void verifier(const std::string& client, std::uint16_t port, const Attendus& attendus)
-{
-    std::vector<qztest::AppelSoap> appels;
-    for (const auto& a : attendus)
-        appels.push_back(a.first);
-    const std::vector<std::string> r = lignesAppels(client, port, appels);
-    for (size_t i = 0; i < attendus.size(); ++i) {
-        const std::string& a = attendus[i].second;
-        if (a == "*")
-            EXPECT_FALSE(r[i].empty() || r[i].starts_with("{\"fault")) << attendus[i].first.Operation << " " << r[i];
-        else
-            EXPECT_EQ(r[i], a) << attendus[i].first.Operation << " " << attendus[i].first.Arguments;
-    }
-}
 
 class EnseignantsRoute : public RouteSvcW {};
 
@@ -60,11 +33,7 @@ class EnseignantsRoute : public RouteSvcW {};
 
 TEST_F(EnseignantsRoute, PortEnseignantsParLesDeuxClients)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     for (const std::string client : {"zeep", "suds"}) {
         SCOPED_TRACE(client);

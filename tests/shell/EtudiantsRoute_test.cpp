@@ -16,27 +16,13 @@ using namespace routesvcw;
 
 const char* const PE = "PortEtudiants";
 
-std::string texte(const std::string& t) { return qztest::TexteJson(t); }
 std::string E(const std::string& k) { return paire("AEtudiant", k); }
-std::string T(const std::vector<std::string>& k) { return paire("ATableau", tableau(k)); }
 std::string N(const std::string& t) { return paire("ANom", texte(t)); }
 std::string P(const std::string& t) { return paire("APrenom", texte(t)); }
 std::string I(const std::string& t) { return paire("AIdentifiant", texte(t)); }
 std::string Dn(const std::string& iso) { return paire("ADateDeNaissance", "{\"date\": \"" + iso + "\"}"); }
 std::string Dip(const std::string& k) { return paire("ADiplome", k); }
 std::string TD(const std::string& k) { return paire("ATDOption", k); }
-
-using Attendus = std::vector<std::pair<qztest::AppelSoap, std::string>>;
-
-void verifier(const std::string& client, std::uint16_t port, const Attendus& attendus)
-{
-    std::vector<qztest::AppelSoap> appels;
-    for (const auto& a : attendus)
-        appels.push_back(a.first);
-    const std::vector<std::string> r = lignesAppels(client, port, appels);
-    for (size_t i = 0; i < attendus.size(); ++i)
-        EXPECT_EQ(r[i], attendus[i].second) << attendus[i].first.Operation << " " << attendus[i].first.Arguments;
-}
 
 std::string invalide(const char* cle, const std::string& k) { return StringReplaceAll(faute(cle), "$1", k); }
 std::string etudiantInvalide(const std::string& k) { return invalide("SupSvcWEtudiantsUnEtudiantInvalide", k); }
@@ -81,11 +67,8 @@ protected:
 
 TEST_F(EtudiantsRoute, PortEtudiantsParLesDeuxClients)
 {
-    demarrerAvecEtudiants();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecEtudiants());
+    ASSERT_NO_FATAL_FAILURE(demarrerSonde());
 
     // A student of the demo in Seconde A, one of its half-groups and an
     // option; a student of Seconde B.

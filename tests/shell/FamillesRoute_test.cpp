@@ -43,35 +43,15 @@ const std::array<Genre, 7> Genres = {{
 }};
 constexpr int Salle = 4;
 
-std::string texte(const std::string& t) { return qztest::TexteJson(t); }
 std::string F(const std::string& k) { return paire("AFamille", k); }
 std::string R(const std::string& k) { return paire("ARubrique", k); }
-std::string T(const std::vector<std::string>& k) { return paire("ATableau", tableau(k)); }
 std::string L(const std::string& l) { return paire("ALibelle", texte(l)); }
 
-std::string hexa32(std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    return qztest::hexaMajuscules({static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                                   static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)});
-}
 std::string hexaChaine(const std::string& t)
 {
     std::vector<std::uint8_t> o{static_cast<std::uint8_t>(t.size())};
     o.insert(o.end(), t.begin(), t.end());
     return qztest::hexaMajuscules(o);
-}
-
-using Attendus = std::vector<std::pair<qztest::AppelSoap, std::string>>;
-
-void verifier(const std::string& client, std::uint16_t port, const Attendus& attendus)
-{
-    std::vector<qztest::AppelSoap> appels;
-    for (const auto& a : attendus)
-        appels.push_back(a.first);
-    const std::vector<std::string> r = lignesAppels(client, port, appels);
-    for (size_t i = 0; i < attendus.size(); ++i)
-        EXPECT_EQ(r[i], attendus[i].second) << attendus[i].first.Operation << " " << attendus[i].first.Arguments;
 }
 
 class FamillesRoute : public RouteSvcW {};
@@ -80,11 +60,7 @@ class FamillesRoute : public RouteSvcW {};
 
 TEST_F(FamillesRoute, PortFamillesParLesDeuxClients)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     // An element of each kind: the first key each kind's check accepts
     // (the demo base has 28 resources with the placeholders, 30 students).

@@ -49,11 +49,8 @@ struct Route : qztest::ProgrammeLoopback {};
 
 TEST_F(Route, IdentificationPublicationArretEtRedemarrageDuServiceWeb)
 {
-    preparer(platform::ApplicationKind::Windowed);
-    if (IsSkipped() || HasFatalFailure())
+    if (!demarrerFenetre())
         return;
-    construire({"quarzel-svcw"});
-    demarrer();
     TEcranClientNouveau* fenetre = application->EcranClient();
     TEcranLicence* licence = application->EcranLicence();
     ASSERT_TRUE(fenetre && licence);

@@ -15,17 +15,6 @@ namespace {
 
 using namespace routesvcw;
 
-std::string texte(const std::string& t) { return qztest::TexteJson(t); }
-
-std::string hexa32(std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    return qztest::hexaMajuscules({static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                                   static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)});
-}
-
-bool estCle(const std::string& l) { return !l.empty() && l.find_first_not_of("0123456789") == std::string::npos; }
-
 class JourneeAppelant : public RouteSvcW {
 protected:
     // The data server on the generated large-school base (managing its

@@ -1,9 +1,11 @@
 // The user-interface service of the screens' tests: keeps each message
-// (text) instead of showing it and answers as nobody would.
+// (text) instead of showing it and answers as nobody would; a question
+// (a "yes" button) gets ReponseQuestion when it is set.
 #pragma once
 
 #include "runtime/InterfaceUtilisateur.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@ namespace qztest {
 
 struct MessagesRetenus : TInterfaceSansFenetre {
     std::vector<std::string> Textes;
+    std::optional<int> ReponseQuestion;
     IInterfaceUtilisateur* precedent = nullptr;
     MessagesRetenus() { precedent = InstallerInterfaceUtilisateur(this); }
     ~MessagesRetenus() override { InstallerInterfaceUtilisateur(precedent); }
@@ -18,6 +21,8 @@ struct MessagesRetenus : TInterfaceSansFenetre {
                         TFenetre, bool) override
     {
         Textes.push_back(texte);
+        if (ReponseQuestion && (boutons & MDBYes))
+            return *ReponseQuestion;
         return ReponseNonInteractive(boutons);
     }
 };

@@ -10,14 +10,21 @@
 #include "runtime/InterfaceUtilisateur.h"
 #include "shell/ApplicationServiceWeb.h"
 #include "shell/ComposantsServiceWeb.h"
+#include "shell/EcrLicences.h"
 #include "shell/ModulesProgramme.h"
+#include "shell/SessionClient.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
+#include "ui/OLbsSkinCtrls.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -81,6 +88,42 @@ struct ProgrammeLoopback : ::testing::Test {
         application->Initialize();
         // Messages are logged, never left waiting for a click.
         InstallerInterfaceUtilisateur(nullptr);
+    }
+
+    // The windowed program as it runs: prepared, built and started; false
+    // when the test was skipped or failed on the way.
+    bool demarrerFenetre()
+    {
+        preparer(platform::ApplicationKind::Windowed);
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure())
+            return false;
+        construire({"quarzel-svcw"});
+        demarrer();
+        return true;
+    }
+
+    // Once the identification form shows, logs in as `code` (no password)
+    // and waits until the session is editing.
+    void identifier(const char* code)
+    {
+        TEcranLicence* licence = application->EcranLicence();
+        ASSERT_TRUE(licence);
+        TSessionClient& session = application->Session();
+        ASSERT_TRUE(attendreProgramme([&] { return licence->isVisible(); })) << int(session.EtatClient());
+        QTest::keyClicks(licence->EditLogin, code);
+        QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
+        ASSERT_TRUE(attendreProgramme([&] { return session.EtatClient() == EnEdition; }))
+            << int(session.EtatClient());
+    }
+
+    // How many requests of that code the data server received since the
+    // start or the last clearing of its log.
+    std::size_t requetes(std::uint32_t code) const
+    {
+        std::size_t n = 0;
+        for (const auto& r : serveur->requestLog())
+            n += r.code == code;
+        return n;
     }
 
     void TearDown() override

@@ -13,25 +13,11 @@ using namespace routesvcw;
 
 const char* const PR = "PortRegroupements";
 
-std::string texte(const std::string& t) { return qztest::TexteJson(t); }
 std::string G(const std::string& k) { return paire("ARegroupement", k); }
 std::string C(const std::string& k) { return paire("ACours", k); }
-std::string T(const std::vector<std::string>& k) { return paire("ATableau", tableau(k)); }
 std::string N(const std::string& t) { return paire("ANom", texte(t)); }
 std::string K(const std::string& t) { return paire("ACode", texte(t)); }
 std::string I(const std::string& t) { return paire("AIdentifiant", texte(t)); }
-
-using Attendus = std::vector<std::pair<qztest::AppelSoap, std::string>>;
-
-void verifier(const std::string& client, std::uint16_t port, const Attendus& attendus)
-{
-    std::vector<qztest::AppelSoap> appels;
-    for (const auto& a : attendus)
-        appels.push_back(a.first);
-    const std::vector<std::string> r = lignesAppels(client, port, appels);
-    for (size_t i = 0; i < attendus.size(); ++i)
-        EXPECT_EQ(r[i], attendus[i].second) << attendus[i].first.Operation << " " << attendus[i].first.Arguments;
-}
 
 std::string invalide(const std::string& cle)
 {
@@ -44,11 +30,7 @@ class RegroupementsRoute : public RouteSvcW {};
 
 TEST_F(RegroupementsRoute, PortRegroupementsParLesDeuxClients)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     // The demo's grouping "Secondes", one of its courses and its weeks there.
     const std::vector<std::string> l0 =

@@ -42,7 +42,6 @@ bool zeepDisponible()
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-using routesvcw::portLibre;
 using routesvcw::Processus;
 using routesvcw::faute;
 using routesvcw::fauteRefus;
@@ -77,7 +76,7 @@ bool portOuvert(std::uint16_t port)
     return s.waitForConnected(1000);
 }
 
-class RouteComplete : public ::testing::Test {
+class RouteComplete : public routesvcw::RouteSvcW {
 protected:
     virtual bool zeepNecessaire() const { return true; }
     void SetUp() override
@@ -85,54 +84,7 @@ protected:
         qztest::ensureCoreApplication();
         if (zeepNecessaire() && !zeepDisponible())
             GTEST_SKIP() << "python3 with zeep is not installed (scripts/install-deps)";
-        const fs::path bin = QZ_DOSSIER_BINAIRES;
-        service = bin / "shell" / "quarzel-svcw";
-        donnees = bin / "tools" / "qz-loopback-server";
-        ASSERT_TRUE(fs::exists(service) && fs::exists(donnees)) << "programs not built: " << service << " " << donnees;
-        portDonnees = portLibre();
-        portHttp = portLibre();
-
-        const fs::path d = dossier.path();
-        fs::create_directories(d / "identifiants");
-        fs::create_directories(d / "execution");
-        ASSERT_TRUE(EcrireFichierIdentifiants((d / "identifiants" / "login").string(), TIdentifiants{"ABC", "secret"}));
-        platform::SettingsStore::setFolders((d / "u").string(), (d / "m").string());
-        using platform::SettingsScope;
-        using platform::SettingsStore;
-        const std::string cle = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
-        ASSERT_EQ(platform::SettingsStatus::Ok,
-                  SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", "Derniere Sauvegarde",
-                                             "2030-01-01T00:00:00"));
-        ASSERT_EQ(platform::SettingsStatus::Ok, SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion",
-                                                                           "Adresse IP du Serveur", "127.0.0.1"));
-        ASSERT_EQ(platform::SettingsStatus::Ok,
-                  SettingsStore::writeString(SettingsScope::User, cle + "\\Connexion", "Port TCP du Serveur",
-                                             std::to_string(portDonnees)));
-        ASSERT_EQ(platform::SettingsStatus::Ok,
-                  SettingsStore::writeString(SettingsScope::User, cle, "AdresseIp", "127.0.0.1"));
-        ASSERT_EQ(platform::SettingsStatus::Ok,
-                  SettingsStore::writeInteger(SettingsScope::User, cle, "PortIp", portHttp));
-        platform::SettingsStore::setFolders("", "");
-
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("QZ_SETTINGS_USER_DIR", QString::fromStdString((d / "u").string()));
-        env.insert("QZ_SETTINGS_MACHINE_DIR", QString::fromStdString((d / "m").string()));
-        env.insert("CREDENTIALS_DIRECTORY", QString::fromStdString((d / "identifiants").string()));
-        env.insert("RUNTIME_DIRECTORY", QString::fromStdString((d / "execution").string()));
-        env.remove("NOTIFY_SOCKET");
-        env.remove("JOURNAL_STREAM");
-    }
-
-    std::unique_ptr<Processus> demarrerDonnees(
-        const fs::path& graine = fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed",
-        const QStringList& options = {})
-    {
-        auto p = std::make_unique<Processus>(env);
-        p->p.start(QString::fromStdString(donnees.string()),
-                   QStringList{"--port", QString::number(portDonnees), "--seed", QString::fromStdString(graine.string())}
-                       + options);
-        EXPECT_TRUE(p->attendre("loopback data server on", 1, 30000)) << p->sortie;
-        return p;
+        preparer();
     }
 
     // Calls Version with zeep; the answer's line, or "" with the error.
@@ -144,11 +96,6 @@ protected:
             return {};
         return s.Lignes[0];
     }
-
-    qztest::TempDir dossier;
-    fs::path service, donnees;
-    std::uint16_t portDonnees = 0, portHttp = 0;
-    QProcessEnvironment env;
 };
 
 const char* const Publie = "Service web publi";
@@ -164,8 +111,7 @@ protected:
 
 TEST_F(RouteCompleteSansClientSoap, OrdreRefuseJournaliseEtBaseRechargee)
 {
-    auto serveur = demarrerDonnees(fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed",
-                                   {"--test-refused-order"});
+    auto serveur = demarrerDonnees(graineDemo(), {"--test-refused-order"});
     Processus svc(env);
     svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc", "--verbose"});
     // The server pushes an order that the places table refuses once the base
@@ -317,10 +263,6 @@ std::string cles(std::string ligne)
     return ligne;
 }
 
-
-// The requests the loopback data server received, from its verbose trace.
-int requetesRecues(const Processus& serveur) { return serveur.compter(" <- 0x"); }
-
 // The calls over every family and every one-off operation of the subjects
 // port on subject `a` (created by the test), `b` (another one, deleted at
 // the end) and `c` (one of the base's).
@@ -378,12 +320,7 @@ TEST_F(RouteComplete, PortMatieresParLesDeuxClients)
 {
     if (!qztest::ClientsSoapDisponibles())
         GTEST_SKIP() << "python3 with zeep and suds is not installed (scripts/install-deps)";
-    auto serveur = demarrerDonnees(GraineDemo, {"--verbose"});
-    Processus svc(env);
-    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
-    ASSERT_TRUE(svc.attendre(Publie, 1, 60000)) << svc.sortie;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     // Creations and searches (zeep): two subjects for each client.
     const std::vector<qztest::AppelSoap> creations = {
@@ -414,7 +351,7 @@ TEST_F(RouteComplete, PortMatieresParLesDeuxClients)
     })) << sonde.journal();
 
     // Every family, with each client on its own subjects.
-    const int recuesAvantFamilles = requetesRecues(*serveur);
+    const int recuesAvantFamilles = serveur->requetes();
     for (const auto& [client, x, y, avecIdentifiant] :
          {std::tuple{"zeep", a, b, true}, std::tuple{"suds", a2, b2, false}}) {
         SCOPED_TRACE(client);
@@ -447,10 +384,10 @@ TEST_F(RouteComplete, PortMatieresParLesDeuxClients)
     }
 
     // The changes above went to the data server (and the trace shows them).
-    EXPECT_GE(requetesRecues(*serveur) - recuesAvantFamilles, 2 * 12);
+    EXPECT_GE(serveur->requetes() - recuesAvantFamilles, 2 * 12);
 
     // Refusals: bad keys, padded and too long texts, out of range values.
-    const int recuesAvant = requetesRecues(*serveur);
+    const int recuesAvant = serveur->requetes();
     const std::vector<qztest::AppelSoap> refus = {
         {"PortMatieres", "ModifierLibelleMatiere", "[[\"AMatiere\", 0], [\"ALibelle\", \"X\"]]"},
         {"PortMatieres", "ModifierLibelleMatiere", "[[\"AMatiere\", " + a + "], [\"ALibelle\", \" X\"]]"},
@@ -490,7 +427,7 @@ TEST_F(RouteComplete, PortMatieresParLesDeuxClients)
     EXPECT_NE(http.received().find("<faultcode>SOAP-ENV:Client</faultcode><faultstring>Entier attendu pour AMatiere<"),
               std::string::npos)
         << http.received();
-    EXPECT_EQ(requetesRecues(*serveur), recuesAvant) << serveur->sortie.substr(serveur->sortie.size() - 2000);
+    EXPECT_EQ(serveur->requetes(), recuesAvant) << serveur->sortie.substr(serveur->sortie.size() - 2000);
 }
 
 // The literal form of the messages, with zeep: scalars, arrays of keys and
@@ -578,13 +515,7 @@ std::string cleLue(std::string ligne)
     return cles(ligne);
 }
 
-// The network image of a 32-bit identifier, as the probe writes it.
-std::string hexa32(std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    return qztest::hexaMajuscules({static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                                   static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)});
-}
+using routesvcw::hexa32;
 
 // The network image of a module or curriculum: label string[30], code string[20].
 std::string hexaLibelleCode(const std::string& libelle, const std::string& code)
@@ -750,12 +681,7 @@ TEST_F(RouteComplete, PortModulesCursusParLesDeuxClients)
 {
     if (!qztest::ClientsSoapDisponibles())
         GTEST_SKIP() << "python3 with zeep and suds is not installed (scripts/install-deps)";
-    auto serveur = demarrerDonnees(GraineDemo, {"--verbose"});
-    Processus svc(env);
-    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
-    ASSERT_TRUE(svc.attendre(Publie, 1, 60000)) << svc.sortie;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     for (const std::string client : {"zeep", "suds"}) {
         SCOPED_TRACE(client);
@@ -840,7 +766,7 @@ TEST_F(RouteComplete, PortModulesCursusParLesDeuxClients)
             })) << sonde.journal();
 
             // Refusals send nothing; so do a stored name and a relation already made.
-            const int recuesAvant = requetesRecues(*serveur);
+            const int recuesAvant = serveur->requetes();
             const std::vector<std::pair<qztest::AppelSoap, std::string>> refus = {
                 {appelMC("CreerModule", {paire("ANom", "\" X\""), paire("ACode", "\"\"")}),
                  faute("SupSvcWModulesCursusLibelleModuleAvecEspaces")},
@@ -875,7 +801,7 @@ TEST_F(RouteComplete, PortModulesCursusParLesDeuxClients)
             const std::vector<std::string> rr = lignesAppels(client, portHttp, ar);
             for (size_t i = 0; i < refus.size(); ++i)
                 EXPECT_EQ(rr[i], refus[i].second) << refus[i].first.Operation;
-            EXPECT_EQ(requetesRecues(*serveur), recuesAvant) << serveur->sortie.substr(serveur->sortie.size() - 2000);
+            EXPECT_EQ(serveur->requetes(), recuesAvant) << serveur->sortie.substr(serveur->sortie.size() - 2000);
         }
 
         // The subject types' own operations, then the deletions.

@@ -10,6 +10,7 @@
 #include "runtime/SysUtils.h"
 #include "shell/Identifiants.h"
 #include "tests/support/AppelsSoap.h"
+#include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcess>
@@ -20,10 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace routesvcw {
 
@@ -91,6 +96,13 @@ protected:
         qztest::ensureCoreApplication();
         if (!qztest::ClientsSoapDisponibles())
             GTEST_SKIP() << "python3 with zeep and suds is not installed (scripts/install-deps)";
+        preparer();
+    }
+
+    // The programs, two free ports, the credentials and both programs'
+    // settings in the test's folder, the environment they run in.
+    void preparer()
+    {
         const fs::path bin = QZ_DOSSIER_BINAIRES;
         service = bin / "shell" / "quarzel-svcw";
         donnees = bin / "tools" / "qz-loopback-server";
@@ -130,32 +142,49 @@ protected:
     // The demo seed of the loopback server.
     static fs::path graineDemo() { return fs::path(QZ_DOSSIER_SOURCES) / "tools" / "loopback" / "demo.seed"; }
 
+    // The data server alone on `graine`, with these options, once it listens.
+    std::unique_ptr<Processus> demarrerDonnees(const fs::path& graine = graineDemo(), const QStringList& options = {})
+    {
+        auto p = std::make_unique<Processus>(env);
+        p->p.start(QString::fromStdString(donnees.string()),
+                   QStringList{"--port", QString::number(portDonnees), "--seed", QString::fromStdString(graine.string())} +
+                       options);
+        EXPECT_TRUE(p->attendre("loopback data server on", 1, 30000)) << p->sortie;
+        return p;
+    }
+
     // The data server on the demo seed (or `graine`), then the service once
     // it has published.
     void demarrer(const fs::path& graine = graineDemo())
     {
-        serveur = std::make_unique<Processus>(env);
-        serveur->p.start(QString::fromStdString(donnees.string()),
-                         QStringList{"--port", QString::number(portDonnees), "--seed",
-                                     QString::fromStdString(graine.string()), "--verbose"});
-        ASSERT_TRUE(serveur->attendre("loopback data server on", 1, 30000)) << serveur->sortie;
+        serveur = demarrerDonnees(graine, {"--verbose"});
+        ASSERT_TRUE(serveur->compter("loopback data server on") >= 1) << serveur->sortie;
         svc = std::make_unique<Processus>(env);
         svc->p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
         ASSERT_TRUE(svc->attendre("Service web publi", 1, 60000)) << svc->sortie;
     }
+
+    // demarrer(), then the data probe logged in as "ABC" to the same data
+    // server, its base loaded.
+    void demarrerAvecSonde(const fs::path& graine = graineDemo())
+    {
+        ASSERT_NO_FATAL_FAILURE(demarrer(graine));
+        ASSERT_NO_FATAL_FAILURE(demarrerSonde());
+    }
+    void demarrerSonde() { ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal(); }
 
     qztest::TempDir dossier;
     fs::path service, donnees;
     std::uint16_t portDonnees = 0, portHttp = 0;
     QProcessEnvironment env;
     std::unique_ptr<Processus> serveur, svc; // the service ends first
+    qztest::SondeDonnees sonde;               // and the probe before it
 };
 
-// The JSON line of a fault as the clients' runner writes it: the text of a
-// message key, formatted, ASCII with \u escapes.
-inline std::string faute(const std::string& cle, std::initializer_list<FormatArg> arguments = {})
+// The JSON line of a fault as the clients' runner writes it: the text,
+// ASCII with \u escapes.
+inline std::string fauteTexte(const std::string& texte)
 {
-    const std::string texte = Format(TraduireCleTexte(cle), arguments);
     static const char hex[] = "0123456789abcdef";
     std::string r = "{\"fault\": \"";
     for (unsigned char o : texte) {
@@ -169,6 +198,12 @@ inline std::string faute(const std::string& cle, std::initializer_list<FormatArg
             r += std::string("\\u00") + hex[o >> 4] + hex[o & 15];
     }
     return r + "\"}";
+}
+
+// The fault line of a message key's text, formatted.
+inline std::string faute(const std::string& cle, std::initializer_list<FormatArg> arguments = {})
+{
+    return fauteTexte(Format(TraduireCleTexte(cle), arguments));
 }
 
 // The fault line of a change the model refused: the key's text, CR LF, the server-error text.
@@ -220,6 +255,57 @@ inline qztest::AppelSoap appel(const std::string& port, const std::string& op,
                                std::initializer_list<std::string> paires = {})
 {
     return {port, op, tableau(std::vector<std::string>(paires))};
+}
+
+// A text argument as the clients' runner reads it.
+inline std::string texte(const std::string& t) { return qztest::TexteJson(t); }
+// An array of keys, as an argument.
+inline std::string T(const std::vector<std::string>& cles) { return paire("ATableau", tableau(cles)); }
+
+// An identifier's four bytes as the data probe lists them (upper-case hex).
+inline std::string hexa32(std::int32_t v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    return qztest::hexaMajuscules({static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                                   static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)});
+}
+
+// Keys sorted as numbers, as an array.
+inline std::string tries(std::vector<std::string> k)
+{
+    std::sort(k.begin(), k.end(),
+              [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
+    return tableau(k);
+}
+inline bool estCle(const std::string& k) { return !k.empty() && k.find_first_not_of("0123456789") == std::string::npos; }
+// The first element of an array line ("[12, 14]" gives "12").
+inline std::string premier(const std::string& l) { return l.substr(1, l.find_first_of(",]") - 1); }
+
+// The fault line of that key with $1, $2 ... replaced by the elements.
+inline std::string fauteAvec(const std::string& cle, const std::vector<std::string>& elements)
+{
+    std::string f = faute(cle);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        f = StringReplaceAll(f, "$" + std::to_string(i + 1), elements[i]);
+    return f;
+}
+
+// Calls with the line each must answer; "*" accepts any answer but a fault.
+using Attendus = std::vector<std::pair<qztest::AppelSoap, std::string>>;
+
+inline void verifier(const std::string& client, std::uint16_t port, const Attendus& attendus)
+{
+    std::vector<qztest::AppelSoap> appels;
+    for (const auto& a : attendus)
+        appels.push_back(a.first);
+    const std::vector<std::string> r = lignesAppels(client, port, appels);
+    for (std::size_t i = 0; i < attendus.size(); ++i) {
+        const std::string& a = attendus[i].second;
+        if (a == "*")
+            EXPECT_FALSE(r[i].empty() || r[i].starts_with("{\"fault")) << attendus[i].first.Operation << " " << r[i];
+        else
+            EXPECT_EQ(r[i], a) << attendus[i].first.Operation << " " << attendus[i].first.Arguments;
+    }
 }
 
 } // namespace routesvcw

@@ -14,40 +14,12 @@ using namespace routesvcw;
 
 const char* const PS = "PortSalles";
 
-std::string texte(const std::string& t) { return qztest::TexteJson(t); }
 std::string S(const std::string& k) { return paire("ASalle", k); }
 std::string G(const std::string& k) { return paire("AGroupeDeSalles", k); }
 std::string C(const std::string& k) { return paire("ACours", k); }
-std::string T(const std::vector<std::string>& k) { return paire("ATableau", tableau(k)); }
 std::string Nom(const std::string& t) { return paire("ANom", texte(t)); }
 std::string Code(const std::string& t) { return paire("ACode", texte(t)); }
 std::string Rang(int r) { return paire("ARang", std::to_string(r)); }
-std::string composite(const std::string& cle, const std::vector<std::string>& elements)
-{
-    std::string f = faute(cle);
-    for (size_t i = 0; i < elements.size(); ++i)
-        f = StringReplaceAll(f, "$" + std::to_string(i + 1), elements[i]);
-    return f;
-}
-// Keys sorted as numbers.
-std::string tries(std::vector<std::string> k)
-{
-    std::sort(k.begin(), k.end(),
-              [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
-    return tableau(k);
-}
-
-using Attendus = std::vector<std::pair<qztest::AppelSoap, std::string>>;
-
-void verifier(const std::string& client, std::uint16_t port, const Attendus& attendus)
-{
-    std::vector<qztest::AppelSoap> appels;
-    for (const auto& a : attendus)
-        appels.push_back(a.first);
-    const std::vector<std::string> r = lignesAppels(client, port, appels);
-    for (size_t i = 0; i < attendus.size(); ++i)
-        EXPECT_EQ(r[i], attendus[i].second) << attendus[i].first.Operation << " " << attendus[i].first.Arguments;
-}
 
 class SallesRoute : public RouteSvcW {};
 
@@ -55,11 +27,7 @@ class SallesRoute : public RouteSvcW {};
 
 TEST_F(SallesRoute, PortSallesParLesDeuxClients)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     for (const std::string client : {"zeep", "suds"}) {
         SCOPED_TRACE(client);
@@ -79,7 +47,7 @@ TEST_F(SallesRoute, PortSallesParLesDeuxClients)
         const std::string a101 = d[2], a102 = d[3], labo = d[4], gym = d[5], s1 = d[6], s2 = d[7];
         for (const std::string& k : {a101, a102, labo, gym, s1, s2})
             ASSERT_EQ(k.find_first_not_of("0123456789"), std::string::npos) << k;
-        EXPECT_EQ(d[8], composite("SupSvcWSallesUneSalleInvalide", {"0"}));
+        EXPECT_EQ(d[8], fauteAvec("SupSvcWSallesUneSalleInvalide", {"0"}));
         // Room groups are listed, not counted.
         EXPECT_EQ(std::count(d[1].begin(), d[1].end(), ',') + 1, std::stoi(d[0]) + 1) << d[1];
 
@@ -132,7 +100,7 @@ TEST_F(SallesRoute, PortSallesParLesDeuxClients)
             {appel(PS, "AjouterSalleAuGroupeDeSalles", {S(s1), G(bat)}), z},
             {appel(PS, "SallesGroupeDeSalles", {G(bat)}), tries({a101, a102, labo, s1})},
             {appel(PS, "EnleverSalleDuGroupeDeSalles", {S(s1), G(bat)}), z},
-            {appel(PS, "GroupeDeSallesSalle", {S(s1)}), composite("SupSvcWSallesUneSalleSansGroupe", {s1})},
+            {appel(PS, "GroupeDeSallesSalle", {S(s1)}), fauteAvec("SupSvcWSallesUneSalleSansGroupe", {s1})},
             {appel(PS, "CoursSalleEntre2Dates",
                    {S(a101), paire("ADate1", "{\"date\": \"2020-01-06\"}"),
                     paire("ADate2", "{\"date\": \"2020-02-01\"}")}),
@@ -174,16 +142,16 @@ TEST_F(SallesRoute, PortSallesParLesDeuxClients)
                  faute("SupSvcWSallesACodeTropLong_D", {16})},
                 {appel(PS, "ModifierNomSalle", {S(s1), Nom(neuf)}), z},
                 {appel(PS, "ModifierCapaciteSalle", {S(gym), paire("ACapacite", "60")}), z},
-                {appel(PS, "NomSalle", {S("0")}), composite("SupSvcWSallesUneSalleInvalide", {"0"})},
+                {appel(PS, "NomSalle", {S("0")}), fauteAvec("SupSvcWSallesUneSalleInvalide", {"0"})},
                 {appel(PS, "SallesGroupeDeSalles", {G(gym)}),
                  faute("SupSvcWSallesPasUnGroupeDeSalles_D", {std::stoi(gym)})},
                 {appel(PS, "AjouterSalleAuGroupeDeSalles", {S(a101), G(bat)}), z},
                 {appel(PS, "ModifierDomaineSalleDansLeCours", {S(bat), Rang(2), C(cours), paire("ADomaine", "[1]")}),
                  faute("SupSvcWSallesRangDoitEtreUn_DD", {std::stoi(bat), std::stoi(cours)})},
                 {appel(PS, "ExtraireSalle", {S(a101), paire("AEstExtraite", "true")}),
-                 composite("SupSvcWSallesExtractionUneSalleDansGroupeDeSalles", {a101})},
+                 fauteAvec("SupSvcWSallesExtractionUneSalleDansGroupeDeSalles", {a101})},
                 {appel(PS, "SupprimerTableauDeSalles", {T({s1, "0"})}),
-                 composite("SupSvcWSallesUneSalleInvalide", {"0"})},
+                 fauteAvec("SupSvcWSallesUneSalleInvalide", {"0"})},
             };
             verifier(client, portHttp, refus);
             EXPECT_EQ(serveur->requetes(), avant) << serveur->sortie.substr(serveur->sortie.size() - 2000);

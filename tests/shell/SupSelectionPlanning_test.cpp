@@ -18,6 +18,7 @@ class PlanningsEnService : public qztest::AdministrationLoopback {
 protected:
     void SetUp() override
     {
+        AdministrationLoopback::SetUp();
         ASSERT_NO_FATAL_FAILURE(demarrer("group number=1 name=Administration type=0\n"
                                          "user number=1 code=SPR password= admin=1\n"
                                          "user number=2 code=ABC password=secret admin=1\n"

@@ -15,32 +15,11 @@ using namespace routesvcw;
 const char* const PT = "PortTDOptions";
 const char* const PD = "PortDiplomes";
 
-std::string texte(const std::string& t) { return qztest::TexteJson(t); }
 std::string P(const std::string& k) { return paire("APartition", k); }
 std::string G(const std::string& k) { return paire("ATDOption", k); }
 std::string D(const std::string& k) { return paire("ADiplome", k); }
-std::string T(const std::vector<std::string>& k) { return paire("ATableau", tableau(k)); }
 std::string N(const std::string& t) { return paire("ANom", texte(t)); }
 std::string C(const std::string& t) { return paire("ACode", texte(t)); }
-
-std::string hexa32(std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    return qztest::hexaMajuscules({static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                                   static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)});
-}
-
-using Attendus = std::vector<std::pair<qztest::AppelSoap, std::string>>;
-
-void verifier(const std::string& client, std::uint16_t port, const Attendus& attendus)
-{
-    std::vector<qztest::AppelSoap> appels;
-    for (const auto& a : attendus)
-        appels.push_back(a.first);
-    const std::vector<std::string> r = lignesAppels(client, port, appels);
-    for (size_t i = 0; i < attendus.size(); ++i)
-        EXPECT_EQ(r[i], attendus[i].second) << attendus[i].first.Operation << " " << attendus[i].first.Arguments;
-}
 
 // The elements of an array line ("[12, 14]").
 std::vector<std::string> elements(const std::string& l)
@@ -62,12 +41,6 @@ bool contient(const std::string& ligne, const std::string& cle)
     const auto e = elements(ligne);
     return std::find(e.begin(), e.end(), cle) != e.end();
 }
-bool estCle(const std::string& l) { return !l.empty() && l.find_first_not_of("0123456789") == std::string::npos; }
-
-std::string composite(const std::string& cle, const std::string& element)
-{
-    return StringReplaceAll(faute(cle), "$1", element);
-}
 
 class TDOptionsRoute : public RouteSvcW {};
 
@@ -75,11 +48,7 @@ class TDOptionsRoute : public RouteSvcW {};
 
 TEST_F(TDOptionsRoute, PortTDOptionsParLesDeuxClients)
 {
-    demarrer();
-    if (HasFatalFailure())
-        return;
-    qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal();
+    ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
 
     // The demo's diploma "Seconde A" with its partitions "Langues" and
     // "Demi-groupes", its grouping, one of its courses, a curriculum.
@@ -262,8 +231,8 @@ TEST_F(TDOptionsRoute, PortTDOptionsParLesDeuxClients)
                  faute("SupSvcWTDOptionsEffectifTropGrand")},
                 {appel(PT, "ModifierEffectifSaisiTDOption", {G(tk), paire("AEffectif", "25")}), z},
                 {appel(PT, "ModifierCursusTDOption", {G(tk), paire("ACursus", "0")}),
-                 composite("SupSvcWModulesCursusUnCursusInvalide", "0")},
-                {appel(PT, "PartitionTD", {paire("ATD", ok)}), composite("SupSvcWTDOptionsUnTDInvalide", ok)},
+                 fauteAvec("SupSvcWModulesCursusUnCursusInvalide", {"0"})},
+                {appel(PT, "PartitionTD", {paire("ATD", ok)}), fauteAvec("SupSvcWTDOptionsUnTDInvalide", {ok})},
                 {appel(PT, "ClesPartitionsValidesTableauDePartitions", {T({pk})}), tableau({pk})},
                 {appel(PT, "ModifierNomPartition", {P(pk), N(" X")}), faute("SupSvcWTDOptionsNomPartitionAvecEspaces")},
                 {appel(PT, "ModifierNomPartition", {P(pk), N("Q " + x)}), z},
@@ -279,9 +248,9 @@ TEST_F(TDOptionsRoute, PortTDOptionsParLesDeuxClients)
                 {appel(PT, "ModifierDomaineTDOptionDansLeCours", {G(tk), K, paire("ADomaine", "[53]")}),
                  faute("SupSvcWCoursSemaineHorsLimites_D", {52})},
                 {appel(PT, "SupprimerTableauDePartitions", {T({pk, "0"})}),
-                 composite("SupSvcWTDOptionsUnePartitionInvalide", "0")},
+                 fauteAvec("SupSvcWTDOptionsUnePartitionInvalide", {"0"})},
                 {appel(PT, "TDOptionsRegroupement", {paire("ARegroupement", tk)}),
-                 composite("SupSvcWRegroupementsUnRegroupementInvalide", tk)},
+                 fauteAvec("SupSvcWRegroupementsUnRegroupementInvalide", {tk})},
             };
             verifier(client, portHttp, refus);
             EXPECT_EQ(serveur->requetes(), avant) << serveur->sortie.substr(serveur->sortie.size() - 2000);

@@ -37,11 +37,6 @@
 
 namespace {
 
-bool attendre(const std::function<bool()>& condition, int ms = 20000)
-{
-    return qztest::attendreProgramme(condition, ms);
-}
-
 struct RouteUtilisateurs : qztest::ProgrammeLoopback {};
 
 } // namespace
@@ -62,26 +57,12 @@ void cliquerLigneCreation(TOLSkinListe* liste)
 
 TEST_F(RouteUtilisateurs, TheSupervisorCreatesAUserAndAGroupFromTheMainWindow)
 {
-    preparer(platform::ApplicationKind::Windowed);
-    if (IsSkipped() || HasFatalFailure())
+    if (!demarrerFenetre())
         return;
-    construire({"quarzel-svcw"});
-    demarrer();
     TEcranClientNouveau* fenetre = application->EcranClient();
-    TEcranLicence* licence = application->EcranLicence();
-    ASSERT_TRUE(fenetre && licence);
-    TSessionClient& session = application->Session();
-    ASSERT_TRUE(attendre([&] { return licence->isVisible(); })) << int(session.EtatClient());
-    QTest::keyClicks(licence->EditLogin, "SPR");
-    QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
-    ASSERT_TRUE(attendre([&] { return session.EtatClient() == EnEdition; })) << int(session.EtatClient());
+    ASSERT_TRUE(fenetre);
+    ASSERT_NO_FATAL_FAILURE(identifier("SPR"));
     serveur->clearRequestLog();
-    const auto requetes = [&](std::uint32_t code) {
-        std::size_t n = 0;
-        for (const auto& r : serveur->requestLog())
-            n += r.code == code;
-        return n;
-    };
 
     // The users list.
     ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "LST_UTIL", false, false));

@@ -1,5 +1,6 @@
 #include "webservice/SvcWCours.h"
 
+#include "AppelsSvcW.h"
 #include "../model/BaseModeleEssai.h"
 
 #include "dataclient/SupTraitement.h"
@@ -30,7 +31,7 @@ constexpr uint32_t CodeSuppressionEnsemble = 0x80190301u;
 // 30 minutes a day from 08h00: the course types "Aucun" and "TD", a
 // subject and three simple courses of 2 slots in weeks 1 to 52 (made in
 // exclusive mode; a test turns to client mode to see the requests).
-class SvcWCours : public BaseModeleEssai {
+class SvcWCours : public BaseModeleEssai, public AppelsSvcW<SvcWCours> {
 protected:
     void SetUp() override
     {
@@ -65,37 +66,9 @@ protected:
         BaseModeleEssai::TearDown();
     }
 
-    static ValeurSoap Appeler(const std::string& nom, ArgumentsSoap args)
-    {
-        const OperationSoap* op = TableOperationsSvcW().Chercher(nom);
-        if (!op)
-            throw std::runtime_error("pas d'operation " + nom);
-        return op->Gestionnaire(args);
-    }
-    static uint32_t Cle(const std::string& nom, ArgumentsSoap args) { return std::get<uint32_t>(Appeler(nom, args)); }
-    static V Cles(const std::string& nom, ArgumentsSoap args) { return std::get<V>(Appeler(nom, args)); }
-    static std::string Refus(const std::string& nom, ArgumentsSoap args)
-    {
-        try {
-            Appeler(nom, std::move(args));
-        } catch (const ERemotableException& e) {
-            return e.message();
-        }
-        return "(accepte)";
-    }
-    static std::string Texte(const std::string& cle, std::initializer_list<FormatArg> args = {})
-    {
-        return Format(TraduireCleTexte(cle), args);
-    }
-    static std::string Serveur() { return "\r\n" + TraduireCleTexte("SupSvcWImplementationsErreurServeur"); }
     static std::string Composite(const std::string& cause, std::initializer_list<uint32_t> elements)
     {
-        TypeChaineComposee c;
-        InitialiserChaineComposeeCles("SupSvcWCoursUnCours" + cause, "SupSvcWCoursDeuxCours" + cause + "s",
-                                      "SupSvcWCoursTroisCours" + cause + "s", c);
-        for (uint32_t e : elements)
-            AjouterAChaineComposee(IntToStr(e), c);
-        return ChaineComposeeEnTexte(c);
+        return CompositePort("SupSvcWCours", "UnCours", "Cours", cause, elements);
     }
     static TypeCours Lire(uint32_t cle)
     {

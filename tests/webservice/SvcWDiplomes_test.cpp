@@ -1,5 +1,6 @@
 #include "webservice/SvcWDiplomes.h"
 
+#include "AppelsSvcW.h"
 #include "../model/BaseModeleEssai.h"
 
 #include "localisation/Traduction.h"
@@ -24,16 +25,12 @@ constexpr const char* Defaut = "SupConstD\xE9" "faut2";
 // The diplomas port over a whole local base (exclusive mode, the
 // supervisor connected): the placeholders, two diplomas, a grouping and a
 // curriculum.
-class SvcWDiplomes : public BaseModeleEssai {
+class SvcWDiplomes : public BaseModeleEssai, public AppelsSvcW<SvcWDiplomes> {
 protected:
     void SetUp() override
     {
         BaseModeleEssai::SetUp();
-        TypeProfilServeur profil;
-        profil.DefinirNumero(1);
-        profil.DefinirNom("Principal");
-        profil.DefinirPort("49152");
-        ASSERT_TRUE(BaseUtilisateurs().InsererProfilServeur(profil));
+        ASSERT_NO_FATAL_FAILURE(ProfilPrincipal());
         gestionParEleves = GestionParEleves;
         GestionParEleves = true;
         services = std::make_unique<TServicesFactices>(true);
@@ -53,47 +50,15 @@ protected:
         BaseModeleEssai::TearDown();
     }
 
-    static ValeurSoap Appeler(const std::string& nom, ArgumentsSoap args)
-    {
-        const OperationSoap* op = TableOperationsSvcW().Chercher(nom);
-        if (!op)
-            throw std::runtime_error("pas d'operation " + nom);
-        return op->Gestionnaire(args);
-    }
-    static uint32_t Cle(const std::string& nom, ArgumentsSoap args) { return std::get<uint32_t>(Appeler(nom, args)); }
-    static V Cles(const std::string& nom, ArgumentsSoap args) { return std::get<V>(Appeler(nom, args)); }
-    static std::string Chaine(const std::string& nom, ArgumentsSoap args)
-    {
-        return std::get<std::string>(Appeler(nom, args));
-    }
-    static std::string Refus(const std::string& nom, ArgumentsSoap args)
-    {
-        try {
-            Appeler(nom, std::move(args));
-        } catch (const ERemotableException& e) {
-            return e.message();
-        }
-        return "(accepte)";
-    }
-    static std::string Texte(const std::string& cle, std::initializer_list<FormatArg> args = {})
-    {
-        return Format(TraduireCleTexte(cle), args);
-    }
     static std::string Composite(const std::string& prefixe, const std::string& un, const std::string& entites,
                                  const std::string& cause, std::initializer_list<uint32_t> elements)
     {
-        TypeChaineComposee c;
-        InitialiserChaineComposeeCles(prefixe + un + cause, prefixe + "Deux" + entites + cause + "s",
-                                      prefixe + "Trois" + entites + cause + "s", c);
-        for (uint32_t e : elements)
-            AjouterAChaineComposee(IntToStr(e), c);
-        return ChaineComposeeEnTexte(c);
+        return CompositePort(prefixe, un, entites, cause, elements);
     }
     static std::string DiplomesInvalides(std::initializer_list<uint32_t> e)
     {
         return Composite("SupSvcWDiplomes", "UnDiplome", "Diplomes", "Invalide", e);
     }
-    static std::string Serveur() { return "\r\n" + TraduireCleTexte("SupSvcWImplementationsErreurServeur"); }
 
     std::unique_ptr<TServicesFactices> services;
     bool gestionParEleves = false;

@@ -1,5 +1,6 @@
 #include "webservice/SvcWEnseignants.h"
 
+#include "AppelsSvcW.h"
 #include "../model/BaseModeleEssai.h"
 
 #include "localisation/Traduction.h"
@@ -28,21 +29,13 @@ using Textes = std::vector<std::string>;
 
 // The teachers port over a whole local base (exclusive mode, the supervisor
 // connected): the placeholders, three teachers and a subject.
-class SvcWEnseignants : public BaseModeleEssai {
+class SvcWEnseignants : public BaseModeleEssai, public AppelsSvcW<SvcWEnseignants> {
 protected:
     void SetUp() override
     {
         BaseModeleEssai::SetUp();
-        TypeUtilisateur u;
-        u.Numero = 2;
-        u.Code = "DUP";
-        u.Nom = "Dupont";
-        ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
-        TypeProfilServeur profil;
-        profil.DefinirNumero(1);
-        profil.DefinirNom("Principal");
-        profil.DefinirPort("49152");
-        ASSERT_TRUE(BaseUtilisateurs().InsererProfilServeur(profil));
+        ASSERT_NO_FATAL_FAILURE(UtilisateurDupont());
+        ASSERT_NO_FATAL_FAILURE(ProfilPrincipal());
         services = std::make_unique<TServicesFactices>(true);
         CreerRessourcesParDefaut();
         for (const auto& [nom, prenom, code] :
@@ -57,36 +50,14 @@ protected:
         BaseModeleEssai::TearDown();
     }
 
-    static ValeurSoap Appeler(const std::string& nom, ArgumentsSoap args)
-    {
-        const OperationSoap* op = TableOperationsSvcW().Chercher(nom);
-        if (!op)
-            throw std::runtime_error("pas d'operation " + nom);
-        return op->Gestionnaire(args);
-    }
-    static uint32_t Cle(const std::string& nom, ArgumentsSoap args) { return std::get<uint32_t>(Appeler(nom, args)); }
     static std::string Chaine(const std::string& nom, uint32_t cle)
     {
         return std::get<std::string>(Appeler(nom, {cle}));
-    }
-    static std::string Refus(const std::string& nom, ArgumentsSoap args)
-    {
-        try {
-            Appeler(nom, std::move(args));
-        } catch (const ERemotableException& e) {
-            return e.message();
-        }
-        return "(accepte)";
-    }
-    static std::string Texte(const std::string& cle, std::initializer_list<FormatArg> args = {})
-    {
-        return Format(TraduireCleTexte(cle), args);
     }
     static std::string Ens(const std::string& cause, std::initializer_list<FormatArg> args = {})
     {
         return Texte("SupSvcWEnseignants" + cause, args);
     }
-    static std::string Serveur() { return "\r\n" + TraduireCleTexte("SupSvcWImplementationsErreurServeur"); }
 
     std::unique_ptr<TServicesFactices> services;
     V profs;

@@ -1,5 +1,6 @@
 #include "webservice/SvcWEtudiants.h"
 
+#include "AppelsSvcW.h"
 #include "../model/BaseEleves.h"
 
 #include "localisation/Traduction.h"
@@ -27,21 +28,13 @@ constexpr double Date2008 = 39448; // 1 January 2008
 // supervisor connected and administrator of the profile, student
 // management on): two diplomas, the first divided into a TD and an option,
 // and three students.
-class SvcWEtudiants : public BaseEleves {
+class SvcWEtudiants : public BaseEleves, public AppelsSvcW<SvcWEtudiants> {
 protected:
     void SetUp() override
     {
         BaseEleves::SetUp();
-        TypeUtilisateur u;
-        u.Numero = 2;
-        u.Code = "DUP";
-        u.Nom = "Dupont";
-        ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
-        TypeProfilServeur profil;
-        profil.DefinirNumero(1);
-        profil.DefinirNom("Principal");
-        profil.DefinirPort("49152");
-        ASSERT_TRUE(BaseUtilisateurs().InsererProfilServeur(profil));
+        ASSERT_NO_FATAL_FAILURE(UtilisateurDupont());
+        ASSERT_NO_FATAL_FAILURE(ProfilPrincipal());
         gestion = GestionParEleves;
         GestionParEleves = true;
         CreerRessourcesParDefaut();
@@ -60,37 +53,14 @@ protected:
         BaseEleves::TearDown();
     }
 
-    static ValeurSoap Appeler(const std::string& nom, ArgumentsSoap args)
-    {
-        const OperationSoap* op = TableOperationsSvcW().Chercher(nom);
-        if (!op)
-            throw std::runtime_error("pas d'operation " + nom);
-        return op->Gestionnaire(args);
-    }
-    static uint32_t Cle(const std::string& nom, ArgumentsSoap args) { return std::get<uint32_t>(Appeler(nom, args)); }
-    static V Cles(const std::string& nom, ArgumentsSoap args) { return std::get<V>(Appeler(nom, args)); }
     static std::string Chaine(const std::string& nom, uint32_t cle)
     {
         return std::get<std::string>(Appeler(nom, {cle}));
-    }
-    static std::string Refus(const std::string& nom, ArgumentsSoap args)
-    {
-        try {
-            Appeler(nom, std::move(args));
-        } catch (const ERemotableException& e) {
-            return e.message();
-        }
-        return "(accepte)";
-    }
-    static std::string Texte(const std::string& cle, std::initializer_list<FormatArg> args = {})
-    {
-        return Format(TraduireCleTexte(cle), args);
     }
     static std::string Etu(const std::string& cause, std::initializer_list<FormatArg> args = {})
     {
         return Texte("SupSvcWEtudiants" + cause, args);
     }
-    static std::string Serveur() { return "\r\n" + TraduireCleTexte("SupSvcWImplementationsErreurServeur"); }
     static std::string Invalides(const char* un, const char* deux, const char* trois, std::initializer_list<uint32_t> cles)
     {
         TypeChaineComposee c;

@@ -1,5 +1,6 @@
 #include "webservice/SvcWFamilles.h"
 
+#include "AppelsSvcW.h"
 #include "../model/BaseModeleEssai.h"
 
 #include "localisation/Traduction.h"
@@ -25,7 +26,7 @@ using Textes = std::vector<std::string>;
 // The families port over a whole local base (exclusive mode, the
 // supervisor connected): a subject, a teacher, a diploma, a room, a
 // student, a module and a curriculum to class.
-class SvcWFamilles : public BaseModeleEssai {
+class SvcWFamilles : public BaseModeleEssai, public AppelsSvcW<SvcWFamilles> {
 protected:
     void SetUp() override
     {
@@ -56,38 +57,15 @@ protected:
         return TableRessource().NumeroCourant();
     }
 
-    static ValeurSoap Appeler(const std::string& nom, ArgumentsSoap args)
-    {
-        const OperationSoap* op = TableOperationsSvcW().Chercher(nom);
-        if (!op)
-            throw std::runtime_error("pas d'operation " + nom);
-        return op->Gestionnaire(args);
-    }
-    static uint32_t Cle(const std::string& nom, ArgumentsSoap args) { return std::get<uint32_t>(Appeler(nom, args)); }
-    static V Cles(const std::string& nom, ArgumentsSoap args) { return std::get<V>(Appeler(nom, args)); }
-    static std::string Refus(const std::string& nom, ArgumentsSoap args)
-    {
-        try {
-            Appeler(nom, std::move(args));
-        } catch (const ERemotableException& e) {
-            return e.message();
-        }
-        return "(accepte)";
-    }
     static std::string Texte(const std::string& cle, std::initializer_list<FormatArg> args = {})
     {
         return Format(TraduireCleTexte("SupSvcWFamilles" + cle), args);
     }
-    static std::string Serveur() { return "\r\n" + TraduireCleTexte("SupSvcWImplementationsErreurServeur"); }
     // The composite of three templates (full keys) listing `elements`.
     static std::string Composite(const std::string& un, const std::string& deux, const std::string& trois,
                                  std::initializer_list<uint32_t> elements)
     {
-        TypeChaineComposee c;
-        InitialiserChaineComposeeCles(un, deux, trois, c);
-        for (uint32_t e : elements)
-            AjouterAChaineComposee(IntToStr(e), c);
-        return ChaineComposeeEnTexte(c);
+        return CompositeCles(un, deux, trois, elements);
     }
     static std::string Triple(const std::string& service, const std::string& un, const std::string& entites,
                               const std::string& cause, std::initializer_list<uint32_t> elements)

@@ -1,5 +1,7 @@
 #include "webservice/SvcWMatieres.h"
 
+#include "AppelsSvcW.h"
+
 #include "localisation/Traduction.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "model/SupJoursOuvres.h"
@@ -47,7 +49,7 @@ struct ServicesComptes : IServicesModele {
 
 // The subjects port over a small local base (exclusive mode): the empty
 // subject first, then three subjects, the supervisor connected.
-class SvcWMatieres : public ::testing::Test {
+class SvcWMatieres : public ::testing::Test, public AppelsSvcW<SvcWMatieres> {
 protected:
     void SetUp() override
     {
@@ -55,11 +57,7 @@ protected:
         BaseUtilisateurs().Vider();
         AjouterUtilisateur(1, CODE_SUPERVISEUR, "Superviseur");
         AjouterUtilisateur(2, "DUP", "Dupont");
-        TypeProfilServeur profil;
-        profil.DefinirNumero(1);
-        profil.DefinirNom("Principal");
-        profil.DefinirPort("49152");
-        ASSERT_TRUE(BaseUtilisateurs().InsererProfilServeur(profil));
+        ASSERT_NO_FATAL_FAILURE(ProfilPrincipal());
         BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
         DerniersIdentifiants.fill(0);
         TableMatiere().Declarer(Version607(), SlotMatiere);
@@ -92,26 +90,6 @@ protected:
         ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
     }
 
-    static ValeurSoap Appeler(const std::string& nom, ArgumentsSoap args)
-    {
-        const OperationSoap* op = TableOperationsSvcW().Chercher(nom);
-        if (!op)
-            throw std::runtime_error("pas d'operation " + nom);
-        return op->Gestionnaire(args);
-    }
-    static std::string Refus(const std::string& nom, ArgumentsSoap args)
-    {
-        try {
-            Appeler(nom, std::move(args));
-        } catch (const ERemotableException& e) {
-            return e.message();
-        }
-        return "(accepte)";
-    }
-    static std::string Texte(const std::string& cle, std::initializer_list<FormatArg> args = {})
-    {
-        return Format(TraduireCleTexte(cle), args);
-    }
     // The text of a composite of the port's templates of `cause`.
     static std::string Composite(const std::string& cause, std::initializer_list<std::string> elements)
     {
@@ -122,7 +100,6 @@ protected:
             AjouterAChaineComposee(e, c);
         return ChaineComposeeEnTexte(c);
     }
-    static std::string Serveur() { return "\r\n" + TraduireCleTexte("SupSvcWImplementationsErreurServeur"); }
     static std::string Chaine(const ValeurSoap& v) { return std::get<std::string>(v); }
 
     ServicesComptes services;

@@ -1,5 +1,6 @@
 #include "webservice/SvcWModulesCursus.h"
 
+#include "AppelsSvcW.h"
 #include "../model/BaseModeleEssai.h"
 
 #include "localisation/Traduction.h"
@@ -23,7 +24,7 @@ using Textes = std::vector<std::string>;
 // The modules and curricula port over a whole local base (exclusive mode,
 // the supervisor connected): the course types "Aucun" (no structure) and
 // "Cours", two subjects, two modules and two curricula.
-class SvcWModulesCursus : public BaseModeleEssai {
+class SvcWModulesCursus : public BaseModeleEssai, public AppelsSvcW<SvcWModulesCursus> {
 protected:
     void SetUp() override
     {
@@ -48,24 +49,6 @@ protected:
         BaseModeleEssai::TearDown();
     }
 
-    static ValeurSoap Appeler(const std::string& nom, ArgumentsSoap args)
-    {
-        const OperationSoap* op = TableOperationsSvcW().Chercher(nom);
-        if (!op)
-            throw std::runtime_error("pas d'operation " + nom);
-        return op->Gestionnaire(args);
-    }
-    static uint32_t Cle(const std::string& nom, ArgumentsSoap args) { return std::get<uint32_t>(Appeler(nom, args)); }
-    static V Cles(const std::string& nom, ArgumentsSoap args) { return std::get<V>(Appeler(nom, args)); }
-    static std::string Refus(const std::string& nom, ArgumentsSoap args)
-    {
-        try {
-            Appeler(nom, std::move(args));
-        } catch (const ERemotableException& e) {
-            return e.message();
-        }
-        return "(accepte)";
-    }
     static std::string Texte(const std::string& cle, std::initializer_list<FormatArg> args = {})
     {
         return Format(TraduireCleTexte("SupSvcWModulesCursus" + cle), args);
@@ -74,18 +57,13 @@ protected:
     static std::string Composite(const std::string& un, const std::string& deux, const std::string& trois,
                                  std::initializer_list<uint32_t> elements)
     {
-        TypeChaineComposee c;
-        InitialiserChaineComposeeCles("SupSvcWModulesCursus" + un, "SupSvcWModulesCursus" + deux,
-                                      "SupSvcWModulesCursus" + trois, c);
-        for (uint32_t e : elements)
-            AjouterAChaineComposee(IntToStr(e), c);
-        return ChaineComposeeEnTexte(c);
+        return CompositeCles("SupSvcWModulesCursus" + un, "SupSvcWModulesCursus" + deux, "SupSvcWModulesCursus" + trois,
+                             elements);
     }
     static std::string ModulesInvalides(std::initializer_list<uint32_t> e)
     {
         return Composite("UnModuleInvalide", "DeuxModulesInvalides", "TroisModulesInvalides", e);
     }
-    static std::string Serveur() { return "\r\n" + TraduireCleTexte("SupSvcWImplementationsErreurServeur"); }
     // A subject type of `duree` of subject `matiere` and course type `type` added to module `module`.
     static uint32_t AjouterAuModule(uint32_t matiere, const std::string& type, const std::string& duree,
                                     uint32_t module)

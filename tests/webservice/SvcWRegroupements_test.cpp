@@ -1,5 +1,6 @@
 #include "webservice/SvcWRegroupements.h"
 
+#include "AppelsSvcW.h"
 #include "../model/BaseModeleEssai.h"
 
 #include "localisation/Traduction.h"
@@ -23,7 +24,7 @@ using Textes = std::vector<std::string>;
 // The groupings port over a whole local base (exclusive mode, the
 // supervisor connected): the placeholders, three groupings, a diploma and
 // a course in weeks 1 to 10.
-class SvcWRegroupements : public BaseModeleEssai {
+class SvcWRegroupements : public BaseModeleEssai, public AppelsSvcW<SvcWRegroupements> {
 protected:
     void SetUp() override
     {
@@ -49,43 +50,14 @@ protected:
         BaseModeleEssai::TearDown();
     }
 
-    static ValeurSoap Appeler(const std::string& nom, ArgumentsSoap args)
-    {
-        const OperationSoap* op = TableOperationsSvcW().Chercher(nom);
-        if (!op)
-            throw std::runtime_error("pas d'operation " + nom);
-        return op->Gestionnaire(args);
-    }
-    static uint32_t Cle(const std::string& nom, ArgumentsSoap args) { return std::get<uint32_t>(Appeler(nom, args)); }
-    static V Cles(const std::string& nom, ArgumentsSoap args) { return std::get<V>(Appeler(nom, args)); }
-    static std::string Chaine(const std::string& nom, ArgumentsSoap args)
-    {
-        return std::get<std::string>(Appeler(nom, args));
-    }
-    static std::string Refus(const std::string& nom, ArgumentsSoap args)
-    {
-        try {
-            Appeler(nom, std::move(args));
-        } catch (const ERemotableException& e) {
-            return e.message();
-        }
-        return "(accepte)";
-    }
     static std::string Texte(const std::string& cle, std::initializer_list<FormatArg> args = {})
     {
         return Format(TraduireCleTexte(cle.rfind("SupSvcW", 0) == 0 ? cle : "SupSvcWRegroupements" + cle), args);
     }
     static std::string Composite(const std::string& cause, std::initializer_list<uint32_t> elements)
     {
-        TypeChaineComposee c;
-        InitialiserChaineComposeeCles("SupSvcWRegroupementsUnRegroupement" + cause,
-                                      "SupSvcWRegroupementsDeuxRegroupements" + cause + "s",
-                                      "SupSvcWRegroupementsTroisRegroupements" + cause + "s", c);
-        for (uint32_t e : elements)
-            AjouterAChaineComposee(IntToStr(e), c);
-        return ChaineComposeeEnTexte(c);
+        return CompositePort("SupSvcWRegroupements", "UnRegroupement", "Regroupements", cause, elements);
     }
-    static std::string Serveur() { return "\r\n" + TraduireCleTexte("SupSvcWImplementationsErreurServeur"); }
 
     std::unique_ptr<TServicesFactices> services;
     uint32_t vide = 0, diplome = 0, cours = 0;

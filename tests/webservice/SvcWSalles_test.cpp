@@ -1,5 +1,6 @@
 #include "webservice/SvcWSalles.h"
 
+#include "AppelsSvcW.h"
 #include "../model/BaseModeleEssai.h"
 
 #include "localisation/Traduction.h"
@@ -22,7 +23,7 @@ using V = std::vector<uint32_t>;
 // The rooms port over a whole local base (exclusive mode, the supervisor
 // connected): 10 simple rooms S0..S9, a group G of 3 rooms holding A, B
 // and C, and a course in weeks 1 to 10.
-class SvcWSalles : public BaseModeleEssai {
+class SvcWSalles : public BaseModeleEssai, public AppelsSvcW<SvcWSalles> {
 protected:
     void SetUp() override
     {
@@ -51,25 +52,6 @@ protected:
         BaseModeleEssai::TearDown();
     }
 
-    static ValeurSoap Appeler(const std::string& nom, ArgumentsSoap args)
-    {
-        const OperationSoap* op = TableOperationsSvcW().Chercher(nom);
-        if (!op)
-            throw std::runtime_error("pas d'operation " + nom);
-        return op->Gestionnaire(args);
-    }
-    static uint32_t Cle(const std::string& nom, ArgumentsSoap args) { return std::get<uint32_t>(Appeler(nom, args)); }
-    static V Cles(const std::string& nom, ArgumentsSoap args) { return std::get<V>(Appeler(nom, args)); }
-    static bool Oui(const std::string& nom, ArgumentsSoap args) { return std::get<bool>(Appeler(nom, args)); }
-    static std::string Refus(const std::string& nom, ArgumentsSoap args)
-    {
-        try {
-            Appeler(nom, std::move(args));
-        } catch (const ERemotableException& e) {
-            return e.message();
-        }
-        return "(accepte)";
-    }
     static std::string Texte(const std::string& cle, std::initializer_list<FormatArg> args = {})
     {
         return Format(TraduireCleTexte("SupSvcWSalles" + cle), args);
@@ -77,11 +59,7 @@ protected:
     static std::string Composite(const std::string& un, const std::string& deux, const std::string& trois,
                                  std::initializer_list<uint32_t> elements)
     {
-        TypeChaineComposee c;
-        InitialiserChaineComposeeCles("SupSvcWSalles" + un, "SupSvcWSalles" + deux, "SupSvcWSalles" + trois, c);
-        for (uint32_t e : elements)
-            AjouterAChaineComposee(IntToStr(e), c);
-        return ChaineComposeeEnTexte(c);
+        return CompositeCles("SupSvcWSalles" + un, "SupSvcWSalles" + deux, "SupSvcWSalles" + trois, elements);
     }
     static std::string Invalides(std::initializer_list<uint32_t> e)
     {

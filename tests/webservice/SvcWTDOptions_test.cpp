@@ -1,5 +1,6 @@
 #include "webservice/SvcWTDOptions.h"
 
+#include "AppelsSvcW.h"
 #include "../model/BaseModeleEssai.h"
 
 #include "localisation/Traduction.h"
@@ -23,16 +24,12 @@ using Textes = std::vector<std::string>;
 // supervisor connected): a diploma with its unnamed partition, two named
 // partitions "Langues" and "Demi-groupes", a TD in each, an option, a
 // second diploma, a grouping.
-class SvcWTDOptions : public BaseModeleEssai {
+class SvcWTDOptions : public BaseModeleEssai, public AppelsSvcW<SvcWTDOptions> {
 protected:
     void SetUp() override
     {
         BaseModeleEssai::SetUp();
-        TypeProfilServeur profil;
-        profil.DefinirNumero(1);
-        profil.DefinirNom("Principal");
-        profil.DefinirPort("49152");
-        ASSERT_TRUE(BaseUtilisateurs().InsererProfilServeur(profil));
+        ASSERT_NO_FATAL_FAILURE(ProfilPrincipal());
         services = std::make_unique<TServicesFactices>(true);
         CreerRessourcesParDefaut();
         d1 = Cle("CreerDiplome", "PortDiplomes", {std::string("Seconde A"), std::string("2A")});
@@ -53,6 +50,8 @@ protected:
         BaseModeleEssai::TearDown();
     }
 
+    // Every call searches the operation in its port (TDOptions unless said).
+    friend class AppelsSvcW<SvcWTDOptions>;
     static ValeurSoap Appeler(const std::string& nom, ArgumentsSoap args, const std::string& port = "PortTDOptions")
     {
         const TableOperationsSoap& t = TableOperationsSvcW();
@@ -61,39 +60,15 @@ protected:
                 return op.Gestionnaire(args);
         throw std::runtime_error("pas d'operation " + nom);
     }
-    static uint32_t Cle(const std::string& nom, ArgumentsSoap args) { return std::get<uint32_t>(Appeler(nom, args)); }
+    using AppelsSvcW::Cle;
     static uint32_t Cle(const std::string& nom, const std::string& port, ArgumentsSoap args)
     {
         return std::get<uint32_t>(Appeler(nom, args, port));
     }
-    static V Cles(const std::string& nom, ArgumentsSoap args) { return std::get<V>(Appeler(nom, args)); }
-    static bool Oui(const std::string& nom, ArgumentsSoap args) { return std::get<bool>(Appeler(nom, args)); }
-    static std::string Chaine(const std::string& nom, ArgumentsSoap args)
-    {
-        return std::get<std::string>(Appeler(nom, args));
-    }
-    static std::string Refus(const std::string& nom, ArgumentsSoap args)
-    {
-        try {
-            Appeler(nom, std::move(args));
-        } catch (const ERemotableException& e) {
-            return e.message();
-        }
-        return "(accepte)";
-    }
-    static std::string Texte(const std::string& cle, std::initializer_list<FormatArg> args = {})
-    {
-        return Format(TraduireCleTexte(cle), args);
-    }
     static std::string Composite(const std::string& un, const std::string& entites, const std::string& cause,
                                  std::initializer_list<uint32_t> elements, const std::string& prefixe = "SupSvcWTDOptions")
     {
-        TypeChaineComposee c;
-        InitialiserChaineComposeeCles(prefixe + un + cause, prefixe + "Deux" + entites + cause + "s",
-                                      prefixe + "Trois" + entites + cause + "s", c);
-        for (uint32_t e : elements)
-            AjouterAChaineComposee(IntToStr(e), c);
-        return ChaineComposeeEnTexte(c);
+        return CompositePort(prefixe, un, entites, cause, elements);
     }
     static std::string PartitionsInvalides(std::initializer_list<uint32_t> e)
     {
@@ -103,7 +78,6 @@ protected:
     {
         return Composite("UnTDOption", "TDOptions", "Invalide", e);
     }
-    static std::string Serveur() { return "\r\n" + TraduireCleTexte("SupSvcWImplementationsErreurServeur"); }
 
     std::unique_ptr<TServicesFactices> services;
     uint32_t d1 = 0, d2 = 0, sansNom = 0, langues = 0, demi = 0, td1 = 0, td2 = 0, opt = 0, groupe = 0;
