@@ -3,6 +3,7 @@
 #include "messaging/BaseUtilisateurs.h"
 #include "messaging/ParametresClientServeur.h"
 #include "messaging/TraceSimple.h"
+#include "platform/MessageLoop.h"
 #include "platform/SocketTimer.h"
 #include "runtime/GestionnaireNomsDeClasse.h"
 #include "runtime/SysUtils.h"
@@ -354,13 +355,7 @@ bool TOlClientServeur::attendreReponse()
         };
         limite->setEnabled(true);
     }
-    bool ferme = false;
-    while (!reponseArrivee_) {
-        if (!platform::pumpEventsOnce()) {
-            ferme = true;
-            break;
-        }
-    }
+    const bool ferme = !platform::MessageLoop::pumpUntil([this] { return reponseArrivee_; });
     if (limite)
         limite->setEnabled(false);
     return !delaiEcoule && !ferme;

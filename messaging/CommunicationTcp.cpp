@@ -5,6 +5,7 @@
 #include "messaging/AdresseIP.h"
 #include "messaging/ParametresClientServeur.h"
 #include "messaging/TraceSimple.h"
+#include "platform/MessageLoop.h"
 #include "platform/SocketTimer.h"
 #include "platform/TcpSocket.h"
 #include "runtime/InterfaceUtilisateur.h"
@@ -550,9 +551,8 @@ bool TCommunicationTcpClient::EnvoyerOrdreSynchrone(const TypeInfosEchange& dest
 bool TCommunicationTcpClient::EnvoyerOrdreDonneesSynchrone(const TypeInfosEchange& destination, std::uint32_t code,
                                                             std::uint32_t longueur, const void* donnees, int delaiMs)
 {
-    while (!reponseArrivee_)
-        if (!platform::pumpEventsOnce())
-            return false;
+    if (!platform::MessageLoop::pumpUntil([this] { return reponseArrivee_; }))
+        return false;
     const bool sauve = resultatReponse_;
     reponseArrivee_ = false;
     EnvoyerOrdre(destination, code, longueur, donnees);
@@ -574,12 +574,8 @@ bool TCommunicationTcpClient::AttendreReponse(int delaiMs)
         limite->onTimeout = [this] { ReponseEchouee(); };
         limite->setEnabled(true);
     }
-    while (!reponseArrivee_) {
-        if (!platform::pumpEventsOnce()) {
-            ReponseEchouee();
-            break;
-        }
-    }
+    if (!platform::MessageLoop::pumpUntil([this] { return reponseArrivee_; }))
+        ReponseEchouee();
     if (limite)
         limite->setEnabled(false);
     return resultatReponse_;

@@ -12,6 +12,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -39,7 +40,7 @@ public:
 };
 
 struct Frame {
-    QEventLoop* loop = nullptr;
+    QEventLoop* loop = nullptr;   // null: a wait of pumpUntil, with no loop of its own
     const std::function<bool()>* condition = nullptr;
     bool met = false;
     bool main = false;
@@ -79,7 +80,11 @@ State& state()
     return s;
 }
 
-// Tests the condition of the innermost nested loop; ends that loop when met.
+// Tests the condition of the innermost wait; ends that wait when met. A
+// wait of pumpUntil has no loop to end: the dispatcher is interrupted, so
+// that the pass under way returns instead of sleeping, although nothing is
+// left to wake it up (the event that met the condition was handled in this
+// very pass).
 bool checkInnermost()
 {
     State& s = state();
@@ -96,9 +101,23 @@ bool checkInnermost()
     }
     if (met) {
         f->met = true;
-        f->loop->exit(0);
+        if (f->loop)
+            f->loop->exit(0);
+        else if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(QThread::currentThread()))
+            d->interrupt();
     }
     return met;
+}
+
+// The innermost frame that runs a loop of its own (the waits of pumpUntil
+// run inside it).
+const Frame* innermostLoop()
+{
+    const State& s = state();
+    for (auto it = s.frames.rbegin(); it != s.frames.rend(); ++it)
+        if ((*it)->loop)
+            return *it;
+    return nullptr;
 }
 
 void onAboutToBlock()
@@ -108,8 +127,8 @@ void onAboutToBlock()
         return; // the loop ends; idle work runs in the loop that goes on
     if (!s.idle)
         return;
-    const bool mainLoop = !s.frames.empty() && s.frames.back()->main
-                          && QThread::currentThread()->loopLevel() == s.frames.back()->level;
+    const Frame* loop = innermostLoop();
+    const bool mainLoop = loop && loop->main && QThread::currentThread()->loopLevel() == loop->level;
     bool done = true;
     try {
         // A copy: the handler may replace itself.
@@ -281,7 +300,10 @@ void MessageLoop::quit()
     State& s = state();
     s.quit = true;
     for (auto it = s.frames.rbegin(); it != s.frames.rend(); ++it)
-        (*it)->loop->exit(0);
+        if ((*it)->loop)
+            (*it)->loop->exit(0);
+    // A wait of pumpUntil sees the request when its pass returns.
+    wakeUp();
 }
 
 bool MessageLoop::quitRequested()
@@ -324,6 +346,30 @@ bool MessageLoop::runUntil(const std::function<bool()>& condition, int timeoutMs
     return f.met;
 }
 
+bool MessageLoop::pumpUntil(const std::function<bool()>& condition)
+{
+    if (!QCoreApplication::instance())
+        return false;
+    hook();
+    Frame f;
+    f.condition = &condition;
+    FrameGuard guard(&f);
+    for (;;) {
+        if (!f.met) {
+            try {
+                f.met = condition();
+            } catch (...) {
+                handleException(std::current_exception());
+            }
+        }
+        if (f.met)
+            return true;
+        if (QCoreApplication::closingDown() || state().quit)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
 void MessageLoop::wakeUp()
 {
     if (QCoreApplication::instance())
@@ -333,7 +379,8 @@ void MessageLoop::wakeUp()
 
 int MessageLoop::depth()
 {
-    return static_cast<int>(state().frames.size());
+    const State& s = state();
+    return static_cast<int>(std::count_if(s.frames.begin(), s.frames.end(), [](const Frame* f) { return f->loop; }));
 }
 
 void MessageLoop::adoptComponent(QObject* component)

@@ -82,9 +82,18 @@ public:
     // limit) or quit() is called. True when the condition was met. Code that
     // makes the condition true from outside an event can call wakeUp().
     static bool runUntil(const std::function<bool()>& condition, int timeoutMs);
+    // The transport's synchronous waits: handles the events of the loop that
+    // runs, waiting for them, until `condition` gives true (true), the
+    // application closes down or quit() is called (false). No loop of its
+    // own: what the events do happens at the level of the code that waits.
+    // The condition is tested between passes, when the loop wakes up and
+    // before it would sleep, so an answer handled in the middle of a pass
+    // ends the wait at once rather than at the next event.
+    static bool pumpUntil(const std::function<bool()>& condition);
     // Wakes the loop up so that it goes round once more.
     static void wakeUp();
-    // Loops started through run() and runUntil that are running now.
+    // Loops started through run() and runUntil that are running now (the
+    // waits of pumpUntil are not loops).
     static int depth();
 
     // Windowed programs: objects (forms, data modules) owned by the

@@ -30,10 +30,11 @@ private:
 };
 
 // Handles the events of the running thread's loop once, waiting for at least
-// one to arrive (the synchronous waits of the transport call it until their
-// answer is in). Returns false when the application is closing down or the
-// end of the message loop was asked (MessageLoop::quit): every wait built on
-// it then gives up at once.
+// one to arrive. Returns false when the application is closing down or the
+// end of the message loop was asked (MessageLoop::quit). A wait for a
+// condition (an answer) is MessageLoop::pumpUntil, not a call of this one
+// per test of the condition: the pass that handles the event meeting the
+// condition may go on to sleep until some other event comes.
 bool pumpEventsOnce();
 
 } // namespace platform

@@ -232,14 +232,9 @@ TEcranSelec::TEcranSelec(QWidget* parent) : TOLSkinFormArrondie(parent)
     BoutonAnnuler = new TOLbsSkinButton(PanelBoutons);
     BoutonAnnuler->SetCancel(true);
     BoutonAnnuler->SetModalResult(mrCancel);
-    // Valider's modal result (OK) is given once the validation has run, so
-    // that the validation's requests are not sent from a loop that is
-    // already ending.
     BoutonValider = new TOLbsSkinButton(PanelBoutons);
-    BoutonValider->OnClick = [this](QObject*) {
-        BoutonValiderClick();
-        done(mrOk);
-    };
+    BoutonValider->SetModalResult(mrOk);
+    BoutonValider->OnClick = [this](QObject*) { BoutonValiderClick(); };
     boutons->addWidget(BoutonAnnuler, 0, Qt::AlignTop);
     boutons->addWidget(BoutonValider, 0, Qt::AlignTop);
     disposition->addWidget(PanelBoutons);

@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,64 @@ TEST_F(MessageLoopTest, QuitEndsTheTransportsWaits)
     QTimer::singleShot(0, [] {}); // (so that the check below cannot block)
     EXPECT_FALSE(platform::pumpEventsOnce());
     MessageLoop::resetQuit();
+}
+
+// A synchronous request's answer that is handed over by a call posted from
+// another posted call (a read handed over from its notification) is met in
+// the pass after the one that consumed the wake-up: that pass must not go
+// to sleep with the answer in. The same from code that ends a loop (a
+// dialog's done()), from a posted call and from a timer. A time-out far
+// away ends a wait that slept; it must not have fired.
+TEST_F(MessageLoopTest, ATransportWaitEndsOnAnAnswerHandledInItsLastPass)
+{
+    const std::function<void(std::function<void()>)> appelants[] = {
+        [](std::function<void()> f) { f(); },
+        [](std::function<void()> f) { post(std::move(f)); },
+        [](std::function<void()> f) { QTimer::singleShot(0, std::move(f)); },
+        [](std::function<void()> f) {
+            // From inside a loop that is being ended, as a dialog's done().
+            QEventLoop boucle;
+            post([&] {
+                boucle.exit(0);
+                f();
+            });
+            boucle.exec();
+        },
+    };
+    for (std::size_t i = 0; i < std::size(appelants); ++i) {
+        SCOPED_TRACE(i);
+        bool answered = false, timedOut = false, waited = false, done = false;
+        QTimer limite;
+        limite.setSingleShot(true);
+        QObject::connect(&limite, &QTimer::timeout, [&] { timedOut = answered = true; });
+        appelants[i]([&] {
+            limite.start(60000);
+            post([&] { post([&] { answered = true; }); });
+            waited = MessageLoop::pumpUntil([&] { return answered; });
+            done = true;
+        });
+        ASSERT_TRUE(MessageLoop::runUntil([&] { return done; }, 60000));
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(answered);
+        EXPECT_FALSE(timedOut) << "the wait slept with its answer in";
+        EXPECT_EQ(MessageLoop::depth(), 0);
+    }
+}
+
+// A stop asked from a posted call ends a wait at once, though nothing else
+// comes to wake the loop up.
+TEST_F(MessageLoopTest, QuitFromAnEventEndsATransportWaitAtOnce)
+{
+    bool timedOut = false;
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [&] { timedOut = true; });
+    limite.start(60000);
+    post([] { MessageLoop::quit(); });
+    EXPECT_FALSE(MessageLoop::pumpUntil([&] { return timedOut; }));
+    EXPECT_FALSE(timedOut);
+    // A condition already met is met even after the stop.
+    EXPECT_TRUE(MessageLoop::pumpUntil([] { return true; }));
 }
 
 TEST_F(MessageLoopTest, ExceptionsGoToTheHandlerAndTheLoopGoesOn)
