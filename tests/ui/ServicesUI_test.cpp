@@ -1,5 +1,6 @@
 #include "runtime/Journal.h"
 #include "runtime/Resultat.h"
+#include "tests/support/ApplicationWidgets.h"
 #include "tests/support/InterfaceEssai.h"
 #include "ui/AffichageResultat.h"
 #include "ui/Dialogue.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -66,11 +68,11 @@ TEST(ServicesUI, AfficherResultatGenreParErreur)
 
 // The windowed service goes in only with a windowed application object:
 // without one (the service) the same calls log and answer at once, and the
-// work under a waiting window simply runs. With one, it closes the other
-// visible top-level windows and keeps the one asked.
-TEST(ServicesUI, ServiceFenetre)
+// work under a waiting window simply runs.
+namespace {
+void VerifierServiceSansApplication()
 {
-    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    EXPECT_EQ(QCoreApplication::instance(), nullptr);
     InstallerInterfaceFenetree();
     EXPECT_EQ(dynamic_cast<TInterfaceFenetree*>(&InterfaceUtilisateur()), nullptr);
     std::vector<std::string> journal;
@@ -87,29 +89,43 @@ TEST(ServicesUI, ServiceFenetre)
     TerminerProgression();
     DefinirSortieJournal(nullptr);
     EXPECT_EQ(journal, (std::vector<std::string>{"Titre : Question", "Fin", "Bient\xF4t", "Continuer ?"}));
+}
+} // namespace
 
-    int argc = 1;
-    char nom[] = "ui_tests";
-    char* argv[] = {nom, nullptr};
-    {
-        QApplication application(argc, argv);
-        InstallerInterfaceFenetree();
-        EXPECT_NE(dynamic_cast<TInterfaceFenetree*>(&InterfaceUtilisateur()), nullptr);
-        QWidget principale, autre, cachee;
-        principale.show();
-        autre.show();
-        EXPECT_TRUE(FermerAutresFenetres(&principale));
-        EXPECT_TRUE(principale.isVisible());
-        EXPECT_FALSE(autre.isVisible());
-        EXPECT_FALSE(cachee.isVisible());
-        EXPECT_FALSE(FermerAutresFenetres(&principale));
-        // A message nobody answers: 1 for the genres 3 and 4, else 6.
-        EXPECT_EQ(AfficherMessage(false, "M", "", GMStandard, MDBOk), mrYes);
-        EXPECT_EQ(AfficherMessage(false, "M", "", GMInformation, MDBYes), mrOk);
-        EXPECT_FALSE(SaisieEnCours());
-        InstallerInterfaceUtilisateur(nullptr);
-        LibererFenetresInterface();
-    }
+// The program's widget tests keep their application object to the end: the
+// service without one is checked in a process of its own that never had one.
+TEST(ServicesUI, ServiceSansApplication)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            VerifierServiceSansApplication();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// With one, it closes the other visible top-level windows and keeps the one
+// asked.
+TEST(ServicesUI, ServiceFenetre)
+{
+    qztest::applicationWidgets();
+    InstallerInterfaceFenetree();
+    EXPECT_NE(dynamic_cast<TInterfaceFenetree*>(&InterfaceUtilisateur()), nullptr);
+    QWidget principale, autre, cachee;
+    principale.show();
+    autre.show();
+    EXPECT_TRUE(FermerAutresFenetres(&principale));
+    EXPECT_TRUE(principale.isVisible());
+    EXPECT_FALSE(autre.isVisible());
+    EXPECT_FALSE(cachee.isVisible());
+    EXPECT_FALSE(FermerAutresFenetres(&principale));
+    // A message nobody answers: 1 for the genres 3 and 4, else 6.
+    EXPECT_EQ(AfficherMessage(false, "M", "", GMStandard, MDBOk), mrYes);
+    EXPECT_EQ(AfficherMessage(false, "M", "", GMInformation, MDBYes), mrOk);
+    EXPECT_FALSE(SaisieEnCours());
+    InstallerInterfaceUtilisateur(nullptr);
+    LibererFenetresInterface();
 }
 
 TEST(ServicesUI, AfficherObjetResultat)
