@@ -44,7 +44,7 @@ struct Frame {
     const std::function<bool()>* condition = nullptr;
     bool met = false;
     bool main = false;
-    int level = 0;   // QThread::loopLevel() while this loop runs
+    int level = 0;   // QThread::loopLevel() while this loop (or wait) runs
 };
 
 struct State {
@@ -91,6 +91,10 @@ bool checkInnermost()
     if (s.frames.empty())
         return false;
     Frame* f = s.frames.back();
+    // A loop run by an event of the wait (a modal dialog) is none of the
+    // wait's business: the wait is seen to when control comes back to it.
+    if (!f->loop && QThread::currentThread()->loopLevel() != f->level)
+        return false;
     if (!f->condition || f->met)
         return f->met;
     bool met = false;
@@ -353,6 +357,7 @@ bool MessageLoop::pumpUntil(const std::function<bool()>& condition)
     hook();
     Frame f;
     f.condition = &condition;
+    f.level = QThread::currentThread()->loopLevel();
     FrameGuard guard(&f);
     for (;;) {
         if (!f.met) {

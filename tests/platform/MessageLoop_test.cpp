@@ -222,6 +222,36 @@ TEST_F(MessageLoopTest, QuitFromAnEventEndsATransportWaitAtOnce)
     EXPECT_TRUE(MessageLoop::pumpUntil([] { return true; }));
 }
 
+// A loop that an event of the wait runs (a modal dialog) keeps its idle work
+// once the wait's answer is in; the wait ends when the dialog is closed.
+TEST_F(MessageLoopTest, ADialogOpenedDuringATransportWaitKeepsItsIdleWork)
+{
+    bool answered = false, timedOut = false, dialogClosed = false;
+    QEventLoop* dialog = nullptr;
+    MessageLoop::setIdleHandler([&](bool, bool&) {
+        if (dialog && answered)
+            dialog->exit(0); // the dialog's idle work closes it
+    });
+    post([&] {
+        QEventLoop boucle;
+        QTimer limite;
+        limite.setSingleShot(true);
+        QObject::connect(&limite, &QTimer::timeout, [&] {
+            timedOut = true;
+            boucle.exit(1);
+        });
+        limite.start(60000);
+        dialog = &boucle;
+        post([&] { answered = true; });
+        boucle.exec();
+        dialog = nullptr;
+        dialogClosed = true;
+    });
+    EXPECT_TRUE(MessageLoop::pumpUntil([&] { return answered; }));
+    EXPECT_TRUE(dialogClosed);
+    EXPECT_FALSE(timedOut) << "no idle work ran in the dialog";
+}
+
 TEST_F(MessageLoopTest, ExceptionsGoToTheHandlerAndTheLoopGoesOn)
 {
     std::vector<std::string> caught;
