@@ -5,6 +5,7 @@
 
 void InitialiserModuleTraduction()
 {
+    InitialiserDictionnaire();
     InstallerCrochetChainesRessources([](const TChaineRessource& chaine) {
         std::string texte = TraduireRessourceEnPage(chaine.Identifiant, HInstanceProgramme, 0);
         return texte.empty() ? std::string(chaine.Texte) : texte;

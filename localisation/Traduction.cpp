@@ -361,6 +361,12 @@ void RelacherDictionnaire()
     }
 }
 
+void InitialiserDictionnaire()
+{
+    std::lock_guard lock(VerrouDictionnaire());
+    partage().finalisation = false;
+}
+
 void FinaliserDictionnaire()
 {
     std::lock_guard lock(VerrouDictionnaire());

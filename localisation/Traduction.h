@@ -114,6 +114,9 @@ std::recursive_mutex& VerrouDictionnaire();
 TDictionnaire* DictionnairePartage();
 // One user less; frees the instance when the last leaves after finalisation.
 void RelacherDictionnaire();
+// Clears the finalisation flag: the module is initialised again after a
+// finalisation, and the instance is once more kept between lookups.
+void InitialiserDictionnaire();
 // Sets the finalisation flag; frees the instance when nobody holds it.
 void FinaliserDictionnaire();
 

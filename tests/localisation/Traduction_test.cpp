@@ -208,6 +208,22 @@ TEST_F(Langues, ValidResourceModuleNeedsALanguageModule)
     EXPECT_TRUE(ModuleDeRessourcesValide());
 }
 
+// After a finalisation, a module initialised again keeps one dictionary for
+// its lookups rather than building one (reading the whole language module)
+// for each. (A freed instance's address is not given again at once under the
+// address sanitizer, which the tests run with.)
+TEST_F(Langues, AModuleInitialisedAgainKeepsOneDictionaryForItsLookups)
+{
+    InitialiserModuleTraduction();
+    FinaliserModuleTraduction();
+    InitialiserModuleTraduction();
+    TDictionnaire* premier = DictionnairePartage();
+    RelacherDictionnaire();
+    TDictionnaire* second = DictionnairePartage();
+    RelacherDictionnaire();
+    EXPECT_EQ(premier, second) << "the dictionary was freed after one lookup";
+}
+
 TEST_F(Langues, TheProgramsOwnFrenchModuleServesAnEmptyDataFolder)
 {
     EXPECT_TRUE(ModuleDeRessourcesValide());
