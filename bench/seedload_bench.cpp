@@ -14,9 +14,11 @@
 // reads, and the model's reading; as the floor, the same stream bytes (compressed as the
 // server compresses them) through zlib's inflate and a copy; the client's
 // resident memory (VmRSS, peak VmHWM) and heap in use before the first
-// load, after each load and after the last, and the server's peak; and the
-// bytes the model's records and indexes take at the least (per table:
-// records x (record size + 4 bytes per index)).
+// load, after each load and after the last, and the server's peak; the
+// heap the base gives back when it is closed; and the bytes the model's
+// records and indexes take at the least (per table: records x (record size
+// + 4 bytes per index)). The client's processor time (load, reading, floor)
+// is printed besides the elapsed times: on a shared machine it moves less.
 //
 //   seedload_bench [demo|school|university|records [runs]]
 
@@ -39,6 +41,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,6 +129,16 @@ bool waitFor(const std::function<bool()>& done, int seconds = 120)
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The processor time of this thread (every part of a load runs on it), in
+// ms: on a shared machine it moves less than the elapsed time, which
+// counts the waits for a processor.
+double cpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 void printTimes(const char* what, std::vector<double> t)
 {
     std::sort(t.begin(), t.end());
@@ -199,8 +212,10 @@ int main(int argc, char** argv)
         bool host = false, loaded = false;
         int login = 0;
         std::string error;
-        Clock::time_point readStart, announced, received;
-        std::vector<double> total, reading, preparing, transfer, unpacking;
+        Clock::time_point readStart, announced, received, loadedAt;
+        double cpuStart = 0, cpuReadStart = 0, cpuLoaded = 0;
+        int blocks = 0;
+        std::vector<double> total, reading, preparing, transfer, unpacking, cpuTotal, cpuReading;
         std::vector<std::uint8_t> lastStream;
         bool keepStream = false;
         client.SurReceptionHostServeur = [&](TOlClient&, std::int32_t, const TypeEnvoiHostServeur&) {
@@ -217,8 +232,12 @@ int main(int argc, char** argv)
                                           std::int64_t taille) {
             if (genre != StreamBase)
                 return;
-            if (position == 0)
+            if (position == 0) {
                 announced = Clock::now();
+                blocks = 0;
+            } else {
+                ++blocks;
+            }
             if (position == taille)
                 received = Clock::now();
         };
@@ -228,6 +247,7 @@ int main(int argc, char** argv)
             // As the web service does: the stream in memory is read where
             // it lies.
             readStart = Clock::now();
+            cpuReadStart = cpuMs();
             unpacking.push_back(ms(readStart - received));
             auto* m = dynamic_cast<MemoryStream*>(&f);
             if (!m) {
@@ -237,7 +257,10 @@ int main(int argc, char** argv)
             }
             if (!base->OuvrirBase(m->Bytes(), error) && error.empty())
                 error = "the base was not read";
-            reading.push_back(ms(Clock::now() - readStart));
+            loadedAt = Clock::now();
+            cpuLoaded = cpuMs();
+            reading.push_back(ms(loadedAt - readStart));
+            cpuReading.push_back(cpuLoaded - cpuReadStart);
             if (keepStream)   // the last load's, for the floor, out of the loads timed before
                 lastStream = m->Bytes();
             loaded = true;
@@ -256,6 +279,7 @@ int main(int argc, char** argv)
             loaded = false;
             keepStream = i == runs - 1;
             const auto start = Clock::now();
+            cpuStart = cpuMs();
             client.DemanderStream(StreamBase);
             if (!waitFor([&] { return loaded; }) || !error.empty()) {
                 std::fprintf(stderr, "seedload_bench: load %d: %s\n", i + 1,
@@ -263,7 +287,8 @@ int main(int argc, char** argv)
                 code = 1;
                 break;
             }
-            total.push_back(ms(Clock::now() - start));
+            total.push_back(ms(loadedAt - start));
+            cpuTotal.push_back(cpuLoaded - cpuStart);
             preparing.push_back(ms(announced - start));
             transfer.push_back(ms(received - announced));
             std::printf("load %d: %7.1f ms (%.1f + %.1f + %.1f + %.1f)   VmRSS %6ld kB   VmHWM %6ld kB   heap in use %6zu kB\n", i + 1,
@@ -283,6 +308,12 @@ int main(int argc, char** argv)
                 }
             std::printf("records held by the model: %zu, their bytes and index entries: %zu kB\n", held,
                         recordBytes / 1024);
+            // What the base itself holds: what closing it gives back (the
+            // growth above also counts what the first load sets up once for
+            // the program: texts of the language, column defaults, tables'
+            // declarations).
+            base->FermerBase();
+            const std::size_t heapClosed = heapKb() - lastStream.capacity() / 1024;
             // The floor: the last stream, compressed as the server does,
             // through inflate and a copy.
             uLongf packedSize = compressBound(static_cast<uLong>(lastStream.size()));
@@ -290,15 +321,17 @@ int main(int argc, char** argv)
             compress2(packed.data(), &packedSize, lastStream.data(), static_cast<uLong>(lastStream.size()),
                       Z_DEFAULT_COMPRESSION);
             packed.resize(packedSize);
-            std::vector<double> floor;
+            std::vector<double> floor, cpuFloor;
             for (int i = 0; i < runs; ++i) {
                 const auto start = Clock::now();
+                const double cpuFloorStart = cpuMs();
                 std::vector<std::uint8_t> inflated(lastStream.size());
                 uLongf n = static_cast<uLongf>(inflated.size());
                 if (uncompress(inflated.data(), &n, packed.data(), static_cast<uLong>(packed.size())) != Z_OK)
                     return fail("inflate");
                 std::vector<std::uint8_t> copy(inflated.begin(), inflated.begin() + static_cast<long>(n));
                 floor.push_back(ms(Clock::now() - start));
+                cpuFloor.push_back(cpuMs() - cpuFloorStart);
                 if (copy.size() != lastStream.size())
                     return fail("inflate size");
             }
@@ -306,9 +339,20 @@ int main(int argc, char** argv)
             printTimes("load (request to model)", total);
             printTimes("  server's preparation", preparing);
             printTimes("  transfer and decompression", transfer);
+            {
+                std::vector<double> perBlock;
+                for (double t : transfer)
+                    perBlock.push_back(t / std::max(1, blocks));
+                char what[64];
+                std::snprintf(what, sizeof what, "    per block (%d blocks)", blocks);
+                printTimes(what, perBlock);
+            }
             printTimes("  after the last block", unpacking);
             printTimes("  model's reading of the stream", reading);
             printTimes("floor (inflate and a copy)", floor);
+            printTimes("client's processor time, load", cpuTotal);
+            printTimes("  of which the model's reading", cpuReading);
+            printTimes("floor's processor time", cpuFloor);
             auto median = [](std::vector<double> t) {
                 std::sort(t.begin(), t.end());
                 return t[t.size() / 2];
@@ -316,12 +360,18 @@ int main(int argc, char** argv)
             std::printf("load / floor %.1f   reading / floor %.1f   client's part / floor %.1f\n",
                         median(total) / median(floor), median(reading) / median(floor),
                         (median(unpacking) + median(reading)) / median(floor));
+            std::printf("processor time: client's load / floor %.1f   reading / floor %.1f\n",
+                        median(cpuTotal) / median(cpuFloor), median(cpuReading) / median(cpuFloor));
             std::printf("client VmRSS  before %7ld kB   after %7ld kB\n", rssBefore, statusKb(self, "VmRSS"));
             std::printf("client VmHWM  before %7ld kB   after %7ld kB\n", hwmBefore, statusKb(self, "VmHWM"));
             std::printf("heap in use   before %7zu kB   after %7zu kB (without the bench's copy of the stream)\n",
                         heapBefore, heapAfter);
             std::printf("heap growth / records' bytes and index entries %.2f\n",
                         static_cast<double>(heapAfter - heapBefore) / (static_cast<double>(recordBytes) / 1024));
+            std::printf("heap held by the base (given back when it is closed) %zu kB, / records' bytes and index "
+                        "entries %.2f\n",
+                        heapAfter - heapClosed,
+                        static_cast<double>(heapAfter - heapClosed) / (static_cast<double>(recordBytes) / 1024));
             std::printf("server VmHWM  %7ld kB\n", statusKb(serverPid, "VmHWM"));
         }
         base->FermerBase();

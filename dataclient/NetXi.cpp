@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <typeinfo>
 #include <utility>
 
@@ -228,6 +229,10 @@ TErreur* TNetXi::LireDonnee(IFormatter& f)
     const std::vector<uint8_t> vide(static_cast<size_t>(TailleArticle()), 0xFF);
     TErreur* res = nullptr;
     const std::string contexte = Format("LireDonnee %s : Erreur chargement", {Nom()});
+    // The table takes the room of the image's records at once.
+    if (TypeHandleXi h = Handle(); h && TailleArticle() > 0 && f.GetTaille() > f.GetPosition())
+        XiAnnoncer(h, static_cast<uint32_t>(std::min<int64_t>((f.GetTaille() - f.GetPosition()) / TailleArticle(),
+                                                               std::numeric_limits<uint32_t>::max())));
     while (!ArretLectureReseau() && f.GetPosition() < f.GetTaille()) {
         bool arret = false;
         TErreur* e = lireArticle(f, vide, arret);

@@ -5,6 +5,7 @@
 #include "runtime/TracerModule.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -37,6 +38,9 @@ struct TypeIndexXi {
     // index per record.
     std::vector<uint32_t> Numeros;
     std::size_t EnAttente = 0;
+    // The position of the last key searched for a uniqueness check (where
+    // that key would be inserted).
+    uint32_t Place = 0;
     bool Unique = false;
 };
 
@@ -112,15 +116,22 @@ public:
     uint32_t PlusHautNumero() const { return nombre_ + static_cast<uint32_t>(libres_.Nombre); }
 
     // Makes the storage of record n's page reach its slot (zeroed), growing
-    // it geometrically. May throw std::bad_alloc, leaving the page as it was.
+    // it geometrically; for a record announced (XiAnnoncer), exactly up to
+    // the last record announced in the page. May throw std::bad_alloc,
+    // leaving the page as it was.
     void AllouerJusqua(uint32_t n)
     {
         TypePageXi& page = pages_[(n - 1) / parPage_];
-        const std::size_t fin = std::size_t((n - 1) % parPage_ + 1) * std::size_t(taille_);
+        const std::size_t plein = std::size_t(parPage_) * std::size_t(taille_);
+        std::size_t fin = std::size_t((n - 1) % parPage_ + 1) * std::size_t(taille_);
+        const bool annonce = n <= annonces_;
+        if (annonce) {
+            const uint32_t debutPage = (n - 1) / parPage_ * parPage_;
+            fin = std::max(fin, std::size_t(std::min(annonces_ - debutPage, parPage_)) * std::size_t(taille_));
+        }
         if (fin <= page.Octets)
             return;
-        const std::size_t plein = std::size_t(parPage_) * std::size_t(taille_);
-        std::size_t octets = std::max({fin, page.Octets * 2, PremiereAllocationPage});
+        std::size_t octets = annonce ? fin : std::max({fin, page.Octets * 2, PremiereAllocationPage});
         octets = std::min(plein, (octets + std::size_t(taille_) - 1) / std::size_t(taille_) * std::size_t(taille_));
         std::unique_ptr<std::byte[]> donnees(new std::byte[octets]());
         if (page.Octets > 0)
@@ -217,14 +228,28 @@ public:
         return false;
     }
 
+    // RechercherPosition without record number (a = 0), trying the end of
+    // the index first: keys read in their order (identifiers, numbers) go
+    // to the end, and the result is the same as the whole search's.
+    uint32_t RechercherPlace(int32_t index, const std::byte* k)
+    {
+        Placer(index);
+        TypeIndexXi& ix = index_[static_cast<std::size_t>(index)];
+        if (index > 0 && nombre_ > 0 && ComparerCles(index, Slot(ix.Numeros[nombre_ - 1]), k) < 0)
+            return nombre_ + 1;
+        return RechercherPosition(index, k, 0, false, false);
+    }
+
     // Index of the first unique index holding the key of `k` for another
-    // record than `exclu`; 0 when none.
+    // record than `exclu`; 0 when none. Each unique index searched keeps in
+    // Place the position where the key goes.
     int32_t ChercherDoublon(const std::byte* k, uint32_t exclu)
     {
         for (std::size_t i = 1; i < index_.size(); ++i) {
             if (!index_[i].Unique)
                 continue;
-            const uint32_t p = RechercherPosition(static_cast<int32_t>(i), k, 0, false, false);
+            const uint32_t p = RechercherPlace(static_cast<int32_t>(i), k);
+            index_[i].Place = p;
             if (p >= 1 && p <= nombre_) {
                 const uint32_t n = index_[i].Numeros[p - 1];
                 if (ComparerCles(static_cast<int32_t>(i), Slot(n), k) == 0 && n != exclu)
@@ -259,8 +284,13 @@ public:
         if (ix.EnAttente == 0)
             return;
         const auto debut = ix.Numeros.end() - static_cast<std::ptrdiff_t>(ix.EnAttente);
-        std::sort(debut, ix.Numeros.end(), Ordre(index));
-        std::inplace_merge(ix.Numeros.begin(), debut, ix.Numeros.end(), Ordre(index));
+        const auto ordre = Ordre(index);
+        // Records read in the index's order (identifiers, numbers) need
+        // neither the sort nor the merge.
+        if (!std::is_sorted(debut, ix.Numeros.end(), ordre))
+            std::sort(debut, ix.Numeros.end(), ordre);
+        if (debut != ix.Numeros.begin() && ordre(*debut, *(debut - 1)))
+            std::inplace_merge(ix.Numeros.begin(), debut, ix.Numeros.end(), ordre);
         ix.EnAttente = 0;
         ix.DernierSucces = 0;
     }
@@ -320,8 +350,9 @@ public:
                 ++ix.EnAttente;
                 continue;
             }
-            const uint32_t p =
-                i == 0 ? candidat : RechercherPosition(static_cast<int32_t>(i), travail_.get(), candidat, false, false);
+            // A unique index holds no key equal to the new one: it goes where
+            // the uniqueness check found its key's place.
+            const uint32_t p = i == 0 ? candidat : ix.Place;
             ix.Numeros.insert(ix.Numeros.begin() + (p - 1), candidat);
         }
         ++nombre_;
@@ -431,6 +462,24 @@ public:
         return p;
     }
 
+    void Annoncer(uint32_t nombre)
+    {
+        // The inserts take the free numbers first, then those above.
+        const std::size_t total = std::size_t(nombre_) + nombre;
+        annonces_ = static_cast<uint32_t>(
+            std::min<std::size_t>(std::max<std::size_t>(PlusHautNumero(), total), std::numeric_limits<uint32_t>::max()));
+        try {
+            for (TypeIndexXi& ix : index_)
+                if (ix.Numeros.capacity() < total)
+                    ix.Numeros.reserve(total);
+            // The last page's storage, when announced records go there.
+            if (annonces_ > PlusHautNumero() && PlusHautNumero() < capacite_)
+                AllouerJusqua(PlusHautNumero() + 1);
+        } catch (const std::bad_alloc&) {
+            // Only an announcement: the arrays grow as they go.
+        }
+    }
+
     void Empiler() { pile_.Ajouter(reinterpret_cast<void*>(static_cast<uintptr_t>(courant_))); }
 
     bool Depiler()
@@ -534,6 +583,8 @@ public:
     TypeEnsembleTrie libres_{};
     std::vector<TypePageXi> pages_;
     uint32_t capacite_ = 0;
+    // The highest number the records announced by XiAnnoncer will take.
+    uint32_t annonces_ = 0;
     TPile pile_;
 };
 
@@ -622,6 +673,33 @@ bool XiModifier(TypeHandleXi handle) { return handle->Modifier(); }
 bool XiSupprimer(TypeHandleXi handle) { return handle->Supprimer(); }
 
 bool XiLire(TypeHandleXi handle, uint32_t numero, void* tampon) { return handle->Lire(numero, tampon); }
+
+void XiAnnoncer(TypeHandleXi handle, uint32_t nombre) { handle->Annoncer(nombre); }
+
+const void* XiEnregistrement(TypeHandleXi handle, uint32_t numero)
+{
+    return handle->Vivant(numero) ? handle->Slot(numero) : nullptr;
+}
+
+uint32_t XiNumeroDeCle(TypeHandleXi handle, int32_t index, const void* cle, uint32_t essai)
+{
+    if (index == 0)
+        return 0;
+    const auto* k = static_cast<const std::byte*>(cle);
+    handle->Placer(index);
+    const std::vector<uint32_t>& num = handle->index_[static_cast<std::size_t>(index)].Numeros;
+    // The position tried decides when the key before it is smaller than
+    // the one searched: its own key is then the one searched, or none is.
+    if (essai >= 1 && essai <= handle->nombre_) {
+        const int r = handle->ComparerCles(index, handle->Slot(num[essai - 1]), k);
+        if (r >= 0 && (essai == 1 || handle->ComparerCles(index, handle->Slot(num[essai - 2]), k) < 0))
+            return r == 0 ? num[essai - 1] : 0;
+    }
+    const uint32_t p = handle->RechercherPosition(index, k, 0, false, false);
+    if (p < 1 || p > handle->nombre_)
+        return 0;
+    return handle->ComparerCles(index, handle->Slot(num[p - 1]), k) == 0 ? num[p - 1] : 0;
+}
 uint32_t XiNumeroCourant(TypeHandleXi handle) { return handle->courant_; }
 uint32_t XiNombre(TypeHandleXi handle) { return handle == nullptr ? 0 : handle->nombre_; }
 uint32_t XiPositionCourante(TypeHandleXi handle, int32_t index) { return handle->PositionCourante(index); }

@@ -70,8 +70,10 @@
 //   An insert or modify refused with -1, -2, -4 or -5 changes nothing (table,
 //   current record, work record, free numbers).
 //
-// - Memory: records never move while they live (pages of up to 256 KiB,
-//   zero-filled; trailing empty pages are given back at once). Running out of
+// - Memory: records never change pages while they live (pages of up to
+//   256 KiB, zero-filled, whose storage grows with their records: an insert
+//   may move the bytes of the records of its page; trailing empty pages are
+//   given back at once). Running out of
 //   memory throws std::bad_alloc, except for the new page of an insert (-6).
 // - Threads: no locking. A table is used by one thread at a time; the status
 //   is per thread.
@@ -202,6 +204,11 @@ bool XiPrecedent(TypeHandleXi handle, int32_t index);
 // ---------------------------------------------------------------------------
 // Changing the table.
 
+// Announces `nombre` inserts to come (a table being read): the index arrays
+// and the storage of the pages they fill take their size for them at once
+// instead of growing step by step. Changes nothing else; fewer inserts, or
+// more, are as valid. Without the memory for it nothing is taken.
+void XiAnnoncer(TypeHandleXi handle, uint32_t nombre);
 // Inserts the work record under the smallest free number (or live count + 1).
 // True and 1: the new record is current, current index -1, work record
 // unchanged. Refusals (false): -1 full, -2 duplicate (XiIndexDoublon), -6 no
@@ -221,6 +228,16 @@ bool XiSupprimer(TypeHandleXi handle);
 // Copies record n into `tampon` (record size bytes): true when live, else
 // false and a zeroed buffer.
 bool XiLire(TypeHandleXi handle, uint32_t numero, void* tampon);
+// Record n where it lies, for reading: nullptr when not live. The address
+// holds until the table's next insert, delete or release.
+const void* XiEnregistrement(TypeHandleXi handle, uint32_t numero);
+// The number of the first record, in the order of the index, whose key
+// equals the key held in `cle` (only the index's key fields of `cle` are
+// read, at their offsets in the record); 0 when none. Nothing becomes
+// current and the work record is left as it is. `essai` is a position where
+// the key is likely to be, tried first (0: none); it never changes the
+// answer. On index 0 the answer is 0.
+uint32_t XiNumeroDeCle(TypeHandleXi handle, int32_t index, const void* cle, uint32_t essai = 0);
 uint32_t XiNumeroCourant(TypeHandleXi handle);
 // Live records; 0 for nullptr.
 uint32_t XiNombre(TypeHandleXi handle);

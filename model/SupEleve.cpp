@@ -261,10 +261,7 @@ uint32_t EleveDeCle(int32_t identifiant)
     TTableModele& t = TableEleve();
     if (!t.Existe())
         return 0;
-    t.Empiler();
-    const uint32_t n = t.Selectionner(identifiant) ? t.NumeroCourant() : 0;
-    t.Depiler();
-    return n;
+    return t.NumeroDeIdentifiant(identifiant);
 }
 
 bool EleveExiste(uint32_t numero)

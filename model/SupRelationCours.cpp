@@ -25,10 +25,7 @@ uint32_t NumeroDe(TTableModele& table, int32_t identifiant)
 {
     if (!table.Existe() || identifiant == 0)
         return 0;
-    table.Empiler();
-    const uint32_t numero = table.Selectionner(identifiant) ? table.NumeroCourant() : 0;
-    table.Depiler();
-    return numero;
+    return table.NumeroDeIdentifiant(identifiant);
 }
 
 bool LireCours(uint32_t numero, TypeCours& c)

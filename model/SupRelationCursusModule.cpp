@@ -28,10 +28,7 @@ uint32_t NumeroDe(TTableModele& table, int32_t identifiant)
 {
     if (!table.Existe())
         return 0;
-    table.Empiler();
-    const uint32_t numero = table.Selectionner(identifiant) ? table.NumeroCourant() : 0;
-    table.Depiler();
-    return numero;
+    return table.NumeroDeIdentifiant(identifiant);
 }
 
 bool Vivant(TTableModele& table, uint32_t numero)

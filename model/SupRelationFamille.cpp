@@ -28,10 +28,7 @@ uint32_t NumeroElement(uint8_t genre, int32_t identifiant)
     TTableModele* t = TableElements(genre);
     if (!t || !t->Existe())
         return 0;
-    t->Empiler();
-    const uint32_t numero = t->Selectionner(identifiant) ? t->NumeroCourant() : 0;
-    t->Depiler();
-    return numero;
+    return t->NumeroDeIdentifiant(identifiant);
 }
 
 // Kind of family `numero`; false when it is not a live family.

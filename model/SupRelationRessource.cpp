@@ -53,10 +53,7 @@ uint32_t NumeroRessource(int32_t identifiant)
     TTableModele& t = TableRessource();
     if (!t.Existe() || identifiant == 0)
         return 0;
-    t.Empiler();
-    const uint32_t n = t.Selectionner(identifiant) ? t.NumeroCourant() : 0;
-    t.Depiler();
-    return n;
+    return t.NumeroDeIdentifiant(identifiant);
 }
 
 // Both sides from the identifiers of a network record.

@@ -559,10 +559,8 @@ uint8_t GenreRessource(uint32_t numero)
     TTableModele& t = TableRessource();
     if (!t.Existe())
         return 0;
-    t.Empiler();
-    const uint8_t g = t.AllerA(numero) ? RessourceCourant().Genre : 0;
-    t.Depiler();
-    return g;
+    const auto* r = static_cast<const TypeRessource*>(XiEnregistrement(t.Handle(), numero));
+    return r ? r->Genre : 0;
 }
 
 bool RessourceExiste(uint32_t numero)

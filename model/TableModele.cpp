@@ -48,6 +48,13 @@ void DefinirTableDuSlot(int32_t slot, TTableReseau* table)
 TTableModele::TTableModele(TDefinitionTable definition) : def_(std::move(definition))
 {
     disposition_ = &def_.Dispositions.back();
+    const auto ix = static_cast<std::size_t>(def_.IndexIdentifiant);
+    if (ix >= 1 && ix <= def_.Index.size()) {
+        const auto& segments = def_.Index[ix - 1].Segments;
+        cleIdentifiantSeule_ = !segments.empty() && std::all_of(segments.begin(), segments.end(), [](const TSegmentIndex& s) {
+            return s.Decalage >= 0 && s.Longueur > 0 && s.Decalage + s.Longueur <= 4;
+        });
+    }
 }
 
 TTableModele::~TTableModele()
@@ -139,6 +146,27 @@ bool TTableModele::SelectionnerSurIndex(int32_t identifiant)
         return true;
     XiAllerA(handle_, avant);
     return false;
+}
+
+uint32_t TTableModele::NumeroDeIdentifiant(int32_t identifiant)
+{
+    if (!handle_)
+        return 0;
+    if (cleIdentifiantSeule_ && !def_.SelectionParIdentifiant) {
+        uint8_t cle[4];
+        PoserI32(cle, identifiant);
+        // A record read from the base stream has for identifier its place
+        // in the table's image, behind the image's empty first record: in a
+        // table read whole, its position on the identifier index. No
+        // identifier (0) would come first.
+        const int32_t taille = disposition_->Taille;
+        const auto essai = taille > 0 && identifiant > 0 ? static_cast<uint32_t>(identifiant / taille) : 1u;
+        return XiNumeroDeCle(handle_, def_.IndexIdentifiant, cle, essai);
+    }
+    Empiler();
+    const uint32_t numero = Selectionner(identifiant) ? NumeroCourant() : 0;
+    Depiler();
+    return numero;
 }
 
 bool TTableModele::AllerA(uint32_t numero)
@@ -602,11 +630,8 @@ uint32_t NumeroDeReference(int32_t slot, int32_t identifiant, uint32_t actuel)
     auto* t = dynamic_cast<TTableModele*>(TableDuSlot(slot));
     if (!t || !t->Existe())
         return actuel;
-    t->Empiler();
-    const bool trouve = t->Selectionner(identifiant);
-    const uint32_t numero = trouve ? t->NumeroCourant() : actuel;
-    t->Depiler();
-    return numero;
+    const uint32_t numero = t->NumeroDeIdentifiant(identifiant);
+    return numero != 0 ? numero : actuel;
 }
 
 int32_t IdentifiantDeReference(int32_t slot, uint32_t numero)

@@ -236,6 +236,9 @@ public:
     bool Selectionner(int32_t identifiant);
     // The search on the identifier index, whatever the table's own rule.
     bool SelectionnerSurIndex(int32_t identifiant);
+    // The number of the record Selectionner finds for that identifier, 0
+    // when none; the current record and the work record are kept.
+    uint32_t NumeroDeIdentifiant(int32_t identifiant);
     // Makes record `numero` current: false (and no current record) when it
     // is not a live record.
     bool AllerA(uint32_t numero);
@@ -311,6 +314,9 @@ private:
     const TDispositionReseau* disposition_;
     TypeHandleXi handle_ = nullptr;
     std::vector<uint32_t> pile_;
+    // The identifier index's key is the identifier alone (the first 4
+    // bytes): a key of 4 bytes finds a record without making it current.
+    bool cleIdentifiantSeule_ = false;
 };
 
 // The progress of a set deletion in exclusive mode: shown only when the set

@@ -241,6 +241,60 @@ TEST(XiPages, StorageGrowsWithTheRecordsAndKeepsThemThroughCopies)
     XiLiberer(h);
 }
 
+
+// Inserts announced (a table being read): the storage of their pages takes
+// its size at once, so the records announced stay where they were written;
+// fewer or more inserts than announced are as valid.
+TEST(XiPages, AnnouncedInsertsTakeTheirRoomAtOnce)
+{
+    const struct {
+        const char* nom;
+        uint32_t avant, libre, annonces, inseres;
+    } cas[] = {
+        {"as many as announced, over two pages", 0, 0, 1500, 1500},
+        {"fewer than announced", 0, 0, 700, 5},
+        {"more than announced", 0, 0, 10, 700},
+        {"after records and a free number", 3, 2, 3, 3},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TypeHandleXi h = nullptr;
+        XiCreer(h, 0, 256, 1);
+        XiDefinirIndex(h, 1, 1, false);
+        XiDefinirSegmentDecalage(h, 1, 1, 0, 4, ComparerEntiers32);
+        auto ajouter = [&](uint32_t valeur) {
+            std::memset(XiTravail(h), 0, 256);
+            std::memcpy(XiTravail(h), &valeur, sizeof valeur);
+            return XiInserer(h);
+        };
+        for (uint32_t v = 1; v <= c.avant; ++v)
+            ASSERT_TRUE(ajouter(v));
+        if (c.libre) {
+            ASSERT_TRUE(XiAllerA(h, c.libre));
+            ASSERT_TRUE(XiSupprimer(h));
+        }
+        XiAnnoncer(h, c.annonces);
+        std::map<uint32_t, std::pair<uint32_t, const void*>> ecrits; // number: value, place
+        for (uint32_t v = 1; v <= c.inseres; ++v) {
+            ASSERT_TRUE(ajouter(1000 + v));
+            const uint32_t n = XiNumeroCourant(h);
+            ecrits[n] = {1000 + v, XiEnregistrement(h, n)};
+        }
+        if (c.libre)
+            EXPECT_EQ(ecrits.begin()->first, c.libre) << "the free number first";
+        for (const auto& [n, ecrit] : ecrits) {
+            const void* place = XiEnregistrement(h, n);
+            if (c.inseres <= c.annonces)
+                EXPECT_EQ(place, ecrit.second) << n;
+            uint32_t valeur = 0;
+            std::memcpy(&valeur, place, 4);
+            EXPECT_EQ(valeur, ecrit.first) << n;
+        }
+        EXPECT_EQ(XiNombre(h), c.avant - (c.libre ? 1 : 0) + c.inseres);
+        XiLiberer(h);
+    }
+}
+
 class XiSearch : public ::testing::Test {
 protected:
     // Groups by number: 1:20 2:10 3:20 4:30 5:20
@@ -752,6 +806,116 @@ TEST(XiRandom, ALoadThenTheFirstReadGiveTheKeyThenNumberOrder)
         }
         t.verifier();
     }
+}
+
+
+// Keys read in their order go to the end of a unique index: the key equal
+// to the last one (case ignored) is still refused, a smaller one still
+// takes its place inside.
+TEST(XiUnique, KeysInOrderThenAnEqualAndASmallerKey)
+{
+    Table t;
+    for (const char* nom : {"a", "b", "c", "d"})
+        ASSERT_TRUE(t.ajouter(1, nom));
+    const struct {
+        const char* nom;
+        int32_t statut;
+    } cas[] = {{"D", -2}, {"e", 1}, {"E", -2}, {"bb", 1}, {"a", -2}, {"0", 1}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(t.ajouter(1, c.nom).statut, c.statut);
+        if (c.statut == -2)
+            EXPECT_EQ(XiIndexDoublon(), 2);
+    }
+    EXPECT_EQ(t.ordre(2), (std::vector<uint32_t>{7, 1, 2, 6, 3, 4, 5}));
+    t.verifier();
+}
+
+// A non-unique index places the records inserted since its last read when
+// it is read again, whatever their order against each other and against
+// the records placed before.
+TEST(XiRandom, RecordsInsertedSinceTheLastReadInAnyOrder)
+{
+    const struct {
+        const char* nom;
+        std::vector<int32_t> avant, apres; // groups inserted before and after a read
+    } cas[] = {
+        {"in order after the placed ones", {1, 2, 3}, {4, 5, 6}},
+        {"in order, equal to the last placed", {1, 2, 3}, {3, 3, 4}},
+        {"in order, the first one among the placed", {1, 5, 9}, {4, 10, 11}},
+        {"out of order", {1, 5, 9}, {7, 2, 12, 0}},
+        {"nothing placed before", {}, {3, 1, 2}},
+        {"in order, nothing placed before", {}, {1, 1, 2}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Table t;
+        int n = 0;
+        for (int32_t g : c.avant)
+            ASSERT_TRUE(t.ajouter(g, "n" + std::to_string(++n)));
+        t.ordre(1);
+        for (int32_t g : c.apres)
+            ASSERT_TRUE(t.ajouter(g, "n" + std::to_string(++n)));
+        t.verifier();
+    }
+}
+
+// A key's record number without making it current: the search's answer,
+// whatever position is tried first, the current record and the work
+// record left as they were.
+TEST(XiCle, TheNumberOfAKeyIsTheSearchsWhateverThePositionTried)
+{
+    Table t;
+    const int32_t groupes[] = {5, 9, 5, 7, 9, 12, 9, 5, 3};
+    for (std::size_t i = 0; i < std::size(groupes); ++i)
+        ASSERT_TRUE(t.ajouter(groupes[i], "n" + std::to_string(i)));
+    ASSERT_TRUE(t.allerA(4));
+    ASSERT_TRUE(t.supprimer()); // a 7 gone: its key is found no more
+    ASSERT_TRUE(t.ajouter(9, "tard")); // number 4 again, pending in index 1
+    ASSERT_TRUE(t.allerA(6));
+    t.travail().Octet = 77; // an edit not written
+    const Rec travail = t.travail();
+
+    const uint32_t n = t.nombre();
+    for (int32_t g = 0; g <= 14; ++g) {
+        uint32_t attendu = 0;
+        for (uint32_t numero = 1; numero <= 9 && attendu == 0; ++numero) {
+            Rec r{};
+            if (t.lire(numero, r) && r.Groupe == g)
+                attendu = numero;
+        }
+        Rec cle{};
+        cle.Groupe = g;
+        for (uint32_t essai = 0; essai <= n + 2; ++essai)
+            ASSERT_EQ(XiNumeroDeCle(t.handle(), 1, &cle, essai), attendu) << "group " << g << ", tried " << essai;
+    }
+    Rec cle{};
+    cle.Nom.Affecter("N2");
+    EXPECT_EQ(XiNumeroDeCle(t.handle(), 2, &cle), 3u) << "text keys ignore case";
+    cle.Nom.Affecter("n3"); // deleted
+    EXPECT_EQ(XiNumeroDeCle(t.handle(), 2, &cle, 3), 0u);
+    EXPECT_EQ(XiNumeroDeCle(t.handle(), 0, &cle, 1), 0u) << "index 0 has no key";
+
+    EXPECT_EQ(t.numeroCourant(), 6u);
+    EXPECT_EQ(std::memcmp(&t.travail(), &travail, sizeof travail), 0);
+    EXPECT_EQ(XiStatut(), 1) << "the status of the last call that made a record current";
+    t.verifier();
+}
+
+TEST(XiCle, ARecordWhereItLiesWhileItLives)
+{
+    Table t;
+    for (int32_t g = 1; g <= 3; ++g)
+        ASSERT_TRUE(t.ajouter(g, "n" + std::to_string(g)));
+    for (uint32_t n : {1u, 2u, 3u}) {
+        const auto* r = static_cast<const Rec*>(XiEnregistrement(t.handle(), n));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->Groupe, static_cast<int32_t>(n));
+    }
+    ASSERT_TRUE(t.allerA(2));
+    ASSERT_TRUE(t.supprimer());
+    for (uint32_t n : {0u, 2u, 4u})
+        EXPECT_EQ(XiEnregistrement(t.handle(), n), nullptr) << n;
 }
 
 } // namespace
