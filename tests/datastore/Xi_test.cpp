@@ -280,12 +280,14 @@ TEST(XiPages, AnnouncedInsertsTakeTheirRoomAtOnce)
             const uint32_t n = XiNumeroCourant(h);
             ecrits[n] = {1000 + v, XiEnregistrement(h, n)};
         }
-        if (c.libre)
+        if (c.libre) {
             EXPECT_EQ(ecrits.begin()->first, c.libre) << "the free number first";
+        }
         for (const auto& [n, ecrit] : ecrits) {
             const void* place = XiEnregistrement(h, n);
-            if (c.inseres <= c.annonces)
+            if (c.inseres <= c.annonces) {
                 EXPECT_EQ(place, ecrit.second) << n;
+            }
             uint32_t valeur = 0;
             std::memcpy(&valeur, place, 4);
             EXPECT_EQ(valeur, ecrit.first) << n;
@@ -824,8 +826,9 @@ TEST(XiUnique, KeysInOrderThenAnEqualAndASmallerKey)
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         EXPECT_EQ(t.ajouter(1, c.nom).statut, c.statut);
-        if (c.statut == -2)
+        if (c.statut == -2) {
             EXPECT_EQ(XiIndexDoublon(), 2);
+        }
     }
     EXPECT_EQ(t.ordre(2), (std::vector<uint32_t>{7, 1, 2, 6, 3, 4, 5}));
     t.verifier();
