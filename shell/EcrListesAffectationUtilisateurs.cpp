@@ -24,11 +24,6 @@ constexpr int LargeurGauche = 250;
 constexpr int HauteurLigne = 19;
 constexpr TColor CouleurFixe = 0x00E5FFFE; // red 254, green 255, blue 229
 
-bool EstUtilisateurInterne(const TypeUtilisateur& u)
-{
-    return u.Code == CODE_SUPERVISEUR || u.Code == CODE_INVITE;
-}
-
 template <typename R>
 const R* Trouver(const TTableUtilisateurs<R>& t, std::uint32_t numero)
 {
@@ -36,21 +31,8 @@ const R* Trouver(const TTableUtilisateurs<R>& t, std::uint32_t numero)
     return i < 0 ? nullptr : &t.Enregistrement(static_cast<std::size_t>(i));
 }
 
-// Positions (from 1) in the orders of the tables' indexes: users by code,
-// groups and server profiles by name.
-std::uint32_t RangUtilisateur(const TypeUtilisateur& u)
-{
-    const auto& t = BaseUtilisateurs().Utilisateurs;
-    std::uint32_t rang = 1;
-    for (std::size_t j = 0; j < t.Nombre(); ++j) {
-        const TypeUtilisateur& v = t.Enregistrement(j);
-        const int c = CompareText(v.Code, u.Code);
-        if (c < 0 || (c == 0 && v.Numero < u.Numero))
-            ++rang;
-    }
-    return rang;
-}
-
+// Positions (from 1) in the orders of the tables' indexes: groups and
+// server profiles by name (users by code: RangUtilisateur).
 std::uint32_t RangGroupe(const TypeGroupeUtilisateurs& g)
 {
     const auto& t = BaseUtilisateurs().Groupes;

@@ -36,11 +36,6 @@ struct TableDuTraitement {
     TableDuTraitement& operator=(const TableDuTraitement&) = delete;
 };
 
-bool EstUtilisateurInterne(const TypeUtilisateur& u)
-{
-    return u.Code == CODE_SUPERVISEUR || u.Code == CODE_INVITE;
-}
-
 // The user's position (from 1) in the code order of the user table.
 std::uint32_t RangCodeUtilisateur(std::uint32_t numero)
 {
@@ -48,15 +43,7 @@ std::uint32_t RangCodeUtilisateur(std::uint32_t numero)
     const long i = t.Chercher(numero);
     if (i < 0)
         return 0;
-    const TypeUtilisateur& u = t.Enregistrement(static_cast<std::size_t>(i));
-    std::uint32_t rang = 1;
-    for (std::size_t j = 0; j < t.Nombre(); ++j) {
-        const TypeUtilisateur& v = t.Enregistrement(j);
-        const int c = CompareText(v.Code, u.Code);
-        if (c < 0 || (c == 0 && v.Numero < u.Numero))
-            ++rang;
-    }
-    return rang;
+    return RangUtilisateur(t.Enregistrement(static_cast<std::size_t>(i)));
 }
 
 // The user of a record, nullptr when he no longer exists; the table's
@@ -306,6 +293,24 @@ int ExecuterEcranSelec(TEcranSelec* ecran, const QRect& ancre, TValidationSelec 
     const int resultat = ecran->exec();
     ecran->hide();
     return platform::MessageLoop::quitRequested() ? mrCancel : resultat;
+}
+
+bool EstUtilisateurInterne(const TypeUtilisateur& u)
+{
+    return u.Code == CODE_SUPERVISEUR || u.Code == CODE_INVITE;
+}
+
+std::uint32_t RangUtilisateur(const TypeUtilisateur& u)
+{
+    const auto& t = BaseUtilisateurs().Utilisateurs;
+    std::uint32_t rang = 1;
+    for (std::size_t j = 0; j < t.Nombre(); ++j) {
+        const TypeUtilisateur& v = t.Enregistrement(j);
+        const int c = CompareText(v.Code, u.Code);
+        if (c < 0 || (c == 0 && v.Numero < u.Numero))
+            ++rang;
+    }
+    return rang;
 }
 
 std::uint32_t NumeroGroupeAdministration()

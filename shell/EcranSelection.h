@@ -11,6 +11,7 @@
 // Main thread only.
 #pragma once
 
+#include "messaging/BaseUtilisateurs.h"
 #include "ui/OLSkinFormArrondie.h"
 
 #include <QImage>
@@ -113,3 +114,9 @@ bool AjouterUtilisateursProfil(TOLSkinListe* liste, std::uint32_t groupe, std::u
 // "GroupeUtilisateursAdministration"; 0 when there is none. The group
 // table's current record is kept.
 std::uint32_t NumeroGroupeAdministration();
+
+// The built-in users "SPR" and "INV", never offered by the screens.
+bool EstUtilisateurInterne(const TypeUtilisateur& u);
+
+// The user's position (from 1) in the code order of the user table.
+std::uint32_t RangUtilisateur(const TypeUtilisateur& u);
