@@ -159,11 +159,12 @@ bool ModifierProfilServeur(const TypeProfilServeur& p)
     TBaseUtilisateurs& b = BaseUtilisateurs();
     {
         Position<TypeProfilServeur> garde(b.ProfilsServeurs);
-        if (b.TrouverProfilServeurParNumero(p.Numero())) {
-            const auto& stocke = b.ProfilsServeurs.Courant()->Octets;
+        const TypeProfilServeur* courant =
+            b.TrouverProfilServeurParNumero(p.Numero()) ? b.ProfilsServeurs.Courant() : nullptr;
+        if (courant) {
+            const auto& stocke = courant->Octets;
             auto copier = [&](std::size_t debut, std::size_t taille) {
-                std::copy(stocke.begin() + static_cast<long>(debut), stocke.begin() + static_cast<long>(debut + taille),
-                          envoi.Octets.begin() + static_cast<long>(debut));
+                std::copy_n(stocke.data() + debut, taille, envoi.Octets.data() + debut);
             };
             copier(380, 648 - 380);          // blocks owned by the server
             if (stocke[372]) {

@@ -250,8 +250,11 @@ TCommunicationTcpClient::TCommunicationTcpClient() : socket_(std::make_unique<pl
     socket_->onReadyRead = [this] { socketLisible(); };
     socket_->onReadyWrite = [this] { socketInscriptible(); };
     socket_->onError = [this](platform::TcpSocket::ErrorKind kind, int code, const std::string&) {
+        // The peer named in the message: the one connected to, or the
+        // address and port this client was trying to reach.
         const bool connecte = socket_->isConnected();
-        TraiterErreurSocket(static_cast<int>(kind), code, connecte ? socket_->peerName() : std::string());
+        TraiterErreurSocket(static_cast<int>(kind), code,
+                            connecte ? socket_->peerName() : AdresseServeur + ":" + PortServeur);
         if (SurErreurSocket || kind == platform::TcpSocket::ErrorKind::Send)
             return;
         // Default: the socket is closed; a failed connection attempt was

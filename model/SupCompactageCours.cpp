@@ -55,11 +55,8 @@ std::string MemoSurUneLigne(const TypeCours& c)
     if (c.Memo == 0)
         return {};
     std::string texte = TexteMemo(static_cast<uint32_t>(c.Memo));
-    for (const char* saut : {"\n\r", "\r\n", "\n", "\r"}) {
-        const std::string s(saut);
-        for (std::size_t i = texte.find(s); i != std::string::npos; i = texte.find(s, i + 1))
-            texte.replace(i, s.size(), " ");
-    }
+    for (const char* saut : {"\n\r", "\r\n", "\n", "\r"})
+        texte = StringReplaceAll(texte, saut, " ");
     return texte;
 }
 

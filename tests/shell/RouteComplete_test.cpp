@@ -174,6 +174,21 @@ TEST_F(RouteComplete, VersionPuisArretEtRetourDuServeurDeDonnees)
     EXPECT_EQ(svc.p.exitCode(), 0) << svc.sortie;
 }
 
+// No data server listens yet: the retry line names the address and port
+// the service tried; once the server is up the service publishes.
+TEST_F(RouteCompleteSansClientSoap, LaTentativeEchoueeNommeLAdresseEssayee)
+{
+    Processus svc(env);
+    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
+    const std::string essai = "(serveur 127.0.0.1:" + std::to_string(portDonnees) + ")";
+    ASSERT_TRUE(svc.attendre(essai, 1, 60000)) << svc.sortie;
+    EXPECT_EQ(svc.compter("(serveur )"), 0) << svc.sortie;
+    auto serveur = demarrerDonnees();
+    ASSERT_TRUE(svc.attendre(Publie, 1, 90000)) << svc.sortie;
+    svc.p.terminate();
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 30000));
+}
+
 TEST_F(RouteComplete, LoginRefuseTermineAvecLeStatutDeConfiguration)
 {
     ASSERT_TRUE(EcrireFichierIdentifiants((dossier.path() / "identifiants" / "login").string(),

@@ -42,7 +42,7 @@ SortieAppelsSoap AppelerSoap(const std::string& client, uint16_t port, const std
     std::string travail = "{\"client\": " + TexteJson(client) + ", \"wsdl\": " +
                           TexteJson("http://127.0.0.1:" + std::to_string(port) + "/wsdl") +
                           ", \"user\": " + TexteJson(utilisateur) + ", \"password\": " + TexteJson(motDePasse) +
-                          ", \"schema\": " + TexteJson(support + "/soap-encoding.xsd") + ", \"calls\": [";
+                          ", \"schema\": " + TexteJson((sourceDir() / "docs" / "soap-encoding.xsd").string()) + ", \"calls\": [";
     for (size_t i = 0; i < appels.size(); ++i) {
         if (i > 0)
             travail += ", ";

@@ -245,7 +245,7 @@ TEST(ServiceCompletSvcW, ZeepAndSudsLoadBothFormsWithEveryOperation)
             const SortieProgramme s =
                 Executer("/usr/bin/python3", {QString::fromStdString(support + "/charger_wsdl.py"), client,
                                               QString::fromStdString(chemin.string()),
-                                              QString::fromStdString(support + "/soap-encoding.xsd")});
+                                              QString::fromStdString((qztest::sourceDir() / "docs" / "soap-encoding.xsd").string())});
             ASSERT_EQ(s.Code, 0) << client << " " << chemin << "\n" << s.Erreurs;
             EXPECT_EQ(s.Sortie, attendu) << client << " " << chemin;
         }
