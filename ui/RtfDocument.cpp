@@ -233,6 +233,8 @@ private:
     std::vector<Groupe> pile_;
     bool etoile_ = false;
     int aSauter_ = 0; // \uN fallback characters still to skip
+    // The last segment was made in the current state: text goes on in it.
+    bool suite_ = false;
 
     int fonteDefaut_ = 0;
     std::map<int, QString> fontes_;
@@ -310,8 +312,14 @@ void Lecteur::Caractere(char16_t c)
     Groupe& g = Haut();
     switch (g.Dest) {
     case Destination::Texte:
-        if (CaractereAdmis(c))
+        if (!CaractereAdmis(c))
+            break;
+        if (suite_ && !courant_.Segments.empty()) {
+            courant_.Segments.back().Texte += QChar(c);
+        } else {
             AjouterTexte(QString(QChar(c)), FormatCaractere());
+            suite_ = true;
+        }
         break;
     case Destination::TableFontes:
         if (c == u';') {
@@ -329,7 +337,11 @@ void Lecteur::Caractere(char16_t c)
         }
         break;
     case Destination::InstructionChamp:
-        if (g.Champ >= 0 && champs_[static_cast<std::size_t>(g.Champ)].size() < 4096)
+        // Only what a link target written back can hold.
+        if (c == u'\t')
+            c = u' ';
+        if (g.Champ >= 0 && c >= 0x20 && c != 0x2028 && CaractereAdmis(c) &&
+            champs_[static_cast<std::size_t>(g.Champ)].size() < 4096)
             champs_[static_cast<std::size_t>(g.Champ)] += QChar(c);
         break;
     case Destination::Image:
@@ -454,10 +466,12 @@ void Lecteur::AjouterImage()
     else if (ey != 100 && naturelle.isValid())
         f.setHeight(pixels(naturelle.height() * TwipsParPixel * ey / 100.0));
     courant_.Segments.push_back({QString(QChar::ObjectReplacementCharacter), f});
+    suite_ = false;
 }
 
 void Lecteur::FinGroupe()
 {
+    suite_ = false;
     const Groupe g = pile_.back();
     pile_.pop_back();
     aSauter_ = 0;
@@ -476,6 +490,7 @@ void Lecteur::MotDeControle(std::string_view mot, bool aParametre, int parametre
     Groupe& g = Haut();
     const bool etoile = etoile_;
     etoile_ = false;
+    suite_ = false;
 
     if (g.Dest == Destination::Ignoree)
         return;
@@ -530,6 +545,18 @@ void Lecteur::MotDeControle(std::string_view mot, bool aParametre, int parametre
         g.Dest = Destination::Ignoree;
         return;
     }
+    if (mot == "uc") {
+        g.SautUnicode = std::clamp(parametre, 0, 16);
+        return;
+    }
+    if (mot == "u") {
+        if (g.Dest == Destination::Texte || g.Dest == Destination::TableFontes ||
+            g.Dest == Destination::InstructionChamp) {
+            Caractere(static_cast<char16_t>(static_cast<std::uint16_t>(parametre)));
+            aSauter_ = g.SautUnicode;
+        }
+        return;
+    }
 
     switch (g.Dest) {
     case Destination::TableFontes:
@@ -572,17 +599,6 @@ void Lecteur::MotDeControle(std::string_view mot, bool aParametre, int parametre
         fonteDefaut_ = parametre;
         return;
     }
-    if (mot == "uc") {
-        g.SautUnicode = std::clamp(parametre, 0, 16);
-        return;
-    }
-    if (mot == "u") {
-        const char16_t c = static_cast<char16_t>(static_cast<std::uint16_t>(parametre));
-        Caractere(c);
-        aSauter_ = g.SautUnicode;
-        return;
-    }
-
     // Characters.
     EtatCaractere& car = g.Car;
     const bool active = !aParametre || parametre != 0;
@@ -742,6 +758,7 @@ ResultatLecture Lecteur::Lire()
             }
             aSauter_ = 0;
             etoile_ = false;
+            suite_ = false;
             Groupe nouveau = pile_.back();
             nouveau.OuvreImage = false;
             pile_.push_back(std::move(nouveau));

@@ -347,6 +347,8 @@ TEST(RtfAllerRetour, ReadWrittenAndReadAgainGivesTheSameDocument)
         "{\\rtf1 {\\pict\\pngblip\\picwgoal451\\pichgoal7 " + png + "} et {\\pict\\jpegblip\\picscalex33 " + jpeg +
             "} {\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt{\\pict\\pngblip " + png + "}}}}",
         R"({\rtf1{\fonttbl{\f0 ;}{\f1 Nom\tab{\*\falt Autre} ;}}\f1 sans nom \f0 vide \f7 inconnue})",
+        "{\\rtf1{\\fonttbl{\\f0 Nom\\u20013?;}}\\f0 {\\field{\\*\\fldinst HYPERLINK \"http://x/\\u20013?\ty\\line\x01\"}"
+        "{\\fldrslt z}}}",
     };
     for (const std::string& rtf : documents) {
         QTextDocument d1;
