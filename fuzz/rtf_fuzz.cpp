@@ -3,8 +3,9 @@
 // document, read into a QTextDocument and, when read, written and read
 // again.
 // Any input is acceptable; a crash, an out-of-bounds access, a written
-// document that does not read back, or one that reads back into a document
-// written differently is not.
+// document that does not read back, or one that reads back into another
+// document or one written differently is not.
+#include "tests/support/DescriptionDocument.h"
 #include "ui/RtfDocument.h"
 
 #include <QGuiApplication>
@@ -51,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string ecrit = rtf::EcrireRtf(document);
     QTextDocument relu;
     verifier(rtf::LireRtf(ecrit, relu).Lu(), "a written document does not read back");
+    verifier(qztest::DecrireDocument(relu) == qztest::DecrireDocument(document),
+             "a document read back differs from the document read");
     verifier(rtf::EcrireRtf(relu) == ecrit, "a document read back is written differently");
     return 0;
 }

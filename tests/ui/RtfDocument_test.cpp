@@ -1,10 +1,10 @@
 #include "tests/support/ApplicationWidgets.h"
+#include "tests/support/DescriptionDocument.h"
 #include "tests/support/TestSupport.h"
 #include "ui/RtfDocument.h"
 
 #include <QBuffer>
 #include <QColor>
-#include <QDebug>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -23,43 +23,7 @@
 
 namespace {
 
-QString Proprietes(const QTextFormat& f)
-{
-    QString s;
-    QDebug(&s).nospace() << f.properties();
-    return s;
-}
-
-// Everything a reader puts into a document, block by block: the table and
-// cell a block is in, the table's format, the block's formats, each
-// fragment's text and format, and the bytes of each picture.
-std::string Decrire(const QTextDocument& d)
-{
-    QString s;
-    for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
-        QTextCursor c(b);
-        if (QTextTable* t = c.currentTable()) {
-            const QTextTableCell cellule = t->cellAt(c);
-            s += QStringLiteral("[table %1x%2 %3 cell %4,%5]")
-                     .arg(t->rows())
-                     .arg(t->columns())
-                     .arg(Proprietes(t->format()))
-                     .arg(cellule.row())
-                     .arg(cellule.column());
-        }
-        s += QStringLiteral("{block %1 mark %2}").arg(Proprietes(b.blockFormat()), Proprietes(b.charFormat()));
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            s += QStringLiteral("<%1|%2>").arg(f.text(), Proprietes(f.charFormat()));
-            if (f.charFormat().isImageFormat()) {
-                const QVariant r = d.resource(QTextDocument::ImageResource, QUrl(f.charFormat().toImageFormat().name()));
-                s += QString::fromLatin1(r.toByteArray().toHex());
-            }
-        }
-        s += u'\n';
-    }
-    return s.toStdString();
-}
+std::string Decrire(const QTextDocument& d) { return qztest::DecrireDocument(d); }
 
 std::string Lire(const std::string& rtf, QTextDocument& d)
 {
