@@ -84,13 +84,15 @@ QRectF TEditionImagesTexte::RectangleImage(int position) const
     const QTextLayout* mise = bloc.layout();
     if (mise == nullptr)
         return {};
-    document->documentLayout()->blockBoundingRect(bloc); // lays the block out
+    // The block's place in the document, frames (table cells) included;
+    // asking for it lays the block out.
+    const QRectF cadreBloc = document->documentLayout()->blockBoundingRect(bloc);
     const int relative = position - bloc.position();
     const QTextLine ligne = mise->lineForTextPosition(relative);
     if (!ligne.isValid())
         return {};
     const QSizeF taille = TailleAffichee(format);
-    const QPointF origine = mise->position() -
+    const QPointF origine = cadreBloc.topLeft() - mise->boundingRect().topLeft() -
                             QPointF(editeur_->horizontalScrollBar()->value(), editeur_->verticalScrollBar()->value());
     // A picture stands on the line's base line.
     const qreal gauche = origine.x() + ligne.cursorToX(relative);

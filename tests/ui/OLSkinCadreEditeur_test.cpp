@@ -290,3 +290,25 @@ TEST_F(CadreAvecImage, DesignModeSelectsResizesKeepingTheRatioMovesAndDeletesPic
     EXPECT_EQ(cadre.Editeur()->toPlainText(), QStringLiteral("abcd\nsuite"));
     EXPECT_EQ(cadre.TexteRTF().find("\\pict"), std::string::npos);
 }
+
+TEST(CadreEditeur, APictureInATableCellIsFoundUnderTheMouse)
+{
+    qztest::applicationWidgets();
+    TOLSkinCadreEditeur cadre;
+    cadre.resize(400, 300);
+    cadre.show();
+    cadre.SetMode(OLMConception);
+    cadre.SetTexteRTF("{\\rtf1 avant\\par\\trowd\\cellx1500\\cellx4500\\intbl a\\cell b{\\pict\\pngblip\\picwgoal450\\pichgoal300 " +
+                      PngHexa(3, 2) + "}\\cell\\row\\pard apr\\'e8s}");
+    const QString texte = cadre.Editeur()->toPlainText();
+    const int position = static_cast<int>(texte.indexOf(QChar::ObjectReplacementCharacter));
+    ASSERT_GT(position, 0);
+    TEditionImagesTexte& images = *cadre.EditionImages();
+    const QRectF r = images.RectangleImage(position);
+    ASSERT_EQ(r.size(), QSizeF(30, 20));
+    // In the second column, which starts 100 pixels in.
+    EXPECT_GT(r.left(), 100);
+    EXPECT_EQ(images.ImageEn(r.center()), position);
+    QTest::mouseClick(cadre.Editeur()->viewport(), Qt::LeftButton, {}, r.center().toPoint());
+    EXPECT_EQ(images.ImageSelectionnee(), position);
+}
