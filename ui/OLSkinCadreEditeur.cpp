@@ -46,7 +46,8 @@ std::string TOLSkinCadreEditeur::DossierDocuments() { return platform::dataFolde
 
 TOLSkinCadreEditeur::TOLSkinCadreEditeur(QWidget* proprietaire)
     : QWidget(proprietaire), TOLSkinnableControle(this), editeur_(new QTextBrowser(this)),
-      images_(new TEditionImagesTexte(editeur_)), barreVert_(new QScrollBar(Qt::Vertical, this)), barreHor_(new QScrollBar(Qt::Horizontal, this))
+      images_(new TEditionImagesTexte(editeur_)), barreVert_(new QScrollBar(Qt::Vertical, this)),
+      barreHor_(new QScrollBar(Qt::Horizontal, this))
 {
     resize(320, 240);
     barreVert_->setFocusPolicy(Qt::NoFocus);

@@ -1060,7 +1060,8 @@ void Ecrivain::Image(const QTextImageFormat& f)
     }
     std::string s = "{\\pict";
     s += type;
-    s += "\\picw" + std::to_string(std::max(taille.width(), 0)) + "\\pich" + std::to_string(std::max(taille.height(), 0));
+    s += "\\picw" + std::to_string(std::max(taille.width(), 0));
+    s += "\\pich" + std::to_string(std::max(taille.height(), 0));
     if (f.hasProperty(QTextFormat::ImageWidth))
         s += "\\picwgoal" + std::to_string(std::lround(f.width() * TwipsParPixel));
     if (f.hasProperty(QTextFormat::ImageHeight))

@@ -188,7 +188,8 @@ TEST(CadreEditeur, InDisplayModeOneClickOnALinkFollowsIt)
     TOLSkinCadreEditeur cadre;
     cadre.resize(400, 200);
     cadre.show();
-    cadre.SetTexteRTF(R"({\rtf1 Voir {\field{\*\fldinst HYPERLINK "http://exemple.org/aide"}{\fldrslt le site de l'aide}} ici.})");
+    cadre.SetTexteRTF(R"({\rtf1 Voir {\field{\*\fldinst HYPERLINK "http://exemple.org/aide"})"
+                      R"({\fldrslt le site de l'aide}} ici.})");
     ASSERT_TRUE(cadre.Editeur()->isReadOnly());
     QTextCursor dansLien(cadre.Editeur()->document());
     dansLien.setPosition(10);
@@ -298,7 +299,8 @@ TEST(CadreEditeur, APictureInATableCellIsFoundUnderTheMouse)
     cadre.resize(400, 300);
     cadre.show();
     cadre.SetMode(OLMConception);
-    cadre.SetTexteRTF("{\\rtf1 avant\\par\\trowd\\cellx1500\\cellx4500\\intbl a\\cell b{\\pict\\pngblip\\picwgoal450\\pichgoal300 " +
+    cadre.SetTexteRTF("{\\rtf1 avant\\par\\trowd\\cellx1500\\cellx4500\\intbl a\\cell "
+                      "b{\\pict\\pngblip\\picwgoal450\\pichgoal300 " +
                       PngHexa(3, 2) + "}\\cell\\row\\pard apr\\'e8s}");
     const QString texte = cadre.Editeur()->toPlainText();
     const int position = static_cast<int>(texte.indexOf(QChar::ObjectReplacementCharacter));
