@@ -186,11 +186,11 @@ void TOLTraductionEditeur::SetHeader(const TTextHeader& header)
     AppliquerHeader();
 }
 
-void TOLTraductionEditeur::SetTexteRiche(const std::string& html)
+void TOLTraductionEditeur::SetTexteRiche(const std::string& rtf)
 {
-    contenu_ = html;
+    contenu_ = rtf;
     if (!enSynchronisation_ && cadre_ != nullptr)
-        cadre_->SetTexteRTF(html);
+        cadre_->SetTexteRTF(rtf);
 }
 
 void TOLTraductionEditeur::SetTitre(const std::string& titre)

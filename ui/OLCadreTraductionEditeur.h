@@ -59,9 +59,9 @@ public:
 
     const TTextHeader& Header() const { return header_; }
     void SetHeader(const TTextHeader& header);
-    // The document (HTML).
+    // The document (RTF).
     const std::string& TexteRiche() const { return contenu_; }
-    void SetTexteRiche(const std::string& html);
+    void SetTexteRiche(const std::string& rtf);
     const std::string& Titre() const { return titre_; }
     void SetTitre(const std::string& titre);
     int LargeurEditeur() const;

@@ -135,7 +135,7 @@ public:
                                TOLbsSkinData* skinData = nullptr, TOLModeEditeur mode = OLMVisualisation);
 
     void DefinirMode(TOLModeEditeur mode);
-    // Loads the document <name>.html of the document folder into the body.
+    // Loads the document <name>.rtf of the document folder into the body.
     void DefinirFichierRTF(const std::string& nom);
     const std::string& FichierRTF() const { return fichierRTF_; }
 

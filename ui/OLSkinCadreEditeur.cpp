@@ -1,6 +1,9 @@
 #include "ui/OLSkinCadreEditeur.h"
 
 #include "platform/DataFolder.h"
+#include "runtime/Journal.h"
+#include "ui/EditionImagesTexte.h"
+#include "ui/RtfDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
@@ -18,6 +21,11 @@ namespace {
 constexpr int EpaisseurBarre = 19;
 // Room that a bar takes from the editor.
 constexpr int Retrait = 18;
+
+void JournaliserRefus(const std::string& source, const rtf::ResultatLecture& lecture)
+{
+    Journaliser(NiveauJournal::Avertissement, source + " : " + lecture.Erreur);
+}
 
 } // namespace
 
@@ -38,7 +46,8 @@ std::string TOLSkinCadreEditeur::DossierDocuments() { return platform::dataFolde
 
 TOLSkinCadreEditeur::TOLSkinCadreEditeur(QWidget* proprietaire)
     : QWidget(proprietaire), TOLSkinnableControle(this), editeur_(new QTextBrowser(this)),
-      barreVert_(new QScrollBar(Qt::Vertical, this)), barreHor_(new QScrollBar(Qt::Horizontal, this))
+      images_(new TEditionImagesTexte(editeur_)), barreVert_(new QScrollBar(Qt::Vertical, this)),
+      barreHor_(new QScrollBar(Qt::Horizontal, this))
 {
     resize(320, 240);
     barreVert_->setFocusPolicy(Qt::NoFocus);
@@ -96,6 +105,7 @@ void TOLSkinCadreEditeur::Initialiser()
 void TOLSkinCadreEditeur::SetMode(TOLModeEditeur mode)
 {
     mode_ = mode;
+    images_->Actif = mode == OLMConception;
     if (mode == OLMConception) {
         editeur_->setReadOnly(false);
         editeur_->setTextInteractionFlags(Qt::TextEditorInteraction | Qt::LinksAccessibleByMouse);
@@ -111,10 +121,19 @@ void TOLSkinCadreEditeur::SetFichierRTF(const std::string& nom)
 {
     fichierRTF_ = nom;
     if (!nom.empty()) {
-        QFile fichier(QString::fromStdString(DossierDocuments() + nom + ".html"));
+        const std::string chemin = DossierDocuments() + nom + ".rtf";
+        QFile fichier(QString::fromStdString(chemin));
+        bool lu = false;
         if (fichier.open(QIODevice::ReadOnly)) {
-            editeur_->setHtml(QString::fromUtf8(fichier.readAll()));
-        } else {
+            // One byte over the limit is enough for the reader to refuse.
+            const QByteArray octets = fichier.read(static_cast<qint64>(rtf::kTailleMax) + 1);
+            const rtf::ResultatLecture lecture = rtf::LireRtf(
+                std::string_view(octets.constData(), static_cast<std::size_t>(octets.size())), *editeur_->document());
+            lu = lecture.Lu();
+            if (!lu)
+                JournaliserRefus(chemin, lecture);
+        }
+        if (!lu) {
             fichierRTF_.clear();
             editeur_->clear();
         }
@@ -129,11 +148,13 @@ void TOLSkinCadreEditeur::SetHeader(const TTextHeader& header)
     AjusterCadreAuTexte();
 }
 
-std::string TOLSkinCadreEditeur::TexteRTF() const { return editeur_->toHtml().toStdString(); }
+std::string TOLSkinCadreEditeur::TexteRTF() const { return rtf::EcrireRtf(*editeur_->document()); }
 
-void TOLSkinCadreEditeur::SetTexteRTF(const std::string& html)
+void TOLSkinCadreEditeur::SetTexteRTF(const std::string& rtf)
 {
-    editeur_->setHtml(QString::fromStdString(html));
+    const rtf::ResultatLecture lecture = rtf::LireRtf(rtf, *editeur_->document());
+    if (!lecture.Lu())
+        JournaliserRefus("TexteRTF", lecture);
     MettreAJourBarres();
 }
 

@@ -2,11 +2,14 @@
 // and assistant texts, messages described for translators) in a text
 // browser with its own scroll bars, sized to the document's page.
 //
-// The documents are HTML files of the program's document folder
-// (<data folder>/FichiersRTF/<name>.html); their text is given and read
-// as HTML. Only http and https links open, through the replaceable opener
-// OuvrirLien (the desktop's browser by default). In design mode the text
-// can be edited in place; pictures and tables cannot be moved or resized.
+// The documents are RTF files of the program's document folder
+// (<data folder>/FichiersRTF/<name>.rtf); their text is given and read as
+// RTF (ui/RtfDocument.h). In display mode the text is read-only and a
+// single click on a link follows it; only http and https links open,
+// through the replaceable opener OuvrirLien (the desktop's browser by
+// default). In design mode the formatted text is edited in place, and its
+// pictures are selected, moved, resized keeping their ratio and deleted
+// with the mouse (ui/EditionImagesTexte.h).
 // Main thread only.
 #pragma once
 
@@ -21,6 +24,7 @@
 class QScrollBar;
 class QTextBrowser;
 class QUrl;
+class TEditionImagesTexte;
 
 enum TOLModeEditeur : std::uint8_t { OLMVisualisation = 0, OLMConception = 1 };
 enum TOLTypeEditeur : std::uint8_t { OLAucun = 0, OLBoite = 1, OLInformation = 2, OLConfirmation = 3, OLAide = 4 };
@@ -48,8 +52,9 @@ public:
     void SetMode(TOLModeEditeur mode);
     TOLTypeEditeur TypeEditeur = OLAucun;
 
-    // Loads <name>.html of the document folder; the name is cleared (and
-    // the frame left empty) when there is no such file.
+    // Loads <name>.rtf of the document folder; the name is cleared (and
+    // the frame left empty) when there is no such file, or when it cannot
+    // be read as RTF (too large, not RTF: the reason goes to the log).
     const std::string& FichierRTF() const { return fichierRTF_; }
     void SetFichierRTF(const std::string& nom);
     // <data folder>/FichiersRTF/
@@ -58,9 +63,10 @@ public:
     // The page; writing it sizes the frame to the page.
     TTextHeader Header() const { return header_; }
     void SetHeader(const TTextHeader& header);
-    // The document as HTML (UTF-8).
+    // The document as RTF. A text that cannot be read leaves the frame
+    // empty (the reason goes to the log).
     std::string TexteRTF() const;
-    void SetTexteRTF(const std::string& html);
+    void SetTexteRTF(const std::string& rtf);
 
     // Opens the link when it is an http or https address.
     void EditeurHyperLinkEvent(const QUrl& url);
@@ -68,6 +74,7 @@ public:
     static std::function<void(const QUrl&)> OuvrirLien;
 
     QTextBrowser* Editeur() const { return editeur_; }
+    TEditionImagesTexte* EditionImages() const { return images_; }
     QScrollBar* FScrollBarVert() const { return barreVert_; }
     QScrollBar* FScrollBarHor() const { return barreHor_; }
     int HauteurDocumentVue() const { return hauteurDocument_; }
@@ -88,6 +95,7 @@ private:
     int Ppp() const;
 
     QTextBrowser* editeur_;
+    TEditionImagesTexte* images_;
     QScrollBar* barreVert_;
     QScrollBar* barreHor_;
     TOLModeEditeur mode_ = OLMVisualisation;

@@ -8,7 +8,9 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +49,7 @@ TEST(TraductionEditeur, ChangingTheKindCarriesDocumentPageAndTitleOver)
     qztest::applicationWidgets();
     TOLTraductionEditeur editeur;
     editeur.SetTitre("Assistant");
-    editeur.SetTexteRiche("<p>Bonjour</p>");
+    editeur.SetTexteRiche(R"({\rtf1 {\b Bonjour}})");
     TTextHeader page;
     page.PageWidth = 1440 * 3;
     page.PageHeight = 1440 * 2;
@@ -62,6 +64,8 @@ TEST(TraductionEditeur, ChangingTheKindCarriesDocumentPageAndTitleOver)
     EXPECT_EQ(editeur.TypeCourant(), OLBoite);
     EXPECT_NE(editeur.Cadre(), avant);
     EXPECT_EQ(TexteDe(editeur), "Bonjour");
+    EXPECT_EQ(editeur.Cadre()->Editeur()->document()->begin().begin().fragment().charFormat().fontWeight(), QFont::Bold)
+        << "carried over as RTF with its formats";
     EXPECT_EQ(editeur.TitreDialogue(), "Assistant");
     EXPECT_EQ(editeur.BoutonsDialogue(), BoutonEditeur(BoutonValider));
     EXPECT_EQ(editeur.Cadre()->size(), QSize(288, 192));
@@ -106,7 +110,7 @@ TEST(TraductionEditeur, EachKindShowsTheDocumentInItsOwnDialogWithItsButtons)
     qztest::applicationWidgets();
     TOLTraductionEditeur editeur;
     editeur.SetTitre("Titre du dialogue");
-    editeur.SetTexteRiche("<p>Le document</p>");
+    editeur.SetTexteRiche(R"({\rtf1 Le document})");
     const auto oui_non = static_cast<TEnsembleBoutons>(BoutonEditeur(OLBYes) | BoutonEditeur(OLBNo));
     editeur.SetPossible(OLBoite, {true, BoutonEditeur(BoutonValider)});
     editeur.SetPossible(OLInformation, {true, BoutonEditeur(BoutonFermer)});
@@ -174,7 +178,7 @@ TEST(TraductionEditeur, AStandAloneConfirmationRunsModallyAndAnswersItsButton)
 {
     qztest::applicationWidgets();
     TOLTraductionEditeur editeur(nullptr, true, nullptr);
-    editeur.SetTexteRiche("<p>Continuer ?</p>");
+    editeur.SetTexteRiche(R"({\rtf1 Continuer ?})");
     editeur.SetPossible(OLConfirmation, {true, static_cast<TEnsembleBoutons>(BoutonEditeur(OLBYes) | BoutonEditeur(OLBNo))});
     editeur.SetTypeCourant(OLConfirmation);
     auto* dialogue = qobject_cast<TOLCustomBoiteDeDialogue*>(editeur.Dialogue());
@@ -194,7 +198,7 @@ TEST(TraductionEditeur, CaptureOfAnInformationKind)
 {
     qztest::applicationWidgets();
     TOLTraductionEditeur editeur;
-    editeur.SetTexteRiche("<p>Information</p>");
+    editeur.SetTexteRiche(R"({\rtf1 Information})");
     editeur.SetPossible(OLInformation, {true, BoutonEditeur(BoutonFermer)});
     editeur.SetTypeCourant(OLInformation);
     editeur.show();

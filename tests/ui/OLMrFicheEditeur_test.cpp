@@ -19,14 +19,14 @@
 
 namespace {
 
-// A document folder holding "assistant.html"; the data folder is reset
+// A document folder holding "assistant.rtf"; the data folder is reset
 // when it goes.
 struct DossierDocuments {
     DossierDocuments()
     {
         const auto dossier = std::filesystem::path(qztest::binaryDir()) / "donnees-mrfiche-editeur";
         std::filesystem::create_directories(dossier / "FichiersRTF");
-        std::ofstream(dossier / "FichiersRTF" / "assistant.html") << "<p>Choisissez une semaine</p>";
+        std::ofstream(dossier / "FichiersRTF" / "assistant.rtf") << R"({\rtf1\ansi Choisissez une {\b semaine}\par})";
         platform::setDataFolder(dossier.string() + "/");
     }
     ~DossierDocuments() { platform::setDataFolder(""); }
