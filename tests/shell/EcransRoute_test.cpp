@@ -115,7 +115,7 @@ TEST_F(EcransRoute, ServicePublieMenuDialoguesEtEcransDAdministration)
     ASSERT_TRUE(parametres);
     EXPECT_EQ(parametres->edPortIp->text(), QString::number(port));
     const QString adresse = parametres->EditUrlDocumentWsdl->text();
-    EXPECT_EQ(adresse, "http://127.0.0.1:" + QString::number(port));
+    EXPECT_EQ(adresse.toStdString(), "http://127.0.0.1:" + std::to_string(port));
     {
         const QUrl url(adresse);
         QTcpSocket essai;
