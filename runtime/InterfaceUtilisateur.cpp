@@ -1,6 +1,7 @@
 #include "runtime/InterfaceUtilisateur.h"
 
 #include "runtime/Journal.h"
+#include "runtime/SautsDeLigne.h"
 
 namespace {
 
@@ -104,34 +105,37 @@ IInterfaceUtilisateur& InterfaceUtilisateur()
 int AfficherMessage(bool Interactif, const std::string& Texte, const std::string& Titre, TypeGenreMessage Genre,
                     TypeBoutonsMessage Boutons, TFenetre Controle, int, int, int, bool Immediat)
 {
-    return InterfaceUtilisateur().AfficherMessage(Interactif, Texte, Titre, Genre, Boutons, Controle, Immediat);
+    return InterfaceUtilisateur().AfficherMessage(Interactif, AvecSautsDeLigne(Texte), AvecSautsDeLigne(Titre), Genre,
+                                                  Boutons, Controle, Immediat);
 }
 
 void AfficherMessageAvecDelai(const std::string& Texte, const std::string& Titre, int Delai,
                               TypeGenreMessage Genre, TypeBoutonsMessage Boutons, int, bool Immediat)
 {
-    InterfaceUtilisateur().AfficherMessageAvecDelai(Texte, Titre, Delai, Genre, Boutons, Immediat);
+    InterfaceUtilisateur().AfficherMessageAvecDelai(AvecSautsDeLigne(Texte), AvecSautsDeLigne(Titre), Delai, Genre,
+                                                    Boutons, Immediat);
 }
 
 int PoserQuestion(const std::string& Texte, const std::string& Titre, TypeBoutonsMessage Boutons,
                   int ReponseSansUtilisateur)
 {
-    return InterfaceUtilisateur().PoserQuestion(Texte, Titre, Boutons, ReponseSansUtilisateur);
+    return InterfaceUtilisateur().PoserQuestion(AvecSautsDeLigne(Texte), AvecSautsDeLigne(Titre), Boutons,
+                                                ReponseSansUtilisateur);
 }
 
 void ExecuterAvecPatience(const std::string& Texte, const TMethodePatience& Methode)
 {
-    InterfaceUtilisateur().ExecuterAvecPatience(Texte, Methode);
+    InterfaceUtilisateur().ExecuterAvecPatience(AvecSautsDeLigne(Texte), Methode);
 }
 
-void DebuterProgression(const std::string& Texte) { InterfaceUtilisateur().DebuterProgression(Texte); }
+void DebuterProgression(const std::string& Texte) { InterfaceUtilisateur().DebuterProgression(AvecSautsDeLigne(Texte)); }
 
 void AvancerProgression(const std::string& Texte, int Valeur, int Maximum, bool Creer)
 {
     if (Maximum < 0)
         Maximum = 0;
     Valeur = Valeur < 0 ? 0 : (Valeur > Maximum ? Maximum : Valeur);
-    InterfaceUtilisateur().AvancerProgression(Texte, Valeur, Maximum, Creer);
+    InterfaceUtilisateur().AvancerProgression(AvecSautsDeLigne(Texte), Valeur, Maximum, Creer);
 }
 
 void TerminerProgression() { InterfaceUtilisateur().TerminerProgression(); }

@@ -6,6 +6,7 @@
 #include "model/SupJoursOuvres.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
+#include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/TraceSimple.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/EcrClientNouveau.h"
@@ -85,14 +86,24 @@ std::string TApplicationServiceWeb::NomServiceNT() const
     return Format("SVCWEBQZ%d%dService", {6, 0});
 }
 
+// The planning as the service's names and command line give it: its name
+// (the service opens its planning by name), the one the program was started
+// with while the plannings are not known, its number as a last resort.
+std::string TApplicationServiceWeb::NomPlanningService() const
+{
+    const auto numero = static_cast<std::uint32_t>(netClient_->NumeroPlanning());
+    std::string nom = NomProfilServeur(numero);
+    if (nom.empty())
+        nom = NomPlanningLigneCommande();
+    if (nom.empty())
+        nom = std::to_string(numero);
+    return nom;
+}
+
 std::string TApplicationServiceWeb::NomAfficheServiceNT() const
 {
-    if (PlanningPourServiceNT()) {
-        std::string nom = NomPlanningLigneCommande();
-        if (nom.empty())
-            nom = std::to_string(netClient_->NumeroPlanning());
-        return Format("Vozevod Are QZ%d%d %s", {6, 0, nom});
-    }
+    if (PlanningPourServiceNT())
+        return Format("Vozevod Are QZ%d%d %s", {6, 0, NomPlanningService()});
     return Format("Vozevod Are QZ%d%d", {6, 0});
 }
 
@@ -105,10 +116,7 @@ std::string TApplicationServiceWeb::ParametresServiceNT() const
 {
     if (!PlanningPourServiceNT())
         return {};
-    std::string nom = NomPlanningLigneCommande();
-    if (nom.empty())
-        nom = std::to_string(netClient_->NumeroPlanning());
-    return " \"" + nom + "\"";
+    return " \"" + NomPlanningService() + "\"";
 }
 
 void TApplicationServiceWeb::DefinirService()

@@ -89,6 +89,7 @@ class TApplicationServiceWeb : public TApplicationQZBase {
     // The planning named on the command line, and the parameters that are
     // neither switches nor options.
     std::string NomPlanningLigneCommande() const;
+    std::string NomPlanningService() const;
     static std::vector<std::string> ParametresPositionnels(const std::vector<std::string>& arguments);
     // The name of the single-instance lock of a planning: the program's name,
     // then the planning with every character other than a letter, a digit,

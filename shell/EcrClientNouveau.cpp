@@ -49,6 +49,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -581,6 +582,9 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     session_.CodeUtilisateur.clear();
     session_.MotDePasse.clear();
     setFixedSize(LargeurClient, HauteurClient + haut);
+    // Centred on its screen, where no window manager places it.
+    if (const QScreen* ecran = screen())
+        move(ecran->availableGeometry().center() - rect().center());
 
     // The waiting window of the connection.
     fichePatience_ = std::make_unique<TOLSkinPatience>(nullptr, TexteCle("EcrParamConnexionAuControleurEnCours"),
@@ -588,27 +592,29 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
 
     BoutonVerrou->OnClick = [this] { BoutonVerrouClick(); };
     BtnOuvrirPlanning->OnClick = [this](QObject*) { BtnOuvrirPlanningClick(); };
-    connect(CmdOuvrirPlanning, &QAction::triggered, this, [this] { BtnOuvrirPlanningClick(); });
+    // The menu items' handlers, run by the menu when an item is chosen (an
+    // item without one would be a title).
+    TMenuUtilitaires::DefinirOnClick(CmdOuvrirPlanning, [this] { BtnOuvrirPlanningClick(); });
     BtnMettreEnServiceBase->OnClick = [this](QObject*) { cmdActiverDesactiverClick(); };
-    connect(Activerleserveur1, &QAction::triggered, this, [this] { cmdActiverDesactiverClick(); });
-    connect(CmdEnregistrerServiceNT, &QAction::triggered, this, [this] { CmdEnregistrerServiceNTClick(); });
-    connect(CmdDesenregistrerServiceNT, &QAction::triggered, this, [this] { CmdDesenregistrerServiceNTClick(); });
-    connect(CmdDesenregistrerServicesNTQZ, &QAction::triggered, this,
-            [this] { CmdDesenregistrerServicesNTQZClick(); });
-    connect(CmdCreerRaccourci, &QAction::triggered, this, [this] { CmdCreerRaccourciClick(); });
-    connect(CmdQuitter, &QAction::triggered, this, [this] { close(); });
-    connect(CmdActiverDesactiverVerrouillageAuto, &QAction::triggered, this,
-            [this] { SetVerrouillageAuto(!verrouillageAuto_); });
-    connect(CmdAPropos, &QAction::triggered, this, [this] { AfficherAPropos(this); });
-    connect(CmdFichierExemple, &QAction::triggered, this, [] {
+    TMenuUtilitaires::DefinirOnClick(Activerleserveur1, [this] { cmdActiverDesactiverClick(); });
+    TMenuUtilitaires::DefinirOnClick(CmdEnregistrerServiceNT, [this] { CmdEnregistrerServiceNTClick(); });
+    TMenuUtilitaires::DefinirOnClick(CmdDesenregistrerServiceNT, [this] { CmdDesenregistrerServiceNTClick(); });
+    TMenuUtilitaires::DefinirOnClick(CmdDesenregistrerServicesNTQZ,
+                                     [this] { CmdDesenregistrerServicesNTQZClick(); });
+    TMenuUtilitaires::DefinirOnClick(CmdCreerRaccourci, [this] { CmdCreerRaccourciClick(); });
+    TMenuUtilitaires::DefinirOnClick(CmdQuitter, [this] { close(); });
+    TMenuUtilitaires::DefinirOnClick(CmdActiverDesactiverVerrouillageAuto,
+                                     [this] { SetVerrouillageAuto(!verrouillageAuto_); });
+    TMenuUtilitaires::DefinirOnClick(CmdAPropos, [this] { AfficherAPropos(this); });
+    TMenuUtilitaires::DefinirOnClick(CmdFichierExemple, [] {
         // The examples beside the program, never the working folder.
         const QString dossier = QDir(QCoreApplication::applicationDirPath())
                                     .filePath("Exemples/" + TexteCleQ("EcrClientNouveauFichierXLSPath"));
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(dossier)))
             message("EcrClientNouveauErreurOuvertureFichierExemple", "EcrClientNouveauErreurOuvertureFichierExempleTitre");
     });
-    connect(CmdAppelSvcW, &QAction::triggered, this,
-            [] { TAboutBox::OuvrirLien()(TexteCleQ("EcrClientNouveauAppelSvcW2")); });
+    TMenuUtilitaires::DefinirOnClick(CmdAppelSvcW,
+                                     [] { TAboutBox::OuvrirLien()(TexteCleQ("EcrClientNouveauAppelSvcW2")); });
 
     // The web service's start and stop refresh the window.
     if (liens_.ModuleSvcW) {

@@ -13,6 +13,7 @@
 #include "ui/OLSkinPanelTitre.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -713,8 +714,15 @@ void TFicheProfilsUtilisateurs::DisposerDetails()
 {
     const int w = PanelDetailsAutorisations->width(), h = PanelDetailsAutorisations->height();
     const int hauteurListe = GBDeconnexionAutomatique->isHidden() ? h : std::max(0, h - HauteurDeconnexion - Ecart);
-    ListeCategorie->setGeometry(0, 0, 160, hauteurListe);
-    ListeCategorie->FixerLargeurColonneGrille(0, std::max(5, 160 - ListeCategorie->LargeurHorsColonnes()));
+    // 160 pixels, or what the longest category name needs in the list's
+    // font (its cells keep 1 pixel each side and the text 3 more).
+    const QFontMetrics police(ListeCategorie->Liste->font());
+    int colonne = 160 - ListeCategorie->LargeurHorsColonnes();
+    for (const char* cle : clesCategories)
+        colonne = std::max(colonne, police.horizontalAdvance(TexteCleQ(cle)) + 2 * (1 + 3));
+    colonne = std::max(colonne, police.horizontalAdvance(TexteCleQ("SupConstDiplomes2")) + 2 * (1 + 3));
+    ListeCategorie->setGeometry(0, 0, colonne + ListeCategorie->LargeurHorsColonnes(), hauteurListe);
+    ListeCategorie->FixerLargeurColonneGrille(0, std::max(5, colonne));
     const int gauche = ListeCategorie->LargeurTotaleColonnes() + Ecart;
     for (TOLSkinGroupBox* boite : Boites)
         boite->setGeometry(gauche, 0, std::max(0, w - gauche), std::min(250, hauteurListe));

@@ -225,7 +225,8 @@ void TFicheListesAffectationUtilisateurs::ConstruireColonnes()
             return;
         Gras(p, false);
         const bool code = l->NomColonneAffichee(colonne + 1) == "00";
-        const std::string texte = (std::string(5, ' ') + (code ? u->Code : u->Nom)).substr(0, code ? 8 : 37);
+        // The name is the one the users list shows and edits.
+        const std::string texte = (std::string(5, ' ') + (code ? u->Code : u->Affichage)).substr(0, code ? 8 : 37);
         DessinerTexteCellule(p, r, 1, DT_LEFT, VersQString(texte), 2);
     };
     TOLSkinListe& g = *ListeProfilsUtilEtUtil;
@@ -366,7 +367,7 @@ std::string TFicheListesAffectationUtilisateurs::ListeProfilsUtilEtUtilSurAccede
         return g ? g->Nom : std::string();
     }
     const TypeUtilisateur* u = Trouver(b.Utilisateurs, lg->Numero);
-    return !u ? std::string() : u->Nom.empty() ? u->Code : u->Nom;
+    return !u ? std::string() : u->Affichage.empty() ? u->Code : u->Affichage;
 }
 
 void TFicheListesAffectationUtilisateurs::ListeProfilsUtilEtUtilMouseDown(int, int y)

@@ -388,7 +388,7 @@ bool EditerAdministrateursProfil(QWidget* controle, std::uint32_t planning, bool
             if (s->Coche)
                 DessinerCoche(p, r, e->ImageCoche);
         } else {
-            DessinerTexteCellule(p, r, 2, DT_CENTER, VersQString(nom == "2" ? u->Code : u->Nom), 2);
+            DessinerTexteCellule(p, r, 2, DT_CENTER, VersQString(nom == "2" ? u->Code : u->Affichage), 2);
         }
     };
     const auto edition = [e](TRynStringList*, int, int ligne, TypeToucheDeValidation&, bool& continuer) {
@@ -460,7 +460,8 @@ bool AjouterUtilisateursProfil(TOLSkinListe* liste, std::uint32_t groupe, std::u
         if (!u)
             return;
         const bool code = l->NomColonneAffichee(colonne + 1) == "1";
-        DessinerTexteCellule(p, r, 2, DT_CENTER, VersQString(code ? u->Code : u->Nom), 2);
+        // The name is the one the users list shows and edits.
+        DessinerTexteCellule(p, r, 2, DT_CENTER, VersQString(code ? u->Code : u->Affichage), 2);
     };
     const auto edition = [e, groupe, planning](TRynStringList*, int, int, TypeToucheDeValidation&, bool& continuer) {
         ValiderSelectionUtilisateurs(e, groupe, planning);

@@ -7,6 +7,7 @@
 #include "ui/OLSkinPanelTitre.h"
 #include "ui/OLSkinRadioButton.h"
 #include "ui/OLbsSkinBoxCtrls.h"
+#include "ui/UtilitairesCouleur.h"
 #include "webservice/ParametresSvcW.h"
 #include "webservice/SvcWPrincipal.h"
 
@@ -89,6 +90,14 @@ TFicheSvcWParametresCommunication::TFicheSvcWParametresCommunication(TFicheSvcWP
     cbAppliquerTailleLimite->SetAutoSize(false);
     cbAppliquerTailleLimite->resize(gauche - cbAppliquerTailleLimite->x(), 20);
 
+    // Disabled with their fields, the labels grey as the check boxes do
+    // (whatever text colour the panels around give them).
+    for (QLabel* libelle : {lbPortIp, lbTailleLimite}) {
+        QPalette p = libelle->palette();
+        p.setColor(QPalette::Disabled, QPalette::WindowText, VersQColor(cbAppliquerTailleLimite->CouleurDesactive));
+        libelle->setPalette(p);
+    }
+
     edPortIp->installEventFilter(this);
     edTailleLimite->installEventFilter(this);
     EditUrlDocumentWsdl->installEventFilter(this);
@@ -141,19 +150,23 @@ void TFicheSvcWParametresCommunication::ActiverSaisie(bool active)
 bool TFicheSvcWParametresCommunication::ValiderPortIp()
 {
     const bool accepte = ::ValiderPortIp(DepuisQString(edPortIp->text()), module_.Parametres.PortIp);
+    // The field shows the setting before the message: the message window
+    // takes the focus, and the field that loses it then checks the port
+    // again.
+    edPortIp->setText(QString::number(module_.Parametres.PortIp));
+    EditUrlDocumentWsdl->setText(
+        VersQString(UrlDocumentWsdl(module_.Parametres.AdresseIp, module_.Parametres.PortIp)));
     if (!accepte)
         AfficherMessage(true, TexteCle("EcrSvcWPrincipalPortIpInvalide"), "", GMInformation, MDBOk);
-    edPortIp->setText(QString::number(module_.Parametres.PortIp));
-    EditUrlDocumentWsdl->setText(VersQString(UrlDocumentWsdl(module_.Parametres.PortIp)));
     return accepte;
 }
 
 bool TFicheSvcWParametresCommunication::ValiderTailleLimite()
 {
     const bool accepte = ::ValiderTailleLimite(DepuisQString(edTailleLimite->text()), module_.Parametres.TailleLimite);
+    edTailleLimite->setText(QString::number(module_.Parametres.TailleLimite));
     if (!accepte)
         AfficherMessage(true, TexteCle("EcrSvcWPrincipalTailleLimiteInvalide"), "", GMInformation, MDBOk);
-    edTailleLimite->setText(QString::number(module_.Parametres.TailleLimite));
     return accepte;
 }
 

@@ -96,6 +96,41 @@ void TMenuUtilitaires::Separateur(QPainter& p, const QRect& r, TColor c, int lar
 
 QFont TMenuUtilitaires::PoliceSysteme() { return QApplication::font("QMenu"); }
 
+QFont TMenuUtilitaires::PoliceElement(const TProprietesMenu& m, TGenreElementMenu genre)
+{
+    if (genre == TGenreElementMenu::Titre)
+        return m.FontMenuTitre;
+    if (m.UseSystemFont)
+        return PoliceSysteme();
+    QFont police(QString::fromStdString(platform::windows1252ToUtf8(m.FontName)));
+    police.setPointSize(m.FontSize);
+    return police;
+}
+
+bool TMenuUtilitaires::Surligne(const TPlaceElementMenu& place)
+{
+    return place.selectionne && place.actif && place.genre != TGenreElementMenu::Titre &&
+           place.genre != TGenreElementMenu::Separateur;
+}
+
+QRect TMenuUtilitaires::RectangleTexte(const TProprietesMenu& m, QRect r, const TPlaceElementMenu& place)
+{
+    const bool barreDeMenu = place.genre == TGenreElementMenu::Barre;
+    const int b = barreDeMenu ? 0 : LargeurBarre(m, place.avecImage);
+    const bool ltr = !place.droiteAGauche;
+    if (place.premier && !barreDeMenu)
+        r.setTop(r.top() + 4);
+    if (place.genre == TGenreElementMenu::Titre)
+        return ltr ? r.adjusted(b, 0, 0, 0) : r.adjusted(0, 0, -b, 0);
+    return ltr ? QRect(r.left() + b + 4, r.top(), r.width() - b - 4, r.height())
+               : QRect(r.left(), r.top() + 4, r.width() - b, r.height() - 4);
+}
+
+int TMenuUtilitaires::PlaceRaccourci(const QFontMetrics& police, const QString& raccourci)
+{
+    return raccourci.isEmpty() ? 0 : police.horizontalAdvance(raccourci) + 16;
+}
+
 int TMenuUtilitaires::DernierVisible(const QMenu* menu)
 {
     if (!menu)
@@ -211,28 +246,22 @@ void TMenuUtilitaires::Dessiner(const TProprietesMenu& m, QPainter& p, QRect r, 
         return;
     }
     const bool titre = place.genre == TGenreElementMenu::Titre;
-    if (place.selectionne && place.actif && !titre) {
+    if (Surligne(place)) {
         Remplir(p, r, m.SelectedColor);
         Encadrer(p, r, m.SelectedBorderColor);
     } else {
         fond();
     }
 
-    QFont police;
-    if (titre)
-        police = m.FontMenuTitre;
-    else if (m.UseSystemFont)
-        police = PoliceSysteme();
-    else {
-        police = QFont(QString::fromStdString(platform::windows1252ToUtf8(m.FontName)));
-        police.setPointSize(m.FontSize);
-    }
+    QFont police = PoliceElement(m, place.genre);
     p.setBackgroundMode(Qt::TransparentMode);
+    TPlaceElementMenu placeTexte = place;
+    placeTexte.premier = false;   // the rectangle has already moved
+    const QRect zoneTexte = RectangleTexte(m, r, placeTexte);
     if (titre) {
         p.setFont(police);
         p.setPen(VersQColor(m.FontColor));
-        const QRect zone = ltr ? r.adjusted(b, 0, 0, 0) : r.adjusted(0, 0, -b, 0);
-        p.drawText(zone, Qt::AlignCenter | Qt::TextSingleLine, SansEsperluettes(texte));
+        p.drawText(zoneTexte, Qt::AlignCenter | Qt::TextSingleLine, SansEsperluettes(texte));
         return;
     }
     TColor couleur = m.FontColor;
@@ -254,8 +283,6 @@ void TMenuUtilitaires::Dessiner(const TProprietesMenu& m, QPainter& p, QRect r, 
     }
     p.setFont(police);
     p.setPen(VersQColor(couleur));
-    const QRect zoneTexte = ltr ? QRect(r.left() + b + 4, r.top(), r.width() - b - 4, r.height())
-                                : QRect(r.left(), r.top() + 4, r.width() - b, r.height() - 4);
     p.drawText(zoneTexte, (ltr ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter | Qt::TextSingleLine |
                               Qt::TextShowMnemonic,
                texte);
@@ -294,6 +321,7 @@ TOLMenuDessine::TOLMenuDessine(IDessinMenu* dessin, QWidget* parent) : QMenu(par
     auto* style = new TStyleMenu;
     style->setParent(this);
     setStyle(style);
+    setContentsMargins(0, 0, 0, MargeBas);
 }
 
 TOLMenuDessine::~TOLMenuDessine() = default;
@@ -325,8 +353,9 @@ QSize TOLMenuDessine::MesurerElement(const QAction* element) const
     const int indice = static_cast<int>(actions().indexOf(const_cast<QAction*>(element)));
     const bool principal = dessin_->DessinMenuPrincipal();
     const bool premier = principal ? indice == TMenuUtilitaires::PremierVisible(this) : indice == 0;
-    return TMenuUtilitaires::Mesurer(m, QFontMetrics(TMenuUtilitaires::PoliceSysteme()), texte, raccourci,
-                                     TMenuUtilitaires::Genre(element), premier, principal);
+    const TGenreElementMenu genre = TMenuUtilitaires::Genre(element);
+    return TMenuUtilitaires::Mesurer(m, QFontMetrics(TMenuUtilitaires::PoliceElement(m, genre)), texte, raccourci, genre,
+                                     premier, principal);
 }
 
 TPlaceElementMenu TOLMenuDessine::Place(const QAction* element, bool selectionne) const
@@ -347,6 +376,14 @@ TPlaceElementMenu TOLMenuDessine::Place(const QAction* element, bool selectionne
     return place;
 }
 
+QRect TOLMenuDessine::RectangleDessin(const QAction* element) const
+{
+    QRect r = actionGeometry(const_cast<QAction*>(element));
+    if (!r.isEmpty() && actions().indexOf(const_cast<QAction*>(element)) == TMenuUtilitaires::DernierVisible(this))
+        r.setBottom(r.bottom() + MargeBas);
+    return r;
+}
+
 void TOLMenuDessine::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const
 {
     QMenu::initStyleOption(option, action);
@@ -363,14 +400,11 @@ void TOLMenuDessine::paintEvent(QPaintEvent*)
     for (QAction* element : actions()) {
         if (!element->isVisible())
             continue;
-        QRect r = actionGeometry(element);
+        const QRect r = RectangleDessin(element);
         if (r.isEmpty())
             continue;
         const bool selectionne = element == activeAction();
         TPlaceElementMenu place = Place(element, selectionne);
-        // The last visible item paints the rows below it too.
-        if (place.dernier && !selectionne && m.Degrade)
-            r.setBottom(r.bottom() + 7);
         TProprietesMenu proprietes = m;
         QString texte = partieTexte(element->text());
         if (m.OnCustomText)
@@ -379,10 +413,23 @@ void TOLMenuDessine::paintEvent(QPaintEvent*)
             proprietes.FontColor = m.OnCustomFontColorNonSelected(element);
         if (m.OnCustomStyleColorNonSelected)
             place.stylesAjoutes = m.OnCustomStyleColorNonSelected(element);
+        const QString raccourci = element->shortcut().toString(QKeySequence::NativeText);
+        QRect zone = r;
+        if (place.dernier && TMenuUtilitaires::Surligne(place)) {
+            // The highlight covers the item itself; the rows below it are
+            // painted as for the item not selected.
+            const QRect propre = actionGeometry(element);
+            TPlaceElementMenu nonSelectionne = place;
+            nonSelectionne.selectionne = false;
+            p.save();
+            p.setClipRect(QRect(r.left(), propre.bottom() + 1, r.width(), r.bottom() - propre.bottom()));
+            TMenuUtilitaires::Dessiner(proprietes, p, r, nonSelectionne, texte, raccourci, element->icon());
+            p.restore();
+            zone = propre;
+        }
         p.save();
-        p.setClipRect(r);
-        TMenuUtilitaires::Dessiner(proprietes, p, r, place, texte,
-                                   element->shortcut().toString(QKeySequence::NativeText), element->icon());
+        p.setClipRect(zone);
+        TMenuUtilitaires::Dessiner(proprietes, p, zone, place, texte, raccourci, element->icon());
         p.restore();
     }
     dessin_->ApresDessin(this);

@@ -86,6 +86,10 @@ struct TMenuUtilitaires {
     static void Separateur(QPainter& p, const QRect& r, TColor c, int largeurBarre, bool gaucheADroite);
     // The system's menu font.
     static QFont PoliceSysteme();
+    // The font an item of this kind is drawn in, and measured with: the
+    // title font for a title, else the system's menu font with
+    // UseSystemFont, else FontName and FontSize.
+    static QFont PoliceElement(const TProprietesMenu& m, TGenreElementMenu genre);
     // Menu index of the last (first) visible item; 0 when there is none.
     static int DernierVisible(const QMenu* menu);
     static int PremierVisible(const QMenu* menu);
@@ -103,8 +107,19 @@ struct TMenuUtilitaires {
                          const QString& raccourci, TGenreElementMenu genre, bool premier, bool menuPrincipal);
     // The bar's width: BarWidth, or the picture's width + 2 when wider.
     static int LargeurBarre(const TProprietesMenu& m, bool avecImage);
-    // Draws one item in its rectangle (for the last visible item, not
-    // selected, the rectangle already includes the 7 rows below it).
+    // Whether the item is drawn highlighted: selected, enabled, and neither
+    // a title nor a separator.
+    static bool Surligne(const TPlaceElementMenu& place);
+    // Where the caption is drawn in the item's rectangle `r` (as given to
+    // Dessiner): a title over the whole width beside the bar, another item
+    // 4 pixels after the bar (a bar item has none).
+    static QRect RectangleTexte(const TProprietesMenu& m, QRect r, const TPlaceElementMenu& place);
+    // The space kept for the shortcut text at the right of that rectangle
+    // (its width + 16; 0 without shortcut).
+    static int PlaceRaccourci(const QFontMetrics& police, const QString& raccourci);
+    // Draws one item in its rectangle (for the last visible item, the
+    // rectangle already includes the rows below it unless it is
+    // highlighted).
     static void Dessiner(const TProprietesMenu& m, QPainter& p, QRect r, const TPlaceElementMenu& place,
                          const QString& texte, const QString& raccourci, const QIcon& image);
     // The outline of a flat menu window: rounded, the top-left corner square.
@@ -144,6 +159,11 @@ public:
     QSize MesurerElement(const QAction* element) const;
     // The place of an item as drawn.
     TPlaceElementMenu Place(const QAction* element, bool selectionne) const;
+    // The rectangle an item is drawn in: its own, and for the last visible
+    // item the rows below it too (the menu keeps them at its bottom).
+    QRect RectangleDessin(const QAction* element) const;
+    // The rows kept below the last item.
+    static constexpr int MargeBas = 7;
 
 protected:
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;

@@ -5,9 +5,37 @@
 #include <QAction>
 #include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+
+#include <algorithm>
+
+namespace {
+
+// The bar items' sizes: from the font they are drawn in.
+class TStyleBarre : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& taille,
+                           const QWidget* widget) const override
+    {
+        const auto* barre = qobject_cast<const TOLMainMenu*>(widget);
+        const auto* element = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (type != CT_MenuBarItem || !barre || !element)
+            return QProxyStyle::sizeFromContents(type, option, taille, widget);
+        const QFontMetrics police(TMenuUtilitaires::PoliceElement(*barre, TGenreElementMenu::Barre));
+        const QSize texte = police.size(Qt::TextShowMnemonic | Qt::TextSingleLine, element->text);
+        const QSize propre = QProxyStyle::sizeFromContents(type, option, texte, widget);
+        return {texte.width() + 2 * 4, std::max(propre.height(), texte.height() + 4)};
+    }
+};
+
+} // namespace
 
 TOLMainMenu::TOLMainMenu(QWidget* parent) : QMenuBar(parent)
 {
+    auto* style = new TStyleBarre;
+    style->setParent(this);
+    setStyle(style);
     const QPalette palette = QApplication::palette();
     MenuItemHeight = 21;
     SeparatorHeight = 10;
@@ -44,6 +72,17 @@ TOLMenuDessine* TOLMainMenu::AjouterMenu(const QString& titre)
     return menu;
 }
 
+TPlaceElementMenu TOLMainMenu::PlaceBarre(const QAction* element) const
+{
+    TPlaceElementMenu place;
+    place.genre = TGenreElementMenu::Barre;
+    place.selectionne = element == activeAction();
+    place.actif = element->isEnabled();
+    place.droiteAGauche = isRightToLeft();
+    place.menuPrincipal = true;
+    return place;
+}
+
 void TOLMainMenu::SuspendreAnimationMenus(bool entree)
 {
     if (entree) {
@@ -76,12 +115,7 @@ void TOLMainMenu::paintEvent(QPaintEvent*)
         const QRect r = actionGeometry(element);
         if (r.isEmpty())
             continue;
-        TPlaceElementMenu place;
-        place.genre = TGenreElementMenu::Barre;
-        place.selectionne = element == activeAction();
-        place.actif = element->isEnabled();
-        place.droiteAGauche = isRightToLeft();
-        place.menuPrincipal = true;
+        const TPlaceElementMenu place = PlaceBarre(element);
         p.save();
         p.setClipRect(r);
         TMenuUtilitaires::Dessiner(*this, p, r, place, element->text(), QString(), QIcon());

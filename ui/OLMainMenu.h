@@ -22,6 +22,9 @@ public:
 
     // A drop-down of the bar, drawn by this menu.
     TOLMenuDessine* AjouterMenu(const QString& titre);
+    // The place of a bar item as drawn. A bar item is as wide as its
+    // caption in the items' font, 4 pixels each side.
+    TPlaceElementMenu PlaceBarre(const QAction* element) const;
 
     // Entering: the menu animation setting is kept and, when on, switched
     // off; leaving: switched on again when it was on.

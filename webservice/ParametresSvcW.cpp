@@ -91,7 +91,11 @@ bool CaractereSaisieNombre(char c)
     return (c >= '0' && c <= '9') || c == '\b';
 }
 
-std::string UrlDocumentWsdl(int32_t port)
+std::string UrlDocumentWsdl(const std::string& adresseEcoute, int32_t port)
 {
-    return "http://" + platform::firstLocalAddress() + ":" + std::to_string(port);
+    const bool toutes = adresseEcoute.empty() || adresseEcoute == "0.0.0.0" || adresseEcoute == "::";
+    std::string adresse = toutes ? platform::firstLocalAddress() : adresseEcoute;
+    if (adresse.find(':') != std::string::npos)
+        adresse = "[" + adresse + "]";
+    return "http://" + adresse + ":" + std::to_string(port);
 }

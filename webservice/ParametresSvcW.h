@@ -47,8 +47,10 @@ struct TParametresSvcW {
 // was. Leading and trailing blanks are allowed, nothing else.
 bool ValiderPortIp(const std::string& texte, int32_t& valeur);
 bool ValiderTailleLimite(const std::string& texte, int32_t& valeur);
-// The service address shown beside the port: "http://" + the machine's
-// first local address + ":" + port.
-std::string UrlDocumentWsdl(int32_t port);
+// The service address shown beside the port: "http://" + the listening
+// address + ":" + port; for the wildcard address (every interface: empty,
+// "0.0.0.0" or "::") the machine's first local address stands in its
+// place. An IPv6 address is written in brackets.
+std::string UrlDocumentWsdl(const std::string& adresseEcoute, int32_t port);
 // A key typed in a number field is kept: the digits and Backspace.
 bool CaractereSaisieNombre(char c);

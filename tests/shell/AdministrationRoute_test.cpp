@@ -27,6 +27,7 @@
 #include "tests/support/Captures.h"
 #include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TextesDessines.h"
 #include "tools/loopback/Server.h"
 #include "ui/ChampsSaisie.h"
 #include "ui/OLMainMenu.h"
@@ -258,6 +259,9 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
         for (int n = 1; n <= proposes; ++n)
             if (TableSelection()->Ligne(n)->NumeroUtilisateur == neo.Numero)
                 e->ListeSelection->Liste->SelectionnerLigne(n);
+        // The users are offered by their names, as the users list gave them.
+        EXPECT_TRUE(qztest::TextesDessines(*e->ListeSelection->Liste->viewport()).Contient("Neuville"))
+            << qztest::TextesDessines(*e->ListeSelection->Liste->viewport()).Textes().join('|').toStdString();
         const QImage image = qztest::capturer(*e, "administration-7-ajout");
         EXPECT_EQ(qztest::pixel(image, 1, e->height() / 2), e->OLSkinData()->SkinJeuxCouleurs().Nuance6)
             << "the pop-up's border";
@@ -271,6 +275,11 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
     ASSERT_LT(static_cast<std::size_t>(ligneGroupe), fiche->LignesGroupes().size());
     EXPECT_EQ(fiche->LignesGroupes()[static_cast<std::size_t>(ligneGroupe)].Numero, neo.Numero)
         << "the user under his group";
+    {   // The user's line shows his code and his name.
+        const qztest::TextesDessines textes(*droite);
+        EXPECT_TRUE(textes.Contient("NEO")) << textes.Textes().join('|').toStdString();
+        EXPECT_TRUE(textes.Contient("Neuville")) << textes.Textes().join('|').toStdString();
+    }
     {
         const QImage image = etape("administration-8-affecte");
         // The group's line shows "+AjoutItem" at 4, 4.

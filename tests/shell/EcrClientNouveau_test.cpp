@@ -14,9 +14,13 @@
 #include "ui/OLFlatBoutonImage.h"
 #include "ui/OLMainMenu.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdlib>
 
 namespace {
 
@@ -262,4 +266,93 @@ TEST_F(FenetrePrincipale, LesOngletsCliquesDemandentLAutorisation)
     fenetre->BoutonVerrou->Click();
     EXPECT_TRUE(fenetre->Verrouille());
     EXPECT_NE(fenetre->BoutonVerrou->BandeImage(), ouvert);
+}
+
+// The main menu as a user sees it: every command of the drop-downs is an
+// ordinary item (a title is drawn centred and never highlighted), greyed
+// while disabled, highlighted when current, Quitter with its shortcut; and
+// every caption, of the bar and of the drop-downs, whole inside the
+// rectangle it is drawn in, measured in the font it is drawn in.
+TEST_F(FenetrePrincipale, MenuPrincipalCommandesOrdinairesEtLibellesEntiers)
+{
+    creer();
+    fenetre->show();
+    TOLMainMenu& barre = *fenetre->MenuClient;
+    const QFontMetrics policeBarre(TMenuUtilitaires::PoliceElement(barre, TGenreElementMenu::Barre));
+    ASSERT_EQ(barre.actions().size(), 4);
+    for (QAction* b : barre.actions()) {
+        const QString titre = b->text();
+        const QRect r = barre.actionGeometry(b);
+        EXPECT_TRUE(barre.rect().contains(r)) << titre.toStdString();
+        const QRect zone = TMenuUtilitaires::RectangleTexte(barre, r, barre.PlaceBarre(b));
+        const QSize texte = policeBarre.size(Qt::TextShowMnemonic | Qt::TextSingleLine, titre);
+        EXPECT_LE(texte.width(), zone.width()) << titre.toStdString();
+        EXPECT_LE(texte.height(), zone.height()) << titre.toStdString();
+
+        auto* menu = qobject_cast<TOLMenuDessine*>(b->menu());
+        ASSERT_TRUE(menu) << titre.toStdString();
+        menu->popup(barre.mapToGlobal(r.bottomLeft()));
+        ASSERT_TRUE(qztest::attendreQue([&] { return menu->isVisible(); }, 5000));
+        for (QAction* a : menu->actions()) {
+            const std::string nom = a->text().toStdString();
+            const TPlaceElementMenu place = menu->Place(a, false);
+            EXPECT_NE(place.genre, TGenreElementMenu::Titre) << nom;
+            EXPECT_EQ(place.actif, a->isEnabled()) << nom;
+            if (place.genre == TGenreElementMenu::Separateur)
+                continue;
+            // The last item's rows below it are inside the menu.
+            const QRect dessin = menu->RectangleDessin(a);
+            EXPECT_TRUE(menu->rect().contains(dessin)) << nom;
+            const QRect zoneTexte = TMenuUtilitaires::RectangleTexte(barre, dessin, place);
+            const QFontMetrics police(TMenuUtilitaires::PoliceElement(barre, place.genre));
+            const QString raccourci = a->shortcut().toString(QKeySequence::NativeText);
+            EXPECT_LE(police.size(Qt::TextShowMnemonic | Qt::TextSingleLine, a->text()).width() +
+                          TMenuUtilitaires::PlaceRaccourci(police, raccourci),
+                      zoneTexte.width())
+                << nom;
+            EXPECT_LE(police.height(), zoneTexte.height()) << nom;
+        }
+        menu->close();
+    }
+
+    // Quitter shows its shortcut; the commands without a planning are
+    // disabled and drawn so.
+    EXPECT_EQ(fenetre->CmdQuitter->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    auto* fichier = qobject_cast<TOLMenuDessine*>(barre.actions()[0]->menu());
+    ASSERT_TRUE(fichier);
+    EXPECT_EQ(fichier->Place(fenetre->CmdQuitter, false).genre, TGenreElementMenu::Ordinaire);
+    EXPECT_FALSE(fichier->Place(fenetre->CmdCreerRaccourci, false).actif);
+    EXPECT_FALSE(TMenuUtilitaires::Surligne(fichier->Place(fenetre->CmdCreerRaccourci, true)))
+        << "a disabled item is never highlighted";
+
+    // Opened from the bar, the keyboard makes a command current: it is
+    // drawn highlighted, and Return runs it once.
+    auto* preferences = qobject_cast<TOLMenuDessine*>(barre.actions()[1]->menu());
+    ASSERT_TRUE(preferences);
+    barre.setActiveAction(barre.actions()[1]);
+    ASSERT_TRUE(qztest::attendreQue([&] { return preferences->isVisible(); }, 5000));
+    QTest::keyClick(preferences, Qt::Key_Down);
+    QAction* courant = preferences->activeAction();
+    ASSERT_EQ(courant, fenetre->CmdActiverDesactiverVerrouillageAuto);
+    EXPECT_TRUE(TMenuUtilitaires::Surligne(preferences->Place(courant, true)));
+    {
+        const QImage image = qztest::capturer(*preferences, "menu-principal-preferences");
+        const QRect r = preferences->actionGeometry(courant);
+        EXPECT_EQ(qztest::pixel(image, r.right() - 3, r.bottom() - 2), barre.SelectedColor);
+    }
+    const bool avant = fenetre->VerrouillageAuto();
+    QTest::keyClick(preferences, Qt::Key_Return);
+    EXPECT_EQ(fenetre->VerrouillageAuto(), !avant) << "run once";
+}
+
+// Placed by no window manager, the main window stands in the middle of its
+// screen.
+TEST_F(FenetrePrincipale, FenetreCentreeSurLEcran)
+{
+    creer();
+    fenetre->show();
+    const QRect ecran = fenetre->screen()->availableGeometry();
+    const QPoint ecart = fenetre->frameGeometry().center() - ecran.center();
+    EXPECT_LE(std::abs(ecart.x()), 1) << fenetre->x();
+    EXPECT_LE(std::abs(ecart.y()), 1) << fenetre->y();
 }

@@ -11,12 +11,14 @@
 #include "shell/TexteQt.h"
 #include "tests/support/Captures.h"
 #include "tests/support/SondeDonnees.h"
+#include "tests/support/TextesDessines.h"
 #include "ui/OLSkinCheckBox.h"
 #include "ui/OLSkinGroupBox.h"
 #include "ui/OLSkinListe.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -155,6 +157,16 @@ TEST_F(Profils, CreatesAGroupGivesItRightsAndASecondClientSeesThem)
     EXPECT_FALSE(f->PanelDetailsAutorisations->isHidden());
     EXPECT_EQ(f->ListeCategorie->Liste->RowCount(), 1 + 7);
     EXPECT_EQ(f->BoiteVisible(), 5) << "the general rights first";
+    {   // Each category name is drawn whole inside its column.
+        TRynStringList* l = f->ListeCategorie->Liste;
+        const qztest::TextesDessines dessines(*l->viewport());
+        const QFontMetrics police(l->font());
+        QRect cellule;
+        l->RectangleCellule(0, 1, cellule);
+        EXPECT_GE(dessines.Textes().size(), 1 + 7);
+        for (const QString& nom : dessines.Textes())
+            EXPECT_LE(police.horizontalAdvance(nom) + 2, cellule.width()) << nom.toStdString();
+    }
 
     // Exclusive mode unticked: automatic placement and room distribution go
     // with it and are disabled.
@@ -294,7 +306,7 @@ TEST_F(Profils, AGroupInUseIsChangedOnlyByTheSupervisor)
     selectionner(*f, "Saisie rapide");
     QTest::keyClick(f->ListeProfilsUtilisateurs->Liste, Qt::Key_Delete);
     ASSERT_EQ(messages.Textes.size(), 1u);
-    EXPECT_EQ(messages.Textes[0], TexteCle("ListeProfilsUtilisateursConfirmerSuppression2") + " 'Saisie rapide'.\\crlf\\" +
+    EXPECT_EQ(messages.Textes[0], TexteCle("ListeProfilsUtilisateursConfirmerSuppression2") + " 'Saisie rapide'.\n" +
                                       TexteCle("ListeProfilsUtilisateursConfirmerSuppression3"));
     EXPECT_TRUE(groupeServeur("Saisie rapide"));
     messages.ReponseQuestion = mrYes;

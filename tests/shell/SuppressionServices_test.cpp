@@ -5,6 +5,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Systemd.h"
 #include "runtime/ChainesRessources.h"
+#include "runtime/SautsDeLigne.h"
 #include "runtime/ServiceControlManager.h"
 #include "runtime/SysUtils.h"
 #include "shell/EcrClientNouveau.h"
@@ -92,20 +93,21 @@ TEST_F(SuppressionServices, ShowsTheProductsUnitsAndTheCommandsWithoutRemovingTh
     const std::string etat = TexteCle("EcrSvcWPrincipalEtatServiceSystemd4");
     const std::string unites = (dossier.path() / "units").string();
     const std::string credentiels = (dossier.path() / "credentials").string();
+    // The dictionary's line-break markers reach the message as line feeds.
     EXPECT_EQ(texte,
-              Format(TexteCle("EcrSvcWPrincipalFormatServiceASupprimer"),
+              AvecSautsDeLigne(Format(TexteCle("EcrSvcWPrincipalFormatServiceASupprimer"),
                      {std::string("SVCWEBQZ60Service"), std::string("Ostral - Vozevod Are QZ60"), etat,
                       unites + "/SVCWEBQZ60Service.service", credentiels + "/SVCWEBQZ60Service.login"}) +
-                  "\\crlf\\" +
+                  "\n" +
                   Format(TexteCle("EcrSvcWPrincipalFormatServiceASupprimer"),
                          {std::string("SVCWEBQZ60Service1"), std::string("Ostral - Vozevod Are QZ60 UFR"), etat,
                           unites + "/SVCWEBQZ60Service1.service", credentiels + "/SVCWEBQZ60Service1.login"}) +
-                  "\\crlf\\\\crlf\\" +
+                  "\n\n" +
                   Format(TexteCle("EcrSvcWPrincipalFormatCommandesSuppressionServices"),
                          {std::string("SVCWEBQZ60Service.service SVCWEBQZ60Service1.service"),
                           unites + "/SVCWEBQZ60Service.service " + credentiels + "/SVCWEBQZ60Service.login " +
                               unites + "/SVCWEBQZ60Service1.service " + credentiels +
-                              "/SVCWEBQZ60Service1.login"}));
+                              "/SVCWEBQZ60Service1.login"})));
     // Nothing was touched: the units are there, systemctl was only asked.
     EXPECT_TRUE(fs::exists(dossier.path() / "units" / "SVCWEBQZ60Service1.service"));
     EXPECT_TRUE(fs::exists(dossier.path() / "units" / "SVCWEBQZ60Service.service"));

@@ -6,17 +6,25 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/Repondeur.h"
+#include "ui/InterfaceFenetree.h"
 #include "ui/OLSkinCheckBox.h"
+#include "ui/OLSkinPanelArrondi.h"
 #include "ui/OLSkinRadioButton.h"
 #include "ui/OLbsSkinBoxCtrls.h"
 #include "ui/OLbsSkinData.h"
+#include "ui/UtilitairesCouleur.h"
 #include "webservice/SvcWPrincipal.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -136,4 +144,78 @@ TEST_F(CadreParametresSvcW, LectureSeuleServeurActif)
     module->ArreterServeurHttp();
     cadre.Actualiser();
     EXPECT_TRUE(cadre.cbUniquementTypesSimples->isEnabled());
+}
+
+// A refused port gives its message once. The message window takes the
+// focus from the field that follows the port, which checks the port too
+// when it loses the focus.
+TEST_F(CadreParametresSvcW, PortRefuseUnSeulMessage)
+{
+    // The windowed messages, counted; each one answered as a user would.
+    struct MessagesComptes : TInterfaceFenetree {
+        int Nombre = 0;
+        IInterfaceUtilisateur* precedent = InstallerInterfaceUtilisateur(this);
+        ~MessagesComptes() override { InstallerInterfaceUtilisateur(precedent); }
+        int AfficherMessage(bool interactif, const std::string& texte, const std::string& titre,
+                            TypeGenreMessage genre, TypeBoutonsMessage boutons, TFenetre controle,
+                            bool immediat) override
+        {
+            ++Nombre;
+            return TInterfaceFenetree::AfficherMessage(interactif, texte, titre, genre, boutons, controle, immediat);
+        }
+    } service;
+    qztest::Repondeur repondeur([](QWidget* w) {
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->done(1);
+    });
+    TFicheSvcWParametresCommunication cadre(*module);
+    cadre.resize(800, 420);
+    cadre.show();
+    cadre.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&cadre));
+    cadre.edPortIp->setFocus();
+    ASSERT_TRUE(qztest::attendreQue([&] { return cadre.edPortIp->hasFocus(); }, 5000));
+    cadre.edPortIp->selectAll();
+    QTest::keyClicks(cadre.edPortIp, "70000");
+    QTest::keyClick(cadre.edPortIp, Qt::Key_Tab);
+    // Every message shown, waiting ones too, is answered.
+    QTest::qWait(200);
+    EXPECT_TRUE(qztest::attendreQue([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    EXPECT_EQ(service.Nombre, 1);
+    EXPECT_EQ(repondeur.Nombre(), 1);
+    EXPECT_EQ(cadre.edPortIp->text(), "8080");
+    EXPECT_EQ(module->Parametres.PortIp, 8080);
+}
+
+// Disabled while the server runs, the port's and the limit's labels grey
+// with their fields, in the main window's panel too (whose text is black).
+TEST_F(CadreParametresSvcW, LibellesGrisesAvecLeursChamps)
+{
+    TOLSkinPanelArrondi panneau;
+    panneau.resize(800, 420);
+    auto* cadre = new TFicheSvcWParametresCommunication(*module, &panneau);
+    cadre->resize(800, 420);
+    panneau.show();
+    // The darkest value of the label's text.
+    const auto plusSombre = [](QLabel* l, const std::string& nom) {
+        const QImage image = qztest::capturer(*l, nom);
+        int sombre = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                sombre = std::min({sombre, c.red(), c.green(), c.blue()});
+            }
+        return sombre;
+    };
+    const int gris = qGray(VersQColor(cadre->cbAppliquerTailleLimite->CouleurDesactive).rgb());
+    ASSERT_GT(gris, 100);
+    for (QLabel* l : {cadre->lbPortIp, cadre->lbTailleLimite}) {
+        ASSERT_FALSE(l->text().isEmpty());
+        EXPECT_LT(plusSombre(l, "libelle-actif"), 60) << l->text().toStdString();
+    }
+    cadre->ActiverSaisie(false);
+    for (QLabel* l : {cadre->lbPortIp, cadre->lbTailleLimite}) {
+        EXPECT_FALSE(l->isEnabled());
+        EXPECT_GT(plusSombre(l, "libelle-inactif"), 90) << l->text().toStdString();
+    }
 }

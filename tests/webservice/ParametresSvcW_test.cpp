@@ -1,5 +1,6 @@
 #include "webservice/ParametresSvcW.h"
 
+#include "platform/HttpServer.h"
 #include "platform/SettingsStore.h"
 #include "runtime/VCLRegis.h"
 #include "tests/support/TestSupport.h"
@@ -128,9 +129,20 @@ TEST(ParametresSvcWSaisie, EditingRules)
             EXPECT_EQ(limite, 55) << c.texte;
         }
     }
-    const std::string url = UrlDocumentWsdl(8081);
-    EXPECT_TRUE(url.starts_with("http://")) << url;
-    EXPECT_TRUE(url.ends_with(":8081")) << url;
+    // The address shown is one the server listens on: the listening
+    // address, or for every interface the machine's first one.
+    const std::string premiere = "http://" + platform::firstLocalAddress() + ":8081";
+    const struct {
+        const char* ecoute;
+        std::string url;
+    } adresses[] = {{"0.0.0.0", premiere},
+                    {"", premiere},
+                    {"::", premiere},
+                    {"127.0.0.1", "http://127.0.0.1:8081"},
+                    {"192.168.4.7", "http://192.168.4.7:8081"},
+                    {"::1", "http://[::1]:8081"}};
+    for (const auto& a : adresses)
+        EXPECT_EQ(UrlDocumentWsdl(a.ecoute, 8081), a.url) << a.ecoute;
     EXPECT_TRUE(CaractereSaisieNombre('7'));
     EXPECT_TRUE(CaractereSaisieNombre('\b'));
     EXPECT_FALSE(CaractereSaisieNombre('a'));

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace loopback {
 
@@ -300,6 +301,7 @@ struct Server::Impl {
             graveyard.push_back(std::move(it->second));
             connections.erase(it);
         }
+        markServing(c.id, false);
         reaper.setEnabled(true);
     }
 
@@ -401,6 +403,7 @@ struct Server::Impl {
             if (logged) {
                 c.state = Connection::State::Connected;
                 c.sendMode = TypeModeEchange{};
+                markServing(c.id, false);
             }
             return;
         case kDeconnexion:
@@ -455,6 +458,8 @@ struct Server::Impl {
             return;
         case kStreamBienRecu:
             c.streamOut.clear();
+            if (p.size() == 1 && p[0] == 0)
+                markServing(c.id, true);
             if (streamAcknowledged && p.size() == 1)
                 streamAcknowledged(c.id, p[0]);
             return;
@@ -897,6 +902,31 @@ struct Server::Impl {
                 answerAdmin(c, false, 0);
             return;
         }
+    }
+
+    // ---- the planning in service ---------------------------------------------------
+    // As a data server does, the planning served is marked loaded and in
+    // service (its profile's bytes 372 and 373) while a client that logged
+    // in to it holds its base: from the base received to its logout or
+    // disconnection. Every client is told of each change of the profile.
+    std::set<std::int32_t> serving;
+
+    void markServing(std::int32_t connection, bool holdsBase)
+    {
+        const bool before = !serving.empty();
+        if (holdsBase)
+            serving.insert(connection);
+        else
+            serving.erase(connection);
+        const bool now = !serving.empty();
+        const long i = find(profiles, static_cast<std::uint32_t>(seed.planningNumber));
+        if (now == before || i < 0)
+            return;
+        TypeProfilServeur& pr = profiles[static_cast<std::size_t>(i)];
+        pr.Octets[372] = now ? 1 : 0;
+        pr.Octets[373] = now ? 1 : 0;
+        trace("planning " + std::to_string(pr.Numero()) + (now ? " in service" : " out of service"));
+        pushUserData(GM_Modification, 1, pr.Numero(), Bytes(pr.Octets.begin(), pr.Octets.end()));
     }
 
     template <typename R>
