@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,6 +72,22 @@ struct ServiceWebFactice : IServiceWebPilote {
     void DemarrerServeurHttp() override {}
     void ArreterServeurHttp() override { ++arrets; }
     void TraiterRequetesDifferees(bool&) override {}
+};
+
+// A web service that processes a call while the data client's events come
+// in: what waits for its end runs when the test ends it.
+struct ServiceWebEnTraitement : ServiceWebFactice {
+    int interruptions = 0;
+    std::vector<std::function<void()>> enAttente;
+    void InterrompreServeurHttp() override { ++interruptions; }
+    void ApresTraitementEnCours(std::function<void()> action) override { enAttente.push_back(std::move(action)); }
+    void terminerTraitement()
+    {
+        auto a = std::move(enAttente);
+        enAttente.clear();
+        for (auto& f : a)
+            f();
+    }
 };
 
 struct Module : ::testing::Test {
@@ -157,6 +174,41 @@ TEST_F(Module, BaseDesynchroniseeRechargeeParLaRouteDuDemarrage)
     net->ClientDonneesSurLireStream(flux, GenreStreamBase);
     net->ClientDonneesSurLireStream(flux, GenreStreamInfosUtilisateur);
     EXPECT_EQ(session.EtatClient(), BaseChargee);
+}
+
+// The connection lost, or the base out of step, while a call is processed:
+// the web service is interrupted (the call answered with the fault that
+// says so), and the base's tables, which the call may still hold, are
+// closed, or asked for again, only once the call is done.
+TEST_F(Module, LaBaseNeChangePasSousUnAppelEnCours)
+{
+    ServiceWebEnTraitement web;
+    TFicheNetClient module(session, client, base, web, registres);
+    base.chargee = true;
+
+    session.SetEtatClient(EnEdition);
+    module.ClientDonneesSurDeconnexionServeur();
+    EXPECT_EQ(web.interruptions, 1);
+    EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
+    EXPECT_TRUE(base.appels.empty()) << "no table is freed under the call";
+    web.terminerTraitement();
+    EXPECT_NE(std::find(base.appels.begin(), base.appels.end(), "LibererTables"), base.appels.end());
+
+    base.appels.clear();
+    base.chargee = true;
+    session.SetEtatClient(EnEdition);
+    module.ClientDonneesBaseDesynchronisee("Ordre de modification refus\xE9");
+    EXPECT_EQ(web.interruptions, 2);
+    EXPECT_EQ(session.EtatClient(), EnEdition) << "the base is asked for once the call is done";
+    web.terminerTraitement();
+    EXPECT_EQ(session.EtatClient(), Logue);
+
+    // A connection lost before the call ended: the reload is not asked for.
+    session.SetEtatClient(EnEdition);
+    module.ClientDonneesBaseDesynchronisee("Ordre de modification refus\xE9");
+    module.ClientDonneesSurDeconnexionServeur();
+    web.terminerTraitement();
+    EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
 }
 
 TEST_F(Module, BaseIllisibleNeDonnePasLEtat29)
