@@ -217,12 +217,21 @@ void TFicheNetClient::ClientDonneesDeconnexionApplicatif(std::uint8_t cause, dou
         MessageDeconnexion = TexteCle("EcrNetClientBlacklistageSurServeur");
         TitreDeconnexion = TexteCle("EcrNetClientBlacklistageSurServeurTitre");
         blocage_ = CauseBlocage::AdresseTemporaire;
-        FinBlacklistage = Maintenant() + parametre;
+        FinBlacklistage = FinBannissement(Maintenant(), parametre);
         break;
     default:
         return;
     }
     Journaliser(NiveauJournal::Avertissement, "Le serveur de donn\xE9" "es ferme la connexion : " + MessageDeconnexion);
+}
+
+TDateTime TFicheNetClient::FinBannissement(TDateTime maintenant, double parametre)
+{
+    // A duration in days; servers that send the end itself as a date give a
+    // number that, read as a duration, would end generations from now.
+    if (parametre > DureeMaximaleBannissement)
+        return parametre;
+    return maintenant + parametre;
 }
 
 void TFicheNetClient::ClientDonneesSurErreurSocketTcp(int genreErreur)

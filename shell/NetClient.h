@@ -98,6 +98,11 @@ public:
     CauseBlocage Blocage() const { return blocage_; }
     void EffacerBlocage() { blocage_ = CauseBlocage::Aucune; }
     TDateTime FinBlacklistage = 0;
+    // The end of a ban announced at `maintenant` with the disconnection's
+    // parameter: a duration in days; a value that, read so, would end more
+    // than DureeMaximaleBannissement days ahead is the end itself, a date.
+    static constexpr double DureeMaximaleBannissement = 365.0;
+    static TDateTime FinBannissement(TDateTime maintenant, double parametre);
     std::string MessageDeconnexion, TitreDeconnexion;
 
     // Set while the service runs without a display (second message on a
