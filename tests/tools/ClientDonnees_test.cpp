@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -201,6 +202,7 @@ protected:
 
     void TearDown() override
     {
+        DefinirSortieJournal({});
         ClientBaseUtilisateur::DefinirClientDonnees(nullptr);
         client.reset();
         server.close();
@@ -429,8 +431,9 @@ TEST_F(ClientDonneesTest, ALateAnswerIsNeverTakenForTheNextRequest)
         res.result = r.value == 1 ? 1 : 0;
         return res;
     });
-    bool tardiveEnvoyee = false;
-    server.setLog([&](const std::string& s) { tardiveEnvoyee = tardiveEnvoyee || s.find("late answer due") != s.npos; });
+    // (The server outlives the test's body: its log keeps what it needs.)
+    auto tardiveDue = std::make_shared<bool>(false);
+    server.setLog([tardiveDue](const std::string& s) { *tardiveDue = *tardiveDue || s.find("late answer due") != s.npos; });
     server.setAnswerDelay([](const loopback::Request& r) { return r.value == 1 ? 400 : r.value == 2 ? -1 : 0; });
     ParametresClientServeur::DefinirDelaiRequeteSynchrone(150);
     bool afficher = false;
@@ -453,7 +456,7 @@ TEST_F(ClientDonneesTest, ALateAnswerIsNeverTakenForTheNextRequest)
     ParametresClientServeur::DefinirDelaiRequeteSynchrone(30000);
     hostRecu = false;
     connecterABC();
-    ASSERT_TRUE(qztest::attendreQue([&] { return tardiveEnvoyee; }));
+    ASSERT_TRUE(qztest::attendreQue([&] { return *tardiveDue; }));
     EXPECT_FALSE(client->RequeteSynchrone(0x80020000, 3, 0, nullptr, afficher));
     EXPECT_TRUE(client->RequeteSynchrone(0x80020000, 1, 0, nullptr, afficher));
     DefinirSortieJournal({});
