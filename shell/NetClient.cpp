@@ -317,9 +317,8 @@ void TFicheNetClient::recharger()
     // A call being processed is told that its change may or may not have
     // been made; the base is asked for again once it is done.
     serviceWeb_.InterrompreServeurHttp();
-    serviceWeb_.ApresTraitementEnCours([this] {
-        const TypeEtatClient etat = session_.EtatClient();
-        if (etat == BaseChargee || etat == EnEdition)
+    serviceWeb_.ApresTraitementEnCours([this, etat = session_.EtatClient()] {
+        if (session_.EtatClient() == etat)
             session_.SetEtatClient(Logue);
     });
 }

@@ -14,6 +14,8 @@ namespace {
 using namespace routesvcw;
 
 const char* const Publie = "Service web publi";
+// The operation code of a subject's creation.
+const char* const CreationMatiere = "0x800E0100";
 
 class ReponsesServeurRoute : public RouteSvcW {
 protected:
@@ -68,7 +70,7 @@ protected:
 TEST_F(ReponsesServeurRoute, UneReponseTardiveNEstJamaisPrisePourCelleDuChangementSuivant)
 {
     ASSERT_NO_FATAL_FAILURE(limiterRequetes(2000));
-    ASSERT_NO_FATAL_FAILURE(demarrerAvec({"--test-late-write", "5000"}));
+    ASSERT_NO_FATAL_FAILURE(demarrerAvec({"--test-late-write", "5000", CreationMatiere}));
 
     const std::vector<std::string> r = lignesAppels("zeep", portHttp, {creer("Chant", "CHANT")});
     EXPECT_EQ(r[0], fauteTexte(TFicheSvcWPrincipal::TexteConnexionPerdue));
@@ -95,7 +97,7 @@ TEST_F(ReponsesServeurRoute, UneReponseTardiveNEstJamaisPrisePourCelleDuChangeme
 // carries on.
 TEST_F(ReponsesServeurRoute, LeServeurDisparaitPendantUnChangement)
 {
-    ASSERT_NO_FATAL_FAILURE(demarrerAvec({"--test-held-write"}));
+    ASSERT_NO_FATAL_FAILURE(demarrerAvec({"--test-held-write", CreationMatiere}));
     QObject::connect(&serveur->p, &QProcess::readyRead, [this] {
         if (serveur->compter("is held") > 0 && serveur->p.state() == QProcess::Running)
             serveur->p.kill();
