@@ -5,6 +5,7 @@
 #include "messaging/Identification.h"
 #include "messaging/ParametresClientServeur.h"
 #include "messaging/TraceSimple.h"
+#include "runtime/Journal.h"
 #include "runtime/SysUtils.h"
 
 #include <algorithm>
@@ -408,8 +409,11 @@ void TOlClient::Deconnecter(std::int32_t identConnexion)
 bool TOlClient::DemanderProfilsServeurs()
 {
     BaseUtilisateurs().RecreerProfilsServeurs();
-    return tcp_->EnvoyerOrdreSynchrone(tcp_->DestinationParDefaut(), CM_DEMANDER_PROFILS_SRV,
-                                       ParametresClientServeur::DelaiRequeteSynchrone());
+    const bool ok = tcp_->EnvoyerOrdreSynchrone(tcp_->DestinationParDefaut(), CM_DEMANDER_PROFILS_SRV,
+                                                ParametresClientServeur::DelaiRequeteSynchrone());
+    if (!ok)
+        listeNonRecue("Liste des profils serveur");
+    return ok;
 }
 
 bool TOlClient::DemanderInfosUtilisateurs()
@@ -420,7 +424,26 @@ bool TOlClient::DemanderInfosUtilisateurs()
                                                 ParametresClientServeur::DelaiRequeteSynchrone());
     if (ok)
         b.SupprimerNonRecus();
+    else
+        listeNonRecue("Informations utilisateurs");
     return ok;
+}
+
+void TOlClient::listeNonRecue(const std::string& liste)
+{
+    // The end of a list carries nothing that names the demand: one that came
+    // late would end the next wait. After a time limit the connection goes.
+    if (tcp_->DelaiDepasse()) {
+        Journaliser(NiveauJournal::Avertissement,
+                    Format("%s non re\xE7ue : pas de fin de liste du serveur de donn\xE9" "es apr\xE8s %d ms ; la "
+                           "connexion est ferm\xE9" "e.",
+                           {liste, ParametresClientServeur::DelaiRequeteSynchrone()}));
+        if (tcp_->Actif())
+            Desactiver(MDA_Aucun);
+    } else {
+        Journaliser(NiveauJournal::Avertissement,
+                    liste + " non re\xE7ue : la connexion au serveur de donn\xE9" "es est perdue.");
+    }
 }
 
 void TOlClient::DemanderStream(TypeGenreStream genre)
@@ -639,6 +662,8 @@ bool TOlClientDonnees::RequeteSynchrone(std::uint32_t requete, std::uint32_t val
 
     tcp_->EnvoyerRequete(tcp_->DestinationParDefaut(), requete, valeur, taille, parametre);
     const bool dansLesTemps = attendreReponse();
+    if (delaiDepasse_)
+        abandonnerConnexion(Format("Requ\xEAte 0x%x", {static_cast<std::int64_t>(requete)}));
 
     bool resultat = dansLesTemps && reponseArrivee_ && codeReponse_ != 0;
     if (!dansLesTemps)

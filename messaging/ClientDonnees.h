@@ -142,7 +142,9 @@ class TOlClient : public TOlClientServeur {
     // ---- User base ----
     // Re-reads the server profiles / the users, groups and assignments and
     // waits for the end of the list. False when the wait failed (connection
-    // lost, time limit); the tables then keep what they had.
+    // lost, time limit); the tables then keep what they had, and the log
+    // says why. A time limit also closes the connection (the end of the
+    // list, come late, would be taken for the end of another).
     bool DemanderProfilsServeurs();
     bool DemanderInfosUtilisateurs();
 
@@ -216,6 +218,8 @@ protected:
     virtual void LibererOrdresModifEnAttente() {}
     // Traces a pushed order dropped here and reports it (SurOrdreModifPerdu).
     void ordreModifPerdu(const std::string& raison);
+    // A list of the login did not come whole: logged with why.
+    void listeNonRecue(const std::string& liste);
 
     // Credentials (never traced).
     std::string code_, motDePasse_, nom_, motDePasse2_;
@@ -244,7 +248,8 @@ class TOlClientDonnees : public TOlClient {
     // nothing sent and no event, while another synchronous exchange waits
     // (nested call) or when not connected. The wait ends with false when the
     // connection drops, the application closes down or
-    // ParametresClientServeur::DelaiRequeteSynchrone() passes. The answer
+    // ParametresClientServeur::DelaiRequeteSynchrone() passes (which also
+    // closes the connection, see messaging/ClientServeur.h). The answer
     // data is copied into `reponse` (when not nullptr) only when it fits in
     // `tailleReponse` bytes; a longer answer makes the request fail (false,
     // nothing copied).

@@ -6,6 +6,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/SocketTimer.h"
 #include "runtime/GestionnaireNomsDeClasse.h"
+#include "runtime/Journal.h"
 #include "runtime/SysUtils.h"
 
 #include <cstdlib>
@@ -343,14 +344,16 @@ void TOlClientServeur::EnvoyerMessageBrut(const std::uint8_t* message296)
 bool TOlClientServeur::attendreReponse()
 {
     std::unique_ptr<platform::SocketTimer> limite;
-    bool delaiEcoule = false;
+    delaiDepasse_ = false;
     const std::int32_t delai = ParametresClientServeur::DelaiRequeteSynchrone();
     if (delai > 0) {
         limite = std::make_unique<platform::SocketTimer>();
         limite->setSingleShot(true);
         limite->setInterval(delai);
-        limite->onTimeout = [this, &delaiEcoule] {
-            delaiEcoule = true;
+        limite->onTimeout = [this] {
+            if (reponseArrivee_)
+                return;
+            delaiDepasse_ = true;
             reponseArrivee_ = true;
         };
         limite->setEnabled(true);
@@ -358,7 +361,19 @@ bool TOlClientServeur::attendreReponse()
     const bool ferme = !platform::MessageLoop::pumpUntil([this] { return reponseArrivee_; });
     if (limite)
         limite->setEnabled(false);
-    return !delaiEcoule && !ferme;
+    return !delaiDepasse_ && !ferme;
+}
+
+void TOlClientServeur::abandonnerConnexion(const std::string& echange)
+{
+    const std::string texte =
+        Format("%s : pas de r\xE9ponse du serveur de donn\xE9" "es apr\xE8s %d ms ; la connexion est ferm\xE9" "e, "
+               "l'issue de la demande est inconnue.",
+               {echange, ParametresClientServeur::DelaiRequeteSynchrone()});
+    TraceReseau().Tracer(texte, 1);
+    Journaliser(NiveauJournal::Avertissement, texte);
+    if (tcp_->Actif())
+        tcp_->Desactiver(MDA_Aucun, true);
 }
 
 TErreur* TOlClientServeur::EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bool afficherAttente)
@@ -386,8 +401,15 @@ TErreur* TOlClientServeur::EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bool
                              static_cast<std::uint32_t>(requete.size()), requete.data());
 
     bool dansLesTemps = true;
-    if (ordre->ReponseAttendue())
+    if (ordre->ReponseAttendue()) {
         dansLesTemps = attendreReponse();
+        if (delaiDepasse_) {
+            // What may have come in the meantime is not this order's reply.
+            avecDonnees_ = false;
+            donneesReponse_.clear();
+            abandonnerConnexion("Ordre " + ordre->ClassName());
+        }
+    }
 
     TErreur* resultat = nullptr;
     if (avecDonnees_ && !donneesReponse_.empty()) {

@@ -14,6 +14,11 @@
 // event loop; it ends when the answer arrives, when the connection drops,
 // when the application closes down, or after
 // ParametresClientServeur::DelaiRequeteSynchrone() milliseconds (an error).
+// An answer carries nothing that names its request: one that comes after
+// its time limit would be taken for the answer of the next exchange. So an
+// exchange whose time runs out closes the connection (logged, with what it
+// waited for) before it returns, and its outcome stays unknown; the next
+// connection starts from a base loaded again.
 //
 // It also owns the UDP object that finds data servers (messaging/
 // CommunicationUdp.h); Activer and Desactiver take the set of components
@@ -192,9 +197,12 @@ protected:
     virtual void DeconnexionApplicatifRecue(std::int32_t id, TypeModeDeconnexionApplicatif cause, double parametre);
 
     // Pumps the event loop until reponseArrivee_ or the time limit
-    // (ParametresClientServeur); false when the limit struck or the
-    // application is closing down.
+    // (ParametresClientServeur); false when the limit struck (delaiDepasse_)
+    // or the application is closing down.
     bool attendreReponse();
+    // The time limit of the exchange named `echange` ran out: logged, and
+    // the connection closed so that its late answer reaches nobody.
+    void abandonnerConnexion(const std::string& echange);
 
     std::unique_ptr<TCommunicationTcpClient> tcp_;
     std::unique_ptr<TCommunicationUdpClient> udp_;
@@ -206,6 +214,7 @@ protected:
     // order's reply (the other kind of answer does not end the wait).
     enum class Attente : std::uint8_t { Requete, Ordre } attente_ = Attente::Requete;
     bool reponseArrivee_ = false;
+    bool delaiDepasse_ = false;
     std::uint8_t codeReponse_ = 0;
     bool avecDonnees_ = false;
     TOctets donneesReponse_;

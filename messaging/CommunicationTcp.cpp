@@ -570,11 +570,17 @@ bool TCommunicationTcpClient::EnvoyerOrdreDonneesSynchrone(const TypeInfosEchang
 bool TCommunicationTcpClient::AttendreReponse(int delaiMs)
 {
     std::unique_ptr<platform::SocketTimer> limite;
+    delaiDepasse_ = false;
     if (delaiMs > 0) {
         limite = std::make_unique<platform::SocketTimer>();
         limite->setSingleShot(true);
         limite->setInterval(delaiMs);
-        limite->onTimeout = [this] { ReponseEchouee(); };
+        limite->onTimeout = [this] {
+            if (reponseArrivee_)
+                return;
+            delaiDepasse_ = true;
+            ReponseEchouee();
+        };
         limite->setEnabled(true);
     }
     if (!platform::MessageLoop::pumpUntil([this] { return reponseArrivee_; }))

@@ -235,6 +235,7 @@ public:
     // Sends and pumps the event loop until a reply, the timeout (ms, 0 =
     // none) or a deactivation ends the wait. An open wait is first waited
     // for. False at once when the component is not active.
+    // DelaiDepasse() tells whether the last wait ended by its timeout.
     bool EnvoyerOrdreSynchrone(const TypeInfosEchange& destination, std::uint32_t code, int delaiMs);
     bool EnvoyerOrdreDonneesSynchrone(const TypeInfosEchange& destination, std::uint32_t code,
                                       std::uint32_t longueur, const void* donnees, int delaiMs);
@@ -242,6 +243,7 @@ public:
     void ReponseRecue();
     void ReponseEchouee();
     bool ReponseArrivee() const { return reponseArrivee_; }
+    bool DelaiDepasse() const { return delaiDepasse_; }
     std::uint8_t OctetReponse() const { return octetReponse_; }
     std::int32_t ValeurReponse() const { return valeurReponse_; }
     std::uint8_t ReponseTraitementLong() const { return reponseTraitementLong_; }
@@ -347,6 +349,7 @@ private:
     // Synchronous wait.
     bool reponseArrivee_ = true;
     bool resultatReponse_ = false;
+    bool delaiDepasse_ = false;
     std::int32_t valeurReponse_ = 0;
     std::uint8_t octetReponse_ = 0;
     std::uint8_t reponseTraitementLong_ = 0;

@@ -154,9 +154,12 @@ struct HttpConnection::Impl {
     bool surplus = false;
     // A kept-alive connection waiting for the first byte of its next request.
     bool awaitingFirstByte = false;
-    // When the connection began to wait for its current request (or to
-    // linger after its last answer), in the server's order of events.
+    // When the connection last made progress, in the server's order of
+    // events: it began to wait for its current request (or to linger after
+    // its last answer), completed a header, or brought another ProgressBytes
+    // of its request (a trickle does not count).
     std::uint64_t waitingSince = 0;
+    std::uint64_t sinceProgress = 0; // request bytes since then
 
     void start(HttpServer::Impl* owner, int socket, const HttpServerLimits& l);
     void newRequest(bool keptAlive);
@@ -170,6 +173,7 @@ struct HttpConnection::Impl {
     void close();
     bool dropIncoming();
     void armTimer(int ms);
+    void progressed();
     static void sink(void* context, const char* data, std::size_t size);
 };
 
@@ -284,9 +288,15 @@ void HttpConnection::Impl::newRequest(bool keptAlive)
     surplus = false;
     phase = Phase::Header;
     awaitingFirstByte = keptAlive;
+    progressed();
+    armTimer(keptAlive ? limits.keepAliveTimeoutMs : limits.headerTimeoutMs);
+}
+
+void HttpConnection::Impl::progressed()
+{
+    sinceProgress = 0;
     if (server)
         waitingSince = ++server->events;
-    armTimer(keptAlive ? limits.keepAliveTimeoutMs : limits.headerTimeoutMs);
 }
 
 void HttpConnection::Impl::armTimer(int ms)
@@ -368,6 +378,9 @@ void HttpConnection::Impl::pump()
                             armTimer(limits.readTimeoutMs);
                         }
                     }
+                    sinceProgress += n;
+                    if (sinceProgress >= ProgressBytes)
+                        progressed();
                 } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
                     close(); // the peer went away before its answer
                     break;
@@ -437,6 +450,7 @@ void HttpConnection::Impl::headerDone()
     chunked = parser->chunked();
     timer.stop();
     phase = Phase::Owed;
+    progressed(); // a body that follows starts from here
 
     const std::string version = minor == 0 ? "HTTP/1.0" : "HTTP/1.1";
     if (method != "GET" && method != "POST") {
@@ -497,8 +511,7 @@ void HttpConnection::Impl::answerWritten()
         return;
     }
     phase = Phase::Draining;
-    if (server)
-        waitingSince = ++server->events;
+    progressed();
     if (fd >= 0)
         ::shutdown(fd, SHUT_WR);
     armTimer(limits.lingerMs > 0 ? limits.lingerMs : 1);
@@ -736,15 +749,19 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
     return true;
 }
 
-void HttpServer::close()
+void HttpServer::close() { close({}); }
+
+void HttpServer::close(const std::function<bool(HttpConnection&)>& spare)
 {
     const bool was = d->listening;
     d->stopListening();
     d->listening = false;
     auto all = d->connections; // closing removes them from the list
     for (auto& c : all)
-        c->close();
-    d->connections.clear();
+        if (!spare || !spare(*c))
+            c->close();
+    if (!spare)
+        d->connections.clear();
     if (was && onStopped)
         onStopped();
 }
@@ -818,16 +835,17 @@ void HttpServer::Impl::accept()
 
 bool HttpServer::Impl::makeRoom()
 {
-    // The connection least worth keeping: done with its answers, then still
-    // without a whole header, then still without a whole body; within each,
-    // the one waiting the longest. One holding a complete request (being
-    // answered or waiting for its turn) is never taken.
+    // The connection least worth keeping: done with its answers, then,
+    // whether it reads its header or its body, the one that has gone the
+    // longest without progress (a slow header is not worth less than a
+    // trickling body). One holding a complete request (being answered or
+    // waiting for its turn) is never taken.
     using Phase = HttpConnection::Impl::Phase;
     auto rank = [](Phase p) {
         switch (p) {
         case Phase::Draining: return 0;
-        case Phase::Header: return 1;
-        case Phase::Body: return 2;
+        case Phase::Header:
+        case Phase::Body: return 1;
         default: return -1;
         }
     };

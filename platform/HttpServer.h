@@ -26,12 +26,14 @@
 // refuse; the parser never reads past the cap), a short deadline for a
 // whole request header, a time limit on a body that makes no progress, and
 // the number of open connections. When that number is reached, a new
-// connection takes the place of the one that has waited longest without a
-// complete request (a connection lingering after its last answer first,
-// then one reading a header, then one reading a body); only when every
-// connection holds a complete request is the new one closed at once. A
-// client therefore cannot hold the server by opening connections and
-// sending nothing, or a byte at a time.
+// connection takes the place of one without a complete request: a
+// connection lingering after its last answer first, then, whether it reads
+// its header or its body, the one that has gone the longest without
+// progress (progress: the start of a request, a whole header, every 1 KiB
+// of the request); only when every connection holds a complete request is
+// the new one closed at once. A client therefore cannot hold the server by
+// opening connections and sending nothing, or a byte at a time, nor push
+// out a slower client that is still moving.
 //
 // Everything runs on the thread that owns the server; events are called
 // from the event loop and may pump it (nested loops are allowed).
@@ -150,6 +152,10 @@ public:
     // Stops listening and closes every connection (onStopped follows when
     // it was listening).
     void close();
+    // The same, except the connections `spare` answers true for: they stay
+    // open, served by the event loop, until they close themselves (after
+    // their answer, as any other).
+    void close(const std::function<bool(HttpConnection&)>& spare);
     bool isListening() const;
     std::uint16_t port() const;
     // The listening queue asked of the system at the last listen().

@@ -65,6 +65,18 @@ void TModuleServiceWeb::ArreterServeurHttp()
     module_->ArreterServeurHttp();
 }
 
+void TModuleServiceWeb::InterrompreServeurHttp()
+{
+    if (module_->ServeurActif())
+        Journaliser(NiveauJournal::Information, "Service web arr\xEAt\xE9 (serveur HTTP ferm\xE9).");
+    module_->ArreterServeurHttp(TFicheSvcWPrincipal::TexteConnexionPerdue);
+}
+
+void TModuleServiceWeb::ApresTraitementEnCours(std::function<void()> action)
+{
+    module_->ApresTraitementEnCours(std::move(action));
+}
+
 void TModuleServiceWeb::TraiterRequetesDifferees(bool& done) { module_->TraiterRequetesDifferees(done); }
 
 void TModuleServiceWeb::DefinirApresRequetesDifferees(std::function<void()> action)

@@ -29,6 +29,8 @@ public:
     // exit status that fits (1, or CodeSortieConfiguration for the right).
     void DemarrerServeurHttp() override;
     void ArreterServeurHttp() override;
+    void InterrompreServeurHttp() override;
+    void ApresTraitementEnCours(std::function<void()> action) override;
     void TraiterRequetesDifferees(bool& done) override;
     void DefinirApresRequetesDifferees(std::function<void()> action) override;
 

@@ -74,7 +74,10 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
     else
         Journaliser(NiveauJournal::Avertissement, "D\xE9" "connect\xE9 du serveur de donn\xE9" "es.");
     session_.SetEtatClient(SuspendreRechercheControleur);
-    FermerBase(true);
+    // A call that waited for the server is told that its change may or may
+    // not have been made; the tables it may still hold go once it is done.
+    serviceWeb_.InterrompreServeurHttp();
+    serviceWeb_.ApresTraitementEnCours([this] { FermerBase(true); });
     rechargementDemande_ = false;
     session_.NumeroPlanningCourant = 0;
     oublierUtilisateurConnecte(true);
@@ -82,7 +85,6 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
     // A new connection is a new session on the server: the login must be
     // sent again, or the road would stop at the base request.
     session_.OublierLogin();
-    serviceWeb_.ArreterServeurHttp();
 }
 
 void TFicheNetClient::ClientDonneesSurReceptionHostServeur(std::int32_t numeroPlanning, const std::string& nomHost)
@@ -185,7 +187,7 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
 void TFicheNetClient::ClientDonneesDeconnexionApplicatif(std::uint8_t cause, double parametre)
 {
     TerminerSaisie(false);
-    FermerBase(true);
+    serviceWeb_.ApresTraitementEnCours([this] { FermerBase(true); });
     session_.NumeroPlanningCourant = 0;
     oublierUtilisateurConnecte(true);
     session_.BaseRecue = false;
@@ -215,12 +217,21 @@ void TFicheNetClient::ClientDonneesDeconnexionApplicatif(std::uint8_t cause, dou
         MessageDeconnexion = TexteCle("EcrNetClientBlacklistageSurServeur");
         TitreDeconnexion = TexteCle("EcrNetClientBlacklistageSurServeurTitre");
         blocage_ = CauseBlocage::AdresseTemporaire;
-        FinBlacklistage = Maintenant() + parametre;
+        FinBlacklistage = FinBannissement(Maintenant(), parametre);
         break;
     default:
         return;
     }
     Journaliser(NiveauJournal::Avertissement, "Le serveur de donn\xE9" "es ferme la connexion : " + MessageDeconnexion);
+}
+
+TDateTime TFicheNetClient::FinBannissement(TDateTime maintenant, double parametre)
+{
+    // A duration in days; servers that send the end itself as a date give a
+    // number that, read as a duration, would end generations from now.
+    if (parametre > DureeMaximaleBannissement)
+        return parametre;
+    return maintenant + parametre;
 }
 
 void TFicheNetClient::ClientDonneesSurErreurSocketTcp(int genreErreur)
@@ -303,8 +314,13 @@ void TFicheNetClient::recharger()
     rechargementDemande_ = false;
     Journaliser(NiveauJournal::Avertissement,
                 "La base ne correspond plus \xE0 celle du serveur de donn\xE9" "es : elle est recharg\xE9" "e.");
-    serviceWeb_.ArreterServeurHttp();
-    session_.SetEtatClient(Logue);
+    // A call being processed is told that its change may or may not have
+    // been made; the base is asked for again once it is done.
+    serviceWeb_.InterrompreServeurHttp();
+    serviceWeb_.ApresTraitementEnCours([this, etat = session_.EtatClient()] {
+        if (session_.EtatClient() == etat)
+            session_.SetEtatClient(Logue);
+    });
 }
 
 void TFicheNetClient::ClientDonneesSurReceptionMessage(const std::string& texte)

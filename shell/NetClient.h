@@ -98,6 +98,11 @@ public:
     CauseBlocage Blocage() const { return blocage_; }
     void EffacerBlocage() { blocage_ = CauseBlocage::Aucune; }
     TDateTime FinBlacklistage = 0;
+    // The end of a ban announced at `maintenant` with the disconnection's
+    // parameter: a duration in days; a value that, read so, would end more
+    // than DureeMaximaleBannissement days ahead is the end itself, a date.
+    static constexpr double DureeMaximaleBannissement = 365.0;
+    static TDateTime FinBannissement(TDateTime maintenant, double parametre);
     std::string MessageDeconnexion, TitreDeconnexion;
 
     // Set while the service runs without a display (second message on a
@@ -178,15 +183,19 @@ public:
     // way (`raison` names the table, kind, identifier and why): the line is
     // logged. The copy of the base no longer matches the server's, so a
     // loaded base is loaded again from the server by the road of the
-    // start-up: the web service stops (it never serves the drifted copy) and
-    // the session goes back to Logue, whose step asks for the base stream;
+    // start-up: the web service stops (it never serves the drifted copy; a
+    // call being processed, and those queued behind it, get the fault that
+    // says the change may or may not have been made) and, once that call is
+    // done, the session goes back to Logue, whose step asks for the base stream;
     // the web service is published again once the base is loaded. During a
     // load, the base that arrives is loaded once more. Without a base,
     // nothing else happens.
     void ClientDonneesBaseDesynchronisee(const std::string& raison);
 
     // Closes the loaded base (with deconnecter: tells the server when
-    // connected and not in exclusive mode).
+    // connected and not in exclusive mode). When the connection drops or the
+    // server ends the session, the base is closed once no SOAP call is being
+    // processed (a call waiting for the server may still hold its tables).
     void FermerBase(bool deconnecter);
     // Shows the last server-decided disconnection reason, then forgets it.
     void AfficherMessageDeconnexion();

@@ -49,6 +49,17 @@ public:
     virtual bool GetDemanderLogin() = 0;
     virtual void DemarrerServeurHttp() = 0;
     virtual void ArreterServeurHttp() = 0;
+    // The connection to the data server was lost, or the base went out of
+    // step with the server's, while calls may wait for it: stops like
+    // ArreterServeurHttp, the call being processed and those queued behind
+    // it answered with a fault saying so.
+    virtual void InterrompreServeurHttp() { ArreterServeurHttp(); }
+    // Runs `action` once no call is being processed (at once when none is).
+    virtual void ApresTraitementEnCours(std::function<void()> action)
+    {
+        if (action)
+            action();
+    }
     // At most one deferred request per call; may set done to false.
     virtual void TraiterRequetesDifferees(bool& done) = 0;
     // Work run at the end of each deferred pass (a deferred exclusive-mode

@@ -89,6 +89,9 @@ void TReconnexion::auRepos()
                             + FormatDateTime("dd/mm/yyyy hh:nn:ss", netClient_.FinBlacklistage) + ".");
         }
     }
+    // Whatever end the server announced, it is asked again within a day.
+    attente = std::min(attente, std::max<std::int64_t>(1, AttenteMaximaleMs));
+    debutAttente_ = Maintenant();
     delai_ = std::min(DelaiMaximalMs, std::max(DelaiInitialMs, delai_ * 2));
     Journaliser(NiveauJournal::Information,
                 Format("Nouvelle tentative de connexion dans %d s.", {(attente + 999) / 1000}));
@@ -108,14 +111,24 @@ void TReconnexion::attendre(std::int64_t ms)
             attendre(reste);
             return;
         }
-        // Never before the end of a ban, whatever the timer did.
+        // Never before the end of the ban or of the day's wait, whatever the
+        // timer did (a coarse timer may run a little early).
         if (netClient_.Blocage() == TFicheNetClient::CauseBlocage::AdresseTemporaire) {
-            const double encore = (netClient_.FinBlacklistage - Maintenant()) * 86400000.0;
-            if (encore > 0) {
-                attendre(static_cast<std::int64_t>(std::min(encore, 1e13)) + 1000);
+            const double fin = std::min(netClient_.FinBlacklistage + 1000 / 86400000.0,
+                                        debutAttente_ + static_cast<double>(AttenteMaximaleMs) / 86400000.0);
+            const double encore = (fin - Maintenant()) * 86400000.0;
+            if (encore >= 1) {
+                attendre(static_cast<std::int64_t>(std::ceil(std::min(encore, 1e13))));
                 return;
             }
         }
+        if (netClient_.Blocage() == TFicheNetClient::CauseBlocage::AdresseTemporaire &&
+            netClient_.FinBlacklistage > Maintenant())
+            Journaliser(NiveauJournal::Information,
+                        "Nouvelle tentative de connexion avant la fin annonc\xE9" "e du refus ("
+                            + FormatDateTime("dd/mm/yyyy hh:nn:ss", netClient_.FinBlacklistage) + ").");
+        else
+            Journaliser(NiveauJournal::Information, "Nouvelle tentative de connexion.");
         netClient_.EffacerBlocage();
         session_.SetEtatClient(DeconnecteDuControleur);
     });

@@ -3,7 +3,9 @@
 //    back-off delay (doubling from DelaiInitialMs up to DelaiMaximalMs, back
 //    to the start once the editing state is reached); a server that refuses
 //    this address for a while is not asked again before the end of that
-//    time (FinBlacklistage);
+//    time (FinBlacklistage), or before a day when that end is further:
+//    whatever the server announced, two attempts are never more than
+//    AttenteMaximaleMs apart, and each is logged;
 //  - a refusal that waiting cannot cure (server version, address refused,
 //    login refused) ends the service with a clear message and the
 //    configuration status, so that the service manager does not restart it
@@ -34,9 +36,11 @@ public:
 
     int DelaiInitialMs = 1000;
     int DelaiMaximalMs = 60000;
-    // The longest single wait given to Planifier (a ban that lasts longer
-    // is waited out in several steps; the timer's range is 24.8 days).
+    // The longest single wait given to Planifier (a longer wait goes in
+    // several steps; the timer's range is 24.8 days).
     int PasMaximalMs = 86400000;
+    // The longest wait between two attempts, a ban included (one day).
+    std::int64_t AttenteMaximaleMs = 86400000;
     // The delay of the next attempt.
     int DelaiCourantMs() const { return delai_ < DelaiInitialMs ? DelaiInitialMs : delai_; }
 
@@ -61,6 +65,8 @@ private:
     TFicheNetClient& netClient_;
     std::function<void(TypeEtatClient, TypeEtatClient)> precedent_;
     int delai_ = 0;
+    // When the current wait began (Maintenant()).
+    TDateTime debutAttente_ = 0;
     unsigned generation_ = 0;
     struct Minuterie;
     Minuterie* minuterie_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -268,13 +269,57 @@ bool TFicheSvcWPrincipal::DemarrerServeurHttp()
     return true;
 }
 
-void TFicheSvcWPrincipal::ArreterServeurHttp()
+const char* const TFicheSvcWPrincipal::TexteConnexionPerdue =
+    "La connexion au serveur de donn\xE9" "es a \xE9t\xE9 perdue : la modification demand\xE9" "e a pu \xEAtre "
+    "faite ou non.";
+
+void TFicheSvcWPrincipal::ArreterServeurHttp(const std::string& faute)
 {
     const bool actif = serveurActif_;
-    // A request being processed keeps the road until its processing ends.
-    serveur_->close();
+    // A request being processed keeps the road until its processing ends:
+    // its caller is owed an answer, and so, with a fault to give, are the
+    // callers whose requests wait for their turn.
+    std::vector<std::shared_ptr<TSvcWConnexion>> enAttente;
+    serveur_->close([&](platform::HttpConnection& c) {
+        auto& connexion = static_cast<TSvcWConnexion&>(c);
+        if (connexion.EtatRequete == TSvcWConnexion::EtatEnTraitement) {
+            if (!faute.empty())
+                connexion.FauteImposee = faute;
+            return true;
+        }
+        if (!faute.empty() && connexion.EtatRequete == TSvcWConnexion::EtatCorpsRecu &&
+            !connexion.Erreur401EnAttente) {
+            enAttente.push_back(std::static_pointer_cast<TSvcWConnexion>(connexion.sharedFromThis()));
+            return true;
+        }
+        return false;
+    });
+    for (const auto& connexion : enAttente)
+        RepondreFaute(*connexion, faute);
     if (actif)
         Journaliser("arr\xEAt\xE9");
+}
+
+void TFicheSvcWPrincipal::RepondreFaute(TSvcWConnexion& connexion, const std::string& texte)
+{
+    {
+        std::lock_guard verrou(verrou_);
+        connexion.EtatRequete = TSvcWConnexion::EtatRepondu;
+    }
+    connexion.CorpsRequete.clear();
+    connexion.CorpsRequete.shrink_to_fit();
+    Journaliser("faute pour " + connexion.peerAddress() + " (" + connexion.SoapAction + ") : " + texte);
+    connexion.RepondreXml(FauteDeSecours(texte));
+}
+
+void TFicheSvcWPrincipal::ApresTraitementEnCours(std::function<void()> action)
+{
+    if (!action)
+        return;
+    if (requeteEnTraitement_)
+        apresTraitement_.push_back(std::move(action));
+    else
+        action();
 }
 
 std::uint16_t TFicheSvcWPrincipal::PortEcoute() const { return serveur_->port(); }
@@ -447,12 +492,23 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
         ChangerEtatRequete(connexion, TSvcWConnexion::EtatRepondu);
     connexion.CorpsRequete.clear();
     connexion.CorpsRequete.shrink_to_fit();
-    if (repondu) {
+    if (!connexion.FauteImposee.empty()) {
+        // The data server's connection went while the request waited: what
+        // the processing made of it is not the data server's answer.
+        const std::string faute = std::exchange(connexion.FauteImposee, std::string());
+        Journaliser("faute pour " + connexion.peerAddress() + " (" + connexion.SoapAction + ") : " + faute);
+        connexion.RepondreXml(FauteDeSecours(faute));
+    } else if (repondu) {
         connexion.RepondreXml(reponse);
     } else {
         Journaliser("faute de secours pour " + connexion.peerAddress() + " : " + echec);
         connexion.RepondreXml(FauteDeSecours(echec));
     }
+    // What waited for the end of the processing (the base's closing).
+    auto actions = std::move(apresTraitement_);
+    apresTraitement_.clear();
+    for (auto& action : actions)
+        action();
     return true;
 }
 

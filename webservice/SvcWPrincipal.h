@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class TFicheSvcWPrincipal;
 
@@ -31,6 +32,9 @@ public:
     std::string CorpsRequete;         // the POST body collected so far
     uint8_t EtatRequete = EtatLibre;  // changed only through TFicheSvcWPrincipal::ChangerEtatRequete
     bool Erreur401EnAttente = false;  // the POST came without "Authorization"; its 401 is owed
+    // The fault that replaces the answer of the request being processed
+    // (set when the server stops under it); empty: its own answer.
+    std::string FauteImposee;
 
     // The request as the processing sees it (method, path, version,
     // headers, host, SOAP action; the body copied when avecCorps).
@@ -85,8 +89,19 @@ public:
     // variant). False, with the reason logged, when the user lacks the
     // right or the port cannot be opened.
     bool DemarrerServeurHttp();
-    // Stops listening and closes every connection.
-    void ArreterServeurHttp();
+    // Stops listening and closes every connection, except those owed an
+    // answer: the request being processed keeps its connection until its
+    // processing ends and its answer is sent. With `faute`, that answer is
+    // replaced by the fault of that text, and the requests waiting for
+    // their turn are answered with it at once (without, they are closed).
+    void ArreterServeurHttp(const std::string& faute = {});
+    // The text of the fault given to the calls that were waiting for the
+    // data server, or queued behind one, when its connection was lost or
+    // the base went out of step.
+    static const char* const TexteConnexionPerdue;
+    // Runs `action` once no request is being processed: at once when none
+    // is, else right after its answer is sent (in the order given).
+    void ApresTraitementEnCours(std::function<void()> action);
     bool ServeurActif() const { return serveurActif_; }
     // The port actually listened on (PortIp, or the one chosen for port 0).
     std::uint16_t PortEcoute() const;
@@ -133,12 +148,15 @@ private:
     void TraiterPostedData(TSvcWConnexion& connexion, const char* donnees, std::size_t taille);
     void TraiterPostedDataComplete(TSvcWConnexion& connexion);
     void Journaliser(const std::string& ligne) const;
+    // Answers a request that holds its body with the fault of `texte`.
+    void RepondreFaute(TSvcWConnexion& connexion, const std::string& texte);
 
     ITraitementSvcW* traitement_ = nullptr;
     std::unique_ptr<platform::HttpServer> serveur_;
     TParametresSvcW actifs_;  // the settings the running server was started with
     std::mutex verrou_;
     bool requeteEnTraitement_ = false;
+    std::vector<std::function<void()>> apresTraitement_;
     bool serveurActif_ = false;
     bool demanderLogin_ = false;
 };

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,6 +73,22 @@ struct ServiceWebFactice : IServiceWebPilote {
     void DemarrerServeurHttp() override {}
     void ArreterServeurHttp() override { ++arrets; }
     void TraiterRequetesDifferees(bool&) override {}
+};
+
+// A web service that processes a call while the data client's events come
+// in: what waits for its end runs when the test ends it.
+struct ServiceWebEnTraitement : ServiceWebFactice {
+    int interruptions = 0;
+    std::vector<std::function<void()>> enAttente;
+    void InterrompreServeurHttp() override { ++interruptions; }
+    void ApresTraitementEnCours(std::function<void()> action) override { enAttente.push_back(std::move(action)); }
+    void terminerTraitement()
+    {
+        auto a = std::move(enAttente);
+        enAttente.clear();
+        for (auto& f : a)
+            f();
+    }
 };
 
 struct Module : ::testing::Test {
@@ -157,6 +175,41 @@ TEST_F(Module, BaseDesynchroniseeRechargeeParLaRouteDuDemarrage)
     net->ClientDonneesSurLireStream(flux, GenreStreamBase);
     net->ClientDonneesSurLireStream(flux, GenreStreamInfosUtilisateur);
     EXPECT_EQ(session.EtatClient(), BaseChargee);
+}
+
+// The connection lost, or the base out of step, while a call is processed:
+// the web service is interrupted (the call answered with the fault that
+// says so), and the base's tables, which the call may still hold, are
+// closed, or asked for again, only once the call is done.
+TEST_F(Module, LaBaseNeChangePasSousUnAppelEnCours)
+{
+    ServiceWebEnTraitement web;
+    TFicheNetClient module(session, client, base, web, registres);
+    base.chargee = true;
+
+    session.SetEtatClient(EnEdition);
+    module.ClientDonneesSurDeconnexionServeur();
+    EXPECT_EQ(web.interruptions, 1);
+    EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
+    EXPECT_TRUE(base.appels.empty()) << "no table is freed under the call";
+    web.terminerTraitement();
+    EXPECT_NE(std::find(base.appels.begin(), base.appels.end(), "LibererTables"), base.appels.end());
+
+    base.appels.clear();
+    base.chargee = true;
+    session.SetEtatClient(EnEdition);
+    module.ClientDonneesBaseDesynchronisee("Ordre de modification refus\xE9");
+    EXPECT_EQ(web.interruptions, 2);
+    EXPECT_EQ(session.EtatClient(), EnEdition) << "the base is asked for once the call is done";
+    web.terminerTraitement();
+    EXPECT_EQ(session.EtatClient(), Logue);
+
+    // A connection lost before the call ended: the reload is not asked for.
+    session.SetEtatClient(EnEdition);
+    module.ClientDonneesBaseDesynchronisee("Ordre de modification refus\xE9");
+    module.ClientDonneesSurDeconnexionServeur();
+    web.terminerTraitement();
+    EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
 }
 
 TEST_F(Module, BaseIllisibleNeDonnePasLEtat29)
@@ -310,44 +363,108 @@ TEST_F(Module, ReconnexionAvecAttenteCroissante)
     EXPECT_EQ(arrets, (std::vector<int>{CodeSortieConfiguration, CodeSortieConfiguration}));
 }
 
-// A ban longer than a signed 32-bit count of milliseconds (here 30 days):
-// the end is logged, the wait goes in steps the timer can hold, and the
-// server is not asked again before the ban ends.
-TEST_F(Module, BannissementPlusLongQueLaMinuterie)
+// The parameter of a ban (cause 7) is a duration in days; one that, read
+// so, would end more than a year ahead is the end itself, as a date.
+TEST_F(Module, FinDUnBannissementLueCommeDureeOuCommeDate)
 {
-    TReconnexion r(session, *net);
-    double maintenant = 46000.0;
-    net->Maintenant = r.Maintenant = [&] { return maintenant; };
-    std::vector<int> pas;
-    std::function<void()> action;
-    r.Planifier = [&](int ms, std::function<void()> a) {
-        pas.push_back(ms);
-        action = std::move(a);
+    const struct {
+        double parametre;
+        TDateTime fin;
+    } cas[] = {
+        {1.0 / 24, 46000.0 + 1.0 / 24}, // an hour
+        {30.0, 46030.0},                // a month
+        {365.0, 46365.0},               // a year, still a duration
+        {46010.25, 46010.25},           // a date ten days ahead
+        {46733.0, 46733.0},             // a date two years ahead
+        {45990.0, 45990.0},             // a date already past
+        {0.0, 46000.0},
     };
-    r.Arreter = [](int, const std::string&) {};
-
-    net->ClientDonneesDeconnexionApplicatif(7, 30.0);
-    session.SetEtatClient(DeconnecteDuControleur);
-    journal.clear();
-    session.SetEtatClient(RechercheControleurSuspendue);
-    ASSERT_EQ(journal.size(), 2u);
-    EXPECT_EQ(journal[0], "Le serveur de donn\xE9" "es refuse ce poste jusqu'au " + FormatDateTime("dd/mm/yyyy hh:nn:ss", 46030.0) + ".");
-    EXPECT_EQ(journal[1], "Nouvelle tentative de connexion dans 2592001 s.");
-
-    long long attendu = 0;
-    while (session.EtatClient() == RechercheControleurSuspendue) {
-        ASSERT_TRUE(action);
-        ASSERT_GT(pas.back(), 0);
-        ASSERT_LE(pas.back(), r.PasMaximalMs);
-        attendu += pas.back();
-        maintenant += pas.back() / 86400000.0;
-        auto a = std::move(action);
-        action = nullptr;
-        a();
+    net->Maintenant = [] { return 46000.0; };
+    for (const auto& c : cas) {
+        net->ClientDonneesDeconnexionApplicatif(7, c.parametre);
+        EXPECT_DOUBLE_EQ(net->FinBlacklistage, c.fin) << c.parametre;
+        EXPECT_EQ(net->Blocage(), TFicheNetClient::CauseBlocage::AdresseTemporaire) << c.parametre;
+        net->EffacerBlocage();
     }
-    EXPECT_EQ(session.EtatClient(), DeconnecteDuControleur);
-    EXPECT_GE(maintenant, 46030.0) << "asked again before the end of the ban";
-    EXPECT_EQ(attendu, 30LL * 86400000 + 1000);
+}
+
+// A long ban, read as a duration (30 days) or as a date (the same end, or
+// the end a server sends as a date of the next century): its end is logged,
+// the server is asked again each day meanwhile, never sooner, and each
+// attempt is logged; the waits fit the timer.
+TEST_F(Module, BannissementLongRedemandeChaqueJour)
+{
+    const struct {
+        double parametre;
+        TDateTime fin;
+        int tentatives; // before the end of the ban, one a day
+    } cas[] = {
+        {30.0, 46030.0, 30},
+        {46030.0, 46030.0, 30},
+        {92600.0, 92600.0, 3}, // about 2153: three days are enough here
+        {2.5, 46002.5, 3},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.parametre);
+        TReconnexion r(session, *net);
+        double maintenant = 46000.0;
+        net->Maintenant = r.Maintenant = [&] { return maintenant; };
+        std::vector<int> pas;
+        std::function<void()> action;
+        r.Planifier = [&](int ms, std::function<void()> a) {
+            pas.push_back(ms);
+            action = std::move(a);
+        };
+        r.Arreter = [](int, const std::string&) {};
+
+        session.SetEtatClient(EnEdition);
+        net->ClientDonneesDeconnexionApplicatif(7, c.parametre);
+        ASSERT_DOUBLE_EQ(net->FinBlacklistage, c.fin);
+        session.SetEtatClient(DeconnecteDuControleur);
+        journal.clear();
+        session.SetEtatClient(RechercheControleurSuspendue);
+        ASSERT_EQ(journal.size(), 2u);
+        EXPECT_EQ(journal[0], "Le serveur de donn\xE9" "es refuse ce poste jusqu'au " +
+                                  FormatDateTime("dd/mm/yyyy hh:nn:ss", c.fin) + ".");
+        const long long premiere = std::min<long long>((c.fin - 46000.0) * 86400000.0 + 1000, 86400000);
+        EXPECT_EQ(journal[1], Format("Nouvelle tentative de connexion dans %d s.", {(premiere + 999) / 1000}));
+
+        int tentatives = 0;
+        double precedente = maintenant;
+        while (tentatives < c.tentatives) {
+            ASSERT_TRUE(action);
+            ASSERT_GT(pas.back(), 0);
+            ASSERT_LE(pas.back(), r.PasMaximalMs);
+            maintenant += pas.back() / 86400000.0;
+            journal.clear();
+            auto a = std::move(action);
+            action = nullptr;
+            a();
+            if (session.EtatClient() != DeconnecteDuControleur)
+                continue;
+            // An attempt: a day after the previous one at most, never sooner
+            // than a day while the ban runs; logged.
+            ++tentatives;
+            EXPECT_LE(maintenant - precedente, 1.0 + 1e-9);
+            if (maintenant < c.fin)
+                EXPECT_GE(maintenant - precedente, 1.0 - 1e-9);
+            precedente = maintenant;
+            ASSERT_EQ(journal.size(), 1u);
+            if (maintenant < c.fin)
+                EXPECT_EQ(journal[0], "Nouvelle tentative de connexion avant la fin annonc\xE9" "e du refus (" +
+                                          FormatDateTime("dd/mm/yyyy hh:nn:ss", c.fin) + ").");
+            else
+                EXPECT_EQ(journal[0], "Nouvelle tentative de connexion.");
+            // The server refuses again with the same ban until it ends.
+            if (maintenant < c.fin) {
+                net->ClientDonneesDeconnexionApplicatif(7, c.parametre > 365 ? c.parametre : c.fin - maintenant);
+                session.SetEtatClient(RechercheControleurSuspendue);
+            }
+        }
+        EXPECT_GE(maintenant, std::min(c.fin, 46000.0 + c.tentatives));
+        session.SetEtatClient(EnEdition);
+        net->EffacerBlocage();
+    }
 }
 
 TEST_F(Module, ModeExclusif)

@@ -16,6 +16,7 @@
 #include "runtime/ListeParametresPublies.h"
 #include "runtime/Erreur.h"
 #include "runtime/GestionnaireNomsDeClasse.h"
+#include "runtime/Journal.h"
 #include "tests/support/Modules.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -200,6 +202,7 @@ protected:
 
     void TearDown() override
     {
+        DefinirSortieJournal({});
         ClientBaseUtilisateur::DefinirClientDonnees(nullptr);
         client.reset();
         server.close();
@@ -400,7 +403,10 @@ TEST_F(ClientDonneesTest, TimeoutDisconnectionAndNoConnectionEndTheRequest)
     ParametresClientServeur::DefinirDelaiRequeteSynchrone(100);
     EXPECT_FALSE(client->RequeteSynchrone(0x80010000, 0, 0, nullptr, afficher)) << "time limit";
     EXPECT_FALSE(client->Occupe());
+    EXPECT_FALSE(client->TcpActif()) << "the time limit closes the connection";
 
+    hostRecu = false;
+    connecterABC();
     ParametresClientServeur::DefinirDelaiRequeteSynchrone(0); // no limit: only the drop ends it
     platform::SocketTimer coupure;
     coupure.setSingleShot(true);
@@ -409,6 +415,76 @@ TEST_F(ClientDonneesTest, TimeoutDisconnectionAndNoConnectionEndTheRequest)
     coupure.setEnabled(true);
     EXPECT_FALSE(client->RequeteSynchrone(0x80010000, 0, 0, nullptr, afficher)) << "connection dropped";
     EXPECT_FALSE(client->Occupe());
+}
+
+// An answer names no request: the answer of a request whose time ran out,
+// come late, must not be taken for the next one's. The first request is
+// applied by the server but answered after the time limit; the second is
+// never answered by the server (it would be refused).
+TEST_F(ClientDonneesTest, ALateAnswerIsNeverTakenForTheNextRequest)
+{
+    std::vector<std::pair<NiveauJournal, std::string>> journal;
+    DefinirSortieJournal([&](NiveauJournal n, const std::string& t) { journal.emplace_back(n, t); });
+    connecterABC();
+    server.setRequestHandler([](const loopback::Request& r) {
+        loopback::RequestResult res;
+        res.result = r.value == 1 ? 1 : 0;
+        return res;
+    });
+    // (The server outlives the test's body: its log keeps what it needs.)
+    auto tardiveDue = std::make_shared<bool>(false);
+    server.setLog([tardiveDue](const std::string& s) { *tardiveDue = *tardiveDue || s.find("late answer due") != s.npos; });
+    server.setAnswerDelay([](const loopback::Request& r) { return r.value == 1 ? 400 : r.value == 2 ? -1 : 0; });
+    ParametresClientServeur::DefinirDelaiRequeteSynchrone(150);
+    bool afficher = false;
+
+    EXPECT_FALSE(client->RequeteSynchrone(0x80010000, 1, 0, nullptr, afficher)) << "time limit";
+    EXPECT_FALSE(client->TcpActif()) << "the connection that may still bring its answer is closed";
+    const std::string ligne = "Requ\xEAte 0x80010000 : pas de r\xE9ponse du serveur de donn\xE9" "es apr\xE8s 150 ms ; "
+                              "la connexion est ferm\xE9" "e, l'issue de la demande est inconnue.";
+    EXPECT_NE(std::find(journal.begin(), journal.end(), std::make_pair(NiveauJournal::Avertissement, ligne)),
+              journal.end());
+
+    // The next request cannot take the late answer: it is not even sent on
+    // that connection.
+    const std::size_t recues = server.requestLog().size();
+    EXPECT_FALSE(client->RequeteSynchrone(0x80020000, 2, 0, nullptr, afficher));
+    EXPECT_EQ(server.requestLog().size(), recues);
+
+    // On a new connection, once the late answer is due, each request has
+    // its own answer.
+    ParametresClientServeur::DefinirDelaiRequeteSynchrone(30000);
+    hostRecu = false;
+    connecterABC();
+    ASSERT_TRUE(qztest::attendreQue([&] { return *tardiveDue; }));
+    EXPECT_FALSE(client->RequeteSynchrone(0x80020000, 3, 0, nullptr, afficher));
+    EXPECT_TRUE(client->RequeteSynchrone(0x80020000, 1, 0, nullptr, afficher));
+    DefinirSortieJournal({});
+}
+
+// The login's wait for the end of the server-profile list: when its time
+// runs out, the log says so and the connection closes (the end, come late,
+// would end the next wait, that of the user information).
+TEST_F(ClientDonneesTest, TheProfileListsTimeLimitIsLoggedAndClosesTheConnection)
+{
+    std::vector<std::string> journal;
+    DefinirSortieJournal([&](NiveauJournal, const std::string& t) { journal.push_back(t); });
+    ASSERT_TRUE(connecter());
+    server.setProfilesDelay(400);
+    ParametresClientServeur::DefinirDelaiRequeteSynchrone(150);
+    EXPECT_FALSE(client->DemanderProfilsServeurs());
+    EXPECT_FALSE(client->TcpActif());
+    EXPECT_NE(std::find(journal.begin(), journal.end(),
+                        "Liste des profils serveur non re\xE7ue : pas de fin de liste du serveur de donn\xE9" "es "
+                        "apr\xE8s 150 ms ; la connexion est ferm\xE9" "e."),
+              journal.end());
+
+    // Without a connection it says so.
+    journal.clear();
+    EXPECT_FALSE(client->DemanderProfilsServeurs());
+    EXPECT_EQ(journal, (std::vector<std::string>{"Liste des profils serveur non re\xE7ue : la connexion au serveur "
+                                                 "de donn\xE9" "es est perdue."}));
+    DefinirSortieJournal({});
 }
 
 TEST_F(ClientDonneesTest, PushedOrdersAreSplitAndDeliveredInOrder)

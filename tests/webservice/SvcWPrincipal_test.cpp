@@ -20,6 +20,7 @@
 #include <linux/sock_diag.h>
 #include <netinet/tcp.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -473,6 +474,69 @@ TEST_F(RouteHttp, RequestCompletedDuringANestedCallWaitsForTheNextIdlePass)
     EXPECT_EQ(Body(b.takeAnswer()), "<b/>");
 }
 
+// The server stops while a call waits for the data server (its connection
+// lost, or the base out of step): that call, and the one queued behind it,
+// are answered with the fault that says so before their connections close;
+// what waited for the end of the processing runs after the answer; a
+// connection still sending its request is closed. Stopped with no fault to
+// give, the call being processed keeps its own answer.
+TEST_F(RouteHttp, AStopUnderACallAnswersItAndTheCallsQueuedBehindIt)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    const std::string faute = "connexion perdue, \xE9tat inconnu";
+    for (const bool avecFaute : {true, false}) {
+        SCOPED_TRACE(avecFaute);
+        Demarrer();
+        RawHttpClient a(Port());
+        ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; }));
+        RawHttpClient b(Port());
+        ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 2; }));
+        auto cb = std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(1));
+        RawHttpClient c(Port());
+        ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 3; }));
+        ASSERT_TRUE(c.send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+                           "SOAPAction: c\r\nContent-Length: 100\r\n\r\n<c"));
+
+        std::vector<std::string> ordre;
+        traitement.surSoap = [&](const TRequeteHttp& r) {
+            if (r.SoapAction == "a") {
+                // B completes while A waits for the data server; then the
+                // connection to the data server is lost.
+                EXPECT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+                EXPECT_TRUE(pumpUntil([&] { return cb->EtatRequete == TSvcWConnexion::EtatCorpsRecu; }));
+                module->ArreterServeurHttp(avecFaute ? faute : std::string());
+                module->ApresTraitementEnCours([&] { ordre.push_back("apres"); });
+                EXPECT_TRUE(ordre.empty()) << "not while the call is processed";
+            }
+            ordre.push_back("traite " + r.SoapAction);
+            return "<" + r.SoapAction + "/>";
+        };
+        ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+        ASSERT_TRUE(a.waitClosed());
+        EXPECT_EQ(ordre, (std::vector<std::string>{"traite a", "apres"}));
+        EXPECT_EQ(StatusLine(a.received()), "HTTP/1.1 200 OK");
+        if (avecFaute) {
+            EXPECT_EQ(Body(a.received()), TFicheSvcWPrincipal::FauteDeSecours(faute));
+            ASSERT_TRUE(b.waitClosed());
+            EXPECT_EQ(StatusLine(b.received()), "HTTP/1.1 200 OK");
+            EXPECT_EQ(Body(b.received()), TFicheSvcWPrincipal::FauteDeSecours(faute));
+            EXPECT_NE(std::find(journal.begin(), journal.end(), "faute pour 127.0.0.1 (a) : " + faute), journal.end());
+            EXPECT_NE(std::find(journal.begin(), journal.end(), "faute pour 127.0.0.1 (b) : " + faute), journal.end());
+        } else {
+            EXPECT_EQ(Body(a.received()), "<a/>");
+            ASSERT_TRUE(b.waitClosed());
+            EXPECT_TRUE(b.received().empty());
+        }
+        EXPECT_TRUE(c.waitClosed());
+        EXPECT_TRUE(c.received().empty());
+        EXPECT_EQ(traitement.requetes.size(), 1u) << "B was never processed";
+        EXPECT_FALSE(module->ServeurActif());
+        ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; }));
+        traitement.requetes.clear();
+        journal.clear();
+    }
+}
+
 TEST_F(RouteHttp, ProcessingFailureGivesAnEscapedFallbackFaultAndFreesTheRoad)
 {
     module->Parametres.DiffererTraitementSoap = false;
@@ -620,6 +684,59 @@ TEST_F(RouteHttp, TricklingClientsCannotHoldTheServerTheOldestGiveWayToNewOnes)
     for (std::size_t i = 51; i < lents.size(); ++i)
         EXPECT_FALSE(lents[i]->closedByPeer()) << i;
     EXPECT_TRUE(lents[51]->received().empty());
+}
+
+// The cap full of clients that trickle their bodies, a client whose header
+// comes in two pieces is not the one that gives way to the newcomers: the
+// connection evicted is the one that has gone the longest without progress,
+// whatever it is reading.
+TEST_F(RouteHttp, AFloodOfTricklingBodiesDoesNotPushOutASlowHeader)
+{
+    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
+    module->Parametres.DelaiLectureMs = 600000;
+    module->Parametres.ConnexionsMaximum = 10;
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    const std::string entete =
+        "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
+    std::vector<std::unique_ptr<RawHttpClient>> gouttes;
+    const auto ouvrirGoutte = [&] {
+        gouttes.push_back(std::make_unique<RawHttpClient>(Port()));
+        RawHttpClient& g = *gouttes.back();
+        ASSERT_TRUE(g.send(entete + "x"));
+        // Its header is read and its body has begun.
+        ASSERT_TRUE(pumpUntil([&] {
+            for (std::size_t i = 0; i < serveur.connectionCount(); ++i)
+                if (serveur.connection(i)->peerPort() == g.localPort())
+                    return serveur.connection(i)->bodyBytesRead() > 0;
+            return false;
+        }));
+    };
+    for (int i = 0; i < 10; ++i)
+        ASSERT_NO_FATAL_FAILURE(ouvrirGoutte());
+
+    // The first piece of a header; it takes the place of the oldest body.
+    RawHttpClient lent(Port());
+    ASSERT_TRUE(lent.send("GET /manuel HTTP/1.1\r\nHo"));
+    ASSERT_TRUE(gouttes[0]->waitClosed());
+    // Nine more trickling bodies arrive while the rest of it is on its way;
+    // the bodies already there trickle on, which is no progress.
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_NO_FATAL_FAILURE(ouvrirGoutte());
+        for (std::size_t k = 1; k < gouttes.size(); ++k)
+            if (!gouttes[k]->closedByPeer())
+                gouttes[k]->send("y");
+    }
+    EXPECT_FALSE(lent.closedByPeer());
+    for (std::size_t k = 1; k < 10; ++k)
+        EXPECT_TRUE(gouttes[k]->waitClosed()) << k;
+    for (std::size_t k = 10; k < gouttes.size(); ++k)
+        EXPECT_FALSE(gouttes[k]->closedByPeer()) << k;
+
+    ASSERT_TRUE(lent.send("st: h\r\n\r\n"));
+    ASSERT_TRUE(lent.waitClosed());
+    EXPECT_EQ(StatusLine(lent.received()), "HTTP/1.1 200 OK");
+    EXPECT_EQ(Body(lent.received()), "<html>manuel</html>");
 }
 
 TEST_F(RouteHttp, ListensWithTheSystemsLargestQueue)

@@ -187,6 +187,8 @@ struct Server::Impl {
     } compressedBase;
     int profilesDelay = 0;
     std::vector<std::unique_ptr<platform::SocketTimer>> profileTimers;
+    std::function<int(const Request&)> answerDelay;
+    std::vector<std::unique_ptr<platform::SocketTimer>> answerTimers;
     std::function<void(std::int32_t, std::uint8_t)> streamAcknowledged;
 
     void trace(const std::string& s)
@@ -695,6 +697,8 @@ struct Server::Impl {
             else if (result.result == 0)
                 trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " refused");
         }
+        if (answerLater(c.id, r, result))
+            return;
         const std::int32_t id = c.id;
         send(c, kDebutRequete);
         for (const auto& o : result.orders)
@@ -719,6 +723,45 @@ struct Server::Impl {
         Bytes answer{result.result};
         answer.insert(answer.end(), result.answer.begin(), result.answer.end());
         send(*it->second, kRepondreRequete, answer);
+    }
+
+    // The test hook of a late answer: the request is applied, its orders,
+    // its bracket and its answer go `answerDelay` milliseconds later, or
+    // never (negative). False when the answer goes now.
+    bool answerLater(std::int32_t id, const Request& r, const RequestResult& result)
+    {
+        const int delay = answerDelay ? answerDelay(r) : 0;
+        if (delay == 0)
+            return false;
+        if (delay < 0) {
+            trace("conn " + std::to_string(id) + " request " + hex(r.code) + ": answer held");
+            return true;
+        }
+        trace("conn " + std::to_string(id) + " request " + hex(r.code) + ": answer in " + std::to_string(delay) +
+              " ms");
+        auto timer = std::make_unique<platform::SocketTimer>();
+        timer->setSingleShot(true);
+        timer->setInterval(delay);
+        timer->onTimeout = [this, id, r, result] {
+            auto it = connections.find(id);
+            trace("conn " + std::to_string(id) + " request " + hex(r.code) + ": late answer due" +
+                  (it == connections.end() ? ", connection gone" : ""));
+            if (it == connections.end())
+                return;
+            send(*it->second, kDebutRequete);
+            for (const auto& o : result.orders)
+                sendAll(kEnvoyerOrdreModif, o);
+            it = connections.find(id);
+            if (it == connections.end())
+                return;
+            send(*it->second, kFinRequete);
+            Bytes answer{result.result};
+            answer.insert(answer.end(), result.answer.begin(), result.answer.end());
+            send(*it->second, kRepondreRequete, answer);
+        };
+        timer->setEnabled(true);
+        answerTimers.push_back(std::move(timer));
+        return true;
     }
 
     // ---- network orders ----------------------------------------------------------------
@@ -1035,6 +1078,7 @@ void Server::close()
 void Server::setLog(std::function<void(const std::string&)> log) { d->log = std::move(log); }
 void Server::setRequestHandler(RequestHandler handler) { d->handler = std::move(handler); }
 void Server::setProfilesDelay(int milliseconds) { d->profilesDelay = milliseconds > 0 ? milliseconds : 0; }
+void Server::setAnswerDelay(std::function<int(const Request&)> delay) { d->answerDelay = std::move(delay); }
 void Server::setOrderHandler(OrderHandler handler) { d->orderHandler = std::move(handler); }
 void Server::setBaseImage(BaseImage image) { d->baseImage = std::move(image); }
 void Server::setStreamAcknowledged(std::function<void(std::int32_t, std::uint8_t)> handler)

@@ -129,6 +129,11 @@ public:
     // this many milliseconds after the request (0: at once), as a slow
     // server would; other messages are served meanwhile.
     void setProfilesDelay(int milliseconds);
+    // Test hook: the milliseconds by which the answer of a request is late
+    // (0: at once; negative: never sent), as a slow or stuck server would
+    // be. The request is applied at once all the same; its orders go with
+    // the answer. Other messages are served meanwhile.
+    void setAnswerDelay(std::function<int(const Request&)> delay);
     // Test hook: a client acknowledged a whole stream of that kind (0 base,
     // 1 user information); it has read it by the time a message sent from
     // here arrives.

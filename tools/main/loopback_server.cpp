@@ -1,19 +1,54 @@
 // The loopback data server as a program, for a first run by hand:
 //   qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS] [--test-refused-order]
+//                      [--test-late-write MS CODE | --test-held-write CODE]
 // Binds 127.0.0.1 only. Stops on Ctrl-C.
 // --delay-profiles (tests): the server-profile list is sent MS milliseconds
 // after it is asked for.
 // --test-refused-order (tests only, off by default): once, when the first
 // client has read its user information, pushes a modification order of an
 // unknown kind (7) on table 6, which the client's table refuses.
+// --test-late-write MS CODE, --test-held-write CODE (tests only): the first
+// request of operation CODE is applied, and its answer sent MS milliseconds
+// late, or never; the change requests that come meanwhile are answered in
+// turn after it, the others at once.
 #include "platform/TerminationSignal.h"
 #include "tools/loopback/Server.h"
 
 #include <QCoreApplication>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+
+namespace {
+
+// The first request of operation `code` is answered `delai` ms late
+// (negative: never); the change requests that come meanwhile are answered
+// in turn after it, as a server busy with it would.
+void retarderPremiereEcriture(loopback::Server& server, std::uint32_t code, int delai)
+{
+    using Horloge = std::chrono::steady_clock;
+    server.setAnswerDelay([code, delai, fait = false,
+                           echeance = Horloge::time_point{}](const loopback::Request& r) mutable {
+        if ((r.code & 0xFF000000u) != 0x80000000u || (!fait && r.code != code))
+            return 0;
+        if (fait) {
+            if (delai < 0)
+                return 0;
+            const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(echeance - Horloge::now());
+            return reste.count() > 0 ? static_cast<int>(reste.count()) + 10 : 0;
+        }
+        fait = true;
+        echeance = Horloge::now() + std::chrono::milliseconds(delai);
+        std::clog << "test: the answer of request 0x" << std::hex << r.code << std::dec
+                  << (delai < 0 ? " is held" : " is late") << std::endl;
+        return delai;
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -24,6 +59,8 @@ int main(int argc, char** argv)
     bool verbose = false;
     long delaiProfils = 0;
     bool ordreRefuse = false;
+    long ecritureTardive = 0; // ms; negative: held
+    unsigned long codeTardif = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -45,9 +82,23 @@ int main(int argc, char** argv)
             verbose = true;
         } else if (a == "--test-refused-order") {
             ordreRefuse = true;
+        } else if (a == "--test-late-write" && i + 2 < argc) {
+            ecritureTardive = std::strtol(argv[++i], nullptr, 10);
+            codeTardif = std::strtoul(argv[++i], nullptr, 0);
+            if (ecritureTardive <= 0 || ecritureTardive > 3600000 || codeTardif == 0) {
+                std::cerr << "bad delay or code\n";
+                return 2;
+            }
+        } else if (a == "--test-held-write" && i + 1 < argc) {
+            ecritureTardive = -1;
+            codeTardif = std::strtoul(argv[++i], nullptr, 0);
+            if (codeTardif == 0) {
+                std::cerr << "bad code\n";
+                return 2;
+            }
         } else {
             std::cerr << "usage: qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS] "
-                         "[--test-refused-order]\n";
+                         "[--test-refused-order] [--test-late-write MS CODE | --test-held-write CODE]\n";
             return 2;
         }
     }
@@ -71,6 +122,8 @@ int main(int argc, char** argv)
             std::clog << "test: pushing a modification order of unknown kind 7 on table 6" << std::endl;
             server.pushOrders({loopback::modificationOrder(7, 6, 36)});
         });
+    if (ecritureTardive != 0)
+        retarderPremiereEcriture(server, static_cast<std::uint32_t>(codeTardif), static_cast<int>(ecritureTardive));
     if (!server.listen(port)) {
         std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
