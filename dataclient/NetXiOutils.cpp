@@ -18,8 +18,15 @@ int32_t DeclarerTableNetXi(TypeHandleXi* handle, int32_t tailleArticle, const st
     return t->NumeroTable();
 }
 
+namespace {
+uint64_t articlesModifiesLocalement = 0;
+} // namespace
+
+uint64_t NombreArticlesModifiesLocalement() { return articlesModifiesLocalement; }
+
 void MarquerArticleModifie(uint8_t genre, int32_t numeroTable)
 {
+    ++articlesModifiesLocalement;
     TNetBase* base = BaseReseauCourante();
     if (TCustomNetTable* t = base ? base->TableParNumero(numeroTable) : nullptr)
         t->SignalerModification(genre);

@@ -92,10 +92,11 @@ void TOlClient::enregistrerMessages()
         if (SurChangementServeursPresents)
             SurChangementServeursPresents(*this);
     };
-    // A stream the server offers: the user information always, the base only
-    // while the server is in exclusive mode.
+    // A stream the server asks of this client: the user information always,
+    // the base only while the server is in exclusive mode, which it is when
+    // it announced so or while this client holds the mode it granted.
     t.StreamDisponible = [this](TypeGenreStream genre) {
-        return genre == StreamInfosUtilisateur || tcp_->ModeExclusifServeur();
+        return genre == StreamInfosUtilisateur || tcp_->ModeExclusifServeur() || tcp_->ModeExclusifClient();
     };
 
     using Gest = bool (TOlClient::*)(const TypeInfosEchange&, std::uint32_t, const std::uint8_t*);

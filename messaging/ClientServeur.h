@@ -154,7 +154,8 @@ class TOlClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
     std::function<void(TOlClientServeur&, TypeGenreStream genre, std::int64_t position, std::int64_t taille)>
         SurProgressionStream;
     std::function<void(TOlClientServeur&, TypeGenreStream genre)> SurStreamRefuse;
-    // Fills a stream the server asks of this client (the user information).
+    // Fills a stream the server asks of this client (the base, the user
+    // information); false, or unset, refuses it (CM_STREAM_REFUSE).
     std::function<bool(TOlClientServeur&, Stream& flux, TypeGenreStream genre)> SurPreparerStream;
     // Changes of the user base tables (kind, record number).
     std::function<void(TOlClientServeur&, TypeGenreModif, std::uint32_t)> SurChangementUtilisateurs;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -685,23 +686,37 @@ void TCommunicationTcpClient::DemanderStream(const TypeInfosEchange& destination
 bool TCommunicationTcpClient::streamDemande(const std::uint8_t* p)
 {
     const auto genre = static_cast<TypeGenreStream>(p[0]);
-    if (!StreamDisponible || !StreamDisponible(genre)) {
+    // A new request replaces the stream being served.
+    fluxEnvoi_.reset();
+    // The peer waits for an answer: whenever no content can be prepared it
+    // gets the refusal, never silence.
+    const auto refuser = [this, genre](const char* raison) {
+        TraceReseau().TracerFormat("TCommunicationTcpClient(%x) : stream %d refus\xE9 (%s)",
+                                   {Ident(), int(genre), raison}, 1);
         envoyerStream(genre, CM_STREAM_REFUSE, TOctets(8, 0));
         return true;
-    }
+    };
+    if (!StreamDisponible || !StreamDisponible(genre))
+        return refuser("non disponible");
     MemoryStream contenu;
-    const bool ok = SurPreparerStream ? SurPreparerStream(*this, contenu, genre, std::string()) : true;
+    bool ok = true;
+    try {
+        ok = SurPreparerStream ? SurPreparerStream(*this, contenu, genre, std::string()) : true;
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok)
+        return refuser("contenu non pr\xE9par\xE9");
     const std::vector<std::uint8_t>& brut = contenu.Bytes();
     uLongf taille = compressBound(static_cast<uLong>(brut.size()));
     std::vector<std::uint8_t> comprime(taille);
     if (compress2(comprime.data(), &taille, brut.data(), static_cast<uLong>(brut.size()), Z_DEFAULT_COMPRESSION) !=
-        Z_OK)
-        return true;
+            Z_OK ||
+        static_cast<std::int64_t>(taille) > TailleMaxStream)
+        return refuser("compression");
     fluxEnvoi_ = std::make_unique<MemoryStream>();
     fluxEnvoi_->Write(comprime.data(), static_cast<std::int64_t>(taille));
     fluxEnvoi_->SetPosition(0);
-    if (!ok)
-        return true;
     TOctets pret(8, 0);
     PoserU32(pret.data() + 4, static_cast<std::uint32_t>(taille));
     envoyerStream(genre, CM_STREAM_PRET, pret);

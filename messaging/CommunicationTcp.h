@@ -288,8 +288,10 @@ public:
 
     // Whether a stream of that kind is served when asked (false when unset).
     std::function<bool(TypeGenreStream)> StreamDisponible;
-    // Fills the stream to send (plain content; it is compressed after). A
-    // false result sends nothing.
+    // Fills the stream to send (plain content; it is compressed after).
+    // True when unset. A kind not available, a false result, an exception
+    // or content that cannot be compressed is answered with
+    // CM_STREAM_REFUSE: the peer always gets an answer.
     std::function<bool(TCommunicationTcpClient&, Stream& flux, TypeGenreStream genre, const std::string& codeUtil)>
         SurPreparerStream;
     // Once with position 0 and the announced size, then once per non-empty block.

@@ -6,6 +6,8 @@
 #include "model/ServicesModele.h"
 #include "localisation/Traduction.h"
 #include "runtime/InterfaceUtilisateur.h"
+#include "runtime/Journal.h"
+#include "runtime/SysUtils.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,6 +21,19 @@ std::array<TTableReseau*, NombreTablesModele> tablesDesSlots{};
 bool EstVide(const uint8_t* p, int32_t taille)
 {
     return std::all_of(p, p + taille, [](uint8_t b) { return b == 0xFF; });
+}
+
+// A record made locally in exclusive mode has no identifier until its base
+// is written for the data server: a request naming it by identifier 0
+// would name nothing there (or the wrong record). It is not sent; the
+// change fails with this line in the log.
+bool RefuserSansIdentifiant(const std::string& table, uint32_t code)
+{
+    Journaliser(NiveauJournal::Erreur,
+                Format("%s : enregistrement sans identifiant (cr\xE9\xE9 en mode exclusif, inconnu du serveur de "
+                       "donn\xE9" "es) : la requ\xEAte %s n'est pas envoy\xE9" "e.",
+                       {table, "0x" + IntToHex(code, 8)}));
+    return false;
 }
 
 } // namespace
@@ -130,6 +145,10 @@ void TTableModele::DepilerUnite()
 
 bool TTableModele::Selectionner(int32_t identifiant)
 {
+    // 0 is no identifier: the records made locally in exclusive mode hold
+    // it until they get one, and none of them is what it names.
+    if (identifiant == 0)
+        return false;
     if (def_.SelectionParIdentifiant)
         return def_.SelectionParIdentifiant(*this, identifiant);
     return SelectionnerSurIndex(identifiant);
@@ -137,7 +156,7 @@ bool TTableModele::Selectionner(int32_t identifiant)
 
 bool TTableModele::SelectionnerSurIndex(int32_t identifiant)
 {
-    if (!handle_)
+    if (!handle_ || identifiant == 0)
         return false;
     const uint32_t avant = NumeroCourant();
     PoserI32(Travail(), identifiant);
@@ -150,7 +169,7 @@ bool TTableModele::SelectionnerSurIndex(int32_t identifiant)
 
 uint32_t TTableModele::NumeroDeIdentifiant(int32_t identifiant)
 {
-    if (!handle_)
+    if (!handle_ || identifiant == 0)
         return 0;
     if (cleIdentifiantSeule_ && !def_.SelectionParIdentifiant) {
         uint8_t cle[4];
@@ -259,8 +278,11 @@ bool TTableModele::Modifier(uint32_t code, std::span<const uint8_t> requete, con
         return false;
     TGardeTraitementModele garde(code);
     IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif())
+    if (s.HorsModeExclusif()) {
+        if (IdentifiantCourant() == 0)
+            return RefuserSansIdentifiant(def_.Nom, code);
         return s.EnvoyerRequeteAuServeur(code, IdentifiantCourant(), requete, nullptr, 0, false);
+    }
     if (!ecrire(Travail()))
         return true;
     if (!XiModifier(handle_) || XiStatut() != 0) {
@@ -278,8 +300,11 @@ bool TTableModele::SupprimerCourant(uint32_t code, const std::function<void()>& 
         return false;
     TGardeTraitementModele garde(code);
     IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif())
+    if (s.HorsModeExclusif()) {
+        if (IdentifiantCourant() == 0)
+            return RefuserSansIdentifiant(def_.Nom, code);
         return s.EnvoyerRequeteAuServeur(code, IdentifiantCourant(), {}, nullptr, 0, false);
+    }
     const uint32_t numero = NumeroCourant();
     if (cascade) {
         cascade();
@@ -312,7 +337,13 @@ bool TTableModele::SupprimerEnsemble(uint32_t code, TypeEnsembleTrie& ensemble, 
     Empiler();
     IServicesModele& s = ServicesModele();
     bool resultat = true;
-    if (s.HorsModeExclusif()) {
+    bool sansIdentifiant = false;
+    if (s.HorsModeExclusif())
+        for (int32_t i = 1; i <= ensemble.Nombre && !sansIdentifiant; ++i)
+            sansIdentifiant = XiAllerA(handle_, ensemble[i]) && IdentifiantCourant() == 0;
+    if (sansIdentifiant) {
+        resultat = RefuserSansIdentifiant(def_.Nom, code);
+    } else if (s.HorsModeExclusif()) {
         const std::vector<uint8_t> buffer = ConstruireBufferIdentifiants(ensemble);
         std::vector<uint8_t> reponse;
         resultat = s.EnvoyerRequeteAuServeur(code, 0, buffer, &reponse, static_cast<uint32_t>(buffer.size()), false);

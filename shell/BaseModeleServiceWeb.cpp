@@ -2,6 +2,7 @@
 // network base's header, whose state names collide with the model's).
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/EcrGlobale.h"
+#include "dataclient/NetXiOutils.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
 #include "model/SupTauxOccupation.h"
@@ -37,6 +38,21 @@ void TBaseServiceWebModele::LireBase(Stream& flux)
     if (!base->OuvrirBase(vue, erreur))
         throw std::runtime_error(erreur);
 }
+
+bool TBaseServiceWebModele::EcrireBase(Stream& flux)
+{
+    TSupNetBase* base = BaseModele();
+    if (!base || !base->BaseLue)
+        return false;
+    // Written whole or not at all: a stream cut by a failed write is empty.
+    const std::vector<uint8_t> octets = base->EcrireFlux();
+    if (octets.empty())
+        return false;
+    flux.Write(octets.data(), static_cast<int64_t>(octets.size()));
+    return true;
+}
+
+std::uint64_t TBaseServiceWebModele::ChangementsLocaux() { return NombreArticlesModifiesLocalement(); }
 
 std::string TBaseServiceWebModele::NomFichierBase()
 {

@@ -114,6 +114,11 @@ void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& clie
     c.SurLireStream = [&module](TOlClientServeur&, Stream& flux, TypeGenreStream genre) {
         module.ClientDonneesSurLireStream(flux, static_cast<std::uint8_t>(genre));
     };
+    // The server asks for this client's base (exclusive mode) or user
+    // information: what cannot be written is refused.
+    c.SurPreparerStream = [&module](TOlClientServeur&, Stream& flux, TypeGenreStream genre) {
+        return module.ClientDonneesSurPreparerStream(flux, static_cast<std::uint8_t>(genre));
+    };
     c.TraiterOrdreModif = [&module](TOlClient&, const std::uint8_t* donnees, std::uint32_t taille) {
         const TResultatOrdreModif r = AppliquerOrdreModif(donnees, taille);
         if (r.Refuse())
@@ -152,6 +157,7 @@ void DelierClientDonneesProgramme(IClientDonneesNet& client)
     c.SurReponseLogin = nullptr;
     c.DeconnexionApplicatif = nullptr;
     c.SurLireStream = nullptr;
+    c.SurPreparerStream = nullptr;
     c.TraiterOrdreModif = nullptr;
     c.SurOrdreModifPerdu = nullptr;
     c.SurReceptionMessage = nullptr;

@@ -95,6 +95,20 @@ void TBaseServiceWebModele::LireInfosUtilisateur(Stream& flux)
         throw std::runtime_error(erreur->GetTexte());
 }
 
+bool TBaseServiceWebModele::EcrireInfosUtilisateur(Stream& flux)
+{
+    TApplicationNetlib* application = GetApplicationNetlib();
+    TNetBase* base = application ? application->NetBase(0) : nullptr;
+    if (!base)
+        return false;
+    MemoryStream bloc;
+    const TErreurPossedee erreur(base->EcrireInfosUtilisateurDansStream(bloc));
+    if (erreur.Echec())
+        return false;
+    flux.Write(bloc.Memory(), bloc.Size());
+    return true;
+}
+
 void TBaseServiceWebModele::SetChargee(bool chargee, const std::string& nomFichier)
 {
     FichierRyn.SetNomFichier(nomFichier);

@@ -64,6 +64,11 @@ public:
     // Every family is shown again (the seven display switches back to 1).
     void ReinitialiserOuverture() override;
     void SetModificationsAcceptees(bool acceptees) override;
+    // The whole-base stream of the model's base (model/SupNetBase.h).
+    bool EcrireBase(Stream& flux) override;
+    bool EcrireInfosUtilisateur(Stream& flux) override;
+    // The local edits marked by the tables (dataclient/NetXiOutils.h).
+    std::uint64_t ChangementsLocaux() override;
 
     // The base file as the globals module tracks it.
     TFichier FichierRyn;

@@ -79,6 +79,8 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
     serviceWeb_.InterrompreServeurHttp();
     serviceWeb_.ApresTraitementEnCours([this] { FermerBase(true); });
     rechargementDemande_ = false;
+    // A new connection starts outside exclusive mode, with a base loaded anew.
+    modeExclusifClient_ = false;
     session_.NumeroPlanningCourant = 0;
     oublierUtilisateurConnecte(true);
     session_.BaseRecue = false;
@@ -293,6 +295,30 @@ bool TFicheNetClient::ClientDonneesSurLireStream(Stream& flux, std::uint8_t genr
     return true;
 }
 
+bool TFicheNetClient::ClientDonneesSurPreparerStream(Stream& flux, std::uint8_t genre)
+{
+    bool ecrit = false;
+    if (genre == GenreStreamBase) {
+        DebuterProgression(" " + TexteCle("EcranSupTransfertBaseServeurEnCours"));
+        ecrit = base_.EcrireBase(flux);
+        // What the server receives is what the tables now hold: the local
+        // changes counted so far are in it.
+        if (ecrit)
+            changementsEcrits_ = base_.ChangementsLocaux();
+    } else if (genre == GenreStreamInfosUtilisateur) {
+        DebuterProgression(TexteCle("EcranSupStreamInfosutilisateurVersServeur"));
+        ecrit = base_.EcrireInfosUtilisateur(flux);
+    } else {
+        DebuterProgression(std::string());
+    }
+    TerminerProgression();
+    if (genre == GenreStreamBase)
+        Journaliser(ecrit ? NiveauJournal::Information : NiveauJournal::Erreur,
+                    ecrit ? std::string("Base envoy\xE9" "e au serveur de donn\xE9" "es.")
+                          : std::string("La base ne peut pas \xEA" "tre envoy\xE9" "e au serveur de donn\xE9" "es."));
+    return ecrit;
+}
+
 void TFicheNetClient::ClientDonneesBaseDesynchronisee(const std::string& raison)
 {
     Journaliser(NiveauJournal::Erreur, raison + ".");
@@ -333,6 +359,16 @@ void TFicheNetClient::ClientDonneesSurChangementModeExclusif(bool modeExclusif, 
                                                              std::uint8_t action, std::int32_t identDemandeur,
                                                              const std::string& infosDemandeur)
 {
+    if (genreProc == 3 && modeExclusif != modeExclusifClient_) { // GP_Client: this client's own mode
+        modeExclusifClient_ = modeExclusif;
+        if (modeExclusif) {
+            changementsEcrits_ = base_.ChangementsLocaux();
+        } else if (base_.ChangementsLocaux() != changementsEcrits_) {
+            changementsEcrits_ = base_.ChangementsLocaux();
+            ClientDonneesBaseDesynchronisee("Fin du mode exclusif : des modifications locales n'ont pas \xE9t\xE9 "
+                                            "envoy\xE9" "es au serveur de donn\xE9" "es");
+        }
+    }
     if (identDemandeur == client_.IdentConnexion())
         return;
     ModeExclusif = modeExclusif;

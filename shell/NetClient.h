@@ -79,6 +79,17 @@ public:
     virtual void ReinitialiserOuverture() = 0;
     // Pushed modification orders are applied while this is set.
     virtual void SetModificationsAcceptees(bool acceptees) = 0;
+    // The whole base as the data server asks it of the client that holds
+    // the exclusive mode; writing gives every record its identifier (the
+    // place of its network record). False, with nothing to send, when no
+    // base is loaded or it cannot be written whole.
+    virtual bool EcrireBase(Stream&) { return false; }
+    // The user-information block of network base 0; false when it cannot
+    // be written.
+    virtual bool EcrireInfosUtilisateur(Stream&) { return false; }
+    // A count that grows with every change made to the local tables (in
+    // exclusive mode), never with a pushed order.
+    virtual std::uint64_t ChangementsLocaux() { return 0; }
 };
 
 class TFicheNetClient : public IConnexionServeur {
@@ -146,10 +157,18 @@ public:
     void ClientDonneesSurErreurSocketTcp(int genreErreur);
     // Answers true.
     bool ClientDonneesSurLireStream(Stream& flux, std::uint8_t genre);
+    // The server asks this client for a stream: the base or the user
+    // information, each within its progress texts. False when nothing can
+    // be written (no base, a failed writing, another kind): the request is
+    // then refused and the server keeps its own.
+    bool ClientDonneesSurPreparerStream(Stream& flux, std::uint8_t genre);
     void ClientDonneesSurReceptionMessage(const std::string& texte);
     // Exclusive mode changed on the server. A change this client asked for
     // is ignored; otherwise it applies now, or waits for the idle pass while
-    // an entry or another window is open.
+    // an entry or another window is open. This client's own exclusive mode
+    // (genre 3) is followed first: when it ends with local changes the
+    // server was not given (its request for the base was refused, or never
+    // came), the copy no longer matches the server's and is loaded again.
     void ClientDonneesSurChangementModeExclusif(bool modeExclusif, std::uint8_t genreProc, std::int32_t identConnexion,
                                                 bool valider, std::uint8_t action, std::int32_t identDemandeur,
                                                 const std::string& infosDemandeur);
@@ -211,6 +230,10 @@ private:
     void recharger();
 
     CauseBlocage blocage_ = CauseBlocage::Aucune;
+    // The local changes counted when this client's exclusive mode began or
+    // its base was last written for the server.
+    std::uint64_t changementsEcrits_ = 0;
+    bool modeExclusifClient_ = false;
     // A base that was loading when it went out of step is loaded again.
     bool rechargementDemande_ = false;
     std::map<std::uint32_t, TRoutineRequete> familles_;

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
+#include <stdexcept>
 
 using qztest::attendreQue;
 using qztest::MessagePair;
@@ -277,6 +280,44 @@ TEST_F(Transfert, ServedToThePeerWhenAvailable)
     EXPECT_EQ(ev, (std::vector<std::string>{"+", "-"}));
     const auto pret = pair.attendre(CM_STREAM_PRET);
     EXPECT_EQ(pret->donnees[0], StreamInfosUtilisateur);
+}
+
+// The peer waits for an answer to each request: whenever no content can be
+// prepared it gets the refusal with the kind asked, never silence, and
+// nothing is counted as being sent.
+TEST_F(Transfert, RefusedWhenNothingCanBePrepared)
+{
+    struct Cas {
+        const char* nom;
+        TypeGenreStream genre;
+        std::function<bool(TCommunicationTcpClient&, Stream&, TypeGenreStream, const std::string&)> preparer;
+    };
+    const Cas cas[] = {
+        {"the preparer answers false", StreamBase,
+         [](TCommunicationTcpClient&, Stream& f, TypeGenreStream, const std::string&) {
+             f.Write("abc", 3);
+             return false;
+         }},
+        {"the preparer raises", StreamInfosUtilisateur,
+         [](TCommunicationTcpClient&, Stream&, TypeGenreStream, const std::string&) -> bool {
+             throw std::runtime_error("base illisible");
+         }},
+    };
+    int comptes = 0;
+    tcp.CompterStream = [&](int delta) { comptes += delta; };
+    tcp.StreamDisponible = [](TypeGenreStream) { return true; };
+    for (const Cas& c : cas) {
+        tcp.SurPreparerStream = c.preparer;
+        const std::size_t avant = pair.compter(CM_STREAM_REFUSE);
+        pair.envoyer(CM_DEMANDER_STREAM, {c.genre});
+        ASSERT_TRUE(attendreQue([&] { return pair.compter(CM_STREAM_REFUSE) == avant + 1; })) << c.nom;
+        const auto dernier = std::find_if(pair.recus.rbegin(), pair.recus.rend(),
+                                          [](const MessagePair& m) { return m.code == CM_STREAM_REFUSE; });
+        ASSERT_NE(dernier, pair.recus.rend());
+        EXPECT_EQ(dernier->donnees, (TOctets{c.genre, 0, 0, 0, 0, 0, 0, 0})) << c.nom;
+    }
+    EXPECT_EQ(pair.compter(CM_STREAM_PRET), 0u);
+    EXPECT_EQ(comptes, 0);
 }
 
 TEST_F(Transfert, AskingTheBaseHoldsOrdersAndARequestDuringTheReleaseWaits)

@@ -119,8 +119,13 @@ TEST_F(SousFamilleTest, BuiltInHeadingsOfTheApprenticeshipFamily)
         CreerSousFamillesParDefaut();
         const char* noms[] = {"T1", "T2", "T3", "A1", "A2"};
         ASSERT_EQ(TableSousFamille().Nombre(), 5u);
-        for (uint32_t n = 1; n <= 5; ++n)
+        for (uint32_t n = 1; n <= 5; ++n) {
             EXPECT_EQ(NomSousFamille(n), noms[n - 1]);
+            // Made here without identifier: one as the base's writing gives
+            // them, so that the requests below can name them.
+            ASSERT_TRUE(TableSousFamille().AllerA(n));
+            ASSERT_TRUE(TableSousFamille().DonnerIdentifiantLocal(100));
+        }
     }
     // The family test does not look at the kind: a teacher family "CFA" is
     // one too, and "t2" is not a built-in name.

@@ -77,7 +77,7 @@ TEST(TableModeleIdentifiant, TheNumberOfAnIdentifierIsTheSelectionsAndKeepsTheCu
         static_cast<Rec*>(t.Travail())->Valeur = -1;
     }
     EXPECT_EQ(t.NumeroDeIdentifiant(16), 0u);
-    EXPECT_EQ(t.NumeroDeIdentifiant(0), 2u);
+    EXPECT_EQ(t.NumeroDeIdentifiant(0), 0u) << "0 names no record, not the one made without identifier";
     EXPECT_EQ(t.NumeroDeIdentifiant(24), 3u);
     EXPECT_EQ(t.NumeroDeIdentifiant(4), 8u);
 }

@@ -20,6 +20,7 @@
 #include "model/SupModule.h"
 #include "model/SupNetBase.h"
 #include "model/SupParametre.h"
+#include "model/SupPays.h"
 #include "model/SupPonderation.h"
 #include "model/SupRelationCursusModule.h"
 #include "model/SupRelationMatieres.h"
@@ -113,6 +114,51 @@ TEST_F(TablesLoopback, ChangesTravelThroughTheServerAndExclusiveModeSendsNothing
     EXPECT_EQ(TableCivilite().Nombre(), 6u);
     EXPECT_TRUE(server->requestLog().empty()) << "nothing sent";
     EXPECT_EQ(server->store().records(0).size(), 5u);
+}
+
+// Records made in exclusive mode keep identifier 0 until their base is
+// written for the server; when the mode is taken back without that writing,
+// 0 still names none of them: a place pushed without a country gets none
+// (not the country made locally), and no request names the local place by
+// identifier 0: its change and deletion fail here, nothing is sent, the
+// record stays.
+TEST_F(TablesLoopback, IdentifierZeroNamesNoRecordAfterExclusiveMode)
+{
+    ASSERT_TRUE(server->grantExclusiveMode(client->IdentConnexion()));
+    ASSERT_TRUE(qztest::attendreQue([this] { return !client->HorsModeExclusif(); }));
+    ASSERT_TRUE(CreerPays("Suisse", "Suisse", "CHE"));
+    ASSERT_EQ(TablePays().IdentifiantCourant(), 0);
+    ASSERT_TRUE(CreerLieu("Lyon"));
+    ASSERT_EQ(TableLieu().IdentifiantCourant(), 0);
+    const uint32_t lyon = TableLieu().NumeroCourant();
+    ASSERT_TRUE(server->releaseExclusiveMode(client->IdentConnexion()));
+    ASSERT_TRUE(qztest::attendreQue([this] { return client->HorsModeExclusif(); }));
+
+    EXPECT_EQ(TablePays().NumeroDeIdentifiant(0), 0u);
+    EXPECT_EQ(qzmodele::Numero(TableLieu(), 0), 0u);
+    EXPECT_FALSE(SelectionnerLieu(0));
+
+    std::vector<uint8_t> nice(TailleReseauLieu, 0);
+    EcrireChaineCourte("Nice", nice.data(), 30);
+    server->pushOrders({loopback::modificationOrder(0, SlotLieu, 5 * TailleReseauLieu, nice)});
+    ASSERT_TRUE(qztest::attendreQue([] { return qzmodele::Numero(TableLieu(), 5 * TailleReseauLieu) != 0; }));
+    EmpilerLieu();
+    ASSERT_TRUE(SelectionnerLieu(5 * TailleReseauLieu));
+    EXPECT_EQ(NomLieuCourant(), "Nice");
+    EXPECT_EQ(LieuCourant().Pays, 0u) << "no country, not the one made locally";
+    DepilerLieu();
+
+    server->clearRequestLog();
+    EmpilerLieu();
+    ASSERT_TRUE(TableLieu().AllerA(lyon));
+    uint8_t nom[31];
+    EcrireChaineCourte("Lyon 2", nom, 30);
+    EXPECT_FALSE(TableLieu().Modifier(CM_MODIFIER_LIBELLE_LIEU, nom, [](void*) { return true; }));
+    ASSERT_TRUE(TableLieu().AllerA(lyon));
+    EXPECT_FALSE(TableLieu().SupprimerCourant(CM_SUPPRIMER_LIEU));
+    DepilerLieu();
+    EXPECT_TRUE(server->requestLog().empty()) << "nothing sent";
+    EXPECT_EQ(NomLieu(lyon), "Lyon") << "the record stays";
 }
 
 TEST_F(TablesLoopback, EachLoadAsksTheDefaultsOnceAndTheServerCreatesThemOnce)

@@ -63,6 +63,21 @@ struct BaseFactice : IBaseServiceWeb {
     void SignalerBaseFermee() override { appels.push_back("BaseFermee"); }
     void ReinitialiserOuverture() override { appels.push_back("ReinitialiserOuverture"); }
     void SetModificationsAcceptees(bool a) override { appels.push_back(a ? "Acceptees" : "Refusees"); }
+    bool ecritureImpossible = false;
+    std::uint64_t changements = 0;
+    bool EcrireBase(Stream& flux) override
+    {
+        appels.push_back("EcrireBase");
+        flux.Write("BASE", 4);
+        return !ecritureImpossible;
+    }
+    bool EcrireInfosUtilisateur(Stream& flux) override
+    {
+        appels.push_back("EcrireInfosUtilisateur");
+        flux.Write("INFO", 4);
+        return !ecritureImpossible;
+    }
+    std::uint64_t ChangementsLocaux() override { return changements; }
 };
 
 struct ServiceWebFactice : IServiceWebPilote {
@@ -133,6 +148,73 @@ TEST_F(Module, ChargementDeLaBaseJusquAEtat29)
     EXPECT_EQ(std::vector<std::string>(base.appels.begin(), base.appels.begin() + 5),
               (std::vector<std::string>{"NonChargee", "LibererTables", "Refusees", "BaseFermee", "ReinitialiserOuverture"}));
     EXPECT_NE(std::find(client.appels.begin(), client.appels.end(), "SignalerFermetureBase"), client.appels.end());
+}
+
+// The server asks this client for its base or its user information: each
+// is written, or refused (false) when it cannot be or for another kind.
+TEST_F(Module, FluxDemandesParLeServeur)
+{
+    struct Cas {
+        std::uint8_t genre;
+        bool impossible;
+        bool ecrit;
+        const char* appel;
+    };
+    const Cas cas[] = {
+        {GenreStreamBase, false, true, "EcrireBase"},
+        {GenreStreamInfosUtilisateur, false, true, "EcrireInfosUtilisateur"},
+        {GenreStreamBase, true, false, "EcrireBase"},
+        {GenreStreamInfosUtilisateur, true, false, "EcrireInfosUtilisateur"},
+        {7, false, false, nullptr},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(int(c.genre) * 10 + c.impossible);
+        base.appels.clear();
+        base.ecritureImpossible = c.impossible;
+        MemoryStream flux;
+        EXPECT_EQ(net->ClientDonneesSurPreparerStream(flux, c.genre), c.ecrit);
+        EXPECT_EQ(base.appels, c.appel ? std::vector<std::string>{c.appel} : std::vector<std::string>{});
+    }
+}
+
+// The end of this client's own exclusive mode loads the base again only
+// when local changes were made since the base was last written for the
+// server (the server refused it, or never asked for it).
+TEST_F(Module, FinDuModeExclusifSansLaBaseEcriteRecharge)
+{
+    struct Cas {
+        const char* nom;
+        bool ecrireBase;
+        std::uint64_t changementsApres;
+        bool recharge;
+    };
+    const Cas cas[] = {
+        {"nothing changed", false, 0, false},
+        {"changes written", true, 0, false},
+        {"changes not written", false, 0, true},
+        {"a change after the writing", true, 1, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        session.SetEtatClient(EnEdition);
+        serviceWeb.arrets = 0;
+        // Granted to this client (its own demand: the rest of the handler ignores it).
+        net->ClientDonneesSurChangementModeExclusif(true, 3, 12, false, 0, 12, "");
+        if (std::string(c.nom) != "nothing changed")
+            base.changements += 3;
+        MemoryStream flux;
+        if (c.ecrireBase)
+            ASSERT_TRUE(net->ClientDonneesSurPreparerStream(flux, GenreStreamBase));
+        base.changements += c.changementsApres;
+        net->ClientDonneesSurChangementModeExclusif(false, 3, 12, false, 0, 12, "");
+        EXPECT_EQ(session.EtatClient(), c.recharge ? Logue : EnEdition);
+        EXPECT_EQ(serviceWeb.arrets, c.recharge ? 1 : 0);
+    }
+    // The server's own mode (another client's) is not this client's.
+    session.SetEtatClient(EnEdition);
+    base.changements += 5;
+    net->ClientDonneesSurChangementModeExclusif(false, 2, 12, false, 0, 12, "");
+    EXPECT_EQ(session.EtatClient(), EnEdition);
 }
 
 TEST_F(Module, BaseDesynchroniseeRechargeeParLaRouteDuDemarrage)

@@ -2,6 +2,7 @@
 // with a scripted raw client: every expected byte below is written from the
 // layouts, not taken from the project's data client.
 #include "tests/tools/RawClient.h"
+#include "tools/loopback/BaseStream.h"
 #include "tools/loopback/DefaultRecords.h"
 #include "tools/loopback/Server.h"
 #include "tools/loopback/TableRequests.h"
@@ -1120,6 +1121,119 @@ TEST_F(LoopbackServerTest, ExclusiveModeGrantedOnRequest)
 
     b.send(0x70001, requestPayload(b.id, 0x80060100, 0, ss("M.", 5)));
     EXPECT_EQ(b.expect(0x70002).payload, (Bytes{1, 6, 0, 0, 0}));
+}
+
+namespace {
+
+// Plays the client's side of a stream the server asks of it: announces the
+// content compressed, then sends each block asked; returns the first other
+// message (the acknowledgement).
+RawMessage serveStream(RawClient& c, std::uint8_t kind, const Bytes& content)
+{
+    uLongf n = compressBound(static_cast<uLong>(content.size()));
+    Bytes z(n);
+    compress2(z.data(), &n, content.data(), static_cast<uLong>(content.size()), Z_DEFAULT_COMPRESSION);
+    z.resize(n);
+    Bytes ready(8, 0);
+    ready[0] = kind;
+    PoserU32(ready.data() + 4, static_cast<std::uint32_t>(z.size()));
+    c.send(0x50002, ready);
+    for (;;) {
+        RawMessage m = c.next();
+        if (m.code != 0x50004 || m.payload.size() != 12)
+            return m;
+        const std::uint32_t at = LireU32(m.payload.data() + 4);
+        const std::uint32_t count = std::min<std::uint32_t>(
+            LireU32(m.payload.data() + 8), at < z.size() ? static_cast<std::uint32_t>(z.size() - at) : 0);
+        Bytes b(4108, 0);
+        b[0] = kind;
+        PoserU32(b.data() + 4, count);
+        std::copy_n(z.begin() + at, count, b.begin() + 8);
+        c.send(0x50005, b);
+    }
+}
+
+} // namespace
+
+// A client giving the exclusive mode up is asked for its base, then for its
+// user information; the server keeps both, releases the mode and tells the
+// other clients whether the base changed. A refused base keeps the
+// server's own.
+TEST_F(LoopbackServerTest, GivingExclusiveModeUpWritesTheClientsBaseBack)
+{
+    RawClient a, b;
+    connect(a);
+    ASSERT_EQ(login(a, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    connect(b);
+    ASSERT_EQ(login(b, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+    EXPECT_FALSE(server.giveUpExclusiveMode(a.id)) << "not held";
+
+    ASSERT_TRUE(server.grantExclusiveMode(a.id));
+    RawMessage m = b.expect(0x60005);
+    ASSERT_EQ(m.payload.size(), 212u);
+    EXPECT_EQ(m.payload[0], 2) << "the others learn that the server is in exclusive mode";
+    EXPECT_EQ(m.payload[1], 1);
+    EXPECT_EQ(LireI32(m.payload.data() + 4), a.id);
+
+    // The client's base: the server's own with a place added and one gone.
+    loopback::Store changed = server.store();
+    changed.create(6, ss("Nice", 30) + Bytes{0} + le32(66));
+    ASSERT_TRUE(changed.remove(6, 36));
+    ASSERT_TRUE(server.giveUpExclusiveMode(a.id));
+    EXPECT_FALSE(server.giveUpExclusiveMode(a.id)) << "given up already";
+    EXPECT_EQ(a.expect(0x50001).payload, (Bytes{0})) << "the base first";
+    EXPECT_EQ(server.exclusiveHolder(), a.id) << "held until the streams are in";
+    m = serveStream(a, 0, loopback::baseImage(loopback::demoSeed(), changed));
+    EXPECT_EQ(m.code, 0x50006u);
+    EXPECT_EQ(m.payload, (Bytes{0}));
+    EXPECT_EQ(a.next().payload, (Bytes{1})) << "then the user information";
+    const Bytes userInfo = le32(3) + Bytes{7, 8, 9};
+    EXPECT_EQ(serveStream(a, 1, userInfo).code, 0x50006u);
+    m = a.next();
+    EXPECT_EQ(m.code, 0x60004u);
+    m = a.expect(0x60005);
+    EXPECT_EQ(m.payload[0], 3);
+    EXPECT_EQ(m.payload[1], 0) << "released";
+    EXPECT_EQ(server.exclusiveHolder(), 0);
+    m = b.expect(0x60005);
+    EXPECT_EQ(m.payload[0], 2);
+    EXPECT_EQ(m.payload[1], 0);
+    EXPECT_EQ(m.payload[2], 1) << "the base changed";
+    for (int slot = 0; slot < loopback::Store::kTables; ++slot)
+        EXPECT_EQ(server.store().records(slot), changed.records(slot)) << slot;
+    EXPECT_EQ(server.store().find(6, 36), nullptr);
+
+    // The user information kept is what the user's next stream holds.
+    b.send(0x50001, Bytes{1});
+    const std::uint32_t size = LireU32(b.expect(0x50002).payload.data() + 4);
+    Bytes ask(12, 0);
+    ask[0] = 1;
+    PoserU32(ask.data() + 8, 4096);
+    b.send(0x50004, ask);
+    m = b.expect(0x50005);
+    ASSERT_EQ(LireU32(m.payload.data() + 4), size);
+    uLongf out = 64;
+    Bytes plain(out);
+    ASSERT_EQ(uncompress(plain.data(), &out, m.payload.data() + 8, size), Z_OK);
+    plain.resize(out);
+    EXPECT_EQ(plain, userInfo);
+
+    // Refused: the server keeps its own base and says that nothing changed.
+    ASSERT_TRUE(server.grantExclusiveMode(a.id));
+    ASSERT_TRUE(server.giveUpExclusiveMode(a.id));
+    EXPECT_EQ(a.expect(0x50001).payload, (Bytes{0}));
+    a.send(0x50003, Bytes{0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(a.expect(0x50001).payload, (Bytes{1}));
+    a.send(0x50003, Bytes{1, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(a.expect(0x60004).payload, (Bytes{1}));
+    EXPECT_EQ(server.exclusiveHolder(), 0);
+    m = b.expect(0x60005);
+    EXPECT_EQ(m.payload[1], 1);
+    m = b.expect(0x60005);
+    EXPECT_EQ(m.payload[1], 0);
+    EXPECT_EQ(m.payload[2], 0) << "nothing changed";
+    for (int slot = 0; slot < loopback::Store::kTables; ++slot)
+        EXPECT_EQ(server.store().records(slot), changed.records(slot)) << slot;
 }
 
 TEST(LoopbackSeed, SitesAndTravelsAsTheirNetworkRecords)

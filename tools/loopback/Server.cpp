@@ -8,6 +8,7 @@
 #include "tools/loopback/CourseLinkRequests.h"
 #include "tools/loopback/GroupingRequests.h"
 #include "tools/loopback/QuotaRequests.h"
+#include "tools/loopback/ReceivedBase.h"
 #include "tools/loopback/TableRequests.h"
 
 #include "messaging/Cryptageclientserveur.h"
@@ -116,6 +117,54 @@ Bytes zlibCompress(const Bytes& in)
     return out;
 }
 
+// The content of a compressed stream, at most `limit` bytes; false when it
+// does not inflate whole.
+bool zlibInflate(const Bytes& in, Bytes& out, std::size_t limit)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    out.clear();
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    std::uint8_t chunk[16384];
+    int r = Z_OK;
+    while (r == Z_OK) {
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        r = inflate(&z, Z_NO_FLUSH);
+        if (r != Z_OK && r != Z_STREAM_END)
+            break;
+        out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+        if (out.size() > limit) {
+            r = Z_DATA_ERROR;
+            break;
+        }
+        if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0)
+            r = Z_BUF_ERROR; // cut short
+    }
+    inflateEnd(&z);
+    return r == Z_STREAM_END;
+}
+
+// Bounds of a stream received from a client: compressed and inflated.
+constexpr std::uint32_t kMaxStreamIn = 256u << 20;
+constexpr std::size_t kMaxStreamContent = std::size_t{1} << 30;
+
+// The payload of 0x60005.
+Bytes exclusiveModePayload(std::uint8_t processKind, bool mode, bool validate, std::uint8_t action,
+                           std::int32_t requester, const std::string& requesterInfo)
+{
+    Bytes p(212, 0);
+    p[0] = processKind;
+    p[1] = mode ? 1 : 0;
+    p[2] = validate ? 1 : 0;
+    p[3] = action;
+    PoserU32(p.data() + 4, static_cast<std::uint32_t>(requester));
+    PoserChaineCourte(p.data() + 8, requesterInfo, 200);
+    return p;
+}
+
 } // namespace
 
 Bytes modificationOrder(std::uint8_t kind, std::int32_t table, std::int32_t identifier, const Bytes& record)
@@ -154,6 +203,16 @@ struct Connection {
 
     Bytes streamOut;       // compressed stream being served
     std::uint8_t streamKind = 0;
+
+    // A stream this server asked of the client: its kind (-1: none), the
+    // announced compressed size and what arrived of it.
+    int askedKind = -1;
+    std::uint32_t streamInSize = 0;
+    Bytes streamIn;
+    // The client is giving the exclusive mode up: its base, then its user
+    // information, are asked before the mode is released.
+    bool givingUp = false;
+    bool baseKept = false;
 };
 
 struct Server::Impl {
@@ -295,8 +354,10 @@ struct Server::Impl {
         if (c.closed)
             return;
         c.closed = true;
-        if (exclusive == c.id)
+        if (exclusive == c.id) {
             exclusive = 0;
+            announceServerMode(c.id, false, false);
+        }
         trace("conn " + std::to_string(c.id) + " closed");
         auto it = connections.find(c.id);
         if (it != connections.end()) {
@@ -457,6 +518,18 @@ struct Server::Impl {
             return;
         case kDemanderStreamSuivant:
             streamNext(c, p);
+            return;
+        case kStreamPret:
+            askedStreamReady(c, p);
+            return;
+        case kEnvoyerStream:
+            askedStreamBlock(c, p);
+            return;
+        case kStreamRefuse:
+            if (p.size() == 8 && p[0] == c.askedKind) {
+                trace("conn " + std::to_string(c.id) + " refused stream " + std::to_string(p[0]));
+                askedStreamEnded(c, false, {});
+            }
             return;
         case kStreamBienRecu:
             c.streamOut.clear();
@@ -648,6 +721,123 @@ struct Server::Impl {
         }
         PoserU32(r.data() + 4, n);
         send(c, kEnvoyerStream, r);
+    }
+
+    // ---- streams asked of a client ------------------------------------------------
+    // The server pulls a client's stream as a client pulls the server's:
+    // 0x50001 asks, the client announces (0x50002) or refuses (0x50003),
+    // blocks of 4096 bytes are asked (0x50004) and arrive (0x50005), the
+    // whole is acknowledged (0x50006).
+    void askStream(Connection& c, std::uint8_t kind)
+    {
+        c.askedKind = kind;
+        c.streamInSize = 0;
+        c.streamIn.clear();
+        send(c, kDemanderStream, Bytes{kind});
+    }
+
+    void askBlock(Connection& c)
+    {
+        Bytes r(12, 0);
+        r[0] = static_cast<std::uint8_t>(c.askedKind);
+        PoserU32(r.data() + 4, static_cast<std::uint32_t>(c.streamIn.size()));
+        PoserU32(r.data() + 8, static_cast<std::uint32_t>(kBloc));
+        send(c, kDemanderStreamSuivant, r);
+    }
+
+    void askedStreamReady(Connection& c, const Bytes& p)
+    {
+        if (p.size() != 8 || p[0] != c.askedKind)
+            return;
+        const std::uint32_t size = LireU32(p.data() + 4);
+        if (size > kMaxStreamIn) {
+            trace("conn " + std::to_string(c.id) + " stream " + std::to_string(p[0]) + " too large");
+            askedStreamEnded(c, false, {});
+            return;
+        }
+        c.streamInSize = size;
+        c.streamIn.clear();
+        c.streamIn.reserve(size);
+        askBlock(c);
+    }
+
+    void askedStreamBlock(Connection& c, const Bytes& p)
+    {
+        if (p.size() != 8 + kZoneBloc || c.askedKind < 0 || p[0] != c.askedKind)
+            return;
+        const std::uint32_t n = LireU32(p.data() + 4);
+        if (n > kBloc || n > c.streamInSize - c.streamIn.size() || (n == 0 && c.streamIn.size() < c.streamInSize)) {
+            trace("conn " + std::to_string(c.id) + " bad block of stream " + std::to_string(p[0]));
+            askedStreamEnded(c, false, {});
+            return;
+        }
+        c.streamIn.insert(c.streamIn.end(), p.begin() + 8, p.begin() + 8 + n);
+        if (c.streamIn.size() < c.streamInSize) {
+            askBlock(c);
+            return;
+        }
+        send(c, kStreamBienRecu, Bytes{p[0]});
+        Bytes content;
+        const bool whole = zlibInflate(c.streamIn, content, kMaxStreamContent);
+        if (!whole)
+            trace("conn " + std::to_string(c.id) + " stream " + std::to_string(p[0]) + " does not inflate");
+        askedStreamEnded(c, whole, content);
+    }
+
+    // What arrived (or nothing, `ok` false) is kept; a client giving the
+    // exclusive mode up is then asked the next stream, or released.
+    void askedStreamEnded(Connection& c, bool ok, const Bytes& content)
+    {
+        const int kind = c.askedKind;
+        c.askedKind = -1;
+        c.streamIn.clear();
+        c.streamIn.shrink_to_fit();
+        if (kind == 0) {
+            std::string error;
+            c.baseKept = ok && keepReceivedBase(content, store, error);
+            if (c.baseKept)
+                trace("conn " + std::to_string(c.id) + " base kept");
+            else
+                trace("conn " + std::to_string(c.id) + " base not kept, the server keeps its own" +
+                      (error.empty() ? std::string() : ": " + error));
+            if (c.givingUp)
+                askStream(c, 1);
+            return;
+        }
+        if (kind == 1 && ok) {
+            // The block: its uint32 size, then the user-parameter stream.
+            const TypeUtilisateur* u = userByNumber(c.user);
+            const std::size_t n = content.size() >= 4 ? LireU32(content.data()) : 0;
+            if (u && content.size() >= 4 && n <= content.size() - 4) {
+                userInfo[u->Code] = Bytes(content.begin() + 4, content.begin() + 4 + n);
+                trace("conn " + std::to_string(c.id) + " user information kept");
+            }
+        }
+        if (c.givingUp)
+            releaseGivenUp(c);
+    }
+
+    // ---- exclusive mode -------------------------------------------------------
+    // The server's own exclusive flag, announced to the clients other than
+    // the holder; the end says whether the base changed (validate).
+    void announceServerMode(std::int32_t holder, bool mode, bool validate)
+    {
+        const Bytes p = exclusiveModePayload(static_cast<std::uint8_t>(GP_Serveur), mode, validate, 0, holder, {});
+        for (auto& [id, other] : connections)
+            if (id != holder && other->state == Connection::State::LoggedIn)
+                send(*other, kModeExclusifModifie, p);
+    }
+
+    void releaseGivenUp(Connection& c)
+    {
+        c.givingUp = false;
+        if (exclusive != c.id)
+            return;
+        exclusive = 0;
+        send(c, kRepondreLibModeExclusif, Bytes{1});
+        send(c, kModeExclusifModifie,
+             exclusiveModePayload(static_cast<std::uint8_t>(GP_Client), false, false, 0, c.id, {}));
+        announceServerMode(c.id, false, c.baseKept);
     }
 
     // ---- requests ---------------------------------------------------------------
@@ -1127,14 +1317,8 @@ void Server::pushOrders(const std::vector<Bytes>& orders, bool batched)
 void Server::announceExclusiveMode(std::int32_t connection, std::uint8_t processKind, bool mode, bool validate,
                                    std::uint8_t action, std::int32_t requester, const std::string& requesterInfo)
 {
-    Bytes p(212, 0);
-    p[0] = processKind;
-    p[1] = mode ? 1 : 0;
-    p[2] = validate ? 1 : 0;
-    p[3] = action;
-    PoserU32(p.data() + 4, static_cast<std::uint32_t>(requester));
-    PoserChaineCourte(p.data() + 8, requesterInfo, 200);
-    sendRaw(connection, kModeExclusifModifie, p);
+    sendRaw(connection, kModeExclusifModifie,
+            exclusiveModePayload(processKind, mode, validate, action, requester, requesterInfo));
 }
 
 void Server::announceExclusiveLock(std::int32_t connection, std::uint8_t processKind, bool lock)
@@ -1155,9 +1339,12 @@ bool Server::grantExclusiveMode(std::int32_t connection)
     if (it == d->connections.end() || it->second->state != Connection::State::LoggedIn ||
         (d->exclusive != 0 && d->exclusive != connection))
         return false;
+    const bool already = d->exclusive == connection;
     d->exclusive = connection;
     d->send(*it->second, kRepondreDemModeExclusif, Bytes{1});
     announceExclusiveMode(connection, static_cast<std::uint8_t>(GP_Client), true, false, 0, connection);
+    if (!already)
+        d->announceServerMode(connection, true, false);
     return true;
 }
 
@@ -1166,11 +1353,25 @@ bool Server::releaseExclusiveMode(std::int32_t connection)
     if (connection == 0 || d->exclusive != connection)
         return false;
     d->exclusive = 0;
+    d->announceServerMode(connection, false, false);
     auto it = d->connections.find(connection);
     if (it == d->connections.end())
         return true;
+    it->second->givingUp = false;
     d->send(*it->second, kRepondreLibModeExclusif, Bytes{1});
     announceExclusiveMode(connection, static_cast<std::uint8_t>(GP_Client), false, false, 0, connection);
+    return true;
+}
+
+bool Server::giveUpExclusiveMode(std::int32_t connection)
+{
+    auto it = d->connections.find(connection);
+    if (connection == 0 || d->exclusive != connection || it == d->connections.end() || it->second->givingUp)
+        return false;
+    Connection& c = *it->second;
+    c.givingUp = true;
+    c.baseKept = false;
+    d->askStream(c, 0);
     return true;
 }
 

@@ -38,7 +38,13 @@
 //    size), that a test reads to show what a client sent, or that it sent
 //    nothing;
 //  - grants a client exclusive mode on request from a test; while a client
-//    holds it, the store answers every request with a refusal;
+//    holds it, the store answers every request with a refusal and the other
+//    clients are told that the server is in exclusive mode; when the client
+//    gives the mode up, the server asks it for its base and its user
+//    information (the stream messages, pulled in 4096-byte blocks), keeps
+//    what arrives (the tables of the base replace the store's,
+//    tools/loopback/ReceivedBase.h) and then releases the mode, telling the
+//    others whether the base changed;
 //  - hooks for tests and demos: push modification orders as if another
 //    client had made them, announce exclusive mode or its lock.
 //
@@ -154,13 +160,22 @@ public:
     // Sends 0x60011 (2 bytes) to one connection.
     void announceExclusiveLock(std::int32_t connection, std::uint8_t processKind, bool lock);
     // Grants exclusive mode to one logged-in client, as the answer to its
-    // demand (0x60002 {1}) and the change of mode (0x60005, client, on):
+    // demand (0x60002 {1}) and the change of mode (0x60005, client, on; the
+    // other logged-in clients get 0x60005, server, on):
     // the client then changes its own tables and sends no request. Another
     // client holding it keeps it (false); false for an unknown connection.
     bool grantExclusiveMode(std::int32_t connection);
-    // Takes it back (0x60004 {1}, then 0x60005, client, off); false when the
-    // connection does not hold it.
+    // Takes it back (0x60004 {1}, then 0x60005, client, off) without asking
+    // anything of the client; false when the connection does not hold it.
     bool releaseExclusiveMode(std::int32_t connection);
+    // The client gives the mode up: the server asks it for its base (0x50001
+    // {0}) and keeps it, then for its user information ({1}) and keeps it,
+    // then releases the mode as above and tells the other clients, with
+    // "validate" set when the base was kept. A stream refused or not
+    // readable keeps what the server had. Returns at once (the mode is held
+    // until the streams are in); false when the connection does not hold
+    // the mode or is giving it up already.
+    bool giveUpExclusiveMode(std::int32_t connection);
     // The connection that holds exclusive mode, 0 when none.
     std::int32_t exclusiveHolder() const;
 

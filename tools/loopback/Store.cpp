@@ -3,6 +3,7 @@
 #include "messaging/Octets.h"
 #include "tools/loopback/Seed.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace loopback {
@@ -124,6 +125,31 @@ Store::Bytes Store::image(int slot) const
     for (const auto& [identifier, record] : records)
         std::copy(record.begin(), record.end(), b.begin() + identifier);
     return b;
+}
+
+bool Store::replaceImage(int slot, const Bytes& image)
+{
+    if (!valid(slot))
+        return false;
+    const std::size_t size = static_cast<std::size_t>(kRows[slot].size);
+    if (image.size() % size != 0 || image.size() > static_cast<std::size_t>(INT32_MAX))
+        return false;
+    const auto free = [size](const std::uint8_t* p) {
+        return std::all_of(p, p + size, [](std::uint8_t b) { return b == 0xFF; });
+    };
+    if (!image.empty() && !free(image.data()))
+        return false;
+    std::map<std::int32_t, Bytes> records;
+    for (std::size_t at = size; at < image.size(); at += size)
+        if (!free(image.data() + at))
+            records[static_cast<std::int32_t>(at)] = Bytes(image.begin() + static_cast<long>(at),
+                                                           image.begin() + static_cast<long>(at + size));
+    Table& t = tables_[static_cast<std::size_t>(slot)];
+    t.records = std::move(records);
+    if (!t.records.empty())
+        t.lastGiven = std::max(t.lastGiven, t.records.rbegin()->first);
+    version_ = nextVersion();
+    return true;
 }
 
 } // namespace loopback

@@ -57,6 +57,13 @@ public:
 
     // The table's image; empty when the table has no record.
     Bytes image(int slot) const;
+    // Replaces the table's records by those of an image (as image() writes
+    // it, as a client writes its base back): a header record of 0xFF bytes,
+    // then records of the table's size, one of 0xFF bytes a free slot; an
+    // empty image empties the table. Identifiers the store gave before are
+    // still never given again. False, the table unchanged, for a slot out
+    // of range or an image whose size or header is wrong.
+    bool replaceImage(int slot, const Bytes& image);
 
     // The site options of the preferences block (36 bytes, zero until a
     // site-options request changes them): mode at 0, pause activations at 4,
