@@ -226,6 +226,7 @@ void TMenuUtilitaires::Dessiner(const TProprietesMenu& m, QPainter& p, QRect r, 
     else {
         police = QFont(QString::fromStdString(platform::windows1252ToUtf8(m.FontName)));
         police.setPointSize(m.FontSize);
+        AppliquerJeuCaracteres(police, m.FontCharset);
     }
     p.setBackgroundMode(Qt::TransparentMode);
     if (titre) {
