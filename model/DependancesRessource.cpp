@@ -81,7 +81,7 @@ bool SupprimerAccesLimitesRessource(uint32_t ressource)
     return true;
 }
 
-// ---- Tables not built yet: empty tables --------------------------------------------
+// ---- Under the names the resource's operations use -------------------------------
 
 bool ParcourirRegroupementsDeRessourceCourante(uint8_t genre, const std::function<bool()>& routine)
 {

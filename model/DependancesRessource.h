@@ -2,11 +2,10 @@
 // hang on resources, under the names of the units that own them.
 //
 // The unavailability copy and deletion, and the deletion of a resource's
-// limited accesses, are done here. The other routines stand for work not
-// built yet: each answers as its empty table would (nothing to create, walk
-// or delete) until its unit replaces it. The routines of the units built
-// (relations, labels, partitions, student relations, occupation updates,
-// visibility records, room groups, walks) come from their headers.
+// limited accesses, are done here; the three routines below them go to the
+// units that own their tables. The routines of those units (relations,
+// labels, partitions, student relations, occupation updates, visibility
+// records, room groups, walks) come from their headers.
 #pragma once
 
 #include "model/SupGroupeDeSalles.h"

@@ -1,9 +1,12 @@
 #include "model/SupParametre.h"
 
+#include "localisation/Traduction.h"
+#include "messaging/BaseUtilisateurs.h"
 #include "model/ServicesModele.h"
 #include "model/SupJourFerie.h"
 #include "model/SupSites.h"
 #include "model/TableModele.h"
+#include "runtime/InterfaceUtilisateur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +16,7 @@ const char* const NomEtablissementParDefaut = "OSTRAL LOGICIELS";
 
 std::string NomEtablissement = NomEtablissementParDefaut;
 bool ApportProfesseurAnnuel = true;
+int32_t ReglageParametreOptionnel = 0;
 int32_t ApportProfesseurParDefaut = 0;
 int32_t NbMoisProfesseurParDefaut = 12;
 int32_t T3MinHSProfesseur = 18450;
@@ -153,6 +157,10 @@ bool TParametresBase::SetPremiereDate(TDateTime v)
         SetModifie(true);
         if (!ServicesModele().HorsModeExclusif())
             SupprimerJoursFeriesHorsDates(PremiereDate, DerniereDate());
+        // A change made here (not one applied from the server) tells a user
+        // other than the supervisor what it did.
+        if (!EnApplication && !SameText(BaseUtilisateurs().CodeUtilisateurConnecte, CODE_SUPERVISEUR))
+            AfficherMessage(true, TexteCle("SupParametrePremiereDateChangee"), "", GMInformation, MDBOk);
     });
 }
 

@@ -125,6 +125,9 @@ extern int32_t JoursConservationJournal;
 // The test values carried by the preferences block (two 8-byte values, two
 // 16-bit values, 20 bytes as stored).
 extern std::array<uint8_t, 20> ValeursTests;
+// An optional setting only kept with the user's parameters; -1: absent
+// (0 at start).
+extern int32_t ReglageParametreOptionnel;
 
 extern const char* const NomEtablissementParDefaut;
 

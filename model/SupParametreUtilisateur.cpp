@@ -2,10 +2,10 @@
 
 #include "model/SupTauxOccupation.h"
 
+#include "dataclient/EcrGlobale.h"
 #include "datastore/Xi.h"
 #include "messaging/AdministrationUtilisateurs.h"
 #include "model/DefinitionImpressionClientSW.h"
-#include "model/DependancesParametresUtilisateur.h"
 #include "model/SupCalendrier.h"
 #include "model/SupChoixAffichagePlanning.h"
 #include "model/SupColon.h"
@@ -13,6 +13,7 @@
 #include "model/SupCours.h"
 #include "model/DependancesRessource.h"
 #include "model/SupRessource.h"
+#include "model/SupServices.h"
 #include "model/SupCursus.h"
 #include "model/SupEleve.h"
 #include "model/SupGroupeDeSalles.h"
@@ -770,9 +771,9 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
         uint8_t o[28];
         if (v5099 && Bloc(flux, o, 28))
             for (int i = 0; i < 7; ++i)
-                AffichageFamilles[i] = LireI32(o + 4 * i);
+                AffichageFamilles()[i] = LireI32(o + 4 * i);
         else
-            AffichageFamilles.fill(1);
+            AffichageFamilles().fill(1);
     }
     if (v5099) {
         try {
@@ -952,7 +953,7 @@ bool EcrireFluxParametresUtilisateur(Stream& flux)
     r = EcrireChaine(flux, NomJeuCouleurs3);
     {
         TOctets o;
-        for (int32_t v : AffichageFamilles)
+        for (int32_t v : AffichageFamilles())
             AjouterI32(o, v);
         r = EcrireBlocParametres(flux, o.data(), 28);
     }

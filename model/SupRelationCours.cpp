@@ -6,6 +6,7 @@
 #include "model/SupDroits.h"
 #include "model/SupMAJRessource.h"
 #include "model/SupParametre.h"
+#include "model/SupProtection.h"
 #include "model/SupRelationParenteCours.h"
 #include "model/SupRessource.h"
 #include "runtime/Comparai.h"
@@ -316,12 +317,17 @@ bool DupliquerRelationsCours(uint32_t source, uint32_t cible, const TypeDomaineH
         bloc[15] = sansSallesProtegees ? 1 : 0;
         return s.EnvoyerRequeteAuServeur(CM_DUPLIQUER_RELATIONS_COURS, 0, bloc, nullptr, 0, false);
     }
-    // Rooms protected against the connected user come with the user
-    // rights on resources, not built: no room is protected.
     std::vector<uint32_t> restantes;
     ParcourirRelationsDuCours(cible, [&] { return restantes.push_back(t.NumeroCourant()), false; });
+    // With the flag, the source's rooms protected against the connected
+    // user are not copied.
     std::vector<R> copies;
-    ParcourirRelationsDuCours(source, [&] { return copies.push_back(RelationCoursCourant()), false; });
+    ParcourirRelationsDuCours(source, [&] {
+        const R& r = RelationCoursCourant();
+        if (!sansSallesProtegees || !RessourceProtegee(r.RessourceRelation))
+            copies.push_back(r);
+        return false;
+    });
     t.Empiler();
     for (const R& r : copies) {
         const TypeDomaineHebdomadaire retenues = r.SemainesRelation * semaines;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+uint8_t ReglageServices = 0;
+
 namespace {
 
 std::array<uint8_t, 4 * NombreColonnesCouleurs> gCouleurs{};

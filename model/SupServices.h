@@ -22,6 +22,10 @@ enum : uint8_t {
 
 inline constexpr int NombreColonnesCouleurs = 5;
 
+// A setting of the service lists only kept with the user's parameters (0
+// at start).
+extern uint8_t ReglageServices;
+
 // The table: group g (0 subject, 1 teacher, 2 diploma, 3 room) at
 // g x 5; the summary by subject's byte i is its column position i + 1.
 const std::array<uint8_t, 4 * NombreColonnesCouleurs>& ColonnesCouleurs();

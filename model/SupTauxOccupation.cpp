@@ -349,6 +349,8 @@ std::array<uint8_t, NombreParametresOccupation>& ReglagesOccupation()
     return r;
 }
 
+std::array<uint8_t, 13> ReglagesOccupationEntete{};
+
 void ReglagesOccupationParDefaut()
 {
     ReglagesOccupation() = {3, 3, 2, 2, 1, 2, 2, 6, 13};

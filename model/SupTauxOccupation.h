@@ -91,6 +91,10 @@ inline constexpr int32_t TaillePlacesOccupation = 1008;
 std::array<uint8_t, NombreParametresOccupation>& ReglagesOccupation();
 // 3, 3, 2, 2, 1, 2, 2, 6, 13.
 void ReglagesOccupationParDefaut();
+// The twelve heading settings of the occupation figures, elements 1 to 12
+// (element 0 unused); 0 at start. Only kept: the user-parameter stream
+// saves and restores them.
+extern std::array<uint8_t, 13> ReglagesOccupationEntete;
 // The place set (true for a place in it); empty after CreerPlacesOccupation.
 std::vector<bool>& PlacesOccupation();
 void CreerPlacesOccupation();

@@ -75,6 +75,63 @@ void TInterfaceSansFenetre::ExecuterAvecPatience(const std::string& Texte, const
         Methode();
 }
 
+// ---- The other run-with-waiting entry points: through ExecuterAvecPatience ----
+
+void IInterfaceUtilisateur::ExecuterProcedureAvecPatience(const std::string& Texte, const TMethodePatience& Procedure)
+{
+    ExecuterAvecPatience(Texte, Procedure);
+}
+
+void IInterfaceUtilisateur::ExecuterAvecPatience2(const std::string& Texte, const TMethodePatience& Procedure)
+{
+    ExecuterAvecPatience(Texte, Procedure);
+}
+
+void IInterfaceUtilisateur::ExecuterProcedureParametreAvecPatience(const std::string& Texte,
+                                                                   const TMethodeParametrePatience& Procedure,
+                                                                   int Parametre)
+{
+    ExecuterAvecPatience(Texte, [&] {
+        if (Procedure)
+            Procedure(Parametre);
+    });
+}
+
+void IInterfaceUtilisateur::ExecuterMethodeAvecPatience(const std::string& Texte, const TMethodePatience& Methode)
+{
+    ExecuterAvecPatience(Texte, Methode);
+}
+
+void IInterfaceUtilisateur::ExecuterMethodeParametreAvecPatience(const std::string& Texte, int Parametre,
+                                                                 const TMethodeParametrePatience& Methode)
+{
+    ExecuterAvecPatience(Texte, [&] {
+        if (Methode)
+            Methode(Parametre);
+    });
+}
+
+void IInterfaceUtilisateur::RepeterProcedureAvecPatience(const std::string& Texte, const TMethodePatience& Procedure,
+                                                         std::uint32_t Nombre)
+{
+    ExecuterAvecPatience(Texte, [&] {
+        for (std::uint32_t n = Nombre; n >= 1 && Procedure; --n)
+            Procedure();
+    });
+}
+
+void IInterfaceUtilisateur::RepeterMethodeAvecPatience(const std::string& Texte, std::uint32_t Nombre,
+                                                       const TMethodePatience& Methode)
+{
+    RepeterProcedureAvecPatience(Texte, Methode, Nombre);
+}
+
+void IInterfaceUtilisateur::ExecuterAvecProgression(const std::string& Texte, const TMethodePatience& Procedure, bool,
+                                                    bool)
+{
+    ExecuterAvecPatience(Texte, Procedure);
+}
+
 void TInterfaceSansFenetre::DebuterProgression(const std::string& Texte)
 {
     if (!Texte.empty())

@@ -49,6 +49,7 @@ constexpr int mrNoToAll = 9;
 constexpr int mrYesToAll = 10;
 
 using TMethodePatience = std::function<void()>;
+using TMethodeParametrePatience = std::function<void(int)>;
 
 // A window of the windowed program (its widget), opaque to every layer
 // below the user interface.
@@ -74,6 +75,36 @@ public:
     // Runs Methode while a waiting window shows Texte; an exception of
     // Methode goes on to the caller after the window is gone.
     virtual void ExecuterAvecPatience(const std::string& Texte, const TMethodePatience& Methode) = 0;
+
+    // The other run-with-waiting entry points, for a work that is a
+    // procedure or a method alike. Each runs its work while a waiting
+    // window shows Texte, and an exception of the work goes on to the
+    // caller after the window is gone. By default each goes through
+    // ExecuterAvecPatience (a repeated work runs Nombre times within one
+    // call); the windowed service shows the window each one names:
+    //  - an endless gauge: ExecuterProcedureAvecPatience,
+    //    ExecuterAvecPatience2, ExecuterMethodeAvecPatience,
+    //    ExecuterMethodeParametreAvecPatience and
+    //    ExecuterProcedureParametreAvecPatience (whose work can reach the
+    //    window while it runs);
+    //  - the count of the repetitions left, shown every tenth repetition:
+    //    RepeterProcedureAvecPatience, RepeterMethodeAvecPatience;
+    //  - an endless gauge, or a value gauge with AvecValeur, and an
+    //    interrupt button with AvecInterruption, the window reachable by
+    //    the work: ExecuterAvecProgression.
+    virtual void ExecuterProcedureAvecPatience(const std::string& Texte, const TMethodePatience& Procedure);
+    virtual void ExecuterAvecPatience2(const std::string& Texte, const TMethodePatience& Procedure);
+    virtual void ExecuterProcedureParametreAvecPatience(const std::string& Texte,
+                                                        const TMethodeParametrePatience& Procedure, int Parametre);
+    virtual void ExecuterMethodeAvecPatience(const std::string& Texte, const TMethodePatience& Methode);
+    virtual void ExecuterMethodeParametreAvecPatience(const std::string& Texte, int Parametre,
+                                                      const TMethodeParametrePatience& Methode);
+    virtual void RepeterProcedureAvecPatience(const std::string& Texte, const TMethodePatience& Procedure,
+                                              std::uint32_t Nombre);
+    virtual void RepeterMethodeAvecPatience(const std::string& Texte, std::uint32_t Nombre,
+                                            const TMethodePatience& Methode);
+    virtual void ExecuterAvecProgression(const std::string& Texte, const TMethodePatience& Procedure,
+                                         bool AvecValeur, bool AvecInterruption);
 
     // The global progress display; Valeur comes clamped to [0, Maximum].
     virtual void DebuterProgression(const std::string& Texte) = 0;

@@ -100,6 +100,100 @@ void TInterfaceFenetree::ExecuterAvecPatience(const std::string& Texte, const TM
     });
 }
 
+TMethodePatience TInterfaceFenetree::peinte(const TMethodePatience& travail)
+{
+    return [this, &travail] {
+        traiterEvenements();
+        if (travail)
+            travail();
+    };
+}
+
+void TInterfaceFenetree::ExecuterProcedureAvecPatience(const std::string& Texte, const TMethodePatience& Procedure)
+{
+    if (!fenetree())
+        return TInterfaceSansFenetre::ExecuterProcedureAvecPatience(Texte, Procedure);
+    ::ExecuterProcedureAvecPatience(Texte, peinte(Procedure));
+}
+
+void TInterfaceFenetree::ExecuterAvecPatience2(const std::string& Texte, const TMethodePatience& Procedure)
+{
+    if (!fenetree())
+        return TInterfaceSansFenetre::ExecuterAvecPatience2(Texte, Procedure);
+    ::ExecuterAvecPatience2(Texte, peinte(Procedure));
+}
+
+void TInterfaceFenetree::ExecuterProcedureParametreAvecPatience(const std::string& Texte,
+                                                                const TMethodeParametrePatience& Procedure,
+                                                                int Parametre)
+{
+    if (!fenetree())
+        return TInterfaceSansFenetre::ExecuterProcedureParametreAvecPatience(Texte, Procedure, Parametre);
+    ::ExecuterProcedureParametreAvecPatience(
+        Texte,
+        [&](int p) {
+            traiterEvenements();
+            if (Procedure)
+                Procedure(p);
+        },
+        Parametre);
+}
+
+void TInterfaceFenetree::ExecuterMethodeAvecPatience(const std::string& Texte, const TMethodePatience& Methode)
+{
+    if (!fenetree())
+        return TInterfaceSansFenetre::ExecuterMethodeAvecPatience(Texte, Methode);
+    ::ExecuterMethodeAvecPatience(Texte, peinte(Methode));
+}
+
+void TInterfaceFenetree::ExecuterMethodeParametreAvecPatience(const std::string& Texte, int Parametre,
+                                                              const TMethodeParametrePatience& Methode)
+{
+    if (!fenetree())
+        return TInterfaceSansFenetre::ExecuterMethodeParametreAvecPatience(Texte, Parametre, Methode);
+    ::ExecuterMethodeParametreAvecPatience(Texte, Parametre, [&](int p) {
+        traiterEvenements();
+        if (Methode)
+            Methode(p);
+    });
+}
+
+void TInterfaceFenetree::RepeterProcedureAvecPatience(const std::string& Texte, const TMethodePatience& Procedure,
+                                                      std::uint32_t Nombre)
+{
+    if (!fenetree())
+        return TInterfaceSansFenetre::RepeterProcedureAvecPatience(Texte, Procedure, Nombre);
+    // The window is painted before the first repetition and before each
+    // one that shows a new count.
+    std::uint32_t n = Nombre;
+    ::RepeterProcedureAvecPatience(
+        Texte,
+        [&] {
+            if (n == Nombre || n % 10 == 0)
+                traiterEvenements();
+            --n;
+            if (Procedure)
+                Procedure();
+        },
+        Nombre);
+}
+
+void TInterfaceFenetree::RepeterMethodeAvecPatience(const std::string& Texte, std::uint32_t Nombre,
+                                                    const TMethodePatience& Methode)
+{
+    if (!fenetree())
+        return TInterfaceSansFenetre::RepeterMethodeAvecPatience(Texte, Nombre, Methode);
+    RepeterProcedureAvecPatience(Texte, Methode, Nombre);
+}
+
+void TInterfaceFenetree::ExecuterAvecProgression(const std::string& Texte, const TMethodePatience& Procedure,
+                                                 bool AvecValeur, bool AvecInterruption)
+{
+    if (!fenetree())
+        return TInterfaceSansFenetre::ExecuterAvecProgression(Texte, Procedure, AvecValeur, AvecInterruption);
+    ::ExecuterAvecProgression(Texte, peinte(Procedure), AvecValeur, AvecInterruption);
+}
+
 void TInterfaceFenetree::DebuterProgression(const std::string& Texte)
 {
     if (!fenetree()) {

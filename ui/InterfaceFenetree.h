@@ -3,7 +3,9 @@
 // so does a program without a windowed application object):
 // - messages are the skinned message dialogs (ui/OLMessagesAvecDelai.h),
 //   questions are confirmations;
-// - work under a waiting window runs with the skinned waiting window;
+// - work under a waiting window runs with the skinned waiting window of
+//   each entry point (ui/OLPatience.h), the pending events let run once
+//   the window is shown, so that it is painted;
 // - the global progress is the program's one waiting window
 //   (PatienceGlobale, made at first use with the text of the key
 //   "SupFichierChargementEnCours" and a percentage). A long operation on
@@ -34,6 +36,19 @@ public:
     int PoserQuestion(const std::string& Texte, const std::string& Titre, TypeBoutonsMessage Boutons,
                       int ReponseSansUtilisateur) override;
     void ExecuterAvecPatience(const std::string& Texte, const TMethodePatience& Methode) override;
+    void ExecuterProcedureAvecPatience(const std::string& Texte, const TMethodePatience& Procedure) override;
+    void ExecuterAvecPatience2(const std::string& Texte, const TMethodePatience& Procedure) override;
+    void ExecuterProcedureParametreAvecPatience(const std::string& Texte, const TMethodeParametrePatience& Procedure,
+                                                int Parametre) override;
+    void ExecuterMethodeAvecPatience(const std::string& Texte, const TMethodePatience& Methode) override;
+    void ExecuterMethodeParametreAvecPatience(const std::string& Texte, int Parametre,
+                                              const TMethodeParametrePatience& Methode) override;
+    void RepeterProcedureAvecPatience(const std::string& Texte, const TMethodePatience& Procedure,
+                                      std::uint32_t Nombre) override;
+    void RepeterMethodeAvecPatience(const std::string& Texte, std::uint32_t Nombre,
+                                    const TMethodePatience& Methode) override;
+    void ExecuterAvecProgression(const std::string& Texte, const TMethodePatience& Procedure, bool AvecValeur,
+                                 bool AvecInterruption) override;
     void DebuterProgression(const std::string& Texte) override;
     void AvancerProgression(const std::string& Texte, int Valeur, int Maximum, bool Creer) override;
     void TerminerProgression() override;
@@ -46,6 +61,8 @@ public:
 
 private:
     void traiterEvenements();
+    // The work, the pending events let run first (the window shown).
+    TMethodePatience peinte(const TMethodePatience& travail);
     int dernierPourcent_ = -1;
     std::string dernierTexte_;
 };

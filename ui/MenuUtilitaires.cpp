@@ -104,6 +104,7 @@ QFont TMenuUtilitaires::PoliceElement(const TProprietesMenu& m, TGenreElementMen
         return PoliceSysteme();
     QFont police(QString::fromStdString(platform::windows1252ToUtf8(m.FontName)));
     police.setPointSize(m.FontSize);
+    AppliquerJeuCaracteres(police, m.FontCharset);
     return police;
 }
 

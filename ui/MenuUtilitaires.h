@@ -9,6 +9,7 @@
 // highlighted; every other item is ordinary.
 #pragma once
 
+#include "ui/JeuCaracteres.h"
 #include "ui/OLConstantes.h"
 
 #include <QFont>
@@ -40,6 +41,7 @@ struct TProprietesMenu {
     bool FlatMenu = true;
     std::string FontName = "Arial";
     int FontSize = 9;
+    TFontCharset FontCharset = DEFAULT_CHARSET;
     bool UseSystemFont = true;
     int RayonCourbure = 8;
     bool Degrade = true;

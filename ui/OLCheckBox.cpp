@@ -257,7 +257,7 @@ void TOLCustomCBRB::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (e->type() == QEvent::FontChange)
         AjusterTaille();
-    else if (e->type() == QEvent::EnabledChange)
+    else if (e->type() == QEvent::EnabledChange || e->type() == QEvent::LayoutDirectionChange)
         update();
 }
 
@@ -283,9 +283,11 @@ void TOLCustomCBRB::paintEvent(QPaintEvent*)
     if (!caption_.isEmpty()) {
         p.setFont(font());
         p.setPen(isEnabled() ? palette().color(QPalette::WindowText) : VersQColor(CouleurDesactive));
-        const QRect zone(QPoint(TailleBoite() + 6, y), QPoint(width() - 6 - 1, height() - 1 - 1));
-        const int drapeaux = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic |
-                             (wordWrap_ ? Qt::TextWordWrap : Qt::TextSingleLine);
+        const bool rtl = LectureDroiteAGauche();
+        const QRect zone = rtl ? QRect(QPoint(6, y), QPoint(width() - TailleBoite() - 6 - 1, height() - 1 - 1))
+                               : QRect(QPoint(TailleBoite() + 6, y), QPoint(width() - 6 - 1, height() - 1 - 1));
+        const int drapeaux = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop |
+                             Qt::TextShowMnemonic | (wordWrap_ ? Qt::TextWordWrap : Qt::TextSingleLine);
         p.drawText(zone, drapeaux, caption_);
     }
     if (FocusVisible()) {
@@ -293,7 +295,9 @@ void TOLCustomCBRB::paintEvent(QPaintEvent*)
         pointille.setStyle(Qt::DotLine);
         p.setPen(pointille);
         p.setBrush(Qt::NoBrush);
-        const QRect r = RectangleFocusCBRB(m, size());
+        QRect r = RectangleFocusCBRB(m, size());
+        if (LectureDroiteAGauche())
+            r = QRect(QPoint(width() - 1 - r.right(), r.top()), QPoint(width() - 1 - r.left(), r.bottom()));
         p.drawRect(r.adjusted(0, 0, -1, -1));
     }
 }
@@ -333,7 +337,7 @@ void TOLCustomCheckBox::PeindreBoite(QPainter& p, int haut)
         return;
     peinture_ = true;
     const int boite = TailleBoite();
-    const QRect cadre(1, haut, boite, boite);
+    const QRect cadre(GaucheBoite(), haut, boite, boite);
     p.setPen(VersQColor(isEnabled() ? CouleurCadre : CouleurDesactive));
     p.setBrush(Qt::NoBrush);
     p.drawRect(cadre.adjusted(0, 0, -1, -1));
@@ -344,7 +348,7 @@ void TOLCustomCheckBox::PeindreBoite(QPainter& p, int haut)
         p.fillRect(interieur, VersQColor(CouleurFond));
     if (State() != cbUnchecked) {
         const int marque = 7;
-        const QRect r((boite - marque) / 2 + 1, haut + (boite - marque) / 2, marque, marque);
+        const QRect r((boite - marque) / 2 + GaucheBoite(), haut + (boite - marque) / 2, marque, marque);
         const TColor couleur = isEnabled() ? CouleurMarque() : CouleurDesactive;
         if (State() == cbChecked)
             p.fillRect(r, VersQColor(couleur));

@@ -66,6 +66,11 @@ public:
     // Fired at each change of state.
     TEvenementControle OnClick;
 
+    // Right-to-left reading, the widget's layout direction being right to
+    // left: the drawing is mirrored, the box at the right edge, the caption
+    // right-aligned before it, the focus rectangle mirrored.
+    bool LectureDroiteAGauche() const { return layoutDirection() == Qt::RightToLeft; }
+
     // The control's click: Basculer.
     void Click();
     // Resizes to the caption when AutoSize.
@@ -84,6 +89,9 @@ protected:
 
     TMesureCBRB Mesure() const;
     static constexpr int TailleBoite() { return 11; }
+    // The left edge of the box (or circle): 1, or W - box - 1 reading right
+    // to left.
+    int GaucheBoite() const { return LectureDroiteAGauche() ? width() - TailleBoite() - 1 : 1; }
     bool Appui() const { return appui_; }
 
     void paintEvent(QPaintEvent*) override;

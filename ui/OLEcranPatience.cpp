@@ -2,8 +2,10 @@
 
 #include "platform/CodePage.h"
 #include "runtime/ChainesRessources.h"
+#include "ui/JeuCaracteres.h"
 #include "ui/OLBoiteDeDialogue.h"
 #include "ui/OLConstantes.h"
+#include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QEventLoop>
@@ -24,13 +26,16 @@ constexpr int BordurePere = 10;
 TFichePatience::TFichePatience(QWidget* proprietaire, const std::string& Texte, bool AvecJauge, bool AvecTrace,
                                bool Interruptible, bool AjouterEnTete_)
     : QWidget(proprietaire, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      TOLSkinnableControle(this),
       AjouterEnTete(AjouterEnTete_)
 {
+    OLSkinInformations.SetSurChangementSkinData([this](TOLbsSkinData*) { update(); });
     setWindowTitle(QStringLiteral("Patientez"));
     setWindowModality(Qt::ApplicationModal);
     QFont police(QStringLiteral("Arial"));
     police.setPixelSize(16);
     police.setBold(true);
+    AppliquerJeuCaracteres(police, ANSI_CHARSET);
     setFont(police);
 
     texte_ = new QLabel(TexteQt(Texte), this);
@@ -100,11 +105,12 @@ void TFichePatience::resizeEvent(QResizeEvent*) { disposer(); }
 
 void TFichePatience::paintEvent(QPaintEvent*)
 {
+    const TJeuxCouleurs& jeu = OLSkinData() ? OLSkinData()->SkinJeuxCouleurs() : JeuCouleursGris();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), VersQColor(JeuCouleursGris().Nuance6));
-    p.setPen(QPen(VersQColor(JeuCouleursGris().Nuance6), 2));
-    p.setBrush(VersQColor(JeuCouleursGris().Nuance1));
+    p.fillRect(rect(), VersQColor(jeu.Nuance6));
+    p.setPen(QPen(VersQColor(jeu.Nuance6), 2));
+    p.setBrush(VersQColor(jeu.Nuance1));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
 }
 
@@ -159,4 +165,14 @@ void TFichePatience::hideEvent(QHideEvent*)
 {
     if (attente_)
         attente_->quit();
+}
+
+std::unique_ptr<TFichePatience> CreerFichePatience(TOLbsSkinData* SkinData, const std::string& Titre,
+                                                   const std::string& Texte, bool AjouterEnTete, bool AvecTrace,
+                                                   bool Interruptible, bool AvecJauge)
+{
+    auto fiche = std::make_unique<TFichePatience>(nullptr, Texte, AvecJauge, AvecTrace, Interruptible, AjouterEnTete);
+    fiche->SetOLSkinData(SkinData);
+    fiche->setWindowTitle(TexteQt(Titre));
+    return fiche;
 }

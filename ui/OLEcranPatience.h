@@ -4,8 +4,11 @@
 // until the button is clicked or the form is closed.
 #pragma once
 
+#include "ui/OLSkinnable.h"
+
 #include <QWidget>
 
+#include <memory>
 #include <string>
 
 class QEventLoop;
@@ -14,7 +17,9 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
-class TFichePatience : public QWidget {
+// Painted in the colour set of its skin data (background Nuance1, border
+// Nuance6), the grey set without skin data.
+class TFichePatience : public QWidget, public TOLSkinnableControle {
     Q_OBJECT
 public:
     // Interruptible: the button is enabled from the start (otherwise only
@@ -58,3 +63,14 @@ private:
     bool ferme_ = false;
     QEventLoop* attente_ = nullptr;
 };
+
+// The waiting form set up and not shown: its skin data (none: the grey
+// set), the window title Titre, the text line Texte, the gauge shown with
+// AvecJauge, the trace with AvecTrace, new trace lines at the top with
+// AjouterEnTete; the button enabled when Interruptible and its panel
+// shown when Interruptible or with the trace; a form that is not
+// interruptible is over from the start, its button reading "&Fermer". The
+// caller owns the form.
+std::unique_ptr<TFichePatience> CreerFichePatience(TOLbsSkinData* SkinData, const std::string& Titre,
+                                                   const std::string& Texte, bool AjouterEnTete, bool AvecTrace,
+                                                   bool Interruptible, bool AvecJauge);

@@ -517,6 +517,31 @@ void ExecuterAvecPatienceSkinee(const std::string& Texte, const std::function<vo
     });
 }
 
+void ExecuterProcedureAvecPatience(const std::string& Texte, const std::function<void()>& Procedure)
+{
+    ExecuterAvecPatienceSkinee(Texte, Procedure);
+}
+
+void ExecuterAvecPatience2(const std::string& Texte, const std::function<void()>& Procedure)
+{
+    ExecuterAvecPatienceSkinee(Texte, Procedure);
+}
+
+void ExecuterMethodeAvecPatience(const std::string& Texte, const std::function<void()>& Methode)
+{
+    ExecuterAvecPatienceSkinee(Texte, Methode);
+}
+
+void ExecuterMethodeParametreAvecPatience(const std::string& Texte, int Parametre,
+                                          const std::function<void(int)>& Methode)
+{
+    avecPatienceSkinee(Texte, OLPOInfinie, false, [&](TOLSkinPatience& f) {
+        f.Afficher();
+        if (Methode)
+            Methode(Parametre);
+    });
+}
+
 void ExecuterProcedureParametreAvecPatience(const std::string& Texte, const std::function<void(int)>& Procedure,
                                             int Parametre)
 {
@@ -541,6 +566,11 @@ void RepeterProcedureAvecPatience(const std::string& Texte, const std::function<
                 Procedure();
         }
     });
+}
+
+void RepeterMethodeAvecPatience(const std::string& Texte, std::uint32_t Nombre, const std::function<void()>& Methode)
+{
+    RepeterProcedureAvecPatience(Texte, Methode, Nombre);
 }
 
 void ExecuterAvecProgression(const std::string& Texte, const std::function<void()>& Procedure, bool AvecValeur,

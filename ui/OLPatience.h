@@ -168,13 +168,27 @@ void TerminerProgressionFenetree();
 // Run-with-waiting. Each shows its window, runs the work, and hides and
 // frees the window whatever happens; an exception goes on to the caller.
 // The skinned ones use the skin data given here, else the application's
-// skin data 1.
+// skin data 1. The entry points the other layers go through are those of
+// runtime/InterfaceUtilisateur.h; the windowed service runs them here.
 void DefinirSkinDataPatience(TOLbsSkinData* skinData);
 void ExecuterAvecPatienceParDefaut(const std::string& Texte, const std::function<void()>& Methode);
+// An endless gauge while the work runs.
 void ExecuterAvecPatienceSkinee(const std::string& Texte, const std::function<void()>& Methode);
+void ExecuterProcedureAvecPatience(const std::string& Texte, const std::function<void()>& Procedure);
+void ExecuterAvecPatience2(const std::string& Texte, const std::function<void()>& Procedure);
+void ExecuterMethodeAvecPatience(const std::string& Texte, const std::function<void()>& Methode);
+void ExecuterMethodeParametreAvecPatience(const std::string& Texte, int Parametre,
+                                          const std::function<void(int)>& Methode);
+// The same, the window being PatienceCourante while the work runs.
 void ExecuterProcedureParametreAvecPatience(const std::string& Texte, const std::function<void(int)>& Procedure,
                                             int Parametre);
+// The work run Nombre times under a decreasing value gauge showing the
+// count left, set every tenth repetition (from Nombre down to 1, when the
+// count is a multiple of 10, before that repetition).
 void RepeterProcedureAvecPatience(const std::string& Texte, const std::function<void()>& Procedure,
                                   std::uint32_t Nombre);
+void RepeterMethodeAvecPatience(const std::string& Texte, std::uint32_t Nombre, const std::function<void()>& Methode);
+// An endless gauge, or a value gauge with AvecValeur; an interrupt button
+// with AvecInterruption; the window is PatienceCourante while the work runs.
 void ExecuterAvecProgression(const std::string& Texte, const std::function<void()>& Procedure, bool AvecValeur,
                              bool AvecInterruption);

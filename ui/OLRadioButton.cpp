@@ -3,8 +3,43 @@
 #include "ui/UtilitairesCouleur.h"
 
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include <typeinfo>
+
+namespace {
+
+// The plain radio button that has just lost the focus, kept until the
+// event loop runs again: the focus goes from one widget to the next within
+// one step.
+QPointer<QWidget>& boutonSortant()
+{
+    static QPointer<QWidget> bouton;
+    return bouton;
+}
+
+} // namespace
 
 TOLCustomRadioButton::TOLCustomRadioButton(QWidget* parent) : TOLCustomCBRB(parent) {}
+
+void TOLCustomRadioButton::focusOutEvent(QFocusEvent* e)
+{
+    TOLCustomCBRB::focusOutEvent(e);
+    if (typeid(*this) != typeid(TOLCustomRadioButton))
+        return;
+    boutonSortant() = this;
+    QTimer::singleShot(0, [] { boutonSortant() = nullptr; });
+}
+
+void TOLCustomRadioButton::focusInEvent(QFocusEvent* e)
+{
+    TOLCustomCBRB::focusInEvent(e);
+    QWidget* precedent = boutonSortant();
+    boutonSortant() = nullptr;
+    if (precedent && precedent != this)
+        Click();
+}
 
 void TOLCustomRadioButton::DecocherGroupe()
 {
@@ -37,7 +72,7 @@ void TOLCustomRadioButton::Basculer()
 void TOLCustomRadioButton::PeindreBoite(QPainter& p, int haut)
 {
     const int diametre = TailleBoite();
-    const QRect cercle(1, haut, diametre, diametre);
+    const QRect cercle(GaucheBoite(), haut, diametre, diametre);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(VersQColor(isEnabled() ? CouleurCadre : CouleurDesactive));
     if (Appui())
@@ -50,7 +85,12 @@ void TOLCustomRadioButton::PeindreBoite(QPainter& p, int haut)
     if (State() == cbChecked) {
         const double point = 5;
         const QPointF centre = QRectF(cercle).center();
-        p.setPen(Qt::NoPen);
+        // Reading right to left, an enabled button's dot is drawn with the
+        // circle's outline pen: its edge in the frame colour.
+        if (LectureDroiteAGauche() && isEnabled())
+            p.setPen(VersQColor(CouleurCadre));
+        else
+            p.setPen(Qt::NoPen);
         p.setBrush(VersQColor(isEnabled() ? CouleurMarque() : CouleurDesactive));
         p.drawEllipse(centre, point / 2, point / 2);
     }

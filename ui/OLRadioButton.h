@@ -1,5 +1,7 @@
 // The owner-painted radio button: one button checked per parent and
-// GroupeIndex; a click never unchecks it.
+// GroupeIndex; a click never unchecks it. A radio button clicks itself when
+// it takes the focus from another button of this very class (a skinned
+// button, of its own class, losing the focus makes nobody click).
 #pragma once
 
 #include "ui/OLCheckBox.h"
@@ -20,6 +22,8 @@ protected:
     bool BasculeAuClavier() const override { return false; }
     bool EstRadio() const override { return true; }
     void PeindreBoite(QPainter& p, int haut) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     int groupeIndex_ = 0;

@@ -362,8 +362,28 @@ void TOLbsSkinButton::Click()
 {
     if (canFocused_)
         DefinirModalResult(this, modalResult_);
+    // A handler of the button's own goes before its action.
     if (OnClick)
         OnClick(this);
+    else if (action_)
+        action_->trigger();
+}
+
+void TOLbsSkinButton::SetAction(QAction* action)
+{
+    if (action == action_)
+        return;
+    action_ = action;
+    if (!action || !glyph_.isNull() || action->icon().isNull())
+        return;
+    const QList<QSize> tailles = action->icon().availableSizes();
+    const QSize taille = tailles.isEmpty() ? QSize(16, 16) : tailles.front();
+    QImage glyphe(taille, QImage::Format_RGB32);
+    glyphe.fill(QColor(255, 0, 255));
+    QPainter p(&glyphe);
+    action->icon().paint(&p, QRect(QPoint(0, 0), taille));
+    p.end();
+    SetGlyph(glyphe);
 }
 
 bool TOLbsSkinButton::ToucheDialogue(int touche, Qt::KeyboardModifiers modificateurs)

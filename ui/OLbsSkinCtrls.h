@@ -16,7 +16,9 @@
 #include "ui/TypesControles.h"
 
 #include <QFrame>
+#include <QAction>
 #include <QImage>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRegion>
 #include <QScrollBar>
@@ -115,7 +117,14 @@ public:
 
     TEvenementControle OnClick;
 
-    // A click: the window's modal result (focusable buttons), then OnClick.
+    // The button's action (not owned; forgotten when it goes). Given to a
+    // button without glyph, its icon becomes the glyph, drawn over magenta
+    // at the icon's first size (16 x 16 when it gives none).
+    QAction* Action() const { return action_; }
+    void SetAction(QAction* action);
+
+    // A click: the window's modal result (focusable buttons), then OnClick
+    // when the button has one of its own, else its action is triggered.
     virtual void Click();
     int LargeurCharte() const;
     void AjusterLargeur();
@@ -167,6 +176,7 @@ private:
     int groupeAlignementIndex_ = -1;
     bool ajustement_ = false;
     QMetaObject::Connection connexionFocus_;
+    QPointer<QAction> action_;
     TSuiviJeuCouleurs suivi_;
 };
 

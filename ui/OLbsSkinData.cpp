@@ -196,10 +196,22 @@ void TOLbsSkinData::InsererPolice(const TPoliceSkin& p, int numero)
     polices_.insert(polices_.begin() + numero, p);
 }
 
-void TOLbsSkinData::AjouterBitmap(const QImage& image, const std::string& nom)
+void TOLbsSkinData::AjouterBitmap(const QImage& image, const std::string& nom, const TJeuxCouleurs* source,
+                                  bool recolorer)
 {
     QImage copie = image.copy();
     RendreTransparent(copie, kMagenta);
+    if (recolorer && !skinJeuxCouleurs_.Vide()) {
+        const TJeuxCouleurs& depuis = source ? *source : JeuCouleursOlive();
+        // The kept copy goes at the picture's own position only: restoring
+        // assigns position by position.
+        if (originauxGardes_ && bitmapsNommesOriginaux_.size() == bitmapsNommes_.size()) {
+            QImage original = copie.copy();
+            Recolorer(original, depuis, false, &jeuCouleursOriginal_);
+            bitmapsNommesOriginaux_.emplace_back(nom, std::move(original));
+        }
+        Recolorer(copie, depuis, false, &skinJeuxCouleurs_);
+    }
     bitmapsNommes_.emplace_back(nom, std::move(copie));
 }
 

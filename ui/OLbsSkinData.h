@@ -57,7 +57,15 @@ public:
     // transparent colour: the picture becomes ARGB32 and its magenta pixels
     // fully transparent (they keep their colour bytes, so recolouring still
     // knows them).
-    void AjouterBitmap(const QImage& image, const std::string& nom);
+    // With `recolorer`, the picture is drawn in set `source` (null:
+    // JeuCouleursOlive) and is brought into the pictures' family: once a
+    // colour set is given it is recoloured from `source` into the current
+    // set, and, while the kept originals are parallel to the named
+    // pictures, a copy recoloured into the originals' set is kept at its
+    // position, so that later changes start from it like the others'.
+    // Before the first colour set it is taken as it is.
+    void AjouterBitmap(const QImage& image, const std::string& nom, const TJeuxCouleurs* source = nullptr,
+                       bool recolorer = false);
     // The picture added under that name (names compare without regard to
     // case); null when there is none.
     const QImage* BitmapParNom(const std::string& nom) const;

@@ -7,7 +7,9 @@
 #include "BaseModeleEssai.h"
 
 #include "model/DefinitionImpressionClientSW.h"
-#include "model/DependancesParametresUtilisateur.h"
+#include "dataclient/EcrGlobale.h"
+#include "model/SupParametre.h"
+#include "model/SupServices.h"
 #include "model/SupCalendrier.h"
 #include "model/SupChoixAffichagePlanning.h"
 #include "model/SupCours.h"
@@ -177,7 +179,7 @@ protected:
         ReglageParametreOptionnel = 0;
         InitialiserOptionsParGenre();
         ReglageServices = 0;
-        AffichageFamilles.fill(1);
+        AffichageFamilles().fill(1);
         DefinitionImpressionUtilisateur().Reinitialiser();
         ReglageAffPonderation = 6;
         EntierUtilisateur1 = EntierUtilisateur2 = 0;
@@ -290,7 +292,7 @@ protected:
         ReglageParametreOptionnel = 77;
         OptionsParGenre = {1, 1, 0, 1, 0, 0};
         ReglageServices = 4;
-        AffichageFamilles = {0, 1, 0, 1, 0, 1, 0};
+        AffichageFamilles() = {0, 1, 0, 1, 0, 1, 0};
         EntierUtilisateur1 = 11;
         EntierUtilisateur2 = -12;
         NomJeuCouleurs0 = "Bleu";
@@ -385,6 +387,18 @@ TEST_F(FluxParametresTest, AStreamReadBackGivesTheSameValues)
     EXPECT_EQ(VersionParametresUtilisateur().Parties, (std::array<uint32_t, 4>{6, 0, 7, 2}));
 }
 
+// The family display switches the stream keeps are the program's own, those
+// a base's closing puts back to 1.
+TEST_F(FluxParametresTest, TheFamilySwitchesAreThoseABaseClosingResets)
+{
+    AffichageFamilles() = {0, 1, 0, 1, 0, 1, 0};
+    const OctetsFlux avant = Ecrire();
+    InitialiserAffichageFamilles();
+    EXPECT_NE(Decouper(Ecrire()).Items.at(71), Decouper(avant).Items.at(71));
+    Lire(avant);
+    EXPECT_EQ(AffichageFamilles(), (std::array<int32_t, 7>{0, 1, 0, 1, 0, 1, 0}));
+}
+
 TEST_F(FluxParametresTest, WhatDoesNotSurviveARoundTrip)
 {
     TParametresUtilisateur& p = ParametresUtilisateur();
@@ -451,7 +465,7 @@ TEST_F(FluxParametresTest, ABlockOfAnotherSizeFailsItsItemAlone)
     Lire(Assembler(d, d.Entete, De(1, 5)));
     EXPECT_EQ(ParametresUtilisateur().NomEtablissementUtilisateur(), "ECOLE");
     EXPECT_EQ(ParametresUtilisateur().Reglage44, 1) << "absent: 1, where a fresh object holds 0";
-    EXPECT_EQ(AffichageFamilles, (std::array<int32_t, 7>{1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(AffichageFamilles(), (std::array<int32_t, 7>{1, 1, 1, 1, 1, 1, 1}));
 }
 
 TEST_F(FluxParametresTest, StreamsThatGiveTheReset)

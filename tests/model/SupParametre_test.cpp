@@ -2,6 +2,10 @@
 #include "model/SupJourFerie.h"
 
 #include "HarnaisTable.h"
+#include "../support/InterfaceEssai.h"
+
+#include "localisation/Traduction.h"
+#include "messaging/BaseUtilisateurs.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +87,48 @@ TEST_F(ParametreTest, ExclusiveModeFirstDateEmptiesLockedWeeksNested)
     EXPECT_EQ(s.CodesEmpiles, (std::vector<uint32_t>{CM_MODIFIER_PREMIEREDATE, CM_MODIFIER_DOMAINEVERROUILLAGE}));
     EXPECT_TRUE(s.Requetes.empty());
     pb.SetPremiereDate(avant);
+}
+
+// A first date changed here by a user other than the supervisor tells him
+// with an information message; a change applied from the server, a request
+// outside exclusive mode and the supervisor's own change show nothing.
+TEST_F(ParametreTest, AChangedFirstDateInformsUsersOtherThanTheSupervisor)
+{
+    struct Cas {
+        const char* Quoi;
+        bool Exclusif;
+        bool EnApplication;
+        const char* Utilisateur;
+        bool Message;
+    } cas[] = {
+        {"another user in exclusive mode", true, false, "ABC", true},
+        {"no user connected", true, false, "", true},
+        {"the supervisor", true, false, CODE_SUPERVISEUR, false},
+        {"the supervisor, in lower case", true, false, "spr", false},
+        {"applied from the server", false, true, "ABC", false},
+        {"a request to the server", false, false, "ABC", false},
+    };
+    const std::string code = BaseUtilisateurs().CodeUtilisateurConnecte;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Quoi);
+        TServicesFactices s(c.Exclusif);
+        qztest::InterfaceEssai ui;
+        BaseUtilisateurs().CodeUtilisateurConnecte = c.Utilisateur;
+        TParametresBase& pb = ParametresBase();
+        const TDateTime avant = pb.PremiereDate;
+        pb.SetEnApplication(c.EnApplication);
+        EXPECT_TRUE(pb.SetPremiereDate(avant + 7));
+        const auto messages = ui.de("message");
+        ASSERT_EQ(messages.size(), c.Message ? 1u : 0u);
+        if (c.Message) {
+            EXPECT_EQ(messages[0].texte, TexteCle("SupParametrePremiereDateChangee"));
+            EXPECT_EQ(messages[0].genreMessage, GMInformation);
+        }
+        pb.SetEnApplication(true);
+        pb.SetPremiereDate(avant);
+        pb.SetEnApplication(false);
+    }
+    BaseUtilisateurs().CodeUtilisateurConnecte = code;
 }
 
 TEST_F(ParametreTest, NewFirstDateTrimsHolidaysInExclusiveModeOnly)

@@ -220,3 +220,41 @@ TEST_F(RelationCoursTest, RemovingAParentsRelationWithItsChildrenTakesTheirRelat
     EXPECT_TRUE(RetirerRelationCours(false));
     EXPECT_EQ(NombreOccurrencesRessourceDansCours(Durand, fils[0]), 1) << "without the flag the children keep theirs";
 }
+
+// With the flag, a room protected against the connected user is not copied
+// to the target; without it, or for a user it is not protected against, it
+// is.
+TEST_F(RelationCoursTest, DuplicationSkipsProtectedRoomsWithItsFlag)
+{
+    ASSERT_TRUE(TableRessource().AllerA(S101));
+    RessourceCourant().ReferenceB = 1; // the room's protection flag
+    ASSERT_TRUE(XiModifier(TableRessource().Handle()));
+    TypeUtilisateur u;
+    u.Numero = 2;
+    u.Code = "AUT";
+    u.Nom = "Autre";
+    ASSERT_TRUE(BaseUtilisateurs().InsererUtilisateur(u));
+    struct Cas {
+        const char* Quoi;
+        const char* Utilisateur;
+        bool Drapeau;
+        std::vector<uint32_t> Copiees;
+    } cas[] = {
+        {"another user, with the flag", "AUT", true, {Durand}},
+        {"another user, without the flag", "AUT", false, {Durand, S101}},
+        {"the supervisor, with the flag", CODE_SUPERVISEUR, true, {Durand, S101}},
+    };
+    Relation(12, Durand, maths_, Semestre1);
+    Relation(24, S101, maths_, Semestre1);
+    TServicesFactices s(true);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Quoi);
+        BaseUtilisateurs().CodeUtilisateurConnecte = c.Utilisateur;
+        EXPECT_TRUE(DupliquerRelationsCours(maths_, anglais_, Semestre1, c.Drapeau));
+        EXPECT_EQ(RessourcesDu(anglais_), c.Copiees);
+        BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
+        ASSERT_TRUE(TableCours().AllerA(anglais_));
+        RetirerRelationsCoursCourant(false);
+        ASSERT_TRUE(RessourcesDu(anglais_).empty());
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -145,4 +146,57 @@ TEST(InterfaceUtilisateur, MessageDeLApplication)
     EXPECT_EQ(ui.de("message")[0].titre, "");
     EXPECT_EQ(ui.de("message")[0].boutons, MDBOk);
     EXPECT_EQ(ui.de("message")[1].texte, "Attente");
+}
+
+// The run-with-waiting entry points other than ExecuterAvecPatience go, by
+// default, through the service's ExecuterAvecPatience with their text:
+// each runs its work (with its parameter, or as many times as asked) within
+// that one call, and passes its exception on.
+TEST(InterfaceUtilisateur, LesAutresTravauxSousFenetreDAttentePassentParExecuterAvecPatience)
+{
+    struct Cas {
+        const char* texte;
+        std::function<void(IInterfaceUtilisateur&, const TMethodePatience&)> lancer;
+        int executions;
+    };
+    std::vector<int> parametres;
+    const Cas cas[] = {
+        {"procedure", [](IInterfaceUtilisateur& s, const TMethodePatience& t) { s.ExecuterProcedureAvecPatience("procedure", t); }, 1},
+        {"2", [](IInterfaceUtilisateur& s, const TMethodePatience& t) { s.ExecuterAvecPatience2("2", t); }, 1},
+        {"methode", [](IInterfaceUtilisateur& s, const TMethodePatience& t) { s.ExecuterMethodeAvecPatience("methode", t); }, 1},
+        {"procedure 7",
+         [&](IInterfaceUtilisateur& s, const TMethodePatience& t) {
+             s.ExecuterProcedureParametreAvecPatience("procedure 7", [&](int p) { parametres.push_back(p), t(); }, 7);
+         },
+         1},
+        {"methode 9",
+         [&](IInterfaceUtilisateur& s, const TMethodePatience& t) {
+             s.ExecuterMethodeParametreAvecPatience("methode 9", 9, [&](int p) { parametres.push_back(p), t(); });
+         },
+         1},
+        {"repeter", [](IInterfaceUtilisateur& s, const TMethodePatience& t) { s.RepeterProcedureAvecPatience("repeter", t, 12); }, 12},
+        {"repeter methode", [](IInterfaceUtilisateur& s, const TMethodePatience& t) { s.RepeterMethodeAvecPatience("repeter methode", 3, t); }, 3},
+        {"aucune fois", [](IInterfaceUtilisateur& s, const TMethodePatience& t) { s.RepeterProcedureAvecPatience("aucune fois", t, 0); }, 0},
+        {"progression", [](IInterfaceUtilisateur& s, const TMethodePatience& t) { s.ExecuterAvecProgression("progression", t, true, true); }, 1},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.texte);
+        qztest::InterfaceEssai ui;
+        int executions = 0;
+        c.lancer(ui, [&] { ++executions; });
+        EXPECT_EQ(executions, c.executions);
+        ASSERT_EQ(ui.appels.size(), 1u);
+        EXPECT_EQ(ui.appels[0].genre, "patience");
+        EXPECT_EQ(ui.appels[0].texte, c.texte);
+        if (c.executions > 0)
+            EXPECT_THROW(c.lancer(ui, [] { throw std::runtime_error("x"); }), std::runtime_error);
+    }
+    EXPECT_EQ(parametres, (std::vector<int>{7, 7, 9, 9}));
+
+    // Headless, the work runs and its text is logged.
+    JournalCapture j;
+    int executions = 0;
+    InterfaceUtilisateur().RepeterProcedureAvecPatience("Lignes", [&] { ++executions; }, 4);
+    EXPECT_EQ(executions, 4);
+    EXPECT_EQ(j.lignes, (std::vector<std::pair<NiveauJournal, std::string>>{{NiveauJournal::Detail, "Lignes"}}));
 }

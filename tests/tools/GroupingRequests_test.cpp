@@ -110,3 +110,76 @@ TEST(LoopbackGroupings, AComponentJoinsAGroupingAndItsCourses)
     loopback::applyGroupingRequest(st, {1, 0x80230401u, 0, demande(3360, 560)}, grille, connu);
     EXPECT_FALSE(connu) << "another code of the family";
 }
+
+// The clash checks: a course of the component against the grouping's
+// placed courses in the weeks it holds with the component, and the
+// grouping's placed courses against the unavailabilities of the component
+// (a TD's: its diploma's).
+TEST(LoopbackGroupings, AComponentWhoseCoursesClashWithTheGroupingIsRefused)
+{
+    // G1 (560) holds course 102 at places 22-23 in weeks 1 to 26; TLE
+    // (1120) is a diploma, TD A (1680) one of its groups.
+    const std::string debut = "resource kind=grouping code=G1 name=G1\n"
+                              "resource kind=diploma code=TLE name=Terminale\n"
+                              "partition diploma=1120 name=L\n"
+                              "resource kind=td code=A name=\"TD A\" partition=1\n"
+                              "course place=22 duration=2 weeks=1-26\n"
+                              "courserelation resource=G1 course=102\n";
+    // A grid of one day of four places; G1's course at `place`, TLE's
+    // unplaced course of two places.
+    auto petiteGrille = [](int place) {
+        return "base places=4 hours=2 days=1\n"
+               "resource kind=grouping code=G1 name=G1\n"
+               "resource kind=diploma code=TLE name=Terminale\n"
+               "course place=" +
+               std::to_string(place) +
+               " duration=2\n"
+               "course duration=2\n"
+               "courserelation resource=G1 course=102\n"
+               "courserelation resource=TLE course=204\n";
+    };
+    struct Cas {
+        const char* Quoi;
+        std::string Graine;
+        std::int32_t Composante;
+        int Resultat;
+    } cas[] = {
+        {"no course", debut, 1120, 1},
+        {"its course at those places in other weeks",
+         debut + "course place=23 duration=2 weeks=27-52\ncourserelation resource=TLE course=204\n", 1120, 1},
+        {"its course on the grouping's",
+         debut + "course place=23 duration=2 weeks=1-52\ncourserelation resource=TLE course=204\n", 1120, 0},
+        {"its course there in weeks it does not hold",
+         debut + "course place=23 duration=2 weeks=1-52\ncourserelation resource=TLE course=204 weeks=30-52\n", 1120,
+         1},
+        {"the grouping's own course", debut + "courserelation resource=TLE course=102\n", 1120, 1},
+        {"an unavailability under the grouping's course",
+         debut + "unavailability resource=1120 type=1 first=23 last=30 weeks=5\n", 1120, 0},
+        {"its diploma's unavailability, for a TD",
+         debut + "unavailability resource=1120 type=1 first=23 last=30 weeks=5\n", 1680, 0},
+        {"an unavailability of the second kind",
+         debut + "unavailability resource=1120 type=0 first=23 last=30 weeks=5\n", 1120, 1},
+        {"an unavailability in other weeks",
+         debut + "unavailability resource=1120 type=1 first=23 last=30 weeks=30-52\n", 1120, 1},
+        {"an unavailability beside the course",
+         debut + "unavailability resource=1120 type=1 first=24 last=30\n", 1120, 1},
+        {"an unplaced course that can start nowhere", petiteGrille(1), 1120, 0},
+        {"an unplaced course that can start after", petiteGrille(0), 1120, 1},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Quoi);
+        loopback::Seed s;
+        std::string erreur;
+        ASSERT_TRUE(loopback::parseSeed(c.Graine, s, erreur)) << erreur;
+        loopback::Store st(s);
+        bool connu = false;
+        const auto r = loopback::applyGroupingRequest(st, {1, 0x80230400u, 0, demande(c.Composante, 560)}, s.grid, connu);
+        EXPECT_EQ(r.result, c.Resultat);
+        bool relation = false;
+        for (const auto& [id, rel] : st.records(loopback::kResourceRelations))
+            relation = relation || (LireI32(rel.data()) == 560 && LireI32(rel.data() + 4) == c.Composante);
+        EXPECT_EQ(relation, c.Resultat == 1);
+        if (c.Resultat == 0)
+            EXPECT_TRUE(r.orders.empty());
+    }
+}

@@ -1,5 +1,6 @@
 // The partition rename on the loopback data server: a named partition takes
 // a name that no other partition of its diploma has.
+#include "tools/loopback/StudentRequests.h"
 #include "tools/loopback/TableRequests.h"
 
 #include "messaging/Octets.h"
@@ -84,12 +85,19 @@ TEST(LoopbackPartitions, ARenameKeepsTheNameUniqueInItsDiploma)
         EXPECT_TRUE(connu) << c.Quoi;
         EXPECT_EQ(r.result, c.Resultat) << c.Quoi;
         EXPECT_EQ(noms(st), c.Noms) << c.Quoi;
-        // An accepted rename is pushed as one change of the partition record.
-        ASSERT_EQ(r.orders.size(), c.Resultat == 1 ? 1u : 0u) << c.Quoi;
-        if (c.Resultat == 1) {
-            EXPECT_EQ(r.orders[0][0], 1) << c.Quoi;
-            EXPECT_EQ(LireI32(r.orders[0].data() + 1), kPrt) << c.Quoi;
+        // An accepted rename is pushed as a change of the partition record
+        // (then the colours its diploma's partitions take again, all
+        // changes of partition records); a refused one pushes nothing.
+        if (c.Resultat == 0)
+            EXPECT_TRUE(r.orders.empty()) << c.Quoi;
+        else
+            ASSERT_FALSE(r.orders.empty()) << c.Quoi;
+        for (const Bytes& o : r.orders) {
+            EXPECT_EQ(o[0], 1) << c.Quoi;
+            EXPECT_EQ(LireI32(o.data() + 1), kPrt) << c.Quoi;
         }
+        if (!r.orders.empty())
+            EXPECT_EQ(LireI32(r.orders[0].data() + 5), c.Partition) << c.Quoi;
     }
 }
 
@@ -122,4 +130,69 @@ TEST(LoopbackPartitions, ADeletedPartitionTakesWhatNamesItsGroups)
         if (o[0] == 2)
             ++suppressions[LireI32(o.data() + 1)];
     EXPECT_EQ(suppressions, (std::map<int, int>{{18, 1}, {19, 1}, {21, 2}, {24, 1}}));
+}
+
+// After a partition is created, renamed or deleted, the named partitions of
+// its diploma that hold a group take 0x808000 and 0x800080 in turn by name,
+// the unnamed one 0xFFFF; another diploma's partitions keep theirs.
+TEST(LoopbackPartitions, ACreationRenameOrDeletionRecoloursTheDiplomasPartitions)
+{
+    loopback::Seed s;
+    std::string erreur;
+    ASSERT_TRUE(loopback::parseSeed("resource kind=diploma code=BTS name=BTS\n"
+                                    "resource kind=diploma code=DUT name=DUT\n"
+                                    "partition diploma=560 name=B\n"
+                                    "partition diploma=560 name=D\n"
+                                    "partition diploma=560 name=\"\"\n"
+                                    "partition diploma=1120 name=A\n"
+                                    "resource kind=td code=TDB name=TDB partition=1\n"
+                                    "resource kind=td code=TDD name=TDD partition=2\n"
+                                    "resource kind=td code=TDA name=TDA partition=4\n",
+                                    s, erreur))
+        << erreur;
+    std::vector<std::int32_t> ids;
+    const loopback::Store graine(s);
+    for (const auto& [id, p] : graine.records(kPrt))
+        ids.push_back(id);
+    ASSERT_EQ(ids.size(), 4u);
+    const std::int32_t b = ids[0];
+
+    Bytes creation = nom("C");
+    creation.resize(36, 0);
+    PoserI32(creation.data() + 32, 560);
+    struct Cas {
+        const char* Quoi;
+        std::uint32_t Code;
+        std::int32_t Partition;
+        Bytes Donnees;
+        std::map<std::string, std::int32_t> Couleurs; // "diploma:name" -> colour
+    } cas[] = {
+        {"B renamed E: D first by name", 0x80120201u, b, nom("E"),
+         {{"560:E", 0x800080}, {"560:D", 0x808000}, {"560:", 0xFFFF}, {"1120:A", 0}}},
+        {"C created, holding no group", 0x80120100u, 0, creation,
+         {{"560:B", 0x808000}, {"560:D", 0x800080}, {"560:", 0xFFFF}, {"560:C", 0}, {"1120:A", 0}}},
+        {"B deleted with its group", 0x80120300u, b, {},
+         {{"560:D", 0x808000}, {"560:", 0xFFFF}, {"1120:A", 0}}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Quoi);
+        loopback::Store st(s);
+        loopback::RequestResult r;
+        ASSERT_TRUE(loopback::applyStudentRequest(st, {1, c.Code, static_cast<std::uint32_t>(c.Partition), c.Donnees}, r));
+        EXPECT_EQ(r.result, 1);
+        std::map<std::string, std::int32_t> couleurs;
+        for (const auto& [id, p] : st.records(kPrt))
+            couleurs[std::to_string(LireI32(p.data() + 36)) + ":" + std::string(p.begin() + 1, p.begin() + 1 + p[0])] =
+                LireI32(p.data() + 40);
+        EXPECT_EQ(couleurs, c.Couleurs);
+        // Every colour changed is pushed.
+        for (const auto& [id, p] : st.records(kPrt)) {
+            if (LireI32(p.data() + 40) == 0)
+                continue;
+            bool pousse = false;
+            for (const Bytes& o : r.orders)
+                pousse = pousse || (o[0] == 1 && LireI32(o.data() + 1) == kPrt && LireI32(o.data() + 5) == id);
+            EXPECT_TRUE(pousse) << id;
+        }
+    }
 }

@@ -84,6 +84,7 @@ TEST(SeedGenerator, TheServerReadsTheSeedWithSoundRecords)
         ASSERT_TRUE(loopback::parseSeed(g.text, seed, error)) << error;
         ASSERT_EQ(seed.users.size(), 2u);
         EXPECT_EQ(seed.users[1].code, "ABC");
+        EXPECT_FALSE(seed.studentManagement) << "a spread keeps the sample's choice";
         const loopback::Store store(seed);
 
         std::size_t total = 0;
@@ -279,10 +280,11 @@ TEST(SeedGenerator, ProfilesMakeBasesOfTheirSizeWhoseCoursesAndResourcesNameLive
     struct ProfileCase {
         loopback::BaseProfile profile;
         std::size_t courses, teachers, rooms, diplomas;
+        bool students; // the base manages students
     };
-    for (const ProfileCase p : {ProfileCase{loopback::BaseProfile::Demo, 40, 12, 8, 6},
-                                ProfileCase{loopback::BaseProfile::School, 2000, 300, 150, 100},
-                                ProfileCase{loopback::BaseProfile::University, 20000, 2000, 800, 600}}) {
+    for (const ProfileCase p : {ProfileCase{loopback::BaseProfile::Demo, 40, 12, 8, 6, false},
+                                ProfileCase{loopback::BaseProfile::School, 2000, 300, 150, 100, true},
+                                ProfileCase{loopback::BaseProfile::University, 20000, 2000, 800, 600, true}}) {
         SCOPED_TRACE("profile " + std::to_string(static_cast<int>(p.profile)));
         loopback::SeedGeneratorOptions options;
         options.profile = p.profile;
@@ -292,6 +294,7 @@ TEST(SeedGenerator, ProfilesMakeBasesOfTheirSizeWhoseCoursesAndResourcesNameLive
         loopback::Seed seed;
         std::string error;
         ASSERT_TRUE(loopback::parseSeed(g.text, seed, error)) << error;
+        EXPECT_EQ(seed.studentManagement, p.students);
         const loopback::Store store(seed);
         // Every row has its share of the profile (the travels need two
         // sites, which the demo has not).

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 struct ServiceFenetre {
@@ -87,6 +90,38 @@ TEST(InterfaceFenetree, TravailSousFenetreDAttente)
     EXPECT_TRUE(pendant);
     EXPECT_TRUE(fenetre);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Every other run-with-waiting entry point shows its skinned window too,
+// the pending events let run before the work.
+TEST(InterfaceFenetree, LesAutresTravauxSousFenetreDAttente)
+{
+    ServiceFenetre service;
+    using Lancer = std::function<void(const TMethodePatience&)>;
+    const std::pair<const char*, Lancer> cas[] = {
+        {"procedure", [](const auto& t) { InterfaceUtilisateur().ExecuterProcedureAvecPatience("T", t); }},
+        {"2", [](const auto& t) { InterfaceUtilisateur().ExecuterAvecPatience2("T", t); }},
+        {"methode", [](const auto& t) { InterfaceUtilisateur().ExecuterMethodeAvecPatience("T", t); }},
+        {"procedure parametre",
+         [](const auto& t) { InterfaceUtilisateur().ExecuterProcedureParametreAvecPatience("T", [&](int) { t(); }, 1); }},
+        {"methode parametre",
+         [](const auto& t) { InterfaceUtilisateur().ExecuterMethodeParametreAvecPatience("T", 1, [&](int) { t(); }); }},
+        {"repeter", [](const auto& t) { InterfaceUtilisateur().RepeterProcedureAvecPatience("T", t, 1); }},
+        {"repeter methode", [](const auto& t) { InterfaceUtilisateur().RepeterMethodeAvecPatience("T", 1, t); }},
+        {"progression", [](const auto& t) { InterfaceUtilisateur().ExecuterAvecProgression("T", t, true, false); }},
+    };
+    for (const auto& [nom, lancer] : cas) {
+        SCOPED_TRACE(nom);
+        bool declenche = false, pendant = false, fenetre = false;
+        QTimer::singleShot(0, [&] { declenche = true; });
+        lancer([&] {
+            pendant = declenche;
+            fenetre = qobject_cast<TOLCustomPatience*>(QApplication::activeModalWidget()) != nullptr;
+        });
+        EXPECT_TRUE(pendant);
+        EXPECT_TRUE(fenetre);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 // An entry open in a list is what the service's entry points see and end:

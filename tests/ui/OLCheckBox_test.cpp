@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 namespace {
 
 struct Fenetre {
@@ -248,4 +251,80 @@ TEST(OLCheckBox, ScreenshotsInTheSkinsColours)
         fond |= px(grise, x, b + 5) == 0xFFFFFFu;
     }
     EXPECT_TRUE(marque && fond);
+}
+
+// A plain radio button taking the focus from another plain one clicks
+// itself; taking it from a skinned one, or from a plain one the focus left
+// for another widget before, it does not.
+TEST(OLRadioButton, TakingTheFocusFromAPlainRadioButtonClicksIt)
+{
+    Fenetre f;
+    QWidget panneau(&f.forme);
+    panneau.resize(300, 200);
+    TOLCustomRadioButton a(&panneau), b(&panneau);
+    TOLSkinRadioButton habille(&panneau);
+    TOLCustomCheckBox coche(&panneau);
+    b.SetGroupeIndex(1);
+    habille.SetGroupeIndex(2);
+    int clicsB = 0, clicsHabille = 0;
+    b.OnClick = [&](QObject*) { ++clicsB; };
+    habille.OnClick = [&](QObject*) { ++clicsHabille; };
+    f.Montrer();
+
+    a.setFocus();
+    b.setFocus();
+    EXPECT_TRUE(b.Checked()) << "from a plain radio button";
+    EXPECT_EQ(clicsB, 1);
+    b.CocherSansEvenement(false);
+    habille.setFocus();
+    EXPECT_TRUE(habille.Checked()) << "a skinned button takes the click too";
+    EXPECT_EQ(clicsHabille, 1);
+    b.setFocus();
+    EXPECT_FALSE(b.Checked()) << "from a skinned radio button";
+    a.setFocus();
+    coche.setFocus();
+    QCoreApplication::processEvents();
+    b.setFocus();
+    EXPECT_FALSE(b.Checked()) << "from a check box, after a plain radio button";
+    EXPECT_EQ(clicsB, 1);
+}
+
+// Reading right to left, the box goes to the right edge and the caption
+// before it, right-aligned; left to right, the box is at the left edge.
+TEST(OLCheckBox, RightToLeftReadingMirrorsTheDrawing)
+{
+    Fenetre f;
+    for (const bool radio : {false, true}) {
+        for (const bool rtl : {false, true}) {
+            SCOPED_TRACE(std::string(radio ? "radio" : "check box") + (rtl ? ", right to left" : ""));
+            std::unique_ptr<TOLCustomCBRB> c;
+            if (radio)
+                c = std::make_unique<TOLCustomRadioButton>(&f.forme);
+            else
+                c = std::make_unique<TOLCustomCheckBox>(&f.forme);
+            c->SetCaption(QStringLiteral("MMMM"));
+            c->SetAutoSize(false);
+            c->resize(200, 21);
+            c->SetCouleurMarque(0x00FF00);
+            c->SetChecked(true);
+            c->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            EXPECT_EQ(c->LectureDroiteAGauche(), rtl);
+            const QImage image = c->grab().toImage();
+            const int haut = (QFontMetrics(c->font()).height() + 6 - 11) / 2;
+            const int gauche = rtl ? c->width() - 12 : 1;
+            // The mark at the box's centre, none where the box would be
+            // the other way.
+            EXPECT_EQ(image.pixelColor(gauche + 5, haut + 5), QColor(0, 255, 0));
+            EXPECT_NE(image.pixelColor((rtl ? 1 : c->width() - 12) + 5, haut + 5), QColor(0, 255, 0));
+            // The caption's ink lies in the half of the box, off the box.
+            const QColor fond = image.pixelColor(c->width() / 2, 1);
+            int encreCote = 0, encreAutre = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) != fond && (x < gauche - 1 || x > gauche + 12))
+                        ++((x < c->width() / 2) != rtl ? encreCote : encreAutre);
+            EXPECT_GT(encreCote, 0);
+            EXPECT_EQ(encreAutre, 0);
+        }
+    }
 }

@@ -3,12 +3,18 @@
 #include "ui/OLEcranPatience.h"
 #include "ui/Patienc2.h"
 #include "ui/Patience.h"
+#include "ui/OLConstantes.h"
+#include "ui/OLbsSkinData.h"
+#include "ui/UtilitairesCouleur.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 TEST(OLEcranPatience, TraceEtTaille)
 {
@@ -64,4 +70,46 @@ TEST(OLEcranPatience, FormesSimples)
     TPatience2 une(nullptr, "Connexion");
     EXPECT_EQ(une.Texte()->y(), (49 - une.Texte()->height()) / 2);
     EXPECT_GT(une.Texte()->y(), 0);
+}
+
+// The factory sets the form up as asked, without showing it.
+TEST(OLEcranPatience, CreerFichePatienceMetLaFicheEnPlace)
+{
+    qztest::applicationWidgets();
+    TOLbsSkinData skin;
+    skin.SetSkinJeuxCouleurs(JeuCouleursAzur());
+    const struct {
+        const char* quoi;
+        bool enTete, trace, interruptible, jauge;
+        int hauteur;
+        bool boutonVisible;
+    } cas[] = {
+        {"everything", true, true, true, true, 440, true},
+        {"the trace alone", false, true, false, false, 351, true},
+        {"interruptible alone", false, false, true, false, 96, true},
+        {"the gauge alone", false, false, false, true, 95, false},
+        {"nothing", false, false, false, false, 51, false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        const std::unique_ptr<TFichePatience> f =
+            CreerFichePatience(&skin, "Titre", "Chargement", c.enTete, c.trace, c.interruptible, c.jauge);
+        ASSERT_NE(f, nullptr);
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Titre"));
+        EXPECT_EQ(f->PanelTexte()->text(), QStringLiteral("Chargement"));
+        EXPECT_EQ(f->OLSkinData(), &skin);
+        EXPECT_EQ(f->AjouterEnTete, c.enTete);
+        EXPECT_EQ(f->height(), c.hauteur);
+        EXPECT_EQ(f->ProgressBar()->isVisibleTo(f.get()), c.jauge);
+        EXPECT_EQ(f->BtnInterrompre()->isVisibleTo(f.get()), c.boutonVisible);
+        EXPECT_EQ(f->BtnInterrompre()->isEnabled(), c.interruptible);
+        EXPECT_EQ(f->TraitementTermine(), !c.interruptible);
+        EXPECT_EQ(f->BtnInterrompre()->text(),
+                  c.interruptible ? QStringLiteral("  &Interrompre") : QStringLiteral("&Fermer"));
+        // Painted in its skin's colours.
+        const QImage image = f->grab().toImage();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 6).rgb() & 0xFFFFFF,
+                  VersQColor(JeuCouleursAzur().Nuance1).rgb() & 0xFFFFFF);
+    }
 }

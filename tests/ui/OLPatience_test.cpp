@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 TEST(OLPatience, ReglesDesValeurs)
 {
@@ -212,4 +214,78 @@ TEST(OLPatience, TravailSousFenetreDAttente)
     ExecuterAvecPatienceParDefaut("D\xE9" "faut", [&] { ++appels; });
     EXPECT_EQ(appels, 26);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Each run-with-waiting routine shows, while its work runs, a window of its
+// options (PatienceCourante set where the routine says), and hides and
+// frees it afterwards, also when the work throws.
+TEST(OLPatience, ChaqueRoutineMontreSaFenetrePendantLeTravail)
+{
+    qztest::applicationWidgets();
+    struct Cas {
+        const char* nom;
+        std::function<void(const std::function<void()>&)> lancer;
+        TOLPatienceOptions options;
+        bool courante;
+    };
+    std::vector<int> parametres;
+    const Cas cas[] = {
+        {"ExecuterAvecPatienceSkinee", [](const auto& t) { ExecuterAvecPatienceSkinee("T", t); }, OLPOInfinie, false},
+        {"ExecuterProcedureAvecPatience", [](const auto& t) { ExecuterProcedureAvecPatience("T", t); }, OLPOInfinie,
+         false},
+        {"ExecuterAvecPatience2", [](const auto& t) { ExecuterAvecPatience2("T", t); }, OLPOInfinie, false},
+        {"ExecuterMethodeAvecPatience", [](const auto& t) { ExecuterMethodeAvecPatience("T", t); }, OLPOInfinie, false},
+        {"ExecuterMethodeParametreAvecPatience",
+         [&](const auto& t) { ExecuterMethodeParametreAvecPatience("T", 4, [&](int p) { parametres.push_back(p), t(); }); },
+         OLPOInfinie, false},
+        {"ExecuterProcedureParametreAvecPatience",
+         [&](const auto& t) {
+             ExecuterProcedureParametreAvecPatience("T", [&](int p) { parametres.push_back(p), t(); }, 5);
+         },
+         OLPOInfinie, true},
+        {"RepeterProcedureAvecPatience", [](const auto& t) { RepeterProcedureAvecPatience("T", t, 1); },
+         OLPOChiffreProgression | OLPODecroissant, false},
+        {"RepeterMethodeAvecPatience", [](const auto& t) { RepeterMethodeAvecPatience("T", 1, t); },
+         OLPOChiffreProgression | OLPODecroissant, false},
+        {"ExecuterAvecProgression endless", [](const auto& t) { ExecuterAvecProgression("T", t, false, false); },
+         OLPOInfinie, true},
+        {"ExecuterAvecProgression with a value and a button",
+         [](const auto& t) { ExecuterAvecProgression("T", t, true, true); }, OLPOAvecInterruption, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TOLCustomPatience* fenetre = nullptr;
+        int executions = 0;
+        c.lancer([&] {
+            ++executions;
+            fenetre = qobject_cast<TOLCustomPatience*>(QApplication::activeModalWidget());
+            ASSERT_NE(fenetre, nullptr);
+            EXPECT_TRUE(fenetre->isVisible());
+            EXPECT_EQ(fenetre->Options(), c.options);
+            EXPECT_EQ(fenetre->Caption(), "T");
+            EXPECT_EQ(PatienceCourante, c.courante ? static_cast<IPatience*>(fenetre) : nullptr);
+        });
+        EXPECT_EQ(executions, 1);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_THROW(c.lancer([] { throw std::runtime_error("echec"); }), std::runtime_error);
+        EXPECT_EQ(PatienceCourante, nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_EQ(parametres, (std::vector<int>{4, 4, 5, 5}));
+
+    // A repetition shows the count left from Nombre down, set every tenth.
+    for (const bool methode : {false, true}) {
+        std::vector<std::uint32_t> valeurs;
+        const auto noter = [&] {
+            valeurs.push_back(qobject_cast<TOLCustomPatience*>(QApplication::activeModalWidget())->LireValeur());
+        };
+        if (methode)
+            RepeterMethodeAvecPatience("R", 23, noter);
+        else
+            RepeterProcedureAvecPatience("R", noter, 23);
+        std::vector<std::uint32_t> attendu(3, 23);
+        attendu.insert(attendu.end(), 10, 20);
+        attendu.insert(attendu.end(), 10, 10);
+        EXPECT_EQ(valeurs, attendu);
+    }
 }

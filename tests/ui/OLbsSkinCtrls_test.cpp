@@ -14,6 +14,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -488,4 +490,61 @@ TEST(OLbsSkinCtrls, ScreenshotsOfTheControlsInTheirStates)
     EXPECT_EQ(qztest::pixel(image, 0, 5), 0x800000u);
     EXPECT_EQ(qztest::pixel(image, 5, 5), 0xB59385u);
     QTest::mouseRelease(&plat, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+// A click runs the button's own handler when it has one, else its action;
+// an action given to a button without glyph lends it its icon.
+TEST(OLbsSkinButton, AClickRunsItsOwnHandlerElseItsAction)
+{
+    Fenetre f;
+    struct Cas {
+        const char* quoi;
+        bool gestionnaire, action;
+        int clics, declenchements;
+    } cas[] = {
+        {"handler and action", true, true, 1, 0},
+        {"action alone", false, true, 0, 1},
+        {"handler alone", true, false, 1, 0},
+        {"neither", false, false, 0, 0},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        TOLbsSkinButton b(&f.forme);
+        QAction action;
+        int clics = 0, declenchements = 0;
+        QObject::connect(&action, &QAction::triggered, [&] { ++declenchements; });
+        if (c.gestionnaire)
+            b.OnClick = [&](QObject*) { ++clics; };
+        if (c.action)
+            b.SetAction(&action);
+        b.Click();
+        EXPECT_EQ(clics, c.clics);
+        EXPECT_EQ(declenchements, c.declenchements);
+    }
+
+    // The icon becomes the glyph of a button that has none, over magenta.
+    QImage icone(12, 10, QImage::Format_ARGB32);
+    icone.fill(Qt::transparent);
+    for (int x = 0; x < 6; ++x)
+        icone.setPixelColor(x, 0, Qt::red);
+    QAction action{QIcon(QPixmap::fromImage(icone)), QStringLiteral("Ouvrir")};
+    TOLbsSkinButton sansGlyphe(&f.forme), avecGlyphe(&f.forme);
+    QImage propre(8, 8, QImage::Format_RGB32);
+    propre.fill(Qt::blue);
+    avecGlyphe.SetGlyph(propre);
+    sansGlyphe.SetAction(&action);
+    avecGlyphe.SetAction(&action);
+    ASSERT_EQ(sansGlyphe.Glyph().size(), QSize(12, 10));
+    EXPECT_EQ(sansGlyphe.Glyph().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(sansGlyphe.Glyph().pixelColor(8, 5), QColor(255, 0, 255));
+    EXPECT_EQ(avecGlyphe.Glyph(), propre);
+    {
+        QAction passagere;
+        sansGlyphe.SetAction(&passagere);
+    }
+    EXPECT_EQ(sansGlyphe.Action(), nullptr) << "an action gone is forgotten";
+    int clics = 0;
+    sansGlyphe.OnClick = [&](QObject*) { ++clics; };
+    sansGlyphe.Click();
+    EXPECT_EQ(clics, 1);
 }

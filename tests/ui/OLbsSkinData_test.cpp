@@ -219,3 +219,71 @@ TEST(SkinData, ExcludedNamesAndTransparentMagenta)
 }
 
 } // namespace
+
+namespace {
+
+// A picture of the seven shades of `jeu` on its first row, then magenta
+// and the neutral colours.
+QImage imageEn(const TJeuxCouleurs& jeu)
+{
+    const std::vector<TColor> couleurs{jeu.Nuance1, jeu.Nuance2, jeu.Nuance3, jeu.Nuance4, jeu.Nuance5, jeu.Nuance6,
+                                       jeu.Nuance7, 0xFF00FF,    0xFFFFFF,    0x000000,    0x808080};
+    QImage image(static_cast<int>(couleurs.size()), 1, QImage::Format_RGB32);
+    for (int x = 0; x < image.width(); ++x)
+        image.setPixelColor(x, 0, VersQColor(couleurs[static_cast<std::size_t>(x)]));
+    return image;
+}
+
+void attendreNuances(const QImage& image, const TJeuxCouleurs& jeu)
+{
+    for (int n = 1; n <= 7; ++n)
+        EXPECT_EQ(couleurEn(image, n - 1), jeu.Nuance(n)) << "shade " << n;
+    EXPECT_EQ(couleurEn(image, 8), 0xFFFFFFu);
+}
+
+} // namespace
+
+// A picture added with the recolour flag is drawn in its source set (olive
+// by default): it takes the current set at once and, given its kept copy,
+// every later set as the other pictures do; before any set it is taken as
+// it is, and while late pictures have no copy it takes no copy's position.
+TEST(SkinData, APictureAddedToRecolourJoinsThePicturesFamily)
+{
+    qztest::applicationWidgets();
+    {
+        Peau peau(imageDuJeu);
+        TOLbsSkinData& d = peau.donnees;
+        d.SetSkinJeuxCouleurs(JeuCouleursOlive());
+        d.SetSkinJeuxCouleurs(JeuCouleursFraise());
+        d.AjouterBitmap(imageEn(JeuCouleursPrairie()), "Prairie", &JeuCouleursPrairie(), true);
+        d.AjouterBitmap(imageEn(JeuCouleursOlive()), "Olive", nullptr, true);
+        d.AjouterBitmap(imageEn(JeuCouleursPrairie()), "Telle", &JeuCouleursPrairie(), false);
+        attendreNuances(*d.BitmapParNom("Prairie"), JeuCouleursFraise());
+        attendreNuances(*d.BitmapParNom("Olive"), JeuCouleursFraise());
+        attendreNuances(*d.BitmapParNom("Telle"), JeuCouleursPrairie());
+        for (const TJeuxCouleurs* jeu : {&JeuCouleursMandarine(), &JeuCouleursOlive(), &JeuCouleursAzur()}) {
+            d.SetSkinJeuxCouleurs(*jeu);
+            attendreNuances(*d.BitmapParNom("Prairie"), *jeu);
+            attendreNuances(*d.BitmapParNom("Olive"), *jeu);
+            attendreNuances(d.Images[0], *jeu);
+        }
+    }
+    {
+        TOLbsSkinData d;
+        const QImage prairie = imageEn(JeuCouleursPrairie());
+        d.AjouterBitmap(prairie, "Prairie", &JeuCouleursPrairie(), true);
+        attendreNuances(*d.BitmapParNom("Prairie"), JeuCouleursPrairie());
+    }
+    {
+        TOLbsSkinData d;
+        d.AjouterBitmap(imageEn(JeuCouleursOlive()), "Premiere");
+        d.SetSkinJeuxCouleurs(JeuCouleursOlive());
+        d.AjouterBitmap(imageEn(JeuCouleursOlive()), "Tardive");
+        d.AjouterBitmap(imageEn(JeuCouleursPrairie()), "Marquee", &JeuCouleursPrairie(), true);
+        attendreNuances(*d.BitmapParNom("Marquee"), JeuCouleursOlive());
+        d.SetSkinJeuxCouleurs(JeuCouleursFraise());
+        attendreNuances(*d.BitmapParNom("Premiere"), JeuCouleursFraise());
+        attendreNuances(*d.BitmapParNom("Tardive"), JeuCouleursFraise());
+        attendreNuances(*d.BitmapParNom("Marquee"), JeuCouleursFraise());
+    }
+}

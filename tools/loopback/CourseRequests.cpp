@@ -15,13 +15,14 @@ constexpr int kCourses = 27, kRelations = 28, kParents = 29, kMemos = 26, kSites
 constexpr std::uint32_t kCreate = 0x80190100u;
 constexpr std::uint32_t kType = 0x80190205u, kSubject = 0x8019020Du, kPlace = 0x80190213u, kSite = 0x8019021Du,
                         kSiteSet = 0x8019021Eu, kDelete = 0x80190300u, kDeleteSet = 0x80190301u,
-                        kAddResource = 0x80190501u, kPeriod = 0x801C0200u, kPresence = 0x801C0202u;
+                        kAddResource = 0x80190501u, kPeriod = 0x801C0200u, kPresence = 0x801C0202u,
+                        kDurationChange = 0x80190211u;
 constexpr std::size_t kCreateSize = 28;
 
 // Offsets in the course's network record.
 constexpr std::size_t kKind = 0, kState = 1, kWeeks = 2, kPotential = 9, kMobile = 16, kVariable = 18,
                       kPlaceAt = 19, kDuration = 21, kCount = 23, kSubjectAt = 27, kTypeAt = 39, kMemoAt = 74,
-                      kTreatment = 94, kSiteAt = 98;
+                      kTreatment = 94, kSiteAt = 98, kProtected = 69;
 
 // Weeks 1..52 of a 7-byte week set as bits 1..52.
 using Weeks = std::uint64_t;
@@ -321,6 +322,60 @@ bool placeCourse(Store& store, std::int32_t id, const std::uint8_t* b, const See
     return true;
 }
 
+// A duration change over `weeks` (16 bytes: the duration, the keep-end
+// byte, the check byte, weeks 7); false when refused. It applies to a
+// simple or child course as a whole (wholeCourse), or to a parent over all
+// its weeks together with its children. A placed course keeping its end
+// starts earlier by the difference; it must stay within its day, and each
+// of its resources must be free at its new places in the weeks it holds
+// with it (as a resource joining a course, takenWeeks). A course protected
+// against the user is refused. The family is not compacted here.
+bool changeDuration(Store& store, std::int32_t id, const std::uint8_t* b, const SeedGrid& grid,
+                    RequestResult& result)
+{
+    const std::int32_t duration = LireI32(b);
+    const bool keepEnd = b[4] != 0;
+    const Weeks weeks = readWeeks(b + 6) & kYear;
+    const Bytes* found = store.find(kCourses, id);
+    if (!found || duration < 1 || duration > grid.placesPerDay || (*found)[kProtected] != 0)
+        return false;
+    std::vector<std::int32_t> family{id};
+    if ((*found)[kKind] == 0) {
+        if (weeks == 0 || (readWeeks(found->data() + kWeeks) & ~weeks) != 0)
+            return false;
+        for (const auto& [lid, l] : store.records(kParents))
+            if (LireI32(l.data()) == id)
+                family.push_back(LireI32(l.data() + 4));
+    } else if (!wholeCourse(store, id, weeks)) {
+        return false;
+    }
+    std::vector<std::pair<std::int32_t, Bytes>> changed;
+    for (std::int32_t k : family) {
+        const Bytes* course = store.find(kCourses, k);
+        if (!course)
+            continue;
+        Bytes c = *course;
+        const int before = LireU16(c.data() + kDuration);
+        PoserU16(c.data() + kDuration, static_cast<std::uint16_t>(duration));
+        if (c[kKind] != 0 && placed(c[kState])) {
+            const int start = LireU16(c.data() + kPlaceAt), day = start / grid.placesPerDay * grid.placesPerDay;
+            const int place = start + (keepEnd ? before - duration : 0);
+            if (place < day || place + duration > day + grid.placesPerDay)
+                return false;
+            PoserU16(c.data() + kPlaceAt, static_cast<std::uint16_t>(place));
+            for (std::int32_t rel : relationsOf(store, k)) {
+                const Bytes& relation = *store.find(kRelations, rel);
+                if (takenWeeks(store, LireI32(relation.data()), k, c) & readWeeks(relation.data() + 8))
+                    return false;
+            }
+        }
+        changed.emplace_back(k, std::move(c));
+    }
+    for (auto& [k, c] : changed)
+        commit(store, k, c, kDurationChange, result);
+    return true;
+}
+
 // A resource joins a course over `weeks` cut to the course's potential
 // weeks (`limit`: only where it is free; otherwise refused when it is not).
 bool addResource(Store& store, std::int32_t course, std::int32_t resource, Weeks weeks, bool limit,
@@ -492,7 +547,7 @@ RequestResult applyCourseRequest(Store& store, const Request& r, const SeedGrid&
     RequestResult result;
     known = r.code == kCreate || r.code == kType || r.code == kSubject || r.code == kPlace || r.code == kSite ||
             r.code == kSiteSet || r.code == kDelete || r.code == kDeleteSet || r.code == kAddResource ||
-            r.code == kPeriod || r.code == kPresence;
+            r.code == kPeriod || r.code == kPresence || r.code == kDurationChange;
     if (!known)
         return result;
     const auto course = static_cast<std::int32_t>(r.value);
@@ -518,6 +573,10 @@ RequestResult applyCourseRequest(Store& store, const Request& r, const SeedGrid&
         if (r.data.size() != 24)
             return result;
         return answerCourse(placeCourse(store, course, d, grid, result));
+    case kDurationChange:
+        if (r.data.size() != 16)
+            return result;
+        return answerCourse(changeDuration(store, course, d, grid, result));
     case kSiteSet: {
         std::vector<std::int32_t> ids, changed;
         if (r.data.size() < 16 || !readBuffer(d + 12, r.data.size() - 12, ids) || !siteNumberKnown(store, LireI32(d)))

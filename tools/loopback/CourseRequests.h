@@ -32,6 +32,13 @@
 //    its resource relations, its parent-child relations and its memo;
 //    otherwise the weeks asked leave its weeks (a mobile simple course's
 //    potential weeks too) and its relations are cut to its weeks.
+//    A duration change 0x80190211 (16 bytes: duration, keep-end byte,
+//    check byte, weeks 7) applies to a simple or child course as above, or
+//    to a parent over all its weeks with its children; the duration is 1
+//    to the places per day; a placed course keeping its end starts
+//    earlier, stays within its day, and each of its resources must be free
+//    at its new places in the weeks it holds with it; a course protected
+//    against the user is refused; the family is not compacted.
 //    A resource joins over the weeks asked cut to the course's potential
 //    weeks, less those in which another placed course of the resource
 //    meets its places (with the flag clear such weeks refuse it); its

@@ -70,6 +70,140 @@ bool inTheStructure(const Store& store, std::int32_t component, std::int32_t gro
     return false;
 }
 
+// ---- The clash checks ---------------------------------------------------------------
+
+constexpr std::size_t kCourseState = 1, kCourseWeeks = 2, kCoursePotential = 9, kPlaceAt = 19, kDuration = 21;
+constexpr std::size_t kResourcePartition = 132, kPartitionNumber = 32, kPartitionDiploma = 36;
+
+// Weeks 1..52 of a 7-byte week set as bits 1..52.
+using Weeks = std::uint64_t;
+constexpr Weeks kYear = ((Weeks{1} << 53) - 1) & ~Weeks{1};
+
+Weeks weeksAt(const std::uint8_t* p)
+{
+    Weeks w = 0;
+    for (int i = 0; i < 7; ++i)
+        w |= Weeks{p[i]} << (8 * i);
+    return w & kYear;
+}
+
+bool placedState(std::uint8_t state)
+{
+    return state == 1 || state == 2 || state == 5;
+}
+
+// The places of the week the placed courses of `resource` hold in `weeks`
+// (the weeks each holds with the resource), each the identifier of its
+// course there, 0 for a free place.
+std::vector<std::int32_t> occupation(const Store& store, std::int32_t resource, Weeks weeks, const SeedGrid& grid)
+{
+    const int places = grid.placesPerDay * grid.days;
+    std::vector<std::int32_t> words(static_cast<std::size_t>(places), 0);
+    for (const auto& [id, rel] : store.records(kCourseRelations)) {
+        if (LireI32(rel.data()) != resource)
+            continue;
+        const std::int32_t course = LireI32(rel.data() + 4);
+        const Bytes* c = store.find(kCourses, course);
+        if (!c || (*c)[kCourseKind] == 0 || !placedState((*c)[kCourseState]) ||
+            (weeksAt(c->data() + kCourseWeeks) & weeksAt(rel.data() + 8) & weeks) == 0)
+            continue;
+        const int from = LireU16(c->data() + kPlaceAt), to = std::min(from + LireU16(c->data() + kDuration), places);
+        for (int j = from; j < to; ++j)
+            words[static_cast<std::size_t>(j)] = course;
+    }
+    return words;
+}
+
+bool taken(const std::vector<std::int32_t>& words, std::int32_t course, int from, int duration)
+{
+    const int to = std::min(from + duration, static_cast<int>(words.size()));
+    for (int j = std::max(from, 0); j < to; ++j)
+        if (words[static_cast<std::size_t>(j)] != 0 && words[static_cast<std::size_t>(j)] != course)
+            return true;
+    return false;
+}
+
+// Whether a course of the component clashes with the grouping's courses,
+// over the weeks it holds with the component (its weeks when it starts
+// within the week grid, else its potential weeks): one that starts within
+// the grid clashes when one of its places holds another course of the
+// grouping; another one when it could start somewhere in a day, but every
+// such start meets one.
+bool componentCoursesClash(const Store& store, std::int32_t component, std::int32_t grouping, const SeedGrid& grid)
+{
+    const int places = grid.placesPerDay * grid.days;
+    for (const auto& [id, rel] : store.records(kCourseRelations)) {
+        if (LireI32(rel.data()) != component)
+            continue;
+        const std::int32_t course = LireI32(rel.data() + 4);
+        const Bytes* c = store.find(kCourses, course);
+        if (!c)
+            continue;
+        const int place = LireU16(c->data() + kPlaceAt), duration = LireU16(c->data() + kDuration);
+        const bool inGrid = place < places;
+        const Weeks weeks =
+            weeksAt(c->data() + (inGrid ? kCourseWeeks : kCoursePotential)) & weeksAt(rel.data() + 8);
+        if (weeks == 0)
+            continue;
+        const std::vector<std::int32_t> words = occupation(store, grouping, weeks, grid);
+        if (inGrid) {
+            if (taken(words, course, place, duration))
+                return true;
+            continue;
+        }
+        if (duration <= 0 || duration > grid.placesPerDay)
+            continue;
+        bool free = false;
+        for (int day = 0; day < grid.days && !free; ++day)
+            for (int start = 0; start + duration <= grid.placesPerDay && !free; ++start)
+                free = !taken(words, course, day * grid.placesPerDay + start, duration);
+        if (!free)
+            return true;
+    }
+    return false;
+}
+
+// The diploma a TD or option belongs to (by its partition, else by a
+// diploma holding it); any other resource itself.
+std::int32_t attachment(const Store& store, std::int32_t resource)
+{
+    const Bytes* r = store.find(kResources, resource);
+    if (!r || ((*r)[kKind] != kTD && (*r)[kKind] != kOption))
+        return resource;
+    for (const auto& [id, p] : store.records(Store::slotOf(".PRT")))
+        if (LireI32(p.data() + kPartitionNumber) == LireI32(r->data() + kResourcePartition) &&
+            kindOf(store, LireI32(p.data() + kPartitionDiploma)) == kDiploma)
+            return LireI32(p.data() + kPartitionDiploma);
+    for (std::int32_t a : holding(store, resource))
+        if (kindOf(store, a) == kDiploma)
+            return a;
+    return resource;
+}
+
+// Whether a placed course of the grouping falls on an unavailability
+// (type 1) of the component, or of its diploma for a TD or option: an
+// unavailability whose places overlap the course's in one of its weeks.
+bool groupingCoursesOnUnavailabilities(const Store& store, std::int32_t component, std::int32_t grouping,
+                                       const SeedGrid& grid)
+{
+    const std::int32_t target = attachment(store, component);
+    const int places = grid.placesPerDay * grid.days;
+    for (const auto& [id, rel] : store.records(kCourseRelations)) {
+        const Bytes* c = LireI32(rel.data()) == grouping ? store.find(kCourses, LireI32(rel.data() + 4)) : nullptr;
+        if (!c || !placedState((*c)[kCourseState]))
+            continue;
+        const int first = LireU16(c->data() + kPlaceAt), duration = LireU16(c->data() + kDuration);
+        if (first >= places || duration <= 0)
+            continue;
+        const Weeks weeks = weeksAt(c->data() + kCourseWeeks);
+        for (const auto& [u, i] : store.records(Store::slotOf(".IRS")))
+            if (LireI32(i.data()) == target && i[4] == 1 && LireI32(i.data() + 8) <= first + duration - 1 &&
+                first <= LireI32(i.data() + 12) && (weeksAt(i.data() + 16) & weeks) != 0)
+                return true;
+    }
+    return false;
+}
+
 void take(const RequestResult& other, RequestResult& result)
 {
     result.orders.insert(result.orders.end(), other.orders.begin(), other.orders.end());
@@ -86,7 +220,8 @@ RequestResult applyGroupingRequest(Store& store, const Request& r, const SeedGri
     const std::int32_t component = LireI32(r.data.data()), grouping = LireI32(r.data.data() + 4);
     const std::uint8_t kind = kindOf(store, component);
     if (component == grouping || kind < kDiploma || kind > kOption || kindOf(store, grouping) != kGrouping ||
-        inTheStructure(store, component, grouping))
+        inTheStructure(store, component, grouping) || componentCoursesClash(store, component, grouping, grid) ||
+        groupingCoursesOnUnavailabilities(store, component, grouping, grid))
         return result;
     result.result = 1;
     Bytes pair(12, 0);

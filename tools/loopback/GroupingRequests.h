@@ -6,9 +6,12 @@
 // Refused (result 0, nothing changed) when either is missing, the two are
 // the same, the kinds are wrong, or the component or a resource it holds
 // (a diploma's TD) is the grouping, a diploma holding the grouping or a
-// resource the grouping holds already. The clash checks of the part links
-// between the two (their courses against each other's places and
-// unavailabilities) are not made: the loopback server keeps no occupancy.
+// resource the grouping holds already; and when their courses clash, as
+// the client's own checks judge it: a course of the component meets a
+// placed course of the grouping in the weeks it holds with the component
+// (one not placed in the week grid: every start of every day meets one),
+// or a placed course of the grouping falls on an unavailability (type 1)
+// of the component, or of its diploma for a TD or option.
 // Otherwise the grouping takes the component (resource relation, with
 // the grouping's computed count), and the component joins every course of
 // the grouping that is not a parent course over weeks 1 to 52 with the

@@ -1075,6 +1075,14 @@ const char kHeader[] =
     "assignment number=1 profile=1 group=1 user=2\n"
     "base       establishment=\"Etablissement genere\" places=20 hours=10 days=5 workdays=62 start=8\n";
 
+// The bases of a large school or university manage students, so that
+// their students can be reached through the students port; the demo's
+// and a spread's do not, as the sample.
+bool managesStudents(BaseProfile profile)
+{
+    return profile == BaseProfile::School || profile == BaseProfile::University;
+}
+
 } // namespace
 
 std::size_t seedGeneratorCapacity()
@@ -1133,6 +1141,8 @@ GeneratedSeed generateSeed(const SeedGeneratorOptions& options)
              (profiled ? std::string(profileNames[static_cast<int>(options.profile)]) + ", " : std::string()) +
              std::to_string(records) + " records, random seed " + std::to_string(options.randomSeed) + ".\n";
     g.text += kHeader;
+    if (managesStudents(options.profile))
+        g.text += "base       students=1\n";
     for (std::size_t i = 0; i < kRowCount; ++i) {
         for (std::size_t k = 0; k < counts[i]; ++k) {
             g.text += kRows[i].emit(c, k, counts[i]);

@@ -3,7 +3,8 @@
 //
 // The text starts with a planning "GEN.SMP", the sample's profile, groups,
 // users (supervisor "SPR" without password, "ABC" with password "secret")
-// and grid, then spreads the records asked for over the tables, one generator
+// and grid (a large school's or university's base manages students, the
+// demo's and a spread's do not), then spreads the records asked for over the tables, one generator
 // row per seed kind (kRows in SeedGenerator.cpp), in row order. A row's
 // share follows its weight, capped where a table cannot hold more (the
 // holidays of one year, the titles a civility's five characters can

@@ -433,6 +433,25 @@ void recolourPartitions(Store& store, std::int32_t diploma, RequestResult& resul
         paint(id, 0xFFFF);
 }
 
+namespace {
+
+// The diploma of partition `id`, 0 when there is none.
+std::int32_t diplomaOfPartition(const Store& store, std::int32_t id)
+{
+    const Bytes* p = store.find(kPartitions, id);
+    return p ? i32(*p, pDiploma) : 0;
+}
+
+// A partition created, renamed or deleted: its diploma's partitions take
+// their colours again, as the client's own path does after each of them.
+void recolourAfterPartitionChange(Store& store, std::int32_t diploma, RequestResult& result)
+{
+    if (result.result != 0 && diploma != 0)
+        recolourPartitions(store, diploma, result);
+}
+
+} // namespace
+
 bool applyStudentRequest(Store& store, const Request& r, RequestResult& result)
 {
     const std::uint32_t family = r.code >> 16;
@@ -442,13 +461,18 @@ bool applyStudentRequest(Store& store, const Request& r, RequestResult& result)
     switch (r.code) {
     case 0x80120100u:
         createPartition(store, r.data, result);
+        recolourAfterPartitionChange(store, r.data.size() == 36 ? LireI32(r.data.data() + 32) : 0, result);
         return true;
     case 0x80120201u:
         renamePartition(store, parameter, r.data, result);
+        recolourAfterPartitionChange(store, diplomaOfPartition(store, parameter), result);
         return true;
     case 0x80120300u:
-        if (r.data.empty())
+        if (r.data.empty()) {
+            const std::int32_t diploma = diplomaOfPartition(store, parameter);
             deletePartition(store, parameter, result);
+            recolourAfterPartitionChange(store, diploma, result);
+        }
         return true;
     case 0x802F0101u:
     case 0x802F0203u:

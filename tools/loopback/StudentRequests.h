@@ -25,7 +25,8 @@
 //    a name no other partition of its diploma has, case ignored; this
 //    request is our own, a real data server must agree on it); deletion
 //    0x80120300 (parameter), which deletes its groups first with their
-//    relations and links;
+//    relations and links; after each of the three the diploma's
+//    partitions are recoloured (recolourPartitions below);
 //  - part links: creation 0x802F0101, flag change 0x802F0203, deletion
 //    0x802F0302 (12 bytes: identifiers of A and B, a byte: the flag, or
 //    force), the links of a resource 0x802F0303 (parameter, force byte);
