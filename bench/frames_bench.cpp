@@ -10,6 +10,8 @@
 
 #include <random>
 
+#include <zlib.h>
+
 namespace {
 
 const TypeModeEchange kChiffre{2, std::string("\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF\x01", 16)};
@@ -41,6 +43,32 @@ void Encodage(benchmark::State& s)
     s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations()) * s.range(0));
 }
 
+// The writing of a frame as it is (the thread's compression state kept
+// from one frame to the next) and, side by side, the former writing of its
+// body: a level-9 compression state set up and freed for every frame
+// (zlib's one-call compress2).
+void EncodageEtatGarde(benchmark::State& s)
+{
+    const TOctets p = charge(static_cast<std::size_t>(s.range(0)), s.range(1) != 0);
+    for (auto _ : s)
+        benchmark::DoNotOptimize(encoder(p, false));
+    s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations()) * s.range(0));
+}
+
+void EncodageEtatParTrame(benchmark::State& s)
+{
+    const TOctets p = charge(static_cast<std::size_t>(s.range(0)), s.range(1) != 0);
+    for (auto _ : s) {
+        const TOctets m = ConstruireMessage(0x90001, {7, GP_Serveur}, p.data(), p.size());
+        uLongf n = compressBound(static_cast<uLong>(m.size()));
+        TOctets t(6 + n);
+        compress2(t.data() + 6, &n, m.data(), static_cast<uLong>(m.size()), Z_BEST_COMPRESSION);
+        t.resize(6 + n);
+        benchmark::DoNotOptimize(t);
+    }
+    s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations()) * s.range(0));
+}
+
 void Decodage(benchmark::State& s)
 {
     const TOctets p = charge(static_cast<std::size_t>(s.range(0)), s.range(1) != 0);
@@ -67,7 +95,18 @@ void Arguments(benchmark::internal::Benchmark* b)
                 b->Args({n, c, k});
 }
 
+// Small messages (requests, answers, orders): where setting up the
+// compression state weighs most.
+void Petits(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"bytes", "compressible"});
+    for (std::int64_t n : {64, 1 << 10, 1 << 16})
+        b->Args({n, 1});
+}
+
 BENCHMARK(Encodage)->Apply(Arguments);
+BENCHMARK(EncodageEtatGarde)->Apply(Petits);
+BENCHMARK(EncodageEtatParTrame)->Apply(Petits);
 BENCHMARK(Decodage)->Apply(Arguments);
 
 } // namespace

@@ -51,7 +51,7 @@ class TraitementVersion : public ITraitementSvcW {
 public:
     void PreparerServices(bool) override {}
     std::string Document(TDocumentSvcW, bool) override { return "<html/>"; }
-    std::string TraiterSoap(const TRequeteHttp&) override { return ReponseVersion; }
+    void TraiterSoap(const TRequeteHttp&, std::string& reponse) override { reponse += ReponseVersion; }
     std::string SimplifierTypesReponse(const std::string& r) override { return r; }
 };
 

@@ -51,7 +51,7 @@ class TraitementVerifie : public TTraitementSvcW {
 public:
     using TTraitementSvcW::TTraitementSvcW;
 
-    std::string TraiterSoap(const TRequeteHttp& requete) override
+    void TraiterSoap(const TRequeteHttp& requete, std::string& reponse) override
     {
         const auto autorisation = requete.Entete("Authorization");
         verifier(autorisation && AutorisationBasicValide(*autorisation, Attendue()),
@@ -61,7 +61,7 @@ public:
         std::uint64_t n = 0;
         const auto lu = std::from_chars(longueur->data(), longueur->data() + longueur->size(), n);
         verifier(lu.ec == std::errc() && n == requete.Corps.size(), "body other than the declared length");
-        return TTraitementSvcW::TraiterSoap(requete);
+        TTraitementSvcW::TraiterSoap(requete, reponse);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <stdexcept>
 
@@ -16,13 +17,76 @@ struct TrameMauvaise : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The zlib states of this thread, kept from one frame to the next: a state
+// set up for each frame (a level-9 compression state holds some 270 kB of
+// window, hash chains and buffers, cleared at each start) cost more than
+// the small messages themselves. Every frame is still a zlib stream of its
+// own: a reset state starts exactly as a new one, so that the bytes are
+// those of a one-shot compression of the message.
+class EtatsZlib {
+public:
+    EtatsZlib() = default;
+    EtatsZlib(const EtatsZlib&) = delete;
+    EtatsZlib& operator=(const EtatsZlib&) = delete;
+    ~EtatsZlib()
+    {
+        if (compression_)
+            deflateEnd(&deflate_);
+        if (decompression_)
+            inflateEnd(&inflate_);
+    }
+
+    // A compression state at level 9, ready for a new stream; nullptr when
+    // zlib cannot give one.
+    z_stream* Compression()
+    {
+        if (compression_ && deflateReset(&deflate_) != Z_OK) {
+            deflateEnd(&deflate_);
+            compression_ = false;
+        }
+        if (!compression_) {
+            deflate_ = z_stream{};
+            compression_ = deflateInit(&deflate_, Z_BEST_COMPRESSION) == Z_OK;
+        }
+        return compression_ ? &deflate_ : nullptr;
+    }
+
+    // A decompression state ready for a new stream; nullptr when zlib
+    // cannot give one.
+    z_stream* Decompression()
+    {
+        if (decompression_ && inflateReset(&inflate_) != Z_OK) {
+            inflateEnd(&inflate_);
+            decompression_ = false;
+        }
+        if (!decompression_) {
+            inflate_ = z_stream{};
+            decompression_ = inflateInit(&inflate_) == Z_OK;
+        }
+        return decompression_ ? &inflate_ : nullptr;
+    }
+
+private:
+    z_stream deflate_{};
+    z_stream inflate_{};
+    bool compression_ = false;
+    bool decompression_ = false;
+};
+
+EtatsZlib& Etats()
+{
+    thread_local EtatsZlib etats;
+    return etats;
+}
+
 // Inflates a whole zlib stream; any error, trailing garbage being allowed as
 // the original ignores it, or a result above the cap makes the frame bad.
 void decompresser(const std::uint8_t* corps, std::size_t n, TOctets& sortie)
 {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
+    z_stream* etat = Etats().Decompression();
+    if (!etat)
         throw TrameMauvaise("zlib");
+    z_stream& z = *etat;
     z.next_in = const_cast<Bytef*>(corps);
     z.avail_in = static_cast<uInt>(n);
     const std::size_t plafond = TailleMaxMessage();
@@ -31,10 +95,8 @@ void decompresser(const std::uint8_t* corps, std::size_t n, TOctets& sortie)
     int r = Z_OK;
     for (;;) {
         if (produit == sortie.size()) {
-            if (sortie.size() >= plafond) {
-                inflateEnd(&z);
+            if (sortie.size() >= plafond)
                 throw TrameMauvaise("Message trop grand");
-            }
             sortie.resize(std::min(sortie.size() * 2, plafond));
         }
         z.next_out = sortie.data() + produit;
@@ -44,17 +106,11 @@ void decompresser(const std::uint8_t* corps, std::size_t n, TOctets& sortie)
         produit += avant - z.avail_out;
         if (r == Z_STREAM_END)
             break;
-        if (r != Z_OK && !(r == Z_BUF_ERROR && z.avail_out == 0)) {
-            inflateEnd(&z);
+        if (r != Z_OK && !(r == Z_BUF_ERROR && z.avail_out == 0))
             throw TrameMauvaise("zlib");
-        }
-        if (z.avail_in == 0 && z.avail_out != 0) {
-            // Input exhausted before the end of the stream.
-            inflateEnd(&z);
-            throw TrameMauvaise("zlib");
-        }
+        if (z.avail_in == 0 && z.avail_out != 0)
+            throw TrameMauvaise("zlib"); // input exhausted before the end of the stream
     }
-    inflateEnd(&z);
     sortie.resize(produit);
 }
 
@@ -152,12 +208,22 @@ TOctets ConstruireReponseOrdreReseau(const std::string& nomClasse, const std::ui
 bool ConstruireTrame(const std::uint8_t* message, std::size_t longueur, TOctets& trame)
 {
     trame.clear();
-    uLongf taille = compressBound(static_cast<uLong>(longueur));
-    TOctets t(TAILLE_ENTETE_TRAME + taille);
-    static const std::uint8_t vide = 0;
-    if (compress2(t.data() + TAILLE_ENTETE_TRAME, &taille, longueur ? message : &vide,
-                  static_cast<uLong>(longueur), Z_BEST_COMPRESSION) != Z_OK)
+    // One call that finishes the stream, as a one-shot compression makes it.
+    z_stream* z = Etats().Compression();
+    if (!z || longueur > UINT_MAX)
         return false;
+    const uLong borne = compressBound(static_cast<uLong>(longueur));
+    if (borne > UINT_MAX)
+        return false;
+    TOctets t(TAILLE_ENTETE_TRAME + borne);
+    static const std::uint8_t vide = 0;
+    z->next_in = const_cast<Bytef*>(longueur ? message : &vide);
+    z->avail_in = static_cast<uInt>(longueur);
+    z->next_out = t.data() + TAILLE_ENTETE_TRAME;
+    z->avail_out = static_cast<uInt>(borne);
+    if (deflate(z, Z_FINISH) != Z_STREAM_END)
+        return false;
+    const uLong taille = z->total_out;
     t.resize(TAILLE_ENTETE_TRAME + taille);
     t[0] = MARQUEUR_PROTOCOLE;
     t[1] = 1;

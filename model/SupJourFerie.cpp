@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -42,12 +43,95 @@ bool Premier()
     return XiPremier(TableJourFerie().Handle(), 2);
 }
 
+// The holidays taken by the outermost TJoursFeriesFiges, and the holiday
+// weeks of the days asked since.
+struct JoursFeriesFiges {
+    struct Plage {
+        double Debut;
+        double Fin;
+    };
+    struct SemainesDuJour {
+        int Jour;
+        TDateTime Reference;
+        TypeDomaineHebdomadaire Semaines;
+    };
+    int Profondeur = 0;
+    std::vector<Plage> Plages; // in start order, as index 2
+    std::vector<SemainesDuJour> Semaines;
+};
+
+JoursFeriesFiges& Figes()
+{
+    static JoursFeriesFiges f;
+    return f;
+}
+
+bool Fige() { return Figes().Profondeur > 0; }
+
+// EstJourFerie on the holidays taken: the first holiday whose start is not
+// below the date (the same comparison as the index's), the date being its
+// start or within the one before it.
+bool EstJourFerieFige(TDateTime date)
+{
+    const std::vector<JoursFeriesFiges::Plage>& p = Figes().Plages;
+    const auto suivant = std::lower_bound(p.begin(), p.end(), date, [](const JoursFeriesFiges::Plage& x, double d) {
+        return ComparerReelsTolerant(x.Debut, d) < 0;
+    });
+    if (suivant != p.end() && ComparerReelsTolerant(suivant->Debut, date) == 0)
+        return true;
+    return suivant != p.begin() && date <= std::prev(suivant)->Fin;
+}
+
+// The weeks n (1..52) whose day `jour` is a holiday, that day being day
+// `jour` of the week of `reference` plus (n - 1) x 7 days.
+TypeDomaineHebdomadaire SemainesFerieesDuJour(int jour, TDateTime reference)
+{
+    std::vector<JoursFeriesFiges::SemainesDuJour>& connues = Figes().Semaines;
+    for (const auto& s : connues)
+        if (s.Jour == jour && s.Reference == reference)
+            return s.Semaines;
+    const TDateTime date = TJourQZ::DateDuJour(jour, reference);
+    TypeDomaineHebdomadaire semaines;
+    for (int n = 1; n <= 52; ++n)
+        if (EstJourFerieFige(date + (n - 1) * 7))
+            semaines.Inclure(n);
+    connues.push_back({jour, reference, semaines});
+    return semaines;
+}
+
 } // namespace
+
+TJoursFeriesFiges::TJoursFeriesFiges()
+{
+    JoursFeriesFiges& f = Figes();
+    if (f.Profondeur++ > 0)
+        return;
+    f.Plages.clear();
+    f.Semaines.clear();
+    TTableModele& t = TableJourFerie();
+    if (!t.Existe())
+        return;
+    t.Empiler();
+    for (bool ok = Premier(); ok; ok = XiSuivant(t.Handle(), 2))
+        f.Plages.push_back({JourFerieCourant().Debut, JourFerieCourant().Fin});
+    t.Depiler();
+}
+
+TJoursFeriesFiges::~TJoursFeriesFiges()
+{
+    JoursFeriesFiges& f = Figes();
+    if (--f.Profondeur > 0)
+        return;
+    f.Plages = {};
+    f.Semaines = {};
+}
 
 QZ_DEFINIR_UNITE_TABLE(JourFerie, TypeJourFerie, Definir)
 
 bool EstJourFerie(TDateTime date)
 {
+    if (Fige())
+        return EstJourFerieFige(date);
     TTableModele& t = TableJourFerie();
     if (!t.Existe() || t.Nombre() == 0)
         return false;
@@ -65,6 +149,10 @@ bool EstJourFerie(TDateTime date)
 void SemainesAvecJourFerie(int jour, const TypeDomaineHebdomadaire& semaines, TypeDomaineHebdomadaire& resultat,
                            TDateTime reference)
 {
+    if (Fige()) {
+        resultat = semaines * SemainesFerieesDuJour(jour, reference);
+        return;
+    }
     resultat = TypeDomaineHebdomadaire{};
     for (int n = 1; n <= 52; ++n)
         if (semaines.Contient(n) && EstJourFerie(TJourQZ::DateDuJourEnSemaine(jour, n, reference)))
@@ -75,6 +163,8 @@ int32_t NombreJoursFeries(int jour, const TypeDomaineHebdomadaire& semaines, uin
 {
     if (jour < 0 || jour > 7 || ((jours >> jour) & 1) == 0)
         return 0;
+    if (Fige())
+        return TMethodesDomaine::NombreSemaines(semaines * SemainesFerieesDuJour(jour, reference));
     const TDateTime date = TJourQZ::DateDuJour(jour, reference);
     int32_t n = 0;
     for (int s = 1; s <= 52; ++s)

@@ -47,6 +47,22 @@ int32_t NombreJoursFeries(int jour, const TypeDomaineHebdomadaire& semaines, uin
 // to `derniere`; never more than the set's weeks times the working days
 // per week.
 int32_t NombreJoursFeriesOuvres(const TypeDomaineHebdomadaire& semaines, TDateTime derniere, TDateTime premiere);
+
+// While an object of this class lives, EstJourFerie, SemainesAvecJourFerie
+// and NombreJoursFeries read the holidays as they stood when it was made,
+// kept in start order, and the holiday weeks of a day are worked out once
+// for all the calls that ask them: for a computation that asks them many
+// times over while nothing changes the table (the occupation figures of
+// every resource after the base is read). The objects may nest; the
+// outermost one takes the holidays.
+class TJoursFeriesFiges {
+public:
+    TJoursFeriesFiges();
+    ~TJoursFeriesFiges();
+    TJoursFeriesFiges(const TJoursFeriesFiges&) = delete;
+    TJoursFeriesFiges& operator=(const TJoursFeriesFiges&) = delete;
+};
+
 // Brings the holidays inside [premiere, derniere]: a holiday entirely
 // outside is deleted, one that overlaps an end is cut to it. True when the
 // table does not exist (nothing sent); outside exclusive mode the result of

@@ -250,6 +250,8 @@ void CalculerTauxOccupationRessource(const TParametresOccupation& p)
     TTableModele& ressources = TableRessource();
     if (!ressources.Existe() || ressources.NumeroCourant() == 0)
         return;
+    // Each course asks the holidays of its day for every week.
+    const TJoursFeriesFiges feries;
     TSupNetBase* base = BaseModele();
     if (base)
         base->EmpilerTables();
@@ -317,6 +319,8 @@ void CalculerTauxOccupationRessource(const TParametresOccupation& p)
 
 void CalculerTauxOccupation(const TParametresOccupation& p)
 {
+    // The holidays are read once for every resource.
+    const TJoursFeriesFiges feries;
     InitialiserFamillesACumuler();
     TTableModele& t = TableRessource();
     if (!t.Existe())

@@ -12,10 +12,12 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -30,6 +32,12 @@ namespace {
 constexpr std::size_t ChunkBytes = 64 * 1024;
 // Body bytes that count as progress for the read time-out.
 constexpr std::uint64_t ProgressBytes = 1024;
+// Sent bodies whose memory is kept for the next answers: at most this many,
+// none smaller than SpareBodyBytes, all given back once no answer has been
+// sent for SpareBodyMs.
+constexpr std::size_t SpareBodies = 8;
+constexpr std::size_t SpareBodyBytes = 16 * 1024;
+constexpr int SpareBodyMs = 1000;
 
 // A body that keeps nothing: every piece the parser takes is handed to a
 // sink function.
@@ -129,8 +137,9 @@ struct HttpConnection::Impl {
     QSocketNotifier* reader = nullptr; // from the server's spares
     QSocketNotifier* writer = nullptr; // taken only while an answer waits for room
     QTimer timer;
-    std::string output;                // the answer being sent
-    std::size_t outputSent = 0;
+    std::string head;                  // the answer being sent: its head,
+    std::string body;                  // then its body
+    std::size_t outputSent = 0;        // of both
     HttpServerLimits limits;
     Phase phase = Phase::Idle;
     bool feeding = false;
@@ -193,7 +202,16 @@ struct HttpServer::Impl {
     bool listening = false;
     int backlog = 0;
     std::uint64_t events = 0; // orders the waits of the connections
+    // Memory of sent bodies for the next answers (see answerBuffer).
+    std::vector<std::string> spareBodies;
+    QTimer spareRelease;
+    std::chrono::steady_clock::time_point lastKept;
 
+    Impl()
+    {
+        spareRelease.setSingleShot(true);
+        QObject::connect(&spareRelease, &QTimer::timeout, [this] { releaseSpareBodies(); });
+    }
     ~Impl()
     {
         for (auto* n : spareReaders)
@@ -201,6 +219,9 @@ struct HttpServer::Impl {
         for (auto* n : spareWriters)
             delete n;
     }
+    void keepBody(std::string&& body);
+    std::string takeBody();
+    void releaseSpareBodies();
     void accept();
     bool makeRoom();
     void stopListening();
@@ -536,8 +557,11 @@ void HttpConnection::Impl::close()
         ::close(fd);
         fd = -1;
     }
-    output.clear();
-    output.shrink_to_fit();
+    head.clear();
+    head.shrink_to_fit();
+    if (server)
+        server->keepBody(std::move(body));
+    body = std::string();
     input.clear();
     input.shrink_to_fit();
     parser.reset();
@@ -612,29 +636,60 @@ void HttpConnection::acceptBody(Body mode)
 
 void HttpConnection::sendAnswer(std::string text, bool keepAlive)
 {
+    sendAnswer(std::move(text), std::string(), keepAlive);
+}
+
+void HttpConnection::sendAnswer(std::string head, std::string body, bool keepAlive)
+{
     if ((d->fd < 0 && !d->detached) || d->phase == Impl::Phase::Closed || d->phase == Impl::Phase::Sending ||
-        d->phase == Impl::Phase::Draining)
+        d->phase == Impl::Phase::Draining) {
+        if (d->server)
+            d->server->keepBody(std::move(body));
         return;
+    }
     d->keepAlive = keepAlive;
     d->phase = Impl::Phase::Sending;
     d->timer.stop();
     if (d->fd < 0) {
-        d->sent += text;
+        d->sent += head;
+        d->sent += body;
+        if (d->server)
+            d->server->keepBody(std::move(body));
         d->answerWritten();
         return;
     }
-    d->output = std::move(text);
+    d->head = std::move(head);
+    d->body = std::move(body);
     d->outputSent = 0;
     d->send();
+}
+
+std::string HttpConnection::answerBuffer()
+{
+    return d->server ? d->server->takeBody() : std::string();
 }
 
 void HttpConnection::Impl::send()
 {
     // Straight to the system: an answer usually fits its buffer whole. The
-    // rest waits for room, each step of it within the read time-out.
+    // rest waits for room, each step of it within the read time-out. The
+    // head and the body go in one call, each from where it lies.
     bool moved = false;
-    while (outputSent < output.size()) {
-        const ssize_t n = ::send(fd, output.data() + outputSent, output.size() - outputSent, MSG_NOSIGNAL);
+    const std::size_t total = head.size() + body.size();
+    while (outputSent < total) {
+        iovec parts[2];
+        int count = 0;
+        if (outputSent < head.size()) {
+            parts[count++] = {head.data() + outputSent, head.size() - outputSent};
+            if (!body.empty())
+                parts[count++] = {body.data(), body.size()};
+        } else {
+            parts[count++] = {body.data() + (outputSent - head.size()), total - outputSent};
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<decltype(message.msg_iovlen)>(count);
+        const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
         if (n > 0) {
             outputSent += static_cast<std::size_t>(n);
             moved = true;
@@ -656,7 +711,9 @@ void HttpConnection::Impl::send()
     }
     if (writer)
         server->giveBack(writer);
-    output.clear();
+    head.clear();
+    server->keepBody(std::move(body));
+    body = std::string();
     outputSent = 0;
     answerWritten();
 }
@@ -790,6 +847,52 @@ std::shared_ptr<HttpConnection> HttpServer::openDetached()
 std::shared_ptr<HttpConnection> HttpServer::connection(std::size_t index) const
 {
     return index < d->connections.size() ? d->connections[index] : nullptr;
+}
+
+void HttpServer::Impl::keepBody(std::string&& body)
+{
+    if (body.capacity() < SpareBodyBytes)
+        return;
+    body.clear();
+    if (spareBodies.size() >= SpareBodies) {
+        // The largest are worth keeping.
+        auto smallest = std::min_element(spareBodies.begin(), spareBodies.end(),
+                                         [](const std::string& a, const std::string& b) {
+                                             return a.capacity() < b.capacity();
+                                         });
+        if (smallest->capacity() >= body.capacity())
+            return;
+        *smallest = std::move(body);
+    } else {
+        spareBodies.push_back(std::move(body));
+    }
+    // The release waits for a second without answers; the timer is set
+    // once per burst, not per answer.
+    lastKept = std::chrono::steady_clock::now();
+    if (!spareRelease.isActive())
+        spareRelease.start(SpareBodyMs);
+}
+
+std::string HttpServer::Impl::takeBody()
+{
+    if (spareBodies.empty())
+        return std::string();
+    std::string body = std::move(spareBodies.back());
+    spareBodies.pop_back();
+    return body;
+}
+
+void HttpServer::Impl::releaseSpareBodies()
+{
+    const auto idle = std::chrono::steady_clock::now() - lastKept;
+    const auto wait = std::chrono::milliseconds(SpareBodyMs);
+    if (idle < wait && !spareBodies.empty()) {
+        spareRelease.start(static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(wait - idle).count()) + 1);
+        return;
+    }
+    spareBodies.clear();
+    spareBodies.shrink_to_fit();
 }
 
 void HttpServer::Impl::stopListening()

@@ -111,6 +111,17 @@ public:
     void acceptBody(Body mode);
     // Sends one complete answer text (status line, headers, body).
     void sendAnswer(std::string text, bool keepAlive);
+    // Sends an answer given as its head (status line and header lines, the
+    // empty line that ends them included) and its body: both go to the
+    // system together (one gathered write while the socket takes them),
+    // the body as it lies, never copied.
+    void sendAnswer(std::string head, std::string body, bool keepAlive);
+    // An empty text to write a body into, holding the memory of an earlier
+    // answer's body when the server kept one: a large answer then costs
+    // no allocation, and no fresh pages from the system, once the first has
+    // been sent. The server keeps the memory of sent bodies (a few of
+    // them) and gives it back once no answer has been sent for a second.
+    std::string answerBuffer();
     // Closes at once (no answer).
     void close();
 

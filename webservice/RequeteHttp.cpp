@@ -31,9 +31,17 @@ std::optional<std::string> TRequeteHttp::Entete(std::string_view nom) const
 
 std::string TexteReponseHttp(const std::string& version, const TReponseHttp& reponse)
 {
+    std::string texte = EnteteReponseHttp(version, reponse, reponse.Corps.size());
+    texte.reserve(texte.size() + reponse.Corps.size());
+    texte += reponse.Corps;
+    return texte;
+}
+
+std::string EnteteReponseHttp(const std::string& version, const TReponseHttp& reponse, std::size_t tailleCorps)
+{
     const char* connexion = reponse.GarderConnexion ? "keep-alive" : "Close";
     std::string texte;
-    texte.reserve(reponse.Corps.size() + 256);
+    texte.reserve(256);
     texte += version;
     texte += ' ';
     texte += std::to_string(reponse.Statut);
@@ -42,7 +50,7 @@ std::string TexteReponseHttp(const std::string& version, const TReponseHttp& rep
     texte += "\r\nContent-Type: ";
     texte += reponse.TypeContenu;
     texte += "\r\nContent-Length: ";
-    texte += std::to_string(reponse.Corps.size());
+    texte += std::to_string(tailleCorps);
     texte += "\r\nConnection: ";
     texte += connexion;
     texte += "\r\nProxy-Connection: ";
@@ -55,6 +63,5 @@ std::string TexteReponseHttp(const std::string& version, const TReponseHttp& rep
         texte += "\r\n";
     }
     texte += "\r\n";
-    texte += reponse.Corps;
     return texte;
 }

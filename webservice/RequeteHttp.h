@@ -56,6 +56,9 @@ struct TReponseHttp {
 // The whole answer text of `reponse` for a request of HTTP version
 // `version` ("HTTP/1.0" or "HTTP/1.1").
 std::string TexteReponseHttp(const std::string& version, const TReponseHttp& reponse);
+// Its head alone (up to and with the empty line), for a body of
+// `tailleCorps` bytes given apart (reponse.Corps is not read).
+std::string EnteteReponseHttp(const std::string& version, const TReponseHttp& reponse, std::size_t tailleCorps);
 
 // The four documents served by GET.
 enum class TDocumentSvcW {
@@ -81,11 +84,12 @@ public:
     virtual std::string Document(TDocumentSvcW document, bool rpcLiteral) = 0;
 
     // Processes one SOAP request (requete.SoapAction, requete.Corps) and
-    // returns the answer envelope, faults written by the run time included;
-    // the front end sends it with status 200. May raise: an exception
-    // derived from std::exception becomes the front end's fallback fault.
-    // May pump the event loop (synchronous requests to the data server).
-    virtual std::string TraiterSoap(const TRequeteHttp& requete) = 0;
+    // writes the answer envelope into `reponse`, faults written by the run
+    // time included; `reponse` comes empty, with memory to reuse. The front
+    // end sends it with status 200. May raise: an exception derived from
+    // std::exception becomes the front end's fallback fault. May pump the
+    // event loop (synchronous requests to the data server).
+    virtual void TraiterSoap(const TRequeteHttp& requete, std::string& reponse) = 0;
 
     // The rewrite of an answer to plain XML Schema types, applied by the
     // front end when `UniquementTypesSimples` is set.

@@ -864,10 +864,17 @@ RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view a
 std::string EcrireReponseSoap(const TableOperationsSoap& table, const OperationSoap& op, const ValeurSoap& resultat,
                               FormeMessagesSoap forme)
 {
-    const bool encodee = forme == FormeMessagesSoap::Encodee;
-    const PortSoap& port = table.PortDe(op);
     std::string out;
     out.reserve(512);
+    EcrireReponseSoap(table, op, resultat, forme, out);
+    return out;
+}
+
+void EcrireReponseSoap(const TableOperationsSoap& table, const OperationSoap& op, const ValeurSoap& resultat,
+                       FormeMessagesSoap forme, std::string& out)
+{
+    const bool encodee = forme == FormeMessagesSoap::Encodee;
+    const PortSoap& port = table.PortDe(op);
     out += kDeclaration;
     out += "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"";
     out += NamespaceSoapEnveloppe;
@@ -895,7 +902,6 @@ std::string EcrireReponseSoap(const TableOperationsSoap& table, const OperationS
     out += "</NS1:";
     out += op.Nom;
     out += "Response></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-    return out;
 }
 
 std::string EcrireFauteSoap(CodeFauteSoap code, std::string_view message)
@@ -915,17 +921,29 @@ std::string EcrireFauteSoap(CodeFauteSoap code, std::string_view message)
 std::string InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std::string_view action,
                          std::string_view corps)
 {
+    std::string reponse;
+    InvoquerSoap(table, forme, action, corps, reponse);
+    return reponse;
+}
+
+void InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std::string_view action,
+                  std::string_view corps, std::string& reponse)
+{
+    reponse.clear();
     try {
         RequeteSoap requete = LireRequeteSoap(table, action, corps);
         const OperationSoap& op = *requete.Operation;
         if (!op.Gestionnaire)
             throw ERemotableException("Op\xE9ration non disponible : " + op.Nom);
         ValeurSoap resultat = op.Gestionnaire(requete.Arguments);
-        return EcrireReponseSoap(table, op, resultat, forme);
+        EcrireReponseSoap(table, op, resultat, forme, reponse);
     } catch (const EFauteSoap& f) {
-        return EcrireFauteSoap(f.Code(), f.message());
+        // Nothing of an answer begun stays before the fault.
+        reponse.clear();
+        reponse += EcrireFauteSoap(f.Code(), f.message());
     } catch (const Exception& e) {
-        return EcrireFauteSoap(CodeFauteSoap::Server, e.message());
+        reponse.clear();
+        reponse += EcrireFauteSoap(CodeFauteSoap::Server, e.message());
     }
 }
 

@@ -56,9 +56,11 @@ struct RequeteSoap {
 RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view action, std::string_view corps);
 
 // The answer envelope of an operation with its result (ignored when the
-// operation has none).
+// operation has none); the second form writes it at the end of `out`.
 std::string EcrireReponseSoap(const TableOperationsSoap& table, const OperationSoap& op, const ValeurSoap& resultat,
                               FormeMessagesSoap forme);
+void EcrireReponseSoap(const TableOperationsSoap& table, const OperationSoap& op, const ValeurSoap& resultat,
+                       FormeMessagesSoap forme, std::string& out);
 
 // A fault envelope; `message` is Windows-1252 text, escaped here.
 std::string EcrireFauteSoap(CodeFauteSoap code, std::string_view message);
@@ -68,6 +70,10 @@ std::string EcrireFauteSoap(CodeFauteSoap code, std::string_view message);
 // become fault envelopes; any other exception passes on.
 std::string InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std::string_view action,
                          std::string_view corps);
+// The same, the answer written into `reponse` (emptied first): a text whose
+// memory is reused from one answer to the next.
+void InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std::string_view action,
+                  std::string_view corps, std::string& reponse);
 
 // The rewrite of an answer to plain XML Schema types: the NS2 declaration
 // removed, then every "NS2:TQzSvcW..." type name replaced by its XML Schema

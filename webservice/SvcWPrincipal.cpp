@@ -112,9 +112,9 @@ std::string TSvcWConnexion::HoteRequete() const
     return adresse + ":" + port;
 }
 
-void TSvcWConnexion::EnvoyerReponse(const std::string& texte, bool garderConnexion)
+void TSvcWConnexion::EnvoyerReponse(std::string texte, bool garderConnexion)
 {
-    sendAnswer(texte, garderConnexion);
+    sendAnswer(std::move(texte), garderConnexion);
 }
 
 void TSvcWConnexion::RepondreErreur401(int32_t keepAlive)
@@ -168,20 +168,20 @@ void TSvcWConnexion::RepondreErreur501()
                    false);
 }
 
-void TSvcWConnexion::RepondreHtml(const std::string& page)
+void TSvcWConnexion::RepondreHtml(std::string page)
 {
     TReponseHttp reponse;
     reponse.TypeContenu = "text/html; charset=iso-8859-1";
-    reponse.Corps = page;
-    EnvoyerReponse(TexteReponseHttp(versionText(), reponse), false);
+    std::string entete = EnteteReponseHttp(versionText(), reponse, page.size());
+    sendAnswer(std::move(entete), std::move(page), false);
 }
 
-void TSvcWConnexion::RepondreXml(const std::string& xml)
+void TSvcWConnexion::RepondreXml(std::string xml)
 {
     TReponseHttp reponse;
     reponse.TypeContenu = "text/xml; charset=iso-8859-1";
-    reponse.Corps = xml;
-    EnvoyerReponse(TexteReponseHttp(versionText(), reponse), false);
+    std::string entete = EnteteReponseHttp(versionText(), reponse, xml.size());
+    sendAnswer(std::move(entete), std::move(xml), false);
 }
 
 void TSvcWConnexion::RepondreWsdl(const std::string& wsdl)
@@ -463,7 +463,9 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
         return true;
     }
 
-    std::string reponse;
+    // The answer is written once, into memory the server kept from earlier
+    // answers, and sent from there.
+    std::string reponse = connexion.answerBuffer();
     bool repondu = false;
     std::string echec;
     try {
@@ -473,7 +475,7 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
         requete.Corps = std::move(connexion.CorpsRequete); // the body is not copied
         connexion.CorpsRequete = std::string();
         try {
-            reponse = traitement_->TraiterSoap(requete);
+            traitement_->TraiterSoap(requete, reponse);
         } catch (...) {
             ChangerEtatRequete(connexion, TSvcWConnexion::EtatRepondu);
             throw;
@@ -499,7 +501,7 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
         Journaliser("faute pour " + connexion.peerAddress() + " (" + connexion.SoapAction + ") : " + faute);
         connexion.RepondreXml(FauteDeSecours(faute));
     } else if (repondu) {
-        connexion.RepondreXml(reponse);
+        connexion.RepondreXml(std::move(reponse));
     } else {
         Journaliser("faute de secours pour " + connexion.peerAddress() + " : " + echec);
         connexion.RepondreXml(FauteDeSecours(echec));

@@ -46,16 +46,17 @@ public:
     // Answers (status line with the request's parsed version). Each sends
     // one complete text; all close the connection after sending except
     // RepondreErreur401 with a value above 0 (kept alive, "Keep-Alive:"
-    // with that value).
-    void EnvoyerReponse(const std::string& texte, bool garderConnexion);
+    // with that value). The XML and HTML bodies are sent as they lie,
+    // after their head, without being copied into one text.
+    void EnvoyerReponse(std::string texte, bool garderConnexion);
     void RepondreErreur401(int32_t keepAlive);
     void RepondreErreur403();
     void RepondreErreur411();
     void RepondreErreur413(int64_t limiteKo);
     void RepondreErreur500();
     void RepondreErreur501();
-    void RepondreHtml(const std::string& page);
-    void RepondreXml(const std::string& xml);
+    void RepondreHtml(std::string page);
+    void RepondreXml(std::string xml);
     // Every "{RequestHost}" replaced by HoteRequete(), then RepondreXml.
     void RepondreWsdl(const std::string& wsdl);
 };

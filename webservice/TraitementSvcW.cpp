@@ -24,9 +24,9 @@ std::string TTraitementSvcW::Document(TDocumentSvcW document, bool rpcLiteral)
     }
 }
 
-std::string TTraitementSvcW::TraiterSoap(const TRequeteHttp& requete)
+void TTraitementSvcW::TraiterSoap(const TRequeteHttp& requete, std::string& reponse)
 {
-    return InvoquerSoap(table_, forme_, requete.SoapAction, requete.Corps);
+    InvoquerSoap(table_, forme_, requete.SoapAction, requete.Corps, reponse);
 }
 
 std::string TTraitementSvcW::SimplifierTypesReponse(const std::string& reponse)

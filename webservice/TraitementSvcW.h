@@ -19,7 +19,7 @@ public:
     std::string Document(TDocumentSvcW document, bool rpcLiteral) override;
     // Runs the request through the run time; a fault of the request or a
     // refusal of the operation is written as a fault envelope.
-    std::string TraiterSoap(const TRequeteHttp& requete) override;
+    void TraiterSoap(const TRequeteHttp& requete, std::string& reponse) override;
     std::string SimplifierTypesReponse(const std::string& reponse) override;
 
     FormeMessagesSoap Forme() const { return forme_; }

@@ -85,6 +85,43 @@ TEST(Trames, LayoutOfAMessageAndItsFrame)
     EXPECT_EQ(inflated, m);
 }
 
+// The frames' compression state is kept from one frame to the next: each
+// body must still be the bytes of a one-shot level-9 compression of its
+// message alone, whatever frames (larger, smaller, failed to read) came
+// before it on the same thread.
+TEST(Trames, EachBodyIsTheOneShotCompressionOfItsMessageWhateverCameBefore)
+{
+    std::mt19937 g(7);
+    auto message = [&g](std::size_t n, bool aleatoire) {
+        TOctets p(n);
+        for (std::size_t i = 0; i < n; ++i)
+            p[i] = aleatoire ? static_cast<std::uint8_t>(g()) : static_cast<std::uint8_t>("cours 12 salle B "[i % 17]);
+        return ConstruireMessage(0x70001, TypeInfosEchange{5, GP_Client}, p.data(), p.size());
+    };
+    const std::vector<TOctets> messages = {
+        message(0, false),      message(3, false),     message(300000, false), message(40, false),
+        message(70000, true),   message(1, true),      message(5000, false),   message(200000, true),
+        message(100, false),    message(2000, true),
+    };
+    for (int tour = 0; tour < 2; ++tour) {
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            const TOctets& m = messages[i];
+            uLongf n = compressBound(static_cast<uLong>(m.size()));
+            TOctets attendu(n);
+            ASSERT_EQ(compress2(attendu.data(), &n, m.data(), static_cast<uLong>(m.size()), Z_BEST_COMPRESSION), Z_OK);
+            attendu.resize(n);
+            TOctets t;
+            ASSERT_TRUE(ConstruireTrame(m.data(), m.size(), t));
+            ASSERT_EQ(t.size(), 6 + attendu.size()) << "message " << i;
+            EXPECT_TRUE(std::equal(attendu.begin(), attendu.end(), t.begin() + 6)) << "message " << i;
+            // Read back, and a bad frame in between leaves the next ones whole.
+            const Lecture r = lire({t, brute(1, 1, 4, 4), t});
+            EXPECT_EQ(r.codes.size(), 2u);
+            EXPECT_EQ(r.erreurs, 1);
+        }
+    }
+}
+
 TEST(Trames, RequestAndOrderHeads)
 {
     const std::uint8_t d[] = {9};

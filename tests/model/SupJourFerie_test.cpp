@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class JourFerieTest : public ::testing::Test {
@@ -98,6 +101,57 @@ TEST_F(JourFerieTest, WeeksAndDaysWithAHoliday)
     EXPECT_EQ(NombreJoursFeries(2, semaines, 0xFF, reference), 1);
     EXPECT_EQ(NombreJoursFeries(2, TypeDomaineHebdomadaire::Tout(), 0xFF & ~(1 << 2), reference), 0)
         << "a day that is not in the day set";
+}
+
+// The look-ups of a computation over the whole base read the holidays once:
+// they must answer exactly as the table does, overlapping holidays (only
+// the one that starts last before a date counts) and both ends included.
+TEST_F(JourFerieTest, HolidaysTakenOnceAnswerAsTheTable)
+{
+    ASSERT_TRUE(Recu(16, Lundi + 1, Lundi + 1));
+    ASSERT_TRUE(Recu(32, Lundi + 14, Lundi + 30));
+    ASSERT_TRUE(Recu(48, Lundi + 17, Lundi + 18)); // inside the one before: ends what counts of it
+    ASSERT_TRUE(Recu(64, Lundi + 50, Lundi + 52));
+    ASSERT_TRUE(Recu(80, Lundi + 360, Lundi + 370)); // beyond week 52
+    struct Reponses {
+        std::vector<bool> jours;
+        std::vector<TypeDomaineHebdomadaire> semaines;
+        std::vector<int32_t> nombres;
+        bool operator==(const Reponses&) const = default;
+    };
+    const TypeDomaineHebdomadaire ensembles[] = {TypeDomaineHebdomadaire::Tout(), TypeDomaineHebdomadaire::Intervalle(2, 8),
+                                                 TypeDomaineHebdomadaire{}};
+    auto repondre = [&] {
+        Reponses r;
+        for (double d = Lundi - 3; d <= Lundi + 375; d += 1)
+            r.jours.push_back(EstJourFerie(d));
+        for (const double reference : {Lundi, Lundi + 3, Lundi - 7})
+            for (int jour = 0; jour <= 7; ++jour)
+                for (const auto& e : ensembles) {
+                    TypeDomaineHebdomadaire w = TypeDomaineHebdomadaire::Tout();
+                    SemainesAvecJourFerie(jour, e, w, reference);
+                    r.semaines.push_back(w);
+                    r.nombres.push_back(NombreJoursFeries(jour, e, 0x3E, reference));
+                }
+        return r;
+    };
+    const Reponses table = repondre();
+    ASSERT_EQ(std::count(table.jours.begin(), table.jours.end(), true), 1 + 3 + 2 + 3 + 11);
+    {
+        const TJoursFeriesFiges figes;
+        EXPECT_TRUE(repondre() == table);
+        {
+            const TJoursFeriesFiges encore; // nested: the same holidays
+            EXPECT_TRUE(repondre() == table);
+        }
+        EXPECT_TRUE(repondre() == table) << "the inner object's end leaves the outer one's holidays";
+    }
+    // Once the last object is gone, the table is read again.
+    ASSERT_TRUE(Recu(96, Lundi + 100, Lundi + 100));
+    EXPECT_TRUE(EstJourFerie(Lundi + 100));
+    const TJoursFeriesFiges figes;
+    EXPECT_TRUE(EstJourFerie(Lundi + 100));
+    EXPECT_FALSE(EstJourFerie(Lundi + 101));
 }
 
 TEST_F(JourFerieTest, WorkingHolidayDaysOfAWeekSet)

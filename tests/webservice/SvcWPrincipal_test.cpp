@@ -53,12 +53,15 @@ public:
         }
         return {};
     }
-    std::string TraiterSoap(const TRequeteHttp& r) override
+    // The memory of the text each answer was written into.
+    std::vector<std::size_t> capacites;
+
+    void TraiterSoap(const TRequeteHttp& r, std::string& reponse) override
     {
+        EXPECT_TRUE(reponse.empty());
+        capacites.push_back(reponse.capacity());
         requetes.push_back(r);
-        if (surSoap)
-            return surSoap(r);
-        return "<r a=\"" + r.SoapAction + "\">" + r.Corps + "</r>";
+        reponse += surSoap ? surSoap(r) : "<r a=\"" + r.SoapAction + "\">" + r.Corps + "</r>";
     }
     std::string SimplifierTypesReponse(const std::string& s) override { return "simple:" + s; }
 };
@@ -763,6 +766,31 @@ TEST_F(RouteHttp, AnAnswerLargerThanTheSocketTakesIsSentWholeAsTheClientReads)
     ASSERT_TRUE(c.send(Post("<e/>", Autorise() + "SOAPAction: a\r\n")));
     ASSERT_TRUE(c.waitClosed(20000));
     EXPECT_EQ(c.received(), Reponse200("text/xml", grand));
+}
+
+// A large answer is written into memory kept from the one before (no
+// allocation, no fresh pages of the system), and that memory is given back
+// once no answer has been sent for a second.
+TEST_F(RouteHttp, ALargeAnswersMemoryServesTheNextOnesAndIsGivenBackAfterAPause)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    std::string grand(300 * 1024, 'x');
+    for (std::size_t i = 0; i < grand.size(); i += 1000)
+        grand[i] = static_cast<char>('a' + i / 1000 % 26);
+    traitement.surSoap = [&](const TRequeteHttp&) { return grand; };
+    Demarrer();
+    const std::string requete = Post("<e/>", Autorise() + "SOAPAction: a\r\n");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Echanger(requete), Reponse200("text/xml", grand));
+    ASSERT_EQ(traitement.capacites.size(), 3u);
+    EXPECT_LT(traitement.capacites[0], grand.size());
+    EXPECT_GE(traitement.capacites[1], grand.size());
+    EXPECT_GE(traitement.capacites[2], grand.size());
+
+    qztest::pumpUntil([] { return false; }, 1300);
+    EXPECT_EQ(Echanger(requete), Reponse200("text/xml", grand));
+    ASSERT_EQ(traitement.capacites.size(), 4u);
+    EXPECT_LT(traitement.capacites[3], grand.size()) << "the memory was given back";
 }
 
 TEST_F(RouteHttp, StartAndStop)

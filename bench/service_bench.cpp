@@ -1,0 +1,514 @@
+// The web service as a whole program, started as scripts/run starts it,
+// beside the loopback data server on a generated base (a base-size
+// profile, random seed 1):
+//
+// - start-up: from the start of the service's process to its HTTP port
+//   accepting, the data server already up, against the floor of a base
+//   load (the whole-base stream, compressed as the data server compresses
+//   it, through zlib's inflate and a copy). The first start is not counted:
+//   it also waits for the data server to build and compress its base,
+//   which it keeps for the next ones.
+// - large answers: two operations that answer an array of keys, every
+//   course (20,000 keys, about 970 kB, on the university base) and every
+//   teacher (2,000 keys, about 105 kB), POSTed with a new connection per
+//   request (as the front end's clients do) at concurrency 1 and 4, their
+//   runs interleaved; the bytes per second of each, and the courses' over
+//   the teachers'. Then the service's resident memory: before the load, at
+//   its peak, right after the last answer and once the service has been
+//   idle for a few seconds.
+//
+//   service_bench [demo|school|university] [--starts N] [--seconds S] [--runs R]
+//                 [--service PATH] [--no-load] [--no-starts]
+//
+// --service runs another build of the service (an older one, side by side
+// with this one in the same script); the default is this build's.
+
+#include "tools/loopback/BaseStream.h"
+#include "tools/loopback/Seed.h"
+#include "tools/loopback/SeedGenerator.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <zlib.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+// A field of /proc/<pid>/status in kB ("VmRSS"), -1 when absent.
+long statusKb(pid_t pid, const std::string& field)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    return -1;
+}
+
+double loadAverage()
+{
+    double a = -1;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &a) != 1)
+            a = -1;
+        std::fclose(f);
+    }
+    return a;
+}
+
+std::uint16_t freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+int connectTo(std::uint16_t port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+bool accepts(std::uint16_t port)
+{
+    const int s = connectTo(port);
+    if (s < 0)
+        return false;
+    ::close(s);
+    return true;
+}
+
+// Starts a program; stdout and stderr to `log` (nothing when empty).
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& log)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v(*e);
+        const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& x) {
+            return v.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+        });
+        if (!replaced)
+            env.push_back(v);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    const std::string out = log.empty() ? "/dev/null" : log;
+    ::posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int r = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    return r == 0 ? pid : -1;
+}
+
+int runToEnd(const std::vector<std::string>& args, const std::vector<std::string>& env)
+{
+    const pid_t p = spawn(args, env, "");
+    int status = -1;
+    if (p > 0)
+        ::waitpid(p, &status, 0);
+    return status;
+}
+
+void stop(pid_t p)
+{
+    if (p <= 0)
+        return;
+    ::kill(p, SIGTERM);
+    ::waitpid(p, nullptr, 0);
+}
+
+struct Operation {
+    const char* name;
+    const char* port;
+};
+
+std::string request(const Operation& op)
+{
+    const std::string ns = std::string("urn:QzSvcWDonnees-Port") + op.port;
+    const std::string body =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
+        "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body "
+        "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><NS1:" +
+        std::string(op.name) + " xmlns:NS1=\"" + ns + "\"/></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    // "ABC:secret", as scripts/run's login.
+    return "POST /" + std::string(op.port) + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
+           "SOAPAction: \"" + ns + "#" + op.name + "\"\r\nAuthorization: Basic QUJDOnNlY3JldA==\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// One request on a new connection, read to the server's end; the answer's
+// size, 0 on any failure or a status other than 200.
+std::size_t call(std::uint16_t port, const std::string& text, std::vector<char>& buffer, std::string* keep = nullptr)
+{
+    const int s = connectTo(port);
+    if (s < 0)
+        return 0;
+    const int on = 1;
+    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t n = ::send(s, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            ::close(s);
+            return 0;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    std::size_t total = 0;
+    bool ok = false;
+    for (;;) {
+        const ssize_t n = ::recv(s, buffer.data(), buffer.size(), 0);
+        if (n <= 0)
+            break;
+        if (total == 0)
+            ok = n >= 12 && std::memcmp(buffer.data() + 8, " 200", 4) == 0;
+        if (keep)
+            keep->append(buffer.data(), static_cast<std::size_t>(n));
+        total += static_cast<std::size_t>(n);
+    }
+    ::close(s);
+    return ok ? total : 0;
+}
+
+struct LoadResult {
+    double seconds = 0;
+    std::size_t requests = 0, failures = 0;
+    double bytes = 0;
+    std::vector<double> latencies; // µs
+};
+
+LoadResult load(std::uint16_t port, const std::string& text, int concurrency, double seconds)
+{
+    std::vector<LoadResult> parts(static_cast<std::size_t>(concurrency));
+    std::atomic<bool> go{false};
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::vector<std::thread> workers;
+    for (auto& part : parts)
+        workers.emplace_back([&, p = &part] {
+            std::vector<char> buffer(256 * 1024);
+            while (!go.load())
+                std::this_thread::yield();
+            while (Clock::now() < end) {
+                const auto t0 = Clock::now();
+                const std::size_t n = call(port, text, buffer);
+                if (n == 0) {
+                    ++p->failures;
+                    continue;
+                }
+                p->latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+                ++p->requests;
+                p->bytes += static_cast<double>(n);
+            }
+        });
+    const auto t0 = Clock::now();
+    go = true;
+    for (auto& w : workers)
+        w.join();
+    LoadResult r;
+    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    for (auto& p : parts) {
+        r.requests += p.requests;
+        r.failures += p.failures;
+        r.bytes += p.bytes;
+        r.latencies.insert(r.latencies.end(), p.latencies.begin(), p.latencies.end());
+    }
+    return r;
+}
+
+int fail(const std::string& what)
+{
+    std::fprintf(stderr, "service_bench: %s\n", what.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string profileName = "university", service = QZ_SERVICE;
+    int starts = 5, runs = 3;
+    double seconds = 5;
+    bool withLoad = true, withStarts = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--starts" && i + 1 < argc)
+            starts = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--seconds" && i + 1 < argc)
+            seconds = std::max(0.5, std::atof(argv[++i]));
+        else if (a == "--service" && i + 1 < argc)
+            service = argv[++i];
+        else if (a == "--no-load")
+            withLoad = false;
+        else if (a == "--no-starts")
+            withStarts = false;
+        else if (a.rfind("--", 0) != 0)
+            profileName = a;
+        else
+            return fail("usage: service_bench [demo|school|university] [--starts N] [--seconds S] [--runs R] "
+                        "[--service PATH] [--no-load] [--no-starts]");
+    }
+    loopback::SeedGeneratorOptions options;
+    options.randomSeed = 1;
+    if (!loopback::baseProfileByName(profileName, options.profile))
+        return fail("no base profile " + profileName);
+
+    char folderName[] = "/tmp/service_bench.XXXXXX";
+    if (!::mkdtemp(folderName))
+        return fail("no temporary folder");
+    const std::filesystem::path folder = folderName;
+    const std::string seedPath = (folder / "generated.seed").string();
+    std::vector<std::uint8_t> stream;
+    {
+        const loopback::GeneratedSeed generated = loopback::generateSeed(options);
+        std::ofstream(seedPath, std::ios::binary) << generated.text;
+        loopback::Seed seed;
+        std::string error;
+        if (!loopback::parseSeed(generated.text, seed, error))
+            return fail("seed: " + error);
+        stream = loopback::seededBaseImage(seed);
+    }
+    std::printf("service %s\nbase %s: stream of %zu bytes; load average %.1f\n", service.c_str(), profileName.c_str(),
+                stream.size(), loadAverage());
+
+    // The floor of a load: the stream's bytes, compressed as the data
+    // server compresses them, through inflate and a copy.
+    std::vector<double> floor;
+    {
+        uLongf packedSize = compressBound(static_cast<uLong>(stream.size()));
+        std::vector<std::uint8_t> packed(packedSize);
+        compress2(packed.data(), &packedSize, stream.data(), static_cast<uLong>(stream.size()), Z_DEFAULT_COMPRESSION);
+        packed.resize(packedSize);
+        for (int i = 0; i < std::max(starts, 5); ++i) {
+            const auto t0 = Clock::now();
+            std::vector<std::uint8_t> inflated(stream.size());
+            uLongf n = static_cast<uLongf>(inflated.size());
+            if (uncompress(inflated.data(), &n, packed.data(), static_cast<uLong>(packed.size())) != Z_OK)
+                return fail("inflate");
+            std::vector<std::uint8_t> copy(inflated.begin(), inflated.begin() + static_cast<long>(n));
+            floor.push_back(ms(Clock::now() - t0));
+            if (copy.size() != stream.size())
+                return fail("inflate size");
+        }
+        stream = {};
+        std::printf("floor (inflate and a copy of %zu compressed bytes): median %.1f ms\n", packed.size(),
+                    median(floor));
+    }
+
+    const std::uint16_t dataPort = freePort(), httpPort = freePort();
+    const pid_t loopbackServer =
+        spawn({QZ_LOOPBACK_SERVER, "--port", std::to_string(dataPort), "--seed", seedPath}, {}, "");
+    if (loopbackServer <= 0)
+        return fail("cannot start " QZ_LOOPBACK_SERVER);
+    for (const auto until = Clock::now() + std::chrono::seconds(120); !accepts(dataPort);) {
+        if (Clock::now() > until)
+            return fail("the loopback data server does not listen");
+        ::usleep(10000);
+    }
+
+    // Settings and the service's login in a private folder, as scripts/run.
+    for (const char* d : {"config", "machine", "credentials", "run"})
+        std::filesystem::create_directories(folder / d);
+    ::chmod((folder / "credentials").c_str(), 0700);
+    {
+        std::ofstream((folder / "credentials" / "login").string()) << "3 ABCsecret\n";
+        ::chmod((folder / "credentials" / "login").c_str(), 0600);
+    }
+    const std::vector<std::string> settingsEnv = {"QZ_SETTINGS_USER_DIR=" + (folder / "config").string(),
+                                                  "QZ_SETTINGS_MACHINE_DIR=" + (folder / "machine").string()};
+    const std::string key = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
+    const std::vector<std::vector<std::string>> settings = {
+        {"--user", key + "\\Connexion", "Derniere Sauvegarde", "--string", "2026-01-01T00:00:00"},
+        {"--user", key + "\\Connexion", "Adresse IP du Serveur", "--string", "127.0.0.1"},
+        {"--user", key + "\\Connexion", "Port TCP du Serveur", "--string", std::to_string(dataPort)},
+        {"--user", key + "\\Connexion", "Mode Connexion Serveur", "--int", "2"},
+        {"--user", key, "AdresseIp", "--string", "127.0.0.1"},
+        {"--user", key, "PortIp", "--int", std::to_string(httpPort)},
+    };
+    for (const auto& s : settings) {
+        std::vector<std::string> args = {QZ_SETTINGS};
+        args.insert(args.end(), s.begin(), s.end());
+        if (runToEnd(args, settingsEnv) != 0)
+            return fail("qz-settings failed");
+    }
+    std::vector<std::string> serviceEnv = settingsEnv;
+    serviceEnv.push_back("CREDENTIALS_DIRECTORY=" + (folder / "credentials").string());
+    serviceEnv.push_back("RUNTIME_DIRECTORY=" + (folder / "run").string());
+    const std::string log = (folder / "service.log").string();
+
+    // Start-ups: the service's process until its HTTP port accepts.
+    pid_t running = -1;
+    auto startService = [&](double& elapsed) -> bool {
+        const auto t0 = Clock::now();
+        running = spawn({service, "DEMO", "-svc"}, serviceEnv, log);
+        if (running <= 0)
+            return false;
+        const auto until = t0 + std::chrono::seconds(300);
+        while (!accepts(httpPort)) {
+            int status = 0;
+            if (::waitpid(running, &status, WNOHANG) == running || Clock::now() > until) {
+                running = -1;
+                return false;
+            }
+            ::usleep(1000);
+        }
+        elapsed = ms(Clock::now() - t0);
+        return true;
+    };
+    std::vector<double> startTimes;
+    const int totalStarts = withStarts ? starts + 1 : 1;
+    for (int i = 0; i < totalStarts; ++i) {
+        double elapsed = 0;
+        if (!startService(elapsed)) {
+            stop(loopbackServer);
+            return fail("the service did not start; its log: " + log);
+        }
+        std::printf("start %d: %8.1f ms%s   VmRSS %ld kB\n", i, elapsed,
+                    i == 0 ? " (the data server builds its compressed base: not counted)" : "",
+                    statusKb(running, "VmRSS"));
+        if (i > 0)
+            startTimes.push_back(elapsed);
+        if (i + 1 < totalStarts || !withLoad) {
+            stop(running);
+            running = -1;
+        }
+    }
+    if (!startTimes.empty()) {
+        std::printf("start-up: median %.1f ms, least %.1f, greatest %.1f (%zu starts); floor %.1f ms; start / floor %.1f\n",
+                    median(startTimes), *std::min_element(startTimes.begin(), startTimes.end()),
+                    *std::max_element(startTimes.begin(), startTimes.end()), startTimes.size(), median(floor),
+                    median(startTimes) / median(floor));
+    }
+
+    int code = 0;
+    if (withLoad && running > 0) {
+        const Operation operations[] = {{"TousLesEnseignants", "Enseignants"}, {"TousLesCours", "Cours"}};
+        std::string texts[2];
+        std::vector<char> buffer(256 * 1024);
+        for (int k = 0; k < 2; ++k) {
+            texts[k] = request(operations[k]);
+            std::string answer;
+            const std::size_t n = call(httpPort, texts[k], buffer, &answer);
+            const std::string expected = std::string(operations[k].name) + "Response";
+            if (n == 0 || answer.find(expected) == std::string::npos) {
+                code = fail(std::string("no answer to ") + operations[k].name + ": " + answer.substr(0, 300));
+                break;
+            }
+            const std::size_t keys = [&] {
+                std::size_t c = 0;
+                for (std::size_t p = 0; (p = answer.find("<item", p)) != std::string::npos; ++p)
+                    ++c;
+                return c;
+            }();
+            std::printf("%s answers %zu bytes (%zu keys)\n", operations[k].name, n, keys);
+        }
+        if (code == 0) {
+            const long rssBefore = statusKb(running, "VmRSS"), hwmBefore = statusKb(running, "VmHWM");
+            const double loadBefore = loadAverage();
+            std::printf("\nconcurrency  operation            run  req/s    MB/s   p50 (us)  p99 (us)  failures\n");
+            for (const int concurrency : {1, 4}) {
+                std::vector<double> mbs[2], rps[2], p50[2], p99[2];
+                for (int run = 0; run < runs; ++run)
+                    for (int k = 0; k < 2; ++k) {
+                        const LoadResult r = load(httpPort, texts[k], concurrency, seconds);
+                        mbs[k].push_back(r.bytes / r.seconds / 1e6);
+                        rps[k].push_back(static_cast<double>(r.requests) / r.seconds);
+                        p50[k].push_back(percentile(r.latencies, 0.5));
+                        p99[k].push_back(percentile(r.latencies, 0.99));
+                        std::printf("%11d  %-19s %4d  %6.0f  %7.1f  %8.0f  %8.0f  %zu\n", concurrency,
+                                    operations[k].name, run + 1, rps[k].back(), mbs[k].back(), p50[k].back(),
+                                    p99[k].back(), r.failures);
+                        std::fflush(stdout);
+                    }
+                for (int k = 0; k < 2; ++k)
+                    std::printf("median c=%d %-19s req/s %.0f  MB/s %.1f  p50 %.0f us  p99 %.0f us\n", concurrency,
+                                operations[k].name, median(rps[k]), median(mbs[k]), median(p50[k]),
+                                median(p99[k]));
+                std::printf("concurrency %d: bytes/s of TousLesCours / TousLesEnseignants %.2f\n\n", concurrency,
+                            median(mbs[1]) / median(mbs[0]));
+            }
+            const long rssAfter = statusKb(running, "VmRSS"), hwmAfter = statusKb(running, "VmHWM");
+            ::sleep(3);
+            const long rssIdle = statusKb(running, "VmRSS");
+            std::printf("service VmRSS before the load %ld kB, right after it %ld kB, after 3 s idle %ld kB; "
+                        "VmHWM before %ld kB, after %ld kB\n",
+                        rssBefore, rssAfter, rssIdle, hwmBefore, hwmAfter);
+            std::printf("load average %.1f before the load, %.1f after\n", loadBefore, loadAverage());
+        }
+        stop(running);
+    }
+    stop(loopbackServer);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return code;
+}
