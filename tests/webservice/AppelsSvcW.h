@@ -7,6 +7,7 @@
 
 #include "localisation/Traduction.h"
 #include "messaging/BaseUtilisateurs.h"
+#include "model/RegistreTables.h"
 #include "runtime/SysUtils.h"
 #include "webservice/CadreOperations.h"
 #include "webservice/PortsSvcW.h"
@@ -20,6 +21,25 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// Records a fixture made in exclusive mode have identifier 0, which the
+// data server never gives and no request may carry: before a test plays
+// the client mode, each gets an identifier, as a written-back base would
+// give it. Call it while still in exclusive mode.
+inline void DonnerIdentifiantsLocaux()
+{
+    for (const TEnregistrementTable& rangee : RegistreTables()) {
+        if (!rangee.Unite)
+            continue;
+        TTableModele& table = rangee.Unite();
+        if (!table.Handle())
+            continue;
+        table.Parcourir(0, 0, nullptr, [&table] {
+            (void)table.DonnerIdentifiantLocal();
+            return false;
+        });
+    }
+}
 
 template <class Fixture>
 class AppelsSvcW {

@@ -130,6 +130,7 @@ TEST_F(SvcWDiplomes, ValuesAreCheckedBeforeAnyChange)
 
 TEST_F(SvcWDiplomes, AStoredValueSendsNothingAndAChangeSendsItsRequest)
 {
+    DonnerIdentifiantsLocaux();
     services->Exclusif = false;
     Appeler("ModifierNomDiplome", {d1, std::string("Terminale S1")});
     Appeler("ModifierEffectifSaisiDiplome", {d1, 0u});
@@ -183,6 +184,7 @@ TEST_F(SvcWDiplomes, AnEmptyLongLabelIsGivenThroughTheModel)
     Appeler("ModifierLibelleLongDiplome", {d1, std::string("Terminale scientifique")});
     EXPECT_EQ(std::get<std::vector<std::string>>(Appeler("LibellesLongsTableauDeDiplomes", {V{d1, d2}})),
               (std::vector<std::string>{"Terminale scientifique", ""}));
+    DonnerIdentifiantsLocaux();
     services->Exclusif = false;
     Appeler("ModifierLibelleLongDiplome", {d1, std::string("")});
     ASSERT_EQ(services->Requetes.size(), 1u);
@@ -206,6 +208,8 @@ TEST_F(SvcWDiplomes, DiplomasJoinAndLeaveGroupingsOnceAndARefusalIsReported)
     EXPECT_EQ(Cles("DiplomesRegroupement", {groupe}), V{d1});
     EXPECT_EQ(Refus("DiplomesRegroupement", {d1}),
               Composite("SupSvcWRegroupements", "UnRegroupement", "Regroupements", "Invalide", {d1}));
+
+    DonnerIdentifiantsLocaux();
 
     services->Exclusif = false;
     services->Reponses.push_back({false, {}, {}});

@@ -129,6 +129,7 @@ TEST_F(SvcWEnseignants, TownIsFoundAndTheEmptyTextRemovesIt)
 
 TEST_F(SvcWEnseignants, PasswordAndOwnerNeedAnAdministratorAndANonAdministratorSendsNothing)
 {
+    DonnerIdentifiantsLocaux();
     services->Exclusif = false;
     EXPECT_EQ(Refus("ModifierMotDePasseEnseignant", {profs[0], std::string(31, 'x')}),
               Ens("AMDPTropLong_D", {30}));
@@ -324,6 +325,8 @@ TEST_F(SvcWEnseignantsCFA, AnEmptyWeekArrayTakesTheTeacherOutOfTheCourse)
     EXPECT_EQ(std::get<V>(Appeler("EnseignantsCours", {cours})), V{});
     EXPECT_EQ(std::get<V>(Appeler("DomaineEnseignantDansLeCours", {profs[0], cours})), V{});
     EXPECT_EQ(std::get<V>(Appeler("CoursEnseignant", {profs[0]})), V{});
+
+    DonnerIdentifiantsLocaux();
 
     services->Exclusif = false;
     Appeler("ModifierDomaineEnseignantDansLeCours", {profs[1], cours, V{}});

@@ -164,6 +164,7 @@ TEST_F(SvcWEtudiants, IdentifiersFindStudentsAndARefusedIdentifierLeavesTheNewSt
 
 TEST_F(SvcWEtudiants, EachFieldRuleRefusesBeforeAnythingIsSent)
 {
+    DonnerIdentifiantsLocaux();
     services.Exclusif = false;
     const uint32_t e = eleves[0];
     const struct {
@@ -229,6 +230,7 @@ TEST_F(SvcWEtudiants, TextFieldsAreWrittenReadBackAndAnEqualValueSendsNothing)
                   (Textes{c.valeur, Chaine(std::string(c.champ) + "Etudiant", eleves[0])}))
             << c.champ;
     }
+    DonnerIdentifiantsLocaux();
     services.Exclusif = false;
     for (const auto& c : cas)
         Appeler(std::string("Modifier") + c.champ + "Etudiant", {e, c.valeur});
@@ -246,6 +248,7 @@ TEST_F(SvcWEtudiants, SexIsAlwaysSentAndReadAsItsDictionaryText)
     Appeler("ModifierSexeEtudiant", {eleves[1], std::string("m")});
     EXPECT_EQ(std::get<Textes>(Appeler("SexesTableauDEtudiants", {V{e, eleves[1]}})),
               (Textes{TraduireCleTexte("SupAffEleveF"), TraduireCleTexte("SupAffEleveM")}));
+    DonnerIdentifiantsLocaux();
     services.Exclusif = false;
     Appeler("ModifierSexeEtudiant", {e, std::string("f")});
     ASSERT_EQ(services.Requetes.size(), 1u) << "the same sex is sent again";
@@ -264,6 +267,7 @@ TEST_F(SvcWEtudiants, DateAndRepeaterAreComparedAsValues)
     EXPECT_TRUE(std::get<bool>(Appeler("LEtudiantEstRedoublant", {e})));
     EXPECT_EQ(std::get<std::vector<bool>>(Appeler("LeTableauDEtudiantsSontRedoublants", {V{eleves[1], e}})),
               (std::vector<bool>{false, true}));
+    DonnerIdentifiantsLocaux();
     services.Exclusif = false;
     Appeler("ModifierDateDeNaissanceEtudiant", {e, Date2008 + 40});
     Appeler("ModifierRedoublantEtudiant", {e, true});
@@ -298,6 +302,7 @@ TEST_F(SvcWEtudiants, PlacesCountriesAndModesAreFoundOrCreatedAndTheEmptyTextIsN
     EXPECT_EQ(TableLieu().Nombre(), 1u) << "a place is found ignoring case";
     EXPECT_EQ(Chaine("LieuDeNaissanceEtudiant", e), "Annecy");
     EXPECT_EQ(std::get<Textes>(Appeler("VillesTableauDEtudiants", {V{e, eleves[1]}})), (Textes{"Annecy", ""}));
+    DonnerIdentifiantsLocaux();
     services.Exclusif = false;
     Appeler("ModifierVilleEtudiant", {e, std::string("Annecy")});
     EXPECT_TRUE(services.Requetes.empty()) << "the current city sends nothing";
@@ -328,6 +333,7 @@ TEST_F(SvcWEtudiants, OwnerIsGivenByUserNameAndStoredAsTheUsersCode)
 {
     Appeler("ModifierProprietaireEtudiant", {eleves[0], std::string("Dupont")});
     EXPECT_EQ(Chaine("ProprietaireEtudiant", eleves[0]), "DUP");
+    DonnerIdentifiantsLocaux();
     services.Exclusif = false;
     BaseUtilisateurs().CodeUtilisateurConnecte = "DUP";
     EXPECT_EQ(Refus("ModifierProprietaireEtudiant", {eleves[1], std::string("Dupont")}),
@@ -389,6 +395,7 @@ TEST_F(SvcWEtudiants, TDsAndOptionsAreJoinedAndLeftWithTheirOwnKind)
 
 TEST_F(SvcWEtudiants, ARefusedJoinOrLeaveIsReported)
 {
+    DonnerIdentifiantsLocaux();
     services.Exclusif = false;
     // The data server answers that the student was not added (the set comes
     // back with it), then refuses outright.
@@ -402,6 +409,7 @@ TEST_F(SvcWEtudiants, ARefusedJoinOrLeaveIsReported)
               Etu("EchecAjoutEtudiantATDOption_DD", {eleves[0], opt}) + Serveur());
     services.Exclusif = true;
     Appeler("AjouterEtudiantAuDiplome", {eleves[0], d1});
+    DonnerIdentifiantsLocaux();
     services.Exclusif = false;
     services.Reponses.push_back({false, {}, {}});
     EXPECT_EQ(Refus("EnleverEtudiantDuDiplome", {eleves[0], d1}),
@@ -449,6 +457,7 @@ TEST_F(SvcWEtudiants, GroupingsAndCoursesComeThroughTheStudentsResources)
 
 TEST_F(SvcWEtudiants, ExtractionMarksTheValidStudentsThenRefusesTheInvalidKeysWithoutSending)
 {
+    DonnerIdentifiantsLocaux();
     services.Exclusif = false;
     Appeler("ExtraireTableauDEtudiants", {V{eleves[0], eleves[1], eleves[2]}, false});
     EXPECT_EQ(Refus("ExtraireTableauDEtudiants", {V{eleves[1], 77}, true}), EtudiantsInvalides({77}));

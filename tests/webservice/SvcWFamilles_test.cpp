@@ -227,6 +227,7 @@ TEST_F(SvcWFamilles, AStoredLabelChangesNothingAnotherCaseDoes)
     EXPECT_EQ(Refus("ModifierLibelleFamille", {uint32_t{0}, std::string("X")}), FamillesInvalides({0}));
     EXPECT_EQ(Refus("ModifierLibelleRubrique", {r, std::string(" X")}), Texte("LibelleRubriqueAvecEspaces"));
     // Outside exclusive mode: a stored label sends nothing, another case does.
+    DonnerIdentifiantsLocaux();
     services->Exclusif = false;
     Appeler("ModifierLibelleFamille", {f, std::string("NIVEAU")});
     Appeler("ModifierLibelleRubrique", {r, std::string("BAC")});

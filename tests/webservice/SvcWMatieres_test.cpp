@@ -195,6 +195,7 @@ TEST_F(SvcWMatieres, HourMaximaAreReadAsPlacesOfTheGrid)
 
 TEST_F(SvcWMatieres, InClientModeAnUnchangedValueSendsNothing)
 {
+    DonnerIdentifiantsLocaux();
     services.Exclusif = false;
     struct Cas {
         const char* Operation;

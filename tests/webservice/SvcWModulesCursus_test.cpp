@@ -127,6 +127,7 @@ TEST_F(SvcWModulesCursus, NamesAndCodesAreCheckedThenFoundWithoutRegardToCase)
 
 TEST_F(SvcWModulesCursus, AStoredNameOrCodeSendsNothingAnotherCaseDoes)
 {
+    DonnerIdentifiantsLocaux();
     services->Exclusif = false;
     Appeler("ModifierNomModule", {modules[0], std::string("Algebre")});
     Appeler("ModifierCodeCursus", {cursus[0], std::string("L")});
@@ -286,6 +287,7 @@ TEST_F(SvcWModulesCursus, ModulesJoinAndLeaveCurriculaOnce)
 
 TEST_F(SvcWModulesCursus, ExtractionIsALocalMarkAndSortsFollowTheIndexes)
 {
+    DonnerIdentifiantsLocaux();
     services->Exclusif = false;
     EXPECT_EQ(Refus("ExtraireTableauDeModules", {V{modules[0], 999999, modules[1]}, false}),
               ModulesInvalides({999999}));

@@ -147,6 +147,7 @@ TEST_F(SvcWRegroupements, TheGroupingsStillInTheBaseAfterTheDeletionAreReported)
 {
     // Client mode: the records go when the server's orders come back, so
     // both stay here, the refused one and the accepted one.
+    DonnerIdentifiantsLocaux();
     services->Exclusif = false;
     services->Reponses.push_back({false, {}, {}});
     EXPECT_EQ(Refus("SupprimerTableauDeRegroupements", {V{cles[1], cles[0]}}),
@@ -162,6 +163,8 @@ TEST_F(SvcWRegroupements, StudentCountIsAtMost999AndAStoredValueSendsNothing)
     Appeler("ModifierEffectifSaisiRegroupement", {cles[0], uint32_t{999}});
     EXPECT_EQ(std::get<uint32_t>(Appeler("EffectifSaisiRegroupement", {cles[0]})), 999u);
     EXPECT_EQ(std::get<V>(Appeler("EffectifsSaisisTableauDeRegroupements", {V{cles[1], cles[0]}})), (V{0, 999}));
+
+    DonnerIdentifiantsLocaux();
 
     services->Exclusif = false;
     Appeler("ModifierEffectifSaisiRegroupement", {cles[0], uint32_t{999}});
@@ -219,6 +222,7 @@ TEST_F(SvcWRegroupements, WeeksInACourseAddChangeAndRemoveTheGrouping)
 TEST_F(SvcWRegroupements, ARefusedChangeOfWeeksIsReported)
 {
     Appeler("ModifierDomaineRegroupementDansLeCours", {cles[0], cours, V{2, 3}});
+    DonnerIdentifiantsLocaux();
     services->Exclusif = false;
     services->Reponses.push_back({false, {}, {}});
     const std::string echec = Refus("ModifierDomaineRegroupementDansLeCours", {cles[0], cours, V{}});

@@ -166,6 +166,7 @@ TEST_F(SvcWTDOptions, ValuesAreCheckedBeforeAnyChange)
 
 TEST_F(SvcWTDOptions, StoredValuesSendNothingAndChangesSendTheirRequests)
 {
+    DonnerIdentifiantsLocaux();
     services->Exclusif = false;
     Appeler("ModifierNomTDOption", {td1, std::string("Anglais")});
     Appeler("ModifierIdentifiantTDOption", {td2, std::string("ID-G1")});
@@ -269,6 +270,7 @@ TEST_F(SvcWTDOptions, DeletionsTakeEachKeyOnceAndNothingWhenOneIsInvalid)
     EXPECT_EQ(Cles("TousLesTDOptions", {}), V{});
     EXPECT_EQ(Refus("SupprimerTDOption", {opt}), TDOptionsInvalides({opt}));
     // A deletion the data server refuses is reported.
+    DonnerIdentifiantsLocaux();
     services->Exclusif = false;
     services->Reponses.push_back({false, {}, {}});
     EXPECT_EQ(Refus("SupprimerPartition", {demi}), Composite("UnePartition", "Partitions", "NonSupprimable", {demi}));
@@ -282,6 +284,7 @@ TEST_F(SvcWTDOptions, GroupsJoinAndLeaveGroupingsOnceAndARefusalIsReported)
     EXPECT_EQ(Cles("TDOptionsRegroupement", {groupe}), V{opt});
     EXPECT_EQ(Refus("TDOptionsRegroupement", {opt}),
               Composite("UnRegroupement", "Regroupements", "Invalide", {opt}, "SupSvcWRegroupements"));
+    DonnerIdentifiantsLocaux();
     services->Exclusif = false;
     Appeler("AjouterTDOptionAuRegroupement", {opt, groupe}); // already there: nothing sent
     EXPECT_TRUE(services->Requetes.empty());
