@@ -51,4 +51,4 @@ int32_t NombreJoursFeriesOuvres(const TypeDomaineHebdomadaire& semaines, TDateTi
 // outside is deleted, one that overlaps an end is cut to it. True when the
 // table does not exist (nothing sent); outside exclusive mode the result of
 // the request (the two dates).
-bool SupprimerJoursFeriesHorsDates(TDateTime premiere, TDateTime derniere);
+[[nodiscard]] bool SupprimerJoursFeriesHorsDates(TDateTime premiere, TDateTime derniere);

@@ -152,7 +152,7 @@ bool TParametresBase::SetPremiereDate(TDateTime v)
         SetDomaineVerrouillage(TypeDomaineHebdomadaire{});
         SetModifie(true);
         if (!ServicesModele().HorsModeExclusif())
-            SupprimerJoursFeriesHorsDates(PremiereDate, DerniereDate());
+            static_cast<void>(SupprimerJoursFeriesHorsDates(PremiereDate, DerniereDate()));
     });
 }
 
