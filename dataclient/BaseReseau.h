@@ -95,9 +95,9 @@ class TBaseReseau : public TBase, public IObjetReseau, public IIdentifiable, pub
     // ITransaction: forwarded to the listed interlocutor types in list order.
     void DebuterTransaction() override;
     void TerminerTransaction() override;
-    TErreur* SerialiserTransaction(IFormatter&) override { return nullptr; }
+    [[nodiscard]] TErreur* SerialiserTransaction(IFormatter&) override { return nullptr; }
     // Errors of the types gathered under "<class> : ValiderTransaction".
-    TErreur* ValiderTransaction() override;
+    [[nodiscard]] TErreur* ValiderTransaction() override;
     bool EnTransaction() override { return enTransaction_ != 0; }
 
 private:
@@ -135,11 +135,11 @@ class TArticleReseau : public TArticle {
     void SetIdent(TypeIdent v);
     // Ident := the table's last identifier + 1, then the creation; on success
     // the table's last identifier grows by 1 (a failure leaves it).
-    TErreur* Creer(TTable& table);
-    TErreur* Modifier(TArticle* source = nullptr) { return ModifierArticleReseau(true, source); }
-    TErreur* Supprimer() { return SupprimerArticleReseau(true); }
-    virtual TErreur* ModifierArticleReseau(bool, TArticle* source) { return TArticle::Modifier(source); }
-    virtual TErreur* SupprimerArticleReseau(bool) { return TArticle::Supprimer(); }
+    [[nodiscard]] TErreur* Creer(TTable& table);
+    [[nodiscard]] TErreur* Modifier(TArticle* source = nullptr) { return ModifierArticleReseau(true, source); }
+    [[nodiscard]] TErreur* Supprimer() { return SupprimerArticleReseau(true); }
+    [[nodiscard]] virtual TErreur* ModifierArticleReseau(bool, TArticle* source) { return TArticle::Modifier(source); }
+    [[nodiscard]] virtual TErreur* SupprimerArticleReseau(bool) { return TArticle::Supprimer(); }
 
     // Number of the "ArticleParIdent" index in the tables of the class.
     static uint32_t IndexParIdent();

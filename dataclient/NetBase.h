@@ -108,9 +108,9 @@ class TNetBase : public TObjetEvent, public IVerifiable {
     virtual void DeclarerTables(const TypeVersion&) {}
     // The version written in file headers (the null version here).
     virtual TypeVersion EnteteFichier() { return {}; }
-    virtual TErreur* ParametresUtilisateurParDefaut() { return nullptr; }
-    virtual TErreur* LireParametresUtilisateur(IFormatter&) { return nullptr; }
-    virtual TErreur* EcrireParametresUtilisateur(IFormatter&) { return nullptr; }
+    [[nodiscard]] virtual TErreur* ParametresUtilisateurParDefaut() { return nullptr; }
+    [[nodiscard]] virtual TErreur* LireParametresUtilisateur(IFormatter&) { return nullptr; }
+    [[nodiscard]] virtual TErreur* EcrireParametresUtilisateur(IFormatter&) { return nullptr; }
 
     // Declares the tables again for another version (see the header comment).
     void ChangerVersion(const TypeVersion& version);
@@ -141,9 +141,9 @@ class TNetBase : public TObjetEvent, public IVerifiable {
     void RetirerEtat(int etat);
     bool ContientEtat(int etat) const { return (etat_ >> etat) & 1; }
 
-    TErreur* Charger(IFormatter* f);
+    [[nodiscard]] TErreur* Charger(IFormatter* f);
     // Reads the whole-base stream (see the header comment).
-    TErreur* ChargerFluxServeur(Stream& flux);
+    [[nodiscard]] TErreur* ChargerFluxServeur(Stream& flux);
     // Writes the whole-base stream in the same layout.
     TErreurPossedee EcrireFluxServeur(Stream& flux);
     TErreurPossedee Sauvegarder(IFormatter* f);
@@ -165,8 +165,8 @@ class TNetBase : public TObjetEvent, public IVerifiable {
     void DepilerPositions();
 
     // The size-prefixed user-information block.
-    TErreur* LireInfosUtilisateurDansStream(Stream& flux);
-    TErreur* EcrireInfosUtilisateurDansStream(Stream& flux);
+    [[nodiscard]] TErreur* LireInfosUtilisateurDansStream(Stream& flux);
+    [[nodiscard]] TErreur* EcrireInfosUtilisateurDansStream(Stream& flux);
 
     ISessionDeTravail& Session();
     TNetSessionDeTravail& ObjetSession();
@@ -175,7 +175,7 @@ class TNetBase : public TObjetEvent, public IVerifiable {
     // table (positions saved and restored), each error under "TNetBase.Verifier
     // : Erreur de vérification" and its table marked. The base registers with
     // the verification service while it lives.
-    TErreur* Verifier(TOptionsVerification* options) override;
+    [[nodiscard]] TErreur* Verifier(TOptionsVerification* options) override;
     void DesactiverVerification(TOptionsVerification* o, TResultat* e) override { verifiable().DesactiverVerification(o, e); }
     TypeOptionsVerification GetOptions(TypeGenreVerification g) override { return verifiable().GetOptions(g); }
     void SetOptions(TypeGenreVerification g, TypeOptionsVerification o) override { verifiable().SetOptions(g, o); }
@@ -183,8 +183,8 @@ class TNetBase : public TObjetEvent, public IVerifiable {
     void SetVerificationActive(bool a) override { verifiable().SetVerificationActive(a); }
     void AjouterOptions(TypeGenreVerification g, TypeOptionsVerification o) override { verifiable().AjouterOptions(g, o); }
     void RetirerOptions(TypeGenreVerification g, TypeOptionsVerification o) override { verifiable().RetirerOptions(g, o); }
-    virtual TErreur* TraiterAvantVerifier() { return nullptr; }
-    virtual TErreur* TraiterApresVerifier() { return nullptr; }
+    [[nodiscard]] virtual TErreur* TraiterAvantVerifier() { return nullptr; }
+    [[nodiscard]] virtual TErreur* TraiterApresVerifier() { return nullptr; }
     // Reports the gathered errors of a pass; nothing here.
     virtual void SignalerErreursVerification(TErreur*) {}
 

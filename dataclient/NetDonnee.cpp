@@ -83,18 +83,18 @@ TErreur* TCustomNetDonnee::TraiterApresVerifier()
 
 void TCustomNetDonnee::Ecrire(IFormatter& f)
 {
-    TraiterAvantEcrire();
-    EcrireEntete(f);
-    EcrireDonnee(f);
-    TraiterApresEcrire();
+    static_cast<void>(TraiterAvantEcrire());
+    static_cast<void>(EcrireEntete(f));
+    static_cast<void>(EcrireDonnee(f));
+    static_cast<void>(TraiterApresEcrire());
 }
 
 void TCustomNetDonnee::Lire(IFormatter& f)
 {
-    TraiterAvantLire();
-    LireEntete(f);
-    LireDonnee(f);
-    TraiterApresLire();
+    static_cast<void>(TraiterAvantLire());
+    static_cast<void>(LireEntete(f));
+    static_cast<void>(LireDonnee(f));
+    static_cast<void>(TraiterApresLire());
 }
 
 TErreur* TCustomNetDonnee::VerifierFichier(IFormatter& f)
@@ -102,12 +102,12 @@ TErreur* TCustomNetDonnee::VerifierFichier(IFormatter& f)
     TErreur* res = nullptr;
     const std::string contexte =
         Format("%s.VerifierFichier : Erreur sur v\xE9rification de la donn\xE9" "e '%s'", {ClassName(), nom_});
-    TraiterAvantVerifier();
+    static_cast<void>(TraiterAvantVerifier());
     TErreur* e = VerifierEntete(f);
     TErreur::Rattacher(e, res, contexte);
     if (!e)
         TErreur::Rattacher(VerifierDonnees(f), res, contexte);
-    TraiterApresVerifier();
+    static_cast<void>(TraiterApresVerifier());
     return res;
 }
 

@@ -83,24 +83,24 @@ class TCustomNetDonnee : public TObjetEvent {
     virtual void ActiverEnvoiPartiel() {}
     virtual void DesactiverEnvoiPartiel() {}
 
-    virtual TErreur* LireEntete(IFormatter& f) = 0;
-    virtual TErreur* LireDonnee(IFormatter& f) = 0;
-    virtual TErreur* TraiterAvantLire();
-    virtual TErreur* TraiterApresLire();
-    virtual TErreur* EcrireEntete(IFormatter& f) = 0;
-    virtual TErreur* EcrireDonnee(IFormatter& f) = 0;
-    virtual TErreur* TraiterAvantEcrire();
-    virtual TErreur* TraiterApresEcrire();
-    virtual TErreur* VerifierEntete(IFormatter& f) = 0;
-    virtual TErreur* VerifierDonnees(IFormatter& f) = 0;
-    virtual TErreur* TraiterAvantVerifier();
-    virtual TErreur* TraiterApresVerifier();
+    [[nodiscard]] virtual TErreur* LireEntete(IFormatter& f) = 0;
+    [[nodiscard]] virtual TErreur* LireDonnee(IFormatter& f) = 0;
+    [[nodiscard]] virtual TErreur* TraiterAvantLire();
+    [[nodiscard]] virtual TErreur* TraiterApresLire();
+    [[nodiscard]] virtual TErreur* EcrireEntete(IFormatter& f) = 0;
+    [[nodiscard]] virtual TErreur* EcrireDonnee(IFormatter& f) = 0;
+    [[nodiscard]] virtual TErreur* TraiterAvantEcrire();
+    [[nodiscard]] virtual TErreur* TraiterApresEcrire();
+    [[nodiscard]] virtual TErreur* VerifierEntete(IFormatter& f) = 0;
+    [[nodiscard]] virtual TErreur* VerifierDonnees(IFormatter& f) = 0;
+    [[nodiscard]] virtual TErreur* TraiterAvantVerifier();
+    [[nodiscard]] virtual TErreur* TraiterApresVerifier();
     virtual void Initialiser() {}
     // The object's verification switch and options (made on first use).
     TCustomVerifiable& Verifiable();
     void DesactiverVerification() { Verifiable().SetVerificationActive(false); }
     // Verifies the object's content (nothing here); TNetXi checks its records.
-    virtual TErreur* Verifier(TOptionsVerification*) { return nullptr; }
+    [[nodiscard]] virtual TErreur* Verifier(TOptionsVerification*) { return nullptr; }
     // A modification command for this object: nothing here.
     virtual TResultat* TraiterCommande(TObject* /*commande*/) { return nullptr; }
 
@@ -110,7 +110,7 @@ class TCustomNetDonnee : public TObjetEvent {
     void Lire(IFormatter& f);
     // Header check, then (only when it passed) data check, each error under
     // "<class>.VerifierFichier : Erreur sur vérification de la donnée '<nom>'".
-    TErreur* VerifierFichier(IFormatter& f);
+    [[nodiscard]] TErreur* VerifierFichier(IFormatter& f);
 
 protected:
     void notifier(TypeEventId ev) { Notifier(ev, this); }
@@ -156,19 +156,19 @@ class TCustomNetTable : public TCustomNetDonnee {
 
     void Initialiser() override;
     // After-read notification, then ValeursParDefaut when it gave no error.
-    TErreur* TraiterApresLire() override;
+    [[nodiscard]] TErreur* TraiterApresLire() override;
 
     // Merge requests: kinds outside the table's merge kinds ({1, 3} at
     // creation) answer 0; kind 0 goes to TraiterDemande1, others to
     // TraiterDemande2.
     uint8_t GenresFusion() const { return genresFusion_; }
     void DefinirGenresFusion(uint8_t masque) { genresFusion_ = masque; }
-    virtual TErreur* TraiterFusion(int32_t a, TypeDemandeFusion& demande);
-    virtual TErreur* FusionnerArticle(TCustomNetTable& source, TypeDemandeFusion& demande);
-    virtual TErreur* TraiterDemande0(int32_t a, TypeDemandeFusion& demande);
-    virtual TErreur* TraiterDemande1(int32_t a, TypeDemandeFusion& demande);
-    virtual TErreur* TraiterDemande2(int32_t a, TypeDemandeFusion& demande);
-    virtual TErreur* TraiterDemande3(int32_t a, TypeDemandeFusion& demande);
+    [[nodiscard]] virtual TErreur* TraiterFusion(int32_t a, TypeDemandeFusion& demande);
+    [[nodiscard]] virtual TErreur* FusionnerArticle(TCustomNetTable& source, TypeDemandeFusion& demande);
+    [[nodiscard]] virtual TErreur* TraiterDemande0(int32_t a, TypeDemandeFusion& demande);
+    [[nodiscard]] virtual TErreur* TraiterDemande1(int32_t a, TypeDemandeFusion& demande);
+    [[nodiscard]] virtual TErreur* TraiterDemande2(int32_t a, TypeDemandeFusion& demande);
+    [[nodiscard]] virtual TErreur* TraiterDemande3(int32_t a, TypeDemandeFusion& demande);
     // Adds `resultat` under the request's "Erreur pendant la fusion".
     static void AjouterErreurFusion(TypeDemandeFusion& demande, TErreur* resultat);
 
@@ -176,7 +176,7 @@ class TCustomNetTable : public TCustomNetDonnee {
     virtual int32_t TraiterApresModification(const uint8_t* tampon, void* article, uint8_t genre);
     virtual int32_t TraiterModificationSignalee(uint8_t) { return 0; }
     virtual int32_t TraiterModificationSignaleeSuite(uint8_t) { return 0; }
-    virtual TErreur* FaireApresChargementFichier();
+    [[nodiscard]] virtual TErreur* FaireApresChargementFichier();
     virtual void SauverInfos(TInfoCustomNetTable&) {}
     virtual void RestaurerInfos(TInfoCustomNetTable&) {}
     virtual std::unique_ptr<TInfoCustomNetTable> CreerInfos() { return nullptr; }
@@ -189,9 +189,9 @@ class TCustomNetTable : public TCustomNetDonnee {
     virtual void ValeursParDefaut() {}
     virtual void EmpilerPosition() {}
     virtual void DepilerPosition() {}
-    virtual TErreur* SauverTable();
-    virtual TErreur* RestaurerTable(bool garder);
-    virtual TErreur* LibererTableSauvee();
+    [[nodiscard]] virtual TErreur* SauverTable();
+    [[nodiscard]] virtual TErreur* RestaurerTable(bool garder);
+    [[nodiscard]] virtual TErreur* LibererTableSauvee();
     virtual void ReinitialiserDonnees() = 0;
     virtual void LibererDonnees() = 0;
     virtual int32_t TraiterArticleLu(const uint8_t* tampon, void* article);

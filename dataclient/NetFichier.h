@@ -47,23 +47,23 @@ class TNetFormatter : public TBinaryFormatter {
 
     TNetFichier& Fichier() const { return *fichier_; }
 
-    virtual TErreur* LireEnteteFichier() { return nullptr; }
+    [[nodiscard]] virtual TErreur* LireEnteteFichier() { return nullptr; }
     virtual bool TesterDonnee() { return false; }
-    virtual TErreur* LireDonnee(TCustomNetDonnee*& donnee)
+    [[nodiscard]] virtual TErreur* LireDonnee(TCustomNetDonnee*& donnee)
     {
         donnee = nullptr;
         return nullptr;
     }
     virtual bool TesterCommande() { return false; }
     // The command read (owned by the caller).
-    virtual TErreur* LireCommande(std::unique_ptr<TOrdreReseau>& commande)
+    [[nodiscard]] virtual TErreur* LireCommande(std::unique_ptr<TOrdreReseau>& commande)
     {
         commande.reset();
         return nullptr;
     }
-    virtual TErreur* EcrireEnteteFichier() { return nullptr; }
-    virtual TErreur* EcrireDonnee(TCustomNetDonnee&) { return nullptr; }
-    virtual TErreur* EcrireCommande(TOrdreReseau&) { return nullptr; }
+    [[nodiscard]] virtual TErreur* EcrireEnteteFichier() { return nullptr; }
+    [[nodiscard]] virtual TErreur* EcrireDonnee(TCustomNetDonnee&) { return nullptr; }
+    [[nodiscard]] virtual TErreur* EcrireCommande(TOrdreReseau&) { return nullptr; }
 
 private:
     TNetFichier* fichier_;
@@ -144,7 +144,7 @@ class TNetFichier : public TObjetEvent {
     // Binds the disk file (mode 1: read and write, otherwise read only);
     // already open: nothing. Errors: "Le fichier %s n'existe pas",
     // "Impossible d'ouvrir le fichier %s".
-    TErreur* Ouvrir(int32_t mode, bool reessayer);
+    [[nodiscard]] TErreur* Ouvrir(int32_t mode, bool reessayer);
     void Fermer();
     bool FichierOuvert() const { return flux_ != nullptr; }
     // The stream of the current binding (nullptr when closed).
@@ -155,24 +155,24 @@ class TNetFichier : public TObjetEvent {
 
     // The passes (see the header comment). With a formatter the file is one
     // size-prefixed item of it; a size-0 item is skipped.
-    TErreur* Lire(IFormatter* source, bool signaler);
+    [[nodiscard]] TErreur* Lire(IFormatter* source, bool signaler);
     [[nodiscard]] TErreur* Ecrire(IFormatter* destination);
-    TErreur* Verifier(IFormatter* source);
+    [[nodiscard]] TErreur* Verifier(IFormatter* source);
 
     // The pass over one image held in memory (the stream paths of Lire and
     // Ecrire go through them): the image is bound and laid out by the chosen
     // formatter class. A file class with a format of its own may override
     // them instead of registering a formatter class.
-    virtual TErreur* LireImage(MemoryStream& image);
+    [[nodiscard]] virtual TErreur* LireImage(MemoryStream& image);
     [[nodiscard]] virtual TErreur* EcrireImage(MemoryStream& image);
 
 protected:
-    virtual TErreur* TraiterAvantLire();
-    virtual TErreur* TraiterApresLire();
-    virtual TErreur* TraiterAvantEcrire();
-    virtual TErreur* TraiterApresEcrire();
-    virtual TErreur* TraiterAvantVerifier();
-    virtual TErreur* TraiterApresVerifier();
+    [[nodiscard]] virtual TErreur* TraiterAvantLire();
+    [[nodiscard]] virtual TErreur* TraiterApresLire();
+    [[nodiscard]] virtual TErreur* TraiterAvantEcrire();
+    [[nodiscard]] virtual TErreur* TraiterApresEcrire();
+    [[nodiscard]] virtual TErreur* TraiterAvantVerifier();
+    [[nodiscard]] virtual TErreur* TraiterApresVerifier();
 
 private:
     struct Liaison {
@@ -181,12 +181,12 @@ private:
     };
     void lier(Liaison l);
     Liaison delier();
-    TErreur* lireDonnees(TNetFormatter& f);
-    TErreur* lireCommandes(TNetFormatter& f);
-    TErreur* ecrireDonnees(TNetFormatter& f);
-    TErreur* verifierDonnees(TNetFormatter& f);
-    TErreur* passeLecture(bool verification);
-    TErreur* ecrirePasse(MemoryStream* image);
+    [[nodiscard]] TErreur* lireDonnees(TNetFormatter& f);
+    [[nodiscard]] TErreur* lireCommandes(TNetFormatter& f);
+    [[nodiscard]] TErreur* ecrireDonnees(TNetFormatter& f);
+    [[nodiscard]] TErreur* verifierDonnees(TNetFormatter& f);
+    [[nodiscard]] TErreur* passeLecture(bool verification);
+    [[nodiscard]] TErreur* ecrirePasse(MemoryStream* image);
 
     TNetBase* base_;
     std::string extension_;
@@ -204,11 +204,11 @@ class TNetFichierParametres : public TNetFichier {
     bool AvecParametres() const { return avecParametres_; }
     void DefinirAvecParametres(bool b) { avecParametres_ = b; }
     // Nothing here: no parameters.
-    virtual TErreur* LireParametres(IFormatter&, int32_t /*limite*/) { return nullptr; }
-    virtual TErreur* EcrireParametres(IFormatter&, int32_t /*limite*/) { return nullptr; }
+    [[nodiscard]] virtual TErreur* LireParametres(IFormatter&, int32_t /*limite*/) { return nullptr; }
+    [[nodiscard]] virtual TErreur* EcrireParametres(IFormatter&, int32_t /*limite*/) { return nullptr; }
     // On the open file: read from its position / write from position 0.
-    TErreur* RelireParametres();
-    TErreur* ReecrireParametres();
+    [[nodiscard]] TErreur* RelireParametres();
+    [[nodiscard]] TErreur* ReecrireParametres();
 
 private:
     bool avecParametres_ = true;

@@ -2,6 +2,7 @@
 
 #include "dataclient/NetBase.h"
 #include "localisation/Traduction.h"
+#include "messaging/TraceSimple.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "runtime/SysUtils.h"
 
@@ -411,7 +412,8 @@ int32_t TNetXi::TraiterModificationSignaleeSuite(uint8_t genre)
 
 TErreur* TNetXi::FaireApresChargementFichier()
 {
-    TCustomNetTable::FaireApresChargementFichier();
+    if (TErreur* e = TCustomNetTable::FaireApresChargementFichier())
+        return e;
     if (procs_.ApresChargementFichier && procs_.ApresChargementFichier())
         return new TErreur(Format("TNetXi.FaireApresChargementFichier : %s : erreur",
                                   {Fichier() ? Fichier()->NomFichier() : Nom()}));
@@ -482,8 +484,16 @@ TErreurPossedee TNetXi::TraiterModification(const TypeEnregistrementModif& m)
         return {};
     const int32_t cle = m.Identifiant;
     GardePosition garde(*this);
-    if (m.Genre != GM_Creation && !SelectionnerParId(cle))
-        return {}; // an identifier that no record has: ignored
+    if (m.Genre != GM_Creation && !SelectionnerParId(cle)) {
+        // Deleting a record this copy does not hold leaves it as the server
+        // has it: traced only. Changing one shows this copy out of step with
+        // the server: refused, so that the base is read again.
+        if (m.Genre == GM_Suppression) {
+            TraceReseau().Tracer(Format("%s : suppression d'un identifiant absent (%d), sans effet", {Nom(), cle}), 1);
+            return {};
+        }
+        return TErreurPossedee(new TErreur(Format("%s : modification d'un identifiant absent (%d)", {Nom(), cle})));
+    }
     void* travail = XiTravail(h);
     TraiterAvantModification(Tampon(), travail, m.Genre);
     TErreur* res = nullptr;
@@ -617,7 +627,8 @@ void TNetXi::DepilerPosition()
 
 TErreur* TNetXi::SauverTable()
 {
-    TCustomNetTable::SauverTable();
+    if (TErreur* e = TCustomNetTable::SauverTable())
+        return e;
     XiLiberer(sauvee_);
     sauvee_ = nullptr;
     XiDupliquer(Handle(), sauvee_);

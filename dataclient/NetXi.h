@@ -89,10 +89,10 @@ class TNetXi : public TCustomNetTable {
     // Runs the article rules over every record (identifier list kept by
     // level: global passes free it, partial ones empty it); errors under
     // "Erreur Verification Articles : <name>".
-    TErreur* Verifier(TOptionsVerification* options) override;
+    [[nodiscard]] TErreur* Verifier(TOptionsVerification* options) override;
     // One record (the current one): the rules' check; without rules the
     // walk stops.
-    virtual TErreur* VerifierArticle(TOptionsVerificationArticle& options);
+    [[nodiscard]] virtual TErreur* VerifierArticle(TOptionsVerificationArticle& options);
     // Identifiers of the records to verify (nullptr before a first pass).
     const std::vector<int32_t>* IdentifiantsAVerifier() const { return aVerifier_.get(); }
 
@@ -108,19 +108,19 @@ class TNetXi : public TCustomNetTable {
 
     void ActiverEnvoiPartiel() override;
     void DesactiverEnvoiPartiel() override;
-    TErreur* LireEntete(IFormatter& f) override;
-    TErreur* LireDonnee(IFormatter& f) override;
-    TErreur* TraiterApresLire() override;
-    TErreur* EcrireEntete(IFormatter& f) override;
-    TErreur* EcrireDonnee(IFormatter& f) override;
-    TErreur* VerifierEntete(IFormatter& f) override;
-    TErreur* VerifierDonnees(IFormatter& f) override;
+    [[nodiscard]] TErreur* LireEntete(IFormatter& f) override;
+    [[nodiscard]] TErreur* LireDonnee(IFormatter& f) override;
+    [[nodiscard]] TErreur* TraiterApresLire() override;
+    [[nodiscard]] TErreur* EcrireEntete(IFormatter& f) override;
+    [[nodiscard]] TErreur* EcrireDonnee(IFormatter& f) override;
+    [[nodiscard]] TErreur* VerifierEntete(IFormatter& f) override;
+    [[nodiscard]] TErreur* VerifierDonnees(IFormatter& f) override;
     void Initialiser() override;
     int32_t TraiterAvantModification(const uint8_t* tampon, void* article, uint8_t genre) override;
     int32_t TraiterApresModification(const uint8_t* tampon, void* article, uint8_t genre) override;
     int32_t TraiterModificationSignalee(uint8_t genre) override;
     int32_t TraiterModificationSignaleeSuite(uint8_t genre) override;
-    TErreur* FaireApresChargementFichier() override;
+    [[nodiscard]] TErreur* FaireApresChargementFichier() override;
     void SauverInfos(TInfoCustomNetTable& info) override;
     void RestaurerInfos(TInfoCustomNetTable& info) override;
     std::unique_ptr<TInfoCustomNetTable> CreerInfos() override;
@@ -129,30 +129,31 @@ class TNetXi : public TCustomNetTable {
     void SignalerModification(uint8_t genre) override;
     void EmpilerPosition() override;
     void DepilerPosition() override;
-    TErreur* SauverTable() override;
-    TErreur* RestaurerTable(bool garder) override;
-    TErreur* LibererTableSauvee() override;
+    [[nodiscard]] TErreur* SauverTable() override;
+    [[nodiscard]] TErreur* RestaurerTable(bool garder) override;
+    [[nodiscard]] TErreur* LibererTableSauvee() override;
     void ReinitialiserDonnees() override;
     void LibererDonnees() override;
     int32_t TraiterArticleLu(const uint8_t* tampon, void* article) override;
     // Merge of a whole table: every record, in record-number order, is
     // handed to the target table's FusionnerArticle; what it returns is
     // gathered under the request's "Erreur pendant la fusion".
-    TErreur* TraiterDemande2(int32_t a, TypeDemandeFusion& demande) override;
+    [[nodiscard]] TErreur* TraiterDemande2(int32_t a, TypeDemandeFusion& demande) override;
 
     // Network record -> Xi work record, and back (the procedures above);
     // a record read is given its own identifier.
-    virtual TErreur* DeserialiserArticle(const uint8_t* reseau, void* local, int32_t identifiant, int32_t genre);
-    virtual TErreur* SerialiserArticle(const void* local, uint8_t* reseau, int32_t genre);
+    [[nodiscard]] virtual TErreur* DeserialiserArticle(const uint8_t* reseau, void* local, int32_t identifiant,
+                                                       int32_t genre);
+    [[nodiscard]] virtual TErreur* SerialiserArticle(const void* local, uint8_t* reseau, int32_t genre);
     // Called after the Xi table was freed by ReinitialiserDonnees.
     virtual void TraiterApresVidage();
     virtual bool SelectionnerParId(int32_t identifiant);
     virtual bool SelectionnerParNumero(int32_t numero);
 
     // Local changes (exclusive mode) of the work record / current record.
-    TErreur* Creer();
-    TErreur* Modifier();
-    TErreur* Detruire();
+    [[nodiscard]] TErreur* Creer();
+    [[nodiscard]] TErreur* Modifier();
+    [[nodiscard]] TErreur* Detruire();
 
     // Identifier of the k-th record slot and back.
     int32_t IdentifiantDuRang(int32_t k) const { return k * TailleArticle(); }
@@ -178,7 +179,7 @@ protected:
     void leverNumeroMax(const void* article);
 
 private:
-    TErreur* lireArticle(IFormatter& f, const std::vector<uint8_t>& vide, bool& arret);
+    [[nodiscard]] TErreur* lireArticle(IFormatter& f, const std::vector<uint8_t>& vide, bool& arret);
 
     TypeHandleXi* handle_ = nullptr;
     TypeHandleXi sauvee_ = nullptr;

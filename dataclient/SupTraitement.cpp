@@ -15,6 +15,7 @@ namespace {
 constexpr TypeNomTraitement kNoms[] = {
 #define QZ_OPERATION(nom, code) {code, false, #nom},
 #define QZ_OPERATION_CLE(code, cle) {code, true, cle},
+#define QZ_OPERATION_NOMMEE(nom, code, cle) {code, true, cle},
 #include "dataclient/CodesTraitement.inc"
 };
 

@@ -140,12 +140,12 @@ class TArticle : public TObjetInterfacable {
     bool Copier(TArticle& source);
     // nullptr on success; otherwise "%s.Creer : Impossible de créer
     // l'article" with the table's error text as child.
-    TErreur* Creer(TTable& table);
-    TErreur* Modifier(TArticle* source = nullptr);
-    TErreur* Supprimer();
+    [[nodiscard]] TErreur* Creer(TTable& table);
+    [[nodiscard]] TErreur* Modifier(TArticle* source = nullptr);
+    [[nodiscard]] TErreur* Supprimer();
     // nullptr when the article may be deleted; else "Suppression article
     // Impossible : %s" (with the refusing referencing article's error).
-    TErreur* TesterSuppression();
+    [[nodiscard]] TErreur* TesterSuppression();
     // A new temporary list of the deletable articles of `liste`.
     TListeArticles* ArticlesSupprimables(TListeArticles& liste);
     TResultat* Verifier(uint8_t genre);

@@ -107,7 +107,7 @@ public:
     virtual void AjouterOptions(TypeGenreVerification genre, TypeOptionsVerification options) = 0;
     virtual void RetirerOptions(TypeGenreVerification genre, TypeOptionsVerification options) = 0;
     // The error tree of the pass, or nullptr.
-    virtual TErreur* Verifier(TOptionsVerification* options) = 0;
+    [[nodiscard]] virtual TErreur* Verifier(TOptionsVerification* options) = 0;
 
 protected:
     ~IVerifiable() = default;
@@ -131,7 +131,7 @@ class TCustomVerifiable : public TObjetInterfacable, public IVerifiable {
     // On this object, then on every child.
     void AjouterOptions(TypeGenreVerification genre, TypeOptionsVerification o) override;
     void RetirerOptions(TypeGenreVerification genre, TypeOptionsVerification o) override;
-    TErreur* Verifier(TOptionsVerification* options) override;
+    [[nodiscard]] TErreur* Verifier(TOptionsVerification* options) override;
 
     void (*SurChangementVerificationActive)(IVerifiable*) = nullptr;
 
@@ -153,10 +153,10 @@ class TVerificationArticle : public TCustomVerifiable {
     void DesactiverVerification(TOptionsVerification*, TResultat*) override {}
     // `options` must be a TOptionsVerificationArticle (EInvalidCast at the
     // end of the pass otherwise).
-    TErreur* Verifier(TOptionsVerification* options) override;
+    [[nodiscard]] TErreur* Verifier(TOptionsVerification* options) override;
 
     // The rule: nullptr when the article passes.
-    virtual TErreur* VerifierArticle(TOptionsVerificationArticle&) { return nullptr; }
+    [[nodiscard]] virtual TErreur* VerifierArticle(TOptionsVerificationArticle&) { return nullptr; }
     // The correction: here nothing can be corrected (the repeat flag is
     // cleared).
     virtual TResultat* InitialiserOptions(TOptionsVerificationArticle& options);
@@ -176,7 +176,7 @@ public:
     static bool EstActif();
     // One pass over every registered verifier (what the idle pass does);
     // errors under "TServiceVerifiables.Verifier".
-    static TErreur* Verifier(TOptionsVerification* options);
+    [[nodiscard]] static TErreur* Verifier(TOptionsVerification* options);
     static void AbonnerErreurs(TObject* abonne);
     static void DesabonnerErreurs(TObject* abonne);
     static void Finaliser();

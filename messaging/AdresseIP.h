@@ -37,7 +37,7 @@ public:
     static std::optional<TIPAddress> Parse(const std::string& texte);
     // nullptr when Parse succeeds; otherwise a new (temporary) error whose
     // text is TexteErreurParse(texte).
-    static TErreur* TryParse(const std::string& texte);
+    [[nodiscard]] static TErreur* TryParse(const std::string& texte);
     // "la chaîne <texte> n'est pas une adresse valide", the text as given.
     static std::string TexteErreurParse(const std::string& texte);
 

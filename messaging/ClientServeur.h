@@ -60,7 +60,7 @@ class TOrdreDeclencherException : public TCommandeReseau {
     ~TOrdreDeclencherException() override;
 
     // The error (owned by the command), or nullptr.
-    TErreur* ErreurPourException() const { return erreur_; }
+    [[nodiscard]] TErreur* ErreurPourException() const { return erreur_; }
     TObject* ExceptionSerialisable() const { return exception_; }
 
     // Raises the error as an EResultat (with a temporary copy of the error).
@@ -132,7 +132,7 @@ class TOlClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
     // come (connection lost, time limit) or is not a reply of that order;
     // otherwise the sent order's own error (nullptr on success). The error
     // is never owned by the caller (see messaging/OrdreReseau.h).
-    TErreur* EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bool afficherAttente) override;
+    [[nodiscard]] TErreur* EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bool afficherAttente) override;
     bool EnvoyerOrdreReseau(TOrdreReseau* ordre, std::int32_t identConnexion) override;
 
     // ---- Events (each optional; fired on the main thread) ----

@@ -36,7 +36,7 @@ class TTypeInterlocuteur;
 
 class IExecutionLocale {
 public:
-    virtual TErreur* ExecuterLocalement(TOrdreReseau* ordre) = 0;
+    [[nodiscard]] virtual TErreur* ExecuterLocalement(TOrdreReseau* ordre) = 0;
 
 protected:
     ~IExecutionLocale() = default;
@@ -44,7 +44,7 @@ protected:
 
 class IExecutionParInterlocuteur {
 public:
-    virtual TErreur* Transmettre() = 0;
+    [[nodiscard]] virtual TErreur* Transmettre() = 0;
 
 protected:
     ~IExecutionParInterlocuteur() = default;
@@ -52,7 +52,7 @@ protected:
 
 class IEnvoiAsynchrone {
 public:
-    virtual TErreur* EnvoyerAsynchrone(TOrdreReseau* ordre) = 0;
+    [[nodiscard]] virtual TErreur* EnvoyerAsynchrone(TOrdreReseau* ordre) = 0;
 
 protected:
     ~IEnvoiAsynchrone() = default;
@@ -60,7 +60,7 @@ protected:
 
 class IEnvoiSynchrone {
 public:
-    virtual TErreur* EnvoyerSynchrone(TOrdreReseau* ordre) = 0;
+    [[nodiscard]] virtual TErreur* EnvoyerSynchrone(TOrdreReseau* ordre) = 0;
 
 protected:
     ~IEnvoiSynchrone() = default;
@@ -70,7 +70,7 @@ protected:
 class IInterlocuteurReseau {
 public:
     // Sends the order, waits for its reply and copies the reply into it.
-    virtual TErreur* EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bool afficherAttente) = 0;
+    [[nodiscard]] virtual TErreur* EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bool afficherAttente) = 0;
     // Sends without waiting; false when nothing could be sent.
     virtual bool EnvoyerOrdreReseau(TOrdreReseau* ordre, int32_t identConnexion) = 0;
     virtual bool CommunicationActive() = 0;
@@ -83,8 +83,8 @@ class ITransaction {
 public:
     virtual void DebuterTransaction() = 0;
     virtual void TerminerTransaction() = 0;
-    virtual TErreur* SerialiserTransaction(IFormatter& formatter) = 0;
-    virtual TErreur* ValiderTransaction() = 0;
+    [[nodiscard]] virtual TErreur* SerialiserTransaction(IFormatter& formatter) = 0;
+    [[nodiscard]] virtual TErreur* ValiderTransaction() = 0;
     virtual bool EnTransaction() = 0;
 
 protected:
@@ -96,11 +96,11 @@ protected:
 class TComportementCS : public TObjetInterfacable {
     QZ_CLASSE(TComportementCS)
     using TObjetInterfacable::TObjetInterfacable;
-    virtual TErreur* Executer(TOrdreReseau* ordre, TInterlocuteur* interlocuteur) const = 0;
+    [[nodiscard]] virtual TErreur* Executer(TOrdreReseau* ordre, TInterlocuteur* interlocuteur) const = 0;
 
 protected:
     // "Le comportement client serveur %s n'est pas implémenté par la classe %s".
-    TErreur* NonImplemente(const std::string& nomClasse) const;
+    [[nodiscard]] TErreur* NonImplemente(const std::string& nomClasse) const;
 };
 
 class TComportementLocal : public TComportementCS {
@@ -108,7 +108,7 @@ class TComportementLocal : public TComportementCS {
     using TComportementCS::TComportementCS;
     static const TComportementLocal* Instance();
     // The interlocutor's ExecuterLocalement, else the order's Executer.
-    TErreur* Executer(TOrdreReseau* ordre, TInterlocuteur* interlocuteur) const override;
+    [[nodiscard]] TErreur* Executer(TOrdreReseau* ordre, TInterlocuteur* interlocuteur) const override;
 };
 
 class TComportementOrdreParDefaut : public TComportementCS {
@@ -116,21 +116,21 @@ class TComportementOrdreParDefaut : public TComportementCS {
     using TComportementCS::TComportementCS;
     static const TComportementOrdreParDefaut* Instance();
     // The order's Transmettre (to its own interlocutor).
-    TErreur* Executer(TOrdreReseau* ordre, TInterlocuteur* interlocuteur) const override;
+    [[nodiscard]] TErreur* Executer(TOrdreReseau* ordre, TInterlocuteur* interlocuteur) const override;
 };
 
 class TComportementAsynchrone : public TComportementCS {
     QZ_CLASSE(TComportementAsynchrone)
     using TComportementCS::TComportementCS;
     static const TComportementAsynchrone* Instance();
-    TErreur* Executer(TOrdreReseau* ordre, TInterlocuteur* interlocuteur) const override;
+    [[nodiscard]] TErreur* Executer(TOrdreReseau* ordre, TInterlocuteur* interlocuteur) const override;
 };
 
 class TComportementEnvoiRequete : public TComportementCS {
     QZ_CLASSE(TComportementEnvoiRequete)
     using TComportementCS::TComportementCS;
     static const TComportementEnvoiRequete* Instance();
-    TErreur* Executer(TOrdreReseau* ordre, TInterlocuteur* interlocuteur) const override;
+    [[nodiscard]] TErreur* Executer(TOrdreReseau* ordre, TInterlocuteur* interlocuteur) const override;
 };
 
 // ---- Interlocutors -------------------------------------------------------------------
@@ -167,19 +167,19 @@ class TInterlocuteurReseau : public TInterlocuteur,
 
     // The behaviour's Executer(ordre, this). Without a behaviour: an error
     // (nothing is run).
-    TErreur* ExecuterOrdre(TOrdreReseau* ordre);
+    [[nodiscard]] TErreur* ExecuterOrdre(TOrdreReseau* ordre);
 
     // Synchronous send. Not connected: an error, nothing sent (a send that
     // could not happen is never reported as done). A data client without
     // IInterlocuteurReseau: "L'interface IInterlocuteurReseau n'est pas
     // implémentée par la classe %s".
-    TErreur* EnvoyerSynchrone(TOrdreReseau* ordre) override;
+    [[nodiscard]] TErreur* EnvoyerSynchrone(TOrdreReseau* ordre) override;
     // Sends without waiting when connected; nullptr always.
-    TErreur* EnvoyerAsynchrone(TOrdreReseau* ordre) override;
+    [[nodiscard]] TErreur* EnvoyerAsynchrone(TOrdreReseau* ordre) override;
     // The order's ExecuterSelonComportement(TComportementLocal).
-    TErreur* ExecuterLocalement(TOrdreReseau* ordre) override;
+    [[nodiscard]] TErreur* ExecuterLocalement(TOrdreReseau* ordre) override;
 
-    TErreur* EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bool afficherAttente) override;
+    [[nodiscard]] TErreur* EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bool afficherAttente) override;
     bool EnvoyerOrdreReseau(TOrdreReseau* ordre, int32_t identConnexion) override;
     bool CommunicationActive() override;
 
@@ -206,8 +206,8 @@ class TTypeInterlocuteur : public TObjetInterfacable, public ITransaction {
 
     void DebuterTransaction() override;
     void TerminerTransaction() override;
-    TErreur* SerialiserTransaction(IFormatter& formatter) override;
-    TErreur* ValiderTransaction() override;
+    [[nodiscard]] TErreur* SerialiserTransaction(IFormatter& formatter) override;
+    [[nodiscard]] TErreur* ValiderTransaction() override;
     bool EnTransaction() override { return enTransaction_; }
     IFormatter* TamponTransaction() const;
 

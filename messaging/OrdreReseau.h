@@ -54,7 +54,7 @@ class TOrdreReseau : public TSerializable,
     // The result of the last execution or reply (owned), or nullptr.
     TResultat* Resultat() const { return resultat_; }
     // The result when it is an error, else nullptr.
-    TErreur* Erreur() const;
+    [[nodiscard]] TErreur* Erreur() const;
 
     // The network parameter list of the class, every item in the request
     // only (subclasses change directions).
@@ -69,17 +69,19 @@ class TOrdreReseau : public TSerializable,
     TResultat* Executer();
     // No behaviour: TComportementOrdreParDefaut. TComportementLocal: Executer
     // here, its result returned when it is an error. Any other: that
-    // behaviour's Executer(this, no interlocutor).
+    // behaviour's Executer(this, no interlocutor). The error stays the
+    // order's own (its result, which its answer carries), so a caller that
+    // answers with the order may leave it.
     TErreur* ExecuterSelonComportement(const TComportementCS* comportement);
     // Hands the order to its interlocutor, which must be a
     // TInterlocuteurReseau (an error otherwise).
-    TErreur* TransmettreAInterlocuteur();
+    [[nodiscard]] TErreur* TransmettreAInterlocuteur();
     // A reply that arrived while no synchronous sender waited: nothing here.
     virtual void TraiterReponseAsynchrone() {}
 
     // IExecutionLocale / IExecutionParInterlocuteur
-    TErreur* ExecuterLocalement(TOrdreReseau*) override { return ExecuterSelonComportement(nullptr); }
-    TErreur* Transmettre() override { return TransmettreAInterlocuteur(); }
+    [[nodiscard]] TErreur* ExecuterLocalement(TOrdreReseau*) override { return ExecuterSelonComportement(nullptr); }
+    [[nodiscard]] TErreur* Transmettre() override { return TransmettreAInterlocuteur(); }
 
     // ISerialisableRequete / ISerialisableReponse
     void EcrireRequete(IFormatter& f) override;
@@ -116,8 +118,8 @@ class TNotificationReseau : public TCommandeReseau, public IEnvoiAsynchrone {
     using TCommandeReseau::TCommandeReseau;
     // Sent through the interlocutor when its behaviour is
     // TComportementAsynchrone; otherwise nothing is sent (nullptr).
-    virtual TErreur* EnvoyerAsynchrone();
-    TErreur* EnvoyerAsynchrone(TOrdreReseau*) override { return EnvoyerAsynchrone(); }
+    [[nodiscard]] virtual TErreur* EnvoyerAsynchrone();
+    [[nodiscard]] TErreur* EnvoyerAsynchrone(TOrdreReseau*) override { return EnvoyerAsynchrone(); }
 };
 
 // Result of an order whose Traiter returned nothing.

@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr uint32_t CodeCopieDisponibilites = 0x801F0101u;
-constexpr uint32_t CodeSuppressionDisponibilites = 0x801F0301u;
-constexpr uint32_t CodeSuppressionAccesLimites = 0x80200302u;
-
 // The unavailability records of a resource, in index order.
 std::vector<uint32_t> DisponibilitesDe(uint32_t ressource)
 {
@@ -45,7 +41,7 @@ void CopierDisponibilitesDuGenre()
     const uint32_t modele = RessourceVideDuGenre(RessourceCourant().Genre);
     if (modele == 0 || modele == ressource)
         return;
-    TGardeTraitementModele garde(CodeCopieDisponibilites);
+    TGardeTraitementModele garde(CM_DUPLIQUER_AUTORISATIONS);
     t.Empiler();
     for (uint32_t n : DisponibilitesDe(modele)) {
         if (!t.AllerA(n))
@@ -67,8 +63,9 @@ void SupprimerDisponibilitesRessource(uint32_t ressource)
 {
     if (ServicesModele().HorsModeExclusif())
         return;
+    // Each record was found just before: its deletion cannot miss.
     for (uint32_t n : DisponibilitesDe(ressource))
-        TableIndisponibilite().SupprimerNumero(n, CodeSuppressionDisponibilites);
+        static_cast<void>(TableIndisponibilite().SupprimerNumero(n, CM_SUPPRIMER_AUTORISATIONS));
 }
 
 bool SupprimerAccesLimitesRessource(uint32_t ressource)
@@ -76,8 +73,8 @@ bool SupprimerAccesLimitesRessource(uint32_t ressource)
     const int32_t id = CleRessource(ressource);
     if (!RessourceExiste(ressource))
         return false;
-    TGardeTraitementModele garde(CodeSuppressionAccesLimites);
-    ServicesModele().EnvoyerRequeteAuServeur(CodeSuppressionAccesLimites, id, {}, nullptr, 0, false);
+    TGardeTraitementModele garde(CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE);
+    ServicesModele().EnvoyerRequeteAuServeur(CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE, id, {}, nullptr, 0, false);
     return true;
 }
 

@@ -35,7 +35,7 @@ void SupprimerDisponibilitesRessource(uint32_t ressource);
 // ---- Limited accesses ------------------------------------------------------------
 // Sends 0x80200302 with the resource's identifier in every mode; true when
 // the resource exists.
-bool SupprimerAccesLimitesRessource(uint32_t ressource);
+[[nodiscard]] bool SupprimerAccesLimitesRessource(uint32_t ressource);
 
 // ---- Built elsewhere: resource and course relations, labels, occupation
 // updates, visibility, room groups and the walks (their own headers).
@@ -51,7 +51,7 @@ bool ParcourirRegroupementsDeRessourceCourante(uint8_t genre, const std::functio
 // SupprimerRelationsElevesDeRessource: model/SupRelationRessourceEleve.h;
 // RecalculerLiensPartieSelonEleves, EffacerObligatoireLiensPartiesDeClasse:
 // model/SupLiensPartie.h.
-bool SupprimerLiensPartiesDeRessource(uint32_t ressource, uint8_t drapeau);
+[[nodiscard]] bool SupprimerLiensPartiesDeRessource(uint32_t ressource, uint8_t drapeau);
 
 // ---- Contributions -------------------------------------------------------------
-bool SupprimerRelationsApportPeriodeDeRessource(uint32_t ressource);
+[[nodiscard]] bool SupprimerRelationsApportPeriodeDeRessource(uint32_t ressource);

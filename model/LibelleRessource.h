@@ -30,8 +30,8 @@ TDefinitionTable DefinitionLibelleRessource(const char* nom, int32_t slot, void 
 
 // The operations of both tables, on `table`; `droit` is the rights test,
 // judged before anything is pushed.
-bool AffecterLibelleRessource(TTableModele& table, uint32_t code, bool (*droit)(), uint32_t ressource,
-                              const std::string& libelle);
-bool SupprimerLibelleRessource(TTableModele& table, uint32_t code, bool (*droit)(), uint32_t ressource);
+[[nodiscard]] bool AffecterLibelleRessource(TTableModele& table, uint32_t code, bool (*droit)(), uint32_t ressource,
+                                            const std::string& libelle);
+[[nodiscard]] bool SupprimerLibelleRessource(TTableModele& table, uint32_t code, bool (*droit)(), uint32_t ressource);
 bool ChercherLibelleDeRessourceCourante(TTableModele& table);
 std::string LibelleDeRessourceCourante(TTableModele& table);

@@ -78,12 +78,13 @@ public:
 // request goes to the data server with `parametre` and `donnees` and no
 // answer buffer (the result is the request's; the value changes when the
 // server sends the change back).
-bool ChangerReglage(bool inchange, bool local, uint32_t code, int32_t parametre, std::span<const uint8_t> donnees,
-                    bool fenetreAttente, void (*stocker)(void*), void* contexte);
+[[nodiscard]] bool ChangerReglage(bool inchange, bool local, uint32_t code, int32_t parametre,
+                                  std::span<const uint8_t> donnees, bool fenetreAttente, void (*stocker)(void*),
+                                  void* contexte);
 
 template <class F>
-bool ChangerReglage(bool inchange, bool local, uint32_t code, int32_t parametre, std::span<const uint8_t> donnees,
-                    bool fenetreAttente, F&& stocker)
+[[nodiscard]] bool ChangerReglage(bool inchange, bool local, uint32_t code, int32_t parametre,
+                                  std::span<const uint8_t> donnees, bool fenetreAttente, F&& stocker)
 {
     using G = std::remove_reference_t<F>;
     return ChangerReglage(

@@ -275,7 +275,7 @@ TErreur* Erreur(const char* texte, uint32_t numero)
 TResultat* Corriger(TOptionsVerificationArticle& options)
 {
     options.Repeter = false;
-    SupprimerApportMatiere();
+    static_cast<void>(SupprimerApportMatiere());
     return nullptr;
 }
 
@@ -405,7 +405,8 @@ bool SupprimerApportMatiere()
     if (!t.Existe() || t.NumeroCourant() == 0 || !DroitModifierCursus())
         return false;
     const uint32_t numero = t.NumeroCourant();
-    t.SupprimerCourant(CM_SUPPRIMER_APPORT_MATIERE, [numero] { SupprimerApportsPeriodeDApport(numero); });
+    static_cast<void>(
+        t.SupprimerCourant(CM_SUPPRIMER_APPORT_MATIERE, [numero] { SupprimerApportsPeriodeDApport(numero); }));
     return !Vivant(t, numero);
 }
 
@@ -428,7 +429,7 @@ bool SupprimerApportsDeMatiere(uint32_t matiere)
     m.Empiler();
     if (m.AllerA(matiere))
         ParcourirApportsDeMatiereCourante([](const TApportMatiere&) {
-            SupprimerApportMatiere();
+            static_cast<void>(SupprimerApportMatiere());
             return false;
         });
     m.Depiler();
@@ -451,7 +452,7 @@ bool SupprimerApportsMatiereElement(uint32_t element, uint8_t genre)
         return true;
     }
     ParcourirApportsMatiereElement(genre, element, [](const TApportMatiere&) {
-        SupprimerApportMatiere();
+        static_cast<void>(SupprimerApportMatiere());
         return false;
     });
     return true;

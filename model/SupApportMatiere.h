@@ -89,28 +89,29 @@ void CreerApportsMatiereParDefaut();
 // for a resource) or their modules already receive that pair. The
 // contribution added to or created is left current; the positions of
 // subjects, curricula, resources and course types are kept.
-bool AjouterApportMatiere(int32_t duree, uint32_t matiere, uint32_t element, uint32_t typologie, uint8_t genre);
+[[nodiscard]] bool AjouterApportMatiere(int32_t duree, uint32_t matiere, uint32_t element, uint32_t typologie,
+                                        uint8_t genre);
 // Writes the work record, which the caller has changed, to the current
 // contribution. Outside exclusive mode the record is sent in the current
 // network layout under the contribution's identifier (result: the
 // request's). In exclusive mode a new (subject, course type) that the
 // curricula concerned already receive is refused; a course type of
 // another kind first deletes the contribution's period relations.
-bool ModifierApportMatiere();
+[[nodiscard]] bool ModifierApportMatiere();
 // Set that field of the work record and write it.
-bool ModifierMatiereApportMatiere(uint32_t matiere);
-bool ModifierDureeApportMatiere(int32_t duree);
+[[nodiscard]] bool ModifierMatiereApportMatiere(uint32_t matiere);
+[[nodiscard]] bool ModifierDureeApportMatiere(int32_t duree);
 // Deletes the current contribution (locally with its period relations);
 // true when its record number no longer designates a contribution.
-bool SupprimerApportMatiere();
+[[nodiscard]] bool SupprimerApportMatiere();
 // Deletes every contribution of a subject (record number): outside
 // exclusive mode the request carries the subject's identifier; locally
 // each one goes through SupprimerApportMatiere. True.
-bool SupprimerApportsDeMatiere(uint32_t matiere);
+[[nodiscard]] bool SupprimerApportsDeMatiere(uint32_t matiere);
 // Deletes every contribution of one element of a kind: outside exclusive
 // mode the request carries the kind (1 byte, 3 to the word's end) and the
 // element's identifier; locally each one goes. True.
-bool SupprimerApportsMatiereElement(uint32_t element, uint8_t genre);
+[[nodiscard]] bool SupprimerApportsMatiereElement(uint32_t element, uint8_t genre);
 
 // Walks the contributions whose subject is the current subject (in record
 // order) / those of one element of a kind (in index order), each made
@@ -127,27 +128,27 @@ bool ExisteApportMatiereDansCursus(uint32_t matiere, uint32_t typologie, const s
 class TVerificateurMatiereApportMatiere : public TVerificationArticle {
     QZ_CLASSE(TVerificateurMatiereApportMatiere)
     TVerificateurMatiereApportMatiere() = default;
-    TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 
 class TVerificateurTypeApportMatiere : public TVerificationArticle {
     QZ_CLASSE(TVerificateurTypeApportMatiere)
     TVerificateurTypeApportMatiere() = default;
-    TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 
 class TVerificateurGenreApportMatiere : public TVerificationArticle {
     QZ_CLASSE(TVerificateurGenreApportMatiere)
     TVerificateurGenreApportMatiere() = default;
-    TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 
 class TVerificateurNumeroElementApportMatiere : public TVerificationArticle {
     QZ_CLASSE(TVerificateurNumeroElementApportMatiere)
     TVerificateurNumeroElementApportMatiere() = default;
-    TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };

@@ -109,5 +109,6 @@ bool CreerCalendrier(const std::string& nom, uint32_t modele)
 
 void CreerCalendriersParDefaut()
 {
-    TableCalendrier().CreerParDefaut(CM_CREER_CALENDRIERS_PAR_DEFAUT, [] { CreerCalendrier("", 0); });
+    TableCalendrier().CreerParDefaut(CM_CREER_CALENDRIERS_PAR_DEFAUT,
+                                     [] { static_cast<void>(CreerCalendrier("", 0)); });
 }

@@ -53,7 +53,7 @@ void InitialiserCalendrier();
 // and on failure the calendar current before is current again. In
 // exclusive mode a name another calendar holds (without regard to case)
 // fails and leaves no calendar current.
-bool CreerCalendrier(const std::string& nom, uint32_t modele = 0);
+[[nodiscard]] bool CreerCalendrier(const std::string& nom, uint32_t modele = 0);
 // The default calendar: the server is asked outside exclusive mode;
 // locally one calendar without name and without model.
 void CreerCalendriersParDefaut();

@@ -50,7 +50,7 @@ void ChoixDeuxEnTete(uint8_t genre)
 
 void Inserer(uint8_t genre, uint8_t choix, uint32_t position)
 {
-    InsererChoixAffichagePlanning({genre, choix, 1, 0, position});
+    static_cast<void>(InsererChoixAffichagePlanning({genre, choix, 1, 0, position}));
 }
 
 bool LireOctets(Stream& flux, uint8_t* p, int64_t n)

@@ -39,7 +39,7 @@ void ChoixAffichagePlanningParDefaut();
 // The records by kind, then position.
 std::vector<TypeChoixAffichagePlanning> ChoixAffichagePlanning();
 // Inserts a record; false when its kind already holds that choice.
-bool InsererChoixAffichagePlanning(const TypeChoixAffichagePlanning& r);
+[[nodiscard]] bool InsererChoixAffichagePlanning(const TypeChoixAffichagePlanning& r);
 
 // The stream part: count, record size 8, the records by kind and position.
 // Reading starts from an empty table (a count of 0 gives the defaults), then

@@ -58,9 +58,9 @@ void CreerCivilitesParDefaut()
 {
     TTableModele& t = TableCivilite();
     t.CreerParDefaut(CM_CREER_CIVILITES_PAR_DEFAUT, [] {
-        CreerCivilite("");
+        static_cast<void>(CreerCivilite(""));
         for (const char* cle : {"SupCivilite/DefautM", "SupCivilite/DefautMlle", "SupCivilite/DefautMme"})
-            CreerCivilite(TexteCle(cle));
+            static_cast<void>(CreerCivilite(TexteCle(cle)));
     });
     if (t.Existe())
         t.AllerA(0);

@@ -35,7 +35,7 @@ void InitialiserCivilite();
 // the request carries the network record and the answer's identifier is
 // selected (the result); in exclusive mode a title equal to another without
 // regard to case is refused.
-bool CreerCivilite(const std::string& titre);
+[[nodiscard]] bool CreerCivilite(const std::string& titre);
 // The default civilities: the server is asked outside exclusive mode;
 // locally the empty title, then the dictionary's "SupCivilite/DefautM",
 // "SupCivilite/DefautMlle" and "SupCivilite/DefautMme", each once. No

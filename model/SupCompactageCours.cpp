@@ -119,13 +119,13 @@ void SupprimerCoursFusionne()
     const uint32_t numero = t.NumeroCourant();
     const TypeCours c = CoursCourant();
     if (Place(c.EtatPlacement))
-        PoserCoursCourant(3, c.Domaine, TypePoidsPlacement{}, 0, 0, false, c.Domaine, static_cast<int32_t>(NbPlaces),
-                          nullptr, false);
+        static_cast<void>(PoserCoursCourant(3, c.Domaine, TypePoidsPlacement{}, 0, 0, false, c.Domaine,
+                                            static_cast<int32_t>(NbPlaces), nullptr, false));
     if (!t.AllerA(numero))
         return;
-    RetirerRelationsCoursCourant(false);
-    SupprimerRelationsParenteDuCours(numero);
-    SupprimerAutorisations(numero, 31);
+    static_cast<void>(RetirerRelationsCoursCourant(false));
+    static_cast<void>(SupprimerRelationsParenteDuCours(numero));
+    static_cast<void>(SupprimerAutorisations(numero, 31));
     if (t.AllerA(numero)) {
         ServicesModele().MarquerArticleModifie(2, t.NumeroTable());
         XiSupprimer(t.Handle());
@@ -217,7 +217,8 @@ bool FusionnerCours(uint32_t a, uint32_t b, uint8_t& difference)
     if (t.AllerA(a)) {
         if (CoursCourant().EtatPlacement == 3 && copie.EtatPlacement == 0) {
             const D d = CoursCourant().Domaine;
-            PoserCoursCourant(0, d, TypePoidsPlacement{}, 0, 0, false, d, CoursCourant().Place, nullptr, false);
+            static_cast<void>(
+                PoserCoursCourant(0, d, TypePoidsPlacement{}, 0, 0, false, d, CoursCourant().Place, nullptr, false));
             t.AllerA(a);
         }
         TypeCours& c = CoursCourant();
@@ -373,7 +374,7 @@ void RestreindreRelationsFils()
                 if (w == r.SemainesRelation)
                     return false;
                 if (w.EstVide()) {
-                    RetirerRelationCours(false);
+                    static_cast<void>(RetirerRelationCours(false));
                     return false;
                 }
                 r.SemainesRelation = w;

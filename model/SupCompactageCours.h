@@ -15,13 +15,12 @@
 // Main thread only.
 #pragma once
 
+#include "dataclient/CodesTraitement.h"
+
 #include <cstdint>
 
 struct TypeCours;
 struct TypeEnsembleTrie;
-
-inline constexpr uint32_t CM_COMPACTER_COURS = 0x80190400u;
-inline constexpr uint32_t CM_COMPACTER_ENSEMBLE_COURS = 0x80190401u;
 
 // The fields DifferencesCours compares.
 enum : uint16_t {
@@ -60,18 +59,18 @@ struct TGardeCompactage {
 
 // Compacts the family of the current course (its parent and siblings, or
 // its children). Locally true when two children were merged.
-bool CompacterCours();
+[[nodiscard]] bool CompacterCours();
 // Compacts each course of `ensemble`; the set then holds the courses
 // compacted. Locally, more than one course are counted in the progress
 // display.
-bool CompacterEnsembleCours(TypeEnsembleTrie& ensemble);
+[[nodiscard]] bool CompacterEnsembleCours(TypeEnsembleTrie& ensemble);
 
 // 0 when courses `a` and `b` (record numbers) agree on every field of
 // `masque`, else the difference value of the first field that differs.
 uint8_t DifferencesCours(uint32_t a, uint32_t b, uint16_t masque);
 // Merges course `b` into course `a` when they do not differ at all;
 // `difference` receives their difference value.
-bool FusionnerCours(uint32_t a, uint32_t b, uint8_t& difference);
+[[nodiscard]] bool FusionnerCours(uint32_t a, uint32_t b, uint8_t& difference);
 // The difference bits of the children of the current course, stored in
 // each child's OptionsCours.
 void CalculerDifferencesFils();

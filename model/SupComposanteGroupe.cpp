@@ -125,7 +125,8 @@ bool AjouterComposanteAuGroupe(uint32_t composante, uint32_t regroupement)
             if (CoursCourantProtege())
                 TraiterCoursProtegeRegroupement(true);
             else
-                AjouterRessourceAuCoursCourant(composante, TypeDomaineHebdomadaire::Intervalle(1, 52), true);
+                static_cast<void>(
+                    AjouterRessourceAuCoursCourant(composante, TypeDomaineHebdomadaire::Intervalle(1, 52), true));
         }
     }
     t.Depiler();

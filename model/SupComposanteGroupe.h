@@ -22,7 +22,7 @@ uint8_t VerifierComposanteGroupe(uint32_t composante, uint32_t regroupement);
 // against the user going to TraiterCoursProtegeRegroupement instead; the
 // result tells whether the relation was created. The resource and course
 // positions are kept.
-bool AjouterComposanteAuGroupe(uint32_t composante, uint32_t regroupement);
+[[nodiscard]] bool AjouterComposanteAuGroupe(uint32_t composante, uint32_t regroupement);
 // What a change of a grouping does to its current course when that course
 // is protected against the user: the course is left as it is.
 void TraiterCoursProtegeRegroupement(bool drapeau);

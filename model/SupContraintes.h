@@ -123,7 +123,7 @@ int32_t CalculerValPlaces(const TypeDomaineHebdomadaire& semaines, bool diagnost
 
 // The per-resource step, with the resource and its course relation current
 // (given to ParcourirRessourcesDuCours); false to go on.
-bool AppliquerContraintesRessource();
+[[nodiscard]] bool AppliquerContraintesRessource();
 // The per-course step of the collection of the resource's other courses
 // (given to ParcourirCoursDeRessource); false to go on.
 bool CollecterCoursOccupants();

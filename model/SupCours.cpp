@@ -535,17 +535,6 @@ int32_t SiteParDefautCours()
 
 namespace {
 
-constexpr uint32_t CodeCreation = 0x80190100u;
-constexpr uint32_t CodeType = 0x80190205u;
-constexpr uint32_t CodeMatiere = 0x8019020Du;
-constexpr uint32_t CodeDuree = 0x80190211u;
-constexpr uint32_t CodePlacement = 0x80190213u;
-constexpr uint32_t CodeSite = 0x8019021Du;
-constexpr uint32_t CodeSiteEnsemble = 0x8019021Eu;
-constexpr uint32_t CodeSuppression = 0x80190300u;
-constexpr uint32_t CodeSuppressionEnsemble = 0x80190301u;
-constexpr uint32_t CodeAjoutRessource = 0x80190501u;
-
 void PoserSemaines(uint8_t* p, const TypeDomaineHebdomadaire& d)
 {
     std::memcpy(p, d.octets, sizeof d.octets);
@@ -585,8 +574,8 @@ bool PlacerCoursLocalement(int32_t place, uint8_t etat, const TypeDomaineHebdoma
             return false;
     }
     PlacementInteractif = 1;
-    PoserCoursCourant(etat, semainesTraitement, poids, option, etatsFixes, ignorerFeries != 0, semaines, place,
-                      nullptr, false);
+    static_cast<void>(PoserCoursCourant(etat, semainesTraitement, poids, option, etatsFixes, ignorerFeries != 0,
+                                        semaines, place, nullptr, false));
     ServicesModele().SignalerModificationSession();
     ActualiserOccupationRessourcesCours(1, false);
     return true;
@@ -670,7 +659,7 @@ bool IsolerSemaines(const D& semaines, TChampCours champ)
     // A course that cannot be split on those weeks is changed as a whole
     // when they cover it (the split then answers the course itself).
     TypeResultatFractionnement r;
-    FractionnerCours(w, TMethodesDomaine::NombreSemaines(w), D{}, r);
+    static_cast<void>(FractionnerCours(w, TMethodesDomaine::NombreSemaines(w), D{}, r));
     return r.Cours != 0 && t.AllerA(static_cast<uint32_t>(r.Cours));
 }
 
@@ -717,7 +706,7 @@ bool ChangerChampLocalement(TChampCours champ, uint32_t valeur, const D& semaine
     if (matiere && c.GenreCours == 0 && changes < concernes.size())
         AfficherMessage(false, TexteCle("SupCoursCertainsCoursNonTraites"), "", GMInformation, MDBOk);
     if (t.AllerA(dernier))
-        CompacterCours();
+        static_cast<void>(CompacterCours());
     ServicesModele().SignalerModificationSession();
     return c.GenreCours == 0 ? changes >= 1 : changes == 1;
 }
@@ -750,9 +739,9 @@ void RecalculerParentApresSuppression()
         const D w = RelationCoursCourant().SemainesRelation;
         if (!(w - domaine).EstVide()) {
             if ((w * domaine).EstVide())
-                RetirerRelationCours(false);
+                static_cast<void>(RetirerRelationCours(false));
             else
-                ModifierDomaineRelationCours(w * domaine);
+                static_cast<void>(ModifierDomaineRelationCours(w * domaine));
         }
         return false;
     });
@@ -782,18 +771,18 @@ int32_t SupprimerEntier(bool coursEntier, uint8_t etatsProteges)
             return reste;
         }
     } else if (EtatPlace(c.EtatPlacement)) {
-        PoserCoursCourant(3, D::Tout(), TypePoidsPlacement{}, 0, 0, false, D::Tout(), static_cast<int32_t>(NbPlaces),
-                          nullptr, false);
+        static_cast<void>(PoserCoursCourant(3, D::Tout(), TypePoidsPlacement{}, 0, 0, false, D::Tout(),
+                                            static_cast<int32_t>(NbPlaces), nullptr, false));
         if (!t.AllerA(numero))
             return reste;
     }
     const uint32_t parent = c.GenreCours == 1 ? CoursParentDuCoursCourant() : 0;
-    RetirerRelationsCoursCourant(false);
-    SupprimerRelationsParenteDuCours(numero);
-    SupprimerAutorisations(numero, 31);
-    SupprimerProtectionsCours(numero);
+    static_cast<void>(RetirerRelationsCoursCourant(false));
+    static_cast<void>(SupprimerRelationsParenteDuCours(numero));
+    static_cast<void>(SupprimerAutorisations(numero, 31));
+    static_cast<void>(SupprimerProtectionsCours(numero));
     if (c.Memo > 0 && TableMemos().Existe())
-        SupprimerMemoParNumeroArticle(static_cast<uint32_t>(c.Memo));
+        static_cast<void>(SupprimerMemoParNumeroArticle(static_cast<uint32_t>(c.Memo)));
     if (t.AllerA(numero)) {
         s.MarquerArticleModifie(2, t.NumeroTable());
         XiSupprimer(t.Handle());
@@ -802,7 +791,7 @@ int32_t SupprimerEntier(bool coursEntier, uint8_t etatsProteges)
         RecalculerParentApresSuppression();
         if (!coursEntier) {
             ReprendreCompactage();
-            CompacterCours();
+            static_cast<void>(CompacterCours());
             SuspendreCompactage();
         }
     }
@@ -830,7 +819,7 @@ int32_t SupprimerSemaines(const D& semaines, uint8_t etatsProteges)
         m.NouveauNombreSemaines == 0)
         return 1;
     EnsembleAjouter(t.NumeroCourant(), m.Cours);
-    AppliquerModificationDomaine(m);
+    static_cast<void>(AppliquerModificationDomaine(m));
     return 0;
 }
 
@@ -872,14 +861,14 @@ int32_t SupprimerLocalement(const D& semaines, bool coursEntier, uint8_t etatsPr
             m.EtatsProteges = etatsProteges;
             m.SemainesPotentiellesRetirees = c.DomainePotentiel * semaines;
             EnsembleAjouter(numero, m.Cours);
-            AppliquerModificationDomaine(m);
+            static_cast<void>(AppliquerModificationDomaine(m));
         }
     } else {
         reste = SupprimerSemaines(semaines, etatsProteges);
     }
     if (c.GenreCours != 2 && t.AllerA(numero)) {
         ReprendreCompactage();
-        CompacterCours();
+        static_cast<void>(CompacterCours());
         SuspendreCompactage();
     }
     return reste;
@@ -923,7 +912,7 @@ bool CreerCours(uint32_t matiere, int32_t duree, int32_t nombreSemaines, const T
     TTableModele& t = TableCours();
     if (!t.Existe() || !DroitCreerCours() || duree == 0 || !MatiereVivante(matiere))
         return false;
-    TGardeTraitementModele garde(CodeCreation);
+    TGardeTraitementModele garde(CM_CREER_COURS);
     if (ServicesModele().HorsModeExclusif()) {
         uint8_t b[28] = {};
         PoserI32(b, IdentifiantDeReference(SlotMatiere, matiere));
@@ -932,7 +921,7 @@ bool CreerCours(uint32_t matiere, int32_t duree, int32_t nombreSemaines, const T
         PoserSemaines(b + 12, potentiel);
         PoserSemaines(b + 19, semaines);
         b[26] = mobile ? 1 : 0;
-        if (!RequeteCours(CodeCreation, 0, b))
+        if (!RequeteCours(CM_CREER_COURS, 0, b))
             return false;
         ExtraireCours(true, false);
         return true;
@@ -961,7 +950,7 @@ int32_t SupprimerCoursCourant(const TypeDomaineHebdomadaire& semaines, bool cour
 {
     if (!CoursCourantPresent() || !DroitSupprimerCours())
         return 1;
-    TGardeTraitementModele garde(CodeSuppression);
+    TGardeTraitementModele garde(CM_SUPPRIMER_COURS);
     IServicesModele& s = ServicesModele();
     if (!s.HorsModeExclusif()) {
         int32_t reste = 0;
@@ -973,7 +962,9 @@ int32_t SupprimerCoursCourant(const TypeDomaineHebdomadaire& semaines, bool cour
         return reste;
     }
     const std::vector<uint8_t> b = BlocSuppression(coursEntier, etatsProteges, semaines);
-    return s.EnvoyerRequeteAuServeur(CodeSuppression, TableCours().IdentifiantCourant(), b, nullptr, 0, true) ? 0 : 1;
+    const bool envoye =
+        s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_COURS, TableCours().IdentifiantCourant(), b, nullptr, 0, true);
+    return envoye ? 0 : 1;
 }
 
 int32_t SupprimerCours(uint32_t cours, const TypeDomaineHebdomadaire& semaines, bool coursEntier, uint8_t etatsProteges)
@@ -996,8 +987,14 @@ bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, c
         return true;
     if (!t.Existe())
         return false;
-    TGardeTraitementModele garde(CodeSuppressionEnsemble);
     IServicesModele& s = ServicesModele();
+    // Without the right every course of the set is refused, as one course's
+    // deletion refuses it, and nothing is sent.
+    if (s.HorsModeExclusif() && !DroitSupprimerCours()) {
+        nombre = static_cast<int32_t>(ensemble.Nombre);
+        return true;
+    }
+    TGardeTraitementModele garde(CM_SUPPRIMER_ENSEMBLE_COURS);
     if (!s.HorsModeExclusif()) {
         const bool progression = ensemble.Nombre > 1;
         if (progression)
@@ -1016,7 +1013,7 @@ bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, c
     const std::vector<uint8_t> tampon = t.ConstruireBufferIdentifiants(ensemble);
     b.insert(b.end(), tampon.begin(), tampon.end());
     std::vector<uint8_t> reponse;
-    if (!s.EnvoyerRequeteAuServeur(CodeSuppressionEnsemble, 0, b, &reponse, 4, true) || reponse.size() < 4) {
+    if (!s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_ENSEMBLE_COURS, 0, b, &reponse, 4, true) || reponse.size() < 4) {
         nombre = static_cast<int32_t>(ensemble.Nombre);
         return false;
     }
@@ -1031,7 +1028,7 @@ bool ModifierTypologieCours(uint32_t typologie, const TypeDomaineHebdomadaire& s
     const int32_t id = typologie != 0 ? IdentifiantTypologieCours(typologie) : 0;
     if (typologie != 0 && id == 0 && ServicesModele().HorsModeExclusif())
         return false;
-    return ChangerChamp(CodeType, id, semaines, TChampCours::Typologie,
+    return ChangerChamp(CM_MODIFIER_TYPE_COURS, id, semaines, TChampCours::Typologie,
                         typologie != 0 ? typologie : TypologieAucun());
 }
 
@@ -1039,13 +1036,14 @@ bool ModifierMatiereCours(uint32_t matiere, const TypeDomaineHebdomadaire& semai
 {
     if (!DroitModifierCours() || !MatiereVivante(matiere))
         return false;
-    return ChangerChamp(CodeMatiere, IdentifiantDeReference(SlotMatiere, matiere), semaines, TChampCours::Matiere,
-                        matiere);
+    return ChangerChamp(CM_MODIFIER_MATIERE_COURS, IdentifiantDeReference(SlotMatiere, matiere), semaines,
+                        TChampCours::Matiere, matiere);
 }
 
 bool ModifierSiteCours(uint32_t site, const TypeDomaineHebdomadaire& semaines)
 {
-    return ChangerChamp(CodeSite, NumeroDuSite(static_cast<int32_t>(site)), semaines, TChampCours::Site, site);
+    return ChangerChamp(CM_MODIFIER_SITE_COURS, NumeroDuSite(static_cast<int32_t>(site)), semaines, TChampCours::Site,
+                        site);
 }
 
 bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint32_t site,
@@ -1055,7 +1053,7 @@ bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint
     TTableModele& t = TableCours();
     if (!t.Existe())
         return false;
-    TGardeTraitementModele garde(CodeSiteEnsemble);
+    TGardeTraitementModele garde(CM_MODIFIER_SITE_ENSEMBLE_COURS);
     IServicesModele& s = ServicesModele();
     if (!s.HorsModeExclusif()) {
         const bool progression = ensemble.Nombre > 1;
@@ -1085,7 +1083,7 @@ bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint
     b.insert(b.end(), tampon.begin(), tampon.end());
     std::vector<uint8_t> reponse;
     const uint32_t taille = 8 + 4 * static_cast<uint32_t>(ensemble.Nombre);
-    if (!s.EnvoyerRequeteAuServeur(CodeSiteEnsemble, 0, b, &reponse, taille, true) || reponse.size() < 4)
+    if (!s.EnvoyerRequeteAuServeur(CM_MODIFIER_SITE_ENSEMBLE_COURS, 0, b, &reponse, taille, true) || reponse.size() < 4)
         return false;
     nombre = LireI32(reponse.data());
     EnsembleVider(ensemble);
@@ -1104,7 +1102,7 @@ bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier, const Type
         return false;
     if (TesterModificationDuree(t.NumeroCourant(), duree, garderFin, semaines, verifier) > 1)
         return false;
-    TGardeTraitementModele garde(CodeDuree);
+    TGardeTraitementModele garde(CM_MODIFIER_DUREE_COURS);
     IServicesModele& s = ServicesModele();
     if (s.HorsModeExclusif()) {
         uint8_t b[16] = {};
@@ -1112,7 +1110,7 @@ bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier, const Type
         b[4] = garderFin ? 1 : 0;
         b[5] = verifier ? 1 : 0;
         PoserSemaines(b + 6, semaines);
-        return RequeteCours(CodeDuree, t.IdentifiantCourant(), b);
+        return RequeteCours(CM_MODIFIER_DUREE_COURS, t.IdentifiantCourant(), b);
     }
     if (TesterModificationDuree(t.NumeroCourant(), duree, garderFin, semaines, verifier) == 0) {
         TypeResultatFractionnement r;
@@ -1134,7 +1132,7 @@ bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier, const Type
             return false;
         },
         true);
-    CompacterCours();
+    static_cast<void>(CompacterCours());
     s.SignalerModificationSession();
     return true;
 }
@@ -1144,7 +1142,7 @@ bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& sem
 {
     if (!CoursCourantPresent() || !DroitModifierCours())
         return false;
-    TGardeTraitementModele garde(CodePlacement);
+    TGardeTraitementModele garde(CM_PLACER_COURS);
     const uint8_t actuel = CoursCourant().EtatPlacement;
     if ((actuel == 1 && (etat == 1 || etat == 2 || etat == 5)) || (actuel == 5 && etat == 2))
         etat = actuel;
@@ -1161,7 +1159,7 @@ bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& sem
     b[15] = p7;
     b[16] = p8;
     PoserSemaines(b + 17, semainesTraitement);
-    return RequeteCours(CodePlacement, TableCours().IdentifiantCourant(), b);
+    return RequeteCours(CM_PLACER_COURS, TableCours().IdentifiantCourant(), b);
 }
 
 bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdomadaire& semaines, bool limiter)
@@ -1176,7 +1174,7 @@ bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdoma
     } else if (CoursCourantProtege()) {
         return false;
     }
-    TGardeTraitementModele garde(CodeAjoutRessource);
+    TGardeTraitementModele garde(CM_AJOUTER_RESSOURCE_COURS);
     IServicesModele& s = ServicesModele();
     if (!s.HorsModeExclusif()) {
         // The weeks within the course's potential weeks (a child's parent's).
@@ -1195,7 +1193,8 @@ bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdoma
     PoserI32(b, res.Identifiant);
     PoserSemaines(b + 4, semaines);
     b[16] = limiter ? 1 : 0;
-    return s.EnvoyerRequeteAuServeur(CodeAjoutRessource, TableCours().IdentifiantCourant(), b, nullptr, 0, true);
+    return s.EnvoyerRequeteAuServeur(CM_AJOUTER_RESSOURCE_COURS, TableCours().IdentifiantCourant(), b, nullptr, 0,
+                                     true);
 }
 
 bool ModifierMemoCours(const std::string& texte)

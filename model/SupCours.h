@@ -84,9 +84,8 @@ static_assert(sizeof(TypeCours) == 152);
 
 inline constexpr int32_t SlotCours = 27;
 inline constexpr int32_t TailleReseauCours = 102;
-inline constexpr uint32_t CM_VALEURS_PAR_DEFAUT_COURS = 0x80190000u;
 // Stored as the last change's operation by the layouts that carry none.
-inline constexpr int32_t TraitementConversionCours = static_cast<int32_t>(0x800100FFu);
+inline constexpr int32_t TraitementConversionCours = static_cast<int32_t>(CM_CHANGEMENT_VERSION);
 
 // TableCours, DefinitionCours, CreerTableCours, LibererTableCours,
 // EmpilerCours, DepilerCours, SelectionnerCours (by identifier, index 4),
@@ -134,8 +133,9 @@ void ValeursParDefautCours();
 // duration, mobile, potential weeks; a mobile course has no weeks and the
 // given count, another the given weeks and the count of its potential
 // weeks) and becomes current.
-bool CreerCours(uint32_t matiere, int32_t duree, int32_t nombreSemaines, const TypeDomaineHebdomadaire& potentiel,
-                const TypeDomaineHebdomadaire& semaines, bool mobile);
+[[nodiscard]] bool CreerCours(uint32_t matiere, int32_t duree, int32_t nombreSemaines,
+                              const TypeDomaineHebdomadaire& potentiel, const TypeDomaineHebdomadaire& semaines,
+                              bool mobile);
 
 // Deletes the current course over `semaines` (`coursEntier`: as a whole;
 // `etatsProteges`: bit n protects the courses in state n; `toutesSemaines`
@@ -152,18 +152,19 @@ bool CreerCours(uint32_t matiere, int32_t duree, int32_t nombreSemaines, const T
 // change (model/SupDomaineCours.h), a child with nothing to take counting
 // 1. A parent goes through its children, and stays while a child of its is
 // left. The parent of a deleted child takes its children's weeks.
-int32_t SupprimerCoursCourant(const TypeDomaineHebdomadaire& semaines, bool coursEntier, uint8_t etatsProteges,
-                              bool toutesSemaines);
+[[nodiscard]] int32_t SupprimerCoursCourant(const TypeDomaineHebdomadaire& semaines, bool coursEntier,
+                                            uint8_t etatsProteges, bool toutesSemaines);
 // The same for course `cours` (record number); the course position is
 // saved and restored.
-int32_t SupprimerCours(uint32_t cours, const TypeDomaineHebdomadaire& semaines, bool coursEntier,
-                       uint8_t etatsProteges);
+[[nodiscard]] int32_t SupprimerCours(uint32_t cours, const TypeDomaineHebdomadaire& semaines, bool coursEntier,
+                                     uint8_t etatsProteges);
 // Deletes the courses of `ensemble` (record numbers); `nombre` receives the
 // server's count of courses left untouched. An empty set does nothing
 // (true, 0). Exclusive mode: SupprimerCours on each course (a course gone
 // counts 1), under a progress window when there are several.
-bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, const TypeDomaineHebdomadaire& semaines,
-                            bool coursEntier, uint8_t etatsProteges);
+[[nodiscard]] bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre,
+                                          const TypeDomaineHebdomadaire& semaines, bool coursEntier,
+                                          uint8_t etatsProteges);
 
 // The course type (record number, 0 none), the subject (needs
 // DroitModifierCours and a live subject) or the site (record number, 0 none)
@@ -176,16 +177,16 @@ bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, c
 // mobile unplaced course changes as a whole. The subject skips the locked
 // weeks and a protected course. True when a course changed (a child or
 // simple course: that one).
-bool ModifierTypologieCours(uint32_t typologie, const TypeDomaineHebdomadaire& semaines);
-bool ModifierMatiereCours(uint32_t matiere, const TypeDomaineHebdomadaire& semaines);
-bool ModifierSiteCours(uint32_t site, const TypeDomaineHebdomadaire& semaines);
+[[nodiscard]] bool ModifierTypologieCours(uint32_t typologie, const TypeDomaineHebdomadaire& semaines);
+[[nodiscard]] bool ModifierMatiereCours(uint32_t matiere, const TypeDomaineHebdomadaire& semaines);
+[[nodiscard]] bool ModifierSiteCours(uint32_t site, const TypeDomaineHebdomadaire& semaines);
 // The site of every course of `ensemble`; the set then holds the courses
 // the server changed and `nombre` their count (the set is left as it was
 // when the request fails). In exclusive mode each course whose site
 // differs and whose potential weeks meet `semaines` is changed with
 // ModifierSiteCours.
-bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint32_t site,
-                               const TypeDomaineHebdomadaire& semaines);
+[[nodiscard]] bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint32_t site,
+                                             const TypeDomaineHebdomadaire& semaines);
 
 // The duration of the current course over `semaines` (`garderFin`: its
 // end stays where it is; `verifier`: the free places are measured by the
@@ -200,7 +201,8 @@ bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint
 // partly concerned; then the course (and each child of a parent) takes the
 // duration, a placed one moving by old - new duration when keeping its
 // end; the family is compacted.
-bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier, const TypeDomaineHebdomadaire& semaines);
+[[nodiscard]] bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier,
+                                      const TypeDomaineHebdomadaire& semaines);
 
 // Places the current course at `place` in state `etat` over `semaines`
 // (`semainesTraitement`: the weeks the placement applies to); needs
@@ -212,8 +214,9 @@ bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier, const Type
 // the place's diagnostics (p4) or its occupied weeks; then the course is
 // put there (PoserCoursCourant over `semaines`, `semainesTraitement` the
 // weeks worked on), the courses in its way being displaced when forced.
-bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& semaines, uint8_t p4, uint8_t p5,
-                 uint8_t p6, uint8_t p7, uint8_t p8, const TypeDomaineHebdomadaire& semainesTraitement);
+[[nodiscard]] bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& semaines, uint8_t p4,
+                               uint8_t p5, uint8_t p6, uint8_t p7, uint8_t p8,
+                               const TypeDomaineHebdomadaire& semainesTraitement);
 
 // Resource `ressource` (record number) joins the current course over
 // `semaines` (`limiter`: only over the weeks in which it is free). Refused
@@ -223,12 +226,13 @@ bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& sem
 // change of the resource (model/SupDomaineCours.h) adds the weeks cut to
 // the course's potential weeks (a child's: its parent's), creating the
 // relations missing.
-bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdomadaire& semaines, bool limiter);
+[[nodiscard]] bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdomadaire& semaines,
+                                                  bool limiter);
 
 // The memo of the current course (exclusive mode): an empty text removes a
 // memo, another text changes it or creates one. Client mode has no request
 // that ties a memo to a course: refused (false, logged).
-bool ModifierMemoCours(const std::string& texte);
+[[nodiscard]] bool ModifierMemoCours(const std::string& texte);
 
 // The modified weeks of the current course's resources (and of those they
 // stand for or contain, model/SupTraiterRessource.h) take (`ajouter` 1) or
@@ -268,7 +272,7 @@ uint32_t SiteCoursCourant();
 bool ParcourirCoursDuSite(uint32_t site, const std::function<bool()>& routine);
 // Adds the current course to `ensemble` when it has no site (false: the
 // walk goes on).
-bool AjouterCoursSansSite(TypeEnsembleTrie& ensemble);
+[[nodiscard]] bool AjouterCoursSansSite(TypeEnsembleTrie& ensemble);
 
 // While set, a local change of a course does not record who made it, when
 // and under which operation (UtilisateurModification, DateModification,
@@ -283,7 +287,7 @@ extern bool MarquageModificationCoursSuspendu;
 class TVerificateurTypologieCours : public TVerificationArticle {
     QZ_CLASSE(TVerificateurTypologieCours)
     TVerificateurTypologieCours() = default;
-    TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 // A week outside 1..52 in either week set; the repair cuts both to weeks
@@ -291,7 +295,7 @@ class TVerificateurTypologieCours : public TVerificationArticle {
 class TVerificateurDomainesCours : public TVerificationArticle {
     QZ_CLASSE(TVerificateurDomainesCours)
     TVerificateurDomainesCours() = default;
-    TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 

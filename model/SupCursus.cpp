@@ -149,7 +149,7 @@ bool SupprimerCursus()
         return false;
     const uint32_t numero = t.NumeroCourant();
     return t.SupprimerCourant(CM_SUPPRIMER_CURSUS, [numero] {
-        SupprimerApportsMatiereElement(numero, GenreApportCursus);
+        static_cast<void>(SupprimerApportsMatiereElement(numero, GenreApportCursus));
         SupprimerRelationsCursusModuleDeCursus(numero);
         SupprimerRelationsFamilleDeElement(numero, GenreFamilleCursus);
     });
@@ -163,7 +163,7 @@ bool SupprimerCursusNumero(uint32_t numero)
 void SupprimerCursusEnsemble(const TypeEnsembleTrie& ensemble)
 {
     for (int32_t i = 1; i <= ensemble.Nombre; ++i)
-        SupprimerCursusNumero(ensemble[i]);
+        static_cast<void>(SupprimerCursusNumero(ensemble[i]));
 }
 
 bool CursusAvecDiplomes()

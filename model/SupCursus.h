@@ -52,23 +52,23 @@ void InitialiserCursus();
 // exclusive mode the request carries the network record and the answer's
 // identifier is selected (the result); in exclusive mode a (label, code)
 // or (code, label) pair already held is refused.
-bool CreerCursus(const std::string& libelle, const std::string& code);
+[[nodiscard]] bool CreerCursus(const std::string& libelle, const std::string& code);
 // Curricula have no built-in records: outside exclusive mode the server is
 // asked to create what it misses, in exclusive mode nothing happens.
 void CreerCursusParDefaut();
 // Changes the label / code of the current curriculum (cut to 30 / 20
 // characters); the request carries the text's image and the identifier as
 // parameter. In exclusive mode a pair already held makes it fail.
-bool ModifierLibelleCursus(const std::string& libelle);
-bool ModifierCodeCursus(const std::string& code);
+[[nodiscard]] bool ModifierLibelleCursus(const std::string& libelle);
+[[nodiscard]] bool ModifierCodeCursus(const std::string& code);
 // Deletes the current curriculum; refused (false, nothing pushed) when a
 // diploma follows it. In exclusive mode its contributions, its relations to
 // modules and its family relations go first. True when the server accepted
 // the request, or locally when the record was deleted.
-bool SupprimerCursus();
+[[nodiscard]] bool SupprimerCursus();
 // Whether the record number was a live curriculum (it is then deleted as
 // above); the position is kept.
-bool SupprimerCursusNumero(uint32_t numero);
+[[nodiscard]] bool SupprimerCursusNumero(uint32_t numero);
 // Deletes each curriculum of the set in turn (one request each).
 void SupprimerCursusEnsemble(const TypeEnsembleTrie& ensemble);
 // The current curriculum is followed by at least one diploma.
@@ -88,8 +88,9 @@ void ExtraireCursusCourant(bool extrait);
 TDefinitionTable DefinitionLibelleCode(const char* nom, int32_t slot, bool avant4099);
 // Creation, label and code changes of such a table, under the given code
 // and the rights on curricula.
-bool CreerLibelleCode(TTableModele& table, uint32_t code, const std::string& libelle, const std::string& codeTexte);
-bool ModifierLibelleLibelleCode(TTableModele& table, uint32_t code, const std::string& libelle);
-bool ModifierCodeLibelleCode(TTableModele& table, uint32_t code, const std::string& codeTexte);
+[[nodiscard]] bool CreerLibelleCode(TTableModele& table, uint32_t code, const std::string& libelle,
+                                    const std::string& codeTexte);
+[[nodiscard]] bool ModifierLibelleLibelleCode(TTableModele& table, uint32_t code, const std::string& libelle);
+[[nodiscard]] bool ModifierCodeLibelleCode(TTableModele& table, uint32_t code, const std::string& codeTexte);
 // The extraction mark of the current record of such a table, as above.
 void ExtraireLibelleCodeCourant(TTableModele& table, bool extrait);

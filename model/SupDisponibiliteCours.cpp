@@ -19,8 +19,6 @@ constexpr int32_t Cours = offsetof(R, Cours);
 constexpr int32_t Premiere = offsetof(R, PremierePlace);
 constexpr int32_t Derniere = offsetof(R, DernierePlace);
 constexpr int32_t Semaines = offsetof(R, Semaines);
-constexpr uint32_t CM_DUPLIQUER_AUTORISATIONS = 0x801F0101u;
-constexpr uint32_t CM_SUPPRIMER_AUTORISATIONS = 0x801F0301u;
 
 const std::vector<TChampReseau>& ChampsAnciens()
 {

@@ -11,6 +11,7 @@
 // a course that is not there is refused.
 #pragma once
 
+#include "dataclient/CodesTraitement.h"
 #include "model/UniteTable.h"
 #include "runtime/Domaine.h"
 
@@ -30,7 +31,6 @@ static_assert(sizeof(TypeDisponibiliteCours) == 28);
 
 inline constexpr int32_t SlotDisponibiliteCours = 31;
 inline constexpr int32_t TailleReseauDisponibiliteCours = 24;
-inline constexpr uint32_t CM_VALEURS_PAR_DEFAUT_DISPONIBILITES_COURS = 0x801E0000u;
 
 // TableDisponibiliteCours, ..., DisponibiliteCoursCourant
 // (model/UniteTable.h). The unit keeps a position stack of its own.
@@ -50,8 +50,8 @@ void CreerDisponibilitesCoursParDefaut();
 // sent), and the owners' table is left on the destination. Locally each
 // record of the source is inserted again for the destination (a refused
 // insertion is skipped); true.
-bool DupliquerAutorisations(uint8_t slot, uint32_t source, uint32_t destination);
+[[nodiscard]] bool DupliquerAutorisations(uint8_t slot, uint32_t source, uint32_t destination);
 // Deletes the records of `proprietaire`, which is left current in its
 // table; false when it is not there. Outside exclusive mode the request
 // (owner's identifier, slot, 3 zero bytes) is the result.
-bool SupprimerAutorisations(uint32_t proprietaire, uint8_t slot);
+[[nodiscard]] bool SupprimerAutorisations(uint32_t proprietaire, uint8_t slot);

@@ -93,7 +93,7 @@ QZ_DEFINIR_UNITE_TABLE(Indisponibilite, TypeIndisponibilite, Definir)
 
 void CreerIndisponibilitesParDefaut()
 {
-    TableIndisponibilite().CreerParDefaut(CodeSaisieIndisponibilites, nullptr);
+    TableIndisponibilite().CreerParDefaut(CM_SAISIE_INDISPONIBILITES_RESSOURCES, nullptr);
 }
 
 bool ParcourirIndisponibilitesRessource(const std::function<bool()>& routine, uint8_t genre,

@@ -13,6 +13,7 @@
 // without resource: the walks, which go by resource, never see it.
 #pragma once
 
+#include "dataclient/CodesTraitement.h"
 #include "model/UniteTable.h"
 #include "runtime/Domaine.h"
 
@@ -35,8 +36,6 @@ inline constexpr int32_t SlotRessourceIndisponibilite = 18;
 inline constexpr int32_t TailleReseauIndisponibilite = 24;
 inline constexpr uint8_t GenreIndisponibilite = 1;
 inline constexpr uint8_t GenreSecondaire = 0;
-// Entry of the unavailabilities (its name is a dictionary text).
-inline constexpr uint32_t CodeSaisieIndisponibilites = 0x801D0000u;
 
 // TableIndisponibilite, DefinitionIndisponibilite,
 // CreerTableIndisponibilite, LibererTableIndisponibilite,

@@ -28,9 +28,6 @@
 
 namespace {
 
-constexpr uint32_t CodeModificationPeriode = 0x801C0200u;
-constexpr uint32_t CodeModificationPresence = 0x801C0202u;
-
 void PoserSemaines(uint8_t* p, const TypeDomaineHebdomadaire& d)
 {
     std::memcpy(p, d.octets, sizeof d.octets);
@@ -172,12 +169,12 @@ bool AppliquerModificationDomaine(TModificationDomaine& m)
         return true;
     if (!TableCours().Existe())
         return false;
-    TGardeTraitementModele garde(CodeModificationPeriode);
+    TGardeTraitementModele garde(CM_MODIFIER_PERIODE_COURS);
     IServicesModele& s = ServicesModele();
     if (!s.HorsModeExclusif())
         return AppliquerModificationDomaineLocalement(m);
     std::vector<uint8_t> reponse;
-    const bool ok = s.EnvoyerRequeteAuServeur(CodeModificationPeriode, 0, SerialiserModificationDomaine(m), &reponse,
+    const bool ok = s.EnvoyerRequeteAuServeur(CM_MODIFIER_PERIODE_COURS, 0, SerialiserModificationDomaine(m), &reponse,
                                               TailleReponse(TailleModificationDomaine, m), true);
     if (ok)
         LireModificationDomaine(reponse, m);
@@ -189,12 +186,12 @@ bool ModifierPresenceRessource(TModificationPresence& m)
     TTableModele& r = TableRessource();
     if (!r.Existe() || r.NumeroCourant() == 0 || !TableCours().Existe())
         return false;
-    TGardeTraitementModele garde(CodeModificationPresence);
+    TGardeTraitementModele garde(CM_MODIFIER_PRESENCE_RESSOURCE);
     IServicesModele& s = ServicesModele();
     if (!s.HorsModeExclusif())
         return ModifierPresenceLocalement(m);
     std::vector<uint8_t> reponse;
-    const bool ok = s.EnvoyerRequeteAuServeur(CodeModificationPresence, r.IdentifiantCourant(),
+    const bool ok = s.EnvoyerRequeteAuServeur(CM_MODIFIER_PRESENCE_RESSOURCE, r.IdentifiantCourant(),
                                               SerialiserModificationPresence(m), &reponse,
                                               TailleReponse(TailleModificationPresence, m), true);
     if (ok)
@@ -326,7 +323,7 @@ void ActualiserRelations(uint32_t cours, const D& retirees, const D& ajoutees)
         const D avant = RelationCoursCourant().SemainesRelation;
         const D apres = (avant - retirees) + ajoutees;
         if (apres != avant)
-            ModifierDomaineRelationCours(apres);
+            static_cast<void>(ModifierDomaineRelationCours(apres));
         return false;
     });
     r.Depiler();
@@ -526,7 +523,7 @@ bool AppliquerModificationDomaineCours(const TModificationDomaine& m)
     if (c.GenreCours != 2 && t.AllerA(numero)) {
         t.Empiler();
         AllerAuCoursParent();
-        CompacterCours();
+        static_cast<void>(CompacterCours());
         t.Depiler();
     }
     return true;
@@ -544,8 +541,8 @@ bool ChangerPeriodeCours(const TModificationDomaine& m, const TSemainesCoupees& 
                          ((k.Nombre > 0 && k.Nombre != c.NombreSemaines) || !k.Ajoutees.EstVide());
     const D semainesAvant = m.SansDomaineInitial != 0 ? D{} : c.Domaine;
     if (deplace)
-        PoserCoursCourant(3, D::Tout(), TypePoidsPlacement{}, m.OptionPlacement, 0, false, D::Tout(), static_cast<int32_t>(NbPlaces),
-                          nullptr, false);
+        static_cast<void>(PoserCoursCourant(3, D::Tout(), TypePoidsPlacement{}, m.OptionPlacement, 0, false, D::Tout(),
+                                            static_cast<int32_t>(NbPlaces), nullptr, false));
 
     if (!t.AllerA(numero))
         return false;
@@ -575,8 +572,8 @@ bool ChangerPeriodeCours(const TModificationDomaine& m, const TSemainesCoupees& 
         const D libres = SemainesLibresALaPlace(c.Place, gardees + k.Ajoutees, m.OptionPlacement);
         if (t.AllerA(numero)) {
             const D semaines = gardees + k.Ajoutees * libres;
-            PoserCoursCourant(c.EtatPlacement, D::Tout(), TypePoidsPlacement{}, m.OptionPlacement, 0, false, semaines,
-                              c.Place, nullptr, false);
+            static_cast<void>(PoserCoursCourant(c.EtatPlacement, D::Tout(), TypePoidsPlacement{}, m.OptionPlacement, 0,
+                                                false, semaines, c.Place, nullptr, false));
         }
         // The relations of a fixed course keep only the weeks it came back with.
         if (t.AllerA(numero) && CoursCourant().Mobile == 0)
@@ -742,7 +739,7 @@ void ChangerRelation(uint32_t numero, const D& semaines)
     TTableModele& rel = TableRelationCours();
     rel.Empiler();
     if (rel.AllerA(numero) && RelationCoursCourant().SemainesRelation != semaines)
-        ModifierDomaineRelationCours(semaines);
+        static_cast<void>(ModifierDomaineRelationCours(semaines));
     rel.Depiler();
 }
 
@@ -802,7 +799,7 @@ bool ChangerPresenceCours(TModificationPresence& m, uint32_t ressource, const Ty
         if (!reste.EstVide() && m.CreerRelationsManquantes != 0 && static_cast<int32_t>(occ.size()) < r.ReferenceA) {
             const D w = EtatPlace(c.EtatPlacement) ? SemainesLibresRessource(ressource, reste) : reste;
             if (!w.EstVide())
-                AjouterRessourceAuCours(cours, ressource, w);
+                static_cast<void>(AjouterRessourceAuCours(cours, ressource, w));
         }
         D aRetirer = retrait;
         for (auto o = occ.rbegin(); o != occ.rend() && !aRetirer.EstVide(); ++o) {
@@ -836,7 +833,7 @@ bool ChangerPresenceCours(TModificationPresence& m, uint32_t ressource, const Ty
             } else if (m.CreerRelationsManquantes != 0 && !ajout.EstVide()) {
                 const D w = SemainesLibresRessource(cible, ajout);
                 if (!w.EstVide())
-                    AjouterRessourceAuCours(cours, cible, w);
+                    static_cast<void>(AjouterRessourceAuCours(cours, cible, w));
             } else if (!ajout.EstVide() && cible == ressource) {
                 compte = false;
             }
@@ -874,7 +871,7 @@ bool ModifierPresenceLocalement(TModificationPresence& m)
     m.NombreCoursModifies = compte;
     if (t.AllerA(numero) && c.GenreCours != 2) {
         AllerAuCoursParent();
-        CompacterCours();
+        static_cast<void>(CompacterCours());
     }
     t.AllerA(numero);
     if (compte != 0)

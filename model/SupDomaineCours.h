@@ -80,7 +80,7 @@ bool LireModificationPresence(std::span<const uint8_t> octets, TModificationPres
 // (AppliquerModificationDomaineCours); a course gone or refused moves to
 // the second list; the result is that of the last live course (false for
 // an empty list).
-bool AppliquerModificationDomaine(TModificationDomaine& m);
+[[nodiscard]] bool AppliquerModificationDomaine(TModificationDomaine& m);
 
 // Whether the change may be made on the current course: 2 refused (the
 // course is protected against the user, or in state 1 or 5 with that state
@@ -100,7 +100,7 @@ int32_t TesterModificationDomaine(TModificationDomaine& m, bool garder);
 // new weeks free there. A parent changes through its children; weeks
 // removed that would empty a course's Domaine lower its count instead.
 // The relations follow the weeks; a family is compacted afterwards.
-bool AppliquerModificationDomaineCours(const TModificationDomaine& m);
+[[nodiscard]] bool AppliquerModificationDomaineCours(const TModificationDomaine& m);
 // The current parent's Domaine and DomainePotentiel become the unions of
 // its children's.
 void RecalculerDomainesParent();
@@ -119,7 +119,7 @@ void RecalculerDomainesParent();
 // new one up to its room count; a grouping carries the resources it
 // gathers. Refused courses go to the second list; NombreCoursModifies
 // counts the others; true when it is not 0.
-bool ModifierPresenceRessource(TModificationPresence& m);
+[[nodiscard]] bool ModifierPresenceRessource(TModificationPresence& m);
 
 // The current course's extraction mark. Nothing when `extrait` equals the
 // course's mark and `force` is clear; otherwise the mark goes on the parent

@@ -161,4 +161,4 @@ void DefinirEnvoiGroupe(TypeEnvoiGroupe envoi);
 // stored in the current user group record, which is sent to the server.
 // False when no group is current, nothing can be sent, or the server
 // refuses.
-bool EnregistrerDroitsProfil(const TypeDroits& droits);
+[[nodiscard]] bool EnregistrerDroitsProfil(const TypeDroits& droits);

@@ -108,14 +108,14 @@ bool ParcourirEleves(int32_t index, const std::function<bool()>& routine);
 // and the answer's identifier selected; in exclusive mode the next number,
 // a (name, first name, birth date) already used being refused without
 // advancing it.
-bool CreerEleve(const std::string& nom, const std::string& prenom, double dateNaissance);
+[[nodiscard]] bool CreerEleve(const std::string& nom, const std::string& prenom, double dateNaissance);
 // Deletes the current student (relations and family relations first in
 // exclusive mode); `drapeau` is sent with the request and passed to the
 // relations' deletion.
-bool SupprimerEleve(uint8_t drapeau);
-bool SupprimerEleveNumero(uint32_t numero, uint8_t drapeau);
+[[nodiscard]] bool SupprimerEleve(uint8_t drapeau);
+[[nodiscard]] bool SupprimerEleveNumero(uint32_t numero, uint8_t drapeau);
 // Deletes a set of students; the set then holds those not deleted.
-bool SupprimerTableauEleves(TypeEnsembleTrie& ensemble);
+[[nodiscard]] bool SupprimerTableauEleves(TypeEnsembleTrie& ensemble);
 // Sets the extracted flag of the current student, locally only.
 void ExtraireEleve(uint8_t extrait);
 
@@ -124,26 +124,26 @@ void ExtraireEleve(uint8_t extrait);
 // the field is written (a duplicate of index 2 refused). A reference is a
 // record number of its table (0 none); a number that is no live record is
 // refused without request.
-bool ModifierNomEleve(const std::string& v);
-bool ModifierPrenomEleve(const std::string& v);
-bool ModifierNumeroNationalEleve(const std::string& v);
-bool ModifierDateNaissanceEleve(double v);
-bool ModifierLieuNaissanceEleve(uint32_t lieu);
-bool ModifierPaysEleve(uint32_t pays);
-bool ModifierSexeEleve(uint8_t v);
-bool ModifierRedoublantEleve(uint8_t v);
-bool ModifierEMailEleve(const std::string& v);
-bool ModifierNomJeuneFilleEleve(const std::string& v);
-bool ModifierCursusEleve(const std::string& v);
-bool ModifierAdresse1Eleve(const std::string& v);
-bool ModifierAdresse2Eleve(const std::string& v);
-bool ModifierCodePostalEleve(const std::string& v);
-bool ModifierVilleEleve(uint32_t lieu);
-bool ModifierTelephoneFixeEleve(const std::string& v);
-bool ModifierTelephonePortableEleve(const std::string& v);
+[[nodiscard]] bool ModifierNomEleve(const std::string& v);
+[[nodiscard]] bool ModifierPrenomEleve(const std::string& v);
+[[nodiscard]] bool ModifierNumeroNationalEleve(const std::string& v);
+[[nodiscard]] bool ModifierDateNaissanceEleve(double v);
+[[nodiscard]] bool ModifierLieuNaissanceEleve(uint32_t lieu);
+[[nodiscard]] bool ModifierPaysEleve(uint32_t pays);
+[[nodiscard]] bool ModifierSexeEleve(uint8_t v);
+[[nodiscard]] bool ModifierRedoublantEleve(uint8_t v);
+[[nodiscard]] bool ModifierEMailEleve(const std::string& v);
+[[nodiscard]] bool ModifierNomJeuneFilleEleve(const std::string& v);
+[[nodiscard]] bool ModifierCursusEleve(const std::string& v);
+[[nodiscard]] bool ModifierAdresse1Eleve(const std::string& v);
+[[nodiscard]] bool ModifierAdresse2Eleve(const std::string& v);
+[[nodiscard]] bool ModifierCodePostalEleve(const std::string& v);
+[[nodiscard]] bool ModifierVilleEleve(uint32_t lieu);
+[[nodiscard]] bool ModifierTelephoneFixeEleve(const std::string& v);
+[[nodiscard]] bool ModifierTelephonePortableEleve(const std::string& v);
 // Stored in upper case.
-bool ModifierProprietaireEleve(const std::string& v);
-bool ModifierModaliteAdmissionEleve(uint32_t modalite);
+[[nodiscard]] bool ModifierProprietaireEleve(const std::string& v);
+[[nodiscard]] bool ModifierModaliteAdmissionEleve(uint32_t modalite);
 // A non-empty identifier some student already has (the current one
 // included, case ignored) is refused; an empty one is always accepted.
-bool ModifierIdentifiantEleve(const std::string& v);
+[[nodiscard]] bool ModifierIdentifiantEleve(const std::string& v);

@@ -283,16 +283,16 @@ void SupprimerFamilleCourante()
 {
     if (EstFamilleCFA())
         return;
-    TableFamille().SupprimerCourant(CM_SUPPRIMER_FAMILLE, [] {
+    static_cast<void>(TableFamille().SupprimerCourant(CM_SUPPRIMER_FAMILLE, [] {
         ParcourirRelationsFamilleDeFamilleCourante([] {
-            SupprimerRelationFamilleCourante();
+            static_cast<void>(SupprimerRelationFamilleCourante());
             return false;
         });
         ParcourirSousFamillesDeFamille([] {
-            SupprimerSousFamille();
+            static_cast<void>(SupprimerSousFamille());
             return false;
         });
-    });
+    }));
 }
 
 bool SupprimerFamilleDeNumero(uint32_t numero)
@@ -342,7 +342,7 @@ void SupprimerTableauParNumero(TTableModele& t, uint32_t code, TypeEnsembleTrie&
 void SupprimerTableauFamilles(TypeEnsembleTrie& ensemble)
 {
     SupprimerTableauParNumero(TableFamille(), CM_SUPPRIMER_TABLEAU_FAMILLES, ensemble,
-                              [](uint32_t numero) { SupprimerFamilleDeNumero(numero); });
+                              [](uint32_t numero) { static_cast<void>(SupprimerFamilleDeNumero(numero)); });
 }
 
 void CreerFamillesParDefaut()
@@ -351,9 +351,9 @@ void CreerFamillesParDefaut()
         if (ChercherFamilleParLibelle("CCCA", GenreFamilleMatiere)) {
             TypeFamille f = FamilleCourant();
             f.Libelle.Affecter(LibelleFamilleCFA);
-            ModifierFamille(f);
+            static_cast<void>(ModifierFamille(f));
         } else if (GestionCFA()) {
-            CreerFamille(GenreFamilleMatiere, LibelleFamilleCFA);
+            static_cast<void>(CreerFamille(GenreFamilleMatiere, LibelleFamilleCFA));
         }
     });
 }

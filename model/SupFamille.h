@@ -100,19 +100,19 @@ bool ParcourirFamillesDuGenre(uint8_t genre, const std::function<bool()>& routin
 // carries the 15-byte network record and the answer's family is selected
 // (the result); in exclusive mode a label of the kind equal without regard
 // to case is refused.
-bool CreerFamille(uint8_t genre, const std::string& libelle);
+[[nodiscard]] bool CreerFamille(uint8_t genre, const std::string& libelle);
 // The current family takes the kind and label of `famille` (its identifier
 // stays); the request carries the 15-byte network record.
-bool ModifierFamille(const TypeFamille& famille);
+[[nodiscard]] bool ModifierFamille(const TypeFamille& famille);
 // The current family takes the label (cut to 13); the request carries it as
 // string[13].
-bool ModifierNomFamille(const std::string& libelle);
+[[nodiscard]] bool ModifierNomFamille(const std::string& libelle);
 // Deletes the current family, except the apprenticeship family (nothing
 // happens). In exclusive mode its relations and its sub-families go first.
 void SupprimerFamilleCourante();
 // Deletes family `numero`; true when it was a live family (also when it was
 // the apprenticeship family, which stays). The position is kept.
-bool SupprimerFamilleDeNumero(uint32_t numero);
+[[nodiscard]] bool SupprimerFamilleDeNumero(uint32_t numero);
 // Deletes the families of the set, each once (a number given twice is taken
 // once); the set then holds the numbers that were not deleted: outside
 // exclusive mode those the server reports, in exclusive mode the numbers of

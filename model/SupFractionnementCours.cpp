@@ -72,8 +72,8 @@ void ReexaminerNonPlaces(const std::vector<uint32_t>& cours)
     const D annee = D::Intervalle(1, 52);
     for (uint32_t n : cours)
         if (t.AllerA(n) && CoursCourant().EtatPlacement == 0)
-            PoserCoursCourant(3, annee, TypePoidsPlacement{}, 0, 0, false, annee, static_cast<int32_t>(NbPlaces),
-                              nullptr, false);
+            static_cast<void>(PoserCoursCourant(3, annee, TypePoidsPlacement{}, 0, 0, false, annee,
+                                                static_cast<int32_t>(NbPlaces), nullptr, false));
 }
 
 // The week sets of a child or simple course that becomes mobile or fixed;
@@ -238,7 +238,7 @@ bool ModifierPlaceVariableCours(bool placeVariable)
     }
     ReexaminerNonPlaces(aReexaminer);
     if (cumulablePlace && t.AllerA(numero))
-        CompacterCours();
+        static_cast<void>(CompacterCours());
     t.AllerA(numero);
     ServicesModele().SignalerModificationSession();
     return true;
@@ -259,7 +259,7 @@ bool ModifierMobiliteCours(uint8_t mode)
     const bool mobile = mode != 0;
     const bool cumulable = avant.PlaceVariable == 2;
     if ((avant.Mobile != 0) != mobile)
-        AffecterMobiliteCours(mobile);
+        static_cast<void>(AffecterMobiliteCours(mobile));
     if (!t.AllerA(numero))
         return false;
     TypeCours& k = CoursCourant();
@@ -299,7 +299,7 @@ bool ModifierMobiliteCours(uint8_t mode)
     ReexaminerNonPlaces(aReexaminer);
     if (t.AllerA(numero)) {
         if (cumulable) {
-            CompacterCours();
+            static_cast<void>(CompacterCours());
         } else {
             if (mobile)
                 RestreindreRelationsFils();
@@ -391,9 +391,9 @@ bool CreerCoursFils(uint32_t parent, const TypeCours& modele, int32_t nombre, co
         return false;
     const uint32_t fils = t.NumeroCourant();
     s.MarquerArticleModifie(0, t.NumeroTable());
-    DupliquerRelationsCours(source, fils, modele.DomainePotentiel, false);
-    DupliquerAutorisations(31, source, fils);
-    CreerRelationParenteCours(parent, fils);
+    static_cast<void>(DupliquerRelationsCours(source, fils, modele.DomainePotentiel, false));
+    static_cast<void>(DupliquerAutorisations(31, source, fils));
+    static_cast<void>(CreerRelationParenteCours(parent, fils));
     return t.AllerA(fils);
 }
 
@@ -423,7 +423,7 @@ bool ReduireCoursCourant(int32_t nombre, const TypeDomaineHebdomadaire& semaines
             TypeRelationCours& rel = RelationCoursCourant();
             const D w = rel.SemainesRelation * garde;
             if (w.EstVide()) {
-                RetirerRelationCours(false);
+                static_cast<void>(RetirerRelationCours(false));
             } else if (w != rel.SemainesRelation) {
                 rel.SemainesRelation = w;
                 if (XiModifier(r.Handle()))

@@ -22,14 +22,10 @@
 // every change is made on the local tables.
 #pragma once
 
+#include "dataclient/CodesTraitement.h"
 #include "runtime/Domaine.h"
 
 #include <cstdint>
-
-inline constexpr uint32_t CM_MODIFIER_PLACE_VARIABLE_COURS = 0x80190207u;
-inline constexpr uint32_t CM_MODIFIER_MOBILITE_COURS = 0x80190214u;
-inline constexpr uint32_t CM_MODIFIER_STATUT_PLACE_COURS = 0x8019021Bu;
-inline constexpr uint32_t CM_FRACTIONNER_COURS = 0x80190402u;
 
 // PlaceVariable other than 0.
 bool PlaceVariableCours();
@@ -55,7 +51,7 @@ bool PlacementSeancesPossible(bool placeVariable, uint8_t mode);
 // Locally the variable place and the lesson mode change through the two
 // operations below, the mode first when the lessons were cumulable, each
 // only when it differs; true when each change made succeeded.
-bool ModifierPlacementSeances(bool placeVariable, uint8_t mode);
+[[nodiscard]] bool ModifierPlacementSeances(bool placeVariable, uint8_t mode);
 // Refused for a child, an unchanged flag, or leaving cumulable lessons
 // when fixed lessons are not allowed. Locally PlaceVariable takes the
 // flag; a parent's children take it too, each one's potential weeks
@@ -63,7 +59,7 @@ bool ModifierPlacementSeances(bool placeVariable, uint8_t mode);
 // weeks outside the parent's Domaine), and a fixed parent's Domaine
 // becomes its potential weeks; courses in state 0 are examined again as
 // unplaced (state 3); a course that was cumulable and placed is compacted.
-bool ModifierPlaceVariableCours(bool placeVariable);
+[[nodiscard]] bool ModifierPlaceVariableCours(bool placeVariable);
 // Refused for a child or a mode ModesSeancesPossibles does not hold.
 // Locally the week sets follow the change of Mobile
 // (AffecterMobiliteCours); Mobile := mode != 0, PlaceVariable 2 for mode
@@ -78,7 +74,7 @@ bool ModifierPlaceVariableCours(bool placeVariable);
 // (RestreindreRelationsFils), a fixed parent's children share theirs
 // (HarmoniserRelationsFils), and the children's difference bits are
 // computed again.
-bool ModifierMobiliteCours(uint8_t mode);
+[[nodiscard]] bool ModifierMobiliteCours(uint8_t mode);
 // The local week sets of the current course made to suit a Mobile that
 // becomes `mobile` (and Mobile set). Becoming mobile, a child or simple
 // course in an unplaced state loses its Domaine, a parent takes the weeks
@@ -89,7 +85,7 @@ bool ModifierMobiliteCours(uint8_t mode);
 // NombreSemaines and takes it as potential weeks, and its unplaced
 // children share out, in order, the potential weeks it held outside its
 // former Domaine. A parent's children take the same Mobile.
-bool AffecterMobiliteCours(bool mobile);
+[[nodiscard]] bool AffecterMobiliteCours(bool mobile);
 
 // What a split answers: the course that now carries the separated weeks
 // and a second value (the server's, in client mode).
@@ -109,8 +105,8 @@ bool FractionnementPossible(const TypeDomaineHebdomadaire& semaines, int32_t nom
 // is left or the split is not possible. In exclusive mode, when the split
 // is not possible but the weeks meet the potential weeks, `resultat.Cours`
 // is the course's record number.
-bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
-                      const TypeDomaineHebdomadaire& secondes, TypeResultatFractionnement& resultat);
+[[nodiscard]] bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
+                                    const TypeDomaineHebdomadaire& secondes, TypeResultatFractionnement& resultat);
 
 struct TypeCours;
 // Inserts a copy of `modele` (the current course) as a child of `parent`,
@@ -119,10 +115,10 @@ struct TypeCours;
 // no week of a placed state, or in state 0 when its potential weeks meet
 // `secondes`. It gets a copy of the memo, the current course's relations
 // and availability records, and becomes current.
-bool CreerCoursFils(uint32_t parent, const TypeCours& modele, int32_t nombre, const TypeDomaineHebdomadaire& semaines,
-                    const TypeDomaineHebdomadaire& secondes);
+[[nodiscard]] bool CreerCoursFils(uint32_t parent, const TypeCours& modele, int32_t nombre,
+                                  const TypeDomaineHebdomadaire& semaines, const TypeDomaineHebdomadaire& secondes);
 // The current child gives up `nombre` weeks of its count and the weeks
 // `semaines`; unless cumulable its potential weeks lose its siblings'
 // weeks; a fixed child takes its Domaine as potential weeks and its
 // relations are cut to it.
-bool ReduireCoursCourant(int32_t nombre, const TypeDomaineHebdomadaire& semaines);
+[[nodiscard]] bool ReduireCoursCourant(int32_t nombre, const TypeDomaineHebdomadaire& semaines);

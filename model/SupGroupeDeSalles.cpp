@@ -26,9 +26,9 @@ void PlacerSalle(uint32_t salle, uint32_t groupe)
 {
     const uint32_t ancien = GroupeDeSallesDeSalle(salle);
     if (ancien != 0 && RelationRessourceExiste(ancien, salle))
-        SupprimerRelationRessource();
+        static_cast<void>(SupprimerRelationRessource());
     if (groupe != 0)
-        CreerRelationRessource(groupe, salle);
+        static_cast<void>(CreerRelationRessource(groupe, salle));
     ServicesModele().SignalerModificationSession();
 }
 
@@ -122,7 +122,7 @@ bool DissocierSallesDuGroupe()
         cle.GenreB = GenreSalle;
         TableRelationRessource().Parcourir(1, 3, &cle, [&] {
             if (RelationRessourceCourant().B != groupe) {
-                SupprimerRelationRessource();
+                static_cast<void>(SupprimerRelationRessource());
                 s.SignalerModificationSession();
             }
             return false;

@@ -40,10 +40,10 @@ bool EstGroupeDeSallesNumero(uint32_t numero);
 // A group given must be a room group, otherwise false and nothing sent or
 // changed. Outside exclusive mode the set then holds the rooms of the
 // server's answer; in exclusive mode it is left as it is.
-bool AffecterSallesAuGroupe(TypeEnsembleTrie& salles, uint32_t groupe);
+[[nodiscard]] bool AffecterSallesAuGroupe(TypeEnsembleTrie& salles, uint32_t groupe);
 // The same for the current resource, which must be a room; with a group it
 // also takes the group's site.
-bool AffecterGroupeASalle(uint32_t groupe);
+[[nodiscard]] bool AffecterGroupeASalle(uint32_t groupe);
 // Takes every room out of the current room group (a room whose number of
 // rooms is not 1).
-bool DissocierSallesDuGroupe();
+[[nodiscard]] bool DissocierSallesDuGroupe();

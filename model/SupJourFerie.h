@@ -67,4 +67,4 @@ public:
 // outside is deleted, one that overlaps an end is cut to it. True when the
 // table does not exist (nothing sent); outside exclusive mode the result of
 // the request (the two dates).
-bool SupprimerJoursFeriesHorsDates(TDateTime premiere, TDateTime derniere);
+[[nodiscard]] bool SupprimerJoursFeriesHorsDates(TDateTime premiere, TDateTime derniere);

@@ -24,10 +24,10 @@ void CreerLibellesClasseParDefaut();
 // exclusive mode the 80-byte request (label string[73], 2 unused bytes, the
 // resource's identifier), the result the request's; locally a new label or
 // the resource's label rewritten, true. False when not a live resource.
-bool AffecterLibelleClasse(uint32_t ressource, const std::string& libelle);
+[[nodiscard]] bool AffecterLibelleClasse(uint32_t ressource, const std::string& libelle);
 // Removes the resource's label: outside exclusive mode the request without
 // data, the resource's identifier as parameter; locally whether it had one.
-bool SupprimerLibelleClasse(uint32_t ressource);
+[[nodiscard]] bool SupprimerLibelleClasse(uint32_t ressource);
 // Makes the label of the current resource current; found.
 bool ChercherLibelleClasseRessourceCourante();
 // The label of the current resource, empty when none; position kept.

@@ -362,7 +362,7 @@ bool CreerLienPartie(uint32_t a, uint32_t b, uint8_t obligatoire)
         uint8_t existant = 0;
         if (LireLienPartie(a, b, existant)) {
             if (obligatoire != 0 && existant == 0)
-                ModifierObligatoireLienPartie(a, b, obligatoire);
+                static_cast<void>(ModifierObligatoireLienPartie(a, b, obligatoire));
         } else if (InsererLien(a, b, obligatoire)) {
             const bool second = InsererLien(b, a, obligatoire);
             DepilerRessource();
@@ -459,7 +459,7 @@ bool SupprimerLiensPartieDeRessource(uint32_t ressource, bool force)
                 },
                 false, false);
             for (uint32_t x : autres)
-                SupprimerLienPartie(ressource, x, force);
+                static_cast<void>(SupprimerLienPartie(ressource, x, force));
         }
     }
     r.Depiler();
@@ -525,7 +525,7 @@ void MettreAJourLiensSelonEleves()
     for (std::size_t i = 0; i < groupes.size(); ++i)
         for (std::size_t j = i + 1; j < groupes.size(); ++j)
             if (TrouverLienPartie(groupes[i], groupes[j], true) && partagent(groupes[i], groupes[j]))
-                ModifierObligatoireLienPartie(groupes[i], groupes[j], 1);
+                static_cast<void>(ModifierObligatoireLienPartie(groupes[i], groupes[j], 1));
     if (ParametresBase().LienSelonAutresClasses != 0) {
         std::vector<uint32_t> diplomes;
         r.AllerA(diplome);
@@ -538,7 +538,7 @@ void MettreAJourLiensSelonEleves()
             false, false);
         for (uint32_t x : diplomes)
             if (partagent(diplome, x))
-                ModifierObligatoireLienPartie(diplome, x, 1);
+                static_cast<void>(ModifierObligatoireLienPartie(diplome, x, 1));
     }
     r.Depiler();
     EnsembleVider(elevesA);
@@ -567,5 +567,5 @@ void EffacerObligatoireLiensPartiesDeClasse()
         return false;
     });
     for (auto [a, b] : paires)
-        ModifierObligatoireLienPartie(a, b, 0);
+        static_cast<void>(ModifierObligatoireLienPartie(a, b, 0));
 }

@@ -77,14 +77,14 @@ bool AucunCoursSurIndisponibilites(uint32_t a, uint32_t b);
 // own group. Outside exclusive mode the 12-byte request (identifiers of A
 // and B, the flag); locally a link existing in either direction is only
 // made obligatory when asked.
-bool CreerLienPartie(uint32_t a, uint32_t b, uint8_t obligatoire);
+[[nodiscard]] bool CreerLienPartie(uint32_t a, uint32_t b, uint8_t obligatoire);
 // Sets the flag of both directions; false, nothing sent, when both already
 // hold it.
-bool ModifierObligatoireLienPartie(uint32_t a, uint32_t b, uint8_t obligatoire);
+[[nodiscard]] bool ModifierObligatoireLienPartie(uint32_t a, uint32_t b, uint8_t obligatoire);
 // Deletes both directions; an obligatory link stays unless `force`.
-bool SupprimerLienPartie(uint32_t a, uint32_t b, bool force);
+[[nodiscard]] bool SupprimerLienPartie(uint32_t a, uint32_t b, bool force);
 // Every link of a resource (SupprimerLienPartie with each linked resource).
-bool SupprimerLiensPartieDeRessource(uint32_t ressource, bool force);
+[[nodiscard]] bool SupprimerLiensPartieDeRessource(uint32_t ressource, bool force);
 
 // The links (R, B) of the current resource R, each current with B current
 // in the resource table (B live and not R; with `memeRattachement` only

@@ -34,7 +34,7 @@ QZ_UNITE_TABLE_NOMMEE(Lieu, TypeLieu)
 // result is the request's and the new place is made current when it came
 // back; in exclusive mode a name equal to another without regard to case is
 // refused.
-bool CreerLieu(const std::string& nom);
+[[nodiscard]] bool CreerLieu(const std::string& nom);
 // Places have no built-in records: outside exclusive mode the server is
 // asked to create what it misses, in exclusive mode nothing happens.
 void CreerLieuxParDefaut();

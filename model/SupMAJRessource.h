@@ -38,7 +38,7 @@ void MarquerRessourceCourante();
 void MarquerRessource(uint32_t numero);
 // Walk routine: adds the current resource and, for a room that belongs to
 // a room group, the group too; false.
-bool AjouterRessourceEtGroupeDeSalles();
+[[nodiscard]] bool AjouterRessourceEtGroupeDeSalles();
 // Removes the current resource from the set.
 void RetirerRessourceCourante();
 // The current resource is waiting for a computation.

@@ -169,7 +169,7 @@ bool CreerLocalement(const std::string& code, const std::string& libelle)
     s.MarquerArticleModifie(0, t.NumeroTable());
     if (!EstLibelleSansRelation(code, libelle)) {
         const uint32_t n = t.NumeroCourant();
-        CreerRelationMatieres(n, n);
+        static_cast<void>(CreerRelationMatieres(n, n));
         t.AllerA(n);
     }
     s.SignalerModificationSession();
@@ -303,7 +303,7 @@ std::string TexteReservationDeSalles()
 
 void CreerMatieresParDefaut()
 {
-    TableMatiere().CreerParDefaut(CM_CREER_MATIERES_PAR_DEFAUT, [] { CreerMatiere("", "", true); });
+    TableMatiere().CreerParDefaut(CM_CREER_MATIERES_PAR_DEFAUT, [] { static_cast<void>(CreerMatiere("", "", true)); });
 }
 
 bool CreerMatiere(const std::string& texteCode, const std::string& texteLibelle, bool force)
@@ -394,11 +394,11 @@ bool SupprimerMatiere()
     const uint32_t numero = t.NumeroCourant();
     return t.SupprimerCourant(CM_SUPPRIMER_MATIERE, [numero] {
         ParcourirCoursDeMatiere([] {
-            SupprimerCoursCourant(TypeDomaineHebdomadaire::Tout(), true, 0, true);
+            static_cast<void>(SupprimerCoursCourant(TypeDomaineHebdomadaire::Tout(), true, 0, true));
             return false;
         });
-        SupprimerRelationsMatieresDeMatiere(numero);
-        SupprimerApportsDeMatiere(numero);
+        static_cast<void>(SupprimerRelationsMatieresDeMatiere(numero));
+        static_cast<void>(SupprimerApportsDeMatiere(numero));
         SupprimerRelationsFamilleDeElement(numero, GenreFamilleMatiere);
     });
 }
@@ -420,7 +420,12 @@ void SupprimerMatieres(TypeEnsembleTrie& ensemble)
     if (ensemble.Nombre == 0 || !t.Existe())
         return;
     if (ServicesModele().HorsModeExclusif()) {
-        t.SupprimerEnsemble(CM_SUPPRIMER_TABLEAU_MATIERES, ensemble);
+        // Without the right, as for one subject, nothing is sent and every
+        // subject stays in the set.
+        if (!DroitSupprimerMatiere())
+            return;
+        // A refused request leaves the set whole: nothing was deleted.
+        static_cast<void>(t.SupprimerEnsemble(CM_SUPPRIMER_TABLEAU_MATIERES, ensemble));
         return;
     }
     TGardeTraitementModele garde(CM_SUPPRIMER_TABLEAU_MATIERES);

@@ -95,7 +95,7 @@ void CreerMatieresParDefaut();
 // the next subject number and, unless it is the empty subject or its label
 // is one of the two special texts (letter case counts), is related to
 // itself. The new subject is current.
-bool CreerMatiere(const std::string& code, const std::string& libelle, bool force);
+[[nodiscard]] bool CreerMatiere(const std::string& code, const std::string& libelle, bool force);
 
 // Changes of the current subject (right to modify; false without it, and
 // when there is no current subject). Texts are cut to their capacity; in
@@ -103,14 +103,14 @@ bool CreerMatiere(const std::string& code, const std::string& libelle, bool forc
 // numbers are written as they are, the owner is stored in upper case and
 // an external identifier that a subject already has (the current one
 // included) is refused; an empty one is always accepted.
-bool ModifierCodeMatiere(const std::string& code);
-bool ModifierLibelleMatiere(const std::string& libelle);
-bool ModifierNomCompletMatiere(const std::string& nomComplet);
-bool ModifierIdentifiantMatiere(const std::string& identifiant);
-bool ModifierCoefficientMatiere(int32_t coefficient);
-bool ModifierMHJMatiere(int32_t mhj);
-bool ModifierMHHMatiere(int32_t mhh);
-bool ModifierProprietaireMatiere(const std::string& proprietaire);
+[[nodiscard]] bool ModifierCodeMatiere(const std::string& code);
+[[nodiscard]] bool ModifierLibelleMatiere(const std::string& libelle);
+[[nodiscard]] bool ModifierNomCompletMatiere(const std::string& nomComplet);
+[[nodiscard]] bool ModifierIdentifiantMatiere(const std::string& identifiant);
+[[nodiscard]] bool ModifierCoefficientMatiere(int32_t coefficient);
+[[nodiscard]] bool ModifierMHJMatiere(int32_t mhj);
+[[nodiscard]] bool ModifierMHHMatiere(int32_t mhh);
+[[nodiscard]] bool ModifierProprietaireMatiere(const std::string& proprietaire);
 
 // Sets or clears the extraction mark of the current subject (a mark of the
 // local working set: written in the local table only, nothing is sent);
@@ -121,10 +121,10 @@ void ExtraireMatiereCourante(bool extraite);
 // nothing is without the right (false, nothing sent). Outside exclusive
 // mode the result is the server's; in exclusive mode the subject's courses,
 // relations and contributions go first.
-bool SupprimerMatiere();
+[[nodiscard]] bool SupprimerMatiere();
 // The same for a record number: false when it is not a live subject; the
 // position is kept.
-bool SupprimerMatiereNumero(uint32_t numero);
+[[nodiscard]] bool SupprimerMatiereNumero(uint32_t numero);
 // Deletes the subjects of a set; the set then holds the subjects that were
 // not deleted (in exclusive mode: not found or refused).
 void SupprimerMatieres(TypeEnsembleTrie& ensemble);

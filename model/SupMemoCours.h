@@ -33,10 +33,6 @@ static_assert(sizeof(TypeMemo) == 264);
 inline constexpr int32_t SlotMemo = 26;
 inline constexpr int32_t TailleReseauMemo = 264;
 inline constexpr int32_t IndiceDernierMemo = 24; // in DerniersIdentifiants
-inline constexpr uint32_t CM_CREER_MEMOS_PAR_DEFAUT = 0x80270000u;
-inline constexpr uint32_t CM_CREER_MEMO = 0x80270001u;
-inline constexpr uint32_t CM_MODIFIER_MEMO = 0x80270002u;
-inline constexpr uint32_t CM_SUPPRIMER_MEMO = 0x80270003u;
 
 // TableMemos, DefinitionMemos, CreerTableMemos, LibererTableMemos,
 // EmpilerMemos, DepilerMemos, SelectionnerMemos (by identifier), MemosCourant
@@ -59,13 +55,13 @@ void ValeursParDefautMemos();
 // Outside exclusive mode sends the text and waits for the memo as a pushed
 // order (the result is the request's, no memo becomes current); in
 // exclusive mode inserts a memo numbered last + 1, which becomes current.
-bool CreerMemo(const std::string& texte);
+[[nodiscard]] bool CreerMemo(const std::string& texte);
 // Changes the current memo's text (false when there is no current memo).
-bool ModifierMemo(const std::string& texte);
+[[nodiscard]] bool ModifierMemo(const std::string& texte);
 // Deletes the current memo (false when there is no current memo).
-bool SupprimerMemo();
+[[nodiscard]] bool SupprimerMemo();
 // Deletes record `numero`; the position is kept. False when it is not a
 // live record.
-bool SupprimerMemoParNumeroArticle(uint32_t numero);
+[[nodiscard]] bool SupprimerMemoParNumeroArticle(uint32_t numero);
 // Text of the memo of a record number; empty when not a live record.
 std::string TexteMemo(uint32_t numero);

@@ -32,7 +32,7 @@ void InitialiserModaliteAdmission();
 // Creates an admission mode (name cut to 60): outside exclusive mode the
 // request carries the network record and the answer's identifier is
 // selected (the result).
-bool CreerModaliteAdmission(const std::string& nom);
+[[nodiscard]] bool CreerModaliteAdmission(const std::string& nom);
 std::string NomModaliteAdmissionCourante();
 // Name of a record number, empty when not a live record.
 std::string NomModaliteAdmission(uint32_t numero);

@@ -52,7 +52,7 @@ bool SupprimerModule()
         return false;
     const uint32_t numero = t.NumeroCourant();
     return t.SupprimerCourant(CM_SUPPRIMER_MODULE, [numero] {
-        SupprimerApportsMatiereElement(numero, GenreApportModule);
+        static_cast<void>(SupprimerApportsMatiereElement(numero, GenreApportModule));
         SupprimerRelationsFamilleDeElement(numero, GenreFamilleModule);
     });
 }
@@ -65,7 +65,7 @@ bool SupprimerModuleNumero(uint32_t numero)
 void SupprimerModulesEnsemble(const TypeEnsembleTrie& ensemble)
 {
     for (int32_t i = 1; i <= ensemble.Nombre; ++i)
-        SupprimerModuleNumero(ensemble[i]);
+        static_cast<void>(SupprimerModuleNumero(ensemble[i]));
 }
 
 bool ModuleEnRelation()

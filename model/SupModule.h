@@ -28,18 +28,18 @@ QZ_UNITE_TABLE_NOMMEE(Module, TypeModule)
 // Zeroes the work record.
 void InitialiserModule();
 // As CreerCursus, under the module's codes.
-bool CreerModule(const std::string& libelle, const std::string& code);
+[[nodiscard]] bool CreerModule(const std::string& libelle, const std::string& code);
 void CreerModulesParDefaut();
-bool ModifierLibelleModule(const std::string& libelle);
-bool ModifierCodeModule(const std::string& code);
+[[nodiscard]] bool ModifierLibelleModule(const std::string& libelle);
+[[nodiscard]] bool ModifierCodeModule(const std::string& code);
 // Deletes the current module; refused (false, nothing pushed) while it
 // belongs to a curriculum. In exclusive mode its contributions and family
 // relations go first. True when the server accepted the request, or
 // locally when the record was deleted.
-bool SupprimerModule();
+[[nodiscard]] bool SupprimerModule();
 // Whether the record number was a live module (it is then deleted as
 // above); the position is kept.
-bool SupprimerModuleNumero(uint32_t numero);
+[[nodiscard]] bool SupprimerModuleNumero(uint32_t numero);
 // Deletes each module of the set in turn (one request each).
 void SupprimerModulesEnsemble(const TypeEnsembleTrie& ensemble);
 // The current module belongs to at least one curriculum.

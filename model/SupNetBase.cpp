@@ -80,8 +80,9 @@ TErreur* TSupNetControleBase::EcrireImage(MemoryStream& image)
 
 // ---- Base --------------------------------------------------------------------
 
-TSupNetBase::TSupNetBase()
-    : TNetBase({}, [](TNetBase* b) { return std::make_unique<TSupNetControleBase>(b); })
+TSupNetBase::TSupNetBase(uint8_t masqueOptions)
+    : TNetBase(
+          {}, [](TNetBase* b) { return std::make_unique<TSupNetControleBase>(b); }, masqueOptions)
 {
     for (const auto& e : RegistreTables()) {
         TTableModele* u = e.Unite ? &e.Unite() : nullptr;

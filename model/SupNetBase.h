@@ -59,13 +59,17 @@ TypeVersion VersionProgrammeModele();
 class TSupNetControleBase : public TNetControleBase {
 public:
     explicit TSupNetControleBase(TNetBase* base) : TNetControleBase(base) {}
-    TErreur* LireImage(MemoryStream& image) override;
+    [[nodiscard]] TErreur* LireImage(MemoryStream& image) override;
     [[nodiscard]] TErreur* EcrireImage(MemoryStream& image) override;
 };
 
 class TSupNetBase : public TNetBase {
 public:
-    TSupNetBase();
+    // The timetable base is made with option byte 0: its tables number
+    // nothing themselves and the base does not make everything visible
+    // (bit value 1), so subjects, students and resources get their
+    // visibility entries. Tests give another byte.
+    explicit TSupNetBase(uint8_t masqueOptions = 0);
     ~TSupNetBase() override;
 
     // The 42 tables in slot order, with the layouts of `version`.
@@ -104,9 +108,9 @@ public:
     // The user-parameter stream of the connected user
     // (model/SupParametreUtilisateur.h): the reset, the reading and the
     // writing, on the formatter's stream. Nothing is raised.
-    TErreur* ParametresUtilisateurParDefaut() override;
-    TErreur* LireParametresUtilisateur(IFormatter& formatter) override;
-    TErreur* EcrireParametresUtilisateur(IFormatter& formatter) override;
+    [[nodiscard]] TErreur* ParametresUtilisateurParDefaut() override;
+    [[nodiscard]] TErreur* LireParametresUtilisateur(IFormatter& formatter) override;
+    [[nodiscard]] TErreur* EcrireParametresUtilisateur(IFormatter& formatter) override;
 
 private:
     int creations_ = 0;

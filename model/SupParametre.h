@@ -151,7 +151,7 @@ bool SetConserverTrace(bool v, bool force);
 bool SetJoursConservationJournal(int32_t v, bool force);
 bool SetFichierRacineHTML(const std::string& v, bool force);
 // An order to the server that keeps nothing locally.
-bool SupprimerJournauxInutiles(uint8_t valeur);
+[[nodiscard]] bool SupprimerJournauxInutiles(uint8_t valeur);
 
 // A change of family 0x0001 pushed by the server; false for other codes.
 bool TraiterModificationParametre(uint32_t code, int32_t parametre, const uint8_t* donnees, uint32_t taille);

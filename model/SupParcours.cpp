@@ -494,7 +494,7 @@ bool VerifierRegroupementCours(bool appliquer)
             regroupements.push_back(r.Ressource);
     auto retirer = [&](uint32_t g) {
         if (appliquer)
-            RetirerRessourceDuCours(cours, g, TypeDomaineHebdomadaire::Tout());
+            static_cast<void>(RetirerRessourceDuCours(cours, g, TypeDomaineHebdomadaire::Tout()));
     };
     if (regroupements.size() >= 2) {
         for (uint32_t g : regroupements)
@@ -528,7 +528,7 @@ bool VerifierRegroupementCours(bool appliquer)
     if (appliquer) {
         EmpilerRelationCours();
         if (TableRelationCours().AllerA(premiere->Numero))
-            ModifierDomaineRelationCours((q - p) + (q * w * p));
+            static_cast<void>(ModifierDomaineRelationCours((q - p) + (q * w * p)));
         DepilerRelationCours();
     }
     return true;

@@ -164,7 +164,7 @@ bool SupprimerPartitionCourante()
         return false;
     });
     for (uint32_t g : groupes)
-        SupprimerRessourceNumero(g);
+        static_cast<void>(SupprimerRessourceNumero(g));
     if (!t.AllerA(numero))
         return false;
     s.MarquerArticleModifie(2, t.NumeroTable());
@@ -185,7 +185,7 @@ bool SupprimerPartitionNumero(uint32_t numero)
     t.Empiler();
     const bool existe = numero != 0 && t.AllerA(numero);
     if (existe)
-        SupprimerPartitionCourante();
+        static_cast<void>(SupprimerPartitionCourante());
     t.Depiler();
     return existe;
 }
@@ -193,7 +193,7 @@ bool SupprimerPartitionNumero(uint32_t numero)
 void SupprimerPartitions(const std::vector<uint32_t>& numeros)
 {
     for (uint32_t n : numeros)
-        SupprimerPartitionNumero(n);
+        static_cast<void>(SupprimerPartitionNumero(n));
 }
 
 bool ModifierNomPartition(const std::string& texte)

@@ -68,16 +68,16 @@ bool SelectionnerPartitionParNumero(int32_t numero);
 // answer's identifier selected; in exclusive mode the next partition number,
 // the diploma's partitions recoloured; a name the diploma already has is
 // refused.
-bool CreerPartition(const std::string& nom, uint32_t diplome);
+[[nodiscard]] bool CreerPartition(const std::string& nom, uint32_t diplome);
 // Deletes the current partition: outside exclusive mode the request with
 // its identifier; in exclusive mode its groups are deleted first, then the
 // partition, and its diploma's partitions are recoloured. The result is
 // the outcome (request accepted, or partition deleted): a walk whose
 // routine deletes partitions answers false to go on.
-bool SupprimerPartitionCourante();
+[[nodiscard]] bool SupprimerPartitionCourante();
 // The same for a record number (position kept); false when it is not a
 // live partition.
-bool SupprimerPartitionNumero(uint32_t numero);
+[[nodiscard]] bool SupprimerPartitionNumero(uint32_t numero);
 // SupprimerPartitionNumero for each record of the set, in set order.
 void SupprimerPartitions(const std::vector<uint32_t>& numeros);
 
@@ -87,7 +87,7 @@ void SupprimerPartitions(const std::vector<uint32_t>& numeros);
 // bytes); in exclusive mode a name its diploma already has, case ignored,
 // is refused, and its diploma's partitions are recoloured. The partition
 // stays current.
-bool ModifierNomPartition(const std::string& nom);
+[[nodiscard]] bool ModifierNomPartition(const std::string& nom);
 
 // Makes (diploma, name) current on index 1 (name cut to 30).
 bool ChercherPartition(uint32_t diplome, const std::string& nom);

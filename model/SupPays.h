@@ -34,7 +34,7 @@ void InitialiserPays();
 // Creates a country (code cut to 3, name and nationality to 30): outside
 // exclusive mode the request carries the network record and the answer's
 // identifier is selected (the result).
-bool CreerPays(const std::string& nom, const std::string& nationalite, const std::string& code);
+[[nodiscard]] bool CreerPays(const std::string& nom, const std::string& nationalite, const std::string& code);
 std::string NationalitePaysCourant();
 // Nationality of a record number, empty when not a live record.
 std::string NationalitePays(uint32_t numero);

@@ -305,8 +305,8 @@ void DeposerCours(uint32_t deplacant, const D& semaines, TypeEnsembleTrie& depla
     const uint32_t numero = t.NumeroCourant();
     const TypeCours& c = CoursCourant();
     const D w = c.PlaceVariable == 0 && option == 0 ? c.Domaine - Verrouillees() : semaines;
-    PoserCoursCourant(3, semainesAvant, TypePoidsPlacement{}, option, etatsFixes, ignorerFeries, w, AucunePlace(),
-                      nullptr, false);
+    static_cast<void>(PoserCoursCourant(3, semainesAvant, TypePoidsPlacement{}, option, etatsFixes, ignorerFeries, w,
+                                        AucunePlace(), nullptr, false));
     const uint32_t depose = t.NumeroCourant();
     EnsembleAjouter(depose != 0 ? depose : numero, deplaces);
     if (PlacementInteractif != 0 && depose != deplacant && depose != 0) {
@@ -426,7 +426,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
                     EcrireCours();
                 }
             t.AllerA(numero);
-            CompacterCours();
+            static_cast<void>(CompacterCours());
             if (!t.AllerA(numero))
                 return false;
             c = CoursCourant();
@@ -457,8 +457,8 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
                         } else {
                             semainesFils = w * k.Domaine;
                         }
-                        PoserCoursCourant(etat, semainesAvant, poids, option, etatsFixes, ignorerFeries, semainesFils,
-                                          place, nullptr, deplacer);
+                        static_cast<void>(PoserCoursCourant(etat, semainesAvant, poids, option, etatsFixes,
+                                                            ignorerFeries, semainesFils, place, nullptr, deplacer));
                     }
                     t.AllerA(numero);
                     return false;
@@ -550,10 +550,10 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
     }
 
     suspension.Reprendre();
-    CompacterCours();
+    static_cast<void>(CompacterCours());
     for (int32_t i = 1; i <= deplaces.Nombre; ++i)
         if (deplaces[i] != numero && t.AllerA(deplaces[i]))
-            CompacterCours();
+            static_cast<void>(CompacterCours());
     t.AllerA(numero);
     return true;
 }

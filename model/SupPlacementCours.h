@@ -85,9 +85,10 @@ void EvaluerCoursEtFils(bool ignorerFeries, uint8_t etatsFixes, uint8_t option,
 // the families concerned are compacted afterwards. False when nothing was
 // done: no weeks left, the state already the one asked, forbidden weeks,
 // or a course in the way that may not be displaced.
-bool PoserCoursCourant(uint8_t etat, const TypeDomaineHebdomadaire& semainesAvant, const TypePoidsPlacement& poids,
-                       uint8_t option, uint8_t etatsFixes, bool ignorerFeries, const TypeDomaineHebdomadaire& semaines,
-                       int32_t place, TResultPoserCoursCourant* resultat, bool deplacer);
+[[nodiscard]] bool PoserCoursCourant(uint8_t etat, const TypeDomaineHebdomadaire& semainesAvant,
+                                     const TypePoidsPlacement& poids, uint8_t option, uint8_t etatsFixes,
+                                     bool ignorerFeries, const TypeDomaineHebdomadaire& semaines, int32_t place,
+                                     TResultPoserCoursCourant* resultat, bool deplacer);
 
 // Takes off their place the courses that hold the resources of the current
 // course at [place, place + duree) in `semaines`, adding them to

@@ -85,7 +85,7 @@ void CreerPonderationsParDefaut()
             return;
         for (uint32_t v : {36000u, 0u, 9000u, 12000u, 18000u, 24000u, 27000u, 36000u, 45000u, 48000u, 54000u, 60000u,
                            63000u, 72000u})
-            CreerPonderation(v);
+            static_cast<void>(CreerPonderation(v));
     });
 }
 

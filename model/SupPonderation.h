@@ -36,7 +36,7 @@ void InitialiserPonderation();
 // Creates a weighting: outside exclusive mode the request carries the
 // value and the answer's identifier is selected (the result); in exclusive
 // mode a value already held is refused.
-bool CreerPonderation(uint32_t valeur);
+[[nodiscard]] bool CreerPonderation(uint32_t valeur);
 // The server is asked outside exclusive mode; locally, on an empty table
 // only: 36000, 0, 9000, 12000, 18000, 24000, 27000, 36000, 45000, 48000,
 // 54000, 60000, 63000, 72000 (13 weightings).

@@ -145,7 +145,7 @@ void PreferenceDuGroupe(uint32_t numero)
     XiEmpiler(gTable);
     const uint32_t groupe = GroupeUtilisateurConnecte();
     if (!Chercher(GenrePreferenceGroupe, numero))
-        CreerPreferenceVisibilite(GenrePreferenceGroupe, numero, groupe == 0 || numero == groupe);
+        static_cast<void>(CreerPreferenceVisibilite(GenrePreferenceGroupe, numero, groupe == 0 || numero == groupe));
     else if (numero == groupe && PreferenceVisibiliteCourante().Visible == 0)
         ModifierPreferenceVisibilite(1);
     XiDepiler(gTable);
@@ -163,7 +163,7 @@ void InitialiserPreferencesVisibilite()
             continue;
         const uint32_t numero = u.Numero;
         if (!Chercher(GenrePreferenceUtilisateur, numero))
-            CreerPreferenceVisibilite(GenrePreferenceUtilisateur, numero, 1);
+            static_cast<void>(CreerPreferenceVisibilite(GenrePreferenceUtilisateur, numero, 1));
         else if (PreferenceVisibiliteCourante().Visible == 0 && UtilisateurCourantAdministrateur())
             ModifierPreferenceVisibilite(1);
         break;

@@ -67,7 +67,7 @@ void InitialiserPreferencesVisibilite();
 void PreferenceDuGroupe(uint32_t numero);
 // Inserts (kind, number, visible); false when no group (kind 0) or user
 // (kind 1) has that number, or the preference exists. Signals the session.
-bool CreerPreferenceVisibilite(uint8_t genre, uint32_t numero, uint8_t visible);
+[[nodiscard]] bool CreerPreferenceVisibilite(uint8_t genre, uint32_t numero, uint8_t visible);
 // Writes the visible byte of the current preference; signals the session.
 void ModifierPreferenceVisibilite(uint8_t visible);
 // Makes current the preference of the current group (kind 0) or the

@@ -256,7 +256,7 @@ bool SupprimerProtectionsCours(uint32_t cours)
     C cle{};
     cle.Cours = cours;
     t.Parcourir(1, 1, &cle, [] {
-        SupprimerProtectionCourante();
+        static_cast<void>(SupprimerProtectionCourante());
         return false;
     });
     return false;

@@ -19,6 +19,7 @@
 // local operation creates a protection: they come from the server.
 #pragma once
 
+#include "dataclient/CodesTraitement.h"
 #include "model/UniteTable.h"
 
 #include <cstdint>
@@ -47,11 +48,6 @@ inline constexpr int32_t SlotProtectionCours = 34;
 inline constexpr int32_t SlotProtectionRessource = 33;
 inline constexpr uint8_t GenreProtectionGroupe = 0;
 inline constexpr uint8_t GenreProtectionUtilisateur = 1;
-inline constexpr uint32_t CM_VALEURS_PAR_DEFAUT_PROTECTIONS_COURS = 0x80210000u;
-inline constexpr uint32_t CM_SUPPRIMER_PROTECTION_COURS = 0x80210300u;
-inline constexpr uint32_t CM_SUPPRIMER_PROTECTIONS_DU_COURS = 0x80210302u;
-inline constexpr uint32_t CM_VALEURS_PAR_DEFAUT_PROTECTIONS_RESSOURCE = 0x80200000u;
-inline constexpr uint32_t CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE = 0x80200302u;
 
 // TableProtectionCours ... ProtectionCoursCourant and
 // TableProtectionRessource ... ProtectionRessourceCourant
@@ -71,13 +67,13 @@ bool RessourceCouranteProtegee();
 // The same for a resource record number; the resource position is kept.
 bool RessourceProtegee(uint32_t ressource);
 
-bool SupprimerProtectionCourante();
+[[nodiscard]] bool SupprimerProtectionCourante();
 // Outside exclusive mode a request with the course's identifier, true;
 // locally every protection of the course goes, and the result is false.
-bool SupprimerProtectionsCours(uint32_t cours);
+[[nodiscard]] bool SupprimerProtectionsCours(uint32_t cours);
 // When the resource is there, a request with its identifier in both modes
 // (there is no local deletion), true.
-bool SupprimerProtectionsRessource(uint32_t ressource);
+[[nodiscard]] bool SupprimerProtectionsRessource(uint32_t ressource);
 
 // After a load: the course protections are asked outside exclusive mode
 // only, the room protections in both modes.

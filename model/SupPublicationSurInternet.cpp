@@ -101,7 +101,7 @@ TDefinitionTable Definir()
         if (genre != 2)
             Relever(static_cast<TypePSI*>(local)->Numero);
     };
-    d.CreationsParDefaut = [] { CreerPublicationsSurInternetParDefaut(); };
+    d.CreationsParDefaut = [] { static_cast<void>(CreerPublicationsSurInternetParDefaut()); };
     d.SelectionParIdentifiant = SelectionPSI;
     return d;
 }
@@ -726,7 +726,7 @@ void SupprimerPublicationsSurInternetInutilisees()
 {
     ParcourirPublicationsSurInternet([] {
         if (!Marque(PublicationSurInternetCourant().Numero))
-            SupprimerPublicationSurInternet();
+            static_cast<void>(SupprimerPublicationSurInternet());
         return false;
     });
 }
@@ -742,11 +742,11 @@ void DefinirParametrePublication(uint32_t parent, const std::string& nom, uint32
     if (Trouver(genre, parent, n, indice, &cleTenue)) {
         Marquer(PublicationSurInternetCourant().Numero);
         if (PublicationSurInternetCourant().Modifie == 0) {
-            ModifierPubliePublicationSurInternet(publie, 0);
-            ModifierValeurPublicationSurInternet(valeur, 0);
+            static_cast<void>(ModifierPubliePublicationSurInternet(publie, 0));
+            static_cast<void>(ModifierValeurPublicationSurInternet(valeur, 0));
         }
     } else if (!cleTenue) {
-        CreerPublicationSurInternet(parent, n, indice, valeur, genre, publie, 0);
+        static_cast<void>(CreerPublicationSurInternet(parent, n, indice, valeur, genre, publie, 0));
     }
 }
 

@@ -85,24 +85,25 @@ void InitialiserPublicationSurInternet();
 // exclusive mode the node takes the next number and is inserted; a key
 // already taken refuses it and gives the number back. The new node is
 // current.
-bool CreerPublicationSurInternet(uint32_t parent, const std::string& nom, uint32_t indice, const std::string& valeur,
-                                 uint8_t genre, uint8_t publie, uint8_t modifie);
+[[nodiscard]] bool CreerPublicationSurInternet(uint32_t parent, const std::string& nom, uint32_t indice,
+                                               const std::string& valeur, uint8_t genre, uint8_t publie,
+                                               uint8_t modifie);
 // Changes the value of the current node. False, with nothing sent, when the
 // value and the modified flag are those held. Outside exclusive mode only
 // the value travels; in exclusive mode a modified flag of 0 also makes the
 // value the default value.
-bool ModifierValeurPublicationSurInternet(const std::string& valeur, uint8_t modifie);
+[[nodiscard]] bool ModifierValeurPublicationSurInternet(const std::string& valeur, uint8_t modifie);
 // Changes the published flag of the current node; false, with nothing
 // sent, when it is the one held (the modified flag is not compared).
-bool ModifierPubliePublicationSurInternet(uint8_t publie, uint8_t modifie);
+[[nodiscard]] bool ModifierPubliePublicationSurInternet(uint8_t publie, uint8_t modifie);
 // Deletes the current node (its children stay).
-bool SupprimerPublicationSurInternet();
+[[nodiscard]] bool SupprimerPublicationSurInternet();
 // Walks every node in record-number order; the next node is fetched before
 // the routine runs, so the routine may delete the current one. True when
 // the routine stopped the walk. The position is restored.
 bool ParcourirPublicationsSurInternet(const std::function<bool()>& routine);
 // The defaults (see above). Returns 0.
-int32_t CreerPublicationsSurInternetParDefaut();
+[[nodiscard]] int32_t CreerPublicationsSurInternetParDefaut();
 // Deletes every node that the last exclusive-mode run of the defaults did
 // not name.
 void SupprimerPublicationsSurInternetInutilisees();
@@ -119,7 +120,8 @@ void SupprimerPublicationsSurInternetInutilisees();
 void DefinirParametrePublication(uint32_t parent, const std::string& nom, uint32_t indice, uint8_t publie,
                                  uint8_t genre, const std::string& valeur);
 // Writes a group and returns its number (0 when it cannot be had).
-uint32_t DefinirNoeudPublication(uint32_t parent, const std::string& nom, uint32_t indice, uint8_t publie);
+[[nodiscard]] uint32_t DefinirNoeudPublication(uint32_t parent, const std::string& nom, uint32_t indice,
+                                               uint8_t publie);
 void DefinirEntierPublication(uint32_t parent, const std::string& nom, uint32_t indice, uint8_t publie,
                               int32_t valeur);
 void DefinirBooleenPublication(uint32_t parent, const std::string& nom, uint32_t indice, uint8_t publie,
@@ -142,9 +144,9 @@ int32_t LireEntierPublication(uint32_t parent, const std::string& nom, uint32_t 
 // Changes a value as a user does: the node counts as changed from then on
 // and the defaults leave it alone. An empty value is refused unless the
 // kind is text; false when the node is missing or holds that value.
-bool ModifierParametrePublication(const std::string& valeur, uint8_t genre, uint32_t parent, const std::string& nom,
-                                  uint32_t indice);
-bool ModifierEntierPublication(int32_t valeur, uint32_t parent, const std::string& nom, uint32_t indice);
+[[nodiscard]] bool ModifierParametrePublication(const std::string& valeur, uint8_t genre, uint32_t parent,
+                                                const std::string& nom, uint32_t indice);
+[[nodiscard]] bool ModifierEntierPublication(int32_t valeur, uint32_t parent, const std::string& nom, uint32_t indice);
 // The page name of a group ("PageAccueil", "Espace" 0 to 2,
 // "PlanningGeneral", "Ressource" 0 to 3; names compared exactly); any
 // other name or kind leaves `page` as it was.

@@ -44,15 +44,15 @@ void InitialiserQuotite(uint32_t professeur);
 // Creates the quota of a live teacher. Outside exclusive mode the request
 // carries the teacher's identifier and the answer's identifier is
 // selected; in exclusive mode a second quota of the teacher is refused.
-bool CreerQuotite(uint32_t professeur);
+[[nodiscard]] bool CreerQuotite(uint32_t professeur);
 // Spreads the current teacher's service quota over the weeks its quota
 // holds positive values (weeks 1 to 52 when none), creating the quota when
 // missing. Outside exclusive mode only `valeur` is sent, with the teacher's
 // identifier as parameter, and the server's answer is the result. False
 // when no teacher is current.
-bool AffecterQuotiteProfesseur(int32_t valeur);
-bool SupprimerQuotiteCourante();
-bool SupprimerQuotiteProfesseur(uint32_t professeur);
+[[nodiscard]] bool AffecterQuotiteProfesseur(int32_t valeur);
+[[nodiscard]] bool SupprimerQuotiteCourante();
+[[nodiscard]] bool SupprimerQuotiteProfesseur(uint32_t professeur);
 // Makes the quota of `professeur` current (index 1); else the record
 // current before stays current.
 bool SelectionnerQuotiteProfesseur(uint32_t professeur);

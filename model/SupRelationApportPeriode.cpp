@@ -157,7 +157,7 @@ TErreur* Erreur(const char* texte, uint32_t numero)
 TResultat* Supprimer(TOptionsVerificationArticle& options)
 {
     options.Repeter = false;
-    SupprimerApportPeriode();
+    static_cast<void>(SupprimerApportPeriode());
     return nullptr;
 }
 
@@ -231,7 +231,7 @@ bool CocherApportPeriode(uint32_t ressource, uint32_t apport, bool coche)
 
 bool SupprimerApportPeriode()
 {
-    TableApportPeriode().SupprimerCourant(CM_SUPPRIMER_RELATION_APPORT_PERIODE);
+    static_cast<void>(TableApportPeriode().SupprimerCourant(CM_SUPPRIMER_RELATION_APPORT_PERIODE));
     return false;
 }
 

@@ -60,7 +60,7 @@ void CreerApportsPeriodeParDefaut();
 bool CocherApportPeriode(uint32_t ressource, uint32_t apport, bool coche);
 // Deletes the current record; false always, so that it can serve as a walk
 // routine.
-bool SupprimerApportPeriode();
+[[nodiscard]] bool SupprimerApportPeriode();
 // Clears the calendar and the period of the current record and rewrites it
 // locally (nothing sent).
 void EffacerCalendrierApportPeriode();
@@ -87,27 +87,27 @@ bool ParcourirApportsPeriodeDApportCourant(const std::function<bool()>& routine)
 class TVerificateurRessourceRelationApportPeriode : public TVerificationArticle {
     QZ_CLASSE(TVerificateurRessourceRelationApportPeriode)
     TVerificateurRessourceRelationApportPeriode() = default;
-    TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 
 class TVerificateurApportMatiereRelationApportPeriode : public TVerificationArticle {
     QZ_CLASSE(TVerificateurApportMatiereRelationApportPeriode)
     TVerificateurApportMatiereRelationApportPeriode() = default;
-    TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 
 class TVerificateurCalendrierRelationApportPeriode : public TVerificationArticle {
     QZ_CLASSE(TVerificateurCalendrierRelationApportPeriode)
     TVerificateurCalendrierRelationApportPeriode() = default;
-    TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 
 class TVerificateurCocheRelationApportPeriode : public TVerificationArticle {
     QZ_CLASSE(TVerificateurCocheRelationApportPeriode)
     TVerificateurCocheRelationApportPeriode() = default;
-    TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };

@@ -220,7 +220,7 @@ bool ModifierDomaineRelationCours(const TypeDomaineHebdomadaire& semaines)
     }
     const TypeDomaineHebdomadaire retenues = Coupees(c, semaines);
     if (retenues.EstVide())
-        return RetirerRelationCours(false), true;
+        return static_cast<void>(RetirerRelationCours(false)), true;
     RelationCoursCourant().SemainesRelation = retenues;
     return Recrire();
 }
@@ -251,7 +251,7 @@ bool RetirerRelationCours(bool avecEnfants)
         t.Empiler();
         for (uint32_t f : fils)
             if (AllerARelationCoursRessource(f, r.RessourceRelation, occurrence))
-                RetirerRelationCours(false);
+                static_cast<void>(RetirerRelationCours(false));
         t.Depiler();
         if (!t.AllerA(numero))
             return true;
@@ -273,7 +273,8 @@ bool RetirerRelationsCoursCourant(bool avecEnfants)
     if (s.HorsModeExclusif())
         return s.EnvoyerRequeteAuServeur(CM_RETIRER_RELATIONS_COURS_COURANT, c.IdentifiantCourant(), {&drapeau, 1},
                                          nullptr, 0, false);
-    ParcourirRelationsDuCours(c.NumeroCourant(), [&] { return RetirerRelationCours(avecEnfants), false; });
+    ParcourirRelationsDuCours(c.NumeroCourant(),
+                              [&] { return static_cast<void>(RetirerRelationCours(avecEnfants)), false; });
     return true;
 }
 
@@ -345,14 +346,14 @@ bool DupliquerRelationsCours(uint32_t source, uint32_t cible, const TypeDomaineH
             const uint32_t numero = *meme;
             restantes.erase(meme);
             if (t.AllerA(numero))
-                ModifierDomaineRelationCours(retenues);
+                static_cast<void>(ModifierDomaineRelationCours(retenues));
         } else {
-            AjouterRessourceAuCours(cible, r.RessourceRelation, retenues);
+            static_cast<void>(AjouterRessourceAuCours(cible, r.RessourceRelation, retenues));
         }
     }
     for (uint32_t n : restantes)
         if (t.AllerA(n))
-            RetirerRelationCours(false);
+            static_cast<void>(RetirerRelationCours(false));
     t.Depiler();
     return true;
 }

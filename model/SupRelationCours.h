@@ -38,14 +38,6 @@ static_assert(sizeof(TypeRelationCours) == 24);
 inline constexpr int32_t SlotRelationCours = 28;
 inline constexpr int32_t TailleReseauRelationCours = 16;
 
-inline constexpr uint32_t CM_VALEURS_PAR_DEFAUT_RELATIONS_COURS = 0x801A0000u;
-inline constexpr uint32_t CM_AJOUTER_RESSOURCE_AU_COURS = 0x801A0100u;
-inline constexpr uint32_t CM_DUPLIQUER_RELATIONS_COURS = 0x801A0102u;
-inline constexpr uint32_t CM_MODIFIER_DOMAINE_RELATION_COURS = 0x801A0200u;
-inline constexpr uint32_t CM_RETIRER_RELATION_COURS = 0x801A0300u;
-inline constexpr uint32_t CM_RETIRER_RELATIONS_COURS_COURANT = 0x801A0302u;
-inline constexpr uint32_t CM_RETIRER_RESSOURCE_DU_COURS = 0x801A0500u;
-
 // TableRelationCours, DefinitionRelationCours, CreerTableRelationCours,
 // LibererTableRelationCours, EmpilerRelationCours, DepilerRelationCours,
 // SelectionnerRelationCours (index 3; the record current before stays
@@ -65,34 +57,34 @@ void ValeursParDefautRelationsCours();
 // (the result). Locally both must be live; a resource already in the course
 // is refused unless it is a room group; the weeks are cut to the course's
 // weeks unless the course is mobile, and no relation without weeks is made.
-bool AjouterRessourceAuCours(uint32_t cours, uint32_t ressource, const TypeDomaineHebdomadaire& semaines);
+[[nodiscard]] bool AjouterRessourceAuCours(uint32_t cours, uint32_t ressource, const TypeDomaineHebdomadaire& semaines);
 // Copies the relations of course `source` to course `cible` over `semaines`
 // (with `sansSallesProtegees`, rooms protected against the connected user
 // are skipped). Outside exclusive mode the 16-byte request (source id,
 // target id, weeks, flag). Locally each source relation's weeks cut to
 // `semaines`, when any are left, take the place of one of the target's
 // relations or are added; the target's relations left over go.
-bool DupliquerRelationsCours(uint32_t source, uint32_t cible, const TypeDomaineHebdomadaire& semaines,
-                             bool sansSallesProtegees);
+[[nodiscard]] bool DupliquerRelationsCours(uint32_t source, uint32_t cible, const TypeDomaineHebdomadaire& semaines,
+                                           bool sansSallesProtegees);
 // New weeks for the current relation (needs DroitModifierCours). Outside
 // exclusive mode the 7 weeks with the relation's identifier as parameter,
 // the answer's relation made current (a relation the server removed, no
 // week being left, is a change done). Locally weeks that leave nothing of a
 // non-mobile course's weeks (or nothing at all, for a mobile one) remove
 // the relation; otherwise they are written, cut to the course's weeks.
-bool ModifierDomaineRelationCours(const TypeDomaineHebdomadaire& semaines);
+[[nodiscard]] bool ModifierDomaineRelationCours(const TypeDomaineHebdomadaire& semaines);
 // Removes the current relation (with `avecEnfants`, for a parent course,
 // the relation of each child with the same resource and occurrence too). Outside exclusive mode one byte, the flag, with
 // the relation's identifier as parameter. Never refused locally.
-bool RetirerRelationCours(bool avecEnfants);
+[[nodiscard]] bool RetirerRelationCours(bool avecEnfants);
 // Removes every relation of the current course: one byte, the flag, with
 // the course's identifier as parameter.
-bool RetirerRelationsCoursCourant(bool avecEnfants);
+[[nodiscard]] bool RetirerRelationsCoursCourant(bool avecEnfants);
 // Removes resource `ressource` from course `cours`: outside exclusive mode
 // the 24-byte request (course id, resource id, weeks, the operation's
 // treatment weeks, 2 zero bytes); locally the first relation between them.
-bool RetirerRessourceDuCours(uint32_t cours, uint32_t ressource, const TypeDomaineHebdomadaire& semaines,
-                             const TypeDomaineHebdomadaire& semainesTraitement = {});
+[[nodiscard]] bool RetirerRessourceDuCours(uint32_t cours, uint32_t ressource, const TypeDomaineHebdomadaire& semaines,
+                                           const TypeDomaineHebdomadaire& semainesTraitement = {});
 
 // Makes current the n-th relation (from 1, record order) between the course
 // and the resource.

@@ -131,7 +131,7 @@ TErreur* VerifierReference(TTableModele& table, uint32_t TypeRelationCursusModul
 TResultat* Corriger(TOptionsVerificationArticle& options)
 {
     options.Repeter = false;
-    SupprimerRelationCursusModule();
+    static_cast<void>(SupprimerRelationCursusModule());
     return nullptr;
 }
 
@@ -190,12 +190,12 @@ bool SupprimerRelationCursusModule()
         return false;
     const uint32_t numero = t.NumeroCourant();
     const uint32_t module = RelationCursusModuleCourant().Module;
-    t.SupprimerCourant(CM_SUPPRIMER_RELATIONCURSUSMODULE, [module] {
+    static_cast<void>(t.SupprimerCourant(CM_SUPPRIMER_RELATIONCURSUSMODULE, [module] {
         ParcourirApportsMatiereElement(GenreApportModule, module, [](const TApportMatiere& a) {
             SupprimerApportsPeriodeDApport(a.Numero);
             return false;
         });
-    });
+    }));
     return !Vivant(t, numero);
 }
 
@@ -216,7 +216,7 @@ void SupprimerRelationsCursusModuleDeCursus(uint32_t cursus)
         s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS, 0, requete, nullptr, 0, false);
     } else if (vivant) {
         ParcourirRelationsCursusModuleDuCursusCourant([] {
-            SupprimerRelationCursusModule();
+            static_cast<void>(SupprimerRelationCursusModule());
             return false;
         });
     }

@@ -50,10 +50,10 @@ void CreerRelationsCursusModuleParDefaut();
 // contribution of the module repeats the (subject, course type) of a
 // contribution of the curriculum or of one of its other modules, or when
 // the pair is already related.
-bool CreerRelationCursusModule(uint32_t cursus, uint32_t module);
+[[nodiscard]] bool CreerRelationCursusModule(uint32_t cursus, uint32_t module);
 // Deletes the current relation (in exclusive mode with the period relations
 // of the module's contributions); true when it is no longer a live record.
-bool SupprimerRelationCursusModule();
+[[nodiscard]] bool SupprimerRelationCursusModule();
 // Deletes every relation of a curriculum (record number).
 void SupprimerRelationsCursusModuleDeCursus(uint32_t cursus);
 // Walks the relations of the current curriculum / of a curriculum (record
@@ -72,13 +72,13 @@ bool CursusEtModulePartagentApport(uint32_t cursus, uint32_t module);
 class TVerificateurCursusRelationCursusModule : public TVerificationArticle {
     QZ_CLASSE(TVerificateurCursusRelationCursusModule)
     TVerificateurCursusRelationCursusModule() = default;
-    TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 
 class TVerificateurModuleRelationCursusModule : public TVerificationArticle {
     QZ_CLASSE(TVerificateurModuleRelationCursusModule)
     TVerificateurModuleRelationCursusModule() = default;
-    TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };

@@ -254,7 +254,7 @@ void SupprimerRelationsFamilleDeElement(uint32_t element, uint8_t genre)
     e->Empiler();
     if (e->AllerA(element))
         ParcourirRelationsFamilleDeElement(genre, [] {
-            SupprimerRelationFamilleCourante();
+            static_cast<void>(SupprimerRelationFamilleCourante());
             return false;
         });
     e->Depiler();

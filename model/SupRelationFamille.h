@@ -53,13 +53,13 @@ void CreerRelationsFamilleParDefaut();
 // Outside exclusive mode the request carries the element's and the
 // heading's identifiers (8 bytes) and the answer's relation is selected
 // (the result). The heading position is kept.
-bool CreerRelationFamille(uint32_t sousFamille, uint32_t element);
+[[nodiscard]] bool CreerRelationFamille(uint32_t sousFamille, uint32_t element);
 // Deletes the current relation; the result is the request's / true once
 // deleted (false without a current relation).
-bool SupprimerRelationFamilleCourante();
+[[nodiscard]] bool SupprimerRelationFamilleCourante();
 // Deletes the relation of `element` in family `famille`; false when there
 // is none. The relation position is kept.
-bool SupprimerRelationFamille(uint32_t famille, uint32_t element);
+[[nodiscard]] bool SupprimerRelationFamille(uint32_t famille, uint32_t element);
 // Deletes every relation of `element` (record number in the table of the
 // kind) in the families of the kind. Outside exclusive mode the request
 // carries the kind (then three zero bytes) and the element's identifier.

@@ -183,7 +183,7 @@ bool SupprimerRelationsMatieresDeMatiere(uint32_t matiere)
         t.Empiler();
         for (uint32_t n : RelationsDe(matiere))
             if (t.AllerA(n))
-                SupprimerRelationMatieres();
+                static_cast<void>(SupprimerRelationMatieres());
         t.Depiler();
     }
     DepilerMatiere();

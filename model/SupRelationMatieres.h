@@ -43,14 +43,14 @@ void CreerRelationsMatieresParDefaut();
 // the answer's identifier is selected and the result is the request's. In
 // exclusive mode (A, B) and, when they differ, (B, A) are inserted: true
 // only when every insertion succeeded. The subject position is kept.
-bool CreerRelationMatieres(uint32_t matiereA, uint32_t matiereB);
+[[nodiscard]] bool CreerRelationMatieres(uint32_t matiereA, uint32_t matiereB);
 // Deletes the current relation: the request's result, or whether the
 // record was deleted; false when there is no current relation.
-bool SupprimerRelationMatieres();
+[[nodiscard]] bool SupprimerRelationMatieres();
 // Deletes every relation of a subject (both directions). Outside exclusive
 // mode one request carries the subject's identifier: its result; in
 // exclusive mode true.
-bool SupprimerRelationsMatieresDeMatiere(uint32_t matiere);
+[[nodiscard]] bool SupprimerRelationsMatieresDeMatiere(uint32_t matiere);
 // (A, B) is a relation; a subject's relation with itself counts only while
 // its MHJ is 0. The relation position is kept.
 bool MatieresEnRelation(uint32_t matiereA, uint32_t matiereB);

@@ -186,7 +186,7 @@ bool CreerRelationParenteCours(uint32_t parent, uint32_t fils)
 
 bool SupprimerRelationParenteCourante()
 {
-    TableRelationParente().SupprimerCourant(CM_SUPPRIMER_RELATION_PARENTE_COURS);
+    static_cast<void>(TableRelationParente().SupprimerCourant(CM_SUPPRIMER_RELATION_PARENTE_COURS));
     return false;
 }
 
@@ -210,7 +210,7 @@ bool SupprimerRelationsParenteDuCours(uint32_t cours)
     t.Depiler();
     for (uint32_t relation : relations)
         if (t.AllerA(relation))
-            SupprimerRelationParenteCourante();
+            static_cast<void>(SupprimerRelationParenteCourante());
     return true;
 }
 

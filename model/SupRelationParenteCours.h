@@ -10,6 +10,7 @@
 // number is given.
 #pragma once
 
+#include "dataclient/CodesTraitement.h"
 #include "model/UniteTable.h"
 #include "runtime/Domaine.h"
 #include "runtime/EnsembleTrie.h"
@@ -27,10 +28,6 @@ static_assert(sizeof(TypeRelationParenteCours) == 12);
 
 inline constexpr int32_t SlotRelationParenteCours = 29;
 inline constexpr int32_t TailleReseauRelationParenteCours = 8;
-inline constexpr uint32_t CM_VALEURS_PAR_DEFAUT_RELATIONS_PARENTE = 0x801B0000u;
-inline constexpr uint32_t CM_CREER_RELATION_PARENTE_COURS = 0x801B0100u;
-inline constexpr uint32_t CM_SUPPRIMER_RELATION_PARENTE_COURS = 0x801B0300u;
-inline constexpr uint32_t CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS = 0x801B0303u;
 
 // TableRelationParente, DefinitionRelationParente, ...,
 // EmpilerRelationParente, DepilerRelationParente,
@@ -42,12 +39,12 @@ QZ_UNITE_TABLE(RelationParente, TypeRelationParenteCours)
 // identifiers go to the server and the answer's relation is selected;
 // locally the parent must be a live course of kind 0 and the child a live
 // course of kind 1 without a parent.
-bool CreerRelationParenteCours(uint32_t parent, uint32_t fils);
+[[nodiscard]] bool CreerRelationParenteCours(uint32_t parent, uint32_t fils);
 // Deletes the current relation; answers false, so that a walk goes on.
-bool SupprimerRelationParenteCourante();
+[[nodiscard]] bool SupprimerRelationParenteCourante();
 // Deletes every relation of a course: to its children and to its parent.
 // False when the course is not live.
-bool SupprimerRelationsParenteDuCours(uint32_t cours);
+[[nodiscard]] bool SupprimerRelationsParenteDuCours(uint32_t cours);
 
 // For a child, its parent becomes the current course (true when found); a
 // parent stays current (true); false otherwise.

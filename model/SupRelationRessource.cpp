@@ -269,7 +269,7 @@ bool SupprimerRelationRessourceCourante()
 
 bool SupprimerRelationRessource()
 {
-    SupprimerRelationRessourceCourante();
+    static_cast<void>(SupprimerRelationRessourceCourante());
     return false;
 }
 

@@ -80,25 +80,25 @@ void CreerRelationsRessourcesParDefaut();
 // grouping's computed count grows by the count of B (EffectifRessource),
 // otherwise B's computed count becomes its number of related students; the
 // resource changed is rewritten. The resource position is kept.
-bool CreerRelationRessource(uint32_t a, uint32_t b);
+[[nodiscard]] bool CreerRelationRessource(uint32_t a, uint32_t b);
 // Deletes the current relation (false, so that it serves as a walk
 // routine). Outside exclusive mode the request carries the relation's
 // identifier; in exclusive mode a grouping's computed count loses B's (never
 // below 0), otherwise B's computed count becomes its number of related
 // students, and the relation goes. Both positions are kept.
-bool SupprimerRelationRessource();
+[[nodiscard]] bool SupprimerRelationRessource();
 // The same answering whether the deletion went through (outside exclusive
 // mode the request's result).
-bool SupprimerRelationRessourceCourante();
+[[nodiscard]] bool SupprimerRelationRessourceCourante();
 // Deletes the relations of resource `ressource`: with `garderDiplomes` those
 // whose other side is a diploma stay (and nothing goes for a diploma).
 // Outside exclusive mode the request carries the flag byte with the
 // resource's identifier as parameter. False when it is not a live resource.
-bool SupprimerRelationsDeRessource(uint32_t ressource, bool garderDiplomes);
+[[nodiscard]] bool SupprimerRelationsDeRessource(uint32_t ressource, bool garderDiplomes);
 // After the current resource's code or name changed: its relations take
 // the new copies. Outside exclusive mode the request without data, the
 // resource's identifier as parameter; true.
-bool ModifierNomRelationsRessource();
+[[nodiscard]] bool ModifierNomRelationsRessource();
 
 // Whether relation (a, b) exists; when it does it is left current.
 bool RelationRessourceExiste(uint32_t a, uint32_t b);

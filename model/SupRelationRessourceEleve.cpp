@@ -329,7 +329,7 @@ bool CreerRelationsRessourceEleveTableau(TypeEnsembleTrie& ensemble, uint32_t re
                 continue;
             }
             for (uint32_t x : aLier)
-                CreerLienPartie(ressource, x, 1);
+                static_cast<void>(CreerLienPartie(ressource, x, 1));
         }
         EnsembleVider(copie);
     }
@@ -407,7 +407,7 @@ bool SupprimerRelationRessourceEleve(uint8_t drapeau1, uint8_t drapeau2)
         for (uint32_t n : suivantes) {
             if (!t.AllerA(n) || !r.AllerA(RelationRessourceEleveCourant().Ressource))
                 continue;
-            SupprimerRelationRessourceEleve(drapeau1, drapeau2);
+            static_cast<void>(SupprimerRelationRessourceEleve(drapeau1, drapeau2));
         }
     } else if (r.AllerA(ressource)) {
         // The links that only this student justified.
@@ -422,9 +422,9 @@ bool SupprimerRelationRessourceEleve(uint8_t drapeau1, uint8_t drapeau2)
             if (PartagentUnEleve(ressource, b, eleve))
                 continue;
             if (drapeau2 == 0)
-                ModifierObligatoireLienPartie(ressource, b, 0);
+                static_cast<void>(ModifierObligatoireLienPartie(ressource, b, 0));
             else if (obligatoire != 0)
-                SupprimerLienPartie(ressource, b, true);
+                static_cast<void>(SupprimerLienPartie(ressource, b, true));
         }
     }
     // The links to resources of another diploma that no other student shares.
@@ -438,7 +438,7 @@ bool SupprimerRelationRessourceEleve(uint8_t drapeau1, uint8_t drapeau2)
             false, true);
         for (uint32_t b : autres)
             if (!PartagentUnEleve(ressource, b, eleve))
-                SupprimerLienPartie(ressource, b, true);
+                static_cast<void>(SupprimerLienPartie(ressource, b, true));
     }
     bool ok = false;
     if (r.AllerA(ressource)) {
@@ -471,7 +471,7 @@ bool SupprimerRelationsElevesDeRessource(uint32_t ressource)
     r.Empiler();
     for (uint32_t n : relations)
         if (t.AllerA(n) && r.AllerA(ressource))
-            SupprimerRelationRessourceEleve(GestionParEleves ? 1 : 0, 0);
+            static_cast<void>(SupprimerRelationRessourceEleve(GestionParEleves ? 1 : 0, 0));
     r.Depiler();
     t.Depiler();
     return true;
@@ -492,7 +492,7 @@ void SupprimerRelationsDeEleve(uint32_t eleve, uint8_t drapeau)
     r.Empiler();
     for (uint32_t n : relations) // those a diploma's deletion took are gone
         if (t.AllerA(n) && r.AllerA(RelationRessourceEleveCourant().Ressource))
-            SupprimerRelationRessourceEleve(drapeau, 0);
+            static_cast<void>(SupprimerRelationRessourceEleve(drapeau, 0));
     r.Depiler();
     t.Depiler();
 }

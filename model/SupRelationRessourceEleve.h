@@ -59,26 +59,26 @@ uint32_t NombreDiplomesDeEleve(uint32_t eleve);
 
 // Local only: the relation (resource, student) of the resource's kind; the
 // resource's computed count becomes its number of relations of that kind.
-bool CreerRelationRessourceEleve(uint32_t ressource, uint32_t eleve);
+[[nodiscard]] bool CreerRelationRessourceEleve(uint32_t ressource, uint32_t eleve);
 // Adds the students of the set to R. Outside exclusive mode the request
 // (identifier of R, 4 zero bytes, the set's identifier buffer) and the set
 // refilled from the answer; locally each student is checked for the part
 // links it needs (VerifierLiensPartieEleve), related, and linked.
-bool CreerRelationsRessourceEleveTableau(TypeEnsembleTrie& ensemble, uint32_t ressource);
+[[nodiscard]] bool CreerRelationsRessourceEleveTableau(TypeEnsembleTrie& ensemble, uint32_t ressource);
 // The same under its own code (4-byte header outside exclusive mode).
-bool ModifierRessourceTableauEleves(TypeEnsembleTrie& ensemble, uint32_t ressource);
+[[nodiscard]] bool ModifierRessourceTableauEleves(TypeEnsembleTrie& ensemble, uint32_t ressource);
 // Deletes the current relation (its resource current in ".RES"): a diploma
 // relation takes the student's TD and options of that diploma with it; the
 // part links that only this student justified become optional (drapeau2 =
 // 0) or go (drapeau2 set); the resource's computed count drops by one.
-bool SupprimerRelationRessourceEleve(uint8_t drapeau1, uint8_t drapeau2);
+[[nodiscard]] bool SupprimerRelationRessourceEleve(uint8_t drapeau1, uint8_t drapeau2);
 // Every relation of a student (used by the student's deletion).
 void SupprimerRelationsDeEleve(uint32_t eleve, uint8_t drapeau);
 // Every student relation of resource `ressource` (used by the resource's
 // deletion), each deleted by SupprimerRelationRessourceEleve with the
 // student-management option as its first flag and 0 as its second. False
 // when it is not a live resource.
-bool SupprimerRelationsElevesDeRessource(uint32_t ressource);
+[[nodiscard]] bool SupprimerRelationsElevesDeRessource(uint32_t ressource);
 
 // Checks the part links that student's joining R needs: `aLier` receives the
 // resources R is to be linked with; false when one of them may not be.

@@ -190,7 +190,7 @@ bool SupprimerRelationsTableauMatieresRessource(TypeEnsembleTrie& matieres, uint
     int fait = 0;
     for (uint32_t matiere : liste) {
         if (Selectionner(r.Genre, ressource, matiere))
-            SupprimerRelationRessourceMatiereCourante();
+            static_cast<void>(SupprimerRelationRessourceMatiereCourante());
         ++fait;
         if (total > 1)
             AvancerProgression(texte, fait, total, fait == 1);
@@ -228,7 +228,7 @@ bool SupprimerRelationsTableauMatieresTableauRessources(TypeEnsembleTrie& matier
     }
     const std::vector<uint32_t> liste(ressources.Valeurs, ressources.Valeurs + ressources.Nombre);
     for (uint32_t ressource : liste)
-        SupprimerRelationsTableauMatieresRessource(matieres, ressource);
+        static_cast<void>(SupprimerRelationsTableauMatieresRessource(matieres, ressource));
     return true;
 }
 

@@ -36,21 +36,22 @@ QZ_UNITE_TABLE(RelationRessourceMatiere, TypeRelationRessourceMatiere)
 // Relates a live resource to a subject under `genre`. Outside exclusive
 // mode the 12-byte request goes to the server and the answer's identifier
 // is selected; in exclusive mode a relation held already is refused.
-bool CreerRelationRessourceMatiere(uint32_t ressource, uint32_t matiere, uint8_t genre);
-bool SupprimerRelationRessourceMatiereCourante();
+[[nodiscard]] bool CreerRelationRessourceMatiere(uint32_t ressource, uint32_t matiere, uint8_t genre);
+[[nodiscard]] bool SupprimerRelationRessourceMatiereCourante();
 // Kind 0 only: deletes the relation (teacher, subject); false for another
 // kind or when there is none.
-bool SupprimerRelationProfesseurMatiere(uint8_t genre, uint32_t ressource, uint32_t matiere);
+[[nodiscard]] bool SupprimerRelationProfesseurMatiere(uint8_t genre, uint32_t ressource, uint32_t matiere);
 // Deletes the relations of `ressource` (under its own kind) to each
 // subject of the set. Outside exclusive mode the set becomes the subjects
 // the server's answer names; locally a progress counts the subjects when
 // there are more than one. An empty set does nothing.
-bool SupprimerRelationsTableauMatieresRessource(TypeEnsembleTrie& matieres, uint32_t ressource);
+[[nodiscard]] bool SupprimerRelationsTableauMatieresRessource(TypeEnsembleTrie& matieres, uint32_t ressource);
 // The same for each resource of the set. Outside exclusive mode both sets
 // become what the server's answer names.
-bool SupprimerRelationsTableauMatieresTableauRessources(TypeEnsembleTrie& matieres, TypeEnsembleTrie& ressources);
+[[nodiscard]] bool SupprimerRelationsTableauMatieresTableauRessources(TypeEnsembleTrie& matieres,
+                                                                      TypeEnsembleTrie& ressources);
 // Deletes the relations of a resource to all its subjects under its kind.
-bool SupprimerRelationsMatieresDeRessource(uint32_t ressource);
+[[nodiscard]] bool SupprimerRelationsMatieresDeRessource(uint32_t ressource);
 // The relation (genre, ressource, matiere) exists.
 bool RessourceEnRelationAvecMatiere(uint8_t genre, uint32_t ressource, uint32_t matiere);
 // After a load: the server is asked outside exclusive mode; locally nothing

@@ -302,16 +302,16 @@ void CreerDependancesRessource()
     const uint32_t numero = TableRessource().NumeroCourant();
     const uint8_t genre = RessourceCourant().Genre;
     if (genre == GenreProfesseur)
-        CreerQuotite(numero);
+        static_cast<void>(CreerQuotite(numero));
     else if (genre >= GenreDiplome && genre <= GenreOption)
-        AffecterLibelleClasse(numero, "");
+        static_cast<void>(AffecterLibelleClasse(numero, ""));
     else if (genre == GenreSalle)
-        AffecterLibelleSalle(numero, "");
+        static_cast<void>(AffecterLibelleSalle(numero, ""));
     TableRessource().AllerA(numero);
     CopierDisponibilitesDuGenre();
     if (genre == GenreDiplome)
-        CreerPartition("", numero);
-    CreerRelationRessource(numero, numero);
+        static_cast<void>(CreerPartition("", numero));
+    static_cast<void>(CreerRelationRessource(numero, numero));
     TableRessource().AllerA(numero);
 }
 
@@ -323,7 +323,7 @@ void RattacherGroupeAuDiplome(const TypePartition& partition, uint8_t drapeau)
 {
     const uint32_t groupe = TableRessource().NumeroCourant();
     const bool td = RessourceCourant().Genre == GenreTD;
-    CreerRelationRessource(partition.Diplome, groupe);
+    static_cast<void>(CreerRelationRessource(partition.Diplome, groupe));
     if (td && drapeau != 0) {
         std::vector<uint32_t> autres;
         ParcourirRessourcesDuGenre(GenreTD, [&] {
@@ -334,7 +334,7 @@ void RattacherGroupeAuDiplome(const TypePartition& partition, uint8_t drapeau)
             return false;
         });
         for (uint32_t autre : autres)
-            CreerLienPartie(groupe, autre, 0);
+            static_cast<void>(CreerLienPartie(groupe, autre, 0));
     }
     TableRessource().AllerA(groupe);
 }
@@ -487,7 +487,7 @@ void CreerRessourcesParDefaut()
 {
     TableRessource().CreerParDefaut(CM_CREER_RESSOURCES_PAR_DEFAUT, [] {
         for (uint8_t genre = GenreProfesseur; genre <= GenreSalle; ++genre)
-            CreerRessource(genre, "", "", "", 0, 1, 0);
+            static_cast<void>(CreerRessource(genre, "", "", "", 0, 1, 0));
     });
 }
 
@@ -801,7 +801,7 @@ bool ModifierNomRessource(const std::string& nom)
     if (!ChangerTexte(CM_MODIFIER_NOM_RESSOURCE, TousGenres, &TypeRessource::Nom, nom))
         return false;
     if (!ServicesModele().HorsModeExclusif())
-        ModifierNomRelationsRessource();
+        static_cast<void>(ModifierNomRelationsRessource());
     return true;
 }
 
@@ -814,7 +814,7 @@ bool ModifierCodeRessource(const std::string& code)
     if (!ChangerTexte(CM_MODIFIER_CODE_RESSOURCE, TousGenres, &TypeRessource::Code, code))
         return false;
     if (!ServicesModele().HorsModeExclusif())
-        ModifierNomRelationsRessource();
+        static_cast<void>(ModifierNomRelationsRessource());
     return true;
 }
 
@@ -876,7 +876,7 @@ bool ModifierQuotiteServiceRessource(int32_t quotite)
         return true;
     });
     if (ok && !ServicesModele().HorsModeExclusif() && (!ParametresBase().ActivationCFA || ancienne == 0))
-        AffecterQuotiteProfesseur(quotite);
+        static_cast<void>(AffecterQuotiteProfesseur(quotite));
     return ok;
 }
 
@@ -893,7 +893,7 @@ bool ModifierCursusRessource(uint32_t cursus)
         return true;
     });
     if (ok && !ServicesModele().HorsModeExclusif())
-        SupprimerRelationsApportPeriodeDeRessource(ressource);
+        static_cast<void>(SupprimerRelationsApportPeriodeDeRessource(ressource));
     return ok;
 }
 
@@ -947,9 +947,9 @@ bool ModifierNombreSallesRessource(int32_t nombre)
     }
     const bool ok = ChangerEntier(CM_MODIFIER_NOMBRE_SALLES_RESSOURCE, SeuleSalle, &TypeRessource::ReferenceA, nombre);
     if (ok && classement == 1)
-        AffecterGroupeASalle(0);
+        static_cast<void>(AffecterGroupeASalle(0));
     else if (ok && classement == 4)
-        DissocierSallesDuGroupe();
+        static_cast<void>(DissocierSallesDuGroupe());
     return ok;
 }
 
@@ -1105,7 +1105,7 @@ bool ModifierSiteRessource(uint32_t site)
         });
         for (uint32_t s : salles)
             if (s != groupe)
-                ModifierSiteDeSalle(s, site);
+                static_cast<void>(ModifierSiteDeSalle(s, site));
         TableRessource().AllerA(groupe);
     }
     return ok;
@@ -1222,37 +1222,37 @@ bool SupprimerRessource()
         return false;
     const uint32_t numero = t.NumeroCourant();
     const uint8_t genre = RessourceCourant().Genre;
-    t.SupprimerCourant(CM_SUPPRIMER_RESSOURCE, [&] {
+    static_cast<void>(t.SupprimerCourant(CM_SUPPRIMER_RESSOURCE, [&] {
         if (genre == GenreSalle && EstGroupeDeSalles())
-            DissocierSallesDuGroupe();
+            static_cast<void>(DissocierSallesDuGroupe());
         if (genre == GenreDiplome)
             ParcourirPartitionsDeRessource(numero, [] {
-                SupprimerPartitionCourante();
+                static_cast<void>(SupprimerPartitionCourante());
                 return false;
             });
-        SupprimerRelationsElevesDeRessource(numero);
-        SupprimerRelationsApportPeriodeDeRessource(numero);
-        SupprimerAccesLimitesRessource(numero);
-        SupprimerRelationsDeRessource(numero, false);
-        SupprimerLiensPartiesDeRessource(numero, 0);
-        SupprimerLibelleClasse(numero);
-        SupprimerLibelleSalle(numero);
+        static_cast<void>(SupprimerRelationsElevesDeRessource(numero));
+        static_cast<void>(SupprimerRelationsApportPeriodeDeRessource(numero));
+        static_cast<void>(SupprimerAccesLimitesRessource(numero));
+        static_cast<void>(SupprimerRelationsDeRessource(numero, false));
+        static_cast<void>(SupprimerLiensPartiesDeRessource(numero, 0));
+        static_cast<void>(SupprimerLibelleClasse(numero));
+        static_cast<void>(SupprimerLibelleSalle(numero));
         SupprimerDisponibilitesRessource(numero);
-        SupprimerRelationsMatieresDeRessource(numero);
+        static_cast<void>(SupprimerRelationsMatieresDeRessource(numero));
         if (const uint8_t famille = GenreFamilleDe(genre))
             SupprimerRelationsFamilleDeElement(numero, famille);
-        SupprimerApportsMatiereElement(numero, 1);
+        static_cast<void>(SupprimerApportsMatiereElement(numero, 1));
         if (genre == GenreProfesseur)
-            SupprimerQuotiteProfesseur(numero);
+            static_cast<void>(SupprimerQuotiteProfesseur(numero));
         t.AllerA(numero);
         ParcourirCoursDeRessource(
             [] {
-                RetirerRelationCours(false);
+                static_cast<void>(RetirerRelationCours(false));
                 return false;
             },
             true, {}, false, true);
         t.AllerA(numero);
-    });
+    }));
     t.AllerA(0);
     t.Initialiser();
     return false;
@@ -1266,7 +1266,7 @@ bool SupprimerRessourceNumero(uint32_t numero)
 void SupprimerEnsembleRessources(const TypeEnsembleTrie& ensemble)
 {
     for (int32_t i = 1; i <= ensemble.Nombre; ++i)
-        SupprimerRessourceNumero(ensemble[i]);
+        static_cast<void>(SupprimerRessourceNumero(ensemble[i]));
 }
 
 int32_t EffectifRessource()

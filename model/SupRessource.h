@@ -128,8 +128,8 @@ void InitialiserRessource(uint8_t genre, int32_t effectif);
 // and the answer's identifier made current; in exclusive mode the record is
 // inserted with the next creation number (a teacher gets no password: his
 // name would be one anybody can guess) and stays current. A duplicate of index 1 is refused.
-bool CreerRessource(uint8_t genre, const std::string& code, const std::string& nom, const std::string& prenom,
-                    uint32_t partition, uint8_t drapeau, int32_t effectif);
+[[nodiscard]] bool CreerRessource(uint8_t genre, const std::string& code, const std::string& nom,
+                                  const std::string& prenom, uint32_t partition, uint8_t drapeau, int32_t effectif);
 // The placeholders: outside exclusive mode the request without data; in
 // exclusive mode one empty resource of each kind 0..5, in kind order (an
 // existing placeholder is refused by index 1, so a second run adds nothing).
@@ -182,71 +182,71 @@ bool DroitModifierRessource(uint8_t genre);
 // The deletion right of a kind (a grouping needs none).
 bool DroitSupprimerRessource(uint8_t genre);
 
-bool ModifierNomRessource(const std::string& nom);
-bool ModifierCodeRessource(const std::string& code);
-bool ModifierMaxHeuresJourRessource(int32_t places);
-bool ModifierMaxHeuresHebdoRessource(int32_t places);
-bool ModifierHorsEnseignementRessource(uint8_t drapeau);
+[[nodiscard]] bool ModifierNomRessource(const std::string& nom);
+[[nodiscard]] bool ModifierCodeRessource(const std::string& code);
+[[nodiscard]] bool ModifierMaxHeuresJourRessource(int32_t places);
+[[nodiscard]] bool ModifierMaxHeuresHebdoRessource(int32_t places);
+[[nodiscard]] bool ModifierHorsEnseignementRessource(uint8_t drapeau);
 // Teacher; `civilite` a civility record number (0 none). A number that
 // designates no civility changes nothing (true).
-bool ModifierCiviliteRessource(uint32_t civilite);
+[[nodiscard]] bool ModifierCiviliteRessource(uint32_t civilite);
 // Teacher: the quota and, in exclusive mode, T1, T2, T3 derived from it
 // through the teacher's status.
-bool ModifierQuotiteServiceRessource(int32_t quotite);
+[[nodiscard]] bool ModifierQuotiteServiceRessource(int32_t quotite);
 // Diploma, TD, option; `cursus` a curriculum record number (0 none).
-bool ModifierCursusRessource(uint32_t cursus);
+[[nodiscard]] bool ModifierCursusRessource(uint32_t cursus);
 // Room: see ClasserNombreSalles; false for 0 rooms, a protected room and
 // every refused classification.
-bool ModifierNombreSallesRessource(int32_t nombre);
-bool ModifierMotDePasseRessource(const std::string& motDePasse);
+[[nodiscard]] bool ModifierNombreSallesRessource(int32_t nombre);
+[[nodiscard]] bool ModifierMotDePasseRessource(const std::string& motDePasse);
 // Teacher; on another kind true without change.
-bool ModifierPrenomRessource(const std::string& prenom);
-bool ModifierEMailRessource(const std::string& email);
+[[nodiscard]] bool ModifierPrenomRessource(const std::string& prenom);
+[[nodiscard]] bool ModifierEMailRessource(const std::string& email);
 // Refused for a protected room.
-bool ModifierEffectifSaisiRessource(int32_t effectif);
-bool ModifierNomJFRessource(const std::string& nom);
-bool ModifierDateRessource(double date);
-bool ModifierAdresse1Ressource(const std::string& adresse);
-bool ModifierAdresse2Ressource(const std::string& adresse);
-bool ModifierCodePostalRessource(const std::string& codePostal);
+[[nodiscard]] bool ModifierEffectifSaisiRessource(int32_t effectif);
+[[nodiscard]] bool ModifierNomJFRessource(const std::string& nom);
+[[nodiscard]] bool ModifierDateRessource(double date);
+[[nodiscard]] bool ModifierAdresse1Ressource(const std::string& adresse);
+[[nodiscard]] bool ModifierAdresse2Ressource(const std::string& adresse);
+[[nodiscard]] bool ModifierCodePostalRessource(const std::string& codePostal);
 // Teacher; `ville` a place record number (0 none); a number that designates
 // no place is refused.
-bool ModifierVilleRessource(uint32_t ville);
-bool ModifierTelPortableRessource(const std::string& tel);
-bool ModifierTelFixeRessource(const std::string& tel);
+[[nodiscard]] bool ModifierVilleRessource(uint32_t ville);
+[[nodiscard]] bool ModifierTelPortableRessource(const std::string& tel);
+[[nodiscard]] bool ModifierTelFixeRessource(const std::string& tel);
 // An empty owner is stored as "SPR".
-bool ModifierProprietaireRessource(const std::string& proprietaire);
+[[nodiscard]] bool ModifierProprietaireRessource(const std::string& proprietaire);
 // A non-empty identifier already held by a resource of the same identifier
 // space (the resource itself included) is refused; diplomas, TD and options
 // share one space.
-bool ModifierIdentifiantRessource(const std::string& identifiant);
+[[nodiscard]] bool ModifierIdentifiantRessource(const std::string& identifiant);
 // Room; `site` a site record number, sent as its site number. A room group
 // passes the site on to each of its rooms.
-bool ModifierSiteRessource(uint32_t site);
+[[nodiscard]] bool ModifierSiteRessource(uint32_t site);
 // `ajouter` 1 adds `semaines` to the modified week domain, 0 removes them;
 // no right needed. With `ajouter` 1 and the HTML display option off nothing
 // is done (false). Outside exclusive mode the request's success; in
 // exclusive mode always false, so that a walk running it goes on.
-bool ModifierDomaineModifieRessource(uint8_t ajouter, const TypeDomaineHebdomadaire& semaines);
+[[nodiscard]] bool ModifierDomaineModifieRessource(uint8_t ajouter, const TypeDomaineHebdomadaire& semaines);
 // The links-by-students flag of the diplomas of `ensemble` (record numbers;
 // management by students and the diploma right needed, else false; an empty
 // set true). Outside exclusive mode the set is replaced by the resources of
 // the server's answer.
-bool ModifierLiensSelonElevesDesRessources(TypeEnsembleTrie& ensemble, uint8_t drapeau);
+[[nodiscard]] bool ModifierLiensSelonElevesDesRessources(TypeEnsembleTrie& ensemble, uint8_t drapeau);
 // For the current diploma, when the flag differs from its own.
-bool ModifierLiensSelonElevesRessource(uint8_t drapeau);
+[[nodiscard]] bool ModifierLiensSelonElevesRessource(uint8_t drapeau);
 // `ModifierSiteRessource` on room `salle`, position restored; false when the
 // room does not exist.
-bool ModifierSiteDeSalle(uint32_t salle, uint32_t site);
+[[nodiscard]] bool ModifierSiteDeSalle(uint32_t salle, uint32_t site);
 
 // Deletes the current resource (never a placeholder; the kind's deletion
 // right needed) with everything that hangs on it in exclusive mode. Always
 // false: callers look for the record's disappearance. No resource is
 // current afterwards.
-bool SupprimerRessource();
+[[nodiscard]] bool SupprimerRessource();
 // Makes record `numero` current, deletes it, restores the previous current
 // resource; whether the record existed.
-bool SupprimerRessourceNumero(uint32_t numero);
+[[nodiscard]] bool SupprimerRessourceNumero(uint32_t numero);
 // SupprimerRessourceNumero for each record number of the set, in order.
 void SupprimerEnsembleRessources(const TypeEnsembleTrie& ensemble);
 

@@ -147,7 +147,7 @@ void CreerSitesParDefaut()
         const bool existe = ChercherSiteParDefaut();
         s.Depiler();
         if (!existe)
-            CreerSite(NomSiteParDefaut(), CouleurSiteDefaut);
+            static_cast<void>(CreerSite(NomSiteParDefaut(), CouleurSiteDefaut));
     });
     if (t.Existe())
         t.AllerA(0);

@@ -60,7 +60,7 @@ bool EstSiteParDefaut();
 // takes the last site number + 1 and, once inserted, the travels of zero
 // duration between it and every other site in both directions; it stays
 // current. A name already taken (without regard to case) is refused.
-bool CreerSite(const std::string& nom, int32_t couleur);
+[[nodiscard]] bool CreerSite(const std::string& nom, int32_t couleur);
 // The default site, created when missing (exclusive mode) or asked of the
 // server; afterwards no site is current.
 void CreerSitesParDefaut();

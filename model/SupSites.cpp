@@ -500,25 +500,27 @@ bool TSites::AppliquerRequete(uint32_t code, int32_t parametre, const uint8_t* d
     case CM_MODIFIER_ACTIVATIONSITE:
         if (!octet)
             return false;
-        ModifierModeSites(donnees[0], true);
+        static_cast<void>(ModifierModeSites(donnees[0], true));
         return true;
     case CM_MODIFIER_ACTIVATIONPAUSESITE1:
     case CM_MODIFIER_ACTIVATIONPAUSESITE2:
     case CM_MODIFIER_ACTIVATIONPAUSESITE3:
         if (!octet)
             return false;
-        ModifierActivationPause(static_cast<int>(code - CM_MODIFIER_ACTIVATIONPAUSESITE1) + 1, donnees[0] != 0, true);
+        static_cast<void>(ModifierActivationPause(static_cast<int>(code - CM_MODIFIER_ACTIVATIONPAUSESITE1) + 1,
+                                                  donnees[0] != 0, true));
         return true;
     case CM_MODIFIER_POSITIONPAUSESITE1:
     case CM_MODIFIER_POSITIONPAUSESITE2:
     case CM_MODIFIER_POSITIONPAUSESITE3:
-        ModifierPositionPause(static_cast<int>(code - CM_MODIFIER_POSITIONPAUSESITE1) + 1, parametre, true);
+        static_cast<void>(
+            ModifierPositionPause(static_cast<int>(code - CM_MODIFIER_POSITIONPAUSESITE1) + 1, parametre, true));
         return true;
     case CM_MODIFIER_MAXCHANGEMENTSPROFSSITE:
-        ModifierMaxChangementsProfs(parametre, true);
+        static_cast<void>(ModifierMaxChangementsProfs(parametre, true));
         return true;
     case CM_MODIFIER_MAXCHANGEMENTSELEVESSITE:
-        ModifierMaxChangementsEleves(parametre, true);
+        static_cast<void>(ModifierMaxChangementsEleves(parametre, true));
         return true;
     default:
         return false;

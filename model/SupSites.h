@@ -226,14 +226,14 @@ public:
     // kinds the places per day.
     int32_t MaxChangementsSite(int genre) const;
 
-    bool ModifierModeSites(uint8_t mode, bool force);
-    bool ModifierActivationPause(int n, bool actif, bool force);
-    bool ModifierPositionPause(int n, int32_t position, bool force);
-    bool ModifierMaxChangementsProfs(int32_t valeur, bool force);
-    bool ModifierMaxChangementsEleves(int32_t valeur, bool force);
+    [[nodiscard]] bool ModifierModeSites(uint8_t mode, bool force);
+    [[nodiscard]] bool ModifierActivationPause(int n, bool actif, bool force);
+    [[nodiscard]] bool ModifierPositionPause(int n, int32_t position, bool force);
+    [[nodiscard]] bool ModifierMaxChangementsProfs(int32_t valeur, bool force);
+    [[nodiscard]] bool ModifierMaxChangementsEleves(int32_t valeur, bool force);
     // A site-options change sent back by the server (family 0x32), applied
     // with the forced flag; false for another code or missing data.
-    bool AppliquerRequete(uint32_t code, int32_t parametre, const uint8_t* donnees, uint32_t taille);
+    [[nodiscard]] bool AppliquerRequete(uint32_t code, int32_t parametre, const uint8_t* donnees, uint32_t taille);
 
     // The default site's record number; 0 for kind 1 and when it is missing.
     uint32_t SiteParDefaut(int genre);

@@ -141,7 +141,7 @@ void CreerSousFamillesParDefaut()
         f.Depiler();
         if (cfa != 0)
             for (const char* nom : Predefinies)
-                CreerSousFamille(nom, cfa);
+                static_cast<void>(CreerSousFamille(nom, cfa));
     });
 }
 
@@ -179,7 +179,7 @@ bool SupprimerSousFamille()
         return false;
     return TableSousFamille().SupprimerCourant(CM_SUPPRIMER_SOUS_FAMILLE, [] {
         ParcourirRelationsFamilleDeSousFamilleCourante([] {
-            SupprimerRelationFamilleCourante();
+            static_cast<void>(SupprimerRelationFamilleCourante());
             return false;
         });
     });
@@ -193,7 +193,7 @@ bool SupprimerSousFamilleNumero(uint32_t numero)
 void SupprimerSousFamilles(TypeEnsembleTrie& ensemble)
 {
     SupprimerTableauParNumero(TableSousFamille(), CM_SUPPRIMER_TABLEAU_SOUS_FAMILLES, ensemble,
-                              [](uint32_t numero) { SupprimerSousFamilleNumero(numero); });
+                              [](uint32_t numero) { static_cast<void>(SupprimerSousFamilleNumero(numero)); });
 }
 
 bool ParcourirSousFamillesDeFamille(const std::function<bool()>& routine)

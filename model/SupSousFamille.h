@@ -57,22 +57,22 @@ void CreerSousFamillesParDefaut();
 // (20 bytes) and the answer's heading is selected (the result); in
 // exclusive mode a name already in the family (without regard to case) is
 // refused.
-bool CreerSousFamille(const std::string& nom, uint32_t famille);
+[[nodiscard]] bool CreerSousFamille(const std::string& nom, uint32_t famille);
 // Renames the current heading (cut to 13); the built-in headings are not
 // refused here.
-bool ModifierNomSousFamille(const std::string& nom);
+[[nodiscard]] bool ModifierNomSousFamille(const std::string& nom);
 // Deletes the current heading and, in exclusive mode, its family relations.
 // A built-in heading is kept: false, nothing sent. The result is the
 // request's / true once deleted.
-bool SupprimerSousFamille();
+[[nodiscard]] bool SupprimerSousFamille();
 // Deletes heading `numero`; true when it was a live heading. The position is
 // kept.
-bool SupprimerSousFamilleNumero(uint32_t numero);
+[[nodiscard]] bool SupprimerSousFamilleNumero(uint32_t numero);
 // Deletes the headings of the set, each once; the set then holds those not
 // deleted (see SupprimerTableauParNumero, model/SupFamille.h).
 void SupprimerSousFamilles(TypeEnsembleTrie& ensemble);
 // The same two deletions under the names the services use.
-inline bool SupprimerSousFamilleCourante() { return SupprimerSousFamille(); }
+[[nodiscard]] inline bool SupprimerSousFamilleCourante() { return SupprimerSousFamille(); }
 inline void SupprimerTableauSousFamilles(TypeEnsembleTrie& ensemble) { SupprimerSousFamilles(ensemble); }
 
 // Walks the headings of the current family in name order, each made

@@ -137,7 +137,7 @@ bool CreerStatut(const std::string& nom, int32_t quotite, int32_t t1, int32_t t2
 void CreerStatutsParDefaut()
 {
     for (const auto& s : StatutsParDefaut)
-        CreerStatut(s.nom, s.quotite, s.t1, s.t2Forfait);
+        static_cast<void>(CreerStatut(s.nom, s.quotite, s.t1, s.t2Forfait));
     if (!ChercherStatutParDefaut())
         DefinirStatutParDefautSelonRapport(4887.0);
 }
@@ -181,7 +181,7 @@ bool DefinirStatutParDefaut(uint32_t numero)
     TTableModele& t = TableStatut();
     t.Empiler();
     if (ChercherStatutParDefaut())
-        ModifierDefautStatutCourant(0);
+        static_cast<void>(ModifierDefautStatutCourant(0));
     const bool resultat = ModifierDefautStatut(numero, 1);
     t.Depiler();
     return resultat;
@@ -213,7 +213,7 @@ uint32_t ChercherStatutSelonRapport(double cible)
 
 void DefinirStatutParDefautSelonRapport(double cible)
 {
-    DefinirStatutParDefaut(ChercherStatutSelonRapport(cible));
+    static_cast<void>(DefinirStatutParDefaut(ChercherStatutSelonRapport(cible)));
 }
 
 namespace {

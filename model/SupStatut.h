@@ -56,23 +56,23 @@ void InitialiserStatut();
 // Creates a status (name cut to 30 characters). Outside exclusive mode the
 // result is the request's (the answer's identifier is selected when it
 // succeeds); in exclusive mode a name already used is refused.
-bool CreerStatut(const std::string& nom, int32_t quotite, int32_t t1, int32_t t2Forfait);
+[[nodiscard]] bool CreerStatut(const std::string& nom, int32_t quotite, int32_t t1, int32_t t2Forfait);
 // The six default statuses, created through CreerStatut in both modes (so
 // outside exclusive mode six requests whatever the table holds), then, when
 // no status is the default, the one nearest a proportion of 4887.
 void CreerStatutsParDefaut();
 // Writes the default byte of the current status, even when unchanged;
 // outside exclusive mode the request's result.
-bool ModifierDefautStatutCourant(uint8_t valeur);
+[[nodiscard]] bool ModifierDefautStatutCourant(uint8_t valeur);
 // The same on a record number; false when it is not a live record. The
 // position is kept.
-bool ModifierDefautStatut(uint32_t numero, uint8_t valeur);
+[[nodiscard]] bool ModifierDefautStatut(uint32_t numero, uint8_t valeur);
 // Makes the default status current; false when none or no table (the
 // record current before then stays current).
 bool ChercherStatutParDefaut();
 // Makes record `numero` the one default status; false for 0. The position
 // is kept.
-bool DefinirStatutParDefaut(uint32_t numero);
+[[nodiscard]] bool DefinirStatutParDefaut(uint32_t numero);
 // The status whose proportion x 10000 is nearest `cible` (the first in
 // record order on equal distances), 0 when none comes nearer than `cible`.
 uint32_t ChercherStatutSelonRapport(double cible);

@@ -140,8 +140,8 @@ void CreerTrajetsDuSite()
             autres.push_back(sites.NumeroCourant());
     sites.Depiler();
     for (uint32_t autre : autres) {
-        CreerTrajet(s, autre, 0);
-        CreerTrajet(autre, s, 0);
+        static_cast<void>(CreerTrajet(s, autre, 0));
+        static_cast<void>(CreerTrajet(autre, s, 0));
     }
 }
 

@@ -51,7 +51,7 @@ void InitialiserTrajet();
 // value (12 bytes) and the answer's identifier is selected (the result). In
 // exclusive mode the travel takes the last travel number + 1; a second
 // travel of the same ordered pair is refused.
-bool CreerTrajet(uint32_t siteA, uint32_t siteB, int32_t valeur);
+[[nodiscard]] bool CreerTrajet(uint32_t siteA, uint32_t siteB, int32_t valeur);
 // The travels of zero duration between the current site and every other
 // site, both directions; the current site stays current.
 void CreerTrajetsDuSite();

@@ -148,7 +148,7 @@ void CreerTypologiesCoursParDefaut()
 {
     TableTypologieCours().CreerParDefaut(CM_CREER_TYPOLOGIES_COURS_PAR_DEFAUT, [] {
         for (std::size_t i = 0; i < std::size(Predefinies); ++i)
-            CreerTypologieCours(Predefinies[i], GenresPredefinis[i]);
+            static_cast<void>(CreerTypologieCours(Predefinies[i], GenresPredefinis[i]));
     });
 }
 

@@ -50,7 +50,7 @@ void InitialiserTypologieCours();
 // request carries the image of a local record (name at 8, kind at 28) and
 // the answer's identifier is selected (the result). In exclusive mode a type
 // that is not built in takes the duration of "Aucun".
-bool CreerTypologieCours(const std::string& nom, uint8_t genre);
+[[nodiscard]] bool CreerTypologieCours(const std::string& nom, uint8_t genre);
 // The five built-in types, in the order "Aucun", "Cours", "TD", "TP",
 // "Option"; each once.
 void CreerTypologiesCoursParDefaut();

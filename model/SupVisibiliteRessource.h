@@ -55,7 +55,7 @@ bool EcrireVisibilite(Stream& flux);
 
 // Inserts (creation number, kind, visible) for the resource of record
 // number `ressource`; on success tells the change tracker.
-bool CreerVisibiliteRessource(uint32_t ressource, bool visible);
+[[nodiscard]] bool CreerVisibiliteRessource(uint32_t ressource, bool visible);
 // Makes current the record of the current resource; false when none.
 bool SelectionnerVisibiliteRessourceCourante();
 // The visible byte of the current resource's record, 0 without record.

@@ -324,7 +324,7 @@ bool TTableModele::SupprimerNumero(uint32_t numero, uint32_t code, const std::fu
     Empiler();
     bool existe = XiAllerA(handle_, numero);
     if (existe)
-        SupprimerCourant(code, cascade);
+        static_cast<void>(SupprimerCourant(code, cascade));
     Depiler();
     return existe;
 }

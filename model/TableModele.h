@@ -262,8 +262,8 @@ public:
     // `remplir` writes the fields into the initialised work record, which is
     // inserted (identifier 0). With `resultatRequete` the result outside
     // exclusive mode is the request's, otherwise the selection's.
-    bool Creer(uint32_t code, std::span<const uint8_t> requete, const std::function<void(void*)>& remplir,
-               bool resultatRequete = false);
+    [[nodiscard]] bool Creer(uint32_t code, std::span<const uint8_t> requete, const std::function<void(void*)>& remplir,
+                             bool resultatRequete = false);
     // In exclusive mode a record created here keeps identifier 0, which no
     // reference to it can carry: this gives the current record, when its
     // identifier is still 0, the highest identifier of the table plus one
@@ -275,17 +275,19 @@ public:
     // record's identifier as parameter and `requete` as data; locally
     // `ecrire` changes the work record and answers false when the value is
     // the same (nothing changes then and the result is true).
-    bool Modifier(uint32_t code, std::span<const uint8_t> requete, const std::function<bool(void*)>& ecrire);
+    [[nodiscard]] bool Modifier(uint32_t code, std::span<const uint8_t> requete,
+                                const std::function<bool(void*)>& ecrire);
     // Deletion of the current record (false when none); locally `cascade`
     // runs first while the record is current.
-    bool SupprimerCourant(uint32_t code, const std::function<void()>& cascade = {});
+    [[nodiscard]] bool SupprimerCourant(uint32_t code, const std::function<void()>& cascade = {});
     // Deletion of record `numero`: the position is saved and restored; false
     // when it is not a live record.
-    bool SupprimerNumero(uint32_t numero, uint32_t code, const std::function<void()>& cascade = {});
+    [[nodiscard]] bool SupprimerNumero(uint32_t numero, uint32_t code, const std::function<void()>& cascade = {});
     // Deletion of a set of record numbers under `code`; the set then holds
     // the records that were not deleted. An empty set does nothing. When the
     // request fails the set is left whole.
-    bool SupprimerEnsemble(uint32_t code, TypeEnsembleTrie& ensemble, const std::function<void()>& cascade = {});
+    [[nodiscard]] bool SupprimerEnsemble(uint32_t code, TypeEnsembleTrie& ensemble,
+                                         const std::function<void()>& cascade = {});
     // Default records: a request without data outside exclusive mode, else
     // `local` (which creates the records through the unit's creation).
     void CreerParDefaut(uint32_t code, const std::function<void()>& local);
@@ -307,7 +309,7 @@ public:
     void DecoderBufferIdentifiants(std::span<const uint8_t> buffer, TypeEnsembleTrie& ensemble);
 
 private:
-    bool Inserer(); // XiInserer of the work record, with the marks
+    [[nodiscard]] bool Inserer(); // XiInserer of the work record, with the marks
     void DepilerUnite();
 
     TDefinitionTable def_;

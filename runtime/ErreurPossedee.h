@@ -48,7 +48,7 @@ public:
     bool Reussite() const noexcept { return erreur_ == nullptr; }
     bool Echec() const noexcept { return erreur_ != nullptr; }
     // The error, still owned by this value (nullptr on success).
-    TErreur* Erreur() const noexcept { return erreur_; }
+    [[nodiscard]] TErreur* Erreur() const noexcept { return erreur_; }
     // The error's text (its message), then the texts of its descendants,
     // each after " : "; empty on success.
     std::string Texte() const;

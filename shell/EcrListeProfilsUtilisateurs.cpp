@@ -629,7 +629,7 @@ void TFicheProfilsUtilisateurs::CaseDroitClick(std::size_t indice)
     const TCaseDroit& d = CasesDroits()[indice];
     DroitsEdites.Champ(d.Entree) = c->Checked() ? 1 : 0;
     EffacerDroitsDependants(DroitsEdites, d.Entree);
-    EnregistrerDroitsProfil(DroitsEdites);
+    static_cast<void>(EnregistrerDroitsProfil(DroitsEdites));
     ActualiserCases();
 }
 

@@ -414,10 +414,8 @@ void TSvcWEnseignants::EnleverMatiereEnseignant(CleEnseignant enseignant, CleMat
     RelierArticles(
         E(), enseignant.Valeur, TSvcWMatieres::Entite(), matiere.Valeur,
         [&] {
-            if (!ChercherRelationMatiere(enseignant.Valeur, matiere.Valeur))
-                return false;
-            SupprimerRelationRessourceMatiereCourante();
-            return true;
+            return ChercherRelationMatiere(enseignant.Valeur, matiere.Valeur) &&
+                   SupprimerRelationRessourceMatiereCourante();
         },
         Cle("EchecSuppressionMAtiere_DD"));
 }

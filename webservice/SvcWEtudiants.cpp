@@ -247,7 +247,7 @@ bool ModifierProprietaire(const std::string& v) { return ModifierProprietaireEle
 // Deletes the students of the set; the set keeps those still present.
 void Supprimer(TypeEnsembleTrie& ensemble)
 {
-    SupprimerTableauEleves(ensemble);
+    static_cast<void>(SupprimerTableauEleves(ensemble));
     for (int32_t i = ensemble.Nombre; i >= 1; --i)
         if (!CleEtudiantValideSvcW(ensemble[i]))
             EnsembleSupprimerA(i, ensemble);

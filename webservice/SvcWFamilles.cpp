@@ -237,7 +237,7 @@ void TSvcWFamilles::AjouterRubrique(const GenreFamilleSvcW& genre, uint32_t rubr
 {
     const uint32_t famille = FamilleDeLaRubrique(rubrique);
     genre.Elements().VerifierCle(element);
-    SupprimerRelationFamille(famille, element);
+    static_cast<void>(SupprimerRelationFamille(famille, element));
     if (!CreerRelationFamille(rubrique, element))
         LeverRefusModeleSvcW(Cle(genre.EchecAjout), {rubrique, element});
 }
@@ -246,7 +246,7 @@ void TSvcWFamilles::EnleverRubrique(const GenreFamilleSvcW& genre, uint32_t rubr
 {
     const uint32_t famille = FamilleDeLaRubrique(rubrique);
     genre.Elements().VerifierCle(element);
-    SupprimerRelationFamille(famille, element);
+    static_cast<void>(SupprimerRelationFamille(famille, element));
     if (RelationExiste(element, famille, rubrique))
         LeverRefusModeleSvcW(Cle(genre.EchecRetrait), {rubrique, element});
 }

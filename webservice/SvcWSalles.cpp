@@ -251,7 +251,7 @@ void TSvcWSalles::EnleverSalleDuGroupeDeSalles(CleSalle salle, CleSalle groupe)
     VerifierGroupe(groupe.Valeur);
     if (!RelationRessourceExiste(groupe.Valeur, salle.Valeur))
         return;
-    SupprimerRelationRessource();
+    static_cast<void>(SupprimerRelationRessource());
     // The deletion answers nothing of its own: a relation still there was refused.
     if (RelationRessourceExiste(groupe.Valeur, salle.Valeur))
         LeverRefusModeleSvcW(Cle("EchecRetraitSalleDuGroupeDeSalles_DD"), {salle.Valeur, groupe.Valeur});

@@ -122,6 +122,10 @@ TEST_F(Chemin, RefusedOrdersSayWhatWasRefusedAndAreTracedAtLevel1)
         {ordre(7, 0, 36, Reseau(1, 10, "A")), TypeResultatOrdre::ErreurTable,
          "Ordre de modification refus\xE9 : table 0 (.TST), genre 7, identifiant 36 : .TST : genre de modification "
          "inconnu (7)"},
+        // A change of a record this copy does not hold: the copy is out of step.
+        {ordre(GM_Modification, 0, 252, Reseau(9, 9, "X")), TypeResultatOrdre::ErreurTable,
+         "Ordre de modification refus\xE9 : table 0 (.TST), genre 1, identifiant 252 : .TST : modification d'un "
+         "identifiant absent (252)"},
         {ordre(GM_Modification, 4, 72, {}), TypeResultatOrdre::TableInconnue,
          "Ordre de modification refus\xE9 : table 4, genre 1, identifiant 72 : table inconnue"},
         {ordre(GM_Creation, 0, 36, std::vector<uint8_t>(2049, 0)), TypeResultatOrdre::TailleInvalide,

@@ -93,10 +93,15 @@ TEST_F(TablesReseau, TheConversionIsGivenTheRecordsOwnIdentifier)
     EXPECT_EQ((std::vector<int32_t>{36, 108, 72, 108}), base->convertis);
 }
 
-TEST_F(TablesReseau, UnknownIdentifiersAreIgnored)
+// A change of a record this copy does not hold is refused (the copy is out
+// of step with the server); its deletion changes nothing and is accepted.
+TEST_F(TablesReseau, UnknownIdentifierChangeRefusedDeletionIgnored)
 {
     lire(Image({Reseau(1, 10, "A")}));
-    EXPECT_EQ(nullptr, pousser(GM_Modification, 252, Reseau(9, 9, "X")));
+    TErreur* e = pousser(GM_Modification, 252, Reseau(9, 9, "X"));
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(".TST : modification d'un identifiant absent (252)", e->GetTexte());
+    nbtest::Liberer(e);
     EXPECT_EQ(nullptr, pousser(GM_Suppression, 252, {}));
     ASSERT_EQ(1u, base->articles().size());
     EXPECT_EQ(10, base->articles()[0].Valeur);

@@ -165,7 +165,7 @@ TEST_F(Verification, ArticleRuleNeedsArticleOptions)
 {
     TRegle r(0, false);
     TOptionsVerification o(OV_Globale, TypeOptionsVerification::Toutes(), false);
-    EXPECT_THROW(r.Verifier(&o), EInvalidCast);
+    EXPECT_THROW(static_cast<void>(r.Verifier(&o)), EInvalidCast);
 }
 
 TEST_F(Verification, ServiceVerifiesEveryRegisteredAndRefusesOthers)

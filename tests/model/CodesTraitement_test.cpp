@@ -4,14 +4,24 @@
 #include "dataclient/CodesTraitement.h"
 #include "dataclient/SupTraitement.h"
 #include "localisation/Traduction.h"
+#include "model/SupCours.h"
+#include "model/SupDomaineCours.h"
 #include "model/SupJoursOuvres.h"
 #include "model/SupLieu.h"
+#include "model/SupMemoCours.h"
 #include "model/SupParametre.h"
+#include "model/SupProtection.h"
+#include "model/SupRelationCours.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +54,7 @@ const std::vector<Entree>& Liste()
 #define QZ_OPERATION(nom, code) {code, nom, #nom},
 #define QZ_OPERATION_CLE(code, cle) {code, code, "<" cle ">"},
 #define QZ_OPERATION_SANS_NOM(nom, code) {code, nom, "Inconnu " + std::to_string(static_cast<int32_t>(code))},
+#define QZ_OPERATION_NOMMEE(nom, code, cle) {code, nom, "<" cle ">"},
 #include "dataclient/CodesTraitement.inc"
     };
     return liste;
@@ -81,11 +92,49 @@ TEST(CodesTraitement, TheUnitsUseTheListsConstants)
         {CM_MODIFIER_PARAMETRESARCHIVAGESERVEUR, "CM_MODIFIER_PARAMETRESARCHIVAGESERVEUR"},
         // Pushed by the base parameters, absent from the name table.
         {CM_MODIFIER_OPTION_AFFICHAGE_HTML, "Inconnu -2147417087"},
+        // Named by a dictionary text.
+        {CM_VALEURS_PAR_DEFAUT_COURS, "<SupTraitementCreation>"},
+        {CM_SUPPRIMER_ENSEMBLE_COURS, "<SupTraitementSuppression>"},
+        {CM_MODIFIER_PERIODE_COURS, "<SupTraitementModificationPeriode>"},
+        {CM_CREER_MEMO, "<SupTraitementCreationMemo>"},
+        {CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE, "<SupTraitementSuppressionAccesLimite>"},
     };
     for (const auto& [code, nom] : cas)
         EXPECT_EQ(nom, NomTraitement(code)) << std::hex << code;
     EXPECT_EQ(0x80290001u, CM_CREER_LIEU);
     EXPECT_EQ(0x80010401u, CM_MODIFIER_OPTION_AFFICHAGE_HTML);
+    EXPECT_EQ(0x80190000u, CM_VALEURS_PAR_DEFAUT_COURS);
+    EXPECT_EQ(static_cast<int32_t>(CM_CHANGEMENT_VERSION), TraitementConversionCours);
+}
+
+// No source file writes a code of the list again as a constant of its own,
+// under the list's name or another: a copy would not follow the list.
+TEST(CodesTraitement, NoSourceFileDeclaresACodeOfTheListAgain)
+{
+    std::set<uint32_t> codes;
+    for (const Entree& e : Liste())
+        codes.insert(e.Code);
+    const std::regex constante(
+        R"(constexpr\s+u?int32_t\s+(\w+)\s*=\s*(?:static_cast<u?int32_t>\()?0[xX]([0-9A-Fa-f]{8}))");
+    std::vector<std::string> copies;
+    namespace fs = std::filesystem;
+    for (const char* dossier : {"dataclient", "model", "webservice", "shell", "messaging", "runtime", "datastore"}) {
+        const fs::path racine = qztest::sourceDir() / dossier;
+        ASSERT_TRUE(fs::is_directory(racine)) << racine;
+        for (const auto& f : fs::recursive_directory_iterator(racine)) {
+            const std::string ext = f.path().extension().string();
+            if (ext != ".h" && ext != ".cpp")
+                continue;
+            std::ifstream in(f.path(), std::ios::binary);
+            std::stringstream texte;
+            texte << in.rdbuf();
+            const std::string s = texte.str();
+            for (std::sregex_iterator m(s.begin(), s.end(), constante), fin; m != fin; ++m)
+                if (codes.count(static_cast<uint32_t>(std::stoul((*m)[2].str(), nullptr, 16))))
+                    copies.push_back(fs::relative(f.path(), qztest::sourceDir()).string() + ": " + (*m)[1].str());
+        }
+    }
+    EXPECT_TRUE(copies.empty()) << ::testing::PrintToString(copies);
 }
 
 } // namespace

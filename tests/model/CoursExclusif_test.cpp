@@ -447,7 +447,7 @@ TEST_F(CoursExclusif, ARoomGroupGetsAnOccurrencePerRoomUpToItsCount)
     Relation(Durand, c, D::Intervalle(1, 10));
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(TableCours().AllerA(c));
-        AjouterRessourceAuCoursCourant(Salles, D::Intervalle(1, 52), true);
+        static_cast<void>(AjouterRessourceAuCoursCourant(Salles, D::Intervalle(1, 52), true));
         // Each occurrence already holds every week: a new one each time.
     }
     EXPECT_EQ(Occurrences(Salles, c), 3);

@@ -36,8 +36,6 @@ struct GraineCours {
 
 using CoursLoopback = qzmodele::ModeleLoopbackSur<GraineCours>;
 
-constexpr uint32_t CreationCours = 0x80190100u;
-
 using qzmodele::reseauCourant;
 
 // The record of `identifiant` as this model writes it, "?" when absent.
@@ -72,9 +70,9 @@ std::vector<uint8_t> blocCreation(int32_t matiere, int32_t duree, int premiere, 
 // The identifier the server answers, 0 when refused.
 int32_t creerCours(const std::vector<uint8_t>& bloc)
 {
-    TGardeTraitementModele garde(CreationCours);
+    TGardeTraitementModele garde(CM_CREER_COURS);
     std::vector<uint8_t> reponse;
-    if (!ServicesModele().EnvoyerRequeteAuServeur(CreationCours, 0, bloc, &reponse, 4, false) || reponse.size() != 4)
+    if (!ServicesModele().EnvoyerRequeteAuServeur(CM_CREER_COURS, 0, bloc, &reponse, 4, false) || reponse.size() != 4)
         return 0;
     return LireI32(reponse.data());
 }

@@ -177,6 +177,17 @@ TEST_F(OperationsCoursTest, DeletionsSendTheCourseOrTheSetAndCountWhatIsLeft)
         BaseUtilisateurs().CodeUtilisateurConnecte.clear();
         EXPECT_EQ(SupprimerCoursCourant(Annee, true, 0, true), 1);
         EXPECT_TRUE(s.Requetes.empty());
+        // A set: every course of it refused, nothing sent.
+        TypeEnsembleTrie e{};
+        EnsembleInitialiser(e);
+        EnsembleAjouter(maths_, e);
+        EnsembleAjouter(anglais_, e);
+        int32_t nombre = -1;
+        EXPECT_TRUE(SupprimerEnsembleCours(e, nombre, Annee, true, 0));
+        EXPECT_EQ(nombre, 2);
+        EXPECT_TRUE(s.Requetes.empty());
+        EXPECT_TRUE(s.CodesEmpiles.empty());
+        EnsembleVider(e);
     }
 }
 

@@ -124,7 +124,7 @@ TEST_F(RelationsLoopback, ResourceAndCourseRelationsMadeHereReachASecondClient)
     ASSERT_TRUE(AllerARelationCoursRessource(cours, dur, 1));
     ASSERT_TRUE(RetirerRelationCours(false));
     ASSERT_TRUE(RelationRessourceExiste(g1, tle));
-    SupprimerRelationRessource();
+    static_cast<void>(SupprimerRelationRessource());
     EXPECT_FALSE(RelationRessourceExiste(g1, tle));
     TableRessource().AllerA(g1);
     EXPECT_EQ(RessourceCourant().EffectifCalcule, 0);

@@ -140,7 +140,7 @@ TEST_F(ApportMatiereTest, AddingNeedsLiveRecordsAndTheRight)
     ASSERT_TRUE(TableMatiere().AllerA(anglais));
     ASSERT_TRUE(TableTypologieCours().AllerA(option));
     s.Reponses.push_back({true, Entier32(40), {}});
-    AjouterApportMatiere(50, maths, gestion, 0, GenreApportModule);
+    static_cast<void>(AjouterApportMatiere(50, maths, gestion, 0, GenreApportModule));
     VerifierRequete(s, CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT, 0,
                     Entier32(50) + Entier32(228) + Entier32(0) + Entier32(104) + Octets({2, 0, 0, 0}));
     EXPECT_EQ(TableMatiere().NumeroCourant(), anglais);
@@ -210,7 +210,7 @@ TEST_F(ApportMatiereTest, ChangesAndDeletionsAreSentByIdentifier)
     ASSERT_TRUE(TableApportMatiere().AllerA(a));
     EXPECT_FALSE(SupprimerApportMatiere()) << "still there until the server's order";
     VerifierRequete(s, CM_SUPPRIMER_APPORT_MATIERE, 20, {});
-    SupprimerApportsDeMatiere(maths);
+    static_cast<void>(SupprimerApportsDeMatiere(maths));
     VerifierRequete(s, CM_SUPPRIMER_APPORTS_MATIERE_DE_MATIERE, 0, Entier32(228));
     EXPECT_TRUE(SupprimerApportsMatiereElement(gestion, GenreApportModule));
     VerifierRequete(s, CM_SUPPRIMER_APPORTS_MATIERE_ELEMENT_DU_GENRE, 0, Octets({2, 0, 0, 0}) + Entier32(104));

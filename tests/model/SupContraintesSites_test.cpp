@@ -28,7 +28,7 @@ protected:
         ModifierRessource(S101, [&](TypeRessource& r) { r.ValeurC = static_cast<int32_t>(a); });
         ModifierRessource(S102, [&](TypeRessource& r) { r.ValeurC = static_cast<int32_t>(b); });
         InstanceSites().OptionsParDefaut();
-        InstanceSites().ModifierModeSites(1, true);
+        static_cast<void>(InstanceSites().ModifierModeSites(1, true));
     }
     void TearDown() override
     {
@@ -125,9 +125,9 @@ TEST_F(ContraintesSites, PausesAndTravelTimesBetweenTwoSites)
         SCOPED_TRACE(k.cas);
         SansTrajets();
         TrajetsAllerRetour(k.minutes);
-        InstanceSites().ModifierModeSites(k.pause ? 2 : 1, true);
-        InstanceSites().ModifierActivationPause(1, k.pause, true);
-        InstanceSites().ModifierPositionPause(1, 4, true);
+        static_cast<void>(InstanceSites().ModifierModeSites(k.pause ? 2 : 1, true));
+        static_cast<void>(InstanceSites().ModifierActivationPause(1, k.pause, true));
+        static_cast<void>(InstanceSites().ModifierPositionPause(1, 4, true));
         const uint32_t o = Autre(k.place, k.duree, D::Intervalle(1, 10), k.salle);
         const uint32_t c = Examine();
         Calculer(c, Annee(), true);
@@ -198,7 +198,7 @@ TEST_F(ContraintesSites, AtMostOneSiteChangeADay)
     const uint32_t c = Examine();
     for (const auto& k : cas) {
         SCOPED_TRACE(k.maximum);
-        InstanceSites().ModifierMaxChangementsProfs(k.maximum, true);
+        static_cast<void>(InstanceSites().ModifierMaxChangementsProfs(k.maximum, true));
         Calculer(c, Annee(), true);
         EXPECT_EQ(InterditsDuJour(0, 1), k.interdits);
         EXPECT_TRUE(InterditsDuJour(1, 1).empty());
@@ -227,7 +227,7 @@ TEST_F(ContraintesSites, ACourseWhoseRoomsLieOnTwoSitesInTheSameWeeks)
     EXPECT_EQ(prof->Raisons(3, D::Intervalle(11, 11)), 1u << RaisonSallesSurPlusieursSites);
 
     // Without sites managed the course may go anywhere.
-    InstanceSites().ModifierModeSites(0, true);
+    static_cast<void>(InstanceSites().ModifierModeSites(0, true));
     Calculer(c);
     EXPECT_TRUE(Interdites(0).EstVide());
 }

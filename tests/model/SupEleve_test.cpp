@@ -160,7 +160,7 @@ TEST_F(EleveTest, ADuplicateIsRefusedWithoutAdvancingTheNumber)
     {
         TServicesFactices s;
         s.Reponses.push_back({true, Entier32(536), [] {}});
-        CreerEleve("Un nom de famille de plus de 25", "Paul", 36526.25);
+        static_cast<void>(CreerEleve("Un nom de famille de plus de 25", "Paul", 36526.25));
         VerifierRequete(s, CM_CREER_ELEVE, 0,
                         ChaineCourte("Un nom de famille de plus", 25) + ChaineCourte("Paul", 25) + Octets({0, 0, 0, 0}) +
                             Reel64(36526.25));
@@ -306,7 +306,7 @@ TEST_F(InscriptionTest, AResourceRelationCountsTheStudentsOfItsMember)
     RessourceCourant().EffectifCalcule = 9;
     ASSERT_TRUE(XiModifier(TableRessource().Handle()));
     ASSERT_TRUE(TableRelationRessource().AllerA(relation));
-    SupprimerRelationRessource();
+    static_cast<void>(SupprimerRelationRessource());
     EXPECT_EQ(LireRessource(td1).EffectifCalcule, 2);
 }
 

@@ -118,7 +118,7 @@ TEST_F(LiensPartieTest, ObligatoryFlagChangesAndDeletions)
     // All the links of a resource.
     ASSERT_TRUE(CreerLienPartie(td1, td2, 1));
     ASSERT_TRUE(CreerLienPartie(td1, td3, 0));
-    SupprimerLiensPartieDeRessource(td1, true);
+    static_cast<void>(SupprimerLiensPartieDeRessource(td1, true));
     EXPECT_EQ(TableLiensPartie().Nombre(), 0u);
     TServicesFactices s;
     EXPECT_TRUE(ModifierObligatoireLienPartie(td1, td3, 1));
@@ -390,7 +390,7 @@ TEST_F(LiensPartieTest, TheLinksByStudentsFlagRecomputesOrClearsTheDiplomasLinks
     // Without the base parameter the diplomas' link is left alone.
     ParametresBase().LienSelonAutresClasses = 0;
     ASSERT_TRUE(TableRessource().AllerA(d1));
-    ModifierObligatoireLienPartie(d1, d2, 0);
+    static_cast<void>(ModifierObligatoireLienPartie(d1, d2, 0));
     ASSERT_TRUE(ModifierLiensSelonElevesRessource(1));
     EXPECT_EQ(Drapeau(td1, td2), 1);
     EXPECT_EQ(Drapeau(d1, d2), 0);

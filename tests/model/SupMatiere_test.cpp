@@ -407,6 +407,14 @@ TEST_F(MatiereTest, DeletionsAndTheirResults)
         ASSERT_TRUE(TableMatiere().AllerA(s));
         EXPECT_FALSE(SupprimerMatiere()) << "without the right";
         EXPECT_TRUE(services.Requetes.empty());
+        // The set deletion refuses every subject of the set the same way.
+        EnsembleInitialiser(ensemble);
+        EnsembleAjouter(s, ensemble);
+        SupprimerMatieres(ensemble);
+        EXPECT_TRUE(services.Requetes.empty()) << "a set without the right";
+        ASSERT_EQ(ensemble.Nombre, 1);
+        EXPECT_EQ(ensemble[1], s);
+        EnsembleVider(ensemble);
         BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
         CreerTableRelationMatieres();
     }

@@ -32,7 +32,7 @@ protected:
         ParametresBase().PremiereDate = ancienneDate_;
         ParametresBase().DomaineVerrouillage = ancienVerrou_;
         ParametresBase().JoursOuvresParametres.Jours = 126;
-        InstanceSites().ModifierModeSites(0, true);
+        static_cast<void>(InstanceSites().ModifierModeSites(0, true));
         RecreerParametresUtilisateur();
         RecreerParametresTraitement();
     }

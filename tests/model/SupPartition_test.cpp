@@ -113,7 +113,7 @@ TEST_F(PartitionTest, CreationRequestsAndLocalNumbering)
     {
         TServicesFactices s;
         s.Reponses.push_back({true, Entier32(44), [] {}});
-        CreerPartition("Un nom de partition bien plus long que trente", diplome);
+        static_cast<void>(CreerPartition("Un nom de partition bien plus long que trente", diplome));
         VerifierRequete(s, CM_CREER_PARTITION, 0,
                         ChaineCourte("Un nom de partition bien plus ", 30) + Zeros(1) + Entier32(560));
     }
@@ -127,7 +127,7 @@ TEST_F(PartitionTest, CreationRequestsAndLocalNumbering)
     EXPECT_FALSE(CreerPartition("Autre", RessourceVideDuGenre(GenreDiplome))) << "the placeholder";
     DonnerIdentifiant(TablePartition(), p, 132);
     TServicesFactices s;
-    CreerRessource(GenreTD, "TD1", "TD1", "", p, 1, 0);
+    static_cast<void>(CreerRessource(GenreTD, "TD1", "TD1", "", p, 1, 0));
     ASSERT_EQ(s.Requetes.size(), 1u);
     EXPECT_EQ(LireI32(s.Requetes.back().Donnees.data() + 80), 132) << "the partition's identifier";
 }

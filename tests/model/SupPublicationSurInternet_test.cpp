@@ -156,7 +156,7 @@ TEST_F(PublicationTest, TheDefaultTreeInExclusiveMode)
 TEST_F(PublicationTest, ASecondRunChangesNothingAndAUsersChangeStays)
 {
     TServicesFactices s(true);
-    CreerPublicationsSurInternetParDefaut();
+    static_cast<void>(CreerPublicationsSurInternetParDefaut());
     const uint32_t accueil = NumeroNoeudPublication(0, "PageAccueil", 0);
     ASSERT_TRUE(ModifierEntierPublication(200, accueil, "EnteteHauteurFixe", 0));
     ASSERT_TRUE(NumeroNoeudPublication(0, "PageAccueil", 0) == accueil);
@@ -174,7 +174,7 @@ TEST_F(PublicationTest, ASecondRunChangesNothingAndAUsersChangeStays)
     const auto avant = Noeuds();
     s.Marques.clear();
     s.CodesEmpiles.clear();
-    CreerPublicationsSurInternetParDefaut();
+    static_cast<void>(CreerPublicationsSurInternetParDefaut());
     EXPECT_EQ(s.Marques.size(), 0u) << "nothing created, changed or deleted";
     EXPECT_EQ(s.CodesEmpiles, std::vector<uint32_t>{CM_CREER_PUBLICATIONSURINTERNET_PAR_DEFAUT});
     EXPECT_EQ(Dernier(), 973u);
@@ -192,7 +192,7 @@ TEST_F(PublicationTest, ASecondRunChangesNothingAndAUsersChangeStays)
 TEST_F(PublicationTest, TheNextRunPurgesWhatTheTreeNoLongerNames)
 {
     TServicesFactices s(true);
-    CreerPublicationsSurInternetParDefaut();
+    static_cast<void>(CreerPublicationsSurInternetParDefaut());
     // An old group with a child, and a default key held with another kind.
     ASSERT_TRUE(CreerPublicationSurInternet(0, "Ancien", 0, "", GenrePublicationNoeud, 1, 0));
     const uint32_t ancien = PublicationSurInternetCourant().Numero;
@@ -209,7 +209,7 @@ TEST_F(PublicationTest, TheNextRunPurgesWhatTheTreeNoLongerNames)
     DepilerPublicationSurInternet();
     ASSERT_EQ(Noeuds().size(), 975u);
 
-    CreerPublicationsSurInternetParDefaut();
+    static_cast<void>(CreerPublicationsSurInternetParDefaut());
     EXPECT_EQ(NumeroNoeudPublication(0, "Ancien", 0), 0u);
     EXPECT_EQ(LireParametrePublication(GenrePublicationTexte, ancien, "Enfant", 0), "") << "children go too";
     EXPECT_EQ(LireParametrePublication(GenrePublicationEntier, divers, "NomEtablissement", 0), "");
@@ -217,7 +217,7 @@ TEST_F(PublicationTest, TheNextRunPurgesWhatTheTreeNoLongerNames)
         << "the key was still held while the tree was written";
     EXPECT_EQ(Noeuds().size(), 972u);
 
-    CreerPublicationsSurInternetParDefaut();
+    static_cast<void>(CreerPublicationsSurInternetParDefaut());
     EXPECT_EQ(LireParametrePublication(GenrePublicationTexte, divers, "NomEtablissement", 0), NomEtablissement);
     EXPECT_EQ(Noeuds().size(), 973u);
     EXPECT_EQ(Dernier(), 977u) << "numbers are not given back by deletions";
@@ -226,7 +226,7 @@ TEST_F(PublicationTest, TheNextRunPurgesWhatTheTreeNoLongerNames)
 TEST_F(PublicationTest, ClientModeSendsOneRequestWithoutData)
 {
     TServicesFactices s(false);
-    CreerPublicationsSurInternetParDefaut();
+    static_cast<void>(CreerPublicationsSurInternetParDefaut());
     VerifierRequete(s, CM_CREER_PUBLICATIONSURINTERNET_PAR_DEFAUT, 0, {});
     EXPECT_EQ(s.Requetes.size(), 1u);
     EXPECT_EQ(TablePublicationSurInternet().Nombre(), 0u);

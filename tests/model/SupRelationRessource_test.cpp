@@ -173,14 +173,14 @@ TEST_F(RelationRessourceTest, AGroupingCountsItsMembersAndNeverGoesBelowZero)
     // A member larger than the count: 0, not negative.
     Relation(48, Groupement, Premiere);
     ASSERT_TRUE(RelationRessourceExiste(Groupement, Premiere));
-    SupprimerRelationRessource();
+    static_cast<void>(SupprimerRelationRessource());
     EXPECT_EQ(LaRessource(Groupement).EffectifCalcule, 10);
     Relation(60, Groupement, Premiere);
     TableRessource().AllerA(Groupement);
     RessourceCourant().EffectifCalcule = 20;
     XiModifier(TableRessource().Handle());
     ASSERT_TRUE(RelationRessourceExiste(Groupement, Premiere));
-    SupprimerRelationRessource();
+    static_cast<void>(SupprimerRelationRessource());
     EXPECT_EQ(LaRessource(Groupement).EffectifCalcule, 0);
 
     // With students managed, a diploma counts by its computed count when
@@ -200,7 +200,7 @@ TEST_F(RelationRessourceTest, ClientRequestsAreByteExact)
     Relation(60, Terminale, TD1);
     TServicesFactices s;
     ASSERT_TRUE(TableRelationRessource().AllerA(rel));
-    SupprimerRelationRessource();
+    static_cast<void>(SupprimerRelationRessource());
     VerifierRequete(s, CM_SUPPRIMER_RELATION_RESSOURCES, 48, {});
     EXPECT_TRUE(SupprimerRelationsDeRessource(TD1, true));
     VerifierRequete(s, CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE, 3 * 560, Octets({1}));

@@ -398,7 +398,7 @@ TEST_F(RessourceTest, CreationRefusalsSendNothing)
         EXPECT_TRUE(s.CodesEmpiles.empty());
     }
     TServicesFactices s;
-    CreerRessource(GenreRegroupement, "G", "Groupe", "", 0, 1, 0);
+    static_cast<void>(CreerRessource(GenreRegroupement, "G", "Groupe", "", 0, 1, 0));
     EXPECT_EQ(s.Requetes.size(), 1u) << "a grouping needs no right";
 }
 

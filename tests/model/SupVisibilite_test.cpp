@@ -330,13 +330,13 @@ namespace {
 class VisibiliteToutVisibleTest : public nbtest::Environnement {};
 } // namespace
 
-// With the base option that makes everything visible (the timetable base's
-// option byte has bit value 1), no entry is ever created.
+// With the base option that makes everything visible (a base whose option
+// byte has bit value 1), no entry is ever created.
 TEST_F(VisibiliteToutVisibleTest, NoEntryWhenTheBaseMakesEverythingVisible)
 {
     ParametresBase().SetEnApplication(false);
     {
-        TSupNetBase base;
+        TSupNetBase base(1);
         ASSERT_EQ(base.MasqueOptions() & 1, 1);
         ASSERT_TRUE(ToutEstVisible());
         CreerTableVisibilitesMatieres();
@@ -355,5 +355,11 @@ TEST_F(VisibiliteToutVisibleTest, NoEntryWhenTheBaseMakesEverythingVisible)
         LibererTableVisibilitesMatieres();
     }
     EXPECT_FALSE(ToutEstVisible()) << "no base";
+    {
+        // The application's base: option byte 0.
+        TSupNetBase base;
+        EXPECT_EQ(base.MasqueOptions(), 0);
+        EXPECT_FALSE(ToutEstVisible());
+    }
     ParametresBase().SetEnApplication(true);
 }

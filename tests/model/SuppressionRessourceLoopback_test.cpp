@@ -101,7 +101,7 @@ TEST_F(SuppressionRessourceLoopback, ADeletedDiplomaTakesTheRecordsThatNameItToE
         ASSERT_EQ(identifiants(*base->Unite(c.slot)), c.avant) << c.table << ": the seed as loaded";
 
     ASSERT_TRUE(TableRessource().SelectionnerSurIndex(1680));
-    SupprimerRessource();
+    static_cast<void>(SupprimerRessource());
     for (int32_t id : {1680, 3360}) {
         EXPECT_TRUE(qztest::attendreQue([&] { return !TableRessource().SelectionnerSurIndex(id); })) << id;
         EXPECT_TRUE(autre.attendreAbsenceIdentifiant(".RES", id)) << autre.journal();

@@ -23,10 +23,6 @@ namespace {
 
 using V = std::vector<uint32_t>;
 
-constexpr uint32_t CodePlacement = 0x80190213u;
-constexpr uint32_t CodePeriode = 0x801C0200u;
-constexpr uint32_t CodeSuppressionEnsemble = 0x80190301u;
-
 // The courses port over a whole local base, Monday to Friday, 20 slots of
 // 30 minutes a day from 08h00: the course types "Aucun" and "TD", a
 // subject and three simple courses of 2 slots in weeks 1 to 52 (made in
@@ -157,7 +153,7 @@ TEST_F(SvcWCours, APlaceChangeSendsThePlacementOrNothingWhenUnchanged)
     Appeler("ModifierPlaceCours", {cours[0], mardi830});
     ASSERT_EQ(services->Requetes.size(), 1u);
     const TRequeteCapturee& r = services->Requetes[0];
-    EXPECT_EQ(r.Code, CodePlacement);
+    EXPECT_EQ(r.Code, CM_PLACER_COURS);
     ASSERT_EQ(r.Donnees.size(), 24u);
     EXPECT_EQ(LireI32(r.Donnees.data()), static_cast<int32_t>(PlacesParJour + 1));
     EXPECT_EQ(r.Donnees[4], 2); // unplaced (3) to placed
@@ -192,7 +188,7 @@ TEST_F(SvcWCours, WeeksChangesAreRequestedOnceAndARefusalIsReported)
     // Not mobile: the weeks outside the new set are removed.
     Appeler("ModifierDomaineCours", {cours[0], semaines({3, 3, 5})});
     ASSERT_EQ(services->Requetes.size(), 1u);
-    EXPECT_EQ(services->Requetes[0].Code, CodePeriode);
+    EXPECT_EQ(services->Requetes[0].Code, CM_MODIFIER_PERIODE_COURS);
     TModificationDomaine m;
     ASSERT_TRUE(LireModificationDomaine(services->Requetes[0].Donnees, m));
     TypeDomaineHebdomadaire retirees = TypeDomaineHebdomadaire::Intervalle(1, 52);
@@ -254,7 +250,7 @@ TEST_F(SvcWCours, DeletionsValidateEveryKeyFirstAndReportWhatStays)
     Appeler("SupprimerTableauDeCours", {V{cours[0], cours[0]}});
     ASSERT_EQ(services->Requetes.size(), 1u);
     const TRequeteCapturee& r = services->Requetes[0];
-    EXPECT_EQ(r.Code, CodeSuppressionEnsemble);
+    EXPECT_EQ(r.Code, CM_SUPPRIMER_ENSEMBLE_COURS);
     EXPECT_EQ(r.Donnees[0], 0); // not as a whole course
     EXPECT_EQ(r.Donnees[1], 0);
     EXPECT_EQ(LireI32(r.Donnees.data() + 16), 1); // one identifier

@@ -181,6 +181,20 @@ TEST_F(SvcWEnseignants, SubjectsTaughtAreAddedOnceAndRemovingOneNotTaughtIsRefus
     EXPECT_EQ(std::get<V>(Appeler("MatieresEnseignant", {profs[0]})), V{});
 }
 
+// The data server refusing the relation's deletion: the call is refused as
+// a change the model refused, and the subject is still taught.
+TEST_F(SvcWEnseignants, RemovingASubjectTheServerRefusesIsRefused)
+{
+    Appeler("AjouterMatiereEnseignant", {profs[0], matiere});
+    services->Exclusif = false;
+    services->Reponses.push_back(TReponseProgrammee(false));
+    EXPECT_EQ(Refus("EnleverMatiereEnseignant", {profs[0], matiere}),
+              Ens("EchecSuppressionMAtiere_DD", {profs[0], matiere}) + Serveur());
+    ASSERT_EQ(services->Requetes.size(), 1u);
+    EXPECT_EQ(services->Requetes[0].Code, CM_SUPPRIMER_RELATIONRESSOURCEMATIERE);
+    EXPECT_EQ(std::get<V>(Appeler("MatieresEnseignant", {profs[0]})), (V{matiere}));
+}
+
 TEST_F(SvcWEnseignants, SortsFollowNameThenFirstNameOrFirstNameThenName)
 {
     const V tous{profs[0], profs[1], profs[2], profs[0]};

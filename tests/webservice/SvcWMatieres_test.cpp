@@ -180,7 +180,7 @@ TEST_F(SvcWMatieres, HourMaximaAreReadAsPlacesOfTheGrid)
     for (const Cas& c : cas) {
         MatiereCourant().MHJ = 0;
         XiAllerA(TableMatiere().Handle(), cles[0]);
-        ModifierMHJMatiere(7);
+        static_cast<void>(ModifierMHJMatiere(7));
         const std::string r = Refus("ModifierMHJMatiere", {cles[0], std::string(c.Texte)});
         EXPECT_EQ(r, c.Refus.empty() ? "(accepte)" : c.Refus) << c.Texte;
         XiAllerA(TableMatiere().Handle(), cles[0]);

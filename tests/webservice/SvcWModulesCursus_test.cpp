@@ -186,7 +186,7 @@ TEST_F(SvcWModulesCursus, DurationsAreReadAsHoursAndMinutesAndStoredInHundredths
     };
     for (const Cas& c : cas) {
         XiAllerA(TableApportMatiere().Handle(), a);
-        ModifierDureeApportMatiere(1);
+        static_cast<void>(ModifierDureeApportMatiere(1));
         EXPECT_EQ(Refus("ModifierDureeMatiereType", {a, std::string(c.Texte)}),
                   c.Refus.empty() ? "(accepte)" : c.Refus)
             << c.Texte;

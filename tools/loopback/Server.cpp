@@ -9,6 +9,7 @@
 #include "tools/loopback/GroupingRequests.h"
 #include "tools/loopback/QuotaRequests.h"
 #include "tools/loopback/ReceivedBase.h"
+#include "tools/loopback/RequestRights.h"
 #include "tools/loopback/TableRequests.h"
 
 #include "messaging/Cryptageclientserveur.h"
@@ -864,6 +865,11 @@ struct Server::Impl {
         } else if (exclusive != 0) {
             trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " refused: conn " +
                   std::to_string(exclusive) + " holds exclusive mode");
+        } else if (const int right = rightNeeded(r);
+                   right >= 0 && !holdsRight(users, groups, assignments, c.user,
+                                             static_cast<std::uint32_t>(seed.planningNumber), right)) {
+            trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " refused: its sender lacks right " +
+                  std::to_string(right));
         } else {
             bool known = true;
             if (isDefaultCreation(r.code))

@@ -30,9 +30,10 @@
 //    requests of the tables the client builds are applied to the store
 //    (tools/loopback/TableRequests.h), and a table's default-creation
 //    request creates the defaults its table misses
-//    (tools/loopback/DefaultRecords.h); a test may plug its own handler
-//    instead. Codes not known are answered with result 0, so no client waits
-//    for nothing, and logged;
+//    (tools/loopback/DefaultRecords.h), a request its sender's rights
+//    forbid being refused (tools/loopback/RequestRights.h); a test may plug
+//    its own handler instead. Codes not known are answered with result 0,
+//    so no client waits for nothing, and logged;
 //  - keeps a log of the requests received, the table requests and the
 //    user-administration requests (connection, code, parameter, data
 //    size), that a test reads to show what a client sent, or that it sent
