@@ -254,7 +254,7 @@ TEST_F(RelationCoursTest, DuplicationSkipsProtectedRoomsWithItsFlag)
         EXPECT_EQ(RessourcesDu(anglais_), c.Copiees);
         BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
         ASSERT_TRUE(TableCours().AllerA(anglais_));
-        RetirerRelationsCoursCourant(false);
+        ASSERT_TRUE(RetirerRelationsCoursCourant(false));
         ASSERT_TRUE(RessourcesDu(anglais_).empty());
     }
 }
