@@ -27,10 +27,18 @@ endfunction()
 
 # The tests' own code is compiled without optimisation in the sanitizer
 # build: the code under test keeps its -O1, and a test source, mostly the
-# test framework's macros, compiles in half the time.
+# test framework's macros, compiles in half the time. It carries
+# AddressSanitizer but not UndefinedBehaviorSanitizer, whose checks on the
+# framework's code cost about 40% of a test source's compile time: the
+# libraries under test keep both. An inline or template function of a
+# library header that a test also instantiates may then be linked from the
+# test's unchecked copy; the library's own sources still check theirs.
 function(qz_code_de_test cible)
   if(QZ_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${cible} PRIVATE -O0)
+  endif()
+  if(QZ_SANITIZE)
+    target_compile_options(${cible} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
 
