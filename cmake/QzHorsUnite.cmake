@@ -1,5 +1,6 @@
 # Sources compiled on their own in the unity build (QZ_UNITY): a name of
-# theirs clashes with one of another file of their group.
+# theirs clashes with one of another file of their group. scripts/unity-clashes
+# lists the files to add when the unity build breaks.
 set(QZ_HORS_UNITE
   messaging/ClientDonnees.cpp
   messaging/Codage.cpp
