@@ -14,6 +14,10 @@ function(qz_unite cible)
   set(srcs ${ARGN})
   list(SORT srcs)
   set_target_properties(${cible} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A class of an unnamed namespace used by a test's class (TEST_F on a
+  # local fixture) is fine in its own file; the compiler only warns because
+  # the file is no longer the one it compiles.
+  target_compile_options(${cible} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set(rang 0)
   foreach(src IN LISTS srcs)
     file(RELATIVE_PATH relatif ${PROJECT_SOURCE_DIR} ${src})
