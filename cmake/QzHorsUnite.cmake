@@ -1,6 +1,8 @@
 # Sources compiled on their own in the unity build (QZ_UNITY): a name of
-# theirs clashes with one of another file of their group. scripts/unity-clashes
-# lists the files to add when the unity build breaks.
+# theirs clashes with one of another file of their group, or a helper of
+# theirs has the name of a neighbour's helper of other parameters (the call
+# could silently take the other one). scripts/unity-clashes lists the files
+# to add when the unity build breaks.
 set(QZ_HORS_UNITE
   messaging/ClientDonnees.cpp
   messaging/Codage.cpp
@@ -12,6 +14,7 @@ set(QZ_HORS_UNITE
   model/SupContraintes.cpp
   model/SupContraintesSites.cpp
   model/SupCours.cpp
+  model/SupCumulFamille.cpp
   model/SupDiscipline.cpp
   model/SupDisponibiliteCours.cpp
   model/SupDisponibiliteRessource.cpp
@@ -58,6 +61,7 @@ set(QZ_HORS_UNITE
   tests/dataclient/NetFichier_test.cpp
   tests/messaging/OrdreReseau_test.cpp
   tests/messaging/TraceSimple_test.cpp
+  tests/messaging/Trames_test.cpp
   tests/model/CoursLoopback_test.cpp
   tests/model/DefinitionImpressionClientSW_test.cpp
   tests/model/ElevesLoopback_test.cpp
@@ -65,7 +69,9 @@ set(QZ_HORS_UNITE
   tests/model/OperationsCours_test.cpp
   tests/model/PlacementCoursSuite_test.cpp
   tests/model/PlacementCours_test.cpp
+  tests/model/SupCalendrier_test.cpp
   tests/model/SupDisponibiliteRessource_test.cpp
+  tests/model/SupEleve_test.cpp
   tests/model/SupFractionnementCours_test.cpp
   tests/model/SupNetBase_test.cpp
   tests/model/SupParametreUtilisateur_test.cpp
@@ -75,6 +81,7 @@ set(QZ_HORS_UNITE
   tests/platform/SettingsStore_test.cpp
   tests/runtime/Serialisation_test.cpp
   tests/runtime/SupTests_test.cpp
+  tests/runtime/Version_test.cpp
   tests/shell/CoursRoute2_test.cpp
   tests/shell/CoursRoute_test.cpp
   tests/shell/DiplomesRoute2_test.cpp
@@ -96,12 +103,14 @@ set(QZ_HORS_UNITE
   tests/ui/OLbsSkinCtrls_test.cpp
   tests/ui/RynStringList_test.cpp
   tests/ui/SkinsApplicationQZ_test.cpp
+  tests/webservice/FamillesOperations_test.cpp
   tests/webservice/LignesPort_test.cpp
   tests/webservice/ServiceComplet_test.cpp
   tools/loopback/BaseStream.cpp
   tools/loopback/CourseRequests.cpp
   tools/loopback/CourseSplitRequests.cpp
   tools/loopback/CurriculumRequests.cpp
+  tools/loopback/DefaultRecords.cpp
   tools/loopback/FamilyRequests.cpp
   tools/loopback/GroupingRequests.cpp
   tools/loopback/MemoRequests.cpp
