@@ -1,3 +1,34 @@
+# qz_unite(<target> <sources>...)
+# With QZ_UNITY, the sources are compiled QZ_UNITY_TAILLE at a time, each
+# group as one translation unit: a Qt or test-framework header is read, and
+# the code of an inline function made, once per group instead of once per
+# file. Groups follow the order of the file names: a file left out changes
+# only its own group. A file whose names clash with a
+# neighbour's (names in an unnamed namespace, file-level using-directives)
+# is listed in cmake/QzHorsUnite.cmake and compiled on its own.
+include(${CMAKE_CURRENT_LIST_DIR}/QzHorsUnite.cmake)
+function(qz_unite cible)
+  if(NOT QZ_UNITY)
+    return()
+  endif()
+  set(srcs ${ARGN})
+  list(SORT srcs)
+  set_target_properties(${cible} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A class of an unnamed namespace used by a test's class (TEST_F on a
+  # local fixture) is fine in its own file; the compiler only warns because
+  # the file is no longer the one it compiles.
+  target_compile_options(${cible} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  set(rang 0)
+  foreach(src IN LISTS srcs)
+    file(RELATIVE_PATH relatif ${PROJECT_SOURCE_DIR} ${src})
+    math(EXPR groupe "${rang} / ${QZ_UNITY_TAILLE}")
+    math(EXPR rang "${rang} + 1")
+    if(NOT relatif IN_LIST QZ_HORS_UNITE)
+      set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${cible}_${groupe}")
+    endif()
+  endforeach()
+endfunction()
+
 # qz_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
 # One static library per source folder, made of every .cpp in the folder
 # (and its subfolders). Headers are included as "<folder>/<File>.h" from the
@@ -13,6 +44,7 @@ function(qz_library name)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(srcs)
     add_library(${name} STATIC ${srcs} ${hdrs})
+    qz_unite(${name} ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     if(ARG_PRIVATE_DEPS)
@@ -27,10 +59,18 @@ endfunction()
 
 # The tests' own code is compiled without optimisation in the sanitizer
 # build: the code under test keeps its -O1, and a test source, mostly the
-# test framework's macros, compiles in half the time.
+# test framework's macros, compiles in half the time. It carries
+# AddressSanitizer but not UndefinedBehaviorSanitizer, whose checks on the
+# framework's code cost about 40% of a test source's compile time: the
+# libraries under test keep both. An inline or template function of a
+# library header that a test also instantiates may then be linked from the
+# test's unchecked copy; the library's own sources still check theirs.
 function(qz_code_de_test cible)
   if(QZ_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${cible} PRIVATE -O0)
+  endif()
+  if(QZ_SANITIZE)
+    target_compile_options(${cible} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
 
@@ -45,6 +85,7 @@ function(qz_test name)
     return()
   endif()
   add_executable(${name} ${srcs})
+  qz_unite(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qz_test_main GTest::gtest GTest::gmock)
   qz_code_de_test(${name})
   # QT_NO_GLIB is set by the test main, the source and build folders are

@@ -26,6 +26,9 @@ foreach(qz_ligne IN LISTS qz_lignes)
   if(qz_ligne MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.")
     set(qz_suite "${CMAKE_MATCH_1}")
     add_test("${qz_suite}" "${QZ_PROGRAMME}" "--gtest_filter=${qz_suite}.*")
-    set_tests_properties("${qz_suite}" PROPERTIES TIMEOUT "${QZ_DELAI}" ENVIRONMENT "${QZ_ENV}")
+    # A suite where a test skipped and none failed shows as skipped, not
+    # passed (the line is printed by tests/support/test_main.cpp).
+    set_tests_properties("${qz_suite}" PROPERTIES TIMEOUT "${QZ_DELAI}" ENVIRONMENT "${QZ_ENV}"
+                         SKIP_REGULAR_EXPRESSION "Tests skipped: [0-9]+ \\(none failed\\)")
   endif()
 endforeach()

@@ -45,6 +45,10 @@ bool attendre(const std::function<bool()>& condition, int ms = 20000)
 
 struct Route : qztest::ProgrammeLoopback {};
 
+// The service's test makes the process's application object itself: a suite
+// of its own is a process of its own (one per suite under CTest).
+struct RouteService : qztest::ProgrammeLoopback {};
+
 } // namespace
 
 TEST_F(Route, IdentificationPublicationArretEtRedemarrageDuServiceWeb)
@@ -124,10 +128,10 @@ TEST_F(Route, IdentificationPublicationArretEtRedemarrageDuServiceWeb)
     EXPECT_FALSE(frame->edPortIp->isEnabled());
 }
 
-TEST_F(Route, LeServiceNeFaitAucuneFenetre)
+TEST_F(RouteService, LeServiceNeFaitAucuneFenetre)
 {
-    if (QCoreApplication::instance())
-        GTEST_SKIP() << "an application object exists already in this process";
+    ASSERT_FALSE(QCoreApplication::instance())
+        << "an application object exists already in this process: run this suite alone";
     construire({"quarzel-svcw", "DEMO", "-svc"});
     ASSERT_TRUE(QCoreApplication::instance());
     EXPECT_FALSE(qobject_cast<QApplication*>(QCoreApplication::instance())) << "the service is headless";

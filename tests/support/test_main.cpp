@@ -1,6 +1,7 @@
 // Test entry point shared by every test program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -19,5 +20,11 @@ int main(int argc, char** argv)
     setenv("QT_NO_GLIB", "1", 1);
     setenv("QT_QPA_PLATFORM", "offscreen:configfile=" QZ_ECRAN_HORS_ECRAN, 0);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int code = RUN_ALL_TESTS();
+    // CTest shows the run as skipped on this line (cmake/QzSuites.cmake);
+    // a run where a test failed stays failed.
+    const int sautes = ::testing::UnitTest::GetInstance()->skipped_test_count();
+    if (code == 0 && sautes > 0)
+        std::printf("Tests skipped: %d (none failed)\n", sautes);
+    return code;
 }
