@@ -15,6 +15,7 @@ set(QZ_HORS_UNITE
   model/SupContraintesSites.cpp
   model/SupCours.cpp
   model/SupCumulFamille.cpp
+  model/SupCursus.cpp
   model/SupDiscipline.cpp
   model/SupDisponibiliteCours.cpp
   model/SupDisponibiliteRessource.cpp
@@ -87,6 +88,7 @@ set(QZ_HORS_UNITE
   tests/shell/DiplomesRoute2_test.cpp
   tests/shell/DiplomesRoute_test.cpp
   tests/shell/EtudiantsRoute_test.cpp
+  tests/shell/ModeExclusifRoute_test.cpp
   tests/shell/PiloteEtatClient_test.cpp
   tests/shell/RegroupementsRoute_test.cpp
   tests/shell/RouteComplete_test.cpp
@@ -97,9 +99,11 @@ set(QZ_HORS_UNITE
   tests/tools/CourseSplitRequests_test.cpp
   tests/tools/FamilyRequests_test.cpp
   tests/tools/LoopbackServer_test.cpp
+  tests/tools/ResourceRequests_test.cpp
   tests/tools/RoomGroupRequests_test.cpp
   tests/tools/SubjectRequests_test.cpp
   tests/ui/FermerAutresFenetres_test.cpp
+  tests/ui/OLControleOngletsEtAffichages_test.cpp
   tests/ui/OLbsSkinCtrls_test.cpp
   tests/ui/RynStringList_test.cpp
   tests/ui/SkinsApplicationQZ_test.cpp
@@ -123,7 +127,9 @@ set(QZ_HORS_UNITE
   tools/loopback/SubjectRequests.cpp
   ui/OLControleOngletsEtAffichages.cpp
   ui/OLEcranPatience.cpp
+  ui/OLHint.cpp
   ui/OLPatience.cpp
+  ui/OLSkinCadreNCheckBox.cpp
   webservice/SvcWDiplomes.cpp
   webservice/SvcWEnseignants.cpp
   webservice/SvcWEtudiants.cpp
