@@ -186,6 +186,7 @@ TEST_F(SvcWEnseignants, SubjectsTaughtAreAddedOnceAndRemovingOneNotTaughtIsRefus
 TEST_F(SvcWEnseignants, RemovingASubjectTheServerRefusesIsRefused)
 {
     Appeler("AjouterMatiereEnseignant", {profs[0], matiere});
+    DonnerIdentifiantsLocaux();
     services->Exclusif = false;
     services->Reponses.push_back(TReponseProgrammee(false));
     EXPECT_EQ(Refus("EnleverMatiereEnseignant", {profs[0], matiere}),
