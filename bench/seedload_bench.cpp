@@ -27,6 +27,7 @@
 #include "datastore/Xi.h"
 #include "runtime/Stream.h"
 #include "model/SupNetBase.h"
+#include "bench/PortLibre.h"
 #include "platform/MessageLoop.h"
 #include "platform/SocketTimer.h"
 #include "shell/ModulesProgramme.h"
@@ -84,19 +85,6 @@ std::size_t heapKb()
 {
     const struct mallinfo2 m = mallinfo2();
     return (m.uordblks + m.hblkhd) / 1024;
-}
-
-std::uint16_t freePort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
 }
 
 bool accepts(std::uint16_t port)

@@ -23,6 +23,7 @@
 // --service runs another build of the service (an older one, side by side
 // with this one in the same script); the default is this build's.
 
+#include "bench/PortLibre.h"
 #include "tools/loopback/BaseStream.h"
 #include "tools/loopback/Seed.h"
 #include "tools/loopback/SeedGenerator.h"
@@ -96,19 +97,6 @@ double loadAverage()
         std::fclose(f);
     }
     return a;
-}
-
-std::uint16_t freePort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
 }
 
 int connectTo(std::uint16_t port)
