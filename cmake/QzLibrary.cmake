@@ -87,6 +87,10 @@ function(qz_test name)
   add_executable(${name} ${srcs})
   qz_unite(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qz_test_main GTest::gtest GTest::gmock)
+  # CTest starts each program once per suite: a program linked at a fixed
+  # address skips the relocation of its sanitizer build at every start
+  # (about a quarter of an empty start of the largest test program).
+  target_link_options(${name} PRIVATE -no-pie)
   qz_code_de_test(${name})
   # QT_NO_GLIB is set by the test main, the source and build folders are
   # compiled into the test support. Widget tests see one 1920x1080 screen
