@@ -13,7 +13,7 @@
 //                 which declares the 42 tables with the layouts of that
 //                 version and creates them, so it comes first
 //   42 items      int32 size, then the image of the table of slot 0, 1, ...
-//                 41 (model/TableModele.h: a header record of 0xFF bytes,
+//                 41 (model/frame/TableModele.h: a header record of 0xFF bytes,
 //                 then the network records of the layout of that version);
 //                 size 0 leaves the table unread (empty)
 //
@@ -32,7 +32,7 @@
 
 #include "dataclient/NetBase.h"
 #include "model/RegistreTables.h"
-#include "model/TableModele.h"
+#include "model/frame/TableModele.h"
 #include "runtime/Version.h"
 
 #include <array>
@@ -106,7 +106,7 @@ public:
     std::vector<uint8_t> EcrireFlux();
 
     // The user-parameter stream of the connected user
-    // (model/SupParametreUtilisateur.h): the reset, the reading and the
+    // (model/settings/SupParametreUtilisateur.h): the reset, the reading and the
     // writing, on the formatter's stream. Nothing is raised.
     [[nodiscard]] TErreur* ParametresUtilisateurParDefaut() override;
     [[nodiscard]] TErreur* LireParametresUtilisateur(IFormatter& formatter) override;
