@@ -31,6 +31,7 @@
 #pragma once
 
 #include "dataclient/NetBase.h"
+#include "model/EtatBase.h"
 #include "model/RegistreTables.h"
 #include "model/frame/TableModele.h"
 #include "runtime/Version.h"
@@ -41,13 +42,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-// Table numbers by slot, filled by the declarations.
-extern std::array<int32_t, NombreTablesModele> NumerosTables;
-// The highest number known per table (own number fields, not identifiers),
-// carried by the preferences block. Indexes: 7 ".ELE", 11 ".MAT", 15 ".SIT",
-// 16 ".TSI", 17 ".RES", 18 ".PRT", 24 ".MCR", 38 ".PSI".
-extern std::array<uint32_t, NombreTablesModele> DerniersIdentifiants;
 
 // The program's own version (written into the blocks it writes): the
 // application's version procedure, else 6.0.7.2.

@@ -5,7 +5,7 @@
 #include "model/settings/SupDroits.h"
 #include "model/tables/SupLieu.h"
 #include "model/tables/SupModaliteAdmission.h"
-#include "model/SupNetBase.h"
+#include "model/EtatBase.h"
 #include "model/tables/SupPays.h"
 #include "model/tables/SupRelationFamille.h"
 #include "model/tables/SupRelationRessourceEleve.h"

@@ -9,7 +9,7 @@
 #include "model/tables/SupApportMatiere.h"
 #include "model/tables/SupCours.h"
 #include "model/settings/SupDroits.h"
-#include "model/SupNetBase.h"
+#include "model/EtatBase.h"
 #include "model/tables/SupRelationMatieres.h"
 #include "model/settings/SupVisibiliteMatiere.h"
 #include "runtime/Comparai.h"

@@ -1,7 +1,7 @@
 #include "model/tables/SupMemoCours.h"
 
 #include "model/frame/ServicesModele.h"
-#include "model/SupNetBase.h"
+#include "model/EtatBase.h"
 #include "runtime/Comparai.h"
 #include "runtime/Octets.h"
 

@@ -1,7 +1,7 @@
 #include "model/tables/SupPartition.h"
 
 #include "model/frame/ServicesModele.h"
-#include "model/SupNetBase.h"
+#include "model/EtatBase.h"
 #include "model/tables/SupRessource.h"
 #include "runtime/Comparai.h"
 

@@ -2,7 +2,7 @@
 
 #include "localisation/Traduction.h"
 #include "model/frame/ServicesModele.h"
-#include "model/SupNetBase.h"
+#include "model/EtatBase.h"
 #include "model/settings/SupParametre.h"
 #include "runtime/Comparai.h"
 #include "runtime/ConversionChaine.h"

@@ -2,7 +2,7 @@
 
 #include "localisation/Traduction.h"
 #include "model/frame/ServicesModele.h"
-#include "model/SupNetBase.h"
+#include "model/EtatBase.h"
 #include "model/tables/SupTrajetSite.h"
 #include "runtime/Collation.h"
 #include "runtime/Comparai.h"

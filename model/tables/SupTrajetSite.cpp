@@ -1,7 +1,7 @@
 #include "model/tables/SupTrajetSite.h"
 
 #include "model/frame/ServicesModele.h"
-#include "model/SupNetBase.h"
+#include "model/EtatBase.h"
 #include "model/tables/SupSite.h"
 #include "runtime/Comparai.h"
 
