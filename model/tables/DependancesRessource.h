@@ -8,11 +8,8 @@
 // records, room groups, walks) come from their headers.
 #pragma once
 
-#include "model/placement/SupGroupeDeSalles.h"
 #include "model/tables/SupLibelleClasse.h"
 #include "model/tables/SupLibelleSalle.h"
-#include "model/placement/SupMAJRessource.h"
-#include "model/placement/SupParcours.h"
 #include "model/tables/SupPartition.h"
 #include "model/tables/SupRelationCours.h"
 #include "model/tables/SupRelationPartition.h"

@@ -1,6 +1,8 @@
 #include "model/tables/SupDisponibiliteRessource.h"
 
-#include "model/placement/SupMAJRessource.h"
+// A change marks its resource for the occupation recompute
+// (model/placement/AppelsDesTables.h lists why).
+#include "model/placement/AppelsDesTables.h"
 #include "model/tables/SupRessource.h"
 #include "runtime/Comparai.h"
 

@@ -2,19 +2,18 @@
 
 #include "model/frame/ServicesModele.h"
 #include "model/tables/SupCours.h"
-#include "model/placement/SupDispo.h"
+// The students and places two groups share come from placement's week
+// grids and walks (model/placement/AppelsDesTables.h lists why).
+#include "model/placement/AppelsDesTables.h"
 #include "model/tables/SupDisponibiliteRessource.h"
-#include "model/placement/SupFicheCours.h"
 #include "model/settings/SupDroits.h"
 #include "model/settings/SupJoursOuvres.h"
 #include "model/settings/SupParametre.h"
-#include "model/placement/SupParcours.h"
 #include "model/tables/SupPartition.h"
 #include "model/tables/SupRelationCours.h"
 #include "model/tables/SupRelationRessource.h"
 #include "model/tables/SupRelationRessourceEleve.h"
 #include "model/tables/SupRessource.h"
-#include "model/placement/SupTraiterRessource.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>

@@ -4,7 +4,9 @@
 #include "model/frame/ServicesModele.h"
 #include "model/tables/SupCours.h"
 #include "model/settings/SupDroits.h"
-#include "model/placement/SupMAJRessource.h"
+// A change marks its resource for the occupation recompute
+// (model/placement/AppelsDesTables.h lists why).
+#include "model/placement/AppelsDesTables.h"
 #include "model/settings/SupParametre.h"
 #include "model/tables/SupProtection.h"
 #include "model/tables/SupRelationParenteCours.h"

@@ -1,7 +1,8 @@
 #include "model/tables/SupRelationFamille.h"
 
-#include "model/placement/SupMAJRessource.h"
-#include "model/placement/SupParcours.h"
+// A change marks the resources for the occupation recompute
+// (model/placement/AppelsDesTables.h lists why).
+#include "model/placement/AppelsDesTables.h"
 
 #include "model/frame/ServicesModele.h"
 #include "model/tables/SupFamille.h"

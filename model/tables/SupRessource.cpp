@@ -6,7 +6,9 @@
 #include "model/tables/SupApportMatiere.h"
 #include "model/tables/SupCivilite.h"
 #include "model/tables/SupCursus.h"
-#include "model/placement/SupDomaineCours.h"
+// A resource's sites and extraction mark are placement's
+// (model/placement/AppelsDesTables.h lists why).
+#include "model/placement/AppelsDesTables.h"
 #include "model/settings/SupDroits.h"
 #include "model/tables/SupLiensPartie.h"
 #include "model/tables/SupLieu.h"
@@ -17,7 +19,6 @@
 #include "model/tables/SupQuotite.h"
 #include "model/tables/SupRelationFamille.h"
 #include "model/tables/SupRelationRessourceMatiere.h"
-#include "model/placement/SupSites.h"
 #include "model/tables/SupStatut.h"
 #include "runtime/Comparai.h"
 #include "runtime/InterfaceUtilisateur.h"
