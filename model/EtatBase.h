@@ -18,3 +18,6 @@ extern std::array<int32_t, NombreTablesModele> NumerosTables;
 // carried by the preferences block. Indexes: 7 ".ELE", 11 ".MAT", 15 ".SIT",
 // 16 ".TSI", 17 ".RES", 18 ".PRT", 24 ".MCR", 38 ".PSI".
 extern std::array<uint32_t, NombreTablesModele> DerniersIdentifiants;
+
+// The timetable base in use is being read (its loading state is on).
+bool BaseModeleEnChargement();

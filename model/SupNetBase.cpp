@@ -111,6 +111,12 @@ TSupNetBase* BaseModele()
     return baseCourante;
 }
 
+bool BaseModeleEnChargement()
+{
+    const TSupNetBase* base = BaseModele();
+    return base && base->ContientEtat(EtatChargement);
+}
+
 std::unique_ptr<TNetBase> CreerSupNetBase()
 {
     auto base = std::make_unique<TSupNetBase>();

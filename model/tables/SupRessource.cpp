@@ -12,7 +12,7 @@
 #include "model/settings/SupDroits.h"
 #include "model/tables/SupLiensPartie.h"
 #include "model/tables/SupLieu.h"
-#include "model/SupNetBase.h"
+#include "model/EtatBase.h"
 #include "model/frame/ServicesModele.h"
 #include "model/settings/SupParametre.h"
 #include "model/tables/SupPartition.h"
@@ -100,8 +100,7 @@ std::vector<TChampReseau> ChampsDisposition()
 // base is loading, so that the repaired base is saved.
 void SignalerReparation()
 {
-    TSupNetBase* base = BaseModele();
-    if (base && base->ContientEtat(EtatChargement))
+    if (BaseModeleEnChargement())
         ServicesModele().SignalerModificationSession();
 }
 
