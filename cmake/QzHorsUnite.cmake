@@ -12,9 +12,12 @@ set(QZ_HORS_UNITE
   model/placement/SupContraintes.cpp
   model/placement/SupContraintesSites.cpp
   model/placement/SupCumulFamille.cpp
+  model/placement/SupFicheCours.cpp
   model/placement/SupFicheCoursTextes.cpp
   model/placement/SupFractionnementCours.cpp
+  model/placement/SupPlacementCours.cpp
   model/settings/SupColon.cpp
+  model/settings/SupParametre.cpp
   model/settings/SupParametreUtilisateur.cpp
   model/settings/SupParametresUtilisateur.cpp
   model/settings/SupPreferenceVisibilite.cpp
@@ -31,6 +34,7 @@ set(QZ_HORS_UNITE
   model/tables/SupLibelleClasse.cpp
   model/tables/SupLibelleSalle.cpp
   model/tables/SupLiensPartie.cpp
+  model/tables/SupLieu.cpp
   model/tables/SupMatiere.cpp
   model/tables/SupMemoCours.cpp
   model/tables/SupModaliteAdmission.cpp
@@ -54,6 +58,7 @@ set(QZ_HORS_UNITE
   model/tables/SupSousFamille.cpp
   model/tables/SupStatut.cpp
   model/tables/SupTrajetSite.cpp
+  model/tables/SupTypologieCours.cpp
   shell/ClientDonneesProgramme.cpp
   shell/EcrListeProfilsServeur.cpp
   shell/EcrListeUtilisateurs.cpp
