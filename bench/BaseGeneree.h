@@ -7,10 +7,10 @@
 #pragma once
 
 #include "dataclient/ApplicationNetlib.h"
-#include "model/SupCours.h"
-#include "model/SupJoursOuvres.h"
+#include "model/tables/SupCours.h"
+#include "model/settings/SupJoursOuvres.h"
 #include "model/SupNetBase.h"
-#include "model/SupRessource.h"
+#include "model/tables/SupRessource.h"
 #include "platform/MessageLoop.h"
 #include "shell/ModulesProgramme.h"
 #include "tools/loopback/BaseStream.h"

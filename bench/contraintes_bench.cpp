@@ -15,11 +15,11 @@
 //
 //   contraintes_bench [--profile=demo|school|university] [benchmark options]
 #include "bench/BaseGeneree.h"
-#include "model/SupContraintes.h"
-#include "model/SupCours.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupRessource.h"
-#include "model/SupValPlaces.h"
+#include "model/placement/SupContraintes.h"
+#include "model/tables/SupCours.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/tables/SupRessource.h"
+#include "model/placement/SupValPlaces.h"
 
 #include <benchmark/benchmark.h>
 

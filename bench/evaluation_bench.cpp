@@ -18,14 +18,14 @@
 //
 //   evaluation_bench [--profile=demo|school|university] [benchmark options]
 #include "bench/BaseGeneree.h"
-#include "model/SupCours.h"
-#include "model/SupDisponibiliteRessource.h"
-#include "model/SupEvalRess.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupParcours.h"
-#include "model/SupRelationCours.h"
-#include "model/SupRessource.h"
-#include "model/SupValPlaces.h"
+#include "model/tables/SupCours.h"
+#include "model/tables/SupDisponibiliteRessource.h"
+#include "model/placement/SupEvalRess.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/placement/SupParcours.h"
+#include "model/tables/SupRelationCours.h"
+#include "model/tables/SupRessource.h"
+#include "model/placement/SupValPlaces.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 // --records (default 100000) sizes the generated seed; its subjects are
 // about a sixth of it.
 #include "dataclient/ApplicationNetlib.h"
-#include "model/SupMatiere.h"
+#include "model/tables/SupMatiere.h"
 #include "model/SupNetBase.h"
 #include "platform/MessageLoop.h"
 #include "shell/ModulesProgramme.h"

@@ -15,13 +15,13 @@
 //
 //   placement_bench [--profile=demo|school|university] [benchmark options]
 #include "bench/BaseGeneree.h"
-#include "model/ServicesModele.h"
-#include "model/SupCours.h"
-#include "model/SupDiagnostic.h"
-#include "model/SupEvalRess.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupPlacementCours.h"
-#include "model/SupRessource.h"
+#include "model/frame/ServicesModele.h"
+#include "model/tables/SupCours.h"
+#include "model/placement/SupDiagnostic.h"
+#include "model/placement/SupEvalRess.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/placement/SupPlacementCours.h"
+#include "model/tables/SupRessource.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 #include "model/ModulesModel.h"
 
-#include "model/SupControleCFA.h"
-#include "model/SupCumulFamille.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupPreferenceVisibilite.h"
-#include "model/SupTauxOccupation.h"
-#include "model/SupVisibiliteEleve.h"
-#include "model/SupVisibiliteMatiere.h"
+#include "model/placement/SupControleCFA.h"
+#include "model/placement/SupCumulFamille.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/settings/SupPreferenceVisibilite.h"
+#include "model/placement/SupTauxOccupation.h"
+#include "model/settings/SupVisibiliteEleve.h"
+#include "model/settings/SupVisibiliteMatiere.h"
 
 void InitialiserModulesModel()
 {

@@ -10,7 +10,7 @@
 // (model/SupNetBase.h) reads nothing but this registry.
 #pragma once
 
-#include "model/TableModele.h"
+#include "model/frame/TableModele.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,13 +2,13 @@
 
 #include "dataclient/EcrGlobale.h"
 #include "dataclient/NetXi.h"
-#include "model/SupColon.h"
-#include "model/SupCumulFamille.h"
-#include "model/SupDiagnostic.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupParametreUtilisateur.h"
+#include "model/settings/SupColon.h"
+#include "model/placement/SupCumulFamille.h"
+#include "model/placement/SupDiagnostic.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/settings/SupParametreUtilisateur.h"
 #include "model/SupPreferences.h"
-#include "model/SupTauxOccupation.h"
+#include "model/placement/SupTauxOccupation.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
@@ -109,6 +109,12 @@ TSupNetBase::~TSupNetBase()
 TSupNetBase* BaseModele()
 {
     return baseCourante;
+}
+
+bool BaseModeleEnChargement()
+{
+    const TSupNetBase* base = BaseModele();
+    return base && base->ContientEtat(EtatChargement);
 }
 
 std::unique_ptr<TNetBase> CreerSupNetBase()

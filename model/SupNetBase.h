@@ -13,7 +13,7 @@
 //                 which declares the 42 tables with the layouts of that
 //                 version and creates them, so it comes first
 //   42 items      int32 size, then the image of the table of slot 0, 1, ...
-//                 41 (model/TableModele.h: a header record of 0xFF bytes,
+//                 41 (model/frame/TableModele.h: a header record of 0xFF bytes,
 //                 then the network records of the layout of that version);
 //                 size 0 leaves the table unread (empty)
 //
@@ -31,8 +31,9 @@
 #pragma once
 
 #include "dataclient/NetBase.h"
+#include "model/EtatBase.h"
 #include "model/RegistreTables.h"
-#include "model/TableModele.h"
+#include "model/frame/TableModele.h"
 #include "runtime/Version.h"
 
 #include <array>
@@ -41,13 +42,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-// Table numbers by slot, filled by the declarations.
-extern std::array<int32_t, NombreTablesModele> NumerosTables;
-// The highest number known per table (own number fields, not identifiers),
-// carried by the preferences block. Indexes: 7 ".ELE", 11 ".MAT", 15 ".SIT",
-// 16 ".TSI", 17 ".RES", 18 ".PRT", 24 ".MCR", 38 ".PSI".
-extern std::array<uint32_t, NombreTablesModele> DerniersIdentifiants;
 
 // The program's own version (written into the blocks it writes): the
 // application's version procedure, else 6.0.7.2.
@@ -106,7 +100,7 @@ public:
     std::vector<uint8_t> EcrireFlux();
 
     // The user-parameter stream of the connected user
-    // (model/SupParametreUtilisateur.h): the reset, the reading and the
+    // (model/settings/SupParametreUtilisateur.h): the reset, the reading and the
     // writing, on the formatter's stream. Nothing is raised.
     [[nodiscard]] TErreur* ParametresUtilisateurParDefaut() override;
     [[nodiscard]] TErreur* LireParametresUtilisateur(IFormatter& formatter) override;

@@ -1,9 +1,9 @@
 #include "model/SupPreferences.h"
 
-#include "model/SupJoursOuvres.h"
+#include "model/settings/SupJoursOuvres.h"
 #include "model/SupNetBase.h"
-#include "model/SupParametre.h"
-#include "model/TableModele.h"
+#include "model/settings/SupParametre.h"
+#include "model/frame/TableModele.h"
 #include "platform/DataFolder.h"
 #include "runtime/SysUtils.h"
 

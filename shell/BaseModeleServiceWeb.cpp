@@ -4,8 +4,8 @@
 #include "dataclient/EcrGlobale.h"
 #include "dataclient/NetXiOutils.h"
 #include "model/SupNetBase.h"
-#include "model/SupParametre.h"
-#include "model/SupTauxOccupation.h"
+#include "model/settings/SupParametre.h"
+#include "model/placement/SupTauxOccupation.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/VerificationPlacementsModele.h"
 

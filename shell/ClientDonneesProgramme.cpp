@@ -5,7 +5,7 @@
 #include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/ClientDonnees.h"
 #include "messaging/Octets.h"
-#include "model/ServicesModele.h"
+#include "model/frame/ServicesModele.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "runtime/Journal.h"
 #include "webservice/PortsSvcW.h"

@@ -3,7 +3,7 @@
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/NetBase.h"
 #include "messaging/AdministrationUtilisateurs.h"
-#include "model/SupDroits.h"
+#include "model/settings/SupDroits.h"
 #include "runtime/Erreur.h"
 #include "shell/Reconnexion.h"
 #include "runtime/Journal.h"

@@ -12,7 +12,7 @@
 // Main thread only.
 #pragma once
 
-#include "model/SupDroits.h"
+#include "model/settings/SupDroits.h"
 #include "shell/FrameActualisable.h"
 #include "ui/OLFrame.h"
 

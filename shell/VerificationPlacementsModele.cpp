@@ -2,12 +2,12 @@
 
 #include "dataclient/EcrGlobale.h"
 #include "datastore/Xi.h"
-#include "model/SupCours.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupParcours.h"
-#include "model/SupRelationCours.h"
-#include "model/SupRessource.h"
-#include "model/SupTraiterRessource.h"
+#include "model/tables/SupCours.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/placement/SupParcours.h"
+#include "model/tables/SupRelationCours.h"
+#include "model/tables/SupRessource.h"
+#include "model/placement/SupTraiterRessource.h"
 
 #include <cstring>
 

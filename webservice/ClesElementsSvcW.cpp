@@ -1,7 +1,7 @@
 #include "webservice/ClesElementsSvcW.h"
 
-#include "model/SupEleve.h"
-#include "model/SupRessource.h"
+#include "model/tables/SupEleve.h"
+#include "model/tables/SupRessource.h"
 #include "webservice/CadreOperations.h"
 
 #include <string>

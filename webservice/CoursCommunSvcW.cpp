@@ -1,10 +1,10 @@
 #include "webservice/CoursCommunSvcW.h"
 
-#include "model/SupCours.h"
-#include "model/SupParametre.h"
-#include "model/SupParcours.h"
-#include "model/SupRelationCours.h"
-#include "model/SupRessource.h"
+#include "model/tables/SupCours.h"
+#include "model/settings/SupParametre.h"
+#include "model/placement/SupParcours.h"
+#include "model/tables/SupRelationCours.h"
+#include "model/tables/SupRessource.h"
 #include "webservice/CadreOperations.h"
 
 #include <set>

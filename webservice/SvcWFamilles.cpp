@@ -1,9 +1,9 @@
 #include "webservice/SvcWFamilles.h"
 
 #include "localisation/Traduction.h"
-#include "model/SupFamille.h"
-#include "model/SupRelationFamille.h"
-#include "model/SupSousFamille.h"
+#include "model/tables/SupFamille.h"
+#include "model/tables/SupRelationFamille.h"
+#include "model/tables/SupSousFamille.h"
 #include "runtime/EnsembleTrie.h"
 #include "webservice/CadreOperations.h"
 #include "webservice/ClesElementsSvcW.h"

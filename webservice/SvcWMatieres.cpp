@@ -3,9 +3,9 @@
 #include "localisation/Traduction.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "messaging/AdministrationUtilisateurs.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupMatiere.h"
-#include "model/SupRelationMatieres.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/tables/SupMatiere.h"
+#include "model/tables/SupRelationMatieres.h"
 #include "webservice/CadreOperations.h"
 #include "webservice/Soap.h"
 

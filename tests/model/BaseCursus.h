@@ -7,9 +7,9 @@
 #include "HarnaisTable.h"
 
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupCursus.h"
-#include "model/SupModule.h"
-#include "model/SupRelationCursusModule.h"
+#include "model/tables/SupCursus.h"
+#include "model/tables/SupModule.h"
+#include "model/tables/SupRelationCursusModule.h"
 
 #include "../dataclient/Support.h"
 

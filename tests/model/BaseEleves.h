@@ -8,14 +8,14 @@
 #include "HarnaisTable.h"
 
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupEleve.h"
-#include "model/SupLiensPartie.h"
+#include "model/tables/SupEleve.h"
+#include "model/tables/SupLiensPartie.h"
 #include "model/SupNetBase.h"
-#include "model/SupParametre.h"
-#include "model/SupPartition.h"
-#include "model/SupRelationPartition.h"
-#include "model/SupRelationRessourceEleve.h"
-#include "model/SupRessource.h"
+#include "model/settings/SupParametre.h"
+#include "model/tables/SupPartition.h"
+#include "model/tables/SupRelationPartition.h"
+#include "model/tables/SupRelationRessourceEleve.h"
+#include "model/tables/SupRessource.h"
 
 #include "../dataclient/Support.h"
 

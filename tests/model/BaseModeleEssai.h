@@ -7,11 +7,11 @@
 #include "HarnaisTable.h"
 
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupCours.h"
-#include "model/SupJoursOuvres.h"
+#include "model/tables/SupCours.h"
+#include "model/settings/SupJoursOuvres.h"
 #include "model/SupNetBase.h"
-#include "model/SupParametre.h"
-#include "model/SupRelationParenteCours.h"
+#include "model/settings/SupParametre.h"
+#include "model/tables/SupRelationParenteCours.h"
 #include "runtime/Octets.h"
 
 #include "../dataclient/Support.h"

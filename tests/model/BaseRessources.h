@@ -6,7 +6,7 @@
 #include "HarnaisTable.h"
 #include "../dataclient/Support.h"
 
-#include "model/SupRessource.h"
+#include "model/tables/SupRessource.h"
 
 #include <gtest/gtest.h>
 

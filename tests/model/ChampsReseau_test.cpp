@@ -1,6 +1,6 @@
-#include "model/ChampsReseau.h"
+#include "model/frame/ChampsReseau.h"
 
-#include "model/UniteTable.h"
+#include "model/frame/UniteTable.h"
 
 #include "HarnaisTable.h"
 

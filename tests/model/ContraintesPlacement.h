@@ -7,15 +7,15 @@
 
 #include "RelationsTest.h"
 
-#include "model/SupContraintes.h"
-#include "model/SupCours.h"
-#include "model/SupDiagnostic.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupMatiere.h"
-#include "model/SupRelationCours.h"
-#include "model/SupRelationParenteCours.h"
-#include "model/SupRelationRessource.h"
-#include "model/SupValPlaces.h"
+#include "model/placement/SupContraintes.h"
+#include "model/tables/SupCours.h"
+#include "model/placement/SupDiagnostic.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/tables/SupMatiere.h"
+#include "model/tables/SupRelationCours.h"
+#include "model/tables/SupRelationParenteCours.h"
+#include "model/tables/SupRelationRessource.h"
+#include "model/placement/SupValPlaces.h"
 
 #include <gtest/gtest.h>
 

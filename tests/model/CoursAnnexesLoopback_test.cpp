@@ -3,9 +3,9 @@
 // data server.
 #include "ModeleLoopback.h"
 
-#include "model/SupCours.h"
-#include "model/SupProtection.h"
-#include "model/SupRelationParenteCours.h"
+#include "model/tables/SupCours.h"
+#include "model/tables/SupProtection.h"
+#include "model/tables/SupRelationParenteCours.h"
 #include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
 

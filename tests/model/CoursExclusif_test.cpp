@@ -5,15 +5,15 @@
 // ContraintesPlacement; nothing is ever sent to the server.
 #include "ContraintesPlacement.h"
 
-#include "model/SupComposanteGroupe.h"
-#include "model/SupDisponibiliteRessource.h"
-#include "model/SupDomaineCours.h"
-#include "model/SupFractionnementCours.h"
-#include "model/SupPlacementCours.h"
-#include "model/SupProtection.h"
-#include "model/SupRelationParenteCours.h"
-#include "model/SupSite.h"
-#include "model/SupTypologieCours.h"
+#include "model/placement/SupComposanteGroupe.h"
+#include "model/tables/SupDisponibiliteRessource.h"
+#include "model/placement/SupDomaineCours.h"
+#include "model/placement/SupFractionnementCours.h"
+#include "model/placement/SupPlacementCours.h"
+#include "model/tables/SupProtection.h"
+#include "model/tables/SupRelationParenteCours.h"
+#include "model/tables/SupSite.h"
+#include "model/tables/SupTypologieCours.h"
 
 #include <functional>
 #include <vector>

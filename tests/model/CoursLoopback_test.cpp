@@ -7,11 +7,11 @@
 // 0x80190100, no course, the 28-byte block), through the model's request
 // service, and the course the server pushes back lands in the table.
 #include "messaging/BaseUtilisateurs.h"
-#include "model/ServicesModele.h"
-#include "model/SupCours.h"
-#include "model/SupDroits.h"
-#include "model/SupMatiere.h"
-#include "model/SupRessource.h"
+#include "model/frame/ServicesModele.h"
+#include "model/tables/SupCours.h"
+#include "model/settings/SupDroits.h"
+#include "model/tables/SupMatiere.h"
+#include "model/tables/SupRessource.h"
 #include "runtime/Octets.h"
 #include "tests/support/SondeDonnees.h"
 #include "ModeleLoopback.h"

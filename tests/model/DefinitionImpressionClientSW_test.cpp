@@ -1,6 +1,6 @@
-#include "model/DefinitionImpressionClientSW.h"
+#include "model/settings/DefinitionImpressionClientSW.h"
 
-#include "model/SupParametresUtilisateur.h"
+#include "model/settings/SupParametresUtilisateur.h"
 #include "platform/DataFolder.h"
 #include "runtime/SauvegardeurTLV.h"
 

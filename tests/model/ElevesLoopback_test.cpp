@@ -4,11 +4,11 @@
 #include "ModeleLoopback.h"
 
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupEleve.h"
-#include "model/SupLiensPartie.h"
-#include "model/SupPartition.h"
-#include "model/SupRelationRessourceEleve.h"
-#include "model/SupRessource.h"
+#include "model/tables/SupEleve.h"
+#include "model/tables/SupLiensPartie.h"
+#include "model/tables/SupPartition.h"
+#include "model/tables/SupRelationRessourceEleve.h"
+#include "model/tables/SupRessource.h"
 #include "runtime/EnsembleTrie.h"
 
 #include "../support/SondeDonnees.h"

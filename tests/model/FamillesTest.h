@@ -6,10 +6,10 @@
 
 #include "HarnaisTable.h"
 
-#include "model/SupFamille.h"
-#include "model/SupParametre.h"
-#include "model/SupRelationFamille.h"
-#include "model/SupSousFamille.h"
+#include "model/tables/SupFamille.h"
+#include "model/settings/SupParametre.h"
+#include "model/tables/SupRelationFamille.h"
+#include "model/tables/SupSousFamille.h"
 #include "runtime/Comparai.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Room groups on the real road: the rooms put into a group, taken out of it
 // and let go by this data client reach a second client as the resource
 // relations the server creates and deletes.
-#include "model/SupGroupeDeSalles.h"
-#include "model/SupMAJRessource.h"
-#include "model/SupRessource.h"
+#include "model/placement/SupGroupeDeSalles.h"
+#include "model/placement/SupMAJRessource.h"
+#include "model/tables/SupRessource.h"
 
 #include "ModeleLoopback.h"
 #include "runtime/Octets.h"

@@ -4,8 +4,8 @@
 // bytes and codes, local path in exclusive mode, default creations twice).
 #pragma once
 
-#include "model/ServicesModele.h"
-#include "model/TableModele.h"
+#include "model/frame/ServicesModele.h"
+#include "model/frame/TableModele.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ModeleLoopback.h"
 
-#include "model/ServicesModele.h"
-#include "model/SupDroits.h"
-#include "model/SupParametre.h"
+#include "model/frame/ServicesModele.h"
+#include "model/settings/SupDroits.h"
+#include "model/settings/SupParametre.h"
 
 #include "messaging/BaseUtilisateurs.h"
 #include "messaging/ParametresClientServeur.h"

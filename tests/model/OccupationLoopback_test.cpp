@@ -4,12 +4,12 @@
 #include "ModeleLoopback.h"
 
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupCours.h"
-#include "model/SupDroits.h"
-#include "model/SupMAJRessource.h"
-#include "model/SupRelationCours.h"
-#include "model/SupRessource.h"
-#include "model/SupTauxOccupation.h"
+#include "model/tables/SupCours.h"
+#include "model/settings/SupDroits.h"
+#include "model/placement/SupMAJRessource.h"
+#include "model/tables/SupRelationCours.h"
+#include "model/tables/SupRessource.h"
+#include "model/placement/SupTauxOccupation.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // (statistics, memo texts) and the extraction marks.
 #include "RelationsTest.h"
 
-#include "model/SupDomaineCours.h"
-#include "model/SupGroupeDeSalles.h"
-#include "model/SupMatiere.h"
-#include "model/SupMemoCours.h"
-#include "model/SupRelationParenteCours.h"
-#include "model/SupRelationRessource.h"
-#include "model/SupTypologieCours.h"
+#include "model/placement/SupDomaineCours.h"
+#include "model/placement/SupGroupeDeSalles.h"
+#include "model/tables/SupMatiere.h"
+#include "model/tables/SupMemoCours.h"
+#include "model/tables/SupRelationParenteCours.h"
+#include "model/tables/SupRelationRessource.h"
+#include "model/tables/SupTypologieCours.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // user-parameter block after the base, which gives the reset (every subject
 // and course extracted); the block the base writes for the server reads
 // back the same.
-#include "model/SupChoixAffichagePlanning.h"
-#include "model/SupCours.h"
-#include "model/SupMatiere.h"
-#include "model/SupParametreUtilisateur.h"
-#include "model/SupParametresUtilisateur.h"
+#include "model/settings/SupChoixAffichagePlanning.h"
+#include "model/tables/SupCours.h"
+#include "model/tables/SupMatiere.h"
+#include "model/settings/SupParametreUtilisateur.h"
+#include "model/settings/SupParametresUtilisateur.h"
 #include "ModeleLoopback.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // also in client mode, where only its request goes out).
 #include "ContraintesPlacement.h"
 
-#include "model/SupCompactageCours.h"
-#include "model/SupEvalRess.h"
-#include "model/SupFractionnementCours.h"
-#include "model/SupPlacementCours.h"
-#include "model/SupRelationParenteCours.h"
+#include "model/placement/SupCompactageCours.h"
+#include "model/placement/SupEvalRess.h"
+#include "model/placement/SupFractionnementCours.h"
+#include "model/placement/SupPlacementCours.h"
+#include "model/tables/SupRelationParenteCours.h"
 #include "runtime/MethodesMathematique.h"
 
 #include <vector>

@@ -3,12 +3,12 @@
 // own, through the loopback data server.
 #include "ModeleLoopback.h"
 
-#include "model/ServicesModele.h"
-#include "model/SupMatiere.h"
-#include "model/SupParametre.h"
-#include "model/SupQuotite.h"
-#include "model/SupRelationRessourceMatiere.h"
-#include "model/SupRessource.h"
+#include "model/frame/ServicesModele.h"
+#include "model/tables/SupMatiere.h"
+#include "model/settings/SupParametre.h"
+#include "model/tables/SupQuotite.h"
+#include "model/tables/SupRelationRessourceMatiere.h"
+#include "model/tables/SupRessource.h"
 #include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
 

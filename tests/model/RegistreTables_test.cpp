@@ -1,11 +1,11 @@
 #include "model/RegistreTables.h"
-#include "model/SupColon.h"
+#include "model/settings/SupColon.h"
 
-#include "model/SupDiscipline.h"
-#include "model/SupLieu.h"
-#include "model/SupJoursOuvres.h"
+#include "model/tables/SupDiscipline.h"
+#include "model/tables/SupLieu.h"
+#include "model/settings/SupJoursOuvres.h"
 #include "model/SupNetBase.h"
-#include "model/SupParametre.h"
+#include "model/settings/SupParametre.h"
 #include "model/SupPreferences.h"
 
 #include "HarnaisTable.h"

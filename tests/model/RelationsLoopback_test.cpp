@@ -1,11 +1,11 @@
 // Relations of resources on the real road: made by this process's data
 // client through the loopback data server, seen by a second client.
-#include "model/SupDroits.h"
-#include "model/SupLibelleClasse.h"
-#include "model/SupRelationCours.h"
-#include "model/SupRelationRessource.h"
-#include "model/SupRessource.h"
-#include "model/SupCours.h"
+#include "model/settings/SupDroits.h"
+#include "model/tables/SupLibelleClasse.h"
+#include "model/tables/SupRelationCours.h"
+#include "model/tables/SupRelationRessource.h"
+#include "model/tables/SupRessource.h"
+#include "model/tables/SupCours.h"
 
 #include "messaging/BaseUtilisateurs.h"
 #include "runtime/Octets.h"

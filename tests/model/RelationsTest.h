@@ -10,12 +10,12 @@
 
 #include "messaging/BaseUtilisateurs.h"
 #include "messaging/AdministrationUtilisateurs.h"
-#include "model/SupCours.h"
+#include "model/tables/SupCours.h"
 #include "model/SupNetBase.h"
-#include "model/SupParametre.h"
-#include "model/SupRelationCours.h"
-#include "model/SupRelationRessource.h"
-#include "model/SupRessource.h"
+#include "model/settings/SupParametre.h"
+#include "model/tables/SupRelationCours.h"
+#include "model/tables/SupRelationRessource.h"
+#include "model/tables/SupRessource.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "dataclient/CodesTraitement.h"
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupRessource.h"
+#include "model/tables/SupRessource.h"
 #include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,9 +3,9 @@
 // holds the records the generator gave it.
 #include "model/RegistreTables.h"
 #include "model/SupNetBase.h"
-#include "model/SupCours.h"
-#include "model/SupParametre.h"
-#include "model/ServicesModele.h"
+#include "model/tables/SupCours.h"
+#include "model/settings/SupParametre.h"
+#include "model/frame/ServicesModele.h"
 
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/NetXi.h"

@@ -1,4 +1,4 @@
-#include "model/SupCalendrier.h"
+#include "model/tables/SupCalendrier.h"
 
 #include "HarnaisTable.h"
 

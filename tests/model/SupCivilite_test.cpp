@@ -1,4 +1,4 @@
-#include "model/SupCivilite.h"
+#include "model/tables/SupCivilite.h"
 
 #include "HarnaisTable.h"
 

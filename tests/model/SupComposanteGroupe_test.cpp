@@ -1,10 +1,10 @@
 // Adding a diploma, TD or option to a grouping: the checks and the request.
-#include "model/SupComposanteGroupe.h"
+#include "model/placement/SupComposanteGroupe.h"
 
 #include "BaseModeleEssai.h"
 
-#include "model/SupRelationRessource.h"
-#include "model/SupRessource.h"
+#include "model/tables/SupRelationRessource.h"
+#include "model/tables/SupRessource.h"
 
 #include <gtest/gtest.h>
 

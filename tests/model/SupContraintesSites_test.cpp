@@ -5,9 +5,9 @@
 #include "ContraintesPlacement.h"
 
 #include "model/SupPreferences.h"
-#include "model/SupSite.h"
-#include "model/SupSites.h"
-#include "model/SupTrajetSite.h"
+#include "model/tables/SupSite.h"
+#include "model/placement/SupSites.h"
+#include "model/tables/SupTrajetSite.h"
 
 #include <vector>
 

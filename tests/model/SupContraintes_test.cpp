@@ -2,12 +2,12 @@
 // or scores in the occupancy table for the course being examined.
 #include "ContraintesPlacement.h"
 
-#include "model/SupDisponibiliteCours.h"
-#include "model/SupDisponibiliteRessource.h"
-#include "model/SupJourFerie.h"
-#include "model/SupParametre.h"
-#include "model/SupPartition.h"
-#include "model/SupRelationParenteCours.h"
+#include "model/tables/SupDisponibiliteCours.h"
+#include "model/tables/SupDisponibiliteRessource.h"
+#include "model/tables/SupJourFerie.h"
+#include "model/settings/SupParametre.h"
+#include "model/tables/SupPartition.h"
+#include "model/tables/SupRelationParenteCours.h"
 
 #include <vector>
 

@@ -2,23 +2,23 @@
 // course availabilities (".ICR") with the copy and deletion of an owner's
 // availability records, and the protections of courses (".PRC") and rooms
 // (".RRU").
-#include "model/SupDisponibiliteCours.h"
-#include "model/SupProtection.h"
-#include "model/SupRelationParenteCours.h"
+#include "model/tables/SupDisponibiliteCours.h"
+#include "model/tables/SupProtection.h"
+#include "model/tables/SupRelationParenteCours.h"
 
 #include "HarnaisTable.h"
 #include "../dataclient/Support.h"
 
 #include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupCours.h"
-#include "model/SupDisponibiliteRessource.h"
-#include "model/SupDroits.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupMatiere.h"
+#include "model/tables/SupCours.h"
+#include "model/tables/SupDisponibiliteRessource.h"
+#include "model/settings/SupDroits.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/tables/SupMatiere.h"
 #include "model/SupNetBase.h"
-#include "model/SupParametre.h"
-#include "model/SupRessource.h"
+#include "model/settings/SupParametre.h"
+#include "model/tables/SupRessource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
-#include "model/SupCours.h"
+#include "model/tables/SupCours.h"
 
 #include "HarnaisTable.h"
 #include "../dataclient/Support.h"
 #include "messaging/AdministrationUtilisateurs.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupMatiere.h"
-#include "model/SupMemoCours.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/tables/SupMatiere.h"
+#include "model/tables/SupMemoCours.h"
 #include "model/SupNetBase.h"
-#include "model/SupParametre.h"
-#include "model/SupPonderation.h"
-#include "model/SupRegroupementCours.h"
-#include "model/SupSite.h"
-#include "model/SupTypologieCours.h"
+#include "model/settings/SupParametre.h"
+#include "model/tables/SupPonderation.h"
+#include "model/tables/SupRegroupementCours.h"
+#include "model/tables/SupSite.h"
+#include "model/tables/SupTypologieCours.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Curricula and modules: one record, two tables.
 #include "BaseCursus.h"
 
-#include "model/SupCursus.h"
-#include "model/SupModule.h"
+#include "model/tables/SupCursus.h"
+#include "model/tables/SupModule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The diagnostics of a placement: how reasons are sorted into the summary
 // sets, which scopes a diagnostic reaches, the per-resource diagnostics and
 // the filters of reading.
-#include "model/SupDiagnostic.h"
+#include "model/placement/SupDiagnostic.h"
 
 #include "RelationsTest.h"
 

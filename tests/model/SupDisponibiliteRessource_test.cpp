@@ -1,5 +1,5 @@
-#include "model/SupDisponibiliteRessource.h"
-#include "model/SupDispo.h"
+#include "model/tables/SupDisponibiliteRessource.h"
+#include "model/placement/SupDispo.h"
 
 #include "HarnaisTable.h"
 

@@ -1,4 +1,4 @@
-#include "model/SupDroits.h"
+#include "model/settings/SupDroits.h"
 
 #include "messaging/BaseUtilisateurs.h"
 

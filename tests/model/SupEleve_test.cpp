@@ -1,12 +1,12 @@
-#include "model/SupEleve.h"
+#include "model/tables/SupEleve.h"
 
 #include "BaseEleves.h"
 
-#include "model/SupLieu.h"
-#include "model/SupModaliteAdmission.h"
-#include "model/SupPays.h"
+#include "model/tables/SupLieu.h"
+#include "model/tables/SupModaliteAdmission.h"
+#include "model/tables/SupPays.h"
 
-#include "model/SupRelationRessource.h"
+#include "model/tables/SupRelationRessource.h"
 
 #include <gtest/gtest.h>
 

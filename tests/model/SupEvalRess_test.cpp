@@ -1,10 +1,10 @@
 // The resource evaluator: the free runs of a day, what another course and
 // an unavailability change in them, the score of a place and its cache.
 // The grids are one day of 10 places, split at rank 5 unless said.
-#include "model/SupEvalRess.h"
+#include "model/placement/SupEvalRess.h"
 
-#include "model/SupJoursOuvres.h"
-#include "model/SupParametre.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/settings/SupParametre.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "model/SupFamille.h"
+#include "model/tables/SupFamille.h"
 
 #include "FamillesTest.h"
 #include "HarnaisTable.h"
 #include "tests/support/InterfaceEssai.h"
 
-#include "model/SupParametre.h"
-#include "model/SupRelationFamille.h"
-#include "model/SupSousFamille.h"
+#include "model/settings/SupParametre.h"
+#include "model/tables/SupRelationFamille.h"
+#include "model/tables/SupSousFamille.h"
 
 #include "localisation/Traduction.h"
 

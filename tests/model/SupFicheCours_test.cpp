@@ -1,19 +1,19 @@
 // The course sheet's computations: the week summary of a course, the weeks
 // its children share, a resource's occupation words, the display order of
 // the week-domain items and a subject's duration texts.
-#include "model/SupFicheCours.h"
+#include "model/placement/SupFicheCours.h"
 
 #include "RelationsTest.h"
 
 #include "localisation/Traduction.h"
-#include "model/SupDispo.h"
-#include "model/SupDisponibiliteRessource.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupMatiere.h"
-#include "model/SupRelationCours.h"
-#include "model/SupRelationMatieres.h"
-#include "model/SupRelationParenteCours.h"
-#include "model/SupRelationRessource.h"
+#include "model/placement/SupDispo.h"
+#include "model/tables/SupDisponibiliteRessource.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/tables/SupMatiere.h"
+#include "model/tables/SupRelationCours.h"
+#include "model/tables/SupRelationMatieres.h"
+#include "model/tables/SupRelationParenteCours.h"
+#include "model/tables/SupRelationRessource.h"
 
 #include <gtest/gtest.h>
 

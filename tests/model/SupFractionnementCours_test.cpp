@@ -1,16 +1,16 @@
 // Lesson modes and the splitting of a course: which modes a course may
 // take, the checks made before anything is sent, the request blocks, and
 // the split made locally in exclusive mode.
-#include "model/SupFractionnementCours.h"
+#include "model/placement/SupFractionnementCours.h"
 
 #include "BaseModeleEssai.h"
 #include "HarnaisTable.h"
 
-#include "model/SupCours.h"
-#include "model/SupDroits.h"
-#include "model/SupRelationCours.h"
-#include "model/SupRelationParenteCours.h"
-#include "model/SupRessource.h"
+#include "model/tables/SupCours.h"
+#include "model/settings/SupDroits.h"
+#include "model/tables/SupRelationCours.h"
+#include "model/tables/SupRelationParenteCours.h"
+#include "model/tables/SupRessource.h"
 
 #include <gtest/gtest.h>
 

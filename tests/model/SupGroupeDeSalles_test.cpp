@@ -1,9 +1,9 @@
-#include "model/SupGroupeDeSalles.h"
+#include "model/placement/SupGroupeDeSalles.h"
 
 #include "BaseRessources.h"
 
 #include "dataclient/CodesTraitement.h"
-#include "model/SupRelationRessource.h"
+#include "model/tables/SupRelationRessource.h"
 
 #include <set>
 #include <utility>

@@ -1,9 +1,9 @@
-#include "model/SupJourFerie.h"
+#include "model/tables/SupJourFerie.h"
 
 #include "HarnaisTable.h"
 
-#include "model/SupJoursOuvres.h"
-#include "model/SupParametre.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/settings/SupParametre.h"
 
 #include <gtest/gtest.h>
 

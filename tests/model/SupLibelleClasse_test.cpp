@@ -1,5 +1,5 @@
-#include "model/SupLibelleClasse.h"
-#include "model/SupLibelleSalle.h"
+#include "model/tables/SupLibelleClasse.h"
+#include "model/tables/SupLibelleSalle.h"
 
 #include "RelationsTest.h"
 

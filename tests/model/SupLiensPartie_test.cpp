@@ -1,12 +1,12 @@
-#include "model/SupLiensPartie.h"
+#include "model/tables/SupLiensPartie.h"
 
 #include "BaseEleves.h"
 
-#include "model/SupCours.h"
-#include "model/SupDisponibiliteRessource.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupRelationCours.h"
-#include "model/SupRelationRessource.h"
+#include "model/tables/SupCours.h"
+#include "model/tables/SupDisponibiliteRessource.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/tables/SupRelationCours.h"
+#include "model/tables/SupRelationRessource.h"
 
 #include <gtest/gtest.h>
 

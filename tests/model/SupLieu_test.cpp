@@ -1,4 +1,4 @@
-#include "model/SupLieu.h"
+#include "model/tables/SupLieu.h"
 
 #include "HarnaisTable.h"
 #include "tests/support/InterfaceEssai.h"

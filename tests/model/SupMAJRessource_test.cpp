@@ -1,4 +1,4 @@
-#include "model/SupMAJRessource.h"
+#include "model/placement/SupMAJRessource.h"
 
 #include "BaseRessources.h"
 

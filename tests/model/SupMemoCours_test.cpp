@@ -1,4 +1,4 @@
-#include "model/SupMemoCours.h"
+#include "model/tables/SupMemoCours.h"
 
 #include "HarnaisTable.h"
 #include "model/SupNetBase.h"

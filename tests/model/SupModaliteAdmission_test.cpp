@@ -1,4 +1,4 @@
-#include "model/SupModaliteAdmission.h"
+#include "model/tables/SupModaliteAdmission.h"
 
 #include "HarnaisTable.h"
 

@@ -1,9 +1,9 @@
 #include "model/SupNetBase.h"
 
-#include "model/SupDiagnostic.h"
-#include "model/SupLieu.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupParametre.h"
+#include "model/placement/SupDiagnostic.h"
+#include "model/tables/SupLieu.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/settings/SupParametre.h"
 #include "model/SupPreferences.h"
 
 #include "HarnaisTable.h"

@@ -1,5 +1,5 @@
-#include "model/SupParametre.h"
-#include "model/SupJourFerie.h"
+#include "model/settings/SupParametre.h"
+#include "model/tables/SupJourFerie.h"
 
 #include "HarnaisTable.h"
 #include "../support/InterfaceEssai.h"

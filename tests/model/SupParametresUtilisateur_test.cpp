@@ -1,11 +1,11 @@
 // The user parameters: their defaults, the setters with a rule of their
 // own, the week set and its date ranges, the weeks of a treatment and what
 // the occupation figures and the course operations read.
-#include "model/SupParametresUtilisateur.h"
+#include "model/settings/SupParametresUtilisateur.h"
 
-#include "model/SupColon.h"
-#include "model/SupParametre.h"
-#include "model/SupSites.h"
+#include "model/settings/SupColon.h"
+#include "model/settings/SupParametre.h"
+#include "model/placement/SupSites.h"
 
 #include "HarnaisTable.h"
 

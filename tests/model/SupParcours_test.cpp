@@ -1,14 +1,14 @@
-#include "model/SupParcours.h"
+#include "model/placement/SupParcours.h"
 
 #include "RelationsTest.h"
 
-#include "model/SupDispo.h"
-#include "model/SupDisponibiliteRessource.h"
-#include "model/SupGroupeDeSalles.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupMAJRessource.h"
-#include "model/SupRelationCours.h"
-#include "model/SupRelationRessource.h"
+#include "model/placement/SupDispo.h"
+#include "model/tables/SupDisponibiliteRessource.h"
+#include "model/placement/SupGroupeDeSalles.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/placement/SupMAJRessource.h"
+#include "model/tables/SupRelationCours.h"
+#include "model/tables/SupRelationRessource.h"
 
 #include <gtest/gtest.h>
 

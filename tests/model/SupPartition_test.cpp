@@ -1,4 +1,4 @@
-#include "model/SupPartition.h"
+#include "model/tables/SupPartition.h"
 
 #include "BaseEleves.h"
 

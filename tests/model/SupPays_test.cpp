@@ -1,4 +1,4 @@
-#include "model/SupPays.h"
+#include "model/tables/SupPays.h"
 
 #include "HarnaisTable.h"
 

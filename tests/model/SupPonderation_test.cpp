@@ -1,4 +1,4 @@
-#include "model/SupPonderation.h"
+#include "model/tables/SupPonderation.h"
 
 #include "HarnaisTable.h"
 

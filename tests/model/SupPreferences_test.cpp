@@ -1,8 +1,8 @@
 #include "model/SupPreferences.h"
 
-#include "model/SupJoursOuvres.h"
+#include "model/settings/SupJoursOuvres.h"
 #include "model/SupNetBase.h"
-#include "model/SupParametre.h"
+#include "model/settings/SupParametre.h"
 
 #include "HarnaisTable.h"
 #include "../dataclient/Support.h"

@@ -1,9 +1,9 @@
-#include "model/SupPublicationSurInternet.h"
+#include "model/tables/SupPublicationSurInternet.h"
 
 #include "HarnaisTable.h"
 #include "localisation/Traduction.h"
 #include "model/SupNetBase.h"
-#include "model/SupParametre.h"
+#include "model/settings/SupParametre.h"
 #include "model/SupPreferences.h"
 #include "platform/DataFolder.h"
 

@@ -1,19 +1,19 @@
 // Teacher quotas (".APP") and resource-subject relations (".RRM") on a
 // base of the model: a few statuses, teachers, a diploma and subjects
 // inserted as the server's records would be.
-#include "model/SupQuotite.h"
-#include "model/SupRelationRessourceMatiere.h"
+#include "model/tables/SupQuotite.h"
+#include "model/tables/SupRelationRessourceMatiere.h"
 
 #include "HarnaisTable.h"
 #include "../dataclient/Support.h"
 
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupMatiere.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/tables/SupMatiere.h"
 #include "model/SupNetBase.h"
-#include "model/SupParametre.h"
-#include "model/SupRessource.h"
-#include "model/SupStatut.h"
+#include "model/settings/SupParametre.h"
+#include "model/tables/SupRessource.h"
+#include "model/tables/SupStatut.h"
 #include "tests/support/InterfaceEssai.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "model/SupRegroupementCours.h"
+#include "model/tables/SupRegroupementCours.h"
 
 #include "HarnaisTable.h"
 

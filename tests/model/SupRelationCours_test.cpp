@@ -1,9 +1,9 @@
-#include "model/SupRelationCours.h"
+#include "model/tables/SupRelationCours.h"
 
 #include "RelationsTest.h"
 
 #include "dataclient/NetXi.h"
-#include "model/SupRelationParenteCours.h"
+#include "model/tables/SupRelationParenteCours.h"
 
 #include <gtest/gtest.h>
 

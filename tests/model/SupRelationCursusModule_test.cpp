@@ -5,7 +5,7 @@
 #include "dataclient/NetBase.h"
 #include "dataclient/NetXi.h"
 #include "datastore/Verification.h"
-#include "model/SupRelationCursusModule.h"
+#include "model/tables/SupRelationCursusModule.h"
 
 #include "../dataclient/Support.h"
 

@@ -1,4 +1,4 @@
-#include "model/SupRelationFamille.h"
+#include "model/tables/SupRelationFamille.h"
 
 #include "FamillesTest.h"
 

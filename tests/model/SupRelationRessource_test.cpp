@@ -1,4 +1,4 @@
-#include "model/SupRelationRessource.h"
+#include "model/tables/SupRelationRessource.h"
 
 #include "RelationsTest.h"
 

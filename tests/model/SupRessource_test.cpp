@@ -1,19 +1,19 @@
-#include "model/SupRessource.h"
+#include "model/tables/SupRessource.h"
 
 #include "BaseModeleEssai.h"
 #include "HarnaisTable.h"
 #include "../dataclient/Support.h"
 
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupCivilite.h"
-#include "model/SupCursus.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupLieu.h"
+#include "model/tables/SupCivilite.h"
+#include "model/tables/SupCursus.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/tables/SupLieu.h"
 #include "model/SupNetBase.h"
-#include "model/SupParametre.h"
-#include "model/SupRelationRessource.h"
-#include "model/SupSite.h"
-#include "model/SupStatut.h"
+#include "model/settings/SupParametre.h"
+#include "model/tables/SupRelationRessource.h"
+#include "model/tables/SupSite.h"
+#include "model/tables/SupStatut.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "model/SupSites.h"
+#include "model/placement/SupSites.h"
 
 #include "HarnaisTable.h"
 
 #include "localisation/Traduction.h"
-#include "model/SupJoursOuvres.h"
+#include "model/settings/SupJoursOuvres.h"
 #include "model/SupNetBase.h"
-#include "model/SupParametre.h"
+#include "model/settings/SupParametre.h"
 #include "model/SupPreferences.h"
-#include "model/SupSite.h"
-#include "model/SupTrajetSite.h"
+#include "model/tables/SupSite.h"
+#include "model/tables/SupTrajetSite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/SupSousFamille.h"
+#include "model/tables/SupSousFamille.h"
 
 #include "FamillesTest.h"
 

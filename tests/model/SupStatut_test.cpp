@@ -1,4 +1,4 @@
-#include "model/SupStatut.h"
+#include "model/tables/SupStatut.h"
 
 #include "HarnaisTable.h"
 

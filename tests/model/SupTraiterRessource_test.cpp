@@ -1,10 +1,10 @@
 // Applying a routine to a resource and to the resources it stands for or
 // contains.
-#include "model/SupTraiterRessource.h"
+#include "model/placement/SupTraiterRessource.h"
 
 #include "BaseEleves.h"
 
-#include "model/SupRelationRessource.h"
+#include "model/tables/SupRelationRessource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "model/SupTypologieCours.h"
+#include "model/tables/SupTypologieCours.h"
 
 #include "HarnaisTable.h"
 
 #include "localisation/Traduction.h"
-#include "model/SupJoursOuvres.h"
+#include "model/settings/SupJoursOuvres.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The occupancy table: its counters (capacity and score), the weeks it
 // forbids and reports to the diagnostics, the resource evaluator's scores
 // added to it, and the choice of the best place and weeks.
-#include "model/SupValPlaces.h"
+#include "model/placement/SupValPlaces.h"
 
-#include "model/SupDiagnostic.h"
-#include "model/SupEvalRess.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupParametre.h"
+#include "model/placement/SupDiagnostic.h"
+#include "model/placement/SupEvalRess.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/settings/SupParametre.h"
 #include "runtime/MethodesMathematique.h"
 
 #include <gtest/gtest.h>

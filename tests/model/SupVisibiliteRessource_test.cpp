@@ -1,11 +1,11 @@
-#include "model/SupVisibiliteRessource.h"
+#include "model/settings/SupVisibiliteRessource.h"
 
 #include "BaseRessources.h"
 #include "UtilisateursVisibilite.h"
 
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupPreferenceVisibilite.h"
-#include "model/SupDroits.h"
+#include "model/settings/SupPreferenceVisibilite.h"
+#include "model/settings/SupDroits.h"
 
 #include "runtime/Octets.h"
 #include "runtime/Stream.h"

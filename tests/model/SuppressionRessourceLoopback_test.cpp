@@ -3,7 +3,7 @@
 #include "ModeleLoopback.h"
 
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupRessource.h"
+#include "model/tables/SupRessource.h"
 #include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
 

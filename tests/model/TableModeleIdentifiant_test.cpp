@@ -1,4 +1,4 @@
-#include "model/TableModele.h"
+#include "model/frame/TableModele.h"
 
 #include "runtime/Comparai.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupDroits.h"
+#include "model/settings/SupDroits.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "ModeleLoopback.h"
 
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupMatiere.h"
-#include "model/SupParametresUtilisateur.h"
-#include "model/SupPreferenceVisibilite.h"
-#include "model/SupVisibiliteMatiere.h"
+#include "model/tables/SupMatiere.h"
+#include "model/settings/SupParametresUtilisateur.h"
+#include "model/settings/SupPreferenceVisibilite.h"
+#include "model/settings/SupVisibiliteMatiere.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // (build/test/captures/administration-*.png); the server's log shows each
 // administration request once.
 #include "messaging/AdministrationUtilisateurs.h"
-#include "model/SupDroits.h"
+#include "model/settings/SupDroits.h"
 #include "platform/MessageLoop.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "shell/ApplicationServiceWeb.h"

@@ -1,5 +1,5 @@
-#include "model/SupJoursOuvres.h"
-#include "model/SupParametre.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/settings/SupParametre.h"
 #include "platform/InstanceUnique.h"
 #include "platform/MessageLoop.h"
 #include "platform/SettingsStore.h"

@@ -1,6 +1,6 @@
 #include "dataclient/EcrGlobale.h"
 #include "model/SupNetBase.h"
-#include "model/SupParametre.h"
+#include "model/settings/SupParametre.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/ModulesProgramme.h"
 

@@ -1,5 +1,5 @@
 #include "messaging/Trames.h"
-#include "model/ServicesModele.h"
+#include "model/frame/ServicesModele.h"
 #include "platform/SettingsStore.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/ModulesProgramme.h"

@@ -8,10 +8,10 @@
 // the base from the start as a fresh service does) reads exactly those
 // records. Taken back without its base, the program loads the server's base
 // again: its copy is the server's once more.
-#include "model/ServicesModele.h"
-#include "model/SupMatiere.h"
-#include "model/SupRessource.h"
-#include "model/TableModele.h"
+#include "model/frame/ServicesModele.h"
+#include "model/tables/SupMatiere.h"
+#include "model/tables/SupRessource.h"
+#include "model/frame/TableModele.h"
 #include "shell/ApplicationServiceWeb.h"
 #include "shell/SessionClient.h"
 #include "tests/model/ModeleLoopback.h"

@@ -1,6 +1,6 @@
 #include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupDroits.h"
+#include "model/settings/SupDroits.h"
 #include "platform/SettingsStore.h"
 #include "runtime/Journal.h"
 #include "runtime/VCLRegis.h"

@@ -1,7 +1,7 @@
 // The model's progress in the windowed program: the program's waiting
 // window shows it, and the events waiting meanwhile (timers, painting) run
 // before the operation ends.
-#include "model/TableModele.h"
+#include "model/frame/TableModele.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "ui/InterfaceFenetree.h"
 #include "ui/OLPatience.h"

@@ -7,8 +7,8 @@
 
 #include "../model/ModeleLoopback.h"
 
-#include "model/SupCours.h"
-#include "model/SupJoursOuvres.h"
+#include "model/tables/SupCours.h"
+#include "model/settings/SupJoursOuvres.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // base is loaded again by the road of the start-up, and the copy then holds
 // the server's change.
 #include "dataclient/ApplicationNetlib.h"
-#include "model/SupLieu.h"
+#include "model/tables/SupLieu.h"
 #include "model/SupNetBase.h"
 #include "platform/SettingsStore.h"
 #include "runtime/Journal.h"

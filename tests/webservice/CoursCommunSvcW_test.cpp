@@ -4,11 +4,11 @@
 
 #include "localisation/Traduction.h"
 #include "webservice/Soap.h"
-#include "model/SupCours.h"
-#include "model/SupMatiere.h"
-#include "model/SupRelationCours.h"
-#include "model/SupRessource.h"
-#include "model/SupTypologieCours.h"
+#include "model/tables/SupCours.h"
+#include "model/tables/SupMatiere.h"
+#include "model/tables/SupRelationCours.h"
+#include "model/tables/SupRessource.h"
+#include "model/tables/SupTypologieCours.h"
 
 #include <gtest/gtest.h>
 

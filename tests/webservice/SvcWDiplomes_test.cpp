@@ -5,12 +5,12 @@
 
 #include "localisation/Traduction.h"
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupCursus.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupLibelleClasse.h"
-#include "model/SupParametre.h"
-#include "model/SupRelationRessource.h"
-#include "model/SupRessource.h"
+#include "model/tables/SupCursus.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/tables/SupLibelleClasse.h"
+#include "model/settings/SupParametre.h"
+#include "model/tables/SupRelationRessource.h"
+#include "model/tables/SupRessource.h"
 #include "webservice/PortsSvcW.h"
 #include "webservice/Soap.h"
 

@@ -4,11 +4,11 @@
 
 #include "localisation/Traduction.h"
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupJoursOuvres.h"
-#include "model/SupMatiere.h"
+#include "model/settings/SupJoursOuvres.h"
+#include "model/tables/SupMatiere.h"
 #include "model/SupNetBase.h"
-#include "model/ServicesModele.h"
-#include "model/SupRelationMatieres.h"
+#include "model/frame/ServicesModele.h"
+#include "model/tables/SupRelationMatieres.h"
 #include "webservice/PortsSvcW.h"
 #include "webservice/Soap.h"
 

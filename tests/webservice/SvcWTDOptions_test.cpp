@@ -5,11 +5,11 @@
 
 #include "localisation/Traduction.h"
 #include "messaging/BaseUtilisateurs.h"
-#include "model/SupCursus.h"
-#include "model/SupLiensPartie.h"
-#include "model/SupPartition.h"
-#include "model/SupRelationRessource.h"
-#include "model/SupRessource.h"
+#include "model/tables/SupCursus.h"
+#include "model/tables/SupLiensPartie.h"
+#include "model/tables/SupPartition.h"
+#include "model/tables/SupRelationRessource.h"
+#include "model/tables/SupRessource.h"
 #include "webservice/PortsSvcW.h"
 #include "webservice/Soap.h"
 

@@ -1,0 +1,134 @@
+#include "model/placement/SupGroupeDeSalles.h"
+
+#include "dataclient/CodesTraitement.h"
+#include "model/frame/ServicesModele.h"
+#include "model/tables/SupRelationRessource.h"
+#include "model/tables/SupRessource.h"
+#include "runtime/Octets.h"
+
+#include <vector>
+
+bool GroupeDeSallesEnCours = false;
+std::array<uint8_t, 6> OptionsParGenre{0, 0, 0, 0, 0, 1};
+
+namespace {
+
+// The record of a resource number, false when it is not a live record.
+bool LireRessource(uint32_t numero, TypeRessource& r)
+{
+    const TTableModele& t = TableRessource();
+    return t.Existe() && numero != 0 && XiLire(t.Handle(), numero, &r);
+}
+
+// Takes `salle` out of the group that holds it and, with a group, puts it
+// into that one; tells the change tracker.
+void PlacerSalle(uint32_t salle, uint32_t groupe)
+{
+    const uint32_t ancien = GroupeDeSallesDeSalle(salle);
+    if (ancien != 0 && RelationRessourceExiste(ancien, salle))
+        static_cast<void>(SupprimerRelationRessource());
+    if (groupe != 0)
+        static_cast<void>(CreerRelationRessource(groupe, salle));
+    ServicesModele().SignalerModificationSession();
+}
+
+} // namespace
+
+void InitialiserOptionsParGenre()
+{
+    OptionsParGenre.fill(0);
+    OptionsParGenre[GenreSalle] = 1;
+}
+
+bool EstGroupeDeSallesNumero(uint32_t numero)
+{
+    TypeRessource r{};
+    return LireRessource(numero, r) && r.Genre == GenreSalle && r.ReferenceA > 1;
+}
+
+bool AffecterSallesAuGroupe(TypeEnsembleTrie& salles, uint32_t groupe)
+{
+    if (salles.Nombre == 0)
+        return true;
+    TGardeTraitementModele garde(CM_MODIFIER_GROUPE_DE_SALLE_DU_TABLEAU_SALLE);
+    if (groupe != 0 && !EstGroupeDeSallesNumero(groupe))
+        return false;
+    IServicesModele& s = ServicesModele();
+    TTableModele& t = TableRessource();
+    if (!s.HorsModeExclusif()) {
+        TypeEnsembleTrie copie{};
+        EnsembleCopier(salles, copie);
+        for (int32_t i = 1; i <= copie.Nombre; ++i)
+            PlacerSalle(copie[i], groupe);
+        EnsembleVider(copie);
+        return true;
+    }
+    std::vector<uint8_t> donnees;
+    AjouterU32(donnees, static_cast<uint32_t>(groupe != 0 ? t.IdentifiantDe(groupe) : 0));
+    const std::vector<uint8_t> buffer = t.ConstruireBufferIdentifiants(salles);
+    donnees.insert(donnees.end(), buffer.begin(), buffer.end());
+    std::vector<uint8_t> reponse;
+    // The answer names at most the rooms sent.
+    if (!s.EnvoyerRequeteAuServeur(CM_MODIFIER_GROUPE_DE_SALLE_DU_TABLEAU_SALLE, 0, donnees, &reponse,
+                                   static_cast<uint32_t>(buffer.size()), true))
+        return false;
+    EnsembleVider(salles);
+    EnsembleInitialiser(salles);
+    t.DecoderBufferIdentifiants(reponse, salles);
+    return true;
+}
+
+bool AffecterGroupeASalle(uint32_t groupe)
+{
+    TGardeTraitementModele garde(CM_AFFECTER_GROUPE_DE_SALLES_A_SALLE);
+    TTableModele& t = TableRessource();
+    if (!t.Existe() || t.NumeroCourant() == 0 || RessourceCourant().Genre != GenreSalle)
+        return false;
+    if (groupe != 0 && !EstGroupeDeSallesNumero(groupe))
+        return false;
+    IServicesModele& s = ServicesModele();
+    if (!s.HorsModeExclusif()) {
+        const uint32_t salle = t.NumeroCourant();
+        TypeRessource g{};
+        if (groupe != 0 && XiLire(t.Handle(), groupe, &g) && RessourceCourant().ValeurC != g.ValeurC) {
+            // The room takes the group's site.
+            RessourceCourant().ValeurC = g.ValeurC;
+            if (XiModifier(t.Handle()))
+                s.MarquerArticleModifie(1, t.NumeroTable());
+            t.AllerA(salle);
+        }
+        PlacerSalle(salle, groupe);
+        return true;
+    }
+    std::vector<uint8_t> donnees;
+    AjouterU32(donnees, static_cast<uint32_t>(groupe != 0 ? t.IdentifiantDe(groupe) : 0));
+    return s.EnvoyerRequeteAuServeur(CM_AFFECTER_GROUPE_DE_SALLES_A_SALLE, t.IdentifiantCourant(), donnees, nullptr,
+                                     0, true);
+}
+
+bool DissocierSallesDuGroupe()
+{
+    TGardeTraitementModele garde(CM_DISSOCIER_SALLES_DU_GROUPE_DE_SALLES);
+    TTableModele& t = TableRessource();
+    if (!t.Existe() || t.NumeroCourant() == 0 || RessourceCourant().Genre != GenreSalle ||
+        RessourceCourant().ReferenceA == 1)
+        return false;
+    IServicesModele& s = ServicesModele();
+    if (!s.HorsModeExclusif()) {
+        const uint32_t groupe = t.NumeroCourant();
+        TypeRelationRessource cle{};
+        cle.GenreA = GenreSalle;
+        cle.A = groupe;
+        cle.GenreB = GenreSalle;
+        TableRelationRessource().Parcourir(1, 3, &cle, [&] {
+            if (RelationRessourceCourant().B != groupe) {
+                static_cast<void>(SupprimerRelationRessource());
+                s.SignalerModificationSession();
+            }
+            return false;
+        });
+        return true;
+    }
+    return s.EnvoyerRequeteAuServeur(CM_DISSOCIER_SALLES_DU_GROUPE_DE_SALLES, t.IdentifiantCourant(), {}, nullptr, 0,
+                                     true);
+}

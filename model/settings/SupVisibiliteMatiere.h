@@ -1,0 +1,52 @@
+// Cached visibility of each subject for the connected user: computed once
+// per subject from its owner and the visibility preferences
+// (model/settings/SupPreferenceVisibilite.h), kept in step with the subject table
+// (a subject's entry is created with the subject and deleted with it), and
+// saved in the user parameters. A local table, never sent to the data
+// server.
+//
+// Record (8 bytes, also its image in the user-parameter stream): offset 0
+// the subject's number (its Numero field, not its record number), 4 visible
+// (0 or 1), 5-7 zero. One index: the number as a 4-byte block, unique.
+//
+// Main thread only.
+#pragma once
+
+#include "datastore/Xi.h"
+#include "model/settings/VisibiliteParNumero.h"
+#include "runtime/Stream.h"
+#include "runtime/Version.h"
+
+#include <cstdint>
+
+using TypeVisibiliteMatiere = TypeVisibiliteParNumero;
+
+// Unit start and end: trace the module and create / free the table.
+void InitialiserSupVisibiliteMatiere();
+void FinaliserSupVisibiliteMatiere();
+void CreerTableVisibilitesMatieres();
+void LibererTableVisibilitesMatieres();
+TypeHandleXi TableVisibilitesMatieres();
+
+// The entry of the current subject (model/tables/SupMatiere.h). When the base
+// makes everything visible: true, nothing stored. When the subject has an
+// entry (or there is no current subject): false, nothing changes. Otherwise
+// its entry is created with the visibility of its owner
+// (VisibiliteProprietaire), the session signalled, and true returned.
+bool CalculerVisibiliteMatiere();
+// The same for every subject; the subject position is kept.
+void CalculerVisibilitesMatieres();
+// Deletes the entry of the current subject, when it has one.
+void SupprimerVisibiliteMatiere();
+// The visible byte of the current subject's entry, 0 without entry.
+uint8_t VisibiliteMatiereCourante();
+// True when the visibility filter is off or the current subject is visible.
+bool MatiereAffichable();
+
+// The subjects' part of the user-parameter stream: from stream version
+// 3.1.14.0 on, count and record size (8) first; older streams hold
+// `nombre` records. An entry is kept when a subject has its number. A part
+// of another record size or cut short is skipped whole (header given) and
+// false returned.
+bool LireVisibilitesMatieres(Stream& flux, int32_t nombre, const TypeVersion& version);
+bool EcrireVisibilitesMatieres(Stream& flux);

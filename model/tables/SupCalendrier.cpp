@@ -1,0 +1,114 @@
+#include "model/tables/SupCalendrier.h"
+
+#include "model/frame/ServicesModele.h"
+#include "model/settings/SupParametresUtilisateur.h"
+#include "runtime/Comparai.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t Nom = offsetof(TypeCalendrier, Nom);
+constexpr int32_t Semaines = offsetof(TypeCalendrier, Annee);
+// The five week sets and the period data follow each other in the local
+// record as in both network records.
+constexpr int32_t TailleSemainesEtDonnees = 5 * 7 + TailleDonneesPeriodes;
+static_assert(offsetof(TypeCalendrier, DonneesPeriodes) == Semaines + 5 * 7);
+
+TDefinitionTable Definir()
+{
+    TDefinitionTable d;
+    d.Nom = ".CAL";
+    d.Slot = SlotCalendrier;
+    d.TailleLocale = sizeof(TypeCalendrier);
+    d.Index = {
+        {{{Nom, sizeof(TypeChaineCourte<30>), ComparerChainesCourtes}}, true},
+        {{{offsetof(TypeCalendrier, Identifiant), 4, ComparerEntiers32}}, false},
+    };
+    d.IndexIdentifiant = 2;
+    d.Dispositions = {
+        {true, {5, 0, 99}, 111, nullptr, nullptr,
+         {ChampTexte(0, 10, Nom, 30), ChampOctets(11, TailleSemainesEtDonnees, Semaines)}},
+        {false, {}, TailleReseauCalendrier, nullptr, nullptr,
+         {ChampTexte(0, 30, Nom), ChampOctets(31, TailleSemainesEtDonnees, Semaines)}},
+    };
+    d.ChampNom = Nom;
+    d.CapaciteNom = 30;
+    d.PileUnite = true;
+    d.CreationsParDefaut = CreerCalendriersParDefaut;
+    // A deleted calendar is no longer the user's.
+    d.ApresModification = [](const uint8_t*, void*, uint8_t genre) {
+        TParametresUtilisateur& p = ParametresUtilisateur();
+        if (genre != 2 || p.CalendrierCourant == 0)
+            return;
+        std::vector<uint8_t> tampon(sizeof(TypeCalendrier));
+        if (!XiLire(TableCalendrier().Handle(), p.CalendrierCourant, tampon.data()))
+            p.SetCalendrierCourant(0);
+    };
+    return d;
+}
+
+} // namespace
+
+QZ_DEFINIR_UNITE_TABLE(Calendrier, TypeCalendrier, Definir)
+QZ_DEFINIR_NOMS_UNITE_TABLE(Calendrier)
+
+void InitialiserCalendrier()
+{
+    TableCalendrier().Initialiser();
+    TypeCalendrier& c = CalendrierCourant();
+    c.Annee = TypeDomaineHebdomadaire::Intervalle(1, 52);
+    for (int32_t p = 0; p < NombrePeriodesCalendrier; ++p)
+        c.Periodes[p] = TypeDomaineHebdomadaire::Intervalle(p * 13 + 1, p * 13 + 13);
+}
+
+bool CreerCalendrier(const std::string& nom, uint32_t modele)
+{
+    TTableModele& t = TableCalendrier();
+    if (!t.Existe())
+        return false;
+    TGardeTraitementModele garde(CM_CREER_CALENDRIER);
+    IServicesModele& s = ServicesModele();
+    const uint32_t avant = t.NumeroCourant();
+    if (s.HorsModeExclusif()) {
+        int32_t identifiantModele = 0;
+        // A record of the server always has an identifier: 0 is no live record.
+        if (modele != 0 && (identifiantModele = t.IdentifiantDe(modele)) == 0)
+            return false;
+        uint8_t requete[31];
+        EcrireChaineCourte(nom, requete, 30);
+        std::vector<uint8_t> reponse;
+        bool ok = s.EnvoyerRequeteAuServeur(CM_CREER_CALENDRIER, identifiantModele, requete, &reponse, 4, false) &&
+                  reponse.size() >= 4 && t.Selectionner(LireI32(reponse.data()));
+        if (!ok)
+            t.AllerA(avant);
+        return ok;
+    }
+    if (modele != 0) {
+        if (!t.AllerA(modele)) {
+            t.AllerA(avant);
+            return false;
+        }
+    } else {
+        InitialiserCalendrier();
+    }
+    TypeCalendrier& c = CalendrierCourant();
+    c.Identifiant = 0;
+    c.Nom.Affecter(nom);
+    if (!XiInserer(t.Handle()) || XiStatut() != 1) {
+        t.AllerA(0);
+        return false;
+    }
+    s.MarquerArticleModifie(0, t.NumeroTable());
+    s.SignalerModificationSession();
+    return true;
+}
+
+void CreerCalendriersParDefaut()
+{
+    TableCalendrier().CreerParDefaut(CM_CREER_CALENDRIERS_PAR_DEFAUT,
+                                     [] { static_cast<void>(CreerCalendrier("", 0)); });
+}

@@ -1,0 +1,458 @@
+#include "model/tables/SupMatiere.h"
+
+#include "model/tables/SupFamille.h"
+#include "model/tables/SupRelationFamille.h"
+
+#include "localisation/Traduction.h"
+#include "messaging/BaseUtilisateurs.h"
+#include "model/frame/ServicesModele.h"
+#include "model/tables/SupApportMatiere.h"
+#include "model/tables/SupCours.h"
+#include "model/settings/SupDroits.h"
+#include "model/EtatBase.h"
+#include "model/tables/SupRelationMatieres.h"
+#include "model/settings/SupVisibiliteMatiere.h"
+#include "runtime/Comparai.h"
+#include "runtime/SysUtils.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+constexpr int32_t Code = offsetof(TypeMatiere, Code);
+constexpr int32_t Libelle = offsetof(TypeMatiere, Libelle);
+constexpr int32_t NomComplet = offsetof(TypeMatiere, NomComplet);
+constexpr int32_t Externe = offsetof(TypeMatiere, IdentifiantExterne);
+constexpr int32_t Ordre = offsetof(TypeMatiere, Ordre);
+constexpr int32_t Marque = offsetof(TypeMatiere, Marque);
+constexpr int32_t Extraite = offsetof(TypeMatiere, Extraite);
+constexpr int32_t Proprietaire = offsetof(TypeMatiere, Proprietaire);
+
+constexpr int32_t IndexLibelleCode = 1;
+constexpr int32_t IndexNumero = 7;
+constexpr int32_t IndexExterne = 9;
+
+const std::vector<TChampReseau> Champs = {
+    ChampTexte(0, 16, Code),
+    ChampTexte(17, 80, Externe),
+    ChampTexte(98, 30, Libelle),
+    ChampTexte(129, 65, NomComplet),
+    ChampZero(195, 1),
+    ChampEntier(196, 4, offsetof(TypeMatiere, Couleur)),
+    ChampEntier(200, 4, offsetof(TypeMatiere, Coefficient)),
+    ChampEntier(204, 4, offsetof(TypeMatiere, MHJ)),
+    ChampEntier(208, 4, offsetof(TypeMatiere, MHH)),
+    ChampZero(212, 4),
+    ChampOctet(216, offsetof(TypeMatiere, DrapeauA)),
+    ChampOctet(217, offsetof(TypeMatiere, DrapeauB)),
+    ChampTexte(218, 3, Proprietaire),
+    ChampZero(222, 2),
+    ChampCardinal(224, 4, offsetof(TypeMatiere, Numero)),
+};
+
+uint32_t& DernierNumeroMatiere()
+{
+    return DerniersIdentifiants[static_cast<std::size_t>(SlotMatiere)];
+}
+
+// A subject read or created by the server is marked and not extracted; the
+// base's last subject number follows the numbers read.
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+{
+    if (!ChampsVersLocal(Champs, static_cast<const uint8_t*>(source), TailleReseauMatiere, destination,
+                         sizeof(TypeMatiere)))
+        return false;
+    auto* m = static_cast<TypeMatiere*>(destination);
+    m->Identifiant = identifiant;
+    if (genre == 0) {
+        m->Extraite = 0;
+        m->Marque = 1;
+    }
+    if (m->Numero > DernierNumeroMatiere())
+        DernierNumeroMatiere() = m->Numero;
+    return true;
+}
+
+TSegmentIndex Texte(int32_t decalage, int capacite)
+{
+    return {decalage, capacite + 1, ComparerChainesCourtes};
+}
+
+TDefinitionTable Definir()
+{
+    const TSegmentIndex libelle = Texte(Libelle, 30), code = Texte(Code, 16);
+    const TSegmentIndex marque{Marque, 1, ComparerOctetsInverse}, extraite{Extraite, 1, ComparerOctetsInverse};
+    const TSegmentIndex ordre{Ordre, 4, ComparerEntiers32};
+    TDefinitionTable d;
+    d.Nom = ".MAT";
+    d.Slot = SlotMatiere;
+    d.TailleLocale = sizeof(TypeMatiere);
+    d.Index = {
+        {{libelle, code}, true},
+        {{code, libelle}, false},
+        {{marque, extraite, ordre, libelle}, false},
+        {{{offsetof(TypeMatiere, Identifiant), 4, ComparerEntiers32}}, false},
+        {{ordre}, false},
+        {{Texte(NomComplet, 65)}, false},
+        {{{offsetof(TypeMatiere, Numero), 4, ComparerCardinaux}}, true},
+        {{marque, libelle, code}, false},
+        {{Texte(Externe, 80)}, false},
+        {{Texte(Proprietaire, 3), libelle, code}, false},
+    };
+    d.IndexIdentifiant = 4;
+    d.Dispositions = {{false, {}, TailleReseauMatiere, VersLocal, nullptr, Champs}};
+    d.ChampNom = Libelle;
+    d.CapaciteNom = 30;
+    d.CreationsParDefaut = CreerMatieresParDefaut;
+    // The subject's visibility entry goes and comes with the subject.
+    d.AvantModification = [](const uint8_t*, void*, uint8_t genre) {
+        if (genre == 2)
+            SupprimerVisibiliteMatiere();
+    };
+    d.ApresModification = [](const uint8_t*, void*, uint8_t genre) {
+        if (genre == 0)
+            CalculerVisibiliteMatiere();
+    };
+    d.ModificationSignalee = [](uint8_t genre, int32_t) {
+        if (genre == 2)
+            SupprimerVisibiliteMatiere();
+        else if (genre == 0)
+            CalculerVisibiliteMatiere();
+    };
+    return d;
+}
+
+// Searches `index` with the key written by `cle` into the work record;
+// found: that record is current, else the record current before.
+template <class F>
+bool Chercher(int32_t index, F&& cle)
+{
+    TTableModele& t = TableMatiere();
+    if (!t.Existe())
+        return false;
+    const uint32_t avant = t.NumeroCourant();
+    cle(MatiereCourant());
+    XiChercher(t.Handle(), index);
+    if (XiStatut() == 1)
+        return true;
+    t.AllerA(avant);
+    return false;
+}
+
+std::string TexteOuDefaut(std::string_view cle, const char* defaut)
+{
+    const std::string t = TexteCle(cle);
+    return t == cle ? std::string(defaut) : t;
+}
+
+bool EstLibelleSansRelation(const std::string& code, const std::string& libelle)
+{
+    return (code.empty() && libelle.empty()) || libelle == TexteReservationDeSalles() ||
+           libelle == TexteMatiereAPreciser();
+}
+
+// Local creation: inserted with the next subject number, marked, related to
+// itself unless special, then the session signalled.
+bool CreerLocalement(const std::string& code, const std::string& libelle)
+{
+    TTableModele& t = TableMatiere();
+    InitialiserMatiere();
+    TypeMatiere& m = MatiereCourant();
+    m.Code.Affecter(code);
+    m.Libelle.Affecter(libelle);
+    m.Numero = DernierNumeroMatiere() + 1;
+    if (!XiInserer(t.Handle()) || XiStatut() != 1)
+        return false;
+    ++DernierNumeroMatiere();
+    IServicesModele& s = ServicesModele();
+    s.MarquerArticleModifie(0, t.NumeroTable());
+    if (!EstLibelleSansRelation(code, libelle)) {
+        const uint32_t n = t.NumeroCourant();
+        static_cast<void>(CreerRelationMatieres(n, n));
+        t.AllerA(n);
+    }
+    s.SignalerModificationSession();
+    return true;
+}
+
+// A text change: the request carries the string image; locally an equal
+// text changes nothing.
+bool ModifierTexte(uint32_t code, int32_t decalage, int capacite, const std::string& valeur)
+{
+    if (!DroitModifierMatiere())
+        return false;
+    const std::string v = valeur.substr(0, static_cast<std::size_t>(capacite));
+    std::vector<uint8_t> requete(static_cast<std::size_t>(capacite) + 1);
+    EcrireChaineCourte(v, requete.data(), capacite);
+    return TableMatiere().Modifier(code, requete, [&](void* travail) {
+        auto* champ = static_cast<uint8_t*>(travail) + decalage;
+        if (LireChaineCourte(champ, capacite) == v)
+            return false;
+        EcrireChaineCourte(v, champ, capacite);
+        return true;
+    });
+}
+
+bool ModifierNombre(uint32_t code, int32_t TypeMatiere::*champ, int32_t valeur)
+{
+    if (!DroitModifierMatiere())
+        return false;
+    std::vector<uint8_t> requete(4);
+    PoserI32(requete.data(), valeur);
+    return TableMatiere().Modifier(code, requete, [&](void*) {
+        MatiereCourant().*champ = valeur;
+        return true;
+    });
+}
+
+bool IdentifiantExterneExiste(const std::string& identifiant)
+{
+    TTableModele& t = TableMatiere();
+    t.Empiler();
+    const bool trouve = ChercherIdentifiantMatiere(identifiant);
+    t.Depiler();
+    return trouve;
+}
+
+} // namespace
+
+QZ_DEFINIR_UNITE_TABLE(Matiere, TypeMatiere, Definir)
+
+void InitialiserMatiere()
+{
+    TableMatiere().Initialiser();
+    TypeMatiere& m = MatiereCourant();
+    m.Extraite = 1;
+    m.Marque = 1;
+    m.DrapeauA = 1;
+    m.Proprietaire.Affecter(BaseUtilisateurs().CodeUtilisateurConnecte);
+    m.Couleur = CouleurMatiereDefaut;
+}
+
+bool SelectionnerMatiereParNumero(uint32_t numero)
+{
+    return Chercher(IndexNumero, [&](TypeMatiere& m) { m.Numero = numero; });
+}
+
+bool ChercherIdentifiantMatiere(const std::string& identifiant)
+{
+    return Chercher(IndexExterne, [&](TypeMatiere& m) { m.IdentifiantExterne.Affecter(identifiant); });
+}
+
+uint32_t NumeroMatiereDeIdentifiant(int32_t identifiant)
+{
+    TTableModele& t = TableMatiere();
+    if (!t.Existe())
+        return 0;
+    t.Empiler();
+    const uint32_t n = SelectionnerMatiere(identifiant) ? t.NumeroCourant() : 0;
+    t.Depiler();
+    return n;
+}
+
+void ExtraireMatiereCourante(bool extraite)
+{
+    TTableModele& t = TableMatiere();
+    if (!t.Existe() || t.NumeroCourant() == 0)
+        return;
+    TypeMatiere& m = MatiereCourant();
+    if ((m.Extraite != 0) == extraite)
+        return;
+    m.Extraite = extraite ? 1 : 0;
+    XiModifier(t.Handle());
+}
+
+bool EstMatiereVide()
+{
+    TTableModele& t = TableMatiere();
+    if (!t.Existe() || t.NumeroCourant() == 0)
+        return false;
+    const TypeMatiere& m = MatiereCourant();
+    return m.Code.Longueur == 0 && m.Libelle.Longueur == 0;
+}
+
+bool ChercherMatiereVide()
+{
+    return Chercher(IndexLibelleCode, [](TypeMatiere& m) {
+        m.Libelle.Affecter("");
+        m.Code.Affecter("");
+    });
+}
+
+uint32_t MatiereVide()
+{
+    TTableModele& t = TableMatiere();
+    if (!t.Existe())
+        return 0;
+    t.Empiler();
+    const uint32_t n = ChercherMatiereVide() ? t.NumeroCourant() : 0;
+    t.Depiler();
+    return n;
+}
+
+std::string TexteMatiereAPreciser()
+{
+    return TexteOuDefaut("SupMatiereMatiereAPreciser", "Mati\xE8re \xE0 preciser");
+}
+
+std::string TexteReservationDeSalles()
+{
+    return TexteOuDefaut("SupMatiereR\xE9servationSalles", "R\xE9servation de salles");
+}
+
+void CreerMatieresParDefaut()
+{
+    TableMatiere().CreerParDefaut(CM_CREER_MATIERES_PAR_DEFAUT, [] { static_cast<void>(CreerMatiere("", "", true)); });
+}
+
+bool CreerMatiere(const std::string& texteCode, const std::string& texteLibelle, bool force)
+{
+    const std::string libelle = texteLibelle.substr(0, 30);
+    const std::string code = texteCode.substr(0, 16);
+    if (!force && !DroitCreerMatiere())
+        return false;
+    TTableModele& t = TableMatiere();
+    if (!t.Existe())
+        return false;
+    TGardeTraitementModele garde(CM_CREER_MATIERE);
+    IServicesModele& s = ServicesModele();
+    if (!s.HorsModeExclusif())
+        return CreerLocalement(code, libelle);
+    uint8_t requete[TailleRequeteCreerMatiere] = {};
+    EcrireChaineCourte(code, requete, 16);
+    EcrireChaineCourte(libelle, requete + 17, 30);
+    requete[48] = force ? 1 : 0;
+    std::vector<uint8_t> reponse;
+    if (!s.EnvoyerRequeteAuServeur(CM_CREER_MATIERE, 0, requete, &reponse, 4, false))
+        return false;
+    return reponse.size() >= 4 && SelectionnerMatiere(LireI32(reponse.data()));
+}
+
+bool ModifierCodeMatiere(const std::string& code)
+{
+    return ModifierTexte(CM_MODIFIER_IDENT_MATIERE, Code, 16, code);
+}
+
+bool ModifierLibelleMatiere(const std::string& libelle)
+{
+    return ModifierTexte(CM_MODIFIER_LIBELLE_MATIERE, Libelle, 30, libelle);
+}
+
+bool ModifierNomCompletMatiere(const std::string& nomComplet)
+{
+    return ModifierTexte(CM_MODIFIER_NOM_COMPLET_MATIERE, NomComplet, 65, nomComplet);
+}
+
+bool ModifierIdentifiantMatiere(const std::string& texte)
+{
+    if (!DroitModifierMatiere())
+        return false;
+    TTableModele& t = TableMatiere();
+    const std::string identifiant = texte.substr(0, 80);
+    if (t.Existe() && t.NumeroCourant() != 0 && !ServicesModele().HorsModeExclusif() && !identifiant.empty() &&
+        IdentifiantExterneExiste(identifiant)) {
+        TGardeTraitementModele garde(CM_MODIFIER_IDENTIFIANT_MATIERE);
+        return false;
+    }
+    return ModifierTexte(CM_MODIFIER_IDENTIFIANT_MATIERE, Externe, 80, identifiant);
+}
+
+bool ModifierCoefficientMatiere(int32_t coefficient)
+{
+    return ModifierNombre(CM_MODIFIER_COEFF_CCCA_MATIERE, &TypeMatiere::Coefficient, coefficient);
+}
+
+bool ModifierMHJMatiere(int32_t mhj)
+{
+    return ModifierNombre(CM_MODIFIER_MAXHEURESJOUR_MATIERE, &TypeMatiere::MHJ, mhj);
+}
+
+bool ModifierMHHMatiere(int32_t mhh)
+{
+    return ModifierNombre(CM_MODIFIER_MAXHEURESHEBDO_MATIERE, &TypeMatiere::MHH, mhh);
+}
+
+bool ModifierProprietaireMatiere(const std::string& texte)
+{
+    if (!DroitModifierMatiere())
+        return false;
+    const std::string proprietaire = texte.substr(0, 3);
+    uint8_t requete[4] = {};
+    EcrireChaineCourte(proprietaire, requete, 3);
+    return TableMatiere().Modifier(CM_MODIFIER_PROPRIETAIRE_MATIERE, requete, [&](void*) {
+        MatiereCourant().Proprietaire.Affecter(UpperCase(proprietaire));
+        return true;
+    });
+}
+
+bool SupprimerMatiere()
+{
+    TTableModele& t = TableMatiere();
+    if (!t.Existe() || t.NumeroCourant() == 0 || EstMatiereVide() || !DroitSupprimerMatiere())
+        return false;
+    const uint32_t numero = t.NumeroCourant();
+    return t.SupprimerCourant(CM_SUPPRIMER_MATIERE, [numero] {
+        ParcourirCoursDeMatiere([] {
+            static_cast<void>(SupprimerCoursCourant(TypeDomaineHebdomadaire::Tout(), true, 0, true));
+            return false;
+        });
+        static_cast<void>(SupprimerRelationsMatieresDeMatiere(numero));
+        static_cast<void>(SupprimerApportsDeMatiere(numero));
+        SupprimerRelationsFamilleDeElement(numero, GenreFamilleMatiere);
+    });
+}
+
+bool SupprimerMatiereNumero(uint32_t numero)
+{
+    TTableModele& t = TableMatiere();
+    if (!t.Existe() || numero == 0)
+        return false;
+    t.Empiler();
+    const bool resultat = t.AllerA(numero) && SupprimerMatiere();
+    t.Depiler();
+    return resultat;
+}
+
+void SupprimerMatieres(TypeEnsembleTrie& ensemble)
+{
+    TTableModele& t = TableMatiere();
+    if (ensemble.Nombre == 0 || !t.Existe())
+        return;
+    if (ServicesModele().HorsModeExclusif()) {
+        // Without the right, as for one subject, nothing is sent and every
+        // subject stays in the set.
+        if (!DroitSupprimerMatiere())
+            return;
+        // A refused request leaves the set whole: nothing was deleted.
+        static_cast<void>(t.SupprimerEnsemble(CM_SUPPRIMER_TABLEAU_MATIERES, ensemble));
+        return;
+    }
+    TGardeTraitementModele garde(CM_SUPPRIMER_TABLEAU_MATIERES);
+    t.Empiler();
+    TypeEnsembleTrie copie{};
+    EnsembleCopier(ensemble, copie);
+    EnsembleVider(ensemble);
+    EnsembleInitialiser(ensemble);
+    {
+        TProgressionEnsemble progression(copie.Nombre);
+        for (int32_t i = 1; i <= copie.Nombre; ++i) {
+            if (!SupprimerMatiereNumero(copie[i]))
+                EnsembleAjouter(copie[i], ensemble);
+            progression.Avancer();
+        }
+    }
+    EnsembleVider(copie);
+    t.Depiler();
+}
+
+bool ParcourirCoursDeMatiere(const std::function<bool()>& routine)
+{
+    TTableModele& matieres = TableMatiere();
+    TTableModele& cours = TableCours();
+    if (!matieres.Existe() || matieres.NumeroCourant() == 0 || !cours.Existe())
+        return false;
+    TypeCours cle{};
+    cle.Matiere = matieres.NumeroCourant();
+    return cours.Parcourir(2, 1, &cle, routine);
+}

@@ -1,0 +1,344 @@
+#include "model/tables/SupRelationApportPeriode.h"
+
+#include "dataclient/NetXi.h"
+#include "model/frame/ServicesModele.h"
+#include "model/tables/SupApportMatiere.h"
+#include "model/tables/SupCalendrier.h"
+#include "model/tables/SupRessource.h"
+#include "model/tables/SupTypologieCours.h"
+#include "runtime/Comparai.h"
+#include "runtime/Erreur.h"
+#include "runtime/Octets.h"
+#include "runtime/SysUtils.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace {
+
+using R = TypeRelationApportPeriode;
+
+const char* const TexteRessource = "Impossible d'acc\xE9" "der \xE0 la ressource";
+const char* const TexteApport = "Impossible d'acc\xE9" "der \xE0 l'apport mati\xE8re";
+const char* const TexteCalendrier = "Impossible d'acc\xE9" "der au calendrier";
+
+bool Vivant(TTableModele& table, uint32_t numero)
+{
+    if (!table.Existe() || numero == 0)
+        return false;
+    std::vector<uint8_t> tampon(static_cast<std::size_t>(XiTailleEnregistrement(table.Handle())));
+    return XiLire(table.Handle(), numero, tampon.data());
+}
+
+bool Conclure(const char* contexte, std::vector<std::string> textes)
+{
+    if (textes.empty())
+        return true;
+    DefinirErreursConversion(contexte, std::move(textes));
+    return false;
+}
+
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
+{
+    const auto* s = static_cast<const uint8_t*>(source);
+    R& r = *static_cast<R*>(destination);
+    r.Identifiant = identifiant;
+    std::vector<std::string> textes;
+    const int32_t ressource = LireI32(s), apport = LireI32(s + 4), calendrier = LireI32(s + 8);
+    r.Ressource = ressource == 0 ? 0 : NumeroDeReference(SlotRessource, ressource, 0);
+    if (r.Ressource == 0)
+        textes.emplace_back(TexteRessource);
+    r.Apport = apport == 0 ? 0 : NumeroDeReference(SlotApportMatiere, apport, 0);
+    if (r.Apport == 0)
+        textes.emplace_back(TexteApport);
+    r.Calendrier = calendrier == 0 ? 0 : NumeroDeReference(SlotCalendrier, calendrier, 0);
+    if (calendrier != 0 && r.Calendrier == 0)
+        textes.emplace_back(TexteCalendrier);
+    r.Periode = calendrier == 0 ? 0 : LireI32(s + 12);
+    r.Coche = s[16];
+    return Conclure("Export TNetRelationApportPeriode", std::move(textes));
+}
+
+bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
+{
+    const R& r = *static_cast<const R*>(source);
+    auto* d = static_cast<uint8_t*>(destination);
+    std::vector<std::string> textes;
+    const int32_t ressource = IdentifiantDeReference(SlotRessource, r.Ressource);
+    if (ressource == 0)
+        textes.emplace_back(TexteRessource);
+    const int32_t apport = IdentifiantDeReference(SlotApportMatiere, r.Apport);
+    if (apport == 0)
+        textes.emplace_back(TexteApport);
+    const int32_t calendrier = r.Calendrier == 0 ? 0 : IdentifiantDeReference(SlotCalendrier, r.Calendrier);
+    if (r.Calendrier != 0 && calendrier == 0)
+        textes.emplace_back(TexteCalendrier);
+    if (!Conclure("Import TNetRelationApportPeriode", std::move(textes)))
+        return false;
+    std::fill(d, d + TailleReseauRelationApportPeriode, uint8_t{0});
+    PoserI32(d, ressource);
+    PoserI32(d + 4, apport);
+    PoserI32(d + 8, calendrier);
+    PoserI32(d + 12, calendrier == 0 ? 0 : r.Periode);
+    d[16] = r.Coche;
+    return true;
+}
+
+TDefinitionTable Definir()
+{
+    TDefinitionTable d;
+    d.Nom = ".RAP";
+    d.Slot = SlotRelationApportPeriode;
+    d.TailleLocale = sizeof(R);
+    const TSegmentIndex ressource{offsetof(R, Ressource), 4, ComparerCardinaux};
+    const TSegmentIndex apport{offsetof(R, Apport), 4, ComparerCardinaux};
+    d.Index = {
+        {{{offsetof(R, Identifiant), 4, ComparerEntiers32}}, false},
+        {{ressource, apport}, true},
+        {{ressource}, false},
+        {{apport}, false},
+        {{{offsetof(R, Calendrier), 4, ComparerCardinaux}}, false},
+    };
+    d.IndexIdentifiant = 1;
+    d.Dispositions = {
+        {false, {}, TailleReseauRelationApportPeriode, VersLocal, "TNetRelationApportPeriode"}};
+    d.VersReseau = VersReseau;
+    d.CreationsParDefaut = CreerApportsPeriodeParDefaut;
+    d.Verificateurs = {
+        []() -> TVerificationArticle* { return new TVerificateurRessourceRelationApportPeriode; },
+        []() -> TVerificationArticle* { return new TVerificateurApportMatiereRelationApportPeriode; },
+        []() -> TVerificationArticle* { return new TVerificateurCalendrierRelationApportPeriode; },
+        []() -> TVerificationArticle* { return new TVerificateurCocheRelationApportPeriode; },
+    };
+    return d;
+}
+
+// The records of index `index` (3 resource, 4 contribution) with that
+// record number.
+bool RecordsDe(int32_t index, uint32_t numero, const std::function<bool()>& routine)
+{
+    TTableModele& t = TableApportPeriode();
+    if (!t.Existe() || numero == 0)
+        return false;
+    R cle{};
+    (index == 3 ? cle.Ressource : cle.Apport) = numero;
+    return t.Parcourir(index, 1, &cle, routine);
+}
+
+// Deletes the records of a resource / contribution under `code`.
+void SupprimerDe(uint32_t code, TTableModele& proprietaire, uint32_t numero, int32_t index)
+{
+    TTableModele& t = TableApportPeriode();
+    if (!t.Existe())
+        return;
+    TGardeTraitementModele garde(code);
+    IServicesModele& s = ServicesModele();
+    if (s.HorsModeExclusif()) {
+        std::vector<uint8_t> requete(4);
+        PoserI32(requete.data(), proprietaire.IdentifiantDe(numero));
+        s.EnvoyerRequeteAuServeur(code, 0, requete, nullptr, 0, false);
+        return;
+    }
+    RecordsDe(index, numero, SupprimerApportPeriode);
+}
+
+bool CourantVivant()
+{
+    TTableModele& t = TableApportPeriode();
+    return Vivant(t, t.NumeroCourant());
+}
+
+TErreur* Erreur(const char* texte, uint32_t numero)
+{
+    return new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)}));
+}
+
+TResultat* Supprimer(TOptionsVerificationArticle& options)
+{
+    options.Repeter = false;
+    static_cast<void>(SupprimerApportPeriode());
+    return nullptr;
+}
+
+} // namespace
+
+QZ_DEFINIR_UNITE_TABLE(ApportPeriode, TypeRelationApportPeriode, Definir)
+
+QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurRessourceRelationApportPeriode, TVerificationArticle)
+QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurApportMatiereRelationApportPeriode, TVerificationArticle)
+QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurCalendrierRelationApportPeriode, TVerificationArticle)
+QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurCocheRelationApportPeriode, TVerificationArticle)
+
+void CreerApportsPeriodeParDefaut()
+{
+    TableApportPeriode().CreerParDefaut(CM_CREER_RELATION_APPORT_PERIODE_PAR_DEFAUT, {});
+}
+
+bool CocherApportPeriode(uint32_t ressource, uint32_t apport, bool coche)
+{
+    TTableModele& t = TableApportPeriode();
+    if (!t.Existe())
+        return false;
+    TGardeTraitementModele garde(CM_CREER_RELATION_APPORT_PERIODE_COCHE);
+    IServicesModele& s = ServicesModele();
+    TTableModele& res = TableRessource();
+    TTableModele& app = TableApportMatiere();
+    if (res.Existe())
+        res.Empiler();
+    if (app.Existe())
+        app.Empiler();
+    bool resultat = false;
+    if (s.HorsModeExclusif()) {
+        if (Vivant(res, ressource) && Vivant(app, apport)) {
+            std::vector<uint8_t> requete(TailleReseauRelationApportPeriode, 0);
+            PoserI32(requete.data(), res.IdentifiantDe(ressource));
+            PoserI32(requete.data() + 4, app.IdentifiantDe(apport));
+            requete[16] = coche ? 1 : 0;
+            std::vector<uint8_t> reponse;
+            if (s.EnvoyerRequeteAuServeur(CM_CREER_RELATION_APPORT_PERIODE_COCHE, 0, requete, &reponse, 4, false))
+                resultat = reponse.size() >= 4 && SelectionnerApportPeriode(LireI32(reponse.data()));
+        }
+    } else {
+        t.Initialiser();
+        R& r = ApportPeriodeCourant();
+        r.Ressource = ressource;
+        r.Apport = apport;
+        r.Coche = coche ? 1 : 0;
+        if (XiInserer(t.Handle()) && XiStatut() == 1) {
+            s.MarquerArticleModifie(0, t.NumeroTable());
+            resultat = true;
+        } else {
+            t.Initialiser();
+            ApportPeriodeCourant().Ressource = ressource;
+            ApportPeriodeCourant().Apport = apport;
+            XiChercher(t.Handle(), 2);
+            if (XiStatut() == 1) {
+                ApportPeriodeCourant().Coche = coche ? 1 : 0;
+                resultat = XiModifier(t.Handle());
+                if (resultat)
+                    s.MarquerArticleModifie(1, t.NumeroTable());
+            }
+        }
+        s.SignalerModificationSession();
+    }
+    if (app.Existe())
+        app.Depiler();
+    if (res.Existe())
+        res.Depiler();
+    return resultat;
+}
+
+bool SupprimerApportPeriode()
+{
+    static_cast<void>(TableApportPeriode().SupprimerCourant(CM_SUPPRIMER_RELATION_APPORT_PERIODE));
+    return false;
+}
+
+void EffacerCalendrierApportPeriode()
+{
+    TTableModele& t = TableApportPeriode();
+    if (!t.Existe() || t.NumeroCourant() == 0)
+        return;
+    ApportPeriodeCourant().Calendrier = 0;
+    ApportPeriodeCourant().Periode = 0;
+    XiModifier(t.Handle());
+}
+
+void SupprimerApportsPeriodeDeRessource(uint32_t ressource)
+{
+    SupprimerDe(CM_SUPPRIMER_RELATION_APPORT_PERIODE_DE_RESSOURCE, TableRessource(), ressource, 3);
+}
+
+void SupprimerApportsPeriodeDApport(uint32_t apport)
+{
+    SupprimerDe(CM_SUPPRIMER_RELATION_APPORT_PERIODE_D_APPORT, TableApportMatiere(), apport, 4);
+}
+
+bool ParcourirApportsPeriodeDeRessourceCourante(const std::function<bool()>& routine)
+{
+    TTableModele& r = TableRessource();
+    return r.Existe() && RecordsDe(3, r.NumeroCourant(), routine);
+}
+
+bool ParcourirApportsPeriodeDApportCourant(const std::function<bool()>& routine)
+{
+    TTableModele& a = TableApportMatiere();
+    return a.Existe() && RecordsDe(4, a.NumeroCourant(), routine);
+}
+
+TErreur* TVerificateurRessourceRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
+{
+    if (!CourantVivant())
+        return nullptr;
+    const uint32_t ressource = ApportPeriodeCourant().Ressource;
+    if (!RessourceExiste(ressource))
+        return Erreur("Impossible d'acc\xE8" "der \xE0 la ressource no = ", ressource);
+    const uint8_t genre = GenreRessource(ressource);
+    if (genre != GenreDiplome && genre != GenreTD && genre != GenreOption)
+        return new TErreur("Genre de ressource incompatible");
+    return nullptr;
+}
+
+TResultat* TVerificateurRessourceRelationApportPeriode::InitialiserOptions(TOptionsVerificationArticle& options)
+{
+    return Supprimer(options);
+}
+
+TErreur* TVerificateurApportMatiereRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
+{
+    if (!CourantVivant())
+        return nullptr;
+    const uint32_t apport = ApportPeriodeCourant().Apport;
+    if (Vivant(TableApportMatiere(), apport))
+        return nullptr;
+    return Erreur("Impossible d'acc\xE8" "der \xE0 l'apport mati\xE8re no = ", apport);
+}
+
+TResultat* TVerificateurApportMatiereRelationApportPeriode::InitialiserOptions(TOptionsVerificationArticle& options)
+{
+    return Supprimer(options);
+}
+
+TErreur* TVerificateurCalendrierRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
+{
+    if (!CourantVivant())
+        return nullptr;
+    const uint32_t calendrier = ApportPeriodeCourant().Calendrier;
+    if (calendrier == 0 || Vivant(TableCalendrier(), calendrier))
+        return nullptr;
+    return Erreur("Impossible d'acc\xE8" "der au calendrier no =", calendrier);
+}
+
+TResultat* TVerificateurCalendrierRelationApportPeriode::InitialiserOptions(TOptionsVerificationArticle& options)
+{
+    options.Repeter = false;
+    EffacerCalendrierApportPeriode();
+    return nullptr;
+}
+
+TErreur* TVerificateurCocheRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
+{
+    if (!CourantVivant())
+        return nullptr;
+    const R& r = ApportPeriodeCourant();
+    if (!r.Coche)
+        return nullptr;
+    const uint8_t genre = GenreRessource(r.Ressource);
+    if (genre != GenreTD && genre != GenreOption)
+        return new TErreur("Genre d'apport p\xE9riode incompatible ");
+    TypeApportMatiere a{};
+    const uint32_t typologie = XiLire(TableApportMatiere().Handle(), r.Apport, &a) ? a.Typologie : 0;
+    const uint8_t attendu = genre == GenreTD ? 2 : 3;
+    if (GenreTypologieCours(typologie) != attendu)
+        return new TErreur("Structure d'apport p\xE9riode incompatible");
+    return nullptr;
+}
+
+TResultat* TVerificateurCocheRelationApportPeriode::InitialiserOptions(TOptionsVerificationArticle& options)
+{
+    options.Repeter = false;
+    const R r = ApportPeriodeCourant();
+    CocherApportPeriode(r.Ressource, r.Apport, false);
+    return nullptr;
+}

@@ -1,0 +1,510 @@
+#include "model/tables/SupRelationRessource.h"
+
+#include "model/frame/ServicesModele.h"
+#include "model/tables/SupLiensPartie.h"
+#include "model/settings/SupParametre.h"
+#include "model/tables/SupRelationRessourceEleve.h"
+#include "model/tables/SupRessource.h"
+#include "runtime/Comparai.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+using R = TypeRelationRessource;
+
+constexpr int32_t IndexPaire = 1, IndexInverse = 2, IndexIdentifiant = 5;
+
+// The count of the current resource that a grouping adds up: the entered
+// count, unless students are managed (a grouping always), then the
+// computed one when counts are managed, else the entered one, or the
+// computed one when none was entered.
+int32_t EffectifRessourceCourante()
+{
+    const TypeRessource& r = RessourceCourant();
+    const bool parEleves = r.Genre == GenreRegroupement ||
+                           (GestionParEleves && r.Genre >= GenreDiplome && r.Genre <= GenreOption);
+    if (!parEleves)
+        return r.EffectifSaisi;
+    if (GestionEffectif || r.EffectifSaisi == 0)
+        return r.EffectifCalcule;
+    return r.EffectifSaisi;
+}
+
+// Copies kind, record number, code and name of resource `numero` into one
+// side; false when it is not a live resource. Resource position kept.
+bool CopierCote(uint32_t numero, uint8_t& genre, uint32_t& cote, TypeChaineCourte<16>& code,
+                TypeChaineCourte<30>& nom)
+{
+    TTableModele& t = TableRessource();
+    TypeRessource r{};
+    if (!t.Existe() || numero == 0 || !XiLire(t.Handle(), numero, &r))
+        return false;
+    genre = r.Genre;
+    cote = numero;
+    code = r.Code;
+    nom = r.Nom;
+    return true;
+}
+
+uint32_t NumeroRessource(int32_t identifiant)
+{
+    TTableModele& t = TableRessource();
+    if (!t.Existe() || identifiant == 0)
+        return 0;
+    return t.NumeroDeIdentifiant(identifiant);
+}
+
+// Both sides from the identifiers of a network record.
+bool Lire(const uint8_t* reseau, R& r)
+{
+    const uint32_t a = NumeroRessource(LireI32(reseau)), b = NumeroRessource(LireI32(reseau + 4));
+    return a != 0 && b != 0 && CopierCote(a, r.GenreA, r.A, r.CodeA, r.NomA) &&
+           CopierCote(b, r.GenreB, r.B, r.CodeB, r.NomB);
+}
+
+bool VersLocalAncien(const void* s, void* d, int32_t id, uint8_t genre)
+{
+    auto& r = *static_cast<R*>(d);
+    if (!Lire(static_cast<const uint8_t*>(s), r))
+        return false;
+    r.Identifiant = id;
+    r.Echange = 0;
+    r.Visible = 1;
+    if (genre == 0)
+        r.Extrait = 0;
+    return true;
+}
+
+bool VersLocal(const void* s, void* d, int32_t id, uint8_t genre, bool avecEchange)
+{
+    auto& r = *static_cast<R*>(d);
+    const auto* reseau = static_cast<const uint8_t*>(s);
+    if (!Lire(reseau, r))
+        return false;
+    r.Identifiant = id;
+    r.Echange = avecEchange ? reseau[8] : 0;
+    if (genre == 0) {
+        r.Visible = 1;
+        r.Extrait = 0;
+    }
+    return true;
+}
+
+bool VersLocal8(const void* s, void* d, int32_t id, uint8_t genre)
+{
+    return VersLocal(s, d, id, genre, false);
+}
+
+bool VersLocalCourant(const void* s, void* d, int32_t id, uint8_t genre)
+{
+    return VersLocal(s, d, id, genre, true);
+}
+
+bool VersReseau(const void* s, void* d, int32_t, uint8_t)
+{
+    const auto& r = *static_cast<const R*>(s);
+    auto* reseau = static_cast<uint8_t*>(d);
+    PoserI32(reseau, IdentifiantDeReference(SlotRessource, r.A));
+    PoserI32(reseau + 4, IdentifiantDeReference(SlotRessource, r.B));
+    reseau[8] = r.Echange;
+    reseau[9] = reseau[10] = reseau[11] = 0;
+    return true;
+}
+
+TDefinitionTable Definir()
+{
+    constexpr int32_t GA = offsetof(R, GenreA), A = offsetof(R, A), GB = offsetof(R, GenreB), B = offsetof(R, B);
+    constexpr int32_t NA = offsetof(R, NomA), NB = offsetof(R, NomB), V = offsetof(R, Visible),
+                      X = offsetof(R, Extrait), T = offsetof(R, Tri);
+    const TSegmentIndex genreA{GA, 1, ComparerOctets}, genreB{GB, 1, ComparerOctets},
+        a{A, 4, ComparerCardinaux}, b{B, 4, ComparerCardinaux}, nomA{NA, 31, ComparerChainesCourtes},
+        nomB{NB, 31, ComparerChainesCourtes}, visible{V, 1, ComparerOctets}, extrait{X, 1, ComparerOctets},
+        tri3{T + 8, 4, ComparerEntiers32}, tri2{T + 4, 4, ComparerEntiers32}, tri1{T, 4, ComparerEntiers32};
+    TDefinitionTable d;
+    d.Nom = ".RLR";
+    d.Slot = SlotRelationRessource;
+    d.TailleLocale = sizeof(R);
+    d.Index = {
+        {{genreA, a, genreB, b}, true},
+        {{genreB, b, genreA, a}, false},
+        {{visible, extrait, genreA, tri3, tri2, tri1, nomA, genreB, nomB}, false},
+        {{genreA, nomA, genreB, nomB}, false},
+        {{{offsetof(R, Identifiant), 4, ComparerEntiers32}}, false},
+        {{genreA, tri3, tri2, tri1, nomA, genreB, nomB}, false},
+        {{genreA, genreB, visible, extrait}, false},
+        {{genreA, genreB, tri3, tri2, tri1}, false},
+        {{visible, genreA, tri3, tri2, tri1, nomA, genreB, nomB}, false},
+        {{visible, genreA, genreB, tri3, tri2, tri1}, false},
+    };
+    d.IndexIdentifiant = IndexIdentifiant;
+    // The older layouts are read by their conversions; their rows write
+    // both identifiers when a base of their version is saved.
+    d.Dispositions = {
+        {true, {3, 0, 0}, 12, VersLocalAncien, nullptr, {ChampReference(0, SlotRessource, A), ChampReference(4, SlotRessource, B)}},
+        {true, {3, 1, 99}, 8, VersLocal8, nullptr, {ChampReference(0, SlotRessource, A), ChampReference(4, SlotRessource, B)}},
+        {false, {}, TailleReseauRelationRessource, VersLocalCourant, nullptr},
+    };
+    d.VersReseau = VersReseau;
+    d.PileUnite = true;
+    d.CreationsParDefaut = CreerRelationsRessourcesParDefaut;
+    return d;
+}
+
+// Makes (a, b) current through index 1; the position is not restored.
+bool Chercher(uint32_t a, uint32_t b)
+{
+    TTableModele& t = TableRelationRessource();
+    TypeRessource ra{}, rb{};
+    if (!XiLire(TableRessource().Handle(), a, &ra) || !XiLire(TableRessource().Handle(), b, &rb))
+        return false;
+    R& cle = RelationRessourceCourant();
+    cle = R{};
+    cle.GenreA = ra.Genre;
+    cle.A = a;
+    cle.GenreB = rb.Genre;
+    cle.B = b;
+    XiChercher(t.Handle(), IndexPaire);
+    return XiStatut() == 1;
+}
+
+// Gives the current resource that computed count; rewritten only when it
+// changes.
+void EcrireEffectifCalcule(int32_t effectif)
+{
+    TTableModele& t = TableRessource();
+    if (RessourceCourant().EffectifCalcule == effectif)
+        return;
+    RessourceCourant().EffectifCalcule = effectif;
+    if (XiModifier(t.Handle()) && XiStatut() == 0)
+        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
+}
+
+// The computed counts that follow a relation (a, b) made (+1) or removed
+// (-1); the resource position is kept.
+void MettreAJourEffectifs(uint32_t a, uint32_t b, int signe)
+{
+    TTableModele& t = TableRessource();
+    t.Empiler();
+    if (GenreRessource(a) == GenreRegroupement && RessourceExiste(a)) {
+        int32_t effectif = 0;
+        if (t.AllerA(b))
+            effectif = EffectifRessourceCourante();
+        if (t.AllerA(a)) {
+            const int32_t calcule = RessourceCourant().EffectifCalcule + signe * effectif;
+            EcrireEffectifCalcule(calcule < 0 ? 0 : calcule);
+        }
+    } else if (t.AllerA(b)) {
+        EcrireEffectifCalcule(static_cast<int32_t>(NombreElevesDeRessource(RessourceCourant().Genre, b)));
+    }
+    t.Depiler();
+}
+
+} // namespace
+
+QZ_DEFINIR_UNITE_TABLE(RelationRessource, TypeRelationRessource, Definir)
+
+void InitialiserRelationRessource()
+{
+    TableRelationRessource().Initialiser();
+    RelationRessourceCourant().Visible = 1;
+}
+
+void CreerRelationsRessourcesParDefaut()
+{
+    TableRelationRessource().CreerParDefaut(CM_CREER_RELATIONS_RESSOURCES_PAR_DEFAUT, [] {});
+}
+
+bool CreerRelationRessource(uint32_t a, uint32_t b)
+{
+    TTableModele& t = TableRelationRessource();
+    TTableModele& res = TableRessource();
+    if (!t.Existe() || !res.Existe())
+        return false;
+    IServicesModele& s = ServicesModele();
+    res.Empiler();
+    bool resultat = false;
+    if (s.HorsModeExclusif()) {
+        std::vector<uint8_t> requete(12, 0);
+        PoserI32(requete.data(), IdentifiantDeReference(SlotRessource, a));
+        PoserI32(requete.data() + 4, IdentifiantDeReference(SlotRessource, b));
+        resultat = t.Creer(CM_CREER_RELATION_RESSOURCES, requete, {});
+    } else {
+        R r{};
+        const uint8_t genreA = GenreRessource(a);
+        const bool refuse = !RessourceExiste(a) || ((genreA == GenreTD || genreA == GenreOption) && a != b);
+        if (!refuse && CopierCote(a, r.GenreA, r.A, r.CodeA, r.NomA) &&
+            CopierCote(b, r.GenreB, r.B, r.CodeB, r.NomB)) {
+            r.Extrait = a == b && r.GenreB != GenreTD && r.GenreB != GenreOption ? 1 : 0;
+            r.Visible = r.GenreA != GenreSalle || a == b ? 1 : 0;
+            TGardeTraitementModele garde(CM_CREER_RELATION_RESSOURCES);
+            RelationRessourceCourant() = r;
+            if (XiInserer(t.Handle()) && XiStatut() == 1) {
+                const uint32_t numero = t.NumeroCourant();
+                MettreAJourEffectifs(a, b, +1);
+                t.AllerA(numero);
+                s.MarquerArticleModifie(0, t.NumeroTable());
+                s.SignalerModificationSession();
+                resultat = true;
+            }
+        }
+    }
+    res.Depiler();
+    return resultat;
+}
+
+bool SupprimerRelationRessourceCourante()
+{
+    TTableModele& t = TableRelationRessource();
+    if (!t.Existe() || t.NumeroCourant() == 0)
+        return false;
+    const R r = RelationRessourceCourant();
+    const uint32_t numero = t.NumeroCourant();
+    return t.SupprimerCourant(CM_SUPPRIMER_RELATION_RESSOURCES, [&] {
+        MettreAJourEffectifs(r.A, r.B, -1);
+        t.AllerA(numero);
+    });
+}
+
+bool SupprimerRelationRessource()
+{
+    static_cast<void>(SupprimerRelationRessourceCourante());
+    return false;
+}
+
+bool ParcourirRelationsDeRessource(uint32_t ressource, bool garderDiplomes, const std::function<bool()>& routine)
+{
+    TTableModele& t = TableRelationRessource();
+    const uint8_t genre = GenreRessource(ressource);
+    if (!t.Existe() || !RessourceExiste(ressource) || (garderDiplomes && genre == GenreDiplome))
+        return false;
+    std::vector<uint32_t> numeros;
+    R cle{};
+    cle.GenreA = genre;
+    cle.A = ressource;
+    t.Parcourir(IndexPaire, 2, &cle, [&] {
+        if (!(garderDiplomes && RelationRessourceCourant().GenreB == GenreDiplome))
+            numeros.push_back(t.NumeroCourant());
+        return false;
+    });
+    cle = R{};
+    cle.GenreB = genre;
+    cle.B = ressource;
+    t.Parcourir(IndexInverse, 2, &cle, [&] {
+        const R& r = RelationRessourceCourant();
+        if (r.A != r.B && !(garderDiplomes && r.GenreA == GenreDiplome))
+            numeros.push_back(t.NumeroCourant());
+        return false;
+    });
+    return t.ParcourirNumeros(numeros, routine);
+}
+
+bool SupprimerRelationsDeRessource(uint32_t ressource, bool garderDiplomes)
+{
+    if (!TableRelationRessource().Existe() || !RessourceExiste(ressource))
+        return false;
+    TGardeTraitementModele garde(CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE);
+    IServicesModele& s = ServicesModele();
+    if (s.HorsModeExclusif()) {
+        const uint8_t drapeau = garderDiplomes ? 1 : 0;
+        return s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE,
+                                         IdentifiantDeReference(SlotRessource, ressource), {&drapeau, 1}, nullptr, 0,
+                                         false);
+    }
+    ParcourirRelationsDeRessource(ressource, garderDiplomes, SupprimerRelationRessource);
+    return true;
+}
+
+bool ModifierNomRelationsRessource()
+{
+    TTableModele& res = TableRessource();
+    TTableModele& t = TableRelationRessource();
+    if (!t.Existe() || !res.Existe() || res.NumeroCourant() == 0)
+        return false;
+    TGardeTraitementModele garde(CM_MODIFIER_NOM_RELATIONS_RESSOURCE);
+    IServicesModele& s = ServicesModele();
+    if (s.HorsModeExclusif())
+        return s.EnvoyerRequeteAuServeur(CM_MODIFIER_NOM_RELATIONS_RESSOURCE, res.IdentifiantCourant(), {}, nullptr, 0,
+                                         false);
+    const uint32_t ressource = res.NumeroCourant();
+    const TypeRessource courant = RessourceCourant();
+    std::vector<uint32_t> numeros;
+    R cle{};
+    cle.GenreA = courant.Genre;
+    cle.A = ressource;
+    t.Parcourir(IndexPaire, 2, &cle, [&] { return numeros.push_back(t.NumeroCourant()), false; });
+    cle = R{};
+    cle.GenreB = courant.Genre;
+    cle.B = ressource;
+    t.Parcourir(IndexInverse, 2, &cle, [&] {
+        if (RelationRessourceCourant().A != ressource) // the marker is already in
+            numeros.push_back(t.NumeroCourant());
+        return false;
+    });
+    t.Empiler();
+    for (uint32_t n : numeros) {
+        if (!t.AllerA(n))
+            continue;
+        R& r = RelationRessourceCourant();
+        if (r.A == ressource) {
+            r.CodeA = courant.Code;
+            r.NomA = courant.Nom;
+        }
+        if (r.B == ressource) {
+            r.CodeB = courant.Code;
+            r.NomB = courant.Nom;
+        }
+        if (XiModifier(t.Handle()) && XiStatut() == 0)
+            s.MarquerArticleModifie(1, t.NumeroTable());
+    }
+    t.Depiler();
+    s.SignalerModificationSession();
+    return true;
+}
+
+bool RelationRessourceExiste(uint32_t a, uint32_t b)
+{
+    return TableRelationRessource().Existe() && TableRessource().Existe() && Chercher(a, b);
+}
+
+bool SelectionnerRelationMarqueur(uint32_t ressource)
+{
+    return RelationRessourceExiste(ressource, ressource);
+}
+
+uint32_t GroupeDeSallesDeSalle(uint32_t salle)
+{
+    uint32_t groupe = 0;
+    if (GenreRessource(salle) != GenreSalle || !RessourceExiste(salle))
+        return 0;
+    ParcourirRessourcesParentes(salle, GenreSalle, [&] {
+        groupe = RelationRessourceCourant().A;
+        return true;
+    });
+    return groupe;
+}
+
+bool ParcourirRessourcesParentes(uint32_t ressource, uint8_t genre, const std::function<bool()>& routine)
+{
+    TTableModele& t = TableRelationRessource();
+    if (!t.Existe() || !RessourceExiste(ressource))
+        return false;
+    R cle{};
+    cle.GenreB = GenreRessource(ressource);
+    cle.B = ressource;
+    cle.GenreA = genre;
+    TableRessource().Empiler();
+    const bool arrete = t.Parcourir(IndexInverse, 3, &cle, [&] {
+        return RelationRessourceCourant().A != ressource && routine();
+    });
+    TableRessource().Depiler();
+    return arrete;
+}
+
+bool ParcourirMembresRegroupement(uint32_t regroupement, const std::function<bool()>& routine)
+{
+    TTableModele& t = TableRelationRessource();
+    if (!t.Existe() || GenreRessource(regroupement) != GenreRegroupement || !RessourceExiste(regroupement))
+        return false;
+    R cle{};
+    cle.GenreA = GenreRegroupement;
+    cle.A = regroupement;
+    TableRessource().Empiler();
+    const bool arrete = t.Parcourir(IndexPaire, 2, &cle, [&] {
+        return RelationRessourceCourant().GenreB != GenreRegroupement && routine();
+    });
+    TableRessource().Depiler();
+    return arrete;
+}
+
+bool ParcourirSousRessources(bool profond, const std::function<bool()>& routine)
+{
+    TTableModele& res = TableRessource();
+    TTableModele& t = TableRelationRessource();
+    if (!t.Existe() || !res.Existe() || res.NumeroCourant() == 0)
+        return false;
+    const uint32_t courant = res.NumeroCourant();
+    const uint8_t genre = RessourceCourant().Genre;
+    if (genre == GenreTD || genre == GenreOption) {
+        // Itself, then the resources part-linked to it: those standing for
+        // the same resource, or all of them with the deep flag.
+        res.Empiler();
+        const bool arrete = routine() || (res.AllerA(courant) && ParcourirLiensPartie(routine, !profond, false));
+        res.Depiler();
+        return arrete;
+    }
+    uint8_t genreB = 0;
+    switch (genre) {
+    case GenreRegroupement:
+        genreB = GenreDiplome;
+        break;
+    case GenreDiplome:
+        genreB = GenreTD;
+        break;
+    case GenreSalle:
+        genreB = GenreSalle;
+        break;
+    default:
+        return false;
+    }
+    std::vector<uint32_t> membres;
+    R cle{};
+    cle.GenreA = genre;
+    cle.A = courant;
+    cle.GenreB = genreB;
+    t.Parcourir(IndexPaire, 3, &cle, [&] {
+        if (RelationRessourceCourant().B != courant)
+            membres.push_back(RelationRessourceCourant().B);
+        return false;
+    });
+    res.Empiler();
+    bool arrete = false;
+    for (uint32_t m : membres)
+        if (res.AllerA(m) && routine()) {
+            arrete = true;
+            break;
+        }
+    // A diploma's deep walk goes on to the resources part-linked to it that
+    // stand for another resource.
+    if (!arrete && profond && genre == GenreDiplome && res.AllerA(courant))
+        arrete = ParcourirLiensPartie(routine, false, true);
+    res.Depiler();
+    return arrete;
+}
+
+int32_t NombreSousRessources()
+{
+    int32_t n = 0;
+    ParcourirSousRessources(false, [&] { return ++n, false; });
+    return n;
+}
+
+bool ParcourirRegroupementsDeRessource(uint8_t genre, uint32_t ressource, const std::function<bool()>& routine)
+{
+    if (genre < GenreDiplome || genre > GenreOption || GenreRessource(ressource) != genre)
+        return false;
+    return ParcourirRessourcesParentes(ressource, GenreRegroupement, routine);
+}
+
+bool DiplomeContenantExtrait(uint32_t ressource, uint8_t genreConteneur, uint8_t genreRessource)
+{
+    TTableModele& t = TableRelationRessource();
+    if (!t.Existe() || !TableRessource().Existe())
+        return false;
+    uint32_t conteneur = 0;
+    R cle{};
+    cle.GenreB = genreRessource;
+    cle.B = ressource;
+    cle.GenreA = genreConteneur;
+    t.Parcourir(IndexInverse, 3, &cle, [&] {
+        conteneur = RelationRessourceCourant().A;
+        return true;
+    });
+    if (conteneur == 0 || GenreRessource(conteneur) != GenreDiplome)
+        return false;
+    t.Empiler();
+    const bool extrait = SelectionnerRelationMarqueur(conteneur) && RelationRessourceCourant().Extrait != 0;
+    t.Depiler();
+    return extrait;
+}
