@@ -356,37 +356,38 @@ bool ModifierApportMatiere()
     TTableModele& t = TableApportMatiere();
     if (!t.Existe() || t.NumeroCourant() == 0 || !DroitModifierCursus())
         return false;
-    TGardeTraitementModele garde(CM_MODIFIER_APPORT_MATIERE);
-    IServicesModele& s = ServicesModele();
+    // The request carries the work record as a network record; the
+    // identifier goes as it is, 0 included.
     const A nouveau = ApportMatiereCourant();
-    if (s.HorsModeExclusif()) {
-        std::vector<uint8_t> requete(TailleReseauApportMatiere, 0);
-        if (!t.VersReseau(t.Definition().Dispositions.back(), &nouveau, requete.data(), t.IdentifiantCourant(), 1))
+    std::vector<uint8_t> requete(TailleReseauApportMatiere, 0);
+    const bool converti =
+        t.VersReseau(t.Definition().Dispositions.back(), &nouveau, requete.data(), t.IdentifiantCourant(), 1);
+    TChangementModele c = Requete(CM_MODIFIER_APPORT_MATIERE, t.IdentifiantCourant(), requete);
+    c.Condition = [converti] { return converti; };
+    return ExecuterChangement(c, [&] {
+        IServicesModele& s = ServicesModele();
+        const uint32_t numero = t.NumeroCourant();
+        A ancien{};
+        if (!XiLire(t.Handle(), numero, &ancien))
             return false;
-        return s.EnvoyerRequeteAuServeur(CM_MODIFIER_APPORT_MATIERE, t.IdentifiantCourant(), requete, nullptr, 0,
-                                         false);
-    }
-    const uint32_t numero = t.NumeroCourant();
-    A ancien{};
-    if (!XiLire(t.Handle(), numero, &ancien))
-        return false;
-    if (ancien.Matiere != nouveau.Matiere || ancien.Typologie != nouveau.Typologie) {
-        if (ExisteApportMatiereDansCursus(nouveau.Matiere, nouveau.Typologie,
-                                          CursusConcernes(nouveau.Genre, nouveau.Element))) {
-            XiAllerA(t.Handle(), numero);
-            return false;
+        if (ancien.Matiere != nouveau.Matiere || ancien.Typologie != nouveau.Typologie) {
+            if (ExisteApportMatiereDansCursus(nouveau.Matiere, nouveau.Typologie,
+                                              CursusConcernes(nouveau.Genre, nouveau.Element))) {
+                XiAllerA(t.Handle(), numero);
+                return false;
+            }
+            if (GenreTypologieCours(ancien.Typologie) != GenreTypologieCours(nouveau.Typologie))
+                SupprimerApportsPeriodeDApport(numero);
         }
-        if (GenreTypologieCours(ancien.Typologie) != GenreTypologieCours(nouveau.Typologie))
-            SupprimerApportsPeriodeDApport(numero);
-    }
-    if (!XiAllerA(t.Handle(), numero))
-        return false;
-    ApportMatiereCourant() = nouveau;
-    const bool ok = XiModifier(t.Handle());
-    if (ok)
-        s.MarquerArticleModifie(1, t.NumeroTable());
-    s.SignalerModificationSession();
-    return ok;
+        if (!XiAllerA(t.Handle(), numero))
+            return false;
+        ApportMatiereCourant() = nouveau;
+        const bool ok = XiModifier(t.Handle());
+        if (ok)
+            s.MarquerArticleModifie(1, t.NumeroTable());
+        s.SignalerModificationSession();
+        return ok;
+    });
 }
 
 bool ModifierMatiereApportMatiere(uint32_t matiere)

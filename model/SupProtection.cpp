@@ -6,6 +6,7 @@
 #include "model/SupCours.h"
 #include "model/SupRelationParenteCours.h"
 #include "model/SupRessource.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
 #include <cstddef>
@@ -246,20 +247,20 @@ bool SupprimerProtectionsCours(uint32_t cours)
     TTableModele& tc = TableCours();
     if (!t.Existe() || !tc.Existe())
         return false;
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        TGardeTraitementModele garde(CM_SUPPRIMER_PROTECTIONS_DU_COURS);
-        s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_PROTECTIONS_DU_COURS, IdentifiantDeReference(SlotCours, cours), {},
-                                  nullptr, 0, false);
-        return true;
-    }
-    C cle{};
-    cle.Cours = cours;
-    t.Parcourir(1, 1, &cle, [] {
-        static_cast<void>(SupprimerProtectionCourante());
+    // Outside exclusive mode true whatever the server answers (the
+    // identifier goes as it is, 0 included); locally false.
+    TChangementModele c = Requete(CM_SUPPRIMER_PROTECTIONS_DU_COURS, IdentifiantDeReference(SlotCours, cours));
+    c.EmpilerPourRequeteSeule = true;
+    c.SansCompteRendu = true;
+    return ExecuterChangement(c, [&] {
+        C cle{};
+        cle.Cours = cours;
+        t.Parcourir(1, 1, &cle, [] {
+            static_cast<void>(SupprimerProtectionCourante());
+            return false;
+        });
         return false;
     });
-    return false;
 }
 
 bool SupprimerProtectionsRessource(uint32_t ressource)

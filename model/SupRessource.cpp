@@ -1149,18 +1149,8 @@ bool ModifierLiensSelonElevesDesRessources(TypeEnsembleTrie& ensemble, uint8_t d
         return false;
     // Outside exclusive mode: the flag, the identifiers and 3 zero bytes; the
     // answer gives back the resources not changed.
-    const std::vector<uint8_t> buffer = t.ConstruireBufferIdentifiants(ensemble);
-    std::vector<uint8_t> requete = {drapeau};
-    requete.insert(requete.end(), buffer.begin(), buffer.end());
-    requete.insert(requete.end(), 3, 0);
-    TChangementModele c = Requete(CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS, 0, requete);
-    c.Reponse = TReponseChangement::Donnees;
-    c.TailleReponse = static_cast<uint32_t>(buffer.size());
-    c.Recevoir = [&](std::span<const uint8_t> reponse) {
-        EnsembleReinitialiser(ensemble);
-        t.DecoderBufferIdentifiants(reponse, ensemble);
-    };
-    return ExecuterChangement(c, [&] { return ModifierLiensSelonElevesLocalement(ensemble, drapeau); });
+    return ExecuterChangement(RequeteEnsemble(t, CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS, {drapeau}, ensemble, 3),
+                              [&] { return ModifierLiensSelonElevesLocalement(ensemble, drapeau); });
 }
 
 bool ModifierLiensSelonElevesRessource(uint8_t drapeau)

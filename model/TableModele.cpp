@@ -302,21 +302,13 @@ bool TTableModele::SupprimerEnsemble(uint32_t code, TypeEnsembleTrie& ensemble, 
     Empiler();
     // Outside exclusive mode the identifiers go, and the answer gives back
     // those of the records not deleted.
-    TChangementModele c = Requete(code, 0, ConstruireBufferIdentifiants(ensemble));
+    TChangementModele c = RequeteEnsemble(*this, code, {}, ensemble);
     c.Empiler = false;
-    c.Table = this;
     c.SansIdentifiant = [&] {
         for (int32_t i = 1; i <= ensemble.Nombre; ++i)
             if (XiAllerA(handle_, ensemble[i]) && IdentifiantCourant() == 0)
                 return true;
         return false;
-    };
-    c.Reponse = TReponseChangement::Donnees;
-    c.TailleReponse = static_cast<uint32_t>(c.Donnees.size());
-    c.Recevoir = [&](std::span<const uint8_t> reponse) {
-        EnsembleVider(ensemble);
-        EnsembleInitialiser(ensemble);
-        DecoderBufferIdentifiants(reponse, ensemble);
     };
     const bool resultat = ExecuterChangement(c, [&] {
         IServicesModele& s = ServicesModele();

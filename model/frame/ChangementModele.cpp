@@ -22,9 +22,13 @@ bool RefuserSansIdentifiant(const TTableModele* table, uint32_t code)
     return false;
 }
 
-bool Envoyer(const TChangementModele& c)
+// The request and its answer; false when nothing is sent, the request
+// fails or its answer does not do what the change says.
+bool EnvoyerEtLire(const TChangementModele& c, std::vector<uint8_t>& reponse)
 {
     IServicesModele& s = ServicesModele();
+    if (c.Condition && !c.Condition())
+        return false;
     if ((c.Nomme && c.Parametre == 0) || (c.SansIdentifiant && c.SansIdentifiant()))
         return RefuserSansIdentifiant(c.Table, c.Code);
     switch (c.Reponse) {
@@ -32,22 +36,26 @@ bool Envoyer(const TChangementModele& c)
         return s.EnvoyerRequeteAuServeur(c.Code, c.Parametre, c.Donnees, nullptr, 0, c.FenetreAttente);
     case TReponseChangement::Selection:
     case TReponseChangement::SelectionSansResultat: {
-        std::vector<uint8_t> reponse;
         if (!s.EnvoyerRequeteAuServeur(c.Code, c.Parametre, c.Donnees, &reponse, 4, c.FenetreAttente))
             return false;
         const bool trouve = reponse.size() >= 4 && c.Table && c.Table->Selectionner(LireI32(reponse.data()));
         return c.Reponse == TReponseChangement::Selection ? trouve : true;
     }
-    case TReponseChangement::Donnees: {
-        std::vector<uint8_t> reponse;
-        const bool ok =
-            s.EnvoyerRequeteAuServeur(c.Code, c.Parametre, c.Donnees, &reponse, c.TailleReponse, c.FenetreAttente);
-        if (ok && c.Recevoir)
-            c.Recevoir(reponse);
-        return ok;
-    }
+    case TReponseChangement::Donnees:
+        return s.EnvoyerRequeteAuServeur(c.Code, c.Parametre, c.Donnees, &reponse, c.TailleReponse,
+                                         c.FenetreAttente) &&
+               reponse.size() >= c.TailleMinimale;
     }
     return false;
+}
+
+bool Envoyer(const TChangementModele& c)
+{
+    std::vector<uint8_t> reponse;
+    const bool ok = EnvoyerEtLire(c, reponse);
+    if (ok && c.Recevoir)
+        c.Recevoir(reponse);
+    return ok;
 }
 
 } // namespace
@@ -77,6 +85,24 @@ TChangementModele RequeteDuCourant(TTableModele& table, uint32_t code, std::span
     return c;
 }
 
+TChangementModele RequeteEnsemble(TTableModele& table, uint32_t code, std::vector<uint8_t> entete,
+                                  TypeEnsembleTrie& ensemble, std::size_t zeros)
+{
+    const std::vector<uint8_t> buffer = table.ConstruireBufferIdentifiants(ensemble);
+    entete.insert(entete.end(), buffer.begin(), buffer.end());
+    entete.insert(entete.end(), zeros, 0);
+    TChangementModele c = Requete(code, 0, entete);
+    c.Table = &table;
+    c.Reponse = TReponseChangement::Donnees;
+    c.TailleReponse = static_cast<uint32_t>(buffer.size());
+    c.Recevoir = [&table, &ensemble](std::span<const uint8_t> reponse) {
+        EnsembleVider(ensemble);
+        EnsembleInitialiser(ensemble);
+        table.DecoderBufferIdentifiants(reponse, ensemble);
+    };
+    return c;
+}
+
 bool EnModeExclusif()
 {
     return !ServicesModele().HorsModeExclusif();
@@ -84,13 +110,14 @@ bool EnModeExclusif()
 
 bool ExecuterChangement(const TChangementModele& changement, const std::function<bool()>& local)
 {
+    const bool exclusif = EnModeExclusif();
     const auto executer = [&] {
-        if (EnModeExclusif())
+        if (exclusif)
             return local ? local() : true;
         const bool ok = Envoyer(changement);
         return ok || changement.SansCompteRendu;
     };
-    if (!changement.Empiler)
+    if (!changement.Empiler || (exclusif && changement.EmpilerPourRequeteSeule))
         return executer();
     TGardeTraitementModele garde(changement.Code);
     return executer();

@@ -5,18 +5,26 @@
 // ExecuterChangement:
 //  1. the change's operation code is pushed for its whole length
 //     (TGardeTraitementModele), unless the caller already holds it
-//     (`Empiler` false);
+//     (`Empiler` false) or, in exclusive mode, the local change runs under
+//     the codes of its own changes (`EmpilerPourRequeteSeule`);
 //  2. in exclusive mode the local change runs and its result is the change's;
 //     nothing is sent;
-//  3. a request naming a record by its identifier (`Nomme`: the parameter is
-//     the identifier of a record of `Table`) is not sent for identifier 0 (a
-//     record made locally in exclusive mode, unknown to the data server): the
-//     change fails with a line in the log;
+//  3. nothing is sent, and the change fails, when a condition of the request
+//     does not hold (`Condition`), or when the request names a record by
+//     its identifier (`Nomme`: the parameter is the identifier of a record
+//     of `Table`; `SansIdentifiant` for records named in its bytes) and that
+//     identifier is 0 (a record made locally in exclusive mode, unknown to
+//     the data server): a line in the log says so;
 //  4. the request goes with the code, the parameter and the bytes, and its
 //     answer is read as `Reponse` says: nothing (the result is the
 //     request's); the 4-byte identifier of a record of `Table`, made current
 //     (the result is the selection's, or the request's); or up to
-//     `TailleReponse` bytes given to `Recevoir` once the request succeeded.
+//     `TailleReponse` bytes (at least `TailleMinimale`, else a failure);
+//  5. once the change succeeded there, `Recevoir` gets the answer's bytes
+//     (the follow-up of the request: read the answer, extract the record);
+//     with `SansCompteRendu` the result is true once asked.
+// Requests whose parameter is an identifier taken as it is (0 sent, as the
+// units always did) are built with Requete, not RequeteDuCourant.
 // The local change stores and marks what it changes; StockerCourant below is
 // the usual one (the work record written back, marked as a modification).
 //
@@ -32,9 +40,11 @@
 #include "datastore/Xi.h"
 #include "model/ServicesModele.h"
 #include "model/TableModele.h"
+#include "runtime/EnsembleTrie.h"
 #include "runtime/Octets.h"
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -48,7 +58,7 @@ enum class TReponseChangement : uint8_t {
     Aucune,    // no answer data: the result is the request's
     Selection, // 4 bytes, a record of `Table` made current: the result is the selection's
     SelectionSansResultat, // the same, but the result is the request's
-    Donnees,   // up to `TailleReponse` bytes given to `Recevoir`: the result is the request's
+    Donnees,   // up to `TailleReponse` bytes: the result is the request's
 };
 
 struct TChangementModele {
@@ -63,10 +73,18 @@ struct TChangementModele {
     // For a request naming records in its bytes: run before sending, true
     // when one of them has no identifier (nothing is sent, as for Nomme).
     std::function<bool()> SansIdentifiant;
+    // A condition of the request, checked outside exclusive mode only, before
+    // sending: false sends nothing and the change fails (the local change is
+    // not bound by it).
+    std::function<bool()> Condition;
     uint32_t TailleReponse = 0;
+    uint32_t TailleMinimale = 0;
     std::function<void(std::span<const uint8_t> reponse)> Recevoir;
     bool FenetreAttente = false;
     bool Empiler = true;
+    // The code is pushed for the request only: the local change runs under
+    // the codes of the changes it makes.
+    bool EmpilerPourRequeteSeule = false;
     // The request's result is not the change's: true once asked, whatever
     // the server answers.
     bool SansCompteRendu = false;
@@ -81,6 +99,13 @@ TChangementModele RequeteCreation(TTableModele& table, uint32_t code, std::span<
 // A request about the current record of `table`: its identifier as the
 // parameter (0 sends nothing).
 TChangementModele RequeteDuCourant(TTableModele& table, uint32_t code, std::span<const uint8_t> donnees = {});
+// A request about a set of records of `table`: `entete`, the identifier
+// buffer of the set (TTableModele::ConstruireBufferIdentifiants), then
+// `zeros` zero bytes; the answer, at most as long as the buffer, is the
+// buffer of the records not done, which `ensemble` then holds. `ensemble`
+// must outlive the change.
+TChangementModele RequeteEnsemble(TTableModele& table, uint32_t code, std::vector<uint8_t> entete,
+                                  TypeEnsembleTrie& ensemble, std::size_t zeros = 0);
 
 // ---- The executor ----------------------------------------------------------------
 
@@ -97,6 +122,34 @@ bool EnModeExclusif();
 // a modification and the session signalled when stored; when refused (an
 // index's uniqueness) the work record is read back and the result is false.
 bool StockerCourant(TTableModele& table);
+
+// ---- Settings ------------------------------------------------------------------------
+
+// An integer setting held in `variable`, through ChangerReglage: nothing
+// (false) when `valeur` is the same; otherwise under `code` stored locally
+// (`force`, or in exclusive mode: `variable` takes the value and the session
+// is signalled) or the request goes with parameter 0 and the value as its
+// data (4 bytes little-endian, 1 for a one-byte setting).
+template <std::integral T>
+[[nodiscard]] bool ChangerReglageEntier(T& variable, T valeur, bool force, uint32_t code, bool fenetreAttente = false)
+{
+    uint8_t d[4];
+    PoserI32(d, static_cast<int32_t>(valeur));
+    return ChangerReglage(valeur == variable, force, code, 0, std::span<const uint8_t>(d, sizeof(T) == 1 ? 1 : 4),
+                          fenetreAttente, [&] {
+                              variable = valeur;
+                              ServicesModele().SignalerModificationSession();
+                          });
+}
+// The same with the value as the request's parameter and no data.
+template <std::integral T>
+[[nodiscard]] bool ChangerReglageParametre(T& variable, T valeur, bool force, uint32_t code)
+{
+    return ChangerReglage(valeur == variable, force, code, static_cast<int32_t>(valeur), {}, false, [&] {
+        variable = valeur;
+        ServicesModele().SignalerModificationSession();
+    });
+}
 
 // ---- Typed builders ---------------------------------------------------------------
 
