@@ -184,6 +184,46 @@ TEST_F(ChangementModele, TheCallersCodeAndTheUnreportedRefusal)
     EXPECT_TRUE(s.Requetes.back().FenetreAttente);
 }
 
+TEST_F(ChangementModele, TheCodeForTheRequestOnly)
+{
+    for (bool exclusif : {false, true}) {
+        TServicesFactices s(exclusif);
+        TChangementModele c = Requete(Code, 1);
+        c.EmpilerPourRequeteSeule = true;
+        EXPECT_TRUE(ExecuterChangement(c, [&] { return s.Pile.empty(); }));
+        EXPECT_EQ(s.CodesEmpiles, exclusif ? std::vector<uint32_t>{} : std::vector<uint32_t>{Code});
+    }
+}
+
+TEST_F(ChangementModele, AConditionOfTheRequestBindsTheClientModeOnly)
+{
+    for (bool exclusif : {false, true}) {
+        TServicesFactices s(exclusif);
+        int evaluations = 0;
+        TChangementModele c = Requete(Code, 1);
+        c.Condition = [&] { return ++evaluations, false; };
+        EXPECT_EQ(ExecuterChangement(c, [] { return true; }), exclusif);
+        EXPECT_TRUE(s.Requetes.empty());
+        EXPECT_EQ(evaluations, exclusif ? 0 : 1);
+    }
+}
+
+TEST_F(ChangementModele, AnAnswerShorterThanItsMinimumIsAFailure)
+{
+    TServicesFactices s(false);
+    s.Reponses = {TReponseProgrammee(true, Octets({1, 2, 3})), TReponseProgrammee(true, Entier32(7))};
+    TChangementModele c = Requete(Code);
+    c.Reponse = TReponseChangement::Donnees;
+    c.TailleReponse = 8;
+    c.TailleMinimale = 4;
+    int32_t lu = 0;
+    c.Recevoir = [&](std::span<const uint8_t> r) { lu = LireI32(r.data()); };
+    EXPECT_FALSE(ExecuterChangement(c, {}));
+    EXPECT_EQ(lu, 0);
+    EXPECT_TRUE(ExecuterChangement(c, {}));
+    EXPECT_EQ(lu, 7);
+}
+
 TEST_F(ChangementModele, TypedFieldChangesSendTheFieldsImage)
 {
     TServicesFactices s(false);
