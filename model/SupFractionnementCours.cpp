@@ -101,14 +101,6 @@ TChangementModele RequeteDuCours(uint32_t code, std::span<const uint8_t> donnees
     return Requete(code, TableCours().IdentifiantCourant(), donnees);
 }
 
-bool Envoyer(uint32_t code, std::span<const uint8_t> donnees, std::vector<uint8_t>* reponse = nullptr,
-             uint32_t taille = 0)
-{
-    TGardeTraitementModele garde(code);
-    return ServicesModele().EnvoyerRequeteAuServeur(code, TableCours().IdentifiantCourant(), donnees, reponse, taille,
-                                                    false);
-}
-
 } // namespace
 
 bool PlaceVariableCours()
@@ -503,20 +495,23 @@ bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
             resultat.Cours = static_cast<int32_t>(TableCours().NumeroCourant());
         return false;
     }
-    if (!ServicesModele().HorsModeExclusif())
-        return FractionnerLocalement(separees, compte, secondes, resultat);
+    // The answer: the course split off and the second one. Locally the
+    // split runs under the codes of its own changes.
     std::vector<uint8_t> bloc(20, 0);
     for (int i = 0; i < 7; ++i) {
         bloc[static_cast<std::size_t>(i)] = separees.octets[i];
         bloc[static_cast<std::size_t>(12 + i)] = secondes.octets[i];
     }
     PoserI32(bloc.data() + 8, compte);
-    std::vector<uint8_t> reponse;
-    if (!Envoyer(CM_FRACTIONNER_COURS, bloc, &reponse, 8))
-        return false;
-    if (reponse.size() == 8) {
-        resultat.Cours = LireI32(reponse.data());
-        resultat.Second = LireI32(reponse.data() + 4);
-    }
-    return true;
+    TChangementModele requete = RequeteDuCours(CM_FRACTIONNER_COURS, bloc);
+    requete.EmpilerPourRequeteSeule = true;
+    requete.Reponse = TReponseChangement::Donnees;
+    requete.TailleReponse = 8;
+    requete.Recevoir = [&](std::span<const uint8_t> reponse) {
+        if (reponse.size() == 8) {
+            resultat.Cours = LireI32(reponse.data());
+            resultat.Second = LireI32(reponse.data() + 4);
+        }
+    };
+    return ExecuterChangement(requete, [&] { return FractionnerLocalement(separees, compte, secondes, resultat); });
 }

@@ -387,11 +387,12 @@ bool SetFichierRacineHTML(const std::string& v, bool force)
 
 bool SupprimerJournauxInutiles(uint8_t valeur)
 {
-    if (!ServicesModele().HorsModeExclusif())
-        return true;
-    TGardeTraitementModele garde(CM_MODIFIER_SUPPRIMERJOURNAUXINUTILES);
+    // A request to the data server only: nothing to do in exclusive mode.
     const uint8_t d[1] = {valeur};
-    return ServicesModele().EnvoyerRequeteAuServeur(CM_MODIFIER_SUPPRIMERJOURNAUXINUTILES, 0, d, nullptr, 0, true);
+    TChangementModele c = Requete(CM_MODIFIER_SUPPRIMERJOURNAUXINUTILES, 0, d);
+    c.FenetreAttente = true;
+    c.EmpilerPourRequeteSeule = true;
+    return ExecuterChangement(c, {});
 }
 
 bool TraiterModificationParametre(uint32_t code, int32_t parametre, const uint8_t* d, uint32_t taille)
