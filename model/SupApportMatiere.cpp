@@ -422,10 +422,10 @@ bool SupprimerApportsDeMatiere(uint32_t matiere)
     TTableModele& t = TableApportMatiere();
     if (!t.Existe())
         return true;
-    // True whatever the server answers.
+    // Outside exclusive mode the server's answer; locally true.
     std::vector<uint8_t> requete(4);
     PoserI32(requete.data(), IdentifiantDeReference(SlotMatiere, matiere));
-    static_cast<void>(ExecuterChangement(Requete(CM_SUPPRIMER_APPORTS_MATIERE_DE_MATIERE, 0, requete), [&] {
+    return ExecuterChangement(Requete(CM_SUPPRIMER_APPORTS_MATIERE_DE_MATIERE, 0, requete), [&] {
         TTableModele& m = TableMatiere();
         if (!m.Existe())
             return true;
@@ -437,8 +437,7 @@ bool SupprimerApportsDeMatiere(uint32_t matiere)
             });
         m.Depiler();
         return true;
-    }));
-    return true;
+    });
 }
 
 bool SupprimerApportsMatiereElement(uint32_t element, uint8_t genre)
@@ -446,19 +445,18 @@ bool SupprimerApportsMatiereElement(uint32_t element, uint8_t genre)
     TTableModele& t = TableApportMatiere();
     if (!t.Existe())
         return true;
-    // True whatever the server answers.
+    // Outside exclusive mode the server's answer; locally true.
     std::vector<uint8_t> requete(8, 0);
     requete[0] = genre;
     const int32_t slot = SlotDuGenre(genre);
     PoserI32(requete.data() + 4, slot < 0 ? 0 : IdentifiantDeReference(slot, element));
-    static_cast<void>(ExecuterChangement(Requete(CM_SUPPRIMER_APPORTS_MATIERE_ELEMENT_DU_GENRE, 0, requete), [&] {
+    return ExecuterChangement(Requete(CM_SUPPRIMER_APPORTS_MATIERE_ELEMENT_DU_GENRE, 0, requete), [&] {
         ParcourirApportsMatiereElement(genre, element, [](const TApportMatiere&) {
             static_cast<void>(SupprimerApportMatiere());
             return false;
         });
         return true;
-    }));
-    return true;
+    });
 }
 
 bool ParcourirApportsDeMatiereCourante(const std::function<bool(const TApportMatiere&)>& routine)

@@ -414,8 +414,9 @@ bool SupprimerLienPartie(uint32_t a, uint32_t b, bool force)
     TTableModele& t = TableLiensPartie();
     if (!t.Existe() || !DroitsLien(GenreRessource(a), GenreRessource(b)))
         return false;
-    TChangementModele c = Requete(CM_SUPPRIMER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, 0, RequeteLien(a, b, force ? 1 : 0));
-    c.SansCompteRendu = true;
+    // Outside exclusive mode the result is the server's answer.
+    const TChangementModele c =
+        Requete(CM_SUPPRIMER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, 0, RequeteLien(a, b, force ? 1 : 0));
     return ExecuterChangement(c, [&] {
         bool trouve = TrouverLienPartie(a, b, false);
         if (trouve && (force || LiensPartieCourant().Obligatoire == 0)) {
@@ -437,13 +438,12 @@ bool SupprimerLiensPartieDeRessource(uint32_t ressource, bool force)
     r.Empiler();
     bool resultat = false;
     if (ressource != 0 && r.AllerA(ressource)) {
-        // Outside exclusive mode true whatever the server answers (the
-        // identifier goes as it is, 0 included); locally false.
+        // Outside exclusive mode the server's answer (the identifier goes
+        // as it is, 0 included); locally false.
         const uint8_t octet = force ? 1 : 0;
         TChangementModele c = Requete(CM_SUPPRIMER_LIENS_PARTIES_DE_RESSOURCE, RessourceCourant().Identifiant,
                                       std::span<const uint8_t>(&octet, 1));
         c.Empiler = false;
-        c.SansCompteRendu = true;
         resultat = ExecuterChangement(c, [&] {
             std::set<uint32_t> autres;
             ParcourirLiensPartie(

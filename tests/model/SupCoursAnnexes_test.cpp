@@ -2,6 +2,7 @@
 // course availabilities (".ICR") with the copy and deletion of an owner's
 // availability records, and the protections of courses (".PRC") and rooms
 // (".RRU").
+#include "model/DependancesRessource.h"
 #include "model/SupDisponibiliteCours.h"
 #include "model/SupProtection.h"
 #include "model/SupRelationParenteCours.h"
@@ -355,13 +356,25 @@ TEST_F(CoursAnnexes, WhoMayChangeAProtectedCourseOrRoom)
         EXPECT_TRUE(SupprimerProtectionsRessource(1));
         VerifierRequete(s, CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE, 560, {});
     }
+    {
+        SCOPED_TRACE("a room's protections refused by the server");
+        TServicesFactices s;
+        s.Reponses = {TReponseProgrammee(false)};
+        EXPECT_FALSE(SupprimerProtectionsRessource(1));
+        VerifierRequete(s, CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE, 560, {});
+    }
     TServicesFactices s(true);
     EXPECT_FALSE(SupprimerProtectionsCours(Simple)) << "the local deletion answers false";
     EXPECT_EQ(TableProtectionCours().Nombre(), 1u);
+    // In exclusive mode the server is not asked: the room's protections go
+    // here, and the server takes this base when the mode ends.
+    ASSERT_EQ(TableProtectionRessource().Nombre(), 1u);
     EXPECT_TRUE(SupprimerProtectionsRessource(1));
-    VerifierRequete(s, CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE, 560, {});
+    EXPECT_EQ(TableProtectionRessource().Nombre(), 0u);
+    EXPECT_TRUE(SupprimerAccesLimitesRessource(1)) << "the same change, nothing left to delete";
+    EXPECT_FALSE(SupprimerAccesLimitesRessource(2)) << "no such resource";
     CreerProtectionsRessourceParDefaut();
-    VerifierRequete(s, CM_VALEURS_PAR_DEFAUT_PROTECTIONS_RESSOURCE, 0, {});
+    EXPECT_TRUE(s.Requetes.empty());
 }
 
 TEST_F(CoursAnnexes, ARelationReadFromTheServerComputesTheParentsVisibilityAgain)
