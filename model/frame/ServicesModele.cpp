@@ -1,5 +1,7 @@
 #include "model/frame/ServicesModele.h"
 
+#include "model/frame/ChangementModele.h"
+
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/EcrGlobale.h"
 #include "dataclient/NetXiOutils.h"
@@ -74,11 +76,14 @@ bool ChangerReglage(bool inchange, bool local, uint32_t code, int32_t parametre,
 {
     if (inchange)
         return false;
-    TGardeTraitementModele garde(code);
-    IServicesModele& s = ServicesModele();
-    if (local || !s.HorsModeExclusif()) {
+    const auto stockerLocalement = [&] {
         stocker(contexte);
         return true;
-    }
-    return s.EnvoyerRequeteAuServeur(code, parametre, donnees, nullptr, 0, fenetreAttente);
+    };
+    TChangementModele c = Requete(code, parametre, donnees);
+    c.FenetreAttente = fenetreAttente;
+    if (!local)
+        return ExecuterChangement(c, stockerLocalement);
+    TGardeTraitementModele garde(code);
+    return stockerLocalement();
 }

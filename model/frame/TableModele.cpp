@@ -4,6 +4,7 @@
 #include "dataclient/NetXi.h"
 #include "datastore/Verification.h"
 #include "model/frame/ServicesModele.h"
+#include "model/frame/ChangementModele.h"
 #include "localisation/Traduction.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "runtime/Journal.h"
@@ -21,19 +22,6 @@ std::array<TTableReseau*, NombreTablesModele> tablesDesSlots{};
 bool EstVide(const uint8_t* p, int32_t taille)
 {
     return std::all_of(p, p + taille, [](uint8_t b) { return b == 0xFF; });
-}
-
-// A record made locally in exclusive mode has no identifier until its base
-// is written for the data server: a request naming it by identifier 0
-// would name nothing there (or the wrong record). It is not sent; the
-// change fails with this line in the log.
-bool RefuserSansIdentifiant(const std::string& table, uint32_t code)
-{
-    Journaliser(NiveauJournal::Erreur,
-                Format("%s : enregistrement sans identifiant (cr\xE9\xE9 en mode exclusif, inconnu du serveur de "
-                       "donn\xE9" "es) : la requ\xEAte %s n'est pas envoy\xE9" "e.",
-                       {table, "0x" + IntToHex(code, 8)}));
-    return false;
 }
 
 } // namespace
@@ -227,21 +215,16 @@ bool TTableModele::Creer(uint32_t code, std::span<const uint8_t> requete, const 
 {
     if (!handle_)
         return false;
-    TGardeTraitementModele garde(code);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        std::vector<uint8_t> reponse;
-        const bool ok = s.EnvoyerRequeteAuServeur(code, 0, requete, &reponse, 4, false);
-        if (!ok)
-            return false;
-        const bool trouve = reponse.size() >= 4 && Selectionner(LireI32(reponse.data()));
-        return resultatRequete ? ok : trouve;
-    }
-    Initialiser();
-    if (remplir)
-        remplir(Travail());
-    PoserI32(Travail(), 0);
-    return Inserer();
+    TChangementModele c = RequeteCreation(*this, code, requete);
+    if (resultatRequete)
+        c.Reponse = TReponseChangement::SelectionSansResultat;
+    return ExecuterChangement(c, [&] {
+        Initialiser();
+        if (remplir)
+            remplir(Travail());
+        PoserI32(Travail(), 0);
+        return Inserer();
+    });
 }
 
 bool TTableModele::DonnerIdentifiantLocal(int32_t minimum)
@@ -276,45 +259,27 @@ bool TTableModele::Modifier(uint32_t code, std::span<const uint8_t> requete, con
 {
     if (!handle_ || NumeroCourant() == 0)
         return false;
-    TGardeTraitementModele garde(code);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        if (IdentifiantCourant() == 0)
-            return RefuserSansIdentifiant(def_.Nom, code);
-        return s.EnvoyerRequeteAuServeur(code, IdentifiantCourant(), requete, nullptr, 0, false);
-    }
-    if (!ecrire(Travail()))
-        return true;
-    if (!XiModifier(handle_) || XiStatut() != 0) {
-        XiAllerA(handle_, NumeroCourant()); // the work record back to the stored record
-        return false;
-    }
-    s.MarquerArticleModifie(1, numeroTable_);
-    s.SignalerModificationSession();
-    return true;
+    return ExecuterChangement(RequeteDuCourant(*this, code, requete),
+                              [&] { return !ecrire(Travail()) || StockerCourant(*this); });
 }
 
 bool TTableModele::SupprimerCourant(uint32_t code, const std::function<void()>& cascade)
 {
     if (!handle_ || NumeroCourant() == 0)
         return false;
-    TGardeTraitementModele garde(code);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        if (IdentifiantCourant() == 0)
-            return RefuserSansIdentifiant(def_.Nom, code);
-        return s.EnvoyerRequeteAuServeur(code, IdentifiantCourant(), {}, nullptr, 0, false);
-    }
-    const uint32_t numero = NumeroCourant();
-    if (cascade) {
-        cascade();
-        if (!XiAllerA(handle_, numero))
-            return false;
-    }
-    s.MarquerArticleModifie(2, numeroTable_);
-    const bool ok = XiSupprimer(handle_);
-    s.SignalerModificationSession();
-    return ok;
+    return ExecuterChangement(RequeteDuCourant(*this, code), [&] {
+        const uint32_t numero = NumeroCourant();
+        if (cascade) {
+            cascade();
+            if (!XiAllerA(handle_, numero))
+                return false;
+        }
+        IServicesModele& s = ServicesModele();
+        s.MarquerArticleModifie(2, numeroTable_);
+        const bool ok = XiSupprimer(handle_);
+        s.SignalerModificationSession();
+        return ok;
+    });
 }
 
 bool TTableModele::SupprimerNumero(uint32_t numero, uint32_t code, const std::function<void()>& cascade)
@@ -335,24 +300,18 @@ bool TTableModele::SupprimerEnsemble(uint32_t code, TypeEnsembleTrie& ensemble, 
         return true;
     TGardeTraitementModele garde(code);
     Empiler();
-    IServicesModele& s = ServicesModele();
-    bool resultat = true;
-    bool sansIdentifiant = false;
-    if (s.HorsModeExclusif())
-        for (int32_t i = 1; i <= ensemble.Nombre && !sansIdentifiant; ++i)
-            sansIdentifiant = XiAllerA(handle_, ensemble[i]) && IdentifiantCourant() == 0;
-    if (sansIdentifiant) {
-        resultat = RefuserSansIdentifiant(def_.Nom, code);
-    } else if (s.HorsModeExclusif()) {
-        const std::vector<uint8_t> buffer = ConstruireBufferIdentifiants(ensemble);
-        std::vector<uint8_t> reponse;
-        resultat = s.EnvoyerRequeteAuServeur(code, 0, buffer, &reponse, static_cast<uint32_t>(buffer.size()), false);
-        if (resultat) {
-            EnsembleVider(ensemble);
-            EnsembleInitialiser(ensemble);
-            DecoderBufferIdentifiants(reponse, ensemble);
-        }
-    } else {
+    // Outside exclusive mode the identifiers go, and the answer gives back
+    // those of the records not deleted.
+    TChangementModele c = RequeteEnsemble(*this, code, {}, ensemble);
+    c.Empiler = false;
+    c.SansIdentifiant = [&] {
+        for (int32_t i = 1; i <= ensemble.Nombre; ++i)
+            if (XiAllerA(handle_, ensemble[i]) && IdentifiantCourant() == 0)
+                return true;
+        return false;
+    };
+    const bool resultat = ExecuterChangement(c, [&] {
+        IServicesModele& s = ServicesModele();
         TypeEnsembleTrie copie{};
         EnsembleCopier(ensemble, copie);
         EnsembleVider(ensemble);
@@ -374,19 +333,20 @@ bool TTableModele::SupprimerEnsemble(uint32_t code, TypeEnsembleTrie& ensemble, 
             progression.Avancer();
         }
         EnsembleVider(copie);
-    }
+        return true;
+    });
     Depiler();
     return resultat;
 }
 
 void TTableModele::CreerParDefaut(uint32_t code, const std::function<void()>& local)
 {
-    TGardeTraitementModele garde(code);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif())
-        s.EnvoyerRequeteAuServeur(code, 0, {}, nullptr, 0, false);
-    else if (local)
-        local();
+    // The server's refusal is not reported: the defaults are asked for.
+    static_cast<void>(ExecuterChangement(Requete(code), [&] {
+        if (local)
+            local();
+        return true;
+    }));
 }
 
 bool TTableModele::Parcourir(int32_t index, int32_t segments, const void* cle, const std::function<bool()>& routine)

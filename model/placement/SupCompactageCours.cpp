@@ -10,6 +10,7 @@
 #include "model/placement/SupPlacementCours.h"
 #include "model/tables/SupRelationCours.h"
 #include "model/tables/SupRelationParenteCours.h"
+#include "model/frame/ChangementModele.h"
 #include "localisation/Traduction.h"
 #include "runtime/EnsembleTrie.h"
 #include "runtime/InterfaceUtilisateur.h"
@@ -412,85 +413,84 @@ bool CompacterCours()
     TTableModele& t = TableCours();
     if (!t.Existe() || t.NumeroCourant() == 0)
         return false;
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        TGardeTraitementModele garde(CM_COMPACTER_COURS);
-        std::vector<uint8_t> reponse;
-        if (!s.EnvoyerRequeteAuServeur(CM_COMPACTER_COURS, t.IdentifiantCourant(), {}, &reponse, 4, true) ||
-            reponse.size() < 4)
+    // The answer names the course made current. The identifier goes as it
+    // is, 0 included.
+    TChangementModele c = RequeteCreation(t, CM_COMPACTER_COURS, {});
+    c.Parametre = t.IdentifiantCourant();
+    c.FenetreAttente = true;
+    c.EmpilerPourRequeteSeule = true;
+    return ExecuterChangement(c, [&] {
+        if (CompactageSuspendu())
+            return true;
+        if (CoursCourant().GenreCours == 2)
             return false;
-        return SelectionnerCours(LireI32(reponse.data()));
-    }
-    if (CompactageSuspendu())
-        return true;
-    if (CoursCourant().GenreCours == 2)
-        return false;
-    TGardeSuspension suspension;
+        TGardeSuspension suspension;
 
-    const bool depuisFils = CoursCourant().GenreCours == 1;
-    if (depuisFils && !AllerAuCoursParent())
-        return false;
-    const uint32_t parent = t.NumeroCourant();
-    std::vector<uint32_t> famille = NumerosCoursFils();
+        const bool depuisFils = CoursCourant().GenreCours == 1;
+        if (depuisFils && !AllerAuCoursParent())
+            return false;
+        const uint32_t parent = t.NumeroCourant();
+        std::vector<uint32_t> famille = NumerosCoursFils();
 
-    bool fusion = false;
-    bool parentRecalcule = false;
-    uint8_t bits = 0;
-    if (famille.size() >= 2) {
-        do {
-            const uint32_t premier = famille.front();
-            for (std::size_t i = 1; i < famille.size();) {
-                uint8_t d = 0;
-                if (FusionnerCours(premier, famille[i], d)) {
-                    famille.erase(famille.begin() + static_cast<std::ptrdiff_t>(i));
-                    fusion = true;
-                } else {
-                    bits |= d;
-                    ++i;
+        bool fusion = false;
+        bool parentRecalcule = false;
+        uint8_t bits = 0;
+        if (famille.size() >= 2) {
+            do {
+                const uint32_t premier = famille.front();
+                for (std::size_t i = 1; i < famille.size();) {
+                    uint8_t d = 0;
+                    if (FusionnerCours(premier, famille[i], d)) {
+                        famille.erase(famille.begin() + static_cast<std::ptrdiff_t>(i));
+                        fusion = true;
+                    } else {
+                        bits |= d;
+                        ++i;
+                    }
+                }
+                famille.erase(famille.begin());
+            } while (!depuisFils && famille.size() > 1);
+            if (t.AllerA(parent) && AllerAUnFils())
+                RecalculerParent();
+            parentRecalcule = true;
+        }
+
+        if (!t.AllerA(parent))
+            return fusion;
+        const std::vector<uint32_t> fils = NumerosCoursFils();
+        if (fils.size() == 1) {
+            if (!parentRecalcule && t.AllerA(fils.front()))
+                RecalculerParent();
+            if (t.AllerA(fils.front())) {
+                if (CoursCourant().EtatPlacement == 1 || CoursCourant().EtatPlacement == 5) {
+                    CoursCourant().EtatPlacement = 2;
+                    XiModifier(t.Handle());
+                }
+                const TypeCours enfant = CoursCourant();
+                SupprimerCoursFusionne();
+                if (t.AllerA(parent)) {
+                    TypeCours& p = CoursCourant();
+                    p.Matiere = enfant.Matiere;
+                    p.Place = enfant.Place;
+                    if (p.EtatPlacement == 3)
+                        p.EtatPlacement = enfant.EtatPlacement;
+                    if (p.EtatPlacement == 0 && p.IndicateurCompactage == 0)
+                        p.IndicateurCompactage = enfant.IndicateurCompactage;
+                    p.GenreCours = 2;
+                    p.OptionsCours = 0;
+                    EcrireCours();
                 }
             }
-            famille.erase(famille.begin());
-        } while (!depuisFils && famille.size() > 1);
-        if (t.AllerA(parent) && AllerAUnFils())
-            RecalculerParent();
-        parentRecalcule = true;
-    }
-
-    if (!t.AllerA(parent))
-        return fusion;
-    const std::vector<uint32_t> fils = NumerosCoursFils();
-    if (fils.size() == 1) {
-        if (!parentRecalcule && t.AllerA(fils.front()))
-            RecalculerParent();
-        if (t.AllerA(fils.front())) {
-            if (CoursCourant().EtatPlacement == 1 || CoursCourant().EtatPlacement == 5) {
-                CoursCourant().EtatPlacement = 2;
-                XiModifier(t.Handle());
-            }
-            const TypeCours enfant = CoursCourant();
-            SupprimerCoursFusionne();
-            if (t.AllerA(parent)) {
-                TypeCours& p = CoursCourant();
-                p.Matiere = enfant.Matiere;
-                p.Place = enfant.Place;
-                if (p.EtatPlacement == 3)
-                    p.EtatPlacement = enfant.EtatPlacement;
-                if (p.EtatPlacement == 0 && p.IndicateurCompactage == 0)
-                    p.IndicateurCompactage = enfant.IndicateurCompactage;
-                p.GenreCours = 2;
-                p.OptionsCours = 0;
-                EcrireCours();
-            }
+        } else {
+            for (uint32_t f : fils)
+                if (t.AllerA(f)) {
+                    CoursCourant().OptionsCours = static_cast<uint8_t>(bits & ~1u);
+                    EcrireCours();
+                }
         }
-    } else {
-        for (uint32_t f : fils)
-            if (t.AllerA(f)) {
-                CoursCourant().OptionsCours = static_cast<uint8_t>(bits & ~1u);
-                EcrireCours();
-            }
-    }
-    t.AllerA(parent);
-    return fusion;
+        t.AllerA(parent);
+        return fusion;
+    });
 }
 
 bool CompacterEnsembleCours(TypeEnsembleTrie& ensemble)
@@ -498,42 +498,42 @@ bool CompacterEnsembleCours(TypeEnsembleTrie& ensemble)
     TTableModele& t = TableCours();
     if (!t.Existe())
         return false;
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        TGardeTraitementModele garde(CM_COMPACTER_ENSEMBLE_COURS);
-        std::vector<uint8_t> reponse;
-        const uint32_t taille = 4 + 4 * static_cast<uint32_t>(ensemble.Nombre);
-        if (!s.EnvoyerRequeteAuServeur(CM_COMPACTER_ENSEMBLE_COURS, 0, t.ConstruireBufferIdentifiants(ensemble),
-                                       &reponse, taille, true))
-            return false;
+    // The answer names the courses compacted, which the set then holds.
+    TChangementModele c = Requete(CM_COMPACTER_ENSEMBLE_COURS, 0, t.ConstruireBufferIdentifiants(ensemble));
+    c.FenetreAttente = true;
+    c.EmpilerPourRequeteSeule = true;
+    c.Reponse = TReponseChangement::Donnees;
+    c.TailleReponse = 4 + 4 * static_cast<uint32_t>(ensemble.Nombre);
+    c.Recevoir = [&](std::span<const uint8_t> reponse) {
         EnsembleVider(ensemble);
         t.DecoderBufferIdentifiants(reponse, ensemble);
-        return true;
-    }
-    TypeEnsembleTrie compactes{};
-    EnsembleInitialiser(compactes);
-    // Several courses are counted in the waiting window.
-    const int32_t total = ensemble.Nombre;
-    const std::string texte = total > 1 ? TexteCle("SupConstTraitement_en_cours_...7") : std::string();
-    struct TFinProgression {
-        bool active;
-        ~TFinProgression()
-        {
-            if (active)
-                TerminerProgression();
-        }
-    } fin{total > 1};
-    if (fin.active)
-        DebuterProgression(texte);
-    t.Empiler();
-    for (int32_t i = 1; i <= total; ++i) {
-        if (t.AllerA(ensemble[i]) && CompacterCours())
-            EnsembleAjouter(ensemble[i], compactes);
+    };
+    return ExecuterChangement(c, [&] {
+        TypeEnsembleTrie compactes{};
+        EnsembleInitialiser(compactes);
+        // Several courses are counted in the waiting window.
+        const int32_t total = ensemble.Nombre;
+        const std::string texte = total > 1 ? TexteCle("SupConstTraitement_en_cours_...7") : std::string();
+        struct TFinProgression {
+            bool active;
+            ~TFinProgression()
+            {
+                if (active)
+                    TerminerProgression();
+            }
+        } fin{total > 1};
         if (fin.active)
-            AvancerProgression(texte, i, total, i == 1);
-    }
-    t.Depiler();
-    EnsembleVider(ensemble);
-    ensemble = compactes;
-    return true;
+            DebuterProgression(texte);
+        t.Empiler();
+        for (int32_t i = 1; i <= total; ++i) {
+            if (t.AllerA(ensemble[i]) && CompacterCours())
+                EnsembleAjouter(ensemble[i], compactes);
+            if (fin.active)
+                AvancerProgression(texte, i, total, i == 1);
+        }
+        t.Depiler();
+        EnsembleVider(ensemble);
+        ensemble = compactes;
+        return true;
+    });
 }

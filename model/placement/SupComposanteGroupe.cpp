@@ -8,6 +8,7 @@
 #include "model/tables/SupProtection.h"
 #include "model/tables/SupRelationRessource.h"
 #include "model/tables/SupRessource.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/EnsembleTrie.h"
 
 #include <vector>
@@ -89,51 +90,51 @@ bool AjouterComposanteAuGroupe(uint32_t composante, uint32_t regroupement)
     TTableModele& t = TableRessource();
     if (!t.Existe())
         return false;
-    TGardeTraitementModele garde(CM_AJOUTER_COMPOSANTE_AU_GROUPE);
-    IServicesModele& s = ServicesModele();
     TypeRessource c{}, g{};
     const bool existent = LireRessource(composante, c) && LireRessource(regroupement, g);
-    if (s.HorsModeExclusif()) {
-        if (!existent)
+    // Both must exist for the request.
+    uint8_t requete[16] = {};
+    PoserI32(requete, c.Identifiant);
+    PoserI32(requete + 4, g.Identifiant);
+    TChangementModele changement = Requete(CM_AJOUTER_COMPOSANTE_AU_GROUPE, 0, requete);
+    changement.FenetreAttente = true;
+    changement.Condition = [&] { return existent; };
+    return ExecuterChangement(changement, [&] {
+        IServicesModele& s = ServicesModele();
+        if (!existent || !EstComposante(c.Genre) || g.Genre != GenreRegroupement)
             return false;
-        uint8_t requete[16] = {};
-        PoserI32(requete, c.Identifiant);
-        PoserI32(requete + 4, g.Identifiant);
-        return s.EnvoyerRequeteAuServeur(CM_AJOUTER_COMPOSANTE_AU_GROUPE, 0, requete, nullptr, 0, true);
-    }
-    if (!existent || !EstComposante(c.Genre) || g.Genre != GenreRegroupement)
-        return false;
-    if (VerifierComposanteGroupe(composante, regroupement) != 0)
-        return false;
-    TTableModele& cours = TableCours();
-    cours.Empiler();
-    t.Empiler();
-    const bool cree = CreerRelationRessource(regroupement, composante);
-    if (cree && t.AllerA(regroupement)) {
-        // The grouping's courses take the component over the whole year.
-        std::vector<uint32_t> coursDuRegroupement;
-        ParcourirCoursDeRessource(
-            [&] {
-                if (CoursCourant().GenreCours != 0)
-                    coursDuRegroupement.push_back(cours.NumeroCourant());
-                return false;
-            },
-            false, TypeDomaineHebdomadaire{}, false, true);
-        for (uint32_t k : coursDuRegroupement) {
-            if (!cours.AllerA(k))
-                continue;
-            if (CoursCourantProtege())
-                TraiterCoursProtegeRegroupement(true);
-            else
-                static_cast<void>(
-                    AjouterRessourceAuCoursCourant(composante, TypeDomaineHebdomadaire::Intervalle(1, 52), true));
+        if (VerifierComposanteGroupe(composante, regroupement) != 0)
+            return false;
+        TTableModele& cours = TableCours();
+        cours.Empiler();
+        t.Empiler();
+        const bool cree = CreerRelationRessource(regroupement, composante);
+        if (cree && t.AllerA(regroupement)) {
+            // The grouping's courses take the component over the whole year.
+            std::vector<uint32_t> coursDuRegroupement;
+            ParcourirCoursDeRessource(
+                [&] {
+                    if (CoursCourant().GenreCours != 0)
+                        coursDuRegroupement.push_back(cours.NumeroCourant());
+                    return false;
+                },
+                false, TypeDomaineHebdomadaire{}, false, true);
+            for (uint32_t k : coursDuRegroupement) {
+                if (!cours.AllerA(k))
+                    continue;
+                if (CoursCourantProtege())
+                    TraiterCoursProtegeRegroupement(true);
+                else
+                    static_cast<void>(
+                        AjouterRessourceAuCoursCourant(composante, TypeDomaineHebdomadaire::Intervalle(1, 52), true));
+            }
         }
-    }
-    t.Depiler();
-    cours.Depiler();
-    if (cree)
-        s.SignalerModificationSession();
-    return cree;
+        t.Depiler();
+        cours.Depiler();
+        if (cree)
+            s.SignalerModificationSession();
+        return cree;
+    });
 }
 
 void TraiterCoursProtegeRegroupement(bool)

@@ -20,6 +20,7 @@
 #include "model/tables/SupRelationParenteCours.h"
 #include "model/tables/SupRelationRessource.h"
 #include "model/tables/SupRessource.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Journal.h"
 #include "runtime/Octets.h"
 
@@ -169,16 +170,13 @@ bool AppliquerModificationDomaine(TModificationDomaine& m)
         return true;
     if (!TableCours().Existe())
         return false;
-    TGardeTraitementModele garde(CM_MODIFIER_PERIODE_COURS);
-    IServicesModele& s = ServicesModele();
-    if (!s.HorsModeExclusif())
-        return AppliquerModificationDomaineLocalement(m);
-    std::vector<uint8_t> reponse;
-    const bool ok = s.EnvoyerRequeteAuServeur(CM_MODIFIER_PERIODE_COURS, 0, SerialiserModificationDomaine(m), &reponse,
-                                              TailleReponse(TailleModificationDomaine, m), true);
-    if (ok)
-        LireModificationDomaine(reponse, m);
-    return ok;
+    // The answer gives back the change as the server made it.
+    TChangementModele c = Requete(CM_MODIFIER_PERIODE_COURS, 0, SerialiserModificationDomaine(m));
+    c.FenetreAttente = true;
+    c.Reponse = TReponseChangement::Donnees;
+    c.TailleReponse = TailleReponse(TailleModificationDomaine, m);
+    c.Recevoir = [&](std::span<const uint8_t> reponse) { LireModificationDomaine(reponse, m); };
+    return ExecuterChangement(c, [&] { return AppliquerModificationDomaineLocalement(m); });
 }
 
 bool ModifierPresenceRessource(TModificationPresence& m)
@@ -186,17 +184,15 @@ bool ModifierPresenceRessource(TModificationPresence& m)
     TTableModele& r = TableRessource();
     if (!r.Existe() || r.NumeroCourant() == 0 || !TableCours().Existe())
         return false;
-    TGardeTraitementModele garde(CM_MODIFIER_PRESENCE_RESSOURCE);
-    IServicesModele& s = ServicesModele();
-    if (!s.HorsModeExclusif())
-        return ModifierPresenceLocalement(m);
-    std::vector<uint8_t> reponse;
-    const bool ok = s.EnvoyerRequeteAuServeur(CM_MODIFIER_PRESENCE_RESSOURCE, r.IdentifiantCourant(),
-                                              SerialiserModificationPresence(m), &reponse,
-                                              TailleReponse(TailleModificationPresence, m), true);
-    if (ok)
-        LireModificationPresence(reponse, m);
-    return ok;
+    // The answer gives back the change as the server made it. The identifier
+    // goes as it is, 0 included.
+    TChangementModele c =
+        Requete(CM_MODIFIER_PRESENCE_RESSOURCE, r.IdentifiantCourant(), SerialiserModificationPresence(m));
+    c.FenetreAttente = true;
+    c.Reponse = TReponseChangement::Donnees;
+    c.TailleReponse = TailleReponse(TailleModificationPresence, m);
+    c.Recevoir = [&](std::span<const uint8_t> reponse) { LireModificationPresence(reponse, m); };
+    return ExecuterChangement(c, [&] { return ModifierPresenceLocalement(m); });
 }
 
 void ExtraireCours(bool extrait, bool force)

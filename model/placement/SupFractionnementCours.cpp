@@ -11,6 +11,7 @@
 #include "model/placement/SupPlacementCours.h"
 #include "model/tables/SupRelationCours.h"
 #include "model/tables/SupRelationParenteCours.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Octets.h"
 
 #include <array>
@@ -94,12 +95,10 @@ void AffecterSemaines(TypeCours& c, bool mobile, D& libres)
     c.Mobile = mobile ? 1 : 0;
 }
 
-bool Envoyer(uint32_t code, std::span<const uint8_t> donnees, std::vector<uint8_t>* reponse = nullptr,
-             uint32_t taille = 0)
+// A request about the current course (its identifier as it is, 0 included).
+TChangementModele RequeteDuCours(uint32_t code, std::span<const uint8_t> donnees)
 {
-    TGardeTraitementModele garde(code);
-    return ServicesModele().EnvoyerRequeteAuServeur(code, TableCours().IdentifiantCourant(), donnees, reponse, taille,
-                                                    false);
+    return Requete(code, TableCours().IdentifiantCourant(), donnees);
 }
 
 } // namespace
@@ -174,33 +173,31 @@ bool ModifierPlacementSeances(bool placeVariable, uint8_t mode)
     if (CoursCourant().GenreCours == 1 || (PlaceVariableCours() == placeVariable && ModeSeancesCours() == mode) ||
         !PlacementSeancesPossible(placeVariable, mode))
         return false;
-    if (ServicesModele().HorsModeExclusif()) {
-        const std::array<uint8_t, 2> bloc{static_cast<uint8_t>(placeVariable ? 1 : 0), mode};
-        return Envoyer(CM_MODIFIER_STATUT_PLACE_COURS, bloc);
-    }
-    // Leaving cumulable lessons the mode changes first, otherwise the
-    // variable place; each only when it is not already the one asked.
-    TTableModele& t = TableCours();
-    const uint32_t numero = t.NumeroCourant();
-    TGardeTraitementModele garde(CM_MODIFIER_STATUT_PLACE_COURS);
-    bool ok = true;
-    const auto variable = [&] {
-        if (t.AllerA(numero) && PlaceVariableCours() != placeVariable)
-            ok = ModifierPlaceVariableCours(placeVariable) && ok;
-    };
-    const auto mobilite = [&] {
-        if (t.AllerA(numero) && ModeSeancesCours() != mode)
-            ok = ModifierMobiliteCours(mode) && ok;
-    };
-    if (CoursCourant().PlaceVariable == 2) {
-        mobilite();
-        variable();
-    } else {
-        variable();
-        mobilite();
-    }
-    t.AllerA(numero);
-    return ok;
+    const std::array<uint8_t, 2> bloc{static_cast<uint8_t>(placeVariable ? 1 : 0), mode};
+    return ExecuterChangement(RequeteDuCours(CM_MODIFIER_STATUT_PLACE_COURS, bloc), [&] {
+        // Leaving cumulable lessons the mode changes first, otherwise the
+        // variable place; each only when it is not already the one asked.
+        TTableModele& t = TableCours();
+        const uint32_t numero = t.NumeroCourant();
+        bool ok = true;
+        const auto variable = [&] {
+            if (t.AllerA(numero) && PlaceVariableCours() != placeVariable)
+                ok = ModifierPlaceVariableCours(placeVariable) && ok;
+        };
+        const auto mobilite = [&] {
+            if (t.AllerA(numero) && ModeSeancesCours() != mode)
+                ok = ModifierMobiliteCours(mode) && ok;
+        };
+        if (CoursCourant().PlaceVariable == 2) {
+            mobilite();
+            variable();
+        } else {
+            variable();
+            mobilite();
+        }
+        t.AllerA(numero);
+        return ok;
+    });
 }
 
 bool ModifierPlaceVariableCours(bool placeVariable)
@@ -211,37 +208,35 @@ bool ModifierPlaceVariableCours(bool placeVariable)
     if (c.GenreCours == 1 || PlaceVariableCours() == placeVariable ||
         (c.PlaceVariable == 2 && (ModesSeancesPossibles() & 1) == 0))
         return false;
-    if (ServicesModele().HorsModeExclusif()) {
-        const uint8_t octet = placeVariable ? 1 : 0;
-        return Envoyer(CM_MODIFIER_PLACE_VARIABLE_COURS, {&octet, 1});
-    }
-    TTableModele& t = TableCours();
-    TGardeTraitementModele garde(CM_MODIFIER_PLACE_VARIABLE_COURS);
-    const uint32_t numero = t.NumeroCourant();
-    const bool cumulablePlace = c.PlaceVariable == 2 && EtatPlace(c.EtatPlacement);
-    TypeCours& k = CoursCourant();
-    k.PlaceVariable = placeVariable ? 1 : 0;
-    const TypeCours parent = k;
-    if (parent.GenreCours == 0 && parent.Mobile == 0)
-        k.Domaine = k.DomainePotentiel;
-    EcrireCours();
-    std::vector<uint32_t> aReexaminer{numero};
-    if (parent.GenreCours == 0) {
-        aReexaminer = NumerosCoursFils();
-        for (uint32_t f : aReexaminer)
-            if (t.AllerA(f)) {
-                TypeCours& e = CoursCourant();
-                e.PlaceVariable = parent.PlaceVariable;
-                e.DomainePotentiel = e.Mobile != 0 ? e.Domaine + (parent.DomainePotentiel - parent.Domaine) : e.Domaine;
-                EcrireCours();
-            }
-    }
-    ReexaminerNonPlaces(aReexaminer);
-    if (cumulablePlace && t.AllerA(numero))
-        static_cast<void>(CompacterCours());
-    t.AllerA(numero);
-    ServicesModele().SignalerModificationSession();
-    return true;
+    const uint8_t octet = placeVariable ? 1 : 0;
+    return ExecuterChangement(RequeteDuCours(CM_MODIFIER_PLACE_VARIABLE_COURS, {&octet, 1}), [&] {
+        TTableModele& t = TableCours();
+        const uint32_t numero = t.NumeroCourant();
+        const bool cumulablePlace = c.PlaceVariable == 2 && EtatPlace(c.EtatPlacement);
+        TypeCours& k = CoursCourant();
+        k.PlaceVariable = placeVariable ? 1 : 0;
+        const TypeCours parent = k;
+        if (parent.GenreCours == 0 && parent.Mobile == 0)
+            k.Domaine = k.DomainePotentiel;
+        EcrireCours();
+        std::vector<uint32_t> aReexaminer{numero};
+        if (parent.GenreCours == 0) {
+            aReexaminer = NumerosCoursFils();
+            for (uint32_t f : aReexaminer)
+                if (t.AllerA(f)) {
+                    TypeCours& e = CoursCourant();
+                    e.PlaceVariable = parent.PlaceVariable;
+                    e.DomainePotentiel = e.Mobile != 0 ? e.Domaine + (parent.DomainePotentiel - parent.Domaine) : e.Domaine;
+                    EcrireCours();
+                }
+        }
+        ReexaminerNonPlaces(aReexaminer);
+        if (cumulablePlace && t.AllerA(numero))
+            static_cast<void>(CompacterCours());
+        t.AllerA(numero);
+        ServicesModele().SignalerModificationSession();
+        return true;
+    });
 }
 
 bool ModifierMobiliteCours(uint8_t mode)
@@ -250,67 +245,66 @@ bool ModifierMobiliteCours(uint8_t mode)
         return false;
     if (CoursCourant().GenreCours == 1 || (ModesSeancesPossibles() & (1u << mode)) == 0)
         return false;
-    if (ServicesModele().HorsModeExclusif())
-        return Envoyer(CM_MODIFIER_MOBILITE_COURS, {&mode, 1});
-    TTableModele& t = TableCours();
-    TGardeTraitementModele garde(CM_MODIFIER_MOBILITE_COURS);
-    const uint32_t numero = t.NumeroCourant();
-    const TypeCours avant = CoursCourant();
-    const bool mobile = mode != 0;
-    const bool cumulable = avant.PlaceVariable == 2;
-    if ((avant.Mobile != 0) != mobile)
-        static_cast<void>(AffecterMobiliteCours(mobile));
-    if (!t.AllerA(numero))
-        return false;
-    TypeCours& k = CoursCourant();
-    k.Mobile = mobile ? 1 : 0;
-    if (mode == 2)
-        k.PlaceVariable = 2;
-    else if (k.PlaceVariable == 2)
-        k.PlaceVariable = 1;
-    EcrireCours();
-    std::vector<uint32_t> aReexaminer{numero};
-    if (k.GenreCours == 0) {
-        const TypeCours parent = k;
-        // A mobile child may go to the parent's potential weeks (those no
-        // placed child holds, unless the lessons are cumulable).
-        const D libres = parent.PlaceVariable == 2 ? parent.DomainePotentiel
-                                                   : parent.DomainePotentiel - DomaineDesCoursFils();
-        aReexaminer = NumerosCoursFils();
-        D domaines;
-        for (uint32_t f : aReexaminer)
-            if (t.AllerA(f)) {
-                TypeCours& e = CoursCourant();
-                e.Mobile = parent.Mobile;
-                e.PlaceVariable = parent.PlaceVariable;
-                e.DomainePotentiel = mobile ? e.Domaine + libres : e.Domaine;
-                domaines = domaines + e.Domaine;
+    return ExecuterChangement(RequeteDuCours(CM_MODIFIER_MOBILITE_COURS, {&mode, 1}), [&] {
+        TTableModele& t = TableCours();
+        const uint32_t numero = t.NumeroCourant();
+        const TypeCours avant = CoursCourant();
+        const bool mobile = mode != 0;
+        const bool cumulable = avant.PlaceVariable == 2;
+        if ((avant.Mobile != 0) != mobile)
+            static_cast<void>(AffecterMobiliteCours(mobile));
+        if (!t.AllerA(numero))
+            return false;
+        TypeCours& k = CoursCourant();
+        k.Mobile = mobile ? 1 : 0;
+        if (mode == 2)
+            k.PlaceVariable = 2;
+        else if (k.PlaceVariable == 2)
+            k.PlaceVariable = 1;
+        EcrireCours();
+        std::vector<uint32_t> aReexaminer{numero};
+        if (k.GenreCours == 0) {
+            const TypeCours parent = k;
+            // A mobile child may go to the parent's potential weeks (those no
+            // placed child holds, unless the lessons are cumulable).
+            const D libres = parent.PlaceVariable == 2 ? parent.DomainePotentiel
+                                                       : parent.DomainePotentiel - DomaineDesCoursFils();
+            aReexaminer = NumerosCoursFils();
+            D domaines;
+            for (uint32_t f : aReexaminer)
+                if (t.AllerA(f)) {
+                    TypeCours& e = CoursCourant();
+                    e.Mobile = parent.Mobile;
+                    e.PlaceVariable = parent.PlaceVariable;
+                    e.DomainePotentiel = mobile ? e.Domaine + libres : e.Domaine;
+                    domaines = domaines + e.Domaine;
+                    EcrireCours();
+                }
+            if (t.AllerA(numero)) {
+                TypeCours& p = CoursCourant();
+                if (mobile && avant.Mobile == 0)
+                    p.Domaine = domaines;
+                else if (!mobile && p.PlaceVariable == 1)
+                    p.Domaine = p.DomainePotentiel;
                 EcrireCours();
             }
+        }
+        ReexaminerNonPlaces(aReexaminer);
         if (t.AllerA(numero)) {
-            TypeCours& p = CoursCourant();
-            if (mobile && avant.Mobile == 0)
-                p.Domaine = domaines;
-            else if (!mobile && p.PlaceVariable == 1)
-                p.Domaine = p.DomainePotentiel;
-            EcrireCours();
+            if (cumulable) {
+                static_cast<void>(CompacterCours());
+            } else {
+                if (mobile)
+                    RestreindreRelationsFils();
+                else
+                    HarmoniserRelationsFils();
+                CalculerDifferencesFils();
+            }
         }
-    }
-    ReexaminerNonPlaces(aReexaminer);
-    if (t.AllerA(numero)) {
-        if (cumulable) {
-            static_cast<void>(CompacterCours());
-        } else {
-            if (mobile)
-                RestreindreRelationsFils();
-            else
-                HarmoniserRelationsFils();
-            CalculerDifferencesFils();
-        }
-    }
-    t.AllerA(numero);
-    ServicesModele().SignalerModificationSession();
-    return true;
+        t.AllerA(numero);
+        ServicesModele().SignalerModificationSession();
+        return true;
+    });
 }
 
 bool AffecterMobiliteCours(bool mobile)
@@ -501,20 +495,23 @@ bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
             resultat.Cours = static_cast<int32_t>(TableCours().NumeroCourant());
         return false;
     }
-    if (!ServicesModele().HorsModeExclusif())
-        return FractionnerLocalement(separees, compte, secondes, resultat);
+    // The answer: the course split off and the second one. Locally the
+    // split runs under the codes of its own changes.
     std::vector<uint8_t> bloc(20, 0);
     for (int i = 0; i < 7; ++i) {
         bloc[static_cast<std::size_t>(i)] = separees.octets[i];
         bloc[static_cast<std::size_t>(12 + i)] = secondes.octets[i];
     }
     PoserI32(bloc.data() + 8, compte);
-    std::vector<uint8_t> reponse;
-    if (!Envoyer(CM_FRACTIONNER_COURS, bloc, &reponse, 8))
-        return false;
-    if (reponse.size() == 8) {
-        resultat.Cours = LireI32(reponse.data());
-        resultat.Second = LireI32(reponse.data() + 4);
-    }
-    return true;
+    TChangementModele requete = RequeteDuCours(CM_FRACTIONNER_COURS, bloc);
+    requete.EmpilerPourRequeteSeule = true;
+    requete.Reponse = TReponseChangement::Donnees;
+    requete.TailleReponse = 8;
+    requete.Recevoir = [&](std::span<const uint8_t> reponse) {
+        if (reponse.size() == 8) {
+            resultat.Cours = LireI32(reponse.data());
+            resultat.Second = LireI32(reponse.data() + 4);
+        }
+    };
+    return ExecuterChangement(requete, [&] { return FractionnerLocalement(separees, compte, secondes, resultat); });
 }

@@ -4,6 +4,7 @@
 #include "model/frame/ServicesModele.h"
 #include "model/tables/SupRelationRessource.h"
 #include "model/tables/SupRessource.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Octets.h"
 
 #include <vector>
@@ -53,29 +54,22 @@ bool AffecterSallesAuGroupe(TypeEnsembleTrie& salles, uint32_t groupe)
     TGardeTraitementModele garde(CM_MODIFIER_GROUPE_DE_SALLE_DU_TABLEAU_SALLE);
     if (groupe != 0 && !EstGroupeDeSallesNumero(groupe))
         return false;
-    IServicesModele& s = ServicesModele();
     TTableModele& t = TableRessource();
-    if (!s.HorsModeExclusif()) {
+    // The group's identifier, then the rooms'; the answer names at most the
+    // rooms sent.
+    std::vector<uint8_t> entete;
+    AjouterU32(entete, static_cast<uint32_t>(groupe != 0 ? t.IdentifiantDe(groupe) : 0));
+    TChangementModele c = RequeteEnsemble(t, CM_MODIFIER_GROUPE_DE_SALLE_DU_TABLEAU_SALLE, std::move(entete), salles);
+    c.Empiler = false;
+    c.FenetreAttente = true;
+    return ExecuterChangement(c, [&] {
         TypeEnsembleTrie copie{};
         EnsembleCopier(salles, copie);
         for (int32_t i = 1; i <= copie.Nombre; ++i)
             PlacerSalle(copie[i], groupe);
         EnsembleVider(copie);
         return true;
-    }
-    std::vector<uint8_t> donnees;
-    AjouterU32(donnees, static_cast<uint32_t>(groupe != 0 ? t.IdentifiantDe(groupe) : 0));
-    const std::vector<uint8_t> buffer = t.ConstruireBufferIdentifiants(salles);
-    donnees.insert(donnees.end(), buffer.begin(), buffer.end());
-    std::vector<uint8_t> reponse;
-    // The answer names at most the rooms sent.
-    if (!s.EnvoyerRequeteAuServeur(CM_MODIFIER_GROUPE_DE_SALLE_DU_TABLEAU_SALLE, 0, donnees, &reponse,
-                                   static_cast<uint32_t>(buffer.size()), true))
-        return false;
-    EnsembleVider(salles);
-    EnsembleInitialiser(salles);
-    t.DecoderBufferIdentifiants(reponse, salles);
-    return true;
+    });
 }
 
 bool AffecterGroupeASalle(uint32_t groupe)
@@ -86,8 +80,14 @@ bool AffecterGroupeASalle(uint32_t groupe)
         return false;
     if (groupe != 0 && !EstGroupeDeSallesNumero(groupe))
         return false;
-    IServicesModele& s = ServicesModele();
-    if (!s.HorsModeExclusif()) {
+    // The identifier goes as it is, 0 included.
+    std::vector<uint8_t> donnees;
+    AjouterU32(donnees, static_cast<uint32_t>(groupe != 0 ? t.IdentifiantDe(groupe) : 0));
+    TChangementModele c = Requete(CM_AFFECTER_GROUPE_DE_SALLES_A_SALLE, t.IdentifiantCourant(), donnees);
+    c.Empiler = false;
+    c.FenetreAttente = true;
+    return ExecuterChangement(c, [&] {
+        IServicesModele& s = ServicesModele();
         const uint32_t salle = t.NumeroCourant();
         TypeRessource g{};
         if (groupe != 0 && XiLire(t.Handle(), groupe, &g) && RessourceCourant().ValeurC != g.ValeurC) {
@@ -99,11 +99,7 @@ bool AffecterGroupeASalle(uint32_t groupe)
         }
         PlacerSalle(salle, groupe);
         return true;
-    }
-    std::vector<uint8_t> donnees;
-    AjouterU32(donnees, static_cast<uint32_t>(groupe != 0 ? t.IdentifiantDe(groupe) : 0));
-    return s.EnvoyerRequeteAuServeur(CM_AFFECTER_GROUPE_DE_SALLES_A_SALLE, t.IdentifiantCourant(), donnees, nullptr,
-                                     0, true);
+    });
 }
 
 bool DissocierSallesDuGroupe()
@@ -113,8 +109,12 @@ bool DissocierSallesDuGroupe()
     if (!t.Existe() || t.NumeroCourant() == 0 || RessourceCourant().Genre != GenreSalle ||
         RessourceCourant().ReferenceA == 1)
         return false;
-    IServicesModele& s = ServicesModele();
-    if (!s.HorsModeExclusif()) {
+    // The identifier goes as it is, 0 included.
+    TChangementModele c = Requete(CM_DISSOCIER_SALLES_DU_GROUPE_DE_SALLES, t.IdentifiantCourant());
+    c.Empiler = false;
+    c.FenetreAttente = true;
+    return ExecuterChangement(c, [&] {
+        IServicesModele& s = ServicesModele();
         const uint32_t groupe = t.NumeroCourant();
         TypeRelationRessource cle{};
         cle.GenreA = GenreSalle;
@@ -128,7 +128,5 @@ bool DissocierSallesDuGroupe()
             return false;
         });
         return true;
-    }
-    return s.EnvoyerRequeteAuServeur(CM_DISSOCIER_SALLES_DU_GROUPE_DE_SALLES, t.IdentifiantCourant(), {}, nullptr, 0,
-                                     true);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "model/frame/ServicesModele.h"
 #include "model/frame/TableModele.h"
+#include "model/frame/ChangementModele.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,11 +28,6 @@ uint8_t GenresRessourcesDemiPension = 29;
 namespace {
 
 std::string separateur = "h";
-
-bool Local(bool force)
-{
-    return force || !ServicesModele().HorsModeExclusif();
-}
 
 } // namespace
 
@@ -248,7 +244,7 @@ bool SetLibelleHeure(int liste, int index, const std::string& libelle, bool forc
     TypeLibelleHeure& e = LibellesHeures()[liste][index];
     auto d = EnteteRequeteLibelle(liste, index, 16);
     EcrireChaineCourte(l, d.data() + 8, 6);
-    return ChangerReglage(e.Libelle.Texte() == l, Local(force), CM_MODIFIER_HORAIRELIBELLEHEURE, 0, d, false, [&] {
+    return ChangerReglage(e.Libelle.Texte() == l, force, CM_MODIFIER_HORAIRELIBELLEHEURE, 0, d, false, [&] {
         e.Libelle.Affecter(l);
         ServicesModele().SignalerModificationSession();
     });
@@ -262,7 +258,7 @@ static bool SetVisibilite(int liste, int index, bool visible, bool force, bool e
     uint8_t& champ = ecran ? e.Ecran : e.Impression;
     auto d = EnteteRequeteLibelle(liste, index, 12);
     d[8] = visible ? 1 : 0;
-    return ChangerReglage(champ == d[8], Local(force),
+    return ChangerReglage(champ == d[8], force,
                           ecran ? CM_MODIFIER_VISIBLEECRANLIBELLEHEURE
                                 : CM_MODIFIER_VISIBLEIMPRESSIONLIBELLEHEURE,
                           0, d, false, [&] {
@@ -398,40 +394,32 @@ bool LibelleHeureValide(const std::string& l)
 bool SetActivationDemiPension(bool v, bool force)
 {
     const uint8_t d[1] = {static_cast<uint8_t>(v)};
-    return ChangerReglage(v == ActivationDemiPension, Local(force), CM_MODIFIER_ACTIVATIONDEMIPENSION, 0, d, false,
+    return ChangerReglage(v == ActivationDemiPension, force, CM_MODIFIER_ACTIVATIONDEMIPENSION, 0, d, false,
                           [&] {
                               ActivationDemiPension = v;
                               ServicesModele().SignalerModificationSession();
                           });
 }
 
-static bool SetPlaceDemiPension(uint32_t& var, uint32_t v, bool force, uint32_t code)
-{
-    return ChangerReglage(v == var, Local(force), code, static_cast<int32_t>(v), {}, false, [&] {
-        var = v;
-        ServicesModele().SignalerModificationSession();
-    });
-}
-
 bool SetDebutDemiPension(uint32_t v, bool force)
 {
-    return SetPlaceDemiPension(DebutDemiPension, v, force, CM_MODIFIER_DEBUTDEMIPENSION);
+    return ChangerReglageParametre(DebutDemiPension, v, force, CM_MODIFIER_DEBUTDEMIPENSION);
 }
 
 bool SetFinDemiPension(uint32_t v, bool force)
 {
-    return SetPlaceDemiPension(FinDemiPension, v, force, CM_MODIFIER_FINDEMIPENSION);
+    return ChangerReglageParametre(FinDemiPension, v, force, CM_MODIFIER_FINDEMIPENSION);
 }
 
 bool SetDureeServiceDemiPension(uint32_t v, bool force)
 {
-    return SetPlaceDemiPension(DureeServiceDemiPension, v, force, CM_MODIFIER_DUREESERVICEDEMIPENSION);
+    return ChangerReglageParametre(DureeServiceDemiPension, v, force, CM_MODIFIER_DUREESERVICEDEMIPENSION);
 }
 
 bool SetGenresRessourcesDemiPension(uint8_t v, bool force)
 {
     const uint8_t d[1] = {v};
-    return ChangerReglage(v == GenresRessourcesDemiPension, Local(force), CM_MODIFIER_GENRESRESSOURCES_DEMIPENSION, 0,
+    return ChangerReglage(v == GenresRessourcesDemiPension, force, CM_MODIFIER_GENRESRESSOURCES_DEMIPENSION, 0,
                           d, false, [&] {
                               GenresRessourcesDemiPension = v;
                               ActivationDemiPension = v != 0;

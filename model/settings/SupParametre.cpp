@@ -6,6 +6,7 @@
 #include "model/tables/SupJourFerie.h"
 #include "model/placement/SupSites.h"
 #include "model/frame/TableModele.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/InterfaceUtilisateur.h"
 
 #include <algorithm>
@@ -299,40 +300,11 @@ void TParametresBase::VerrouillerSemainesEcoulees()
 
 // ---- Process-wide settings ---------------------------------------------------
 
-namespace {
-
-bool Local(bool force)
-{
-    return force || !ServicesModele().HorsModeExclusif();
-}
-
-template <class T>
-bool SetEntier(T& var, T v, bool force, uint32_t code, bool attente = false)
-{
-    uint8_t d[4];
-    PoserI32(d, static_cast<int32_t>(v));
-    return ChangerReglage(v == var, Local(force), code, 0, std::span<const uint8_t>(d, sizeof(T) == 1 ? 1 : 4),
-                          attente, [&] {
-                              var = v;
-                              ServicesModele().SignalerModificationSession();
-                          });
-}
-
-bool SetParametreRequete(int32_t& var, int32_t v, bool force, uint32_t code)
-{
-    return ChangerReglage(v == var, Local(force), code, v, {}, false, [&] {
-        var = v;
-        ServicesModele().SignalerModificationSession();
-    });
-}
-
-} // namespace
-
 bool SetNomEtablissement(const std::string& v, bool force)
 {
     const std::string s = v.substr(0, 255);
     const auto d = Chaine255(s);
-    return ChangerReglage(s == NomEtablissement, Local(force), CM_MODIFIER_NOMETABLISSEMENTSPR, 0, d, false, [&] {
+    return ChangerReglage(s == NomEtablissement, force, CM_MODIFIER_NOMETABLISSEMENTSPR, 0, d, false, [&] {
         NomEtablissement = s;
         ServicesModele().SignalerModificationSession();
     });
@@ -341,7 +313,7 @@ bool SetNomEtablissement(const std::string& v, bool force)
 bool SetApportProfesseurAnnuel(bool v, bool force)
 {
     const uint8_t d[1] = {static_cast<uint8_t>(v)};
-    return ChangerReglage(v == ApportProfesseurAnnuel, Local(force), CM_MODIFIER_APPORTPROFESSEURANNUEL, 0, d, false,
+    return ChangerReglage(v == ApportProfesseurAnnuel, force, CM_MODIFIER_APPORTPROFESSEURANNUEL, 0, d, false,
                           [&] {
                               ApportProfesseurAnnuel = v;
                               ServicesModele().SignalerModificationSession();
@@ -352,62 +324,62 @@ bool SetApportProfesseurAnnuel(bool v, bool force)
 
 bool SetApportProfesseurParDefaut(int32_t v, bool f)
 {
-    return SetEntier(ApportProfesseurParDefaut, v, f, CM_MODIFIER_APPORTPROFESSEURPARDEFAUT);
+    return ChangerReglageEntier(ApportProfesseurParDefaut, v, f, CM_MODIFIER_APPORTPROFESSEURPARDEFAUT);
 }
 bool SetNbMoisProfesseurParDefaut(int32_t v, bool f)
 {
-    return SetEntier(NbMoisProfesseurParDefaut, v, f, CM_MODIFIER_NBMOISPROFESSEURPARDEFAUT);
+    return ChangerReglageEntier(NbMoisProfesseurParDefaut, v, f, CM_MODIFIER_NBMOISPROFESSEURPARDEFAUT);
 }
 bool SetT3MinHSProfesseur(int32_t v, bool f)
 {
-    return SetEntier(T3MinHSProfesseur, v, f, CM_MODIFIER_T3MINHSPROFESSEUR);
+    return ChangerReglageEntier(T3MinHSProfesseur, v, f, CM_MODIFIER_T3MINHSPROFESSEUR);
 }
 bool SetCycleT1Professeur(int32_t v, bool f)
 {
-    return SetEntier(CycleT1Professeur, v, f, CM_MODIFIER_CYCLET1PROFESSEUR);
+    return ChangerReglageEntier(CycleT1Professeur, v, f, CM_MODIFIER_CYCLET1PROFESSEUR);
 }
 bool SetSeuilHSSProfesseur(int32_t v, bool f)
 {
-    return SetEntier(SeuilHSSProfesseur, v, f, CM_MODIFIER_SEUILHSSPROFESSEUR);
+    return ChangerReglageEntier(SeuilHSSProfesseur, v, f, CM_MODIFIER_SEUILHSSPROFESSEUR);
 }
-bool SetMaxHSSProfesseur(int32_t v, bool f) { return SetEntier(MaxHSSProfesseur, v, f, CM_MODIFIER_MAXHSSPROFESSEUR); }
+bool SetMaxHSSProfesseur(int32_t v, bool f) { return ChangerReglageEntier(MaxHSSProfesseur, v, f, CM_MODIFIER_MAXHSSPROFESSEUR); }
 bool SetSeuilHSAProfesseur(int32_t v, bool f)
 {
-    return SetEntier(SeuilHSAProfesseur, v, f, CM_MODIFIER_SEUILHSAPROFESSEUR);
+    return ChangerReglageEntier(SeuilHSAProfesseur, v, f, CM_MODIFIER_SEUILHSAPROFESSEUR);
 }
-bool SetMaxHSAProfesseur(int32_t v, bool f) { return SetEntier(MaxHSAProfesseur, v, f, CM_MODIFIER_MAXHSAPROFESSEUR); }
+bool SetMaxHSAProfesseur(int32_t v, bool f) { return ChangerReglageEntier(MaxHSAProfesseur, v, f, CM_MODIFIER_MAXHSAPROFESSEUR); }
 bool SetPlaceDemiJournee(int32_t v, bool f)
 {
-    return SetParametreRequete(PlaceDemiJournee, v, f, CM_MODIFIER_PLACEDEMIJOURNEE);
+    return ChangerReglageParametre(PlaceDemiJournee, v, f, CM_MODIFIER_PLACEDEMIJOURNEE);
 }
 bool SetEspacementMinimumClasse(int32_t v, bool f)
 {
-    return SetParametreRequete(EspacementMinimumClasse, v, f, CM_MODIFIER_ESPACEMENTMINIMUM_CLASSE);
+    return ChangerReglageParametre(EspacementMinimumClasse, v, f, CM_MODIFIER_ESPACEMENTMINIMUM_CLASSE);
 }
 bool SetEspacementMinimumProfesseur(int32_t v, bool f)
 {
-    return SetParametreRequete(EspacementMinimumProfesseur, v, f, CM_MODIFIER_ESPACEMENTMINIMUM_PROFESSEUR);
+    return ChangerReglageParametre(EspacementMinimumProfesseur, v, f, CM_MODIFIER_ESPACEMENTMINIMUM_PROFESSEUR);
 }
 bool SetRegroupementAutourDP(bool v, bool f)
 {
-    return SetEntier(RegroupementAutourDP, v, f, CM_MODIFIER_REGROUPEMENTAUTOURDP);
+    return ChangerReglageEntier(RegroupementAutourDP, v, f, CM_MODIFIER_REGROUPEMENTAUTOURDP);
 }
 bool SetGestionParEleves(bool v, bool f)
 {
-    return SetEntier(GestionParEleves, v, f, CM_MODIFIER_GESTIONPARELEVES, true);
+    return ChangerReglageEntier(GestionParEleves, v, f, CM_MODIFIER_GESTIONPARELEVES, true);
 }
-bool SetGestionEffectif(bool v, bool f) { return SetEntier(GestionEffectif, v, f, CM_MODIFIER_GESTIONEFFECTIF, true); }
-bool SetConserverTrace(bool v, bool f) { return SetEntier(ConserverTrace, v, f, CM_MODIFIER_CONSERVERTRACE, true); }
+bool SetGestionEffectif(bool v, bool f) { return ChangerReglageEntier(GestionEffectif, v, f, CM_MODIFIER_GESTIONEFFECTIF, true); }
+bool SetConserverTrace(bool v, bool f) { return ChangerReglageEntier(ConserverTrace, v, f, CM_MODIFIER_CONSERVERTRACE, true); }
 bool SetJoursConservationJournal(int32_t v, bool f)
 {
-    return SetEntier(JoursConservationJournal, v, f, CM_MODIFIER_JOURSCONSERVATIONJOURNAL, true);
+    return ChangerReglageEntier(JoursConservationJournal, v, f, CM_MODIFIER_JOURSCONSERVATIONJOURNAL, true);
 }
 
 bool SetFichierRacineHTML(const std::string& v, bool force)
 {
     std::string& f = ParametresBase().FichierHTML;
     const auto d = Chaine255(v);
-    return ChangerReglage(v == f, Local(force), CM_MODIFIER_FICHIERRACINEHTML, 0, d, false, [&] {
+    return ChangerReglage(v == f, force, CM_MODIFIER_FICHIERRACINEHTML, 0, d, false, [&] {
         f = v;
         ServicesModele().SignalerModificationSession();
     });
@@ -415,11 +387,12 @@ bool SetFichierRacineHTML(const std::string& v, bool force)
 
 bool SupprimerJournauxInutiles(uint8_t valeur)
 {
-    if (!ServicesModele().HorsModeExclusif())
-        return true;
-    TGardeTraitementModele garde(CM_MODIFIER_SUPPRIMERJOURNAUXINUTILES);
+    // A request to the data server only: nothing to do in exclusive mode.
     const uint8_t d[1] = {valeur};
-    return ServicesModele().EnvoyerRequeteAuServeur(CM_MODIFIER_SUPPRIMERJOURNAUXINUTILES, 0, d, nullptr, 0, true);
+    TChangementModele c = Requete(CM_MODIFIER_SUPPRIMERJOURNAUXINUTILES, 0, d);
+    c.FenetreAttente = true;
+    c.EmpilerPourRequeteSeule = true;
+    return ExecuterChangement(c, {});
 }
 
 bool TraiterModificationParametre(uint32_t code, int32_t parametre, const uint8_t* d, uint32_t taille)

@@ -3,6 +3,7 @@
 #include "model/tables/SupRelationApportPeriode.h"
 
 #include "model/tables/SupLiensPartie.h"
+#include "model/tables/SupProtection.h"
 
 #include "dataclient/CodesTraitement.h"
 #include "model/frame/ServicesModele.h"
@@ -70,12 +71,8 @@ void SupprimerDisponibilitesRessource(uint32_t ressource)
 
 bool SupprimerAccesLimitesRessource(uint32_t ressource)
 {
-    const int32_t id = CleRessource(ressource);
-    if (!RessourceExiste(ressource))
-        return false;
-    TGardeTraitementModele garde(CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE);
-    ServicesModele().EnvoyerRequeteAuServeur(CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE, id, {}, nullptr, 0, false);
-    return true;
+    // The room protections of the resource, the same change.
+    return SupprimerProtectionsRessource(ressource);
 }
 
 // ---- Under the names the resource's operations use -------------------------------

@@ -30,8 +30,8 @@ void CopierDisponibilitesDuGenre();
 void SupprimerDisponibilitesRessource(uint32_t ressource);
 
 // ---- Limited accesses ------------------------------------------------------------
-// Sends 0x80200302 with the resource's identifier in every mode; true when
-// the resource exists.
+// The room protections of the resource (SupprimerProtectionsRessource,
+// model/SupProtection.h): false when the resource does not exist.
 [[nodiscard]] bool SupprimerAccesLimitesRessource(uint32_t ressource);
 
 // ---- Built elsewhere: resource and course relations, labels, occupation

@@ -2,6 +2,7 @@
 
 #include "model/frame/ServicesModele.h"
 #include "model/tables/SupRessource.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
 #include <cstddef>
@@ -79,13 +80,14 @@ bool AffecterLibelleRessource(TTableModele& table, uint32_t code, bool (*droit)(
     res.Empiler();
     bool resultat = false;
     if (res.AllerA(ressource)) {
-        IServicesModele& s = ServicesModele();
-        if (s.HorsModeExclusif()) {
-            std::vector<uint8_t> requete(80, 0);
-            EcrireChaineCourte(libelle, requete.data(), CapaciteLibelleRessource);
-            PoserI32(requete.data() + 76, res.IdentifiantCourant());
-            resultat = s.EnvoyerRequeteAuServeur(code, 0, requete, nullptr, 0, false);
-        } else {
+        std::vector<uint8_t> requete(80, 0);
+        EcrireChaineCourte(libelle, requete.data(), CapaciteLibelleRessource);
+        PoserI32(requete.data() + 76, res.IdentifiantCourant());
+        TChangementModele c = Requete(code, 0, requete);
+        c.Empiler = false;
+        // Locally the label is added, or changed when the resource has one.
+        resultat = ExecuterChangement(c, [&] {
+            IServicesModele& s = ServicesModele();
             table.Initialiser();
             R& r = EnregistrementCourant<R>(table);
             r.Ressource = ressource;
@@ -100,8 +102,8 @@ bool AffecterLibelleRessource(TTableModele& table, uint32_t code, bool (*droit)(
                     s.SignalerModificationSession();
                 }
             }
-            resultat = true;
-        }
+            return true;
+        });
     }
     res.Depiler();
     return resultat;
@@ -116,15 +118,18 @@ bool SupprimerLibelleRessource(TTableModele& table, uint32_t code, bool (*droit)
     res.Empiler();
     bool resultat = false;
     if (res.AllerA(ressource)) {
-        IServicesModele& s = ServicesModele();
-        if (s.HorsModeExclusif()) {
-            resultat = s.EnvoyerRequeteAuServeur(code, res.IdentifiantCourant(), {}, nullptr, 0, false);
-        } else if (Chercher(table, ressource)) {
+        // The identifier goes as it is, 0 included.
+        TChangementModele c = Requete(code, res.IdentifiantCourant());
+        c.Empiler = false;
+        resultat = ExecuterChangement(c, [&] {
+            if (!Chercher(table, ressource))
+                return false;
+            IServicesModele& s = ServicesModele();
             s.MarquerArticleModifie(2, table.NumeroTable());
             XiSupprimer(table.Handle());
             s.SignalerModificationSession();
-            resultat = true;
-        }
+            return true;
+        });
     }
     res.Depiler();
     return resultat;

@@ -10,6 +10,7 @@
 #include "model/tables/SupRelationCursusModule.h"
 #include "model/tables/SupRessource.h"
 #include "model/tables/SupTypologieCours.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 #include "runtime/Erreur.h"
 #include "runtime/Octets.h"
@@ -308,24 +309,28 @@ bool AjouterApportMatiere(int32_t duree, uint32_t matiere, uint32_t element, uin
     TTableModele* elements = TableDuGenre(genre);
     if (Vivant(TableMatiere(), matiere) && elements && Vivant(*elements, element) &&
         (typologie == 0 || Vivant(TableTypologieCours(), typologie))) {
-        if (s.HorsModeExclusif()) {
-            std::vector<uint8_t> requete(20, 0);
-            PoserI32(requete.data(), duree);
-            PoserI32(requete.data() + 4, TableMatiere().IdentifiantDe(matiere));
-            PoserI32(requete.data() + 8, typologie == 0 ? 0 : TableTypologieCours().IdentifiantDe(typologie));
-            PoserI32(requete.data() + 12, elements->IdentifiantDe(element));
-            requete[16] = genre;
-            std::vector<uint8_t> reponse;
-            if (s.EnvoyerRequeteAuServeur(CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT, 0, requete, &reponse, 4, false))
-                resultat = reponse.size() >= 4 && SelectionnerApportMatiere(LireI32(reponse.data()));
-        } else if (ChercherCle(genre, element, matiere, typologie)) {
-            if (duree != 0) {
+        std::vector<uint8_t> requete(20, 0);
+        PoserI32(requete.data(), duree);
+        PoserI32(requete.data() + 4, TableMatiere().IdentifiantDe(matiere));
+        PoserI32(requete.data() + 8, typologie == 0 ? 0 : TableTypologieCours().IdentifiantDe(typologie));
+        PoserI32(requete.data() + 12, elements->IdentifiantDe(element));
+        requete[16] = genre;
+        TChangementModele c = RequeteCreation(t, CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT, requete);
+        c.Empiler = false;
+        // Locally the duration adds to the contribution of the same key, or
+        // a new one is made unless a course of the curriculum has it.
+        resultat = ExecuterChangement(c, [&] {
+            if (ChercherCle(genre, element, matiere, typologie)) {
+                if (duree == 0)
+                    return false;
                 ApportMatiereCourant().Duree += duree;
-                resultat = XiModifier(t.Handle());
+                const bool ok = XiModifier(t.Handle());
                 s.MarquerArticleModifie(1, t.NumeroTable());
                 s.SignalerModificationSession();
+                return ok;
             }
-        } else if (!ExisteApportMatiereDansCursus(matiere, typologie, CursusConcernes(genre, element))) {
+            if (ExisteApportMatiereDansCursus(matiere, typologie, CursusConcernes(genre, element)))
+                return false;
             t.Initialiser();
             A& r = ApportMatiereCourant();
             r.Genre = genre;
@@ -333,11 +338,12 @@ bool AjouterApportMatiere(int32_t duree, uint32_t matiere, uint32_t element, uin
             r.Matiere = matiere;
             r.Duree = duree;
             r.Typologie = typologie;
-            resultat = XiInserer(t.Handle()) && XiStatut() == 1;
-            if (resultat)
+            const bool ok = XiInserer(t.Handle()) && XiStatut() == 1;
+            if (ok)
                 s.MarquerArticleModifie(0, t.NumeroTable());
             s.SignalerModificationSession();
-        }
+            return ok;
+        });
     }
     for (auto x = std::rbegin(tables); x != std::rend(tables); ++x)
         if ((*x)->Existe())
@@ -350,37 +356,38 @@ bool ModifierApportMatiere()
     TTableModele& t = TableApportMatiere();
     if (!t.Existe() || t.NumeroCourant() == 0 || !DroitModifierCursus())
         return false;
-    TGardeTraitementModele garde(CM_MODIFIER_APPORT_MATIERE);
-    IServicesModele& s = ServicesModele();
+    // The request carries the work record as a network record; the
+    // identifier goes as it is, 0 included.
     const A nouveau = ApportMatiereCourant();
-    if (s.HorsModeExclusif()) {
-        std::vector<uint8_t> requete(TailleReseauApportMatiere, 0);
-        if (!t.VersReseau(t.Definition().Dispositions.back(), &nouveau, requete.data(), t.IdentifiantCourant(), 1))
+    std::vector<uint8_t> requete(TailleReseauApportMatiere, 0);
+    const bool converti =
+        t.VersReseau(t.Definition().Dispositions.back(), &nouveau, requete.data(), t.IdentifiantCourant(), 1);
+    TChangementModele c = Requete(CM_MODIFIER_APPORT_MATIERE, t.IdentifiantCourant(), requete);
+    c.Condition = [converti] { return converti; };
+    return ExecuterChangement(c, [&] {
+        IServicesModele& s = ServicesModele();
+        const uint32_t numero = t.NumeroCourant();
+        A ancien{};
+        if (!XiLire(t.Handle(), numero, &ancien))
             return false;
-        return s.EnvoyerRequeteAuServeur(CM_MODIFIER_APPORT_MATIERE, t.IdentifiantCourant(), requete, nullptr, 0,
-                                         false);
-    }
-    const uint32_t numero = t.NumeroCourant();
-    A ancien{};
-    if (!XiLire(t.Handle(), numero, &ancien))
-        return false;
-    if (ancien.Matiere != nouveau.Matiere || ancien.Typologie != nouveau.Typologie) {
-        if (ExisteApportMatiereDansCursus(nouveau.Matiere, nouveau.Typologie,
-                                          CursusConcernes(nouveau.Genre, nouveau.Element))) {
-            XiAllerA(t.Handle(), numero);
-            return false;
+        if (ancien.Matiere != nouveau.Matiere || ancien.Typologie != nouveau.Typologie) {
+            if (ExisteApportMatiereDansCursus(nouveau.Matiere, nouveau.Typologie,
+                                              CursusConcernes(nouveau.Genre, nouveau.Element))) {
+                XiAllerA(t.Handle(), numero);
+                return false;
+            }
+            if (GenreTypologieCours(ancien.Typologie) != GenreTypologieCours(nouveau.Typologie))
+                SupprimerApportsPeriodeDApport(numero);
         }
-        if (GenreTypologieCours(ancien.Typologie) != GenreTypologieCours(nouveau.Typologie))
-            SupprimerApportsPeriodeDApport(numero);
-    }
-    if (!XiAllerA(t.Handle(), numero))
-        return false;
-    ApportMatiereCourant() = nouveau;
-    const bool ok = XiModifier(t.Handle());
-    if (ok)
-        s.MarquerArticleModifie(1, t.NumeroTable());
-    s.SignalerModificationSession();
-    return ok;
+        if (!XiAllerA(t.Handle(), numero))
+            return false;
+        ApportMatiereCourant() = nouveau;
+        const bool ok = XiModifier(t.Handle());
+        if (ok)
+            s.MarquerArticleModifie(1, t.NumeroTable());
+        s.SignalerModificationSession();
+        return ok;
+    });
 }
 
 bool ModifierMatiereApportMatiere(uint32_t matiere)
@@ -415,25 +422,22 @@ bool SupprimerApportsDeMatiere(uint32_t matiere)
     TTableModele& t = TableApportMatiere();
     if (!t.Existe())
         return true;
-    TGardeTraitementModele garde(CM_SUPPRIMER_APPORTS_MATIERE_DE_MATIERE);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        std::vector<uint8_t> requete(4);
-        PoserI32(requete.data(), IdentifiantDeReference(SlotMatiere, matiere));
-        s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_APPORTS_MATIERE_DE_MATIERE, 0, requete, nullptr, 0, false);
+    // Outside exclusive mode the server's answer; locally true.
+    std::vector<uint8_t> requete(4);
+    PoserI32(requete.data(), IdentifiantDeReference(SlotMatiere, matiere));
+    return ExecuterChangement(Requete(CM_SUPPRIMER_APPORTS_MATIERE_DE_MATIERE, 0, requete), [&] {
+        TTableModele& m = TableMatiere();
+        if (!m.Existe())
+            return true;
+        m.Empiler();
+        if (m.AllerA(matiere))
+            ParcourirApportsDeMatiereCourante([](const TApportMatiere&) {
+                static_cast<void>(SupprimerApportMatiere());
+                return false;
+            });
+        m.Depiler();
         return true;
-    }
-    TTableModele& m = TableMatiere();
-    if (!m.Existe())
-        return true;
-    m.Empiler();
-    if (m.AllerA(matiere))
-        ParcourirApportsDeMatiereCourante([](const TApportMatiere&) {
-            static_cast<void>(SupprimerApportMatiere());
-            return false;
-        });
-    m.Depiler();
-    return true;
+    });
 }
 
 bool SupprimerApportsMatiereElement(uint32_t element, uint8_t genre)
@@ -441,21 +445,18 @@ bool SupprimerApportsMatiereElement(uint32_t element, uint8_t genre)
     TTableModele& t = TableApportMatiere();
     if (!t.Existe())
         return true;
-    TGardeTraitementModele garde(CM_SUPPRIMER_APPORTS_MATIERE_ELEMENT_DU_GENRE);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        std::vector<uint8_t> requete(8, 0);
-        requete[0] = genre;
-        const int32_t slot = SlotDuGenre(genre);
-        PoserI32(requete.data() + 4, slot < 0 ? 0 : IdentifiantDeReference(slot, element));
-        s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_APPORTS_MATIERE_ELEMENT_DU_GENRE, 0, requete, nullptr, 0, false);
+    // Outside exclusive mode the server's answer; locally true.
+    std::vector<uint8_t> requete(8, 0);
+    requete[0] = genre;
+    const int32_t slot = SlotDuGenre(genre);
+    PoserI32(requete.data() + 4, slot < 0 ? 0 : IdentifiantDeReference(slot, element));
+    return ExecuterChangement(Requete(CM_SUPPRIMER_APPORTS_MATIERE_ELEMENT_DU_GENRE, 0, requete), [&] {
+        ParcourirApportsMatiereElement(genre, element, [](const TApportMatiere&) {
+            static_cast<void>(SupprimerApportMatiere());
+            return false;
+        });
         return true;
-    }
-    ParcourirApportsMatiereElement(genre, element, [](const TApportMatiere&) {
-        static_cast<void>(SupprimerApportMatiere());
-        return false;
     });
-    return true;
 }
 
 bool ParcourirApportsDeMatiereCourante(const std::function<bool(const TApportMatiere&)>& routine)

@@ -106,11 +106,13 @@ void CreerApportsMatiereParDefaut();
 [[nodiscard]] bool SupprimerApportMatiere();
 // Deletes every contribution of a subject (record number): outside
 // exclusive mode the request carries the subject's identifier; locally
-// each one goes through SupprimerApportMatiere. True.
+// each one goes through SupprimerApportMatiere. Outside exclusive mode the
+// server's answer, locally true.
 [[nodiscard]] bool SupprimerApportsDeMatiere(uint32_t matiere);
 // Deletes every contribution of one element of a kind: outside exclusive
 // mode the request carries the kind (1 byte, 3 to the word's end) and the
-// element's identifier; locally each one goes. True.
+// element's identifier; locally each one goes. Outside exclusive mode the
+// server's answer, locally true.
 [[nodiscard]] bool SupprimerApportsMatiereElement(uint32_t element, uint8_t genre);
 
 // Walks the contributions whose subject is the current subject (in record

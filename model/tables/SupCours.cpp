@@ -23,6 +23,7 @@
 #include "model/tables/SupRegroupementCours.h"
 #include "model/tables/SupRelationCours.h"
 #include "model/tables/SupTypologieCours.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 #include "runtime/Erreur.h"
 #include "runtime/Octets.h"
@@ -573,13 +574,14 @@ bool PlacerCoursLocalement(int32_t place, uint8_t etat, const TypeDomaineHebdoma
     return true;
 }
 
-// Sends `bloc` and makes the answered course current.
-bool RequeteCours(uint32_t code, int32_t parametre, std::span<const uint8_t> bloc)
+// A request about courses, under the waiting window; its 4-byte answer
+// names the course made current. The identifier goes as it is, 0 included.
+TChangementModele RequeteCours(uint32_t code, int32_t parametre, std::span<const uint8_t> bloc)
 {
-    std::vector<uint8_t> reponse;
-    if (!ServicesModele().EnvoyerRequeteAuServeur(code, parametre, bloc, &reponse, 4, true) || reponse.size() < 4)
-        return false;
-    return SelectionnerCours(LireI32(reponse.data()));
+    TChangementModele c = RequeteCreation(TableCours(), code, bloc);
+    c.Parametre = parametre;
+    c.FenetreAttente = true;
+    return c;
 }
 
 // The 12-byte block of a field change over weeks.
@@ -710,10 +712,8 @@ bool ChangerChamp(uint32_t code, int32_t valeur, const TypeDomaineHebdomadaire& 
 {
     if (!CoursCourantPresent())
         return false;
-    TGardeTraitementModele garde(code);
-    if (!ServicesModele().HorsModeExclusif())
-        return ChangerChampLocalement(champ, valeurLocale, semaines);
-    return RequeteCours(code, TableCours().IdentifiantCourant(), BlocChamp(valeur, semaines));
+    return ExecuterChangement(RequeteCours(code, TableCours().IdentifiantCourant(), BlocChamp(valeur, semaines)),
+                              [&] { return ChangerChampLocalement(champ, valeurLocale, semaines); });
 }
 
 // The parent course (current) takes the unions of its children's weeks;
@@ -904,59 +904,55 @@ bool CreerCours(uint32_t matiere, int32_t duree, int32_t nombreSemaines, const T
     TTableModele& t = TableCours();
     if (!t.Existe() || !DroitCreerCours() || duree == 0 || !MatiereVivante(matiere))
         return false;
-    TGardeTraitementModele garde(CM_CREER_COURS);
-    if (ServicesModele().HorsModeExclusif()) {
-        uint8_t b[28] = {};
-        PoserI32(b, IdentifiantDeReference(SlotMatiere, matiere));
-        PoserI32(b + 4, duree);
-        PoserI32(b + 8, nombreSemaines);
-        PoserSemaines(b + 12, potentiel);
-        PoserSemaines(b + 19, semaines);
-        b[26] = mobile ? 1 : 0;
-        if (!RequeteCours(CM_CREER_COURS, 0, b))
+    uint8_t b[28] = {};
+    PoserI32(b, IdentifiantDeReference(SlotMatiere, matiere));
+    PoserI32(b + 4, duree);
+    PoserI32(b + 8, nombreSemaines);
+    PoserSemaines(b + 12, potentiel);
+    PoserSemaines(b + 19, semaines);
+    b[26] = mobile ? 1 : 0;
+    TChangementModele requete = RequeteCours(CM_CREER_COURS, 0, b);
+    requete.Recevoir = [](std::span<const uint8_t>) { ExtraireCours(true, false); }; // the new course
+    return ExecuterChangement(requete, [&] {
+        t.Initialiser();
+        TypeCours& c = CoursCourant();
+        InitialiserCours(c);
+        c.Matiere = matiere;
+        c.Duree = duree;
+        c.Mobile = mobile ? 1 : 0;
+        c.DomainePotentiel = potentiel;
+        if (mobile) {
+            c.NombreSemaines = nombreSemaines;
+        } else {
+            c.Domaine = semaines;
+            c.NombreSemaines = TMethodesDomaine::NombreSemaines(potentiel);
+        }
+        if (!XiInserer(t.Handle()) || XiStatut() != 1)
             return false;
-        ExtraireCours(true, false);
+        ServicesModele().MarquerArticleModifie(0, t.NumeroTable());
+        ServicesModele().SignalerModificationSession();
         return true;
-    }
-    t.Initialiser();
-    TypeCours& c = CoursCourant();
-    InitialiserCours(c);
-    c.Matiere = matiere;
-    c.Duree = duree;
-    c.Mobile = mobile ? 1 : 0;
-    c.DomainePotentiel = potentiel;
-    if (mobile) {
-        c.NombreSemaines = nombreSemaines;
-    } else {
-        c.Domaine = semaines;
-        c.NombreSemaines = TMethodesDomaine::NombreSemaines(potentiel);
-    }
-    if (!XiInserer(t.Handle()) || XiStatut() != 1)
-        return false;
-    ServicesModele().MarquerArticleModifie(0, t.NumeroTable());
-    ServicesModele().SignalerModificationSession();
-    return true;
+    });
 }
 
 int32_t SupprimerCoursCourant(const TypeDomaineHebdomadaire& semaines, bool coursEntier, uint8_t etatsProteges, bool)
 {
     if (!CoursCourantPresent() || !DroitSupprimerCours())
         return 1;
-    TGardeTraitementModele garde(CM_SUPPRIMER_COURS);
-    IServicesModele& s = ServicesModele();
-    if (!s.HorsModeExclusif()) {
-        int32_t reste = 0;
+    // Outside exclusive mode 0 once sent, else 1; locally what is left.
+    TChangementModele requete = Requete(CM_SUPPRIMER_COURS, TableCours().IdentifiantCourant(),
+                                        BlocSuppression(coursEntier, etatsProteges, semaines));
+    requete.FenetreAttente = true;
+    int32_t reste = 0;
+    const bool ok = ExecuterChangement(requete, [&] {
         {
             TGardeCompactage suspension;
             reste = SupprimerLocalement(semaines, coursEntier, etatsProteges);
         }
-        s.SignalerModificationSession();
-        return reste;
-    }
-    const std::vector<uint8_t> b = BlocSuppression(coursEntier, etatsProteges, semaines);
-    const bool envoye =
-        s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_COURS, TableCours().IdentifiantCourant(), b, nullptr, 0, true);
-    return envoye ? 0 : 1;
+        ServicesModele().SignalerModificationSession();
+        return true;
+    });
+    return ok ? reste : 1;
 }
 
 int32_t SupprimerCours(uint32_t cours, const TypeDomaineHebdomadaire& semaines, bool coursEntier, uint8_t etatsProteges)
@@ -986,8 +982,16 @@ bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, c
         nombre = static_cast<int32_t>(ensemble.Nombre);
         return true;
     }
-    TGardeTraitementModele garde(CM_SUPPRIMER_ENSEMBLE_COURS);
-    if (!s.HorsModeExclusif()) {
+    // The answer: the number of courses not deleted.
+    std::vector<uint8_t> b = BlocSuppression(coursEntier, etatsProteges, semaines);
+    const std::vector<uint8_t> tampon = t.ConstruireBufferIdentifiants(ensemble);
+    b.insert(b.end(), tampon.begin(), tampon.end());
+    TChangementModele requete = Requete(CM_SUPPRIMER_ENSEMBLE_COURS, 0, b);
+    requete.FenetreAttente = true;
+    requete.Reponse = TReponseChangement::Donnees;
+    requete.TailleReponse = requete.TailleMinimale = 4;
+    requete.Recevoir = [&](std::span<const uint8_t> reponse) { nombre = LireI32(reponse.data()); };
+    const bool ok = ExecuterChangement(requete, [&] {
         const bool progression = ensemble.Nombre > 1;
         if (progression)
             DebuterProgression(TexteCle("SupConstTraitement_en_cours_...7"));
@@ -1000,17 +1004,10 @@ bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, c
         if (progression)
             TerminerProgression();
         return true;
-    }
-    std::vector<uint8_t> b = BlocSuppression(coursEntier, etatsProteges, semaines);
-    const std::vector<uint8_t> tampon = t.ConstruireBufferIdentifiants(ensemble);
-    b.insert(b.end(), tampon.begin(), tampon.end());
-    std::vector<uint8_t> reponse;
-    if (!s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_ENSEMBLE_COURS, 0, b, &reponse, 4, true) || reponse.size() < 4) {
+    });
+    if (!ok)
         nombre = static_cast<int32_t>(ensemble.Nombre);
-        return false;
-    }
-    nombre = LireI32(reponse.data());
-    return true;
+    return ok;
 }
 
 bool ModifierTypologieCours(uint32_t typologie, const TypeDomaineHebdomadaire& semaines)
@@ -1045,9 +1042,22 @@ bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint
     TTableModele& t = TableCours();
     if (!t.Existe())
         return false;
-    TGardeTraitementModele garde(CM_MODIFIER_SITE_ENSEMBLE_COURS);
-    IServicesModele& s = ServicesModele();
-    if (!s.HorsModeExclusif()) {
+    // The answer: the number of courses changed, then the identifiers of
+    // those changed, which the set then holds.
+    std::vector<uint8_t> b = BlocChamp(NumeroDuSite(static_cast<int32_t>(site)), semaines);
+    const std::vector<uint8_t> tampon = t.ConstruireBufferIdentifiants(ensemble);
+    b.insert(b.end(), tampon.begin(), tampon.end());
+    TChangementModele requete = Requete(CM_MODIFIER_SITE_ENSEMBLE_COURS, 0, b);
+    requete.FenetreAttente = true;
+    requete.Reponse = TReponseChangement::Donnees;
+    requete.TailleReponse = 8 + 4 * static_cast<uint32_t>(ensemble.Nombre);
+    requete.TailleMinimale = 4;
+    requete.Recevoir = [&](std::span<const uint8_t> reponse) {
+        nombre = LireI32(reponse.data());
+        EnsembleVider(ensemble);
+        t.DecoderBufferIdentifiants(reponse.subspan(4), ensemble);
+    };
+    return ExecuterChangement(requete, [&] {
         const bool progression = ensemble.Nombre > 1;
         if (progression)
             DebuterProgression(TexteCle("SupConstTraitement_en_cours_...7"));
@@ -1069,18 +1079,7 @@ bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint
             TerminerProgression();
         nombre = static_cast<int32_t>(ensemble.Nombre);
         return true;
-    }
-    std::vector<uint8_t> b = BlocChamp(NumeroDuSite(static_cast<int32_t>(site)), semaines);
-    const std::vector<uint8_t> tampon = t.ConstruireBufferIdentifiants(ensemble);
-    b.insert(b.end(), tampon.begin(), tampon.end());
-    std::vector<uint8_t> reponse;
-    const uint32_t taille = 8 + 4 * static_cast<uint32_t>(ensemble.Nombre);
-    if (!s.EnvoyerRequeteAuServeur(CM_MODIFIER_SITE_ENSEMBLE_COURS, 0, b, &reponse, taille, true) || reponse.size() < 4)
-        return false;
-    nombre = LireI32(reponse.data());
-    EnsembleVider(ensemble);
-    t.DecoderBufferIdentifiants(std::span<const uint8_t>(reponse).subspan(4), ensemble);
-    return true;
+    });
 }
 
 bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier, const TypeDomaineHebdomadaire& semaines)
@@ -1094,39 +1093,37 @@ bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier, const Type
         return false;
     if (TesterModificationDuree(t.NumeroCourant(), duree, garderFin, semaines, verifier) > 1)
         return false;
-    TGardeTraitementModele garde(CM_MODIFIER_DUREE_COURS);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        uint8_t b[16] = {};
-        PoserI32(b, duree);
-        b[4] = garderFin ? 1 : 0;
-        b[5] = verifier ? 1 : 0;
-        PoserSemaines(b + 6, semaines);
-        return RequeteCours(CM_MODIFIER_DUREE_COURS, t.IdentifiantCourant(), b);
-    }
-    if (TesterModificationDuree(t.NumeroCourant(), duree, garderFin, semaines, verifier) == 0) {
-        TypeResultatFractionnement r;
-        const TypeDomaineHebdomadaire separees = semaines * (siens ? c.DomainePotentiel : c.Domaine);
-        if (!FractionnerCours(separees, TMethodesDomaine::NombreSemaines(separees), {}, r) || r.Cours == 0 ||
-            !t.AllerA(static_cast<uint32_t>(r.Cours)))
-            return false;
-    }
-    const int32_t decalage = garderFin ? c.Duree - duree : 0;
-    ParcourirCoursFils(
-        [&] {
-            TypeCours& k = CoursCourant();
-            if (k.GenreCours != 0 && EtatPlace(k.EtatPlacement))
-                k.Place += decalage;
-            k.Duree = duree;
-            if (XiModifier(t.Handle()))
-                s.MarquerArticleModifie(1, t.NumeroTable());
-            ActualiserOccupationRessourcesCours(1, false);
-            return false;
-        },
-        true);
-    static_cast<void>(CompacterCours());
-    s.SignalerModificationSession();
-    return true;
+    uint8_t b[16] = {};
+    PoserI32(b, duree);
+    b[4] = garderFin ? 1 : 0;
+    b[5] = verifier ? 1 : 0;
+    PoserSemaines(b + 6, semaines);
+    return ExecuterChangement(RequeteCours(CM_MODIFIER_DUREE_COURS, t.IdentifiantCourant(), b), [&] {
+        IServicesModele& s = ServicesModele();
+        if (TesterModificationDuree(t.NumeroCourant(), duree, garderFin, semaines, verifier) == 0) {
+            TypeResultatFractionnement r;
+            const TypeDomaineHebdomadaire separees = semaines * (siens ? c.DomainePotentiel : c.Domaine);
+            if (!FractionnerCours(separees, TMethodesDomaine::NombreSemaines(separees), {}, r) || r.Cours == 0 ||
+                !t.AllerA(static_cast<uint32_t>(r.Cours)))
+                return false;
+        }
+        const int32_t decalage = garderFin ? c.Duree - duree : 0;
+        ParcourirCoursFils(
+            [&] {
+                TypeCours& k = CoursCourant();
+                if (k.GenreCours != 0 && EtatPlace(k.EtatPlacement))
+                    k.Place += decalage;
+                k.Duree = duree;
+                if (XiModifier(t.Handle()))
+                    s.MarquerArticleModifie(1, t.NumeroTable());
+                ActualiserOccupationRessourcesCours(1, false);
+                return false;
+            },
+            true);
+        static_cast<void>(CompacterCours());
+        s.SignalerModificationSession();
+        return true;
+    });
 }
 
 bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& semaines, uint8_t p4, uint8_t p5,
@@ -1134,13 +1131,9 @@ bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& sem
 {
     if (!CoursCourantPresent() || !DroitModifierCours())
         return false;
-    TGardeTraitementModele garde(CM_PLACER_COURS);
     const uint8_t actuel = CoursCourant().EtatPlacement;
     if ((actuel == 1 && (etat == 1 || etat == 2 || etat == 5)) || (actuel == 5 && etat == 2))
         etat = actuel;
-    if (!ServicesModele().HorsModeExclusif())
-        return PlacerCoursLocalement(place, etat, semaines, p4 != 0 || p5 != 0, p5 != 0, p6, p7, p8,
-                                     semainesTraitement);
     uint8_t b[24] = {};
     PoserI32(b, place);
     b[4] = etat;
@@ -1151,7 +1144,9 @@ bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& sem
     b[15] = p7;
     b[16] = p8;
     PoserSemaines(b + 17, semainesTraitement);
-    return RequeteCours(CM_PLACER_COURS, TableCours().IdentifiantCourant(), b);
+    return ExecuterChangement(RequeteCours(CM_PLACER_COURS, TableCours().IdentifiantCourant(), b), [&] {
+        return PlacerCoursLocalement(place, etat, semaines, p4 != 0 || p5 != 0, p5 != 0, p6, p7, p8, semainesTraitement);
+    });
 }
 
 bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdomadaire& semaines, bool limiter)
@@ -1166,9 +1161,13 @@ bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdoma
     } else if (CoursCourantProtege()) {
         return false;
     }
-    TGardeTraitementModele garde(CM_AJOUTER_RESSOURCE_COURS);
-    IServicesModele& s = ServicesModele();
-    if (!s.HorsModeExclusif()) {
+    uint8_t b[20] = {};
+    PoserI32(b, res.Identifiant);
+    PoserSemaines(b + 4, semaines);
+    b[16] = limiter ? 1 : 0;
+    TChangementModele requete = Requete(CM_AJOUTER_RESSOURCE_COURS, TableCours().IdentifiantCourant(), b);
+    requete.FenetreAttente = true;
+    return ExecuterChangement(requete, [&] {
         // The weeks within the course's potential weeks (a child's parent's).
         const TypeCours& c = CoursCourant();
         TModificationPresence m;
@@ -1180,13 +1179,7 @@ bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdoma
         const bool ok = ModifierPresenceRessource(m);
         r.Depiler();
         return ok;
-    }
-    uint8_t b[20] = {};
-    PoserI32(b, res.Identifiant);
-    PoserSemaines(b + 4, semaines);
-    b[16] = limiter ? 1 : 0;
-    return s.EnvoyerRequeteAuServeur(CM_AJOUTER_RESSOURCE_COURS, TableCours().IdentifiantCourant(), b, nullptr, 0,
-                                     true);
+    });
 }
 
 bool ModifierMemoCours(const std::string& texte)

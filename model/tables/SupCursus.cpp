@@ -7,6 +7,7 @@
 #include "model/tables/SupFamille.h"
 #include "model/tables/SupRelationFamille.h"
 #include "model/tables/SupRessource.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
 #include <cstddef>
@@ -49,16 +50,14 @@ TDefinitionTable Definir()
     return d;
 }
 
-bool ModifierTexte(TTableModele& t, uint32_t code, int32_t decalage, int capacite, const std::string& texte)
+// Written without comparing: the indexes decide.
+template <std::size_t N>
+bool ModifierChampLibelleCode(TTableModele& t, uint32_t code, TypeChaineCourte<N> TypeLibelleCode::*champ,
+                   const std::string& texte)
 {
     if (!t.Existe() || t.NumeroCourant() == 0 || !DroitModifierCursus())
         return false;
-    std::vector<uint8_t> requete(static_cast<std::size_t>(capacite) + 1);
-    EcrireChaineCourte(texte, requete.data(), capacite);
-    return t.Modifier(code, requete, [&](void* travail) {
-        EcrireChaineCourte(texte, static_cast<uint8_t*>(travail) + decalage, capacite);
-        return true; // written without comparing: the indexes decide
-    });
+    return ModifierChamp(t, code, champ, texte);
 }
 
 } // namespace
@@ -106,12 +105,12 @@ bool CreerLibelleCode(TTableModele& t, uint32_t code, const std::string& libelle
 
 bool ModifierLibelleLibelleCode(TTableModele& t, uint32_t code, const std::string& libelle)
 {
-    return ModifierTexte(t, code, Libelle, 30, libelle);
+    return ModifierChampLibelleCode(t, code, &TypeLibelleCode::Libelle, libelle);
 }
 
 bool ModifierCodeLibelleCode(TTableModele& t, uint32_t code, const std::string& codeTexte)
 {
-    return ModifierTexte(t, code, Code, 20, codeTexte);
+    return ModifierChampLibelleCode(t, code, &TypeLibelleCode::Code, codeTexte);
 }
 
 QZ_DEFINIR_UNITE_TABLE(Cursus, TypeCursus, Definir)

@@ -4,6 +4,7 @@
 #include "model/tables/SupCours.h"
 #include "model/tables/SupDisponibiliteRessource.h"
 #include "model/tables/SupRessource.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
 #include <cstddef>
@@ -163,17 +164,18 @@ bool SupprimerAutorisations(uint32_t proprietaire, uint8_t slot)
     TTableModele& proprietaires = TableProprietaires(slot);
     if (!proprietaires.Existe() || !proprietaires.AllerA(proprietaire))
         return false;
-    if (s.HorsModeExclusif()) {
-        uint8_t requete[8] = {};
-        PoserI32(requete, proprietaires.IdentifiantCourant());
-        requete[4] = slot;
-        return s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_AUTORISATIONS, 0, requete, nullptr, 0, false);
-    }
-    TTableModele& t = TableAutorisations(slot);
-    while (t.Existe() && PremierDe(t, proprietaire)) {
-        s.MarquerArticleModifie(2, t.NumeroTable());
-        XiSupprimer(t.Handle());
-        s.SignalerModificationSession();
-    }
-    return true;
+    uint8_t requete[8] = {};
+    PoserI32(requete, proprietaires.IdentifiantCourant());
+    requete[4] = slot;
+    TChangementModele c = Requete(CM_SUPPRIMER_AUTORISATIONS, 0, requete);
+    c.Empiler = false;
+    return ExecuterChangement(c, [&] {
+        TTableModele& t = TableAutorisations(slot);
+        while (t.Existe() && PremierDe(t, proprietaire)) {
+            s.MarquerArticleModifie(2, t.NumeroTable());
+            XiSupprimer(t.Handle());
+            s.SignalerModificationSession();
+        }
+        return true;
+    });
 }

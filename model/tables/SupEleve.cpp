@@ -9,6 +9,7 @@
 #include "model/tables/SupPays.h"
 #include "model/tables/SupRelationFamille.h"
 #include "model/tables/SupRelationRessourceEleve.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Collation.h"
 #include "runtime/Comparai.h"
 #include "runtime/SysUtils.h"
@@ -162,20 +163,17 @@ bool Modifier(uint32_t code, std::span<const uint8_t> donnees, const std::functi
 {
     if (!DroitModifierEleve())
         return false;
-    return TableEleve().Modifier(code, donnees, [&](void* p) {
-        ecrire(*static_cast<TypeEleve*>(p));
+    return ModifierEnregistrement<TypeEleve>(TableEleve(), code, donnees, [&](TypeEleve& e) {
+        ecrire(e);
         return true;
     });
 }
 
-template <std::size_t N>
-bool ModifierTexte(uint32_t code, const std::string& v, TypeChaineCourte<N> TypeEleve::*champ)
+// One field, written as it is, under the right to modify.
+template <class C, class V>
+bool ModifierChampEleve(uint32_t code, C champ, const V& valeur)
 {
-    TypeChaineCourte<N> c;
-    c.Affecter(v);
-    uint8_t donnees[N + 1];
-    EcrireChaineCourte(c.Texte(), donnees, static_cast<int>(N));
-    return Modifier(code, donnees, [&](TypeEleve& e) { e.*champ = c; });
+    return DroitModifierEleve() && ModifierChamp(TableEleve(), code, champ, valeur);
 }
 
 // A reference setter: `numero` must be 0 or a live record of `table`.
@@ -193,11 +191,6 @@ bool ModifierReference(uint32_t code, TTableModele& table, uint32_t numero, uint
     uint8_t donnees[4];
     PoserI32(donnees, identifiant);
     return Modifier(code, donnees, [&](TypeEleve& e) { e.*champ = numero; });
-}
-
-bool ModifierOctet(uint32_t code, uint8_t v, uint8_t TypeEleve::*champ)
-{
-    return Modifier(code, std::span<const uint8_t>(&v, 1), [&](TypeEleve& e) { e.*champ = v; });
 }
 
 } // namespace
@@ -313,30 +306,26 @@ bool CreerEleve(const std::string& nom, const std::string& prenom, double dateNa
     TypeChaineCourte<25> n, p;
     n.Affecter(nom);
     p.Affecter(prenom);
-    TGardeTraitementModele garde(CM_CREER_ELEVE);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        uint8_t requete[64] = {};
-        EcrireChaineCourte(n.Texte(), requete, 25);
-        EcrireChaineCourte(p.Texte(), requete + 26, 25);
-        PoserR64(requete + 56, dateNaissance);
-        std::vector<uint8_t> reponse;
-        return s.EnvoyerRequeteAuServeur(CM_CREER_ELEVE, 0, requete, &reponse, 4, false) && reponse.size() >= 4 &&
-               SelectionnerEleve(LireI32(reponse.data()));
-    }
-    InitialiserEleve();
-    TypeEleve& e = EleveCourant();
-    e.Nom = n;
-    e.Prenom = p;
-    e.DateNaissance = dateNaissance;
-    uint32_t& dernier = DerniersIdentifiants[IndexDernierNumeroEleve];
-    e.Numero = dernier + 1;
-    if (!XiInserer(t.Handle()) || XiStatut() != 1)
-        return false;
-    ++dernier;
-    s.MarquerArticleModifie(0, t.NumeroTable());
-    s.SignalerModificationSession();
-    return true;
+    uint8_t requete[64] = {};
+    EcrireChaineCourte(n.Texte(), requete, 25);
+    EcrireChaineCourte(p.Texte(), requete + 26, 25);
+    PoserR64(requete + 56, dateNaissance);
+    return ExecuterChangement(RequeteCreation(t, CM_CREER_ELEVE, requete), [&] {
+        InitialiserEleve();
+        TypeEleve& e = EleveCourant();
+        e.Nom = n;
+        e.Prenom = p;
+        e.DateNaissance = dateNaissance;
+        uint32_t& dernier = DerniersIdentifiants[IndexDernierNumeroEleve];
+        e.Numero = dernier + 1;
+        if (!XiInserer(t.Handle()) || XiStatut() != 1)
+            return false;
+        ++dernier;
+        IServicesModele& s = ServicesModele();
+        s.MarquerArticleModifie(0, t.NumeroTable());
+        s.SignalerModificationSession();
+        return true;
+    });
 }
 
 bool SupprimerEleve(uint8_t drapeau)
@@ -344,21 +333,21 @@ bool SupprimerEleve(uint8_t drapeau)
     TTableModele& t = TableEleve();
     if (!t.Existe() || t.NumeroCourant() == 0 || !DroitSupprimerEleve())
         return false;
-    TGardeTraitementModele garde(CM_SUPPRIMER_ELEVE);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif())
-        return s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_ELEVE, t.IdentifiantCourant(),
-                                         std::span<const uint8_t>(&drapeau, 1), nullptr, 0, false);
-    const uint32_t numero = t.NumeroCourant();
-    SupprimerRelationsDeEleve(numero, drapeau);
-    SupprimerRelationsFamilleDeElement(numero, 3);
-    if (!t.AllerA(numero))
-        return false;
-    s.MarquerArticleModifie(2, t.NumeroTable());
-    const bool ok = XiSupprimer(t.Handle());
-    if (ok)
-        s.SignalerModificationSession();
-    return ok;
+    // The identifier goes as it is, 0 included.
+    return ExecuterChangement(
+        Requete(CM_SUPPRIMER_ELEVE, t.IdentifiantCourant(), std::span<const uint8_t>(&drapeau, 1)), [&] {
+            const uint32_t numero = t.NumeroCourant();
+            SupprimerRelationsDeEleve(numero, drapeau);
+            SupprimerRelationsFamilleDeElement(numero, 3);
+            if (!t.AllerA(numero))
+                return false;
+            IServicesModele& s = ServicesModele();
+            s.MarquerArticleModifie(2, t.NumeroTable());
+            const bool ok = XiSupprimer(t.Handle());
+            if (ok)
+                s.SignalerModificationSession();
+            return ok;
+        });
 }
 
 bool SupprimerEleveNumero(uint32_t numero, uint8_t drapeau)
@@ -404,21 +393,19 @@ void ExtraireEleve(uint8_t extrait)
 
 bool ModifierNomEleve(const std::string& v)
 {
-    return ModifierTexte(CM_MODIFIER_NOM_ELEVE, v, &TypeEleve::Nom);
+    return ModifierChampEleve(CM_MODIFIER_NOM_ELEVE, &TypeEleve::Nom, v);
 }
 bool ModifierPrenomEleve(const std::string& v)
 {
-    return ModifierTexte(CM_MODIFIER_PRENOM_ELEVE, v, &TypeEleve::Prenom);
+    return ModifierChampEleve(CM_MODIFIER_PRENOM_ELEVE, &TypeEleve::Prenom, v);
 }
 bool ModifierNumeroNationalEleve(const std::string& v)
 {
-    return ModifierTexte(CM_MODIFIER_NUMERONATIONAL_ELEVE, v, &TypeEleve::NumeroNational);
+    return ModifierChampEleve(CM_MODIFIER_NUMERONATIONAL_ELEVE, &TypeEleve::NumeroNational, v);
 }
 bool ModifierDateNaissanceEleve(double v)
 {
-    uint8_t donnees[8];
-    PoserR64(donnees, v);
-    return Modifier(CM_MODIFIER_DATE_ELEVE, donnees, [&](TypeEleve& e) { e.DateNaissance = v; });
+    return ModifierChampEleve(CM_MODIFIER_DATE_ELEVE, &TypeEleve::DateNaissance, v);
 }
 bool ModifierLieuNaissanceEleve(uint32_t lieu)
 {
@@ -430,35 +417,35 @@ bool ModifierPaysEleve(uint32_t pays)
 }
 bool ModifierSexeEleve(uint8_t v)
 {
-    return ModifierOctet(CM_MODIFIER_SEXE_ELEVE, v, &TypeEleve::Sexe);
+    return ModifierChampEleve(CM_MODIFIER_SEXE_ELEVE, &TypeEleve::Sexe, v);
 }
 bool ModifierRedoublantEleve(uint8_t v)
 {
-    return ModifierOctet(CM_MODIFIER_REDOUBLANT_ELEVE, v, &TypeEleve::Redoublant);
+    return ModifierChampEleve(CM_MODIFIER_REDOUBLANT_ELEVE, &TypeEleve::Redoublant, v);
 }
 bool ModifierEMailEleve(const std::string& v)
 {
-    return ModifierTexte(CM_MODIFIER_EMAIL_ELEVE, v, &TypeEleve::EMail);
+    return ModifierChampEleve(CM_MODIFIER_EMAIL_ELEVE, &TypeEleve::EMail, v);
 }
 bool ModifierNomJeuneFilleEleve(const std::string& v)
 {
-    return ModifierTexte(CM_MODIFIER_NOMJF_ELEVE, v, &TypeEleve::NomJF);
+    return ModifierChampEleve(CM_MODIFIER_NOMJF_ELEVE, &TypeEleve::NomJF, v);
 }
 bool ModifierCursusEleve(const std::string& v)
 {
-    return ModifierTexte(CM_MODIFIER_CURSUS_ELEVE, v, &TypeEleve::Cursus);
+    return ModifierChampEleve(CM_MODIFIER_CURSUS_ELEVE, &TypeEleve::Cursus, v);
 }
 bool ModifierAdresse1Eleve(const std::string& v)
 {
-    return ModifierTexte(CM_MODIFIER_ADRESSE1_ELEVE, v, &TypeEleve::Adresse1);
+    return ModifierChampEleve(CM_MODIFIER_ADRESSE1_ELEVE, &TypeEleve::Adresse1, v);
 }
 bool ModifierAdresse2Eleve(const std::string& v)
 {
-    return ModifierTexte(CM_MODIFIER_ADRESSE2_ELEVE, v, &TypeEleve::Adresse2);
+    return ModifierChampEleve(CM_MODIFIER_ADRESSE2_ELEVE, &TypeEleve::Adresse2, v);
 }
 bool ModifierCodePostalEleve(const std::string& v)
 {
-    return ModifierTexte(CM_MODIFIER_CODEPOSTAL_ELEVE, v, &TypeEleve::CodePostal);
+    return ModifierChampEleve(CM_MODIFIER_CODEPOSTAL_ELEVE, &TypeEleve::CodePostal, v);
 }
 bool ModifierVilleEleve(uint32_t lieu)
 {
@@ -466,11 +453,11 @@ bool ModifierVilleEleve(uint32_t lieu)
 }
 bool ModifierTelephoneFixeEleve(const std::string& v)
 {
-    return ModifierTexte(CM_MODIFIER_FIXE_ELEVE, v, &TypeEleve::TelFixe);
+    return ModifierChampEleve(CM_MODIFIER_FIXE_ELEVE, &TypeEleve::TelFixe, v);
 }
 bool ModifierTelephonePortableEleve(const std::string& v)
 {
-    return ModifierTexte(CM_MODIFIER_PORTABLE_ELEVE, v, &TypeEleve::TelPortable);
+    return ModifierChampEleve(CM_MODIFIER_PORTABLE_ELEVE, &TypeEleve::TelPortable, v);
 }
 bool ModifierProprietaireEleve(const std::string& v)
 {
@@ -503,5 +490,5 @@ bool ModifierIdentifiantEleve(const std::string& v)
         if (pris)
             return false;
     }
-    return ModifierTexte(CM_MODIFIER_IDENTIFIANT_ELEVE, v, &TypeEleve::IdentifiantExterne);
+    return ModifierChampEleve(CM_MODIFIER_IDENTIFIANT_ELEVE, &TypeEleve::IdentifiantExterne, v);
 }

@@ -4,6 +4,7 @@
 #include "model/settings/SupParametre.h"
 #include "model/tables/SupRelationFamille.h"
 #include "model/tables/SupSousFamille.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
 #include <cstddef>
@@ -312,15 +313,11 @@ void SupprimerTableauParNumero(TTableModele& t, uint32_t code, TypeEnsembleTrie&
             EnsembleSupprimerA(i, ensemble);
     TGardeTraitementModele garde(code);
     t.Empiler();
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        const std::vector<uint8_t> buffer = t.ConstruireBufferIdentifiants(ensemble);
-        std::vector<uint8_t> reponse;
-        if (s.EnvoyerRequeteAuServeur(code, 0, buffer, &reponse, static_cast<uint32_t>(buffer.size()), true)) {
-            EnsembleReinitialiser(ensemble);
-            t.DecoderBufferIdentifiants(reponse, ensemble);
-        }
-    } else {
+    // The answer gives back the records not deleted.
+    TChangementModele c = RequeteEnsemble(t, code, {}, ensemble);
+    c.Empiler = false;
+    c.FenetreAttente = true;
+    static_cast<void>(ExecuterChangement(c, [&] {
         TypeEnsembleTrie copie{};
         EnsembleCopier(ensemble, copie);
         EnsembleReinitialiser(ensemble);
@@ -335,7 +332,8 @@ void SupprimerTableauParNumero(TTableModele& t, uint32_t code, TypeEnsembleTrie&
             progression.Avancer();
         }
         EnsembleVider(copie);
-    }
+        return true;
+    }));
     t.Depiler();
 }
 

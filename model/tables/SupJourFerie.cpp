@@ -3,6 +3,7 @@
 #include "model/frame/ServicesModele.h"
 #include "model/settings/SupJoursOuvres.h"
 #include "model/settings/SupParametre.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Calendrier.h"
 #include "runtime/Comparai.h"
 
@@ -200,35 +201,33 @@ bool SupprimerJoursFeriesHorsDates(TDateTime premiere, TDateTime derniere)
     TTableModele& t = TableJourFerie();
     if (!t.Existe())
         return true;
-    TGardeTraitementModele garde(CM_SUPPRIMER_JOURS_FERIES_HORS_DATES);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        uint8_t requete[16];
-        PoserR64(requete, premiere);
-        PoserR64(requete + 8, derniere);
-        return s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_JOURS_FERIES_HORS_DATES, 0, requete, nullptr, 0, false);
-    }
-    bool encore = Premier();
-    while (encore) {
-        TypeJourFerie& j = JourFerieCourant();
-        if (j.Fin < premiere || j.Debut > derniere) {
-            s.MarquerArticleModifie(2, t.NumeroTable());
-            XiSupprimer(t.Handle());
-            s.SignalerModificationSession();
-            encore = Premier();
-        } else if (j.Debut < premiere || j.Fin > derniere) {
-            if (j.Debut < premiere)
-                j.Debut = premiere;
-            else
-                j.Fin = derniere;
-            if (!XiModifier(t.Handle()))
-                return false;
-            s.MarquerArticleModifie(1, t.NumeroTable());
-            s.SignalerModificationSession();
-            encore = Premier();
-        } else {
-            encore = XiSuivant(t.Handle(), 2);
+    uint8_t requete[16];
+    PoserR64(requete, premiere);
+    PoserR64(requete + 8, derniere);
+    return ExecuterChangement(Requete(CM_SUPPRIMER_JOURS_FERIES_HORS_DATES, 0, requete), [&] {
+        IServicesModele& s = ServicesModele();
+        bool encore = Premier();
+        while (encore) {
+            TypeJourFerie& j = JourFerieCourant();
+            if (j.Fin < premiere || j.Debut > derniere) {
+                s.MarquerArticleModifie(2, t.NumeroTable());
+                XiSupprimer(t.Handle());
+                s.SignalerModificationSession();
+                encore = Premier();
+            } else if (j.Debut < premiere || j.Fin > derniere) {
+                if (j.Debut < premiere)
+                    j.Debut = premiere;
+                else
+                    j.Fin = derniere;
+                if (!XiModifier(t.Handle()))
+                    return false;
+                s.MarquerArticleModifie(1, t.NumeroTable());
+                s.SignalerModificationSession();
+                encore = Premier();
+            } else {
+                encore = XiSuivant(t.Handle(), 2);
+            }
         }
-    }
-    return true;
+        return true;
+    });
 }

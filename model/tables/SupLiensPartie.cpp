@@ -14,6 +14,7 @@
 #include "model/tables/SupRelationRessource.h"
 #include "model/tables/SupRelationRessourceEleve.h"
 #include "model/tables/SupRessource.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
@@ -350,29 +351,27 @@ bool CreerLienPartie(uint32_t a, uint32_t b, uint8_t obligatoire)
         return false;
     if (ga == GenreOption || gb == GenreOption)
         obligatoire = 0;
-    TGardeTraitementModele garde(CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif())
-        return s.EnvoyerRequeteAuServeur(CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, 0, RequeteLien(a, b, obligatoire),
-                                         nullptr, 0, false);
-    EmpilerRessource();
-    const bool possible = RaisonLienPartieImpossible(a, b) == LienPossible;
-    if (possible) {
-        uint8_t existant = 0;
-        if (LireLienPartie(a, b, existant)) {
-            if (obligatoire != 0 && existant == 0)
-                static_cast<void>(ModifierObligatoireLienPartie(a, b, obligatoire));
-        } else if (InsererLien(a, b, obligatoire)) {
-            const bool second = InsererLien(b, a, obligatoire);
-            DepilerRessource();
-            return second;
-        } else {
-            DepilerRessource();
-            return false;
+    return ExecuterChangement(Requete(CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, 0, RequeteLien(a, b, obligatoire)),
+                              [&] {
+        EmpilerRessource();
+        const bool possible = RaisonLienPartieImpossible(a, b) == LienPossible;
+        if (possible) {
+            uint8_t existant = 0;
+            if (LireLienPartie(a, b, existant)) {
+                if (obligatoire != 0 && existant == 0)
+                    static_cast<void>(ModifierObligatoireLienPartie(a, b, obligatoire));
+            } else if (InsererLien(a, b, obligatoire)) {
+                const bool second = InsererLien(b, a, obligatoire);
+                DepilerRessource();
+                return second;
+            } else {
+                DepilerRessource();
+                return false;
+            }
         }
-    }
-    DepilerRessource();
-    return possible;
+        DepilerRessource();
+        return possible;
+    });
 }
 
 bool ModifierObligatoireLienPartie(uint32_t a, uint32_t b, uint8_t obligatoire)
@@ -388,26 +387,23 @@ bool ModifierObligatoireLienPartie(uint32_t a, uint32_t b, uint8_t obligatoire)
         t.Depiler();
         return false;
     }
-    bool resultat = false;
-    {
-        TGardeTraitementModele garde(CM_MODIFIER_OBLIGATOIRE_LIENSPARTIESDECLASSE);
-        IServicesModele& s = ServicesModele();
-        if (s.HorsModeExclusif()) {
-            resultat = s.EnvoyerRequeteAuServeur(CM_MODIFIER_OBLIGATOIRE_LIENSPARTIESDECLASSE, 0,
-                                                 RequeteLien(a, b, obligatoire), nullptr, 0, false);
-        } else {
+    const bool resultat =
+        ExecuterChangement(Requete(CM_MODIFIER_OBLIGATOIRE_LIENSPARTIESDECLASSE, 0, RequeteLien(a, b, obligatoire)), [&] {
+            // Both directions; the result is the last write's.
+            bool ecrit = false;
             for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
                 if (!TrouverLienPartie(x, y, true) || LiensPartieCourant().Obligatoire == obligatoire)
                     continue;
                 LiensPartieCourant().Obligatoire = obligatoire;
-                resultat = XiModifier(t.Handle());
-                if (resultat) {
+                ecrit = XiModifier(t.Handle());
+                if (ecrit) {
+                    IServicesModele& s = ServicesModele();
                     s.MarquerArticleModifie(1, t.NumeroTable());
                     s.SignalerModificationSession();
                 }
             }
-        }
-    }
+            return ecrit;
+        });
     t.Depiler();
     return resultat;
 }
@@ -417,21 +413,19 @@ bool SupprimerLienPartie(uint32_t a, uint32_t b, bool force)
     TTableModele& t = TableLiensPartie();
     if (!t.Existe() || !DroitsLien(GenreRessource(a), GenreRessource(b)))
         return false;
-    TGardeTraitementModele garde(CM_SUPPRIMER_LIENS_PARTIE_ENTRE_LES_RESSOURCES);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, 0, RequeteLien(a, b, force ? 1 : 0),
-                                  nullptr, 0, false);
-        return true;
-    }
-    bool trouve = TrouverLienPartie(a, b, false);
-    if (trouve && (force || LiensPartieCourant().Obligatoire == 0)) {
-        SupprimerLienCourantLocal();
-        trouve = TrouverLienPartie(b, a, false);
-        if (trouve)
+    // Outside exclusive mode the result is the server's answer.
+    const TChangementModele c =
+        Requete(CM_SUPPRIMER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, 0, RequeteLien(a, b, force ? 1 : 0));
+    return ExecuterChangement(c, [&] {
+        bool trouve = TrouverLienPartie(a, b, false);
+        if (trouve && (force || LiensPartieCourant().Obligatoire == 0)) {
             SupprimerLienCourantLocal();
-    }
-    return trouve;
+            trouve = TrouverLienPartie(b, a, false);
+            if (trouve)
+                SupprimerLienCourantLocal();
+        }
+        return trouve;
+    });
 }
 
 bool SupprimerLiensPartieDeRessource(uint32_t ressource, bool force)
@@ -443,13 +437,13 @@ bool SupprimerLiensPartieDeRessource(uint32_t ressource, bool force)
     r.Empiler();
     bool resultat = false;
     if (ressource != 0 && r.AllerA(ressource)) {
-        IServicesModele& s = ServicesModele();
-        if (s.HorsModeExclusif()) {
-            const uint8_t octet = force ? 1 : 0;
-            s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_LIENS_PARTIES_DE_RESSOURCE, RessourceCourant().Identifiant,
-                                      std::span<const uint8_t>(&octet, 1), nullptr, 0, false);
-            resultat = true;
-        } else {
+        // Outside exclusive mode the server's answer (the identifier goes
+        // as it is, 0 included); locally false.
+        const uint8_t octet = force ? 1 : 0;
+        TChangementModele c = Requete(CM_SUPPRIMER_LIENS_PARTIES_DE_RESSOURCE, RessourceCourant().Identifiant,
+                                      std::span<const uint8_t>(&octet, 1));
+        c.Empiler = false;
+        resultat = ExecuterChangement(c, [&] {
             std::set<uint32_t> autres;
             ParcourirLiensPartie(
                 [&] {
@@ -459,7 +453,8 @@ bool SupprimerLiensPartieDeRessource(uint32_t ressource, bool force)
                 false, false);
             for (uint32_t x : autres)
                 static_cast<void>(SupprimerLienPartie(ressource, x, force));
-        }
+            return false;
+        });
     }
     r.Depiler();
     return resultat;

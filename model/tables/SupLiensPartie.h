@@ -82,8 +82,10 @@ bool AucunCoursSurIndisponibilites(uint32_t a, uint32_t b);
 // hold it.
 [[nodiscard]] bool ModifierObligatoireLienPartie(uint32_t a, uint32_t b, uint8_t obligatoire);
 // Deletes both directions; an obligatory link stays unless `force`.
+// Outside exclusive mode the server's answer.
 [[nodiscard]] bool SupprimerLienPartie(uint32_t a, uint32_t b, bool force);
 // Every link of a resource (SupprimerLienPartie with each linked resource).
+// Outside exclusive mode the server's answer; locally false.
 [[nodiscard]] bool SupprimerLiensPartieDeRessource(uint32_t ressource, bool force);
 
 // The links (R, B) of the current resource R, each current with B current

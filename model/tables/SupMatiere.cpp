@@ -12,10 +12,13 @@
 #include "model/EtatBase.h"
 #include "model/tables/SupRelationMatieres.h"
 #include "model/settings/SupVisibiliteMatiere.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 #include "runtime/SysUtils.h"
 
 #include <cstddef>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -176,34 +179,15 @@ bool CreerLocalement(const std::string& code, const std::string& libelle)
     return true;
 }
 
-// A text change: the request carries the string image; locally an equal
-// text changes nothing.
-bool ModifierTexte(uint32_t code, int32_t decalage, int capacite, const std::string& valeur)
+// A field change under the right to modify: locally an equal text changes
+// nothing, a number is written as it is.
+template <class C, class V>
+bool ModifierChampMatiere(uint32_t code, C champ, const V& valeur)
 {
     if (!DroitModifierMatiere())
         return false;
-    const std::string v = valeur.substr(0, static_cast<std::size_t>(capacite));
-    std::vector<uint8_t> requete(static_cast<std::size_t>(capacite) + 1);
-    EcrireChaineCourte(v, requete.data(), capacite);
-    return TableMatiere().Modifier(code, requete, [&](void* travail) {
-        auto* champ = static_cast<uint8_t*>(travail) + decalage;
-        if (LireChaineCourte(champ, capacite) == v)
-            return false;
-        EcrireChaineCourte(v, champ, capacite);
-        return true;
-    });
-}
-
-bool ModifierNombre(uint32_t code, int32_t TypeMatiere::*champ, int32_t valeur)
-{
-    if (!DroitModifierMatiere())
-        return false;
-    std::vector<uint8_t> requete(4);
-    PoserI32(requete.data(), valeur);
-    return TableMatiere().Modifier(code, requete, [&](void*) {
-        MatiereCourant().*champ = valeur;
-        return true;
-    });
+    constexpr bool texte = std::is_convertible_v<V, std::string_view>;
+    return ModifierChamp(TableMatiere(), code, champ, valeur, texte ? TEgalite::Ignorer : TEgalite::Ecrire);
 }
 
 bool IdentifiantExterneExiste(const std::string& identifiant)
@@ -315,33 +299,27 @@ bool CreerMatiere(const std::string& texteCode, const std::string& texteLibelle,
     TTableModele& t = TableMatiere();
     if (!t.Existe())
         return false;
-    TGardeTraitementModele garde(CM_CREER_MATIERE);
-    IServicesModele& s = ServicesModele();
-    if (!s.HorsModeExclusif())
-        return CreerLocalement(code, libelle);
     uint8_t requete[TailleRequeteCreerMatiere] = {};
     EcrireChaineCourte(code, requete, 16);
     EcrireChaineCourte(libelle, requete + 17, 30);
     requete[48] = force ? 1 : 0;
-    std::vector<uint8_t> reponse;
-    if (!s.EnvoyerRequeteAuServeur(CM_CREER_MATIERE, 0, requete, &reponse, 4, false))
-        return false;
-    return reponse.size() >= 4 && SelectionnerMatiere(LireI32(reponse.data()));
+    return ExecuterChangement(RequeteCreation(t, CM_CREER_MATIERE, requete),
+                              [&] { return CreerLocalement(code, libelle); });
 }
 
 bool ModifierCodeMatiere(const std::string& code)
 {
-    return ModifierTexte(CM_MODIFIER_IDENT_MATIERE, Code, 16, code);
+    return ModifierChampMatiere(CM_MODIFIER_IDENT_MATIERE, &TypeMatiere::Code, code);
 }
 
 bool ModifierLibelleMatiere(const std::string& libelle)
 {
-    return ModifierTexte(CM_MODIFIER_LIBELLE_MATIERE, Libelle, 30, libelle);
+    return ModifierChampMatiere(CM_MODIFIER_LIBELLE_MATIERE, &TypeMatiere::Libelle, libelle);
 }
 
 bool ModifierNomCompletMatiere(const std::string& nomComplet)
 {
-    return ModifierTexte(CM_MODIFIER_NOM_COMPLET_MATIERE, NomComplet, 65, nomComplet);
+    return ModifierChampMatiere(CM_MODIFIER_NOM_COMPLET_MATIERE, &TypeMatiere::NomComplet, nomComplet);
 }
 
 bool ModifierIdentifiantMatiere(const std::string& texte)
@@ -355,22 +333,22 @@ bool ModifierIdentifiantMatiere(const std::string& texte)
         TGardeTraitementModele garde(CM_MODIFIER_IDENTIFIANT_MATIERE);
         return false;
     }
-    return ModifierTexte(CM_MODIFIER_IDENTIFIANT_MATIERE, Externe, 80, identifiant);
+    return ModifierChampMatiere(CM_MODIFIER_IDENTIFIANT_MATIERE, &TypeMatiere::IdentifiantExterne, identifiant);
 }
 
 bool ModifierCoefficientMatiere(int32_t coefficient)
 {
-    return ModifierNombre(CM_MODIFIER_COEFF_CCCA_MATIERE, &TypeMatiere::Coefficient, coefficient);
+    return ModifierChampMatiere(CM_MODIFIER_COEFF_CCCA_MATIERE, &TypeMatiere::Coefficient, coefficient);
 }
 
 bool ModifierMHJMatiere(int32_t mhj)
 {
-    return ModifierNombre(CM_MODIFIER_MAXHEURESJOUR_MATIERE, &TypeMatiere::MHJ, mhj);
+    return ModifierChampMatiere(CM_MODIFIER_MAXHEURESJOUR_MATIERE, &TypeMatiere::MHJ, mhj);
 }
 
 bool ModifierMHHMatiere(int32_t mhh)
 {
-    return ModifierNombre(CM_MODIFIER_MAXHEURESHEBDO_MATIERE, &TypeMatiere::MHH, mhh);
+    return ModifierChampMatiere(CM_MODIFIER_MAXHEURESHEBDO_MATIERE, &TypeMatiere::MHH, mhh);
 }
 
 bool ModifierProprietaireMatiere(const std::string& texte)

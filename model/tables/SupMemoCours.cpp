@@ -2,6 +2,7 @@
 
 #include "model/frame/ServicesModele.h"
 #include "model/EtatBase.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 #include "runtime/Octets.h"
 
@@ -103,20 +104,19 @@ bool CreerMemo(const std::string& texte)
     TTableModele& t = TableMemos();
     if (!t.Existe())
         return false;
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        TGardeTraitementModele garde(CM_CREER_MEMO);
-        return s.EnvoyerRequeteAuServeur(CM_CREER_MEMO, 0, ImageTexte(texte), nullptr, 0, false);
-    }
-    const uint32_t numero = DernierNumeroMemo() + 1;
-    const bool ok = t.Creer(CM_CREER_MEMO, {}, [&](void*) {
-        TypeMemo& m = MemosCourant();
-        m.NumeroMemo = numero;
-        m.TexteMemo.Affecter(texte);
+    TChangementModele c = Requete(CM_CREER_MEMO, 0, ImageTexte(texte));
+    c.EmpilerPourRequeteSeule = true;
+    return ExecuterChangement(c, [&] {
+        const uint32_t numero = DernierNumeroMemo() + 1;
+        const bool ok = t.Creer(CM_CREER_MEMO, {}, [&](void*) {
+            TypeMemo& m = MemosCourant();
+            m.NumeroMemo = numero;
+            m.TexteMemo.Affecter(texte);
+        });
+        if (ok)
+            Relever(numero);
+        return ok;
     });
-    if (ok)
-        Relever(numero);
-    return ok;
 }
 
 bool ModifierMemo(const std::string& texte)
@@ -132,13 +132,10 @@ bool SupprimerMemo()
     TTableModele& t = TableMemos();
     if (!t.Existe() || t.NumeroCourant() == 0)
         return false;
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        TGardeTraitementModele garde(CM_SUPPRIMER_MEMO);
-        return s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_MEMO, static_cast<int32_t>(MemosCourant().NumeroMemo), {},
-                                         nullptr, 0, false);
-    }
-    return t.SupprimerCourant(CM_SUPPRIMER_MEMO);
+    // The request names the memo by its number.
+    TChangementModele c = Requete(CM_SUPPRIMER_MEMO, static_cast<int32_t>(MemosCourant().NumeroMemo));
+    c.EmpilerPourRequeteSeule = true;
+    return ExecuterChangement(c, [&] { return t.SupprimerCourant(CM_SUPPRIMER_MEMO); });
 }
 
 bool SupprimerMemoParNumeroArticle(uint32_t numero)

@@ -3,6 +3,7 @@
 #include "model/frame/ServicesModele.h"
 #include "model/EtatBase.h"
 #include "model/tables/SupRessource.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
 #include <cstddef>
@@ -118,22 +119,20 @@ bool CreerPartition(const std::string& texte, uint32_t diplome)
     EmpilerRessource();
     bool ok = false;
     if (TableRessource().AllerA(diplome) && RessourceCourant().Genre == GenreDiplome && !EstRessourceVide()) {
-        IServicesModele& s = ServicesModele();
-        if (s.HorsModeExclusif()) {
-            uint8_t requete[36] = {};
-            EcrireChaineCourte(nom.Texte(), requete, 30);
-            PoserI32(requete + 32, RessourceCourant().Identifiant);
-            std::vector<uint8_t> reponse;
-            ok = s.EnvoyerRequeteAuServeur(CM_CREER_PARTITION, 0, requete, &reponse, 4, false) &&
-                 reponse.size() >= 4 && SelectionnerPartition(LireI32(reponse.data()));
-        } else {
+        uint8_t requete[36] = {};
+        EcrireChaineCourte(nom.Texte(), requete, 30);
+        PoserI32(requete + 32, RessourceCourant().Identifiant);
+        TChangementModele c = RequeteCreation(t, CM_CREER_PARTITION, requete);
+        c.Empiler = false;
+        ok = ExecuterChangement(c, [&] {
             InitialiserPartition();
             TypePartition& p = PartitionCourant();
             p.Numero = static_cast<int32_t>(DernierNumero() + 1);
             p.Nom = nom;
             p.Diplome = diplome;
-            ok = XiInserer(t.Handle()) && XiStatut() == 1;
-            if (ok) {
+            const bool insere = XiInserer(t.Handle()) && XiStatut() == 1;
+            if (insere) {
+                IServicesModele& s = ServicesModele();
                 s.MarquerArticleModifie(0, t.NumeroTable());
                 ++DernierNumero();
                 t.Empiler();
@@ -141,7 +140,8 @@ bool CreerPartition(const std::string& texte, uint32_t diplome)
                 t.Depiler();
                 s.SignalerModificationSession();
             }
-        }
+            return insere;
+        });
     }
     DepilerRessource();
     return ok;
@@ -152,29 +152,29 @@ bool SupprimerPartitionCourante()
     TTableModele& t = TablePartition();
     if (!t.Existe() || t.NumeroCourant() == 0)
         return false;
-    TGardeTraitementModele garde(CM_SUPPRIMER_PARTITION);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif())
-        return s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_PARTITION, t.IdentifiantCourant(), {}, nullptr, 0, false);
-    const uint32_t numero = t.NumeroCourant();
-    const uint32_t diplome = PartitionCourant().Diplome;
-    std::vector<uint32_t> groupes;
-    ParcourirGroupesDePartition([&] {
-        groupes.push_back(TableRessource().NumeroCourant());
-        return false;
+    // The identifier goes as it is, 0 included.
+    return ExecuterChangement(Requete(CM_SUPPRIMER_PARTITION, t.IdentifiantCourant()), [&] {
+        IServicesModele& s = ServicesModele();
+        const uint32_t numero = t.NumeroCourant();
+        const uint32_t diplome = PartitionCourant().Diplome;
+        std::vector<uint32_t> groupes;
+        ParcourirGroupesDePartition([&] {
+            groupes.push_back(TableRessource().NumeroCourant());
+            return false;
+        });
+        for (uint32_t g : groupes)
+            static_cast<void>(SupprimerRessourceNumero(g));
+        if (!t.AllerA(numero))
+            return false;
+        s.MarquerArticleModifie(2, t.NumeroTable());
+        const bool ok = XiSupprimer(t.Handle());
+        EmpilerRessource();
+        if (TableRessource().AllerA(diplome))
+            RecolorerPartitions();
+        DepilerRessource();
+        s.SignalerModificationSession();
+        return ok;
     });
-    for (uint32_t g : groupes)
-        static_cast<void>(SupprimerRessourceNumero(g));
-    if (!t.AllerA(numero))
-        return false;
-    s.MarquerArticleModifie(2, t.NumeroTable());
-    const bool ok = XiSupprimer(t.Handle());
-    EmpilerRessource();
-    if (TableRessource().AllerA(diplome))
-        RecolorerPartitions();
-    DepilerRessource();
-    s.SignalerModificationSession();
-    return ok;
 }
 
 bool SupprimerPartitionNumero(uint32_t numero)
@@ -205,31 +205,29 @@ bool ModifierNomPartition(const std::string& texte)
     nom.Affecter(texte);
     if (nom.Longueur == 0 || PartitionCourant().Nom.Longueur == 0)
         return false;
-    TGardeTraitementModele garde(CM_MODIFIER_NOM_PARTITION);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        uint8_t requete[31] = {};
-        EcrireChaineCourte(nom.Texte(), requete, 30);
-        return s.EnvoyerRequeteAuServeur(CM_MODIFIER_NOM_PARTITION, t.IdentifiantCourant(), requete, nullptr, 0,
-                                         false);
-    }
-    const uint32_t numero = t.NumeroCourant();
-    const uint32_t diplome = PartitionCourant().Diplome;
-    // Index 1 (diploma, name) is unique: the change of a name that the
-    // diploma already has is refused by the table.
-    PartitionCourant().Nom = nom;
-    const bool ok = XiModifier(t.Handle());
-    t.AllerA(numero);
-    if (!ok)
-        return false;
-    s.MarquerArticleModifie(1, t.NumeroTable());
-    EmpilerRessource();
-    if (TableRessource().AllerA(diplome))
-        RecolorerPartitions();
-    DepilerRessource();
-    t.AllerA(numero);
-    s.SignalerModificationSession();
-    return true;
+    // The identifier goes as it is, 0 included.
+    uint8_t requete[31] = {};
+    EcrireChaineCourte(nom.Texte(), requete, 30);
+    return ExecuterChangement(Requete(CM_MODIFIER_NOM_PARTITION, t.IdentifiantCourant(), requete), [&] {
+        IServicesModele& s = ServicesModele();
+        const uint32_t numero = t.NumeroCourant();
+        const uint32_t diplome = PartitionCourant().Diplome;
+        // Index 1 (diploma, name) is unique: the change of a name that the
+        // diploma already has is refused by the table.
+        PartitionCourant().Nom = nom;
+        const bool ok = XiModifier(t.Handle());
+        t.AllerA(numero);
+        if (!ok)
+            return false;
+        s.MarquerArticleModifie(1, t.NumeroTable());
+        EmpilerRessource();
+        if (TableRessource().AllerA(diplome))
+            RecolorerPartitions();
+        DepilerRessource();
+        t.AllerA(numero);
+        s.SignalerModificationSession();
+        return true;
+    });
 }
 
 bool ChercherPartition(uint32_t diplome, const std::string& nom)

@@ -6,6 +6,7 @@
 #include "model/tables/SupCours.h"
 #include "model/tables/SupRelationParenteCours.h"
 #include "model/tables/SupRessource.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
 #include <cstddef>
@@ -246,20 +247,19 @@ bool SupprimerProtectionsCours(uint32_t cours)
     TTableModele& tc = TableCours();
     if (!t.Existe() || !tc.Existe())
         return false;
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        TGardeTraitementModele garde(CM_SUPPRIMER_PROTECTIONS_DU_COURS);
-        s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_PROTECTIONS_DU_COURS, IdentifiantDeReference(SlotCours, cours), {},
-                                  nullptr, 0, false);
-        return true;
-    }
-    C cle{};
-    cle.Cours = cours;
-    t.Parcourir(1, 1, &cle, [] {
-        static_cast<void>(SupprimerProtectionCourante());
+    // Outside exclusive mode the server's answer (the identifier goes as
+    // it is, 0 included); locally false.
+    TChangementModele c = Requete(CM_SUPPRIMER_PROTECTIONS_DU_COURS, IdentifiantDeReference(SlotCours, cours));
+    c.EmpilerPourRequeteSeule = true;
+    return ExecuterChangement(c, [&] {
+        C cle{};
+        cle.Cours = cours;
+        t.Parcourir(1, 1, &cle, [] {
+            static_cast<void>(SupprimerProtectionCourante());
+            return false;
+        });
         return false;
     });
-    return false;
 }
 
 bool SupprimerProtectionsRessource(uint32_t ressource)
@@ -268,9 +268,24 @@ bool SupprimerProtectionsRessource(uint32_t ressource)
     TypeRessource r{};
     if (!LireRessource(ressource, r))
         return false;
-    TGardeTraitementModele garde(CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE);
-    ServicesModele().EnvoyerRequeteAuServeur(CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE, id, {}, nullptr, 0, false);
-    return true;
+    // Outside exclusive mode the server's answer. In exclusive mode the
+    // server is not asked (it takes this client's base, room protections
+    // included, when the mode ends): the resource's protections go here.
+    TChangementModele c = Requete(CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE, id);
+    c.EmpilerPourRequeteSeule = true;
+    return ExecuterChangement(c, [&] {
+        TTableModele& t = TableProtectionRessource();
+        if (!t.Existe())
+            return true;
+        R cle{};
+        cle.GenreRessource = r.Genre;
+        cle.Ressource = ressource;
+        t.Parcourir(1, 2, &cle, [&t] {
+            static_cast<void>(t.SupprimerCourant(CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE));
+            return false;
+        });
+        return true;
+    });
 }
 
 void CreerProtectionsCoursParDefaut()
@@ -280,7 +295,7 @@ void CreerProtectionsCoursParDefaut()
 
 void CreerProtectionsRessourceParDefaut()
 {
-    // Sent in both modes.
-    TGardeTraitementModele garde(CM_VALEURS_PAR_DEFAUT_PROTECTIONS_RESSOURCE);
-    ServicesModele().EnvoyerRequeteAuServeur(CM_VALEURS_PAR_DEFAUT_PROTECTIONS_RESSOURCE, 0, {}, nullptr, 0, false);
+    // Room protections come from the server: asked outside exclusive mode
+    // only, no local default.
+    TableProtectionRessource().CreerParDefaut(CM_VALEURS_PAR_DEFAUT_PROTECTIONS_RESSOURCE, {});
 }

@@ -68,14 +68,16 @@ bool RessourceCouranteProtegee();
 bool RessourceProtegee(uint32_t ressource);
 
 [[nodiscard]] bool SupprimerProtectionCourante();
-// Outside exclusive mode a request with the course's identifier, true;
-// locally every protection of the course goes, and the result is false.
+// Outside exclusive mode a request with the course's identifier, the
+// server's answer; locally every protection of the course goes, and the
+// result is false.
 [[nodiscard]] bool SupprimerProtectionsCours(uint32_t cours);
-// When the resource is there, a request with its identifier in both modes
-// (there is no local deletion), true.
+// False when the resource is not there. Outside exclusive mode a request
+// with its identifier, the server's answer; locally every protection of the
+// resource goes, true.
 [[nodiscard]] bool SupprimerProtectionsRessource(uint32_t ressource);
 
-// After a load: the course protections are asked outside exclusive mode
-// only, the room protections in both modes.
+// After a load: the course and room protections are asked outside
+// exclusive mode only (no local default).
 void CreerProtectionsCoursParDefaut();
 void CreerProtectionsRessourceParDefaut();

@@ -4,6 +4,7 @@
 #include "model/settings/SupParametre.h"
 #include "model/tables/SupRessource.h"
 #include "model/tables/SupStatut.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 #include "runtime/Domaine.h"
 
@@ -163,34 +164,32 @@ bool AffecterQuotiteProfesseur(int32_t valeur)
     if (!t.Existe() || !ressources.Existe() || ressources.NumeroCourant() == 0)
         return false;
     const uint32_t professeur = ressources.NumeroCourant();
-    TGardeTraitementModele garde(CM_AFFECTER_QUOTITES_DU_PROFESSEUR);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        uint8_t donnees[4];
-        PoserI32(donnees, valeur);
-        return s.EnvoyerRequeteAuServeur(CM_AFFECTER_QUOTITES_DU_PROFESSEUR, RessourceCourant().Identifiant, donnees,
-                                         nullptr, 0, false);
-    }
-    if (!SelectionnerQuotiteProfesseur(professeur) && !CreerQuotite(professeur))
-        return false;
-    TypeRessource r{};
-    LireRessource(professeur, r);
-    TypeQuotite& q = QuotiteCourant();
-    TypeDomaineHebdomadaire semaines;
-    for (int32_t k = 0; k < SemainesQuotite; ++k)
-        if (q.Valeurs[k] > 0)
-            semaines.Inclure(k + 1);
-    if (semaines.EstVide())
-        semaines = TypeDomaineHebdomadaire::Tout();
-    int32_t a = r.ValeurC;
-    if (ApportProfesseurAnnuel)
-        a /= ParametresBase().ActivationCFA ? 41 : SemainesQuotite;
-    Repartir(q, semaines, a);
-    if (!XiModifier(t.Handle()) || XiStatut() != 0)
-        return false;
-    s.MarquerArticleModifie(1, t.NumeroTable());
-    s.SignalerModificationSession();
-    return true;
+    // The identifier goes as it is, 0 included.
+    uint8_t donnees[4];
+    PoserI32(donnees, valeur);
+    return ExecuterChangement(Requete(CM_AFFECTER_QUOTITES_DU_PROFESSEUR, RessourceCourant().Identifiant, donnees), [&] {
+        IServicesModele& s = ServicesModele();
+        if (!SelectionnerQuotiteProfesseur(professeur) && !CreerQuotite(professeur))
+            return false;
+        TypeRessource r{};
+        LireRessource(professeur, r);
+        TypeQuotite& q = QuotiteCourant();
+        TypeDomaineHebdomadaire semaines;
+        for (int32_t k = 0; k < SemainesQuotite; ++k)
+            if (q.Valeurs[k] > 0)
+                semaines.Inclure(k + 1);
+        if (semaines.EstVide())
+            semaines = TypeDomaineHebdomadaire::Tout();
+        int32_t a = r.ValeurC;
+        if (ApportProfesseurAnnuel)
+            a /= ParametresBase().ActivationCFA ? 41 : SemainesQuotite;
+        Repartir(q, semaines, a);
+        if (!XiModifier(t.Handle()) || XiStatut() != 0)
+            return false;
+        s.MarquerArticleModifie(1, t.NumeroTable());
+        s.SignalerModificationSession();
+        return true;
+    });
 }
 
 bool SupprimerQuotiteCourante()

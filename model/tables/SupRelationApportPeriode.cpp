@@ -6,6 +6,7 @@
 #include "model/tables/SupCalendrier.h"
 #include "model/tables/SupRessource.h"
 #include "model/tables/SupTypologieCours.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 #include "runtime/Erreur.h"
 #include "runtime/Octets.h"
@@ -132,15 +133,12 @@ void SupprimerDe(uint32_t code, TTableModele& proprietaire, uint32_t numero, int
     TTableModele& t = TableApportPeriode();
     if (!t.Existe())
         return;
-    TGardeTraitementModele garde(code);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        std::vector<uint8_t> requete(4);
-        PoserI32(requete.data(), proprietaire.IdentifiantDe(numero));
-        s.EnvoyerRequeteAuServeur(code, 0, requete, nullptr, 0, false);
-        return;
-    }
-    RecordsDe(index, numero, SupprimerApportPeriode);
+    std::vector<uint8_t> requete(4);
+    PoserI32(requete.data(), proprietaire.IdentifiantDe(numero));
+    static_cast<void>(ExecuterChangement(Requete(code, 0, requete), [&] {
+        RecordsDe(index, numero, SupprimerApportPeriode);
+        return true;
+    }));
 }
 
 bool CourantVivant()
@@ -188,18 +186,17 @@ bool CocherApportPeriode(uint32_t ressource, uint32_t apport, bool coche)
         res.Empiler();
     if (app.Existe())
         app.Empiler();
-    bool resultat = false;
-    if (s.HorsModeExclusif()) {
-        if (Vivant(res, ressource) && Vivant(app, apport)) {
-            std::vector<uint8_t> requete(TailleReseauRelationApportPeriode, 0);
-            PoserI32(requete.data(), res.IdentifiantDe(ressource));
-            PoserI32(requete.data() + 4, app.IdentifiantDe(apport));
-            requete[16] = coche ? 1 : 0;
-            std::vector<uint8_t> reponse;
-            if (s.EnvoyerRequeteAuServeur(CM_CREER_RELATION_APPORT_PERIODE_COCHE, 0, requete, &reponse, 4, false))
-                resultat = reponse.size() >= 4 && SelectionnerApportPeriode(LireI32(reponse.data()));
-        }
-    } else {
+    // Both must be live for the request; locally an existing relation takes
+    // the mark.
+    std::vector<uint8_t> requete(TailleReseauRelationApportPeriode, 0);
+    PoserI32(requete.data(), res.IdentifiantDe(ressource));
+    PoserI32(requete.data() + 4, app.IdentifiantDe(apport));
+    requete[16] = coche ? 1 : 0;
+    TChangementModele c = RequeteCreation(t, CM_CREER_RELATION_APPORT_PERIODE_COCHE, requete);
+    c.Empiler = false;
+    c.Condition = [&] { return Vivant(res, ressource) && Vivant(app, apport); };
+    const bool resultat = ExecuterChangement(c, [&] {
+        bool fait = false;
         t.Initialiser();
         R& r = ApportPeriodeCourant();
         r.Ressource = ressource;
@@ -207,7 +204,7 @@ bool CocherApportPeriode(uint32_t ressource, uint32_t apport, bool coche)
         r.Coche = coche ? 1 : 0;
         if (XiInserer(t.Handle()) && XiStatut() == 1) {
             s.MarquerArticleModifie(0, t.NumeroTable());
-            resultat = true;
+            fait = true;
         } else {
             t.Initialiser();
             ApportPeriodeCourant().Ressource = ressource;
@@ -215,13 +212,14 @@ bool CocherApportPeriode(uint32_t ressource, uint32_t apport, bool coche)
             XiChercher(t.Handle(), 2);
             if (XiStatut() == 1) {
                 ApportPeriodeCourant().Coche = coche ? 1 : 0;
-                resultat = XiModifier(t.Handle());
-                if (resultat)
+                fait = XiModifier(t.Handle());
+                if (fait)
                     s.MarquerArticleModifie(1, t.NumeroTable());
             }
         }
         s.SignalerModificationSession();
-    }
+        return fait;
+    });
     if (app.Existe())
         app.Depiler();
     if (res.Existe())

@@ -11,6 +11,7 @@
 #include "model/tables/SupProtection.h"
 #include "model/tables/SupRelationParenteCours.h"
 #include "model/tables/SupRessource.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
@@ -125,15 +126,6 @@ TypeDomaineHebdomadaire Coupees(const TypeCours& c, const TypeDomaineHebdomadair
     return c.Mobile ? semaines : semaines * c.Domaine;
 }
 
-// A client request whose 4-byte answer names the relation to make current.
-bool RequeteSelection(uint32_t code, int32_t parametre, std::span<const uint8_t> donnees)
-{
-    std::vector<uint8_t> reponse;
-    if (!ServicesModele().EnvoyerRequeteAuServeur(code, parametre, donnees, &reponse, 4, false))
-        return false;
-    return reponse.size() >= 4 && SelectionnerRelationCours(LireI32(reponse.data()));
-}
-
 std::vector<uint8_t> BlocCoursRessource(uint32_t cours, uint32_t ressource, const TypeDomaineHebdomadaire& semaines)
 {
     std::vector<uint8_t> b(24, 0);
@@ -174,30 +166,31 @@ bool AjouterRessourceAuCours(uint32_t cours, uint32_t ressource, const TypeDomai
     TTableModele& t = TableRelationCours();
     if (!t.Existe())
         return false;
-    TGardeTraitementModele garde(CM_AJOUTER_RESSOURCE_AU_COURS);
-    if (ServicesModele().HorsModeExclusif())
-        return RequeteSelection(CM_AJOUTER_RESSOURCE_AU_COURS, 0, BlocCoursRessource(cours, ressource, semaines));
-    TypeCours c{};
-    TypeRessource r{};
-    if (!LireCours(cours, c) || !RessourceExiste(ressource) || !XiLire(TableRessource().Handle(), ressource, &r))
-        return false;
-    const bool groupe = r.Genre == GenreSalle && r.ReferenceA != 1;
-    if (!groupe && !RelationsPaire(ressource, cours).empty())
-        return false;
-    const TypeDomaineHebdomadaire retenues = Coupees(c, semaines);
-    if (retenues.EstVide())
-        return false;
-    InitialiserRelationCours();
-    R& n = RelationCoursCourant();
-    n.RessourceRelation = ressource;
-    n.CoursRelation = cours;
-    n.GenreRessourceRelation = r.Genre;
-    n.SemainesRelation = retenues;
-    if (!XiInserer(t.Handle()) || XiStatut() != 1)
-        return false;
-    ServicesModele().MarquerArticleModifie(0, t.NumeroTable());
-    ServicesModele().SignalerModificationSession();
-    return true;
+    // The answer names the relation made, which becomes current.
+    return ExecuterChangement(
+        RequeteCreation(t, CM_AJOUTER_RESSOURCE_AU_COURS, BlocCoursRessource(cours, ressource, semaines)), [&] {
+        TypeCours c{};
+        TypeRessource r{};
+        if (!LireCours(cours, c) || !RessourceExiste(ressource) || !XiLire(TableRessource().Handle(), ressource, &r))
+            return false;
+        const bool groupe = r.Genre == GenreSalle && r.ReferenceA != 1;
+        if (!groupe && !RelationsPaire(ressource, cours).empty())
+            return false;
+        const TypeDomaineHebdomadaire retenues = Coupees(c, semaines);
+        if (retenues.EstVide())
+            return false;
+        InitialiserRelationCours();
+        R& n = RelationCoursCourant();
+        n.RessourceRelation = ressource;
+        n.CoursRelation = cours;
+        n.GenreRessourceRelation = r.Genre;
+        n.SemainesRelation = retenues;
+        if (!XiInserer(t.Handle()) || XiStatut() != 1)
+            return false;
+        ServicesModele().MarquerArticleModifie(0, t.NumeroTable());
+        ServicesModele().SignalerModificationSession();
+        return true;
+    });
 }
 
 bool ModifierDomaineRelationCours(const TypeDomaineHebdomadaire& semaines)
@@ -209,22 +202,27 @@ bool ModifierDomaineRelationCours(const TypeDomaineHebdomadaire& semaines)
     TypeCours c{};
     if (!LireCours(RelationCoursCourant().CoursRelation, c))
         return false;
-    if (ServicesModele().HorsModeExclusif()) {
-        const int32_t identifiant = t.IdentifiantCourant();
-        std::vector<uint8_t> reponse;
-        if (!ServicesModele().EnvoyerRequeteAuServeur(CM_MODIFIER_DOMAINE_RELATION_COURS, identifiant,
-                                                      {semaines.octets, sizeof semaines.octets}, &reponse, 4, false))
-            return false;
-        if (reponse.size() >= 4 && SelectionnerRelationCours(LireI32(reponse.data())))
-            return true;
-        // No week left: the server removed the relation, which is done.
-        return !SelectionnerRelationCours(identifiant);
-    }
-    const TypeDomaineHebdomadaire retenues = Coupees(c, semaines);
-    if (retenues.EstVide())
-        return static_cast<void>(RetirerRelationCours(false)), true;
-    RelationCoursCourant().SemainesRelation = retenues;
-    return Recrire();
+    // The answer names the relation, which becomes current; with no week
+    // left the server removed it, which is done. The identifier goes as it
+    // is, 0 included.
+    const int32_t identifiant = t.IdentifiantCourant();
+    TChangementModele changement =
+        Requete(CM_MODIFIER_DOMAINE_RELATION_COURS, identifiant, {semaines.octets, sizeof semaines.octets});
+    changement.Empiler = false;
+    changement.Reponse = TReponseChangement::Donnees;
+    changement.TailleReponse = 4;
+    bool resultat = true;
+    changement.Recevoir = [&](std::span<const uint8_t> reponse) {
+        resultat = (reponse.size() >= 4 && SelectionnerRelationCours(LireI32(reponse.data()))) ||
+                   !SelectionnerRelationCours(identifiant);
+    };
+    return ExecuterChangement(changement, [&] {
+        const TypeDomaineHebdomadaire retenues = Coupees(c, semaines);
+        if (retenues.EstVide())
+            return static_cast<void>(RetirerRelationCours(false)), true;
+        RelationCoursCourant().SemainesRelation = retenues;
+        return Recrire();
+    }) && resultat;
 }
 
 bool RetirerRelationCours(bool avecEnfants)
@@ -232,36 +230,35 @@ bool RetirerRelationCours(bool avecEnfants)
     TTableModele& t = TableRelationCours();
     if (!t.Existe() || t.NumeroCourant() == 0)
         return false;
-    TGardeTraitementModele garde(CM_RETIRER_RELATION_COURS);
-    IServicesModele& s = ServicesModele();
+    // The identifier goes as it is, 0 included.
     const uint8_t drapeau = avecEnfants ? 1 : 0;
-    if (s.HorsModeExclusif())
-        return s.EnvoyerRequeteAuServeur(CM_RETIRER_RELATION_COURS, t.IdentifiantCourant(), {&drapeau, 1}, nullptr, 0,
-                                         false);
-    const TypeRelationCours r = RelationCoursCourant();
-    const uint32_t numero = t.NumeroCourant();
-    TypeCours c{};
-    if (avecEnfants && LireCours(r.CoursRelation, c) && c.GenreCours == 0) {
-        // The children's relation of the same resource and occurrence.
-        const int32_t occurrence = OccurrenceRelationCourante();
-        TTableModele& cours = TableCours();
-        cours.Empiler();
-        cours.AllerA(r.CoursRelation);
-        std::vector<uint32_t> fils;
-        ParcourirCoursFils([&] { return fils.push_back(cours.NumeroCourant()), false; }, false);
-        cours.Depiler();
-        t.Empiler();
-        for (uint32_t f : fils)
-            if (AllerARelationCoursRessource(f, r.RessourceRelation, occurrence))
-                static_cast<void>(RetirerRelationCours(false));
-        t.Depiler();
-        if (!t.AllerA(numero))
-            return true;
-    }
-    s.MarquerArticleModifie(2, t.NumeroTable());
-    XiSupprimer(t.Handle());
-    s.SignalerModificationSession();
-    return true;
+    return ExecuterChangement(Requete(CM_RETIRER_RELATION_COURS, t.IdentifiantCourant(), {&drapeau, 1}), [&] {
+        IServicesModele& s = ServicesModele();
+        const TypeRelationCours r = RelationCoursCourant();
+        const uint32_t numero = t.NumeroCourant();
+        TypeCours c{};
+        if (avecEnfants && LireCours(r.CoursRelation, c) && c.GenreCours == 0) {
+            // The children's relation of the same resource and occurrence.
+            const int32_t occurrence = OccurrenceRelationCourante();
+            TTableModele& cours = TableCours();
+            cours.Empiler();
+            cours.AllerA(r.CoursRelation);
+            std::vector<uint32_t> fils;
+            ParcourirCoursFils([&] { return fils.push_back(cours.NumeroCourant()), false; }, false);
+            cours.Depiler();
+            t.Empiler();
+            for (uint32_t f : fils)
+                if (AllerARelationCoursRessource(f, r.RessourceRelation, occurrence))
+                    static_cast<void>(RetirerRelationCours(false));
+            t.Depiler();
+            if (!t.AllerA(numero))
+                return true;
+        }
+        s.MarquerArticleModifie(2, t.NumeroTable());
+        XiSupprimer(t.Handle());
+        s.SignalerModificationSession();
+        return true;
+    });
 }
 
 bool RetirerRelationsCoursCourant(bool avecEnfants)
@@ -269,15 +266,12 @@ bool RetirerRelationsCoursCourant(bool avecEnfants)
     TTableModele& c = TableCours();
     if (!TableRelationCours().Existe() || !c.Existe() || c.NumeroCourant() == 0)
         return false;
-    TGardeTraitementModele garde(CM_RETIRER_RELATIONS_COURS_COURANT);
-    IServicesModele& s = ServicesModele();
     const uint8_t drapeau = avecEnfants ? 1 : 0;
-    if (s.HorsModeExclusif())
-        return s.EnvoyerRequeteAuServeur(CM_RETIRER_RELATIONS_COURS_COURANT, c.IdentifiantCourant(), {&drapeau, 1},
-                                         nullptr, 0, false);
-    ParcourirRelationsDuCours(c.NumeroCourant(),
-                              [&] { return static_cast<void>(RetirerRelationCours(avecEnfants)), false; });
-    return true;
+    return ExecuterChangement(Requete(CM_RETIRER_RELATIONS_COURS_COURANT, c.IdentifiantCourant(), {&drapeau, 1}), [&] {
+        ParcourirRelationsDuCours(c.NumeroCourant(),
+                                  [&] { return static_cast<void>(RetirerRelationCours(avecEnfants)), false; });
+        return true;
+    });
 }
 
 bool RetirerRessourceDuCours(uint32_t cours, uint32_t ressource, const TypeDomaineHebdomadaire& semaines,
@@ -286,21 +280,18 @@ bool RetirerRessourceDuCours(uint32_t cours, uint32_t ressource, const TypeDomai
     TTableModele& t = TableRelationCours();
     if (!t.Existe())
         return false;
-    TGardeTraitementModele garde(CM_RETIRER_RESSOURCE_DU_COURS);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        std::vector<uint8_t> bloc = BlocCoursRessource(cours, ressource, semaines);
-        for (int i = 0; i < 7; ++i)
-            bloc[15 + static_cast<std::size_t>(i)] = semainesTraitement.octets[i];
-        return s.EnvoyerRequeteAuServeur(CM_RETIRER_RESSOURCE_DU_COURS, 0, bloc, nullptr, 0, false);
-    }
-    const std::vector<uint32_t> numeros = RelationsPaire(ressource, cours);
-    if (numeros.empty())
-        return false;
-    t.Empiler();
-    const bool ok = t.AllerA(numeros.front()) && RetirerRelationCours(false);
-    t.Depiler();
-    return ok;
+    std::vector<uint8_t> bloc = BlocCoursRessource(cours, ressource, semaines);
+    for (int i = 0; i < 7; ++i)
+        bloc[15 + static_cast<std::size_t>(i)] = semainesTraitement.octets[i];
+    return ExecuterChangement(Requete(CM_RETIRER_RESSOURCE_DU_COURS, 0, bloc), [&] {
+        const std::vector<uint32_t> numeros = RelationsPaire(ressource, cours);
+        if (numeros.empty())
+            return false;
+        t.Empiler();
+        const bool ok = t.AllerA(numeros.front()) && RetirerRelationCours(false);
+        t.Depiler();
+        return ok;
+    });
 }
 
 bool DupliquerRelationsCours(uint32_t source, uint32_t cible, const TypeDomaineHebdomadaire& semaines,
@@ -309,55 +300,52 @@ bool DupliquerRelationsCours(uint32_t source, uint32_t cible, const TypeDomaineH
     TTableModele& t = TableRelationCours();
     if (!t.Existe())
         return false;
-    TGardeTraitementModele garde(CM_DUPLIQUER_RELATIONS_COURS);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        std::vector<uint8_t> bloc(16, 0);
-        PoserI32(bloc.data(), IdentifiantDeReference(SlotCours, source));
-        PoserI32(bloc.data() + 4, IdentifiantDeReference(SlotCours, cible));
-        for (int i = 0; i < 7; ++i)
-            bloc[8 + static_cast<std::size_t>(i)] = semaines.octets[i];
-        bloc[15] = sansSallesProtegees ? 1 : 0;
-        return s.EnvoyerRequeteAuServeur(CM_DUPLIQUER_RELATIONS_COURS, 0, bloc, nullptr, 0, false);
-    }
-    std::vector<uint32_t> restantes;
-    ParcourirRelationsDuCours(cible, [&] { return restantes.push_back(t.NumeroCourant()), false; });
-    // With the flag, the source's rooms protected against the connected
-    // user are not copied.
-    std::vector<R> copies;
-    ParcourirRelationsDuCours(source, [&] {
-        const R& r = RelationCoursCourant();
-        if (!sansSallesProtegees || !RessourceProtegee(r.RessourceRelation))
-            copies.push_back(r);
-        return false;
-    });
-    t.Empiler();
-    for (const R& r : copies) {
-        const TypeDomaineHebdomadaire retenues = r.SemainesRelation * semaines;
-        if (retenues.EstVide())
-            continue;
-        auto meme = restantes.end();
-        for (auto it = restantes.begin(); it != restantes.end(); ++it) {
-            R autre{};
-            if (XiLire(t.Handle(), *it, &autre) && autre.RessourceRelation == r.RessourceRelation) {
-                meme = it;
-                break;
+    std::vector<uint8_t> bloc(16, 0);
+    PoserI32(bloc.data(), IdentifiantDeReference(SlotCours, source));
+    PoserI32(bloc.data() + 4, IdentifiantDeReference(SlotCours, cible));
+    for (int i = 0; i < 7; ++i)
+        bloc[8 + static_cast<std::size_t>(i)] = semaines.octets[i];
+    bloc[15] = sansSallesProtegees ? 1 : 0;
+    return ExecuterChangement(Requete(CM_DUPLIQUER_RELATIONS_COURS, 0, bloc), [&] {
+        std::vector<uint32_t> restantes;
+        ParcourirRelationsDuCours(cible, [&] { return restantes.push_back(t.NumeroCourant()), false; });
+        // With the flag, the source's rooms protected against the connected
+        // user are not copied.
+        std::vector<R> copies;
+        ParcourirRelationsDuCours(source, [&] {
+            const R& r = RelationCoursCourant();
+            if (!sansSallesProtegees || !RessourceProtegee(r.RessourceRelation))
+                copies.push_back(r);
+            return false;
+        });
+        t.Empiler();
+        for (const R& r : copies) {
+            const TypeDomaineHebdomadaire retenues = r.SemainesRelation * semaines;
+            if (retenues.EstVide())
+                continue;
+            auto meme = restantes.end();
+            for (auto it = restantes.begin(); it != restantes.end(); ++it) {
+                R autre{};
+                if (XiLire(t.Handle(), *it, &autre) && autre.RessourceRelation == r.RessourceRelation) {
+                    meme = it;
+                    break;
+                }
+            }
+            if (meme != restantes.end()) {
+                const uint32_t numero = *meme;
+                restantes.erase(meme);
+                if (t.AllerA(numero))
+                    static_cast<void>(ModifierDomaineRelationCours(retenues));
+            } else {
+                static_cast<void>(AjouterRessourceAuCours(cible, r.RessourceRelation, retenues));
             }
         }
-        if (meme != restantes.end()) {
-            const uint32_t numero = *meme;
-            restantes.erase(meme);
-            if (t.AllerA(numero))
-                static_cast<void>(ModifierDomaineRelationCours(retenues));
-        } else {
-            static_cast<void>(AjouterRessourceAuCours(cible, r.RessourceRelation, retenues));
-        }
-    }
-    for (uint32_t n : restantes)
-        if (t.AllerA(n))
-            static_cast<void>(RetirerRelationCours(false));
-    t.Depiler();
-    return true;
+        for (uint32_t n : restantes)
+            if (t.AllerA(n))
+                static_cast<void>(RetirerRelationCours(false));
+        t.Depiler();
+        return true;
+    });
 }
 
 bool AllerARelationCoursRessource(uint32_t cours, uint32_t ressource, int32_t n)

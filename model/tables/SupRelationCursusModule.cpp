@@ -7,6 +7,7 @@
 #include "model/settings/SupDroits.h"
 #include "model/tables/SupModule.h"
 #include "model/tables/SupRelationApportPeriode.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 #include "runtime/Erreur.h"
 #include "runtime/Octets.h"
@@ -158,26 +159,27 @@ bool CreerRelationCursusModule(uint32_t cursus, uint32_t module)
     TTableModele& m = TableModule();
     c.Empiler();
     m.Empiler();
-    bool resultat = false;
-    if (s.HorsModeExclusif()) {
-        if (Vivant(c, cursus) && Vivant(m, module)) {
-            std::vector<uint8_t> requete(8);
-            PoserI32(requete.data(), c.IdentifiantDe(cursus));
-            PoserI32(requete.data() + 4, m.IdentifiantDe(module));
-            std::vector<uint8_t> reponse;
-            if (s.EnvoyerRequeteAuServeur(CM_CREER_RELATIONCURSUSMODULE, 0, requete, &reponse, 4, false))
-                resultat = reponse.size() >= 4 && SelectionnerRelationCursusModule(LireI32(reponse.data()));
-        }
-    } else if (!ModulesDuCursusPartagentApport(cursus, module) && !CursusEtModulePartagentApport(cursus, module)) {
+    // Both must be live for the request; locally a module that shares a
+    // contribution with the curriculum is refused.
+    std::vector<uint8_t> requete(8);
+    PoserI32(requete.data(), c.IdentifiantDe(cursus));
+    PoserI32(requete.data() + 4, m.IdentifiantDe(module));
+    TChangementModele changement = RequeteCreation(t, CM_CREER_RELATIONCURSUSMODULE, requete);
+    changement.Empiler = false;
+    changement.Condition = [&] { return Vivant(c, cursus) && Vivant(m, module); };
+    const bool resultat = ExecuterChangement(changement, [&] {
+        if (ModulesDuCursusPartagentApport(cursus, module) || CursusEtModulePartagentApport(cursus, module))
+            return false;
         t.Initialiser();
         TypeRelationCursusModule& r = RelationCursusModuleCourant();
         r.Cursus = cursus;
         r.Module = module;
-        resultat = XiInserer(t.Handle()) && XiStatut() == 1;
-        if (resultat)
+        const bool insere = XiInserer(t.Handle()) && XiStatut() == 1;
+        if (insere)
             s.MarquerArticleModifie(0, t.NumeroTable());
         s.SignalerModificationSession();
-    }
+        return insere;
+    });
     m.Depiler();
     c.Depiler();
     return resultat;
@@ -204,22 +206,23 @@ void SupprimerRelationsCursusModuleDeCursus(uint32_t cursus)
     if (!DroitModifierCursus())
         return;
     TGardeTraitementModele garde(CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS);
-    IServicesModele& s = ServicesModele();
     TTableModele& c = TableCursus();
     if (!c.Existe())
         return;
     c.Empiler();
     const bool vivant = c.AllerA(cursus);
-    if (s.HorsModeExclusif()) {
-        std::vector<uint8_t> requete(4);
-        PoserI32(requete.data(), CursusCourant().Identifiant);
-        s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS, 0, requete, nullptr, 0, false);
-    } else if (vivant) {
-        ParcourirRelationsCursusModuleDuCursusCourant([] {
-            static_cast<void>(SupprimerRelationCursusModule());
-            return false;
-        });
-    }
+    std::vector<uint8_t> requete(4);
+    PoserI32(requete.data(), CursusCourant().Identifiant);
+    TChangementModele changement = Requete(CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS, 0, requete);
+    changement.Empiler = false;
+    static_cast<void>(ExecuterChangement(changement, [&] {
+        if (vivant)
+            ParcourirRelationsCursusModuleDuCursusCourant([] {
+                static_cast<void>(SupprimerRelationCursusModule());
+                return false;
+            });
+        return true;
+    }));
     c.Depiler();
 }
 

@@ -8,6 +8,7 @@
 #include "model/tables/SupFamille.h"
 #include "model/tables/SupMatiere.h"
 #include "model/tables/SupSousFamille.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
 #include <cstddef>
@@ -240,25 +241,22 @@ bool SupprimerRelationFamille(uint32_t famille, uint32_t element)
 
 void SupprimerRelationsFamilleDeElement(uint32_t element, uint8_t genre)
 {
-    TGardeTraitementModele garde(CM_SUPPRIMER_RELATIONS_FAMILLE_ELEMENT_DU_GENRE);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        std::vector<uint8_t> requete(8, 0);
-        requete[0] = genre;
-        PoserI32(requete.data() + 4, IdentifiantDeReference(SlotElementsDuGenre(genre), element));
-        s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_RELATIONS_FAMILLE_ELEMENT_DU_GENRE, 0, requete, nullptr, 0, false);
-        return;
-    }
-    TTableModele* e = TableElements(genre);
-    if (!e || !e->Existe())
-        return;
-    e->Empiler();
-    if (e->AllerA(element))
-        ParcourirRelationsFamilleDeElement(genre, [] {
-            static_cast<void>(SupprimerRelationFamilleCourante());
-            return false;
-        });
-    e->Depiler();
+    std::vector<uint8_t> requete(8, 0);
+    requete[0] = genre;
+    PoserI32(requete.data() + 4, IdentifiantDeReference(SlotElementsDuGenre(genre), element));
+    static_cast<void>(ExecuterChangement(Requete(CM_SUPPRIMER_RELATIONS_FAMILLE_ELEMENT_DU_GENRE, 0, requete), [&] {
+        TTableModele* e = TableElements(genre);
+        if (!e || !e->Existe())
+            return true;
+        e->Empiler();
+        if (e->AllerA(element))
+            ParcourirRelationsFamilleDeElement(genre, [] {
+                static_cast<void>(SupprimerRelationFamilleCourante());
+                return false;
+            });
+        e->Depiler();
+        return true;
+    }));
 }
 
 bool ParcourirRelationsFamilleDeFamilleCourante(const std::function<bool()>& routine)

@@ -2,6 +2,7 @@
 
 #include "model/frame/ServicesModele.h"
 #include "model/tables/SupMatiere.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
 #include <cstddef>
@@ -138,24 +139,22 @@ bool CreerRelationMatieres(uint32_t matiereA, uint32_t matiereB)
         return false;
     TGardeTraitementModele garde(CM_CREER_RELATION_MATIERES);
     EmpilerMatiere();
-    IServicesModele& s = ServicesModele();
-    bool resultat = false;
-    if (s.HorsModeExclusif()) {
-        if (MatiereVivante(matiereA) && MatiereVivante(matiereB)) {
-            uint8_t requete[8];
-            PoserI32(requete, IdentifiantMatiere(matiereA));
-            PoserI32(requete + 4, IdentifiantMatiere(matiereB));
-            std::vector<uint8_t> reponse;
-            resultat = s.EnvoyerRequeteAuServeur(CM_CREER_RELATION_MATIERES, 0, requete, &reponse, 4, false);
-            if (resultat && reponse.size() >= 4)
-                SelectionnerRelationMatieres(LireI32(reponse.data()));
-        }
-    } else {
-        resultat = Inserer(matiereA, matiereB);
+    // Both subjects must be live for the request; the answer names the
+    // relation made current, the result is the request's.
+    uint8_t requete[8];
+    PoserI32(requete, IdentifiantMatiere(matiereA));
+    PoserI32(requete + 4, IdentifiantMatiere(matiereB));
+    TChangementModele c = RequeteCreation(t, CM_CREER_RELATION_MATIERES, requete);
+    c.Empiler = false;
+    c.Reponse = TReponseChangement::SelectionSansResultat;
+    c.Condition = [&] { return MatiereVivante(matiereA) && MatiereVivante(matiereB); };
+    const bool resultat = ExecuterChangement(c, [&] {
+        bool insere = Inserer(matiereA, matiereB);
         if (matiereA != matiereB)
-            resultat = Inserer(matiereB, matiereA) && resultat;
-        s.SignalerModificationSession();
-    }
+            insere = Inserer(matiereB, matiereA) && insere;
+        ServicesModele().SignalerModificationSession();
+        return insere;
+    });
     DepilerMatiere();
     return resultat;
 }
@@ -173,19 +172,20 @@ bool SupprimerRelationsMatieresDeMatiere(uint32_t matiere)
     TGardeTraitementModele garde(CM_SUPPRIMER_RELATIONS_MATIERES_DE_MATIERE);
     EmpilerMatiere();
     const bool vivante = TableMatiere().AllerA(matiere);
-    IServicesModele& s = ServicesModele();
-    bool resultat = true;
-    if (s.HorsModeExclusif()) {
-        uint8_t donnees[4];
-        PoserI32(donnees, vivante ? TableMatiere().IdentifiantCourant() : 0);
-        resultat = s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_RELATIONS_MATIERES_DE_MATIERE, 0, donnees, nullptr, 0, false);
-    } else if (vivante) {
+    uint8_t donnees[4];
+    PoserI32(donnees, vivante ? TableMatiere().IdentifiantCourant() : 0);
+    TChangementModele c = Requete(CM_SUPPRIMER_RELATIONS_MATIERES_DE_MATIERE, 0, donnees);
+    c.Empiler = false;
+    const bool resultat = ExecuterChangement(c, [&] {
+        if (!vivante)
+            return true;
         t.Empiler();
         for (uint32_t n : RelationsDe(matiere))
             if (t.AllerA(n))
                 static_cast<void>(SupprimerRelationMatieres());
         t.Depiler();
-    }
+        return true;
+    });
     DepilerMatiere();
     return resultat;
 }

@@ -3,6 +3,7 @@
 #include "model/frame/ServicesModele.h"
 #include "model/tables/SupCours.h"
 #include "model/settings/SupVisibiliteCours.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
@@ -196,22 +197,20 @@ bool SupprimerRelationsParenteDuCours(uint32_t cours)
     TypeCours c{};
     if (!t.Existe() || !LireCours(cours, c))
         return false;
-    TGardeTraitementModele garde(CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif())
-        return s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS, c.Identifiant, {}, nullptr, 0,
-                                         false);
-    std::vector<uint32_t> relations;
-    for (auto [fils, relation] : FilsDe(cours))
-        relations.push_back(relation);
-    t.Empiler();
-    if (SelectionnerParFils(cours))
-        relations.push_back(t.NumeroCourant());
-    t.Depiler();
-    for (uint32_t relation : relations)
-        if (t.AllerA(relation))
-            static_cast<void>(SupprimerRelationParenteCourante());
-    return true;
+    // The identifier goes as it is, 0 included.
+    return ExecuterChangement(Requete(CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS, c.Identifiant), [&] {
+        std::vector<uint32_t> relations;
+        for (auto [fils, relation] : FilsDe(cours))
+            relations.push_back(relation);
+        t.Empiler();
+        if (SelectionnerParFils(cours))
+            relations.push_back(t.NumeroCourant());
+        t.Depiler();
+        for (uint32_t relation : relations)
+            if (t.AllerA(relation))
+                static_cast<void>(SupprimerRelationParenteCourante());
+        return true;
+    });
 }
 
 bool AllerAuCoursParent()

@@ -5,6 +5,7 @@
 #include "model/settings/SupParametre.h"
 #include "model/tables/SupRelationRessourceEleve.h"
 #include "model/tables/SupRessource.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
 #include <cstddef>
@@ -304,16 +305,14 @@ bool SupprimerRelationsDeRessource(uint32_t ressource, bool garderDiplomes)
 {
     if (!TableRelationRessource().Existe() || !RessourceExiste(ressource))
         return false;
-    TGardeTraitementModele garde(CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        const uint8_t drapeau = garderDiplomes ? 1 : 0;
-        return s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE,
-                                         IdentifiantDeReference(SlotRessource, ressource), {&drapeau, 1}, nullptr, 0,
-                                         false);
-    }
-    ParcourirRelationsDeRessource(ressource, garderDiplomes, SupprimerRelationRessource);
-    return true;
+    // The identifier goes as it is, 0 included.
+    const uint8_t drapeau = garderDiplomes ? 1 : 0;
+    return ExecuterChangement(Requete(CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE,
+                                      IdentifiantDeReference(SlotRessource, ressource), {&drapeau, 1}),
+                              [&] {
+        ParcourirRelationsDeRessource(ressource, garderDiplomes, SupprimerRelationRessource);
+        return true;
+    });
 }
 
 bool ModifierNomRelationsRessource()
@@ -322,45 +321,44 @@ bool ModifierNomRelationsRessource()
     TTableModele& t = TableRelationRessource();
     if (!t.Existe() || !res.Existe() || res.NumeroCourant() == 0)
         return false;
-    TGardeTraitementModele garde(CM_MODIFIER_NOM_RELATIONS_RESSOURCE);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif())
-        return s.EnvoyerRequeteAuServeur(CM_MODIFIER_NOM_RELATIONS_RESSOURCE, res.IdentifiantCourant(), {}, nullptr, 0,
-                                         false);
-    const uint32_t ressource = res.NumeroCourant();
-    const TypeRessource courant = RessourceCourant();
-    std::vector<uint32_t> numeros;
-    R cle{};
-    cle.GenreA = courant.Genre;
-    cle.A = ressource;
-    t.Parcourir(IndexPaire, 2, &cle, [&] { return numeros.push_back(t.NumeroCourant()), false; });
-    cle = R{};
-    cle.GenreB = courant.Genre;
-    cle.B = ressource;
-    t.Parcourir(IndexInverse, 2, &cle, [&] {
-        if (RelationRessourceCourant().A != ressource) // the marker is already in
-            numeros.push_back(t.NumeroCourant());
-        return false;
+    // The identifier goes as it is, 0 included.
+    return ExecuterChangement(Requete(CM_MODIFIER_NOM_RELATIONS_RESSOURCE, res.IdentifiantCourant()), [&] {
+        IServicesModele& s = ServicesModele();
+        const uint32_t ressource = res.NumeroCourant();
+        const TypeRessource courant = RessourceCourant();
+        std::vector<uint32_t> numeros;
+        R cle{};
+        cle.GenreA = courant.Genre;
+        cle.A = ressource;
+        t.Parcourir(IndexPaire, 2, &cle, [&] { return numeros.push_back(t.NumeroCourant()), false; });
+        cle = R{};
+        cle.GenreB = courant.Genre;
+        cle.B = ressource;
+        t.Parcourir(IndexInverse, 2, &cle, [&] {
+            if (RelationRessourceCourant().A != ressource) // the marker is already in
+                numeros.push_back(t.NumeroCourant());
+            return false;
+        });
+        t.Empiler();
+        for (uint32_t n : numeros) {
+            if (!t.AllerA(n))
+                continue;
+            R& r = RelationRessourceCourant();
+            if (r.A == ressource) {
+                r.CodeA = courant.Code;
+                r.NomA = courant.Nom;
+            }
+            if (r.B == ressource) {
+                r.CodeB = courant.Code;
+                r.NomB = courant.Nom;
+            }
+            if (XiModifier(t.Handle()) && XiStatut() == 0)
+                s.MarquerArticleModifie(1, t.NumeroTable());
+        }
+        t.Depiler();
+        s.SignalerModificationSession();
+        return true;
     });
-    t.Empiler();
-    for (uint32_t n : numeros) {
-        if (!t.AllerA(n))
-            continue;
-        R& r = RelationRessourceCourant();
-        if (r.A == ressource) {
-            r.CodeA = courant.Code;
-            r.NomA = courant.Nom;
-        }
-        if (r.B == ressource) {
-            r.CodeB = courant.Code;
-            r.NomB = courant.Nom;
-        }
-        if (XiModifier(t.Handle()) && XiStatut() == 0)
-            s.MarquerArticleModifie(1, t.NumeroTable());
-    }
-    t.Depiler();
-    s.SignalerModificationSession();
-    return true;
 }
 
 bool RelationRessourceExiste(uint32_t a, uint32_t b)

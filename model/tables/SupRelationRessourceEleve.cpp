@@ -6,6 +6,7 @@
 #include "model/settings/SupParametre.h"
 #include "model/tables/SupPartition.h"
 #include "model/tables/SupRessource.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
@@ -298,24 +299,17 @@ bool CreerRelationsRessourceEleveTableau(TypeEnsembleTrie& ensemble, uint32_t re
     TGardeTraitementModele garde(CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES);
     TTableModele& eleves = TableEleve();
     eleves.Empiler();
-    IServicesModele& s = ServicesModele();
-    bool resultat = false;
-    if (s.HorsModeExclusif()) {
-        if (RessourceExiste(ressource)) {
-            std::vector<uint8_t> donnees(8, 0);
-            PoserI32(donnees.data(), CleRessource(ressource));
-            const std::vector<uint8_t> buffer = eleves.ConstruireBufferIdentifiants(ensemble);
-            donnees.insert(donnees.end(), buffer.begin(), buffer.end());
-            std::vector<uint8_t> reponse;
-            resultat = s.EnvoyerRequeteAuServeur(CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES, 0, donnees,
-                                                 &reponse, static_cast<uint32_t>(buffer.size()), false);
-            if (resultat) {
-                EnsembleVider(ensemble);
-                EnsembleInitialiser(ensemble);
-                eleves.DecoderBufferIdentifiants(reponse, ensemble);
-            }
-        }
-    } else {
+    // The request: the resource's identifier, 4 zero bytes, the students'
+    // identifiers; nothing goes for a resource that does not exist.
+    std::vector<uint8_t> entete(8, 0);
+    PoserI32(entete.data(), CleRessource(ressource));
+    TChangementModele c =
+        RequeteEnsemble(eleves, CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES, std::move(entete), ensemble);
+    c.Empiler = false;
+    c.Condition = [&] { return RessourceExiste(ressource); };
+    const bool resultat = ExecuterChangement(c, [&] {
+        // The result is the last student's.
+        bool resultat = false;
         TypeEnsembleTrie copie{};
         EnsembleCopier(ensemble, copie);
         EnsembleVider(ensemble);
@@ -332,7 +326,8 @@ bool CreerRelationsRessourceEleveTableau(TypeEnsembleTrie& ensemble, uint32_t re
                 static_cast<void>(CreerLienPartie(ressource, x, 1));
         }
         EnsembleVider(copie);
-    }
+        return resultat;
+    });
     eleves.Depiler();
     return resultat;
 }
@@ -341,40 +336,28 @@ bool ModifierRessourceTableauEleves(TypeEnsembleTrie& ensemble, uint32_t ressour
 {
     if (ensemble.Nombre == 0)
         return true;
-    TGardeTraitementModele garde(CM_MODIFIER_RESSOURCE_ELEVE_TABLEAU);
-    TTableModele& eleves = TableEleve();
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        if (!RessourceExiste(ressource))
-            return false;
-        std::vector<uint8_t> donnees(4, 0);
-        PoserI32(donnees.data(), CleRessource(ressource));
-        const std::vector<uint8_t> buffer = eleves.ConstruireBufferIdentifiants(ensemble);
-        donnees.insert(donnees.end(), buffer.begin(), buffer.end());
-        std::vector<uint8_t> reponse;
-        const bool ok = s.EnvoyerRequeteAuServeur(CM_MODIFIER_RESSOURCE_ELEVE_TABLEAU, 0, donnees, &reponse,
-                                                  static_cast<uint32_t>(buffer.size()), false);
-        if (ok) {
-            EnsembleVider(ensemble);
-            EnsembleInitialiser(ensemble);
-            eleves.DecoderBufferIdentifiants(reponse, ensemble);
+    // The request: the resource's identifier, the students' identifiers;
+    // nothing goes for a resource that does not exist.
+    std::vector<uint8_t> entete(4, 0);
+    PoserI32(entete.data(), CleRessource(ressource));
+    TChangementModele c = RequeteEnsemble(TableEleve(), CM_MODIFIER_RESSOURCE_ELEVE_TABLEAU, std::move(entete), ensemble);
+    c.Condition = [&] { return RessourceExiste(ressource); };
+    return ExecuterChangement(c, [&] {
+        TypeEnsembleTrie copie{};
+        EnsembleCopier(ensemble, copie);
+        EnsembleVider(ensemble);
+        EnsembleInitialiser(ensemble);
+        for (int32_t i = 1; i <= copie.Nombre; ++i) {
+            TypeEnsembleTrie un{};
+            EnsembleInitialiser(un);
+            EnsembleAjouter(copie[i], un);
+            if (!CreerRelationsRessourceEleveTableau(un, ressource))
+                EnsembleAjouter(copie[i], ensemble);
+            EnsembleVider(un);
         }
-        return ok;
-    }
-    TypeEnsembleTrie copie{};
-    EnsembleCopier(ensemble, copie);
-    EnsembleVider(ensemble);
-    EnsembleInitialiser(ensemble);
-    for (int32_t i = 1; i <= copie.Nombre; ++i) {
-        TypeEnsembleTrie un{};
-        EnsembleInitialiser(un);
-        EnsembleAjouter(copie[i], un);
-        if (!CreerRelationsRessourceEleveTableau(un, ressource))
-            EnsembleAjouter(copie[i], ensemble);
-        EnsembleVider(un);
-    }
-    EnsembleVider(copie);
-    return ensemble.Nombre == 0;
+        EnsembleVider(copie);
+        return ensemble.Nombre == 0;
+    });
 }
 
 bool SupprimerRelationRessourceEleve(uint8_t drapeau1, uint8_t drapeau2)
@@ -383,76 +366,74 @@ bool SupprimerRelationRessourceEleve(uint8_t drapeau1, uint8_t drapeau2)
     TTableModele& r = TableRessource();
     if (!t.Existe() || t.NumeroCourant() == 0 || !r.Existe())
         return false;
-    TGardeTraitementModele garde(CM_SUPPRIMER_RELATIONRESSOURCEELEVE);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        const uint8_t donnees[2] = {drapeau1, drapeau2};
-        return s.EnvoyerRequeteAuServeur(CM_SUPPRIMER_RELATIONRESSOURCEELEVE, t.IdentifiantCourant(), donnees, nullptr,
-                                         0, false);
-    }
-    const uint32_t numero = t.NumeroCourant();
-    const TypeRelationRessourceEleve rel = RelationRessourceEleveCourant();
-    const uint32_t eleve = rel.Eleve;
-    const uint32_t ressource = rel.Ressource;
-    r.Empiler();
-    if (rel.Genre == GenreDiplome) {
-        // The student's TD, then options, of that diploma.
-        std::vector<uint32_t> suivantes;
-        for (uint8_t g : {GenreTD, GenreOption})
-            ParcourirRessourcesDeEleveDuGenre(eleve, g, [&] {
-                if (RessourceDeRattachement(r.NumeroCourant()) == ressource)
-                    suivantes.push_back(t.NumeroCourant());
-                return false;
-            });
-        for (uint32_t n : suivantes) {
-            if (!t.AllerA(n) || !r.AllerA(RelationRessourceEleveCourant().Ressource))
-                continue;
-            static_cast<void>(SupprimerRelationRessourceEleve(drapeau1, drapeau2));
+    // The identifier goes as it is, 0 included.
+    const uint8_t donnees[2] = {drapeau1, drapeau2};
+    return ExecuterChangement(Requete(CM_SUPPRIMER_RELATIONRESSOURCEELEVE, t.IdentifiantCourant(), donnees), [&] {
+        IServicesModele& s = ServicesModele();
+        const uint32_t numero = t.NumeroCourant();
+        const TypeRelationRessourceEleve rel = RelationRessourceEleveCourant();
+        const uint32_t eleve = rel.Eleve;
+        const uint32_t ressource = rel.Ressource;
+        r.Empiler();
+        if (rel.Genre == GenreDiplome) {
+            // The student's TD, then options, of that diploma.
+            std::vector<uint32_t> suivantes;
+            for (uint8_t g : {GenreTD, GenreOption})
+                ParcourirRessourcesDeEleveDuGenre(eleve, g, [&] {
+                    if (RessourceDeRattachement(r.NumeroCourant()) == ressource)
+                        suivantes.push_back(t.NumeroCourant());
+                    return false;
+                });
+            for (uint32_t n : suivantes) {
+                if (!t.AllerA(n) || !r.AllerA(RelationRessourceEleveCourant().Ressource))
+                    continue;
+                static_cast<void>(SupprimerRelationRessourceEleve(drapeau1, drapeau2));
+            }
+        } else if (r.AllerA(ressource)) {
+            // The links that only this student justified.
+            std::vector<std::pair<uint32_t, uint8_t>> liens;
+            ParcourirLiensPartie(
+                [&] {
+                    liens.emplace_back(LiensPartieCourant().B, LiensPartieCourant().Obligatoire);
+                    return false;
+                },
+                false, false);
+            for (const auto& [b, obligatoire] : liens) {
+                if (PartagentUnEleve(ressource, b, eleve))
+                    continue;
+                if (drapeau2 == 0)
+                    static_cast<void>(ModifierObligatoireLienPartie(ressource, b, 0));
+                else if (obligatoire != 0)
+                    static_cast<void>(SupprimerLienPartie(ressource, b, true));
+            }
         }
-    } else if (r.AllerA(ressource)) {
-        // The links that only this student justified.
-        std::vector<std::pair<uint32_t, uint8_t>> liens;
-        ParcourirLiensPartie(
-            [&] {
-                liens.emplace_back(LiensPartieCourant().B, LiensPartieCourant().Obligatoire);
-                return false;
-            },
-            false, false);
-        for (const auto& [b, obligatoire] : liens) {
-            if (PartagentUnEleve(ressource, b, eleve))
-                continue;
-            if (drapeau2 == 0)
-                static_cast<void>(ModifierObligatoireLienPartie(ressource, b, 0));
-            else if (obligatoire != 0)
-                static_cast<void>(SupprimerLienPartie(ressource, b, true));
+        // The links to resources of another diploma that no other student shares.
+        if (r.AllerA(ressource)) {
+            std::vector<uint32_t> autres;
+            ParcourirLiensPartie(
+                [&] {
+                    autres.push_back(LiensPartieCourant().B);
+                    return false;
+                },
+                false, true);
+            for (uint32_t b : autres)
+                if (!PartagentUnEleve(ressource, b, eleve))
+                    static_cast<void>(SupprimerLienPartie(ressource, b, true));
         }
-    }
-    // The links to resources of another diploma that no other student shares.
-    if (r.AllerA(ressource)) {
-        std::vector<uint32_t> autres;
-        ParcourirLiensPartie(
-            [&] {
-                autres.push_back(LiensPartieCourant().B);
-                return false;
-            },
-            false, true);
-        for (uint32_t b : autres)
-            if (!PartagentUnEleve(ressource, b, eleve))
-                static_cast<void>(SupprimerLienPartie(ressource, b, true));
-    }
-    bool ok = false;
-    if (r.AllerA(ressource)) {
-        const auto n = static_cast<int32_t>(NombreElevesDeRessource(rel.Genre, ressource));
-        EcrireEffectifCalcule(n - 1);
-    }
-    if (t.AllerA(numero)) {
-        s.MarquerArticleModifie(2, t.NumeroTable());
-        ok = XiSupprimer(t.Handle());
-        if (ok)
-            s.SignalerModificationSession();
-    }
-    r.Depiler();
-    return ok;
+        bool ok = false;
+        if (r.AllerA(ressource)) {
+            const auto n = static_cast<int32_t>(NombreElevesDeRessource(rel.Genre, ressource));
+            EcrireEffectifCalcule(n - 1);
+        }
+        if (t.AllerA(numero)) {
+            s.MarquerArticleModifie(2, t.NumeroTable());
+            ok = XiSupprimer(t.Handle());
+            if (ok)
+                s.SignalerModificationSession();
+        }
+        r.Depiler();
+        return ok;
+    });
 }
 
 bool SupprimerRelationsElevesDeRessource(uint32_t ressource)

@@ -4,6 +4,7 @@
 #include "model/frame/ServicesModele.h"
 #include "model/tables/SupMatiere.h"
 #include "model/tables/SupRessource.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 #include "runtime/InterfaceUtilisateur.h"
 
@@ -103,11 +104,6 @@ bool Selectionner(uint8_t genre, uint32_t ressource, uint32_t matiere)
 
 // Outside exclusive mode: sends `donnees` under `code` and reads the answer
 // (as long as the data) back; false when the request fails.
-bool EnvoyerTableau(uint32_t code, const std::vector<uint8_t>& donnees, std::vector<uint8_t>& reponse)
-{
-    return ServicesModele().EnvoyerRequeteAuServeur(code, 0, donnees, &reponse,
-                                                    static_cast<uint32_t>(donnees.size()), false);
-}
 
 } // namespace
 
@@ -161,44 +157,37 @@ bool SupprimerRelationsTableauMatieresRessource(TypeEnsembleTrie& matieres, uint
         return false;
     if (matieres.Nombre == 0)
         return true;
-    TGardeTraitementModele garde(CM_SUPPRIMER_RELATIONRESSOURCEMATIERE_TABLEAU_MATIERE);
-    if (ServicesModele().HorsModeExclusif()) {
-        std::vector<uint8_t> donnees(4);
-        PoserI32(donnees.data(), IdentifiantDeReference(SlotRessource, ressource));
-        const std::vector<uint8_t> tampon = TableMatiere().ConstruireBufferIdentifiants(matieres);
-        donnees.insert(donnees.end(), tampon.begin(), tampon.end());
-        std::vector<uint8_t> reponse;
-        if (!ServicesModele().EnvoyerRequeteAuServeur(CM_SUPPRIMER_RELATIONRESSOURCEMATIERE_TABLEAU_MATIERE, 0,
-                                                      donnees, &reponse, static_cast<uint32_t>(tampon.size()),
-                                                      false))
+    // The resource's identifier, then the subjects'; the answer gives back
+    // the subjects not done.
+    std::vector<uint8_t> entete(4);
+    PoserI32(entete.data(), IdentifiantDeReference(SlotRessource, ressource));
+    return ExecuterChangement(RequeteEnsemble(TableMatiere(), CM_SUPPRIMER_RELATIONRESSOURCEMATIERE_TABLEAU_MATIERE,
+                                              std::move(entete), matieres),
+                              [&] {
+        // The relations of the resource under its own kind: for a teacher the
+        // kind-0 relations; a diploma, TD or option loses its own too.
+        TypeRessource r{};
+        if (!TableRessource().Existe() || ressource == 0 || !XiLire(TableRessource().Handle(), ressource, &r))
             return false;
-        EnsembleReinitialiser(matieres);
-        TableMatiere().DecoderBufferIdentifiants(reponse, matieres);
-        return true;
-    }
-    // The relations of the resource under its own kind: for a teacher the
-    // kind-0 relations; a diploma, TD or option loses its own too.
-    TypeRessource r{};
-    if (!TableRessource().Existe() || ressource == 0 || !XiLire(TableRessource().Handle(), ressource, &r))
-        return false;
-    const std::vector<uint32_t> liste(matieres.Valeurs, matieres.Valeurs + matieres.Nombre);
-    const int total = static_cast<int>(liste.size());
-    const std::string texte = TexteCle("SupConstTraitement_en_cours_...7");
-    if (total > 1)
-        DebuterProgression(texte);
-    t.Empiler();
-    int fait = 0;
-    for (uint32_t matiere : liste) {
-        if (Selectionner(r.Genre, ressource, matiere))
-            static_cast<void>(SupprimerRelationRessourceMatiereCourante());
-        ++fait;
+        const std::vector<uint32_t> liste(matieres.Valeurs, matieres.Valeurs + matieres.Nombre);
+        const int total = static_cast<int>(liste.size());
+        const std::string texte = TexteCle("SupConstTraitement_en_cours_...7");
         if (total > 1)
-            AvancerProgression(texte, fait, total, fait == 1);
-    }
-    t.Depiler();
-    if (total > 1)
-        TerminerProgression();
-    return true;
+            DebuterProgression(texte);
+        t.Empiler();
+        int fait = 0;
+        for (uint32_t matiere : liste) {
+            if (Selectionner(r.Genre, ressource, matiere))
+                static_cast<void>(SupprimerRelationRessourceMatiereCourante());
+            ++fait;
+            if (total > 1)
+                AvancerProgression(texte, fait, total, fait == 1);
+        }
+        t.Depiler();
+        if (total > 1)
+            TerminerProgression();
+        return true;
+    });
 }
 
 bool SupprimerRelationsTableauMatieresTableauRessources(TypeEnsembleTrie& matieres, TypeEnsembleTrie& ressources)
@@ -206,30 +195,30 @@ bool SupprimerRelationsTableauMatieresTableauRessources(TypeEnsembleTrie& matier
     TTableModele& t = TableRelationRessourceMatiere();
     if (!t.Existe())
         return false;
-    TGardeTraitementModele garde(CM_SUPPRIMER_RELATIONS_TABMATIERES_TABRESSOURCES);
-    if (ServicesModele().HorsModeExclusif()) {
-        std::vector<uint8_t> donnees = TableMatiere().ConstruireBufferIdentifiants(matieres);
-        const std::vector<uint8_t> tampon = TableRessource().ConstruireBufferIdentifiants(ressources);
-        donnees.insert(donnees.end(), tampon.begin(), tampon.end());
-        std::vector<uint8_t> reponse;
-        if (!EnvoyerTableau(CM_SUPPRIMER_RELATIONS_TABMATIERES_TABRESSOURCES, donnees, reponse))
-            return false;
+    // The subjects' identifiers, then the resources'; the answer gives back
+    // those not done, in two identifier buffers one after the other (the
+    // second starts after the count of the first).
+    std::vector<uint8_t> donnees = TableMatiere().ConstruireBufferIdentifiants(matieres);
+    const std::vector<uint8_t> tampon = TableRessource().ConstruireBufferIdentifiants(ressources);
+    donnees.insert(donnees.end(), tampon.begin(), tampon.end());
+    TChangementModele c = Requete(CM_SUPPRIMER_RELATIONS_TABMATIERES_TABRESSOURCES, 0, donnees);
+    c.Reponse = TReponseChangement::Donnees;
+    c.TailleReponse = static_cast<uint32_t>(donnees.size());
+    c.Recevoir = [&](std::span<const uint8_t> r) {
         EnsembleReinitialiser(matieres);
         EnsembleReinitialiser(ressources);
-        // Two identifier buffers one after the other: the second starts
-        // after the count of the first.
-        const std::span<const uint8_t> r(reponse);
         const int32_t nombre = r.size() >= 4 ? LireI32(r.data()) : 0;
         const std::size_t fin =
             std::min(r.size(), 4 + 4 * static_cast<std::size_t>(std::clamp<int32_t>(nombre, 0, INT32_MAX / 4)));
         TableMatiere().DecoderBufferIdentifiants(r.first(fin), matieres);
         TableRessource().DecoderBufferIdentifiants(r.subspan(fin), ressources);
+    };
+    return ExecuterChangement(c, [&] {
+        const std::vector<uint32_t> liste(ressources.Valeurs, ressources.Valeurs + ressources.Nombre);
+        for (uint32_t ressource : liste)
+            static_cast<void>(SupprimerRelationsTableauMatieresRessource(matieres, ressource));
         return true;
-    }
-    const std::vector<uint32_t> liste(ressources.Valeurs, ressources.Valeurs + ressources.Nombre);
-    for (uint32_t ressource : liste)
-        static_cast<void>(SupprimerRelationsTableauMatieresRessource(matieres, ressource));
-    return true;
+    });
 }
 
 bool SupprimerRelationsMatieresDeRessource(uint32_t ressource)

@@ -20,12 +20,15 @@
 #include "model/tables/SupRelationFamille.h"
 #include "model/tables/SupRelationRessourceMatiere.h"
 #include "model/tables/SupStatut.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 #include "runtime/InterfaceUtilisateur.h"
 
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -630,46 +633,23 @@ bool Modifiable(unsigned genres)
 
 std::vector<uint8_t> ValeurEntiere(int32_t v)
 {
-    std::vector<uint8_t> o(4);
-    PoserI32(o.data(), v);
-    return o;
-}
-
-std::vector<uint8_t> ValeurTexte(const std::string& texte, int capacite)
-{
-    std::vector<uint8_t> o(static_cast<std::size_t>(capacite) + 1);
-    EcrireChaineCourte(texte, o.data(), capacite);
-    return o;
+    return OctetsChamp(v, v);
 }
 
 // The request (code, identifier, `valeur`) outside exclusive mode; in
 // exclusive mode `ecrire` changes the work record (false: the value is the
 // same, nothing is written and the result is true).
-bool Changer(uint32_t code, const std::vector<uint8_t>& valeur, const std::function<bool(TypeRessource&)>& ecrire)
+template <class F>
+bool Changer(uint32_t code, std::span<const uint8_t> valeur, F&& ecrire)
 {
-    return TableRessource().Modifier(code, valeur,
-                                     [&](void* p) { return ecrire(*static_cast<TypeRessource*>(p)); });
+    return ModifierEnregistrement<TypeRessource>(TableRessource(), code, valeur, std::forward<F>(ecrire));
 }
 
-template <std::size_t N>
-bool ChangerTexte(uint32_t code, unsigned genres, TypeChaineCourte<N> TypeRessource::*champ, const std::string& texte)
+// One field of a current resource of one of `genres`, written as it is.
+template <class C, class V>
+bool ChangerChamp(uint32_t code, unsigned genres, C champ, const V& valeur)
 {
-    if (!Modifiable(genres))
-        return false;
-    return Changer(code, ValeurTexte(texte, static_cast<int>(N)), [&](TypeRessource& r) {
-        (r.*champ).Affecter(texte);
-        return true;
-    });
-}
-
-bool ChangerEntier(uint32_t code, unsigned genres, int32_t TypeRessource::*champ, int32_t valeur)
-{
-    if (!Modifiable(genres))
-        return false;
-    return Changer(code, ValeurEntiere(valeur), [&](TypeRessource& r) {
-        r.*champ = valeur;
-        return true;
-    });
+    return Modifiable(genres) && ModifierChamp(TableRessource(), code, champ, valeur);
 }
 
 bool SalleProtegee(const TypeRessource& r)
@@ -798,7 +778,7 @@ bool ModifierNomRessource(const std::string& nom)
     n.Affecter(nom);
     if (RessourceCourante() && RessourceCourant().Nom.Texte() == n.Texte())
         return true;
-    if (!ChangerTexte(CM_MODIFIER_NOM_RESSOURCE, TousGenres, &TypeRessource::Nom, nom))
+    if (!ChangerChamp(CM_MODIFIER_NOM_RESSOURCE, TousGenres, &TypeRessource::Nom, nom))
         return false;
     if (!ServicesModele().HorsModeExclusif())
         static_cast<void>(ModifierNomRelationsRessource());
@@ -811,7 +791,7 @@ bool ModifierCodeRessource(const std::string& code)
     c.Affecter(code);
     if (RessourceCourante() && RessourceCourant().Code.Texte() == c.Texte())
         return true;
-    if (!ChangerTexte(CM_MODIFIER_CODE_RESSOURCE, TousGenres, &TypeRessource::Code, code))
+    if (!ChangerChamp(CM_MODIFIER_CODE_RESSOURCE, TousGenres, &TypeRessource::Code, code))
         return false;
     if (!ServicesModele().HorsModeExclusif())
         static_cast<void>(ModifierNomRelationsRessource());
@@ -820,22 +800,20 @@ bool ModifierCodeRessource(const std::string& code)
 
 bool ModifierMaxHeuresJourRessource(int32_t places)
 {
-    return ChangerEntier(CM_MODIFIER_MAXHEURESJOUR_RESSOURCE, TousGenres, &TypeRessource::MaxHeuresJour, places);
+    return ChangerChamp(CM_MODIFIER_MAXHEURESJOUR_RESSOURCE, TousGenres, &TypeRessource::MaxHeuresJour, places);
 }
 
 bool ModifierMaxHeuresHebdoRessource(int32_t places)
 {
-    return ChangerEntier(CM_MODIFIER_MAXHEURESHEBDO_RESSOURCE, TousGenres, &TypeRessource::MaxHeuresHebdo, places);
+    return ChangerChamp(CM_MODIFIER_MAXHEURESHEBDO_RESSOURCE, TousGenres, &TypeRessource::MaxHeuresHebdo, places);
 }
 
 bool ModifierHorsEnseignementRessource(uint8_t drapeau)
 {
     if (!Modifiable(TousGenres))
         return false;
-    return Changer(CM_MODIFIER_HORS_ENSEIGNEMENT_RESSOURCE, {drapeau}, [&](TypeRessource& r) {
-        r.HorsEnseignement = drapeau;
-        return true;
-    });
+    return ModifierChamp(TableRessource(), CM_MODIFIER_HORS_ENSEIGNEMENT_RESSOURCE, &TypeRessource::HorsEnseignement,
+                         drapeau);
 }
 
 bool ModifierCiviliteRessource(uint32_t civilite)
@@ -945,7 +923,7 @@ bool ModifierNombreSallesRessource(int32_t nombre)
         if (classement > 4)
             return false;
     }
-    const bool ok = ChangerEntier(CM_MODIFIER_NOMBRE_SALLES_RESSOURCE, SeuleSalle, &TypeRessource::ReferenceA, nombre);
+    const bool ok = ChangerChamp(CM_MODIFIER_NOMBRE_SALLES_RESSOURCE, SeuleSalle, &TypeRessource::ReferenceA, nombre);
     if (ok && classement == 1)
         static_cast<void>(AffecterGroupeASalle(0));
     else if (ok && classement == 4)
@@ -955,7 +933,7 @@ bool ModifierNombreSallesRessource(int32_t nombre)
 
 bool ModifierMotDePasseRessource(const std::string& motDePasse)
 {
-    return ChangerTexte(CM_MODIFIER_MOT_DE_PASSE_RESSOURCE, SeulProfesseur, &TypeRessource::MotDePasse, motDePasse);
+    return ChangerChamp(CM_MODIFIER_MOT_DE_PASSE_RESSOURCE, SeulProfesseur, &TypeRessource::MotDePasse, motDePasse);
 }
 
 bool ModifierPrenomRessource(const std::string& prenom)
@@ -966,19 +944,13 @@ bool ModifierPrenomRessource(const std::string& prenom)
         return true;
     if (!DroitModifierRessource(GenreProfesseur))
         return false;
-    return Changer(CM_MODIFIER_PRENOM_RESSOURCE, ValeurTexte(prenom, 30), [&](TypeRessource& r) {
-        TypeChaineCourte<30> p;
-        p.Affecter(prenom);
-        if (r.Prenom.Texte() == p.Texte())
-            return false;
-        r.Prenom = p;
-        return true;
-    });
+    return ModifierChamp(TableRessource(), CM_MODIFIER_PRENOM_RESSOURCE, &TypeRessource::Prenom, prenom,
+                         TEgalite::Ignorer);
 }
 
 bool ModifierEMailRessource(const std::string& email)
 {
-    return ChangerTexte(CM_MODIFIER_EMAIL_RESSOURCE, SeulProfesseur, &TypeRessource::EMail, email);
+    return ChangerChamp(CM_MODIFIER_EMAIL_RESSOURCE, SeulProfesseur, &TypeRessource::EMail, email);
 }
 
 bool ModifierEffectifSaisiRessource(int32_t effectif)
@@ -989,7 +961,7 @@ bool ModifierEffectifSaisiRessource(int32_t effectif)
         return false;
     const uint8_t genre = RessourceCourant().Genre;
     const uint32_t ressource = TableRessource().NumeroCourant();
-    if (!ChangerEntier(CM_MODIFIER_EFFECTIF_SAISI_RESSOURCE, TousGenres, &TypeRessource::EffectifSaisi, effectif))
+    if (!ChangerChamp(CM_MODIFIER_EFFECTIF_SAISI_RESSOURCE, TousGenres, &TypeRessource::EffectifSaisi, effectif))
         return false;
     if (!ServicesModele().HorsModeExclusif() && genre >= GenreDiplome && genre <= GenreOption) {
         std::vector<uint32_t> regroupements;
@@ -1007,34 +979,29 @@ bool ModifierEffectifSaisiRessource(int32_t effectif)
 
 bool ModifierNomJFRessource(const std::string& nom)
 {
-    return ChangerTexte(CM_MODIFIER_NOMJF_RESSOURCE, SeulProfesseur, &TypeRessource::NomJF, nom);
+    return ChangerChamp(CM_MODIFIER_NOMJF_RESSOURCE, SeulProfesseur, &TypeRessource::NomJF, nom);
 }
 
 bool ModifierDateRessource(double date)
 {
     if (!Modifiable(SeulProfesseur))
         return false;
-    std::vector<uint8_t> valeur(8);
-    PoserR64(valeur.data(), date);
-    return Changer(CM_MODIFIER_DATE_RESSOURCE, valeur, [&](TypeRessource& r) {
-        r.DateNaissance = date;
-        return true;
-    });
+    return ModifierChamp(TableRessource(), CM_MODIFIER_DATE_RESSOURCE, &TypeRessource::DateNaissance, date);
 }
 
 bool ModifierAdresse1Ressource(const std::string& adresse)
 {
-    return ChangerTexte(CM_MODIFIER_ADRESSE1_RESSOURCE, SeulProfesseur, &TypeRessource::Adresse1, adresse);
+    return ChangerChamp(CM_MODIFIER_ADRESSE1_RESSOURCE, SeulProfesseur, &TypeRessource::Adresse1, adresse);
 }
 
 bool ModifierAdresse2Ressource(const std::string& adresse)
 {
-    return ChangerTexte(CM_MODIFIER_ADRESSE2_RESSOURCE, SeulProfesseur, &TypeRessource::Adresse2, adresse);
+    return ChangerChamp(CM_MODIFIER_ADRESSE2_RESSOURCE, SeulProfesseur, &TypeRessource::Adresse2, adresse);
 }
 
 bool ModifierCodePostalRessource(const std::string& codePostal)
 {
-    return ChangerTexte(CM_MODIFIER_CODEPOSTAL_RESSOURCE, SeulProfesseur, &TypeRessource::CodePostal, codePostal);
+    return ChangerChamp(CM_MODIFIER_CODEPOSTAL_RESSOURCE, SeulProfesseur, &TypeRessource::CodePostal, codePostal);
 }
 
 bool ModifierVilleRessource(uint32_t ville)
@@ -1052,18 +1019,18 @@ bool ModifierVilleRessource(uint32_t ville)
 
 bool ModifierTelPortableRessource(const std::string& tel)
 {
-    return ChangerTexte(CM_MODIFIER_TELPORTABLE_RESSOURCE, SeulProfesseur, &TypeRessource::TelPortable, tel);
+    return ChangerChamp(CM_MODIFIER_TELPORTABLE_RESSOURCE, SeulProfesseur, &TypeRessource::TelPortable, tel);
 }
 
 bool ModifierTelFixeRessource(const std::string& tel)
 {
-    return ChangerTexte(CM_MODIFIER_TELFIXE_RESSOURCE, SeulProfesseur, &TypeRessource::TelFixe, tel);
+    return ChangerChamp(CM_MODIFIER_TELFIXE_RESSOURCE, SeulProfesseur, &TypeRessource::TelFixe, tel);
 }
 
 bool ModifierProprietaireRessource(const std::string& proprietaire)
 {
     const std::string p = proprietaire.empty() ? std::string("SPR") : proprietaire;
-    return ChangerTexte(CM_MODIFIER_PROPRIETAIRE_RESSOURCE, TousGenres, &TypeRessource::Proprietaire, p);
+    return ChangerChamp(CM_MODIFIER_PROPRIETAIRE_RESSOURCE, TousGenres, &TypeRessource::Proprietaire, p);
 }
 
 bool ModifierIdentifiantRessource(const std::string& identifiant)
@@ -1075,10 +1042,8 @@ bool ModifierIdentifiantRessource(const std::string& identifiant)
     if (!ServicesModele().HorsModeExclusif() && e.Longueur != 0 &&
         IdentifiantPris(RessourceCourant().Genre, std::string(e.Texte())))
         return false;
-    return Changer(CM_MODIFIER_IDENTIFIANT_RESSOURCE, ValeurTexte(identifiant, 80), [&](TypeRessource& r) {
-        r.IdentifiantExterne = e;
-        return true;
-    });
+    return ModifierChamp(TableRessource(), CM_MODIFIER_IDENTIFIANT_RESSOURCE, &TypeRessource::IdentifiantExterne,
+                         identifiant);
 }
 
 bool ModifierSiteRessource(uint32_t site)
@@ -1117,56 +1082,33 @@ bool ModifierDomaineModifieRessource(uint8_t ajouter, const TypeDomaineHebdomada
         return false;
     if (ajouter == 1 && ParametresBase().OptionAffichageHTML == 0)
         return false;
-    TGardeTraitementModele garde(CM_MODIFIER_DOMAINE_MODIFIE_RESS);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        std::vector<uint8_t> valeur = {ajouter};
-        valeur.insert(valeur.end(), std::begin(semaines.octets), std::end(semaines.octets));
-        return s.EnvoyerRequeteAuServeur(CM_MODIFIER_DOMAINE_MODIFIE_RESS, TableRessource().IdentifiantCourant(), valeur,
-                                         nullptr, 0, false);
-    }
-    TypeRessource& r = RessourceCourant();
-    TypeDomaineHebdomadaire d = r.DomaineModifie;
-    for (std::size_t i = 0; i < sizeof d.octets; ++i)
-        d.octets[i] = ajouter == 1 ? static_cast<uint8_t>(d.octets[i] | semaines.octets[i])
-                                   : static_cast<uint8_t>(d.octets[i] & ~semaines.octets[i]);
-    if (std::memcmp(d.octets, r.DomaineModifie.octets, sizeof d.octets) == 0)
-        return false;
-    r.DomaineModifie = d;
-    if (XiModifier(TableRessource().Handle()) && XiStatut() == 0) {
-        s.MarquerArticleModifie(1, TableRessource().NumeroTable());
-        s.SignalerModificationSession();
-    } else {
-        TableRessource().AllerA(TableRessource().NumeroCourant());
-    }
-    return false;
+    std::vector<uint8_t> valeur = {ajouter};
+    valeur.insert(valeur.end(), std::begin(semaines.octets), std::end(semaines.octets));
+    // The identifier goes as it is, 0 included. Locally the result is false,
+    // the change made or not.
+    return ExecuterChangement(Requete(CM_MODIFIER_DOMAINE_MODIFIE_RESS, TableRessource().IdentifiantCourant(), valeur),
+                              [&] {
+                                  TypeRessource& r = RessourceCourant();
+                                  TypeDomaineHebdomadaire d = r.DomaineModifie;
+                                  for (std::size_t i = 0; i < sizeof d.octets; ++i)
+                                      d.octets[i] = ajouter == 1
+                                                        ? static_cast<uint8_t>(d.octets[i] | semaines.octets[i])
+                                                        : static_cast<uint8_t>(d.octets[i] & ~semaines.octets[i]);
+                                  if (std::memcmp(d.octets, r.DomaineModifie.octets, sizeof d.octets) == 0)
+                                      return false;
+                                  r.DomaineModifie = d;
+                                  static_cast<void>(StockerCourant(TableRessource()));
+                                  return false;
+                              });
 }
 
-bool ModifierLiensSelonElevesDesRessources(TypeEnsembleTrie& ensemble, uint8_t drapeau)
+namespace {
+
+// In exclusive mode: each resource of the set that the user may change.
+bool ModifierLiensSelonElevesLocalement(TypeEnsembleTrie& ensemble, uint8_t drapeau)
 {
-    if (!GestionParEleves || !DroitModifierDiplome())
-        return false;
-    if (ensemble.Nombre == 0)
-        return true;
     TTableModele& t = TableRessource();
-    if (!t.Existe())
-        return false;
-    TGardeTraitementModele garde(CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS);
     IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        const std::vector<uint8_t> buffer = t.ConstruireBufferIdentifiants(ensemble);
-        std::vector<uint8_t> requete = {drapeau};
-        requete.insert(requete.end(), buffer.begin(), buffer.end());
-        requete.insert(requete.end(), 3, 0);
-        std::vector<uint8_t> reponse;
-        const bool ok = s.EnvoyerRequeteAuServeur(CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS, 0, requete, &reponse,
-                                                  static_cast<uint32_t>(buffer.size()), false);
-        if (ok) {
-            EnsembleReinitialiser(ensemble);
-            t.DecoderBufferIdentifiants(reponse, ensemble);
-        }
-        return ok;
-    }
     const bool progression = ensemble.Nombre > 1;
     if (progression)
         DebuterProgression(TexteCle("SupConstTraitement_en_cours_...7"));
@@ -1192,6 +1134,23 @@ bool ModifierLiensSelonElevesDesRessources(TypeEnsembleTrie& ensemble, uint8_t d
     if (progression)
         TerminerProgression();
     return resultat;
+}
+
+} // namespace
+
+bool ModifierLiensSelonElevesDesRessources(TypeEnsembleTrie& ensemble, uint8_t drapeau)
+{
+    if (!GestionParEleves || !DroitModifierDiplome())
+        return false;
+    if (ensemble.Nombre == 0)
+        return true;
+    TTableModele& t = TableRessource();
+    if (!t.Existe())
+        return false;
+    // Outside exclusive mode: the flag, the identifiers and 3 zero bytes; the
+    // answer gives back the resources not changed.
+    return ExecuterChangement(RequeteEnsemble(t, CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS, {drapeau}, ensemble, 3),
+                              [&] { return ModifierLiensSelonElevesLocalement(ensemble, drapeau); });
 }
 
 bool ModifierLiensSelonElevesRessource(uint8_t drapeau)

@@ -4,6 +4,7 @@
 #include "model/frame/ServicesModele.h"
 #include "model/EtatBase.h"
 #include "model/tables/SupTrajetSite.h"
+#include "model/frame/ChangementModele.h"
 #include "runtime/Collation.h"
 #include "runtime/Comparai.h"
 
@@ -112,30 +113,25 @@ bool CreerSite(const std::string& texte, int32_t couleur)
     if (!t.Existe())
         return false;
     const std::string nom = texte.substr(0, 30);
-    TGardeTraitementModele garde(CM_CREER_SITE);
-    IServicesModele& s = ServicesModele();
-    if (s.HorsModeExclusif()) {
-        uint8_t requete[36] = {};
-        EcrireChaineCourte(nom, requete, 30);
-        PoserI32(requete + 32, couleur);
-        std::vector<uint8_t> reponse;
-        if (!s.EnvoyerRequeteAuServeur(CM_CREER_SITE, 0, requete, &reponse, 4, false))
+    uint8_t requete[36] = {};
+    EcrireChaineCourte(nom, requete, 30);
+    PoserI32(requete + 32, couleur);
+    return ExecuterChangement(RequeteCreation(t, CM_CREER_SITE, requete), [&] {
+        IServicesModele& s = ServicesModele();
+        uint32_t& dernier = DerniersIdentifiants[IndexDernierNumeroSite];
+        InitialiserSite();
+        TypeSite& r = SiteCourant();
+        r.Nom.Affecter(nom);
+        r.Couleur = couleur;
+        r.Numero = dernier + 1;
+        if (!XiInserer(t.Handle()) || XiStatut() != 1)
             return false;
-        return reponse.size() >= 4 && SelectionnerSite(LireI32(reponse.data()));
-    }
-    uint32_t& dernier = DerniersIdentifiants[IndexDernierNumeroSite];
-    InitialiserSite();
-    TypeSite& r = SiteCourant();
-    r.Nom.Affecter(nom);
-    r.Couleur = couleur;
-    r.Numero = dernier + 1;
-    if (!XiInserer(t.Handle()) || XiStatut() != 1)
-        return false;
-    ++dernier;
-    s.MarquerArticleModifie(0, t.NumeroTable());
-    CreerTrajetsDuSite();
-    s.SignalerModificationSession();
-    return true;
+        ++dernier;
+        s.MarquerArticleModifie(0, t.NumeroTable());
+        CreerTrajetsDuSite();
+        s.SignalerModificationSession();
+        return true;
+    });
 }
 
 void CreerSitesParDefaut()

@@ -5,6 +5,7 @@
 #include "model/tables/SupDisponibiliteCours.h"
 #include "model/tables/SupProtection.h"
 #include "model/tables/SupRelationParenteCours.h"
+#include "model/tables/DependancesRessource.h"
 
 #include "HarnaisTable.h"
 #include "../dataclient/Support.h"
@@ -355,13 +356,25 @@ TEST_F(CoursAnnexes, WhoMayChangeAProtectedCourseOrRoom)
         EXPECT_TRUE(SupprimerProtectionsRessource(1));
         VerifierRequete(s, CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE, 560, {});
     }
+    {
+        SCOPED_TRACE("a room's protections refused by the server");
+        TServicesFactices s;
+        s.Reponses = {TReponseProgrammee(false)};
+        EXPECT_FALSE(SupprimerProtectionsRessource(1));
+        VerifierRequete(s, CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE, 560, {});
+    }
     TServicesFactices s(true);
     EXPECT_FALSE(SupprimerProtectionsCours(Simple)) << "the local deletion answers false";
     EXPECT_EQ(TableProtectionCours().Nombre(), 1u);
+    // In exclusive mode the server is not asked: the room's protections go
+    // here, and the server takes this base when the mode ends.
+    ASSERT_EQ(TableProtectionRessource().Nombre(), 1u);
     EXPECT_TRUE(SupprimerProtectionsRessource(1));
-    VerifierRequete(s, CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE, 560, {});
+    EXPECT_EQ(TableProtectionRessource().Nombre(), 0u);
+    EXPECT_TRUE(SupprimerAccesLimitesRessource(1)) << "the same change, nothing left to delete";
+    EXPECT_FALSE(SupprimerAccesLimitesRessource(2)) << "no such resource";
     CreerProtectionsRessourceParDefaut();
-    VerifierRequete(s, CM_VALEURS_PAR_DEFAUT_PROTECTIONS_RESSOURCE, 0, {});
+    EXPECT_TRUE(s.Requetes.empty());
 }
 
 TEST_F(CoursAnnexes, ARelationReadFromTheServerComputesTheParentsVisibilityAgain)
