@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -90,6 +91,61 @@ std::unique_ptr<QSettings> open(SettingsScope scope)
                                        QSettings::IniFormat);
 }
 
+} // namespace
+
+// A scope's file being changed: its lock, held until the change is written
+// or dropped, and a copy of its values in a scratch folder beside it, which
+// takes the edits. The copy goes before its folder (members are destroyed
+// in reverse order).
+struct SettingsChange {
+    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<QTemporaryDir> scratchFolder;
+    QString scratch;
+    std::unique_ptr<QSettings> copy;
+};
+
+// The batch open in a thread for a scope.
+struct SettingsBatchState {
+    int depth = 1;        // the outer batch and the ones that joined it
+    bool dropped = false; // a joined batch went without its commit
+    bool started = false; // the first change took the lock and the copy
+    SettingsStatus status = SettingsStatus::Ok; // WriteFailed: could not start
+    SettingsChange change;
+};
+
+namespace {
+
+thread_local std::array<std::unique_ptr<SettingsBatchState>, 2> openBatches;
+
+std::unique_ptr<SettingsBatchState>& batchSlot(SettingsScope scope)
+{
+    return openBatches[scope == SettingsScope::User ? 0 : 1];
+}
+
+// Leaves the groups a look-up entered in a copy that outlives it.
+struct LeaveGroups {
+    QSettings& s;
+    ~LeaveGroups()
+    {
+        while (!s.group().isEmpty())
+            s.endGroup();
+    }
+};
+
+// Runs `read` on the scope's values as this thread sees them: the copy of
+// its open batch once that has changed something, else the file.
+template <class Read>
+auto withSettings(SettingsScope scope, Read&& read)
+{
+    if (const auto& batch = batchSlot(scope); batch && batch->started && batch->change.copy) {
+        QSettings& copy = *batch->change.copy;
+        LeaveGroups leave{copy};
+        return read(copy);
+    }
+    auto s = open(scope);
+    return read(*s);
+}
+
 bool parseInt32(const QString& text, int32_t& out)
 {
     std::string s = text.trimmed().toStdString();
@@ -158,27 +214,29 @@ void SettingsStore::setFolders(const std::string& userFolder, const std::string&
 
 bool SettingsStore::keyExists(SettingsScope scope, std::string_view path)
 {
-    auto s = open(scope);
-    int depth = 0;
-    return enterPath(*s, path, false, depth);
+    return withSettings(scope, [&](QSettings& s) {
+        int depth = 0;
+        return enterPath(s, path, false, depth);
+    });
 }
 
 SettingsStatus SettingsStore::readString(SettingsScope scope, std::string_view path, std::string_view name,
                                          std::string& value)
 {
-    auto s = open(scope);
-    int depth = 0;
-    if (!enterPath(*s, path, false, depth))
-        return SettingsStatus::KeyNotFound;
-    QString key = findNoCase(s->childKeys(), valueKey(name));
-    if (key.isEmpty())
-        return SettingsStatus::ValueNotFound;
-    QVariant v = s->value(key);
-    if (v.typeId() == QMetaType::QStringList)
-        value = toAnsi(v.toStringList().join(QStringLiteral(", ")));
-    else
-        value = toAnsi(v.toString());
-    return SettingsStatus::Ok;
+    return withSettings(scope, [&](QSettings& s) {
+        int depth = 0;
+        if (!enterPath(s, path, false, depth))
+            return SettingsStatus::KeyNotFound;
+        QString key = findNoCase(s.childKeys(), valueKey(name));
+        if (key.isEmpty())
+            return SettingsStatus::ValueNotFound;
+        QVariant v = s.value(key);
+        if (v.typeId() == QMetaType::QStringList)
+            value = toAnsi(v.toStringList().join(QStringLiteral(", ")));
+        else
+            value = toAnsi(v.toString());
+        return SettingsStatus::Ok;
+    });
 }
 
 SettingsStatus SettingsStore::readInteger(SettingsScope scope, std::string_view path, std::string_view name,
@@ -202,40 +260,47 @@ namespace {
 // was meant, since Qt's saver lets a write the disk cut short pass, and the
 // file is then replaced through FileReplacement. A write refused on the way
 // leaves the file as it was.
-SettingsStatus change(SettingsScope scope, const std::function<void(QSettings&)>& edit)
+SettingsStatus beginChange(SettingsScope scope, SettingsChange& c)
 {
     const QString folder = QString::fromStdString(SettingsStore::folder(scope));
     if (!QDir().mkpath(folder))
         return SettingsStatus::WriteFailed;
     // The lock Qt's own saver takes: one change at a time, across processes.
-    QLockFile lock(QString::fromStdString(SettingsStore::fileName(scope)) + QStringLiteral(".lock"));
-    if (!lock.lock())
+    c.lock = std::make_unique<QLockFile>(QString::fromStdString(SettingsStore::fileName(scope)) +
+                                         QStringLiteral(".lock"));
+    if (!c.lock->lock())
         return SettingsStatus::WriteFailed;
-    QTemporaryDir scratchFolder(folder + QStringLiteral("/.registre-XXXXXX"));
-    if (!scratchFolder.isValid())
+    c.scratchFolder = std::make_unique<QTemporaryDir>(folder + QStringLiteral("/.registre-XXXXXX"));
+    if (!c.scratchFolder->isValid())
         return SettingsStatus::WriteFailed;
-    const QString scratch = scratchFolder.filePath(QStringLiteral("registre.ini"));
+    c.scratch = c.scratchFolder->filePath(QStringLiteral("registre.ini"));
+    auto current = open(scope);
+    c.copy = std::make_unique<QSettings>(c.scratch, QSettings::IniFormat);
+    for (const QString& k : current->allKeys())
+        c.copy->setValue(k, current->value(k));
+    return SettingsStatus::Ok;
+}
+
+SettingsStatus finishChange(SettingsScope scope, SettingsChange& c)
+{
     QMap<QString, QVariant> meant;
     {
-        auto current = open(scope);
-        QSettings copy(scratch, QSettings::IniFormat);
-        for (const QString& k : current->allKeys())
-            copy.setValue(k, current->value(k));
-        edit(copy);
+        QSettings& copy = *c.copy;
         copy.sync();
         if (copy.status() != QSettings::NoError)
             return SettingsStatus::WriteFailed;
         for (const QString& k : copy.allKeys())
             meant.insert(k, copy.value(k));
     }
-    QFile written(scratch);
+    c.copy.reset();
+    QFile written(c.scratch);
     if (!meant.isEmpty() && !written.open(QIODevice::ReadOnly))
         return SettingsStatus::WriteFailed;
     const QByteArray bytes = meant.isEmpty() ? QByteArray() : written.readAll();
     {
         // Read back under another name: Qt would answer from its cache of
         // the copy instead of reading what reached the disk.
-        const QString second = scratchFolder.filePath(QStringLiteral("relu.ini"));
+        const QString second = c.scratchFolder->filePath(QStringLiteral("relu.ini"));
         QFile again(second);
         if (!again.open(QIODevice::WriteOnly) || again.write(bytes) != bytes.size() || !again.flush())
             return SettingsStatus::WriteFailed;
@@ -255,8 +320,45 @@ SettingsStatus change(SettingsScope scope, const std::function<void(QSettings&)>
                : SettingsStatus::WriteFailed;
 }
 
+// Applies `edit` to the scope: to the copy of this thread's open batch
+// (started by its first change), else at once to the file.
+SettingsStatus change(SettingsScope scope, const std::function<void(QSettings&)>& edit)
+{
+    if (const auto& batch = batchSlot(scope)) {
+        if (!batch->started) {
+            batch->started = true;
+            batch->status = beginChange(scope, batch->change);
+        }
+        if (batch->status != SettingsStatus::Ok)
+            return SettingsStatus::WriteFailed;
+        edit(*batch->change.copy);
+        return SettingsStatus::Ok;
+    }
+    SettingsChange c;
+    const SettingsStatus begun = beginChange(scope, c);
+    if (begun != SettingsStatus::Ok)
+        return begun;
+    edit(*c.copy);
+    return finishChange(scope, c);
+}
+
 SettingsStatus writeVariant(SettingsScope scope, std::string_view path, std::string_view name, const QVariant& v)
 {
+    // A value that is already there as it would be written changes nothing:
+    // the file is left alone (many settings are written back as they were
+    // read).
+    const bool unchanged = withSettings(scope, [&](QSettings& s) {
+        int depth = 0;
+        if (!enterPath(s, path, false, depth))
+            return false;
+        const QString key = findNoCase(s.childKeys(), valueKey(name));
+        if (key.isEmpty())
+            return false;
+        const QVariant stored = s.value(key);
+        return stored.typeId() == v.typeId() && stored == v;
+    });
+    if (unchanged)
+        return SettingsStatus::Ok;
     return change(scope, [&](QSettings& s) {
         int depth = 0;
         enterPath(s, path, true, depth);
@@ -285,14 +387,12 @@ SettingsStatus SettingsStore::writeInteger(SettingsScope scope, std::string_view
 
 SettingsStatus SettingsStore::removeValue(SettingsScope scope, std::string_view path, std::string_view name)
 {
-    auto s = open(scope);
-    int depth = 0;
-    if (!enterPath(*s, path, false, depth))
+    const bool present = withSettings(scope, [&](QSettings& s) {
+        int depth = 0;
+        return enterPath(s, path, false, depth) && !findNoCase(s.childKeys(), valueKey(name)).isEmpty();
+    });
+    if (!present)
         return SettingsStatus::Ok;
-    QString key = findNoCase(s->childKeys(), valueKey(name));
-    if (key.isEmpty())
-        return SettingsStatus::Ok;
-    s.reset();
     return change(scope, [&](QSettings& copy) {
         int d = 0;
         const bool found = enterPath(copy, path, false, d);
@@ -303,6 +403,50 @@ SettingsStatus SettingsStore::removeValue(SettingsScope scope, std::string_view 
         while (d-- > 0)
             copy.endGroup();
     });
+}
+
+SettingsBatch::SettingsBatch(SettingsScope scope) : scope_(scope)
+{
+    auto& slot = batchSlot(scope);
+    if (slot) {
+        ++slot->depth;
+    } else {
+        slot = std::make_unique<SettingsBatchState>();
+        outer_ = true;
+    }
+    state_ = slot.get();
+}
+
+SettingsBatch::~SettingsBatch()
+{
+    auto& slot = batchSlot(scope_);
+    // Nothing left to do once the outer batch has ended.
+    if (!state_ || slot.get() != state_)
+        return;
+    if (!done_)
+        slot->dropped = true;
+    if (--slot->depth == 0 || outer_)
+        slot.reset(); // the copy, then the scratch folder, then the lock
+}
+
+SettingsStatus SettingsBatch::commit()
+{
+    if (done_)
+        return result_;
+    done_ = true;
+    auto& slot = batchSlot(scope_);
+    if (!state_ || slot.get() != state_)
+        return result_ = SettingsStatus::WriteFailed;
+    if (!outer_)
+        return result_ = slot->status;
+    if (slot->dropped || slot->status != SettingsStatus::Ok)
+        result_ = SettingsStatus::WriteFailed;
+    else if (slot->started)
+        result_ = finishChange(scope_, slot->change);
+    // The batch is over whatever the result: later changes go to the file.
+    slot.reset();
+    state_ = nullptr;
+    return result_;
 }
 
 } // namespace platform

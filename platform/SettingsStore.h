@@ -14,6 +14,11 @@
 // Names and values are Windows-1252 bytes; the file holds UTF-8.
 // No function here throws; every failure is reported by the result.
 // Calls from several threads are safe (each call opens the file anew).
+//
+// Every change replaces the whole file (written beside it, flushed, renamed
+// over it): a change that finds the values as they already are writes
+// nothing. A SettingsBatch gathers the changes of one scope that its thread
+// makes until its commit() into one such replacement.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +28,8 @@
 namespace platform {
 
 enum class SettingsScope { User, Machine };
+
+struct SettingsBatchState;
 
 enum class SettingsStatus {
     Ok,
@@ -54,6 +61,40 @@ public:
                                        int32_t value);
     // Removes a value; Ok when it is gone (or was never there).
     [[nodiscard]] static SettingsStatus removeValue(SettingsScope scope, std::string_view path, std::string_view name);
+};
+
+// While a batch is open, the writes and removals its thread makes in its
+// scope change a copy of the file instead of the file, and that thread's
+// reads of the scope see them; commit() then replaces the file once, whole,
+// as a single change does. A batch destroyed without a commit drops its
+// changes: the file stays as it was, as it does when the commit fails.
+//
+// The first change of the batch takes the file's lock (held until the commit
+// or the drop, so keep a batch short) and copies the file; a batch that
+// changes nothing touches nothing. A change that cannot start (the folder
+// cannot be made, the lock is refused) gives WriteFailed, and so does every
+// later change and the commit. A batch opened while another is open in the
+// same thread and scope joins it: its commit() leaves the writing to the
+// outer batch, and dropping it makes the outer commit fail.
+//
+// One thread: open, use and commit a batch in the same thread.
+class SettingsBatch {
+public:
+    explicit SettingsBatch(SettingsScope scope);
+    ~SettingsBatch();
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+    // Writes the batch's changes (Ok and nothing written when there are
+    // none). Later calls give the first one's result.
+    [[nodiscard]] SettingsStatus commit();
+
+private:
+    SettingsScope scope_;
+    SettingsBatchState* state_ = nullptr;
+    bool done_ = false;
+    bool outer_ = false;
+    SettingsStatus result_ = SettingsStatus::Ok;
 };
 
 } // namespace platform

@@ -21,6 +21,29 @@ int64_t Stream::CopyFrom(Stream& source, int64_t count)
     }
     if (count <= 0)
         return 0;
+    // Into memory, the room is made once, for what the source still holds,
+    // and the bytes are read straight into it: growing the block write by
+    // write copied it again at each step and touched fresh pages each time.
+    if (auto* memoire = dynamic_cast<MemoryStream*>(this)) {
+        const int64_t debut = memoire->Position();
+        const int64_t voulu = std::min(count, source.Remaining());
+        if (voulu <= 0)
+            return 0;
+        const int64_t tailleAvant = memoire->Size();
+        if (debut + voulu > tailleAvant)
+            memoire->SetSize(debut + voulu);
+        int64_t copie = 0;
+        while (copie < voulu) {
+            const int64_t lus = source.Read(memoire->Memory() + debut + copie, voulu - copie);
+            if (lus <= 0)
+                break;
+            copie += lus;
+        }
+        if (debut + copie < memoire->Size() && debut + voulu > tailleAvant)
+            memoire->SetSize(std::max(tailleAvant, debut + copie));
+        memoire->SetPosition(debut + copie);
+        return copie;
+    }
     uint8_t buffer[64 * 1024];
     int64_t copied = 0;
     while (copied < count) {

@@ -209,3 +209,16 @@ void TRegistre::EcrireEntier(const std::string& nom, int32_t valeur)
     EcrireEntierUtilisateur(nom, valeur);
     EcrireEntierMachine(nom, valeur);
 }
+
+bool TRegistre::EcrireEnUneFois(const std::function<void()>& ecritures)
+{
+    platform::SettingsBatch utilisateur(CleRacineUtilisateur);
+    platform::SettingsBatch machine(CleRacineMachine);
+    ecritures();
+    const bool ecrit = utilisateur.commit() == SettingsStatus::Ok;
+    const bool ecritMachine = machine.commit() == SettingsStatus::Ok;
+    erreur_ = false;
+    if (!ecrit || !ecritMachine)
+        echec(Format("CreateKey failed for path \"%s\"", {Racine}));
+    return !erreur_;
+}

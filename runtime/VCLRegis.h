@@ -82,6 +82,14 @@ public:
     void EcrireChaine(const std::string& nom, const std::string& valeur);
     void EcrireEntier(const std::string& nom, int32_t valeur);
 
+    // Runs `ecritures` with the writes this thread makes to the settings
+    // gathered (platform::SettingsBatch): each settings file is then replaced
+    // once, the user's first, instead of once per value. When `ecritures`
+    // raises, nothing it wrote is kept. A file that cannot be written keeps
+    // all its old values and sets the error "CreateKey failed for path
+    // "<Racine>"" (Racine as `ecritures` leaves it). Returns !Erreur().
+    bool EcrireEnUneFois(const std::function<void()>& ecritures);
+
 private:
     void echec(std::string message);
 

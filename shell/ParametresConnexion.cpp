@@ -83,8 +83,11 @@ void ChargerParametresConnexion(TRegistre& registres, TParametresConnexion& p)
 void EnregistrerParametresConnexion(TRegistre& registres, const TParametresConnexion& p)
 {
     RacineTemporaire racine(registres);
-    registres.EcrireChaine(ValeurDate, EcrireMomentSauvegarde(Now()));
-    registres.EcrireChaine(ValeurAdresse, p.AdresseIpServeur);
-    registres.EcrireChaine(ValeurPort, p.PortTcpServeur);
-    registres.EcrireEntier(ValeurMode, p.ModeConnexion);
+    // One replacement of each settings file for the four values.
+    registres.EcrireEnUneFois([&] {
+        registres.EcrireChaine(ValeurDate, EcrireMomentSauvegarde(Now()));
+        registres.EcrireChaine(ValeurAdresse, p.AdresseIpServeur);
+        registres.EcrireChaine(ValeurPort, p.PortTcpServeur);
+        registres.EcrireEntier(ValeurMode, p.ModeConnexion);
+    });
 }

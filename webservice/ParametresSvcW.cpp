@@ -54,18 +54,21 @@ void TParametresSvcW::Lire(TRegistre& registre)
 
 void TParametresSvcW::Ecrire(TRegistre& registre) const
 {
-    registre.EcrireEntierUtilisateur("PortIp", PortIp);
-    registre.EcrireEntierUtilisateur("RPCLiteral", RPCLiteral ? 1 : 0);
-    registre.EcrireEntierUtilisateur("AppliquerTailleLimite", AppliquerTailleLimite ? 1 : 0);
-    registre.EcrireEntierUtilisateur("TailleLimite", TailleLimite);
-    registre.EcrireEntierUtilisateur("DiffererTraitementSoap", DiffererTraitementSoap ? 1 : 0);
-    registre.EcrireEntierUtilisateur("DiffererErreur401", DiffererErreur401 ? 1 : 0);
-    registre.EcrireEntierUtilisateur("UniquementTypesSimples", UniquementTypesSimples ? 1 : 0);
-    registre.EcrireChaineUtilisateur("AdresseIp", AdresseIp);
-    registre.EcrireEntierUtilisateur("TailleMaximale", TailleMaximale);
-    registre.EcrireEntierUtilisateur("ConnexionsMaximum", ConnexionsMaximum);
-    registre.EcrireEntierUtilisateur("DelaiLectureMs", DelaiLectureMs);
-    registre.EcrireEntierUtilisateur("DelaiEnteteMs", DelaiEnteteMs);
+    // One replacement of the settings file for the whole set.
+    registre.EcrireEnUneFois([&] {
+        registre.EcrireEntierUtilisateur("PortIp", PortIp);
+        registre.EcrireEntierUtilisateur("RPCLiteral", RPCLiteral ? 1 : 0);
+        registre.EcrireEntierUtilisateur("AppliquerTailleLimite", AppliquerTailleLimite ? 1 : 0);
+        registre.EcrireEntierUtilisateur("TailleLimite", TailleLimite);
+        registre.EcrireEntierUtilisateur("DiffererTraitementSoap", DiffererTraitementSoap ? 1 : 0);
+        registre.EcrireEntierUtilisateur("DiffererErreur401", DiffererErreur401 ? 1 : 0);
+        registre.EcrireEntierUtilisateur("UniquementTypesSimples", UniquementTypesSimples ? 1 : 0);
+        registre.EcrireChaineUtilisateur("AdresseIp", AdresseIp);
+        registre.EcrireEntierUtilisateur("TailleMaximale", TailleMaximale);
+        registre.EcrireEntierUtilisateur("ConnexionsMaximum", ConnexionsMaximum);
+        registre.EcrireEntierUtilisateur("DelaiLectureMs", DelaiLectureMs);
+        registre.EcrireEntierUtilisateur("DelaiEnteteMs", DelaiEnteteMs);
+    });
 }
 
 bool ValiderPortIp(const std::string& texte, int32_t& valeur)

@@ -1,8 +1,11 @@
 #include "webservice/TraitementSvcW.h"
 
-TTraitementSvcW::TTraitementSvcW(const TableOperationsSoap& table)
-    : table_(table), documents_(ChargerDocumentsSvcW(table))
+TTraitementSvcW::TTraitementSvcW(const TableOperationsSoap& table) : table_(table) {}
+
+const DocumentsSvcW& TTraitementSvcW::Documents() const
 {
+    std::call_once(documentsFaits_, [this] { documents_ = ChargerDocumentsSvcW(table_); });
+    return *documents_;
 }
 
 void TTraitementSvcW::PreparerServices(bool rpcLiteral)
@@ -12,15 +15,16 @@ void TTraitementSvcW::PreparerServices(bool rpcLiteral)
 
 std::string TTraitementSvcW::Document(TDocumentSvcW document, bool rpcLiteral)
 {
+    const DocumentsSvcW& documents = Documents();
     switch (document) {
     case TDocumentSvcW::Wsdl:
-        return rpcLiteral ? documents_.DocumentWsdlLiteral : documents_.DocumentWsdlEncode;
+        return rpcLiteral ? documents.DocumentWsdlLiteral : documents.DocumentWsdlEncode;
     case TDocumentSvcW::Manuel:
-        return documents_.PageManuel;
+        return documents.PageManuel;
     case TDocumentSvcW::Appels:
-        return documents_.PageAppels;
+        return documents.PageAppels;
     default:
-        return documents_.PageAccueil;
+        return documents.PageAccueil;
     }
 }
 

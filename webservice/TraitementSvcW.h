@@ -7,10 +7,15 @@
 #include "webservice/Soap.h"
 #include "webservice/TypesSoap.h"
 
+#include <mutex>
+#include <optional>
+
 class TTraitementSvcW : public ITraitementSvcW {
 public:
-    // Loads the documents of `table` once (the home page, the manual, the
-    // list of calls and both WSDL forms). The table must outlive the object.
+    // The documents of `table` (the home page, the manual, the list of
+    // calls and both WSDL forms) are built once, when one is first asked
+    // for: a start that serves none does not build them. The table must
+    // outlive the object.
     explicit TTraitementSvcW(const TableOperationsSoap& table);
 
     // Chooses the message form of the answers (the table itself never
@@ -23,10 +28,11 @@ public:
     std::string SimplifierTypesReponse(const std::string& reponse) override;
 
     FormeMessagesSoap Forme() const { return forme_; }
-    const DocumentsSvcW& Documents() const { return documents_; }
+    const DocumentsSvcW& Documents() const;
 
 private:
     const TableOperationsSoap& table_;
-    DocumentsSvcW documents_;
+    mutable std::once_flag documentsFaits_;
+    mutable std::optional<DocumentsSvcW> documents_;
     FormeMessagesSoap forme_ = FormeMessagesSoap::Encodee;
 };

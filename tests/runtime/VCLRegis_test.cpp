@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -125,6 +126,41 @@ TEST_F(RegistreTest, UnwritableStoreReportsCreateKeyFailure)
     reg.EcrireChaine("PortIp", "1"); // the flag tells the second (machine) write
     EXPECT_TRUE(reg.Erreur());
     EXPECT_EQ(reg.LireEntierUtilisateur("PortIp", 0), 1);
+}
+
+// Writes gathered into one go reach each file in one replacement; a file
+// that cannot be written keeps its old values and sets the error.
+TEST_F(RegistreTest, WritesInOneGoReachEachFileOrReportTheFailure)
+{
+    EXPECT_TRUE(reg.EcrireEnUneFois([&] {
+        reg.EcrireChaine("Adresse", "10.0.0.1");
+        reg.EcrireEntier("Port", 7);
+        EXPECT_EQ(reg.LireEntierUtilisateur("Port", 0), 7); // read back inside
+    }));
+    EXPECT_FALSE(reg.Erreur());
+    EXPECT_EQ(reg.LireEntierUtilisateur("Port", 0), 7);
+    EXPECT_EQ(reg.LireEntierMachine("Port", 0), 7);
+    std::string r;
+    reg.LireChaineMachine("Adresse", "", r);
+    EXPECT_EQ(r, "10.0.0.1");
+
+    std::ofstream(dir.path() / "bloque") << "x";
+    platform::SettingsStore::setFolders((dir.path() / "user").string(), (dir.path() / "bloque" / "m").string());
+    EXPECT_FALSE(reg.EcrireEnUneFois([&] {
+        reg.EcrireChaine("Adresse", "10.0.0.2");
+        reg.EcrireEntier("Port", 8);
+    }));
+    EXPECT_TRUE(reg.Erreur());
+    EXPECT_EQ(reg.MessageErreur(), "CreateKey failed for path \"" + kChemin + "\"");
+    EXPECT_EQ(reg.LireEntierUtilisateur("Port", 0), 8); // the user's file is written
+
+    // A failure inside keeps nothing of what was written.
+    EXPECT_THROW(reg.EcrireEnUneFois([&] {
+        reg.EcrireEntierUtilisateur("Port", 9);
+        throw std::runtime_error("interrompu");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(reg.LireEntierUtilisateur("Port", 0), 8);
 }
 
 } // namespace
