@@ -25,7 +25,10 @@ const ChampTexteSvcW ChampIdentifiant{"Identifiant", 80, false};
 
 std::string Cle(std::string_view cause) { return CleMessageSvcW(Mot, cause); }
 
-void Verifier(const ChampTexteSvcW& champ, const std::string& texte) { VerifierChampTexteSvcW(Mot, champ, texte); }
+const RegleTexteSvcW RegleLibelle = RegleTexteSvcW::DuChamp(Mot, ChampLibelle);
+const RegleTexteSvcW RegleCode = RegleTexteSvcW::DuChamp(Mot, ChampCode);
+const RegleTexteSvcW RegleLibelleLong = RegleTexteSvcW::DuChamp(Mot, ChampLibelleLong);
+const RegleTexteSvcW RegleIdentifiant = RegleTexteSvcW::DuChamp(Mot, ChampIdentifiant);
 
 // Field readers of the current subject.
 TypeMatiere& M() { return MatiereCourant(); }
@@ -41,27 +44,6 @@ int32_t MHJActuel() { return M().MHJ; }
 int32_t MHHActuel() { return M().MHH; }
 int32_t CoefficientActuel() { return M().Coefficient; }
 bool Extraite() { return M().Extraite != 0; }
-
-std::string PreparerLibelle(const std::string& v)
-{
-    Verifier(ChampLibelle, v);
-    return v;
-}
-std::string PreparerCode(const std::string& v)
-{
-    Verifier(ChampCode, v);
-    return v;
-}
-std::string PreparerLibelleLong(const std::string& v)
-{
-    Verifier(ChampLibelleLong, v);
-    return v;
-}
-std::string PreparerIdentifiant(const std::string& v)
-{
-    Verifier(ChampIdentifiant, v);
-    return v;
-}
 
 // A coefficient from 0 to 100 as a decimal text, stored in hundredths.
 int32_t PreparerCoefficient(const std::string& v)
@@ -81,15 +63,6 @@ std::string PreparerProprietaire(const std::string& v)
 {
     return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
 }
-
-bool ModifierLibelle(const std::string& v) { return ModifierLibelleMatiere(v); }
-bool ModifierCode(const std::string& v) { return ModifierCodeMatiere(v); }
-bool ModifierLibelleLong(const std::string& v) { return ModifierNomCompletMatiere(v); }
-bool ModifierIdentifiant(const std::string& v) { return ModifierIdentifiantMatiere(v); }
-bool ModifierMHJ(const int32_t& v) { return ModifierMHJMatiere(v); }
-bool ModifierMHH(const int32_t& v) { return ModifierMHHMatiere(v); }
-bool ModifierCoefficient(const int32_t& v) { return ModifierCoefficientMatiere(v); }
-bool ModifierProprietaire(const std::string& v) { return ModifierProprietaireMatiere(v); }
 
 bool HorsMatiereVide() { return !EstMatiereVide(); }
 
@@ -129,8 +102,8 @@ const EntiteSvcW& TSvcWMatieres::Entite()
 
 CleMatiere TSvcWMatieres::CreerMatiere(std::string libelle, std::string code)
 {
-    Verifier(ChampLibelle, libelle);
-    Verifier(ChampCode, code);
+    RegleLibelle.Verifier(libelle);
+    RegleCode.Verifier(code);
     if (!::CreerMatiere(code, libelle, false))
         LeverRefusModeleSvcW(Cle("CreationImpossible_SS"), {libelle, code});
     return {TableMatiere().NumeroCourant()};
@@ -138,7 +111,7 @@ CleMatiere TSvcWMatieres::CreerMatiere(std::string libelle, std::string code)
 
 CleMatiere TSvcWMatieres::CreerMatiereAvecIdentifiant(std::string libelle, std::string code, std::string identifiant)
 {
-    Verifier(ChampIdentifiant, identifiant);
+    RegleIdentifiant.Verifier(identifiant);
     const CleMatiere cle = CreerMatiere(libelle, code);
     XiAllerA(TableMatiere().Handle(), cle.Valeur);
     if (!ModifierIdentifiantMatiere(identifiant))
@@ -148,8 +121,8 @@ CleMatiere TSvcWMatieres::CreerMatiereAvecIdentifiant(std::string libelle, std::
 
 CleMatiere TSvcWMatieres::AccederMatiereParLibelleEtCode(std::string libelle, std::string code)
 {
-    Verifier(ChampLibelle, libelle);
-    Verifier(ChampCode, code);
+    RegleLibelle.Verifier(libelle);
+    RegleCode.Verifier(code);
     if (TableMatiere().Existe()) {
         M().Libelle.Affecter(libelle);
         M().Code.Affecter(code);
@@ -159,7 +132,7 @@ CleMatiere TSvcWMatieres::AccederMatiereParLibelleEtCode(std::string libelle, st
 
 CleMatiere TSvcWMatieres::AccederMatiereParIdentifiant(std::string identifiant)
 {
-    Verifier(ChampIdentifiant, identifiant);
+    RegleIdentifiant.Verifier(identifiant);
     if (TableMatiere().Existe())
         M().IdentifiantExterne.Affecter(identifiant);
     return {Entite().ChercherExact(IndexIdentifiant, Cle("IdentifiantIntrouvable_SS"), {identifiant})};
@@ -276,18 +249,18 @@ void DeclarerOperationsMatieres(TableOperationsSoap& table, size_t port)
         .Operation("AccederMatiereParLibelleEtCode", {"ALibelle", "ACode"},
                    &TSvcWMatieres::AccederMatiereParLibelleEtCode)
         .Operation("AccederMatiereParIdentifiant", {"AIdentifiant"}, &TSvcWMatieres::AccederMatiereParIdentifiant)
-        .Champ({"Libelle", "Libelles"}, {}, Libelle, Texte{PreparerLibelle, Libelle, ModifierLibelle})
-        .Champ({"Code", "Codes"}, {}, Code, Texte{PreparerCode, Code, ModifierCode})
+        .Champ({"Libelle", "Libelles"}, {}, Libelle, Texte{RegleLibelle, Libelle, ModifierLibelleMatiere})
+        .Champ({"Code", "Codes"}, {}, Code, Texte{RegleCode, Code, ModifierCodeMatiere})
         .Champ({"LibelleLong", "LibellesLongs"}, {}, LibelleLong,
-               Texte{PreparerLibelleLong, LibelleLong, ModifierLibelleLong})
+               Texte{RegleLibelleLong, LibelleLong, ModifierNomCompletMatiere})
         .Champ({"Identifiant", "Identifiants"}, {}, Identifiant,
-               Texte{PreparerIdentifiant, Identifiant, ModifierIdentifiant})
-        .Champ({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ, Nombre{TSvcWMatieres::PlacesMHJ, MHJActuel, ModifierMHJ})
-        .Champ({"MHH", "MHH"}, {"ASeparateur"}, MHH, Nombre{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMHH})
+               Texte{RegleIdentifiant, Identifiant, ModifierIdentifiantMatiere})
+        .Champ({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ, Nombre{TSvcWMatieres::PlacesMHJ, MHJActuel, ModifierMHJMatiere})
+        .Champ({"MHH", "MHH"}, {"ASeparateur"}, MHH, Nombre{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMHHMatiere})
         .Champ({"Coefficient", "Coefficients"}, {}, Coefficient,
-               Nombre{PreparerCoefficient, CoefficientActuel, ModifierCoefficient})
+               Nombre{PreparerCoefficient, CoefficientActuel, ModifierCoefficientMatiere})
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire})
+               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaireMatiere})
         .Operation("IncompatibiliteMatiere", {"AMatiere"}, &TSvcWMatieres::IncompatibiliteMatiere)
         .Operation("AjouterIncompatibiliteMatiere", {"AMatiere1", "AMatiere2"},
                    &TSvcWMatieres::AjouterIncompatibiliteMatiere)
