@@ -138,17 +138,6 @@ CleDiplome TSvcWDiplomes::CreerDiplome(std::string nom, std::string code)
     return {CreerRessourceNomCodeSvcW(GenreDiplome, nom, code, Cle("CreationImpossible_SS"))};
 }
 
-CleDiplome TSvcWDiplomes::CreerDiplomeAvecIdentifiant(std::string nom, std::string code, std::string identifiant)
-{
-    RegleNom.Verifier(nom);
-    RegleCode.Verifier(code);
-    RegleIdentifiant.Verifier(identifiant);
-    const CleDiplome cle = CreerDiplome(nom, code);
-    if (!identifiant.empty() && !ModifierIdentifiantRessource(identifiant))
-        LeverRefusModeleSvcW("SupSvcWDiplomeCreationIdentifiantImpossible_SSS", {identifiant, nom, code});
-    return cle;
-}
-
 CleDiplome TSvcWDiplomes::AccederDiplomeParNomEtCode(std::string nom, std::string code)
 {
     RegleNom.Verifier(nom);
@@ -158,16 +147,6 @@ CleDiplome TSvcWDiplomes::AccederDiplomeParNomEtCode(std::string nom, std::strin
     if (!CleDiplomeValideSvcW(cle))
         LeverErreurCleSvcW(Cle("Introuvable_SS"), {nom, code});
     return {cle};
-}
-
-CleDiplome TSvcWDiplomes::AccederDiplomeParIdentifiant(std::string identifiant)
-{
-    RegleIdentifiant.Verifier(identifiant);
-    // The placeholder (whose identifier is empty) is no diploma to find.
-    if (!SelectionnerRessourceDeGenreEtIdentifiant(GenreDiplome, identifiant) ||
-        !CleDiplomeValideSvcW(TableRessource().NumeroCourant()))
-        LeverErreurCleSvcW(Cle("IdentifiantIntrouvable_S"), {identifiant});
-    return {TableRessource().NumeroCourant()};
 }
 
 ClesDiplome TSvcWDiplomes::TousLesDiplomesDeCode(std::string code)
@@ -291,11 +270,26 @@ void DeclarerOperationsDiplomes(TableOperationsSoap& table, size_t port)
     p.Validite().Filtres().Compte(EstDiplome).Enumeration(EstDiplome);
     p.Operation("TousLesDiplomesDeCode", {"ACode"}, &T::TousLesDiplomesDeCode);
 
-    // Creation, access and deletion.
+    // Creation, access and deletion. An empty identifier is already a new
+    // diploma's.
+    const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantRessource, {}, true};
     p.Operation("CreerDiplome", {"ANom", "ACode"}, &T::CreerDiplome)
-        .Operation("CreerDiplomeAvecIdentifiant", {"ANom", "ACode", "AIdentifiant"}, &T::CreerDiplomeAvecIdentifiant)
+        .CreationAvecIdentifiant(
+            {"ANom", "ACode"}, identifiant, &T::CreerDiplome,
+            [](const std::string& nom, const std::string& code) {
+                RegleNom.Verifier(nom);
+                RegleCode.Verifier(code);
+            },
+            "SupSvcWDiplomeCreationIdentifiantImpossible_SSS")
         .Operation("AccederDiplomeParNomEtCode", {"ANom", "ACode"}, &T::AccederDiplomeParNomEtCode)
-        .Operation("AccederDiplomeParIdentifiant", {"AIdentifiant"}, &T::AccederDiplomeParIdentifiant)
+        // The placeholder (whose identifier is empty) is no diploma to find.
+        .AccesParIdentifiant(identifiant,
+                             [](const std::string& v) {
+                                 if (!SelectionnerRessourceDeGenreEtIdentifiant(GenreDiplome, v) ||
+                                     !CleDiplomeValideSvcW(TableRessource().NumeroCourant()))
+                                     LeverErreurCleSvcW(Cle("IdentifiantIntrouvable_S"), {v});
+                                 return TableRessource().NumeroCourant();
+                             })
         .Suppression(true, SupprimerDiplomes);
 
     // Fields.

@@ -265,20 +265,6 @@ CleEnseignant TSvcWEnseignants::CreerEnseignant(std::string nom, std::string pre
     return {TableRessource().NumeroCourant()};
 }
 
-CleEnseignant TSvcWEnseignants::CreerEnseignantAvecIdentifiant(std::string nom, std::string prenom, std::string code,
-                                                               std::string identifiant)
-{
-    RegleNom.Verifier(nom);
-    ReglePrenom.Verifier(prenom);
-    RegleCode.Verifier(code);
-    RegleIdentifiant.Verifier(identifiant);
-    const CleEnseignant cle = CreerEnseignant(nom, prenom, code);
-    XiAllerA(TableRessource().Handle(), cle.Valeur);
-    if (!ModifierIdentifiantRessource(identifiant))
-        LeverRefusModeleSvcW(Cle("CreationIdentifiantImpossible_SSSS"), {identifiant, nom, prenom, code});
-    return cle;
-}
-
 CleEnseignant TSvcWEnseignants::AccederEnseignantParNomPrenomEtCode(std::string nom, std::string prenom,
                                                                     std::string code)
 {
@@ -287,16 +273,6 @@ CleEnseignant TSvcWEnseignants::AccederEnseignantParNomPrenomEtCode(std::string 
     RegleCode.Verifier(code);
     PoserCleNomRessourceSvcW(GenreProfesseur, 0, nom, prenom, code);
     return {E().ChercherExact(IndexNomPrenomCode, Cle("Introuvable_SSS"), {nom, prenom, code})};
-}
-
-CleEnseignant TSvcWEnseignants::AccederEnseignantParIdentifiant(std::string identifiant)
-{
-    RegleIdentifiant.Verifier(identifiant);
-    if (TableRessource().Existe()) {
-        R().Genre = GenreProfesseur;
-        R().IdentifiantExterne.Affecter(identifiant);
-    }
-    return {E().ChercherExact(IndexGenreIdentifiant, Cle("IdentifiantIntrouvable_S"), {identifiant})};
 }
 
 ClesMatiere TSvcWEnseignants::MatieresEnseignant(CleEnseignant enseignant)
@@ -395,16 +371,33 @@ void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port)
     using Nombre = ModificateurSvcW<std::string, int32_t>;
     using Reference = ModificateurSvcW<std::string, uint32_t>;
     auto retenir = [] { return !EstRessourceVide() && R().Genre == GenreProfesseur; };
+    const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantRessource, [](uint32_t cle) {
+                                          XiAllerA(TableRessource().Handle(), cle);
+                                          return true;
+                                      }};
     p.Validite()
         .Filtres()
         .Compte(retenir)
         .Enumeration(retenir)
         .Operation("CreerEnseignant", {"ANom", "APrenom", "ACode"}, &T::CreerEnseignant)
-        .Operation("CreerEnseignantAvecIdentifiant", {"ANom", "APrenom", "ACode", "AIdentifiant"},
-                   &T::CreerEnseignantAvecIdentifiant)
+        .CreationAvecIdentifiant(
+            {"ANom", "APrenom", "ACode"}, identifiant, &T::CreerEnseignant,
+            [](const std::string& nom, const std::string& prenom, const std::string& code) {
+                RegleNom.Verifier(nom);
+                ReglePrenom.Verifier(prenom);
+                RegleCode.Verifier(code);
+            },
+            Cle("CreationIdentifiantImpossible_SSSS"))
         .Operation("AccederEnseignantParNomPrenomEtCode", {"ANom", "APrenom", "ACode"},
                    &T::AccederEnseignantParNomPrenomEtCode)
-        .Operation("AccederEnseignantParIdentifiant", {"AIdentifiant"}, &T::AccederEnseignantParIdentifiant)
+        .AccesParIdentifiant(identifiant,
+                             [](const std::string& v) {
+                                 if (TableRessource().Existe()) {
+                                     R().Genre = GenreProfesseur;
+                                     R().IdentifiantExterne.Affecter(v);
+                                 }
+                                 return E().ChercherExact(IndexGenreIdentifiant, Cle("IdentifiantIntrouvable_S"), {v});
+                             })
         .Suppression(true, Supprimer)
         .Champ({"Nom", "Noms"}, {}, Nom, Texte{RegleNom, Nom, ModifierNomRessource})
         .Champ({"Prenom", "Prenoms"}, {}, Prenom, Texte{ReglePrenom, Prenom, ModifierPrenomRessource})

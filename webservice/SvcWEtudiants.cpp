@@ -249,19 +249,6 @@ CleEtudiant TSvcWEtudiants::CreerEtudiant(std::string nom, std::string prenom, D
     return {TableEleve().NumeroCourant()};
 }
 
-CleEtudiant TSvcWEtudiants::CreerEtudiantAvecIdentifiant(std::string nom, std::string prenom,
-                                                         DateSvcW dateDeNaissance, std::string identifiant)
-{
-    RegleNom.Verifier(nom);
-    ReglePrenom.Verifier(prenom);
-    RegleIdentifiant.Verifier(identifiant);
-    const CleEtudiant cle = CreerEtudiant(nom, prenom, dateDeNaissance);
-    if (!TableEleve().AllerA(cle.Valeur) || !ModifierIdentifiantEleve(identifiant))
-        LeverRefusModeleSvcW(CleCreationIdentifiantImpossible,
-                             {identifiant, nom, prenom, TexteDate(dateDeNaissance.Valeur)});
-    return cle;
-}
-
 CleEtudiant TSvcWEtudiants::AccederEtudiantParNomPrenomEtDateDeNaissance(std::string nom, std::string prenom,
                                                                          DateSvcW dateDeNaissance)
 {
@@ -274,14 +261,6 @@ CleEtudiant TSvcWEtudiants::AccederEtudiantParNomPrenomEtDateDeNaissance(std::st
     }
     return {E().ChercherExact(IndexNomPrenomDate, Cle("Introuvable_SSS"),
                               {nom, prenom, TexteDate(dateDeNaissance.Valeur)})};
-}
-
-CleEtudiant TSvcWEtudiants::AccederEtudiantParIdentifiant(std::string identifiant)
-{
-    RegleIdentifiant.Verifier(identifiant);
-    if (TableEleve().Existe())
-        Ele().IdentifiantExterne.Affecter(identifiant);
-    return {E().ChercherExact(IndexIdentifiant, CleIdentifiantIntrouvable, {identifiant})};
 }
 
 ClesRegroupement TSvcWEtudiants::RegroupementsEtudiant(CleEtudiant etudiant)
@@ -448,16 +427,28 @@ void DeclarerOperationsEtudiants(TableOperationsSoap& table, size_t port)
     using Texte = ModificateurSvcW<std::string, std::string>;
     using Reference = ModificateurSvcW<std::string, uint32_t>;
     const EntiteSvcW* e = &EtudiantsSvcW();
+    const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantEleve,
+                                      [](uint32_t cle) { return TableEleve().AllerA(cle); }};
     p.Validite()
         .Filtres()
         .Compte()
         .Enumeration()
         .Operation("CreerEtudiant", {"ANom", "APrenom", "ADateDeNaissance"}, &T::CreerEtudiant)
-        .Operation("CreerEtudiantAvecIdentifiant", {"ANom", "APrenom", "ADateDeNaissance", "AIdentifiant"},
-                   &T::CreerEtudiantAvecIdentifiant)
+        .CreationAvecIdentifiant(
+            {"ANom", "APrenom", "ADateDeNaissance"}, identifiant, &T::CreerEtudiant,
+            [](const std::string& nom, const std::string& prenom, const DateSvcW&) {
+                RegleNom.Verifier(nom);
+                ReglePrenom.Verifier(prenom);
+            },
+            CleCreationIdentifiantImpossible)
         .Operation("AccederEtudiantParNomPrenomEtDateDeNaissance", {"ANom", "APrenom", "ADateDeNaissance"},
                    &T::AccederEtudiantParNomPrenomEtDateDeNaissance)
-        .Operation("AccederEtudiantParIdentifiant", {"AIdentifiant"}, &T::AccederEtudiantParIdentifiant)
+        .AccesParIdentifiant(identifiant,
+                             [](const std::string& v) {
+                                 if (TableEleve().Existe())
+                                     Ele().IdentifiantExterne.Affecter(v);
+                                 return E().ChercherExact(IndexIdentifiant, CleIdentifiantIntrouvable, {v});
+                             })
         .Suppression(true, Supprimer)
         .Champ({"Nom", "Noms"}, {}, Nom, Texte{RegleNom, Nom, ModifierNomEleve})
         .Champ({"Prenom", "Prenoms"}, {}, Prenom, Texte{ReglePrenom, Prenom, ModifierPrenomEleve})

@@ -109,16 +109,6 @@ CleMatiere TSvcWMatieres::CreerMatiere(std::string libelle, std::string code)
     return {TableMatiere().NumeroCourant()};
 }
 
-CleMatiere TSvcWMatieres::CreerMatiereAvecIdentifiant(std::string libelle, std::string code, std::string identifiant)
-{
-    RegleIdentifiant.Verifier(identifiant);
-    const CleMatiere cle = CreerMatiere(libelle, code);
-    XiAllerA(TableMatiere().Handle(), cle.Valeur);
-    if (!ModifierIdentifiantMatiere(identifiant))
-        LeverRefusModeleSvcW(Cle("CreationIdentifiantImpossible_SS"), {identifiant, libelle, code});
-    return cle;
-}
-
 CleMatiere TSvcWMatieres::AccederMatiereParLibelleEtCode(std::string libelle, std::string code)
 {
     RegleLibelle.Verifier(libelle);
@@ -128,14 +118,6 @@ CleMatiere TSvcWMatieres::AccederMatiereParLibelleEtCode(std::string libelle, st
         M().Code.Affecter(code);
     }
     return {Entite().ChercherExact(IndexLibelleCode, Cle("Introuvable_SS"), {libelle, code})};
-}
-
-CleMatiere TSvcWMatieres::AccederMatiereParIdentifiant(std::string identifiant)
-{
-    RegleIdentifiant.Verifier(identifiant);
-    if (TableMatiere().Existe())
-        M().IdentifiantExterne.Affecter(identifiant);
-    return {Entite().ChercherExact(IndexIdentifiant, Cle("IdentifiantIntrouvable_SS"), {identifiant})};
 }
 
 ClesMatiere TSvcWMatieres::IncompatibiliteMatiere(CleMatiere matiere)
@@ -238,17 +220,27 @@ void DeclarerOperationsMatieres(TableOperationsSoap& table, size_t port)
 
     using Texte = ModificateurSvcW<std::string, std::string>;
     using Nombre = ModificateurSvcW<std::string, int32_t>;
+    const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantMatiere, [](uint32_t cle) {
+                                          XiAllerA(TableMatiere().Handle(), cle);
+                                          return true;
+                                      }};
     p.Validite()
         .Filtres()
         .Compte(HorsMatiereVide)
         .Enumeration(HorsMatiereVide)
         .Operation("CreerMatiere", {"ALibelle", "ACode"}, &TSvcWMatieres::CreerMatiere)
-        .Operation("CreerMatiereAvecIdentifiant", {"ALibelle", "ACode", "AIdentifiant"},
-                   &TSvcWMatieres::CreerMatiereAvecIdentifiant)
+        .CreationAvecIdentifiant({"ALibelle", "ACode"}, identifiant, &TSvcWMatieres::CreerMatiere, {},
+                                 Cle("CreationIdentifiantImpossible_SS"))
         .Suppression(false, SupprimerMatieres)
         .Operation("AccederMatiereParLibelleEtCode", {"ALibelle", "ACode"},
                    &TSvcWMatieres::AccederMatiereParLibelleEtCode)
-        .Operation("AccederMatiereParIdentifiant", {"AIdentifiant"}, &TSvcWMatieres::AccederMatiereParIdentifiant)
+        .AccesParIdentifiant(identifiant,
+                             [](const std::string& v) {
+                                 if (TableMatiere().Existe())
+                                     M().IdentifiantExterne.Affecter(v);
+                                 return TSvcWMatieres::Entite().ChercherExact(
+                                     IndexIdentifiant, Cle("IdentifiantIntrouvable_SS"), {v});
+                             })
         .Champ({"Libelle", "Libelles"}, {}, Libelle, Texte{RegleLibelle, Libelle, ModifierLibelleMatiere})
         .Champ({"Code", "Codes"}, {}, Code, Texte{RegleCode, Code, ModifierCodeMatiere})
         .Champ({"LibelleLong", "LibellesLongs"}, {}, LibelleLong,

@@ -80,35 +80,12 @@ CleRegroupement TSvcWRegroupements::CreerRegroupement(std::string nom, std::stri
     return {CreerRessourceNomCodeSvcW(GenreRegroupement, nom, code, Cle("CreationImpossible_SS"))};
 }
 
-CleRegroupement TSvcWRegroupements::CreerRegroupementAvecIdentifiant(std::string nom, std::string code,
-                                                                     std::string identifiant)
-{
-    RegleNom.Verifier(nom);
-    RegleCode.Verifier(code);
-    RegleIdentifiant.Verifier(identifiant);
-    const CleRegroupement cle = CreerRegroupement(nom, code);
-    XiAllerA(TableRessource().Handle(), cle.Valeur);
-    if (!ModifierIdentifiantRessource(identifiant))
-        LeverRefusModeleSvcW("SupSvcWRegroupementCreationIdentifiantImpossible_SSS", {identifiant, nom, code});
-    return cle;
-}
-
 CleRegroupement TSvcWRegroupements::AccederRegroupementParNomEtCode(std::string nom, std::string code)
 {
     RegleNom.Verifier(nom);
     RegleCode.Verifier(code);
     PoserCleNomRessourceSvcW(GenreRegroupement, 0, nom, "", code);
     return {RegroupementsSvcW().ChercherExact(IndexNomEtCode, Cle("Introuvable_SS"), {nom, code})};
-}
-
-CleRegroupement TSvcWRegroupements::AccederRegroupementParIdentifiant(std::string identifiant)
-{
-    RegleIdentifiant.Verifier(identifiant);
-    if (TableRessource().Existe()) {
-        R().Genre = GenreRegroupement;
-        R().IdentifiantExterne.Affecter(identifiant);
-    }
-    return {RegroupementsSvcW().ChercherExact(IndexGenreIdentifiant, Cle("IdentifiantIntrouvable_SS"), {identifiant})};
 }
 
 void TSvcWRegroupements::ModifierEffectifSaisiRegroupement(CleRegroupement regroupement, uint32_t effectif)
@@ -179,18 +156,34 @@ void DeclarerOperationsRegroupements(TableOperationsSoap& table, size_t port)
         p.CleMessage(cause);
 
     using Texte = ModificateurSvcW<std::string, std::string>;
+    const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantRessource, [](uint32_t cle) {
+                                          XiAllerA(TableRessource().Handle(), cle);
+                                          return true;
+                                      }};
     p.Validite()
         .Filtres()
         .Compte(HorsPlaceholder)
         .Enumeration(HorsPlaceholder)
         .Operation("CreerRegroupement", {"ANom", "ACode"}, &TSvcWRegroupements::CreerRegroupement)
-        .Operation("CreerRegroupementAvecIdentifiant", {"ANom", "ACode", "AIdentifiant"},
-                   &TSvcWRegroupements::CreerRegroupementAvecIdentifiant)
+        .CreationAvecIdentifiant(
+            {"ANom", "ACode"}, identifiant, &TSvcWRegroupements::CreerRegroupement,
+            [](const std::string& nom, const std::string& code) {
+                RegleNom.Verifier(nom);
+                RegleCode.Verifier(code);
+            },
+            "SupSvcWRegroupementCreationIdentifiantImpossible_SSS")
         .Suppression(true, Supprimer)
         .Operation("AccederRegroupementParNomEtCode", {"ANom", "ACode"},
                    &TSvcWRegroupements::AccederRegroupementParNomEtCode)
-        .Operation("AccederRegroupementParIdentifiant", {"AIdentifiant"},
-                   &TSvcWRegroupements::AccederRegroupementParIdentifiant)
+        .AccesParIdentifiant(identifiant,
+                             [](const std::string& v) {
+                                 if (TableRessource().Existe()) {
+                                     R().Genre = GenreRegroupement;
+                                     R().IdentifiantExterne.Affecter(v);
+                                 }
+                                 return RegroupementsSvcW().ChercherExact(IndexGenreIdentifiant,
+                                                                          Cle("IdentifiantIntrouvable_SS"), {v});
+                             })
         .Champ({"Nom", "Noms"}, {}, Nom, Texte{RegleNom, Nom, ModifierNomRessource})
         .Champ({"Code", "Codes"}, {}, Code, Texte{RegleCode, Code, ModifierCodeRessource})
         .Champ({"Identifiant", "Identifiants"}, {}, Identifiant,

@@ -139,38 +139,12 @@ CleSalle TSvcWSalles::CreerSalle(std::string nom, std::string code)
     return {CreerRessourceNomCodeSvcW(GenreSalle, nom, code, Cle("CreationImpossible_SS"))};
 }
 
-CleSalle TSvcWSalles::CreerSalleAvecIdentifiant(std::string nom, std::string code, std::string identifiant)
-{
-    RegleNom.Verifier(nom);
-    RegleCode.Verifier(code);
-    RegleIdentifiant.Verifier(identifiant);
-    const CleSalle salle = CreerSalle(nom, code);
-    XiAllerA(TableRessource().Handle(), salle.Valeur);
-    if (!ModifierIdentifiantRessource(identifiant))
-        LeverRefusModeleSvcW("SupSvcWSalleCreationIdentifiantImpossible_SSS", {identifiant, nom, code});
-    return salle;
-}
-
 CleSalle TSvcWSalles::AccederSalleParNomEtCode(std::string nom, std::string code)
 {
     RegleNom.Verifier(nom);
     RegleCode.Verifier(code);
     PoserCleNomRessourceSvcW(GenreSalle, 0, nom, "", code);
     return {Entite().ChercherExact(IndexNomCode, Cle("Introuvable_SS"), {nom, code})};
-}
-
-CleSalle TSvcWSalles::AccederSalleParIdentifiant(std::string identifiant)
-{
-    RegleIdentifiant.Verifier(identifiant);
-    if (TableRessource().Existe()) {
-        R().Genre = GenreSalle;
-        R().IdentifiantExterne.Affecter(identifiant);
-    }
-    const uint32_t salle = Entite().ChercherExact(IndexIdentifiant, Cle("IdentifiantIntrouvable_S"), {identifiant});
-    // The placeholder room is never an answer.
-    if (!CleSalleValideSvcW(salle))
-        LeverErreurCleSvcW(Cle("IdentifiantIntrouvable_S"), {identifiant});
-    return {salle};
 }
 
 CleSalle TSvcWSalles::GroupeDeSallesSalle(CleSalle salle)
@@ -397,13 +371,35 @@ void DeclarerOperationsSalles(TableOperationsSoap& table, size_t port)
 
     using Texte = ModificateurSvcW<std::string, std::string>;
     using Nombre = ModificateurSvcW<uint32_t, int32_t>;
+    const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantRessource, [](uint32_t cle) {
+                                          XiAllerA(TableRessource().Handle(), cle);
+                                          return true;
+                                      }};
     p.Compte(SalleDUneSalle)
         .Enumeration(Salle)
         .Operation("CreerSalle", {"ANom", "ACode"}, &T::CreerSalle)
-        .Operation("CreerSalleAvecIdentifiant", {"ANom", "ACode", "AIdentifiant"}, &T::CreerSalleAvecIdentifiant)
+        .CreationAvecIdentifiant(
+            {"ANom", "ACode"}, identifiant, &T::CreerSalle,
+            [](const std::string& nom, const std::string& code) {
+                RegleNom.Verifier(nom);
+                RegleCode.Verifier(code);
+            },
+            "SupSvcWSalleCreationIdentifiantImpossible_SSS")
         .Suppression(true, SupprimerEnsembleSalles)
         .Operation("AccederSalleParNomEtCode", {"ANom", "ACode"}, &T::AccederSalleParNomEtCode)
-        .Operation("AccederSalleParIdentifiant", {"AIdentifiant"}, &T::AccederSalleParIdentifiant)
+        .AccesParIdentifiant(identifiant,
+                             [](const std::string& v) {
+                                 if (TableRessource().Existe()) {
+                                     R().Genre = GenreSalle;
+                                     R().IdentifiantExterne.Affecter(v);
+                                 }
+                                 const uint32_t salle =
+                                     T::Entite().ChercherExact(IndexIdentifiant, Cle("IdentifiantIntrouvable_S"), {v});
+                                 // The placeholder room is never an answer.
+                                 if (!CleSalleValideSvcW(salle))
+                                     LeverErreurCleSvcW(Cle("IdentifiantIntrouvable_S"), {v});
+                                 return salle;
+                             })
         .Champ({"Nom", "Noms"}, {}, Nom, Texte{RegleNom, Nom, ModifierNomRessource})
         .Champ({"LibelleLong", "LibellesLongs"}, {}, LibelleLong,
                Texte{RegleLibelleLong, LibelleLong, ModifierLibelleLong})

@@ -258,22 +258,6 @@ CleTDOption TSvcWTDOptions::CreerTD(ClePartition partition, std::string nom, std
     return {TableRessource().NumeroCourant()};
 }
 
-CleTDOption TSvcWTDOptions::CreerTDAvecIdentifiant(ClePartition partition, std::string nom, std::string code,
-                                                   std::string identifiant)
-{
-    Partitions().VerifierCle(partition.Valeur);
-    RegleNom.Verifier(nom);
-    RegleCode.Verifier(code);
-    RegleIdentifiant.Verifier(identifiant);
-    const CleTDOption cle = CreerTD(partition, nom, code);
-    // The TD stays when its identifier is refused; an empty identifier is
-    // already its own.
-    if (!identifiant.empty() && !ModifierIdentifiantRessource(identifiant))
-        LeverRefusModeleSvcW("SupSvcWTDOptionCreationIdentifiantTDImpossible_SDSS",
-                             {identifiant, partition.Valeur, nom, code});
-    return cle;
-}
-
 CleTDOption TSvcWTDOptions::CreerOption(CleDiplome diplome, std::string nom, std::string code)
 {
     DiplomesSvcW().VerifierCle(diplome.Valeur);
@@ -284,20 +268,6 @@ CleTDOption TSvcWTDOptions::CreerOption(CleDiplome diplome, std::string nom, std
     if (!CreerRessource(GenreOption, code, nom, "", partition, 1, 0))
         LeverRefusModeleSvcW(Cle("CreationOptionImpossible_DSS"), {diplome.Valeur, nom, code});
     return {TableRessource().NumeroCourant()};
-}
-
-CleTDOption TSvcWTDOptions::CreerOptionAvecIdentifiant(CleDiplome diplome, std::string nom, std::string code,
-                                                       std::string identifiant)
-{
-    DiplomesSvcW().VerifierCle(diplome.Valeur);
-    RegleNom.Verifier(nom);
-    RegleCode.Verifier(code);
-    RegleIdentifiant.Verifier(identifiant);
-    const CleTDOption cle = CreerOption(diplome, nom, code);
-    if (!identifiant.empty() && !ModifierIdentifiantRessource(identifiant))
-        LeverRefusModeleSvcW("SupSvcWTDOptionCreationIdentifiantOptionImpossible_SDSS",
-                             {identifiant, diplome.Valeur, nom, code});
-    return cle;
 }
 
 ClePartition TSvcWTDOptions::AccederPartitionParDiplomeEtNom(CleDiplome diplome, std::string nom)
@@ -330,17 +300,6 @@ CleTDOption TSvcWTDOptions::AccederOptionParDiplomeNomEtCode(CleDiplome diplome,
     if (cle == 0)
         LeverErreurCleSvcW(Cle("OptionIntrouvable_DSS"), {diplome.Valeur, nom, code});
     return {cle};
-}
-
-CleTDOption TSvcWTDOptions::AccederTDOptionParIdentifiant(std::string identifiant)
-{
-    RegleIdentifiant.Verifier(identifiant);
-    // The placeholders (whose identifier is empty) are not found.
-    for (uint8_t genre : {GenreTD, GenreOption})
-        if (SelectionnerRessourceDeGenreEtIdentifiant(genre, identifiant) &&
-            CleTDOptionValideSvcW(TableRessource().NumeroCourant()))
-            return {TableRessource().NumeroCourant()};
-    LeverErreurCleSvcW(Cle("TDOptionIdentifiantIntrouvable_S"), {identifiant});
 }
 
 ClesPartition TSvcWTDOptions::PartitionsDiplome(CleDiplome diplome)
@@ -563,20 +522,43 @@ void DeclarerOperationsTDOptions(TableOperationsSoap& table, size_t port)
                 return ClesTDOption{e->Restreindre(c.Valeurs, g)};
             }));
 
-    // Creation, deletion and lookup.
+    // Creation, deletion and lookup. A TD or an option stays when its
+    // identifier is refused; an empty identifier is already its own.
+    const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantRessource, {}, true};
+    PortTDOptions option(table, port, TDOptions(), {"Option", "Options", true});
     p.Operation("CreerPartition", {"ADiplome", "ANom"}, &T::CreerPartition)
-        .Operation("CreerTD", {"APartition", "ANom", "ACode"}, &T::CreerTD)
-        .Operation("CreerTDAvecIdentifiant", {"APartition", "ANom", "ACode", "AIdentifiant"}, &T::CreerTDAvecIdentifiant)
-        .Operation("CreerOption", {"ADiplome", "ANom", "ACode"}, &T::CreerOption)
-        .Operation("CreerOptionAvecIdentifiant", {"ADiplome", "ANom", "ACode", "AIdentifiant"},
-                   &T::CreerOptionAvecIdentifiant)
-        .Suppression(true, SupprimerPartitionsDeLEnsemble);
+        .Operation("CreerTD", {"APartition", "ANom", "ACode"}, &T::CreerTD);
+    td.CreationAvecIdentifiant(
+        {"APartition", "ANom", "ACode"}, identifiant, &T::CreerTD,
+        [](const ClePartition& partition, const std::string& nom, const std::string& code) {
+            T::Partitions().VerifierCle(partition.Valeur);
+            RegleNom.Verifier(nom);
+            RegleCode.Verifier(code);
+        },
+        "SupSvcWTDOptionCreationIdentifiantTDImpossible_SDSS");
+    p.Operation("CreerOption", {"ADiplome", "ANom", "ACode"}, &T::CreerOption);
+    option.CreationAvecIdentifiant(
+        {"ADiplome", "ANom", "ACode"}, identifiant, &T::CreerOption,
+        [](const CleDiplome& diplome, const std::string& nom, const std::string& code) {
+            DiplomesSvcW().VerifierCle(diplome.Valeur);
+            RegleNom.Verifier(nom);
+            RegleCode.Verifier(code);
+        },
+        "SupSvcWTDOptionCreationIdentifiantOptionImpossible_SDSS");
+    p.Suppression(true, SupprimerPartitionsDeLEnsemble);
     t.Suppression(true, SupprimerTDOptionsDeLEnsemble)
         .Operation("AccederPartitionParDiplomeEtNom", {"ADiplome", "ANom"}, &T::AccederPartitionParDiplomeEtNom)
         .Operation("AccederTDParPartitionNomEtCode", {"APartition", "ANom", "ACode"}, &T::AccederTDParPartitionNomEtCode)
         .Operation("AccederOptionParDiplomeNomEtCode", {"ADiplome", "ANom", "ACode"},
                    &T::AccederOptionParDiplomeNomEtCode)
-        .Operation("AccederTDOptionParIdentifiant", {"AIdentifiant"}, &T::AccederTDOptionParIdentifiant);
+        // The placeholders (whose identifier is empty) are not found.
+        .AccesParIdentifiant(identifiant, [](const std::string& v) {
+            for (uint8_t genre : {GenreTD, GenreOption})
+                if (SelectionnerRessourceDeGenreEtIdentifiant(genre, v) &&
+                    CleTDOptionValideSvcW(TableRessource().NumeroCourant()))
+                    return TableRessource().NumeroCourant();
+            LeverErreurCleSvcW(Cle("TDOptionIdentifiantIntrouvable_S"), {v});
+        });
 
     // The partition's name, the fields of the TD and options.
     p.Champ({"Nom", "Noms", "NomPartition"}, {}, NomDeLaPartition,
