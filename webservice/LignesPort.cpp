@@ -35,6 +35,13 @@ void RegleTexteSvcW::Verifier(std::string_view texte) const
     VerifierTexteChampSvcW(texte, !Vide.empty(), Maximum, Vide, Espaces, TropLong);
 }
 
+std::function<std::string(const std::string&)> PreparationProprietaireSvcW(std::string_view motService)
+{
+    return [cle = CleMessageSvcW(motService, "EchecModificationProprietaireNonAdmin")](const std::string& nom) {
+        return CodeProprietaireSvcW(nom, cle);
+    };
+}
+
 std::string lignes_detail::ArgumentRefus(const DateSvcW& date)
 {
     return FormatDateTime("dddd d mmmm yyyy", date.Valeur);

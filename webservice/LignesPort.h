@@ -341,6 +341,11 @@ struct ModificateurSvcW {
     }
 };
 
+// The preparation of an owner given as a user's name: what the record
+// stores is that user's code (CodeProprietaireSvcW), refused under the
+// service's EchecModificationProprietaireNonAdmin key.
+std::function<std::string(const std::string&)> PreparationProprietaireSvcW(std::string_view motService);
+
 // The external identifier of an entity's records, as the creation with an
 // identifier and the search by identifier use it: its text rule; `Donner`,
 // the model's change of the current record's identifier; `AllerA`, run on

@@ -58,12 +58,6 @@ uint32_t PreparerCursus(const CleCursus& c)
     return c.Valeur;
 }
 
-// The owner is given as a user's name; what is stored is that user's code.
-std::string PreparerProprietaire(const std::string& v)
-{
-    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
-}
-
 // Field readers of the current diploma.
 TypeRessource& R() { return RessourceCourant(); }
 std::string Nom() { return std::string(R().Nom.Texte()); }
@@ -313,7 +307,7 @@ void DeclarerOperationsDiplomes(TableOperationsSoap& table, size_t port)
                 Heures{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMaxHeuresHebdoRessource}, echecMHH)
         .TableauGetter({"MHH", "MHH"}, {"ASeparateur"}, MHH);
     p.Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-            Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire});
+            Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaire});
     p.ChampLecture({"Calendrier", "Calendriers"}, {}, Calendrier);
     p.ChampLecture({"GestionAutomatiqueDesLiens", "GestionAutomatiqueDesLiens"}, {}, GestionAutomatique);
     p.ChampLecture({"GestionManuelleDesLiens", "GestionManuelleDesLiens"}, {}, GestionManuelle);

@@ -202,12 +202,6 @@ int32_t PreparerApport(const std::string& v)
     return TSvcWEnseignants::MinutesEnCentiemes(minutes);
 }
 
-// The owner is given as a user's name; what is stored is that user's code.
-std::string PreparerProprietaire(const std::string& v)
-{
-    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
-}
-
 void Extraire(bool oui) { ExtraireRessource(oui); }
 
 // Deletes the teachers of the set; the set keeps those still present.
@@ -431,7 +425,7 @@ void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port)
         .Champ({"TelephonePortable", "TelephonesPortables"}, {}, TelephonePortable,
                Texte{RegleTelephone, TelephonePortable, ModifierTelPortableRessource})
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaireRessource})
+               Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaireRessource})
         .ChampLecture({"OccupationAnnuelle", "OccupationsAnnuelles"}, {"ASeparateur"}, OccupationAnnuelle)
         .ChampLecture({"Ponderation", "Ponderations"}, {}, Ponderation)
         .ChampLecture({"T1", "T1"}, {}, T1)

@@ -119,12 +119,6 @@ int32_t PreparerSexe(const std::string& v)
 }
 int32_t SexeJamaisEgal() { return -1; }
 
-// The owner is given as a user's name; what is stored is that user's code.
-std::string PreparerProprietaire(const std::string& v)
-{
-    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
-}
-
 // The record of `table` whose text (put in the work record by `poser`)
 // `index` finds; else the one `creer` makes (its failure refused under
 // `cleEchec` with the text). The empty text is none (0).
@@ -490,7 +484,7 @@ void DeclarerOperationsEtudiants(TableOperationsSoap& table, size_t port)
         .Champ({"CursusAnterieur", "CursusAnterieur"}, {}, CursusAnterieur,
                Texte{RegleCursus, CursusAnterieur, ModifierCursusEleve})
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaireEleve})
+               Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaireEleve})
         .Operation("RegroupementsEtudiant", {"AEtudiant"}, &T::RegroupementsEtudiant)
         .Operation("DiplomesEtudiant", {"AEtudiant"}, &T::DiplomesEtudiant)
         .Operation("DiplomeEtudiant", {"AEtudiant"}, &T::DiplomeEtudiant)

@@ -58,12 +58,6 @@ int32_t PreparerCoefficient(const std::string& v)
     return static_cast<int32_t>(std::lround(x * 100));
 }
 
-// The owner is given as a user's name; what is stored is that user's code.
-std::string PreparerProprietaire(const std::string& v)
-{
-    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
-}
-
 bool HorsMatiereVide() { return !EstMatiereVide(); }
 
 // Finds the relation (a, b) of the relation table exactly; it is then current.
@@ -252,7 +246,7 @@ void DeclarerOperationsMatieres(TableOperationsSoap& table, size_t port)
         .Champ({"Coefficient", "Coefficients"}, {}, Coefficient,
                Nombre{PreparerCoefficient, CoefficientActuel, ModifierCoefficientMatiere})
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaireMatiere})
+               Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaireMatiere})
         .Operation("IncompatibiliteMatiere", {"AMatiere"}, &TSvcWMatieres::IncompatibiliteMatiere)
         .Operation("AjouterIncompatibiliteMatiere", {"AMatiere1", "AMatiere2"},
                    &TSvcWMatieres::AjouterIncompatibiliteMatiere)

@@ -39,12 +39,6 @@ std::string OccupationAnnuelle(std::string separateur)
     return TSvcWRegroupements::TexteOccupation(R().OccupationAnnuelle, separateur);
 }
 
-// The owner is given as a user's name; what is stored is that user's code.
-std::string PreparerProprietaire(const std::string& v)
-{
-    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
-}
-
 // A grouping other than the kind's placeholder (the walks cover the whole table).
 bool HorsPlaceholder() { return R().Genre == GenreRegroupement && !EstRessourceVide(); }
 
@@ -193,7 +187,7 @@ void DeclarerOperationsRegroupements(TableOperationsSoap& table, size_t port)
                    &TSvcWRegroupements::ModifierEffectifSaisiRegroupement)
         .TableauGetter({"EffectifSaisi", "EffectifsSaisis"}, {}, EffectifSaisi)
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaireRessource})
+               Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaireRessource})
         .ChampLecture({"OccupationAnnuelle", "OccupationsAnnuelles"}, {"ASeparateur"}, OccupationAnnuelle)
         .Operation("CoursRegroupement", {"ARegroupement"}, &TSvcWRegroupements::CoursRegroupement)
         .Operation("CoursRegroupementEntre2Dates", {"ARegroupement", "ADate1", "ADate2"},

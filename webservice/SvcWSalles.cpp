@@ -89,12 +89,6 @@ bool Extraite()
     return extraite;
 }
 
-// The owner is given as a user's name; what is stored is that user's code.
-std::string PreparerProprietaire(const std::string& v)
-{
-    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
-}
-
 bool ModifierLibelleLong(const std::string& v) { return AffecterLibelleSalle(Courante(), v); }
 
 // Deletes the rooms of the set; the set then holds, once each and
@@ -419,7 +413,7 @@ void DeclarerOperationsSalles(TableOperationsSoap& table, size_t port)
         .TableauGetter(nombreSalles, {}, NombreSallesMax);
 
     p.Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-            Texte{PreparerProprietaire, Proprietaire, ModifierProprietaireRessource})
+            Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaireRessource})
         .Operation("GroupeDeSallesSalle", {"ASalle"}, &T::GroupeDeSallesSalle)
         .Operation("GroupesDeSallesTableauDeSalles", {"ATableau"}, &T::GroupesDeSallesTableauDeSalles)
         .Operation("SallesGroupeDeSalles", {"AGroupeDeSalles"}, &T::SallesGroupeDeSalles)

@@ -63,12 +63,6 @@ uint32_t PreparerCursus(const CleCursus& c)
     return c.Valeur;
 }
 
-// The owner is given as a user's name; what is stored is that user's code.
-std::string PreparerProprietaire(const std::string& v)
-{
-    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
-}
-
 // ---- Readers of the current partition
 
 std::string NomDeLaPartition() { return std::string(PartitionCourant().Nom.Texte()); }
@@ -585,7 +579,7 @@ void DeclarerOperationsTDOptions(TableOperationsSoap& table, size_t port)
         .Champ({"LibelleLong", "LibellesLongs"}, {}, LibelleLong,
                Texte{RegleLibelleLong, LibelleLong, ModifierLibelleLong})
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire})
+               Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaire})
         .ChampLecture({"Calendrier", "Calendriers"}, {}, Calendrier)
         .Getter({"HorsDecompteHoraire", "HorsDecompteHoraire"}, {}, HorsDecompte)
         .Setter("NePasPrendreEnCompteLeTDOptionDansLesDecomptesHoraires", "AHorsDecompte",
