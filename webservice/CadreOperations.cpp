@@ -105,7 +105,7 @@ void VerifierTexteChampSvcW(std::string_view texte, bool obligatoire, int maximu
 {
     if (obligatoire && texte.empty())
         LeverErreurCleSvcW(cleVide);
-    if (Trim(texte) != texte)
+    if (!cleEspaces.empty() && Trim(texte) != texte)
         LeverErreurCleSvcW(cleEspaces);
     if (texte.size() > static_cast<size_t>(maximum < 0 ? 0 : maximum))
         LeverErreurCleSvcW(cleTropLong, {maximum});

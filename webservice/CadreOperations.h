@@ -51,8 +51,9 @@ void InitialiserChaineComposeeCles(std::string_view cle1, std::string_view cle2,
 std::string CodeProprietaireSvcW(const std::string& nom, std::string_view cleNonAdmin);
 
 // The checks of a text before a change or a search, in order: empty
-// (only when required: `cleVide`), blanks around it (`cleEspaces`), longer
-// than `maximum` (`cleTropLong`, formatted with the maximum).
+// (only when required: `cleVide`), blanks around it (`cleEspaces`; none
+// when that key is empty), longer than `maximum` (`cleTropLong`, formatted
+// with the maximum). The one text rule of the services (RegleTexteSvcW).
 void VerifierTexteChampSvcW(std::string_view texte, bool obligatoire, int maximum, std::string_view cleVide,
                             std::string_view cleEspaces, std::string_view cleTropLong);
 

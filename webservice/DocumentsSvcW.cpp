@@ -172,16 +172,6 @@ void EcrireServices(Redacteur& r, const TableOperationsSoap& table)
     }
 }
 
-std::string Remplacer(std::string s, std::string_view quoi, std::string_view par, bool premiereSeulement)
-{
-    for (size_t p = 0; (p = s.find(quoi, p)) != std::string::npos;) {
-        s.replace(p, quoi.size(), par);
-        p += par.size();
-        if (premiereSeulement)
-            break;
-    }
-    return s;
-}
 
 
 } // namespace
@@ -214,8 +204,7 @@ std::string DeriverWsdlLitteral(std::string_view wsdlEncode)
 {
     std::string marque = "encodingStyle=\"" + std::string(NamespaceSoapEncodage) + "\"" + std::string(kNL) +
                          std::string(19, ' ');
-    std::string s = Remplacer(std::string(wsdlEncode), marque, "", false);
-    return Remplacer(std::move(s), "use=\"encoded\"", "use=\"literal\"", false);
+    return StringReplaceAll(StringReplaceAll(wsdlEncode, marque, ""), "use=\"encoded\"", "use=\"literal\"");
 }
 
 std::string GenererPageAppels(const TableOperationsSoap& table)
@@ -273,7 +262,10 @@ std::string GenererPageAppels(const TableOperationsSoap& table)
 
 std::string RetirerDateCopyright(std::string texte)
 {
-    return Remplacer(std::move(texte), kMarqueCopyright, "", true);
+    // The first mark only.
+    if (const size_t p = texte.find(kMarqueCopyright); p != std::string::npos)
+        texte.erase(p, kMarqueCopyright.size());
+    return texte;
 }
 
 DocumentsSvcW ChargerDocumentsSvcW(const TableOperationsSoap& table)

@@ -23,11 +23,28 @@ std::vector<std::string> ClesChampTexteSvcW(std::string_view motService, const C
     return cles;
 }
 
-void VerifierChampTexteSvcW(std::string_view motService, const ChampTexteSvcW& champ, std::string_view texte)
+RegleTexteSvcW RegleTexteSvcW::DuChamp(std::string_view motService, const ChampTexteSvcW& champ)
 {
     const std::string base = CleMessageSvcW(motService, champ.Mot);
-    VerifierTexteChampSvcW(texte, champ.Obligatoire, champ.Maximum, base + "Vide", base + "AvecEspaces",
-                           base + "TropLong_D");
+    return {champ.Maximum, champ.Obligatoire ? base + "Vide" : std::string(), base + "AvecEspaces",
+            base + "TropLong_D"};
+}
+
+void RegleTexteSvcW::Verifier(std::string_view texte) const
+{
+    VerifierTexteChampSvcW(texte, !Vide.empty(), Maximum, Vide, Espaces, TropLong);
+}
+
+std::function<std::string(const std::string&)> PreparationProprietaireSvcW(std::string_view motService)
+{
+    return [cle = CleMessageSvcW(motService, "EchecModificationProprietaireNonAdmin")](const std::string& nom) {
+        return CodeProprietaireSvcW(nom, cle);
+    };
+}
+
+std::string lignes_detail::ArgumentRefus(const DateSvcW& date)
+{
+    return FormatDateTime("dddd d mmmm yyyy", date.Valeur);
 }
 
 ConstructeurPortSvcW::ConstructeurPortSvcW(TableOperationsSoap& table, size_t port) : table_(table), port_(port)

@@ -189,8 +189,33 @@ struct ChampTexteSvcW {
 // {Champ}AvecEspaces, {Champ}TropLong_D of the service.
 std::vector<std::string> ClesChampTexteSvcW(std::string_view motService, const ChampTexteSvcW& champ);
 
-// The checks of a text before a change or a search, with those keys.
-void VerifierChampTexteSvcW(std::string_view motService, const ChampTexteSvcW& champ, std::string_view texte);
+// The rule of a text before a change, a creation or a search: its maximum
+// length and the full keys of its refusals, checked by the one text check
+// (VerifierTexteChampSvcW, in its order). An empty `Vide` lets the text be
+// empty; an empty `Espaces` lets blanks stand at either end. Called as a
+// function it is a field row's preparation: the text checked, as given.
+struct RegleTexteSvcW {
+    int Maximum = 0;
+    std::string Vide;
+    std::string Espaces;
+    std::string TropLong;
+
+    // The rule of a text field named by its word, with the keys above.
+    static RegleTexteSvcW DuChamp(std::string_view motService, const ChampTexteSvcW& champ);
+
+    void Verifier(std::string_view texte) const;
+    std::string operator()(const std::string& texte) const
+    {
+        Verifier(texte);
+        return texte;
+    }
+};
+
+// The rule of `champ` applied to a text.
+inline void VerifierChampTexteSvcW(std::string_view motService, const ChampTexteSvcW& champ, std::string_view texte)
+{
+    RegleTexteSvcW::DuChamp(motService, champ).Verifier(texte);
+}
 
 // ---------------------------------------------------------------------------
 // The port builder
@@ -294,15 +319,57 @@ struct NomsChampSvcW {
 };
 
 // The setter of a field: `Preparer` checks the value given (raising the
-// field's refusal) and converts it to what the model stores; `Actuel`
-// reads the stored value of the current article; `Modifier` is the model's
-// change of the current article (false: refused).
+// field's refusal) and converts it to what the model stores (a text rule
+// for a text; none: the value as given, converted); `Actuel` reads the
+// stored value of the current article; `Modifier` is the model's change
+// of the current article (false: refused). Any callables.
 template <class V, class W>
 struct ModificateurSvcW {
-    W (*Preparer)(const V&);
-    W (*Actuel)();
-    bool (*Modifier)(const W&);
+    std::function<W(const V&)> Preparer;
+    std::function<W()> Actuel;
+    std::function<bool(const W&)> Modifier;
+
+    W ValeurPreparee(const V& v) const
+    {
+        if (!Preparer) {
+            if constexpr (requires { static_cast<W>(v.Valeur); })
+                return static_cast<W>(v.Valeur);
+            else if constexpr (requires { static_cast<W>(v); })
+                return static_cast<W>(v);
+        }
+        return Preparer(v);
+    }
 };
+
+// The preparation of an owner given as a user's name: what the record
+// stores is that user's code (CodeProprietaireSvcW), refused under the
+// service's EchecModificationProprietaireNonAdmin key.
+std::function<std::string(const std::string&)> PreparationProprietaireSvcW(std::string_view motService);
+
+// The external identifier of an entity's records, as the creation with an
+// identifier and the search by identifier use it: its text rule; `Donner`,
+// the model's change of the current record's identifier; `AllerA`, run on
+// the record just created before that change (false: refused; none: the
+// record is already current); with `VideDejaDonne` an empty identifier is
+// already a new record's and nothing is changed.
+struct IdentifiantSvcW {
+    RegleTexteSvcW Regle;
+    std::function<bool(const std::string&)> Donner;
+    std::function<bool(uint32_t)> AllerA;
+    bool VideDejaDonne = false;
+};
+
+namespace lignes_detail {
+// An argument of a creation as a refusal shows it: a text as given, a key
+// by its number, a date in its long form ("dddd d mmmm yyyy").
+inline const std::string& ArgumentRefus(const std::string& texte) { return texte; }
+template <TypeScalaireSoap S>
+uint32_t ArgumentRefus(const CleSvcW<S>& cle)
+{
+    return cle.Valeur;
+}
+std::string ArgumentRefus(const DateSvcW& date);
+} // namespace lignes_detail
 
 // The family rows of one entity of a port, appended in call order.
 template <TypeScalaireSoap S>
@@ -421,18 +488,69 @@ public:
     template <class V, class W>
     PortEntiteSvcW& Setter(const NomsChampSvcW& champ, ModificateurSvcW<V, W> m)
     {
-        const EntiteSvcW* e = &entite_;
         std::string cleEchec =
             CleMessage("EchecModification" + (champ.Echec.empty() ? champ.Champ : champ.Echec) + "_D");
-        return Ajouter<void, Cle, V>("Modifier" + champ.Champ + noms_.Entite,
-                                     {ParametreCle(), champ.Parametre.empty() ? "A" + champ.Champ : champ.Parametre},
-                                     [e, m, cleEchec](Cle c, V v) {
+        return Setter("Modifier" + champ.Champ + noms_.Entite,
+                      champ.Parametre.empty() ? "A" + champ.Champ : champ.Parametre, std::move(m), cleEchec);
+    }
+    // The same under an operation name, a parameter name and a full
+    // refusal key of its own (not noted in the port's keys).
+    template <class V, class W>
+    PortEntiteSvcW& Setter(std::string nom, std::string parametre, ModificateurSvcW<V, W> m, std::string cleEchec)
+    {
+        const EntiteSvcW* e = &entite_;
+        return Ajouter<void, Cle, V>(std::move(nom), {ParametreCle(), std::move(parametre)},
+                                     [e, m = std::move(m), cleEchec = std::move(cleEchec)](Cle c, V v) {
                                          e->VerifierCle(c.Valeur);
-                                         W valeur = m.Preparer(v);
+                                         W valeur = m.ValeurPreparee(v);
                                          e->Modifier(
                                              c.Valeur, [&] { return m.Actuel() == valeur; },
                                              [&] { return m.Modifier(valeur); }, cleEchec);
                                      });
+    }
+
+    // Creer{Entite}AvecIdentifiant(the parameters of `creer`, AIdentifiant):
+    // `verifier` checks the other arguments (none: the identifier is
+    // checked first and `creer` checks them), then the identifier's rule,
+    // then `creer` makes the record and the identifier is given to it. Its
+    // refusal is `cleEchec` formatted with the identifier and the other
+    // arguments, with the server-error text.
+    template <class... A>
+    PortEntiteSvcW& CreationAvecIdentifiant(std::initializer_list<const char*> parametres,
+                                            const IdentifiantSvcW& identifiant, Cle (*creer)(A...),
+                                            std::type_identity_t<std::function<void(const A&...)>> verifier,
+                                            std::string cleEchec)
+    {
+        std::vector<std::string> noms(parametres.begin(), parametres.end());
+        noms.push_back("AIdentifiant");
+        ConstructeurPortSvcW::Fonction<Cle, A..., std::string>(
+            "Creer" + noms_.Entite + "AvecIdentifiant", noms,
+            std::function<Cle(A..., std::string)>(
+                [id = identifiant, creer, verifier = std::move(verifier), cleEchec = std::move(cleEchec)](
+                    A... a, std::string ident) {
+                    if (verifier)
+                        verifier(a...);
+                    id.Regle.Verifier(ident);
+                    const Cle cle = creer(a...);
+                    if (id.VideDejaDonne && ident.empty())
+                        return cle;
+                    if ((id.AllerA && !id.AllerA(cle.Valeur)) || !id.Donner(ident))
+                        LeverRefusModeleSvcW(cleEchec,
+                                             {FormatArg(ident), FormatArg(lignes_detail::ArgumentRefus(a))...});
+                    return cle;
+                }));
+        return *this;
+    }
+    // Acceder{Entite}ParIdentifiant(AIdentifiant): the identifier's rule,
+    // then `chercher`, which gives the record's key or raises the refusal.
+    PortEntiteSvcW& AccesParIdentifiant(const IdentifiantSvcW& identifiant,
+                                        std::function<uint32_t(const std::string&)> chercher)
+    {
+        return Ajouter<Cle, std::string>("Acceder" + noms_.Entite + "ParIdentifiant", {"AIdentifiant"},
+                                         [regle = identifiant.Regle, chercher = std::move(chercher)](std::string v) {
+                                             regle.Verifier(v);
+                                             return Cle{chercher(v)};
+                                         });
     }
 
     // Family 13: {Entite}EstExtrait(e), RestreindreTableauDe{Entites}Aux

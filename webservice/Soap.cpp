@@ -802,26 +802,12 @@ const char* NomCodeFaute(CodeFauteSoap c)
     }
 }
 
-void RemplacerTout(std::string& s, std::string_view quoi, std::string_view par)
-{
-    if (quoi.empty())
-        return;
-    std::string r;
-    size_t debut = 0;
-    for (size_t p; (p = s.find(quoi, debut)) != std::string::npos; debut = p + quoi.size()) {
-        r.append(s, debut, p - debut);
-        r += par;
-    }
-    if (debut == 0)
-        return;
-    r.append(s, debut, std::string::npos);
-    s = std::move(r);
-}
-
 } // namespace
 
-std::string TexteXmlLatin1(std::string_view texte, bool attribut)
+std::string TexteXmlLatin1(std::string_view texte, FormeTexteXml forme)
 {
+    const bool attribut = forme == FormeTexteXml::Attribut;
+    const bool secours = forme == FormeTexteXml::FauteDeSecours;
     std::string out;
     out.reserve(texte.size() + texte.size() / 8);
     for (char c : texte) {
@@ -830,9 +816,14 @@ std::string TexteXmlLatin1(std::string_view texte, bool attribut)
         case '&': out += "&amp;"; continue;
         case '<': out += "&lt;"; continue;
         case '>': out += "&gt;"; continue;
-        case '\r': out += "&#13;"; continue;
+        case '\r':
+            out += secours ? "\r" : "&#13;";
+            continue;
         case '"':
-            out += attribut ? "&quot;" : "\"";
+            out += attribut || secours ? "&quot;" : "\"";
+            continue;
+        case '\'':
+            out += secours ? "&apos;" : "'";
             continue;
         case '\n':
             out += attribut ? "&#10;" : "\n";
@@ -848,7 +839,10 @@ std::string TexteXmlLatin1(std::string_view texte, bool attribut)
             out += '?';
         } else if (b >= 0x80 && b < 0xA0) {
             char16_t u = platform::windows1252ToUnicode(b);
-            out += "&#" + std::to_string(static_cast<unsigned>(u)) + ";";
+            if (secours && u < 0x100)
+                out.push_back(c);
+            else
+                out += "&#" + std::to_string(static_cast<unsigned>(u)) + ";";
         } else
             out.push_back(c);
     }
@@ -889,7 +883,7 @@ void EcrireReponseSoap(const TableOperationsSoap& table, const OperationSoap& op
     out += "\"><SOAP-ENV:Body><NS1:";
     out += op.Nom;
     out += "Response xmlns:NS1=\"";
-    out += TexteXmlLatin1(port.Namespace, true);
+    out += TexteXmlLatin1(port.Namespace, FormeTexteXml::Attribut);
     out += '"';
     if (encodee) {
         out += " SOAP-ENV:encodingStyle=\"";
@@ -968,9 +962,8 @@ std::string SimplifierTypesReponse(std::string_view reponse)
         {"NS2:TQzSvcWDuree", "xsd:double"},
         {"NS2:TQzSvcWSemaine", "xsd:unsignedShort"},
     };
-    std::string r(reponse);
-    RemplacerTout(r, " xmlns:NS2=\"" + std::string(NamespaceServiceSvcW) + "\"", "");
+    std::string r = StringReplaceAll(reponse, " xmlns:NS2=\"" + std::string(NamespaceServiceSvcW) + "\"", "");
     for (const auto& [quoi, par] : kEtapes)
-        RemplacerTout(r, quoi, par);
+        r = StringReplaceAll(r, quoi, par);
     return r;
 }

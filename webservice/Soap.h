@@ -80,6 +80,21 @@ void InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std
 // type, in a fixed order (the longer key name before its prefix).
 std::string SimplifierTypesReponse(std::string_view reponse);
 
-// Windows-1252 text escaped for XML content (or an attribute value) and
-// made ISO-8859-1 safe as described above.
-std::string TexteXmlLatin1(std::string_view texte1252, bool attribut = false);
+// The forms of a text escaped for XML. Every form escapes '&', '<' and
+// '>', writes '?' for the control characters XML cannot carry and the
+// characters of Windows-1252 that Latin-1 lacks as references.
+enum class FormeTexteXml {
+    // Element content: CR as "&#13;"; '"', '\'', LF and TAB as they are.
+    Contenu,
+    // An attribute value: as Contenu, and '"', LF and TAB as references.
+    Attribut,
+    // The text of the fault the HTTP layer writes when the service cannot
+    // answer: '"' and '\'' as references too, CR, LF and TAB as they are,
+    // and the five bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F,
+    // 0x90, 0x9D) as they are.
+    FauteDeSecours,
+};
+
+// Windows-1252 text escaped for XML in the form given and made ISO-8859-1
+// safe as described above: the one XML escaper of the service.
+std::string TexteXmlLatin1(std::string_view texte1252, FormeTexteXml forme = FormeTexteXml::Contenu);

@@ -37,30 +37,15 @@ std::string Cle(std::string_view cause) { return CleMessageSvcW(Mot, cause); }
 
 const EntiteSvcW& Diplomes() { return DiplomesSvcW(); }
 
-// The field rules; each returns the value as given.
-std::string PreparerNom(const std::string& v)
-{
-    VerifierTexteChampSvcW(v, true, MaximumNom, Cle("NomVide"), Cle("NomAvecEspaces"), Cle("NomTropLong_D"));
-    return v;
-}
-std::string PreparerCode(const std::string& v)
-{
-    VerifierTexteChampSvcW(v, false, MaximumCode, {}, Cle("CodeAvecEspaces"), Cle("ACodeTropLong_D"));
-    return v;
-}
-std::string PreparerIdentifiant(const std::string& v)
-{
-    VerifierTexteChampSvcW(v, false, MaximumIdentifiant, {}, Cle("IdentifiantAvecEspaces"),
-                           Cle("AIdentifiantTropLong_D"));
-    return v;
-}
-// Blanks at either end are allowed in a long label: only its length counts.
-std::string PreparerLibelleLong(const std::string& v)
-{
-    if (static_cast<int>(v.size()) > MaximumLibelleLong)
-        LeverErreurCleSvcW(Cle("LibelleLongTropLong_D"), {MaximumLibelleLong});
-    return v;
-}
+// The text rules. The code and the identifier take their length refusal
+// under "ACode" and "AIdentifiant"; blanks at either end are allowed in a
+// long label: only its length counts.
+const RegleTexteSvcW RegleNom{MaximumNom, Cle("NomVide"), Cle("NomAvecEspaces"), Cle("NomTropLong_D")};
+const RegleTexteSvcW RegleCode{MaximumCode, {}, Cle("CodeAvecEspaces"), Cle("ACodeTropLong_D")};
+const RegleTexteSvcW RegleIdentifiant{MaximumIdentifiant, {}, Cle("IdentifiantAvecEspaces"),
+                                      Cle("AIdentifiantTropLong_D")};
+const RegleTexteSvcW RegleLibelleLong{MaximumLibelleLong, {}, {}, Cle("LibelleLongTropLong_D")};
+
 uint32_t PreparerEffectif(const uint32_t& v)
 {
     if (v > MaximumEffectif)
@@ -71,12 +56,6 @@ uint32_t PreparerCursus(const CleCursus& c)
 {
     TSvcWModulesCursus::Cursus().VerifierCle(c.Valeur);
     return c.Valeur;
-}
-
-// The owner is given as a user's name; what is stored is that user's code.
-std::string PreparerProprietaire(const std::string& v)
-{
-    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
 }
 
 // Field readers of the current diploma.
@@ -112,17 +91,11 @@ std::string Calendrier()
     return nom.empty() ? TraduireCleTexte("SupConstD\xE9" "faut2") : nom;
 }
 
-bool ModifierNom(const std::string& v) { return ModifierNomRessource(v); }
-bool ModifierCode(const std::string& v) { return ModifierCodeRessource(v); }
-bool ModifierIdentifiant(const std::string& v) { return ModifierIdentifiantRessource(v); }
 bool ModifierLibelleLong(const std::string& v)
 {
     return AffecterLibelleClasse(TableRessource().NumeroCourant(), v);
 }
 bool ModifierEffectif(const uint32_t& v) { return ModifierEffectifSaisiRessource(static_cast<int32_t>(v)); }
-bool ModifierCursus(const uint32_t& v) { return ModifierCursusRessource(v); }
-bool ModifierMHJ(const int32_t& v) { return ModifierMaxHeuresJourRessource(v); }
-bool ModifierMHH(const int32_t& v) { return ModifierMaxHeuresHebdoRessource(v); }
 bool ModifierProprietaire(const std::string& v) { return ModifierProprietaireRessource(UpperCase(v)); }
 
 // A diploma other than the placeholder, the record current.
@@ -150,61 +123,24 @@ void SupprimerDiplomes(TypeEnsembleTrie& ensemble)
     EnsembleVider(copie);
 }
 
-// Family 7 under a parameter name and a refusal key of its own.
-template <class V, class W>
-void Setter(PortDiplomes& p, const std::string& champ, const std::string& parametre, ModificateurSvcW<V, W> m,
-            const std::string& cleEchec)
-{
-    const EntiteSvcW* e = &p.Entite();
-    p.Fonction<void, CleDiplome, V>("Modifier" + champ + "Diplome", {p.ParametreCle(), parametre},
-                                    std::function<void(CleDiplome, V)>([e, m, cleEchec](CleDiplome c, V v) {
-                                        e->VerifierCle(c.Valeur);
-                                        W valeur = m.Preparer(v);
-                                        e->Modifier(
-                                            c.Valeur, [&] { return m.Actuel() == valeur; },
-                                            [&] { return m.Modifier(valeur); }, cleEchec);
-                                    }));
-}
-
 } // namespace
 
 CleDiplome TSvcWDiplomes::CreerDiplome(std::string nom, std::string code)
 {
-    PreparerNom(nom);
-    PreparerCode(code);
+    RegleNom.Verifier(nom);
+    RegleCode.Verifier(code);
     return {CreerRessourceNomCodeSvcW(GenreDiplome, nom, code, Cle("CreationImpossible_SS"))};
-}
-
-CleDiplome TSvcWDiplomes::CreerDiplomeAvecIdentifiant(std::string nom, std::string code, std::string identifiant)
-{
-    PreparerNom(nom);
-    PreparerCode(code);
-    PreparerIdentifiant(identifiant);
-    const CleDiplome cle = CreerDiplome(nom, code);
-    if (!identifiant.empty() && !ModifierIdentifiantRessource(identifiant))
-        LeverRefusModeleSvcW("SupSvcWDiplomeCreationIdentifiantImpossible_SSS", {identifiant, nom, code});
-    return cle;
 }
 
 CleDiplome TSvcWDiplomes::AccederDiplomeParNomEtCode(std::string nom, std::string code)
 {
-    PreparerNom(nom);
-    PreparerCode(code);
+    RegleNom.Verifier(nom);
+    RegleCode.Verifier(code);
     PoserCleNomRessourceSvcW(GenreDiplome, 0, nom, "", code);
     const uint32_t cle = Diplomes().ChercherExact(IndexNomCode, Cle("Introuvable_SS"), {nom, code});
     if (!CleDiplomeValideSvcW(cle))
         LeverErreurCleSvcW(Cle("Introuvable_SS"), {nom, code});
     return {cle};
-}
-
-CleDiplome TSvcWDiplomes::AccederDiplomeParIdentifiant(std::string identifiant)
-{
-    PreparerIdentifiant(identifiant);
-    // The placeholder (whose identifier is empty) is no diploma to find.
-    if (!SelectionnerRessourceDeGenreEtIdentifiant(GenreDiplome, identifiant) ||
-        !CleDiplomeValideSvcW(TableRessource().NumeroCourant()))
-        LeverErreurCleSvcW(Cle("IdentifiantIntrouvable_S"), {identifiant});
-    return {TableRessource().NumeroCourant()};
 }
 
 ClesDiplome TSvcWDiplomes::TousLesDiplomesDeCode(std::string code)
@@ -328,33 +264,50 @@ void DeclarerOperationsDiplomes(TableOperationsSoap& table, size_t port)
     p.Validite().Filtres().Compte(EstDiplome).Enumeration(EstDiplome);
     p.Operation("TousLesDiplomesDeCode", {"ACode"}, &T::TousLesDiplomesDeCode);
 
-    // Creation, access and deletion.
+    // Creation, access and deletion. An empty identifier is already a new
+    // diploma's.
+    const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantRessource, {}, true};
     p.Operation("CreerDiplome", {"ANom", "ACode"}, &T::CreerDiplome)
-        .Operation("CreerDiplomeAvecIdentifiant", {"ANom", "ACode", "AIdentifiant"}, &T::CreerDiplomeAvecIdentifiant)
+        .CreationAvecIdentifiant(
+            {"ANom", "ACode"}, identifiant, &T::CreerDiplome,
+            [](const std::string& nom, const std::string& code) {
+                RegleNom.Verifier(nom);
+                RegleCode.Verifier(code);
+            },
+            "SupSvcWDiplomeCreationIdentifiantImpossible_SSS")
         .Operation("AccederDiplomeParNomEtCode", {"ANom", "ACode"}, &T::AccederDiplomeParNomEtCode)
-        .Operation("AccederDiplomeParIdentifiant", {"AIdentifiant"}, &T::AccederDiplomeParIdentifiant)
+        // The placeholder (whose identifier is empty) is no diploma to find.
+        .AccesParIdentifiant(identifiant,
+                             [](const std::string& v) {
+                                 if (!SelectionnerRessourceDeGenreEtIdentifiant(GenreDiplome, v) ||
+                                     !CleDiplomeValideSvcW(TableRessource().NumeroCourant()))
+                                     LeverErreurCleSvcW(Cle("IdentifiantIntrouvable_S"), {v});
+                                 return TableRessource().NumeroCourant();
+                             })
         .Suppression(true, SupprimerDiplomes);
 
     // Fields.
-    p.Champ({"Nom", "Noms"}, {}, Nom, Texte{PreparerNom, Nom, ModifierNom})
-        .Champ({"Code", "Codes"}, {}, Code, Texte{PreparerCode, Code, ModifierCode})
-        .Champ({"Identifiant", "Identifiants"}, {}, Identifiant, Texte{PreparerIdentifiant, Identifiant, ModifierIdentifiant})
+    p.Champ({"Nom", "Noms"}, {}, Nom, Texte{RegleNom, Nom, ModifierNomRessource})
+        .Champ({"Code", "Codes"}, {}, Code, Texte{RegleCode, Code, ModifierCodeRessource})
+        .Champ({"Identifiant", "Identifiants"}, {}, Identifiant,
+               Texte{RegleIdentifiant, Identifiant, ModifierIdentifiantRessource})
         .Champ({"LibelleLong", "LibellesLongs"}, {}, LibelleLong,
-               Texte{PreparerLibelleLong, LibelleLong, ModifierLibelleLong});
-    p.Getter({"EffectifSaisi", "EffectifsSaisis"}, {}, EffectifSaisi);
-    Setter(p, "EffectifSaisi", "AEffectif", Nombre{PreparerEffectif, EffectifSaisi, ModifierEffectif},
-           p.CleMessage("EchecModificationEffectifSaisi_D"));
-    p.TableauGetter({"EffectifSaisi", "EffectifsSaisis"}, {}, EffectifSaisi);
+               Texte{RegleLibelleLong, LibelleLong, ModifierLibelleLong})
+        .Champ({"EffectifSaisi", "EffectifsSaisis", "", "AEffectif"}, {}, EffectifSaisi,
+               Nombre{PreparerEffectif, EffectifSaisi, ModifierEffectif});
     p.ChampLecture({"NombreEtudiants", "NombresEtudiants"}, {}, NombreEtudiants);
-    p.Champ({"Cursus", "Cursus"}, {}, Cursus, Reference{PreparerCursus, CursusActuel, ModifierCursus});
-    p.Getter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ);
-    Setter(p, "MHJ", "AMHJ", Heures{TSvcWMatieres::PlacesMHJ, MHJActuel, ModifierMHJ}, echecMHJ);
-    p.TableauGetter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ);
-    p.Getter({"MHH", "MHH"}, {"ASeparateur"}, MHH);
-    Setter(p, "MHH", "AMHH", Heures{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMHH}, echecMHH);
-    p.TableauGetter({"MHH", "MHH"}, {"ASeparateur"}, MHH);
+    p.Champ({"Cursus", "Cursus"}, {}, Cursus, Reference{PreparerCursus, CursusActuel, ModifierCursusRessource});
+    // The hour maxima's refusal keys begin "SupSvcDiplomes".
+    p.Getter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ)
+        .Setter("ModifierMHJDiplome", "AMHJ",
+                Heures{TSvcWMatieres::PlacesMHJ, MHJActuel, ModifierMaxHeuresJourRessource}, echecMHJ)
+        .TableauGetter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ);
+    p.Getter({"MHH", "MHH"}, {"ASeparateur"}, MHH)
+        .Setter("ModifierMHHDiplome", "AMHH",
+                Heures{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMaxHeuresHebdoRessource}, echecMHH)
+        .TableauGetter({"MHH", "MHH"}, {"ASeparateur"}, MHH);
     p.Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-            Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire});
+            Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaire});
     p.ChampLecture({"Calendrier", "Calendriers"}, {}, Calendrier);
     p.ChampLecture({"GestionAutomatiqueDesLiens", "GestionAutomatiqueDesLiens"}, {}, GestionAutomatique);
     p.ChampLecture({"GestionManuelleDesLiens", "GestionManuelleDesLiens"}, {}, GestionManuelle);

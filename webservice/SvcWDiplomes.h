@@ -24,9 +24,7 @@ class TableOperationsSoap;
 class TSvcWDiplomes {
 public:
     static CleDiplome CreerDiplome(std::string nom, std::string code);
-    static CleDiplome CreerDiplomeAvecIdentifiant(std::string nom, std::string code, std::string identifiant);
     static CleDiplome AccederDiplomeParNomEtCode(std::string nom, std::string code);
-    static CleDiplome AccederDiplomeParIdentifiant(std::string identifiant);
     static ClesDiplome TousLesDiplomesDeCode(std::string code);
 
     static void RendreGestionDesLiensAutomatiqueDiplome(CleDiplome diplome, bool automatique);

@@ -36,31 +36,20 @@ const EntiteSvcW& E() { return EnseignantsSvcW(); }
 TypeRessource& R() { return RessourceCourant(); }
 uint32_t EnseignantCourant() { return TableRessource().NumeroCourant(); }
 
-// The rules of a text: the empty text (refused under `vide` when given),
-// blanks at either end (refused under `espaces` when given), the length
-// (refused under `tropLong` formatted with the maximum).
-void VerifierTexte(const std::string& v, const char* vide, const char* espaces, const char* tropLong, int maximum)
-{
-    if (v.empty()) {
-        if (vide)
-            LeverErreurCleSvcW(Cle(vide));
-        return;
-    }
-    if (espaces && Trim(v) != v)
-        LeverErreurCleSvcW(Cle(espaces));
-    if (static_cast<int>(v.size()) > maximum)
-        LeverErreurCleSvcW(Cle(tropLong), {maximum});
-}
-void VerifierNom(const std::string& v) { VerifierTexte(v, "NomVide", "NomAvecEspaces", "NomTropLong_D", 30); }
-void VerifierPrenom(const std::string& v)
-{
-    VerifierTexte(v, nullptr, "PrenomAvecEspaces", "PrenomTropLong_D", 30);
-}
-void VerifierCode(const std::string& v) { VerifierTexte(v, nullptr, "CodeAvecEspaces", "ACodeTropLong_D", 16); }
-void VerifierIdentifiant(const std::string& v)
-{
-    VerifierTexte(v, nullptr, "IdentifiantAvecEspaces", "AIdentifiantTropLong_D", 80);
-}
+// The text rules. Blanks at either end are allowed in an address, a
+// postcode, a telephone number, a password and a town.
+const RegleTexteSvcW RegleNom{30, Cle("NomVide"), Cle("NomAvecEspaces"), Cle("NomTropLong_D")};
+const RegleTexteSvcW ReglePrenom{30, {}, Cle("PrenomAvecEspaces"), Cle("PrenomTropLong_D")};
+const RegleTexteSvcW RegleCode{16, {}, Cle("CodeAvecEspaces"), Cle("ACodeTropLong_D")};
+const RegleTexteSvcW RegleIdentifiant{80, {}, Cle("IdentifiantAvecEspaces"), Cle("AIdentifiantTropLong_D")};
+const RegleTexteSvcW RegleEMail{50, {}, Cle("EMailAvecEspaces"), Cle("EMailTropLong_D")};
+const RegleTexteSvcW RegleNomJeuneFille{30, {}, Cle("NomAvecEspaces"), Cle("NomTropLong_D")};
+const RegleTexteSvcW RegleAdresse{60, {}, {}, Cle("AdresseTropLong_D")};
+const RegleTexteSvcW RegleCodePostal{5, {}, {}, Cle("CodePostalTropLong_D")};
+const RegleTexteSvcW RegleTelephone{20, {}, {}, Cle("TelephoneTropLong_D")};
+const RegleTexteSvcW RegleMotDePasse{30, {}, {}, Cle("AMDPTropLong_D")};
+const RegleTexteSvcW RegleCivilite{5, {}, Cle("CiviliteAvecEspaces"), Cle("CiviliteTropLongue_D")};
+const RegleTexteSvcW RegleVille{30, {}, {}, Cle("VilleTropLongue_D")};
 
 // Field readers of the current teacher.
 std::string Nom() { return std::string(R().Nom.Texte()); }
@@ -145,57 +134,11 @@ bool Extrait()
     return extrait;
 }
 
-std::string PreparerNom(const std::string& v)
-{
-    VerifierNom(v);
-    return v;
-}
-std::string PreparerPrenom(const std::string& v)
-{
-    VerifierPrenom(v);
-    return v;
-}
-std::string PreparerCode(const std::string& v)
-{
-    VerifierCode(v);
-    return v;
-}
-std::string PreparerIdentifiant(const std::string& v)
-{
-    VerifierIdentifiant(v);
-    return v;
-}
-std::string PreparerEMail(const std::string& v)
-{
-    VerifierTexte(v, nullptr, "EMailAvecEspaces", "EMailTropLong_D", 50);
-    return v;
-}
-std::string PreparerNomJeuneFille(const std::string& v)
-{
-    VerifierTexte(v, nullptr, "NomAvecEspaces", "NomTropLong_D", 30);
-    return v;
-}
-std::string PreparerAdresse(const std::string& v)
-{
-    VerifierTexte(v, nullptr, nullptr, "AdresseTropLong_D", 60);
-    return v;
-}
-std::string PreparerCodePostal(const std::string& v)
-{
-    VerifierTexte(v, nullptr, nullptr, "CodePostalTropLong_D", 5);
-    return v;
-}
-std::string PreparerTelephone(const std::string& v)
-{
-    VerifierTexte(v, nullptr, nullptr, "TelephoneTropLong_D", 20);
-    return v;
-}
-
 // Only an administrator of the server profile changes a password; the
 // refusal names the teacher and sends nothing.
 std::string PreparerMotDePasse(const std::string& v)
 {
-    VerifierTexte(v, nullptr, nullptr, "AMDPTropLong_D", 30);
+    RegleMotDePasse.Verifier(v);
     if (!UtilisateurCourantAdministrateur())
         LeverRefusModeleSvcW(Cle("EchecModificationMdPNonAdmin"), {EnseignantCourant()});
     return v;
@@ -216,7 +159,7 @@ uint32_t Referencable(TTableModele& t, int32_t minimum, const char* echec, const
 // empty title means no civility (record 0).
 uint32_t PreparerCivilite(const std::string& v)
 {
-    VerifierTexte(v, nullptr, "CiviliteAvecEspaces", "CiviliteTropLongue_D", 5);
+    RegleCivilite.Verifier(v);
     if (v.empty())
         return 0;
     TTableModele& t = TableCivilite();
@@ -236,7 +179,7 @@ uint32_t PreparerVille(const std::string& v)
 {
     if (v.empty())
         return 0;
-    VerifierTexte(v, nullptr, nullptr, "VilleTropLongue_D", 30);
+    RegleVille.Verifier(v);
     TTableModele& t = TableLieu();
     if (t.Existe()) {
         LieuCourant().Nom.Affecter(v);
@@ -258,34 +201,6 @@ int32_t PreparerApport(const std::string& v)
         LeverErreurCleSvcW("SupSvcWMatieresMHChampMalForme");
     return TSvcWEnseignants::MinutesEnCentiemes(minutes);
 }
-
-double PreparerDate(const DateSvcW& v) { return v.Valeur; }
-
-// The owner is given as a user's name; what is stored is that user's code.
-std::string PreparerProprietaire(const std::string& v)
-{
-    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
-}
-
-bool ModifierNom(const std::string& v) { return ModifierNomRessource(v); }
-bool ModifierPrenom(const std::string& v) { return ModifierPrenomRessource(v); }
-bool ModifierCode(const std::string& v) { return ModifierCodeRessource(v); }
-bool ModifierMotDePasse(const std::string& v) { return ModifierMotDePasseRessource(v); }
-bool ModifierIdentifiant(const std::string& v) { return ModifierIdentifiantRessource(v); }
-bool ModifierEMail(const std::string& v) { return ModifierEMailRessource(v); }
-bool ModifierCivilite(const uint32_t& v) { return ModifierCiviliteRessource(v); }
-bool ModifierMHJ(const int32_t& v) { return ModifierMaxHeuresJourRessource(v); }
-bool ModifierMHH(const int32_t& v) { return ModifierMaxHeuresHebdoRessource(v); }
-bool ModifierApport(const int32_t& v) { return ModifierQuotiteServiceRessource(v); }
-bool ModifierNomJeuneFille(const std::string& v) { return ModifierNomJFRessource(v); }
-bool ModifierDate(const double& v) { return ModifierDateRessource(v); }
-bool ModifierAdresse1(const std::string& v) { return ModifierAdresse1Ressource(v); }
-bool ModifierAdresse2(const std::string& v) { return ModifierAdresse2Ressource(v); }
-bool ModifierCodePostal(const std::string& v) { return ModifierCodePostalRessource(v); }
-bool ModifierVille(const uint32_t& v) { return ModifierVilleRessource(v); }
-bool ModifierTelephoneFixe(const std::string& v) { return ModifierTelFixeRessource(v); }
-bool ModifierTelephonePortable(const std::string& v) { return ModifierTelPortableRessource(v); }
-bool ModifierProprietaire(const std::string& v) { return ModifierProprietaireRessource(v); }
 
 void Extraire(bool oui) { ExtraireRessource(oui); }
 
@@ -336,46 +251,22 @@ int32_t TSvcWEnseignants::MinutesEnCentiemes(int32_t minutes)
 
 CleEnseignant TSvcWEnseignants::CreerEnseignant(std::string nom, std::string prenom, std::string code)
 {
-    VerifierNom(nom);
-    VerifierPrenom(prenom);
-    VerifierCode(code);
+    RegleNom.Verifier(nom);
+    ReglePrenom.Verifier(prenom);
+    RegleCode.Verifier(code);
     if (!CreerRessource(GenreProfesseur, code, nom, prenom, 0, 1, 0))
         LeverRefusModeleSvcW(Cle("CreationImpossible_SSS"), {nom, prenom, code});
     return {TableRessource().NumeroCourant()};
 }
 
-CleEnseignant TSvcWEnseignants::CreerEnseignantAvecIdentifiant(std::string nom, std::string prenom, std::string code,
-                                                               std::string identifiant)
-{
-    VerifierNom(nom);
-    VerifierPrenom(prenom);
-    VerifierCode(code);
-    VerifierIdentifiant(identifiant);
-    const CleEnseignant cle = CreerEnseignant(nom, prenom, code);
-    XiAllerA(TableRessource().Handle(), cle.Valeur);
-    if (!ModifierIdentifiantRessource(identifiant))
-        LeverRefusModeleSvcW(Cle("CreationIdentifiantImpossible_SSSS"), {identifiant, nom, prenom, code});
-    return cle;
-}
-
 CleEnseignant TSvcWEnseignants::AccederEnseignantParNomPrenomEtCode(std::string nom, std::string prenom,
                                                                     std::string code)
 {
-    VerifierNom(nom);
-    VerifierPrenom(prenom);
-    VerifierCode(code);
+    RegleNom.Verifier(nom);
+    ReglePrenom.Verifier(prenom);
+    RegleCode.Verifier(code);
     PoserCleNomRessourceSvcW(GenreProfesseur, 0, nom, prenom, code);
     return {E().ChercherExact(IndexNomPrenomCode, Cle("Introuvable_SSS"), {nom, prenom, code})};
-}
-
-CleEnseignant TSvcWEnseignants::AccederEnseignantParIdentifiant(std::string identifiant)
-{
-    VerifierIdentifiant(identifiant);
-    if (TableRessource().Existe()) {
-        R().Genre = GenreProfesseur;
-        R().IdentifiantExterne.Affecter(identifiant);
-    }
-    return {E().ChercherExact(IndexGenreIdentifiant, Cle("IdentifiantIntrouvable_S"), {identifiant})};
 }
 
 ClesMatiere TSvcWEnseignants::MatieresEnseignant(CleEnseignant enseignant)
@@ -474,45 +365,67 @@ void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port)
     using Nombre = ModificateurSvcW<std::string, int32_t>;
     using Reference = ModificateurSvcW<std::string, uint32_t>;
     auto retenir = [] { return !EstRessourceVide() && R().Genre == GenreProfesseur; };
+    const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantRessource, [](uint32_t cle) {
+                                          XiAllerA(TableRessource().Handle(), cle);
+                                          return true;
+                                      }};
     p.Validite()
         .Filtres()
         .Compte(retenir)
         .Enumeration(retenir)
         .Operation("CreerEnseignant", {"ANom", "APrenom", "ACode"}, &T::CreerEnseignant)
-        .Operation("CreerEnseignantAvecIdentifiant", {"ANom", "APrenom", "ACode", "AIdentifiant"},
-                   &T::CreerEnseignantAvecIdentifiant)
+        .CreationAvecIdentifiant(
+            {"ANom", "APrenom", "ACode"}, identifiant, &T::CreerEnseignant,
+            [](const std::string& nom, const std::string& prenom, const std::string& code) {
+                RegleNom.Verifier(nom);
+                ReglePrenom.Verifier(prenom);
+                RegleCode.Verifier(code);
+            },
+            Cle("CreationIdentifiantImpossible_SSSS"))
         .Operation("AccederEnseignantParNomPrenomEtCode", {"ANom", "APrenom", "ACode"},
                    &T::AccederEnseignantParNomPrenomEtCode)
-        .Operation("AccederEnseignantParIdentifiant", {"AIdentifiant"}, &T::AccederEnseignantParIdentifiant)
+        .AccesParIdentifiant(identifiant,
+                             [](const std::string& v) {
+                                 if (TableRessource().Existe()) {
+                                     R().Genre = GenreProfesseur;
+                                     R().IdentifiantExterne.Affecter(v);
+                                 }
+                                 return E().ChercherExact(IndexGenreIdentifiant, Cle("IdentifiantIntrouvable_S"), {v});
+                             })
         .Suppression(true, Supprimer)
-        .Champ({"Nom", "Noms"}, {}, Nom, Texte{PreparerNom, Nom, ModifierNom})
-        .Champ({"Prenom", "Prenoms"}, {}, Prenom, Texte{PreparerPrenom, Prenom, ModifierPrenom})
-        .Champ({"Code", "Codes"}, {}, Code, Texte{PreparerCode, Code, ModifierCode})
-        .Setter({"MotDePasse", "MotsDePasse", "MdP"}, Texte{PreparerMotDePasse, MotDePasse, ModifierMotDePasse})
+        .Champ({"Nom", "Noms"}, {}, Nom, Texte{RegleNom, Nom, ModifierNomRessource})
+        .Champ({"Prenom", "Prenoms"}, {}, Prenom, Texte{ReglePrenom, Prenom, ModifierPrenomRessource})
+        .Champ({"Code", "Codes"}, {}, Code, Texte{RegleCode, Code, ModifierCodeRessource})
+        .Setter({"MotDePasse", "MotsDePasse", "MdP"},
+                Texte{PreparerMotDePasse, MotDePasse, ModifierMotDePasseRessource})
         .Champ({"Identifiant", "Identifiants"}, {}, Identifiant,
-               Texte{PreparerIdentifiant, Identifiant, ModifierIdentifiant})
-        .Champ({"EMail", "EMails", "Email"}, {}, EMail, Texte{PreparerEMail, EMail, ModifierEMail})
+               Texte{RegleIdentifiant, Identifiant, ModifierIdentifiantRessource})
+        .Champ({"EMail", "EMails", "Email"}, {}, EMail, Texte{RegleEMail, EMail, ModifierEMailRessource})
         .Champ({"Civilite", "Civilites"}, {}, Civilite,
-               Reference{PreparerCivilite, CiviliteActuelle, ModifierCivilite})
-        .Champ({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ, Nombre{TSvcWMatieres::PlacesMHJ, MHJActuel, ModifierMHJ})
-        .Champ({"MHH", "MHH"}, {"ASeparateur"}, MHH, Nombre{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMHH})
+               Reference{PreparerCivilite, CiviliteActuelle, ModifierCiviliteRessource})
+        .Champ({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ,
+               Nombre{TSvcWMatieres::PlacesMHJ, MHJActuel, ModifierMaxHeuresJourRessource})
+        .Champ({"MHH", "MHH"}, {"ASeparateur"}, MHH,
+               Nombre{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMaxHeuresHebdoRessource})
         .Champ({"ApportAnnuel", "ApportsAnnuels"}, {"ASeparateur"}, ApportAnnuel,
-               Nombre{PreparerApport, ApportActuel, ModifierApport})
+               Nombre{PreparerApport, ApportActuel, ModifierQuotiteServiceRessource})
         .Champ({"NomJeuneFille", "NomsJeuneFille", "NomJF"}, {}, NomJeuneFille,
-               Texte{PreparerNomJeuneFille, NomJeuneFille, ModifierNomJeuneFille})
+               Texte{RegleNomJeuneFille, NomJeuneFille, ModifierNomJFRessource})
         .Champ({"DateDeNaissance", "DatesDeNaissance"}, {}, DateDeNaissance,
-               ModificateurSvcW<DateSvcW, double>{PreparerDate, DateActuelle, ModifierDate})
-        .Champ({"Adresse1", "Adresses1", "NomAdresse1"}, {}, Adresse1, Texte{PreparerAdresse, Adresse1, ModifierAdresse1})
-        .Champ({"Adresse2", "Adresses2", "NomAdresse2"}, {}, Adresse2, Texte{PreparerAdresse, Adresse2, ModifierAdresse2})
+               ModificateurSvcW<DateSvcW, double>{{}, DateActuelle, ModifierDateRessource})
+        .Champ({"Adresse1", "Adresses1", "NomAdresse1"}, {}, Adresse1,
+               Texte{RegleAdresse, Adresse1, ModifierAdresse1Ressource})
+        .Champ({"Adresse2", "Adresses2", "NomAdresse2"}, {}, Adresse2,
+               Texte{RegleAdresse, Adresse2, ModifierAdresse2Ressource})
         .Champ({"CodePostal", "CodesPostaux"}, {}, CodePostal,
-               Texte{PreparerCodePostal, CodePostal, ModifierCodePostal})
-        .Champ({"Ville", "Villes"}, {}, Ville, Reference{PreparerVille, VilleActuelle, ModifierVille})
+               Texte{RegleCodePostal, CodePostal, ModifierCodePostalRessource})
+        .Champ({"Ville", "Villes"}, {}, Ville, Reference{PreparerVille, VilleActuelle, ModifierVilleRessource})
         .Champ({"TelephoneFixe", "TelephonesFixes"}, {}, TelephoneFixe,
-               Texte{PreparerTelephone, TelephoneFixe, ModifierTelephoneFixe})
+               Texte{RegleTelephone, TelephoneFixe, ModifierTelFixeRessource})
         .Champ({"TelephonePortable", "TelephonesPortables"}, {}, TelephonePortable,
-               Texte{PreparerTelephone, TelephonePortable, ModifierTelephonePortable})
+               Texte{RegleTelephone, TelephonePortable, ModifierTelPortableRessource})
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire})
+               Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaireRessource})
         .ChampLecture({"OccupationAnnuelle", "OccupationsAnnuelles"}, {"ASeparateur"}, OccupationAnnuelle)
         .ChampLecture({"Ponderation", "Ponderations"}, {}, Ponderation)
         .ChampLecture({"T1", "T1"}, {}, T1)

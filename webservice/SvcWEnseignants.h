@@ -17,10 +17,7 @@ class TableOperationsSoap;
 class TSvcWEnseignants {
 public:
     static CleEnseignant CreerEnseignant(std::string nom, std::string prenom, std::string code);
-    static CleEnseignant CreerEnseignantAvecIdentifiant(std::string nom, std::string prenom, std::string code,
-                                                        std::string identifiant);
     static CleEnseignant AccederEnseignantParNomPrenomEtCode(std::string nom, std::string prenom, std::string code);
-    static CleEnseignant AccederEnseignantParIdentifiant(std::string identifiant);
 
     static ClesMatiere MatieresEnseignant(CleEnseignant enseignant);
     static void AjouterMatiereEnseignant(CleEnseignant enseignant, CleMatiere matiere);

@@ -38,30 +38,22 @@ TypeEleve& Ele() { return EleveCourant(); }
 
 std::string TexteDate(double date) { return FormatDateTime(FormatDateLongue, date); }
 
-// The rules of a text: the empty text (refused under `vide` when given),
-// blanks at either end (refused under `espaces` when given), the length
-// (refused under `tropLong` formatted with the maximum).
-void VerifierTexte(const std::string& v, const char* vide, const char* espaces, const char* tropLong, int maximum)
-{
-    if (v.empty()) {
-        if (vide)
-            LeverErreurCleSvcW(Cle(vide));
-        return;
-    }
-    if (espaces && Trim(v) != v)
-        LeverErreurCleSvcW(Cle(espaces));
-    if (static_cast<int>(v.size()) > maximum)
-        LeverErreurCleSvcW(Cle(tropLong), {maximum});
-}
-void VerifierNom(const std::string& v) { VerifierTexte(v, "NomVide", "NomAvecEspaces", "NomTropLong_D", 25); }
-void VerifierPrenom(const std::string& v)
-{
-    VerifierTexte(v, nullptr, "PrenomAvecEspaces", "PrenomTropLong_D", 25);
-}
-void VerifierIdentifiant(const std::string& v)
-{
-    VerifierTexte(v, nullptr, "IdentifiantAvecEspaces", "IdentifiantTropLong_D", 80);
-}
+// The text rules. Blanks at either end are allowed in an address, a
+// postcode, a telephone number, a previous curriculum, a national number,
+// a place, a nationality and an admission mode.
+const RegleTexteSvcW RegleNom{25, Cle("NomVide"), Cle("NomAvecEspaces"), Cle("NomTropLong_D")};
+const RegleTexteSvcW ReglePrenom{25, {}, Cle("PrenomAvecEspaces"), Cle("PrenomTropLong_D")};
+const RegleTexteSvcW RegleIdentifiant{80, {}, Cle("IdentifiantAvecEspaces"), Cle("IdentifiantTropLong_D")};
+const RegleTexteSvcW RegleEMail{60, {}, Cle("EMailAvecEspaces"), Cle("EMailTropLong_D")};
+const RegleTexteSvcW RegleNomJeuneFille{25, {}, Cle("NomAvecEspaces"), Cle("NomTropLong_D")};
+const RegleTexteSvcW RegleAdresse{60, {}, {}, Cle("AdresseTropLong_D")};
+const RegleTexteSvcW RegleCodePostal{5, {}, {}, Cle("CodePostalTropLong_D")};
+const RegleTexteSvcW RegleTelephone{20, {}, {}, Cle("TelephoneTropLong_D")};
+const RegleTexteSvcW RegleCursus{60, {}, {}, Cle("CursusTropLongue_D")};
+const RegleTexteSvcW RegleNumeroNational{13, {}, {}, Cle("NumeroNationalTropLong_D")};
+const RegleTexteSvcW RegleLieu{30, {}, {}, Cle("VilleTropLongue_D")};
+const RegleTexteSvcW RegleNationalite{30, {}, {}, Cle("NationaliteTropLongue_D")};
+const RegleTexteSvcW RegleModalite{60, {}, {}, Cle("ModaliteTropLongue_D")};
 
 // Field readers of the current student.
 std::string Nom() { return std::string(Ele().Nom.Texte()); }
@@ -96,59 +88,11 @@ std::string Proprietaire() { return std::string(Ele().Proprietaire.Texte()); }
 bool Extrait() { return Ele().Extrait != 0; }
 void Extraire(bool oui) { ExtraireEleve(oui ? 1 : 0); }
 
-std::string PreparerNom(const std::string& v)
-{
-    VerifierNom(v);
-    return v;
-}
-std::string PreparerPrenom(const std::string& v)
-{
-    VerifierPrenom(v);
-    return v;
-}
-std::string PreparerIdentifiant(const std::string& v)
-{
-    VerifierIdentifiant(v);
-    return v;
-}
-std::string PreparerEMail(const std::string& v)
-{
-    VerifierTexte(v, nullptr, "EMailAvecEspaces", "EMailTropLong_D", 60);
-    return v;
-}
-std::string PreparerNomJeuneFille(const std::string& v)
-{
-    VerifierTexte(v, nullptr, "NomAvecEspaces", "NomTropLong_D", 25);
-    return v;
-}
-std::string PreparerAdresse(const std::string& v)
-{
-    VerifierTexte(v, nullptr, nullptr, "AdresseTropLong_D", 60);
-    return v;
-}
-std::string PreparerCodePostal(const std::string& v)
-{
-    VerifierTexte(v, nullptr, nullptr, "CodePostalTropLong_D", 5);
-    return v;
-}
-std::string PreparerTelephone(const std::string& v)
-{
-    VerifierTexte(v, nullptr, nullptr, "TelephoneTropLong_D", 20);
-    return v;
-}
-std::string PreparerCursus(const std::string& v)
-{
-    VerifierTexte(v, nullptr, nullptr, "CursusTropLongue_D", 60);
-    return v;
-}
-double PreparerDate(const DateSvcW& v) { return v.Valeur; }
-bool PreparerRedoublant(const bool& v) { return v; }
-
 // A national number another student already has is refused; the search
 // keeps the current student.
 std::string PreparerNumeroNational(const std::string& v)
 {
-    VerifierTexte(v, nullptr, nullptr, "NumeroNationalTropLong_D", 13);
+    RegleNumeroNational.Verifier(v);
     if (v.empty())
         return v;
     TTableModele& t = TableEleve();
@@ -175,12 +119,6 @@ int32_t PreparerSexe(const std::string& v)
 }
 int32_t SexeJamaisEgal() { return -1; }
 
-// The owner is given as a user's name; what is stored is that user's code.
-std::string PreparerProprietaire(const std::string& v)
-{
-    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
-}
-
 // The record of `table` whose text (put in the work record by `poser`)
 // `index` finds; else the one `creer` makes (its failure refused under
 // `cleEchec` with the text). The empty text is none (0).
@@ -201,14 +139,14 @@ uint32_t Resoudre(const std::string& v, TTableModele& table, int32_t index, cons
 }
 uint32_t PreparerLieu(const std::string& v)
 {
-    VerifierTexte(v, nullptr, nullptr, "VilleTropLongue_D", 30);
+    RegleLieu.Verifier(v);
     return Resoudre(
         v, TableLieu(), IndexNomLieu, [&] { LieuCourant().Nom.Affecter(v); }, [&] { return CreerLieu(v); },
         CleEchecCreationVille);
 }
 uint32_t PreparerNationalite(const std::string& v)
 {
-    VerifierTexte(v, nullptr, nullptr, "NationaliteTropLongue_D", 30);
+    RegleNationalite.Verifier(v);
     const std::string cle = Cle("EchecCreationNationnalite_S");
     return Resoudre(
         v, TablePays(), IndexNationalitePays, [&] { PaysCourant().Nationalite.Affecter(v); },
@@ -216,33 +154,15 @@ uint32_t PreparerNationalite(const std::string& v)
 }
 uint32_t PreparerModalite(const std::string& v)
 {
-    VerifierTexte(v, nullptr, nullptr, "ModaliteTropLongue_D", 60);
+    RegleModalite.Verifier(v);
     const std::string cle = Cle("EchecCreationModalite_S");
     return Resoudre(
         v, TableModaliteAdmission(), IndexNomModalite, [&] { ModaliteAdmissionCourant().Nom.Affecter(v); },
         [&] { return CreerModaliteAdmission(v); }, cle.c_str());
 }
 
-bool ModifierNom(const std::string& v) { return ModifierNomEleve(v); }
-bool ModifierPrenom(const std::string& v) { return ModifierPrenomEleve(v); }
-bool ModifierDate(const double& v) { return ModifierDateNaissanceEleve(v); }
-bool ModifierIdentifiant(const std::string& v) { return ModifierIdentifiantEleve(v); }
-bool ModifierEMail(const std::string& v) { return ModifierEMailEleve(v); }
 bool ModifierSexe(const int32_t& v) { return ModifierSexeEleve(static_cast<uint8_t>(v)); }
-bool ModifierNumeroNational(const std::string& v) { return ModifierNumeroNationalEleve(v); }
-bool ModifierNomJeuneFille(const std::string& v) { return ModifierNomJeuneFilleEleve(v); }
-bool ModifierLieu(const uint32_t& v) { return ModifierLieuNaissanceEleve(v); }
-bool ModifierNationalite(const uint32_t& v) { return ModifierPaysEleve(v); }
-bool ModifierAdresse1(const std::string& v) { return ModifierAdresse1Eleve(v); }
-bool ModifierAdresse2(const std::string& v) { return ModifierAdresse2Eleve(v); }
-bool ModifierCodePostal(const std::string& v) { return ModifierCodePostalEleve(v); }
-bool ModifierVille(const uint32_t& v) { return ModifierVilleEleve(v); }
-bool ModifierTelephoneFixe(const std::string& v) { return ModifierTelephoneFixeEleve(v); }
-bool ModifierTelephonePortable(const std::string& v) { return ModifierTelephonePortableEleve(v); }
 bool ModifierRedoublant(const bool& v) { return ModifierRedoublantEleve(v ? 1 : 0); }
-bool ModifierModalite(const uint32_t& v) { return ModifierModaliteAdmissionEleve(v); }
-bool ModifierCursus(const std::string& v) { return ModifierCursusEleve(v); }
-bool ModifierProprietaire(const std::string& v) { return ModifierProprietaireEleve(v); }
 
 // Deletes the students of the set; the set keeps those still present.
 void Supprimer(TypeEnsembleTrie& ensemble)
@@ -316,31 +236,18 @@ void TSvcWEtudiants::VerifierGestionEtudiants()
 
 CleEtudiant TSvcWEtudiants::CreerEtudiant(std::string nom, std::string prenom, DateSvcW dateDeNaissance)
 {
-    VerifierNom(nom);
-    VerifierPrenom(prenom);
+    RegleNom.Verifier(nom);
+    ReglePrenom.Verifier(prenom);
     if (!CreerEleve(nom, prenom, dateDeNaissance.Valeur))
         LeverRefusModeleSvcW(Cle("CreationImpossible_SSS"), {nom, prenom, TexteDate(dateDeNaissance.Valeur)});
     return {TableEleve().NumeroCourant()};
 }
 
-CleEtudiant TSvcWEtudiants::CreerEtudiantAvecIdentifiant(std::string nom, std::string prenom,
-                                                         DateSvcW dateDeNaissance, std::string identifiant)
-{
-    VerifierNom(nom);
-    VerifierPrenom(prenom);
-    VerifierIdentifiant(identifiant);
-    const CleEtudiant cle = CreerEtudiant(nom, prenom, dateDeNaissance);
-    if (!TableEleve().AllerA(cle.Valeur) || !ModifierIdentifiantEleve(identifiant))
-        LeverRefusModeleSvcW(CleCreationIdentifiantImpossible,
-                             {identifiant, nom, prenom, TexteDate(dateDeNaissance.Valeur)});
-    return cle;
-}
-
 CleEtudiant TSvcWEtudiants::AccederEtudiantParNomPrenomEtDateDeNaissance(std::string nom, std::string prenom,
                                                                          DateSvcW dateDeNaissance)
 {
-    VerifierNom(nom);
-    VerifierPrenom(prenom);
+    RegleNom.Verifier(nom);
+    ReglePrenom.Verifier(prenom);
     if (TableEleve().Existe()) {
         Ele().Nom.Affecter(nom);
         Ele().Prenom.Affecter(prenom);
@@ -348,14 +255,6 @@ CleEtudiant TSvcWEtudiants::AccederEtudiantParNomPrenomEtDateDeNaissance(std::st
     }
     return {E().ChercherExact(IndexNomPrenomDate, Cle("Introuvable_SSS"),
                               {nom, prenom, TexteDate(dateDeNaissance.Valeur)})};
-}
-
-CleEtudiant TSvcWEtudiants::AccederEtudiantParIdentifiant(std::string identifiant)
-{
-    VerifierIdentifiant(identifiant);
-    if (TableEleve().Existe())
-        Ele().IdentifiantExterne.Affecter(identifiant);
-    return {E().ChercherExact(IndexIdentifiant, CleIdentifiantIntrouvable, {identifiant})};
 }
 
 ClesRegroupement TSvcWEtudiants::RegroupementsEtudiant(CleEtudiant etudiant)
@@ -522,59 +421,70 @@ void DeclarerOperationsEtudiants(TableOperationsSoap& table, size_t port)
     using Texte = ModificateurSvcW<std::string, std::string>;
     using Reference = ModificateurSvcW<std::string, uint32_t>;
     const EntiteSvcW* e = &EtudiantsSvcW();
+    const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantEleve,
+                                      [](uint32_t cle) { return TableEleve().AllerA(cle); }};
     p.Validite()
         .Filtres()
         .Compte()
         .Enumeration()
         .Operation("CreerEtudiant", {"ANom", "APrenom", "ADateDeNaissance"}, &T::CreerEtudiant)
-        .Operation("CreerEtudiantAvecIdentifiant", {"ANom", "APrenom", "ADateDeNaissance", "AIdentifiant"},
-                   &T::CreerEtudiantAvecIdentifiant)
+        .CreationAvecIdentifiant(
+            {"ANom", "APrenom", "ADateDeNaissance"}, identifiant, &T::CreerEtudiant,
+            [](const std::string& nom, const std::string& prenom, const DateSvcW&) {
+                RegleNom.Verifier(nom);
+                ReglePrenom.Verifier(prenom);
+            },
+            CleCreationIdentifiantImpossible)
         .Operation("AccederEtudiantParNomPrenomEtDateDeNaissance", {"ANom", "APrenom", "ADateDeNaissance"},
                    &T::AccederEtudiantParNomPrenomEtDateDeNaissance)
-        .Operation("AccederEtudiantParIdentifiant", {"AIdentifiant"}, &T::AccederEtudiantParIdentifiant)
+        .AccesParIdentifiant(identifiant,
+                             [](const std::string& v) {
+                                 if (TableEleve().Existe())
+                                     Ele().IdentifiantExterne.Affecter(v);
+                                 return E().ChercherExact(IndexIdentifiant, CleIdentifiantIntrouvable, {v});
+                             })
         .Suppression(true, Supprimer)
-        .Champ({"Nom", "Noms"}, {}, Nom, Texte{PreparerNom, Nom, ModifierNom})
-        .Champ({"Prenom", "Prenoms"}, {}, Prenom, Texte{PreparerPrenom, Prenom, ModifierPrenom})
+        .Champ({"Nom", "Noms"}, {}, Nom, Texte{RegleNom, Nom, ModifierNomEleve})
+        .Champ({"Prenom", "Prenoms"}, {}, Prenom, Texte{ReglePrenom, Prenom, ModifierPrenomEleve})
         .Champ({"DateDeNaissance", "DatesDeNaissances"}, {}, DateDeNaissance,
-               ModificateurSvcW<DateSvcW, double>{PreparerDate, DateActuelle, ModifierDate})
+               ModificateurSvcW<DateSvcW, double>{{}, DateActuelle, ModifierDateNaissanceEleve})
         .Champ({"Identifiant", "Identifiants"}, {}, Identifiant,
-               Texte{PreparerIdentifiant, Identifiant, ModifierIdentifiant})
-        .Champ({"EMail", "EMails", "EmailPrenom"}, {}, EMail, Texte{PreparerEMail, EMail, ModifierEMail})
+               Texte{RegleIdentifiant, Identifiant, ModifierIdentifiantEleve})
+        .Champ({"EMail", "EMails", "EmailPrenom"}, {}, EMail, Texte{RegleEMail, EMail, ModifierEMailEleve})
         .Champ({"Sexe", "Sexes"}, {}, Sexe, ModificateurSvcW<std::string, int32_t>{PreparerSexe, SexeJamaisEgal,
                                                                                    ModifierSexe})
         .Champ({"NumeroNational", "NumerosNationaux"}, {}, NumeroNational,
-               Texte{PreparerNumeroNational, NumeroNational, ModifierNumeroNational})
+               Texte{PreparerNumeroNational, NumeroNational, ModifierNumeroNationalEleve})
         .Champ({"NomJeuneFille", "NomsJeuneFille", "NomJF"}, {}, NomJeuneFille,
-               Texte{PreparerNomJeuneFille, NomJeuneFille, ModifierNomJeuneFille})
+               Texte{RegleNomJeuneFille, NomJeuneFille, ModifierNomJeuneFilleEleve})
         .Champ({"LieuDeNaissance", "LieuxDeNaissance", "Lieu", "AVille"}, {}, LieuDeNaissance,
-               Reference{PreparerLieu, LieuActuel, ModifierLieu})
+               Reference{PreparerLieu, LieuActuel, ModifierLieuNaissanceEleve})
         .Champ({"Nationalite", "Nationalites"}, {}, Nationalite,
-               Reference{PreparerNationalite, PaysActuel, ModifierNationalite})
-        .Champ({"Adresse1", "Adresses1"}, {}, Adresse1, Texte{PreparerAdresse, Adresse1, ModifierAdresse1})
-        .Champ({"Adresse2", "Adresses2"}, {}, Adresse2, Texte{PreparerAdresse, Adresse2, ModifierAdresse2})
+               Reference{PreparerNationalite, PaysActuel, ModifierPaysEleve})
+        .Champ({"Adresse1", "Adresses1"}, {}, Adresse1, Texte{RegleAdresse, Adresse1, ModifierAdresse1Eleve})
+        .Champ({"Adresse2", "Adresses2"}, {}, Adresse2, Texte{RegleAdresse, Adresse2, ModifierAdresse2Eleve})
         .Champ({"CodePostal", "CodesPostaux"}, {}, CodePostal,
-               Texte{PreparerCodePostal, CodePostal, ModifierCodePostal})
-        .Champ({"Ville", "Villes"}, {}, Ville, Reference{PreparerLieu, VilleActuelle, ModifierVille})
+               Texte{RegleCodePostal, CodePostal, ModifierCodePostalEleve})
+        .Champ({"Ville", "Villes"}, {}, Ville, Reference{PreparerLieu, VilleActuelle, ModifierVilleEleve})
         .Champ({"TelephoneFixe", "TelephonesFixes"}, {}, TelephoneFixe,
-               Texte{PreparerTelephone, TelephoneFixe, ModifierTelephoneFixe})
+               Texte{RegleTelephone, TelephoneFixe, ModifierTelephoneFixeEleve})
         .Champ({"TelephonePortable", "TelephonesPortables"}, {}, TelephonePortable,
-               Texte{PreparerTelephone, TelephonePortable, ModifierTelephonePortable});
+               Texte{RegleTelephone, TelephonePortable, ModifierTelephonePortableEleve});
     // The repeater's reads are named apart from the rows' pattern.
     p.Fonction("LEtudiantEstRedoublant", {"AEtudiant"}, std::function<bool(CleEtudiant)>([e](CleEtudiant c) {
                    e->VerifierCle(c.Valeur);
                    return Redoublant();
                }));
-    p.Setter({"Redoublant", "Redoublants"}, ModificateurSvcW<bool, bool>{PreparerRedoublant, Redoublant,
-                                                                         ModifierRedoublant});
+    p.Setter({"Redoublant", "Redoublants"}, ModificateurSvcW<bool, bool>{{}, Redoublant, ModifierRedoublant});
     p.Fonction("LeTableauDEtudiantsSontRedoublants", {"ATableau"},
                std::function<std::vector<bool>(ClesEtudiant)>(
                    [e](ClesEtudiant c) { return e->Lire<bool>(c.Valeurs, [] { return Redoublant(); }); }));
     p.Champ({"ModaliteDAdmission", "ModalitesDAdmission", "ModaliteAdmission", "AModalite"}, {}, Modalite,
-            Reference{PreparerModalite, ModaliteActuelle, ModifierModalite})
+            Reference{PreparerModalite, ModaliteActuelle, ModifierModaliteAdmissionEleve})
         .Champ({"CursusAnterieur", "CursusAnterieur"}, {}, CursusAnterieur,
-               Texte{PreparerCursus, CursusAnterieur, ModifierCursus})
+               Texte{RegleCursus, CursusAnterieur, ModifierCursusEleve})
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire})
+               Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaireEleve})
         .Operation("RegroupementsEtudiant", {"AEtudiant"}, &T::RegroupementsEtudiant)
         .Operation("DiplomesEtudiant", {"AEtudiant"}, &T::DiplomesEtudiant)
         .Operation("DiplomeEtudiant", {"AEtudiant"}, &T::DiplomeEtudiant)

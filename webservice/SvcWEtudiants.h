@@ -25,11 +25,8 @@ public:
 
     static CleEtudiant CreerEtudiant(std::string nom, std::string prenom, DateSvcW dateDeNaissance);
     // The student stays in the base when its identifier is refused.
-    static CleEtudiant CreerEtudiantAvecIdentifiant(std::string nom, std::string prenom, DateSvcW dateDeNaissance,
-                                                    std::string identifiant);
     static CleEtudiant AccederEtudiantParNomPrenomEtDateDeNaissance(std::string nom, std::string prenom,
                                                                     DateSvcW dateDeNaissance);
-    static CleEtudiant AccederEtudiantParIdentifiant(std::string identifiant);
 
     static ClesRegroupement RegroupementsEtudiant(CleEtudiant etudiant);
     static ClesDiplome DiplomesEtudiant(CleEtudiant etudiant);

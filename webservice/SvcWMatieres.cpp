@@ -25,7 +25,10 @@ const ChampTexteSvcW ChampIdentifiant{"Identifiant", 80, false};
 
 std::string Cle(std::string_view cause) { return CleMessageSvcW(Mot, cause); }
 
-void Verifier(const ChampTexteSvcW& champ, const std::string& texte) { VerifierChampTexteSvcW(Mot, champ, texte); }
+const RegleTexteSvcW RegleLibelle = RegleTexteSvcW::DuChamp(Mot, ChampLibelle);
+const RegleTexteSvcW RegleCode = RegleTexteSvcW::DuChamp(Mot, ChampCode);
+const RegleTexteSvcW RegleLibelleLong = RegleTexteSvcW::DuChamp(Mot, ChampLibelleLong);
+const RegleTexteSvcW RegleIdentifiant = RegleTexteSvcW::DuChamp(Mot, ChampIdentifiant);
 
 // Field readers of the current subject.
 TypeMatiere& M() { return MatiereCourant(); }
@@ -42,27 +45,6 @@ int32_t MHHActuel() { return M().MHH; }
 int32_t CoefficientActuel() { return M().Coefficient; }
 bool Extraite() { return M().Extraite != 0; }
 
-std::string PreparerLibelle(const std::string& v)
-{
-    Verifier(ChampLibelle, v);
-    return v;
-}
-std::string PreparerCode(const std::string& v)
-{
-    Verifier(ChampCode, v);
-    return v;
-}
-std::string PreparerLibelleLong(const std::string& v)
-{
-    Verifier(ChampLibelleLong, v);
-    return v;
-}
-std::string PreparerIdentifiant(const std::string& v)
-{
-    Verifier(ChampIdentifiant, v);
-    return v;
-}
-
 // A coefficient from 0 to 100 as a decimal text, stored in hundredths.
 int32_t PreparerCoefficient(const std::string& v)
 {
@@ -75,21 +57,6 @@ int32_t PreparerCoefficient(const std::string& v)
         LeverErreurCleSvcW("EcrMatiereCoeffCompris0Et100");
     return static_cast<int32_t>(std::lround(x * 100));
 }
-
-// The owner is given as a user's name; what is stored is that user's code.
-std::string PreparerProprietaire(const std::string& v)
-{
-    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
-}
-
-bool ModifierLibelle(const std::string& v) { return ModifierLibelleMatiere(v); }
-bool ModifierCode(const std::string& v) { return ModifierCodeMatiere(v); }
-bool ModifierLibelleLong(const std::string& v) { return ModifierNomCompletMatiere(v); }
-bool ModifierIdentifiant(const std::string& v) { return ModifierIdentifiantMatiere(v); }
-bool ModifierMHJ(const int32_t& v) { return ModifierMHJMatiere(v); }
-bool ModifierMHH(const int32_t& v) { return ModifierMHHMatiere(v); }
-bool ModifierCoefficient(const int32_t& v) { return ModifierCoefficientMatiere(v); }
-bool ModifierProprietaire(const std::string& v) { return ModifierProprietaireMatiere(v); }
 
 bool HorsMatiereVide() { return !EstMatiereVide(); }
 
@@ -129,40 +96,22 @@ const EntiteSvcW& TSvcWMatieres::Entite()
 
 CleMatiere TSvcWMatieres::CreerMatiere(std::string libelle, std::string code)
 {
-    Verifier(ChampLibelle, libelle);
-    Verifier(ChampCode, code);
+    RegleLibelle.Verifier(libelle);
+    RegleCode.Verifier(code);
     if (!::CreerMatiere(code, libelle, false))
         LeverRefusModeleSvcW(Cle("CreationImpossible_SS"), {libelle, code});
     return {TableMatiere().NumeroCourant()};
 }
 
-CleMatiere TSvcWMatieres::CreerMatiereAvecIdentifiant(std::string libelle, std::string code, std::string identifiant)
-{
-    Verifier(ChampIdentifiant, identifiant);
-    const CleMatiere cle = CreerMatiere(libelle, code);
-    XiAllerA(TableMatiere().Handle(), cle.Valeur);
-    if (!ModifierIdentifiantMatiere(identifiant))
-        LeverRefusModeleSvcW(Cle("CreationIdentifiantImpossible_SS"), {identifiant, libelle, code});
-    return cle;
-}
-
 CleMatiere TSvcWMatieres::AccederMatiereParLibelleEtCode(std::string libelle, std::string code)
 {
-    Verifier(ChampLibelle, libelle);
-    Verifier(ChampCode, code);
+    RegleLibelle.Verifier(libelle);
+    RegleCode.Verifier(code);
     if (TableMatiere().Existe()) {
         M().Libelle.Affecter(libelle);
         M().Code.Affecter(code);
     }
     return {Entite().ChercherExact(IndexLibelleCode, Cle("Introuvable_SS"), {libelle, code})};
-}
-
-CleMatiere TSvcWMatieres::AccederMatiereParIdentifiant(std::string identifiant)
-{
-    Verifier(ChampIdentifiant, identifiant);
-    if (TableMatiere().Existe())
-        M().IdentifiantExterne.Affecter(identifiant);
-    return {Entite().ChercherExact(IndexIdentifiant, Cle("IdentifiantIntrouvable_SS"), {identifiant})};
 }
 
 ClesMatiere TSvcWMatieres::IncompatibiliteMatiere(CleMatiere matiere)
@@ -265,29 +214,39 @@ void DeclarerOperationsMatieres(TableOperationsSoap& table, size_t port)
 
     using Texte = ModificateurSvcW<std::string, std::string>;
     using Nombre = ModificateurSvcW<std::string, int32_t>;
+    const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantMatiere, [](uint32_t cle) {
+                                          XiAllerA(TableMatiere().Handle(), cle);
+                                          return true;
+                                      }};
     p.Validite()
         .Filtres()
         .Compte(HorsMatiereVide)
         .Enumeration(HorsMatiereVide)
         .Operation("CreerMatiere", {"ALibelle", "ACode"}, &TSvcWMatieres::CreerMatiere)
-        .Operation("CreerMatiereAvecIdentifiant", {"ALibelle", "ACode", "AIdentifiant"},
-                   &TSvcWMatieres::CreerMatiereAvecIdentifiant)
+        .CreationAvecIdentifiant({"ALibelle", "ACode"}, identifiant, &TSvcWMatieres::CreerMatiere, {},
+                                 Cle("CreationIdentifiantImpossible_SS"))
         .Suppression(false, SupprimerMatieres)
         .Operation("AccederMatiereParLibelleEtCode", {"ALibelle", "ACode"},
                    &TSvcWMatieres::AccederMatiereParLibelleEtCode)
-        .Operation("AccederMatiereParIdentifiant", {"AIdentifiant"}, &TSvcWMatieres::AccederMatiereParIdentifiant)
-        .Champ({"Libelle", "Libelles"}, {}, Libelle, Texte{PreparerLibelle, Libelle, ModifierLibelle})
-        .Champ({"Code", "Codes"}, {}, Code, Texte{PreparerCode, Code, ModifierCode})
+        .AccesParIdentifiant(identifiant,
+                             [](const std::string& v) {
+                                 if (TableMatiere().Existe())
+                                     M().IdentifiantExterne.Affecter(v);
+                                 return TSvcWMatieres::Entite().ChercherExact(
+                                     IndexIdentifiant, Cle("IdentifiantIntrouvable_SS"), {v});
+                             })
+        .Champ({"Libelle", "Libelles"}, {}, Libelle, Texte{RegleLibelle, Libelle, ModifierLibelleMatiere})
+        .Champ({"Code", "Codes"}, {}, Code, Texte{RegleCode, Code, ModifierCodeMatiere})
         .Champ({"LibelleLong", "LibellesLongs"}, {}, LibelleLong,
-               Texte{PreparerLibelleLong, LibelleLong, ModifierLibelleLong})
+               Texte{RegleLibelleLong, LibelleLong, ModifierNomCompletMatiere})
         .Champ({"Identifiant", "Identifiants"}, {}, Identifiant,
-               Texte{PreparerIdentifiant, Identifiant, ModifierIdentifiant})
-        .Champ({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ, Nombre{TSvcWMatieres::PlacesMHJ, MHJActuel, ModifierMHJ})
-        .Champ({"MHH", "MHH"}, {"ASeparateur"}, MHH, Nombre{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMHH})
+               Texte{RegleIdentifiant, Identifiant, ModifierIdentifiantMatiere})
+        .Champ({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ, Nombre{TSvcWMatieres::PlacesMHJ, MHJActuel, ModifierMHJMatiere})
+        .Champ({"MHH", "MHH"}, {"ASeparateur"}, MHH, Nombre{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMHHMatiere})
         .Champ({"Coefficient", "Coefficients"}, {}, Coefficient,
-               Nombre{PreparerCoefficient, CoefficientActuel, ModifierCoefficient})
+               Nombre{PreparerCoefficient, CoefficientActuel, ModifierCoefficientMatiere})
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire})
+               Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaireMatiere})
         .Operation("IncompatibiliteMatiere", {"AMatiere"}, &TSvcWMatieres::IncompatibiliteMatiere)
         .Operation("AjouterIncompatibiliteMatiere", {"AMatiere1", "AMatiere2"},
                    &TSvcWMatieres::AjouterIncompatibiliteMatiere)

@@ -20,9 +20,7 @@ public:
     static const EntiteSvcW& Entite();
 
     static CleMatiere CreerMatiere(std::string libelle, std::string code);
-    static CleMatiere CreerMatiereAvecIdentifiant(std::string libelle, std::string code, std::string identifiant);
     static CleMatiere AccederMatiereParLibelleEtCode(std::string libelle, std::string code);
-    static CleMatiere AccederMatiereParIdentifiant(std::string identifiant);
     static ClesMatiere IncompatibiliteMatiere(CleMatiere matiere);
     static void AjouterIncompatibiliteMatiere(CleMatiere matiere1, CleMatiere matiere2);
     static void EnleverIncompatibiliteMatiere(CleMatiere matiere1, CleMatiere matiere2);

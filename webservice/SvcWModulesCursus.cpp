@@ -27,7 +27,10 @@ const ChampTexteSvcW ChampCodeCursus{"CodeCursus", 20, false};
 
 std::string Cle(std::string_view cause) { return CleMessageSvcW(Mot, cause); }
 
-void Verifier(const ChampTexteSvcW& champ, const std::string& texte) { VerifierChampTexteSvcW(Mot, champ, texte); }
+const RegleTexteSvcW RegleNomModule = RegleTexteSvcW::DuChamp(Mot, ChampLibelleModule);
+const RegleTexteSvcW RegleCodeModule = RegleTexteSvcW::DuChamp(Mot, ChampCodeModule);
+const RegleTexteSvcW RegleNomCursus = RegleTexteSvcW::DuChamp(Mot, ChampLibelleCursus);
+const RegleTexteSvcW RegleCodeCursus = RegleTexteSvcW::DuChamp(Mot, ChampCodeCursus);
 
 // The three templates of a cause for one entity word: "Un" + entite + cause,
 // "Deux" + pluriel + cause + "s", "Trois" + pluriel + cause + "s".
@@ -74,30 +77,6 @@ std::string DureeDeMatiereType(std::string separateur)
 bool NomOuCodeModule() { return ModuleCourant().Libelle.Longueur != 0 || ModuleCourant().Code.Longueur != 0; }
 bool NomOuCodeCursus() { return CursusCourant().Libelle.Longueur != 0 || CursusCourant().Code.Longueur != 0; }
 
-std::string PreparerNomModule(const std::string& v)
-{
-    Verifier(ChampLibelleModule, v);
-    return v;
-}
-std::string PreparerCodeModule(const std::string& v)
-{
-    Verifier(ChampCodeModule, v);
-    return v;
-}
-std::string PreparerNomCursus(const std::string& v)
-{
-    Verifier(ChampLibelleCursus, v);
-    return v;
-}
-std::string PreparerCodeCursus(const std::string& v)
-{
-    Verifier(ChampCodeCursus, v);
-    return v;
-}
-bool ModifierNomModule(const std::string& v) { return ModifierLibelleModule(v); }
-bool ModifierCodeModuleCourant(const std::string& v) { return ModifierCodeModule(v); }
-bool ModifierNomCursus(const std::string& v) { return ModifierLibelleCursus(v); }
-bool ModifierCodeCursusCourant(const std::string& v) { return ModifierCodeCursus(v); }
 
 // The deletion of a set of modules or curricula through the model's set
 // deletion; the set then holds, once each and ascending, the keys given
@@ -213,8 +192,8 @@ const EntiteSvcW& TSvcWModulesCursus::MatieresTypes()
 
 CleModule TSvcWModulesCursus::CreerModule(std::string nom, std::string code)
 {
-    Verifier(ChampLibelleModule, nom);
-    Verifier(ChampCodeModule, code);
+    RegleNomModule.Verifier(nom);
+    RegleCodeModule.Verifier(code);
     if (!::CreerModule(nom, code))
         LeverRefusModeleSvcW(Cle("CreationModuleImpossible_SS"), {nom, code});
     return {TableModule().NumeroCourant()};
@@ -222,8 +201,8 @@ CleModule TSvcWModulesCursus::CreerModule(std::string nom, std::string code)
 
 CleCursus TSvcWModulesCursus::CreerCursus(std::string nom, std::string code)
 {
-    Verifier(ChampLibelleCursus, nom);
-    Verifier(ChampCodeCursus, code);
+    RegleNomCursus.Verifier(nom);
+    RegleCodeCursus.Verifier(code);
     if (!::CreerCursus(nom, code))
         LeverRefusModeleSvcW(Cle("CreationCursusImpossible_SS"), {nom, code});
     return {TableCursus().NumeroCourant()};
@@ -231,15 +210,15 @@ CleCursus TSvcWModulesCursus::CreerCursus(std::string nom, std::string code)
 
 CleModule TSvcWModulesCursus::AccederModuleParNomEtCode(std::string nom, std::string code)
 {
-    Verifier(ChampLibelleModule, nom);
-    Verifier(ChampCodeModule, code);
+    RegleNomModule.Verifier(nom);
+    RegleCodeModule.Verifier(code);
     return {ChercherNomCode(Modules(), TableModule(), nom, code, "ModuleIntrouvable_SS")};
 }
 
 CleCursus TSvcWModulesCursus::AccederCursusParNomEtCode(std::string nom, std::string code)
 {
-    Verifier(ChampLibelleCursus, nom);
-    Verifier(ChampCodeCursus, code);
+    RegleNomCursus.Verifier(nom);
+    RegleCodeCursus.Verifier(code);
     return {ChercherNomCode(Cursus(), TableCursus(), nom, code, "CursusIntrouvable_SS")};
 }
 
@@ -455,30 +434,14 @@ void DeclarerOperationsModulesCursus(TableOperationsSoap& table, size_t port)
 
     // Names and codes; the refusals' keys name the entity after the field.
     using Texte = ModificateurSvcW<std::string, std::string>;
-    const Texte nomModule{PreparerNomModule, LireNomModule, ModifierNomModule};
-    const Texte nomCursus{PreparerNomCursus, LireNomCursus, ModifierNomCursus};
-    const Texte codeModule{PreparerCodeModule, LireCodeModule, ModifierCodeModuleCourant};
-    const Texte codeCursus{PreparerCodeCursus, LireCodeCursus, ModifierCodeCursusCourant};
-    auto champ = [](auto& port, const NomsChampSvcW& noms, auto lire, const Texte& modifier, const char* cleEchec) {
-        port.Getter(noms, {}, lire);
-        const EntiteSvcW* e = &port.Entite();
-        const std::string echec = port.CleMessage(cleEchec);
-        port.Fonction(
-            "Modifier" + noms.Champ + port.Noms().Entite, {port.ParametreCle(), "A" + noms.Champ},
-            std::function<void(typename std::decay_t<decltype(port)>::Cle, std::string)>(
-                [e, modifier, echec](auto cle, std::string v) {
-                    e->VerifierCle(cle.Valeur);
-                    const std::string valeur = modifier.Preparer(v);
-                    e->Modifier(
-                        cle.Valeur, [&] { return modifier.Actuel() == valeur; },
-                        [&] { return modifier.Modifier(valeur); }, echec);
-                }));
-        port.TableauGetter(noms, {}, lire);
-    };
-    champ(m, {"Nom", "Noms"}, LireNomModule, nomModule, "EchecModificationLibelleModule_D");
-    champ(c, {"Nom", "Noms"}, LireNomCursus, nomCursus, "EchecModificationLibelleCursus_D");
-    champ(m, {"Code", "Codes"}, LireCodeModule, codeModule, "EchecModificationCodeModule_D");
-    champ(c, {"Code", "Codes"}, LireCodeCursus, codeCursus, "EchecModificationCodeCursus_D");
+    m.Champ({"Nom", "Noms", "LibelleModule"}, {}, LireNomModule,
+            Texte{RegleNomModule, LireNomModule, ModifierLibelleModule});
+    c.Champ({"Nom", "Noms", "LibelleCursus"}, {}, LireNomCursus,
+            Texte{RegleNomCursus, LireNomCursus, ModifierLibelleCursus});
+    m.Champ({"Code", "Codes", "CodeModule"}, {}, LireCodeModule,
+            Texte{RegleCodeModule, LireCodeModule, ModifierCodeModule});
+    c.Champ({"Code", "Codes", "CodeCursus"}, {}, LireCodeCursus,
+            Texte{RegleCodeCursus, LireCodeCursus, ModifierCodeCursus});
 
     // Subject types: subject, course type, duration.
     t.Getter({"MatiereDe", "Matieres"}, {}, MatiereDeMatiereType);

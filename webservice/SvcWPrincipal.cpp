@@ -1,8 +1,8 @@
 #include "webservice/SvcWPrincipal.h"
 
-#include "platform/CodePage.h"
 #include "runtime/SysUtils.h"
 #include "webservice/ControlesHttp.h"
+#include "webservice/Soap.h"
 #include "localisation/Traduction.h"
 
 #include <algorithm>
@@ -34,42 +34,6 @@ std::string SansBlancs(std::string_view s)
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     return std::string(s);
-}
-
-std::string RemplacerTout(std::string texte, std::string_view ancien, std::string_view nouveau)
-{
-    std::string resultat;
-    resultat.reserve(texte.size());
-    std::size_t debut = 0;
-    for (std::size_t pos; (pos = texte.find(ancien, debut)) != std::string::npos; debut = pos + ancien.size()) {
-        resultat.append(texte, debut, pos - debut);
-        resultat += nouveau;
-    }
-    resultat.append(texte, debut, std::string::npos);
-    return resultat;
-}
-
-// Windows-1252 text as XML character data: markup escaped, controls that
-// XML forbids replaced, characters Latin-1 lacks as references.
-std::string TexteXml(std::string_view texte)
-{
-    std::string echappe;
-    echappe.reserve(texte.size());
-    for (char c : texte) {
-        switch (c) {
-        case '&': echappe += "&amp;"; break;
-        case '<': echappe += "&lt;"; break;
-        case '>': echappe += "&gt;"; break;
-        case '"': echappe += "&quot;"; break;
-        case '\'': echappe += "&apos;"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                echappe += '?';
-            else
-                echappe += c;
-        }
-    }
-    return platform::windows1252ToLatin1WithReferences(echappe);
 }
 
 TReponseHttp ReponseTexte(int statut, const char* raison, const std::string& texte)
@@ -186,7 +150,7 @@ void TSvcWConnexion::RepondreXml(std::string xml)
 
 void TSvcWConnexion::RepondreWsdl(const std::string& wsdl)
 {
-    RepondreXml(RemplacerTout(wsdl, "{RequestHost}", HoteRequete()));
+    RepondreXml(StringReplaceAll(wsdl, "{RequestHost}", HoteRequete()));
 }
 
 // --- module -----------------------------------------------------------------
@@ -442,7 +406,7 @@ std::string TFicheSvcWPrincipal::FauteDeSecours(const std::string& message)
            "    <soapenv:Fault>\r\n"
            "      <faultcode>soapenv:Server</faultcode>\r\n"
            "      <faultstring>" +
-           TexteXml(message) +
+           TexteXmlLatin1(message, FormeTexteXml::FauteDeSecours) +
            "</faultstring>\r\n"
            "    </soapenv:Fault>\r\n"
            "  </soapenv:Body>\r\n"

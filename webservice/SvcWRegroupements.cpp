@@ -23,18 +23,9 @@ std::string Cle(std::string_view cause) { return CleMessageSvcW(Mot, cause); }
 
 // Name: {Nom}Vide, {Nom}AvecEspaces, {Nom}TropLong_D. The code and the
 // identifier take their length refusal under "ACode" and "AIdentifiant".
-void VerifierNom(const std::string& v)
-{
-    VerifierTexteChampSvcW(v, true, 30, Cle("NomVide"), Cle("NomAvecEspaces"), Cle("NomTropLong_D"));
-}
-void VerifierCode(const std::string& v)
-{
-    VerifierTexteChampSvcW(v, false, 16, "", Cle("CodeAvecEspaces"), Cle("ACodeTropLong_D"));
-}
-void VerifierIdentifiant(const std::string& v)
-{
-    VerifierTexteChampSvcW(v, false, 80, "", Cle("IdentifiantAvecEspaces"), Cle("AIdentifiantTropLong_D"));
-}
+const RegleTexteSvcW RegleNom{30, Cle("NomVide"), Cle("NomAvecEspaces"), Cle("NomTropLong_D")};
+const RegleTexteSvcW RegleCode{16, {}, Cle("CodeAvecEspaces"), Cle("ACodeTropLong_D")};
+const RegleTexteSvcW RegleIdentifiant{80, {}, Cle("IdentifiantAvecEspaces"), Cle("AIdentifiantTropLong_D")};
 
 TypeRessource& R() { return RessourceCourant(); }
 std::string Nom() { return std::string(R().Nom.Texte()); }
@@ -47,33 +38,6 @@ std::string OccupationAnnuelle(std::string separateur)
     MettreAJourRessourceCourante();
     return TSvcWRegroupements::TexteOccupation(R().OccupationAnnuelle, separateur);
 }
-
-std::string PreparerNom(const std::string& v)
-{
-    VerifierNom(v);
-    return v;
-}
-std::string PreparerCode(const std::string& v)
-{
-    VerifierCode(v);
-    return v;
-}
-std::string PreparerIdentifiant(const std::string& v)
-{
-    VerifierIdentifiant(v);
-    return v;
-}
-
-// The owner is given as a user's name; what is stored is that user's code.
-std::string PreparerProprietaire(const std::string& v)
-{
-    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
-}
-
-bool ModifierNom(const std::string& v) { return ModifierNomRessource(v); }
-bool ModifierCode(const std::string& v) { return ModifierCodeRessource(v); }
-bool ModifierIdentifiant(const std::string& v) { return ModifierIdentifiantRessource(v); }
-bool ModifierProprietaire(const std::string& v) { return ModifierProprietaireRessource(v); }
 
 // A grouping other than the kind's placeholder (the walks cover the whole table).
 bool HorsPlaceholder() { return R().Genre == GenreRegroupement && !EstRessourceVide(); }
@@ -105,40 +69,17 @@ void Supprimer(TypeEnsembleTrie& ensemble)
 
 CleRegroupement TSvcWRegroupements::CreerRegroupement(std::string nom, std::string code)
 {
-    VerifierNom(nom);
-    VerifierCode(code);
+    RegleNom.Verifier(nom);
+    RegleCode.Verifier(code);
     return {CreerRessourceNomCodeSvcW(GenreRegroupement, nom, code, Cle("CreationImpossible_SS"))};
-}
-
-CleRegroupement TSvcWRegroupements::CreerRegroupementAvecIdentifiant(std::string nom, std::string code,
-                                                                     std::string identifiant)
-{
-    VerifierNom(nom);
-    VerifierCode(code);
-    VerifierIdentifiant(identifiant);
-    const CleRegroupement cle = CreerRegroupement(nom, code);
-    XiAllerA(TableRessource().Handle(), cle.Valeur);
-    if (!ModifierIdentifiantRessource(identifiant))
-        LeverRefusModeleSvcW("SupSvcWRegroupementCreationIdentifiantImpossible_SSS", {identifiant, nom, code});
-    return cle;
 }
 
 CleRegroupement TSvcWRegroupements::AccederRegroupementParNomEtCode(std::string nom, std::string code)
 {
-    VerifierNom(nom);
-    VerifierCode(code);
+    RegleNom.Verifier(nom);
+    RegleCode.Verifier(code);
     PoserCleNomRessourceSvcW(GenreRegroupement, 0, nom, "", code);
     return {RegroupementsSvcW().ChercherExact(IndexNomEtCode, Cle("Introuvable_SS"), {nom, code})};
-}
-
-CleRegroupement TSvcWRegroupements::AccederRegroupementParIdentifiant(std::string identifiant)
-{
-    VerifierIdentifiant(identifiant);
-    if (TableRessource().Existe()) {
-        R().Genre = GenreRegroupement;
-        R().IdentifiantExterne.Affecter(identifiant);
-    }
-    return {RegroupementsSvcW().ChercherExact(IndexGenreIdentifiant, Cle("IdentifiantIntrouvable_SS"), {identifiant})};
 }
 
 void TSvcWRegroupements::ModifierEffectifSaisiRegroupement(CleRegroupement regroupement, uint32_t effectif)
@@ -209,28 +150,44 @@ void DeclarerOperationsRegroupements(TableOperationsSoap& table, size_t port)
         p.CleMessage(cause);
 
     using Texte = ModificateurSvcW<std::string, std::string>;
+    const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantRessource, [](uint32_t cle) {
+                                          XiAllerA(TableRessource().Handle(), cle);
+                                          return true;
+                                      }};
     p.Validite()
         .Filtres()
         .Compte(HorsPlaceholder)
         .Enumeration(HorsPlaceholder)
         .Operation("CreerRegroupement", {"ANom", "ACode"}, &TSvcWRegroupements::CreerRegroupement)
-        .Operation("CreerRegroupementAvecIdentifiant", {"ANom", "ACode", "AIdentifiant"},
-                   &TSvcWRegroupements::CreerRegroupementAvecIdentifiant)
+        .CreationAvecIdentifiant(
+            {"ANom", "ACode"}, identifiant, &TSvcWRegroupements::CreerRegroupement,
+            [](const std::string& nom, const std::string& code) {
+                RegleNom.Verifier(nom);
+                RegleCode.Verifier(code);
+            },
+            "SupSvcWRegroupementCreationIdentifiantImpossible_SSS")
         .Suppression(true, Supprimer)
         .Operation("AccederRegroupementParNomEtCode", {"ANom", "ACode"},
                    &TSvcWRegroupements::AccederRegroupementParNomEtCode)
-        .Operation("AccederRegroupementParIdentifiant", {"AIdentifiant"},
-                   &TSvcWRegroupements::AccederRegroupementParIdentifiant)
-        .Champ({"Nom", "Noms"}, {}, Nom, Texte{PreparerNom, Nom, ModifierNom})
-        .Champ({"Code", "Codes"}, {}, Code, Texte{PreparerCode, Code, ModifierCode})
+        .AccesParIdentifiant(identifiant,
+                             [](const std::string& v) {
+                                 if (TableRessource().Existe()) {
+                                     R().Genre = GenreRegroupement;
+                                     R().IdentifiantExterne.Affecter(v);
+                                 }
+                                 return RegroupementsSvcW().ChercherExact(IndexGenreIdentifiant,
+                                                                          Cle("IdentifiantIntrouvable_SS"), {v});
+                             })
+        .Champ({"Nom", "Noms"}, {}, Nom, Texte{RegleNom, Nom, ModifierNomRessource})
+        .Champ({"Code", "Codes"}, {}, Code, Texte{RegleCode, Code, ModifierCodeRessource})
         .Champ({"Identifiant", "Identifiants"}, {}, Identifiant,
-               Texte{PreparerIdentifiant, Identifiant, ModifierIdentifiant})
+               Texte{RegleIdentifiant, Identifiant, ModifierIdentifiantRessource})
         .Getter({"EffectifSaisi", "EffectifsSaisis"}, {}, EffectifSaisi)
         .Operation("ModifierEffectifSaisiRegroupement", {"ARegroupement", "AEffectif"},
                    &TSvcWRegroupements::ModifierEffectifSaisiRegroupement)
         .TableauGetter({"EffectifSaisi", "EffectifsSaisis"}, {}, EffectifSaisi)
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire})
+               Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaireRessource})
         .ChampLecture({"OccupationAnnuelle", "OccupationsAnnuelles"}, {"ASeparateur"}, OccupationAnnuelle)
         .Operation("CoursRegroupement", {"ARegroupement"}, &TSvcWRegroupements::CoursRegroupement)
         .Operation("CoursRegroupementEntre2Dates", {"ARegroupement", "ADate1", "ADate2"},

@@ -23,10 +23,7 @@ class TableOperationsSoap;
 class TSvcWRegroupements {
 public:
     static CleRegroupement CreerRegroupement(std::string nom, std::string code);
-    static CleRegroupement CreerRegroupementAvecIdentifiant(std::string nom, std::string code,
-                                                            std::string identifiant);
     static CleRegroupement AccederRegroupementParNomEtCode(std::string nom, std::string code);
-    static CleRegroupement AccederRegroupementParIdentifiant(std::string identifiant);
     static void ModifierEffectifSaisiRegroupement(CleRegroupement regroupement, uint32_t effectif);
 
     static ClesCours CoursRegroupement(CleRegroupement regroupement);

@@ -48,16 +48,12 @@ TypeChaineComposee Composite(const std::string& un, const std::string& deux, con
     return c;
 }
 
-void VerifierNom(const std::string& v) { VerifierChampTexteSvcW(Mot, ChampNom, v); }
-void VerifierLibelleLong(const std::string& v) { VerifierChampTexteSvcW(Mot, ChampLibelleLong, v); }
-void VerifierCode(const std::string& v)
-{
-    VerifierTexteChampSvcW(v, false, 16, "", Cle("CodeAvecEspaces"), Cle("ACodeTropLong_D"));
-}
-void VerifierIdentifiant(const std::string& v)
-{
-    VerifierTexteChampSvcW(v, false, 80, "", Cle("IdentifiantAvecEspaces"), Cle("AIdentifiantTropLong_D"));
-}
+// The text rules; the code and the identifier take their length refusal
+// under "ACode" and "AIdentifiant".
+const RegleTexteSvcW RegleNom = RegleTexteSvcW::DuChamp(Mot, ChampNom);
+const RegleTexteSvcW RegleLibelleLong = RegleTexteSvcW::DuChamp(Mot, ChampLibelleLong);
+const RegleTexteSvcW RegleCode{16, {}, Cle("CodeAvecEspaces"), Cle("ACodeTropLong_D")};
+const RegleTexteSvcW RegleIdentifiant{80, {}, Cle("IdentifiantAvecEspaces"), Cle("AIdentifiantTropLong_D")};
 
 // Readers of the current room.
 TypeRessource& R() { return RessourceCourant(); }
@@ -93,30 +89,7 @@ bool Extraite()
     return extraite;
 }
 
-std::string PreparerTexte(void (*verifier)(const std::string&), const std::string& v)
-{
-    verifier(v);
-    return v;
-}
-std::string PreparerNom(const std::string& v) { return PreparerTexte(VerifierNom, v); }
-std::string PreparerLibelleLong(const std::string& v) { return PreparerTexte(VerifierLibelleLong, v); }
-std::string PreparerCode(const std::string& v) { return PreparerTexte(VerifierCode, v); }
-std::string PreparerIdentifiant(const std::string& v) { return PreparerTexte(VerifierIdentifiant, v); }
-int32_t PreparerNombre(const uint32_t& v) { return static_cast<int32_t>(v); }
-
-// The owner is given as a user's name; what is stored is that user's code.
-std::string PreparerProprietaire(const std::string& v)
-{
-    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
-}
-
-bool ModifierNom(const std::string& v) { return ModifierNomRessource(v); }
-bool ModifierCode(const std::string& v) { return ModifierCodeRessource(v); }
-bool ModifierIdentifiant(const std::string& v) { return ModifierIdentifiantRessource(v); }
-bool ModifierProprietaire(const std::string& v) { return ModifierProprietaireRessource(v); }
 bool ModifierLibelleLong(const std::string& v) { return AffecterLibelleSalle(Courante(), v); }
-bool ModifierCapacite(const int32_t& v) { return ModifierEffectifSaisiRessource(v); }
-bool ModifierNombreSalles(const int32_t& v) { return ModifierNombreSallesRessource(v); }
 
 // Deletes the rooms of the set; the set then holds, once each and
 // ascending, those that are still rooms.
@@ -155,43 +128,17 @@ const EntiteSvcW& TSvcWSalles::Entite() { return SallesSvcW(); }
 
 CleSalle TSvcWSalles::CreerSalle(std::string nom, std::string code)
 {
-    VerifierNom(nom);
-    VerifierCode(code);
+    RegleNom.Verifier(nom);
+    RegleCode.Verifier(code);
     return {CreerRessourceNomCodeSvcW(GenreSalle, nom, code, Cle("CreationImpossible_SS"))};
-}
-
-CleSalle TSvcWSalles::CreerSalleAvecIdentifiant(std::string nom, std::string code, std::string identifiant)
-{
-    VerifierNom(nom);
-    VerifierCode(code);
-    VerifierIdentifiant(identifiant);
-    const CleSalle salle = CreerSalle(nom, code);
-    XiAllerA(TableRessource().Handle(), salle.Valeur);
-    if (!ModifierIdentifiantRessource(identifiant))
-        LeverRefusModeleSvcW("SupSvcWSalleCreationIdentifiantImpossible_SSS", {identifiant, nom, code});
-    return salle;
 }
 
 CleSalle TSvcWSalles::AccederSalleParNomEtCode(std::string nom, std::string code)
 {
-    VerifierNom(nom);
-    VerifierCode(code);
+    RegleNom.Verifier(nom);
+    RegleCode.Verifier(code);
     PoserCleNomRessourceSvcW(GenreSalle, 0, nom, "", code);
     return {Entite().ChercherExact(IndexNomCode, Cle("Introuvable_SS"), {nom, code})};
-}
-
-CleSalle TSvcWSalles::AccederSalleParIdentifiant(std::string identifiant)
-{
-    VerifierIdentifiant(identifiant);
-    if (TableRessource().Existe()) {
-        R().Genre = GenreSalle;
-        R().IdentifiantExterne.Affecter(identifiant);
-    }
-    const uint32_t salle = Entite().ChercherExact(IndexIdentifiant, Cle("IdentifiantIntrouvable_S"), {identifiant});
-    // The placeholder room is never an answer.
-    if (!CleSalleValideSvcW(salle))
-        LeverErreurCleSvcW(Cle("IdentifiantIntrouvable_S"), {identifiant});
-    return {salle};
 }
 
 CleSalle TSvcWSalles::GroupeDeSallesSalle(CleSalle salle)
@@ -418,40 +365,55 @@ void DeclarerOperationsSalles(TableOperationsSoap& table, size_t port)
 
     using Texte = ModificateurSvcW<std::string, std::string>;
     using Nombre = ModificateurSvcW<uint32_t, int32_t>;
+    const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantRessource, [](uint32_t cle) {
+                                          XiAllerA(TableRessource().Handle(), cle);
+                                          return true;
+                                      }};
     p.Compte(SalleDUneSalle)
         .Enumeration(Salle)
         .Operation("CreerSalle", {"ANom", "ACode"}, &T::CreerSalle)
-        .Operation("CreerSalleAvecIdentifiant", {"ANom", "ACode", "AIdentifiant"}, &T::CreerSalleAvecIdentifiant)
+        .CreationAvecIdentifiant(
+            {"ANom", "ACode"}, identifiant, &T::CreerSalle,
+            [](const std::string& nom, const std::string& code) {
+                RegleNom.Verifier(nom);
+                RegleCode.Verifier(code);
+            },
+            "SupSvcWSalleCreationIdentifiantImpossible_SSS")
         .Suppression(true, SupprimerEnsembleSalles)
         .Operation("AccederSalleParNomEtCode", {"ANom", "ACode"}, &T::AccederSalleParNomEtCode)
-        .Operation("AccederSalleParIdentifiant", {"AIdentifiant"}, &T::AccederSalleParIdentifiant)
-        .Champ({"Nom", "Noms"}, {}, Nom, Texte{PreparerNom, Nom, ModifierNom})
+        .AccesParIdentifiant(identifiant,
+                             [](const std::string& v) {
+                                 if (TableRessource().Existe()) {
+                                     R().Genre = GenreSalle;
+                                     R().IdentifiantExterne.Affecter(v);
+                                 }
+                                 const uint32_t salle =
+                                     T::Entite().ChercherExact(IndexIdentifiant, Cle("IdentifiantIntrouvable_S"), {v});
+                                 // The placeholder room is never an answer.
+                                 if (!CleSalleValideSvcW(salle))
+                                     LeverErreurCleSvcW(Cle("IdentifiantIntrouvable_S"), {v});
+                                 return salle;
+                             })
+        .Champ({"Nom", "Noms"}, {}, Nom, Texte{RegleNom, Nom, ModifierNomRessource})
         .Champ({"LibelleLong", "LibellesLongs"}, {}, LibelleLong,
-               Texte{PreparerLibelleLong, LibelleLong, ModifierLibelleLong})
-        .Champ({"Code", "Codes"}, {}, Code, Texte{PreparerCode, Code, ModifierCode})
+               Texte{RegleLibelleLong, LibelleLong, ModifierLibelleLong})
+        .Champ({"Code", "Codes"}, {}, Code, Texte{RegleCode, Code, ModifierCodeRessource})
         .Champ({"Identifiant", "Identifiants"}, {}, Identifiant,
-               Texte{PreparerIdentifiant, Identifiant, ModifierIdentifiant})
-        .Champ({"Capacite", "Capacites"}, {}, Capacite, Nombre{PreparerNombre, CapaciteActuelle, ModifierCapacite});
+               Texte{RegleIdentifiant, Identifiant, ModifierIdentifiantRessource})
+        .Champ({"Capacite", "Capacites"}, {}, Capacite,
+               Nombre{{}, CapaciteActuelle, ModifierEffectifSaisiRessource});
 
-    // The number of rooms: its setter's parameter does not follow the field's name.
+    // The number of rooms: its setter's parameter does not follow the
+    // field's name, and its refusal key is not one of the port's.
     const NomsChampSvcW nombreSalles{"NombreSallesMax", "NombreSallesMax"};
-    p.Getter(nombreSalles, {}, NombreSallesMax);
-    {
-        const EntiteSvcW* e = &p.Entite();
-        const std::string echec = Cle("EchecModificationNombreSallesMax_D");
-        p.Fonction("ModifierNombreSallesMaxSalle", {"ASalle", "ANombreMaxSalles"},
-                   std::function<void(CleSalle, uint32_t)>([e, echec](CleSalle c, uint32_t v) {
-                       e->VerifierCle(c.Valeur);
-                       const int32_t valeur = PreparerNombre(v);
-                       e->Modifier(
-                           c.Valeur, [&] { return NombreSallesActuel() == valeur; },
-                           [&] { return ModifierNombreSalles(valeur); }, echec);
-                   }));
-    }
-    p.TableauGetter(nombreSalles, {}, NombreSallesMax);
+    p.Getter(nombreSalles, {}, NombreSallesMax)
+        .Setter("ModifierNombreSallesMaxSalle", "ANombreMaxSalles",
+                Nombre{{}, NombreSallesActuel, ModifierNombreSallesRessource},
+                Cle("EchecModificationNombreSallesMax_D"))
+        .TableauGetter(nombreSalles, {}, NombreSallesMax);
 
     p.Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-            Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire})
+            Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaireRessource})
         .Operation("GroupeDeSallesSalle", {"ASalle"}, &T::GroupeDeSallesSalle)
         .Operation("GroupesDeSallesTableauDeSalles", {"ATableau"}, &T::GroupesDeSallesTableauDeSalles)
         .Operation("SallesGroupeDeSalles", {"AGroupeDeSalles"}, &T::SallesGroupeDeSalles)

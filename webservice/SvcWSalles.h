@@ -29,9 +29,7 @@ public:
     static const EntiteSvcW& Entite();
 
     static CleSalle CreerSalle(std::string nom, std::string code);
-    static CleSalle CreerSalleAvecIdentifiant(std::string nom, std::string code, std::string identifiant);
     static CleSalle AccederSalleParNomEtCode(std::string nom, std::string code);
-    static CleSalle AccederSalleParIdentifiant(std::string identifiant);
 
     static CleSalle GroupeDeSallesSalle(CleSalle salle);
     static ClesSalle GroupesDeSallesTableauDeSalles(ClesSalle salles);

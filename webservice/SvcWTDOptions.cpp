@@ -39,38 +39,18 @@ std::string Cle(std::string_view cause) { return CleMessageSvcW(Mot, cause); }
 
 const EntiteSvcW& TDOptions() { return TDOptionsSvcW(); }
 
-// ---- Value rules (each returns the value as given)
+// ---- Value rules. The code takes its length refusal under "ACode"; blanks
+// at either end are allowed in a long label: only its length counts.
 
-std::string PreparerNomPartition(const std::string& v)
-{
-    VerifierTexteChampSvcW(v, true, MaximumNom, Cle("NomPartitionVide"), Cle("NomPartitionAvecEspaces"),
-                           Cle("NomPartitionTropLong_D"));
-    return v;
-}
-std::string PreparerNom(const std::string& v)
-{
-    VerifierTexteChampSvcW(v, true, MaximumNom, Cle("NomTDOptionVide"), Cle("NomTDOptionAvecEspaces"),
-                           Cle("NomTDOptionTropLong_D"));
-    return v;
-}
-std::string PreparerCode(const std::string& v)
-{
-    VerifierTexteChampSvcW(v, false, MaximumCode, {}, Cle("CodeAvecEspaces"), Cle("ACodeTropLong_D"));
-    return v;
-}
-std::string PreparerIdentifiant(const std::string& v)
-{
-    VerifierTexteChampSvcW(v, false, MaximumIdentifiant, {}, Cle("IdentifiantTDOptionAvecEspaces"),
-                           Cle("IdentifiantTDOptionTropLong_D"));
-    return v;
-}
-// Blanks at either end are allowed in a long label: only its length counts.
-std::string PreparerLibelleLong(const std::string& v)
-{
-    if (static_cast<int>(v.size()) > MaximumLibelleLong)
-        LeverErreurCleSvcW(Cle("LibelleLongTropLong_D"), {MaximumLibelleLong});
-    return v;
-}
+const RegleTexteSvcW RegleNomPartition{MaximumNom, Cle("NomPartitionVide"), Cle("NomPartitionAvecEspaces"),
+                                       Cle("NomPartitionTropLong_D")};
+const RegleTexteSvcW RegleNom{MaximumNom, Cle("NomTDOptionVide"), Cle("NomTDOptionAvecEspaces"),
+                              Cle("NomTDOptionTropLong_D")};
+const RegleTexteSvcW RegleCode{MaximumCode, {}, Cle("CodeAvecEspaces"), Cle("ACodeTropLong_D")};
+const RegleTexteSvcW RegleIdentifiant{MaximumIdentifiant, {}, Cle("IdentifiantTDOptionAvecEspaces"),
+                                      Cle("IdentifiantTDOptionTropLong_D")};
+const RegleTexteSvcW RegleLibelleLong{MaximumLibelleLong, {}, {}, Cle("LibelleLongTropLong_D")};
+
 uint32_t PreparerEffectif(const uint32_t& v)
 {
     if (v > MaximumEffectif)
@@ -82,19 +62,11 @@ uint32_t PreparerCursus(const CleCursus& c)
     TSvcWModulesCursus::Cursus().VerifierCle(c.Valeur);
     return c.Valeur;
 }
-bool PreparerHorsDecompte(const bool& v) { return v; }
-
-// The owner is given as a user's name; what is stored is that user's code.
-std::string PreparerProprietaire(const std::string& v)
-{
-    return CodeProprietaireSvcW(v, Cle("EchecModificationProprietaireNonAdmin"));
-}
 
 // ---- Readers of the current partition
 
 std::string NomDeLaPartition() { return std::string(PartitionCourant().Nom.Texte()); }
 CleDiplome DiplomePartition() { return {PartitionCourant().Diplome}; }
-bool ModifierNomPartitionCourante(const std::string& v) { return ModifierNomPartition(v); }
 
 // ---- Readers of the current TD or option
 
@@ -146,14 +118,8 @@ std::string Calendrier()
     return nom.empty() ? TraduireCleTexte("SupConstD\xE9" "faut2") : nom;
 }
 
-bool ModifierNom(const std::string& v) { return ModifierNomRessource(v); }
-bool ModifierCode(const std::string& v) { return ModifierCodeRessource(v); }
-bool ModifierIdentifiant(const std::string& v) { return ModifierIdentifiantRessource(v); }
 bool ModifierLibelleLong(const std::string& v) { return AffecterLibelleClasse(TableRessource().NumeroCourant(), v); }
 bool ModifierEffectif(const uint32_t& v) { return ModifierEffectifSaisiRessource(static_cast<int32_t>(v)); }
-bool ModifierCursus(const uint32_t& v) { return ModifierCursusRessource(v); }
-bool ModifierMHJ(const int32_t& v) { return ModifierMaxHeuresJourRessource(v); }
-bool ModifierMHH(const int32_t& v) { return ModifierMaxHeuresHebdoRessource(v); }
 bool ModifierProprietaire(const std::string& v) { return ModifierProprietaireRessource(UpperCase(v)); }
 bool ModifierHorsDecompte(const bool& v) { return ModifierHorsEnseignementRessource(v ? 1 : 0); }
 
@@ -183,22 +149,6 @@ void SupprimerTDOptionsDeLEnsemble(TypeEnsembleTrie& ensemble)
     for (int32_t i = ensemble.Nombre; i >= 1; --i)
         if (!CleTDOptionValideSvcW(ensemble[i]))
             EnsembleSupprimerA(i, ensemble);
-}
-
-// A setter under a parameter name and a refusal key of its own.
-template <class V, class W>
-void Setter(PortTDOptions& p, const std::string& nom, const std::string& parametre, ModificateurSvcW<V, W> m,
-            const std::string& cleEchec)
-{
-    const EntiteSvcW* e = &p.Entite();
-    p.Fonction<void, CleTDOption, V>(nom, {p.ParametreCle(), parametre},
-                                     std::function<void(CleTDOption, V)>([e, m, cleEchec](CleTDOption c, V v) {
-                                         e->VerifierCle(c.Valeur);
-                                         W valeur = m.Preparer(v);
-                                         e->Modifier(
-                                             c.Valeur, [&] { return m.Actuel() == valeur; },
-                                             [&] { return m.Modifier(valeur); }, cleEchec);
-                                     }));
 }
 
 std::vector<uint32_t> Ordonnes(const std::set<uint32_t>& cles) { return {cles.begin(), cles.end()}; }
@@ -285,7 +235,7 @@ bool TSvcWTDOptions::TDOptionEstUnTD(CleTDOption td)
 ClePartition TSvcWTDOptions::CreerPartition(CleDiplome diplome, std::string nom)
 {
     DiplomesSvcW().VerifierCle(diplome.Valeur);
-    PreparerNomPartition(nom);
+    RegleNomPartition.Verifier(nom);
     if (!::CreerPartition(nom, diplome.Valeur))
         LeverRefusModeleSvcW(Cle("CreationPartitionImpossible_DS"), {diplome.Valeur, nom});
     return {TablePartition().NumeroCourant()};
@@ -294,35 +244,19 @@ ClePartition TSvcWTDOptions::CreerPartition(CleDiplome diplome, std::string nom)
 CleTDOption TSvcWTDOptions::CreerTD(ClePartition partition, std::string nom, std::string code)
 {
     Partitions().VerifierCle(partition.Valeur);
-    PreparerNom(nom);
-    PreparerCode(code);
+    RegleNom.Verifier(nom);
+    RegleCode.Verifier(code);
     // The flag links the new TD to the TD of its diploma's other partitions.
     if (!CreerRessource(GenreTD, code, nom, "", partition.Valeur, 1, 0))
         LeverRefusModeleSvcW(Cle("CreationTDImpossible_DSS"), {partition.Valeur, nom, code});
     return {TableRessource().NumeroCourant()};
 }
 
-CleTDOption TSvcWTDOptions::CreerTDAvecIdentifiant(ClePartition partition, std::string nom, std::string code,
-                                                   std::string identifiant)
-{
-    Partitions().VerifierCle(partition.Valeur);
-    PreparerNom(nom);
-    PreparerCode(code);
-    PreparerIdentifiant(identifiant);
-    const CleTDOption cle = CreerTD(partition, nom, code);
-    // The TD stays when its identifier is refused; an empty identifier is
-    // already its own.
-    if (!identifiant.empty() && !ModifierIdentifiantRessource(identifiant))
-        LeverRefusModeleSvcW("SupSvcWTDOptionCreationIdentifiantTDImpossible_SDSS",
-                             {identifiant, partition.Valeur, nom, code});
-    return cle;
-}
-
 CleTDOption TSvcWTDOptions::CreerOption(CleDiplome diplome, std::string nom, std::string code)
 {
     DiplomesSvcW().VerifierCle(diplome.Valeur);
-    PreparerNom(nom);
-    PreparerCode(code);
+    RegleNom.Verifier(nom);
+    RegleCode.Verifier(code);
     const uint32_t partition = PartitionSansNomDeRessource(diplome.Valeur);
     // Without its unnamed partition the model refuses a named option.
     if (!CreerRessource(GenreOption, code, nom, "", partition, 1, 0))
@@ -330,24 +264,10 @@ CleTDOption TSvcWTDOptions::CreerOption(CleDiplome diplome, std::string nom, std
     return {TableRessource().NumeroCourant()};
 }
 
-CleTDOption TSvcWTDOptions::CreerOptionAvecIdentifiant(CleDiplome diplome, std::string nom, std::string code,
-                                                       std::string identifiant)
-{
-    DiplomesSvcW().VerifierCle(diplome.Valeur);
-    PreparerNom(nom);
-    PreparerCode(code);
-    PreparerIdentifiant(identifiant);
-    const CleTDOption cle = CreerOption(diplome, nom, code);
-    if (!identifiant.empty() && !ModifierIdentifiantRessource(identifiant))
-        LeverRefusModeleSvcW("SupSvcWTDOptionCreationIdentifiantOptionImpossible_SDSS",
-                             {identifiant, diplome.Valeur, nom, code});
-    return cle;
-}
-
 ClePartition TSvcWTDOptions::AccederPartitionParDiplomeEtNom(CleDiplome diplome, std::string nom)
 {
     DiplomesSvcW().VerifierCle(diplome.Valeur);
-    PreparerNomPartition(nom);
+    RegleNomPartition.Verifier(nom);
     if (!ChercherPartition(diplome.Valeur, nom) || !ClePartitionValide(TablePartition().NumeroCourant()))
         LeverErreurCleSvcW(Cle("PartitionIntrouvable_DS"), {diplome.Valeur, nom});
     return {TablePartition().NumeroCourant()};
@@ -356,8 +276,8 @@ ClePartition TSvcWTDOptions::AccederPartitionParDiplomeEtNom(CleDiplome diplome,
 CleTDOption TSvcWTDOptions::AccederTDParPartitionNomEtCode(ClePartition partition, std::string nom, std::string code)
 {
     Partitions().VerifierCle(partition.Valeur);
-    PreparerNom(nom);
-    PreparerCode(code);
+    RegleNom.Verifier(nom);
+    RegleCode.Verifier(code);
     const uint32_t cle = ChercherGroupe(GenreTD, PartitionCourant().Numero, nom, code);
     if (cle == 0)
         LeverErreurCleSvcW(Cle("TDIntrouvable_DSS"), {partition.Valeur, nom, code});
@@ -367,24 +287,13 @@ CleTDOption TSvcWTDOptions::AccederTDParPartitionNomEtCode(ClePartition partitio
 CleTDOption TSvcWTDOptions::AccederOptionParDiplomeNomEtCode(CleDiplome diplome, std::string nom, std::string code)
 {
     DiplomesSvcW().VerifierCle(diplome.Valeur);
-    PreparerNom(nom);
-    PreparerCode(code);
+    RegleNom.Verifier(nom);
+    RegleCode.Verifier(code);
     const uint32_t sansNom = PartitionSansNomDeRessource(diplome.Valeur);
     const uint32_t cle = sansNom == 0 ? 0 : ChercherGroupe(GenreOption, NumeroPartition(sansNom), nom, code);
     if (cle == 0)
         LeverErreurCleSvcW(Cle("OptionIntrouvable_DSS"), {diplome.Valeur, nom, code});
     return {cle};
-}
-
-CleTDOption TSvcWTDOptions::AccederTDOptionParIdentifiant(std::string identifiant)
-{
-    PreparerIdentifiant(identifiant);
-    // The placeholders (whose identifier is empty) are not found.
-    for (uint8_t genre : {GenreTD, GenreOption})
-        if (SelectionnerRessourceDeGenreEtIdentifiant(genre, identifiant) &&
-            CleTDOptionValideSvcW(TableRessource().NumeroCourant()))
-            return {TableRessource().NumeroCourant()};
-    LeverErreurCleSvcW(Cle("TDOptionIdentifiantIntrouvable_S"), {identifiant});
 }
 
 ClesPartition TSvcWTDOptions::PartitionsDiplome(CleDiplome diplome)
@@ -607,51 +516,75 @@ void DeclarerOperationsTDOptions(TableOperationsSoap& table, size_t port)
                 return ClesTDOption{e->Restreindre(c.Valeurs, g)};
             }));
 
-    // Creation, deletion and lookup.
+    // Creation, deletion and lookup. A TD or an option stays when its
+    // identifier is refused; an empty identifier is already its own.
+    const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantRessource, {}, true};
+    PortTDOptions option(table, port, TDOptions(), {"Option", "Options", true});
     p.Operation("CreerPartition", {"ADiplome", "ANom"}, &T::CreerPartition)
-        .Operation("CreerTD", {"APartition", "ANom", "ACode"}, &T::CreerTD)
-        .Operation("CreerTDAvecIdentifiant", {"APartition", "ANom", "ACode", "AIdentifiant"}, &T::CreerTDAvecIdentifiant)
-        .Operation("CreerOption", {"ADiplome", "ANom", "ACode"}, &T::CreerOption)
-        .Operation("CreerOptionAvecIdentifiant", {"ADiplome", "ANom", "ACode", "AIdentifiant"},
-                   &T::CreerOptionAvecIdentifiant)
-        .Suppression(true, SupprimerPartitionsDeLEnsemble);
+        .Operation("CreerTD", {"APartition", "ANom", "ACode"}, &T::CreerTD);
+    td.CreationAvecIdentifiant(
+        {"APartition", "ANom", "ACode"}, identifiant, &T::CreerTD,
+        [](const ClePartition& partition, const std::string& nom, const std::string& code) {
+            T::Partitions().VerifierCle(partition.Valeur);
+            RegleNom.Verifier(nom);
+            RegleCode.Verifier(code);
+        },
+        "SupSvcWTDOptionCreationIdentifiantTDImpossible_SDSS");
+    p.Operation("CreerOption", {"ADiplome", "ANom", "ACode"}, &T::CreerOption);
+    option.CreationAvecIdentifiant(
+        {"ADiplome", "ANom", "ACode"}, identifiant, &T::CreerOption,
+        [](const CleDiplome& diplome, const std::string& nom, const std::string& code) {
+            DiplomesSvcW().VerifierCle(diplome.Valeur);
+            RegleNom.Verifier(nom);
+            RegleCode.Verifier(code);
+        },
+        "SupSvcWTDOptionCreationIdentifiantOptionImpossible_SDSS");
+    p.Suppression(true, SupprimerPartitionsDeLEnsemble);
     t.Suppression(true, SupprimerTDOptionsDeLEnsemble)
         .Operation("AccederPartitionParDiplomeEtNom", {"ADiplome", "ANom"}, &T::AccederPartitionParDiplomeEtNom)
         .Operation("AccederTDParPartitionNomEtCode", {"APartition", "ANom", "ACode"}, &T::AccederTDParPartitionNomEtCode)
         .Operation("AccederOptionParDiplomeNomEtCode", {"ADiplome", "ANom", "ACode"},
                    &T::AccederOptionParDiplomeNomEtCode)
-        .Operation("AccederTDOptionParIdentifiant", {"AIdentifiant"}, &T::AccederTDOptionParIdentifiant);
+        // The placeholders (whose identifier is empty) are not found.
+        .AccesParIdentifiant(identifiant, [](const std::string& v) {
+            for (uint8_t genre : {GenreTD, GenreOption})
+                if (SelectionnerRessourceDeGenreEtIdentifiant(genre, v) &&
+                    CleTDOptionValideSvcW(TableRessource().NumeroCourant()))
+                    return TableRessource().NumeroCourant();
+            LeverErreurCleSvcW(Cle("TDOptionIdentifiantIntrouvable_S"), {v});
+        });
 
     // The partition's name, the fields of the TD and options.
     p.Champ({"Nom", "Noms", "NomPartition"}, {}, NomDeLaPartition,
-            ModificateurSvcW<std::string, std::string>{PreparerNomPartition, NomDeLaPartition, ModifierNomPartitionCourante});
-    t.Champ({"Nom", "Noms", "NomTDOption"}, {}, Nom, Texte{PreparerNom, Nom, ModifierNom})
-        .Champ({"Code", "Codes"}, {}, Code, Texte{PreparerCode, Code, ModifierCode})
+            Texte{RegleNomPartition, NomDeLaPartition, ModifierNomPartition});
+    t.Champ({"Nom", "Noms", "NomTDOption"}, {}, Nom, Texte{RegleNom, Nom, ModifierNomRessource})
+        .Champ({"Code", "Codes"}, {}, Code, Texte{RegleCode, Code, ModifierCodeRessource})
         .Champ({"Identifiant", "Identifiants", "IdentifiantTDOption"}, {}, Identifiant,
-               Texte{PreparerIdentifiant, Identifiant, ModifierIdentifiant});
-    t.Getter({"EffectifSaisi", "EffectifsSaisis"}, {}, EffectifSaisi);
-    Setter(t, "ModifierEffectifSaisiTDOption", "AEffectif", Nombre{PreparerEffectif, EffectifSaisi, ModifierEffectif},
-           t.CleMessage("EchecModificationEffectif_D"));
-    t.TableauGetter({"EffectifSaisi", "EffectifsSaisis"}, {}, EffectifSaisi)
-        .Champ({"Cursus", "Cursus"}, {}, Cursus, Reference{PreparerCursus, CursusActuel, ModifierCursus})
+               Texte{RegleIdentifiant, Identifiant, ModifierIdentifiantRessource})
+        .Champ({"EffectifSaisi", "EffectifsSaisis", "Effectif", "AEffectif"}, {}, EffectifSaisi,
+               Nombre{PreparerEffectif, EffectifSaisi, ModifierEffectif})
+        .Champ({"Cursus", "Cursus"}, {}, Cursus, Reference{PreparerCursus, CursusActuel, ModifierCursusRessource})
         .ChampLecture({"NombreEtudiants", "NombresEtudiants"}, {}, NombreEtudiants);
     // The hour maxima's refusal keys begin "SupSvcTDOptions".
-    t.Getter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ);
-    Setter(t, "ModifierMHJTDOption", "AMHJ", Heures{TSvcWMatieres::PlacesMHJ, MHJActuel, ModifierMHJ},
-           "SupSvcTDOptionsEchecModificationMHJ_D");
-    t.TableauGetter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ).Getter({"MHH", "MHH"}, {"ASeparateur"}, MHH);
-    Setter(t, "ModifierMHHTDOption", "AMHH", Heures{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMHH},
-           "SupSvcTDOptionsEchecModificationMHH_D");
-    t.TableauGetter({"MHH", "MHH"}, {"ASeparateur"}, MHH)
+    t.Getter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ)
+        .Setter("ModifierMHJTDOption", "AMHJ",
+                Heures{TSvcWMatieres::PlacesMHJ, MHJActuel, ModifierMaxHeuresJourRessource},
+                "SupSvcTDOptionsEchecModificationMHJ_D")
+        .TableauGetter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ)
+        .Getter({"MHH", "MHH"}, {"ASeparateur"}, MHH)
+        .Setter("ModifierMHHTDOption", "AMHH",
+                Heures{TSvcWMatieres::PlacesMHH, MHHActuel, ModifierMaxHeuresHebdoRessource},
+                "SupSvcTDOptionsEchecModificationMHH_D")
+        .TableauGetter({"MHH", "MHH"}, {"ASeparateur"}, MHH)
         .Champ({"LibelleLong", "LibellesLongs"}, {}, LibelleLong,
-               Texte{PreparerLibelleLong, LibelleLong, ModifierLibelleLong})
+               Texte{RegleLibelleLong, LibelleLong, ModifierLibelleLong})
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
-               Texte{PreparerProprietaire, Proprietaire, ModifierProprietaire})
+               Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaire})
         .ChampLecture({"Calendrier", "Calendriers"}, {}, Calendrier)
-        .Getter({"HorsDecompteHoraire", "HorsDecompteHoraire"}, {}, HorsDecompte);
-    Setter(t, "NePasPrendreEnCompteLeTDOptionDansLesDecomptesHoraires", "AHorsDecompte",
-           Drapeau{PreparerHorsDecompte, HorsDecompte, ModifierHorsDecompte}, t.CleMessage("EchecModificationHD_D"));
-    t.TableauGetter({"HorsDecompteHoraire", "HorsDecompteHoraire"}, {}, HorsDecompte);
+        .Getter({"HorsDecompteHoraire", "HorsDecompteHoraire"}, {}, HorsDecompte)
+        .Setter("NePasPrendreEnCompteLeTDOptionDansLesDecomptesHoraires", "AHorsDecompte",
+                Drapeau{{}, HorsDecompte, ModifierHorsDecompte}, t.CleMessage("EchecModificationHD_D"))
+        .TableauGetter({"HorsDecompteHoraire", "HorsDecompteHoraire"}, {}, HorsDecompte);
 
     // Diplomas, partitions and their groups.
     p.Getter({"Diplome", "Diplomes"}, {}, DiplomePartition)

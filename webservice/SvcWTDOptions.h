@@ -42,15 +42,10 @@ public:
 
     static ClePartition CreerPartition(CleDiplome diplome, std::string nom);
     static CleTDOption CreerTD(ClePartition partition, std::string nom, std::string code);
-    static CleTDOption CreerTDAvecIdentifiant(ClePartition partition, std::string nom, std::string code,
-                                              std::string identifiant);
     static CleTDOption CreerOption(CleDiplome diplome, std::string nom, std::string code);
-    static CleTDOption CreerOptionAvecIdentifiant(CleDiplome diplome, std::string nom, std::string code,
-                                                  std::string identifiant);
     static ClePartition AccederPartitionParDiplomeEtNom(CleDiplome diplome, std::string nom);
     static CleTDOption AccederTDParPartitionNomEtCode(ClePartition partition, std::string nom, std::string code);
     static CleTDOption AccederOptionParDiplomeNomEtCode(CleDiplome diplome, std::string nom, std::string code);
-    static CleTDOption AccederTDOptionParIdentifiant(std::string identifiant);
 
     static ClesPartition PartitionsDiplome(CleDiplome diplome);
     static ClesTDOption TDOptionsDiplome(CleDiplome diplome);
