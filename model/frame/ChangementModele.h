@@ -38,8 +38,8 @@
 #pragma once
 
 #include "datastore/Xi.h"
-#include "model/ServicesModele.h"
-#include "model/TableModele.h"
+#include "model/frame/ServicesModele.h"
+#include "model/frame/TableModele.h"
 #include "runtime/EnsembleTrie.h"
 #include "runtime/Octets.h"
 

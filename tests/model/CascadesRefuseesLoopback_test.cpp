@@ -4,16 +4,16 @@
 // server's answer, a refusal included.
 #include "ModeleLoopback.h"
 
-#include "model/DependancesRessource.h"
-#include "model/SupApportMatiere.h"
-#include "model/SupCours.h"
-#include "model/SupCursus.h"
-#include "model/SupDroits.h"
-#include "model/SupLiensPartie.h"
-#include "model/SupMatiere.h"
-#include "model/SupModule.h"
-#include "model/SupProtection.h"
-#include "model/SupRessource.h"
+#include "model/tables/DependancesRessource.h"
+#include "model/tables/SupApportMatiere.h"
+#include "model/tables/SupCours.h"
+#include "model/tables/SupCursus.h"
+#include "model/settings/SupDroits.h"
+#include "model/tables/SupLiensPartie.h"
+#include "model/tables/SupMatiere.h"
+#include "model/tables/SupModule.h"
+#include "model/tables/SupProtection.h"
+#include "model/tables/SupRessource.h"
 
 #include "tests/support/TestSupport.h"
 
