@@ -546,266 +546,6 @@ void TRynCustomList::HauteursChangees()
         OnRowHeightsChanged(this);
 }
 
-// --- geometry ----------------------------------------------------------------
-
-void TRynCustomList::CalculerInfosDessin(TypeInfosDessin& infos) const
-{
-    // The client area from the control's own size (a hidden control has
-    // not laid its viewport out yet).
-    const int epaisseur = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const int cadre = frameWidth();
-    CalculerInfosPour(width() - 2 * cadre - (barreVVisible_ ? epaisseur : 0),
-                      height() - 2 * cadre - (barreHVisible_ ? epaisseur : 0), infos);
-}
-
-void TRynCustomList::CalculerInfosPour(int largeurClient, int hauteurClient, TypeInfosDessin& infos) const
-{
-    infos = {};
-    const int lc = (options_ & (goFixedVertLine | goVertLine)) ? lineWidth_ : 0;
-    const int ll = (options_ & (goFixedHorzLine | goHorzLine)) ? lineWidth_ : 0;
-    infos.LargeurTraitColonnes = lc;
-    infos.LargeurTraitLignes = ll;
-    infos.LargeurClient = largeurClient;
-    infos.HauteurClient = hauteurClient;
-    for (int c = 0; c < fixedCols_; ++c)
-        infos.LimiteFixesX += ColWidths(c) + lc;
-    for (int r = 0; r < fixedRows_; ++r)
-        infos.LimiteFixesY += RowHeights(r) + ll;
-    infos.DebutLignesY = infos.LimiteFixesY;
-
-    int droite = largeurClient + (couleursSkin_ ? lc : 0);
-    for (int c = colCount_ - 1; c >= colCount_ - rightFixedCols_ && c >= 0; --c) {
-        const int l = ColWidths(c) + lc;
-        if (l >= droite)
-            break;
-        droite -= l;
-    }
-    infos.LimiteFixesDroiteX = droite;
-
-    // Columns: walk from the left column up to the first right fixed one.
-    const int finColonnes = colCount_ - rightFixedCols_;
-    infos.DerniereColonneVisible = coin_.X;
-    infos.FinDerniereColonneVisible = infos.LimiteFixesX;
-    int x = infos.LimiteFixesX - (colCount_ == 1 ? decalageX_ : 0);
-    infos.LimiteGrilleX = x;
-    bool coupe = false;
-    for (int c = coin_.X; c < finColonnes; ++c) {
-        x += ColWidths(c) + lc;
-        if (x > infos.LimiteFixesDroiteX) {
-            coupe = true;
-            break;
-        }
-        infos.DerniereColonneVisible = c;
-        infos.FinDerniereColonneVisible = x;
-    }
-    infos.LimiteGrilleX = coupe ? largeurClient : infos.FinDerniereColonneVisible;
-
-    infos.DerniereLigneVisible = coin_.Y;
-    infos.FinDerniereLigneVisible = infos.LimiteFixesY;
-    int y = infos.LimiteFixesY;
-    coupe = false;
-    for (int r = coin_.Y; r < rowCount_; ++r) {
-        y += RowHeights(r) + ll;
-        if (y > hauteurClient + ll) {
-            coupe = true;
-            break;
-        }
-        infos.DerniereLigneVisible = r;
-        infos.FinDerniereLigneVisible = y;
-    }
-    infos.LimiteGrilleY = coupe ? hauteurClient : infos.FinDerniereLigneVisible;
-}
-
-void TRynCustomList::CalculerCelluleAuPoint(int x, int y, const TypeInfosDessin& infos, int& colonne,
-                                            int& ligne) const
-{
-    colonne = -1;
-    ligne = -1;
-    if (x < 0 || x > infos.LargeurClient || y < 0 || y > infos.HauteurClient)
-        return;
-    const int lc = infos.LargeurTraitColonnes, ll = infos.LargeurTraitLignes;
-    auto marcher = [](int depuis, int premier, int dernier, int point, int trait, auto taille) {
-        int fin = depuis;
-        for (int i = premier; i <= dernier; ++i) {
-            fin += taille(i) + trait;
-            if (fin > point)
-                return i;
-        }
-        return -1;
-    };
-    auto largeur = [this](int c) { return ColWidths(c); };
-    auto hauteur = [this](int r) { return RowHeights(r); };
-    if (x < infos.LimiteFixesX)
-        colonne = marcher(0, 0, fixedCols_ - 1, x, lc, largeur);
-    else if (x >= infos.LimiteFixesDroiteX && rightFixedCols_ > 0)
-        colonne = marcher(infos.LimiteFixesDroiteX, colCount_ - rightFixedCols_, colCount_ - 1, x, lc, largeur);
-    else
-        colonne = marcher(infos.LimiteFixesX - (colCount_ == 1 ? decalageX_ : 0), coin_.X,
-                          colCount_ - rightFixedCols_ - 1, x, lc, largeur);
-    if (y < infos.LimiteFixesY)
-        ligne = marcher(0, 0, fixedRows_ - 1, y, ll, hauteur);
-    else
-        ligne = marcher(infos.LimiteFixesY, coin_.Y, rowCount_ - 1, y, ll, hauteur);
-    if (colonne < 0 || ligne < 0) {
-        colonne = -1;
-        ligne = -1;
-    }
-}
-
-void TRynCustomList::CelluleAuPoint(int x, int y, TListCoord& cellule) const
-{
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    CalculerCelluleAuPoint(x, y, infos, cellule.X, cellule.Y);
-}
-
-void TRynCustomList::PointVersCellule(int x, int y, int& colonne, int& ligne) const
-{
-    TListCoord c;
-    CelluleAuPoint(x, y, c);
-    colonne = c.X;
-    ligne = c.Y;
-}
-
-// Start of a column (row) in client coordinates; 0 when a scrolling one is
-// scrolled out or starts past the right fixed columns.
-int TRynCustomList::PositionLigne(const TypeInfosDessin& infos, bool horizontal, int index) const
-{
-    const int trait = horizontal ? infos.LargeurTraitColonnes : infos.LargeurTraitLignes;
-    auto taille = [&](int i) { return (horizontal ? ColWidths(i) : RowHeights(i)) + trait; };
-    const int fixes = horizontal ? fixedCols_ : fixedRows_;
-    const int premier = horizontal ? coin_.X : coin_.Y;
-    int pos = 0;
-    if (index < fixes) {
-        for (int i = 0; i < index; ++i)
-            pos += taille(i);
-        return pos;
-    }
-    if (horizontal && rightFixedCols_ > 0 && index >= colCount_ - rightFixedCols_) {
-        pos = infos.LimiteFixesDroiteX;
-        for (int i = colCount_ - rightFixedCols_; i < index; ++i)
-            pos += taille(i);
-        return pos;
-    }
-    if (index < premier)
-        return 0;
-    pos = horizontal ? infos.LimiteFixesX - (colCount_ == 1 ? decalageX_ : 0) : infos.LimiteFixesY;
-    for (int i = premier; i < index; ++i)
-        pos += taille(i);
-    if (horizontal && pos > infos.LimiteFixesDroiteX)
-        return 0;
-    if (!horizontal && pos > infos.HauteurClient)
-        return 0;
-    return pos;
-}
-
-bool TRynCustomList::CalculerAxe(const TypeInfosDessin& infos, bool horizontal, int mini, int maxi, int& debut,
-                                 int& fin) const
-{
-    const int fixes = horizontal ? fixedCols_ : fixedRows_;
-    const int premier = horizontal ? coin_.X : coin_.Y;
-    const int derniereVisible = horizontal ? infos.DerniereColonneVisible : infos.DerniereLigneVisible;
-    const int nombre = horizontal ? colCount_ : rowCount_;
-    const int etendue = horizontal ? infos.LargeurClient : infos.HauteurClient;
-    const bool droiteFixe = horizontal && rightFixedCols_ > 0 && mini >= colCount_ - rightFixedCols_;
-    auto taille = [&](int i) { return horizontal ? ColWidths(i) : RowHeights(i); };
-    if (!droiteFixe) {
-        if (mini > derniereVisible + 1)
-            return false;
-        if (mini >= fixes && mini < premier) {
-            if (maxi < premier)
-                return false;
-            mini = premier;
-        }
-        if (maxi > derniereVisible) {
-            maxi = derniereVisible;
-            if (maxi < nombre - 1)
-                ++maxi;
-            if (PositionLigne(infos, horizontal, maxi) == 0 && maxi >= fixes)
-                --maxi;
-        }
-    }
-    debut = PositionLigne(infos, horizontal, mini);
-    const int debutMax = PositionLigne(infos, horizontal, maxi);
-    fin = (debutMax == 0 && maxi >= fixes) ? debut + taille(mini) : debutMax + taille(maxi);
-    if (fin > etendue)
-        fin = etendue;
-    return true;
-}
-
-void TRynCustomList::RectangleBloc(int gauche, int haut, int droite, int bas, QRect& rectangle) const
-{
-    rectangle = QRect();
-    if (droite < gauche || bas < haut)
-        return;
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    int x1, x2, y1, y2;
-    if (!CalculerAxe(infos, true, gauche, droite, x1, x2) || !CalculerAxe(infos, false, haut, bas, y1, y2))
-        return;
-    if (x2 <= x1 || y2 <= y1)
-        return;
-    rectangle = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
-}
-
-void TRynCustomList::RectangleCellule(int colonne, int ligne, QRect& rectangle) const
-{
-    RectangleBloc(colonne, ligne, colonne, ligne, rectangle);
-}
-
-void TRynCustomList::RectangleCelluleEcran(int colonne, int ligne, QRect& rectangle) const
-{
-    RectangleCellule(colonne, ligne, rectangle);
-    if (!rectangle.isNull())
-        rectangle.moveTopLeft(viewport()->mapToGlobal(rectangle.topLeft()));
-}
-
-int TRynCustomList::VisibleColCount() const
-{
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    return infos.DerniereColonneVisible - coin_.X + 1;
-}
-
-int TRynCustomList::VisibleRowCount() const
-{
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    return infos.DerniereLigneVisible - coin_.Y + 1;
-}
-
-TListCoord TRynCustomList::CoinMaximalPour(const TypeInfosDessin& infos) const
-{
-    TListCoord m{fixedCols_, fixedRows_};
-    const int dernierDefilant = colCount_ - rightFixedCols_ - 1;
-    int cumul = 0;
-    m.X = std::max(dernierDefilant, fixedCols_);
-    for (int c = dernierDefilant; c >= fixedCols_; --c) {
-        cumul += ColWidths(c) + infos.LargeurTraitColonnes;
-        if (cumul > infos.LimiteFixesDroiteX - infos.LimiteFixesX)
-            break;
-        m.X = c;
-    }
-    cumul = 0;
-    m.Y = std::max(rowCount_ - 1, fixedRows_);
-    for (int r = rowCount_ - 1; r >= fixedRows_; --r) {
-        cumul += RowHeights(r) + infos.LargeurTraitLignes;
-        if (cumul > infos.HauteurClient + infos.LargeurTraitLignes - infos.LimiteFixesY)
-            break;
-        m.Y = r;
-    }
-    m.X = std::max(m.X, fixedCols_);
-    m.Y = std::max(m.Y, fixedRows_);
-    return m;
-}
-
-TListCoord TRynCustomList::CoinMaximal() const
-{
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    return CoinMaximalPour(infos);
-}
-
 // --- scroll bars ---------------------------------------------------------------
 
 void TRynCustomList::MettreAJourBarres()
@@ -823,11 +563,9 @@ void TRynCustomList::MettreAJourBarres()
     TListCoord maxi;
     for (int passe = 0; passe < 3; ++passe) {
         const int cw = largeur - (v ? epaisseur : 0), ch = hauteur - (h ? epaisseur : 0);
-        const TListCoord ancien = coin_;
-        coin_ = {fixedCols_, fixedRows_};
-        CalculerInfosPour(cw, ch, infos);
-        maxi = CoinMaximalPour(infos);
-        coin_ = ancien;
+        const TGeometrieListe geometrie(*this, {fixedCols_, fixedRows_});
+        geometrie.Calculer(cw, ch, infos);
+        maxi = geometrie.CoinMaximal(infos);
         const bool nh = permisH && (colCount_ == 1 ? ColWidths(0) > cw : maxi.X > fixedCols_);
         const bool nv = permisV && maxi.Y > fixedRows_;
         if (nh == h && nv == v && passe > 0)
@@ -905,20 +643,6 @@ void TRynCustomList::FixerPremiereColonne(int colonne)
     AppliquerCoin({colonne, coin_.Y});
 }
 
-namespace {
-// The smallest first index from which `cible` still ends within `place`.
-template <class Taille> int PremierMontrant(int cible, int fixes, int place, int trait, Taille taille)
-{
-    int cumul = taille(cible) + trait;
-    int premier = cible;
-    while (premier - 1 >= fixes && cumul + taille(premier - 1) + trait <= place) {
-        --premier;
-        cumul += taille(premier) + trait;
-    }
-    return premier;
-}
-} // namespace
-
 void TRynCustomList::RendreVisible(TListCoord cellule)
 {
     const int c = std::max(cellule.X, fixedCols_), r = std::max(cellule.Y, fixedRows_);
@@ -933,15 +657,13 @@ void TRynCustomList::RendreVisible(TListCoord cellule)
         if (c < coin_.X)
             nouveau.X = c;
         else
-            nouveau.X = PremierMontrant(c, fixedCols_, infos.LimiteFixesDroiteX - infos.LimiteFixesX,
-                                        infos.LargeurTraitColonnes, [this](int i) { return ColWidths(i); });
+            nouveau.X = Geometrie().PremiereColonneMontrant(c, infos);
     }
     if (r < coin_.Y) {
         if (!(ARynOption(AvecCreation) && r == coin_.Y - 1))
             nouveau.Y = r;
     } else if (r > infos.DerniereLigneVisible) {
-        nouveau.Y = PremierMontrant(r, fixedRows_, infos.HauteurClient + infos.LargeurTraitLignes - infos.LimiteFixesY,
-                                    infos.LargeurTraitLignes, [this](int i) { return RowHeights(i); });
+        nouveau.Y = Geometrie().PremiereLigneMontrant(r, infos);
     }
     AppliquerCoin(nouveau);
 }
@@ -982,7 +704,7 @@ void TRynCustomList::Defiler(int barre, int code, int position)
         viewport()->update();
         return;
     }
-    const TListCoord maxi = CoinMaximalPour(infos);
+    const TListCoord maxi = Geometrie().CoinMaximal(infos);
     const bool h = barre == SB_HORZ;
     const int fixes = h ? fixedCols_ : fixedRows_;
     const int plusGrand = h ? maxi.X : maxi.Y;
@@ -1361,7 +1083,7 @@ void TRynCustomList::SelectionnerCommeBas(int ancienneLigne, int nouvelleLigne, 
             if (nouvelleLigne < coin.Y || nouvelleLigne > infos.DerniereLigneVisible)
                 coin.Y = nouvelleLigne;
         }
-        const TListCoord maxi = CoinMaximalPour(infos);
+        const TListCoord maxi = Geometrie().CoinMaximal(infos);
         coin.X = std::clamp(coin.X, fixedCols_, std::max(maxi.X, fixedCols_));
         coin.Y = std::clamp(coin.Y, fixedRows_, std::max(maxi.Y, fixedRows_));
         AppliquerCoin(coin);
@@ -1453,7 +1175,7 @@ void TRynCustomList::keyPressEvent(QKeyEvent* e)
         if (!ctrl)
             cible.Y = nouvelle;
     }
-    const TListCoord maxi = CoinMaximalPour(infos);
+    const TListCoord maxi = Geometrie().CoinMaximal(infos);
     coin.X = std::clamp(coin.X, fixedCols_, std::max(maxi.X, fixedCols_));
     coin.Y = std::clamp(coin.Y, fixedRows_, std::max(maxi.Y, fixedRows_));
     AppliquerCoin(coin);
@@ -1577,8 +1299,7 @@ void TRynCustomList::MontrerSelection()
     if (r < coin_.Y)
         nouveau.Y = r;
     else
-        nouveau.Y = PremierMontrant(r, fixedRows_, infos.HauteurClient + infos.LargeurTraitLignes - infos.LimiteFixesY,
-                                    infos.LargeurTraitLignes, [this](int i) { return RowHeights(i); });
+        nouveau.Y = Geometrie().PremiereLigneMontrant(r, infos);
     AppliquerCoin(nouveau);
 }
 
@@ -1813,22 +1534,7 @@ bool TRynCustomList::ZoneRedimensionnement(int x, int y, int& colonne, int& bord
 {
     TypeInfosDessin infos;
     CalculerInfosDessin(infos);
-    if (y >= infos.LimiteFixesY || x < infos.LimiteFixesX || x >= infos.LimiteFixesDroiteX)
-        return false;
-    const int demi = std::max(7, infos.LargeurTraitColonnes) / 2;
-    int fin = infos.LimiteFixesX - (colCount_ == 1 ? decalageX_ : 0);
-    for (int c = coin_.X; c < colCount_ - rightFixedCols_; ++c) {
-        fin += ColWidths(c) + infos.LargeurTraitColonnes;
-        const int ligne = fin - (infos.LargeurTraitColonnes + 1) / 2;
-        if (std::abs(x - ligne) <= demi) {
-            colonne = c;
-            bord = ligne;
-            return true;
-        }
-        if (fin > infos.LimiteFixesDroiteX)
-            break;
-    }
-    return false;
+    return Geometrie().BordColonneAuPoint(x, y, infos, colonne, bord);
 }
 
 void TRynCustomList::PositionnerBulle(TListCoord cellule, const std::string& texte)

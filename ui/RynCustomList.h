@@ -18,6 +18,7 @@
 #include "runtime/SysUtils.h"
 #include "ui/ChampsSaisie.h"
 #include "ui/OLConstantes.h"
+#include "ui/RynCustomListGeometrie.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>
@@ -36,29 +37,6 @@ class QPainter;
 class Stream;
 
 QZ_DECLARE_EXCEPTION(EInvalidListOperation, Exception)
-
-struct TListCoord {
-    std::int32_t X = 0; // column
-    std::int32_t Y = 0; // row
-    bool operator==(const TListCoord&) const = default;
-};
-
-struct TypeInfosDessin {
-    std::int32_t LargeurTraitColonnes = 0;
-    std::int32_t LargeurTraitLignes = 0;
-    std::int32_t LimiteFixesX = 0;
-    std::int32_t LimiteFixesY = 0;
-    std::int32_t LimiteGrilleX = 0;
-    std::int32_t LimiteGrilleY = 0;
-    std::int32_t LimiteFixesDroiteX = 0;
-    std::int32_t DebutLignesY = 0;
-    std::int32_t HauteurClient = 0;
-    std::int32_t LargeurClient = 0;
-    std::int32_t DerniereColonneVisible = 0;
-    std::int32_t DerniereLigneVisible = 0;
-    std::int32_t FinDerniereColonneVisible = 0;
-    std::int32_t FinDerniereLigneVisible = 0;
-};
 
 // TListOptions
 enum TListOption : std::uint32_t {
@@ -399,11 +377,8 @@ protected:
     void scrollContentsBy(int, int) override {}
 
 private:
-    struct Axe;
-    void CalculerInfosPour(int largeurClient, int hauteurClient, TypeInfosDessin& infos) const;
-    TListCoord CoinMaximalPour(const TypeInfosDessin& infos) const;
-    int PositionLigne(const TypeInfosDessin& infos, bool horizontal, int index) const;
-    bool CalculerAxe(const TypeInfosDessin& infos, bool horizontal, int mini, int maxi, int& debut, int& fin) const;
+    // The geometry of the grid as it stands.
+    TGeometrieListe Geometrie() const { return TGeometrieListe(*this); }
     void MettreAJourBarres();
     void MettreAJourPositions();
     void AppliquerCoin(TListCoord nouveau);
