@@ -377,6 +377,10 @@ protected:
     void scrollContentsBy(int, int) override {}
 
 private:
+    // The parts (see their headers): they read the grid's state, the
+    // gestures and the in-place entry keep their own.
+    friend class TPeintreListe;
+
     // The geometry of the grid as it stands.
     TGeometrieListe Geometrie() const { return TGeometrieListe(*this); }
     void MettreAJourBarres();
@@ -384,10 +388,6 @@ private:
     void AppliquerCoin(TListCoord nouveau);
     void ReinitialiserPositions();
     void ModifierTailles(int colonnes, int lignes);
-    void PeindreRegion(QPainter& p, const QRect& clip, int col0, int colFin, int lig0, int ligFin, int x0, int y0,
-                       int limiteX, int limiteY, bool fixe, const TypeInfosDessin& infos);
-    void PeindreTexteCreation(QPainter& p, const TypeInfosDessin& infos);
-    int LargeurImageCreation(bool droite) const;
     int LigneCourante() const;
     void SelectionnerCommeBas(int ancienneLigne, int nouvelleLigne, bool forcer);
     void ToucheCtrl(int touche, TListCoord& coin, TListCoord& cible);
