@@ -592,7 +592,7 @@ void TRynCustomList::RendreVisible(TListCoord cellule)
 
 void TRynCustomList::Defiler(int barre, int code, int position)
 {
-    if (editionCellule_)
+    if (saisie_.EnCours())
         return;
     if (focusPolicy() != Qt::NoFocus && isEnabled() && !ARynOption(AvecModification))
         setFocus();
@@ -741,11 +741,6 @@ void TRynCustomList::InvaliderGrille()
 }
 
 // --- keyboard -------------------------------------------------------------------
-
-bool TRynCustomList::EditionPossible() const
-{
-    return ARynOption(AvecCreation) || ARynOption(AvecModification);
-}
 
 int TRynCustomList::LigneCourante() const
 {
@@ -996,7 +991,7 @@ void TRynCustomList::SignalerSelection()
 
 bool TRynCustomList::PeutSelectionner(TListCoord cellule)
 {
-    if (editionCellule_) {
+    if (saisie_.EnCours()) {
         TerminerSaisieChamps(false);
         return false;
     }
@@ -1249,7 +1244,7 @@ void TRynCustomList::mousePressEvent(QMouseEvent* e)
         TerminerSaisieChamps(false);
         return;
     }
-    if ((TestSaisieEnCours && TestSaisieEnCours()) || editionCellule_) {
+    if ((TestSaisieEnCours && TestSaisieEnCours()) || saisie_.EnCours()) {
         if (focusPolicy() != Qt::NoFocus && isEnabled())
             setFocus();
         return;
@@ -1360,7 +1355,7 @@ void TRynCustomList::mouseDoubleClickEvent(QMouseEvent* e)
 {
     const QPoint pos = e->position().toPoint();
     if (e->button() == Qt::LeftButton && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
-        !editionCellule_ && !(TestSaisieEnCours && TestSaisieEnCours())) {
+        !saisie_.EnCours() && !(TestSaisieEnCours && TestSaisieEnCours())) {
         TListCoord cellule;
         CelluleAuPoint(pos.x(), pos.y(), cellule);
         if (cellule.X >= 0 && cellule.Y >= fixedRows_ && ARynOption(AvecModification) && Editable) {
@@ -1568,182 +1563,4 @@ void TRynCustomList::contextMenuEvent(QContextMenuEvent* e)
     LibererMinuterie();
     etat_ = EtatGrille::Normal;
     PopupMenu->popup(e->globalPos());
-}
-
-// --- creation and modification ----------------------------------------------------
-
-TListCoord TRynCustomList::DeplacementApresCreation(TListCoord, TypeToucheDeValidation touche) const
-{
-    return touche == TypeToucheDeValidation::tvRetour ? TListCoord{1, 0} : TListCoord{0, 0};
-}
-
-TListCoord TRynCustomList::DeplacementApresModification(TListCoord, TypeToucheDeValidation touche) const
-{
-    using T = TypeToucheDeValidation;
-    switch (touche) {
-    case T::tvAucune: return {0, 0};
-    case T::tvRetour:
-    case T::tvFlecheBas:
-    case T::tvPageBas: return {0, 1};
-    case T::tvTabulationArriere:
-    case T::tvDebut:
-    case T::tvFlecheGauche: return {-1, 0};
-    case T::tvFlecheHaut:
-    case T::tvPageHaut: return {0, -1};
-    case T::tvTabulationAvant:
-    case T::tvFin:
-    case T::tvFlecheDroite: return {1, 0};
-    }
-    return {0, 0};
-}
-
-TListCoord TRynCustomList::DeplacementParDefaut(TListCoord cellule, TypeToucheDeValidation touche) const
-{
-    return operation_ == AvecCreation ? DeplacementApresCreation(cellule, touche)
-                                      : DeplacementApresModification(cellule, touche);
-}
-
-void TRynCustomList::EditerCellule(int colonne, int ligne, TypeToucheDeValidation& touche, bool& continuer,
-                                   bool creation)
-{
-    DeplacerCourante(colonne, ligne, true);
-    if (creation)
-        RendreVisible({colonne, ligne});
-    celluleBlanche_ = {colonne, ligne};
-    editionCellule_ = true;
-    viewport()->repaint();
-    if (!creation)
-        SuspendreBulles(true);
-    struct Fin {
-        TRynCustomList* l;
-        bool creation;
-        ~Fin()
-        {
-            l->editionCellule_ = false;
-            l->celluleBlanche_ = {-1, -1};
-            if (!creation)
-                l->SuspendreBulles(false);
-            l->viewport()->update();
-        }
-    } fin{this, creation};
-    EditerColonne(colonne, ligne, touche, continuer);
-}
-
-void TRynCustomList::SaisirCreation(TListCoord cellule)
-{
-    if (!PeutCreer(cellule)) {
-        Click();
-        return;
-    }
-    if (NombreColonnesNommees() == 0) {
-        AnnulerSelection();
-        operation_ = AvecCreation;
-        options_ = (options_ & ~static_cast<TListOptions>(goRangeSelect)) | goEditing;
-        DeplacerCourante(cellule.X, cellule.Y, true);
-        Click();
-        return;
-    }
-    TListCoord memoire{std::clamp(courante_.X, 0, colCount_ - 1), std::clamp(courante_.Y, 0, rowCount_ - 1)};
-    operation_ = AvecCreation;
-    options_ = (options_ & ~static_cast<TListOptions>(goRangeSelect)) | goEditing;
-    bool continuer = true;
-    const int ligne = fixedRows_ - 1;
-    while (continuer) {
-        AnnulerSelection();
-        int etape = 1;
-        bool edite = false;
-        TListCoord derniere = cellule;
-        while (continuer) {
-            TypeToucheDeValidation touche = TypeToucheDeValidation::tvRetour;
-            if (etape < 1 || etape > NombreColonnesNommees())
-                break;
-            const int colonne = ColonneGrilleDeCreation(etape);
-            if (colonne < 0)
-                break;
-            if (ColonneEditable(colonne)) {
-                EditerCellule(colonne, ligne, touche, continuer, true);
-                edite = true;
-                derniere = {colonne, ligne};
-            }
-            if (continuer) {
-                TListCoord suivant = DeplacementParDefaut(derniere, touche);
-                if (SurContinuerEdition)
-                    SurContinuerEdition(this, derniere, touche, suivant);
-                etape += suivant.X;
-            }
-        }
-        if (!edite)
-            continuer = false;
-        if (continuer)
-            continuer = SurTerminerCreation ? SurTerminerCreation(this) : true;
-        memoire = {std::clamp(memoire.X, 0, colCount_ - 1), std::clamp(memoire.Y, 0, rowCount_ - 1)};
-        DeplacerCourante(memoire.X, memoire.Y, true);
-        RendreVisible(memoire);
-    }
-    if (SurTerminerEdition)
-        SurTerminerEdition(this);
-    operation_ = 0;
-    options_ = (options_ & ~static_cast<TListOptions>(goEditing)) | goRangeSelect;
-    InvaliderLigne(ligne);
-}
-
-void TRynCustomList::ChercherColonneEditable(int& colonne, int sens, bool& continuer) const
-{
-    while (colonne >= 0 && colonne < colCount_ && !ColonneEditable(colonne))
-        colonne += sens;
-    continuer = colonne >= 0 && colonne < colCount_;
-}
-
-void TRynCustomList::SaisirModification(TListCoord cellule)
-{
-    if (!PeutModifier(cellule)) {
-        DblClickPlateforme();
-        return;
-    }
-    SignalerModification();
-    operation_ = AvecModification;
-    options_ = (options_ & ~static_cast<TListOptions>(goRangeSelect)) | goEditing;
-    if (NombreColonnesNommees() == 0) {
-        InvaliderLignes(selection_);
-        EnsembleReinitialiser(selection_);
-        SelectionnerLigne(cellule.Y - fixedRows_ + 1);
-        InvaliderLigne(cellule.Y);
-        return;
-    }
-    int colonne = cellule.X, ligne = cellule.Y;
-    bool continuer = ColonneEditable(colonne);
-    TypeToucheDeValidation touche = TypeToucheDeValidation::tvRetour;
-    while (continuer) {
-        EditerCellule(colonne, ligne, touche, continuer, false);
-        if (continuer) {
-            TListCoord d = DeplacementParDefaut({colonne, ligne}, touche);
-            if (SurContinuerEdition)
-                SurContinuerEdition(this, {colonne, ligne}, touche, d);
-            int c = colonne + d.X;
-            const int r = ligne + d.Y;
-            continuer = c >= 0 && c < colCount_ && r >= fixedRows_ && r < rowCount_;
-            if (continuer) {
-                if (d.X == 1 || d.X == -1)
-                    ChercherColonneEditable(c, d.X, continuer);
-                else if (d.X != 0)
-                    continuer = ColonneEditable(c);
-            }
-            if (continuer) {
-                colonne = c;
-                ligne = r;
-                InvaliderLignes(selection_);
-                EnsembleReinitialiser(selection_);
-                SelectionnerLigne(ligne - fixedRows_ + 1);
-                InvaliderLigne(ligne);
-                DeplacerCourante(colonne, ligne, true);
-                MontrerSelection();
-                SignalerSelection();
-            }
-        }
-        if (!continuer && SurTerminerEdition)
-            SurTerminerEdition(this);
-    }
-    operation_ = 0;
-    options_ = (options_ & ~static_cast<TListOptions>(goEditing)) | goRangeSelect;
-    DblClickPlateforme();
 }

@@ -19,6 +19,7 @@
 #include "ui/ChampsSaisie.h"
 #include "ui/OLConstantes.h"
 #include "ui/RynCustomListGeometrie.h"
+#include "ui/RynCustomListSaisie.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>
@@ -214,7 +215,7 @@ public:
     int OperationEnCours() const { return operation_; }
     EtatGrille EtatCourant() const { return etat_; }
     const std::string& TexteRecherche() const { return recherche_; }
-    bool EditionCelluleEnCours() const { return editionCellule_; }
+    bool EditionCelluleEnCours() const { return saisie_.EnCours(); }
 
     // Geometry
     void CalculerInfosDessin(TypeInfosDessin& infos) const;
@@ -380,6 +381,7 @@ private:
     // The parts (see their headers): they read the grid's state, the
     // gestures and the in-place entry keep their own.
     friend class TPeintreListe;
+    friend class TSaisieListe;
 
     // The geometry of the grid as it stands.
     TGeometrieListe Geometrie() const { return TGeometrieListe(*this); }
@@ -400,8 +402,6 @@ private:
     void ExtensionPlage(TListCoord cellule);
     void Basculer(TListCoord cellule);
     bool ZoneRedimensionnement(int x, int y, int& colonne, int& bord) const;
-    void EditerCellule(int colonne, int ligne, TypeToucheDeValidation& touche, bool& continuer, bool creation);
-    void ChercherColonneEditable(int& colonne, int sens, bool& continuer) const;
     void PositionnerBulle(TListCoord cellule, const std::string& texte);
     // The end of a button press: the focus, then OnMouseDown.
     void TerminerAppui(QMouseEvent* e);
@@ -437,7 +437,6 @@ private:
     std::unique_ptr<Minuterie> minuterie_;
     TFantomeListe* fantome_ = nullptr;
     bool fantomeGlisser_ = false, fantomeBulle_ = false;
-    bool editionCellule_ = false;
     bool bullesSuspendues_ = false, showHintAvant_ = false;
     TListCoord celluleFantome_{};
     int colonneTaille_ = -1, positionTaille_ = 0, decalageTaille_ = 0;
@@ -445,7 +444,8 @@ private:
     bool curseurSauve_ = false;
     QCursor curseurAvantBulle_;
     QPoint dernierPointEcran_;
-    TListCoord celluleBlanche_{-1, -1};
+
+    TSaisieListe saisie_{*this};
 };
 
 // Forwards the events of an inner list to the control built around it (the

@@ -311,9 +311,10 @@ void TPeintreListe::Peindre(QPainter& p, const QRect& clip)
         p.fillRect(QRect(0, finY, W, H - finY), fond);
     if (l_.CouleursSkin() && l_.ARynOption(AvecCreation) && l_.OperationEnCours() != AvecCreation && l_.FixedRows() > 0)
         PeindreTexteCreation(p, infos);
-    if (l_.EditionCelluleEnCours() && l_.celluleBlanche_.X >= 0) {
+    const TListCoord blanche = l_.saisie_.CelluleBlanche();
+    if (l_.EditionCelluleEnCours() && blanche.X >= 0) {
         QRect r;
-        l_.RectangleCellule(l_.celluleBlanche_.X, l_.celluleBlanche_.Y, r);
+        l_.RectangleCellule(blanche.X, blanche.Y, r);
         if (!r.isNull())
             p.fillRect(r, Qt::white);
     }
