@@ -1,27 +1,17 @@
 #include "ui/RynCustomList.h"
 
-#include "platform/CodePage.h"
 #include "runtime/Serialisation.h"
-#include "ui/Horloge.h"
 #include "ui/Ressources.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/RynCustomListGestes.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTimer>
-#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -32,7 +22,6 @@ const char* const MessageTropSupprimees = "Trop de lignes ou colonnes supprim\xE
 const char* const MessageTropGrande = "Grille trop grande pour l'op\xE9ration";
 constexpr int TailleMaxTableau = 0x7FFFFFD;
 constexpr int PositionMax = 32767;
-const std::string DouzeEspaces(12, ' ');
 
 [[noreturn]] void Erreur(const char* message)
 {
@@ -61,47 +50,8 @@ void Redimensionner(std::vector<int>& tableau, int nombre, int defaut)
 
 } // namespace
 
-// The window that follows the mouse during a drag or shows a header hint:
-// a frameless tool window with a text on a plain background.
-class TFantomeListe : public QWidget {
-public:
-    explicit TFantomeListe(QWidget* liste)
-        : QWidget(liste, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-    }
-    void Texte(const std::string& t)
-    {
-        texte = t;
-        const QFontMetrics fm(font());
-        resize(std::max(fm.horizontalAdvance(QString::fromStdString(platform::windows1252ToUtf8(t))) + 8, 20),
-               fm.height() + 6);
-        update();
-    }
-    std::string texte;
-    TColor fond = 0x00800000;
-    TColor forme = 0x00FFFFFF;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), VersQColor(fond));
-        p.setPen(VersQColor(forme));
-        p.drawText(rect().adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   QString::fromStdString(platform::windows1252ToUtf8(texte)));
-    }
-};
-
-struct TRynCustomList::Minuterie {
-    QTimer timer;
-    QPoint pointEcran;
-    TListCoord cellule;
-    std::int64_t debut = 0;
-    int delai = 0;
-};
-
-TRynCustomList::TRynCustomList(QWidget* parent) : QAbstractScrollArea(parent)
+TRynCustomList::TRynCustomList(QWidget* parent)
+    : QAbstractScrollArea(parent), gestes_(std::make_unique<TGestesListe>(*this))
 {
     EnsembleInitialiser(selection_);
     couleurs_[0] = CouleurSelection();
@@ -152,7 +102,7 @@ TRynCustomList::TRynCustomList(QWidget* parent) : QAbstractScrollArea(parent)
 
 TRynCustomList::~TRynCustomList()
 {
-    minuterie_.reset();
+    gestes_.reset();
     delete imageCreation_;
     LibererCurseurs();
     EnsembleVider(selection_);
@@ -303,6 +253,41 @@ void TRynCustomList::ModifierTailles(int colonnes, int lignes)
     viewport()->update();
 }
 
+void TRynCustomList::DeplacerColonneOuLigne(bool colonne, int de, int vers)
+{
+    auto deplacer = [de, vers](std::vector<int>& t) {
+        if (t.empty())
+            return;
+        const int v = t[static_cast<std::size_t>(de)];
+        t.erase(t.begin() + de);
+        t.insert(t.begin() + vers, v);
+    };
+    auto suivre = [de, vers](int& i) {
+        if (i == de)
+            i = vers;
+        else if (de < vers && i > de && i <= vers)
+            --i;
+        else if (de > vers && i >= vers && i < de)
+            ++i;
+    };
+    if (colonne) {
+        deplacer(colWidths_);
+        deplacer(tabStops_);
+        suivre(courante_.X);
+        suivre(ancre_.X);
+        ColonneDeplacee(de, vers);
+        LargeursChangees();
+    } else {
+        const bool individuelles = !rowHeights_.empty();
+        deplacer(rowHeights_);
+        suivre(courante_.Y);
+        suivre(ancre_.Y);
+        if (individuelles)
+            HauteursChangees();
+        LigneDeplacee(de, vers);
+    }
+}
+
 void TRynCustomList::SetColCount(int valeur)
 {
     if (valeur < 0)
@@ -347,7 +332,7 @@ void TRynCustomList::ReinitialiserPositions()
     courante_ = coin_;
     ancre_ = coin_;
     decalageX_ = 0;
-    recherche_.clear();
+    gestes_->ViderRecherche();
     MettreAJourBarres();
     viewport()->update();
 }
@@ -736,160 +721,11 @@ void TRynCustomList::InvaliderBloc(int gauche, int haut, int droite, int bas)
 void TRynCustomList::InvaliderGrille()
 {
     viewport()->update();
-    if (fantomeGlisser_ || fantomeBulle_)
-        FermerFantome();
+    if (gestes_->FantomeGlisserVisible() || gestes_->FantomeBulleVisible())
+        gestes_->FermerFantome();
 }
 
 // --- keyboard -------------------------------------------------------------------
-
-int TRynCustomList::LigneCourante() const
-{
-    return selection_.Nombre == 0 ? courante_.Y : static_cast<int>(selection_[1]) + fixedRows_ - 1;
-}
-
-void TRynCustomList::SelectionnerCommeBas(int ancienneLigne, int nouvelleLigne, bool forcer)
-{
-    // Shared end of a keyboard move and a typed search: single selection,
-    // scrolling, top-left, current cell, focus.
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    TListCoord coin = coin_;
-    TListCoord cible{courante_.X, nouvelleLigne};
-    if (rowCount_ > fixedRows_) {
-        if (nouvelleLigne != ancienneLigne || forcer) {
-            SelectionnerSeulement({std::max(courante_.X, fixedCols_), nouvelleLigne});
-            if (nouvelleLigne < coin.Y || nouvelleLigne > infos.DerniereLigneVisible)
-                coin.Y = nouvelleLigne;
-        }
-        const TListCoord maxi = Geometrie().CoinMaximal(infos);
-        coin.X = std::clamp(coin.X, fixedCols_, std::max(maxi.X, fixedCols_));
-        coin.Y = std::clamp(coin.Y, fixedRows_, std::max(maxi.Y, fixedRows_));
-        AppliquerCoin(coin);
-        cible.X = std::clamp(cible.X, 0, colCount_ - 1);
-        cible.Y = std::clamp(cible.Y, 0, rowCount_ - 1);
-        if (cible.X != courante_.X || (cible.Y != courante_.Y && !EditionPossible()))
-            FocaliserCellule(cible.X, cible.Y, true);
-    }
-    if (focusPolicy() != Qt::NoFocus && isEnabled())
-        setFocus();
-}
-
-void TRynCustomList::keyPressEvent(QKeyEvent* e)
-{
-    int touche = e->key();
-    if (OnKeyDown)
-        OnKeyDown(this, touche, e->modifiers());
-    const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    const bool shift = e->modifiers() & Qt::ShiftModifier;
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    const int page = std::max(1, infos.DerniereLigneVisible - coin_.Y + 1);
-    const int ligneCourante = LigneCourante();
-    int nouvelle = ligneCourante;
-    bool forcer = false;
-    TListCoord coin = coin_;
-    TListCoord cible = courante_;
-    bool navigation = true;
-    if (ctrl) {
-        switch (touche) {
-        case Qt::Key_PageUp: cible.Y = coin_.Y; nouvelle = cible.Y; break;
-        case Qt::Key_PageDown: cible.Y = infos.DerniereLigneVisible; nouvelle = cible.Y; break;
-        case Qt::Key_End: cible = {colCount_ - 1, rowCount_ - 1}; nouvelle = cible.Y; break;
-        case Qt::Key_Home: cible = {fixedCols_, fixedRows_}; nouvelle = cible.Y; break;
-        case Qt::Key_Up: coin.Y -= 1; break;
-        case Qt::Key_Down: coin.Y += 1; break;
-        default: navigation = false; break;
-        }
-    } else {
-        switch (touche) {
-        case Qt::Key_PageUp: nouvelle = std::max(fixedRows_, ligneCourante - page); break;
-        case Qt::Key_PageDown: nouvelle = std::min(rowCount_ - 1, ligneCourante + page); break;
-        case Qt::Key_End: nouvelle = rowCount_ - 1; break;
-        case Qt::Key_Home: nouvelle = fixedRows_; break;
-        case Qt::Key_Up:
-            if (ligneCourante - 1 >= fixedRows_)
-                nouvelle = ligneCourante - 1;
-            break;
-        case Qt::Key_Down:
-            if (selection_.Nombre == 0)
-                forcer = true;
-            else if (ligneCourante + 1 < rowCount_)
-                nouvelle = ligneCourante + 1;
-            break;
-        case Qt::Key_Escape:
-            if (operation_ == AvecCreation && EditionPossible())
-                SignalerSelection();
-            return;
-        case Qt::Key_Delete:
-            if (selection_.Nombre == 0)
-                return;
-            if (PeutSupprimer({fixedCols_, static_cast<int>(selection_[1]) + fixedRows_ - 1}))
-                SignalerSuppression();
-            return;
-        default: navigation = false; break;
-        }
-    }
-    if (!navigation) {
-        // The character of the key, which a key handler does not withhold.
-        const QString t = e->text();
-        const int caractere = e->key();
-        if (caractere == Qt::Key_Return || caractere == Qt::Key_Enter) {
-            if (EditionPossible())
-                return;
-        } else if (SurParseur && caractere == Qt::Key_Backspace) {
-            ChercherTexte(QString(), true);
-        } else if (SurParseur && t.size() == 1 && (t[0].isLetterOrNumber() || t[0] == QLatin1Char(' '))) {
-            ChercherTexte(t, false);
-        }
-        return;
-    }
-    if (rowCount_ <= fixedRows_)
-        return;
-    if (nouvelle != ligneCourante || forcer) {
-        ViderRecherche();
-        SelectionnerSeulement({std::max(courante_.X, fixedCols_), nouvelle});
-        if (nouvelle < coin.Y || nouvelle > infos.DerniereLigneVisible)
-            coin.Y = nouvelle;
-        if (!ctrl)
-            cible.Y = nouvelle;
-    }
-    const TListCoord maxi = Geometrie().CoinMaximal(infos);
-    coin.X = std::clamp(coin.X, fixedCols_, std::max(maxi.X, fixedCols_));
-    coin.Y = std::clamp(coin.Y, fixedRows_, std::max(maxi.Y, fixedRows_));
-    AppliquerCoin(coin);
-    cible.X = std::clamp(cible.X, 0, colCount_ - 1);
-    cible.Y = std::clamp(cible.Y, 0, rowCount_ - 1);
-    if (cible.X != courante_.X || (cible.Y != courante_.Y && !EditionPossible()))
-        FocaliserCellule(cible.X, cible.Y, !shift);
-    if (focusPolicy() != Qt::NoFocus && isEnabled())
-        setFocus();
-}
-
-void TRynCustomList::ChercherTexte(const QString& caractere, bool retourArriere)
-{
-    const std::int64_t maintenant = HorlogeUI::Maintenant();
-    if (maintenant - tempsRecherche_ > 1000)
-        recherche_.clear();
-    if (retourArriere) {
-        if (!recherche_.empty())
-            recherche_.pop_back();
-    } else if (recherche_.size() < 20) {
-        recherche_ += platform::utf8ToWindows1252(caractere.toStdString());
-        if (recherche_.size() > 20)
-            recherche_.resize(20);
-    }
-    tempsRecherche_ = maintenant;
-    const int trouvee = SurParseur(this, recherche_);
-    const int ligneCourante = LigneCourante();
-    int nouvelle = ligneCourante;
-    if (trouvee >= 0 && rowCount_ > fixedRows_) {
-        const int ligne = std::clamp(trouvee + fixedRows_ - 1, fixedRows_, rowCount_ - 1);
-        if (ligne != ligneCourante || selection_.Nombre == 0)
-            nouvelle = ligne;
-    }
-    const bool forcer = trouvee >= 0 && nouvelle == ligneCourante && selection_.Nombre == 0;
-    SelectionnerCommeBas(ligneCourante, nouvelle, forcer);
-}
 
 bool TRynCustomList::focusNextPrevChild(bool next)
 {
@@ -910,8 +746,7 @@ void TRynCustomList::focusOutEvent(QFocusEvent* e)
     QAbstractScrollArea::focusOutEvent(e);
     InvaliderBloc(std::min(ancre_.X, courante_.X), std::min(ancre_.Y, courante_.Y), std::max(ancre_.X, courante_.X),
                   std::max(ancre_.Y, courante_.Y));
-    if (fantomeGlisser_ && fantome_ && !fantome_->hasFocus())
-        FermerFantome();
+    gestes_->FocusPerdu();
 }
 
 bool TRynCustomList::viewportEvent(QEvent* e)
@@ -1046,521 +881,4 @@ void TRynCustomList::SignalerDeplacement(Qt::MouseButton bouton, Qt::KeyboardMod
         SurDeplacement(this, bouton, shift, x, y);
 }
 
-void TRynCustomList::SuspendreBulles(bool suspendre)
-{
-    if (suspendre == bullesSuspendues_)
-        return;
-    bullesSuspendues_ = suspendre;
-    if (suspendre) {
-        showHintAvant_ = !toolTip().isEmpty();
-        QToolTip::hideText();
-    }
-}
 
-std::string TRynCustomList::BulleColonne(int)
-{
-    return std::string();
-}
-
-std::string TRynCustomList::TexteBulle(int colonne, int ligne)
-{
-    std::string t = OnRynHint ? OnRynHint(this, colonne, ligne) : std::string();
-    if (t.empty())
-        t = BulleColonne(colonne + 1);
-    return t;
-}
-
-void TRynCustomList::CouleursFantomeParDefaut(TColor& fond, TColor& texte) const
-{
-    texte = 0x00FFFFFF;
-    const QPoint local = viewport()->mapFromGlobal(dernierPointEcran_);
-    if (viewport()->rect().contains(local))
-        fond = 0x00800000;
-    else
-        fond = operation_ == AvecSuppression ? 0x000000FF : 0x00008000;
-}
-
-TColor TRynCustomList::CouleurFondFantome() const { return fantome_ ? fantome_->fond : 0; }
-TColor TRynCustomList::CouleurTexteFantome() const { return fantome_ ? fantome_->forme : 0; }
-std::string TRynCustomList::TexteFantome() const { return fantome_ ? fantome_->texte : std::string(); }
-QWidget* TRynCustomList::Fantome() const { return fantome_; }
-
-// --- gestures -------------------------------------------------------------------
-
-void TRynCustomList::PreparerMinuterie(int delai, QPoint pointEcran, TListCoord cellule)
-{
-    LibererMinuterie();
-    minuterie_ = std::make_unique<Minuterie>();
-    minuterie_->pointEcran = pointEcran;
-    minuterie_->cellule = cellule;
-    minuterie_->delai = delai;
-    minuterie_->debut = HorlogeUI::Maintenant();
-    celluleFantome_ = cellule;
-    minuterie_->timer.setInterval(delai);
-    QObject::connect(&minuterie_->timer, &QTimer::timeout, this, [this] { TickMinuterie(); });
-    minuterie_->timer.start();
-}
-
-void TRynCustomList::LibererMinuterie()
-{
-    if (minuterie_) {
-        minuterie_->timer.stop();
-        // The timer may be the sender of the running slot: free it later.
-        auto* m = minuterie_.release();
-        QTimer::singleShot(0, [m] { delete m; });
-    }
-}
-
-void TRynCustomList::TickMinuterie()
-{
-    if (!minuterie_)
-        return;
-    if (HorlogeUI::Maintenant() - minuterie_->debut < minuterie_->delai)
-        return;
-    DebuterGlisser();
-}
-
-void TRynCustomList::ColorerFantome(const QPoint& pointEcran)
-{
-    const bool dedans = QRect(mapToGlobal(QPoint(0, 0)), size()).contains(pointEcran);
-    fantome_->fond = dedans ? 0x0000FFFF : 0x000000FF;
-    fantome_->forme = dedans ? 0x00000000 : 0x00FFFFFF;
-    fantome_->update();
-}
-
-void TRynCustomList::DebuterGlisser()
-{
-    if (!minuterie_)
-        return;
-    minuterie_->timer.stop();
-    const TListCoord cellule = minuterie_->cellule;
-    const QPoint point = minuterie_->pointEcran;
-    const bool accorde = (operation_ == AvecSuppression && PeutSupprimer(cellule)) ||
-                         (operation_ == AvecDeplacement && PeutDeplacer(cellule));
-    if (accorde) {
-        SuspendreBulles(true);
-        fantomeGlisser_ = true;
-        if (!fantome_)
-            fantome_ = new TFantomeListe(this);
-        std::string texte = SurAccederInfoFantome ? SurAccederInfoFantome(this, cellule.X, cellule.Y) : std::string();
-        fantome_->Texte(texte.empty() ? DouzeEspaces : texte);
-        fantome_->raise();
-        if (ShowRynLigne && SurAccederInfoFantome) {
-            fantome_->move(point);
-            ColorerFantome(point);
-        } else {
-            TColor fond = fantome_->fond, forme = fantome_->forme;
-            if (SurAccederCouleursFantome)
-                SurAccederCouleursFantome(this, fond, forme);
-            else
-                CouleursFantomeParDefaut(fond, forme);
-            fantome_->fond = fond;
-            fantome_->forme = forme;
-            fantome_->move(point);
-        }
-        fantome_->show();
-    }
-    LibererMinuterie();
-}
-
-void TRynCustomList::FermerFantome()
-{
-    if (fantome_) {
-        fantome_->hide();
-        fantome_->deleteLater();
-        fantome_ = nullptr;
-    }
-    fantomeGlisser_ = false;
-    fantomeBulle_ = false;
-    SuspendreBulles(false);
-}
-
-void TRynCustomList::ExtensionPlage(TListCoord cellule)
-{
-    const int ligne = cellule.Y - fixedRows_ + 1;
-    if (selection_.Nombre == 0 || EstLigneSelectionnee(ligne))
-        return;
-    const int premiere = static_cast<int>(selection_[1]);
-    const int derniere = static_cast<int>(selection_[selection_.Nombre]);
-    const int de = ligne > derniere ? premiere : ligne;
-    const int a = ligne > derniere ? ligne : derniere;
-    InvaliderLignes(selection_);
-    EnsembleReinitialiser(selection_);
-    for (int l = de; l <= a; ++l)
-        if (PeutSelectionner({cellule.X, l + fixedRows_ - 1}))
-            SelectionnerLigne(l);
-    InvaliderLignes(selection_);
-    SignalerSelection();
-}
-
-void TRynCustomList::Basculer(TListCoord cellule)
-{
-    if (cellule.Y < fixedRows_)
-        return;
-    operation_ = 0;
-    options_ = (options_ & ~static_cast<TListOptions>(goEditing)) | goRangeSelect;
-    const int ligne = cellule.Y - fixedRows_ + 1;
-    if (EstLigneSelectionnee(ligne))
-        EnsembleRetirer(static_cast<std::uint32_t>(ligne), selection_);
-    else if (PeutSelectionner(cellule))
-        SelectionnerLigne(ligne);
-    InvaliderLigne(cellule.Y);
-    SignalerSelection();
-}
-
-bool TRynCustomList::ZoneRedimensionnement(int x, int y, int& colonne, int& bord) const
-{
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    return Geometrie().BordColonneAuPoint(x, y, infos, colonne, bord);
-}
-
-void TRynCustomList::PositionnerBulle(TListCoord cellule, const std::string& texte)
-{
-    if (!fantome_)
-        fantome_ = new TFantomeListe(this);
-    fantome_->Texte(texte);
-    QRect r;
-    if (couleursSkin_) {
-        RectangleCellule(cellule.X, cellule.Y, r);
-        fantome_->move(viewport()->mapToGlobal(QPoint(r.center().x(), r.top() - fantome_->height())));
-    } else {
-        const bool dessous = height() >= (fixedRows_ + 1) * defaultRowHeight_;
-        RectangleCellule(cellule.X, dessous ? cellule.Y + 1 : cellule.Y, r);
-        if (r.isNull())
-            RectangleCellule(cellule.X, cellule.Y, r);
-        fantome_->move(viewport()->mapToGlobal(r.topLeft()));
-    }
-    fantome_->raise();
-    fantome_->show();
-    fantome_->update();
-}
-
-void TRynCustomList::mousePressEvent(QMouseEvent* e)
-{
-    const QPoint pos = e->position().toPoint();
-    dernierPointEcran_ = e->globalPosition().toPoint();
-    if (ChampSaisieSimpleOuvert() || ChampSaisieNumeriqueOuvert()) {
-        TerminerSaisieChamps(false);
-        return;
-    }
-    if ((TestSaisieEnCours && TestSaisieEnCours()) || saisie_.EnCours()) {
-        if (focusPolicy() != Qt::NoFocus && isEnabled())
-            setFocus();
-        return;
-    }
-    if (e->button() == Qt::LeftButton && fantomeBulle_)
-        return;
-    ViderRecherche();
-    if (focusPolicy() != Qt::NoFocus && isEnabled()) {
-        setFocus();
-        if (window()->focusWidget() != this)
-            return;
-    }
-    if (e->button() == Qt::LeftButton) {
-        int colonne, bord;
-        if ((options_ & goColSizing) && ZoneRedimensionnement(pos.x(), pos.y(), colonne, bord)) {
-            etat_ = EtatGrille::TailleColonne;
-            colonneTaille_ = colonne;
-            positionTaille_ = bord;
-            decalageTaille_ = bord - pos.x();
-            viewport()->update();
-            return;
-        }
-        TypeInfosDessin infos;
-        CalculerInfosDessin(infos);
-        TListCoord cellule;
-        CalculerCelluleAuPoint(pos.x(), pos.y(), infos, cellule.X, cellule.Y);
-        if (cellule.X < 0 || pos.y() >= infos.LimiteGrilleY)
-            return;
-        if (cellule.Y < fixedRows_ || cellule.X < fixedCols_) {
-            if (cellule.Y == fixedRows_ - 1 && ARynOption(AvecCreation) && Editable) {
-                SaisirCreation(cellule);
-            } else if (cellule.X < fixedCols_ && cellule.Y >= fixedRows_ && (options_ & goRowMoving)) {
-                etat_ = EtatGrille::DeplacementLigne;
-                deplacementDepart_ = deplacementCible_ = cellule.Y;
-                viewport()->update();
-            } else if (cellule.Y < fixedRows_ && cellule.X >= fixedCols_ && (options_ & goColMoving)) {
-                etat_ = EtatGrille::DeplacementColonne;
-                deplacementDepart_ = deplacementCible_ = cellule.X;
-                viewport()->update();
-            }
-        } else {
-            operation_ = 0;
-            options_ = (options_ & ~static_cast<TListOptions>(goEditing)) | goRangeSelect;
-            const bool ctrl = e->modifiers() & Qt::ControlModifier;
-            const bool alt = e->modifiers() & Qt::AltModifier;
-            const bool shift = e->modifiers() & Qt::ShiftModifier;
-            const int ligne = cellule.Y - fixedRows_ + 1;
-            if (ctrl && alt) {
-                if (ARynOption(AvecDeplacement)) {
-                    operation_ = AvecDeplacement;
-                    PreparerMinuterie(10, dernierPointEcran_, cellule);
-                }
-            } else if (shift && ARynOption(AvecMultiSelec)) {
-                ExtensionPlage(cellule);
-            } else if ((ctrl || ARynOption(AvecToggle)) &&
-                       (ARynOption(AvecMultiSelec) || EstLigneSelectionnee(ligne))) {
-                Basculer(cellule);
-            } else {
-                SelectionnerSeulement(cellule);
-                if (Editable && ARynOption(AvecSuppression)) {
-                    operation_ = AvecSuppression;
-                    PreparerMinuterie(400, dernierPointEcran_, cellule);
-                }
-            }
-            Click();
-        }
-    } else if (e->button() == Qt::RightButton && ShowRynHint && EstListeChaines()) {
-        TListCoord cellule;
-        CelluleAuPoint(pos.x(), pos.y(), cellule);
-        if (cellule.X >= 0) {
-            std::string bulle = BulleColonne(cellule.X + 1);
-            if (bulle.empty() && OnRynHint)
-                bulle = OnRynHint(this, cellule.X, cellule.Y);
-            const int derniere = ARynOption(AvecCreation) ? fixedRows_ - 2 : fixedRows_ - 1;
-            if (!bulle.empty() && (cellule.Y == 0 || cellule.Y <= derniere)) {
-                SuspendreBulles(true);
-                const std::string texte = TexteBulle(cellule.X, cellule.Y);
-                if (!texte.empty())
-                    PositionnerBulle(cellule, texte);
-                viewport()->grabMouse();
-                fantomeBulle_ = true;
-            }
-        }
-    }
-    TerminerAppui(e);
-}
-
-void TRynCustomList::TerminerAppui(QMouseEvent* e)
-{
-    if (isVisible() && !fantomeBulle_ && focusPolicy() != Qt::NoFocus && isEnabled())
-        setFocus();
-    if (!OnMouseDown)
-        return;
-    const QPoint pos = e->position().toPoint();
-    try {
-        OnMouseDown(this, e->button(), e->modifiers(), pos.x(), pos.y());
-    } catch (...) {
-        // A row or column being moved does not stay half-taken.
-        if (etat_ == EtatGrille::DeplacementLigne || etat_ == EtatGrille::DeplacementColonne) {
-            etat_ = EtatGrille::Normal;
-            viewport()->update();
-        }
-        throw;
-    }
-}
-
-void TRynCustomList::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    const QPoint pos = e->position().toPoint();
-    if (e->button() == Qt::LeftButton && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
-        !saisie_.EnCours() && !(TestSaisieEnCours && TestSaisieEnCours())) {
-        TListCoord cellule;
-        CelluleAuPoint(pos.x(), pos.y(), cellule);
-        if (cellule.X >= 0 && cellule.Y >= fixedRows_ && ARynOption(AvecModification) && Editable) {
-            if (!EstLigneSelectionnee(cellule.Y - fixedRows_ + 1))
-                SelectionnerSeulement(cellule);
-            SaisirModification(cellule);
-            TerminerAppui(e);
-        } else {
-            mousePressEvent(e);
-            DblClickPlateforme();
-        }
-    } else {
-        DblClickPlateforme();
-    }
-    if (e->button() == Qt::LeftButton && OnDblClick)
-        OnDblClick(this);
-}
-
-void TRynCustomList::mouseMoveEvent(QMouseEvent* e)
-{
-    const QPoint pos = e->position().toPoint();
-    dernierPointEcran_ = e->globalPosition().toPoint();
-    TListCoord cellule;
-    CelluleAuPoint(pos.x(), pos.y(), cellule);
-    if (fantomeGlisser_ && fantome_) {
-        if (ShowRynLigne && SurAccederInfoFantome) {
-            if (!(cellule == celluleFantome_)) {
-                celluleFantome_ = cellule;
-                const std::string t = SurAccederInfoFantome(this, cellule.X, cellule.Y);
-                fantome_->Texte(t.empty() ? DouzeEspaces : t);
-            }
-            ColorerFantome(dernierPointEcran_);
-        } else if (!fantome_->texte.empty()) {
-            TColor fond = fantome_->fond, forme = fantome_->forme;
-            if (SurAccederCouleursFantome)
-                SurAccederCouleursFantome(this, fond, forme);
-            else
-                CouleursFantomeParDefaut(fond, forme);
-            fantome_->fond = fond;
-            fantome_->forme = forme;
-            fantome_->update();
-        }
-        fantome_->move(dernierPointEcran_);
-        return;
-    }
-    if (minuterie_) {
-        const QPoint d = dernierPointEcran_ - minuterie_->pointEcran;
-        if (std::abs(d.x()) > 5 || std::abs(d.y()) > 5) {
-            DebuterGlisser();
-            return;
-        }
-    }
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    if (etat_ == EtatGrille::TailleColonne) {
-        positionTaille_ = pos.x() + decalageTaille_;
-        viewport()->update();
-    } else if (etat_ == EtatGrille::DeplacementColonne || etat_ == EtatGrille::DeplacementLigne) {
-        const int x = std::clamp(pos.x(), 0, std::max(infos.LargeurClient - 1, 0));
-        const int y = std::clamp(pos.y(), 0, std::max(infos.HauteurClient - 1, 0));
-        int c, r;
-        CalculerCelluleAuPoint(x, y, infos, c, r);
-        if (etat_ == EtatGrille::DeplacementColonne && c >= fixedCols_)
-            deplacementCible_ = c;
-        if (etat_ == EtatGrille::DeplacementLigne && r >= fixedRows_)
-            deplacementCible_ = r;
-        viewport()->update();
-    } else {
-        int colonne, bord;
-        const bool bordure = (options_ & goColSizing) && ZoneRedimensionnement(pos.x(), pos.y(), colonne, bord);
-        // The viewport shows the list's own cursor except over a border.
-        if (bordure)
-            viewport()->setCursor(Qt::SplitHCursor);
-        else
-            viewport()->unsetCursor();
-        if (ShowRynHint && EstListeChaines()) {
-            const int derniere = ARynOption(AvecCreation) ? fixedRows_ - 2 : fixedRows_ - 1;
-            const bool entete = cellule.Y >= 0 && (cellule.Y == 0 || cellule.Y <= derniere);
-            const std::string texte = entete ? TexteBulle(cellule.X, cellule.Y) : std::string();
-            if (texte.empty()) {
-                if (fantomeBulle_ && fantome_)
-                    fantome_->hide();
-                if (curseurSauve_) {
-                    setCursor(curseurAvantBulle_);
-                    curseurSauve_ = false;
-                }
-            } else {
-                // Saved once, so that moving along the headers keeps the
-                // cursor to come back to.
-                if (!curseurSauve_) {
-                    curseurAvantBulle_ = cursor();
-                    curseurSauve_ = true;
-                }
-                setCursor(CurseurEcran(NumeroCurseurBulle()));
-                if (fantomeBulle_ && (!fantome_ || fantome_->texte != texte || !fantome_->isVisible()))
-                    PositionnerBulle(cellule, texte);
-            }
-        }
-    }
-    QAbstractScrollArea::mouseMoveEvent(e);
-}
-
-void TRynCustomList::mouseReleaseEvent(QMouseEvent* e)
-{
-    const QPoint pos = e->position().toPoint();
-    dernierPointEcran_ = e->globalPosition().toPoint();
-    LibererMinuterie();
-    if (e->button() == Qt::RightButton && fantomeBulle_) {
-        viewport()->releaseMouse();
-        FermerFantome();
-        return;
-    }
-    if (fantomeGlisser_) {
-        FermerFantome();
-        const QPoint dansListe = viewport()->mapTo(this, pos);
-        if (operation_ == AvecDeplacement)
-            SignalerDeplacement(e->button(), e->modifiers(), pos.x(), pos.y());
-        else if (operation_ == AvecSuppression && !QRect(0, 0, width(), height()).contains(dansListe))
-            SignalerSuppression();
-        operation_ = 0;
-        if (OnMouseUp)
-            OnMouseUp(this, e->button(), e->modifiers(), pos.x(), pos.y());
-        return;
-    }
-    if (etat_ == EtatGrille::TailleColonne) {
-        QRect r;
-        RectangleCellule(colonneTaille_, 0, r);
-        int gauche = r.isNull() ? 0 : r.left();
-        const int largeur = positionTaille_ - gauche;
-        etat_ = EtatGrille::Normal;
-        if (largeur > 1)
-            SetColWidths(colonneTaille_, std::max(largeur, defaultMinColWidth_));
-    } else if (etat_ == EtatGrille::DeplacementColonne || etat_ == EtatGrille::DeplacementLigne) {
-        const bool colonne = etat_ == EtatGrille::DeplacementColonne;
-        etat_ = EtatGrille::Normal;
-        const int de = deplacementDepart_, vers = deplacementCible_;
-        if (de != vers) {
-            auto deplacer = [de, vers](std::vector<int>& t) {
-                if (t.empty())
-                    return;
-                const int v = t[static_cast<std::size_t>(de)];
-                t.erase(t.begin() + de);
-                t.insert(t.begin() + vers, v);
-            };
-            auto suivre = [de, vers](int& i) {
-                if (i == de)
-                    i = vers;
-                else if (de < vers && i > de && i <= vers)
-                    --i;
-                else if (de > vers && i >= vers && i < de)
-                    ++i;
-            };
-            if (colonne) {
-                deplacer(colWidths_);
-                deplacer(tabStops_);
-                suivre(courante_.X);
-                suivre(ancre_.X);
-                ColonneDeplacee(de, vers);
-                LargeursChangees();
-            } else {
-                const bool individuelles = !rowHeights_.empty();
-                deplacer(rowHeights_);
-                suivre(courante_.Y);
-                suivre(ancre_.Y);
-                if (individuelles)
-                    HauteursChangees();
-                LigneDeplacee(de, vers);
-            }
-        }
-    }
-    etat_ = EtatGrille::Normal;
-    viewport()->update();
-    QAbstractScrollArea::mouseReleaseEvent(e);
-    if (OnMouseUp)
-        OnMouseUp(this, e->button(), e->modifiers(), pos.x(), pos.y());
-}
-
-void TRynCustomList::enterEvent(QEnterEvent* e)
-{
-    QAbstractScrollArea::enterEvent(e);
-    if (OnMouseEnter)
-        OnMouseEnter(this);
-}
-
-void TRynCustomList::leaveEvent(QEvent* e)
-{
-    QAbstractScrollArea::leaveEvent(e);
-    if (fantome_)
-        FermerFantome();
-    fantomeBulle_ = false;
-    if (OnMouseLeave)
-        OnMouseLeave(this);
-}
-
-void TRynCustomList::contextMenuEvent(QContextMenuEvent* e)
-{
-    if (e->reason() == QContextMenuEvent::Keyboard || !PopupMenu || !EstListeChaines())
-        return;
-    // Mouse requests come through the viewport, in its coordinates.
-    const QPoint pos = e->pos();
-    TListCoord cellule;
-    CelluleAuPoint(pos.x(), pos.y(), cellule);
-    if (cellule.Y < fixedRows_ || !EstLigneSelectionnee(cellule.Y - fixedRows_ + 1))
-        return;
-    LibererMinuterie();
-    etat_ = EtatGrille::Normal;
-    PopupMenu->popup(e->globalPos());
-}

@@ -12,6 +12,14 @@
 // Delays (the drag timer, the typed search) read HorlogeUI::Maintenant();
 // the drag timer's QTimer only calls TickMinuterie(), which tests call
 // themselves after moving a fake clock.
+//
+// The grid is made of four parts, each with its header: its geometry
+// (ui/RynCustomListGeometrie.h: rows, columns, cell rectangles, hit tests,
+// scrolling extents), its painting (ui/RynCustomListPeinture.h), its
+// gestures (ui/RynCustomListGestes.h: keyboard and mouse selection, column
+// sizing, moving and drag) and its in-place entry (ui/RynCustomListSaisie.h).
+// This class keeps the properties, the scrolling, the current cell and the
+// selection, answers the requests, and hands its events to the parts.
 #pragma once
 
 #include "runtime/EnsembleTrie.h"
@@ -32,10 +40,10 @@
 #include <string>
 #include <vector>
 
-class QTimer;
 class QMenu;
 class QPainter;
 class Stream;
+class TGestesListe;
 
 QZ_DECLARE_EXCEPTION(EInvalidListOperation, Exception)
 
@@ -113,10 +121,6 @@ using TNotifyEvent = std::function<void(TRynCustomList*)>;
 // coordinates.
 using TKeyEvent = std::function<void(TRynCustomList*, int& touche, Qt::KeyboardModifiers)>;
 using TMouseEvent = std::function<void(TRynCustomList*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)>;
-
-// The small frameless window that follows the mouse during a drag or shows
-// a header hint.
-class TFantomeListe;
 
 class TRynCustomList : public QAbstractScrollArea {
 public:
@@ -213,8 +217,8 @@ public:
     std::function<void(TRynCustomList*, int)> NotificationDecalage;
     QWidget* FicheProprietaire() const { return ficheProprietaire_; }
     int OperationEnCours() const { return operation_; }
-    EtatGrille EtatCourant() const { return etat_; }
-    const std::string& TexteRecherche() const { return recherche_; }
+    EtatGrille EtatCourant() const;
+    const std::string& TexteRecherche() const;
     bool EditionCelluleEnCours() const { return saisie_.EnCours(); }
 
     // Geometry
@@ -248,7 +252,7 @@ public:
     void DeplacerCourante(int colonne, int ligne, bool deplacerAncre);
     void FocaliserCellule(int colonne, int ligne, bool deplacerAncre);
 
-    void ViderRecherche() { recherche_.clear(); }
+    void ViderRecherche();
 
     // Selection
     int LigneSelectionnee(int rang) const;
@@ -267,12 +271,12 @@ public:
 
     // Gestures: the drag timer's tick (also run by its QTimer).
     void TickMinuterie();
-    bool MinuterieEnAttente() const { return minuterie_ != nullptr; }
-    bool FantomeGlisserVisible() const { return fantomeGlisser_; }
-    bool FantomeBulleVisible() const { return fantomeBulle_; }
+    bool MinuterieEnAttente() const;
+    bool FantomeGlisserVisible() const;
+    bool FantomeBulleVisible() const;
     QWidget* Fantome() const;
     // Where the mouse was last seen over the list, in screen coordinates.
-    QPoint DernierPointEcran() const { return dernierPointEcran_; }
+    QPoint DernierPointEcran() const;
 
     // Creation and modification
     virtual bool EditionPossible() const;
@@ -380,6 +384,7 @@ protected:
 private:
     // The parts (see their headers): they read the grid's state, the
     // gestures and the in-place entry keep their own.
+    friend class TGestesListe;
     friend class TPeintreListe;
     friend class TSaisieListe;
 
@@ -390,21 +395,9 @@ private:
     void AppliquerCoin(TListCoord nouveau);
     void ReinitialiserPositions();
     void ModifierTailles(int colonnes, int lignes);
-    int LigneCourante() const;
-    void SelectionnerCommeBas(int ancienneLigne, int nouvelleLigne, bool forcer);
-    void ToucheCtrl(int touche, TListCoord& coin, TListCoord& cible);
-    void ChercherTexte(const QString& caractere, bool retourArriere);
-    void PreparerMinuterie(int delai, QPoint pointEcran, TListCoord cellule);
-    void LibererMinuterie();
-    void DebuterGlisser();
-    void ColorerFantome(const QPoint& pointEcran);
-    void FermerFantome();
-    void ExtensionPlage(TListCoord cellule);
-    void Basculer(TListCoord cellule);
-    bool ZoneRedimensionnement(int x, int y, int& colonne, int& bord) const;
-    void PositionnerBulle(TListCoord cellule, const std::string& texte);
-    // The end of a button press: the focus, then OnMouseDown.
-    void TerminerAppui(QMouseEvent* e);
+    // Column or row `de` taken to `vers` (sizes, current cell and anchor
+    // follow), then announced.
+    void DeplacerColonneOuLigne(bool colonne, int de, int vers);
 
     int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1, rightFixedCols_ = 0;
     int defaultColWidth_ = 64, defaultRowHeight_ = 24, defaultMinColWidth_ = 5;
@@ -424,27 +417,12 @@ private:
     TListCoord coin_{1, 1}, courante_{1, 1}, ancre_{1, 1};
     int decalageX_ = 0;
     QWidget* ficheProprietaire_ = nullptr;
-    EtatGrille etat_ = EtatGrille::Normal;
     int operation_ = 0;
     TypeEnsembleTrie selection_{};
-    std::string recherche_;
-    std::int64_t tempsRecherche_ = 0;
     bool barreHVisible_ = false, barreVVisible_ = false;
     bool majBarres_ = false;
 
-    // Gestures
-    struct Minuterie;
-    std::unique_ptr<Minuterie> minuterie_;
-    TFantomeListe* fantome_ = nullptr;
-    bool fantomeGlisser_ = false, fantomeBulle_ = false;
-    bool bullesSuspendues_ = false, showHintAvant_ = false;
-    TListCoord celluleFantome_{};
-    int colonneTaille_ = -1, positionTaille_ = 0, decalageTaille_ = 0;
-    int deplacementDepart_ = 0, deplacementCible_ = 0;
-    bool curseurSauve_ = false;
-    QCursor curseurAvantBulle_;
-    QPoint dernierPointEcran_;
-
+    std::unique_ptr<TGestesListe> gestes_;
     TSaisieListe saisie_{*this};
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "ui/RynCustomList.h"
+#include "ui/RynCustomListGestes.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QPaintEvent>
@@ -321,11 +322,11 @@ void TPeintreListe::Peindre(QPainter& p, const QRect& clip)
     const EtatGrille etat = l_.EtatCourant();
     if (etat == EtatGrille::TailleColonne) {
         p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        p.drawLine(l_.positionTaille_, 0, l_.positionTaille_, H);
+        p.drawLine(l_.gestes_->PositionTaille(), 0, l_.gestes_->PositionTaille(), H);
     } else if (etat == EtatGrille::DeplacementColonne || etat == EtatGrille::DeplacementLigne) {
         QRect r;
-        l_.RectangleCellule(etat == EtatGrille::DeplacementColonne ? l_.deplacementCible_ : 0,
-                            etat == EtatGrille::DeplacementColonne ? 0 : l_.deplacementCible_, r);
+        l_.RectangleCellule(etat == EtatGrille::DeplacementColonne ? l_.gestes_->CibleDeplacement() : 0,
+                            etat == EtatGrille::DeplacementColonne ? 0 : l_.gestes_->CibleDeplacement(), r);
         p.setPen(QPen(Qt::black, 5, Qt::DotLine));
         if (!r.isNull()) {
             if (etat == EtatGrille::DeplacementColonne)
