@@ -2,7 +2,6 @@
 
 #include "platform/CodePage.h"
 #include "platform/MessageLoop.h"
-#include "ui/RynCustomList.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -277,15 +276,12 @@ bool TerminerSaisieChamps(bool annuler)
     return true;
 }
 
-namespace {
-
-bool SaisirDansCellule(TRynCustomList* liste, int colonne, int ligne, int longueurMax, bool selectionnerTout,
-                       bool videAnnule, TypeGestionTouches gestion, TypeToucheDeValidation& touche,
-                       std::string& texte, bool motDePasse)
+bool SaisirTexteSurZone(QWidget* support, const QFont& police, const QRect& rectangle, int longueurMax,
+                        bool selectionnerTout, bool videAnnule, TypeGestionTouches gestion,
+                        TypeToucheDeValidation& touche, std::string& texte, bool motDePasse)
 {
-    auto* champ = new TChampsSaisieSimple(liste->viewport());
+    auto* champ = new TChampsSaisieSimple(support);
     champSimple = champ;
-    QFont police = liste->font();
     champ->setFont(police);
     QPalette palette = champ->palette();
     palette.setColor(QPalette::Text, Qt::black);
@@ -301,9 +297,7 @@ bool SaisirDansCellule(TRynCustomList* liste, int colonne, int ligne, int longue
     bool resultat = false;
     {
         EchangeGestionnaire echange;
-        QRect r;
-        liste->RectangleCellule(colonne, ligne, r);
-        champ->PlacerChamp(r);
+        champ->PlacerChamp(rectangle);
         Attendre();
     }
     touche = champ->ToucheValidation;
@@ -318,22 +312,6 @@ bool SaisirDansCellule(TRynCustomList* liste, int colonne, int ligne, int longue
     champSimple = nullptr;
     delete champ;
     return resultat;
-}
-
-} // namespace
-
-bool SaisirTexteCellule(TRynCustomList* liste, int, int colonne, int ligne, int longueurMax, bool selectionnerTout,
-                        bool videAnnule, TypeGestionTouches gestion, TypeToucheDeValidation& touche,
-                        std::string& texte)
-{
-    return SaisirDansCellule(liste, colonne, ligne, longueurMax, selectionnerTout, videAnnule, gestion, touche, texte,
-                             false);
-}
-
-bool SaisirMotDePasseCellule(TRynCustomList* liste, int, int colonne, int ligne, int longueurMax, bool videAnnule,
-                             TypeGestionTouches gestion, TypeToucheDeValidation& touche, std::string& texte)
-{
-    return SaisirDansCellule(liste, colonne, ligne, longueurMax, false, videAnnule, gestion, touche, texte, true);
 }
 
 bool SaisirTexte(QWidget* controle, int, const QRect& rectangle, int longueurMax, bool selectionnerTout,

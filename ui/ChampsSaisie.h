@@ -1,5 +1,6 @@
-// In-place entry: a line-edit laid over a cell of a list or over any
-// rectangle of a widget, with a nested message loop until the entry ends.
+// In-place entry: a line-edit laid over a rectangle of a widget (the cells
+// of a list come through ui/RynCustomListSaisie.h), with a nested message
+// loop until the entry ends.
 //
 // Only one entry is open at a time. How it ended is the state byte
 // EtatSaisie, a set of flags the field sets and callers read after the
@@ -19,9 +20,9 @@
 #include <cstdint>
 #include <string>
 
+class QFont;
 class QWidget;
 class QRect;
-class TRynCustomList;
 
 // The key that ended an entry (one byte, in this order from 0).
 enum class TypeToucheDeValidation : std::uint8_t {
@@ -106,14 +107,14 @@ protected:
 TChampsSaisieSimple* ChampSaisieSimpleOuvert();
 TChampsSaisieNumerique* ChampSaisieNumeriqueOuvert();
 
-// Entry over cell (colonne, ligne) of the list, in its font and row height.
-bool SaisirTexteCellule(TRynCustomList* liste, int typeDonnee, int colonne, int ligne, int longueurMax,
+// Entry over a rectangle of a widget in the given font, without a frame
+// and in black, for the cells of a list (SaisirTexteCellule and
+// SaisirMotDePasseCellule of ui/RynCustomListSaisie.h come here). An open
+// entry is not validated first. With motDePasse the characters are shown as
+// "*" and nothing is selected at the start.
+bool SaisirTexteSurZone(QWidget* support, const QFont& police, const QRect& rectangle, int longueurMax,
                         bool selectionnerTout, bool videAnnule, TypeGestionTouches gestion,
-                        TypeToucheDeValidation& touche, std::string& texte);
-// The same, the characters shown as "*".
-bool SaisirMotDePasseCellule(TRynCustomList* liste, int typeDonnee, int colonne, int ligne, int longueurMax,
-                             bool videAnnule, TypeGestionTouches gestion, TypeToucheDeValidation& touche,
-                             std::string& texte);
+                        TypeToucheDeValidation& touche, std::string& texte, bool motDePasse);
 // Entry over a rectangle of a widget. When another entry is open, that one
 // is validated and the answer is false at once.
 bool SaisirTexte(QWidget* controle, int typeDonnee, const QRect& rectangle, int longueurMax, bool selectionnerTout,

@@ -1,27 +1,17 @@
 #include "ui/RynCustomList.h"
 
-#include "platform/CodePage.h"
 #include "runtime/Serialisation.h"
-#include "ui/Horloge.h"
 #include "ui/Ressources.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/RynCustomListGestes.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTimer>
-#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -32,7 +22,6 @@ const char* const MessageTropSupprimees = "Trop de lignes ou colonnes supprim\xE
 const char* const MessageTropGrande = "Grille trop grande pour l'op\xE9ration";
 constexpr int TailleMaxTableau = 0x7FFFFFD;
 constexpr int PositionMax = 32767;
-const std::string DouzeEspaces(12, ' ');
 
 [[noreturn]] void Erreur(const char* message)
 {
@@ -61,47 +50,8 @@ void Redimensionner(std::vector<int>& tableau, int nombre, int defaut)
 
 } // namespace
 
-// The window that follows the mouse during a drag or shows a header hint:
-// a frameless tool window with a text on a plain background.
-class TFantomeListe : public QWidget {
-public:
-    explicit TFantomeListe(QWidget* liste)
-        : QWidget(liste, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-    }
-    void Texte(const std::string& t)
-    {
-        texte = t;
-        const QFontMetrics fm(font());
-        resize(std::max(fm.horizontalAdvance(QString::fromStdString(platform::windows1252ToUtf8(t))) + 8, 20),
-               fm.height() + 6);
-        update();
-    }
-    std::string texte;
-    TColor fond = 0x00800000;
-    TColor forme = 0x00FFFFFF;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), VersQColor(fond));
-        p.setPen(VersQColor(forme));
-        p.drawText(rect().adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   QString::fromStdString(platform::windows1252ToUtf8(texte)));
-    }
-};
-
-struct TRynCustomList::Minuterie {
-    QTimer timer;
-    QPoint pointEcran;
-    TListCoord cellule;
-    std::int64_t debut = 0;
-    int delai = 0;
-};
-
-TRynCustomList::TRynCustomList(QWidget* parent) : QAbstractScrollArea(parent)
+TRynCustomList::TRynCustomList(QWidget* parent)
+    : QAbstractScrollArea(parent), gestes_(std::make_unique<TGestesListe>(*this))
 {
     EnsembleInitialiser(selection_);
     couleurs_[0] = CouleurSelection();
@@ -152,88 +102,10 @@ TRynCustomList::TRynCustomList(QWidget* parent) : QAbstractScrollArea(parent)
 
 TRynCustomList::~TRynCustomList()
 {
-    minuterie_.reset();
+    gestes_.reset();
     delete imageCreation_;
     LibererCurseurs();
     EnsembleVider(selection_);
-}
-
-// --- colours ---------------------------------------------------------------
-
-TColor TRynCustomList::CouleurPolice() const
-{
-    return DepuisQColor(palette().color(QPalette::Text));
-}
-
-TColor TRynCustomList::Color() const
-{
-    return color_ >= 0 ? static_cast<TColor>(color_) : DepuisQColor(palette().color(QPalette::Base));
-}
-
-void TRynCustomList::SetColor(TColor c)
-{
-    color_ = c;
-    viewport()->update();
-}
-
-TColor TRynCustomList::FixedColor() const
-{
-    return fixedColor_ >= 0 ? static_cast<TColor>(fixedColor_) : DepuisQColor(palette().color(QPalette::Button));
-}
-
-void TRynCustomList::SetFixedColor(TColor c)
-{
-    fixedColor_ = c;
-    viewport()->update();
-}
-
-void TRynCustomList::SetCreateColor(TColor c)
-{
-    createColor_ = c;
-    viewport()->update();
-}
-
-void TRynCustomList::SetCreateBitmap(TCreateBitmap b)
-{
-    createBitmap_ = b;
-    viewport()->update();
-}
-
-void TRynCustomList::SetImageCreation(const QPixmap& image)
-{
-    delete imageCreation_;
-    imageCreation_ = image.isNull() ? nullptr : new QPixmap(image);
-    viewport()->update();
-}
-
-TColor TRynCustomList::CouleurSelection() const
-{
-    return couleursSkin_ ? couleurs_[0] : DepuisQColor(palette().color(QPalette::Highlight));
-}
-TColor TRynCustomList::CouleurFond() const { return couleursSkin_ ? couleurs_[1] : Color(); }
-TColor TRynCustomList::CouleurLignes() const { return couleursSkin_ ? couleurs_[2] : 0x00C0C0C0; }
-TColor TRynCustomList::CouleurLignesFixes() const { return couleursSkin_ ? couleurs_[3] : 0; }
-TColor TRynCustomList::CouleurTexteFixe() const { return couleursSkin_ ? couleurs_[4] : CouleurPolice(); }
-TColor TRynCustomList::CouleurTexteCreation() const { return couleursSkin_ ? couleurs_[5] : CouleurPolice(); }
-
-#define QZ_FIXER_COULEUR(Nom, i)                                                                                   \
-    void TRynCustomList::Nom(TColor c)                                                                             \
-    {                                                                                                              \
-        if (couleursSkin_)                                                                                         \
-            couleurs_[i] = c;                                                                                      \
-    }
-QZ_FIXER_COULEUR(FixerCouleurSelection, 0)
-QZ_FIXER_COULEUR(FixerCouleurFond, 1)
-QZ_FIXER_COULEUR(FixerCouleurLignes, 2)
-QZ_FIXER_COULEUR(FixerCouleurLignesFixes, 3)
-QZ_FIXER_COULEUR(FixerCouleurTexteFixe, 4)
-QZ_FIXER_COULEUR(FixerCouleurTexteCreation, 5)
-#undef QZ_FIXER_COULEUR
-
-void TRynCustomList::SetCouleursSkin(bool valeur)
-{
-    couleursSkin_ = valeur;
-    viewport()->update();
 }
 
 // --- property rules ----------------------------------------------------------
@@ -381,6 +253,41 @@ void TRynCustomList::ModifierTailles(int colonnes, int lignes)
     viewport()->update();
 }
 
+void TRynCustomList::DeplacerColonneOuLigne(bool colonne, int de, int vers)
+{
+    auto deplacer = [de, vers](std::vector<int>& t) {
+        if (t.empty())
+            return;
+        const int v = t[static_cast<std::size_t>(de)];
+        t.erase(t.begin() + de);
+        t.insert(t.begin() + vers, v);
+    };
+    auto suivre = [de, vers](int& i) {
+        if (i == de)
+            i = vers;
+        else if (de < vers && i > de && i <= vers)
+            --i;
+        else if (de > vers && i >= vers && i < de)
+            ++i;
+    };
+    if (colonne) {
+        deplacer(colWidths_);
+        deplacer(tabStops_);
+        suivre(courante_.X);
+        suivre(ancre_.X);
+        ColonneDeplacee(de, vers);
+        LargeursChangees();
+    } else {
+        const bool individuelles = !rowHeights_.empty();
+        deplacer(rowHeights_);
+        suivre(courante_.Y);
+        suivre(ancre_.Y);
+        if (individuelles)
+            HauteursChangees();
+        LigneDeplacee(de, vers);
+    }
+}
+
 void TRynCustomList::SetColCount(int valeur)
 {
     if (valeur < 0)
@@ -425,7 +332,7 @@ void TRynCustomList::ReinitialiserPositions()
     courante_ = coin_;
     ancre_ = coin_;
     decalageX_ = 0;
-    recherche_.clear();
+    gestes_->ViderRecherche();
     MettreAJourBarres();
     viewport()->update();
 }
@@ -546,266 +453,6 @@ void TRynCustomList::HauteursChangees()
         OnRowHeightsChanged(this);
 }
 
-// --- geometry ----------------------------------------------------------------
-
-void TRynCustomList::CalculerInfosDessin(TypeInfosDessin& infos) const
-{
-    // The client area from the control's own size (a hidden control has
-    // not laid its viewport out yet).
-    const int epaisseur = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const int cadre = frameWidth();
-    CalculerInfosPour(width() - 2 * cadre - (barreVVisible_ ? epaisseur : 0),
-                      height() - 2 * cadre - (barreHVisible_ ? epaisseur : 0), infos);
-}
-
-void TRynCustomList::CalculerInfosPour(int largeurClient, int hauteurClient, TypeInfosDessin& infos) const
-{
-    infos = {};
-    const int lc = (options_ & (goFixedVertLine | goVertLine)) ? lineWidth_ : 0;
-    const int ll = (options_ & (goFixedHorzLine | goHorzLine)) ? lineWidth_ : 0;
-    infos.LargeurTraitColonnes = lc;
-    infos.LargeurTraitLignes = ll;
-    infos.LargeurClient = largeurClient;
-    infos.HauteurClient = hauteurClient;
-    for (int c = 0; c < fixedCols_; ++c)
-        infos.LimiteFixesX += ColWidths(c) + lc;
-    for (int r = 0; r < fixedRows_; ++r)
-        infos.LimiteFixesY += RowHeights(r) + ll;
-    infos.DebutLignesY = infos.LimiteFixesY;
-
-    int droite = largeurClient + (couleursSkin_ ? lc : 0);
-    for (int c = colCount_ - 1; c >= colCount_ - rightFixedCols_ && c >= 0; --c) {
-        const int l = ColWidths(c) + lc;
-        if (l >= droite)
-            break;
-        droite -= l;
-    }
-    infos.LimiteFixesDroiteX = droite;
-
-    // Columns: walk from the left column up to the first right fixed one.
-    const int finColonnes = colCount_ - rightFixedCols_;
-    infos.DerniereColonneVisible = coin_.X;
-    infos.FinDerniereColonneVisible = infos.LimiteFixesX;
-    int x = infos.LimiteFixesX - (colCount_ == 1 ? decalageX_ : 0);
-    infos.LimiteGrilleX = x;
-    bool coupe = false;
-    for (int c = coin_.X; c < finColonnes; ++c) {
-        x += ColWidths(c) + lc;
-        if (x > infos.LimiteFixesDroiteX) {
-            coupe = true;
-            break;
-        }
-        infos.DerniereColonneVisible = c;
-        infos.FinDerniereColonneVisible = x;
-    }
-    infos.LimiteGrilleX = coupe ? largeurClient : infos.FinDerniereColonneVisible;
-
-    infos.DerniereLigneVisible = coin_.Y;
-    infos.FinDerniereLigneVisible = infos.LimiteFixesY;
-    int y = infos.LimiteFixesY;
-    coupe = false;
-    for (int r = coin_.Y; r < rowCount_; ++r) {
-        y += RowHeights(r) + ll;
-        if (y > hauteurClient + ll) {
-            coupe = true;
-            break;
-        }
-        infos.DerniereLigneVisible = r;
-        infos.FinDerniereLigneVisible = y;
-    }
-    infos.LimiteGrilleY = coupe ? hauteurClient : infos.FinDerniereLigneVisible;
-}
-
-void TRynCustomList::CalculerCelluleAuPoint(int x, int y, const TypeInfosDessin& infos, int& colonne,
-                                            int& ligne) const
-{
-    colonne = -1;
-    ligne = -1;
-    if (x < 0 || x > infos.LargeurClient || y < 0 || y > infos.HauteurClient)
-        return;
-    const int lc = infos.LargeurTraitColonnes, ll = infos.LargeurTraitLignes;
-    auto marcher = [](int depuis, int premier, int dernier, int point, int trait, auto taille) {
-        int fin = depuis;
-        for (int i = premier; i <= dernier; ++i) {
-            fin += taille(i) + trait;
-            if (fin > point)
-                return i;
-        }
-        return -1;
-    };
-    auto largeur = [this](int c) { return ColWidths(c); };
-    auto hauteur = [this](int r) { return RowHeights(r); };
-    if (x < infos.LimiteFixesX)
-        colonne = marcher(0, 0, fixedCols_ - 1, x, lc, largeur);
-    else if (x >= infos.LimiteFixesDroiteX && rightFixedCols_ > 0)
-        colonne = marcher(infos.LimiteFixesDroiteX, colCount_ - rightFixedCols_, colCount_ - 1, x, lc, largeur);
-    else
-        colonne = marcher(infos.LimiteFixesX - (colCount_ == 1 ? decalageX_ : 0), coin_.X,
-                          colCount_ - rightFixedCols_ - 1, x, lc, largeur);
-    if (y < infos.LimiteFixesY)
-        ligne = marcher(0, 0, fixedRows_ - 1, y, ll, hauteur);
-    else
-        ligne = marcher(infos.LimiteFixesY, coin_.Y, rowCount_ - 1, y, ll, hauteur);
-    if (colonne < 0 || ligne < 0) {
-        colonne = -1;
-        ligne = -1;
-    }
-}
-
-void TRynCustomList::CelluleAuPoint(int x, int y, TListCoord& cellule) const
-{
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    CalculerCelluleAuPoint(x, y, infos, cellule.X, cellule.Y);
-}
-
-void TRynCustomList::PointVersCellule(int x, int y, int& colonne, int& ligne) const
-{
-    TListCoord c;
-    CelluleAuPoint(x, y, c);
-    colonne = c.X;
-    ligne = c.Y;
-}
-
-// Start of a column (row) in client coordinates; 0 when a scrolling one is
-// scrolled out or starts past the right fixed columns.
-int TRynCustomList::PositionLigne(const TypeInfosDessin& infos, bool horizontal, int index) const
-{
-    const int trait = horizontal ? infos.LargeurTraitColonnes : infos.LargeurTraitLignes;
-    auto taille = [&](int i) { return (horizontal ? ColWidths(i) : RowHeights(i)) + trait; };
-    const int fixes = horizontal ? fixedCols_ : fixedRows_;
-    const int premier = horizontal ? coin_.X : coin_.Y;
-    int pos = 0;
-    if (index < fixes) {
-        for (int i = 0; i < index; ++i)
-            pos += taille(i);
-        return pos;
-    }
-    if (horizontal && rightFixedCols_ > 0 && index >= colCount_ - rightFixedCols_) {
-        pos = infos.LimiteFixesDroiteX;
-        for (int i = colCount_ - rightFixedCols_; i < index; ++i)
-            pos += taille(i);
-        return pos;
-    }
-    if (index < premier)
-        return 0;
-    pos = horizontal ? infos.LimiteFixesX - (colCount_ == 1 ? decalageX_ : 0) : infos.LimiteFixesY;
-    for (int i = premier; i < index; ++i)
-        pos += taille(i);
-    if (horizontal && pos > infos.LimiteFixesDroiteX)
-        return 0;
-    if (!horizontal && pos > infos.HauteurClient)
-        return 0;
-    return pos;
-}
-
-bool TRynCustomList::CalculerAxe(const TypeInfosDessin& infos, bool horizontal, int mini, int maxi, int& debut,
-                                 int& fin) const
-{
-    const int fixes = horizontal ? fixedCols_ : fixedRows_;
-    const int premier = horizontal ? coin_.X : coin_.Y;
-    const int derniereVisible = horizontal ? infos.DerniereColonneVisible : infos.DerniereLigneVisible;
-    const int nombre = horizontal ? colCount_ : rowCount_;
-    const int etendue = horizontal ? infos.LargeurClient : infos.HauteurClient;
-    const bool droiteFixe = horizontal && rightFixedCols_ > 0 && mini >= colCount_ - rightFixedCols_;
-    auto taille = [&](int i) { return horizontal ? ColWidths(i) : RowHeights(i); };
-    if (!droiteFixe) {
-        if (mini > derniereVisible + 1)
-            return false;
-        if (mini >= fixes && mini < premier) {
-            if (maxi < premier)
-                return false;
-            mini = premier;
-        }
-        if (maxi > derniereVisible) {
-            maxi = derniereVisible;
-            if (maxi < nombre - 1)
-                ++maxi;
-            if (PositionLigne(infos, horizontal, maxi) == 0 && maxi >= fixes)
-                --maxi;
-        }
-    }
-    debut = PositionLigne(infos, horizontal, mini);
-    const int debutMax = PositionLigne(infos, horizontal, maxi);
-    fin = (debutMax == 0 && maxi >= fixes) ? debut + taille(mini) : debutMax + taille(maxi);
-    if (fin > etendue)
-        fin = etendue;
-    return true;
-}
-
-void TRynCustomList::RectangleBloc(int gauche, int haut, int droite, int bas, QRect& rectangle) const
-{
-    rectangle = QRect();
-    if (droite < gauche || bas < haut)
-        return;
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    int x1, x2, y1, y2;
-    if (!CalculerAxe(infos, true, gauche, droite, x1, x2) || !CalculerAxe(infos, false, haut, bas, y1, y2))
-        return;
-    if (x2 <= x1 || y2 <= y1)
-        return;
-    rectangle = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
-}
-
-void TRynCustomList::RectangleCellule(int colonne, int ligne, QRect& rectangle) const
-{
-    RectangleBloc(colonne, ligne, colonne, ligne, rectangle);
-}
-
-void TRynCustomList::RectangleCelluleEcran(int colonne, int ligne, QRect& rectangle) const
-{
-    RectangleCellule(colonne, ligne, rectangle);
-    if (!rectangle.isNull())
-        rectangle.moveTopLeft(viewport()->mapToGlobal(rectangle.topLeft()));
-}
-
-int TRynCustomList::VisibleColCount() const
-{
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    return infos.DerniereColonneVisible - coin_.X + 1;
-}
-
-int TRynCustomList::VisibleRowCount() const
-{
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    return infos.DerniereLigneVisible - coin_.Y + 1;
-}
-
-TListCoord TRynCustomList::CoinMaximalPour(const TypeInfosDessin& infos) const
-{
-    TListCoord m{fixedCols_, fixedRows_};
-    const int dernierDefilant = colCount_ - rightFixedCols_ - 1;
-    int cumul = 0;
-    m.X = std::max(dernierDefilant, fixedCols_);
-    for (int c = dernierDefilant; c >= fixedCols_; --c) {
-        cumul += ColWidths(c) + infos.LargeurTraitColonnes;
-        if (cumul > infos.LimiteFixesDroiteX - infos.LimiteFixesX)
-            break;
-        m.X = c;
-    }
-    cumul = 0;
-    m.Y = std::max(rowCount_ - 1, fixedRows_);
-    for (int r = rowCount_ - 1; r >= fixedRows_; --r) {
-        cumul += RowHeights(r) + infos.LargeurTraitLignes;
-        if (cumul > infos.HauteurClient + infos.LargeurTraitLignes - infos.LimiteFixesY)
-            break;
-        m.Y = r;
-    }
-    m.X = std::max(m.X, fixedCols_);
-    m.Y = std::max(m.Y, fixedRows_);
-    return m;
-}
-
-TListCoord TRynCustomList::CoinMaximal() const
-{
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    return CoinMaximalPour(infos);
-}
-
 // --- scroll bars ---------------------------------------------------------------
 
 void TRynCustomList::MettreAJourBarres()
@@ -823,11 +470,9 @@ void TRynCustomList::MettreAJourBarres()
     TListCoord maxi;
     for (int passe = 0; passe < 3; ++passe) {
         const int cw = largeur - (v ? epaisseur : 0), ch = hauteur - (h ? epaisseur : 0);
-        const TListCoord ancien = coin_;
-        coin_ = {fixedCols_, fixedRows_};
-        CalculerInfosPour(cw, ch, infos);
-        maxi = CoinMaximalPour(infos);
-        coin_ = ancien;
+        const TGeometrieListe geometrie(*this, {fixedCols_, fixedRows_});
+        geometrie.Calculer(cw, ch, infos);
+        maxi = geometrie.CoinMaximal(infos);
         const bool nh = permisH && (colCount_ == 1 ? ColWidths(0) > cw : maxi.X > fixedCols_);
         const bool nv = permisV && maxi.Y > fixedRows_;
         if (nh == h && nv == v && passe > 0)
@@ -905,20 +550,6 @@ void TRynCustomList::FixerPremiereColonne(int colonne)
     AppliquerCoin({colonne, coin_.Y});
 }
 
-namespace {
-// The smallest first index from which `cible` still ends within `place`.
-template <class Taille> int PremierMontrant(int cible, int fixes, int place, int trait, Taille taille)
-{
-    int cumul = taille(cible) + trait;
-    int premier = cible;
-    while (premier - 1 >= fixes && cumul + taille(premier - 1) + trait <= place) {
-        --premier;
-        cumul += taille(premier) + trait;
-    }
-    return premier;
-}
-} // namespace
-
 void TRynCustomList::RendreVisible(TListCoord cellule)
 {
     const int c = std::max(cellule.X, fixedCols_), r = std::max(cellule.Y, fixedRows_);
@@ -933,22 +564,20 @@ void TRynCustomList::RendreVisible(TListCoord cellule)
         if (c < coin_.X)
             nouveau.X = c;
         else
-            nouveau.X = PremierMontrant(c, fixedCols_, infos.LimiteFixesDroiteX - infos.LimiteFixesX,
-                                        infos.LargeurTraitColonnes, [this](int i) { return ColWidths(i); });
+            nouveau.X = Geometrie().PremiereColonneMontrant(c, infos);
     }
     if (r < coin_.Y) {
         if (!(ARynOption(AvecCreation) && r == coin_.Y - 1))
             nouveau.Y = r;
     } else if (r > infos.DerniereLigneVisible) {
-        nouveau.Y = PremierMontrant(r, fixedRows_, infos.HauteurClient + infos.LargeurTraitLignes - infos.LimiteFixesY,
-                                    infos.LargeurTraitLignes, [this](int i) { return RowHeights(i); });
+        nouveau.Y = Geometrie().PremiereLigneMontrant(r, infos);
     }
     AppliquerCoin(nouveau);
 }
 
 void TRynCustomList::Defiler(int barre, int code, int position)
 {
-    if (editionCellule_)
+    if (saisie_.EnCours())
         return;
     if (focusPolicy() != Qt::NoFocus && isEnabled() && !ARynOption(AvecModification))
         setFocus();
@@ -982,7 +611,7 @@ void TRynCustomList::Defiler(int barre, int code, int position)
         viewport()->update();
         return;
     }
-    const TListCoord maxi = CoinMaximalPour(infos);
+    const TListCoord maxi = Geometrie().CoinMaximal(infos);
     const bool h = barre == SB_HORZ;
     const int fixes = h ? fixedCols_ : fixedRows_;
     const int plusGrand = h ? maxi.X : maxi.Y;
@@ -1092,404 +721,11 @@ void TRynCustomList::InvaliderBloc(int gauche, int haut, int droite, int bas)
 void TRynCustomList::InvaliderGrille()
 {
     viewport()->update();
-    if (fantomeGlisser_ || fantomeBulle_)
-        FermerFantome();
-}
-
-// --- painting -------------------------------------------------------------------
-
-namespace {
-
-// A marker picture of the creation line, drawn in code on silver.
-QPixmap DessinerMarqueur(int sorte)
-{
-    QPixmap image(sorte == 2 ? 11 : 8, 11);
-    image.fill(QColor(0xC0, 0xC0, 0xC0));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x20, 0x20, 0x20));
-    if (sorte == 0) // left indicator: a triangle pointing right
-        p.drawPolygon(QPolygon({QPoint(1, 1), QPoint(6, 5), QPoint(1, 9)}));
-    else if (sorte == 1) // right indicator: pointing left
-        p.drawPolygon(QPolygon({QPoint(6, 1), QPoint(1, 5), QPoint(6, 9)}));
-    else { // plus
-        p.drawRect(4, 1, 3, 9);
-        p.drawRect(1, 4, 9, 3);
-    }
-    p.end();
-    image.setMask(image.createMaskFromColor(QColor(0xC0, 0xC0, 0xC0)));
-    return image;
-}
-
-} // namespace
-
-QPixmap TRynCustomList::ImageCreation(bool droite) const
-{
-    static const QPixmap gauche = DessinerMarqueur(0), droiteImage = DessinerMarqueur(1), plus = DessinerMarqueur(2);
-    switch (createBitmap_) {
-    case TCreateBitmap::cbIndicators: return droite ? droiteImage : gauche;
-    case TCreateBitmap::cbPlus: return droite ? QPixmap() : plus;
-    case TCreateBitmap::cbCustom: return (droite || !imageCreation_) ? QPixmap() : *imageCreation_;
-    case TCreateBitmap::cbNone: break;
-    }
-    return QPixmap();
-}
-
-int TRynCustomList::LargeurImageCreation(bool droite) const
-{
-    const QPixmap i = ImageCreation(droite);
-    return i.isNull() ? 0 : i.width();
-}
-
-void TRynCustomList::DrawCell(int, int, TListRynDrawState, const QRect&, QPainter&)
-{
-}
-
-void TRynCustomList::PeindreRegion(QPainter& p, const QRect& clip, int col0, int colFin, int lig0, int ligFin, int x0,
-                                   int y0, int limiteX, int limiteY, bool fixe, const TypeInfosDessin& infos)
-{
-    const int lc = infos.LargeurTraitColonnes, ll = infos.LargeurTraitLignes;
-    const bool traitV = fixe ? (options_ & goFixedVertLine) : (options_ & goVertLine);
-    const bool traitH = fixe ? (options_ & goFixedHorzLine) : (options_ & goHorzLine);
-    const TColor couleurRegion = fixe ? FixedColor() : Color();
-    const TColor couleurTrait = fixe ? CouleurLignesFixes() : (Color() == 0x00C0C0C0 ? 0x00808080 : CouleurLignes());
-    const QColor qTrait = VersQColor(couleurTrait), qFond = VersQColor(CouleurFond());
-    const bool creation = ARynOption(AvecCreation);
-    const int ligneCreation = fixedRows_ - 1;
-    const int premierDefilant = fixedCols_, finDefilants = colCount_ - rightFixedCols_;
-    bool donnees = false;
-    int y = y0;
-    for (int r = lig0; r < ligFin && y < limiteY; ++r) {
-        const int h = RowHeights(r);
-        const bool ligneDonnees = r >= fixedRows_;
-        if (ligneDonnees) {
-            if (!donnees) {
-                donnees = true;
-                if (SurSauverPointeurs)
-                    SurSauverPointeurs(this);
-                if (SurAccederAuPremier)
-                    SurAccederAuPremier(this, {col0, r});
-            } else if (SurAvancer) {
-                SurAvancer(this, {col0, r});
-            }
-        }
-        const bool selectionnee = ligneDonnees && !ARynOption(SansSelection) &&
-                                  EnsembleContient(selection_, static_cast<std::uint32_t>(r - fixedRows_ + 1));
-        int x = x0;
-        for (int c = col0; c < colFin && x < limiteX; ++c) {
-            const int w = ColWidths(c);
-            if (lc > 0)
-                p.fillRect(QRect(x + w, y, lc, h + ll), traitV ? qTrait : qFond);
-            if (ll > 0)
-                p.fillRect(QRect(x, y + h, w + lc, ll), traitH ? qTrait : qFond);
-            const QRect cellule(x, y, w, h);
-            if (cellule.intersects(clip)) {
-                TListRynDrawState etat = fixe ? gdFixed : 0;
-                if (selectionnee)
-                    etat |= gdSelected;
-                TColor fond = couleurRegion;
-                TColor texte = (c >= fixedCols_ && (ligneDonnees || (creation && r == ligneCreation)))
-                                   ? CouleurPolice()
-                                   : CouleurTexteFixe();
-                if (DefaulTRynDrawing) {
-                    if ((etat & gdSelected) && c >= premierDefilant && c < finDefilants) {
-                        fond = CouleurSelection();
-                        texte = DepuisQColor(palette().color(QPalette::HighlightedText));
-                    } else if (creation && r == ligneCreation) {
-                        fond = createColor_;
-                        texte = CouleurTexteCreation();
-                    }
-                    p.fillRect(cellule, VersQColor(fond));
-                }
-                p.setFont(PoliceCanevas());
-                p.setPen(VersQColor(texte));
-                p.setBrush(VersQColor(fond));
-                DrawCell(c, r, etat, cellule, p);
-                if (DefaulTRynDrawing && (etat & gdFixed) && !(creation && r == ligneCreation)) {
-                    p.setPen(palette().color(QPalette::Light));
-                    if ((options_ & goFixedVertLine) || c == col0)
-                        p.drawLine(cellule.topLeft(), cellule.bottomLeft());
-                    p.drawLine(cellule.topLeft(), cellule.topRight());
-                }
-                p.setBrush(VersQColor(fond));
-                p.setPen(VersQColor(texte));
-            }
-            x += w + lc;
-        }
-        y += h + ll;
-    }
-    if (donnees && SurRestaurerPointeurs)
-        SurRestaurerPointeurs(this);
-}
-
-void TRynCustomList::PeindreTexteCreation(QPainter& p, const TypeInfosDessin& infos)
-{
-    const std::string& longT = LibelleCreationLong;
-    const std::string& courtT = LibelleCreationCourt;
-    if (longT.empty() && courtT.empty())
-        return;
-    const int ligne = fixedRows_ - 1;
-    QRect cellule;
-    RectangleCellule(std::max(coin_.X, fixedCols_), ligne, cellule);
-    if (cellule.isNull())
-        return;
-    int droite = infos.DerniereColonneVisible == colCount_ - 1 ? infos.FinDerniereColonneVisible - 1
-                                                               : infos.LargeurClient - 1;
-    int gauche = 0;
-    if (coin_.X == 0 || fixedCols_ == 0) {
-        const int l = LargeurImageCreation(false);
-        if (l > 0 && coin_.X == 0)
-            gauche = l + 2;
-    }
-    if (createBitmap_ == TCreateBitmap::cbIndicators && infos.DerniereColonneVisible == colCount_ - 1)
-        droite -= LargeurImageCreation(true) + 2;
-    const QRect zone(QPoint(gauche, cellule.top()), QPoint(droite, cellule.bottom()));
-    p.fillRect(zone, VersQColor(createColor_));
-    QFont gras = font();
-    gras.setBold(true);
-    p.setFont(gras);
-    p.setPen(VersQColor(CouleurTexteCreation()));
-    const QFontMetrics fm(gras);
-    auto forme = [](const std::string& t) {
-        return QString::fromStdString("< " + platform::windows1252ToUtf8(t) + " >");
-    };
-    QString texte = forme(courtT);
-    if (!longT.empty() && fm.horizontalAdvance(forme(longT)) < zone.width())
-        texte = forme(longT);
-    p.drawText(zone.adjusted(3, 2, -3, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, texte);
-}
-
-void TRynCustomList::paintEvent(QPaintEvent* e)
-{
-    if (SurAfficherInfos)
-        SurAfficherInfos(this);
-    QPainter p(viewport());
-    const QRect clip = e->rect();
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    const int W = infos.LargeurClient, H = infos.HauteurClient;
-    const int finDefilants = colCount_ - rightFixedCols_;
-    const int xDefilant = infos.LimiteFixesX - (colCount_ == 1 ? decalageX_ : 0);
-    const int limiteDroite = rightFixedCols_ > 0 ? infos.LimiteFixesDroiteX : W;
-    // the six regions: top-left block, fixed rows over the scrolling
-    // columns, left fixed columns, scrolling area, then the right fixed ones
-    const QRect zoneDefilante(infos.LimiteFixesX, 0, std::max(0, limiteDroite - infos.LimiteFixesX), H);
-    PeindreRegion(p, clip, 0, fixedCols_, 0, fixedRows_, 0, 0, infos.LimiteFixesX, H, true, infos);
-    p.save();
-    p.setClipRect(zoneDefilante);
-    PeindreRegion(p, clip, coin_.X, finDefilants, 0, fixedRows_, xDefilant, 0, limiteDroite, H, true, infos);
-    p.restore();
-    PeindreRegion(p, clip, 0, fixedCols_, coin_.Y, rowCount_, 0, infos.LimiteFixesY, infos.LimiteFixesX, H, true,
-                  infos);
-    p.save();
-    p.setClipRect(zoneDefilante);
-    PeindreRegion(p, clip, coin_.X, finDefilants, coin_.Y, rowCount_, xDefilant, infos.LimiteFixesY, limiteDroite, H,
-                  false, infos);
-    p.restore();
-    if (rightFixedCols_ > 0) {
-        PeindreRegion(p, clip, finDefilants, colCount_, 0, fixedRows_, infos.LimiteFixesDroiteX, 0, W, H, true, infos);
-        PeindreRegion(p, clip, finDefilants, colCount_, coin_.Y, rowCount_, infos.LimiteFixesDroiteX,
-                      infos.LimiteFixesY, W, H, true, infos);
-    }
-    // background right of the columns and below the rows
-    const QColor fond = VersQColor(CouleurFond());
-    int finX = xDefilant;
-    for (int c = coin_.X; c < finDefilants && finX < limiteDroite; ++c)
-        finX += ColWidths(c) + infos.LargeurTraitColonnes;
-    finX = std::max(finX, infos.LimiteFixesX);
-    if (finX < limiteDroite)
-        p.fillRect(QRect(finX, 0, limiteDroite - finX, H), fond);
-    int finDroite = infos.LimiteFixesDroiteX;
-    for (int c = finDefilants; c < colCount_; ++c)
-        finDroite += ColWidths(c) + infos.LargeurTraitColonnes;
-    if (rightFixedCols_ > 0 && finDroite < W)
-        p.fillRect(QRect(finDroite, 0, W - finDroite, H), fond);
-    int finY = infos.LimiteFixesY;
-    for (int r = coin_.Y; r < rowCount_ && finY < H; ++r)
-        finY += RowHeights(r) + infos.LargeurTraitLignes;
-    if (finY < H)
-        p.fillRect(QRect(0, finY, W, H - finY), fond);
-    if (couleursSkin_ && ARynOption(AvecCreation) && operation_ != AvecCreation && fixedRows_ > 0)
-        PeindreTexteCreation(p, infos);
-    if (editionCellule_ && celluleBlanche_.X >= 0) {
-        QRect r;
-        RectangleCellule(celluleBlanche_.X, celluleBlanche_.Y, r);
-        if (!r.isNull())
-            p.fillRect(r, Qt::white);
-    }
-    if (etat_ == EtatGrille::TailleColonne) {
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        p.drawLine(positionTaille_, 0, positionTaille_, H);
-    } else if (etat_ == EtatGrille::DeplacementColonne || etat_ == EtatGrille::DeplacementLigne) {
-        QRect r;
-        RectangleCellule(etat_ == EtatGrille::DeplacementColonne ? deplacementCible_ : 0,
-                         etat_ == EtatGrille::DeplacementColonne ? 0 : deplacementCible_, r);
-        p.setPen(QPen(Qt::black, 5, Qt::DotLine));
-        if (!r.isNull()) {
-            if (etat_ == EtatGrille::DeplacementColonne)
-                p.drawLine(r.left(), 0, r.left(), H);
-            else
-                p.drawLine(0, r.top(), W, r.top());
-        }
-    }
+    if (gestes_->FantomeGlisserVisible() || gestes_->FantomeBulleVisible())
+        gestes_->FermerFantome();
 }
 
 // --- keyboard -------------------------------------------------------------------
-
-bool TRynCustomList::EditionPossible() const
-{
-    return ARynOption(AvecCreation) || ARynOption(AvecModification);
-}
-
-int TRynCustomList::LigneCourante() const
-{
-    return selection_.Nombre == 0 ? courante_.Y : static_cast<int>(selection_[1]) + fixedRows_ - 1;
-}
-
-void TRynCustomList::SelectionnerCommeBas(int ancienneLigne, int nouvelleLigne, bool forcer)
-{
-    // Shared end of a keyboard move and a typed search: single selection,
-    // scrolling, top-left, current cell, focus.
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    TListCoord coin = coin_;
-    TListCoord cible{courante_.X, nouvelleLigne};
-    if (rowCount_ > fixedRows_) {
-        if (nouvelleLigne != ancienneLigne || forcer) {
-            SelectionnerSeulement({std::max(courante_.X, fixedCols_), nouvelleLigne});
-            if (nouvelleLigne < coin.Y || nouvelleLigne > infos.DerniereLigneVisible)
-                coin.Y = nouvelleLigne;
-        }
-        const TListCoord maxi = CoinMaximalPour(infos);
-        coin.X = std::clamp(coin.X, fixedCols_, std::max(maxi.X, fixedCols_));
-        coin.Y = std::clamp(coin.Y, fixedRows_, std::max(maxi.Y, fixedRows_));
-        AppliquerCoin(coin);
-        cible.X = std::clamp(cible.X, 0, colCount_ - 1);
-        cible.Y = std::clamp(cible.Y, 0, rowCount_ - 1);
-        if (cible.X != courante_.X || (cible.Y != courante_.Y && !EditionPossible()))
-            FocaliserCellule(cible.X, cible.Y, true);
-    }
-    if (focusPolicy() != Qt::NoFocus && isEnabled())
-        setFocus();
-}
-
-void TRynCustomList::keyPressEvent(QKeyEvent* e)
-{
-    int touche = e->key();
-    if (OnKeyDown)
-        OnKeyDown(this, touche, e->modifiers());
-    const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    const bool shift = e->modifiers() & Qt::ShiftModifier;
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    const int page = std::max(1, infos.DerniereLigneVisible - coin_.Y + 1);
-    const int ligneCourante = LigneCourante();
-    int nouvelle = ligneCourante;
-    bool forcer = false;
-    TListCoord coin = coin_;
-    TListCoord cible = courante_;
-    bool navigation = true;
-    if (ctrl) {
-        switch (touche) {
-        case Qt::Key_PageUp: cible.Y = coin_.Y; nouvelle = cible.Y; break;
-        case Qt::Key_PageDown: cible.Y = infos.DerniereLigneVisible; nouvelle = cible.Y; break;
-        case Qt::Key_End: cible = {colCount_ - 1, rowCount_ - 1}; nouvelle = cible.Y; break;
-        case Qt::Key_Home: cible = {fixedCols_, fixedRows_}; nouvelle = cible.Y; break;
-        case Qt::Key_Up: coin.Y -= 1; break;
-        case Qt::Key_Down: coin.Y += 1; break;
-        default: navigation = false; break;
-        }
-    } else {
-        switch (touche) {
-        case Qt::Key_PageUp: nouvelle = std::max(fixedRows_, ligneCourante - page); break;
-        case Qt::Key_PageDown: nouvelle = std::min(rowCount_ - 1, ligneCourante + page); break;
-        case Qt::Key_End: nouvelle = rowCount_ - 1; break;
-        case Qt::Key_Home: nouvelle = fixedRows_; break;
-        case Qt::Key_Up:
-            if (ligneCourante - 1 >= fixedRows_)
-                nouvelle = ligneCourante - 1;
-            break;
-        case Qt::Key_Down:
-            if (selection_.Nombre == 0)
-                forcer = true;
-            else if (ligneCourante + 1 < rowCount_)
-                nouvelle = ligneCourante + 1;
-            break;
-        case Qt::Key_Escape:
-            if (operation_ == AvecCreation && EditionPossible())
-                SignalerSelection();
-            return;
-        case Qt::Key_Delete:
-            if (selection_.Nombre == 0)
-                return;
-            if (PeutSupprimer({fixedCols_, static_cast<int>(selection_[1]) + fixedRows_ - 1}))
-                SignalerSuppression();
-            return;
-        default: navigation = false; break;
-        }
-    }
-    if (!navigation) {
-        // The character of the key, which a key handler does not withhold.
-        const QString t = e->text();
-        const int caractere = e->key();
-        if (caractere == Qt::Key_Return || caractere == Qt::Key_Enter) {
-            if (EditionPossible())
-                return;
-        } else if (SurParseur && caractere == Qt::Key_Backspace) {
-            ChercherTexte(QString(), true);
-        } else if (SurParseur && t.size() == 1 && (t[0].isLetterOrNumber() || t[0] == QLatin1Char(' '))) {
-            ChercherTexte(t, false);
-        }
-        return;
-    }
-    if (rowCount_ <= fixedRows_)
-        return;
-    if (nouvelle != ligneCourante || forcer) {
-        ViderRecherche();
-        SelectionnerSeulement({std::max(courante_.X, fixedCols_), nouvelle});
-        if (nouvelle < coin.Y || nouvelle > infos.DerniereLigneVisible)
-            coin.Y = nouvelle;
-        if (!ctrl)
-            cible.Y = nouvelle;
-    }
-    const TListCoord maxi = CoinMaximalPour(infos);
-    coin.X = std::clamp(coin.X, fixedCols_, std::max(maxi.X, fixedCols_));
-    coin.Y = std::clamp(coin.Y, fixedRows_, std::max(maxi.Y, fixedRows_));
-    AppliquerCoin(coin);
-    cible.X = std::clamp(cible.X, 0, colCount_ - 1);
-    cible.Y = std::clamp(cible.Y, 0, rowCount_ - 1);
-    if (cible.X != courante_.X || (cible.Y != courante_.Y && !EditionPossible()))
-        FocaliserCellule(cible.X, cible.Y, !shift);
-    if (focusPolicy() != Qt::NoFocus && isEnabled())
-        setFocus();
-}
-
-void TRynCustomList::ChercherTexte(const QString& caractere, bool retourArriere)
-{
-    const std::int64_t maintenant = HorlogeUI::Maintenant();
-    if (maintenant - tempsRecherche_ > 1000)
-        recherche_.clear();
-    if (retourArriere) {
-        if (!recherche_.empty())
-            recherche_.pop_back();
-    } else if (recherche_.size() < 20) {
-        recherche_ += platform::utf8ToWindows1252(caractere.toStdString());
-        if (recherche_.size() > 20)
-            recherche_.resize(20);
-    }
-    tempsRecherche_ = maintenant;
-    const int trouvee = SurParseur(this, recherche_);
-    const int ligneCourante = LigneCourante();
-    int nouvelle = ligneCourante;
-    if (trouvee >= 0 && rowCount_ > fixedRows_) {
-        const int ligne = std::clamp(trouvee + fixedRows_ - 1, fixedRows_, rowCount_ - 1);
-        if (ligne != ligneCourante || selection_.Nombre == 0)
-            nouvelle = ligne;
-    }
-    const bool forcer = trouvee >= 0 && nouvelle == ligneCourante && selection_.Nombre == 0;
-    SelectionnerCommeBas(ligneCourante, nouvelle, forcer);
-}
 
 bool TRynCustomList::focusNextPrevChild(bool next)
 {
@@ -1510,8 +746,7 @@ void TRynCustomList::focusOutEvent(QFocusEvent* e)
     QAbstractScrollArea::focusOutEvent(e);
     InvaliderBloc(std::min(ancre_.X, courante_.X), std::min(ancre_.Y, courante_.Y), std::max(ancre_.X, courante_.X),
                   std::max(ancre_.Y, courante_.Y));
-    if (fantomeGlisser_ && fantome_ && !fantome_->hasFocus())
-        FermerFantome();
+    gestes_->FocusPerdu();
 }
 
 bool TRynCustomList::viewportEvent(QEvent* e)
@@ -1577,8 +812,7 @@ void TRynCustomList::MontrerSelection()
     if (r < coin_.Y)
         nouveau.Y = r;
     else
-        nouveau.Y = PremierMontrant(r, fixedRows_, infos.HauteurClient + infos.LargeurTraitLignes - infos.LimiteFixesY,
-                                    infos.LargeurTraitLignes, [this](int i) { return RowHeights(i); });
+        nouveau.Y = Geometrie().PremiereLigneMontrant(r, infos);
     AppliquerCoin(nouveau);
 }
 
@@ -1592,7 +826,7 @@ void TRynCustomList::SignalerSelection()
 
 bool TRynCustomList::PeutSelectionner(TListCoord cellule)
 {
-    if (editionCellule_) {
+    if (saisie_.EnCours()) {
         TerminerSaisieChamps(false);
         return false;
     }
@@ -1647,714 +881,4 @@ void TRynCustomList::SignalerDeplacement(Qt::MouseButton bouton, Qt::KeyboardMod
         SurDeplacement(this, bouton, shift, x, y);
 }
 
-void TRynCustomList::SuspendreBulles(bool suspendre)
-{
-    if (suspendre == bullesSuspendues_)
-        return;
-    bullesSuspendues_ = suspendre;
-    if (suspendre) {
-        showHintAvant_ = !toolTip().isEmpty();
-        QToolTip::hideText();
-    }
-}
 
-std::string TRynCustomList::BulleColonne(int)
-{
-    return std::string();
-}
-
-std::string TRynCustomList::TexteBulle(int colonne, int ligne)
-{
-    std::string t = OnRynHint ? OnRynHint(this, colonne, ligne) : std::string();
-    if (t.empty())
-        t = BulleColonne(colonne + 1);
-    return t;
-}
-
-void TRynCustomList::CouleursFantomeParDefaut(TColor& fond, TColor& texte) const
-{
-    texte = 0x00FFFFFF;
-    const QPoint local = viewport()->mapFromGlobal(dernierPointEcran_);
-    if (viewport()->rect().contains(local))
-        fond = 0x00800000;
-    else
-        fond = operation_ == AvecSuppression ? 0x000000FF : 0x00008000;
-}
-
-TColor TRynCustomList::CouleurFondFantome() const { return fantome_ ? fantome_->fond : 0; }
-TColor TRynCustomList::CouleurTexteFantome() const { return fantome_ ? fantome_->forme : 0; }
-std::string TRynCustomList::TexteFantome() const { return fantome_ ? fantome_->texte : std::string(); }
-QWidget* TRynCustomList::Fantome() const { return fantome_; }
-
-// --- gestures -------------------------------------------------------------------
-
-void TRynCustomList::PreparerMinuterie(int delai, QPoint pointEcran, TListCoord cellule)
-{
-    LibererMinuterie();
-    minuterie_ = std::make_unique<Minuterie>();
-    minuterie_->pointEcran = pointEcran;
-    minuterie_->cellule = cellule;
-    minuterie_->delai = delai;
-    minuterie_->debut = HorlogeUI::Maintenant();
-    celluleFantome_ = cellule;
-    minuterie_->timer.setInterval(delai);
-    QObject::connect(&minuterie_->timer, &QTimer::timeout, this, [this] { TickMinuterie(); });
-    minuterie_->timer.start();
-}
-
-void TRynCustomList::LibererMinuterie()
-{
-    if (minuterie_) {
-        minuterie_->timer.stop();
-        // The timer may be the sender of the running slot: free it later.
-        auto* m = minuterie_.release();
-        QTimer::singleShot(0, [m] { delete m; });
-    }
-}
-
-void TRynCustomList::TickMinuterie()
-{
-    if (!minuterie_)
-        return;
-    if (HorlogeUI::Maintenant() - minuterie_->debut < minuterie_->delai)
-        return;
-    DebuterGlisser();
-}
-
-void TRynCustomList::ColorerFantome(const QPoint& pointEcran)
-{
-    const bool dedans = QRect(mapToGlobal(QPoint(0, 0)), size()).contains(pointEcran);
-    fantome_->fond = dedans ? 0x0000FFFF : 0x000000FF;
-    fantome_->forme = dedans ? 0x00000000 : 0x00FFFFFF;
-    fantome_->update();
-}
-
-void TRynCustomList::DebuterGlisser()
-{
-    if (!minuterie_)
-        return;
-    minuterie_->timer.stop();
-    const TListCoord cellule = minuterie_->cellule;
-    const QPoint point = minuterie_->pointEcran;
-    const bool accorde = (operation_ == AvecSuppression && PeutSupprimer(cellule)) ||
-                         (operation_ == AvecDeplacement && PeutDeplacer(cellule));
-    if (accorde) {
-        SuspendreBulles(true);
-        fantomeGlisser_ = true;
-        if (!fantome_)
-            fantome_ = new TFantomeListe(this);
-        std::string texte = SurAccederInfoFantome ? SurAccederInfoFantome(this, cellule.X, cellule.Y) : std::string();
-        fantome_->Texte(texte.empty() ? DouzeEspaces : texte);
-        fantome_->raise();
-        if (ShowRynLigne && SurAccederInfoFantome) {
-            fantome_->move(point);
-            ColorerFantome(point);
-        } else {
-            TColor fond = fantome_->fond, forme = fantome_->forme;
-            if (SurAccederCouleursFantome)
-                SurAccederCouleursFantome(this, fond, forme);
-            else
-                CouleursFantomeParDefaut(fond, forme);
-            fantome_->fond = fond;
-            fantome_->forme = forme;
-            fantome_->move(point);
-        }
-        fantome_->show();
-    }
-    LibererMinuterie();
-}
-
-void TRynCustomList::FermerFantome()
-{
-    if (fantome_) {
-        fantome_->hide();
-        fantome_->deleteLater();
-        fantome_ = nullptr;
-    }
-    fantomeGlisser_ = false;
-    fantomeBulle_ = false;
-    SuspendreBulles(false);
-}
-
-void TRynCustomList::ExtensionPlage(TListCoord cellule)
-{
-    const int ligne = cellule.Y - fixedRows_ + 1;
-    if (selection_.Nombre == 0 || EstLigneSelectionnee(ligne))
-        return;
-    const int premiere = static_cast<int>(selection_[1]);
-    const int derniere = static_cast<int>(selection_[selection_.Nombre]);
-    const int de = ligne > derniere ? premiere : ligne;
-    const int a = ligne > derniere ? ligne : derniere;
-    InvaliderLignes(selection_);
-    EnsembleReinitialiser(selection_);
-    for (int l = de; l <= a; ++l)
-        if (PeutSelectionner({cellule.X, l + fixedRows_ - 1}))
-            SelectionnerLigne(l);
-    InvaliderLignes(selection_);
-    SignalerSelection();
-}
-
-void TRynCustomList::Basculer(TListCoord cellule)
-{
-    if (cellule.Y < fixedRows_)
-        return;
-    operation_ = 0;
-    options_ = (options_ & ~static_cast<TListOptions>(goEditing)) | goRangeSelect;
-    const int ligne = cellule.Y - fixedRows_ + 1;
-    if (EstLigneSelectionnee(ligne))
-        EnsembleRetirer(static_cast<std::uint32_t>(ligne), selection_);
-    else if (PeutSelectionner(cellule))
-        SelectionnerLigne(ligne);
-    InvaliderLigne(cellule.Y);
-    SignalerSelection();
-}
-
-bool TRynCustomList::ZoneRedimensionnement(int x, int y, int& colonne, int& bord) const
-{
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    if (y >= infos.LimiteFixesY || x < infos.LimiteFixesX || x >= infos.LimiteFixesDroiteX)
-        return false;
-    const int demi = std::max(7, infos.LargeurTraitColonnes) / 2;
-    int fin = infos.LimiteFixesX - (colCount_ == 1 ? decalageX_ : 0);
-    for (int c = coin_.X; c < colCount_ - rightFixedCols_; ++c) {
-        fin += ColWidths(c) + infos.LargeurTraitColonnes;
-        const int ligne = fin - (infos.LargeurTraitColonnes + 1) / 2;
-        if (std::abs(x - ligne) <= demi) {
-            colonne = c;
-            bord = ligne;
-            return true;
-        }
-        if (fin > infos.LimiteFixesDroiteX)
-            break;
-    }
-    return false;
-}
-
-void TRynCustomList::PositionnerBulle(TListCoord cellule, const std::string& texte)
-{
-    if (!fantome_)
-        fantome_ = new TFantomeListe(this);
-    fantome_->Texte(texte);
-    QRect r;
-    if (couleursSkin_) {
-        RectangleCellule(cellule.X, cellule.Y, r);
-        fantome_->move(viewport()->mapToGlobal(QPoint(r.center().x(), r.top() - fantome_->height())));
-    } else {
-        const bool dessous = height() >= (fixedRows_ + 1) * defaultRowHeight_;
-        RectangleCellule(cellule.X, dessous ? cellule.Y + 1 : cellule.Y, r);
-        if (r.isNull())
-            RectangleCellule(cellule.X, cellule.Y, r);
-        fantome_->move(viewport()->mapToGlobal(r.topLeft()));
-    }
-    fantome_->raise();
-    fantome_->show();
-    fantome_->update();
-}
-
-void TRynCustomList::mousePressEvent(QMouseEvent* e)
-{
-    const QPoint pos = e->position().toPoint();
-    dernierPointEcran_ = e->globalPosition().toPoint();
-    if (ChampSaisieSimpleOuvert() || ChampSaisieNumeriqueOuvert()) {
-        TerminerSaisieChamps(false);
-        return;
-    }
-    if ((TestSaisieEnCours && TestSaisieEnCours()) || editionCellule_) {
-        if (focusPolicy() != Qt::NoFocus && isEnabled())
-            setFocus();
-        return;
-    }
-    if (e->button() == Qt::LeftButton && fantomeBulle_)
-        return;
-    ViderRecherche();
-    if (focusPolicy() != Qt::NoFocus && isEnabled()) {
-        setFocus();
-        if (window()->focusWidget() != this)
-            return;
-    }
-    if (e->button() == Qt::LeftButton) {
-        int colonne, bord;
-        if ((options_ & goColSizing) && ZoneRedimensionnement(pos.x(), pos.y(), colonne, bord)) {
-            etat_ = EtatGrille::TailleColonne;
-            colonneTaille_ = colonne;
-            positionTaille_ = bord;
-            decalageTaille_ = bord - pos.x();
-            viewport()->update();
-            return;
-        }
-        TypeInfosDessin infos;
-        CalculerInfosDessin(infos);
-        TListCoord cellule;
-        CalculerCelluleAuPoint(pos.x(), pos.y(), infos, cellule.X, cellule.Y);
-        if (cellule.X < 0 || pos.y() >= infos.LimiteGrilleY)
-            return;
-        if (cellule.Y < fixedRows_ || cellule.X < fixedCols_) {
-            if (cellule.Y == fixedRows_ - 1 && ARynOption(AvecCreation) && Editable) {
-                SaisirCreation(cellule);
-            } else if (cellule.X < fixedCols_ && cellule.Y >= fixedRows_ && (options_ & goRowMoving)) {
-                etat_ = EtatGrille::DeplacementLigne;
-                deplacementDepart_ = deplacementCible_ = cellule.Y;
-                viewport()->update();
-            } else if (cellule.Y < fixedRows_ && cellule.X >= fixedCols_ && (options_ & goColMoving)) {
-                etat_ = EtatGrille::DeplacementColonne;
-                deplacementDepart_ = deplacementCible_ = cellule.X;
-                viewport()->update();
-            }
-        } else {
-            operation_ = 0;
-            options_ = (options_ & ~static_cast<TListOptions>(goEditing)) | goRangeSelect;
-            const bool ctrl = e->modifiers() & Qt::ControlModifier;
-            const bool alt = e->modifiers() & Qt::AltModifier;
-            const bool shift = e->modifiers() & Qt::ShiftModifier;
-            const int ligne = cellule.Y - fixedRows_ + 1;
-            if (ctrl && alt) {
-                if (ARynOption(AvecDeplacement)) {
-                    operation_ = AvecDeplacement;
-                    PreparerMinuterie(10, dernierPointEcran_, cellule);
-                }
-            } else if (shift && ARynOption(AvecMultiSelec)) {
-                ExtensionPlage(cellule);
-            } else if ((ctrl || ARynOption(AvecToggle)) &&
-                       (ARynOption(AvecMultiSelec) || EstLigneSelectionnee(ligne))) {
-                Basculer(cellule);
-            } else {
-                SelectionnerSeulement(cellule);
-                if (Editable && ARynOption(AvecSuppression)) {
-                    operation_ = AvecSuppression;
-                    PreparerMinuterie(400, dernierPointEcran_, cellule);
-                }
-            }
-            Click();
-        }
-    } else if (e->button() == Qt::RightButton && ShowRynHint && EstListeChaines()) {
-        TListCoord cellule;
-        CelluleAuPoint(pos.x(), pos.y(), cellule);
-        if (cellule.X >= 0) {
-            std::string bulle = BulleColonne(cellule.X + 1);
-            if (bulle.empty() && OnRynHint)
-                bulle = OnRynHint(this, cellule.X, cellule.Y);
-            const int derniere = ARynOption(AvecCreation) ? fixedRows_ - 2 : fixedRows_ - 1;
-            if (!bulle.empty() && (cellule.Y == 0 || cellule.Y <= derniere)) {
-                SuspendreBulles(true);
-                const std::string texte = TexteBulle(cellule.X, cellule.Y);
-                if (!texte.empty())
-                    PositionnerBulle(cellule, texte);
-                viewport()->grabMouse();
-                fantomeBulle_ = true;
-            }
-        }
-    }
-    TerminerAppui(e);
-}
-
-void TRynCustomList::TerminerAppui(QMouseEvent* e)
-{
-    if (isVisible() && !fantomeBulle_ && focusPolicy() != Qt::NoFocus && isEnabled())
-        setFocus();
-    if (!OnMouseDown)
-        return;
-    const QPoint pos = e->position().toPoint();
-    try {
-        OnMouseDown(this, e->button(), e->modifiers(), pos.x(), pos.y());
-    } catch (...) {
-        // A row or column being moved does not stay half-taken.
-        if (etat_ == EtatGrille::DeplacementLigne || etat_ == EtatGrille::DeplacementColonne) {
-            etat_ = EtatGrille::Normal;
-            viewport()->update();
-        }
-        throw;
-    }
-}
-
-void TRynCustomList::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    const QPoint pos = e->position().toPoint();
-    if (e->button() == Qt::LeftButton && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
-        !editionCellule_ && !(TestSaisieEnCours && TestSaisieEnCours())) {
-        TListCoord cellule;
-        CelluleAuPoint(pos.x(), pos.y(), cellule);
-        if (cellule.X >= 0 && cellule.Y >= fixedRows_ && ARynOption(AvecModification) && Editable) {
-            if (!EstLigneSelectionnee(cellule.Y - fixedRows_ + 1))
-                SelectionnerSeulement(cellule);
-            SaisirModification(cellule);
-            TerminerAppui(e);
-        } else {
-            mousePressEvent(e);
-            DblClickPlateforme();
-        }
-    } else {
-        DblClickPlateforme();
-    }
-    if (e->button() == Qt::LeftButton && OnDblClick)
-        OnDblClick(this);
-}
-
-void TRynCustomList::mouseMoveEvent(QMouseEvent* e)
-{
-    const QPoint pos = e->position().toPoint();
-    dernierPointEcran_ = e->globalPosition().toPoint();
-    TListCoord cellule;
-    CelluleAuPoint(pos.x(), pos.y(), cellule);
-    if (fantomeGlisser_ && fantome_) {
-        if (ShowRynLigne && SurAccederInfoFantome) {
-            if (!(cellule == celluleFantome_)) {
-                celluleFantome_ = cellule;
-                const std::string t = SurAccederInfoFantome(this, cellule.X, cellule.Y);
-                fantome_->Texte(t.empty() ? DouzeEspaces : t);
-            }
-            ColorerFantome(dernierPointEcran_);
-        } else if (!fantome_->texte.empty()) {
-            TColor fond = fantome_->fond, forme = fantome_->forme;
-            if (SurAccederCouleursFantome)
-                SurAccederCouleursFantome(this, fond, forme);
-            else
-                CouleursFantomeParDefaut(fond, forme);
-            fantome_->fond = fond;
-            fantome_->forme = forme;
-            fantome_->update();
-        }
-        fantome_->move(dernierPointEcran_);
-        return;
-    }
-    if (minuterie_) {
-        const QPoint d = dernierPointEcran_ - minuterie_->pointEcran;
-        if (std::abs(d.x()) > 5 || std::abs(d.y()) > 5) {
-            DebuterGlisser();
-            return;
-        }
-    }
-    TypeInfosDessin infos;
-    CalculerInfosDessin(infos);
-    if (etat_ == EtatGrille::TailleColonne) {
-        positionTaille_ = pos.x() + decalageTaille_;
-        viewport()->update();
-    } else if (etat_ == EtatGrille::DeplacementColonne || etat_ == EtatGrille::DeplacementLigne) {
-        const int x = std::clamp(pos.x(), 0, std::max(infos.LargeurClient - 1, 0));
-        const int y = std::clamp(pos.y(), 0, std::max(infos.HauteurClient - 1, 0));
-        int c, r;
-        CalculerCelluleAuPoint(x, y, infos, c, r);
-        if (etat_ == EtatGrille::DeplacementColonne && c >= fixedCols_)
-            deplacementCible_ = c;
-        if (etat_ == EtatGrille::DeplacementLigne && r >= fixedRows_)
-            deplacementCible_ = r;
-        viewport()->update();
-    } else {
-        int colonne, bord;
-        const bool bordure = (options_ & goColSizing) && ZoneRedimensionnement(pos.x(), pos.y(), colonne, bord);
-        // The viewport shows the list's own cursor except over a border.
-        if (bordure)
-            viewport()->setCursor(Qt::SplitHCursor);
-        else
-            viewport()->unsetCursor();
-        if (ShowRynHint && EstListeChaines()) {
-            const int derniere = ARynOption(AvecCreation) ? fixedRows_ - 2 : fixedRows_ - 1;
-            const bool entete = cellule.Y >= 0 && (cellule.Y == 0 || cellule.Y <= derniere);
-            const std::string texte = entete ? TexteBulle(cellule.X, cellule.Y) : std::string();
-            if (texte.empty()) {
-                if (fantomeBulle_ && fantome_)
-                    fantome_->hide();
-                if (curseurSauve_) {
-                    setCursor(curseurAvantBulle_);
-                    curseurSauve_ = false;
-                }
-            } else {
-                // Saved once, so that moving along the headers keeps the
-                // cursor to come back to.
-                if (!curseurSauve_) {
-                    curseurAvantBulle_ = cursor();
-                    curseurSauve_ = true;
-                }
-                setCursor(CurseurEcran(NumeroCurseurBulle()));
-                if (fantomeBulle_ && (!fantome_ || fantome_->texte != texte || !fantome_->isVisible()))
-                    PositionnerBulle(cellule, texte);
-            }
-        }
-    }
-    QAbstractScrollArea::mouseMoveEvent(e);
-}
-
-void TRynCustomList::mouseReleaseEvent(QMouseEvent* e)
-{
-    const QPoint pos = e->position().toPoint();
-    dernierPointEcran_ = e->globalPosition().toPoint();
-    LibererMinuterie();
-    if (e->button() == Qt::RightButton && fantomeBulle_) {
-        viewport()->releaseMouse();
-        FermerFantome();
-        return;
-    }
-    if (fantomeGlisser_) {
-        FermerFantome();
-        const QPoint dansListe = viewport()->mapTo(this, pos);
-        if (operation_ == AvecDeplacement)
-            SignalerDeplacement(e->button(), e->modifiers(), pos.x(), pos.y());
-        else if (operation_ == AvecSuppression && !QRect(0, 0, width(), height()).contains(dansListe))
-            SignalerSuppression();
-        operation_ = 0;
-        if (OnMouseUp)
-            OnMouseUp(this, e->button(), e->modifiers(), pos.x(), pos.y());
-        return;
-    }
-    if (etat_ == EtatGrille::TailleColonne) {
-        QRect r;
-        RectangleCellule(colonneTaille_, 0, r);
-        int gauche = r.isNull() ? 0 : r.left();
-        const int largeur = positionTaille_ - gauche;
-        etat_ = EtatGrille::Normal;
-        if (largeur > 1)
-            SetColWidths(colonneTaille_, std::max(largeur, defaultMinColWidth_));
-    } else if (etat_ == EtatGrille::DeplacementColonne || etat_ == EtatGrille::DeplacementLigne) {
-        const bool colonne = etat_ == EtatGrille::DeplacementColonne;
-        etat_ = EtatGrille::Normal;
-        const int de = deplacementDepart_, vers = deplacementCible_;
-        if (de != vers) {
-            auto deplacer = [de, vers](std::vector<int>& t) {
-                if (t.empty())
-                    return;
-                const int v = t[static_cast<std::size_t>(de)];
-                t.erase(t.begin() + de);
-                t.insert(t.begin() + vers, v);
-            };
-            auto suivre = [de, vers](int& i) {
-                if (i == de)
-                    i = vers;
-                else if (de < vers && i > de && i <= vers)
-                    --i;
-                else if (de > vers && i >= vers && i < de)
-                    ++i;
-            };
-            if (colonne) {
-                deplacer(colWidths_);
-                deplacer(tabStops_);
-                suivre(courante_.X);
-                suivre(ancre_.X);
-                ColonneDeplacee(de, vers);
-                LargeursChangees();
-            } else {
-                const bool individuelles = !rowHeights_.empty();
-                deplacer(rowHeights_);
-                suivre(courante_.Y);
-                suivre(ancre_.Y);
-                if (individuelles)
-                    HauteursChangees();
-                LigneDeplacee(de, vers);
-            }
-        }
-    }
-    etat_ = EtatGrille::Normal;
-    viewport()->update();
-    QAbstractScrollArea::mouseReleaseEvent(e);
-    if (OnMouseUp)
-        OnMouseUp(this, e->button(), e->modifiers(), pos.x(), pos.y());
-}
-
-void TRynCustomList::enterEvent(QEnterEvent* e)
-{
-    QAbstractScrollArea::enterEvent(e);
-    if (OnMouseEnter)
-        OnMouseEnter(this);
-}
-
-void TRynCustomList::leaveEvent(QEvent* e)
-{
-    QAbstractScrollArea::leaveEvent(e);
-    if (fantome_)
-        FermerFantome();
-    fantomeBulle_ = false;
-    if (OnMouseLeave)
-        OnMouseLeave(this);
-}
-
-void TRynCustomList::contextMenuEvent(QContextMenuEvent* e)
-{
-    if (e->reason() == QContextMenuEvent::Keyboard || !PopupMenu || !EstListeChaines())
-        return;
-    // Mouse requests come through the viewport, in its coordinates.
-    const QPoint pos = e->pos();
-    TListCoord cellule;
-    CelluleAuPoint(pos.x(), pos.y(), cellule);
-    if (cellule.Y < fixedRows_ || !EstLigneSelectionnee(cellule.Y - fixedRows_ + 1))
-        return;
-    LibererMinuterie();
-    etat_ = EtatGrille::Normal;
-    PopupMenu->popup(e->globalPos());
-}
-
-// --- creation and modification ----------------------------------------------------
-
-TListCoord TRynCustomList::DeplacementApresCreation(TListCoord, TypeToucheDeValidation touche) const
-{
-    return touche == TypeToucheDeValidation::tvRetour ? TListCoord{1, 0} : TListCoord{0, 0};
-}
-
-TListCoord TRynCustomList::DeplacementApresModification(TListCoord, TypeToucheDeValidation touche) const
-{
-    using T = TypeToucheDeValidation;
-    switch (touche) {
-    case T::tvAucune: return {0, 0};
-    case T::tvRetour:
-    case T::tvFlecheBas:
-    case T::tvPageBas: return {0, 1};
-    case T::tvTabulationArriere:
-    case T::tvDebut:
-    case T::tvFlecheGauche: return {-1, 0};
-    case T::tvFlecheHaut:
-    case T::tvPageHaut: return {0, -1};
-    case T::tvTabulationAvant:
-    case T::tvFin:
-    case T::tvFlecheDroite: return {1, 0};
-    }
-    return {0, 0};
-}
-
-TListCoord TRynCustomList::DeplacementParDefaut(TListCoord cellule, TypeToucheDeValidation touche) const
-{
-    return operation_ == AvecCreation ? DeplacementApresCreation(cellule, touche)
-                                      : DeplacementApresModification(cellule, touche);
-}
-
-void TRynCustomList::EditerCellule(int colonne, int ligne, TypeToucheDeValidation& touche, bool& continuer,
-                                   bool creation)
-{
-    DeplacerCourante(colonne, ligne, true);
-    if (creation)
-        RendreVisible({colonne, ligne});
-    celluleBlanche_ = {colonne, ligne};
-    editionCellule_ = true;
-    viewport()->repaint();
-    if (!creation)
-        SuspendreBulles(true);
-    struct Fin {
-        TRynCustomList* l;
-        bool creation;
-        ~Fin()
-        {
-            l->editionCellule_ = false;
-            l->celluleBlanche_ = {-1, -1};
-            if (!creation)
-                l->SuspendreBulles(false);
-            l->viewport()->update();
-        }
-    } fin{this, creation};
-    EditerColonne(colonne, ligne, touche, continuer);
-}
-
-void TRynCustomList::SaisirCreation(TListCoord cellule)
-{
-    if (!PeutCreer(cellule)) {
-        Click();
-        return;
-    }
-    if (NombreColonnesNommees() == 0) {
-        AnnulerSelection();
-        operation_ = AvecCreation;
-        options_ = (options_ & ~static_cast<TListOptions>(goRangeSelect)) | goEditing;
-        DeplacerCourante(cellule.X, cellule.Y, true);
-        Click();
-        return;
-    }
-    TListCoord memoire{std::clamp(courante_.X, 0, colCount_ - 1), std::clamp(courante_.Y, 0, rowCount_ - 1)};
-    operation_ = AvecCreation;
-    options_ = (options_ & ~static_cast<TListOptions>(goRangeSelect)) | goEditing;
-    bool continuer = true;
-    const int ligne = fixedRows_ - 1;
-    while (continuer) {
-        AnnulerSelection();
-        int etape = 1;
-        bool edite = false;
-        TListCoord derniere = cellule;
-        while (continuer) {
-            TypeToucheDeValidation touche = TypeToucheDeValidation::tvRetour;
-            if (etape < 1 || etape > NombreColonnesNommees())
-                break;
-            const int colonne = ColonneGrilleDeCreation(etape);
-            if (colonne < 0)
-                break;
-            if (ColonneEditable(colonne)) {
-                EditerCellule(colonne, ligne, touche, continuer, true);
-                edite = true;
-                derniere = {colonne, ligne};
-            }
-            if (continuer) {
-                TListCoord suivant = DeplacementParDefaut(derniere, touche);
-                if (SurContinuerEdition)
-                    SurContinuerEdition(this, derniere, touche, suivant);
-                etape += suivant.X;
-            }
-        }
-        if (!edite)
-            continuer = false;
-        if (continuer)
-            continuer = SurTerminerCreation ? SurTerminerCreation(this) : true;
-        memoire = {std::clamp(memoire.X, 0, colCount_ - 1), std::clamp(memoire.Y, 0, rowCount_ - 1)};
-        DeplacerCourante(memoire.X, memoire.Y, true);
-        RendreVisible(memoire);
-    }
-    if (SurTerminerEdition)
-        SurTerminerEdition(this);
-    operation_ = 0;
-    options_ = (options_ & ~static_cast<TListOptions>(goEditing)) | goRangeSelect;
-    InvaliderLigne(ligne);
-}
-
-void TRynCustomList::ChercherColonneEditable(int& colonne, int sens, bool& continuer) const
-{
-    while (colonne >= 0 && colonne < colCount_ && !ColonneEditable(colonne))
-        colonne += sens;
-    continuer = colonne >= 0 && colonne < colCount_;
-}
-
-void TRynCustomList::SaisirModification(TListCoord cellule)
-{
-    if (!PeutModifier(cellule)) {
-        DblClickPlateforme();
-        return;
-    }
-    SignalerModification();
-    operation_ = AvecModification;
-    options_ = (options_ & ~static_cast<TListOptions>(goRangeSelect)) | goEditing;
-    if (NombreColonnesNommees() == 0) {
-        InvaliderLignes(selection_);
-        EnsembleReinitialiser(selection_);
-        SelectionnerLigne(cellule.Y - fixedRows_ + 1);
-        InvaliderLigne(cellule.Y);
-        return;
-    }
-    int colonne = cellule.X, ligne = cellule.Y;
-    bool continuer = ColonneEditable(colonne);
-    TypeToucheDeValidation touche = TypeToucheDeValidation::tvRetour;
-    while (continuer) {
-        EditerCellule(colonne, ligne, touche, continuer, false);
-        if (continuer) {
-            TListCoord d = DeplacementParDefaut({colonne, ligne}, touche);
-            if (SurContinuerEdition)
-                SurContinuerEdition(this, {colonne, ligne}, touche, d);
-            int c = colonne + d.X;
-            const int r = ligne + d.Y;
-            continuer = c >= 0 && c < colCount_ && r >= fixedRows_ && r < rowCount_;
-            if (continuer) {
-                if (d.X == 1 || d.X == -1)
-                    ChercherColonneEditable(c, d.X, continuer);
-                else if (d.X != 0)
-                    continuer = ColonneEditable(c);
-            }
-            if (continuer) {
-                colonne = c;
-                ligne = r;
-                InvaliderLignes(selection_);
-                EnsembleReinitialiser(selection_);
-                SelectionnerLigne(ligne - fixedRows_ + 1);
-                InvaliderLigne(ligne);
-                DeplacerCourante(colonne, ligne, true);
-                MontrerSelection();
-                SignalerSelection();
-            }
-        }
-        if (!continuer && SurTerminerEdition)
-            SurTerminerEdition(this);
-    }
-    operation_ = 0;
-    options_ = (options_ & ~static_cast<TListOptions>(goEditing)) | goRangeSelect;
-    DblClickPlateforme();
-}

@@ -12,12 +12,22 @@
 // Delays (the drag timer, the typed search) read HorlogeUI::Maintenant();
 // the drag timer's QTimer only calls TickMinuterie(), which tests call
 // themselves after moving a fake clock.
+//
+// The grid is made of four parts, each with its header: its geometry
+// (ui/RynCustomListGeometrie.h: rows, columns, cell rectangles, hit tests,
+// scrolling extents), its painting (ui/RynCustomListPeinture.h), its
+// gestures (ui/RynCustomListGestes.h: keyboard and mouse selection, column
+// sizing, moving and drag) and its in-place entry (ui/RynCustomListSaisie.h).
+// This class keeps the properties, the scrolling, the current cell and the
+// selection, answers the requests, and hands its events to the parts.
 #pragma once
 
 #include "runtime/EnsembleTrie.h"
 #include "runtime/SysUtils.h"
 #include "ui/ChampsSaisie.h"
 #include "ui/OLConstantes.h"
+#include "ui/RynCustomListGeometrie.h"
+#include "ui/RynCustomListSaisie.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>
@@ -30,35 +40,12 @@
 #include <string>
 #include <vector>
 
-class QTimer;
 class QMenu;
 class QPainter;
 class Stream;
+class TGestesListe;
 
 QZ_DECLARE_EXCEPTION(EInvalidListOperation, Exception)
-
-struct TListCoord {
-    std::int32_t X = 0; // column
-    std::int32_t Y = 0; // row
-    bool operator==(const TListCoord&) const = default;
-};
-
-struct TypeInfosDessin {
-    std::int32_t LargeurTraitColonnes = 0;
-    std::int32_t LargeurTraitLignes = 0;
-    std::int32_t LimiteFixesX = 0;
-    std::int32_t LimiteFixesY = 0;
-    std::int32_t LimiteGrilleX = 0;
-    std::int32_t LimiteGrilleY = 0;
-    std::int32_t LimiteFixesDroiteX = 0;
-    std::int32_t DebutLignesY = 0;
-    std::int32_t HauteurClient = 0;
-    std::int32_t LargeurClient = 0;
-    std::int32_t DerniereColonneVisible = 0;
-    std::int32_t DerniereLigneVisible = 0;
-    std::int32_t FinDerniereColonneVisible = 0;
-    std::int32_t FinDerniereLigneVisible = 0;
-};
 
 // TListOptions
 enum TListOption : std::uint32_t {
@@ -134,10 +121,6 @@ using TNotifyEvent = std::function<void(TRynCustomList*)>;
 // coordinates.
 using TKeyEvent = std::function<void(TRynCustomList*, int& touche, Qt::KeyboardModifiers)>;
 using TMouseEvent = std::function<void(TRynCustomList*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)>;
-
-// The small frameless window that follows the mouse during a drag or shows
-// a header hint.
-class TFantomeListe;
 
 class TRynCustomList : public QAbstractScrollArea {
 public:
@@ -234,9 +217,9 @@ public:
     std::function<void(TRynCustomList*, int)> NotificationDecalage;
     QWidget* FicheProprietaire() const { return ficheProprietaire_; }
     int OperationEnCours() const { return operation_; }
-    EtatGrille EtatCourant() const { return etat_; }
-    const std::string& TexteRecherche() const { return recherche_; }
-    bool EditionCelluleEnCours() const { return editionCellule_; }
+    EtatGrille EtatCourant() const;
+    const std::string& TexteRecherche() const;
+    bool EditionCelluleEnCours() const { return saisie_.EnCours(); }
 
     // Geometry
     void CalculerInfosDessin(TypeInfosDessin& infos) const;
@@ -269,7 +252,7 @@ public:
     void DeplacerCourante(int colonne, int ligne, bool deplacerAncre);
     void FocaliserCellule(int colonne, int ligne, bool deplacerAncre);
 
-    void ViderRecherche() { recherche_.clear(); }
+    void ViderRecherche();
 
     // Selection
     int LigneSelectionnee(int rang) const;
@@ -288,12 +271,12 @@ public:
 
     // Gestures: the drag timer's tick (also run by its QTimer).
     void TickMinuterie();
-    bool MinuterieEnAttente() const { return minuterie_ != nullptr; }
-    bool FantomeGlisserVisible() const { return fantomeGlisser_; }
-    bool FantomeBulleVisible() const { return fantomeBulle_; }
+    bool MinuterieEnAttente() const;
+    bool FantomeGlisserVisible() const;
+    bool FantomeBulleVisible() const;
     QWidget* Fantome() const;
     // Where the mouse was last seen over the list, in screen coordinates.
-    QPoint DernierPointEcran() const { return dernierPointEcran_; }
+    QPoint DernierPointEcran() const;
 
     // Creation and modification
     virtual bool EditionPossible() const;
@@ -399,37 +382,22 @@ protected:
     void scrollContentsBy(int, int) override {}
 
 private:
-    struct Axe;
-    void CalculerInfosPour(int largeurClient, int hauteurClient, TypeInfosDessin& infos) const;
-    TListCoord CoinMaximalPour(const TypeInfosDessin& infos) const;
-    int PositionLigne(const TypeInfosDessin& infos, bool horizontal, int index) const;
-    bool CalculerAxe(const TypeInfosDessin& infos, bool horizontal, int mini, int maxi, int& debut, int& fin) const;
+    // The parts (see their headers): they read the grid's state, the
+    // gestures and the in-place entry keep their own.
+    friend class TGestesListe;
+    friend class TPeintreListe;
+    friend class TSaisieListe;
+
+    // The geometry of the grid as it stands.
+    TGeometrieListe Geometrie() const { return TGeometrieListe(*this); }
     void MettreAJourBarres();
     void MettreAJourPositions();
     void AppliquerCoin(TListCoord nouveau);
     void ReinitialiserPositions();
     void ModifierTailles(int colonnes, int lignes);
-    void PeindreRegion(QPainter& p, const QRect& clip, int col0, int colFin, int lig0, int ligFin, int x0, int y0,
-                       int limiteX, int limiteY, bool fixe, const TypeInfosDessin& infos);
-    void PeindreTexteCreation(QPainter& p, const TypeInfosDessin& infos);
-    int LargeurImageCreation(bool droite) const;
-    int LigneCourante() const;
-    void SelectionnerCommeBas(int ancienneLigne, int nouvelleLigne, bool forcer);
-    void ToucheCtrl(int touche, TListCoord& coin, TListCoord& cible);
-    void ChercherTexte(const QString& caractere, bool retourArriere);
-    void PreparerMinuterie(int delai, QPoint pointEcran, TListCoord cellule);
-    void LibererMinuterie();
-    void DebuterGlisser();
-    void ColorerFantome(const QPoint& pointEcran);
-    void FermerFantome();
-    void ExtensionPlage(TListCoord cellule);
-    void Basculer(TListCoord cellule);
-    bool ZoneRedimensionnement(int x, int y, int& colonne, int& bord) const;
-    void EditerCellule(int colonne, int ligne, TypeToucheDeValidation& touche, bool& continuer, bool creation);
-    void ChercherColonneEditable(int& colonne, int sens, bool& continuer) const;
-    void PositionnerBulle(TListCoord cellule, const std::string& texte);
-    // The end of a button press: the focus, then OnMouseDown.
-    void TerminerAppui(QMouseEvent* e);
+    // Column or row `de` taken to `vers` (sizes, current cell and anchor
+    // follow), then announced.
+    void DeplacerColonneOuLigne(bool colonne, int de, int vers);
 
     int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1, rightFixedCols_ = 0;
     int defaultColWidth_ = 64, defaultRowHeight_ = 24, defaultMinColWidth_ = 5;
@@ -449,28 +417,13 @@ private:
     TListCoord coin_{1, 1}, courante_{1, 1}, ancre_{1, 1};
     int decalageX_ = 0;
     QWidget* ficheProprietaire_ = nullptr;
-    EtatGrille etat_ = EtatGrille::Normal;
     int operation_ = 0;
     TypeEnsembleTrie selection_{};
-    std::string recherche_;
-    std::int64_t tempsRecherche_ = 0;
     bool barreHVisible_ = false, barreVVisible_ = false;
     bool majBarres_ = false;
 
-    // Gestures
-    struct Minuterie;
-    std::unique_ptr<Minuterie> minuterie_;
-    TFantomeListe* fantome_ = nullptr;
-    bool fantomeGlisser_ = false, fantomeBulle_ = false;
-    bool editionCellule_ = false;
-    bool bullesSuspendues_ = false, showHintAvant_ = false;
-    TListCoord celluleFantome_{};
-    int colonneTaille_ = -1, positionTaille_ = 0, decalageTaille_ = 0;
-    int deplacementDepart_ = 0, deplacementCible_ = 0;
-    bool curseurSauve_ = false;
-    QCursor curseurAvantBulle_;
-    QPoint dernierPointEcran_;
-    TListCoord celluleBlanche_{-1, -1};
+    std::unique_ptr<TGestesListe> gestes_;
+    TSaisieListe saisie_{*this};
 };
 
 // Forwards the events of an inner list to the control built around it (the
