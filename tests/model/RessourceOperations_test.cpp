@@ -461,9 +461,7 @@ TEST_F(OperationsRessourceTest, ExclusiveCreationCopiesThePlaceholdersUnavailabi
     EXPECT_EQ(TableRelationFamille().Nombre(), 0u) << "its family relations go";
     EXPECT_EQ(TableQuotite().Nombre(), 0u) << "its quota goes";
     EXPECT_EQ(TableRelationRessourceMatiere().Nombre(), 0u) << "its subjects go";
-    ASSERT_EQ(s.Requetes.size(), 1u);
-    EXPECT_EQ(s.Requetes[0].Code, 0x80200302u) << "the limited accesses are sent in every mode";
-    EXPECT_EQ(s.Requetes[0].Parametre, 0);
+    EXPECT_TRUE(s.Requetes.empty()) << "nothing goes to the server in exclusive mode, its room protections included";
 
     // By record number, the previous current resource restored.
     ASSERT_TRUE(CreerRessource(GenreSalle, "S1", "Salle 1", "", 0, 1, 0));
