@@ -80,11 +80,14 @@ TFicheSvcWParametresCommunication::TFicheSvcWParametresCommunication(TFicheSvcWP
     const int marque = option.indexOf("$1");
     cbAppliquerTailleLimite->SetCaption(marque < 0 ? option : option.left(marque));
     lbTailleLimite->setText(marque < 0 ? QString() : option.mid(marque + 2));
-    // The box and the space before the caption, then the caption.
-    const int boite = 11 + 6;
-    const int gauche = cbAppliquerTailleLimite->x() + boite +
-                       QFontMetrics(cbAppliquerTailleLimite->font()).horizontalAdvance(cbAppliquerTailleLimite->Caption()) +
-                       3;
+    // The check box draws its caption 6 pixels after its 11-pixel box and
+    // keeps 6 pixels after it: the field stands right after the caption's
+    // last visible character, measured in the box's own font.
+    QString legende = cbAppliquerTailleLimite->Caption();
+    while (!legende.isEmpty() && legende.back().isSpace())
+        legende.chop(1);
+    const int gauche = cbAppliquerTailleLimite->x() + 11 + 6 +
+                       QFontMetrics(cbAppliquerTailleLimite->font()).horizontalAdvance(legende) + 6;
     edTailleLimite->move(gauche, 22);
     lbTailleLimite->move(edTailleLimite->x() + edTailleLimite->width(), 22);
     cbAppliquerTailleLimite->SetAutoSize(false);

@@ -1,5 +1,7 @@
 #include "ui/OLArrondi.h"
 
+#include "ui/OLStyle.h"
+
 #include <QPainter>
 #include <QWidget>
 
@@ -217,8 +219,11 @@ void TOLCustomArrondi::DessinerContour(bool appliquerRegion, QPainter& peintre, 
 {
     if (enCours_ || !controle_)
         return;
-    const int largeur = static_cast<int>(largeurBordure_);
-    const QColor couleur = VersQColor(couleurBordure_.Couleur(controle_->isEnabled()));
+    TOptionContour contour;
+    contour.initFrom(controle_);
+    contour.Largeur = static_cast<int>(largeurBordure_);
+    contour.Couleur = VersQColor(couleurBordure_.Couleur(controle_->isEnabled()));
+    const bool cadre = bordure_ && contour.Largeur > 0;
     if (appliquerRegion) {
         if (aRecalculer_) {
             region = CreerRegion(rectangle, rayon_, coins_);
@@ -228,19 +233,16 @@ void TOLCustomArrondi::DessinerContour(bool appliquerRegion, QPainter& peintre, 
             aRecalculer_ = false;
             controle_->update();
         }
-        if (bordure_ && largeur > 0)
-            for (const QRect& r : CadreRegion(controle_->mask(), largeur, largeur))
-                peintre.fillRect(r, couleur);
+        contour.Region = controle_->mask();
+    } else if (cadre && aRecalculer_) {
+        region = CreerRegion(rectangle, rayon_, coins_);
+        aRecalculer_ = false;
+    }
+    if (!cadre)
         return;
-    }
-    if (bordure_ && largeur > 0) {
-        if (aRecalculer_) {
-            region = CreerRegion(rectangle, rayon_, coins_);
-            aRecalculer_ = false;
-        }
-        for (const QRect& r : CadreRegion(region, largeur, largeur))
-            peintre.fillRect(r, couleur);
-    }
+    if (!appliquerRegion)
+        contour.Region = region;
+    StyleOL(controle_).drawPrimitive(TOLStyle::PE_Contour, &contour, &peintre, controle_);
 }
 
 void TOLCustomArrondi::RafraichirCadre()

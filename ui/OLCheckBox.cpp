@@ -1,6 +1,7 @@
 #include "ui/OLCheckBox.h"
 
 #include "ui/CouleursSysteme.h"
+#include "ui/OLStyle.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QEvent>
@@ -55,19 +56,6 @@ QRect RectangleFocusCBRB(const TMesureCBRB& m, QSize taille)
     const int contenu = largeurTexte + m.TailleBoite + Ecart(m) + (m.Radio ? 0 : 2);
     const int droite = (!m.Radio && !m.AvecLegende) ? std::min(w, contenu) + 1 : std::min(w, contenu) - 5;
     return QRect(QPoint(0, haut), QPoint(droite - 1, bas - 1));
-}
-
-void Trame(QPainter& p, const QRect& r, TColor couleur, int longueur, int ecart)
-{
-    const int periode = std::max(1, longueur + ecart);
-    p.save();
-    p.setClipRect(r);
-    p.setPen(VersQColor(couleur));
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (((x - r.left()) + (y - r.top())) % periode < longueur)
-                p.drawPoint(x, y);
-    p.restore();
 }
 
 // ---------------------------------------------------------------------------
@@ -336,24 +324,17 @@ void TOLCustomCheckBox::PeindreBoite(QPainter& p, int haut)
     if (peinture_)
         return;
     peinture_ = true;
-    const int boite = TailleBoite();
-    const QRect cadre(GaucheBoite(), haut, boite, boite);
-    p.setPen(VersQColor(isEnabled() ? CouleurCadre : CouleurDesactive));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(cadre.adjusted(0, 0, -1, -1));
-    const QRect interieur = cadre.adjusted(1, 1, -1, -1);
+    TOptionCase boite;
+    boite.initFrom(this);
+    boite.rect = QRect(GaucheBoite(), haut, TailleBoite(), TailleBoite());
+    boite.Cadre = VersQColor(isEnabled() ? CouleurCadre : CouleurDesactive);
     if (Appui())
-        p.fillRect(interieur, VersQColor(CouleurFondEnfonce()));
+        boite.Fond = VersQColor(CouleurFondEnfonce());
     else if (isEnabled())
-        p.fillRect(interieur, VersQColor(CouleurFond));
-    if (State() != cbUnchecked) {
-        const int marque = 7;
-        const QRect r((boite - marque) / 2 + GaucheBoite(), haut + (boite - marque) / 2, marque, marque);
-        const TColor couleur = isEnabled() ? CouleurMarque() : CouleurDesactive;
-        if (State() == cbChecked)
-            p.fillRect(r, VersQColor(couleur));
-        else
-            Trame(p, r, couleur, 3, 1);
-    }
+        boite.Fond = VersQColor(CouleurFond);
+    boite.Marque = VersQColor(isEnabled() ? CouleurMarque() : CouleurDesactive);
+    if (State() != cbUnchecked)
+        boite.Coche = State() == cbChecked ? TOptionCase::Pleine : TOptionCase::Tramee;
+    StyleOL(this).drawPrimitive(TOLStyle::PE_CaseACocher, &boite, &p, this);
     peinture_ = false;
 }

@@ -137,7 +137,3 @@ protected:
 private:
     bool peinture_ = false;
 };
-
-// A diagonal hatch in the rectangle: strokes of the given length separated
-// by the given gap.
-void Trame(QPainter& p, const QRect& r, TColor couleur, int longueur, int ecart);

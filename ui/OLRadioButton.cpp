@@ -1,5 +1,6 @@
 #include "ui/OLRadioButton.h"
 
+#include "ui/OLStyle.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QPainter>
@@ -71,28 +72,19 @@ void TOLCustomRadioButton::Basculer()
 
 void TOLCustomRadioButton::PeindreBoite(QPainter& p, int haut)
 {
-    const int diametre = TailleBoite();
-    const QRect cercle(GaucheBoite(), haut, diametre, diametre);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(VersQColor(isEnabled() ? CouleurCadre : CouleurDesactive));
+    TOptionCase cercle;
+    cercle.initFrom(this);
+    cercle.rect = QRect(GaucheBoite(), haut, TailleBoite(), TailleBoite());
+    cercle.Cadre = VersQColor(isEnabled() ? CouleurCadre : CouleurDesactive);
     if (Appui())
-        p.setBrush(VersQColor(CouleurFondEnfonce()));
+        cercle.Fond = VersQColor(CouleurFondEnfonce());
     else if (isEnabled())
-        p.setBrush(VersQColor(CouleurFond));
-    else
-        p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(cercle).adjusted(0.5, 0.5, -0.5, -0.5));
-    if (State() == cbChecked) {
-        const double point = 5;
-        const QPointF centre = QRectF(cercle).center();
-        // Reading right to left, an enabled button's dot is drawn with the
-        // circle's outline pen: its edge in the frame colour.
-        if (LectureDroiteAGauche() && isEnabled())
-            p.setPen(VersQColor(CouleurCadre));
-        else
-            p.setPen(Qt::NoPen);
-        p.setBrush(VersQColor(isEnabled() ? CouleurMarque() : CouleurDesactive));
-        p.drawEllipse(centre, point / 2, point / 2);
-    }
-    p.setRenderHint(QPainter::Antialiasing, false);
+        cercle.Fond = VersQColor(CouleurFond);
+    cercle.Marque = VersQColor(isEnabled() ? CouleurMarque() : CouleurDesactive);
+    if (State() == cbChecked)
+        cercle.Coche = TOptionCase::Pleine;
+    // Reading right to left, an enabled button's dot is drawn with the
+    // circle's outline pen: its edge in the frame colour.
+    cercle.ContourPoint = LectureDroiteAGauche() && isEnabled();
+    StyleOL(this).drawPrimitive(TOLStyle::PE_BoutonRadio, &cercle, &p, this);
 }

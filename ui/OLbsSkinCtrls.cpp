@@ -1,6 +1,7 @@
 #include "ui/OLbsSkinCtrls.h"
 
 #include "ui/CouleursSysteme.h"
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
@@ -29,6 +30,19 @@ QFont PoliceArial8(bool gras = false)
     police.setPointSize(8);
     police.setBold(gras);
     return police;
+}
+
+// The framed face of a control over its whole rectangle: filled with fond
+// (a gradient down to bas when given), framed in cadre.
+void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fond, const QColor& cadre,
+                         const QColor& bas = QColor())
+{
+    TOptionFace face;
+    face.initFrom(controle);
+    face.Fond = fond;
+    face.Bas = bas;
+    face.Cadre = cadre;
+    StyleOL(controle).drawPrimitive(TOLStyle::PE_Face, &face, &p, controle);
 }
 
 void AppliquerRegion(QWidget* w, bool avecFace)
@@ -584,16 +598,13 @@ void TOLbsSkinButton::PeindreSansSkin(QPainter& p)
         cadre = 0x800000;
         fond = 0xD2BDB6;
     }
-    p.fillRect(r, VersQColor(fond));
-    p.setPen(VersQColor(cadre));
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+    PeindreFaceEncadree(this, p, VersQColor(fond), VersQColor(cadre));
     PeindreGlypheTexte(p, r, enfonce, false, isEnabled() ? clBlack : clBtnShadow);
 }
 
 void TOLbsSkinButton::PeindreFace(QPainter& p, const TJeuxCouleurs& jeu)
 {
     const bool enfonce = AspectEnfonce();
-    const QRect r = rect().adjusted(0, 0, -1, -1);
     TColor haut = jeu.Nuance1, bas = jeu.Nuance3, cadre = jeu.Nuance5;
     if (!isEnabled()) {
         haut = bas = jeu.Nuance1;
@@ -607,13 +618,7 @@ void TOLbsSkinButton::PeindreFace(QPainter& p, const TJeuxCouleurs& jeu)
         bas = jeu.Nuance4;
         cadre = jeu.Nuance6;
     }
-    QLinearGradient degrade(0, 0, 0, height());
-    degrade.setColorAt(0, VersQColor(haut));
-    degrade.setColorAt(1, VersQColor(bas));
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(VersQColor(cadre));
-    p.setBrush(degrade);
-    p.drawRect(r);
+    PeindreFaceEncadree(this, p, VersQColor(haut), VersQColor(cadre), VersQColor(bas));
     const QRect zoneTexte = rect().adjusted(3, 3, -3, -3);
     TColor couleur = clBlack;
     bool gras = false;
@@ -702,9 +707,7 @@ void TOLbsSkinScrollBar::paintEvent(QPaintEvent* e)
     }
     const TJeuxCouleurs& jeu = JeuPour(donnees);
     QPainter p(this);
-    p.fillRect(rect(), VersQColor(jeu.Nuance1));
-    p.setPen(VersQColor(jeu.Nuance4));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    PeindreFaceEncadree(this, p, VersQColor(jeu.Nuance1), VersQColor(jeu.Nuance4));
     if (!isEnabled())
         return;
     QStyleOptionSlider option;
@@ -805,9 +808,8 @@ void TOLbsSkinGauge::paintEvent(QPaintEvent*)
     const TJeuxCouleurs& jeu = JeuPour(donnees);
     QPainter p(this);
     const QRect r = rect();
-    p.fillRect(r, donnees ? VersQColor(jeu.Nuance1) : VersQColor(clWhite));
-    p.setPen(VersQColor(donnees ? jeu.Nuance4 : clBtnShadow));
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+    PeindreFaceEncadree(this, p, VersQColor(donnees ? jeu.Nuance1 : clWhite),
+                        VersQColor(donnees ? jeu.Nuance4 : clBtnShadow));
     const int etendue = maximum() - minimum();
     const double part = etendue > 0 ? std::clamp(double(value() - minimum()) / etendue, 0.0, 1.0) : 0.0;
     const QRect interieur = r.adjusted(2, 2, -2, -2);
@@ -860,9 +862,8 @@ void TOLbsSkinPanel::paintEvent(QPaintEvent*)
 {
     TOLbsSkinData* donnees = SkinDataPourPeindre();
     QPainter p(this);
-    p.fillRect(rect(), VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance1 : clBtnFace));
-    p.setPen(VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance4 : clBtnShadow));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    PeindreFaceEncadree(this, p, VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance1 : clBtnFace),
+                        VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance4 : clBtnShadow));
 }
 
 TOLbsSkinPanelEdit::TOLbsSkinPanelEdit(QWidget* parent) : TOLbsSkinPanel(parent)

@@ -1,33 +1,29 @@
 #include "ui/RynPanel.h"
 
 #include "ui/CouleursSysteme.h"
+#include "ui/OLStyle.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QPainter>
 
 namespace {
 
-// Lines of the given width: top and left in one colour, bottom and right
-// in the other; the rectangle shrinks by the width.
-void Cadre3D(QPainter& p, QRect& r, TColor hautGauche, TColor basDroite, int largeur)
+// A raised or lowered bevel of the given width; the rectangle shrinks by
+// the width (not at all without a bevel).
+void Biseau(const QWidget* controle, QPainter& p, QRect& r, TBevelCut biseau, TColor clair, TColor ombre, int largeur)
 {
-    for (int i = 0; i < largeur; ++i) {
-        p.setPen(VersQColor(hautGauche));
-        p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
-        p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
-        p.setPen(VersQColor(basDroite));
-        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-        p.drawLine(r.right(), r.top(), r.right(), r.bottom());
-        r.adjust(1, 1, -1, -1);
-    }
-}
-
-void Biseau(QPainter& p, QRect& r, TBevelCut biseau, TColor clair, TColor ombre, int largeur)
-{
-    if (biseau == bvLowered)
-        Cadre3D(p, r, ombre, clair, largeur);
-    else if (biseau == bvRaised)
-        Cadre3D(p, r, clair, ombre, largeur);
+    if (biseau != bvLowered && biseau != bvRaised)
+        return;
+    TOptionBiseau option;
+    option.initFrom(controle);
+    option.rect = r;
+    option.Clair = VersQColor(clair);
+    option.Ombre = VersQColor(ombre);
+    option.Largeur = largeur;
+    option.Enfonce = biseau == bvLowered;
+    StyleOL(controle).drawPrimitive(TOLStyle::PE_Biseau, &option, &p, controle);
+    if (largeur > 0)
+        r.adjust(largeur, largeur, -largeur, -largeur);
 }
 
 } // namespace
@@ -162,14 +158,14 @@ void TRynCustomPanel::paintEvent(QPaintEvent*)
         p.drawRect(r.adjusted(0, 0, -1, -1));
         r.adjust(1, 1, -1, -1);
     }
-    Biseau(p, r, bevelOuter_, BevelOuterLightColor, BevelOuterShadowColor, bevelWidth_);
+    Biseau(this, p, r, bevelOuter_, BevelOuterLightColor, BevelOuterShadowColor, bevelWidth_);
     const TColor fond = !isEnabled() && disabledColor_ != clNone ? disabledColor_ : color_;
     for (int i = 0; i < borderWidth_; ++i) {
         p.setPen(VersQColor(color_));
         p.drawRect(r.adjusted(0, 0, -1, -1));
         r.adjust(1, 1, -1, -1);
     }
-    Biseau(p, r, bevelInner_, BevelInnerLightColor, BevelInnerShadowColor, bevelWidth_);
+    Biseau(this, p, r, bevelInner_, BevelInnerLightColor, BevelInnerShadowColor, bevelWidth_);
     p.fillRect(r, VersQColor(fond));
     if (caption_.isEmpty())
         return;

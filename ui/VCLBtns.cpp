@@ -1,6 +1,7 @@
 #include "ui/VCLBtns.h"
 
 #include "ui/CouleursSysteme.h"
+#include "ui/OLStyle.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QCursor>
@@ -623,19 +624,16 @@ bool TRynSpeedButton::event(QEvent* e)
 
 void TRynSpeedButton::PeindreCadre(QPainter& p, const QRect& zone, bool enfonce)
 {
-    QRect r = zone;
+    TOptionBiseau biseau;
+    biseau.initFrom(this);
+    biseau.rect = zone;
+    biseau.Enfonce = enfonce;
     auto cadre = [&](TColor clair, TColor ombre, int largeur) {
-        for (int i = 0; i < largeur; ++i) {
-            const TColor hautGauche = enfonce ? ombre : clair;
-            const TColor basDroite = enfonce ? clair : ombre;
-            p.setPen(VersQColor(hautGauche));
-            p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
-            p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
-            p.setPen(VersQColor(basDroite));
-            p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-            p.drawLine(r.right(), r.top(), r.right(), r.bottom());
-            r.adjust(1, 1, -1, -1);
-        }
+        biseau.Clair = VersQColor(clair);
+        biseau.Ombre = VersQColor(ombre);
+        biseau.Largeur = largeur;
+        StyleOL(this).drawPrimitive(TOLStyle::PE_Biseau, &biseau, &p, this);
+        biseau.rect.adjust(largeur, largeur, -largeur, -largeur);
     };
     if (BorderSingle)
         cadre(clWhite, clBlack, 1);

@@ -1,0 +1,99 @@
+#include "tests/support/ApplicationWidgets.h"
+#include "ui/OLConstantes.h"
+#include "ui/OLStyle.h"
+#include "ui/UtilitairesCouleur.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage Dessiner(QStyle::PrimitiveElement element, const QStyleOption& option, QSize taille)
+{
+    QImage image(taille, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    StyleOL(nullptr).drawPrimitive(element, &option, &p, nullptr);
+    return image;
+}
+
+} // namespace
+
+TEST(OLStyle, EachColourSetGoesThroughAPaletteAndBack)
+{
+    for (int i = 0; i < NombreJeuxCouleurs; ++i) {
+        SCOPED_TRACE(i);
+        const TJeuxCouleurs& jeu = JeuCouleurs(i);
+        const QPalette palette = PaletteJeuCouleurs(jeu);
+        EXPECT_TRUE(JeuCouleursPalette(palette).MemesCouleurs(jeu));
+        // Every colour group carries the set.
+        EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Shadow), VersQColor(jeu.Nuance6));
+        EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Window), VersQColor(jeu.Nuance1));
+    }
+    // The roles the set does not use are the given palette's.
+    QPalette base;
+    base.setColor(QPalette::Text, Qt::red);
+    EXPECT_EQ(PaletteJeuCouleurs(JeuCouleursOlive(), base).color(QPalette::Text), QColor(Qt::red));
+}
+
+TEST(OLStyle, AControlDrawsWithItsOwnStyleOrTheSharedOne)
+{
+    qztest::applicationWidgets();
+    QWidget simple;
+    const TOLStyle& partage = StyleOL(&simple);
+    EXPECT_EQ(&StyleOL(nullptr), &partage);
+    TOLStyle propre;
+    QWidget style;
+    style.setStyle(&propre);
+    EXPECT_EQ(&StyleOL(&style), &propre);
+}
+
+TEST(OLStyle, PrimitivesDrawTheirOptionsColours)
+{
+    qztest::applicationWidgets();
+    // A lowered bevel two pixels wide: shadow on the top and left, light on
+    // the bottom and right, the corner between them to the light.
+    TOptionBiseau biseau;
+    biseau.rect = QRect(0, 0, 10, 8);
+    biseau.Clair = Qt::yellow;
+    biseau.Ombre = Qt::blue;
+    biseau.Largeur = 2;
+    biseau.Enfonce = true;
+    QImage image = Dessiner(TOLStyle::PE_Biseau, biseau, QSize(10, 8));
+    EXPECT_EQ(image.pixelColor(4, 1), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(1, 4), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(9, 0), QColor(Qt::yellow));
+    EXPECT_EQ(image.pixelColor(8, 6), QColor(Qt::yellow));
+    EXPECT_EQ(image.pixelColor(4, 4), QColor(Qt::white));
+
+    // A hatched check box mark: both mark and box-fill pixels in the middle.
+    TOptionCase boite;
+    boite.rect = QRect(0, 0, 11, 11);
+    boite.Cadre = Qt::black;
+    boite.Fond = Qt::green;
+    boite.Marque = Qt::red;
+    boite.Coche = TOptionCase::Tramee;
+    image = Dessiner(TOLStyle::PE_CaseACocher, boite, QSize(11, 11));
+    EXPECT_EQ(image.pixelColor(0, 5), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::green));
+    int marque = 0, fond = 0;
+    for (int x = 2; x < 9; ++x) {
+        marque += image.pixelColor(x, 5) == QColor(Qt::red);
+        fond += image.pixelColor(x, 5) == QColor(Qt::green);
+    }
+    EXPECT_GT(marque, 0);
+    EXPECT_GT(fond, 0);
+
+    // The border along a rounded outline stays inside the outline.
+    TOptionContour contour;
+    contour.Region = QRegion(QRect(2, 2, 6, 6));
+    contour.Largeur = 1;
+    contour.Couleur = Qt::magenta;
+    image = Dessiner(TOLStyle::PE_Contour, contour, QSize(10, 10));
+    EXPECT_EQ(image.pixelColor(2, 4), QColor(Qt::magenta));
+    EXPECT_EQ(image.pixelColor(1, 4), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(4, 4), QColor(Qt::white));
+}

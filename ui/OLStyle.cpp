@@ -1,0 +1,180 @@
+#include "ui/OLStyle.h"
+
+#include "ui/OLArrondi.h"
+#include "ui/UtilitairesCouleur.h"
+
+#include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// The roles of the seven shades, lightest first.
+constexpr QPalette::ColorRole RolesNuances[] = {QPalette::Window, QPalette::Light, QPalette::Midlight, QPalette::Mid,
+                                                QPalette::Dark,   QPalette::Shadow, QPalette::BrightText};
+
+void DessinerBiseau(QPainter& p, const TOptionBiseau& o)
+{
+    QRect r = o.rect;
+    const QColor hautGauche = o.Enfonce ? o.Ombre : o.Clair;
+    const QColor basDroite = o.Enfonce ? o.Clair : o.Ombre;
+    for (int i = 0; i < o.Largeur; ++i) {
+        p.setPen(hautGauche);
+        p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
+        p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
+        p.setPen(basDroite);
+        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+        r.adjust(1, 1, -1, -1);
+    }
+}
+
+void DessinerFace(QPainter& p, const TOptionFace& o)
+{
+    if (o.Bas.isValid()) {
+        QLinearGradient degrade(0, o.rect.top(), 0, o.rect.top() + o.rect.height());
+        degrade.setColorAt(0, o.Fond);
+        degrade.setColorAt(1, o.Bas);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(o.Cadre);
+        p.setBrush(degrade);
+        p.drawRect(o.rect.adjusted(0, 0, -1, -1));
+        return;
+    }
+    p.fillRect(o.rect, o.Fond);
+    p.setPen(o.Cadre);
+    p.drawRect(o.rect.adjusted(0, 0, -1, -1));
+}
+
+// A diagonal hatch: strokes of `longueur` pixels separated by `ecart`.
+void DessinerTrame(QPainter& p, const QRect& r, const QColor& couleur, int longueur, int ecart)
+{
+    const int periode = std::max(1, longueur + ecart);
+    p.save();
+    p.setClipRect(r);
+    p.setPen(couleur);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (((x - r.left()) + (y - r.top())) % periode < longueur)
+                p.drawPoint(x, y);
+    p.restore();
+}
+
+void DessinerCase(QPainter& p, const TOptionCase& o)
+{
+    const QRect& cadre = o.rect;
+    p.setPen(o.Cadre);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(cadre.adjusted(0, 0, -1, -1));
+    if (o.Fond.isValid())
+        p.fillRect(cadre.adjusted(1, 1, -1, -1), o.Fond);
+    if (o.Coche == TOptionCase::Aucune)
+        return;
+    const int marque = 7;
+    const QRect r(cadre.left() + (cadre.width() - marque) / 2, cadre.top() + (cadre.height() - marque) / 2, marque,
+                  marque);
+    if (o.Coche == TOptionCase::Pleine)
+        p.fillRect(r, o.Marque);
+    else
+        DessinerTrame(p, r, o.Marque, 3, 1);
+}
+
+void DessinerRadio(QPainter& p, const TOptionCase& o)
+{
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(o.Cadre);
+    if (o.Fond.isValid())
+        p.setBrush(o.Fond);
+    else
+        p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(o.rect).adjusted(0.5, 0.5, -0.5, -0.5));
+    if (o.Coche != TOptionCase::Aucune) {
+        const double point = 5;
+        if (o.ContourPoint)
+            p.setPen(o.Cadre);
+        else
+            p.setPen(Qt::NoPen);
+        p.setBrush(o.Marque);
+        p.drawEllipse(QRectF(o.rect).center(), point / 2, point / 2);
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+}
+
+} // namespace
+
+QPalette PaletteJeuCouleurs(const TJeuxCouleurs& jeu, QPalette palette)
+{
+    for (int n = 1; n <= 7; ++n)
+        palette.setColor(RolesNuances[n - 1], VersQColor(jeu.Nuance(n)));
+    return palette;
+}
+
+TJeuxCouleurs JeuCouleursPalette(const QPalette& palette)
+{
+    TColor n[7];
+    for (int i = 0; i < 7; ++i)
+        n[i] = DepuisQColor(palette.color(QPalette::Active, RolesNuances[i]));
+    TJeuxCouleurs jeu;
+    jeu.Nuance1 = n[0];
+    jeu.Nuance2 = n[1];
+    jeu.Nuance3 = n[2];
+    jeu.Nuance4 = n[3];
+    jeu.Nuance5 = n[4];
+    jeu.Nuance6 = n[5];
+    jeu.Nuance7 = n[6];
+    return jeu;
+}
+
+TOLStyle::TOLStyle(QStyle* base) : QProxyStyle(base) {}
+
+void TOLStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* peintre,
+                             const QWidget* controle) const
+{
+    switch (static_cast<int>(element)) {
+    case PE_Biseau:
+        if (const auto* o = qstyleoption_cast<const TOptionBiseau*>(option))
+            DessinerBiseau(*peintre, *o);
+        return;
+    case PE_Contour:
+        if (const auto* o = qstyleoption_cast<const TOptionContour*>(option); o && o->Largeur > 0)
+            for (const QRect& r : CadreRegion(o->Region, o->Largeur, o->Largeur))
+                peintre->fillRect(r, o->Couleur);
+        return;
+    case PE_Face:
+        if (const auto* o = qstyleoption_cast<const TOptionFace*>(option))
+            DessinerFace(*peintre, *o);
+        return;
+    case PE_CaseACocher:
+        if (const auto* o = qstyleoption_cast<const TOptionCase*>(option))
+            DessinerCase(*peintre, *o);
+        return;
+    case PE_BoutonRadio:
+        if (const auto* o = qstyleoption_cast<const TOptionCase*>(option))
+            DessinerRadio(*peintre, *o);
+        return;
+    default:
+        QProxyStyle::drawPrimitive(element, option, peintre, controle);
+    }
+}
+
+const TOLStyle& StyleOL(const QWidget* controle)
+{
+    for (const QStyle* s = controle ? controle->style() : nullptr; s;) {
+        if (const auto* style = dynamic_cast<const TOLStyle*>(s))
+            return *style;
+        const auto* proxy = dynamic_cast<const QProxyStyle*>(s);
+        s = proxy ? proxy->baseStyle() : nullptr;
+    }
+    static QPointer<TOLStyle> partage;
+    if (!partage) {
+        QStyle* base = QApplication::style() ? QStyleFactory::create(QApplication::style()->name()) : nullptr;
+        partage = new TOLStyle(base);
+        partage->setParent(qApp);
+    }
+    return *partage;
+}

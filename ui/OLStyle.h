@@ -1,0 +1,95 @@
+// The toolkit's style seam. The colour set of a skin travels as a palette
+// (PaletteJeuCouleurs: the seven shades in seven roles, mapped here and
+// nowhere else), and the drawings the controls share are primitives of one
+// proxy style over the application's own: the bevel, the border framed
+// along a rounded outline, the framed face of the skinned controls, the
+// box and mark of the check boxes and radio buttons. A control fills an
+// option with its colours and its rectangle and asks the style to draw:
+//
+//     TOptionBiseau o;  o.rect = r;  o.Clair = ...;
+//     StyleOL(this).drawPrimitive(TOLStyle::PE_Biseau, &o, &peintre, this);
+//
+// Standard elements go to the application's style unchanged.
+#pragma once
+
+#include "ui/OLConstantes.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QProxyStyle>
+#include <QRegion>
+#include <QStyleOption>
+
+// The colour set in a palette, every colour group alike: Window Nuance1,
+// Light Nuance2, Midlight Nuance3, Mid Nuance4, Dark Nuance5, Shadow
+// Nuance6, BrightText Nuance7. The other roles are the given palette's.
+QPalette PaletteJeuCouleurs(const TJeuxCouleurs& jeu, QPalette palette = QPalette());
+// The colour set a palette carries, read from the same roles (active
+// group; no name).
+TJeuxCouleurs JeuCouleursPalette(const QPalette& palette);
+
+// Lines of Largeur pixels round rect: top and left in Clair, bottom and
+// right in Ombre (swapped when Enfonce). The top and left lines stop one
+// pixel short of the far corner, which the bottom and right lines take.
+struct TOptionBiseau : QStyleOption {
+    enum { Type = SO_CustomBase + 1, Version = 1 };
+    TOptionBiseau() : QStyleOption(Version, Type) {}
+    QColor Clair, Ombre;
+    int Largeur = 1;
+    bool Enfonce = false;
+};
+
+// The pixels of Region within Largeur pixels of its edges, in Couleur: the
+// border along a rounded outline (CadreRegion).
+struct TOptionContour : QStyleOption {
+    enum { Type = SO_CustomBase + 2, Version = 1 };
+    TOptionContour() : QStyleOption(Version, Type) {}
+    QRegion Region;
+    int Largeur = 1;
+    QColor Couleur;
+};
+
+// rect filled with Fond (or, when Bas is valid, a vertical gradient from
+// Fond at the top of rect to Bas at its bottom), and a one-pixel frame in
+// Cadre on its edge.
+struct TOptionFace : QStyleOption {
+    enum { Type = SO_CustomBase + 3, Version = 1 };
+    TOptionFace() : QStyleOption(Version, Type) {}
+    QColor Fond, Bas, Cadre;
+};
+
+// The box of a check box or the circle of a radio button over rect: the
+// outline in Cadre, the inside in Fond (none when invalid); the mark in
+// Marque: for a box a 7 x 7 square in the middle, filled (Pleine) or
+// hatched (Tramee); for a circle a dot of 5 pixels (Pleine), its edge in
+// Cadre when ContourPoint.
+struct TOptionCase : QStyleOption {
+    enum { Type = SO_CustomBase + 4, Version = 1 };
+    enum TMarque { Aucune, Pleine, Tramee };
+    TOptionCase() : QStyleOption(Version, Type) {}
+    QColor Cadre, Fond, Marque;
+    TMarque Coche = Aucune;
+    bool ContourPoint = false;
+};
+
+class TOLStyle : public QProxyStyle {
+public:
+    // The toolkit's primitives, each with its option.
+    static constexpr PrimitiveElement PE_Biseau = PrimitiveElement(PE_CustomBase + 1);      // TOptionBiseau
+    static constexpr PrimitiveElement PE_Contour = PrimitiveElement(PE_CustomBase + 2);     // TOptionContour
+    static constexpr PrimitiveElement PE_Face = PrimitiveElement(PE_CustomBase + 3);        // TOptionFace
+    static constexpr PrimitiveElement PE_CaseACocher = PrimitiveElement(PE_CustomBase + 4); // TOptionCase
+    static constexpr PrimitiveElement PE_BoutonRadio = PrimitiveElement(PE_CustomBase + 5); // TOptionCase
+
+    // Over the given style (owned); none: over a new instance of the
+    // application's style.
+    explicit TOLStyle(QStyle* base = nullptr);
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* peintre,
+                       const QWidget* controle = nullptr) const override;
+};
+
+// The style a control draws the toolkit's primitives with: its own style
+// when that is (or proxies) a TOLStyle, else one shared by the program
+// (made on first use, owned by the application).
+const TOLStyle& StyleOL(const QWidget* controle);
