@@ -81,6 +81,9 @@ set(QZ_HORS_UNITE
   tests/model/SupFractionnementCours_test.cpp
   tests/model/SupNetBase_test.cpp
   tests/model/SupParametreUtilisateur_test.cpp
+  tests/model/SupParcours_test.cpp
+  tests/model/SupPreferences_test.cpp
+  tests/model/SupRelationCours_test.cpp
   tests/model/SupRelationCursusModule_test.cpp
   tests/model/SupTauxOccupation_test.cpp
   tests/model/SupValPlaces_test.cpp
