@@ -17,6 +17,8 @@
 #include <QProcessEnvironment>
 #include <QTcpServer>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -34,11 +36,31 @@ namespace routesvcw {
 
 namespace fs = std::filesystem;
 
+// Holds the port for this test process: a lock on a file named after it,
+// kept until the process ends, so that two test processes running at once
+// never hand the same port to their servers (each probes a port free at
+// the time, and the server takes it only later).
+inline bool reserverPort(std::uint16_t port)
+{
+    std::error_code e;
+    const fs::path dossier = fs::temp_directory_path(e) / "qz-test-ports";
+    fs::create_directories(dossier, e);
+    const int fd = ::open((dossier / std::to_string(port)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return true;  // no lock to be had: the probe alone decides, as before
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return true;  // the descriptor stays open: the lock lasts as long as the process
+}
+
 // A port for a server this test starts in another process. The port is
 // free when chosen but only taken when that process listens: a port from
 // the system's ephemeral range (32768 and up) could meanwhile become the
 // local end of any outgoing connection (every SOAP client opens many), so
-// the choice is made below that range, at random, among ports free now.
+// the choice is made below that range, at random, among ports free now
+// and not reserved by another test process.
 inline std::uint16_t portLibre()
 {
     static std::mt19937 tirage{std::random_device{}() ^ static_cast<unsigned>(::getpid())};
@@ -46,7 +68,7 @@ inline std::uint16_t portLibre()
     for (int essai = 0; essai < 200; ++essai) {
         const auto port = static_cast<std::uint16_t>(plage(tirage));
         QTcpServer s;
-        if (s.listen(QHostAddress::LocalHost, port))
+        if (s.listen(QHostAddress::LocalHost, port) && reserverPort(port))
             return port;
     }
     QTcpServer s;
