@@ -114,8 +114,7 @@ bool ExecuterChangement(const TChangementModele& changement, const std::function
     const auto executer = [&] {
         if (exclusif)
             return local ? local() : true;
-        const bool ok = Envoyer(changement);
-        return ok || changement.SansCompteRendu;
+        return Envoyer(changement);
     };
     if (!changement.Empiler || (exclusif && changement.EmpilerPourRequeteSeule))
         return executer();

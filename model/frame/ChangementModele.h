@@ -21,8 +21,9 @@
 //     (the result is the selection's, or the request's); or up to
 //     `TailleReponse` bytes (at least `TailleMinimale`, else a failure);
 //  5. once the change succeeded there, `Recevoir` gets the answer's bytes
-//     (the follow-up of the request: read the answer, extract the record);
-//     with `SansCompteRendu` the result is true once asked.
+//     (the follow-up of the request: read the answer, extract the record).
+//     A refusal is always the caller's result: a change the data server did
+//     not take is never answered as done.
 // Requests whose parameter is an identifier taken as it is (0 sent, as the
 // units always did) are built with Requete, not RequeteDuCourant.
 // The local change stores and marks what it changes; StockerCourant below is
@@ -85,9 +86,6 @@ struct TChangementModele {
     // The code is pushed for the request only: the local change runs under
     // the codes of the changes it makes.
     bool EmpilerPourRequeteSeule = false;
-    // The request's result is not the change's: true once asked, whatever
-    // the server answers.
-    bool SansCompteRendu = false;
 };
 
 // ---- Changes ---------------------------------------------------------------------

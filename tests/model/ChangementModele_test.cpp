@@ -171,15 +171,14 @@ TEST_F(ChangementModele, AnswerDataGoToTheReceiverOnlyWhenTheRequestSucceeded)
     }
 }
 
-TEST_F(ChangementModele, TheCallersCodeAndTheUnreportedRefusal)
+TEST_F(ChangementModele, TheCallersCodeAndTheRefusalReported)
 {
     TServicesFactices s(false);
     s.Reponses = {TReponseProgrammee(false)};
     TChangementModele c = Requete(Code, 1);
     c.Empiler = false;
-    c.SansCompteRendu = true;
     c.FenetreAttente = true;
-    EXPECT_TRUE(ExecuterChangement(c, {})) << "true whatever the server answers";
+    EXPECT_FALSE(ExecuterChangement(c, {})) << "a refusal is never answered as done";
     EXPECT_TRUE(s.CodesEmpiles.empty()) << "the caller holds the code";
     EXPECT_TRUE(s.Requetes.back().FenetreAttente);
 }
