@@ -1,5 +1,6 @@
 #include "datastore/Xi.h"
 
+#include "platform/LargePages.h"
 #include "runtime/EnsembleTrie.h"
 #include "runtime/Stockage.h"
 #include "runtime/TracerModule.h"
@@ -133,7 +134,10 @@ public:
             return;
         std::size_t octets = annonce ? fin : std::max({fin, page.Octets * 2, PremiereAllocationPage});
         octets = std::min(plein, (octets + std::size_t(taille_) - 1) / std::size_t(taille_) * std::size_t(taille_));
-        std::unique_ptr<std::byte[]> donnees(new std::byte[octets]());
+        // A big page is advised for large pages before its first touch.
+        std::unique_ptr<std::byte[]> donnees(new std::byte[octets]);
+        platform::adviseLargePages(donnees.get(), octets);
+        std::memset(donnees.get(), 0, octets);
         if (page.Octets > 0)
             std::memcpy(donnees.get(), page.Donnees.get(), page.Octets);
         page.Donnees = std::move(donnees);

@@ -5,6 +5,7 @@
 #include "messaging/AdresseIP.h"
 #include "messaging/ParametresClientServeur.h"
 #include "messaging/TraceSimple.h"
+#include "platform/LargePages.h"
 #include "platform/MessageLoop.h"
 #include "platform/SocketTimer.h"
 #include "platform/TcpSocket.h"
@@ -38,6 +39,7 @@ struct TCommunicationTcpClient::Decompression {
         pret = inflateInit(&z) == Z_OK;
         // Timetable bases compress about fifteen to one.
         clair.reserve(static_cast<std::size_t>(std::min<std::int64_t>(tailleCompressee * 16, std::int64_t(64) << 20)));
+        platform::adviseLargePages(clair.data(), clair.capacity());
     }
     ~Decompression()
     {
@@ -61,8 +63,10 @@ struct TCommunicationTcpClient::Decompression {
             // zero-filled when it is sized).
             constexpr std::size_t Tranche = 65536;
             const std::size_t avant = clair.size();
-            if (clair.capacity() == avant)
+            if (clair.capacity() == avant) {
                 clair.reserve(std::max(clair.capacity() * 2, avant + Tranche));
+                platform::adviseLargePages(clair.data(), clair.capacity());
+            }
             const std::size_t tranche = std::min(Tranche, clair.capacity() - avant);
             clair.resize(avant + tranche);
             z.next_out = clair.data() + avant;

@@ -1,11 +1,30 @@
 #include "runtime/Stream.h"
 
+#include "platform/LargePages.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Sizes a memory stream's block. A block that grows past a few large pages
+// takes its new room first (as much as the vector itself would take) and
+// has it advised for large pages before the room is filled, so that filling
+// it takes a fault per large page rather than one per page.
+void Redimensionner(std::vector<uint8_t>& octets, size_t taille)
+{
+    if (taille > octets.capacity() && taille >= 2 * platform::LargePageSize) {
+        octets.reserve(std::max(taille, 2 * octets.size()));
+        platform::adviseLargePages(octets.data(), octets.capacity());
+    }
+    octets.resize(taille);
+}
+
+} // namespace
 
 int64_t Stream::Remaining()
 {
@@ -77,7 +96,7 @@ int64_t MemoryStream::Write(const void* buffer, int64_t count)
         return 0;
     const int64_t end = position_ + count;
     if (end > Size())
-        data_.resize(static_cast<size_t>(end));
+        Redimensionner(data_, static_cast<size_t>(end));
     std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
     position_ = end;
     return count;
@@ -102,7 +121,7 @@ void MemoryStream::SetSize(int64_t size)
 {
     if (size < 0)
         throw EStreamError("Taille de flux invalide");
-    data_.resize(static_cast<size_t>(size));
+    Redimensionner(data_, static_cast<size_t>(size));
     if (position_ > size)
         position_ = size;
 }
