@@ -144,10 +144,9 @@ void BM_ChargerFluxBase(benchmark::State& state)
         MemoryStream flux;
         decompresser(z, flux);
         flux.SetPosition(0);
-        TErreur* e = base.ChargerFluxServeur(flux);
-        if (e || base.table->NombreArticles() != N - N / 10)
+        const TErreurPossedee e = base.ChargerFluxServeur(flux);
+        if (e.Echec() || base.table->NombreArticles() != N - N / 10)
             state.SkipWithError("chargement incomplet");
-        delete e;
         benchmark::DoNotOptimize(base.table->NumeroMax());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(brut.size()));

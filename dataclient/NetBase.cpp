@@ -234,7 +234,7 @@ void TNetBase::ChangerVersion(const TypeVersion& version)
     }
 }
 
-TErreur* TNetBase::Charger(IFormatter* f)
+TErreurPossedee TNetBase::Charger(IFormatter* f)
 {
     Notifier(gEvBase.AvantCharger, this);
     const bool ordres = controle_->OrdresModifActifs();
@@ -245,18 +245,20 @@ TErreur* TNetBase::Charger(IFormatter* f)
     // load left: otherwise the load after a failed one would read nothing
     // and report an empty base as loaded.
     ArretLectureReseau() = false;
-    TErreur* res = nullptr;
+    TErreurPossedee res;
     // A file may re-declare the tables (the control file does): walk by index.
-    for (int32_t i = 0; i < NombreFichiers() && !res; ++i) {
+    for (int32_t i = 0; i < NombreFichiers() && res.Reussite(); ++i) {
         TNetFichier* fichier = fichiers_[static_cast<size_t>(i)].get();
         Notifier(gEvBase.ChargementFichier, fichier);
         try {
             res = fichier->Lire(f, !ContientEtat(EtatFichierAbsentPermis));
         } catch (const Exception& e) {
-            TErreur::Rattacher(new TErreur(e.message()), res, "TNetBase.Charger");
+            TErreur* charger = nullptr;
+            TErreur::Rattacher(new TErreur(e.message()), charger, "TNetBase.Charger");
+            res = TErreurPossedee(charger);
         }
     }
-    ArretLectureReseau() = res != nullptr;
+    ArretLectureReseau() = res.Echec();
     RetirerEtat(EtatChargement);
     ValeursParDefautTables();
     if (!f)
@@ -265,17 +267,17 @@ TErreur* TNetBase::Charger(IFormatter* f)
     return res;
 }
 
-TErreur* TNetBase::ChargerFluxServeur(Stream& flux)
+TErreurPossedee TNetBase::ChargerFluxServeur(Stream& flux)
 {
     uint8_t nom[256] = {};
     if (flux.Read(nom, 256) != 256)
-        return new TErreur("TNetBase.ChargerFluxServeur : flux incomplet");
+        return TErreurPossedee(new TErreur("TNetBase.ChargerFluxServeur : flux incomplet"));
     // The name comes from the peer: keep its last component only, so that it
     // can never point the base's files outside the working folder.
     const std::string recu(reinterpret_cast<const char*>(nom + 1), nom[0]);
     Renommer(std::filesystem::path(recu).filename().string(), false);
     AjouterEtat(EtatChargementServeur);
-    TErreur* res = nullptr;
+    TErreurPossedee res;
     try {
         TBinaryFormatterWithSize f(&flux);
         res = Charger(&f);
@@ -287,7 +289,7 @@ TErreur* TNetBase::ChargerFluxServeur(Stream& flux)
     // The tables' after-load steps (their default creations) do not run
     // while the stream is read: they run here, once the whole base is in,
     // each once, in table order.
-    for (size_t i = 0; i < tables_.size() && !res; ++i)
+    for (size_t i = 0; i < tables_.size() && res.Reussite(); ++i)
         res = tables_[i]->FaireApresChargementFichier();
     return res;
 }
@@ -308,17 +310,17 @@ TErreurPossedee TNetBase::Sauvegarder(IFormatter* f)
     const bool debut = !controle_->OperationEnCours();
     if (debut)
         controle_->DebuterOperation(true, true, 0);
-    TErreur* res = nullptr;
+    TErreurPossedee res;
     for (auto& fichier : fichiers_) {
         Notifier(gEvBase.SauvegardeFichier, fichier.get());
         res = fichier->Ecrire(f);
-        if (res)
+        if (res.Echec())
             break;
         Session().EffacerModification();
     }
     if (debut)
         controle_->TerminerOperation(0);
-    return TErreurPossedee(res);
+    return res;
 }
 
 bool TNetBase::Renommer(const std::string& nom, bool sauver)
@@ -393,10 +395,8 @@ void TNetBase::SauverBase()
     LibererBaseSauvee();
     Notifier(gEvBase.AvantSauverBase, this);
     for (auto& t : tables_)
-        if (TErreur* e = t->SauverTable()) {
-            delete e;
+        if (t->SauverTable().Echec())
             break;
-        }
     sauvee_ = true;
     Notifier(gEvBase.ApresSauverBase, this);
 }
@@ -407,10 +407,8 @@ void TNetBase::RestaurerBase(bool garder)
         return;
     Notifier(gEvBase.AvantRestaurerBase, this);
     for (auto& t : tables_)
-        if (TErreur* e = t->RestaurerTable(garder)) {
-            delete e;
+        if (t->RestaurerTable(garder).Echec())
             break;
-        }
     sauvee_ = garder;
     Notifier(gEvBase.ApresRestaurerBase, this);
 }
@@ -421,10 +419,8 @@ void TNetBase::LibererBaseSauvee()
         return;
     Notifier(gEvBase.AvantLibererBaseSauvee, this);
     for (auto& t : tables_)
-        if (TErreur* e = t->LibererTableSauvee()) {
-            delete e;
+        if (t->LibererTableSauvee().Echec())
             break;
-        }
     sauvee_ = false;
     Notifier(gEvBase.ApresLibererBaseSauvee, this);
 }
@@ -459,7 +455,7 @@ void TNetBase::DepilerPositions()
         t->DepilerPosition();
 }
 
-TErreur* TNetBase::LireInfosUtilisateurDansStream(Stream& flux)
+TErreurPossedee TNetBase::LireInfosUtilisateurDansStream(Stream& flux)
 {
     TErreur* res = nullptr;
     const std::string contexte = "TNetBase.LireInfosUtilisateurDansStream";
@@ -471,30 +467,30 @@ TErreur* TNetBase::LireInfosUtilisateurDansStream(Stream& flux)
         if (bloc.Size() > 0) {
             bloc.SetPosition(0);
             TBinaryFormatter fb(&bloc);
-            TErreur* e = LireParametresUtilisateur(fb);
-            lu = e == nullptr;
-            TErreur::Rattacher(e, res, contexte);
+            TErreurPossedee e = LireParametresUtilisateur(fb);
+            lu = e.Reussite();
+            e.Rattacher(res, contexte);
         }
     } catch (const Exception& e) {
         TErreur::Rattacher(new TErreur(e.message()), res, contexte);
     }
     if (!lu)
-        TErreur::Rattacher(ParametresUtilisateurParDefaut(), res, contexte);
-    return res;
+        ParametresUtilisateurParDefaut().Rattacher(res, contexte);
+    return TErreurPossedee(res);
 }
 
-TErreur* TNetBase::EcrireInfosUtilisateurDansStream(Stream& flux)
+TErreurPossedee TNetBase::EcrireInfosUtilisateurDansStream(Stream& flux)
 {
     TErreur* res = nullptr;
     MemoryStream bloc;
     {
         TBinaryFormatter fb(&bloc);
-        TErreur::Rattacher(EcrireParametresUtilisateur(fb), res, "TNetBase.EcrireInfosUtilisateurDansStream");
+        EcrireParametresUtilisateur(fb).Rattacher(res, "TNetBase.EcrireInfosUtilisateurDansStream");
     }
     bloc.SetPosition(0);
     TBinaryFormatterWithSize f(&flux);
     f.EcrireStream(bloc);
-    return res;
+    return TErreurPossedee(res);
 }
 
 TNetSessionDeTravail& TNetBase::ObjetSession()

@@ -108,9 +108,9 @@ class TNetBase : public TObjetEvent, public IVerifiable {
     virtual void DeclarerTables(const TypeVersion&) {}
     // The version written in file headers (the null version here).
     virtual TypeVersion EnteteFichier() { return {}; }
-    [[nodiscard]] virtual TErreur* ParametresUtilisateurParDefaut() { return nullptr; }
-    [[nodiscard]] virtual TErreur* LireParametresUtilisateur(IFormatter&) { return nullptr; }
-    [[nodiscard]] virtual TErreur* EcrireParametresUtilisateur(IFormatter&) { return nullptr; }
+    virtual TErreurPossedee ParametresUtilisateurParDefaut() { return nullptr; }
+    virtual TErreurPossedee LireParametresUtilisateur(IFormatter&) { return nullptr; }
+    virtual TErreurPossedee EcrireParametresUtilisateur(IFormatter&) { return nullptr; }
 
     // Declares the tables again for another version (see the header comment).
     void ChangerVersion(const TypeVersion& version);
@@ -141,9 +141,9 @@ class TNetBase : public TObjetEvent, public IVerifiable {
     void RetirerEtat(int etat);
     bool ContientEtat(int etat) const { return (etat_ >> etat) & 1; }
 
-    [[nodiscard]] TErreur* Charger(IFormatter* f);
+    TErreurPossedee Charger(IFormatter* f);
     // Reads the whole-base stream (see the header comment).
-    [[nodiscard]] TErreur* ChargerFluxServeur(Stream& flux);
+    TErreurPossedee ChargerFluxServeur(Stream& flux);
     // Writes the whole-base stream in the same layout.
     TErreurPossedee EcrireFluxServeur(Stream& flux);
     TErreurPossedee Sauvegarder(IFormatter* f);
@@ -165,8 +165,8 @@ class TNetBase : public TObjetEvent, public IVerifiable {
     void DepilerPositions();
 
     // The size-prefixed user-information block.
-    [[nodiscard]] TErreur* LireInfosUtilisateurDansStream(Stream& flux);
-    [[nodiscard]] TErreur* EcrireInfosUtilisateurDansStream(Stream& flux);
+    TErreurPossedee LireInfosUtilisateurDansStream(Stream& flux);
+    TErreurPossedee EcrireInfosUtilisateurDansStream(Stream& flux);
 
     ISessionDeTravail& Session();
     TNetSessionDeTravail& ObjetSession();

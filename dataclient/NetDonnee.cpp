@@ -4,6 +4,7 @@
 #include "runtime/SysUtils.h"
 
 #include <algorithm>
+#include <utility>
 
 QZ_DEFINIR_CLASSE_ABSTRAITE(TCustomNetDonnee, TObjetEvent)
 QZ_DEFINIR_CLASSE_ABSTRAITE(TCustomNetTable, TCustomNetDonnee)
@@ -50,32 +51,32 @@ void TCustomNetDonnee::SetEnvoiPartiel(bool actif)
         DesactiverEnvoiPartiel();
 }
 
-TErreur* TCustomNetDonnee::TraiterAvantLire()
+TErreurPossedee TCustomNetDonnee::TraiterAvantLire()
 {
     notifier(EventsNetDonnee().AvantLireDonnee);
     return nullptr;
 }
-TErreur* TCustomNetDonnee::TraiterApresLire()
+TErreurPossedee TCustomNetDonnee::TraiterApresLire()
 {
     notifier(EventsNetDonnee().ApresLireDonnee);
     return nullptr;
 }
-TErreur* TCustomNetDonnee::TraiterAvantEcrire()
+TErreurPossedee TCustomNetDonnee::TraiterAvantEcrire()
 {
     notifier(EventsNetDonnee().AvantEcrireDonnee);
     return nullptr;
 }
-TErreur* TCustomNetDonnee::TraiterApresEcrire()
+TErreurPossedee TCustomNetDonnee::TraiterApresEcrire()
 {
     notifier(EventsNetDonnee().ApresEcrireDonnee);
     return nullptr;
 }
-TErreur* TCustomNetDonnee::TraiterAvantVerifier()
+TErreurPossedee TCustomNetDonnee::TraiterAvantVerifier()
 {
     notifier(EventsNetDonnee().AvantVerifierDonnee);
     return nullptr;
 }
-TErreur* TCustomNetDonnee::TraiterApresVerifier()
+TErreurPossedee TCustomNetDonnee::TraiterApresVerifier()
 {
     notifier(EventsNetDonnee().ApresVerifierDonnee);
     return nullptr;
@@ -97,18 +98,19 @@ void TCustomNetDonnee::Lire(IFormatter& f)
     static_cast<void>(TraiterApresLire());
 }
 
-TErreur* TCustomNetDonnee::VerifierFichier(IFormatter& f)
+TErreurPossedee TCustomNetDonnee::VerifierFichier(IFormatter& f)
 {
     TErreur* res = nullptr;
     const std::string contexte =
         Format("%s.VerifierFichier : Erreur sur v\xE9rification de la donn\xE9" "e '%s'", {ClassName(), nom_});
     static_cast<void>(TraiterAvantVerifier());
-    TErreur* e = VerifierEntete(f);
-    TErreur::Rattacher(e, res, contexte);
-    if (!e)
-        TErreur::Rattacher(VerifierDonnees(f), res, contexte);
+    TErreurPossedee e = VerifierEntete(f);
+    const bool entete = e.Reussite();
+    e.Rattacher(res, contexte);
+    if (entete)
+        VerifierDonnees(f).Rattacher(res, contexte);
     static_cast<void>(TraiterApresVerifier());
-    return res;
+    return TErreurPossedee(res);
 }
 
 // ---------------------------------------------------------------------------
@@ -130,10 +132,10 @@ void TCustomNetTable::Initialiser()
     positionCourante_ = -1;
 }
 
-TErreur* TCustomNetTable::TraiterApresLire()
+TErreurPossedee TCustomNetTable::TraiterApresLire()
 {
-    TErreur* e = TCustomNetDonnee::TraiterApresLire();
-    if (!e)
+    TErreurPossedee e = TCustomNetDonnee::TraiterApresLire();
+    if (e.Reussite())
         ValeursParDefaut();
     return e;
 }
@@ -150,7 +152,7 @@ int32_t TCustomNetTable::TraiterApresModification(const uint8_t*, void*, uint8_t
     return 0;
 }
 
-TErreur* TCustomNetTable::FaireApresChargementFichier()
+TErreurPossedee TCustomNetTable::FaireApresChargementFichier()
 {
     Notifier(EventsNetDonnee().TableApresChargement, this);
     return nullptr;
@@ -163,26 +165,28 @@ TErreurPossedee TCustomNetTable::TraiterModification(const TypeEnregistrementMod
     return {};
 }
 
-TErreur* TCustomNetTable::SauverTable()
+TErreurPossedee TCustomNetTable::SauverTable()
 {
     sauvee_.reset(TTableauIndices::CreateCopie(&libres_));
     return nullptr;
 }
 
-TErreur* TCustomNetTable::RestaurerTable(bool garder)
+TErreurPossedee TCustomNetTable::RestaurerTable(bool garder)
 {
     if (!sauvee_)
-        return new TErreur(Format("%s.RestaurerTable : Impossible de restaurer une table non sauv\xE9" "e", {Nom()}));
+        return TErreurPossedee(
+            new TErreur(Format("%s.RestaurerTable : Impossible de restaurer une table non sauv\xE9" "e", {Nom()})));
     libres_.Copier(*sauvee_);
     if (!garder)
         sauvee_.reset();
     return nullptr;
 }
 
-TErreur* TCustomNetTable::LibererTableSauvee()
+TErreurPossedee TCustomNetTable::LibererTableSauvee()
 {
     if (!sauvee_)
-        return new TErreur(Format("%s.LibererTableSauvee : Impossible de lib\xE9rer une table non sauv\xE9" "e", {Nom()}));
+        return TErreurPossedee(new TErreur(
+            Format("%s.LibererTableSauvee : Impossible de lib\xE9rer une table non sauv\xE9" "e", {Nom()})));
     sauvee_.reset();
     return nullptr;
 }
@@ -196,43 +200,46 @@ int32_t TCustomNetTable::TraiterArticleLu(const uint8_t*, void*)
 // ---------------------------------------------------------------------------
 // Merges
 
-TErreur* TCustomNetTable::TraiterFusion(int32_t a, TypeDemandeFusion& demande)
+TErreurPossedee TCustomNetTable::TraiterFusion(int32_t a, TypeDemandeFusion& demande)
 {
     if (demande.Genre > 7 || !((genresFusion_ >> demande.Genre) & 1))
         return nullptr;
     return demande.Genre == 0 ? TraiterDemande1(a, demande) : TraiterDemande2(a, demande);
 }
 
-TErreur* TCustomNetTable::FusionnerArticle(TCustomNetTable&, TypeDemandeFusion&) { return nullptr; }
+TErreurPossedee TCustomNetTable::FusionnerArticle(TCustomNetTable&, TypeDemandeFusion&) { return nullptr; }
 
 namespace {
-TErreur* demande(TCustomNetTable& t, TypeEventId ev, TypeDemandeFusion& d)
+TErreurPossedee demande(TCustomNetTable& t, TypeEventId ev, TypeDemandeFusion& d)
 {
     t.Notifier(ev, nullptr);
-    return d.Resultat;
+    return std::move(d.Resultat);
 }
 } // namespace
 
-TErreur* TCustomNetTable::TraiterDemande0(int32_t, TypeDemandeFusion& d)
+TErreurPossedee TCustomNetTable::TraiterDemande0(int32_t, TypeDemandeFusion& d)
 {
     return demande(*this, EventsNetDonnee().TableDemande0, d);
 }
-TErreur* TCustomNetTable::TraiterDemande1(int32_t, TypeDemandeFusion& d)
+TErreurPossedee TCustomNetTable::TraiterDemande1(int32_t, TypeDemandeFusion& d)
 {
     return demande(*this, EventsNetDonnee().TableDemande1, d);
 }
-TErreur* TCustomNetTable::TraiterDemande2(int32_t, TypeDemandeFusion& d)
+TErreurPossedee TCustomNetTable::TraiterDemande2(int32_t, TypeDemandeFusion& d)
 {
     return demande(*this, EventsNetDonnee().TableDemande2, d);
 }
-TErreur* TCustomNetTable::TraiterDemande3(int32_t, TypeDemandeFusion& d)
+TErreurPossedee TCustomNetTable::TraiterDemande3(int32_t, TypeDemandeFusion& d)
 {
     return demande(*this, EventsNetDonnee().TableDemande3, d);
 }
 
-void TCustomNetTable::AjouterErreurFusion(TypeDemandeFusion& demande, TErreur* resultat)
+void TCustomNetTable::AjouterErreurFusion(TypeDemandeFusion& demande, TErreurPossedee resultat)
 {
-    if (!resultat)
+    if (resultat.Reussite())
         return;
-    TErreur::Rattacher(resultat, demande.Resultat, "Erreur pendant la fusion");
+    TErreur* fusion = demande.Resultat.Erreur();
+    resultat.Rattacher(fusion, "Erreur pendant la fusion");
+    if (demande.Resultat.Reussite())
+        demande.Resultat = TErreurPossedee(fusion);
 }

@@ -83,18 +83,18 @@ class TCustomNetDonnee : public TObjetEvent {
     virtual void ActiverEnvoiPartiel() {}
     virtual void DesactiverEnvoiPartiel() {}
 
-    [[nodiscard]] virtual TErreur* LireEntete(IFormatter& f) = 0;
-    [[nodiscard]] virtual TErreur* LireDonnee(IFormatter& f) = 0;
-    [[nodiscard]] virtual TErreur* TraiterAvantLire();
-    [[nodiscard]] virtual TErreur* TraiterApresLire();
-    [[nodiscard]] virtual TErreur* EcrireEntete(IFormatter& f) = 0;
-    [[nodiscard]] virtual TErreur* EcrireDonnee(IFormatter& f) = 0;
-    [[nodiscard]] virtual TErreur* TraiterAvantEcrire();
-    [[nodiscard]] virtual TErreur* TraiterApresEcrire();
-    [[nodiscard]] virtual TErreur* VerifierEntete(IFormatter& f) = 0;
-    [[nodiscard]] virtual TErreur* VerifierDonnees(IFormatter& f) = 0;
-    [[nodiscard]] virtual TErreur* TraiterAvantVerifier();
-    [[nodiscard]] virtual TErreur* TraiterApresVerifier();
+    virtual TErreurPossedee LireEntete(IFormatter& f) = 0;
+    virtual TErreurPossedee LireDonnee(IFormatter& f) = 0;
+    virtual TErreurPossedee TraiterAvantLire();
+    virtual TErreurPossedee TraiterApresLire();
+    virtual TErreurPossedee EcrireEntete(IFormatter& f) = 0;
+    virtual TErreurPossedee EcrireDonnee(IFormatter& f) = 0;
+    virtual TErreurPossedee TraiterAvantEcrire();
+    virtual TErreurPossedee TraiterApresEcrire();
+    virtual TErreurPossedee VerifierEntete(IFormatter& f) = 0;
+    virtual TErreurPossedee VerifierDonnees(IFormatter& f) = 0;
+    virtual TErreurPossedee TraiterAvantVerifier();
+    virtual TErreurPossedee TraiterApresVerifier();
     virtual void Initialiser() {}
     // The object's verification switch and options (made on first use).
     TCustomVerifiable& Verifiable();
@@ -110,7 +110,7 @@ class TCustomNetDonnee : public TObjetEvent {
     void Lire(IFormatter& f);
     // Header check, then (only when it passed) data check, each error under
     // "<class>.VerifierFichier : Erreur sur vérification de la donnée '<nom>'".
-    [[nodiscard]] TErreur* VerifierFichier(IFormatter& f);
+    TErreurPossedee VerifierFichier(IFormatter& f);
 
 protected:
     void notifier(TypeEventId ev) { Notifier(ev, this); }
@@ -127,12 +127,12 @@ private:
 class TCustomNetTable;
 
 // A merge request handed to the tables: its kind, the source and target
-// tables, and its result (nullptr while all goes well; owned by the caller).
+// tables, and its result (a success while all goes well).
 struct TypeDemandeFusion {
     uint8_t Genre = 0;
     TCustomNetTable* Source = nullptr;
     TCustomNetTable* Cible = nullptr;
-    TErreur* Resultat = nullptr;
+    TErreurPossedee Resultat;
 };
 
 // Information a table hands over across a change of version of its base.
@@ -156,27 +156,28 @@ class TCustomNetTable : public TCustomNetDonnee {
 
     void Initialiser() override;
     // After-read notification, then ValeursParDefaut when it gave no error.
-    [[nodiscard]] TErreur* TraiterApresLire() override;
+    TErreurPossedee TraiterApresLire() override;
 
     // Merge requests: kinds outside the table's merge kinds ({1, 3} at
     // creation) answer 0; kind 0 goes to TraiterDemande1, others to
-    // TraiterDemande2.
+    // TraiterDemande2. A request's handler hands the request's result back
+    // (it leaves the request).
     uint8_t GenresFusion() const { return genresFusion_; }
     void DefinirGenresFusion(uint8_t masque) { genresFusion_ = masque; }
-    [[nodiscard]] virtual TErreur* TraiterFusion(int32_t a, TypeDemandeFusion& demande);
-    [[nodiscard]] virtual TErreur* FusionnerArticle(TCustomNetTable& source, TypeDemandeFusion& demande);
-    [[nodiscard]] virtual TErreur* TraiterDemande0(int32_t a, TypeDemandeFusion& demande);
-    [[nodiscard]] virtual TErreur* TraiterDemande1(int32_t a, TypeDemandeFusion& demande);
-    [[nodiscard]] virtual TErreur* TraiterDemande2(int32_t a, TypeDemandeFusion& demande);
-    [[nodiscard]] virtual TErreur* TraiterDemande3(int32_t a, TypeDemandeFusion& demande);
+    virtual TErreurPossedee TraiterFusion(int32_t a, TypeDemandeFusion& demande);
+    virtual TErreurPossedee FusionnerArticle(TCustomNetTable& source, TypeDemandeFusion& demande);
+    virtual TErreurPossedee TraiterDemande0(int32_t a, TypeDemandeFusion& demande);
+    virtual TErreurPossedee TraiterDemande1(int32_t a, TypeDemandeFusion& demande);
+    virtual TErreurPossedee TraiterDemande2(int32_t a, TypeDemandeFusion& demande);
+    virtual TErreurPossedee TraiterDemande3(int32_t a, TypeDemandeFusion& demande);
     // Adds `resultat` under the request's "Erreur pendant la fusion".
-    static void AjouterErreurFusion(TypeDemandeFusion& demande, TErreur* resultat);
+    static void AjouterErreurFusion(TypeDemandeFusion& demande, TErreurPossedee resultat);
 
     virtual int32_t TraiterAvantModification(const uint8_t* tampon, void* article, uint8_t genre);
     virtual int32_t TraiterApresModification(const uint8_t* tampon, void* article, uint8_t genre);
     virtual int32_t TraiterModificationSignalee(uint8_t) { return 0; }
     virtual int32_t TraiterModificationSignaleeSuite(uint8_t) { return 0; }
-    [[nodiscard]] virtual TErreur* FaireApresChargementFichier();
+    virtual TErreurPossedee FaireApresChargementFichier();
     virtual void SauverInfos(TInfoCustomNetTable&) {}
     virtual void RestaurerInfos(TInfoCustomNetTable&) {}
     virtual std::unique_ptr<TInfoCustomNetTable> CreerInfos() { return nullptr; }
@@ -189,9 +190,9 @@ class TCustomNetTable : public TCustomNetDonnee {
     virtual void ValeursParDefaut() {}
     virtual void EmpilerPosition() {}
     virtual void DepilerPosition() {}
-    [[nodiscard]] virtual TErreur* SauverTable();
-    [[nodiscard]] virtual TErreur* RestaurerTable(bool garder);
-    [[nodiscard]] virtual TErreur* LibererTableSauvee();
+    virtual TErreurPossedee SauverTable();
+    virtual TErreurPossedee RestaurerTable(bool garder);
+    virtual TErreurPossedee LibererTableSauvee();
     virtual void ReinitialiserDonnees() = 0;
     virtual void LibererDonnees() = 0;
     virtual int32_t TraiterArticleLu(const uint8_t* tampon, void* article);

@@ -25,11 +25,18 @@ namespace {
 TypeEventsNetFichier gEv;
 std::vector<const TClasseNetFormatter*> gClasses;
 
-TErreur* sousContexte(TErreur* e, const std::string& contexte)
+TErreurPossedee sousContexte(TErreur* e, const std::string& contexte)
 {
     TErreur* res = nullptr;
     TErreur::Rattacher(e, res, contexte);
-    return res;
+    return TErreurPossedee(res);
+}
+
+TErreurPossedee sousContexte(TErreurPossedee e, const std::string& contexte)
+{
+    TErreur* res = nullptr;
+    e.Rattacher(res, contexte);
+    return TErreurPossedee(res);
 }
 
 // ---------------------------------------------------------------------------
@@ -38,20 +45,20 @@ TErreur* sousContexte(TErreur* e, const std::string& contexte)
 class TNetOldXiFormatter : public TNetFormatter {
 public:
     using TNetFormatter::TNetFormatter;
-    TErreur* LireEnteteFichier() override
+    TErreurPossedee LireEnteteFichier() override
     {
         compteur_ = 0;
         return nullptr;
     }
     bool TesterDonnee() override { return compteur_++ == 0; }
-    TErreur* LireDonnee(TCustomNetDonnee*& donnee) override
+    TErreurPossedee LireDonnee(TCustomNetDonnee*& donnee) override
     {
         donnee = Fichier().Donnee(0);
         if (donnee)
             donnee->Lire(*this);
         return nullptr;
     }
-    TErreur* EcrireDonnee(TCustomNetDonnee& donnee) override
+    TErreurPossedee EcrireDonnee(TCustomNetDonnee& donnee) override
     {
         donnee.Ecrire(*this);
         return nullptr;
@@ -68,11 +75,12 @@ class TNetDatabaseFormatter : public TNetFormatter {
 public:
     using TNetFormatter::TNetFormatter;
 
-    TErreur* LireEnteteFichier() override
+    TErreurPossedee LireEnteteFichier() override
     {
         uint8_t entete[TailleEnteteFichierBase];
         if (LireBrut(entete, TailleEnteteFichierBase) != TailleEnteteFichierBase)
-            return new TErreur(Format("LireEnteteFichier %s : Erreur chargement", {Fichier().NomFichier()}));
+            return TErreurPossedee(
+                new TErreur(Format("LireEnteteFichier %s : Erreur chargement", {Fichier().NomFichier()})));
         const TypeVersion version =
             VersionDepuisOctets(std::string_view(reinterpret_cast<const char*>(entete + 4), TailleTypeVersion));
         if (TNetBase* base = Fichier().Base()) {
@@ -87,7 +95,7 @@ public:
     bool TesterDonnee() override { return testerEtiquette("DATA"); }
     bool TesterCommande() override { return testerEtiquette("CMD"); }
 
-    TErreur* LireDonnee(TCustomNetDonnee*& donnee) override
+    TErreurPossedee LireDonnee(TCustomNetDonnee*& donnee) override
     {
         donnee = nullptr;
         std::string nom, classe;
@@ -98,16 +106,16 @@ public:
             nomClasse_ = classe;
             TCustomNetDonnee* d = Fichier().Base() ? Fichier().Base()->DonneeParNom(nom) : nullptr;
             if (!d || d->Nom() != nom) // the name must match with its case
-                return new TErreur(Format("LireDonnee %s : Erreur chargement", {nom}));
+                return TErreurPossedee(new TErreur(Format("LireDonnee %s : Erreur chargement", {nom})));
             donnee = d;
             d->Lire(*this);
         } catch (const Exception&) {
-            return new TErreur(Format("LireDonnee %s : Erreur chargement", {nom}));
+            return TErreurPossedee(new TErreur(Format("LireDonnee %s : Erreur chargement", {nom})));
         }
         return nullptr;
     }
 
-    TErreur* LireCommande(std::unique_ptr<TOrdreReseau>& commande) override
+    TErreurPossedee LireCommande(std::unique_ptr<TOrdreReseau>& commande) override
     {
         commande = LireOrdreRecevable(*this, TFSModeRequete::Instance());
         if (!commande || !dynamic_cast<TCommandeModification*>(commande.get()))
@@ -115,7 +123,7 @@ public:
         return nullptr;
     }
 
-    TErreur* EcrireEnteteFichier() override
+    TErreurPossedee EcrireEnteteFichier() override
     {
         uint8_t entete[TailleEnteteFichierBase] = {};
         entete[0] = MagicFichierBase & 0xFF;
@@ -130,7 +138,7 @@ public:
         return nullptr;
     }
 
-    TErreur* EcrireDonnee(TCustomNetDonnee& donnee) override
+    TErreurPossedee EcrireDonnee(TCustomNetDonnee& donnee) override
     {
         try {
             EcrireChaine("DATA");
@@ -138,12 +146,12 @@ public:
             EcrireChaine(donnee.ClassName());
             donnee.Ecrire(*this);
         } catch (const Exception&) {
-            return new TErreur(Format("EcrireDonnee %s : Erreur \xE9" "criture", {donnee.Nom()}));
+            return TErreurPossedee(new TErreur(Format("EcrireDonnee %s : Erreur \xE9" "criture", {donnee.Nom()})));
         }
         return nullptr;
     }
 
-    TErreur* EcrireCommande(TOrdreReseau& commande) override
+    TErreurPossedee EcrireCommande(TOrdreReseau& commande) override
     {
         SetPosition(GetTaille());
         EcrireChaine("CMD");
@@ -344,12 +352,12 @@ void TNetFichier::Fermer()
     flux_ = nullptr;
 }
 
-TErreur* TNetFichier::Ouvrir(int32_t mode, bool reessayer)
+TErreurPossedee TNetFichier::Ouvrir(int32_t mode, bool reessayer)
 {
     if (flux_)
         return nullptr;
     if (!Existe())
-        return new TErreur(Format("Le fichier %s n'existe pas", {nom_}));
+        return TErreurPossedee(new TErreur(Format("Le fichier %s n'existe pas", {nom_})));
     const uint16_t acces = mode == 1 ? (fmOpenReadWrite | fmShareExclusive) : (fmOpenRead | fmShareDenyWrite);
     const int essais = reessayer ? 3 : 1;
     for (int i = 0; i < essais; ++i) {
@@ -363,7 +371,7 @@ TErreur* TNetFichier::Ouvrir(int32_t mode, bool reessayer)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    return new TErreur(Format("Impossible d'ouvrir le fichier %s", {nom_}));
+    return TErreurPossedee(new TErreur(Format("Impossible d'ouvrir le fichier %s", {nom_})));
 }
 
 int64_t TNetFichier::Taille()
@@ -379,10 +387,8 @@ void TNetFichier::EcrireContenu(IFormatter& f)
 {
     const bool ouvert = FichierOuvert();
     if (!ouvert) {
-        if (TErreur* e = Ouvrir(0, true)) {
-            delete e;
+        if (Ouvrir(0, true).Echec())
             return;
-        }
     }
     flux_->SetPosition(0);
     f.EcrireStream(*flux_);
@@ -390,120 +396,120 @@ void TNetFichier::EcrireContenu(IFormatter& f)
         Fermer();
 }
 
-TErreur* TNetFichier::TraiterAvantLire()
+TErreurPossedee TNetFichier::TraiterAvantLire()
 {
     Notifier(gEv.AvantLireFichier, this);
     return nullptr;
 }
-TErreur* TNetFichier::TraiterApresLire()
+TErreurPossedee TNetFichier::TraiterApresLire()
 {
     Notifier(gEv.ApresLireFichier, this);
     return nullptr;
 }
-TErreur* TNetFichier::TraiterAvantEcrire()
+TErreurPossedee TNetFichier::TraiterAvantEcrire()
 {
     Notifier(gEv.AvantEcrireFichier, this);
     return nullptr;
 }
-TErreur* TNetFichier::TraiterApresEcrire()
+TErreurPossedee TNetFichier::TraiterApresEcrire()
 {
     Notifier(gEv.ApresEcrireFichier, this);
     return nullptr;
 }
-TErreur* TNetFichier::TraiterAvantVerifier()
+TErreurPossedee TNetFichier::TraiterAvantVerifier()
 {
     Notifier(gEv.AvantVerifierFichier, this);
     return nullptr;
 }
-TErreur* TNetFichier::TraiterApresVerifier()
+TErreurPossedee TNetFichier::TraiterApresVerifier()
 {
     Notifier(gEv.ApresVerifierFichier, this);
     return nullptr;
 }
 
-TErreur* TNetFichier::lireDonnees(TNetFormatter& f)
+TErreurPossedee TNetFichier::lireDonnees(TNetFormatter& f)
 {
     try {
         while (f.TesterDonnee()) {
             TCustomNetDonnee* d = nullptr;
-            if (TErreur* e = f.LireDonnee(d))
+            if (TErreurPossedee e = f.LireDonnee(d); e.Echec())
                 return e;
         }
     } catch (const Exception&) {
-        return new TErreur(Format("%s : Erreur de lecture", {nom_}));
+        return TErreurPossedee(new TErreur(Format("%s : Erreur de lecture", {nom_})));
     }
     return nullptr;
 }
 
-TErreur* TNetFichier::lireCommandes(TNetFormatter& f)
+TErreurPossedee TNetFichier::lireCommandes(TNetFormatter& f)
 {
     try {
         while (f.TesterCommande()) {
             std::unique_ptr<TOrdreReseau> commande;
-            if (TErreur* e = f.LireCommande(commande))
+            if (TErreurPossedee e = f.LireCommande(commande); e.Echec())
                 return e;
             // Run in place; its own result stays in the command and goes with it.
             commande->ExecuterSelonComportement(TComportementLocal::Instance());
         }
     } catch (const Exception&) {
-        return new TErreur(Format("%s : Erreur de lecture", {nom_}));
+        return TErreurPossedee(new TErreur(Format("%s : Erreur de lecture", {nom_})));
     }
     return nullptr;
 }
 
-TErreur* TNetFichier::ecrireDonnees(TNetFormatter& f)
+TErreurPossedee TNetFichier::ecrireDonnees(TNetFormatter& f)
 {
     try {
         for (TCustomNetDonnee* d : donnees_)
-            if (TErreur* e = f.EcrireDonnee(*d))
+            if (TErreurPossedee e = f.EcrireDonnee(*d); e.Echec())
                 return e;
     } catch (const Exception&) {
-        return new TErreur(Format("%s : Erreur d'\xE9" "criture", {nom_}));
+        return TErreurPossedee(new TErreur(Format("%s : Erreur d'\xE9" "criture", {nom_})));
     }
     return nullptr;
 }
 
-TErreur* TNetFichier::verifierDonnees(TNetFormatter& f)
+TErreurPossedee TNetFichier::verifierDonnees(TNetFormatter& f)
 {
     try {
         for (TCustomNetDonnee* d : donnees_)
-            if (TErreur* e = d->VerifierFichier(f))
+            if (TErreurPossedee e = d->VerifierFichier(f); e.Echec())
                 return e;
     } catch (const Exception&) {
-        return new TErreur(Format("%s : Erreur d'\xE9" "criture", {nom_}));
+        return TErreurPossedee(new TErreur(Format("%s : Erreur d'\xE9" "criture", {nom_})));
     }
     return nullptr;
 }
 
-TErreur* TNetFichier::passeLecture(bool verification)
+TErreurPossedee TNetFichier::passeLecture(bool verification)
 {
     const std::string contexte =
         verification ? "TNetFichier.Verifier : Erreur de lecture" : "TNetFichier.Lire : Erreur de lecture";
-    TErreur* e = verification ? TraiterAvantVerifier() : TraiterAvantLire();
-    if (e)
-        return sousContexte(e, contexte);
+    TErreurPossedee e = verification ? TraiterAvantVerifier() : TraiterAvantLire();
+    if (e.Echec())
+        return sousContexte(std::move(e), contexte);
     const TClasseNetFormatter* classe = ChoisirClasseLecture(*this);
     if (!classe)
-        return new TErreur(verification ? "TNetFichier.Verifier : Format de fichier inconnu"
-                                        : "TNetFichier.Lire : Format de fichier inconnu");
+        return TErreurPossedee(new TErreur(verification ? "TNetFichier.Verifier : Format de fichier inconnu"
+                                                        : "TNetFichier.Lire : Format de fichier inconnu"));
     std::unique_ptr<TNetFormatter> f = classe->Creer(*this);
     if (verification) {
         e = verifierDonnees(*f); // no check of its own at file level
-        if (!e)
+        if (e.Reussite())
             e = TraiterApresVerifier();
     } else {
         e = f->LireEnteteFichier();
-        if (!e)
+        if (e.Reussite())
             e = lireDonnees(*f);
-        if (!e)
+        if (e.Reussite())
             e = lireCommandes(*f);
-        if (!e)
+        if (e.Reussite())
             e = TraiterApresLire();
     }
-    return e ? sousContexte(e, contexte) : nullptr;
+    return sousContexte(std::move(e), contexte);
 }
 
-TErreur* TNetFichier::Lire(IFormatter* source, bool signaler)
+TErreurPossedee TNetFichier::Lire(IFormatter* source, bool signaler)
 {
     if (source) {
         MemoryStream image;
@@ -519,10 +525,9 @@ TErreur* TNetFichier::Lire(IFormatter* source, bool signaler)
     }
     const bool ouvert = FichierOuvert();
     if (!ouvert) {
-        if (TErreur* e = Ouvrir(0, true)) {
+        if (TErreurPossedee e = Ouvrir(0, true); e.Echec()) {
             if (signaler)
-                return sousContexte(e, "TNetFichier.Lire : Erreur de lecture");
-            delete e;
+                return sousContexte(std::move(e), "TNetFichier.Lire : Erreur de lecture");
             return nullptr;
         }
     } else {
@@ -540,7 +545,7 @@ TErreur* TNetFichier::Lire(IFormatter* source, bool signaler)
     return passeLecture(false);
 }
 
-TErreur* TNetFichier::LireImage(MemoryStream& image)
+TErreurPossedee TNetFichier::LireImage(MemoryStream& image)
 {
     image.SetPosition(0);
     Liaison mise = delier();
@@ -557,7 +562,7 @@ TErreur* TNetFichier::LireImage(MemoryStream& image)
     return passeLecture(false);
 }
 
-TErreur* TNetFichier::Verifier(IFormatter* source)
+TErreurPossedee TNetFichier::Verifier(IFormatter* source)
 {
     if (source) {
         MemoryStream image;
@@ -582,10 +587,8 @@ TErreur* TNetFichier::Verifier(IFormatter* source)
         } remise{*this, mise};
         return passeLecture(true);
     }
-    if (TErreur* e = Ouvrir(0, true)) {
-        delete e;
+    if (Ouvrir(0, true).Echec())
         return nullptr;
-    }
     struct Fermeture {
         TNetFichier& f;
         ~Fermeture() { f.Fermer(); }
@@ -593,11 +596,11 @@ TErreur* TNetFichier::Verifier(IFormatter* source)
     return passeLecture(true);
 }
 
-TErreur* TNetFichier::Ecrire(IFormatter* destination)
+TErreurPossedee TNetFichier::Ecrire(IFormatter* destination)
 {
     if (destination) {
         MemoryStream image;
-        TErreur* e = EcrireImage(image);
+        TErreurPossedee e = EcrireImage(image);
         // Also after a failure: the partial image goes into the destination.
         image.SetPosition(0);
         destination->EcrireStream(image);
@@ -606,12 +609,12 @@ TErreur* TNetFichier::Ecrire(IFormatter* destination)
     return ecrirePasse(nullptr);
 }
 
-TErreur* TNetFichier::EcrireImage(MemoryStream& image)
+TErreurPossedee TNetFichier::EcrireImage(MemoryStream& image)
 {
     return ecrirePasse(&image);
 }
 
-TErreur* TNetFichier::ecrirePasse(MemoryStream* image)
+TErreurPossedee TNetFichier::ecrirePasse(MemoryStream* image)
 {
     const std::string contexte = "TNetFichier.Ecrire : Erreur sur \xE9" "criture";
     const bool ouvert = FichierOuvert();
@@ -635,22 +638,22 @@ TErreur* TNetFichier::ecrirePasse(MemoryStream* image)
             return sousContexte(new TErreur(ex.message()), contexte);
         }
     }
-    TErreur* res = nullptr;
+    TErreurPossedee res;
     try {
-        TErreur* e = TraiterAvantEcrire();
-        if (e)
-            res = sousContexte(e, contexte);
+        TErreurPossedee e = TraiterAvantEcrire();
+        if (e.Echec())
+            res = sousContexte(std::move(e), contexte);
         else if (const TClasseNetFormatter* classe = ChoisirClasseEcriture(*this); !classe)
-            res = new TErreur("TNetFichier.Ecrire : Aucune classe d'\xE9" "criture trouv\xE9" "e");
+            res = TErreurPossedee(new TErreur("TNetFichier.Ecrire : Aucune classe d'\xE9" "criture trouv\xE9" "e"));
         else {
             std::unique_ptr<TNetFormatter> f = classe->Creer(*this);
             e = f->EcrireEnteteFichier();
-            if (!e)
+            if (e.Reussite())
                 e = ecrireDonnees(*f);
-            if (!e)
+            if (e.Reussite())
                 e = TraiterApresEcrire();
-            if (e)
-                res = sousContexte(e, contexte);
+            if (e.Echec())
+                res = sousContexte(std::move(e), contexte);
         }
     } catch (...) {
         // The temporary file goes with its stream; the old file stays.
@@ -665,23 +668,23 @@ TErreur* TNetFichier::ecrirePasse(MemoryStream* image)
     }
     // The new file takes the old one's place only when every byte of the
     // pass reached the disk; otherwise the old file stays, still bound.
-    if (!res && !remplacement->Commit())
+    if (res.Reussite() && !remplacement->Commit())
         res = sousContexte(new TErreur("Impossible d'\xE9" "crire le fichier " + remplacement->Error()), contexte);
     ecrite.possede.reset(); // removes the temporary file when not put in place
-    if (res) {
+    if (res.Echec()) {
         lier(std::move(mise));
         return res;
     }
     mise.possede.reset(); // the old file, replaced, is bound anew below
     if (ouvert)
-        if (TErreur* e = Ouvrir(1, false))
-            TErreur::Rattacher(e, res, contexte);
+        if (TErreurPossedee e = Ouvrir(1, false); e.Echec())
+            res = sousContexte(std::move(e), contexte);
     return res;
 }
 
 // ---------------------------------------------------------------------------
 
-TErreur* TNetFichierParametres::RelireParametres()
+TErreurPossedee TNetFichierParametres::RelireParametres()
 {
     if (!AvecParametres() || !Flux())
         return nullptr;
@@ -689,7 +692,7 @@ TErreur* TNetFichierParametres::RelireParametres()
     return LireParametres(f, 0x7FFFFFFF);
 }
 
-TErreur* TNetFichierParametres::ReecrireParametres()
+TErreurPossedee TNetFichierParametres::ReecrireParametres()
 {
     if (!AvecParametres() || !Flux())
         return nullptr;

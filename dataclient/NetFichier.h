@@ -47,23 +47,23 @@ class TNetFormatter : public TBinaryFormatter {
 
     TNetFichier& Fichier() const { return *fichier_; }
 
-    [[nodiscard]] virtual TErreur* LireEnteteFichier() { return nullptr; }
+    virtual TErreurPossedee LireEnteteFichier() { return nullptr; }
     virtual bool TesterDonnee() { return false; }
-    [[nodiscard]] virtual TErreur* LireDonnee(TCustomNetDonnee*& donnee)
+    virtual TErreurPossedee LireDonnee(TCustomNetDonnee*& donnee)
     {
         donnee = nullptr;
         return nullptr;
     }
     virtual bool TesterCommande() { return false; }
     // The command read (owned by the caller).
-    [[nodiscard]] virtual TErreur* LireCommande(std::unique_ptr<TOrdreReseau>& commande)
+    virtual TErreurPossedee LireCommande(std::unique_ptr<TOrdreReseau>& commande)
     {
         commande.reset();
         return nullptr;
     }
-    [[nodiscard]] virtual TErreur* EcrireEnteteFichier() { return nullptr; }
-    [[nodiscard]] virtual TErreur* EcrireDonnee(TCustomNetDonnee&) { return nullptr; }
-    [[nodiscard]] virtual TErreur* EcrireCommande(TOrdreReseau&) { return nullptr; }
+    virtual TErreurPossedee EcrireEnteteFichier() { return nullptr; }
+    virtual TErreurPossedee EcrireDonnee(TCustomNetDonnee&) { return nullptr; }
+    virtual TErreurPossedee EcrireCommande(TOrdreReseau&) { return nullptr; }
 
 private:
     TNetFichier* fichier_;
@@ -144,7 +144,7 @@ class TNetFichier : public TObjetEvent {
     // Binds the disk file (mode 1: read and write, otherwise read only);
     // already open: nothing. Errors: "Le fichier %s n'existe pas",
     // "Impossible d'ouvrir le fichier %s".
-    [[nodiscard]] TErreur* Ouvrir(int32_t mode, bool reessayer);
+    TErreurPossedee Ouvrir(int32_t mode, bool reessayer);
     void Fermer();
     bool FichierOuvert() const { return flux_ != nullptr; }
     // The stream of the current binding (nullptr when closed).
@@ -155,24 +155,24 @@ class TNetFichier : public TObjetEvent {
 
     // The passes (see the header comment). With a formatter the file is one
     // size-prefixed item of it; a size-0 item is skipped.
-    [[nodiscard]] TErreur* Lire(IFormatter* source, bool signaler);
-    [[nodiscard]] TErreur* Ecrire(IFormatter* destination);
-    [[nodiscard]] TErreur* Verifier(IFormatter* source);
+    TErreurPossedee Lire(IFormatter* source, bool signaler);
+    TErreurPossedee Ecrire(IFormatter* destination);
+    TErreurPossedee Verifier(IFormatter* source);
 
     // The pass over one image held in memory (the stream paths of Lire and
     // Ecrire go through them): the image is bound and laid out by the chosen
     // formatter class. A file class with a format of its own may override
     // them instead of registering a formatter class.
-    [[nodiscard]] virtual TErreur* LireImage(MemoryStream& image);
-    [[nodiscard]] virtual TErreur* EcrireImage(MemoryStream& image);
+    virtual TErreurPossedee LireImage(MemoryStream& image);
+    virtual TErreurPossedee EcrireImage(MemoryStream& image);
 
 protected:
-    [[nodiscard]] virtual TErreur* TraiterAvantLire();
-    [[nodiscard]] virtual TErreur* TraiterApresLire();
-    [[nodiscard]] virtual TErreur* TraiterAvantEcrire();
-    [[nodiscard]] virtual TErreur* TraiterApresEcrire();
-    [[nodiscard]] virtual TErreur* TraiterAvantVerifier();
-    [[nodiscard]] virtual TErreur* TraiterApresVerifier();
+    virtual TErreurPossedee TraiterAvantLire();
+    virtual TErreurPossedee TraiterApresLire();
+    virtual TErreurPossedee TraiterAvantEcrire();
+    virtual TErreurPossedee TraiterApresEcrire();
+    virtual TErreurPossedee TraiterAvantVerifier();
+    virtual TErreurPossedee TraiterApresVerifier();
 
 private:
     struct Liaison {
@@ -181,12 +181,12 @@ private:
     };
     void lier(Liaison l);
     Liaison delier();
-    [[nodiscard]] TErreur* lireDonnees(TNetFormatter& f);
-    [[nodiscard]] TErreur* lireCommandes(TNetFormatter& f);
-    [[nodiscard]] TErreur* ecrireDonnees(TNetFormatter& f);
-    [[nodiscard]] TErreur* verifierDonnees(TNetFormatter& f);
-    [[nodiscard]] TErreur* passeLecture(bool verification);
-    [[nodiscard]] TErreur* ecrirePasse(MemoryStream* image);
+    TErreurPossedee lireDonnees(TNetFormatter& f);
+    TErreurPossedee lireCommandes(TNetFormatter& f);
+    TErreurPossedee ecrireDonnees(TNetFormatter& f);
+    TErreurPossedee verifierDonnees(TNetFormatter& f);
+    TErreurPossedee passeLecture(bool verification);
+    TErreurPossedee ecrirePasse(MemoryStream* image);
 
     TNetBase* base_;
     std::string extension_;
@@ -204,11 +204,11 @@ class TNetFichierParametres : public TNetFichier {
     bool AvecParametres() const { return avecParametres_; }
     void DefinirAvecParametres(bool b) { avecParametres_ = b; }
     // Nothing here: no parameters.
-    [[nodiscard]] virtual TErreur* LireParametres(IFormatter&, int32_t /*limite*/) { return nullptr; }
-    [[nodiscard]] virtual TErreur* EcrireParametres(IFormatter&, int32_t /*limite*/) { return nullptr; }
+    virtual TErreurPossedee LireParametres(IFormatter&, int32_t /*limite*/) { return nullptr; }
+    virtual TErreurPossedee EcrireParametres(IFormatter&, int32_t /*limite*/) { return nullptr; }
     // On the open file: read from its position / write from position 0.
-    [[nodiscard]] TErreur* RelireParametres();
-    [[nodiscard]] TErreur* ReecrireParametres();
+    TErreurPossedee RelireParametres();
+    TErreurPossedee ReecrireParametres();
 
 private:
     bool avecParametres_ = true;

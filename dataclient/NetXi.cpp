@@ -184,21 +184,21 @@ TErreur* TNetXi::Verifier(TOptionsVerification* options)
 // ---------------------------------------------------------------------------
 // Reading
 
-TErreur* TNetXi::LireEntete(IFormatter& f)
+TErreurPossedee TNetXi::LireEntete(IFormatter& f)
 {
     f.SetPosition(f.GetPosition() + TailleArticle());
     return nullptr;
 }
 
-TErreur* TNetXi::lireArticle(IFormatter& f, const std::vector<uint8_t>& vide, bool& arret)
+TErreurPossedee TNetXi::lireArticle(IFormatter& f, const std::vector<uint8_t>& vide, bool& arret)
 {
     arret = true;
     const int64_t position = f.GetPosition();
     if (position > INT32_MAX - TailleArticle())
-        return new TErreur(Format("LireArticle %s : identifiant hors limites", {Nom()}));
+        return TErreurPossedee(new TErreur(Format("LireArticle %s : identifiant hors limites", {Nom()})));
     const auto identifiant = static_cast<int32_t>(position);
     if (f.LireBrut(Tampon(), TailleArticle()) != TailleArticle())
-        return new TErreur(Format("LireArticle %s : article incomplet", {Nom()}));
+        return TErreurPossedee(new TErreur(Format("LireArticle %s : article incomplet", {Nom()})));
     arret = false;
     if (std::memcmp(Tampon(), vide.data(), vide.size()) == 0) {
         IdentifiantsLibres().Inserer(static_cast<uint32_t>(identifiant));
@@ -208,24 +208,24 @@ TErreur* TNetXi::lireArticle(IFormatter& f, const std::vector<uint8_t>& vide, bo
     if (!h)
     {
         arret = true;
-        return new TErreur(Format("LireArticle %s : table absente", {Nom()}));
+        return TErreurPossedee(new TErreur(Format("LireArticle %s : table absente", {Nom()})));
     }
     void* travail = XiTravail(h);
     TErreur* res = nullptr;
-    TErreur* e = DeserialiserArticle(Tampon(), travail, identifiant, 0);
-    if (e)
-        TErreur::Rattacher(e, res, Format("LireArticle %s : Erreur de convertion", {Nom()}));
-    if (!e && !ArretLectureReseau()) {
+    TErreurPossedee e = DeserialiserArticle(Tampon(), travail, identifiant, 0);
+    const bool converti = e.Reussite();
+    e.Rattacher(res, Format("LireArticle %s : Erreur de convertion", {Nom()}));
+    if (converti && !ArretLectureReseau()) {
         leverNumeroMax(travail);
         definirChamp(travail, 0, identifiant);
         if (!XiInserer(h))
             res = new TErreur(Format("LireArticle %s : Erreur de cr\xE9" "ation", {Nom()}));
         TraiterArticleLu(Tampon(), travail);
     }
-    return res;
+    return TErreurPossedee(res);
 }
 
-TErreur* TNetXi::LireDonnee(IFormatter& f)
+TErreurPossedee TNetXi::LireDonnee(IFormatter& f)
 {
     const std::vector<uint8_t> vide(static_cast<size_t>(TailleArticle()), 0xFF);
     TErreur* res = nullptr;
@@ -236,10 +236,10 @@ TErreur* TNetXi::LireDonnee(IFormatter& f)
                                                                std::numeric_limits<uint32_t>::max())));
     while (!ArretLectureReseau() && f.GetPosition() < f.GetTaille()) {
         bool arret = false;
-        TErreur* e = lireArticle(f, vide, arret);
-        if (!e)
+        TErreurPossedee e = lireArticle(f, vide, arret);
+        if (e.Reussite())
             continue;
-        TErreur::Rattacher(e, res, contexte);
+        e.Rattacher(res, contexte);
         if (arret)
             break;
     }
@@ -252,13 +252,13 @@ TErreur* TNetXi::LireDonnee(IFormatter& f)
         if (PoserQuestion(question, "", MDBYes | MDBNo, mrNo) != mrYes)
             throw EAbort("Abandon lecture");
     }
-    return res;
+    return TErreurPossedee(res);
 }
 
-TErreur* TNetXi::TraiterApresLire()
+TErreurPossedee TNetXi::TraiterApresLire()
 {
-    TErreur* e = TCustomNetTable::TraiterApresLire();
-    if (e)
+    TErreurPossedee e = TCustomNetTable::TraiterApresLire();
+    if (e.Echec())
         return e;
     if (Fichier() && Fichier()->Donnees().size() == 1 && !Base()->ContientEtat(EtatChargementServeur))
         return FaireApresChargementFichier();
@@ -268,7 +268,7 @@ TErreur* TNetXi::TraiterApresLire()
 // ---------------------------------------------------------------------------
 // Writing
 
-TErreur* TNetXi::EcrireEntete(IFormatter& f)
+TErreurPossedee TNetXi::EcrireEntete(IFormatter& f)
 {
     const std::vector<uint8_t> vide(static_cast<size_t>(TailleArticle()), 0xFF);
     f.SetPosition(0);
@@ -276,7 +276,7 @@ TErreur* TNetXi::EcrireEntete(IFormatter& f)
     return nullptr;
 }
 
-TErreur* TNetXi::EcrireDonnee(IFormatter& f)
+TErreurPossedee TNetXi::EcrireDonnee(IFormatter& f)
 {
     TypeHandleXi h = Handle();
     if (!h)
@@ -295,41 +295,42 @@ TErreur* TNetXi::EcrireDonnee(IFormatter& f)
         std::memset(Tampon(), 0, static_cast<size_t>(TailleArticle()));
         const int64_t position = f.GetPosition();
         void* travail = XiTravail(h);
-        TErreur* e = SerialiserArticle(travail, Tampon(), 1);
-        if (e) {
-            if (e->EstAnnulation()) {
-                TErreur::Rattacher(e, res, "Au moins un article a \xE9t\xE9 ignor\xE9.");
+        TErreurPossedee e = SerialiserArticle(travail, Tampon(), 1);
+        if (e.Echec()) {
+            if (e.Erreur()->EstAnnulation()) {
+                e.Rattacher(res, "Au moins un article a \xE9t\xE9 ignor\xE9.");
                 continue;
             }
             if (res)
-                res->AjouterResultat(e);
+                res->AjouterResultat(e.Liberer());
             else
-                res = e;
+                res = e.Liberer();
             break;
         }
         definirChamp(travail, 0, static_cast<int32_t>(position));
         XiModifier(h);
         f.EcrireBrut(Tampon(), TailleArticle());
     }
-    return res;
+    return TErreurPossedee(res);
 }
 
 // ---------------------------------------------------------------------------
 // Verification against a file
 
-TErreur* TNetXi::VerifierEntete(IFormatter& f)
+TErreurPossedee TNetXi::VerifierEntete(IFormatter& f)
 {
     std::vector<uint8_t> lu(static_cast<size_t>(TailleArticle()));
     f.SetPosition(0);
     if (f.GetTaille() < TailleArticle() || f.LireBrut(lu.data(), TailleArticle()) != TailleArticle())
-        return new TErreur(Format("%s.VerifierEntete : Fin de fichier atteinte pr\xE9matur\xE9ment", {ClassName()}));
+        return TErreurPossedee(
+            new TErreur(Format("%s.VerifierEntete : Fin de fichier atteinte pr\xE9matur\xE9ment", {ClassName()})));
     if (std::any_of(lu.begin(), lu.end(), [](uint8_t o) { return o != 0xFF; }))
-        return new TErreur(
-            Format("%s.VerifierEntete : Erreur sur v\xE9rification de l'article vide", {ClassName()}));
+        return TErreurPossedee(new TErreur(
+            Format("%s.VerifierEntete : Erreur sur v\xE9rification de l'article vide", {ClassName()})));
     return nullptr;
 }
 
-TErreur* TNetXi::VerifierDonnees(IFormatter& f)
+TErreurPossedee TNetXi::VerifierDonnees(IFormatter& f)
 {
     TypeHandleXi h = Handle();
     const uint32_t nombre = XiNombre(h);
@@ -351,8 +352,7 @@ TErreur* TNetXi::VerifierDonnees(IFormatter& f)
                 break;
             }
             std::fill(second.begin(), second.end(), 0);
-            if (TErreur* e = SerialiserArticle(XiTravail(h), second.data(), 1)) {
-                delete e;
+            if (SerialiserArticle(XiTravail(h), second.data(), 1).Echec()) {
                 echec = "SerialiserArticle en d\xE9" "faut";
                 break;
             }
@@ -371,9 +371,9 @@ TErreur* TNetXi::VerifierDonnees(IFormatter& f)
         }
     }
     if (!echec.empty())
-        return new TErreur(echec + " " + Format("Donnee = %s; Position = %d", {Nom(), identifiant}));
+        return TErreurPossedee(new TErreur(echec + " " + Format("Donnee = %s; Position = %d", {Nom(), identifiant})));
     if (nombreRestants != 0)
-        return new TErreur("PB nombre articles");
+        return TErreurPossedee(new TErreur("PB nombre articles"));
     return nullptr;
 }
 
@@ -410,17 +410,17 @@ int32_t TNetXi::TraiterModificationSignaleeSuite(uint8_t genre)
     return 0;
 }
 
-TErreur* TNetXi::FaireApresChargementFichier()
+TErreurPossedee TNetXi::FaireApresChargementFichier()
 {
-    if (TErreur* e = TCustomNetTable::FaireApresChargementFichier())
+    if (TErreurPossedee e = TCustomNetTable::FaireApresChargementFichier(); e.Echec())
         return e;
     if (procs_.ApresChargementFichier && procs_.ApresChargementFichier())
-        return new TErreur(Format("TNetXi.FaireApresChargementFichier : %s : erreur",
-                                  {Fichier() ? Fichier()->NomFichier() : Nom()}));
+        return TErreurPossedee(new TErreur(Format("TNetXi.FaireApresChargementFichier : %s : erreur",
+                                                  {Fichier() ? Fichier()->NomFichier() : Nom()})));
     return nullptr;
 }
 
-TErreur* TNetXi::TraiterDemande2(int32_t, TypeDemandeFusion& demande)
+TErreurPossedee TNetXi::TraiterDemande2(int32_t, TypeDemandeFusion& demande)
 {
     TypeHandleXi h = Handle();
     TCustomNetTable* cible = demande.Cible ? demande.Cible : this;
@@ -433,7 +433,7 @@ TErreur* TNetXi::TraiterDemande2(int32_t, TypeDemandeFusion& demande)
             if (XiAllerA(h, n))
                 AjouterErreurFusion(demande, cible->FusionnerArticle(*this, demande));
     }
-    return demande.Resultat;
+    return std::move(demande.Resultat);
 }
 
 int32_t TNetXi::TraiterArticleLu(const uint8_t* tampon, void* article)
@@ -501,8 +501,8 @@ TErreurPossedee TNetXi::TraiterModification(const TypeEnregistrementModif& m)
     switch (m.Genre) {
     case GM_Creation:
         IdentifiantsLibres().Retirer(static_cast<uint32_t>(cle));
-        if (TErreur* e = DeserialiserArticle(Tampon(), travail, cle, 0))
-            TErreur::Rattacher(e, res, contexte);
+        if (TErreurPossedee e = DeserialiserArticle(Tampon(), travail, cle, 0); e.Echec())
+            e.Rattacher(res, contexte);
         else {
             definirChamp(travail, 0, cle);
             if (XiInserer(h))
@@ -512,8 +512,8 @@ TErreurPossedee TNetXi::TraiterModification(const TypeEnregistrementModif& m)
         }
         break;
     case GM_Modification:
-        if (TErreur* e = DeserialiserArticle(Tampon(), travail, cle, 1))
-            TErreur::Rattacher(e, res, contexte);
+        if (TErreurPossedee e = DeserialiserArticle(Tampon(), travail, cle, 1); e.Echec())
+            e.Rattacher(res, contexte);
         else {
             leverNumeroMax(travail);
             definirChamp(travail, 0, cle);
@@ -572,30 +572,32 @@ void DefinirErreursConversion(std::string contexte, std::vector<std::string> tex
     erreursConversion() = {std::move(contexte), std::move(textes)};
 }
 
-TErreur* TNetXi::DeserialiserArticle(const uint8_t* reseau, void* local, int32_t identifiant, int32_t genre)
+TErreurPossedee TNetXi::DeserialiserArticle(const uint8_t* reseau, void* local, int32_t identifiant, int32_t genre)
 {
     if (!procs_.NetXiToXi)
-        return new TErreur("TNetXi.DeserialiserArticle : ProcConvertionNetXiToXi non assign\xE9");
+        return TErreurPossedee(new TErreur("TNetXi.DeserialiserArticle : ProcConvertionNetXiToXi non assign\xE9"));
     erreursConversion() = {};
     if (!procs_.NetXiToXi(reseau, local, identifiant, genre)) {
         TErreursConversion detail = std::move(erreursConversion());
         erreursConversion() = {};
         if (detail.Textes.empty())
-            return new TErreur(Format("TNetXi.DeserialiserArticle : %s : erreur de conversion", {Nom()}));
+            return TErreurPossedee(
+                new TErreur(Format("TNetXi.DeserialiserArticle : %s : erreur de conversion", {Nom()})));
         TErreur* e = nullptr;
         for (const std::string& texte : detail.Textes)
             TErreur::Rattacher(new TErreur(texte), e, detail.Contexte);
-        return e;
+        return TErreurPossedee(e);
     }
     return nullptr;
 }
 
-TErreur* TNetXi::SerialiserArticle(const void* local, uint8_t* reseau, int32_t genre)
+TErreurPossedee TNetXi::SerialiserArticle(const void* local, uint8_t* reseau, int32_t genre)
 {
     if (!procs_.XiToNetXi)
-        return new TErreur(Format("%s %s", {Nom(), std::string("TNetXi.SerialiserArticle : ProcConvertionXiToNetXi non assign\xE9")}));
+        return TErreurPossedee(new TErreur(Format(
+            "%s %s", {Nom(), std::string("TNetXi.SerialiserArticle : ProcConvertionXiToNetXi non assign\xE9")})));
     if (!procs_.XiToNetXi(local, reseau, 0, genre))
-        return new TErreur(Format("TNetXi.SerialiserArticle : %s : erreur de conversion", {Nom()}));
+        return TErreurPossedee(new TErreur(Format("TNetXi.SerialiserArticle : %s : erreur de conversion", {Nom()})));
     return nullptr;
 }
 
@@ -625,9 +627,9 @@ void TNetXi::DepilerPosition()
     XiDepiler(Handle());
 }
 
-TErreur* TNetXi::SauverTable()
+TErreurPossedee TNetXi::SauverTable()
 {
-    if (TErreur* e = TCustomNetTable::SauverTable())
+    if (TErreurPossedee e = TCustomNetTable::SauverTable(); e.Echec())
         return e;
     XiLiberer(sauvee_);
     sauvee_ = nullptr;
@@ -635,9 +637,9 @@ TErreur* TNetXi::SauverTable()
     return nullptr;
 }
 
-TErreur* TNetXi::RestaurerTable(bool garder)
+TErreurPossedee TNetXi::RestaurerTable(bool garder)
 {
-    if (TErreur* e = TCustomNetTable::RestaurerTable(garder))
+    if (TErreurPossedee e = TCustomNetTable::RestaurerTable(garder); e.Echec())
         return e;
     if (!handle_)
         return nullptr;
@@ -650,9 +652,9 @@ TErreur* TNetXi::RestaurerTable(bool garder)
     return nullptr;
 }
 
-TErreur* TNetXi::LibererTableSauvee()
+TErreurPossedee TNetXi::LibererTableSauvee()
 {
-    TErreur* e = TCustomNetTable::LibererTableSauvee();
+    TErreurPossedee e = TCustomNetTable::LibererTableSauvee();
     XiLiberer(sauvee_);
     sauvee_ = nullptr;
     return e;

@@ -108,19 +108,19 @@ class TNetXi : public TCustomNetTable {
 
     void ActiverEnvoiPartiel() override;
     void DesactiverEnvoiPartiel() override;
-    [[nodiscard]] TErreur* LireEntete(IFormatter& f) override;
-    [[nodiscard]] TErreur* LireDonnee(IFormatter& f) override;
-    [[nodiscard]] TErreur* TraiterApresLire() override;
-    [[nodiscard]] TErreur* EcrireEntete(IFormatter& f) override;
-    [[nodiscard]] TErreur* EcrireDonnee(IFormatter& f) override;
-    [[nodiscard]] TErreur* VerifierEntete(IFormatter& f) override;
-    [[nodiscard]] TErreur* VerifierDonnees(IFormatter& f) override;
+    TErreurPossedee LireEntete(IFormatter& f) override;
+    TErreurPossedee LireDonnee(IFormatter& f) override;
+    TErreurPossedee TraiterApresLire() override;
+    TErreurPossedee EcrireEntete(IFormatter& f) override;
+    TErreurPossedee EcrireDonnee(IFormatter& f) override;
+    TErreurPossedee VerifierEntete(IFormatter& f) override;
+    TErreurPossedee VerifierDonnees(IFormatter& f) override;
     void Initialiser() override;
     int32_t TraiterAvantModification(const uint8_t* tampon, void* article, uint8_t genre) override;
     int32_t TraiterApresModification(const uint8_t* tampon, void* article, uint8_t genre) override;
     int32_t TraiterModificationSignalee(uint8_t genre) override;
     int32_t TraiterModificationSignaleeSuite(uint8_t genre) override;
-    [[nodiscard]] TErreur* FaireApresChargementFichier() override;
+    TErreurPossedee FaireApresChargementFichier() override;
     void SauverInfos(TInfoCustomNetTable& info) override;
     void RestaurerInfos(TInfoCustomNetTable& info) override;
     std::unique_ptr<TInfoCustomNetTable> CreerInfos() override;
@@ -129,22 +129,22 @@ class TNetXi : public TCustomNetTable {
     void SignalerModification(uint8_t genre) override;
     void EmpilerPosition() override;
     void DepilerPosition() override;
-    [[nodiscard]] TErreur* SauverTable() override;
-    [[nodiscard]] TErreur* RestaurerTable(bool garder) override;
-    [[nodiscard]] TErreur* LibererTableSauvee() override;
+    TErreurPossedee SauverTable() override;
+    TErreurPossedee RestaurerTable(bool garder) override;
+    TErreurPossedee LibererTableSauvee() override;
     void ReinitialiserDonnees() override;
     void LibererDonnees() override;
     int32_t TraiterArticleLu(const uint8_t* tampon, void* article) override;
     // Merge of a whole table: every record, in record-number order, is
     // handed to the target table's FusionnerArticle; what it returns is
     // gathered under the request's "Erreur pendant la fusion".
-    [[nodiscard]] TErreur* TraiterDemande2(int32_t a, TypeDemandeFusion& demande) override;
+    TErreurPossedee TraiterDemande2(int32_t a, TypeDemandeFusion& demande) override;
 
     // Network record -> Xi work record, and back (the procedures above);
     // a record read is given its own identifier.
-    [[nodiscard]] virtual TErreur* DeserialiserArticle(const uint8_t* reseau, void* local, int32_t identifiant,
-                                                       int32_t genre);
-    [[nodiscard]] virtual TErreur* SerialiserArticle(const void* local, uint8_t* reseau, int32_t genre);
+    virtual TErreurPossedee DeserialiserArticle(const uint8_t* reseau, void* local, int32_t identifiant,
+                                                int32_t genre);
+    virtual TErreurPossedee SerialiserArticle(const void* local, uint8_t* reseau, int32_t genre);
     // Called after the Xi table was freed by ReinitialiserDonnees.
     virtual void TraiterApresVidage();
     virtual bool SelectionnerParId(int32_t identifiant);
@@ -179,7 +179,7 @@ protected:
     void leverNumeroMax(const void* article);
 
 private:
-    [[nodiscard]] TErreur* lireArticle(IFormatter& f, const std::vector<uint8_t>& vide, bool& arret);
+    TErreurPossedee lireArticle(IFormatter& f, const std::vector<uint8_t>& vide, bool& arret);
 
     TypeHandleXi* handle_ = nullptr;
     TypeHandleXi sauvee_ = nullptr;

@@ -48,30 +48,30 @@ TypeVersion VersionProgrammeModele()
 
 // ---- Control object ----------------------------------------------------------
 
-TErreur* TSupNetControleBase::LireImage(MemoryStream& image)
+TErreurPossedee TSupNetControleBase::LireImage(MemoryStream& image)
 {
     auto* base = dynamic_cast<TSupNetBase*>(Base());
     const std::span<const uint8_t> octets(image.Memory(), static_cast<std::size_t>(image.Size()));
     const bool formatAncien = octets.size() >= 2 && octets[0] == 0xFF && octets[1] == 0xFF;
     const bool formatFichierBase = octets.size() >= 2 && octets[0] == 0x0B && octets[1] == 0x0D;
     if (!base || formatAncien || formatFichierBase || !ExtensionControle(base->NomFichier()))
-        return new TErreur("TNetFichier.Lire : Format de fichier inconnu");
+        return TErreurPossedee(new TErreur("TNetFichier.Lire : Format de fichier inconnu"));
     const bool chargement = base->ContientEtat(EtatChargement);
     base->AjouterEtat(EtatChargement);
-    TErreur* erreur = nullptr;
+    TErreurPossedee erreur;
     try {
         LirePreferences(octets);
     } catch (const std::exception& e) {
-        erreur = new TErreur(std::string("LirePreferences : ") + e.what());
+        erreur = TErreurPossedee(new TErreur(std::string("LirePreferences : ") + e.what()));
     }
     if (!chargement)
         base->RetirerEtat(EtatChargement);
-    if (!erreur && !base->BaseLue)
+    if (erreur.Reussite() && !base->BaseLue)
         base->CreerTables();
     return erreur;
 }
 
-TErreur* TSupNetControleBase::EcrireImage(MemoryStream& image)
+TErreurPossedee TSupNetControleBase::EcrireImage(MemoryStream& image)
 {
     const std::vector<uint8_t> bloc = EcrirePreferences();
     image.Write(bloc.data(), static_cast<int64_t>(bloc.size()));
@@ -208,13 +208,12 @@ bool TSupNetBase::OuvrirBase(std::span<const uint8_t> flux, std::string& erreur)
 {
     FermerBase();
     ByteViewStream m(flux.data(), static_cast<int64_t>(flux.size()));
-    TErreur* e = ChargerFluxServeur(m);
-    if (e) {
+    const TErreurPossedee lu = ChargerFluxServeur(m);
+    if (TErreur* e = lu.Erreur()) {
         erreur = e->GetTexte();
         for (int32_t i = 0; i < e->NombreFils(); ++i)
             if (auto* f = dynamic_cast<TResultat*>(e->FilsNumero(i)))
                 erreur += " / " + f->GetTexte();
-        delete e;
         return false;
     }
     BaseLue = true;
@@ -231,19 +230,19 @@ std::vector<uint8_t> TSupNetBase::EcrireFlux()
     return p ? std::vector<uint8_t>(p, p + m.Size()) : std::vector<uint8_t>{};
 }
 
-TErreur* TSupNetBase::ParametresUtilisateurParDefaut()
+TErreurPossedee TSupNetBase::ParametresUtilisateurParDefaut()
 {
     InitialiserParametresUtilisateur();
     return nullptr;
 }
 
-TErreur* TSupNetBase::LireParametresUtilisateur(IFormatter& formatter)
+TErreurPossedee TSupNetBase::LireParametresUtilisateur(IFormatter& formatter)
 {
     LireFluxParametresUtilisateur(formatter.GetStream());
     return nullptr;
 }
 
-TErreur* TSupNetBase::EcrireParametresUtilisateur(IFormatter& formatter)
+TErreurPossedee TSupNetBase::EcrireParametresUtilisateur(IFormatter& formatter)
 {
     EcrireFluxParametresUtilisateur(formatter.GetStream());
     return nullptr;

@@ -53,8 +53,8 @@ TypeVersion VersionProgrammeModele();
 class TSupNetControleBase : public TNetControleBase {
 public:
     explicit TSupNetControleBase(TNetBase* base) : TNetControleBase(base) {}
-    [[nodiscard]] TErreur* LireImage(MemoryStream& image) override;
-    [[nodiscard]] TErreur* EcrireImage(MemoryStream& image) override;
+    TErreurPossedee LireImage(MemoryStream& image) override;
+    TErreurPossedee EcrireImage(MemoryStream& image) override;
 };
 
 class TSupNetBase : public TNetBase {
@@ -102,9 +102,9 @@ public:
     // The user-parameter stream of the connected user
     // (model/settings/SupParametreUtilisateur.h): the reset, the reading and the
     // writing, on the formatter's stream. Nothing is raised.
-    [[nodiscard]] TErreur* ParametresUtilisateurParDefaut() override;
-    [[nodiscard]] TErreur* LireParametresUtilisateur(IFormatter& formatter) override;
-    [[nodiscard]] TErreur* EcrireParametresUtilisateur(IFormatter& formatter) override;
+    TErreurPossedee ParametresUtilisateurParDefaut() override;
+    TErreurPossedee LireParametresUtilisateur(IFormatter& formatter) override;
+    TErreurPossedee EcrireParametresUtilisateur(IFormatter& formatter) override;
 
 private:
     int creations_ = 0;

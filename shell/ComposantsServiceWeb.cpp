@@ -91,8 +91,8 @@ void TBaseServiceWebModele::LireInfosUtilisateur(Stream& flux)
     TApplicationNetlib* application = GetApplicationNetlib();
     if (!application)
         return;
-    if (TErreur* erreur = application->NetBase(0)->LireInfosUtilisateurDansStream(flux))
-        throw std::runtime_error(erreur->GetTexte());
+    if (const TErreurPossedee erreur = application->NetBase(0)->LireInfosUtilisateurDansStream(flux); erreur.Echec())
+        throw std::runtime_error(erreur.Erreur()->GetTexte());
 }
 
 bool TBaseServiceWebModele::EcrireInfosUtilisateur(Stream& flux)

@@ -246,7 +246,7 @@ TEST_F(Chemin, GlobalsShowLoadingProgress)
     const std::vector<uint8_t> vide(256 + 8, 0);
     m.Write(vide.data(), static_cast<int64_t>(vide.size()));
     m.SetPosition(0);
-    nbtest::Liberer(base->ChargerFluxServeur(m));
+    static_cast<void>(base->ChargerFluxServeur(m));
     // The user-interface service's progress display: file position of the
     // file count, shown on the first call.
     std::vector<std::pair<int32_t, int32_t>> progression;

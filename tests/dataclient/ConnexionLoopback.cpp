@@ -26,17 +26,17 @@ ConnexionLoopback::ConnexionLoopback(TNetBase& base)
     client_->SurLireStream = [this](TOlClientServeur&, Stream& f, TypeGenreStream genre) {
         f.SetPosition(0);
         if (genre == StreamBase) {
-            Liberer(erreur_);
+            erreur_ = nullptr;
             if (avantLecture)
                 avantLecture();
             erreur_ = base_.ChargerFluxServeur(f);
-            EXPECT_EQ(erreur_, nullptr) << Arbre(erreur_);
+            EXPECT_EQ(erreur_.Erreur(), nullptr) << Arbre(erreur_.Erreur());
             BaseLue() = true;
             if (apresLecture)
                 apresLecture();
             client_->DemanderStream(StreamInfosUtilisateur);
         } else {
-            Liberer(base_.LireInfosUtilisateurDansStream(f));
+            static_cast<void>(base_.LireInfosUtilisateurDansStream(f));
             chargee_ = true;
         }
     };
@@ -52,7 +52,6 @@ ConnexionLoopback::ConnexionLoopback(TNetBase& base)
 ConnexionLoopback::~ConnexionLoopback()
 {
     client_.reset();
-    Liberer(erreur_);
 }
 
 bool ConnexionLoopback::seConnecter(std::uint16_t port, const std::string& utilisateur,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "messaging/ClientDonnees.h"
+#include "runtime/ErreurPossedee.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,7 +34,7 @@ public:
     TOlClientDonnees& client() { return *client_; }
     // What reading the base stream answered (nullptr: read whole); the
     // connection frees it.
-    TResultat* erreurLecture() const { return erreur_; }
+    TResultat* erreurLecture() const { return erreur_.Erreur(); }
     // Pushed orders the base refused since the connection was made.
     int ordresRefuses() const { return ordresRefuses_; }
     // Called before the base stream is read (a base of the model closes
@@ -48,7 +49,7 @@ public:
 private:
     TNetBase& base_;
     std::unique_ptr<TOlClientDonnees> client_;
-    TResultat* erreur_ = nullptr;
+    TErreurPossedee erreur_;
     bool hostRecu_ = false;
     int login_ = 0;
     bool chargee_ = false;

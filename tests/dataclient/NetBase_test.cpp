@@ -94,8 +94,8 @@ TEST_F(BaseReseau, LoadsTheServerStreamAndNotifiesEachTable)
     MemoryStream m;
     m.Write(octets.data(), static_cast<int64_t>(octets.size()));
     m.SetPosition(0);
-    TErreur* err = base.ChargerFluxServeur(m);
-    EXPECT_EQ("nil", nbtest::Arbre(err));
+    const TErreurPossedee err = base.ChargerFluxServeur(m);
+    EXPECT_EQ("nil", nbtest::Arbre(err.Erreur()));
     EXPECT_EQ(1, base.table->NombreArticles());
     EXPECT_FALSE(base.ContientEtat(EtatChargementServeur));
     EXPECT_FALSE(base.ContientEtat(EtatChargement));
@@ -135,17 +135,16 @@ TEST_F(BaseReseau, AfterLoadStepRunsOnceTheWholeServerStreamIsRead)
         MemoryStream m;
         m.Write(c.octets.data(), static_cast<int64_t>(c.octets.size()));
         m.SetPosition(0);
-        TErreur* err = base.ChargerFluxServeur(m);
+        const TErreurPossedee err = base.ChargerFluxServeur(m);
         EXPECT_EQ(base.apresChargement, c.attendu);
         if (*c.erreur == 0) {
-            EXPECT_EQ(err, nullptr);
+            EXPECT_EQ(err.Erreur(), nullptr);
         } else {
-            ASSERT_NE(err, nullptr);
+            ASSERT_NE(err.Erreur(), nullptr);
             if (*c.erreur != '?') {
-                EXPECT_EQ(err->GetTexte().rfind(c.erreur, 0), 0u) << err->GetTexte();
+                EXPECT_EQ(err.Erreur()->GetTexte().rfind(c.erreur, 0), 0u) << err.Erreur()->GetTexte();
             }
         }
-        nbtest::Liberer(err);
     }
 }
 
@@ -158,7 +157,7 @@ TEST_F(BaseReseau, EmptyImageLeavesTheTableAndATruncatedStreamFails)
     MemoryStream m;
     m.Write(octets.data(), static_cast<int64_t>(octets.size()));
     m.SetPosition(0);
-    EXPECT_EQ(nullptr, base.ChargerFluxServeur(m));
+    EXPECT_EQ(nullptr, base.ChargerFluxServeur(m).Erreur());
     EXPECT_EQ(1, base.table->NombreArticles());
 
     octets = flux("B", {{}, Image({Reseau(1, 10, "A")})});
@@ -167,10 +166,9 @@ TEST_F(BaseReseau, EmptyImageLeavesTheTableAndATruncatedStreamFails)
     MemoryStream t;
     t.Write(octets.data(), static_cast<int64_t>(octets.size()));
     t.SetPosition(0);
-    TErreur* err = base.ChargerFluxServeur(t);
-    ASSERT_NE(nullptr, err);
+    const TErreurPossedee err = base.ChargerFluxServeur(t);
+    ASSERT_NE(nullptr, err.Erreur());
     EXPECT_TRUE(ArretLectureReseau());
-    nbtest::Liberer(err);
 }
 
 TEST_F(BaseReseau, ALoadAfterAFailedOneReadsItsWholeStream)
@@ -187,15 +185,14 @@ TEST_F(BaseReseau, ALoadAfterAFailedOneReadsItsWholeStream)
     {
         nbtest::BaseEssai base;
         base.ChangerVersion(Version(6, 0, 7, 0));
-        TErreur* err = charger(base, coupe);
-        ASSERT_NE(nullptr, err);
-        nbtest::Liberer(err);
+        const TErreurPossedee err = charger(base, coupe);
+        ASSERT_NE(nullptr, err.Erreur());
     }
     // The reload that follows (the program reloads after a damaged stream)
     // reads every record, not an empty base reported as loaded.
     nbtest::BaseEssai base;
     base.ChangerVersion(Version(6, 0, 7, 0));
-    EXPECT_EQ(nullptr, charger(base, entier));
+    EXPECT_EQ(nullptr, charger(base, entier).Erreur());
     EXPECT_EQ(2, base.table->NombreArticles());
     EXPECT_FALSE(ArretLectureReseau());
 }
@@ -208,7 +205,7 @@ TEST_F(BaseReseau, WritesTheStreamItReads)
     MemoryStream m;
     m.Write(octets.data(), static_cast<int64_t>(octets.size()));
     m.SetPosition(0);
-    ASSERT_EQ(nullptr, base.ChargerFluxServeur(m));
+    ASSERT_EQ(nullptr, base.ChargerFluxServeur(m).Erreur());
     MemoryStream sortie;
     ASSERT_TRUE(base.EcrireFluxServeur(sortie).Reussite());
     EXPECT_EQ(flux("ECOLE.SMP", {{}, Image({Reseau(1, 10, "A"), Reseau(2, 20, "B")})}), sortie.Bytes());
@@ -220,7 +217,7 @@ TEST_F(BaseReseau, LoadingFromDiskHoldsPushedOrders)
     TNetControleBase::CrochetOrdresModif() = [&](bool actifs) { appels.push_back(actifs); };
     nbtest::BaseEssai base;
     base.AjouterEtat(EtatFichierAbsentPermis);
-    EXPECT_EQ(nullptr, base.Charger(nullptr));
+    EXPECT_EQ(nullptr, base.Charger(nullptr).Erreur());
     EXPECT_EQ((std::vector<bool>{false, true}), appels);
     // From a stream the data client holds the orders itself.
     appels.clear();
@@ -228,7 +225,7 @@ TEST_F(BaseReseau, LoadingFromDiskHoldsPushedOrders)
     MemoryStream m;
     m.Write(octets.data(), static_cast<int64_t>(octets.size()));
     m.SetPosition(0);
-    EXPECT_EQ(nullptr, base.ChargerFluxServeur(m));
+    EXPECT_EQ(nullptr, base.ChargerFluxServeur(m).Erreur());
     EXPECT_TRUE(appels.empty());
     TNetControleBase::CrochetOrdresModif() = nullptr;
 }
@@ -245,19 +242,19 @@ TEST_F(BaseReseau, StateFlagsAreSetOnce)
 
 class BaseParametres : public nbtest::BaseEssai {
 public:
-    TErreur* ParametresUtilisateurParDefaut() override
+    TErreurPossedee ParametresUtilisateurParDefaut() override
     {
         ++defauts;
         return nullptr;
     }
-    TErreur* LireParametresUtilisateur(IFormatter& f) override
+    TErreurPossedee LireParametresUtilisateur(IFormatter& f) override
     {
         int32_t v = 0;
         f.LireInteger(v);
         lu = v;
-        return v < 0 ? new TErreur("mauvais") : nullptr;
+        return TErreurPossedee(v < 0 ? new TErreur("mauvais") : nullptr);
     }
-    TErreur* EcrireParametresUtilisateur(IFormatter& f) override
+    TErreurPossedee EcrireParametresUtilisateur(IFormatter& f) override
     {
         f.EcrireInteger(lu);
         return nullptr;
@@ -284,14 +281,13 @@ TEST_F(BaseReseau, UserInformationBlock)
         MemoryStream m;
         m.Write(c.octets.data(), static_cast<int64_t>(c.octets.size()));
         m.SetPosition(0);
-        TErreur* e = base.LireInfosUtilisateurDansStream(m);
+        const TErreurPossedee e = base.LireInfosUtilisateurDansStream(m);
         EXPECT_EQ(c.defauts, base.defauts);
-        EXPECT_EQ(c.erreur, e != nullptr);
-        nbtest::Liberer(e);
+        EXPECT_EQ(c.erreur, e.Erreur() != nullptr);
     }
     base.lu = 7;
     MemoryStream sortie;
-    EXPECT_EQ(nullptr, base.EcrireInfosUtilisateurDansStream(sortie));
+    EXPECT_EQ(nullptr, base.EcrireInfosUtilisateurDansStream(sortie).Erreur());
     EXPECT_EQ((std::vector<uint8_t>{4, 0, 0, 0, 7, 0, 0, 0}), sortie.Bytes());
 }
 

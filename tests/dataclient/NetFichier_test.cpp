@@ -26,23 +26,23 @@ class TDonneeEssai : public TCustomNetDonnee {
     TDonneeEssai(TNetBase* base, std::string nom, const std::string& cle) : TCustomNetDonnee(base, std::move(nom), cle)
     {
     }
-    TErreur* LireEntete(IFormatter&) override { return nullptr; }
-    TErreur* LireDonnee(IFormatter& f) override
+    TErreurPossedee LireEntete(IFormatter&) override { return nullptr; }
+    TErreurPossedee LireDonnee(IFormatter& f) override
     {
         if (f.LireInteger(valeur) != 4)
             throw EReadError("court");
         return nullptr;
     }
-    TErreur* EcrireEntete(IFormatter&) override { return nullptr; }
-    TErreur* EcrireDonnee(IFormatter& f) override
+    TErreurPossedee EcrireEntete(IFormatter&) override { return nullptr; }
+    TErreurPossedee EcrireDonnee(IFormatter& f) override
     {
         if (echouer)
             throw EWriteError("plein");
         f.EcrireInteger(valeur);
         return nullptr;
     }
-    TErreur* VerifierEntete(IFormatter&) override { return nullptr; }
-    TErreur* VerifierDonnees(IFormatter&) override { return nullptr; }
+    TErreurPossedee VerifierEntete(IFormatter&) override { return nullptr; }
+    TErreurPossedee VerifierDonnees(IFormatter&) override { return nullptr; }
     TResultat* TraiterCommande(TObject*) override
     {
         ++commandes;
@@ -89,18 +89,18 @@ struct Fichiers : nbtest::Environnement {
         return *objets.back();
     }
     // The file's image through a destination formatter (without the size).
-    static Octets image(TNetFichier& f, TErreur** erreur = nullptr)
+    static Octets image(TNetFichier& f, TErreurPossedee* erreur = nullptr)
     {
         MemoryStream m;
         TBinaryFormatterWithSize fm(&m);
-        TErreur* e = f.Ecrire(&fm);
+        TErreurPossedee e = f.Ecrire(&fm);
         if (erreur)
-            *erreur = e;
+            *erreur = std::move(e);
         else
-            EXPECT_EQ("nil", nbtest::Arbre(e));
+            EXPECT_EQ("nil", nbtest::Arbre(e.Erreur()));
         return Octets(m.Bytes().begin() + 4, m.Bytes().end());
     }
-    static TErreur* lire(TNetFichier& f, const Octets& octets)
+    static TErreurPossedee lire(TNetFichier& f, const Octets& octets)
     {
         MemoryStream m;
         TBinaryFormatterWithSize fm(&m);
@@ -156,7 +156,7 @@ TEST_F(Fichiers, GoldenHeaderOfTheBaseFileFormat)
     EXPECT_EQ(attendu, o);
 
     // Read back: version applied, tables declared for it, no block.
-    EXPECT_EQ("nil", nbtest::Arbre(lire(controle, o)));
+    EXPECT_EQ("nil", nbtest::Arbre(lire(controle, o).Erreur()));
     EXPECT_EQ(6u, base->Version().Parties[0]);
     EXPECT_EQ(1, base->NombreTables());
 }
@@ -167,12 +167,11 @@ TEST_F(Fichiers, ShortHeaderGivesTheReadingErrorAndChangesNothing)
         Octets o(taille, 0);
         o[0] = 0x0B;
         o[1] = 0x0D;
-        TErreur* e = lire(base->Controle(), o);
+        const TErreurPossedee e = lire(base->Controle(), o);
         EXPECT_EQ("TNetFichier.Lire : Erreur de lecture[LireEnteteFichier " + base->Controle().NomFichier() +
                       " : Erreur chargement]",
-                  nbtest::Arbre(e))
+                  nbtest::Arbre(e.Erreur()))
             << taille;
-        nbtest::Liberer(e);
         EXPECT_EQ(0, base->NombreTables());
     }
 }
@@ -200,7 +199,7 @@ TEST_F(Fichiers, FormatChosenFromTheFirstBytesThenTheExtension)
         std::ofstream(chemin, std::ios::binary).write(reinterpret_cast<const char*>(c.debut.data()),
                                                        static_cast<std::streamsize>(c.debut.size()));
         f.DefinirNomFichier(chemin.string(), true);
-        ASSERT_EQ(nullptr, f.Ouvrir(0, false));
+        ASSERT_EQ(nullptr, f.Ouvrir(0, false).Erreur());
         f.Flux()->SetPosition(1);
         EXPECT_EQ(c.attendu, ChoisirClasseLecture(f)) << c.extension << " " << c.debut.size();
         EXPECT_EQ(1, f.Flux()->Position());
@@ -244,7 +243,7 @@ TEST_F(Fichiers, DataBlocksAndCommandBlocks)
     o.insert(o.end(), suite.begin(), suite.end());
 
     a.valeur = 0;
-    EXPECT_EQ("nil", nbtest::Arbre(lire(base->Controle(), o)));
+    EXPECT_EQ("nil", nbtest::Arbre(lire(base->Controle(), o).Erreur()));
     EXPECT_EQ(42, a.valeur);
     EXPECT_EQ(1, a.commandes);
     EXPECT_EQ(0, inconnu.commandes);
@@ -263,7 +262,7 @@ TEST_F(Fichiers, TagsAreCaseSensitiveAndTrailingBytesAreIgnored)
     o.insert(o.end(), minuscule.begin(), minuscule.end());
     o.push_back(0x7F);
     a.valeur = 0;
-    EXPECT_EQ("nil", nbtest::Arbre(lire(base->Controle(), o)));
+    EXPECT_EQ("nil", nbtest::Arbre(lire(base->Controle(), o).Erreur()));
     EXPECT_EQ(5, a.valeur);
 }
 
@@ -274,9 +273,8 @@ TEST_F(Fichiers, DataBlockOfAnUnknownObject)
     chaine(o, ".obj");
     chaine(o, "TDonneeEssai");
     objet(".OBJ", ".RYN"); // the name matches only when case is ignored
-    TErreur* e = lire(base->Controle(), o);
-    EXPECT_EQ("TNetFichier.Lire : Erreur de lecture[LireDonnee .obj : Erreur chargement]", nbtest::Arbre(e));
-    nbtest::Liberer(e);
+    const TErreurPossedee e = lire(base->Controle(), o);
+    EXPECT_EQ("TNetFichier.Lire : Erreur de lecture[LireDonnee .obj : Erreur chargement]", nbtest::Arbre(e.Erreur()));
 }
 
 TEST_F(Fichiers, CommandRequestPartRoundTrip)
@@ -310,7 +308,7 @@ TEST_F(Fichiers, EmptyItemSkipsTheFile)
 {
     TDonneeEssai& a = objet(".OBJ", ".RYN");
     a.valeur = 3;
-    EXPECT_EQ(nullptr, lire(base->Controle(), {}));
+    EXPECT_EQ(nullptr, lire(base->Controle(), {}).Erreur());
     EXPECT_EQ(3, a.valeur);
 }
 
@@ -319,36 +317,35 @@ TEST_F(Fichiers, DiskPassesAndBindings)
     TDonneeEssai& a = objet(".OBJ", ".RYN");
     a.valeur = 11;
     TNetFichier& f = base->Controle();
-    EXPECT_EQ(nullptr, f.Ecrire(nullptr));
+    EXPECT_EQ(nullptr, f.Ecrire(nullptr).Erreur());
     EXPECT_FALSE(f.FichierOuvert());
     EXPECT_EQ(276 + 8 + 8 + 16 + 4, f.Taille());
 
     // Reading an open file reads it from the start and leaves it open.
-    ASSERT_EQ(nullptr, f.Ouvrir(0, false));
+    ASSERT_EQ(nullptr, f.Ouvrir(0, false).Erreur());
     f.Flux()->SetPosition(100);
     a.valeur = 0;
-    EXPECT_EQ(nullptr, f.Lire(nullptr, true));
+    EXPECT_EQ(nullptr, f.Lire(nullptr, true).Erreur());
     EXPECT_EQ(11, a.valeur);
     EXPECT_TRUE(f.FichierOuvert());
     f.Fermer();
 
     // Writing an open file makes it anew and leaves it open.
-    ASSERT_EQ(nullptr, f.Ouvrir(0, false));
+    ASSERT_EQ(nullptr, f.Ouvrir(0, false).Erreur());
     a.valeur = 12;
-    EXPECT_EQ(nullptr, f.Ecrire(nullptr));
+    EXPECT_EQ(nullptr, f.Ecrire(nullptr).Erreur());
     EXPECT_TRUE(f.FichierOuvert());
     // Verifying an open file leaves it closed.
-    EXPECT_EQ(nullptr, f.Verifier(nullptr));
+    EXPECT_EQ(nullptr, f.Verifier(nullptr).Erreur());
     EXPECT_FALSE(f.FichierOuvert());
 
     // A missing file: reported or not.
     TNetFichier absent(base, ".ABS");
     absent.DefinirNomFichier((dossier.path() / "rien.ABS").string(), false);
-    TErreur* e = absent.Lire(nullptr, true);
+    const TErreurPossedee e = absent.Lire(nullptr, true);
     EXPECT_EQ("TNetFichier.Lire : Erreur de lecture[Le fichier " + absent.NomFichier() + " n'existe pas]",
-              nbtest::Arbre(e));
-    nbtest::Liberer(e);
-    EXPECT_EQ(nullptr, absent.Lire(nullptr, false));
+              nbtest::Arbre(e.Erreur()));
+    EXPECT_EQ(nullptr, absent.Lire(nullptr, false).Erreur());
     EXPECT_TRUE(absent.Supprimer());
 }
 
@@ -372,21 +369,19 @@ TEST_F(Fichiers, FailedWriteLeavesThePreviousFile)
     TDonneeEssai& a = objet(".OBJ", ".RYN");
     a.valeur = 1;
     TNetFichier& f = base->Controle();
-    ASSERT_EQ(nullptr, f.Ecrire(nullptr));
+    ASSERT_EQ(nullptr, f.Ecrire(nullptr).Erreur());
     const auto avant = std::filesystem::file_size(f.NomFichier());
     a.echouer = true;
-    TErreur* e = f.Ecrire(nullptr);
+    const TErreurPossedee e = f.Ecrire(nullptr);
     EXPECT_EQ("TNetFichier.Ecrire : Erreur sur \xE9" "criture[EcrireDonnee .OBJ : Erreur \xE9" "criture]",
-              nbtest::Arbre(e));
-    nbtest::Liberer(e);
+              nbtest::Arbre(e.Erreur()));
     EXPECT_EQ(avant, std::filesystem::file_size(f.NomFichier()));
     EXPECT_FALSE(std::filesystem::exists(f.NomFichier() + ".tmp"));
 
     // Into a destination the partial image still goes.
-    TErreur* e2 = nullptr;
+    TErreurPossedee e2;
     const Octets partiel = image(f, &e2);
-    EXPECT_NE(nullptr, e2);
-    nbtest::Liberer(e2);
+    EXPECT_NE(nullptr, e2.Erreur());
     EXPECT_EQ(276u + 8 + 8 + 16, partiel.size());
 }
 
@@ -408,22 +403,21 @@ TEST_F(Fichiers, AWriteTheDiskRefusesLeavesThePreviousFiles)
 
     // The disk takes 200 bytes of the new base file and refuses the rest;
     // the file was open and stays bound to its old content.
-    ASSERT_EQ(nullptr, f.Ouvrir(0, false));
+    ASSERT_EQ(nullptr, f.Ouvrir(0, false).Erreur());
     a.valeur = 2;
-    TErreur* e = nullptr;
+    TErreurPossedee e;
     {
         qztest::FileSizeLimit limite(200);
         e = f.Ecrire(nullptr);
     }
     EXPECT_EQ("TNetFichier.Ecrire : Erreur sur \xE9" "criture[Impossible d'\xE9" "crire le fichier " + f.NomFichier() +
                   ": write: File too large]",
-              nbtest::Arbre(e));
-    nbtest::Liberer(e);
+              nbtest::Arbre(e.Erreur()));
     EXPECT_EQ(avant, octets(f.NomFichier()));
     EXPECT_FALSE(std::filesystem::exists(f.NomFichier() + ".tmp"));
     ASSERT_TRUE(f.FichierOuvert());
     EXPECT_EQ(static_cast<int64_t>(avant.size()), f.Taille());
-    EXPECT_EQ(nullptr, f.Lire(nullptr, true));
+    EXPECT_EQ(nullptr, f.Lire(nullptr, true).Erreur());
     EXPECT_EQ(1, a.valeur);
     f.Fermer();
 
@@ -433,10 +427,9 @@ TEST_F(Fichiers, AWriteTheDiskRefusesLeavesThePreviousFiles)
     b.valeur = 3;
     {
         qztest::FileSizeLimit limite(10);
-        e = base->Sauvegarder(nullptr).Liberer();
+        e = base->Sauvegarder(nullptr);
     }
-    EXPECT_NE(nullptr, e);
-    nbtest::Liberer(e);
+    EXPECT_NE(nullptr, e.Erreur());
     EXPECT_EQ(avant, octets(f.NomFichier()));
     EXPECT_EQ(autreAvant, octets(autre));
     EXPECT_FALSE(std::filesystem::exists(f.NomFichier() + ".tmp"));
@@ -445,7 +438,7 @@ TEST_F(Fichiers, AWriteTheDiskRefusesLeavesThePreviousFiles)
     // With room again the same save goes through.
     ASSERT_TRUE(base->Sauvegarder(nullptr).Reussite());
     a.valeur = 0;
-    ASSERT_EQ(nullptr, f.Lire(nullptr, true));
+    ASSERT_EQ(nullptr, f.Lire(nullptr, true).Erreur());
     EXPECT_EQ(3, a.valeur);
 }
 
@@ -493,7 +486,7 @@ TEST_F(Fichiers, ControlBaseSwitches)
     EXPECT_TRUE(c.BaseFermee());
 
     c.DefinirAvecParametres(false);
-    EXPECT_EQ(nullptr, c.RelireParametres());
+    EXPECT_EQ(nullptr, c.RelireParametres().Erreur());
 }
 
 TEST_F(Fichiers, SuspendedNotificationsKeepChangesFromTheProcedures)
@@ -539,9 +532,8 @@ TEST_F(Fichiers, FuzzTheBaseFileReader)
             default: o.insert(o.begin() + static_cast<std::ptrdiff_t>(p), static_cast<uint8_t>(suivant())); break;
             }
         }
-        TErreur* e = nullptr;
+        TErreurPossedee e;
         EXPECT_NO_THROW(e = lire(base->Controle(), o)) << essai;
-        nbtest::Liberer(e);
     }
 }
 

@@ -204,16 +204,15 @@ TEST_F(TablesReseau, StopFlagStopsReadingAtTheNextArticle)
 TEST_F(TablesReseau, SaveAndRestoreTheTable)
 {
     lire(Image({Reseau(1, 10, "A"), Vide()}));
-    EXPECT_EQ(nullptr, base->table->SauverTable());
+    EXPECT_EQ(nullptr, base->table->SauverTable().Erreur());
     nbtest::Liberer(pousser(GM_Suppression, 36, {}));
     EXPECT_EQ(0, base->table->NombreArticles());
-    EXPECT_EQ(nullptr, base->table->RestaurerTable(false));
+    EXPECT_EQ(nullptr, base->table->RestaurerTable(false).Erreur());
     EXPECT_EQ(1, base->table->NombreArticles());
     EXPECT_EQ((std::vector<uint32_t>{72}), base->table->IdentifiantsLibres().Valeurs());
-    TErreur* e = base->table->LibererTableSauvee();
-    ASSERT_NE(nullptr, e);
-    EXPECT_EQ(".TST.LibererTableSauvee : Impossible de lib\xE9rer une table non sauv\xE9" "e", e->GetTexte());
-    nbtest::Liberer(e);
+    const TErreurPossedee e = base->table->LibererTableSauvee();
+    ASSERT_NE(nullptr, e.Erreur());
+    EXPECT_EQ(".TST.LibererTableSauvee : Impossible de lib\xE9rer une table non sauv\xE9" "e", e.Erreur()->GetTexte());
 }
 
 TEST_F(TablesReseau, KeyConversionsSkipMissingKeys)
@@ -299,9 +298,9 @@ TEST_F(TablesReseau, ArticleRulesOverTheTableAndTheBase)
 class CibleFusion : public TNetXi {
 public:
     using TNetXi::TNetXi;
-    TErreur* FusionnerArticle(TCustomNetTable&, TypeDemandeFusion&) override
+    TErreurPossedee FusionnerArticle(TCustomNetTable&, TypeDemandeFusion&) override
     {
-        return ++recus == 2 ? new TErreur("doublon") : nullptr;
+        return TErreurPossedee(++recus == 2 ? new TErreur("doublon") : nullptr);
     }
     int recus = 0;
 };
@@ -313,16 +312,15 @@ TEST_F(TablesReseau, MergeRequestsByKind)
     auto* cible = new CibleFusion(base.get(), &autre, 36, ".CIB", ".CIB", false);
     for (uint8_t genre : {0, 2, 4, 7}) {
         TypeDemandeFusion d{genre, base->table, cible, nullptr};
-        EXPECT_EQ(nullptr, base->table->TraiterFusion(0, d)) << int(genre);
+        EXPECT_EQ(nullptr, base->table->TraiterFusion(0, d).Erreur()) << int(genre);
         EXPECT_EQ(0, cible->recus) << int(genre);
     }
     for (uint8_t genre : {1, 3}) {
         cible->recus = 0;
         TypeDemandeFusion d{genre, base->table, cible, nullptr};
-        TErreur* e = base->table->TraiterFusion(0, d);
+        const TErreurPossedee e = base->table->TraiterFusion(0, d);
         EXPECT_EQ(3, cible->recus);
-        EXPECT_EQ("Erreur pendant la fusion[doublon]", nbtest::Arbre(e));
-        nbtest::Liberer(e);
+        EXPECT_EQ("Erreur pendant la fusion[doublon]", nbtest::Arbre(e.Erreur()));
     }
     base->SupprimerTables(); // before `autre` goes
 }
@@ -337,23 +335,21 @@ TEST_F(TablesReseau, FileVerification)
         TBinaryFormatter f(&m);
         return base->table->VerifierFichier(f);
     };
-    EXPECT_EQ(nullptr, verifier(image));
+    EXPECT_EQ(nullptr, verifier(image).Erreur());
 
     auto entete = image;
     entete[3] = 0;
-    TErreur* e = verifier(entete);
+    TErreurPossedee e = verifier(entete);
     EXPECT_EQ("TNetXi.VerifierFichier : Erreur sur v\xE9rification de la donn\xE9" "e '.TST'"
               "[TNetXi.VerifierEntete : Erreur sur v\xE9rification de l'article vide]",
-              nbtest::Arbre(e));
-    nbtest::Liberer(e);
+              nbtest::Arbre(e.Erreur()));
 
     auto donnee = image;
     donnee[36 + 4] = 11;
     e = verifier(donnee);
-    ASSERT_NE(nullptr, e);
-    EXPECT_EQ(1, e->NombreFils());
-    EXPECT_NE(std::string::npos, nbtest::Arbre(e).find("Articles diff\xE9rents"));
-    nbtest::Liberer(e);
+    ASSERT_NE(nullptr, e.Erreur());
+    EXPECT_EQ(1, e.Erreur()->NombreFils());
+    EXPECT_NE(std::string::npos, nbtest::Arbre(e.Erreur()).find("Articles diff\xE9rents"));
 }
 
 } // namespace

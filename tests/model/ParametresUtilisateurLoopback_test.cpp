@@ -72,10 +72,10 @@ TEST_F(ParametresUtilisateurLoopback, TheBlockTheBaseWritesReadsBackTheSame)
     };
     ASSERT_EQ(nonExtraites(), 1);
     MemoryStream bloc;
-    ASSERT_EQ(base->EcrireInfosUtilisateurDansStream(bloc), nullptr);
+    ASSERT_EQ(base->EcrireInfosUtilisateurDansStream(bloc).Erreur(), nullptr);
     p.SetCompterTousLesCours(1);
     bloc.SetPosition(0);
-    ASSERT_EQ(base->LireInfosUtilisateurDansStream(bloc), nullptr);
+    ASSERT_EQ(base->LireInfosUtilisateurDansStream(bloc).Erreur(), nullptr);
     EXPECT_EQ(ParametresUtilisateur().CompterTousLesCours, 0);
     EXPECT_EQ(ParametresUtilisateur().TexteUtilisateur1(), "PROFESSEURS");
     EXPECT_EQ(nonExtraites(), 1) << "the extraction list carries the subject left out";

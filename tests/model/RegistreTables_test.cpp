@@ -388,9 +388,9 @@ TEST_F(RegistreTablesTest, HooksOfTheDefinitionRunInTheNetworkTable)
               (std::vector<std::string>{"avant 0 ", "apres 0 Alpha", "avant 1 Alpha", "apres 1 Beta", "lu Beta"}));
 
     // The default creations after a file load, unless the base holds state 5.
-    EXPECT_EQ(table->FaireApresChargementFichier(), nullptr);
+    EXPECT_EQ(table->FaireApresChargementFichier().Erreur(), nullptr);
     EXPECT_EQ(journal.Defauts, 1);
     base.AjouterEtat(5);
-    EXPECT_EQ(table->FaireApresChargementFichier(), nullptr);
+    EXPECT_EQ(table->FaireApresChargementFichier().Erreur(), nullptr);
     EXPECT_EQ(journal.Defauts, 1);
 }

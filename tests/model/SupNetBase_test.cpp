@@ -164,8 +164,8 @@ TEST_F(BaseTest, WholeBaseStreamLoadsOnce)
     const auto controleSeul = Flux("DEMO.smp", {});
     m.Write(controleSeul.data(), static_cast<int64_t>(controleSeul.size()));
     m.SetPosition(0);
-    TErreur* e = b.ChargerFluxServeur(m);
-    ASSERT_EQ(e, nullptr) << nbtest::Arbre(e);
+    const TErreurPossedee e = b.ChargerFluxServeur(m);
+    ASSERT_EQ(e.Erreur(), nullptr) << nbtest::Arbre(e.Erreur());
     EXPECT_EQ(b.NombreCreationsTables(), avant + 1);
     EXPECT_EQ(TableLieu().Nombre(), 2u);
 }
@@ -317,11 +317,11 @@ TEST_F(BaseTest, PlacesDefaultsAfterAFileLoadUnlessState5)
     base->CreerTables();
     TCustomNetTable* lieux = base->TableParNumero(NumerosTables[SlotLieu]);
     ASSERT_NE(lieux, nullptr);
-    EXPECT_EQ(lieux->FaireApresChargementFichier(), nullptr);
+    EXPECT_EQ(lieux->FaireApresChargementFichier().Erreur(), nullptr);
     ASSERT_EQ(services.Requetes.size(), 1u);
     EXPECT_EQ(services.Requetes[0].Code, CM_CREER_LIEUX_PAR_DEFAUT);
     base->AjouterEtat(5);
-    EXPECT_EQ(lieux->FaireApresChargementFichier(), nullptr);
+    EXPECT_EQ(lieux->FaireApresChargementFichier().Erreur(), nullptr);
     EXPECT_EQ(services.Requetes.size(), 1u);
 }
 

@@ -212,16 +212,15 @@ int main(int argc, char** argv)
         client.SurLireStream = [&](TOlClientServeur&, Stream& f, TypeGenreStream genre) {
             f.SetPosition(0);
             if (genre == StreamBase) {
-                if (TErreur* e = base->ChargerFluxServeur(f)) {
-                    echec("the base stream was refused: " + nbtest::Arbre(e));
-                    nbtest::Liberer(e);
+                if (const TErreurPossedee e = base->ChargerFluxServeur(f); e.Echec()) {
+                    echec("the base stream was refused: " + nbtest::Arbre(e.Erreur()));
                     return;
                 }
                 base->BaseLue = true;
                 DefinirBaseChargee(true);
                 client.DemanderStream(StreamInfosUtilisateur);
             } else {
-                nbtest::Liberer(base->LireInfosUtilisateurDansStream(f));
+                static_cast<void>(base->LireInfosUtilisateurDansStream(f));
                 ecrire("pret");
                 lecteur.setEnabled(true);
             }
