@@ -69,7 +69,7 @@ void remplir(TTable& t, int64_t n)
         TArticle* a = TArticle::Transitoire(&t, AucunArticle);
         a->SetInteger(0, static_cast<int32_t>(i));
         a->SetString(1, "Nom " + std::to_string((i * 7919) % n));
-        delete a->Creer(t);
+        static_cast<void>(a->Creer(t));
         a->Liberer();
         if (i % 1024 == 0)
             passe();

@@ -213,13 +213,13 @@ void TArticleReseau::SetIdent(TypeIdent v)
     c->AffecterValeur(Numero(), v);
 }
 
-TErreur* TArticleReseau::Creer(TTable& table)
+TErreurPossedee TArticleReseau::Creer(TTable& table)
 {
     auto* reseau = dynamic_cast<TTableReseauBD*>(&table);
     if (reseau)
         SetIdent(reseau->DernierIdentifiant() + 1);
-    TErreur* e = TArticle::Creer(table);
-    if (!e && reseau)
+    TErreurPossedee e = TArticle::Creer(table);
+    if (e.Reussite() && reseau)
         reseau->DefinirDernierIdentifiant(reseau->DernierIdentifiant() + 1);
     return e;
 }

@@ -135,11 +135,11 @@ class TArticleReseau : public TArticle {
     void SetIdent(TypeIdent v);
     // Ident := the table's last identifier + 1, then the creation; on success
     // the table's last identifier grows by 1 (a failure leaves it).
-    [[nodiscard]] TErreur* Creer(TTable& table);
-    [[nodiscard]] TErreur* Modifier(TArticle* source = nullptr) { return ModifierArticleReseau(true, source); }
-    [[nodiscard]] TErreur* Supprimer() { return SupprimerArticleReseau(true); }
-    [[nodiscard]] virtual TErreur* ModifierArticleReseau(bool, TArticle* source) { return TArticle::Modifier(source); }
-    [[nodiscard]] virtual TErreur* SupprimerArticleReseau(bool) { return TArticle::Supprimer(); }
+    [[nodiscard]] TErreurPossedee Creer(TTable& table);
+    [[nodiscard]] TErreurPossedee Modifier(TArticle* source = nullptr) { return ModifierArticleReseau(true, source); }
+    [[nodiscard]] TErreurPossedee Supprimer() { return SupprimerArticleReseau(true); }
+    [[nodiscard]] virtual TErreurPossedee ModifierArticleReseau(bool, TArticle* source) { return TArticle::Modifier(source); }
+    [[nodiscard]] virtual TErreurPossedee SupprimerArticleReseau(bool) { return TArticle::Supprimer(); }
 
     // Number of the "ArticleParIdent" index in the tables of the class.
     static uint32_t IndexParIdent();

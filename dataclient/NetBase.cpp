@@ -354,24 +354,24 @@ TOptionsVerificationBase::TOptionsVerificationBase(TNetBase& base, const TOption
 {
 }
 
-TErreur* TNetBase::Verifier(TOptionsVerification* options)
+TErreurPossedee TNetBase::Verifier(TOptionsVerification* options)
 {
     if (!options || !GetVerificationActive() || (GetOptions(options->Genre) * options->Options).Vide())
         return nullptr;
     TOptionsVerificationBase o(*this, *options);
     TErreur* res = nullptr;
     EmpilerPositions();
-    TErreur::Rattacher(TraiterAvantVerifier(), res, "TNetBase.Verifier : TraiterAvantVerifier");
+    TraiterAvantVerifier().Rattacher(res, "TNetBase.Verifier : TraiterAvantVerifier");
     for (auto& t : tables_)
-        if (TErreur* e = t->Verifier(&o)) {
+        if (TErreurPossedee e = t->Verifier(&o); e.Echec()) {
             o.TablesEnErreur[static_cast<size_t>(t->NumeroTable())] = true;
-            TErreur::Rattacher(e, res, "TNetBase.Verifier : Erreur de v\xE9rification");
+            e.Rattacher(res, "TNetBase.Verifier : Erreur de v\xE9rification");
         }
-    TErreur::Rattacher(TraiterApresVerifier(), res, "TNetBase.Verifier : TraiterApresVerifier");
+    TraiterApresVerifier().Rattacher(res, "TNetBase.Verifier : TraiterApresVerifier");
     if (res)
         SignalerErreursVerification(res);
     DepilerPositions();
-    return res;
+    return TErreurPossedee(res);
 }
 
 bool TNetBase::SupprimerFichiers()

@@ -175,7 +175,7 @@ class TNetBase : public TObjetEvent, public IVerifiable {
     // table (positions saved and restored), each error under "TNetBase.Verifier
     // : Erreur de vérification" and its table marked. The base registers with
     // the verification service while it lives.
-    [[nodiscard]] TErreur* Verifier(TOptionsVerification* options) override;
+    [[nodiscard]] TErreurPossedee Verifier(TOptionsVerification* options) override;
     void DesactiverVerification(TOptionsVerification* o, TResultat* e) override { verifiable().DesactiverVerification(o, e); }
     TypeOptionsVerification GetOptions(TypeGenreVerification g) override { return verifiable().GetOptions(g); }
     void SetOptions(TypeGenreVerification g, TypeOptionsVerification o) override { verifiable().SetOptions(g, o); }
@@ -183,8 +183,8 @@ class TNetBase : public TObjetEvent, public IVerifiable {
     void SetVerificationActive(bool a) override { verifiable().SetVerificationActive(a); }
     void AjouterOptions(TypeGenreVerification g, TypeOptionsVerification o) override { verifiable().AjouterOptions(g, o); }
     void RetirerOptions(TypeGenreVerification g, TypeOptionsVerification o) override { verifiable().RetirerOptions(g, o); }
-    [[nodiscard]] virtual TErreur* TraiterAvantVerifier() { return nullptr; }
-    [[nodiscard]] virtual TErreur* TraiterApresVerifier() { return nullptr; }
+    [[nodiscard]] virtual TErreurPossedee TraiterAvantVerifier() { return nullptr; }
+    [[nodiscard]] virtual TErreurPossedee TraiterApresVerifier() { return nullptr; }
     // Reports the gathered errors of a pass; nothing here.
     virtual void SignalerErreursVerification(TErreur*) {}
 

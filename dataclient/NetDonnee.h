@@ -100,7 +100,7 @@ class TCustomNetDonnee : public TObjetEvent {
     TCustomVerifiable& Verifiable();
     void DesactiverVerification() { Verifiable().SetVerificationActive(false); }
     // Verifies the object's content (nothing here); TNetXi checks its records.
-    [[nodiscard]] virtual TErreur* Verifier(TOptionsVerification*) { return nullptr; }
+    [[nodiscard]] virtual TErreurPossedee Verifier(TOptionsVerification*) { return nullptr; }
     // A modification command for this object: nothing here.
     virtual TResultat* TraiterCommande(TObject* /*commande*/) { return nullptr; }
 

@@ -127,7 +127,7 @@ void TNetXi::AjouterVerificateur(TVerificationArticle* verificateur)
     verificateurs_->emplace_back(verificateur);
 }
 
-TErreur* TNetXi::VerifierArticle(TOptionsVerificationArticle& options)
+TErreurPossedee TNetXi::VerifierArticle(TOptionsVerificationArticle& options)
 {
     if (!verificateurs_) {
         options.ArticleSuivant = false;
@@ -136,19 +136,19 @@ TErreur* TNetXi::VerifierArticle(TOptionsVerificationArticle& options)
     TErreur* res = nullptr;
     for (auto& v : *verificateurs_) {
         // One rule's tree as it stands; the trees of later rules join the first.
-        if (TErreur* e = v->Verifier(&options)) {
+        if (TErreurPossedee e = v->Verifier(&options); e.Echec()) {
             if (res)
-                res->AjouterResultat(e);
+                res->AjouterResultat(e.Liberer());
             else
-                res = e;
+                res = e.Liberer();
         }
         if (options.Arret || !options.ArticleSuivant)
             break;
     }
-    return res;
+    return TErreurPossedee(res);
 }
 
-TErreur* TNetXi::Verifier(TOptionsVerification* options)
+TErreurPossedee TNetXi::Verifier(TOptionsVerification* options)
 {
     if (!options || !Verifiable().GetVerificationActive() ||
         (Verifiable().GetOptions(options->Genre) * options->Options).Vide())
@@ -169,7 +169,7 @@ TErreur* TNetXi::Verifier(TOptionsVerification* options)
                 continue;
             article.Passes = 0;
             article.Repeter = true;
-            TErreur::Rattacher(VerifierArticle(article), res, contexte);
+            VerifierArticle(article).Rattacher(res, contexte);
             if (!article.ArticleSuivant)
                 break;
         }
@@ -178,7 +178,7 @@ TErreur* TNetXi::Verifier(TOptionsVerification* options)
         aVerifier_.reset();
     else if (options->Genre == OV_Partielle)
         aVerifier_->clear();
-    return res;
+    return TErreurPossedee(res);
 }
 
 // ---------------------------------------------------------------------------
@@ -680,40 +680,40 @@ void TNetXi::LibererDonnees()
 // ---------------------------------------------------------------------------
 // Local changes
 
-TErreur* TNetXi::Creer()
+TErreurPossedee TNetXi::Creer()
 {
     TypeHandleXi h = Handle();
     if (!h)
-        return new TErreur("TNetXi.Creer impossible");
+        return TErreurPossedee(new TErreur("TNetXi.Creer impossible"));
     void* travail = XiTravail(h);
     if (Numerotation())
         definirChamp(travail, 1, static_cast<int32_t>(numeroMax_ + 1));
     if (!XiInserer(h))
-        return new TErreur("TNetXi.Creer impossible");
+        return TErreurPossedee(new TErreur("TNetXi.Creer impossible"));
     ++numeroMax_;
     SignalerModification(GM_Creation);
     Base()->Session().SignalerModification();
     return nullptr;
 }
 
-TErreur* TNetXi::Modifier()
+TErreurPossedee TNetXi::Modifier()
 {
     TypeHandleXi h = Handle();
     if (!h || !XiModifier(h))
-        return new TErreur("TNetXi.Modifier impossible");
+        return TErreurPossedee(new TErreur("TNetXi.Modifier impossible"));
     SignalerModification(GM_Modification);
     Base()->Session().SignalerModification();
     return nullptr;
 }
 
-TErreur* TNetXi::Detruire()
+TErreurPossedee TNetXi::Detruire()
 {
     TypeHandleXi h = Handle();
     if (!h || XiNumeroCourant(h) == 0)
-        return new TErreur("TNetXi.Detruire impossible");
+        return TErreurPossedee(new TErreur("TNetXi.Detruire impossible"));
     SignalerModification(GM_Suppression);
     if (!XiSupprimer(h))
-        return new TErreur("TNetXi.Detruire impossible");
+        return TErreurPossedee(new TErreur("TNetXi.Detruire impossible"));
     Base()->Session().SignalerModification();
     return nullptr;
 }

@@ -89,10 +89,10 @@ class TNetXi : public TCustomNetTable {
     // Runs the article rules over every record (identifier list kept by
     // level: global passes free it, partial ones empty it); errors under
     // "Erreur Verification Articles : <name>".
-    [[nodiscard]] TErreur* Verifier(TOptionsVerification* options) override;
+    [[nodiscard]] TErreurPossedee Verifier(TOptionsVerification* options) override;
     // One record (the current one): the rules' check; without rules the
     // walk stops.
-    [[nodiscard]] virtual TErreur* VerifierArticle(TOptionsVerificationArticle& options);
+    [[nodiscard]] virtual TErreurPossedee VerifierArticle(TOptionsVerificationArticle& options);
     // Identifiers of the records to verify (nullptr before a first pass).
     const std::vector<int32_t>* IdentifiantsAVerifier() const { return aVerifier_.get(); }
 
@@ -151,9 +151,9 @@ class TNetXi : public TCustomNetTable {
     virtual bool SelectionnerParNumero(int32_t numero);
 
     // Local changes (exclusive mode) of the work record / current record.
-    [[nodiscard]] TErreur* Creer();
-    [[nodiscard]] TErreur* Modifier();
-    [[nodiscard]] TErreur* Detruire();
+    [[nodiscard]] TErreurPossedee Creer();
+    [[nodiscard]] TErreurPossedee Modifier();
+    [[nodiscard]] TErreurPossedee Detruire();
 
     // Identifier of the k-th record slot and back.
     int32_t IdentifiantDuRang(int32_t k) const { return k * TailleArticle(); }

@@ -184,30 +184,30 @@ bool TArticle::Copier(TArticle& source)
 }
 
 namespace {
-TErreur* erreurAvecTexte(const std::string& message, const std::string& texte)
+TErreurPossedee erreurAvecTexte(const std::string& message, const std::string& texte)
 {
     auto* e = new TErreur(message);
     e->AjouterResultat(new TErreur(texte));
-    return e;
+    return TErreurPossedee(e);
 }
 } // namespace
 
-TErreur* TArticle::Creer(TTable& table)
+TErreurPossedee TArticle::Creer(TTable& table)
 {
     if (table.CreerDepuisArticle(*this) != AucunArticle)
         return nullptr;
     return erreurAvecTexte(Format("%s.Creer : Impossible de cr\xE9" "er l'article", {ClassName()}), table.TexteErreur());
 }
 
-TErreur* TArticle::Modifier(TArticle* source)
+TErreurPossedee TArticle::Modifier(TArticle* source)
 {
     if (source && !Assigner(*source))
-        return new TErreur("TArticle.Modifier : Impossible d'assigner l'article");
+        return TErreurPossedee(new TErreur("TArticle.Modifier : Impossible d'assigner l'article"));
     if (mode_ == 0)
         return nullptr;
     auto* t = dynamic_cast<TTableDeTransitoires*>(table_);
     if (!t)
-        return new TErreur(Format("%s.Creer : Impossible de modifier l'article", {ClassName()}));
+        return TErreurPossedee(new TErreur(Format("%s.Creer : Impossible de modifier l'article", {ClassName()})));
     if (t->AffecterArticleNumero(NumeroDeIndice(numero_), *this))
         return nullptr;
     // The origin's table holds the reason when it refused the write-back.
@@ -219,7 +219,7 @@ TErreur* TArticle::Modifier(TArticle* source)
     return erreurAvecTexte(Format("%s.Creer : Impossible de modifier l'article", {ClassName()}), texte);
 }
 
-TErreur* TArticle::Supprimer()
+TErreurPossedee TArticle::Supprimer()
 {
     if (!table_)
         return erreurAvecTexte(Format("%s.Supprimer : Impossible de supprimer l'article", {ClassName()}),
@@ -235,7 +235,7 @@ TErreur* TArticle::Supprimer()
                            table_->TexteErreur());
 }
 
-TErreur* TArticle::TesterSuppression()
+TErreurPossedee TArticle::TesterSuppression()
 {
     const TypeReferenceArticle moi = Reference();
     if (ReferenceArticleEstNulle(moi))
@@ -256,8 +256,7 @@ TErreur* TArticle::TesterSuppression()
     if (!refus) {
         TTesterSuppressionImpossible testeur;
         liste->Parcourir(testeur);
-        enfant = testeur.Resultat;
-        testeur.Resultat = nullptr;
+        enfant = testeur.Resultat.Liberer();
         refus = enfant != nullptr;
     }
     if (!refus)
@@ -265,7 +264,7 @@ TErreur* TArticle::TesterSuppression()
     auto* e = new TErreur(Format("Suppression article Impossible : %s", {ClassName()}));
     if (enfant)
         e->AjouterResultat(enfant);
-    return e;
+    return TErreurPossedee(e);
 }
 
 TListeArticles* TArticle::ArticlesSupprimables(TListeArticles& liste)
@@ -619,10 +618,8 @@ bool TListerArticleSupprimable::Traiter(TListeArticles&)
 {
     TArticle* a = Reference().Table ? static_cast<TTable*>(Reference().Table)->Article(Numero(), 0) : nullptr;
     if (a) {
-        TErreur* e = a->TesterSuppression();
-        if (!e)
+        if (a->TesterSuppression().Reussite())
             Resultats->AjouterReference(Reference().IndiceArticle, Reference().Table);
-        delete e;
     }
     return false;
 }
@@ -658,7 +655,7 @@ bool TTesterSuppressionImpossible::Traiter(TListeArticles&)
 {
     TArticle* a = static_cast<TTable*>(Reference().Table)->Article(Numero(), 0);
     Resultat = a ? a->TesterSuppression() : nullptr;
-    return Resultat != nullptr;
+    return Resultat.Echec();
 }
 
 bool TTraiterDestruction::Traiter(TListeArticles&)

@@ -37,7 +37,7 @@
 //   TTable* t = base.CreerTable(TPersonne::Classe()); // the base owns it
 //   TArticle* a = TArticle::Transitoire(t, AucunArticle); // blank copy
 //   a->SetString(0, "Dupont");
-//   if (TErreur* e = a->Creer(*t)) ...            // refused: e says why
+//   if (auto e = a->Creer(*t); e.Echec()) ...     // refused: e says why
 //   TArticle* c = t->Article(1, 1);               // copy of article 1
 //   c->SetString(0, "Durand");
 //   c->Modifier();                                // written back with checks
@@ -48,6 +48,7 @@
 
 #include "datastore/TypesBase.h"
 #include "runtime/Collectable.h"
+#include "runtime/ErreurPossedee.h"
 #include "runtime/ObjetTemporaire.h"
 #include "runtime/ProprietePubliee.h"
 
@@ -140,12 +141,12 @@ class TArticle : public TObjetInterfacable {
     bool Copier(TArticle& source);
     // nullptr on success; otherwise "%s.Creer : Impossible de créer
     // l'article" with the table's error text as child.
-    [[nodiscard]] TErreur* Creer(TTable& table);
-    [[nodiscard]] TErreur* Modifier(TArticle* source = nullptr);
-    [[nodiscard]] TErreur* Supprimer();
+    [[nodiscard]] TErreurPossedee Creer(TTable& table);
+    [[nodiscard]] TErreurPossedee Modifier(TArticle* source = nullptr);
+    [[nodiscard]] TErreurPossedee Supprimer();
     // nullptr when the article may be deleted; else "Suppression article
     // Impossible : %s" (with the refusing referencing article's error).
-    [[nodiscard]] TErreur* TesterSuppression();
+    [[nodiscard]] TErreurPossedee TesterSuppression();
     // A new temporary list of the deletable articles of `liste`.
     TListeArticles* ArticlesSupprimables(TListeArticles& liste);
     TResultat* Verifier(uint8_t genre);
@@ -336,7 +337,7 @@ public:
 class TTesterSuppressionImpossible : public TCustomTraiterArticle {
 public:
     bool Traiter(TListeArticles&) override;
-    TErreur* Resultat = nullptr;
+    TErreurPossedee Resultat;
 };
 
 class TTraiterDestruction : public TCustomTraiterArticle {

@@ -196,15 +196,15 @@ bool verifierNoeud(const TNoeudReferentiel* n, TErreur*& resultat)
 
 class TVerifierReferentiel : public TCustomVerifiable {
 public:
-    TErreur* Verifier(TOptionsVerification* options) override
+    TErreurPossedee Verifier(TOptionsVerification* options) override
     {
         TErreur* resultat = nullptr;
         if (TReferentiel::Existe() && GetVerificationActive() && options && !options->Arret) {
             verifierNoeud(TReferentiel::Racine(), resultat);
-            TErreur::Rattacher(TCustomVerifiable::Verifier(options), resultat, "TVerifierReferentiel.Verifier");
+            TCustomVerifiable::Verifier(options).Rattacher(resultat, "TVerifierReferentiel.Verifier");
         }
         SetVerificationActive(false);
-        return resultat;
+        return TErreurPossedee(resultat);
     }
 };
 

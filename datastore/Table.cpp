@@ -598,8 +598,7 @@ bool TTable::SupprimerArticleObjet(TArticle& article)
         derniereErreur_ = ET_ArticleInexistant;
         return false;
     }
-    if (TErreur* e = article.TesterSuppression()) {
-        delete e;
+    if (article.TesterSuppression().Echec()) {
         derniereErreur_ = ET_SuppressionImpossible;
         return false;
     }

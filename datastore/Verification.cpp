@@ -92,7 +92,7 @@ void TCustomVerifiable::RetirerOptions(TypeGenreVerification genre, TypeOptionsV
         f->RetirerOptions(genre, o);
 }
 
-TErreur* TCustomVerifiable::Verifier(TOptionsVerification* o)
+TErreurPossedee TCustomVerifiable::Verifier(TOptionsVerification* o)
 {
     if (!active_ || !o || o->Arret)
         return nullptr;
@@ -107,8 +107,8 @@ TErreur* TCustomVerifiable::Verifier(TOptionsVerification* o)
         ~Retour() { o->Arret = p->Arret; }
     } retour{o, p};
     for (TCustomVerifiable* f : fils_) {
-        if (TErreur* e = f->Verifier(p)) {
-            TErreur::Rattacher(e, resultat, "TCustomVerifiable.Verifier");
+        if (TErreurPossedee e = f->Verifier(p); e.Echec()) {
+            e.Rattacher(resultat, "TCustomVerifiable.Verifier");
             if (commun.Contient(OV_ArretSurErreur))
                 break;
         }
@@ -117,7 +117,7 @@ TErreur* TCustomVerifiable::Verifier(TOptionsVerification* o)
     }
     if (resultat)
         DesactiverVerification(o, resultat);
-    return resultat;
+    return TErreurPossedee(resultat);
 }
 
 // ---------------------------------------------------------------------------
@@ -135,7 +135,7 @@ TResultat* TVerificationArticle::InitialiserOptions(TOptionsVerificationArticle&
     return nullptr;
 }
 
-TErreur* TVerificationArticle::Verifier(TOptionsVerification* o)
+TErreurPossedee TVerificationArticle::Verifier(TOptionsVerification* o)
 {
     if (!active_ || !o)
         return nullptr;
@@ -148,13 +148,11 @@ TErreur* TVerificationArticle::Verifier(TOptionsVerification* o)
     auto arreter = [&] { return p.Arret || (resultat && commun.Contient(OV_ArretSurErreur)); };
     bool fini = false;
     while (p.Repeter) {
-        TErreur* e = VerifierArticle(p);
-        if (!e)
+        TErreurPossedee e = VerifierArticle(p);
+        if (e.Reussite())
             break;
         if (p.Passes == 0)
-            TErreur::Rattacher(e, resultat, contexte);
-        else
-            delete e;
+            e.Rattacher(resultat, contexte);
         if (commun.Contient(OV_AvecCorrection)) {
             if (p.Passes >= PassesMaximalesCorrection) {
                 // A correction that never makes the rule pass: give up.
@@ -179,7 +177,7 @@ TErreur* TVerificationArticle::Verifier(TOptionsVerification* o)
     }
     if (!fini) {
         for (TCustomVerifiable* f : fils_) {
-            TErreur::Rattacher(f->Verifier(&p), resultat, contexte);
+            f->Verifier(&p).Rattacher(resultat, contexte);
             if (arreter())
                 break;
         }
@@ -191,7 +189,7 @@ TErreur* TVerificationArticle::Verifier(TOptionsVerification* o)
     if (!oa)
         throw EInvalidCast("Transtypage de classe incorrect");
     oa->ArticleSuivant = p.ArticleSuivant;
-    return resultat;
+    return TErreurPossedee(resultat);
 }
 
 // ---------------------------------------------------------------------------
@@ -216,7 +214,7 @@ public:
         const std::vector<TObject*> instantane = verifiables;
         for (TObject* v : instantane)
             if (auto* iv = Supports<IVerifiable>(v))
-                TErreur::Rattacher(iv->Verifier(p), resultat, "TServiceVerifiables.Verifier");
+                iv->Verifier(p).Rattacher(resultat, "TServiceVerifiables.Verifier");
         if (resultat)
             Notifier(EventErreursVerification, resultat);
         return resultat;
@@ -283,10 +281,10 @@ bool TSingletonVerifiables::EstActif()
     return service() && service()->GetActif();
 }
 
-TErreur* TSingletonVerifiables::Verifier(TOptionsVerification* options)
+TErreurPossedee TSingletonVerifiables::Verifier(TOptionsVerification* options)
 {
     Initialiser();
-    return service()->Verifier(options);
+    return TErreurPossedee(service()->Verifier(options));
 }
 
 void TSingletonVerifiables::AbonnerErreurs(TObject* abonne)

@@ -14,9 +14,11 @@
 // (kind 0, priority 0, registered inactive) that verifies every registered
 // verifier.
 //
-// Results are temporary TErreur trees (runtime/Erreur.h). Main thread only.
+// Results are error trees the caller owns (runtime/ErreurPossedee.h). Main
+// thread only.
 #pragma once
 
+#include "runtime/ErreurPossedee.h"
 #include "runtime/ObjetEvent.h"
 #include "runtime/ObjetTemporaire.h"
 
@@ -107,7 +109,7 @@ public:
     virtual void AjouterOptions(TypeGenreVerification genre, TypeOptionsVerification options) = 0;
     virtual void RetirerOptions(TypeGenreVerification genre, TypeOptionsVerification options) = 0;
     // The error tree of the pass, or nullptr.
-    [[nodiscard]] virtual TErreur* Verifier(TOptionsVerification* options) = 0;
+    [[nodiscard]] virtual TErreurPossedee Verifier(TOptionsVerification* options) = 0;
 
 protected:
     ~IVerifiable() = default;
@@ -131,7 +133,7 @@ class TCustomVerifiable : public TObjetInterfacable, public IVerifiable {
     // On this object, then on every child.
     void AjouterOptions(TypeGenreVerification genre, TypeOptionsVerification o) override;
     void RetirerOptions(TypeGenreVerification genre, TypeOptionsVerification o) override;
-    [[nodiscard]] TErreur* Verifier(TOptionsVerification* options) override;
+    [[nodiscard]] TErreurPossedee Verifier(TOptionsVerification* options) override;
 
     void (*SurChangementVerificationActive)(IVerifiable*) = nullptr;
 
@@ -153,10 +155,10 @@ class TVerificationArticle : public TCustomVerifiable {
     void DesactiverVerification(TOptionsVerification*, TResultat*) override {}
     // `options` must be a TOptionsVerificationArticle (EInvalidCast at the
     // end of the pass otherwise).
-    [[nodiscard]] TErreur* Verifier(TOptionsVerification* options) override;
+    [[nodiscard]] TErreurPossedee Verifier(TOptionsVerification* options) override;
 
     // The rule: nullptr when the article passes.
-    [[nodiscard]] virtual TErreur* VerifierArticle(TOptionsVerificationArticle&) { return nullptr; }
+    [[nodiscard]] virtual TErreurPossedee VerifierArticle(TOptionsVerificationArticle&) { return nullptr; }
     // The correction: here nothing can be corrected (the repeat flag is
     // cleared).
     virtual TResultat* InitialiserOptions(TOptionsVerificationArticle& options);
@@ -176,7 +178,7 @@ public:
     static bool EstActif();
     // One pass over every registered verifier (what the idle pass does);
     // errors under "TServiceVerifiables.Verifier".
-    [[nodiscard]] static TErreur* Verifier(TOptionsVerification* options);
+    [[nodiscard]] static TErreurPossedee Verifier(TOptionsVerification* options);
     static void AbonnerErreurs(TObject* abonne);
     static void DesabonnerErreurs(TObject* abonne);
     static void Finaliser();

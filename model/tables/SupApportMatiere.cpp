@@ -268,9 +268,9 @@ bool CourantVivant()
     return Vivant(t, t.NumeroCourant());
 }
 
-TErreur* Erreur(const char* texte, uint32_t numero)
+TErreurPossedee Erreur(const char* texte, uint32_t numero)
 {
-    return new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)}));
+    return TErreurPossedee(new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)})));
 }
 
 TResultat* Corriger(TOptionsVerificationArticle& options)
@@ -512,7 +512,7 @@ bool ExisteApportMatiereDansCursus(uint32_t matiere, uint32_t typologie, const s
     return false;
 }
 
-TErreur* TVerificateurMatiereApportMatiere::VerifierArticle(TOptionsVerificationArticle&)
+TErreurPossedee TVerificateurMatiereApportMatiere::VerifierArticle(TOptionsVerificationArticle&)
 {
     if (!CourantVivant())
         return nullptr;
@@ -527,7 +527,7 @@ TResultat* TVerificateurMatiereApportMatiere::InitialiserOptions(TOptionsVerific
     return Corriger(options);
 }
 
-TErreur* TVerificateurTypeApportMatiere::VerifierArticle(TOptionsVerificationArticle&)
+TErreurPossedee TVerificateurTypeApportMatiere::VerifierArticle(TOptionsVerificationArticle&)
 {
     if (!CourantVivant())
         return nullptr;
@@ -537,7 +537,7 @@ TErreur* TVerificateurTypeApportMatiere::VerifierArticle(TOptionsVerificationArt
     if (!Vivant(TableTypologieCours(), typologie))
         return Erreur("Impossible d'acc\xE8" "der au type no = ", typologie);
     if (GenreTypologieCours(typologie) == 0)
-        return new TErreur("Structure de type incompatible avec l'apport mati\xE8re");
+        return TErreurPossedee(new TErreur("Structure de type incompatible avec l'apport mati\xE8re"));
     return nullptr;
 }
 
@@ -546,14 +546,14 @@ TResultat* TVerificateurTypeApportMatiere::InitialiserOptions(TOptionsVerificati
     return Corriger(options);
 }
 
-TErreur* TVerificateurGenreApportMatiere::VerifierArticle(TOptionsVerificationArticle&)
+TErreurPossedee TVerificateurGenreApportMatiere::VerifierArticle(TOptionsVerificationArticle&)
 {
     if (!CourantVivant())
         return nullptr;
     const uint8_t genre = ApportMatiereCourant().Genre;
     if (genre == GenreApportCursus || genre == GenreApportModule)
         return nullptr;
-    return new TErreur("Genre apport mati\xE8re incompatible");
+    return TErreurPossedee(new TErreur("Genre apport mati\xE8re incompatible"));
 }
 
 TResultat* TVerificateurGenreApportMatiere::InitialiserOptions(TOptionsVerificationArticle& options)
@@ -561,7 +561,7 @@ TResultat* TVerificateurGenreApportMatiere::InitialiserOptions(TOptionsVerificat
     return Corriger(options);
 }
 
-TErreur* TVerificateurNumeroElementApportMatiere::VerifierArticle(TOptionsVerificationArticle&)
+TErreurPossedee TVerificateurNumeroElementApportMatiere::VerifierArticle(TOptionsVerificationArticle&)
 {
     if (!CourantVivant())
         return nullptr;

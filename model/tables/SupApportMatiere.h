@@ -130,27 +130,27 @@ bool ExisteApportMatiereDansCursus(uint32_t matiere, uint32_t typologie, const s
 class TVerificateurMatiereApportMatiere : public TVerificationArticle {
     QZ_CLASSE(TVerificateurMatiereApportMatiere)
     TVerificateurMatiereApportMatiere() = default;
-    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreurPossedee VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 
 class TVerificateurTypeApportMatiere : public TVerificationArticle {
     QZ_CLASSE(TVerificateurTypeApportMatiere)
     TVerificateurTypeApportMatiere() = default;
-    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreurPossedee VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 
 class TVerificateurGenreApportMatiere : public TVerificationArticle {
     QZ_CLASSE(TVerificateurGenreApportMatiere)
     TVerificateurGenreApportMatiere() = default;
-    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreurPossedee VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 
 class TVerificateurNumeroElementApportMatiere : public TVerificationArticle {
     QZ_CLASSE(TVerificateurNumeroElementApportMatiere)
     TVerificateurNumeroElementApportMatiere() = default;
-    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreurPossedee VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };

@@ -439,14 +439,14 @@ bool MarquageModificationCoursSuspendu = false;
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurTypologieCours, TVerificationArticle)
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurDomainesCours, TVerificationArticle)
 
-TErreur* TVerificateurTypologieCours::VerifierArticle(TOptionsVerificationArticle&)
+TErreurPossedee TVerificateurTypologieCours::VerifierArticle(TOptionsVerificationArticle&)
 {
     TTableModele& types = TableTypologieCours();
     const int32_t type = CoursCourant().TypologieCours;
     TypeTypologieCours r{};
     if (type > 0 && types.Existe() && XiLire(types.Handle(), static_cast<uint32_t>(type), &r))
         return nullptr;
-    return new TErreur("Impossible d'acc\xE8" "der au type no = " + std::to_string(type));
+    return TErreurPossedee(new TErreur("Impossible d'acc\xE8" "der au type no = " + std::to_string(type)));
 }
 
 TResultat* TVerificateurTypologieCours::InitialiserOptions(TOptionsVerificationArticle& options)
@@ -469,12 +469,12 @@ const TypeDomaineHebdomadaire& Semaines52()
 
 } // namespace
 
-TErreur* TVerificateurDomainesCours::VerifierArticle(TOptionsVerificationArticle&)
+TErreurPossedee TVerificateurDomainesCours::VerifierArticle(TOptionsVerificationArticle&)
 {
     const TypeCours& c = CoursCourant();
     if (c.Domaine * Semaines52() == c.Domaine && c.DomainePotentiel * Semaines52() == c.DomainePotentiel)
         return nullptr;
-    return new TErreur("Probl\xE8" "me avec du domaine cours ou potentiel non compris dans [1..52]");
+    return TErreurPossedee(new TErreur("Probl\xE8" "me avec du domaine cours ou potentiel non compris dans [1..52]"));
 }
 
 TResultat* TVerificateurDomainesCours::InitialiserOptions(TOptionsVerificationArticle&)

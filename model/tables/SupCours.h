@@ -287,7 +287,7 @@ extern bool MarquageModificationCoursSuspendu;
 class TVerificateurTypologieCours : public TVerificationArticle {
     QZ_CLASSE(TVerificateurTypologieCours)
     TVerificateurTypologieCours() = default;
-    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreurPossedee VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 // A week outside 1..52 in either week set; the repair cuts both to weeks
@@ -295,7 +295,7 @@ class TVerificateurTypologieCours : public TVerificationArticle {
 class TVerificateurDomainesCours : public TVerificationArticle {
     QZ_CLASSE(TVerificateurDomainesCours)
     TVerificateurDomainesCours() = default;
-    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreurPossedee VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 

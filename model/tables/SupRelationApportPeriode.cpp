@@ -147,9 +147,9 @@ bool CourantVivant()
     return Vivant(t, t.NumeroCourant());
 }
 
-TErreur* Erreur(const char* texte, uint32_t numero)
+TErreurPossedee Erreur(const char* texte, uint32_t numero)
 {
-    return new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)}));
+    return TErreurPossedee(new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)})));
 }
 
 TResultat* Supprimer(TOptionsVerificationArticle& options)
@@ -265,7 +265,7 @@ bool ParcourirApportsPeriodeDApportCourant(const std::function<bool()>& routine)
     return a.Existe() && RecordsDe(4, a.NumeroCourant(), routine);
 }
 
-TErreur* TVerificateurRessourceRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
+TErreurPossedee TVerificateurRessourceRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
 {
     if (!CourantVivant())
         return nullptr;
@@ -274,7 +274,7 @@ TErreur* TVerificateurRessourceRelationApportPeriode::VerifierArticle(TOptionsVe
         return Erreur("Impossible d'acc\xE8" "der \xE0 la ressource no = ", ressource);
     const uint8_t genre = GenreRessource(ressource);
     if (genre != GenreDiplome && genre != GenreTD && genre != GenreOption)
-        return new TErreur("Genre de ressource incompatible");
+        return TErreurPossedee(new TErreur("Genre de ressource incompatible"));
     return nullptr;
 }
 
@@ -283,7 +283,7 @@ TResultat* TVerificateurRessourceRelationApportPeriode::InitialiserOptions(TOpti
     return Supprimer(options);
 }
 
-TErreur* TVerificateurApportMatiereRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
+TErreurPossedee TVerificateurApportMatiereRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
 {
     if (!CourantVivant())
         return nullptr;
@@ -298,7 +298,7 @@ TResultat* TVerificateurApportMatiereRelationApportPeriode::InitialiserOptions(T
     return Supprimer(options);
 }
 
-TErreur* TVerificateurCalendrierRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
+TErreurPossedee TVerificateurCalendrierRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
 {
     if (!CourantVivant())
         return nullptr;
@@ -315,7 +315,7 @@ TResultat* TVerificateurCalendrierRelationApportPeriode::InitialiserOptions(TOpt
     return nullptr;
 }
 
-TErreur* TVerificateurCocheRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
+TErreurPossedee TVerificateurCocheRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
 {
     if (!CourantVivant())
         return nullptr;
@@ -324,12 +324,12 @@ TErreur* TVerificateurCocheRelationApportPeriode::VerifierArticle(TOptionsVerifi
         return nullptr;
     const uint8_t genre = GenreRessource(r.Ressource);
     if (genre != GenreTD && genre != GenreOption)
-        return new TErreur("Genre d'apport p\xE9riode incompatible ");
+        return TErreurPossedee(new TErreur("Genre d'apport p\xE9riode incompatible "));
     TypeApportMatiere a{};
     const uint32_t typologie = XiLire(TableApportMatiere().Handle(), r.Apport, &a) ? a.Typologie : 0;
     const uint8_t attendu = genre == GenreTD ? 2 : 3;
     if (GenreTypologieCours(typologie) != attendu)
-        return new TErreur("Structure d'apport p\xE9riode incompatible");
+        return TErreurPossedee(new TErreur("Structure d'apport p\xE9riode incompatible"));
     return nullptr;
 }
 

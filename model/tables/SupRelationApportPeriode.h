@@ -87,27 +87,27 @@ bool ParcourirApportsPeriodeDApportCourant(const std::function<bool()>& routine)
 class TVerificateurRessourceRelationApportPeriode : public TVerificationArticle {
     QZ_CLASSE(TVerificateurRessourceRelationApportPeriode)
     TVerificateurRessourceRelationApportPeriode() = default;
-    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreurPossedee VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 
 class TVerificateurApportMatiereRelationApportPeriode : public TVerificationArticle {
     QZ_CLASSE(TVerificateurApportMatiereRelationApportPeriode)
     TVerificateurApportMatiereRelationApportPeriode() = default;
-    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreurPossedee VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 
 class TVerificateurCalendrierRelationApportPeriode : public TVerificationArticle {
     QZ_CLASSE(TVerificateurCalendrierRelationApportPeriode)
     TVerificateurCalendrierRelationApportPeriode() = default;
-    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreurPossedee VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 
 class TVerificateurCocheRelationApportPeriode : public TVerificationArticle {
     QZ_CLASSE(TVerificateurCocheRelationApportPeriode)
     TVerificateurCocheRelationApportPeriode() = default;
-    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreurPossedee VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };

@@ -118,7 +118,7 @@ bool ModuleRepete(uint32_t module, const TApportMatiere& a)
 }
 
 // The rule of a verifier: the relation's curriculum / module is live.
-TErreur* VerifierReference(TTableModele& table, uint32_t TypeRelationCursusModule::*champ, const char* texte)
+TErreurPossedee VerifierReference(TTableModele& table, uint32_t TypeRelationCursusModule::*champ, const char* texte)
 {
     TTableModele& r = TableRelationCursusModule();
     if (!Vivant(r, r.NumeroCourant()))
@@ -126,7 +126,7 @@ TErreur* VerifierReference(TTableModele& table, uint32_t TypeRelationCursusModul
     const uint32_t numero = RelationCursusModuleCourant().*champ;
     if (Vivant(table, numero))
         return nullptr;
-    return new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)}));
+    return TErreurPossedee(new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)})));
 }
 
 TResultat* Corriger(TOptionsVerificationArticle& options)
@@ -277,7 +277,7 @@ bool CursusEtModulePartagentApport(uint32_t cursus, uint32_t module)
                                           [module](const TApportMatiere& a) { return ModuleRepete(module, a); });
 }
 
-TErreur* TVerificateurCursusRelationCursusModule::VerifierArticle(TOptionsVerificationArticle&)
+TErreurPossedee TVerificateurCursusRelationCursusModule::VerifierArticle(TOptionsVerificationArticle&)
 {
     return VerifierReference(TableCursus(), &TypeRelationCursusModule::Cursus,
                              "Impossible d'acc\xE8" "der au cursus = ");
@@ -288,7 +288,7 @@ TResultat* TVerificateurCursusRelationCursusModule::InitialiserOptions(TOptionsV
     return Corriger(options);
 }
 
-TErreur* TVerificateurModuleRelationCursusModule::VerifierArticle(TOptionsVerificationArticle&)
+TErreurPossedee TVerificateurModuleRelationCursusModule::VerifierArticle(TOptionsVerificationArticle&)
 {
     return VerifierReference(TableModule(), &TypeRelationCursusModule::Module,
                              "Impossible d'acc\xE8" "der au module = ");

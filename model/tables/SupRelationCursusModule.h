@@ -72,13 +72,13 @@ bool CursusEtModulePartagentApport(uint32_t cursus, uint32_t module);
 class TVerificateurCursusRelationCursusModule : public TVerificationArticle {
     QZ_CLASSE(TVerificateurCursusRelationCursusModule)
     TVerificateurCursusRelationCursusModule() = default;
-    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreurPossedee VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };
 
 class TVerificateurModuleRelationCursusModule : public TVerificationArticle {
     QZ_CLASSE(TVerificateurModuleRelationCursusModule)
     TVerificateurModuleRelationCursusModule() = default;
-    [[nodiscard]] TErreur* VerifierArticle(TOptionsVerificationArticle& options) override;
+    [[nodiscard]] TErreurPossedee VerifierArticle(TOptionsVerificationArticle& options) override;
     TResultat* InitialiserOptions(TOptionsVerificationArticle& options) override;
 };

@@ -260,7 +260,7 @@ TEST_F(Chemin, GlobalsShowLoadingProgress)
 // A rule that refuses every article.
 class Refus : public TVerificationArticle {
 public:
-    TErreur* VerifierArticle(TOptionsVerificationArticle&) override { return new TErreur("refus"); }
+    TErreurPossedee VerifierArticle(TOptionsVerificationArticle&) override { return TErreurPossedee(new TErreur("refus")); }
 };
 
 TEST_F(Chemin, VerificationErrorsOfTheBaseReachTheApplication)
@@ -270,7 +270,7 @@ TEST_F(Chemin, VerificationErrorsOfTheBaseReachTheApplication)
     base->table->AjouterVerificateur(new Refus);
     TOptionsVerification options(OV_Globale, {OV_AvecTrace}, false);
     TSingletonVerifiables::SetActif(true);
-    nbtest::Liberer(TSingletonVerifiables::Verifier(&options));
+    static_cast<void>(TSingletonVerifiables::Verifier(&options));
     TSingletonVerifiables::SetActif(false);
     ASSERT_EQ(1u, app->erreursBase.size());
     EXPECT_EQ("TServiceVerifiables.Verifier", app->erreursBase[0]);

@@ -81,12 +81,12 @@ protected:
         TSingletonRamasseMiettes::GetService()->Executer();
         Modules::TearDown();
     }
-    static TErreur* creer(TTable& t, const std::string& nom = {})
+    static TErreurPossedee creer(TTable& t, const std::string& nom = {})
     {
         auto* a = static_cast<TArticleReseau*>(TArticle::Transitoire(&t, AucunArticle));
         if (!nom.empty())
             a->SetString(1, nom);
-        TErreur* e = a->Creer(t);
+        TErreurPossedee e = a->Creer(t);
         a->Liberer();
         return e;
     }
@@ -136,11 +136,11 @@ TEST_F(BasesReseau, ArticlesAreNumberedByTheTable)
     TTable* t = base.CreerTable(TArticleNomme::Classe());
     ASSERT_NE(nullptr, dynamic_cast<TTablePersistante*>(t));
     for (const char* nom : {"un", "deux", "trois"})
-        EXPECT_EQ(nullptr, creer(*t, nom));
+        EXPECT_EQ(nullptr, creer(*t, nom).Erreur());
     // A refused creation (duplicate name) leaves the counter.
-    std::unique_ptr<TErreur> e(creer(*t, "deux"));
-    EXPECT_NE(nullptr, e);
-    EXPECT_EQ(nullptr, creer(*t, "quatre"));
+    auto e = creer(*t, "deux");
+    EXPECT_NE(nullptr, e.Erreur());
+    EXPECT_EQ(nullptr, creer(*t, "quatre").Erreur());
     std::vector<TypeIdent> idents;
     for (uint32_t n = 1; n <= 4; ++n) {
         auto* a = static_cast<TArticleReseau*>(static_cast<TTable*>(t)->Article(n));

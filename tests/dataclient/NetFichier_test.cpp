@@ -496,11 +496,11 @@ TEST_F(Fichiers, SuspendedNotificationsKeepChangesFromTheProcedures)
     t = nbtest::Article{};
     t.Id = 36;
     base->Controle().SuspendreNotifications(true);
-    nbtest::Liberer(base->table->Creer());
+    static_cast<void>(base->table->Creer());
     EXPECT_TRUE(base->signales.empty());
     base->Controle().SuspendreNotifications(false);
     t.Id = 72;
-    nbtest::Liberer(base->table->Creer());
+    static_cast<void>(base->table->Creer());
     EXPECT_EQ(1u, base->signales.size());
 }
 

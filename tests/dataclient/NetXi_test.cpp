@@ -138,17 +138,16 @@ TEST_F(TablesReseau, LocalCreationNumbersAfterTheHighest)
     t = Article{};
     t.Id = 1000;
     t.Nom.Affecter("N");
-    EXPECT_EQ(nullptr, base->table->Creer());
+    EXPECT_EQ(nullptr, base->table->Creer().Erreur());
     EXPECT_EQ(42u, base->table->NumeroMax());
     EXPECT_EQ(42, base->articles().back().Numero);
     EXPECT_EQ((std::vector<uint8_t>{GM_Creation}), base->signales);
 
     // A refused insertion (duplicate identifier) reports and numbers nothing.
     t.Id = 1000;
-    TErreur* e = base->table->Creer();
-    ASSERT_NE(nullptr, e);
-    EXPECT_EQ("TNetXi.Creer impossible", e->GetTexte());
-    nbtest::Liberer(e);
+    auto e = base->table->Creer();
+    ASSERT_NE(nullptr, e.Erreur());
+    EXPECT_EQ("TNetXi.Creer impossible", e.Erreur()->GetTexte());
     EXPECT_EQ(42u, base->table->NumeroMax());
 }
 
@@ -246,10 +245,10 @@ TEST_F(TablesReseau, KeyConversionsSkipMissingKeys)
 class ValeurPositive : public TVerificationArticle {
 public:
     explicit ValeurPositive(TypeHandleXi* h) : h_(h) {}
-    TErreur* VerifierArticle(TOptionsVerificationArticle&) override
+    TErreurPossedee VerifierArticle(TOptionsVerificationArticle&) override
     {
         const auto* a = static_cast<const Article*>(XiTravail(*h_));
-        return a->Valeur < 0 ? new TErreur(Format("Valeur n\xE9gative : %d", {a->Id})) : nullptr;
+        return a->Valeur < 0 ? TErreurPossedee(new TErreur(Format("Valeur n\xE9gative : %d", {a->Id}))) : nullptr;
     }
 
 private:
@@ -263,7 +262,7 @@ TEST_F(TablesReseau, ArticleRulesOverTheTableAndTheBase)
     TOptionsVerification partielle(OV_Partielle, {OV_AvecTrace}, false);
 
     // Without rules the walk stops at the first record, without error.
-    EXPECT_EQ(nullptr, base->table->Verifier(&partielle));
+    EXPECT_EQ(nullptr, base->table->Verifier(&partielle).Erreur());
     ASSERT_NE(nullptr, base->table->IdentifiantsAVerifier());
     EXPECT_TRUE(base->table->IdentifiantsAVerifier()->empty());
 
@@ -273,24 +272,22 @@ TEST_F(TablesReseau, ArticleRulesOverTheTableAndTheBase)
     t = Article{};
     t.Id = 144;
     t.Valeur = -1;
-    nbtest::Liberer(base->table->Creer());
-    TErreur* e = base->table->Verifier(&partielle);
+    static_cast<void>(base->table->Creer());
+    auto e = base->table->Verifier(&partielle);
     EXPECT_EQ("Erreur Verification Articles : .TST[TVerificationArticle[Valeur n\xE9gative : 144]]",
-              nbtest::Arbre(e));
-    nbtest::Liberer(e);
+              nbtest::Arbre(e.Erreur()));
 
     // A global pass walks every record and frees its list.
-    base->table->Verifier(&globale); // builds nothing: the list was emptied
+    static_cast<void>(base->table->Verifier(&globale)); // builds nothing: the list was emptied
     e = base->Verifier(&globale);
     EXPECT_EQ("TNetBase.Verifier : Erreur de v\xE9rification[Erreur Verification Articles : .TST"
               "[TVerificationArticle[Valeur n\xE9gative : 72]|TVerificationArticle[Valeur n\xE9gative : 108]|"
               "TVerificationArticle[Valeur n\xE9gative : 144]]]",
-              nbtest::Arbre(e));
-    nbtest::Liberer(e);
+              nbtest::Arbre(e.Erreur()));
     EXPECT_EQ(nullptr, base->table->IdentifiantsAVerifier());
 
     base->table->DesactiverVerification();
-    EXPECT_EQ(nullptr, base->Verifier(&globale));
+    EXPECT_EQ(nullptr, base->Verifier(&globale).Erreur());
 }
 
 // A target table that merges by counting the records handed to it and

@@ -236,8 +236,8 @@ protected:
         TArticle* a = TArticle::Transitoire(&t, AucunArticle);
         a->SetString(0, nom);
         a->SetInteger(1, age);
-        std::unique_ptr<TErreur> e(a->Creer(t));
-        EXPECT_EQ(e, nullptr);
+        auto e = a->Creer(t);
+        EXPECT_EQ(e.Erreur(), nullptr);
         const uint32_t n = a->Reference().IndiceArticle;
         a->Liberer();
         return n;
@@ -480,11 +480,11 @@ TEST_F(ObjetDB, DuplicateRefusedWithoutEventOrChangeAndNullKeysPass)
     TArticle* a = TArticle::Transitoire(&t, AucunArticle);
     a->SetString(0, "DUPONT");
     a->SetInteger(1, 1);
-    std::unique_ptr<TErreur> e(a->Creer(t));
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->LeMessage(), "TPersonne.Creer : Impossible de cr\xE9" "er l'article");
-    ASSERT_EQ(e->NombreFils(), 1);
-    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "Table : Cr\xE9" "ation d'un doublon");
+    auto e = a->Creer(t);
+    ASSERT_NE(e.Erreur(), nullptr);
+    EXPECT_EQ(e.Erreur()->LeMessage(), "TPersonne.Creer : Impossible de cr\xE9" "er l'article");
+    ASSERT_EQ(e.Erreur()->NombreFils(), 1);
+    EXPECT_EQ(dynamic_cast<TErreur*>(e.Erreur()->FilsNumero(0))->LeMessage(), "Table : Cr\xE9" "ation d'un doublon");
     EXPECT_EQ(t.IndexDoublon(), 1u);
     EXPECT_EQ(t.NombreArticles(), 1);
     EXPECT_EQ(c.avant + c.apres, 0);
@@ -494,7 +494,7 @@ TEST_F(ObjetDB, DuplicateRefusedWithoutEventOrChangeAndNullKeysPass)
     EXPECT_EQ(t.NombreArticles(), 3);
     // Equal values: nothing written, no event.
     TArticle* copie = t.Article(1, 1);
-    EXPECT_EQ(copie->Modifier(), nullptr);
+    EXPECT_EQ(copie->Modifier().Erreur(), nullptr);
     EXPECT_EQ(c.avant + c.apres, 2 * 2);
     c.SeDesabonner(&t);
 }
@@ -508,16 +508,16 @@ TEST_F(ObjetDB, AssignmentRefusedAtReindexingLeavesTableAsBefore)
     // Modification into another article's key.
     TArticle* copie = t.Article(2, 1);
     copie->SetString(0, "a");
-    std::unique_ptr<TErreur> e(copie->Modifier());
-    ASSERT_NE(e, nullptr);
+    auto e = copie->Modifier();
+    ASSERT_NE(e.Erreur(), nullptr);
     EXPECT_EQ(t.TexteErreur(), "Table : Erreur sur indexation");
-    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "Table : Erreur sur indexation");
+    EXPECT_EQ(dynamic_cast<TErreur*>(e.Erreur()->FilsNumero(0))->LeMessage(), "Table : Erreur sur indexation");
     EXPECT_EQ(t.Article(2)->GetString(0), "b");
     // Creation: the number allocated is given back.
     TArticle* nouveau = TArticle::Transitoire(&t, AucunArticle);
     nouveau->SetString(0, "b");
-    std::unique_ptr<TErreur> e2(nouveau->Creer(t));
-    ASSERT_NE(e2, nullptr);
+    auto e2 = nouveau->Creer(t);
+    ASSERT_NE(e2.Erreur(), nullptr);
     EXPECT_EQ(t.NombreArticles(), 2);
     t.SetEtat(EI_Valide);
     EXPECT_EQ(creerPersonne(t, "c", 3), 2u);
@@ -540,8 +540,8 @@ TEST_F(ObjetDB, ClassWithoutPublishedFieldsCannotCreate)
 {
     TTable t(TVide::Classe(), nullptr);
     TArticle* a = TArticle::Transitoire(&t, AucunArticle);
-    std::unique_ptr<TErreur> e(a->Creer(t));
-    ASSERT_NE(e, nullptr);
+    auto e = a->Creer(t);
+    ASSERT_NE(e.Erreur(), nullptr);
     EXPECT_EQ(t.NombreArticles(), 0);
 }
 
@@ -575,13 +575,13 @@ TEST_F(ObjetDB, TransientCopiesWriteBackAndLoseDeletedOrigin)
     auto* tt = static_cast<TTableDeTransitoires*>(copie->Table());
     EXPECT_EQ(tt->NumeroOrigine(copie->Numero()), 1u);
     copie->SetInteger(1, 41);
-    EXPECT_EQ(copie->Modifier(), nullptr);
+    EXPECT_EQ(copie->Modifier().Erreur(), nullptr);
     EXPECT_EQ(t.Article(1)->GetInteger(1), 41);
     ASSERT_TRUE(t.SupprimerArticleNumero(1));
     EXPECT_EQ(tt->NumeroOrigine(copie->Numero()), AucunArticle);
-    std::unique_ptr<TErreur> e(copie->Modifier());
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "TableDeTransitoires : Pas d'article original");
+    auto e = copie->Modifier();
+    ASSERT_NE(e.Erreur(), nullptr);
+    EXPECT_EQ(dynamic_cast<TErreur*>(e.Erreur()->FilsNumero(0))->LeMessage(), "TableDeTransitoires : Pas d'article original");
 }
 
 TEST_F(ObjetDB, EmptyTransientTableHandedToCollectorIsNeverGivenOut)
@@ -607,20 +607,20 @@ TEST_F(ObjetDB, DeleteRules)
     TArticle* v = TArticle::Transitoire(voitures, AucunArticle);
     v->SetReference(0, personnes->Article(NumeroDeIndice(p)));
     v->SetString(1, "AB-1");
-    ASSERT_EQ(v->Creer(*voitures), nullptr);
+    ASSERT_EQ(v->Creer(*voitures).Erreur(), nullptr);
     TArticle* g = TArticle::Transitoire(garages, AucunArticle);
     g->SetReference(0, voitures->Article(1));
-    ASSERT_EQ(g->Creer(*garages), nullptr);
+    ASSERT_EQ(g->Creer(*garages).Erreur(), nullptr);
 
     // The garage forbids deleting the car, so deleting the owner (cascading
     // to the car) is refused before any event, the refusal nested.
     Compteur c;
     c.SAbonner(personnes, TypeListeEventId{EvtAvantSuppression, EvtApresSuppression});
-    std::unique_ptr<TErreur> e(personnes->Article(1)->TesterSuppression());
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->LeMessage(), "Suppression article Impossible : TPersonne");
-    ASSERT_EQ(e->NombreFils(), 1);
-    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "Suppression article Impossible : TVoiture");
+    auto e = personnes->Article(1)->TesterSuppression();
+    ASSERT_NE(e.Erreur(), nullptr);
+    EXPECT_EQ(e.Erreur()->LeMessage(), "Suppression article Impossible : TPersonne");
+    ASSERT_EQ(e.Erreur()->NombreFils(), 1);
+    EXPECT_EQ(dynamic_cast<TErreur*>(e.Erreur()->FilsNumero(0))->LeMessage(), "Suppression article Impossible : TVoiture");
     EXPECT_FALSE(personnes->SupprimerArticleNumero(1));
     EXPECT_EQ(personnes->TexteErreur(), "CustomTable : Suppression article impossible");
     EXPECT_EQ(c.avant + c.apres, 0);
@@ -641,7 +641,7 @@ TEST_F(ObjetDB, DefaultRuleResetsReferenceToNull)
     creerPersonne(*personnes, "p", 1);
     TArticle* v = TArticle::Transitoire(velos, AucunArticle);
     v->SetReference(0, personnes->Article(1));
-    ASSERT_EQ(v->Creer(*velos), nullptr);
+    ASSERT_EQ(v->Creer(*velos).Erreur(), nullptr);
     EXPECT_FALSE(ReferenceArticleEstNulle(velos->Article(1)->GetReference(0)));
     ASSERT_TRUE(personnes->SupprimerArticleNumero(1));
     EXPECT_EQ(velos->NombreArticles(), 1);
@@ -817,13 +817,13 @@ TEST_F(ObjetDB, UniqueIndexRefusesEqualKeysEvenNull)
     creerPersonne(t, "a", 0);
     TArticle* b = TArticle::Transitoire(&t, AucunArticle);
     b->SetString(0, "b");
-    std::unique_ptr<TErreur> e(b->Creer(t));
-    ASSERT_NE(e, nullptr);
+    auto e = b->Creer(t);
+    ASSERT_NE(e.Erreur(), nullptr);
     EXPECT_EQ(t.IndexDoublon(), parAge);
     // Changing only a column no unique index uses never checks.
     TArticle* copie = t.Article(1, 1);
     copie->SetString(0, "z");
-    EXPECT_EQ(copie->Modifier(), nullptr);
+    EXPECT_EQ(copie->Modifier().Erreur(), nullptr);
 }
 
 TEST_F(ObjetDB, ListWalkDropsDeletedAndDeletableArticles)
@@ -835,11 +835,11 @@ TEST_F(ObjetDB, ListWalkDropsDeletedAndDeletableArticles)
     for (int i = 0; i < 3; ++i) {
         TArticle* v = TArticle::Transitoire(voitures, AucunArticle);
         v->SetString(1, "V" + std::to_string(i));
-        ASSERT_EQ(v->Creer(*voitures), nullptr);
+        ASSERT_EQ(v->Creer(*voitures).Erreur(), nullptr);
     }
     TArticle* g = TArticle::Transitoire(garages, AucunArticle);
     g->SetReference(0, voitures->Article(2));
-    ASSERT_EQ(g->Creer(*garages), nullptr);
+    ASSERT_EQ(g->Creer(*garages).Erreur(), nullptr);
     std::unique_ptr<TListeArticles> liste(voitures->ListeArticlesIndex(0));
     std::unique_ptr<TListeArticles> supprimables(voitures->Article(1)->ArticlesSupprimables(*liste));
     EXPECT_EQ(supprimables->Nombre(), 2);
@@ -873,8 +873,8 @@ TEST_F(ObjetDB, BaseAssignmentCopiesTablesOrKeepsThem)
     EXPECT_EQ(copie->Article(1)->GetString(0), "p");
     TArticle* doublon = TArticle::Transitoire(copie, AucunArticle);
     doublon->SetString(0, "p");
-    std::unique_ptr<TErreur> e(doublon->Creer(*copie)); // its unique index came along
-    EXPECT_NE(e, nullptr);
+    auto e = doublon->Creer(*copie); // its unique index came along
+    EXPECT_NE(e.Erreur(), nullptr);
 }
 
 // --- derived columns -------------------------------------------------------------
@@ -898,7 +898,7 @@ TEST_F(ObjetDB, DerivedColumnComputedCachedAndInvalidatedByNotifiedChanges)
     EXPECT_EQ(age->Valeur(v), 30);
     TArticle* copie = personnes->Article(1, 1);
     copie->SetInteger(1, 32);
-    ASSERT_EQ(copie->Modifier(), nullptr); // written through CopierValeur: notified
+    ASSERT_EQ(copie->Modifier().Erreur(), nullptr); // written through CopierValeur: notified
     EXPECT_EQ(age->Valeur(v), 32);
     // A transient copy reads its origin's derived value.
     EXPECT_EQ(velos->Article(1, 1)->GetInteger(1), 32);
@@ -921,7 +921,7 @@ TEST_F(ObjetDB, FreedHolderReceivesNoNotification)
     EXPECT_EQ(personnes->Champ(1)->NombreAbonnes(), 0);
     TArticle* copie = personnes->Article(1, 1);
     copie->SetInteger(1, 33);
-    EXPECT_EQ(copie->Modifier(), nullptr);
+    EXPECT_EQ(copie->Modifier().Erreur(), nullptr);
     // The other way round: the source goes first.
     TBase autre("A");
     TTable* p2 = autre.CreerTable(TPersonne::Classe());
@@ -947,12 +947,12 @@ TEST_F(ObjetDB, ReferentielVerificationReportsMisplacedTables)
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->GetVerificationActive()); // new nodes were declared
     TOptionsVerification o(OV_Globale, TypeOptionsVerification::Toutes(), false);
-    std::unique_ptr<TErreur> e(v->Verifier(&o));
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->LeMessage(), "TVerifierReferentiel.Verifier");
+    auto e = v->Verifier(&o);
+    ASSERT_NE(e.Erreur(), nullptr);
+    EXPECT_EQ(e.Erreur()->LeMessage(), "TVerifierReferentiel.Verifier");
     std::vector<std::string> messages;
-    for (int32_t i = 0; i < e->NombreFils(); ++i)
-        messages.push_back(dynamic_cast<TErreur*>(e->FilsNumero(i))->LeMessage());
+    for (int32_t i = 0; i < e.Erreur()->NombreFils(); ++i)
+        messages.push_back(dynamic_cast<TErreur*>(e.Erreur()->FilsNumero(i))->LeMessage());
     auto contient = [&](const std::string& debut) {
         for (const auto& m : messages)
             if (m.rfind(debut, 0) == 0)
@@ -962,7 +962,7 @@ TEST_F(ObjetDB, ReferentielVerificationReportsMisplacedTables)
     EXPECT_TRUE(contient("Un fils du noeud ne doit pas avoir la m\xEAme base : Classe = TPersonne"));
     EXPECT_TRUE(contient("Erreur d'ordonnancement des tables dans le r\xE9" "f\xE9rentiel : TNoeudB --> TNoeudA"));
     EXPECT_FALSE(v->GetVerificationActive());
-    EXPECT_EQ(v->Verifier(&o), nullptr);
+    EXPECT_EQ(v->Verifier(&o).Erreur(), nullptr);
 }
 
 TEST_F(ObjetDB, XmlReferentielModeAndIndexOnlyInSchema)
@@ -1132,9 +1132,9 @@ TEST_F(ObjetDB, CopiesOfAFreedTableLoseTheirOrigin)
         creerPersonne(t, "a", 1);
         copie = t.Article(1, 1);
     }
-    std::unique_ptr<TErreur> e(copie->Modifier());
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "TableDeTransitoires : Pas d'article original");
+    auto e = copie->Modifier();
+    ASSERT_NE(e.Erreur(), nullptr);
+    EXPECT_EQ(dynamic_cast<TErreur*>(e.Erreur()->FilsNumero(0))->LeMessage(), "TableDeTransitoires : Pas d'article original");
 }
 
 TEST_F(ObjetDB, TableTraceWithArticles)
@@ -1160,10 +1160,10 @@ TEST_F(ObjetDB, ReferentielVerificationReportsIncorrectAccessPath)
     TCustomVerifiable* v = TReferentiel::Verificateur();
     v->SetVerificationActive(true);
     TOptionsVerification o(OV_Globale, TypeOptionsVerification::Toutes(), false);
-    std::unique_ptr<TErreur> e(v->Verifier(&o));
-    ASSERT_NE(e, nullptr);
-    ASSERT_EQ(e->NombreFils(), 1); // the correct path of TVeloDerive passes
-    EXPECT_EQ(dynamic_cast<TErreur*>(e->FilsNumero(0))->LeMessage(), "L'\xE9l\xE9ment (TPersonne, 0) du chemin est incorrect");
+    auto e = v->Verifier(&o);
+    ASSERT_NE(e.Erreur(), nullptr);
+    ASSERT_EQ(e.Erreur()->NombreFils(), 1); // the correct path of TVeloDerive passes
+    EXPECT_EQ(dynamic_cast<TErreur*>(e.Erreur()->FilsNumero(0))->LeMessage(), "L'\xE9l\xE9ment (TPersonne, 0) du chemin est incorrect");
 }
 
 } // namespace

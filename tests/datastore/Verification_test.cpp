@@ -24,12 +24,12 @@ protected:
 class TFils : public TCustomVerifiable {
 public:
     explicit TFils(bool echoue, bool arret = false) : echoue_(echoue), arret_(arret) {}
-    TErreur* Verifier(TOptionsVerification* o) override
+    TErreurPossedee Verifier(TOptionsVerification* o) override
     {
         ++passes;
         if (arret_)
             o->Arret = true;
-        return echoue_ ? new TErreur("fils") : nullptr;
+        return echoue_ ? TErreurPossedee(new TErreur("fils")) : nullptr;
     }
     int passes = 0;
 
@@ -79,18 +79,18 @@ TEST_F(Verification, PassOverChildren)
         v.AjouterVerifiable(f2);
         TOptionsVerification o(OV_Globale, c.options, false);
         o.Arret = c.arretDonne;
-        std::unique_ptr<TErreur> e(v.Verifier(&o));
+        auto e = v.Verifier(&o);
         if (c.erreursAttendues < 0) {
-            EXPECT_EQ(e, nullptr);
+            EXPECT_EQ(e.Erreur(), nullptr);
             EXPECT_EQ(f1->passes, 0);
             continue;
         }
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->LeMessage(), "TCustomVerifiable.Verifier");
-        EXPECT_EQ(e->NombreFils(), c.erreursAttendues);
+        ASSERT_NE(e.Erreur(), nullptr);
+        EXPECT_EQ(e.Erreur()->LeMessage(), "TCustomVerifiable.Verifier");
+        EXPECT_EQ(e.Erreur()->NombreFils(), c.erreursAttendues);
         EXPECT_EQ(f2->passes, c.passesSecondFils);
         EXPECT_FALSE(v.GetVerificationActive()); // switched off after errors
-        EXPECT_EQ(v.Verifier(&o), nullptr);
+        EXPECT_EQ(v.Verifier(&o).Erreur(), nullptr);
     }
 }
 
@@ -102,7 +102,7 @@ TEST_F(Verification, ChildStopFlagReachesCaller)
     v.AjouterVerifiable(f1);
     v.AjouterVerifiable(f2);
     TOptionsVerification o(OV_Globale, TypeOptionsVerification::Toutes(), false);
-    EXPECT_EQ(v.Verifier(&o), nullptr);
+    EXPECT_EQ(v.Verifier(&o).Erreur(), nullptr);
     EXPECT_TRUE(o.Arret);
     EXPECT_EQ(f2->passes, 0);
 }
@@ -111,10 +111,10 @@ TEST_F(Verification, ChildStopFlagReachesCaller)
 class TRegle : public TVerificationArticle {
 public:
     TRegle(int echecs, bool corrige) : echecs_(echecs), corrige_(corrige) {}
-    TErreur* VerifierArticle(TOptionsVerificationArticle&) override
+    TErreurPossedee VerifierArticle(TOptionsVerificationArticle&) override
     {
         ++evaluations;
-        return evaluations <= echecs_ ? new TErreur("regle " + std::to_string(evaluations)) : nullptr;
+        return evaluations <= echecs_ ? TErreurPossedee(new TErreur("regle " + std::to_string(evaluations))) : nullptr;
     }
     TResultat* InitialiserOptions(TOptionsVerificationArticle&) override
     {
@@ -131,12 +131,12 @@ TEST_F(Verification, ArticleRuleReportsFirstErrorWithCorrections)
 {
     TRegle r(2, true);
     TOptionsVerificationArticle o(OV_Globale, {OV_AvecCorrection}, false);
-    std::unique_ptr<TErreur> e(r.Verifier(&o));
-    ASSERT_NE(e, nullptr);
-    ASSERT_EQ(e->NombreFils(), 3);
-    EXPECT_EQ(message(dynamic_cast<TResultat*>(e->FilsNumero(0))), "regle 1");
-    EXPECT_EQ(message(dynamic_cast<TResultat*>(e->FilsNumero(1))), "correction");
-    EXPECT_EQ(message(dynamic_cast<TResultat*>(e->FilsNumero(2))), "correction");
+    auto e = r.Verifier(&o);
+    ASSERT_NE(e.Erreur(), nullptr);
+    ASSERT_EQ(e.Erreur()->NombreFils(), 3);
+    EXPECT_EQ(message(dynamic_cast<TResultat*>(e.Erreur()->FilsNumero(0))), "regle 1");
+    EXPECT_EQ(message(dynamic_cast<TResultat*>(e.Erreur()->FilsNumero(1))), "correction");
+    EXPECT_EQ(message(dynamic_cast<TResultat*>(e.Erreur()->FilsNumero(2))), "correction");
     EXPECT_EQ(r.evaluations, 3);
     EXPECT_TRUE(r.GetVerificationActive());
 }
@@ -145,8 +145,8 @@ TEST_F(Verification, ArticleRuleWithoutCorrectionRunsOnce)
 {
     TRegle r(5, true);
     TOptionsVerificationArticle o(OV_Globale, {OV_AvecTrace}, false);
-    std::unique_ptr<TErreur> e(r.Verifier(&o));
-    ASSERT_NE(e, nullptr);
+    auto e = r.Verifier(&o);
+    ASSERT_NE(e.Erreur(), nullptr);
     EXPECT_EQ(r.evaluations, 1);
 }
 
@@ -154,10 +154,10 @@ TEST_F(Verification, NonConvergingCorrectionStopsAfterBoundedPasses)
 {
     TRegle r(1000000, false); // always fails, correction keeps repeating
     TOptionsVerificationArticle o(OV_Globale, {OV_AvecCorrection}, false);
-    std::unique_ptr<TErreur> e(r.Verifier(&o));
-    ASSERT_NE(e, nullptr);
+    auto e = r.Verifier(&o);
+    ASSERT_NE(e.Erreur(), nullptr);
     EXPECT_EQ(r.evaluations, PassesMaximalesCorrection + 1);
-    EXPECT_NE(message(dynamic_cast<TResultat*>(e->FilsNumero(e->NombreFils() - 1))).find("abandonn\xE9" "e"),
+    EXPECT_NE(message(dynamic_cast<TResultat*>(e.Erreur()->FilsNumero(e.Erreur()->NombreFils() - 1))).find("abandonn\xE9" "e"),
               std::string::npos);
 }
 
@@ -178,12 +178,12 @@ TEST_F(Verification, ServiceVerifiesEveryRegisteredAndRefusesOthers)
     ASSERT_TRUE(TSingletonVerifiables::Ajouter(&a));
     ASSERT_TRUE(TSingletonVerifiables::Ajouter(&b));
     TOptionsVerification o(OV_Globale, TypeOptionsVerification::Toutes(), false);
-    EXPECT_EQ(TSingletonVerifiables::Verifier(&o), nullptr); // inactive
+    EXPECT_EQ(TSingletonVerifiables::Verifier(&o).Erreur(), nullptr); // inactive
     TSingletonVerifiables::SetActif(true);
-    std::unique_ptr<TErreur> e(TSingletonVerifiables::Verifier(&o));
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->LeMessage(), "TServiceVerifiables.Verifier");
-    EXPECT_EQ(e->NombreFils(), 2);
+    auto e = TSingletonVerifiables::Verifier(&o);
+    ASSERT_NE(e.Erreur(), nullptr);
+    EXPECT_EQ(e.Erreur()->LeMessage(), "TServiceVerifiables.Verifier");
+    EXPECT_EQ(e.Erreur()->NombreFils(), 2);
     TSingletonVerifiables::SetActif(false);
     TSingletonVerifiables::Retirer(&a);
     TSingletonVerifiables::Retirer(&b);

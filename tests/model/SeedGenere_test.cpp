@@ -137,9 +137,8 @@ TEST_P(SeedGenereProfil, LoadsItsRelationsStudentsAndPartitionsAndPassesTheRecor
         auto* reseau = dynamic_cast<TNetXi*>(base->TableParNumero(e.Unite().NumeroTable()));
         if (!reseau)
             continue;
-        TErreur* x = reseau->Verifier(&sans);
-        EXPECT_EQ(nbtest::Arbre(x), "nil") << e.Nom;
-        nbtest::Liberer(x);
+        auto x = reseau->Verifier(&sans);
+        EXPECT_EQ(nbtest::Arbre(x.Erreur()), "nil") << e.Nom;
     }
 }
 

@@ -332,9 +332,8 @@ TEST_F(ApportMatiereTest, RecordRulesReportAndDeleteBrokenContributions)
     ASSERT_NE(reseau, nullptr);
 
     TOptionsVerification sans(OV_Globale, {OV_AvecTrace}, false);
-    TErreur* e = reseau->Verifier(&sans);
-    const std::string arbre = nbtest::Arbre(e);
-    nbtest::Liberer(e);
+    auto e = reseau->Verifier(&sans);
+    const std::string arbre = nbtest::Arbre(e.Erreur());
     for (const char* texte : {"TVerificateurMatiereApportMatiere[Impossible d'acc\xE8" "der \xE0 la mati\xE8re no = 9]",
                               "TVerificateurTypeApportMatiere[Impossible d'acc\xE8" "der au type no = 99",
                               "Structure de type incompatible avec l'apport mati\xE8re",
@@ -344,7 +343,7 @@ TEST_F(ApportMatiereTest, RecordRulesReportAndDeleteBrokenContributions)
     EXPECT_EQ(TableApportMatiere().Nombre(), 7u) << "nothing corrected";
 
     TOptionsVerification avec(OV_Globale, {OV_AvecCorrection}, false);
-    nbtest::Liberer(reseau->Verifier(&avec));
+    static_cast<void>(reseau->Verifier(&avec));
     EXPECT_EQ(TableApportMatiere().Nombre(), 1u);
     EXPECT_TRUE(Vivant(TableApportMatiere(), bon)) << "no course type passes";
     EXPECT_EQ(std::count(s.CodesEmpiles.begin(), s.CodesEmpiles.end(), CM_SUPPRIMER_APPORT_MATIERE), 6)

@@ -583,20 +583,19 @@ TEST_F(CoursTest, VerifiersReportAndRepairACourse)
         TVerificationArticle& autre = k.Typologie ? static_cast<TVerificationArticle&>(domaines) : typologie;
         {
             TOptionsVerificationArticle seul(OV_Globale, TypeOptionsVerification{OV_AvecCorrection}, false);
-            EXPECT_EQ(autre.Verifier(&seul), nullptr) << "the other rule passes";
+            EXPECT_EQ(autre.Verifier(&seul).Erreur(), nullptr) << "the other rule passes";
         }
         TServicesFactices s(true);
         TOptionsVerificationArticle options(OV_Globale, TypeOptionsVerification{OV_AvecCorrection}, false);
-        TErreur* e = regle.Verifier(&options);
-        ASSERT_NE(e, nullptr);
-        EXPECT_NE(nbtest::Arbre(e).find(k.Message), std::string::npos) << nbtest::Arbre(e);
-        nbtest::Liberer(e);
+        auto e = regle.Verifier(&options);
+        ASSERT_NE(e.Erreur(), nullptr);
+        EXPECT_NE(nbtest::Arbre(e.Erreur()).find(k.Message), std::string::npos) << nbtest::Arbre(e.Erreur());
         ASSERT_TRUE(TableCours().AllerA(1));
         k.Verifier(CoursCourant());
         ASSERT_EQ(s.Marques.size(), 1u);
         EXPECT_EQ(s.Marques[0], (std::pair<uint8_t, int32_t>{1, 27}));
         TOptionsVerificationArticle encore(OV_Globale, TypeOptionsVerification{OV_AvecCorrection}, false);
-        EXPECT_EQ(regle.Verifier(&encore), nullptr) << "repaired";
+        EXPECT_EQ(regle.Verifier(&encore).Erreur(), nullptr) << "repaired";
     }
 }
 

@@ -156,9 +156,8 @@ TEST_F(ApportPeriodeTest, RecordRulesReportAndCorrect)
     ASSERT_NE(reseau, nullptr);
 
     TOptionsVerification sans(OV_Globale, {OV_AvecTrace}, false);
-    TErreur* x = reseau->Verifier(&sans);
-    const std::string arbre = nbtest::Arbre(x);
-    nbtest::Liberer(x);
+    auto x = reseau->Verifier(&sans);
+    const std::string arbre = nbtest::Arbre(x.Erreur());
     for (const char* texte :
          {"TVerificateurRessourceRelationApportPeriode[Impossible d'acc\xE8" "der \xE0 la ressource no = 99",
           "Genre de ressource incompatible",
@@ -170,7 +169,7 @@ TEST_F(ApportPeriodeTest, RecordRulesReportAndCorrect)
     EXPECT_EQ(TableApportPeriode().Nombre(), 8u) << "nothing corrected";
 
     TOptionsVerification avec(OV_Globale, {OV_AvecCorrection}, false);
-    nbtest::Liberer(reseau->Verifier(&avec));
+    static_cast<void>(reseau->Verifier(&avec));
     for (uint32_t n : {q, r, t})
         EXPECT_FALSE(Vivant(TableApportPeriode(), n)) << n;
     EXPECT_EQ(TableApportPeriode().Nombre(), 5u);
@@ -181,8 +180,7 @@ TEST_F(ApportPeriodeTest, RecordRulesReportAndCorrect)
     EXPECT_EQ(LireApportPeriode(e).Coche, 0);
     EXPECT_EQ(LireApportPeriode(o).Coche, 1);
     EXPECT_EQ(LireApportPeriode(g).Coche, 1);
-    nbtest::Liberer(reseau->Verifier(&sans));
-    TErreur* apres = reseau->Verifier(&sans);
-    EXPECT_EQ(nbtest::Arbre(apres), "nil");
-    nbtest::Liberer(apres);
+    static_cast<void>(reseau->Verifier(&sans));
+    auto apres = reseau->Verifier(&sans);
+    EXPECT_EQ(nbtest::Arbre(apres.Erreur()), "nil");
 }

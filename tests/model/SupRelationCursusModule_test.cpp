@@ -196,21 +196,20 @@ TEST_F(RelationCursusModuleTest, RecordRulesReportAndDeleteBrokenRelations)
 
     // Both rules broken: the second rule's tree joins the first's.
     TOptionsVerification sans(OV_Globale, {OV_AvecTrace}, false);
-    TErreur* e = reseau->Verifier(&sans);
+    auto e = reseau->Verifier(&sans);
     EXPECT_EQ("Erreur Verification Articles : .RCM["
               "TVerificateurCursusRelationCursusModule[Impossible d'acc\xE8" "der au cursus = 9]|"
               "TVerificateurModuleRelationCursusModule[Impossible d'acc\xE8" "der au module = 11]|"
               "TVerificateurCursusRelationCursusModule[Impossible d'acc\xE8" "der au cursus = 12|"
               "TVerificateurModuleRelationCursusModule[Impossible d'acc\xE8" "der au module = 13]]]",
-              nbtest::Arbre(e));
-    nbtest::Liberer(e);
+              nbtest::Arbre(e.Erreur()));
     EXPECT_EQ(TableRelationCursusModule().Nombre(), 4u) << "nothing corrected";
 
     TOptionsVerification avec(OV_Globale, {OV_AvecCorrection}, false);
-    nbtest::Liberer(reseau->Verifier(&avec));
+    static_cast<void>(reseau->Verifier(&avec));
     EXPECT_EQ(TableRelationCursusModule().Nombre(), 1u);
     ASSERT_TRUE(SelectionnerRelationCursusModule(8));
     EXPECT_EQ(s.CodesEmpiles, std::vector<uint32_t>(3, CM_SUPPRIMER_RELATIONCURSUSMODULE));
-    nbtest::Liberer(reseau->Verifier(&avec));
+    static_cast<void>(reseau->Verifier(&avec));
     EXPECT_EQ(TableRelationCursusModule().Nombre(), 1u);
 }
