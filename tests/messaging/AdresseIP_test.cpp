@@ -37,7 +37,7 @@ TEST(AdresseIP, ParseAndPrint)
     EXPECT_FALSE(TIPAddress::Broadcast().EstBouclage());
     EXPECT_EQ(TIPAddress::Any().ToString(), "0.0.0.0");
 
-    EXPECT_EQ(TIPAddress::TryParse("10.1.2.3"), nullptr);
+    EXPECT_EQ(TIPAddress::TryParse("10.1.2.3").Erreur(), nullptr);
     EXPECT_EQ(TIPAddress::TexteErreurParse("serveur.local"), "la cha\xEEne serveur.local n'est pas une adresse valide");
 }
 
