@@ -43,6 +43,16 @@ TEST(AdresseIP, ParseAndPrint)
 
 using PointsDAcces = qztest::Modules<qztest::Couche::Messaging>;
 
+TEST_F(PointsDAcces, TryParseReportsWhatParseRefuses)
+{
+    for (const char* texte : {"10.0.0.256", "serveur.local", ""}) {
+        const TErreurPossedee e = TIPAddress::TryParse(texte);
+        ASSERT_TRUE(e.Echec()) << texte;
+        EXPECT_EQ(TIPAddress::TexteErreurParse(texte), e.Texte());
+    }
+    EXPECT_TRUE(TIPAddress::TryParse(" 127.1 ").Reussite());
+}
+
 TEST_F(PointsDAcces, EndPointBytes)
 {
     TIPEndPoint p(*TIPAddress::Parse("192.168.1.20"), 49300);

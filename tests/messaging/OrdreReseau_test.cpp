@@ -254,6 +254,24 @@ TEST_F(OrdresReseau, ExceptionTravelsBackAsACommand)
     EXPECT_THROW(exception->Executer(), EResultat) << "executing it raises the error";
 }
 
+TEST_F(OrdresReseau, ExceptionCommandReadAgainKeepsTheLastError)
+{
+    // One command read twice: the second error replaces the first (the
+    // sanitizer build sees the first one freed once).
+    TOrdreDeclencherException lue{TVierge{}};
+    for (const char* message : {"premier", "second"}) {
+        TOrdreDeclencherException e(EConvertError{message});
+        e.RendrePermanent();
+        TBinaryFormatter f;
+        e.EcrireRequete(f);
+        f.SetPosition(0);
+        lue.LireRequete(f);
+        lue.RendrePermanent();
+        ASSERT_NE(nullptr, lue.ErreurPourException());
+        EXPECT_EQ(std::string("EConvertError : ") + message, lue.ErreurPourException()->GetTexte());
+    }
+}
+
 TEST_F(OrdresReseau, BehavioursDecideWhereTheOrderRuns)
 {
     // No interlocutor at all: the default path cannot transmit.
