@@ -32,8 +32,8 @@ QZ_DEFINIR_CLASSE(TComportementEnvoiRequete, TComportementCS)
 
 TErreurPossedee TComportementCS::NonImplemente(const std::string& nomClasse) const
 {
-    return TErreurPossedee(new TErreur(Format("Le comportement client serveur %s n'est pas impl\xE9ment\xE9 par la classe %s",
-                              {ClassName(), nomClasse})));
+    return TErreurPossedee(new TErreur(Format(
+        "Le comportement client serveur %s n'est pas impl\xE9ment\xE9 par la classe %s", {ClassName(), nomClasse})));
 }
 
 const TComportementLocal* TComportementLocal::Instance()
