@@ -162,13 +162,13 @@ void TBaseReseau::TerminerTransaction()
             t->TerminerTransaction();
 }
 
-TErreur* TBaseReseau::ValiderTransaction()
+TErreurPossedee TBaseReseau::ValiderTransaction()
 {
     TErreur* res = nullptr;
     for (const auto& nom : types_)
         if (TTypeInterlocuteur* t = TGestionnaireTypesInterlocuteur::TypeInterlocuteurParNom(nom))
-            TErreur::Rattacher(t->ValiderTransaction(), res, ClassName() + " : ValiderTransaction");
-    return res;
+            t->ValiderTransaction().Rattacher(res, ClassName() + " : ValiderTransaction");
+    return TErreurPossedee(res);
 }
 
 TInfoDeclarationBaseReseau::TInfoDeclarationBaseReseau(TBaseReseau* base)

@@ -95,9 +95,9 @@ class TBaseReseau : public TBase, public IObjetReseau, public IIdentifiable, pub
     // ITransaction: forwarded to the listed interlocutor types in list order.
     void DebuterTransaction() override;
     void TerminerTransaction() override;
-    [[nodiscard]] TErreur* SerialiserTransaction(IFormatter&) override { return nullptr; }
+    TErreurPossedee SerialiserTransaction(IFormatter&) override { return {}; }
     // Errors of the types gathered under "<class> : ValiderTransaction".
-    [[nodiscard]] TErreur* ValiderTransaction() override;
+    TErreurPossedee ValiderTransaction() override;
     bool EnTransaction() override { return enTransaction_ != 0; }
 
 private:

@@ -37,11 +37,11 @@ std::optional<TIPAddress> TIPAddress::Parse(const std::string& texte)
     return TIPAddress(ntohl(a.s_addr));
 }
 
-TErreur* TIPAddress::TryParse(const std::string& texte)
+TErreurPossedee TIPAddress::TryParse(const std::string& texte)
 {
     if (Parse(texte))
-        return nullptr;
-    return new TErreur(TexteErreurParse(texte));
+        return {};
+    return TErreurPossedee(new TErreur(TexteErreurParse(texte)));
 }
 
 std::string TIPAddress::TexteErreurParse(const std::string& texte)

@@ -6,14 +6,13 @@
 #pragma once
 
 #include "runtime/ChainesRessources.h"
+#include "runtime/ErreurPossedee.h"
 #include "runtime/Serialisation.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-
-class TErreur;
 
 // "la chaîne %s n'est pas une adresse valide"
 extern const TChaineRessource OLIPAddress_RS_OLIPAddress_TryParse;
@@ -35,9 +34,9 @@ public:
     // classic conversion's forms are accepted (dotted decimal, shorter forms,
     // octal and hexadecimal parts). Empty when the text is not an address.
     static std::optional<TIPAddress> Parse(const std::string& texte);
-    // nullptr when Parse succeeds; otherwise a new (temporary) error whose
-    // text is TexteErreurParse(texte).
-    [[nodiscard]] static TErreur* TryParse(const std::string& texte);
+    // Success when Parse succeeds; otherwise an error whose text is
+    // TexteErreurParse(texte).
+    static TErreurPossedee TryParse(const std::string& texte);
     // "la chaîne <texte> n'est pas une adresse valide", the text as given.
     static std::string TexteErreurParse(const std::string& texte);
 

@@ -81,8 +81,7 @@ QZ_DEFINIR_CLASSE(TOrdreDeclencherException, TCommandeReseau)
 
 TOrdreDeclencherException::TOrdreDeclencherException(const std::exception& e)
 {
-    erreur_ = new TErreur(nomException(e) + " : " + e.what());
-    erreur_->RendrePermanent();
+    erreur_ = TErreurPossedee(new TErreur(nomException(e) + " : " + e.what()));
     if (const auto* r = dynamic_cast<const EResultat*>(&e))
         exception_ = new EResultat(*r);
 }
@@ -91,20 +90,19 @@ TOrdreDeclencherException::TOrdreDeclencherException(TVierge v) : TCommandeResea
 
 TOrdreDeclencherException::~TOrdreDeclencherException()
 {
-    delete erreur_;
     delete exception_;
 }
 
 TResultat* TOrdreDeclencherException::Traiter()
 {
-    auto* copie = new TErreur(erreur_ ? erreur_->LeMessage() : std::string("Exception"));
+    auto* copie = new TErreur(erreur_.Echec() ? erreur_.Erreur()->LeMessage() : std::string("Exception"));
     copie->Declencher();
     return nullptr; // not reached: Declencher raises
 }
 
 void TOrdreDeclencherException::ecrireParametres(IFormatter& f)
 {
-    ecrireRecord(f, "ErreurPourException", erreur_);
+    ecrireRecord(f, "ErreurPourException", erreur_.Erreur());
     ecrireRecord(f, "ExceptionSerialisable", exception_);
 }
 
@@ -114,11 +112,8 @@ void TOrdreDeclencherException::lireParametres(IFormatter& f)
     std::unique_ptr<TObject> exception = lireRecord(f);
     if (erreur && !dynamic_cast<TErreur*>(erreur.get()))
         ErreurClasseInattendue(erreur->ClassName());
-    delete erreur_;
+    erreur_ = TErreurPossedee(static_cast<TErreur*>(erreur.release()));
     delete exception_;
-    erreur_ = static_cast<TErreur*>(erreur.release());
-    if (erreur_)
-        erreur_->RendrePermanent();
     exception_ = exception.release();
     if (auto* t = Supports<ITemporaire>(exception_))
         t->RendrePermanent();

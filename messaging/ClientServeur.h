@@ -60,7 +60,7 @@ class TOrdreDeclencherException : public TCommandeReseau {
     ~TOrdreDeclencherException() override;
 
     // The error (owned by the command), or nullptr.
-    [[nodiscard]] TErreur* ErreurPourException() const { return erreur_; }
+    [[nodiscard]] TErreur* ErreurPourException() const { return erreur_.Erreur(); }
     TObject* ExceptionSerialisable() const { return exception_; }
 
     // Raises the error as an EResultat (with a temporary copy of the error).
@@ -75,7 +75,7 @@ class TOrdreDeclencherException : public TCommandeReseau {
 private:
     void ecrireParametres(IFormatter& f);
     void lireParametres(IFormatter& f);
-    TErreur* erreur_ = nullptr;
+    TErreurPossedee erreur_;
     TObject* exception_ = nullptr;
 };
 

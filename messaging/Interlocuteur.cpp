@@ -30,10 +30,10 @@ QZ_DEFINIR_CLASSE(TComportementOrdreParDefaut, TComportementCS)
 QZ_DEFINIR_CLASSE(TComportementAsynchrone, TComportementCS)
 QZ_DEFINIR_CLASSE(TComportementEnvoiRequete, TComportementCS)
 
-TErreur* TComportementCS::NonImplemente(const std::string& nomClasse) const
+TErreurPossedee TComportementCS::NonImplemente(const std::string& nomClasse) const
 {
-    return new TErreur(Format("Le comportement client serveur %s n'est pas impl\xE9ment\xE9 par la classe %s",
-                              {ClassName(), nomClasse}));
+    return TErreurPossedee(new TErreur(Format(
+        "Le comportement client serveur %s n'est pas impl\xE9ment\xE9 par la classe %s", {ClassName(), nomClasse})));
 }
 
 const TComportementLocal* TComportementLocal::Instance()
@@ -48,7 +48,7 @@ TErreur* TComportementLocal::Executer(TOrdreReseau* ordre, TInterlocuteur* inter
         return i->ExecuterLocalement(ordre);
     if (ordre)
         return ordre->ExecuterSelonComportement(this);
-    return NonImplemente("nil");
+    return NonImplemente("nil").Liberer();
 }
 
 const TComportementOrdreParDefaut* TComportementOrdreParDefaut::Instance()
@@ -61,7 +61,7 @@ TErreur* TComportementOrdreParDefaut::Executer(TOrdreReseau* ordre, TInterlocute
 {
     if (auto* o = Supports<IExecutionParInterlocuteur>(ordre))
         return o->Transmettre();
-    return NonImplemente(ordre ? ordre->ClassName() : std::string("nil"));
+    return NonImplemente(ordre ? ordre->ClassName() : std::string("nil")).Liberer();
 }
 
 const TComportementAsynchrone* TComportementAsynchrone::Instance()
@@ -75,10 +75,10 @@ TErreur* TComportementAsynchrone::Executer(TOrdreReseau* ordre, TInterlocuteur* 
     if (auto* i = Supports<IEnvoiAsynchrone>(interlocuteur))
         return i->EnvoyerAsynchrone(ordre);
     if (interlocuteur)
-        return NonImplemente(interlocuteur->ClassName());
+        return NonImplemente(interlocuteur->ClassName()).Liberer();
     if (auto* o = Supports<IEnvoiAsynchrone>(ordre))
         return o->EnvoyerAsynchrone(ordre);
-    return NonImplemente(ordre ? ordre->ClassName() : std::string("nil"));
+    return NonImplemente(ordre ? ordre->ClassName() : std::string("nil")).Liberer();
 }
 
 const TComportementEnvoiRequete* TComportementEnvoiRequete::Instance()
@@ -92,10 +92,10 @@ TErreur* TComportementEnvoiRequete::Executer(TOrdreReseau* ordre, TInterlocuteur
     if (auto* i = Supports<IEnvoiSynchrone>(interlocuteur))
         return i->EnvoyerSynchrone(ordre);
     if (interlocuteur)
-        return NonImplemente(interlocuteur->ClassName());
+        return NonImplemente(interlocuteur->ClassName()).Liberer();
     if (auto* o = Supports<IEnvoiSynchrone>(ordre))
         return o->EnvoyerSynchrone(ordre);
-    return NonImplemente(ordre ? ordre->ClassName() : std::string("nil"));
+    return NonImplemente(ordre ? ordre->ClassName() : std::string("nil")).Liberer();
 }
 
 // ---- Interlocutors ---------------------------------------------------------------------
@@ -202,15 +202,15 @@ void TTypeInterlocuteur::TerminerTransaction()
     tampon_.reset();
 }
 
-TErreur* TTypeInterlocuteur::SerialiserTransaction(IFormatter& formatter)
+TErreurPossedee TTypeInterlocuteur::SerialiserTransaction(IFormatter& formatter)
 {
     TErreur* cumul = nullptr;
     for (ITransaction* p : participants_)
-        TErreur::Rattacher(p->SerialiserTransaction(formatter), cumul, ClassName() + " : SerialiserTransaction");
-    return cumul;
+        p->SerialiserTransaction(formatter).Rattacher(cumul, ClassName() + " : SerialiserTransaction");
+    return TErreurPossedee(cumul);
 }
 
-TErreur* TTypeInterlocuteur::ValiderTransaction()
+TErreurPossedee TTypeInterlocuteur::ValiderTransaction()
 {
     auto* f = new TBinaryFormatter();
     tampon_.reset(f);

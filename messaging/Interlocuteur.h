@@ -17,6 +17,7 @@
 #pragma once
 
 #include "runtime/ClasseFinalisable.h"
+#include "runtime/ErreurPossedee.h"
 #include "runtime/ObjetInterfacable.h"
 
 #include <cstdint>
@@ -31,8 +32,10 @@ class TInterlocuteur;
 class TTypeInterlocuteur;
 
 // ---- Interfaces of orders and interlocutors --------------------------------------
-// Every operation returns an error (owned by the caller, temporary) or
-// nullptr when all went well.
+// The operations of orders return an error or nullptr when all went well;
+// the caller does not own it: a new error is temporary, and an order's own
+// error (its result) stays the order's (see messaging/OrdreReseau.h). The
+// transaction operations return an error the caller owns.
 
 class IExecutionLocale {
 public:
@@ -83,8 +86,8 @@ class ITransaction {
 public:
     virtual void DebuterTransaction() = 0;
     virtual void TerminerTransaction() = 0;
-    [[nodiscard]] virtual TErreur* SerialiserTransaction(IFormatter& formatter) = 0;
-    [[nodiscard]] virtual TErreur* ValiderTransaction() = 0;
+    virtual TErreurPossedee SerialiserTransaction(IFormatter& formatter) = 0;
+    virtual TErreurPossedee ValiderTransaction() = 0;
     virtual bool EnTransaction() = 0;
 
 protected:
@@ -100,7 +103,7 @@ class TComportementCS : public TObjetInterfacable {
 
 protected:
     // "Le comportement client serveur %s n'est pas implémenté par la classe %s".
-    [[nodiscard]] TErreur* NonImplemente(const std::string& nomClasse) const;
+    TErreurPossedee NonImplemente(const std::string& nomClasse) const;
 };
 
 class TComportementLocal : public TComportementCS {
@@ -206,8 +209,8 @@ class TTypeInterlocuteur : public TObjetInterfacable, public ITransaction {
 
     void DebuterTransaction() override;
     void TerminerTransaction() override;
-    [[nodiscard]] TErreur* SerialiserTransaction(IFormatter& formatter) override;
-    [[nodiscard]] TErreur* ValiderTransaction() override;
+    TErreurPossedee SerialiserTransaction(IFormatter& formatter) override;
+    TErreurPossedee ValiderTransaction() override;
     bool EnTransaction() override { return enTransaction_; }
     IFormatter* TamponTransaction() const;
 

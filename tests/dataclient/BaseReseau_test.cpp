@@ -55,7 +55,7 @@ class TTypeEssai : public TTypeInterlocuteur {
     explicit TTypeEssai(TVierge v) : TTypeInterlocuteur(v) {}
     void DebuterTransaction() override { journal().push_back("debut"); }
     void TerminerTransaction() override { journal().push_back("fin"); }
-    TErreur* ValiderTransaction() override { return echec ? new TErreur("refus") : nullptr; }
+    TErreurPossedee ValiderTransaction() override { return echec ? TErreurPossedee(new TErreur("refus")) : nullptr; }
     static std::vector<std::string>& journal()
     {
         static std::vector<std::string> j;
@@ -155,7 +155,7 @@ TEST_F(BasesReseau, ArticlesAreNumberedByTheTable)
 TEST_F(BasesReseau, TransactionsGoToTheListedTypes)
 {
     TBaseReseau base("B");
-    EXPECT_EQ(nullptr, base.ValiderTransaction());
+    EXPECT_EQ(nullptr, base.ValiderTransaction().Erreur());
     EXPECT_EQ(nullptr, base.TypeInterlocuteur(TTypeEssai::Classe()));
     TTypeInterlocuteur* t = base.AjouterTypeInterlocuteur(TTypeEssai::Classe());
     ASSERT_NE(nullptr, t);
@@ -171,10 +171,10 @@ TEST_F(BasesReseau, TransactionsGoToTheListedTypes)
     EXPECT_EQ((std::vector<std::string>{"debut", "fin"}), TTypeEssai::journal());
 
     TTypeEssai::echec = true;
-    std::unique_ptr<TErreur> e(base.ValiderTransaction());
-    ASSERT_NE(nullptr, e);
-    EXPECT_EQ("TBaseReseau : ValiderTransaction", e->GetTexte());
-    EXPECT_EQ(1, e->NombreFils());
+    TErreurPossedee e = base.ValiderTransaction();
+    ASSERT_NE(nullptr, e.Erreur());
+    EXPECT_EQ("TBaseReseau : ValiderTransaction", e.Erreur()->GetTexte());
+    EXPECT_EQ(1, e.Erreur()->NombreFils());
     TTypeEssai::echec = false;
 }
 

@@ -37,11 +37,21 @@ TEST(AdresseIP, ParseAndPrint)
     EXPECT_FALSE(TIPAddress::Broadcast().EstBouclage());
     EXPECT_EQ(TIPAddress::Any().ToString(), "0.0.0.0");
 
-    EXPECT_EQ(TIPAddress::TryParse("10.1.2.3"), nullptr);
+    EXPECT_EQ(TIPAddress::TryParse("10.1.2.3").Erreur(), nullptr);
     EXPECT_EQ(TIPAddress::TexteErreurParse("serveur.local"), "la cha\xEEne serveur.local n'est pas une adresse valide");
 }
 
 using PointsDAcces = qztest::Modules<qztest::Couche::Messaging>;
+
+TEST_F(PointsDAcces, TryParseReportsWhatParseRefuses)
+{
+    for (const char* texte : {"10.0.0.256", "serveur.local", ""}) {
+        const TErreurPossedee e = TIPAddress::TryParse(texte);
+        ASSERT_TRUE(e.Echec()) << texte;
+        EXPECT_EQ(TIPAddress::TexteErreurParse(texte), e.Texte());
+    }
+    EXPECT_TRUE(TIPAddress::TryParse(" 127.1 ").Reussite());
+}
 
 TEST_F(PointsDAcces, EndPointBytes)
 {

@@ -254,6 +254,24 @@ TEST_F(OrdresReseau, ExceptionTravelsBackAsACommand)
     EXPECT_THROW(exception->Executer(), EResultat) << "executing it raises the error";
 }
 
+TEST_F(OrdresReseau, ExceptionCommandReadAgainKeepsTheLastError)
+{
+    // One command read twice: the second error replaces the first (the
+    // sanitizer build sees the first one freed once).
+    TOrdreDeclencherException lue{TVierge{}};
+    for (const char* message : {"premier", "second"}) {
+        TOrdreDeclencherException e(EConvertError{message});
+        e.RendrePermanent();
+        TBinaryFormatter f;
+        e.EcrireRequete(f);
+        f.SetPosition(0);
+        lue.LireRequete(f);
+        lue.RendrePermanent();
+        ASSERT_NE(nullptr, lue.ErreurPourException());
+        EXPECT_EQ(std::string("EConvertError : ") + message, lue.ErreurPourException()->GetTexte());
+    }
+}
+
 TEST_F(OrdresReseau, BehavioursDecideWhereTheOrderRuns)
 {
     // No interlocutor at all: the default path cannot transmit.
@@ -388,27 +406,27 @@ TEST_F(OrdresReseau, TransactionsOfAKind)
     struct Participant : ITransaction {
         void DebuterTransaction() override { journal += "D"; }
         void TerminerTransaction() override { journal += "T"; }
-        TErreur* SerialiserTransaction(IFormatter& f) override
+        TErreurPossedee SerialiserTransaction(IFormatter& f) override
         {
             f.EcrireInteger(7);
-            return echoue ? new TErreur("rat\xE9") : nullptr;
+            return echoue ? TErreurPossedee(new TErreur("rat\xE9")) : nullptr;
         }
-        TErreur* ValiderTransaction() override { return nullptr; }
+        TErreurPossedee ValiderTransaction() override { return nullptr; }
         bool EnTransaction() override { return false; }
         std::string journal;
         bool echoue = false;
     } p1, p2;
     p2.echoue = true;
     TTypeEssai type;
-    EXPECT_EQ(nullptr, type.ValiderTransaction()) << "no participant";
+    EXPECT_EQ(nullptr, type.ValiderTransaction().Erreur()) << "no participant";
     type.AjouterParticipant(&p1);
     type.AjouterParticipant(&p2);
     type.DebuterTransaction();
     EXPECT_TRUE(type.EnTransaction());
-    TErreur* e = type.ValiderTransaction();
-    ASSERT_NE(nullptr, e);
-    EXPECT_EQ("TTypeEssai : SerialiserTransaction", e->GetTexte());
-    EXPECT_EQ(1, e->NombreFils());
+    TErreurPossedee e = type.ValiderTransaction();
+    ASSERT_NE(nullptr, e.Erreur());
+    EXPECT_EQ("TTypeEssai : SerialiserTransaction", e.Erreur()->GetTexte());
+    EXPECT_EQ(1, e.Erreur()->NombreFils());
     ASSERT_NE(nullptr, type.TamponTransaction());
     EXPECT_EQ(8, type.TamponTransaction()->GetTaille());
     type.TerminerTransaction();
