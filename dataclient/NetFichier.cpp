@@ -512,16 +512,28 @@ TErreurPossedee TNetFichier::passeLecture(bool verification)
 TErreurPossedee TNetFichier::Lire(IFormatter* source, bool signaler)
 {
     if (source) {
-        MemoryStream image;
+        // A file the formatter holds in memory is read where it lies; any
+        // other is copied out first.
+        std::span<const uint8_t> enPlace;
+        bool lu = false;
+        MemoryStream copie;
         try {
-            source->LireStream(image);
+            lu = source->LireStreamEnPlace(enPlace);
+            if (!lu)
+                source->LireStream(copie);
         } catch (const Exception& e) {
             return sousContexte(new TErreur(e.message()), "TNetFichier.Lire : Erreur de lecture");
         }
-        if (image.Size() == 0)
+        if (lu) {
+            if (enPlace.empty())
+                return nullptr;
+            ByteViewStream image(enPlace.data(), static_cast<int64_t>(enPlace.size()));
+            return LireImage(image);
+        }
+        if (copie.Size() == 0)
             return nullptr;
-        image.SetPosition(0);
-        return LireImage(image);
+        copie.SetPosition(0);
+        return LireImage(copie);
     }
     const bool ouvert = FichierOuvert();
     if (!ouvert) {
@@ -545,7 +557,7 @@ TErreurPossedee TNetFichier::Lire(IFormatter* source, bool signaler)
     return passeLecture(false);
 }
 
-TErreurPossedee TNetFichier::LireImage(MemoryStream& image)
+TErreurPossedee TNetFichier::LireImage(Stream& image)
 {
     image.SetPosition(0);
     Liaison mise = delier();

@@ -163,7 +163,7 @@ class TNetFichier : public TObjetEvent {
     // Ecrire go through them): the image is bound and laid out by the chosen
     // formatter class. A file class with a format of its own may override
     // them instead of registering a formatter class.
-    virtual TErreurPossedee LireImage(MemoryStream& image);
+    virtual TErreurPossedee LireImage(Stream& image);
     virtual TErreurPossedee EcrireImage(MemoryStream& image);
 
 protected:

@@ -48,10 +48,15 @@ TypeVersion VersionProgrammeModele()
 
 // ---- Control object ----------------------------------------------------------
 
-TErreurPossedee TSupNetControleBase::LireImage(MemoryStream& image)
+TErreurPossedee TSupNetControleBase::LireImage(Stream& image)
 {
     auto* base = dynamic_cast<TSupNetBase*>(Base());
-    const std::span<const uint8_t> octets(image.Memory(), static_cast<std::size_t>(image.Size()));
+    // The control file is small: read whole.
+    std::vector<uint8_t> bloc(static_cast<std::size_t>(std::max<int64_t>(image.Size(), 0)));
+    image.SetPosition(0);
+    if (!bloc.empty() && image.Read(bloc.data(), static_cast<int64_t>(bloc.size())) != static_cast<int64_t>(bloc.size()))
+        return TErreurPossedee(new TErreur("TNetFichier.Lire : Erreur de lecture"));
+    const std::span<const uint8_t> octets(bloc);
     const bool formatAncien = octets.size() >= 2 && octets[0] == 0xFF && octets[1] == 0xFF;
     const bool formatFichierBase = octets.size() >= 2 && octets[0] == 0x0B && octets[1] == 0x0D;
     if (!base || formatAncien || formatFichierBase || !ExtensionControle(base->NomFichier()))

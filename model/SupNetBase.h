@@ -53,7 +53,7 @@ TypeVersion VersionProgrammeModele();
 class TSupNetControleBase : public TNetControleBase {
 public:
     explicit TSupNetControleBase(TNetBase* base) : TNetControleBase(base) {}
-    TErreurPossedee LireImage(MemoryStream& image) override;
+    TErreurPossedee LireImage(Stream& image) override;
     TErreurPossedee EcrireImage(MemoryStream& image) override;
 };
 

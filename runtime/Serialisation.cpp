@@ -504,6 +504,22 @@ int32_t TBinaryFormatterWithSize::EcrireStream(Stream& source)
     return TBinaryFormatter::EcrireStream(source);
 }
 
+bool TBinaryFormatterWithSize::LireStreamEnPlace(std::span<const uint8_t>& vue)
+{
+    auto* memoire = dynamic_cast<MemoryStream*>(flux_);
+    if (!memoire || memoire->Remaining() < 4)
+        return false;
+    int32_t taille = 0;
+    if (LireInteger(taille) < 4)
+        erreurLecture();
+    if (taille < 0 || taille > memoire->Remaining())
+        erreurLecture();
+    const int64_t debut = memoire->Position();
+    vue = std::span<const uint8_t>(taille == 0 ? nullptr : memoire->Memory() + debut, static_cast<std::size_t>(taille));
+    memoire->SetPosition(debut + taille);
+    return true;
+}
+
 int32_t TBinaryFormatterWithSize::LireStream(Stream& destination)
 {
     int32_t taille = 0;

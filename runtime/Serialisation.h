@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 class IFormatter;
@@ -110,6 +111,15 @@ public:
     virtual int32_t LireChaineWide(std::u16string& v) = 0;
     virtual int32_t EcrireStream(Stream& source) = 0;
     virtual int32_t LireStream(Stream& destination) = 0;
+    // Reads a stream as LireStream does, but where this formatter's bytes
+    // are held in memory it copies nothing: `vue` then shows the stream's
+    // bytes where they lie, valid while the formatter's stream is neither
+    // written nor freed. False, with nothing read, when it cannot.
+    virtual bool LireStreamEnPlace(std::span<const uint8_t>& vue)
+    {
+        (void)vue;
+        return false;
+    }
     virtual int32_t Extension1() = 0;
     virtual int32_t Extension2() = 0;
     virtual int32_t Extension3() = 0;
@@ -246,6 +256,9 @@ class TBinaryFormatterWithSize : public TBinaryFormatter {
     // Reads the size S, then exactly S bytes; a negative S or one beyond the
     // bytes left raises EReadError in every mode.
     int32_t LireStream(Stream& destination) override;
+    // Over a memory stream: the size, then a view of the S bytes that
+    // follow (the same checks as LireStream).
+    bool LireStreamEnPlace(std::span<const uint8_t>& vue) override;
 };
 
 // The minimal serialisable object: empty Serialiser and Deserialiser, and it

@@ -563,4 +563,42 @@ TEST_F(Objets, WritingRegistersTheClass)
     EXPECT_TRUE(LireObjetDe<TJamaisEnregistre>(f));
 }
 
+// A sized stream read in place gives the bytes a copy would get, and leaves
+// the formatter where the copy leaves it; what the copy refuses, it refuses.
+TEST(FormatterStreamEnPlace, WhatACopyWouldReadWithoutTheCopy)
+{
+    const Octets deuxFlux = {3, 0, 0, 0, 'a', 'b', 'c', 0, 0, 0, 0, 2, 0, 0, 0, 'x', 'y', 9};
+    TBinaryFormatterWithSize copie(fluxDe(deuxFlux), true);
+    TBinaryFormatterWithSize enPlace(fluxDe(deuxFlux), true);
+    for (int i = 0; i < 3; ++i) {
+        MemoryStream dest;
+        const int32_t lus = copie.LireStream(dest);
+        std::span<const uint8_t> vue;
+        ASSERT_TRUE(enPlace.LireStreamEnPlace(vue)) << i;
+        EXPECT_EQ(static_cast<std::size_t>(lus), vue.size()) << i;
+        EXPECT_EQ(dest.Bytes(), Octets(vue.begin(), vue.end())) << i;
+    }
+    uint8_t apresCopie = 0, apresVue = 0;
+    EXPECT_EQ(1, copie.LireByte(apresCopie));
+    EXPECT_EQ(1, enPlace.LireByte(apresVue));
+    EXPECT_EQ(9, apresVue);
+    EXPECT_EQ(apresCopie, apresVue);
+
+    for (const Octets& o : {Octets{0xFF, 0xFF, 0xFF, 0x7F, 1}, Octets{0xFE, 0xFF, 0xFF, 0xFF, 1}}) {
+        TBinaryFormatterWithSize f(fluxDe(o), true);
+        std::span<const uint8_t> vue;
+        EXPECT_THROW(f.LireStreamEnPlace(vue), EReadError);
+    }
+    // No size to read, or bytes not held in memory: nothing read, the copy
+    // is the caller's road.
+    TBinaryFormatterWithSize court(fluxDe({3, 0}), true);
+    std::span<const uint8_t> vue;
+    EXPECT_FALSE(court.LireStreamEnPlace(vue));
+    const uint8_t octets[] = {1, 0, 0, 0, 'z'};
+    TBinaryFormatterWithSize ailleurs(new ByteViewStream(octets, sizeof octets), true);
+    EXPECT_FALSE(ailleurs.LireStreamEnPlace(vue));
+    MemoryStream dest;
+    EXPECT_EQ(1, ailleurs.LireStream(dest));
+}
+
 } // namespace
