@@ -29,19 +29,32 @@ function(qz_unite cible)
   endforeach()
 endfunction()
 
-# qz_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+# qz_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...]
+#            [INCLURE <regex>] [EXCLURE <regex>])
 # One static library per source folder, made of every .cpp in the folder
 # (and its subfolders). Headers are included as "<folder>/<File>.h" from the
 # project root. DEPS are passed on to the libraries above; PRIVATE_DEPS are
-# linked, but their headers stay inside this library.
+# linked, but their headers stay inside this library. A folder split in two
+# libraries (the windowed part of a layer apart from the rest) gives each
+# its files: INCLURE keeps only the files whose path matches, EXCLURE
+# leaves out those that match (sources and headers alike, so that each
+# library runs moc on its own headers).
 function(qz_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "INCLURE;EXCLURE" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # Program entry points live in a main/ subfolder and are not library code.
   list(FILTER srcs EXCLUDE REGEX "/main/[^/]*\\.cpp$")
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(ARG_INCLURE)
+    list(FILTER srcs INCLUDE REGEX "${ARG_INCLURE}")
+    list(FILTER hdrs INCLUDE REGEX "${ARG_INCLURE}")
+  endif()
+  if(ARG_EXCLURE)
+    list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLURE}")
+    list(FILTER hdrs EXCLUDE REGEX "${ARG_EXCLURE}")
+  endif()
   if(srcs)
     add_library(${name} STATIC ${srcs} ${hdrs})
     qz_unite(${name} ${srcs})

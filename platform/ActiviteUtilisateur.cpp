@@ -1,9 +1,9 @@
 #include "platform/ActiviteUtilisateur.h"
 
+#include "platform/WindowedToolkit.h"
+
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QMouseEvent>
 #include <QObject>
 
 namespace platform {
@@ -29,19 +29,17 @@ struct UserInputWatch::Impl : QObject {
         case QEvent::Wheel:
             kind = Kind::MouseWheel;
             break;
-        case QEvent::MouseMove: {
+        case QEvent::MouseMove:
             kind = Kind::MouseMove;
-            const QPointF p = static_cast<QMouseEvent*>(e)->globalPosition();
-            x = static_cast<int>(p.x());
-            y = static_cast<int>(p.y());
             break;
-        }
         default:
             return QObject::eventFilter(watched, e);
         }
-        const bool actif =
-            qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr ||
-            QGuiApplication::applicationState() == Qt::ApplicationActive;
+        // Input events come to windowed applications only; the position and
+        // the active state are the windowed toolkit's.
+        bool actif = true;
+        if (const WindowedToolkit* toolkit = windowedToolkit())
+            toolkit->inputDetails(e, x, y, actif);
         if (owner.onInput)
             owner.onInput(kind, x, y, actif);
         return QObject::eventFilter(watched, e);

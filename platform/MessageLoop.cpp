@@ -1,14 +1,14 @@
 #include "platform/MessageLoop.h"
 
+#include "platform/CatchingApplication.h"
+#include "platform/WindowedToolkit.h"
+
 #include <QAbstractEventDispatcher>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <QWidget>
 
 #include <malloc.h>
 
@@ -20,24 +20,6 @@
 namespace platform {
 
 namespace {
-
-// Catches what an event handler throws, so that one failing event never
-// unwinds through Qt: the exception goes to the program's handler and the
-// loop goes on.
-template <class Base>
-class CatchingApplication : public Base {
-public:
-    CatchingApplication(int& argc, char** argv) : Base(argc, argv) {}
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        try {
-            return Base::notify(receiver, event);
-        } catch (...) {
-            MessageLoop::handleException(std::current_exception());
-            return false;
-        }
-    }
-};
 
 struct Frame {
     QEventLoop* loop = nullptr;   // null: a wait of pumpUntil, with no loop of its own
@@ -72,6 +54,10 @@ struct State {
     std::vector<QPointer<QObject>> components;
     QPointer<QObject> mainWindow;
     bool showMainWindowOnRun = true;
+
+    const WindowedToolkit* toolkit = nullptr;
+    std::function<void()> toolkitLoader;
+    bool toolkitLoaderRun = false;
 };
 
 State& state()
@@ -205,9 +191,15 @@ bool MessageLoop::createApplication(const std::vector<std::string>& commandLine,
     s.argc = static_cast<int>(s.arguments.size());
     s.windowed = kind == ApplicationKind::Windowed;
     if (s.windowed) {
-        auto* app = new CatchingApplication<QApplication>(s.argc, s.argv.data());
-        QObject::connect(app, &QGuiApplication::lastWindowClosed, app, [] { MessageLoop::quit(); });
-        s.application = app;
+        if (!s.toolkit && s.toolkitLoader && !s.toolkitLoaderRun) {
+            s.toolkitLoaderRun = true;
+            s.toolkitLoader();
+        }
+        if (!s.toolkit) {
+            s.windowed = false;
+            return false;
+        }
+        s.application = s.toolkit->createApplication(s.argc, s.argv.data());
     } else {
         s.application = new CatchingApplication<QCoreApplication>(s.argc, s.argv.data());
     }
@@ -222,7 +214,26 @@ bool MessageLoop::applicationExists()
 
 bool MessageLoop::windowed()
 {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    // By class name: the headless program links no widget library.
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->inherits("QApplication");
+}
+
+void setWindowedToolkit(const WindowedToolkit* toolkit)
+{
+    state().toolkit = toolkit;
+}
+
+const WindowedToolkit* windowedToolkit()
+{
+    return state().toolkit;
+}
+
+void setWindowedToolkitLoader(std::function<void()> loader)
+{
+    State& s = state();
+    s.toolkitLoader = std::move(loader);
+    s.toolkitLoaderRun = false;
 }
 
 void MessageLoop::destroyApplication()
@@ -422,28 +433,24 @@ void MessageLoop::setShowMainWindowOnRun(bool show)
 void MessageLoop::showMainWindow()
 {
     State& s = state();
-    auto* w = qobject_cast<QWidget*>(s.mainWindow.data());
-    if (!w || !s.showMainWindowOnRun)
+    QObject* w = s.mainWindow.data();
+    if (!w || !w->isWidgetType() || !s.showMainWindowOnRun || !s.toolkit)
         return;
-    if (w->windowState() & Qt::WindowMinimized)
-        w->showMinimized();
-    else
-        w->setVisible(true);
+    s.toolkit->showWindow(w);
 }
 
 void MessageLoop::hidePopups()
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != state().mainWindow.data() && w->isVisible())
-            w->hide();
+    State& s = state();
+    if (windowed() && s.toolkit)
+        s.toolkit->hideTopLevelWindowsBut(s.mainWindow.data());
 }
 
 void MessageLoop::showMessage(const std::string& utf8Text)
 {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QMessageBox::information(nullptr, QString(), QString::fromUtf8(utf8Text.data(), qsizetype(utf8Text.size())));
+    State& s = state();
+    if (windowed() && s.toolkit) {
+        s.toolkit->showMessage(utf8Text);
         return;
     }
     std::fprintf(stderr, "%s\n", utf8Text.c_str());

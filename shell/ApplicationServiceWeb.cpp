@@ -9,9 +9,6 @@
 #include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/TraceSimple.h"
 #include "shell/ComposantsServiceWeb.h"
-#include "shell/EcrClientNouveau.h"
-#include "shell/EcrLicences.h"
-#include "ui/SkinsApplicationQZ.h"
 #include "shell/Registre.h"
 #include "platform/MessageLoop.h"
 #include "shell/TraceEtats.h"
@@ -19,7 +16,6 @@
 #include "ui/Dialogue.h"
 #include "runtime/Journal.h"
 #include "runtime/InterfaceUtilisateur.h"
-#include "ui/InterfaceFenetree.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -29,12 +25,22 @@ QZ_DEFINIR_CLASSE_FABRIQUE(TApplicationServiceWeb, TApplicationQZBase, new TAppl
 
 namespace {
 
+TFabriqueFenetresServiceWeb& fabriqueFenetres()
+{
+    static TFabriqueFenetresServiceWeb f = nullptr;
+    return f;
+}
+
 bool estInterrupteurService(const std::string& a)
 {
     return a.size() == 4 && (a[0] == '-' || a[0] == '/') && UpperCase(a.substr(1)) == "SVC";
 }
 
 } // namespace
+
+void DefinirFabriqueFenetres(TFabriqueFenetresServiceWeb fabrique) { fabriqueFenetres() = fabrique; }
+
+TFabriqueFenetresServiceWeb FabriqueFenetres() { return fabriqueFenetres(); }
 
 TApplicationServiceWeb* ApplicationServiceWebCourante()
 {
@@ -152,7 +158,10 @@ void TApplicationServiceWeb::Initialize()
         TexteVersionApplication = TexteVersion(VersionProduit(), 1, false, true);
         // Windowed, the messages and windows are the toolkit's; the service
         // keeps the headless ones.
-        InstallerInterfaceFenetree();
+        if (!EstService() && platform::MessageLoop::windowed() && FabriqueFenetres() && !fenetres_)
+            fenetres_ = FabriqueFenetres()();
+        if (fenetres_)
+            fenetres_->InstallerInterface();
         InitialiserRegistre(&InitialiserVersion, 10);
         const std::string planning = NomPlanningLigneCommande();
         Journaliser(NiveauJournal::Information,
@@ -255,72 +264,19 @@ void TApplicationServiceWeb::CreerFiches()
     }
     // The session starts the road (the windowed program's main window does
     // it when it is created).
-    if (!EstService() && platform::MessageLoop::windowed())
-        creerFenetres();
+    if (fenetres_)
+        fenetres_->CreerFenetres(*this);
     else
         session_.SetEtatClient(DeconnecteDuControleur);
-}
-
-void TApplicationServiceWeb::creerFenetres()
-{
-    // The application's skins: skin data 0 for the screens, 1 for the forms.
-    skins_ = std::make_unique<TSkinsApplicationQZ>();
-    TSkinsApplicationQZ::DeclarerImagesDaltoniennes();
-    skins_->ConstruireImagesLettrees();
-    skins_->InitialiserSkin(skins_->LireJeuCouleurs());
-    TEcranClientNouveau::TLiens liens;
-    liens.Skin0 = skins_->DonneesSkin(0);
-    liens.Skin1 = skins_->DonneesSkin(1);
-    liens.Session = &session_;
-    liens.NetClient = netClient_.get();
-    if (auto* module = dynamic_cast<TModuleServiceWeb*>(serviceWeb_.get()))
-        liens.ModuleSvcW = &module->Module();
-    liens.ServiceWeb = serviceWeb_.get();
-    liens.NomFichierBase = [this] { return base_ ? base_->NomFichierBase() : std::string(); };
-    liens.ModeService = EstService();
-    ecranClient_ = std::make_unique<TEcranClientNouveau>(liens);
-    DefinirFenetrePrincipale(ecranClient_.get());
-    ecranLicence_ = std::make_unique<TEcranLicence>(session_, netClient_.get());
-    ecranLicence_->SetOLSkinData(ecranClient_->SkinData(1));
-    ecranClient_->Licence = ecranLicence_.get();
-    ecranLicence_->ActiverFenetrePrincipale = [this](bool active) {
-        if (ecranClient_)
-            ecranClient_->setEnabled(active);
-    };
-    auto controleur = std::make_unique<TControleurActiviteUtilisateurServiceWeb>(*ecranClient_);
-    ecranClient_->Controleur = controleur.get();
-    SetControleurActivite(std::move(controleur));
-
-    pilote_->Fenetres.AfficherFenetrePrincipale = [this] {
-        ecranClient_->show();
-        ecranClient_->setEnabled(true);
-    };
-    pilote_->Fenetres.Identification = [this](bool visible, bool active) {
-        ecranLicence_->setEnabled(active);
-        if (visible) {
-            ecranLicence_->move(ecranClient_->geometry().center() - ecranLicence_->rect().center());
-            ecranLicence_->show();
-            ecranLicence_->raise();
-        } else {
-            ecranLicence_->hide();
-        }
-    };
-    pilote_->Fenetres.DesactiverIdentification = [this] { ecranLicence_->setEnabled(false); };
-    pilote_->Fenetres.Attente = [this](bool visible) { ecranClient_->AfficherAttente(visible); };
-    pilote_->Fenetres.AjusterOnglets = [this] { ecranClient_->AjusterOnglets(); };
 }
 
 std::unique_ptr<TNetBase> TApplicationServiceWeb::CreerBase() { return CreerSupNetBase(); }
 
 void TApplicationServiceWeb::LibererFiches()
 {
-    if (ecranClient_)
-        SetControleurActivite(nullptr);
-    ecranLicence_.reset();
-    ecranClient_.reset();
-    if (skins_)
-        skins_->Liberer();
-    skins_.reset();
+    if (fenetres_)
+        fenetres_->LibererFenetres();
+    fenetres_.reset();
     reconnexion_.reset();
     pilote_.reset();
     if (serviceWeb_)

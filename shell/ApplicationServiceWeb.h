@@ -13,7 +13,9 @@
 // connection is retried with a growing delay; no widget is ever made.
 // Without it the program is windowed: the main window follows the client
 // state, the identification form takes the login, and 180 seconds without
-// input lock the main window.
+// input lock the main window. The windows are the windowed part's
+// (IFenetresServiceWeb below, shell/FenetresProgramme.h), which the service never
+// loads.
 //
 // Start-up failures are logged and end the program with a non-zero status
 // (CodeSortie).
@@ -32,9 +34,9 @@
 
 #include <functional>
 
+class TApplicationServiceWeb;
 class TEcranClientNouveau;
 class TEcranLicence;
-class TSkinsApplicationQZ;
 class TTraceSimple;
 #include <memory>
 #include <string>
@@ -57,6 +59,33 @@ public:
     // Called by LibererFiches before anything is freed.
     virtual void Delier() {}
 };
+
+// The windowed program's windows: the main window and the identification
+// form, with their skins, bound to the application's modules and to the
+// state driver's window actions. Made by the windowed part of the program
+// (shell/FenetresProgramme.h), which the service never loads.
+class IFenetresServiceWeb {
+public:
+    virtual ~IFenetresServiceWeb() = default;
+    // At the start of the initialisation: the skinned messages and waiting
+    // windows take over from the headless ones.
+    virtual void InstallerInterface() = 0;
+    // Once the modules and the state driver exist; the main window then
+    // starts the session's road.
+    virtual void CreerFenetres(TApplicationServiceWeb& application) = 0;
+    // Frees the windows (the modules are still there).
+    virtual void LibererFenetres() = 0;
+    virtual TEcranClientNouveau* EcranClient() const = 0;
+    virtual TEcranLicence* EcranLicence() const = 0;
+};
+
+// How the windowed part makes the windows: registered by the program's
+// windowed module when it is loaded, or by a test program that links the
+// windowed part (InstallerFenetresProgramme). None: the program can only
+// run headless.
+using TFabriqueFenetresServiceWeb = std::unique_ptr<IFenetresServiceWeb> (*)();
+void DefinirFabriqueFenetres(TFabriqueFenetresServiceWeb fabrique);
+TFabriqueFenetresServiceWeb FabriqueFenetres();
 
 class TApplicationServiceWeb : public TApplicationQZBase {
     QZ_CLASSE(TApplicationServiceWeb)
@@ -104,9 +133,10 @@ class TApplicationServiceWeb : public TApplicationQZBase {
     TPiloteEtatClient* Pilote() const { return pilote_.get(); }
     TReconnexion* Reconnexion() const { return reconnexion_.get(); }
     IServiceWebPilote* ServiceWeb() const { return serviceWeb_.get(); }
+    IBaseServiceWeb* Base() const { return base_.get(); }
     // The windowed program's forms (null as a service).
-    TEcranClientNouveau* EcranClient() const { return ecranClient_.get(); }
-    TEcranLicence* EcranLicence() const { return ecranLicence_.get(); }
+    TEcranClientNouveau* EcranClient() const { return fenetres_ ? fenetres_->EcranClient() : nullptr; }
+    TEcranLicence* EcranLicence() const { return fenetres_ ? fenetres_->EcranLicence() : nullptr; }
 
 protected:
     // The timetable base (network base 0), followed by the globals module.
@@ -124,10 +154,7 @@ private:
     std::unique_ptr<TPiloteEtatClient> pilote_;
     std::unique_ptr<TReconnexion> reconnexion_;
     std::unique_ptr<TTraceSimple> traceEtats_;
-    std::unique_ptr<TEcranClientNouveau> ecranClient_;
-    std::unique_ptr<TEcranLicence> ecranLicence_;
-    std::unique_ptr<TSkinsApplicationQZ> skins_;
-    void creerFenetres();
+    std::unique_ptr<IFenetresServiceWeb> fenetres_;
 };
 
 TApplicationServiceWeb* ApplicationServiceWebCourante();

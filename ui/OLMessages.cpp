@@ -15,9 +15,6 @@
 #include <algorithm>
 #include <deque>
 
-std::string TexteVersionApplication = "QUARZEL";
-int TOLCustomMessage::NombreMessagesOuverts = 0;
-
 namespace {
 
 const TChaineRessource RS_Information{"OLMessages_OLMessageInformation", 64911, "Information"};

@@ -19,8 +19,6 @@
 #include <deque>
 #include <optional>
 
-std::string TitreApplicationMessages = "quarzel-svcw";
-
 namespace {
 
 const TChaineRessource RS_MsgDlgAlerte{"VclDialogue_RS_MsgDlgAlerte", 64920, "Alerte"};
