@@ -62,6 +62,7 @@ set(QZ_HORS_UNITE
   shell/ClientDonneesProgramme.cpp
   shell/EcrListeProfilsServeur.cpp
   shell/EcrListeUtilisateurs.cpp
+  shell/EcrListesAffectationUtilisateurs.cpp
   tests/dataclient/ChargementServeur_test.cpp
   tests/dataclient/NetBase_test.cpp
   tests/dataclient/NetFichier_test.cpp
