@@ -172,10 +172,8 @@ TOLbsSkinButton::TOLbsSkinButton(QWidget* parent) : QWidget(parent), TOLSkinnabl
     setFont(PoliceArial8());
     resize(75, 26);
     setAttribute(Qt::WA_Hover, true);
-    SetSurChangementSkinData([this](TOLbsSkinData* d) {
-        suivi_.Suivre(this, d, [this] { update(); });
-        update();
-    });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
     actifParDefaut_ = default_;
     connexionFocus_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* nouveau) { FocusChange(nouveau); });
@@ -643,7 +641,7 @@ void TOLbsSkinButton::PeindreFace(QPainter& p, const TJeuxCouleurs& jeu)
 void TOLbsSkinButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (TOLbsSkinData* donnees = SkinDataPourPeindre())
+    if (TOLbsSkinData* donnees = OLSkinData())
         PeindreFace(p, donnees->SkinJeuxCouleurs());
     else
         PeindreSansSkin(p);
@@ -655,11 +653,9 @@ void TOLbsSkinButton::paintEvent(QPaintEvent*)
 TOLbsSkinScrollBar::TOLbsSkinScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent), TOLSkinnableControle(this)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) {
-        suivi_.Suivre(this, d, [this] { update(); });
-        AppliquerRegion(this, d != nullptr);
-        update();
-    });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) { AppliquerRegion(this, d != nullptr); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
     connect(this, &QScrollBar::valueChanged, this, [this](int) {
         if (OnChange)
             OnChange(this);
@@ -700,7 +696,7 @@ void TOLbsSkinScrollBar::resizeEvent(QResizeEvent* e)
 
 void TOLbsSkinScrollBar::paintEvent(QPaintEvent* e)
 {
-    TOLbsSkinData* donnees = SkinDataPourPeindre();
+    TOLbsSkinData* donnees = OLSkinData();
     if (!donnees && isEnabled()) {
         QScrollBar::paintEvent(e);
         return;
@@ -745,11 +741,9 @@ TOLbsSkinGauge::TOLbsSkinGauge(QWidget* parent) : QProgressBar(parent), TOLSkinn
 {
     resize(width(), 17);
     setTextVisible(false);
-    SetSurChangementSkinData([this](TOLbsSkinData* d) {
-        suivi_.Suivre(this, d, [this] { update(); });
-        AppliquerRegion(this, d != nullptr);
-        update();
-    });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) { AppliquerRegion(this, d != nullptr); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
 // The skin's bar: a vertical gradient around the bar colour, which fills
@@ -804,7 +798,7 @@ void TOLbsSkinGauge::resizeEvent(QResizeEvent* e)
 
 void TOLbsSkinGauge::paintEvent(QPaintEvent*)
 {
-    TOLbsSkinData* donnees = SkinDataPourPeindre();
+    TOLbsSkinData* donnees = OLSkinData();
     const TJeuxCouleurs& jeu = JeuPour(donnees);
     QPainter p(this);
     const QRect r = rect();
@@ -845,11 +839,9 @@ void TOLbsSkinGauge::paintEvent(QPaintEvent*)
 TOLbsSkinPanel::TOLbsSkinPanel(QWidget* parent) : QFrame(parent), TOLSkinnableControle(this)
 {
     resize(width(), 17);
-    SetSurChangementSkinData([this](TOLbsSkinData* d) {
-        suivi_.Suivre(this, d, [this] { update(); });
-        AppliquerRegion(this, d != nullptr);
-        update();
-    });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) { AppliquerRegion(this, d != nullptr); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
 void TOLbsSkinPanel::resizeEvent(QResizeEvent* e)
@@ -860,7 +852,7 @@ void TOLbsSkinPanel::resizeEvent(QResizeEvent* e)
 
 void TOLbsSkinPanel::paintEvent(QPaintEvent*)
 {
-    TOLbsSkinData* donnees = SkinDataPourPeindre();
+    TOLbsSkinData* donnees = OLSkinData();
     QPainter p(this);
     PeindreFaceEncadree(this, p, VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance1 : clBtnFace),
                         VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance4 : clBtnShadow));
