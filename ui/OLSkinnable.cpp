@@ -1,5 +1,6 @@
 #include "ui/OLSkinnable.h"
 
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinData.h"
 
 #include <QEvent>
@@ -69,10 +70,24 @@ void TOLCustomSkinnable::SetOLSkinData(TOLbsSkinData* valeur)
     // The children first: at a change of colour set, they take their
     // colours again before their container, as they took them first.
     Suivre();
+    DonnerPalette();
     if (valeur && surChangement_)
         surChangement_(valeur);
     if (controle_)
         controle_->update();
+}
+
+void TOLCustomSkinnable::SetPaletteDuJeu(bool valeur)
+{
+    paletteDuJeu_ = valeur;
+    Suivre();
+    DonnerPalette();
+}
+
+void TOLCustomSkinnable::DonnerPalette()
+{
+    if (paletteDuJeu_ && skinData_ && controle_)
+        controle_->setPalette(PaletteJeuCouleurs(skinData_->SkinJeuxCouleurs(), controle_->palette()));
 }
 
 void TOLCustomSkinnable::SetSuivreJeuCouleurs(bool valeur)
@@ -95,12 +110,13 @@ void TOLCustomSkinnable::Suivre()
 {
     QObject::disconnect(suivi_);
     suivi_ = {};
-    if (!suivreJeu_ || !skinData_)
+    if ((!suivreJeu_ && !paletteDuJeu_) || !skinData_)
         return;
     if (!veilleur_)
         veilleur_ = new TVeilleur(*this);
     suivi_ = QObject::connect(skinData_, &TOLbsSkinData::JeuCouleursChange, veilleur_, [this] {
-        if (skinData_ && surChangement_)
+        DonnerPalette();
+        if (suivreJeu_ && skinData_ && surChangement_)
             surChangement_(skinData_);
         if (controle_)
             controle_->update();

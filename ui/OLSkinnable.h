@@ -82,15 +82,22 @@ public:
         PrendreAuChangementDeParent = 2,
     };
     void SetPrendreSkinParent(unsigned moments);
+    // While set, the widget's palette carries the colour set of the skin
+    // data held (PaletteJeuCouleurs), given again at each change of set:
+    // the widget paints from its palette. For widgets without children:
+    // a palette goes down to the children.
+    void SetPaletteDuJeu(bool valeur);
 
 private:
     class TVeilleur;
     void Suivre();
+    void DonnerPalette();
 
     TOLbsSkinData* skinData_ = nullptr;
     TSurChangementSkinData surChangement_;
     bool useSkinFont_ = true;
     bool suivreJeu_ = false;
+    bool paletteDuJeu_ = false;
     unsigned prendreParent_ = 0;
     QWidget* controle_;
     TVeilleur* veilleur_ = nullptr; // filters the widget's events; made on first need

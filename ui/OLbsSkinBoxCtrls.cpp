@@ -2,6 +2,7 @@
 
 #include "ui/CouleursSysteme.h"
 #include "ui/OLbsSkinCtrls.h"
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
@@ -33,16 +34,18 @@ void PreparerChamp(QLineEdit* champ, TOLSkinnableControle* skinnable)
     champ->setFont(police);
     skinnable->SetSurChangementSkinData([champ](TOLbsSkinData* d) { AppliquerRegionChamp(champ, d != nullptr); });
     skinnable->OLSkinInformations.SetSuivreJeuCouleurs(true);
+    skinnable->OLSkinInformations.SetPaletteDuJeu(true);
     skinnable->OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
 void PeindreCadre(QLineEdit* champ, TOLSkinnableControle* skinnable)
 {
-    TOLbsSkinData* donnees = skinnable->OLSkinData();
     QPainter p(champ);
     TColor cadre = clBtnShadow;
-    if (donnees)
-        cadre = champ->isEnabled() ? donnees->SkinJeuxCouleurs().Nuance5 : donnees->SkinJeuxCouleurs().Nuance4;
+    if (skinnable->OLSkinData()) {
+        const TJeuxCouleurs jeu = JeuCouleursPalette(champ->palette());
+        cadre = champ->isEnabled() ? jeu.Nuance5 : jeu.Nuance4;
+    }
     p.setPen(VersQColor(cadre));
     p.drawRect(champ->rect().adjusted(0, 0, -1, -1));
 }

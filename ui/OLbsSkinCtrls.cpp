@@ -172,7 +172,7 @@ TOLbsSkinButton::TOLbsSkinButton(QWidget* parent) : QWidget(parent), TOLSkinnabl
     setFont(PoliceArial8());
     resize(75, 26);
     setAttribute(Qt::WA_Hover, true);
-    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPaletteDuJeu(true);
     OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
     actifParDefaut_ = default_;
     connexionFocus_ =
@@ -641,8 +641,8 @@ void TOLbsSkinButton::PeindreFace(QPainter& p, const TJeuxCouleurs& jeu)
 void TOLbsSkinButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (TOLbsSkinData* donnees = OLSkinData())
-        PeindreFace(p, donnees->SkinJeuxCouleurs());
+    if (OLSkinData())
+        PeindreFace(p, JeuCouleursPalette(palette()));
     else
         PeindreSansSkin(p);
 }
