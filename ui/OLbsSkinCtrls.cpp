@@ -19,9 +19,11 @@
 
 namespace {
 
-const TJeuxCouleurs& JeuPour(TOLbsSkinData* donnees)
+// The shades a skinned control paints with: its palette's while it holds
+// skin data (the holder gives it their set's), grey otherwise.
+TJeuxCouleurs JeuPalette(const QWidget* controle, bool avecSkin)
 {
-    return donnees ? donnees->SkinJeuxCouleurs() : JeuCouleursGris();
+    return avecSkin ? JeuCouleursPalette(controle->palette()) : JeuCouleursGris();
 }
 
 QFont PoliceArial8(bool gras = false)
@@ -655,6 +657,7 @@ TOLbsSkinScrollBar::TOLbsSkinScrollBar(Qt::Orientation orientation, QWidget* par
 {
     SetSurChangementSkinData([this](TOLbsSkinData* d) { AppliquerRegion(this, d != nullptr); });
     OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPaletteDuJeu(true);
     OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
     connect(this, &QScrollBar::valueChanged, this, [this](int) {
         if (OnChange)
@@ -701,7 +704,7 @@ void TOLbsSkinScrollBar::paintEvent(QPaintEvent* e)
         QScrollBar::paintEvent(e);
         return;
     }
-    const TJeuxCouleurs& jeu = JeuPour(donnees);
+    const TJeuxCouleurs jeu = JeuPalette(this, donnees != nullptr);
     QPainter p(this);
     PeindreFaceEncadree(this, p, VersQColor(jeu.Nuance1), VersQColor(jeu.Nuance4));
     if (!isEnabled())
@@ -743,6 +746,7 @@ TOLbsSkinGauge::TOLbsSkinGauge(QWidget* parent) : QProgressBar(parent), TOLSkinn
     setTextVisible(false);
     SetSurChangementSkinData([this](TOLbsSkinData* d) { AppliquerRegion(this, d != nullptr); });
     OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPaletteDuJeu(true);
     OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
@@ -799,7 +803,7 @@ void TOLbsSkinGauge::resizeEvent(QResizeEvent* e)
 void TOLbsSkinGauge::paintEvent(QPaintEvent*)
 {
     TOLbsSkinData* donnees = OLSkinData();
-    const TJeuxCouleurs& jeu = JeuPour(donnees);
+    const TJeuxCouleurs jeu = JeuPalette(this, donnees != nullptr);
     QPainter p(this);
     const QRect r = rect();
     PeindreFaceEncadree(this, p, VersQColor(donnees ? jeu.Nuance1 : clWhite),

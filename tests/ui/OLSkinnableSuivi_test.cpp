@@ -1,10 +1,13 @@
 // What the holder of a skinned widget does on its own, when told to: follow
-// the colour set of the skin data it holds, and take its ancestors' skin
-// data when the widget paints or moves to another parent.
+// the colour set of the skin data it holds, give the widget a palette of
+// that set, and take its ancestors' skin data when the widget paints or
+// moves to another parent.
 #include "tests/support/ApplicationWidgets.h"
 #include "ui/OLConstantes.h"
 #include "ui/OLSkinnable.h"
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinData.h"
+#include "ui/UtilitairesCouleur.h"
 
 #include <QWidget>
 
@@ -105,4 +108,26 @@ TEST(SkinnableSuivi, AWidgetTakesItsNewParentsSkinDataIfToldTo)
     habille.SetOLSkinData(&autres);
     habille.setParent(&panneau);
     EXPECT_EQ(habille.OLSkinData(), &autres);
+}
+
+TEST(SkinnableSuivi, AWidgetToldToCarriesItsColourSetInItsPalette)
+{
+    qztest::applicationWidgets();
+    TOLbsSkinData donnees;
+    donnees.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    Skinnable controle, autre;
+    controle.OLSkinInformations.SetPaletteDuJeu(true);
+    const QPalette avant = autre.palette();
+
+    controle.SetOLSkinData(&donnees);
+    autre.SetOLSkinData(&donnees);
+    EXPECT_EQ(controle.palette().color(QPalette::Window), VersQColor(JeuCouleursOlive().Nuance1));
+    EXPECT_EQ(controle.palette().color(QPalette::Disabled, QPalette::Shadow), VersQColor(JeuCouleursOlive().Nuance6));
+    EXPECT_EQ(JeuCouleursPalette(controle.palette()).Nuance7, JeuCouleursOlive().Nuance7);
+    EXPECT_EQ(autre.palette(), avant);
+    // Each change of set comes again, without the change handler unless
+    // that is followed too.
+    donnees.SetSkinJeuxCouleurs(JeuCouleursGivre());
+    EXPECT_EQ(JeuCouleursPalette(controle.palette()).Nuance4, JeuCouleursGivre().Nuance4);
+    EXPECT_EQ(controle.recues.size(), 1u);
 }
