@@ -91,7 +91,7 @@ protected:
         TOLSkinPanelArrondi::paintEvent(e);
         if (Caption.isEmpty())
             return;
-        const TOLbsSkinData* skin = SkinDataPourPeindre();
+        const TOLbsSkinData* skin = OLSkinData();
         QPainter p(this);
         p.setPen(VersQColor((skin ? skin->SkinJeuxCouleurs() : JeuCouleursGris()).Nuance6));
         p.drawText(rect(), Qt::AlignCenter, Caption);

@@ -29,7 +29,6 @@ TFichePatience::TFichePatience(QWidget* proprietaire, const std::string& Texte, 
       TOLSkinnableControle(this),
       AjouterEnTete(AjouterEnTete_)
 {
-    OLSkinInformations.SetSurChangementSkinData([this](TOLbsSkinData*) { update(); });
     setWindowTitle(QStringLiteral("Patientez"));
     setWindowModality(Qt::ApplicationModal);
     QFont police(QStringLiteral("Arial"));

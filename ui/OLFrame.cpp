@@ -31,10 +31,9 @@ TOLSkinFrame::TOLSkinFrame(QWidget* proprietaire, TOLbsSkinData* skinData)
 {
     // Several frames of one class may live side by side.
     setObjectName(QString());
-    SetSurChangementSkinData([this](TOLbsSkinData* d) {
-        suivi_.Suivre(this, d, [this, d] { SurChangementSkin(d); });
-        SurChangementSkin(d);
-    });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreAuChangementDeParent);
     if (skinData)
         SetOLSkinData(skinData);
     else if (proprietaire)
@@ -59,9 +58,6 @@ bool TOLSkinFrame::event(QEvent* e)
 {
     const bool resultat = TOLFrame::event(e);
     switch (e->type()) {
-    case QEvent::ParentChange:
-        OLSkinInformations.InitialiserSkinData();
-        break;
     case QEvent::Show:
     case QEvent::Hide:
         if (OnShowingChanged)

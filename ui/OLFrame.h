@@ -6,7 +6,6 @@
 
 #include "ui/OLConstantes.h"
 #include "ui/OLSkinnable.h"
-#include "ui/SuiviJeuCouleurs.h"
 
 #include <QWidget>
 
@@ -49,7 +48,4 @@ protected:
     // The skin change: the colour becomes the set's Nuance1.
     virtual void SurChangementSkin(TOLbsSkinData* donnees);
     bool event(QEvent* e) override;
-
-private:
-    TSuiviJeuCouleurs suivi_;
 };

@@ -27,10 +27,9 @@ void AppliquerPoliceSkin(QWidget* controle, TOLbsSkinData* donnees, int numero)
 
 TOLSkinCheckBox::TOLSkinCheckBox(QWidget* parent) : TOLCustomCheckBox(parent), TOLSkinnableControle(this)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) {
-        suivi_.Suivre(this, d, [this, d] { SurChangementSkin(d); });
-        SurChangementSkin(d);
-    });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
 void TOLSkinCheckBox::SurChangementSkin(TOLbsSkinData* donnees)
@@ -44,10 +43,4 @@ void TOLSkinCheckBox::SurChangementSkin(TOLbsSkinData* donnees)
     SetCouleurFondEnfonce(jeu.Nuance4);
     if (UseSkinFont())
         AppliquerPoliceSkin(this, donnees, 1);
-}
-
-void TOLSkinCheckBox::paintEvent(QPaintEvent* e)
-{
-    SkinDataPourPeindre();
-    TOLCustomCheckBox::paintEvent(e);
 }

@@ -3,7 +3,6 @@
 
 #include "ui/OLCheckBox.h"
 #include "ui/OLSkinnable.h"
-#include "ui/SuiviJeuCouleurs.h"
 
 class TOLSkinCheckBox : public TOLCustomCheckBox, public TOLSkinnableControle {
 public:
@@ -12,10 +11,6 @@ public:
 protected:
     // Colour (unless the parent's), mark Nuance6, pressed fill Nuance4, font 1.
     virtual void SurChangementSkin(TOLbsSkinData* donnees);
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    TSuiviJeuCouleurs suivi_;
 };
 
 // Applies a skin font to a widget (name, size, style, colour).

@@ -8,15 +8,8 @@ TOLSkinFormArrondie::TOLSkinFormArrondie(QWidget* parent)
     : TOLCustomFormArrondie(parent, [](QWidget* forme) -> TOLCustomPanelTitre* { return new TOLSkinPanelTitreDlg(forme); }),
       TOLSkinnableControle(this)
 {
-    OLSkinInformations.SetSurChangementSkinData([this](TOLbsSkinData* s) {
-        disconnect(suivi_);
-        if (s)
-            suivi_ = connect(s, &TOLbsSkinData::JeuCouleursChange, this, [this] {
-                if (OLSkinData())
-                    AppliquerSkin(OLSkinData());
-            });
-        AppliquerSkin(s);
-    });
+    OLSkinInformations.SetSurChangementSkinData([this](TOLbsSkinData* s) { AppliquerSkin(s); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
 }
 
 void TOLSkinFormArrondie::AppliquerSkin(TOLbsSkinData* skinData)

@@ -33,5 +33,4 @@ protected:
 
 private:
     void AppliquerSkin(TOLbsSkinData* skinData);
-    QMetaObject::Connection suivi_;
 };

@@ -3,14 +3,12 @@
 #include "ui/OLSkinCheckBox.h"
 #include "ui/OLbsSkinData.h"
 
-#include <QEvent>
-
 TOLSkinGroupBox::TOLSkinGroupBox(QWidget* parent) : TOLCustomGroupBox(parent), TOLSkinnableControle(this)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) {
-        suivi_.Suivre(this, d, [this, d] { SurChangementSkin(d); });
-        SurChangementSkin(d);
-    });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture |
+                                            TOLCustomSkinnable::PrendreAuChangementDeParent);
     if (parent)
         OLSkinInformations.InitialiserSkinData();
 }
@@ -22,18 +20,4 @@ void TOLSkinGroupBox::SurChangementSkin(TOLbsSkinData* donnees)
     CouleurBordure().SetCouleurActive(donnees->SkinJeuxCouleurs().Nuance4);
     if (UseSkinFont())
         AppliquerPoliceSkin(this, donnees, 4);
-}
-
-void TOLSkinGroupBox::paintEvent(QPaintEvent* e)
-{
-    SkinDataPourPeindre();
-    TOLCustomGroupBox::paintEvent(e);
-}
-
-bool TOLSkinGroupBox::event(QEvent* e)
-{
-    const bool resultat = TOLCustomGroupBox::event(e);
-    if (e->type() == QEvent::ParentChange)
-        OLSkinInformations.InitialiserSkinData();
-    return resultat;
 }

@@ -3,7 +3,6 @@
 
 #include "ui/OLGroupBox.h"
 #include "ui/OLSkinnable.h"
-#include "ui/SuiviJeuCouleurs.h"
 
 class TOLSkinGroupBox : public TOLCustomGroupBox, public TOLSkinnableControle {
 public:
@@ -12,9 +11,4 @@ public:
 protected:
     // Border colour Nuance4, font 4.
     virtual void SurChangementSkin(TOLbsSkinData* donnees);
-    void paintEvent(QPaintEvent* e) override;
-    bool event(QEvent* e) override;
-
-private:
-    TSuiviJeuCouleurs suivi_;
 };

@@ -398,6 +398,7 @@ TOLSkinListe::TOLSkinListe(QWidget* parent) : TOLPanelArrondi(parent), TOLSkinna
     SetRayonCourbure(RayonCoin);
     SetCoinsArrondis(akBasDroit);
     SetSurChangementSkinData([this](TOLbsSkinData* d) { AppliquerSkin(d); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
     bandeau_ = new QWidget(this);
     bandeau_->setAutoFillBackground(true);
     bandeau_->hide();
@@ -478,13 +479,6 @@ void TOLSkinListe::AppliquerSkin(TOLbsSkinData* donnees)
     AppliquerCouleurs(donnees ? donnees->SkinJeuxCouleurs() : JeuCouleursOlive());
     Liste->SetCreateColor(CouleurLigneCreation());
     Liste->FixerCouleurTexteCreation(CouleurTexteLigneCreation());
-    if (donnees != donneesSuivies_) {
-        disconnect(connexionJeu_);
-        donneesSuivies_ = donnees;
-        if (donnees)
-            connexionJeu_ = connect(donnees, &TOLbsSkinData::JeuCouleursChange, this,
-                                    [this, donnees] { AppliquerSkin(donnees); });
-    }
 }
 
 TScrollStyle TOLSkinListe::ScrollBars() const

@@ -384,13 +384,11 @@ private:
     TListCoord derniereBulle_{0, 0};
     QMenu* popupMenu_ = nullptr;
     TJeuxCouleurs jeu_;
-    TOLbsSkinData* donneesSuivies_ = nullptr;
     int nombreTris_ = 0;
     TCurseurTri* curseurs_[2] = {nullptr, nullptr};
     QMenu* menuTri_ = nullptr;
     TypeTrisChanges trisChanges_ = 0;
     bool triEnCours_ = false;
-    QMetaObject::Connection connexionJeu_;
     std::vector<QPointer<QWidget>> partiesGlisser_;
     QPointer<QObject> sourceGlisser_;
     QPoint pointGlisser_;

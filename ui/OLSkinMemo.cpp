@@ -44,8 +44,8 @@ TOLSkinMemo::TOLSkinMemo(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDocumentMargin(1);
-    // The memo takes no colour from the skin.
-    SetSurChangementSkinData([](TOLbsSkinData*) {});
+    // The memo takes no colour from the skin: it only holds skin data, for
+    // what it shows (its menus) and what it contains.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         viewport()->update();
         MettreAJourBarre();
@@ -123,6 +123,7 @@ void TOLSkinMemo::hideEvent(QHideEvent* e)
 
 void TOLSkinMemo::paintEvent(QPaintEvent* e)
 {
+    // Its painting comes from its viewport, which the holder does not watch.
     SkinDataPourPeindre();
     QPlainTextEdit::paintEvent(e);
     // The viewport covers the whole memo (no frame): the outline is the memo's.

@@ -4,16 +4,15 @@
 #include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
-#include <QEvent>
 #include <QPainter>
 
 TOLCustomSkinPanel::TOLCustomSkinPanel(QWidget* parent)
     : QWidget(parent), TOLSkinnableControle(this), transmetteur_(this), couleur_(clBtnFace)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) {
-        suivi_.Suivre(this, d, [this, d] { SurChangementSkin(d); });
-        SurChangementSkin(d);
-    });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture |
+                                            TOLCustomSkinnable::PrendreAuChangementDeParent);
     if (parent)
         OLSkinInformations.InitialiserSkinData();
 }
@@ -45,7 +44,6 @@ void TOLCustomSkinPanel::SetEnabled(bool actif)
 
 void TOLCustomSkinPanel::paintEvent(QPaintEvent*)
 {
-    SkinDataPourPeindre();
     {
         QPainter p(this);
         p.fillRect(rect(), VersQColor(couleur_));
@@ -61,12 +59,4 @@ void TOLCustomSkinPanel::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     if (OnPostResize)
         OnPostResize(this);
-}
-
-bool TOLCustomSkinPanel::event(QEvent* e)
-{
-    const bool resultat = QWidget::event(e);
-    if (e->type() == QEvent::ParentChange)
-        OLSkinInformations.InitialiserSkinData();
-    return resultat;
 }

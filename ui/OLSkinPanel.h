@@ -5,7 +5,6 @@
 
 #include "ui/OLConstantes.h"
 #include "ui/OLSkinnable.h"
-#include "ui/SuiviJeuCouleurs.h"
 
 #include <QWidget>
 
@@ -37,12 +36,10 @@ protected:
     virtual void SurChangementSkin(TOLbsSkinData* donnees);
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent* e) override;
-    bool event(QEvent* e) override;
 
 private:
     TOLTransmetteurActivation transmetteur_;
     TColor couleur_;
-    TSuiviJeuCouleurs suivi_;
 };
 
 class TOLSkinPanel : public TOLCustomSkinPanel {

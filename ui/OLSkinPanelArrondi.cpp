@@ -4,10 +4,9 @@
 
 TOLSkinPanelArrondi::TOLSkinPanelArrondi(QWidget* parent) : TOLCustomPanelArrondi(parent), TOLSkinnableControle(this)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) {
-        suivi_.Suivre(this, d, [this, d] { SurChangementSkin(d); });
-        SurChangementSkin(d);
-    });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
 void TOLSkinPanelArrondi::SurChangementSkin(TOLbsSkinData* donnees)
@@ -19,10 +18,4 @@ void TOLSkinPanelArrondi::SurChangementSkin(TOLbsSkinData* donnees)
     CouleurBordure().SetCouleurActive(jeu.Nuance6);
     CouleurBordure().SetCouleurInactive(jeu.Nuance6);
     update();
-}
-
-void TOLSkinPanelArrondi::paintEvent(QPaintEvent* e)
-{
-    SkinDataPourPeindre();
-    TOLCustomPanelArrondi::paintEvent(e);
 }

@@ -1,11 +1,10 @@
 // The rounded panel in the skin's colours: background Nuance1, border
-// Nuance6. Without skin data of its own when it first paints, it takes
+// Nuance6. Without skin data of its own when it paints, it takes
 // that of its nearest skinnable parent; it follows the set's changes.
 #pragma once
 
 #include "ui/OLPanelArrondi.h"
 #include "ui/OLSkinnable.h"
-#include "ui/SuiviJeuCouleurs.h"
 
 class TOLSkinPanelArrondi : public TOLCustomPanelArrondi, public TOLSkinnableControle {
 public:
@@ -13,8 +12,4 @@ public:
 
 protected:
     virtual void SurChangementSkin(TOLbsSkinData* donnees);
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    TSuiviJeuCouleurs suivi_;
 };

@@ -7,22 +7,11 @@
 TOLSkinPanelTitreBase::TOLSkinPanelTitreBase(QWidget* parent)
     : TOLCustomPanelTitre(parent), TOLSkinnableControle(this)
 {
-    OLSkinInformations.SetSurChangementSkinData([this](TOLbsSkinData* s) {
-        Suivre(s);
-        AppliquerSkin(s);
-    });
+    OLSkinInformations.SetSurChangementSkinData([this](TOLbsSkinData* s) { AppliquerSkin(s); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
     Arrondi.SetParentRayonCourbure(false);
     Arrondi.SetParentCoinsArrondis(false);
-}
-
-void TOLSkinPanelTitreBase::Suivre(TOLbsSkinData* skinData)
-{
-    disconnect(suivi_);
-    if (skinData)
-        suivi_ = connect(skinData, &TOLbsSkinData::JeuCouleursChange, this, [this] {
-            if (OLSkinData())
-                AppliquerSkin(OLSkinData());
-        });
 }
 
 void TOLSkinPanelTitreBase::PrendrePolice(int numero, bool avecCouleur)
@@ -43,12 +32,6 @@ void TOLSkinPanelTitreBase::PrendrePolice(int numero, bool avecCouleur)
     setFont(police);
     if (avecCouleur && CouleurPolice() != source.Couleur)
         SetCouleurPolice(source.Couleur);
-}
-
-void TOLSkinPanelTitreBase::paintEvent(QPaintEvent* evenement)
-{
-    SkinDataPourPeindre();
-    TOLCustomPanelTitre::paintEvent(evenement);
 }
 
 TOLSkinPanelTitre::TOLSkinPanelTitre(QWidget* parent) : TOLSkinPanelTitreBase(parent) {}

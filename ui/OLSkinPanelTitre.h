@@ -20,13 +20,6 @@ public:
     // Takes the font's name, size, colour and style, each when it differs.
     void PrendrePolice(int numero, bool avecCouleur);
     virtual void AppliquerSkin(TOLbsSkinData* skinData) = 0;
-
-protected:
-    void paintEvent(QPaintEvent* evenement) override;
-
-private:
-    void Suivre(TOLbsSkinData* skinData);
-    QMetaObject::Connection suivi_;
 };
 
 class TOLSkinPanelTitre : public TOLSkinPanelTitreBase {

@@ -5,10 +5,9 @@
 
 TOLSkinRadioButton::TOLSkinRadioButton(QWidget* parent) : TOLCustomRadioButton(parent), TOLSkinnableControle(this)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) {
-        suivi_.Suivre(this, d, [this, d] { SurChangementSkin(d); });
-        SurChangementSkin(d);
-    });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
 void TOLSkinRadioButton::SurChangementSkin(TOLbsSkinData* donnees)
@@ -21,10 +20,4 @@ void TOLSkinRadioButton::SurChangementSkin(TOLbsSkinData* donnees)
     SetCouleurMarque(jeu.Nuance6);
     if (UseSkinFont())
         AppliquerPoliceSkin(this, donnees, 0);
-}
-
-void TOLSkinRadioButton::paintEvent(QPaintEvent* e)
-{
-    SkinDataPourPeindre();
-    TOLCustomRadioButton::paintEvent(e);
 }

@@ -3,7 +3,6 @@
 
 #include "ui/OLRadioButton.h"
 #include "ui/OLSkinnable.h"
-#include "ui/SuiviJeuCouleurs.h"
 
 class TOLSkinRadioButton : public TOLCustomRadioButton, public TOLSkinnableControle {
 public:
@@ -12,8 +11,4 @@ public:
 protected:
     // Colour (unless the parent's), mark Nuance6, font 0.
     virtual void SurChangementSkin(TOLbsSkinData* donnees);
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    TSuiviJeuCouleurs suivi_;
 };

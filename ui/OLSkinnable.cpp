@@ -1,5 +1,9 @@
 #include "ui/OLSkinnable.h"
 
+#include "ui/OLStyle.h"
+#include "ui/OLbsSkinData.h"
+
+#include <QEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,6 +23,43 @@ std::vector<QWidget*> enfantsDirects(QWidget* w)
 
 } // namespace
 
+// The holder's eyes on the widget: its events (an event filter) and the
+// context of the watch on the colour set. Not a child of the widget, so
+// that it is no part of the widget's children; the holder deletes it.
+class TOLCustomSkinnable::TVeilleur : public QObject {
+public:
+    explicit TVeilleur(TOLCustomSkinnable& holder) : holder_(holder) {}
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        const unsigned moments = holder_.prendreParent_;
+        switch (e->type()) {
+        case QEvent::Paint:
+            if (moments & PrendreALaPeinture)
+                holder_.InitialiserSkinData();
+            break;
+        case QEvent::ParentChange:
+            if (moments & PrendreAuChangementDeParent)
+                holder_.InitialiserSkinData();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TOLCustomSkinnable& holder_;
+};
+
+TOLCustomSkinnable::TOLCustomSkinnable(QWidget* controle) : controle_(controle) {}
+
+TOLCustomSkinnable::~TOLCustomSkinnable()
+{
+    QObject::disconnect(suivi_);
+    delete veilleur_;
+}
+
 void TOLCustomSkinnable::SetOLSkinData(TOLbsSkinData* valeur)
 {
     if (valeur == skinData_)
@@ -26,8 +67,60 @@ void TOLCustomSkinnable::SetOLSkinData(TOLbsSkinData* valeur)
     skinData_ = valeur;
     if (controle_)
         TOutilSkinnable::AppliquerAuxEnfants(controle_, valeur);
+    // The children first: at a change of colour set, they take their
+    // colours again before their container, as they took them first.
+    Suivre();
+    DonnerPalette();
     if (valeur && surChangement_)
         surChangement_(valeur);
+    if (controle_)
+        controle_->update();
+}
+
+void TOLCustomSkinnable::SetPaletteDuJeu(bool valeur)
+{
+    paletteDuJeu_ = valeur;
+    Suivre();
+    DonnerPalette();
+}
+
+void TOLCustomSkinnable::DonnerPalette()
+{
+    if (paletteDuJeu_ && skinData_ && controle_)
+        controle_->setPalette(PaletteJeuCouleurs(skinData_->SkinJeuxCouleurs(), controle_->palette()));
+}
+
+void TOLCustomSkinnable::SetSuivreJeuCouleurs(bool valeur)
+{
+    suivreJeu_ = valeur;
+    Suivre();
+}
+
+void TOLCustomSkinnable::SetPrendreSkinParent(unsigned moments)
+{
+    prendreParent_ = moments;
+    if (!moments || !controle_)
+        return;
+    if (!veilleur_)
+        veilleur_ = new TVeilleur(*this);
+    controle_->installEventFilter(veilleur_);
+}
+
+void TOLCustomSkinnable::Suivre()
+{
+    QObject::disconnect(suivi_);
+    suivi_ = {};
+    if ((!suivreJeu_ && !paletteDuJeu_) || !skinData_)
+        return;
+    if (!veilleur_)
+        veilleur_ = new TVeilleur(*this);
+    suivi_ = QObject::connect(skinData_, &TOLbsSkinData::JeuCouleursChange, veilleur_, [this] {
+        DonnerPalette();
+        if (suivreJeu_ && skinData_ && surChangement_)
+            surChangement_(skinData_);
+        if (controle_)
+            controle_->update();
+    });
 }
 
 bool TOLCustomSkinnable::ChercherSkinData()
@@ -47,10 +140,12 @@ void TOLCustomSkinnable::InitialiserSkinData()
 
 void TOLCustomSkinnable::OublierSkinData(bool notifier)
 {
-    if (notifier)
+    if (notifier) {
         SetOLSkinData(nullptr);
-    else
+    } else {
         skinData_ = nullptr;
+        Suivre();
+    }
 }
 
 bool TOutilSkinnable::ChercherSkinDataParents(const QWidget* controle, TOLbsSkinData*& skinData)

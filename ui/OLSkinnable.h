@@ -2,16 +2,21 @@
 // program answers ISkinnable by forwarding to its holder (TOLCustomSkinnable):
 // anybody can give it skin data, ask for it or make it forget it. Skin data
 // given to a container goes down to the skinnable widgets inside it that
-// have none; a widget that has none when it paints takes the skin data of
-// its nearest skinnable ancestor that has some. Skin data objects belong to
-// the application and outlive the widgets: the holders never own them.
+// have none; a widget that has none takes the skin data of its nearest
+// skinnable ancestor that has some when it asks (ChercherSkinData), or on
+// its own events when its holder is told to (SetPrendreSkinParent). Skin
+// data objects belong to the application and outlive the widgets: the
+// holders never own them.
 //
 // There is no design state here: a widget "has skin data" when it holds some.
 #pragma once
 
+#include <QMetaObject>
+
 #include <functional>
 #include <vector>
 
+class QObject;
 class QWidget;
 class TOLbsSkinData;
 
@@ -30,14 +35,22 @@ public:
     virtual void OublierSkinData(bool notifier) = 0;
 };
 
-// The holder of a skinned widget of the program.
+// The holder of a skinned widget of the program. Besides what it is given
+// and asked, it follows, each when told to, the widget's events and the
+// colour set of the skin data it holds (see the setters below), so that
+// the widget's own code neither watches the skin data nor looks for them
+// while painting.
 class TOLCustomSkinnable {
 public:
-    explicit TOLCustomSkinnable(QWidget* controle) : controle_(controle) {}
+    explicit TOLCustomSkinnable(QWidget* controle);
+    ~TOLCustomSkinnable();
+    TOLCustomSkinnable(const TOLCustomSkinnable&) = delete;
+    TOLCustomSkinnable& operator=(const TOLCustomSkinnable&) = delete;
 
     TOLbsSkinData* OLSkinData() const { return skinData_; }
-    // Nothing when unchanged; otherwise stored, passed to the children, and
-    // the change handler called when the new value is set.
+    // Nothing when unchanged; otherwise stored, passed to the children, the
+    // change handler called when the new value is set, and the widget
+    // repainted.
     void SetOLSkinData(TOLbsSkinData* valeur);
     bool ADesSkinData() const { return skinData_ != nullptr; }
     // Takes the skin data of the nearest ancestor that has some.
@@ -53,11 +66,42 @@ public:
     void OublierSkinData(bool notifier);
     QWidget* Controle() const { return controle_; }
 
+    // While set, each change of colour set of the skin data held calls the
+    // change handler again with them (the widget takes its colours again)
+    // and repaints the widget.
+    void SetSuivreJeuCouleurs(bool valeur);
+    // When the widget, without skin data, takes its nearest ancestor's on
+    // its own (each flag adds its moments):
+    enum : unsigned {
+        // each time it is about to paint, before its own painting (the
+        // skin data it paints with: those of the ancestors at that moment,
+        // which may differ from those it would find when polished or
+        // shown, and a font taken then does not lay the screen out again);
+        PrendreALaPeinture = 1,
+        // whenever it moves to another parent.
+        PrendreAuChangementDeParent = 2,
+    };
+    void SetPrendreSkinParent(unsigned moments);
+    // While set, the widget's palette carries the colour set of the skin
+    // data held (PaletteJeuCouleurs), given again at each change of set:
+    // the widget paints from its palette. For widgets without children:
+    // a palette goes down to the children.
+    void SetPaletteDuJeu(bool valeur);
+
 private:
+    class TVeilleur;
+    void Suivre();
+    void DonnerPalette();
+
     TOLbsSkinData* skinData_ = nullptr;
     TSurChangementSkinData surChangement_;
     bool useSkinFont_ = true;
+    bool suivreJeu_ = false;
+    bool paletteDuJeu_ = false;
+    unsigned prendreParent_ = 0;
     QWidget* controle_;
+    TVeilleur* veilleur_ = nullptr; // filters the widget's events; made on first need
+    QMetaObject::Connection suivi_;
 };
 
 // A skinned widget's side of ISkinnable: inherit it next to the QWidget
@@ -79,7 +123,8 @@ public:
     void OublierSkinData(bool notifier) override { OLSkinInformations.OublierSkinData(notifier); }
 
     // The skin data to paint with: its own, or else the nearest ancestor's
-    // (then kept), or none.
+    // (then kept), or none. A widget whose holder takes them when it
+    // paints (PrendreALaPeinture) paints with OLSkinData().
     TOLbsSkinData* SkinDataPourPeindre()
     {
         OLSkinInformations.InitialiserSkinData();

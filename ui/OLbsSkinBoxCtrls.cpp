@@ -2,6 +2,7 @@
 
 #include "ui/CouleursSysteme.h"
 #include "ui/OLbsSkinCtrls.h"
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
@@ -14,36 +15,6 @@
 
 namespace {
 
-void PreparerChamp(QLineEdit* champ, TOLSkinnableControle* skinnable, TSuiviJeuCouleurs* suivi)
-{
-    champ->setFrame(false);
-    champ->setTextMargins(2, 0, 2, 0);
-    champ->resize(champ->width(), 17);
-    QFont police(QStringLiteral("Arial"));
-    police.setPointSize(8);
-    champ->setFont(police);
-    skinnable->SetSurChangementSkinData([champ, suivi](TOLbsSkinData* d) {
-        suivi->Suivre(champ, d, [champ] { champ->update(); });
-        const QRegion r = RegionControleSkin(champ->width(), champ->height(), d != nullptr);
-        if (r.isEmpty())
-            champ->clearMask();
-        else
-            champ->setMask(r);
-        champ->update();
-    });
-}
-
-void PeindreCadre(QLineEdit* champ, TOLSkinnableControle* skinnable)
-{
-    TOLbsSkinData* donnees = skinnable->SkinDataPourPeindre();
-    QPainter p(champ);
-    TColor cadre = clBtnShadow;
-    if (donnees)
-        cadre = champ->isEnabled() ? donnees->SkinJeuxCouleurs().Nuance5 : donnees->SkinJeuxCouleurs().Nuance4;
-    p.setPen(VersQColor(cadre));
-    p.drawRect(champ->rect().adjusted(0, 0, -1, -1));
-}
-
 void AppliquerRegionChamp(QLineEdit* champ, bool avecFace)
 {
     const QRegion r = RegionControleSkin(champ->width(), champ->height(), avecFace);
@@ -53,12 +24,38 @@ void AppliquerRegionChamp(QLineEdit* champ, bool avecFace)
         champ->setMask(r);
 }
 
+void PreparerChamp(QLineEdit* champ, TOLSkinnableControle* skinnable)
+{
+    champ->setFrame(false);
+    champ->setTextMargins(2, 0, 2, 0);
+    champ->resize(champ->width(), 17);
+    QFont police(QStringLiteral("Arial"));
+    police.setPointSize(8);
+    champ->setFont(police);
+    skinnable->SetSurChangementSkinData([champ](TOLbsSkinData* d) { AppliquerRegionChamp(champ, d != nullptr); });
+    skinnable->OLSkinInformations.SetSuivreJeuCouleurs(true);
+    skinnable->OLSkinInformations.SetPaletteDuJeu(true);
+    skinnable->OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
+}
+
+void PeindreCadre(QLineEdit* champ, TOLSkinnableControle* skinnable)
+{
+    QPainter p(champ);
+    TColor cadre = clBtnShadow;
+    if (skinnable->OLSkinData()) {
+        const TJeuxCouleurs jeu = JeuCouleursPalette(champ->palette());
+        cadre = champ->isEnabled() ? jeu.Nuance5 : jeu.Nuance4;
+    }
+    p.setPen(VersQColor(cadre));
+    p.drawRect(champ->rect().adjusted(0, 0, -1, -1));
+}
+
 } // namespace
 
 TOLbsSkinEdit::TOLbsSkinEdit(QWidget* parent) : QLineEdit(parent), TOLSkinnableControle(this)
 {
     InitialiserOLbsUtils();
-    PreparerChamp(this, this, &suivi_);
+    PreparerChamp(this, this);
 }
 
 TEtatEdition TOLbsSkinEdit::EtatEdition() const
@@ -116,7 +113,7 @@ void TOLbsSkinEdit::resizeEvent(QResizeEvent* e)
 
 TOLbsSkinPasswordEdit::TOLbsSkinPasswordEdit(QWidget* parent) : QLineEdit(parent), TOLSkinnableControle(this)
 {
-    PreparerChamp(this, this, &suivi_);
+    PreparerChamp(this, this);
     setEchoMode(QLineEdit::Password);
 }
 

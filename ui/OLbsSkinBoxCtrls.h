@@ -4,7 +4,6 @@
 
 #include "ui/OLSkinnable.h"
 #include "ui/OLbsUtils.h"
-#include "ui/SuiviJeuCouleurs.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -37,7 +36,6 @@ protected:
 
 private:
     QPointer<QMenu> menuParDefaut_;
-    TSuiviJeuCouleurs suivi_;
 };
 
 class TOLbsSkinPasswordEdit : public QLineEdit, public TOLSkinnableControle {
@@ -47,7 +45,4 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-
-private:
-    TSuiviJeuCouleurs suivi_;
 };

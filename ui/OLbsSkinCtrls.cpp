@@ -19,9 +19,11 @@
 
 namespace {
 
-const TJeuxCouleurs& JeuPour(TOLbsSkinData* donnees)
+// The shades a skinned control paints with: its palette's while it holds
+// skin data (the holder gives it their set's), grey otherwise.
+TJeuxCouleurs JeuPalette(const QWidget* controle, bool avecSkin)
 {
-    return donnees ? donnees->SkinJeuxCouleurs() : JeuCouleursGris();
+    return avecSkin ? JeuCouleursPalette(controle->palette()) : JeuCouleursGris();
 }
 
 QFont PoliceArial8(bool gras = false)
@@ -172,10 +174,8 @@ TOLbsSkinButton::TOLbsSkinButton(QWidget* parent) : QWidget(parent), TOLSkinnabl
     setFont(PoliceArial8());
     resize(75, 26);
     setAttribute(Qt::WA_Hover, true);
-    SetSurChangementSkinData([this](TOLbsSkinData* d) {
-        suivi_.Suivre(this, d, [this] { update(); });
-        update();
-    });
+    OLSkinInformations.SetPaletteDuJeu(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
     actifParDefaut_ = default_;
     connexionFocus_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* nouveau) { FocusChange(nouveau); });
@@ -643,8 +643,8 @@ void TOLbsSkinButton::PeindreFace(QPainter& p, const TJeuxCouleurs& jeu)
 void TOLbsSkinButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (TOLbsSkinData* donnees = SkinDataPourPeindre())
-        PeindreFace(p, donnees->SkinJeuxCouleurs());
+    if (OLSkinData())
+        PeindreFace(p, JeuCouleursPalette(palette()));
     else
         PeindreSansSkin(p);
 }
@@ -655,11 +655,10 @@ void TOLbsSkinButton::paintEvent(QPaintEvent*)
 TOLbsSkinScrollBar::TOLbsSkinScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent), TOLSkinnableControle(this)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) {
-        suivi_.Suivre(this, d, [this] { update(); });
-        AppliquerRegion(this, d != nullptr);
-        update();
-    });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) { AppliquerRegion(this, d != nullptr); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPaletteDuJeu(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
     connect(this, &QScrollBar::valueChanged, this, [this](int) {
         if (OnChange)
             OnChange(this);
@@ -700,12 +699,12 @@ void TOLbsSkinScrollBar::resizeEvent(QResizeEvent* e)
 
 void TOLbsSkinScrollBar::paintEvent(QPaintEvent* e)
 {
-    TOLbsSkinData* donnees = SkinDataPourPeindre();
+    TOLbsSkinData* donnees = OLSkinData();
     if (!donnees && isEnabled()) {
         QScrollBar::paintEvent(e);
         return;
     }
-    const TJeuxCouleurs& jeu = JeuPour(donnees);
+    const TJeuxCouleurs jeu = JeuPalette(this, donnees != nullptr);
     QPainter p(this);
     PeindreFaceEncadree(this, p, VersQColor(jeu.Nuance1), VersQColor(jeu.Nuance4));
     if (!isEnabled())
@@ -745,11 +744,10 @@ TOLbsSkinGauge::TOLbsSkinGauge(QWidget* parent) : QProgressBar(parent), TOLSkinn
 {
     resize(width(), 17);
     setTextVisible(false);
-    SetSurChangementSkinData([this](TOLbsSkinData* d) {
-        suivi_.Suivre(this, d, [this] { update(); });
-        AppliquerRegion(this, d != nullptr);
-        update();
-    });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) { AppliquerRegion(this, d != nullptr); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPaletteDuJeu(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
 // The skin's bar: a vertical gradient around the bar colour, which fills
@@ -804,8 +802,8 @@ void TOLbsSkinGauge::resizeEvent(QResizeEvent* e)
 
 void TOLbsSkinGauge::paintEvent(QPaintEvent*)
 {
-    TOLbsSkinData* donnees = SkinDataPourPeindre();
-    const TJeuxCouleurs& jeu = JeuPour(donnees);
+    TOLbsSkinData* donnees = OLSkinData();
+    const TJeuxCouleurs jeu = JeuPalette(this, donnees != nullptr);
     QPainter p(this);
     const QRect r = rect();
     PeindreFaceEncadree(this, p, VersQColor(donnees ? jeu.Nuance1 : clWhite),
@@ -845,11 +843,9 @@ void TOLbsSkinGauge::paintEvent(QPaintEvent*)
 TOLbsSkinPanel::TOLbsSkinPanel(QWidget* parent) : QFrame(parent), TOLSkinnableControle(this)
 {
     resize(width(), 17);
-    SetSurChangementSkinData([this](TOLbsSkinData* d) {
-        suivi_.Suivre(this, d, [this] { update(); });
-        AppliquerRegion(this, d != nullptr);
-        update();
-    });
+    SetSurChangementSkinData([this](TOLbsSkinData* d) { AppliquerRegion(this, d != nullptr); });
+    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
 void TOLbsSkinPanel::resizeEvent(QResizeEvent* e)
@@ -860,7 +856,7 @@ void TOLbsSkinPanel::resizeEvent(QResizeEvent* e)
 
 void TOLbsSkinPanel::paintEvent(QPaintEvent*)
 {
-    TOLbsSkinData* donnees = SkinDataPourPeindre();
+    TOLbsSkinData* donnees = OLSkinData();
     QPainter p(this);
     PeindreFaceEncadree(this, p, VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance1 : clBtnFace),
                         VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance4 : clBtnShadow));

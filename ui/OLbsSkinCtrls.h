@@ -11,7 +11,6 @@
 
 #include "ui/OLConstantes.h"
 #include "ui/OLSkinnable.h"
-#include "ui/SuiviJeuCouleurs.h"
 #include "ui/ToucheDialogue.h"
 #include "ui/TypesControles.h"
 
@@ -177,7 +176,6 @@ private:
     bool ajustement_ = false;
     QMetaObject::Connection connexionFocus_;
     QPointer<QAction> action_;
-    TSuiviJeuCouleurs suivi_;
 };
 
 // A scroll bar with the program's range rules: Max is the last line and
@@ -209,7 +207,6 @@ private:
     int min_ = 0;
     int max_ = 100;
     int pageSize_ = 0;
-    TSuiviJeuCouleurs suivi_;
 };
 
 class TOLbsSkinGauge : public QProgressBar, public TOLSkinnableControle {
@@ -247,7 +244,6 @@ private:
     TColor olCouleur_ = 0x33FF33;
     QImage barre_;
     int recolorations_ = 0;
-    TSuiviJeuCouleurs suivi_;
 };
 
 class TOLbsSkinPanel : public QFrame, public TOLSkinnableControle {
@@ -257,9 +253,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent* e) override;
-
-private:
-    TSuiviJeuCouleurs suivi_;
 };
 
 // The panel an entry field stands on (bold Arial 8).
