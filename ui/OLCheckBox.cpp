@@ -4,6 +4,7 @@
 #include "ui/OLStyle.h"
 #include "ui/UtilitairesCouleur.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -61,12 +62,15 @@ QRect RectangleFocusCBRB(const TMesureCBRB& m, QSize taille)
 // ---------------------------------------------------------------------------
 // TOLCustomCBRB
 
-TOLCustomCBRB::TOLCustomCBRB(QWidget* parent)
-    : QWidget(parent),
-      couleurMarque_(JeuCouleursGris().Nuance6),
-      couleurFondEnfonce_(JeuCouleursGris().Nuance4),
-      color_(JeuCouleursGris().Nuance1)
+TOLCustomCBRB::TOLCustomCBRB(QWidget* parent) : QWidget(parent)
 {
+    const TJeuxCouleurs& gris = JeuCouleursGris();
+    QPalette couleurs = palette();
+    couleurs.setColor(QPalette::Window, VersQColor(gris.Nuance1));
+    couleurs.setColor(QPalette::Shadow, VersQColor(gris.Nuance6));
+    couleurs.setColor(QPalette::Mid, VersQColor(gris.Nuance4));
+    couleurs.setColor(QPalette::Button, VersQColor(gris.Nuance4));
+    setPalette(couleurs);
     CouleurCadre = JeuCouleursGris().Nuance4;
     CouleurDesactive = JeuCouleursGris().Nuance4;
     resize(93, 17);
@@ -153,24 +157,25 @@ void TOLCustomCBRB::SetTransparent(bool v)
     update();
 }
 
+TColor TOLCustomCBRB::CouleurDuRole(QPalette::ColorRole role) const { return DepuisQColor(palette().color(role)); }
+
+void TOLCustomCBRB::SetCouleurDuRole(QPalette::ColorRole role, TColor c)
+{
+    QPalette couleurs = palette();
+    couleurs.setColor(role, VersQColor(c));
+    setPalette(couleurs);
+    update();
+}
+
 void TOLCustomCBRB::SetColor(TColor c)
 {
-    color_ = c;
     parentColor_ = false;
-    update();
+    SetCouleurDuRole(QPalette::Window, c);
 }
 
-void TOLCustomCBRB::SetCouleurMarque(TColor c)
-{
-    couleurMarque_ = c;
-    update();
-}
+void TOLCustomCBRB::SetCouleurMarque(TColor c) { SetCouleurDuRole(QPalette::Shadow, c); }
 
-void TOLCustomCBRB::SetCouleurFondEnfonce(TColor c)
-{
-    couleurFondEnfonce_ = c;
-    update();
-}
+void TOLCustomCBRB::SetCouleurFondEnfonce(TColor c) { SetCouleurDuRole(RoleFondEnfonce(), c); }
 
 bool TOLCustomCBRB::FocusVisible() const { return focusPolicy() != Qt::NoFocus && hasFocus(); }
 
@@ -258,11 +263,16 @@ bool TOLCustomCBRB::event(QEvent* e)
     return QWidget::event(e);
 }
 
+QColor TOLCustomCBRB::CouleurParent() const
+{
+    return (parentWidget() ? parentWidget()->palette() : QApplication::palette(this)).color(QPalette::Window);
+}
+
 void TOLCustomCBRB::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (!transparent_)
-        p.fillRect(rect(), parentColor_ ? palette().color(QPalette::Window) : VersQColor(color_));
+        p.fillRect(rect(), parentColor_ ? CouleurParent() : palette().color(QPalette::Window));
     const TMesureCBRB m = Mesure();
     const int haut = (m.HauteurW + 6 - TailleBoite()) / 2;
     PeindreBoite(p, haut);

@@ -9,6 +9,7 @@
 #include "ui/ToucheDialogue.h"
 #include "ui/TypesControles.h"
 
+#include <QPalette>
 #include <QWidget>
 
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
@@ -53,13 +54,16 @@ public:
     void SetAllowGrayed(bool v) { allowGrayed_ = v; }
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool v);
-    // The parent's colour unless a colour is given.
+    // The background: the parent's Window colour unless a colour is given.
+    // The colours live in the widget's palette: the colour in Window, the
+    // mark in Shadow, the pressed fill in RoleFondEnfonce() (the colour-set
+    // palette, PaletteJeuCouleurs, gives them as Nuance1, 6 and 4).
     bool ParentColor() const { return parentColor_; }
-    TColor Color() const { return color_; }
+    TColor Color() const { return CouleurDuRole(QPalette::Window); }
     void SetColor(TColor c);
-    TColor CouleurMarque() const { return couleurMarque_; }
+    TColor CouleurMarque() const { return CouleurDuRole(QPalette::Shadow); }
     void SetCouleurMarque(TColor c);
-    TColor CouleurFondEnfonce() const { return couleurFondEnfonce_; }
+    TColor CouleurFondEnfonce() const { return CouleurDuRole(RoleFondEnfonce()); }
     void SetCouleurFondEnfonce(TColor c);
     TColor CouleurCadre = 0, CouleurFond = 0xFFFFFF, CouleurDesactive = 0;
 
@@ -86,6 +90,9 @@ protected:
     virtual bool BasculeAuClavier() const = 0;
     virtual bool EstRadio() const = 0;
     virtual void PeindreBoite(QPainter& p, int haut) = 0;
+    // The palette role of the pressed fill: Mid (a colour-set palette
+    // changes it); a radio button keeps its own through a skin (Button).
+    virtual QPalette::ColorRole RoleFondEnfonce() const { return QPalette::Mid; }
 
     TMesureCBRB Mesure() const;
     static constexpr int TailleBoite() { return 11; }
@@ -107,15 +114,15 @@ protected:
 
 private:
     void Changer(bool v, bool notifier);
+    TColor CouleurDuRole(QPalette::ColorRole role) const;
+    QColor CouleurParent() const;
+    void SetCouleurDuRole(QPalette::ColorRole role, TColor c);
 
     QString caption_;
     bool autoSize_ = true;
     bool wordWrap_ = false;
     bool checked_ = false;
     TCheckBoxState state_ = cbUnchecked;
-    TColor couleurMarque_;
-    TColor couleurFondEnfonce_;
-    TColor color_;
     bool parentColor_ = true;
     bool allowGrayed_ = false;
     bool transparent_ = false;

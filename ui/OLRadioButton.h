@@ -22,6 +22,7 @@ protected:
     bool BasculeAuClavier() const override { return false; }
     bool EstRadio() const override { return true; }
     void PeindreBoite(QPainter& p, int haut) override;
+    QPalette::ColorRole RoleFondEnfonce() const override { return QPalette::Button; }
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 

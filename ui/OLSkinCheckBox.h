@@ -4,14 +4,9 @@
 #include "ui/OLCheckBox.h"
 #include "ui/OLSkinnable.h"
 
+// Its holder gives it the colour-set palette (background Nuance1 unless the
+// parent's, mark Nuance6, pressed fill Nuance4) and the skin's font 1.
 class TOLSkinCheckBox : public TOLCustomCheckBox, public TOLSkinnableControle {
 public:
     explicit TOLSkinCheckBox(QWidget* parent = nullptr);
-
-protected:
-    // Colour (unless the parent's), mark Nuance6, pressed fill Nuance4, font 1.
-    virtual void SurChangementSkin(TOLbsSkinData* donnees);
 };
-
-// Applies a skin font to a widget (name, size, style, colour).
-void AppliquerPoliceSkin(QWidget* controle, TOLbsSkinData* donnees, int numero);

@@ -4,11 +4,10 @@
 #include "ui/OLRadioButton.h"
 #include "ui/OLSkinnable.h"
 
+// Its holder gives it the colour-set palette (background Nuance1 unless the
+// parent's, mark Nuance6; the pressed fill stays its own) and the skin's
+// font 0.
 class TOLSkinRadioButton : public TOLCustomRadioButton, public TOLSkinnableControle {
 public:
     explicit TOLSkinRadioButton(QWidget* parent = nullptr);
-
-protected:
-    // Colour (unless the parent's), mark Nuance6, font 0.
-    virtual void SurChangementSkin(TOLbsSkinData* donnees);
 };

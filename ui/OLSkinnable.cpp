@@ -2,6 +2,7 @@
 
 #include "ui/OLStyle.h"
 #include "ui/OLbsSkinData.h"
+#include "ui/UtilitairesCouleur.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -71,6 +72,7 @@ void TOLCustomSkinnable::SetOLSkinData(TOLbsSkinData* valeur)
     // colours again before their container, as they took them first.
     Suivre();
     DonnerPalette();
+    DonnerPolice();
     if (valeur && surChangement_)
         surChangement_(valeur);
     if (controle_)
@@ -88,6 +90,19 @@ void TOLCustomSkinnable::DonnerPalette()
 {
     if (paletteDuJeu_ && skinData_ && controle_)
         controle_->setPalette(PaletteJeuCouleurs(skinData_->SkinJeuxCouleurs(), controle_->palette()));
+}
+
+void TOLCustomSkinnable::SetPoliceDuSkin(int numero)
+{
+    police_ = numero;
+    Suivre();
+    DonnerPolice();
+}
+
+void TOLCustomSkinnable::DonnerPolice()
+{
+    if (police_ >= 0 && useSkinFont_ && skinData_ && controle_)
+        AppliquerPoliceSkin(controle_, skinData_, police_);
 }
 
 void TOLCustomSkinnable::SetSuivreJeuCouleurs(bool valeur)
@@ -110,12 +125,13 @@ void TOLCustomSkinnable::Suivre()
 {
     QObject::disconnect(suivi_);
     suivi_ = {};
-    if ((!suivreJeu_ && !paletteDuJeu_) || !skinData_)
+    if ((!suivreJeu_ && !paletteDuJeu_ && police_ < 0) || !skinData_)
         return;
     if (!veilleur_)
         veilleur_ = new TVeilleur(*this);
     suivi_ = QObject::connect(skinData_, &TOLbsSkinData::JeuCouleursChange, veilleur_, [this] {
         DonnerPalette();
+        DonnerPolice();
         if (suivreJeu_ && skinData_ && surChangement_)
             surChangement_(skinData_);
         if (controle_)
@@ -145,6 +161,28 @@ void TOLCustomSkinnable::OublierSkinData(bool notifier)
     } else {
         skinData_ = nullptr;
         Suivre();
+    }
+}
+
+void AppliquerPoliceSkin(QWidget* controle, TOLbsSkinData* donnees, int numero)
+{
+    if (!donnees || numero >= donnees->NombrePolices())
+        return;
+    const TPoliceSkin& skin = donnees->Police(numero);
+    QFont police = controle->font();
+    police.setFamily(skin.Police.family());
+    if (skin.Police.pointSize() > 0)
+        police.setPointSize(skin.Police.pointSize());
+    police.setBold(skin.Police.bold());
+    police.setItalic(skin.Police.italic());
+    police.setUnderline(skin.Police.underline());
+    police.setStrikeOut(skin.Police.strikeOut());
+    if (police != controle->font())
+        controle->setFont(police);
+    QPalette palette = controle->palette();
+    if (palette.color(QPalette::WindowText) != VersQColor(skin.Couleur)) {
+        palette.setColor(QPalette::WindowText, VersQColor(skin.Couleur));
+        controle->setPalette(palette);
     }
 }
 

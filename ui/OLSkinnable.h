@@ -87,11 +87,17 @@ public:
     // the widget paints from its palette. For widgets without children:
     // a palette goes down to the children.
     void SetPaletteDuJeu(bool valeur);
+    // While set (a position of the skin's fonts; -1: none), the widget takes
+    // that font of the skin data held (AppliquerPoliceSkin), when UseSkinFont,
+    // at each new skin data and each change of colour set, after its
+    // palette and before the change handler.
+    void SetPoliceDuSkin(int numero);
 
 private:
     class TVeilleur;
     void Suivre();
     void DonnerPalette();
+    void DonnerPolice();
 
     TOLbsSkinData* skinData_ = nullptr;
     TSurChangementSkinData surChangement_;
@@ -99,6 +105,7 @@ private:
     bool suivreJeu_ = false;
     bool paletteDuJeu_ = false;
     unsigned prendreParent_ = 0;
+    int police_ = -1;
     QWidget* controle_;
     TVeilleur* veilleur_ = nullptr; // filters the widget's events; made on first need
     QMetaObject::Connection suivi_;
@@ -133,6 +140,10 @@ public:
 
     TOLCustomSkinnable OLSkinInformations;
 };
+
+// Applies a skin font to a widget (name, size, style; its colour as the
+// palette's WindowText); nothing when the skin data have no font there.
+void AppliquerPoliceSkin(QWidget* controle, TOLbsSkinData* donnees, int numero);
 
 // Walks of the widget tree.
 struct TOutilSkinnable {
