@@ -1,0 +1,90 @@
+// The skinned check box and radio button keep their colours in their
+// palette, given by the holder from the colour set, and take the skin's
+// font through the holder.
+#include "tests/support/ApplicationWidgets.h"
+#include "ui/OLConstantes.h"
+#include "ui/OLSkinCheckBox.h"
+#include "ui/OLSkinRadioButton.h"
+#include "ui/OLbsSkinData.h"
+#include "ui/UtilitairesCouleur.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Panneau : public QWidget, public TOLSkinnableControle {
+public:
+    Panneau() : TOLSkinnableControle(this) {}
+};
+
+TColor Pixel(QWidget& w, QPoint p) { return DepuisQColor(w.grab().toImage().pixelColor(p)); }
+// The top right pixel: beyond the box, no caption.
+TColor Fond(QWidget& w)
+{
+    const QImage image = w.grab().toImage();
+    return DepuisQColor(image.pixelColor(image.width() - 1, 0));
+}
+
+} // namespace
+
+TEST(SkinCasesPalette, TheBoxTakesTheColourSetAndKeepsThePaintedBackgroundOfItsParent)
+{
+    qztest::applicationWidgets();
+    TOLbsSkinData donnees;
+    donnees.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    Panneau panneau;
+    QPalette fond = panneau.palette();
+    fond.setColor(QPalette::Window, QColor(0x12, 0x34, 0x56));
+    panneau.setPalette(fond);
+    TOLSkinCheckBox boite(&panneau);
+    TOLSkinRadioButton radio(&panneau);
+    const TColor fondRadio = radio.CouleurFondEnfonce();
+    boite.CocherSansEvenement(true);
+    panneau.SetOLSkinData(&donnees);
+
+    EXPECT_EQ(boite.CouleurMarque(), JeuCouleursOlive().Nuance6);
+    EXPECT_EQ(boite.CouleurFondEnfonce(), JeuCouleursOlive().Nuance4);
+    EXPECT_EQ(radio.CouleurMarque(), JeuCouleursOlive().Nuance6);
+    EXPECT_EQ(radio.CouleurFondEnfonce(), fondRadio) << "a radio button keeps its pressed fill";
+    // Its own Window is the set's; painted, the parent's.
+    EXPECT_EQ(boite.Color(), JeuCouleursOlive().Nuance1);
+    EXPECT_EQ(Fond(boite), 0x563412);
+    // The mark (the middle of the box) follows a change of set.
+    const QPoint marque(1 + 5, (QFontMetrics(boite.font()).height() + 6 - 11) / 2 + 5);
+    EXPECT_EQ(Pixel(boite, marque), JeuCouleursOlive().Nuance6);
+    donnees.SetSkinJeuxCouleurs(JeuCouleursGivre());
+    EXPECT_EQ(Pixel(boite, marque), JeuCouleursGivre().Nuance6);
+    EXPECT_EQ(Fond(boite), 0x563412);
+
+    // A colour of its own is painted.
+    boite.SetColor(0x00FF00);
+    EXPECT_EQ(Fond(boite), 0x00FF00);
+}
+
+TEST(SkinCasesPalette, TheHolderGivesTheSkinFontAtEachSkinDataAndChangeOfSet)
+{
+    qztest::applicationWidgets();
+    TOLbsSkinData donnees;
+    donnees.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    donnees.Police(1).Police = QFont(QStringLiteral("Courier"), 14);
+    donnees.Police(1).Couleur = 0x0000FF;
+    TOLSkinCheckBox boite, sansPolice;
+    sansPolice.SetUseSkinFont(false);
+    const QFont avant = sansPolice.font();
+
+    boite.SetOLSkinData(&donnees);
+    sansPolice.SetOLSkinData(&donnees);
+    EXPECT_EQ(boite.font().pointSize(), 14);
+    EXPECT_EQ(boite.palette().color(QPalette::WindowText), VersQColor(0x0000FF));
+    EXPECT_EQ(sansPolice.font(), avant);
+
+    donnees.Police(1).Police.setBold(true);
+    donnees.SetSkinJeuxCouleurs(JeuCouleursGivre());
+    EXPECT_TRUE(boite.font().bold());
+    // The font's colour stays with the palette of the new set.
+    EXPECT_EQ(boite.palette().color(QPalette::WindowText), VersQColor(0x0000FF));
+    EXPECT_EQ(boite.CouleurMarque(), JeuCouleursGivre().Nuance6);
+}
