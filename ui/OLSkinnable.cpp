@@ -1,10 +1,12 @@
 #include "ui/OLSkinnable.h"
 
 #include "ui/OLStyle.h"
+#include "ui/OLbsSkinCtrls.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QEvent>
+#include <QRegion>
 #include <QWidget>
 
 #include <algorithm>
@@ -43,6 +45,10 @@ public:
             if (moments & PrendreAuChangementDeParent)
                 holder_.InitialiserSkinData();
             break;
+        case QEvent::Resize:
+            if (holder_.masqueArrondi_)
+                holder_.DonnerMasque();
+            break;
         default:
             break;
         }
@@ -73,6 +79,8 @@ void TOLCustomSkinnable::SetOLSkinData(TOLbsSkinData* valeur)
     Suivre();
     DonnerPalette();
     DonnerPolice();
+    if (valeur && masqueArrondi_)
+        DonnerMasque();
     if (valeur && surChangement_)
         surChangement_(valeur);
     if (controle_)
@@ -114,11 +122,35 @@ void TOLCustomSkinnable::SetSuivreJeuCouleurs(bool valeur)
 void TOLCustomSkinnable::SetPrendreSkinParent(unsigned moments)
 {
     prendreParent_ = moments;
-    if (!moments || !controle_)
+    if (moments)
+        Veiller();
+}
+
+void TOLCustomSkinnable::SetMasqueArrondi(bool valeur)
+{
+    masqueArrondi_ = valeur;
+    if (valeur)
+        Veiller();
+}
+
+void TOLCustomSkinnable::Veiller()
+{
+    if (!controle_)
         return;
     if (!veilleur_)
         veilleur_ = new TVeilleur(*this);
     controle_->installEventFilter(veilleur_);
+}
+
+void TOLCustomSkinnable::DonnerMasque()
+{
+    if (!controle_)
+        return;
+    const QRegion r = RegionControleSkin(controle_->width(), controle_->height(), skinData_ != nullptr);
+    if (r.isEmpty())
+        controle_->clearMask();
+    else
+        controle_->setMask(r);
 }
 
 void TOLCustomSkinnable::Suivre()

@@ -92,12 +92,18 @@ public:
     // at each new skin data and each change of colour set, after its
     // palette and before the change handler.
     void SetPoliceDuSkin(int numero);
+    // While set, the widget is cut to the rounded outline of the skinned
+    // controls (RegionControleSkin) when it takes skin data and at each
+    // resize; a resize without skin data gives it back its rectangle.
+    void SetMasqueArrondi(bool valeur);
 
 private:
     class TVeilleur;
     void Suivre();
     void DonnerPalette();
     void DonnerPolice();
+    void Veiller();
+    void DonnerMasque();
 
     TOLbsSkinData* skinData_ = nullptr;
     TSurChangementSkinData surChangement_;
@@ -106,6 +112,7 @@ private:
     bool paletteDuJeu_ = false;
     unsigned prendreParent_ = 0;
     int police_ = -1;
+    bool masqueArrondi_ = false;
     QWidget* controle_;
     TVeilleur* veilleur_ = nullptr; // filters the widget's events; made on first need
     QMetaObject::Connection suivi_;

@@ -15,15 +15,6 @@
 
 namespace {
 
-void AppliquerRegionChamp(QLineEdit* champ, bool avecFace)
-{
-    const QRegion r = RegionControleSkin(champ->width(), champ->height(), avecFace);
-    if (r.isEmpty())
-        champ->clearMask();
-    else
-        champ->setMask(r);
-}
-
 void PreparerChamp(QLineEdit* champ, TOLSkinnableControle* skinnable)
 {
     champ->setFrame(false);
@@ -32,9 +23,8 @@ void PreparerChamp(QLineEdit* champ, TOLSkinnableControle* skinnable)
     QFont police(QStringLiteral("Arial"));
     police.setPointSize(8);
     champ->setFont(police);
-    skinnable->SetSurChangementSkinData([champ](TOLbsSkinData* d) { AppliquerRegionChamp(champ, d != nullptr); });
-    skinnable->OLSkinInformations.SetSuivreJeuCouleurs(true);
     skinnable->OLSkinInformations.SetPaletteDuJeu(true);
+    skinnable->OLSkinInformations.SetMasqueArrondi(true);
     skinnable->OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
@@ -105,11 +95,6 @@ void TOLbsSkinEdit::paintEvent(QPaintEvent* e)
     PeindreCadre(this, this);
 }
 
-void TOLbsSkinEdit::resizeEvent(QResizeEvent* e)
-{
-    QLineEdit::resizeEvent(e);
-    AppliquerRegionChamp(this, ADesSkinData());
-}
 
 TOLbsSkinPasswordEdit::TOLbsSkinPasswordEdit(QWidget* parent) : QLineEdit(parent), TOLSkinnableControle(this)
 {
@@ -123,8 +108,3 @@ void TOLbsSkinPasswordEdit::paintEvent(QPaintEvent* e)
     PeindreCadre(this, this);
 }
 
-void TOLbsSkinPasswordEdit::resizeEvent(QResizeEvent* e)
-{
-    QLineEdit::resizeEvent(e);
-    AppliquerRegionChamp(this, ADesSkinData());
-}

@@ -47,15 +47,6 @@ void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fon
     StyleOL(controle).drawPrimitive(TOLStyle::PE_Face, &face, &p, controle);
 }
 
-void AppliquerRegion(QWidget* w, bool avecFace)
-{
-    const QRegion r = RegionControleSkin(w->width(), w->height(), avecFace);
-    if (r.isEmpty())
-        w->clearMask();
-    else
-        w->setMask(r);
-}
-
 } // namespace
 
 QRegion RegionControleSkin(int largeur, int hauteur, bool avecFaceSkin)
@@ -655,9 +646,8 @@ void TOLbsSkinButton::paintEvent(QPaintEvent*)
 TOLbsSkinScrollBar::TOLbsSkinScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent), TOLSkinnableControle(this)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) { AppliquerRegion(this, d != nullptr); });
-    OLSkinInformations.SetSuivreJeuCouleurs(true);
     OLSkinInformations.SetPaletteDuJeu(true);
+    OLSkinInformations.SetMasqueArrondi(true);
     OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
     connect(this, &QScrollBar::valueChanged, this, [this](int) {
         if (OnChange)
@@ -689,12 +679,6 @@ void TOLbsSkinScrollBar::Appliquer()
     const int page = std::max(1, pageSize_);
     setRange(min_, std::max(min_, max_ - page + 1));
     setPageStep(page);
-}
-
-void TOLbsSkinScrollBar::resizeEvent(QResizeEvent* e)
-{
-    QScrollBar::resizeEvent(e);
-    AppliquerRegion(this, ADesSkinData());
 }
 
 void TOLbsSkinScrollBar::paintEvent(QPaintEvent* e)
@@ -744,9 +728,8 @@ TOLbsSkinGauge::TOLbsSkinGauge(QWidget* parent) : QProgressBar(parent), TOLSkinn
 {
     resize(width(), 17);
     setTextVisible(false);
-    SetSurChangementSkinData([this](TOLbsSkinData* d) { AppliquerRegion(this, d != nullptr); });
-    OLSkinInformations.SetSuivreJeuCouleurs(true);
     OLSkinInformations.SetPaletteDuJeu(true);
+    OLSkinInformations.SetMasqueArrondi(true);
     OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
@@ -794,12 +777,6 @@ void TOLbsSkinGauge::SetOLCouleur(TColor c)
     update();
 }
 
-void TOLbsSkinGauge::resizeEvent(QResizeEvent* e)
-{
-    QProgressBar::resizeEvent(e);
-    AppliquerRegion(this, ADesSkinData());
-}
-
 void TOLbsSkinGauge::paintEvent(QPaintEvent*)
 {
     TOLbsSkinData* donnees = OLSkinData();
@@ -843,15 +820,9 @@ void TOLbsSkinGauge::paintEvent(QPaintEvent*)
 TOLbsSkinPanel::TOLbsSkinPanel(QWidget* parent) : QFrame(parent), TOLSkinnableControle(this)
 {
     resize(width(), 17);
-    SetSurChangementSkinData([this](TOLbsSkinData* d) { AppliquerRegion(this, d != nullptr); });
     OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetMasqueArrondi(true);
     OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
-}
-
-void TOLbsSkinPanel::resizeEvent(QResizeEvent* e)
-{
-    QFrame::resizeEvent(e);
-    AppliquerRegion(this, ADesSkinData());
 }
 
 void TOLbsSkinPanel::paintEvent(QPaintEvent*)

@@ -200,7 +200,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void Appliquer();
@@ -236,7 +235,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void LireObjetSkin(TOLbsSkinData* donnees);
@@ -252,7 +250,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent* e) override;
 };
 
 // The panel an entry field stands on (bold Arial 8).

@@ -1,10 +1,13 @@
 // The skinned check box and radio button keep their colours in their
 // palette, given by the holder from the colour set, and take the skin's
-// font through the holder.
+// font through the holder; the holder cuts the skinned base controls to
+// their rounded outline.
 #include "tests/support/ApplicationWidgets.h"
 #include "ui/OLConstantes.h"
 #include "ui/OLSkinCheckBox.h"
 #include "ui/OLSkinRadioButton.h"
+#include "ui/OLbsSkinBoxCtrls.h"
+#include "ui/OLbsSkinCtrls.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
@@ -12,6 +15,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -87,4 +93,39 @@ TEST(SkinCasesPalette, TheHolderGivesTheSkinFontAtEachSkinDataAndChangeOfSet)
     // The font's colour stays with the palette of the new set.
     EXPECT_EQ(boite.palette().color(QPalette::WindowText), VersQColor(0x0000FF));
     EXPECT_EQ(boite.CouleurMarque(), JeuCouleursGivre().Nuance6);
+}
+
+TEST(SkinCasesPalette, TheHolderCutsTheSkinnedControlsToTheirOutlineWhileTheyHoldSkinData)
+{
+    qztest::applicationWidgets();
+    TOLbsSkinData donnees;
+    donnees.SetSkinJeuxCouleurs(JeuCouleursOlive());
+    QWidget fenetre;
+    fenetre.resize(200, 100);
+    fenetre.show();
+    using TFabrique = std::function<std::unique_ptr<QWidget>()>;
+    const std::vector<std::pair<const char*, TFabrique>> cas = {
+        {"panel", [] { return std::make_unique<TOLbsSkinPanel>(); }},
+        {"gauge", [] { return std::make_unique<TOLbsSkinGauge>(); }},
+        {"scroll bar", [] { return std::make_unique<TOLbsSkinScrollBar>(Qt::Horizontal); }},
+        {"edit", [] { return std::make_unique<TOLbsSkinEdit>(); }},
+        {"password", [] { return std::make_unique<TOLbsSkinPasswordEdit>(); }},
+    };
+    for (const auto& [nom, fabrique] : cas) {
+        const std::unique_ptr<QWidget> controle = fabrique();
+        auto* skinnable = dynamic_cast<ISkinnable*>(controle.get());
+        ASSERT_TRUE(skinnable) << nom;
+        controle->setParent(&fenetre);
+        controle->resize(60, 20);
+        controle->show(); // a hidden widget's resize waits for its showing
+        EXPECT_TRUE(controle->mask().isEmpty()) << nom;
+        skinnable->SetOLSkinData(&donnees);
+        EXPECT_EQ(controle->mask(), RegionControleSkin(60, 20, true)) << nom;
+        controle->resize(80, 17);
+        EXPECT_EQ(controle->mask(), RegionControleSkin(80, 17, true)) << nom;
+        // Without skin data, the next resize gives the rectangle back.
+        skinnable->OublierSkinData(true);
+        controle->resize(70, 17);
+        EXPECT_TRUE(controle->mask().isEmpty()) << nom;
+    }
 }
