@@ -9,6 +9,6 @@ public:
     explicit TOLSkinGroupBox(QWidget* parent = nullptr);
 
 protected:
-    // Border colour Nuance4, font 4.
+    // Border colour Nuance4 (the holder gives the skin's font 4).
     virtual void SurChangementSkin(TOLbsSkinData* donnees);
 };
