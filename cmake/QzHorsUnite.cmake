@@ -113,6 +113,7 @@ set(QZ_HORS_UNITE
   tests/tools/SubjectRequests_test.cpp
   tests/ui/FermerAutresFenetres_test.cpp
   tests/ui/OLControleOngletsEtAffichages_test.cpp
+  tests/ui/OLSkinnable_test.cpp
   tests/ui/OLbsSkinCtrls_test.cpp
   tests/ui/RynStringList_test.cpp
   tests/ui/SkinsApplicationQZ_test.cpp
