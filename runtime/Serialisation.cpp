@@ -506,17 +506,23 @@ int32_t TBinaryFormatterWithSize::EcrireStream(Stream& source)
 
 bool TBinaryFormatterWithSize::LireStreamEnPlace(std::span<const uint8_t>& vue)
 {
-    auto* memoire = dynamic_cast<MemoryStream*>(flux_);
-    if (!memoire || memoire->Remaining() < 4)
+    const uint8_t* octets = nullptr;
+    if (auto* memoire = dynamic_cast<MemoryStream*>(flux_))
+        octets = memoire->Memory();
+    else if (auto* vueOctets = dynamic_cast<ByteViewStream*>(flux_))
+        octets = vueOctets->Data();
+    else
+        return false;
+    if (flux_->Remaining() < 4)
         return false;
     int32_t taille = 0;
     if (LireInteger(taille) < 4)
         erreurLecture();
-    if (taille < 0 || taille > memoire->Remaining())
+    if (taille < 0 || taille > flux_->Remaining())
         erreurLecture();
-    const int64_t debut = memoire->Position();
-    vue = std::span<const uint8_t>(taille == 0 ? nullptr : memoire->Memory() + debut, static_cast<std::size_t>(taille));
-    memoire->SetPosition(debut + taille);
+    const int64_t debut = flux_->Position();
+    vue = std::span<const uint8_t>(taille == 0 ? nullptr : octets + debut, static_cast<std::size_t>(taille));
+    flux_->SetPosition(debut + taille);
     return true;
 }
 

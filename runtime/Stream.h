@@ -85,6 +85,7 @@ public:
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
     int64_t Size() override { return size_; }
     void SetSize(int64_t size) override;
+    const uint8_t* Data() const { return data_; }
 
 private:
     const uint8_t* data_;

@@ -594,11 +594,37 @@ TEST(FormatterStreamEnPlace, WhatACopyWouldReadWithoutTheCopy)
     TBinaryFormatterWithSize court(fluxDe({3, 0}), true);
     std::span<const uint8_t> vue;
     EXPECT_FALSE(court.LireStreamEnPlace(vue));
+    // A stream of another kind (here one that hands its bytes out through
+    // Read only).
+    struct FluxSequentiel : Stream {
+        ByteViewStream dessous;
+        FluxSequentiel(const uint8_t* p, int64_t n) : dessous(p, n) {}
+        int64_t Read(void* b, int64_t n) override { return dessous.Read(b, n); }
+        int64_t Write(const void*, int64_t) override { return 0; }
+        int64_t Seek(int64_t o, SeekOrigin d) override { return dessous.Seek(o, d); }
+        int64_t Size() override { return dessous.Size(); }
+        void SetSize(int64_t) override {}
+    };
     const uint8_t octets[] = {1, 0, 0, 0, 'z'};
-    TBinaryFormatterWithSize ailleurs(new ByteViewStream(octets, sizeof octets), true);
+    TBinaryFormatterWithSize ailleurs(new FluxSequentiel(octets, sizeof octets), true);
     EXPECT_FALSE(ailleurs.LireStreamEnPlace(vue));
     MemoryStream dest;
     EXPECT_EQ(1, ailleurs.LireStream(dest));
+}
+
+// The received base reaches the files' reader as a view of its bytes: the
+// files are shown where they lie in it, not copied.
+TEST(FormatterStreamEnPlace, OverAViewOfBytesToo)
+{
+    const uint8_t octets[] = {2, 0, 0, 0, 'a', 'b', 7};
+    TBinaryFormatterWithSize f(new ByteViewStream(octets, sizeof octets), true);
+    std::span<const uint8_t> vue;
+    ASSERT_TRUE(f.LireStreamEnPlace(vue));
+    EXPECT_EQ(vue.data(), octets + 4);
+    EXPECT_EQ(vue.size(), 2u);
+    uint8_t suite = 0;
+    EXPECT_EQ(1, f.LireByte(suite));
+    EXPECT_EQ(7, suite);
 }
 
 } // namespace
