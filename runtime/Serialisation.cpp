@@ -506,14 +506,8 @@ int32_t TBinaryFormatterWithSize::EcrireStream(Stream& source)
 
 bool TBinaryFormatterWithSize::LireStreamEnPlace(std::span<const uint8_t>& vue)
 {
-    const uint8_t* octets = nullptr;
-    if (auto* memoire = dynamic_cast<MemoryStream*>(flux_))
-        octets = memoire->Memory();
-    else if (auto* vueOctets = dynamic_cast<ByteViewStream*>(flux_))
-        octets = vueOctets->Data();
-    else
-        return false;
-    if (flux_->Remaining() < 4)
+    const uint8_t* octets = flux_->OctetsEnMemoire();
+    if (!octets || flux_->Remaining() < 4)
         return false;
     int32_t taille = 0;
     if (LireInteger(taille) < 4)

@@ -256,8 +256,9 @@ class TBinaryFormatterWithSize : public TBinaryFormatter {
     // Reads the size S, then exactly S bytes; a negative S or one beyond the
     // bytes left raises EReadError in every mode.
     int32_t LireStream(Stream& destination) override;
-    // Over a memory stream or a view of bytes: the size, then a view of
-    // the S bytes that follow (the same checks as LireStream).
+    // Over a stream that holds its bytes in memory (Stream::
+    // OctetsEnMemoire): the size, then a view of the S bytes that follow
+    // (the same checks as LireStream).
     bool LireStreamEnPlace(std::span<const uint8_t>& vue) override;
 };
 

@@ -42,6 +42,11 @@ public:
     void SetPosition(int64_t p) { Seek(p, SeekOrigin::Begin); }
     // Bytes between the position and the end (0 when beyond the end).
     int64_t Remaining();
+    // The stream's bytes when it holds them in memory in one block, from its
+    // first byte (valid until the next write or SetSize); nullptr for a
+    // stream that does not, or holds none. Readers use it to read a large
+    // block where it lies instead of copying it.
+    virtual const uint8_t* OctetsEnMemoire() { return nullptr; }
 
     // Copies count bytes from source's position into this stream at its
     // position; count 0 copies the whole source from its start. Returns the
@@ -61,6 +66,7 @@ public:
     void SetSize(int64_t size) override;
 
     uint8_t* Memory() { return data_.empty() ? nullptr : data_.data(); }
+    const uint8_t* OctetsEnMemoire() override { return Memory(); }
     const std::vector<uint8_t>& Bytes() const { return data_; }
     // Takes `bytes` as the whole stream, without a copy; position 0.
     void Adopt(std::vector<uint8_t>&& bytes);
@@ -85,7 +91,7 @@ public:
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
     int64_t Size() override { return size_; }
     void SetSize(int64_t size) override;
-    const uint8_t* Data() const { return data_; }
+    const uint8_t* OctetsEnMemoire() override { return size_ > 0 ? data_ : nullptr; }
 
 private:
     const uint8_t* data_;

@@ -20,8 +20,8 @@ void TBaseServiceWebModele::LireBase(Stream& flux)
     // A stream in memory is read where it lies; another is copied first.
     std::vector<uint8_t> octets;
     std::span<const uint8_t> vue;
-    if (auto* m = dynamic_cast<MemoryStream*>(&flux)) {
-        vue = m->Bytes();
+    if (const uint8_t* p = flux.OctetsEnMemoire()) {
+        vue = std::span<const uint8_t>(p, static_cast<std::size_t>(flux.Size()));
     } else {
         octets.resize(static_cast<std::size_t>(flux.Size()));
         if (!octets.empty() && flux.Read(octets.data(), static_cast<int64_t>(octets.size())) != flux.Size())
