@@ -47,6 +47,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +87,38 @@ long statusKb(pid_t pid, const std::string& field)
         if (line.compare(0, field.size() + 1, field + ":") == 0)
             return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
     return -1;
+}
+
+// The minor page faults and the processor time (ms, user and system) of a
+// process so far, from /proc/<pid>/stat; -1 when it cannot be read.
+struct ProcessCounts {
+    long faults = -1;
+    double cpuMs = -1;
+};
+ProcessCounts processCounts(pid_t pid)
+{
+    ProcessCounts c;
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(f, line))
+        return c;
+    // The command's name is in parentheses and may hold spaces: the fields
+    // are counted from the last ')'.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos)
+        return c;
+    std::istringstream rest(line.substr(close + 2));
+    std::vector<std::string> fields;
+    for (std::string w; rest >> w;)
+        fields.push_back(w);
+    // Fields 3 to 15 of stat(5) from "state": minflt is the 10th, utime and
+    // stime the 14th and 15th.
+    if (fields.size() < 13)
+        return c;
+    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    c.faults = std::strtol(fields[7].c_str(), nullptr, 10);
+    c.cpuMs = (std::strtod(fields[11].c_str(), nullptr) + std::strtod(fields[12].c_str(), nullptr)) * 1000.0 / tick;
+    return c;
 }
 
 double loadAverage()
@@ -421,9 +454,10 @@ int main(int argc, char** argv)
             stop(loopbackServer);
             return fail("the service did not start; its log: " + log);
         }
-        std::printf("start %d: %8.1f ms%s   VmRSS %ld kB\n", i, elapsed,
+        const ProcessCounts counts = processCounts(running);
+        std::printf("start %d: %8.1f ms%s   VmRSS %ld kB   page faults %ld   processor %.0f ms\n", i, elapsed,
                     i == 0 ? " (the data server builds its compressed base: not counted)" : "",
-                    statusKb(running, "VmRSS"));
+                    statusKb(running, "VmRSS"), counts.faults, counts.cpuMs);
         if (i > 0)
             startTimes.push_back(elapsed);
         if (i + 1 < totalStarts || !withLoad) {
