@@ -237,20 +237,20 @@ int main(int argc, char** argv)
             readStart = Clock::now();
             cpuReadStart = cpuMs();
             unpacking.push_back(ms(readStart - received));
-            auto* m = dynamic_cast<MemoryStream*>(&f);
-            if (!m) {
+            const uint8_t* octets = f.OctetsEnMemoire();
+            if (!octets) {
                 error = "the stream is not in memory";
                 loaded = true;
                 return;
             }
-            if (!base->OuvrirBase(m->Bytes(), error) && error.empty())
+            if (!base->OuvrirBase(std::span<const uint8_t>(octets, static_cast<std::size_t>(f.Size())), error) && error.empty())
                 error = "the base was not read";
             loadedAt = Clock::now();
             cpuLoaded = cpuMs();
             reading.push_back(ms(loadedAt - readStart));
             cpuReading.push_back(cpuLoaded - cpuReadStart);
             if (keepStream)   // the last load's, for the floor, out of the loads timed before
-                lastStream = m->Bytes();
+                lastStream.assign(octets, octets + f.Size());
             loaded = true;
         };
         client.Activer();

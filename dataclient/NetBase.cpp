@@ -2,6 +2,7 @@
 
 #include "dataclient/CommandeModification.h"
 #include "dataclient/NetXi.h"
+#include "datastore/Xi.h"
 #include "runtime/SysUtils.h"
 #include "runtime/TracerModule.h"
 
@@ -246,6 +247,9 @@ TErreurPossedee TNetBase::Charger(IFormatter* f)
     // and report an empty base as loaded.
     ArretLectureReseau() = false;
     TErreurPossedee res;
+    // The tables read here take their records' storage from shared large
+    // blocks.
+    TChargementXi chargement;
     // A file may re-declare the tables (the control file does): walk by index.
     for (int32_t i = 0; i < NombreFichiers() && res.Reussite(); ++i) {
         TNetFichier* fichier = fichiers_[static_cast<size_t>(i)].get();

@@ -45,12 +45,49 @@ struct TypeIndexXi {
     bool Unique = false;
 };
 
+// The storage of the pages of the tables read under a TChargementXi: large
+// blocks cut one page after the other. The pages cut from it keep it alive;
+// its blocks go back to the system with the last of them.
+class TAreneXi {
+public:
+    // `octets` bytes, zero, 16-byte aligned. May throw std::bad_alloc.
+    std::byte* Prendre(std::size_t octets)
+    {
+        octets = (octets + 15) / 16 * 16;
+        if (blocs_.empty() || blocs_.back().size() - utilise_ < octets) {
+            blocs_.emplace_back(std::max(TailleBloc, octets));
+            utilise_ = 0;
+        }
+        std::byte* p = blocs_.back().data() + utilise_;
+        utilise_ += octets;
+        return p;
+    }
+
+private:
+    static constexpr std::size_t TailleBloc = 2 * platform::LargePageSize;
+    std::vector<platform::LargeBlock> blocs_;
+    std::size_t utilise_ = 0;   // in the last block
+};
+
+thread_local std::shared_ptr<TAreneXi> gArene;
+
+// A page's storage is freed by the heap, or given back with its arena.
+struct LibererPageXi {
+    std::shared_ptr<TAreneXi> Arene;
+    void operator()(std::byte* p) const noexcept
+    {
+        if (!Arene)
+            delete[] p;
+    }
+};
+using TStockagePageXi = std::unique_ptr<std::byte[], LibererPageXi>;
+
 struct TypePageXi {
     int32_t Vivants = 0;
     // Bytes allocated in Donnees: a whole number of records, at most the
     // page's size. Slots past them were never written (zero).
     std::size_t Octets = 0;
-    std::unique_ptr<std::byte[]> Donnees;
+    TStockagePageXi Donnees;
 };
 
 // Scope guard freeing a local sorted set.
@@ -96,7 +133,7 @@ public:
             TypePageXi q;
             q.Vivants = p.Vivants;
             q.Octets = p.Octets;
-            q.Donnees.reset(new std::byte[p.Octets]);
+            q.Donnees = TStockagePageXi(new std::byte[p.Octets]);
             std::memcpy(q.Donnees.get(), p.Donnees.get(), p.Octets);
             pages_.push_back(std::move(q));
         }
@@ -134,10 +171,15 @@ public:
             return;
         std::size_t octets = annonce ? fin : std::max({fin, page.Octets * 2, PremiereAllocationPage});
         octets = std::min(plein, (octets + std::size_t(taille_) - 1) / std::size_t(taille_) * std::size_t(taille_));
-        // A big page is advised for large pages before its first touch.
-        std::unique_ptr<std::byte[]> donnees(new std::byte[octets]);
-        platform::adviseLargePages(donnees.get(), octets);
-        std::memset(donnees.get(), 0, octets);
+        TStockagePageXi donnees;
+        if (annonce && gArene) {
+            // A table being read: its records' storage is cut from the
+            // arena, whose bytes are zero already.
+            donnees = TStockagePageXi(gArene->Prendre(octets), LibererPageXi{gArene});
+        } else {
+            donnees = TStockagePageXi(new std::byte[octets]);
+            std::memset(donnees.get(), 0, octets);
+        }
         if (page.Octets > 0)
             std::memcpy(donnees.get(), page.Donnees.get(), page.Octets);
         page.Donnees = std::move(donnees);
@@ -679,6 +721,18 @@ bool XiSupprimer(TypeHandleXi handle) { return handle->Supprimer(); }
 bool XiLire(TypeHandleXi handle, uint32_t numero, void* tampon) { return handle->Lire(numero, tampon); }
 
 void XiAnnoncer(TypeHandleXi handle, uint32_t nombre) { handle->Annoncer(nombre); }
+
+TChargementXi::TChargementXi() : premier_(!gArene)
+{
+    if (premier_)
+        gArene = std::make_shared<TAreneXi>();
+}
+
+TChargementXi::~TChargementXi()
+{
+    if (premier_)
+        gArene.reset();
+}
 
 const void* XiEnregistrement(TypeHandleXi handle, uint32_t numero)
 {

@@ -27,19 +27,23 @@ std::string lireNomClasse(const std::uint8_t* p) { return LireChaineCourte(p, LO
 } // namespace
 
 // A stream's content is inflated block by block as the blocks arrive, so
-// that decompressing overlaps with waiting for the next block.
+// that decompressing overlaps with waiting for the next block. The content
+// goes into a block of memory of its own, fresh (zero) pages that inflate
+// writes once, in large pages when it is big: each small page touched for
+// the first time would cost a fault.
 struct TCommunicationTcpClient::Decompression {
     z_stream z{};
     bool pret = false;
     bool fini = false;
-    std::vector<std::uint8_t> clair;
+    platform::LargeBlock clair;
+    std::size_t taille = 0;   // bytes of `clair` inflated so far
 
     explicit Decompression(std::int64_t tailleCompressee)
     {
         pret = inflateInit(&z) == Z_OK;
         // Timetable bases compress about fifteen to one.
-        clair.reserve(static_cast<std::size_t>(std::min<std::int64_t>(tailleCompressee * 16, std::int64_t(64) << 20)));
-        platform::adviseLargePages(clair.data(), clair.capacity());
+        clair = platform::LargeBlock(
+            static_cast<std::size_t>(std::min<std::int64_t>(tailleCompressee * 16, std::int64_t(64) << 20)));
     }
     ~Decompression()
     {
@@ -49,9 +53,9 @@ struct TCommunicationTcpClient::Decompression {
     Decompression(const Decompression&) = delete;
     Decompression& operator=(const Decompression&) = delete;
 
-    // False when the bytes are not a compressed stream or the content would
-    // pass `maximum` bytes. Bytes after the end of the compressed stream are
-    // ignored.
+    // False when the bytes are not a compressed stream, the content would
+    // pass `maximum` bytes or there is no memory for it. Bytes after the end
+    // of the compressed stream are ignored.
     bool Ajouter(const std::uint8_t* p, std::size_t n, std::int64_t maximum)
     {
         if (!pret)
@@ -59,23 +63,26 @@ struct TCommunicationTcpClient::Decompression {
         z.next_in = const_cast<Bytef*>(p);
         z.avail_in = static_cast<uInt>(n);
         while (!fini && z.avail_in > 0) {
-            // Room for the next part, a slice at a time (a vector's room is
-            // zero-filled when it is sized).
-            constexpr std::size_t Tranche = 65536;
-            const std::size_t avant = clair.size();
-            if (clair.capacity() == avant) {
-                clair.reserve(std::max(clair.capacity() * 2, avant + Tranche));
-                platform::adviseLargePages(clair.data(), clair.capacity());
+            if (taille == clair.size()) {
+                // Full: a block twice as large takes what was inflated.
+                try {
+                    platform::LargeBlock plus(std::max<std::size_t>(clair.size() * 2, taille + 65536));
+                    if (taille > 0)
+                        std::memcpy(plus.data(), clair.data(), taille);
+                    clair = std::move(plus);
+                } catch (const std::bad_alloc&) {
+                    return false;
+                }
             }
-            const std::size_t tranche = std::min(Tranche, clair.capacity() - avant);
-            clair.resize(avant + tranche);
-            z.next_out = clair.data() + avant;
-            z.avail_out = static_cast<uInt>(tranche);
+            const std::size_t place = std::min<std::size_t>(clair.size() - taille, std::numeric_limits<uInt>::max());
+            auto* sortie = reinterpret_cast<Bytef*>(clair.data()) + taille;
+            z.next_out = sortie;
+            z.avail_out = static_cast<uInt>(place);
             const uInt entree = z.avail_in;
             const int r = inflate(&z, Z_NO_FLUSH);
-            const auto produit = static_cast<std::size_t>(z.next_out - (clair.data() + avant));
-            clair.resize(avant + produit);
-            if (static_cast<std::int64_t>(clair.size()) > maximum)
+            const auto produit = static_cast<std::size_t>(z.next_out - sortie);
+            taille += produit;
+            if (static_cast<std::int64_t>(taille) > maximum)
                 return false;
             if (r == Z_STREAM_END)
                 fini = true;
@@ -835,9 +842,9 @@ bool TCommunicationTcpClient::streamRecu(const std::uint8_t* p)
         abandonnerReception(genre, "contenu");   // truncated
         return true;
     }
-    MemoryStream contenu;
-    contenu.Adopt(std::move(recu->clair));
-    recu.reset();
+    // The handlers read the content where it was inflated.
+    ByteViewStream contenu(reinterpret_cast<const std::uint8_t*>(recu->clair.data()),
+                           static_cast<std::int64_t>(recu->taille));
     if (SurLireStream)
         SurLireStream(*this, contenu, genre, std::string());
     if (genre == StreamInfosUtilisateur)

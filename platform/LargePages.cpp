@@ -1,6 +1,9 @@
 #include "platform/LargePages.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <new>
 
 namespace platform {
 
@@ -28,6 +31,70 @@ bool adviseLargePages(void* address, std::size_t size)
     (void)size;
     return false;
 #endif
+}
+
+namespace {
+
+std::size_t roundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
+
+} // namespace
+
+LargeBlock::LargeBlock(std::size_t size)
+{
+    if (size == 0)
+        return;
+    const std::size_t petite = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    if (size > SIZE_MAX - 2 * LargePageSize)
+        throw std::bad_alloc();
+    if (size < LargeBlockThreshold) {
+        const std::size_t taille = roundUp(size, petite);
+        void* p = mmap(nullptr, taille, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        data_ = static_cast<std::byte*>(p);
+        size_ = taille;
+        return;
+    }
+    // One large page more than needed, so that an aligned run of them fits;
+    // what lies outside the run is given back at once.
+    const std::size_t taille = roundUp(size, LargePageSize);
+    const std::size_t zone = taille + LargePageSize;
+    void* p = mmap(nullptr, zone, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto debut = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligne = (debut + LargePageSize - 1) & ~(std::uintptr_t(LargePageSize) - 1);
+    if (aligne > debut)
+        munmap(p, aligne - debut);
+    if (const std::size_t apres = debut + zone - (aligne + taille); apres > 0)
+        munmap(reinterpret_cast<void*>(aligne + taille), apres);
+    data_ = reinterpret_cast<std::byte*>(aligne);
+    size_ = taille;
+    largePages_ = adviseLargePages(data_, size_);
+}
+
+LargeBlock::~LargeBlock()
+{
+    if (data_)
+        munmap(data_, size_);
+}
+
+LargeBlock::LargeBlock(LargeBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      largePages_(std::exchange(other.largePages_, false))
+{
+}
+
+LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept
+{
+    if (this != &other) {
+        if (data_)
+            munmap(data_, size_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        largePages_ = std::exchange(other.largePages_, false);
+    }
+    return *this;
 }
 
 } // namespace platform

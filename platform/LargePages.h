@@ -24,4 +24,37 @@ std::pair<std::uintptr_t, std::uintptr_t> largePageSpan(std::uintptr_t address, 
 // Advises that part of the block; true when the system took the advice.
 bool adviseLargePages(void* address, std::size_t size);
 
+// A block of memory of its own for bytes written once from end to end (a
+// received stream being inflated, the records of tables being read), its
+// bytes zero when it is made. From LargeBlockThreshold up it is made of
+// whole large pages, aligned on one and advised for them, so that its
+// first touches take a fault per 2 MiB; below it, of whole small pages.
+// Either way it is mapped apart from the heap and given back whole when it
+// goes. Move-only.
+inline constexpr std::size_t LargeBlockThreshold = LargePageSize / 2;
+
+class LargeBlock {
+public:
+    LargeBlock() = default;
+    // At least `size` bytes (size() tells how many); throws std::bad_alloc
+    // when the system has no room. A size of 0 makes an empty block.
+    explicit LargeBlock(std::size_t size);
+    ~LargeBlock();
+    LargeBlock(LargeBlock&& other) noexcept;
+    LargeBlock& operator=(LargeBlock&& other) noexcept;
+    LargeBlock(const LargeBlock&) = delete;
+    LargeBlock& operator=(const LargeBlock&) = delete;
+
+    std::byte* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    // True when the block was advised for large pages and the system took
+    // the advice.
+    bool largePages() const { return largePages_; }
+
+private:
+    std::byte* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool largePages_ = false;
+};
+
 } // namespace platform

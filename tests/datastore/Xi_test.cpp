@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -295,6 +297,72 @@ TEST(XiPages, AnnouncedInsertsTakeTheirRoomAtOnce)
         EXPECT_EQ(XiNombre(h), c.avant - (c.libre ? 1 : 0) + c.inseres);
         XiLiberer(h);
     }
+}
+
+// Tables read together (under a TChargementXi) take the storage of their
+// announced records from shared blocks, cut one page after the other. The
+// records stay where they were written and readable as long as their table
+// lives, whatever becomes of the guard and of the other tables; a page that
+// grows afterwards moves to the heap with its records, and the blocks go
+// back to the system with the last page cut from them.
+TEST(XiPages, TablesReadTogetherShareTheirBlocks)
+{
+    auto creer = [] {
+        TypeHandleXi h = nullptr;
+        XiCreer(h, 0, 256, 1);
+        XiDefinirIndex(h, 1, 1, false);
+        XiDefinirSegmentDecalage(h, 1, 1, 0, 4, ComparerEntiers32);
+        return h;
+    };
+    auto ajouter = [](TypeHandleXi h, uint32_t valeur) {
+        std::memset(XiTravail(h), 0, 256);
+        std::memcpy(XiTravail(h), &valeur, sizeof valeur);
+        return XiInserer(h);
+    };
+    auto valeur = [](TypeHandleXi h, uint32_t n) {
+        uint32_t v = 0;
+        std::memcpy(&v, XiEnregistrement(h, n), sizeof v);
+        return v;
+    };
+    auto enMemoire = [](const void* p) {
+        const auto page = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(4095);
+        return msync(reinterpret_cast<void*>(page), 4096, MS_ASYNC) == 0;
+    };
+
+    TypeHandleXi a = creer(), b = creer();
+    ASSERT_EQ(XiEnregistrementsParPage(a), 1024u);
+    const std::byte* premierB = nullptr;
+    {
+        TChargementXi chargement;
+        {
+            TChargementXi imbrique;   // the outer guard's blocks serve
+            XiAnnoncer(a, 1500);
+            for (uint32_t v = 1; v <= 1500; ++v)
+                ASSERT_TRUE(ajouter(a, v));
+        }
+        XiAnnoncer(b, 10);
+        for (uint32_t v = 1; v <= 10; ++v)
+            ASSERT_TRUE(ajouter(b, 5000 + v));
+        premierB = static_cast<const std::byte*>(XiEnregistrement(b, 1));
+    }
+    const auto* premierA = static_cast<const std::byte*>(XiEnregistrement(a, 1));
+    EXPECT_EQ(XiEnregistrement(a, 1025), premierA + 1024 * 256) << "a's second page follows its first";
+    EXPECT_EQ(premierB, premierA + 1500 * 256) << "b's page follows a's";
+
+    XiLiberer(a);
+    for (uint32_t n = 1; n <= 10; ++n)
+        EXPECT_EQ(valeur(b, n), 5000 + n);
+    EXPECT_TRUE(enMemoire(premierB));
+
+    // Past what was announced, once the reading is over: b's page grows
+    // into the heap, and nothing holds the blocks any more.
+    for (uint32_t v = 11; v <= 30; ++v)
+        ASSERT_TRUE(ajouter(b, 5000 + v));
+    EXPECT_NE(XiEnregistrement(b, 1), premierB);
+    for (uint32_t n = 1; n <= 30; ++n)
+        EXPECT_EQ(valeur(b, n), 5000 + n);
+    EXPECT_FALSE(enMemoire(premierB)) << "the blocks were not given back";
+    XiLiberer(b);
 }
 
 class XiSearch : public ::testing::Test {

@@ -191,6 +191,45 @@ TEST_F(Transfert, AnEmptyBlockAsksTheSamePositionAgain)
                                             "L0"}));
 }
 
+// The content is inflated into room sized from the compressed size (about
+// sixteen times it) and grown when it inflates more: whatever its ratio, it
+// reaches the handler whole, in memory (read where it lies).
+TEST_F(Transfert, ContentOfAnyRatioArrivesWholeAndInMemory)
+{
+    bool enMemoire = false;
+    tcp.SurLireStream = [&](TCommunicationTcpClient&, Stream& f, TypeGenreStream, const std::string&) {
+        enMemoire = f.OctetsEnMemoire() != nullptr;
+        TOctets b(static_cast<std::size_t>(f.Size()));
+        f.Read(b.data(), f.Size());
+        lus.push_back(b);
+    };
+    auto motif = [](std::size_t n, std::size_t periode) {
+        TOctets c(n);
+        for (std::size_t i = 0; i < n; ++i)
+            c[i] = static_cast<std::uint8_t>(i % periode * 7);
+        return c;
+    };
+    const struct {
+        const char* nom;
+        TOctets contenu;
+    } cas[] = {
+        {"barely compressible", contenuComprimeA(9000)},
+        {"a few times its compressed size", motif(20000, 251)},
+        {"hundreds of times, past a large page", motif(3 << 20, 64)},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        lus.clear();
+        enMemoire = false;
+        source = comprimer(c.contenu);
+        servir();
+        annoncer(StreamBase, static_cast<std::int32_t>(source.size()));
+        ASSERT_TRUE(attendreQue([&] { return !lus.empty(); }));
+        EXPECT_TRUE(lus[0] == c.contenu) << lus[0].size() << " bytes for " << c.contenu.size();
+        EXPECT_TRUE(enMemoire);
+    }
+}
+
 TEST_F(Transfert, BadSizesAndBlocksGiveUpTheTransfer)
 {
     const TOctets bon = comprimer(TOctets(5000, 'z'));

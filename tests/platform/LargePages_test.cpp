@@ -85,4 +85,76 @@ TEST(LargePages, TheSystemFlagsTheWholePagesOfTheBlockOnly)
     munmap(zone, tailleZone);
 }
 
+// True while [address, address + 1) lies in a mapping of the process.
+bool mapped(const void* address)
+{
+    const auto page = reinterpret_cast<std::uintptr_t>(address) & ~std::uintptr_t(4095);
+    return msync(reinterpret_cast<void*>(page), 4096, MS_ASYNC) == 0;
+}
+
+// Blocks of every size: at least the size asked, in whole small pages below
+// the threshold and in whole aligned large pages from it, zero when made,
+// writable to their end, given back when they go.
+TEST(LargeBlocks, SizeAlignmentAndContent)
+{
+    const std::size_t seuil = platform::LargeBlockThreshold;
+    const struct {
+        std::size_t demande, taille;
+        bool grandes;
+    } cas[] = {
+        {1, 4096, false},
+        {4096, 4096, false},
+        {4097, 8192, false},
+        {seuil - 1, seuil, false},
+        {seuil, G, true},
+        {G, G, true},
+        {G + 1, 2 * G, true},
+        {5 * G - 7, 5 * G, true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.demande);
+        const std::byte* adresse = nullptr;
+        {
+            platform::LargeBlock b(c.demande);
+            ASSERT_NE(b.data(), nullptr);
+            EXPECT_EQ(b.size(), c.taille);
+            if (c.grandes) {
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.data()) % G, 0u);
+            } else {
+                EXPECT_FALSE(b.largePages());
+            }
+            for (std::size_t i : {std::size_t(0), b.size() / 2, b.size() - 1})
+                EXPECT_EQ(b.data()[i], std::byte{0}) << i;
+            b.data()[b.size() - 1] = std::byte{5};
+            adresse = b.data();
+            EXPECT_TRUE(mapped(adresse));
+        }
+        EXPECT_FALSE(mapped(adresse)) << "the block was not given back";
+    }
+    platform::LargeBlock vide(0);
+    EXPECT_EQ(vide.data(), nullptr);
+    EXPECT_EQ(vide.size(), 0u);
+}
+
+TEST(LargeBlocks, MovedOwnershipGivesBackOnce)
+{
+    platform::LargeBlock a(3 * G);
+    const std::byte* pa = a.data();
+    a.data()[10] = std::byte{42};
+    platform::LargeBlock b(std::move(a));
+    EXPECT_EQ(a.data(), nullptr);
+    EXPECT_EQ(a.size(), 0u);
+    EXPECT_EQ(b.data(), pa);
+    EXPECT_EQ(b.data()[10], std::byte{42});
+
+    platform::LargeBlock c(100);
+    const std::byte* pc = c.data();
+    c = std::move(b);   // c's own block goes back, b's moves in
+    EXPECT_FALSE(mapped(pc));
+    EXPECT_EQ(c.data(), pa);
+    EXPECT_TRUE(mapped(pa));
+    c = platform::LargeBlock();
+    EXPECT_FALSE(mapped(pa));
+}
+
 } // namespace
