@@ -1,4 +1,5 @@
 #include "datastore/Xi.h"
+#include "datastore/XiChargement.h"
 
 #include "platform/LargePages.h"
 #include "runtime/EnsembleTrie.h"

@@ -209,25 +209,6 @@ bool XiPrecedent(TypeHandleXi handle, int32_t index);
 // instead of growing step by step. Changes nothing else; fewer inserts, or
 // more, are as valid. Without the memory for it nothing is taken.
 void XiAnnoncer(TypeHandleXi handle, uint32_t nombre);
-
-// While one lives on this thread (a base being read), the storage of the
-// records announced by XiAnnoncer is cut from large blocks that the tables
-// read meanwhile share, instead of each page taking its own from the heap:
-// the first touches of a base's records then cost a fault per large page
-// instead of one per small page. A page cut from a block keeps the block
-// alive: the blocks go back to the system with the last of those pages
-// (a page that grows later moves to the heap). Nested, the outermost one
-// decides.
-class TChargementXi {
-public:
-    TChargementXi();
-    ~TChargementXi();
-    TChargementXi(const TChargementXi&) = delete;
-    TChargementXi& operator=(const TChargementXi&) = delete;
-
-private:
-    bool premier_;
-};
 // Inserts the work record under the smallest free number (or live count + 1).
 // True and 1: the new record is current, current index -1, work record
 // unchanged. Refusals (false): -1 full, -2 duplicate (XiIndexDoublon), -6 no

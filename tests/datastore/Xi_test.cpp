@@ -1,4 +1,5 @@
 #include "datastore/Xi.h"
+#include "datastore/XiChargement.h"
 
 #include <gtest/gtest.h>
 
