@@ -69,7 +69,7 @@ TOLCustomSkinnable::~TOLCustomSkinnable()
 
 void TOLCustomSkinnable::SetOLSkinData(TOLbsSkinData* valeur)
 {
-    if (valeur == skinData_)
+    if (valeur == skinData_ || !habille_)
         return;
     skinData_ = valeur;
     if (controle_)
@@ -171,10 +171,17 @@ void TOLCustomSkinnable::Suivre()
     });
 }
 
+void TOLCustomSkinnable::SetHabille(bool valeur)
+{
+    if (!valeur)
+        OublierSkinData(true);
+    habille_ = valeur;
+}
+
 bool TOLCustomSkinnable::ChercherSkinData()
 {
     TOLbsSkinData* trouvee = nullptr;
-    if (!controle_ || !TOutilSkinnable::ChercherSkinDataParents(controle_, trouvee))
+    if (!habille_ || !controle_ || !TOutilSkinnable::ChercherSkinDataParents(controle_, trouvee))
         return false;
     SetOLSkinData(trouvee);
     return true;

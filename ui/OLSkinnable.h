@@ -55,6 +55,11 @@ public:
     bool ADesSkinData() const { return skinData_ != nullptr; }
     // Takes the skin data of the nearest ancestor that has some.
     bool ChercherSkinData();
+    // Set by default. Unset, the widget is not skinned: its holder takes
+    // no skin data (given ones are ignored, none are looked for), for
+    // classes whose plain and skinned controls are one class.
+    void SetHabille(bool valeur);
+    bool Habille() const { return habille_; }
     // ChercherSkinData when the widget has none.
     void InitialiserSkinData();
     bool UseSkinFont() const { return useSkinFont_; }
@@ -113,6 +118,7 @@ private:
     unsigned prendreParent_ = 0;
     int police_ = -1;
     bool masqueArrondi_ = false;
+    bool habille_ = true;
     QWidget* controle_;
     TVeilleur* veilleur_ = nullptr; // filters the widget's events; made on first need
     QMetaObject::Connection suivi_;
