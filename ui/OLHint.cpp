@@ -84,6 +84,7 @@ void TOLHint::paintEvent(QPaintEvent*)
     face.Fond = Couleur;
     face.Cadre = Qt::black;
     StyleOL(this).drawPrimitive(TOLStyle::PE_Face, &face, &p, this);
+    p.setPen(Qt::black);
     p.drawText(rect().adjusted(3, 1, -3, -1), Qt::AlignLeft | Qt::TextWordWrap, texteQt(texte_));
 }
 

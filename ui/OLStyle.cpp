@@ -47,8 +47,12 @@ void DessinerFace(QPainter& p, const TOptionFace& o)
         return;
     }
     p.fillRect(o.rect, o.Fond);
+    // Only the frame: the painter's brush would fill over the face.
+    const QBrush brosse = p.brush();
+    p.setBrush(Qt::NoBrush);
     p.setPen(o.Cadre);
     p.drawRect(o.rect.adjusted(0, 0, -1, -1));
+    p.setBrush(brosse);
 }
 
 // A diagonal hatch: strokes of `longueur` pixels separated by `ecart`.

@@ -36,11 +36,14 @@ QFont PoliceArial8(bool gras = false)
 
 // The framed face of a control over its whole rectangle: filled with fond
 // (a gradient down to bas when given), framed in cadre.
+// Over the whole widget unless a rectangle is given.
 void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fond, const QColor& cadre,
-                         const QColor& bas = QColor())
+                         const QColor& bas = QColor(), const QRect& rectangle = QRect())
 {
     TOptionFace face;
     face.initFrom(controle);
+    if (rectangle.isValid())
+        face.rect = rectangle;
     face.Fond = fond;
     face.Bas = bas;
     face.Cadre = cadre;
@@ -716,9 +719,7 @@ void TOLbsSkinScrollBar::paintEvent(QPaintEvent* e)
         }
         p.drawPolygon(triangle);
     }
-    p.setPen(VersQColor(jeu.Nuance5));
-    p.setBrush(VersQColor(jeu.Nuance3));
-    p.drawRect(curseur.adjusted(1, 1, -2, -2));
+    PeindreFaceEncadree(this, p, VersQColor(jeu.Nuance3), VersQColor(jeu.Nuance5), {}, curseur.adjusted(1, 1, -1, -1));
 }
 
 // ---------------------------------------------------------------------------
