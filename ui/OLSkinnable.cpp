@@ -94,10 +94,32 @@ void TOLCustomSkinnable::SetPaletteDuJeu(bool valeur)
     DonnerPalette();
 }
 
+void TOLCustomSkinnable::SetRolesDuJeu(std::initializer_list<QPalette::ColorRole> roles)
+{
+    rolesDuJeu_ = 0;
+    for (QPalette::ColorRole role : roles)
+        rolesDuJeu_ |= 1u << role;
+    DonnerPalette();
+}
+
 void TOLCustomSkinnable::DonnerPalette()
 {
-    if (paletteDuJeu_ && skinData_ && controle_)
-        controle_->setPalette(PaletteJeuCouleurs(skinData_->SkinJeuxCouleurs(), controle_->palette()));
+    if (!paletteDuJeu_ || !skinData_ || !controle_)
+        return;
+    const QPalette jeu = PaletteJeuCouleurs(skinData_->SkinJeuxCouleurs(), controle_->palette());
+    if (!rolesDuJeu_) {
+        controle_->setPalette(jeu);
+        return;
+    }
+    QPalette palette = controle_->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        if (rolesDuJeu_ & (1u << role))
+            for (int groupe = 0; groupe < QPalette::NColorGroups; ++groupe) {
+                const auto g = static_cast<QPalette::ColorGroup>(groupe);
+                const auto r = static_cast<QPalette::ColorRole>(role);
+                palette.setColor(g, r, jeu.color(g, r));
+            }
+    controle_->setPalette(palette);
 }
 
 void TOLCustomSkinnable::SetPoliceDuSkin(int numero)

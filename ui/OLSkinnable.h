@@ -12,8 +12,10 @@
 #pragma once
 
 #include <QMetaObject>
+#include <QPalette>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QObject;
@@ -92,6 +94,11 @@ public:
     // the widget paints from its palette. For widgets without children:
     // a palette goes down to the children.
     void SetPaletteDuJeu(bool valeur);
+    // The roles of that palette the widget takes (none given: all seven).
+    // A container takes only those it paints with: the children read the
+    // others from its parent as before, and a container reading them in
+    // changeEvent (QEvent::PaletteChange) needs no change handler.
+    void SetRolesDuJeu(std::initializer_list<QPalette::ColorRole> roles);
     // While set (a position of the skin's fonts; -1: none), the widget takes
     // that font of the skin data held (AppliquerPoliceSkin), when UseSkinFont,
     // at each new skin data and each change of colour set, after its
@@ -115,6 +122,7 @@ private:
     bool useSkinFont_ = true;
     bool suivreJeu_ = false;
     bool paletteDuJeu_ = false;
+    unsigned rolesDuJeu_ = 0; // bits 1 << role; 0: all
     unsigned prendreParent_ = 0;
     int police_ = -1;
     bool masqueArrondi_ = false;
