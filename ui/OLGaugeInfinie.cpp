@@ -141,13 +141,8 @@ void TOLGaugeInfinie::paintEvent(QPaintEvent*)
     QPainter p(this);
     const int W = width();
     const int H = height();
-    TOptionFace face;
-    face.initFrom(this);
-    face.Fond = VersQColor(couleurFond_);
-    face.Cadre = VersQColor(JeuCouleursGris().Nuance5);
-    StyleOL(this).drawPrimitive(TOLStyle::PE_Face, &face, &p, this);
+    PeindreFaceEncadree(this, p, VersQColor(couleurFond_), VersQColor(JeuCouleursGris().Nuance5));
     // Its corners cut by a diagonal.
-    p.setPen(face.Cadre);
     p.drawLine(1, 1, 2, 2);
     p.drawLine(1, H - 2, 2, H - 1);
     p.drawLine(W - 2, 1, W - 1, 2);

@@ -79,12 +79,7 @@ bool TOLHint::ShouldHideHint() const
 void TOLHint::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    TOptionFace face;
-    face.initFrom(this);
-    face.Fond = Couleur;
-    face.Cadre = Qt::black;
-    StyleOL(this).drawPrimitive(TOLStyle::PE_Face, &face, &p, this);
-    p.setPen(Qt::black);
+    PeindreFaceEncadree(this, p, Couleur, Qt::black);
     p.drawText(rect().adjusted(3, 1, -3, -1), Qt::AlignLeft | Qt::TextWordWrap, texteQt(texte_));
 }
 

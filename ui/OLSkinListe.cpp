@@ -66,12 +66,8 @@ protected:
         const TJeuxCouleurs& j = liste_->JeuCouleurs();
         QPainter p(this);
         const QRect r = rect().adjusted(0, 0, -1, -1);
-        TOptionFace face;
-        face.initFrom(this);
-        face.Fond = VersQColor(isDown() || isChecked() ? j.Nuance5 : j.Nuance3);
-        face.Cadre = VersQColor(j.Nuance7);
-        StyleOL(this).drawPrimitive(TOLStyle::PE_Face, &face, &p, this);
-        p.setPen(face.Cadre);
+        PeindreFaceEncadree(this, p, VersQColor(isDown() || isChecked() ? j.Nuance5 : j.Nuance3),
+                            VersQColor(j.Nuance7));
         static const char* const niveaux[] = {"CumulLight", "CumulClair", "CumulMoyen", "CumulFonce", "CumulSombre"};
         for (int i = 0; i < 5; ++i)
             if (image_ == niveaux[i])

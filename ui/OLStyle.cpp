@@ -166,6 +166,19 @@ void TOLStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     }
 }
 
+void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fond, const QColor& cadre,
+                         const QColor& bas, const QRect& rectangle)
+{
+    TOptionFace face;
+    face.initFrom(controle);
+    if (rectangle.isValid())
+        face.rect = rectangle;
+    face.Fond = fond;
+    face.Bas = bas;
+    face.Cadre = cadre;
+    StyleOL(controle).drawPrimitive(TOLStyle::PE_Face, &face, &p, controle);
+}
+
 const TOLStyle& StyleOL(const QWidget* controle)
 {
     for (const QStyle* s = controle ? controle->style() : nullptr; s;) {

@@ -36,20 +36,6 @@ QFont PoliceArial8(bool gras = false)
 
 // The framed face of a control over its whole rectangle: filled with fond
 // (a gradient down to bas when given), framed in cadre.
-// Over the whole widget unless a rectangle is given.
-void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fond, const QColor& cadre,
-                         const QColor& bas = QColor(), const QRect& rectangle = QRect())
-{
-    TOptionFace face;
-    face.initFrom(controle);
-    if (rectangle.isValid())
-        face.rect = rectangle;
-    face.Fond = fond;
-    face.Bas = bas;
-    face.Cadre = cadre;
-    StyleOL(controle).drawPrimitive(TOLStyle::PE_Face, &face, &p, controle);
-}
-
 } // namespace
 
 QRegion RegionControleSkin(int largeur, int hauteur, bool avecFaceSkin)

@@ -30,11 +30,7 @@ TPatience2::TPatience2(QWidget* proprietaire, const std::string& Texte)
 void TPatience2::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    TOptionFace face;
-    face.initFrom(this);
-    face.Fond = QColor(0, 0, 0xFF);
-    face.Cadre = QColor(0, 0, 0x80);
-    StyleOL(this).drawPrimitive(TOLStyle::PE_Face, &face, &p, this);
+    PeindreFaceEncadree(this, p, QColor(0, 0, 0xFF), QColor(0, 0, 0x80));
     // Two linked rings: the connection under way.
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::white, 3));

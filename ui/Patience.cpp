@@ -36,11 +36,7 @@ void TPatienter::paintEvent(QPaintEvent*)
 {
     // A white panel with a raised edge, and an hourglass above the band.
     QPainter p(this);
-    TOptionFace face;
-    face.initFrom(this);
-    face.Fond = Qt::white;
-    face.Cadre = QColor(0xA0, 0xA0, 0xA0);
-    StyleOL(this).drawPrimitive(TOLStyle::PE_Face, &face, &p, this);
+    PeindreFaceEncadree(this, p, Qt::white, QColor(0xA0, 0xA0, 0xA0));
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF zone(2, 2, width() - 4, height() - 4 - 31);
     const qreal l = std::min(zone.width(), zone.height()) * 0.4;
