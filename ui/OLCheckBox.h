@@ -1,8 +1,9 @@
 // Owner-painted check boxes and radio buttons. TOLCustomCBRB holds what
 // both share: the state, the click and keyboard handling, the focus, the
-// automatic size, the colours and the skin holder (plain or skinned). Setting Checked or State fires OnClick
-// (as a user's click does); CocherSansEvenement changes the state silently,
-// for screens loading their settings.
+// automatic size, the colours and the skin holder (plain or skinned).
+// Setting Checked or State fires OnClick (as a user's click does);
+// CocherSansEvenement changes the state silently, for screens loading
+// their settings.
 #pragma once
 
 #include "ui/OLConstantes.h"

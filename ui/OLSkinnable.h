@@ -91,8 +91,8 @@ public:
     void SetPrendreSkinParent(unsigned moments);
     // While set, the widget's palette carries the colour set of the skin
     // data held (PaletteJeuCouleurs), given again at each change of set:
-    // the widget paints from its palette. For widgets without children:
-    // a palette goes down to the children.
+    // the widget paints from its palette. For widgets without children, or
+    // with the roles below: a palette goes down to the children.
     void SetPaletteDuJeu(bool valeur);
     // The roles of that palette the widget takes (none given: all seven).
     // A container takes only those it paints with: the children read the
