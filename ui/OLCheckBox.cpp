@@ -62,7 +62,7 @@ QRect RectangleFocusCBRB(const TMesureCBRB& m, QSize taille)
 // ---------------------------------------------------------------------------
 // TOLCustomCBRB
 
-TOLCustomCBRB::TOLCustomCBRB(QWidget* parent) : QWidget(parent)
+TOLCustomCBRB::TOLCustomCBRB(QWidget* parent, int policeSkin) : QWidget(parent), TOLSkinnableControle(this)
 {
     const TJeuxCouleurs& gris = JeuCouleursGris();
     QPalette couleurs = palette();
@@ -80,6 +80,13 @@ TOLCustomCBRB::TOLCustomCBRB(QWidget* parent) : QWidget(parent)
     setFont(police);
     SurveillerTouchesDialogue(this);
     construction_ = false;
+    if (policeSkin < 0) {
+        OLSkinInformations.SetHabille(false);
+        return;
+    }
+    OLSkinInformations.SetPaletteDuJeu(true);
+    OLSkinInformations.SetPoliceDuSkin(policeSkin);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
 TMesureCBRB TOLCustomCBRB::Mesure() const
@@ -303,7 +310,7 @@ void TOLCustomCBRB::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // TOLCustomCheckBox
 
-TOLCustomCheckBox::TOLCustomCheckBox(QWidget* parent) : TOLCustomCBRB(parent) {}
+TOLCustomCheckBox::TOLCustomCheckBox(QWidget* parent, int policeSkin) : TOLCustomCBRB(parent, policeSkin) {}
 
 void TOLCustomCheckBox::EtatChange()
 {

@@ -1,11 +1,13 @@
 // Owner-painted check boxes and radio buttons. TOLCustomCBRB holds what
 // both share: the state, the click and keyboard handling, the focus, the
-// automatic size and the colours. Setting Checked or State fires OnClick
-// (as a user's click does); CocherSansEvenement changes the state silently,
-// for screens loading their settings.
+// automatic size, the colours and the skin holder (plain or skinned).
+// Setting Checked or State fires OnClick (as a user's click does);
+// CocherSansEvenement changes the state silently, for screens loading
+// their settings.
 #pragma once
 
 #include "ui/OLConstantes.h"
+#include "ui/OLSkinnable.h"
 #include "ui/ToucheDialogue.h"
 #include "ui/TypesControles.h"
 
@@ -34,9 +36,14 @@ QSize TailleAutoCBRB(const TMesureCBRB& m);
 // the right and bottom ones excluded).
 QRect RectangleFocusCBRB(const TMesureCBRB& m, QSize taille);
 
-class TOLCustomCBRB : public QWidget, public IToucheDialogue {
+class TOLCustomCBRB : public QWidget, public IToucheDialogue, public TOLSkinnableControle {
 public:
-    explicit TOLCustomCBRB(QWidget* parent = nullptr);
+    // Plain (policeSkin -1), the holder takes no skin data. Skinned (the
+    // position of the skin's font to take), the holder gives the control
+    // the colour-set palette (background Nuance1 unless the parent's, mark
+    // Nuance6, pressed fill Nuance4 when its role is Mid) and that font,
+    // and takes its nearest ancestor's skin data when it paints.
+    explicit TOLCustomCBRB(QWidget* parent = nullptr, int policeSkin = -1);
 
     QString Caption() const { return caption_; }
     void SetCaption(const QString& c);
@@ -132,7 +139,7 @@ private:
 
 class TOLCustomCheckBox : public TOLCustomCBRB {
 public:
-    explicit TOLCustomCheckBox(QWidget* parent = nullptr);
+    explicit TOLCustomCheckBox(QWidget* parent = nullptr, int policeSkin = -1);
 
 protected:
     void EtatChange() override;

@@ -1,6 +1,7 @@
 #include "ui/OLGaugeInfinie.h"
 
 #include "ui/BitmapChangeColor.h"
+#include "ui/OLStyle.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QPainter>
@@ -140,10 +141,8 @@ void TOLGaugeInfinie::paintEvent(QPaintEvent*)
     QPainter p(this);
     const int W = width();
     const int H = height();
-    const QColor trait = VersQColor(JeuCouleursGris().Nuance5);
-    p.setPen(trait);
-    p.setBrush(VersQColor(couleurFond_));
-    p.drawRect(QRect(0, 0, W - 1, H - 1));
+    PeindreFaceEncadree(this, p, VersQColor(couleurFond_), VersQColor(JeuCouleursGris().Nuance5));
+    // Its corners cut by a diagonal.
     p.drawLine(1, 1, 2, 2);
     p.drawLine(1, H - 2, 2, H - 1);
     p.drawLine(W - 2, 1, W - 1, 2);

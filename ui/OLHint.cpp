@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "ui/OLArrondi.h"
+#include "ui/OLStyle.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -19,10 +20,14 @@ QString texteQt(const std::string& texte) { return QString::fromStdString(platfo
 
 int rayonPour(const QRect& r) { return std::min({r.width() / 2, r.height() / 2, 8}); }
 
-void encadrer(QPainter& p, const QRegion& region)
+// The region's outline, one pixel in black.
+void encadrer(const QWidget* controle, QPainter& p, const QRegion& region)
 {
-    for (const QRect& r : CadreRegion(region, 1, 1))
-        p.fillRect(r, Qt::black);
+    TOptionContour contour;
+    contour.initFrom(controle);
+    contour.Region = region;
+    contour.Couleur = Qt::black;
+    StyleOL(controle).drawPrimitive(TOLStyle::PE_Contour, &contour, &p, controle);
 }
 
 void remplir(QPainter& p, const QRegion& region, const QColor& couleur)
@@ -74,9 +79,7 @@ bool TOLHint::ShouldHideHint() const
 void TOLHint::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Couleur);
-    p.setPen(Qt::black);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    PeindreFaceEncadree(this, p, Couleur, Qt::black);
     p.drawText(rect().adjusted(3, 1, -3, -1), Qt::AlignLeft | Qt::TextWordWrap, texteQt(texte_));
 }
 
@@ -202,7 +205,7 @@ void TOLHintBulle::paintEvent(QPaintEvent*)
     }
     QPainter p(this);
     remplir(p, region, Couleur);
-    encadrer(p, region);
+    encadrer(this, p, region);
     QRect texte = rect();
     if (CoinPointe == 1 || CoinPointe == 3)
         texte.setRight(texte.right() - 10);
@@ -248,7 +251,7 @@ void TOLHintArrondi::paintEvent(QPaintEvent*)
     }
     QPainter p(this);
     remplir(p, region, Couleur);
-    encadrer(p, region);
+    encadrer(this, p, region);
     QRect texte = rect().adjusted(RayonBulle, 1, -RayonBulle, -1);
     texte.setTop(texte.top() + 1);
     p.setPen(palette().color(QPalette::ToolTipText));

@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <typeinfo>
-
 namespace {
 
 // The plain radio button that has just lost the focus, kept until the
@@ -22,12 +20,12 @@ QPointer<QWidget>& boutonSortant()
 
 } // namespace
 
-TOLCustomRadioButton::TOLCustomRadioButton(QWidget* parent) : TOLCustomCBRB(parent) {}
+TOLCustomRadioButton::TOLCustomRadioButton(QWidget* parent, int policeSkin) : TOLCustomCBRB(parent, policeSkin) {}
 
 void TOLCustomRadioButton::focusOutEvent(QFocusEvent* e)
 {
     TOLCustomCBRB::focusOutEvent(e);
-    if (typeid(*this) != typeid(TOLCustomRadioButton))
+    if (OLSkinInformations.Habille())
         return;
     boutonSortant() = this;
     QTimer::singleShot(0, [] { boutonSortant() = nullptr; });

@@ -1,14 +1,14 @@
 // The owner-painted radio button: one button checked per parent and
 // GroupeIndex; a click never unchecks it. A radio button clicks itself when
-// it takes the focus from another button of this very class (a skinned
-// button, of its own class, losing the focus makes nobody click).
+// it takes the focus from a plain radio button (a skinned button losing the
+// focus makes nobody click).
 #pragma once
 
 #include "ui/OLCheckBox.h"
 
 class TOLCustomRadioButton : public TOLCustomCBRB {
 public:
-    explicit TOLCustomRadioButton(QWidget* parent = nullptr);
+    explicit TOLCustomRadioButton(QWidget* parent = nullptr, int policeSkin = -1);
 
     int GroupeIndex() const { return groupeIndex_; }
     void SetGroupeIndex(int v) { groupeIndex_ = v; }

@@ -2,11 +2,9 @@
 #pragma once
 
 #include "ui/OLCheckBox.h"
-#include "ui/OLSkinnable.h"
 
-// Its holder gives it the colour-set palette (background Nuance1 unless the
-// parent's, mark Nuance6, pressed fill Nuance4) and the skin's font 1.
-class TOLSkinCheckBox : public TOLCustomCheckBox, public TOLSkinnableControle {
+// Skinned with the skin's font 1 (see TOLCustomCBRB).
+class TOLSkinCheckBox : public TOLCustomCheckBox {
 public:
-    explicit TOLSkinCheckBox(QWidget* parent = nullptr);
+    explicit TOLSkinCheckBox(QWidget* parent = nullptr) : TOLCustomCheckBox(parent, 1) {}
 };

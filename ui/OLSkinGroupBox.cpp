@@ -1,11 +1,13 @@
 #include "ui/OLSkinGroupBox.h"
 
-#include "ui/OLbsSkinData.h"
+#include "ui/UtilitairesCouleur.h"
+
+#include <QEvent>
 
 TOLSkinGroupBox::TOLSkinGroupBox(QWidget* parent) : TOLCustomGroupBox(parent), TOLSkinnableControle(this)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
-    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetRolesDuJeu({QPalette::Mid});
+    OLSkinInformations.SetPaletteDuJeu(true);
     OLSkinInformations.SetPoliceDuSkin(4);
     OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture |
                                             TOLCustomSkinnable::PrendreAuChangementDeParent);
@@ -13,9 +15,10 @@ TOLSkinGroupBox::TOLSkinGroupBox(QWidget* parent) : TOLCustomGroupBox(parent), T
         OLSkinInformations.InitialiserSkinData();
 }
 
-void TOLSkinGroupBox::SurChangementSkin(TOLbsSkinData* donnees)
+void TOLSkinGroupBox::changeEvent(QEvent* e)
 {
-    if (!donnees)
-        return;
-    CouleurBordure().SetCouleurActive(donnees->SkinJeuxCouleurs().Nuance4);
+    // Without skin data, the border keeps its own colour.
+    if (e->type() == QEvent::PaletteChange && ADesSkinData())
+        CouleurBordure().SetCouleurActive(DepuisQColor(palette().color(QPalette::Active, QPalette::Mid)));
+    TOLCustomGroupBox::changeEvent(e);
 }

@@ -4,11 +4,12 @@
 #include "ui/OLGroupBox.h"
 #include "ui/OLSkinnable.h"
 
+// Its holder gives it the Mid role of the colour-set palette (the border,
+// Nuance4) and the skin's font 4.
 class TOLSkinGroupBox : public TOLCustomGroupBox, public TOLSkinnableControle {
 public:
     explicit TOLSkinGroupBox(QWidget* parent = nullptr);
 
 protected:
-    // Border colour Nuance4 (the holder gives the skin's font 4).
-    virtual void SurChangementSkin(TOLbsSkinData* donnees);
+    void changeEvent(QEvent* e) override;
 };

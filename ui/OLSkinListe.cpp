@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "ui/ChampsSaisie.h"
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
@@ -65,9 +66,8 @@ protected:
         const TJeuxCouleurs& j = liste_->JeuCouleurs();
         QPainter p(this);
         const QRect r = rect().adjusted(0, 0, -1, -1);
-        p.fillRect(rect(), VersQColor(isDown() || isChecked() ? j.Nuance5 : j.Nuance3));
-        p.setPen(VersQColor(j.Nuance7));
-        p.drawRect(r);
+        PeindreFaceEncadree(this, p, VersQColor(isDown() || isChecked() ? j.Nuance5 : j.Nuance3),
+                            VersQColor(j.Nuance7));
         static const char* const niveaux[] = {"CumulLight", "CumulClair", "CumulMoyen", "CumulFonce", "CumulSombre"};
         for (int i = 0; i < 5; ++i)
             if (image_ == niveaux[i])

@@ -1,21 +1,24 @@
 #include "ui/OLSkinPanelArrondi.h"
 
-#include "ui/OLbsSkinData.h"
+#include "ui/UtilitairesCouleur.h"
+
+#include <QEvent>
 
 TOLSkinPanelArrondi::TOLSkinPanelArrondi(QWidget* parent) : TOLCustomPanelArrondi(parent), TOLSkinnableControle(this)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
-    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetRolesDuJeu({QPalette::Window, QPalette::Shadow});
+    OLSkinInformations.SetPaletteDuJeu(true);
     OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
-void TOLSkinPanelArrondi::SurChangementSkin(TOLbsSkinData* donnees)
+void TOLSkinPanelArrondi::changeEvent(QEvent* e)
 {
-    if (!donnees)
-        return;
-    const TJeuxCouleurs& jeu = donnees->SkinJeuxCouleurs();
-    SetCouleur(jeu.Nuance1);
-    CouleurBordure().SetCouleurActive(jeu.Nuance6);
-    CouleurBordure().SetCouleurInactive(jeu.Nuance6);
-    update();
+    // Without skin data, the panel keeps its own colours.
+    if (e->type() == QEvent::PaletteChange && ADesSkinData()) {
+        SetCouleur(DepuisQColor(palette().color(QPalette::Active, QPalette::Window)));
+        const TColor bordure = DepuisQColor(palette().color(QPalette::Active, QPalette::Shadow));
+        CouleurBordure().SetCouleurActive(bordure);
+        CouleurBordure().SetCouleurInactive(bordure);
+    }
+    TOLCustomPanelArrondi::changeEvent(e);
 }

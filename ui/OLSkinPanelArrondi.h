@@ -6,10 +6,12 @@
 #include "ui/OLPanelArrondi.h"
 #include "ui/OLSkinnable.h"
 
+// Its holder gives it the Window and Shadow roles of the colour-set
+// palette: its colour and its border.
 class TOLSkinPanelArrondi : public TOLCustomPanelArrondi, public TOLSkinnableControle {
 public:
     explicit TOLSkinPanelArrondi(QWidget* parent = nullptr);
 
 protected:
-    virtual void SurChangementSkin(TOLbsSkinData* donnees);
+    void changeEvent(QEvent* e) override;
 };

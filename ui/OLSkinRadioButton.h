@@ -2,12 +2,10 @@
 #pragma once
 
 #include "ui/OLRadioButton.h"
-#include "ui/OLSkinnable.h"
 
-// Its holder gives it the colour-set palette (background Nuance1 unless the
-// parent's, mark Nuance6; the pressed fill stays its own) and the skin's
-// font 0.
-class TOLSkinRadioButton : public TOLCustomRadioButton, public TOLSkinnableControle {
+// Skinned with the skin's font 0 (see TOLCustomCBRB); the pressed fill
+// stays its own.
+class TOLSkinRadioButton : public TOLCustomRadioButton {
 public:
-    explicit TOLSkinRadioButton(QWidget* parent = nullptr);
+    explicit TOLSkinRadioButton(QWidget* parent = nullptr) : TOLCustomRadioButton(parent, 0) {}
 };

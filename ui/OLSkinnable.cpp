@@ -69,7 +69,7 @@ TOLCustomSkinnable::~TOLCustomSkinnable()
 
 void TOLCustomSkinnable::SetOLSkinData(TOLbsSkinData* valeur)
 {
-    if (valeur == skinData_)
+    if (valeur == skinData_ || !habille_)
         return;
     skinData_ = valeur;
     if (controle_)
@@ -94,10 +94,32 @@ void TOLCustomSkinnable::SetPaletteDuJeu(bool valeur)
     DonnerPalette();
 }
 
+void TOLCustomSkinnable::SetRolesDuJeu(std::initializer_list<QPalette::ColorRole> roles)
+{
+    rolesDuJeu_ = 0;
+    for (QPalette::ColorRole role : roles)
+        rolesDuJeu_ |= 1u << role;
+    DonnerPalette();
+}
+
 void TOLCustomSkinnable::DonnerPalette()
 {
-    if (paletteDuJeu_ && skinData_ && controle_)
-        controle_->setPalette(PaletteJeuCouleurs(skinData_->SkinJeuxCouleurs(), controle_->palette()));
+    if (!paletteDuJeu_ || !skinData_ || !controle_)
+        return;
+    const QPalette jeu = PaletteJeuCouleurs(skinData_->SkinJeuxCouleurs(), controle_->palette());
+    if (!rolesDuJeu_) {
+        controle_->setPalette(jeu);
+        return;
+    }
+    QPalette palette = controle_->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        if (rolesDuJeu_ & (1u << role))
+            for (int groupe = 0; groupe < QPalette::NColorGroups; ++groupe) {
+                const auto g = static_cast<QPalette::ColorGroup>(groupe);
+                const auto r = static_cast<QPalette::ColorRole>(role);
+                palette.setColor(g, r, jeu.color(g, r));
+            }
+    controle_->setPalette(palette);
 }
 
 void TOLCustomSkinnable::SetPoliceDuSkin(int numero)
@@ -171,10 +193,17 @@ void TOLCustomSkinnable::Suivre()
     });
 }
 
+void TOLCustomSkinnable::SetHabille(bool valeur)
+{
+    if (!valeur)
+        OublierSkinData(true);
+    habille_ = valeur;
+}
+
 bool TOLCustomSkinnable::ChercherSkinData()
 {
     TOLbsSkinData* trouvee = nullptr;
-    if (!controle_ || !TOutilSkinnable::ChercherSkinDataParents(controle_, trouvee))
+    if (!habille_ || !controle_ || !TOutilSkinnable::ChercherSkinDataParents(controle_, trouvee))
         return false;
     SetOLSkinData(trouvee);
     return true;

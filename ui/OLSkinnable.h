@@ -12,8 +12,10 @@
 #pragma once
 
 #include <QMetaObject>
+#include <QPalette>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QObject;
@@ -55,6 +57,11 @@ public:
     bool ADesSkinData() const { return skinData_ != nullptr; }
     // Takes the skin data of the nearest ancestor that has some.
     bool ChercherSkinData();
+    // Set by default. Unset, the widget is not skinned: its holder takes
+    // no skin data (given ones are ignored, none are looked for), for
+    // classes whose plain and skinned controls are one class.
+    void SetHabille(bool valeur);
+    bool Habille() const { return habille_; }
     // ChercherSkinData when the widget has none.
     void InitialiserSkinData();
     bool UseSkinFont() const { return useSkinFont_; }
@@ -84,9 +91,14 @@ public:
     void SetPrendreSkinParent(unsigned moments);
     // While set, the widget's palette carries the colour set of the skin
     // data held (PaletteJeuCouleurs), given again at each change of set:
-    // the widget paints from its palette. For widgets without children:
-    // a palette goes down to the children.
+    // the widget paints from its palette. For widgets without children, or
+    // with the roles below: a palette goes down to the children.
     void SetPaletteDuJeu(bool valeur);
+    // The roles of that palette the widget takes (none given: all seven).
+    // A container takes only those it paints with: the children read the
+    // others from its parent as before, and a container reading them in
+    // changeEvent (QEvent::PaletteChange) needs no change handler.
+    void SetRolesDuJeu(std::initializer_list<QPalette::ColorRole> roles);
     // While set (a position of the skin's fonts; -1: none), the widget takes
     // that font of the skin data held (AppliquerPoliceSkin), when UseSkinFont,
     // at each new skin data and each change of colour set, after its
@@ -110,9 +122,11 @@ private:
     bool useSkinFont_ = true;
     bool suivreJeu_ = false;
     bool paletteDuJeu_ = false;
+    unsigned rolesDuJeu_ = 0; // bits 1 << role; 0: all
     unsigned prendreParent_ = 0;
     int police_ = -1;
     bool masqueArrondi_ = false;
+    bool habille_ = true;
     QWidget* controle_;
     TVeilleur* veilleur_ = nullptr; // filters the widget's events; made on first need
     QMetaObject::Connection suivi_;

@@ -47,8 +47,12 @@ void DessinerFace(QPainter& p, const TOptionFace& o)
         return;
     }
     p.fillRect(o.rect, o.Fond);
+    // Only the frame: the painter's brush would fill over the face.
+    const QBrush brosse = p.brush();
+    p.setBrush(Qt::NoBrush);
     p.setPen(o.Cadre);
     p.drawRect(o.rect.adjusted(0, 0, -1, -1));
+    p.setBrush(brosse);
 }
 
 // A diagonal hatch: strokes of `longueur` pixels separated by `ecart`.
@@ -160,6 +164,19 @@ void TOLStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     default:
         QProxyStyle::drawPrimitive(element, option, peintre, controle);
     }
+}
+
+void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fond, const QColor& cadre,
+                         const QColor& bas, const QRect& rectangle)
+{
+    TOptionFace face;
+    face.initFrom(controle);
+    if (rectangle.isValid())
+        face.rect = rectangle;
+    face.Fond = fond;
+    face.Bas = bas;
+    face.Cadre = cadre;
+    StyleOL(controle).drawPrimitive(TOLStyle::PE_Face, &face, &p, controle);
 }
 
 const TOLStyle& StyleOL(const QWidget* controle)

@@ -89,6 +89,12 @@ public:
                        const QWidget* controle = nullptr) const override;
 };
 
+// The framed face (PE_Face) of a control with StyleOL(controle): over
+// rectangle, the whole control when none is given; a gradient down to bas
+// when valid. The painter's pen is left in cadre.
+void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fond, const QColor& cadre,
+                         const QColor& bas = QColor(), const QRect& rectangle = QRect());
+
 // The style a control draws the toolkit's primitives with: its own style
 // when that is (or proxies) a TOLStyle, else one shared by the program
 // (made on first use, owned by the application).

@@ -36,17 +36,6 @@ QFont PoliceArial8(bool gras = false)
 
 // The framed face of a control over its whole rectangle: filled with fond
 // (a gradient down to bas when given), framed in cadre.
-void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fond, const QColor& cadre,
-                         const QColor& bas = QColor())
-{
-    TOptionFace face;
-    face.initFrom(controle);
-    face.Fond = fond;
-    face.Bas = bas;
-    face.Cadre = cadre;
-    StyleOL(controle).drawPrimitive(TOLStyle::PE_Face, &face, &p, controle);
-}
-
 } // namespace
 
 QRegion RegionControleSkin(int largeur, int hauteur, bool avecFaceSkin)
@@ -716,9 +705,7 @@ void TOLbsSkinScrollBar::paintEvent(QPaintEvent* e)
         }
         p.drawPolygon(triangle);
     }
-    p.setPen(VersQColor(jeu.Nuance5));
-    p.setBrush(VersQColor(jeu.Nuance3));
-    p.drawRect(curseur.adjusted(1, 1, -2, -2));
+    PeindreFaceEncadree(this, p, VersQColor(jeu.Nuance3), VersQColor(jeu.Nuance5), {}, curseur.adjusted(1, 1, -1, -1));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "ui/Patienc2.h"
 
 #include "ui/OLBoiteDeDialogue.h"
+#include "ui/OLStyle.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -29,9 +30,7 @@ TPatience2::TPatience2(QWidget* proprietaire, const std::string& Texte)
 void TPatience2::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0xFF));
-    p.setPen(QColor(0, 0, 0x80));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    PeindreFaceEncadree(this, p, QColor(0, 0, 0xFF), QColor(0, 0, 0x80));
     // Two linked rings: the connection under way.
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::white, 3));

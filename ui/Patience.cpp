@@ -1,6 +1,7 @@
 #include "ui/Patience.h"
 
 #include "ui/OLBoiteDeDialogue.h"
+#include "ui/OLStyle.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -35,9 +36,7 @@ void TPatienter::paintEvent(QPaintEvent*)
 {
     // A white panel with a raised edge, and an hourglass above the band.
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    p.setPen(QColor(0xA0, 0xA0, 0xA0));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    PeindreFaceEncadree(this, p, Qt::white, QColor(0xA0, 0xA0, 0xA0));
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF zone(2, 2, width() - 4, height() - 4 - 31);
     const qreal l = std::min(zone.width(), zone.height()) * 0.4;

@@ -3,6 +3,7 @@
 #include "ui/CouleursSysteme.h"
 #include "ui/OLArrondi.h"
 #include "ui/OLDessinTexte.h"
+#include "ui/OLStyle.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QGuiApplication>
@@ -173,9 +174,11 @@ void TFantome::paintEvent(QPaintEvent*)
     }
     // The outline framed in black (the mask does not show in a grab).
     p.setClipping(false);
-    const QRegion cadre = CadreRegion(region_, 1, 1);
-    for (const QRect& r : cadre)
-        p.fillRect(r, Qt::black);
+    TOptionContour contour;
+    contour.initFrom(this);
+    contour.Region = region_;
+    contour.Couleur = Qt::black;
+    StyleOL(this).drawPrimitive(TOLStyle::PE_Contour, &contour, &p, this);
 }
 
 namespace {

@@ -97,3 +97,25 @@ TEST(OLStyle, PrimitivesDrawTheirOptionsColours)
     EXPECT_EQ(image.pixelColor(1, 4), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(4, 4), QColor(Qt::white));
 }
+
+// The face is filled with its own colour, whatever brush the painter holds,
+// and the painter keeps that brush.
+TEST(OLStyle, TheFaceIgnoresAndKeepsThePaintersBrush)
+{
+    qztest::applicationWidgets();
+    QImage image(QSize(10, 8), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setBrush(Qt::red);
+    TOptionFace face;
+    face.rect = QRect(0, 0, 10, 8);
+    face.Fond = Qt::green;
+    face.Cadre = Qt::black;
+    StyleOL(nullptr).drawPrimitive(TOLStyle::PE_Face, &face, &p, nullptr);
+    EXPECT_EQ(p.brush().color(), QColor(Qt::red));
+    p.end();
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(9, 7), QColor(Qt::black));
+    for (const QPoint& dedans : {QPoint(1, 1), QPoint(4, 4), QPoint(8, 6)})
+        EXPECT_EQ(image.pixelColor(dedans), QColor(Qt::green)) << dedans.x() << "," << dedans.y();
+}
