@@ -268,6 +268,9 @@ void CalculerTauxOccupationRessource(const TParametresOccupation& p)
         int64_t sa = 0, sb = 0, sc = 0, sd = 0;
         if (professeur)
             ReinitialiserCumulsRessource();
+        // The weekly and monthly figures of a course only feed the families
+        // to cumulate: without one there is nothing to work out.
+        const bool cumuler = professeur && !FamillesACumuler().empty();
         ParcourirCoursDeRessource(
             [&] {
                 const TypeCours& c = CoursCourant();
@@ -286,6 +289,8 @@ void CalculerTauxOccupationRessource(const TParametresOccupation& p)
                     const int32_t wb = MulDivOccupation(tb, w, static_cast<int32_t>(PonderationValeurUnite));
                     sc += wa;
                     sd += wb;
+                    if (!cumuler)
+                        return false;
                     TFixedArrayOfValeurHebdomadaire h1, h2;
                     TFixedArrayOfValeurMensuelleQZ m1, m2;
                     DureesHebdoMensuellesCours(b, h1, h2, m1, m2, p.FeriesNonDeduits);
