@@ -1,6 +1,6 @@
-// The occupation figures on the real road: computed once the base is read
-// from the loopback data server, as the program does, and again for a
-// teacher whose course the server changes.
+// The occupation figures on the real road: computed after the base is read
+// from the loopback data server, and again for a teacher whose course the
+// server changes.
 #include "ModeleLoopback.h"
 
 #include "messaging/BaseUtilisateurs.h"
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         qzmodele::ModeleLoopbackSur<GraineOccupation>::SetUp();
-        // As the program does once the base is read.
+        // The figures as the program has them once first needed.
         CalculerTauxOccupation();
         InstallerRecalculOccupation();
         ASSERT_TRUE(ParcourirRessourcesDuGenre(GenreProfesseur, [this] {
