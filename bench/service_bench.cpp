@@ -18,7 +18,12 @@
 //   idle for a few seconds.
 //
 //   service_bench [demo|school|university] [--starts N] [--seconds S] [--runs R]
-//                 [--service PATH] [--no-load] [--no-starts]
+//                 [--service PATH] [--no-load] [--no-starts] [--first-call]
+//
+// --first-call: once each start is counted, the first request (every
+// teacher) and the same request again, each timed on its own connection,
+// with the service's processor time after each: what a first caller waits
+// for work the start left to later.
 //
 // --service runs another build of the service (an older one, side by side
 // with this one in the same script); the default is this build's.
@@ -318,7 +323,7 @@ int main(int argc, char** argv)
     std::string profileName = "university", service = QZ_SERVICE;
     int starts = 5, runs = 3;
     double seconds = 5;
-    bool withLoad = true, withStarts = true;
+    bool withLoad = true, withStarts = true, firstCall = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--starts" && i + 1 < argc)
@@ -333,11 +338,13 @@ int main(int argc, char** argv)
             withLoad = false;
         else if (a == "--no-starts")
             withStarts = false;
+        else if (a == "--first-call")
+            firstCall = true;
         else if (a.rfind("--", 0) != 0)
             profileName = a;
         else
             return fail("usage: service_bench [demo|school|university] [--starts N] [--seconds S] [--runs R] "
-                        "[--service PATH] [--no-load] [--no-starts]");
+                        "[--service PATH] [--no-load] [--no-starts] [--first-call]");
     }
     loopback::SeedGeneratorOptions options;
     options.randomSeed = 1;
@@ -446,7 +453,7 @@ int main(int argc, char** argv)
         elapsed = ms(Clock::now() - t0);
         return true;
     };
-    std::vector<double> startTimes;
+    std::vector<double> startTimes, firstCalls, secondCalls;
     const int totalStarts = withStarts ? starts + 1 : 1;
     for (int i = 0; i < totalStarts; ++i) {
         double elapsed = 0;
@@ -460,6 +467,26 @@ int main(int argc, char** argv)
                     statusKb(running, "VmRSS"), counts.faults, counts.cpuMs);
         if (i > 0)
             startTimes.push_back(elapsed);
+        if (firstCall && i > 0) {
+            const std::string text = request({"TousLesEnseignants", "Enseignants"});
+            std::vector<char> buffer(256 * 1024);
+            double took[2] = {};
+            double cpu[2] = {};
+            for (int k = 0; k < 2; ++k) {
+                const auto t0 = Clock::now();
+                if (call(httpPort, text, buffer) == 0) {
+                    stop(running);
+                    stop(loopbackServer);
+                    return fail("no answer to the first call; the service's log: " + log);
+                }
+                took[k] = ms(Clock::now() - t0);
+                cpu[k] = processCounts(running).cpuMs;
+            }
+            firstCalls.push_back(took[0]);
+            secondCalls.push_back(took[1]);
+            std::printf("         first call %6.1f ms (processor %.0f ms), the same again %6.1f ms (processor %.0f ms)\n",
+                        took[0], cpu[0], took[1], cpu[1]);
+        }
         if (i + 1 < totalStarts || !withLoad) {
             stop(running);
             running = -1;
@@ -471,6 +498,8 @@ int main(int argc, char** argv)
                     *std::max_element(startTimes.begin(), startTimes.end()), startTimes.size(), median(floor),
                     median(startTimes) / median(floor));
     }
+    if (!firstCalls.empty())
+        std::printf("first call: median %.1f ms, the same again %.1f ms\n", median(firstCalls), median(secondCalls));
 
     int code = 0;
     if (withLoad && running > 0) {

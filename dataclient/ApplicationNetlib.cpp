@@ -44,6 +44,12 @@ std::function<void()>& CrochetApresOrdreModif()
     return crochet;
 }
 
+std::function<void()>& CrochetAvantOrdreModif()
+{
+    static std::function<void()> crochet;
+    return crochet;
+}
+
 std::string TResultatOrdreModif::Texte() const
 {
     std::string raison;
@@ -103,6 +109,8 @@ TResultatOrdreModif AppliquerOrdreModif(const void* parametre, uint32_t taille)
     if (!table)
         return refuser(std::move(r), TypeResultatOrdre::TableInconnue);
     r.NomTable = table->Nom();
+    if (CrochetAvantOrdreModif())
+        CrochetAvantOrdreModif()();
     r.Erreur = table->TraiterModification(*m);
     if (CrochetApresOrdreModif())
         CrochetApresOrdreModif()();

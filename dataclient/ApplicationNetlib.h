@@ -83,6 +83,9 @@ bool BaseEstChargee();
 int32_t& IndiceBaseCourante();
 // Hook run after each applied order (installed by the globals module).
 std::function<void()>& CrochetApresOrdreModif();
+// Hook run before a valid order reaches its table, for what must be done
+// on the base as it stands before the change (installed by the model).
+std::function<void()>& CrochetAvantOrdreModif();
 
 // Receives the verification service's events: a verification error goes to
 // AfficherErreurBase (shown by the product's class).

@@ -4,6 +4,7 @@
 #include "dataclient/NetXi.h"
 #include "model/settings/SupColon.h"
 #include "model/placement/SupCumulFamille.h"
+#include "model/placement/SupTauxOccupation.h"
 #include "model/placement/SupDiagnostic.h"
 #include "model/settings/SupJoursOuvres.h"
 #include "model/settings/SupParametreUtilisateur.h"
@@ -180,6 +181,8 @@ void TSupNetBase::LibererTables()
         locale().LibererTable();
     LibererTableCumuls();
     LibererPlacesOccupation();
+    // Nothing of a closed base is left to compute.
+    AbandonnerTauxOccupation();
     LibererDiagnostics();
 }
 

@@ -69,7 +69,9 @@ void TBaseServiceWebModele::LibererTables()
 
 void TBaseServiceWebModele::VerifierPlacementsApresChargement() { VerifierPlacementsModele(OptionsBase); }
 
-void TBaseServiceWebModele::CalculerTauxOccupation() { ::CalculerTauxOccupation(); }
+void TBaseServiceWebModele::PreparerTauxOccupation() { ::PreparerTauxOccupation(); }
+
+void TBaseServiceWebModele::AssurerTauxOccupation() { ::AssurerTauxOccupation(); }
 
 void TBaseServiceWebModele::ParametresNonModifies() { ParametresBase().SetModifie(false); }
 

@@ -52,7 +52,8 @@ public:
     // for it (bit 0x08), the saved places are checked again
     // (shell/VerificationPlacementsModele.h).
     void VerifierPlacementsApresChargement() override;
-    void CalculerTauxOccupation() override;
+    void PreparerTauxOccupation() override;
+    void AssurerTauxOccupation() override;
     std::string NomFichierBase() override;
     bool Chargee() override { return FichierRyn.Charge(); }
     void SetChargee(bool chargee, const std::string& nomFichier) override;

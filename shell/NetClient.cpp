@@ -272,7 +272,7 @@ bool TFicheNetClient::ClientDonneesSurLireStream(Stream& flux, std::uint8_t genr
         } else if (genre == GenreStreamInfosUtilisateur) {
             base_.LireInfosUtilisateur(flux);
             base_.VerifierPlacementsApresChargement();
-            base_.CalculerTauxOccupation();
+            base_.PreparerTauxOccupation();
             TerminerProgression();
             base_.SetChargee(true, base_.NomFichierBase());
             Journaliser(NiveauJournal::Information, "Base charg\xE9" "e : " + base_.NomFichierBase() + ".");
@@ -427,6 +427,9 @@ bool TFicheNetClient::ExecuterRequeteParFamille(std::uint32_t requete, std::uint
     const auto it = familles_.find(requete & 0x0FFF0000u);
     if (it == familles_.end() || !it->second)
         return true;
+    // The request changes settings the occupation figures are computed
+    // from: a computation still waiting runs on the settings of before.
+    base_.AssurerTauxOccupation();
     return it->second(requete, valeur, taille, parametre);
 }
 

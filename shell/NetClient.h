@@ -67,7 +67,12 @@ public:
     // damaged stream.
     virtual void LireInfosUtilisateur(Stream& flux) = 0;
     virtual void VerifierPlacementsApresChargement() = 0;
-    virtual void CalculerTauxOccupation() = 0;
+    // The occupation figures of the base just read, computed when first
+    // needed with the user's parameters of now (PreparerTauxOccupation).
+    virtual void PreparerTauxOccupation() = 0;
+    // That computation, run now if it still waits (before the base or its
+    // settings change).
+    virtual void AssurerTauxOccupation() = 0;
     // The file name of base 0 (without folder).
     virtual std::string NomFichierBase() = 0;
     // A base is loaded (the base file's loaded flag).

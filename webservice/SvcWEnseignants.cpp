@@ -9,7 +9,7 @@
 #include "model/tables/SupFamille.h"
 #include "model/settings/SupJoursOuvres.h"
 #include "model/tables/SupLieu.h"
-#include "model/placement/SupMAJRessource.h"
+#include "model/placement/SupTauxOccupation.h"
 #include "model/tables/SupRelationRessource.h"
 #include "model/tables/SupRelationRessourceMatiere.h"
 #include "model/tables/SupRessource.h"
@@ -100,12 +100,12 @@ std::string TexteMinutes(int64_t minutes, const std::string& separateur, bool gr
 // to date first.
 std::string OccupationAnnuelle(std::string separateur)
 {
-    MettreAJourRessourceCourante();
+    MettreAJourTauxOccupationCourant();
     return TexteMinutes(R().OccupationAnnuelle, separateur, false);
 }
 std::string Ponderation()
 {
-    MettreAJourRessourceCourante();
+    MettreAJourTauxOccupationCourant();
     return TexteMinutes(static_cast<int64_t>(R().OccupationsProfesseur[0]) - R().OccupationAnnuelle, "", true);
 }
 // The apprenticeship totals, computed for each teacher read. Without the

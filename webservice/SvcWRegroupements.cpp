@@ -3,7 +3,7 @@
 #include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "model/placement/SupDomaineCours.h"
-#include "model/placement/SupMAJRessource.h"
+#include "model/placement/SupTauxOccupation.h"
 #include "model/tables/SupRelationRessource.h"
 #include "model/tables/SupRessource.h"
 #include "webservice/CadreOperations.h"
@@ -35,7 +35,7 @@ std::string Proprietaire() { return std::string(R().Proprietaire.Texte()); }
 uint32_t EffectifSaisi() { return static_cast<uint32_t>(R().EffectifSaisi); }
 std::string OccupationAnnuelle(std::string separateur)
 {
-    MettreAJourRessourceCourante();
+    MettreAJourTauxOccupationCourant();
     return TSvcWRegroupements::TexteOccupation(R().OccupationAnnuelle, separateur);
 }
 

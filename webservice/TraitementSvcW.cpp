@@ -1,5 +1,7 @@
 #include "webservice/TraitementSvcW.h"
 
+#include "model/placement/SupTauxOccupation.h"
+
 TTraitementSvcW::TTraitementSvcW(const TableOperationsSoap& table) : table_(table) {}
 
 const DocumentsSvcW& TTraitementSvcW::Documents() const
@@ -30,6 +32,10 @@ std::string TTraitementSvcW::Document(TDocumentSvcW document, bool rpcLiteral)
 
 void TTraitementSvcW::TraiterSoap(const TRequeteHttp& requete, std::string& reponse)
 {
+    // The occupation figures still waiting since the base was read are
+    // computed before any operation reads them or changes what they are
+    // computed from.
+    AssurerTauxOccupation();
     InvoquerSoap(table_, forme_, requete.SoapAction, requete.Corps, reponse);
 }
 

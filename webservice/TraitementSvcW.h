@@ -23,7 +23,9 @@ public:
     void PreparerServices(bool rpcLiteral) override;
     std::string Document(TDocumentSvcW document, bool rpcLiteral) override;
     // Runs the request through the run time; a fault of the request or a
-    // refusal of the operation is written as a fault envelope.
+    // refusal of the operation is written as a fault envelope. The
+    // occupation figures still waiting since the base was read are computed
+    // first (model/placement/SupTauxOccupation.h).
     void TraiterSoap(const TRequeteHttp& requete, std::string& reponse) override;
     std::string SimplifierTypesReponse(const std::string& reponse) override;
 

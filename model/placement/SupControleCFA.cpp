@@ -1,6 +1,7 @@
 #include "model/placement/SupControleCFA.h"
 
 #include "model/placement/SupCumulFamille.h"
+#include "model/placement/SupTauxOccupation.h"
 #include "model/tables/SupFamille.h"
 #include "model/settings/SupParametre.h"
 #include "model/tables/SupQuotite.h"
@@ -44,6 +45,8 @@ void CalculerHeuresCFA(bool /*reconstruire*/)
     if (!GestionCFA() || !ressources.Existe() || ressources.NumeroCourant() == 0 ||
         RessourceCourant().Genre != GenreProfesseur)
         return;
+    // The cumulations are those of the last computation of every resource.
+    AssurerTauxOccupation();
     TValeursCFA& v = *Valeurs();
     const uint32_t professeur = ressources.NumeroCourant();
     TTableModele& quotites = TableQuotite();

@@ -6,7 +6,8 @@
 // One set of working values, shared by every caller, belongs to the last
 // teacher computed: make the teacher the current resource, call
 // CalculerHeuresCFA, then read the texts. The cumulation is read as it
-// stands (the occupation computation keeps it up to date).
+// stands (the occupation computation keeps it up to date), once the
+// computation of every resource still waiting has run.
 //
 // Main thread only.
 #pragma once

@@ -1,5 +1,6 @@
 #include "model/placement/SupTauxOccupation.h"
 
+#include "dataclient/ApplicationNetlib.h"
 #include "datastore/Xi.h"
 #include "model/tables/SupCours.h"
 #include "model/placement/SupCumulFamille.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -28,6 +30,13 @@ std::function<TParametresOccupation()>& Source()
 {
     static std::function<TParametresOccupation()> s;
     return s;
+}
+
+// The parameters of the computation of every resource that waits.
+std::optional<TParametresOccupation>& EnAttente()
+{
+    static std::optional<TParametresOccupation> p;
+    return p;
 }
 
 int32_t VersInt32(int64_t v)
@@ -268,6 +277,9 @@ void CalculerTauxOccupationRessource(const TParametresOccupation& p)
         int64_t sa = 0, sb = 0, sc = 0, sd = 0;
         if (professeur)
             ReinitialiserCumulsRessource();
+        // The weekly and monthly figures of a course only feed the families
+        // to cumulate: without one there is nothing to work out.
+        const bool cumuler = professeur && !FamillesACumuler().empty();
         ParcourirCoursDeRessource(
             [&] {
                 const TypeCours& c = CoursCourant();
@@ -286,6 +298,8 @@ void CalculerTauxOccupationRessource(const TParametresOccupation& p)
                     const int32_t wb = MulDivOccupation(tb, w, static_cast<int32_t>(PonderationValeurUnite));
                     sc += wa;
                     sd += wb;
+                    if (!cumuler)
+                        return false;
                     TFixedArrayOfValeurHebdomadaire h1, h2;
                     TFixedArrayOfValeurMensuelleQZ m1, m2;
                     DureesHebdoMensuellesCours(b, h1, h2, m1, m2, p.FeriesNonDeduits);
@@ -319,6 +333,7 @@ void CalculerTauxOccupationRessource(const TParametresOccupation& p)
 
 void CalculerTauxOccupation(const TParametresOccupation& p)
 {
+    EnAttente().reset();
     // The holidays are read once for every resource.
     const TJoursFeriesFiges feries;
     InitialiserFamillesACumuler();
@@ -342,7 +357,47 @@ void CalculerTauxOccupation()
 
 void InstallerRecalculOccupation()
 {
-    DefinirRecalculRessource([] { CalculerTauxOccupationRessource(ParametresOccupation()); });
+    DefinirRecalculRessource([] {
+        AssurerTauxOccupation();
+        CalculerTauxOccupationRessource(ParametresOccupation());
+    });
+}
+
+void PreparerTauxOccupation()
+{
+    EnAttente() = ParametresOccupation();
+}
+
+void AssurerTauxOccupation()
+{
+    if (!EnAttente())
+        return;
+    const TParametresOccupation p = *EnAttente();
+    EnAttente().reset();
+    // Every table keeps its current record, the resource's work record is
+    // read again with its figures.
+    TSupNetBase* base = BaseModele();
+    if (base)
+        base->EmpilerTables();
+    CalculerTauxOccupation(p);
+    if (base)
+        base->DepilerTables();
+}
+
+bool TauxOccupationEnAttente()
+{
+    return EnAttente().has_value();
+}
+
+void AbandonnerTauxOccupation()
+{
+    EnAttente().reset();
+}
+
+void MettreAJourTauxOccupationCourant()
+{
+    AssurerTauxOccupation();
+    MettreAJourRessourceCourante();
 }
 
 // ---- Kept settings -------------------------------------------------------------
@@ -437,10 +492,14 @@ void InitialiserSupTauxOccupation()
         return TParametresOccupation{r.Semaines, r.FeriesNonDeduits, r.CompterTousLesCours, r.TauxSansIndisponibilites};
     });
     InstallerRecalculOccupation();
+    // A pushed order finds the figures it may change already computed.
+    CrochetAvantOrdreModif() = AssurerTauxOccupation;
 }
 
 void FinaliserSupTauxOccupation()
 {
+    CrochetAvantOrdreModif() = nullptr;
+    AbandonnerTauxOccupation();
     DefinirRecalculRessource({});
     DefinirSourceParametresOccupation({});
 }

@@ -7,9 +7,11 @@
 //
 // The figures are written into the resource records (OccupationAnnuelle,
 // OccupationSeconde, OccupationsProfesseur) without modification mark and
-// are never sent. CalculerTauxOccupation computes every resource after the
-// base has been read; the occupation updates (model/placement/SupMAJRessource.h) run
-// the computation of one resource (InstallerRecalculOccupation).
+// are never sent. The computation of every resource that follows the
+// reading of the base waits for its first need (PreparerTauxOccupation,
+// AssurerTauxOccupation); the occupation updates
+// (model/placement/SupMAJRessource.h) run the computation of one resource
+// (InstallerRecalculOccupation).
 //
 // Minutes: L = duration x 60 div places per hour; all divisions are integer
 // divisions; weightings are in 1/36000.
@@ -80,8 +82,29 @@ void CalculerTauxOccupation(const TParametresOccupation& p);
 void CalculerTauxOccupation();
 
 // Makes the occupation updates compute the current resource's figures with
-// ParametresOccupation() (DefinirRecalculRessource).
+// ParametresOccupation() (DefinirRecalculRessource), after the waiting
+// computation of every resource when there is one.
 void InstallerRecalculOccupation();
+
+// ---- The computation of every resource, when first needed ------------------
+// Once the base and the user's parameters are read, every resource is to
+// be computed with the parameters of that moment. PreparerTauxOccupation
+// only keeps those parameters; AssurerTauxOccupation runs that computation
+// (CalculerTauxOccupation) if it still waits, so that what it gives is
+// what it would have given right after the reading. Whatever reads the
+// figures or the cumulations calls it first, and so does whatever is about
+// to change the tables or the settings they are computed from (a pushed
+// order, a request of the server, an operation of the web service).
+// Closing the base drops it (AbandonnerTauxOccupation), as does a
+// computation of every resource.
+void PreparerTauxOccupation();
+void AssurerTauxOccupation();
+bool TauxOccupationEnAttente();
+void AbandonnerTauxOccupation();
+// What a text about to show the current resource's figures calls: the
+// waiting computation, then the resource's own update when it is marked
+// (MettreAJourRessourceCourante).
+void MettreAJourTauxOccupationCourant();
 
 // ---- Kept settings -------------------------------------------------------------
 // Nine settings bytes and a set of places of the week, only kept, saved and

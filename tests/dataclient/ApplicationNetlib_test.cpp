@@ -51,6 +51,7 @@ struct Chemin : nbtest::Environnement {
         BaseLue() = false;
         DefinirClientRequetes({});
         CrochetApresOrdreModif() = nullptr;
+        CrochetAvantOrdreModif() = nullptr;
         LibererFicheGlobales();
         app.reset();
         nbtest::Environnement::TearDown();
@@ -191,6 +192,20 @@ TEST_F(Chemin, HookRunsAfterEachAppliedOrder)
     appliquer(ordre(GM_Creation, 0, 36, Reseau(1, 10, "A")));
     appliquer(ordre(GM_Creation, 5, 36, Reseau(1, 10, "A")));
     EXPECT_EQ(1, appels);
+}
+
+// The hook before an order sees the table as it was; an order refused
+// before it reaches a table does not run it.
+TEST_F(Chemin, HookRunsBeforeEachOrderReachesItsTable)
+{
+    BaseLue() = true;
+    std::vector<int32_t> vus;
+    CrochetAvantOrdreModif() = [&] { vus.push_back(base->table->NombreArticles()); };
+    EXPECT_EQ(TypeResultatOrdre::Applique, appliquer(ordre(GM_Creation, 0, 36, Reseau(1, 10, "A"))));
+    EXPECT_EQ(TypeResultatOrdre::TableInconnue, appliquer(ordre(GM_Creation, 5, 36, Reseau(1, 10, "A"))));
+    EXPECT_EQ(TypeResultatOrdre::TailleInvalide, appliquer(std::vector<uint8_t>(4, 0)));
+    EXPECT_EQ(TypeResultatOrdre::Applique, appliquer(ordre(GM_Creation, 0, 72, Reseau(2, 20, "B"))));
+    EXPECT_EQ(vus, (std::vector<int32_t>{0, 1}));
 }
 
 TEST_F(Chemin, BasesAreCreatedOnFirstUse)

@@ -1,6 +1,6 @@
-// The occupation figures on the real road: computed once the base is read
-// from the loopback data server, as the program does, and again for a
-// teacher whose course the server changes.
+// The occupation figures on the real road: computed after the base is read
+// from the loopback data server, and again for a teacher whose course the
+// server changes.
 #include "ModeleLoopback.h"
 
 #include "messaging/BaseUtilisateurs.h"
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         qzmodele::ModeleLoopbackSur<GraineOccupation>::SetUp();
-        // As the program does once the base is read.
+        // The figures as the program has them once first needed.
         CalculerTauxOccupation();
         InstallerRecalculOccupation();
         ASSERT_TRUE(ParcourirRessourcesDuGenre(GenreProfesseur, [this] {
@@ -40,6 +40,7 @@ protected:
     }
     void TearDown() override
     {
+        FinaliserSupTauxOccupation();
         DefinirRecalculRessource({});
         ViderMiseAJour();
         qzmodele::ModeleLoopbackSur<GraineOccupation>::TearDown();
@@ -80,5 +81,28 @@ TEST_F(OccupationLoopback, AfterALoadTheFiguresAreThereAndAPushedChangeUpdatesTh
     // Read again from the server, the figures are computed anew.
     ASSERT_NO_FATAL_FAILURE(recharger());
     CalculerTauxOccupation();
+    EXPECT_EQ(Occ().OccupationAnnuelle, 5 * 60);
+}
+
+// On the real road the figures wait for their first need after the
+// reading; the server's order of a change finds them computed first, so
+// that the change shows only once the teacher is computed again.
+TEST_F(OccupationLoopback, TheFiguresWaitingSinceTheLoadAreComputedBeforeAPushedChange)
+{
+    InitialiserSupTauxOccupation();
+    ASSERT_TRUE(TableRessource().AllerA(occ));
+    RessourceCourant().OccupationAnnuelle = 0;
+    ASSERT_TRUE(XiModifier(TableRessource().Handle()));
+    PreparerTauxOccupation();
+
+    const uint32_t cours = qzmodele::Numero(TableCours(), 102);
+    ASSERT_NE(cours, 0u);
+    ASSERT_TRUE(AllerARelationCoursRessource(cours, occ, 1));
+    const qzmodele::ConnecteSurProfil1 profil;
+    ASSERT_TRUE(ModifierDomaineRelationCours(TypeDomaineHebdomadaire::Intervalle(1, 5)));
+    EXPECT_FALSE(TauxOccupationEnAttente());
+    EXPECT_EQ(Occ().OccupationAnnuelle, 10 * 60) << "computed on the base of before the change";
+    ASSERT_TRUE(TableRessource().AllerA(occ));
+    MettreAJourTauxOccupationCourant();
     EXPECT_EQ(Occ().OccupationAnnuelle, 5 * 60);
 }

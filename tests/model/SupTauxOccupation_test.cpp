@@ -2,6 +2,7 @@
 
 #include "RelationsTest.h"
 
+#include "dataclient/ApplicationNetlib.h"
 #include "dataclient/NetDonnee.h"
 #include "dataclient/NetXi.h"
 #include "model/placement/SupControleCFA.h"
@@ -12,6 +13,7 @@
 #include "model/settings/SupJoursOuvres.h"
 #include "model/placement/SupMAJRessource.h"
 #include "model/tables/SupMatiere.h"
+#include "model/settings/SupParametresUtilisateur.h"
 #include "model/tables/SupPonderation.h"
 #include "model/tables/SupQuotite.h"
 #include "model/tables/SupRelationCours.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -374,6 +377,164 @@ TEST_F(TauxOccupationTest, TheServersOrdersMarkTheResourcesOfACourse)
 
 namespace {
 
+// The computation of every resource waiting for its first need: DURAND
+// teaches one hour in weeks 1..10 (course weighted one half) in room S101.
+class TauxOccupationEnAttenteTest : public TauxOccupationTest {
+protected:
+    void SetUp() override
+    {
+        TauxOccupationTest::SetUp();
+        semainesAvant = ParametresUtilisateur().Domaine;
+        ParametresUtilisateur().Domaine = TypeDomaineHebdomadaire::Tout();
+        const uint32_t c = UnCours(1, 2, 1, 0, Semaines(1, 10), Semaines(1, 10));
+        CoursCourant().Ponderation = static_cast<int32_t>(moitie);
+        ASSERT_TRUE(XiModifier(TableCours().Handle()));
+        Relation(Durand, c, Semaines(1, 10));
+        Relation(S101, c, Semaines(1, 10));
+        // As the program starts the unit: the user's parameters, the
+        // occupation updates, the hook of the pushed orders.
+        InitialiserSupTauxOccupation();
+        ReinitialiserMiseAJour();
+    }
+    void TearDown() override
+    {
+        FinaliserSupTauxOccupation();
+        ViderMiseAJour();
+        ReinitialiserMiseAJour();
+        ParametresUtilisateur().Domaine = semainesAvant;
+        TauxOccupationTest::TearDown();
+    }
+    // The figures of every resource as the computation right after the
+    // reading gives them.
+    static std::vector<TypeRessource> ToutCalcule(const TParametresOccupation& p)
+    {
+        CalculerTauxOccupation(p);
+        std::vector<TypeRessource> v;
+        for (uint32_t n = 1; n <= TableRessource().Nombre(); ++n)
+            v.push_back(LaRessource(n));
+        return v;
+    }
+    static void EgalesA(const std::vector<TypeRessource>& attendues, const char* cas)
+    {
+        for (uint32_t n = 1; n <= attendues.size(); ++n) {
+            const TypeRessource r = LaRessource(n);
+            const TypeRessource& a = attendues[n - 1];
+            EXPECT_EQ(r.OccupationAnnuelle, a.OccupationAnnuelle) << cas << ", resource " << n;
+            EXPECT_EQ(r.OccupationSeconde, a.OccupationSeconde) << cas << ", resource " << n;
+            EXPECT_EQ(r.OccupationsProfesseur[0], a.OccupationsProfesseur[0]) << cas << ", resource " << n;
+            EXPECT_EQ(r.OccupationsProfesseur[1], a.OccupationsProfesseur[1]) << cas << ", resource " << n;
+        }
+    }
+    static void Effacer()
+    {
+        for (uint32_t n = 1; n <= TableRessource().Nombre(); ++n) {
+            ASSERT_TRUE(TableRessource().AllerA(n));
+            TypeRessource& r = RessourceCourant();
+            r.OccupationAnnuelle = r.OccupationSeconde = 0;
+            r.OccupationsProfesseur[0] = r.OccupationsProfesseur[1] = 0;
+            ASSERT_TRUE(XiModifier(TableRessource().Handle()));
+        }
+    }
+    // A deletion pushed by the server, through the hook the model installs.
+    void Supprimer(TTableModele& table, int32_t identifiant)
+    {
+        auto* reseau = dynamic_cast<TNetXi*>(base->TableParNumero(table.NumeroTable()));
+        ASSERT_NE(reseau, nullptr);
+        TypeEnregistrementModif m;
+        m.Genre = 2;
+        m.NumeroTable = reseau->NumeroTable();
+        m.Identifiant = identifiant;
+        ASSERT_TRUE(CrochetAvantOrdreModif());
+        CrochetAvantOrdreModif()();
+        EXPECT_TRUE(reseau->TraiterModification(m).Erreur() == nullptr);
+    }
+    TypeDomaineHebdomadaire semainesAvant;
+};
+
+} // namespace
+
+// Whatever first needs the figures finds every resource computed as right
+// after the reading, and the current resource's work record shows them.
+TEST_F(TauxOccupationEnAttenteTest, TheFirstNeedComputesEveryResource)
+{
+    const std::vector<TypeRessource> attendues = ToutCalcule(TParametresOccupation{});
+    ASSERT_EQ(attendues[Durand - 1].OccupationAnnuelle, 600);
+    ASSERT_EQ(attendues[Durand - 1].OccupationsProfesseur[0], 300);
+    struct Cas {
+        const char* nom;
+        std::function<void()> besoin;
+    };
+    const std::vector<Cas> cas = {
+        {"a text about to show a resource that is not marked", [] { MettreAJourTauxOccupationCourant(); }},
+        {"the update of a marked resource",
+         [] {
+             MarquerRessourceCourante();
+             MettreAJourRessourceCourante();
+         }},
+        {"a pushed order", [] { CrochetAvantOrdreModif()(); }},
+        {"the explicit call", [] { AssurerTauxOccupation(); }},
+    };
+    for (const Cas& c : cas) {
+        Effacer();
+        PreparerTauxOccupation();
+        ASSERT_TRUE(TableRessource().AllerA(Durand));
+        EXPECT_TRUE(TauxOccupationEnAttente()) << c.nom;
+        EXPECT_EQ(LaRessource(Durand).OccupationAnnuelle, 0) << c.nom << ": nothing computed before the need";
+        c.besoin();
+        EXPECT_FALSE(TauxOccupationEnAttente()) << c.nom;
+        EgalesA(attendues, c.nom);
+        EXPECT_EQ(TableRessource().NumeroCourant(), Durand) << c.nom;
+        EXPECT_EQ(RessourceCourant().OccupationAnnuelle, 600) << c.nom << ": the work record is read again";
+        EXPECT_FALSE(RessourceCouranteAMettreAJour()) << c.nom;
+    }
+}
+
+// The waiting computation counts with the user's parameters of the reading;
+// a resource updated afterwards with those of its update, as before.
+TEST_F(TauxOccupationEnAttenteTest, TheParametersAreThoseOfTheReading)
+{
+    ParametresUtilisateur().Domaine = Semaines(1, 10);
+    PreparerTauxOccupation();
+    ParametresUtilisateur().Domaine = Semaines(1, 5);
+    ASSERT_TRUE(TableRessource().AllerA(Durand));
+    MettreAJourTauxOccupationCourant();
+    EXPECT_EQ(LaRessource(Durand).OccupationAnnuelle, 600);
+    MarquerRessourceCourante();
+    MettreAJourTauxOccupationCourant();
+    EXPECT_EQ(LaRessource(Durand).OccupationAnnuelle, 300);
+}
+
+// A change that marks no resource (the course's weighting goes, the
+// weighting of identifier 1 replaces it) leaves the figures of before until
+// the resource is computed again: the waiting computation runs before the
+// change, not after it.
+TEST_F(TauxOccupationEnAttenteTest, APushedChangeFindsTheFiguresComputed)
+{
+    PreparerTauxOccupation();
+    Supprimer(TablePonderation(), 2);
+    EXPECT_FALSE(TauxOccupationEnAttente());
+    ASSERT_TRUE(TableRessource().AllerA(Durand));
+    MettreAJourTauxOccupationCourant();
+    EXPECT_EQ(LaRessource(Durand).OccupationsProfesseur[0], 300) << "weighted one half, as computed before the change";
+    MarquerRessourceCourante();
+    MettreAJourTauxOccupationCourant();
+    EXPECT_EQ(LaRessource(Durand).OccupationsProfesseur[0], 600);
+}
+
+// Closing the base drops the waiting computation: a base read again waits
+// for its own.
+TEST_F(TauxOccupationEnAttenteTest, ClosingTheBaseDropsIt)
+{
+    PreparerTauxOccupation();
+    base->LibererTables();
+    EXPECT_FALSE(TauxOccupationEnAttente());
+    base->CreerTables();
+    AssurerTauxOccupation();
+    EXPECT_EQ(TableRessource().Nombre(), 0u);
+}
+
+namespace {
+
 // The apprenticeship family "CFA" with its headings T1, T2, T3, A1, A2; the
 // subject MATH (coefficient 1.5) under T1, ANG under T2, HIST under no
 // heading; DURAND teaches MATH one hour in weeks 1..10 and ANG one hour in
@@ -569,6 +730,17 @@ TEST_F(CumulFamilleTest, HourControlTotalsAndTexts)
     InitialiserSupControleCFA();
     CalculerHeuresCFA(true);
     EXPECT_EQ(TexteT2RealCFA(), "") << "no computation has run";
+}
+
+// The hour control reads the cumulations of the computation still waiting.
+TEST_F(CumulFamilleTest, TheHourControlRunsTheWaitingComputation)
+{
+    PreparerTauxOccupation();
+    ASSERT_TRUE(TableRessource().AllerA(Durand));
+    CalculerHeuresCFA(true);
+    EXPECT_FALSE(TauxOccupationEnAttente());
+    EXPECT_EQ(TexteT1CFA(), "10h00");
+    EXPECT_EQ(TexteT2ConvCFA(), "15h00");
 }
 
 TEST_F(CumulFamilleTest, WithoutTheFamilyTheRealT2IsTheQuota)

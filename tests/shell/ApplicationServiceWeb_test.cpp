@@ -68,7 +68,8 @@ struct BaseSimulee : IBaseServiceWeb {
     void InitialiserColonnes() override {}
     void LireInfosUtilisateur(Stream&) override {}
     void VerifierPlacementsApresChargement() override {}
-    void CalculerTauxOccupation() override {}
+    void PreparerTauxOccupation() override {}
+    void AssurerTauxOccupation() override {}
     std::string NomFichierBase() override { return "UFR.qzb"; }
     bool Chargee() override { return chargee; }
     void SetChargee(bool c, const std::string&) override { chargee = c; }

@@ -46,7 +46,8 @@ struct BaseInerte : IBaseServiceWeb {
     void InitialiserColonnes() override {}
     void LireInfosUtilisateur(Stream&) override {}
     void VerifierPlacementsApresChargement() override {}
-    void CalculerTauxOccupation() override {}
+    void PreparerTauxOccupation() override {}
+    void AssurerTauxOccupation() override {}
     std::string NomFichierBase() override { return {}; }
     bool Chargee() override { return false; }
     void SetChargee(bool, const std::string&) override {}

@@ -54,7 +54,8 @@ struct BaseFactice : IBaseServiceWeb {
     void InitialiserColonnes() override { appels.push_back("InitialiserColonnes"); }
     void LireInfosUtilisateur(Stream&) override { appels.push_back("LireInfosUtilisateur"); }
     void VerifierPlacementsApresChargement() override { appels.push_back("VerifierPlacements"); }
-    void CalculerTauxOccupation() override { appels.push_back("CalculerTauxOccupation"); }
+    void PreparerTauxOccupation() override { appels.push_back("PreparerTauxOccupation"); }
+    void AssurerTauxOccupation() override { appels.push_back("AssurerTauxOccupation"); }
     std::string NomFichierBase() override { return "demo.qzb"; }
     bool Chargee() override { return chargee; }
     void SetChargee(bool c, const std::string&) override { chargee = c; appels.push_back(c ? "Chargee" : "NonChargee"); }
@@ -141,7 +142,7 @@ TEST_F(Module, ChargementDeLaBaseJusquAEtat29)
     EXPECT_EQ(session.EtatClient(), BaseChargee);
     EXPECT_EQ(base.appels, (std::vector<std::string>{"ReinitialiserOuverture", "LireBase", "InitialiserColonnes",
                                                       "Acceptees", "LireInfosUtilisateur", "VerifierPlacements",
-                                                      "CalculerTauxOccupation", "Chargee"}));
+                                                      "PreparerTauxOccupation", "Chargee"}));
     // A new base closes the loaded one first, telling the server.
     base.appels.clear();
     net->ClientDonneesSurLireStream(flux, GenreStreamBase);
@@ -585,6 +586,24 @@ TEST_F(Module, RequetesRenvoyeesParFamille)
     // The family is the code's bits 0x0FFF0000: a high flag bit does not change it.
     EXPECT_FALSE(net->ClientDonneesExecuterRequete(0x10040003, 0, nullptr, 0));
     EXPECT_EQ(vus, (std::vector<std::uint32_t>{0x00040003, 0x10040003}));
+}
+
+// The server's settings requests change what the occupation figures are
+// computed from: a computation still waiting since the base was read runs
+// before the routine, not after.
+TEST_F(Module, UneRequeteDuServeurPasseApresLeCalculDesTauxEnAttente)
+{
+    net->DefinirRoutineFamille(0x00010000, [&](std::uint32_t, std::uint32_t, std::uint32_t, const void*) {
+        base.appels.push_back("routine");
+        return true;
+    });
+    base.appels.clear();
+    EXPECT_TRUE(net->ClientDonneesExecuterRequete(0x00010002, 0, nullptr, 0));
+    EXPECT_EQ(base.appels, (std::vector<std::string>{"AssurerTauxOccupation", "routine"}));
+    // A request no routine takes changes nothing.
+    base.appels.clear();
+    EXPECT_TRUE(net->ClientDonneesExecuterRequete(0x00990001, 0, nullptr, 0));
+    EXPECT_TRUE(base.appels.empty());
 }
 
 TEST_F(Module, LesDroitsSuiventLUtilisateurLogue)

@@ -6,6 +6,7 @@
 #include "localisation/Traduction.h"
 #include "model/tables/SupCivilite.h"
 #include "model/placement/SupControleCFA.h"
+#include "model/placement/SupCumulFamille.h"
 #include "model/tables/SupCours.h"
 #include "model/tables/SupFamille.h"
 #include "model/settings/SupParametre.h"
@@ -19,6 +20,7 @@
 #include "webservice/ClesElementsSvcW.h"
 #include "webservice/PortsSvcW.h"
 #include "webservice/Soap.h"
+#include "webservice/TraitementSvcW.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +289,64 @@ TEST_F(SvcWEnseignantsCFA, ApprenticeshipTotalsAreEachTeachersOwn)
     for (const char* op : {"T1Enseignant", "T2ConvEnseignant", "T2RealEnseignant", "T3Enseignant"})
         EXPECT_EQ(Chaine(op, profs[1]), "") << op;
     EXPECT_EQ(std::get<Textes>(Appeler("T1TableauDEnseignants", {V{profs[0], profs[1]}})), (Textes{"", ""}));
+}
+
+// Right after the reading the figures are not computed yet: the first
+// operation that shows them answers what it answered when they were.
+TEST_F(SvcWEnseignantsCFA, TheFirstAnswerAfterTheReadingIsTheComputedOne)
+{
+    const std::vector<std::string> operations = {"OccupationAnnuelleEnseignant", "PonderationEnseignant",
+                                                  "T1Enseignant", "T2ConvEnseignant"};
+    auto repondre = [&](const std::string& op) {
+        if (op == "OccupationAnnuelleEnseignant")
+            return std::get<std::string>(Appeler(op, {profs[0], std::string("")}));
+        return Chaine(op, profs[0]);
+    };
+    std::vector<std::string> calculees;
+    for (const std::string& op : operations)
+        calculees.push_back(repondre(op));
+    ASSERT_EQ(calculees[0], "10h00");
+    ASSERT_EQ(calculees[2], "10h00");
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+        // The base as read: no figure, no cumulation.
+        for (uint32_t n = 1; n <= TableRessource().Nombre(); ++n) {
+            ASSERT_TRUE(TableRessource().AllerA(n));
+            TypeRessource& r = RessourceCourant();
+            r.OccupationAnnuelle = r.OccupationSeconde = 0;
+            r.OccupationsProfesseur[0] = r.OccupationsProfesseur[1] = 0;
+            ASSERT_TRUE(XiModifier(TableRessource().Handle()));
+        }
+        CreerTableCumuls();
+        PreparerTauxOccupation();
+        EXPECT_EQ(repondre(operations[i]), calculees[i]) << operations[i];
+        EXPECT_FALSE(TauxOccupationEnAttente()) << operations[i];
+    }
+}
+
+// Any request, a change as well as a reading, finds the figures computed
+// as right after the reading: the computation still waiting runs before
+// the operation, whatever the operation is.
+TEST_F(SvcWEnseignantsCFA, ARequestRunsTheWaitingComputationFirst)
+{
+    auto occupation = [&] {
+        TypeRessource r{};
+        XiLire(TableRessource().Handle(), profs[0], &r);
+        return r.OccupationAnnuelle;
+    };
+    const int32_t calculee = occupation();
+    ASSERT_EQ(calculee, 600);
+    ASSERT_TRUE(TableRessource().AllerA(profs[0]));
+    RessourceCourant().OccupationAnnuelle = 0;
+    ASSERT_TRUE(XiModifier(TableRessource().Handle()));
+    PreparerTauxOccupation();
+    TTraitementSvcW soap(TableOperationsSvcW());
+    TRequeteHttp requete;
+    requete.Methode = "POST";
+    requete.Corps = "<pas du SOAP";
+    std::string reponse;
+    soap.TraiterSoap(requete, reponse);
+    EXPECT_FALSE(TauxOccupationEnAttente());
+    EXPECT_EQ(occupation(), calculee);
 }
 
 // In exclusive mode a civility or town created here gets the next free
