@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <unistd.h>
@@ -27,7 +28,9 @@ constexpr const char* kModuleFrancais = "quarzel-fr.chaines";
 
 struct ModuleCharge {
     std::string fichier;
-    std::string chaines;
+    // The file's content; null when the text is the program's own module.
+    std::shared_ptr<const std::string> contenu;
+    std::string_view chaines;
 };
 
 struct Etat {
@@ -87,15 +90,20 @@ void liberer(TModuleHandle handle)
 // its French module when the data folder lacks that file.
 TModuleHandle chargerModule(const std::string& fichier)
 {
-    std::string contenu;
-    if (!lireFichier(fichier, contenu)) {
+    ModuleCharge m{fichier, nullptr, {}};
+    std::string lu;
+    if (lireFichier(fichier, lu)) {
+        m.contenu = std::make_shared<const std::string>(std::move(lu));
+        m.chaines = *m.contenu;
+    } else {
         if (nomSimple(fichier) != kModuleFrancais)
             return 0;
-        contenu = std::string(qzembed::ChainesFrancais);
+        // The program's own module is read where it lies, never copied.
+        m.chaines = qzembed::ChainesFrancais;
     }
     std::lock_guard lock(etat().verrou);
     TModuleHandle h = etat().prochainHandle++;
-    etat().modules[h] = ModuleCharge{fichier, std::move(contenu)};
+    etat().modules[h] = std::move(m);
     return h;
 }
 
@@ -127,11 +135,13 @@ TModuleHandle ModuleRessourcesDe(TModuleHandle instance)
     return etat().programme.ModuleRessources != 0 ? etat().programme.ModuleRessources : HInstanceProgramme;
 }
 
-std::string ChainesDuModule(TModuleHandle module)
+TTexteModule ChainesDuModule(TModuleHandle module)
 {
     std::lock_guard lock(etat().verrou);
     auto it = etat().modules.find(module);
-    return it == etat().modules.end() ? std::string() : it->second.chaines;
+    if (it == etat().modules.end())
+        return {};
+    return {it->second.contenu, it->second.chaines};
 }
 
 std::string DRCDuModule(TModuleHandle module)

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TCustomTraceur;
@@ -50,9 +51,15 @@ std::vector<TEntreeModule> ListeModules();
 // (the user's default locale).
 TModuleHandle ModuleRessourcesDe(TModuleHandle instance);
 
-// The CHAINES text of a module: a loaded language module's file content; the
-// program's own module holds none.
-std::string ChainesDuModule(TModuleHandle module);
+// The CHAINES text of a module, where it lies: a loaded language module's
+// file content, kept for as long as this value holds it (a module freed
+// meanwhile included), or the program's own French module, read in the
+// program itself. The program's own module holds none (empty).
+struct TTexteModule {
+    std::shared_ptr<const std::string> Contenu; // null for a text of the program
+    std::string_view Texte;
+};
+TTexteModule ChainesDuModule(TModuleHandle module);
 // The DRC map text of a module: the program's map is built from its
 // resource-string tables; language modules hold none.
 std::string DRCDuModule(TModuleHandle module);

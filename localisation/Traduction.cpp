@@ -1,8 +1,9 @@
 #include "localisation/Traduction.h"
 
 #include "localisation/ChangementDeLangue.h"
+#include "runtime/ChaineUnicode.h"
 #include "runtime/Collation.h"
-#include "runtime/FragmentSgml.h"
+#include "runtime/EntiteSgml.h"
 #include "runtime/RetourChariot.h"
 #include "runtime/SysUtils.h"
 
@@ -94,12 +95,17 @@ bool TTableTraductions::AttribuerRessource(TTraduction& traduction, std::int32_t
 // ---------------------------------------------------------------------------
 // Sources
 
-std::vector<TEntreeChaines> LireEntreesChaines(std::string_view chaines)
+namespace {
+
+// Gives each entry of a CHAINES text to `lire`, in text order, one at a
+// time: a module's texts are loaded without a list of them all beside the
+// table they go into.
+template <class Lecteur>
+void ParcourirEntreesChaines(std::string_view chaines, Lecteur&& lire)
 {
     static const std::string_view ouverture = "cle=\"";
     static const std::string_view milieu = "\">";
     static const std::string_view fermeture = "</chaine>";
-    std::vector<TEntreeChaines> entrees;
     std::size_t pos = 0;
     for (;;) {
         std::size_t debut = chaines.find(ouverture, pos);
@@ -112,22 +118,28 @@ std::vector<TEntreeChaines> LireEntreesChaines(std::string_view chaines)
         std::size_t f = chaines.find(fermeture, m + milieu.size());
         if (f == std::string_view::npos)
             break;
+        pos = f + fermeture.size();
+        // The key: its entities decoded, in Windows-1252; the text: its line
+        // breaks made CR LF, then its entities decoded.
         TEntreeChaines e;
-        TFragmentSgml cle(nullptr);
-        cle.SetChaineUTF8(std::string(chaines.substr(debut, m - debut)));
-        TFragmentSgml texte(nullptr);
-        texte.SetChaineUTF8(std::string(chaines.substr(m + milieu.size(), f - m - milieu.size())));
-        texte.ConvertirRetoursChariot(RC_CRLF);
+        const std::string texte =
+            ConvertirRetoursChariot(chaines.substr(m + milieu.size(), f - m - milieu.size()), RC_CRLF);
         try {
-            e.Cle = cle.GetTexte(1252);
-            e.TexteUTF8 = texte.GetTexteUTF8();
+            e.Cle = TChaineUnicode::DepuisUTF8(DecoderEntitesXml(chaines.substr(debut, m - debut)), 1252);
+            e.TexteUTF8 = DecoderEntitesXml(texte);
         } catch (const std::exception&) {
-            pos = f + fermeture.size();
             continue; // an entry that cannot be decoded is left out
         }
-        entrees.push_back(std::move(e));
-        pos = f + fermeture.size();
+        lire(e);
     }
+}
+
+} // namespace
+
+std::vector<TEntreeChaines> LireEntreesChaines(std::string_view chaines)
+{
+    std::vector<TEntreeChaines> entrees;
+    ParcourirEntreesChaines(chaines, [&](TEntreeChaines& e) { entrees.push_back(std::move(e)); });
     return entrees;
 }
 
@@ -193,16 +205,16 @@ TDictionnaire::~TDictionnaire()
 
 void TDictionnaire::ChargerChaines(TModuleHandle module, TTableTraductions& table)
 {
-    std::string chaines = ChainesDuModule(module);
-    if (chaines.empty())
+    const TTexteModule chaines = ChainesDuModule(module);
+    if (chaines.Texte.empty())
         return;
-    for (auto& e : LireEntreesChaines(chaines)) {
+    ParcourirEntreesChaines(chaines.Texte, [&](TEntreeChaines& e) {
         TTraduction t;
         t.Cle = std::move(e.Cle);
         t.ChaineUnicode = std::make_unique<TChaineUnicode>();
         t.ChaineUnicode->SetChaineUTF8(e.TexteUTF8);
         table.Creer(std::move(t));
-    }
+    });
 }
 
 void TDictionnaire::ChargerDRC(TTableTraductions& table, std::string_view drc, TModuleHandle module)

@@ -2,6 +2,8 @@
 
 #include "runtime/SysUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 struct InfoScalaire {
@@ -90,17 +92,18 @@ void TableOperationsSoap::AjouterOperation(OperationSoap operation)
         throw EInvalidOperation("Port inconnu pour l'op\xE9" "ration " + operation.Nom);
     if (Chercher(operation.Nom))
         throw EInvalidOperation("Op\xE9" "ration d\xE9" "clar\xE9" "e deux fois : " + operation.Nom);
-    // Keep the operations grouped by port, in declaration order inside a port.
-    auto pos = operations_.end();
-    for (auto it = operations_.begin(); it != operations_.end(); ++it)
-        if (it->Port > operation.Port) {
-            pos = it;
-            break;
-        }
+    // Keep the operations grouped by port, in declaration order inside a
+    // port: the operations are in port order, so the new one goes after the
+    // last of its port. The ports declare their operations one port after
+    // the other, so that place is nearly always the end, where no operation
+    // moves and the name index stays as it is.
+    const auto pos = std::upper_bound(operations_.begin(), operations_.end(), operation.Port,
+                                      [](size_t port, const OperationSoap& op) { return port < op.Port; });
     const size_t position = static_cast<size_t>(pos - operations_.begin());
-    for (auto& [nom, i] : index_)
-        if (i >= position)
-            ++i;
+    if (position < operations_.size())
+        for (auto& [nom, i] : index_)
+            if (i >= position)
+                ++i;
     index_.emplace(operation.Nom, position);
     operations_.insert(pos, std::move(operation));
 }

@@ -291,9 +291,17 @@ struct ListeExtraction {
     std::function<bool()> sansNom;
 };
 
+// Writes the work record over the current record. A work record equal to
+// the stored one is left unwritten: the write would change nothing, yet it
+// would search every unique index for its key, and the reset and the lists
+// find many records (half the relations of a base) already as they set them.
 bool Ecrire(TTableModele& t)
 {
-    return XiModifier(t.Handle());
+    const TypeHandleXi h = t.Handle();
+    const void* stocke = XiEnregistrement(h, XiNumeroCourant(h));
+    if (stocke && std::memcmp(XiTravail(h), stocke, static_cast<size_t>(XiTailleEnregistrement(h))) == 0)
+        return true;
+    return XiModifier(h);
 }
 
 // The record numbers of the table in number order.

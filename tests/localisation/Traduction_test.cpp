@@ -2,6 +2,8 @@
 #include "localisation/HooksTraduction.h"
 #include "localisation/Traduction.h"
 #include "runtime/ChainesRessources.h"
+#include "runtime/FragmentSgml.h"
+#include "runtime/RetourChariot.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace qzembed {
+extern const std::string_view ChainesFrancais;
+}
 
 namespace {
 
@@ -137,6 +143,69 @@ TEST(LireEntreesChaines, StopsAtAnIncompleteEntry)
     EXPECT_EQ(e[1].TexteUTF8, "2<chaine cle=\"C\">3") << "the text runs to the next closing marker";
 }
 
+namespace {
+
+// The entries of a CHAINES text as the fragment conversions give them: the
+// key decoded to Windows-1252, the text's lines made CR LF, entities decoded;
+// an entry whose conversion fails is left out.
+std::vector<TEntreeChaines> EntreesParFragments(std::string_view chaines)
+{
+    std::vector<TEntreeChaines> r;
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t debut = chaines.find("cle=\"", pos);
+        if (debut == std::string_view::npos)
+            break;
+        debut += 5;
+        const std::size_t m = chaines.find("\">", debut);
+        if (m == std::string_view::npos)
+            break;
+        const std::size_t f = chaines.find("</chaine>", m + 2);
+        if (f == std::string_view::npos)
+            break;
+        pos = f + 9;
+        TFragmentSgml cle(nullptr);
+        cle.SetChaineUTF8(std::string(chaines.substr(debut, m - debut)));
+        TFragmentSgml texte(nullptr);
+        texte.SetChaineUTF8(std::string(chaines.substr(m + 2, f - m - 2)));
+        texte.ConvertirRetoursChariot(RC_CRLF);
+        try {
+            r.push_back({cle.GetTexte(1252), texte.GetTexteUTF8()});
+        } catch (const std::exception&) {
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(LireEntreesChaines, EveryEntryIsWhatTheFragmentConversionsGive)
+{
+    std::ifstream f(qztest::sourceDir() / "resources/lang/quarzel-fr.chaines", std::ios::binary);
+    std::stringstream programme;
+    programme << f.rdbuf();
+    ASSERT_GT(programme.str().size(), 1000u);
+    const std::string cas[] = {
+        programme.str(),
+        "<chaine cle=\"A&amp;B&lt;&gt;&quot;\">x &amp;amp; &lt;b&gt; &#233; &quot;q&quot;</chaine>",
+        "<chaine cle=\"Lignes\">un\ndeux\r\ntrois\rquatre\n\n</chaine>",
+        "<chaine cle=\"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\">\xC3\xA9t\xC3\xA9</chaine>",
+        "<chaine cle=\"\xC4\x81\">hors de la page</chaine><chaine cle=\"Suivante\">ok</chaine>",
+        "<chaine cle=\"\xFF\xFE\">octets</chaine><chaine cle=\"T\">\xC3</chaine>",
+        "<chaine cle=\"\"></chaine><chaine cle=\"Vide\"></chaine>",
+    };
+    for (const std::string& c : cas) {
+        SCOPED_TRACE(c.substr(0, 60));
+        const auto attendues = EntreesParFragments(c);
+        const auto lues = LireEntreesChaines(c);
+        ASSERT_EQ(lues.size(), attendues.size());
+        for (std::size_t i = 0; i < lues.size(); ++i) {
+            EXPECT_EQ(lues[i].Cle, attendues[i].Cle) << i;
+            EXPECT_EQ(lues[i].TexteUTF8, attendues[i].TexteUTF8) << i;
+        }
+    }
+}
+
 TEST(TableTraductions, KeyOnlyTranslationsShareTheZeroKeyOthersAreUnique)
 {
     TTableTraductions table;
@@ -228,6 +297,33 @@ TEST_F(Langues, TheProgramsOwnFrenchModuleServesAnEmptyDataFolder)
 {
     EXPECT_TRUE(ModuleDeRessourcesValide());
     EXPECT_NE(TraduireCleTexte("EcrSvcWPrincipalErreur500"), "");
+}
+
+TEST_F(Langues, AModulesTextOutlivesTheModuleAndTheProgramsOwnIsNotCopied)
+{
+    // The program's own French module: its text is the program's bytes.
+    const TTexteModule propre = ChainesDuModule(ModuleRessourcesDe(HInstanceProgramme));
+    EXPECT_EQ(propre.Contenu, nullptr);
+    EXPECT_EQ(propre.Texte.data(), qzembed::ChainesFrancais.data());
+    EXPECT_EQ(propre.Texte.size(), qzembed::ChainesFrancais.size());
+    EXPECT_TRUE(ChainesDuModule(HInstanceProgramme).Texte.empty());
+    EXPECT_TRUE(ChainesDuModule(12345).Texte.empty());
+    ReinitialiserLangues();
+
+    // A module file: its text stays readable after the module is replaced
+    // and freed.
+    ecrire(dossier.path() / "Config.lng", "fr-FR=un.chaines\r\nen-GB=deux.chaines\r\n");
+    module("un.chaines", "<chaine cle=\"Bonjour\">Salut</chaine>");
+    module("deux.chaines", "<chaine cle=\"Bonjour\">Hello</chaine>");
+    ASSERT_TRUE(TChangementDeLangue::ChangerLangue("fr-FR"));
+    TTexteModule un = ChainesDuModule(ModuleRessourcesDe(HInstanceProgramme));
+    ASSERT_NE(un.Contenu, nullptr);
+    const std::string attendu = "<chaines>\r\n<chaine cle=\"Bonjour\">Salut</chaine></chaines>\r\n";
+    EXPECT_EQ(un.Texte, attendu);
+    ASSERT_TRUE(TChangementDeLangue::ChangerLangue("en-GB"));
+    EXPECT_EQ(TraduireCleTexte("Bonjour"), "Hello");
+    EXPECT_EQ(un.Texte, attendu) << "held after the module was freed";
+    ASSERT_EQ(LireEntreesChaines(un.Texte).size(), 1u);
 }
 
 namespace {

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -661,6 +662,97 @@ TEST_F(FluxParametresTest, ExtractionLists)
     EXPECT_EQ(MatiereCourant().Extraite, 0) << "named by identifier 5 x 2";
     TableMatiere().AllerA(m11);
     EXPECT_EQ(MatiereCourant().Extraite, 1);
+}
+
+// The reset leaves the same records, in the same order in every index,
+// whatever flags it finds: those it would set itself or others.
+TEST_F(FluxParametresTest, TheResetGivesTheSameTablesWhateverFlagsItFinds)
+{
+    for (int32_t id = 1; id <= 6; ++id) {
+        Inserer(SlotMatiere, 10 + id, [&](uint8_t* r) {
+            auto* m = reinterpret_cast<TypeMatiere*>(r);
+            m->Libelle.Affecter("M" + std::to_string(id));
+            m->Numero = static_cast<uint32_t>(id);
+        });
+        Inserer(SlotCours, 20 + id, [&](uint8_t* r) {
+            auto* c = reinterpret_cast<TypeCours*>(r);
+            c->GenreCours = id == 3 ? 1 : 2;
+            c->Visible = id % 2;
+            c->Place = 7 - id;
+            c->OrdrePlacement = id % 3;
+        });
+    }
+    // Relations of several kinds: the reset gives some of them 0.
+    const std::vector<std::array<uint8_t, 2>> genres = {{1, 1}, {1, 2}, {2, 3}, {1, 4}, {3, 3}, {2, 2}};
+    for (size_t i = 0; i < genres.size(); ++i)
+        Inserer(SlotRelationRessource, 40 + static_cast<int32_t>(i), [&](uint8_t* r) {
+            auto* x = reinterpret_cast<TypeRelationRessource*>(r);
+            x->GenreA = genres[i][0];
+            x->GenreB = genres[i][1];
+            x->A = static_cast<uint32_t>(i + 1);
+            x->B = static_cast<uint32_t>(i + 2);
+            x->Visible = i % 2;
+        });
+    OptionsParGenre = {0, 1, 0, 0, 0, 0};
+    const std::vector<TTableModele*> tables = {&TableMatiere(), &TableCours(), &TableRelationRessource()};
+    // Each table's records and the record numbers of each index in order.
+    auto etat = [&] {
+        std::vector<std::vector<uint8_t>> r;
+        for (TTableModele* t : tables) {
+            const TypeHandleXi h = t->Handle();
+            const auto taille = static_cast<size_t>(XiTailleEnregistrement(h));
+            for (int32_t index = 0; index < XiNombreIndex(h); ++index) {
+                std::vector<uint8_t> ordre;
+                for (uint32_t pos = 1; pos <= XiNombre(h); ++pos) {
+                    const uint32_t n = XiNumeroALaPosition(h, pos, index);
+                    AjouterI32(ordre, static_cast<int32_t>(n));
+                    if (index == 0) {
+                        const auto* o = static_cast<const uint8_t*>(XiEnregistrement(h, n));
+                        ordre.insert(ordre.end(), o, o + taille);
+                    }
+                }
+                r.push_back(std::move(ordre));
+            }
+        }
+        return r;
+    };
+    // Every flag the reset sets, given the value `v` through the table.
+    auto poserDrapeaux = [&](uint8_t v) {
+        for (TTableModele* t : tables)
+            for (uint32_t pos = 1; pos <= t->Nombre(); ++pos) {
+                ASSERT_TRUE(t->AllerA(XiNumeroALaPosition(t->Handle(), pos, 0)));
+                if (t == &TableMatiere())
+                    MatiereCourant().Extraite = v;
+                else if (t == &TableCours())
+                    CoursCourant().Extrait = CoursCourant().Retenu = v;
+                else
+                    RelationRessourceCourant().Extrait = v;
+                ASSERT_TRUE(XiModifier(t->Handle()));
+            }
+    };
+    InitialiserParametresUtilisateur();
+    const auto attendu = etat();
+    const OctetsFlux flux = Ecrire();
+    TableCours().AllerA(XiNumeroALaPosition(TableCours().Handle(), 1, 0));
+    ASSERT_EQ(CoursCourant().Extrait, 1);
+    for (uint8_t v : {0, 1, 2}) {
+        SCOPED_TRACE(int(v));
+        poserDrapeaux(v);
+        InitialiserParametresUtilisateur();
+        EXPECT_EQ(etat(), attendu);
+        EXPECT_EQ(Ecrire(), flux);
+    }
+    // Half the flags as the reset sets them, half not.
+    InitialiserParametresUtilisateur();
+    TableCours().AllerA(XiNumeroALaPosition(TableCours().Handle(), 2, 0));
+    CoursCourant().Extrait = 0;
+    ASSERT_TRUE(XiModifier(TableCours().Handle()));
+    TableRelationRessource().AllerA(XiNumeroALaPosition(TableRelationRessource().Handle(), 1, 0));
+    RelationRessourceCourant().Extrait = 0;
+    ASSERT_TRUE(XiModifier(TableRelationRessource().Handle()));
+    InitialiserParametresUtilisateur();
+    EXPECT_EQ(etat(), attendu);
+    EXPECT_EQ(Ecrire(), flux);
 }
 
 TEST_F(FluxParametresTest, ASecondEntryOfTheSameRelationChangesNothing)

@@ -490,4 +490,54 @@ TEST(SoapTable, NamesAreUniqueAndOperationsStayGroupedByPort)
     EXPECT_EQ(t.Chercher("X"), nullptr);
 }
 
+// Whatever the order of the declarations, the operations end up grouped by
+// port in declaration order, and every name finds its own operation.
+TEST(SoapTable, AnyDeclarationOrderGivesPortOrderAndAnExactNameIndex)
+{
+    struct Cas {
+        const char* nom;
+        std::vector<size_t> ports; // the port of each declaration, in order
+    };
+    const Cas cas[] = {
+        {"port after port", {0, 0, 1, 1, 1, 2}},
+        {"ports backwards", {2, 2, 1, 0, 0}},
+        {"interleaved", {1, 0, 2, 0, 1, 2, 0, 1}},
+        {"one port", {1, 1, 1}},
+        {"last port first then the first", {2, 0, 2, 0}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TableOperationsSoap t;
+        for (const char* ns : {"urn:a", "urn:b", "urn:c"}) {
+            PortSoap p;
+            p.Namespace = ns;
+            t.AjouterPort(p);
+        }
+        std::vector<std::vector<std::string>> attendus(3);
+        for (size_t i = 0; i < c.ports.size(); ++i) {
+            OperationSoap o;
+            o.Port = c.ports[i];
+            o.Nom = "Op" + std::to_string(i);
+            attendus[o.Port].push_back(o.Nom);
+            t.AjouterOperation(o);
+        }
+        std::vector<std::string> ordre;
+        for (const auto& noms : attendus)
+            ordre.insert(ordre.end(), noms.begin(), noms.end());
+        ASSERT_EQ(t.Operations().size(), ordre.size());
+        for (size_t i = 0; i < ordre.size(); ++i) {
+            EXPECT_EQ(t.Operations()[i].Nom, ordre[i]) << i;
+            const OperationSoap* op = t.Chercher(ordre[i]);
+            ASSERT_NE(op, nullptr) << ordre[i];
+            EXPECT_EQ(op, &t.Operations()[i]) << ordre[i];
+        }
+        for (size_t port = 0; port < 3; ++port) {
+            std::vector<std::string> noms;
+            for (const OperationSoap* op : t.OperationsDuPort(port))
+                noms.push_back(op->Nom);
+            EXPECT_EQ(noms, attendus[port]) << port;
+        }
+    }
+}
+
 } // namespace
