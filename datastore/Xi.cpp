@@ -44,6 +44,9 @@ struct TypeIndexXi {
     // that key would be inserted).
     uint32_t Place = 0;
     bool Unique = false;
+    // Keys of records changed under a TReecritureXi without the records
+    // being moved: the whole index is sorted again before it is read.
+    bool Desordonne = false;
 };
 
 // The storage of the pages of the tables read under a TChargementXi: large
@@ -328,6 +331,15 @@ public:
     void Placer(int32_t index)
     {
         TypeIndexXi& ix = index_[static_cast<std::size_t>(index)];
+        if (ix.Desordonne) {
+            // (key, number) is a total order: the sort gives the order the
+            // records' moves one by one would have given.
+            std::sort(ix.Numeros.begin(), ix.Numeros.end(), Ordre(index));
+            ix.Desordonne = false;
+            ix.EnAttente = 0;
+            ix.DernierSucces = 0;
+            return;
+        }
         if (ix.EnAttente == 0)
             return;
         const auto debut = ix.Numeros.end() - static_cast<std::ptrdiff_t>(ix.EnAttente);
@@ -424,6 +436,10 @@ public:
             const int32_t idx = static_cast<int32_t>(i);
             if (ComparerCles(idx, slot, travail_.get()) == 0)
                 continue;
+            if (reecritures_ > 0 && !index_[i].Unique) {
+                index_[i].Desordonne = true;
+                continue;
+            }
             const uint32_t ancienne = RechercherPosition(idx, slot, courant_, true, false);
             uint32_t nouvelle = RechercherPosition(idx, travail_.get(), courant_, false, false);
             uint32_t* num = index_[i].Numeros.data();
@@ -475,6 +491,7 @@ public:
             for (TypeIndexXi& ix : index_) {
                 std::vector<uint32_t>().swap(ix.Numeros);
                 ix.EnAttente = 0;
+                ix.Desordonne = false;
             }
         courant_ = 0;
         ViderTravail();
@@ -617,6 +634,8 @@ public:
         c.Etat = 0;
     }
 
+    // The rewrites under way (TReecritureXi).
+    int32_t reecritures_ = 0;
     int32_t taillePage_ = 0;
     int32_t maximum_ = -1;
     uint32_t nombre_ = 0;
@@ -733,6 +752,18 @@ TChargementXi::~TChargementXi()
 {
     if (premier_)
         gArene.reset();
+}
+
+TReecritureXi::TReecritureXi(TypeHandleXi handle) : handle_(handle)
+{
+    if (handle_)
+        ++handle_->reecritures_;
+}
+
+TReecritureXi::~TReecritureXi()
+{
+    if (handle_)
+        --handle_->reecritures_;
 }
 
 const void* XiEnregistrement(TypeHandleXi handle, uint32_t numero)

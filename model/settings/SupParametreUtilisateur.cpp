@@ -4,6 +4,7 @@
 
 #include "dataclient/EcrGlobale.h"
 #include "datastore/Xi.h"
+#include "datastore/XiChargement.h"
 #include "messaging/AdministrationUtilisateurs.h"
 #include "model/settings/DefinitionImpressionClientSW.h"
 #include "model/tables/SupCalendrier.h"
@@ -516,6 +517,9 @@ void ExtractionParDefaut()
     TTableModele& rel = TableRelationRessource();
     if (rel.Existe()) {
         EmpilerRelationRessource();
+        // Every record is reached by its number: the indexes are sorted
+        // once afterwards instead of at each change.
+        const TReecritureXi reecriture(rel.Handle());
         for (uint32_t numero : Numeros(rel)) {
             if (!rel.AllerA(numero))
                 continue;
@@ -536,6 +540,7 @@ void ExtractionParDefaut()
     TTableModele& cours = TableCours();
     if (cours.Existe()) {
         EmpilerCours();
+        const TReecritureXi reecriture(cours.Handle());
         for (uint32_t numero : Numeros(cours)) {
             if (!cours.AllerA(numero))
                 continue;
@@ -548,6 +553,7 @@ void ExtractionParDefaut()
     TTableModele& mat = TableMatiere();
     if (mat.Existe()) {
         EmpilerMatiere();
+        const TReecritureXi reecriture(mat.Handle());
         for (uint32_t numero : Numeros(mat)) {
             if (!mat.AllerA(numero))
                 continue;

@@ -366,6 +366,80 @@ TEST(XiPages, TablesReadTogetherShareTheirBlocks)
     XiLiberer(b);
 }
 
+// Records rewritten under a TReecritureXi leave their non-unique indexes to
+// be sorted when next read: every index must read exactly as on a twin
+// table given the same changes one by one, whether or not it is read in
+// the middle of the rewrite, and a unique index still refuses a duplicate.
+TEST(XiReecriture, IndexesReadAsIfEachRecordHadMoved)
+{
+    auto creer = [] {
+        TypeHandleXi h = nullptr;
+        XiCreer(h, 0, 16, 3);
+        XiDefinirIndex(h, 1, 1, true);   // code
+        XiDefinirSegmentDecalage(h, 1, 1, 0, 4, ComparerEntiers32);
+        XiDefinirIndex(h, 2, 1, false);  // group
+        XiDefinirSegmentDecalage(h, 2, 1, 4, 4, ComparerEntiers32);
+        XiDefinirIndex(h, 3, 2, false);  // rank, then group
+        XiDefinirSegmentDecalage(h, 3, 1, 8, 4, ComparerEntiers32);
+        XiDefinirSegmentDecalage(h, 3, 2, 4, 4, ComparerEntiers32);
+        return h;
+    };
+    auto champs = [](TypeHandleXi h, int32_t code, int32_t groupe, int32_t rang) {
+        auto* t = static_cast<std::byte*>(XiTravail(h));
+        std::memcpy(t, &code, 4);
+        std::memcpy(t + 4, &groupe, 4);
+        std::memcpy(t + 8, &rang, 4);
+    };
+    auto ordre = [](TypeHandleXi h, int32_t index) {
+        std::vector<uint32_t> r;
+        for (uint32_t p = 1; p <= XiNombre(h); ++p)
+            r.push_back(XiNumeroALaPosition(h, p, index));
+        return r;
+    };
+    const struct {
+        const char* nom;
+        bool lectureAuMilieu;
+    } cas[] = {{"no read before the end", false}, {"an index read in the middle", true}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TypeHandleXi lot = creer(), temoin = creer();
+        std::mt19937 g(7);
+        for (int32_t code = 1; code <= 300; ++code) {
+            const int32_t groupe = static_cast<int32_t>(g() % 12), rang = static_cast<int32_t>(g() % 40);
+            for (TypeHandleXi h : {lot, temoin}) {
+                champs(h, code, groupe, rang);
+                ASSERT_TRUE(XiInserer(h));
+            }
+        }
+        {
+            const TReecritureXi reecriture(lot);
+            for (uint32_t n = 1; n <= 300; ++n) {
+                const int32_t groupe = static_cast<int32_t>(g() % 12), rang = static_cast<int32_t>(g() % 40);
+                for (TypeHandleXi h : {lot, temoin}) {
+                    ASSERT_TRUE(XiAllerA(h, n));
+                    int32_t code = 0;
+                    std::memcpy(&code, XiTravail(h), 4);
+                    champs(h, code, groupe, rang);
+                    ASSERT_TRUE(XiModifier(h)) << n;
+                }
+                if (c.lectureAuMilieu && n == 150) {
+                    EXPECT_EQ(ordre(lot, 2), ordre(temoin, 2));
+                    EXPECT_EQ(ordre(lot, 3), ordre(temoin, 3));
+                }
+            }
+            // A code already taken is refused by the unique index.
+            ASSERT_TRUE(XiAllerA(lot, 5));
+            champs(lot, 6, 0, 0);
+            EXPECT_FALSE(XiModifier(lot));
+            EXPECT_EQ(XiIndexDoublon(), 1);
+        }
+        for (int32_t index = 0; index <= 3; ++index)
+            EXPECT_EQ(ordre(lot, index), ordre(temoin, index)) << "index " << index;
+        XiLiberer(lot);
+        XiLiberer(temoin);
+    }
+}
+
 class XiSearch : public ::testing::Test {
 protected:
     // Groups by number: 1:20 2:10 3:20 4:30 5:20
