@@ -14,8 +14,11 @@
 #include "shell/EcrClientNouveau.h"
 #include "shell/EcrLicences.h"
 #include "shell/EcrPropo.h"
+#include "shell/EcranSelection.h"
 #include "shell/NetUserSkinee.h"
+#include "shell/OLSelec.h"
 #include "shell/SaisirMemo.h"
+#include "shell/SupSelectionPlanning.h"
 #include "tests/shell/ProgrammeLoopback.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/LibellesCoupes.h"
@@ -53,7 +56,15 @@ std::string Nom(const QWidget& w)
 struct Releve {
     std::string forme;
     std::vector<std::string> coupes;
+    int mesurees = 0;
 
+    // Counts a caption measured; records it when it does not fit.
+    void Mesurer(const QWidget& w, const QString& texte, int besoin, int place, const char* mesure)
+    {
+        ++mesurees;
+        if (besoin > place)
+            Ajouter(w, texte, besoin, place, mesure);
+    }
     void Ajouter(const QWidget& w, const QString& texte, int besoin, int place, const char* mesure)
     {
         coupes.push_back(forme + ": " + Nom(w) + " \"" + texte.toStdString() + "\" " + mesure + " " +
@@ -76,19 +87,16 @@ void Libelle(const QLabel& l, Releve& r)
     if (l.wordWrap()) {
         const int hauteur =
             fm.boundingRect(QRect(0, 0, std::max(1, place), 100000), Qt::TextWordWrap, texte).height();
-        if (hauteur > hauteurLibre)
-            r.Ajouter(l, texte, hauteur, hauteurLibre, "height");
+        r.Mesurer(l, texte, hauteur, hauteurLibre, "height");
         return;
     }
     const QStringList lignes = texte.split('\n');
     int besoin = 0;
     for (const QString& ligne : lignes)
         besoin = std::max(besoin, Largeur(fm, ligne));
-    if (besoin > place)
-        r.Ajouter(l, texte, besoin, place, "width");
+    r.Mesurer(l, texte, besoin, place, "width");
     const int hauteur = fm.height() * static_cast<int>(lignes.size());
-    if (hauteur > hauteurLibre)
-        r.Ajouter(l, texte, hauteur, hauteurLibre, "height");
+    r.Mesurer(l, texte, hauteur, hauteurLibre, "height");
 }
 
 // The box is drawn 11 pixels wide; the caption starts 6 pixels after it
@@ -104,20 +112,19 @@ void Case(const TOLCustomCBRB& c, Releve& r)
     if (c.WordWrap()) {
         const int hauteur =
             fm.boundingRect(QRect(0, 0, std::max(1, place), 100000), Qt::TextWordWrap, texte).height();
-        if (hauteur > c.height() - 2)
-            r.Ajouter(c, texte, hauteur, c.height() - 2, "height");
+        r.Mesurer(c, texte, hauteur, c.height() - 2, "height");
         return;
     }
     const int besoin = Largeur(fm, texte);
-    if (besoin > place)
-        r.Ajouter(c, texte, besoin, place, "width");
+    r.Mesurer(c, texte, besoin, place, "width");
 }
 
 void Groupe(const TOLCustomGroupBox& g, Releve& r)
 {
+    if (g.Caption().isEmpty())
+        return;
     const int besoin = Largeur(QFontMetrics(g.font()), g.Caption());
-    if (besoin > LargeurVisible(g))
-        r.Ajouter(g, g.Caption(), besoin, LargeurVisible(g), "width");
+    r.Mesurer(g, g.Caption(), besoin, LargeurVisible(g), "width");
 }
 
 // A skinned button draws its caption inside a 3-pixel border, in bold
@@ -135,8 +142,7 @@ void Bouton(const TOLbsSkinButton& b, Releve& r)
     const bool cote = b.Layout() == TButtonLayout::blGlyphLeft || b.Layout() == TButtonLayout::blGlyphRight;
     if (cote && !b.Glyph().isNull() && b.NumGlyphs() > 0)
         place -= b.Glyph().width() / b.NumGlyphs() + std::max(0, b.Spacing()) + std::max(0, b.Margin());
-    if (besoin > place)
-        r.Ajouter(b, texte, besoin, place, "width");
+    r.Mesurer(b, texte, besoin, place, "width");
 }
 
 void BoutonImage(const TOLFlatBoutonImage& b, Releve& r)
@@ -145,15 +151,15 @@ void BoutonImage(const TOLFlatBoutonImage& b, Releve& r)
     if (texte.isEmpty())
         return;
     const int besoin = Largeur(QFontMetrics(b.font()), texte);
-    if (besoin > LargeurVisible(b))
-        r.Ajouter(b, texte, besoin, LargeurVisible(b), "width");
+    r.Mesurer(b, texte, besoin, LargeurVisible(b), "width");
 }
 
 void Panneau(const TRynCustomPanel& p, Releve& r)
 {
+    if (p.Caption().isEmpty())
+        return;
     const int besoin = Largeur(QFontMetrics(p.font()), p.Caption());
-    if (besoin > LargeurVisible(p))
-        r.Ajouter(p, p.Caption(), besoin, LargeurVisible(p), "width");
+    r.Mesurer(p, p.Caption(), besoin, LargeurVisible(p), "width");
 }
 
 // A tab writes its caption from its text position, in its own font and,
@@ -167,16 +173,14 @@ void Onglet(const TGraphicTab& t, Releve& r)
     const TOLControleCollectionAffichage& c = *t.Controle();
     const int place = LargeurVisible(t) - t.PositionTexte().x();
     const int besoin = Largeur(QFontMetrics(t.font()), texte);
-    if (besoin > place)
-        r.Ajouter(t, texte, besoin, place, "width");
+    r.Mesurer(t, texte, besoin, place, "width");
     if (t.isEnabled() && !t.Objet()->EstCourant()) {
         const int survol = Largeur(QFontMetrics(c.PoliceSurvol.Police), texte);
-        if (survol > place)
-            r.Ajouter(t, texte, survol, place, "width under the mouse");
+        r.Mesurer(t, texte, survol, place, "width under the mouse");
     }
 }
 
-std::vector<std::string> LegendesCoupees(const QWidget& forme, const std::string& nom)
+Releve Relever(const QWidget& forme, const std::string& nom)
 {
     Releve r{nom, {}};
     QList<const QWidget*> widgets{&forme};
@@ -200,7 +204,12 @@ std::vector<std::string> LegendesCoupees(const QWidget& forme, const std::string
         else if (const auto* t = dynamic_cast<const TGraphicTab*>(w))
             Onglet(*t, r);
     }
-    return r.coupes;
+    return r;
+}
+
+std::vector<std::string> LegendesCoupees(const QWidget& forme, const std::string& nom)
+{
+    return Relever(forme, nom).coupes;
 }
 
 std::string Liste(const std::vector<std::string>& lignes)
@@ -209,6 +218,14 @@ std::string Liste(const std::vector<std::string>& lignes)
     for (const std::string& l : lignes)
         s += l + "\n";
     return s;
+}
+
+// No caption of the form is cut, and the form shows captions to measure.
+void Verifier(const QWidget& forme, const std::string& nom)
+{
+    const Releve r = Relever(forme, nom);
+    EXPECT_GT(r.mesurees, 0) << nom << ": no caption measured";
+    EXPECT_EQ(Liste(r.coupes), "");
 }
 
 // Runs `pendant` on the first modal dialog of type T that shows while
@@ -258,15 +275,14 @@ TEST_F(LegendesEcrans, AucuneLegendeCoupeeDansLesFormesDuProgramme)
 
     // Before the login: the identification form over the locked window.
     ASSERT_TRUE(qztest::attendreProgramme([&] { return licence->isVisible(); }));
-    EXPECT_EQ(Liste(LegendesCoupees(*licence, "identification")), "");
-    EXPECT_EQ(Liste(LegendesCoupees(*fenetre, "main window, locked")), "");
+    Verifier(*licence, "identification");
+    Verifier(*fenetre, "main window, locked");
 
     ASSERT_NO_FATAL_FAILURE(identifier("spr"));
     for (const auto& a : Affichages) {
         ASSERT_TRUE(fenetre->AfficherOnglet(a.onglet, a.affichage, false, false)) << a.affichage;
         QCoreApplication::processEvents();
-        EXPECT_EQ(Liste(LegendesCoupees(*fenetre, std::string("main window, ") + a.onglet + "/" + a.affichage)),
-                  "");
+        Verifier(*fenetre, std::string("main window, ") + a.onglet + "/" + a.affichage);
     }
 
     // The dialogs, with the program's fonts and skins.
@@ -274,22 +290,28 @@ TEST_F(LegendesEcrans, AucuneLegendeCoupeeDansLesFormesDuProgramme)
         TAboutBox boite;
         boite.SetOLSkinData(fenetre->SkinData(0));
         boite.ensurePolished();
-        EXPECT_EQ(Liste(LegendesCoupees(boite, "about box")), "");
+        Verifier(boite, "about box");
     }
     {
         TPasswordDlgSkinee mot;
         QuandModale<TPasswordDlgSkinee>(
             [&] { mot.SaisirLogin("Identification", "SPR", "", false, false, true); },
             std::function<void(TPasswordDlgSkinee&)>(
-                [](TPasswordDlgSkinee& d) { EXPECT_EQ(Liste(LegendesCoupees(d, "password")), ""); }));
+                [](TPasswordDlgSkinee& d) { Verifier(d, "password"); }));
     }
+    // The planning picker and the administrators' selection of the planning.
+    QuandModale<TOLSelec>([] { SelectionnerPlanning(0, TRectangleEcran{100, 100, 300, 120}, false, false); },
+                          std::function<void(TOLSelec&)>([](TOLSelec& s) { Verifier(s, "planning picker"); }));
+    QuandModale<TEcranSelec>([&] { EditerAdministrateursProfil(fenetre, 1, true); },
+                             std::function<void(TEcranSelec&)>(
+                                 [](TEcranSelec& e) { Verifier(e, "administrators' selection"); }));
     QuandModale<TFicheMemo>(
         [] {
             std::string texte = "ab";
             SaisirTexteMemo("Titre", "Libell\xE9", 0, 0, 100, texte, true);
         },
         std::function<void(TFicheMemo&)>(
-            [](TFicheMemo& f) { EXPECT_EQ(Liste(LegendesCoupees(f, "memo")), ""); }));
+            [](TFicheMemo& f) { Verifier(f, "memo"); }));
 }
 
 // With no data server answering, the main window shows the connection
@@ -308,13 +330,13 @@ TEST_F(LegendesEcrans, ParametresDeConnexionSansServeur)
         [&] { return fenetre->OngletCourant() == "PRM_CNX" && fenetre->FrameCourante(); }, 10000))
         << fenetre->OngletCourant() << " " << int(application->Session().EtatClient());
     QCoreApplication::processEvents();
-    EXPECT_EQ(Liste(LegendesCoupees(*fenetre, "main window, PRM_CNX/LISTE")), "");
+    Verifier(*fenetre, "main window, PRM_CNX/LISTE");
 }
 
 // The check is honest: a label narrower than its text, a check box whose
-// caption runs under its right margin, and a word-wrapped label too short
-// for its lines are each reported with their sizes; a caption that fits is
-// not.
+// caption runs under its right margin, a word-wrapped label too short for
+// its lines and a button narrower than its caption are each reported with
+// their sizes; a caption that fits is not.
 TEST_F(LegendesEcransReleve, UneLegendeTropLargeEstSignalee)
 {
     QWidget forme;
@@ -332,6 +354,11 @@ TEST_F(LegendesEcransReleve, UneLegendeTropLargeEstSignalee)
     m->setObjectName("LabelBas");
     m->setWordWrap(true);
     m->setGeometry(0, 60, 60, QFontMetrics(m->font()).height());
+    auto* b = new TOLbsSkinButton(&forme);
+    b->setObjectName("BoutonEtroit");
+    b->SetCharteGraphique(false);
+    b->SetCaption("Valider la saisie");
+    b->setGeometry(0, 90, 30, 22);
     auto* bien = new QLabel("Court", &forme);
     bien->setObjectName("LabelLarge");
     bien->setGeometry(0, 120, 200, 20);
@@ -344,5 +371,6 @@ TEST_F(LegendesEcransReleve, UneLegendeTropLargeEstSignalee)
         << coupes;
     EXPECT_NE(coupes.find("'CaseEtroite' \"Cocher ceci\" width"), std::string::npos) << coupes;
     EXPECT_NE(coupes.find("'LabelBas' \"des mots"), std::string::npos) << coupes;
+    EXPECT_NE(coupes.find("'BoutonEtroit' \"Valider la saisie\" width"), std::string::npos) << coupes;
     EXPECT_EQ(coupes.find("LabelLarge"), std::string::npos) << coupes;
 }
