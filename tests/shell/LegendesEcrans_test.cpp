@@ -1,15 +1,17 @@
 // No caption of the windowed program is clipped: the program runs against
 // the loopback data server with the fonts its application object installs,
-// and every form a user meets (the identification form, the main window
-// locked then on each of its displays, the about box, the password dialog,
-// the memo dialog) is searched for a visible control whose caption, measured
-// with the control's own font, needs more room than the control gives it:
-// a label (its width, or its height when word-wrapped), a check box or
-// radio button (its width less the box and the margins it keeps around its
-// caption), a group box title, a button (its face less its border, the
-// glyph and the spacing, in bold as it shows under the mouse), a flat image
-// button. Each fault names the form, the control's class and object name,
-// its caption and both sizes.
+// and every form a user meets (the identification form; the main window
+// locked, on each of its displays and disconnected; the about box, the
+// password dialog, the message boxes, the planning picker, the
+// administrators' selection, the memo dialog) is searched for a visible
+// control whose caption, measured with the control's own font, needs more
+// room than the control gives it: a label (its width, or its height when
+// word-wrapped), a check box or radio button (its width less the box and
+// the margins it keeps around its caption), a group box title, a button
+// (its face less its border, the glyph and the spacing, in bold as it shows
+// under the mouse), a flat image button, a panel, a tab (in its own font
+// and in the hover font). Each fault names the form, the control's class
+// and object name, its caption and both sizes.
 #include "shell/ApplicationServiceWeb.h"
 #include "shell/EcrClientNouveau.h"
 #include "shell/EcrLicences.h"
@@ -27,6 +29,7 @@
 #include "ui/OLControleCollectionAffichage.h"
 #include "ui/OLFlatBoutonImage.h"
 #include "ui/OLGroupBox.h"
+#include "ui/OLMessages.h"
 #include "ui/OLbsSkinCtrls.h"
 #include "ui/RynPanel.h"
 #include "ui/ToucheDialogue.h"
@@ -298,6 +301,15 @@ TEST_F(LegendesEcrans, AucuneLegendeCoupeeDansLesFormesDuProgramme)
             [&] { mot.SaisirLogin("Identification", "SPR", "", false, false, true); },
             std::function<void(TPasswordDlgSkinee&)>(
                 [](TPasswordDlgSkinee& d) { Verifier(d, "password"); }));
+    }
+    // The message boxes' frames and buttons.
+    {
+        TOLInformation information(nullptr);
+        information.show();
+        Verifier(information, "information message");
+        TOLConfirmation confirmation(nullptr);
+        confirmation.show();
+        Verifier(confirmation, "confirmation message");
     }
     // The planning picker and the administrators' selection of the planning.
     QuandModale<TOLSelec>([] { SelectionnerPlanning(0, TRectangleEcran{100, 100, 300, 120}, false, false); },

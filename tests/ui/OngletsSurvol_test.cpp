@@ -75,7 +75,7 @@ TEST(OngletsSurvol, LOngletCourantGardeSaLargeur)
     BarreOnglets barre({"Param\xE8tres de communication", "Plannings"});
     TGraphicTab* courant = barre.Onglet(0);
     ASSERT_TRUE(courant);
-    const int attendue = std::max(40, QFontMetrics(barre.controle.PoliceCourant.Police).horizontalAdvance(courant->Texte()) +
-                                          6 + 5);
+    const QFontMetrics police(barre.controle.PoliceCourant.Police);
+    const int attendue = std::max(40, police.horizontalAdvance(courant->Texte()) + 6 + 5);
     EXPECT_EQ(courant->width(), attendue);
 }
