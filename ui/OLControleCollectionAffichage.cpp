@@ -309,8 +309,13 @@ void TGraphicTab::MettreAJourLibelle(const std::optional<QString>& texte)
 
 int TGraphicTab::LargeurTexte(const QString& texte) const
 {
-    const int l = QFontMetrics(font()).horizontalAdvance(texte) + static_cast<int>(controle_->MargeTexte) +
-                  static_cast<int>(controle_->RayonCourbure);
+    // A tab other than the current one writes its caption in the hover font
+    // while the mouse is over it, without being resized: it is sized for
+    // the wider of both.
+    int largeur = QFontMetrics(font()).horizontalAdvance(texte);
+    if (!objet_->EstCourant())
+        largeur = std::max(largeur, QFontMetrics(controle_->PoliceSurvol.Police).horizontalAdvance(texte));
+    const int l = largeur + static_cast<int>(controle_->MargeTexte) + static_cast<int>(controle_->RayonCourbure);
     return std::max(l, 40);
 }
 

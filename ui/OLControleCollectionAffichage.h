@@ -122,7 +122,8 @@ public:
     void MettreAJourLibelle(const std::optional<QString>& texte = std::nullopt);
     QString LibellePourMode(int mode) const;
     virtual int LargeurPourMode(int mode);
-    // Width of a caption in the tab's current font, with the margin and the
+    // Width of a caption in the tab's current font (or, for a tab other than
+    // the current one, the hover font when wider), with the margin and the
     // radius; at least 40.
     int LargeurTexte(const QString& texte) const;
     void ChoisirPolice();
