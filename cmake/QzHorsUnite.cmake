@@ -97,6 +97,7 @@ set(QZ_HORS_UNITE
   tests/shell/DiplomesRoute2_test.cpp
   tests/shell/DiplomesRoute_test.cpp
   tests/shell/EtudiantsRoute_test.cpp
+  tests/shell/LegendesEcrans_test.cpp
   tests/shell/ModeExclusifRoute_test.cpp
   tests/shell/PiloteEtatClient_test.cpp
   tests/shell/RegroupementsRoute_test.cpp
