@@ -353,7 +353,7 @@ TEST_F(LegendesEcransReleve, UneLegendeTropLargeEstSignalee)
 {
     QWidget forme;
     forme.resize(400, 200);
-    auto* l = new QLabel("Une légende assez longue", &forme);
+    auto* l = new QLabel("Une l\xC3\xA9gende assez longue", &forme);
     l->setObjectName("LabelEtroit");
     const int largeur = QFontMetrics(l->font()).horizontalAdvance(l->text());
     l->setGeometry(0, 0, largeur - 1, 20);
@@ -377,7 +377,7 @@ TEST_F(LegendesEcransReleve, UneLegendeTropLargeEstSignalee)
 
     const std::string coupes = Liste(LegendesCoupees(forme, "essai"));
     EXPECT_NE(coupes.find("essai: "), std::string::npos) << coupes;
-    EXPECT_NE(coupes.find("'LabelEtroit' \"Une légende assez longue\" width " + std::to_string(largeur) + " > " +
+    EXPECT_NE(coupes.find("'LabelEtroit' \"Une l\xC3\xA9gende assez longue\" width " + std::to_string(largeur) + " > " +
                           std::to_string(largeur - 1)),
               std::string::npos)
         << coupes;
