@@ -772,30 +772,35 @@ bool DroitSupprimerRessource(uint8_t genre)
     }
 }
 
-bool ModifierNomRessource(const std::string& nom)
+namespace {
+
+// The name or the code of the current resource: the same text changes
+// nothing; outside exclusive mode, the relations that show it are renamed
+// with it.
+template <std::size_t N>
+bool ChangerTexte(uint32_t code, TypeChaineCourte<N> TypeRessource::*champ, const std::string& texte)
 {
-    TypeChaineCourte<30> n;
-    n.Affecter(nom);
-    if (RessourceCourante() && RessourceCourant().Nom.Texte() == n.Texte())
+    TypeChaineCourte<N> t;
+    t.Affecter(texte);
+    if (RessourceCourante() && (RessourceCourant().*champ).Texte() == t.Texte())
         return true;
-    if (!ChangerChamp(CM_MODIFIER_NOM_RESSOURCE, TousGenres, &TypeRessource::Nom, nom))
+    if (!ChangerChamp(code, TousGenres, champ, texte))
         return false;
     if (!ServicesModele().HorsModeExclusif())
         static_cast<void>(ModifierNomRelationsRessource());
     return true;
 }
 
+} // namespace
+
+bool ModifierNomRessource(const std::string& nom)
+{
+    return ChangerTexte(CM_MODIFIER_NOM_RESSOURCE, &TypeRessource::Nom, nom);
+}
+
 bool ModifierCodeRessource(const std::string& code)
 {
-    TypeChaineCourte<16> c;
-    c.Affecter(code);
-    if (RessourceCourante() && RessourceCourant().Code.Texte() == c.Texte())
-        return true;
-    if (!ChangerChamp(CM_MODIFIER_CODE_RESSOURCE, TousGenres, &TypeRessource::Code, code))
-        return false;
-    if (!ServicesModele().HorsModeExclusif())
-        static_cast<void>(ModifierNomRelationsRessource());
-    return true;
+    return ChangerTexte(CM_MODIFIER_CODE_RESSOURCE, &TypeRessource::Code, code);
 }
 
 bool ModifierMaxHeuresJourRessource(int32_t places)
