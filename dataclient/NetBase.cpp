@@ -2,7 +2,7 @@
 
 #include "dataclient/CommandeModification.h"
 #include "dataclient/NetXi.h"
-#include "datastore/XiChargement.h"
+#include "datastore/XiEnBloc.h"
 #include "runtime/SysUtils.h"
 #include "runtime/TracerModule.h"
 

@@ -1,5 +1,5 @@
 #include "datastore/Xi.h"
-#include "datastore/XiChargement.h"
+#include "datastore/XiEnBloc.h"
 
 #include "platform/LargePages.h"
 #include "runtime/EnsembleTrie.h"

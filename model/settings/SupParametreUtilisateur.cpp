@@ -4,7 +4,7 @@
 
 #include "dataclient/EcrGlobale.h"
 #include "datastore/Xi.h"
-#include "datastore/XiChargement.h"
+#include "datastore/XiEnBloc.h"
 #include "messaging/AdministrationUtilisateurs.h"
 #include "model/settings/DefinitionImpressionClientSW.h"
 #include "model/tables/SupCalendrier.h"

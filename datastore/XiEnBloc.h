@@ -1,5 +1,6 @@
-// Tables read together (a base being loaded) and the storage of their
-// records; many records of a table rewritten at once (datastore/Xi.h).
+// The record store (datastore/Xi.h) in bulk: tables read together (a base
+// being loaded) and the storage of their records; many records of a table
+// rewritten at once. Implemented in datastore/Xi.cpp.
 #pragma once
 
 #include "datastore/Xi.h"
