@@ -453,18 +453,36 @@ int main(int argc, char** argv)
         elapsed = ms(Clock::now() - t0);
         return true;
     };
-    std::vector<double> startTimes, firstCalls, secondCalls;
+    // The floor of any start with the service's libraries: a program linked
+    // with them that returns from main, timed to its end just before each
+    // counted start (the same machine load for both).
+    auto startFloorProgram = [&]() -> double {
+        const auto t0 = Clock::now();
+        if (runToEnd({QZ_START_FLOOR}, {}) != 0)
+            return -1;
+        return ms(Clock::now() - t0);
+    };
+    std::vector<double> startTimes, programFloors, firstCalls, secondCalls;
     const int totalStarts = withStarts ? starts + 1 : 1;
     for (int i = 0; i < totalStarts; ++i) {
+        if (i > 0) {
+            const double f = startFloorProgram();
+            if (f < 0)
+                return fail("cannot run " QZ_START_FLOOR);
+            programFloors.push_back(f);
+        }
         double elapsed = 0;
         if (!startService(elapsed)) {
             stop(loopbackServer);
             return fail("the service did not start; its log: " + log);
         }
         const ProcessCounts counts = processCounts(running);
-        std::printf("start %d: %8.1f ms%s   VmRSS %ld kB   page faults %ld   processor %.0f ms\n", i, elapsed,
+        std::printf("start %d: %8.1f ms%s   VmRSS %ld kB   page faults %ld   processor %.0f ms", i, elapsed,
                     i == 0 ? " (the data server builds its compressed base: not counted)" : "",
                     statusKb(running, "VmRSS"), counts.faults, counts.cpuMs);
+        if (i > 0)
+            std::printf("   libraries' floor %.1f ms", programFloors.back());
+        std::printf("\n");
         if (i > 0)
             startTimes.push_back(elapsed);
         if (firstCall && i > 0) {
@@ -497,6 +515,12 @@ int main(int argc, char** argv)
                     median(startTimes), *std::min_element(startTimes.begin(), startTimes.end()),
                     *std::max_element(startTimes.begin(), startTimes.end()), startTimes.size(), median(floor),
                     median(startTimes) / median(floor));
+        const double libraries = median(programFloors);
+        std::printf("libraries' floor (bench/start_floor: the service's libraries, main returns): median %.1f ms; "
+                    "that floor and 3 times the load's: %.1f ms; the start beyond the libraries' floor: %.1f ms, "
+                    "%.1f times the load's floor\n",
+                    libraries, libraries + 3 * median(floor), median(startTimes) - libraries,
+                    (median(startTimes) - libraries) / median(floor));
     }
     if (!firstCalls.empty())
         std::printf("first call: median %.1f ms, the same again %.1f ms\n", median(firstCalls), median(secondCalls));
