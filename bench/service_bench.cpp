@@ -5,9 +5,13 @@
 // - start-up: from the start of the service's process to its HTTP port
 //   accepting, the data server already up, against the floor of a base
 //   load (the whole-base stream, compressed as the data server compresses
-//   it, through zlib's inflate and a copy). The first start is not counted:
-//   it also waits for the data server to build and compress its base,
-//   which it keeps for the next ones.
+//   it, through zlib's inflate and a copy), and against the libraries'
+//   floor (bench/start_floor, timed just before each start). The first two
+//   starts are not counted: the first waits for the data server to build
+//   and compress its base, which it keeps for the next ones; but the first
+//   start also writes the user's parameters to the base (their reset to
+//   the defaults), so the second waits for the data server to build it
+//   again. From the third on, the base no longer changes.
 // - large answers: two operations that answer an array of keys, every
 //   course (20,000 keys, about 970 kB, on the university base) and every
 //   teacher (2,000 keys, about 105 kB), POSTed with a new connection per
@@ -463,9 +467,11 @@ int main(int argc, char** argv)
         return ms(Clock::now() - t0);
     };
     std::vector<double> startTimes, programFloors, firstCalls, secondCalls;
-    const int totalStarts = withStarts ? starts + 1 : 1;
+    const int uncounted = 2;
+    const int totalStarts = withStarts ? starts + uncounted : 1;
     for (int i = 0; i < totalStarts; ++i) {
-        if (i > 0) {
+        const bool counted = withStarts && i >= uncounted;
+        if (counted) {
             const double f = startFloorProgram();
             if (f < 0)
                 return fail("cannot run " QZ_START_FLOOR);
@@ -478,14 +484,15 @@ int main(int argc, char** argv)
         }
         const ProcessCounts counts = processCounts(running);
         std::printf("start %d: %8.1f ms%s   VmRSS %ld kB   page faults %ld   processor %.0f ms", i, elapsed,
-                    i == 0 ? " (the data server builds its compressed base: not counted)" : "",
+                    counted ? "" : i == 0 ? " (the data server builds its compressed base: not counted)"
+                                          : " (the data server builds it again, with the user's parameters: not counted)",
                     statusKb(running, "VmRSS"), counts.faults, counts.cpuMs);
-        if (i > 0)
+        if (counted)
             std::printf("   libraries' floor %.1f ms", programFloors.back());
         std::printf("\n");
-        if (i > 0)
+        if (counted)
             startTimes.push_back(elapsed);
-        if (firstCall && i > 0) {
+        if (firstCall && counted) {
             const std::string text = request({"TousLesEnseignants", "Enseignants"});
             std::vector<char> buffer(256 * 1024);
             double took[2] = {};
