@@ -9,9 +9,10 @@
 //   floor (bench/start_floor, timed just before each start). The first two
 //   starts are not counted: the first waits for the data server to build
 //   and compress its base, which it keeps for the next ones; but the first
-//   start also writes the user's parameters to the base (their reset to
-//   the defaults), so the second waits for the data server to build it
-//   again. From the third on, the base no longer changes.
+//   start also has the data server create the default records the
+//   generated base lacks (a status, a subject), so the second waits for the
+//   data server to build it again. From the third on, the base no longer
+//   changes.
 // - large answers: two operations that answer an array of keys, every
 //   course (20,000 keys, about 970 kB, on the university base) and every
 //   teacher (2,000 keys, about 105 kB), POSTed with a new connection per
@@ -485,7 +486,7 @@ int main(int argc, char** argv)
         const ProcessCounts counts = processCounts(running);
         std::printf("start %d: %8.1f ms%s   VmRSS %ld kB   page faults %ld   processor %.0f ms", i, elapsed,
                     counted ? "" : i == 0 ? " (the data server builds its compressed base: not counted)"
-                                          : " (the data server builds it again, with the user's parameters: not counted)",
+                                          : " (the data server builds it again, with the default records: not counted)",
                     statusKb(running, "VmRSS"), counts.faults, counts.cpuMs);
         if (counted)
             std::printf("   libraries' floor %.1f ms", programFloors.back());
