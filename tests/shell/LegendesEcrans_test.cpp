@@ -70,6 +70,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <set>
 #include <string>
 #include <tuple>
 #include <typeinfo>
@@ -80,6 +81,15 @@ namespace {
 
 using qztest::detail::Largeur;
 using qztest::detail::LargeurVisible;
+
+// The rows of the widget its parent shows (from its top edge).
+int HauteurVisible(const QWidget& w)
+{
+    const QWidget* parent = w.parentWidget();
+    if (!parent || w.isWindow())
+        return w.height();
+    return std::min(w.height(), parent->height() - w.y());
+}
 
 std::string Nom(const QWidget& w)
 {
@@ -120,7 +130,7 @@ void Libelle(const QLabel& l, Releve& r)
     const QRect contenu = l.contentsRect();
     const int marge = 2 * std::max(0, l.margin());
     const int place = std::min(contenu.width(), LargeurVisible(l) - contenu.x()) - marge;
-    const int hauteurLibre = contenu.height() - marge;
+    const int hauteurLibre = std::min(contenu.height(), HauteurVisible(l) - contenu.y()) - marge;
     if (l.wordWrap()) {
         const int hauteur =
             fm.boundingRect(QRect(0, 0, std::max(1, place), 100000), Qt::TextWordWrap, texte).height();
@@ -149,7 +159,7 @@ void Case(const TOLCustomCBRB& c, Releve& r)
     if (c.WordWrap()) {
         const int hauteur =
             fm.boundingRect(QRect(0, 0, std::max(1, place), 100000), Qt::TextWordWrap, texte).height();
-        r.Mesurer(c, texte, hauteur, c.height() - 2, "height");
+        r.Mesurer(c, texte, hauteur, HauteurVisible(c) - 2, "height");
         return;
     }
     const int besoin = Largeur(fm, texte);
@@ -231,7 +241,7 @@ void BoutonQt(const QPushButton& b, Releve& r)
         place -= b.iconSize().width() + 4;
     const QFontMetrics fm(b.font());
     r.Mesurer(b, texte, Largeur(fm, texte), place, "width");
-    r.Mesurer(b, texte, fm.height(), b.height() - 2 * cadre, "height");
+    r.Mesurer(b, texte, fm.height(), HauteurVisible(b) - 2 * cadre, "height");
 }
 
 // What a widget writes as it paints: each run of text and the rectangle it
@@ -658,9 +668,13 @@ TEST_F(LegendesEcrans, FenetresDAttenteEtDeProgression)
         },
         20);
     EXPECT_EQ(vues, 3);
-    DebuterProgression(" " + TexteCle("EcranSupTransfertBaseServeurEnCours"));
-    ASSERT_TRUE(PatienceGlobale && PatienceGlobale->isVisible());
-    Verifier(*PatienceGlobale, "global progress, base sent");
+    // The global progress, started with each of the program's texts.
+    for (const std::string& texte : {" " + TexteCle("EcranSupTransfertBaseServeurEnCours"),
+                                     TexteCle("EcranSupStreamInfosutilisateurVersServeur"), traitement}) {
+        DebuterProgression(texte);
+        ASSERT_TRUE(PatienceGlobale && PatienceGlobale->isVisible()) << texte;
+        Verifier(*PatienceGlobale, "global progress, " + texte);
+    }
     AvancerProgression(TexteCle("EcranSupLectureDeLaBase"), 40, 100, true);
     Verifier(*PatienceGlobale, "global progress, base read");
     TerminerProgression();
@@ -755,12 +769,14 @@ TEST_F(LegendesEcrans, Bulles)
     ASSERT_NO_FATAL_FAILURE(identifier("spr"));
     fenetre->show();
     int bulles = 0, infobulles = 0;
+    std::set<std::pair<std::string, QString>> vues;
     for (const auto& a : Affichages) {
         ASSERT_TRUE(fenetre->AfficherOnglet(a.onglet, a.affichage, false, false)) << a.affichage;
         QCoreApplication::processEvents();
         const std::string ecran = std::string(a.onglet) + "/" + a.affichage;
         for (QWidget* w : fenetre->findChildren<QWidget*>()) {
-            if (w->toolTip().isEmpty() || !w->isVisibleTo(fenetre) || !w->isEnabled())
+            if (w->toolTip().isEmpty() || !w->isVisibleTo(fenetre) || !w->isEnabled() ||
+                !vues.emplace(typeid(*w).name(), w->toolTip()).second)
                 continue;
             const std::string nom = ecran + ", hint of " + Nom(*w) + " \"" + w->toolTip().toStdString() + "\"";
             const QPoint centre = w->rect().center();
@@ -854,7 +870,8 @@ TEST_F(LegendesEcransReleve, UneLegendeTropLargeEstSignalee)
 }
 
 // The check is honest for what it measures besides captions: a push button
-// narrower than its caption, a list header wider than its cell, the
+// narrower than its caption, a word-wrapped label whose lines run below its
+// form, a list header wider than its cell, the
 // invitation to create a line running past its list, a hint window smaller
 // than its text and a menu item drawn bold past the item's width are each
 // reported with their sizes; what fits is not.
@@ -885,6 +902,11 @@ TEST_F(LegendesEcransReleve, BoutonsEntetesBullesEtMenusTropEtroitsSontSignales)
     liste->Liste->SetFixedRows(2);
     liste->Liste->LibelleCreationCourt = "Nouveau, et bien plus long que la liste";
     liste->setGeometry(0, 40, 150, 120);
+    // A word-wrapped label tall enough itself, below the bottom of its form.
+    auto* bas = new QLabel("des mots et encore des mots et toujours des mots", &forme);
+    bas->setObjectName("LabelSousLeBord");
+    bas->setWordWrap(true);
+    bas->setGeometry(200, 280, 80, 5 * QFontMetrics(bas->font()).height());
 
     const std::string coupes = Liste(LegendesCoupees(forme, "essai"));
     EXPECT_NE(coupes.find("'BoutonEtroit' \"Interrompre le traitement\" width"), std::string::npos) << coupes;
@@ -892,6 +914,9 @@ TEST_F(LegendesEcransReleve, BoutonsEntetesBullesEtMenusTropEtroitsSontSignales)
     EXPECT_NE(coupes.find("'ListeEtroite' \"Une colonne\" width in the header of column 0"), std::string::npos)
         << coupes;
     EXPECT_EQ(coupes.find("\"Court\""), std::string::npos) << coupes;
+    EXPECT_NE(coupes.find("'LabelSousLeBord' \"des mots et encore des mots et toujours des mots\" height"),
+              std::string::npos)
+        << coupes;
     EXPECT_NE(coupes.find("'ListeEtroite' \"< Nouveau, et bien plus long que la liste >\" right edge in the creation"),
               std::string::npos)
         << coupes;
