@@ -1,17 +1,23 @@
 // No caption of the windowed program is clipped: the program runs against
 // the loopback data server with the fonts its application object installs,
-// and every form a user meets (the identification form; the main window
+// and every window a user meets (the identification form; the main window
 // locked, on each of its displays and disconnected; the about box, the
 // password dialog, the message boxes, the planning picker, the
-// administrators' selection, the memo dialog) is searched for a visible
-// control whose caption, measured with the control's own font, needs more
-// room than the control gives it: a label (its width, or its height when
-// word-wrapped), a check box or radio button (its width less the box and
-// the margins it keeps around its caption), a group box title, a button
-// (its face less its border, the glyph and the spacing, in bold as it shows
-// under the mouse), a flat image button, a panel, a tab (in its own font
-// and in the hover font). Each fault names the form, the control's class
-// and object name, its caption and both sizes.
+// administrators' selection, the users picker, the memo dialog; the waiting
+// and progress windows; the main menu's drop-downs; the hints) is searched
+// for a visible control whose caption, measured with the control's own
+// font, needs more room than the control gives it: a label (its width, or
+// its height when word-wrapped, within what its parent shows), a check box
+// or radio button (its width less the box and the margins it keeps around
+// its caption), a group box title, a button (its face less its border, the
+// glyph and the spacing, in bold as it shows under the mouse), a plain push
+// button (less the style's frame and margin), a flat image button, a panel,
+// a tab (in its own font and in the hover font), a menu item (in the font
+// it is drawn in, beside the side bar and the shortcut), a list's header
+// text (as written by its column's drawing, within its cell) and a hint
+// window's text (as written, within the window's outline). Each fault names
+// the window, the control's class and object name, its caption and both
+// sizes.
 #include "localisation/Traduction.h"
 #include "shell/ApplicationServiceWeb.h"
 #include "shell/EcrClientNouveau.h"
@@ -653,7 +659,18 @@ TEST_F(LegendesEcrans, FenetresDAttenteEtDeProgression)
     const TOLSkinPatience* skinee = nullptr;
     const std::string traitement = TexteCle("SupConstTraitement_en_cours_...7");
 
-    InstallerInterfaceFenetree();
+    // The windowed service while the windows are checked, the logging one
+    // again afterwards, even when a check stops the test.
+    struct Service {
+        Service() { InstallerInterfaceFenetree(); }
+        ~Service()
+        {
+            TerminerProgression();
+            InstallerInterfaceUtilisateur(nullptr);
+            LibererFenetresInterface();
+        }
+    };
+    auto service = std::make_unique<Service>();
     int vues = 0;
     ExecuterAvecPatience(TexteCle("SupFichierChargementEnCours"),
                          [&] { verifierVisible(skinee, "waiting window, endless gauge", vues); });
@@ -677,9 +694,7 @@ TEST_F(LegendesEcrans, FenetresDAttenteEtDeProgression)
     }
     AvancerProgression(TexteCle("EcranSupLectureDeLaBase"), 40, 100, true);
     Verifier(*PatienceGlobale, "global progress, base read");
-    TerminerProgression();
-    InstallerInterfaceUtilisateur(nullptr);
-    LibererFenetresInterface();
+    service.reset();
 
     const TPatienter* simple = nullptr;
     ExecuterAvecPatienceParDefaut(TexteCle("SupFichierChargementEnCours"),
