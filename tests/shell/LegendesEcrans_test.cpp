@@ -721,8 +721,9 @@ TEST_F(LegendesEcrans, ChoixDesUtilisateursDUnGroupe)
         return;
     // Two users of no planning, for the picker to offer.
     loopback::Seed graine = loopback::demoSeed();
-    for (const auto& [numero, code, nom] : {std::tuple<std::uint32_t, const char*, const char*>{3, "DUP", "Dominique U."},
-                                            {4, "MAR", "Martine Arnaud-Lef\xE8vre"}}) {
+    using Utilisateur = std::tuple<std::uint32_t, const char*, const char*>;
+    for (const auto& [numero, code, nom] :
+         {Utilisateur{3, "DUP", "Dominique U."}, Utilisateur{4, "MAR", "Martine Arnaud-Lef\xE8vre"}}) {
         loopback::SeedUser u;
         u.number = numero;
         u.code = code;
