@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -51,6 +52,22 @@ void message(const std::string& texte, const std::string& titre = std::string())
 {
     AfficherMessage(true, texte, titre, GMStandard, MDBOk);
 }
+
+// The list's columns: name, width, keys of the title and of the hint.
+struct Colonne {
+    const char* nom;
+    int largeur;
+    const char* cleEntete;
+    const char* cleBulle;
+};
+const Colonne Colonnes[] = {
+    {"00", 16, "ListeProfilsServeurEtat", "ListeProfilsServeurEslPrincipalEtatConnexion"},
+    {"01", 150, "ListeProfilsServeurLabel", nullptr},
+    {"02", 150, "ListeProfilsServeurBaseAssociee", nullptr},
+    {"03", 100, "ListeProfilsServeurEcrClientNouveauPoste", nullptr},
+    {"04", 60, "ListeProfilsServeurAdminist", "ListeProfilsServeurEslPrincipalAdministrateurs"},
+    {"09", 60, "ListeProfilsServeurEcrParametresServeurPortTCP", nullptr},
+};
 
 } // namespace
 
@@ -183,21 +200,7 @@ TFrameListeProfilsServeur::TFrameListeProfilsServeur(QWidget* parent) : TOLSkinF
             DessinerCellule(nom, ligne, r, etat, p);
         };
     };
-    struct Colonne {
-        const char* nom;
-        int largeur;
-        const char* cleEntete;
-        const char* cleBulle;
-    };
-    const Colonne colonnes[] = {
-        {"00", 16, "ListeProfilsServeurEtat", "ListeProfilsServeurEslPrincipalEtatConnexion"},
-        {"01", 150, "ListeProfilsServeurLabel", nullptr},
-        {"02", 150, "ListeProfilsServeurBaseAssociee", nullptr},
-        {"03", 100, "ListeProfilsServeurEcrClientNouveauPoste", nullptr},
-        {"04", 60, "ListeProfilsServeurAdminist", "ListeProfilsServeurEslPrincipalAdministrateurs"},
-        {"09", 60, "ListeProfilsServeurEcrParametresServeurPortTCP", nullptr},
-    };
-    for (const Colonne& c : colonnes) {
+    for (const Colonne& c : Colonnes) {
         const std::string nom = c.nom;
         TProcEditionColonne edition;
         if (nom == "01")
@@ -599,6 +602,15 @@ void TFrameListeProfilsServeur::Agencer()
     const int bouton = BtnSupprimerPlanning->height();
     ListeProfils->setGeometry(0, titre + 5, largeur, std::max(disponible - bouton - 5, 0));
     BtnSupprimerPlanning->move(ListeProfils->geometry().right() + 1 - BtnSupprimerPlanning->width(), hauteur - bouton);
+    // A column is at least as wide as its title needs, bold and centred
+    // (3 pixels more than the text); the name column takes what is left.
+    QFont gras = ListeProfils->Liste->font();
+    gras.setBold(true);
+    const QFontMetrics titres(gras);
+    for (const Colonne& c : Colonnes)
+        if (std::string_view(c.nom) != "01")
+            ListeProfils->Liste->FixerLargeurColonneParNom(
+                c.nom, std::max(c.largeur, titres.horizontalAdvance(TexteCleQ(c.cleEntete)) + 3));
     const int n = ListeProfils->Liste->NumeroColonne("01");
     if (n > 0)
         ListeProfils->Liste->FixerLargeurColonne(n, std::max(ListeProfils->LargeurColonneAjusteeParNom("01"), 5));

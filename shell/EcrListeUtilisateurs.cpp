@@ -49,6 +49,17 @@ TProcDessinColonne entete(const char* cle)
     };
 }
 
+// The list's columns: name, width and key of the title.
+const struct {
+    const char* nom;
+    int largeur;
+    const char* cle;
+} Titres[] = {{"00", 60, "EcrListeUtilisateursCode"},
+              {"01", 160, "ListeUtilisateursSupConstNom"},
+              {"02", 32, "ListeUtilisateursSupConstAdministrateurs"},
+              {"03", 160, "EcrListeUtilisateursMotDePasse"},
+              {"04", 20, "EcrListeUtilisateursV"}};
+
 } // namespace
 
 std::string TexteMotDePasseMasque(const std::string& enClair, bool sansMotDePasse)
@@ -208,27 +219,27 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* parent) : TOLSkinFrame
                                  VersQString(base().Utilisateurs.Enregistrement(static_cast<std::size_t>(i)).Code), 2);
     };
     using namespace std::placeholders;
-    ListeUtilisateurs->AjouterColonne("00", 60, entete("EcrListeUtilisateursCode"), creationCode, texte(0),
+    ListeUtilisateurs->AjouterColonne(Titres[0].nom, Titres[0].largeur, entete(Titres[0].cle), creationCode, texte(0),
                                       [this](TRynStringList* l, int c, int r, TypeToucheDeValidation& t, bool& s) {
                                           EditerCode(l, c, r, t, s);
                                       },
                                       "");
-    ListeUtilisateurs->AjouterColonne("01", 160, entete("ListeUtilisateursSupConstNom"), nullptr, texte(1),
+    ListeUtilisateurs->AjouterColonne(Titres[1].nom, Titres[1].largeur, entete(Titres[1].cle), nullptr, texte(1),
                                       [this](TRynStringList* l, int c, int r, TypeToucheDeValidation& t, bool& s) {
                                           EditerNom(l, c, r, t, s);
                                       },
                                       "");
-    ListeUtilisateurs->AjouterColonne("02", 32, entete("ListeUtilisateursSupConstAdministrateurs"), nullptr, image(2),
+    ListeUtilisateurs->AjouterColonne(Titres[2].nom, Titres[2].largeur, entete(Titres[2].cle), nullptr, image(2),
                                       [this](TRynStringList*, int, int r, TypeToucheDeValidation&, bool& s) {
                                           BasculerAdministrateur(r, s);
                                       },
                                       TexteCle("ListeUtilisateursAutorisesAdministrateurs"));
-    ListeUtilisateurs->AjouterColonne("03", 160, entete("EcrListeUtilisateursMotDePasse"), nullptr, motDePasse,
+    ListeUtilisateurs->AjouterColonne(Titres[3].nom, Titres[3].largeur, entete(Titres[3].cle), nullptr, motDePasse,
                                       [this](TRynStringList* l, int c, int r, TypeToucheDeValidation& t, bool& s) {
                                           EditerMotDePasse(l, c, r, t, s);
                                       },
                                       "");
-    ListeUtilisateurs->AjouterColonne("04", 20, entete("EcrListeUtilisateursV"), nullptr, image(4),
+    ListeUtilisateurs->AjouterColonne(Titres[4].nom, Titres[4].largeur, entete(Titres[4].cle), nullptr, image(4),
                                       [this](TRynStringList*, int, int r, TypeToucheDeValidation&, bool& s) {
                                           BasculerVerrou(r, s);
                                       },
@@ -276,6 +287,14 @@ void TFicheListeUtilisateurs::PanelPrincipalPostResize()
     const int largeur = PanelPrincipal->width() - 2 * bord;
     PanelTitre->setGeometry(bord, bord, largeur, PanelTitre->height());
     const int haut = PanelTitre->geometry().bottom() + 1;
+    // A column is at least as wide as its title needs, bold and centred
+    // within the cell's margins (5 pixels more than the text).
+    QFont gras = ListeUtilisateurs->Liste->font();
+    gras.setBold(true);
+    const QFontMetrics titres(gras);
+    for (const auto& t : Titres)
+        ListeUtilisateurs->Liste->FixerLargeurColonneParNom(
+            t.nom, std::max(t.largeur, titres.horizontalAdvance(TexteCleQ(t.cle)) + 5));
     const int largeurListe = ListeUtilisateurs->LargeurTotaleColonnes();
     ListeUtilisateurs->setGeometry(bord, haut, std::min(largeurListe, largeur),
                                    std::max(0, PanelPrincipal->height() - bord - haut));

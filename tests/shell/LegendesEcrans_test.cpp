@@ -1,20 +1,28 @@
 // No caption of the windowed program is clipped: the program runs against
 // the loopback data server with the fonts its application object installs,
-// and every form a user meets (the identification form; the main window
+// and every window a user meets (the identification form; the main window
 // locked, on each of its displays and disconnected; the about box, the
 // password dialog, the message boxes, the planning picker, the
-// administrators' selection, the memo dialog) is searched for a visible
-// control whose caption, measured with the control's own font, needs more
-// room than the control gives it: a label (its width, or its height when
-// word-wrapped), a check box or radio button (its width less the box and
-// the margins it keeps around its caption), a group box title, a button
-// (its face less its border, the glyph and the spacing, in bold as it shows
-// under the mouse), a flat image button, a panel, a tab (in its own font
-// and in the hover font). Each fault names the form, the control's class
-// and object name, its caption and both sizes.
+// administrators' selection, the users picker, the memo dialog; the waiting
+// and progress windows; the main menu's drop-downs; the hints) is searched
+// for a visible control whose caption, measured with the control's own
+// font, needs more room than the control gives it: a label (its width, or
+// its height when word-wrapped, within what its parent shows), a check box
+// or radio button (its width less the box and the margins it keeps around
+// its caption), a group box title, a button (its face less its border, the
+// glyph and the spacing, in bold as it shows under the mouse), a plain push
+// button (less the style's frame and margin), a flat image button, a panel,
+// a tab (in its own font and in the hover font), a menu item (in the font
+// it is drawn in, beside the side bar and the shortcut), a list's header
+// text (as written by its column's drawing, within its cell) and a hint
+// window's text (as written, within the window's outline). Each fault names
+// the window, the control's class and object name, its caption and both
+// sizes.
+#include "localisation/Traduction.h"
 #include "shell/ApplicationServiceWeb.h"
 #include "shell/EcrClientNouveau.h"
 #include "shell/EcrLicences.h"
+#include "shell/EcrListesAffectationUtilisateurs.h"
 #include "shell/EcrPropo.h"
 #include "shell/EcranSelection.h"
 #include "shell/NetUserSkinee.h"
@@ -25,31 +33,69 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/LibellesCoupes.h"
 #include "tests/support/TestSupport.h"
+#include "tools/loopback/Seed.h"
 #include "ui/OLCheckBox.h"
 #include "ui/OLControleCollectionAffichage.h"
 #include "ui/OLFlatBoutonImage.h"
+#include "platform/CodePage.h"
+#include "ui/InterfaceFenetree.h"
+#include "ui/MenuUtilitaires.h"
+#include "ui/OLDessinTexte.h"
+#include "ui/OLEcranPatience.h"
 #include "ui/OLGroupBox.h"
+#include "ui/OLHint.h"
+#include "ui/OLMainMenu.h"
 #include "ui/OLMessages.h"
+#include "ui/OLPanelTitre.h"
+#include "ui/OLPatience.h"
+#include "ui/OLPopupMenu.h"
+#include "ui/OLSkinListe.h"
 #include "ui/OLbsSkinCtrls.h"
+#include "ui/Patienc2.h"
+#include "ui/Patience.h"
 #include "ui/RynPanel.h"
+#include "ui/SkinsApplicationQZ.h"
 #include "ui/ToucheDialogue.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPaintEngine>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextItem>
 #include <QTimer>
+#include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <set>
 #include <string>
+#include <tuple>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using qztest::detail::Largeur;
 using qztest::detail::LargeurVisible;
+
+// The rows of the widget its parent shows (from its top edge).
+int HauteurVisible(const QWidget& w)
+{
+    const QWidget* parent = w.parentWidget();
+    if (!parent || w.isWindow())
+        return w.height();
+    return std::min(w.height(), parent->height() - w.y());
+}
 
 std::string Nom(const QWidget& w)
 {
@@ -67,6 +113,10 @@ struct Releve {
         ++mesurees;
         if (besoin > place)
             Ajouter(w, texte, besoin, place, mesure);
+    }
+    void Mesurer(const QWidget& w, const QString& texte, int besoin, int place, const std::string& mesure)
+    {
+        Mesurer(w, texte, besoin, place, mesure.c_str());
     }
     void Ajouter(const QWidget& w, const QString& texte, int besoin, int place, const char* mesure)
     {
@@ -86,7 +136,7 @@ void Libelle(const QLabel& l, Releve& r)
     const QRect contenu = l.contentsRect();
     const int marge = 2 * std::max(0, l.margin());
     const int place = std::min(contenu.width(), LargeurVisible(l) - contenu.x()) - marge;
-    const int hauteurLibre = contenu.height() - marge;
+    const int hauteurLibre = std::min(contenu.height(), HauteurVisible(l) - contenu.y()) - marge;
     if (l.wordWrap()) {
         const int hauteur =
             fm.boundingRect(QRect(0, 0, std::max(1, place), 100000), Qt::TextWordWrap, texte).height();
@@ -115,7 +165,7 @@ void Case(const TOLCustomCBRB& c, Releve& r)
     if (c.WordWrap()) {
         const int hauteur =
             fm.boundingRect(QRect(0, 0, std::max(1, place), 100000), Qt::TextWordWrap, texte).height();
-        r.Mesurer(c, texte, hauteur, c.height() - 2, "height");
+        r.Mesurer(c, texte, hauteur, HauteurVisible(c) - 2, "height");
         return;
     }
     const int besoin = Largeur(fm, texte);
@@ -183,6 +233,233 @@ void Onglet(const TGraphicTab& t, Releve& r)
     }
 }
 
+// A plain push button centres its caption within its frame and the margin
+// the style keeps around a caption.
+void BoutonQt(const QPushButton& b, Releve& r)
+{
+    const QString texte = TexteSansAccelerateur(b.text());
+    if (texte.isEmpty())
+        return;
+    const QStyle* style = b.style();
+    const int cadre = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &b);
+    int place = LargeurVisible(b) - style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &b) - 2 * cadre;
+    if (!b.icon().isNull())
+        place -= b.iconSize().width() + 4;
+    const QFontMetrics fm(b.font());
+    r.Mesurer(b, texte, Largeur(fm, texte), place, "width");
+    r.Mesurer(b, texte, fm.height(), HauteurVisible(b) - 2 * cadre, "height");
+}
+
+// What a widget writes as it paints: each run of text and the rectangle it
+// covers (its advance, from its ascent to its descent), in the painted
+// widget's coordinates.
+struct TexteEcrit {
+    QString texte;
+    QRectF place;
+};
+
+class MoteurReleve : public QPaintEngine {
+public:
+    explicit MoteurReleve(std::vector<TexteEcrit>& textes) : QPaintEngine(AllFeatures), textes_(textes) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& etat) override
+    {
+        if (etat.state() & DirtyTransform)
+            transformation_ = etat.transform();
+    }
+    using QPaintEngine::drawEllipse;
+    using QPaintEngine::drawLines;
+    using QPaintEngine::drawPoints;
+    using QPaintEngine::drawPolygon;
+    using QPaintEngine::drawRects;
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& t) override
+    {
+        const QRectF r(p.x(), p.y() - t.ascent(), t.width(), t.ascent() + t.descent());
+        textes_.push_back({t.text(), transformation_.mapRect(r)});
+    }
+    Type type() const override { return User; }
+
+private:
+    std::vector<TexteEcrit>& textes_;
+    QTransform transformation_;
+};
+
+class SurfaceReleve : public QPaintDevice {
+public:
+    explicit SurfaceReleve(QSize taille) : taille_(taille), moteur_(textes) {}
+    std::vector<TexteEcrit> textes;
+    QPaintEngine* paintEngine() const override { return &moteur_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return taille_.width();
+        case PdmHeight:
+            return taille_.height();
+        case PdmWidthMM:
+            return taille_.width() * 254 / 960;
+        case PdmHeightMM:
+            return taille_.height() * 254 / 960;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    QSize taille_;
+    mutable MoteurReleve moteur_;
+};
+
+// The texts a widget writes, itself only (not its children).
+std::vector<TexteEcrit> TextesEcrits(const QWidget& w, bool enfants)
+{
+    SurfaceReleve surface(w.size());
+    const_cast<QWidget&>(w).render(&surface, QPoint(), QRegion(),
+                                   enfants ? QWidget::RenderFlags(QWidget::DrawChildren) : QWidget::RenderFlags());
+    std::vector<TexteEcrit> textes;
+    for (TexteEcrit& t : surface.textes)
+        if (!t.texte.trimmed().isEmpty())
+            textes.push_back(std::move(t));
+    return textes;
+}
+
+// A list writes its header row from its columns' drawing handlers: each
+// header text stays within its own cell. (A data cell's text that does not
+// fit is cut at the cell's edge on purpose: its hint shows it whole.) The
+// invitation to create a line, "< ... >", runs across the creation row and
+// stays within the list.
+void EntetesListe(const TRynCustomList& l, const QWidget& nomme, Releve& r)
+{
+    if (l.FixedRows() == 0)
+        return;
+    const auto invitation = [](const std::string& t) {
+        return QString::fromStdString("< " + platform::windows1252ToUtf8(t) + " >");
+    };
+    const QStringList invitations{invitation(l.LibelleCreationCourt), invitation(l.LibelleCreationLong)};
+    std::vector<std::pair<int, QRect>> cellules;
+    for (int ligne = 0; ligne < l.FixedRows(); ++ligne)
+        for (int c = 0; c < l.ColCount(); ++c) {
+            QRect cellule;
+            l.RectangleCellule(c, ligne, cellule);
+            if (!cellule.isNull() && cellule.width() > 0)
+                cellules.emplace_back(c, cellule);
+        }
+    for (const TexteEcrit& t : TextesEcrits(*l.viewport(), false)) {
+        if (invitations.contains(t.texte)) {
+            r.Mesurer(nomme, t.texte, static_cast<int>(std::ceil(t.place.right() - 0.5)), l.viewport()->width(),
+                      "right edge in the creation row");
+            continue;
+        }
+        const QPointF debut(t.place.left() + 0.5, t.place.center().y());
+        for (const auto& [colonne, cellule] : cellules) {
+            if (!QRectF(cellule).contains(debut))
+                continue;
+            const qreal depasse = std::max<qreal>(0, cellule.left() - t.place.left()) +
+                                  std::max<qreal>(0, t.place.right() - (cellule.left() + cellule.width()));
+            const int place = cellule.width();
+            r.Mesurer(nomme, t.texte, place + static_cast<int>(std::ceil(depasse - 0.5)), place,
+                      "width in the header of column " + std::to_string(colonne));
+        }
+    }
+}
+
+// A hint window writes its whole text within its outline.
+void TexteDansLaFenetre(const QWidget& w, Releve& r)
+{
+    const std::vector<TexteEcrit> textes = TextesEcrits(w, true);
+    EXPECT_FALSE(textes.empty()) << r.forme << ": no text written";
+    const QRegion contour = w.mask().isEmpty() ? QRegion(w.rect()) : w.mask();
+    for (const TexteEcrit& t : textes) {
+        const QRect place = t.place.adjusted(0.5, 0.5, -0.5, -0.5).toAlignedRect();
+        r.Mesurer(w, t.texte, static_cast<int>(std::ceil(t.place.right() - 0.5)), w.width(), "right edge");
+        r.Mesurer(w, t.texte, static_cast<int>(std::ceil(t.place.bottom() - 0.5)), w.height(), "bottom edge");
+        const QRegion dehors = QRegion(place) - contour;
+        r.Mesurer(w, t.texte, dehors.boundingRect().width(), 0, "columns outside the outline");
+    }
+}
+
+// A menu drawn by the program writes an item's caption from its text
+// position in the item's font (bold for the default item), keeping at the
+// right the room of the shortcut; a title is centred over the item.
+void ElementsMenu(const TOLMenuDessine& menu, Releve& r)
+{
+    const IDessinMenu* dessin = menu.Dessin();
+    if (!dessin)
+        return;
+    const TProprietesMenu& m = dessin->ProprietesDessin();
+    for (QAction* a : menu.actions()) {
+        if (!a->isVisible() || a->isSeparator())
+            continue;
+        QString texte = a->text().section(QLatin1Char('\t'), 0, 0);
+        if (m.OnCustomText)
+            texte = QString::fromStdString(platform::windows1252ToUtf8(m.OnCustomText(a)));
+        if (texte.isEmpty())
+            continue;
+        TPlaceElementMenu place = menu.Place(a, false);
+        QRect rectangle = menu.RectangleDessin(a);
+        if (place.premier)
+            rectangle.setTop(rectangle.top() + 4);
+        place.premier = false;
+        const QRect zone = TMenuUtilitaires::RectangleTexte(m, rectangle, place);
+        const bool titre = place.genre == TGenreElementMenu::Titre;
+        QFont police = TMenuUtilitaires::PoliceElement(m, place.genre);
+        const int styles = !titre && m.OnCustomStyleColorNonSelected ? m.OnCustomStyleColorNonSelected(a) : -1;
+        if (!titre && (styles >= 0 ? (styles & fsBold) != 0 : place.parDefaut))
+            police.setBold(true);
+        if (!titre && styles >= 0 && (styles & fsItalic))
+            police.setItalic(true);
+        const QFontMetrics fm(police);
+        const QString raccourci = a->shortcut().toString(QKeySequence::NativeText);
+        const int besoin = titre ? Largeur(fm, TMenuUtilitaires::SansEsperluettes(texte))
+                                 : fm.size(Qt::TextSingleLine | Qt::TextShowMnemonic, texte).width();
+        const int largeur = zone.width() - (titre ? 0 : TMenuUtilitaires::PlaceRaccourci(fm, raccourci));
+        const QString nom = TMenuUtilitaires::SansEsperluettes(texte);
+        r.Mesurer(menu, nom, besoin, largeur, "width of the item");
+        r.Mesurer(menu, nom, fm.height(), zone.height(), "height of the item");
+    }
+}
+
+// The bar of the main menu: each item as wide as its caption, 4 pixels
+// each side.
+void BarreMenu(const TOLMainMenu& barre, Releve& r)
+{
+    const QFontMetrics fm(TMenuUtilitaires::PoliceElement(barre, TGenreElementMenu::Barre));
+    for (QAction* a : barre.actions()) {
+        if (!a->isVisible() || a->text().isEmpty())
+            continue;
+        const QRect zone = TMenuUtilitaires::RectangleTexte(barre, barre.actionGeometry(a), barre.PlaceBarre(a));
+        const QString nom = TMenuUtilitaires::SansEsperluettes(a->text());
+        r.Mesurer(barre, nom, fm.size(Qt::TextSingleLine | Qt::TextShowMnemonic, a->text()).width(), zone.width(),
+                  "width in the bar");
+        r.Mesurer(barre, nom, fm.height(), zone.height(), "height in the bar");
+    }
+}
+
 Releve Relever(const QWidget& forme, const std::string& nom)
 {
     Releve r{nom, {}};
@@ -206,6 +483,18 @@ Releve Relever(const QWidget& forme, const std::string& nom)
             Panneau(*p, r);
         else if (const auto* t = dynamic_cast<const TGraphicTab*>(w))
             Onglet(*t, r);
+        else if (const auto* q = qobject_cast<const QPushButton*>(w))
+            BoutonQt(*q, r);
+        else if (const auto* b = dynamic_cast<const TOLMainMenu*>(w))
+            BarreMenu(*b, r);
+        else if (const auto* m = dynamic_cast<const TOLMenuDessine*>(w))
+            ElementsMenu(*m, r);
+        if (const auto* l = dynamic_cast<const TRynCustomList*>(w)) {
+            const QWidget* nomme = w->parentWidget() && dynamic_cast<const TOLSkinListe*>(w->parentWidget())
+                                       ? w->parentWidget()
+                                       : w;
+            EntetesListe(*l, *nomme, r);
+        }
     }
     return r;
 }
@@ -345,6 +634,215 @@ TEST_F(LegendesEcrans, ParametresDeConnexionSansServeur)
     Verifier(*fenetre, "main window, PRM_CNX/LISTE");
 }
 
+// The waiting and progress windows, opened as the program opens them and
+// with the texts it gives them: the skinned waiting window of each kind of
+// work, the global progress, the plain waiting form, the connection
+// waiting form and the waiting form that keeps a trace.
+TEST_F(LegendesEcrans, FenetresDAttenteEtDeProgression)
+{
+    if (!demarrerFenetre())
+        return;
+    TEcranClientNouveau* fenetre = application->EcranClient();
+    ASSERT_TRUE(fenetre);
+    const auto visible = []<typename T>(T*) -> T* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<T*>(w); f && f->isVisible() && w != PatienceGlobale)
+                return f;
+        return nullptr;
+    };
+    const auto verifierVisible = [&]<typename T>(T* genre, const std::string& nom, int& vues) {
+        T* f = visible(genre);
+        ASSERT_TRUE(f) << nom;
+        ++vues;
+        Verifier(*f, nom);
+    };
+    const TOLSkinPatience* skinee = nullptr;
+    const std::string traitement = TexteCle("SupConstTraitement_en_cours_...7");
+
+    // The windowed service while the windows are checked, the logging one
+    // again afterwards, even when a check stops the test.
+    struct Service {
+        Service() { InstallerInterfaceFenetree(); }
+        ~Service()
+        {
+            TerminerProgression();
+            InstallerInterfaceUtilisateur(nullptr);
+            LibererFenetresInterface();
+        }
+    };
+    auto service = std::make_unique<Service>();
+    int vues = 0;
+    ExecuterAvecPatience(TexteCle("SupFichierChargementEnCours"),
+                         [&] { verifierVisible(skinee, "waiting window, endless gauge", vues); });
+    InterfaceUtilisateur().ExecuterAvecProgression(
+        traitement, [&] { verifierVisible(skinee, "progress window, gauge and interrupt button", vues); }, true, true);
+    bool premiere = true;
+    InterfaceUtilisateur().RepeterProcedureAvecPatience(
+        traitement,
+        [&] {
+            if (std::exchange(premiere, false))
+                verifierVisible(skinee, "repeated work, count left", vues);
+        },
+        20);
+    EXPECT_EQ(vues, 3);
+    // The global progress, started with each of the program's texts.
+    for (const std::string& texte : {" " + TexteCle("EcranSupTransfertBaseServeurEnCours"),
+                                     TexteCle("EcranSupStreamInfosutilisateurVersServeur"), traitement}) {
+        DebuterProgression(texte);
+        ASSERT_TRUE(PatienceGlobale && PatienceGlobale->isVisible()) << texte;
+        Verifier(*PatienceGlobale, "global progress, " + texte);
+    }
+    AvancerProgression(TexteCle("EcranSupLectureDeLaBase"), 40, 100, true);
+    Verifier(*PatienceGlobale, "global progress, base read");
+    service.reset();
+
+    const TPatienter* simple = nullptr;
+    ExecuterAvecPatienceParDefaut(TexteCle("SupFichierChargementEnCours"),
+                                  [&] { verifierVisible(simple, "plain waiting form", vues); });
+    EXPECT_EQ(vues, 4);
+    {
+        TPatience2 connexion(nullptr, TexteCle("EcrClientNouveauRechercheServeur"));
+        connexion.show();
+        Verifier(connexion, "connection waiting form");
+    }
+    for (const bool interruptible : {true, false}) {
+        auto fiche = CreerFichePatience(fenetre->SkinData(0), traitement, traitement, false, true, interruptible, true);
+        fiche->show();
+        Verifier(*fiche, interruptible ? "waiting form with trace, running" : "waiting form with trace, over");
+    }
+}
+
+// The users that may join a group of a planning, picked from the
+// assignments display.
+TEST_F(LegendesEcrans, ChoixDesUtilisateursDUnGroupe)
+{
+    preparer(platform::ApplicationKind::Windowed);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // Two users of no planning, for the picker to offer.
+    loopback::Seed graine = loopback::demoSeed();
+    using Utilisateur = std::tuple<std::uint32_t, const char*, const char*>;
+    for (const auto& [numero, code, nom] :
+         {Utilisateur{3, "DUP", "Dominique U."}, Utilisateur{4, "MAR", "Martine Arnaud-Lef\xE8vre"}}) {
+        loopback::SeedUser u;
+        u.number = numero;
+        u.code = code;
+        u.display = nom;
+        graine.users.push_back(u);
+    }
+    const std::uint16_t port = serveur->port();
+    serveur->close();
+    serveur = std::make_unique<loopback::Server>(graine);
+    ASSERT_TRUE(serveur->listen(port));
+    construire({"quarzel-svcw"});
+    demarrer();
+    TEcranClientNouveau* fenetre = application->EcranClient();
+    ASSERT_TRUE(fenetre);
+    ASSERT_NO_FATAL_FAILURE(identifier("spr"));
+    ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "AFF_UTL", false, false));
+    auto* affectations = dynamic_cast<TFicheListesAffectationUtilisateurs*>(fenetre->FrameCourante());
+    ASSERT_TRUE(affectations);
+    QuandModale<TEcranSelec>([&] { AjouterUtilisateursProfil(affectations->ListeProfilsUtilEtUtil, 2, 1); },
+                             std::function<void(TEcranSelec&)>([](TEcranSelec& e) {
+                                 EXPECT_EQ(TableSelection()->Nombre(), 2);
+                                 Verifier(e, "users picker");
+                             }));
+}
+
+// The main menu's drop-downs, opened from the bar as a click opens them.
+TEST_F(LegendesEcrans, MenuPrincipal)
+{
+    if (!demarrerFenetre())
+        return;
+    TEcranClientNouveau* fenetre = application->EcranClient();
+    ASSERT_TRUE(fenetre);
+    ASSERT_NO_FATAL_FAILURE(identifier("spr"));
+    fenetre->show();
+    TOLMainMenu* barre = fenetre->MenuClient;
+    int menus = 0;
+    for (QAction* a : barre->actions()) {
+        auto* menu = dynamic_cast<TOLMenuDessine*>(a->menu());
+        if (!menu)
+            continue;
+        QTest::mouseClick(barre, Qt::LeftButton, {}, barre->actionGeometry(a).center());
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return menu->isVisible(); }, 5000)) << a->text().toStdString();
+        ++menus;
+        Verifier(*menu, "main menu, " + TMenuUtilitaires::SansEsperluettes(a->text()).toStdString());
+        menu->hide();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(menus, 4);
+}
+
+// The hints of every display: a title band shows its buttons' hints in its
+// own bubble, the other controls' hints are the application's tool tips.
+TEST_F(LegendesEcrans, Bulles)
+{
+    if (!demarrerFenetre())
+        return;
+    TEcranClientNouveau* fenetre = application->EcranClient();
+    ASSERT_TRUE(fenetre);
+    ASSERT_NO_FATAL_FAILURE(identifier("spr"));
+    fenetre->show();
+    int bulles = 0, infobulles = 0;
+    std::set<std::pair<std::string, QString>> vues;
+    for (const auto& a : Affichages) {
+        ASSERT_TRUE(fenetre->AfficherOnglet(a.onglet, a.affichage, false, false)) << a.affichage;
+        QCoreApplication::processEvents();
+        const std::string ecran = std::string(a.onglet) + "/" + a.affichage;
+        for (QWidget* w : fenetre->findChildren<QWidget*>()) {
+            if (w->toolTip().isEmpty() || !w->isVisibleTo(fenetre) || !w->isEnabled() ||
+                !vues.emplace(typeid(*w).name(), w->toolTip()).second)
+                continue;
+            const std::string nom = ecran + ", hint of " + Nom(*w) + " \"" + w->toolTip().toStdString() + "\"";
+            const QPoint centre = w->rect().center();
+            QCursor::setPos(w->mapToGlobal(centre));
+            if (auto* bande = dynamic_cast<TOLCustomPanelTitre*>(w->parentWidget())) {
+                const QPoint point = w->mapTo(bande, centre);
+                bande->ControleSousSouris(point.x(), point.y());
+                bande->SurTimerHint();
+                const TOLHint* bulle = bande->BulleAffichee();
+                ASSERT_TRUE(bulle && bulle->isVisible()) << nom;
+                ++bulles;
+                Releve r{nom, {}};
+                TexteDansLaFenetre(*bulle, r);
+                EXPECT_GT(r.mesurees, 0) << nom;
+                EXPECT_EQ(Liste(r.coupes), "");
+                bande->SurTimerMasquage();
+                bande->ControleSousSouris(-1, -1);
+                continue;
+            }
+            // The same text in each of the program's hint windows, as a
+            // title band shows its buttons' hints.
+            for (const TClasseHint classe : {TClasseHint::OLHintBulle, TClasseHint::OLHintArrondi,
+                                             TClasseHint::OLHintArrondiBlanc, TClasseHint::HintStandard}) {
+                const std::string texte = platform::utf8ToWindows1252(w->toolTip().toStdString());
+                std::unique_ptr<TOLHint> bulle = CreerHint(classe);
+                auto donnees = std::make_unique<TOLHintData>();
+                donnees->Controle = w;
+                QRect place = bulle->CalcHintRect(250, texte, donnees.get());
+                place.translate(QCursor::pos());
+                bulle->ActivateHintData(place, texte, std::move(donnees));
+                ++bulles;
+                Releve r{nom + ", hint window " + std::to_string(static_cast<int>(classe)), {}};
+                TexteDansLaFenetre(*bulle, r);
+                EXPECT_EQ(Liste(r.coupes), "");
+            }
+            QToolTip::showText(w->mapToGlobal(centre), w->toolTip(), w);
+            const QWidget* bulle = nullptr;
+            for (QWidget* f : QApplication::topLevelWidgets())
+                if (f->inherits("QTipLabel") && f->isVisible())
+                    bulle = f;
+            ASSERT_TRUE(bulle) << nom;
+            ++infobulles;
+            Verifier(*bulle, nom);
+            QToolTip::hideText();
+        }
+    }
+    EXPECT_GT(bulles, 0);
+    EXPECT_GT(infobulles, 0);
+}
+
 // The check is honest: a label narrower than its text, a check box whose
 // caption runs under its right margin, a word-wrapped label too short for
 // its lines and a button narrower than its caption are each reported with
@@ -385,4 +883,81 @@ TEST_F(LegendesEcransReleve, UneLegendeTropLargeEstSignalee)
     EXPECT_NE(coupes.find("'LabelBas' \"des mots"), std::string::npos) << coupes;
     EXPECT_NE(coupes.find("'BoutonEtroit' \"Valider la saisie\" width"), std::string::npos) << coupes;
     EXPECT_EQ(coupes.find("LabelLarge"), std::string::npos) << coupes;
+}
+
+// The check is honest for what it measures besides captions: a push button
+// narrower than its caption, a word-wrapped label whose lines run below its
+// form, a list header wider than its cell, the
+// invitation to create a line running past its list, a hint window smaller
+// than its text and a menu item drawn bold past the item's width are each
+// reported with their sizes; what fits is not.
+TEST_F(LegendesEcransReleve, BoutonsEntetesBullesEtMenusTropEtroitsSontSignales)
+{
+    QWidget forme;
+    forme.resize(400, 300);
+    auto* etroit = new QPushButton("&Interrompre le traitement", &forme);
+    etroit->setObjectName("BoutonEtroit");
+    etroit->setGeometry(0, 0, 60, 25);
+    auto* large = new QPushButton("&Fermer", &forme);
+    large->setObjectName("BoutonLarge");
+    large->setGeometry(100, 0, 100, 25);
+
+    const auto titre = [](const char* texte) -> TProcDessinColonne {
+        return [texte](TRynStringList*, int, int ligne, const QRect& r, TListRynDrawState, QPainter& p) {
+            if (ligne == 0)
+                DessinerTexteCellule(p, r, 1, DT_CENTER | DT_VCENTER | DT_SINGLELINE, QString::fromLatin1(texte), 2);
+        };
+    };
+    const TProcDessinColonne rien = [](TRynStringList*, int, int, const QRect&, TListRynDrawState, QPainter&) {};
+    auto* liste = new TOLSkinListe(&forme);
+    liste->setObjectName("ListeEtroite");
+    liste->AjouterColonne("A", 20, titre("Une colonne"), rien, rien, nullptr, "");
+    liste->AjouterColonne("B", 100, titre("Court"), rien, rien, nullptr, "");
+    liste->Liste->SetRynOptions(AvecCreation);
+    liste->Liste->SetRowCount(4);
+    liste->Liste->SetFixedRows(2);
+    liste->Liste->LibelleCreationCourt = "Nouveau, et bien plus long que la liste";
+    liste->setGeometry(0, 40, 150, 120);
+    // A word-wrapped label tall enough itself, below the bottom of its form.
+    auto* bas = new QLabel("des mots et encore des mots et toujours des mots", &forme);
+    bas->setObjectName("LabelSousLeBord");
+    bas->setWordWrap(true);
+    bas->setGeometry(200, 280, 80, 5 * QFontMetrics(bas->font()).height());
+
+    const std::string coupes = Liste(LegendesCoupees(forme, "essai"));
+    EXPECT_NE(coupes.find("'BoutonEtroit' \"Interrompre le traitement\" width"), std::string::npos) << coupes;
+    EXPECT_EQ(coupes.find("BoutonLarge"), std::string::npos) << coupes;
+    EXPECT_NE(coupes.find("'ListeEtroite' \"Une colonne\" width in the header of column 0"), std::string::npos)
+        << coupes;
+    EXPECT_EQ(coupes.find("\"Court\""), std::string::npos) << coupes;
+    EXPECT_NE(coupes.find("'LabelSousLeBord' \"des mots et encore des mots et toujours des mots\" height"),
+              std::string::npos)
+        << coupes;
+    EXPECT_NE(coupes.find("'ListeEtroite' \"< Nouveau, et bien plus long que la liste >\" right edge in the creation"),
+              std::string::npos)
+        << coupes;
+
+    // A hint window given less room than its text, and one sized for it.
+    const std::string texte = "une bulle bien trop petite pour son texte";
+    for (const bool petite : {true, false}) {
+        TOLHintArrondi bulle;
+        const QRect place = petite ? QRect(0, 0, 40, 18) : bulle.CalcHintRect(250, texte, nullptr);
+        bulle.ActivateHintData(place, texte, nullptr);
+        Releve r{"bulle", {}};
+        TexteDansLaFenetre(bulle, r);
+        EXPECT_GT(r.mesurees, 0);
+        EXPECT_EQ(r.coupes.empty(), !petite) << Liste(r.coupes);
+    }
+
+    // A menu whose query draws one item bold: that item is measured in the
+    // font it is drawn in.
+    TOLPopupMenu menu;
+    QAction* gras = menu.AjouterElement("Un \xC3\xA9l\xC3\xA9ment du menu qui s'\xC3\xA9" "crit en gras", [] {});
+    menu.AjouterElement("Un autre, maigre", [] {});
+    menu.OnCustomStyleColorNonSelected = [gras](QAction* a) { return a == gras ? int(fsBold) : 0; };
+    const std::string menus = Liste(LegendesCoupees(menu, "menu"));
+    EXPECT_NE(menus.find("\"Un \xC3\xA9l\xC3\xA9ment du menu qui s'\xC3\xA9" "crit en gras\" width of the item"),
+              std::string::npos)
+        << menus;
+    EXPECT_EQ(menus.find("maigre"), std::string::npos) << menus;
 }
