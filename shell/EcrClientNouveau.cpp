@@ -46,6 +46,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -70,11 +71,11 @@ public:
     using TOLSkinPanel::TOLSkinPanel;
 
 protected:
-    void SurChangementSkin(TOLbsSkinData* donnees) override
+    void changeEvent(QEvent* e) override
     {
-        TOLSkinPanel::SurChangementSkin(donnees);
-        if (donnees)
-            SetColor(donnees->SkinJeuxCouleurs().Nuance4);
+        TOLSkinPanel::changeEvent(e);
+        if (e->type() == QEvent::PaletteChange && ADesSkinData())
+            SetColor(OLSkinData()->SkinJeuxCouleurs().Nuance4);
     }
 };
 

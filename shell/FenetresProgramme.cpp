@@ -5,6 +5,7 @@
 #include "shell/EcrClientNouveau.h"
 #include "shell/EcrLicences.h"
 #include "ui/InterfaceFenetree.h"
+#include "ui/OLStyle.h"
 #include "ui/SkinsApplicationQZ.h"
 
 namespace {
@@ -13,7 +14,11 @@ class TFenetresProgramme : public IFenetresServiceWeb {
 public:
     ~TFenetresProgramme() override { LibererFenetres(); }
 
-    void InstallerInterface() override { InstallerInterfaceFenetree(); }
+    void InstallerInterface() override
+    {
+        InstallerInterfaceFenetree();
+        InstallerStyleOL();
+    }
 
     void CreerFenetres(TApplicationServiceWeb& application) override
     {

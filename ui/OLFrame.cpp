@@ -1,7 +1,6 @@
 #include "ui/OLFrame.h"
 
 #include "ui/CouleursSysteme.h"
-#include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QEvent>
@@ -27,11 +26,13 @@ void TOLCustomFrame::SetColor(TColor c)
 TOLSkinFrame::TOLSkinFrame(QWidget* proprietaire) : TOLSkinFrame(proprietaire, nullptr) {}
 
 TOLSkinFrame::TOLSkinFrame(QWidget* proprietaire, TOLbsSkinData* skinData)
-    : TOLFrame(proprietaire), TOLSkinnableControle(this)
+    : TOLFrame(proprietaire), TOLSkinnableControle(this),
+      OnPostInitSkinData(OLSkinInformations.GestionnaireSurChangement())
 {
     // Several frames of one class may live side by side.
     setObjectName(QString());
-    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
+    OLSkinInformations.SetRolesDuJeu({QPalette::Window});
+    OLSkinInformations.SetPaletteDuJeu(true);
     OLSkinInformations.SetSuivreJeuCouleurs(true);
     OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreAuChangementDeParent);
     if (skinData)
@@ -46,12 +47,12 @@ TOLSkinFrame::~TOLSkinFrame()
         OnDestroy();
 }
 
-void TOLSkinFrame::SurChangementSkin(TOLbsSkinData* donnees)
+void TOLSkinFrame::changeEvent(QEvent* e)
 {
-    if (donnees)
-        SetColor(donnees->SkinJeuxCouleurs().Nuance1);
-    if (OnPostInitSkinData)
-        OnPostInitSkinData(donnees);
+    // Without skin data, the frame keeps its own colour.
+    if (e->type() == QEvent::PaletteChange && ADesSkinData())
+        SetColor(DepuisQColor(palette().color(QPalette::Active, QPalette::Window)));
+    TOLFrame::changeEvent(e);
 }
 
 bool TOLSkinFrame::event(QEvent* e)

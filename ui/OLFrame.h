@@ -41,11 +41,13 @@ public:
     ~TOLSkinFrame() override;
 
     TFrameEvent OnDestroy, OnShowingChanged;
-    // With the new skin data.
-    std::function<void(TOLbsSkinData*)> OnPostInitSkinData;
+    // With the new skin data, and again at each change of their colour set,
+    // after the frame took its colour (the holder's change handler).
+    TSurChangementSkinData& OnPostInitSkinData;
 
 protected:
-    // The skin change: the colour becomes the set's Nuance1.
-    virtual void SurChangementSkin(TOLbsSkinData* donnees);
+    // With skin data, the colour is its palette's Window, which its holder
+    // gives it from the colour set (Nuance1).
+    void changeEvent(QEvent* e) override;
     bool event(QEvent* e) override;
 };

@@ -1,15 +1,17 @@
 #include "ui/OLSkinPanel.h"
 
 #include "ui/CouleursSysteme.h"
-#include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
+#include <QEvent>
 #include <QPainter>
 
 TOLCustomSkinPanel::TOLCustomSkinPanel(QWidget* parent)
-    : QWidget(parent), TOLSkinnableControle(this), transmetteur_(this), couleur_(clBtnFace)
+    : QWidget(parent), TOLSkinnableControle(this),
+      OnPostInitSkinData(OLSkinInformations.GestionnaireSurChangement()), transmetteur_(this), couleur_(clBtnFace)
 {
-    SetSurChangementSkinData([this](TOLbsSkinData* d) { SurChangementSkin(d); });
+    OLSkinInformations.SetRolesDuJeu({QPalette::Window});
+    OLSkinInformations.SetPaletteDuJeu(true);
     OLSkinInformations.SetSuivreJeuCouleurs(true);
     OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture |
                                             TOLCustomSkinnable::PrendreAuChangementDeParent);
@@ -17,12 +19,14 @@ TOLCustomSkinPanel::TOLCustomSkinPanel(QWidget* parent)
         OLSkinInformations.InitialiserSkinData();
 }
 
-void TOLCustomSkinPanel::SurChangementSkin(TOLbsSkinData* donnees)
+void TOLCustomSkinPanel::changeEvent(QEvent* e)
 {
-    if (donnees)
-        SetColor(donnees->SkinJeuxCouleurs().Nuance1);
-    if (OnPostInitSkinData)
-        OnPostInitSkinData(donnees);
+    // Without skin data, the panel keeps its own colour.
+    if (e->type() == QEvent::PaletteChange && ADesSkinData()) {
+        couleur_ = DepuisQColor(palette().color(QPalette::Active, QPalette::Window));
+        update();
+    }
+    QWidget::changeEvent(e);
 }
 
 void TOLCustomSkinPanel::SetColor(TColor c)

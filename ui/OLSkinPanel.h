@@ -1,5 +1,5 @@
 // A plain panel with the program's skin holder: its colour is the skin's
-// lightest shade, it can pass its enabled state to its children, and it
+// lightest shade (the Window role of its palette, which its children read), it can pass its enabled state to its children, and it
 // tells around each resize and after each painting.
 #pragma once
 
@@ -24,16 +24,19 @@ public:
     void SetColor(TColor c);
 
     TNotify OnPreResize, OnPostResize, OnPaint;
-    // Called with the new skin data.
-    std::function<void(TOLbsSkinData*)> OnPostInitSkinData;
+    // Called with the new skin data, and again at each change of their
+    // colour set, after the panel took its colour (the holder's change
+    // handler).
+    TSurChangementSkinData& OnPostInitSkinData;
 
     std::function<void(QWidget*)> SurActivation() const override { return transmetteur_.SurActivation(); }
     void SetSurActivation(std::function<void(QWidget*)> g) override { transmetteur_.SetSurActivation(std::move(g)); }
     void Transmettre(bool actif) override { transmetteur_.Transmettre(actif); }
 
 protected:
-    // The skin change: the colour becomes the set's Nuance1.
-    virtual void SurChangementSkin(TOLbsSkinData* donnees);
+    // With skin data, the colour is its palette's Window, which its holder
+    // gives it from the colour set (Nuance1).
+    void changeEvent(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent* e) override;
 

@@ -68,6 +68,9 @@ public:
     void SetUseSkinFont(bool valeur) { useSkinFont_ = valeur; }
     TSurChangementSkinData SurChangementSkinData() const { return surChangement_; }
     void SetSurChangementSkinData(TSurChangementSkinData g) { surChangement_ = std::move(g); }
+    // The change handler itself, for a widget that offers it to its users
+    // under a name of its own (an event member bound to it).
+    TSurChangementSkinData& GestionnaireSurChangement() { return surChangement_; }
     // With notifier: as SetOLSkinData(nullptr) (children cleared too);
     // without: only this holder forgets.
     void OublierSkinData(bool notifier);

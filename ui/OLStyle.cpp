@@ -179,14 +179,28 @@ void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fon
     StyleOL(controle).drawPrimitive(TOLStyle::PE_Face, &face, &p, controle);
 }
 
-const TOLStyle& StyleOL(const QWidget* controle)
+namespace {
+
+bool applicationFenetree() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+const TOLStyle* styleOLDe(const QStyle* s)
 {
-    for (const QStyle* s = controle ? controle->style() : nullptr; s;) {
+    while (s) {
         if (const auto* style = dynamic_cast<const TOLStyle*>(s))
-            return *style;
+            return style;
         const auto* proxy = dynamic_cast<const QProxyStyle*>(s);
         s = proxy ? proxy->baseStyle() : nullptr;
     }
+    return nullptr;
+}
+
+} // namespace
+
+const TOLStyle& StyleOL(const QWidget* controle)
+{
+    const QStyle* propre = controle ? controle->style() : (applicationFenetree() ? QApplication::style() : nullptr);
+    if (const TOLStyle* style = styleOLDe(propre))
+        return *style;
     static QPointer<TOLStyle> partage;
     if (!partage) {
         QStyle* base = QApplication::style() ? QStyleFactory::create(QApplication::style()->name()) : nullptr;
@@ -194,4 +208,11 @@ const TOLStyle& StyleOL(const QWidget* controle)
         partage->setParent(qApp);
     }
     return *partage;
+}
+
+void InstallerStyleOL()
+{
+    if (!applicationFenetree() || styleOLDe(QApplication::style()))
+        return;
+    QApplication::setStyle(new TOLStyle(QStyleFactory::create(QApplication::style()->name())));
 }

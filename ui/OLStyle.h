@@ -96,6 +96,11 @@ void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fon
                          const QColor& bas = QColor(), const QRect& rectangle = QRect());
 
 // The style a control draws the toolkit's primitives with: its own style
-// when that is (or proxies) a TOLStyle, else one shared by the program
-// (made on first use, owned by the application).
+// (without a control, the application's) when that is (or proxies) a
+// TOLStyle, else one shared by the program (made on first use, owned by the
+// application).
 const TOLStyle& StyleOL(const QWidget* controle);
+// Makes a TOLStyle over the application's style the application's style,
+// once (nothing without a widget application). The program calls it when
+// it sets up its windows.
+void InstallerStyleOL();
