@@ -134,6 +134,11 @@ TJeuxCouleurs JeuCouleursPalette(const QPalette& palette)
     return jeu;
 }
 
+namespace {
+// Drawings of the primitives added since, at the end of the file.
+void DessinerCadreFocus(QPainter& p, const TOptionCadreFocus& o);
+} // namespace
+
 TOLStyle::TOLStyle(QStyle* base) : QProxyStyle(base) {}
 
 void TOLStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* peintre,
@@ -160,6 +165,10 @@ void TOLStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     case PE_BoutonRadio:
         if (const auto* o = qstyleoption_cast<const TOptionCase*>(option))
             DessinerRadio(*peintre, *o);
+        return;
+    case PE_CadreFocus:
+        if (const auto* o = qstyleoption_cast<const TOptionCadreFocus*>(option))
+            DessinerCadreFocus(*peintre, *o);
         return;
     default:
         QProxyStyle::drawPrimitive(element, option, peintre, controle);
@@ -195,3 +204,18 @@ const TOLStyle& StyleOL(const QWidget* controle)
     }
     return *partage;
 }
+
+namespace {
+
+void DessinerCadreFocus(QPainter& p, const TOptionCadreFocus& o)
+{
+    p.save();
+    QPen pointille(o.Couleur);
+    pointille.setStyle(Qt::DotLine);
+    p.setPen(pointille);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(o.rect.adjusted(0, 0, -1, -1));
+    p.restore();
+}
+
+} // namespace

@@ -80,6 +80,7 @@ public:
     static constexpr PrimitiveElement PE_Face = PrimitiveElement(PE_CustomBase + 3);        // TOptionFace
     static constexpr PrimitiveElement PE_CaseACocher = PrimitiveElement(PE_CustomBase + 4); // TOptionCase
     static constexpr PrimitiveElement PE_BoutonRadio = PrimitiveElement(PE_CustomBase + 5); // TOptionCase
+    static constexpr PrimitiveElement PE_CadreFocus = PrimitiveElement(PE_CustomBase + 6);  // TOptionCadreFocus
 
     // Over the given style (owned); none: over a new instance of the
     // application's style.
@@ -99,3 +100,12 @@ void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fon
 // when that is (or proxies) a TOLStyle, else one shared by the program
 // (made on first use, owned by the application).
 const TOLStyle& StyleOL(const QWidget* controle);
+
+// The focus frame of the toolkit's buttons and check boxes: a dotted line
+// in Couleur on the edge pixels of rect (the dots start at its top left
+// corner). The painter's pen and brush are left as they were.
+struct TOptionCadreFocus : QStyleOption {
+    enum { Type = SO_CustomBase + 5, Version = 1 };
+    TOptionCadreFocus() : QStyleOption(Version, Type) {}
+    QColor Couleur;
+};

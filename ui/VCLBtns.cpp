@@ -643,6 +643,15 @@ void TRynSpeedButton::PeindreCadre(QPainter& p, const QRect& zone, bool enfonce)
         cadre(BevelInnerLightColor, BevelInnerShadowColor, BevelInnerWidth);
 }
 
+void TRynSpeedButton::PeindreFocus(QPainter& p, const QRect& zone)
+{
+    TOptionCadreFocus focus;
+    focus.initFrom(this);
+    focus.rect = zone;
+    focus.Couleur = Qt::black;
+    StyleOL(this).drawPrimitive(TOLStyle::PE_CadreFocus, &focus, &p, this);
+}
+
 void TRynSpeedButton::paintEvent(QPaintEvent*)
 {
     if (!isEnabled()) {
@@ -701,12 +710,8 @@ void TRynSpeedButton::paintEvent(QPaintEvent*)
     const QImage image = glyphe_.Image(etat_);
     if (!image.isNull()) {
         p.drawImage(d.Glyphe, image);
-        if (caption_.isEmpty() && default_) {
-            QPen pointille(Qt::black);
-            pointille.setStyle(Qt::DotLine);
-            p.setPen(pointille);
-            p.drawRect(QRect(d.Glyphe, image.size()).adjusted(-1, -1, 0, 0));
-        }
+        if (caption_.isEmpty() && default_)
+            PeindreFocus(p, QRect(d.Glyphe, image.size()).adjusted(-1, -1, 1, 1));
     }
     if (!caption_.isEmpty()) {
         p.setBackgroundMode(Qt::TransparentMode);
@@ -719,12 +724,8 @@ void TRynSpeedButton::paintEvent(QPaintEvent*)
             p.setPen(palette().color(QPalette::Active, QPalette::ButtonText));
             p.drawText(d.Texte, drapeaux, caption_);
         }
-        if (default_) {
-            QPen pointille(Qt::black);
-            pointille.setStyle(Qt::DotLine);
-            p.setPen(pointille);
-            p.drawRect(d.Texte.adjusted(1, 0, -2, -1));
-        }
+        if (default_)
+            PeindreFocus(p, d.Texte.adjusted(1, 0, -1, 0));
     }
 
     if (Flat) {
