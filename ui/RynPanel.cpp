@@ -26,6 +26,13 @@ void Biseau(const QWidget* controle, QPainter& p, QRect& r, TBevelCut biseau, TC
         r.adjust(largeur, largeur, -largeur, -largeur);
 }
 
+// A flat frame of the given width in one colour; the rectangle shrinks by
+// the width.
+void Cadre(const QWidget* controle, QPainter& p, QRect& r, TColor couleur, int largeur)
+{
+    Biseau(controle, p, r, bvRaised, couleur, couleur, largeur);
+}
+
 } // namespace
 
 int MargeAlignement(TBevelCut interieur, TBevelCut exterieur, int largeurBiseau, int largeurBordure)
@@ -153,18 +160,11 @@ void TRynCustomPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     QRect r = rect();
-    if (frameSingle_) {
-        p.setPen(Qt::black);
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-        r.adjust(1, 1, -1, -1);
-    }
+    if (frameSingle_)
+        Cadre(this, p, r, clBlack, 1);
     Biseau(this, p, r, bevelOuter_, BevelOuterLightColor, BevelOuterShadowColor, bevelWidth_);
     const TColor fond = !isEnabled() && disabledColor_ != clNone ? disabledColor_ : color_;
-    for (int i = 0; i < borderWidth_; ++i) {
-        p.setPen(VersQColor(color_));
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-        r.adjust(1, 1, -1, -1);
-    }
+    Cadre(this, p, r, color_, borderWidth_);
     Biseau(this, p, r, bevelInner_, BevelInnerLightColor, BevelInnerShadowColor, bevelWidth_);
     p.fillRect(r, VersQColor(fond));
     if (caption_.isEmpty())
