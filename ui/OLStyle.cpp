@@ -137,6 +137,7 @@ TJeuxCouleurs JeuCouleursPalette(const QPalette& palette)
 namespace {
 // Drawings of the primitives added since, at the end of the file.
 void DessinerCadreFocus(QPainter& p, const TOptionCadreFocus& o);
+void DessinerFaceContour(const TOLStyle& style, QPainter& p, const TOptionFaceContour& o, const QWidget* controle);
 } // namespace
 
 TOLStyle::TOLStyle(QStyle* base) : QProxyStyle(base) {}
@@ -169,6 +170,10 @@ void TOLStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     case PE_CadreFocus:
         if (const auto* o = qstyleoption_cast<const TOptionCadreFocus*>(option))
             DessinerCadreFocus(*peintre, *o);
+        return;
+    case PE_FaceContour:
+        if (const auto* o = qstyleoption_cast<const TOptionFaceContour*>(option))
+            DessinerFaceContour(*this, *peintre, *o, controle);
         return;
     default:
         QProxyStyle::drawPrimitive(element, option, peintre, controle);
@@ -216,6 +221,22 @@ void DessinerCadreFocus(QPainter& p, const TOptionCadreFocus& o)
     p.setBrush(Qt::NoBrush);
     p.drawRect(o.rect.adjusted(0, 0, -1, -1));
     p.restore();
+}
+
+void DessinerFaceContour(const TOLStyle& style, QPainter& p, const TOptionFaceContour& o, const QWidget* controle)
+{
+    for (const QRect& r : o.Region)
+        p.fillRect(r, o.Fond);
+    if (!o.Cadre.isValid())
+        return;
+    TOptionContour contour;
+    static_cast<QStyleOption&>(contour) = o;
+    contour.type = TOptionContour::Type;
+    contour.version = TOptionContour::Version;
+    contour.Region = o.Region;
+    contour.Largeur = o.Largeur;
+    contour.Couleur = o.Cadre;
+    style.proxy()->drawPrimitive(TOLStyle::PE_Contour, &contour, &p, controle);
 }
 
 } // namespace

@@ -81,6 +81,7 @@ public:
     static constexpr PrimitiveElement PE_CaseACocher = PrimitiveElement(PE_CustomBase + 4); // TOptionCase
     static constexpr PrimitiveElement PE_BoutonRadio = PrimitiveElement(PE_CustomBase + 5); // TOptionCase
     static constexpr PrimitiveElement PE_CadreFocus = PrimitiveElement(PE_CustomBase + 6);  // TOptionCadreFocus
+    static constexpr PrimitiveElement PE_FaceContour = PrimitiveElement(PE_CustomBase + 7); // TOptionFaceContour
 
     // Over the given style (owned); none: over a new instance of the
     // application's style.
@@ -108,4 +109,15 @@ struct TOptionCadreFocus : QStyleOption {
     enum { Type = SO_CustomBase + 5, Version = 1 };
     TOptionCadreFocus() : QStyleOption(Version, Type) {}
     QColor Couleur;
+};
+
+// The face of an outline (a tab, a band, a rounded hint): the pixels of
+// Region in Fond and, when Cadre is valid, the border along it (PE_Contour,
+// Largeur pixels) in Cadre.
+struct TOptionFaceContour : QStyleOption {
+    enum { Type = SO_CustomBase + 6, Version = 1 };
+    TOptionFaceContour() : QStyleOption(Version, Type) {}
+    QRegion Region;
+    QColor Fond, Cadre;
+    int Largeur = 1;
 };

@@ -59,8 +59,9 @@ TEST(OLStylePrimitives, TheFocusFrameIsDottedOnTheEdgeOfItsRectangle)
         for (int x = 0; x < image.width(); ++x) {
             const bool bord = (x == 2 || x == 10) && y >= 1 && y <= 7;
             const bool bordHB = (y == 1 || y == 7) && x >= 2 && x <= 10;
-            if (!bord && !bordHB)
+            if (!bord && !bordHB) {
                 EXPECT_EQ(image.pixelColor(x, y), blanc) << x << "," << y;
+            }
         }
 }
 
@@ -78,4 +79,46 @@ TEST(OLStylePrimitives, TheFocusFrameWantsItsOwnOption)
     StyleOL(nullptr).drawPrimitive(TOLStyle::PE_CadreFocus, &face, &p, nullptr);
     p.end();
     EXPECT_EQ(image, Blanche(QSize(8, 8)));
+}
+
+// The face of an outline fills the region's pixels and no other; with a
+// frame colour its border follows the region's edge inside it (a corner
+// cut off the region stays outside, frame included).
+TEST(OLStylePrimitives, TheFaceOfAnOutlineFillsItsRegionAndFramesIt)
+{
+    qztest::applicationWidgets();
+    // A 10 x 8 block with its top right 3 x 3 corner cut off.
+    const QRegion region = QRegion(1, 1, 10, 8) - QRegion(8, 1, 3, 3);
+    struct Cas {
+        const char* nom;
+        QColor cadre;
+        QPoint point;
+        QColor attendu;
+    };
+    const QColor fond(Qt::yellow), cadre(Qt::blue), blanc(Qt::white);
+    const Cas cas[] = {
+        {"inside, no frame", QColor(), QPoint(5, 5), fond},
+        {"edge, no frame", QColor(), QPoint(1, 1), fond},
+        {"cut corner, no frame", QColor(), QPoint(9, 2), blanc},
+        {"outside, no frame", QColor(), QPoint(0, 0), blanc},
+        {"edge, framed", cadre, QPoint(1, 5), cadre},
+        {"edge of the cut, framed", cadre, QPoint(7, 2), cadre},
+        {"below the cut, framed", cadre, QPoint(9, 4), cadre},
+        {"inside, framed", cadre, QPoint(5, 5), fond},
+        {"cut corner, framed", cadre, QPoint(9, 2), blanc},
+        {"outside, framed", cadre, QPoint(11, 5), blanc},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        QImage image = Blanche(QSize(12, 10));
+        QPainter p(&image);
+        TOptionFaceContour face;
+        face.rect = image.rect();
+        face.Region = region;
+        face.Fond = fond;
+        face.Cadre = c.cadre;
+        StyleOL(nullptr).drawPrimitive(TOLStyle::PE_FaceContour, &face, &p, nullptr);
+        p.end();
+        EXPECT_EQ(image.pixelColor(c.point), c.attendu);
+    }
 }
