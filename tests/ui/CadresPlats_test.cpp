@@ -1,9 +1,10 @@
-// Flat frames (one colour all round) drawn by controls that no capture
-// shows: the single border and the border rings of a panel, the frame of
-// the unskinned drag hint.
+// Frames drawn by controls that no capture shows: the single border and the
+// border rings of a panel, the frame of the unskinned drag hint, the dotted
+// frame of the default speed button.
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
 #include "ui/RynPanel.h"
+#include "ui/VCLBtns.h"
 #include "ui/VCLChoixPeriode.h"
 
 #include <QImage>
@@ -84,4 +85,60 @@ TEST(CadresPlats, TheUnskinnedDragHintIsFramedInItsTextColour)
     EXPECT_EQ(qztest::pixel(image, 1, h / 2), 0xE1FFFFu);
     EXPECT_EQ(qztest::pixel(image, w - 2, 1), 0xE1FFFFu);
     LibererFantome();
+}
+
+// The default speed button dots a frame round its caption, or round its
+// glyph when it has no caption: what the default state adds is black, on
+// the edge of one rectangle only, dots and gaps on each of its sides.
+TEST(CadresPlats, TheDefaultSpeedButtonDotsAFrameRoundItsCaptionOrGlyph)
+{
+    qztest::applicationWidgets();
+    QImage glyphe(12, 12, QImage::Format_RGB32);
+    glyphe.fill(QColor(0xC0, 0x20, 0x20));
+    struct Cas {
+        const char* nom;
+        QString legende;
+        bool avecGlyphe;
+    };
+    const Cas cas[] = {{"caption", QStringLiteral("Oui"), false}, {"glyph alone", QString(), true}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TRynSpeedButton bouton;
+        bouton.resize(80, 30);
+        bouton.SetCaption(c.legende);
+        if (c.avecGlyphe)
+            bouton.SetGlyph(glyphe);
+        // The caption in blue, so that black comes only from the frames.
+        QPalette palette = bouton.palette();
+        palette.setColor(QPalette::ButtonText, Qt::blue);
+        bouton.setPalette(palette);
+        bouton.show();
+        const QImage avant = bouton.grab().toImage();
+        bouton.SetDefault(true);
+        const QImage apres = bouton.grab().toImage();
+        ASSERT_EQ(avant.size(), apres.size());
+        QRect ajout;
+        for (int y = 0; y < apres.height(); ++y)
+            for (int x = 0; x < apres.width(); ++x)
+                if (avant.pixel(x, y) != apres.pixel(x, y)) {
+                    EXPECT_EQ(qztest::pixel(apres, x, y), 0u) << x << "," << y;
+                    ajout |= QRect(x, y, 1, 1);
+                }
+        ASSERT_FALSE(ajout.isEmpty());
+        EXPECT_GT(ajout.width(), 4);
+        EXPECT_GT(ajout.height(), 4);
+        for (int y = ajout.top() + 1; y < ajout.bottom(); ++y)
+            for (int x = ajout.left() + 1; x < ajout.right(); ++x)
+                EXPECT_EQ(avant.pixel(x, y), apres.pixel(x, y)) << "inside " << x << "," << y;
+        auto pointille = [&](QPoint debut, QPoint pas, int n) {
+            int noirs = 0;
+            for (int i = 0; i < n; ++i)
+                noirs += qztest::pixel(apres, debut.x() + i * pas.x(), debut.y() + i * pas.y()) == 0u;
+            return noirs > 0 && noirs < n;
+        };
+        EXPECT_TRUE(pointille(ajout.topLeft(), {1, 0}, ajout.width()));
+        EXPECT_TRUE(pointille(ajout.bottomLeft(), {1, 0}, ajout.width()));
+        EXPECT_TRUE(pointille(ajout.topLeft(), {0, 1}, ajout.height()));
+        EXPECT_TRUE(pointille(ajout.topRight(), {0, 1}, ajout.height()));
+    }
 }
