@@ -138,6 +138,7 @@ namespace {
 // Drawings of the primitives added since, at the end of the file.
 void DessinerCadreFocus(QPainter& p, const TOptionCadreFocus& o);
 void DessinerFaceContour(const TOLStyle& style, QPainter& p, const TOptionFaceContour& o, const QWidget* controle);
+void DessinerBiseaux(QPainter& p, const TOptionBiseaux& o);
 } // namespace
 
 TOLStyle::TOLStyle(QStyle* base) : QProxyStyle(base) {}
@@ -174,6 +175,10 @@ void TOLStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     case PE_FaceContour:
         if (const auto* o = qstyleoption_cast<const TOptionFaceContour*>(option))
             DessinerFaceContour(*this, *peintre, *o, controle);
+        return;
+    case PE_Biseaux:
+        if (const auto* o = qstyleoption_cast<const TOptionBiseaux*>(option))
+            DessinerBiseaux(*peintre, *o);
         return;
     default:
         QProxyStyle::drawPrimitive(element, option, peintre, controle);
@@ -239,4 +244,29 @@ void DessinerFaceContour(const TOLStyle& style, QPainter& p, const TOptionFaceCo
     style.proxy()->drawPrimitive(TOLStyle::PE_Contour, &contour, &p, controle);
 }
 
+void DessinerBiseaux(QPainter& p, const TOptionBiseaux& o)
+{
+    TOptionBiseau biseau;
+    biseau.rect = o.rect;
+    for (const TOptionBiseaux::TCouche& couche : o.Couches) {
+        if (couche.Largeur <= 0)
+            continue;
+        biseau.Clair = couche.Clair;
+        biseau.Ombre = couche.Ombre;
+        biseau.Largeur = couche.Largeur;
+        biseau.Enfonce = couche.Enfonce;
+        DessinerBiseau(p, biseau);
+        biseau.rect.adjust(couche.Largeur, couche.Largeur, -couche.Largeur, -couche.Largeur);
+    }
+}
+
 } // namespace
+
+QRect TOptionBiseaux::Interieur() const
+{
+    QRect r = rect;
+    for (const TCouche& couche : Couches)
+        if (couche.Largeur > 0)
+            r.adjust(couche.Largeur, couche.Largeur, -couche.Largeur, -couche.Largeur);
+    return r;
+}

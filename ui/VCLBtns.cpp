@@ -624,23 +624,17 @@ bool TRynSpeedButton::event(QEvent* e)
 
 void TRynSpeedButton::PeindreCadre(QPainter& p, const QRect& zone, bool enfonce)
 {
-    TOptionBiseau biseau;
-    biseau.initFrom(this);
-    biseau.rect = zone;
-    biseau.Enfonce = enfonce;
-    auto cadre = [&](TColor clair, TColor ombre, int largeur) {
-        biseau.Clair = VersQColor(clair);
-        biseau.Ombre = VersQColor(ombre);
-        biseau.Largeur = largeur;
-        StyleOL(this).drawPrimitive(TOLStyle::PE_Biseau, &biseau, &p, this);
-        biseau.rect.adjust(largeur, largeur, -largeur, -largeur);
-    };
+    // From the edge inwards: the single border, the outer and inner bevels.
+    TOptionBiseaux cadres;
+    cadres.initFrom(this);
+    cadres.rect = zone;
     if (BorderSingle)
-        cadre(clWhite, clBlack, 1);
-    if (BevelOuterWidth > 0)
-        cadre(BevelOuterLightColor, BevelOuterShadowColor, BevelOuterWidth);
-    if (BevelInnerWidth > 0)
-        cadre(BevelInnerLightColor, BevelInnerShadowColor, BevelInnerWidth);
+        cadres.Couches.push_back({Qt::white, Qt::black, 1, enfonce});
+    cadres.Couches.push_back(
+        {VersQColor(BevelOuterLightColor), VersQColor(BevelOuterShadowColor), BevelOuterWidth, enfonce});
+    cadres.Couches.push_back(
+        {VersQColor(BevelInnerLightColor), VersQColor(BevelInnerShadowColor), BevelInnerWidth, enfonce});
+    StyleOL(this).drawPrimitive(TOLStyle::PE_Biseaux, &cadres, &p, this);
 }
 
 void TRynSpeedButton::PeindreFocus(QPainter& p, const QRect& zone)

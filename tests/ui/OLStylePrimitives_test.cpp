@@ -122,3 +122,40 @@ TEST(OLStylePrimitives, TheFaceOfAnOutlineFillsItsRegionAndFramesIt)
         EXPECT_EQ(image.pixelColor(c.point), c.attendu);
     }
 }
+
+// Layers of frames from the edge inwards: along the middle row, each layer's
+// pixels on the left and right; a layer of no width takes no room; what is
+// left inside is untouched and is what Interieur gives.
+TEST(OLStylePrimitives, LayersOfFramesGoInwardsAndLeaveTheirInside)
+{
+    qztest::applicationWidgets();
+    const QColor noir(Qt::black), blanc(Qt::white), rouge(Qt::red), vert(Qt::green), bleu(Qt::blue), gris(Qt::gray);
+    TOptionBiseaux cadres;
+    cadres.rect = QRect(1, 1, 20, 12);
+    cadres.Couches = {
+        {noir, noir, 1, false},  // a flat ring
+        {rouge, vert, 2, false}, // raised: light on the left, shadow on the right
+        {gris, gris, 0, false},  // no width: no room
+        {rouge, vert, 1, true},  // lowered: shadow on the left
+        {bleu, bleu, -1, false}, // below zero: none either
+    };
+    EXPECT_EQ(cadres.Interieur(), QRect(5, 5, 12, 4));
+    QImage image = Blanche(QSize(22, 14));
+    QPainter p(&image);
+    StyleOL(nullptr).drawPrimitive(TOLStyle::PE_Biseaux, &cadres, &p, nullptr);
+    p.end();
+    const int y = 7;
+    const struct {
+        int x;
+        QColor attendu;
+    } rangee[] = {
+        {0, blanc}, {1, noir}, {2, rouge}, {3, rouge}, {4, vert}, {5, blanc},
+        {16, blanc}, {17, rouge}, {18, vert}, {19, vert}, {20, noir}, {21, blanc},
+    };
+    for (const auto& point : rangee)
+        EXPECT_EQ(image.pixelColor(point.x, y), point.attendu) << "x " << point.x;
+    // The ring goes all round the rectangle, corners included.
+    EXPECT_EQ(image.pixelColor(1, 1), noir);
+    EXPECT_EQ(image.pixelColor(20, 12), noir);
+    EXPECT_EQ(image.pixelColor(0, 0), blanc);
+}
