@@ -235,9 +235,10 @@ void DessinerFaceContour(const TOLStyle& style, QPainter& p, const TOptionFaceCo
     if (!o.Cadre.isValid())
         return;
     TOptionContour contour;
-    static_cast<QStyleOption&>(contour) = o;
-    contour.type = TOptionContour::Type;
-    contour.version = TOptionContour::Version;
+    contour.rect = o.rect;
+    contour.state = o.state;
+    contour.direction = o.direction;
+    contour.palette = o.palette;
     contour.Region = o.Region;
     contour.Largeur = o.Largeur;
     contour.Couleur = o.Cadre;

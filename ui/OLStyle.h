@@ -106,8 +106,9 @@ void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fon
 const TOLStyle& StyleOL(const QWidget* controle);
 
 // The focus frame of the toolkit's buttons and check boxes: a dotted line
-// in Couleur on the edge pixels of rect (the dots start at its top left
-// corner). The painter's pen and brush are left as they were.
+// in Couleur on the edge pixels of rect (the painter's dot pattern, drawn
+// round from the top left corner). The painter's pen and brush are left as
+// they were.
 struct TOptionCadreFocus : QStyleOption {
     enum { Type = SO_CustomBase + 5, Version = 1 };
     TOptionCadreFocus() : QStyleOption(Version, Type) {}
