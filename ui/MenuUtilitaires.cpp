@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "ui/OLArrondi.h"
 #include "ui/OLFlatBoutonImage.h"
+#include "ui/OLStyle.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QAction>
@@ -77,11 +78,17 @@ void TMenuUtilitaires::Remplir(QPainter& p, const QRect& r, TColor c) { p.fillRe
 
 void TMenuUtilitaires::Encadrer(QPainter& p, const QRect& r, TColor c)
 {
-    const QColor q = VersQColor(c);
-    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), q);
-    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), q);
-    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), q);
-    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), q);
+    if (r.isEmpty())
+        return;
+    // A flat frame: a bevel of one colour, on whole pixels; the painter
+    // keeps its pen.
+    TOptionBiseau cadre;
+    cadre.rect = r;
+    cadre.Clair = cadre.Ombre = VersQColor(c);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    StyleOL(nullptr).drawPrimitive(TOLStyle::PE_Biseau, &cadre, &p, nullptr);
+    p.restore();
 }
 
 void TMenuUtilitaires::Separateur(QPainter& p, const QRect& r, TColor c, int largeurBarre, bool gaucheADroite)

@@ -296,14 +296,14 @@ void TOLCustomCBRB::paintEvent(QPaintEvent*)
         p.drawText(zone, drapeaux, caption_);
     }
     if (FocusVisible()) {
-        QPen pointille(palette().color(QPalette::WindowText));
-        pointille.setStyle(Qt::DotLine);
-        p.setPen(pointille);
-        p.setBrush(Qt::NoBrush);
-        QRect r = RectangleFocusCBRB(m, size());
+        TOptionCadreFocus focus;
+        focus.initFrom(this);
+        focus.rect = RectangleFocusCBRB(m, size());
         if (LectureDroiteAGauche())
-            r = QRect(QPoint(width() - 1 - r.right(), r.top()), QPoint(width() - 1 - r.left(), r.bottom()));
-        p.drawRect(r.adjusted(0, 0, -1, -1));
+            focus.rect = QRect(QPoint(width() - 1 - focus.rect.right(), focus.rect.top()),
+                               QPoint(width() - 1 - focus.rect.left(), focus.rect.bottom()));
+        focus.Couleur = palette().color(QPalette::WindowText);
+        StyleOL(this).drawPrimitive(TOLStyle::PE_CadreFocus, &focus, &p, this);
     }
 }
 

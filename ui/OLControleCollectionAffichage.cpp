@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "ui/Horloge.h"
+#include "ui/OLStyle.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QApplication>
@@ -386,9 +387,11 @@ void TGraphicTab::paintEvent(QPaintEvent*)
     else
         fond = CouleurSurvol();
     QPainter p(this);
-    p.setClipRegion(region_);
-    p.fillRect(rect(), VersQColor(fond));
-    p.setClipping(false);
+    TOptionFaceContour face;
+    face.initFrom(this);
+    face.Region = region_;
+    face.Fond = VersQColor(fond);
+    StyleOL(this).drawPrimitive(TOLStyle::PE_FaceContour, &face, &p, this);
     ChoisirPolice();
     p.setFont(font());
     p.setPen(palette().color(QPalette::WindowText));

@@ -1,6 +1,7 @@
 #include "ui/OLControleOngletsEtAffichages.h"
 
 #include "platform/CodePage.h"
+#include "ui/OLStyle.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QEnterEvent>
@@ -403,11 +404,15 @@ void TOLControleOngletsEtAffichages::paintEvent(QPaintEvent* event)
     const int w = width();
     const int h = height();
     QPainter p(this);
-    p.setClipRegion(RegionBandeau(QRect(8, h - 15, w - 16, 15), 10, 10));
-    p.fillRect(rect(), VersQColor(s.Nuance6));
-    p.setClipRegion(RegionBandeau(QRect(8, h - 10, w - 16, 10), 10, 10));
-    p.fillRect(rect(), VersQColor(s.Nuance1));
-    p.setClipping(false);
+    // The band under the tabs, its lower part lighter.
+    TOptionFaceContour bandeau;
+    bandeau.initFrom(this);
+    bandeau.Region = RegionBandeau(QRect(8, h - 15, w - 16, 15), 10, 10);
+    bandeau.Fond = VersQColor(s.Nuance6);
+    StyleOL(this).drawPrimitive(TOLStyle::PE_FaceContour, &bandeau, &p, this);
+    bandeau.Region = RegionBandeau(QRect(8, h - 10, w - 16, 10), 10, 10);
+    bandeau.Fond = VersQColor(s.Nuance1);
+    StyleOL(this).drawPrimitive(TOLStyle::PE_FaceContour, &bandeau, &p, this);
     if (boutonsCaches_)
         return;
     p.setPen(Qt::NoPen);

@@ -20,20 +20,15 @@ QString texteQt(const std::string& texte) { return QString::fromStdString(platfo
 
 int rayonPour(const QRect& r) { return std::min({r.width() / 2, r.height() / 2, 8}); }
 
-// The region's outline, one pixel in black.
-void encadrer(const QWidget* controle, QPainter& p, const QRegion& region)
+// The region in the hint's colour, its outline one pixel in black.
+void peindreFace(const QWidget* controle, QPainter& p, const QRegion& region, const QColor& couleur)
 {
-    TOptionContour contour;
-    contour.initFrom(controle);
-    contour.Region = region;
-    contour.Couleur = Qt::black;
-    StyleOL(controle).drawPrimitive(TOLStyle::PE_Contour, &contour, &p, controle);
-}
-
-void remplir(QPainter& p, const QRegion& region, const QColor& couleur)
-{
-    for (const QRect& r : region)
-        p.fillRect(r, couleur);
+    TOptionFaceContour face;
+    face.initFrom(controle);
+    face.Region = region;
+    face.Fond = couleur;
+    face.Cadre = Qt::black;
+    StyleOL(controle).drawPrimitive(TOLStyle::PE_FaceContour, &face, &p, controle);
 }
 
 } // namespace
@@ -204,8 +199,7 @@ void TOLHintBulle::paintEvent(QPaintEvent*)
         RegionAFaire = false;
     }
     QPainter p(this);
-    remplir(p, region, Couleur);
-    encadrer(this, p, region);
+    peindreFace(this, p, region, Couleur);
     QRect texte = rect();
     if (CoinPointe == 1 || CoinPointe == 3)
         texte.setRight(texte.right() - 10);
@@ -250,8 +244,7 @@ void TOLHintArrondi::paintEvent(QPaintEvent*)
         RegionAFaire = false;
     }
     QPainter p(this);
-    remplir(p, region, Couleur);
-    encadrer(this, p, region);
+    peindreFace(this, p, region, Couleur);
     QRect texte = rect().adjusted(RayonBulle, 1, -RayonBulle, -1);
     texte.setTop(texte.top() + 1);
     p.setPen(palette().color(QPalette::ToolTipText));

@@ -1,19 +1,21 @@
 #include "ui/OLMainMenu.h"
 
+#include "ui/OLStyle.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
 #include <algorithm>
 
 namespace {
 
-// The bar items' sizes: from the font they are drawn in.
-class TStyleBarre : public QProxyStyle {
+// The bar's style: the items' sizes from the font they are drawn in; the
+// items drawn as the drop-downs draw theirs, the room around them and the
+// bar's panel in the menu's colour.
+class TStyleBarre : public TOLStyle {
 public:
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& taille,
                            const QWidget* widget) const override
@@ -21,11 +23,43 @@ public:
         const auto* barre = qobject_cast<const TOLMainMenu*>(widget);
         const auto* element = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         if (type != CT_MenuBarItem || !barre || !element)
-            return QProxyStyle::sizeFromContents(type, option, taille, widget);
+            return TOLStyle::sizeFromContents(type, option, taille, widget);
         const QFontMetrics police(TMenuUtilitaires::PoliceElement(*barre, TGenreElementMenu::Barre));
         const QSize texte = police.size(Qt::TextShowMnemonic | Qt::TextSingleLine, element->text);
-        const QSize propre = QProxyStyle::sizeFromContents(type, option, texte, widget);
+        const QSize propre = TOLStyle::sizeFromContents(type, option, texte, widget);
         return {texte.width() + 2 * 4, std::max(propre.height(), texte.height() + 4)};
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* peintre,
+                     const QWidget* widget) const override
+    {
+        const auto* barre = qobject_cast<const TOLMainMenu*>(widget);
+        if (barre && element == CE_MenuBarEmptyArea) {
+            peintre->fillRect(option->rect, VersQColor(barre->Color));
+            return;
+        }
+        if (barre && element == CE_MenuBarItem) {
+            // The bar's item at that place.
+            for (QAction* action : barre->actions())
+                if (action->isVisible() && barre->actionGeometry(action) == option->rect) {
+                    peintre->save();
+                    TMenuUtilitaires::Dessiner(*barre, *peintre, option->rect, barre->PlaceBarre(action),
+                                               action->text(), QString(), QIcon());
+                    peintre->restore();
+                    return;
+                }
+        }
+        TOLStyle::drawControl(element, option, peintre, widget);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* peintre,
+                       const QWidget* widget) const override
+    {
+        if (const auto* barre = qobject_cast<const TOLMainMenu*>(widget); barre && element == PE_PanelMenuBar) {
+            peintre->fillRect(option->rect, VersQColor(barre->Color));
+            return;
+        }
+        TOLStyle::drawPrimitive(element, option, peintre, widget);
     }
 };
 
@@ -105,20 +139,3 @@ void TOLMainMenu::ApresDessin(QMenu* menu)
         menu->setMask(region);
 }
 
-void TOLMainMenu::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), VersQColor(Color));
-    for (QAction* element : actions()) {
-        if (!element->isVisible())
-            continue;
-        const QRect r = actionGeometry(element);
-        if (r.isEmpty())
-            continue;
-        const TPlaceElementMenu place = PlaceBarre(element);
-        p.save();
-        p.setClipRect(r);
-        TMenuUtilitaires::Dessiner(*this, p, r, place, element->text(), QString(), QIcon());
-        p.restore();
-    }
-}

@@ -38,9 +38,6 @@ public:
     bool DessinMenuPrincipal() const override { return true; }
     void ApresDessin(QMenu* menu) override;
 
-protected:
-    void paintEvent(QPaintEvent* evenement) override;
-
 private:
     bool animationSauvee_ = false;
 };

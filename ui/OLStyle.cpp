@@ -134,6 +134,13 @@ TJeuxCouleurs JeuCouleursPalette(const QPalette& palette)
     return jeu;
 }
 
+namespace {
+// Drawings of the primitives added since, at the end of the file.
+void DessinerCadreFocus(QPainter& p, const TOptionCadreFocus& o);
+void DessinerFaceContour(const TOLStyle& style, QPainter& p, const TOptionFaceContour& o, const QWidget* controle);
+void DessinerBiseaux(QPainter& p, const TOptionBiseaux& o);
+} // namespace
+
 TOLStyle::TOLStyle(QStyle* base) : QProxyStyle(base) {}
 
 void TOLStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* peintre,
@@ -160,6 +167,18 @@ void TOLStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     case PE_BoutonRadio:
         if (const auto* o = qstyleoption_cast<const TOptionCase*>(option))
             DessinerRadio(*peintre, *o);
+        return;
+    case PE_CadreFocus:
+        if (const auto* o = qstyleoption_cast<const TOptionCadreFocus*>(option))
+            DessinerCadreFocus(*peintre, *o);
+        return;
+    case PE_FaceContour:
+        if (const auto* o = qstyleoption_cast<const TOptionFaceContour*>(option))
+            DessinerFaceContour(*this, *peintre, *o, controle);
+        return;
+    case PE_Biseaux:
+        if (const auto* o = qstyleoption_cast<const TOptionBiseaux*>(option))
+            DessinerBiseaux(*peintre, *o);
         return;
     default:
         QProxyStyle::drawPrimitive(element, option, peintre, controle);
@@ -215,4 +234,61 @@ void InstallerStyleOL()
     if (!applicationFenetree() || styleOLDe(QApplication::style()))
         return;
     QApplication::setStyle(new TOLStyle(QStyleFactory::create(QApplication::style()->name())));
+}
+
+namespace {
+
+void DessinerCadreFocus(QPainter& p, const TOptionCadreFocus& o)
+{
+    p.save();
+    QPen pointille(o.Couleur);
+    pointille.setStyle(Qt::DotLine);
+    p.setPen(pointille);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(o.rect.adjusted(0, 0, -1, -1));
+    p.restore();
+}
+
+void DessinerFaceContour(const TOLStyle& style, QPainter& p, const TOptionFaceContour& o, const QWidget* controle)
+{
+    for (const QRect& r : o.Region)
+        p.fillRect(r, o.Fond);
+    if (!o.Cadre.isValid())
+        return;
+    TOptionContour contour;
+    contour.rect = o.rect;
+    contour.state = o.state;
+    contour.direction = o.direction;
+    contour.palette = o.palette;
+    contour.Region = o.Region;
+    contour.Largeur = o.Largeur;
+    contour.Couleur = o.Cadre;
+    style.proxy()->drawPrimitive(TOLStyle::PE_Contour, &contour, &p, controle);
+}
+
+void DessinerBiseaux(QPainter& p, const TOptionBiseaux& o)
+{
+    TOptionBiseau biseau;
+    biseau.rect = o.rect;
+    for (const TOptionBiseaux::TCouche& couche : o.Couches) {
+        if (couche.Largeur <= 0)
+            continue;
+        biseau.Clair = couche.Clair;
+        biseau.Ombre = couche.Ombre;
+        biseau.Largeur = couche.Largeur;
+        biseau.Enfonce = couche.Enfonce;
+        DessinerBiseau(p, biseau);
+        biseau.rect.adjust(couche.Largeur, couche.Largeur, -couche.Largeur, -couche.Largeur);
+    }
+}
+
+} // namespace
+
+QRect TOptionBiseaux::Interieur() const
+{
+    QRect r = rect;
+    for (const TCouche& couche : Couches)
+        if (couche.Largeur > 0)
+            r.adjust(couche.Largeur, couche.Largeur, -couche.Largeur, -couche.Largeur);
+    return r;
 }

@@ -20,6 +20,8 @@
 #include <QRegion>
 #include <QStyleOption>
 
+#include <vector>
+
 // The colour set in a palette, every colour group alike: Window Nuance1,
 // Light Nuance2, Midlight Nuance3, Mid Nuance4, Dark Nuance5, Shadow
 // Nuance6, BrightText Nuance7. The other roles are the given palette's.
@@ -80,6 +82,9 @@ public:
     static constexpr PrimitiveElement PE_Face = PrimitiveElement(PE_CustomBase + 3);        // TOptionFace
     static constexpr PrimitiveElement PE_CaseACocher = PrimitiveElement(PE_CustomBase + 4); // TOptionCase
     static constexpr PrimitiveElement PE_BoutonRadio = PrimitiveElement(PE_CustomBase + 5); // TOptionCase
+    static constexpr PrimitiveElement PE_CadreFocus = PrimitiveElement(PE_CustomBase + 6);  // TOptionCadreFocus
+    static constexpr PrimitiveElement PE_FaceContour = PrimitiveElement(PE_CustomBase + 7); // TOptionFaceContour
+    static constexpr PrimitiveElement PE_Biseaux = PrimitiveElement(PE_CustomBase + 8);     // TOptionBiseaux
 
     // Over the given style (owned); none: over a new instance of the
     // application's style.
@@ -104,3 +109,42 @@ const TOLStyle& StyleOL(const QWidget* controle);
 // once (nothing without a widget application). The program calls it when
 // it sets up its windows.
 void InstallerStyleOL();
+
+// The focus frame of the toolkit's buttons and check boxes: a dotted line
+// in Couleur on the edge pixels of rect (the painter's dot pattern, drawn
+// round from the top left corner). The painter's pen and brush are left as
+// they were.
+struct TOptionCadreFocus : QStyleOption {
+    enum { Type = SO_CustomBase + 5, Version = 1 };
+    TOptionCadreFocus() : QStyleOption(Version, Type) {}
+    QColor Couleur;
+};
+
+// The face of an outline (a tab, a band, a rounded hint): the pixels of
+// Region in Fond and, when Cadre is valid, the border along it (PE_Contour,
+// Largeur pixels) in Cadre.
+struct TOptionFaceContour : QStyleOption {
+    enum { Type = SO_CustomBase + 6, Version = 1 };
+    TOptionFaceContour() : QStyleOption(Version, Type) {}
+    QRegion Region;
+    QColor Fond, Cadre;
+    int Largeur = 1;
+};
+
+// Frames one inside the other, from the edge of rect inwards (a panel's or
+// a button's single border, bevels, border rings): each layer is drawn as
+// PE_Biseau over the rectangle the layers before it leave. A layer of width
+// 0 or less draws nothing and takes no room; a flat ring has Clair and
+// Ombre alike.
+struct TOptionBiseaux : QStyleOption {
+    enum { Type = SO_CustomBase + 7, Version = 1 };
+    struct TCouche {
+        QColor Clair, Ombre;
+        int Largeur = 1;
+        bool Enfonce = false;
+    };
+    TOptionBiseaux() : QStyleOption(Version, Type) {}
+    std::vector<TCouche> Couches;
+    // What the layers leave inside rect.
+    QRect Interieur() const;
+};

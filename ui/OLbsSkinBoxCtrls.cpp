@@ -36,8 +36,11 @@ void PeindreCadre(QLineEdit* champ, TOLSkinnableControle* skinnable)
         const TJeuxCouleurs jeu = JeuCouleursPalette(champ->palette());
         cadre = champ->isEnabled() ? jeu.Nuance5 : jeu.Nuance4;
     }
-    p.setPen(VersQColor(cadre));
-    p.drawRect(champ->rect().adjusted(0, 0, -1, -1));
+    // A flat frame: a bevel of one colour.
+    TOptionBiseau option;
+    option.initFrom(champ);
+    option.Clair = option.Ombre = VersQColor(cadre);
+    StyleOL(champ).drawPrimitive(TOLStyle::PE_Biseau, &option, &p, champ);
 }
 
 } // namespace

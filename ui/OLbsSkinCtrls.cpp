@@ -612,11 +612,12 @@ void TOLbsSkinButton::PeindreFace(QPainter& p, const TJeuxCouleurs& jeu)
     if (hasFocus() && canFocused_) {
         const int marge = enfonce ? 5 : (sourisDessus_ ? 3 : 1);
         const QRect autour = zoneTexte.adjusted(-marge, -marge, marge - 1, marge);
-        QPen pointille(Qt::white);
-        pointille.setStyle(Qt::DotLine);
-        p.setPen(pointille);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(autour.intersected(rect().adjusted(1, 1, -2, -2)));
+        TOptionCadreFocus focus;
+        focus.initFrom(this);
+        // Dotted on the pixels of autour's outline that lie inside the face.
+        focus.rect = autour.intersected(rect().adjusted(1, 1, -2, -2)).adjusted(0, 0, 1, 1);
+        focus.Couleur = Qt::white;
+        StyleOL(this).drawPrimitive(TOLStyle::PE_CadreFocus, &focus, &p, this);
     }
 }
 

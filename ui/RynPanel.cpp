@@ -8,22 +8,12 @@
 
 namespace {
 
-// A raised or lowered bevel of the given width; the rectangle shrinks by
-// the width (not at all without a bevel).
-void Biseau(const QWidget* controle, QPainter& p, QRect& r, TBevelCut biseau, TColor clair, TColor ombre, int largeur)
+// A raised or lowered bevel as a layer of the panel's frames (none for
+// any other cut).
+void AjouterBiseau(TOptionBiseaux& cadres, TBevelCut biseau, TColor clair, TColor ombre, int largeur)
 {
-    if (biseau != bvLowered && biseau != bvRaised)
-        return;
-    TOptionBiseau option;
-    option.initFrom(controle);
-    option.rect = r;
-    option.Clair = VersQColor(clair);
-    option.Ombre = VersQColor(ombre);
-    option.Largeur = largeur;
-    option.Enfonce = biseau == bvLowered;
-    StyleOL(controle).drawPrimitive(TOLStyle::PE_Biseau, &option, &p, controle);
-    if (largeur > 0)
-        r.adjust(largeur, largeur, -largeur, -largeur);
+    if (biseau == bvLowered || biseau == bvRaised)
+        cadres.Couches.push_back({VersQColor(clair), VersQColor(ombre), largeur, biseau == bvLowered});
 }
 
 } // namespace
@@ -152,20 +142,18 @@ void TRynCustomPanel::resizeEvent(QResizeEvent* e)
 void TRynCustomPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    QRect r = rect();
-    if (frameSingle_) {
-        p.setPen(Qt::black);
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-        r.adjust(1, 1, -1, -1);
-    }
-    Biseau(this, p, r, bevelOuter_, BevelOuterLightColor, BevelOuterShadowColor, bevelWidth_);
+    // From the edge inwards: the single border, the outer bevel, the border
+    // rings in the panel's colour, the inner bevel; the face inside.
+    TOptionBiseaux cadres;
+    cadres.initFrom(this);
+    if (frameSingle_)
+        cadres.Couches.push_back({Qt::black, Qt::black, 1, false});
+    AjouterBiseau(cadres, bevelOuter_, BevelOuterLightColor, BevelOuterShadowColor, bevelWidth_);
+    cadres.Couches.push_back({VersQColor(color_), VersQColor(color_), borderWidth_, false});
+    AjouterBiseau(cadres, bevelInner_, BevelInnerLightColor, BevelInnerShadowColor, bevelWidth_);
+    StyleOL(this).drawPrimitive(TOLStyle::PE_Biseaux, &cadres, &p, this);
+    const QRect r = cadres.Interieur();
     const TColor fond = !isEnabled() && disabledColor_ != clNone ? disabledColor_ : color_;
-    for (int i = 0; i < borderWidth_; ++i) {
-        p.setPen(VersQColor(color_));
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-        r.adjust(1, 1, -1, -1);
-    }
-    Biseau(this, p, r, bevelInner_, BevelInnerLightColor, BevelInnerShadowColor, bevelWidth_);
     p.fillRect(r, VersQColor(fond));
     if (caption_.isEmpty())
         return;

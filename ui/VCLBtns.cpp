@@ -624,23 +624,26 @@ bool TRynSpeedButton::event(QEvent* e)
 
 void TRynSpeedButton::PeindreCadre(QPainter& p, const QRect& zone, bool enfonce)
 {
-    TOptionBiseau biseau;
-    biseau.initFrom(this);
-    biseau.rect = zone;
-    biseau.Enfonce = enfonce;
-    auto cadre = [&](TColor clair, TColor ombre, int largeur) {
-        biseau.Clair = VersQColor(clair);
-        biseau.Ombre = VersQColor(ombre);
-        biseau.Largeur = largeur;
-        StyleOL(this).drawPrimitive(TOLStyle::PE_Biseau, &biseau, &p, this);
-        biseau.rect.adjust(largeur, largeur, -largeur, -largeur);
-    };
+    // From the edge inwards: the single border, the outer and inner bevels.
+    TOptionBiseaux cadres;
+    cadres.initFrom(this);
+    cadres.rect = zone;
     if (BorderSingle)
-        cadre(clWhite, clBlack, 1);
-    if (BevelOuterWidth > 0)
-        cadre(BevelOuterLightColor, BevelOuterShadowColor, BevelOuterWidth);
-    if (BevelInnerWidth > 0)
-        cadre(BevelInnerLightColor, BevelInnerShadowColor, BevelInnerWidth);
+        cadres.Couches.push_back({Qt::white, Qt::black, 1, enfonce});
+    cadres.Couches.push_back(
+        {VersQColor(BevelOuterLightColor), VersQColor(BevelOuterShadowColor), BevelOuterWidth, enfonce});
+    cadres.Couches.push_back(
+        {VersQColor(BevelInnerLightColor), VersQColor(BevelInnerShadowColor), BevelInnerWidth, enfonce});
+    StyleOL(this).drawPrimitive(TOLStyle::PE_Biseaux, &cadres, &p, this);
+}
+
+void TRynSpeedButton::PeindreFocus(QPainter& p, const QRect& zone)
+{
+    TOptionCadreFocus focus;
+    focus.initFrom(this);
+    focus.rect = zone;
+    focus.Couleur = Qt::black;
+    StyleOL(this).drawPrimitive(TOLStyle::PE_CadreFocus, &focus, &p, this);
 }
 
 void TRynSpeedButton::paintEvent(QPaintEvent*)
@@ -701,12 +704,8 @@ void TRynSpeedButton::paintEvent(QPaintEvent*)
     const QImage image = glyphe_.Image(etat_);
     if (!image.isNull()) {
         p.drawImage(d.Glyphe, image);
-        if (caption_.isEmpty() && default_) {
-            QPen pointille(Qt::black);
-            pointille.setStyle(Qt::DotLine);
-            p.setPen(pointille);
-            p.drawRect(QRect(d.Glyphe, image.size()).adjusted(-1, -1, 0, 0));
-        }
+        if (caption_.isEmpty() && default_)
+            PeindreFocus(p, QRect(d.Glyphe, image.size()).adjusted(-1, -1, 1, 1));
     }
     if (!caption_.isEmpty()) {
         p.setBackgroundMode(Qt::TransparentMode);
@@ -719,12 +718,8 @@ void TRynSpeedButton::paintEvent(QPaintEvent*)
             p.setPen(palette().color(QPalette::Active, QPalette::ButtonText));
             p.drawText(d.Texte, drapeaux, caption_);
         }
-        if (default_) {
-            QPen pointille(Qt::black);
-            pointille.setStyle(Qt::DotLine);
-            p.setPen(pointille);
-            p.drawRect(d.Texte.adjusted(1, 0, -2, -1));
-        }
+        if (default_)
+            PeindreFocus(p, d.Texte.adjusted(1, 0, -1, 0));
     }
 
     if (Flat) {

@@ -190,6 +190,8 @@ private:
     void Diffuser();
     void BoutonEnfonce(int groupe, TRynSpeedButton* bouton);
     void PeindreCadre(QPainter& p, const QRect& r, bool enfonce);
+    // The dotted frame of the default button on the edge pixels of zone.
+    void PeindreFocus(QPainter& p, const QRect& zone);
 
     QString caption_;
     TButtonGlyph glyphe_;

@@ -157,8 +157,11 @@ void TFantome::paintEvent(QPaintEvent*)
         const int haut = StyleSkin ? (height() - 4 - mesure.height()) / 2 + 1 : 1;
         p.drawText(QRect(gauche, haut, mesure.width() + 1, mesure.height()), Qt::TextWordWrap, texte_);
         if (!StyleSkin) {
-            p.setPen(VersQColor(couleurTexte_));
-            p.drawRect(rect().adjusted(0, 0, -1, -1));
+            // A flat frame in the text's colour: a bevel of one colour.
+            TOptionBiseau cadre;
+            cadre.initFrom(this);
+            cadre.Clair = cadre.Ombre = VersQColor(couleurTexte_);
+            StyleOL(this).drawPrimitive(TOLStyle::PE_Biseau, &cadre, &p, this);
         }
     } else {
         const int largeur = fm.horizontalAdvance(texte_);
