@@ -4,8 +4,11 @@
 # could silently take the other one). scripts/unity-clashes lists the files
 # to add when the unity build breaks.
 set(QZ_HORS_UNITE
+  datastore/Article.cpp
+  datastore/Verification.cpp
   messaging/ClientDonnees.cpp
   messaging/Codage.cpp
+  messaging/Interlocuteur.cpp
   model/SupNetBase.cpp
   model/frame/ServicesModele.cpp
   model/placement/SupCompactageCours.cpp
@@ -22,6 +25,7 @@ set(QZ_HORS_UNITE
   model/settings/SupParametresUtilisateur.cpp
   model/settings/SupPreferenceVisibilite.cpp
   model/settings/SupVisibiliteMatiere.cpp
+  model/tables/LibelleRessource.cpp
   model/tables/SupApportMatiere.cpp
   model/tables/SupCalendrier.cpp
   model/tables/SupCours.cpp
@@ -30,6 +34,7 @@ set(QZ_HORS_UNITE
   model/tables/SupDisponibiliteCours.cpp
   model/tables/SupDisponibiliteRessource.cpp
   model/tables/SupEleve.cpp
+  model/tables/SupFamille.cpp
   model/tables/SupJourFerie.cpp
   model/tables/SupLibelleClasse.cpp
   model/tables/SupLibelleSalle.cpp
@@ -59,6 +64,8 @@ set(QZ_HORS_UNITE
   model/tables/SupStatut.cpp
   model/tables/SupTrajetSite.cpp
   model/tables/SupTypologieCours.cpp
+  platform/Systemd.cpp
+  runtime/InfoTypes.cpp
   shell/ClientDonneesProgramme.cpp
   shell/EcrListeProfilsServeur.cpp
   shell/EcrListeUtilisateurs.cpp
@@ -74,9 +81,13 @@ set(QZ_HORS_UNITE
   tests/model/ElevesLoopback_test.cpp
   tests/model/OperationsCoursLoopback_test.cpp
   tests/model/OperationsCours_test.cpp
+  tests/model/ParametresUtilisateurLoopback_test.cpp
   tests/model/PlacementCoursSuite_test.cpp
   tests/model/PlacementCours_test.cpp
+  tests/model/QuotitesLoopback_test.cpp
   tests/model/SupCalendrier_test.cpp
+  tests/model/SupCours_test.cpp
+  tests/model/SupCursus_test.cpp
   tests/model/SupDisponibiliteRessource_test.cpp
   tests/model/SupEleve_test.cpp
   tests/model/SupFractionnementCours_test.cpp
@@ -89,13 +100,18 @@ set(QZ_HORS_UNITE
   tests/model/SupTauxOccupation_test.cpp
   tests/model/SupValPlaces_test.cpp
   tests/platform/SettingsStore_test.cpp
+  tests/runtime/FormateurDuree_test.cpp
+  tests/runtime/ObjetInterfacable_test.cpp
   tests/runtime/Serialisation_test.cpp
+  tests/runtime/StreamCopie_test.cpp
   tests/runtime/SupTests_test.cpp
+  tests/runtime/Trace_test.cpp
   tests/runtime/Version_test.cpp
   tests/shell/CoursRoute2_test.cpp
   tests/shell/CoursRoute_test.cpp
   tests/shell/DiplomesRoute2_test.cpp
   tests/shell/DiplomesRoute_test.cpp
+  tests/shell/EcransRoute_test.cpp
   tests/shell/EtudiantsRoute_test.cpp
   tests/shell/LegendesEcrans_test.cpp
   tests/shell/ModeExclusifRoute_test.cpp
@@ -108,19 +124,27 @@ set(QZ_HORS_UNITE
   tests/tools/CourseSeed_test.cpp
   tests/tools/CourseSplitRequests_test.cpp
   tests/tools/FamilyRequests_test.cpp
+  tests/tools/GroupingRequests_test.cpp
   tests/tools/LoopbackServer_test.cpp
+  tests/tools/RelationRequests_test.cpp
   tests/tools/ResourceRequests_test.cpp
   tests/tools/RoomGroupRequests_test.cpp
+  tests/tools/SeedGenerator_test.cpp
   tests/tools/SubjectRequests_test.cpp
   tests/ui/FermerAutresFenetres_test.cpp
   tests/ui/OLControleOngletsEtAffichages_test.cpp
+  tests/ui/OLMessages_test.cpp
   tests/ui/OLSkinnable_test.cpp
   tests/ui/OLbsSkinCtrls_test.cpp
+  tests/ui/OLbsSkinData_test.cpp
   tests/ui/RynStringList_test.cpp
   tests/ui/SkinsApplicationQZ_test.cpp
+  tests/webservice/CadreOperations_test.cpp
   tests/webservice/FamillesOperations_test.cpp
   tests/webservice/LignesPort_test.cpp
   tests/webservice/ServiceComplet_test.cpp
+  tests/webservice/Soap_test.cpp
+  tests/webservice/SvcWPrincipal_test.cpp
   tools/loopback/BaseStream.cpp
   tools/loopback/CourseRequests.cpp
   tools/loopback/CourseSplitRequests.cpp
@@ -129,6 +153,7 @@ set(QZ_HORS_UNITE
   tools/loopback/FamilyRequests.cpp
   tools/loopback/GroupingRequests.cpp
   tools/loopback/MemoRequests.cpp
+  tools/loopback/QuotaRequests.cpp
   tools/loopback/RelationRequests.cpp
   tools/loopback/ResourceRequests.cpp
   tools/loopback/RoomGroupRequests.cpp
@@ -139,8 +164,10 @@ set(QZ_HORS_UNITE
   ui/OLControleOngletsEtAffichages.cpp
   ui/OLEcranPatience.cpp
   ui/OLHint.cpp
+  ui/OLPanelTitre.cpp
   ui/OLPatience.cpp
   ui/OLSkinCadreNCheckBox.cpp
+  webservice/SvcWCours.cpp
   webservice/SvcWDiplomes.cpp
   webservice/SvcWEnseignants.cpp
   webservice/SvcWEtudiants.cpp
