@@ -109,6 +109,50 @@ void DessinerRadio(QPainter& p, const TOptionCase& o)
     p.setRenderHint(QPainter::Antialiasing, false);
 }
 
+void DessinerCadreFocus(QPainter& p, const TOptionCadreFocus& o)
+{
+    p.save();
+    QPen pointille(o.Couleur);
+    pointille.setStyle(Qt::DotLine);
+    p.setPen(pointille);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(o.rect.adjusted(0, 0, -1, -1));
+    p.restore();
+}
+
+void DessinerFaceContour(const TOLStyle& style, QPainter& p, const TOptionFaceContour& o, const QWidget* controle)
+{
+    for (const QRect& r : o.Region)
+        p.fillRect(r, o.Fond);
+    if (!o.Cadre.isValid())
+        return;
+    TOptionContour contour;
+    contour.rect = o.rect;
+    contour.state = o.state;
+    contour.direction = o.direction;
+    contour.palette = o.palette;
+    contour.Region = o.Region;
+    contour.Largeur = o.Largeur;
+    contour.Couleur = o.Cadre;
+    style.proxy()->drawPrimitive(TOLStyle::PE_Contour, &contour, &p, controle);
+}
+
+void DessinerBiseaux(QPainter& p, const TOptionBiseaux& o)
+{
+    TOptionBiseau biseau;
+    biseau.rect = o.rect;
+    for (const TOptionBiseaux::TCouche& couche : o.Couches) {
+        if (couche.Largeur <= 0)
+            continue;
+        biseau.Clair = couche.Clair;
+        biseau.Ombre = couche.Ombre;
+        biseau.Largeur = couche.Largeur;
+        biseau.Enfonce = couche.Enfonce;
+        DessinerBiseau(p, biseau);
+        biseau.rect.adjust(couche.Largeur, couche.Largeur, -couche.Largeur, -couche.Largeur);
+    }
+}
+
 } // namespace
 
 QPalette PaletteJeuCouleurs(const TJeuxCouleurs& jeu, QPalette palette)
@@ -133,13 +177,6 @@ TJeuxCouleurs JeuCouleursPalette(const QPalette& palette)
     jeu.Nuance7 = n[6];
     return jeu;
 }
-
-namespace {
-// Drawings of the primitives added since, at the end of the file.
-void DessinerCadreFocus(QPainter& p, const TOptionCadreFocus& o);
-void DessinerFaceContour(const TOLStyle& style, QPainter& p, const TOptionFaceContour& o, const QWidget* controle);
-void DessinerBiseaux(QPainter& p, const TOptionBiseaux& o);
-} // namespace
 
 TOLStyle::TOLStyle(QStyle* base) : QProxyStyle(base) {}
 
@@ -235,54 +272,6 @@ void InstallerStyleOL()
         return;
     QApplication::setStyle(new TOLStyle(QStyleFactory::create(QApplication::style()->name())));
 }
-
-namespace {
-
-void DessinerCadreFocus(QPainter& p, const TOptionCadreFocus& o)
-{
-    p.save();
-    QPen pointille(o.Couleur);
-    pointille.setStyle(Qt::DotLine);
-    p.setPen(pointille);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(o.rect.adjusted(0, 0, -1, -1));
-    p.restore();
-}
-
-void DessinerFaceContour(const TOLStyle& style, QPainter& p, const TOptionFaceContour& o, const QWidget* controle)
-{
-    for (const QRect& r : o.Region)
-        p.fillRect(r, o.Fond);
-    if (!o.Cadre.isValid())
-        return;
-    TOptionContour contour;
-    contour.rect = o.rect;
-    contour.state = o.state;
-    contour.direction = o.direction;
-    contour.palette = o.palette;
-    contour.Region = o.Region;
-    contour.Largeur = o.Largeur;
-    contour.Couleur = o.Cadre;
-    style.proxy()->drawPrimitive(TOLStyle::PE_Contour, &contour, &p, controle);
-}
-
-void DessinerBiseaux(QPainter& p, const TOptionBiseaux& o)
-{
-    TOptionBiseau biseau;
-    biseau.rect = o.rect;
-    for (const TOptionBiseaux::TCouche& couche : o.Couches) {
-        if (couche.Largeur <= 0)
-            continue;
-        biseau.Clair = couche.Clair;
-        biseau.Ombre = couche.Ombre;
-        biseau.Largeur = couche.Largeur;
-        biseau.Enfonce = couche.Enfonce;
-        DessinerBiseau(p, biseau);
-        biseau.rect.adjust(couche.Largeur, couche.Largeur, -couche.Largeur, -couche.Largeur);
-    }
-}
-
-} // namespace
 
 QRect TOptionBiseaux::Interieur() const
 {

@@ -1,9 +1,11 @@
 // The toolkit's style seam. The colour set of a skin travels as a palette
 // (PaletteJeuCouleurs: the seven shades in seven roles, mapped here and
 // nowhere else), and the drawings the controls share are primitives of one
-// proxy style over the application's own: the bevel, the border framed
-// along a rounded outline, the framed face of the skinned controls, the
-// box and mark of the check boxes and radio buttons. A control fills an
+// proxy style over the application's own: the bevel and frames in layers,
+// the border framed along a rounded outline and the face of an outline, the
+// framed face of the skinned controls, the box and mark of the check boxes
+// and radio buttons, the dotted focus frame. The program makes that style
+// the application's (InstallerStyleOL). A control fills an
 // option with its colours and its rectangle and asks the style to draw:
 //
 //     TOptionBiseau o;  o.rect = r;  o.Clair = ...;
@@ -74,42 +76,6 @@ struct TOptionCase : QStyleOption {
     bool ContourPoint = false;
 };
 
-class TOLStyle : public QProxyStyle {
-public:
-    // The toolkit's primitives, each with its option.
-    static constexpr PrimitiveElement PE_Biseau = PrimitiveElement(PE_CustomBase + 1);      // TOptionBiseau
-    static constexpr PrimitiveElement PE_Contour = PrimitiveElement(PE_CustomBase + 2);     // TOptionContour
-    static constexpr PrimitiveElement PE_Face = PrimitiveElement(PE_CustomBase + 3);        // TOptionFace
-    static constexpr PrimitiveElement PE_CaseACocher = PrimitiveElement(PE_CustomBase + 4); // TOptionCase
-    static constexpr PrimitiveElement PE_BoutonRadio = PrimitiveElement(PE_CustomBase + 5); // TOptionCase
-    static constexpr PrimitiveElement PE_CadreFocus = PrimitiveElement(PE_CustomBase + 6);  // TOptionCadreFocus
-    static constexpr PrimitiveElement PE_FaceContour = PrimitiveElement(PE_CustomBase + 7); // TOptionFaceContour
-    static constexpr PrimitiveElement PE_Biseaux = PrimitiveElement(PE_CustomBase + 8);     // TOptionBiseaux
-
-    // Over the given style (owned); none: over a new instance of the
-    // application's style.
-    explicit TOLStyle(QStyle* base = nullptr);
-
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* peintre,
-                       const QWidget* controle = nullptr) const override;
-};
-
-// The framed face (PE_Face) of a control with StyleOL(controle): over
-// rectangle, the whole control when none is given; a gradient down to bas
-// when valid. The painter's pen is left in cadre.
-void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fond, const QColor& cadre,
-                         const QColor& bas = QColor(), const QRect& rectangle = QRect());
-
-// The style a control draws the toolkit's primitives with: its own style
-// (without a control, the application's) when that is (or proxies) a
-// TOLStyle, else one shared by the program (made on first use, owned by the
-// application).
-const TOLStyle& StyleOL(const QWidget* controle);
-// Makes a TOLStyle over the application's style the application's style,
-// once (nothing without a widget application). The program calls it when
-// it sets up its windows.
-void InstallerStyleOL();
-
 // The focus frame of the toolkit's buttons and check boxes: a dotted line
 // in Couleur on the edge pixels of rect (the painter's dot pattern, drawn
 // round from the top left corner). The painter's pen and brush are left as
@@ -148,3 +114,39 @@ struct TOptionBiseaux : QStyleOption {
     // What the layers leave inside rect.
     QRect Interieur() const;
 };
+
+class TOLStyle : public QProxyStyle {
+public:
+    // The toolkit's primitives, each with its option.
+    static constexpr PrimitiveElement PE_Biseau = PrimitiveElement(PE_CustomBase + 1);      // TOptionBiseau
+    static constexpr PrimitiveElement PE_Contour = PrimitiveElement(PE_CustomBase + 2);     // TOptionContour
+    static constexpr PrimitiveElement PE_Face = PrimitiveElement(PE_CustomBase + 3);        // TOptionFace
+    static constexpr PrimitiveElement PE_CaseACocher = PrimitiveElement(PE_CustomBase + 4); // TOptionCase
+    static constexpr PrimitiveElement PE_BoutonRadio = PrimitiveElement(PE_CustomBase + 5); // TOptionCase
+    static constexpr PrimitiveElement PE_CadreFocus = PrimitiveElement(PE_CustomBase + 6);  // TOptionCadreFocus
+    static constexpr PrimitiveElement PE_FaceContour = PrimitiveElement(PE_CustomBase + 7); // TOptionFaceContour
+    static constexpr PrimitiveElement PE_Biseaux = PrimitiveElement(PE_CustomBase + 8);     // TOptionBiseaux
+
+    // Over the given style (owned); none: over a new instance of the
+    // application's style.
+    explicit TOLStyle(QStyle* base = nullptr);
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* peintre,
+                       const QWidget* controle = nullptr) const override;
+};
+
+// The framed face (PE_Face) of a control with StyleOL(controle): over
+// rectangle, the whole control when none is given; a gradient down to bas
+// when valid. The painter's pen is left in cadre.
+void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fond, const QColor& cadre,
+                         const QColor& bas = QColor(), const QRect& rectangle = QRect());
+
+// The style a control draws the toolkit's primitives with: its own style
+// (without a control, the application's) when that is (or proxies) a
+// TOLStyle, else one shared by the program (made on first use, owned by the
+// application).
+const TOLStyle& StyleOL(const QWidget* controle);
+// Makes a TOLStyle over the application's style the application's style,
+// once (nothing without a widget application). The program calls it when
+// it sets up its windows.
+void InstallerStyleOL();
