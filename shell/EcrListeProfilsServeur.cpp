@@ -604,13 +604,9 @@ void TFrameListeProfilsServeur::Agencer()
     BtnSupprimerPlanning->move(ListeProfils->geometry().right() + 1 - BtnSupprimerPlanning->width(), hauteur - bouton);
     // A column is at least as wide as its title needs, bold and centred
     // (3 pixels more than the text); the name column takes what is left.
-    QFont gras = ListeProfils->Liste->font();
-    gras.setBold(true);
-    const QFontMetrics titres(gras);
     for (const Colonne& c : Colonnes)
         if (std::string_view(c.nom) != "01")
-            ListeProfils->Liste->FixerLargeurColonneParNom(
-                c.nom, std::max(c.largeur, titres.horizontalAdvance(TexteCleQ(c.cleEntete)) + 3));
+            ListeProfils->Liste->FixerLargeurColonneSelonTitre(c.nom, c.largeur, TexteCleQ(c.cleEntete), 3);
     const int n = ListeProfils->Liste->NumeroColonne("01");
     if (n > 0)
         ListeProfils->Liste->FixerLargeurColonne(n, std::max(ListeProfils->LargeurColonneAjusteeParNom("01"), 5));

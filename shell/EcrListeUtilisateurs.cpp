@@ -289,12 +289,8 @@ void TFicheListeUtilisateurs::PanelPrincipalPostResize()
     const int haut = PanelTitre->geometry().bottom() + 1;
     // A column is at least as wide as its title needs, bold and centred
     // within the cell's margins (5 pixels more than the text).
-    QFont gras = ListeUtilisateurs->Liste->font();
-    gras.setBold(true);
-    const QFontMetrics titres(gras);
     for (const auto& t : Titres)
-        ListeUtilisateurs->Liste->FixerLargeurColonneParNom(
-            t.nom, std::max(t.largeur, titres.horizontalAdvance(TexteCleQ(t.cle)) + 5));
+        ListeUtilisateurs->Liste->FixerLargeurColonneSelonTitre(t.nom, t.largeur, TexteCleQ(t.cle), 5);
     const int largeurListe = ListeUtilisateurs->LargeurTotaleColonnes();
     ListeUtilisateurs->setGeometry(bord, haut, std::min(largeurListe, largeur),
                                    std::max(0, PanelPrincipal->height() - bord - haut));

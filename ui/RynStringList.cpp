@@ -2,6 +2,7 @@
 
 #include "runtime/InterfaceUtilisateur.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
 
@@ -230,6 +231,14 @@ void TRynStringList::FixerLargeurColonneParNom(const std::string& nom, int large
     const int n = NumeroColonne(nom);
     if (n > 0)
         FixerLargeurColonne(n, largeur);
+}
+
+void TRynStringList::FixerLargeurColonneSelonTitre(const std::string& nom, int largeur, const QString& titre,
+                                                   int marge)
+{
+    QFont gras = font();
+    gras.setBold(true);
+    FixerLargeurColonneParNom(nom, std::max(largeur, QFontMetrics(gras).horizontalAdvance(titre) + marge));
 }
 
 std::string TRynStringList::NomColonne(int numero) const

@@ -81,6 +81,9 @@ public:
     void FixerLargeurColonne(int numero, int largeur);
     int LargeurColonneParNom(const std::string& nom) const;
     void FixerLargeurColonneParNom(const std::string& nom, int largeur);
+    // The column's width: largeur, or more when its title, written in bold
+    // in the list's font, needs it (its advance and marge pixels).
+    void FixerLargeurColonneSelonTitre(const std::string& nom, int largeur, const QString& titre, int marge);
     std::string NomColonne(int numero) const;
     std::string NomColonneAffichee(int position) const;
     void FixerOrdreSaisieCreation(int numero, int etape);
