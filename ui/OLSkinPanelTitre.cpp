@@ -2,13 +2,15 @@
 
 #include "ui/OLbsSkinData.h"
 
+#include <QEvent>
 #include <QPainter>
 
 TOLSkinPanelTitreBase::TOLSkinPanelTitreBase(QWidget* parent)
     : TOLCustomPanelTitre(parent), TOLSkinnableControle(this)
 {
-    OLSkinInformations.SetSurChangementSkinData([this](TOLbsSkinData* s) { AppliquerSkin(s); });
-    OLSkinInformations.SetSuivreJeuCouleurs(true);
+    OLSkinInformations.SetRolesDuJeu({QPalette::Mid, QPalette::Shadow});
+    OLSkinInformations.SetPaletteDuJeu(true);
+    OLSkinInformations.SetPoliceDuSkin(3);
     OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
     Arrondi.SetParentRayonCourbure(false);
     Arrondi.SetParentCoinsArrondis(false);
@@ -34,58 +36,63 @@ void TOLSkinPanelTitreBase::PrendrePolice(int numero, bool avecCouleur)
         SetCouleurPolice(source.Couleur);
 }
 
+void TOLSkinPanelTitreBase::changeEvent(QEvent* evenement)
+{
+    TOLCustomPanelTitre::changeEvent(evenement);
+    // Without skin data, the band keeps its own colours. The look may set
+    // the caption's colour, a palette change of its own: taken once.
+    if (evenement->type() == QEvent::PaletteChange && ADesSkinData() && !enCouleurs_) {
+        enCouleurs_ = true;
+        PrendreCouleurs();
+        enCouleurs_ = false;
+    }
+}
+
 TOLSkinPanelTitre::TOLSkinPanelTitre(QWidget* parent) : TOLSkinPanelTitreBase(parent) {}
 
 void TOLSkinPanelTitre::SetTypeTitre(EnumTypeTitre valeur)
 {
     typeTitre_ = valeur;
-    if (OLSkinData())
-        AppliquerSkin(OLSkinData());
+    OLSkinInformations.SetPoliceDuSkin(valeur == EnumTypeTitre::TT_Principal ? 3 : 5);
+    if (ADesSkinData())
+        PrendreCouleurs();
 }
 
-void TOLSkinPanelTitre::AppliquerSkin(TOLbsSkinData* skinData)
+void TOLSkinPanelTitre::PrendreCouleurs()
 {
-    if (!skinData)
-        return;
-    const TJeuxCouleurs& j = skinData->SkinJeuxCouleurs();
-    if (typeTitre_ == EnumTypeTitre::TT_Principal) {
-        SetCouleur(j.Nuance6);
-        SetCouleurDebutDegrade(j.Nuance6);
-        SetCouleurFinDegrade(j.Nuance4);
-        PrendrePolice(3, true);
-    } else {
-        SetCouleur(j.Nuance4);
-        SetCouleurDebutDegrade(j.Nuance4);
-        SetCouleurFinDegrade(j.Nuance4);
-        PrendrePolice(5, true);
-    }
+    const TColor ombre = DepuisQColor(palette().color(QPalette::Active, QPalette::Shadow));
+    const TColor moyen = DepuisQColor(palette().color(QPalette::Active, QPalette::Mid));
+    const bool principal = typeTitre_ == EnumTypeTitre::TT_Principal;
+    SetCouleur(principal ? ombre : moyen);
+    SetCouleurDebutDegrade(principal ? ombre : moyen);
+    SetCouleurFinDegrade(moyen);
 }
 
 TOLSkinPanelTitreDlg::TOLSkinPanelTitreDlg(QWidget* parent) : TOLSkinPanelTitreBase(parent)
 {
+    OLSkinInformations.SetRolesDuJeu({QPalette::Window, QPalette::Mid, QPalette::Shadow});
     SetDegrade(false);
 }
 
 void TOLSkinPanelTitreDlg::SetActive(bool valeur)
 {
     active_ = valeur;
-    if (OLSkinData())
-        AppliquerSkin(OLSkinData());
+    // The inactive look takes font 6 without its colour (PrendreCouleurs).
+    OLSkinInformations.SetPoliceDuSkin(valeur ? 3 : -1);
+    if (ADesSkinData())
+        PrendreCouleurs();
 }
 
-void TOLSkinPanelTitreDlg::AppliquerSkin(TOLbsSkinData* skinData)
+void TOLSkinPanelTitreDlg::PrendreCouleurs()
 {
-    if (!skinData)
-        return;
-    const TJeuxCouleurs& j = skinData->SkinJeuxCouleurs();
+    const QPalette p = palette();
     if (active_) {
-        SetCouleur(j.Nuance6);
-        PrendrePolice(3, true);
+        SetCouleur(DepuisQColor(p.color(QPalette::Active, QPalette::Shadow)));
     } else {
-        SetCouleur(j.Nuance4);
+        SetCouleur(DepuisQColor(p.color(QPalette::Active, QPalette::Mid)));
         PrendrePolice(6, false);
-        if (skinData->Police(6).Couleur != CouleurPolice())
-            SetCouleurPolice(j.Nuance1);
+        if (OLSkinData()->Police(6).Couleur != CouleurPolice())
+            SetCouleurPolice(DepuisQColor(p.color(QPalette::Active, QPalette::Window)));
     }
     SetCouleurDebutDegrade(Couleur());
     SetCouleurFinDegrade(Couleur());

@@ -2,7 +2,9 @@
 // screens' band (main or secondary look) and the band of dialogs and
 // rounded forms (active or inactive look). A band without skin data when it
 // paints takes its nearest parent's; a change of colour set repaints it in
-// the new colours.
+// the new colours. The colours come from the band's palette (the colour
+// set's Shadow and Mid roles, and Window for the dialog band), read when it
+// changes; the skin font follows the look.
 #pragma once
 
 #include "ui/OLPanelTitre.h"
@@ -19,7 +21,14 @@ public:
 
     // Takes the font's name, size, colour and style, each when it differs.
     void PrendrePolice(int numero, bool avecCouleur);
-    virtual void AppliquerSkin(TOLbsSkinData* skinData) = 0;
+
+protected:
+    // The look's colours from the palette, once the band has skin data.
+    virtual void PrendreCouleurs() = 0;
+    void changeEvent(QEvent* evenement) override;
+
+private:
+    bool enCouleurs_ = false;
 };
 
 class TOLSkinPanelTitre : public TOLSkinPanelTitreBase {
@@ -28,10 +37,12 @@ public:
     explicit TOLSkinPanelTitre(QWidget* parent = nullptr);
 
     EnumTypeTitre TypeTitre() const { return typeTitre_; }
-    void SetTypeTitre(EnumTypeTitre valeur);
     // Main: colour and gradient start Nuance6, gradient end Nuance4, skin
     // font 3; secondary: all Nuance4, skin font 5.
-    void AppliquerSkin(TOLbsSkinData* skinData) override;
+    void SetTypeTitre(EnumTypeTitre valeur);
+
+protected:
+    void PrendreCouleurs() override;
 
 private:
     EnumTypeTitre typeTitre_ = EnumTypeTitre::TT_Principal;
@@ -44,11 +55,13 @@ public:
     explicit TOLSkinPanelTitreDlg(QWidget* parent = nullptr);
 
     bool Active() const { return active_; }
-    void SetActive(bool valeur);
     // Active: Nuance6 with skin font 3; inactive: Nuance4 with skin font 6's
     // name, size and style (Nuance1 as the text's colour when font 6's
     // differs from the band's). Both gradient ends take the band's colour.
-    void AppliquerSkin(TOLbsSkinData* skinData) override;
+    void SetActive(bool valeur);
+
+protected:
+    void PrendreCouleurs() override;
 
 private:
     bool active_ = true;
