@@ -288,6 +288,17 @@ void TOLStyle::drawComplexControl(ComplexControl element, const QStyleOptionComp
     QProxyStyle::drawComplexControl(element, option, peintre, controle);
 }
 
+void TOLStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* peintre,
+                           const QWidget* controle) const
+{
+    if (element == CE_ShapedFrame && AspectSkin(controle)) {
+        DessinerFaceEncadree(*this, *peintre, *option, option->rect, option->palette.color(QPalette::Window),
+                             option->palette.color(QPalette::Mid), controle);
+        return;
+    }
+    QProxyStyle::drawControl(element, option, peintre, controle);
+}
+
 void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fond, const QColor& cadre,
                          const QColor& bas, const QRect& rectangle)
 {

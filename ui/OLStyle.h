@@ -126,6 +126,8 @@ struct TOptionBiseaux : QStyleOption {
 //   control; when enabled, the two arrow buttons in Nuance2 with a
 //   triangle in Nuance6, and the slider's face in Nuance3 framed in
 //   Nuance5, one pixel inside the slider's rectangle.
+// - CE_ShapedFrame: the face in Nuance1 framed in Nuance4 over the
+//   option's rectangle (a panel).
 // Such a control draws with StyleOL (AdopterStyleOL in its constructor).
 class IAspectSkin {
 public:
@@ -155,6 +157,8 @@ public:
                        const QWidget* controle = nullptr) const override;
     void drawComplexControl(ComplexControl element, const QStyleOptionComplex* option, QPainter* peintre,
                             const QWidget* controle = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* peintre,
+                     const QWidget* controle = nullptr) const override;
 };
 
 // The framed face (PE_Face) of a control with StyleOL(controle): over

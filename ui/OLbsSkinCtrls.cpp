@@ -779,18 +779,21 @@ void TOLbsSkinGauge::paintEvent(QPaintEvent*)
 
 TOLbsSkinPanel::TOLbsSkinPanel(QWidget* parent) : QFrame(parent), TOLSkinnableControle(this)
 {
+    AdopterStyleOL(this);
     resize(width(), 17);
     OLSkinInformations.SetSuivreJeuCouleurs(true);
     OLSkinInformations.SetMasqueArrondi(true);
     OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
-void TOLbsSkinPanel::paintEvent(QPaintEvent*)
+void TOLbsSkinPanel::initStyleOption(QStyleOptionFrame* option) const
 {
+    QFrame::initStyleOption(option);
     TOLbsSkinData* donnees = OLSkinData();
-    QPainter p(this);
-    PeindreFaceEncadree(this, p, VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance1 : clBtnFace),
-                        VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance4 : clBtnShadow));
+    option->rect = rect();
+    option->palette.setColor(QPalette::Window,
+                             VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance1 : clBtnFace));
+    option->palette.setColor(QPalette::Mid, VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance4 : clBtnShadow));
 }
 
 TOLbsSkinPanelEdit::TOLbsSkinPanelEdit(QWidget* parent) : TOLbsSkinPanel(parent)

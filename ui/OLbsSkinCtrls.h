@@ -250,12 +250,18 @@ private:
     int recolorations_ = 0;
 };
 
-class TOLbsSkinPanel : public QFrame, public TOLSkinnableControle {
+// A panel: a face framed over the whole panel, drawn by its style
+// (IAspectSkin), in its skin's colour set or, without skin data, in the
+// button face colour framed in the button shadow colour.
+class TOLbsSkinPanel : public QFrame, public TOLSkinnableControle, public IAspectSkin {
 public:
     explicit TOLbsSkinPanel(QWidget* parent = nullptr);
 
+    bool AspectSkin() const override { return true; }
+
 protected:
-    void paintEvent(QPaintEvent*) override;
+    // The face's colours in the palette, over the whole panel.
+    void initStyleOption(QStyleOptionFrame* option) const override;
 };
 
 // The panel an entry field stands on (bold Arial 8).
