@@ -790,10 +790,11 @@ void TOLbsSkinPanel::initStyleOption(QStyleOptionFrame* option) const
 {
     QFrame::initStyleOption(option);
     TOLbsSkinData* donnees = OLSkinData();
+    const TColor fond = donnees ? donnees->SkinJeuxCouleurs().Nuance1 : clBtnFace;
+    const TColor cadre = donnees ? donnees->SkinJeuxCouleurs().Nuance4 : clBtnShadow;
     option->rect = rect();
-    option->palette.setColor(QPalette::Window,
-                             VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance1 : clBtnFace));
-    option->palette.setColor(QPalette::Mid, VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance4 : clBtnShadow));
+    option->palette.setColor(QPalette::Window, VersQColor(fond));
+    option->palette.setColor(QPalette::Mid, VersQColor(cadre));
 }
 
 TOLbsSkinPanelEdit::TOLbsSkinPanelEdit(QWidget* parent) : TOLbsSkinPanel(parent)
