@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
+#include <QPolygonF>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -153,6 +154,59 @@ void DessinerBiseaux(QPainter& p, const TOptionBiseaux& o)
     }
 }
 
+// The face of a rectangle (PE_Face) in fond framed in cadre.
+void DessinerFaceEncadree(const TOLStyle& style, QPainter& p, const QStyleOption& option, const QRect& rect,
+                          const QColor& fond, const QColor& cadre, const QWidget* controle)
+{
+    TOptionFace face;
+    face.rect = rect;
+    face.state = option.state;
+    face.direction = option.direction;
+    face.palette = option.palette;
+    face.Fond = fond;
+    face.Cadre = cadre;
+    style.proxy()->drawPrimitive(TOLStyle::PE_Face, &face, &p, controle);
+}
+
+void DessinerBarreDefilementSkin(const TOLStyle& style, QPainter& p, const QStyleOptionSlider& o,
+                                 const QWidget* controle)
+{
+    const QPalette& pal = o.palette;
+    DessinerFaceEncadree(style, p, o, o.rect, pal.color(QPalette::Window), pal.color(QPalette::Mid), controle);
+    if (!(o.state & QStyle::State_Enabled))
+        return;
+    const QStyle* proxy = style.proxy();
+    const QRect curseur = proxy->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, controle);
+    const QRect moins = proxy->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSubLine, controle);
+    const QRect plus = proxy->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarAddLine, controle);
+    const QColor fleches = pal.color(QPalette::Shadow);
+    for (const QRect& fleche : {moins, plus}) {
+        p.fillRect(fleche.adjusted(1, 1, -1, -1), pal.color(QPalette::Light));
+        p.setPen(fleches);
+        p.setBrush(fleches);
+        const QPointF c = QRectF(fleche).center();
+        // The line-up button's triangle points up (left), the other's down (right).
+        const double s = fleche == moins ? -1 : 1;
+        QPolygonF triangle;
+        if (o.orientation == Qt::Vertical)
+            triangle << QPointF(c.x() - 3, c.y() - 1.5 * s) << QPointF(c.x() + 3, c.y() - 1.5 * s)
+                     << QPointF(c.x(), c.y() + 1.5 * s);
+        else
+            triangle << QPointF(c.x() - 1.5 * s, c.y() - 3) << QPointF(c.x() - 1.5 * s, c.y() + 3)
+                     << QPointF(c.x() + 1.5 * s, c.y());
+        p.drawPolygon(triangle);
+    }
+    DessinerFaceEncadree(style, p, o, curseur.adjusted(1, 1, -1, -1), pal.color(QPalette::Midlight),
+                         pal.color(QPalette::Dark), controle);
+}
+
+// Whether the control asks for its standard element in the skinned look.
+bool AspectSkin(const QWidget* controle)
+{
+    const auto* skin = dynamic_cast<const IAspectSkin*>(controle);
+    return skin && skin->AspectSkin();
+}
+
 } // namespace
 
 QPalette PaletteJeuCouleurs(const TJeuxCouleurs& jeu, QPalette palette)
@@ -222,6 +276,29 @@ void TOLStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     }
 }
 
+void TOLStyle::drawComplexControl(ComplexControl element, const QStyleOptionComplex* option, QPainter* peintre,
+                                  const QWidget* controle) const
+{
+    if (element == CC_ScrollBar && AspectSkin(controle)) {
+        if (const auto* o = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+            DessinerBarreDefilementSkin(*this, *peintre, *o, controle);
+            return;
+        }
+    }
+    QProxyStyle::drawComplexControl(element, option, peintre, controle);
+}
+
+void TOLStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* peintre,
+                           const QWidget* controle) const
+{
+    if (element == CE_ShapedFrame && AspectSkin(controle)) {
+        DessinerFaceEncadree(*this, *peintre, *option, option->rect, option->palette.color(QPalette::Window),
+                             option->palette.color(QPalette::Mid), controle);
+        return;
+    }
+    QProxyStyle::drawControl(element, option, peintre, controle);
+}
+
 void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fond, const QColor& cadre,
                          const QColor& bas, const QRect& rectangle)
 {
@@ -264,6 +341,13 @@ const TOLStyle& StyleOL(const QWidget* controle)
         partage->setParent(qApp);
     }
     return *partage;
+}
+
+void AdopterStyleOL(QWidget* controle)
+{
+    if (!controle || !applicationFenetree() || styleOLDe(controle->style()))
+        return;
+    controle->setStyle(const_cast<TOLStyle*>(&StyleOL(controle)));
 }
 
 void InstallerStyleOL()

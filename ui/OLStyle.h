@@ -11,7 +11,9 @@
 //     TOptionBiseau o;  o.rect = r;  o.Clair = ...;
 //     StyleOL(this).drawPrimitive(TOLStyle::PE_Biseau, &o, &peintre, this);
 //
-// Standard elements go to the application's style unchanged.
+// Standard elements go to the application's style unchanged, except those
+// of the skinned controls of a standard kind (IAspectSkin), which the style
+// draws in the skinned look.
 #pragma once
 
 #include "ui/OLConstantes.h"
@@ -115,6 +117,26 @@ struct TOptionBiseaux : QStyleOption {
     QRect Interieur() const;
 };
 
+// A control of a standard kind that paints through its style: while
+// AspectSkin() holds, TOLStyle draws its standard element in the skinned
+// look, from the colours the control puts in the option's palette (the
+// roles of PaletteJeuCouleurs); otherwise the base style draws it as it
+// draws any control. The elements so drawn:
+// - CC_ScrollBar: the face in Nuance1 framed in Nuance4 over the whole
+//   control; when enabled, the two arrow buttons in Nuance2 with a
+//   triangle in Nuance6, and the slider's face in Nuance3 framed in
+//   Nuance5, one pixel inside the slider's rectangle.
+// - CE_ShapedFrame: the face in Nuance1 framed in Nuance4 over the
+//   option's rectangle (a panel).
+// Such a control draws with StyleOL (AdopterStyleOL in its constructor).
+class IAspectSkin {
+public:
+    virtual bool AspectSkin() const = 0;
+
+protected:
+    ~IAspectSkin() = default;
+};
+
 class TOLStyle : public QProxyStyle {
 public:
     // The toolkit's primitives, each with its option.
@@ -133,6 +155,10 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* peintre,
                        const QWidget* controle = nullptr) const override;
+    void drawComplexControl(ComplexControl element, const QStyleOptionComplex* option, QPainter* peintre,
+                            const QWidget* controle = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* peintre,
+                     const QWidget* controle = nullptr) const override;
 };
 
 // The framed face (PE_Face) of a control with StyleOL(controle): over
@@ -146,6 +172,12 @@ void PeindreFaceEncadree(const QWidget* controle, QPainter& p, const QColor& fon
 // TOLStyle, else one shared by the program (made on first use, owned by the
 // application).
 const TOLStyle& StyleOL(const QWidget* controle);
+// Gives the control the style StyleOL(controle) returns as its own when its
+// own is not (and does not proxy) a TOLStyle, so that the standard elements
+// it asks for reach a TOLStyle whatever the application's style; the
+// control's other elements look as before (the shared style is over the
+// application's kind of style). Nothing when it already draws with one.
+void AdopterStyleOL(QWidget* controle);
 // Makes a TOLStyle over the application's style the application's style,
 // once (nothing without a widget application). The program calls it when
 // it sets up its windows.

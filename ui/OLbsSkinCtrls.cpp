@@ -644,6 +644,7 @@ TOLbsSkinScrollBar::TOLbsSkinScrollBar(Qt::Orientation orientation, QWidget* par
             OnChange(this);
     });
     Appliquer();
+    AdopterStyleOL(this);
 }
 
 void TOLbsSkinScrollBar::SetMin(int v)
@@ -671,42 +672,13 @@ void TOLbsSkinScrollBar::Appliquer()
     setPageStep(page);
 }
 
-void TOLbsSkinScrollBar::paintEvent(QPaintEvent* e)
+bool TOLbsSkinScrollBar::AspectSkin() const { return OLSkinData() || !isEnabled(); }
+
+void TOLbsSkinScrollBar::initStyleOption(QStyleOptionSlider* option) const
 {
-    TOLbsSkinData* donnees = OLSkinData();
-    if (!donnees && isEnabled()) {
-        QScrollBar::paintEvent(e);
-        return;
-    }
-    const TJeuxCouleurs jeu = JeuPalette(this, donnees != nullptr);
-    QPainter p(this);
-    PeindreFaceEncadree(this, p, VersQColor(jeu.Nuance1), VersQColor(jeu.Nuance4));
-    if (!isEnabled())
-        return;
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    const QRect curseur = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-    const QRect moins = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, this);
-    const QRect plus = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, this);
-    for (const QRect& fleche : {moins, plus}) {
-        p.fillRect(fleche.adjusted(1, 1, -1, -1), VersQColor(jeu.Nuance2));
-        p.setPen(VersQColor(jeu.Nuance6));
-        p.setBrush(VersQColor(jeu.Nuance6));
-        const QPointF c = QRectF(fleche).center();
-        const bool avant = fleche == moins;
-        QPolygonF triangle;
-        if (orientation() == Qt::Vertical) {
-            const double s = avant ? -1 : 1;
-            triangle << QPointF(c.x() - 3, c.y() - 1.5 * s) << QPointF(c.x() + 3, c.y() - 1.5 * s)
-                     << QPointF(c.x(), c.y() + 1.5 * s);
-        } else {
-            const double s = avant ? -1 : 1;
-            triangle << QPointF(c.x() - 1.5 * s, c.y() - 3) << QPointF(c.x() - 1.5 * s, c.y() + 3)
-                     << QPointF(c.x() + 1.5 * s, c.y());
-        }
-        p.drawPolygon(triangle);
-    }
-    PeindreFaceEncadree(this, p, VersQColor(jeu.Nuance3), VersQColor(jeu.Nuance5), {}, curseur.adjusted(1, 1, -1, -1));
+    QScrollBar::initStyleOption(option);
+    if (AspectSkin())
+        option->palette = PaletteJeuCouleurs(JeuPalette(this, OLSkinData() != nullptr), option->palette);
 }
 
 // ---------------------------------------------------------------------------
@@ -807,18 +779,22 @@ void TOLbsSkinGauge::paintEvent(QPaintEvent*)
 
 TOLbsSkinPanel::TOLbsSkinPanel(QWidget* parent) : QFrame(parent), TOLSkinnableControle(this)
 {
+    AdopterStyleOL(this);
     resize(width(), 17);
     OLSkinInformations.SetSuivreJeuCouleurs(true);
     OLSkinInformations.SetMasqueArrondi(true);
     OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
 }
 
-void TOLbsSkinPanel::paintEvent(QPaintEvent*)
+void TOLbsSkinPanel::initStyleOption(QStyleOptionFrame* option) const
 {
+    QFrame::initStyleOption(option);
     TOLbsSkinData* donnees = OLSkinData();
-    QPainter p(this);
-    PeindreFaceEncadree(this, p, VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance1 : clBtnFace),
-                        VersQColor(donnees ? donnees->SkinJeuxCouleurs().Nuance4 : clBtnShadow));
+    const TColor fond = donnees ? donnees->SkinJeuxCouleurs().Nuance1 : clBtnFace;
+    const TColor cadre = donnees ? donnees->SkinJeuxCouleurs().Nuance4 : clBtnShadow;
+    option->rect = rect();
+    option->palette.setColor(QPalette::Window, VersQColor(fond));
+    option->palette.setColor(QPalette::Mid, VersQColor(cadre));
 }
 
 TOLbsSkinPanelEdit::TOLbsSkinPanelEdit(QWidget* parent) : TOLbsSkinPanel(parent)

@@ -11,6 +11,7 @@
 
 #include "ui/OLConstantes.h"
 #include "ui/OLSkinnable.h"
+#include "ui/OLStyle.h"
 #include "ui/ToucheDialogue.h"
 #include "ui/TypesControles.h"
 
@@ -180,8 +181,10 @@ private:
 
 // A scroll bar with the program's range rules: Max is the last line and
 // PageSize the lines in view, so the position goes from Min to
-// Max - PageSize + 1.
-class TOLbsSkinScrollBar : public QScrollBar, public TOLSkinnableControle {
+// Max - PageSize + 1. Drawn by its style (IAspectSkin): skinned while it
+// has skin data (in their colour set) or is disabled (grey face), the
+// style's plain scroll bar otherwise.
+class TOLbsSkinScrollBar : public QScrollBar, public TOLSkinnableControle, public IAspectSkin {
 public:
     explicit TOLbsSkinScrollBar(Qt::Orientation orientation = Qt::Vertical, QWidget* parent = nullptr);
 
@@ -198,8 +201,11 @@ public:
     // Each change of position (by the user or by the program).
     TEvenementControle OnChange;
 
+    bool AspectSkin() const override;
+
 protected:
-    void paintEvent(QPaintEvent*) override;
+    // Skinned: the colour set it paints with in the palette.
+    void initStyleOption(QStyleOptionSlider* option) const override;
 
 private:
     void Appliquer();
@@ -244,12 +250,18 @@ private:
     int recolorations_ = 0;
 };
 
-class TOLbsSkinPanel : public QFrame, public TOLSkinnableControle {
+// A panel: a face framed over the whole panel, drawn by its style
+// (IAspectSkin), in its skin's colour set or, without skin data, in the
+// button face colour framed in the button shadow colour.
+class TOLbsSkinPanel : public QFrame, public TOLSkinnableControle, public IAspectSkin {
 public:
     explicit TOLbsSkinPanel(QWidget* parent = nullptr);
 
+    bool AspectSkin() const override { return true; }
+
 protected:
-    void paintEvent(QPaintEvent*) override;
+    // The face's colours in the palette, over the whole panel.
+    void initStyleOption(QStyleOptionFrame* option) const override;
 };
 
 // The panel an entry field stands on (bold Arial 8).
