@@ -86,7 +86,8 @@ TOLCustomCBRB::TOLCustomCBRB(QWidget* parent, int policeSkin) : QWidget(parent),
     }
     OLSkinInformations.SetPaletteDuJeu(true);
     OLSkinInformations.SetPoliceDuSkin(policeSkin);
-    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreAuPolissage |
+                                            TOLCustomSkinnable::PrendreALAffichage);
 }
 
 TMesureCBRB TOLCustomCBRB::Mesure() const

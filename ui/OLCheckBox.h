@@ -42,7 +42,7 @@ public:
     // position of the skin's font to take), the holder gives the control
     // the colour-set palette (background Nuance1 unless the parent's, mark
     // Nuance6, pressed fill Nuance4 when its role is Mid) and that font,
-    // and takes its nearest ancestor's skin data when it paints.
+    // and takes its nearest ancestor's skin data when polished or shown.
     explicit TOLCustomCBRB(QWidget* parent = nullptr, int policeSkin = -1);
 
     QString Caption() const { return caption_; }

@@ -9,7 +9,7 @@ TOLSkinGroupBox::TOLSkinGroupBox(QWidget* parent) : TOLCustomGroupBox(parent), T
     OLSkinInformations.SetRolesDuJeu({QPalette::Mid});
     OLSkinInformations.SetPaletteDuJeu(true);
     OLSkinInformations.SetPoliceDuSkin(4);
-    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture |
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreAuPolissage |
                                             TOLCustomSkinnable::PrendreAuChangementDeParent);
     if (parent)
         OLSkinInformations.InitialiserSkinData();

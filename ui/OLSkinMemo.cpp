@@ -46,6 +46,8 @@ TOLSkinMemo::TOLSkinMemo(QWidget* parent)
     document()->setDocumentMargin(1);
     // The memo takes no colour from the skin: it only holds skin data, for
     // what it shows (its menus) and what it contains.
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreAuPolissage |
+                                            TOLCustomSkinnable::PrendreALAffichage);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         viewport()->update();
         MettreAJourBarre();
@@ -123,8 +125,6 @@ void TOLSkinMemo::hideEvent(QHideEvent* e)
 
 void TOLSkinMemo::paintEvent(QPaintEvent* e)
 {
-    // Its painting comes from its viewport, which the holder does not watch.
-    SkinDataPourPeindre();
     QPlainTextEdit::paintEvent(e);
     // The viewport covers the whole memo (no frame): the outline is the memo's.
     QPainter p(viewport());

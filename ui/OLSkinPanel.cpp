@@ -13,7 +13,7 @@ TOLCustomSkinPanel::TOLCustomSkinPanel(QWidget* parent)
     OLSkinInformations.SetRolesDuJeu({QPalette::Window});
     OLSkinInformations.SetPaletteDuJeu(true);
     OLSkinInformations.SetSuivreJeuCouleurs(true);
-    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture |
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreAuPolissage |
                                             TOLCustomSkinnable::PrendreAuChangementDeParent);
     if (parent)
         OLSkinInformations.InitialiserSkinData();

@@ -8,7 +8,8 @@ TOLSkinPanelArrondi::TOLSkinPanelArrondi(QWidget* parent) : TOLCustomPanelArrond
 {
     OLSkinInformations.SetRolesDuJeu({QPalette::Window, QPalette::Shadow});
     OLSkinInformations.SetPaletteDuJeu(true);
-    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreAuPolissage |
+                                            TOLCustomSkinnable::PrendreALAffichage);
 }
 
 void TOLSkinPanelArrondi::changeEvent(QEvent* e)

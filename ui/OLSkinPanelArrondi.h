@@ -1,6 +1,6 @@
 // The rounded panel in the skin's colours: background Nuance1, border
-// Nuance6. Without skin data of its own when it paints, it takes
-// that of its nearest skinnable parent; it follows the set's changes.
+// Nuance6. Without skin data of its own when it is polished or shown, it
+// takes that of its nearest skinnable parent; it follows the set's changes.
 #pragma once
 
 #include "ui/OLPanelArrondi.h"

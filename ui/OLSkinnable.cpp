@@ -41,6 +41,14 @@ public:
             if (moments & PrendreALaPeinture)
                 holder_.InitialiserSkinData();
             break;
+        case QEvent::Polish:
+            if (moments & PrendreAuPolissage)
+                holder_.InitialiserSkinData();
+            break;
+        case QEvent::Show:
+            if (moments & PrendreALAffichage)
+                holder_.InitialiserSkinData();
+            break;
         case QEvent::ParentChange:
             if (moments & PrendreAuChangementDeParent)
                 holder_.InitialiserSkinData();

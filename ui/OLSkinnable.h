@@ -83,13 +83,19 @@ public:
     // When the widget, without skin data, takes its nearest ancestor's on
     // its own (each flag adds its moments):
     enum : unsigned {
-        // each time it is about to paint, before its own painting (the
-        // skin data it paints with: those of the ancestors at that moment,
-        // which may differ from those it would find when polished or
-        // shown, and a font taken then does not lay the screen out again);
+        // each time it is about to paint, before its own painting: only
+        // for a widget whose skin font changes its size, and whose screen
+        // lays itself out from the size it has before it takes them (a
+        // title band: the auto-sized height);
         PrendreALaPeinture = 1,
-        // whenever it moves to another parent.
+        // whenever it moves to another parent;
         PrendreAuChangementDeParent = 2,
+        // when it is polished, before it is first laid out and shown (its
+        // ancestors are polished before it);
+        PrendreAuPolissage = 4,
+        // each time it is shown (shown again after a move to another
+        // parent, for one).
+        PrendreALAffichage = 8,
     };
     void SetPrendreSkinParent(unsigned moments);
     // While set, the widget's palette carries the colour set of the skin
@@ -153,9 +159,9 @@ public:
     void SetUseSkinFont(bool valeur) override { OLSkinInformations.SetUseSkinFont(valeur); }
     void OublierSkinData(bool notifier) override { OLSkinInformations.OublierSkinData(notifier); }
 
-    // The skin data to paint with: its own, or else the nearest ancestor's
-    // (then kept), or none. A widget whose holder takes them when it
-    // paints (PrendreALaPeinture) paints with OLSkinData().
+    // Its own skin data, or else the nearest ancestor's (then kept), or
+    // none. A widget whose holder takes them on its own (polished, shown,
+    // moved) paints with OLSkinData().
     TOLbsSkinData* SkinDataPourPeindre()
     {
         OLSkinInformations.InitialiserSkinData();

@@ -25,7 +25,8 @@ void PreparerChamp(QLineEdit* champ, TOLSkinnableControle* skinnable)
     champ->setFont(police);
     skinnable->OLSkinInformations.SetPaletteDuJeu(true);
     skinnable->OLSkinInformations.SetMasqueArrondi(true);
-    skinnable->OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
+    skinnable->OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreAuPolissage |
+                                                       TOLCustomSkinnable::PrendreALAffichage);
 }
 
 void PeindreCadre(QLineEdit* champ, TOLSkinnableControle* skinnable)

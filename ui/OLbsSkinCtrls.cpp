@@ -155,7 +155,8 @@ TOLbsSkinButton::TOLbsSkinButton(QWidget* parent) : QWidget(parent), TOLSkinnabl
     resize(75, 26);
     setAttribute(Qt::WA_Hover, true);
     OLSkinInformations.SetPaletteDuJeu(true);
-    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreAuPolissage |
+                                            TOLCustomSkinnable::PrendreALAffichage);
     actifParDefaut_ = default_;
     connexionFocus_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* nouveau) { FocusChange(nouveau); });
@@ -638,7 +639,8 @@ TOLbsSkinScrollBar::TOLbsSkinScrollBar(Qt::Orientation orientation, QWidget* par
 {
     OLSkinInformations.SetPaletteDuJeu(true);
     OLSkinInformations.SetMasqueArrondi(true);
-    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreAuPolissage |
+                                            TOLCustomSkinnable::PrendreALAffichage);
     connect(this, &QScrollBar::valueChanged, this, [this](int) {
         if (OnChange)
             OnChange(this);
@@ -690,7 +692,8 @@ TOLbsSkinGauge::TOLbsSkinGauge(QWidget* parent) : QProgressBar(parent), TOLSkinn
     setTextVisible(false);
     OLSkinInformations.SetPaletteDuJeu(true);
     OLSkinInformations.SetMasqueArrondi(true);
-    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreAuPolissage |
+                                            TOLCustomSkinnable::PrendreALAffichage);
 }
 
 // The skin's bar: a vertical gradient around the bar colour, which fills
@@ -783,7 +786,8 @@ TOLbsSkinPanel::TOLbsSkinPanel(QWidget* parent) : QFrame(parent), TOLSkinnableCo
     resize(width(), 17);
     OLSkinInformations.SetSuivreJeuCouleurs(true);
     OLSkinInformations.SetMasqueArrondi(true);
-    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreALaPeinture);
+    OLSkinInformations.SetPrendreSkinParent(TOLCustomSkinnable::PrendreAuPolissage |
+                                            TOLCustomSkinnable::PrendreALAffichage);
 }
 
 void TOLbsSkinPanel::initStyleOption(QStyleOptionFrame* option) const
