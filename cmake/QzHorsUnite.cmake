@@ -9,61 +9,6 @@ set(QZ_HORS_UNITE
   messaging/ClientDonnees.cpp
   messaging/Codage.cpp
   messaging/Interlocuteur.cpp
-  model/SupNetBase.cpp
-  model/frame/ServicesModele.cpp
-  model/placement/SupCompactageCours.cpp
-  model/placement/SupContraintes.cpp
-  model/placement/SupContraintesSites.cpp
-  model/placement/SupCumulFamille.cpp
-  model/placement/SupFicheCours.cpp
-  model/placement/SupFicheCoursTextes.cpp
-  model/placement/SupFractionnementCours.cpp
-  model/placement/SupPlacementCours.cpp
-  model/settings/SupColon.cpp
-  model/settings/SupParametre.cpp
-  model/settings/SupParametreUtilisateur.cpp
-  model/settings/SupParametresUtilisateur.cpp
-  model/settings/SupPreferenceVisibilite.cpp
-  model/settings/SupVisibiliteMatiere.cpp
-  model/tables/LibelleRessource.cpp
-  model/tables/SupApportMatiere.cpp
-  model/tables/SupCalendrier.cpp
-  model/tables/SupCours.cpp
-  model/tables/SupCursus.cpp
-  model/tables/SupDiscipline.cpp
-  model/tables/SupDisponibiliteCours.cpp
-  model/tables/SupDisponibiliteRessource.cpp
-  model/tables/SupEleve.cpp
-  model/tables/SupFamille.cpp
-  model/tables/SupJourFerie.cpp
-  model/tables/SupLibelleClasse.cpp
-  model/tables/SupLibelleSalle.cpp
-  model/tables/SupLiensPartie.cpp
-  model/tables/SupLieu.cpp
-  model/tables/SupMatiere.cpp
-  model/tables/SupMemoCours.cpp
-  model/tables/SupModaliteAdmission.cpp
-  model/tables/SupModule.cpp
-  model/tables/SupPartition.cpp
-  model/tables/SupPays.cpp
-  model/tables/SupPonderation.cpp
-  model/tables/SupPublicationSurInternet.cpp
-  model/tables/SupQuotite.cpp
-  model/tables/SupRelationApportPeriode.cpp
-  model/tables/SupRelationCours.cpp
-  model/tables/SupRelationCursusModule.cpp
-  model/tables/SupRelationFamille.cpp
-  model/tables/SupRelationMatieres.cpp
-  model/tables/SupRelationParenteCours.cpp
-  model/tables/SupRelationPartition.cpp
-  model/tables/SupRelationRessource.cpp
-  model/tables/SupRelationRessourceEleve.cpp
-  model/tables/SupRessource.cpp
-  model/tables/SupSite.cpp
-  model/tables/SupSousFamille.cpp
-  model/tables/SupStatut.cpp
-  model/tables/SupTrajetSite.cpp
-  model/tables/SupTypologieCours.cpp
   platform/Systemd.cpp
   runtime/InfoTypes.cpp
   shell/ClientDonneesProgramme.cpp
@@ -76,29 +21,7 @@ set(QZ_HORS_UNITE
   tests/messaging/OrdreReseau_test.cpp
   tests/messaging/TraceSimple_test.cpp
   tests/messaging/Trames_test.cpp
-  tests/model/CoursLoopback_test.cpp
-  tests/model/DefinitionImpressionClientSW_test.cpp
-  tests/model/ElevesLoopback_test.cpp
   tests/model/OperationsCoursLoopback_test.cpp
-  tests/model/OperationsCours_test.cpp
-  tests/model/ParametresUtilisateurLoopback_test.cpp
-  tests/model/PlacementCoursSuite_test.cpp
-  tests/model/PlacementCours_test.cpp
-  tests/model/QuotitesLoopback_test.cpp
-  tests/model/SupCalendrier_test.cpp
-  tests/model/SupCours_test.cpp
-  tests/model/SupCursus_test.cpp
-  tests/model/SupDisponibiliteRessource_test.cpp
-  tests/model/SupEleve_test.cpp
-  tests/model/SupFractionnementCours_test.cpp
-  tests/model/SupNetBase_test.cpp
-  tests/model/SupParametreUtilisateur_test.cpp
-  tests/model/SupParcours_test.cpp
-  tests/model/SupPreferences_test.cpp
-  tests/model/SupRelationCours_test.cpp
-  tests/model/SupRelationCursusModule_test.cpp
-  tests/model/SupTauxOccupation_test.cpp
-  tests/model/SupValPlaces_test.cpp
   tests/platform/SettingsStore_test.cpp
   tests/runtime/FormateurDuree_test.cpp
   tests/runtime/ObjetInterfacable_test.cpp

@@ -156,7 +156,7 @@ int32_t TSvcWCours::DureeEnPlace(double valeur)
     if (!jours.EstJourOuvreNumero(jour))
         LeverErreurCleSvcW(Cle("MauvaisePlace"));
     const std::string libelle =
-        DeuxChiffres(static_cast<int>(total / 60 % 24)) + SeparateurHeure() +
+        DeuxChiffres(static_cast<int>(total / 60 % 24)) + SeparateurHeureLibelles() +
         DeuxChiffres(static_cast<int>(total % 60));
     const auto& libelles = LibellesHeures();
     const std::string finJournee(libelles[1][PlacesParJour - 1].Libelle.Texte());

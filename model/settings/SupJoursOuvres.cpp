@@ -209,10 +209,7 @@ TypeBlocLibellesHeures& LibellesHeures()
     return bloc;
 }
 
-const std::string& SeparateurHeure()
-{
-    return separateur;
-}
+const std::string& SeparateurHeureLibelles() { return separateur; }
 
 void DefinirSeparateurHeure(std::string s)
 {
