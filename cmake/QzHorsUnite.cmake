@@ -62,12 +62,6 @@ set(QZ_HORS_UNITE
   tests/ui/OLbsSkinData_test.cpp
   tests/ui/RynStringList_test.cpp
   tests/ui/SkinsApplicationQZ_test.cpp
-  tests/webservice/CadreOperations_test.cpp
-  tests/webservice/FamillesOperations_test.cpp
-  tests/webservice/LignesPort_test.cpp
-  tests/webservice/ServiceComplet_test.cpp
-  tests/webservice/Soap_test.cpp
-  tests/webservice/SvcWPrincipal_test.cpp
   tools/loopback/BaseStream.cpp
   tools/loopback/CourseRequests.cpp
   tools/loopback/CourseSplitRequests.cpp
@@ -90,13 +84,4 @@ set(QZ_HORS_UNITE
   ui/OLPanelTitre.cpp
   ui/OLPatience.cpp
   ui/OLSkinCadreNCheckBox.cpp
-  webservice/SvcWCours.cpp
-  webservice/SvcWDiplomes.cpp
-  webservice/SvcWEnseignants.cpp
-  webservice/SvcWEtudiants.cpp
-  webservice/SvcWFamilles.cpp
-  webservice/SvcWMatieres.cpp
-  webservice/SvcWModulesCursus.cpp
-  webservice/SvcWSalles.cpp
-  webservice/SvcWTDOptions.cpp
 )
