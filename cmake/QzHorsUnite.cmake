@@ -44,14 +44,10 @@ set(QZ_HORS_UNITE
   tests/shell/SallesRoute_test.cpp
   tests/shell/TDOptionsRoute_test.cpp
   tests/tools/ContributionRequests_test.cpp
-  tests/tools/CourseSeed_test.cpp
   tests/tools/CourseSplitRequests_test.cpp
   tests/tools/FamilyRequests_test.cpp
-  tests/tools/GroupingRequests_test.cpp
   tests/tools/LoopbackServer_test.cpp
   tests/tools/RelationRequests_test.cpp
-  tests/tools/ResourceRequests_test.cpp
-  tests/tools/RoomGroupRequests_test.cpp
   tests/tools/SeedGenerator_test.cpp
   tests/tools/SubjectRequests_test.cpp
   tests/ui/FermerAutresFenetres_test.cpp
@@ -62,22 +58,6 @@ set(QZ_HORS_UNITE
   tests/ui/OLbsSkinData_test.cpp
   tests/ui/RynStringList_test.cpp
   tests/ui/SkinsApplicationQZ_test.cpp
-  tools/loopback/BaseStream.cpp
-  tools/loopback/CourseRequests.cpp
-  tools/loopback/CourseSplitRequests.cpp
-  tools/loopback/CurriculumRequests.cpp
-  tools/loopback/DefaultRecords.cpp
-  tools/loopback/FamilyRequests.cpp
-  tools/loopback/GroupingRequests.cpp
-  tools/loopback/MemoRequests.cpp
-  tools/loopback/QuotaRequests.cpp
-  tools/loopback/RelationRequests.cpp
-  tools/loopback/ResourceRequests.cpp
-  tools/loopback/RoomGroupRequests.cpp
-  tools/loopback/SeedGenerator.cpp
-  tools/loopback/Store.cpp
-  tools/loopback/StudentRequests.cpp
-  tools/loopback/SubjectRequests.cpp
   ui/OLControleOngletsEtAffichages.cpp
   ui/OLEcranPatience.cpp
   ui/OLHint.cpp
