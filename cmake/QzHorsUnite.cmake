@@ -4,32 +4,12 @@
 # could silently take the other one). scripts/unity-clashes lists the files
 # to add when the unity build breaks.
 set(QZ_HORS_UNITE
-  datastore/Article.cpp
-  datastore/Verification.cpp
-  messaging/ClientDonnees.cpp
-  messaging/Codage.cpp
-  messaging/Interlocuteur.cpp
-  platform/Systemd.cpp
-  runtime/InfoTypes.cpp
   shell/ClientDonneesProgramme.cpp
   shell/EcrListeProfilsServeur.cpp
   shell/EcrListeUtilisateurs.cpp
   shell/EcrListesAffectationUtilisateurs.cpp
-  tests/dataclient/ChargementServeur_test.cpp
-  tests/dataclient/NetBase_test.cpp
-  tests/dataclient/NetFichier_test.cpp
-  tests/messaging/OrdreReseau_test.cpp
-  tests/messaging/TraceSimple_test.cpp
-  tests/messaging/Trames_test.cpp
   tests/model/OperationsCoursLoopback_test.cpp
-  tests/platform/SettingsStore_test.cpp
-  tests/runtime/FormateurDuree_test.cpp
-  tests/runtime/ObjetInterfacable_test.cpp
   tests/runtime/Serialisation_test.cpp
-  tests/runtime/StreamCopie_test.cpp
-  tests/runtime/SupTests_test.cpp
-  tests/runtime/Trace_test.cpp
-  tests/runtime/Version_test.cpp
   tests/shell/CoursRoute2_test.cpp
   tests/shell/CoursRoute_test.cpp
   tests/shell/DiplomesRoute2_test.cpp
