@@ -276,7 +276,10 @@ void TSingletonVerifiables::SetActif(bool actif)
     serviceVerifiables()->SetActif(actif);
 }
 
-bool TSingletonVerifiables::EstActif() { return serviceVerifiables() && serviceVerifiables()->GetActif(); }
+bool TSingletonVerifiables::EstActif()
+{
+    return serviceVerifiables() && serviceVerifiables()->GetActif();
+}
 
 TErreurPossedee TSingletonVerifiables::Verifier(TOptionsVerification* options)
 {

@@ -264,7 +264,10 @@ int32_t TGestionnaireTypesInterlocuteur::AjouterInterlocuteur(TInterlocuteur* in
     return t ? t->AjouterInterlocuteur(interlocuteur) : -1;
 }
 
-TInterlocuteur* TGestionnaireTypesInterlocuteur::InterlocuteurParDefaut() { return etatGestionnaire().parDefaut; }
+TInterlocuteur* TGestionnaireTypesInterlocuteur::InterlocuteurParDefaut()
+{
+    return etatGestionnaire().parDefaut;
+}
 
 void TGestionnaireTypesInterlocuteur::DefinirInterlocuteurParDefaut(TInterlocuteur* interlocuteur)
 {

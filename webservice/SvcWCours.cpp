@@ -159,8 +159,9 @@ int32_t TSvcWCours::DureeEnPlace(double valeur)
     const TJoursOuvres& jours = ParametresBase().JoursOuvresParametres;
     if (!jours.EstJourOuvreNumero(jour))
         LeverErreurCleSvcW(Cle("MauvaisePlace"));
-    const std::string libelle = DeuxChiffres(static_cast<int>(total / 60 % 24)) + SeparateurHeureLibelles() +
-                                DeuxChiffres(static_cast<int>(total % 60));
+    const std::string libelle =
+        DeuxChiffres(static_cast<int>(total / 60 % 24)) + SeparateurHeureLibelles() +
+        DeuxChiffres(static_cast<int>(total % 60));
     const auto& libelles = LibellesHeures();
     const std::string finJournee(libelles[1][PlacesParJour - 1].Libelle.Texte());
     for (uint32_t i = 0; i < PlacesParJour; ++i) {

@@ -65,9 +65,15 @@ struct TypeListes {
 };
 std::unique_ptr<TypeListes> Listes;
 
-int32_t PlacesParJourContraintes() { return static_cast<int32_t>(PlacesParJour); }
+int32_t PlacesParJourContraintes()
+{
+    return static_cast<int32_t>(PlacesParJour);
+}
 
-int32_t Rang(int32_t place) { return place % PlacesParJourContraintes(); }
+int32_t Rang(int32_t place)
+{
+    return place % PlacesParJourContraintes();
+}
 
 // The places before p from which the current course would cover p.
 int32_t Recul(int32_t place)
@@ -211,7 +217,10 @@ void AppliquerDisponibilitesRessource(TValPlaces& t, const D& semaines, const Ty
     });
 }
 
-bool EstPlaceContraintes(uint8_t etat) { return etat == 1 || etat == 2 || etat == 5; }
+bool EstPlaceContraintes(uint8_t etat)
+{
+    return etat == 1 || etat == 2 || etat == 5;
+}
 
 void AppliquerGroupesDePartition(TValPlaces& t, const D& semaines)
 {

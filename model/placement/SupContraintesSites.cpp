@@ -24,7 +24,10 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
-int32_t PlacesParJourSites() { return static_cast<int32_t>(PlacesParJour); }
+int32_t PlacesParJourSites()
+{
+    return static_cast<int32_t>(PlacesParJour);
+}
 
 int32_t DernierJour()
 {
@@ -36,7 +39,10 @@ bool GenreSuivi(uint8_t genre)
     return genre == GenreProfesseur || genre == GenreDiplome || genre == GenreTD || genre == GenreOption;
 }
 
-bool EstPlaceContraintesSites(uint8_t etat) { return etat == 1 || etat == 2 || etat == 5; }
+bool EstPlaceContraintesSites(uint8_t etat)
+{
+    return etat == 1 || etat == 2 || etat == 5;
+}
 
 // ---- Working days of the week window -------------------------------------------
 

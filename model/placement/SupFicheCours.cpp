@@ -21,7 +21,10 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
-int32_t NombreFicheCours(const D& d) { return TMethodesDomaine::NombreSemaines(d); }
+int32_t NombreFicheCours(const D& d)
+{
+    return TMethodesDomaine::NombreSemaines(d);
+}
 
 // The parent of the current course: the course itself for a parent, its
 // parent for a child; false for a simple course or a child without parent.

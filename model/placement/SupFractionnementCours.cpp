@@ -21,7 +21,10 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
-int32_t NombreFractionnementCours(const D& d) { return TMethodesDomaine::NombreSemaines(d); }
+int32_t NombreFractionnementCours(const D& d)
+{
+    return TMethodesDomaine::NombreSemaines(d);
+}
 
 bool CoursExiste()
 {

@@ -68,7 +68,10 @@ void PlacesLibresAutour(bool occupation, int32_t& avant, int32_t& apres)
         ++apres;
 }
 
-int32_t NombrePlacementCours(const D& d) { return TMethodesDomaine::NombreSemaines(d); }
+int32_t NombrePlacementCours(const D& d)
+{
+    return TMethodesDomaine::NombreSemaines(d);
+}
 
 int32_t AucunePlace()
 {

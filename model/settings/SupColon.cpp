@@ -395,7 +395,10 @@ bool ChercherColon(uint8_t genre, std::string_view id)
     return false;
 }
 
-void EcrireColon() { XiModifier(TableColonne().Handle()); }
+void EcrireColon()
+{
+    XiModifier(TableColonne().Handle());
+}
 
 void InsererColon(const TypeColonne& c)
 {
@@ -554,7 +557,10 @@ void InitialiserColonnes(bool sansPosition)
         ModifierDrapeauColonne(17, "ColDureeSurFeriesSM", false, DrapeauColonneOptionnelle);
 }
 
-bool SelectionnerColonne(uint8_t genre, const std::string& id) { return ChercherColon(genre, id); }
+bool SelectionnerColonne(uint8_t genre, const std::string& id)
+{
+    return ChercherColon(genre, id);
+}
 
 void ModifierDrapeauColonne(uint8_t genre, const std::string& id, bool valeur, uint8_t bit)
 {

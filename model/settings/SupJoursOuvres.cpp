@@ -209,7 +209,10 @@ TypeBlocLibellesHeures& LibellesHeures()
     return bloc;
 }
 
-const std::string& SeparateurHeureLibelles() { return separateur; }
+const std::string& SeparateurHeureLibelles()
+{
+    return separateur;
+}
 
 void DefinirSeparateurHeure(std::string s)
 {

@@ -62,7 +62,10 @@ constexpr int32_t TailleEntree = 8;
 constexpr std::array<uint8_t, 13> EnteteOccupationEcriture = {0, 12, 14, 3, 2, 2, 2, 2, 2, 2, 2, 1, 2};
 constexpr std::array<uint8_t, 13> EnteteOccupationLecture = {0, 12, 14, 3, 2, 2, 3, 2, 2, 2, 2, 1, 2};
 
-TypeVersion& VersionParametres() { return VersionParametresUtilisateur(); }
+TypeVersion& VersionParametres()
+{
+    return VersionParametresUtilisateur();
+}
 
 // The stream is older than a.b.c (three parts).
 bool VersionParametreAvant(uint32_t a, uint32_t b, uint32_t c)
@@ -694,14 +697,10 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     if (ancien)
         TLectureOldImpression::LireAncienneOption(flux);
     // 16 to 31.
-    OctetDepuis(
-        flux, !VersionParametreAvant(3, 0, 22), [&](uint8_t v) { p.SetPeriodeControleCFA(v); }, 1);
-    OctetDepuis(
-        flux, !VersionParametreAvant(3, 0, 22), [&](uint8_t v) { p.SetReglage(p.Reglage13, v); }, 0);
-    OctetDepuis(
-        flux, !VersionParametreAvant(3, 0, 25), [&](uint8_t v) { p.SetReglage(p.Reglage17, v); }, 0);
-    EntierDepuis(
-        flux, !VersionParametreAvant(3, 1, 6), [&](int32_t v) { p.SetCalendrierCourant(CalendrierALaPosition(v)); }, 0);
+    OctetDepuis(flux, !VersionParametreAvant(3, 0, 22), [&](uint8_t v) { p.SetPeriodeControleCFA(v); }, 1);
+    OctetDepuis(flux, !VersionParametreAvant(3, 0, 22), [&](uint8_t v) { p.SetReglage(p.Reglage13, v); }, 0);
+    OctetDepuis(flux, !VersionParametreAvant(3, 0, 25), [&](uint8_t v) { p.SetReglage(p.Reglage17, v); }, 0);
+    EntierDepuis(flux, !VersionParametreAvant(3, 1, 6), [&](int32_t v) { p.SetCalendrierCourant(CalendrierALaPosition(v)); }, 0);
     const bool visibilites = !Avant4(3, 1, 14, 0);
     OctetDepuis(flux, visibilites, [&](uint8_t v) { p.SetFiltrageVisibilite(v); }, 0);
     if (visibilites) {
@@ -719,15 +718,12 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     EntierDepuis(flux, v3199, [&](int32_t v) { p.SetReglage(p.Reglage48, v); }, 1);
     OctetDepuis(flux, v3199, [&](uint8_t v) { p.SetReglage(p.Reglage49, v); }, 0);
     OctetDepuis(flux, v3199, [&](uint8_t v) { ReglageServices = v; }, 0);
-    OctetDepuis(
-        flux, !VersionParametreAvant(4, 0, 2), [&](uint8_t v) { p.SetReglage(p.Reglage50, v); }, 1);
+    OctetDepuis(flux, !VersionParametreAvant(4, 0, 2), [&](uint8_t v) { p.SetReglage(p.Reglage50, v); }, 1);
     // 32 to 57.
     if (!VersionParametreAvant(4, 0, 4))
         LirePlacesOccupation(flux);
-    OctetDepuis(
-        flux, !VersionParametreAvant(4, 0, 5), [&](uint8_t v) { p.SetOptionPlacement1(v); }, 0);
-    OctetDepuis(
-        flux, !VersionParametreAvant(4, 0, 10), [&](uint8_t v) { p.SetReglage(p.Reglage20, v); }, 1);
+    OctetDepuis(flux, !VersionParametreAvant(4, 0, 5), [&](uint8_t v) { p.SetOptionPlacement1(v); }, 0);
+    OctetDepuis(flux, !VersionParametreAvant(4, 0, 10), [&](uint8_t v) { p.SetReglage(p.Reglage20, v); }, 1);
     const bool v4099 = !VersionParametreAvant(4, 0, 99);
     const uint8_t mot7 = m[7] == 1 ? 1 : 0;
     OctetDepuis(flux, v4099, [&](uint8_t v) { p.SetReglage(p.Reglage09, v); }, v4099 ? 0 : mot7);
@@ -771,10 +767,8 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     octet5099(p.Reglage45, 1);
     octet5099(p.Reglage46, 1);
     octet5099(p.Reglage47, 1);
-    EntierDepuis(
-        flux, !VersionParametreAvant(5, 0, 5), [&](int32_t v) { EntierUtilisateur1 = v; }, 0);
-    EntierDepuis(
-        flux, !VersionParametreAvant(5, 0, 5), [&](int32_t v) { EntierUtilisateur2 = v; }, 0);
+    EntierDepuis(flux, !VersionParametreAvant(5, 0, 5), [&](int32_t v) { EntierUtilisateur1 = v; }, 0);
+    EntierDepuis(flux, !VersionParametreAvant(5, 0, 5), [&](int32_t v) { EntierUtilisateur2 = v; }, 0);
     auto chaine5099 = [&](const std::function<void(const std::string&)>& poser, const std::string& defaut) {
         std::string s;
         if (v5099 && Chaine(flux, s))
@@ -805,13 +799,11 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
         }
     }
     OctetDepuis(flux, v5099, [&](uint8_t v) { p.SetReglage53(v); });
-    OctetDepuis(
-        flux, !VersionParametreAvant(6, 0, 1), [&](uint8_t v) { p.SetReglage(p.Reglage42, v); }, 0);
+    OctetDepuis(flux, !VersionParametreAvant(6, 0, 1), [&](uint8_t v) { p.SetReglage(p.Reglage42, v); }, 0);
     EntierDepuis(flux, !VersionParametreAvant(6, 0, 1), [&](int32_t v) { p.SetCouleurUtilisateur(v); });
     EntierDepuis(flux, !VersionParametreAvant(6, 0, 3),
                  [&](int32_t v) { p.SetOptionsTraitementPlusieursCours(DecoderOptionsTraitement(v)); });
-    OctetDepuis(
-        flux, !VersionParametreAvant(6, 0, 6), [&](uint8_t v) { p.SetReglage(p.Reglage22, v); }, 0);
+    OctetDepuis(flux, !VersionParametreAvant(6, 0, 6), [&](uint8_t v) { p.SetReglage(p.Reglage22, v); }, 0);
 }
 
 } // namespace
@@ -1014,12 +1006,7 @@ bool LireExtraction(Stream& flux)
 {
     std::set<int32_t> vus;
     const std::vector<ListeExtraction> listes = Listes(vus);
-    const bool porte[6] = {true,
-                           true,
-                           true,
-                           !VersionParametreAvant(3, 1, 99),
-                           !VersionParametreAvant(4, 0, 99),
-                           !VersionParametreAvant(4, 0, 99)};
+    const bool porte[6] = {true, true, true, !VersionParametreAvant(3, 1, 99), !VersionParametreAvant(4, 0, 99), !VersionParametreAvant(4, 0, 99)};
     bool valide = true;
     for (int i = 0; i < 6; ++i) {
         // A list the stream's version does not carry is skipped entirely.

@@ -10,8 +10,10 @@
 namespace {
 
 constinit TVisibiliteParNumero gVisibilitesMatieres({
-    &TableMatiere, [] { return MatiereCourant().Numero; },
-    [] { return std::string(MatiereCourant().Proprietaire.Texte()); }, &SelectionnerMatiereParNumero,
+    &TableMatiere,
+    [] { return MatiereCourant().Numero; },
+    [] { return std::string(MatiereCourant().Proprietaire.Texte()); },
+    &SelectionnerMatiereParNumero,
     7, // every subject, in number order
 });
 

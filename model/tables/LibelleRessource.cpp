@@ -10,6 +10,8 @@
 
 namespace {
 
+
+
 bool VersLocalLibelleRessource(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);

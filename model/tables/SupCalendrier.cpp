@@ -30,17 +30,9 @@ TDefinitionTable DefinirTableCalendrier()
     };
     d.IndexIdentifiant = 2;
     d.Dispositions = {
-        {true,
-         {5, 0, 99},
-         111,
-         nullptr,
-         nullptr,
+        {true, {5, 0, 99}, 111, nullptr, nullptr,
          {ChampTexte(0, 10, Nom, 30), ChampOctets(11, TailleSemainesEtDonnees, SemainesCalendrier)}},
-        {false,
-         {},
-         TailleReseauCalendrier,
-         nullptr,
-         nullptr,
+        {false, {}, TailleReseauCalendrier, nullptr, nullptr,
          {ChampTexte(0, 30, Nom), ChampOctets(31, TailleSemainesEtDonnees, SemainesCalendrier)}},
     };
     d.ChampNom = Nom;

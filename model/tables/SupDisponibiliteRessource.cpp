@@ -74,12 +74,7 @@ TDefinitionTable DefinirTableDisponibiliteRessource()
     d.IndexIdentifiant = 2;
     d.Dispositions = {
         {true, {3, 0, 0}, 20, VersLocalAncienDisponibiliteRessource, nullptr, ChampsAnciensDisponibiliteRessource()},
-        {false,
-         {},
-         TailleReseauIndisponibilite,
-         VersLocalCourantDisponibiliteRessource,
-         nullptr,
-         ChampsDisponibiliteRessource()},
+        {false, {}, TailleReseauIndisponibilite, VersLocalCourantDisponibiliteRessource, nullptr, ChampsDisponibiliteRessource()},
     };
     d.PileUnite = true;
     d.CreationsParDefaut = CreerIndisponibilitesParDefaut;

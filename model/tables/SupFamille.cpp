@@ -83,7 +83,10 @@ uint8_t RegleB(uint8_t stocke, uint8_t)
     return GenreFamilleRegleB(stocke);
 }
 
-bool VersLocalAvant203(const void* s, void* d, int32_t id, uint8_t) { return LireFamille(s, d, id, Avant203); }
+bool VersLocalAvant203(const void* s, void* d, int32_t id, uint8_t)
+{
+    return LireFamille(s, d, id, Avant203);
+}
 
 bool VersLocalAvant2086(const void* s, void* d, int32_t id, uint8_t)
 {
@@ -95,9 +98,15 @@ bool VersLocalAvant20103(const void* s, void* d, int32_t id, uint8_t)
     return LireFamille(s, d, id, RegleA, cfaDeclaree ? "cfa" : nullptr);
 }
 
-bool VersLocalAvant403(const void* s, void* d, int32_t id, uint8_t) { return LireFamille(s, d, id, RegleA); }
+bool VersLocalAvant403(const void* s, void* d, int32_t id, uint8_t)
+{
+    return LireFamille(s, d, id, RegleA);
+}
 
-bool VersLocalAvant4099Famille(const void* s, void* d, int32_t id, uint8_t) { return LireFamille(s, d, id, RegleB); }
+bool VersLocalAvant4099Famille(const void* s, void* d, int32_t id, uint8_t)
+{
+    return LireFamille(s, d, id, RegleB);
+}
 
 TDefinitionTable DefinirTableFamille()
 {

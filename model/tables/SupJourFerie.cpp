@@ -32,12 +32,7 @@ TDefinitionTable DefinirTableJourFerie()
     // The one date of an old base is both ends; written back, the start.
     d.Dispositions = {
         {true, {2, 0, 14}, 8, nullptr, nullptr, {ChampReel(0, FinJourFerie), ChampReel(0, DebutJourFerie)}},
-        {false,
-         {},
-         TailleReseauJourFerie,
-         nullptr,
-         nullptr,
-         {ChampReel(0, DebutJourFerie), ChampReel(8, FinJourFerie)}},
+        {false, {}, TailleReseauJourFerie, nullptr, nullptr, {ChampReel(0, DebutJourFerie), ChampReel(8, FinJourFerie)}},
     };
     d.PileUnite = true;
     return d;

@@ -143,4 +143,7 @@ bool SupprimerMemoParNumeroArticle(uint32_t numero)
     return TableMemos().TraiterNumero(numero, SupprimerMemo);
 }
 
-std::string TexteMemo(uint32_t numero) { return TableMemos().TexteDe(numero, DecalageTexteMemoCours, 255); }
+std::string TexteMemo(uint32_t numero)
+{
+    return TableMemos().TexteDe(numero, DecalageTexteMemoCours, 255);
+}

@@ -13,7 +13,10 @@ namespace {
 
 #define P(champ) static_cast<int32_t>(offsetof(TypePartition, champ))
 
-uint32_t& DernierNumeroPartition() { return DerniersIdentifiants[IndexDernierNumeroPartition]; }
+uint32_t& DernierNumeroPartition()
+{
+    return DerniersIdentifiants[IndexDernierNumeroPartition];
+}
 
 const std::vector<TChampReseau> Champs24 = {
     ChampTexte(0, 15, P(Nom), 30),

@@ -33,7 +33,10 @@ const std::vector<TChampReseau> ChampsPublicationSurInternet = {
     ChampOctet(558, offsetof(TypePSI, Modifie)),
 };
 
-uint32_t& DernierNumeroPublicationSurInternet() { return DerniersIdentifiants[IndiceDernierePublication]; }
+uint32_t& DernierNumeroPublicationSurInternet()
+{
+    return DerniersIdentifiants[IndiceDernierePublication];
+}
 
 void ReleverPublicationSurInternet(uint32_t numero)
 {

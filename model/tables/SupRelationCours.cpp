@@ -23,6 +23,8 @@ namespace {
 
 constexpr int32_t IndexPaireRelationCours = 1, IndexCours = 2, IndexIdentifiantRelationCours = 3;
 
+
+
 uint32_t NumeroDeRelationCours(TTableModele& table, int32_t identifiant)
 {
     if (!table.Existe() || identifiant == 0)

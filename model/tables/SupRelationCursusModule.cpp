@@ -90,12 +90,7 @@ TDefinitionTable DefinirTableRelationCursusModule()
         {{{offsetof(TypeRelationCursusModule, Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 3;
-    d.Dispositions = {{false,
-                       {},
-                       TailleReseauRelationCursusModule,
-                       VersLocalRelationCursusModule,
-                       "TNetRelationCursusModule",
-                       ChampsRelationCursusModule}};
+    d.Dispositions = {{false, {}, TailleReseauRelationCursusModule, VersLocalRelationCursusModule, "TNetRelationCursusModule", ChampsRelationCursusModule}};
     d.CreationsParDefaut = CreerRelationsCursusModuleParDefaut;
     d.SelectionParIdentifiant = SelectionParIdentifiantRelationCursusModule;
     d.Verificateurs = {

@@ -67,7 +67,10 @@ bool LireRelationFamille(const void* source, void* destination, int32_t identifi
     return true;
 }
 
-bool VersLocalAvant2019(const void* s, void* d, int32_t id, uint8_t) { return LireRelationFamille(s, d, id, true); }
+bool VersLocalAvant2019(const void* s, void* d, int32_t id, uint8_t)
+{
+    return LireRelationFamille(s, d, id, true);
+}
 
 bool VersLocalCourantRelationFamille(const void* s, void* d, int32_t id, uint8_t)
 {

@@ -12,6 +12,8 @@
 
 namespace {
 
+
+
 bool LireCoursRelationParenteCours(uint32_t numero, TypeCours& c)
 {
     TTableModele& t = TableCours();

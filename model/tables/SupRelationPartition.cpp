@@ -31,7 +31,10 @@ bool VersLocalRelationPartition(const void* source, void* destination, int32_t i
 }
 
 // The table is never written to the network.
-bool VersReseauRelationPartition(const void*, void*, int32_t, uint8_t) { return false; }
+bool VersReseauRelationPartition(const void*, void*, int32_t, uint8_t)
+{
+    return false;
+}
 
 TDefinitionTable DefinirTableRelationPartition()
 {

@@ -13,6 +13,8 @@
 
 namespace {
 
+
+
 constexpr int32_t IndexPaireRelationRessource = 1, IndexInverse = 2, IndexIdentifiantRelationRessource = 5;
 
 // The count of the current resource that a grouping adds up: the entered
@@ -143,18 +145,8 @@ TDefinitionTable DefinirTableRelationRessource()
     // The older layouts are read by their conversions; their rows write
     // both identifiers when a base of their version is saved.
     d.Dispositions = {
-        {true,
-         {3, 0, 0},
-         12,
-         VersLocalAncienRelationRessource,
-         nullptr,
-         {ChampReference(0, SlotRessource, A), ChampReference(4, SlotRessource, B)}},
-        {true,
-         {3, 1, 99},
-         8,
-         VersLocal8,
-         nullptr,
-         {ChampReference(0, SlotRessource, A), ChampReference(4, SlotRessource, B)}},
+        {true, {3, 0, 0}, 12, VersLocalAncienRelationRessource, nullptr, {ChampReference(0, SlotRessource, A), ChampReference(4, SlotRessource, B)}},
+        {true, {3, 1, 99}, 8, VersLocal8, nullptr, {ChampReference(0, SlotRessource, A), ChampReference(4, SlotRessource, B)}},
         {false, {}, TailleReseauRelationRessource, VersLocalCourantRelationRessource, nullptr},
     };
     d.VersReseau = VersReseauRelationRessource;

@@ -54,12 +54,7 @@ TDefinitionTable DefinirTableRelationRessourceEleve()
         {{genre, eleve}, false},
     };
     d.IndexIdentifiant = 1;
-    d.Dispositions = {{false,
-                       {},
-                       TailleReseauRelationRessourceEleve,
-                       VersLocalRelationRessourceEleve,
-                       nullptr,
-                       ChampsRelationRessourceEleve}};
+    d.Dispositions = {{false, {}, TailleReseauRelationRessourceEleve, VersLocalRelationRessourceEleve, nullptr, ChampsRelationRessourceEleve}};
     d.CreationsParDefaut = CreerRelationsRessourceEleveParDefaut;
     return d;
 }

@@ -235,7 +235,10 @@ void ChangementRessourceCourante(uint8_t genre)
         SupprimerVisibiliteRessourceCourante();
 }
 
-TSegmentIndex SegmentGenreRessource() { return {R(Genre), 1, ComparerOctets}; }
+TSegmentIndex SegmentGenreRessource()
+{
+    return {R(Genre), 1, ComparerOctets};
+}
 TSegmentIndex Partition()
 {
     return {R(NumeroPartition), 4, ComparerEntiers32};

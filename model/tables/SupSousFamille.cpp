@@ -70,7 +70,10 @@ bool VersLocalAvant2091(const void* s, void* d, int32_t id, uint8_t)
     return Lire(s, d, id, &Avant2091);
 }
 
-bool VersLocalCourantSousFamille(const void* s, void* d, int32_t id, uint8_t) { return Lire<1>(s, d, id, nullptr); }
+bool VersLocalCourantSousFamille(const void* s, void* d, int32_t id, uint8_t)
+{
+    return Lire<1>(s, d, id, nullptr);
+}
 
 TDefinitionTable DefinirTableSousFamille()
 {

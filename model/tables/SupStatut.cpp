@@ -14,8 +14,10 @@ namespace {
 constexpr int32_t DecalageNomStatut = offsetof(TypeStatut, Nom);
 
 const std::vector<TChampReseau> ChampsAnciens = {
-    ChampTexte(0, 30, DecalageNomStatut),         ChampEntier(32, 4, offsetof(TypeStatut, Quotite)),
-    ChampEntier(36, 4, offsetof(TypeStatut, T1)), ChampEntier(40, 4, offsetof(TypeStatut, T2Forfait)),
+    ChampTexte(0, 30, DecalageNomStatut),
+    ChampEntier(32, 4, offsetof(TypeStatut, Quotite)),
+    ChampEntier(36, 4, offsetof(TypeStatut, T1)),
+    ChampEntier(40, 4, offsetof(TypeStatut, T2Forfait)),
     ChampOctet(44, offsetof(TypeStatut, Defaut)),
 };
 const std::vector<TChampReseau> ChampsCourantsStatut = {

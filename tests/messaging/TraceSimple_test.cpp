@@ -45,8 +45,7 @@ TEST(TraceSimple, LevelsIndentationAndFile)
     t.Desindenter();
     t.Desindenter();       // never below 0
     t.Tracer("trois", 1);
-    EXPECT_EQ(lireTraceSimple(fichier), "Trace activ\xE9"
-                                        "e (1).\r\nun\r\n  deux 2\r\ntrois\r\n");
+    EXPECT_EQ(lireTraceSimple(fichier), "Trace activ\xE9" "e (1).\r\nun\r\n  deux 2\r\ntrois\r\n");
     struct stat st {};
     ASSERT_EQ(::stat(fichier.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);   // readable by its owner only

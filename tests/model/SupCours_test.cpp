@@ -42,7 +42,10 @@ std::vector<uint8_t> Enregistrement(int taille, const std::vector<std::pair<int,
     return r;
 }
 
-const TypeCours& LuCours(const void* p) { return *static_cast<const TypeCours*>(p); }
+const TypeCours& LuCours(const void* p)
+{
+    return *static_cast<const TypeCours*>(p);
+}
 
 TypeDomaineHebdomadaire Domaine(const std::vector<uint8_t>& o)
 {
@@ -272,14 +275,13 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
     }
     // 3.0.5 (306) and 3.0.11 (3012, with a grouping at 44: offsets after it move by 4).
     cas.push_back({Version(3, 0, 5), 192,
-                   Enregistrement(192,
-                                  [&] {
-                                      auto m = commun301(192);
-                                      m.push_back({108, Entier32(40)});
-                                      m.push_back({112, ChaineCourte("XYZ", 3)});
-                                      m.push_back({120, Reel64(46300.5)});
-                                      return m;
-                                  }()),
+                   Enregistrement(192, [&] {
+                       auto m = commun301(192);
+                       m.push_back({108, Entier32(40)});
+                       m.push_back({112, ChaineCourte("XYZ", 3)});
+                       m.push_back({120, Reel64(46300.5)});
+                       return m;
+                   }()),
                    [&](const void* p) {
                        const TypeCours& c = LuCours(p);
                        verifierDebut3(c);
@@ -289,27 +291,28 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
                    }});
     const auto commun3012 = [&](int decalage) {
         // decalage: 0 for 3012, 4 for 3027 and 317 (second weighting at 36)
-        return std::vector<std::pair<int, std::vector<uint8_t>>>{{0, Octets({0})},
-                                                                 {1, Octets({1})},
-                                                                 {2, SemainesCours},
-                                                                 {9, Toutes},
-                                                                 {17, Octets({1})},
-                                                                 {18, Octets({9})},
-                                                                 {19, Octets({2})},
-                                                                 {20, Entier16(45)},
-                                                                 {22, Entier16(3)},
-                                                                 {24, Entier16(3)},
-                                                                 {32, Entier32(8)},
-                                                                 {36 + decalage, Entier32(56)},
-                                                                 {44 + decalage, Entier32(9)},
-                                                                 {48 + decalage, Entier32(-5)},
-                                                                 {68 + decalage, Entier32(77)},
-                                                                 {73 + decalage, Octets({1})},
-                                                                 {74 + decalage, ChaineCourte("ABC", 3)},
-                                                                 {78 + decalage, ChaineCourte("Note", 33)},
-                                                                 {112 + decalage, Entier32(40)},
-                                                                 {116 + decalage, ChaineCourte("XYZ", 3)},
-                                                                 {120 + 2 * decalage, Reel64(46300.5)}};
+        return std::vector<std::pair<int, std::vector<uint8_t>>>{
+            {0, Octets({0})},
+            {1, Octets({1})},
+            {2, SemainesCours},
+            {9, Toutes},
+            {17, Octets({1})},
+            {18, Octets({9})},
+            {19, Octets({2})},
+            {20, Entier16(45)},
+            {22, Entier16(3)},
+            {24, Entier16(3)},
+            {32, Entier32(8)},
+            {36 + decalage, Entier32(56)},
+            {44 + decalage, Entier32(9)},
+            {48 + decalage, Entier32(-5)},
+            {68 + decalage, Entier32(77)},
+            {73 + decalage, Octets({1})},
+            {74 + decalage, ChaineCourte("ABC", 3)},
+            {78 + decalage, ChaineCourte("Note", 33)},
+            {112 + decalage, Entier32(40)},
+            {116 + decalage, ChaineCourte("XYZ", 3)},
+            {120 + 2 * decalage, Reel64(46300.5)}};
     };
     cas.push_back({Version(3, 0, 11), 192, Enregistrement(192, commun3012(0)), [&](const void* p) {
                        const TypeCours& c = LuCours(p);
@@ -339,28 +342,40 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
                        }});
     }
     // 4.0.98 (4099): 103 bytes, the memo by number, the last operation carried.
-    cas.push_back(
-        {Version(4, 0, 98), 103,
-         Enregistrement(103, {{0, Octets({0, 1})},     {2, SemainesCours},        {9, Toutes},
-                              {17, Octets({1, 6, 2})}, {20, Entier16(45)},        {22, Entier16(3)},
-                              {24, Entier16(3)},       {32, Entier32(8)},         {36, Entier32(12)},
-                              {40, Entier32(56)},      {48, Entier32(9)},         {52, Entier32(-5)},
-                              {69, Entier32(77)},      {74, Octets({1})},         {75, ChaineCourte("ABC", 3)},
-                              {79, Entier32(7)},       {83, Entier32(40)},        {87, ChaineCourte("XYZ", 3)},
-                              {91, Reel64(46300.5)},   {99, Entier32(0x80190205)}}),
-         [&](const void* p) {
-             const TypeCours& c = LuCours(p);
-             verifierDebut3(c);
-             EXPECT_EQ(c.OptionsCours, 6);
-             EXPECT_EQ(c.PlaceVariable, 2);
-             EXPECT_EQ(c.PonderationT2, 3);
-             EXPECT_EQ(c.DonneeServeur, 77);
-             EXPECT_EQ(c.Proprietaire.Texte(), "ABC");
-             EXPECT_EQ(c.Memo, 1);
-             EXPECT_EQ(c.QuantiteCours, 40u);
-             EXPECT_EQ(c.TraitementModification, static_cast<int32_t>(0x80190205u));
-             EXPECT_EQ(c.Site, 1) << "the default site, as the layouts before it";
-         }});
+    cas.push_back({Version(4, 0, 98), 103,
+                   Enregistrement(103, {{0, Octets({0, 1})},
+                                        {2, SemainesCours},
+                                        {9, Toutes},
+                                        {17, Octets({1, 6, 2})},
+                                        {20, Entier16(45)},
+                                        {22, Entier16(3)},
+                                        {24, Entier16(3)},
+                                        {32, Entier32(8)},
+                                        {36, Entier32(12)},
+                                        {40, Entier32(56)},
+                                        {48, Entier32(9)},
+                                        {52, Entier32(-5)},
+                                        {69, Entier32(77)},
+                                        {74, Octets({1})},
+                                        {75, ChaineCourte("ABC", 3)},
+                                        {79, Entier32(7)},
+                                        {83, Entier32(40)},
+                                        {87, ChaineCourte("XYZ", 3)},
+                                        {91, Reel64(46300.5)},
+                                        {99, Entier32(0x80190205)}}),
+                   [&](const void* p) {
+                       const TypeCours& c = LuCours(p);
+                       verifierDebut3(c);
+                       EXPECT_EQ(c.OptionsCours, 6);
+                       EXPECT_EQ(c.PlaceVariable, 2);
+                       EXPECT_EQ(c.PonderationT2, 3);
+                       EXPECT_EQ(c.DonneeServeur, 77);
+                       EXPECT_EQ(c.Proprietaire.Texte(), "ABC");
+                       EXPECT_EQ(c.Memo, 1);
+                       EXPECT_EQ(c.QuantiteCours, 40u);
+                       EXPECT_EQ(c.TraitementModification, static_cast<int32_t>(0x80190205u));
+                       EXPECT_EQ(c.Site, 1) << "the default site, as the layouts before it";
+                   }});
     // Current layout: read, and written back byte for byte.
     cas.push_back({Version(6, 0, 7), 102, GoldenCourant(), [&](const void* p) {
                        const TypeCours& c = LuCours(p);

@@ -44,7 +44,10 @@ protected:
     }
 };
 
-std::vector<uint8_t> SemainesFractionnementCours(const D& d) { return std::vector<uint8_t>(d.octets, d.octets + 7); }
+std::vector<uint8_t> SemainesFractionnementCours(const D& d)
+{
+    return std::vector<uint8_t>(d.octets, d.octets + 7);
+}
 
 } // namespace
 

@@ -32,7 +32,10 @@ std::vector<uint8_t> Reel(double v)
     return r;
 }
 
-std::vector<uint8_t> ZerosPreferences(std::size_t n, uint8_t v = 0) { return std::vector<uint8_t>(n, v); }
+std::vector<uint8_t> ZerosPreferences(std::size_t n, uint8_t v = 0)
+{
+    return std::vector<uint8_t>(n, v);
+}
 
 std::vector<uint8_t> Libelle9(const char* texte)
 {

@@ -135,12 +135,8 @@ TEST(ObjetInterfacable, ListFreesOnlyWhatItOwns)
 namespace {
 std::vector<std::string> journalObjetInterfacable;
 int rappelsC = 0;
-struct TA : TClasseFinalisable {
-    static void Finaliser() { journalObjetInterfacable.push_back("A"); }
-};
-struct TB : TClasseFinalisable {
-    static void Finaliser() { journalObjetInterfacable.push_back("B"); }
-};
+struct TA : TClasseFinalisable { static void Finaliser() { journalObjetInterfacable.push_back("A"); } };
+struct TB : TClasseFinalisable { static void Finaliser() { journalObjetInterfacable.push_back("B"); } };
 struct TC : TClasseFinalisable {
     // Registers again while being finalised, a limited number of times.
     static void Finaliser()

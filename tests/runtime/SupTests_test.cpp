@@ -53,9 +53,8 @@ TEST(SupTests, TwentyBytesLittleEndianAndBack)
     MemoryStream m;
     EcrireValeursTest(m);
     EXPECT_EQ(OctetsDuFlux(m), std::string("\x08\x07\x06\x05\x04\x03\x02\x01"
-                                           "\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
-                                           "\x22\x11\xFF\xFF",
-                                           20));
+                                     "\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+                                     "\x22\x11\xFF\xFF", 20));
     ReinitialiserValeursTest();
     m.SetPosition(0);
     LireValeursTest(m);

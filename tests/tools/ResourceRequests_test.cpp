@@ -191,11 +191,7 @@ TEST(LoopbackResources, CreationsAndChangesFollowTheTablesRules)
     };
     const std::vector<Cas> cas = {
         {"the same teacher, letter case aside", 0x80110100u, 0, creationResource(0, "dur", "durand", "CLAIRE"), 0},
-        {"another first name: with his quota and marker",
-         0x80110100u,
-         0,
-         creationResource(0, "DUR", "DURAND", "Marc"),
-         1,
+        {"another first name: with his quota and marker", 0x80110100u, 0, creationResource(0, "DUR", "DURAND", "Marc"), 1,
          {kResResource, kApp, kRlr}},
         {"a TD without partition with a name", 0x80110100u, 0, creationResource(3, "", "TD1", ""), 0},
         {"a TD without partition, empty: nothing more", 0x80110100u, 0, creationResource(3, "", "", ""), 1},

@@ -92,15 +92,10 @@ TEST_F(FamillesOperations, ArrayGettersAndChangesGatherInvalidKeysInOneMessage)
 
     EXPECT_EQ(RefusFamillesOperations([&] { e.Lire<std::string>({2, 0, 999999}, lire); }), "invalides 0 et 999999");
     EXPECT_EQ(RefusFamillesOperations([&] { e.VerifierCle(1); }), "invalide 1");
-    EXPECT_EQ(RefusFamillesOperations([&] {
-                  e.Lire<std::string>({0, 1, 2, 6, 7, 8}, lire);
-              }),
-              "invalides 0, 1, 6, 7 et 8");
+    EXPECT_EQ(RefusFamillesOperations([&] { e.Lire<std::string>({0, 1, 2, 6, 7, 8}, lire); }), "invalides 0, 1, 6, 7 et 8");
 
     std::vector<uint32_t> changes;
-    EXPECT_EQ(RefusFamillesOperations([&] {
-                  e.Changer({2, 1, 4}, [&](uint32_t cle) { changes.push_back(cle); });
-              }),
+    EXPECT_EQ(RefusFamillesOperations([&] { e.Changer({2, 1, 4}, [&](uint32_t cle) { changes.push_back(cle); }); }),
               "invalide 1");
     // The valid keys were changed all the same.
     EXPECT_EQ(changes, (std::vector<uint32_t>{2, 4}));
@@ -130,15 +125,7 @@ TEST_F(FamillesOperations, SetterRunsTheModelOnlyForANewValueAndReportsItsRefusa
     EXPECT_EQ(refus, Format(TraduireCleTexte("EcrSvcWPrincipalErreur413_D"), {2}) + "\r\n" +
                          TraduireCleTexte("SupSvcWImplementationsErreurServeur"));
     // An invalid key never reaches the model.
-    RefusFamillesOperations([&] {
-        e.Modifier(
-            1, {},
-            [&] {
-                ++appels;
-                return true;
-            },
-            "X");
-    });
+    RefusFamillesOperations([&] { e.Modifier(1, {}, [&] { ++appels; return true; }, "X"); });
     EXPECT_EQ(appels, 1);
 }
 
@@ -153,15 +140,9 @@ TEST_F(FamillesOperations, DeletionWithAndWithoutPriorValidation)
         EnsembleRetirer(999, s);
     };
     // Without validation: a key that designates nothing simply stays.
-    EXPECT_EQ(RefusFamillesOperations([&] {
-                  e.Supprimer({4, 999, 2, 4}, false, supprimer, NonSupprimables);
-              }),
-              "reste 4");
+    EXPECT_EQ(RefusFamillesOperations([&] { e.Supprimer({4, 999, 2, 4}, false, supprimer, NonSupprimables); }), "reste 4");
     EXPECT_EQ(vus, (std::vector<uint32_t>{2, 4, 999}));
-    EXPECT_EQ(RefusFamillesOperations([&] {
-                  e.Supprimer(
-                      {5, 3, 4}, false, [](TypeEnsembleTrie&) {}, NonSupprimables);
-              }),
+    EXPECT_EQ(RefusFamillesOperations([&] { e.Supprimer({5, 3, 4}, false, [](TypeEnsembleTrie&) {}, NonSupprimables); }),
               "restent 3, 4 et 5");
     // With validation: one invalid key stops everything before the model runs.
     vus.clear();
@@ -184,16 +165,9 @@ TEST_F(FamillesOperations, ExactSearchAndRelations)
     RelierArticles(e, 2, e, 3, [&] { return relie = true; }, "X");
     EXPECT_TRUE(relie);
     relie = false;
-    EXPECT_EQ(RefusFamillesOperations([&] {
-                  RelierArticles(
-                      e, 2, e, 1, [&] { return relie = true; }, "X");
-              }),
-              "invalide 1");
+    EXPECT_EQ(RefusFamillesOperations([&] { RelierArticles(e, 2, e, 1, [&] { return relie = true; }, "X"); }), "invalide 1");
     EXPECT_FALSE(relie);
-    EXPECT_EQ(RefusFamillesOperations([&] {
-                  RelierArticles(
-                      e, 2, e, 3, [] { return false; }, "EcrSvcWPrincipalErreur413_D");
-              }),
+    EXPECT_EQ(RefusFamillesOperations([&] { RelierArticles(e, 2, e, 3, [] { return false; }, "EcrSvcWPrincipalErreur413_D"); }),
               Format(TraduireCleTexte("EcrSvcWPrincipalErreur413_D"), {2}) + "\r\n" +
                   TraduireCleTexte("SupSvcWImplementationsErreurServeur"));
 }

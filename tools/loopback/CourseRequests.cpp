@@ -549,12 +549,9 @@ RequestResult applyCreation(Store& store, const Request& r, const SeedGrid& grid
 RequestResult applyCourseRequest(Store& store, const Request& r, const SeedGrid& grid, bool& known)
 {
     RequestResult result;
-    known = r.code == course_requests::kCreate || r.code == course_requests::kType ||
-            r.code == course_requests::kSubject || r.code == course_requests::kPlace ||
-            r.code == course_requests::kSite || r.code == course_requests::kSiteSet ||
-            r.code == course_requests::kDelete || r.code == course_requests::kDeleteSet ||
-            r.code == course_requests::kAddResource || r.code == course_requests::kPeriod ||
-            r.code == course_requests::kPresence || r.code == course_requests::kDurationChange;
+    known = r.code ==course_requests:: kCreate || r.code ==course_requests:: kType || r.code ==course_requests:: kSubject || r.code ==course_requests:: kPlace || r.code ==course_requests:: kSite ||
+            r.code ==course_requests:: kSiteSet || r.code ==course_requests:: kDelete || r.code ==course_requests:: kDeleteSet || r.code ==course_requests:: kAddResource ||
+            r.code ==course_requests:: kPeriod || r.code ==course_requests:: kPresence || r.code ==course_requests:: kDurationChange;
     if (!known)
         return result;
     const auto course = static_cast<std::int32_t>(r.value);
@@ -592,11 +589,8 @@ RequestResult applyCourseRequest(Store& store, const Request& r, const SeedGrid&
             return result;
         for (std::int32_t id : ids) {
             const Bytes* c = store.find(course_requests::kCourses, id);
-            if (c && LireI32(c->data() + course_requests::kSiteAt) != LireI32(d) &&
-                (course_requests::readWeeks(c->data() + course_requests::kPotential) &
-                 course_requests::readWeeks(d + 4)) &&
-                course_requests::changeField(store, course_requests::kSite, id, LireI32(d),
-                                             course_requests::occupied(*c) | course_requests::readWeeks(d + 4), result))
+            if (c && LireI32(c->data() +course_requests:: kSiteAt) != LireI32(d) && (course_requests::readWeeks(c->data() +course_requests:: kPotential) &course_requests:: readWeeks(d + 4)) &&course_requests::
+                changeField(store,course_requests:: kSite, id, LireI32(d),course_requests:: occupied(*c) |course_requests:: readWeeks(d + 4), result))
                 changed.push_back(id);
         }
         result.result = 1;
@@ -608,10 +602,7 @@ RequestResult applyCourseRequest(Store& store, const Request& r, const SeedGrid&
     case course_requests::kDelete:
         if (r.data.size() != 16)
             return result;
-        result.result =
-            course_requests::deleteCourse(store, course, d[0] != 0, d[1], course_requests::readWeeks(d + 2), result)
-                ? 1
-                : 0;
+        result.result =course_requests:: deleteCourse(store, course, d[0] != 0, d[1],course_requests:: readWeeks(d + 2), result) ? 1 : 0;
         if (result.result == 0)
             return RequestResult{};
         return result;

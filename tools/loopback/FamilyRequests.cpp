@@ -181,7 +181,10 @@ int slotOfFamily(std::uint32_t code)
 } // namespace family_requests
 } // namespace
 
-bool isFamilyRequest(std::uint32_t code) { return family_requests::slotOfFamily(code) >= 0; }
+bool isFamilyRequest(std::uint32_t code)
+{
+    return family_requests::slotOfFamily(code) >= 0;
+}
 
 RequestResult applyFamilyRequest(Store& store, const Request& q, bool& known)
 {
