@@ -4,109 +4,12 @@
 # could silently take the other one). scripts/unity-clashes lists the files
 # to add when the unity build breaks.
 set(QZ_HORS_UNITE
-  datastore/Article.cpp
-  datastore/Verification.cpp
-  messaging/ClientDonnees.cpp
-  messaging/Codage.cpp
-  messaging/Interlocuteur.cpp
-  model/SupNetBase.cpp
-  model/frame/ServicesModele.cpp
-  model/placement/SupCompactageCours.cpp
-  model/placement/SupContraintes.cpp
-  model/placement/SupContraintesSites.cpp
-  model/placement/SupCumulFamille.cpp
-  model/placement/SupFicheCours.cpp
-  model/placement/SupFicheCoursTextes.cpp
-  model/placement/SupFractionnementCours.cpp
-  model/placement/SupPlacementCours.cpp
-  model/settings/SupColon.cpp
-  model/settings/SupParametre.cpp
-  model/settings/SupParametreUtilisateur.cpp
-  model/settings/SupParametresUtilisateur.cpp
-  model/settings/SupPreferenceVisibilite.cpp
-  model/settings/SupVisibiliteMatiere.cpp
-  model/tables/LibelleRessource.cpp
-  model/tables/SupApportMatiere.cpp
-  model/tables/SupCalendrier.cpp
-  model/tables/SupCours.cpp
-  model/tables/SupCursus.cpp
-  model/tables/SupDiscipline.cpp
-  model/tables/SupDisponibiliteCours.cpp
-  model/tables/SupDisponibiliteRessource.cpp
-  model/tables/SupEleve.cpp
-  model/tables/SupFamille.cpp
-  model/tables/SupJourFerie.cpp
-  model/tables/SupLibelleClasse.cpp
-  model/tables/SupLibelleSalle.cpp
-  model/tables/SupLiensPartie.cpp
-  model/tables/SupLieu.cpp
-  model/tables/SupMatiere.cpp
-  model/tables/SupMemoCours.cpp
-  model/tables/SupModaliteAdmission.cpp
-  model/tables/SupModule.cpp
-  model/tables/SupPartition.cpp
-  model/tables/SupPays.cpp
-  model/tables/SupPonderation.cpp
-  model/tables/SupPublicationSurInternet.cpp
-  model/tables/SupQuotite.cpp
-  model/tables/SupRelationApportPeriode.cpp
-  model/tables/SupRelationCours.cpp
-  model/tables/SupRelationCursusModule.cpp
-  model/tables/SupRelationFamille.cpp
-  model/tables/SupRelationMatieres.cpp
-  model/tables/SupRelationParenteCours.cpp
-  model/tables/SupRelationPartition.cpp
-  model/tables/SupRelationRessource.cpp
-  model/tables/SupRelationRessourceEleve.cpp
-  model/tables/SupRessource.cpp
-  model/tables/SupSite.cpp
-  model/tables/SupSousFamille.cpp
-  model/tables/SupStatut.cpp
-  model/tables/SupTrajetSite.cpp
-  model/tables/SupTypologieCours.cpp
-  platform/Systemd.cpp
-  runtime/InfoTypes.cpp
   shell/ClientDonneesProgramme.cpp
   shell/EcrListeProfilsServeur.cpp
   shell/EcrListeUtilisateurs.cpp
   shell/EcrListesAffectationUtilisateurs.cpp
-  tests/dataclient/ChargementServeur_test.cpp
-  tests/dataclient/NetBase_test.cpp
-  tests/dataclient/NetFichier_test.cpp
-  tests/messaging/OrdreReseau_test.cpp
-  tests/messaging/TraceSimple_test.cpp
-  tests/messaging/Trames_test.cpp
-  tests/model/CoursLoopback_test.cpp
-  tests/model/DefinitionImpressionClientSW_test.cpp
-  tests/model/ElevesLoopback_test.cpp
   tests/model/OperationsCoursLoopback_test.cpp
-  tests/model/OperationsCours_test.cpp
-  tests/model/ParametresUtilisateurLoopback_test.cpp
-  tests/model/PlacementCoursSuite_test.cpp
-  tests/model/PlacementCours_test.cpp
-  tests/model/QuotitesLoopback_test.cpp
-  tests/model/SupCalendrier_test.cpp
-  tests/model/SupCours_test.cpp
-  tests/model/SupCursus_test.cpp
-  tests/model/SupDisponibiliteRessource_test.cpp
-  tests/model/SupEleve_test.cpp
-  tests/model/SupFractionnementCours_test.cpp
-  tests/model/SupNetBase_test.cpp
-  tests/model/SupParametreUtilisateur_test.cpp
-  tests/model/SupParcours_test.cpp
-  tests/model/SupPreferences_test.cpp
-  tests/model/SupRelationCours_test.cpp
-  tests/model/SupRelationCursusModule_test.cpp
-  tests/model/SupTauxOccupation_test.cpp
-  tests/model/SupValPlaces_test.cpp
-  tests/platform/SettingsStore_test.cpp
-  tests/runtime/FormateurDuree_test.cpp
-  tests/runtime/ObjetInterfacable_test.cpp
   tests/runtime/Serialisation_test.cpp
-  tests/runtime/StreamCopie_test.cpp
-  tests/runtime/SupTests_test.cpp
-  tests/runtime/Trace_test.cpp
-  tests/runtime/Version_test.cpp
   tests/shell/CoursRoute2_test.cpp
   tests/shell/CoursRoute_test.cpp
   tests/shell/DiplomesRoute2_test.cpp
@@ -121,14 +24,10 @@ set(QZ_HORS_UNITE
   tests/shell/SallesRoute_test.cpp
   tests/shell/TDOptionsRoute_test.cpp
   tests/tools/ContributionRequests_test.cpp
-  tests/tools/CourseSeed_test.cpp
   tests/tools/CourseSplitRequests_test.cpp
   tests/tools/FamilyRequests_test.cpp
-  tests/tools/GroupingRequests_test.cpp
   tests/tools/LoopbackServer_test.cpp
   tests/tools/RelationRequests_test.cpp
-  tests/tools/ResourceRequests_test.cpp
-  tests/tools/RoomGroupRequests_test.cpp
   tests/tools/SeedGenerator_test.cpp
   tests/tools/SubjectRequests_test.cpp
   tests/ui/FermerAutresFenetres_test.cpp
@@ -139,41 +38,10 @@ set(QZ_HORS_UNITE
   tests/ui/OLbsSkinData_test.cpp
   tests/ui/RynStringList_test.cpp
   tests/ui/SkinsApplicationQZ_test.cpp
-  tests/webservice/CadreOperations_test.cpp
-  tests/webservice/FamillesOperations_test.cpp
-  tests/webservice/LignesPort_test.cpp
-  tests/webservice/ServiceComplet_test.cpp
-  tests/webservice/Soap_test.cpp
-  tests/webservice/SvcWPrincipal_test.cpp
-  tools/loopback/BaseStream.cpp
-  tools/loopback/CourseRequests.cpp
-  tools/loopback/CourseSplitRequests.cpp
-  tools/loopback/CurriculumRequests.cpp
-  tools/loopback/DefaultRecords.cpp
-  tools/loopback/FamilyRequests.cpp
-  tools/loopback/GroupingRequests.cpp
-  tools/loopback/MemoRequests.cpp
-  tools/loopback/QuotaRequests.cpp
-  tools/loopback/RelationRequests.cpp
-  tools/loopback/ResourceRequests.cpp
-  tools/loopback/RoomGroupRequests.cpp
-  tools/loopback/SeedGenerator.cpp
-  tools/loopback/Store.cpp
-  tools/loopback/StudentRequests.cpp
-  tools/loopback/SubjectRequests.cpp
   ui/OLControleOngletsEtAffichages.cpp
   ui/OLEcranPatience.cpp
   ui/OLHint.cpp
   ui/OLPanelTitre.cpp
   ui/OLPatience.cpp
   ui/OLSkinCadreNCheckBox.cpp
-  webservice/SvcWCours.cpp
-  webservice/SvcWDiplomes.cpp
-  webservice/SvcWEnseignants.cpp
-  webservice/SvcWEtudiants.cpp
-  webservice/SvcWFamilles.cpp
-  webservice/SvcWMatieres.cpp
-  webservice/SvcWModulesCursus.cpp
-  webservice/SvcWSalles.cpp
-  webservice/SvcWTDOptions.cpp
 )

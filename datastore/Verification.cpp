@@ -228,7 +228,7 @@ protected:
     }
 };
 
-std::unique_ptr<TServiceVerifiables>& service()
+std::unique_ptr<TServiceVerifiables>& serviceVerifiables()
 {
     static std::unique_ptr<TServiceVerifiables> s;
     return s;
@@ -237,12 +237,12 @@ std::unique_ptr<TServiceVerifiables>& service()
 
 void TSingletonVerifiables::Initialiser()
 {
-    if (service())
+    if (serviceVerifiables())
         return;
     if (EventErreursVerification == 0)
         EventErreursVerification = TObjetAbonnant::NouvelEventId();
-    service() = std::make_unique<TServiceVerifiables>();
-    TServicesApplication::Enregistrer(service().get(), 0, 0, false);
+    serviceVerifiables() = std::make_unique<TServiceVerifiables>();
+    TServicesApplication::Enregistrer(serviceVerifiables().get(), 0, 0, false);
     TClasseFinalisable::Enregistrer(&TSingletonVerifiables::Finaliser);
 }
 
@@ -251,7 +251,7 @@ bool TSingletonVerifiables::Ajouter(TObject* o)
     if (!Supports<IVerifiable>(o))
         return false;
     Initialiser();
-    auto& l = service()->verifiables;
+    auto& l = serviceVerifiables()->verifiables;
     if (std::find(l.begin(), l.end(), o) != l.end())
         return false;
     l.push_back(o);
@@ -260,9 +260,9 @@ bool TSingletonVerifiables::Ajouter(TObject* o)
 
 bool TSingletonVerifiables::Retirer(TObject* o)
 {
-    if (!service())
+    if (!serviceVerifiables())
         return false;
-    auto& l = service()->verifiables;
+    auto& l = serviceVerifiables()->verifiables;
     auto it = std::find(l.begin(), l.end(), o);
     if (it == l.end())
         return false;
@@ -273,36 +273,36 @@ bool TSingletonVerifiables::Retirer(TObject* o)
 void TSingletonVerifiables::SetActif(bool actif)
 {
     Initialiser();
-    service()->SetActif(actif);
+    serviceVerifiables()->SetActif(actif);
 }
 
 bool TSingletonVerifiables::EstActif()
 {
-    return service() && service()->GetActif();
+    return serviceVerifiables() && serviceVerifiables()->GetActif();
 }
 
 TErreurPossedee TSingletonVerifiables::Verifier(TOptionsVerification* options)
 {
     Initialiser();
-    return TErreurPossedee(service()->Verifier(options));
+    return TErreurPossedee(serviceVerifiables()->Verifier(options));
 }
 
 void TSingletonVerifiables::AbonnerErreurs(TObject* abonne)
 {
     Initialiser();
-    service()->AjouterAbonne(abonne, TypeListeEventId{EventErreursVerification});
+    serviceVerifiables()->AjouterAbonne(abonne, TypeListeEventId{EventErreursVerification});
 }
 
 void TSingletonVerifiables::DesabonnerErreurs(TObject* abonne)
 {
-    if (service())
-        service()->RetirerAbonne(abonne);
+    if (serviceVerifiables())
+        serviceVerifiables()->RetirerAbonne(abonne);
 }
 
 void TSingletonVerifiables::Finaliser()
 {
-    if (!service())
+    if (!serviceVerifiables())
         return;
-    TServicesApplication::Desenregistrer(service().get());
-    service().reset();
+    TServicesApplication::Desenregistrer(serviceVerifiables().get());
+    serviceVerifiables().reset();
 }

@@ -14,7 +14,7 @@
 namespace {
 
 // Overwrites a secret before it is released.
-void effacer(std::string& s)
+void effacerSecret(std::string& s)
 {
     std::fill(s.begin(), s.end(), '\0');
     s.clear();
@@ -58,8 +58,8 @@ TOlClient::~TOlClient()
 
 void TOlClient::effacerIdentifiants()
 {
-    effacer(motDePasse_);
-    effacer(motDePasse2_);
+    effacerSecret(motDePasse_);
+    effacerSecret(motDePasse2_);
 }
 
 void TOlClient::enregistrerMessages()
@@ -329,7 +329,7 @@ bool TOlClient::ReponseIdentification(const TypeInfosEchange&, std::uint32_t n, 
     // server's next answer.
     TClassCryptageClientServeur::Dechiffrer(k2, p + 37, n - 39, defi);
     if (defi.size() != 16) {
-        effacer(k2);
+        effacerSecret(k2);
         return true;
     }
     const std::array<std::uint8_t, 32> reponse = ConstruireReponseDefi(positions_, defi.data());
@@ -339,7 +339,7 @@ bool TOlClient::ReponseIdentification(const TypeInfosEchange&, std::uint32_t n, 
     const TOctets bloc = TClassCryptageClientServeur::Chiffrer(k2, clair.data(), clair.size());
     std::fill(clair.begin(), clair.end(), 0);
     std::fill(defi.begin(), defi.end(), 0);
-    effacer(k2);
+    effacerSecret(k2);
     tcp_->EnvoyerOrdre(tcp_->DestinationParDefaut(), CM_DEMANDER_AUTHENTIFICATION,
                        static_cast<std::uint32_t>(bloc.size()), bloc.data());
     return true;
@@ -355,7 +355,7 @@ bool TOlClient::ReponseAuthentification(const TypeInfosEchange&, std::uint32_t n
     std::string k2 = CleAuthentification(code_, motDePasse_, nom_, motDePasse2_);
     TOctets cle;
     const bool ok = TClassCryptageClientServeur::Dechiffrer(k2, p + 56, static_cast<std::size_t>(l), cle);
-    effacer(k2);
+    effacerSecret(k2);
     if (!ok || cle.size() != 16) {
         std::fill(cle.begin(), cle.end(), 0);
         return true;
@@ -365,7 +365,7 @@ bool TOlClient::ReponseAuthentification(const TypeInfosEchange&, std::uint32_t n
     mode.Cle.assign(cle.begin(), cle.end());
     std::fill(cle.begin(), cle.end(), 0);
     tcp_->DefinirModesEchange(mode, mode);
-    effacer(mode.Cle);
+    effacerSecret(mode.Cle);
     EnvoyerLogin(IdentConnexion(), StatutDemande);
     return true;
 }

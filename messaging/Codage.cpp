@@ -17,7 +17,7 @@ struct EtatGenerateur {
     bool initialise = false;
 };
 
-EtatGenerateur& etat()
+EtatGenerateur& etatGenerateur()
 {
     static EtatGenerateur e;
     return e;
@@ -38,7 +38,7 @@ std::uint16_t S(std::uint16_t& x, std::uint16_t& y, std::uint16_t& k)
 
 void TNombreAleatoire::Initialiser(const std::string& graine)
 {
-    EtatGenerateur& e = etat();
+    EtatGenerateur& e = etatGenerateur();
     e.A = 16001;
     e.B = 16007;
     e.C = 16033;
@@ -64,7 +64,7 @@ void TNombreAleatoire::Initialiser(const std::string& graine)
 
 std::uint16_t TNombreAleatoire::Suivant()
 {
-    EtatGenerateur& e = etat();
+    EtatGenerateur& e = etatGenerateur();
     if (!e.initialise)
         Initialiser(std::string());
     if (e.K == 65534)

@@ -14,7 +14,7 @@ struct EtatGestionnaire {
     TInterlocuteur* parDefaut = nullptr;
 };
 
-EtatGestionnaire& etat()
+EtatGestionnaire& etatGestionnaire()
 {
     static EtatGestionnaire e;
     return e;
@@ -172,8 +172,8 @@ TTypeInterlocuteur::~TTypeInterlocuteur()
 {
     auto liste = std::move(interlocuteurs_);
     for (TInterlocuteur* i : liste) {
-        if (etat().parDefaut == i)
-            etat().parDefaut = nullptr;
+        if (etatGestionnaire().parDefaut == i)
+            etatGestionnaire().parDefaut = nullptr;
         delete i;
     }
 }
@@ -228,19 +228,19 @@ TTypeInterlocuteur* TGestionnaireTypesInterlocuteur::ObtenirTypeInterlocuteur(co
 {
     if (!classe || !classe->InheritsFrom(TTypeInterlocuteur::Classe()))
         return nullptr;
-    if (!etat().types) {
-        etat().types = new TAssociationStringObject(true);
-        etat().parDefaut = nullptr;
+    if (!etatGestionnaire().types) {
+        etatGestionnaire().types = new TAssociationStringObject(true);
+        etatGestionnaire().parDefaut = nullptr;
         TClasseFinalisable::Enregistrer<TGestionnaireTypesInterlocuteur>();
     }
-    if (auto* t = dynamic_cast<TTypeInterlocuteur*>(etat().types->Valeur(classe->ClassName())))
+    if (auto* t = dynamic_cast<TTypeInterlocuteur*>(etatGestionnaire().types->Valeur(classe->ClassName())))
         return t;
     std::unique_ptr<TObject> o(classe->CreerVierge());
     auto* t = dynamic_cast<TTypeInterlocuteur*>(o.get());
     if (!t)
         return nullptr;
     o.release();
-    etat().types->Associer(classe->ClassName(), t);
+    etatGestionnaire().types->Associer(classe->ClassName(), t);
     return t;
 }
 
@@ -251,9 +251,9 @@ TTypeInterlocuteur* TGestionnaireTypesInterlocuteur::TrouverTypeInterlocuteur(co
 
 TTypeInterlocuteur* TGestionnaireTypesInterlocuteur::TypeInterlocuteurParNom(const std::string& nomClasse)
 {
-    if (!etat().types)
+    if (!etatGestionnaire().types)
         return nullptr;
-    return dynamic_cast<TTypeInterlocuteur*>(etat().types->Valeur(nomClasse));
+    return dynamic_cast<TTypeInterlocuteur*>(etatGestionnaire().types->Valeur(nomClasse));
 }
 
 int32_t TGestionnaireTypesInterlocuteur::AjouterInterlocuteur(TInterlocuteur* interlocuteur)
@@ -266,21 +266,21 @@ int32_t TGestionnaireTypesInterlocuteur::AjouterInterlocuteur(TInterlocuteur* in
 
 TInterlocuteur* TGestionnaireTypesInterlocuteur::InterlocuteurParDefaut()
 {
-    return etat().parDefaut;
+    return etatGestionnaire().parDefaut;
 }
 
 void TGestionnaireTypesInterlocuteur::DefinirInterlocuteurParDefaut(TInterlocuteur* interlocuteur)
 {
-    if (!etat().types || !interlocuteur || !interlocuteur->TypeInterlocuteur())
+    if (!etatGestionnaire().types || !interlocuteur || !interlocuteur->TypeInterlocuteur())
         return;
     if (!TypeInterlocuteurParNom(interlocuteur->TypeInterlocuteur()->ClassName()))
         return;
-    etat().parDefaut = interlocuteur;
+    etatGestionnaire().parDefaut = interlocuteur;
 }
 
 void TGestionnaireTypesInterlocuteur::Finaliser()
 {
-    delete etat().types;
-    etat().types = nullptr;
-    etat().parDefaut = nullptr;
+    delete etatGestionnaire().types;
+    etatGestionnaire().types = nullptr;
+    etatGestionnaire().parDefaut = nullptr;
 }

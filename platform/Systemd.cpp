@@ -15,22 +15,22 @@
 namespace platform {
 namespace {
 
-std::mutex& verrou()
+std::mutex& verrouSurchargeSystemd()
 {
     static std::mutex m;
     return m;
 }
 
-SystemdPaths& surcharge()
+SystemdPaths& surchargeSystemd()
 {
     static SystemdPaths p;
     return p;
 }
 
-std::string choisir(const std::string& surcharge, const char* variable, const char* defaut)
+std::string choisir(const std::string& surchargeSystemd, const char* variable, const char* defaut)
 {
-    if (!surcharge.empty())
-        return surcharge;
+    if (!surchargeSystemd.empty())
+        return surchargeSystemd;
     if (const char* v = std::getenv(variable); v && *v)
         return v;
     return defaut;
@@ -42,8 +42,8 @@ SystemdPaths systemdPaths()
 {
     SystemdPaths s;
     {
-        std::lock_guard<std::mutex> lock(verrou());
-        s = surcharge();
+        std::lock_guard<std::mutex> lock(verrouSurchargeSystemd());
+        s = surchargeSystemd();
     }
     SystemdPaths r;
     r.unitFolder = choisir(s.unitFolder, "QZ_SYSTEMD_UNIT_DIR", "/etc/systemd/system");
@@ -54,8 +54,8 @@ SystemdPaths systemdPaths()
 
 void setSystemdPaths(const SystemdPaths& paths)
 {
-    std::lock_guard<std::mutex> lock(verrou());
-    surcharge() = paths;
+    std::lock_guard<std::mutex> lock(verrouSurchargeSystemd());
+    surchargeSystemd() = paths;
 }
 
 namespace {

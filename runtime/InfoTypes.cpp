@@ -10,7 +10,7 @@ struct Registre {
     std::map<const TClasse*, std::vector<TInfoPropriete>> proprietes;
 };
 
-Registre& registre()
+Registre& registreTypes()
 {
     static Registre r;
     return r;
@@ -29,8 +29,8 @@ std::string NomTypeKind(uint8_t type)
 
 void TInfoTypes::DeclarerProprietes(const TClasse* classe, std::vector<TInfoPropriete> proprietes)
 {
-    std::lock_guard lock(registre().verrou);
-    registre().proprietes[classe] = std::move(proprietes);
+    std::lock_guard lock(registreTypes().verrou);
+    registreTypes().proprietes[classe] = std::move(proprietes);
 }
 
 std::vector<TInfoPropriete> TInfoTypes::ProprietesPubliees(const TClasse* classe)
@@ -39,10 +39,10 @@ std::vector<TInfoPropriete> TInfoTypes::ProprietesPubliees(const TClasse* classe
     for (const TClasse* c = classe; c; c = c->ClassParent())
         lignee.insert(lignee.begin(), c);
     std::vector<TInfoPropriete> r;
-    std::lock_guard lock(registre().verrou);
+    std::lock_guard lock(registreTypes().verrou);
     for (const TClasse* c : lignee) {
-        auto it = registre().proprietes.find(c);
-        if (it != registre().proprietes.end())
+        auto it = registreTypes().proprietes.find(c);
+        if (it != registreTypes().proprietes.end())
             r.insert(r.end(), it->second.begin(), it->second.end());
     }
     return r;

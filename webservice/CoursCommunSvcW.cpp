@@ -10,6 +10,7 @@
 #include <set>
 
 namespace {
+namespace courscommun_svcw {
 
 std::string Cle(std::string_view cause) { return CleMessageSvcW("Cours", cause); }
 
@@ -44,12 +45,14 @@ std::vector<uint32_t> CoursRetenus(uint32_t ressource, const TypeDomaineHebdomad
     return {cours.begin(), cours.end()};
 }
 
+} // namespace courscommun_svcw
 } // namespace
 
 bool CleCoursValide(uint32_t cle) { return TableCours().Existe() && XiAllerA(TableCours().Handle(), cle); }
 
 const EntiteSvcW& EntiteCoursSvcW()
 {
+    using namespace courscommun_svcw;
     static const EntiteSvcW entite(TableCours().AdresseHandle(), &CleCoursValide, [](TypeChaineComposee& c) {
         InitialiserChaineComposeeCles(Cle("UnCoursInvalide"), Cle("DeuxCoursInvalides"), Cle("TroisCoursInvalides"),
                                       c);
@@ -64,7 +67,7 @@ TypeDomaineHebdomadaire SemainesEnDomaineSvcW(const std::vector<SemaineSvcW>& se
     TypeDomaineHebdomadaire d{};
     for (const SemaineSvcW& s : semaines) {
         if (s.Valeur < 1 || s.Valeur > 52)
-            LeverErreurCleSvcW(Cle("SemaineHorsLimites_D"), {52});
+            LeverErreurCleSvcW(courscommun_svcw::Cle("SemaineHorsLimites_D"), {52});
         d.Inclure(static_cast<int32_t>(s.Valeur));
     }
     return d;
@@ -81,14 +84,15 @@ std::vector<SemaineSvcW> DomaineEnSemainesSvcW(const TypeDomaineHebdomadaire& do
 
 std::vector<uint32_t> CoursDeRessourceSvcW(uint32_t ressource)
 {
-    return CoursRetenus(ressource, TypeDomaineHebdomadaire::Intervalle(1, 52), {});
+    return courscommun_svcw::CoursRetenus(ressource, TypeDomaineHebdomadaire::Intervalle(1, 52), {});
 }
 
 std::vector<uint32_t> CoursDeRessourceEntre2DatesSvcW(uint32_t ressource, TDateTime date1, TDateTime date2)
 {
     TypeDomaineHebdomadaire semaines;
     TMethodesDomaine::DomaineEntreDates(semaines, date1, date2, ParametresBase().PremiereDate);
-    return CoursRetenus(ressource, semaines, [&] { return CoursCourantEntreDeuxDates(date1, date2); });
+    return courscommun_svcw::CoursRetenus(ressource, semaines,
+                                          [&] { return CoursCourantEntreDeuxDates(date1, date2); });
 }
 
 std::vector<uint32_t> RessourcesDuCoursSvcW(uint32_t cours, std::initializer_list<uint8_t> genres)
@@ -124,5 +128,5 @@ void ModifierDomaineRessourceDansLeCoursSvcW(uint32_t ressource, uint32_t cours,
     else if (!semaines.EstVide())
         ok = AjouterRessourceAuCours(cours, ressource, semaines);
     if (!ok)
-        LeverRefusModeleSvcW(Cle("EchecModificationDomaine_D"), {cours});
+        LeverRefusModeleSvcW(courscommun_svcw::Cle("EchecModificationDomaine_D"), {cours});
 }

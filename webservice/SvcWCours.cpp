@@ -19,6 +19,7 @@
 #include <functional>
 
 namespace {
+namespace cours_svcw {
 
 constexpr const char* Mot = "Cours";
 constexpr int32_t MaximumType = 13;
@@ -110,12 +111,14 @@ std::string DerniereModificationCourant()
 DateHeureSvcW DateModificationCourant() { return {Courant().DateModification}; }
 bool ExtraitCourant() { return Courant().Extrait != 0; }
 
+} // namespace cours_svcw
 } // namespace
 
 // ---- Conversions -----------------------------------------------------------------------
 
 int32_t TSvcWCours::DureeEnPlaces(double duree)
 {
+    using namespace cours_svcw;
     const double l = LongueurPlace();
     // The duration in slots, a value within a hair of a half slot taken as
     // that half slot.
@@ -129,7 +132,7 @@ int32_t TSvcWCours::DureeEnPlaces(double duree)
     return static_cast<int32_t>(std::nearbyint(places));
 }
 
-double TSvcWCours::PlacesEnDuree(int32_t places) { return places * LongueurPlace(); }
+double TSvcWCours::PlacesEnDuree(int32_t places) { return places * cours_svcw::LongueurPlace(); }
 
 double TSvcWCours::PlaceEnDuree(int32_t place, bool placee)
 {
@@ -144,6 +147,7 @@ double TSvcWCours::PlaceEnDuree(int32_t place, bool placee)
 
 int32_t TSvcWCours::DureeEnPlace(double valeur)
 {
+    using namespace cours_svcw;
     if (valeur == 0.0)
         return static_cast<int32_t>(NbPlaces);
     // Whole minutes, a hair above so that a value read back lands on its own minute.
@@ -156,7 +160,7 @@ int32_t TSvcWCours::DureeEnPlace(double valeur)
     if (!jours.EstJourOuvreNumero(jour))
         LeverErreurCleSvcW(Cle("MauvaisePlace"));
     const std::string libelle =
-        DeuxChiffres(static_cast<int>(total / 60 % 24)) + SeparateurHeure() +
+        DeuxChiffres(static_cast<int>(total / 60 % 24)) + SeparateurHeureLibelles() +
         DeuxChiffres(static_cast<int>(total % 60));
     const auto& libelles = LibellesHeures();
     const std::string finJournee(libelles[1][PlacesParJour - 1].Libelle.Texte());
@@ -175,19 +179,19 @@ int32_t TSvcWCours::DureeEnPlace(double valeur)
 bool TSvcWCours::CoursEstUnCoursPere(CleCours cours)
 {
     VerifierCleCours(cours.Valeur);
-    return EstGenre(0);
+    return cours_svcw::EstGenre(0);
 }
 
 bool TSvcWCours::CoursEstUnCoursFils(CleCours cours)
 {
     VerifierCleCours(cours.Valeur);
-    return EstGenre(1);
+    return cours_svcw::EstGenre(1);
 }
 
 bool TSvcWCours::CoursEstUnCoursSimple(CleCours cours)
 {
     VerifierCleCours(cours.Valeur);
-    return EstGenre(2);
+    return cours_svcw::EstGenre(2);
 }
 
 uint32_t TSvcWCours::NombreCoursSaufPere()
@@ -200,26 +204,26 @@ uint32_t TSvcWCours::NombreCoursSaufPere()
 ClesCours TSvcWCours::TousLesCoursEntre2Dates(DateSvcW date1, DateSvcW date2)
 {
     const TDateTime d1 = std::floor(date1.Valeur), d2 = std::floor(date2.Valeur);
-    return {Entite().Enumerer([d1, d2] { return CoursCourantEntreDeuxDates(d1, d2); })};
+    return {cours_svcw::Entite().Enumerer([d1, d2] { return CoursCourantEntreDeuxDates(d1, d2); })};
 }
 
 ClesCours TSvcWCours::CoursMatiere(CleMatiere matiere)
 {
     TSvcWMatieres::Entite().VerifierCle(matiere.Valeur);
     const uint32_t m = matiere.Valeur;
-    return {Entite().Enumerer([m] { return Courant().Matiere == m; })};
+    return {cours_svcw::Entite().Enumerer([m] { return cours_svcw::Courant().Matiere == m; })};
 }
 
 std::vector<SemaineSvcW> TSvcWCours::DomaineCours(CleCours cours)
 {
     VerifierCleCours(cours.Valeur);
-    return DomaineEnSemainesSvcW(Courant().Domaine);
+    return DomaineEnSemainesSvcW(cours_svcw::Courant().Domaine);
 }
 
 std::vector<SemaineSvcW> TSvcWCours::DomainePotentielCours(CleCours cours)
 {
     VerifierCleCours(cours.Valeur);
-    return DomaineEnSemainesSvcW(Courant().DomainePotentiel);
+    return DomaineEnSemainesSvcW(cours_svcw::Courant().DomainePotentiel);
 }
 
 CleCours TSvcWCours::CreerCours(CleMatiere matiere, DureeSvcW duree)
@@ -228,13 +232,14 @@ CleCours TSvcWCours::CreerCours(CleMatiere matiere, DureeSvcW duree)
     const int32_t places = DureeEnPlaces(duree.Valeur);
     const TypeDomaineHebdomadaire annee = TypeDomaineHebdomadaire::Intervalle(1, 52);
     if (!::CreerCours(matiere.Valeur, places, 52, annee, annee, false))
-        LeverRefusModeleSvcW(Cle("CreationImpossible_DS"),
-                             {matiere.Valeur, FormatDateTime(FormatHeureLongue, duree.Valeur)});
+        LeverRefusModeleSvcW(cours_svcw::Cle("CreationImpossible_DS"),
+                             {matiere.Valeur, FormatDateTime(cours_svcw::FormatHeureLongue, duree.Valeur)});
     return {TableCours().NumeroCourant()};
 }
 
 void TSvcWCours::ModifierMatiereCours(CleCours cours, CleMatiere matiere)
 {
+    using namespace cours_svcw;
     VerifierCleCours(cours.Valeur);
     TSvcWMatieres::Entite().VerifierCle(matiere.Valeur);
     if (Courant().Matiere == matiere.Valeur)
@@ -245,6 +250,7 @@ void TSvcWCours::ModifierMatiereCours(CleCours cours, CleMatiere matiere)
 
 void TSvcWCours::ModifierDureeCours(CleCours cours, DureeSvcW duree)
 {
+    using namespace cours_svcw;
     VerifierCleCours(cours.Valeur);
     const int32_t places = DureeEnPlaces(duree.Valeur);
     if (Courant().Duree == places)
@@ -255,6 +261,7 @@ void TSvcWCours::ModifierDureeCours(CleCours cours, DureeSvcW duree)
 
 void TSvcWCours::ModifierTypeCours(CleCours cours, std::string type)
 {
+    using namespace cours_svcw;
     VerifierCleCours(cours.Valeur);
     const std::string nom = Trim(type);
     if (nom.empty())
@@ -276,6 +283,7 @@ void TSvcWCours::ModifierTypeCours(CleCours cours, std::string type)
 
 void TSvcWCours::ModifierPlaceCours(CleCours cours, DureeSvcW place)
 {
+    using namespace cours_svcw;
     VerifierCleCours(cours.Valeur);
     const int32_t nouvelle = DureeEnPlace(place.Valeur);
     const TypeCours& c = Courant();
@@ -300,11 +308,12 @@ void TSvcWCours::ModifierPlacementSeancesCours(CleCours cours, PlacementSeancesS
     bool variable = false;
     uint8_t mode = 0;
     if (!ModeDuPlacementSeances(placement.Valeur, variable, mode) || !ModifierPlacementSeances(variable, mode))
-        LeverRefusModeleSvcW(Cle("EchecModificationPlacementSeances_D"), {cours.Valeur});
+        LeverRefusModeleSvcW(cours_svcw::Cle("EchecModificationPlacementSeances_D"), {cours.Valeur});
 }
 
 void TSvcWCours::ModifierDomaineCours(CleCours cours, std::vector<SemaineSvcW> domaine)
 {
+    using namespace cours_svcw;
     VerifierCleCours(cours.Valeur);
     const TypeDomaineHebdomadaire nouveau = SemainesEnDomaineSvcW(domaine);
     const TypeCours& c = Courant();
@@ -323,6 +332,7 @@ void TSvcWCours::ModifierDomaineCours(CleCours cours, std::vector<SemaineSvcW> d
 
 void TSvcWCours::ModifierDomainePotentielCours(CleCours cours, std::vector<SemaineSvcW> domaine)
 {
+    using namespace cours_svcw;
     VerifierCleCours(cours.Valeur);
     if (Courant().Mobile == 0)
         throw ERemotableException(Format(TraduireCleTexte(Cle("EchecModificationDomainePotentiel_D")), {cours.Valeur}) +
@@ -343,12 +353,13 @@ void TSvcWCours::ModifierDomainePotentielCours(CleCours cours, std::vector<Semai
 DateSvcW TSvcWCours::SemaineEnDate(SemaineSvcW semaine)
 {
     if (semaine.Valeur < 1 || semaine.Valeur > 52)
-        LeverErreurCleSvcW(Cle("SemaineHorsLimites_D"), {52});
+        LeverErreurCleSvcW(cours_svcw::Cle("SemaineHorsLimites_D"), {52});
     return {ParametresBase().PremiereDate + (semaine.Valeur - 1) * 7.0};
 }
 
 SemaineSvcW TSvcWCours::DateEnSemaine(DateSvcW date)
 {
+    using namespace cours_svcw;
     const TDateTime f = ParametresBase().PremiereDate;
     if (!(date.Valeur >= f && date.Valeur < f + 364))
         LeverErreurCleSvcW(Cle("DateHorsLimites_SS"),
@@ -358,7 +369,7 @@ SemaineSvcW TSvcWCours::DateEnSemaine(DateSvcW date)
 
 std::string TSvcWCours::LibelleTypeCours()
 {
-    const int32_t numero = Courant().TypologieCours;
+    const int32_t numero = cours_svcw::Courant().TypologieCours;
     TTableModele& t = TableTypologieCours();
     TypeTypologieCours typologie{};
     if (numero <= 0 || !t.Existe() || !XiLire(t.Handle(), static_cast<uint32_t>(numero), &typologie))
@@ -382,6 +393,7 @@ std::string TSvcWCours::LibelleTypeCours()
 
 void DeclarerOperationsCours(TableOperationsSoap& table, size_t port)
 {
+    using namespace cours_svcw;
     using S = TypeScalaireSoap;
     using T = TSvcWCours;
     PortEntiteSvcW<S::CleCours> p(table, port, Entite(), {"Cours", "Cours", false});

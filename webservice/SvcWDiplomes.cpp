@@ -20,6 +20,7 @@
 #include <set>
 
 namespace {
+namespace diplomes_svcw {
 
 using S = TypeScalaireSoap;
 using PortDiplomes = PortEntiteSvcW<S::CleDiplome>;
@@ -123,10 +124,12 @@ void SupprimerDiplomes(TypeEnsembleTrie& ensemble)
     EnsembleVider(copie);
 }
 
+} // namespace diplomes_svcw
 } // namespace
 
 CleDiplome TSvcWDiplomes::CreerDiplome(std::string nom, std::string code)
 {
+    using namespace diplomes_svcw;
     RegleNom.Verifier(nom);
     RegleCode.Verifier(code);
     return {CreerRessourceNomCodeSvcW(GenreDiplome, nom, code, Cle("CreationImpossible_SS"))};
@@ -134,6 +137,7 @@ CleDiplome TSvcWDiplomes::CreerDiplome(std::string nom, std::string code)
 
 CleDiplome TSvcWDiplomes::AccederDiplomeParNomEtCode(std::string nom, std::string code)
 {
+    using namespace diplomes_svcw;
     RegleNom.Verifier(nom);
     RegleCode.Verifier(code);
     PoserCleNomRessourceSvcW(GenreDiplome, 0, nom, "", code);
@@ -146,7 +150,7 @@ CleDiplome TSvcWDiplomes::AccederDiplomeParNomEtCode(std::string nom, std::strin
 ClesDiplome TSvcWDiplomes::TousLesDiplomesDeCode(std::string code)
 {
     std::set<uint32_t> cles;
-    ParcourirRessourcesDuGenreEtCode(GenreDiplome, code.substr(0, MaximumCode), [&cles] {
+    ParcourirRessourcesDuGenreEtCode(GenreDiplome, code.substr(0, diplomes_svcw::MaximumCode), [&cles] {
         if (!EstRessourceVide())
             cles.insert(TableRessource().NumeroCourant());
         return false;
@@ -156,6 +160,7 @@ ClesDiplome TSvcWDiplomes::TousLesDiplomesDeCode(std::string code)
 
 void TSvcWDiplomes::RendreGestionDesLiensAutomatiqueDiplome(CleDiplome diplome, bool automatique)
 {
+    using namespace diplomes_svcw;
     Diplomes().Modifier(
         diplome.Valeur, [&] { return GestionAutomatique() == automatique; },
         [&] { return ModifierLiensSelonElevesRessource(automatique ? 1 : 0); }, Cle("EchecModificationLiens_D"));
@@ -163,7 +168,7 @@ void TSvcWDiplomes::RendreGestionDesLiensAutomatiqueDiplome(CleDiplome diplome, 
 
 ClesRegroupement TSvcWDiplomes::RegroupementsDiplome(CleDiplome diplome)
 {
-    Diplomes().VerifierCle(diplome.Valeur);
+    diplomes_svcw::Diplomes().VerifierCle(diplome.Valeur);
     std::set<uint32_t> cles;
     ParcourirRegroupementsDeRessource(GenreDiplome, diplome.Valeur, [&cles] {
         cles.insert(RelationRessourceCourant().A);
@@ -187,34 +192,34 @@ ClesDiplome TSvcWDiplomes::DiplomesRegroupement(CleRegroupement regroupement)
 void TSvcWDiplomes::AjouterDiplomeAuRegroupement(CleDiplome diplome, CleRegroupement regroupement)
 {
     RelierArticles(
-        Diplomes(), diplome.Valeur, RegroupementsSvcW(), regroupement.Valeur,
+        diplomes_svcw::Diplomes(), diplome.Valeur, RegroupementsSvcW(), regroupement.Valeur,
         [&] {
             return RelationRessourceExiste(regroupement.Valeur, diplome.Valeur) ||
                    AjouterComposanteAuGroupe(diplome.Valeur, regroupement.Valeur);
         },
-        Cle("EchecAjoutDiplomeAuRegroupement_DD"));
+        diplomes_svcw::Cle("EchecAjoutDiplomeAuRegroupement_DD"));
 }
 
 void TSvcWDiplomes::EnleverDiplomeDuRegroupement(CleDiplome diplome, CleRegroupement regroupement)
 {
     RelierArticles(
-        Diplomes(), diplome.Valeur, RegroupementsSvcW(), regroupement.Valeur,
+        diplomes_svcw::Diplomes(), diplome.Valeur, RegroupementsSvcW(), regroupement.Valeur,
         [&] {
             return !RelationRessourceExiste(regroupement.Valeur, diplome.Valeur) ||
                    SupprimerRelationRessourceCourante();
         },
-        Cle("EchecRetraitDiplomeDuRegroupement_DD"));
+        diplomes_svcw::Cle("EchecRetraitDiplomeDuRegroupement_DD"));
 }
 
 ClesCours TSvcWDiplomes::CoursDiplome(CleDiplome diplome)
 {
-    Diplomes().VerifierCle(diplome.Valeur);
+    diplomes_svcw::Diplomes().VerifierCle(diplome.Valeur);
     return {CoursDeRessourceSvcW(diplome.Valeur)};
 }
 
 ClesCours TSvcWDiplomes::CoursDiplomeEntre2Dates(CleDiplome diplome, DateSvcW date1, DateSvcW date2)
 {
-    Diplomes().VerifierCle(diplome.Valeur);
+    diplomes_svcw::Diplomes().VerifierCle(diplome.Valeur);
     return {CoursDeRessourceEntre2DatesSvcW(diplome.Valeur, date1.Valeur, date2.Valeur)};
 }
 
@@ -226,7 +231,7 @@ ClesDiplome TSvcWDiplomes::DiplomesCours(CleCours cours)
 
 std::vector<SemaineSvcW> TSvcWDiplomes::DomaineDiplomeDansLeCours(CleDiplome diplome, CleCours cours)
 {
-    Diplomes().VerifierCle(diplome.Valeur);
+    diplomes_svcw::Diplomes().VerifierCle(diplome.Valeur);
     VerifierCleCours(cours.Valeur);
     return DomaineRessourceDansLeCoursSvcW(diplome.Valeur, cours.Valeur);
 }
@@ -234,7 +239,7 @@ std::vector<SemaineSvcW> TSvcWDiplomes::DomaineDiplomeDansLeCours(CleDiplome dip
 void TSvcWDiplomes::ModifierDomaineDiplomeDansLeCours(CleDiplome diplome, CleCours cours,
                                                       std::vector<SemaineSvcW> domaine)
 {
-    Diplomes().VerifierCle(diplome.Valeur);
+    diplomes_svcw::Diplomes().VerifierCle(diplome.Valeur);
     VerifierCleCours(cours.Valeur);
     const TypeDomaineHebdomadaire semaines = SemainesEnDomaineSvcW(domaine);
     ModifierDomaineRessourceDansLeCoursSvcW(diplome.Valeur, cours.Valeur, semaines);
@@ -242,6 +247,7 @@ void TSvcWDiplomes::ModifierDomaineDiplomeDansLeCours(CleDiplome diplome, CleCou
 
 void DeclarerOperationsDiplomes(TableOperationsSoap& table, size_t port)
 {
+    using namespace diplomes_svcw;
     using T = TSvcWDiplomes;
     PortDiplomes p(table, port, Diplomes(), {"Diplome", "Diplomes", false});
     p.InitialiseurTrois("Invalide"); // notes the three invalid-key templates

@@ -22,6 +22,7 @@
 #include <set>
 
 namespace {
+namespace enseignants_svcw {
 
 constexpr const char* Mot = "Enseignants";
 constexpr int32_t IndexNomPrenomCode = 1;
@@ -227,6 +228,7 @@ bool ChercherRelationMatiere(uint32_t enseignant, uint32_t matiere)
     return XiStatut() == 1;
 }
 
+} // namespace enseignants_svcw
 } // namespace
 
 std::string TSvcWEnseignants::TexteApport(int32_t centiemes, const std::string& separateur)
@@ -251,6 +253,7 @@ int32_t TSvcWEnseignants::MinutesEnCentiemes(int32_t minutes)
 
 CleEnseignant TSvcWEnseignants::CreerEnseignant(std::string nom, std::string prenom, std::string code)
 {
+    using namespace enseignants_svcw;
     RegleNom.Verifier(nom);
     ReglePrenom.Verifier(prenom);
     RegleCode.Verifier(code);
@@ -262,6 +265,7 @@ CleEnseignant TSvcWEnseignants::CreerEnseignant(std::string nom, std::string pre
 CleEnseignant TSvcWEnseignants::AccederEnseignantParNomPrenomEtCode(std::string nom, std::string prenom,
                                                                     std::string code)
 {
+    using namespace enseignants_svcw;
     RegleNom.Verifier(nom);
     ReglePrenom.Verifier(prenom);
     RegleCode.Verifier(code);
@@ -271,6 +275,7 @@ CleEnseignant TSvcWEnseignants::AccederEnseignantParNomPrenomEtCode(std::string 
 
 ClesMatiere TSvcWEnseignants::MatieresEnseignant(CleEnseignant enseignant)
 {
+    using namespace enseignants_svcw;
     E().VerifierCle(enseignant.Valeur);
     std::set<uint32_t> matieres;
     TTableModele& t = TableRelationRessourceMatiere();
@@ -295,13 +300,14 @@ ClesMatiere TSvcWEnseignants::MatieresEnseignant(CleEnseignant enseignant)
 void TSvcWEnseignants::AjouterMatiereEnseignant(CleEnseignant enseignant, CleMatiere matiere)
 {
     RelierArticles(
-        E(), enseignant.Valeur, TSvcWMatieres::Entite(), matiere.Valeur,
+        enseignants_svcw::E(), enseignant.Valeur, TSvcWMatieres::Entite(), matiere.Valeur,
         [&] { return CreerRelationRessourceMatiere(enseignant.Valeur, matiere.Valeur, GenreProfesseur); },
-        Cle("EchecAjoutMatiere_DD"));
+        enseignants_svcw::Cle("EchecAjoutMatiere_DD"));
 }
 
 void TSvcWEnseignants::EnleverMatiereEnseignant(CleEnseignant enseignant, CleMatiere matiere)
 {
+    using namespace enseignants_svcw;
     RelierArticles(
         E(), enseignant.Valeur, TSvcWMatieres::Entite(), matiere.Valeur,
         [&] {
@@ -313,13 +319,13 @@ void TSvcWEnseignants::EnleverMatiereEnseignant(CleEnseignant enseignant, CleMat
 
 ClesCours TSvcWEnseignants::CoursEnseignant(CleEnseignant enseignant)
 {
-    E().VerifierCle(enseignant.Valeur);
+    enseignants_svcw::E().VerifierCle(enseignant.Valeur);
     return {CoursDeRessourceSvcW(enseignant.Valeur)};
 }
 
 ClesCours TSvcWEnseignants::CoursEnseignantEntre2Dates(CleEnseignant enseignant, DateSvcW date1, DateSvcW date2)
 {
-    E().VerifierCle(enseignant.Valeur);
+    enseignants_svcw::E().VerifierCle(enseignant.Valeur);
     return {CoursDeRessourceEntre2DatesSvcW(enseignant.Valeur, date1.Valeur, date2.Valeur)};
 }
 
@@ -331,7 +337,7 @@ ClesEnseignant TSvcWEnseignants::EnseignantsCours(CleCours cours)
 
 std::vector<SemaineSvcW> TSvcWEnseignants::DomaineEnseignantDansLeCours(CleEnseignant enseignant, CleCours cours)
 {
-    E().VerifierCle(enseignant.Valeur);
+    enseignants_svcw::E().VerifierCle(enseignant.Valeur);
     VerifierCleCours(cours.Valeur);
     return DomaineRessourceDansLeCoursSvcW(enseignant.Valeur, cours.Valeur);
 }
@@ -339,13 +345,14 @@ std::vector<SemaineSvcW> TSvcWEnseignants::DomaineEnseignantDansLeCours(CleEnsei
 void TSvcWEnseignants::ModifierDomaineEnseignantDansLeCours(CleEnseignant enseignant, CleCours cours,
                                                             std::vector<SemaineSvcW> domaine)
 {
-    E().VerifierCle(enseignant.Valeur);
+    enseignants_svcw::E().VerifierCle(enseignant.Valeur);
     VerifierCleCours(cours.Valeur);
     ModifierDomaineRessourceDansLeCoursSvcW(enseignant.Valeur, cours.Valeur, SemainesEnDomaineSvcW(domaine));
 }
 
 void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port)
 {
+    using namespace enseignants_svcw;
     using T = TSvcWEnseignants;
     PortEntiteSvcW<TypeScalaireSoap::CleEnseignant> p(table, port, EnseignantsSvcW(),
                                                       {"Enseignant", "Enseignants", false, true});

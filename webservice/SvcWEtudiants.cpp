@@ -16,6 +16,7 @@
 #include <set>
 
 namespace {
+namespace etudiants_svcw {
 
 constexpr const char* Mot = "Etudiants";
 constexpr int32_t IndexNomPrenomDate = 2;
@@ -226,16 +227,18 @@ bool Retirer(uint8_t genre, uint32_t ressource, uint32_t eleve)
     return SupprimerRelationRessourceEleve(GestionParEleves ? 1 : 0, 0);
 }
 
+} // namespace etudiants_svcw
 } // namespace
 
 void TSvcWEtudiants::VerifierGestionEtudiants()
 {
     if (!GestionParEleves)
-        LeverErreurCleSvcW(Cle("GestionDesactivee"));
+        LeverErreurCleSvcW(etudiants_svcw::Cle("GestionDesactivee"));
 }
 
 CleEtudiant TSvcWEtudiants::CreerEtudiant(std::string nom, std::string prenom, DateSvcW dateDeNaissance)
 {
+    using namespace etudiants_svcw;
     RegleNom.Verifier(nom);
     ReglePrenom.Verifier(prenom);
     if (!CreerEleve(nom, prenom, dateDeNaissance.Valeur))
@@ -246,6 +249,7 @@ CleEtudiant TSvcWEtudiants::CreerEtudiant(std::string nom, std::string prenom, D
 CleEtudiant TSvcWEtudiants::AccederEtudiantParNomPrenomEtDateDeNaissance(std::string nom, std::string prenom,
                                                                          DateSvcW dateDeNaissance)
 {
+    using namespace etudiants_svcw;
     RegleNom.Verifier(nom);
     ReglePrenom.Verifier(prenom);
     if (TableEleve().Existe()) {
@@ -259,7 +263,7 @@ CleEtudiant TSvcWEtudiants::AccederEtudiantParNomPrenomEtDateDeNaissance(std::st
 
 ClesRegroupement TSvcWEtudiants::RegroupementsEtudiant(CleEtudiant etudiant)
 {
-    E().VerifierCle(etudiant.Valeur);
+    etudiants_svcw::E().VerifierCle(etudiant.Valeur);
     std::set<uint32_t> regroupements;
     ParcourirRessourcesDeEleve(etudiant.Valeur, [&] {
         const TypeRelationRessourceEleve r = RelationRessourceEleveCourant();
@@ -274,13 +278,14 @@ ClesRegroupement TSvcWEtudiants::RegroupementsEtudiant(CleEtudiant etudiant)
 
 ClesDiplome TSvcWEtudiants::DiplomesEtudiant(CleEtudiant etudiant)
 {
-    E().VerifierCle(etudiant.Valeur);
-    const std::set<uint32_t> d = RessourcesDeEleve(etudiant.Valeur, GenreDiplome);
+    etudiants_svcw::E().VerifierCle(etudiant.Valeur);
+    const std::set<uint32_t> d = etudiants_svcw::RessourcesDeEleve(etudiant.Valeur, GenreDiplome);
     return {std::vector<uint32_t>(d.begin(), d.end())};
 }
 
 CleDiplome TSvcWEtudiants::DiplomeEtudiant(CleEtudiant etudiant)
 {
+    using namespace etudiants_svcw;
     E().VerifierCle(etudiant.Valeur);
     const std::set<uint32_t> d = RessourcesDeEleve(etudiant.Valeur, GenreDiplome);
     if (d.size() > 1)
@@ -290,6 +295,7 @@ CleDiplome TSvcWEtudiants::DiplomeEtudiant(CleEtudiant etudiant)
 
 void TSvcWEtudiants::AjouterEtudiantAuDiplome(CleEtudiant etudiant, CleDiplome diplome)
 {
+    using namespace etudiants_svcw;
     E().VerifierCle(etudiant.Valeur);
     DiplomesSvcW().VerifierCle(diplome.Valeur);
     if (RelationExiste(GenreDiplome, diplome.Valeur, etudiant.Valeur))
@@ -300,6 +306,7 @@ void TSvcWEtudiants::AjouterEtudiantAuDiplome(CleEtudiant etudiant, CleDiplome d
 
 void TSvcWEtudiants::ModifierDiplomeEtudiant(CleEtudiant etudiant, CleDiplome diplome)
 {
+    using namespace etudiants_svcw;
     E().VerifierCle(etudiant.Valeur);
     DiplomesSvcW().VerifierCle(diplome.Valeur);
     const std::set<uint32_t> d = RessourcesDeEleve(etudiant.Valeur, GenreDiplome);
@@ -322,6 +329,7 @@ void TSvcWEtudiants::ModifierDiplomeEtudiant(CleEtudiant etudiant, CleDiplome di
 
 void TSvcWEtudiants::EnleverEtudiantDuDiplome(CleEtudiant etudiant, CleDiplome diplome)
 {
+    using namespace etudiants_svcw;
     E().VerifierCle(etudiant.Valeur);
     DiplomesSvcW().VerifierCle(diplome.Valeur);
     if (!Retirer(GenreDiplome, diplome.Valeur, etudiant.Valeur))
@@ -331,11 +339,12 @@ void TSvcWEtudiants::EnleverEtudiantDuDiplome(CleEtudiant etudiant, CleDiplome d
 ClesEtudiant TSvcWEtudiants::EtudiantsDiplome(CleDiplome diplome)
 {
     DiplomesSvcW().VerifierCle(diplome.Valeur);
-    return {ElevesDeRessource(GenreDiplome, diplome.Valeur)};
+    return {etudiants_svcw::ElevesDeRessource(GenreDiplome, diplome.Valeur)};
 }
 
 ClesTDOption TSvcWEtudiants::TDOptionsEtudiant(CleEtudiant etudiant)
 {
+    using namespace etudiants_svcw;
     E().VerifierCle(etudiant.Valeur);
     std::set<uint32_t> r = RessourcesDeEleve(etudiant.Valeur, GenreTD);
     r.merge(RessourcesDeEleve(etudiant.Valeur, GenreOption));
@@ -345,11 +354,12 @@ ClesTDOption TSvcWEtudiants::TDOptionsEtudiant(CleEtudiant etudiant)
 ClesEtudiant TSvcWEtudiants::EtudiantsTDOption(CleTDOption tdOption)
 {
     VerifierCleTDOption(tdOption.Valeur);
-    return {ElevesDeRessource(GenreRessource(tdOption.Valeur), tdOption.Valeur)};
+    return {etudiants_svcw::ElevesDeRessource(GenreRessource(tdOption.Valeur), tdOption.Valeur)};
 }
 
 void TSvcWEtudiants::AjouterEtudiantATDOption(CleEtudiant etudiant, CleTDOption tdOption)
 {
+    using namespace etudiants_svcw;
     E().VerifierCle(etudiant.Valeur);
     VerifierCleTDOption(tdOption.Valeur);
     if (RelationExiste(GenreRessource(tdOption.Valeur), tdOption.Valeur, etudiant.Valeur))
@@ -360,6 +370,7 @@ void TSvcWEtudiants::AjouterEtudiantATDOption(CleEtudiant etudiant, CleTDOption 
 
 void TSvcWEtudiants::EnleverEtudiantDeTDOption(CleEtudiant etudiant, CleTDOption tdOption)
 {
+    using namespace etudiants_svcw;
     E().VerifierCle(etudiant.Valeur);
     VerifierCleTDOption(tdOption.Valeur);
     if (!Retirer(GenreRessource(tdOption.Valeur), tdOption.Valeur, etudiant.Valeur))
@@ -368,9 +379,9 @@ void TSvcWEtudiants::EnleverEtudiantDeTDOption(CleEtudiant etudiant, CleTDOption
 
 ClesCours TSvcWEtudiants::CoursEtudiant(CleEtudiant etudiant)
 {
-    E().VerifierCle(etudiant.Valeur);
+    etudiants_svcw::E().VerifierCle(etudiant.Valeur);
     std::set<uint32_t> cours;
-    for (uint32_t d : RessourcesDeEleve(etudiant.Valeur, GenreDiplome))
+    for (uint32_t d : etudiants_svcw::RessourcesDeEleve(etudiant.Valeur, GenreDiplome))
         for (uint32_t c : CoursDeRessourceSvcW(d))
             cours.insert(c);
     return {std::vector<uint32_t>(cours.begin(), cours.end())};
@@ -378,9 +389,9 @@ ClesCours TSvcWEtudiants::CoursEtudiant(CleEtudiant etudiant)
 
 ClesCours TSvcWEtudiants::CoursEtudiantEntre2Dates(CleEtudiant etudiant, DateSvcW date1, DateSvcW date2)
 {
-    E().VerifierCle(etudiant.Valeur);
+    etudiants_svcw::E().VerifierCle(etudiant.Valeur);
     std::set<uint32_t> cours;
-    for (uint32_t d : RessourcesDeEleve(etudiant.Valeur, GenreDiplome))
+    for (uint32_t d : etudiants_svcw::RessourcesDeEleve(etudiant.Valeur, GenreDiplome))
         for (uint32_t c : CoursDeRessourceEntre2DatesSvcW(d, date1.Valeur, date2.Valeur))
             cours.insert(c);
     return {std::vector<uint32_t>(cours.begin(), cours.end())};
@@ -391,13 +402,14 @@ ClesEtudiant TSvcWEtudiants::EtudiantsCours(CleCours cours)
     VerifierCleCours(cours.Valeur);
     std::set<uint32_t> eleves;
     for (uint32_t r : RessourcesDuCoursSvcW(cours.Valeur, {GenreDiplome, GenreTD, GenreOption}))
-        for (uint32_t e : ElevesDeRessource(GenreRessource(r), r))
+        for (uint32_t e : etudiants_svcw::ElevesDeRessource(GenreRessource(r), r))
             eleves.insert(e);
     return {std::vector<uint32_t>(eleves.begin(), eleves.end())};
 }
 
 void DeclarerOperationsEtudiants(TableOperationsSoap& table, size_t port)
 {
+    using namespace etudiants_svcw;
     using T = TSvcWEtudiants;
     PortEntiteSvcW<TypeScalaireSoap::CleEtudiant> p(table, port, EtudiantsSvcW(),
                                                     {"Etudiant", "Etudiants", false, true});

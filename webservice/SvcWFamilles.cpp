@@ -13,6 +13,7 @@
 #include <set>
 
 namespace {
+namespace familles_svcw {
 
 constexpr const char* Mot = "Familles";
 constexpr int32_t IndexLibelle = 1;
@@ -74,22 +75,23 @@ uint32_t FamilleDeLaRubrique(uint32_t rubrique)
     return SousFamilleCourant().Famille;
 }
 
+} // namespace familles_svcw
 } // namespace
 
-bool TSvcWFamilles::CleFamilleValide(uint32_t cle) { return Vivant(TableFamille(), cle); }
-bool TSvcWFamilles::CleRubriqueValide(uint32_t cle) { return Vivant(TableSousFamille(), cle); }
+bool TSvcWFamilles::CleFamilleValide(uint32_t cle) { return familles_svcw::Vivant(TableFamille(), cle); }
+bool TSvcWFamilles::CleRubriqueValide(uint32_t cle) { return familles_svcw::Vivant(TableSousFamille(), cle); }
 
 const EntiteSvcW& TSvcWFamilles::Familles()
 {
     static const EntiteSvcW entite(TableFamille().AdresseHandle(), &CleFamilleValide,
-                                   Composite("UneFamille", "Familles", "Invalide"));
+                                   familles_svcw::Composite("UneFamille", "Familles", "Invalide"));
     return entite;
 }
 
 const EntiteSvcW& TSvcWFamilles::Rubriques()
 {
     static const EntiteSvcW entite(TableSousFamille().AdresseHandle(), &CleRubriqueValide,
-                                   Composite("UneRubrique", "Rubriques", "Invalide"));
+                                   familles_svcw::Composite("UneRubrique", "Rubriques", "Invalide"));
     return entite;
 }
 
@@ -143,6 +145,7 @@ ClesFamille TSvcWFamilles::ToutesLesFamillesDuGenre(uint8_t genre)
 
 CleFamille TSvcWFamilles::CreerFamilleDuGenre(const GenreFamilleSvcW& genre, const std::string& libelle)
 {
+    using namespace familles_svcw;
     VerifierChampTexteSvcW(Mot, ChampLibelle, libelle);
     if (!CreerFamille(genre.Genre, libelle))
         LeverRefusModeleSvcW(Cle("CreationImpossible_SS"), {libelle, TraduireCleTexte(genre.MotCreation)});
@@ -151,6 +154,7 @@ CleFamille TSvcWFamilles::CreerFamilleDuGenre(const GenreFamilleSvcW& genre, con
 
 CleFamille TSvcWFamilles::AccederFamilleParLibelle(const GenreFamilleSvcW& genre, const std::string& libelle)
 {
+    using namespace familles_svcw;
     VerifierChampTexteSvcW(Mot, ChampLibelle, libelle);
     if (!TableFamille().Existe() || !ChercherFamilleParLibelle(libelle, genre.Genre))
         LeverErreurCleSvcW(Cle("Introuvable_SS"), {libelle, TraduireCleTexte(genre.MotAcces)});
@@ -176,6 +180,7 @@ ClesRubrique TSvcWFamilles::ToutesLesRubriquesDeLaFamille(CleFamille famille)
 
 CleRubrique TSvcWFamilles::CreerRubriqueDeFamille(CleFamille famille, std::string libelle)
 {
+    using namespace familles_svcw;
     VerifierChampTexteSvcW(Mot, ChampLibelleRubrique, libelle);
     if (!TableSousFamille().Existe() || !CreerSousFamille(libelle, famille.Valeur))
         LeverRefusModeleSvcW(Cle("CreationRubriqueImpossible_SD"), {libelle, famille.Valeur});
@@ -184,6 +189,7 @@ CleRubrique TSvcWFamilles::CreerRubriqueDeFamille(CleFamille famille, std::strin
 
 CleRubrique TSvcWFamilles::AccederRubriqueDeLaFamilleParLibelle(CleFamille famille, std::string libelle)
 {
+    using namespace familles_svcw;
     VerifierChampTexteSvcW(Mot, ChampLibelleRubrique, libelle);
     if (TableSousFamille().Existe()) {
         TypeSousFamille& travail = SousFamilleCourant();
@@ -195,6 +201,7 @@ CleRubrique TSvcWFamilles::AccederRubriqueDeLaFamilleParLibelle(CleFamille famil
 
 void TSvcWFamilles::ModifierLibelleFamille(CleFamille famille, std::string libelle)
 {
+    using namespace familles_svcw;
     Familles().VerifierCle(famille.Valeur);
     if (EstFamilleCFA())
         LeverRefusModeleSvcW("EcrFamilleNonEditable");
@@ -206,6 +213,7 @@ void TSvcWFamilles::ModifierLibelleFamille(CleFamille famille, std::string libel
 
 void TSvcWFamilles::ModifierLibelleRubrique(CleRubrique rubrique, std::string libelle)
 {
+    using namespace familles_svcw;
     Rubriques().VerifierCle(rubrique.Valeur);
     if (EstSousFamilleCFA())
         LeverRefusModeleSvcW("EcrFamilleRubriqueNonEditable");
@@ -235,15 +243,16 @@ ClesRubrique TSvcWFamilles::RubriquesDeLElement(const GenreFamilleSvcW& genre, u
 
 void TSvcWFamilles::AjouterRubrique(const GenreFamilleSvcW& genre, uint32_t rubrique, uint32_t element)
 {
-    const uint32_t famille = FamilleDeLaRubrique(rubrique);
+    const uint32_t famille = familles_svcw::FamilleDeLaRubrique(rubrique);
     genre.Elements().VerifierCle(element);
     static_cast<void>(SupprimerRelationFamille(famille, element));
     if (!CreerRelationFamille(rubrique, element))
-        LeverRefusModeleSvcW(Cle(genre.EchecAjout), {rubrique, element});
+        LeverRefusModeleSvcW(familles_svcw::Cle(genre.EchecAjout), {rubrique, element});
 }
 
 void TSvcWFamilles::EnleverRubrique(const GenreFamilleSvcW& genre, uint32_t rubrique, uint32_t element)
 {
+    using namespace familles_svcw;
     const uint32_t famille = FamilleDeLaRubrique(rubrique);
     genre.Elements().VerifierCle(element);
     static_cast<void>(SupprimerRelationFamille(famille, element));
@@ -253,6 +262,7 @@ void TSvcWFamilles::EnleverRubrique(const GenreFamilleSvcW& genre, uint32_t rubr
 
 void DeclarerOperationsFamilles(TableOperationsSoap& table, size_t port)
 {
+    using namespace familles_svcw;
     using S = TypeScalaireSoap;
     using T = TSvcWFamilles;
     PortEntiteSvcW<S::CleFamille> f(table, port, T::Familles(), {"Famille", "Familles", true});

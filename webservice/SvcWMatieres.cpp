@@ -13,6 +13,7 @@
 #include <set>
 
 namespace {
+namespace matieres_svcw {
 
 constexpr const char* Mot = "Matieres";
 constexpr int32_t IndexLibelleCode = 1;
@@ -72,6 +73,7 @@ bool ChercherRelation(uint32_t a, uint32_t b)
     return XiStatut() == 1;
 }
 
+} // namespace matieres_svcw
 } // namespace
 
 bool TSvcWMatieres::CleMatiereValide(uint32_t cle)
@@ -85,6 +87,7 @@ bool TSvcWMatieres::CleMatiereValide(uint32_t cle)
 
 const EntiteSvcW& TSvcWMatieres::Entite()
 {
+    using namespace matieres_svcw;
     static const EntiteSvcW entite(TableMatiere().AdresseHandle(), &TSvcWMatieres::CleMatiereValide,
                                    [](TypeChaineComposee& c) {
                                        InitialiserChaineComposeeCles(Cle("UneMatiereInvalide"),
@@ -96,6 +99,7 @@ const EntiteSvcW& TSvcWMatieres::Entite()
 
 CleMatiere TSvcWMatieres::CreerMatiere(std::string libelle, std::string code)
 {
+    using namespace matieres_svcw;
     RegleLibelle.Verifier(libelle);
     RegleCode.Verifier(code);
     if (!::CreerMatiere(code, libelle, false))
@@ -105,6 +109,7 @@ CleMatiere TSvcWMatieres::CreerMatiere(std::string libelle, std::string code)
 
 CleMatiere TSvcWMatieres::AccederMatiereParLibelleEtCode(std::string libelle, std::string code)
 {
+    using namespace matieres_svcw;
     RegleLibelle.Verifier(libelle);
     RegleCode.Verifier(code);
     if (TableMatiere().Existe()) {
@@ -140,11 +145,12 @@ void TSvcWMatieres::AjouterIncompatibiliteMatiere(CleMatiere matiere1, CleMatier
     RelierArticles(
         Entite(), matiere1.Valeur, Entite(), matiere2.Valeur,
         [&] { return CreerRelationMatieres(matiere1.Valeur, matiere2.Valeur); },
-        Cle("EchecAjoutImcompatibilite_DD"));
+        matieres_svcw::Cle("EchecAjoutImcompatibilite_DD"));
 }
 
 void TSvcWMatieres::EnleverIncompatibiliteMatiere(CleMatiere matiere1, CleMatiere matiere2)
 {
+    using namespace matieres_svcw;
     RelierArticles(
         Entite(), matiere1.Valeur, Entite(), matiere2.Valeur,
         [&] {
@@ -163,6 +169,7 @@ void TSvcWMatieres::EnleverIncompatibiliteMatiere(CleMatiere matiere1, CleMatier
 
 int32_t TSvcWMatieres::PlacesHeures(const std::string& v, uint32_t maximum)
 {
+    using namespace matieres_svcw;
     if (Trim(v) != v)
         LeverErreurCleSvcW(Cle("MHAvecEspaces"));
     int32_t places = 0;
@@ -201,6 +208,7 @@ std::string TSvcWMatieres::TexteCoefficient(int32_t centiemes)
 
 void DeclarerOperationsMatieres(TableOperationsSoap& table, size_t port)
 {
+    using namespace matieres_svcw;
     PortEntiteSvcW<TypeScalaireSoap::CleMatiere> p(table, port, TSvcWMatieres::Entite(),
                                                    {"Matiere", "Matieres", true});
     p.InitialiseurTrois("Invalide"); // notes the three invalid-key templates

@@ -15,6 +15,7 @@
 #include <set>
 
 namespace {
+namespace modulescursus_svcw {
 
 constexpr const char* Mot = "ModulesCursus";
 constexpr int32_t IndexNomCode = 1;
@@ -163,35 +164,40 @@ uint32_t AjouterMatiereType(uint8_t genre, uint32_t element, uint32_t matiere, i
     return t.NumeroCourant();
 }
 
+} // namespace modulescursus_svcw
 } // namespace
 
-bool TSvcWModulesCursus::CleModuleValide(uint32_t cle) { return Vivant(TableModule(), cle); }
-bool TSvcWModulesCursus::CleCursusValide(uint32_t cle) { return Vivant(TableCursus(), cle); }
-bool TSvcWModulesCursus::CleMatiereTypeValide(uint32_t cle) { return Vivant(TableApportMatiere(), cle); }
+bool TSvcWModulesCursus::CleModuleValide(uint32_t cle) { return modulescursus_svcw::Vivant(TableModule(), cle); }
+bool TSvcWModulesCursus::CleCursusValide(uint32_t cle) { return modulescursus_svcw::Vivant(TableCursus(), cle); }
+bool TSvcWModulesCursus::CleMatiereTypeValide(uint32_t cle)
+{
+    return modulescursus_svcw::Vivant(TableApportMatiere(), cle);
+}
 
 const EntiteSvcW& TSvcWModulesCursus::Modules()
 {
     static const EntiteSvcW entite(TableModule().AdresseHandle(), &CleModuleValide,
-                                   Composite("Module", "Modules", "Invalide"));
+                                   modulescursus_svcw::Composite("Module", "Modules", "Invalide"));
     return entite;
 }
 
 const EntiteSvcW& TSvcWModulesCursus::Cursus()
 {
     static const EntiteSvcW entite(TableCursus().AdresseHandle(), &CleCursusValide,
-                                   Composite("Cursus", "Cursus", "Invalide"));
+                                   modulescursus_svcw::Composite("Cursus", "Cursus", "Invalide"));
     return entite;
 }
 
 const EntiteSvcW& TSvcWModulesCursus::MatieresTypes()
 {
     static const EntiteSvcW entite(TableApportMatiere().AdresseHandle(), &CleMatiereTypeValide,
-                                   Composite("MatiereType", "MatiereType", "Invalide"));
+                                   modulescursus_svcw::Composite("MatiereType", "MatiereType", "Invalide"));
     return entite;
 }
 
 CleModule TSvcWModulesCursus::CreerModule(std::string nom, std::string code)
 {
+    using namespace modulescursus_svcw;
     RegleNomModule.Verifier(nom);
     RegleCodeModule.Verifier(code);
     if (!::CreerModule(nom, code))
@@ -201,6 +207,7 @@ CleModule TSvcWModulesCursus::CreerModule(std::string nom, std::string code)
 
 CleCursus TSvcWModulesCursus::CreerCursus(std::string nom, std::string code)
 {
+    using namespace modulescursus_svcw;
     RegleNomCursus.Verifier(nom);
     RegleCodeCursus.Verifier(code);
     if (!::CreerCursus(nom, code))
@@ -210,6 +217,7 @@ CleCursus TSvcWModulesCursus::CreerCursus(std::string nom, std::string code)
 
 CleModule TSvcWModulesCursus::AccederModuleParNomEtCode(std::string nom, std::string code)
 {
+    using namespace modulescursus_svcw;
     RegleNomModule.Verifier(nom);
     RegleCodeModule.Verifier(code);
     return {ChercherNomCode(Modules(), TableModule(), nom, code, "ModuleIntrouvable_SS")};
@@ -217,6 +225,7 @@ CleModule TSvcWModulesCursus::AccederModuleParNomEtCode(std::string nom, std::st
 
 CleCursus TSvcWModulesCursus::AccederCursusParNomEtCode(std::string nom, std::string code)
 {
+    using namespace modulescursus_svcw;
     RegleNomCursus.Verifier(nom);
     RegleCodeCursus.Verifier(code);
     return {ChercherNomCode(Cursus(), TableCursus(), nom, code, "CursusIntrouvable_SS")};
@@ -231,7 +240,7 @@ void TSvcWModulesCursus::ModifierMatiereMatiereType(CleMatiereType matiereType, 
     if (ApportMatiereCourant().Matiere == matiere.Valeur)
         return;
     if (!ModifierMatiereApportMatiere(matiere.Valeur))
-        LeverRefusModeleSvcW(Cle("EchecModificationMatiereMatiereType_D"), {matiere.Valeur});
+        LeverRefusModeleSvcW(modulescursus_svcw::Cle("EchecModificationMatiereMatiereType_D"), {matiere.Valeur});
 }
 
 void TSvcWModulesCursus::ModifierTypeMatiereType(CleMatiereType matiereType, std::string type)
@@ -240,10 +249,10 @@ void TSvcWModulesCursus::ModifierTypeMatiereType(CleMatiereType matiereType, std
     const uint32_t typologie = ResoudreTypologie(type);
     // Resolving the type may have created one; the contribution is read again.
     if (!CleMatiereTypeValide(matiereType.Valeur))
-        LeverRefusModeleSvcW(Cle("EchecAModifTypeMatiereType_DS"), {matiereType.Valeur, type});
+        LeverRefusModeleSvcW(modulescursus_svcw::Cle("EchecAModifTypeMatiereType_DS"), {matiereType.Valeur, type});
     ApportMatiereCourant().Typologie = typologie;
     if (!ModifierApportMatiere())
-        LeverRefusModeleSvcW(Cle("EchecAModifTypeMatiereType_DS"), {matiereType.Valeur, type});
+        LeverRefusModeleSvcW(modulescursus_svcw::Cle("EchecAModifTypeMatiereType_DS"), {matiereType.Valeur, type});
 }
 
 void TSvcWModulesCursus::ModifierDureeMatiereType(CleMatiereType matiereType, std::string duree)
@@ -253,7 +262,7 @@ void TSvcWModulesCursus::ModifierDureeMatiereType(CleMatiereType matiereType, st
     if (ApportMatiereCourant().Duree == centiemes)
         return;
     if (!ModifierDureeApportMatiere(centiemes))
-        LeverRefusModeleSvcW(Cle("EchecModificationDuree_D"), {matiereType.Valeur});
+        LeverRefusModeleSvcW(modulescursus_svcw::Cle("EchecModificationDuree_D"), {matiereType.Valeur});
 }
 
 ClesModule TSvcWModulesCursus::ModulesDuCursus(CleCursus cursus)
@@ -294,11 +303,11 @@ void TSvcWModulesCursus::AjouterModuleAuCursus(CleModule module, CleCursus cursu
     RelierArticles(
         Modules(), module.Valeur, Cursus(), cursus.Valeur,
         [&] {
-            if (ChercherRelation(cursus.Valeur, module.Valeur))
+            if (modulescursus_svcw::ChercherRelation(cursus.Valeur, module.Valeur))
                 return true;
             return CreerRelationCursusModule(cursus.Valeur, module.Valeur);
         },
-        Cle("EchecAjoutModuleAuCursus_DD"));
+        modulescursus_svcw::Cle("EchecAjoutModuleAuCursus_DD"));
 }
 
 void TSvcWModulesCursus::EnleverModuleAuCursus(CleModule module, CleCursus cursus)
@@ -306,23 +315,23 @@ void TSvcWModulesCursus::EnleverModuleAuCursus(CleModule module, CleCursus cursu
     RelierArticles(
         Modules(), module.Valeur, Cursus(), cursus.Valeur,
         [&] {
-            if (!ChercherRelation(cursus.Valeur, module.Valeur))
+            if (!modulescursus_svcw::ChercherRelation(cursus.Valeur, module.Valeur))
                 return true;
             return SupprimerRelationCursusModule();
         },
-        Cle("EchecRetraitModuleDuCursus_DD"));
+        modulescursus_svcw::Cle("EchecRetraitModuleDuCursus_DD"));
 }
 
 ClesMatiereType TSvcWModulesCursus::MatieresTypesModule(CleModule module)
 {
     Modules().VerifierCle(module.Valeur);
-    return {ApportsElement(GenreApportModule, module.Valeur)};
+    return {modulescursus_svcw::ApportsElement(GenreApportModule, module.Valeur)};
 }
 
 ClesMatiereType TSvcWModulesCursus::MatieresTypesHorsModuleCursus(CleCursus cursus)
 {
     Cursus().VerifierCle(cursus.Valeur);
-    return {ApportsElement(GenreApportCursus, cursus.Valeur)};
+    return {modulescursus_svcw::ApportsElement(GenreApportCursus, cursus.Valeur)};
 }
 
 CleMatiereType TSvcWModulesCursus::AjouterUneMatiereTypeDureeAUnModule(CleMatiere matiere, std::string type,
@@ -332,8 +341,8 @@ CleMatiereType TSvcWModulesCursus::AjouterUneMatiereTypeDureeAUnModule(CleMatier
     TSvcWMatieres::Entite().VerifierCle(matiere.Valeur);
     const int32_t centiemes = LireDuree(duree);
     const uint32_t typologie = ResoudreTypologie(type);
-    return {AjouterMatiereType(GenreApportModule, module.Valeur, matiere.Valeur, centiemes, typologie,
-                               "EchecAjoutMatiereTypeAuModule_DSD", type)};
+    return {modulescursus_svcw::AjouterMatiereType(GenreApportModule, module.Valeur, matiere.Valeur, centiemes,
+                                                   typologie, "EchecAjoutMatiereTypeAuModule_DSD", type)};
 }
 
 CleMatiereType TSvcWModulesCursus::AjouterUneMatiereTypeDureeAUnCursus(CleMatiere matiere, std::string type,
@@ -343,19 +352,20 @@ CleMatiereType TSvcWModulesCursus::AjouterUneMatiereTypeDureeAUnCursus(CleMatier
     TSvcWMatieres::Entite().VerifierCle(matiere.Valeur);
     const int32_t centiemes = LireDuree(duree);
     const uint32_t typologie = ResoudreTypologie(type);
-    return {AjouterMatiereType(GenreApportCursus, cursus.Valeur, matiere.Valeur, centiemes, typologie,
-                               "EchecAjoutMatiereTypeAuCursus_DSD", type)};
+    return {modulescursus_svcw::AjouterMatiereType(GenreApportCursus, cursus.Valeur, matiere.Valeur, centiemes,
+                                                   typologie, "EchecAjoutMatiereTypeAuCursus_DSD", type)};
 }
 
 void TSvcWModulesCursus::EnleverMatiereType(CleMatiereType matiereType)
 {
     MatieresTypes().VerifierCle(matiereType.Valeur);
     if (!SupprimerApportMatiere())
-        LeverRefusModeleSvcW(Cle("EchecSuppressionMatiereType_D"), {matiereType.Valeur});
+        LeverRefusModeleSvcW(modulescursus_svcw::Cle("EchecSuppressionMatiereType_D"), {matiereType.Valeur});
 }
 
 uint32_t TSvcWModulesCursus::ResoudreTypologie(const std::string& type)
 {
+    using namespace modulescursus_svcw;
     const std::string nom = Trim(type);
     if (nom.empty())
         LeverRefusModeleSvcW(Cle("EchecTypeVide"));
@@ -373,7 +383,7 @@ uint32_t TSvcWModulesCursus::ResoudreTypologie(const std::string& type)
 int32_t TSvcWModulesCursus::LireDuree(const std::string& duree)
 {
     if (Trim(duree) != duree)
-        LeverErreurCleSvcW(Cle("DureeAvecEspaces"));
+        LeverErreurCleSvcW(modulescursus_svcw::Cle("DureeAvecEspaces"));
     int32_t minutes = 0;
     if (ConvertirChaineEnMinutes(duree, minutes) != ConversionPasLue)
         LeverErreurCleSvcW(CleMessageSvcW("Matieres", "MHChampMalForme"));
@@ -395,6 +405,7 @@ std::string TSvcWModulesCursus::TexteDuree(int32_t centiemes, const std::string&
 
 void DeclarerOperationsModulesCursus(TableOperationsSoap& table, size_t port)
 {
+    using namespace modulescursus_svcw;
     using S = TypeScalaireSoap;
     using T = TSvcWModulesCursus;
     PortEntiteSvcW<S::CleModule> m(table, port, T::Modules(), {"Module", "Modules", false});

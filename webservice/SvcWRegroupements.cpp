@@ -12,6 +12,7 @@
 #include "webservice/Soap.h"
 
 namespace {
+namespace regroupements_svcw {
 
 constexpr const char* Mot = "Regroupements";
 constexpr int32_t IndexNomEtCode = 1;
@@ -65,10 +66,12 @@ void Supprimer(TypeEnsembleTrie& ensemble)
             EnsembleSupprimerA(i, ensemble);
 }
 
+} // namespace regroupements_svcw
 } // namespace
 
 CleRegroupement TSvcWRegroupements::CreerRegroupement(std::string nom, std::string code)
 {
+    using namespace regroupements_svcw;
     RegleNom.Verifier(nom);
     RegleCode.Verifier(code);
     return {CreerRessourceNomCodeSvcW(GenreRegroupement, nom, code, Cle("CreationImpossible_SS"))};
@@ -76,6 +79,7 @@ CleRegroupement TSvcWRegroupements::CreerRegroupement(std::string nom, std::stri
 
 CleRegroupement TSvcWRegroupements::AccederRegroupementParNomEtCode(std::string nom, std::string code)
 {
+    using namespace regroupements_svcw;
     RegleNom.Verifier(nom);
     RegleCode.Verifier(code);
     PoserCleNomRessourceSvcW(GenreRegroupement, 0, nom, "", code);
@@ -84,6 +88,7 @@ CleRegroupement TSvcWRegroupements::AccederRegroupementParNomEtCode(std::string 
 
 void TSvcWRegroupements::ModifierEffectifSaisiRegroupement(CleRegroupement regroupement, uint32_t effectif)
 {
+    using namespace regroupements_svcw;
     VerifierCleRegroupement(regroupement.Valeur);
     if (effectif > EffectifMaximum)
         LeverErreurCleSvcW(Cle("EffectifTropGrand"));
@@ -139,6 +144,7 @@ std::string TSvcWRegroupements::TexteOccupation(int32_t minutes, const std::stri
 
 void DeclarerOperationsRegroupements(TableOperationsSoap& table, size_t port)
 {
+    using namespace regroupements_svcw;
     PortEntiteSvcW<TypeScalaireSoap::CleRegroupement> p(table, port, RegroupementsSvcW(),
                                                         {"Regroupement", "Regroupements", false});
     p.InitialiseurTrois("Invalide"); // notes the three invalid-key templates

@@ -19,6 +19,7 @@
 #include <tuple>
 
 namespace {
+namespace salles_svcw {
 
 constexpr const char* Mot = "Salles";
 constexpr int32_t IndexNomCode = 1;         // kind, partition number, name, first name, code
@@ -122,12 +123,14 @@ int32_t Rang(uint32_t salle, uint32_t rang)
 
 uint32_t Place(uint32_t salle) { return XiPositionDeNumero(TableRessource().Handle(), salle, IndexNomCode); }
 
+} // namespace salles_svcw
 } // namespace
 
 const EntiteSvcW& TSvcWSalles::Entite() { return SallesSvcW(); }
 
 CleSalle TSvcWSalles::CreerSalle(std::string nom, std::string code)
 {
+    using namespace salles_svcw;
     RegleNom.Verifier(nom);
     RegleCode.Verifier(code);
     return {CreerRessourceNomCodeSvcW(GenreSalle, nom, code, Cle("CreationImpossible_SS"))};
@@ -135,6 +138,7 @@ CleSalle TSvcWSalles::CreerSalle(std::string nom, std::string code)
 
 CleSalle TSvcWSalles::AccederSalleParNomEtCode(std::string nom, std::string code)
 {
+    using namespace salles_svcw;
     RegleNom.Verifier(nom);
     RegleCode.Verifier(code);
     PoserCleNomRessourceSvcW(GenreSalle, 0, nom, "", code);
@@ -151,7 +155,8 @@ ClesSalle TSvcWSalles::GroupesDeSallesTableauDeSalles(ClesSalle salles)
     std::vector<uint32_t> groupes;
     groupes.reserve(salles.Valeurs.size());
     TypeChaineComposee invalides = Entite().CompositeInvalides();
-    TypeChaineComposee sansGroupe = Composite("UneSalleSansGroupe", "DeuxSallesSansGroupe", "TroisSallesSansGroupe");
+    TypeChaineComposee sansGroupe =
+        salles_svcw::Composite("UneSalleSansGroupe", "DeuxSallesSansGroupe", "TroisSallesSansGroupe");
     for (uint32_t salle : salles.Valeurs) {
         if (!Entite().CleValide(salle)) {
             AjouterAChaineComposee(IntToStr(salle), invalides);
@@ -171,10 +176,10 @@ ClesSalle TSvcWSalles::GroupesDeSallesTableauDeSalles(ClesSalle salles)
 
 ClesSalle TSvcWSalles::SallesGroupeDeSalles(CleSalle groupe)
 {
-    VerifierGroupe(groupe.Valeur);
+    salles_svcw::VerifierGroupe(groupe.Valeur);
     std::set<uint32_t> salles;
     ParcourirSousRessources(false, [&salles] {
-        salles.insert(Courante());
+        salles.insert(salles_svcw::Courante());
         return false;
     });
     return {{salles.begin(), salles.end()}};
@@ -182,6 +187,7 @@ ClesSalle TSvcWSalles::SallesGroupeDeSalles(CleSalle groupe)
 
 void TSvcWSalles::AjouterSalleAuGroupeDeSalles(CleSalle salle, CleSalle groupe)
 {
+    using namespace salles_svcw;
     Entite().VerifierCle(salle.Valeur);
     VerifierGroupe(groupe.Valeur);
     if (GroupeDeSallesDeSalle(salle.Valeur) == groupe.Valeur)
@@ -195,13 +201,13 @@ void TSvcWSalles::AjouterSalleAuGroupeDeSalles(CleSalle salle, CleSalle groupe)
 void TSvcWSalles::EnleverSalleDuGroupeDeSalles(CleSalle salle, CleSalle groupe)
 {
     Entite().VerifierCle(salle.Valeur);
-    VerifierGroupe(groupe.Valeur);
+    salles_svcw::VerifierGroupe(groupe.Valeur);
     if (!RelationRessourceExiste(groupe.Valeur, salle.Valeur))
         return;
     static_cast<void>(SupprimerRelationRessource());
     // The deletion answers nothing of its own: a relation still there was refused.
     if (RelationRessourceExiste(groupe.Valeur, salle.Valeur))
-        LeverRefusModeleSvcW(Cle("EchecRetraitSalleDuGroupeDeSalles_DD"), {salle.Valeur, groupe.Valeur});
+        LeverRefusModeleSvcW(salles_svcw::Cle("EchecRetraitSalleDuGroupeDeSalles_DD"), {salle.Valeur, groupe.Valeur});
 }
 
 ClesCours TSvcWSalles::CoursSalle(CleSalle salle)
@@ -231,13 +237,13 @@ std::vector<uint32_t> TSvcWSalles::NombresOccurencesTableauDeSallesDansLeCours(C
 {
     VerifierCleCours(cours.Valeur);
     return Entite().Lire<uint32_t>(salles.Valeurs, [&] {
-        return static_cast<uint32_t>(NombreOccurrencesRessourceDansCours(Courante(), cours.Valeur));
+        return static_cast<uint32_t>(NombreOccurrencesRessourceDansCours(salles_svcw::Courante(), cours.Valeur));
     });
 }
 
 std::vector<SemaineSvcW> TSvcWSalles::DomaineSalleDansLeCours(CleSalle salle, uint32_t rang, CleCours cours)
 {
-    const int32_t n = Rang(salle.Valeur, rang);
+    const int32_t n = salles_svcw::Rang(salle.Valeur, rang);
     VerifierCleCours(cours.Valeur);
     return DomaineRessourceDansLeCoursSvcW(salle.Valeur, cours.Valeur, n);
 }
@@ -245,6 +251,7 @@ std::vector<SemaineSvcW> TSvcWSalles::DomaineSalleDansLeCours(CleSalle salle, ui
 void TSvcWSalles::ModifierDomaineSalleDansLeCours(CleSalle salle, uint32_t rang, CleCours cours,
                                                   std::vector<SemaineSvcW> domaine)
 {
+    using namespace salles_svcw;
     const int32_t n = Rang(salle.Valeur, rang);
     VerifierCleCours(cours.Valeur);
     const TypeDomaineHebdomadaire semaines = SemainesEnDomaineSvcW(domaine);
@@ -268,12 +275,12 @@ void TSvcWSalles::ModifierDomaineSalleDansLeCours(CleSalle salle, uint32_t rang,
 bool TSvcWSalles::SalleEstExtraite(CleSalle salle)
 {
     Entite().VerifierCle(salle.Valeur);
-    return Extraite();
+    return salles_svcw::Extraite();
 }
 
 ClesSalle TSvcWSalles::RestreindreTableauDeSallesAuxSallesExtraites(ClesSalle salles)
 {
-    return {Entite().Restreindre(salles.Valeurs, Extraite)};
+    return {Entite().Restreindre(salles.Valeurs, salles_svcw::Extraite)};
 }
 
 void TSvcWSalles::ExtraireSalle(CleSalle salle, bool extraite) { ExtraireTableauDeSalles({{salle.Valeur}}, extraite); }
@@ -282,8 +289,8 @@ void TSvcWSalles::ExtraireTableauDeSalles(ClesSalle salles, bool extraites)
 {
     TypeChaineComposee invalides = Entite().CompositeInvalides();
     TypeChaineComposee dansGroupe =
-        Composite("ExtractionUneSalleDansGroupeDeSalles", "ExtractionDeuxSallesDansGroupesDeSalles",
-                  "ExtractionTroisSallesDansGroupesDeSalles");
+        salles_svcw::Composite("ExtractionUneSalleDansGroupeDeSalles", "ExtractionDeuxSallesDansGroupesDeSalles",
+                               "ExtractionTroisSallesDansGroupesDeSalles");
     for (uint32_t salle : salles.Valeurs) {
         if (!Entite().CleValide(salle))
             AjouterAChaineComposee(IntToStr(salle), invalides);
@@ -300,6 +307,7 @@ void TSvcWSalles::ExtraireTableauDeSalles(ClesSalle salles, bool extraites)
 
 ClesSalle TSvcWSalles::TrierTableauDeSallesParGroupeDeSalles(ClesSalle salles)
 {
+    using namespace salles_svcw;
     // (the group's place, 0 for the group itself and 1 for a room, the
     // room's own place, the key)
     std::vector<std::tuple<uint32_t, int, uint32_t, uint32_t>> entrees;
@@ -327,6 +335,7 @@ ClesSalle TSvcWSalles::TrierTableauDeSallesParGroupeDeSalles(ClesSalle salles)
 
 void DeclarerOperationsSalles(TableOperationsSoap& table, size_t port)
 {
+    using namespace salles_svcw;
     using T = TSvcWSalles;
     PortEntiteSvcW<TypeScalaireSoap::CleSalle> p(table, port, T::Entite(), {"Salle", "Salles", true});
     p.InitialiseurTrois("Invalide"); // notes the three invalid-key templates

@@ -21,6 +21,7 @@
 #include <tuple>
 
 namespace {
+namespace tdoptions_svcw {
 
 using S = TypeScalaireSoap;
 using PortPartitions = PortEntiteSvcW<S::ClePartition>;
@@ -187,6 +188,7 @@ std::vector<uint32_t> TrierParValeurs(std::vector<std::pair<Tuple, uint32_t>> en
     return r;
 }
 
+} // namespace tdoptions_svcw
 } // namespace
 
 bool TSvcWTDOptions::ClePartitionValide(uint32_t cle)
@@ -195,10 +197,11 @@ bool TSvcWTDOptions::ClePartitionValide(uint32_t cle)
     return t.Existe() && cle != 0 && XiAllerA(t.Handle(), cle) && PartitionCourant().Nom.Longueur != 0;
 }
 
-bool TSvcWTDOptions::CleTDValide(uint32_t cle) { return CleTDOptionValideSvcW(cle) && EstTD(); }
+bool TSvcWTDOptions::CleTDValide(uint32_t cle) { return CleTDOptionValideSvcW(cle) && tdoptions_svcw::EstTD(); }
 
 const EntiteSvcW& TSvcWTDOptions::Partitions()
 {
+    using namespace tdoptions_svcw;
     static const EntiteSvcW e(TablePartition().AdresseHandle(), &ClePartitionValide, [](TypeChaineComposee& c) {
         InitialiserChaineComposeeCles(Cle("UnePartitionInvalide"), Cle("DeuxPartitionsInvalides"),
                                       Cle("TroisPartitionsInvalides"), c);
@@ -208,6 +211,7 @@ const EntiteSvcW& TSvcWTDOptions::Partitions()
 
 const EntiteSvcW& TSvcWTDOptions::TD()
 {
+    using namespace tdoptions_svcw;
     static const EntiteSvcW e(TableRessource().AdresseHandle(), &CleTDValide, [](TypeChaineComposee& c) {
         InitialiserChaineComposeeCles(Cle("UnTDInvalide"), Cle("DeuxTDInvalides"), Cle("TroisTDInvalides"), c);
     });
@@ -218,31 +222,32 @@ ClesTDOption TSvcWTDOptions::TousLesTDOptionsDeCode(std::string code)
 {
     std::set<uint32_t> cles;
     for (uint8_t genre : {GenreTD, GenreOption})
-        ParcourirRessourcesDuGenreEtCode(genre, code.substr(0, MaximumCode), [&cles] {
+        ParcourirRessourcesDuGenreEtCode(genre, code.substr(0, tdoptions_svcw::MaximumCode), [&cles] {
             if (!EstRessourceVide())
                 cles.insert(TableRessource().NumeroCourant());
             return false;
         });
-    return {Ordonnes(cles)};
+    return {tdoptions_svcw::Ordonnes(cles)};
 }
 
 bool TSvcWTDOptions::TDOptionEstUnTD(CleTDOption td)
 {
-    TDOptions().VerifierCle(td.Valeur);
-    return EstTD();
+    tdoptions_svcw::TDOptions().VerifierCle(td.Valeur);
+    return tdoptions_svcw::EstTD();
 }
 
 ClePartition TSvcWTDOptions::CreerPartition(CleDiplome diplome, std::string nom)
 {
     DiplomesSvcW().VerifierCle(diplome.Valeur);
-    RegleNomPartition.Verifier(nom);
+    tdoptions_svcw::RegleNomPartition.Verifier(nom);
     if (!::CreerPartition(nom, diplome.Valeur))
-        LeverRefusModeleSvcW(Cle("CreationPartitionImpossible_DS"), {diplome.Valeur, nom});
+        LeverRefusModeleSvcW(tdoptions_svcw::Cle("CreationPartitionImpossible_DS"), {diplome.Valeur, nom});
     return {TablePartition().NumeroCourant()};
 }
 
 CleTDOption TSvcWTDOptions::CreerTD(ClePartition partition, std::string nom, std::string code)
 {
+    using namespace tdoptions_svcw;
     Partitions().VerifierCle(partition.Valeur);
     RegleNom.Verifier(nom);
     RegleCode.Verifier(code);
@@ -254,6 +259,7 @@ CleTDOption TSvcWTDOptions::CreerTD(ClePartition partition, std::string nom, std
 
 CleTDOption TSvcWTDOptions::CreerOption(CleDiplome diplome, std::string nom, std::string code)
 {
+    using namespace tdoptions_svcw;
     DiplomesSvcW().VerifierCle(diplome.Valeur);
     RegleNom.Verifier(nom);
     RegleCode.Verifier(code);
@@ -267,14 +273,15 @@ CleTDOption TSvcWTDOptions::CreerOption(CleDiplome diplome, std::string nom, std
 ClePartition TSvcWTDOptions::AccederPartitionParDiplomeEtNom(CleDiplome diplome, std::string nom)
 {
     DiplomesSvcW().VerifierCle(diplome.Valeur);
-    RegleNomPartition.Verifier(nom);
+    tdoptions_svcw::RegleNomPartition.Verifier(nom);
     if (!ChercherPartition(diplome.Valeur, nom) || !ClePartitionValide(TablePartition().NumeroCourant()))
-        LeverErreurCleSvcW(Cle("PartitionIntrouvable_DS"), {diplome.Valeur, nom});
+        LeverErreurCleSvcW(tdoptions_svcw::Cle("PartitionIntrouvable_DS"), {diplome.Valeur, nom});
     return {TablePartition().NumeroCourant()};
 }
 
 CleTDOption TSvcWTDOptions::AccederTDParPartitionNomEtCode(ClePartition partition, std::string nom, std::string code)
 {
+    using namespace tdoptions_svcw;
     Partitions().VerifierCle(partition.Valeur);
     RegleNom.Verifier(nom);
     RegleCode.Verifier(code);
@@ -286,6 +293,7 @@ CleTDOption TSvcWTDOptions::AccederTDParPartitionNomEtCode(ClePartition partitio
 
 CleTDOption TSvcWTDOptions::AccederOptionParDiplomeNomEtCode(CleDiplome diplome, std::string nom, std::string code)
 {
+    using namespace tdoptions_svcw;
     DiplomesSvcW().VerifierCle(diplome.Valeur);
     RegleNom.Verifier(nom);
     RegleCode.Verifier(code);
@@ -304,7 +312,7 @@ ClesPartition TSvcWTDOptions::PartitionsDiplome(CleDiplome diplome)
         cles.insert(TablePartition().NumeroCourant());
         return false;
     });
-    return {Ordonnes(cles)};
+    return {tdoptions_svcw::Ordonnes(cles)};
 }
 
 ClesTDOption TSvcWTDOptions::TDOptionsDiplome(CleDiplome diplome)
@@ -317,7 +325,7 @@ ClesTDOption TSvcWTDOptions::TDOptionsDiplome(CleDiplome diplome)
             cles.insert(r.B);
         return false;
     });
-    return {Ordonnes(cles)};
+    return {tdoptions_svcw::Ordonnes(cles)};
 }
 
 ClesTDOption TSvcWTDOptions::TDPartition(ClePartition partition)
@@ -325,15 +333,16 @@ ClesTDOption TSvcWTDOptions::TDPartition(ClePartition partition)
     Partitions().VerifierCle(partition.Valeur);
     std::set<uint32_t> cles;
     ParcourirGroupesDePartition([&cles] {
-        if (EstTD())
+        if (tdoptions_svcw::EstTD())
             cles.insert(TableRessource().NumeroCourant());
         return false;
     });
-    return {Ordonnes(cles)};
+    return {tdoptions_svcw::Ordonnes(cles)};
 }
 
 ClesRegroupement TSvcWTDOptions::RegroupementsTDOption(CleTDOption td)
 {
+    using namespace tdoptions_svcw;
     TDOptions().VerifierCle(td.Valeur);
     std::set<uint32_t> cles;
     ParcourirRegroupementsDeRessource(R().Genre, td.Valeur, [&cles] {
@@ -353,39 +362,39 @@ ClesTDOption TSvcWTDOptions::TDOptionsRegroupement(CleRegroupement regroupement)
             cles.insert(r.B);
         return false;
     });
-    return {Ordonnes(cles)};
+    return {tdoptions_svcw::Ordonnes(cles)};
 }
 
 void TSvcWTDOptions::AjouterTDOptionAuRegroupement(CleTDOption td, CleRegroupement regroupement)
 {
     RelierArticles(
-        TDOptions(), td.Valeur, RegroupementsSvcW(), regroupement.Valeur,
+        tdoptions_svcw::TDOptions(), td.Valeur, RegroupementsSvcW(), regroupement.Valeur,
         [&] {
             return RelationRessourceExiste(regroupement.Valeur, td.Valeur) ||
                    AjouterComposanteAuGroupe(td.Valeur, regroupement.Valeur);
         },
-        Cle("EchecAjoutTDOptionAuRegroupement_DD"));
+        tdoptions_svcw::Cle("EchecAjoutTDOptionAuRegroupement_DD"));
 }
 
 void TSvcWTDOptions::EnleverTDOptionDuRegroupement(CleTDOption td, CleRegroupement regroupement)
 {
     RelierArticles(
-        TDOptions(), td.Valeur, RegroupementsSvcW(), regroupement.Valeur,
+        tdoptions_svcw::TDOptions(), td.Valeur, RegroupementsSvcW(), regroupement.Valeur,
         [&] {
             return !RelationRessourceExiste(regroupement.Valeur, td.Valeur) || SupprimerRelationRessourceCourante();
         },
-        Cle("EchecRetraitTDOptionDuRegroupement_DD"));
+        tdoptions_svcw::Cle("EchecRetraitTDOptionDuRegroupement_DD"));
 }
 
 ClesCours TSvcWTDOptions::CoursTDOption(CleTDOption td)
 {
-    TDOptions().VerifierCle(td.Valeur);
+    tdoptions_svcw::TDOptions().VerifierCle(td.Valeur);
     return {CoursDeRessourceSvcW(td.Valeur)};
 }
 
 ClesCours TSvcWTDOptions::CoursTDOptionEntre2Dates(CleTDOption td, DateSvcW date1, DateSvcW date2)
 {
-    TDOptions().VerifierCle(td.Valeur);
+    tdoptions_svcw::TDOptions().VerifierCle(td.Valeur);
     return {CoursDeRessourceEntre2DatesSvcW(td.Valeur, date1.Valeur, date2.Valeur)};
 }
 
@@ -397,7 +406,7 @@ ClesTDOption TSvcWTDOptions::TDOptionsCours(CleCours cours)
 
 std::vector<SemaineSvcW> TSvcWTDOptions::DomaineTDOptionDansLeCours(CleTDOption td, CleCours cours)
 {
-    TDOptions().VerifierCle(td.Valeur);
+    tdoptions_svcw::TDOptions().VerifierCle(td.Valeur);
     VerifierCleCours(cours.Valeur);
     return DomaineRessourceDansLeCoursSvcW(td.Valeur, cours.Valeur);
 }
@@ -405,20 +414,21 @@ std::vector<SemaineSvcW> TSvcWTDOptions::DomaineTDOptionDansLeCours(CleTDOption 
 void TSvcWTDOptions::ModifierDomaineTDOptionDansLeCours(CleTDOption td, CleCours cours,
                                                         std::vector<SemaineSvcW> domaine)
 {
-    TDOptions().VerifierCle(td.Valeur);
+    tdoptions_svcw::TDOptions().VerifierCle(td.Valeur);
     VerifierCleCours(cours.Valeur);
     ModifierDomaineRessourceDansLeCoursSvcW(td.Valeur, cours.Valeur, SemainesEnDomaineSvcW(domaine));
 }
 
 bool TSvcWTDOptions::TDOptionsSontLies(CleTDOption td1, CleTDOption td2)
 {
-    TDOptions().VerifierCle(td1.Valeur);
-    TDOptions().VerifierCle(td2.Valeur);
+    tdoptions_svcw::TDOptions().VerifierCle(td1.Valeur);
+    tdoptions_svcw::TDOptions().VerifierCle(td2.Valeur);
     return RelationRessourceExiste(td1.Valeur, td2.Valeur);
 }
 
 ClesTDOption TSvcWTDOptions::TDOptionsLiesATDOption(CleTDOption td)
 {
+    using namespace tdoptions_svcw;
     TDOptions().VerifierCle(td.Valeur);
     std::set<uint32_t> cles;
     ParcourirLiensPartieDeRessource(
@@ -434,6 +444,7 @@ ClesTDOption TSvcWTDOptions::TDOptionsLiesATDOption(CleTDOption td)
 
 ClesPartition TSvcWTDOptions::TrierTableauDePartitionsParDiplome(ClesPartition tableau)
 {
+    using namespace tdoptions_svcw;
     using Valeurs = std::tuple<uint32_t, uint32_t>;
     std::vector<std::pair<Valeurs, uint32_t>> entrees;
     TypeChaineComposee invalides = Partitions().CompositeInvalides();
@@ -454,6 +465,7 @@ ClesPartition TSvcWTDOptions::TrierTableauDePartitionsParDiplome(ClesPartition t
 
 ClesTDOption TSvcWTDOptions::TrierTableauDeTDOptionsParDiplomeEtPartition(ClesTDOption tableau)
 {
+    using namespace tdoptions_svcw;
     using Valeurs = std::tuple<uint8_t, uint32_t, uint32_t, uint32_t>;
     std::vector<std::pair<Valeurs, uint32_t>> entrees;
     TypeChaineComposee invalides = TDOptions().CompositeInvalides();
@@ -477,6 +489,7 @@ ClesTDOption TSvcWTDOptions::TrierTableauDeTDOptionsParDiplomeEtPartition(ClesTD
 
 void DeclarerOperationsTDOptions(TableOperationsSoap& table, size_t port)
 {
+    using namespace tdoptions_svcw;
     using T = TSvcWTDOptions;
     PortPartitions p(table, port, T::Partitions(), {"Partition", "Partitions", true});
     PortTDOptions t(table, port, TDOptions(), {"TDOption", "TDOptions", false});

@@ -65,14 +65,14 @@ struct TypeListes {
 };
 std::unique_ptr<TypeListes> Listes;
 
-int32_t P()
+int32_t PlacesParJourContraintes()
 {
     return static_cast<int32_t>(PlacesParJour);
 }
 
 int32_t Rang(int32_t place)
 {
-    return place % P();
+    return place % PlacesParJourContraintes();
 }
 
 // The places before p from which the current course would cover p.
@@ -180,7 +180,9 @@ void AppliquerJoursFeries(TValPlaces& t, const D& semaines)
                 continue;
             D w;
             w.Inclure(semaine);
-            InterdirePlage(t, rang * P(), rang * P() + P() - 1, w, RaisonJourFerie, false);
+            InterdirePlage(t, rang * PlacesParJourContraintes(),
+                           rang * PlacesParJourContraintes() + PlacesParJourContraintes() - 1, w, RaisonJourFerie,
+                           false);
         }
         return false;
     });
@@ -215,7 +217,7 @@ void AppliquerDisponibilitesRessource(TValPlaces& t, const D& semaines, const Ty
     });
 }
 
-bool EstPlace(uint8_t etat)
+bool EstPlaceContraintes(uint8_t etat)
 {
     return etat == 1 || etat == 2 || etat == 5;
 }
@@ -231,7 +233,7 @@ void AppliquerGroupesDePartition(TValPlaces& t, const D& semaines)
             ParcourirCoursDeRessource(
                 [&] {
                     const TypeCours& c = CoursCourant();
-                    if (TableCours().NumeroCourant() != Examen.Cours && EstPlace(c.EtatPlacement) &&
+                    if (TableCours().NumeroCourant() != Examen.Cours && EstPlaceContraintes(c.EtatPlacement) &&
                         c.Duree == Examen.Duree)
                         Ajouter(t, c.Place, semaines, 500, RaisonAucune, true);
                     return false;
@@ -262,7 +264,7 @@ void AppliquerDemiPension(TValPlaces& t, const D& semaines)
     std::vector<std::vector<Morceau>> parJour(static_cast<std::size_t>(jours));
     for (const TypeCoursOccupant& o : Examen.Occupants) {
         const int32_t r = Rang(o.Place);
-        const int32_t jour = o.Place / P();
+        const int32_t jour = o.Place / PlacesParJourContraintes();
         if (jour < 0 || jour >= jours || r >= fin || r + o.Duree <= debut)
             continue;
         parJour[static_cast<std::size_t>(jour)].push_back({r, r + o.Duree - 1, o.Semaines});
@@ -291,7 +293,7 @@ void AppliquerDemiPension(TValPlaces& t, const D& semaines)
                     trouve = suite >= service;
                 }
                 if (!trouve)
-                    Interdire(t, jour * P() + s, w, RaisonDemiPension, true);
+                    Interdire(t, jour * PlacesParJourContraintes() + s, w, RaisonDemiPension, true);
             }
         }
     }
@@ -304,7 +306,7 @@ bool DemiPensionSApplique()
     const int32_t service = static_cast<int32_t>(DureeServiceDemiPension);
     return ActivationDemiPension && debut < fin && Examen.Genre < 8 &&
            ((GenresRessourcesDemiPension >> Examen.Genre) & 1) != 0 &&
-           (service + Examen.Duree <= fin || service + Examen.Duree <= P() - debut);
+           (service + Examen.Duree <= fin || service + Examen.Duree <= PlacesParJourContraintes() - debut);
 }
 
 // ---- Occupation rules ----------------------------------------------------------
@@ -316,7 +318,7 @@ void PourJourHorsCours(const TypeCoursOccupant& o, F&& f)
     const int32_t debutJour = o.Place - Rang(o.Place);
     const int32_t de = o.Place - Recul(o.Place);
     const int32_t a = o.Place + o.Duree - 1;
-    for (int32_t i = debutJour; i < debutJour + P(); ++i)
+    for (int32_t i = debutJour; i < debutJour + PlacesParJourContraintes(); ++i)
         if (i < de || i > a)
             f(i);
 }
@@ -425,8 +427,8 @@ void AppliquerEspacement(TValPlaces& t, const D& semaines, const TypeCoursOccupa
     if (r > 0)
         InterdirePlage(t, o.Place - std::min(b + Examen.Duree - 1, r), o.Place - Examen.Duree, semaines,
                        RaisonEspacement, true);
-    if (r + o.Duree < P()) {
-        const int32_t n = std::min(b, P() - r - o.Duree);
+    if (r + o.Duree < PlacesParJourContraintes()) {
+        const int32_t n = std::min(b, PlacesParJourContraintes() - r - o.Duree);
         InterdirePlage(t, o.Place + o.Duree, o.Place + o.Duree + n - 1, semaines, RaisonEspacement, true);
     }
 }
@@ -450,11 +452,12 @@ void AppliquerMatiereParJour(TValPlaces& t, const D& semaines, const TypeParamet
         Ajouter(ValPlaces(), i, semaines, 8 * g, RaisonMatiereParJour, true);
         Signaler(i, t.Consommer(i, semaines, o.Duree), RaisonMatiereParJour, true);
     });
-    const int32_t jour = o.Place / P();
+    const int32_t jour = o.Place / PlacesParJourContraintes();
     for (int32_t voisin : {jour - 1, jour + 1}) {
         if (voisin < 0 || voisin >= static_cast<int32_t>(NbJours))
             continue;
-        for (int32_t i = voisin * P(); i < voisin * P() + P(); ++i)
+        for (int32_t i = voisin * PlacesParJourContraintes();
+             i < voisin * PlacesParJourContraintes() + PlacesParJourContraintes(); ++i)
             Ajouter(ValPlaces(), i, semaines, g, RaisonMatiereParJour, true);
     }
 }
@@ -680,7 +683,7 @@ bool CollecterCoursOccupants()
     const TypeRelationCours& r = RelationCoursCourant();
     if (c.GenreCours == 0 || numero == Examen.Cours || (r.SemainesRelation * Examen.SemainesRessource).EstVide())
         return false;
-    if (!EstPlace(c.EtatPlacement))
+    if (!EstPlaceContraintes(c.EtatPlacement))
         return false;
     if (Examen.Parent && c.GenreCours == 1 && CoursParentDuCoursCourant() == Examen.Cours) {
         if (c.EtatPlacement != 1 && c.EtatPlacement != 5)
@@ -826,9 +829,9 @@ int32_t CalculerValPlaces(const D& semaines, bool diagnostics, bool evaluation, 
 
     const int32_t d = Examen.Duree;
     for (int32_t jour = 0; jour < static_cast<int32_t>(NbJours); ++jour)
-        for (int32_t r = P() - d + 1; r <= P() - 1; ++r)
+        for (int32_t r = PlacesParJourContraintes() - d + 1; r <= PlacesParJourContraintes() - 1; ++r)
             if (r >= 0)
-                Interdire(t, jour * P() + r, semaines, RaisonFinDeJournee, false);
+                Interdire(t, jour * PlacesParJourContraintes() + r, semaines, RaisonFinDeJournee, false);
 
     const TypeCoursOccupant courant{0, Examen.Cours, cours.Place, cours.Duree, cours.EtatPlacement, cours.Matiere,
                                     cours.Domaine};

@@ -24,7 +24,7 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
-int32_t P()
+int32_t PlacesParJourSites()
 {
     return static_cast<int32_t>(PlacesParJour);
 }
@@ -39,7 +39,7 @@ bool GenreSuivi(uint8_t genre)
     return genre == GenreProfesseur || genre == GenreDiplome || genre == GenreTD || genre == GenreOption;
 }
 
-bool EstPlace(uint8_t etat)
+bool EstPlaceContraintesSites(uint8_t etat)
 {
     return etat == 1 || etat == 2 || etat == 5;
 }
@@ -90,7 +90,7 @@ bool ColonnesJoursOuvresEnBordDeSemaine(int n, bool auDebut, int& premiere, int&
 bool JoursVoisinsDansLaSemaine(int32_t c, int32_t n, int& premiere, int& derniere, int32_t& utilises)
 {
     const int f = Jours().PremierJour();
-    const int wc = Jours().JourDeLaPlace(static_cast<uint32_t>(c * P()));
+    const int wc = Jours().JourDeLaPlace(static_cast<uint32_t>(c * PlacesParJourSites()));
     int de = 0, a = 0;
     if (n < 0) {
         de = std::max(wc + n, f);
@@ -194,12 +194,12 @@ public:
     // sites `u`.
     void EnregistrerCoursVoisin(const TUsedSites& u, int32_t place, int32_t duree, int32_t dureeCourant)
     {
-        const int32_t r = place % P();
+        const int32_t r = place % PlacesParJourSites();
         if (r > 0)
             Fusionner(debutSuivant_, place - 1, u);
-        if (r + duree <= P() - dureeCourant)
+        if (r + duree <= PlacesParJourSites() - dureeCourant)
             Fusionner(finPrecedente_, place + duree, u);
-        const int32_t jour = place / P();
+        const int32_t jour = place / PlacesParJourSites();
         if (jour >= 0 && jour < 7)
             ++coursParJour_[static_cast<std::size_t>(jour)];
     }
@@ -218,7 +218,8 @@ public:
                 const TChangementsSites* apres = nullptr;
                 bool calcule = false;
                 TChangements comptes;
-                for (int32_t i = x * P(); i <= x * P() + P() - duree; ++i) {
+                for (int32_t i = x * PlacesParJourSites(); i <= x * PlacesParJourSites() + PlacesParJourSites() - duree;
+                     ++i) {
                     const TChangementsSites* a = avant_[static_cast<std::size_t>(i)];
                     const TChangementsSites* b = apres_[static_cast<std::size_t>(i + duree - 1)];
                     if (a == nullptr && b == nullptr)
@@ -272,13 +273,13 @@ private:
     void ConstruireChainesDuJour(int32_t x, int32_t duree)
     {
         const TChangementsSites* chaine = nullptr;
-        for (int32_t p = x * P() + P() - 1; p >= x * P(); --p) {
+        for (int32_t p = x * PlacesParJourSites() + PlacesParJourSites() - 1; p >= x * PlacesParJourSites(); --p) {
             if (const TUsedSites* n = debutSuivant_[static_cast<std::size_t>(p)])
                 chaine = Etendre(chaine, *n);
             apres_[static_cast<std::size_t>(p)] = chaine;
         }
         chaine = nullptr;
-        for (int32_t p = x * P(); p <= x * P() + P() - duree; ++p) {
+        for (int32_t p = x * PlacesParJourSites(); p <= x * PlacesParJourSites() + PlacesParJourSites() - duree; ++p) {
             if (const TUsedSites* n = finPrecedente_[static_cast<std::size_t>(p)])
                 chaine = Etendre(chaine, *n);
             avant_[static_cast<std::size_t>(p)] = chaine;
@@ -330,7 +331,7 @@ struct TParamCousin {
 struct TPlagePlaceEnleveCousin {
     int32_t Premiere = 0;
     int32_t Derniere = 0;
-    int32_t Jour() const { return Premiere / P(); }
+    int32_t Jour() const { return Premiere / PlacesParJourSites(); }
 };
 
 class TContraintesSitesRessource : public TContraintesSites {
@@ -381,7 +382,7 @@ private:
     {
         if (!sites_.AvecPausesDeSite())
             return x;
-        int32_t r = P();
+        int32_t r = PlacesParJourSites();
         for (int32_t p : pauses_)
             if (p >= x)
                 r = std::min(r, p);
@@ -490,7 +491,7 @@ bool TContraintesSitesRessource::CoursVoisin()
 {
     const TypeCours& o = CoursCourant();
     const uint32_t numero = TableCours().NumeroCourant();
-    if (o.GenreCours == 0 || !EstPlace(o.EtatPlacement) || numero == cours_ || o.Duree == 0)
+    if (o.GenreCours == 0 || !EstPlaceContraintesSites(o.EtatPlacement) || numero == cours_ || o.Duree == 0)
         return false;
     const int32_t a = o.Place;
     const int32_t b = o.Duree;
@@ -538,7 +539,7 @@ bool TContraintesSitesRessource::CoursVoisin()
 
 void TContraintesSitesRessource::MemeJour(const TUsedSite& x, const TUsedSite& y, const D& u)
 {
-    const int32_t a = cousin_.Place, b = cousin_.Duree, r = a % P(), s = a - r, d = duree_;
+    const int32_t a = cousin_.Place, b = cousin_.Duree, r = a % PlacesParJourSites(), s = a - r, d = duree_;
     if (r > 0) {
         if (const TUsedTrajetSite* t = trajets_->TrajetEntre(0, 1, x.Site, y.Site)) {
             const int32_t e = t->NombrePlaces();
@@ -546,11 +547,11 @@ void TContraintesSitesRessource::MemeJour(const TUsedSite& x, const TUsedSite& y
             Interdire(a - std::min(e + d - 1, r), a - d, u, RaisonTrajetSite);
         }
     }
-    if (r + b < P()) {
+    if (r + b < PlacesParJourSites()) {
         if (const TUsedTrajetSite* t = trajets_->TrajetEntre(0, 0, x.Site, y.Site)) {
             const int32_t e = t->NombrePlaces();
-            Interdire(a + b, std::min(s + PremierePause(r + b) - 1, s + P() - d), u, RaisonPauseSite);
-            Interdire(a + b, a + b + std::min(e, P() - r - d) - 1, u, RaisonTrajetSite);
+            Interdire(a + b, std::min(s + PremierePause(r + b) - 1, s + PlacesParJourSites() - d), u, RaisonPauseSite);
+            Interdire(a + b, a + b + std::min(e, PlacesParJourSites() - r - d) - 1, u, RaisonTrajetSite);
         }
     }
 }
@@ -563,7 +564,8 @@ void TContraintesSitesRessource::TrajetPlusieursJours(const TUsedSite& x, const 
                                          trajets_->TrajetEntre(1, 1, x.Site, y.Site)};
     if (trajets[0] == nullptr && trajets[1] == nullptr)
         return;
-    const int32_t a = cousin_.Place, b = cousin_.Duree, s = a - a % P(), jour = a / P(), d = duree_;
+    const int32_t a = cousin_.Place, b = cousin_.Duree, s = a - a % PlacesParJourSites(),
+                  jour = a / PlacesParJourSites(), d = duree_;
     const TPlagePlaceEnleveCousin plage{a - d + 1, a + b - 1};
     for (int direction : {0, 1}) {
         const TUsedTrajetSite* t = trajets[direction];
@@ -573,7 +575,7 @@ void TContraintesSitesRessource::TrajetPlusieursJours(const TUsedSite& x, const 
         if (direction == 1)
             Interdire(s, a - d, c, RaisonTrajetPlusieursJours);
         else
-            Interdire(a + b, s + P() - d, c, RaisonTrajetPlusieursJours);
+            Interdire(a + b, s + PlacesParJourSites() - d, c, RaisonTrajetPlusieursJours);
         if (k == 1)
             continue;
         if (k > 1) {
@@ -600,10 +602,12 @@ void TContraintesSitesRessource::InterdireJours(int32_t premier, int32_t dernier
         return;
     for (int32_t x = premier; x <= dernier; ++x) {
         if (plage && plage->Jour() == x) {
-            Interdire(x * P(), plage->Premiere - 1, semaines, RaisonTrajetPlusieursJours);
-            Interdire(plage->Derniere + 1, x * P() + P() - duree_, semaines, RaisonTrajetPlusieursJours);
+            Interdire(x * PlacesParJourSites(), plage->Premiere - 1, semaines, RaisonTrajetPlusieursJours);
+            Interdire(plage->Derniere + 1, x * PlacesParJourSites() + PlacesParJourSites() - duree_, semaines,
+                      RaisonTrajetPlusieursJours);
         } else {
-            Interdire(x * P(), x * P() + P() - duree_, semaines, RaisonTrajetPlusieursJours);
+            Interdire(x * PlacesParJourSites(), x * PlacesParJourSites() + PlacesParJourSites() - duree_, semaines,
+                      RaisonTrajetPlusieursJours);
         }
     }
 }

@@ -21,7 +21,7 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
-int32_t Nombre(const D& d)
+int32_t NombreFicheCours(const D& d)
 {
     return TMethodesDomaine::NombreSemaines(d);
 }
@@ -90,22 +90,22 @@ void ResumeSemainesCours(TypeResumeSemainesCours& r, uint8_t modeAffichage)
     // 2. The week count shown and the weeks that may join the potential ones.
     if (detail) {
         if (mobile && !fils) {
-            r.SemainesAffichees = cumulable ? std::max(1, Nombre(c.Domaine)) : c.NombreSemaines;
+            r.SemainesAffichees = cumulable ? std::max(1, NombreFicheCours(c.Domaine)) : c.NombreSemaines;
             r.PotentielAjoutable = D::Tout() - verrouillees - c.Domaine;
         } else {
-            const int32_t n = aParent ? (cumulable ? Nombre(p.Domaine) : p.NombreSemaines) : 0;
+            const int32_t n = aParent ? (cumulable ? NombreFicheCours(p.Domaine) : p.NombreSemaines) : 0;
             r.SemainesAffichees = std::max(1, n);
             r.PotentielAjoutable = D::Tout() - domaineParent - verrouillees;
         }
     }
     // 3. The courses with weeks in Domaine.
-    if (Nombre(c.Domaine) > 0) {
+    if (NombreFicheCours(c.Domaine) > 0) {
         r.NombreCoursDansDomaine +=
             parent ? static_cast<int32_t>(mobile ? NombreCoursFilsDomaine() : NombreCoursFils()) : 1;
         r.Domaine = c.Domaine;
     }
     // 4. The weeks that may join Domaine.
-    if (detail && c.NonTransmis == 0 && !parent && Nombre(c.Domaine) > 0) {
+    if (detail && c.NonTransmis == 0 && !parent && NombreFicheCours(c.Domaine) > 0) {
         const D candidates = mobile ? c.DomainePotentiel : D::Tout();
         if (simple || cumulable)
             r.DomaineAjoutable = candidates - verrouillees;
@@ -119,13 +119,13 @@ void ResumeSemainesCours(TypeResumeSemainesCours& r, uint8_t modeAffichage)
         if (parent) {
             r.MinimumSemaines = r.MaximumSemaines = c.NombreSemaines;
         } else {
-            r.MinimumSemaines = EtatPlace(c.EtatPlacement) ? Nombre(c.Domaine) : 1;
+            r.MinimumSemaines = EtatPlace(c.EtatPlacement) ? NombreFicheCours(c.Domaine) : 1;
             if (fils)
                 r.MaximumSemaines = cumulable ? 999 - SommeSemainesCoursFreres()
-                                              : Nombre(aParent ? p.DomainePotentiel : D{}) + c.NombreSemaines -
-                                                    (aParent ? p.NombreSemaines : 0);
+                                              : NombreFicheCours(aParent ? p.DomainePotentiel : D{}) +
+                                                    c.NombreSemaines - (aParent ? p.NombreSemaines : 0);
             else
-                r.MaximumSemaines = cumulable ? 999 : Nombre(c.DomainePotentiel);
+                r.MaximumSemaines = cumulable ? 999 : NombreFicheCours(c.DomainePotentiel);
         }
     }
     // 6. The potential weeks outside the locked weeks.

@@ -21,7 +21,7 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
-int32_t Nombre(const D& d)
+int32_t NombreFractionnementCours(const D& d)
 {
     return TMethodesDomaine::NombreSemaines(d);
 }
@@ -50,7 +50,7 @@ bool DeuxFilsPlacesPartagentUneSemaine()
 }
 
 // Writes the current course and marks it modified.
-void EcrireCours()
+void EcrireCoursFractionnementCours()
 {
     TTableModele& t = TableCours();
     if (XiModifier(t.Handle()))
@@ -58,7 +58,7 @@ void EcrireCours()
 }
 
 // The first `n` weeks of `d`.
-D Premieres(const D& d, int32_t n)
+D PremieresFractionnementCours(const D& d, int32_t n)
 {
     D r;
     if (n > 0)
@@ -88,7 +88,7 @@ void AffecterSemaines(TypeCours& c, bool mobile, D& libres)
     } else if (place) {
         c.DomainePotentiel = c.Domaine;
     } else {
-        c.Domaine = Premieres(libres, c.NombreSemaines);
+        c.Domaine = PremieresFractionnementCours(libres, c.NombreSemaines);
         c.DomainePotentiel = c.Domaine;
         libres = libres - c.Domaine;
     }
@@ -135,7 +135,7 @@ uint8_t ModesSeancesPossibles()
     if (!CoursExiste())
         return 0;
     const TypeCours c = CoursCourant();
-    const int32_t potentielles = Nombre(c.DomainePotentiel);
+    const int32_t potentielles = NombreFractionnementCours(c.DomainePotentiel);
     uint8_t modes = c.PlaceVariable == 0 ? 0b011 : 0b111;
     if (c.PlaceVariable == 2 && (potentielles < c.NombreSemaines || DeuxFilsPlacesPartagentUneSemaine()))
         modes = 0;
@@ -162,7 +162,8 @@ bool PlacementSeancesPossible(bool placeVariable, uint8_t mode)
     if (!placeVariable && c.PlaceVariable != 0 && c.GenreCours != 2)
         return false;
     if (c.PlaceVariable == 2)
-        return Nombre(c.DomainePotentiel) >= c.NombreSemaines && !DeuxFilsPlacesPartagentUneSemaine();
+        return NombreFractionnementCours(c.DomainePotentiel) >= c.NombreSemaines &&
+               !DeuxFilsPlacesPartagentUneSemaine();
     return true;
 }
 
@@ -218,7 +219,7 @@ bool ModifierPlaceVariableCours(bool placeVariable)
         const TypeCours parent = k;
         if (parent.GenreCours == 0 && parent.Mobile == 0)
             k.Domaine = k.DomainePotentiel;
-        EcrireCours();
+        EcrireCoursFractionnementCours();
         std::vector<uint32_t> aReexaminer{numero};
         if (parent.GenreCours == 0) {
             aReexaminer = NumerosCoursFils();
@@ -227,7 +228,7 @@ bool ModifierPlaceVariableCours(bool placeVariable)
                     TypeCours& e = CoursCourant();
                     e.PlaceVariable = parent.PlaceVariable;
                     e.DomainePotentiel = e.Mobile != 0 ? e.Domaine + (parent.DomainePotentiel - parent.Domaine) : e.Domaine;
-                    EcrireCours();
+                    EcrireCoursFractionnementCours();
                 }
         }
         ReexaminerNonPlaces(aReexaminer);
@@ -261,7 +262,7 @@ bool ModifierMobiliteCours(uint8_t mode)
             k.PlaceVariable = 2;
         else if (k.PlaceVariable == 2)
             k.PlaceVariable = 1;
-        EcrireCours();
+        EcrireCoursFractionnementCours();
         std::vector<uint32_t> aReexaminer{numero};
         if (k.GenreCours == 0) {
             const TypeCours parent = k;
@@ -278,7 +279,7 @@ bool ModifierMobiliteCours(uint8_t mode)
                     e.PlaceVariable = parent.PlaceVariable;
                     e.DomainePotentiel = mobile ? e.Domaine + libres : e.Domaine;
                     domaines = domaines + e.Domaine;
-                    EcrireCours();
+                    EcrireCoursFractionnementCours();
                 }
             if (t.AllerA(numero)) {
                 TypeCours& p = CoursCourant();
@@ -286,7 +287,7 @@ bool ModifierMobiliteCours(uint8_t mode)
                     p.Domaine = domaines;
                 else if (!mobile && p.PlaceVariable == 1)
                     p.Domaine = p.DomainePotentiel;
-                EcrireCours();
+                EcrireCoursFractionnementCours();
             }
         }
         ReexaminerNonPlaces(aReexaminer);
@@ -317,7 +318,7 @@ bool AffecterMobiliteCours(bool mobile)
     if (c.GenreCours != 0) {
         D libres = c.DomainePotentiel;
         AffecterSemaines(c, mobile, libres);
-        EcrireCours();
+        EcrireCoursFractionnementCours();
         return true;
     }
     // A parent: its own sets, then its children from its former ones.
@@ -329,16 +330,16 @@ bool AffecterMobiliteCours(bool mobile)
         CoursCourant().Domaine = places;
     } else {
         const int32_t manquantes = c.NombreSemaines - TMethodesDomaine::NombreSemaines(c.Domaine);
-        c.Domaine = c.Domaine + Premieres(c.DomainePotentiel - c.Domaine, manquantes);
+        c.Domaine = c.Domaine + PremieresFractionnementCours(c.DomainePotentiel - c.Domaine, manquantes);
         c.DomainePotentiel = c.Domaine;
     }
     CoursCourant().Mobile = mobile ? 1 : 0;
-    EcrireCours();
+    EcrireCoursFractionnementCours();
     D libres = avant.DomainePotentiel - avant.Domaine;
     for (uint32_t f : NumerosCoursFils())
         if (t.AllerA(f)) {
             AffecterSemaines(CoursCourant(), mobile, libres);
-            EcrireCours();
+            EcrireCoursFractionnementCours();
         }
     return t.AllerA(numero);
 }
@@ -485,7 +486,7 @@ bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
     const bool mobile = c.Mobile != 0;
     if (mobile && EtatPlace(c.EtatPlacement))
         separees = separees * c.Domaine;
-    int32_t compte = Nombre(separees);
+    int32_t compte = NombreFractionnementCours(separees);
     if (mobile && !EtatPlace(c.EtatPlacement) && nombre >= 1 && nombre <= compte)
         compte = nombre;
     if (separees.EstVide())

@@ -68,7 +68,7 @@ void PlacesLibresAutour(bool occupation, int32_t& avant, int32_t& apres)
         ++apres;
 }
 
-int32_t Nombre(const D& d)
+int32_t NombrePlacementCours(const D& d)
 {
     return TMethodesDomaine::NombreSemaines(d);
 }
@@ -79,7 +79,7 @@ int32_t AucunePlace()
 }
 
 // Writes the current course and marks it modified.
-void EcrireCours()
+void EcrireCoursPlacementCours()
 {
     TTableModele& t = TableCours();
     if (XiModifier(t.Handle()))
@@ -213,16 +213,16 @@ void EvaluerPlacesCoursCourant(bool diagnostics, bool evaluer, bool semainesTell
                     if (f.PlaceVariable != 2)
                         w = w - f.Domaine;
                 } else {
-                    n -= Nombre(f.Domaine - avant);
+                    n -= NombrePlacementCours(f.Domaine - avant);
                 }
                 return false;
             },
             false);
-        n = std::min(n, Nombre(w * c.DomainePotentiel));
+        n = std::min(n, NombrePlacementCours(w * c.DomainePotentiel));
     } else if (!EtatPlace(c.EtatPlacement)) {
-        n = std::min(c.NombreSemaines, Nombre(w * c.DomainePotentiel));
+        n = std::min(c.NombreSemaines, NombrePlacementCours(w * c.DomainePotentiel));
     } else {
-        n = c.NombreSemaines - Nombre(c.Domaine - w);
+        n = c.NombreSemaines - NombrePlacementCours(c.Domaine - w);
     }
 
     const D preferees = c.GenreCours == 1 ? c.Domaine : D{};
@@ -311,12 +311,12 @@ void DeposerCours(uint32_t deplacant, const D& semaines, TypeEnsembleTrie& depla
     EnsembleAjouter(depose != 0 ? depose : numero, deplaces);
     if (PlacementInteractif != 0 && depose != deplacant && depose != 0) {
         CoursCourant().IndicateurFiche |= 0x60;
-        EcrireCours();
+        EcrireCoursPlacementCours();
     }
 }
 
 // The first `n` weeks of `d`.
-D Premieres(const D& d, int32_t n)
+D PremieresPlacementCours(const D& d, int32_t n)
 {
     D r;
     if (n > 0)
@@ -388,8 +388,8 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
     if (c.GenreCours == 0 && !placer && !EtatPlace(c.EtatPlacement))
         mode = 2;
     D w = semainesDonnees;
-    if ((mode == 1 || mode == 3) && Nombre(w) > c.NombreSemaines)
-        w = Premieres(w, c.NombreSemaines);
+    if ((mode == 1 || mode == 3) && NombrePlacementCours(w) > c.NombreSemaines)
+        w = PremieresPlacementCours(w, c.NombreSemaines);
 
     TypeEnsembleTrie deplaces{};
     EnsembleInitialiser(deplaces);
@@ -423,7 +423,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
                     TypeCours& k = CoursCourant();
                     k.EtatPlacement = 3;
                     k.Place = AucunePlace();
-                    EcrireCours();
+                    EcrireCoursPlacementCours();
                 }
             t.AllerA(numero);
             static_cast<void>(CompacterCours());
@@ -452,7 +452,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
                         if (k.Mobile != 0) {
                             if (libres.EstVide())
                                 break;
-                            semainesFils = Premieres(libres, k.NombreSemaines);
+                            semainesFils = PremieresPlacementCours(libres, k.NombreSemaines);
                             libres = libres - semainesFils;
                         } else {
                             semainesFils = w * k.Domaine;
@@ -494,13 +494,13 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
 
         c = CoursCourant();
         D x = w;
-        int32_t m = Nombre(w);
+        int32_t m = NombrePlacementCours(w);
         if (placer && c.Mobile != 0 && EtatPlace(c.EtatPlacement)) {
             const D tt = PlacementInteractif != 0 ? semainesAvant * c.DomainePotentiel
                                                   : c.DomainePotentiel - Verrouillees();
-            const int32_t k = Nombre(w) - Nombre(w * c.Domaine);
-            x = w + (tt - c.Domaine) + Premieres(tt * (c.Domaine - w), k);
-            m = Nombre(x * c.Domaine);
+            const int32_t k = NombrePlacementCours(w) - NombrePlacementCours(w * c.Domaine);
+            x = w + (tt - c.Domaine) + PremieresPlacementCours(tt * (c.Domaine - w), k);
+            m = NombrePlacementCours(x * c.Domaine);
         }
         if (m > 0) {
             TypeResultatFractionnement r;
@@ -531,7 +531,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
     r.EtatPlacement = etat;
     r.Place = place;
     r.IndicateurCompactage = 0;
-    EcrireCours();
+    EcrireCoursPlacementCours();
     if (r.GenreCours == 1 && mode != 3) {
         t.Empiler();
         if (AllerAuCoursParent())
@@ -542,7 +542,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
     TypeCours& e = CoursCourant();
     const bool deplace = e.Place != placeAvant || (EtatPlace(e.EtatPlacement) && e.Domaine != domaineAvant);
     e.IndicateurFiche = static_cast<uint8_t>(deplace ? e.IndicateurFiche | 0x20 : e.IndicateurFiche & ~0x20);
-    EcrireCours();
+    EcrireCoursPlacementCours();
 
     if (e.GenreCours == 1 && e.Mobile != 0 && mode != 0 && e.PlaceVariable != 2) {
         RecalculerPotentielFils();

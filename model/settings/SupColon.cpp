@@ -379,7 +379,7 @@ TDefinitionTable Definir()
     return d;
 }
 
-bool Chercher(uint8_t genre, std::string_view id)
+bool ChercherColon(uint8_t genre, std::string_view id)
 {
     TTableModele& t = TableColonne();
     if (!t.Existe())
@@ -395,12 +395,12 @@ bool Chercher(uint8_t genre, std::string_view id)
     return false;
 }
 
-void Ecrire()
+void EcrireColon()
 {
     XiModifier(TableColonne().Handle());
 }
 
-void Inserer(const TypeColonne& c)
+void InsererColon(const TypeColonne& c)
 {
     ColonneCourant() = c;
     XiInserer(TableColonne().Handle());
@@ -466,10 +466,10 @@ void CopierReglages(uint8_t genre, const char* de, const char* vers)
     c.Position = source.Position;
     c.Famille = source.Famille;
     std::copy(std::begin(source.Largeurs), std::end(source.Largeurs), c.Largeurs);
-    Ecrire();
+    EcrireColon();
 }
 
-bool Avant(const TypeVersion& v, uint32_t a, uint32_t b, uint32_t c)
+bool VersionColonAvant(const TypeVersion& v, uint32_t a, uint32_t b, uint32_t c)
 {
     const auto& p = v.Parties;
     return std::tie(p[0], p[1], p[2]) < std::tie(a, b, c);
@@ -550,7 +550,7 @@ void InitialiserColonnes(bool sansPosition)
     for (TypeColonne c : defauts) {
         if (sansPosition)
             c.Position = 0;
-        Inserer(c);
+        InsererColon(c);
     }
     // The user who counts durations on holidays cannot leave that column out.
     if (ParametresUtilisateur().AvecDureeSurFeries)
@@ -559,16 +559,16 @@ void InitialiserColonnes(bool sansPosition)
 
 bool SelectionnerColonne(uint8_t genre, const std::string& id)
 {
-    return Chercher(genre, id);
+    return ChercherColon(genre, id);
 }
 
 void ModifierDrapeauColonne(uint8_t genre, const std::string& id, bool valeur, uint8_t bit)
 {
-    if (!Chercher(genre, id))
+    if (!ChercherColon(genre, id))
         return;
     TypeColonne& c = ColonneCourant();
     c.Drapeaux = static_cast<uint8_t>(valeur ? (c.Drapeaux | bit) : (c.Drapeaux & ~bit));
-    Ecrire();
+    EcrireColon();
 }
 
 bool ColonneConnue(uint8_t genre, const std::string& id)
@@ -601,7 +601,7 @@ void RenumeroterColonnes(uint8_t genre)
     for (uint32_t n : aPlacer)
         if (t.AllerA(n)) {
             ColonneCourant().Position = ++plusHaute;
-            Ecrire();
+            EcrireColon();
         }
 }
 
@@ -643,7 +643,7 @@ bool LireColonnes(Stream& flux, int32_t nombre, const TypeVersion& version, bool
     if (!t.Existe())
         return false;
     int32_t taille = 96;
-    const bool entete = !Avant(version, 3, 0, 11);
+    const bool entete = !VersionColonAvant(version, 3, 0, 11);
     if (entete) {
         uint8_t e[8];
         if (flux.Read(e, 8) != 8)
@@ -667,7 +667,7 @@ bool LireColonnes(Stream& flux, int32_t nombre, const TypeVersion& version, bool
             continue;
         const uint32_t famille = NumeroDeReference(SlotFamille, static_cast<int32_t>(lu.Famille), 0);
         const std::string id(lu.Id.Texte());
-        if (Chercher(lu.Genre, id)) {
+        if (ChercherColon(lu.Genre, id)) {
             TypeColonne& c = ColonneCourant();
             c.Drapeaux = static_cast<uint8_t>((c.Drapeaux & ~DrapeauColonneAffichee) |
                                               (lu.Drapeaux & DrapeauColonneAffichee));
@@ -677,18 +677,18 @@ bool LireColonnes(Stream& flux, int32_t nombre, const TypeVersion& version, bool
                 c.Position = lu.Position;
             std::copy(std::begin(lu.Largeurs), std::end(lu.Largeurs), c.Largeurs);
             c.Famille = famille;
-            Ecrire();
+            EcrireColon();
         } else if (ColonneConnue(lu.Genre, id)) {
             lu.Famille = famille;
-            Inserer(lu);
+            InsererColon(lu);
         }
     }
     if (!ok && entete)
         flux.SetPosition(debut + static_cast<int64_t>(nombre) * taille);
-    if (Avant(version, 3, 6, 0) && volumesProfesseurAffiches)
+    if (VersionColonAvant(version, 3, 6, 0) && volumesProfesseurAffiches)
         for (const char* id : {"ColProfT1", "ColProfT2Th", "ColProfT2ThRealise", "ColProfT3Realise"})
             ModifierDrapeauColonne(4, id, true, DrapeauColonneAffichee);
-    if (Avant(version, 3, 1, 0)) {
+    if (VersionColonAvant(version, 3, 1, 0)) {
         const struct {
             uint8_t genre;
             const char *code, *nom;
@@ -714,15 +714,15 @@ bool LireColonnes(Stream& flux, int32_t nombre, const TypeVersion& version, bool
                 for (uint32_t n : apres)
                     if (t.AllerA(n)) {
                         ++ColonneCourant().Position;
-                        Ecrire();
+                        EcrireColon();
                     }
                 if (SelectionnerColonne(g, l.code)) {
                     ColonneCourant().Position = positionNom;
-                    Ecrire();
+                    EcrireColon();
                 }
             }
     }
-    if (Avant(version, 3, 1, 12))
+    if (VersionColonAvant(version, 3, 1, 12))
         for (uint8_t g : {uint8_t{4}, uint8_t{5}}) {
             CopierReglages(g, "ColProfT1", "ColProfT1Periode");
             CopierReglages(g, "ColProfT2Th", "ColProfT2ThPeriode");

@@ -209,7 +209,7 @@ TypeBlocLibellesHeures& LibellesHeures()
     return bloc;
 }
 
-const std::string& SeparateurHeure()
+const std::string& SeparateurHeureLibelles()
 {
     return separateur;
 }

@@ -94,7 +94,7 @@ TypeBlocLibellesHeures& LibellesHeures();
 
 // The separator between hours and minutes in a label (the dictionary's
 // "SupConstH"; "h" until the dictionary gives another).
-const std::string& SeparateurHeure();
+const std::string& SeparateurHeureLibelles();
 void DefinirSeparateurHeure(std::string separateur);
 
 bool SetLibelleHeure(int liste, int index, const std::string& libelle, bool force);

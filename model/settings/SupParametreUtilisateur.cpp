@@ -62,21 +62,21 @@ constexpr int32_t TailleEntree = 8;
 constexpr std::array<uint8_t, 13> EnteteOccupationEcriture = {0, 12, 14, 3, 2, 2, 2, 2, 2, 2, 2, 1, 2};
 constexpr std::array<uint8_t, 13> EnteteOccupationLecture = {0, 12, 14, 3, 2, 2, 3, 2, 2, 2, 2, 1, 2};
 
-TypeVersion& Version()
+TypeVersion& VersionParametres()
 {
     return VersionParametresUtilisateur();
 }
 
 // The stream is older than a.b.c (three parts).
-bool Avant(uint32_t a, uint32_t b, uint32_t c)
+bool VersionParametreAvant(uint32_t a, uint32_t b, uint32_t c)
 {
-    return VersionAnterieureA(Version(), a, b, c, 0, 3);
+    return VersionAnterieureA(VersionParametres(), a, b, c, 0, 3);
 }
 
 // The stream is older than a.b.c.d (four parts).
 bool Avant4(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
-    return VersionAnterieureA(Version(), a, b, c, d, 4);
+    return VersionAnterieureA(VersionParametres(), a, b, c, d, 4);
 }
 
 bool Bloc(Stream& flux, void* tampon, int32_t taille)
@@ -230,7 +230,7 @@ void AppliquerEntete(const std::array<int32_t, 64>& m)
     p.SetReglage(p.Reglage12, m[17]);
     p.SetReglage(p.Reglage38, m[18]);
     const TJoursOuvres& jours = ParametresBase().JoursOuvresParametres;
-    if (Avant(4, 0, 99)) {
+    if (VersionParametreAvant(4, 0, 99)) {
         p.SetPremierJourUtilisateur(static_cast<uint8_t>(jours.JourDeRang(m[19])));
         p.SetDernierJourUtilisateur(static_cast<uint8_t>(jours.JourDeRang(m[20])));
     } else {
@@ -242,7 +242,7 @@ void AppliquerEntete(const std::array<int32_t, 64>& m)
     p.SetReglage(p.Reglage23, un(23));
     ReglageAffPonderation = octet(24);
     p.SetOptionSyntheseMatieres(un(25));
-    p.SetReglage(p.Reglage07, Avant(3, 1, 16) ? 1 : un(26));
+    p.SetReglage(p.Reglage07, VersionParametreAvant(3, 1, 16) ? 1 : un(26));
     if (ReglageAffPonderation == 0)
         ReglageAffPonderation = 6;
     p.SetReglage(p.Reglage40, un(32));
@@ -251,9 +251,9 @@ void AppliquerEntete(const std::array<int32_t, 64>& m)
     ReglageParametreOptionnel = m[61] == 0 ? -1 : m[62];
     for (int e = 1; e <= 7; ++e)
         ReglagesOccupationEntete[e] = octet(48 + e);
-    if (!Avant(3, 0, 31))
+    if (!VersionParametreAvant(3, 0, 31))
         ReglagesOccupationEntete[8] = octet(56);
-    if (Avant(3, 1, 0))
+    if (VersionParametreAvant(3, 1, 0))
         AjusterReglagesAvant310();
     ReglagesOccupationEntete[11] = octet(59);
     ReglagesOccupationEntete[12] = octet(60);
@@ -296,7 +296,7 @@ struct ListeExtraction {
 // the stored one is left unwritten: the write would change nothing, yet it
 // would search every unique index for its key, and the reset and the lists
 // find many records (half the relations of a base) already as they set them.
-bool Ecrire(TTableModele& t)
+bool EcrireParametreUtilisateur(TTableModele& t)
 {
     const TypeHandleXi h = t.Handle();
     const void* stocke = XiEnregistrement(h, XiNumeroCourant(h));
@@ -342,7 +342,7 @@ void LireListe(Stream& flux, const ListeExtraction& l, bool& valide)
             if (valide && t.Existe() && t.SelectionnerSurIndex(id)) {
                 const uint32_t numero = t.NumeroCourant();
                 if (l.appliquer(entree[4], entree[5]))
-                    Ecrire(t);
+                    EcrireParametreUtilisateur(t);
                 restants.erase(numero);
             }
             --c;
@@ -356,7 +356,7 @@ void LireListe(Stream& flux, const ListeExtraction& l, bool& valide)
     }
     for (uint32_t numero : restants)
         if (t.AllerA(numero) && l.sansNom())
-            Ecrire(t);
+            EcrireParametreUtilisateur(t);
     l.depiler();
 }
 
@@ -495,7 +495,7 @@ void AjusterRelationsDiplomes()
         if (!t.AllerA(numero))
             continue;
         RelationRessourceCourant().Extrait = v;
-        Ecrire(t);
+        EcrireParametreUtilisateur(t);
     }
     DepilerRelationRessource();
 }
@@ -533,7 +533,7 @@ void ExtractionParDefaut()
             else if (a == 1 && b == 2)
                 v = OptionsParGenre[1];
             RelationRessourceCourant().Extrait = v;
-            Ecrire(rel);
+            EcrireParametreUtilisateur(rel);
         }
         DepilerRelationRessource();
     }
@@ -546,7 +546,7 @@ void ExtractionParDefaut()
                 continue;
             CoursCourant().Retenu = 1;
             CoursCourant().Extrait = 1;
-            Ecrire(cours);
+            EcrireParametreUtilisateur(cours);
         }
         DepilerCours();
     }
@@ -558,7 +558,7 @@ void ExtractionParDefaut()
             if (!mat.AllerA(numero))
                 continue;
             MatiereCourant().Extraite = 1;
-            Ecrire(mat);
+            EcrireParametreUtilisateur(mat);
         }
         DepilerMatiere();
     }
@@ -600,19 +600,19 @@ bool LireEntete(Stream& flux, std::array<int32_t, 64>& m)
         for (int i = 0; i < 32; ++i)
             m[i] = LireU16(o + 2 * i);
     }
-    TypeVersion& v = Version();
+    TypeVersion& v = VersionParametres();
     v.Parties[0] = static_cast<uint32_t>(m[0]);
     v.Parties[1] = static_cast<uint32_t>(m[1]);
     v.Parties[2] = static_cast<uint32_t>(m[2]);
-    if (!Avant(5, 0, 0))
+    if (!VersionParametreAvant(5, 0, 0))
         v.Parties[3] = static_cast<uint32_t>(m[7]);
-    if (!Avant(3, 0, 10)) {
+    if (!VersionParametreAvant(3, 0, 10)) {
         if (flux.Read(o, 128) != 128)
             return false;
         for (int i = 0; i < 32; ++i)
             m[32 + i] = LireI32(o + 4 * i);
     }
-    return !Avant(3, 0, 11);
+    return !VersionParametreAvant(3, 0, 11);
 }
 
 void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
@@ -638,15 +638,15 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     }
     {
         int32_t v = 0;
-        if (Entier(flux, v) && Avant(3, 1, 0))
+        if (Entier(flux, v) && VersionParametreAvant(3, 1, 0))
             p.SetReglage(p.Reglage15, v | 0xC0);
     }
-    EntierDepuis(flux, !Avant(3, 1, 0), [&](int32_t v) { p.SetReglage(p.Reglage16, v); });
+    EntierDepuis(flux, !VersionParametreAvant(3, 1, 0), [&](int32_t v) { p.SetReglage(p.Reglage16, v); });
     {
         std::string nom;
         if (Chaine(flux, nom)) {
             p.SetNomEtablissementUtilisateur(nom);
-            if (Avant(3, 0, 13) && UtilisateurCourantAdministrateur())
+            if (VersionParametreAvant(3, 0, 13) && UtilisateurCourantAdministrateur())
                 NomEtablissement = nom;
         } else {
             p.SetNomEtablissementUtilisateur("");
@@ -673,13 +673,13 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     {
         uint8_t o[36];
         if (Bloc(flux, o, 36)) {
-            TypeParametresPlacement pp;
+            TypeTableauParametresPlacement pp;
             for (int i = 0; i < 9; ++i)
                 pp[i] = LireI32(o + 4 * i);
             p.SetParametresPlacement(pp);
         }
     }
-    const bool ancien = Avant(5, 0, 99);
+    const bool ancien = VersionParametreAvant(5, 0, 99);
     // 9 to 15.
     if (ancien)
         TLectureOldImpression::LireAnciennesImpressions(flux);
@@ -688,43 +688,43 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     LireExtraction(flux);
     // A stream before 3.6.0 shows the teachers' hour-control columns when
     // the base's hour control is active.
-    if (!LireColonnes(flux, 0, Version(), ParametresBase().ActivationCFA != 0))
+    if (!LireColonnes(flux, 0, VersionParametres(), ParametresBase().ActivationCFA != 0))
         InitialiserColonnes(false);
     if (ancien)
         TLectureOldImpression::LireAnciensTextes(flux);
-    if (!LireParametresOccupation(flux, Version()))
+    if (!LireParametresOccupation(flux, VersionParametres()))
         ReglagesOccupationParDefaut();
     if (ancien)
         TLectureOldImpression::LireAncienneOption(flux);
     // 16 to 31.
-    OctetDepuis(flux, !Avant(3, 0, 22), [&](uint8_t v) { p.SetPeriodeControleCFA(v); }, 1);
-    OctetDepuis(flux, !Avant(3, 0, 22), [&](uint8_t v) { p.SetReglage(p.Reglage13, v); }, 0);
-    OctetDepuis(flux, !Avant(3, 0, 25), [&](uint8_t v) { p.SetReglage(p.Reglage17, v); }, 0);
-    EntierDepuis(flux, !Avant(3, 1, 6), [&](int32_t v) { p.SetCalendrierCourant(CalendrierALaPosition(v)); }, 0);
+    OctetDepuis(flux, !VersionParametreAvant(3, 0, 22), [&](uint8_t v) { p.SetPeriodeControleCFA(v); }, 1);
+    OctetDepuis(flux, !VersionParametreAvant(3, 0, 22), [&](uint8_t v) { p.SetReglage(p.Reglage13, v); }, 0);
+    OctetDepuis(flux, !VersionParametreAvant(3, 0, 25), [&](uint8_t v) { p.SetReglage(p.Reglage17, v); }, 0);
+    EntierDepuis(flux, !VersionParametreAvant(3, 1, 6), [&](int32_t v) { p.SetCalendrierCourant(CalendrierALaPosition(v)); }, 0);
     const bool visibilites = !Avant4(3, 1, 14, 0);
     OctetDepuis(flux, visibilites, [&](uint8_t v) { p.SetFiltrageVisibilite(v); }, 0);
     if (visibilites) {
-        LireVisibilitesMatieres(flux, 0, Version());
+        LireVisibilitesMatieres(flux, 0, VersionParametres());
         LireVisibilite(flux, true, 0);
     }
-    const bool v3199 = !Avant(3, 1, 99);
+    const bool v3199 = !VersionParametreAvant(3, 1, 99);
     if (v3199)
-        LireVisibilitesEleves(flux, 0, Version());
+        LireVisibilitesEleves(flux, 0, VersionParametres());
     if (visibilites)
-        LirePreferencesVisibilite(flux, 0, Version());
+        LirePreferencesVisibilite(flux, 0, VersionParametres());
     OctetDepuis(flux, v3199, [&](uint8_t v) { p.SetReglage(p.Reglage51, v); }, 0);
     OctetDepuis(flux, v3199, [&](uint8_t v) { p.SetReglage(p.Reglage18, v); }, 1);
     OctetDepuis(flux, v3199, [&](uint8_t v) { p.SetReglage(p.Reglage19, v); }, 15);
     EntierDepuis(flux, v3199, [&](int32_t v) { p.SetReglage(p.Reglage48, v); }, 1);
     OctetDepuis(flux, v3199, [&](uint8_t v) { p.SetReglage(p.Reglage49, v); }, 0);
     OctetDepuis(flux, v3199, [&](uint8_t v) { ReglageServices = v; }, 0);
-    OctetDepuis(flux, !Avant(4, 0, 2), [&](uint8_t v) { p.SetReglage(p.Reglage50, v); }, 1);
+    OctetDepuis(flux, !VersionParametreAvant(4, 0, 2), [&](uint8_t v) { p.SetReglage(p.Reglage50, v); }, 1);
     // 32 to 57.
-    if (!Avant(4, 0, 4))
+    if (!VersionParametreAvant(4, 0, 4))
         LirePlacesOccupation(flux);
-    OctetDepuis(flux, !Avant(4, 0, 5), [&](uint8_t v) { p.SetOptionPlacement1(v); }, 0);
-    OctetDepuis(flux, !Avant(4, 0, 10), [&](uint8_t v) { p.SetReglage(p.Reglage20, v); }, 1);
-    const bool v4099 = !Avant(4, 0, 99);
+    OctetDepuis(flux, !VersionParametreAvant(4, 0, 5), [&](uint8_t v) { p.SetOptionPlacement1(v); }, 0);
+    OctetDepuis(flux, !VersionParametreAvant(4, 0, 10), [&](uint8_t v) { p.SetReglage(p.Reglage20, v); }, 1);
+    const bool v4099 = !VersionParametreAvant(4, 0, 99);
     const uint8_t mot7 = m[7] == 1 ? 1 : 0;
     OctetDepuis(flux, v4099, [&](uint8_t v) { p.SetReglage(p.Reglage09, v); }, v4099 ? 0 : mot7);
     OctetDepuis(flux, v4099, [&](uint8_t v) { p.SetReglage(p.Reglage10, v); }, v4099 ? 0 : mot7);
@@ -756,7 +756,9 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     entier4099(p.Reglage31, 1);
     octet4099(p.Reglage06, 1);
     // 58 to 77.
-    OctetDepuis(flux, !Avant(5, 0, 1), [&](uint8_t v) { p.SetOptionUtilisateur(v); }, OptionUtilisateurParDefaut);
+    OctetDepuis(
+        flux, !VersionParametreAvant(5, 0, 1), [&](uint8_t v) { p.SetOptionUtilisateur(v); },
+        OptionUtilisateurParDefaut);
     const bool v5099 = !ancien;
     auto octet5099 = [&](uint8_t& champ, uint8_t defaut) {
         OctetDepuis(flux, v5099, [&](uint8_t v) { p.SetReglage(champ, v); }, defaut);
@@ -765,8 +767,8 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     octet5099(p.Reglage45, 1);
     octet5099(p.Reglage46, 1);
     octet5099(p.Reglage47, 1);
-    EntierDepuis(flux, !Avant(5, 0, 5), [&](int32_t v) { EntierUtilisateur1 = v; }, 0);
-    EntierDepuis(flux, !Avant(5, 0, 5), [&](int32_t v) { EntierUtilisateur2 = v; }, 0);
+    EntierDepuis(flux, !VersionParametreAvant(5, 0, 5), [&](int32_t v) { EntierUtilisateur1 = v; }, 0);
+    EntierDepuis(flux, !VersionParametreAvant(5, 0, 5), [&](int32_t v) { EntierUtilisateur2 = v; }, 0);
     auto chaine5099 = [&](const std::function<void(const std::string&)>& poser, const std::string& defaut) {
         std::string s;
         if (v5099 && Chaine(flux, s))
@@ -797,11 +799,11 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
         }
     }
     OctetDepuis(flux, v5099, [&](uint8_t v) { p.SetReglage53(v); });
-    OctetDepuis(flux, !Avant(6, 0, 1), [&](uint8_t v) { p.SetReglage(p.Reglage42, v); }, 0);
-    EntierDepuis(flux, !Avant(6, 0, 1), [&](int32_t v) { p.SetCouleurUtilisateur(v); });
-    EntierDepuis(flux, !Avant(6, 0, 3),
+    OctetDepuis(flux, !VersionParametreAvant(6, 0, 1), [&](uint8_t v) { p.SetReglage(p.Reglage42, v); }, 0);
+    EntierDepuis(flux, !VersionParametreAvant(6, 0, 1), [&](int32_t v) { p.SetCouleurUtilisateur(v); });
+    EntierDepuis(flux, !VersionParametreAvant(6, 0, 3),
                  [&](int32_t v) { p.SetOptionsTraitementPlusieursCours(DecoderOptionsTraitement(v)); });
-    OctetDepuis(flux, !Avant(6, 0, 6), [&](uint8_t v) { p.SetReglage(p.Reglage22, v); }, 0);
+    OctetDepuis(flux, !VersionParametreAvant(6, 0, 6), [&](uint8_t v) { p.SetReglage(p.Reglage22, v); }, 0);
 }
 
 } // namespace
@@ -1004,7 +1006,7 @@ bool LireExtraction(Stream& flux)
 {
     std::set<int32_t> vus;
     const std::vector<ListeExtraction> listes = Listes(vus);
-    const bool porte[6] = {true, true, true, !Avant(3, 1, 99), !Avant(4, 0, 99), !Avant(4, 0, 99)};
+    const bool porte[6] = {true, true, true, !VersionParametreAvant(3, 1, 99), !VersionParametreAvant(4, 0, 99), !VersionParametreAvant(4, 0, 99)};
     bool valide = true;
     for (int i = 0; i < 6; ++i) {
         // A list the stream's version does not carry is skipped entirely.
@@ -1089,6 +1091,6 @@ void TerminerLectureParametresUtilisateur()
     CalculerVisibilitesEleves();
     // Streams from 6.0.4 to 6.0.5 may leave courses with weeks without
     // resources that the user should extract to find them.
-    if (!VersionAnterieureOuEgale(Version(), {6, 0, 3, 0}, 2) && Avant(6, 0, 6))
+    if (!VersionAnterieureOuEgale(VersionParametres(), {6, 0, 3, 0}, 2) && VersionParametreAvant(6, 0, 6))
         SignalerCoursVides();
 }

@@ -80,7 +80,7 @@ void TParametresUtilisateur::SetNombreJoursUtilisateur(int32_t n)
     Changer(NombreJoursUtilisateur, std::min<int32_t>(n, JoursOuvresBase().NombreJours()));
 }
 
-void TParametresUtilisateur::SetParametresPlacement(const TypeParametresPlacement& v)
+void TParametresUtilisateur::SetParametresPlacement(const TypeTableauParametresPlacement& v)
 {
     Changer(ParametresPlacement, v);
 }

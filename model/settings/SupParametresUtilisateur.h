@@ -32,11 +32,11 @@ struct TypePeriodeDates {
     bool operator==(const TypePeriodeDates&) const = default;
 };
 using TypePeriodesDates = std::array<TypePeriodeDates, 4>;
-using TypeParametresPlacement = std::array<int32_t, 9>;
+using TypeTableauParametresPlacement = std::array<int32_t, 9>;
 using TypeCouleursPersonnalisees = std::array<int32_t, 16>;
 
 // The default placement parameters of the course placement.
-inline constexpr TypeParametresPlacement ParametresPlacementParDefaut = {10, 30, -10, -10, 50, 0, 15, 50, -10};
+inline constexpr TypeTableauParametresPlacement ParametresPlacementParDefaut = {10, 30, -10, -10, 50, 0, 15, 50, -10};
 
 // Option bytes of the course treatments.
 inline constexpr uint8_t OptionsTraitementUnCoursParDefaut = 0;
@@ -90,7 +90,7 @@ public:
     uint8_t Reglage26 = 0;
     uint8_t OptionPlacement1 = 0;
     uint8_t Reglage27 = 0;
-    TypeParametresPlacement ParametresPlacement = ParametresPlacementParDefaut;
+    TypeTableauParametresPlacement ParametresPlacement = ParametresPlacementParDefaut;
     int32_t Reglage28 = 2;
     int32_t Reglage29 = 3;
     int32_t Reglage30 = 2;
@@ -140,7 +140,7 @@ public:
     void SetDernierJourUtilisateur(uint8_t jour);
     // Stores min (n, number of working days).
     void SetNombreJoursUtilisateur(int32_t n);
-    void SetParametresPlacement(const TypeParametresPlacement& v);
+    void SetParametresPlacement(const TypeTableauParametresPlacement& v);
     void SetNomEtablissementUtilisateur(const std::string& v);
     void SetTexteUtilisateur1(const std::string& v);
     void SetTexteUtilisateur2(const std::string& v);

@@ -18,7 +18,7 @@ namespace {
 TypeHandleXi gTable = nullptr;
 
 // Makes current the preference (kind, number); the position is not kept.
-bool Chercher(uint8_t genre, uint32_t numero)
+bool ChercherPreferenceVisibilite(uint8_t genre, uint32_t numero)
 {
     if (!gTable)
         return false;
@@ -52,7 +52,7 @@ bool ProprietaireExiste(uint8_t genre, uint32_t numero)
 }
 
 // Inserts (kind, number, visible) when the group or user exists.
-bool Inserer(uint8_t genre, uint32_t numero, uint8_t visible)
+bool InsererPreferenceVisibilite(uint8_t genre, uint32_t numero, uint8_t visible)
 {
     if (!gTable || !ProprietaireExiste(genre, numero))
         return false;
@@ -83,7 +83,7 @@ void InitialiserSupPreferenceVisibilite()
             PreferenceDuGroupe(numero);
         else if (genre == GM_Suppression && gTable) {
             XiEmpiler(gTable);
-            if (Chercher(GenrePreferenceGroupe, numero)) {
+            if (ChercherPreferenceVisibilite(GenrePreferenceGroupe, numero)) {
                 XiSupprimer(gTable);
                 ServicesModele().SignalerModificationSession();
             }
@@ -144,7 +144,7 @@ void PreferenceDuGroupe(uint32_t numero)
         return;
     XiEmpiler(gTable);
     const uint32_t groupe = GroupeUtilisateurConnecte();
-    if (!Chercher(GenrePreferenceGroupe, numero))
+    if (!ChercherPreferenceVisibilite(GenrePreferenceGroupe, numero))
         static_cast<void>(CreerPreferenceVisibilite(GenrePreferenceGroupe, numero, groupe == 0 || numero == groupe));
     else if (numero == groupe && PreferenceVisibiliteCourante().Visible == 0)
         ModifierPreferenceVisibilite(1);
@@ -162,7 +162,7 @@ void InitialiserPreferencesVisibilite()
         if (CompareText(u.Code, CODE_SUPERVISEUR) != 0)
             continue;
         const uint32_t numero = u.Numero;
-        if (!Chercher(GenrePreferenceUtilisateur, numero))
+        if (!ChercherPreferenceVisibilite(GenrePreferenceUtilisateur, numero))
             static_cast<void>(CreerPreferenceVisibilite(GenrePreferenceUtilisateur, numero, 1));
         else if (PreferenceVisibiliteCourante().Visible == 0 && UtilisateurCourantAdministrateur())
             ModifierPreferenceVisibilite(1);
@@ -173,7 +173,7 @@ void InitialiserPreferencesVisibilite()
 
 bool CreerPreferenceVisibilite(uint8_t genre, uint32_t numero, uint8_t visible)
 {
-    if (!Inserer(genre, numero, visible))
+    if (!InsererPreferenceVisibilite(genre, numero, visible))
         return false;
     ServicesModele().SignalerModificationSession();
     return true;
@@ -193,10 +193,10 @@ bool SelectionnerPreferenceVisibilite(uint8_t genre)
     TBaseUtilisateurs& b = BaseUtilisateurs();
     if (genre == GenrePreferenceGroupe) {
         const TypeGroupeUtilisateurs* g = b.Groupes.Courant();
-        return g && Chercher(genre, g->Numero);
+        return g && ChercherPreferenceVisibilite(genre, g->Numero);
     }
     const TypeUtilisateur* u = b.Utilisateurs.Courant();
-    return u && Chercher(genre, u->Numero);
+    return u && ChercherPreferenceVisibilite(genre, u->Numero);
 }
 
 void SupprimerPreferenceGroupe()
@@ -212,7 +212,7 @@ uint8_t VisibilitePreference(uint8_t genre, uint32_t numero)
     if (!gTable)
         return 0;
     XiEmpiler(gTable);
-    const uint8_t visible = Chercher(genre, numero) ? PreferenceVisibiliteCourante().Visible : 0;
+    const uint8_t visible = ChercherPreferenceVisibilite(genre, numero) ? PreferenceVisibiliteCourante().Visible : 0;
     XiDepiler(gTable);
     return visible;
 }
@@ -240,7 +240,7 @@ bool LirePreferencesVisibilite(Stream& flux, int32_t nombre, const TypeVersion& 
         const uint8_t genre = r[0];
         const uint32_t numero = LireU32(r + 4);
         if (genre == GenrePreferenceGroupe || genre == GenrePreferenceUtilisateur)
-            Inserer(genre, numero, r[8]);
+            InsererPreferenceVisibilite(genre, numero, r[8]);
     });
 }
 

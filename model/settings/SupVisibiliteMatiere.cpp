@@ -9,7 +9,7 @@
 
 namespace {
 
-constinit TVisibiliteParNumero gVisibilites({
+constinit TVisibiliteParNumero gVisibilitesMatieres({
     &TableMatiere,
     [] { return MatiereCourant().Numero; },
     [] { return std::string(MatiereCourant().Proprietaire.Texte()); },
@@ -31,20 +31,20 @@ void FinaliserSupVisibiliteMatiere()
     LibererTableVisibilitesMatieres();
 }
 
-void CreerTableVisibilitesMatieres() { gVisibilites.Creer(); }
-void LibererTableVisibilitesMatieres() { gVisibilites.Liberer(); }
-TypeHandleXi TableVisibilitesMatieres() { return gVisibilites.Handle(); }
+void CreerTableVisibilitesMatieres() { gVisibilitesMatieres.Creer(); }
+void LibererTableVisibilitesMatieres() { gVisibilitesMatieres.Liberer(); }
+TypeHandleXi TableVisibilitesMatieres() { return gVisibilitesMatieres.Handle(); }
 
-bool CalculerVisibiliteMatiere() { return gVisibilites.Calculer(); }
-void CalculerVisibilitesMatieres() { gVisibilites.CalculerTout(); }
-void SupprimerVisibiliteMatiere() { gVisibilites.SupprimerCourante(); }
-uint8_t VisibiliteMatiereCourante() { return gVisibilites.Courante(); }
+bool CalculerVisibiliteMatiere() { return gVisibilitesMatieres.Calculer(); }
+void CalculerVisibilitesMatieres() { gVisibilitesMatieres.CalculerTout(); }
+void SupprimerVisibiliteMatiere() { gVisibilitesMatieres.SupprimerCourante(); }
+uint8_t VisibiliteMatiereCourante() { return gVisibilitesMatieres.Courante(); }
 
 bool MatiereAffichable() { return !ParametresUtilisateur().FiltrageVisibilite || VisibiliteMatiereCourante() != 0; }
 
 bool LireVisibilitesMatieres(Stream& flux, int32_t nombre, const TypeVersion& version)
 {
-    return gVisibilites.Lire(flux, nombre, !VersionAnterieureA(version, 3, 1, 14, 0, 4));
+    return gVisibilitesMatieres.Lire(flux, nombre, !VersionAnterieureA(version, 3, 1, 14, 0, 4));
 }
 
-bool EcrireVisibilitesMatieres(Stream& flux) { return gVisibilites.Ecrire(flux); }
+bool EcrireVisibilitesMatieres(Stream& flux) { return gVisibilitesMatieres.Ecrire(flux); }

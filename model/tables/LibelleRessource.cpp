@@ -10,9 +10,9 @@
 
 namespace {
 
-using R = TypeLibelleRessource;
 
-bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
+
+bool VersLocalLibelleRessource(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
     TTableModele& res = TableRessource();
@@ -24,16 +24,16 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
     res.Depiler();
     if (!trouve)
         return false;
-    auto& r = *static_cast<R*>(destination);
+    auto& r = *static_cast<TypeLibelleRessource*>(destination);
     r.Identifiant = identifiant;
     r.Ressource = ressource;
     CopierChaineCourte(s + 4, CapaciteLibelleRessource, &r.Libelle, CapaciteLibelleRessource);
     return true;
 }
 
-bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseauLibelleRessource(const void* source, void* destination, int32_t, uint8_t)
 {
-    const auto& r = *static_cast<const R*>(source);
+    const auto& r = *static_cast<const TypeLibelleRessource*>(source);
     auto* d = static_cast<uint8_t*>(destination);
     PoserI32(d, IdentifiantDeReference(SlotRessource, r.Ressource));
     CopierChaineCourte(&r.Libelle, CapaciteLibelleRessource, d + 4, CapaciteLibelleRessource);
@@ -41,10 +41,10 @@ bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
 }
 
 // Makes the label of resource `ressource` current (index 1).
-bool Chercher(TTableModele& table, uint32_t ressource)
+bool ChercherLibelleRessource(TTableModele& table, uint32_t ressource)
 {
-    R& cle = EnregistrementCourant<R>(table);
-    cle = R{};
+    TypeLibelleRessource& cle = EnregistrementCourant<TypeLibelleRessource>(table);
+    cle = TypeLibelleRessource{};
     cle.Ressource = ressource;
     XiChercher(table.Handle(), 1);
     return XiStatut() == 1;
@@ -57,14 +57,14 @@ TDefinitionTable DefinitionLibelleRessource(const char* nom, int32_t slot, void 
     TDefinitionTable d;
     d.Nom = nom;
     d.Slot = slot;
-    d.TailleLocale = sizeof(R);
+    d.TailleLocale = sizeof(TypeLibelleRessource);
     d.Index = {
-        {{{offsetof(R, Ressource), 4, ComparerCardinaux}}, true},
-        {{{offsetof(R, Identifiant), 4, ComparerEntiers32}}, false},
+        {{{offsetof(TypeLibelleRessource, Ressource), 4, ComparerCardinaux}}, true},
+        {{{offsetof(TypeLibelleRessource, Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 2;
-    d.Dispositions = {{false, {}, TailleReseauLibelleRessource, VersLocal, nullptr}};
-    d.VersReseau = VersReseau;
+    d.Dispositions = {{false, {}, TailleReseauLibelleRessource, VersLocalLibelleRessource, nullptr}};
+    d.VersReseau = VersReseauLibelleRessource;
     d.PileUnite = true;
     d.CreationsParDefaut = parDefaut;
     return d;
@@ -89,14 +89,14 @@ bool AffecterLibelleRessource(TTableModele& table, uint32_t code, bool (*droit)(
         resultat = ExecuterChangement(c, [&] {
             IServicesModele& s = ServicesModele();
             table.Initialiser();
-            R& r = EnregistrementCourant<R>(table);
+            TypeLibelleRessource& r = EnregistrementCourant<TypeLibelleRessource>(table);
             r.Ressource = ressource;
             r.Libelle.Affecter(libelle);
             if (XiInserer(table.Handle()) && XiStatut() == 1) {
                 s.MarquerArticleModifie(0, table.NumeroTable());
                 s.SignalerModificationSession();
-            } else if (Chercher(table, ressource)) {
-                EnregistrementCourant<R>(table).Libelle.Affecter(libelle);
+            } else if (ChercherLibelleRessource(table, ressource)) {
+                EnregistrementCourant<TypeLibelleRessource>(table).Libelle.Affecter(libelle);
                 if (XiModifier(table.Handle()) && XiStatut() == 0) {
                     s.MarquerArticleModifie(1, table.NumeroTable());
                     s.SignalerModificationSession();
@@ -122,7 +122,7 @@ bool SupprimerLibelleRessource(TTableModele& table, uint32_t code, bool (*droit)
         TChangementModele c = Requete(code, res.IdentifiantCourant());
         c.Empiler = false;
         resultat = ExecuterChangement(c, [&] {
-            if (!Chercher(table, ressource))
+            if (!ChercherLibelleRessource(table, ressource))
                 return false;
             IServicesModele& s = ServicesModele();
             s.MarquerArticleModifie(2, table.NumeroTable());
@@ -138,7 +138,8 @@ bool SupprimerLibelleRessource(TTableModele& table, uint32_t code, bool (*droit)
 bool ChercherLibelleDeRessourceCourante(TTableModele& table)
 {
     TTableModele& res = TableRessource();
-    return table.Existe() && res.Existe() && res.NumeroCourant() != 0 && Chercher(table, res.NumeroCourant());
+    return table.Existe() && res.Existe() && res.NumeroCourant() != 0 &&
+           ChercherLibelleRessource(table, res.NumeroCourant());
 }
 
 std::string LibelleDeRessourceCourante(TTableModele& table)
@@ -148,7 +149,7 @@ std::string LibelleDeRessourceCourante(TTableModele& table)
     table.Empiler();
     std::string libelle;
     if (ChercherLibelleDeRessourceCourante(table))
-        libelle = std::string(EnregistrementCourant<R>(table).Libelle.Texte());
+        libelle = std::string(EnregistrementCourant<TypeLibelleRessource>(table).Libelle.Texte());
     table.Depiler();
     return libelle;
 }

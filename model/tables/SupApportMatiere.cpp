@@ -46,7 +46,7 @@ int32_t SlotDuGenre(uint8_t genre)
     }
 }
 
-bool Vivant(TTableModele& table, uint32_t numero)
+bool VivantApportMatiere(TTableModele& table, uint32_t numero)
 {
     if (!table.Existe() || numero == 0)
         return false;
@@ -147,7 +147,7 @@ bool VersLocal4099(const void* source, void* destination, int32_t identifiant, u
     return Conclure("Export TNetRelationApportMatiere4099", std::move(textes));
 }
 
-bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalCourantApportMatiere(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
     A& r = *static_cast<A*>(destination);
@@ -169,7 +169,7 @@ bool VersLocalCourant(const void* source, void* destination, int32_t identifiant
 
 // The current layout from a local record: false when the subject or the
 // element is no live record.
-bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseauApportMatiere(const void* source, void* destination, int32_t, uint8_t)
 {
     const A& r = *static_cast<const A*>(source);
     auto* d = static_cast<uint8_t*>(destination);
@@ -187,7 +187,7 @@ bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
     return true;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableApportMatiere()
 {
     TDefinitionTable d;
     d.Nom = ".PAM";
@@ -205,9 +205,9 @@ TDefinitionTable Definir()
     d.Dispositions = {
         {true, {2, 0, 65}, TailleReseauApportMatiere2064, VersLocal2064, "TNetRelationApportMatiere2064"},
         {true, {4, 0, 99}, TailleReseauApportMatiere4099, VersLocal4099, "TNetRelationApportMatiere4099"},
-        {false, {}, TailleReseauApportMatiere, VersLocalCourant, "TNetRelationApportMatiere"},
+        {false, {}, TailleReseauApportMatiere, VersLocalCourantApportMatiere, "TNetRelationApportMatiere"},
     };
-    d.VersReseau = VersReseau;
+    d.VersReseau = VersReseauApportMatiere;
     d.CreationsParDefaut = CreerApportsMatiereParDefaut;
     d.Verificateurs = {
         []() -> TVerificationArticle* { return new TVerificateurMatiereApportMatiere; },
@@ -265,7 +265,7 @@ bool ChercherCle(uint8_t genre, uint32_t element, uint32_t matiere, uint32_t typ
 bool CourantVivant()
 {
     TTableModele& t = TableApportMatiere();
-    return Vivant(t, t.NumeroCourant());
+    return VivantApportMatiere(t, t.NumeroCourant());
 }
 
 TErreurPossedee Erreur(const char* texte, uint32_t numero)
@@ -282,7 +282,7 @@ TResultat* Corriger(TOptionsVerificationArticle& options)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(ApportMatiere, TypeApportMatiere, Definir)
+QZ_DEFINIR_UNITE_TABLE(ApportMatiere, TypeApportMatiere, DefinirTableApportMatiere)
 
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurMatiereApportMatiere, TVerificationArticle)
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurTypeApportMatiere, TVerificationArticle)
@@ -307,8 +307,8 @@ bool AjouterApportMatiere(int32_t duree, uint32_t matiere, uint32_t element, uin
             x->Empiler();
     bool resultat = false;
     TTableModele* elements = TableDuGenre(genre);
-    if (Vivant(TableMatiere(), matiere) && elements && Vivant(*elements, element) &&
-        (typologie == 0 || Vivant(TableTypologieCours(), typologie))) {
+    if (VivantApportMatiere(TableMatiere(), matiere) && elements && VivantApportMatiere(*elements, element) &&
+        (typologie == 0 || VivantApportMatiere(TableTypologieCours(), typologie))) {
         std::vector<uint8_t> requete(20, 0);
         PoserI32(requete.data(), duree);
         PoserI32(requete.data() + 4, TableMatiere().IdentifiantDe(matiere));
@@ -414,7 +414,7 @@ bool SupprimerApportMatiere()
     const uint32_t numero = t.NumeroCourant();
     static_cast<void>(
         t.SupprimerCourant(CM_SUPPRIMER_APPORT_MATIERE, [numero] { SupprimerApportsPeriodeDApport(numero); }));
-    return !Vivant(t, numero);
+    return !VivantApportMatiere(t, numero);
 }
 
 bool SupprimerApportsDeMatiere(uint32_t matiere)
@@ -517,7 +517,7 @@ TErreurPossedee TVerificateurMatiereApportMatiere::VerifierArticle(TOptionsVerif
     if (!CourantVivant())
         return nullptr;
     const uint32_t matiere = ApportMatiereCourant().Matiere;
-    if (Vivant(TableMatiere(), matiere))
+    if (VivantApportMatiere(TableMatiere(), matiere))
         return nullptr;
     return Erreur("Impossible d'acc\xE8" "der \xE0 la mati\xE8re no = ", matiere);
 }
@@ -534,7 +534,7 @@ TErreurPossedee TVerificateurTypeApportMatiere::VerifierArticle(TOptionsVerifica
     const uint32_t typologie = ApportMatiereCourant().Typologie;
     if (typologie == 0)
         return nullptr;
-    if (!Vivant(TableTypologieCours(), typologie))
+    if (!VivantApportMatiere(TableTypologieCours(), typologie))
         return Erreur("Impossible d'acc\xE8" "der au type no = ", typologie);
     if (GenreTypologieCours(typologie) == 0)
         return TErreurPossedee(new TErreur("Structure de type incompatible avec l'apport mati\xE8re"));
@@ -566,9 +566,9 @@ TErreurPossedee TVerificateurNumeroElementApportMatiere::VerifierArticle(TOption
     if (!CourantVivant())
         return nullptr;
     const A& r = ApportMatiereCourant();
-    if (r.Genre == GenreApportCursus && !Vivant(TableCursus(), r.Element))
+    if (r.Genre == GenreApportCursus && !VivantApportMatiere(TableCursus(), r.Element))
         return Erreur("Impossible d'acc\xE8" "der au cursus no = ", r.Element);
-    if (r.Genre == GenreApportModule && !Vivant(TableModule(), r.Element))
+    if (r.Genre == GenreApportModule && !VivantApportMatiere(TableModule(), r.Element))
         return Erreur("Impossible d'acc\xE8" "der au module no = ", r.Element);
     return nullptr;
 }

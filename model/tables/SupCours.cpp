@@ -41,7 +41,7 @@ namespace {
 // ---- Current layout (102 bytes) ---------------------------------------------------
 // The memo (74) and the site (98) travel as numbers of their own, written
 // by the conversion.
-const std::vector<TChampReseau> ChampsCourants = {
+const std::vector<TChampReseau> ChampsCourantsCours = {
     ChampOctet(0, C(GenreCours)),
     ChampOctet(1, C(EtatPlacement)),
     ChampOctets(2, 7, C(Domaine)),
@@ -93,7 +93,7 @@ struct TAncienne {
     bool SiteParDefaut;       // takes the default site
 };
 
-std::vector<TChampReseau> Debut(int32_t etat, int32_t domaine, int32_t potentiel, int32_t place, int32_t duree)
+std::vector<TChampReseau> DebutCours(int32_t etat, int32_t domaine, int32_t potentiel, int32_t place, int32_t duree)
 {
     std::vector<TChampReseau> v = {ChampOctet(etat, C(EtatPlacement)), ChampOctets(domaine, 7, C(Domaine)),
                                    ChampCardinal(place, 2, C(Place), 4), ChampCardinal(duree, 2, C(Duree), 4)};
@@ -124,10 +124,10 @@ std::vector<TChampReseau> Debut3(bool options)
     } else {
         v.push_back(ChampOctet(18, C(PlaceVariable)));
     }
-    return Debut(1, 2, 9, 20, 22) + v;
+    return DebutCours(1, 2, 9, 20, 22) + v;
 }
 
-std::vector<TChampReseau> Fin(int32_t ordre, int32_t donnee, int32_t protege)
+std::vector<TChampReseau> FinCours(int32_t ordre, int32_t donnee, int32_t protege)
 {
     std::vector<TChampReseau> v = {ChampEntier(ordre, 4, C(OrdrePlacement)), ChampEntier(donnee, 4, C(DonneeServeur))};
     if (protege >= 0) {
@@ -156,47 +156,47 @@ const std::vector<TAncienne>& Anciennes()
 {
     static const std::vector<TAncienne> a = {
         {"TNetCours2048", {2, 0, 48}, 64,
-         Debut(7, 0, -1, 8, 10) +
+         DebutCours(7, 0, -1, 8, 10) +
              std::vector<TChampReseau>{ChampReference(16, SlotMatiere, C(Matiere)),
                                        ChampReference(20, SlotPonderation, C(Ponderation))} +
-             Type(24) + Fin(36, 56, -1),
+             Type(24) + FinCours(36, 56, -1),
          true, false, false, true, false, false, -1, -1, false, false, false, false},
         {"TNetCours20119", {2, 0, 119}, 76,
-         Debut(15, 0, 7, 16, 18) +
+         DebutCours(15, 0, 7, 16, 18) +
              std::vector<TChampReseau>{ChampCardinal(20, 2, C(NombreSemaines), 4),
                                        ChampReference(24, SlotMatiere, C(Matiere)),
                                        ChampReference(28, SlotPonderation, C(Ponderation))} +
-             Type(32) + Fin(44, 64, 69),
+             Type(32) + FinCours(44, 64, 69),
          true, false, false, false, true, false, -1, -1, false, false, false, false},
         {"TNetCours300", {3, 0, 0}, 88,
-         Debut(15, 0, 7, 16, 18) +
+         DebutCours(15, 0, 7, 16, 18) +
              std::vector<TChampReseau>{ChampCardinal(20, 2, C(NombreSemaines), 4),
                                        ChampReference(24, SlotMatiere, C(Matiere)),
                                        ChampReference(28, SlotPonderation, C(Ponderation))} +
-             Type(32) + Fin(44, 64, 69) + Modification(74, 80),
+             Type(32) + FinCours(44, 64, 69) + Modification(74, 80),
          true, false, false, false, true, false, -1, -1, true, true, false, false},
-        {"TNetCours301", {3, 0, 1}, 108, Debut3(false) + Type(36) + Fin(44, 64, 69), true, false, false, false,
+        {"TNetCours301", {3, 0, 1}, 108, Debut3(false) + Type(36) + FinCours(44, 64, 69), true, false, false, false,
          false, false, 74, -1, false, false, false, false},
-        {"TNetCours302", {3, 0, 2}, 108, Debut3(true) + Type(36) + Fin(44, 64, 69), true, false, false, false,
+        {"TNetCours302", {3, 0, 2}, 108, Debut3(true) + Type(36) + FinCours(44, 64, 69), true, false, false, false,
          false, true, 74, -1, false, false, false, false},
-        {"TNetCours305", {3, 0, 5}, 112, Debut3(true) + Type(36) + Fin(44, 64, 69) + Quantite(108), true, false,
+        {"TNetCours305", {3, 0, 5}, 112, Debut3(true) + Type(36) + FinCours(44, 64, 69) + Quantite(108), true, false,
          false, false, false, true, 74, -1, false, false, false, false},
         {"TNetCours306", {3, 0, 6}, 192,
-         Debut3(true) + Type(36) + Fin(44, 64, 69) + Quantite(108) + Modification(112, 120), true, false, false,
+         Debut3(true) + Type(36) + FinCours(44, 64, 69) + Quantite(108) + Modification(112, 120), true, false, false,
          false, false, true, 74, -1, true, true, false, false},
         {"TNetCours3012", {3, 0, 12}, 192,
-         Debut3(true) + Type(36) + Regroupement(44) + Fin(48, 68, 73) + Quantite(112) + Modification(116, 120),
+         Debut3(true) + Type(36) + Regroupement(44) + FinCours(48, 68, 73) + Quantite(112) + Modification(116, 120),
          false, false, false, false, false, true, 78, -1, true, true, false, true},
         {"TNetCours3027", {3, 0, 27}, 200,
-         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + Fin(52, 72, 77) + Quantite(116) +
+         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + FinCours(52, 72, 77) + Quantite(116) +
              Modification(120, 128),
          false, true, true, false, false, true, 82, -1, true, true, false, true},
         {"TNetCours317", {3, 1, 7}, 200,
-         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + Fin(52, 72, 77) + Quantite(116) +
+         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + FinCours(52, 72, 77) + Quantite(116) +
              Modification(120, 128),
          false, true, true, false, false, false, 82, -1, true, true, false, true},
         {"TNetCours4099", {4, 0, 99}, 103,
-         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + Fin(52, 69, 74) + Quantite(83) +
+         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + FinCours(52, 69, 74) + Quantite(83) +
              Modification(87, 91) + std::vector<TChampReseau>{ChampEntier(99, 4, C(TraitementModification))},
          false, true, true, false, false, false, -1, 79, true, true, true, true},
     };
@@ -261,12 +261,12 @@ int32_t MemoDuTexte(const uint8_t* texte)
     return n;
 }
 
-bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocalCourantCours(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
     const auto* r = static_cast<const uint8_t*>(source);
     auto& c = *static_cast<TypeCours*>(destination);
     PoserReplis(c);
-    if (!ChampsVersLocal(ChampsCourants, r, TailleReseauCours, &c, sizeof c))
+    if (!ChampsVersLocal(ChampsCourantsCours, r, TailleReseauCours, &c, sizeof c))
         return false;
     ControlerReferences(c, r, 39, true);
     if (genre == 0)
@@ -285,7 +285,7 @@ bool VersReseauCourant(const void* source, void* destination, int32_t, uint8_t)
     if (c.NonTransmis == 1)
         return false;
     auto* r = static_cast<uint8_t*>(destination);
-    if (!ChampsVersReseau(ChampsCourants, &c, sizeof c, r, TailleReseauCours))
+    if (!ChampsVersReseau(ChampsCourantsCours, &c, sizeof c, r, TailleReseauCours))
         return false;
     int32_t type = 0;
     if (c.TypologieCours != 0) {
@@ -305,7 +305,7 @@ bool VersReseauCourant(const void* source, void* destination, int32_t, uint8_t)
     return true;
 }
 
-bool VersLocalAncien(const TAncienne& a, const uint8_t* r, TypeCours& c, int32_t identifiant)
+bool VersLocalAncienCours(const TAncienne& a, const uint8_t* r, TypeCours& c, int32_t identifiant)
 {
     if (a.DepuisDefauts)
         InitialiserCours(c);
@@ -350,8 +350,8 @@ bool VersLocalAncien(const TAncienne& a, const uint8_t* r, TypeCours& c, int32_t
 template <std::size_t I>
 bool VersLocalDisposition(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    return VersLocalAncien(Anciennes()[I], static_cast<const uint8_t*>(source), *static_cast<TypeCours*>(destination),
-                           identifiant);
+    return VersLocalAncienCours(Anciennes()[I], static_cast<const uint8_t*>(source),
+                                *static_cast<TypeCours*>(destination), identifiant);
 }
 
 template <std::size_t... I>
@@ -360,7 +360,7 @@ std::vector<TDispositionReseau> Dispositions(std::index_sequence<I...>)
     std::vector<TDispositionReseau> d = {TDispositionReseau(true, Anciennes()[I].Borne, Anciennes()[I].Taille,
                                                             VersLocalDisposition<I>, Anciennes()[I].Classe,
                                                             Anciennes()[I].Champs)...};
-    d.emplace_back(false, TBorneVersion{}, TailleReseauCours, VersLocalCourant, "TNetCours", ChampsCourants);
+    d.emplace_back(false, TBorneVersion{}, TailleReseauCours, VersLocalCourantCours, "TNetCours", ChampsCourantsCours);
     return d;
 }
 
@@ -385,7 +385,7 @@ void MarquerRessourcesDuCoursCourant()
     ParcourirRessourcesDuCours(AjouterRessourceEtGroupeDeSalles, true, TypeDomaineHebdomadaire{}, true);
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableCours()
 {
     TDefinitionTable d;
     d.Nom = ".CRS";
@@ -432,7 +432,7 @@ TDefinitionTable Definir()
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Cours, TypeCours, Definir)
+QZ_DEFINIR_UNITE_TABLE(Cours, TypeCours, DefinirTableCours)
 
 bool MarquageModificationCoursSuspendu = false;
 

@@ -14,15 +14,16 @@
 
 namespace {
 
-constexpr int32_t Libelle = offsetof(TypeLibelleCode, Libelle);
+constexpr int32_t DecalageLibelleCursus = offsetof(TypeLibelleCode, Libelle);
 constexpr int32_t Code = offsetof(TypeLibelleCode, Code);
 constexpr int32_t Present = offsetof(TypeLibelleCode, Present);
 
-const std::vector<TChampReseau> ChampsAvant4099 = {ChampTexte(0, 30, Libelle)};
-const std::vector<TChampReseau> ChampsCourants = {ChampTexte(0, 30, Libelle), ChampTexte(31, 20, Code)};
+const std::vector<TChampReseau> ChampsAvant4099 = {ChampTexte(0, 30, DecalageLibelleCursus)};
+const std::vector<TChampReseau> ChampsCourantsCursus = {ChampTexte(0, 30, DecalageLibelleCursus),
+                                                        ChampTexte(31, 20, Code)};
 
-bool VersLocal(const std::vector<TChampReseau>& champs, int32_t taille, const void* source, void* destination,
-               int32_t identifiant)
+bool VersLocalCursus(const std::vector<TChampReseau>& champs, int32_t taille, const void* source, void* destination,
+                     int32_t identifiant)
 {
     if (!ChampsVersLocal(champs, static_cast<const uint8_t*>(source), taille, destination, sizeof(TypeLibelleCode)))
         return false;
@@ -32,17 +33,17 @@ bool VersLocal(const std::vector<TChampReseau>& champs, int32_t taille, const vo
     return true;
 }
 
-bool VersLocalAvant4099(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalAvant4099Cursus(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    return VersLocal(ChampsAvant4099, TailleReseauCursusAvant4099, source, destination, identifiant);
+    return VersLocalCursus(ChampsAvant4099, TailleReseauCursusAvant4099, source, destination, identifiant);
 }
 
-bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalCourantCursus(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    return VersLocal(ChampsCourants, TailleReseauLibelleCode, source, destination, identifiant);
+    return VersLocalCursus(ChampsCourantsCursus, TailleReseauLibelleCode, source, destination, identifiant);
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableCursus()
 {
     TDefinitionTable d = DefinitionLibelleCode(".CUR", SlotCursus, true);
     d.PileUnite = true;
@@ -68,7 +69,7 @@ TDefinitionTable DefinitionLibelleCode(const char* nom, int32_t slot, bool avant
     d.Nom = nom;
     d.Slot = slot;
     d.TailleLocale = sizeof(TypeLibelleCode);
-    const TSegmentIndex libelle{Libelle, sizeof(TypeChaineCourte<30>), ComparerChainesCourtes};
+    const TSegmentIndex libelle{DecalageLibelleCursus, sizeof(TypeChaineCourte<30>), ComparerChainesCourtes};
     const TSegmentIndex code{Code, sizeof(TypeChaineCourte<20>), ComparerChainesCourtes};
     d.Index = {
         {{libelle, code}, true},
@@ -79,9 +80,10 @@ TDefinitionTable DefinitionLibelleCode(const char* nom, int32_t slot, bool avant
     d.IndexIdentifiant = 2;
     if (avant4099)
         d.Dispositions.push_back(
-            {true, {4, 0, 99}, TailleReseauCursusAvant4099, VersLocalAvant4099, nullptr, ChampsAvant4099});
-    d.Dispositions.push_back({false, {}, TailleReseauLibelleCode, VersLocalCourant, nullptr, ChampsCourants});
-    d.ChampNom = Libelle;
+            {true, {4, 0, 99}, TailleReseauCursusAvant4099, VersLocalAvant4099Cursus, nullptr, ChampsAvant4099});
+    d.Dispositions.push_back(
+        {false, {}, TailleReseauLibelleCode, VersLocalCourantCursus, nullptr, ChampsCourantsCursus});
+    d.ChampNom = DecalageLibelleCursus;
     d.CapaciteNom = 30;
     return d;
 }
@@ -113,7 +115,7 @@ bool ModifierCodeLibelleCode(TTableModele& t, uint32_t code, const std::string& 
     return ModifierChampLibelleCode(t, code, &TypeLibelleCode::Code, codeTexte);
 }
 
-QZ_DEFINIR_UNITE_TABLE(Cursus, TypeCursus, Definir)
+QZ_DEFINIR_UNITE_TABLE(Cursus, TypeCursus, DefinirTableCursus)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Cursus)
 
 void InitialiserCursus()

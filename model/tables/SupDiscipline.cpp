@@ -6,7 +6,7 @@
 
 namespace {
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableDiscipline()
 {
     TDefinitionTable d;
     d.Nom = "Disciplines";
@@ -24,4 +24,4 @@ TDefinitionTable Definir()
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Discipline, TypeDiscipline, Definir)
+QZ_DEFINIR_UNITE_TABLE(Discipline, TypeDiscipline, DefinirTableDiscipline)

@@ -11,82 +11,86 @@
 
 namespace {
 
-using R = TypeDisponibiliteCours;
-static_assert(offsetof(R, Cours) == offsetof(TypeIndisponibilite, Ressource) &&
-              offsetof(R, Genre) == offsetof(TypeIndisponibilite, Genre) && sizeof(R) == sizeof(TypeIndisponibilite));
+static_assert(offsetof(TypeDisponibiliteCours, Cours) == offsetof(TypeIndisponibilite, Ressource) &&
+              offsetof(TypeDisponibiliteCours, Genre) == offsetof(TypeIndisponibilite, Genre) &&
+              sizeof(TypeDisponibiliteCours) == sizeof(TypeIndisponibilite));
 
-constexpr int32_t Genre = offsetof(R, Genre);
-constexpr int32_t Cours = offsetof(R, Cours);
-constexpr int32_t Premiere = offsetof(R, PremierePlace);
-constexpr int32_t Derniere = offsetof(R, DernierePlace);
-constexpr int32_t Semaines = offsetof(R, Semaines);
+constexpr int32_t GenreDisponibiliteCours = offsetof(TypeDisponibiliteCours, Genre);
+constexpr int32_t Cours = offsetof(TypeDisponibiliteCours, Cours);
+constexpr int32_t PremiereDisponibiliteCours = offsetof(TypeDisponibiliteCours, PremierePlace);
+constexpr int32_t DerniereDisponibiliteCours = offsetof(TypeDisponibiliteCours, DernierePlace);
+constexpr int32_t SemainesDisponibiliteCours = offsetof(TypeDisponibiliteCours, Semaines);
 
-const std::vector<TChampReseau>& ChampsAnciens()
+const std::vector<TChampReseau>& ChampsAnciensDisponibiliteCours()
 {
-    static const std::vector<TChampReseau> c = {ChampEntier(4, 4, Premiere), ChampEntier(8, 4, Derniere),
-                                                ChampOctets(12, 7, Semaines)};
+    static const std::vector<TChampReseau> c = {ChampEntier(4, 4, PremiereDisponibiliteCours),
+                                                ChampEntier(8, 4, DerniereDisponibiliteCours),
+                                                ChampOctets(12, 7, SemainesDisponibiliteCours)};
     return c;
 }
 
-const std::vector<TChampReseau>& Champs()
+const std::vector<TChampReseau>& ChampsDisponibiliteCours()
 {
-    static const std::vector<TChampReseau> c = {ChampOctet(4, Genre), ChampEntier(8, 4, Premiere),
-                                                ChampEntier(12, 4, Derniere), ChampOctets(16, 7, Semaines)};
+    static const std::vector<TChampReseau> c = {
+        ChampOctet(4, GenreDisponibiliteCours), ChampEntier(8, 4, PremiereDisponibiliteCours),
+        ChampEntier(12, 4, DerniereDisponibiliteCours), ChampOctets(16, 7, SemainesDisponibiliteCours)};
     return c;
 }
 
 // The course first: a record of no course is refused.
-bool Lire(const std::vector<TChampReseau>& champs, int32_t taille, const void* source, void* destination,
-          int32_t identifiant)
+bool LireDisponibiliteCours(const std::vector<TChampReseau>& champs, int32_t taille, const void* source,
+                            void* destination, int32_t identifiant)
 {
     const uint32_t cours = NumeroDeReference(SlotCours, LireI32(static_cast<const uint8_t*>(source)), 0);
-    if (cours == 0 ||
-        !ChampsVersLocal(champs, static_cast<const uint8_t*>(source), taille, destination, sizeof(R)))
+    if (cours == 0 || !ChampsVersLocal(champs, static_cast<const uint8_t*>(source), taille, destination,
+                                       sizeof(TypeDisponibiliteCours)))
         return false;
-    auto* d = static_cast<R*>(destination);
+    auto* d = static_cast<TypeDisponibiliteCours*>(destination);
     d->Identifiant = identifiant;
     d->Cours = cours;
     return true;
 }
 
-bool VersLocalAncien(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalAncienDisponibiliteCours(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    if (!Lire(ChampsAnciens(), 20, source, destination, identifiant))
+    if (!LireDisponibiliteCours(ChampsAnciensDisponibiliteCours(), 20, source, destination, identifiant))
         return false;
-    static_cast<R*>(destination)->Genre = 1;
+    static_cast<TypeDisponibiliteCours*>(destination)->Genre = 1;
     return true;
 }
 
-bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalCourantDisponibiliteCours(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    return Lire(Champs(), TailleReseauDisponibiliteCours, source, destination, identifiant);
+    return LireDisponibiliteCours(ChampsDisponibiliteCours(), TailleReseauDisponibiliteCours, source, destination,
+                                  identifiant);
 }
 
-bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseauDisponibiliteCours(const void* source, void* destination, int32_t, uint8_t)
 {
     auto* n = static_cast<uint8_t*>(destination);
-    if (!ChampsVersReseau(Champs(), source, sizeof(R), n, TailleReseauDisponibiliteCours))
+    if (!ChampsVersReseau(ChampsDisponibiliteCours(), source, sizeof(TypeDisponibiliteCours), n,
+                          TailleReseauDisponibiliteCours))
         return false;
-    PoserI32(n, IdentifiantDeReference(SlotCours, static_cast<const R*>(source)->Cours));
+    PoserI32(n, IdentifiantDeReference(SlotCours, static_cast<const TypeDisponibiliteCours*>(source)->Cours));
     return true;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableDisponibiliteCours()
 {
     TDefinitionTable d;
     d.Nom = ".ICR";
     d.Slot = SlotDisponibiliteCours;
-    d.TailleLocale = sizeof(R);
+    d.TailleLocale = sizeof(TypeDisponibiliteCours);
     d.Index = {
-        {{{Cours, 4, ComparerCardinaux}, {Genre, 1, ComparerOctets}}, false},
-        {{{offsetof(R, Identifiant), 4, ComparerEntiers32}}, false},
+        {{{Cours, 4, ComparerCardinaux}, {GenreDisponibiliteCours, 1, ComparerOctets}}, false},
+        {{{offsetof(TypeDisponibiliteCours, Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 2;
     d.Dispositions = {
-        {true, {3, 0, 0}, 20, VersLocalAncien, nullptr},
-        {false, {}, TailleReseauDisponibiliteCours, VersLocalCourant, nullptr},
+        {true, {3, 0, 0}, 20, VersLocalAncienDisponibiliteCours, nullptr},
+        {false, {}, TailleReseauDisponibiliteCours, VersLocalCourantDisponibiliteCours, nullptr},
     };
-    d.VersReseau = VersReseau;
+    d.VersReseau = VersReseauDisponibiliteCours;
     d.PileUnite = true;
     d.CreationsParDefaut = CreerDisponibilitesCoursParDefaut;
     return d;
@@ -109,16 +113,17 @@ TTableModele& TableProprietaires(uint8_t slot)
 bool PremierDe(TTableModele& t, uint32_t proprietaire)
 {
     t.Initialiser();
-    auto* r = static_cast<R*>(t.Travail());
+    auto* r = static_cast<TypeDisponibiliteCours*>(t.Travail());
     r->Cours = proprietaire;
     r->Genre = 0;
     XiChercher(t.Handle(), 1);
-    return XiStatut() != 0 && XiStatut() <= 2 && static_cast<R*>(t.Travail())->Cours == proprietaire;
+    return XiStatut() != 0 && XiStatut() <= 2 &&
+           static_cast<TypeDisponibiliteCours*>(t.Travail())->Cours == proprietaire;
 }
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(DisponibiliteCours, TypeDisponibiliteCours, Definir)
+QZ_DEFINIR_UNITE_TABLE(DisponibiliteCours, TypeDisponibiliteCours, DefinirTableDisponibiliteCours)
 
 void CreerDisponibilitesCoursParDefaut()
 {
@@ -147,11 +152,11 @@ bool DupliquerAutorisations(uint8_t slot, uint32_t source, uint32_t destination)
     bool trouve = PremierDe(t, source);
     while (trouve) {
         const uint32_t retenu = t.NumeroCourant();
-        static_cast<R*>(t.Travail())->Cours = destination;
+        static_cast<TypeDisponibiliteCours*>(t.Travail())->Cours = destination;
         if (XiInserer(t.Handle()))
             s.MarquerArticleModifie(0, t.NumeroTable());
         trouve = XiAllerA(t.Handle(), retenu) && XiSuivant(t.Handle(), 1) &&
-                 static_cast<R*>(t.Travail())->Cours == source;
+                 static_cast<TypeDisponibiliteCours*>(t.Travail())->Cours == source;
     }
     s.SignalerModificationSession();
     return true;

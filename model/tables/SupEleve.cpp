@@ -82,7 +82,7 @@ const std::vector<TChampReseau>& ChampsDe(int k)
 }
 
 template <int K>
-bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocalEleve(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
     if (genre == 2)
         return true;
@@ -114,7 +114,7 @@ constexpr int32_t Chaine(int capacite)
     return capacite + 1;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableEleve()
 {
     TDefinitionTable d;
     d.Nom = ".ELE";
@@ -135,11 +135,11 @@ TDefinitionTable Definir()
     };
     d.IndexIdentifiant = 1;
     d.Dispositions = {
-        {true, {4, 0, 1}, 184, VersLocal<0>, nullptr, ChampsDe(0)},
-        {true, {4, 0, 6}, 448, VersLocal<1>, nullptr, ChampsDe(1)},
-        {true, {4, 0, 9}, 456, VersLocal<2>, nullptr, ChampsDe(2)},
-        {true, {5, 0, 9}, 536, VersLocal<3>, nullptr, ChampsDe(3)},
-        {false, {}, TailleReseauEleve, VersLocal<4>, nullptr, ChampsDe(4)},
+        {true, {4, 0, 1}, 184, VersLocalEleve<0>, nullptr, ChampsDe(0)},
+        {true, {4, 0, 6}, 448, VersLocalEleve<1>, nullptr, ChampsDe(1)},
+        {true, {4, 0, 9}, 456, VersLocalEleve<2>, nullptr, ChampsDe(2)},
+        {true, {5, 0, 9}, 536, VersLocalEleve<3>, nullptr, ChampsDe(3)},
+        {false, {}, TailleReseauEleve, VersLocalEleve<4>, nullptr, ChampsDe(4)},
     };
     d.CreationsParDefaut = CreerElevesParDefaut;
     return d;
@@ -147,7 +147,7 @@ TDefinitionTable Definir()
 
 // Runs a search on `index` from the work record; false restores the
 // record current before.
-bool Chercher(int32_t index)
+bool ChercherEleve(int32_t index)
 {
     TTableModele& t = TableEleve();
     const uint32_t avant = t.NumeroCourant();
@@ -195,7 +195,7 @@ bool ModifierReference(uint32_t code, TTableModele& table, uint32_t numero, uint
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Eleve, TypeEleve, Definir)
+QZ_DEFINIR_UNITE_TABLE(Eleve, TypeEleve, DefinirTableEleve)
 
 uint32_t DernierNumeroEleve()
 {
@@ -222,7 +222,7 @@ bool SelectionnerEleveParNumero(uint32_t numero)
     if (!TableEleve().Existe())
         return false;
     EleveCourant().Numero = numero;
-    return Chercher(5);
+    return ChercherEleve(5);
 }
 
 bool SelectionnerEleveParNomPrenomDate(const std::string& nom, const std::string& prenom, double date)
@@ -233,7 +233,7 @@ bool SelectionnerEleveParNomPrenomDate(const std::string& nom, const std::string
     e.Nom.Affecter(nom);
     e.Prenom.Affecter(prenom);
     e.DateNaissance = date;
-    return Chercher(2);
+    return ChercherEleve(2);
 }
 
 bool SelectionnerEleveParIdentifiant(const std::string& identifiant)
@@ -241,7 +241,7 @@ bool SelectionnerEleveParIdentifiant(const std::string& identifiant)
     if (!TableEleve().Existe())
         return false;
     EleveCourant().IdentifiantExterne.Affecter(identifiant);
-    return Chercher(6);
+    return ChercherEleve(6);
 }
 
 int32_t CleEleve(uint32_t numero)
@@ -492,3 +492,5 @@ bool ModifierIdentifiantEleve(const std::string& v)
     }
     return ModifierChampEleve(CM_MODIFIER_IDENTIFIANT_ELEVE, &TypeEleve::IdentifiantExterne, v);
 }
+
+#undef E

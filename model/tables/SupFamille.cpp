@@ -13,10 +13,11 @@
 
 namespace {
 
-constexpr int32_t Genre = offsetof(TypeFamille, Genre);
-constexpr int32_t Libelle = offsetof(TypeFamille, Libelle);
+constexpr int32_t DecalageGenreFamille = offsetof(TypeFamille, Genre);
+constexpr int32_t DecalageLibelleFamille = offsetof(TypeFamille, Libelle);
 
-const std::vector<TChampReseau> Champs = {ChampOctet(0, Genre), ChampTexte(1, 13, Libelle)};
+const std::vector<TChampReseau> ChampsFamille = {ChampOctet(0, DecalageGenreFamille),
+                                                 ChampTexte(1, 13, DecalageLibelleFamille)};
 
 // The CFA management as it stood when the table was declared: it chooses the
 // renaming of the old apprenticeship family for the whole reading.
@@ -44,11 +45,12 @@ bool EnMinusculesEgal(std::string_view texte, std::string_view minuscules)
 // The rows, then the kind by `regle` from the stored byte; the label
 // `ancien` (in lower case) becomes "CFA" when given.
 template <class Regle>
-bool Lire(const void* source, void* destination, int32_t identifiant, Regle regle, const char* ancien = nullptr)
+bool LireFamille(const void* source, void* destination, int32_t identifiant, Regle regle, const char* ancien = nullptr)
 {
     auto* f = static_cast<TypeFamille*>(destination);
     const uint8_t avant = f->Genre;
-    if (!ChampsVersLocal(Champs, static_cast<const uint8_t*>(source), TailleReseauFamille, destination, sizeof *f))
+    if (!ChampsVersLocal(ChampsFamille, static_cast<const uint8_t*>(source), TailleReseauFamille, destination,
+                         sizeof *f))
         return false;
     f->Genre = regle(static_cast<const uint8_t*>(source)[0], avant);
     if (ancien && EnMinusculesEgal(f->Libelle.Texte(), ancien))
@@ -83,50 +85,52 @@ uint8_t RegleB(uint8_t stocke, uint8_t)
 
 bool VersLocalAvant203(const void* s, void* d, int32_t id, uint8_t)
 {
-    return Lire(s, d, id, Avant203);
+    return LireFamille(s, d, id, Avant203);
 }
 
 bool VersLocalAvant2086(const void* s, void* d, int32_t id, uint8_t)
 {
-    return Lire(s, d, id, RegleA, cfaDeclaree ? "faf" : nullptr);
+    return LireFamille(s, d, id, RegleA, cfaDeclaree ? "faf" : nullptr);
 }
 
 bool VersLocalAvant20103(const void* s, void* d, int32_t id, uint8_t)
 {
-    return Lire(s, d, id, RegleA, cfaDeclaree ? "cfa" : nullptr);
+    return LireFamille(s, d, id, RegleA, cfaDeclaree ? "cfa" : nullptr);
 }
 
 bool VersLocalAvant403(const void* s, void* d, int32_t id, uint8_t)
 {
-    return Lire(s, d, id, RegleA);
+    return LireFamille(s, d, id, RegleA);
 }
 
-bool VersLocalAvant4099(const void* s, void* d, int32_t id, uint8_t)
+bool VersLocalAvant4099Famille(const void* s, void* d, int32_t id, uint8_t)
 {
-    return Lire(s, d, id, RegleB);
+    return LireFamille(s, d, id, RegleB);
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableFamille()
 {
     TDefinitionTable d;
     d.Nom = ".FMR";
     d.Slot = SlotFamille;
     d.TailleLocale = sizeof(TypeFamille);
     d.Index = {
-        {{{Genre, 1, ComparerOctets}, {Libelle, sizeof(TypeChaineCourte<13>), ComparerChainesCourtes}}, true},
+        {{{DecalageGenreFamille, 1, ComparerOctets},
+          {DecalageLibelleFamille, sizeof(TypeChaineCourte<13>), ComparerChainesCourtes}},
+         true},
         {{{offsetof(TypeFamille, Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 2;
     d.Dispositions = {
-        {true, {2, 0, 3}, TailleReseauFamille, VersLocalAvant203, nullptr, Champs},
-        {true, {2, 0, 86}, TailleReseauFamille, VersLocalAvant2086, nullptr, Champs},
-        {true, {2, 0, 103}, TailleReseauFamille, VersLocalAvant20103, nullptr, Champs},
-        {true, {4, 0, 3}, TailleReseauFamille, VersLocalAvant403, nullptr, Champs},
-        {true, {4, 0, 99}, TailleReseauFamille, VersLocalAvant4099, nullptr, Champs},
-        {false, {}, TailleReseauFamille, nullptr, nullptr, Champs},
+        {true, {2, 0, 3}, TailleReseauFamille, VersLocalAvant203, nullptr, ChampsFamille},
+        {true, {2, 0, 86}, TailleReseauFamille, VersLocalAvant2086, nullptr, ChampsFamille},
+        {true, {2, 0, 103}, TailleReseauFamille, VersLocalAvant20103, nullptr, ChampsFamille},
+        {true, {4, 0, 3}, TailleReseauFamille, VersLocalAvant403, nullptr, ChampsFamille},
+        {true, {4, 0, 99}, TailleReseauFamille, VersLocalAvant4099Famille, nullptr, ChampsFamille},
+        {false, {}, TailleReseauFamille, nullptr, nullptr, ChampsFamille},
     };
     d.PileUnite = true;
-    d.ChampNom = Libelle;
+    d.ChampNom = DecalageLibelleFamille;
     d.CapaciteNom = 13;
     d.AuDeclarer = AuDeclarer;
     d.CreationsParDefaut = CreerFamillesParDefaut;
@@ -141,7 +145,7 @@ std::vector<uint8_t> ImageReseau(uint8_t genre, std::string_view libelle)
     return r;
 }
 
-bool Vivant(TTableModele& t, uint32_t numero)
+bool VivantFamille(TTableModele& t, uint32_t numero)
 {
     std::vector<uint8_t> tampon(static_cast<std::size_t>(t.Definition().TailleLocale));
     return numero != 0 && t.Existe() && XiLire(t.Handle(), numero, tampon.data());
@@ -149,7 +153,7 @@ bool Vivant(TTableModele& t, uint32_t numero)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Famille, TypeFamille, Definir)
+QZ_DEFINIR_UNITE_TABLE(Famille, TypeFamille, DefinirTableFamille)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Famille)
 
 uint8_t GenreFamilleRegleB(uint8_t stocke)
@@ -324,10 +328,10 @@ void SupprimerTableauParNumero(TTableModele& t, uint32_t code, TypeEnsembleTrie&
         TProgressionEnsemble progression(copie.Nombre);
         for (int32_t i = 1; i <= copie.Nombre; ++i) {
             const uint32_t numero = copie[i];
-            const bool vivant = Vivant(t, numero);
+            const bool vivant = VivantFamille(t, numero);
             if (vivant)
                 supprimer(numero);
-            if (!vivant || Vivant(t, numero))
+            if (!vivant || VivantFamille(t, numero))
                 EnsembleAjouter(numero, ensemble);
             progression.Avancer();
         }

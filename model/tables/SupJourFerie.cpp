@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr int32_t Debut = offsetof(TypeJourFerie, Debut);
-constexpr int32_t Fin = offsetof(TypeJourFerie, Fin);
+constexpr int32_t DebutJourFerie = offsetof(TypeJourFerie, Debut);
+constexpr int32_t FinJourFerie = offsetof(TypeJourFerie, Fin);
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableJourFerie()
 {
     TDefinitionTable d;
     d.Nom = ".JRF";
@@ -25,14 +25,14 @@ TDefinitionTable Definir()
     d.TailleLocale = sizeof(TypeJourFerie);
     d.Index = {
         {{{offsetof(TypeJourFerie, Identifiant), 4, ComparerEntiers32}}, false},
-        {{{Debut, 8, ComparerReels}}, true},
-        {{{Fin, 8, ComparerReels}}, false},
+        {{{DebutJourFerie, 8, ComparerReels}}, true},
+        {{{FinJourFerie, 8, ComparerReels}}, false},
     };
     d.IndexIdentifiant = 1;
     // The one date of an old base is both ends; written back, the start.
     d.Dispositions = {
-        {true, {2, 0, 14}, 8, nullptr, nullptr, {ChampReel(0, Fin), ChampReel(0, Debut)}},
-        {false, {}, TailleReseauJourFerie, nullptr, nullptr, {ChampReel(0, Debut), ChampReel(8, Fin)}},
+        {true, {2, 0, 14}, 8, nullptr, nullptr, {ChampReel(0, FinJourFerie), ChampReel(0, DebutJourFerie)}},
+        {false, {}, TailleReseauJourFerie, nullptr, nullptr, {ChampReel(0, DebutJourFerie), ChampReel(8, FinJourFerie)}},
     };
     d.PileUnite = true;
     return d;
@@ -127,7 +127,7 @@ TJoursFeriesFiges::~TJoursFeriesFiges()
     f.Semaines = {};
 }
 
-QZ_DEFINIR_UNITE_TABLE(JourFerie, TypeJourFerie, Definir)
+QZ_DEFINIR_UNITE_TABLE(JourFerie, TypeJourFerie, DefinirTableJourFerie)
 
 bool EstJourFerie(TDateTime date)
 {

@@ -5,13 +5,13 @@
 
 namespace {
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableLibelleClasse()
 {
     return DefinitionLibelleRessource(".LCL", SlotLibelleClasse, CreerLibellesClasseParDefaut);
 }
 
 // The rights of the kind of the current resource.
-bool Droit()
+bool DroitLibelleClasse()
 {
     TTableModele& res = TableRessource();
     if (!res.Existe() || res.NumeroCourant() == 0)
@@ -26,7 +26,7 @@ bool Droit()
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(LibelleClasse, TypeLibelleRessource, Definir)
+QZ_DEFINIR_UNITE_TABLE(LibelleClasse, TypeLibelleRessource, DefinirTableLibelleClasse)
 
 void CreerLibellesClasseParDefaut()
 {
@@ -35,14 +35,14 @@ void CreerLibellesClasseParDefaut()
 
 bool AffecterLibelleClasse(uint32_t ressource, const std::string& libelle)
 {
-    return AffecterLibelleRessource(TableLibelleClasse(), CM_AFFECTER_LIBELLE_CLASSE_A_LA_RESSOURCE, Droit, ressource,
-                                    libelle);
+    return AffecterLibelleRessource(TableLibelleClasse(), CM_AFFECTER_LIBELLE_CLASSE_A_LA_RESSOURCE, DroitLibelleClasse,
+                                    ressource, libelle);
 }
 
 bool SupprimerLibelleClasse(uint32_t ressource)
 {
-    return SupprimerLibelleRessource(TableLibelleClasse(), CM_SUPPRIMER_LIBELLE_CLASSE_DE_LA_RESSOURCE, Droit,
-                                     ressource);
+    return SupprimerLibelleRessource(TableLibelleClasse(), CM_SUPPRIMER_LIBELLE_CLASSE_DE_LA_RESSOURCE,
+                                     DroitLibelleClasse, ressource);
 }
 
 bool ChercherLibelleClasseRessourceCourante()

@@ -5,13 +5,13 @@
 
 namespace {
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableLibelleSalle()
 {
     return DefinitionLibelleRessource(".LSL", SlotLibelleSalle, CreerLibellesSalleParDefaut);
 }
 
 // The rights of the kind of the current resource.
-bool Droit()
+bool DroitLibelleSalle()
 {
     TTableModele& res = TableRessource();
     if (!res.Existe() || res.NumeroCourant() == 0)
@@ -21,7 +21,7 @@ bool Droit()
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(LibelleSalle, TypeLibelleRessource, Definir)
+QZ_DEFINIR_UNITE_TABLE(LibelleSalle, TypeLibelleRessource, DefinirTableLibelleSalle)
 
 void CreerLibellesSalleParDefaut()
 {
@@ -30,13 +30,13 @@ void CreerLibellesSalleParDefaut()
 
 bool AffecterLibelleSalle(uint32_t ressource, const std::string& libelle)
 {
-    return AffecterLibelleRessource(TableLibelleSalle(), CM_AFFECTER_LIBELLE_SALLE_A_LA_RESSOURCE, Droit, ressource,
-                                    libelle);
+    return AffecterLibelleRessource(TableLibelleSalle(), CM_AFFECTER_LIBELLE_SALLE_A_LA_RESSOURCE, DroitLibelleSalle,
+                                    ressource, libelle);
 }
 
 bool SupprimerLibelleSalle(uint32_t ressource)
 {
-    return SupprimerLibelleRessource(TableLibelleSalle(), CM_SUPPRIMER_LIBELLE_SALLE_DE_LA_RESSOURCE, Droit,
+    return SupprimerLibelleRessource(TableLibelleSalle(), CM_SUPPRIMER_LIBELLE_SALLE_DE_LA_RESSOURCE, DroitLibelleSalle,
                                      ressource);
 }
 

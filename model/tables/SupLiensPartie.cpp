@@ -26,19 +26,20 @@ namespace {
 
 #define LP(champ) static_cast<int32_t>(offsetof(TypeLienPartie, champ))
 
-const std::vector<TChampReseau> Champs = {
+const std::vector<TChampReseau> ChampsLiensPartie = {
     ChampReference(0, SlotRessource, LP(A)),
     ChampReference(4, SlotRessource, LP(B)),
     ChampOctet(8, LP(Obligatoire)),
     ChampZero(9, 3),
 };
 
-bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocalLiensPartie(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
     if (genre == 2)
         return true;
     TypeLienPartie l{};
-    if (!ChampsVersLocal(Champs, static_cast<const uint8_t*>(source), TailleReseauLienPartie, &l, sizeof l) ||
+    if (!ChampsVersLocal(ChampsLiensPartie, static_cast<const uint8_t*>(source), TailleReseauLienPartie, &l,
+                         sizeof l) ||
         l.A == 0 || l.B == 0)
         return false;
     l.Identifiant = identifiant;
@@ -46,7 +47,7 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
     return true;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableLiensPartie()
 {
     TDefinitionTable d;
     d.Nom = ".LPP";
@@ -58,7 +59,7 @@ TDefinitionTable Definir()
         {{{LP(Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 3;
-    d.Dispositions = {{false, {}, TailleReseauLienPartie, VersLocal, nullptr, Champs}};
+    d.Dispositions = {{false, {}, TailleReseauLienPartie, VersLocalLiensPartie, nullptr, ChampsLiensPartie}};
     d.CreationsParDefaut = CreerLiensPartieParDefaut;
     return d;
 }
@@ -116,7 +117,7 @@ bool InsererLien(uint32_t a, uint32_t b, uint8_t obligatoire)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(LiensPartie, TypeLienPartie, Definir)
+QZ_DEFINIR_UNITE_TABLE(LiensPartie, TypeLienPartie, DefinirTableLiensPartie)
 
 void InitialiserLienPartie()
 {
@@ -563,3 +564,5 @@ void EffacerObligatoireLiensPartiesDeClasse()
     for (auto [a, b] : paires)
         static_cast<void>(ModifierObligatoireLienPartie(a, b, 0));
 }
+
+#undef LP

@@ -6,7 +6,7 @@
 
 namespace {
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableLieu()
 {
     TDefinitionTable d;
     d.Nom = ".LIE";
@@ -34,7 +34,7 @@ TDefinitionTable Definir()
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Lieu, TypeLieu, Definir)
+QZ_DEFINIR_UNITE_TABLE(Lieu, TypeLieu, DefinirTableLieu)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Lieu)
 
 bool CreerLieu(const std::string& nom)

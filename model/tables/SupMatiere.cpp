@@ -28,7 +28,7 @@ constexpr int32_t Libelle = offsetof(TypeMatiere, Libelle);
 constexpr int32_t NomComplet = offsetof(TypeMatiere, NomComplet);
 constexpr int32_t Externe = offsetof(TypeMatiere, IdentifiantExterne);
 constexpr int32_t Ordre = offsetof(TypeMatiere, Ordre);
-constexpr int32_t Marque = offsetof(TypeMatiere, Marque);
+constexpr int32_t MarqueMatiere = offsetof(TypeMatiere, Marque);
 constexpr int32_t Extraite = offsetof(TypeMatiere, Extraite);
 constexpr int32_t Proprietaire = offsetof(TypeMatiere, Proprietaire);
 
@@ -36,7 +36,7 @@ constexpr int32_t IndexLibelleCode = 1;
 constexpr int32_t IndexNumero = 7;
 constexpr int32_t IndexExterne = 9;
 
-const std::vector<TChampReseau> Champs = {
+const std::vector<TChampReseau> ChampsMatiere = {
     ChampTexte(0, 16, Code),
     ChampTexte(17, 80, Externe),
     ChampTexte(98, 30, Libelle),
@@ -61,9 +61,9 @@ uint32_t& DernierNumeroMatiere()
 
 // A subject read or created by the server is marked and not extracted; the
 // base's last subject number follows the numbers read.
-bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocalMatiere(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
-    if (!ChampsVersLocal(Champs, static_cast<const uint8_t*>(source), TailleReseauMatiere, destination,
+    if (!ChampsVersLocal(ChampsMatiere, static_cast<const uint8_t*>(source), TailleReseauMatiere, destination,
                          sizeof(TypeMatiere)))
         return false;
     auto* m = static_cast<TypeMatiere*>(destination);
@@ -77,15 +77,15 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
     return true;
 }
 
-TSegmentIndex Texte(int32_t decalage, int capacite)
+TSegmentIndex SegmentTexteMatiere(int32_t decalage, int capacite)
 {
     return {decalage, capacite + 1, ComparerChainesCourtes};
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableMatiere()
 {
-    const TSegmentIndex libelle = Texte(Libelle, 30), code = Texte(Code, 16);
-    const TSegmentIndex marque{Marque, 1, ComparerOctetsInverse}, extraite{Extraite, 1, ComparerOctetsInverse};
+    const TSegmentIndex libelle = SegmentTexteMatiere(Libelle, 30), code = SegmentTexteMatiere(Code, 16);
+    const TSegmentIndex marque{MarqueMatiere, 1, ComparerOctetsInverse}, extraite{Extraite, 1, ComparerOctetsInverse};
     const TSegmentIndex ordre{Ordre, 4, ComparerEntiers32};
     TDefinitionTable d;
     d.Nom = ".MAT";
@@ -97,14 +97,14 @@ TDefinitionTable Definir()
         {{marque, extraite, ordre, libelle}, false},
         {{{offsetof(TypeMatiere, Identifiant), 4, ComparerEntiers32}}, false},
         {{ordre}, false},
-        {{Texte(NomComplet, 65)}, false},
+        {{SegmentTexteMatiere(NomComplet, 65)}, false},
         {{{offsetof(TypeMatiere, Numero), 4, ComparerCardinaux}}, true},
         {{marque, libelle, code}, false},
-        {{Texte(Externe, 80)}, false},
-        {{Texte(Proprietaire, 3), libelle, code}, false},
+        {{SegmentTexteMatiere(Externe, 80)}, false},
+        {{SegmentTexteMatiere(Proprietaire, 3), libelle, code}, false},
     };
     d.IndexIdentifiant = 4;
-    d.Dispositions = {{false, {}, TailleReseauMatiere, VersLocal, nullptr, Champs}};
+    d.Dispositions = {{false, {}, TailleReseauMatiere, VersLocalMatiere, nullptr, ChampsMatiere}};
     d.ChampNom = Libelle;
     d.CapaciteNom = 30;
     d.CreationsParDefaut = CreerMatieresParDefaut;
@@ -129,7 +129,7 @@ TDefinitionTable Definir()
 // Searches `index` with the key written by `cle` into the work record;
 // found: that record is current, else the record current before.
 template <class F>
-bool Chercher(int32_t index, F&& cle)
+bool ChercherMatiere(int32_t index, F&& cle)
 {
     TTableModele& t = TableMatiere();
     if (!t.Existe())
@@ -201,7 +201,7 @@ bool IdentifiantExterneExiste(const std::string& identifiant)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Matiere, TypeMatiere, Definir)
+QZ_DEFINIR_UNITE_TABLE(Matiere, TypeMatiere, DefinirTableMatiere)
 
 void InitialiserMatiere()
 {
@@ -216,12 +216,12 @@ void InitialiserMatiere()
 
 bool SelectionnerMatiereParNumero(uint32_t numero)
 {
-    return Chercher(IndexNumero, [&](TypeMatiere& m) { m.Numero = numero; });
+    return ChercherMatiere(IndexNumero, [&](TypeMatiere& m) { m.Numero = numero; });
 }
 
 bool ChercherIdentifiantMatiere(const std::string& identifiant)
 {
-    return Chercher(IndexExterne, [&](TypeMatiere& m) { m.IdentifiantExterne.Affecter(identifiant); });
+    return ChercherMatiere(IndexExterne, [&](TypeMatiere& m) { m.IdentifiantExterne.Affecter(identifiant); });
 }
 
 uint32_t NumeroMatiereDeIdentifiant(int32_t identifiant)
@@ -258,7 +258,7 @@ bool EstMatiereVide()
 
 bool ChercherMatiereVide()
 {
-    return Chercher(IndexLibelleCode, [](TypeMatiere& m) {
+    return ChercherMatiere(IndexLibelleCode, [](TypeMatiere& m) {
         m.Libelle.Affecter("");
         m.Code.Affecter("");
     });

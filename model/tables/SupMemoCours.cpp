@@ -11,43 +11,43 @@
 
 namespace {
 
-constexpr int32_t Numero = offsetof(TypeMemo, NumeroMemo);
-constexpr int32_t Texte = offsetof(TypeMemo, TexteMemo);
+constexpr int32_t NumeroMemoCours = offsetof(TypeMemo, NumeroMemo);
+constexpr int32_t DecalageTexteMemoCours = offsetof(TypeMemo, TexteMemo);
 
 // The identifier travels beside the record: its place is written 0.
-const std::vector<TChampReseau> Champs = {
+const std::vector<TChampReseau> ChampsMemoCours = {
     ChampZero(0, 4),
-    ChampCardinal(4, 4, Numero),
-    ChampTexte(8, 255, Texte),
+    ChampCardinal(4, 4, NumeroMemoCours),
+    ChampTexte(8, 255, DecalageTexteMemoCours),
 };
 
-void Relever(uint32_t numero)
+void ReleverMemoCours(uint32_t numero)
 {
     uint32_t& dernier = DerniersIdentifiants[IndiceDernierMemo];
     dernier = std::max(dernier, numero);
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableMemoCours()
 {
     TDefinitionTable d;
     d.Nom = ".MCR";
     d.Slot = SlotMemo;
     d.TailleLocale = sizeof(TypeMemo);
     d.Index = {
-        {{{Numero, 4, ComparerCardinaux}}, true},
+        {{{NumeroMemoCours, 4, ComparerCardinaux}}, true},
         {{{offsetof(TypeMemo, IdentifiantMemo), 4, ComparerEntiers32}}, false},
-        {{{Texte, sizeof(TypeChaineCourte<255>), ComparerChainesCourtes}}, false},
+        {{{DecalageTexteMemoCours, sizeof(TypeChaineCourte<255>), ComparerChainesCourtes}}, false},
     };
     d.IndexIdentifiant = 2;
-    d.Dispositions = {{false, {}, TailleReseauMemo, nullptr, nullptr, Champs}};
+    d.Dispositions = {{false, {}, TailleReseauMemo, nullptr, nullptr, ChampsMemoCours}};
     d.PileUnite = true;
     // Every memo read raises the last number: those of the base (after
     // each record read) and those the server pushes (after the order is
     // applied, which the after-read step does not follow).
-    d.ApresLecture = [](const uint8_t*, void* local) { Relever(static_cast<TypeMemo*>(local)->NumeroMemo); };
+    d.ApresLecture = [](const uint8_t*, void* local) { ReleverMemoCours(static_cast<TypeMemo*>(local)->NumeroMemo); };
     d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
         if (genre != 2)
-            Relever(static_cast<TypeMemo*>(local)->NumeroMemo);
+            ReleverMemoCours(static_cast<TypeMemo*>(local)->NumeroMemo);
     };
     d.CreationsParDefaut = ValeursParDefautMemos;
     d.SelectionParNumero = [](int32_t numero) { return SelectionnerMemo(static_cast<uint32_t>(numero)); };
@@ -63,7 +63,7 @@ std::vector<uint8_t> ImageTexte(const std::string& texte)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Memos, TypeMemo, Definir)
+QZ_DEFINIR_UNITE_TABLE(Memos, TypeMemo, DefinirTableMemoCours)
 
 bool SelectionnerMemo(uint32_t numero)
 {
@@ -114,7 +114,7 @@ bool CreerMemo(const std::string& texte)
             m.TexteMemo.Affecter(texte);
         });
         if (ok)
-            Relever(numero);
+            ReleverMemoCours(numero);
         return ok;
     });
 }
@@ -145,5 +145,5 @@ bool SupprimerMemoParNumeroArticle(uint32_t numero)
 
 std::string TexteMemo(uint32_t numero)
 {
-    return TableMemos().TexteDe(numero, Texte, 255);
+    return TableMemos().TexteDe(numero, DecalageTexteMemoCours, 255);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableModaliteAdmission()
 {
     TDefinitionTable d;
     d.Nom = ".MAD";
@@ -27,7 +27,7 @@ TDefinitionTable Definir()
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(ModaliteAdmission, TypeModaliteAdmission, Definir)
+QZ_DEFINIR_UNITE_TABLE(ModaliteAdmission, TypeModaliteAdmission, DefinirTableModaliteAdmission)
 
 void InitialiserModaliteAdmission()
 {

@@ -8,7 +8,7 @@
 
 namespace {
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableModule()
 {
     TDefinitionTable d = DefinitionLibelleCode(".MDL", SlotModule, false);
     d.CreationsParDefaut = CreerModulesParDefaut;
@@ -17,7 +17,7 @@ TDefinitionTable Definir()
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Module, TypeModule, Definir)
+QZ_DEFINIR_UNITE_TABLE(Module, TypeModule, DefinirTableModule)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Module)
 
 void InitialiserModule()

@@ -13,7 +13,7 @@ namespace {
 
 #define P(champ) static_cast<int32_t>(offsetof(TypePartition, champ))
 
-uint32_t& DernierNumero()
+uint32_t& DernierNumeroPartition()
 {
     return DerniersIdentifiants[IndexDernierNumeroPartition];
 }
@@ -41,7 +41,7 @@ const std::vector<TChampReseau> Champs44 = {
 // a diploma left at 0 was not); the number read raises the last number, a
 // layout without number takes the next one.
 template <int32_t Taille>
-bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocalPartition(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
     if (genre == 2)
         return true;
@@ -52,15 +52,15 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
         return false;
     lu.Identifiant = identifiant;
     if (Taille == 24) {
-        lu.Numero = static_cast<int32_t>(++DernierNumero());
-    } else if (static_cast<uint32_t>(lu.Numero) > DernierNumero()) {
-        DernierNumero() = static_cast<uint32_t>(lu.Numero);
+        lu.Numero = static_cast<int32_t>(++DernierNumeroPartition());
+    } else if (static_cast<uint32_t>(lu.Numero) > DernierNumeroPartition()) {
+        DernierNumeroPartition() = static_cast<uint32_t>(lu.Numero);
     }
     *static_cast<TypePartition*>(destination) = lu;
     return true;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTablePartition()
 {
     TDefinitionTable d;
     d.Nom = ".PRT";
@@ -73,9 +73,9 @@ TDefinitionTable Definir()
     };
     d.IndexIdentifiant = 2;
     d.Dispositions = {
-        {true, {3, 0, 0}, 24, VersLocal<24>, nullptr, Champs24},
-        {true, {4, 0, 8}, 28, VersLocal<28>, nullptr, Champs28},
-        {false, {}, TailleReseauPartition, VersLocal<44>, nullptr, Champs44},
+        {true, {3, 0, 0}, 24, VersLocalPartition<24>, nullptr, Champs24},
+        {true, {4, 0, 8}, 28, VersLocalPartition<28>, nullptr, Champs28},
+        {false, {}, TailleReseauPartition, VersLocalPartition<44>, nullptr, Champs44},
     };
     d.ChampNom = P(Nom);
     d.CapaciteNom = 30;
@@ -85,7 +85,7 @@ TDefinitionTable Definir()
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Partition, TypePartition, Definir)
+QZ_DEFINIR_UNITE_TABLE(Partition, TypePartition, DefinirTablePartition)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Partition)
 
 void InitialiserPartition()
@@ -127,14 +127,14 @@ bool CreerPartition(const std::string& texte, uint32_t diplome)
         ok = ExecuterChangement(c, [&] {
             InitialiserPartition();
             TypePartition& p = PartitionCourant();
-            p.Numero = static_cast<int32_t>(DernierNumero() + 1);
+            p.Numero = static_cast<int32_t>(DernierNumeroPartition() + 1);
             p.Nom = nom;
             p.Diplome = diplome;
             const bool insere = XiInserer(t.Handle()) && XiStatut() == 1;
             if (insere) {
                 IServicesModele& s = ServicesModele();
                 s.MarquerArticleModifie(0, t.NumeroTable());
-                ++DernierNumero();
+                ++DernierNumeroPartition();
                 t.Empiler();
                 RecolorerPartitions(); // the diploma is current
                 t.Depiler();
@@ -361,3 +361,5 @@ uint32_t RessourceDeRattachement(uint32_t ressource)
     r.Depiler();
     return n;
 }
+
+#undef P

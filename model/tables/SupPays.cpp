@@ -6,7 +6,7 @@
 
 namespace {
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTablePays()
 {
     TDefinitionTable d;
     d.Nom = ".PAY";
@@ -28,7 +28,7 @@ TDefinitionTable Definir()
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Pays, TypePays, Definir)
+QZ_DEFINIR_UNITE_TABLE(Pays, TypePays, DefinirTablePays)
 
 void InitialiserPays()
 {

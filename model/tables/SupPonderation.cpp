@@ -13,7 +13,7 @@ constexpr int32_t Valeur = offsetof(TypePonderation, Valeur);
 bool diviserPar36 = false;
 bool multiplierPar36 = false;
 
-bool VersLocalAncien(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalAncienPonderation(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     auto* p = static_cast<TypePonderation*>(destination);
     uint32_t v = LireU32(static_cast<const uint8_t*>(source));
@@ -32,7 +32,7 @@ bool VersLocalAncien(const void* source, void* destination, int32_t identifiant,
     return true;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTablePonderation()
 {
     TDefinitionTable d;
     d.Nom = ".PON";
@@ -45,8 +45,8 @@ TDefinitionTable Definir()
     d.IndexIdentifiant = 2;
     const std::vector<TChampReseau> champs = {ChampCardinal(0, 4, Valeur)};
     d.Dispositions = {
-        {true, {3, 0, 20}, TailleReseauPonderation, VersLocalAncien, nullptr, champs},
-        {true, {3, 0, 21}, TailleReseauPonderation, VersLocalAncien, nullptr, champs},
+        {true, {3, 0, 20}, TailleReseauPonderation, VersLocalAncienPonderation, nullptr, champs},
+        {true, {3, 0, 21}, TailleReseauPonderation, VersLocalAncienPonderation, nullptr, champs},
         {false, {}, TailleReseauPonderation, nullptr, nullptr, champs},
     };
     d.PileUnite = true;
@@ -60,7 +60,7 @@ TDefinitionTable Definir()
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Ponderation, TypePonderation, Definir)
+QZ_DEFINIR_UNITE_TABLE(Ponderation, TypePonderation, DefinirTablePonderation)
 
 void InitialiserPonderation()
 {

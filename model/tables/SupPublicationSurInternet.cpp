@@ -16,13 +16,13 @@ namespace {
 
 using TypePSI = TypePublicationSurInternet;
 
-constexpr int32_t Numero = offsetof(TypePSI, Numero);
+constexpr int32_t NumeroPublicationSurInternet = offsetof(TypePSI, Numero);
 constexpr int32_t Parent = offsetof(TypePSI, Parent);
 constexpr int32_t Nom = offsetof(TypePSI, Nom);
 constexpr int32_t Indice = offsetof(TypePSI, Indice);
 
-const std::vector<TChampReseau> Champs = {
-    ChampCardinal(0, 4, Numero),
+const std::vector<TChampReseau> ChampsPublicationSurInternet = {
+    ChampCardinal(0, 4, NumeroPublicationSurInternet),
     ChampCardinal(4, 4, Parent),
     ChampTexte(8, 30, Nom),
     ChampCardinal(40, 4, Indice),
@@ -33,15 +33,15 @@ const std::vector<TChampReseau> Champs = {
     ChampOctet(558, offsetof(TypePSI, Modifie)),
 };
 
-uint32_t& DernierNumero()
+uint32_t& DernierNumeroPublicationSurInternet()
 {
     return DerniersIdentifiants[IndiceDernierePublication];
 }
 
-void Relever(uint32_t numero)
+void ReleverPublicationSurInternet(uint32_t numero)
 {
-    if (DernierNumero() < numero)
-        DernierNumero() = numero;
+    if (DernierNumeroPublicationSurInternet() < numero)
+        DernierNumeroPublicationSurInternet() = numero;
 }
 
 // The usage marks of the last exclusive-mode run of the defaults, by node
@@ -60,7 +60,7 @@ void Marquer(uint32_t numero)
     m[numero] = true;
 }
 
-bool Marque(uint32_t numero)
+bool MarquePublicationSurInternet(uint32_t numero)
 {
     const std::vector<bool>& m = Marques();
     return numero < m.size() && m[numero];
@@ -76,7 +76,7 @@ bool SelectionPSI(TTableModele& table, int32_t identifiant)
     return XiStatut() == 1;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTablePublicationSurInternet()
 {
     TDefinitionTable d;
     d.Nom = ".PSI";
@@ -85,21 +85,23 @@ TDefinitionTable Definir()
     const TSegmentIndex nom{Nom, sizeof(TypeChaineCourte<30>), ComparerChainesCourtes};
     const TSegmentIndex parent{Parent, 4, ComparerCardinaux};
     d.Index = {
-        {{{Numero, 4, ComparerCardinaux}}, true},
+        {{{NumeroPublicationSurInternet, 4, ComparerCardinaux}}, true},
         {{{offsetof(TypePSI, Identifiant), 4, ComparerEntiers32}}, false},
         {{parent, nom, {Indice, 4, ComparerCardinaux}}, true},
         {{parent}, false},
         {{parent, nom}, false},
     };
     d.IndexIdentifiant = 2;
-    d.Dispositions = {{false, {}, TailleReseauPublicationSurInternet, nullptr, nullptr, Champs}};
+    d.Dispositions = {{false, {}, TailleReseauPublicationSurInternet, nullptr, nullptr, ChampsPublicationSurInternet}};
     d.PileUnite = true;
     // Every node read raises the last number: those of the base and those
     // the server pushes.
-    d.ApresLecture = [](const uint8_t*, void* local) { Relever(static_cast<TypePSI*>(local)->Numero); };
+    d.ApresLecture = [](const uint8_t*, void* local) {
+        ReleverPublicationSurInternet(static_cast<TypePSI*>(local)->Numero);
+    };
     d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
         if (genre != 2)
-            Relever(static_cast<TypePSI*>(local)->Numero);
+            ReleverPublicationSurInternet(static_cast<TypePSI*>(local)->Numero);
     };
     d.CreationsParDefaut = [] { static_cast<void>(CreerPublicationsSurInternetParDefaut()); };
     d.SelectionParIdentifiant = SelectionPSI;
@@ -599,7 +601,7 @@ void EcrireArbreParDefaut(const std::string& etablissement)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(PublicationSurInternet, TypePublicationSurInternet, Definir)
+QZ_DEFINIR_UNITE_TABLE(PublicationSurInternet, TypePublicationSurInternet, DefinirTablePublicationSurInternet)
 
 void InitialiserPublicationSurInternet()
 {
@@ -626,7 +628,7 @@ bool CreerPublicationSurInternet(uint32_t parent, const std::string& nom, uint32
         [&](void* travail) {
             locale = true;
             TypePSI& w = *static_cast<TypePSI*>(travail);
-            w.Numero = ++DernierNumero();
+            w.Numero = ++DernierNumeroPublicationSurInternet();
             w.Parent = parent;
             w.Nom.Affecter(n);
             w.Indice = indice;
@@ -641,7 +643,7 @@ bool CreerPublicationSurInternet(uint32_t parent, const std::string& nom, uint32
         if (ok)
             Marquer(PublicationSurInternetCourant().Numero);
         else
-            --DernierNumero();
+            --DernierNumeroPublicationSurInternet();
     }
     return ok;
 }
@@ -725,7 +727,7 @@ int32_t CreerPublicationsSurInternetParDefaut()
 void SupprimerPublicationsSurInternetInutilisees()
 {
     ParcourirPublicationsSurInternet([] {
-        if (!Marque(PublicationSurInternetCourant().Numero))
+        if (!MarquePublicationSurInternet(PublicationSurInternetCourant().Numero))
             static_cast<void>(SupprimerPublicationSurInternet());
         return false;
     });

@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t DecalageValeurs = 4;
 
 // Every layout: the teacher's identifier, then the 52 values.
-bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalQuotite(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* r = static_cast<const uint8_t*>(source);
     const uint32_t professeur = NumeroDeReference(SlotRessource, LireI32(r), 0);
@@ -30,7 +30,7 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
     return true;
 }
 
-bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseauQuotite(const void* source, void* destination, int32_t, uint8_t)
 {
     const auto* q = static_cast<const TypeQuotite*>(source);
     auto* r = static_cast<uint8_t*>(destination);
@@ -40,7 +40,7 @@ bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
     return true;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableQuotite()
 {
     TDefinitionTable d;
     d.Nom = ".APP";
@@ -52,18 +52,18 @@ TDefinitionTable Definir()
     };
     d.IndexIdentifiant = 2;
     d.Dispositions = {
-        {true, {2, 0, 108}, 216, VersLocal, nullptr},
-        {true, {4, 0, 99}, 420, VersLocal, nullptr},
-        {false, {}, TailleReseauQuotite, VersLocal, nullptr},
+        {true, {2, 0, 108}, 216, VersLocalQuotite, nullptr},
+        {true, {4, 0, 99}, 420, VersLocalQuotite, nullptr},
+        {false, {}, TailleReseauQuotite, VersLocalQuotite, nullptr},
     };
-    d.VersReseau = VersReseau;
+    d.VersReseau = VersReseauQuotite;
     d.CreationsParDefaut = CreerQuotitesParDefaut;
     return d;
 }
 
 // The resource record of `numero` (false when not a live record); the
 // resource position is kept.
-bool LireRessource(uint32_t numero, TypeRessource& r)
+bool LireRessourceQuotite(uint32_t numero, TypeRessource& r)
 {
     TTableModele& t = TableRessource();
     return t.Existe() && numero != 0 && XiLire(t.Handle(), numero, &r);
@@ -84,14 +84,14 @@ void Repartir(TypeQuotite& q, const TypeDomaineHebdomadaire& semaines, int32_t v
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Quotite, TypeQuotite, Definir)
+QZ_DEFINIR_UNITE_TABLE(Quotite, TypeQuotite, DefinirTableQuotite)
 
 void InitialiserQuotite(uint32_t professeur)
 {
     TableQuotite().Initialiser();
     TypeQuotite& q = QuotiteCourant();
     TypeRessource r{};
-    const bool avecProfesseur = LireRessource(professeur, r);
+    const bool avecProfesseur = LireRessourceQuotite(professeur, r);
     if (ParametresBase().ActivationCFA) {
         int32_t v = 0;
         TypeDomaineHebdomadaire semaines;
@@ -129,7 +129,7 @@ bool CreerQuotite(uint32_t professeur)
     if (!t.Existe())
         return false;
     TypeRessource r{};
-    if (!LireRessource(professeur, r))
+    if (!LireRessourceQuotite(professeur, r))
         return false;
     uint8_t requete[4];
     PoserI32(requete, r.Identifiant);
@@ -172,7 +172,7 @@ bool AffecterQuotiteProfesseur(int32_t valeur)
         if (!SelectionnerQuotiteProfesseur(professeur) && !CreerQuotite(professeur))
             return false;
         TypeRessource r{};
-        LireRessource(professeur, r);
+        LireRessourceQuotite(professeur, r);
         TypeQuotite& q = QuotiteCourant();
         TypeDomaineHebdomadaire semaines;
         for (int32_t k = 0; k < SemainesQuotite; ++k)

@@ -18,13 +18,11 @@
 
 namespace {
 
-using R = TypeRelationApportPeriode;
-
 const char* const TexteRessource = "Impossible d'acc\xE9" "der \xE0 la ressource";
 const char* const TexteApport = "Impossible d'acc\xE9" "der \xE0 l'apport mati\xE8re";
 const char* const TexteCalendrier = "Impossible d'acc\xE9" "der au calendrier";
 
-bool Vivant(TTableModele& table, uint32_t numero)
+bool VivantRelationApportPeriode(TTableModele& table, uint32_t numero)
 {
     if (!table.Existe() || numero == 0)
         return false;
@@ -40,10 +38,10 @@ bool Conclure(const char* contexte, std::vector<std::string> textes)
     return false;
 }
 
-bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalRelationApportPeriode(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
-    R& r = *static_cast<R*>(destination);
+    TypeRelationApportPeriode& r = *static_cast<TypeRelationApportPeriode*>(destination);
     r.Identifiant = identifiant;
     std::vector<std::string> textes;
     const int32_t ressource = LireI32(s), apport = LireI32(s + 4), calendrier = LireI32(s + 8);
@@ -61,9 +59,9 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
     return Conclure("Export TNetRelationApportPeriode", std::move(textes));
 }
 
-bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseauRelationApportPeriode(const void* source, void* destination, int32_t, uint8_t)
 {
-    const R& r = *static_cast<const R*>(source);
+    const TypeRelationApportPeriode& r = *static_cast<const TypeRelationApportPeriode*>(source);
     auto* d = static_cast<uint8_t*>(destination);
     std::vector<std::string> textes;
     const int32_t ressource = IdentifiantDeReference(SlotRessource, r.Ressource);
@@ -86,25 +84,25 @@ bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
     return true;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableRelationApportPeriode()
 {
     TDefinitionTable d;
     d.Nom = ".RAP";
     d.Slot = SlotRelationApportPeriode;
-    d.TailleLocale = sizeof(R);
-    const TSegmentIndex ressource{offsetof(R, Ressource), 4, ComparerCardinaux};
-    const TSegmentIndex apport{offsetof(R, Apport), 4, ComparerCardinaux};
+    d.TailleLocale = sizeof(TypeRelationApportPeriode);
+    const TSegmentIndex ressource{offsetof(TypeRelationApportPeriode, Ressource), 4, ComparerCardinaux};
+    const TSegmentIndex apport{offsetof(TypeRelationApportPeriode, Apport), 4, ComparerCardinaux};
     d.Index = {
-        {{{offsetof(R, Identifiant), 4, ComparerEntiers32}}, false},
+        {{{offsetof(TypeRelationApportPeriode, Identifiant), 4, ComparerEntiers32}}, false},
         {{ressource, apport}, true},
         {{ressource}, false},
         {{apport}, false},
-        {{{offsetof(R, Calendrier), 4, ComparerCardinaux}}, false},
+        {{{offsetof(TypeRelationApportPeriode, Calendrier), 4, ComparerCardinaux}}, false},
     };
     d.IndexIdentifiant = 1;
     d.Dispositions = {
-        {false, {}, TailleReseauRelationApportPeriode, VersLocal, "TNetRelationApportPeriode"}};
-    d.VersReseau = VersReseau;
+        {false, {}, TailleReseauRelationApportPeriode, VersLocalRelationApportPeriode, "TNetRelationApportPeriode"}};
+    d.VersReseau = VersReseauRelationApportPeriode;
     d.CreationsParDefaut = CreerApportsPeriodeParDefaut;
     d.Verificateurs = {
         []() -> TVerificationArticle* { return new TVerificateurRessourceRelationApportPeriode; },
@@ -122,7 +120,7 @@ bool RecordsDe(int32_t index, uint32_t numero, const std::function<bool()>& rout
     TTableModele& t = TableApportPeriode();
     if (!t.Existe() || numero == 0)
         return false;
-    R cle{};
+    TypeRelationApportPeriode cle{};
     (index == 3 ? cle.Ressource : cle.Apport) = numero;
     return t.Parcourir(index, 1, &cle, routine);
 }
@@ -144,7 +142,7 @@ void SupprimerDe(uint32_t code, TTableModele& proprietaire, uint32_t numero, int
 bool CourantVivant()
 {
     TTableModele& t = TableApportPeriode();
-    return Vivant(t, t.NumeroCourant());
+    return VivantRelationApportPeriode(t, t.NumeroCourant());
 }
 
 TErreurPossedee Erreur(const char* texte, uint32_t numero)
@@ -161,7 +159,7 @@ TResultat* Supprimer(TOptionsVerificationArticle& options)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(ApportPeriode, TypeRelationApportPeriode, Definir)
+QZ_DEFINIR_UNITE_TABLE(ApportPeriode, TypeRelationApportPeriode, DefinirTableRelationApportPeriode)
 
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurRessourceRelationApportPeriode, TVerificationArticle)
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurApportMatiereRelationApportPeriode, TVerificationArticle)
@@ -194,11 +192,13 @@ bool CocherApportPeriode(uint32_t ressource, uint32_t apport, bool coche)
     requete[16] = coche ? 1 : 0;
     TChangementModele c = RequeteCreation(t, CM_CREER_RELATION_APPORT_PERIODE_COCHE, requete);
     c.Empiler = false;
-    c.Condition = [&] { return Vivant(res, ressource) && Vivant(app, apport); };
+    c.Condition = [&] {
+        return VivantRelationApportPeriode(res, ressource) && VivantRelationApportPeriode(app, apport);
+    };
     const bool resultat = ExecuterChangement(c, [&] {
         bool fait = false;
         t.Initialiser();
-        R& r = ApportPeriodeCourant();
+        TypeRelationApportPeriode& r = ApportPeriodeCourant();
         r.Ressource = ressource;
         r.Apport = apport;
         r.Coche = coche ? 1 : 0;
@@ -288,7 +288,7 @@ TErreurPossedee TVerificateurApportMatiereRelationApportPeriode::VerifierArticle
     if (!CourantVivant())
         return nullptr;
     const uint32_t apport = ApportPeriodeCourant().Apport;
-    if (Vivant(TableApportMatiere(), apport))
+    if (VivantRelationApportPeriode(TableApportMatiere(), apport))
         return nullptr;
     return Erreur("Impossible d'acc\xE8" "der \xE0 l'apport mati\xE8re no = ", apport);
 }
@@ -303,7 +303,7 @@ TErreurPossedee TVerificateurCalendrierRelationApportPeriode::VerifierArticle(TO
     if (!CourantVivant())
         return nullptr;
     const uint32_t calendrier = ApportPeriodeCourant().Calendrier;
-    if (calendrier == 0 || Vivant(TableCalendrier(), calendrier))
+    if (calendrier == 0 || VivantRelationApportPeriode(TableCalendrier(), calendrier))
         return nullptr;
     return Erreur("Impossible d'acc\xE8" "der au calendrier no =", calendrier);
 }
@@ -319,7 +319,7 @@ TErreurPossedee TVerificateurCocheRelationApportPeriode::VerifierArticle(TOption
 {
     if (!CourantVivant())
         return nullptr;
-    const R& r = ApportPeriodeCourant();
+    const TypeRelationApportPeriode& r = ApportPeriodeCourant();
     if (!r.Coche)
         return nullptr;
     const uint8_t genre = GenreRessource(r.Ressource);
@@ -336,7 +336,7 @@ TErreurPossedee TVerificateurCocheRelationApportPeriode::VerifierArticle(TOption
 TResultat* TVerificateurCocheRelationApportPeriode::InitialiserOptions(TOptionsVerificationArticle& options)
 {
     options.Repeter = false;
-    const R r = ApportPeriodeCourant();
+    const TypeRelationApportPeriode r = ApportPeriodeCourant();
     CocherApportPeriode(r.Ressource, r.Apport, false);
     return nullptr;
 }

@@ -21,28 +21,28 @@
 
 namespace {
 
-using R = TypeRelationCours;
+constexpr int32_t IndexPaireRelationCours = 1, IndexCours = 2, IndexIdentifiantRelationCours = 3;
 
-constexpr int32_t IndexPaire = 1, IndexCours = 2, IndexIdentifiant = 3;
 
-uint32_t NumeroDe(TTableModele& table, int32_t identifiant)
+
+uint32_t NumeroDeRelationCours(TTableModele& table, int32_t identifiant)
 {
     if (!table.Existe() || identifiant == 0)
         return 0;
     return table.NumeroDeIdentifiant(identifiant);
 }
 
-bool LireCours(uint32_t numero, TypeCours& c)
+bool LireCoursRelationCours(uint32_t numero, TypeCours& c)
 {
     return TableCours().Existe() && numero != 0 && XiLire(TableCours().Handle(), numero, &c);
 }
 
-bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalRelationCours(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
-    auto& r = *static_cast<R*>(destination);
-    const uint32_t ressource = NumeroDe(TableRessource(), LireI32(s));
-    const uint32_t cours = NumeroDe(TableCours(), LireI32(s + 4));
+    auto& r = *static_cast<TypeRelationCours*>(destination);
+    const uint32_t ressource = NumeroDeRelationCours(TableRessource(), LireI32(s));
+    const uint32_t cours = NumeroDeRelationCours(TableCours(), LireI32(s + 4));
     if (ressource == 0 || cours == 0) {
         std::vector<std::string> textes;
         if (ressource == 0)
@@ -61,9 +61,9 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
     return true;
 }
 
-bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseauRelationCours(const void* source, void* destination, int32_t, uint8_t)
 {
-    const auto& r = *static_cast<const R*>(source);
+    const auto& r = *static_cast<const TypeRelationCours*>(source);
     if (r.NonTransmisRelation == 1)
         return false;
     auto* d = static_cast<uint8_t*>(destination);
@@ -75,33 +75,33 @@ bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
     return true;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableRelationCours()
 {
-    const TSegmentIndex ressource{offsetof(R, RessourceRelation), 4, ComparerCardinaux};
-    const TSegmentIndex cours{offsetof(R, CoursRelation), 4, ComparerCardinaux};
-    const TSegmentIndex genre{offsetof(R, GenreRessourceRelation), 1, ComparerOctets};
+    const TSegmentIndex ressource{offsetof(TypeRelationCours, RessourceRelation), 4, ComparerCardinaux};
+    const TSegmentIndex cours{offsetof(TypeRelationCours, CoursRelation), 4, ComparerCardinaux};
+    const TSegmentIndex genre{offsetof(TypeRelationCours, GenreRessourceRelation), 1, ComparerOctets};
     TDefinitionTable d;
     d.Nom = ".RLC";
     d.Slot = SlotRelationCours;
-    d.TailleLocale = sizeof(R);
+    d.TailleLocale = sizeof(TypeRelationCours);
     d.Index = {
         {{ressource, cours}, false},
         {{cours, genre, ressource}, false},
-        {{{offsetof(R, IdentifiantRelation), 4, ComparerEntiers32}}, false},
+        {{{offsetof(TypeRelationCours, IdentifiantRelation), 4, ComparerEntiers32}}, false},
     };
-    d.IndexIdentifiant = IndexIdentifiant;
-    d.Dispositions = {{false, {}, TailleReseauRelationCours, VersLocal, "TNetRelationCours"}};
-    d.VersReseau = VersReseau;
+    d.IndexIdentifiant = IndexIdentifiantRelationCours;
+    d.Dispositions = {{false, {}, TailleReseauRelationCours, VersLocalRelationCours, "TNetRelationCours"}};
+    d.VersReseau = VersReseauRelationCours;
     d.CreationsParDefaut = ValeursParDefautRelationsCours;
     // The relation's resource waits for its occupation values: before a
     // change or a deletion, after a creation.
     d.AvantModification = [](const uint8_t*, void* local, uint8_t genre) {
         if (genre != 0)
-            MarquerRessource(static_cast<const R*>(local)->RessourceRelation);
+            MarquerRessource(static_cast<const TypeRelationCours*>(local)->RessourceRelation);
     };
     d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
         if (genre == 0)
-            MarquerRessource(static_cast<const R*>(local)->RessourceRelation);
+            MarquerRessource(static_cast<const TypeRelationCours*>(local)->RessourceRelation);
     };
     return d;
 }
@@ -112,10 +112,10 @@ std::vector<uint32_t> RelationsPaire(uint32_t ressource, uint32_t cours)
 {
     std::vector<uint32_t> numeros;
     TTableModele& t = TableRelationCours();
-    R cle{};
+    TypeRelationCours cle{};
     cle.RessourceRelation = ressource;
     cle.CoursRelation = cours;
-    t.Parcourir(IndexPaire, 2, &cle, [&] { return numeros.push_back(t.NumeroCourant()), false; });
+    t.Parcourir(IndexPaireRelationCours, 2, &cle, [&] { return numeros.push_back(t.NumeroCourant()), false; });
     std::sort(numeros.begin(), numeros.end());
     return numeros;
 }
@@ -149,7 +149,7 @@ bool Recrire()
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationCours, TypeRelationCours, Definir)
+QZ_DEFINIR_UNITE_TABLE(RelationCours, TypeRelationCours, DefinirTableRelationCours)
 
 void InitialiserRelationCours()
 {
@@ -171,7 +171,8 @@ bool AjouterRessourceAuCours(uint32_t cours, uint32_t ressource, const TypeDomai
         RequeteCreation(t, CM_AJOUTER_RESSOURCE_AU_COURS, BlocCoursRessource(cours, ressource, semaines)), [&] {
         TypeCours c{};
         TypeRessource r{};
-        if (!LireCours(cours, c) || !RessourceExiste(ressource) || !XiLire(TableRessource().Handle(), ressource, &r))
+        if (!LireCoursRelationCours(cours, c) || !RessourceExiste(ressource) ||
+            !XiLire(TableRessource().Handle(), ressource, &r))
             return false;
         const bool groupe = r.Genre == GenreSalle && r.ReferenceA != 1;
         if (!groupe && !RelationsPaire(ressource, cours).empty())
@@ -180,7 +181,7 @@ bool AjouterRessourceAuCours(uint32_t cours, uint32_t ressource, const TypeDomai
         if (retenues.EstVide())
             return false;
         InitialiserRelationCours();
-        R& n = RelationCoursCourant();
+        TypeRelationCours& n = RelationCoursCourant();
         n.RessourceRelation = ressource;
         n.CoursRelation = cours;
         n.GenreRessourceRelation = r.Genre;
@@ -200,7 +201,7 @@ bool ModifierDomaineRelationCours(const TypeDomaineHebdomadaire& semaines)
         return false;
     TGardeTraitementModele garde(CM_MODIFIER_DOMAINE_RELATION_COURS);
     TypeCours c{};
-    if (!LireCours(RelationCoursCourant().CoursRelation, c))
+    if (!LireCoursRelationCours(RelationCoursCourant().CoursRelation, c))
         return false;
     // The answer names the relation, which becomes current; with no week
     // left the server removed it, which is done. The identifier goes as it
@@ -237,7 +238,7 @@ bool RetirerRelationCours(bool avecEnfants)
         const TypeRelationCours r = RelationCoursCourant();
         const uint32_t numero = t.NumeroCourant();
         TypeCours c{};
-        if (avecEnfants && LireCours(r.CoursRelation, c) && c.GenreCours == 0) {
+        if (avecEnfants && LireCoursRelationCours(r.CoursRelation, c) && c.GenreCours == 0) {
             // The children's relation of the same resource and occurrence.
             const int32_t occurrence = OccurrenceRelationCourante();
             TTableModele& cours = TableCours();
@@ -311,21 +312,21 @@ bool DupliquerRelationsCours(uint32_t source, uint32_t cible, const TypeDomaineH
         ParcourirRelationsDuCours(cible, [&] { return restantes.push_back(t.NumeroCourant()), false; });
         // With the flag, the source's rooms protected against the connected
         // user are not copied.
-        std::vector<R> copies;
+        std::vector<TypeRelationCours> copies;
         ParcourirRelationsDuCours(source, [&] {
-            const R& r = RelationCoursCourant();
+            const TypeRelationCours& r = RelationCoursCourant();
             if (!sansSallesProtegees || !RessourceProtegee(r.RessourceRelation))
                 copies.push_back(r);
             return false;
         });
         t.Empiler();
-        for (const R& r : copies) {
+        for (const TypeRelationCours& r : copies) {
             const TypeDomaineHebdomadaire retenues = r.SemainesRelation * semaines;
             if (retenues.EstVide())
                 continue;
             auto meme = restantes.end();
             for (auto it = restantes.begin(); it != restantes.end(); ++it) {
-                R autre{};
+                TypeRelationCours autre{};
                 if (XiLire(t.Handle(), *it, &autre) && autre.RessourceRelation == r.RessourceRelation) {
                     meme = it;
                     break;
@@ -369,7 +370,7 @@ bool ParcourirRelationsDuCours(uint32_t cours, const std::function<bool()>& rout
     TTableModele& t = TableRelationCours();
     if (!t.Existe())
         return false;
-    R cle{};
+    TypeRelationCours cle{};
     cle.CoursRelation = cours;
     return t.Parcourir(IndexCours, 1, &cle, routine);
 }

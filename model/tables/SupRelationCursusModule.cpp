@@ -21,18 +21,19 @@ namespace {
 constexpr int32_t Cursus = offsetof(TypeRelationCursusModule, Cursus);
 constexpr int32_t Module = offsetof(TypeRelationCursusModule, Module);
 
-const std::vector<TChampReseau> Champs = {ChampReference(0, SlotCursus, Cursus), ChampReference(4, SlotModule, Module)};
+const std::vector<TChampReseau> ChampsRelationCursusModule = {ChampReference(0, SlotCursus, Cursus),
+                                                              ChampReference(4, SlotModule, Module)};
 
 // The record number of the record of `table` with that identifier, 0 when
 // none; the table's position is kept.
-uint32_t NumeroDe(TTableModele& table, int32_t identifiant)
+uint32_t NumeroDeRelationCursusModule(TTableModele& table, int32_t identifiant)
 {
     if (!table.Existe())
         return 0;
     return table.NumeroDeIdentifiant(identifiant);
 }
 
-bool Vivant(TTableModele& table, uint32_t numero)
+bool VivantRelationCursusModule(TTableModele& table, uint32_t numero)
 {
     if (!table.Existe() || numero == 0)
         return false;
@@ -43,12 +44,12 @@ bool Vivant(TTableModele& table, uint32_t numero)
 // Both references must name live records: a relation to a curriculum or a
 // module the base does not hold is not applied, and the table's error says
 // which is missing.
-bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalRelationCursusModule(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
     auto* r = static_cast<TypeRelationCursusModule*>(destination);
-    const uint32_t cursus = NumeroDe(TableCursus(), LireI32(s));
-    const uint32_t module = NumeroDe(TableModule(), LireI32(s + 4));
+    const uint32_t cursus = NumeroDeRelationCursusModule(TableCursus(), LireI32(s));
+    const uint32_t module = NumeroDeRelationCursusModule(TableModule(), LireI32(s + 4));
     if (cursus == 0 || module == 0) {
         std::vector<std::string> textes;
         if (cursus == 0)
@@ -66,7 +67,7 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
 
 // The search on the identifier index; on failure the table stays where it
 // stopped.
-bool SelectionParIdentifiant(TTableModele& t, int32_t identifiant)
+bool SelectionParIdentifiantRelationCursusModule(TTableModele& t, int32_t identifiant)
 {
     if (!t.Existe())
         return false;
@@ -75,7 +76,7 @@ bool SelectionParIdentifiant(TTableModele& t, int32_t identifiant)
     return XiStatut() == 1;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableRelationCursusModule()
 {
     TDefinitionTable d;
     d.Nom = ".RCM";
@@ -89,9 +90,9 @@ TDefinitionTable Definir()
         {{{offsetof(TypeRelationCursusModule, Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 3;
-    d.Dispositions = {{false, {}, TailleReseauRelationCursusModule, VersLocal, "TNetRelationCursusModule", Champs}};
+    d.Dispositions = {{false, {}, TailleReseauRelationCursusModule, VersLocalRelationCursusModule, "TNetRelationCursusModule", ChampsRelationCursusModule}};
     d.CreationsParDefaut = CreerRelationsCursusModuleParDefaut;
-    d.SelectionParIdentifiant = SelectionParIdentifiant;
+    d.SelectionParIdentifiant = SelectionParIdentifiantRelationCursusModule;
     d.Verificateurs = {
         []() -> TVerificationArticle* { return new TVerificateurCursusRelationCursusModule; },
         []() -> TVerificationArticle* { return new TVerificateurModuleRelationCursusModule; },
@@ -99,7 +100,7 @@ TDefinitionTable Definir()
     return d;
 }
 
-bool RelationsDe(int32_t index, uint32_t numero, const std::function<bool()>& routine)
+bool RelationsDeRelationCursusModule(int32_t index, uint32_t numero, const std::function<bool()>& routine)
 {
     TTableModele& t = TableRelationCursusModule();
     if (!t.Existe() || numero == 0)
@@ -121,10 +122,10 @@ bool ModuleRepete(uint32_t module, const TApportMatiere& a)
 TErreurPossedee VerifierReference(TTableModele& table, uint32_t TypeRelationCursusModule::*champ, const char* texte)
 {
     TTableModele& r = TableRelationCursusModule();
-    if (!Vivant(r, r.NumeroCourant()))
+    if (!VivantRelationCursusModule(r, r.NumeroCourant()))
         return nullptr; // deleted by the other rule's correction
     const uint32_t numero = RelationCursusModuleCourant().*champ;
-    if (Vivant(table, numero))
+    if (VivantRelationCursusModule(table, numero))
         return nullptr;
     return TErreurPossedee(new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)})));
 }
@@ -138,7 +139,7 @@ TResultat* Corriger(TOptionsVerificationArticle& options)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationCursusModule, TypeRelationCursusModule, Definir)
+QZ_DEFINIR_UNITE_TABLE(RelationCursusModule, TypeRelationCursusModule, DefinirTableRelationCursusModule)
 
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurCursusRelationCursusModule, TVerificationArticle)
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurModuleRelationCursusModule, TVerificationArticle)
@@ -166,7 +167,9 @@ bool CreerRelationCursusModule(uint32_t cursus, uint32_t module)
     PoserI32(requete.data() + 4, m.IdentifiantDe(module));
     TChangementModele changement = RequeteCreation(t, CM_CREER_RELATIONCURSUSMODULE, requete);
     changement.Empiler = false;
-    changement.Condition = [&] { return Vivant(c, cursus) && Vivant(m, module); };
+    changement.Condition = [&] {
+        return VivantRelationCursusModule(c, cursus) && VivantRelationCursusModule(m, module);
+    };
     const bool resultat = ExecuterChangement(changement, [&] {
         if (ModulesDuCursusPartagentApport(cursus, module) || CursusEtModulePartagentApport(cursus, module))
             return false;
@@ -198,7 +201,7 @@ bool SupprimerRelationCursusModule()
             return false;
         });
     }));
-    return !Vivant(t, numero);
+    return !VivantRelationCursusModule(t, numero);
 }
 
 void SupprimerRelationsCursusModuleDeCursus(uint32_t cursus)
@@ -233,7 +236,7 @@ bool ParcourirRelationsCursusModuleDuCursusCourant(const std::function<bool()>& 
         return false;
     const uint32_t cursus = c.NumeroCourant();
     c.Empiler();
-    const bool arrete = RelationsDe(1, cursus, routine);
+    const bool arrete = RelationsDeRelationCursusModule(1, cursus, routine);
     c.Depiler();
     return arrete;
 }
@@ -256,7 +259,7 @@ bool ParcourirRelationsCursusModuleDuModuleCourant(const std::function<bool()>& 
         return false;
     const uint32_t module = m.NumeroCourant();
     m.Empiler();
-    const bool arrete = RelationsDe(2, module, routine);
+    const bool arrete = RelationsDeRelationCursusModule(2, module, routine);
     m.Depiler();
     return arrete;
 }

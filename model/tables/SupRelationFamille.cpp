@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr int32_t SlotMatieres = 11, SlotEleves = 7, SlotCursus = 13, SlotModules = 14, SlotRessources = 18;
+constexpr int32_t SlotElementsMatieres = 11, SlotElementsEleves = 7, SlotElementsCursus = 13, SlotElementsModules = 14,
+                  SlotElementsRessources = 18;
 
 TTableModele* TableElements(uint8_t genre)
 {
@@ -44,7 +45,7 @@ bool GenreFamille(uint32_t numero, uint8_t& genre)
     return true;
 }
 
-bool Lire(const void* source, void* destination, int32_t identifiant, bool avant2019)
+bool LireRelationFamille(const void* source, void* destination, int32_t identifiant, bool avant2019)
 {
     const auto* reseau = static_cast<const uint8_t*>(source);
     const uint32_t sousFamille = NumeroDeReference(SlotSousFamille, LireI32(reseau + 8), 0);
@@ -68,15 +69,15 @@ bool Lire(const void* source, void* destination, int32_t identifiant, bool avant
 
 bool VersLocalAvant2019(const void* s, void* d, int32_t id, uint8_t)
 {
-    return Lire(s, d, id, true);
+    return LireRelationFamille(s, d, id, true);
 }
 
-bool VersLocalCourant(const void* s, void* d, int32_t id, uint8_t)
+bool VersLocalCourantRelationFamille(const void* s, void* d, int32_t id, uint8_t)
 {
-    return Lire(s, d, id, false);
+    return LireRelationFamille(s, d, id, false);
 }
 
-bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseauRelationFamille(const void* source, void* destination, int32_t, uint8_t)
 {
     const auto* r = static_cast<const TypeRelationFamille*>(source);
     auto* reseau = static_cast<uint8_t*>(destination);
@@ -107,7 +108,7 @@ void MettreAJourCoursDeRelation(const TypeRelationFamille& r)
     m.Depiler();
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableRelationFamille()
 {
     constexpr int32_t Element = offsetof(TypeRelationFamille, Element);
     constexpr int32_t Famille = offsetof(TypeRelationFamille, Famille);
@@ -126,9 +127,9 @@ TDefinitionTable Definir()
     d.IndexIdentifiant = 4;
     d.Dispositions = {
         {true, {2, 0, 19}, TailleReseauRelationFamille, VersLocalAvant2019, nullptr},
-        {false, {}, TailleReseauRelationFamille, VersLocalCourant, nullptr},
+        {false, {}, TailleReseauRelationFamille, VersLocalCourantRelationFamille, nullptr},
     };
-    d.VersReseau = VersReseau;
+    d.VersReseau = VersReseauRelationFamille;
     d.PileUnite = true;
     d.CreationsParDefaut = CreerRelationsFamilleParDefaut;
     d.AvantModification = [](const uint8_t*, void* local, uint8_t genre) {
@@ -161,7 +162,7 @@ bool ChercherRelation(uint32_t famille, uint32_t element)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationFamille, TypeRelationFamille, Definir)
+QZ_DEFINIR_UNITE_TABLE(RelationFamille, TypeRelationFamille, DefinirTableRelationFamille)
 
 std::function<void()> MiseAJourRessourcesDuCours = [] {
     ParcourirRessourcesDuCours(
@@ -176,15 +177,15 @@ int32_t SlotElementsDuGenre(uint8_t genre)
 {
     switch (genre) {
     case GenreFamilleMatiere:
-        return SlotMatieres;
+        return SlotElementsMatieres;
     case GenreFamilleEleve:
-        return SlotEleves;
+        return SlotElementsEleves;
     case GenreFamilleCursus:
-        return SlotCursus;
+        return SlotElementsCursus;
     case GenreFamilleModule:
-        return SlotModules;
+        return SlotElementsModules;
     default:
-        return SlotRessources;
+        return SlotElementsRessources;
     }
 }
 

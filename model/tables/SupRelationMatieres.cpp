@@ -38,7 +38,7 @@ bool VersLocalAvant4099(const void* source, void* destination, int32_t identifia
 }
 
 // Both identifiers must name a subject.
-bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalCourantRelationMatieres(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
     const uint32_t a = NumeroMatiereDeIdentifiant(LireI32(s));
@@ -52,7 +52,7 @@ bool VersLocalCourant(const void* source, void* destination, int32_t identifiant
     return true;
 }
 
-bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseauRelationMatieres(const void* source, void* destination, int32_t, uint8_t)
 {
     const auto* r = static_cast<const TypeRelationMatieres*>(source);
     if (!MatiereVivante(r->MatiereA) || !MatiereVivante(r->MatiereB))
@@ -64,7 +64,7 @@ bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
 }
 
 // No record is current when the identifier is not found.
-bool SelectionParIdentifiant(TTableModele& table, int32_t identifiant)
+bool SelectionParIdentifiantRelationMatieres(TTableModele& table, int32_t identifiant)
 {
     if (!table.Existe())
         return false;
@@ -73,7 +73,7 @@ bool SelectionParIdentifiant(TTableModele& table, int32_t identifiant)
     return XiStatut() == 1;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableRelationMatieres()
 {
     const TSegmentIndex a{A, 4, ComparerCardinaux}, b{B, 4, ComparerCardinaux};
     TDefinitionTable d;
@@ -88,11 +88,11 @@ TDefinitionTable Definir()
     d.IndexIdentifiant = 3;
     d.Dispositions = {
         {true, {4, 0, 99}, TailleReseauRelationMatieres, VersLocalAvant4099, nullptr, ChampsAvant4099},
-        {false, {}, TailleReseauRelationMatieres, VersLocalCourant, nullptr, ChampsCourants},
+        {false, {}, TailleReseauRelationMatieres, VersLocalCourantRelationMatieres, nullptr, ChampsCourants},
     };
-    d.VersReseau = VersReseau;
+    d.VersReseau = VersReseauRelationMatieres;
     d.PileUnite = true;
-    d.SelectionParIdentifiant = SelectionParIdentifiant;
+    d.SelectionParIdentifiant = SelectionParIdentifiantRelationMatieres;
     d.CreationsParDefaut = CreerRelationsMatieresParDefaut;
     return d;
 }
@@ -110,7 +110,7 @@ bool Inserer(uint32_t a, uint32_t b)
 }
 
 // The relations of a subject, by A (index 1) then by B (index 2).
-std::vector<uint32_t> RelationsDe(uint32_t matiere)
+std::vector<uint32_t> RelationsDeRelationMatieres(uint32_t matiere)
 {
     TTableModele& t = TableRelationMatieres();
     std::vector<uint32_t> numeros;
@@ -125,7 +125,7 @@ std::vector<uint32_t> RelationsDe(uint32_t matiere)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationMatieres, TypeRelationMatieres, Definir)
+QZ_DEFINIR_UNITE_TABLE(RelationMatieres, TypeRelationMatieres, DefinirTableRelationMatieres)
 
 void CreerRelationsMatieresParDefaut()
 {
@@ -180,7 +180,7 @@ bool SupprimerRelationsMatieresDeMatiere(uint32_t matiere)
         if (!vivante)
             return true;
         t.Empiler();
-        for (uint32_t n : RelationsDe(matiere))
+        for (uint32_t n : RelationsDeRelationMatieres(matiere))
             if (t.AllerA(n))
                 static_cast<void>(SupprimerRelationMatieres());
         t.Depiler();
@@ -213,5 +213,5 @@ bool ParcourirRelationsMatieresDeMatiereCourante(const std::function<bool()>& ro
     TTableModele& t = TableRelationMatieres();
     if (!t.Existe() || TableMatiere().NumeroCourant() == 0)
         return false;
-    return t.ParcourirNumeros(RelationsDe(TableMatiere().NumeroCourant()), routine);
+    return t.ParcourirNumeros(RelationsDeRelationMatieres(TableMatiere().NumeroCourant()), routine);
 }

@@ -12,9 +12,9 @@
 
 namespace {
 
-using R = TypeRelationParenteCours;
 
-bool LireCours(uint32_t numero, TypeCours& c)
+
+bool LireCoursRelationParenteCours(uint32_t numero, TypeCours& c)
 {
     TTableModele& t = TableCours();
     return t.Existe() && numero != 0 && XiLire(t.Handle(), numero, &c);
@@ -33,53 +33,55 @@ void VisibiliteDuParent(uint32_t parent)
     cours.Depiler();
 }
 
-bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalRelationParenteCours(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* n = static_cast<const uint8_t*>(source);
     const uint32_t parent = NumeroDeReference(SlotCours, LireI32(n), 0);
     const uint32_t fils = NumeroDeReference(SlotCours, LireI32(n + 4), 0);
     if (parent == 0 || fils == 0)
         return false;
-    auto* r = static_cast<R*>(destination);
+    auto* r = static_cast<TypeRelationParenteCours*>(destination);
     r->Identifiant = identifiant;
     r->Parent = parent;
     r->Fils = fils;
     return true;
 }
 
-bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseauRelationParenteCours(const void* source, void* destination, int32_t, uint8_t)
 {
-    const auto* r = static_cast<const R*>(source);
+    const auto* r = static_cast<const TypeRelationParenteCours*>(source);
     auto* n = static_cast<uint8_t*>(destination);
     PoserI32(n, IdentifiantDeReference(SlotCours, r->Parent));
     PoserI32(n + 4, IdentifiantDeReference(SlotCours, r->Fils));
     return true;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableRelationParenteCours()
 {
     TDefinitionTable d;
     d.Nom = ".RPC";
     d.Slot = SlotRelationParenteCours;
-    d.TailleLocale = sizeof(R);
-    const TSegmentIndex parent{offsetof(R, Parent), 4, ComparerCardinaux};
-    const TSegmentIndex fils{offsetof(R, Fils), 4, ComparerCardinaux};
+    d.TailleLocale = sizeof(TypeRelationParenteCours);
+    const TSegmentIndex parent{offsetof(TypeRelationParenteCours, Parent), 4, ComparerCardinaux};
+    const TSegmentIndex fils{offsetof(TypeRelationParenteCours, Fils), 4, ComparerCardinaux};
     d.Index = {
-        {{{offsetof(R, Identifiant), 4, ComparerEntiers32}}, false},
+        {{{offsetof(TypeRelationParenteCours, Identifiant), 4, ComparerEntiers32}}, false},
         {{parent, fils}, false},
         {{fils}, true},
     };
     d.IndexIdentifiant = 1;
-    d.Dispositions = {{false, {}, TailleReseauRelationParenteCours, VersLocal, nullptr}};
-    d.VersReseau = VersReseau;
+    d.Dispositions = {{false, {}, TailleReseauRelationParenteCours, VersLocalRelationParenteCours, nullptr}};
+    d.VersReseau = VersReseauRelationParenteCours;
     d.PileUnite = true;
     d.CreationsParDefaut = CreerRelationsParenteParDefaut;
     // A relation read or changed by the server: the parent's visibility
     // and its children's follow.
-    d.ApresLecture = [](const uint8_t*, void* local) { VisibiliteDuParent(static_cast<const R*>(local)->Parent); };
+    d.ApresLecture = [](const uint8_t*, void* local) {
+        VisibiliteDuParent(static_cast<const TypeRelationParenteCours*>(local)->Parent);
+    };
     d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
         if (genre != 2)
-            VisibiliteDuParent(static_cast<const R*>(local)->Parent);
+            VisibiliteDuParent(static_cast<const TypeRelationParenteCours*>(local)->Parent);
     };
     return d;
 }
@@ -120,7 +122,7 @@ std::vector<std::pair<uint32_t, uint32_t>> FilsDe(uint32_t parent)
     TTableModele& t = TableRelationParente();
     if (!t.Existe() || parent == 0)
         return r;
-    R cle{};
+    TypeRelationParenteCours cle{};
     cle.Parent = parent;
     t.Parcourir(2, 1, &cle, [&] {
         r.emplace_back(RelationParenteCourant().Fils, t.NumeroCourant());
@@ -141,7 +143,7 @@ std::vector<TypeCours> CoursFils(uint32_t parent, uint32_t sauf = 0)
     std::vector<TypeCours> r;
     for (auto [fils, relation] : FilsDe(parent)) {
         TypeCours c{};
-        if (fils != sauf && LireCours(fils, c))
+        if (fils != sauf && LireCoursRelationParenteCours(fils, c))
             r.push_back(c);
     }
     return r;
@@ -163,7 +165,7 @@ TypeDomaineHebdomadaire UnionDomaines(const std::vector<TypeCours>& cours)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationParente, TypeRelationParenteCours, Definir)
+QZ_DEFINIR_UNITE_TABLE(RelationParente, TypeRelationParenteCours, DefinirTableRelationParenteCours)
 
 bool CreerRelationParenteCours(uint32_t parent, uint32_t fils)
 {
@@ -175,11 +177,12 @@ bool CreerRelationParenteCours(uint32_t parent, uint32_t fils)
     PoserI32(requete + 4, IdentifiantDeReference(SlotCours, fils));
     if (!ServicesModele().HorsModeExclusif()) {
         TypeCours p{}, f{};
-        if (!LireCours(parent, p) || !LireCours(fils, f) || p.GenreCours != 0 || f.GenreCours != 1)
+        if (!LireCoursRelationParenteCours(parent, p) || !LireCoursRelationParenteCours(fils, f) || p.GenreCours != 0 ||
+            f.GenreCours != 1)
             return false;
     }
     return t.Creer(CM_CREER_RELATION_PARENTE_COURS, requete, [&](void* local) {
-        auto* r = static_cast<R*>(local);
+        auto* r = static_cast<TypeRelationParenteCours*>(local);
         r->Parent = parent;
         r->Fils = fils;
     });
@@ -195,7 +198,7 @@ bool SupprimerRelationsParenteDuCours(uint32_t cours)
 {
     TTableModele& t = TableRelationParente();
     TypeCours c{};
-    if (!t.Existe() || !LireCours(cours, c))
+    if (!t.Existe() || !LireCoursRelationParenteCours(cours, c))
         return false;
     // The identifier goes as it is, 0 included.
     return ExecuterChangement(Requete(CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS, c.Identifiant), [&] {
@@ -349,7 +352,7 @@ namespace {
 bool LireParent(TypeCours& p)
 {
     const uint32_t n = CoursCourant0();
-    return n != 0 && CoursCourant().GenreCours == 1 && LireCours(ParentDe(n), p);
+    return n != 0 && CoursCourant().GenreCours == 1 && LireCoursRelationParenteCours(ParentDe(n), p);
 }
 
 } // namespace
@@ -380,7 +383,7 @@ bool CoursFilsSurSemaines(TypeEnsembleTrie& ensemble, uint8_t etats, const TypeD
     bool ajoute = false;
     for (auto [f, relation] : FilsDe(n)) {
         TypeCours c{};
-        if (LireCours(f, c) && c.EtatPlacement < 8 && ((etats >> c.EtatPlacement) & 1) &&
+        if (LireCoursRelationParenteCours(f, c) && c.EtatPlacement < 8 && ((etats >> c.EtatPlacement) & 1) &&
             !(c.DomainePotentiel * semaines).EstVide()) {
             EnsembleAjouter(f, ensemble);
             ajoute = true;

@@ -11,17 +11,18 @@ namespace {
 
 #define RP(champ) static_cast<int32_t>(offsetof(TypeRelationPartition, champ))
 
-const std::vector<TChampReseau> Champs = {
+const std::vector<TChampReseau> ChampsRelationPartition = {
     ChampReference(0, SlotPartition, RP(Partition)),
     ChampReference(4, SlotRessource, RP(Groupe)),
 };
 
-bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocalRelationPartition(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
     if (genre == 2)
         return true;
     TypeRelationPartition r{};
-    if (!ChampsVersLocal(Champs, static_cast<const uint8_t*>(source), TailleReseauRelationPartition, &r, sizeof r) ||
+    if (!ChampsVersLocal(ChampsRelationPartition, static_cast<const uint8_t*>(source), TailleReseauRelationPartition,
+                         &r, sizeof r) ||
         r.Partition == 0 || r.Groupe == 0)
         return false;
     r.Identifiant = identifiant;
@@ -30,12 +31,12 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
 }
 
 // The table is never written to the network.
-bool VersReseau(const void*, void*, int32_t, uint8_t)
+bool VersReseauRelationPartition(const void*, void*, int32_t, uint8_t)
 {
     return false;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableRelationPartition()
 {
     TDefinitionTable d;
     d.Nom = ".RLP";
@@ -47,15 +48,16 @@ TDefinitionTable Definir()
         {{{RP(Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 3;
-    d.Dispositions = {{false, {}, TailleReseauRelationPartition, VersLocal, nullptr, Champs}};
-    d.VersReseau = VersReseau;
+    d.Dispositions = {
+        {false, {}, TailleReseauRelationPartition, VersLocalRelationPartition, nullptr, ChampsRelationPartition}};
+    d.VersReseau = VersReseauRelationPartition;
     d.ApresChargement = [](bool etat5) { return MigrerRelationsPartition(etat5); };
     return d;
 }
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationPartition, TypeRelationPartition, Definir)
+QZ_DEFINIR_UNITE_TABLE(RelationPartition, TypeRelationPartition, DefinirTableRelationPartition)
 
 int32_t MigrerRelationsPartition(bool)
 {
@@ -115,3 +117,5 @@ bool ParcourirPartitionsDeRessource(uint32_t ressource, const std::function<bool
     r.Depiler();
     return arrete;
 }
+
+#undef RP

@@ -13,9 +13,9 @@
 
 namespace {
 
-using R = TypeRelationRessource;
 
-constexpr int32_t IndexPaire = 1, IndexInverse = 2, IndexIdentifiant = 5;
+
+constexpr int32_t IndexPaireRelationRessource = 1, IndexInverse = 2, IndexIdentifiantRelationRessource = 5;
 
 // The count of the current resource that a grouping adds up: the entered
 // count, unless students are managed (a grouping always), then the
@@ -58,17 +58,17 @@ uint32_t NumeroRessource(int32_t identifiant)
 }
 
 // Both sides from the identifiers of a network record.
-bool Lire(const uint8_t* reseau, R& r)
+bool LireRelationRessource(const uint8_t* reseau, TypeRelationRessource& r)
 {
     const uint32_t a = NumeroRessource(LireI32(reseau)), b = NumeroRessource(LireI32(reseau + 4));
     return a != 0 && b != 0 && CopierCote(a, r.GenreA, r.A, r.CodeA, r.NomA) &&
            CopierCote(b, r.GenreB, r.B, r.CodeB, r.NomB);
 }
 
-bool VersLocalAncien(const void* s, void* d, int32_t id, uint8_t genre)
+bool VersLocalAncienRelationRessource(const void* s, void* d, int32_t id, uint8_t genre)
 {
-    auto& r = *static_cast<R*>(d);
-    if (!Lire(static_cast<const uint8_t*>(s), r))
+    auto& r = *static_cast<TypeRelationRessource*>(d);
+    if (!LireRelationRessource(static_cast<const uint8_t*>(s), r))
         return false;
     r.Identifiant = id;
     r.Echange = 0;
@@ -78,11 +78,11 @@ bool VersLocalAncien(const void* s, void* d, int32_t id, uint8_t genre)
     return true;
 }
 
-bool VersLocal(const void* s, void* d, int32_t id, uint8_t genre, bool avecEchange)
+bool VersLocalRelationRessource(const void* s, void* d, int32_t id, uint8_t genre, bool avecEchange)
 {
-    auto& r = *static_cast<R*>(d);
+    auto& r = *static_cast<TypeRelationRessource*>(d);
     const auto* reseau = static_cast<const uint8_t*>(s);
-    if (!Lire(reseau, r))
+    if (!LireRelationRessource(reseau, r))
         return false;
     r.Identifiant = id;
     r.Echange = avecEchange ? reseau[8] : 0;
@@ -95,17 +95,17 @@ bool VersLocal(const void* s, void* d, int32_t id, uint8_t genre, bool avecEchan
 
 bool VersLocal8(const void* s, void* d, int32_t id, uint8_t genre)
 {
-    return VersLocal(s, d, id, genre, false);
+    return VersLocalRelationRessource(s, d, id, genre, false);
 }
 
-bool VersLocalCourant(const void* s, void* d, int32_t id, uint8_t genre)
+bool VersLocalCourantRelationRessource(const void* s, void* d, int32_t id, uint8_t genre)
 {
-    return VersLocal(s, d, id, genre, true);
+    return VersLocalRelationRessource(s, d, id, genre, true);
 }
 
-bool VersReseau(const void* s, void* d, int32_t, uint8_t)
+bool VersReseauRelationRessource(const void* s, void* d, int32_t, uint8_t)
 {
-    const auto& r = *static_cast<const R*>(s);
+    const auto& r = *static_cast<const TypeRelationRessource*>(s);
     auto* reseau = static_cast<uint8_t*>(d);
     PoserI32(reseau, IdentifiantDeReference(SlotRessource, r.A));
     PoserI32(reseau + 4, IdentifiantDeReference(SlotRessource, r.B));
@@ -114,11 +114,13 @@ bool VersReseau(const void* s, void* d, int32_t, uint8_t)
     return true;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableRelationRessource()
 {
-    constexpr int32_t GA = offsetof(R, GenreA), A = offsetof(R, A), GB = offsetof(R, GenreB), B = offsetof(R, B);
-    constexpr int32_t NA = offsetof(R, NomA), NB = offsetof(R, NomB), V = offsetof(R, Visible),
-                      X = offsetof(R, Extrait), T = offsetof(R, Tri);
+    constexpr int32_t GA = offsetof(TypeRelationRessource, GenreA), A = offsetof(TypeRelationRessource, A),
+                      GB = offsetof(TypeRelationRessource, GenreB), B = offsetof(TypeRelationRessource, B);
+    constexpr int32_t NA = offsetof(TypeRelationRessource, NomA), NB = offsetof(TypeRelationRessource, NomB),
+                      V = offsetof(TypeRelationRessource, Visible), X = offsetof(TypeRelationRessource, Extrait),
+                      T = offsetof(TypeRelationRessource, Tri);
     const TSegmentIndex genreA{GA, 1, ComparerOctets}, genreB{GB, 1, ComparerOctets},
         a{A, 4, ComparerCardinaux}, b{B, 4, ComparerCardinaux}, nomA{NA, 31, ComparerChainesCourtes},
         nomB{NB, 31, ComparerChainesCourtes}, visible{V, 1, ComparerOctets}, extrait{X, 1, ComparerOctets},
@@ -126,47 +128,47 @@ TDefinitionTable Definir()
     TDefinitionTable d;
     d.Nom = ".RLR";
     d.Slot = SlotRelationRessource;
-    d.TailleLocale = sizeof(R);
+    d.TailleLocale = sizeof(TypeRelationRessource);
     d.Index = {
         {{genreA, a, genreB, b}, true},
         {{genreB, b, genreA, a}, false},
         {{visible, extrait, genreA, tri3, tri2, tri1, nomA, genreB, nomB}, false},
         {{genreA, nomA, genreB, nomB}, false},
-        {{{offsetof(R, Identifiant), 4, ComparerEntiers32}}, false},
+        {{{offsetof(TypeRelationRessource, Identifiant), 4, ComparerEntiers32}}, false},
         {{genreA, tri3, tri2, tri1, nomA, genreB, nomB}, false},
         {{genreA, genreB, visible, extrait}, false},
         {{genreA, genreB, tri3, tri2, tri1}, false},
         {{visible, genreA, tri3, tri2, tri1, nomA, genreB, nomB}, false},
         {{visible, genreA, genreB, tri3, tri2, tri1}, false},
     };
-    d.IndexIdentifiant = IndexIdentifiant;
+    d.IndexIdentifiant = IndexIdentifiantRelationRessource;
     // The older layouts are read by their conversions; their rows write
     // both identifiers when a base of their version is saved.
     d.Dispositions = {
-        {true, {3, 0, 0}, 12, VersLocalAncien, nullptr, {ChampReference(0, SlotRessource, A), ChampReference(4, SlotRessource, B)}},
+        {true, {3, 0, 0}, 12, VersLocalAncienRelationRessource, nullptr, {ChampReference(0, SlotRessource, A), ChampReference(4, SlotRessource, B)}},
         {true, {3, 1, 99}, 8, VersLocal8, nullptr, {ChampReference(0, SlotRessource, A), ChampReference(4, SlotRessource, B)}},
-        {false, {}, TailleReseauRelationRessource, VersLocalCourant, nullptr},
+        {false, {}, TailleReseauRelationRessource, VersLocalCourantRelationRessource, nullptr},
     };
-    d.VersReseau = VersReseau;
+    d.VersReseau = VersReseauRelationRessource;
     d.PileUnite = true;
     d.CreationsParDefaut = CreerRelationsRessourcesParDefaut;
     return d;
 }
 
 // Makes (a, b) current through index 1; the position is not restored.
-bool Chercher(uint32_t a, uint32_t b)
+bool ChercherRelationRessource(uint32_t a, uint32_t b)
 {
     TTableModele& t = TableRelationRessource();
     TypeRessource ra{}, rb{};
     if (!XiLire(TableRessource().Handle(), a, &ra) || !XiLire(TableRessource().Handle(), b, &rb))
         return false;
-    R& cle = RelationRessourceCourant();
-    cle = R{};
+    TypeRelationRessource& cle = RelationRessourceCourant();
+    cle = TypeRelationRessource{};
     cle.GenreA = ra.Genre;
     cle.A = a;
     cle.GenreB = rb.Genre;
     cle.B = b;
-    XiChercher(t.Handle(), IndexPaire);
+    XiChercher(t.Handle(), IndexPaireRelationRessource);
     return XiStatut() == 1;
 }
 
@@ -204,7 +206,7 @@ void MettreAJourEffectifs(uint32_t a, uint32_t b, int signe)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationRessource, TypeRelationRessource, Definir)
+QZ_DEFINIR_UNITE_TABLE(RelationRessource, TypeRelationRessource, DefinirTableRelationRessource)
 
 void InitialiserRelationRessource()
 {
@@ -232,7 +234,7 @@ bool CreerRelationRessource(uint32_t a, uint32_t b)
         PoserI32(requete.data() + 4, IdentifiantDeReference(SlotRessource, b));
         resultat = t.Creer(CM_CREER_RELATION_RESSOURCES, requete, {});
     } else {
-        R r{};
+        TypeRelationRessource r{};
         const uint8_t genreA = GenreRessource(a);
         const bool refuse = !RessourceExiste(a) || ((genreA == GenreTD || genreA == GenreOption) && a != b);
         if (!refuse && CopierCote(a, r.GenreA, r.A, r.CodeA, r.NomA) &&
@@ -260,7 +262,7 @@ bool SupprimerRelationRessourceCourante()
     TTableModele& t = TableRelationRessource();
     if (!t.Existe() || t.NumeroCourant() == 0)
         return false;
-    const R r = RelationRessourceCourant();
+    const TypeRelationRessource r = RelationRessourceCourant();
     const uint32_t numero = t.NumeroCourant();
     return t.SupprimerCourant(CM_SUPPRIMER_RELATION_RESSOURCES, [&] {
         MettreAJourEffectifs(r.A, r.B, -1);
@@ -281,19 +283,19 @@ bool ParcourirRelationsDeRessource(uint32_t ressource, bool garderDiplomes, cons
     if (!t.Existe() || !RessourceExiste(ressource) || (garderDiplomes && genre == GenreDiplome))
         return false;
     std::vector<uint32_t> numeros;
-    R cle{};
+    TypeRelationRessource cle{};
     cle.GenreA = genre;
     cle.A = ressource;
-    t.Parcourir(IndexPaire, 2, &cle, [&] {
+    t.Parcourir(IndexPaireRelationRessource, 2, &cle, [&] {
         if (!(garderDiplomes && RelationRessourceCourant().GenreB == GenreDiplome))
             numeros.push_back(t.NumeroCourant());
         return false;
     });
-    cle = R{};
+    cle = TypeRelationRessource{};
     cle.GenreB = genre;
     cle.B = ressource;
     t.Parcourir(IndexInverse, 2, &cle, [&] {
-        const R& r = RelationRessourceCourant();
+        const TypeRelationRessource& r = RelationRessourceCourant();
         if (r.A != r.B && !(garderDiplomes && r.GenreA == GenreDiplome))
             numeros.push_back(t.NumeroCourant());
         return false;
@@ -327,11 +329,11 @@ bool ModifierNomRelationsRessource()
         const uint32_t ressource = res.NumeroCourant();
         const TypeRessource courant = RessourceCourant();
         std::vector<uint32_t> numeros;
-        R cle{};
+        TypeRelationRessource cle{};
         cle.GenreA = courant.Genre;
         cle.A = ressource;
-        t.Parcourir(IndexPaire, 2, &cle, [&] { return numeros.push_back(t.NumeroCourant()), false; });
-        cle = R{};
+        t.Parcourir(IndexPaireRelationRessource, 2, &cle, [&] { return numeros.push_back(t.NumeroCourant()), false; });
+        cle = TypeRelationRessource{};
         cle.GenreB = courant.Genre;
         cle.B = ressource;
         t.Parcourir(IndexInverse, 2, &cle, [&] {
@@ -343,7 +345,7 @@ bool ModifierNomRelationsRessource()
         for (uint32_t n : numeros) {
             if (!t.AllerA(n))
                 continue;
-            R& r = RelationRessourceCourant();
+            TypeRelationRessource& r = RelationRessourceCourant();
             if (r.A == ressource) {
                 r.CodeA = courant.Code;
                 r.NomA = courant.Nom;
@@ -363,7 +365,7 @@ bool ModifierNomRelationsRessource()
 
 bool RelationRessourceExiste(uint32_t a, uint32_t b)
 {
-    return TableRelationRessource().Existe() && TableRessource().Existe() && Chercher(a, b);
+    return TableRelationRessource().Existe() && TableRessource().Existe() && ChercherRelationRessource(a, b);
 }
 
 bool SelectionnerRelationMarqueur(uint32_t ressource)
@@ -388,7 +390,7 @@ bool ParcourirRessourcesParentes(uint32_t ressource, uint8_t genre, const std::f
     TTableModele& t = TableRelationRessource();
     if (!t.Existe() || !RessourceExiste(ressource))
         return false;
-    R cle{};
+    TypeRelationRessource cle{};
     cle.GenreB = GenreRessource(ressource);
     cle.B = ressource;
     cle.GenreA = genre;
@@ -405,11 +407,11 @@ bool ParcourirMembresRegroupement(uint32_t regroupement, const std::function<boo
     TTableModele& t = TableRelationRessource();
     if (!t.Existe() || GenreRessource(regroupement) != GenreRegroupement || !RessourceExiste(regroupement))
         return false;
-    R cle{};
+    TypeRelationRessource cle{};
     cle.GenreA = GenreRegroupement;
     cle.A = regroupement;
     TableRessource().Empiler();
-    const bool arrete = t.Parcourir(IndexPaire, 2, &cle, [&] {
+    const bool arrete = t.Parcourir(IndexPaireRelationRessource, 2, &cle, [&] {
         return RelationRessourceCourant().GenreB != GenreRegroupement && routine();
     });
     TableRessource().Depiler();
@@ -447,11 +449,11 @@ bool ParcourirSousRessources(bool profond, const std::function<bool()>& routine)
         return false;
     }
     std::vector<uint32_t> membres;
-    R cle{};
+    TypeRelationRessource cle{};
     cle.GenreA = genre;
     cle.A = courant;
     cle.GenreB = genreB;
-    t.Parcourir(IndexPaire, 3, &cle, [&] {
+    t.Parcourir(IndexPaireRelationRessource, 3, &cle, [&] {
         if (RelationRessourceCourant().B != courant)
             membres.push_back(RelationRessourceCourant().B);
         return false;
@@ -491,7 +493,7 @@ bool DiplomeContenantExtrait(uint32_t ressource, uint8_t genreConteneur, uint8_t
     if (!t.Existe() || !TableRessource().Existe())
         return false;
     uint32_t conteneur = 0;
-    R cle{};
+    TypeRelationRessource cle{};
     cle.GenreB = genreRessource;
     cle.B = ressource;
     cle.GenreA = genreConteneur;

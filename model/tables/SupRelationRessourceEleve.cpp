@@ -17,20 +17,20 @@ namespace {
 
 #define RE(champ) static_cast<int32_t>(offsetof(TypeRelationRessourceEleve, champ))
 
-const std::vector<TChampReseau> Champs = {
+const std::vector<TChampReseau> ChampsRelationRessourceEleve = {
     ChampOctet(0, RE(Genre)),
     ChampZero(1, 3),
     ChampReference(4, SlotRessource, RE(Ressource)),
     ChampReference(8, SlotEleve, RE(Eleve)),
 };
 
-bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocalRelationRessourceEleve(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
     if (genre == 2)
         return true;
     TypeRelationRessourceEleve r{};
-    if (!ChampsVersLocal(Champs, static_cast<const uint8_t*>(source), TailleReseauRelationRessourceEleve, &r,
-                         sizeof r) ||
+    if (!ChampsVersLocal(ChampsRelationRessourceEleve, static_cast<const uint8_t*>(source),
+                         TailleReseauRelationRessourceEleve, &r, sizeof r) ||
         r.Genre < GenreDiplome || r.Genre > GenreOption || r.Eleve == 0)
         return false;
     r.Identifiant = identifiant;
@@ -38,7 +38,7 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
     return true;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableRelationRessourceEleve()
 {
     TDefinitionTable d;
     d.Nom = ".RRE";
@@ -54,7 +54,7 @@ TDefinitionTable Definir()
         {{genre, eleve}, false},
     };
     d.IndexIdentifiant = 1;
-    d.Dispositions = {{false, {}, TailleReseauRelationRessourceEleve, VersLocal, nullptr, Champs}};
+    d.Dispositions = {{false, {}, TailleReseauRelationRessourceEleve, VersLocalRelationRessourceEleve, nullptr, ChampsRelationRessourceEleve}};
     d.CreationsParDefaut = CreerRelationsRessourceEleveParDefaut;
     return d;
 }
@@ -137,7 +137,7 @@ bool PartagentUnEleve(uint32_t a, uint32_t b, uint32_t sauf)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationRessourceEleve, TypeRelationRessourceEleve, Definir)
+QZ_DEFINIR_UNITE_TABLE(RelationRessourceEleve, TypeRelationRessourceEleve, DefinirTableRelationRessourceEleve)
 
 void CreerRelationsRessourceEleveParDefaut()
 {
@@ -519,3 +519,5 @@ bool VerifierLiensPartieEleve(uint32_t eleve, uint32_t ressource, std::set<uint3
     }
     return true;
 }
+
+#undef RE

@@ -123,7 +123,7 @@ void ViderChampsProfesseur(TypeRessource& r)
     r.DateNaissance = 0;
 }
 
-bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocalTableRessource(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
     if (genre == 2)
         return true;
@@ -193,7 +193,7 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
     return true;
 }
 
-bool VersReseau(const void* source, void* destination, int32_t, uint8_t genre)
+bool VersReseauTableRessource(const void* source, void* destination, int32_t, uint8_t genre)
 {
     if (genre == 2)
         return true;
@@ -235,7 +235,7 @@ void ChangementRessourceCourante(uint8_t genre)
         SupprimerVisibiliteRessourceCourante();
 }
 
-TSegmentIndex Genre()
+TSegmentIndex SegmentGenreRessource()
 {
     return {R(Genre), 1, ComparerOctets};
 }
@@ -247,38 +247,38 @@ TSegmentIndex Texte(int32_t decalage, int32_t taille)
 {
     return {decalage, taille, ComparerChainesCourtes};
 }
-const TSegmentIndex Nom = Texte(R(Nom), sizeof(TypeChaineCourte<30>));
+const TSegmentIndex SegmentNomRessource = Texte(R(Nom), sizeof(TypeChaineCourte<30>));
 const TSegmentIndex Prenom = Texte(R(Prenom), sizeof(TypeChaineCourte<30>));
 const TSegmentIndex Code = Texte(R(Code), sizeof(TypeChaineCourte<16>));
 const TSegmentIndex Externe = Texte(R(IdentifiantExterne), sizeof(TypeChaineCourte<80>));
 const TSegmentIndex Identifiant = {R(Identifiant), 4, ComparerEntiers32};
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableRessource()
 {
     TDefinitionTable d;
     d.Nom = ".RES";
     d.Slot = SlotRessource;
     d.TailleLocale = sizeof(TypeRessource);
     d.Index = {
-        {{Genre(), Partition(), Nom, Prenom, Code}, true},
-        {{Genre(), Partition(), Code, Nom}, false},
+        {{SegmentGenreRessource(), Partition(), SegmentNomRessource, Prenom, Code}, true},
+        {{SegmentGenreRessource(), Partition(), Code, SegmentNomRessource}, false},
         {{Identifiant}, false},
-        {{Genre(), Prenom, Nom}, false},
-        {{Genre(), Texte(R(EMail), sizeof(TypeChaineCourte<50>))}, false},
+        {{SegmentGenreRessource(), Prenom, SegmentNomRessource}, false},
+        {{SegmentGenreRessource(), Texte(R(EMail), sizeof(TypeChaineCourte<50>))}, false},
         {{{R(NumeroCreation), 4, ComparerCardinaux}}, true},
-        {{Nom}, false},
-        {{{R(NumeroPartition), 4, ComparerCardinaux}, Nom}, false},
-        {{Genre(), Nom}, false},
-        {{Genre(), Identifiant}, false},
-        {{Genre()}, false},
-        {{Genre(), Code}, false},
+        {{SegmentNomRessource}, false},
+        {{{R(NumeroPartition), 4, ComparerCardinaux}, SegmentNomRessource}, false},
+        {{SegmentGenreRessource(), SegmentNomRessource}, false},
+        {{SegmentGenreRessource(), Identifiant}, false},
+        {{SegmentGenreRessource()}, false},
+        {{SegmentGenreRessource(), Code}, false},
         {{Externe}, false},
-        {{Genre(), Externe}, false},
+        {{SegmentGenreRessource(), Externe}, false},
         {{Texte(R(Proprietaire), sizeof(TypeChaineCourte<3>))}, false},
     };
     d.IndexIdentifiant = 3;
-    d.Dispositions = {{false, {}, TailleReseauRessource, VersLocal, nullptr, ChampsDisposition()}};
-    d.VersReseau = VersReseau;
+    d.Dispositions = {{false, {}, TailleReseauRessource, VersLocalTableRessource, nullptr, ChampsDisposition()}};
+    d.VersReseau = VersReseauTableRessource;
     d.PileUnite = true;
     d.ChampNom = R(Nom);
     d.CapaciteNom = 30;
@@ -363,7 +363,7 @@ bool DroitCreer(uint8_t genre)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Ressource, TypeRessource, Definir)
+QZ_DEFINIR_UNITE_TABLE(Ressource, TypeRessource, DefinirTableRessource)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Ressource)
 
 void InitialiserRessource(uint8_t genre, int32_t effectif)
@@ -1316,3 +1316,5 @@ bool ParcourirSallesDuSite(uint32_t site, const std::function<bool()>& routine)
         return RessourceCourant().ValeurC == static_cast<int32_t>(site) && routine();
     });
 }
+
+#undef R

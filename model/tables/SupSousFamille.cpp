@@ -12,12 +12,12 @@
 namespace {
 
 constexpr int32_t Famille = offsetof(TypeSousFamille, Famille);
-constexpr int32_t Nom = offsetof(TypeSousFamille, Nom);
+constexpr int32_t DecalageNomSousFamille = offsetof(TypeSousFamille, Nom);
 
-const std::vector<TChampReseau> Champs = {ChampReference(0, SlotFamille, Famille), ChampTexte(4, 13, Nom),
-                                          ChampZero(18, 2)};
+const std::vector<TChampReseau> ChampsSousFamille = {ChampReference(0, SlotFamille, Famille),
+                                                     ChampTexte(4, 13, DecalageNomSousFamille), ChampZero(18, 2)};
 
-constexpr const char* Predefinies[] = {"T1", "T2", "T3", "A1", "A2"};
+constexpr const char* PredefiniesSousFamille[] = {"T1", "T2", "T3", "A1", "A2"};
 
 struct Renommage {
     const char* ancien; // in lower case
@@ -45,7 +45,7 @@ bool Lire(const void* source, void* destination, int32_t identifiant, const Reno
     const uint32_t famille = NumeroDeReference(SlotFamille, LireI32(reseau), 0);
     if (famille == 0)
         return false;
-    if (!ChampsVersLocal(Champs, reseau, TailleReseauSousFamille, destination, sizeof *s))
+    if (!ChampsVersLocal(ChampsSousFamille, reseau, TailleReseauSousFamille, destination, sizeof *s))
         return false;
     s->Famille = famille;
     s->Identifiant = identifiant;
@@ -70,29 +70,31 @@ bool VersLocalAvant2091(const void* s, void* d, int32_t id, uint8_t)
     return Lire(s, d, id, &Avant2091);
 }
 
-bool VersLocalCourant(const void* s, void* d, int32_t id, uint8_t)
+bool VersLocalCourantSousFamille(const void* s, void* d, int32_t id, uint8_t)
 {
     return Lire<1>(s, d, id, nullptr);
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableSousFamille()
 {
     TDefinitionTable d;
     d.Nom = ".SFM";
     d.Slot = SlotSousFamille;
     d.TailleLocale = sizeof(TypeSousFamille);
     d.Index = {
-        {{{Famille, 4, ComparerCardinaux}, {Nom, sizeof(TypeChaineCourte<13>), ComparerChainesCourtes}}, true},
+        {{{Famille, 4, ComparerCardinaux},
+          {DecalageNomSousFamille, sizeof(TypeChaineCourte<13>), ComparerChainesCourtes}},
+         true},
         {{{offsetof(TypeSousFamille, Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 2;
     d.Dispositions = {
-        {true, {2, 0, 86}, TailleReseauSousFamille, VersLocalAvant2086, nullptr, Champs},
-        {true, {2, 0, 91}, TailleReseauSousFamille, VersLocalAvant2091, nullptr, Champs},
-        {false, {}, TailleReseauSousFamille, VersLocalCourant, nullptr, Champs},
+        {true, {2, 0, 86}, TailleReseauSousFamille, VersLocalAvant2086, nullptr, ChampsSousFamille},
+        {true, {2, 0, 91}, TailleReseauSousFamille, VersLocalAvant2091, nullptr, ChampsSousFamille},
+        {false, {}, TailleReseauSousFamille, VersLocalCourantSousFamille, nullptr, ChampsSousFamille},
     };
     d.PileUnite = true;
-    d.ChampNom = Nom;
+    d.ChampNom = DecalageNomSousFamille;
     d.CapaciteNom = 13;
     d.CreationsParDefaut = CreerSousFamillesParDefaut;
     return d;
@@ -100,7 +102,7 @@ TDefinitionTable Definir()
 
 bool EstPredefinie(std::string_view nom)
 {
-    for (const char* p : Predefinies)
+    for (const char* p : PredefiniesSousFamille)
         if (nom == p)
             return true;
     return false;
@@ -108,7 +110,7 @@ bool EstPredefinie(std::string_view nom)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(SousFamille, TypeSousFamille, Definir)
+QZ_DEFINIR_UNITE_TABLE(SousFamille, TypeSousFamille, DefinirTableSousFamille)
 QZ_DEFINIR_NOMS_UNITE_TABLE(SousFamille)
 
 void InitialiserSousFamille()
@@ -140,7 +142,7 @@ void CreerSousFamillesParDefaut()
         const uint32_t cfa = ChercherFamilleParLibelle(LibelleFamilleCFA, GenreFamilleMatiere) ? f.NumeroCourant() : 0;
         f.Depiler();
         if (cfa != 0)
-            for (const char* nom : Predefinies)
+            for (const char* nom : PredefiniesSousFamille)
                 static_cast<void>(CreerSousFamille(nom, cfa));
     });
 }

@@ -11,17 +11,17 @@
 
 namespace {
 
-constexpr int32_t Nom = offsetof(TypeStatut, Nom);
+constexpr int32_t DecalageNomStatut = offsetof(TypeStatut, Nom);
 
 const std::vector<TChampReseau> ChampsAnciens = {
-    ChampTexte(0, 30, Nom),
+    ChampTexte(0, 30, DecalageNomStatut),
     ChampEntier(32, 4, offsetof(TypeStatut, Quotite)),
     ChampEntier(36, 4, offsetof(TypeStatut, T1)),
     ChampEntier(40, 4, offsetof(TypeStatut, T2Forfait)),
     ChampOctet(44, offsetof(TypeStatut, Defaut)),
 };
-const std::vector<TChampReseau> ChampsCourants = {
-    ChampTexte(0, 30, Nom),
+const std::vector<TChampReseau> ChampsCourantsStatut = {
+    ChampTexte(0, 30, DecalageNomStatut),
     ChampEntier(32, 4, offsetof(TypeStatut, Quotite)),
     ChampEntier(36, 4, offsetof(TypeStatut, T1)),
     ChampEntier(40, 4, offsetof(TypeStatut, T3)),
@@ -33,7 +33,7 @@ const std::vector<TChampReseau> ChampsCourants = {
     ChampOctets(64, 7, offsetof(TypeStatut, Semaines)),
 };
 
-bool VersLocalAncien(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalAncienStatut(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     auto* s = static_cast<TypeStatut*>(destination);
     if (!ChampsVersLocal(ChampsAnciens, static_cast<const uint8_t*>(source), 48, destination, sizeof *s))
@@ -47,10 +47,10 @@ bool VersLocalAncien(const void* source, void* destination, int32_t identifiant,
     return true;
 }
 
-bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalCourantStatut(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     auto* s = static_cast<TypeStatut*>(destination);
-    if (!ChampsVersLocal(ChampsCourants, static_cast<const uint8_t*>(source), TailleReseauStatut, destination,
+    if (!ChampsVersLocal(ChampsCourantsStatut, static_cast<const uint8_t*>(source), TailleReseauStatut, destination,
                          sizeof *s))
         return false;
     s->Identifiant = identifiant;
@@ -59,7 +59,7 @@ bool VersLocalCourant(const void* source, void* destination, int32_t identifiant
     return true;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableStatut()
 {
     TDefinitionTable d;
     d.Nom = ".STP";
@@ -67,17 +67,17 @@ TDefinitionTable Definir()
     d.TailleLocale = sizeof(TypeStatut);
     d.Index = {
         {{{offsetof(TypeStatut, Identifiant), 4, ComparerEntiers32}}, false},
-        {{{Nom, sizeof(TypeChaineCourte<30>), ComparerChainesCourtes}}, true},
+        {{{DecalageNomStatut, sizeof(TypeChaineCourte<30>), ComparerChainesCourtes}}, true},
         {{{offsetof(TypeStatut, Defaut), 1, ComparerOctets}}, false},
     };
     d.IndexIdentifiant = 1;
     d.Dispositions = {
-        {true, {3, 1, 6}, 48, VersLocalAncien, nullptr, ChampsAnciens},
-        {true, {5, 0, 3}, 68, VersLocalAncien, nullptr, ChampsAnciens},
-        {false, {}, TailleReseauStatut, VersLocalCourant, nullptr, ChampsCourants},
+        {true, {3, 1, 6}, 48, VersLocalAncienStatut, nullptr, ChampsAnciens},
+        {true, {5, 0, 3}, 68, VersLocalAncienStatut, nullptr, ChampsAnciens},
+        {false, {}, TailleReseauStatut, VersLocalCourantStatut, nullptr, ChampsCourantsStatut},
     };
     d.PileUnite = true;
-    d.ChampNom = Nom;
+    d.ChampNom = DecalageNomStatut;
     d.CapaciteNom = 30;
     d.CreationsParDefaut = CreerStatutsParDefaut;
     return d;
@@ -98,7 +98,7 @@ constexpr StatutParDefaut StatutsParDefaut[] = {
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Statut, TypeStatut, Definir)
+QZ_DEFINIR_UNITE_TABLE(Statut, TypeStatut, DefinirTableStatut)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Statut)
 
 TypeDomaineHebdomadaire SemainesStatutDefaut()

@@ -12,7 +12,7 @@ namespace {
 
 // The fields that travel as they are; the two sites are translated between
 // record numbers and site numbers by hand.
-const std::vector<TChampReseau> Champs = {
+const std::vector<TChampReseau> ChampsTrajetSite = {
     ChampCardinal(0, 4, offsetof(TypeTrajetSite, Numero)),
     ChampEntier(12, 4, offsetof(TypeTrajetSite, Valeur)),
 };
@@ -38,14 +38,14 @@ uint32_t NumeroDeSite(uint32_t site)
     return t.Existe() && site != 0 && XiLire(t.Handle(), site, &s) ? s.Numero : 0;
 }
 
-bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalTrajetSite(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* r = static_cast<const uint8_t*>(source);
     const uint32_t a = SiteDuNumero(LireU32(r + 4));
     const uint32_t b = SiteDuNumero(LireU32(r + 8));
     if (a == 0 || b == 0)
         return false;
-    if (!ChampsVersLocal(Champs, r, TailleReseauTrajetSite, destination, sizeof(TypeTrajetSite)))
+    if (!ChampsVersLocal(ChampsTrajetSite, r, TailleReseauTrajetSite, destination, sizeof(TypeTrajetSite)))
         return false;
     auto* t = static_cast<TypeTrajetSite*>(destination);
     t->SiteA = a;
@@ -57,10 +57,10 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
     return true;
 }
 
-bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseauTrajetSite(const void* source, void* destination, int32_t, uint8_t)
 {
     auto* r = static_cast<uint8_t*>(destination);
-    if (!ChampsVersReseau(Champs, source, sizeof(TypeTrajetSite), r, TailleReseauTrajetSite))
+    if (!ChampsVersReseau(ChampsTrajetSite, source, sizeof(TypeTrajetSite), r, TailleReseauTrajetSite))
         return false;
     const auto* t = static_cast<const TypeTrajetSite*>(source);
     PoserU32(r + 4, NumeroDeSite(t->SiteA));
@@ -68,7 +68,7 @@ bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
     return true;
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableTrajetSite()
 {
     TDefinitionTable d;
     d.Nom = ".TSI";
@@ -82,15 +82,15 @@ TDefinitionTable Definir()
         {{{b, 4, ComparerCardinaux}, {a, 4, ComparerCardinaux}}, false},
     };
     d.IndexIdentifiant = 2;
-    d.Dispositions = {{false, {}, TailleReseauTrajetSite, VersLocal, nullptr}};
-    d.VersReseau = VersReseau;
+    d.Dispositions = {{false, {}, TailleReseauTrajetSite, VersLocalTrajetSite, nullptr}};
+    d.VersReseau = VersReseauTrajetSite;
     d.CreationsParDefaut = CreerTrajetsSiteParDefaut;
     return d;
 }
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Trajet, TypeTrajetSite, Definir)
+QZ_DEFINIR_UNITE_TABLE(Trajet, TypeTrajetSite, DefinirTableTrajetSite)
 
 void InitialiserTrajet()
 {

@@ -11,16 +11,16 @@
 
 namespace {
 
-constexpr const char* Predefinies[] = {"Aucun", "Cours", "TD", "TP", "Option"};
+constexpr const char* PredefiniesTypologieCours[] = {"Aucun", "Cours", "TD", "TP", "Option"};
 constexpr uint8_t GenresPredefinis[] = {0, 1, 2, 2, 3};
 
-constexpr int32_t Nom = offsetof(TypeTypologieCours, Nom);
+constexpr int32_t DecalageNomTypologieCours = offsetof(TypeTypologieCours, Nom);
 
-const std::vector<TChampReseau> ChampsAvant2012 = {ChampTexte(0, 13, Nom)};
-const std::vector<TChampReseau> ChampsAvant4099 = {ChampTexte(0, 13, Nom), ChampZero(14, 2),
+const std::vector<TChampReseau> ChampsAvant2012 = {ChampTexte(0, 13, DecalageNomTypologieCours)};
+const std::vector<TChampReseau> ChampsAvant4099 = {ChampTexte(0, 13, DecalageNomTypologieCours), ChampZero(14, 2),
                                                    ChampEntier(16, 4, offsetof(TypeTypologieCours, Couleur))};
-const std::vector<TChampReseau> ChampsCourants = {
-    ChampTexte(0, 13, Nom),
+const std::vector<TChampReseau> ChampsCourantsTypologieCours = {
+    ChampTexte(0, 13, DecalageNomTypologieCours),
     ChampZero(14, 2),
     ChampEntier(16, 4, offsetof(TypeTypologieCours, Couleur)),
     ChampEntier(20, 4, offsetof(TypeTypologieCours, Duree)),
@@ -29,8 +29,8 @@ const std::vector<TChampReseau> ChampsCourants = {
 };
 
 // An older layout: what it does not carry takes the defaults, then its rows.
-bool VersLocalAncien(const std::vector<TChampReseau>& champs, int32_t taille, const void* source, void* destination,
-                     int32_t identifiant)
+bool VersLocalAncienTypologieCours(const std::vector<TChampReseau>& champs, int32_t taille, const void* source,
+                                   void* destination, int32_t identifiant)
 {
     auto* t = static_cast<TypeTypologieCours*>(destination);
     t->Couleur = CouleurTypologieCoursDefaut;
@@ -44,7 +44,7 @@ bool VersLocalAncien(const std::vector<TChampReseau>& champs, int32_t taille, co
 
 bool VersLocalAvant2012(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    if (!VersLocalAncien(ChampsAvant2012, 14, source, destination, identifiant))
+    if (!VersLocalAncienTypologieCours(ChampsAvant2012, 14, source, destination, identifiant))
         return false;
     auto* t = static_cast<TypeTypologieCours*>(destination);
     if (t->Nom.Texte().empty())
@@ -54,27 +54,27 @@ bool VersLocalAvant2012(const void* source, void* destination, int32_t identifia
 
 bool VersLocalAvant4099(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    return VersLocalAncien(ChampsAvant4099, 20, source, destination, identifiant);
+    return VersLocalAncienTypologieCours(ChampsAvant4099, 20, source, destination, identifiant);
 }
 
-TDefinitionTable Definir()
+TDefinitionTable DefinirTableTypologieCours()
 {
     TDefinitionTable d;
     d.Nom = ".TYP";
     d.Slot = SlotTypologieCours;
     d.TailleLocale = sizeof(TypeTypologieCours);
     d.Index = {
-        {{{Nom, sizeof(TypeChaineCourte<13>), ComparerChainesCourtes}}, true},
+        {{{DecalageNomTypologieCours, sizeof(TypeChaineCourte<13>), ComparerChainesCourtes}}, true},
         {{{offsetof(TypeTypologieCours, Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 2;
     d.Dispositions = {
         {true, {2, 0, 12}, 14, VersLocalAvant2012, nullptr, ChampsAvant2012},
         {true, {4, 0, 99}, 20, VersLocalAvant4099, nullptr, ChampsAvant4099},
-        {false, {}, TailleReseauTypologieCours, nullptr, nullptr, ChampsCourants},
+        {false, {}, TailleReseauTypologieCours, nullptr, nullptr, ChampsCourantsTypologieCours},
     };
     d.PileUnite = true;
-    d.ChampNom = Nom;
+    d.ChampNom = DecalageNomTypologieCours;
     d.CapaciteNom = 13;
     d.CreationsParDefaut = CreerTypologiesCoursParDefaut;
     return d;
@@ -82,7 +82,7 @@ TDefinitionTable Definir()
 
 bool EstPredefini(std::string_view nom)
 {
-    for (const char* p : Predefinies)
+    for (const char* p : PredefiniesTypologieCours)
         if (nom == p)
             return true;
     return false;
@@ -110,7 +110,7 @@ bool LireType(uint32_t numero, TypeTypologieCours& r)
 
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(TypologieCours, TypeTypologieCours, Definir)
+QZ_DEFINIR_UNITE_TABLE(TypologieCours, TypeTypologieCours, DefinirTableTypologieCours)
 QZ_DEFINIR_NOMS_UNITE_TABLE(TypologieCours)
 
 void InitialiserTypologieCours()
@@ -131,7 +131,7 @@ bool CreerTypologieCours(const std::string& texte, uint8_t genre)
     if (t.Nombre() > 1 && collation::equal(nom, TexteTypologieCoursParDefaut()))
         return false;
     uint8_t requete[sizeof(TypeTypologieCours)] = {};
-    EcrireChaineCourte(nom, requete + Nom, 13);
+    EcrireChaineCourte(nom, requete + DecalageNomTypologieCours, 13);
     requete[offsetof(TypeTypologieCours, Genre)] = genre;
     const int32_t dureeAucun = EstPredefini(nom) ? 0 : DureeTypologieCoursAucun();
     return t.Creer(CM_CREER_TYPOLOGIE_COURS, requete, [&](void*) {
@@ -147,8 +147,8 @@ bool CreerTypologieCours(const std::string& texte, uint8_t genre)
 void CreerTypologiesCoursParDefaut()
 {
     TableTypologieCours().CreerParDefaut(CM_CREER_TYPOLOGIES_COURS_PAR_DEFAUT, [] {
-        for (std::size_t i = 0; i < std::size(Predefinies); ++i)
-            static_cast<void>(CreerTypologieCours(Predefinies[i], GenresPredefinis[i]));
+        for (std::size_t i = 0; i < std::size(PredefiniesTypologieCours); ++i)
+            static_cast<void>(CreerTypologieCours(PredefiniesTypologieCours[i], GenresPredefinis[i]));
     });
 }
 

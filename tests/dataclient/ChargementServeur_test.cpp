@@ -24,7 +24,7 @@ using nbtest::Image;
 using nbtest::Reseau;
 using nbtest::Vide;
 
-class ApplicationEssai : public TApplicationNetlib {
+class ApplicationEssaiChargementServeur : public TApplicationNetlib {
 protected:
     std::unique_ptr<TNetBase> CreerBase() override
     {
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-struct Ecouteur : TObjetAbonne {
+struct EcouteurChargementServeur : TObjetAbonne {
     bool TraiterEvent(TObject*, TypeEventId, TObject*) override
     {
         ++lectures;
@@ -43,7 +43,7 @@ struct Ecouteur : TObjetAbonne {
     int lectures = 0;
 };
 
-loopback::Bytes flux(const std::vector<std::vector<uint8_t>>& images)
+loopback::Bytes fluxChargementServeur(const std::vector<std::vector<uint8_t>>& images)
 {
     loopback::Bytes f(256, 0);
     const std::string nom = "ECOLE.SMP";
@@ -66,10 +66,10 @@ protected:
         nbtest::Environnement::SetUp();
         ParametresClientServeur::Recharger();
         BaseUtilisateurs().Vider();
-        app = std::make_unique<ApplicationEssai>();
+        app = std::make_unique<ApplicationEssaiChargementServeur>();
         IndiceBaseCourante() = 0;
         base = static_cast<nbtest::BaseEssai*>(BaseReseauParIndex(0));
-        server.setBaseImage([] { return flux({{}, Image({Reseau(1, 10, "A"), Vide()})}); });
+        server.setBaseImage([] { return fluxChargementServeur({{}, Image({Reseau(1, 10, "A"), Vide()})}); });
         ASSERT_TRUE(server.listen(0));
         connexion = std::make_unique<nbtest::ConnexionLoopback>(*base);
         connexion->refusEstUneErreur = false;
@@ -86,13 +86,13 @@ protected:
 
     loopback::Server server;
     std::unique_ptr<nbtest::ConnexionLoopback> connexion;
-    std::unique_ptr<ApplicationEssai> app;
+    std::unique_ptr<ApplicationEssaiChargementServeur> app;
     nbtest::BaseEssai* base = nullptr;
 };
 
 TEST_F(ChargementServeur, LoadsTheBaseThenAppliesAPushedChange)
 {
-    Ecouteur e;
+    EcouteurChargementServeur e;
     base->table->AjouterAbonne(&e, ListeUnEventId(EventsNetDonnee().ApresLireDonnee));
     ASSERT_TRUE(connexion->seConnecter(server.port()));
     ASSERT_TRUE(connexion->charger());

@@ -17,7 +17,7 @@ using nbtest::Version;
 using BaseReseau = nbtest::Environnement;
 
 // Whole-base stream: 256-byte name, then size-prefixed images.
-std::vector<uint8_t> flux(const std::string& nom, const std::vector<std::vector<uint8_t>>& images)
+std::vector<uint8_t> fluxNetBase(const std::string& nom, const std::vector<std::vector<uint8_t>>& images)
 {
     std::vector<uint8_t> f(256, 0);
     f[0] = static_cast<uint8_t>(nom.size());
@@ -73,7 +73,7 @@ TEST_F(BaseReseau, TableNumbersOutOfRangeGiveNoTable)
     EXPECT_EQ(nullptr, base.TableParNumero(-1));
 }
 
-struct Ecouteur : TObjetAbonne {
+struct EcouteurNetBase : TObjetAbonne {
     bool TraiterEvent(TObject* emetteur, TypeEventId event, TObject*) override
     {
         evenements.emplace_back(emetteur, event);
@@ -86,11 +86,11 @@ TEST_F(BaseReseau, LoadsTheServerStreamAndNotifiesEachTable)
 {
     nbtest::BaseEssai base;
     base.ChangerVersion(Version(6, 0, 7, 0));
-    Ecouteur e;
+    EcouteurNetBase e;
     base.table->AjouterAbonne(&e, ListeUnEventId(EventsNetDonnee().ApresLireDonnee));
     base.AjouterAbonne(&e, ListeUnEventId(EventsNetBase().ApresCharger));
 
-    const auto octets = flux("../../ailleurs/ECOLE.SMP", {{}, Image({Reseau(1, 10, "A"), Vide()})});
+    const auto octets = fluxNetBase("../../ailleurs/ECOLE.SMP", {{}, Image({Reseau(1, 10, "A"), Vide()})});
     MemoryStream m;
     m.Write(octets.data(), static_cast<int64_t>(octets.size()));
     m.SetPosition(0);
@@ -112,7 +112,7 @@ TEST_F(BaseReseau, LoadsTheServerStreamAndNotifiesEachTable)
 TEST_F(BaseReseau, AfterLoadStepRunsOnceTheWholeServerStreamIsRead)
 {
     using Trace = nbtest::BaseEssai::ApresChargement;
-    const auto entier = flux("B", {{}, Image({Reseau(1, 10, "A"), Reseau(2, 20, "B")})});
+    const auto entier = fluxNetBase("B", {{}, Image({Reseau(1, 10, "A"), Reseau(2, 20, "B")})});
     auto coupe = entier;
     coupe.erase(coupe.end() - 10, coupe.end());
     struct Cas {
@@ -153,14 +153,14 @@ TEST_F(BaseReseau, EmptyImageLeavesTheTableAndATruncatedStreamFails)
     nbtest::BaseEssai base;
     base.ChangerVersion(Version(6, 0, 7, 0));
     XiInserer(base.handle);
-    auto octets = flux("B", {{}, {}});
+    auto octets = fluxNetBase("B", {{}, {}});
     MemoryStream m;
     m.Write(octets.data(), static_cast<int64_t>(octets.size()));
     m.SetPosition(0);
     EXPECT_EQ(nullptr, base.ChargerFluxServeur(m).Erreur());
     EXPECT_EQ(1, base.table->NombreArticles());
 
-    octets = flux("B", {{}, Image({Reseau(1, 10, "A")})});
+    octets = fluxNetBase("B", {{}, Image({Reseau(1, 10, "A")})});
     ASSERT_GT(octets.size(), 10u);
     octets.erase(octets.end() - 10, octets.end());
     MemoryStream t;
@@ -173,7 +173,7 @@ TEST_F(BaseReseau, EmptyImageLeavesTheTableAndATruncatedStreamFails)
 
 TEST_F(BaseReseau, ALoadAfterAFailedOneReadsItsWholeStream)
 {
-    auto entier = flux("B", {{}, Image({Reseau(1, 10, "A"), Reseau(2, 20, "B")})});
+    auto entier = fluxNetBase("B", {{}, Image({Reseau(1, 10, "A"), Reseau(2, 20, "B")})});
     auto coupe = entier;
     coupe.erase(coupe.end() - 10, coupe.end());
     auto charger = [](nbtest::BaseEssai& base, const std::vector<uint8_t>& octets) {
@@ -201,14 +201,14 @@ TEST_F(BaseReseau, WritesTheStreamItReads)
 {
     nbtest::BaseEssai base;
     base.ChangerVersion(Version(6, 0, 7, 0));
-    const auto octets = flux("ECOLE.SMP", {{}, Image({Reseau(1, 10, "A"), Vide(), Reseau(2, 20, "B")})});
+    const auto octets = fluxNetBase("ECOLE.SMP", {{}, Image({Reseau(1, 10, "A"), Vide(), Reseau(2, 20, "B")})});
     MemoryStream m;
     m.Write(octets.data(), static_cast<int64_t>(octets.size()));
     m.SetPosition(0);
     ASSERT_EQ(nullptr, base.ChargerFluxServeur(m).Erreur());
     MemoryStream sortie;
     ASSERT_TRUE(base.EcrireFluxServeur(sortie).Reussite());
-    EXPECT_EQ(flux("ECOLE.SMP", {{}, Image({Reseau(1, 10, "A"), Reseau(2, 20, "B")})}), sortie.Bytes());
+    EXPECT_EQ(fluxNetBase("ECOLE.SMP", {{}, Image({Reseau(1, 10, "A"), Reseau(2, 20, "B")})}), sortie.Bytes());
 }
 
 TEST_F(BaseReseau, LoadingFromDiskHoldsPushedOrders)
@@ -221,7 +221,7 @@ TEST_F(BaseReseau, LoadingFromDiskHoldsPushedOrders)
     EXPECT_EQ((std::vector<bool>{false, true}), appels);
     // From a stream the data client holds the orders itself.
     appels.clear();
-    const auto octets = flux("B", {{}});
+    const auto octets = fluxNetBase("B", {{}});
     MemoryStream m;
     m.Write(octets.data(), static_cast<int64_t>(octets.size()));
     m.SetPosition(0);
@@ -298,7 +298,7 @@ public:
 
 TEST_F(BaseReseau, WorkSessionNotifiesEachChangeOnce)
 {
-    Ecouteur e;
+    EcouteurNetBase e;
     SessionSuivie s;
     s.AjouterAbonne(&e, ListeUnEventId(TNetSessionDeTravail::EvSessionModifiee()));
     s.EffacerModification();

@@ -64,7 +64,7 @@ public:
     }
 };
 
-class ApplicationEssai : public TApplicationNetlib {
+class ApplicationEssaiNetFichier : public TApplicationNetlib {
 protected:
     std::unique_ptr<TNetBase> CreerBase() override { return std::make_unique<BaseProduit>(); }
 };
@@ -73,7 +73,7 @@ struct Fichiers : nbtest::Environnement {
     void SetUp() override
     {
         nbtest::Environnement::SetUp();
-        app = std::make_unique<ApplicationEssai>();
+        app = std::make_unique<ApplicationEssaiNetFichier>();
         base = static_cast<BaseProduit*>(BaseReseauParIndex(0));
         base->Renommer((dossier.path() / "ECOLE.RYN").string(), false);
     }
@@ -133,7 +133,7 @@ struct Fichiers : nbtest::Environnement {
         return m.Bytes();
     }
     qztest::TempDir dossier;
-    std::unique_ptr<ApplicationEssai> app;
+    std::unique_ptr<ApplicationEssaiNetFichier> app;
     BaseProduit* base = nullptr;
     std::vector<std::unique_ptr<TDonneeEssai>> objets;
 };

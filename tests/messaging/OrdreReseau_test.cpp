@@ -17,7 +17,7 @@ namespace {
 
 using Octets = std::vector<uint8_t>;
 
-Octets octetsDe(TBinaryFormatter& f)
+Octets octetsDeOrdreReseau(TBinaryFormatter& f)
 {
     const uint8_t* p = f.GetMemoire();
     return p ? Octets(p, p + f.GetTaille()) : Octets();
@@ -125,13 +125,13 @@ TEST_F(OrdresReseau, RequestAndReplyBytes)
     ajouterChaine(attendu, "TOrdreVide");
     ajouterChaine(attendu, "TFSModeRequete");
     attendu.push_back(1);
-    EXPECT_EQ(attendu, octetsDe(f));
+    EXPECT_EQ(attendu, octetsDeOrdreReseau(f));
 
     // A command says no reply is expected.
     auto* commande = new TCommandeVide();
     TBinaryFormatter fc;
     fc.EcrireObjet(commande, TFSModeRequete::Instance());
-    EXPECT_EQ(0, octetsDe(fc).back());
+    EXPECT_EQ(0, octetsDeOrdreReseau(fc).back());
 
     // A reply without result: the names, then "NIL" alone; reading it back
     // leaves no result.
@@ -141,7 +141,7 @@ TEST_F(OrdresReseau, RequestAndReplyBytes)
     ajouterChaine(reponse, "TOrdreVide");
     ajouterChaine(reponse, "TFSModeReponse");
     ajouterChaine(reponse, "NIL");
-    EXPECT_EQ(reponse, octetsDe(fr));
+    EXPECT_EQ(reponse, octetsDeOrdreReseau(fr));
     fr.SetPosition(0);
     auto relu = LireObjetDe<TOrdreVide>(fr);
     ASSERT_TRUE(relu);
@@ -171,7 +171,7 @@ TEST_F(OrdresReseau, ParameterRecordsTravelInTheRequest)
     ajouterChaine(attendu, "TFSModeRequete");
     ajouterChaine(attendu, "Valeur");
     attendu.insert(attendu.end(), {0, 0, 0, 0, 0, 21, 0, 0, 0, 1});
-    EXPECT_EQ(attendu, octetsDe(f));
+    EXPECT_EQ(attendu, octetsDeOrdreReseau(f));
 
     f.SetPosition(0);
     auto relu = LireObjetDe<TOrdreEssai>(f);
@@ -196,7 +196,7 @@ TEST_F(OrdresReseau, DirectionsDecideWhichPartCarriesAParameter)
     const auto partie = [&](const TCustomFormatSerialisation* fmt) {
         TBinaryFormatter f;
         liste->Serialiser(f, fmt);
-        return octetsDe(f);
+        return octetsDeOrdreReseau(f);
     };
     const struct {
         const char* cas;
@@ -240,7 +240,7 @@ TEST_F(OrdresReseau, ExceptionTravelsBackAsACommand)
     ajouterChaine(debut, "TOrdreDeclencherException");
     ajouterChaine(debut, "TFSModeReponse");
     ajouterChaine(debut, "ErreurPourException");
-    const Octets ecrit = octetsDe(f);
+    const Octets ecrit = octetsDeOrdreReseau(f);
     ASSERT_GT(ecrit.size(), debut.size());
     EXPECT_EQ(debut, Octets(ecrit.begin(), ecrit.begin() + static_cast<long>(debut.size())));
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string lire(const std::filesystem::path& p)
+std::string lireTraceSimple(const std::filesystem::path& p)
 {
     std::ifstream f(p, std::ios::binary);
     std::stringstream s;
@@ -20,9 +20,9 @@ std::string lire(const std::filesystem::path& p)
     return s.str();
 }
 
-class Composant : public TCommunicationIp {
+class ComposantTraceSimple : public TCommunicationIp {
 public:
-    Composant() : TCommunicationIp(TransportUdp) { DeclarerMessage(0x42, "CM_ESSAI", 0, 10, nullptr); }
+    ComposantTraceSimple() : TCommunicationIp(TransportUdp) { DeclarerMessage(0x42, "CM_ESSAI", 0, 10, nullptr); }
     std::string TextePortDistant() const override { return "0"; }
 };
 
@@ -45,7 +45,7 @@ TEST(TraceSimple, LevelsIndentationAndFile)
     t.Desindenter();
     t.Desindenter();       // never below 0
     t.Tracer("trois", 1);
-    EXPECT_EQ(lire(fichier), "Trace activ\xE9" "e (1).\r\nun\r\n  deux 2\r\ntrois\r\n");
+    EXPECT_EQ(lireTraceSimple(fichier), "Trace activ\xE9" "e (1).\r\nun\r\n  deux 2\r\ntrois\r\n");
     struct stat st {};
     ASSERT_EQ(::stat(fichier.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);   // readable by its owner only
@@ -53,7 +53,7 @@ TEST(TraceSimple, LevelsIndentationAndFile)
     TTraceSimple h("H", (dir.path() / "h.traces").string(), false, 0, true);
     h.Activer(9);
     h.Tracer("x", 9);
-    const std::string ligne = lire(dir.path() / "h.traces");
+    const std::string ligne = lireTraceSimple(dir.path() / "h.traces");
     // "dd/mm/yyyy hh:nn:ss : x"
     ASSERT_EQ(ligne.size(), 19u + 3 + 1 + 2);
     EXPECT_EQ(ligne.substr(2, 1), "/");
@@ -67,14 +67,14 @@ TEST(TraceSimple, NetworkTraceWritesActivationAtLevel1AndMessagesAt9)
     const std::string ancien = t.NomFichier();
     const std::int32_t niveau = t.Niveau();
     t.DefinirNomFichier((dir.path() / "r.traces").string());
-    Composant c;
+    ComposantTraceSimple c;
     for (int n : {1, 9}) {
         std::filesystem::remove(dir.path() / "r.traces");
         t.Activer(n);
         c.Activer();
         c.TraiterOrdreReseau({}, {5, GP_Serveur}, 0x42, nullptr, 0);
         c.Desactiver(MDA_Aucun);
-        const std::string texte = lire(dir.path() / "r.traces");
+        const std::string texte = lireTraceSimple(dir.path() / "r.traces");
         EXPECT_NE(texte.find(".Activer () --->"), std::string::npos) << n;
         EXPECT_EQ(texte.find("TraiterOrdreReseau (Ordre : CM_ESSAI(42))") != std::string::npos, n == 9) << texte;
     }
@@ -103,7 +103,7 @@ TEST(TraceSimple, NetworkTraceLevelComesFromTheSettings)
 
 TEST(TraceProtocole, KeepsTheLast2000ReceivedMessages)
 {
-    Composant c;
+    ComposantTraceSimple c;
     TTraceProtocole& p = TraceProtocole();
     p.Vider();
     for (int i = 0; i < 2001; ++i)

@@ -44,7 +44,7 @@ struct Lecture {
     std::size_t resteDansLaFile = 0;
 };
 
-Lecture lire(const std::vector<TOctets>& morceaux, const TypeModeEchange& mode = {})
+Lecture lireTrames(const std::vector<TOctets>& morceaux, const TypeModeEchange& mode = {})
 {
     Lecture r;
     TBufferDynamique file;
@@ -115,7 +115,7 @@ TEST(Trames, EachBodyIsTheOneShotCompressionOfItsMessageWhateverCameBefore)
             ASSERT_EQ(t.size(), 6 + attendu.size()) << "message " << i;
             EXPECT_TRUE(std::equal(attendu.begin(), attendu.end(), t.begin() + 6)) << "message " << i;
             // Read back, and a bad frame in between leaves the next ones whole.
-            const Lecture r = lire({t, brute(1, 1, 4, 4), t});
+            const Lecture r = lireTrames({t, brute(1, 1, 4, 4), t});
             EXPECT_EQ(r.codes.size(), 2u);
             EXPECT_EQ(r.erreurs, 1);
         }
@@ -183,7 +183,7 @@ TEST(Trames, ReadingCases)
         {"after a bad frame reading starts again", {concat({TOctets{9}, a}), b}, {0x11}, {0, 1}, 1},
     };
     for (const auto& k : cas) {
-        const Lecture r = lire(k.morceaux);
+        const Lecture r = lireTrames(k.morceaux);
         EXPECT_EQ(r.codes, k.codes) << k.nom;
         EXPECT_EQ(r.apresLecture, k.apresLecture) << k.nom;
         EXPECT_EQ(r.erreurs, k.erreurs) << k.nom;
@@ -219,17 +219,17 @@ TEST(Trames, TruncatedAndOversizedMessages)
             PoserU32(m.data() + 11, declare);
         TOctets t;
         ASSERT_TRUE(ConstruireTrame(m.data(), m.size(), t));
-        const Lecture r = lire({concat({t, trame(0x11)})});
+        const Lecture r = lireTrames({concat({t, trame(0x11)})});
         EXPECT_TRUE(r.codes.empty());
         EXPECT_EQ(r.erreurs, 1);
     }
     // A message that inflates beyond the cap is a bad frame, whatever its body size.
     const std::size_t ancien = TailleMaxMessage();
     DefinirTailleMaxMessage(4096);
-    const Lecture r = lire({trame(0x10, 10000, 0)});
+    const Lecture r = lireTrames({trame(0x10, 10000, 0)});
     EXPECT_EQ(r.erreurs, 1);
     DefinirTailleMaxMessage(ancien);
-    EXPECT_EQ(lire({trame(0x10, 10000, 0)}).codes.size(), 1u);
+    EXPECT_EQ(lireTrames({trame(0x10, 10000, 0)}).codes.size(), 1u);
 }
 
 TEST(Trames, CipheredFramesFollowTheReceiveMode)
@@ -241,11 +241,11 @@ TEST(Trames, CipheredFramesFollowTheReceiveMode)
     const TOctets p = trame(0x21);
 
     // Plain connection: the ciphered frame is skipped, the next one read.
-    EXPECT_EQ(lire({concat({c, p})}).codes, (std::vector<std::uint32_t>{0x21}));
+    EXPECT_EQ(lireTrames({concat({c, p})}).codes, (std::vector<std::uint32_t>{0x21}));
     // Ciphered connection: both, plain frames are always accepted.
-    EXPECT_EQ(lire({concat({c, p})}, chiffre).codes, (std::vector<std::uint32_t>{0x20, 0x21}));
+    EXPECT_EQ(lireTrames({concat({c, p})}, chiffre).codes, (std::vector<std::uint32_t>{0x20, 0x21}));
     // Wrong key: digest fails, dropped, reading goes on.
-    const Lecture r = lire({concat({c, p})}, TypeModeEchange{2, "autre"});
+    const Lecture r = lireTrames({concat({c, p})}, TypeModeEchange{2, "autre"});
     EXPECT_EQ(r.codes, (std::vector<std::uint32_t>{0x21}));
     EXPECT_EQ(r.erreurs, 0);
     // Mode 1 send leaves the frame unchanged.

@@ -29,9 +29,9 @@ protected:
         ASSERT_TRUE(utilisateurs.InsererUtilisateur(u));
         utilisateurs.CodeUtilisateurConnecte = CODE_SUPERVISEUR;
         for (int i = 0; i < 3; ++i) {
-            avant[i] = TableDuSlot(slots[i]);
-            DefinirTableDuSlot(slots[i], &tables[i]());
-            tables[i]().Declarer(Version(6, 0, 7), slots[i]);
+            avant[i] = TableDuSlot(numerosDeSlot[i]);
+            DefinirTableDuSlot(numerosDeSlot[i], &tables[i]());
+            tables[i]().Declarer(Version(6, 0, 7), numerosDeSlot[i]);
             tables[i]().CreerTable();
         }
     }
@@ -39,7 +39,7 @@ protected:
     {
         for (int i = 0; i < 3; ++i) {
             tables[i]().LibererTable();
-            DefinirTableDuSlot(slots[i], avant[i]);
+            DefinirTableDuSlot(numerosDeSlot[i], avant[i]);
         }
         utilisateurs.Vider();
         nbtest::Environnement::TearDown();
@@ -75,7 +75,7 @@ protected:
     }
 
     TBaseUtilisateurs& utilisateurs = BaseUtilisateurs();
-    const int32_t slots[3] = {SlotCursus, SlotModule, SlotRelationCursusModule};
+    const int32_t numerosDeSlot[3] = {SlotCursus, SlotModule, SlotRelationCursusModule};
     TTableModele& (*const tables[3])() = {TableCursus, TableModule, TableRelationCursusModule};
     TTableReseau* avant[3] = {};
 };

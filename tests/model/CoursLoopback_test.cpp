@@ -23,7 +23,7 @@
 
 namespace {
 
-struct GraineCours {
+struct GraineCoursCoursLoopback {
     static loopback::Seed graine()
     {
         return qzmodele::graineDuTestAvec("site number=1 name=Nord\n"
@@ -34,12 +34,12 @@ struct GraineCours {
     }
 };
 
-using CoursLoopback = qzmodele::ModeleLoopbackSur<GraineCours>;
+using CoursLoopback = qzmodele::ModeleLoopbackSur<GraineCoursCoursLoopback>;
 
 using qzmodele::reseauCourant;
 
 // The record of `identifiant` as this model writes it, "?" when absent.
-std::string reseauDe(TTableModele& t, int32_t identifiant)
+std::string reseauDeCoursLoopback(TTableModele& t, int32_t identifiant)
 {
     return t.SelectionnerSurIndex(identifiant) ? reseauCourant(t) : "?";
 }
@@ -93,7 +93,7 @@ TEST_F(CoursLoopback, ATeacherARoomAndACourseReachAnotherClientWithTheRecordsThe
     const int32_t professeur = TableRessource().IdentifiantCourant();
     const auto laProfesseur = autre.attendreIdentifiant(".RES", professeur);
     ASSERT_TRUE(laProfesseur) << autre.journal();
-    EXPECT_EQ(laProfesseur->reseau, reseauDe(TableRessource(), professeur));
+    EXPECT_EQ(laProfesseur->reseau, reseauDeCoursLoopback(TableRessource(), professeur));
     const auto statuts = autre.lister(".STP");
     ASSERT_TRUE(statuts);
     const auto peg = std::find_if(statuts->begin(), statuts->end(), [](const auto& e) { return e.nom == "PEG"; });
@@ -105,7 +105,7 @@ TEST_F(CoursLoopback, ATeacherARoomAndACourseReachAnotherClientWithTheRecordsThe
     const int32_t salle = TableRessource().IdentifiantCourant();
     const auto laSalle = autre.attendreIdentifiant(".RES", salle);
     ASSERT_TRUE(laSalle) << autre.journal();
-    EXPECT_EQ(laSalle->reseau, reseauDe(TableRessource(), salle));
+    EXPECT_EQ(laSalle->reseau, reseauDeCoursLoopback(TableRessource(), salle));
     EXPECT_EQ(laSalle->nom, "Salle 101");
 
     // A course of physics, two places long, weeks 3 to 10: the other
@@ -123,7 +123,7 @@ TEST_F(CoursLoopback, ATeacherARoomAndACourseReachAnotherClientWithTheRecordsThe
     EXPECT_EQ(TableMatiere().IdentifiantDe(CoursCourant().Matiere), physique);
     const auto leCours = autre.attendreIdentifiant(".CRS", cours);
     ASSERT_TRUE(leCours) << autre.journal();
-    EXPECT_EQ(leCours->reseau, reseauDe(TableCours(), cours));
+    EXPECT_EQ(leCours->reseau, reseauDeCoursLoopback(TableCours(), cours));
     EXPECT_EQ(entierReseau(leCours->reseau, 27), physique);
     const auto types = autre.lister(".TYP");
     ASSERT_TRUE(types);

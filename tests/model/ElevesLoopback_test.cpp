@@ -136,10 +136,10 @@ TEST_F(ElevesLoopback, AStudentEnrolledWithGroupsAndAPartitionReachAnotherClient
 }
 
 namespace {
-struct GraineDemo {
+struct GraineDemoElevesLoopback {
     static loopback::Seed graine() { return qzmodele::graineDemo(); }
 };
-using ElevesLoopbackDemo = qzmodele::ModeleLoopbackSur<GraineDemo>;
+using ElevesLoopbackDemo = qzmodele::ModeleLoopbackSur<GraineDemoElevesLoopback>;
 } // namespace
 
 // The sample's students: 24 in Seconde A (5040), each in a half-group and a

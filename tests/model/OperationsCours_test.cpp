@@ -20,7 +20,7 @@ const TypeDomaineHebdomadaire Semestre1 = TypeDomaineHebdomadaire::Intervalle(1,
 const TypeDomaineHebdomadaire Semestre2 = TypeDomaineHebdomadaire::Intervalle(27, 52);
 const TypeDomaineHebdomadaire Octobre = TypeDomaineHebdomadaire::Intervalle(5, 8);
 
-std::vector<uint8_t> Semaines(const TypeDomaineHebdomadaire& d)
+std::vector<uint8_t> SemainesOperationsCours(const TypeDomaineHebdomadaire& d)
 {
     return std::vector<uint8_t>(d.octets, d.octets + 7);
 }
@@ -81,19 +81,22 @@ TEST_F(OperationsCoursTest, EachOperationSendsItsExactBlockAndTheAnsweredCourseB
     };
     const std::vector<Cas> cas = {
         {"creation", [] { return CreerCours(1, 2, 3, Semestre1, Octobre, true); }, 0x80190100u, 0,
-         Entier32(300) + Entier32(2) + Entier32(3) + Semaines(Semestre1) + Semaines(Octobre) + Octets({1, 0})},
+         Entier32(300) + Entier32(2) + Entier32(3) + SemainesOperationsCours(Semestre1) +
+             SemainesOperationsCours(Octobre) + Octets({1, 0})},
         {"course type", [&] { return ModifierTypologieCours(type, Octobre); }, 0x80190205u, 102,
-         Entier32(50) + Semaines(Octobre) + Octets({0})},
+         Entier32(50) + SemainesOperationsCours(Octobre) + Octets({0})},
         {"no course type", [] { return ModifierTypologieCours(0, Annee); }, 0x80190205u, 102,
-         Entier32(0) + Semaines(Annee) + Octets({0})},
+         Entier32(0) + SemainesOperationsCours(Annee) + Octets({0})},
         {"subject", [] { return ModifierMatiereCours(1, Semestre2); }, 0x8019020Du, 102,
-         Entier32(300) + Semaines(Semestre2) + Octets({0})},
+         Entier32(300) + SemainesOperationsCours(Semestre2) + Octets({0})},
         {"no site", [] { return ModifierSiteCours(0, Semestre1); }, 0x8019021Du, 102,
-         Entier32(0) + Semaines(Semestre1) + Octets({0})},
+         Entier32(0) + SemainesOperationsCours(Semestre1) + Octets({0})},
         {"placement", [] { return PlacerCours(13, 2, Octobre, 0, 0, 7, 34, 1, Semestre1); }, 0x80190213u, 102,
-         Entier32(13) + Octets({2}) + Semaines(Octobre) + Octets({0, 0, 7, 34, 1}) + Semaines(Semestre1)},
+         Entier32(13) + Octets({2}) + SemainesOperationsCours(Octobre) + Octets({0, 0, 7, 34, 1}) +
+             SemainesOperationsCours(Semestre1)},
         {"forced placement", [] { return PlacerCours(0, 1, Annee, 0, 1, 0, 0, 0, Annee); }, 0x80190213u, 102,
-         Entier32(0) + Octets({1}) + Semaines(Annee) + Octets({1, 1, 0, 0, 0}) + Semaines(Annee)},
+         Entier32(0) + Octets({1}) + SemainesOperationsCours(Annee) + Octets({1, 1, 0, 0, 0}) +
+             SemainesOperationsCours(Annee)},
     };
     for (const Cas& k : cas) {
         SCOPED_TRACE(k.nom);
@@ -141,11 +144,11 @@ TEST_F(OperationsCoursTest, DeletionsSendTheCourseOrTheSetAndCountWhatIsLeft)
     {
         TServicesFactices s;
         EXPECT_EQ(SupprimerCoursCourant(Octobre, false, 34, false), 0);
-        VerifierRequete(s, 0x80190300u, 102, Octets({0, 34}) + Semaines(Octobre) + Zeros(7));
+        VerifierRequete(s, 0x80190300u, 102, Octets({0, 34}) + SemainesOperationsCours(Octobre) + Zeros(7));
         EXPECT_FALSE(s.Requetes[0].AvecReponse);
         s.Reponses.push_back({false, {}, {}});
         EXPECT_EQ(SupprimerCours(anglais_, Annee, true, 0), 1);
-        VerifierRequete(s, 0x80190300u, 204, Octets({1, 0}) + Semaines(Annee) + Zeros(7));
+        VerifierRequete(s, 0x80190300u, 204, Octets({1, 0}) + SemainesOperationsCours(Annee) + Zeros(7));
         EXPECT_EQ(TableCours().NumeroCourant(), maths_) << "position restored";
     }
     // A set: its identifier buffer after the block; the answer is the count.
@@ -160,8 +163,8 @@ TEST_F(OperationsCoursTest, DeletionsSendTheCourseOrTheSetAndCountWhatIsLeft)
         EXPECT_TRUE(SupprimerEnsembleCours(e, nombre, Semestre2, false, 2));
         EXPECT_EQ(nombre, 1);
         VerifierRequete(s, 0x80190301u, 0,
-                        Octets({0, 2}) + Semaines(Semestre2) + Zeros(3) + Entier32(0) + Entier32(2) + Entier32(102) +
-                            Entier32(204));
+                        Octets({0, 2}) + SemainesOperationsCours(Semestre2) + Zeros(3) + Entier32(0) + Entier32(2) +
+                            Entier32(102) + Entier32(204));
         // An empty set sends nothing.
         EnsembleVider(e);
         EnsembleInitialiser(e);
@@ -201,7 +204,9 @@ TEST_F(OperationsCoursTest, TheSiteOfASetIsReplacedByTheCoursesTheServerChanged)
     s.Reponses.push_back({true, Entier32(1) + Entier32(1) + Entier32(204), {}});
     int32_t nombre = 0;
     ASSERT_TRUE(ModifierSiteEnsembleCours(e, nombre, 0, Annee));
-    VerifierRequete(s, 0x8019021Eu, 0, Entier32(0) + Semaines(Annee) + Octets({0}) + Entier32(2) + Entier32(102) + Entier32(204));
+    VerifierRequete(s, 0x8019021Eu, 0,
+                    Entier32(0) + SemainesOperationsCours(Annee) + Octets({0}) + Entier32(2) + Entier32(102) +
+                        Entier32(204));
     EXPECT_EQ(nombre, 1);
     ASSERT_EQ(e.Nombre, 1);
     EXPECT_EQ(e[1], anglais_);
@@ -217,9 +222,10 @@ TEST_F(OperationsCoursTest, AResourceJoinsTheCourseUnlessItMayNot)
 {
     TServicesFactices s;
     ASSERT_TRUE(AjouterRessourceAuCoursCourant(Durand, Octobre, true));
-    VerifierRequete(s, 0x80190501u, 102, Entier32(Durand * 560) + Semaines(Octobre) + Zeros(5) + Octets({1}) + Zeros(3));
+    VerifierRequete(s, 0x80190501u, 102,
+                    Entier32(Durand * 560) + SemainesOperationsCours(Octobre) + Zeros(5) + Octets({1}) + Zeros(3));
     ASSERT_TRUE(AjouterRessourceAuCoursCourant(S101, Annee, false));
-    VerifierRequete(s, 0x80190501u, 102, Entier32(S101 * 560) + Semaines(Annee) + Zeros(9));
+    VerifierRequete(s, 0x80190501u, 102, Entier32(S101 * 560) + SemainesOperationsCours(Annee) + Zeros(9));
     // No resource, no live resource: nothing sent.
     EXPECT_FALSE(AjouterRessourceAuCoursCourant(0, Annee, false));
     EXPECT_FALSE(AjouterRessourceAuCoursCourant(99, Annee, false));
@@ -295,10 +301,11 @@ TEST_F(OperationsCoursTest, APeriodChangeTravelsWithItsListsAndTheAnswerReplaces
     m.PlaceCours = 17;
     EnsembleAjouter(maths_, m.Cours);
     EnsembleAjouter(anglais_, m.Cours);
-    const std::vector<uint8_t> enregistrement =
-        Semaines(m.SemainesPotentiellesAjoutees) + Semaines(m.SemainesPotentiellesRetirees) +
-        Semaines(m.SemainesAjoutees) + Semaines(Octobre) + Octets({1, 0, 0, 0}) + Entier32(9) + Octets({0, 34, 2, 0}) +
-        Entier32(17) + Zeros(8);
+    const std::vector<uint8_t> enregistrement = SemainesOperationsCours(m.SemainesPotentiellesAjoutees) +
+                                                SemainesOperationsCours(m.SemainesPotentiellesRetirees) +
+                                                SemainesOperationsCours(m.SemainesAjoutees) +
+                                                SemainesOperationsCours(Octobre) + Octets({1, 0, 0, 0}) + Entier32(9) +
+                                                Octets({0, 34, 2, 0}) + Entier32(17) + Zeros(8);
     ASSERT_EQ(enregistrement.size(), 52u);
     // The answer: the record as the server leaves it, the courses changed,
     // the course refused.
@@ -345,11 +352,12 @@ TEST_F(OperationsCoursTest, APresenceChangeCarriesTheResourceAndItsCount)
     p.CreerRelationsManquantes = 1;
     p.LimiterAuxSemainesLibres = 1;
     EnsembleAjouter(anglais_, p.Cours);
-    const std::vector<uint8_t> envoye =
-        Semaines(Octobre) + Semaines(Semestre2) + Octets({1, 1, 0, 0, 0, 0}) + Entier32(0);
+    const std::vector<uint8_t> envoye = SemainesOperationsCours(Octobre) + SemainesOperationsCours(Semestre2) +
+                                        Octets({1, 1, 0, 0, 0, 0}) + Entier32(0);
     s.Reponses.push_back({true,
-                          Semaines(Octobre) + Semaines(Semestre2) + Octets({1, 1, 0, 0, 0, 0}) + Entier32(1) +
-                              Entier32(8) + Entier32(1) + Entier32(204) + Entier32(4) + Entier32(0),
+                          SemainesOperationsCours(Octobre) + SemainesOperationsCours(Semestre2) +
+                              Octets({1, 1, 0, 0, 0, 0}) + Entier32(1) + Entier32(8) + Entier32(1) + Entier32(204) +
+                              Entier32(4) + Entier32(0),
                           {}});
     TableRessource().AllerA(0);
     EXPECT_FALSE(ModifierPresenceRessource(p)) << "no current resource";

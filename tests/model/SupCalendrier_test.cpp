@@ -10,7 +10,7 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
-std::vector<uint8_t> Semaines(const D& d)
+std::vector<uint8_t> SemainesCalendrier(const D& d)
 {
     return std::vector<uint8_t>(std::begin(d.octets), std::end(d.octets));
 }
@@ -18,9 +18,9 @@ std::vector<uint8_t> Semaines(const D& d)
 // The five week sets and the period data of a calendar record.
 std::vector<uint8_t> Corps(uint8_t motif)
 {
-    std::vector<uint8_t> r = Semaines(D::Intervalle(2, 50)) + Semaines(D::Intervalle(2, 10)) +
-                             Semaines(D::Intervalle(11, 20)) + Semaines(D::Intervalle(21, 35)) +
-                             Semaines(D::Intervalle(36, 50));
+    std::vector<uint8_t> r = SemainesCalendrier(D::Intervalle(2, 50)) + SemainesCalendrier(D::Intervalle(2, 10)) +
+                             SemainesCalendrier(D::Intervalle(11, 20)) + SemainesCalendrier(D::Intervalle(21, 35)) +
+                             SemainesCalendrier(D::Intervalle(36, 50));
     for (int i = 0; i < TailleDonneesPeriodes; ++i)
         r.push_back(static_cast<uint8_t>(motif + i));
     return r;

@@ -22,7 +22,7 @@
 namespace {
 
 // Weeks 3, 4 and 10: bytes 18 04 00 ... (week k is bit k mod 8 of byte k div 8).
-const std::vector<uint8_t> Semaines = Octets({0x18, 0x04, 0, 0, 0, 0, 0});
+const std::vector<uint8_t> SemainesCours = Octets({0x18, 0x04, 0, 0, 0, 0, 0});
 // Weeks 1 to 52.
 const std::vector<uint8_t> Toutes = Octets({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F});
 
@@ -42,7 +42,7 @@ std::vector<uint8_t> Enregistrement(int taille, const std::vector<std::pair<int,
     return r;
 }
 
-const TypeCours& Lu(const void* p)
+const TypeCours& LuCours(const void* p)
 {
     return *static_cast<const TypeCours*>(p);
 }
@@ -133,7 +133,7 @@ protected:
 std::vector<uint8_t> GoldenCourant()
 {
     return Enregistrement(102, {{0, Octets({1, 2})},
-                                {2, Semaines},
+                                {2, SemainesCours},
                                 {9, Toutes},
                                 {16, Octets({1, 6, 2})},
                                 {19, Entier16(45)},
@@ -160,13 +160,25 @@ std::vector<uint8_t> GoldenCourant()
 
 TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
 {
-    const TypeDomaineHebdomadaire semaines = Domaine(Semaines), toutes = Domaine(Toutes);
+    const TypeDomaineHebdomadaire semaines = Domaine(SemainesCours), toutes = Domaine(Toutes);
     const auto commun301 = [&](int taille) {
         return std::vector<std::pair<int, std::vector<uint8_t>>>{
-            {0, Octets({0})},      {1, Octets({1})},     {2, Semaines},        {9, Toutes},
-            {17, Octets({1})},     {18, Octets({9})},    {19, Octets({2})},    {20, Entier16(45)},
-            {22, Entier16(3)},     {24, Entier16(3)},    {32, Entier32(8)},    {36, Entier32(56)},
-            {44, Entier32(-5)},    {64, Entier32(77)},   {69, Octets({1})},    {70, ChaineCourte("ABC", 3)},
+            {0, Octets({0})},
+            {1, Octets({1})},
+            {2, SemainesCours},
+            {9, Toutes},
+            {17, Octets({1})},
+            {18, Octets({9})},
+            {19, Octets({2})},
+            {20, Entier16(45)},
+            {22, Entier16(3)},
+            {24, Entier16(3)},
+            {32, Entier32(8)},
+            {36, Entier32(56)},
+            {44, Entier32(-5)},
+            {64, Entier32(77)},
+            {69, Octets({1})},
+            {70, ChaineCourte("ABC", 3)},
             {74, ChaineCourte(taille == 108 ? "Labo" : "Note", 33)}};
     };
     // What every 3.x layout from 301 on reads the same way.
@@ -186,7 +198,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
     std::vector<TCasDisposition> cas;
     // 2.0.47: one week set, its count as the number of weeks; a simple course.
     cas.push_back({Version(2, 0, 47), 64,
-                   Enregistrement(64, {{0, Semaines},
+                   Enregistrement(64, {{0, SemainesCours},
                                        {7, Octets({5})},
                                        {8, Entier16(45)},
                                        {10, Entier16(2)},
@@ -196,7 +208,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
                                        {36, Entier32(11)},
                                        {56, Entier32(77)}}),
                    [&](const void* p) {
-                       const TypeCours& c = Lu(p);
+                       const TypeCours& c = LuCours(p);
                        EXPECT_EQ(c.GenreCours, 2);
                        EXPECT_EQ(c.EtatPlacement, 5);
                        EXPECT_EQ(c.Domaine, semaines);
@@ -217,7 +229,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
     // 2.0.118 and 2.9.9: Mobile when the weeks to take differ from the potential weeks' count.
     for (auto [v, taille] : {std::pair{Version(2, 0, 118), 76}, {Version(2, 9, 9), 88}}) {
         auto morceaux = std::vector<std::pair<int, std::vector<uint8_t>>>{
-            {0, Semaines},      {7, Toutes},        {15, Octets({3})}, {16, Entier16(45)},
+            {0, SemainesCours}, {7, Toutes},        {15, Octets({3})}, {16, Entier16(45)},
             {18, Entier16(3)},  {20, Entier16(2)},  {28, Entier32(8)}, {32, Entier32(56)},
             {44, Entier32(11)}, {64, Entier32(77)}, {69, Octets({1})}, {70, ChaineCourte("ABC", 3)}};
         if (taille == 88) {
@@ -225,7 +237,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
             morceaux.push_back({80, Reel64(46300.5)});
         }
         cas.push_back({v, taille, Enregistrement(taille, morceaux), [taille, &semaines, &toutes](const void* p) {
-                           const TypeCours& c = Lu(p);
+                           const TypeCours& c = LuCours(p);
                            EXPECT_EQ(c.EtatPlacement, 3);
                            EXPECT_EQ(c.Domaine, semaines);
                            EXPECT_EQ(c.DomainePotentiel, toutes);
@@ -241,7 +253,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
     }
     // 3.0.0 (301 layout): the byte at 18 is PlaceVariable; the memo travels as text.
     cas.push_back({Version(3, 0, 0), 108, Enregistrement(108, commun301(108)), [&](const void* p) {
-                       const TypeCours& c = Lu(p);
+                       const TypeCours& c = LuCours(p);
                        verifierDebut3(c);
                        EXPECT_EQ(c.PlaceVariable, 9);
                        EXPECT_EQ(c.OptionsCours, 0);
@@ -254,7 +266,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
         if (taille == 112)
             morceaux.push_back({108, Entier32(40)});
         cas.push_back({v, taille, Enregistrement(taille, morceaux), [&, taille](const void* p) {
-                           const TypeCours& c = Lu(p);
+                           const TypeCours& c = LuCours(p);
                            verifierDebut3(c);
                            EXPECT_EQ(c.OptionsCours, 2);
                            EXPECT_EQ(c.PlaceVariable, 2);
@@ -271,7 +283,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
                        return m;
                    }()),
                    [&](const void* p) {
-                       const TypeCours& c = Lu(p);
+                       const TypeCours& c = LuCours(p);
                        verifierDebut3(c);
                        EXPECT_EQ(c.QuantiteCours, 40u);
                        EXPECT_EQ(c.UtilisateurModification.Texte(), "XYZ");
@@ -282,7 +294,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
         return std::vector<std::pair<int, std::vector<uint8_t>>>{
             {0, Octets({0})},
             {1, Octets({1})},
-            {2, Semaines},
+            {2, SemainesCours},
             {9, Toutes},
             {17, Octets({1})},
             {18, Octets({9})},
@@ -303,7 +315,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
             {120 + 2 * decalage, Reel64(46300.5)}};
     };
     cas.push_back({Version(3, 0, 11), 192, Enregistrement(192, commun3012(0)), [&](const void* p) {
-                       const TypeCours& c = Lu(p);
+                       const TypeCours& c = LuCours(p);
                        verifierDebut3(c);
                        EXPECT_EQ(c.OptionsCours, 2);
                        EXPECT_EQ(c.RegroupementCours, 1);
@@ -319,7 +331,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
         auto morceaux = commun3012(4);
         morceaux.push_back({36, Entier32(12)});
         cas.push_back({v, 200, Enregistrement(200, morceaux), [&, options](const void* p) {
-                           const TypeCours& c = Lu(p);
+                           const TypeCours& c = LuCours(p);
                            verifierDebut3(c);
                            EXPECT_EQ(c.OptionsCours, options);
                            EXPECT_EQ(c.PonderationT2, 3);
@@ -332,7 +344,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
     // 4.0.98 (4099): 103 bytes, the memo by number, the last operation carried.
     cas.push_back({Version(4, 0, 98), 103,
                    Enregistrement(103, {{0, Octets({0, 1})},
-                                        {2, Semaines},
+                                        {2, SemainesCours},
                                         {9, Toutes},
                                         {17, Octets({1, 6, 2})},
                                         {20, Entier16(45)},
@@ -352,7 +364,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
                                         {91, Reel64(46300.5)},
                                         {99, Entier32(0x80190205)}}),
                    [&](const void* p) {
-                       const TypeCours& c = Lu(p);
+                       const TypeCours& c = LuCours(p);
                        verifierDebut3(c);
                        EXPECT_EQ(c.OptionsCours, 6);
                        EXPECT_EQ(c.PlaceVariable, 2);
@@ -366,7 +378,7 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
                    }});
     // Current layout: read, and written back byte for byte.
     cas.push_back({Version(6, 0, 7), 102, GoldenCourant(), [&](const void* p) {
-                       const TypeCours& c = Lu(p);
+                       const TypeCours& c = LuCours(p);
                        EXPECT_EQ(c.GenreCours, 1);
                        EXPECT_EQ(c.EtatPlacement, 2);
                        EXPECT_EQ(c.Domaine, semaines);
@@ -395,10 +407,10 @@ TEST_F(CoursTest, TheTwelveLayoutsReadTheirGoldenRecords)
 TEST_F(CoursTest, TheApprenticeshipOptionPutsAnOldRecordsWeightingInTheSecond)
 {
     ParametresBase().ActivationCFA = 1;
-    std::vector<uint8_t> r = Enregistrement(64, {{0, Semaines}, {20, Entier32(8)}});
+    std::vector<uint8_t> r = Enregistrement(64, {{0, SemainesCours}, {20, Entier32(8)}});
     VerifierDispositions(TableCours(), {{Version(2, 0, 47), 64, r, [](const void* p) {
-                                             EXPECT_EQ(Lu(p).Ponderation, 1);
-                                             EXPECT_EQ(Lu(p).PonderationT2, 2);
+                                             EXPECT_EQ(LuCours(p).Ponderation, 1);
+                                             EXPECT_EQ(LuCours(p).PonderationT2, 2);
                                          }}});
 }
 

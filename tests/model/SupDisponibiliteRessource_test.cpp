@@ -9,7 +9,7 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
-std::vector<uint8_t> Semaines(const D& d)
+std::vector<uint8_t> SemainesDisponibiliteRessource(const D& d)
 {
     return std::vector<uint8_t>(std::begin(d.octets), std::end(d.octets));
 }
@@ -40,17 +40,19 @@ TEST_F(IndisponibiliteTest, NetworkLayoutsByVersion)
             EXPECT_EQ(i.Semaines, semaines);
         };
     };
-    VerifierDispositions(
-        TableIndisponibilite(),
-        {{Version(2, 9, 99), 20, Entier32(560) + Entier32(12) + Entier32(17) + Semaines(D::Intervalle(1, 10)) + Octets({0}),
-          attendu(1, 12, 17, D::Intervalle(1, 10))},
-         {Version(3, 0, 0), 24,
-          Entier32(0) + Octets({0, 0, 0, 0}) + Entier32(3) + Entier32(40) + Semaines(D::Tout()) + Octets({0}),
-          attendu(0, 3, 40, D::Tout())},
-         {Version(6, 0, 7), 24,
-          Entier32(0) + Octets({1, 0, 0, 0}) + Entier32(100) + Entier32(100) + Semaines(D::Intervalle(5, 5)) +
-              Octets({0}),
-          attendu(1, 100, 100, D::Intervalle(5, 5))}});
+    VerifierDispositions(TableIndisponibilite(),
+                         {{Version(2, 9, 99), 20,
+                           Entier32(560) + Entier32(12) + Entier32(17) +
+                               SemainesDisponibiliteRessource(D::Intervalle(1, 10)) + Octets({0}),
+                           attendu(1, 12, 17, D::Intervalle(1, 10))},
+                          {Version(3, 0, 0), 24,
+                           Entier32(0) + Octets({0, 0, 0, 0}) + Entier32(3) + Entier32(40) +
+                               SemainesDisponibiliteRessource(D::Tout()) + Octets({0}),
+                           attendu(0, 3, 40, D::Tout())},
+                          {Version(6, 0, 7), 24,
+                           Entier32(0) + Octets({1, 0, 0, 0}) + Entier32(100) + Entier32(100) +
+                               SemainesDisponibiliteRessource(D::Intervalle(5, 5)) + Octets({0}),
+                           attendu(1, 100, 100, D::Intervalle(5, 5))}});
 }
 
 TEST_F(IndisponibiliteTest, DefaultRecordsAreTheServers)

@@ -44,7 +44,7 @@ protected:
     }
 };
 
-std::vector<uint8_t> Semaines(const D& d)
+std::vector<uint8_t> SemainesFractionnementCours(const D& d)
 {
     return std::vector<uint8_t>(d.octets, d.octets + 7);
 }
@@ -167,7 +167,9 @@ TEST_F(FractionnementCours, ChangesGoToTheServerWithTheCourseIdentifierAndTheirB
         {0x80190214u, Octets({1}), 0},
         {0x8019021Bu, Octets({1, 1}), 0},
         {0x80190402u,
-         Octets({0x78, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0}) + Semaines(D::Intervalle(40, 41)) + Octets({0}), 8},
+         Octets({0x78, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0}) + SemainesFractionnementCours(D::Intervalle(40, 41)) +
+             Octets({0}),
+         8},
     };
     ASSERT_EQ(services.Requetes.size(), std::size(attendues));
     for (std::size_t i = 0; i < std::size(attendues); ++i) {
@@ -314,8 +316,8 @@ TEST_F(FractionnementCours, TheWeeksSeparatedAreCutToTheCoursesWeeks)
         TypeResultatFractionnement p;
         EXPECT_TRUE(FractionnerCours(k.semaines, k.nombre, {}, p));
         ASSERT_EQ(services.Requetes.size(), 1u);
-        EXPECT_EQ(services.Requetes[0].Donnees, Semaines(k.separees) + Octets({0}) + Entier32(k.envoye) +
-                                                    Semaines({}) + Octets({0}));
+        EXPECT_EQ(services.Requetes[0].Donnees, SemainesFractionnementCours(k.separees) + Octets({0}) +
+                                                    Entier32(k.envoye) + SemainesFractionnementCours({}) + Octets({0}));
     }
 }
 

@@ -69,7 +69,7 @@ TEST_F(ParametresUtilisateurTest, AFreshObjectHoldsTheDefaults)
     EXPECT_EQ(p.Reglage15, 255);
     EXPECT_EQ(p.Reglage19, 15);
     EXPECT_EQ(p.Reglage25, 2);
-    EXPECT_EQ(p.ParametresPlacement, (TypeParametresPlacement{10, 30, -10, -10, 50, 0, 15, 50, -10}));
+    EXPECT_EQ(p.ParametresPlacement, (TypeTableauParametresPlacement{10, 30, -10, -10, 50, 0, 15, 50, -10}));
     EXPECT_EQ(p.TexteUtilisateur1(), "MATIERES");
     EXPECT_EQ(p.TexteUtilisateur2(), "LISTE");
     EXPECT_EQ(p.CouleurUtilisateur, 0xF0F0F0);

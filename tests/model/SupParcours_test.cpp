@@ -17,7 +17,7 @@
 namespace {
 
 using D = TypeDomaineHebdomadaire;
-const D Annee = D::Intervalle(1, 52);
+const D AnneeParcours = D::Intervalle(1, 52);
 
 D Semaine(int32_t s) { return D::Intervalle(s, s); }
 
@@ -36,7 +36,7 @@ protected:
             ASSERT_TRUE(CreerRelationRessource(a, b));
     }
     // A course over `potentiel`; its record number.
-    static uint32_t UnCours(int32_t id, const D& potentiel = Annee, uint8_t genre = 2)
+    static uint32_t UnCours(int32_t id, const D& potentiel = AnneeParcours, uint8_t genre = 2)
     {
         const uint32_t n = Cours(id, potentiel);
         CoursCourant().DomainePotentiel = potentiel;
@@ -91,8 +91,8 @@ using Visites = std::vector<std::pair<uint32_t, bool>>;
 TEST_F(ParcoursTest, AGroupUsedTwiceIsVisitedOnceOrForEachOccurrence)
 {
     const uint32_t c = UnCours(102);
-    Relation(Salles, c, Annee);
-    Relation(Durand, c, Annee);
+    Relation(Salles, c, AnneeParcours);
+    Relation(Durand, c, AnneeParcours);
     Relation(TD1, c, D::Intervalle(1, 26));
     Relation(Salles, c, D::Intervalle(1, 20));
     ASSERT_TRUE(TableCours().AllerA(c));
@@ -138,7 +138,7 @@ TEST_F(ParcoursTest, TheCoursesOfAGroupUniteTheWeeksOfItsOccurrences)
     Relation(Salles, a, D::Intervalle(1, 10));
     Relation(Salles, a, D::Intervalle(11, 20));
     Relation(Salles, b, D::Intervalle(25, 40));
-    Relation(Durand, b, Annee);
+    Relation(Durand, b, AnneeParcours);
 
     struct Cas {
         const char* quoi;
@@ -183,13 +183,13 @@ TEST_F(ParcoursTest, RoomsRequiredByAGroupAreNeverFewerThanItsRooms)
     const uint32_t c = UnCours(102);
     Relation(Salles, c, D::Intervalle(1, 10));
     Relation(Salles, c, D::Intervalle(5, 20));
-    Relation(S101, c, Annee);
+    Relation(S101, c, AnneeParcours);
     ASSERT_TRUE(TableCours().AllerA(c));
     EXPECT_EQ(NombreSallesDuGroupeDansCours(Salles), 3);
-    EXPECT_EQ(MaxOccurrencesGroupeDansCours(Salles, Annee), 2);
+    EXPECT_EQ(MaxOccurrencesGroupeDansCours(Salles, AnneeParcours), 2);
     EXPECT_EQ(MaxOccurrencesGroupeDansCours(Salles, D::Intervalle(11, 52)), 1);
     std::array<int32_t, 52> parSemaine{};
-    EXPECT_EQ(OccurrencesSalleDansCours(Salles, Annee, parSemaine), 3);
+    EXPECT_EQ(OccurrencesSalleDansCours(Salles, AnneeParcours, parSemaine), 3);
     EXPECT_EQ(parSemaine[0], 2);
     EXPECT_EQ(parSemaine[6], 3) << "week 7: both occurrences and room 101";
     EXPECT_EQ(parSemaine[30], 1);
@@ -229,26 +229,26 @@ TEST_F(ParcoursTest, AGroupingMustMatchTheClassesOfItsCourse)
         bool attendu;
         std::vector<uint32_t> codes; // sent with apply
         std::vector<uint8_t> semaines; // the weeks sent by a week change
-        D potentiel = Annee;
+        D potentiel = AnneeParcours;
     };
     const D s1 = D::Intervalle(1, 26);
     const D hors = D::Intervalle(1, 20) + D::Intervalle(27, 52);
     const std::vector<Cas> cas = {
-        {"no grouping", {{Terminale, Annee}}, 2, false, {}, {}},
-        {"two groupings", {{Groupement, Annee}, {g3, Annee}, {Terminale, Annee}}, 2, true,
+        {"no grouping", {{Terminale, AnneeParcours}}, 2, false, {}, {}},
+        {"two groupings", {{Groupement, AnneeParcours}, {g3, AnneeParcours}, {Terminale, AnneeParcours}}, 2, true,
          {CM_RETIRER_RESSOURCE_DU_COURS, CM_RETIRER_RESSOURCE_DU_COURS}, {}},
-        {"a grouping without class", {{Groupement, Annee}, {Durand, Annee}}, 2, true, {CM_RETIRER_RESSOURCE_DU_COURS}, {}},
-        {"another composition", {{g3, Annee}, {Terminale, Annee}}, 2, true, {CM_RETIRER_RESSOURCE_DU_COURS}, {}},
-        {"no grouping of these classes", {{Groupement, Annee}, {Terminale, Annee}, {Premiere, Annee}}, 2, true,
+        {"a grouping without class", {{Groupement, AnneeParcours}, {Durand, AnneeParcours}}, 2, true, {CM_RETIRER_RESSOURCE_DU_COURS}, {}},
+        {"another composition", {{g3, AnneeParcours}, {Terminale, AnneeParcours}}, 2, true, {CM_RETIRER_RESSOURCE_DU_COURS}, {}},
+        {"no grouping of these classes", {{Groupement, AnneeParcours}, {Terminale, AnneeParcours}, {Premiere, AnneeParcours}}, 2, true,
          {CM_RETIRER_RESSOURCE_DU_COURS}, {}},
-        {"the same composition", {{g2, Annee}, {Terminale, Annee}}, 2, false, {}, {}},
-        {"the grouping's weeks beyond its classes'", {{Groupement, Annee}, {Terminale, s1}}, 2, true,
+        {"the same composition", {{g2, AnneeParcours}, {Terminale, AnneeParcours}}, 2, false, {}, {}},
+        {"the grouping's weeks beyond its classes'", {{Groupement, AnneeParcours}, {Terminale, s1}}, 2, true,
          {CM_MODIFIER_DOMAINE_RELATION_COURS}, std::vector<uint8_t>(s1.octets, s1.octets + 7)},
-        {"the grouping within its classes' weeks", {{Groupement, s1}, {Terminale, Annee}}, 2, false, {}, {}},
-        {"a parent", {{g3, Annee}, {Terminale, Annee}}, 0, false, {}, {}},
-        {"weeks outside the potential ones are not compared", {{Groupement, Annee}, {Terminale, s1}}, 2, false, {}, {},
+        {"the grouping within its classes' weeks", {{Groupement, s1}, {Terminale, AnneeParcours}}, 2, false, {}, {}},
+        {"a parent", {{g3, AnneeParcours}, {Terminale, AnneeParcours}}, 0, false, {}, {}},
+        {"weeks outside the potential ones are not compared", {{Groupement, AnneeParcours}, {Terminale, s1}}, 2, false, {}, {},
          s1},
-        {"weeks outside the potential ones are kept", {{Groupement, Annee}, {Terminale, D::Intervalle(1, 20)}}, 2, true,
+        {"weeks outside the potential ones are kept", {{Groupement, AnneeParcours}, {Terminale, D::Intervalle(1, 20)}}, 2, true,
          {CM_MODIFIER_DOMAINE_RELATION_COURS}, std::vector<uint8_t>(hors.octets, hors.octets + 7), s1},
     };
     int32_t id = 1000;
@@ -277,15 +277,15 @@ TEST_F(ParcoursTest, ThreeCoursesInAGroupOfThreeRoomsAtOnePlaceMakeAFullWeek)
     ASSERT_GE(NbPlaces, 13u);
     // Three courses take the group at places 10-11 in week 5, a fourth in week 6.
     for (int32_t id : {102, 204, 306})
-        Relation(Salles, CoursPlace(id, 10, D::Intervalle(5, 5)), Annee);
+        Relation(Salles, CoursPlace(id, 10, D::Intervalle(5, 5)), AnneeParcours);
     const uint32_t seul = CoursPlace(408, 10, D::Intervalle(6, 6));
-    Relation(Salles, seul, Annee);
-    Relation(Durand, seul, Annee);
+    Relation(Salles, seul, AnneeParcours);
+    Relation(Durand, seul, AnneeParcours);
     // The group is unavailable at places 0-1 every week, at 4-5 in weeks
     // 1..10, and of the second kind at 8 every week.
-    for (auto [genre, premiere, derniere, semaines] :
-         {std::tuple{GenreIndisponibilite, 0, 1, Annee}, {GenreIndisponibilite, 4, 5, D::Intervalle(1, 10)},
-          {GenreSecondaire, 8, 8, Annee}}) {
+    for (auto [genre, premiere, derniere, semaines] : {std::tuple{GenreIndisponibilite, 0, 1, AnneeParcours},
+                                                       {GenreIndisponibilite, 4, 5, D::Intervalle(1, 10)},
+                                                       {GenreSecondaire, 8, 8, AnneeParcours}}) {
         TypeIndisponibilite& i = IndisponibiliteCourant();
         i = {};
         i.Genre = genre;
@@ -297,7 +297,7 @@ TEST_F(ParcoursTest, ThreeCoursesInAGroupOfThreeRoomsAtOnePlaceMakeAFullWeek)
     }
 
     ASSERT_TRUE(TableRessource().AllerA(Salles));
-    RemplirGrilleDispoRessource(true, Annee);
+    RemplirGrilleDispoRessource(true, AnneeParcours);
     const TGrilleSemaines& g = *GrilleDispo();
     EXPECT_EQ(g.SemainesPleines, Semaine(5));
     EXPECT_EQ(g.Places[5][10], 3u);
@@ -333,13 +333,13 @@ TEST_F(ParcoursTest, ThreeCoursesInAGroupOfThreeRoomsAtOnePlaceMakeAFullWeek)
 
     // A teacher's words hold the course's record number.
     ASSERT_TRUE(TableRessource().AllerA(Durand));
-    RemplirGrilleDispoRessource(true, Annee);
+    RemplirGrilleDispoRessource(true, AnneeParcours);
     EXPECT_EQ(GrilleDispo()->Places[6][11], seul);
     EXPECT_TRUE(GrilleDispo()->SemainesPleines.EstVide());
 
     // The group keeps two rooms but is used three times at once.
     ASSERT_TRUE(TableRessource().AllerA(Salles));
-    EXPECT_EQ(OccupationMaxPlaces(Annee), 3);
+    EXPECT_EQ(OccupationMaxPlaces(AnneeParcours), 3);
     EXPECT_EQ(OccupationMaxPlaces(Semaine(6)), 1);
     EXPECT_EQ(NombreSallesRequisesGroupe(), 3);
     LibererGrilleDispo();
@@ -348,8 +348,8 @@ TEST_F(ParcoursTest, ThreeCoursesInAGroupOfThreeRoomsAtOnePlaceMakeAFullWeek)
 TEST_F(ParcoursTest, AWalkMarksARoomAndItsGroupForTheirOccupationValues)
 {
     const uint32_t c = UnCours(102);
-    Relation(S101, c, Annee);
-    Relation(Durand, c, Annee);
+    Relation(S101, c, AnneeParcours);
+    Relation(Durand, c, AnneeParcours);
     ReinitialiserMiseAJour();
     ASSERT_TRUE(TableCours().AllerA(c));
     ParcourirRessourcesDuCours(AjouterRessourceEtGroupeDeSalles, false, {}, true);
@@ -383,15 +383,15 @@ TEST_F(ParcoursTest, CoursesOfAResourceOverlapWhenTheyShareAWeekAtAPlace)
         CoursCourant().GenreCours = k.genreB;
         ASSERT_TRUE(XiModifier(TableCours().Handle()));
         const uint32_t r = Ressource(GenreProfesseur, "P" + std::to_string(id), "P", 0, 0);
-        Relation(r, a, Annee);
-        Relation(r, b, Annee);
+        Relation(r, a, AnneeParcours);
+        Relation(r, b, AnneeParcours);
         ASSERT_TRUE(TableRessource().AllerA(r));
         EXPECT_EQ(CoursSeChevauchent(), k.attendu);
     }
     // One course taking a group twice in the same weeks does not overlap itself.
-    const uint32_t c = CoursPlace(id += 102, 10, Annee);
-    Relation(Salles, c, Annee);
-    Relation(Salles, c, Annee);
+    const uint32_t c = CoursPlace(id += 102, 10, AnneeParcours);
+    Relation(Salles, c, AnneeParcours);
+    Relation(Salles, c, AnneeParcours);
     ASSERT_TRUE(TableRessource().AllerA(Salles));
     EXPECT_FALSE(CoursSeChevauchent());
 }

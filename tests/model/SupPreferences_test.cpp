@@ -32,7 +32,7 @@ std::vector<uint8_t> Reel(double v)
     return r;
 }
 
-std::vector<uint8_t> Zeros(std::size_t n, uint8_t v = 0)
+std::vector<uint8_t> ZerosPreferences(std::size_t n, uint8_t v = 0)
 {
     return std::vector<uint8_t>(n, v);
 }
@@ -142,9 +142,10 @@ TEST_F(PreferencesTest, Version3BlockConvertsWorkingDaysAndRemapsIdentifiers)
     std::vector<uint8_t> ids(100, 0);
     for (int k = 0; k < 25; ++k)
         PoserU32(&ids[4 * k], 100 + k);
-    const auto bloc = Entete(3, 0, 0, 63) + Entier32(15) + Zeros(4) + Entier32(1) + Entier32(2) + Entier32(3) +
-                      Entier32(4) + Entier32(5) + Entier32(6) + Entier32(7) + Entier32(8) + Reel(45000) + Zeros(7) +
-                      Zeros(14) + Libelle9(" 8h00") + Libelle9("09h00") + Libelle9("09h00") + Libelle9("10h00") + ids;
+    const auto bloc = Entete(3, 0, 0, 63) + Entier32(15) + ZerosPreferences(4) + Entier32(1) + Entier32(2) +
+                      Entier32(3) + Entier32(4) + Entier32(5) + Entier32(6) + Entier32(7) + Entier32(8) + Reel(45000) +
+                      ZerosPreferences(7) + ZerosPreferences(14) + Libelle9(" 8h00") + Libelle9("09h00") +
+                      Libelle9("09h00") + Libelle9("10h00") + ids;
     EXPECT_EQ(LirePreferences(bloc), bloc.size());
     EXPECT_EQ(ParametresBase().JoursOuvres(), 126);
     EXPECT_EQ(NbJours, 6u);
@@ -170,7 +171,7 @@ TEST_F(PreferencesTest, Version3BlockConvertsWorkingDaysAndRemapsIdentifiers)
 TEST_F(PreferencesTest, Version2080BlockReadsNoInt32Item)
 {
     auto h = Entete(2, 0, 80, 10);
-    const auto bloc = h + Zeros(172, 0xAA) + Reel(44000) + Reel(44000 + 14) + Zeros(14) +
+    const auto bloc = h + ZerosPreferences(172, 0xAA) + Reel(44000) + Reel(44000 + 14) + ZerosPreferences(14) +
                       ChaineCourte("08h00", 6) + ChaineCourte("09h00", 6) + ChaineCourte("09h00", 6) +
                       ChaineCourte("10h00", 6);
     EXPECT_EQ(LirePreferences(bloc), bloc.size());
@@ -189,11 +190,11 @@ TEST_F(PreferencesTest, Version406IdentifierRemap)
     std::vector<uint8_t> ids(144, 0);
     for (int k = 0; k < 36; ++k)
         PoserU32(&ids[4 * k], 1000 + k);
-    const auto bloc = Entete(4, 0, 6, 63) + Entier32(0) + Zeros(4 * 6) + Reel(45000) + Zeros(7) + Zeros(7) +
-                      Zeros(14) + Zeros(20) + Libelle9("08h00") + Libelle9("09h00") + Libelle9("09h00") +
-                      Libelle9("10h00") + ids + Octets({29}) + Entier32(0) + ChaineCourte("NOM", 255) +
-                      Octets({1}) + Entier32(0) + Entier32(0) + Reel(0) + Octets({1}) + Reel(0) + Entier32(15) +
-                      Entier32(0) + Reel(0) + Octets({0, 0}) + Entier32(5);
+    const auto bloc = Entete(4, 0, 6, 63) + Entier32(0) + ZerosPreferences(4 * 6) + Reel(45000) + ZerosPreferences(7) +
+                      ZerosPreferences(7) + ZerosPreferences(14) + ZerosPreferences(20) + Libelle9("08h00") +
+                      Libelle9("09h00") + Libelle9("09h00") + Libelle9("10h00") + ids + Octets({29}) + Entier32(0) +
+                      ChaineCourte("NOM", 255) + Octets({1}) + Entier32(0) + Entier32(0) + Reel(0) + Octets({1}) +
+                      Reel(0) + Entier32(15) + Entier32(0) + Reel(0) + Octets({0, 0}) + Entier32(5);
     EXPECT_EQ(LirePreferences(bloc), bloc.size());
     for (int i : {0, 7, 14, 17, 20, 22, 30, 32, 38})
         EXPECT_NE(DerniersIdentifiants[i], 0u) << i;
@@ -211,10 +212,10 @@ TEST_F(PreferencesTest, BrokenGridsAndShortBlocksAreRefused)
         const char* nom;
         std::vector<uint8_t> bloc;
     } cas[] = {
-        {"zero hours a day", Entete(6, 0, 7, 126, 0) + Zeros(400)},
-        {"more hours than places", Entete(6, 0, 7, 126, 3) + Zeros(400)},
-        {"short header", Zeros(40)},
-        {"truncated body", Entete(6, 0, 7, 126, 1) + Zeros(20)},
+        {"zero hours a day", Entete(6, 0, 7, 126, 0) + ZerosPreferences(400)},
+        {"more hours than places", Entete(6, 0, 7, 126, 3) + ZerosPreferences(400)},
+        {"short header", ZerosPreferences(40)},
+        {"truncated body", Entete(6, 0, 7, 126, 1) + ZerosPreferences(20)},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -224,7 +225,7 @@ TEST_F(PreferencesTest, BrokenGridsAndShortBlocksAreRefused)
     const uint32_t avant = PlacesParJour;
     auto trop = Entete(6, 0, 7, 126, 1);
     PoserU16(&trop[6], 145);
-    EXPECT_THROW(LirePreferences(trop + Zeros(400)), EPreferences);
+    EXPECT_THROW(LirePreferences(trop + ZerosPreferences(400)), EPreferences);
     EXPECT_EQ(PlacesParJour, avant) << "a refused header applies nothing of it";
 }
 

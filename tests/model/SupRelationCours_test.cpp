@@ -9,11 +9,11 @@
 
 namespace {
 
-const TypeDomaineHebdomadaire Annee = TypeDomaineHebdomadaire::Intervalle(1, 52);
+const TypeDomaineHebdomadaire AnneeRelationCours = TypeDomaineHebdomadaire::Intervalle(1, 52);
 const TypeDomaineHebdomadaire Semestre1 = TypeDomaineHebdomadaire::Intervalle(1, 26);
 const TypeDomaineHebdomadaire Semestre2 = TypeDomaineHebdomadaire::Intervalle(27, 52);
 
-std::vector<uint8_t> Semaines(const TypeDomaineHebdomadaire& d)
+std::vector<uint8_t> SemainesRelationCours(const TypeDomaineHebdomadaire& d)
 {
     return std::vector<uint8_t>(d.octets, d.octets + 7);
 }
@@ -24,7 +24,7 @@ protected:
     {
         RelationsTest::SetUp();
         maths_ = Cours(102, Semestre1);
-        anglais_ = Cours(204, Annee, true);
+        anglais_ = Cours(204, AnneeRelationCours, true);
     }
     // A relation as the server's order brings it; its record number.
     static uint32_t Relation(int32_t id, uint32_t ressource, uint32_t cours, const TypeDomaineHebdomadaire& semaines)
@@ -44,18 +44,20 @@ protected:
 
 TEST_F(RelationCoursTest, TheRecordNamesTheResourceAndTheCourseAndItsKindComesFromTheResource)
 {
-    VerifierDispositions(TableRelationCours(),
-                         {{Version(6, 0, 7), 16, Entier32(560 * Salles) + Entier32(204) + Semaines(Semestre2) + Octets({0}),
-                           [this](const void* p) {
-                               const auto& r = *static_cast<const TypeRelationCours*>(p);
-                               EXPECT_EQ(r.RessourceRelation, static_cast<uint32_t>(Salles));
-                               EXPECT_EQ(r.CoursRelation, anglais_);
-                               EXPECT_EQ(r.GenreRessourceRelation, GenreSalle);
-                               EXPECT_EQ(r.SemainesRelation, Semestre2);
-                           }}});
+    VerifierDispositions(
+        TableRelationCours(),
+        {{Version(6, 0, 7), 16, Entier32(560 * Salles) + Entier32(204) + SemainesRelationCours(Semestre2) + Octets({0}),
+          [this](const void* p) {
+              const auto& r = *static_cast<const TypeRelationCours*>(p);
+              EXPECT_EQ(r.RessourceRelation, static_cast<uint32_t>(Salles));
+              EXPECT_EQ(r.CoursRelation, anglais_);
+              EXPECT_EQ(r.GenreRessourceRelation, GenreSalle);
+              EXPECT_EQ(r.SemainesRelation, Semestre2);
+          }}});
     // An unknown resource, an unknown course.
-    for (const auto& reseau : {Entier32(99) + Entier32(204) + Semaines(Annee) + Octets({0}),
-                               Entier32(560) + Entier32(99) + Semaines(Annee) + Octets({0})}) {
+    for (const auto& reseau :
+         {Entier32(99) + Entier32(204) + SemainesRelationCours(AnneeRelationCours) + Octets({0}),
+          Entier32(560) + Entier32(99) + SemainesRelationCours(AnneeRelationCours) + Octets({0})}) {
         CreerTableRelationCours();
         std::string erreur;
         EXPECT_FALSE(TableRelationCours().LireImage(std::vector<uint8_t>(16, 0xFF) + reseau, erreur));
@@ -81,17 +83,18 @@ TEST_F(RelationCoursTest, ClientBlocksAreByteExact)
     s.Reponses.push_back({true, Entier32(64), [this] { Relation(64, S101, maths_, Semestre1); }});
     EXPECT_TRUE(AjouterRessourceAuCours(maths_, S101, Semestre1));
     VerifierRequete(s, CM_AJOUTER_RESSOURCE_AU_COURS, 0,
-                    Entier32(102) + Entier32(560 * S101) + Semaines(Semestre1) + std::vector<uint8_t>(9, 0));
+                    Entier32(102) + Entier32(560 * S101) + SemainesRelationCours(Semestre1) +
+                        std::vector<uint8_t>(9, 0));
     EXPECT_EQ(RelationCoursCourant().IdentifiantRelation, 64) << "the new relation is current";
 
     EXPECT_TRUE(DupliquerRelationsCours(maths_, anglais_, Semestre2, true));
     VerifierRequete(s, CM_DUPLIQUER_RELATIONS_COURS, 0,
-                    Entier32(102) + Entier32(204) + Semaines(Semestre2) + Octets({1}));
+                    Entier32(102) + Entier32(204) + SemainesRelationCours(Semestre2) + Octets({1}));
 
     ASSERT_TRUE(TableRelationCours().AllerA(rel));
     s.Reponses.push_back({true, Entier32(48), {}});
     EXPECT_TRUE(ModifierDomaineRelationCours(Semestre2));
-    VerifierRequete(s, CM_MODIFIER_DOMAINE_RELATION_COURS, 48, Semaines(Semestre2));
+    VerifierRequete(s, CM_MODIFIER_DOMAINE_RELATION_COURS, 48, SemainesRelationCours(Semestre2));
     EXPECT_EQ(RelationCoursCourant().IdentifiantRelation, 48);
 
     EXPECT_TRUE(RetirerRelationCours(true));
@@ -101,9 +104,10 @@ TEST_F(RelationCoursTest, ClientBlocksAreByteExact)
     EXPECT_TRUE(RetirerRelationsCoursCourant(false));
     VerifierRequete(s, CM_RETIRER_RELATIONS_COURS_COURANT, 204, Octets({0}));
 
-    EXPECT_TRUE(RetirerRessourceDuCours(maths_, Durand, Semestre1, Annee));
+    EXPECT_TRUE(RetirerRessourceDuCours(maths_, Durand, Semestre1, AnneeRelationCours));
     VerifierRequete(s, CM_RETIRER_RESSOURCE_DU_COURS, 0,
-                    Entier32(102) + Entier32(560 * Durand) + Semaines(Semestre1) + Semaines(Annee) + Octets({0, 0}));
+                    Entier32(102) + Entier32(560 * Durand) + SemainesRelationCours(Semestre1) +
+                        SemainesRelationCours(AnneeRelationCours) + Octets({0, 0}));
 
     ValeursParDefautRelationsCours();
     VerifierRequete(s, CM_VALEURS_PAR_DEFAUT_RELATIONS_COURS, 0, {});
@@ -134,7 +138,7 @@ TEST_F(RelationCoursTest, WeeksAreCutToTheCoursesWeeksUnlessItIsMobile)
     TServicesFactices s(true);
     EXPECT_FALSE(AjouterRessourceAuCours(maths_, Durand, Semestre2)) << "outside the course's weeks";
     EXPECT_EQ(TableRelationCours().Nombre(), 0u);
-    EXPECT_TRUE(AjouterRessourceAuCours(maths_, Durand, Annee));
+    EXPECT_TRUE(AjouterRessourceAuCours(maths_, Durand, AnneeRelationCours));
     EXPECT_EQ(RelationCoursCourant().SemainesRelation, Semestre1);
     EXPECT_TRUE(AjouterRessourceAuCours(anglais_, Durand, Semestre2));
     EXPECT_EQ(RelationCoursCourant().SemainesRelation, Semestre2) << "a mobile course keeps the weeks given";
@@ -148,7 +152,7 @@ TEST_F(RelationCoursTest, WeeksAreCutToTheCoursesWeeksUnlessItIsMobile)
 
     BaseUtilisateurs().CodeUtilisateurConnecte.clear();
     ASSERT_TRUE(AllerARelationCoursRessource(anglais_, Durand, 1));
-    EXPECT_FALSE(ModifierDomaineRelationCours(Annee)) << "without the right to change courses";
+    EXPECT_FALSE(ModifierDomaineRelationCours(AnneeRelationCours)) << "without the right to change courses";
 }
 
 TEST_F(RelationCoursTest, RemovalsAndDuplicationInExclusiveMode)
@@ -156,7 +160,7 @@ TEST_F(RelationCoursTest, RemovalsAndDuplicationInExclusiveMode)
     Relation(12, Durand, maths_, Semestre1);
     Relation(24, Salles, maths_, Semestre1);
     Relation(36, Salles, maths_, TypeDomaineHebdomadaire::Intervalle(1, 10));
-    Relation(48, Premiere, anglais_, Annee);
+    Relation(48, Premiere, anglais_, AnneeRelationCours);
     Relation(60, Durand, anglais_, Semestre2);
     TServicesFactices s(true);
     // The teacher's weeks are rewritten (keeping the relation), the room
@@ -169,11 +173,11 @@ TEST_F(RelationCoursTest, RemovalsAndDuplicationInExclusiveMode)
     ASSERT_TRUE(AllerARelationCoursRessource(anglais_, Salles, 2));
     EXPECT_EQ(RelationCoursCourant().SemainesRelation, TypeDomaineHebdomadaire::Intervalle(5, 10));
 
-    EXPECT_TRUE(RetirerRessourceDuCours(maths_, Salles, Annee));
+    EXPECT_TRUE(RetirerRessourceDuCours(maths_, Salles, AnneeRelationCours));
     EXPECT_EQ(NombreOccurrencesRessourceDansCours(Salles, maths_), 1);
     ASSERT_TRUE(AllerARelationCoursRessource(maths_, Salles, 1));
     EXPECT_EQ(RelationCoursCourant().IdentifiantRelation, 36) << "the first relation went";
-    EXPECT_FALSE(RetirerRessourceDuCours(maths_, Premiere, Annee));
+    EXPECT_FALSE(RetirerRessourceDuCours(maths_, Premiere, AnneeRelationCours));
     ASSERT_TRUE(TableCours().AllerA(maths_));
     EXPECT_TRUE(RetirerRelationsCoursCourant(false));
     EXPECT_TRUE(RessourcesDu(maths_).empty());

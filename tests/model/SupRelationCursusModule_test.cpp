@@ -26,7 +26,7 @@ protected:
     uint32_t cap = 0, bac = 0, hygiene = 0, gestion = 0;
 };
 
-const TypeRelationCursusModule& Rel(const void* p)
+const TypeRelationCursusModule& RelRelationCursusModule(const void* p)
 {
     return *static_cast<const TypeRelationCursusModule*>(p);
 }
@@ -35,10 +35,11 @@ const TypeRelationCursusModule& Rel(const void* p)
 
 TEST_F(RelationCursusModuleTest, NetworkLayoutAndMissingReferences)
 {
-    VerifierDispositions(TableRelationCursusModule(), {{Version(6, 0, 7), 8, Entier32(104) + Entier32(52), [&](const void* p) {
-                                                            EXPECT_EQ(Rel(p).Cursus, bac);
-                                                            EXPECT_EQ(Rel(p).Module, hygiene);
-                                                        }}});
+    VerifierDispositions(TableRelationCursusModule(),
+                         {{Version(6, 0, 7), 8, Entier32(104) + Entier32(52), [&](const void* p) {
+                               EXPECT_EQ(RelRelationCursusModule(p).Cursus, bac);
+                               EXPECT_EQ(RelRelationCursusModule(p).Module, hygiene);
+                           }}});
     // A relation naming a curriculum or a module the base does not hold is
     // not applied.
     const struct {

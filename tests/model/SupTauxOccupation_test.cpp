@@ -33,7 +33,7 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
-D Semaines(int32_t premiere, int32_t derniere) { return D::Intervalle(premiere, derniere); }
+D SemainesTauxOccupation(int32_t premiere, int32_t derniere) { return D::Intervalle(premiere, derniere); }
 
 D semaines(std::initializer_list<int32_t> ws)
 {
@@ -44,7 +44,7 @@ D semaines(std::initializer_list<int32_t> ws)
 }
 
 template <class R>
-uint32_t Ajouter(TTableModele& t, const R& r)
+uint32_t AjouterTauxOccupation(TTableModele& t, const R& r)
 {
     t.Initialiser();
     *static_cast<R*>(t.Travail()) = r;
@@ -80,8 +80,8 @@ protected:
         apportAnnuelAvant = ApportProfesseurAnnuel;
         ApportProfesseurAnnuel = false;
         ParametresBase().PremiereDate = EncodeDate(2026, 9, 7);
-        unite = Ajouter(TablePonderation(), TypePonderation{1, 36000});
-        moitie = Ajouter(TablePonderation(), TypePonderation{2, 18000});
+        unite = AjouterTauxOccupation(TablePonderation(), TypePonderation{1, 36000});
+        moitie = AjouterTauxOccupation(TablePonderation(), TypePonderation{2, 18000});
     }
     void TearDown() override
     {
@@ -115,12 +115,12 @@ protected:
         r.CoursRelation = cours;
         r.GenreRessourceRelation = LaRessource(ressource).Genre;
         r.SemainesRelation = semaines;
-        Ajouter(TableRelationCours(), r);
+        AjouterTauxOccupation(TableRelationCours(), r);
     }
     static void JourFerie(int32_t id, int32_t semaine)
     {
         const TDateTime jour = EncodeDate(2026, 9, 7) + 7.0 * (semaine - 1);
-        Ajouter(TableJourFerie(), TypeJourFerie{id, {}, jour, jour});
+        AjouterTauxOccupation(TableJourFerie(), TypeJourFerie{id, {}, jour, jour});
     }
     // The figures of a resource after computing it alone.
     static TypeRessource Calculer(uint32_t ressource, const TParametresOccupation& p)
@@ -156,27 +156,28 @@ TEST_F(TauxOccupationTest, MinutesOfACourseInAWeekSet)
     };
     const D rien;
     const std::vector<Cas> cas = {
-        {"L 90, 10 weeks over 4 potential weeks: 4 x 225", 3, -1, 10, 0, rien, Semaines(1, 4), Semaines(1, 4), true,
-         false, 900},
-        {"over 7 potential weeks: 4 x 129 + 3 x 128", 3, -1, 10, 0, rien, Semaines(1, 7), Semaines(1, 7), true, false,
-         900},
-        {"the first four potential weeks carry 129", 3, -1, 10, 0, rien, Semaines(1, 7), Semaines(1, 4), true, false,
-         4 * 129},
-        {"the last three 128", 3, -1, 10, 0, rien, Semaines(1, 7), Semaines(5, 7), true, false, 3 * 128},
-        {"state 3 counts nothing without count-all", 3, -1, 10, 3, rien, Semaines(1, 4), Semaines(1, 4), false, false,
-         0},
-        {"state 3 counts nothing without count-all, placed too", 2, 0, 0, 3, Semaines(1, 10), Semaines(1, 10),
-         Semaines(1, 52), false, false, 0},
-        {"state 3 placed with count-all: no holiday taken off", 2, 0, 0, 3, Semaines(1, 10), Semaines(1, 10),
-         Semaines(1, 52), true, false, 600},
-        {"placed state 1: the holiday week is taken off", 2, 0, 0, 1, Semaines(1, 10), Semaines(1, 10),
-         Semaines(1, 52), true, false, 540},
-        {"placed state 1 with holidays not taken off", 2, 0, 0, 1, Semaines(1, 10), Semaines(1, 10), Semaines(1, 52),
-         false, true, 600},
-        {"placed: only the weeks of its domain", 2, 0, 0, 2, Semaines(1, 10), Semaines(1, 10), Semaines(9, 20), true,
-         false, 120},
-        {"unplaced without potential weeks: nothing to spread over", 3, -1, 10, 0, rien, rien, Semaines(1, 4), true,
-         false, 0},
+        {"L 90, 10 weeks over 4 potential weeks: 4 x 225", 3, -1, 10, 0, rien, SemainesTauxOccupation(1, 4),
+         SemainesTauxOccupation(1, 4), true, false, 900},
+        {"over 7 potential weeks: 4 x 129 + 3 x 128", 3, -1, 10, 0, rien, SemainesTauxOccupation(1, 7),
+         SemainesTauxOccupation(1, 7), true, false, 900},
+        {"the first four potential weeks carry 129", 3, -1, 10, 0, rien, SemainesTauxOccupation(1, 7),
+         SemainesTauxOccupation(1, 4), true, false, 4 * 129},
+        {"the last three 128", 3, -1, 10, 0, rien, SemainesTauxOccupation(1, 7), SemainesTauxOccupation(5, 7), true,
+         false, 3 * 128},
+        {"state 3 counts nothing without count-all", 3, -1, 10, 3, rien, SemainesTauxOccupation(1, 4),
+         SemainesTauxOccupation(1, 4), false, false, 0},
+        {"state 3 counts nothing without count-all, placed too", 2, 0, 0, 3, SemainesTauxOccupation(1, 10),
+         SemainesTauxOccupation(1, 10), SemainesTauxOccupation(1, 52), false, false, 0},
+        {"state 3 placed with count-all: no holiday taken off", 2, 0, 0, 3, SemainesTauxOccupation(1, 10),
+         SemainesTauxOccupation(1, 10), SemainesTauxOccupation(1, 52), true, false, 600},
+        {"placed state 1: the holiday week is taken off", 2, 0, 0, 1, SemainesTauxOccupation(1, 10),
+         SemainesTauxOccupation(1, 10), SemainesTauxOccupation(1, 52), true, false, 540},
+        {"placed state 1 with holidays not taken off", 2, 0, 0, 1, SemainesTauxOccupation(1, 10),
+         SemainesTauxOccupation(1, 10), SemainesTauxOccupation(1, 52), false, true, 600},
+        {"placed: only the weeks of its domain", 2, 0, 0, 2, SemainesTauxOccupation(1, 10),
+         SemainesTauxOccupation(1, 10), SemainesTauxOccupation(9, 20), true, false, 120},
+        {"unplaced without potential weeks: nothing to spread over", 3, -1, 10, 0, rien, rien,
+         SemainesTauxOccupation(1, 4), true, false, 0},
     };
     int32_t id = 1000;
     for (const Cas& c : cas) {
@@ -207,20 +208,20 @@ TEST_F(TauxOccupationTest, WeeklyAndMonthlyFiguresOfACourse)
     EXPECT_EQ(Hebdo(h1, 6), (std::vector<int32_t>{0, 0, 0, 0, 60, 0})) << "only the weeks asked";
 
     // Not placed: weekly figures, no monthly ones.
-    UnCours(2, 2, 0, -1, Semaines(1, 2), Semaines(1, 2));
+    UnCours(2, 2, 0, -1, SemainesTauxOccupation(1, 2), SemainesTauxOccupation(1, 2));
     DureesHebdoMensuellesCours(D::Tout(), h1, h2, m1, m2, false);
     EXPECT_EQ(Hebdo(h1, 3), (std::vector<int32_t>{60, 60, 0}));
     EXPECT_EQ(Mois(m1), (std::vector<int32_t>{0, 0, 0, 0}));
 
     // Spread over 7 potential weeks: 900 minutes, the first 4 take 129.
-    UnCours(3, 3, 0, -1, D{}, Semaines(1, 7), 10, true);
+    UnCours(3, 3, 0, -1, D{}, SemainesTauxOccupation(1, 7), 10, true);
     DureesHebdoMensuellesCours(D::Tout(), h1, h2, m1, m2, false);
     EXPECT_EQ(Hebdo(h1, 8), (std::vector<int32_t>{129, 129, 129, 129, 128, 128, 128, 0}));
     EXPECT_EQ(h2.SommeSurDomaine(D::Tout()), 900);
     EXPECT_EQ(m1.SommeMois(TousLesMois), 0);
 
     // Spread without potential weeks: nothing.
-    UnCours(4, 3, 0, -1, Semaines(1, 4), D{}, 10, true);
+    UnCours(4, 3, 0, -1, SemainesTauxOccupation(1, 4), D{}, 10, true);
     DureesHebdoMensuellesCours(D::Tout(), h1, h2, m1, m2, false);
     EXPECT_EQ(h1.SommeSurDomaine(D::Tout()), 0);
     EXPECT_EQ(h2.SommeSurDomaine(D::Tout()), 0);
@@ -245,23 +246,23 @@ TEST_F(TauxOccupationTest, ATeachersFiguresFollowTheDividingOption)
 {
     // One hour on weeks 1..10, the teacher in all of them; the treatment
     // weeks 1..4. A parent course is not counted.
-    const uint32_t c = UnCours(1, 2, 1, 0, Semaines(1, 10), Semaines(1, 10));
+    const uint32_t c = UnCours(1, 2, 1, 0, SemainesTauxOccupation(1, 10), SemainesTauxOccupation(1, 10));
     CoursCourant().Ponderation = static_cast<int32_t>(moitie);
     ASSERT_TRUE(XiModifier(TableCours().Handle()));
-    Relation(Durand, c, Semaines(1, 10));
-    const uint32_t parent = UnCours(2, 2, 1, 0, Semaines(1, 10), Semaines(1, 10));
+    Relation(Durand, c, SemainesTauxOccupation(1, 10));
+    const uint32_t parent = UnCours(2, 2, 1, 0, SemainesTauxOccupation(1, 10), SemainesTauxOccupation(1, 10));
     CoursCourant().GenreCours = 0;
     ASSERT_TRUE(XiModifier(TableCours().Handle()));
-    Relation(Durand, parent, Semaines(1, 10));
+    Relation(Durand, parent, SemainesTauxOccupation(1, 10));
 
-    TypeRessource r = Calculer(Durand, Sur(Semaines(1, 4)));
+    TypeRessource r = Calculer(Durand, Sur(SemainesTauxOccupation(1, 4)));
     EXPECT_EQ(r.OccupationAnnuelle, 240) << "the treatment weeks";
     EXPECT_EQ(r.OccupationSeconde, 600);
     EXPECT_EQ(r.OccupationsProfesseur[0], 120) << "weighted by one half";
     EXPECT_EQ(r.OccupationsProfesseur[1], 300);
 
     ApportProfesseurAnnuel = true;
-    r = Calculer(Durand, Sur(Semaines(1, 4)));
+    r = Calculer(Durand, Sur(SemainesTauxOccupation(1, 4)));
     EXPECT_EQ(r.OccupationAnnuelle, 600) << "the weeks of presence";
     EXPECT_EQ(r.OccupationSeconde, 240);
     EXPECT_EQ(r.OccupationsProfesseur[0], 300);
@@ -271,7 +272,7 @@ TEST_F(TauxOccupationTest, ATeachersFiguresFollowTheDividingOption)
     ASSERT_TRUE(TableCours().AllerA(c));
     CoursCourant().EtatPlacement = 3;
     ASSERT_TRUE(XiModifier(TableCours().Handle()));
-    TParametresOccupation p = Sur(Semaines(1, 4));
+    TParametresOccupation p = Sur(SemainesTauxOccupation(1, 4));
     p.CompterTousLesCours = false;
     r = Calculer(Durand, p);
     EXPECT_EQ(r.OccupationAnnuelle, 0);
@@ -281,8 +282,8 @@ TEST_F(TauxOccupationTest, ATeachersFiguresFollowTheDividingOption)
 TEST_F(TauxOccupationTest, ARoomsRate)
 {
     // One hour (2 of the 20 places of the week) in weeks 1..10.
-    const uint32_t c = UnCours(1, 2, 1, 0, Semaines(1, 10), Semaines(1, 10));
-    Relation(S101, c, Semaines(1, 10));
+    const uint32_t c = UnCours(1, 2, 1, 0, SemainesTauxOccupation(1, 10), SemainesTauxOccupation(1, 10));
+    Relation(S101, c, SemainesTauxOccupation(1, 10));
     auto indisponible = [](int32_t id, int32_t premiere, int32_t derniere, const D& semaines) {
         TypeIndisponibilite i{};
         i.Identifiant = id;
@@ -291,10 +292,10 @@ TEST_F(TauxOccupationTest, ARoomsRate)
         i.PremierePlace = premiere;
         i.DernierePlace = derniere;
         i.Semaines = semaines;
-        Ajouter(TableIndisponibilite(), i);
+        AjouterTauxOccupation(TableIndisponibilite(), i);
     };
 
-    TParametresOccupation p = Sur(Semaines(1, 10));
+    TParametresOccupation p = Sur(SemainesTauxOccupation(1, 10));
     TypeRessource r = Calculer(S101, p);
     EXPECT_EQ(r.OccupationAnnuelle, 10) << "20 places of 200";
     EXPECT_EQ(r.OccupationSeconde, 600) << "the minutes";
@@ -302,13 +303,13 @@ TEST_F(TauxOccupationTest, ARoomsRate)
     EXPECT_EQ(Calculer(S101, Sur(D{})).OccupationAnnuelle, 100) << "no place to use: 100";
 
     p.TauxSansIndisponibilites = false;
-    indisponible(1, 0, 9, Semaines(1, 10));
+    indisponible(1, 0, 9, SemainesTauxOccupation(1, 10));
     EXPECT_EQ(Calculer(S101, p).OccupationAnnuelle, 20) << "20 places of the 100 left";
     p.TauxSansIndisponibilites = true;
     EXPECT_EQ(Calculer(S101, p).OccupationAnnuelle, 10) << "unavailability ignored";
 
     p.TauxSansIndisponibilites = false;
-    indisponible(2, 10, 19, Semaines(1, 10));
+    indisponible(2, 10, 19, SemainesTauxOccupation(1, 10));
     EXPECT_EQ(Calculer(S101, p).OccupationAnnuelle, 0) << "every place unavailable";
 
     // A holiday on the Monday of week 3 takes a day of places off (the
@@ -318,16 +319,16 @@ TEST_F(TauxOccupationTest, ARoomsRate)
     ASSERT_TRUE(TableCours().AllerA(c));
     CoursCourant().EtatPlacement = 3;
     ASSERT_TRUE(XiModifier(TableCours().Handle()));
-    EXPECT_EQ(Calculer(S101, Sur(Semaines(1, 10))).OccupationAnnuelle, 20 * 100 / 180);
-    TParametresOccupation sansFeries = Sur(Semaines(1, 10));
+    EXPECT_EQ(Calculer(S101, Sur(SemainesTauxOccupation(1, 10))).OccupationAnnuelle, 20 * 100 / 180);
+    TParametresOccupation sansFeries = Sur(SemainesTauxOccupation(1, 10));
     sansFeries.FeriesNonDeduits = true;
     EXPECT_EQ(Calculer(S101, sansFeries).OccupationAnnuelle, 10);
 }
 
 TEST_F(TauxOccupationTest, TheOccupationUpdatesComputeTheMarkedResource)
 {
-    const uint32_t c = UnCours(1, 2, 1, 0, Semaines(1, 10), Semaines(1, 10));
-    Relation(Durand, c, Semaines(1, 10));
+    const uint32_t c = UnCours(1, 2, 1, 0, SemainesTauxOccupation(1, 10), SemainesTauxOccupation(1, 10));
+    Relation(Durand, c, SemainesTauxOccupation(1, 10));
     InstallerRecalculOccupation();
     ASSERT_TRUE(TableRessource().AllerA(Durand));
     MarquerRessourceCourante();
@@ -339,11 +340,11 @@ TEST_F(TauxOccupationTest, TheOccupationUpdatesComputeTheMarkedResource)
 
 TEST_F(TauxOccupationTest, TheServersOrdersMarkTheResourcesOfACourse)
 {
-    const uint32_t c = UnCours(102, 2, 1, 0, Semaines(1, 10), Semaines(1, 10));
-    Relation(Durand, c, Semaines(1, 10));
-    Relation(S101, c, Semaines(1, 10));
-    const uint32_t autre = UnCours(204, 2, 1, 0, Semaines(1, 10), Semaines(1, 10));
-    Relation(Terminale, autre, Semaines(1, 10));
+    const uint32_t c = UnCours(102, 2, 1, 0, SemainesTauxOccupation(1, 10), SemainesTauxOccupation(1, 10));
+    Relation(Durand, c, SemainesTauxOccupation(1, 10));
+    Relation(S101, c, SemainesTauxOccupation(1, 10));
+    const uint32_t autre = UnCours(204, 2, 1, 0, SemainesTauxOccupation(1, 10), SemainesTauxOccupation(1, 10));
+    Relation(Terminale, autre, SemainesTauxOccupation(1, 10));
     ReinitialiserMiseAJour();
     auto ordre = [&](TTableModele& table, uint8_t genre, int32_t identifiant) {
         auto* reseau = dynamic_cast<TNetXi*>(base->TableParNumero(table.NumeroTable()));
@@ -386,11 +387,11 @@ protected:
         TauxOccupationTest::SetUp();
         semainesAvant = ParametresUtilisateur().Domaine;
         ParametresUtilisateur().Domaine = TypeDomaineHebdomadaire::Tout();
-        const uint32_t c = UnCours(1, 2, 1, 0, Semaines(1, 10), Semaines(1, 10));
+        const uint32_t c = UnCours(1, 2, 1, 0, SemainesTauxOccupation(1, 10), SemainesTauxOccupation(1, 10));
         CoursCourant().Ponderation = static_cast<int32_t>(moitie);
         ASSERT_TRUE(XiModifier(TableCours().Handle()));
-        Relation(Durand, c, Semaines(1, 10));
-        Relation(S101, c, Semaines(1, 10));
+        Relation(Durand, c, SemainesTauxOccupation(1, 10));
+        Relation(S101, c, SemainesTauxOccupation(1, 10));
         // As the program starts the unit: the user's parameters, the
         // occupation updates, the hook of the pushed orders.
         InitialiserSupTauxOccupation();
@@ -493,9 +494,9 @@ TEST_F(TauxOccupationEnAttenteTest, TheFirstNeedComputesEveryResource)
 // a resource updated afterwards with those of its update, as before.
 TEST_F(TauxOccupationEnAttenteTest, TheParametersAreThoseOfTheReading)
 {
-    ParametresUtilisateur().Domaine = Semaines(1, 10);
+    ParametresUtilisateur().Domaine = SemainesTauxOccupation(1, 10);
     PreparerTauxOccupation();
-    ParametresUtilisateur().Domaine = Semaines(1, 5);
+    ParametresUtilisateur().Domaine = SemainesTauxOccupation(1, 5);
     ASSERT_TRUE(TableRessource().AllerA(Durand));
     MettreAJourTauxOccupationCourant();
     EXPECT_EQ(LaRessource(Durand).OccupationAnnuelle, 600);
@@ -550,36 +551,36 @@ protected:
         f.Identifiant = 1;
         f.Genre = GenreFamilleMatiere;
         f.Libelle.Affecter("CFA");
-        cfa = Ajouter(TableFamille(), f);
+        cfa = AjouterTauxOccupation(TableFamille(), f);
         for (const char* nom : {"T1", "T2", "T3", "A1", "A2"}) {
             TypeSousFamille s{};
             s.Identifiant = static_cast<int32_t>(TableSousFamille().Nombre() + 1);
             s.Famille = cfa;
             s.Nom.Affecter(nom);
-            rubriques.push_back(Ajouter(TableSousFamille(), s));
+            rubriques.push_back(AjouterTauxOccupation(TableSousFamille(), s));
         }
         math = Matiere(1, "MATH", 15000);
         ang = Matiere(2, "ANG", 0);
         hist = Matiere(3, "HIST", 0);
         Classer(1, math, rubriques[0]);
         Classer(2, ang, rubriques[1]);
-        coursMath = UnCours(1, 2, 1, 0, Semaines(1, 10), Semaines(1, 10));
+        coursMath = UnCours(1, 2, 1, 0, SemainesTauxOccupation(1, 10), SemainesTauxOccupation(1, 10));
         CoursCourant().Matiere = math;
         ASSERT_TRUE(XiModifier(TableCours().Handle()));
-        Relation(Durand, coursMath, Semaines(1, 10));
-        const uint32_t c2 = UnCours(2, 2, 1, 0, Semaines(1, 5), Semaines(1, 5));
+        Relation(Durand, coursMath, SemainesTauxOccupation(1, 10));
+        const uint32_t c2 = UnCours(2, 2, 1, 0, SemainesTauxOccupation(1, 5), SemainesTauxOccupation(1, 5));
         CoursCourant().Matiere = ang;
         ASSERT_TRUE(XiModifier(TableCours().Handle()));
-        Relation(Durand, c2, Semaines(1, 5));
-        const uint32_t c3 = UnCours(3, 2, 1, 0, Semaines(1, 5), Semaines(1, 5));
+        Relation(Durand, c2, SemainesTauxOccupation(1, 5));
+        const uint32_t c3 = UnCours(3, 2, 1, 0, SemainesTauxOccupation(1, 5), SemainesTauxOccupation(1, 5));
         CoursCourant().Matiere = hist;
         ASSERT_TRUE(XiModifier(TableCours().Handle()));
-        Relation(Durand, c3, Semaines(1, 5));
+        Relation(Durand, c3, SemainesTauxOccupation(1, 5));
         TypeQuotite q{};
         q.Identifiant = 1;
         q.Professeur = Durand;
         std::fill(std::begin(q.Valeurs), std::end(q.Valeurs), 300);
-        Ajouter(TableQuotite(), q);
+        AjouterTauxOccupation(TableQuotite(), q);
         InitialiserSupControleCFA();
     }
     void TearDown() override
@@ -596,11 +597,11 @@ protected:
         m.Libelle.Affecter(code);
         m.Coefficient = coefficient;
         m.Numero = static_cast<uint32_t>(id);
-        return Ajouter(TableMatiere(), m);
+        return AjouterTauxOccupation(TableMatiere(), m);
     }
     void Classer(int32_t id, uint32_t matiere, uint32_t rubrique)
     {
-        Ajouter(TableRelationFamille(), TypeRelationFamille{id, matiere, cfa, rubrique});
+        AjouterTauxOccupation(TableRelationFamille(), TypeRelationFamille{id, matiere, cfa, rubrique});
     }
     static void ToutCalculer()
     {
@@ -636,7 +637,7 @@ TEST_F(CumulFamilleTest, ATeachersCoursesAreCumulatedUnderTheirSubjectsHeadings)
     EXPECT_EQ(famille->TA, 0);
 
     // The readers, on the current teacher.
-    EXPECT_EQ(CumulHebdomadaireSousFamille(Semaines(1, 2), "cfa", "t1")->SommeSurDomaine(D::Tout()), 120)
+    EXPECT_EQ(CumulHebdomadaireSousFamille(SemainesTauxOccupation(1, 2), "cfa", "t1")->SommeSurDomaine(D::Tout()), 120)
         << "labels found without regard to case";
     EXPECT_EQ(CumulMensuelSousFamille2(1u << 2, "CFA", "T1")->SommeMois(TousLesMois), 240);
     EXPECT_EQ(CumulHebdomadaireFamille(1, D::Tout(), "CFA")->SommeSurDomaine(D::Tout()), 900);
@@ -673,7 +674,7 @@ TEST_F(CumulFamilleTest, TheConversionTakesTheStatusRatioWhenLarger)
     s.Quotite = 1000;
     s.T1 = 400;  // (1000 - 400 + 200) / 400 = 2, above the coefficient
     s.T2Forfait = -200;
-    const uint32_t statut = Ajouter(TableStatut(), s);
+    const uint32_t statut = AjouterTauxOccupation(TableStatut(), s);
     ASSERT_TRUE(TableRessource().AllerA(Durand));
     RessourceCourant().ReferenceB = static_cast<int32_t>(statut);
     ASSERT_TRUE(XiModifier(TableRessource().Handle()));

@@ -19,7 +19,7 @@ namespace {
 using D = TypeDomaineHebdomadaire;
 constexpr int32_t MoinsInfini = TMethodesMathematique::MoinsInfini;
 
-D Semaines(std::initializer_list<int32_t> semaines)
+D SemainesValPlaces(std::initializer_list<int32_t> semaines)
 {
     D d;
     for (int32_t s : semaines)
@@ -95,13 +95,13 @@ TEST(ValPlaces, InitialisationByWidth)
     TValPlaces etroite(3, 1), large(3, 2);
     EXPECT_EQ(etroite.Largeur(), 1);
     EXPECT_EQ(large.Largeur(), 2);
-    large.Interdire(1, Semaines({4}), 0, false, 0, 0);
+    large.Interdire(1, SemainesValPlaces({4}), 0, false, 0, 0);
     ChoisirPlace(large, D::Tout(), 52, {}, 1, {}); // writes Score and Suffisante
-    large.Place2(1)->SemainesChoisies = Semaines({9});
+    large.Place2(1)->SemainesChoisies = SemainesValPlaces({9});
 
     // A non-zero value: every counter takes it, nothing stays forbidden,
     // and the width-2 choice fields keep their contents.
-    etroite.Interdire(2, Semaines({7}), 0, false, 0, 0);
+    etroite.Interdire(2, SemainesValPlaces({7}), 0, false, 0, 0);
     etroite.Initialiser(3);
     large.Initialiser(5);
     for (int32_t p = 0; p < 3; ++p) {
@@ -111,7 +111,7 @@ TEST(ValPlaces, InitialisationByWidth)
         EXPECT_TRUE(etroite.Interdites(p).EstVide());
         EXPECT_TRUE(large.Interdites(p).EstVide());
     }
-    EXPECT_EQ(large.SemainesChoisies(1), Semaines({9}));
+    EXPECT_EQ(large.SemainesChoisies(1), SemainesValPlaces({9}));
 
     // Zero clears every field.
     large.Initialiser(0);
@@ -135,47 +135,47 @@ TEST(ValPlaces, CapacityRunsOutAtTheKthConsumption)
         TValPlaces t(2, k.largeur);
         t.Initialiser(k.capacite);
         for (int i = 1; i <= k.consommations; ++i) {
-            const D epuisees = t.Consommer(1, Semaines({3, 4}), k.quantite);
-            EXPECT_EQ(epuisees, i == k.consommations ? Semaines({3, 4}) : D{}) << "consumption " << i;
+            const D epuisees = t.Consommer(1, SemainesValPlaces({3, 4}), k.quantite);
+            EXPECT_EQ(epuisees, i == k.consommations ? SemainesValPlaces({3, 4}) : D{}) << "consumption " << i;
         }
-        EXPECT_EQ(t.Interdites(1), Semaines({3, 4}));
+        EXPECT_EQ(t.Interdites(1), SemainesValPlaces({3, 4}));
         EXPECT_EQ(t.Compteur(1, 3), 0);
         EXPECT_TRUE(t.Interdites(0).EstVide()) << "another place";
         // A forbidden week is not consumed again.
-        EXPECT_TRUE(t.Consommer(1, Semaines({3}), 1).EstVide());
+        EXPECT_TRUE(t.Consommer(1, SemainesValPlaces({3}), 1).EstVide());
     }
     // Width 2: the week whose counter reaches minus infinity is exhausted.
     TValPlaces t(1, 2);
     t.DefinirCompteur(0, 6, -32765);
-    EXPECT_TRUE(t.Consommer(0, Semaines({6}), 1).EstVide());
-    EXPECT_EQ(t.Consommer(0, Semaines({6, 7}), 1), Semaines({6}));
+    EXPECT_TRUE(t.Consommer(0, SemainesValPlaces({6}), 1).EstVide());
+    EXPECT_EQ(t.Consommer(0, SemainesValPlaces({6, 7}), 1), SemainesValPlaces({6}));
 }
 
 TEST(ValPlaces, AddingAValueForbidsTheWeeksReachingMinusInfinity)
 {
     TValPlaces t(4, 2);
-    t.Interdire(2, Semaines({1}), 0, false, 0, 0);
-    t.AjouterValeur(2, Semaines({1, 2, 3}), 40, 0, false, 0, 0);
+    t.Interdire(2, SemainesValPlaces({1}), 0, false, 0, 0);
+    t.AjouterValeur(2, SemainesValPlaces({1, 2, 3}), 40, 0, false, 0, 0);
     EXPECT_EQ(t.Compteur(2, 1), 0) << "a forbidden week takes nothing";
     EXPECT_EQ(t.Compteur(2, 2), 40);
     // The value is the low 16 bits: 0x1FFFF is -1.
-    t.AjouterValeur(2, Semaines({2}), 0x1FFFF, 0, false, 0, 0);
+    t.AjouterValeur(2, SemainesValPlaces({2}), 0x1FFFF, 0, false, 0, 0);
     EXPECT_EQ(t.Compteur(2, 2), 39);
     // A 16-bit minus infinity forbids its week.
-    t.AjouterValeur(2, Semaines({3}), -32767, 0, false, 0, 0);
-    EXPECT_EQ(t.Interdites(2), Semaines({1, 3}));
+    t.AjouterValeur(2, SemainesValPlaces({3}), -32767, 0, false, 0, 0);
+    EXPECT_EQ(t.Interdites(2), SemainesValPlaces({1, 3}));
     EXPECT_EQ(t.Compteur(2, 3), -32767);
     // Bounded: a large negative sum is not a prohibition by itself...
-    t.AjouterValeur(2, Semaines({2}), -30000, 0, false, 0, 0);
-    EXPECT_EQ(t.Interdites(2), Semaines({1, 3}));
+    t.AjouterValeur(2, SemainesValPlaces({2}), -30000, 0, false, 0, 0);
+    EXPECT_EQ(t.Interdites(2), SemainesValPlaces({1, 3}));
     // ... until it runs into the bound.
-    t.AjouterValeur(2, Semaines({2}), -30000, 0, false, 0, 0);
-    EXPECT_EQ(t.Interdites(2), Semaines({1, 2, 3}));
+    t.AjouterValeur(2, SemainesValPlaces({2}), -30000, 0, false, 0, 0);
+    EXPECT_EQ(t.Interdites(2), SemainesValPlaces({1, 2, 3}));
 
     // Width 1 wraps bytes and forbids nothing.
     TValPlaces etroite(1, 1);
     etroite.Initialiser(250);
-    etroite.AjouterValeur(0, Semaines({5}), 10, 0, false, 0, 0);
+    etroite.AjouterValeur(0, SemainesValPlaces({5}), 10, 0, false, 0, 0);
     EXPECT_EQ(etroite.Compteur(0, 5), 4);
     EXPECT_TRUE(etroite.Interdites(0).EstVide());
 }
@@ -187,22 +187,22 @@ TEST(ValPlaces, ForbiddenWeeksGoToTheDiagnosticsWhenTheyAreOn)
     t.Domaine = De(1, 10);
     // Off: nothing recorded.
     DiagnosticsActifs = false;
-    t.Interdire(1, Semaines({3}), 15, false, 0, 0);
+    t.Interdire(1, SemainesValPlaces({3}), 15, false, 0, 0);
     EXPECT_EQ(Diagnostics()->Raisons(1, D::Tout()), 0u);
-    EXPECT_EQ(t.SemainesInterdites(1), Semaines({3}));
+    EXPECT_EQ(t.SemainesInterdites(1), SemainesValPlaces({3}));
     // On: reason 15 lands in summary set 1; a prohibition by minus infinity
     // reports the weeks it forbids with its reason.
     DiagnosticsActifs = true;
-    t.Interdire(2, Semaines({3}), 15, false, 0, 0);
-    t.AjouterValeur(3, Semaines({4, 5}), 100, 8, false, 0, 0);
-    t.AjouterValeur(3, Semaines({5}), -32767, 8, false, 0, 0);
+    t.Interdire(2, SemainesValPlaces({3}), 15, false, 0, 0);
+    t.AjouterValeur(3, SemainesValPlaces({4, 5}), 100, 8, false, 0, 0);
+    t.AjouterValeur(3, SemainesValPlaces({5}), -32767, 8, false, 0, 0);
     DiagnosticsActifs = false;
-    EXPECT_EQ(Diagnostics()->SemainesEnsemble1(2, 0), Semaines({3}));
-    EXPECT_EQ(Diagnostics()->Raisons(2, Semaines({3})), 1u << 15);
-    EXPECT_EQ(Diagnostics()->SemainesEnsemble2(3, 0), Semaines({5}));
+    EXPECT_EQ(Diagnostics()->SemainesEnsemble1(2, 0), SemainesValPlaces({3}));
+    EXPECT_EQ(Diagnostics()->Raisons(2, SemainesValPlaces({3})), 1u << 15);
+    EXPECT_EQ(Diagnostics()->SemainesEnsemble2(3, 0), SemainesValPlaces({5}));
     EXPECT_EQ(Diagnostics()->Raisons(3, D::Tout()), 1u << 8);
     // Outside the examined weeks nothing reads as forbidden.
-    t.Interdire(0, Semaines({30}), 0, false, 0, 0);
+    t.Interdire(0, SemainesValPlaces({30}), 0, false, 0, 0);
     EXPECT_TRUE(t.SemainesInterdites(0).EstVide());
     LibererDiagnostics();
 }
@@ -210,17 +210,17 @@ TEST(ValPlaces, ForbiddenWeeksGoToTheDiagnosticsWhenTheyAreOn)
 TEST(ValPlaces, MergingAndCopyingRecords)
 {
     TValPlaces capacite(3, 1), scores(3, 2);
-    capacite.Interdire(1, Semaines({2}), 0, false, 0, 0);
-    scores.Interdire(1, Semaines({9}), 0, false, 0, 0);
+    capacite.Interdire(1, SemainesValPlaces({2}), 0, false, 0, 0);
+    scores.Interdire(1, SemainesValPlaces({9}), 0, false, 0, 0);
     scores.FusionnerInterdictions(capacite);
-    EXPECT_EQ(scores.Interdites(1), Semaines({2, 9}));
+    EXPECT_EQ(scores.Interdites(1), SemainesValPlaces({2, 9}));
     EXPECT_TRUE(scores.Interdites(0).EstVide());
 
     capacite.Initialiser(4);
-    capacite.Consommer(0, Semaines({8}), 4);
+    capacite.Consommer(0, SemainesValPlaces({8}), 4);
     capacite.DupliquerPremierePlace();
     for (int32_t p = 0; p < 3; ++p) {
-        EXPECT_EQ(capacite.Interdites(p), Semaines({8}));
+        EXPECT_EQ(capacite.Interdites(p), SemainesValPlaces({8}));
         EXPECT_EQ(capacite.Compteur(p, 9), 4);
     }
 }
@@ -229,9 +229,9 @@ TEST(ValPlaces, EvaluationScoresEveryStartingPlace)
 {
     TValPlaces t(6, 2);
     t.Interdire(1, D::Tout(), 0, false, 0, 0);
-    t.Interdire(3, Semaines({5}), 0, false, 0, 0);
+    t.Interdire(3, SemainesValPlaces({5}), 0, false, 0, 0);
     EvalFixe eval(7);
-    t.AjouterEvaluation(eval, Semaines({5, 6}), TypePoidsPlacement{}, 2);
+    t.AjouterEvaluation(eval, SemainesValPlaces({5, 6}), TypePoidsPlacement{}, 2);
     // Places 0..4 for a course of 2 places; place 1 forbidden in every week
     // is passed over, week 5 at place 3 is already forbidden.
     const std::vector<std::pair<int32_t, int32_t>> attendus = {{0, 5}, {0, 6}, {2, 5}, {2, 6},
@@ -240,7 +240,7 @@ TEST(ValPlaces, EvaluationScoresEveryStartingPlace)
     EXPECT_EQ(t.Compteur(0, 5), 7);
     EXPECT_EQ(t.Compteur(5, 5), 0);
     // Minus infinity from the evaluator forbids the week.
-    EXPECT_EQ(t.Interdites(2), Semaines({5}));
+    EXPECT_EQ(t.Interdites(2), SemainesValPlaces({5}));
 }
 
 TEST_F(Choix, ChoisirSemainesSplitsTheLastGroupOfEqualCounters)
@@ -254,17 +254,48 @@ TEST_F(Choix, ChoisirSemainesSplitsTheLastGroupOfEqualCounters)
         int32_t nombrePreferees, score;
     } cas[] = {
         {"nothing chosen: the earliest weeks", De(1, 10), {}, 4, {}, De(1, 4), 0, 0},
-        {"next to the chosen week, in week order", Semaines({3, 4, 5, 6, 7}), Semaines({5}), 3, {},
-         Semaines({4, 5, 6}), 1, 0},
-        {"a hole first", De(1, 10), Semaines({3, 5}), 4, {}, Semaines({2, 3, 4, 5}), 2, 0},
-        {"week 1's left neighbour counts as chosen", De(1, 6), Semaines({2}), 2, {}, Semaines({1, 2}), 1, 0},
-        {"week 52's right neighbour counts as chosen", De(45, 52), Semaines({51}), 2, {}, Semaines({51, 52}), 1,
+        {"next to the chosen week, in week order",
+         SemainesValPlaces({3, 4, 5, 6, 7}),
+         SemainesValPlaces({5}),
+         3,
+         {},
+         SemainesValPlaces({4, 5, 6}),
+         1,
          0},
-        {"highest counters first", De(1, 10), {}, 3, {{8, 5}, {9, 5}}, Semaines({7, 8, 9}), 0, 10},
-        {"more preferred weeks than asked", De(1, 10), Semaines({2, 4, 6, 8}), 2, {{6, 3}, {8, 3}},
-         Semaines({6, 8}), 2, 6},
-        {"weeks at minus infinity still count", De(1, 3), {}, 2, {{1, -32767}, {2, -32767}, {3, -32767}},
-         Semaines({1, 2}), 0, -65534},
+        {"a hole first", De(1, 10), SemainesValPlaces({3, 5}), 4, {}, SemainesValPlaces({2, 3, 4, 5}), 2, 0},
+        {"week 1's left neighbour counts as chosen",
+         De(1, 6),
+         SemainesValPlaces({2}),
+         2,
+         {},
+         SemainesValPlaces({1, 2}),
+         1,
+         0},
+        {"week 52's right neighbour counts as chosen",
+         De(45, 52),
+         SemainesValPlaces({51}),
+         2,
+         {},
+         SemainesValPlaces({51, 52}),
+         1,
+         0},
+        {"highest counters first", De(1, 10), {}, 3, {{8, 5}, {9, 5}}, SemainesValPlaces({7, 8, 9}), 0, 10},
+        {"more preferred weeks than asked",
+         De(1, 10),
+         SemainesValPlaces({2, 4, 6, 8}),
+         2,
+         {{6, 3}, {8, 3}},
+         SemainesValPlaces({6, 8}),
+         2,
+         6},
+        {"weeks at minus infinity still count",
+         De(1, 3),
+         {},
+         2,
+         {{1, -32767}, {2, -32767}, {3, -32767}},
+         SemainesValPlaces({1, 2}),
+         0,
+         -65534},
     };
     for (const auto& k : cas) {
         SCOPED_TRACE(k.cas);
@@ -349,10 +380,10 @@ TEST_F(Choix, ChoisirPlacePrefersMorePreferredWeeksOverScore)
         t.Interdire(p, D::Tout() - De(1, 5), 0, false, 0, 0);
     for (int32_t w = 1; w <= 5; ++w)
         t.DefinirCompteur(2, w, 100);
-    t.Place2(9)->Interdites = D::Tout() - Semaines({1, 2, 8, 9, 10});
-    const TypeChoixPlace r = ChoisirPlace(t, De(1, 10), 3, {}, 1, Semaines({8, 9}));
+    t.Place2(9)->Interdites = D::Tout() - SemainesValPlaces({1, 2, 8, 9, 10});
+    const TypeChoixPlace r = ChoisirPlace(t, De(1, 10), 3, {}, 1, SemainesValPlaces({8, 9}));
     EXPECT_EQ(r.MeilleurePlace, 9);
-    EXPECT_EQ(r.MeilleuresSemaines, Semaines({8, 9, 10})) << "both preferred weeks, then next to them";
+    EXPECT_EQ(r.MeilleuresSemaines, SemainesValPlaces({8, 9, 10})) << "both preferred weeks, then next to them";
     EXPECT_EQ(r.MeilleurScore, 0);
     EXPECT_EQ(r.SecondScore, 300) << "the best score of fewer preferred weeks";
     EXPECT_EQ(t.SemainesChoisies(2), De(1, 3));
@@ -365,7 +396,7 @@ TEST_F(Choix, ChoisirPlaceWithoutEnoughWeeksOrWithNone)
     // infinity, no place counted as sufficient.
     TValPlaces t(20, 2);
     for (int32_t p = 0; p < 20; ++p)
-        t.Interdire(p, D::Tout() - Semaines({1}), 0, false, 0, 0);
+        t.Interdire(p, D::Tout() - SemainesValPlaces({1}), 0, false, 0, 0);
     t.Place2(13)->Interdites = D::Tout() - De(1, 3);
     TypeChoixPlace r = ChoisirPlace(t, De(1, 10), 4, {}, 1, {});
     EXPECT_EQ(r.MeilleurePlace, 13);
@@ -400,7 +431,7 @@ TEST_F(Choix, ChoisirPlaceSkipsTheScoreOfPoorerPlacesUnlessDiagnosing)
     TValPlaces t(10, 2);
     for (int32_t p = 0; p < 10; ++p)
         t.Interdire(p, D::Tout() - De(1, 3), 0, false, 0, 0);
-    t.Place2(5)->Interdites = D::Tout() - Semaines({1});
+    t.Place2(5)->Interdites = D::Tout() - SemainesValPlaces({1});
     for (int32_t p = 0; p < 10; ++p)
         t.DefinirCompteur(p, 1, 4);
     ChoisirPlace(t, De(1, 10), 3, {}, 1, {});

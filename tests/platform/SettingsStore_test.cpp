@@ -22,7 +22,7 @@ using platform::SettingsStore;
 
 namespace {
 
-std::string contenu(const fs::path& p)
+std::string contenuSettingsStore(const fs::path& p)
 {
     std::ifstream f(p, std::ios::binary);
     std::ostringstream o;
@@ -59,7 +59,7 @@ protected:
         ASSERT_EQ(SettingsStatus::Ok, SettingsStore::writeString(SettingsScope::User, cle, "Nom", "ancien"));
         ASSERT_EQ(SettingsStatus::Ok, SettingsStore::writeInteger(SettingsScope::User, cle, "Port", 8080));
         fichier = SettingsStore::fileName(SettingsScope::User);
-        avant = contenu(fichier);
+        avant = contenuSettingsStore(fichier);
     }
     void TearDown() override { SettingsStore::setFolders("", ""); }
 
@@ -85,7 +85,7 @@ TEST_F(SettingsBatchTest, TheFileIsReplacedOnceAtTheCommit)
         EXPECT_EQ("dernier", lire(SettingsScope::User, cle, "Nom"));
         EXPECT_EQ("9090", lire(SettingsScope::User, cle, "port"));
         EXPECT_TRUE(SettingsStore::keyExists(SettingsScope::User, cle + "\\sous"));
-        EXPECT_EQ(avant, contenu(fichier));
+        EXPECT_EQ(avant, contenuSettingsStore(fichier));
         EXPECT_EQ(premier, inode(fichier));
         // Another thread reads the file as it stands.
         std::string ailleurs;
@@ -107,7 +107,7 @@ TEST_F(SettingsBatchTest, TheFileIsReplacedOnceAtTheCommit)
     // A batch that writes values back as they are, or nothing, leaves the
     // file alone; so does a single write of the same value.
     const ino_t second = inode(fichier);
-    const std::string ecrit = contenu(fichier);
+    const std::string ecrit = contenuSettingsStore(fichier);
     {
         SettingsBatch lot(SettingsScope::User);
         EXPECT_EQ(SettingsStatus::Ok, SettingsStore::writeString(SettingsScope::User, cle, "Nom", "dernier"));
@@ -118,7 +118,7 @@ TEST_F(SettingsBatchTest, TheFileIsReplacedOnceAtTheCommit)
     { SettingsBatch vide(SettingsScope::User); }
     EXPECT_EQ(SettingsStatus::Ok, SettingsStore::writeInteger(SettingsScope::User, cle, "Port", 9090));
     EXPECT_EQ(second, inode(fichier));
-    EXPECT_EQ(ecrit, contenu(fichier));
+    EXPECT_EQ(ecrit, contenuSettingsStore(fichier));
 
     // After the batch, a write goes to the file at once.
     EXPECT_EQ(SettingsStatus::Ok, SettingsStore::writeInteger(SettingsScope::User, cle, "Port", 1));
@@ -172,7 +172,7 @@ TEST_F(SettingsBatchTest, ABatchThatFailsLeavesTheOldFile)
             EXPECT_EQ(SettingsStatus::Ok, SettingsStore::removeValue(SettingsScope::User, cle, "Port"));
         });
         EXPECT_EQ(SettingsStatus::WriteFailed, fin);
-        EXPECT_EQ(avant, contenu(fichier));
+        EXPECT_EQ(avant, contenuSettingsStore(fichier));
         EXPECT_EQ("ancien", lire(SettingsScope::User, cle, "Nom"));
         EXPECT_EQ("8080", lire(SettingsScope::User, cle, "Port"));
         EXPECT_EQ("<absent>", lire(SettingsScope::User, cle, "Long"));
@@ -180,7 +180,7 @@ TEST_F(SettingsBatchTest, ABatchThatFailsLeavesTheOldFile)
         EXPECT_EQ(SettingsStatus::Ok, SettingsStore::writeString(SettingsScope::User, cle, "Apres", "oui"));
         EXPECT_EQ("oui", lire(SettingsScope::User, cle, "Apres"));
         ASSERT_EQ(SettingsStatus::Ok, SettingsStore::removeValue(SettingsScope::User, cle, "Apres"));
-        avant = contenu(fichier);
+        avant = contenuSettingsStore(fichier);
     }
 }
 
@@ -204,14 +204,14 @@ TEST(SettingsStore, AWriteTheDiskRefusesKeepsTheOldFile)
     const std::string cle = "Software\\Ostral Logiciels\\Essai";
     ASSERT_EQ(SettingsStatus::Ok, SettingsStore::writeString(SettingsScope::User, cle, "Nom", "ancien"));
     const fs::path fichier = SettingsStore::fileName(SettingsScope::User);
-    const std::string avant = contenu(fichier);
+    const std::string avant = contenuSettingsStore(fichier);
     ASSERT_FALSE(avant.empty());
     {
         qztest::FileSizeLimit limite(avant.size() + 100);
         EXPECT_EQ(SettingsStatus::WriteFailed,
                   SettingsStore::writeString(SettingsScope::User, cle, "Long", std::string(1000, 'x')));
     }
-    EXPECT_EQ(avant, contenu(fichier));
+    EXPECT_EQ(avant, contenuSettingsStore(fichier));
     std::string valeur;
     EXPECT_EQ(SettingsStatus::Ok, SettingsStore::readString(SettingsScope::User, cle, "Nom", valeur));
     EXPECT_EQ("ancien", valeur);

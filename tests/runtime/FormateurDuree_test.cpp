@@ -83,7 +83,7 @@ TEST_F(Durees, ReadingTexts)
 }
 
 template <class A>
-std::unique_ptr<A> allerRetour(A& source)
+std::unique_ptr<A> allerRetourFormateurDuree(A& source)
 {
     TBinaryFormatter f;
     source.Serialiser(f, nullptr);
@@ -102,7 +102,7 @@ TEST_F(Durees, DurationArraysCompareWithTheTolerance)
     t.Ajouter(ConvertirEnDureeStockee(0.5));
     EXPECT_EQ(TMethodesDuree::Comparer(t.GetElement(0), t.GetElement(1), 0, 0), 0);
     EXPECT_EQ(TMethodesDuree::Comparer(t.GetElement(2), t.GetElement(0), 0, 0), -1);
-    auto copie = allerRetour(t);
+    auto copie = allerRetourFormateurDuree(t);
     EXPECT_EQ(copie->GetElement(2).Duree, 0.5);
 }
 
@@ -113,7 +113,7 @@ TEST_F(Durees, ObjectArraysOwnTheirElementsWhenAsked)
     e->RendrePermanent();
     t.Ajouter(e);
     t.Ajouter(nullptr);
-    auto copie = allerRetour(t);
+    auto copie = allerRetourFormateurDuree(t);
     ASSERT_EQ(copie->GetNombreElements(), 2);
     EXPECT_TRUE(copie->GetLibererElements());
     auto* relue = dynamic_cast<TErreur*>(copie->GetElement(0));
@@ -134,7 +134,7 @@ TEST_F(Durees, ClassAndInterfaceArrays)
     c.Ajouter(TErreur::Classe());
     c.Ajouter(TCustomParametre::Classe()); // not registered by name
     EXPECT_EQ(TMethodesClasses::Comparer(TErreur::Classe(), TErreur::Classe(), 0, 0), 0);
-    auto cc = allerRetour(c);
+    auto cc = allerRetourFormateurDuree(c);
     EXPECT_EQ(cc->GetElement(0), TErreur::Classe());
     EXPECT_EQ(cc->GetElement(1), nullptr);
 

@@ -133,15 +133,15 @@ TEST(ObjetInterfacable, ListFreesOnlyWhatItOwns)
 }
 
 namespace {
-std::vector<std::string> journal;
+std::vector<std::string> journalObjetInterfacable;
 int rappelsC = 0;
-struct TA : TClasseFinalisable { static void Finaliser() { journal.push_back("A"); } };
-struct TB : TClasseFinalisable { static void Finaliser() { journal.push_back("B"); } };
+struct TA : TClasseFinalisable { static void Finaliser() { journalObjetInterfacable.push_back("A"); } };
+struct TB : TClasseFinalisable { static void Finaliser() { journalObjetInterfacable.push_back("B"); } };
 struct TC : TClasseFinalisable {
     // Registers again while being finalised, a limited number of times.
     static void Finaliser()
     {
-        journal.push_back("C");
+        journalObjetInterfacable.push_back("C");
         if (++rappelsC < 3)
             Enregistrer<TC>();
     }
@@ -149,7 +149,7 @@ struct TC : TClasseFinalisable {
 struct TToujours : TClasseFinalisable {
     static void Finaliser()
     {
-        journal.push_back("T");
+        journalObjetInterfacable.push_back("T");
         Enregistrer<TToujours>();
     }
 };
@@ -157,7 +157,7 @@ struct TToujours : TClasseFinalisable {
 
 TEST_F(ClassesFinalisables, FinalisablePassOrderAndReRegistration)
 {
-    journal.clear();
+    journalObjetInterfacable.clear();
     rappelsC = 0;
     TClasseFinalisable::Enregistrer<TA>();
     TClasseFinalisable::Enregistrer<TC>();
@@ -165,20 +165,20 @@ TEST_F(ClassesFinalisables, FinalisablePassOrderAndReRegistration)
     TClasseFinalisable::Enregistrer<TA>(); // keeps its place
     EXPECT_EQ(TClasseFinalisable::NombreEnregistrees(), 3);
     TClasseFinalisable::FinaliserClasses();
-    EXPECT_EQ(journal, (std::vector<std::string>{"A", "C", "B", "C", "C"}));
+    EXPECT_EQ(journalObjetInterfacable, (std::vector<std::string>{"A", "C", "B", "C", "C"}));
     EXPECT_FALSE(TClasseFinalisable::ListeExiste());
 }
 
 TEST_F(ClassesFinalisables, FinalisablePassIsBoundedForAClassThatAlwaysReRegisters)
 {
-    journal.clear();
+    journalObjetInterfacable.clear();
     TClasseFinalisable::Enregistrer<TA>();
     TClasseFinalisable::Enregistrer<TToujours>();
     TClasseFinalisable::Enregistrer<TB>();
     TClasseFinalisable::FinaliserClasses(); // N = 3: at most 104 calls
-    EXPECT_EQ(journal.size(), 104u);
-    EXPECT_EQ(journal[0], "A");
-    EXPECT_EQ(journal[2], "B");
+    EXPECT_EQ(journalObjetInterfacable.size(), 104u);
+    EXPECT_EQ(journalObjetInterfacable[0], "A");
+    EXPECT_EQ(journalObjetInterfacable[2], "B");
     EXPECT_FALSE(TClasseFinalisable::ListeExiste());
     // A class registering after the pass starts a new list.
     TClasseFinalisable::Enregistrer<TA>();

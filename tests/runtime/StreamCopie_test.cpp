@@ -10,14 +10,14 @@
 
 namespace {
 
-std::vector<uint8_t> octets(std::size_t n)
+std::vector<uint8_t> octetsStreamCopie(std::size_t n)
 {
     std::vector<uint8_t> v(n);
     std::iota(v.begin(), v.end(), uint8_t(1));
     return v;
 }
 
-std::vector<uint8_t> contenu(MemoryStream& m)
+std::vector<uint8_t> contenuStreamCopie(MemoryStream& m)
 {
     return m.Size() == 0 ? std::vector<uint8_t>() : std::vector<uint8_t>(m.Memory(), m.Memory() + m.Size());
 }
@@ -26,7 +26,7 @@ std::vector<uint8_t> contenu(MemoryStream& m)
 
 TEST(StreamCopyFrom, IntoMemoryAsBlockWritesGave)
 {
-    const std::vector<uint8_t> source = octets(200000); // several 64 kB blocks
+    const std::vector<uint8_t> source = octetsStreamCopie(200000); // several 64 kB blocks
     struct Cas {
         const char* nom;
         std::vector<uint8_t> avant;  // the destination's bytes before
@@ -63,7 +63,7 @@ TEST(StreamCopyFrom, IntoMemoryAsBlockWritesGave)
             m.Write(c.avant.data(), int64_t(c.avant.size()));
         m.SetPosition(c.position);
         EXPECT_EQ(copie, m.CopyFrom(s, c.nombre));
-        EXPECT_EQ(attendu, contenu(m));
+        EXPECT_EQ(attendu, contenuStreamCopie(m));
         EXPECT_EQ(c.position + copie, m.Position());
         EXPECT_EQ(debut + copie, s.Position());
     }

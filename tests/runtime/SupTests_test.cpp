@@ -30,7 +30,7 @@ private:
     int64_t place_;
 };
 
-std::string Octets(MemoryStream& m)
+std::string OctetsDuFlux(MemoryStream& m)
 {
     return std::string(reinterpret_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
 }
@@ -43,7 +43,7 @@ TEST(SupTests, TwentyBytesLittleEndianAndBack)
     EXPECT_EQ(ValeurTest5, 0);
     MemoryStream zeros;
     EcrireValeursTest(zeros);
-    EXPECT_EQ(Octets(zeros), std::string(20, '\0'));
+    EXPECT_EQ(OctetsDuFlux(zeros), std::string(20, '\0'));
 
     ValeurTest1 = 0x0102030405060708;
     ValeurTest2 = -2;
@@ -52,7 +52,7 @@ TEST(SupTests, TwentyBytesLittleEndianAndBack)
     ValeurTest5 = 7; // not persisted
     MemoryStream m;
     EcrireValeursTest(m);
-    EXPECT_EQ(Octets(m), std::string("\x08\x07\x06\x05\x04\x03\x02\x01"
+    EXPECT_EQ(OctetsDuFlux(m), std::string("\x08\x07\x06\x05\x04\x03\x02\x01"
                                      "\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
                                      "\x22\x11\xFF\xFF", 20));
     ReinitialiserValeursTest();

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string contenu(TCustomTraceur& t)
+std::string contenuTrace(TCustomTraceur& t)
 {
     auto& m = static_cast<MemoryStream&>(t.Flux());
     return std::string(m.Bytes().begin(), m.Bytes().end());
@@ -36,7 +36,7 @@ TEST(Traceur, LineFormat)
     t.SetNiveau(-3);
     EXPECT_EQ(0, t.Niveau());
     EXPECT_EQ(5, t.NombreLignes());
-    EXPECT_EQ("[     1 ] abc\r\n    un\r\n    deux\r\n  Libelle = x\r\n  valeur\r\n  n = 5\r\n", contenu(t));
+    EXPECT_EQ("[     1 ] abc\r\n    un\r\n    deux\r\n  Libelle = x\r\n  valeur\r\n  n = 5\r\n", contenuTrace(t));
 
     t.Actif = false;
     EXPECT_EQ("", t.Tracer("rien"));
@@ -61,7 +61,7 @@ TEST(Traceur, MemoryIsBounded)
     t.TailleMaximaleMemoire = 1000;
     for (int i = 0; i < 500; ++i)
         t.TracerFormat("ligne %d", {i});
-    const std::string c = contenu(t);
+    const std::string c = contenuTrace(t);
     EXPECT_LE(c.size(), 1000u);
     EXPECT_GE(c.size(), 400u);
     EXPECT_EQ(0u, c.find("ligne ")); // starts at a line
@@ -88,7 +88,7 @@ TEST(Traceur, FileTracerOverwritesTheOldContent)
     // A name that cannot be opened falls back to memory.
     TCustomTraceur m((dir.path() / "absent" / "y").string());
     m.Tracer("x");
-    EXPECT_EQ("x\r\n", contenu(m));
+    EXPECT_EQ("x\r\n", contenuTrace(m));
 }
 
 // A traceable object with two values and one child.

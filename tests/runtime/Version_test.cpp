@@ -105,7 +105,7 @@ TEST(FichiersVersion, ExistenceSizeNamesAndCopies)
     EXPECT_FALSE(CopierFichier(d + "/absent", d + "/x", 1));
 }
 
-std::string contenu(const std::filesystem::path& p)
+std::string contenuVersion(const std::filesystem::path& p)
 {
     std::ifstream f(p);
     std::stringstream s;
@@ -124,7 +124,7 @@ TEST(Raccourcis, DesktopFiles)
                              "Service web \xE9t\xE9", "/opt/x", RaccourciBureau, ""),
               0);
     const auto fichier = dir.path() / "Bureau" / "Serveur QZ.desktop";
-    const std::string texte = contenu(fichier);
+    const std::string texte = contenuVersion(fichier);
     EXPECT_NE(texte.find("[Desktop Entry]\nType=Application\n"), std::string::npos);
     EXPECT_NE(texte.find("Name=Serveur QZ\n"), std::string::npos);
     EXPECT_NE(texte.find("Exec=\"/opt/x/mon prog\" -v %%1\n"), std::string::npos);
@@ -134,7 +134,7 @@ TEST(Raccourcis, DesktopFiles)
 
     // A second time: 2, and the first one stays as it was.
     EXPECT_EQ(CreerRaccourci("Serveur QZ", "/autre", "", "", "", "", RaccourciBureau, ""), 2);
-    EXPECT_EQ(contenu(fichier), texte);
+    EXPECT_EQ(contenuVersion(fichier), texte);
 
     // A write the file system refuses part-way: 1, and neither a cut entry
     // nor a temporary file is left.

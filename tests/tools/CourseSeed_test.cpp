@@ -13,14 +13,14 @@ using Bytes = loopback::Bytes;
 
 namespace {
 
-Bytes le32(std::int32_t v)
+Bytes le32CourseSeed(std::int32_t v)
 {
     Bytes b(4);
     PoserI32(b.data(), v);
     return b;
 }
 
-Bytes texte(const std::string& s, std::size_t capacite)
+Bytes texteCourseSeed(const std::string& s, std::size_t capacite)
 {
     Bytes b{static_cast<std::uint8_t>(s.size())};
     b.insert(b.end(), s.begin(), s.end());
@@ -33,7 +33,7 @@ void poser(Bytes& r, std::size_t o, const Bytes& b)
     std::copy(b.begin(), b.end(), r.begin() + static_cast<long>(o));
 }
 
-loopback::Seed graine(const std::string& lignes)
+loopback::Seed graineCourseSeed(const std::string& lignes)
 {
     loopback::Seed s;
     std::string erreur;
@@ -46,31 +46,31 @@ loopback::Seed graine(const std::string& lignes)
 TEST(LoopbackSeed, CoursesAndMemos)
 {
     // The base line's grid: 20 places a day, 5 days (100 places a week).
-    const loopback::Seed s =
-        graine("base places=20 hours=10 days=5\n"
-               "memo number=3 text=\"Apporter les blouses\"\n"
-               "course type=56 place=14 duration=4 weeks=1-3 potential=1-10 subject=228 weighting=8 grouping=9 memo=3 "
-               "owner=ABC protected=1 site=2\n"
-               "course kind=0\n");
+    const loopback::Seed s = graineCourseSeed(
+        "base places=20 hours=10 days=5\n"
+        "memo number=3 text=\"Apporter les blouses\"\n"
+        "course type=56 place=14 duration=4 weeks=1-3 potential=1-10 subject=228 weighting=8 grouping=9 memo=3 "
+        "owner=ABC protected=1 site=2\n"
+        "course kind=0\n");
     ASSERT_EQ(s.records.size(), 3u);
     Bytes memo(264, 0);
-    poser(memo, 4, le32(3));
-    poser(memo, 8, texte("Apporter les blouses", 255));
+    poser(memo, 4, le32CourseSeed(3));
+    poser(memo, 8, texteCourseSeed("Apporter les blouses", 255));
     EXPECT_EQ(s.records[0].slot, 26);
     EXPECT_EQ(s.records[0].record, memo);
 
     Bytes cours(102, 0);
     poser(cours, 0, Bytes{2, 1, 0x0E, 0, 0, 0, 0, 0, 0, 0xFE, 0x07, 0, 0, 0, 0, 0});
     poser(cours, 19, Bytes{14, 0, 4, 0, 10, 0}); // place, duration, the potential weeks' count
-    poser(cours, 27, le32(228));
-    poser(cours, 31, le32(8));
-    poser(cours, 35, le32(4));
-    poser(cours, 39, le32(56));
-    poser(cours, 47, le32(9));
+    poser(cours, 27, le32CourseSeed(228));
+    poser(cours, 31, le32CourseSeed(8));
+    poser(cours, 35, le32CourseSeed(4));
+    poser(cours, 39, le32CourseSeed(56));
+    poser(cours, 47, le32CourseSeed(9));
     poser(cours, 69, Bytes{1});
-    poser(cours, 70, texte("ABC", 3));
-    poser(cours, 74, le32(3));
-    poser(cours, 98, le32(2));
+    poser(cours, 70, texteCourseSeed("ABC", 3));
+    poser(cours, 74, le32CourseSeed(3));
+    poser(cours, 98, le32CourseSeed(2));
     EXPECT_EQ(s.records[1].slot, 27);
     EXPECT_EQ(s.records[1].record, cours);
 
@@ -101,7 +101,7 @@ TEST(LoopbackSeed, CoursesAndMemos)
 
 TEST(LoopbackMemos, RequestsChangeTheStoreAndPushTheirOrders)
 {
-    loopback::Store store(graine("memo number=3 text=Labo\ncourse memo=7\n"));
+    loopback::Store store(graineCourseSeed("memo number=3 text=Labo\ncourse memo=7\n"));
     const auto demande = [&](std::uint32_t code, std::uint32_t valeur, const Bytes& donnees) {
         loopback::Request r;
         r.code = code;
@@ -113,7 +113,7 @@ TEST(LoopbackMemos, RequestsChangeTheStoreAndPushTheirOrders)
         return res;
     };
     // A creation takes the number after those the base holds, the courses' included.
-    auto res = demande(0x80270001u, 0, texte("Salle B", 255));
+    auto res = demande(0x80270001u, 0, texteCourseSeed("Salle B", 255));
     ASSERT_EQ(res.result, 1);
     EXPECT_TRUE(res.answer.empty());
     ASSERT_EQ(store.records(26).size(), 2u);
@@ -123,7 +123,7 @@ TEST(LoopbackMemos, RequestsChangeTheStoreAndPushTheirOrders)
     EXPECT_EQ(LireChaineCourte(m->data() + 8, 255), "Salle B");
     ASSERT_EQ(res.orders.size(), 1u);
 
-    res = demande(0x80270002u, 528, texte("Salle C", 255));
+    res = demande(0x80270002u, 528, texteCourseSeed("Salle C", 255));
     ASSERT_EQ(res.result, 1);
     EXPECT_EQ(LireChaineCourte(store.find(26, 528)->data() + 8, 255), "Salle C");
     EXPECT_EQ(res.orders.size(), 1u);
@@ -135,7 +135,7 @@ TEST(LoopbackMemos, RequestsChangeTheStoreAndPushTheirOrders)
     };
     const Refus refus[] = {
         {"creation of a wrong size", 0x80270001u, 0, Bytes(255, 0)},
-        {"change of a memo not there", 0x80270002u, 792, texte("x", 255)},
+        {"change of a memo not there", 0x80270002u, 792, texteCourseSeed("x", 255)},
         {"change of a wrong size", 0x80270002u, 528, Bytes(4, 0)},
         {"deletion of a number not held", 0x80270003u, 9, {}},
         {"deletion with data", 0x80270003u, 8, Bytes{1}},
@@ -162,10 +162,10 @@ TEST(LoopbackMemos, RequestsChangeTheStoreAndPushTheirOrders)
 
 TEST(LoopbackCourses, ACreationMakesAnUnplacedCourseOfALiveSubject)
 {
-    loopback::Seed s = graine("base places=20 hours=10 days=5\n"
-                              "weighting value=18000\nweighting value=36000\n"
-                              "coursetype name=Cours\ncoursetype name=Aucun kind=0\n"
-                              "subject code=MATHS label=Maths name=Maths\n");
+    loopback::Seed s = graineCourseSeed("base places=20 hours=10 days=5\n"
+                                        "weighting value=18000\nweighting value=36000\n"
+                                        "coursetype name=Cours\ncoursetype name=Aucun kind=0\n"
+                                        "subject code=MATHS label=Maths name=Maths\n");
     loopback::Store store(s);
     const auto creer = [&](const Bytes& donnees) {
         loopback::Request r;

@@ -17,7 +17,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes demande(std::int32_t composante, std::int32_t regroupement)
+Bytes demandeGrouping(std::int32_t composante, std::int32_t regroupement)
 {
     Bytes b(16, 0);
     PoserI32(b.data(), composante);
@@ -25,7 +25,7 @@ Bytes demande(std::int32_t composante, std::int32_t regroupement)
     return b;
 }
 
-std::vector<int> tables(const loopback::RequestResult& r)
+std::vector<int> tablesGrouping(const loopback::RequestResult& r)
 {
     std::vector<int> t;
     for (const Bytes& o : r.orders)
@@ -69,9 +69,9 @@ TEST(LoopbackGroupings, AComponentJoinsAGroupingAndItsCourses)
     };
 
     // The diploma: the relation after G1's count, then the simple course.
-    auto r = appliquer(demande(1680, 560));
+    auto r = appliquer(demandeGrouping(1680, 560));
     ASSERT_EQ(r.result, 1);
-    EXPECT_EQ(tables(r), (std::vector<int>{18, loopback::kResourceRelations, loopback::kCourseRelations}));
+    EXPECT_EQ(tablesGrouping(r), (std::vector<int>{18, loopback::kResourceRelations, loopback::kCourseRelations}));
     EXPECT_EQ(LireI32(st.find(18, 560)->data() + 144), 25) << "G1's computed count";
     std::vector<int> cours;
     for (const auto& [id, rel] : st.records(loopback::kCourseRelations))
@@ -84,13 +84,13 @@ TEST(LoopbackGroupings, AComponentJoinsAGroupingAndItsCourses)
         Bytes donnees;
     };
     const Cas refus[] = {
-        {"the diploma again", demande(1680, 560)},
-        {"its TD, held by a member", demande(2240, 560)},
-        {"a teacher", demande(2800, 560)},
-        {"a grouping into a grouping", demande(1120, 560)},
-        {"into a diploma", demande(3360, 1680)},
-        {"into itself", demande(560, 560)},
-        {"a grouping that is not there", demande(3360, 9999)},
+        {"the diploma again", demandeGrouping(1680, 560)},
+        {"its TD, held by a member", demandeGrouping(2240, 560)},
+        {"a teacher", demandeGrouping(2800, 560)},
+        {"a grouping into a grouping", demandeGrouping(1120, 560)},
+        {"into a diploma", demandeGrouping(3360, 1680)},
+        {"into itself", demandeGrouping(560, 560)},
+        {"a grouping that is not there", demandeGrouping(3360, 9999)},
         {"a wrong size", Bytes(15, 0)},
     };
     for (const Cas& c : refus) {
@@ -103,11 +103,11 @@ TEST(LoopbackGroupings, AComponentJoinsAGroupingAndItsCourses)
     }
 
     // A grouping without courses: the relation and its count.
-    r = appliquer(demande(3360, 1120));
+    r = appliquer(demandeGrouping(3360, 1120));
     EXPECT_EQ(r.result, 1);
-    EXPECT_EQ(tables(r), (std::vector<int>{18, loopback::kResourceRelations}));
+    EXPECT_EQ(tablesGrouping(r), (std::vector<int>{18, loopback::kResourceRelations}));
     bool connu = true;
-    loopback::applyGroupingRequest(st, {1, 0x80230401u, 0, demande(3360, 560)}, grille, connu);
+    loopback::applyGroupingRequest(st, {1, 0x80230401u, 0, demandeGrouping(3360, 560)}, grille, connu);
     EXPECT_FALSE(connu) << "another code of the family";
 }
 
@@ -173,7 +173,8 @@ TEST(LoopbackGroupings, AComponentWhoseCoursesClashWithTheGroupingIsRefused)
         ASSERT_TRUE(loopback::parseSeed(c.Graine, s, erreur)) << erreur;
         loopback::Store st(s);
         bool connu = false;
-        const auto r = loopback::applyGroupingRequest(st, {1, 0x80230400u, 0, demande(c.Composante, 560)}, s.grid, connu);
+        const auto r =
+            loopback::applyGroupingRequest(st, {1, 0x80230400u, 0, demandeGrouping(c.Composante, 560)}, s.grid, connu);
         EXPECT_EQ(r.result, c.Resultat);
         bool relation = false;
         for (const auto& [id, rel] : st.records(loopback::kResourceRelations))

@@ -17,14 +17,14 @@ namespace {
 
 using loopback::Bytes;
 
-constexpr int kRes = loopback::kResourceSlot;
+constexpr int kResResource = loopback::kResourceSlot;
 
-std::string texte(const Bytes& r, std::size_t at, std::size_t capacite)
+std::string texteResource(const Bytes& r, std::size_t at, std::size_t capacite)
 {
     return LireChaineCourte(r.data() + at, capacite);
 }
 
-loopback::Seed graine(const std::string& lignes)
+loopback::Seed graineResource(const std::string& lignes)
 {
     loopback::Seed s;
     std::string erreur;
@@ -40,8 +40,8 @@ loopback::Seed graine(const std::string& lignes)
 }
 
 // 92-byte creation record.
-Bytes creation(std::uint8_t genre, const std::string& code, const std::string& nom, const std::string& prenom,
-               std::int32_t partition = 0, std::int32_t effectif = 0)
+Bytes creationResource(std::uint8_t genre, const std::string& code, const std::string& nom, const std::string& prenom,
+                       std::int32_t partition = 0, std::int32_t effectif = 0)
 {
     Bytes d(92, 0);
     d[0] = genre;
@@ -68,7 +68,8 @@ Bytes entier(std::int32_t v)
     return b;
 }
 
-loopback::RequestResult appliquer(loopback::Store& store, std::uint32_t code, std::uint32_t valeur, const Bytes& d)
+loopback::RequestResult appliquerResource(loopback::Store& store, std::uint32_t code, std::uint32_t valeur,
+                                          const Bytes& d)
 {
     bool connu = false;
     const auto r = loopback::applyTableRequest(store, {1, code, valeur, d}, connu);
@@ -100,24 +101,24 @@ Bytes le(std::int32_t a, std::int32_t b)
 }
 
 // Partitions, resource relations, class labels, part links, quotas, room labels.
-constexpr int kPrt = 19, kRlr = 21, kLcl = 24, kLpp = 22, kApp = 35, kLsl = 37;
+constexpr int kPrtResource = 19, kRlr = 21, kLcl = 24, kLpp = 22, kApp = 35, kLsl = 37;
 
 } // namespace
 
 TEST(LoopbackResources, SeedLinesAreWrittenAsTheNetworkRecord)
 {
-    const loopback::Seed s = graine(
+    const loopback::Seed s = graineResource(
         "resource kind=teacher code=DUR name=DURAND firstname=Claire civility=Mme status=PLP quota=90000 "
         "email=c.durand@lycee.fr identifier=P-01\n"
         "resource kind=teacher code=MAR name=MARTIN firstname=Julien\n"
         "resource kind=room code=A101 name=\"Salle A101\" firstname=Ignored count=35 rooms=2 site=4\n"
         "resource kind=diploma code=2A name=\"Seconde A\" count=34\n");
     const loopback::Store store(s);
-    ASSERT_EQ(store.records(kRes).size(), 4u);
-    const Bytes& p = *store.find(kRes, 560);
-    EXPECT_EQ(texte(p, 0, 80), "P-01");
-    EXPECT_EQ(texte(p, 81, 30), "DURAND");
-    EXPECT_EQ(texte(p, 112, 16), "DUR");
+    ASSERT_EQ(store.records(kResResource).size(), 4u);
+    const Bytes& p = *store.find(kResResource, 560);
+    EXPECT_EQ(texteResource(p, 0, 80), "P-01");
+    EXPECT_EQ(texteResource(p, 81, 30), "DURAND");
+    EXPECT_EQ(texteResource(p, 112, 16), "DUR");
     EXPECT_EQ(p[152], 1) << "exchange flag";
     EXPECT_EQ(Bytes(p.begin() + 164, p.begin() + 171), Bytes({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F}))
         << "weeks 1 to 52";
@@ -130,23 +131,23 @@ TEST(LoopbackResources, SeedLinesAreWrittenAsTheNetworkRecord)
     EXPECT_EQ(LireI32(p.data() + 208), 12) << "months";
     EXPECT_EQ(LireI32(p.data() + 220), 18) << "identifier of the third civility";
     EXPECT_EQ(LireI32(p.data() + 224), 144) << "identifier of the second status";
-    EXPECT_EQ(texte(p, 228, 30), "DURAND") << "password";
-    EXPECT_EQ(texte(p, 259, 30), "Claire");
-    EXPECT_EQ(texte(p, 290, 50), "c.durand@lycee.fr");
+    EXPECT_EQ(texteResource(p, 228, 30), "DURAND") << "password";
+    EXPECT_EQ(texteResource(p, 259, 30), "Claire");
+    EXPECT_EQ(texteResource(p, 290, 50), "c.durand@lycee.fr");
 
-    const Bytes& m = *store.find(kRes, 1120);
+    const Bytes& m = *store.find(kResResource, 1120);
     EXPECT_EQ(LireI32(m.data() + 224), 72) << "the default status";
     EXPECT_EQ(LireI32(m.data() + 184), 143500) << "its quotity as quota";
     EXPECT_EQ(LireI32(m.data() + 192), 2800) << "its T1 weekly maximum";
     EXPECT_EQ(LireI32(m.data() + 220), 0) << "no civility";
 
-    const Bytes& salle = *store.find(kRes, 1680);
+    const Bytes& salle = *store.find(kResResource, 1680);
     EXPECT_EQ(salle[180], 5);
     EXPECT_EQ(LireI32(salle.data() + 140), 35) << "capacity";
     EXPECT_EQ(LireI32(salle.data() + 184), 2) << "number of rooms";
     EXPECT_EQ(LireU32(salle.data() + 192), 4u) << "site number";
     EXPECT_EQ(salle[259], 0) << "no first name but a teacher's";
-    const Bytes& d = *store.find(kRes, 2240);
+    const Bytes& d = *store.find(kResResource, 2240);
     EXPECT_EQ(LireI32(d.data() + 140), 34);
     EXPECT_EQ(d[192], 1) << "links by students";
 }
@@ -167,14 +168,14 @@ TEST(LoopbackResources, SeedRefusesBadResourceLines)
 
 TEST(LoopbackResources, CreationsAndChangesFollowTheTablesRules)
 {
-    loopback::Store store(graine("resource kind=teacher code=DUR name=DURAND firstname=Claire\n"
-                                 "resource kind=room code=A101 name=A101 count=35\n"
-                                 "resource kind=diploma code=2A name=\"Seconde A\" identifier=D-2A\n"));
-    const auto r = appliquer(store, 0x80110100u, 0, creation(5, "B2", "Salle B2", "Jean", 0, 28));
+    loopback::Store store(graineResource("resource kind=teacher code=DUR name=DURAND firstname=Claire\n"
+                                         "resource kind=room code=A101 name=A101 count=35\n"
+                                         "resource kind=diploma code=2A name=\"Seconde A\" identifier=D-2A\n"));
+    const auto r = appliquerResource(store, 0x80110100u, 0, creationResource(5, "B2", "Salle B2", "Jean", 0, 28));
     ASSERT_EQ(r.result, 1);
     ASSERT_EQ(r.answer, entier(2240));
-    EXPECT_EQ(tablesDe(r), (std::vector<int>{kRes, kLsl, kRlr})) << "the room, its label, its marker";
-    const Bytes& salle = *store.find(kRes, 2240);
+    EXPECT_EQ(tablesDe(r), (std::vector<int>{kResResource, kLsl, kRlr})) << "the room, its label, its marker";
+    const Bytes& salle = *store.find(kResResource, 2240);
     EXPECT_EQ(LireU32(salle.data() + 176), 4u) << "the next creation number";
     EXPECT_EQ(LireI32(salle.data() + 140), 28);
     EXPECT_EQ(LireI32(salle.data() + 184), 1) << "one room";
@@ -186,16 +187,16 @@ TEST(LoopbackResources, CreationsAndChangesFollowTheTablesRules)
         std::uint32_t valeur;
         Bytes donnees;
         std::uint8_t attendu;
-        std::vector<int> tables = {kRes}; // of the orders pushed, when accepted
+        std::vector<int> tables = {kResResource}; // of the orders pushed, when accepted
     };
     const std::vector<Cas> cas = {
-        {"the same teacher, letter case aside", 0x80110100u, 0, creation(0, "dur", "durand", "CLAIRE"), 0},
-        {"another first name: with his quota and marker", 0x80110100u, 0, creation(0, "DUR", "DURAND", "Marc"), 1,
-         {kRes, kApp, kRlr}},
-        {"a TD without partition with a name", 0x80110100u, 0, creation(3, "", "TD1", ""), 0},
-        {"a TD without partition, empty: nothing more", 0x80110100u, 0, creation(3, "", "", ""), 1},
-        {"under a partition (no partition table)", 0x80110100u, 0, creation(4, "O", "Option", "", 44), 0},
-        {"a kind outside 0..5", 0x80110100u, 0, creation(6, "X", "X", ""), 0},
+        {"the same teacher, letter case aside", 0x80110100u, 0, creationResource(0, "dur", "durand", "CLAIRE"), 0},
+        {"another first name: with his quota and marker", 0x80110100u, 0, creationResource(0, "DUR", "DURAND", "Marc"), 1,
+         {kResResource, kApp, kRlr}},
+        {"a TD without partition with a name", 0x80110100u, 0, creationResource(3, "", "TD1", ""), 0},
+        {"a TD without partition, empty: nothing more", 0x80110100u, 0, creationResource(3, "", "", ""), 1},
+        {"under a partition (no partition table)", 0x80110100u, 0, creationResource(4, "O", "Option", "", 44), 0},
+        {"a kind outside 0..5", 0x80110100u, 0, creationResource(6, "X", "X", ""), 0},
         {"a wrong size", 0x80110100u, 0, Bytes(91, 0), 0},
         {"a teacher's e-mail", 0x80110218u, 560, texteCourt("c@l.fr", 50), 1},
         {"a room's e-mail", 0x80110218u, 1120, texteCourt("c@l.fr", 50), 0},
@@ -208,21 +209,21 @@ TEST(LoopbackResources, CreationsAndChangesFollowTheTablesRules)
         {"the diploma's identifier to the room", 0x8011022Fu, 1120, texteCourt("D-2A", 80), 1},
         {"to a TD: diplomas, TD and options share them", 0x8011022Fu, 3360, texteCourt("d-2a", 80), 0},
         {"an unknown record", 0x80110201u, 9999, texteCourt("X", 30), 0},
-        {"a deletion, its marker and label first", 0x80110300u, 2240, {}, 1, {kRlr, kLsl, kRes}},
+        {"a deletion, its marker and label first", 0x80110300u, 2240, {}, 1, {kRlr, kLsl, kResResource}},
         {"a placeholder is never deleted", 0x80110300u, 3360, {}, 0},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.quoi);
-        const std::size_t avant = store.records(kRes).size();
-        const Bytes* enregistrement = store.find(kRes, static_cast<std::int32_t>(c.valeur));
+        const std::size_t avant = store.records(kResResource).size();
+        const Bytes* enregistrement = store.find(kResResource, static_cast<std::int32_t>(c.valeur));
         const Bytes copie = enregistrement ? *enregistrement : Bytes();
-        const auto res = appliquer(store, c.code, c.valeur, c.donnees);
+        const auto res = appliquerResource(store, c.code, c.valeur, c.donnees);
         EXPECT_EQ(res.result, c.attendu);
         EXPECT_EQ(tablesDe(res), c.attendu ? c.tables : std::vector<int>{});
         if (!c.attendu) {
-            EXPECT_EQ(store.records(kRes).size(), avant) << "nothing created or deleted";
+            EXPECT_EQ(store.records(kResResource).size(), avant) << "nothing created or deleted";
             if (enregistrement) {
-                EXPECT_EQ(*store.find(kRes, static_cast<std::int32_t>(c.valeur)), copie) << "nothing changed";
+                EXPECT_EQ(*store.find(kResResource, static_cast<std::int32_t>(c.valeur)), copie) << "nothing changed";
             }
         }
     }
@@ -230,30 +231,30 @@ TEST(LoopbackResources, CreationsAndChangesFollowTheTablesRules)
 
 TEST(LoopbackResources, DefaultRecordsAreThePlaceholdersEachKindMisses)
 {
-    loopback::Store store(graine("resource kind=teacher code=DUR name=DURAND\n"
-                                 "resource kind=room\n"));
+    loopback::Store store(graineResource("resource kind=teacher code=DUR name=DURAND\n"
+                                         "resource kind=room\n"));
     const auto premiere = loopback::createDefaultRecords(store, {1, 0x80110000u, 0, {}}, {});
     EXPECT_EQ(premiere.result, 1);
     ASSERT_EQ(premiere.orders.size(), 5u) << "the room's placeholder is there";
     std::vector<int> genres;
-    for (const auto& [id, r] : store.records(kRes))
+    for (const auto& [id, r] : store.records(kResResource))
         genres.push_back(r[180]);
     EXPECT_EQ(genres, (std::vector<int>{0, 5, 0, 1, 2, 3, 4}));
     const auto seconde = loopback::createDefaultRecords(store, {1, 0x80110000u, 0, {}}, {});
     EXPECT_TRUE(seconde.orders.empty());
-    EXPECT_EQ(store.records(kRes).size(), 7u);
+    EXPECT_EQ(store.records(kResResource).size(), 7u);
 }
 
 TEST(LoopbackResources, QuotaWeeksLinksAndTheUnavailabilitiesThatFollowAResource)
 {
     // Resources 560 (teacher placeholder), 1120 (diploma), 1680 (room), 2240 (teacher).
-    loopback::Store store(graine("resource kind=teacher\n"
-                                 "resource kind=diploma code=2A name=\"Seconde A\"\n"
-                                 "resource kind=room code=A101 name=A101\n"
-                                 "resource kind=teacher code=DUR name=DURAND\n"
-                                 "unavailability resource=560 first=0 last=3\n"
-                                 "unavailability resource=2240 first=8 last=9\n"
-                                 "unavailability resource=1680 first=4 last=5\n"));
+    loopback::Store store(graineResource("resource kind=teacher\n"
+                                         "resource kind=diploma code=2A name=\"Seconde A\"\n"
+                                         "resource kind=room code=A101 name=A101\n"
+                                         "resource kind=teacher code=DUR name=DURAND\n"
+                                         "unavailability resource=560 first=0 last=3\n"
+                                         "unavailability resource=2240 first=8 last=9\n"
+                                         "unavailability resource=1680 first=4 last=5\n"));
     constexpr int kIrs = 30;
     auto semaines = [](std::uint8_t ajouter, std::initializer_list<int> s) {
         TypeDomaineHebdomadaire d{};
@@ -265,34 +266,34 @@ TEST(LoopbackResources, QuotaWeeksLinksAndTheUnavailabilitiesThatFollowAResource
     };
     auto semainesDe = [&](std::int32_t id) {
         TypeDomaineHebdomadaire d{};
-        std::copy_n(store.find(kRes, id)->data() + 164, 7, d.octets);
+        std::copy_n(store.find(kResResource, id)->data() + 164, 7, d.octets);
         return d;
     };
 
     // A quota of 900 h through the status PEG (1435 h, T1 840 h, fixed 184.5 h):
     // T3 = 900 x 184.5 / 1435, T1 = (900 - T3 - 184.5) x 840 / (410.5 + 840), T2 = T1 x 410.5 / 840.
-    auto q = appliquer(store, 0x80110208u, 2240, entier(90000));
+    auto q = appliquerResource(store, 0x80110208u, 2240, entier(90000));
     ASSERT_EQ(q.result, 1);
-    const Bytes& dur = *store.find(kRes, 2240);
+    const Bytes& dur = *store.find(kResResource, 2240);
     EXPECT_EQ(LireI32(dur.data() + 184), 90000);
     EXPECT_EQ(LireI32(dur.data() + 204), 11571);
     EXPECT_EQ(LireI32(dur.data() + 188), 40290);
     EXPECT_EQ(LireI32(dur.data() + 200), 19689);
 
     // The modified weeks: removed, then added back; unchanged weeks push nothing.
-    auto r = appliquer(store, 0x80110400u, 2240, semaines(0, {3, 40}));
+    auto r = appliquerResource(store, 0x80110400u, 2240, semaines(0, {3, 40}));
     EXPECT_EQ(r.result, 1);
     EXPECT_EQ(r.orders.size(), 1u);
     EXPECT_FALSE(semainesDe(2240).Contient(3));
     EXPECT_FALSE(semainesDe(2240).Contient(40));
     EXPECT_TRUE(semainesDe(2240).Contient(4));
-    r = appliquer(store, 0x80110400u, 2240, semaines(0, {3}));
+    r = appliquerResource(store, 0x80110400u, 2240, semaines(0, {3}));
     EXPECT_EQ(r.result, 1);
     EXPECT_TRUE(r.orders.empty()) << "nothing changes";
-    r = appliquer(store, 0x80110400u, 2240, semaines(1, {3}));
+    r = appliquerResource(store, 0x80110400u, 2240, semaines(1, {3}));
     EXPECT_TRUE(semainesDe(2240).Contient(3));
-    EXPECT_EQ(appliquer(store, 0x80110400u, 2240, Bytes(7, 0)).result, 0) << "a wrong size";
-    EXPECT_EQ(appliquer(store, 0x80110400u, 9999, semaines(1, {3})).result, 0) << "no such resource";
+    EXPECT_EQ(appliquerResource(store, 0x80110400u, 2240, Bytes(7, 0)).result, 0) << "a wrong size";
+    EXPECT_EQ(appliquerResource(store, 0x80110400u, 9999, semaines(1, {3})).result, 0) << "no such resource";
 
     // Links by students: the diploma of the buffer takes the flag; the room is left out of the answer.
     Bytes liens = {0};
@@ -302,34 +303,34 @@ TEST(LoopbackResources, QuotaWeeksLinksAndTheUnavailabilitiesThatFollowAResource
         liens.insert(liens.end(), e.begin(), e.end());
     }
     liens.insert(liens.end(), {0, 0, 0});
-    r = appliquer(store, 0x80110401u, 0, liens);
+    r = appliquerResource(store, 0x80110401u, 0, liens);
     EXPECT_EQ(r.result, 1);
     ASSERT_EQ(r.orders.size(), 1u);
-    EXPECT_EQ((*store.find(kRes, 1120))[192], 0);
+    EXPECT_EQ((*store.find(kResResource, 1120))[192], 0);
     Bytes attendu = entier(1);
     for (const Bytes& b : {entier(1120), entier(0)})
         attendu.insert(attendu.end(), b.begin(), b.end());
     EXPECT_EQ(r.answer, attendu);
     liens.pop_back();
-    EXPECT_EQ(appliquer(store, 0x80110401u, 0, liens).result, 0) << "a length that is not the buffer's + 4";
+    EXPECT_EQ(appliquerResource(store, 0x80110401u, 0, liens).result, 0) << "a length that is not the buffer's + 4";
 
     // A named teacher takes the placeholder's unavailability; deleting it takes its own away.
-    r = appliquer(store, 0x80110100u, 0, creation(0, "MAR", "MARTIN", ""));
+    r = appliquerResource(store, 0x80110100u, 0, creationResource(0, "MAR", "MARTIN", ""));
     ASSERT_EQ(r.result, 1);
     const std::int32_t martin = LireI32(r.answer.data());
-    EXPECT_EQ(tablesDe(r), (std::vector<int>{kRes, kApp, kIrs, kRlr}));
+    EXPECT_EQ(tablesDe(r), (std::vector<int>{kResResource, kApp, kIrs, kRlr}));
     std::size_t siens = 0;
     for (const auto& [id, u] : store.records(kIrs))
         siens += LireI32(u.data()) == martin ? 1 : 0;
     EXPECT_EQ(siens, 1u);
 
     const std::size_t avant = store.records(kIrs).size();
-    r = appliquer(store, 0x80110300u, 2240, {});
+    r = appliquerResource(store, 0x80110300u, 2240, {});
     EXPECT_EQ(r.result, 1);
     ASSERT_EQ(r.orders.size(), 2u) << "its unavailability, then itself";
     EXPECT_EQ(tableDe(r.orders[0]), kIrs);
     EXPECT_EQ(r.orders[0][0], 2) << "a deletion";
-    EXPECT_EQ(tableDe(r.orders[1]), kRes);
+    EXPECT_EQ(tableDe(r.orders[1]), kResResource);
     EXPECT_EQ(store.records(kIrs).size(), avant - 1);
     for (const auto& [id, u] : store.records(kIrs))
         EXPECT_NE(LireI32(u.data()), 2240);
@@ -345,15 +346,15 @@ TEST(LoopbackResources, ANamedResourceBringsItsDependentRecords)
 {
     // Diploma 560 with the partitions "Langues" (44, number 1) and "Sport"
     // (88, number 2), the TD 1120 of the first and 1680 of the second.
-    loopback::Store store(graine("resource kind=diploma code=TS name=Terminale\n"
-                                 "partition diploma=560 name=Langues\n"
-                                 "partition diploma=560 name=Sport\n"
-                                 "resource kind=td code=L1 name=\"Langues 1\" partition=1\n"
-                                 "resource kind=td code=S1 name=\"Sport 1\" partition=2\n"));
+    loopback::Store store(graineResource("resource kind=diploma code=TS name=Terminale\n"
+                                         "partition diploma=560 name=Langues\n"
+                                         "partition diploma=560 name=Sport\n"
+                                         "resource kind=td code=L1 name=\"Langues 1\" partition=1\n"
+                                         "resource kind=td code=S1 name=\"Sport 1\" partition=2\n"));
     auto creer = [&](std::uint8_t genre, const std::string& code, std::int32_t partition, std::uint8_t drapeau) {
-        Bytes d = creation(genre, code, code, "", partition);
+        Bytes d = creationResource(genre, code, code, "", partition);
         d[88] = drapeau;
-        const auto r = appliquer(store, 0x80110100u, 0, d);
+        const auto r = appliquerResource(store, 0x80110100u, 0, d);
         EXPECT_EQ(r.result, 1) << code;
         return r;
     };
@@ -369,14 +370,14 @@ TEST(LoopbackResources, ANamedResourceBringsItsDependentRecords)
                 return l[8] == 0; // optional
         return false;
     };
-    auto couleur = [&](std::int32_t p) { return LireI32(store.find(kPrt, p)->data() + 40); };
+    auto couleur = [&](std::int32_t p) { return LireI32(store.find(kPrtResource, p)->data() + 40); };
 
     // A TD of "Langues" with the flag: linked to the TD of "Sport", not to
     // the one of its own partition; the partitions in use take their colours.
     auto r = creer(3, "L2", 44, 1);
     const std::int32_t l2 = LireI32(r.answer.data());
-    EXPECT_EQ(tablesDe(r), (std::vector<int>{kRes, kLcl, kRlr, kRlr, kLpp, kLpp, kPrt, kPrt}));
-    EXPECT_EQ(LireI32(store.find(kRes, l2)->data() + 132), 1) << "the partition's number";
+    EXPECT_EQ(tablesDe(r), (std::vector<int>{kResResource, kLcl, kRlr, kRlr, kLpp, kLpp, kPrtResource, kPrtResource}));
+    EXPECT_EQ(LireI32(store.find(kResResource, l2)->data() + 132), 1) << "the partition's number";
     EXPECT_EQ(paire(l2, l2), le(l2, l2)) << "its marker";
     EXPECT_EQ(paire(560, l2), le(560, l2)) << "the diploma holds it";
     EXPECT_TRUE(lie(l2, 1680) && lie(1680, l2));
@@ -386,13 +387,13 @@ TEST(LoopbackResources, ANamedResourceBringsItsDependentRecords)
 
     // Without the flag no link; colours unchanged push nothing.
     r = creer(3, "S2", 88, 0);
-    EXPECT_EQ(tablesDe(r), (std::vector<int>{kRes, kLcl, kRlr, kRlr}));
+    EXPECT_EQ(tablesDe(r), (std::vector<int>{kResResource, kLcl, kRlr, kRlr}));
 
     // A diploma: its label, its unnamed partition (the next number), its marker.
     r = creer(2, "TL", 0, 1);
     const std::int32_t tl = LireI32(r.answer.data());
-    EXPECT_EQ(tablesDe(r), (std::vector<int>{kRes, kLcl, kPrt, kRlr}));
-    const Bytes& sansNom = *store.find(kPrt, 132);
+    EXPECT_EQ(tablesDe(r), (std::vector<int>{kResResource, kLcl, kPrtResource, kRlr}));
+    const Bytes& sansNom = *store.find(kPrtResource, 132);
     EXPECT_EQ(sansNom[0], 0) << "no name";
     EXPECT_EQ(LireI32(sansNom.data() + 32), 3);
     EXPECT_EQ(LireI32(sansNom.data() + 36), tl);
@@ -401,18 +402,18 @@ TEST(LoopbackResources, ANamedResourceBringsItsDependentRecords)
 
     // An option of that unnamed partition: no part link (TD only).
     r = creer(4, "OPT", 132, 1);
-    EXPECT_EQ(tablesDe(r), (std::vector<int>{kRes, kLcl, kRlr, kRlr}));
+    EXPECT_EQ(tablesDe(r), (std::vector<int>{kResResource, kLcl, kRlr, kRlr}));
     EXPECT_EQ(paire(tl, LireI32(r.answer.data())).size(), 12u);
 
     // A grouping: its marker alone; a placeholder nothing.
-    EXPECT_EQ(tablesDe(creer(1, "GR", 0, 1)), (std::vector<int>{kRes, kRlr}));
-    EXPECT_EQ(tablesDe(creer(1, "", 0, 1)), (std::vector<int>{kRes}));
+    EXPECT_EQ(tablesDe(creer(1, "GR", 0, 1)), (std::vector<int>{kResResource, kRlr}));
+    EXPECT_EQ(tablesDe(creer(1, "", 0, 1)), (std::vector<int>{kResResource}));
 
     // A teacher's quota goes with him, his marker too.
     r = creer(0, "PROF", 0, 1);
     const std::int32_t prof = LireI32(r.answer.data());
-    ASSERT_EQ(tablesDe(r), (std::vector<int>{kRes, kApp, kRlr}));
-    EXPECT_EQ(tablesDe(appliquer(store, 0x80110300u, static_cast<std::uint32_t>(prof), {})),
-              (std::vector<int>{kRlr, kApp, kRes}));
+    ASSERT_EQ(tablesDe(r), (std::vector<int>{kResResource, kApp, kRlr}));
+    EXPECT_EQ(tablesDe(appliquerResource(store, 0x80110300u, static_cast<std::uint32_t>(prof), {})),
+              (std::vector<int>{kRlr, kApp, kResResource}));
     EXPECT_TRUE(store.records(kApp).empty());
 }

@@ -15,13 +15,13 @@ namespace {
 
 using loopback::Bytes;
 
-constexpr int kRes = 18, kRlr = 21;
+constexpr int kResRoomGroup = 18, kRlrRoomGroup = 21;
 // Rooms 101 (560), 102 (1120), 103 (1680) on site 1, the group G3 (2240)
 // on site 2, the room resource S1 of one room (2800), the teacher DUR
 // (3360), the second group G2 (3920).
 constexpr std::int32_t s101 = 560, s102 = 1120, s103 = 1680, g3 = 2240, s1 = 2800, dur = 3360, g2 = 3920;
 
-loopback::Store magasin(const std::string& lignes = "")
+loopback::Store magasinRoomGroup(const std::string& lignes = "")
 {
     loopback::Seed s;
     std::string erreur;
@@ -42,7 +42,7 @@ loopback::Store magasin(const std::string& lignes = "")
 std::set<std::pair<std::int32_t, std::int32_t>> paires(const loopback::Store& st)
 {
     std::set<std::pair<std::int32_t, std::int32_t>> p;
-    for (const auto& [id, r] : st.records(kRlr))
+    for (const auto& [id, r] : st.records(kRlrRoomGroup))
         p.insert({LireI32(r.data()), LireI32(r.data() + 4)});
     return p;
 }
@@ -55,7 +55,8 @@ Bytes entiers(std::initializer_list<std::int32_t> v)
     return b;
 }
 
-loopback::RequestResult appliquer(loopback::Store& st, std::uint32_t code, std::uint32_t valeur, const Bytes& d)
+loopback::RequestResult appliquerRoomGroup(loopback::Store& st, std::uint32_t code, std::uint32_t valeur,
+                                           const Bytes& d)
 {
     bool connu = false;
     const auto r = loopback::applyTableRequest(st, {1, code, valeur, d}, connu);
@@ -77,35 +78,37 @@ std::vector<std::pair<int, std::int32_t>> ordres(const loopback::RequestResult& 
 TEST(LoopbackRoomGroups, RoomsMoveFromTheirGroupToTheNewOneAndTheAnswerNamesThem)
 {
     loopback::Store st =
-        magasin("resourcerelation a=G3 b=G3\nresourcerelation a=G2 b=101\nresourcerelation a=G3 b=103\n");
-    auto r = appliquer(st, 0x80240101u, 0, entiers({g3, 2, s101, s102}));
+        magasinRoomGroup("resourcerelation a=G3 b=G3\nresourcerelation a=G2 b=101\nresourcerelation a=G3 b=103\n");
+    auto r = appliquerRoomGroup(st, 0x80240101u, 0, entiers({g3, 2, s101, s102}));
     ASSERT_EQ(r.result, 1);
     EXPECT_EQ(r.answer, entiers({2, s101, s102}));
     EXPECT_EQ(paires(st),
               (std::set<std::pair<std::int32_t, std::int32_t>>{{g3, g3}, {g3, s101}, {g3, s102}, {g3, s103}}));
-    EXPECT_EQ(ordres(r), (std::vector<std::pair<int, std::int32_t>>{{2, kRlr}, {0, kRlr}, {0, kRlr}}))
+    EXPECT_EQ(ordres(r),
+              (std::vector<std::pair<int, std::int32_t>>{{2, kRlrRoomGroup}, {0, kRlrRoomGroup}, {0, kRlrRoomGroup}}))
         << "101 leaves G2, then joins G3; 102 joins G3";
 
     // Out of any group.
-    r = appliquer(st, 0x80240101u, 0, entiers({0, 1, s103}));
+    r = appliquerRoomGroup(st, 0x80240101u, 0, entiers({0, 1, s103}));
     ASSERT_EQ(r.result, 1);
     EXPECT_EQ(paires(st), (std::set<std::pair<std::int32_t, std::int32_t>>{{g3, g3}, {g3, s101}, {g3, s102}}))
         << "the group's marker stays";
-    r = appliquer(st, 0x80240500u, g3, {});
+    r = appliquerRoomGroup(st, 0x80240500u, g3, {});
     EXPECT_EQ(paires(st), (std::set<std::pair<std::int32_t, std::int32_t>>{{g3, g3}}));
 }
 
 TEST(LoopbackRoomGroups, ARoomTakesItsNewGroupsSiteAndAGroupLetsItsRoomsGo)
 {
-    loopback::Store st = magasin("resourcerelation a=G2 b=101\n");
-    auto r = appliquer(st, 0x80240100u, s101, entiers({g3}));
+    loopback::Store st = magasinRoomGroup("resourcerelation a=G2 b=101\n");
+    auto r = appliquerRoomGroup(st, 0x80240100u, s101, entiers({g3}));
     ASSERT_EQ(r.result, 1);
-    EXPECT_EQ(LireU32(st.find(kRes, s101)->data() + 192), 2u) << "the group's site";
-    EXPECT_EQ(ordres(r), (std::vector<std::pair<int, std::int32_t>>{{1, kRes}, {2, kRlr}, {0, kRlr}}));
-    appliquer(st, 0x80240100u, s102, entiers({g3}));
+    EXPECT_EQ(LireU32(st.find(kResRoomGroup, s101)->data() + 192), 2u) << "the group's site";
+    EXPECT_EQ(ordres(r),
+              (std::vector<std::pair<int, std::int32_t>>{{1, kResRoomGroup}, {2, kRlrRoomGroup}, {0, kRlrRoomGroup}}));
+    appliquerRoomGroup(st, 0x80240100u, s102, entiers({g3}));
     EXPECT_EQ(paires(st), (std::set<std::pair<std::int32_t, std::int32_t>>{{g3, s101}, {g3, s102}}));
 
-    r = appliquer(st, 0x80240500u, g3, {});
+    r = appliquerRoomGroup(st, 0x80240500u, g3, {});
     ASSERT_EQ(r.result, 1);
     EXPECT_TRUE(paires(st).empty());
     EXPECT_EQ(r.orders.size(), 2u);
@@ -134,11 +137,11 @@ TEST(LoopbackRoomGroups, RequestsAboutWhatIsNoRoomGroupAreRefusedAndChangeNothin
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.quoi);
-        loopback::Store st = magasin("resourcerelation a=G3 b=103\n");
-        const auto r = appliquer(st, c.code, c.valeur, c.donnees);
+        loopback::Store st = magasinRoomGroup("resourcerelation a=G3 b=103\n");
+        const auto r = appliquerRoomGroup(st, c.code, c.valeur, c.donnees);
         EXPECT_EQ(r.result, 0);
         EXPECT_TRUE(r.orders.empty());
         EXPECT_EQ(paires(st), (std::set<std::pair<std::int32_t, std::int32_t>>{{g3, s103}}));
-        EXPECT_EQ(LireU32(st.find(kRes, s102)->data() + 192), 1u);
+        EXPECT_EQ(LireU32(st.find(kResRoomGroup, s102)->data() + 192), 1u);
     }
 }

@@ -9,7 +9,7 @@ namespace {
 
 // A small table of articles: record 1 is the empty placeholder, the key
 // rule refuses it; index 1 orders by code.
-struct Article {
+struct ArticleFamillesOperations {
     uint32_t Id;
     TypeChaineCourte<16> Code;
     uint8_t Extrait;
@@ -25,11 +25,11 @@ class FamillesOperations : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        table = std::make_unique<XiTable<Article>>(0, 1);
+        table = std::make_unique<XiTable<ArticleFamillesOperations>>(0, 1);
         table->definirIndex(1, 1, false);
-        table->definirSegment(1, 1, &Article::Code, ComparerChainesCourtes);
+        table->definirSegment(1, 1, &ArticleFamillesOperations::Code, ComparerChainesCourtes);
         for (const char* code : {"", "DELTA", "ALPHA", "CHARLIE", "BRAVO"}) {
-            table->travail() = Article{};
+            table->travail() = ArticleFamillesOperations{};
             table->travail().Code.Affecter(code);
             table->travail().Extrait = code[0] == 'A' || code[0] == 'C';
             ASSERT_TRUE(XiInserer(table->handle()));
@@ -44,12 +44,12 @@ protected:
 
     std::string Code() { return std::string(table->travail().Code.Texte()); }
 
-    std::unique_ptr<XiTable<Article>> table;
+    std::unique_ptr<XiTable<ArticleFamillesOperations>> table;
     TypeHandleXi handle = nullptr;
 };
 
 // The refusal text of a call (empty when it succeeded).
-std::string Refus(const std::function<void()>& f)
+std::string RefusFamillesOperations(const std::function<void()>& f)
 {
     try {
         f();
@@ -90,12 +90,12 @@ TEST_F(FamillesOperations, ArrayGettersAndChangesGatherInvalidKeysInOneMessage)
     EXPECT_EQ(e.Lire<std::string>({4, 2, 4}, lire), (std::vector<std::string>{"CHARLIE", "DELTA", "CHARLIE"}));
     EXPECT_TRUE(e.Lire<std::string>({}, lire).empty());
 
-    EXPECT_EQ(Refus([&] { e.Lire<std::string>({2, 0, 999999}, lire); }), "invalides 0 et 999999");
-    EXPECT_EQ(Refus([&] { e.VerifierCle(1); }), "invalide 1");
-    EXPECT_EQ(Refus([&] { e.Lire<std::string>({0, 1, 2, 6, 7, 8}, lire); }), "invalides 0, 1, 6, 7 et 8");
+    EXPECT_EQ(RefusFamillesOperations([&] { e.Lire<std::string>({2, 0, 999999}, lire); }), "invalides 0 et 999999");
+    EXPECT_EQ(RefusFamillesOperations([&] { e.VerifierCle(1); }), "invalide 1");
+    EXPECT_EQ(RefusFamillesOperations([&] { e.Lire<std::string>({0, 1, 2, 6, 7, 8}, lire); }), "invalides 0, 1, 6, 7 et 8");
 
     std::vector<uint32_t> changes;
-    EXPECT_EQ(Refus([&] { e.Changer({2, 1, 4}, [&](uint32_t cle) { changes.push_back(cle); }); }),
+    EXPECT_EQ(RefusFamillesOperations([&] { e.Changer({2, 1, 4}, [&](uint32_t cle) { changes.push_back(cle); }); }),
               "invalide 1");
     // The valid keys were changed all the same.
     EXPECT_EQ(changes, (std::vector<uint32_t>{2, 4}));
@@ -109,7 +109,7 @@ TEST_F(FamillesOperations, SortsFollowTheIndexAndKeepDuplicates)
     EntiteSvcW e = Entite();
     EXPECT_EQ(e.Trier({2, 5, 3, 2, 4}, 1), (std::vector<uint32_t>{3, 5, 4, 2, 2}));
     EXPECT_EQ(e.Trier({5, 2, 3}, 0), (std::vector<uint32_t>{2, 3, 5}));
-    EXPECT_EQ(Refus([&] { e.Trier({2, 1, 0}, 1); }), "invalides 1 et 0");
+    EXPECT_EQ(RefusFamillesOperations([&] { e.Trier({2, 1, 0}, 1); }), "invalides 1 et 0");
 }
 
 TEST_F(FamillesOperations, SetterRunsTheModelOnlyForANewValueAndReportsItsRefusal)
@@ -118,14 +118,14 @@ TEST_F(FamillesOperations, SetterRunsTheModelOnlyForANewValueAndReportsItsRefusa
     int appels = 0;
     e.Modifier(2, [this] { return Code() == "DELTA"; }, [&] { return ++appels > 0; }, "EchecModification_D");
     EXPECT_EQ(appels, 0);
-    const std::string refus = Refus([&] {
+    const std::string refus = RefusFamillesOperations([&] {
         e.Modifier(2, [] { return false; }, [&] { ++appels; return false; }, "EcrSvcWPrincipalErreur413_D");
     });
     EXPECT_EQ(appels, 1);
     EXPECT_EQ(refus, Format(TraduireCleTexte("EcrSvcWPrincipalErreur413_D"), {2}) + "\r\n" +
                          TraduireCleTexte("SupSvcWImplementationsErreurServeur"));
     // An invalid key never reaches the model.
-    Refus([&] { e.Modifier(1, {}, [&] { ++appels; return true; }, "X"); });
+    RefusFamillesOperations([&] { e.Modifier(1, {}, [&] { ++appels; return true; }, "X"); });
     EXPECT_EQ(appels, 1);
 }
 
@@ -140,16 +140,16 @@ TEST_F(FamillesOperations, DeletionWithAndWithoutPriorValidation)
         EnsembleRetirer(999, s);
     };
     // Without validation: a key that designates nothing simply stays.
-    EXPECT_EQ(Refus([&] { e.Supprimer({4, 999, 2, 4}, false, supprimer, NonSupprimables); }), "reste 4");
+    EXPECT_EQ(RefusFamillesOperations([&] { e.Supprimer({4, 999, 2, 4}, false, supprimer, NonSupprimables); }), "reste 4");
     EXPECT_EQ(vus, (std::vector<uint32_t>{2, 4, 999}));
-    EXPECT_EQ(Refus([&] { e.Supprimer({5, 3, 4}, false, [](TypeEnsembleTrie&) {}, NonSupprimables); }),
+    EXPECT_EQ(RefusFamillesOperations([&] { e.Supprimer({5, 3, 4}, false, [](TypeEnsembleTrie&) {}, NonSupprimables); }),
               "restent 3, 4 et 5");
     // With validation: one invalid key stops everything before the model runs.
     vus.clear();
-    EXPECT_EQ(Refus([&] { e.Supprimer({4, 1}, true, supprimer, NonSupprimables); }), "invalide 1");
+    EXPECT_EQ(RefusFamillesOperations([&] { e.Supprimer({4, 1}, true, supprimer, NonSupprimables); }), "invalide 1");
     EXPECT_TRUE(vus.empty());
     // Everything deleted: no refusal.
-    EXPECT_EQ(Refus([&] { e.Supprimer({2}, true, supprimer, NonSupprimables); }), "");
+    EXPECT_EQ(RefusFamillesOperations([&] { e.Supprimer({2}, true, supprimer, NonSupprimables); }), "");
 }
 
 TEST_F(FamillesOperations, ExactSearchAndRelations)
@@ -158,16 +158,16 @@ TEST_F(FamillesOperations, ExactSearchAndRelations)
     table->travail().Code.Affecter("bravo");
     EXPECT_EQ(e.ChercherExact(1, "X", {}), 5u);
     table->travail().Code.Affecter("BRAV");
-    EXPECT_EQ(Refus([&] { e.ChercherExact(1, "EcrSvcWPrincipalErreur413_D", {7}); }),
+    EXPECT_EQ(RefusFamillesOperations([&] { e.ChercherExact(1, "EcrSvcWPrincipalErreur413_D", {7}); }),
               Format(TraduireCleTexte("EcrSvcWPrincipalErreur413_D"), {7}));
 
     bool relie = false;
     RelierArticles(e, 2, e, 3, [&] { return relie = true; }, "X");
     EXPECT_TRUE(relie);
     relie = false;
-    EXPECT_EQ(Refus([&] { RelierArticles(e, 2, e, 1, [&] { return relie = true; }, "X"); }), "invalide 1");
+    EXPECT_EQ(RefusFamillesOperations([&] { RelierArticles(e, 2, e, 1, [&] { return relie = true; }, "X"); }), "invalide 1");
     EXPECT_FALSE(relie);
-    EXPECT_EQ(Refus([&] { RelierArticles(e, 2, e, 3, [] { return false; }, "EcrSvcWPrincipalErreur413_D"); }),
+    EXPECT_EQ(RefusFamillesOperations([&] { RelierArticles(e, 2, e, 3, [] { return false; }, "EcrSvcWPrincipalErreur413_D"); }),
               Format(TraduireCleTexte("EcrSvcWPrincipalErreur413_D"), {2}) + "\r\n" +
                   TraduireCleTexte("SupSvcWImplementationsErreurServeur"));
 }

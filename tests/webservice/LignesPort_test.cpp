@@ -12,13 +12,13 @@
 namespace {
 
 // A small entity: record 1 is the empty placeholder; index 1 orders by code.
-struct Article {
+struct ArticleLignesPort {
     uint32_t Id;
     TypeChaineCourte<16> Code;
     uint8_t Extrait;
 };
 
-XiTable<Article>* gTable = nullptr;
+XiTable<ArticleLignesPort>* gTable = nullptr;
 TypeHandleXi gHandle = nullptr;
 int gModifications = 0;
 bool gRefuser = false;
@@ -68,11 +68,11 @@ class LignesPort : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        table = std::make_unique<XiTable<Article>>(0, 1);
+        table = std::make_unique<XiTable<ArticleLignesPort>>(0, 1);
         table->definirIndex(1, 1, false);
-        table->definirSegment(1, 1, &Article::Code, ComparerChainesCourtes);
+        table->definirSegment(1, 1, &ArticleLignesPort::Code, ComparerChainesCourtes);
         for (const char* code : {"", "DELTA", "ALPHA", "CHARLIE", "BRAVO"}) {
-            table->travail() = Article{};
+            table->travail() = ArticleLignesPort{};
             table->travail().Code.Affecter(code);
             ASSERT_TRUE(XiInserer(table->handle()));
         }
@@ -140,7 +140,7 @@ protected:
         return {};
     }
 
-    std::unique_ptr<XiTable<Article>> table;
+    std::unique_ptr<XiTable<ArticleLignesPort>> table;
     std::unique_ptr<EntiteSvcW> entite;
     TableOperationsSoap ops;
 };

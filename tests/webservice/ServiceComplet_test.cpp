@@ -41,7 +41,7 @@ const ComptePort ComptesPorts[] = {
     {"Familles", 73, 14, 20},     {"Admin", 1, 1, 0},
 };
 
-size_t Compter(const std::string& texte, std::string_view motif)
+size_t CompterServiceComplet(const std::string& texte, std::string_view motif)
 {
     size_t n = 0;
     for (size_t p = 0; (p = texte.find(motif, p)) != std::string::npos; p += motif.size())
@@ -132,7 +132,7 @@ void VerifierDocumentComplet(const std::string& wsdl)
             liees += noms.count(op.attribute("name").value());
     EXPECT_EQ(liees, 675u);
 
-    EXPECT_EQ(Compter(wsdl, "<wsdl:documentation>"), 31u);
+    EXPECT_EQ(CompterServiceComplet(wsdl, "<wsdl:documentation>"), 31u);
     EXPECT_EQ(remarques.size(), 31u);
     for (const RemarqueSvcW& r : RemarquesSvcW()) {
         auto it = remarques.find(std::string(r.Operation));
@@ -148,8 +148,8 @@ TEST(ServiceCompletSvcW, BothFormsOfTheWsdlHoldTheWholeService)
     const DocumentsSvcW d = ChargerDocumentsSvcW(t);
     VerifierDocumentComplet(d.DocumentWsdlEncode);
     VerifierDocumentComplet(d.DocumentWsdlLiteral);
-    EXPECT_EQ(Compter(d.DocumentWsdlEncode, "use=\"encoded\""), 1350u);
-    EXPECT_EQ(Compter(d.DocumentWsdlLiteral, "use=\"literal\""), 1350u);
+    EXPECT_EQ(CompterServiceComplet(d.DocumentWsdlEncode, "use=\"encoded\""), 1350u);
+    EXPECT_EQ(CompterServiceComplet(d.DocumentWsdlLiteral, "use=\"literal\""), 1350u);
 }
 
 // Every remark names an operation of the whole service, once, and says

@@ -12,7 +12,7 @@
 
 namespace {
 
-using S = TypeScalaireSoap;
+using ScalaireSoap = TypeScalaireSoap;
 
 const std::string kSvc(NamespaceServiceSvcW);
 
@@ -344,25 +344,27 @@ TEST(SoapEcriture, EveryTypeIsTypedInEncodedFormAndUntypedInLiteralForm)
         const char* Encode;
     };
     const Cas cas[] = {
-        {Scalaire(S::Chaine), "<return xsi:type=\"xsd:string\">&#339;&#8217;&#8364; \xE9t\xE9</return>"},
-        {Scalaire(S::Booleen), "<return xsi:type=\"xsd:boolean\">true</return>"},
-        {Scalaire(S::Cardinal), "<return xsi:type=\"xsd:unsignedInt\">7</return>"},
-        {Scalaire(S::CleMatiere), "<return xsi:type=\"NS2:TQzSvcWCleMatiere\">7</return>"},
-        {Scalaire(S::Semaine), "<return xsi:type=\"NS2:TQzSvcWSemaine\">52</return>"},
-        {Scalaire(S::Duree), "<return xsi:type=\"NS2:TQzSvcWDuree\">1.5</return>"},
-        {Scalaire(S::PlacementSeances), "<return xsi:type=\"NS2:TQzSvcWPlacementSeances\">mcPlaceVariable</return>"},
-        {Scalaire(S::Date), "<return xsi:type=\"xsd:date\">2008-01-01</return>"},
-        {Scalaire(S::DateHeure), "<return xsi:type=\"xsd:dateTime\">2008-01-01T12:00:00</return>"},
-        {TableauDe(S::CleMatiereType),
+        {Scalaire(ScalaireSoap::Chaine), "<return xsi:type=\"xsd:string\">&#339;&#8217;&#8364; \xE9t\xE9</return>"},
+        {Scalaire(ScalaireSoap::Booleen), "<return xsi:type=\"xsd:boolean\">true</return>"},
+        {Scalaire(ScalaireSoap::Cardinal), "<return xsi:type=\"xsd:unsignedInt\">7</return>"},
+        {Scalaire(ScalaireSoap::CleMatiere), "<return xsi:type=\"NS2:TQzSvcWCleMatiere\">7</return>"},
+        {Scalaire(ScalaireSoap::Semaine), "<return xsi:type=\"NS2:TQzSvcWSemaine\">52</return>"},
+        {Scalaire(ScalaireSoap::Duree), "<return xsi:type=\"NS2:TQzSvcWDuree\">1.5</return>"},
+        {Scalaire(ScalaireSoap::PlacementSeances),
+         "<return xsi:type=\"NS2:TQzSvcWPlacementSeances\">mcPlaceVariable</return>"},
+        {Scalaire(ScalaireSoap::Date), "<return xsi:type=\"xsd:date\">2008-01-01</return>"},
+        {Scalaire(ScalaireSoap::DateHeure), "<return xsi:type=\"xsd:dateTime\">2008-01-01T12:00:00</return>"},
+        {TableauDe(ScalaireSoap::CleMatiereType),
          "<return xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"NS2:TQzSvcWCleMatiereType[2]\">"
          "<item xsi:type=\"NS2:TQzSvcWCleMatiereType\">5</item>"
          "<item xsi:type=\"NS2:TQzSvcWCleMatiereType\">4294967295</item></return>"},
-        {TableauDe(S::Chaine), "<return xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"xsd:string[2]\">"
-                               "<item xsi:type=\"xsd:string\">&#339;&#8217;&#8364;</item>"
-                               "<item xsi:type=\"xsd:string\">a&lt;b&amp;c</item></return>"},
-        {TableauDe(S::Duree), "<return xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"NS2:TQzSvcWDuree[2]\">"
-                              "<item xsi:type=\"NS2:TQzSvcWDuree\">1.5</item>"
-                              "<item xsi:type=\"NS2:TQzSvcWDuree\">-2</item></return>"},
+        {TableauDe(ScalaireSoap::Chaine), "<return xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"xsd:string[2]\">"
+                                          "<item xsi:type=\"xsd:string\">&#339;&#8217;&#8364;</item>"
+                                          "<item xsi:type=\"xsd:string\">a&lt;b&amp;c</item></return>"},
+        {TableauDe(ScalaireSoap::Duree),
+         "<return xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"NS2:TQzSvcWDuree[2]\">"
+         "<item xsi:type=\"NS2:TQzSvcWDuree\">1.5</item>"
+         "<item xsi:type=\"NS2:TQzSvcWDuree\">-2</item></return>"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(NomXmlType(c.Type));
@@ -384,7 +386,7 @@ TEST(SoapEcriture, SimpleTypesRewriteLeavesNoUndeclaredPrefix)
     essai::TableEssai e = essai::CreerTableEssai();
     for (int i = 0; i < NombreTypesScalairesSoap; ++i)
         for (bool tableau : {false, true}) {
-            TypeSoap t{static_cast<S>(i), tableau};
+            TypeSoap t{static_cast<ScalaireSoap>(i), tableau};
             SCOPED_TRACE(NomXmlType(t));
             const OperationSoap* op = e.Table.Chercher("Rendre" + NomXmlType(t));
             std::string r = SimplifierTypesReponse(

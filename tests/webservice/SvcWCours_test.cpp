@@ -138,7 +138,7 @@ TEST_F(SvcWCours, APlaceReadIsWrittenBackToTheSameSlot)
     EXPECT_EQ(TSvcWCours::DureeEnPlace(2 + (9 + 50.0 / 60) / 24), static_cast<int32_t>(2 * PlacesParJour + 3));
 
     // A gap after the first slot (its end moved to 08h15).
-    ASSERT_TRUE(SetLibelleHeure(1, 0, "08" + SeparateurHeure() + "15", true));
+    ASSERT_TRUE(SetLibelleHeure(1, 0, "08" + SeparateurHeureLibelles() + "15", true));
     const std::string mauvaise = Texte("SupSvcWCoursMauvaisePlace");
     for (double refusee : {(8 + 20.0 / 60) / 24, 7.5 / 24, 18.0 / 24, 23.9 / 24, 5 + 9.0 / 24, 6 + 9.0 / 24,
                            -1.0, 7 + 9.0 / 24})

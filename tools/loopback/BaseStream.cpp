@@ -10,6 +10,7 @@
 namespace loopback {
 
 namespace {
+namespace base_stream {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -36,12 +37,13 @@ std::string label(int minutes)
     return t;
 }
 
+} // namespace base_stream
 } // namespace
 
-Bytes preferencesBlock(const Seed& seed, const std::array<std::uint8_t, 36>* siteOptions)
+base_stream::Bytes preferencesBlock(const Seed& seed, const std::array<std::uint8_t, 36>* siteOptions)
 {
     const SeedGrid& g = seed.grid;
-    Bytes b;
+    base_stream::Bytes b;
     // 64-byte header: 32 u16 fields.
     std::uint16_t h[32] = {};
     h[0] = 6;                       // version 6.0.7
@@ -59,30 +61,30 @@ Bytes preferencesBlock(const Seed& seed, const std::array<std::uint8_t, 36>* sit
     for (int i = 0; i < 7; ++i)
         AjouterU32(b, 0);                  // contribution, SSH, SSA, T1, T3
     AjouterR64(b, g.firstDate);            // first date of the year
-    zeros(b, 7);                    // locked weeks
-    zeros(b, 20);                   // test values
+    base_stream::zeros(b, 7);              // locked weeks
+    base_stream::zeros(b, 20);             // test values
     const int minutesPerPlace = 60 * g.hoursPerDay / g.placesPerDay;
     for (int i = 0; i < g.placesPerDay; ++i) {
         const int start = g.startHour * 60 + i * minutesPerPlace;
         for (int m : {start, start + minutesPerPlace}) {
-            shortString(b, label(m), 6);
+            base_stream::shortString(b, base_stream::label(m), 6);
             AjouterU8(b, 1);               // shown on screen
             AjouterU8(b, 1);               // shown in print
         }
     }
-    zeros(b, 168);                  // last numbers per table
+    base_stream::zeros(b, 168);            // last numbers per table
     AjouterU8(b, 0);                       // lunch-break resource kinds
-    str(b, "");                     // HTML publication root
+    base_stream::str(b, "");               // HTML publication root
     AjouterU8(b, 0);                       // HTML display option
-    shortString(b, seed.establishment, 255);
+    base_stream::shortString(b, seed.establishment, 255);
     AjouterU8(b, 0);                       // server backup
     AjouterU32(b, 1);                      // backup interval
-    str(b, "");                     // backup folder
+    base_stream::str(b, "");               // backup folder
     AjouterR64(b, 0);                      // next backup
     AjouterU8(b, 0);                       // server archive
     AjouterR64(b, 0);                      // archive time
     AjouterU32(b, 0);                      // archive days kept
-    str(b, "");                     // archive folder
+    base_stream::str(b, "");               // archive folder
     AjouterR64(b, 0);                      // next archive
     AjouterU8(b, 0);                       // automatic closure
     AjouterU8(b, 0);                       // keep journal
@@ -90,13 +92,13 @@ Bytes preferencesBlock(const Seed& seed, const std::array<std::uint8_t, 36>* sit
     if (siteOptions)                // site options
         b.insert(b.end(), siteOptions->begin(), siteOptions->end());
     else
-        zeros(b, 36);
+        base_stream::zeros(b, 36);
     AjouterU8(b, 0);                       // reserved
     AjouterU32(b, 0);                      // reserved empty text
     AjouterU32(b, 0);                      // reserved
     AjouterR64(b, 0);                      // reserved
     AjouterU8(b, 0);                       // link according to other classes
-    str(b, "");                     // automatic export file
+    base_stream::str(b, "");               // automatic export file
     AjouterU8(b, 0);                       // automatic export active
     AjouterU8(b, 0);                       // export option 2
     AjouterR64(b, 0);                      // export time
@@ -109,21 +111,21 @@ Bytes preferencesBlock(const Seed& seed, const std::array<std::uint8_t, 36>* sit
     return b;
 }
 
-Bytes baseImage(const Seed& seed, const Store& store)
+base_stream::Bytes baseImage(const Seed& seed, const Store& store)
 {
-    Bytes b;
-    shortString(b, seed.planningName, 255);
-    const Bytes prefs = preferencesBlock(seed, &store.siteOptions);
+    base_stream::Bytes b;
+    base_stream::shortString(b, seed.planningName, 255);
+    const base_stream::Bytes prefs = preferencesBlock(seed, &store.siteOptions);
     AjouterU32(b, static_cast<std::uint32_t>(prefs.size()));
     b.insert(b.end(), prefs.begin(), prefs.end());
     for (int slot = 0; slot < Store::kTables; ++slot) {
-        const Bytes image = store.image(slot);
+        const base_stream::Bytes image = store.image(slot);
         AjouterU32(b, static_cast<std::uint32_t>(image.size()));
         b.insert(b.end(), image.begin(), image.end());
     }
     return b;
 }
 
-Bytes seededBaseImage(const Seed& seed) { return baseImage(seed, Store(seed)); }
+base_stream::Bytes seededBaseImage(const Seed& seed) { return baseImage(seed, Store(seed)); }
 
 } // namespace loopback

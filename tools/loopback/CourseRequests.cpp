@@ -10,6 +10,7 @@
 namespace loopback {
 
 namespace {
+namespace course_requests {
 
 constexpr int kCourses = 27, kRelations = 28, kParents = 29, kMemos = 26, kSites = 16;
 constexpr std::uint32_t kCreate = 0x80190100u;
@@ -161,9 +162,11 @@ std::int32_t firstWhere(const Store& store, int slot, Test test)
     return 0;
 }
 
+} // namespace course_requests
 } // namespace
 
 namespace {
+namespace course_requests {
 
 // A course a change applies to as a whole: a simple or child course whose
 // weeks lie within the weeks asked, or a mobile unplaced one. Separating
@@ -540,14 +543,15 @@ RequestResult applyCreation(Store& store, const Request& r, const SeedGrid& grid
     return result;
 }
 
+} // namespace course_requests
 } // namespace
 
 RequestResult applyCourseRequest(Store& store, const Request& r, const SeedGrid& grid, bool& known)
 {
     RequestResult result;
-    known = r.code == kCreate || r.code == kType || r.code == kSubject || r.code == kPlace || r.code == kSite ||
-            r.code == kSiteSet || r.code == kDelete || r.code == kDeleteSet || r.code == kAddResource ||
-            r.code == kPeriod || r.code == kPresence || r.code == kDurationChange;
+    known = r.code ==course_requests:: kCreate || r.code ==course_requests:: kType || r.code ==course_requests:: kSubject || r.code ==course_requests:: kPlace || r.code ==course_requests:: kSite ||
+            r.code ==course_requests:: kSiteSet || r.code ==course_requests:: kDelete || r.code ==course_requests:: kDeleteSet || r.code ==course_requests:: kAddResource ||
+            r.code ==course_requests:: kPeriod || r.code ==course_requests:: kPresence || r.code ==course_requests:: kDurationChange;
     if (!known)
         return result;
     const auto course = static_cast<std::int32_t>(r.value);
@@ -561,87 +565,91 @@ RequestResult applyCourseRequest(Store& store, const Request& r, const SeedGrid&
         return result;
     };
     switch (r.code) {
-    case kCreate:
-        return applyCreation(store, r, grid);
-    case kType:
-    case kSubject:
-    case kSite:
+    case course_requests::kCreate:
+        return course_requests::applyCreation(store, r, grid);
+    case course_requests::kType:
+    case course_requests::kSubject:
+    case course_requests::kSite:
         if (r.data.size() != 12)
             return result;
-        return answerCourse(changeField(store, r.code, course, LireI32(d), readWeeks(d + 4), result));
-    case kPlace:
+        return answerCourse(
+            course_requests::changeField(store, r.code, course, LireI32(d), course_requests::readWeeks(d + 4), result));
+    case course_requests::kPlace:
         if (r.data.size() != 24)
             return result;
-        return answerCourse(placeCourse(store, course, d, grid, result));
-    case kDurationChange:
+        return answerCourse(course_requests::placeCourse(store, course, d, grid, result));
+    case course_requests::kDurationChange:
         if (r.data.size() != 16)
             return result;
-        return answerCourse(changeDuration(store, course, d, grid, result));
-    case kSiteSet: {
+        return answerCourse(course_requests::changeDuration(store, course, d, grid, result));
+    case course_requests::kSiteSet: {
         std::vector<std::int32_t> ids, changed;
-        if (r.data.size() < 16 || !readBuffer(d + 12, r.data.size() - 12, ids) || !siteNumberKnown(store, LireI32(d)))
+        if (r.data.size() < 16 || !course_requests::readBuffer(d + 12, r.data.size() - 12, ids) ||
+            !course_requests::siteNumberKnown(store, LireI32(d)))
             return result;
         for (std::int32_t id : ids) {
-            const Bytes* c = store.find(kCourses, id);
-            if (c && LireI32(c->data() + kSiteAt) != LireI32(d) && (readWeeks(c->data() + kPotential) & readWeeks(d + 4)) &&
-                changeField(store, kSite, id, LireI32(d), occupied(*c) | readWeeks(d + 4), result))
+            const Bytes* c = store.find(course_requests::kCourses, id);
+            if (c && LireI32(c->data() +course_requests:: kSiteAt) != LireI32(d) && (course_requests::readWeeks(c->data() +course_requests:: kPotential) &course_requests:: readWeeks(d + 4)) &&course_requests::
+                changeField(store,course_requests:: kSite, id, LireI32(d),course_requests:: occupied(*c) |course_requests:: readWeeks(d + 4), result))
                 changed.push_back(id);
         }
         result.result = 1;
         result.answer.resize(4);
         PoserI32(result.answer.data(), static_cast<std::int32_t>(changed.size()));
-        appendBuffer(result.answer, changed);
+        course_requests::appendBuffer(result.answer, changed);
         return result;
     }
-    case kDelete:
+    case course_requests::kDelete:
         if (r.data.size() != 16)
             return result;
-        result.result = deleteCourse(store, course, d[0] != 0, d[1], readWeeks(d + 2), result) ? 1 : 0;
+        result.result =course_requests:: deleteCourse(store, course, d[0] != 0, d[1],course_requests:: readWeeks(d + 2), result) ? 1 : 0;
         if (result.result == 0)
             return RequestResult{};
         return result;
-    case kDeleteSet: {
+    case course_requests::kDeleteSet: {
         std::vector<std::int32_t> ids;
-        if (r.data.size() < 20 || !readBuffer(d + 16, r.data.size() - 16, ids))
+        if (r.data.size() < 20 || !course_requests::readBuffer(d + 16, r.data.size() - 16, ids))
             return result;
         std::int32_t untouched = 0;
         for (std::int32_t id : ids)
-            if (!deleteCourse(store, id, d[0] != 0, d[1], readWeeks(d + 2), result))
+            if (!course_requests::deleteCourse(store, id, d[0] != 0, d[1], course_requests::readWeeks(d + 2), result))
                 ++untouched;
         result.result = 1;
         result.answer.resize(4);
         PoserI32(result.answer.data(), untouched);
         return result;
     }
-    case kAddResource:
-        if (r.data.size() != 20 || !addResource(store, course, LireI32(d), readWeeks(d + 4), d[16] != 0, result))
+    case course_requests::kAddResource:
+        if (r.data.size() != 20 || !course_requests::addResource(store, course, LireI32(d),
+                                                                 course_requests::readWeeks(d + 4), d[16] != 0, result))
             return RequestResult{};
         result.result = 1;
         return result;
-    case kPeriod:
-    case kPresence: {
-        const std::size_t size = r.code == kPeriod ? 52 : 24;
+    case course_requests::kPeriod:
+    case course_requests::kPresence: {
+        const std::size_t size = r.code == course_requests::kPeriod ? 52 : 24;
         std::vector<std::int32_t> ids, refused;
-        if (r.code == kPresence && !store.find(Store::slotOf(".RES"), course))
+        if (r.code == course_requests::kPresence && !store.find(Store::slotOf(".RES"), course))
             return result;
-        if (!readLists(r.data, size, ids, refused))
+        if (!course_requests::readLists(r.data, size, ids, refused))
             return result;
         std::vector<std::int32_t> changed;
         bool last = false;
         for (std::int32_t id : ids) {
-            const bool ok = r.code == kPeriod ? changePeriod(store, id, d, result)
-                                               : changePresence(store, course, id, d, result);
+            const bool ok = r.code == course_requests::kPeriod
+                                ? course_requests::changePeriod(store, id, d, result)
+                                : course_requests::changePresence(store, course, id, d, result);
             (ok ? changed : refused).push_back(id);
-            if (store.find(kCourses, id) || ok)
+            if (store.find(course_requests::kCourses, id) || ok)
                 last = ok;
         }
         Bytes record(d, d + size);
-        if (r.code == kPresence) {
+        if (r.code == course_requests::kPresence) {
             PoserI32(record.data() + 20, static_cast<std::int32_t>(changed.size()));
             last = !changed.empty();
         }
         result.result = last ? 1 : 0;
-        result.answer = withLists(record.data(), size, changed, refused);
+        result.answer = course_requests::withLists(record.data(), size, changed, refused);
         return result;
     }
     default:

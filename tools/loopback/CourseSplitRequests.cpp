@@ -9,6 +9,7 @@
 namespace loopback {
 
 namespace {
+namespace course_split_requests {
 
 constexpr int kMemos = 26, kCourses = 27, kCourseRelations = 28, kParents = 29;
 constexpr std::uint32_t kVariablePlace = 0x80190207u, kMobility = 0x80190214u, kPlaceStatus = 0x8019021Bu,
@@ -392,14 +393,17 @@ RequestResult applySplit(Store& store, const Request& r)
     return result;
 }
 
+} // namespace course_split_requests
 } // namespace
 
 RequestResult applyCourseSplitRequest(Store& store, const Request& r, bool& known)
 {
-    known = r.code == kVariablePlace || r.code == kMobility || r.code == kPlaceStatus || r.code == kSplit;
+    known = r.code == course_split_requests::kVariablePlace || r.code == course_split_requests::kMobility ||
+            r.code == course_split_requests::kPlaceStatus || r.code == course_split_requests::kSplit;
     if (!known)
         return {};
-    return r.code == kSplit ? applySplit(store, r) : applyPlacement(store, r);
+    return r.code == course_split_requests::kSplit ? course_split_requests::applySplit(store, r)
+                                                   : course_split_requests::applyPlacement(store, r);
 }
 
 } // namespace loopback

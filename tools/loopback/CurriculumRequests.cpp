@@ -8,6 +8,7 @@
 namespace loopback {
 
 namespace {
+namespace curriculum_requests {
 
 constexpr int kCurricula = 13, kModules = 14, kRelations = 40;
 
@@ -41,6 +42,7 @@ void removeRelations(Store& store, std::int32_t curriculum, RequestResult& resul
     }
 }
 
+} // namespace curriculum_requests
 } // namespace
 
 RequestResult applyCurriculumRequest(Store& store, const Request& r, bool& handled)
@@ -49,48 +51,51 @@ RequestResult applyCurriculumRequest(Store& store, const Request& r, bool& handl
     handled = true;
     const auto identifier = static_cast<std::int32_t>(r.value);
     switch (r.code) {
-    case kDeleteCurriculum:
-        if (!r.data.empty() || !store.find(kCurricula, identifier))
+    case curriculum_requests::kDeleteCurriculum:
+        if (!r.data.empty() || !store.find(curriculum_requests::kCurricula, identifier))
             return result;
         removeContributionsOf(store, 12, identifier, 0, result);
-        removeRelations(store, identifier, result);
-        store.remove(kCurricula, identifier);
-        result.orders.push_back(modificationOrder(2, kCurricula, identifier));
+        curriculum_requests::removeRelations(store, identifier, result);
+        store.remove(curriculum_requests::kCurricula, identifier);
+        result.orders.push_back(modificationOrder(2, curriculum_requests::kCurricula, identifier));
         break;
-    case kDeleteModule:
-        if (!r.data.empty() || !store.find(kModules, identifier) || !relationsOf(store, 4, identifier).empty())
+    case curriculum_requests::kDeleteModule:
+        if (!r.data.empty() || !store.find(curriculum_requests::kModules, identifier) ||
+            !curriculum_requests::relationsOf(store, 4, identifier).empty())
             return result;
         removeContributionsOf(store, 12, identifier, 2, result);
-        store.remove(kModules, identifier);
-        result.orders.push_back(modificationOrder(2, kModules, identifier));
+        store.remove(curriculum_requests::kModules, identifier);
+        result.orders.push_back(modificationOrder(2, curriculum_requests::kModules, identifier));
         break;
-    case kCreateRelation: {
+    case curriculum_requests::kCreateRelation: {
         if (r.data.size() != 8)
             return result;
-        const std::int32_t curriculum = readInt(r.data, 0), module = readInt(r.data, 4);
-        if (!store.find(kCurricula, curriculum) || !store.find(kModules, module))
+        const std::int32_t curriculum = curriculum_requests::readInt(r.data, 0),
+                           module = curriculum_requests::readInt(r.data, 4);
+        if (!store.find(curriculum_requests::kCurricula, curriculum) ||
+            !store.find(curriculum_requests::kModules, module))
             return result;
-        for (std::int32_t id : relationsOf(store, 0, curriculum))
-            if (readInt(*store.find(kRelations, id), 4) == module)
+        for (std::int32_t id : curriculum_requests::relationsOf(store, 0, curriculum))
+            if (curriculum_requests::readInt(*store.find(curriculum_requests::kRelations, id), 4) == module)
                 return result;
-        const std::int32_t id = store.create(kRelations, r.data);
+        const std::int32_t id = store.create(curriculum_requests::kRelations, r.data);
         if (id == 0)
             return result;
         Store::Bytes answer;
         AjouterU32(answer, static_cast<std::uint32_t>(id));
         result.answer = answer;
-        result.orders.push_back(modificationOrder(0, kRelations, id, r.data));
+        result.orders.push_back(modificationOrder(0, curriculum_requests::kRelations, id, r.data));
         break;
     }
-    case kDeleteRelationsOfCurriculum:
-        if (r.data.size() != 4 || !store.find(kCurricula, readInt(r.data, 0)))
+    case curriculum_requests::kDeleteRelationsOfCurriculum:
+        if (r.data.size() != 4 || !store.find(curriculum_requests::kCurricula, curriculum_requests::readInt(r.data, 0)))
             return result;
-        removeRelations(store, readInt(r.data, 0), result);
+        curriculum_requests::removeRelations(store, curriculum_requests::readInt(r.data, 0), result);
         break;
-    case kDeleteRelation:
-        if (!r.data.empty() || !store.remove(kRelations, identifier))
+    case curriculum_requests::kDeleteRelation:
+        if (!r.data.empty() || !store.remove(curriculum_requests::kRelations, identifier))
             return result;
-        result.orders.push_back(modificationOrder(2, kRelations, identifier));
+        result.orders.push_back(modificationOrder(2, curriculum_requests::kRelations, identifier));
         break;
     default:
         handled = false;

@@ -11,6 +11,7 @@
 namespace loopback {
 
 namespace {
+namespace default_records {
 
 constexpr int kCivilites = 0, kPonderations = 1, kCalendriers = 2, kFamilles = 8, kTypologies = 10;
 
@@ -114,11 +115,12 @@ void families(Store& store, RequestResult& result)
     }
 }
 
+} // namespace default_records
 } // namespace
 
 Bytes newCalendarRecord()
 {
-    Bytes record(static_cast<std::size_t>(Store::recordSize(kCalendriers)), 0);
+    Bytes record(static_cast<std::size_t>(Store::recordSize(default_records::kCalendriers)), 0);
     for (int week = 1; week <= 52; ++week) {
         const int period = (week - 1) / 13;
         for (std::size_t set : {std::size_t{0}, static_cast<std::size_t>(1 + period)}) {
@@ -140,22 +142,22 @@ RequestResult createDefaultRecords(Store& store, const Request& request, const S
     result.result = 1;
     switch (request.code) {
     case 0x80060000u:
-        civilities(store, result);
+        default_records::civilities(store, result);
         break;
     case 0x80070000u:
-        weightings(store, result);
+        default_records::weightings(store, result);
         break;
     case 0x80080000u:
-        calendars(store, result);
+        default_records::calendars(store, result);
         break;
     case 0x800D0000u:
-        courseTypes(store, grid, result);
+        default_records::courseTypes(store, grid, result);
         break;
     case 0x800E0000u:
         createDefaultSubjects(store, result);
         break;
     case 0x800B0000u:
-        families(store, result);
+        default_records::families(store, result);
         break;
     case 0x80110000u:
         createResourcePlaceholders(store, result);

@@ -9,6 +9,7 @@
 namespace loopback {
 
 namespace {
+namespace family_requests {
 
 using Bytes = Store::Bytes;
 
@@ -177,17 +178,18 @@ int slotOfFamily(std::uint32_t code)
     }
 }
 
+} // namespace family_requests
 } // namespace
 
 bool isFamilyRequest(std::uint32_t code)
 {
-    return slotOfFamily(code) >= 0;
+    return family_requests::slotOfFamily(code) >= 0;
 }
 
 RequestResult applyFamilyRequest(Store& store, const Request& q, bool& known)
 {
     known = true;
-    const int slot = slotOfFamily(q.code);
+    const int slot = family_requests::slotOfFamily(q.code);
     const auto id = static_cast<std::int32_t>(q.value);
     RequestResult r;
     switch (q.code & 0xFFFF) {
@@ -195,17 +197,19 @@ RequestResult applyFamilyRequest(Store& store, const Request& q, bool& known)
         r.result = 1;
         return r;
     case 0x0100:
-        return create(store, slot, q.data);
+        return family_requests::create(store, slot, q.data);
     case 0x0200:
-        if (slot != kFamilles)
+        if (slot != family_requests::kFamilles)
             break;
-        return q.data.size() == 15 ? change(store, slot, id, q.data, 0) : r;
+        return q.data.size() == 15 ? family_requests::change(store, slot, id, q.data, 0) : r;
     case 0x0201:
-        if (slot == kRelations)
+        if (slot == family_requests::kRelations)
             break;
-        return q.data.size() == 14 ? change(store, slot, id, q.data, slot == kFamilles ? 1 : 4) : r;
+        return q.data.size() == 14
+                   ? family_requests::change(store, slot, id, q.data, slot == family_requests::kFamilles ? 1 : 4)
+                   : r;
     case 0x0300:
-        if (q.data.empty() && removeWithDependants(store, slot, id, r))
+        if (q.data.empty() && family_requests::removeWithDependants(store, slot, id, r))
             r.result = 1;
         else
             r.orders.clear();
@@ -217,12 +221,13 @@ RequestResult applyFamilyRequest(Store& store, const Request& q, bool& known)
         for (const auto& [i, record] : store.records(slot))
             ids.push_back(i);
         for (std::int32_t i : ids)
-            removeWithDependants(store, slot, i, r);
+            family_requests::removeWithDependants(store, slot, i, r);
         r.result = 1;
         return r;
     }
     case 0x0302:
-        return slot == kRelations ? removeOfElement(store, q.data) : removeSet(store, slot, q.data);
+        return slot == family_requests::kRelations ? family_requests::removeOfElement(store, q.data)
+                                                   : family_requests::removeSet(store, slot, q.data);
     default:
         break;
     }

@@ -12,6 +12,7 @@
 namespace loopback {
 
 namespace {
+namespace grouping_requests {
 
 constexpr std::uint32_t kAddComponent = 0x80230400u, kAddResourceToCourse = 0x80190501u,
                         kCreateRelation = 0x80140100u;
@@ -209,27 +210,30 @@ void take(const RequestResult& other, RequestResult& result)
     result.orders.insert(result.orders.end(), other.orders.begin(), other.orders.end());
 }
 
+} // namespace grouping_requests
 } // namespace
 
 RequestResult applyGroupingRequest(Store& store, const Request& r, const SeedGrid& grid, bool& known)
 {
     RequestResult result;
-    known = r.code == kAddComponent;
+    known = r.code == grouping_requests::kAddComponent;
     if (!known || r.data.size() != 16)
         return result;
     const std::int32_t component = LireI32(r.data.data()), grouping = LireI32(r.data.data() + 4);
-    const std::uint8_t kind = kindOf(store, component);
-    if (component == grouping || kind < kDiploma || kind > kOption || kindOf(store, grouping) != kGrouping ||
-        inTheStructure(store, component, grouping) || componentCoursesClash(store, component, grouping, grid) ||
-        groupingCoursesOnUnavailabilities(store, component, grouping, grid))
+    const std::uint8_t kind = grouping_requests::kindOf(store, component);
+    if (component == grouping || kind < grouping_requests::kDiploma || kind > grouping_requests::kOption ||
+        grouping_requests::kindOf(store, grouping) != grouping_requests::kGrouping ||
+        grouping_requests::inTheStructure(store, component, grouping) ||
+        grouping_requests::componentCoursesClash(store, component, grouping, grid) ||
+        grouping_requests::groupingCoursesOnUnavailabilities(store, component, grouping, grid))
         return result;
     result.result = 1;
     Bytes pair(12, 0);
     PoserI32(pair.data(), grouping);
     PoserI32(pair.data() + 4, component);
     RequestResult relation;
-    applyRelationRequest(store, {r.connection, kCreateRelation, 0, pair}, relation);
-    take(relation, result);
+    applyRelationRequest(store, {r.connection, grouping_requests::kCreateRelation, 0, pair}, relation);
+    grouping_requests::take(relation, result);
     if (relation.result == 0)
         return result;
     // The grouping's courses, each once, but parent and protected ones.
@@ -245,13 +249,15 @@ RequestResult applyGroupingRequest(Store& store, const Request& r, const SeedGri
     std::copy(std::begin(year), std::end(year), join.begin() + 4);
     join[16] = 1;
     for (std::int32_t c : courses) {
-        const Bytes* course = store.find(kCourses, c);
-        if (!course || (*course)[kCourseKind] == 0 || (*course)[kProtected] != 0)
+        const Bytes* course = store.find(grouping_requests::kCourses, c);
+        if (!course || (*course)[grouping_requests::kCourseKind] == 0 || (*course)[grouping_requests::kProtected] != 0)
             continue;
         bool courseKnown = false;
-        take(applyCourseRequest(store, {r.connection, kAddResourceToCourse, static_cast<std::uint32_t>(c), join},
-                                grid, courseKnown),
-             result);
+        grouping_requests::take(applyCourseRequest(store,
+                                                   {r.connection, grouping_requests::kAddResourceToCourse,
+                                                    static_cast<std::uint32_t>(c), join},
+                                                   grid, courseKnown),
+                                result);
     }
     return result;
 }

@@ -7,6 +7,7 @@
 namespace loopback {
 
 namespace {
+namespace memo_requests {
 
 constexpr int kMemos = 26, kCourses = 27;
 constexpr std::size_t kText = 256;
@@ -21,6 +22,7 @@ std::uint32_t nextNumber(const Store& store)
     return highest + 1;
 }
 
+} // namespace memo_requests
 } // namespace
 
 RequestResult applyMemoRequest(Store& store, const Request& r, bool& known)
@@ -30,42 +32,42 @@ RequestResult applyMemoRequest(Store& store, const Request& r, bool& known)
     if (!known)
         return result;
     if (r.code == 0x80270001u) {
-        if (r.data.size() != kText)
+        if (r.data.size() != memo_requests::kText)
             return result;
-        Bytes record(static_cast<std::size_t>(Store::recordSize(kMemos)), 0);
-        const std::uint32_t number = nextNumber(store);
+        Bytes record(static_cast<std::size_t>(Store::recordSize(memo_requests::kMemos)), 0);
+        const std::uint32_t number = memo_requests::nextNumber(store);
         if (number == 0)
             return result;
         PoserU32(record.data() + 4, number);
         std::copy(r.data.begin(), r.data.end(), record.begin() + 8);
-        const std::int32_t id = store.create(kMemos, record);
+        const std::int32_t id = store.create(memo_requests::kMemos, record);
         if (id == 0)
             return result;
         result.result = 1;
-        result.orders.push_back(modificationOrder(0, kMemos, id, record));
+        result.orders.push_back(modificationOrder(0, memo_requests::kMemos, id, record));
         return result;
     }
     if (r.code == 0x80270002u) {
         const auto identifier = static_cast<std::int32_t>(r.value);
-        const Bytes* current = store.find(kMemos, identifier);
-        if (!current || r.data.size() != kText)
+        const Bytes* current = store.find(memo_requests::kMemos, identifier);
+        if (!current || r.data.size() != memo_requests::kText)
             return result;
         Bytes record = *current;
         std::copy(r.data.begin(), r.data.end(), record.begin() + 8);
-        if (!store.modify(kMemos, identifier, record))
+        if (!store.modify(memo_requests::kMemos, identifier, record))
             return result;
         result.result = 1;
-        result.orders.push_back(modificationOrder(1, kMemos, identifier, record));
+        result.orders.push_back(modificationOrder(1, memo_requests::kMemos, identifier, record));
         return result;
     }
     if (!r.data.empty())
         return result;
-    for (const auto& [identifier, record] : store.records(kMemos))
+    for (const auto& [identifier, record] : store.records(memo_requests::kMemos))
         if (LireU32(record.data() + 4) == r.value) {
             const std::int32_t id = identifier;
-            store.remove(kMemos, id);
+            store.remove(memo_requests::kMemos, id);
             result.result = 1;
-            result.orders.push_back(modificationOrder(2, kMemos, id));
+            result.orders.push_back(modificationOrder(2, memo_requests::kMemos, id));
             return result;
         }
     return result;

@@ -7,6 +7,7 @@
 namespace loopback {
 
 namespace {
+namespace quota_requests {
 
 constexpr int kResources = 18, kSubjects = 11, kQuotas = 35, kRelations = 39;
 constexpr std::size_t kKind = 180, kService = 184;
@@ -164,6 +165,7 @@ RequestResult relation(Store& store, const Request& r)
     return result;
 }
 
+} // namespace quota_requests
 } // namespace
 
 RequestResult applyQuotaRequest(Store& store, const Request& r, bool& known)
@@ -172,7 +174,7 @@ RequestResult applyQuotaRequest(Store& store, const Request& r, bool& known)
             r.code == 0x80330301u || r.code == 0x80330303u || r.code == 0x80330300u;
     if (!known)
         return {};
-    return (r.code >> 16) == 0x8022u ? quota(store, r) : relation(store, r);
+    return (r.code >> 16) == 0x8022u ? quota_requests::quota(store, r) : quota_requests::relation(store, r);
 }
 
 } // namespace loopback

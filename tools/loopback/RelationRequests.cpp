@@ -8,6 +8,7 @@
 namespace loopback {
 
 namespace {
+namespace relation_requests {
 
 constexpr int kResources = 18, kCourses = 27;
 // Offsets of the resource record (entered and computed counts, kind, rooms)
@@ -251,6 +252,7 @@ bool deleteLabel(Store& store, int slot, std::int32_t resource, RequestResult& r
     return false;
 }
 
+} // namespace relation_requests
 } // namespace
 
 bool applyRelationRequest(Store& store, const Request& r, RequestResult& result)
@@ -259,55 +261,57 @@ bool applyRelationRequest(Store& store, const Request& r, RequestResult& result)
     bool ok = false;
     switch (r.code) {
     case 0x80140100u:
-        ok = createResourceRelation(store, r.data, result);
+        ok = relation_requests::createResourceRelation(store, r.data, result);
         break;
     case 0x80140201u:
-        ok = r.data.empty() && store.find(kResources, value);
+        ok = r.data.empty() && store.find(relation_requests::kResources, value);
         break;
     case 0x80140300u:
-        ok = r.data.empty() && deleteResourceRelation(store, value, result);
+        ok = r.data.empty() && relation_requests::deleteResourceRelation(store, value, result);
         break;
     case 0x80140303u:
-        ok = r.data.size() == 1 && deleteRelationsOfResource(store, value, r.data[0] != 0, result);
+        ok = r.data.size() == 1 && relation_requests::deleteRelationsOfResource(store, value, r.data[0] != 0, result);
         break;
     case 0x801A0100u:
         if (r.data.size() == 24) {
-            const std::int32_t id = addToCourse(store, LireI32(r.data.data()), LireI32(r.data.data() + 4),
-                                                r.data.data() + 8, result);
+            const std::int32_t id = relation_requests::addToCourse(
+                store, LireI32(r.data.data()), LireI32(r.data.data() + 4), r.data.data() + 8, result);
             if ((ok = id != 0))
-                result.answer = identifierAnswer(id);
+                result.answer = relation_requests::identifierAnswer(id);
         }
         break;
     case 0x801A0102u:
-        ok = duplicateRelations(store, r.data, result);
+        ok = relation_requests::duplicateRelations(store, r.data, result);
         break;
     case 0x801A0200u:
-        if ((ok = r.data.size() == 7 && changeWeeks(store, value, r.data.data(), result)))
-            result.answer = identifierAnswer(value);
+        if ((ok = r.data.size() == 7 && relation_requests::changeWeeks(store, value, r.data.data(), result)))
+            result.answer = relation_requests::identifierAnswer(value);
         break;
     case 0x801A0300u:
         if ((ok = r.data.size() == 1 && store.find(kCourseRelations, value)))
-            removeCourseRelation(store, value, result);
+            relation_requests::removeCourseRelation(store, value, result);
         break;
     case 0x801A0302u:
-        if ((ok = r.data.size() == 1 && store.find(kCourses, value)))
-            for (std::int32_t id : courseRelationsOf(store, value))
-                removeCourseRelation(store, id, result);
+        if ((ok = r.data.size() == 1 && store.find(relation_requests::kCourses, value)))
+            for (std::int32_t id : relation_requests::courseRelationsOf(store, value))
+                relation_requests::removeCourseRelation(store, id, result);
         break;
     case 0x801A0500u:
         if (r.data.size() == 24) {
-            const auto ids = courseRelationsOf(store, LireI32(r.data.data()), LireI32(r.data.data() + 4));
+            const auto ids =
+                relation_requests::courseRelationsOf(store, LireI32(r.data.data()), LireI32(r.data.data() + 4));
             if ((ok = !ids.empty()))
-                removeCourseRelation(store, ids.front(), result);
+                relation_requests::removeCourseRelation(store, ids.front(), result);
         }
         break;
     case 0x80170100u:
     case 0x802C0100u:
-        ok = assignLabel(store, r.code == 0x80170100u ? kClassLabels : kRoomLabels, r.data, result);
+        ok = relation_requests::assignLabel(store, r.code == 0x80170100u ? kClassLabels : kRoomLabels, r.data, result);
         break;
     case 0x80170300u:
     case 0x802C0300u:
-        ok = r.data.empty() && deleteLabel(store, r.code == 0x80170300u ? kClassLabels : kRoomLabels, value, result);
+        ok = r.data.empty() &&
+             relation_requests::deleteLabel(store, r.code == 0x80170300u ? kClassLabels : kRoomLabels, value, result);
         break;
     default:
         return false;

@@ -18,6 +18,7 @@
 namespace loopback {
 
 namespace {
+namespace resource_requests {
 
 constexpr int kCivilities = 0, kStatuses = 15;
 constexpr std::size_t kSize = 560;
@@ -515,6 +516,7 @@ std::uint8_t kindOf(const std::string& k)
     return 0xFF;
 }
 
+} // namespace resource_requests
 } // namespace
 
 bool applyResourceRequest(Store& store, const Request& r, RequestResult& result)
@@ -522,24 +524,24 @@ bool applyResourceRequest(Store& store, const Request& r, RequestResult& result)
     if ((r.code >> 16) != 0x8011u)
         return false;
     if (r.code == 0x80110100u) {
-        createResource(store, r.data, result);
+        resource_requests::createResource(store, r.data, result);
         return true;
     }
     if (r.code == 0x80110300u) {
-        deleteResource(store, r, result);
+        resource_requests::deleteResource(store, r, result);
         return true;
     }
     if (r.code == 0x80110400u) {
-        changeModifiedWeeks(store, r, result);
+        resource_requests::changeModifiedWeeks(store, r, result);
         return true;
     }
     if (r.code == 0x80110401u) {
-        changeLinksByStudents(store, r, result);
+        resource_requests::changeLinksByStudents(store, r, result);
         return true;
     }
-    for (const Field& f : kFields)
+    for (const resource_requests::Field& f : resource_requests::kFields)
         if (f.code == r.code) {
-            changeField(store, f, r, result);
+            resource_requests::changeField(store, f, r, result);
             return true;
         }
     return false;
@@ -547,13 +549,14 @@ bool applyResourceRequest(Store& store, const Request& r, RequestResult& result)
 
 void createResourcePlaceholders(Store& store, RequestResult& result)
 {
-    for (std::uint8_t kind = 0; kind <= kRoom; ++kind) {
+    for (std::uint8_t kind = 0; kind <= resource_requests::kRoom; ++kind) {
         bool found = false;
         for (const auto& [id, r] : store.records(kResourceSlot))
-            found = found || (r[oKind] == kind && r[oName] == 0 && r[oCode] == 0);
+            found = found || (r[resource_requests::oKind] == kind && r[resource_requests::oName] == 0 &&
+                              r[resource_requests::oCode] == 0);
         if (found)
             continue;
-        Bytes record = newResource(kind, "", "", "", 0, nextCreation(store));
+        Bytes record = resource_requests::newResource(kind, "", "", "", 0, resource_requests::nextCreation(store));
         const std::int32_t id = store.create(kResourceSlot, record);
         if (id != 0)
             result.orders.push_back(modificationOrder(0, kResourceSlot, id, record));
@@ -578,8 +581,8 @@ bool resourceSeedRecord(const std::map<std::string, std::string>& fields, const 
         }
         return true;
     };
-    const std::uint8_t kind = kindOf(text("kind"));
-    if (kind > kRoom) {
+    const std::uint8_t kind = resource_requests::kindOf(text("kind"));
+    if (kind > resource_requests::kRoom) {
         error = "resource of an unknown kind (teacher, grouping, diploma, td, option, room)";
         return false;
     }
@@ -602,24 +605,25 @@ bool resourceSeedRecord(const std::map<std::string, std::string>& fields, const 
     std::uint32_t creation = 1;
     for (const SeedRecord& s : earlier)
         creation += s.slot == kResourceSlot ? 1 : 0;
-    record =
-        newResource(kind, text("code"), text("name"), text("firstname"), static_cast<std::int32_t>(count), creation);
-    PoserChaineCourte(record.data() + oIdentifier, text("identifier"), 80);
+    record = resource_requests::newResource(kind, text("code"), text("name"), text("firstname"),
+                                            static_cast<std::int32_t>(count), creation);
+    PoserChaineCourte(record.data() + resource_requests::oIdentifier, text("identifier"), 80);
     PoserChaineCourte(record.data() + 171, text("owner"), 3);
     PoserI32(record.data() + 156, static_cast<std::int32_t>(mhj));
     PoserI32(record.data() + 160, static_cast<std::int32_t>(mhh));
     long long partition = 0;
-    if ((kind == kTD || kind == kOption) && !number("partition", 0, 0, INT32_MAX, partition))
+    if ((kind == resource_requests::kTD || kind == resource_requests::kOption) &&
+        !number("partition", 0, 0, INT32_MAX, partition))
         return false;
-    PoserI32(record.data() + oPartition, static_cast<std::int32_t>(partition));
-    if (kind == kRoom) {
-        PoserI32(record.data() + oA, static_cast<std::int32_t>(rooms));
+    PoserI32(record.data() + resource_requests::oPartition, static_cast<std::int32_t>(partition));
+    if (kind == resource_requests::kRoom) {
+        PoserI32(record.data() + resource_requests::oA, static_cast<std::int32_t>(rooms));
         PoserU32(record.data() + 192, static_cast<std::uint32_t>(site));
     }
-    if (kind != kTeacher)
+    if (kind != resource_requests::kTeacher)
         return true;
     PoserChaineCourte(record.data() + 290, text("email"), 50);
-    const Records statuses = seedRecords(earlier, kStatuses);
+    const resource_requests::Records statuses = resource_requests::seedRecords(earlier, resource_requests::kStatuses);
     std::int32_t statusId = 0;
     const Bytes* status = nullptr;
     if (fields.count("status")) {
@@ -633,15 +637,15 @@ bool resourceSeedRecord(const std::map<std::string, std::string>& fields, const 
             return false;
         }
     } else {
-        status = defaultStatus(statuses, statusId);
+        status = resource_requests::defaultStatus(statuses, statusId);
     }
     if (status)
-        teacherValues(record, statusId, *status, quota);
+        resource_requests::teacherValues(record, statusId, *status, quota);
     else if (quota >= 0)
-        PoserI32(record.data() + oA, static_cast<std::int32_t>(quota));
+        PoserI32(record.data() + resource_requests::oA, static_cast<std::int32_t>(quota));
     if (fields.count("civility")) {
         std::int32_t civility = 0;
-        for (const auto& [id, c] : seedRecords(earlier, kCivilities))
+        for (const auto& [id, c] : resource_requests::seedRecords(earlier, resource_requests::kCivilities))
             if (LireChaineCourte(c->data(), 5) == text("civility"))
                 civility = id;
         if (civility == 0) {
@@ -655,7 +659,7 @@ bool resourceSeedRecord(const std::map<std::string, std::string>& fields, const 
 
 bool removeResourceWithReferences(Store& store, std::int32_t resource, RequestResult& result)
 {
-    return removeResource(store, resource, result);
+    return resource_requests::removeResource(store, resource, result);
 }
 
 } // namespace loopback

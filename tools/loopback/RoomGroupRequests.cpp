@@ -7,6 +7,7 @@
 namespace loopback {
 
 namespace {
+namespace room_group_requests {
 
 constexpr int kResources = 18, kRelations = 21;
 constexpr std::uint8_t kRoom = 5;
@@ -122,16 +123,17 @@ RequestResult emptyGroup(Store& store, const Request& q)
     return result;
 }
 
+} // namespace room_group_requests
 } // namespace
 
 bool applyRoomGroupRequest(Store& store, const Request& q, RequestResult& result)
 {
-    if (q.code == kSetRooms)
-        result = setRooms(store, q);
-    else if (q.code == kSetGroup)
-        result = setGroup(store, q);
-    else if (q.code == kEmptyGroup)
-        result = emptyGroup(store, q);
+    if (q.code == room_group_requests::kSetRooms)
+        result = room_group_requests::setRooms(store, q);
+    else if (q.code == room_group_requests::kSetGroup)
+        result = room_group_requests::setGroup(store, q);
+    else if (q.code == room_group_requests::kEmptyGroup)
+        result = room_group_requests::emptyGroup(store, q);
     else
         return false;
     return true;

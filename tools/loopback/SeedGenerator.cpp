@@ -12,6 +12,7 @@
 namespace loopback {
 
 namespace {
+namespace seed_generator {
 
 // splitmix64: a whole state step per number, the same on every platform.
 class Random {
@@ -1083,15 +1084,17 @@ bool managesStudents(BaseProfile profile)
     return profile == BaseProfile::School || profile == BaseProfile::University;
 }
 
+} // namespace seed_generator
 } // namespace
 
 std::size_t seedGeneratorCapacity()
 {
-    Counts counts(kRowCount, 0);
+    seed_generator::Counts counts(seed_generator::kRowCount, 0);
     std::size_t total = 0;
-    for (std::size_t i = 0; i < kRowCount; ++i) {
-        counts[i] = kRows[i].spread == Spread::Pairs ? counts[i - 1] * (counts[i - 1] - 1)
-                                                     : capOf(i, counts, leastMix(counts));
+    for (std::size_t i = 0; i < seed_generator::kRowCount; ++i) {
+        counts[i] = seed_generator::kRows[i].spread == seed_generator::Spread::Pairs
+                        ? counts[i - 1] * (counts[i - 1] - 1)
+                        : seed_generator::capOf(i, counts, seed_generator::leastMix(counts));
         total += counts[i];
     }
     return total;
@@ -1123,39 +1126,41 @@ bool baseProfileByName(const std::string& name, BaseProfile& profile)
 GeneratedSeed generateSeed(const SeedGeneratorOptions& options)
 {
     const bool profiled = options.profile != BaseProfile::None;
-    const Counts counts =
-        profiled ? sized(baseSizeOf(options.profile)) : spread(std::min(options.records, seedGeneratorCapacity()));
+    const seed_generator::Counts counts =
+        profiled ? seed_generator::sized(baseSizeOf(options.profile))
+                 : seed_generator::spread(std::min(options.records, seedGeneratorCapacity()));
     std::size_t records = 0;
     for (std::size_t n : counts)
         records += n;
-    Context c(options.randomSeed);
+    seed_generator::Context c(options.randomSeed);
     c.counts = counts;
     // The resources after the placeholders: the profile's, or without one
     // the row's count split as a school's.
-    const std::size_t resources = countOf(counts, ".RES");
-    c.placeholders = std::min<std::size_t>(resources, kResourceKinds);
-    c.resources = profiled ? resourceMix(baseSizeOf(options.profile)) : spreadMix(resources, false);
+    const std::size_t resources = seed_generator::countOf(counts, ".RES");
+    c.placeholders = std::min<std::size_t>(resources, seed_generator::kResourceKinds);
+    c.resources = profiled ? seed_generator::resourceMix(baseSizeOf(options.profile))
+                           : seed_generator::spreadMix(resources, false);
     static const char* const profileNames[] = {"", "the demo", "a large school", "a large university"};
     GeneratedSeed g;
     g.text = "# A generated seed: " +
              (profiled ? std::string(profileNames[static_cast<int>(options.profile)]) + ", " : std::string()) +
              std::to_string(records) + " records, random seed " + std::to_string(options.randomSeed) + ".\n";
-    g.text += kHeader;
-    if (managesStudents(options.profile))
+    g.text += seed_generator::kHeader;
+    if (seed_generator::managesStudents(options.profile))
         g.text += "base       students=1\n";
-    for (std::size_t i = 0; i < kRowCount; ++i) {
+    for (std::size_t i = 0; i < seed_generator::kRowCount; ++i) {
         for (std::size_t k = 0; k < counts[i]; ++k) {
-            g.text += kRows[i].emit(c, k, counts[i]);
+            g.text += seed_generator::kRows[i].emit(c, k, counts[i]);
             g.text += '\n';
         }
         std::size_t held = counts[i];
         // A subject comes with its relation to itself, a link (of subjects,
         // of parts) is stored both ways.
-        if (std::string(kRows[i].table) == ".RLM")
-            held = countOf(counts, ".MAT") + 2 * counts[i];
-        if (std::string(kRows[i].table) == ".LPP")
+        if (std::string(seed_generator::kRows[i].table) == ".RLM")
+            held = seed_generator::countOf(counts, ".MAT") + 2 * counts[i];
+        if (std::string(seed_generator::kRows[i].table) == ".LPP")
             held = 2 * counts[i];
-        g.tables.push_back({kRows[i].table, held, counts[i]});
+        g.tables.push_back({seed_generator::kRows[i].table, held, counts[i]});
     }
     return g;
 }

@@ -17,26 +17,26 @@ struct TableRow {
 
 // The 42 tables in slot order, with the network record size of the current
 // layout.
-constexpr TableRow kRows[Store::kTables] = {
-    {".CIV", 6},   {".PON", 4},   {".CAL", 131}, {".JRF", 16},  {".MAD", 61},  {".PAY", 66},  {".LIE", 36},
-    {".ELE", 536}, {".FMR", 15},  {".SFM", 20},  {".TYP", 28},  {".MAT", 228}, {".RLM", 8},   {".CUR", 52},
-    {".MDL", 52},  {".STP", 72},  {".SIT", 40},  {".TSI", 16},  {".RES", 560}, {".PRT", 44},  {".RFM", 12},
-    {".RLR", 12},  {".LPP", 12},  {".RLP", 8},   {".LCL", 80},  {".RGC", 9},   {".MCR", 264}, {".CRS", 102},
-    {".RLC", 16},  {".RPC", 8},   {".IRS", 24},  {".ICR", 24},  {".PAM", 20},  {".RRU", 44},  {".PRC", 40},
-    {".APP", 212}, {".RRE", 12},  {".LSL", 80},  {".PSI", 560}, {".RRM", 12},  {".RCM", 8},   {".RAP", 20},
+constexpr TableRow kTableRows[Store::kTables] = {
+    {".CIV", 6},   {".PON", 4},  {".CAL", 131}, {".JRF", 16},  {".MAD", 61},  {".PAY", 66},  {".LIE", 36},
+    {".ELE", 536}, {".FMR", 15}, {".SFM", 20},  {".TYP", 28},  {".MAT", 228}, {".RLM", 8},   {".CUR", 52},
+    {".MDL", 52},  {".STP", 72}, {".SIT", 40},  {".TSI", 16},  {".RES", 560}, {".PRT", 44},  {".RFM", 12},
+    {".RLR", 12},  {".LPP", 12}, {".RLP", 8},   {".LCL", 80},  {".RGC", 9},   {".MCR", 264}, {".CRS", 102},
+    {".RLC", 16},  {".RPC", 8},  {".IRS", 24},  {".ICR", 24},  {".PAM", 20},  {".RRU", 44},  {".PRC", 40},
+    {".APP", 212}, {".RRE", 12}, {".LSL", 80},  {".PSI", 560}, {".RRM", 12},  {".RCM", 8},   {".RAP", 20},
 };
 
 bool valid(int slot) { return slot >= 0 && slot < Store::kTables; }
 
 } // namespace
 
-const char* Store::tableName(int slot) { return valid(slot) ? kRows[slot].name : nullptr; }
-std::int32_t Store::recordSize(int slot) { return valid(slot) ? kRows[slot].size : -1; }
+const char* Store::tableName(int slot) { return valid(slot) ? kTableRows[slot].name : nullptr; }
+std::int32_t Store::recordSize(int slot) { return valid(slot) ? kTableRows[slot].size : -1; }
 
 int Store::slotOf(const std::string& name)
 {
     for (int s = 0; s < kTables; ++s)
-        if (name == kRows[s].name)
+        if (name == kTableRows[s].name)
             return s;
     return -1;
 }
@@ -58,10 +58,10 @@ Store::Store(const Seed& seed)
 
 std::int32_t Store::create(int slot, const Bytes& record)
 {
-    if (!valid(slot) || record.size() != static_cast<std::size_t>(kRows[slot].size))
+    if (!valid(slot) || record.size() != static_cast<std::size_t>(kTableRows[slot].size))
         return 0;
     Table& t = tables_[static_cast<std::size_t>(slot)];
-    const std::int32_t size = kRows[slot].size;
+    const std::int32_t size = kTableRows[slot].size;
     if (t.lastGiven > INT32_MAX - size)
         return 0;
     t.lastGiven += size;
@@ -72,7 +72,7 @@ std::int32_t Store::create(int slot, const Bytes& record)
 
 bool Store::modify(int slot, std::int32_t identifier, const Bytes& record)
 {
-    if (!valid(slot) || record.size() != static_cast<std::size_t>(kRows[slot].size))
+    if (!valid(slot) || record.size() != static_cast<std::size_t>(kTableRows[slot].size))
         return false;
     auto& records = tables_[static_cast<std::size_t>(slot)].records;
     auto it = records.find(identifier);
@@ -119,7 +119,7 @@ Store::Bytes Store::image(int slot) const
     const auto& records = tables_[static_cast<std::size_t>(slot)].records;
     if (records.empty())
         return {};
-    const std::size_t size = static_cast<std::size_t>(kRows[slot].size);
+    const std::size_t size = static_cast<std::size_t>(kTableRows[slot].size);
     const std::size_t last = static_cast<std::size_t>(records.rbegin()->first);
     Bytes b(last + size, 0xFF);
     for (const auto& [identifier, record] : records)
@@ -131,7 +131,7 @@ bool Store::replaceImage(int slot, const Bytes& image)
 {
     if (!valid(slot))
         return false;
-    const std::size_t size = static_cast<std::size_t>(kRows[slot].size);
+    const std::size_t size = static_cast<std::size_t>(kTableRows[slot].size);
     if (image.size() % size != 0 || image.size() > static_cast<std::size_t>(INT32_MAX))
         return false;
     const auto free = [size](const std::uint8_t* p) {

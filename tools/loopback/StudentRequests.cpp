@@ -16,6 +16,7 @@
 namespace loopback {
 
 namespace {
+namespace student_requests {
 
 constexpr int kStudents = 7, kResources = 18, kPartitions = 19, kLinks = 22, kRelations = 36;
 constexpr std::uint8_t kDiploma = 2, kTD = 3, kOption = 4;
@@ -397,33 +398,38 @@ void deletePartition(Store& store, std::int32_t id, RequestResult& result)
     result.result = 1;
 }
 
+} // namespace student_requests
 } // namespace
 
 void recolourPartitions(Store& store, std::int32_t diploma, RequestResult& result)
 {
-    if (kindOf(store, diploma) != kDiploma)
+    if (student_requests::kindOf(store, diploma) != student_requests::kDiploma)
         return;
     std::vector<std::int32_t> named, unnamed;
-    for (const auto& [id, p] : store.records(kPartitions))
-        if (i32(p, pDiploma) == diploma)
-            (p[pName] == 0 ? unnamed : named).push_back(id);
+    for (const auto& [id, p] : store.records(student_requests::kPartitions))
+        if (student_requests::i32(p, student_requests::pDiploma) == diploma)
+            (p[student_requests::pName] == 0 ? unnamed : named).push_back(id);
     std::stable_sort(named.begin(), named.end(), [&](std::int32_t a, std::int32_t b) {
-        return ComparerChainesCourtes(store.find(kPartitions, a)->data() + pName,
-                                      store.find(kPartitions, b)->data() + pName, 31) < 0;
+        return ComparerChainesCourtes(store.find(student_requests::kPartitions, a)->data() + student_requests::pName,
+                                      store.find(student_requests::kPartitions, b)->data() + student_requests::pName,
+                                      31) < 0;
     });
     std::int32_t colour = 0xFFFF;
     auto paint = [&](std::int32_t id, std::int32_t c) {
-        Bytes p = *store.find(kPartitions, id);
-        if (i32(p, pColour) == c)
+        Bytes p = *store.find(student_requests::kPartitions, id);
+        if (student_requests::i32(p, student_requests::pColour) == c)
             return;
-        PoserI32(p.data() + pColour, c);
-        modified(store, result, kPartitions, id, p);
+        PoserI32(p.data() + student_requests::pColour, c);
+        student_requests::modified(store, result, student_requests::kPartitions, id, p);
     };
     for (std::int32_t id : named) {
-        const std::int32_t number = i32(*store.find(kPartitions, id), pNumber);
+        const std::int32_t number =
+            student_requests::i32(*store.find(student_requests::kPartitions, id), student_requests::pNumber);
         bool used = false;
-        for (const auto& [g, r] : store.records(kResources))
-            used = used || ((r[rKind] == kTD || r[rKind] == kOption) && i32(r, rPartition) == number);
+        for (const auto& [g, r] : store.records(student_requests::kResources))
+            used = used || ((r[student_requests::rKind] == student_requests::kTD ||
+                             r[student_requests::rKind] == student_requests::kOption) &&
+                            student_requests::i32(r, student_requests::rPartition) == number);
         if (!used)
             continue;
         colour = colour == 0x808000 ? 0x800080 : 0x808000;
@@ -434,6 +440,7 @@ void recolourPartitions(Store& store, std::int32_t diploma, RequestResult& resul
 }
 
 namespace {
+namespace student_requests {
 
 // The diploma of partition `id`, 0 when there is none.
 std::int32_t diplomaOfPartition(const Store& store, std::int32_t id)
@@ -450,6 +457,7 @@ void recolourAfterPartitionChange(Store& store, std::int32_t diploma, RequestRes
         recolourPartitions(store, diploma, result);
 }
 
+} // namespace student_requests
 } // namespace
 
 bool applyStudentRequest(Store& store, const Request& r, RequestResult& result)
@@ -460,18 +468,20 @@ bool applyStudentRequest(Store& store, const Request& r, RequestResult& result)
     const auto parameter = static_cast<std::int32_t>(r.value);
     switch (r.code) {
     case 0x80120100u:
-        createPartition(store, r.data, result);
-        recolourAfterPartitionChange(store, r.data.size() == 36 ? LireI32(r.data.data() + 32) : 0, result);
+        student_requests::createPartition(store, r.data, result);
+        student_requests::recolourAfterPartitionChange(store, r.data.size() == 36 ? LireI32(r.data.data() + 32) : 0,
+                                                       result);
         return true;
     case 0x80120201u:
-        renamePartition(store, parameter, r.data, result);
-        recolourAfterPartitionChange(store, diplomaOfPartition(store, parameter), result);
+        student_requests::renamePartition(store, parameter, r.data, result);
+        student_requests::recolourAfterPartitionChange(store, student_requests::diplomaOfPartition(store, parameter),
+                                                       result);
         return true;
     case 0x80120300u:
         if (r.data.empty()) {
-            const std::int32_t diploma = diplomaOfPartition(store, parameter);
-            deletePartition(store, parameter, result);
-            recolourAfterPartitionChange(store, diploma, result);
+            const std::int32_t diploma = student_requests::diplomaOfPartition(store, parameter);
+            student_requests::deletePartition(store, parameter, result);
+            student_requests::recolourAfterPartitionChange(store, diploma, result);
         }
         return true;
     case 0x802F0101u:
@@ -482,76 +492,81 @@ bool applyStudentRequest(Store& store, const Request& r, RequestResult& result)
         const std::int32_t a = LireI32(r.data.data()), b = LireI32(r.data.data() + 4);
         const std::uint8_t flag = r.data[8];
         if (r.code == 0x802F0101u) {
-            result.result = createLink(store, result, a, b, flag) ? 1 : 0;
+            result.result = student_requests::createLink(store, result, a, b, flag) ? 1 : 0;
         } else if (r.code == 0x802F0203u) {
-            if (findLink(store, a, b) == 0 && findLink(store, b, a) == 0)
+            if (student_requests::findLink(store, a, b) == 0 && student_requests::findLink(store, b, a) == 0)
                 return true;
-            setFlag(store, result, a, b, kindOf(store, a) == kOption || kindOf(store, b) == kOption ? 0 : flag);
+            student_requests::setFlag(store, result, a, b,
+                                      student_requests::kindOf(store, a) == student_requests::kOption ||
+                                              student_requests::kindOf(store, b) == student_requests::kOption
+                                          ? 0
+                                          : flag);
             result.result = 1;
         } else {
-            deleteLink(store, result, a, b, flag != 0);
+            student_requests::deleteLink(store, result, a, b, flag != 0);
             result.result = 1;
         }
         return true;
     }
     case 0x802F0303u:
-        if (r.data.size() == 1 && store.find(kResources, parameter)) {
-            deleteLinksOf(store, result, parameter, r.data[0] != 0);
+        if (r.data.size() == 1 && store.find(student_requests::kResources, parameter)) {
+            student_requests::deleteLinksOf(store, result, parameter, r.data[0] != 0);
             result.result = 1;
         }
         return true;
     case 0x802A0001u: {
         if (r.data.size() != 64)
             return true;
-        const Bytes record = newStudent(nextStudentNumber(store), LireChaineCourte(r.data.data(), 25),
-                                        LireChaineCourte(r.data.data() + 26, 25), LireR64(r.data.data() + 56));
-        if (duplicateStudent(store, 0, record))
+        const Bytes record = student_requests::newStudent(
+            student_requests::nextStudentNumber(store), LireChaineCourte(r.data.data(), 25),
+            LireChaineCourte(r.data.data() + 26, 25), LireR64(r.data.data() + 56));
+        if (student_requests::duplicateStudent(store, 0, record))
             return true;
-        if (const std::int32_t id = store.create(kStudents, record)) {
-            created(result, kStudents, id, record);
-            answerIdentifier(result, id);
+        if (const std::int32_t id = store.create(student_requests::kStudents, record)) {
+            student_requests::created(result, student_requests::kStudents, id, record);
+            student_requests::answerIdentifier(result, id);
         }
         return true;
     }
     case 0x802A0300u:
-        if (r.data.size() == 1 && store.find(kStudents, parameter)) {
-            deleteStudent(store, result, parameter);
+        if (r.data.size() == 1 && store.find(student_requests::kStudents, parameter)) {
+            student_requests::deleteStudent(store, result, parameter);
             result.result = 1;
         }
         return true;
     case 0x802A0302u: {
         std::vector<std::int32_t> ids, kept;
-        if (!readBuffer(r.data, 0, ids))
+        if (!student_requests::readBuffer(r.data, 0, ids))
             return true;
         for (std::int32_t id : ids) {
-            if (store.find(kStudents, id))
-                deleteStudent(store, result, id);
+            if (store.find(student_requests::kStudents, id))
+                student_requests::deleteStudent(store, result, id);
             else
                 kept.push_back(id);
         }
         result.result = 1;
-        result.answer = buffer(kept);
+        result.answer = student_requests::buffer(kept);
         return true;
     }
     case 0x802B0002u:
-        enrolSet(store, r, 8, result);
+        student_requests::enrolSet(store, r, 8, result);
         return true;
     case 0x802B0201u:
-        enrolSet(store, r, 4, result);
+        student_requests::enrolSet(store, r, 4, result);
         return true;
     case 0x802B0300u:
-        if (r.data.size() == 2 && store.find(kRelations, parameter)) {
-            deleteRelation(store, result, parameter);
+        if (r.data.size() == 2 && store.find(student_requests::kRelations, parameter)) {
+            student_requests::deleteRelation(store, result, parameter);
             result.result = 1;
         }
         return true;
     default:
         break;
     }
-    for (const StudentField& f : kStudentFields) {
+    for (const student_requests::StudentField& f : student_requests::kStudentFields) {
         if (f.code != r.code)
             continue;
-        const Bytes* current = store.find(kStudents, parameter);
+        const Bytes* current = store.find(student_requests::kStudents, parameter);
         if (!current || r.data.size() != f.length)
             return true;
         Bytes record = *current;
@@ -563,9 +578,10 @@ bool applyStudentRequest(Store& store, const Request& r, RequestResult& result)
         }
         if (f.code == 0x802A0211u)
             PoserChaineCourte(record.data() + f.offset, AnsiUpperCase(LireChaineCourte(r.data.data(), 3)), 3);
-        if (duplicateStudent(store, parameter, record) || identifierTaken(store, parameter, record))
+        if (student_requests::duplicateStudent(store, parameter, record) ||
+            student_requests::identifierTaken(store, parameter, record))
             return true;
-        modified(store, result, kStudents, parameter, record);
+        student_requests::modified(store, result, student_requests::kStudents, parameter, record);
         result.result = 1;
         return true;
     }
@@ -616,8 +632,8 @@ bool studentSeedRecords(const std::string& kind, const std::map<std::string, std
         long long diploma = 0;
         if (!number("diploma", 1, INT32_MAX, diploma))
             return false;
-        const Bytes* d = earlierRecord(kResources, diploma);
-        if (!d || (*d)[rKind] != kDiploma) {
+        const Bytes* d = earlierRecord(student_requests::kResources, diploma);
+        if (!d || (*d)[student_requests::rKind] != student_requests::kDiploma) {
             error = "no diploma of that identifier above";
             return false;
         }
@@ -625,10 +641,10 @@ bool studentSeedRecords(const std::string& kind, const std::map<std::string, std
             error = "name longer than 30 characters";
             return false;
         }
-        SeedRecord r{kPartitions, Bytes(44, 0)};
-        PoserChaineCourte(r.record.data() + pName, text("name"), 30);
-        PoserI32(r.record.data() + pNumber, count(kPartitions) + 1);
-        PoserI32(r.record.data() + pDiploma, static_cast<std::int32_t>(diploma));
+        SeedRecord r{student_requests::kPartitions, Bytes(44, 0)};
+        PoserChaineCourte(r.record.data() + student_requests::pName, text("name"), 30);
+        PoserI32(r.record.data() + student_requests::pNumber, count(student_requests::kPartitions) + 1);
+        PoserI32(r.record.data() + student_requests::pDiploma, static_cast<std::int32_t>(diploma));
         records.push_back(std::move(r));
         return true;
     }
@@ -646,9 +662,10 @@ bool studentSeedRecords(const std::string& kind, const std::map<std::string, std
                 error = std::string(k) + " of 1 to 25 characters";
                 return false;
             }
-        SeedRecord r{kStudents, newStudent(static_cast<std::uint32_t>(count(kStudents) + 1), text("name"),
-                                           text("firstname"), date)};
-        PoserChaineCourte(r.record.data() + eIdentifier, text("identifier").substr(0, 80), 80);
+        SeedRecord r{student_requests::kStudents,
+                     student_requests::newStudent(static_cast<std::uint32_t>(count(student_requests::kStudents) + 1),
+                                                  text("name"), text("firstname"), date)};
+        PoserChaineCourte(r.record.data() + student_requests::eIdentifier, text("identifier").substr(0, 80), 80);
         PoserChaineCourte(r.record.data() + 338, text("national").substr(0, 16), 16);
         records.push_back(std::move(r));
         return true;
@@ -657,14 +674,17 @@ bool studentSeedRecords(const std::string& kind, const std::map<std::string, std
         long long student = 0, resource = 0;
         if (!number("student", 1, INT32_MAX, student) || !number("resource", 1, INT32_MAX, resource))
             return false;
-        Bytes* res = earlierRecord(kResources, resource);
-        if (!earlierRecord(kStudents, student) || !res || (*res)[rKind] < kDiploma || (*res)[rKind] > kOption) {
+        Bytes* res = earlierRecord(student_requests::kResources, resource);
+        if (!earlierRecord(student_requests::kStudents, student) || !res ||
+            (*res)[student_requests::rKind] < student_requests::kDiploma ||
+            (*res)[student_requests::rKind] > student_requests::kOption) {
             error = "no student or no diploma, TD or option of that identifier above";
             return false;
         }
-        PoserI32(res->data() + rComputed, i32(*res, rComputed) + 1);
-        SeedRecord r{kRelations, Bytes(12, 0)};
-        r.record[0] = (*res)[rKind];
+        PoserI32(res->data() + student_requests::rComputed,
+                 student_requests::i32(*res, student_requests::rComputed) + 1);
+        SeedRecord r{student_requests::kRelations, Bytes(12, 0)};
+        r.record[0] = (*res)[student_requests::rKind];
         PoserI32(r.record.data() + 4, static_cast<std::int32_t>(resource));
         PoserI32(r.record.data() + 8, static_cast<std::int32_t>(student));
         records.push_back(std::move(r));
@@ -675,14 +695,17 @@ bool studentSeedRecords(const std::string& kind, const std::map<std::string, std
         if (!number("a", 1, INT32_MAX, a) || !number("b", 1, INT32_MAX, b) ||
             !number("obligatory", 0, 1, obligatory))
             return false;
-        if (a == b || !earlierRecord(kResources, a) || !earlierRecord(kResources, b)) {
+        if (a == b || !earlierRecord(student_requests::kResources, a) ||
+            !earlierRecord(student_requests::kResources, b)) {
             error = "a part link needs two resources above";
             return false;
         }
-        records.push_back({kLinks, linkRecord(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b),
-                                              static_cast<std::uint8_t>(obligatory))});
-        records.push_back({kLinks, linkRecord(static_cast<std::int32_t>(b), static_cast<std::int32_t>(a),
-                                              static_cast<std::uint8_t>(obligatory))});
+        records.push_back({student_requests::kLinks,
+                           student_requests::linkRecord(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b),
+                                                        static_cast<std::uint8_t>(obligatory))});
+        records.push_back({student_requests::kLinks,
+                           student_requests::linkRecord(static_cast<std::int32_t>(b), static_cast<std::int32_t>(a),
+                                                        static_cast<std::uint8_t>(obligatory))});
         return true;
     }
     error = "unknown record kind " + kind;

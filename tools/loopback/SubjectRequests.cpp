@@ -10,6 +10,7 @@
 namespace loopback {
 
 namespace {
+namespace subject_requests {
 
 constexpr std::uint32_t kCreateSubject = 0x800E0100u, kDeleteSubject = 0x800E0300u, kDeleteSubjects = 0x800E0302u;
 constexpr std::uint32_t kCreateRelation = 0x800F0100u, kDeleteRelationsOfSubject = 0x800F0302u;
@@ -138,14 +139,15 @@ bool deleteSubjects(Store& store, const Bytes& data, RequestResult& result)
     return true;
 }
 
+} // namespace subject_requests
 } // namespace
 
 void createDefaultSubjects(Store& store, RequestResult& result)
 {
     for (const auto& [id, r] : store.records(kSubjects))
-        if (isEmptySubject(r))
+        if (subject_requests::isEmptySubject(r))
             return;
-    const Bytes record = newSubject(store, "", "");
+    const Bytes record = subject_requests::newSubject(store, "", "");
     const std::int32_t id = store.create(kSubjects, record);
     if (id != 0)
         result.orders.push_back(modificationOrder(0, kSubjects, id, record));
@@ -159,14 +161,17 @@ bool subjectRelatesToItself(const std::string& code, const std::string& label)
 
 bool subjectDuplicate(const Store& store, std::int32_t self, const Bytes& record)
 {
-    const bool external = record[kExternal] != 0;
+    const bool external = record[subject_requests::kExternal] != 0;
     for (const auto& [id, other] : store.records(kSubjects)) {
         if (id == self)
             continue;
-        if (ComparerChainesCourtes(record.data() + kLabel, other.data() + kLabel, 31) == 0 &&
-            ComparerChainesCourtes(record.data() + kCode, other.data() + kCode, 17) == 0)
+        if (ComparerChainesCourtes(record.data() + subject_requests::kLabel, other.data() + subject_requests::kLabel,
+                                   31) == 0 &&
+            ComparerChainesCourtes(record.data() + subject_requests::kCode, other.data() + subject_requests::kCode,
+                                   17) == 0)
             return true;
-        if (external && ComparerChainesCourtes(record.data() + kExternal, other.data() + kExternal, 81) == 0)
+        if (external && ComparerChainesCourtes(record.data() + subject_requests::kExternal,
+                                               other.data() + subject_requests::kExternal, 81) == 0)
             return true;
     }
     return false;
@@ -176,21 +181,21 @@ bool applySubjectRequest(Store& store, const Request& r, RequestResult& result)
 {
     bool ok = false;
     switch (r.code) {
-    case kCreateSubject:
-        ok = createSubject(store, r.data, result);
+    case subject_requests::kCreateSubject:
+        ok = subject_requests::createSubject(store, r.data, result);
         break;
-    case kDeleteSubject:
-        ok = r.data.empty() && deleteSubject(store, static_cast<std::int32_t>(r.value), result);
+    case subject_requests::kDeleteSubject:
+        ok = r.data.empty() && subject_requests::deleteSubject(store, static_cast<std::int32_t>(r.value), result);
         break;
-    case kDeleteSubjects:
-        ok = deleteSubjects(store, r.data, result);
+    case subject_requests::kDeleteSubjects:
+        ok = subject_requests::deleteSubjects(store, r.data, result);
         break;
-    case kCreateRelation:
-        ok = createRelations(store, r.data, result);
+    case subject_requests::kCreateRelation:
+        ok = subject_requests::createRelations(store, r.data, result);
         break;
-    case kDeleteRelationsOfSubject:
+    case subject_requests::kDeleteRelationsOfSubject:
         if ((ok = r.data.size() == 4))
-            deleteRelationsOf(store, LireI32(r.data.data()), result);
+            subject_requests::deleteRelationsOf(store, LireI32(r.data.data()), result);
         break;
     default:
         return false;
