@@ -128,10 +128,8 @@ void DessinerFaceContour(const TOLStyle& style, QPainter& p, const TOptionFaceCo
     if (!o.Cadre.isValid())
         return;
     TOptionContour contour;
-    contour.rect = o.rect;
-    contour.state = o.state;
-    contour.direction = o.direction;
-    contour.palette = o.palette;
+    // The base part only: the border's option keeps its own type and version.
+    static_cast<QStyleOption&>(contour) = o;
     contour.Region = o.Region;
     contour.Largeur = o.Largeur;
     contour.Couleur = o.Cadre;
@@ -159,10 +157,8 @@ void DessinerFaceEncadree(const TOLStyle& style, QPainter& p, const QStyleOption
                           const QColor& fond, const QColor& cadre, const QWidget* controle)
 {
     TOptionFace face;
+    static_cast<QStyleOption&>(face) = option;
     face.rect = rect;
-    face.state = option.state;
-    face.direction = option.direction;
-    face.palette = option.palette;
     face.Fond = fond;
     face.Cadre = cadre;
     style.proxy()->drawPrimitive(TOLStyle::PE_Face, &face, &p, controle);
