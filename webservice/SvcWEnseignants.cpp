@@ -363,7 +363,7 @@ void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port)
           "ACodeTropLong_D", "IdentifiantAvecEspaces", "AIdentifiantTropLong_D", "EMailAvecEspaces",
           "EMailTropLong_D", "AMDPTropLong_D", "CiviliteAvecEspaces", "CiviliteTropLongue_D", "AdresseTropLong_D",
           "CodePostalTropLong_D", "TelephoneTropLong_D", "VilleTropLongue_D", "CreationImpossible_SSS",
-          "CreationIdentifiantImpossible_SSSS", "Introuvable_SSS", "IdentifiantIntrouvable_S",
+          "Introuvable_SSS", "IdentifiantIntrouvable_S",
           "EchecModificationMdPNonAdmin", "EchecModificationProprietaireNonAdmin", "EchecCreationCivilite_S",
           "EchecCreationVille_S", "EchecAjoutMatiere_DD", "EchecSuppressionMAtiere_DD"})
         p.CleMessage(cause);
@@ -388,7 +388,8 @@ void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port)
                 ReglePrenom.Verifier(prenom);
                 RegleCode.Verifier(code);
             },
-            Cle("CreationIdentifiantImpossible_SSSS"))
+            // The key names the teacher in the singular, unlike the port's other keys.
+            "SupSvcWEnseignantCreationIdentifiantImpossible_SSSS")
         .Operation("AccederEnseignantParNomPrenomEtCode", {"ANom", "APrenom", "ACode"},
                    &T::AccederEnseignantParNomPrenomEtCode)
         .AccesParIdentifiant(identifiant,

@@ -415,3 +415,18 @@ TEST_F(SvcWEnseignantsCFA, AnEmptyWeekArrayTakesTheTeacherOutOfTheCourse)
               Texte("SupSvcWCoursEchecModificationDomaine_D", {cours}) + Serveur());
     EXPECT_EQ(services->Requetes.size(), 1u);
 }
+
+TEST_F(SvcWEnseignants, ARefusedIdentifierLeavesTheNewTeacherAndNamesItInTheSingular)
+{
+    const uint32_t k = Cle("CreerEnseignantAvecIdentifiant",
+                           {std::string("Petit"), std::string("Leo"), std::string("PET"), std::string("ID-1")});
+    EXPECT_EQ(Cle("AccederEnseignantParIdentifiant", {std::string("ID-1")}), k);
+    const std::string refus = Refus("CreerEnseignantAvecIdentifiant", {std::string("Grand"), std::string("Lou"),
+                                                                        std::string("GRA"), std::string("ID-1")});
+    EXPECT_EQ(refus, Texte("SupSvcWEnseignantCreationIdentifiantImpossible_SSSS", {"ID-1", "Grand", "Lou", "GRA"}) +
+                         Serveur());
+    EXPECT_NE(refus.find("Grand"), std::string::npos) << "the key has a text: " << refus;
+    EXPECT_NO_THROW(Cle("AccederEnseignantParNomPrenomEtCode",
+                        {std::string("Grand"), std::string("Lou"), std::string("GRA")}))
+        << "the teacher created stays";
+}
