@@ -491,6 +491,13 @@ void EnregistrerClassesTableaux()
              TArrayOfDuree::Classe(),      TFixedArrayOfDuree::Classe(),
              TArrayOfTObject::Classe(),    TFixedArrayOfTObject::Classe(),
              TArrayOfClasses::Classe(),
+             TPagedArrayOfCardinal::Classe(),  TPagedArrayOfInteger::Classe(),
+             TPagedArrayOfBooleen::Classe(),   TPagedArrayOfDouble::Classe(),
+             TPagedArrayOfInt64::Classe(),     TPagedArrayOfReal::Classe(),
+             TPagedArrayOfSingle::Classe(),    TPagedArrayOfString::Classe(),
+             TPagedArrayOfTDateTime::Classe(), TPagedArrayOfWideString::Classe(),
+             TPagedArrayOfTypeDomaine::Classe(), TPagedArrayOfDuree::Classe(),
+             TPagedArrayOfTObject::Classe(),
          })
         TGestionnaireNomsDeClasse::EnregistrerClasse(c);
 }

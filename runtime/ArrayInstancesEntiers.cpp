@@ -12,3 +12,7 @@ QZ_INSTANCIER_TABLEAUX(TArrayOfCardinal, TFixedArrayOfCardinal, TMethodesCardina
 QZ_INSTANCIER_TABLEAUX(TArrayOfInteger, TFixedArrayOfInteger, TMethodesInteger)
 QZ_INSTANCIER_TABLEAUX(TArrayOfBooleen, TFixedArrayOfBooleen, TMethodesBooleen)
 QZ_INSTANCIER_TABLEAUX(TArrayOfInt64, TFixedArrayOfInt64, TMethodesInt64)
+QZ_INSTANCIER_TABLEAU_PAGINE(TPagedArrayOfBooleen, TMethodesBooleen)
+QZ_INSTANCIER_TABLEAU_PAGINE(TPagedArrayOfCardinal, TMethodesCardinal)
+QZ_INSTANCIER_TABLEAU_PAGINE(TPagedArrayOfInteger, TMethodesInteger)
+QZ_INSTANCIER_TABLEAU_PAGINE(TPagedArrayOfInt64, TMethodesInt64)

@@ -17,3 +17,4 @@ template class TArrayTemplate<TMethodesClasses>;
 QZ_DEFINIR_CLASSE(TArrayOfClasses, TCustomArray)
 template class TArrayTemplate<TMethodesIInterface>;
 QZ_DEFINIR_CLASSE(TArrayOfIInterface, TCustomArray)
+QZ_INSTANCIER_TABLEAU_PAGINE(TPagedArrayOfTObject, TMethodesTObjectNonPossede)

@@ -10,3 +10,6 @@
 QZ_INSTANCIER_TABLEAUX(TArrayOfString, TFixedArrayOfString, TMethodesString)
 QZ_INSTANCIER_TABLEAUX(TArrayOfWideString, TFixedArrayOfWideString, TMethodesWideString)
 QZ_INSTANCIER_TABLEAUX(TArrayOfDomaine, TFixedArrayOfTypeDomaine, TMethodesElementDomaine)
+QZ_INSTANCIER_TABLEAU_PAGINE(TPagedArrayOfString, TMethodesString)
+QZ_INSTANCIER_TABLEAU_PAGINE(TPagedArrayOfWideString, TMethodesWideString)
+QZ_INSTANCIER_TABLEAU_PAGINE(TPagedArrayOfTypeDomaine, TMethodesElementDomaine)

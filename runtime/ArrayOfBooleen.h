@@ -21,3 +21,4 @@ struct TMethodesBooleen {
 
 QZ_DECLARER_TABLEAU(TArrayOfBooleen, TMethodesBooleen)
 QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfBooleen, TMethodesBooleen)
+QZ_DECLARER_TABLEAU_PAGINE(TPagedArrayOfBooleen, TMethodesBooleen)

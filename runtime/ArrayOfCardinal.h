@@ -21,3 +21,4 @@ struct TMethodesCardinal {
 
 QZ_DECLARER_TABLEAU(TArrayOfCardinal, TMethodesCardinal)
 QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfCardinal, TMethodesCardinal)
+QZ_DECLARER_TABLEAU_PAGINE(TPagedArrayOfCardinal, TMethodesCardinal)

@@ -28,3 +28,4 @@ struct TMethodesElementDomaine {
 
 QZ_DECLARER_TABLEAU(TArrayOfDomaine, TMethodesElementDomaine)
 QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfTypeDomaine, TMethodesElementDomaine)
+QZ_DECLARER_TABLEAU_PAGINE(TPagedArrayOfTypeDomaine, TMethodesElementDomaine)

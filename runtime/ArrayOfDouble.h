@@ -21,3 +21,4 @@ struct TMethodesDouble {
 
 QZ_DECLARER_TABLEAU(TArrayOfDouble, TMethodesDouble)
 QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfDouble, TMethodesDouble)
+QZ_DECLARER_TABLEAU_PAGINE(TPagedArrayOfDouble, TMethodesDouble)

@@ -22,3 +22,4 @@ struct TMethodesDuree {
 
 QZ_DECLARER_TABLEAU(TArrayOfDuree, TMethodesDuree)
 QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfDuree, TMethodesDuree)
+QZ_DECLARER_TABLEAU_PAGINE(TPagedArrayOfDuree, TMethodesDuree)

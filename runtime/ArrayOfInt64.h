@@ -21,3 +21,4 @@ struct TMethodesInt64 {
 
 QZ_DECLARER_TABLEAU(TArrayOfInt64, TMethodesInt64)
 QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfInt64, TMethodesInt64)
+QZ_DECLARER_TABLEAU_PAGINE(TPagedArrayOfInt64, TMethodesInt64)

@@ -21,3 +21,4 @@ struct TMethodesInteger {
 
 QZ_DECLARER_TABLEAU(TArrayOfInteger, TMethodesInteger)
 QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfInteger, TMethodesInteger)
+QZ_DECLARER_TABLEAU_PAGINE(TPagedArrayOfInteger, TMethodesInteger)

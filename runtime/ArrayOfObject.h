@@ -34,3 +34,4 @@ struct TMethodesTObjectNonPossede : TMethodesTObject {
 
 QZ_DECLARER_TABLEAU(TArrayOfTObject, TMethodesTObject)
 QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfTObject, TMethodesTObjectNonPossede)
+QZ_DECLARER_TABLEAU_PAGINE(TPagedArrayOfTObject, TMethodesTObjectNonPossede)

@@ -21,3 +21,4 @@ struct TMethodesReal {
 
 QZ_DECLARER_TABLEAU(TArrayOfReal, TMethodesReal)
 QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfReal, TMethodesReal)
+QZ_DECLARER_TABLEAU_PAGINE(TPagedArrayOfReal, TMethodesReal)

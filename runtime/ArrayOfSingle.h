@@ -21,3 +21,4 @@ struct TMethodesSingle {
 
 QZ_DECLARER_TABLEAU(TArrayOfSingle, TMethodesSingle)
 QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfSingle, TMethodesSingle)
+QZ_DECLARER_TABLEAU_PAGINE(TPagedArrayOfSingle, TMethodesSingle)

@@ -21,6 +21,7 @@ struct TMethodesString {
 
 QZ_DECLARER_TABLEAU(TArrayOfString, TMethodesString)
 QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfString, TMethodesString)
+QZ_DECLARER_TABLEAU_PAGINE(TPagedArrayOfString, TMethodesString)
 
 // Walks a string array in logical order: Position is -1 before the first
 // MoveNext, and the element count is read at every step, so elements added

@@ -22,3 +22,4 @@ struct TMethodesTDateTime {
 
 QZ_DECLARER_TABLEAU(TArrayOfTDateTime, TMethodesTDateTime)
 QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfTDateTime, TMethodesTDateTime)
+QZ_DECLARER_TABLEAU_PAGINE(TPagedArrayOfTDateTime, TMethodesTDateTime)

@@ -21,3 +21,4 @@ struct TMethodesWideString {
 
 QZ_DECLARER_TABLEAU(TArrayOfWideString, TMethodesWideString)
 QZ_DECLARER_TABLEAU_FIXE(TFixedArrayOfWideString, TMethodesWideString)
+QZ_DECLARER_TABLEAU_PAGINE(TPagedArrayOfWideString, TMethodesWideString)

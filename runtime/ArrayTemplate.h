@@ -233,6 +233,120 @@ protected:
     int64_t tailleArrondie(int64_t n, int32_t) const override { return n; }
 };
 
+// One page of a paged array: the plain storage of the element type, under
+// the class name its pages carry on a stream ("_ARRAY_CLASS_", the same for
+// every element type, so that name is never registered: only the paged array
+// that holds the page reads it back).
+template <class M>
+class TPageTableau : public TArrayTemplate<M> {
+public:
+    static const TClasse* Classe()
+    {
+        static const TClasse classe(NomClassePage, TCustomArray::Classe(),
+                                    []() -> TObject* { return new TPageTableau(TVierge{}); });
+        return &classe;
+    }
+    const TClasse* ClassType() const override { return Classe(); }
+
+    static constexpr const char* NomClassePage = "_ARRAY_CLASS_";
+
+    explicit TPageTableau(int32_t elementsParPage)
+        : TArrayTemplate<M>(elementsParPage, true, false, false) {}
+    explicit TPageTableau(TVierge v) : TArrayTemplate<M>(v) {}
+};
+
+// A paged array: a list of pages of ElementsParPage slots each, physical slot
+// p lying in page p / ElementsParPage. Streams may name such arrays, so their
+// classes are registered; the program itself makes none. A page empties and
+// trims itself on deletions, and no element is ever released by a paged
+// array or its pages (object arrays included).
+//
+// It gives the storage operations, element access by physical and logical
+// index, additions and deletions, the whole-array operations and the stream;
+// sorting, searching by bisection, moves and copies are the plain array's.
+template <class M>
+class TPagedArrayTemplate : public TCustomArray {
+public:
+    using Element = typename M::Element;
+    using Page = TPageTableau<M>;
+
+    explicit TPagedArrayTemplate(int32_t elementsParPage = 32, bool dynamique = true,
+                                 bool libererElements = false, bool temporaire = false);
+    explicit TPagedArrayTemplate(TVierge v) : TCustomArray(v) {}
+    ~TPagedArrayTemplate() override = default;
+
+    // TCustomArray
+    int32_t GetNombreTotalElements() const override;
+    void SetNombreTotalElements(int32_t n) override;
+    int32_t GetNombreElements() const override;
+    bool GetTriInverse() const override { return triInverse_; }
+    void SetTriInverse(bool b) override { triInverse_ = b; }
+    void Serialiser(IFormatter& formatter, const TCustomFormatSerialisation* fmt) override;
+    void Deserialiser(IFormatter& formatter, const TCustomFormatSerialisation* fmt) override;
+    int8_t Comparer(const TCustomArray& autre) const override;
+    void Vider() override;
+    void AjouterTableau(const TCustomArray& autre) override;
+    void RetirerTableau(const TCustomArray& autre) override;
+
+    int32_t GetElementsParPage() const { return elementsParPage_; }
+    bool GetDynamique() const { return dynamique_; }
+    bool GetLibererElements() const { return libererElements_; }
+    bool GetAvecDoublons() const { return avecDoublons_; }
+    void SetAvecDoublons(bool b) { avecDoublons_ = b; }
+    bool GetToujoursTrie() const { return toujoursTrie_; }
+    intptr_t GetParametreComparaison() const { return parametreComparaison_; }
+    void SetParametreComparaison(intptr_t v) { parametreComparaison_ = v; }
+    int32_t GetMaximum() const { return maximum_; }
+    void SetMaximum(int32_t v) { maximum_ = v; }
+    int32_t NombrePages() const { return static_cast<int32_t>(pages_.size()); }
+    const Page& GetPage(int32_t k) const { return *pages_.at(static_cast<std::size_t>(k)); }
+
+    // Storage, as in the plain array.
+    int32_t IndicePhysique(int32_t n) const;
+    int32_t IndiceLogique(int32_t p) const;
+    // Drops the trailing pages that hold no used slot.
+    void Ajuster();
+    void ViderCase(int32_t p);
+    bool CaseVide(int32_t p) const;
+    int32_t PremiereCaseVide() const;
+    int32_t CaseVideSuivante(int32_t p) const;
+    // The zero value for an empty slot; ERangeError beyond the slot count.
+    const Element& GetElementPhysique(int32_t p) const;
+    void SetElementPhysique(const Element& e, int32_t p);
+    // Element by element, through the slot operations above.
+    bool SupprimerCase(int32_t n);
+    bool InsererCase(int32_t p);
+
+    const Element& GetElement(int32_t n) const;
+    void SetElement(int32_t n, const Element& e);
+    // Kept sorted: at its place by a linear search; otherwise the first hole.
+    // -1 for a refused duplicate.
+    int32_t Ajouter(const Element& e);
+    bool Retirer(const Element& e);
+    void Inserer(const Element& e, int32_t indice, bool physique);
+    bool SupprimerEtDecaler(int32_t indice, bool physique);
+    void Supprimer(int32_t indice, bool physique);
+    // Linear scan from logical index debut + 1.
+    bool Rechercher(const Element& e, int32_t& position, int32_t debut = -1) const;
+
+private:
+    int8_t comparerElement(const Element& e, const Element& stocke) const;
+    static const TPagedArrayTemplate& memeType(const TCustomArray& autre);
+    std::vector<Element> elementsUtilises() const;
+
+    int32_t elementsParPage_ = 0;
+    intptr_t parametreComparaison_ = 0;
+    intptr_t parametreComparaison2_ = 0;
+    int32_t maximum_ = 0;
+    bool avecDoublons_ = false;
+    bool toujoursTrie_ = false;
+    bool triInverse_ = false;
+    bool dynamique_ = false;
+    bool libererElements_ = false;
+    bool temporaire_ = false;
+    std::vector<std::unique_ptr<Page>> pages_;
+};
+
 // Declares the concrete array classes of an element type. The classes add
 // nothing to the template but their name and, for the plain array, the
 // factory CreerTableau (the new array is owned by the caller).
@@ -253,4 +367,11 @@ protected:
     class Nom : public TFixedArrayTemplate<Methodes> {                                      \
         QZ_CLASSE(Nom)                                                                      \
         using TFixedArrayTemplate<Methodes>::TFixedArrayTemplate;                           \
+    };
+
+#define QZ_DECLARER_TABLEAU_PAGINE(Nom, Methodes)                                           \
+    extern template class TPagedArrayTemplate<Methodes>;                                    \
+    class Nom : public TPagedArrayTemplate<Methodes> {                                      \
+        QZ_CLASSE(Nom)                                                                      \
+        using TPagedArrayTemplate<Methodes>::TPagedArrayTemplate;                           \
     };

@@ -995,3 +995,433 @@ std::string TArrayTemplate<M>::TexteTrace(bool drapeau)
     template class TFixedArrayTemplate<Methodes>;      \
     QZ_DEFINIR_CLASSE(Plain, TCustomArray)             \
     QZ_DEFINIR_CLASSE(Fixe, TCustomArray)
+
+// ---------------------------------------------------------------------------
+// The paged array
+
+template <class M>
+TPagedArrayTemplate<M>::TPagedArrayTemplate(int32_t elementsParPage, bool dynamique,
+                                            bool libererElements, bool temporaire)
+    : elementsParPage_(elementsParPage),
+      maximum_(INT32_MAX),
+      avecDoublons_(true),
+      dynamique_(dynamique),
+      libererElements_(libererElements),
+      temporaire_(temporaire)
+{
+    if (elementsParPage < 1)
+        throw EInvalidOperation("Nombre d'\xE9l\xE9ments par page incorrect : " + IntToStr(elementsParPage));
+}
+
+template <class M>
+int32_t TPagedArrayTemplate<M>::GetNombreTotalElements() const
+{
+    return static_cast<int32_t>(pages_.size()) * elementsParPage_;
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::SetNombreTotalElements(int32_t n)
+{
+    if (n < 0)
+        n = 0;
+    const int32_t e = elementsParPage_ < 1 ? 1 : elementsParPage_;
+    const std::size_t k = static_cast<std::size_t>(n / e + (n % e != 0 ? 1 : 0));
+    while (pages_.size() > k)
+        pages_.pop_back();
+    while (pages_.size() < k)
+        pages_.push_back(std::make_unique<Page>(e));
+}
+
+template <class M>
+int32_t TPagedArrayTemplate<M>::GetNombreElements() const
+{
+    int32_t n = 0;
+    for (const auto& page : pages_)
+        n += page->GetNombreElements();
+    return n;
+}
+
+template <class M>
+int32_t TPagedArrayTemplate<M>::IndicePhysique(int32_t n) const
+{
+    if (pages_.empty() || n < 0)
+        return -1;
+    for (std::size_t k = 0; k < pages_.size(); ++k) {
+        const int32_t c = pages_[k]->GetNombreElements();
+        if (n < c)
+            return pages_[k]->IndicePhysique(n) + static_cast<int32_t>(k) * elementsParPage_;
+        n -= c;
+    }
+    return -1;
+}
+
+template <class M>
+int32_t TPagedArrayTemplate<M>::IndiceLogique(int32_t p) const
+{
+    if (p < 0 || pages_.empty())
+        return -1;
+    if (p >= GetNombreTotalElements())
+        return GetNombreElements() - 1;
+    const std::size_t k = static_cast<std::size_t>(p / elementsParPage_);
+    int32_t avant = 0;
+    for (std::size_t i = 0; i < k; ++i)
+        avant += pages_[i]->GetNombreElements();
+    return avant + pages_[k]->IndiceLogique(p % elementsParPage_);
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::Ajuster()
+{
+    while (!pages_.empty() && pages_.back()->GetNombreElements() == 0)
+        pages_.pop_back();
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::ViderCase(int32_t p)
+{
+    if (p < 0 || p >= GetNombreTotalElements())
+        return;
+    pages_[static_cast<std::size_t>(p / elementsParPage_)]->Supprimer(p % elementsParPage_, true);
+}
+
+template <class M>
+bool TPagedArrayTemplate<M>::CaseVide(int32_t p) const
+{
+    if (p < 0 || p >= GetNombreTotalElements())
+        return true;
+    return pages_[static_cast<std::size_t>(p / elementsParPage_)]->CaseVide(p % elementsParPage_);
+}
+
+template <class M>
+int32_t TPagedArrayTemplate<M>::PremiereCaseVide() const
+{
+    for (std::size_t k = 0; k < pages_.size(); ++k) {
+        // A page trimmed below its size has its first empty slot at its end.
+        const int32_t v = pages_[k]->PremiereCaseVide();
+        if (v < elementsParPage_)
+            return static_cast<int32_t>(k) * elementsParPage_ + v;
+    }
+    return GetNombreTotalElements();
+}
+
+template <class M>
+int32_t TPagedArrayTemplate<M>::CaseVideSuivante(int32_t p) const
+{
+    const int32_t total = GetNombreTotalElements();
+    if (p + 1 >= total)
+        return total;
+    const int32_t debut = p < 0 ? 0 : p / elementsParPage_;
+    for (std::size_t k = static_cast<std::size_t>(debut); k < pages_.size(); ++k) {
+        const Page& page = *pages_[k];
+        const int32_t apres =
+            static_cast<int32_t>(k) == debut && p >= 0 ? p % elementsParPage_ : -1;
+        // Slots beyond a trimmed page's own count are empty.
+        int32_t v = apres + 1 >= page.GetNombreTotalElements() ? apres + 1
+                                                                 : page.CaseVideSuivante(apres);
+        if (v < elementsParPage_)
+            return static_cast<int32_t>(k) * elementsParPage_ + v;
+    }
+    return total;
+}
+
+template <class M>
+const typename TPagedArrayTemplate<M>::Element& TPagedArrayTemplate<M>::GetElementPhysique(int32_t p) const
+{
+    static const Element zero = M::Zero();
+    if (p < 0 || p >= GetNombreTotalElements())
+        array_detail::erreurIndice(p);
+    const Page& page = *pages_[static_cast<std::size_t>(p / elementsParPage_)];
+    const int32_t q = p % elementsParPage_;
+    if (q >= page.GetNombreTotalElements() || page.CaseVide(q))
+        return zero;
+    return page.GetElementPhysique(q);
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::SetElementPhysique(const Element& e, int32_t p)
+{
+    if (p < 0)
+        array_detail::erreurIndice(p);
+    if (p >= GetNombreTotalElements())
+        SetNombreTotalElements(p + 1);
+    pages_[static_cast<std::size_t>(p / elementsParPage_)]->SetElementPhysique(e, p % elementsParPage_);
+}
+
+template <class M>
+bool TPagedArrayTemplate<M>::SupprimerCase(int32_t n)
+{
+    const int32_t s = n - 1;
+    const int32_t nombre = GetNombreElements();
+    const int32_t l = nombre == 0 ? -1 : IndicePhysique(nombre - 1);
+    if (s < 0 || s >= GetNombreTotalElements() || s > l)
+        return false;
+    const bool utilisee = !CaseVide(s);
+    for (int32_t i = s; i < l; ++i) {
+        if (CaseVide(i + 1))
+            ViderCase(i);
+        else
+            SetElementPhysique(Element(GetElementPhysique(i + 1)), i);
+    }
+    ViderCase(l);
+    if (dynamique_)
+        Ajuster();
+    return utilisee;
+}
+
+template <class M>
+bool TPagedArrayTemplate<M>::InsererCase(int32_t p)
+{
+    if (p < 0 || p >= GetNombreTotalElements())
+        return false;
+    const int32_t f = CaseVideSuivante(p - 1);
+    for (int32_t d = f - 1; d >= p; --d)
+        SetElementPhysique(Element(GetElementPhysique(d)), d + 1);
+    return true;
+}
+
+template <class M>
+const typename TPagedArrayTemplate<M>::Element& TPagedArrayTemplate<M>::GetElement(int32_t n) const
+{
+    if (n < 0 || n >= GetNombreElements())
+        array_detail::erreurIndice(n);
+    return GetElementPhysique(IndicePhysique(n));
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::SetElement(int32_t n, const Element& e)
+{
+    if (n < 0 || n >= GetNombreElements())
+        array_detail::erreurIndice(n);
+    SetElementPhysique(e, IndicePhysique(n));
+}
+
+template <class M>
+int8_t TPagedArrayTemplate<M>::comparerElement(const Element& e, const Element& stocke) const
+{
+    int c = M::Comparer(e, stocke, parametreComparaison_, parametreComparaison2_);
+    c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return static_cast<int8_t>(triInverse_ ? -c : c);
+}
+
+template <class M>
+bool TPagedArrayTemplate<M>::Rechercher(const Element& e, int32_t& position, int32_t debut) const
+{
+    const int32_t nombre = GetNombreElements();
+    for (int32_t n = debut < -1 ? 0 : debut + 1; n < nombre; ++n) {
+        const int8_t c = comparerElement(e, GetElement(n));
+        if (c == 0) {
+            position = n;
+            return true;
+        }
+        if (toujoursTrie_ && c < 0) {
+            position = n;
+            return false;
+        }
+    }
+    position = nombre;
+    return false;
+}
+
+template <class M>
+int32_t TPagedArrayTemplate<M>::Ajouter(const Element& e)
+{
+    int32_t trouve;
+    if (!avecDoublons_ && Rechercher(e, trouve, -1))
+        return -1;
+    int32_t p = PremiereCaseVide();
+    if (toujoursTrie_ && GetNombreElements() > 0) {
+        int32_t n;
+        Rechercher(e, n, -1);
+        p = n < GetNombreElements() ? IndicePhysique(n) : IndicePhysique(n - 1) + 1;
+    }
+    if (CaseVide(p))
+        SetElementPhysique(e, p);
+    else
+        Inserer(e, p, true);
+    return p;
+}
+
+template <class M>
+bool TPagedArrayTemplate<M>::Retirer(const Element& e)
+{
+    int32_t n;
+    if (!Rechercher(e, n, -1))
+        return false;
+    Supprimer(n, false);
+    return true;
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::Inserer(const Element& e, int32_t indice, bool physique)
+{
+    if (!physique) {
+        const int32_t p = IndicePhysique(indice);
+        if (p < 0)
+            Ajouter(e);
+        else
+            Inserer(e, p, true);
+        return;
+    }
+    if (indice < 0)
+        array_detail::erreurIndice(indice);
+    const int32_t nombre = GetNombreElements();
+    const int32_t total = GetNombreTotalElements();
+    if (nombre > 0 && IndicePhysique(nombre - 1) == total - 1)
+        SetNombreTotalElements(total + 1);
+    InsererCase(indice);
+    SetElementPhysique(e, indice);
+}
+
+template <class M>
+bool TPagedArrayTemplate<M>::SupprimerEtDecaler(int32_t indice, bool physique)
+{
+    if (!physique) {
+        const int32_t p = IndicePhysique(indice);
+        return p >= 0 && SupprimerEtDecaler(p, true);
+    }
+    return SupprimerCase(indice + 1);
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::Supprimer(int32_t indice, bool physique)
+{
+    if (!physique) {
+        const int32_t p = IndicePhysique(indice);
+        if (p < 0)
+            return;
+        if (toujoursTrie_ && dynamique_)
+            SupprimerEtDecaler(p, true);
+        else
+            Supprimer(p, true);
+        return;
+    }
+    ViderCase(indice);
+    if (dynamique_)
+        Ajuster();
+}
+
+template <class M>
+const TPagedArrayTemplate<M>& TPagedArrayTemplate<M>::memeType(const TCustomArray& autre)
+{
+    const auto* a = dynamic_cast<const TPagedArrayTemplate<M>*>(&autre);
+    if (a == nullptr)
+        array_detail::erreurTranstypage();
+    return *a;
+}
+
+template <class M>
+std::vector<typename TPagedArrayTemplate<M>::Element> TPagedArrayTemplate<M>::elementsUtilises() const
+{
+    std::vector<Element> r;
+    for (const auto& page : pages_)
+        for (int32_t n = 0; n < page->GetNombreElements(); ++n)
+            r.push_back(page->GetElement(n));
+    return r;
+}
+
+template <class M>
+int8_t TPagedArrayTemplate<M>::Comparer(const TCustomArray& autre) const
+{
+    const TPagedArrayTemplate& o = memeType(autre);
+    const std::vector<Element> u = elementsUtilises();
+    const std::vector<Element> v = o.elementsUtilises();
+    const std::size_t m = std::min(u.size(), v.size());
+    for (std::size_t i = 0; i < m; ++i) {
+        int c = M::Comparer(u[i], v[i], o.parametreComparaison_, o.parametreComparaison2_);
+        if (c != 0)
+            return static_cast<int8_t>(c < 0 ? -1 : 1);
+    }
+    int r = u.size() > v.size() ? 1 : (u.size() < v.size() ? -1 : 0);
+    return static_cast<int8_t>(triInverse_ ? -r : r);
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::Vider()
+{
+    SetNombreTotalElements(0);
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::AjouterTableau(const TCustomArray& autre)
+{
+    for (const Element& e : memeType(autre).elementsUtilises())
+        Ajouter(e);
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::RetirerTableau(const TCustomArray& autre)
+{
+    for (const Element& e : memeType(autre).elementsUtilises())
+        Retirer(e);
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::Serialiser(IFormatter& f, const TCustomFormatSerialisation* h)
+{
+    f.EcrireBooleen(libererElements_);
+    // The slot count is the pages' own: the field is written as 0.
+    f.EcrireInteger(0);
+    f.EcrireBooleen(avecDoublons_);
+    f.EcrireBooleen(toujoursTrie_);
+    f.EcrireInteger(elementsParPage_);
+    f.EcrireBooleen(dynamique_);
+    f.EcrireInteger(static_cast<int32_t>(parametreComparaison_));
+    f.EcrireInteger(maximum_);
+    f.EcrireInteger(static_cast<int32_t>(pages_.size()));
+    // Each page framed as an object. The framing is written here rather than
+    // by EcrireObjet, which would register the pages' shared class name.
+    for (const auto& page : pages_) {
+        f.EcrireChaine(Page::NomClassePage);
+        f.EcrireChaine(h ? h->ClassName() : std::string("NIL"));
+        page->Serialiser(f, h);
+    }
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::Deserialiser(IFormatter& f, const TCustomFormatSerialisation* h)
+{
+    using namespace array_detail;
+    const bool liberer = lireBooleen(f);
+    const int32_t total = lireInteger(f);
+    const bool doublons = lireBooleen(f);
+    const bool trie = lireBooleen(f);
+    const int32_t parPage = lireInteger(f);
+    const bool dynamique = lireBooleen(f);
+    const int32_t parametre = lireInteger(f);
+    const int32_t maximum = lireInteger(f);
+    if (parPage < 1)
+        erreurFluxTableau("nombre d'\xE9l\xE9ments par page incorrect");
+    if (total != 0)
+        erreurFluxTableau("nombre de cases d'un tableau pagin\xE9 non nul");
+    const int32_t nombrePages = lireInteger(f);
+    // A page takes at least its two names and an empty array: 4 + 13, 4 + 3
+    // and 24 bytes.
+    if (nombrePages < 0 || int64_t(nombrePages) * 48 > octetsRestants(f))
+        erreurFluxTableau("nombre de pages incorrect");
+    std::vector<std::unique_ptr<Page>> pages;
+    for (int32_t k = 0; k < nombrePages; ++k) {
+        std::string nom, format;
+        if (f.LireChaine(nom) < 0 || f.GetLectureIncomplete() || nom != Page::NomClassePage)
+            erreurFluxTableau("page incorrecte");
+        if (f.LireChaine(format) < 0 || f.GetLectureIncomplete())
+            erreurFluxTableau("page incorrecte");
+        auto page = std::make_unique<Page>(TVierge{});
+        page->Deserialiser(f, h);
+        // A page holds one page of slots, of the array's own size.
+        if (page->GetElementsParPage() != parPage || page->GetNombreTotalElements() > parPage)
+            erreurFluxTableau("page incorrecte");
+        pages.push_back(std::move(page));
+    }
+    libererElements_ = liberer;
+    avecDoublons_ = doublons;
+    toujoursTrie_ = trie;
+    elementsParPage_ = parPage;
+    dynamique_ = dynamique;
+    parametreComparaison_ = parametre;
+    maximum_ = maximum;
+    pages_ = std::move(pages);
+}
+
+#define QZ_INSTANCIER_TABLEAU_PAGINE(Pagine, Methodes) \
+    template class TPagedArrayTemplate<Methodes>;       \
+    QZ_DEFINIR_CLASSE(Pagine, TCustomArray)

@@ -183,14 +183,17 @@ TEST(ArrayStream, ReadingRecreatesArraysByName)
 {
     EnregistrerClassesTableaux();
     for (const char* nom : {"TArrayOfInteger", "TFixedArrayOfInteger", "TArrayOfDomaine",
-                            "TFixedArrayOfTypeDomaine", "TArrayOfWideString", "TArrayOfCardinal"}) {
+                            "TFixedArrayOfTypeDomaine", "TArrayOfWideString", "TArrayOfCardinal",
+                            "TPagedArrayOfInteger", "TPagedArrayOfTypeDomaine", "TPagedArrayOfString",
+                            "TPagedArrayOfTObject"}) {
         const TClasse* c = TGestionnaireNomsDeClasse::ClasseDuNom(nom);
         ASSERT_NE(c, nullptr) << nom;
         std::unique_ptr<TObject> o(c->CreerVierge());
         EXPECT_EQ(o->ClassName(), nom);
         EXPECT_NE(dynamic_cast<TCustomArray*>(o.get()), nullptr);
     }
-    EXPECT_EQ(TGestionnaireNomsDeClasse::ClasseDuNom("TPagedArrayOfInteger"), nullptr);
+    // The pages' own class name is shared by every element type: never registered.
+    EXPECT_EQ(TGestionnaireNomsDeClasse::ClasseDuNom("_ARRAY_CLASS_"), nullptr);
 }
 
 TEST(ArrayStream, MalformedStreamsRaiseAndLeaveTheArrayAlone)
