@@ -112,9 +112,14 @@ bool ExecuterChangement(const TChangementModele& changement, const std::function
 {
     const bool exclusif = EnModeExclusif();
     const auto executer = [&] {
-        if (exclusif)
-            return local ? local() : true;
-        return Envoyer(changement);
+        if (!exclusif)
+            return Envoyer(changement);
+        if (!local)
+            return true;
+        // Counted whatever its result: a local change that fails may have
+        // changed part of what it meant to.
+        ServicesModele().CompterModificationLocale();
+        return local();
     };
     if (!changement.Empiler || (exclusif && changement.EmpilerPourRequeteSeule))
         return executer();

@@ -8,7 +8,9 @@
 //     (`Empiler` false) or, in exclusive mode, the local change runs under
 //     the codes of its own changes (`EmpilerPourRequeteSeule`);
 //  2. in exclusive mode the local change runs and its result is the change's;
-//     nothing is sent;
+//     nothing is sent; the change is counted as a local one
+//     (IServicesModele::CompterModificationLocale), settings included, so
+//     that the end of the mode knows this copy differs from the server's;
 //  3. nothing is sent, and the change fails, when a condition of the request
 //     does not hold (`Condition`), or when the request names a record by
 //     its identifier (`Nomme`: the parameter is the identifier of a record

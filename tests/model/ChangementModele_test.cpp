@@ -266,3 +266,27 @@ TEST_F(ChangementModele, NoCurrentRecordNoChange)
         EXPECT_TRUE(s.CodesEmpiles.empty());
     }
 }
+
+// Every change made here in exclusive mode counts as a local one, a setting
+// as well as a record, a failed one too (it may have changed part of what
+// it meant to); a request, a change with nothing local to do and a setting
+// stored while an outside change is applied count nothing.
+TEST_F(ChangementModele, EveryChangeMadeInExclusiveModeIsCounted)
+{
+    int32_t reglage = 0;
+    {
+        TServicesFactices s(true);
+        EXPECT_TRUE(ExecuterChangement(RequeteDuCourant(table, Code), [] { return true; }));
+        EXPECT_FALSE(ExecuterChangement(RequeteDuCourant(table, Code), [] { return false; }));
+        EXPECT_TRUE(ChangerReglageEntier(reglage, 3, false, Code));
+        EXPECT_EQ(reglage, 3);
+        EXPECT_TRUE(ExecuterChangement(Requete(Code), {}));
+        EXPECT_TRUE(ChangerReglageEntier(reglage, 4, true, Code)) << "forced: an outside change";
+        EXPECT_EQ(s.ModificationsLocales, 3);
+    }
+    TServicesFactices s(false);
+    EXPECT_TRUE(ExecuterChangement(RequeteDuCourant(table, Code), [] { return true; }));
+    EXPECT_TRUE(ChangerReglageEntier(reglage, 5, false, Code));
+    EXPECT_EQ(s.ModificationsLocales, 0);
+}
+

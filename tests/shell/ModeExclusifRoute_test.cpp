@@ -9,6 +9,7 @@
 // records. Taken back without its base, the program loads the server's base
 // again: its copy is the server's once more.
 #include "model/frame/ServicesModele.h"
+#include "model/settings/SupParametre.h"
 #include "model/tables/SupMatiere.h"
 #include "model/tables/SupRessource.h"
 #include "model/frame/TableModele.h"
@@ -169,4 +170,24 @@ TEST_F(RouteModeExclusif, TakenBackWithoutItsBaseTheProgramLoadsTheServersBaseAg
         << int(application->Session().EtatClient());
     EXPECT_FALSE(matieresServeur().count("CHI"));
     EXPECT_EQ(copie(SlotMatiere), tableServeur(SlotMatiere)) << "the server's copy again";
+}
+
+// A setting changed in exclusive mode is a change of this copy like a
+// record's: taken back without its base, the program loads the server's
+// base again, and the setting is the server's once more.
+TEST_F(RouteModeExclusif, ASettingChangedInExclusiveModeIsNotKeptWhenTakenBackWithoutItsBase)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    int basesLues = 0;
+    serveur->setStreamAcknowledged([&](std::int32_t, std::uint8_t genre) { basesLues += genre == 0; });
+    const std::uint8_t duServeur = ParametresBase().ClotureAutomatique;
+    ASSERT_NO_FATAL_FAILURE(accorder());
+    ASSERT_TRUE(ParametresBase().SetClotureAutomatique(duServeur == 0 ? 1 : 0));
+    EXPECT_NE(ParametresBase().ClotureAutomatique, duServeur) << "changed here";
+
+    ASSERT_TRUE(serveur->releaseExclusiveMode(connexion));
+    ASSERT_TRUE(attendre([&] { return basesLues == 1 && application->Session().EtatClient() == EnEdition; }))
+        << "bases read: " << basesLues << ", state " << int(application->Session().EtatClient());
+    EXPECT_EQ(ParametresBase().ClotureAutomatique, duServeur) << "the server's setting again";
 }
