@@ -79,7 +79,13 @@ TChangementModele RequeteCreation(TTableModele& table, uint32_t code, std::span<
 
 TChangementModele RequeteDuCourant(TTableModele& table, uint32_t code, std::span<const uint8_t> donnees)
 {
-    TChangementModele c = Requete(code, table.Existe() ? table.IdentifiantCourant() : 0, donnees);
+    return RequeteNommee(table, code, table.Existe() ? table.IdentifiantCourant() : 0, donnees);
+}
+
+TChangementModele RequeteNommee(TTableModele& table, uint32_t code, int32_t identifiant,
+                                std::span<const uint8_t> donnees)
+{
+    TChangementModele c = Requete(code, identifiant, donnees);
     c.Table = &table;
     c.Nomme = true;
     return c;

@@ -152,8 +152,7 @@ bool SupprimerPartitionCourante()
     TTableModele& t = TablePartition();
     if (!t.Existe() || t.NumeroCourant() == 0)
         return false;
-    // The identifier goes as it is, 0 included.
-    return ExecuterChangement(Requete(CM_SUPPRIMER_PARTITION, t.IdentifiantCourant()), [&] {
+    return ExecuterChangement(RequeteDuCourant(t, CM_SUPPRIMER_PARTITION), [&] {
         IServicesModele& s = ServicesModele();
         const uint32_t numero = t.NumeroCourant();
         const uint32_t diplome = PartitionCourant().Diplome;
@@ -205,10 +204,9 @@ bool ModifierNomPartition(const std::string& texte)
     nom.Affecter(texte);
     if (nom.Longueur == 0 || PartitionCourant().Nom.Longueur == 0)
         return false;
-    // The identifier goes as it is, 0 included.
     uint8_t requete[31] = {};
     EcrireChaineCourte(nom.Texte(), requete, 30);
-    return ExecuterChangement(Requete(CM_MODIFIER_NOM_PARTITION, t.IdentifiantCourant(), requete), [&] {
+    return ExecuterChangement(RequeteDuCourant(t, CM_MODIFIER_NOM_PARTITION, requete), [&] {
         IServicesModele& s = ServicesModele();
         const uint32_t numero = t.NumeroCourant();
         const uint32_t diplome = PartitionCourant().Diplome;

@@ -1089,9 +1089,8 @@ bool ModifierDomaineModifieRessource(uint8_t ajouter, const TypeDomaineHebdomada
         return false;
     std::vector<uint8_t> valeur = {ajouter};
     valeur.insert(valeur.end(), std::begin(semaines.octets), std::end(semaines.octets));
-    // The identifier goes as it is, 0 included. Locally the result is false,
-    // the change made or not.
-    return ExecuterChangement(Requete(CM_MODIFIER_DOMAINE_MODIFIE_RESS, TableRessource().IdentifiantCourant(), valeur),
+    // Locally the result is false, the change made or not.
+    return ExecuterChangement(RequeteDuCourant(TableRessource(), CM_MODIFIER_DOMAINE_MODIFIE_RESS, valeur),
                               [&] {
                                   TypeRessource& r = RessourceCourant();
                                   TypeDomaineHebdomadaire d = r.DomaineModifie;
