@@ -290,3 +290,18 @@ TEST_F(ChangementModele, EveryChangeMadeInExclusiveModeIsCounted)
     EXPECT_EQ(s.ModificationsLocales, 0);
 }
 
+// A record's deletion by number answers whether it was deleted: a refusal
+// is no deletion, and neither is a record that is not live.
+TEST_F(ChangementModele, ADeletionByNumberAnswersWhetherTheRecordWasDeleted)
+{
+    TServicesFactices s(false);
+    s.Reponses.push_back({false});
+    EXPECT_FALSE(table.SupprimerNumero(2, Code)) << "refused by the server";
+    EXPECT_TRUE(table.SupprimerNumero(2, Code));
+    EXPECT_FALSE(table.SupprimerNumero(9, Code)) << "no such record";
+    EXPECT_EQ(s.Requetes.size(), 2u);
+    EXPECT_EQ(table.NumeroCourant(), 1u) << "the position kept";
+    TServicesFactices local(true);
+    EXPECT_TRUE(table.SupprimerNumero(2, Code));
+    EXPECT_FALSE(table.SupprimerNumero(2, Code)) << "deleted already";
+}
