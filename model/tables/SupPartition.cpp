@@ -2,6 +2,7 @@
 
 #include "model/frame/ServicesModele.h"
 #include "model/EtatBase.h"
+#include "model/settings/SupDroits.h"
 #include "model/tables/SupRessource.h"
 #include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
@@ -147,10 +148,15 @@ bool CreerPartition(const std::string& texte, uint32_t diplome)
     return ok;
 }
 
+bool DroitSupprimerPartitionCourante()
+{
+    return DroitSupprimerTD() || !ParcourirGroupesDePartition([] { return true; });
+}
+
 bool SupprimerPartitionCourante()
 {
     TTableModele& t = TablePartition();
-    if (!t.Existe() || t.NumeroCourant() == 0)
+    if (!t.Existe() || t.NumeroCourant() == 0 || !DroitSupprimerPartitionCourante())
         return false;
     return ExecuterChangement(RequeteDuCourant(t, CM_SUPPRIMER_PARTITION), [&] {
         IServicesModele& s = ServicesModele();

@@ -1185,6 +1185,11 @@ bool SupprimerRessource()
         return false;
     const uint32_t numero = t.NumeroCourant();
     const uint8_t genre = RessourceCourant().Genre;
+    // A diploma's partitions go with it, and their TD and options with them.
+    if (genre == GenreDiplome &&
+        ParcourirPartitionsDeRessource(numero, [] { return !DroitSupprimerPartitionCourante(); }))
+        return false;
+    t.AllerA(numero);
     static_cast<void>(t.SupprimerCourant(CM_SUPPRIMER_RESSOURCE, [&] {
         if (genre == GenreSalle && EstGroupeDeSalles())
             static_cast<void>(DissocierSallesDuGroupe());
