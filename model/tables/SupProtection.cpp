@@ -248,7 +248,8 @@ bool SupprimerProtectionsCours(uint32_t cours)
     if (!t.Existe() || !tc.Existe())
         return false;
     // Outside exclusive mode the server's answer; locally false.
-    TChangementModele c = RequeteNommee(tc, CM_SUPPRIMER_PROTECTIONS_DU_COURS, IdentifiantDeReference(SlotCours, cours));
+    TChangementModele c =
+        RequeteNommee(tc, CM_SUPPRIMER_PROTECTIONS_DU_COURS, IdentifiantDeReference(SlotCours, cours));
     c.EmpilerPourRequeteSeule = true;
     return ExecuterChangement(c, [&] {
         C cle{};

@@ -127,7 +127,8 @@ std::vector<int> resourceRights(const Request& r, const Store& store)
     const auto groupsOf = [&](std::int32_t diploma) {
         bool any = false;
         for (const auto& [p, record] : store.records(kPartitionSlot))
-            any = any || (LireI32(record.data() + kPartitionDiploma) == diploma && !groupsOfPartition(store, p).empty());
+            any = any ||
+                  (LireI32(record.data() + kPartitionDiploma) == diploma && !groupsOfPartition(store, p).empty());
         return any;
     };
     if (r.code == kCreateResource) {
