@@ -24,9 +24,11 @@ uint64_t articlesModifiesLocalement = 0;
 
 uint64_t NombreArticlesModifiesLocalement() { return articlesModifiesLocalement; }
 
+void CompterModificationLocale() { ++articlesModifiesLocalement; }
+
 void MarquerArticleModifie(uint8_t genre, int32_t numeroTable)
 {
-    ++articlesModifiesLocalement;
+    CompterModificationLocale();
     TNetBase* base = BaseReseauCourante();
     if (TCustomNetTable* t = base ? base->TableParNumero(numeroTable) : nullptr)
         t->SignalerModification(genre);

@@ -20,8 +20,11 @@ int32_t DeclarerTableNetXi(TypeHandleXi* handle, int32_t tailleArticle, const st
 // The current record of table `numeroTable` was created (0), modified (1) or
 // is about to be deleted (2) by a local edit. Unknown tables are ignored.
 void MarquerArticleModifie(uint8_t genre, int32_t numeroTable);
-// How many local edits were marked since the start (every call above,
-// known table or not): what changed locally, pushed orders aside.
+// A local edit that marks no record (a setting, a user parameter, made in
+// exclusive mode): counted with the marked records.
+void CompterModificationLocale();
+// How many local edits were marked or counted since the start (every call
+// above, known table or not): what changed locally, pushed orders aside.
 uint64_t NombreArticlesModifiesLocalement();
 
 // The identifiers (field 0) of the records of the set, in set order; numbers

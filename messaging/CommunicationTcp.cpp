@@ -10,6 +10,7 @@
 #include "platform/SocketTimer.h"
 #include "platform/TcpSocket.h"
 #include "runtime/InterfaceUtilisateur.h"
+#include "runtime/Journal.h"
 #include "runtime/Stream.h"
 
 #include <zlib.h>
@@ -625,6 +626,18 @@ bool TCommunicationTcpClient::EnvoyerAdministration(std::uint32_t code, const vo
     }
     const bool ok = EnvoyerOrdreDonneesSynchrone(DestinationParDefaut(), code, longueur, donnees,
                                                  ParametresClientServeur::DelaiRequeteSynchrone());
+    if (!ok && delaiDepasse_) {
+        // The answer names no message: one that came late would end the
+        // next wait. The connection goes, as after any other wait's limit.
+        const std::string texte =
+            Format("Message d'administration 0x%x : pas de r\xE9ponse du serveur de donn\xE9" "es apr\xE8s %d ms ; la "
+                   "connexion est ferm\xE9" "e, l'issue de la demande est inconnue.",
+                   {static_cast<std::int64_t>(code), ParametresClientServeur::DelaiRequeteSynchrone()});
+        TraceReseau().Tracer(texte, 1);
+        Journaliser(NiveauJournal::Avertissement, texte);
+        if (Actif())
+            Desactiver(MDA_Aucun, true);
+    }
     if (valeur)
         *valeur = ok ? valeurReponse_ : 0;
     return ok && octetReponse_ != 0;

@@ -249,10 +249,12 @@ public:
     std::uint8_t ReponseTraitementLong() const { return reponseTraitementLong_; }
 
     // Administration message (user, group, profile, assignment, base
-    // closing) to the server. With `attendre`: waits without timeout for
-    // CM_REPONDRE_ORDRE_UTIL; true when the wait succeeded and its byte is
-    // not 0, and *valeur (when given) := the reply value. Without: sends,
-    // true, *valeur := 0.
+    // closing) to the server. With `attendre`: waits for
+    // CM_REPONDRE_ORDRE_UTIL up to ParametresClientServeur::
+    // DelaiRequeteSynchrone() (past it the connection is closed, as after
+    // every wait's limit, and the log says so); true when the wait succeeded
+    // and its byte is not 0, and *valeur (when given) := the reply value.
+    // Without: sends, true, *valeur := 0.
     bool EnvoyerAdministration(std::uint32_t code, const void* donnees, std::uint32_t longueur, bool attendre,
                                std::int32_t* valeur = nullptr);
 

@@ -79,7 +79,13 @@ TChangementModele RequeteCreation(TTableModele& table, uint32_t code, std::span<
 
 TChangementModele RequeteDuCourant(TTableModele& table, uint32_t code, std::span<const uint8_t> donnees)
 {
-    TChangementModele c = Requete(code, table.Existe() ? table.IdentifiantCourant() : 0, donnees);
+    return RequeteNommee(table, code, table.Existe() ? table.IdentifiantCourant() : 0, donnees);
+}
+
+TChangementModele RequeteNommee(TTableModele& table, uint32_t code, int32_t identifiant,
+                                std::span<const uint8_t> donnees)
+{
+    TChangementModele c = Requete(code, identifiant, donnees);
     c.Table = &table;
     c.Nomme = true;
     return c;
@@ -112,9 +118,14 @@ bool ExecuterChangement(const TChangementModele& changement, const std::function
 {
     const bool exclusif = EnModeExclusif();
     const auto executer = [&] {
-        if (exclusif)
-            return local ? local() : true;
-        return Envoyer(changement);
+        if (!exclusif)
+            return Envoyer(changement);
+        if (!local)
+            return true;
+        // Counted whatever its result: a local change that fails may have
+        // changed part of what it meant to.
+        ServicesModele().CompterModificationLocale();
+        return local();
     };
     if (!changement.Empiler || (exclusif && changement.EmpilerPourRequeteSeule))
         return executer();

@@ -8,7 +8,9 @@
 //     (`Empiler` false) or, in exclusive mode, the local change runs under
 //     the codes of its own changes (`EmpilerPourRequeteSeule`);
 //  2. in exclusive mode the local change runs and its result is the change's;
-//     nothing is sent;
+//     nothing is sent; the change is counted as a local one
+//     (IServicesModele::CompterModificationLocale), settings included, so
+//     that the end of the mode knows this copy differs from the server's;
 //  3. nothing is sent, and the change fails, when a condition of the request
 //     does not hold (`Condition`), or when the request names a record by
 //     its identifier (`Nomme`: the parameter is the identifier of a record
@@ -24,8 +26,9 @@
 //     (the follow-up of the request: read the answer, extract the record).
 //     A refusal is always the caller's result: a change the data server did
 //     not take is never answered as done.
-// Requests whose parameter is an identifier taken as it is (0 sent, as the
-// units always did) are built with Requete, not RequeteDuCourant.
+// Every request whose parameter is the identifier of a record is built with
+// RequeteDuCourant or RequeteNommee, so that identifier 0 never goes; one
+// that names records in its bytes says so with SansIdentifiant.
 // The local change stores and marks what it changes; StockerCourant below is
 // the usual one (the work record written back, marked as a modification).
 //
@@ -97,6 +100,10 @@ TChangementModele RequeteCreation(TTableModele& table, uint32_t code, std::span<
 // A request about the current record of `table`: its identifier as the
 // parameter (0 sends nothing).
 TChangementModele RequeteDuCourant(TTableModele& table, uint32_t code, std::span<const uint8_t> donnees = {});
+// A request about the record of `table` whose identifier is `identifiant`,
+// as the parameter (0 sends nothing).
+TChangementModele RequeteNommee(TTableModele& table, uint32_t code, int32_t identifiant,
+                                std::span<const uint8_t> donnees = {});
 // A request about a set of records of `table`: `entete`, the identifier
 // buffer of the set (TTableModele::ConstruireBufferIdentifiants), then
 // `zeros` zero bytes; the answer, at most as long as the buffer, is the

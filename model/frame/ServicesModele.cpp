@@ -39,9 +39,14 @@ public:
     }
     void SignalerModificationSession() override
     {
+        // In exclusive mode every change that signals the session is one of
+        // this copy's own, a setting or a user parameter as well as a record.
+        if (!HorsModeExclusif())
+            ::CompterModificationLocale();
         if (TFicheGlobales* g = FicheGlobales())
             g->SignalerModificationSession();
     }
+    void CompterModificationLocale() override { ::CompterModificationLocale(); }
 };
 
 TServicesClient& Client()

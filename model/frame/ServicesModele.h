@@ -50,6 +50,10 @@ public:
     virtual void MarquerArticleModifie(uint8_t genre, int32_t numeroTable) = 0;
     // The work session changed.
     virtual void SignalerModificationSession() = 0;
+    // A change was made here in exclusive mode, whatever it changed (records,
+    // settings, user parameters): counted with the marked records, so that
+    // the end of the mode knows this copy holds what the data server may not.
+    virtual void CompterModificationLocale() {}
 };
 
 // Where the data client's exclusive-mode flag is read (the application shell

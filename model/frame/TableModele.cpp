@@ -287,11 +287,9 @@ bool TTableModele::SupprimerNumero(uint32_t numero, uint32_t code, const std::fu
     if (!handle_)
         return false;
     Empiler();
-    bool existe = XiAllerA(handle_, numero);
-    if (existe)
-        static_cast<void>(SupprimerCourant(code, cascade));
+    const bool supprime = XiAllerA(handle_, numero) && SupprimerCourant(code, cascade);
     Depiler();
-    return existe;
+    return supprime;
 }
 
 bool TTableModele::SupprimerEnsemble(uint32_t code, TypeEnsembleTrie& ensemble, const std::function<void()>& cascade)

@@ -280,8 +280,9 @@ public:
     // Deletion of the current record (false when none); locally `cascade`
     // runs first while the record is current.
     [[nodiscard]] bool SupprimerCourant(uint32_t code, const std::function<void()>& cascade = {});
-    // Deletion of record `numero`: the position is saved and restored; false
-    // when it is not a live record.
+    // Deletion of record `numero`: the position is saved and restored; true
+    // when it was deleted (false when it is not a live record, or when the
+    // deletion is refused).
     [[nodiscard]] bool SupprimerNumero(uint32_t numero, uint32_t code, const std::function<void()>& cascade = {});
     // Deletion of a set of record numbers under `code`; the set then holds
     // the records that were not deleted. An empty set does nothing. When the

@@ -413,10 +413,10 @@ bool CompacterCours()
     TTableModele& t = TableCours();
     if (!t.Existe() || t.NumeroCourant() == 0)
         return false;
-    // The answer names the course made current. The identifier goes as it
-    // is, 0 included.
+    // The answer names the course made current.
     TChangementModele c = RequeteCreation(t, CM_COMPACTER_COURS, {});
     c.Parametre = t.IdentifiantCourant();
+    c.Nomme = true;
     c.FenetreAttente = true;
     c.EmpilerPourRequeteSeule = true;
     return ExecuterChangement(c, [&] {

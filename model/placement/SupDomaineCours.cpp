@@ -184,10 +184,8 @@ bool ModifierPresenceRessource(TModificationPresence& m)
     TTableModele& r = TableRessource();
     if (!r.Existe() || r.NumeroCourant() == 0 || !TableCours().Existe())
         return false;
-    // The answer gives back the change as the server made it. The identifier
-    // goes as it is, 0 included.
-    TChangementModele c =
-        Requete(CM_MODIFIER_PRESENCE_RESSOURCE, r.IdentifiantCourant(), SerialiserModificationPresence(m));
+    // The answer gives back the change as the server made it.
+    TChangementModele c = RequeteDuCourant(r, CM_MODIFIER_PRESENCE_RESSOURCE, SerialiserModificationPresence(m));
     c.FenetreAttente = true;
     c.Reponse = TReponseChangement::Donnees;
     c.TailleReponse = TailleReponse(TailleModificationPresence, m);

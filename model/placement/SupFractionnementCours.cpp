@@ -95,10 +95,10 @@ void AffecterSemaines(TypeCours& c, bool mobile, D& libres)
     c.Mobile = mobile ? 1 : 0;
 }
 
-// A request about the current course (its identifier as it is, 0 included).
+// A request about the current course.
 TChangementModele RequeteDuCours(uint32_t code, std::span<const uint8_t> donnees)
 {
-    return Requete(code, TableCours().IdentifiantCourant(), donnees);
+    return RequeteDuCourant(TableCours(), code, donnees);
 }
 
 } // namespace

@@ -80,10 +80,12 @@ bool AffecterGroupeASalle(uint32_t groupe)
         return false;
     if (groupe != 0 && !EstGroupeDeSallesNumero(groupe))
         return false;
-    // The identifier goes as it is, 0 included.
+    // A group goes by its identifier in the data (0: none).
+    const int32_t idGroupe = groupe != 0 ? t.IdentifiantDe(groupe) : 0;
     std::vector<uint8_t> donnees;
-    AjouterU32(donnees, static_cast<uint32_t>(groupe != 0 ? t.IdentifiantDe(groupe) : 0));
-    TChangementModele c = Requete(CM_AFFECTER_GROUPE_DE_SALLES_A_SALLE, t.IdentifiantCourant(), donnees);
+    AjouterU32(donnees, static_cast<uint32_t>(idGroupe));
+    TChangementModele c = RequeteDuCourant(t, CM_AFFECTER_GROUPE_DE_SALLES_A_SALLE, donnees);
+    c.SansIdentifiant = [groupe, idGroupe] { return groupe != 0 && idGroupe == 0; };
     c.Empiler = false;
     c.FenetreAttente = true;
     return ExecuterChangement(c, [&] {
@@ -109,8 +111,7 @@ bool DissocierSallesDuGroupe()
     if (!t.Existe() || t.NumeroCourant() == 0 || RessourceCourant().Genre != GenreSalle ||
         RessourceCourant().ReferenceA == 1)
         return false;
-    // The identifier goes as it is, 0 included.
-    TChangementModele c = Requete(CM_DISSOCIER_SALLES_DU_GROUPE_DE_SALLES, t.IdentifiantCourant());
+    TChangementModele c = RequeteDuCourant(t, CM_DISSOCIER_SALLES_DU_GROUPE_DE_SALLES);
     c.Empiler = false;
     c.FenetreAttente = true;
     return ExecuterChangement(c, [&] {

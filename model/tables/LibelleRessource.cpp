@@ -118,8 +118,7 @@ bool SupprimerLibelleRessource(TTableModele& table, uint32_t code, bool (*droit)
     res.Empiler();
     bool resultat = false;
     if (res.AllerA(ressource)) {
-        // The identifier goes as it is, 0 included.
-        TChangementModele c = Requete(code, res.IdentifiantCourant());
+        TChangementModele c = RequeteDuCourant(res, code);
         c.Empiler = false;
         resultat = ExecuterChangement(c, [&] {
             if (!ChercherLibelleRessource(table, ressource))

@@ -362,7 +362,7 @@ bool ModifierApportMatiere()
     std::vector<uint8_t> requete(TailleReseauApportMatiere, 0);
     const bool converti =
         t.VersReseau(t.Definition().Dispositions.back(), &nouveau, requete.data(), t.IdentifiantCourant(), 1);
-    TChangementModele c = Requete(CM_MODIFIER_APPORT_MATIERE, t.IdentifiantCourant(), requete);
+    TChangementModele c = RequeteDuCourant(t, CM_MODIFIER_APPORT_MATIERE, requete);
     c.Condition = [converti] { return converti; };
     return ExecuterChangement(c, [&] {
         IServicesModele& s = ServicesModele();

@@ -575,12 +575,20 @@ bool PlacerCoursLocalement(int32_t place, uint8_t etat, const TypeDomaineHebdoma
 }
 
 // A request about courses, under the waiting window; its 4-byte answer
-// names the course made current. The identifier goes as it is, 0 included.
-TChangementModele RequeteCours(uint32_t code, int32_t parametre, std::span<const uint8_t> bloc)
+// names the course made current.
+TChangementModele RequeteCours(uint32_t code, std::span<const uint8_t> bloc)
 {
     TChangementModele c = RequeteCreation(TableCours(), code, bloc);
-    c.Parametre = parametre;
     c.FenetreAttente = true;
+    return c;
+}
+// The same about the current course, named by its identifier (0 sends
+// nothing).
+TChangementModele RequeteCoursCourant(uint32_t code, std::span<const uint8_t> bloc)
+{
+    TChangementModele c = RequeteCours(code, bloc);
+    c.Parametre = TableCours().IdentifiantCourant();
+    c.Nomme = true;
     return c;
 }
 
@@ -712,7 +720,7 @@ bool ChangerChamp(uint32_t code, int32_t valeur, const TypeDomaineHebdomadaire& 
 {
     if (!CoursCourantPresent())
         return false;
-    return ExecuterChangement(RequeteCours(code, TableCours().IdentifiantCourant(), BlocChamp(valeur, semaines)),
+    return ExecuterChangement(RequeteCoursCourant(code, BlocChamp(valeur, semaines)),
                               [&] { return ChangerChampLocalement(champ, valeurLocale, semaines); });
 }
 
@@ -911,7 +919,7 @@ bool CreerCours(uint32_t matiere, int32_t duree, int32_t nombreSemaines, const T
     PoserSemaines(b + 12, potentiel);
     PoserSemaines(b + 19, semaines);
     b[26] = mobile ? 1 : 0;
-    TChangementModele requete = RequeteCours(CM_CREER_COURS, 0, b);
+    TChangementModele requete = RequeteCours(CM_CREER_COURS, b);
     requete.Recevoir = [](std::span<const uint8_t>) { ExtraireCours(true, false); }; // the new course
     return ExecuterChangement(requete, [&] {
         t.Initialiser();
@@ -940,8 +948,8 @@ int32_t SupprimerCoursCourant(const TypeDomaineHebdomadaire& semaines, bool cour
     if (!CoursCourantPresent() || !DroitSupprimerCours())
         return 1;
     // Outside exclusive mode 0 once sent, else 1; locally what is left.
-    TChangementModele requete = Requete(CM_SUPPRIMER_COURS, TableCours().IdentifiantCourant(),
-                                        BlocSuppression(coursEntier, etatsProteges, semaines));
+    TChangementModele requete =
+        RequeteDuCourant(TableCours(), CM_SUPPRIMER_COURS, BlocSuppression(coursEntier, etatsProteges, semaines));
     requete.FenetreAttente = true;
     int32_t reste = 0;
     const bool ok = ExecuterChangement(requete, [&] {
@@ -1098,7 +1106,7 @@ bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier, const Type
     b[4] = garderFin ? 1 : 0;
     b[5] = verifier ? 1 : 0;
     PoserSemaines(b + 6, semaines);
-    return ExecuterChangement(RequeteCours(CM_MODIFIER_DUREE_COURS, t.IdentifiantCourant(), b), [&] {
+    return ExecuterChangement(RequeteCoursCourant(CM_MODIFIER_DUREE_COURS, b), [&] {
         IServicesModele& s = ServicesModele();
         if (TesterModificationDuree(t.NumeroCourant(), duree, garderFin, semaines, verifier) == 0) {
             TypeResultatFractionnement r;
@@ -1144,7 +1152,7 @@ bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& sem
     b[15] = p7;
     b[16] = p8;
     PoserSemaines(b + 17, semainesTraitement);
-    return ExecuterChangement(RequeteCours(CM_PLACER_COURS, TableCours().IdentifiantCourant(), b), [&] {
+    return ExecuterChangement(RequeteCoursCourant(CM_PLACER_COURS, b), [&] {
         return PlacerCoursLocalement(place, etat, semaines, p4 != 0 || p5 != 0, p5 != 0, p6, p7, p8, semainesTraitement);
     });
 }
@@ -1165,7 +1173,8 @@ bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdoma
     PoserI32(b, res.Identifiant);
     PoserSemaines(b + 4, semaines);
     b[16] = limiter ? 1 : 0;
-    TChangementModele requete = Requete(CM_AJOUTER_RESSOURCE_COURS, TableCours().IdentifiantCourant(), b);
+    TChangementModele requete = RequeteDuCourant(TableCours(), CM_AJOUTER_RESSOURCE_COURS, b);
+    requete.SansIdentifiant = [id = res.Identifiant] { return id == 0; };
     requete.FenetreAttente = true;
     return ExecuterChangement(requete, [&] {
         // The weeks within the course's potential weeks (a child's parent's).

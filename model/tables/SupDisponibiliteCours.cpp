@@ -173,6 +173,8 @@ bool SupprimerAutorisations(uint32_t proprietaire, uint8_t slot)
     PoserI32(requete, proprietaires.IdentifiantCourant());
     requete[4] = slot;
     TChangementModele c = Requete(CM_SUPPRIMER_AUTORISATIONS, 0, requete);
+    c.Table = &proprietaires;
+    c.SansIdentifiant = [id = proprietaires.IdentifiantCourant()] { return id == 0; };
     c.Empiler = false;
     return ExecuterChangement(c, [&] {
         TTableModele& t = TableAutorisations(slot);

@@ -333,9 +333,8 @@ bool SupprimerEleve(uint8_t drapeau)
     TTableModele& t = TableEleve();
     if (!t.Existe() || t.NumeroCourant() == 0 || !DroitSupprimerEleve())
         return false;
-    // The identifier goes as it is, 0 included.
     return ExecuterChangement(
-        Requete(CM_SUPPRIMER_ELEVE, t.IdentifiantCourant(), std::span<const uint8_t>(&drapeau, 1)), [&] {
+        RequeteDuCourant(t, CM_SUPPRIMER_ELEVE, std::span<const uint8_t>(&drapeau, 1)), [&] {
             const uint32_t numero = t.NumeroCourant();
             SupprimerRelationsDeEleve(numero, drapeau);
             SupprimerRelationsFamilleDeElement(numero, 3);

@@ -438,11 +438,10 @@ bool SupprimerLiensPartieDeRessource(uint32_t ressource, bool force)
     r.Empiler();
     bool resultat = false;
     if (ressource != 0 && r.AllerA(ressource)) {
-        // Outside exclusive mode the server's answer (the identifier goes
-        // as it is, 0 included); locally false.
+        // Outside exclusive mode the server's answer; locally false.
         const uint8_t octet = force ? 1 : 0;
-        TChangementModele c = Requete(CM_SUPPRIMER_LIENS_PARTIES_DE_RESSOURCE, RessourceCourant().Identifiant,
-                                      std::span<const uint8_t>(&octet, 1));
+        TChangementModele c =
+            RequeteDuCourant(r, CM_SUPPRIMER_LIENS_PARTIES_DE_RESSOURCE, std::span<const uint8_t>(&octet, 1));
         c.Empiler = false;
         resultat = ExecuterChangement(c, [&] {
             std::set<uint32_t> autres;

@@ -364,10 +364,15 @@ bool ModifierProprietaireMatiere(const std::string& texte)
     });
 }
 
+bool DroitSupprimerMatiereCourante()
+{
+    return DroitSupprimerMatiere() && (DroitSupprimerCours() || !ParcourirCoursDeMatiere([] { return true; }));
+}
+
 bool SupprimerMatiere()
 {
     TTableModele& t = TableMatiere();
-    if (!t.Existe() || t.NumeroCourant() == 0 || EstMatiereVide() || !DroitSupprimerMatiere())
+    if (!t.Existe() || t.NumeroCourant() == 0 || EstMatiereVide() || !DroitSupprimerMatiereCourante())
         return false;
     const uint32_t numero = t.NumeroCourant();
     return t.SupprimerCourant(CM_SUPPRIMER_MATIERE, [numero] {
@@ -402,8 +407,23 @@ void SupprimerMatieres(TypeEnsembleTrie& ensemble)
         // subject stays in the set.
         if (!DroitSupprimerMatiere())
             return;
+        // The subjects whose courses would go with them stay out of the
+        // request without the right to delete courses.
+        std::vector<uint32_t> gardees;
+        if (!DroitSupprimerCours()) {
+            t.Empiler();
+            for (int32_t i = ensemble.Nombre; i >= 1; --i)
+                if (t.AllerA(ensemble[i]) && ParcourirCoursDeMatiere([] { return true; })) {
+                    gardees.push_back(ensemble[i]);
+                    EnsembleSupprimerA(i, ensemble);
+                }
+            t.Depiler();
+        }
         // A refused request leaves the set whole: nothing was deleted.
-        static_cast<void>(t.SupprimerEnsemble(CM_SUPPRIMER_TABLEAU_MATIERES, ensemble));
+        if (ensemble.Nombre > 0)
+            static_cast<void>(t.SupprimerEnsemble(CM_SUPPRIMER_TABLEAU_MATIERES, ensemble));
+        for (uint32_t numero : gardees)
+            EnsembleAjouter(numero, ensemble);
         return;
     }
     TGardeTraitementModele garde(CM_SUPPRIMER_TABLEAU_MATIERES);

@@ -117,16 +117,21 @@ void CreerMatieresParDefaut();
 // nothing when there is no current subject or the mark is already so.
 void ExtraireMatiereCourante(bool extraite);
 
+// Whether the connected user may delete the current subject: the right to
+// delete subjects, and, as its courses go with it, for a subject that has
+// some the right to delete courses.
+bool DroitSupprimerMatiereCourante();
 // Deletes the current subject; the empty subject is never deleted, and
-// nothing is without the right (false, nothing sent). Outside exclusive
-// mode the result is the server's; in exclusive mode the subject's courses,
-// relations and contributions go first.
+// nothing is without DroitSupprimerMatiereCourante (false, nothing sent).
+// Outside exclusive mode the result is the server's; in exclusive mode the
+// subject's courses, relations and contributions go first.
 [[nodiscard]] bool SupprimerMatiere();
 // The same for a record number: false when it is not a live subject; the
 // position is kept.
 [[nodiscard]] bool SupprimerMatiereNumero(uint32_t numero);
 // Deletes the subjects of a set; the set then holds the subjects that were
-// not deleted (in exclusive mode: not found or refused).
+// not deleted (in exclusive mode: not found or refused). Without the right
+// to delete courses, a subject that has courses is not sent and stays.
 void SupprimerMatieres(TypeEnsembleTrie& ensemble);
 
 // Walks the courses of the current subject (the course index on the

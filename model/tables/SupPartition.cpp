@@ -2,6 +2,7 @@
 
 #include "model/frame/ServicesModele.h"
 #include "model/EtatBase.h"
+#include "model/settings/SupDroits.h"
 #include "model/tables/SupRessource.h"
 #include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
@@ -147,13 +148,17 @@ bool CreerPartition(const std::string& texte, uint32_t diplome)
     return ok;
 }
 
+bool DroitSupprimerPartitionCourante()
+{
+    return DroitSupprimerTD() || !ParcourirGroupesDePartition([] { return true; });
+}
+
 bool SupprimerPartitionCourante()
 {
     TTableModele& t = TablePartition();
-    if (!t.Existe() || t.NumeroCourant() == 0)
+    if (!t.Existe() || t.NumeroCourant() == 0 || !DroitSupprimerPartitionCourante())
         return false;
-    // The identifier goes as it is, 0 included.
-    return ExecuterChangement(Requete(CM_SUPPRIMER_PARTITION, t.IdentifiantCourant()), [&] {
+    return ExecuterChangement(RequeteDuCourant(t, CM_SUPPRIMER_PARTITION), [&] {
         IServicesModele& s = ServicesModele();
         const uint32_t numero = t.NumeroCourant();
         const uint32_t diplome = PartitionCourant().Diplome;
@@ -205,10 +210,9 @@ bool ModifierNomPartition(const std::string& texte)
     nom.Affecter(texte);
     if (nom.Longueur == 0 || PartitionCourant().Nom.Longueur == 0)
         return false;
-    // The identifier goes as it is, 0 included.
     uint8_t requete[31] = {};
     EcrireChaineCourte(nom.Texte(), requete, 30);
-    return ExecuterChangement(Requete(CM_MODIFIER_NOM_PARTITION, t.IdentifiantCourant(), requete), [&] {
+    return ExecuterChangement(RequeteDuCourant(t, CM_MODIFIER_NOM_PARTITION, requete), [&] {
         IServicesModele& s = ServicesModele();
         const uint32_t numero = t.NumeroCourant();
         const uint32_t diplome = PartitionCourant().Diplome;

@@ -69,7 +69,12 @@ bool SelectionnerPartitionParNumero(int32_t numero);
 // the diploma's partitions recoloured; a name the diploma already has is
 // refused.
 [[nodiscard]] bool CreerPartition(const std::string& nom, uint32_t diplome);
-// Deletes the current partition: outside exclusive mode the request with
+// Whether the connected user may delete the current partition: its TD and
+// options go with it, so a partition that has some needs the right to
+// delete TD and options (DroitSupprimerTD).
+bool DroitSupprimerPartitionCourante();
+// Deletes the current partition: refused (false, nothing sent) without
+// DroitSupprimerPartitionCourante; outside exclusive mode the request with
 // its identifier; in exclusive mode its groups are deleted first, then the
 // partition, and its diploma's partitions are recoloured. The result is
 // the outcome (request accepted, or partition deleted): a walk whose

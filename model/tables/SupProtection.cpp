@@ -247,9 +247,9 @@ bool SupprimerProtectionsCours(uint32_t cours)
     TTableModele& tc = TableCours();
     if (!t.Existe() || !tc.Existe())
         return false;
-    // Outside exclusive mode the server's answer (the identifier goes as
-    // it is, 0 included); locally false.
-    TChangementModele c = Requete(CM_SUPPRIMER_PROTECTIONS_DU_COURS, IdentifiantDeReference(SlotCours, cours));
+    // Outside exclusive mode the server's answer; locally false.
+    TChangementModele c =
+        RequeteNommee(tc, CM_SUPPRIMER_PROTECTIONS_DU_COURS, IdentifiantDeReference(SlotCours, cours));
     c.EmpilerPourRequeteSeule = true;
     return ExecuterChangement(c, [&] {
         C cle{};
@@ -271,7 +271,7 @@ bool SupprimerProtectionsRessource(uint32_t ressource)
     // Outside exclusive mode the server's answer. In exclusive mode the
     // server is not asked (it takes this client's base, room protections
     // included, when the mode ends): the resource's protections go here.
-    TChangementModele c = Requete(CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE, id);
+    TChangementModele c = RequeteNommee(TableRessource(), CM_SUPPRIMER_PROTECTIONS_DE_RESSOURCE, id);
     c.EmpilerPourRequeteSeule = true;
     return ExecuterChangement(c, [&] {
         TTableModele& t = TableProtectionRessource();

@@ -164,10 +164,9 @@ bool AffecterQuotiteProfesseur(int32_t valeur)
     if (!t.Existe() || !ressources.Existe() || ressources.NumeroCourant() == 0)
         return false;
     const uint32_t professeur = ressources.NumeroCourant();
-    // The identifier goes as it is, 0 included.
     uint8_t donnees[4];
     PoserI32(donnees, valeur);
-    return ExecuterChangement(Requete(CM_AFFECTER_QUOTITES_DU_PROFESSEUR, RessourceCourant().Identifiant, donnees), [&] {
+    return ExecuterChangement(RequeteDuCourant(ressources, CM_AFFECTER_QUOTITES_DU_PROFESSEUR, donnees), [&] {
         IServicesModele& s = ServicesModele();
         if (!SelectionnerQuotiteProfesseur(professeur) && !CreerQuotite(professeur))
             return false;

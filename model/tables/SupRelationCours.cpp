@@ -204,11 +204,10 @@ bool ModifierDomaineRelationCours(const TypeDomaineHebdomadaire& semaines)
     if (!LireCoursRelationCours(RelationCoursCourant().CoursRelation, c))
         return false;
     // The answer names the relation, which becomes current; with no week
-    // left the server removed it, which is done. The identifier goes as it
-    // is, 0 included.
+    // left the server removed it, which is done.
     const int32_t identifiant = t.IdentifiantCourant();
     TChangementModele changement =
-        Requete(CM_MODIFIER_DOMAINE_RELATION_COURS, identifiant, {semaines.octets, sizeof semaines.octets});
+        RequeteNommee(t, CM_MODIFIER_DOMAINE_RELATION_COURS, identifiant, {semaines.octets, sizeof semaines.octets});
     changement.Empiler = false;
     changement.Reponse = TReponseChangement::Donnees;
     changement.TailleReponse = 4;
@@ -231,9 +230,8 @@ bool RetirerRelationCours(bool avecEnfants)
     TTableModele& t = TableRelationCours();
     if (!t.Existe() || t.NumeroCourant() == 0)
         return false;
-    // The identifier goes as it is, 0 included.
     const uint8_t drapeau = avecEnfants ? 1 : 0;
-    return ExecuterChangement(Requete(CM_RETIRER_RELATION_COURS, t.IdentifiantCourant(), {&drapeau, 1}), [&] {
+    return ExecuterChangement(RequeteDuCourant(t, CM_RETIRER_RELATION_COURS, {&drapeau, 1}), [&] {
         IServicesModele& s = ServicesModele();
         const TypeRelationCours r = RelationCoursCourant();
         const uint32_t numero = t.NumeroCourant();
@@ -268,7 +266,7 @@ bool RetirerRelationsCoursCourant(bool avecEnfants)
     if (!TableRelationCours().Existe() || !c.Existe() || c.NumeroCourant() == 0)
         return false;
     const uint8_t drapeau = avecEnfants ? 1 : 0;
-    return ExecuterChangement(Requete(CM_RETIRER_RELATIONS_COURS_COURANT, c.IdentifiantCourant(), {&drapeau, 1}), [&] {
+    return ExecuterChangement(RequeteDuCourant(c, CM_RETIRER_RELATIONS_COURS_COURANT, {&drapeau, 1}), [&] {
         ParcourirRelationsDuCours(c.NumeroCourant(),
                                   [&] { return static_cast<void>(RetirerRelationCours(avecEnfants)), false; });
         return true;

@@ -200,8 +200,7 @@ bool SupprimerRelationsParenteDuCours(uint32_t cours)
     TypeCours c{};
     if (!t.Existe() || !LireCoursRelationParenteCours(cours, c))
         return false;
-    // The identifier goes as it is, 0 included.
-    return ExecuterChangement(Requete(CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS, c.Identifiant), [&] {
+    return ExecuterChangement(RequeteNommee(TableCours(), CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS, c.Identifiant), [&] {
         std::vector<uint32_t> relations;
         for (auto [fils, relation] : FilsDe(cours))
             relations.push_back(relation);

@@ -307,10 +307,9 @@ bool SupprimerRelationsDeRessource(uint32_t ressource, bool garderDiplomes)
 {
     if (!TableRelationRessource().Existe() || !RessourceExiste(ressource))
         return false;
-    // The identifier goes as it is, 0 included.
     const uint8_t drapeau = garderDiplomes ? 1 : 0;
-    return ExecuterChangement(Requete(CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE,
-                                      IdentifiantDeReference(SlotRessource, ressource), {&drapeau, 1}),
+    return ExecuterChangement(RequeteNommee(TableRessource(), CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE,
+                                            IdentifiantDeReference(SlotRessource, ressource), {&drapeau, 1}),
                               [&] {
         ParcourirRelationsDeRessource(ressource, garderDiplomes, SupprimerRelationRessource);
         return true;
@@ -323,8 +322,7 @@ bool ModifierNomRelationsRessource()
     TTableModele& t = TableRelationRessource();
     if (!t.Existe() || !res.Existe() || res.NumeroCourant() == 0)
         return false;
-    // The identifier goes as it is, 0 included.
-    return ExecuterChangement(Requete(CM_MODIFIER_NOM_RELATIONS_RESSOURCE, res.IdentifiantCourant()), [&] {
+    return ExecuterChangement(RequeteDuCourant(res, CM_MODIFIER_NOM_RELATIONS_RESSOURCE), [&] {
         IServicesModele& s = ServicesModele();
         const uint32_t ressource = res.NumeroCourant();
         const TypeRessource courant = RessourceCourant();

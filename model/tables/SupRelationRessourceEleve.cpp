@@ -366,9 +366,8 @@ bool SupprimerRelationRessourceEleve(uint8_t drapeau1, uint8_t drapeau2)
     TTableModele& r = TableRessource();
     if (!t.Existe() || t.NumeroCourant() == 0 || !r.Existe())
         return false;
-    // The identifier goes as it is, 0 included.
     const uint8_t donnees[2] = {drapeau1, drapeau2};
-    return ExecuterChangement(Requete(CM_SUPPRIMER_RELATIONRESSOURCEELEVE, t.IdentifiantCourant(), donnees), [&] {
+    return ExecuterChangement(RequeteDuCourant(t, CM_SUPPRIMER_RELATIONRESSOURCEELEVE, donnees), [&] {
         IServicesModele& s = ServicesModele();
         const uint32_t numero = t.NumeroCourant();
         const TypeRelationRessourceEleve rel = RelationRessourceEleveCourant();

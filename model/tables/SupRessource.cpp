@@ -1089,9 +1089,8 @@ bool ModifierDomaineModifieRessource(uint8_t ajouter, const TypeDomaineHebdomada
         return false;
     std::vector<uint8_t> valeur = {ajouter};
     valeur.insert(valeur.end(), std::begin(semaines.octets), std::end(semaines.octets));
-    // The identifier goes as it is, 0 included. Locally the result is false,
-    // the change made or not.
-    return ExecuterChangement(Requete(CM_MODIFIER_DOMAINE_MODIFIE_RESS, TableRessource().IdentifiantCourant(), valeur),
+    // Locally the result is false, the change made or not.
+    return ExecuterChangement(RequeteDuCourant(TableRessource(), CM_MODIFIER_DOMAINE_MODIFIE_RESS, valeur),
                               [&] {
                                   TypeRessource& r = RessourceCourant();
                                   TypeDomaineHebdomadaire d = r.DomaineModifie;
@@ -1186,6 +1185,11 @@ bool SupprimerRessource()
         return false;
     const uint32_t numero = t.NumeroCourant();
     const uint8_t genre = RessourceCourant().Genre;
+    // A diploma's partitions go with it, and their TD and options with them.
+    if (genre == GenreDiplome &&
+        ParcourirPartitionsDeRessource(numero, [] { return !DroitSupprimerPartitionCourante(); }))
+        return false;
+    t.AllerA(numero);
     static_cast<void>(t.SupprimerCourant(CM_SUPPRIMER_RESSOURCE, [&] {
         if (genre == GenreSalle && EstGroupeDeSalles())
             static_cast<void>(DissocierSallesDuGroupe());

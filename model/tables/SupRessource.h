@@ -240,7 +240,9 @@ bool DroitSupprimerRessource(uint8_t genre);
 [[nodiscard]] bool ModifierSiteDeSalle(uint32_t salle, uint32_t site);
 
 // Deletes the current resource (never a placeholder; the kind's deletion
-// right needed) with everything that hangs on it in exclusive mode. Always
+// right needed, and for a diploma whose partitions have TD or options the
+// right to delete those too) with everything that hangs on it in exclusive
+// mode. Always
 // false: callers look for the record's disappearance. No resource is
 // current afterwards.
 [[nodiscard]] bool SupprimerRessource();

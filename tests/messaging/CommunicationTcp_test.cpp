@@ -3,6 +3,7 @@
 #include "messaging/CommunicationTcp.h"
 
 #include "messaging/ParametresClientServeur.h"
+#include "runtime/Journal.h"
 #include "runtime/SysUtils.h"
 #include "platform/TcpSocket.h"
 #include "tests/messaging/PairTcp.h"
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 using qztest::attendreQue;
 using qztest::PairTcp;
@@ -362,6 +366,30 @@ TEST_F(Connexion, AdministrationWaitsEndOnTheAnswerOrTheDrop)
     // Not connected any more: false at once, nothing waits.
     EXPECT_FALSE(tcp.EnvoyerAdministration(CM_CREER_UTILISATEUR, "\x03" "ABC", 4, true, &valeur));
     EXPECT_FALSE(tcp.EnvoyerOrdreSynchrone(tcp.DestinationParDefaut(), CM_DEMANDER_PROFILS_SRV, 0));
+}
+
+// An administration message left unanswered past the time limit: the wait
+// fails, the log says so, and the connection is closed (a late answer names
+// no message and would end the next wait).
+TEST_F(Connexion, AnAdministrationWaitPastItsLimitClosesTheConnection)
+{
+    std::vector<std::string> journal;
+    DefinirSortieJournal([&](NiveauJournal, const std::string& t) { journal.push_back(t); });
+    const std::int32_t delai = ParametresClientServeur::DelaiRequeteSynchrone();
+    ParametresClientServeur::DefinirDelaiRequeteSynchrone(150);
+    connecter();
+    std::int32_t valeur = -1;
+    EXPECT_FALSE(tcp.EnvoyerAdministration(CM_CREER_UTILISATEUR, "\x03" "ABC", 4, true, &valeur));
+    EXPECT_TRUE(tcp.DelaiDepasse());
+    EXPECT_EQ(valeur, 0);
+    EXPECT_FALSE(tcp.Actif()) << "the connection that may still bring the answer is closed";
+    EXPECT_NE(std::find(journal.begin(), journal.end(),
+                        Format("Message d'administration 0x%x : pas de r\xE9ponse du serveur de donn\xE9" "es apr\xE8s "
+                               "150 ms ; la connexion est ferm\xE9" "e, l'issue de la demande est inconnue.",
+                               {static_cast<std::int64_t>(CM_CREER_UTILISATEUR)})),
+              journal.end());
+    ParametresClientServeur::DefinirDelaiRequeteSynchrone(delai);
+    DefinirSortieJournal({});
 }
 
 TEST_F(Connexion, AnnouncedStateChanges)

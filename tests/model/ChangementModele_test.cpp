@@ -266,3 +266,42 @@ TEST_F(ChangementModele, NoCurrentRecordNoChange)
         EXPECT_TRUE(s.CodesEmpiles.empty());
     }
 }
+
+// Every change made here in exclusive mode counts as a local one, a setting
+// as well as a record, a failed one too (it may have changed part of what
+// it meant to); a request, a change with nothing local to do and a setting
+// stored while an outside change is applied count nothing.
+TEST_F(ChangementModele, EveryChangeMadeInExclusiveModeIsCounted)
+{
+    int32_t reglage = 0;
+    {
+        TServicesFactices s(true);
+        EXPECT_TRUE(ExecuterChangement(RequeteDuCourant(table, Code), [] { return true; }));
+        EXPECT_FALSE(ExecuterChangement(RequeteDuCourant(table, Code), [] { return false; }));
+        EXPECT_TRUE(ChangerReglageEntier(reglage, 3, false, Code));
+        EXPECT_EQ(reglage, 3);
+        EXPECT_TRUE(ExecuterChangement(Requete(Code), {}));
+        EXPECT_TRUE(ChangerReglageEntier(reglage, 4, true, Code)) << "forced: an outside change";
+        EXPECT_EQ(s.ModificationsLocales, 3);
+    }
+    TServicesFactices s(false);
+    EXPECT_TRUE(ExecuterChangement(RequeteDuCourant(table, Code), [] { return true; }));
+    EXPECT_TRUE(ChangerReglageEntier(reglage, 5, false, Code));
+    EXPECT_EQ(s.ModificationsLocales, 0);
+}
+
+// A record's deletion by number answers whether it was deleted: a refusal
+// is no deletion, and neither is a record that is not live.
+TEST_F(ChangementModele, ADeletionByNumberAnswersWhetherTheRecordWasDeleted)
+{
+    TServicesFactices s(false);
+    s.Reponses.push_back({false});
+    EXPECT_FALSE(table.SupprimerNumero(2, Code)) << "refused by the server";
+    EXPECT_TRUE(table.SupprimerNumero(2, Code));
+    EXPECT_FALSE(table.SupprimerNumero(9, Code)) << "no such record";
+    EXPECT_EQ(s.Requetes.size(), 2u);
+    EXPECT_EQ(table.NumeroCourant(), 1u) << "the position kept";
+    TServicesFactices local(true);
+    EXPECT_TRUE(table.SupprimerNumero(2, Code));
+    EXPECT_FALSE(table.SupprimerNumero(2, Code)) << "deleted already";
+}

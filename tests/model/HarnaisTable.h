@@ -53,6 +53,7 @@ public:
         Marques.push_back({genre, numeroTable});
     }
     void SignalerModificationSession() override { ++Session; }
+    void CompterModificationLocale() override { ++ModificationsLocales; }
 
     bool Exclusif;
     std::vector<TRequeteCapturee> Requetes;
@@ -61,6 +62,7 @@ public:
     std::vector<uint32_t> CodesEmpiles;       // every push, in order
     std::vector<std::pair<uint8_t, int32_t>> Marques;
     int Session = 0;
+    int ModificationsLocales = 0; // changes made here in exclusive mode, as counted
 
 private:
     IServicesModele* precedent_;

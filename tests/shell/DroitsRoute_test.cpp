@@ -1,6 +1,6 @@
 // Rights on the whole road: the service logged in to the data server as a
 // user whose group may change but not delete (LEC of the demo sample), a
-// SOAP client asking it to delete subjects and courses.
+// SOAP client asking it to delete subjects, courses and a partition.
 #include "RouteSvcW.h"
 
 #include <algorithm>
@@ -80,4 +80,30 @@ TEST_F(DroitsRoute, SansDroitDeSuppressionRienNEstSupprime)
     EXPECT_EQ(r[3], fauteAvec("SupSvcWCoursDeuxCoursNonSupprimables", c12));
     EXPECT_EQ(r[4], avant[0]);
     EXPECT_EQ(r[5], avant[1]);
+}
+
+// A partition's TD and options go with it: without the right to delete TD
+// and options, a partition that has some is refused as not deletable, and
+// the base keeps it and them.
+TEST_F(DroitsRoute, SansDroitDeSupprimerLesTDUnePartitionQuiEnALesGarde)
+{
+    ASSERT_NO_FATAL_FAILURE(demarrer());
+    const char* const PT = "PortTDOptions";
+    const std::vector<std::string> d =
+        appels({appel("PortDiplomes", "AccederDiplomeParNomEtCode",
+                      {paire("ANom", texte("Seconde A")), paire("ACode", texte("2A"))})});
+    ASSERT_TRUE(estCle(d[0])) << d[0];
+    const std::vector<std::string> avant = appels({appel(PT, "AccederPartitionParDiplomeEtNom",
+                                                         {paire("ADiplome", d[0]), paire("ANom", texte("Langues"))}),
+                                                   {PT, "TousLesTDOptions"}});
+    const std::string langues = avant[0];
+    ASSERT_TRUE(estCle(langues)) << langues;
+    ASSERT_FALSE(elements(avant[1]).empty()) << avant[1];
+
+    const std::vector<std::string> r = appels({appel(PT, "SupprimerPartition", {paire("APartition", langues)}),
+                                               appel(PT, "ClePartitionEstValide", {paire("APartition", langues)}),
+                                               {PT, "TousLesTDOptions"}});
+    EXPECT_EQ(r[0], fauteAvec("SupSvcWTDOptionsUnePartitionNonSupprimable", {langues}));
+    EXPECT_EQ(r[1], "true");
+    EXPECT_EQ(r[2], avant[1]) << "every TD and option kept";
 }

@@ -8,7 +8,10 @@
 // the base from the start as a fresh service does) reads exactly those
 // records. Taken back without its base, the program loads the server's base
 // again: its copy is the server's once more.
+#include "messaging/BaseUtilisateurs.h"
 #include "model/frame/ServicesModele.h"
+#include "model/settings/SupParametre.h"
+#include "model/settings/SupPreferenceVisibilite.h"
 #include "model/tables/SupMatiere.h"
 #include "model/tables/SupRessource.h"
 #include "model/frame/TableModele.h"
@@ -25,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -169,4 +173,44 @@ TEST_F(RouteModeExclusif, TakenBackWithoutItsBaseTheProgramLoadsTheServersBaseAg
         << int(application->Session().EtatClient());
     EXPECT_FALSE(matieresServeur().count("CHI"));
     EXPECT_EQ(copie(SlotMatiere), tableServeur(SlotMatiere)) << "the server's copy again";
+}
+
+// A setting or a user parameter changed in exclusive mode is a change of
+// this copy like a record's: taken back without its base, the program loads
+// the server's base again, and the setting is the server's once more.
+TEST_F(RouteModeExclusif, ASettingOrAUserParameterChangedInExclusiveModeIsNotKeptWithoutItsBase)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    int basesLues = 0;
+    serveur->setStreamAcknowledged([&](std::int32_t, std::uint8_t genre) { basesLues += genre == 0; });
+    const std::uint8_t duServeur = ParametresBase().ClotureAutomatique;
+    const struct {
+        const char* nom;
+        std::function<bool()> changer;
+    } cas[] = {
+        {"setting", [&] { return ParametresBase().SetClotureAutomatique(duServeur == 0 ? 1 : 0); }},
+        {"user parameter",
+         [] {
+             // The visibility preference of the first user group, turned over.
+             TBaseUtilisateurs& b = BaseUtilisateurs();
+             b.Groupes.DefinirCourant(0);
+             if (!b.Groupes.Courant() || !SelectionnerPreferenceVisibilite(GenrePreferenceGroupe))
+                 return false;
+             ModifierPreferenceVisibilite(PreferenceVisibiliteCourante().Visible != 0 ? 0 : 1);
+             return true;
+         }},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const int avant = basesLues;
+        ASSERT_NO_FATAL_FAILURE(accorder());
+        ASSERT_TRUE(c.changer());
+        ASSERT_TRUE(serveur->releaseExclusiveMode(connexion));
+        ASSERT_TRUE(attendre([&] {
+            return basesLues == avant + 1 && ServicesModele().HorsModeExclusif() &&
+                   application->Session().EtatClient() == EnEdition;
+        })) << "bases read: " << basesLues << ", state " << int(application->Session().EtatClient());
+        EXPECT_EQ(ParametresBase().ClotureAutomatique, duServeur) << "the server's setting";
+    }
 }

@@ -1,10 +1,16 @@
 #include "tools/loopback/RequestRights.h"
 
+#include "tools/loopback/ResourceRequests.h"
 #include "tools/loopback/Server.h"
+#include "tools/loopback/Store.h"
 
+#include "runtime/Octets.h"
 #include "runtime/SysUtils.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace loopback {
 
@@ -15,9 +21,21 @@ enum : int {
     kCreateSubject = 6,
     kDeleteSubject = 7,
     kModifySubject = 8,
+    kCreateTeacher = 9,
+    kDeleteTeacher = 10,
+    kModifyTeacher = 11,
+    kCreateDiploma = 12,
+    kDeleteDiploma = 13,
+    kModifyDiploma = 14,
+    kCreateTD = 15,
+    kDeleteTD = 16,
+    kModifyTD = 17,
     kCreateStudent = 18,
     kDeleteStudent = 19,
     kModifyStudent = 20,
+    kCreateRoom = 21,
+    kDeleteRoom = 22,
+    kModifyRoom = 23,
     kCreateCourse = 24,
     kDeleteCourse = 25,
     kModifyCourse = 26,
@@ -66,16 +84,87 @@ constexpr std::size_t kForcedFlag = 48;
 
 bool inRange(int bit, int first, int last) { return bit >= first && bit <= last; }
 
+namespace request_rights {
+
+// Resources: creation (the kind first in its data), deletion, field changes
+// and the modified weeks of the resource of the parameter, the
+// links-by-students flag of diplomas; partitions.
+constexpr std::uint32_t kCreateResource = 0x80110100u, kDeleteResource = 0x80110300u,
+                        kFirstResourceField = 0x80110200u, kLastResourceField = 0x801102FFu,
+                        kModifiedWeeks = 0x80110400u, kLinksByStudents = 0x80110401u, kDeletePartition = 0x80120300u;
+enum class Action { Create, Delete, Modify };
+constexpr int kTeacher = 0, kDiploma = 2, kTD = 3, kOption = 4, kRoom = 5;
+// A partition's record: its diploma's identifier at 36.
+constexpr int kPartitionSlot = 19;
+constexpr std::size_t kPartitionDiploma = 36;
+
+// The right of an action on a resource of `kind`; -1 for a grouping, or a
+// kind that is none.
+int resourceRight(int kind, Action action)
+{
+    const int a = static_cast<int>(action); // create, delete, modify: the bits' order
+    switch (kind) {
+    case kTeacher: return kCreateTeacher + a;
+    case kDiploma: return kCreateDiploma + a;
+    case kTD:
+    case kOption: return kCreateTD + a;
+    case kRoom: return kCreateRoom + a;
+    default: return -1;
+    }
+}
+
+// The rights a resource or partition request needs (none for another).
+std::vector<int> resourceRights(const Request& r, const Store& store)
+{
+    const auto id = static_cast<std::int32_t>(r.value);
+    std::vector<int> rights;
+    const auto add = [&](int right) {
+        if (right >= 0 && std::find(rights.begin(), rights.end(), right) == rights.end())
+            rights.push_back(right);
+    };
+    // A partition goes with its TD and options; a diploma with its
+    // partitions, and so with theirs.
+    const auto groupsOf = [&](std::int32_t diploma) {
+        bool any = false;
+        for (const auto& [p, record] : store.records(kPartitionSlot))
+            any = any ||
+                  (LireI32(record.data() + kPartitionDiploma) == diploma && !groupsOfPartition(store, p).empty());
+        return any;
+    };
+    if (r.code == kCreateResource) {
+        if (!r.data.empty())
+            add(resourceRight(r.data[0], Action::Create));
+    } else if (r.code == kDeleteResource) {
+        const int kind = resourceKind(store, id);
+        add(resourceRight(kind, Action::Delete));
+        if (kind == kDiploma && groupsOf(id))
+            add(kDeleteTD);
+    } else if ((r.code >= kFirstResourceField && r.code <= kLastResourceField) || r.code == kModifiedWeeks) {
+        add(resourceRight(resourceKind(store, id), Action::Modify));
+    } else if (r.code == kLinksByStudents) {
+        add(kModifyDiploma);
+    } else if (r.code == kDeletePartition) {
+        if (!groupsOfPartition(store, id).empty())
+            add(kDeleteTD);
+    }
+    return rights;
+}
+
+} // namespace request_rights
+
 } // namespace
 
-int rightNeeded(const Request& r)
+std::vector<int> rightsNeeded(const Request& r, const Store& store)
 {
-    if (r.code == kCreateSubjectCode)
-        return r.data.size() > kForcedFlag && r.data[kForcedFlag] != 0 ? -1 : kCreateSubject;
+    if (r.code == kCreateSubjectCode) {
+        if (r.data.size() > kForcedFlag && r.data[kForcedFlag] != 0)
+            return {};
+        return {kCreateSubject};
+    }
     for (const Guard& g : kGuards)
         if (r.code >= g.first && r.code <= g.last)
-            return g.right;
-    return -1;
+            return {g.right};
+    return request_rights::resourceRights(r, store);
 }
 
 bool holdsRight(const std::vector<TypeUtilisateur>& users, const std::vector<TypeGroupeUtilisateurs>& groups,

@@ -547,6 +547,26 @@ bool applyResourceRequest(Store& store, const Request& r, RequestResult& result)
     return false;
 }
 
+int resourceKind(const Store& store, std::int32_t id)
+{
+    const Bytes* r = store.find(kResourceSlot, id);
+    return r ? (*r)[resource_requests::oKind] : -1;
+}
+
+std::vector<std::int32_t> groupsOfPartition(const Store& store, std::int32_t partition)
+{
+    using namespace resource_requests;
+    std::vector<std::int32_t> groups;
+    const Bytes* p = store.find(kPartitions, partition);
+    if (!p)
+        return groups;
+    const std::int32_t number = LireI32(p->data() + pNumber);
+    for (const auto& [g, r] : store.records(kResourceSlot))
+        if ((r[oKind] == kTD || r[oKind] == kOption) && LireI32(r.data() + oPartition) == number)
+            groups.push_back(g);
+    return groups;
+}
+
 void createResourcePlaceholders(Store& store, RequestResult& result)
 {
     for (std::uint8_t kind = 0; kind <= resource_requests::kRoom; ++kind) {

@@ -65,8 +65,10 @@
 #include "tools/loopback/Server.h"
 #include "tools/loopback/Store.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace loopback {
 
@@ -81,6 +83,13 @@ void createResourcePlaceholders(Store& store, RequestResult& result);
 // references resolved among `earlier` records; false with a message.
 bool resourceSeedRecord(const std::map<std::string, std::string>& fields, const std::vector<SeedRecord>& earlier,
                         Bytes& record, std::string& error);
+
+// The kind (0 teacher, 1 grouping, 2 diploma, 3 TD, 4 option, 5 room) of
+// resource `id`, -1 when it is none.
+int resourceKind(const Store& store, std::int32_t id);
+// The TD and options of partition `partition` (its identifier), in
+// identifier order.
+std::vector<std::int32_t> groupsOfPartition(const Store& store, std::int32_t partition);
 
 // Removes a resource after the records that name it, each deletion pushed
 // (what 0x80110300 does, placeholders included); false when it is no

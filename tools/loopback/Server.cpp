@@ -842,6 +842,16 @@ struct Server::Impl {
     }
 
     // ---- requests ---------------------------------------------------------------
+    // The first right `r` needs that its sender lacks, -1 when none.
+    int missingRight(const Connection& c, const Request& r) const
+    {
+        for (const int right : rightsNeeded(r, store))
+            if (!holdsRight(users, groups, assignments, c.user, static_cast<std::uint32_t>(seed.planningNumber),
+                            right))
+                return right;
+        return -1;
+    }
+
     void request(Connection& c, const Bytes& p)
     {
         if (p.size() < TAILLE_ENTETE_REQUETE) {
@@ -865,9 +875,7 @@ struct Server::Impl {
         } else if (exclusive != 0) {
             trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " refused: conn " +
                   std::to_string(exclusive) + " holds exclusive mode");
-        } else if (const int right = rightNeeded(r);
-                   right >= 0 && !holdsRight(users, groups, assignments, c.user,
-                                             static_cast<std::uint32_t>(seed.planningNumber), right)) {
+        } else if (const int right = missingRight(c, r); right >= 0) {
             trace("conn " + std::to_string(c.id) + " request " + hex(r.code) + " refused: its sender lacks right " +
                   std::to_string(right));
         } else {
