@@ -11,14 +11,18 @@
 // (building and compressing the stream until it announces its size), the
 // transfer (one block of at most 4,100 bytes per request, each inflated
 // while the next travels), what follows the last block until the model
-// reads, and the model's reading; as the floor, the same stream bytes (compressed as the
-// server compresses them) through zlib's inflate and a copy; the client's
-// resident memory (VmRSS, peak VmHWM) and heap in use before the first
-// load, after each load and after the last, and the server's peak; the
-// heap the base gives back when it is closed; and the bytes the model's
-// records and indexes take at the least (per table: records x (record size
-// + 4 bytes per index)). The client's processor time (load, reading, floor)
-// is printed besides the elapsed times: on a shared machine it moves less.
+// reads, and the model's reading; the floors that hold still
+// (bench/PlanchersChargement.h): the same stream bytes (compressed as the
+// server compresses them) through zlib's inflate alone, and apart the first
+// touch of as many fresh bytes; the client's resident memory (VmRSS, peak
+// VmHWM), heap in use and the blocks mapped apart from the heap (the
+// received stream, the tables' record pages: platform::LargeBlock) before
+// the first load, after each load and after the last, and the server's
+// peak; what the base gives back when it is closed; and the bytes the
+// model's records and indexes take at the least (per table: records x
+// (record size + 4 bytes per index)). The client's processor time (load,
+// reading, floors) is printed besides the elapsed times: on a shared
+// machine it moves less.
 //
 //   seedload_bench [demo|school|university|records [runs]]
 
@@ -27,7 +31,9 @@
 #include "datastore/Xi.h"
 #include "runtime/Stream.h"
 #include "model/SupNetBase.h"
+#include "bench/PlanchersChargement.h"
 #include "bench/PortLibre.h"
+#include "platform/LargePages.h"
 #include "platform/MessageLoop.h"
 #include "platform/SocketTimer.h"
 #include "shell/ModulesProgramme.h"
@@ -86,6 +92,14 @@ std::size_t heapKb()
     const struct mallinfo2 m = mallinfo2();
     return (m.uordblks + m.hblkhd) / 1024;
 }
+
+// The blocks mapped apart from the heap (platform::LargeBlock: the
+// received stream, the record pages of the tables read with the base),
+// in kB: malloc's count does not see them.
+std::size_t mappedKb() { return platform::LargeBlock::mappedBytes() / 1024; }
+
+// What the program holds: the heap in use and those blocks.
+std::size_t heldKb() { return heapKb() + mappedKb(); }
 
 bool accepts(std::uint16_t port)
 {
@@ -262,7 +276,7 @@ int main(int argc, char** argv)
 
         const std::string self = std::to_string(::getpid()), serverPid = std::to_string(server);
         const long rssBefore = statusKb(self, "VmRSS"), hwmBefore = statusKb(self, "VmHWM");
-        const std::size_t heapBefore = heapKb();
+        const std::size_t heapBefore = heapKb(), mappedBefore = mappedKb();
         for (int i = 0; i < runs && code == 0; ++i) {
             loaded = false;
             keepStream = i == runs - 1;
@@ -279,13 +293,16 @@ int main(int argc, char** argv)
             cpuTotal.push_back(cpuLoaded - cpuStart);
             preparing.push_back(ms(announced - start));
             transfer.push_back(ms(received - announced));
-            std::printf("load %d: %7.1f ms (%.1f + %.1f + %.1f + %.1f)   VmRSS %6ld kB   VmHWM %6ld kB   heap in use %6zu kB\n", i + 1,
-                        total.back(), preparing.back(), transfer.back(), unpacking.back(), reading.back(),
-                        statusKb(self, "VmRSS"), statusKb(self, "VmHWM"), heapKb());
+            std::printf("load %d: %7.1f ms (%.1f + %.1f + %.1f + %.1f)   VmRSS %6ld kB   VmHWM %6ld kB   heap in use %6zu kB"
+                        "   mapped blocks %6zu kB\n",
+                        i + 1, total.back(), preparing.back(), transfer.back(), unpacking.back(), reading.back(),
+                        statusKb(self, "VmRSS"), statusKb(self, "VmHWM"), heapKb(), mappedKb());
         }
         if (code == 0) {
             // The heap without this program's copy of the last stream.
-            const std::size_t heapAfter = heapKb() - lastStream.capacity() / 1024;
+            const std::size_t heapAfter = heapKb() - lastStream.capacity() / 1024, mappedAfter = mappedKb();
+            const std::size_t heldBefore = heapBefore + mappedBefore, heldAfter = heapAfter + mappedAfter;
+            const long rssAnonAfter = statusKb(self, "RssAnon");
             std::size_t held = 0, recordBytes = 0;
             for (int slot = 0; slot < loopback::Store::kTables; ++slot)
                 if (TTableModele* u = base->Unite(slot); u && u->Existe()) {
@@ -302,28 +319,17 @@ int main(int argc, char** argv)
             // declarations).
             base->FermerBase();
             const std::size_t heapClosed = heapKb() - lastStream.capacity() / 1024;
-            // The floor: the last stream, compressed as the server does,
-            // through inflate and a copy.
-            uLongf packedSize = compressBound(static_cast<uLong>(lastStream.size()));
-            std::vector<std::uint8_t> packed(packedSize);
-            compress2(packed.data(), &packedSize, lastStream.data(), static_cast<uLong>(lastStream.size()),
-                      Z_DEFAULT_COMPRESSION);
-            packed.resize(packedSize);
-            std::vector<double> floor, cpuFloor;
-            for (int i = 0; i < runs; ++i) {
-                const auto start = Clock::now();
-                const double cpuFloorStart = cpuMs();
-                std::vector<std::uint8_t> inflated(lastStream.size());
-                uLongf n = static_cast<uLongf>(inflated.size());
-                if (uncompress(inflated.data(), &n, packed.data(), static_cast<uLong>(packed.size())) != Z_OK)
-                    return fail("inflate");
-                std::vector<std::uint8_t> copy(inflated.begin(), inflated.begin() + static_cast<long>(n));
-                floor.push_back(ms(Clock::now() - start));
-                cpuFloor.push_back(cpuMs() - cpuFloorStart);
-                if (copy.size() != lastStream.size())
-                    return fail("inflate size");
+            const std::size_t heldClosed = heapClosed + mappedKb();
+            const long rssAnonClosed = statusKb(self, "RssAnon");
+            // The floors: the last stream, compressed as the server does,
+            // through inflate alone; the first touch of as many fresh bytes.
+            planchers::PlanchersChargement floors;
+            try {
+                floors = planchers::mesurer(lastStream, runs);
+            } catch (const std::exception& e) {
+                return fail(e.what());
             }
-            std::printf("stream: %zu bytes, %zu compressed\n", lastStream.size(), packed.size());
+            std::printf("stream: %zu bytes, %zu compressed\n", floors.octets, floors.compresses);
             printTimes("load (request to model)", total);
             printTimes("  server's preparation", preparing);
             printTimes("  transfer and decompression", transfer);
@@ -337,29 +343,43 @@ int main(int argc, char** argv)
             }
             printTimes("  after the last block", unpacking);
             printTimes("  model's reading of the stream", reading);
-            printTimes("floor (inflate and a copy)", floor);
+            printTimes("floor: inflate alone", floors.inflate.ms);
+            printTimes("floor apart: touching fresh pages", floors.toucher.ms);
             printTimes("client's processor time, load", cpuTotal);
             printTimes("  of which the model's reading", cpuReading);
-            printTimes("floor's processor time", cpuFloor);
+            printTimes("processor time, inflate alone", floors.inflate.cpuMs);
+            printTimes("processor time, touching pages", floors.toucher.cpuMs);
             auto median = [](std::vector<double> t) {
                 std::sort(t.begin(), t.end());
                 return t[t.size() / 2];
             };
-            std::printf("load / floor %.1f   reading / floor %.1f   client's part / floor %.1f\n",
-                        median(total) / median(floor), median(reading) / median(floor),
-                        (median(unpacking) + median(reading)) / median(floor));
-            std::printf("processor time: client's load / floor %.1f   reading / floor %.1f\n",
-                        median(cpuTotal) / median(cpuFloor), median(cpuReading) / median(cpuFloor));
+            const double inflate = median(floors.inflate.ms), touch = median(floors.toucher.ms);
+            const double cpuInflate = median(floors.inflate.cpuMs), cpuTouch = median(floors.toucher.cpuMs);
+            std::printf("load / inflate alone %.1f   load / (inflate and touching) %.1f   "
+                        "client's part / (inflate and touching) %.1f\n",
+                        median(total) / inflate, median(total) / (inflate + touch),
+                        (median(unpacking) + median(reading)) / (inflate + touch));
+            std::printf("processor time: client's load / inflate alone %.1f   / (inflate and touching) %.1f   "
+                        "reading / (inflate and touching) %.1f\n",
+                        median(cpuTotal) / cpuInflate, median(cpuTotal) / (cpuInflate + cpuTouch),
+                        median(cpuReading) / (cpuInflate + cpuTouch));
             std::printf("client VmRSS  before %7ld kB   after %7ld kB\n", rssBefore, statusKb(self, "VmRSS"));
             std::printf("client VmHWM  before %7ld kB   after %7ld kB\n", hwmBefore, statusKb(self, "VmHWM"));
             std::printf("heap in use   before %7zu kB   after %7zu kB (without the bench's copy of the stream)\n",
                         heapBefore, heapAfter);
-            std::printf("heap growth / records' bytes and index entries %.2f\n",
-                        static_cast<double>(heapAfter - heapBefore) / (static_cast<double>(recordBytes) / 1024));
-            std::printf("heap held by the base (given back when it is closed) %zu kB, / records' bytes and index "
-                        "entries %.2f\n",
-                        heapAfter - heapClosed,
-                        static_cast<double>(heapAfter - heapClosed) / (static_cast<double>(recordBytes) / 1024));
+            std::printf("mapped blocks before %7zu kB   after %7zu kB   closed %7zu kB\n", mappedBefore, mappedAfter,
+                        mappedKb());
+            std::printf("client RssAnon after %7ld kB   closed %7ld kB\n", rssAnonAfter, rssAnonClosed);
+            const double records = static_cast<double>(recordBytes) / 1024;
+            std::printf("growth (heap and mapped blocks) / records' bytes and index entries %.2f   (heap alone %.2f)\n",
+                        (static_cast<double>(heldAfter) - static_cast<double>(heldBefore)) / records,
+                        (static_cast<double>(heapAfter) - static_cast<double>(heapBefore)) / records);
+            std::printf("held by the base (heap and mapped blocks given back when it is closed) %.0f kB, / records' "
+                        "bytes and index entries %.2f   (heap alone %.2f, resident anonymous pages %.2f)\n",
+                        static_cast<double>(heldAfter) - static_cast<double>(heldClosed),
+                        (static_cast<double>(heldAfter) - static_cast<double>(heldClosed)) / records,
+                        (static_cast<double>(heapAfter) - static_cast<double>(heapClosed)) / records,
+                        static_cast<double>(rssAnonAfter - rssAnonClosed) / records);
             std::printf("server VmHWM  %7ld kB\n", statusKb(serverPid, "VmHWM"));
         }
         base->FermerBase();

@@ -3,10 +3,13 @@
 // profile, random seed 1):
 //
 // - start-up: from the start of the service's process to its HTTP port
-//   accepting, the data server already up, against the floor of a base
-//   load (the whole-base stream, compressed as the data server compresses
-//   it, through zlib's inflate and a copy), and against the libraries'
-//   floor (bench/start_floor, timed just before each start). The first two
+//   accepting, the data server already up, each start with a settings
+//   folder of its own, new, as scripts/run makes one at each run; against
+//   the floors that hold still: the libraries' floor (bench/start_floor,
+//   timed just before each start), the whole-base stream, compressed as
+//   the data server compresses it, through zlib's inflate alone, and apart
+//   the first touch of as many fresh bytes (bench/PlanchersChargement.h).
+//   The first two
 //   starts are not counted: the first waits for the data server to build
 //   and compress its base, which it keeps for the next ones; but the first
 //   start also has the data server create the default records the
@@ -33,6 +36,7 @@
 // --service runs another build of the service (an older one, side by side
 // with this one in the same script); the default is this build's.
 
+#include "bench/PlanchersChargement.h"
 #include "bench/PortLibre.h"
 #include "tools/loopback/BaseStream.h"
 #include "tools/loopback/Seed.h"
@@ -374,28 +378,23 @@ int main(int argc, char** argv)
     std::printf("service %s\nbase %s: stream of %zu bytes; load average %.1f\n", service.c_str(), profileName.c_str(),
                 stream.size(), loadAverage());
 
-    // The floor of a load: the stream's bytes, compressed as the data
-    // server compresses them, through inflate and a copy.
-    std::vector<double> floor;
+    // The floors of a load: the stream's bytes, compressed as the data
+    // server compresses them, through inflate alone; the first touch of as
+    // many fresh bytes.
+    double inflateFloor = 0, touchFloor = 0;
     {
-        uLongf packedSize = compressBound(static_cast<uLong>(stream.size()));
-        std::vector<std::uint8_t> packed(packedSize);
-        compress2(packed.data(), &packedSize, stream.data(), static_cast<uLong>(stream.size()), Z_DEFAULT_COMPRESSION);
-        packed.resize(packedSize);
-        for (int i = 0; i < std::max(starts, 5); ++i) {
-            const auto t0 = Clock::now();
-            std::vector<std::uint8_t> inflated(stream.size());
-            uLongf n = static_cast<uLongf>(inflated.size());
-            if (uncompress(inflated.data(), &n, packed.data(), static_cast<uLong>(packed.size())) != Z_OK)
-                return fail("inflate");
-            std::vector<std::uint8_t> copy(inflated.begin(), inflated.begin() + static_cast<long>(n));
-            floor.push_back(ms(Clock::now() - t0));
-            if (copy.size() != stream.size())
-                return fail("inflate size");
+        planchers::PlanchersChargement floors;
+        try {
+            floors = planchers::mesurer(stream, std::max(starts, 5));
+        } catch (const std::exception& e) {
+            return fail(e.what());
         }
         stream = {};
-        std::printf("floor (inflate and a copy of %zu compressed bytes): median %.1f ms\n", packed.size(),
-                    median(floor));
+        inflateFloor = median(floors.inflate.ms);
+        touchFloor = median(floors.toucher.ms);
+        std::printf("floors: inflate alone (%zu compressed bytes) median %.1f ms; touching %zu fresh bytes "
+                    "median %.1f ms\n",
+                    floors.compresses, inflateFloor, floors.octets, touchFloor);
     }
 
     const std::uint16_t dataPort = freePort(), httpPort = freePort();
@@ -409,16 +408,9 @@ int main(int argc, char** argv)
         ::usleep(10000);
     }
 
-    // Settings and the service's login in a private folder, as scripts/run.
-    for (const char* d : {"config", "machine", "credentials", "run"})
-        std::filesystem::create_directories(folder / d);
-    ::chmod((folder / "credentials").c_str(), 0700);
-    {
-        std::ofstream((folder / "credentials" / "login").string()) << "3 ABCsecret\n";
-        ::chmod((folder / "credentials" / "login").c_str(), 0600);
-    }
-    const std::vector<std::string> settingsEnv = {"QZ_SETTINGS_USER_DIR=" + (folder / "config").string(),
-                                                  "QZ_SETTINGS_MACHINE_DIR=" + (folder / "machine").string()};
+    // Settings and the service's login in a private folder, new for each
+    // start, as scripts/run makes one at each run (written before the
+    // start's clock runs).
     const std::string key = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
     const std::vector<std::vector<std::string>> settings = {
         {"--user", key + "\\Connexion", "Derniere Sauvegarde", "--string", "2026-01-01T00:00:00"},
@@ -428,15 +420,30 @@ int main(int argc, char** argv)
         {"--user", key, "AdresseIp", "--string", "127.0.0.1"},
         {"--user", key, "PortIp", "--int", std::to_string(httpPort)},
     };
-    for (const auto& s : settings) {
-        std::vector<std::string> args = {QZ_SETTINGS};
-        args.insert(args.end(), s.begin(), s.end());
-        if (runToEnd(args, settingsEnv) != 0)
-            return fail("qz-settings failed");
-    }
-    std::vector<std::string> serviceEnv = settingsEnv;
-    serviceEnv.push_back("CREDENTIALS_DIRECTORY=" + (folder / "credentials").string());
-    serviceEnv.push_back("RUNTIME_DIRECTORY=" + (folder / "run").string());
+    std::vector<std::string> serviceEnv;
+    auto newSettings = [&](int start) -> bool {
+        const std::filesystem::path d = folder / ("start-" + std::to_string(start));
+        std::error_code e;
+        for (const char* sub : {"config", "machine", "credentials", "run"})
+            std::filesystem::create_directories(d / sub, e);
+        ::chmod((d / "credentials").c_str(), 0700);
+        {
+            std::ofstream((d / "credentials" / "login").string()) << "3 ABCsecret\n";
+            ::chmod((d / "credentials" / "login").c_str(), 0600);
+        }
+        const std::vector<std::string> settingsEnv = {"QZ_SETTINGS_USER_DIR=" + (d / "config").string(),
+                                                      "QZ_SETTINGS_MACHINE_DIR=" + (d / "machine").string()};
+        for (const auto& s : settings) {
+            std::vector<std::string> args = {QZ_SETTINGS};
+            args.insert(args.end(), s.begin(), s.end());
+            if (runToEnd(args, settingsEnv) != 0)
+                return false;
+        }
+        serviceEnv = settingsEnv;
+        serviceEnv.push_back("CREDENTIALS_DIRECTORY=" + (d / "credentials").string());
+        serviceEnv.push_back("RUNTIME_DIRECTORY=" + (d / "run").string());
+        return true;
+    };
     const std::string log = (folder / "service.log").string();
 
     // Start-ups: the service's process until its HTTP port accepts.
@@ -477,6 +484,10 @@ int main(int argc, char** argv)
             if (f < 0)
                 return fail("cannot run " QZ_START_FLOOR);
             programFloors.push_back(f);
+        }
+        if (!newSettings(i)) {
+            stop(loopbackServer);
+            return fail("qz-settings failed");
         }
         double elapsed = 0;
         if (!startService(elapsed)) {
@@ -519,16 +530,19 @@ int main(int argc, char** argv)
         }
     }
     if (!startTimes.empty()) {
-        std::printf("start-up: median %.1f ms, least %.1f, greatest %.1f (%zu starts); floor %.1f ms; start / floor %.1f\n",
-                    median(startTimes), *std::min_element(startTimes.begin(), startTimes.end()),
-                    *std::max_element(startTimes.begin(), startTimes.end()), startTimes.size(), median(floor),
-                    median(startTimes) / median(floor));
-        const double libraries = median(programFloors);
-        std::printf("libraries' floor (bench/start_floor: the service's libraries, main returns): median %.1f ms; "
-                    "that floor and 3 times the load's: %.1f ms; the start beyond the libraries' floor: %.1f ms, "
-                    "%.1f times the load's floor\n",
-                    libraries, libraries + 3 * median(floor), median(startTimes) - libraries,
-                    (median(startTimes) - libraries) / median(floor));
+        const double start = median(startTimes), libraries = median(programFloors);
+        std::printf("start-up: median %.1f ms, least %.1f, greatest %.1f (%zu starts)\n", start,
+                    *std::min_element(startTimes.begin(), startTimes.end()),
+                    *std::max_element(startTimes.begin(), startTimes.end()), startTimes.size());
+        std::printf("floors: libraries (bench/start_floor: the service's libraries, main returns) %.1f ms; "
+                    "inflate alone %.1f ms; touching the stream's fresh pages %.1f ms; the three together %.1f ms\n",
+                    libraries, inflateFloor, touchFloor, libraries + inflateFloor + touchFloor);
+        std::printf("start / libraries %.1f   start / inflate alone %.1f   start / the three together %.1f   "
+                    "the start beyond the libraries: %.1f ms, %.1f times inflate alone, %.1f times inflate and "
+                    "touching\n",
+                    start / libraries, start / inflateFloor, start / (libraries + inflateFloor + touchFloor),
+                    start - libraries, (start - libraries) / inflateFloor,
+                    (start - libraries) / (inflateFloor + touchFloor));
     }
     if (!firstCalls.empty())
         std::printf("first call: median %.1f ms, the same again %.1f ms\n", median(firstCalls), median(secondCalls));

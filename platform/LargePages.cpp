@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <new>
 
 namespace platform {
@@ -37,7 +38,11 @@ namespace {
 
 std::size_t roundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
 
+std::atomic<std::size_t> gOctetsMappes{0};
+
 } // namespace
+
+std::size_t LargeBlock::mappedBytes() { return gOctetsMappes.load(std::memory_order_relaxed); }
 
 LargeBlock::LargeBlock(std::size_t size)
 {
@@ -53,6 +58,7 @@ LargeBlock::LargeBlock(std::size_t size)
             throw std::bad_alloc();
         data_ = static_cast<std::byte*>(p);
         size_ = taille;
+        gOctetsMappes.fetch_add(size_, std::memory_order_relaxed);
         return;
     }
     // One large page more than needed, so that an aligned run of them fits;
@@ -70,13 +76,16 @@ LargeBlock::LargeBlock(std::size_t size)
         munmap(reinterpret_cast<void*>(aligne + taille), apres);
     data_ = reinterpret_cast<std::byte*>(aligne);
     size_ = taille;
+    gOctetsMappes.fetch_add(size_, std::memory_order_relaxed);
     largePages_ = adviseLargePages(data_, size_);
 }
 
 LargeBlock::~LargeBlock()
 {
-    if (data_)
+    if (data_) {
         munmap(data_, size_);
+        gOctetsMappes.fetch_sub(size_, std::memory_order_relaxed);
+    }
 }
 
 LargeBlock::LargeBlock(LargeBlock&& other) noexcept
@@ -88,8 +97,10 @@ LargeBlock::LargeBlock(LargeBlock&& other) noexcept
 LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept
 {
     if (this != &other) {
-        if (data_)
+        if (data_) {
             munmap(data_, size_);
+            gOctetsMappes.fetch_sub(size_, std::memory_order_relaxed);
+        }
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         largePages_ = std::exchange(other.largePages_, false);

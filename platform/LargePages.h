@@ -51,6 +51,10 @@ public:
     // the advice.
     bool largePages() const { return largePages_; }
 
+    // The bytes all the blocks of the process hold mapped now: memory a
+    // count of the heap does not see (the benchmarks add it to theirs).
+    static std::size_t mappedBytes();
+
 private:
     std::byte* data_ = nullptr;
     std::size_t size_ = 0;

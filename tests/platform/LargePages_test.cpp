@@ -157,4 +157,20 @@ TEST(LargeBlocks, MovedOwnershipGivesBackOnce)
     EXPECT_FALSE(mapped(pa));
 }
 
+// The count of mapped bytes follows every block once, small or large,
+// through moves, and comes back to where it was.
+TEST(LargeBlocks, MappedBytesCountEachBlockOnce)
+{
+    const std::size_t avant = platform::LargeBlock::mappedBytes();
+    {
+        platform::LargeBlock petit(100), grand(3 * G);
+        EXPECT_EQ(platform::LargeBlock::mappedBytes(), avant + petit.size() + grand.size());
+        platform::LargeBlock deplace(std::move(grand));
+        EXPECT_EQ(platform::LargeBlock::mappedBytes(), avant + petit.size() + deplace.size());
+        petit = std::move(deplace);   // petit's own block goes
+        EXPECT_EQ(platform::LargeBlock::mappedBytes(), avant + 3 * G);
+    }
+    EXPECT_EQ(platform::LargeBlock::mappedBytes(), avant);
+}
+
 } // namespace
