@@ -326,6 +326,8 @@ void TOlClientServeur::InitialiserPorts()
     udp_->PortServeur = "0";
 }
 
+void TOlClientServeur::AfficherTraceProtocole() { ::AfficherTraceProtocole(); }
+
 void TOlClientServeur::EnvoyerDeconnexion(TypeModeDeconnexionApplicatif cause)
 {
     tcp_->EnvoyerDeconnexion(tcp_->DestinationParDefaut(), cause);

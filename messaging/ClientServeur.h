@@ -120,6 +120,9 @@ class TOlClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
     // Both ports of the TCP object back to "0".
     virtual void InitialiserPorts();
 
+    // Shows the protocol trace window (messaging/TraceSimple.h).
+    void AfficherTraceProtocole();
+
     void EnvoyerDeconnexion(TypeModeDeconnexionApplicatif cause);
     // CM_ENVOYER_MESSAGE with a 296-byte record.
     void EnvoyerMessageBrut(const std::uint8_t* message296);

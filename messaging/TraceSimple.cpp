@@ -156,3 +156,21 @@ TTraceProtocole& TraceProtocole()
     static TTraceProtocole t;
     return t;
 }
+
+namespace {
+
+std::function<void()>& fenetreTraceProtocole()
+{
+    static std::function<void()> afficher;
+    return afficher;
+}
+
+} // namespace
+
+void AfficherTraceProtocole()
+{
+    if (const std::function<void()> afficher = fenetreTraceProtocole())
+        afficher();
+}
+
+void DefinirFenetreTraceProtocole(std::function<void()> afficher) { fenetreTraceProtocole() = std::move(afficher); }

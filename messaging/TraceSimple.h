@@ -10,7 +10,8 @@
 // codes, names, sizes and addresses.
 //
 // The protocol trace keeps the last 2,000 messages received in memory for a
-// window of the user interface.
+// window of the user interface (AfficherTraceProtocole), which the windowed
+// program provides.
 //
 // Main thread only.
 #pragma once
@@ -108,3 +109,10 @@ private:
 };
 
 TTraceProtocole& TraceProtocole();
+
+// Shows the protocol trace window, made on first use: the routine the
+// windowed program installs (DefinirFenetreTraceProtocole). Without it (the
+// service, which never makes a window) nothing happens.
+void AfficherTraceProtocole();
+// Installs that routine; an empty one takes it away.
+void DefinirFenetreTraceProtocole(std::function<void()> afficher);

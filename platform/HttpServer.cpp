@@ -473,6 +473,13 @@ void HttpConnection::Impl::headerDone()
     phase = Phase::Owed;
     progressed(); // a body that follows starts from here
 
+    // Two sets of credentials leave it open which one the request stands
+    // on: refused as malformed, as the parser refuses two lengths.
+    if (std::count_if(headers.begin(), headers.end(),
+                      [](const auto& h) { return sameName(h.first, "Authorization"); }) > 1) {
+        refuse(plainAnswer("HTTP/1.1", "400 Bad Request", "text/plain", "400 Bad Request"));
+        return;
+    }
     const std::string version = minor == 0 ? "HTTP/1.0" : "HTTP/1.1";
     if (method != "GET" && method != "POST") {
         refuse(version + " 501 Unimplemented\r\nContent-Type: text/plain\r\nContent-Length: 17\r\n\r\n"

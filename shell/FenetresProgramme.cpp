@@ -1,9 +1,11 @@
 #include "shell/FenetresProgramme.h"
 
+#include "messaging/TraceSimple.h"
 #include "platform/windowed/WindowedToolkit.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/EcrClientNouveau.h"
 #include "shell/EcrLicences.h"
+#include "shell/FicheProtocole.h"
 #include "ui/InterfaceFenetree.h"
 #include "ui/OLStyle.h"
 #include "ui/SkinsApplicationQZ.h"
@@ -71,6 +73,7 @@ public:
         pilote.Fenetres.DesactiverIdentification = [this] { ecranLicence_->setEnabled(false); };
         pilote.Fenetres.Attente = [this](bool visible) { ecranClient_->AfficherAttente(visible); };
         pilote.Fenetres.AjusterOnglets = [this] { ecranClient_->AjusterOnglets(); };
+        DefinirFenetreTraceProtocole(&AfficherFicheProtocole);
     }
 
     void LibererFenetres() override
@@ -78,6 +81,8 @@ public:
         if (ecranClient_ && application_)
             application_->SetControleurActivite(nullptr);
         application_ = nullptr;
+        DefinirFenetreTraceProtocole(nullptr);
+        LibererFicheProtocole();
         ecranLicence_.reset();
         ecranClient_.reset();
         if (skins_)

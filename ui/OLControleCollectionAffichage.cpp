@@ -33,6 +33,61 @@ TUTabTimer* ObtenirMinuterie()
 
 QString EnQString(const std::string& w1252) { return QString::fromStdString(platform::windows1252ToUtf8(w1252)); }
 
+// A tab's menu counts the choices of it being carried out: each runs under
+// the menu's own click (or key), which goes on using the menu once the
+// choice returns. Such a menu is freed only once its last choice is over.
+const char* const ChoixEnCoursMenuOnglet = "qzChoixEnCours";
+const char* const ALibererMenuOnglet = "qzALiberer";
+
+bool ChoixMenuOngletEnCours(const QMenu* menu) { return menu->property(ChoixEnCoursMenuOnglet).toInt() > 0; }
+
+class ChoixMenuOnglet {
+public:
+    explicit ChoixMenuOnglet(QMenu* menu) : menu_(menu)
+    {
+        if (menu_)
+            menu_->setProperty(ChoixEnCoursMenuOnglet, menu_->property(ChoixEnCoursMenuOnglet).toInt() + 1);
+    }
+    ~ChoixMenuOnglet()
+    {
+        if (!menu_)
+            return;
+        const int reste = menu_->property(ChoixEnCoursMenuOnglet).toInt() - 1;
+        menu_->setProperty(ChoixEnCoursMenuOnglet, reste);
+        // Posted from here, after whatever loop the choice ran: carried out
+        // once the click that made the choice has returned.
+        if (reste == 0 && menu_->property(ALibererMenuOnglet).toBool())
+            menu_->deleteLater();
+    }
+    ChoixMenuOnglet(const ChoixMenuOnglet&) = delete;
+    ChoixMenuOnglet& operator=(const ChoixMenuOnglet&) = delete;
+
+private:
+    QPointer<QMenu> menu_;
+};
+
+// The menu of a tab that goes: freed now, or left to its choice in
+// progress, no longer a child of the tab.
+void LibererMenuOnglet(QMenu* menu)
+{
+    if (!ChoixMenuOngletEnCours(menu)) {
+        delete menu;
+        return;
+    }
+    menu->setParent(nullptr);
+    menu->setProperty(ALibererMenuOnglet, true);
+}
+
+// Empties a closed menu for its next opening: its items and the submenus
+// of the last one.
+void ViderMenuOnglet(QMenu* menu)
+{
+    const QList<QMenu*> sousMenus = menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+    menu->clear();
+    for (QMenu* sousMenu : sousMenus)
+        delete sousMenu;
+}
+
 } // namespace
 
 TUTabTimer* MinuterieOnglet() { return minuterie; }
@@ -282,15 +337,14 @@ TGraphicTab::TGraphicTab(TOLControleCollectionAffichage* controle, TObjetAfficha
 
 TGraphicTab::~TGraphicTab()
 {
-    // An open menu of this tab closes (as any menu closing) and goes with it.
-    if (TUTabTimer* m = MinuterieOnglet()) {
-        if (m->Onglet == this)
-            m->Onglet = nullptr;
-        if (m->Menu && m->Menu->parent() == this) {
-            QMenu* menu = m->Menu;
+    // An open menu of this tab closes (as any menu closing); the menu goes
+    // with the tab, or after the choice of it in progress.
+    if (TUTabTimer* m = MinuterieOnglet(); m && m->Onglet == this)
+        m->Onglet = nullptr;
+    if (QMenu* menu = menu_) {
+        if (menu->isVisible())
             menu->close();
-            delete menu;
-        }
+        LibererMenuOnglet(menu);
     }
 }
 
@@ -491,17 +545,27 @@ bool TGraphicTab::OuvrirMenu(const QPoint& point)
     if (!DansZoneSensible(point, true))
         return false;
     TUTabTimer* m = ObtenirMinuterie();
-    QMenu* menu = CreerMenu();
-    QObject::connect(menu, &QMenu::aboutToHide, m, [m, menu] {
-        if (m->Menu == menu)
-            m->MenuFerme();
-        menu->deleteLater();
-    });
+    if (!menu_) {
+        QMenu* menu = CreerMenu();
+        menu_ = menu;
+        QObject::connect(menu, &QMenu::aboutToHide, this, [menu] {
+            if (TUTabTimer* minuterie = MinuterieOnglet(); minuterie && minuterie->Menu == menu)
+                minuterie->MenuFerme();
+        });
+    } else if (ChoixMenuOngletEnCours(menu_)) {
+        // A choice of it is still being carried out (under a message's
+        // loop): its items stay as they are until it is over.
+        return true;
+    } else if (menu_->isVisible()) {
+        menu_->close();
+    }
+    QMenu* menu = menu_;
+    ViderMenuOnglet(menu);
+    RemplirMenu(menu, objet_->Enfants());
     m->Menu = menu;
     if (menu->actions().isEmpty()) {
         // Nothing to show: as a menu closed at once.
         m->Menu = nullptr;
-        delete menu;
         m->MenuFerme();
         return true;
     }
@@ -509,11 +573,12 @@ bool TGraphicTab::OuvrirMenu(const QPoint& point)
     return true;
 }
 
+QMenu* TGraphicTab::Menu() const { return menu_; }
+
 QMenu* TGraphicTab::CreerMenu()
 {
     auto* menu = new QMenu(this);
     menu->setObjectName(QString::fromStdString(objet_->Nom));
-    RemplirMenu(menu, objet_->Enfants());
     return menu;
 }
 
@@ -556,7 +621,11 @@ void TGraphicTab::CliquerMenu(TObjetAffichage* objet)
 {
     if (PlacementEnCours)
         return;
-    if (objet->Activer(true, true))
+    // The activation may show a message with its own loop, in which the
+    // tabs may change and this one go: the menu outlives the choice.
+    ChoixMenuOnglet choix(menu_);
+    QPointer<TGraphicTab> moi(this);
+    if (objet->Activer(true, true) && moi)
         controle_->ActualiserOnglets(true);
 }
 

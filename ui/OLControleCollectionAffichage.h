@@ -8,7 +8,11 @@
 // it is made at the first hover, lives on the application object and reads
 // the user interface's clock (ui/Horloge.h), so tests fire its tick
 // themselves. The pop-up menu is a QMenu shown without a nested loop; its
-// closing is seen through its aboutToHide signal and it is freed once hidden.
+// closing is seen through its aboutToHide signal. Each tab keeps its menu
+// and fills it again at each opening: a choice runs under the menu's own
+// click, and what it runs (a refusal's message and its loop) must find the
+// menu alive. A tab freed during a choice of its menu lets the menu go
+// once the choice is over.
 // Main thread only.
 #pragma once
 
@@ -140,7 +144,10 @@ public:
     // Opens the menu of the object's children when the point (tab
     // coordinates) lies in the tab; true then.
     bool OuvrirMenu(const QPoint& point);
+    // Makes the tab's menu, empty, at its first opening; each opening fills it.
     virtual QMenu* CreerMenu();
+    // The tab's menu; nullptr before its first opening.
+    QMenu* Menu() const;
 
     // Hover handling (the mouse entered or left the tab).
     void Entrer();
@@ -166,6 +173,8 @@ protected:
 private:
     void RemplirMenu(QMenu* menu, TCollectionAffichage* collection);
     void CliquerMenu(TObjetAffichage* objet);
+
+    QPointer<QMenu> menu_;
 };
 
 // The hover timer of the tabs: every 100 ms it opens the menu of the tab

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -326,3 +327,59 @@ TEST(ControleOnglets, ATabFreedWhileItsMenuIsOpenTakesTheMenuWithIt)
     EXPECT_EQ(minuterie->DerniereFermeture, horloge.Maintenant());
     QApplication::processEvents();
 }
+
+TEST(ControleOnglets, EachOpeningFillsTheTabsOneMenuAgain)
+{
+    Banc banc;
+    banc.groupe->Onglets()->FixerCourant(banc.onglets[0]);
+    TOLControleCollectionAffichage controle;
+    controle.resize(600, controle.height());
+    controle.show();
+    controle.AttacherCollection(banc.groupe->Onglets());
+    TGraphicTab* onglet = controle.OngletDe(banc.onglets[1]);
+    ASSERT_TRUE(onglet->OuvrirMenu(Milieu(onglet)));
+    QPointer<QMenu> menu = onglet->Menu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().size(), 2);
+    menu->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(menu) << "a closed menu is kept for the next opening";
+
+    banc.onglets[1]->Affichages()->Affichage(0)->Visible = false;
+    ASSERT_TRUE(onglet->OuvrirMenu(Milieu(onglet)));
+    EXPECT_EQ(onglet->Menu(), menu.data());
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Affichage B2");
+    EXPECT_EQ(MinuterieOnglet()->Menu, menu.data());
+    menu->close();
+    QApplication::processEvents();
+}
+
+// A choice made with the mouse runs under the menu's own click: a choice
+// whose activation takes the tabs away (here the collection detached)
+// leaves the menu alive until that click has returned.
+TEST(ControleOnglets, ATabFreedByAChoiceOfItsMenuLeavesTheMenuUntilTheClickReturns)
+{
+    Banc banc;
+    banc.groupe->Onglets()->FixerCourant(banc.onglets[0]);
+    TOLControleCollectionAffichage controle;
+    controle.resize(600, controle.height());
+    controle.show();
+    controle.AttacherCollection(banc.groupe->Onglets());
+    banc.onglets[2]->SurActivation = [&controle](TObjetAffichage*, bool, bool) { controle.AttacherCollection(nullptr); };
+    TGraphicTab* onglet = controle.OngletDe(banc.onglets[2]);
+    ASSERT_TRUE(onglet->OuvrirMenu(Milieu(onglet)));
+    QPointer<QMenu> menu = onglet->Menu();
+    ASSERT_TRUE(menu && QTest::qWaitForWindowExposed(menu));
+    QAction* c2 = menu->actions()[1];
+
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(c2).center());
+    EXPECT_TRUE(controle.ListeOnglets().empty());
+    EXPECT_EQ(banc.groupe->Onglets()->Courant(), banc.onglets[2]);
+    ASSERT_TRUE(menu) << "the menu was freed under its own click";
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(menu->parent(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(menu) << "the menu goes once the click has returned";
+}
+

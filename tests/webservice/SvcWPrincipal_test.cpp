@@ -247,6 +247,34 @@ TEST_F(RouteHttp, ServerRefusesOtherMethodsDotDotPathsAndBrokenRequests)
     EXPECT_TRUE(traitement.requetes.empty());
 }
 
+TEST_F(RouteHttp, DuplicatedLengthOrCredentialsAreBadRequests)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    Demarrer();
+    const std::string faux = "Authorization: Basic " + EncoderBase64("ABC:faux") + "\r\n";
+    const std::string action = "SOAPAction: a\r\n";
+    struct Cas {
+        const char* nom;
+        std::string requete;
+    } cas[] = {
+        {"two lengths", Post("<e/>", Autorise() + action + "Content-Length: 5\r\n")},
+        {"good credentials, then wrong ones", Post("<e/>", Autorise() + faux + action)},
+        {"wrong credentials, then good ones", Post("<e/>", faux + Autorise() + action)},
+        {"the same credentials twice", Post("<e/>", Autorise() + action + Autorise())},
+        {"names in other cases", Post("<e/>", Autorise() + "AUTHORIZATION: " + attendu + "\r\n" + action)},
+        {"HTTP/1.0", Post("<e/>", faux + Autorise() + action, "HTTP/1.0")},
+        {"a document", "GET /wsdl HTTP/1.1\r\nHost: h\r\n" + Autorise() + faux + "\r\n"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(Echanger(c.requete), "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\nContent-Length: 15\r\n"
+                                       "Connection: close\r\n\r\n400 Bad Request");
+    }
+    EXPECT_TRUE(traitement.requetes.empty());
+    // One set of credentials is still served.
+    EXPECT_EQ(StatusLine(Echanger(Post("<e/>", Autorise() + action))), "HTTP/1.1 200 OK");
+}
+
 TEST_F(RouteHttp, PostHeaderChecksAnswerInTheirOrder)
 {
     module->Parametres.DiffererTraitementSoap = false;
