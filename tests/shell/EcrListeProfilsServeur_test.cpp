@@ -28,8 +28,8 @@ std::string comptes()
            "\" type=0\n"
            "group number=2 name=Saisie type=1\n"
            "user number=1 code=SPR password= display=Superviseur admin=1\n"
-           "user number=2 code=ABC password=secret admin=1\n"
-           "user number=3 code=DEF password=secret admin=0\n";
+           "user number=2 code=ABC password=SECRET admin=1\n"
+           "user number=3 code=DEF password=SECRET admin=0\n";
 }
 
 class ListePlannings : public qztest::AdministrationLoopback {
@@ -111,7 +111,7 @@ TEST_F(ListePlannings, FirstPlanningGetsPort49500AndItsCreatorAdministersIt)
 {
     // ABC logs in to the server's own planning (number 1), which its table
     // of server profiles does not list.
-    ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "assignment number=1 profile=1 group=2 user=2\n", "ABC", "secret"));
+    ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "assignment number=1 profile=1 group=2 user=2\n", "ABC", "SECRET"));
     ASSERT_NO_FATAL_FAILURE(ouvrir());
     EXPECT_EQ(3, frame->ListeProfils->Liste->RowCount()) << "two header rows and the creation line";
 
@@ -173,7 +173,7 @@ TEST_F(ListePlannings, RenameAndPortAreCheckedBeforeSending)
                                          "profile number=2 name=Beta port=49301\n"
                                          "assignment number=1 profile=1 group=1 user=2\n"
                                          "assignment number=2 profile=2 group=1 user=2\n",
-                                     "ABC", "secret"));
+                                     "ABC", "SECRET"));
     ASSERT_NO_FATAL_FAILURE(ouvrir());
     modifier("01", 0, "Beta");
     EXPECT_EQ(0, requetes(ModificationProfil)) << "another planning's name";
@@ -197,7 +197,7 @@ TEST_F(ListePlannings, DeletionAsksAndSendsOnce)
 {
     ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "profile number=1 name=Alpha port=49300\n"
                                                             "assignment number=1 profile=1 group=1 user=2\n",
-                                     "ABC", "secret"));
+                                     "ABC", "SECRET"));
     ASSERT_NO_FATAL_FAILURE(ouvrir());
     EXPECT_FALSE(frame->BtnSupprimerPlanning->isEnabled());
     QTest::mouseClick(vue(), Qt::LeftButton, {}, centre("02", 3));
@@ -214,7 +214,7 @@ TEST_F(ListePlannings, AUserWhoDoesNotAdministerAPlanningChangesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "profile number=1 name=Alpha port=49300\n"
                                                             "assignment number=1 profile=1 group=2 user=3\n",
-                                     "DEF", "secret"));
+                                     "DEF", "SECRET"));
     ASSERT_NO_FATAL_FAILURE(ouvrir());
     for (const char* colonne : {"00", "01", "02", "03", "04", "09"})
         EXPECT_TRUE(frame->CelluleGrisee(colonne, 0)) << colonne;
@@ -235,7 +235,7 @@ TEST_F(ListePlannings, APlanningInServiceKeepsItsNameAndPort)
 {
     ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "profile number=1 name=Alpha port=49300\n"
                                                             "assignment number=1 profile=1 group=1 user=2\n",
-                                     "ABC", "secret"));
+                                     "ABC", "SECRET"));
     ASSERT_TRUE(BaseUtilisateurs().TrouverProfilServeurParNumero(1));
     BaseUtilisateurs().ProfilsServeurs.Courant()->Octets[373] = 1; // in service, as the server says
     ASSERT_NO_FATAL_FAILURE(ouvrir());

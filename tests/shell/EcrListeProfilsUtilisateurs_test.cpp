@@ -138,7 +138,7 @@ protected:
 TEST_F(Profils, CreatesAGroupGivesItRightsAndASecondClientSeesThem)
 {
     qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(server->port(), "ABC", "secret")) << sonde.journal();
+    ASSERT_TRUE(sonde.demarrer(server->port(), "ABC", "SECRET")) << sonde.journal();
     auto f = ouvrir("SPR");
     EXPECT_TRUE(f->PanelDetailsAutorisations->isHidden());
     {

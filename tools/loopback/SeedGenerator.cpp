@@ -1072,7 +1072,7 @@ const char kHeader[] =
     "group      number=1 name=Administration type=0 rights=1-33,50-54\n"
     "group      number=2 name=Saisie type=1 rights=1-33,50-54\n"
     "user       number=1 code=SPR password= display=Superviseur admin=1\n"
-    "user       number=2 code=ABC password=secret display=\"Alice B.\" admin=1\n"
+    "user       number=2 code=ABC password=SECRET display=\"Alice B.\" admin=1\n"
     "assignment number=1 profile=1 group=1 user=2\n"
     "base       establishment=\"Etablissement genere\" places=20 hours=10 days=5 workdays=62 start=8\n";
 

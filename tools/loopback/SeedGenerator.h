@@ -2,7 +2,7 @@
 // loads that the sample is too small to show.
 //
 // The text starts with a planning "GEN.SMP", the sample's profile, groups,
-// users (supervisor "SPR" without password, "ABC" with password "secret")
+// users (supervisor "SPR" without password, "ABC" with password "SECRET")
 // and grid (a large school's or university's base manages students, the
 // demo's and a spread's do not), then spreads the records asked for over the tables, one generator
 // row per seed kind (kRows in SeedGenerator.cpp), in row order. A row's
