@@ -210,6 +210,19 @@ TEST_F(ListePlannings, DeletionAsksAndSendsOnce)
     EXPECT_FALSE(frame->BtnSupprimerPlanning->isEnabled());
 }
 
+// The planning the data server serves names its base; another names none.
+TEST_F(ListePlannings, ThePlanningServedNamesItsBase)
+{
+    ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "profile number=1 name=Alpha port=49300\n"
+                                                 "profile number=2 name=Beta port=49301\n"
+                                                 "assignment number=1 profile=1 group=1 user=2\n",
+                                     "ABC", "SECRET"));
+    ASSERT_NO_FATAL_FAILURE(ouvrir());
+    EXPECT_EQ("Alpha", frame->TexteCellule("01", 0));
+    EXPECT_EQ("DEMO.SMP", frame->TexteCellule("02", 0));
+    EXPECT_EQ("", frame->TexteCellule("02", 1));
+}
+
 TEST_F(ListePlannings, AUserWhoDoesNotAdministerAPlanningChangesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "profile number=1 name=Alpha port=49300\n"

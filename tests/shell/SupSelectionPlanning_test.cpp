@@ -67,6 +67,10 @@ TEST_F(PlanningsEnService, TheListShowsThePlanningsInServiceAndConnects)
     EXPECT_EQ(3, frame.TablePlanningsEnService[1].RangProfil) << "beta comes before Gamma in name order";
     EXPECT_EQ("Gamma", frame.TexteCellule("00", 1));
     EXPECT_EQ("ABC", frame.TexteCellule("02", 0));
+    // The base of the planning the data server serves (Alpha, its number);
+    // the others name none.
+    EXPECT_EQ("DEMO.SMP", frame.TexteCellule("01", 0));
+    EXPECT_EQ("", frame.TexteCellule("01", 1));
     EXPECT_FALSE(frame.BtnLancerServeur->isEnabled());
     EXPECT_FALSE(frame.BtnCreerRaccourci->isEnabled());
 

@@ -677,6 +677,8 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
             p.DefinirNumero(static_cast<std::uint32_t>(n));
             p.DefinirNom(f.text("name"));
             p.DefinirPort(f.has("port") ? f.text("port") : std::string("49300"));
+            if (f.has("base"))
+                p.DefinirTexte(f.text("base"));
             s.profiles.push_back(p);
         } else if (kind == "group") {
             TypeGroupeUtilisateurs g;
@@ -903,6 +905,11 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
             return false;
         }
     }
+    // The profile of the planning served names the base the server loads
+    // for it, unless the seed names another.
+    for (TypeProfilServeur& p : s.profiles)
+        if (p.Numero() == static_cast<std::uint32_t>(s.planningNumber) && p.Texte().empty())
+            p.DefinirTexte(s.planningName);
     seed = std::move(s);
     return true;
 }

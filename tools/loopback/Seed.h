@@ -6,7 +6,9 @@
 // Texts are UTF-8 in the file and Windows-1252 in memory.
 //
 //   planning   name=DEMO.SMP number=1 port=49300
-//   profile    number=1 name=DEMO port=49300
+//   profile    number=1 name=DEMO port=49300 base=DEMO.SMP
+//              (base: the path of the planning's base; by default the
+//              planning's name for the profile of the planning's number)
 //   group      number=1 name=Administration type=0 rights=1-33,50-54
 //   user       number=2 code=ABC password=SECRET display="Alice B." admin=1
 //   assignment number=1 profile=1 group=1 user=2
