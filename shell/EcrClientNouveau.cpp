@@ -644,10 +644,8 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     // The window follows the session.
     session_.SurChangementEtat = [this](TypeEtatClient ancien, TypeEtatClient nouveau) {
         // A login answer enables the identification form again.
-        if (Licence && ancien == EnCoursDeLogin && nouveau == EnCoursDeSaisieDuLogin) {
-            Licence->setEnabled(true);
-            Licence->BtnValider->setEnabled(true);
-        }
+        if (Licence && ancien == EnCoursDeLogin && nouveau == EnCoursDeSaisieDuLogin)
+            Licence->ReprendreApresRefus();
         ActualiserEcran();
     };
     session_.SurChangementUtilisateur = [this] {
