@@ -12,9 +12,12 @@
 #include "ui/OLSkinListe.h"
 #include "ui/OLbsSkinCtrls.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QWindow>
 
 namespace {
 
@@ -221,6 +224,34 @@ TEST_F(ListePlannings, ThePlanningServedNamesItsBase)
     EXPECT_EQ("Alpha", frame->TexteCellule("01", 0));
     EXPECT_EQ("DEMO.SMP", frame->TexteCellule("02", 0));
     EXPECT_EQ("", frame->TexteCellule("02", 1));
+}
+
+// The state's hint of a line, shown by the pointer, lies over the Planning
+// cell of the next line: a click there is for that cell (the line gets
+// selected), the hint letting the mouse through.
+TEST_F(ListePlannings, TheHintOfALineLetsAClickReachTheNextLine)
+{
+    ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "profile number=1 name=Alpha port=49300\n"
+                                                 "profile number=2 name=Beta port=49301\n"
+                                                 "assignment number=1 profile=1 group=1 user=2\n",
+                                     "ABC", "SECRET"));
+    ASSERT_NO_FATAL_FAILURE(ouvrir());
+    TRynStringList* l = frame->ListeProfils->Liste;
+    QTest::mouseMove(vue(), centre("00", l->FixedRows()));
+    QWidget* bulle = nullptr;
+    ASSERT_TRUE(qztest::attendreQue([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("QTipLabel"))
+                bulle = w;
+        return bulle != nullptr;
+    }));
+    QRect planning;
+    l->RectangleCellule(l->PositionColonne(l->NumeroColonne("01")) - 1, l->FixedRows() + 1, planning);
+    planning.moveTopLeft(vue()->mapToGlobal(planning.topLeft()));
+    ASSERT_TRUE(bulle->geometry().intersects(planning)) << "the hint covers the next line's Planning cell";
+    ASSERT_TRUE(bulle->windowHandle());
+    EXPECT_TRUE(bulle->windowHandle()->flags() & Qt::WindowTransparentForInput);
+    QToolTip::hideText();
 }
 
 TEST_F(ListePlannings, AUserWhoDoesNotAdministerAPlanningChangesNothing)
