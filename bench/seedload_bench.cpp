@@ -270,7 +270,7 @@ int main(int argc, char** argv)
         client.Activer();
         if (!base || !waitFor([&] { return host; }))
             return fail("no answer from the server");
-        client.EnvoyerIdentification(client.IdentConnexion(), "ABC", "", "", "secret");
+        client.EnvoyerIdentification(client.IdentConnexion(), "ABC", "", "", "SECRET");
         if (!waitFor([&] { return login != 0; }) || login != 1)
             return fail("login refused");
 

@@ -233,9 +233,9 @@ std::string request(const Operation& op)
         "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body "
         "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><NS1:" +
         std::string(op.name) + " xmlns:NS1=\"" + ns + "\"/></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-    // "ABC:secret", as scripts/run's login.
+    // "ABC:SECRET", as scripts/run's login.
     return "POST /" + std::string(op.port) + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
-           "SOAPAction: \"" + ns + "#" + op.name + "\"\r\nAuthorization: Basic QUJDOnNlY3JldA==\r\nContent-Length: " +
+           "SOAPAction: \"" + ns + "#" + op.name + "\"\r\nAuthorization: Basic QUJDOlNFQ1JFVA==\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
@@ -428,7 +428,7 @@ int main(int argc, char** argv)
             std::filesystem::create_directories(d / sub, e);
         ::chmod((d / "credentials").c_str(), 0700);
         {
-            std::ofstream((d / "credentials" / "login").string()) << "3 ABCsecret\n";
+            std::ofstream((d / "credentials" / "login").string()) << "3 ABCSECRET\n";
             ::chmod((d / "credentials" / "login").c_str(), 0600);
         }
         const std::vector<std::string> settingsEnv = {"QZ_SETTINGS_USER_DIR=" + (d / "config").string(),

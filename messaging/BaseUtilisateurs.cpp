@@ -131,6 +131,7 @@ void TypeProfilServeur::DefinirNom(const std::string& s) { poserChaine(&Octets[4
 std::string TypeProfilServeur::Port() const { return lireChaine(&Octets[37], 30); }
 void TypeProfilServeur::DefinirPort(const std::string& s) { poserChaine(&Octets[37], s, 30); }
 std::string TypeProfilServeur::Texte() const { return lireChaine(&Octets[68], 255); }
+void TypeProfilServeur::DefinirTexte(const std::string& s) { poserChaine(&Octets[68], s, 255); }
 std::string TypeProfilServeur::Texte2() const { return lireChaine(&Octets[324], 30); }
 
 std::array<std::uint8_t, TAILLE_AFFECTATION> TypeAffectation::VersOctets() const

@@ -97,6 +97,7 @@ struct TypeProfilServeur {
     std::string Port() const;          // string[30] at 37
     void DefinirPort(const std::string& s);
     std::string Texte() const;         // string[255] at 68
+    void DefinirTexte(const std::string& s);
     std::string Texte2() const;        // string[30] at 324
 };
 

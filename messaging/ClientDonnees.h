@@ -25,7 +25,7 @@
 //                                        // connect automatically when it is at
 //                                        // the configured address
 //   ... SurCommunicationPrete, host records exchanged ...
-//   client.EnvoyerIdentification(client.IdentConnexion(), "ABC", "", "", "secret");
+//   client.EnvoyerIdentification(client.IdentConnexion(), "ABC", "", "", "SECRET");
 //   ... SurReponseLogin(id, extended id, granted access, LoginOk) ...
 //   client.DemanderStream(StreamBase);   // holds pushed orders until the
 //   ... SurLireStream(StreamBase), then client.DemanderStream(StreamInfosUtilisateur)

@@ -47,6 +47,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -608,14 +609,21 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
                                      [this] { SetVerrouillageAuto(!verrouillageAuto_); });
     TMenuUtilitaires::DefinirOnClick(CmdAPropos, [this] { AfficherAPropos(this); });
     TMenuUtilitaires::DefinirOnClick(CmdFichierExemple, [] {
-        // The examples beside the program, never the working folder.
-        const QString dossier = QDir(QCoreApplication::applicationDirPath())
-                                    .filePath("Exemples/" + TexteCleQ("EcrClientNouveauFichierXLSPath"));
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(dossier)))
+        // The examples beside the program, never the working folder; a
+        // folder that is not there is not handed to the file manager,
+        // which would fail out of sight.
+        const QString dossier = DossierExemples();
+        if (!QFileInfo(dossier).isDir() || !OuvrirDossier() || !OuvrirDossier()(dossier))
             message("EcrClientNouveauErreurOuvertureFichierExemple", "EcrClientNouveauErreurOuvertureFichierExempleTitre");
     });
-    TMenuUtilitaires::DefinirOnClick(CmdAppelSvcW,
-                                     [] { TAboutBox::OuvrirLien()(TexteCleQ("EcrClientNouveauAppelSvcW2")); });
+    TMenuUtilitaires::DefinirOnClick(CmdAppelSvcW, [] {
+        const QString adresse = TexteCleQ("EcrClientNouveauAppelSvcW2");
+        if (TAboutBox::OuvrirLien() && TAboutBox::OuvrirLien()(adresse))
+            return;
+        // No browser could be started: the address, for the user to open.
+        AfficherMessage(true, TexteCle("EcrClientNouveauErreurOuvertureAppelSvcW") + "\r\n" + DepuisQString(adresse),
+                        TexteCle("EcrClientNouveauErreurOuvertureAppelSvcWTitre"), GMStandard, MDBOk);
+    });
 
     // The web service's start and stop refresh the window.
     if (liens_.ModuleSvcW) {
@@ -636,10 +644,8 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     // The window follows the session.
     session_.SurChangementEtat = [this](TypeEtatClient ancien, TypeEtatClient nouveau) {
         // A login answer enables the identification form again.
-        if (Licence && ancien == EnCoursDeLogin && nouveau == EnCoursDeSaisieDuLogin) {
-            Licence->setEnabled(true);
-            Licence->BtnValider->setEnabled(true);
-        }
+        if (Licence && ancien == EnCoursDeLogin && nouveau == EnCoursDeSaisieDuLogin)
+            Licence->ReprendreApresRefus();
         ActualiserEcran();
     };
     session_.SurChangementUtilisateur = [this] {
@@ -683,10 +689,30 @@ void TEcranClientNouveau::definirDelai(std::uint32_t secondes)
         Controleur->DefinirDelai(secondes);
 }
 
+std::function<bool(const QString&)>& TEcranClientNouveau::OuvrirDossier()
+{
+    static std::function<bool(const QString&)> ouvrir = [](const QString& dossier) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(dossier));
+    };
+    return ouvrir;
+}
+
+QString TEcranClientNouveau::DossierExemples()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath("Exemples/" + TexteCleQ("EcrClientNouveauFichierXLSPath"));
+}
+
 void TEcranClientNouveau::AfficherAttente(bool visible)
 {
     if (visible) {
-        fichePatience_->move(geometry().center() - fichePatience_->rect().center());
+        // A message opens centred on the screen, as this window is: the
+        // waiting window goes to the window's lower part, its middle a
+        // third of the window's height below the window's middle.
+        const QRect cadre = frameGeometry();
+        const QSize taille = fichePatience_->frameGeometry().size();
+        int haut = cadre.center().y() + cadre.height() / 3 - taille.height() / 2;
+        haut = std::min(haut, cadre.bottom() - taille.height() - 8);
+        fichePatience_->move(cadre.center().x() - taille.width() / 2, haut);
         fichePatience_->show();
     } else {
         fichePatience_->hide();

@@ -129,9 +129,18 @@ public:
     TEcranLicence* Licence = nullptr;
     TControleurActiviteUtilisateur* Controleur = nullptr;
     std::function<std::int32_t()> SelectionnerPlanning;
-    // The waiting window of the connection.
+    // The waiting window of the connection: centred across the window, in
+    // its lower part, below the middle of the screen where the messages
+    // open, so that a message on the connection (a refused connection, a
+    // wrong address) neither hides it nor is hidden by it.
     void AfficherAttente(bool visible);
     QWidget* FichePatience() const { return fichePatience_.get(); }
+
+    // Opens a folder in the desktop's file manager; false when nothing
+    // could be started (tests replace it).
+    static std::function<bool(const QString& dossier)>& OuvrirDossier();
+    // The folder of the example files, beside the program.
+    static QString DossierExemples();
 
     // The skin data of the screens (0) and of the forms (1).
     TOLbsSkinData* SkinData(int numero) const;

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 std::string TexteNomPlanning(std::int32_t numeroPlanning, const std::string& nomHote)
 {
     std::string nom = NomProfilServeur(static_cast<std::uint32_t>(numeroPlanning));
@@ -176,6 +178,29 @@ void TEcranLicence::BtnValiderClick()
     session_.CodeUtilisateur = code;
     session_.MotDePasse = MotDePasseSaisi;
     session_.SetEtatClient(LoginSaisi);
+}
+
+void TEcranLicence::Montrer()
+{
+    show();
+    raise();
+    // Shown again after a reconnection, the form is not made active by the
+    // showing alone: the window keeping the keyboard would be another.
+    activateWindow();
+    EditLogin->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TEcranLicence::ReprendreApresRefus()
+{
+    std::fill(MotDePasseSaisi.begin(), MotDePasseSaisi.end(), '\0');
+    MotDePasseSaisi.clear();
+    EditMotDePasse->clear();
+    setEnabled(true);
+    BtnValider->setEnabled(true);
+    if (!isVisible())
+        return;
+    activateWindow();
+    EditMotDePasse->setFocus(Qt::OtherFocusReason);
 }
 
 void TEcranLicence::BtnAnnulerClick()

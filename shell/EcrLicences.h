@@ -33,6 +33,13 @@ public:
 
     void BtnValiderClick();
     void BtnAnnulerClick();
+    // Shows the form in front, active, the keyboard in the code field
+    // (also when it was shown already).
+    void Montrer();
+    // After the data server refused the login: the form is enabled again,
+    // the code kept, the refused password gone and the keyboard in the
+    // password field.
+    void ReprendreApresRefus();
 
     // The main window disabled while the form shows (may be empty).
     std::function<void(bool active)> ActiverFenetrePrincipale;

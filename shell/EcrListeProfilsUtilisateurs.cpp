@@ -505,6 +505,12 @@ void TFicheProfilsUtilisateurs::Actualiser()
     PanelTitreAutorisations->update();
     ListeProfilsUtilisateurs->Liste->viewport()->update();
     ListeCategorie->Liste->viewport()->update();
+    if (!premierGroupeSelectionne_ && !groupes_.empty() && groupeCourantFrame == 0) {
+        premierGroupeSelectionne_ = true;
+        TRynStringList* l = ListeProfilsUtilisateurs->Liste;
+        l->SelectionnerSeulement({0, l->FixedRows()});
+        ListeProfilsUtilisateursSurSelection();
+    }
 }
 
 void TFicheProfilsUtilisateurs::ActualiserCases()

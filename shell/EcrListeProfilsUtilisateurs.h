@@ -1,7 +1,8 @@
 // The administration frame of the user profiles (the user groups): the
-// groups on the left in name order; for the selected group, its categories
-// of rights and, for the selected category, a box of check boxes, one per
-// right, plus the group's automatic disconnection. Every change is one
+// groups on the left in name order, the first one selected when the frame
+// opens; for the selected group, its categories of rights and, for the
+// selected category, a box of check boxes, one per right, plus the group's
+// automatic disconnection. Every change is one
 // modification of the group sent at once to the data server; the frame is
 // rebuilt from the group table the server pushes back.
 //
@@ -49,8 +50,8 @@ int CategorieAMontrer(std::uint8_t type, int memorisee);
 // clears their occupation and their services.
 void EffacerDroitsDependants(TypeDroits& droits, int entree);
 
-// The group selected in the frame (0: none); 0 at each creation of the
-// frame.
+// The group selected in the frame (0: none); at each creation of the frame,
+// the first group in name order once the frame lists groups.
 std::uint32_t GroupeCourantFrame();
 
 class TFicheProfilsUtilisateurs : public TOLSkinFrame, public IFrameActualisable {
@@ -129,4 +130,7 @@ private:
     std::vector<std::size_t> pile_;
     int ligneAccedee_ = 0;
     bool actualisationPrevue_ = false;
+    // The first group is selected once, when the frame first lists groups,
+    // so that the frame opens on a group's rights.
+    bool premierGroupeSelectionne_ = false;
 };

@@ -64,8 +64,7 @@ public:
             ecranLicence_->setEnabled(active);
             if (visible) {
                 ecranLicence_->move(ecranClient_->geometry().center() - ecranLicence_->rect().center());
-                ecranLicence_->show();
-                ecranLicence_->raise();
+                ecranLicence_->Montrer();
             } else {
                 ecranLicence_->hide();
             }

@@ -1,5 +1,6 @@
 #include "shell/VclHint.h"
 
+#include "ui/OLHint.h"
 #include "ui/OLSkinListe.h"
 #include "ui/RynStringList.h"
 
@@ -53,7 +54,7 @@ void AfficherHintCellule(TOLSkinListe* liste, Qt::KeyboardModifiers, int x, int 
         annulerHint(interne);
         return;
     }
-    QToolTip::showText(interne->viewport()->mapToGlobal(QPoint(x, y)), texte, interne);
+    MontrerBulleCellule(interne->viewport()->mapToGlobal(QPoint(x, y)), texte, interne);
     DerniereColonneHint = position;
     DerniereLigneHint = numero;
 }

@@ -289,7 +289,7 @@ bool SaisirTexteSurZone(QWidget* support, const QFont& police, const QRect& rect
     champ->setMaxLength(std::clamp(longueurMax, 1, 255));
     champ->setText(VersQt(texte));
     champ->setCursorPosition(0);
-    champ->SelectionnerTout = selectionnerTout && !motDePasse;
+    champ->SelectionnerTout = selectionnerTout;
     champ->VideAnnule = videAnnule;
     champ->GestionTouches = gestion ? gestion : ValiderSurRetour;
     if (motDePasse)

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -40,7 +41,17 @@ QRect RectangleHintStandard(const QFont& police, int largeurMaximale, const std:
     return QRect(0, 0, bornes.width() + 6, bornes.height() + 2);
 }
 
-TOLHint::TOLHint(QWidget* parent) : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+void MontrerBulleCellule(const QPoint& position, const QString& texte, QWidget* controle)
+{
+    QToolTip::showText(position, texte, controle);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("QTipLabel") && w->windowHandle())
+            w->windowHandle()->setFlag(Qt::WindowTransparentForInput, true);
+}
+
+// Like the tooltips, the hint windows let the mouse through.
+TOLHint::TOLHint(QWidget* parent)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput)
 {
     Couleur = QToolTip::palette().color(QPalette::ToolTipBase);
     setFont(QToolTip::font());

@@ -132,6 +132,12 @@ protected:
     void paintEvent(QPaintEvent* evenement) override;
 };
 
+// Shows a cell's text as Qt's tooltip at `position` (screen coordinates)
+// for `controle`, the tooltip letting the mouse through to what it covers:
+// a hint shown by the pointer lies over the next cells, and a click there
+// is for the cell, never lost on the hint.
+void MontrerBulleCellule(const QPoint& position, const QString& texte, QWidget* controle);
+
 // A hint window of that kind (owned by the caller).
 std::unique_ptr<TOLHint> CreerHint(TClasseHint classe, QWidget* parent = nullptr);
 

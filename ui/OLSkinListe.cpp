@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "ui/ChampsSaisie.h"
+#include "ui/OLHint.h"
 #include "ui/OLStyle.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
@@ -663,7 +664,7 @@ void TOLSkinListe::GererBulle(const QPoint& point)
             return;
         }
     }
-    QToolTip::showText(Liste->viewport()->mapToGlobal(point), q, Liste);
+    MontrerBulleCellule(Liste->viewport()->mapToGlobal(point), q, Liste);
     derniereBulle_ = {colonne, ligne};
 }
 

@@ -227,5 +227,5 @@ bool SaisirTexteCellule(TRynCustomList* liste, int, int colonne, int ligne, int 
 bool SaisirMotDePasseCellule(TRynCustomList* liste, int, int colonne, int ligne, int longueurMax, bool videAnnule,
                              TypeGestionTouches gestion, TypeToucheDeValidation& touche, std::string& texte)
 {
-    return SaisirDansCelluleListe(liste, colonne, ligne, longueurMax, false, videAnnule, gestion, touche, texte, true);
+    return SaisirDansCelluleListe(liste, colonne, ligne, longueurMax, true, videAnnule, gestion, touche, texte, true);
 }

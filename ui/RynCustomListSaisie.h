@@ -49,7 +49,8 @@ private:
 bool SaisirTexteCellule(TRynCustomList* liste, int typeDonnee, int colonne, int ligne, int longueurMax,
                         bool selectionnerTout, bool videAnnule, TypeGestionTouches gestion,
                         TypeToucheDeValidation& touche, std::string& texte);
-// The same, the characters shown as "*".
+// The same, the characters shown as "*", the whole text selected: typing
+// replaces a masked password the user cannot read, never adds to it.
 bool SaisirMotDePasseCellule(TRynCustomList* liste, int typeDonnee, int colonne, int ligne, int longueurMax,
                              bool videAnnule, TypeGestionTouches gestion, TypeToucheDeValidation& touche,
                              std::string& texte);

@@ -26,7 +26,7 @@ public:
     // Connects to 127.0.0.1:port and logs in; false (with a Google Test
     // failure) when the host, the login or its answer do not come.
     bool seConnecter(std::uint16_t port, const std::string& utilisateur = "ABC",
-                     const std::string& motDePasse = "secret");
+                     const std::string& motDePasse = "SECRET");
     // Asks for the base stream, reads it into the base, then asks the user
     // information; true once both are read.
     bool charger();

@@ -50,7 +50,7 @@ TEST_F(ApportsLoopback, AContributionMadeHereReachesASecondClient)
     const qzmodele::ConnecteSurProfil1 profil;
     ASSERT_TRUE(DroitModifierCursus());
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
     // "TD" (84) and "Option" (140) come with the default course types.
     ASSERT_TRUE(qztest::attendreQue([] { return TableTypologieCours().Nombre() == 5; }));
     const uint32_t maths = Numero(TableMatiere(), 228), cap = Numero(TableCursus(), 52),

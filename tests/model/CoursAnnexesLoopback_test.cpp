@@ -51,7 +51,7 @@ std::vector<uint32_t> derniersCours(uint32_t n)
 TEST_F(CoursAnnexesLoopback, AParentRelationAndAProtectionDeletionReachASecondClient)
 {
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
     const auto cours = derniersCours(3);
     const uint32_t parent = cours[0], fils1 = cours[1], fils2 = cours[2];
     ASSERT_TRUE(TableCours().AllerA(parent));

@@ -85,7 +85,7 @@ TEST_F(CoursLoopback, ATeacherARoomAndACourseReachAnotherClientWithTheRecordsThe
     // of profile 1.
     const qzmodele::ConnecteSurProfil1 profil;
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
 
     // A teacher: his status (the default one) travels as the identifier the
     // other client resolves to the same record.

@@ -69,7 +69,7 @@ bool Extrait(uint32_t ressource)
 TEST_F(CreationDependancesLoopback, ADiplomaAndItsOptionBringTheirRecordsHereAndToASecondClient)
 {
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
     BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
 
     ASSERT_TRUE(CreerRessource(GenreDiplome, "TS", "Terminale S", "", 0, 1, 30));
@@ -99,7 +99,7 @@ TEST_F(CreationDependancesLoopback, ADiplomaAndItsOptionBringTheirRecordsHereAnd
 TEST_F(CreationDependancesLoopback, ANewDiplomaJoinsAGroupingAndTakesWeeksInACourse)
 {
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
     BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
     ASSERT_TRUE(SelectionnerRessource(560));
     const uint32_t g1 = TableRessource().NumeroCourant();

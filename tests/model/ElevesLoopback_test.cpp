@@ -66,7 +66,7 @@ TEST_F(ElevesLoopback, TheSeedLoadsItsPartitionsGroupsAndEnrolments)
 TEST_F(ElevesLoopback, AStudentEnrolledWithGroupsAndAPartitionReachAnotherClient)
 {
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
     // Every right (the seed's users have no rights on TD and students).
     BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
     const uint32_t diplome = Numero(TableRessource(), 560), tdA = Numero(TableRessource(), 1120);

@@ -132,7 +132,7 @@ TEST_F(FractionnementLoopback, ACourseSplitOverWeeksAndGivenMobileLessonsReaches
 {
     const qzmodele::ConnecteSurProfil1 profil;
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
     Enregistreur requetes;
 
     // A course of physics over weeks 1..10, with DURAND over them.

@@ -73,7 +73,7 @@ testing::AssertionResult relationsLa(qztest::SondeDonnees& autre, const std::set
 TEST_F(GroupesSallesLoopback, ARoomGroupMadeHereReachesASecondClient)
 {
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
     ASSERT_TRUE(relationsLa(autre, {relation(g3, s103)}));
 
     TypeEnsembleTrie salles{};

@@ -105,7 +105,7 @@ TEST_F(OperationsCoursLoopback, ACourseCreatedStaffedPlacedAndReweekedReachesAno
 {
     const qzmodele::ConnecteSurProfil1 profil;
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
 
     ASSERT_TRUE(CreerRessource(GenreProfesseur, "DUR", "DURAND", "Claire", 0, 1, 0));
     const uint32_t durand = TableRessource().NumeroCourant();
@@ -269,7 +269,7 @@ TEST_F(OperationsCoursLoopback, FieldChangesAndSetOperationsReachAnotherClient)
 {
     const qzmodele::ConnecteSurProfil1 profil;
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
     ASSERT_TRUE(ChercherIdentifiantMatiere("MAT-01"));
     const uint32_t maths = TableMatiere().NumeroCourant();
     const int32_t idMaths = TableMatiere().IdentifiantCourant();

@@ -56,7 +56,7 @@ uint32_t matiere(const std::string& code)
 TEST_F(QuotitesLoopback, AQuotaAndTheSubjectsOfATeacherReachASecondClient)
 {
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
     const uint32_t durand = ressource("DUR"), bts = ressource("BTS");
     ASSERT_NE(durand, 0u);
     ASSERT_NE(bts, 0u);

@@ -79,7 +79,7 @@ TEST_F(RelationsLoopback, ResourceAndCourseRelationsMadeHereReachASecondClient)
 {
     const qzmodele::ConnecteSurProfil1 profil;
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
     ASSERT_EQ(TableRelationRessource().Nombre(), 1u) << "the diploma's marker, loaded";
     ASSERT_EQ(TableRelationCours().Nombre(), 1u);
     const uint32_t dur = Numero(560), g1 = Numero(1120), tle = Numero(1680), sci = Numero(2240);

@@ -35,7 +35,7 @@ TEST_F(RessourcesLoopback, ATeacherAndARoomChangedHereReachAnotherClientWithEach
     ASSERT_TRUE(qztest::attendreQue([] { return TableRessource().Nombre() == 6u; })) << "the placeholders";
     BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
 
     // The other client holds the record as this one has it now.
     auto memeEnregistrement = [&](int32_t id) {

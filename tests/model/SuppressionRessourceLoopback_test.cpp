@@ -81,7 +81,7 @@ TEST_F(SuppressionRessourceLoopback, ADeletedDiplomaTakesTheRecordsThatNameItToE
 {
     BaseUtilisateurs().CodeUtilisateurConnecte = CODE_SUPERVISEUR;
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
 
     const struct {
         const char* table;

@@ -464,7 +464,7 @@ testing::AssertionResult memeTableLa(qztest::SondeDonnees& autre, const char* no
 TEST_F(TablesLoopback, AnotherClientSeesEachChangeAndNothingOfARefusedOne)
 {
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
 
     struct Cas {
         const char* table;
@@ -556,7 +556,7 @@ TEST_F(TablesLoopback, AnotherClientSeesEachChangeAndNothingOfARefusedOne)
 TEST_F(TablesLoopback, ASiteAndItsTravelsReachASecondClient)
 {
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
     const std::size_t ordresAvant = autre.ordresAppliques();
 
     ASSERT_TRUE(CreerSite("Gymnase", 5));
@@ -706,7 +706,7 @@ TEST_F(TablesLoopback, ASubjectCreatedComesBackWithItsRelationAndGoesWithIt)
     } profil;
     ASSERT_TRUE(DroitCreerMatiere());
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
     // The load asked the server for the default subjects: the empty one.
     ASSERT_EQ(TableMatiere().Nombre(), 1u);
     EXPECT_EQ(MatiereVide(), 1u);
@@ -794,7 +794,7 @@ TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
     } profil;
     ASSERT_TRUE(DroitCreerCursus());
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
     server->clearRequestLog();
     ASSERT_TRUE(CreerCursus("CAP Cuisine", "CAP-CUI"));
     EXPECT_EQ(TableCursus().IdentifiantCourant(), 52);
@@ -859,7 +859,7 @@ TEST_F(TablesLoopback, CurriculaAndModulesTravelThroughTheServer)
 TEST_F(TablesLoopbackIndisponibilites, AnotherClientSeesACalendarAndAnUnavailability)
 {
     qztest::SondeDonnees autre;
-    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "secret")) << autre.journal();
+    ASSERT_TRUE(autre.demarrer(server->port(), "ABC", "SECRET")) << autre.journal();
 
     // The default calendar came from the server's default records.
     ASSERT_TRUE(qztest::attendreQue([] { return TableCalendrier().Nombre() == 1; }));

@@ -181,7 +181,7 @@ protected:
         a.Utilisateur = 4;
         a.Recu = true;
         graine.assignments.push_back(a);
-        ASSERT_NO_FATAL_FAILURE(demarrer(graine, "ABC", "secret"));
+        ASSERT_NO_FATAL_FAILURE(demarrer(graine, "ABC", "SECRET"));
         server->clearRequestLog();
     }
 };
@@ -212,7 +212,7 @@ protected:
                                          "group number=2 name=Saisie type=1\n"
                                          "group number=3 name=Consultation type=2\n"
                                          "user number=1 code=SPR password= display=Superviseur admin=1\n"
-                                         "user number=2 code=ABC password=secret display=Alice admin=1\n"
+                                         "user number=2 code=ABC password=SECRET display=Alice admin=1\n"
                                          "user number=3 code=INV password= display=Invite\n"
                                          "user number=4 code=DUP password= display=Dupont\n"
                                          "user number=5 code=MAR password= display=Martin admin=1\n"

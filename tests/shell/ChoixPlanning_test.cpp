@@ -26,12 +26,12 @@ protected:
         platform::MessageLoop::resetQuit();
         ASSERT_NO_FATAL_FAILURE(demarrer("group number=1 name=Administration type=0\n"
                                          "user number=1 code=SPR password= admin=1\n"
-                                         "user number=2 code=ABC password=secret admin=1\n"
+                                         "user number=2 code=ABC password=SECRET admin=1\n"
                                          "profile number=1 name=Alpha port=49300\n"
                                          "profile number=2 name=Beta port=49301\n"
                                          "profile number=3 name=Gamma port=49302\n"
                                          "assignment number=1 profile=1 group=1 user=2\n",
-                                         "ABC", "secret"));
+                                         "ABC", "SECRET"));
         ASSERT_TRUE(BaseUtilisateurs().TrouverProfilServeurParNumero(3));
         BaseUtilisateurs().ProfilsServeurs.Courant()->Octets[373] = 1; // Gamma is in service
         TEcranClientNouveau::TLiens liens;

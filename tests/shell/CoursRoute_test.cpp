@@ -73,7 +73,7 @@ class CoursRoute : public routesvcw::RouteSvcW {
 protected:
     std::vector<std::string> lignes(const std::string& client, const std::vector<qztest::AppelSoap>& appels)
     {
-        qztest::SortieAppelsSoap s = qztest::AppelerSoap(client, portHttp, "ABC", "secret", appels);
+        qztest::SortieAppelsSoap s = qztest::AppelerSoap(client, portHttp, "ABC", "SECRET", appels);
         EXPECT_EQ(s.Code, 0) << s.Erreurs;
         EXPECT_EQ(s.Lignes.size(), appels.size()) << s.Erreurs;
         std::vector<std::string> r;
@@ -256,6 +256,6 @@ TEST_F(CoursRoute, PortCoursParLesDeuxClients)
     }
     // Neither the password nor the Basic credentials reach a log.
     for (const std::string* journal : {&svc->sortie, &serveur->sortie})
-        for (const char* secret : {"secret", "QUJDOnNlY3JldA"})
+        for (const char* secret : {"SECRET", "QUJDOlNFQ1JFVA"})
             EXPECT_EQ(journal->find(secret), std::string::npos) << secret;
 }

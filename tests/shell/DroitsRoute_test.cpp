@@ -19,12 +19,12 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(EcrireFichierIdentifiants((dossier.path() / "identifiants" / "login").string(),
-                                              TIdentifiants{"LEC", "lecture"}));
+                                              TIdentifiants{"LEC", "LECTURE"}));
     }
 
     std::vector<std::string> appels(const std::vector<qztest::AppelSoap>& a)
     {
-        qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "LEC", "lecture", a);
+        qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "LEC", "LECTURE", a);
         EXPECT_EQ(s.Code, 0) << s.Erreurs;
         std::vector<std::string> l;
         for (const std::string& x : s.Lignes)

@@ -1,5 +1,6 @@
 #include "platform/MessageLoop.h"
 #include "shell/EcrClientNouveau.h"
+#include "shell/EcrPropo.h"
 #include "shell/SaisieEnPlace.h"
 #include "shell/SessionClient.h"
 #include "localisation/Traduction.h"
@@ -13,8 +14,11 @@
 #include "ui/OLControleOngletsEtAffichages.h"
 #include "ui/OLFlatBoutonImage.h"
 #include "ui/OLMainMenu.h"
+#include "ui/OLMessagesAvecDelai.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -355,4 +359,67 @@ TEST_F(FenetrePrincipale, FenetreCentreeSurLEcran)
     const QPoint ecart = fenetre->frameGeometry().center() - ecran.center();
     EXPECT_LE(std::abs(ecart.x()), 1) << fenetre->x();
     EXPECT_LE(std::abs(ecart.y()), 1) << fenetre->y();
+}
+
+// A message opens in the middle of the screen, over the middle of the
+// window: the connection's waiting window stands apart from it, so that a
+// refused connection's message neither hides it nor is hidden by it.
+TEST_F(FenetrePrincipale, LaFenetreDAttenteNeSeCachePasSousUnMessage)
+{
+    creer();
+    fenetre->show();
+    fenetre->AfficherAttente(true);
+    QWidget* attente = fenetre->FichePatience();
+    ASSERT_TRUE(attente && attente->isVisible());
+    EXPECT_TRUE(fenetre->frameGeometry().contains(attente->frameGeometry()));
+    QRect message;
+    QTimer::singleShot(100, [&] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            message = m->frameGeometry();
+            m->close();
+        }
+    });
+    AfficherMessageAvecDelaiSkinee(TexteCle("VclCommTcpErreurConnexion") + "\r\n" +
+                                       TexteCle("VclCommTcpVerifierParametresReseau"),
+                                   std::string(), 5000, GMStandard, MDBOk, true);
+    ASSERT_FALSE(message.isNull());
+    EXPECT_FALSE(message.intersects(attente->frameGeometry()))
+        << "message (" << message.x() << ", " << message.y() << ", " << message.width() << " x " << message.height()
+        << "), waiting window (" << attente->x() << ", " << attente->y() << ")";
+    fenetre->AfficherAttente(false);
+}
+
+// The commands of the Assistance menu that hand something to the desktop
+// say so when nothing could open it.
+TEST_F(FenetrePrincipale, AppelsEtExemplesSansNavigateurNiDossier)
+{
+    creer();
+    auto& ouvrirLien = TAboutBox::OuvrirLien();
+    const auto lienAvant = ouvrirLien;
+    std::vector<std::string> liens;
+    ouvrirLien = [&](const QString& adresse) {
+        liens.push_back(adresse.toStdString());
+        return false; // no browser
+    };
+    fenetre->CmdAppelSvcW->trigger();
+    ouvrirLien = lienAvant;
+    ASSERT_EQ(liens.size(), 1u);
+    ASSERT_EQ(messages.Textes.size(), 1u);
+    EXPECT_NE(messages.Textes[0].find(TexteCle("EcrClientNouveauAppelSvcW2")), std::string::npos) << messages.Textes[0];
+
+    // No example folder beside the program: nothing handed to the file
+    // manager, the message says it cannot be opened.
+    ASSERT_FALSE(QFileInfo(TEcranClientNouveau::DossierExemples()).exists());
+    auto& ouvrirDossier = TEcranClientNouveau::OuvrirDossier();
+    const auto dossierAvant = ouvrirDossier;
+    int dossiers = 0;
+    ouvrirDossier = [&](const QString&) {
+        ++dossiers;
+        return true;
+    };
+    fenetre->CmdFichierExemple->trigger();
+    ouvrirDossier = dossierAvant;
+    EXPECT_EQ(dossiers, 0);
+    ASSERT_EQ(messages.Textes.size(), 2u);
+    EXPECT_EQ(messages.Textes[1], TexteCle("EcrClientNouveauErreurOuvertureFichierExemple"));
 }

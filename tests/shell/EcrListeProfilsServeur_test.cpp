@@ -12,9 +12,12 @@
 #include "ui/OLSkinListe.h"
 #include "ui/OLbsSkinCtrls.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QWindow>
 
 namespace {
 
@@ -28,8 +31,8 @@ std::string comptes()
            "\" type=0\n"
            "group number=2 name=Saisie type=1\n"
            "user number=1 code=SPR password= display=Superviseur admin=1\n"
-           "user number=2 code=ABC password=secret admin=1\n"
-           "user number=3 code=DEF password=secret admin=0\n";
+           "user number=2 code=ABC password=SECRET admin=1\n"
+           "user number=3 code=DEF password=SECRET admin=0\n";
 }
 
 class ListePlannings : public qztest::AdministrationLoopback {
@@ -111,7 +114,7 @@ TEST_F(ListePlannings, FirstPlanningGetsPort49500AndItsCreatorAdministersIt)
 {
     // ABC logs in to the server's own planning (number 1), which its table
     // of server profiles does not list.
-    ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "assignment number=1 profile=1 group=2 user=2\n", "ABC", "secret"));
+    ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "assignment number=1 profile=1 group=2 user=2\n", "ABC", "SECRET"));
     ASSERT_NO_FATAL_FAILURE(ouvrir());
     EXPECT_EQ(3, frame->ListeProfils->Liste->RowCount()) << "two header rows and the creation line";
 
@@ -173,7 +176,7 @@ TEST_F(ListePlannings, RenameAndPortAreCheckedBeforeSending)
                                          "profile number=2 name=Beta port=49301\n"
                                          "assignment number=1 profile=1 group=1 user=2\n"
                                          "assignment number=2 profile=2 group=1 user=2\n",
-                                     "ABC", "secret"));
+                                     "ABC", "SECRET"));
     ASSERT_NO_FATAL_FAILURE(ouvrir());
     modifier("01", 0, "Beta");
     EXPECT_EQ(0, requetes(ModificationProfil)) << "another planning's name";
@@ -197,7 +200,7 @@ TEST_F(ListePlannings, DeletionAsksAndSendsOnce)
 {
     ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "profile number=1 name=Alpha port=49300\n"
                                                             "assignment number=1 profile=1 group=1 user=2\n",
-                                     "ABC", "secret"));
+                                     "ABC", "SECRET"));
     ASSERT_NO_FATAL_FAILURE(ouvrir());
     EXPECT_FALSE(frame->BtnSupprimerPlanning->isEnabled());
     QTest::mouseClick(vue(), Qt::LeftButton, {}, centre("02", 3));
@@ -210,11 +213,52 @@ TEST_F(ListePlannings, DeletionAsksAndSendsOnce)
     EXPECT_FALSE(frame->BtnSupprimerPlanning->isEnabled());
 }
 
+// The planning the data server serves names its base; another names none.
+TEST_F(ListePlannings, ThePlanningServedNamesItsBase)
+{
+    ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "profile number=1 name=Alpha port=49300\n"
+                                                 "profile number=2 name=Beta port=49301\n"
+                                                 "assignment number=1 profile=1 group=1 user=2\n",
+                                     "ABC", "SECRET"));
+    ASSERT_NO_FATAL_FAILURE(ouvrir());
+    EXPECT_EQ("Alpha", frame->TexteCellule("01", 0));
+    EXPECT_EQ("DEMO.SMP", frame->TexteCellule("02", 0));
+    EXPECT_EQ("", frame->TexteCellule("02", 1));
+}
+
+// The state's hint of a line, shown by the pointer, lies over the Planning
+// cell of the next line: a click there is for that cell (the line gets
+// selected), the hint letting the mouse through.
+TEST_F(ListePlannings, TheHintOfALineLetsAClickReachTheNextLine)
+{
+    ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "profile number=1 name=Alpha port=49300\n"
+                                                 "profile number=2 name=Beta port=49301\n"
+                                                 "assignment number=1 profile=1 group=1 user=2\n",
+                                     "ABC", "SECRET"));
+    ASSERT_NO_FATAL_FAILURE(ouvrir());
+    TRynStringList* l = frame->ListeProfils->Liste;
+    QTest::mouseMove(vue(), centre("00", l->FixedRows()));
+    QWidget* bulle = nullptr;
+    ASSERT_TRUE(qztest::attendreQue([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("QTipLabel"))
+                bulle = w;
+        return bulle != nullptr;
+    }));
+    QRect planning;
+    l->RectangleCellule(l->PositionColonne(l->NumeroColonne("01")) - 1, l->FixedRows() + 1, planning);
+    planning.moveTopLeft(vue()->mapToGlobal(planning.topLeft()));
+    ASSERT_TRUE(bulle->geometry().intersects(planning)) << "the hint covers the next line's Planning cell";
+    ASSERT_TRUE(bulle->windowHandle());
+    EXPECT_TRUE(bulle->windowHandle()->flags() & Qt::WindowTransparentForInput);
+    QToolTip::hideText();
+}
+
 TEST_F(ListePlannings, AUserWhoDoesNotAdministerAPlanningChangesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "profile number=1 name=Alpha port=49300\n"
                                                             "assignment number=1 profile=1 group=2 user=3\n",
-                                     "DEF", "secret"));
+                                     "DEF", "SECRET"));
     ASSERT_NO_FATAL_FAILURE(ouvrir());
     for (const char* colonne : {"00", "01", "02", "03", "04", "09"})
         EXPECT_TRUE(frame->CelluleGrisee(colonne, 0)) << colonne;
@@ -235,7 +279,7 @@ TEST_F(ListePlannings, APlanningInServiceKeepsItsNameAndPort)
 {
     ASSERT_NO_FATAL_FAILURE(demarrer(comptes() + "profile number=1 name=Alpha port=49300\n"
                                                             "assignment number=1 profile=1 group=1 user=2\n",
-                                     "ABC", "secret"));
+                                     "ABC", "SECRET"));
     ASSERT_TRUE(BaseUtilisateurs().TrouverProfilServeurParNumero(1));
     BaseUtilisateurs().ProfilsServeurs.Courant()->Octets[373] = 1; // in service, as the server says
     ASSERT_NO_FATAL_FAILURE(ouvrir());

@@ -15,6 +15,7 @@
 #include "ui/OLSkinCheckBox.h"
 #include "ui/OLSkinGroupBox.h"
 #include "ui/OLSkinListe.h"
+#include "ui/OLSkinPanelTitre.h"
 
 #include <gtest/gtest.h>
 
@@ -138,9 +139,8 @@ protected:
 TEST_F(Profils, CreatesAGroupGivesItRightsAndASecondClientSeesThem)
 {
     qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(server->port(), "ABC", "secret")) << sonde.journal();
+    ASSERT_TRUE(sonde.demarrer(server->port(), "ABC", "SECRET")) << sonde.journal();
     auto f = ouvrir("SPR");
-    EXPECT_TRUE(f->PanelDetailsAutorisations->isHidden());
     {
         qztest::Saisies saisies({"Lecteurs"});
         TRynStringList* l = f->ListeProfilsUtilisateurs->Liste;
@@ -221,6 +221,21 @@ TEST_F(Profils, CreatesAGroupGivesItRightsAndASecondClientSeesThem)
     })) << sonde.journal();
     EXPECT_EQ(sonde.arreter(), 0);
     EXPECT_TRUE(messages.Textes.size() == 1) << "the type question only";
+}
+
+// The frame opens on the first group in name order, its rights shown.
+TEST_F(Profils, OpensOnTheFirstGroupsRights)
+{
+    auto f = ouvrir("SPR");
+    TRynStringList* l = f->ListeProfilsUtilisateurs->Liste;
+    ASSERT_EQ(ligneDe(*f, "Administration"), 1);
+    EXPECT_EQ(GroupeCourantFrame(), f->NumeroGroupeLigne(1));
+    ASSERT_EQ(l->NombreLignesSelectionnees(), 1);
+    EXPECT_EQ(l->LigneSelectionnee(1), 1);
+    EXPECT_FALSE(f->PanelDetailsAutorisations->isHidden());
+    EXPECT_EQ(f->BoiteVisible(), 5) << "the general rights";
+    EXPECT_NE(f->PanelTitreAutorisations->Caption().find("\"Administration\""), std::string::npos)
+        << f->PanelTitreAutorisations->Caption();
 }
 
 TEST_F(Profils, DisconnectionDelayIsStoredInSeconds)

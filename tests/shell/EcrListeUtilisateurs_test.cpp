@@ -113,7 +113,7 @@ TEST_F(ListeUtilisateurs, ListsEveryUserButTheGuestInCodeOrderWithTheSupervisorG
 TEST_F(ListeUtilisateurs, CreatesAUserThroughTheCreationLineAndASecondClientSeesIt)
 {
     qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(server->port(), "ABC", "secret")) << sonde.journal();
+    ASSERT_TRUE(sonde.demarrer(server->port(), "ABC", "SECRET")) << sonde.journal();
     auto f = ouvrir("SPR");
     const std::size_t avant = server->requestLog().size();
     {
@@ -291,7 +291,7 @@ TEST_F(ListeUtilisateurs, AfterAPasswordTheEntryGoesOnToTheNextUserWithoutOne)
     }
     EXPECT_EQ(utilisateurServeur("DUP")->MotDePasse.ValeurEnClair(), "D1");
     EXPECT_EQ(utilisateurServeur("SPR")->MotDePasse.ValeurEnClair(), "S1");
-    EXPECT_EQ(utilisateurServeur("ABC")->MotDePasse.ValeurEnClair(), "secret") << "ABC, above, is never reached";
+    EXPECT_EQ(utilisateurServeur("ABC")->MotDePasse.ValeurEnClair(), "SECRET") << "ABC, above, is never reached";
     EXPECT_EQ(requetes(CM_MODIFIER_UTILISATEUR), 3);
 }
 

@@ -244,6 +244,6 @@ TEST_F(EnseignantsRoute, PortEnseignantsParLesDeuxClients)
     }
     // Neither the passwords nor the Authorization header reach a log.
     for (const Processus* p : {svc.get(), serveur.get()})
-        for (const char* secret : {"secret", "Authorization", "QUJDOnNlY3JldA==", "mdp-z", "mdp-s"})
+        for (const char* secret : {"SECRET", "Authorization", "QUJDOlNFQ1JFVA==", "mdp-z", "mdp-s"})
             EXPECT_EQ(p->sortie.find(secret), std::string::npos) << secret;
 }

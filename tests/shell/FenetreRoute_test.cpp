@@ -14,6 +14,7 @@
 #include "shell/TexteQt.h"
 #include "tests/shell/ProgrammeLoopback.h"
 #include "tests/support/Captures.h"
+#include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
 #include "ui/OLControleOngletsEtAffichages.h"
@@ -21,6 +22,7 @@
 #include "ui/OLbsSkinBoxCtrls.h"
 #include "ui/OLbsSkinCtrls.h"
 #include "ui/OLbsSkinData.h"
+#include "webservice/ControlesHttp.h"
 #include "webservice/SvcWPrincipal.h"
 
 #include <gtest/gtest.h>
@@ -146,4 +148,110 @@ TEST_F(RouteService, LeServiceNeFaitAucuneFenetre)
     EXPECT_EQ(application->EcranClient(), nullptr);
     EXPECT_EQ(application->EcranLicence(), nullptr);
     EXPECT_TRUE(QApplication::allWidgets().isEmpty());
+}
+
+namespace {
+
+// The program on the sample (tools/loopback/demo.seed), whose users log in
+// as the README says.
+struct RouteEchantillon : qztest::ProgrammeLoopback {
+    void SetUp() override
+    {
+        std::string erreur;
+        ASSERT_TRUE(loopback::loadSeed(QZ_DOSSIER_SOURCES "/tools/loopback/demo.seed", graine, erreur)) << erreur;
+    }
+    // The status line of the answer to a SOAP call of Version with this
+    // Authorization value.
+    static std::string statutVersion(std::uint16_t port, const std::string& codeEtMotDePasse)
+    {
+        const std::string corps =
+            "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
+            "<Version xmlns=\"urn:QzSvcWDonnees-PortAdmin\"/></E:Body></E:Envelope>";
+        qztest::RawHttpClient http(port);
+        if (!http.send("POST /Admin HTTP/1.1\r\nHost: h\r\nAuthorization: Basic " + EncoderBase64(codeEtMotDePasse) +
+                       "\r\nSOAPAction: \"urn:QzSvcWDonnees-PortAdmin#Version\"\r\nContent-Length: " +
+                       std::to_string(corps.size()) + "\r\n\r\n" + corps))
+            return "not sent";
+        // The program answers from its own loop, its idle pass included.
+        qztest::attendreProgramme([&] { return http.closedByPeer() || http.completeAnswer() > 0; });
+        const std::string& r = http.received();
+        return r.substr(0, r.find("\r\n"));
+    }
+};
+
+} // namespace
+
+// ABC types the README's password in lower case: the form sends it in upper
+// case, as the sample stores it. A wrong password first: refused, the form
+// keeps the code, empties the password and waits in the password field.
+// Logged in, the web service takes HTTP Basic with the program's own login,
+// exactly: SECRET, not secret.
+TEST_F(RouteEchantillon, AbcSIdentifieDepuisLeFormulaireEtAppelleEnHttpBasic)
+{
+    if (!demarrerFenetre())
+        return;
+    TEcranLicence* licence = application->EcranLicence();
+    ASSERT_TRUE(licence);
+    TSessionClient& session = application->Session();
+    ASSERT_TRUE(attendre([&] { return licence->isVisible(); })) << int(session.EtatClient());
+
+    QTest::keyClicks(licence->EditLogin, "abc");
+    QTest::keyClicks(licence->EditMotDePasse, "faux");
+    QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(attendre([&] { return session.EtatClient() == EnCoursDeSaisieDuLogin && licence->isEnabled(); }))
+        << int(session.EtatClient());
+    EXPECT_TRUE(licence->isVisible());
+    EXPECT_EQ(licence->EditLogin->text(), "ABC");
+    EXPECT_EQ(licence->EditMotDePasse->text(), "") << "the refused password is not offered again";
+    EXPECT_TRUE(licence->BtnValider->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), licence->EditMotDePasse);
+
+    QTest::keyClicks(licence->EditMotDePasse, "secret");
+    QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
+    TFicheSvcWPrincipal* module = &dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb())->Module();
+    ASSERT_TRUE(attendre([&] { return session.EtatClient() == EnEdition && module->ServeurActif(); }))
+        << int(session.EtatClient());
+    EXPECT_EQ(session.UtilisateurConnecte(), "ABC");
+
+    const std::uint16_t port = module->PortEcoute();
+    EXPECT_EQ(statutVersion(port, "ABC:SECRET").substr(0, 12), "HTTP/1.1 200");
+    EXPECT_EQ(statutVersion(port, "ABC:secret").substr(0, 12), "HTTP/1.1 403");
+}
+
+// LEC too logs in from the form with the README's password in lower case.
+TEST_F(RouteEchantillon, LecSIdentifieDepuisLeFormulaire)
+{
+    if (!demarrerFenetre())
+        return;
+    TEcranLicence* licence = application->EcranLicence();
+    ASSERT_TRUE(licence);
+    TSessionClient& session = application->Session();
+    ASSERT_TRUE(attendre([&] { return licence->isVisible(); })) << int(session.EtatClient());
+    QTest::keyClicks(licence->EditLogin, "lec");
+    QTest::keyClicks(licence->EditMotDePasse, "lecture");
+    QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(attendre([&] { return session.EtatClient() == EnEdition; })) << int(session.EtatClient());
+    EXPECT_EQ(session.UtilisateurConnecte(), "LEC");
+}
+
+// Hidden, and shown again as after a reconnection while another window had
+// the keyboard, the identification form is in front with the keyboard in
+// the code field.
+TEST_F(RouteEchantillon, LeFormulaireMontreDeNouveauPrendLeClavier)
+{
+    if (!demarrerFenetre())
+        return;
+    TEcranClientNouveau* fenetre = application->EcranClient();
+    TEcranLicence* licence = application->EcranLicence();
+    ASSERT_TRUE(fenetre && licence);
+    ASSERT_TRUE(attendre([&] { return licence->isVisible(); }));
+    auto& identification = application->Pilote()->Fenetres.Identification;
+    ASSERT_TRUE(identification);
+    identification(false, false);
+    fenetre->setEnabled(true);
+    fenetre->activateWindow();
+    ASSERT_TRUE(attendre([&] { return fenetre->isActiveWindow(); }));
+    identification(true, true);
+    EXPECT_TRUE(attendre([&] { return licence->isActiveWindow(); }, 5000));
+    EXPECT_EQ(QApplication::focusWidget(), licence->EditLogin);
 }

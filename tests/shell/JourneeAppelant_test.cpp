@@ -65,7 +65,7 @@ TEST_F(JourneeAppelant, UneJourneeSurLeGrandEtablissementGenere)
         return;
     ASSERT_GT(coursGeneres, 1000u);
     qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret", 180000)) << sonde.journal();
+    ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "SECRET", 180000)) << sonde.journal();
 
     const char* const PM = "PortMatieres";
     const char* const PE = "PortEnseignants";

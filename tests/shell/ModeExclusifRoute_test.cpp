@@ -145,7 +145,7 @@ TEST_F(RouteModeExclusif, ChangesMadeInExclusiveModeAreInTheServersBaseOnceGiven
 
     // A second client loads the server's base: exactly those records.
     qztest::SondeDonnees sonde;
-    ASSERT_TRUE(sonde.demarrer(serveur->port(), "ABC", "secret")) << sonde.journal();
+    ASSERT_TRUE(sonde.demarrer(serveur->port(), "ABC", "SECRET")) << sonde.journal();
     for (const auto& [slot, nom] : {std::pair{SlotMatiere, ".MAT"}, std::pair{SlotRessource, ".RES"}}) {
         SCOPED_TRACE(nom);
         const auto lus = sonde.lister(nom);

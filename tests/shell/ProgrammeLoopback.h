@@ -43,6 +43,8 @@ struct ProgrammeLoopback : ::testing::Test {
     TempDir reglages, execution, identifiants;
     std::unique_ptr<loopback::Server> serveur;
     std::unique_ptr<TApplicationServiceWeb> application;
+    // What the data server serves (set before preparer).
+    loopback::Seed graine = loopback::demoSeed();
 
     // Skips the test when the windowed program is asked for in a process
     // that already holds a headless application object.
@@ -59,7 +61,7 @@ struct ProgrammeLoopback : ::testing::Test {
         ::setenv("RUNTIME_DIRECTORY", execution.path().c_str(), 1);
         ::setenv("CREDENTIALS_DIRECTORY", identifiants.path().c_str(), 1);
         InitialiserModulesProgramme();
-        serveur = std::make_unique<loopback::Server>();
+        serveur = std::make_unique<loopback::Server>(graine);
         ASSERT_TRUE(serveur->listen(0));
         const std::string cle = "Software\\Ostral Logiciels\\Quarzel\\Vozevod are";
         const std::pair<std::string, std::string> connexion[] = {{"Derniere Sauvegarde", "2030-01-01T00:00:00"},

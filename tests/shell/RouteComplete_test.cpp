@@ -90,7 +90,7 @@ protected:
     // Calls Version with zeep; the answer's line, or "" with the error.
     std::string appelerVersion(std::string& erreur)
     {
-        qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "ABC", "secret", {{"PortAdmin", "Version"}});
+        qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "ABC", "SECRET", {{"PortAdmin", "Version"}});
         erreur = s.Erreurs;
         if (s.Code != 0 || s.Lignes.size() != 1)
             return {};
@@ -211,7 +211,7 @@ TEST_F(RouteComplete, UtilisateurSansLeDroitNePubliePas)
                              "profile    number=1 name=DEMO port=49300\n"
                              "group      number=1 name=Saisie type=1 rights=1-27,29-33,50-54\n"
                              "user       number=1 code=SPR password= display=Superviseur admin=1\n"
-                             "user       number=2 code=ABC password=secret display=Alice admin=0\n"
+                             "user       number=2 code=ABC password=SECRET display=Alice admin=0\n"
                              "assignment number=1 profile=1 group=1 user=2\n"
                              "base       establishment=Essai places=20 hours=10 days=5 workdays=62 start=8\n";
     auto serveur = demarrerDonnees(graine);
@@ -350,7 +350,7 @@ TEST_F(RouteComplete, PortMatieresParLesDeuxClients)
         {"PortMatieres", "CreerMatiere", R"([["ALibelle", "Zoologie"], ["ACode", "ZOO"]])"},
         {"PortMatieres", "NombreMatieres"},
     };
-    qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "ABC", "secret", creations);
+    qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "ABC", "SECRET", creations);
     ASSERT_EQ(s.Code, 0) << s.Erreurs;
     ASSERT_EQ(s.Lignes.size(), creations.size()) << s.Erreurs;
     const int avant = std::stoi(ligne(s, 0));
@@ -371,7 +371,7 @@ TEST_F(RouteComplete, PortMatieresParLesDeuxClients)
          {std::tuple{"zeep", a, b, true}, std::tuple{"suds", a2, b2, false}}) {
         SCOPED_TRACE(client);
         const auto appels = appelsFamillesMatieres(x, y, c);
-        qztest::SortieAppelsSoap r = qztest::AppelerSoap(client, portHttp, "ABC", "secret", appels);
+        qztest::SortieAppelsSoap r = qztest::AppelerSoap(client, portHttp, "ABC", "SECRET", appels);
         ASSERT_EQ(r.Code, 0) << r.Erreurs;
         ASSERT_EQ(r.Lignes.size(), appels.size()) << r.Erreurs;
         std::vector<std::string> vus;
@@ -414,7 +414,7 @@ TEST_F(RouteComplete, PortMatieresParLesDeuxClients)
         {"PortMatieres", "LibellesTableauDeMatieres", "[[\"ATableau\", [" + a + ", 0, 999999]]]"},
         {"PortMatieres", "ModifierLibelleMatiere", "[[\"AMatiere\", " + a + "], [\"ALibelle\", \"Astronomie " + a + "\"]]"},
     };
-    qztest::SortieAppelsSoap r = qztest::AppelerSoap("zeep", portHttp, "ABC", "secret", refus);
+    qztest::SortieAppelsSoap r = qztest::AppelerSoap("zeep", portHttp, "ABC", "SECRET", refus);
     ASSERT_EQ(r.Code, 0) << r.Erreurs;
     const std::vector<std::string> refusAttendus = {
         StringReplaceAll(faute("SupSvcWMatieresUneMatiereInvalide"), "$1", "0"),
@@ -435,7 +435,7 @@ TEST_F(RouteComplete, PortMatieresParLesDeuxClients)
         "<ModifierLibelleMatiere xmlns=\"urn:QzSvcWDonnees-PortMatieres\"><AMatiere>abc</AMatiere>"
         "<ALibelle>X</ALibelle></ModifierLibelleMatiere></E:Body></E:Envelope>";
     qztest::RawHttpClient http(portHttp);
-    ASSERT_TRUE(http.send("POST /Matieres HTTP/1.1\r\nHost: h\r\nAuthorization: Basic QUJDOnNlY3JldA==\r\n"
+    ASSERT_TRUE(http.send("POST /Matieres HTTP/1.1\r\nHost: h\r\nAuthorization: Basic QUJDOlNFQ1JFVA==\r\n"
                           "SOAPAction: \"urn:QzSvcWDonnees-PortMatieres#ModifierLibelleMatiere\"\r\n"
                           "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps));
     http.waitClosed();
@@ -473,7 +473,7 @@ TEST_F(RouteComplete, PortMatieresEnLitteral)
         {"PortMatieres", "CleMatiereEstValide", R"([["AMatiere", 0]])"},
         {"PortMatieres", "CodeMatiere", R"([["AMatiere", 0]])"},
     };
-    qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "ABC", "secret", appels);
+    qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "ABC", "SECRET", appels);
     ASSERT_EQ(s.Code, 0) << s.Erreurs;
     ASSERT_EQ(s.Lignes.size(), appels.size()) << s.Erreurs;
     const int n = std::stoi(s.Lignes[0]);
@@ -507,7 +507,7 @@ TEST_F(RouteComplete, LeGrandEtablissementGenereEstPublie)
     ASSERT_TRUE(svc.attendre(Publie, 1, 120000)) << svc.sortie;
     const std::vector<qztest::AppelSoap> appels = {{"PortMatieres", "NombreMatieres"},
                                                    {"PortMatieres", "ToutesLesMatieres"}};
-    const qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "ABC", "secret", appels);
+    const qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "ABC", "SECRET", appels);
     ASSERT_EQ(s.Code, 0) << s.Erreurs;
     ASSERT_EQ(s.Lignes.size(), appels.size()) << s.Erreurs;
     // The generated subjects, each listed.
@@ -676,7 +676,7 @@ std::vector<std::pair<qztest::AppelSoap, std::string>> appelsMatieresTypesModule
 std::vector<std::string> lignesAppels(const std::string& client, std::uint16_t port,
                                       const std::vector<qztest::AppelSoap>& appels)
 {
-    qztest::SortieAppelsSoap s = qztest::AppelerSoap(client, port, "ABC", "secret", appels);
+    qztest::SortieAppelsSoap s = qztest::AppelerSoap(client, port, "ABC", "SECRET", appels);
     EXPECT_EQ(s.Code, 0) << s.Erreurs;
     EXPECT_EQ(s.Lignes.size(), appels.size()) << s.Erreurs;
     std::vector<std::string> lignes;

@@ -135,7 +135,7 @@ protected:
         const fs::path d = dossier.path();
         fs::create_directories(d / "identifiants");
         fs::create_directories(d / "execution");
-        ASSERT_TRUE(EcrireFichierIdentifiants((d / "identifiants" / "login").string(), TIdentifiants{"ABC", "secret"}));
+        ASSERT_TRUE(EcrireFichierIdentifiants((d / "identifiants" / "login").string(), TIdentifiants{"ABC", "SECRET"}));
         using platform::SettingsScope;
         using platform::SettingsStore;
         SettingsStore::setFolders((d / "u").string(), (d / "m").string());
@@ -193,7 +193,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(demarrer(graine));
         ASSERT_NO_FATAL_FAILURE(demarrerSonde());
     }
-    void demarrerSonde() { ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "secret")) << sonde.journal(); }
+    void demarrerSonde() { ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "SECRET")) << sonde.journal(); }
 
     qztest::TempDir dossier;
     fs::path service, donnees;
@@ -252,7 +252,7 @@ inline std::string cleLue(std::string ligne)
 inline std::vector<std::string> lignesAppels(const std::string& client, std::uint16_t port,
                                              const std::vector<qztest::AppelSoap>& appels)
 {
-    qztest::SortieAppelsSoap s = qztest::AppelerSoap(client, port, "ABC", "secret", appels);
+    qztest::SortieAppelsSoap s = qztest::AppelerSoap(client, port, "ABC", "SECRET", appels);
     EXPECT_EQ(s.Code, 0) << s.Erreurs;
     EXPECT_EQ(s.Lignes.size(), appels.size()) << s.Erreurs;
     std::vector<std::string> lignes;

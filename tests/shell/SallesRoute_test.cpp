@@ -168,6 +168,6 @@ TEST_F(SallesRoute, PortSallesParLesDeuxClients)
     }
     // Neither the password nor the Authorization header reaches a log.
     for (const Processus* p : {svc.get(), serveur.get()})
-        for (const char* secret : {"secret", "Authorization", "QUJDOnNlY3JldA=="})
+        for (const char* secret : {"SECRET", "Authorization", "QUJDOlNFQ1JFVA=="})
             EXPECT_EQ(p->sortie.find(secret), std::string::npos) << secret;
 }

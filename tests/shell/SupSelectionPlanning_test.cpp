@@ -21,12 +21,12 @@ protected:
         AdministrationLoopback::SetUp();
         ASSERT_NO_FATAL_FAILURE(demarrer("group number=1 name=Administration type=0\n"
                                          "user number=1 code=SPR password= admin=1\n"
-                                         "user number=2 code=ABC password=secret admin=1\n"
+                                         "user number=2 code=ABC password=SECRET admin=1\n"
                                          "profile number=1 name=Alpha port=49300\n"
                                          "profile number=2 name=beta port=49301\n"
                                          "profile number=3 name=Gamma port=49302\n"
                                          "assignment number=1 profile=1 group=1 user=2\n",
-                                         "ABC", "secret"));
+                                         "ABC", "SECRET"));
         enService(1, true);
         enService(3, true);
     }
@@ -67,6 +67,10 @@ TEST_F(PlanningsEnService, TheListShowsThePlanningsInServiceAndConnects)
     EXPECT_EQ(3, frame.TablePlanningsEnService[1].RangProfil) << "beta comes before Gamma in name order";
     EXPECT_EQ("Gamma", frame.TexteCellule("00", 1));
     EXPECT_EQ("ABC", frame.TexteCellule("02", 0));
+    // The base of the planning the data server serves (Alpha, its number);
+    // the others name none.
+    EXPECT_EQ("DEMO.SMP", frame.TexteCellule("01", 0));
+    EXPECT_EQ("", frame.TexteCellule("01", 1));
     EXPECT_FALSE(frame.BtnLancerServeur->isEnabled());
     EXPECT_FALSE(frame.BtnCreerRaccourci->isEnabled());
 

@@ -7,10 +7,16 @@
 
 #include "../model/ModeleLoopback.h"
 
+#include "datastore/Xi.h"
 #include "model/tables/SupCours.h"
 #include "model/settings/SupJoursOuvres.h"
+#include "tools/loopback/BaseStream.h"
+#include "tools/loopback/SeedGenerator.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -138,3 +144,53 @@ TEST_F(VerificationPlacementsLoopback, ASavedPlaceIsCheckedOverTheSavedWeeks)
     EXPECT_EQ(Cours(204).Domaine, TypeDomaineHebdomadaire::Intervalle(11, 15));
     EXPECT_EQ(Cours(306).EtatPlacement, 0);
 }
+
+// The generated bases (tools/loopback/SeedGenerator.h) read as the program
+// reads them: the program's own check finds each placed course free at its
+// place, none meeting another course of its resources (a diploma with its
+// TD and options).
+class PlacementsBaseGeneree : public qzmodele::ModeleLoopback,
+                              public testing::WithParamInterface<loopback::BaseProfile> {};
+
+TEST_P(PlacementsBaseGeneree, NoPlacedCourseMeetsAnotherOfItsResources)
+{
+    loopback::SeedGeneratorOptions options;
+    options.profile = GetParam();
+    loopback::Seed graine;
+    std::string erreur;
+    ASSERT_TRUE(loopback::parseSeed(loopback::generateSeed(options).text, graine, erreur)) << erreur;
+    ASSERT_TRUE(base->OuvrirBase(loopback::seededBaseImage(graine), erreur)) << erreur;
+    ASSERT_GT(TableCours().Nombre(), 0u);
+
+    std::vector<uint32_t> numeros;
+    for (bool encore = XiPremier(TableCours().Handle(), 0); encore; encore = XiSuivant(TableCours().Handle(), 0))
+        numeros.push_back(TableCours().NumeroCourant());
+    ASSERT_EQ(numeros.size(), TableCours().Nombre());
+    std::size_t places = 0;
+    std::vector<int32_t> enConflit;
+    for (uint32_t n : numeros) {
+        ASSERT_TRUE(TableCours().AllerA(n));
+        const TypeCours& c = CoursCourant();
+        if (!EtatPlace(c.EtatPlacement) || c.Place >= static_cast<int32_t>(NbPlaces))
+            continue;
+        ++places;
+        // The course's place and weeks, as the check reads a saved place.
+        TCoursPlacement p;
+        p.Genre = c.GenreCours;
+        p.Etat = c.EtatPlacement;
+        p.Place = c.Place;
+        p.Duree = c.Duree;
+        p.PlaceSauvee = c.Place;
+        std::memcpy(p.Semaines.data(), c.Domaine.octets, p.Semaines.size());
+        p.SemainesSauvees = p.Semaines;
+        const int32_t identifiant = c.Identifiant;
+        if (!PlacementLibreCoursCourant(p))
+            enConflit.push_back(identifiant);
+    }
+    EXPECT_GT(places, numeros.size() / 2);
+    EXPECT_TRUE(enConflit.empty()) << enConflit.size() << " of " << places << " placed courses meet another, the first "
+                                   << enConflit.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Profils, PlacementsBaseGeneree,
+                         testing::Values(loopback::BaseProfile::School, loopback::BaseProfile::University));

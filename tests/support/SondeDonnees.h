@@ -4,7 +4,7 @@
 // the test reads the probe's tables to see what its own changes did there.
 //
 //   qztest::SondeDonnees sonde;
-//   ASSERT_TRUE(sonde.demarrer(server.port(), "ABC", "secret")) << sonde.journal();
+//   ASSERT_TRUE(sonde.demarrer(server.port(), "ABC", "SECRET")) << sonde.journal();
 //   ... the test's client creates the civility "Mme" ...
 //   ASSERT_TRUE(sonde.attendreEnregistrement(".CIV", "Mme")) << sonde.journal();
 //

@@ -230,7 +230,7 @@ protected:
 
     void connecterABC()
     {
-        auto l = seConnecter("ABC", "secret");
+        auto l = seConnecter("ABC", "SECRET");
         ASSERT_TRUE(l);
         ASSERT_EQ(LoginOk, l->resultat);
     }
@@ -245,7 +245,7 @@ protected:
 
 TEST_F(ClientDonneesTest, LoginSucceedsOnlyOnceTheUserTablesAreFilled)
 {
-    auto l = seConnecter("ABC", "secret");
+    auto l = seConnecter("ABC", "SECRET");
     ASSERT_TRUE(l);
     EXPECT_EQ(LoginOk, l->resultat);
     EXPECT_EQ(AutoriseModif, l->statut);
@@ -266,7 +266,7 @@ TEST_F(ClientDonneesTest, IdentificationAndAuthenticationTravelPlainAndTheLoginC
 {
     Relais relais(server.port());
     client->DefinirPortTcpServeur(std::to_string(relais.port()));
-    auto l = seConnecter("ABC", "secret");
+    auto l = seConnecter("ABC", "SECRET");
     ASSERT_TRUE(l);
     ASSERT_EQ(LoginOk, l->resultat);
 
@@ -298,7 +298,7 @@ TEST_F(ClientDonneesTest, RefusedLoginsAreReportedWithoutUserInformation)
         TypeResultatReponseLogin attendu;
     } cas[] = {
         {"ABC", "faux", MotDePasseIncorrect},
-        {"ZZZ", "secret", LoginInconnu},
+        {"ZZZ", "SECRET", LoginInconnu},
     };
     for (const auto& c : cas) {
         auto l = seConnecter(c.code, c.motDePasse);
@@ -639,8 +639,8 @@ TEST_F(ClientDonneesTest, AuthenticationAnswerMustHoldASixteenByteKey)
 {
     ASSERT_TRUE(connecter());
     const std::int32_t id = server.connections()[0];
-    client->DefinirIdentifiants(client->IdentConnexion(), "ABC", "", "", "secret");
-    const std::string k2 = CleAuthentification("ABC", "secret", "", MotDePasseStocke(""));
+    client->DefinirIdentifiants(client->IdentConnexion(), "ABC", "", "", "SECRET");
+    const std::string k2 = CleAuthentification("ABC", "SECRET", "", MotDePasseStocke(""));
     int messages = 0;
     client->SurReceptionMessage = [&](TOlClientServeur&, const std::string&, const std::uint8_t*) {
         ++messages;

@@ -3,6 +3,7 @@
 // places; a parent with its children.
 #include "tools/loopback/CourseRequests.h"
 #include "tools/loopback/Seed.h"
+#include "tools/loopback/SeedGenerator.h"
 #include "tools/loopback/Store.h"
 
 #include "messaging/Octets.h"
@@ -119,4 +120,32 @@ TEST(LoopbackCourseDuration, TheCourseTakesItsDurationWhereItsDayAndItsResources
             EXPECT_EQ(LireI32(r.orders[i].data() + 5), std::get<0>(c.Changes[i]));
         }
     }
+}
+
+// A generated base is a timetable a data server keeps: no placed course
+// meets another course of one of its resources, so halving any placed
+// course's duration is accepted (it only frees places).
+TEST(LoopbackCourseDuration, EveryPlacedCourseOfAGeneratedSchoolCanBeHalved)
+{
+    loopback::SeedGeneratorOptions options;
+    options.profile = loopback::BaseProfile::School;
+    loopback::Seed s;
+    std::string erreur;
+    ASSERT_TRUE(loopback::parseSeed(loopback::generateSeed(options).text, s, erreur)) << erreur;
+    loopback::Store st(s);
+    const int placesParSemaine = s.grid.placesPerDay * s.grid.days;
+    std::size_t essais = 0;
+    std::vector<std::int32_t> refuses;
+    for (const auto& [id, place, duree] : cours(st)) {
+        if (place >= placesParSemaine || duree < 2)
+            continue;
+        ++essais;
+        bool connu = false;
+        const loopback::RequestResult r = loopback::applyCourseRequest(
+            st, {1, 0x80190211u, static_cast<std::uint32_t>(id), demande(duree / 2, false)}, s.grid, connu);
+        if (r.result == 0)
+            refuses.push_back(id);
+    }
+    EXPECT_GT(essais, 500u);
+    EXPECT_TRUE(refuses.empty()) << refuses.size() << " refused, the first " << refuses.front();
 }

@@ -25,9 +25,9 @@ using qztest::RawMessage;
 
 namespace {
 
-// "$ABC:$" and "$ABC-secret:-@palukenè52#$" (Windows-1252 è = E8).
+// "$ABC:$" and "$ABC-SECRET:-@palukenè52#$" (Windows-1252 è = E8).
 const std::string K1_ABC = "$ABC:$";
-const std::string K2_ABC = std::string("$ABC-secret:-@paluken\xE8" "52#$");
+const std::string K2_ABC = std::string("$ABC-SECRET:-@paluken\xE8" "52#$");
 
 Bytes block(const std::string& key, const Bytes& plain)
 {

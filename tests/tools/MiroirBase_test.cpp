@@ -75,7 +75,7 @@ protected:
         LierClientDonneesProgramme(*net, *client);
         pilote = std::make_unique<TPiloteEtatClient>(session, *net, serviceWeb);
         session.CodeUtilisateur = "ABC";
-        session.MotDePasse = "secret";
+        session.MotDePasse = "SECRET";
         session.SetEtatClient(DeconnecteDuControleur);
     }
     void TearDown() override

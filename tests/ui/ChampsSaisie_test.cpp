@@ -197,6 +197,25 @@ TEST_F(Saisie, PasswordsAreMasked)
     EXPECT_EQ(texte, "abc");
 }
 
+// The masked password the entry starts with cannot be read: what is typed
+// replaces it whole.
+TEST_F(Saisie, APasswordTypedOverTheOldOneReplacesIt)
+{
+    TRynCustomList liste(&hote);
+    liste.setGeometry(0, 0, 300, 140);
+    liste.show();
+    std::string texte = "ANCIEN";
+    TypeToucheDeValidation touche;
+    QTimer::singleShot(0, [&] {
+        QLineEdit* c = ChampSaisieSimpleOuvert();
+        ASSERT_NE(c, nullptr);
+        QTest::keyClicks(c, "neuf");
+        QTest::keyClick(c, Qt::Key_Return);
+    });
+    EXPECT_TRUE(SaisirMotDePasseCellule(&liste, 0, 1, 1, 12, false, nullptr, touche, texte));
+    EXPECT_EQ(texte, "neuf");
+}
+
 TEST_F(Saisie, AnErrorDuringTheEntryEndsItAndReachesThePreviousHandler)
 {
     int vues = 0;

@@ -677,6 +677,8 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
             p.DefinirNumero(static_cast<std::uint32_t>(n));
             p.DefinirNom(f.text("name"));
             p.DefinirPort(f.has("port") ? f.text("port") : std::string("49300"));
+            if (f.has("base"))
+                p.DefinirTexte(f.text("base"));
             s.profiles.push_back(p);
         } else if (kind == "group") {
             TypeGroupeUtilisateurs g;
@@ -903,6 +905,11 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error)
             return false;
         }
     }
+    // The profile of the planning served names the base the server loads
+    // for it, unless the seed names another.
+    for (TypeProfilServeur& p : s.profiles)
+        if (p.Numero() == static_cast<std::uint32_t>(s.planningNumber) && p.Texte().empty())
+            p.DefinirTexte(s.planningName);
     seed = std::move(s);
     return true;
 }
@@ -928,7 +935,7 @@ Seed demoSeed()
               "group number=1 name=Administration type=0 rights=1-33,50-54\n"
               "group number=2 name=Saisie type=1 rights=1-33,50-54\n"
               "user number=1 code=SPR password= display=Superviseur admin=1\n"
-              "user number=2 code=ABC password=secret display=\"Alice B.\" admin=1\n"
+              "user number=2 code=ABC password=SECRET display=\"Alice B.\" admin=1\n"
               "assignment number=1 profile=1 group=1 user=2\n"
               "base establishment=\"Lyc\xC3\xA9" "e de d\xC3\xA9monstration\" places=20 hours=10 days=5 workdays=62 start=8\n"
               "place name=Paris\n"

@@ -6,9 +6,11 @@
 // Texts are UTF-8 in the file and Windows-1252 in memory.
 //
 //   planning   name=DEMO.SMP number=1 port=49300
-//   profile    number=1 name=DEMO port=49300
+//   profile    number=1 name=DEMO port=49300 base=DEMO.SMP
+//              (base: the path of the planning's base; by default the
+//              planning's name for the profile of the planning's number)
 //   group      number=1 name=Administration type=0 rights=1-33,50-54
-//   user       number=2 code=ABC password=secret display="Alice B." admin=1
+//   user       number=2 code=ABC password=SECRET display="Alice B." admin=1
 //   assignment number=1 profile=1 group=1 user=2
 //   base       establishment="Lycée Démo" places=20 hours=10 days=5 workdays=62 start=8
 //   base       students=1   (the base manages students; off unless given)
@@ -185,7 +187,7 @@ bool parseSeed(const std::string& text, Seed& seed, std::string& error);
 bool loadSeed(const std::string& path, Seed& seed, std::string& error);
 // A small built-in seed: planning DEMO.SMP number 1, profile 1, an
 // administration group, supervisor "SPR" without password and user "ABC"
-// with password "secret" assigned to profile 1.
+// with password "SECRET" assigned to profile 1.
 Seed demoSeed();
 
 } // namespace loopback

@@ -168,6 +168,12 @@ struct Context {
     std::size_t placeholders = 0;
     std::vector<std::uint32_t> groupSites;   // the site of each room group and of its rooms
     std::vector<std::string> courseWeeks;    // the weeks of each course
+    // The teacher, class and room of each course (0 for a kind the base has
+    // none of), chosen with its place, written by the course relations.
+    std::vector<std::array<std::int64_t, 3>> courseResources;
+    // By resource identifier, the weeks (bits 1 to 52) in which each place
+    // of the week is taken by a course placed so far.
+    std::map<std::int64_t, std::vector<std::uint64_t>> occupied;
 };
 
 std::size_t countOf(const Counts& counts, const char* table);
@@ -725,9 +731,9 @@ std::string resourceRelation(Context& c, std::size_t rank, std::size_t)
     return line(resourceOf(c, kRooms, m[kRooms] - groups + k / 3), resourceOf(c, kRooms, k));
 }
 
-// Course relations: each course with a teacher, a class (its diploma or,
-// one in three, a TD) and one of the rooms outside the room groups, for
-// the course's weeks; the kinds there are none of are left out.
+// Course relations: each course with the teacher, class and room chosen
+// with it (course below), for the course's weeks; the kinds there are none
+// of are left out.
 std::size_t courseRelationsPerCourse(const ResourceMix& m)
 {
     return (m[kTeachers] > 0) + (m[kDiplomas] > 0) + (m[kRooms] > roomGroups(m));
@@ -738,19 +744,13 @@ std::string courseRelation(Context& c, std::size_t rank, std::size_t)
     const ResourceMix& m = c.resources;
     const std::size_t per = courseRelationsPerCourse(m), course = rank / per;
     std::size_t slot = rank % per;
-    std::int64_t resource = 0;
-    if (m[kTeachers] > 0 && slot-- == 0) {
-        resource = resourceOf(c, kTeachers, c.random.below(static_cast<std::uint32_t>(m[kTeachers])));
-    } else if (m[kDiplomas] > 0 && slot-- == 0) {
-        const std::size_t d = c.random.below(static_cast<std::uint32_t>(m[kDiplomas]));
-        resource = m[kTDs] > 2 * d && c.random.below(3) == 0
-                       ? resourceOf(c, kTDs, 2 * d + (m[kTDs] > 2 * d + 1 ? c.random.below(2) : 0))
-                       : resourceOf(c, kDiplomas, d);
-    } else {
-        resource = resourceOf(c, kRooms, c.random.below(static_cast<std::uint32_t>(m[kRooms] - roomGroups(m))));
-    }
-    return "courserelation resourceid=" + std::to_string(resource) + " course=" + std::to_string(idOf(".CRS", course)) +
-           " weeks=" + c.courseWeeks[course];
+    // The kinds the base has, in the order teacher, class, room.
+    const bool kinds[3] = {m[kTeachers] > 0, m[kDiplomas] > 0, m[kRooms] > roomGroups(m)};
+    std::size_t k = 0;
+    while (!kinds[k] || slot-- != 0)
+        ++k;
+    return "courserelation resourceid=" + std::to_string(c.courseResources[course][k]) +
+           " course=" + std::to_string(idOf(".CRS", course)) + " weeks=" + c.courseWeeks[course];
 }
 
 // Long labels: of the diplomas in turn, of rooms in turn.
@@ -864,8 +864,47 @@ std::string memo(Context& c, std::size_t rank, std::size_t)
 
 // Courses: simple courses of a generated subject, course type and
 // weighting, now and then of a course grouping and a site; one in ten
-// with a memo. Three in four are placed within one day of the grid, the
-// others unplaced; their weeks are the year or one of its halves.
+// with a memo; their weeks are the year or one of its halves. Each has a
+// teacher, a class (a diploma or, one in three, a TD of it) and one of the
+// rooms outside the room groups, written by the course relations. Three in
+// four are meant to be placed within one day of the grid, where none of
+// their resources has another course in one of their weeks, as a data
+// server keeps a timetable: a class there is the diploma with its TD and
+// options, as the program's placement checks see it, and the room is any
+// free one. A course that finds no such place after a few tries is left
+// unplaced.
+constexpr int kDays = 5, kPlacesPerWeek = kDays * kPlacesPerDay;
+
+std::uint64_t weeksMask(const std::string& weeks)
+{
+    const auto dash = weeks.find('-');
+    const int first = std::stoi(weeks.substr(0, dash)), last = std::stoi(weeks.substr(dash + 1));
+    std::uint64_t mask = 0;
+    for (int w = first; w <= last; ++w)
+        mask |= std::uint64_t{1} << w;
+    return mask;
+}
+
+// Whether `resource` is free at places [place, place + duration) in `weeks`.
+bool freeAt(const Context& c, std::int64_t resource, int place, int duration, std::uint64_t weeks)
+{
+    const auto it = c.occupied.find(resource);
+    if (it == c.occupied.end())
+        return true;
+    for (int p = place; p < place + duration; ++p)
+        if (it->second[static_cast<std::size_t>(p)] & weeks)
+            return false;
+    return true;
+}
+
+void take(Context& c, std::int64_t resource, int place, int duration, std::uint64_t weeks)
+{
+    std::vector<std::uint64_t>& places = c.occupied[resource];
+    places.resize(kPlacesPerWeek, 0);
+    for (int p = place; p < place + duration; ++p)
+        places[static_cast<std::size_t>(p)] |= weeks;
+}
+
 std::string course(Context& c, std::size_t, std::size_t)
 {
     auto pick = [&](const char* table) -> std::int64_t {
@@ -874,6 +913,7 @@ std::string course(Context& c, std::size_t, std::size_t)
                        Store::recordSize(Store::slotOf(table))
                  : 0;
     };
+    const ResourceMix& m = c.resources;
     static const char* const weeks[] = {"1-52", "1-52", "1-26", "27-52"};
     const std::int64_t duration = c.random.between(1, 3) * (kPlacesPerDay / kHoursPerDay);
     std::string line = "course     subject=" + std::to_string(pick(".MAT")) + " type=" + std::to_string(pick(".TYP"));
@@ -881,11 +921,67 @@ std::string course(Context& c, std::size_t, std::size_t)
     if (countOf(c.counts, ".PON") > 0)
         line += " weighting=" + std::to_string(c.random.below(8) ? Store::recordSize(Store::slotOf(".PON")) : pick(".PON"));
     line += " duration=" + std::to_string(duration);
-    if (c.random.below(4) != 0) {
-        const std::int64_t day = c.random.below(5);
-        line += " place=" + std::to_string(day * kPlacesPerDay + c.random.between(0, kPlacesPerDay - duration));
-    }
     c.courseWeeks.push_back(weeks[c.random.below(4)]);
+    const std::uint64_t mask = weeksMask(c.courseWeeks.back());
+
+    // The teacher and the class; the resources whose courses the class's
+    // courses must not meet.
+    std::array<std::int64_t, 3> chosen{};
+    std::vector<std::int64_t> checked;
+    if (m[kTeachers] > 0) {
+        chosen[0] = resourceOf(c, kTeachers, c.random.below(static_cast<std::uint32_t>(m[kTeachers])));
+        checked.push_back(chosen[0]);
+    }
+    if (m[kDiplomas] > 0) {
+        const std::size_t d = c.random.below(static_cast<std::uint32_t>(m[kDiplomas]));
+        const std::int64_t diploma = resourceOf(c, kDiplomas, d);
+        checked.push_back(diploma);
+        if (m[kTDs] > 2 * d && c.random.below(3) == 0) {
+            chosen[1] = resourceOf(c, kTDs, 2 * d + (m[kTDs] > 2 * d + 1 ? c.random.below(2) : 0));
+            checked.push_back(chosen[1]);
+        } else {
+            chosen[1] = diploma;
+            // Its TD and options: those of diplomaOfPair d.
+            for (int kind : {kTDs, kOptions})
+                for (std::size_t k = 2 * d; k < m[kind]; k += 2 * m[kDiplomas])
+                    for (std::size_t pair = k; pair < std::min(k + 2, m[kind]); ++pair)
+                        checked.push_back(resourceOf(c, kind, pair));
+        }
+    }
+    const std::size_t rooms = m[kRooms] > roomGroups(m) ? m[kRooms] - roomGroups(m) : 0;
+    const bool placed = c.random.below(4) != 0;
+    int place = -1;
+    if (placed) {
+        for (int attempt = 0; attempt < 40 && place < 0; ++attempt) {
+            const int at = static_cast<int>(c.random.below(kDays)) * kPlacesPerDay +
+                           static_cast<int>(c.random.between(0, kPlacesPerDay - duration));
+            if (!std::all_of(checked.begin(), checked.end(),
+                             [&](std::int64_t r) { return freeAt(c, r, at, static_cast<int>(duration), mask); }))
+                continue;
+            if (rooms == 0) {
+                place = at;
+                break;
+            }
+            const std::size_t first = c.random.below(static_cast<std::uint32_t>(rooms));
+            for (std::size_t k = 0; k < rooms; ++k) {
+                const std::int64_t room = resourceOf(c, kRooms, (first + k) % rooms);
+                if (freeAt(c, room, at, static_cast<int>(duration), mask)) {
+                    chosen[2] = room;
+                    place = at;
+                    break;
+                }
+            }
+        }
+    }
+    if (place >= 0) {
+        line += " place=" + std::to_string(place);
+        for (std::int64_t r : chosen)
+            if (r != 0)
+                take(c, r, place, static_cast<int>(duration), mask);
+    } else if (rooms > 0) {
+        chosen[2] = resourceOf(c, kRooms, c.random.below(static_cast<std::uint32_t>(rooms)));
+    }
+    c.courseResources.push_back(chosen);
     line += " weeks=" + c.courseWeeks.back();
     if (c.random.below(5) == 0)
         line += " grouping=" + std::to_string(pick(".RGC"));
@@ -1072,7 +1168,7 @@ const char kHeader[] =
     "group      number=1 name=Administration type=0 rights=1-33,50-54\n"
     "group      number=2 name=Saisie type=1 rights=1-33,50-54\n"
     "user       number=1 code=SPR password= display=Superviseur admin=1\n"
-    "user       number=2 code=ABC password=secret display=\"Alice B.\" admin=1\n"
+    "user       number=2 code=ABC password=SECRET display=\"Alice B.\" admin=1\n"
     "assignment number=1 profile=1 group=1 user=2\n"
     "base       establishment=\"Etablissement genere\" places=20 hours=10 days=5 workdays=62 start=8\n";
 

@@ -2,7 +2,7 @@
 // loads that the sample is too small to show.
 //
 // The text starts with a planning "GEN.SMP", the sample's profile, groups,
-// users (supervisor "SPR" without password, "ABC" with password "secret")
+// users (supervisor "SPR" without password, "ABC" with password "SECRET")
 // and grid (a large school's or university's base manages students, the
 // demo's and a spread's do not), then spreads the records asked for over the tables, one generator
 // row per seed kind (kRows in SeedGenerator.cpp), in row order. A row's
@@ -24,18 +24,20 @@
 // groupings, diplomas, two tutorial groups per diploma, options and rooms),
 // memos and courses come with the subjects, course types, weightings,
 // groupings, memos and sites they name. A course is a simple one, placed
-// within one day of the grid or unplaced; one in ten has a memo. The
-// unavailabilities name teachers once there are some.
+// within one day of the grid where none of its resources has another
+// course in its weeks (a diploma counting with its TD and options), or
+// unplaced; one in ten has a memo. The unavailabilities name teachers once
+// there are some.
 //
 // Then the relations, by identifier: every resource's marker, each
 // diploma's two TD and its options (the options of a diploma two by two,
 // in the first diplomas), each grouping's diplomas, the room groups (the
 // last rooms, one in twenty, each gathering three rooms of its site); each
-// course with a teacher, a class (its diploma or a TD of it) and a room for
-// its weeks; long labels of the diplomas and of rooms; a partition of
-// half-groups per diploma holding its TD, and one of options per diploma
-// holding options, with a part link between its first TD and its first
-// option; students (a profile's number) unique by name, first name and
+// course with the teacher, class (a diploma or a TD of it) and room chosen
+// with its place, for its weeks; long labels of the diplomas and of rooms;
+// a partition of half-groups per diploma holding its TD, and one of options
+// per diploma holding options, with a part link between its first TD and
+// its first option; students (a profile's number) unique by name, first name and
 // birth date, each enrolled in one diploma in blocks, in one of its TD and
 // in one of its options when it has some (in a spread, in the diploma
 // only); contributions per period of the diplomas. In a spread, a row that
