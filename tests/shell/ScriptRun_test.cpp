@@ -155,7 +155,7 @@ TEST_F(ScriptRun, StartsAnswersVersionAndStopsBothProgramsOnSigint)
     ASSERT_NE(donnees, lances.end()) << script->sortie;
 
     const qztest::SortieAppelsSoap s =
-        qztest::AppelerSoap("zeep", portHttp, "ABC", "secret", {{"PortAdmin", "Version"}});
+        qztest::AppelerSoap("zeep", portHttp, "ABC", "SECRET", {{"PortAdmin", "Version"}});
     ASSERT_EQ(s.Code, 0) << s.Erreurs;
     ASSERT_EQ(s.Lignes.size(), 1u);
     EXPECT_TRUE(s.Lignes[0].starts_with("\"") && s.Lignes[0].size() > 2) << s.Lignes[0];
