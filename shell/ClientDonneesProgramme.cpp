@@ -114,6 +114,12 @@ void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& clie
     c.SurLireStream = [&module](TOlClientServeur&, Stream& flux, TypeGenreStream genre) {
         module.ClientDonneesSurLireStream(flux, static_cast<std::uint8_t>(genre));
     };
+    c.SurProgressionStream = [&module](TOlClientServeur&, TypeGenreStream genre, std::int64_t, std::int64_t) {
+        module.ClientDonneesSurProgressionStream(static_cast<std::uint8_t>(genre));
+    };
+    c.SurStreamRefuse = [&module](TOlClientServeur&, TypeGenreStream genre) {
+        module.ClientDonneesSurStreamRefuse(static_cast<std::uint8_t>(genre));
+    };
     // The server asks for this client's base (exclusive mode) or user
     // information: what cannot be written is refused.
     c.SurPreparerStream = [&module](TOlClientServeur&, Stream& flux, TypeGenreStream genre) {
@@ -157,6 +163,8 @@ void DelierClientDonneesProgramme(IClientDonneesNet& client)
     c.SurReponseLogin = nullptr;
     c.DeconnexionApplicatif = nullptr;
     c.SurLireStream = nullptr;
+    c.SurProgressionStream = nullptr;
+    c.SurStreamRefuse = nullptr;
     c.SurPreparerStream = nullptr;
     c.TraiterOrdreModif = nullptr;
     c.SurOrdreModifPerdu = nullptr;

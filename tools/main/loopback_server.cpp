@@ -1,6 +1,7 @@
 // The loopback data server as a program, for a first run by hand:
 //   qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS] [--test-refused-order]
 //                      [--test-late-write MS CODE | --test-held-write CODE]
+//                      [--test-refused-stream N | --test-unanswered-stream N]
 // Binds 127.0.0.1 only. Stops on Ctrl-C.
 // --delay-profiles (tests): the server-profile list is sent MS milliseconds
 // after it is asked for.
@@ -11,11 +12,14 @@
 // request of operation CODE is applied, and its answer sent MS milliseconds
 // late, or never; the change requests that come meanwhile are answered in
 // turn after it, the others at once.
+// --test-refused-stream N, --test-unanswered-stream N (tests only): the
+// first N requests for the base stream are refused, or get no answer at all.
 #include "platform/TerminationSignal.h"
 #include "tools/loopback/Server.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -61,6 +65,7 @@ int main(int argc, char** argv)
     bool ordreRefuse = false;
     long ecritureTardive = 0; // ms; negative: held
     unsigned long codeTardif = 0;
+    long streamsRefuses = 0, streamsSansReponse = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -96,9 +101,17 @@ int main(int argc, char** argv)
                 std::cerr << "bad code\n";
                 return 2;
             }
+        } else if ((a == "--test-refused-stream" || a == "--test-unanswered-stream") && i + 1 < argc) {
+            const long n = std::strtol(argv[++i], nullptr, 10);
+            if (n <= 0 || n > 1000) {
+                std::cerr << "bad count\n";
+                return 2;
+            }
+            (a == "--test-refused-stream" ? streamsRefuses : streamsSansReponse) = n;
         } else {
             std::cerr << "usage: qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS] "
-                         "[--test-refused-order] [--test-late-write MS CODE | --test-held-write CODE]\n";
+                         "[--test-refused-order] [--test-late-write MS CODE | --test-held-write CODE] "
+                         "[--test-refused-stream N | --test-unanswered-stream N]\n";
             return 2;
         }
     }
@@ -124,6 +137,15 @@ int main(int argc, char** argv)
         });
     if (ecritureTardive != 0)
         retarderPremiereEcriture(server, static_cast<std::uint32_t>(codeTardif), static_cast<int>(ecritureTardive));
+    if (streamsRefuses > 0 || streamsSansReponse > 0)
+        server.setStreamRequestAnswer([reste = std::max(streamsRefuses, streamsSansReponse),
+                                       refus = streamsRefuses > 0](std::int32_t, std::uint8_t kind) mutable {
+            if (kind != 0 || reste == 0)
+                return loopback::StreamRequestAnswer::Serve;
+            --reste;
+            std::clog << "test: the base stream request is " << (refus ? "refused" : "left unanswered") << std::endl;
+            return refus ? loopback::StreamRequestAnswer::Refuse : loopback::StreamRequestAnswer::Ignore;
+        });
     if (!server.listen(port)) {
         std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
