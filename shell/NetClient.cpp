@@ -116,9 +116,10 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
         Journaliser(NiveauJournal::Avertissement, "D\xE9" "connect\xE9 du serveur de donn\xE9" "es.");
     oublierStream();
     session_.SetEtatClient(SuspendreRechercheControleur);
-    // A call that waited for the server is told that its change may or may
-    // not have been made; the tables it may still hold go once it is done.
-    serviceWeb_.InterrompreServeurHttp();
+    // A call whose change reached the server unanswered is told that it may
+    // or may not have been made, the calls queued behind it that they were
+    // not executed; the tables it may still hold go once it is done.
+    serviceWeb_.InterrompreServeurHttp(TRaisonInterruption::ConnexionPerdue);
     serviceWeb_.ApresTraitementEnCours([this] { FermerBase(true); });
     rechargementDemande_ = false;
     // A new connection starts outside exclusive mode, with a base loaded anew.
@@ -442,9 +443,10 @@ void TFicheNetClient::recharger()
     rechargementDemande_ = false;
     Journaliser(NiveauJournal::Avertissement,
                 "La base ne correspond plus \xE0 celle du serveur de donn\xE9" "es : elle est recharg\xE9" "e.");
-    // A call being processed is told that its change may or may not have
-    // been made; the base is asked for again once it is done.
-    serviceWeb_.InterrompreServeurHttp();
+    // A call being processed keeps the server's answer (the connection
+    // stays), the calls queued behind it are told that they were not
+    // executed; the base is asked for again once it is done.
+    serviceWeb_.InterrompreServeurHttp(TRaisonInterruption::BaseDesynchronisee);
     serviceWeb_.ApresTraitementEnCours([this, etat = session_.EtatClient()] {
         if (session_.EtatClient() == etat)
             session_.SetEtatClient(Logue);

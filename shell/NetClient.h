@@ -230,8 +230,8 @@ public:
     // logged. The copy of the base no longer matches the server's, so a
     // loaded base is loaded again from the server by the road of the
     // start-up: the web service stops (it never serves the drifted copy; a
-    // call being processed, and those queued behind it, get the fault that
-    // says the change may or may not have been made) and, once that call is
+    // call being processed gets the server's answer, those queued behind it
+    // the fault that says they were not executed) and, once that call is
     // done, the session goes back to Logue, whose step asks for the base stream;
     // the web service is published again once the base is loaded. During a
     // load, the base that arrives is loaded once more. Without a base,

@@ -95,9 +95,9 @@ struct ServiceWebFactice : IServiceWebPilote {
 // A web service that processes a call while the data client's events come
 // in: what waits for its end runs when the test ends it.
 struct ServiceWebEnTraitement : ServiceWebFactice {
-    int interruptions = 0;
+    std::vector<TRaisonInterruption> interruptions;
     std::vector<std::function<void()>> enAttente;
-    void InterrompreServeurHttp() override { ++interruptions; }
+    void InterrompreServeurHttp(TRaisonInterruption raison) override { interruptions.push_back(raison); }
     void ApresTraitementEnCours(std::function<void()> action) override { enAttente.push_back(std::move(action)); }
     void terminerTraitement()
     {
@@ -273,7 +273,7 @@ TEST_F(Module, LaBaseNeChangePasSousUnAppelEnCours)
 
     session.SetEtatClient(EnEdition);
     module.ClientDonneesSurDeconnexionServeur();
-    EXPECT_EQ(web.interruptions, 1);
+    EXPECT_EQ(web.interruptions, std::vector{TRaisonInterruption::ConnexionPerdue});
     EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
     EXPECT_TRUE(base.appels.empty()) << "no table is freed under the call";
     web.terminerTraitement();
@@ -283,7 +283,8 @@ TEST_F(Module, LaBaseNeChangePasSousUnAppelEnCours)
     base.chargee = true;
     session.SetEtatClient(EnEdition);
     module.ClientDonneesBaseDesynchronisee("Ordre de modification refus\xE9");
-    EXPECT_EQ(web.interruptions, 2);
+    EXPECT_EQ(web.interruptions,
+              (std::vector{TRaisonInterruption::ConnexionPerdue, TRaisonInterruption::BaseDesynchronisee}));
     EXPECT_EQ(session.EtatClient(), EnEdition) << "the base is asked for once the call is done";
     web.terminerTraitement();
     EXPECT_EQ(session.EtatClient(), Logue);
