@@ -150,7 +150,8 @@ public:
     {
         LierClientDonneesProgramme(module, client);
         if (serviceWeb_)
-            LierDemandesServeur(client, [s = serviceWeb_](TIssueDemandeServeur issue) { s->NoterDemandeServeur(issue); });
+            LierDemandesServeur(client,
+                                [s = serviceWeb_](TIssueDemandeServeur issue) { s->NoterDemandeServeur(issue); });
     }
     void Delier() override
     {

@@ -318,10 +318,10 @@ void TFicheNetClient::armerAttenteStream()
         if (generation != generationStream_ || streamAttendu_ < 0)
             return;
         const TDateTime maintenant = Maintenant();
-        abandonnerStream(Format("Flux %s : rien re\xE7u du serveur de donn\xE9" "es depuis %d ms (demand\xE9 il y a %d ms) ; "
-                                "la connexion est ferm\xE9" "e.",
-                                {nomStream(streamAttendu_), std::max<std::int64_t>(delai, millisecondes(dernierSigneStream_, maintenant)),
-                                 millisecondes(debutStream_, maintenant)}));
+        const std::int64_t sansNouvelles = std::max<std::int64_t>(delai, millisecondes(dernierSigneStream_, maintenant));
+        abandonnerStream(Format("Flux %s : rien re\xE7u du serveur de donn\xE9" "es depuis %d ms "
+                                "(demand\xE9 il y a %d ms) ; la connexion est ferm\xE9" "e.",
+                                {nomStream(streamAttendu_), sansNouvelles, millisecondes(debutStream_, maintenant)}));
     });
 }
 
@@ -348,12 +348,12 @@ void TFicheNetClient::ClientDonneesSurProgressionStream(std::uint8_t genre)
 void TFicheNetClient::ClientDonneesSurStreamRefuse(std::uint8_t genre)
 {
     if (static_cast<int>(genre) != streamAttendu_) {
-        Journaliser(NiveauJournal::Avertissement,
-                    "Flux " + nomStream(genre) + " refus\xE9 par le serveur de donn\xE9" "es (il n'\xE9tait pas demand\xE9).");
+        Journaliser(NiveauJournal::Avertissement, "Flux " + nomStream(genre) + " refus\xE9 par le serveur de donn\xE9"
+                                                  "es (il n'\xE9tait pas demand\xE9).");
         return;
     }
-    abandonnerStream(Format("Flux %s refus\xE9 par le serveur de donn\xE9" "es, ou sa r\xE9" "ception abandonn\xE9" "e, "
-                            "apr\xE8s %d ms d'attente ; la connexion est ferm\xE9" "e.",
+    abandonnerStream(Format("Flux %s refus\xE9 par le serveur de donn\xE9" "es, ou sa r\xE9" "ception "
+                            "abandonn\xE9" "e, apr\xE8s %d ms d'attente ; la connexion est ferm\xE9" "e.",
                             {nomStream(genre), millisecondes(debutStream_, Maintenant())}));
 }
 

@@ -182,7 +182,7 @@ TEST_F(ReponsesServeurRoute, LesAppelsEnAttenteDerriereUnChangementPerduNOntPasE
     }
     serveur->p.waitForFinished(10000);
     EXPECT_EQ(serveur->compter("<- 0x70001 ") - recues, 1) << "only the held change was sent";
-    for (const std::string ligne : {"#ModifierLibelleMatiere) : " + enUtf8(TFicheSvcWPrincipal::TexteNonExecutee),
+    for (const std::string& ligne : {"#ModifierLibelleMatiere) : " + enUtf8(TFicheSvcWPrincipal::TexteNonExecutee),
                                     "#NombreMatieres) : " + enUtf8(TFicheSvcWPrincipal::TexteLectureImpossible),
                                     "#Version) : " + enUtf8(TFicheSvcWPrincipal::TexteLectureImpossible)})
         EXPECT_TRUE(svc->attendre(ligne, 1, 30000)) << ligne << "\n" << svc->sortie;
@@ -207,8 +207,9 @@ TEST_F(ReponsesServeurRoute, UneReponseRecueQuandLaBaseEstRechargeeEstDonneeAuDe
     EXPECT_EQ(svc->compter("La base ne correspond plus"), 1) << svc->sortie;
 
     ASSERT_TRUE(svc->attendre(Publie, 2, 90000)) << svc->sortie;
-    const std::vector<std::string> a = lignesAppels(
-        "zeep", portHttp,
-        {appel("PortMatieres", "AccederMatiereParLibelleEtCode", {paire("ALibelle", texte("Chant")), paire("ACode", texte("CHANT"))})});
+    const std::vector<std::string> a =
+        lignesAppels("zeep", portHttp,
+                     {appel("PortMatieres", "AccederMatiereParLibelleEtCode",
+                            {paire("ALibelle", texte("Chant")), paire("ACode", texte("CHANT"))})});
     EXPECT_TRUE(estCle(a[0])) << a[0];
 }
