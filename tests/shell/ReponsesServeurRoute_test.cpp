@@ -211,5 +211,5 @@ TEST_F(ReponsesServeurRoute, UneReponseRecueQuandLaBaseEstRechargeeEstDonneeAuDe
         lignesAppels("zeep", portHttp,
                      {appel("PortMatieres", "AccederMatiereParLibelleEtCode",
                             {paire("ALibelle", texte("Chant")), paire("ACode", texte("CHANT"))})});
-    EXPECT_TRUE(estCle(a[0])) << a[0];
+    EXPECT_EQ(a[0], r[0]) << "the key given is that of the base loaded again";
 }
