@@ -648,6 +648,7 @@ bool TOlClientDonnees::RequeteSynchrone(std::uint32_t requete, std::uint32_t val
                                         const void* parametre, bool& afficherAttente, void* reponse,
                                         std::uint32_t tailleReponse)
 {
+    issueDerniereRequete_ = IssueRequete::NonEnvoyee;
     if (occupe_)
         return false;
     if (!tcp_->Actif())
@@ -656,6 +657,7 @@ bool TOlClientDonnees::RequeteSynchrone(std::uint32_t requete, std::uint32_t val
     attente_ = Attente::Requete;
     AvantEchangeSynchrone(afficherAttente);
     reponseArrivee_ = false;
+    reponseRecue_ = false;
     codeReponse_ = 0;
     avecDonnees_ = false;
     donneesReponse_.clear();
@@ -665,6 +667,7 @@ bool TOlClientDonnees::RequeteSynchrone(std::uint32_t requete, std::uint32_t val
     const bool dansLesTemps = attendreReponse();
     if (delaiDepasse_)
         abandonnerConnexion(Format("Requ\xEAte 0x%x", {static_cast<std::int64_t>(requete)}));
+    issueDerniereRequete_ = dansLesTemps && reponseRecue_ ? IssueRequete::Repondue : IssueRequete::SansReponse;
 
     bool resultat = dansLesTemps && reponseArrivee_ && codeReponse_ != 0;
     if (!dansLesTemps)

@@ -258,6 +258,12 @@ class TOlClientDonnees : public TOlClient {
                           std::uint32_t tailleReponse = 0);
     // Length of the answer data of the last request (0 when none).
     std::uint32_t LongueurDerniereReponse() const { return longueurDerniereReponse_; }
+    // What became of the last request: not sent (another exchange waited,
+    // or not connected), answered (whatever the answer), or sent without an
+    // answer (the connection dropped, the time limit struck, the
+    // application closed down): its outcome on the server is then unknown.
+    enum class IssueRequete : std::uint8_t { NonEnvoyee, Repondue, SansReponse };
+    IssueRequete IssueDerniereRequete() const { return issueDerniereRequete_; }
 
     // Holding of pushed modification orders: DifererOrdresModif drops what
     // was held and starts holding; LibererOrdresModif delivers the held
@@ -289,4 +295,5 @@ private:
     std::vector<std::uint8_t> tampon_;
     std::vector<std::uint32_t> longueurs_;
     std::uint32_t longueurDerniereReponse_ = 0;
+    IssueRequete issueDerniereRequete_ = IssueRequete::NonEnvoyee;
 };

@@ -475,6 +475,7 @@ void TOlClientServeur::RecevoirReponse(std::int32_t, const std::uint8_t* p, std:
         avecDonnees_ = n > 1;
     }
     reponseArrivee_ = true;
+    reponseRecue_ = true;
 }
 
 void TOlClientServeur::RecevoirReponseOrdre(const TypeInfosEchange&, const std::string&, const std::uint8_t* p,

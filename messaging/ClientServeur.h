@@ -218,6 +218,8 @@ protected:
     // order's reply (the other kind of answer does not end the wait).
     enum class Attente : std::uint8_t { Requete, Ordre } attente_ = Attente::Requete;
     bool reponseArrivee_ = false;
+    // The peer's answer itself ended the wait (not a drop or the time limit).
+    bool reponseRecue_ = false;
     bool delaiDepasse_ = false;
     std::uint8_t codeReponse_ = 0;
     bool avecDonnees_ = false;

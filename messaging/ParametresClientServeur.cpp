@@ -11,6 +11,7 @@ struct Valeurs {
     std::string cleDefaut;
     std::string cleLogin;
     std::int32_t delai = 0;
+    std::int32_t delaiStream = 0;
     bool lues = false;
 };
 
@@ -62,6 +63,7 @@ void Recharger()
     v.cleDefaut = lireTexte("CleCodageDefaut", "5718");
     v.cleLogin = lireTexte("CleCodageLogin", "9163");
     v.delai = lireDelai("DelaiRequeteSynchrone", 300000);
+    v.delaiStream = lireDelai("DelaiStream", 300000);
     v.lues = true;
 }
 
@@ -69,6 +71,7 @@ const std::string& PhraseSansMotDePasse() { return lues().phrase; }
 const std::string& CleCodageDefaut() { return lues().cleDefaut; }
 const std::string& CleCodageLogin() { return lues().cleLogin; }
 std::int32_t DelaiRequeteSynchrone() { return lues().delai; }
+std::int32_t DelaiStream() { return lues().delaiStream; }
 
 void DefinirDelaiRequeteSynchrone(std::int32_t millisecondes)
 {

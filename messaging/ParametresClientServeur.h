@@ -8,8 +8,9 @@
 // (machine scope, then user scope) under
 //   "Software\Ostral Logiciels\QUARZEL\ClientServeur"
 // with the values "PhraseSansMotDePasse", "CleCodageDefaut",
-// "CleCodageLogin" (texts, Windows-1252) and "DelaiRequeteSynchrone"
-// (milliseconds, read as every time limit is: TRegistre::LireDelaiCle). A
+// "CleCodageLogin" (texts, Windows-1252), "DelaiRequeteSynchrone" and
+// "DelaiStream" (milliseconds, read as every time limit is:
+// TRegistre::LireDelaiCle). A
 // value that is missing or unusable (an empty text; a delay that is zero,
 // negative or beyond an hour) keeps its default: no stored value switches
 // the limit off.
@@ -35,6 +36,10 @@ const std::string& CleCodageLogin();
 // 300000 (five minutes): generous, but a hung server no longer
 // freezes a caller for ever.
 std::int32_t DelaiRequeteSynchrone();
+// The longest wait for a stream asked of the data server (the base, the
+// user information) without a sign of it: its announcement, then each of
+// its blocks. Default 300000 (five minutes), as the request's.
+std::int32_t DelaiStream();
 
 // Reads the settings store again (start-up, tests).
 void Recharger();

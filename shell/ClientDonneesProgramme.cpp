@@ -9,6 +9,7 @@
 #include "shell/ComposantsServiceWeb.h"
 #include "runtime/Journal.h"
 #include "webservice/PortsSvcW.h"
+#include "webservice/SvcWPrincipal.h"
 #include "webservice/TraitementSvcW.h"
 
 #include <QTimer>
@@ -24,10 +25,22 @@ public:
         client_.DefinirKeepSocketTcpAlive(true);
         InitialiserVersion(client_.VersionLocale);
         client_.Charge();
-        // The synchronous request of every model change.
+        // The synchronous request of every model change; what became of it
+        // goes to the web service (what a call is told when the road closes
+        // under it).
         DefinirClientRequetes([this](uint32_t requete, uint32_t valeur, uint32_t taille, const void* parametre,
                                      bool attente, void* reponse, uint32_t tailleReponse) {
-            return client_.RequeteSynchrone(requete, valeur, taille, parametre, attente, reponse, tailleReponse);
+            const bool r =
+                client_.RequeteSynchrone(requete, valeur, taille, parametre, attente, reponse, tailleReponse);
+            if (SurIssueRequete) {
+                using Issue = TOlClientDonnees::IssueRequete;
+                switch (client_.IssueDerniereRequete()) {
+                case Issue::Repondue: SurIssueRequete(TIssueDemandeServeur::Repondue); break;
+                case Issue::SansReponse: SurIssueRequete(TIssueDemandeServeur::SansReponse); break;
+                case Issue::NonEnvoyee: SurIssueRequete(TIssueDemandeServeur::NonEnvoyee); break;
+                }
+            }
+            return r;
         });
         // The model sends its changes to the server unless this client holds
         // the exclusive mode.
@@ -71,6 +84,7 @@ public:
     std::int32_t IdentConnexion() override { return client_.IdentConnexion(); }
 
     TOlClientDonnees client_;
+    std::function<void(TIssueDemandeServeur)> SurIssueRequete;
     // Pending continuations go with this object.
     QObject contexte_;
 };
@@ -114,6 +128,12 @@ void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& clie
     c.SurLireStream = [&module](TOlClientServeur&, Stream& flux, TypeGenreStream genre) {
         module.ClientDonneesSurLireStream(flux, static_cast<std::uint8_t>(genre));
     };
+    c.SurProgressionStream = [&module](TOlClientServeur&, TypeGenreStream genre, std::int64_t, std::int64_t) {
+        module.ClientDonneesSurProgressionStream(static_cast<std::uint8_t>(genre));
+    };
+    c.SurStreamRefuse = [&module](TOlClientServeur&, TypeGenreStream genre) {
+        module.ClientDonneesSurStreamRefuse(static_cast<std::uint8_t>(genre));
+    };
     // The server asks for this client's base (exclusive mode) or user
     // information: what cannot be written is refused.
     c.SurPreparerStream = [&module](TOlClientServeur&, Stream& flux, TypeGenreStream genre) {
@@ -146,8 +166,14 @@ void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& clie
     };
 }
 
+void LierDemandesServeur(IClientDonneesNet& client, std::function<void(TIssueDemandeServeur)> noter)
+{
+    static_cast<TClientDonneesProgramme&>(client).SurIssueRequete = std::move(noter);
+}
+
 void DelierClientDonneesProgramme(IClientDonneesNet& client)
 {
+    static_cast<TClientDonneesProgramme&>(client).SurIssueRequete = nullptr;
     TOlClientDonnees& c = static_cast<TClientDonneesProgramme&>(client).client_;
     ClientBaseUtilisateur::DefinirClientDonnees(nullptr);
     c.SurConnexionServeur = nullptr;
@@ -157,6 +183,8 @@ void DelierClientDonneesProgramme(IClientDonneesNet& client)
     c.SurReponseLogin = nullptr;
     c.DeconnexionApplicatif = nullptr;
     c.SurLireStream = nullptr;
+    c.SurProgressionStream = nullptr;
+    c.SurStreamRefuse = nullptr;
     c.SurPreparerStream = nullptr;
     c.TraiterOrdreModif = nullptr;
     c.SurOrdreModifPerdu = nullptr;

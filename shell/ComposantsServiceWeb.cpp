@@ -65,12 +65,15 @@ void TModuleServiceWeb::ArreterServeurHttp()
     module_->ArreterServeurHttp();
 }
 
-void TModuleServiceWeb::InterrompreServeurHttp()
+void TModuleServiceWeb::InterrompreServeurHttp(TRaisonInterruption raison)
 {
     if (module_->ServeurActif())
         Journaliser(NiveauJournal::Information, "Service web arr\xEAt\xE9 (serveur HTTP ferm\xE9).");
-    module_->ArreterServeurHttp(TFicheSvcWPrincipal::TexteConnexionPerdue);
+    module_->ArreterServeurHttp(raison == TRaisonInterruption::ConnexionPerdue ? TCauseInterruption::ConnexionPerdue
+                                                                               : TCauseInterruption::BaseRechargee);
 }
+
+void TModuleServiceWeb::NoterDemandeServeur(TIssueDemandeServeur issue) { module_->NoterDemandeServeur(issue); }
 
 void TModuleServiceWeb::ApresTraitementEnCours(std::function<void()> action)
 {
@@ -126,6 +129,7 @@ public:
     std::unique_ptr<IServiceWebPilote> CreerServiceWeb(TSessionClient& session, const std::string& nomPlanning) override
     {
         auto module = std::make_unique<TModuleServiceWeb>(session, nomPlanning, CreerTraitementSvcW());
+        serviceWeb_ = module.get();
         module->SurEchecDemarrage = [](int code, const std::string& raison) {
             if (auto* application = dynamic_cast<TApplicationServiceWeb*>(GetApplicationOstral());
                 application && application->EstService())
@@ -142,7 +146,13 @@ public:
         client_ = client.get();
         return client;
     }
-    void Lier(TFicheNetClient& module, IClientDonneesNet& client) override { LierClientDonneesProgramme(module, client); }
+    void Lier(TFicheNetClient& module, IClientDonneesNet& client) override
+    {
+        LierClientDonneesProgramme(module, client);
+        if (serviceWeb_)
+            LierDemandesServeur(client,
+                                [s = serviceWeb_](TIssueDemandeServeur issue) { s->NoterDemandeServeur(issue); });
+    }
     void Delier() override
     {
         if (client_)
@@ -152,6 +162,8 @@ public:
 
 private:
     IClientDonneesNet* client_ = nullptr;
+    // Both go after Delier (TApplicationServiceWeb::LibererFiches).
+    TModuleServiceWeb* serviceWeb_ = nullptr;
 };
 
 } // namespace

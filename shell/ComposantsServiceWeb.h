@@ -7,10 +7,12 @@
 #include "ui/Fichier.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class ITraitementSvcW;
 class TFicheSvcWPrincipal;
+enum class TIssueDemandeServeur : uint8_t;
 
 // The web-service module as the state driver drives it.
 class TModuleServiceWeb : public IServiceWebPilote {
@@ -29,7 +31,10 @@ public:
     // exit status that fits (1, or CodeSortieConfiguration for the right).
     void DemarrerServeurHttp() override;
     void ArreterServeurHttp() override;
-    void InterrompreServeurHttp() override;
+    void InterrompreServeurHttp(TRaisonInterruption raison) override;
+    // What became of a request of the call being processed to the data
+    // server (the data client reports each one).
+    void NoterDemandeServeur(TIssueDemandeServeur issue);
     void ApresTraitementEnCours(std::function<void()> action) override;
     void TraiterRequetesDifferees(bool& done) override;
     void DefinirApresRequetesDifferees(std::function<void()> action) override;
@@ -86,5 +91,7 @@ std::unique_ptr<IComposantsServiceWeb> CreerComposantsProgramme();
 std::unique_ptr<ITraitementSvcW> CreerTraitementSvcW();
 std::unique_ptr<IClientDonneesNet> CreerClientDonneesProgramme();
 void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& client);
+// What became of each request of the model to the data server goes to `noter`.
+void LierDemandesServeur(IClientDonneesNet& client, std::function<void(TIssueDemandeServeur)> noter);
 // Unbinds every event (before the module goes).
 void DelierClientDonneesProgramme(IClientDonneesNet& client);

@@ -6,7 +6,11 @@
 #include "localisation/Traduction.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "runtime/Journal.h"
+#include "messaging/ParametresClientServeur.h"
 
+#include <QTimer>
+
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -38,15 +42,52 @@ void oublierUtilisateurConnecte(bool connexionPerdue)
         DefinirNumeroProfilEnUtilisation(0);
 }
 
+// The stream of that kind as a log line names it.
+std::string nomStream(int genre)
+{
+    if (genre == GenreStreamBase)
+        return "de la base";
+    if (genre == GenreStreamInfosUtilisateur)
+        return "des informations utilisateur";
+    return Format("%d", {genre});
+}
+
+// Milliseconds between two instants of the clock.
+std::int64_t millisecondes(TDateTime debut, TDateTime fin)
+{
+    return static_cast<std::int64_t>(std::llround((fin - debut) * 86400000.0));
+}
+
 } // namespace
+
+struct TFicheNetClient::MinuterieStream {
+    QTimer timer;
+    std::function<void()> action;
+};
 
 TFicheNetClient::TFicheNetClient(TSessionClient& session, IClientDonneesNet& client, IBaseServiceWeb& base,
                                  IServiceWebPilote& serviceWeb, TRegistre& registres)
-    : session_(session), client_(client), base_(base), serviceWeb_(serviceWeb), registres_(registres)
+    : session_(session), client_(client), base_(base), serviceWeb_(serviceWeb), registres_(registres),
+      minuterieStream_(std::make_unique<MinuterieStream>())
 {
     registres_.Racine = RacineRegistresNetClient;
     ChargerParametresConnexion();
+    MinuterieStream* m = minuterieStream_.get();
+    m->timer.setSingleShot(true);
+    QObject::connect(&m->timer, &QTimer::timeout, [m] {
+        if (m->action) {
+            auto a = std::move(m->action);
+            m->action = nullptr;
+            a();
+        }
+    });
+    PlanifierAttenteStream = [m](int ms, std::function<void()> action) {
+        m->action = std::move(action);
+        m->timer.start(ms);
+    };
 }
+
+TFicheNetClient::~TFicheNetClient() = default;
 
 void TFicheNetClient::ChargerParametresConnexion()
 {
@@ -73,10 +114,12 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
                                                       + Parametres.PortTcpServeur + ").");
     else
         Journaliser(NiveauJournal::Avertissement, "D\xE9" "connect\xE9 du serveur de donn\xE9" "es.");
+    oublierStream();
     session_.SetEtatClient(SuspendreRechercheControleur);
-    // A call that waited for the server is told that its change may or may
-    // not have been made; the tables it may still hold go once it is done.
-    serviceWeb_.InterrompreServeurHttp();
+    // A call whose change reached the server unanswered is told that it may
+    // or may not have been made, the calls queued behind it that they were
+    // not executed; the tables it may still hold go once it is done.
+    serviceWeb_.InterrompreServeurHttp(TRaisonInterruption::ConnexionPerdue);
     serviceWeb_.ApresTraitementEnCours([this] { FermerBase(true); });
     rechargementDemande_ = false;
     // A new connection starts outside exclusive mode, with a base loaded anew.
@@ -256,8 +299,68 @@ void TFicheNetClient::ClientDonneesSurErreurSocketTcp(int genreErreur)
     AfficherMessageAvecDelai(texte, std::string(), 25000, GMStandard, MDBOk, 0, true);
 }
 
+void TFicheNetClient::demanderStream(std::uint8_t genre)
+{
+    streamAttendu_ = genre;
+    debutStream_ = Maintenant();
+    armerAttenteStream();
+    client_.DemanderStream(genre);
+}
+
+void TFicheNetClient::armerAttenteStream()
+{
+    dernierSigneStream_ = Maintenant();
+    const unsigned generation = ++generationStream_;
+    const std::int32_t delai = ParametresClientServeur::DelaiStream();
+    if (delai <= 0 || !PlanifierAttenteStream)
+        return;
+    PlanifierAttenteStream(delai, [this, generation, delai] {
+        if (generation != generationStream_ || streamAttendu_ < 0)
+            return;
+        const TDateTime maintenant = Maintenant();
+        const std::int64_t sansNouvelles = std::max<std::int64_t>(delai, millisecondes(dernierSigneStream_, maintenant));
+        abandonnerStream(Format("Flux %s : rien re\xE7u du serveur de donn\xE9" "es depuis %d ms "
+                                "(demand\xE9 il y a %d ms) ; la connexion est ferm\xE9" "e.",
+                                {nomStream(streamAttendu_), sansNouvelles, millisecondes(debutStream_, maintenant)}));
+    });
+}
+
+void TFicheNetClient::oublierStream()
+{
+    streamAttendu_ = -1;
+    ++generationStream_;
+}
+
+void TFicheNetClient::abandonnerStream(const std::string& ligne)
+{
+    oublierStream();
+    Journaliser(NiveauJournal::Avertissement, ligne);
+    // The disconnection's own event takes the session from here.
+    client_.Desactiver();
+}
+
+void TFicheNetClient::ClientDonneesSurProgressionStream(std::uint8_t genre)
+{
+    if (static_cast<int>(genre) == streamAttendu_)
+        armerAttenteStream();
+}
+
+void TFicheNetClient::ClientDonneesSurStreamRefuse(std::uint8_t genre)
+{
+    if (static_cast<int>(genre) != streamAttendu_) {
+        Journaliser(NiveauJournal::Avertissement, "Flux " + nomStream(genre) + " refus\xE9 par le serveur de donn\xE9"
+                                                  "es (il n'\xE9tait pas demand\xE9).");
+        return;
+    }
+    abandonnerStream(Format("Flux %s refus\xE9 par le serveur de donn\xE9" "es, ou sa r\xE9" "ception "
+                            "abandonn\xE9" "e, apr\xE8s %d ms d'attente ; la connexion est ferm\xE9" "e.",
+                            {nomStream(genre), millisecondes(debutStream_, Maintenant())}));
+}
+
 bool TFicheNetClient::ClientDonneesSurLireStream(Stream& flux, std::uint8_t genre)
 {
+    if (static_cast<int>(genre) == streamAttendu_)
+        oublierStream();
     try {
         if (genre == GenreStreamBase) {
             FermerBase(true);
@@ -268,7 +371,7 @@ bool TFicheNetClient::ClientDonneesSurLireStream(Stream& flux, std::uint8_t genr
             base_.InitialiserColonnes();
             base_.SetModificationsAcceptees(true);
             Journaliser(NiveauJournal::Information, "Base re\xE7ue.");
-            client_.DemanderStream(GenreStreamInfosUtilisateur);
+            demanderStream(GenreStreamInfosUtilisateur);
         } else if (genre == GenreStreamInfosUtilisateur) {
             base_.LireInfosUtilisateur(flux);
             base_.VerifierPlacementsApresChargement();
@@ -340,9 +443,10 @@ void TFicheNetClient::recharger()
     rechargementDemande_ = false;
     Journaliser(NiveauJournal::Avertissement,
                 "La base ne correspond plus \xE0 celle du serveur de donn\xE9" "es : elle est recharg\xE9" "e.");
-    // A call being processed is told that its change may or may not have
-    // been made; the base is asked for again once it is done.
-    serviceWeb_.InterrompreServeurHttp();
+    // A call being processed keeps the server's answer (the connection
+    // stays), the calls queued behind it are told that they were not
+    // executed; the base is asked for again once it is done.
+    serviceWeb_.InterrompreServeurHttp(TRaisonInterruption::BaseDesynchronisee);
     serviceWeb_.ApresTraitementEnCours([this, etat = session_.EtatClient()] {
         if (session_.EtatClient() == etat)
             session_.SetEtatClient(Logue);
@@ -402,7 +506,7 @@ void TFicheNetClient::appliquerChangementModeExclusif(bool differe)
     } else if (Valider) {
         // Exclusive mode released with its changes kept: the whole base again.
         Journaliser(NiveauJournal::Information, "Fin du mode exclusif : la base est recharg\xE9" "e.");
-        client_.DemanderStream(GenreStreamBase);
+        demanderStream(GenreStreamBase);
     }
 }
 

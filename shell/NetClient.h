@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 // Kinds of streams.
@@ -103,6 +104,9 @@ public:
     // RacineRegistresNetClient (set here).
     TFicheNetClient(TSessionClient& session, IClientDonneesNet& client, IBaseServiceWeb& base,
                     IServiceWebPilote& serviceWeb, TRegistre& registres);
+    ~TFicheNetClient();
+    TFicheNetClient(const TFicheNetClient&) = delete;
+    TFicheNetClient& operator=(const TFicheNetClient&) = delete;
 
     // Connection settings (loaded at creation).
     TParametresConnexion Parametres;
@@ -136,7 +140,9 @@ public:
         client_.DemanderProfilsServeurs(std::move(suite));
     }
     std::int32_t NumeroPlanning() override { return client_.NumeroPlanning(); }
-    void DemanderStreamBase() override { client_.DemanderStream(GenreStreamBase); }
+    // Asks for the base stream, watched as every stream this module asks
+    // for (see ClientDonneesSurStreamRefuse).
+    void DemanderStreamBase() override { demanderStream(GenreStreamBase); }
     // The windowed program's view of the data client: deactivation (UDP and
     // TCP) and whether its communication is active.
     void DesactiverClient() { client_.Desactiver(); }
@@ -162,6 +168,22 @@ public:
     void ClientDonneesSurErreurSocketTcp(int genreErreur);
     // Answers true.
     bool ClientDonneesSurLireStream(Stream& flux, std::uint8_t genre);
+    // A block of the stream being received (or its announcement) arrived.
+    void ClientDonneesSurProgressionStream(std::uint8_t genre);
+    // A stream this module asked for (the base, the user information) was
+    // refused by the data server or its transfer given up; or nothing of it
+    // came for ParametresClientServeur::DelaiStream() milliseconds (the
+    // announcement, then each block, starts that time again). Either way
+    // the line says which stream and how long it was waited for, and the
+    // connection is closed: the session goes through the road of a lost
+    // connection (the service reconnects after its back-off delay, logs in
+    // again and asks for the stream anew). A refusal of a stream not asked
+    // for is only logged.
+    void ClientDonneesSurStreamRefuse(std::uint8_t genre);
+    // Runs `action` after `ms` milliseconds on the main loop (default: a
+    // single-shot Qt timer; tests replace it). A newer plan replaces an
+    // older one that has not run yet.
+    std::function<void(int ms, std::function<void()> action)> PlanifierAttenteStream;
     // The server asks this client for a stream: the base or the user
     // information, each within its progress texts. False when nothing can
     // be written (no base, a failed writing, another kind): the request is
@@ -208,8 +230,8 @@ public:
     // logged. The copy of the base no longer matches the server's, so a
     // loaded base is loaded again from the server by the road of the
     // start-up: the web service stops (it never serves the drifted copy; a
-    // call being processed, and those queued behind it, get the fault that
-    // says the change may or may not have been made) and, once that call is
+    // call being processed gets the server's answer, those queued behind it
+    // the fault that says they were not executed) and, once that call is
     // done, the session goes back to Logue, whose step asks for the base stream;
     // the web service is published again once the base is loaded. During a
     // load, the base that arrives is loaded once more. Without a base,
@@ -233,6 +255,24 @@ private:
     void appliquerChangementModeExclusif(bool differe);
 
     void recharger();
+    // Asks for a stream and watches it (streamAttendu_).
+    void demanderStream(std::uint8_t genre);
+    // (Re)starts the time limit of the awaited stream.
+    void armerAttenteStream();
+    // No stream awaited any more: a time limit still planned does nothing.
+    void oublierStream();
+    // Logs `ligne` and closes the connection (the awaited stream is forgotten).
+    void abandonnerStream(const std::string& ligne);
+
+    // The stream asked for and not yet received (-1: none), when it was
+    // asked for and when its last sign came; generationStream_ tells a
+    // planned time limit whether it still concerns that stream.
+    int streamAttendu_ = -1;
+    TDateTime debutStream_ = 0;
+    TDateTime dernierSigneStream_ = 0;
+    unsigned generationStream_ = 0;
+    struct MinuterieStream;
+    std::unique_ptr<MinuterieStream> minuterieStream_;
 
     CauseBlocage blocage_ = CauseBlocage::Aucune;
     // The local changes counted when this client's exclusive mode began or

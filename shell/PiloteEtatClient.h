@@ -39,6 +39,12 @@ public:
     virtual void DemanderStreamBase() = 0;
 };
 
+// Why the web service stops under calls that may wait for the data server.
+enum class TRaisonInterruption : std::uint8_t {
+    ConnexionPerdue,    // the connection to the data server was lost
+    BaseDesynchronisee, // the base went out of step and is loaded again
+};
+
 // The web-service module as the driver sees it.
 class IServiceWebPilote {
 public:
@@ -52,8 +58,8 @@ public:
     // The connection to the data server was lost, or the base went out of
     // step with the server's, while calls may wait for it: stops like
     // ArreterServeurHttp, the call being processed and those queued behind
-    // it answered with a fault saying so.
-    virtual void InterrompreServeurHttp() { ArreterServeurHttp(); }
+    // it told what became of them (webservice/SvcWPrincipal.h).
+    virtual void InterrompreServeurHttp(TRaisonInterruption) { ArreterServeurHttp(); }
     // Runs `action` once no call is being processed (at once when none is).
     virtual void ApresTraitementEnCours(std::function<void()> action)
     {

@@ -94,4 +94,8 @@ public:
     // The rewrite of an answer to plain XML Schema types, applied by the
     // front end when `UniquementTypesSimples` is set.
     virtual std::string SimplifierTypesReponse(const std::string& reponse) = 0;
+
+    // The request (its SOAP action, else its body) names an operation that
+    // only reads. False when it names none the run time knows.
+    virtual bool DemandeDeLecture(const TRequeteHttp&) const { return false; }
 };

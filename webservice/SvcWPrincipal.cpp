@@ -236,32 +236,74 @@ bool TFicheSvcWPrincipal::DemarrerServeurHttp()
 const char* const TFicheSvcWPrincipal::TexteConnexionPerdue =
     "La connexion au serveur de donn\xE9" "es a \xE9t\xE9 perdue : la modification demand\xE9" "e a pu \xEAtre "
     "faite ou non.";
+const char* const TFicheSvcWPrincipal::TexteNonExecutee =
+    "La connexion au serveur de donn\xE9" "es a \xE9t\xE9 perdue : la demande n'a pas \xE9t\xE9 ex\xE9" "cut\xE9" "e, "
+    "elle peut \xEAtre envoy\xE9" "e de nouveau.";
+const char* const TFicheSvcWPrincipal::TexteLectureImpossible =
+    "La connexion au serveur de donn\xE9" "es a \xE9t\xE9 perdue : les donn\xE9" "es n'ont pas pu \xEAtre lues.";
+const char* const TFicheSvcWPrincipal::TexteBaseRechargeeNonExecutee =
+    "La base est recharg\xE9" "e depuis le serveur de donn\xE9" "es : la demande n'a pas \xE9t\xE9 ex\xE9" "cut\xE9" "e, "
+    "elle peut \xEAtre envoy\xE9" "e de nouveau.";
+const char* const TFicheSvcWPrincipal::TexteBaseRechargeeLectureImpossible =
+    "La base est recharg\xE9" "e depuis le serveur de donn\xE9" "es : les donn\xE9" "es n'ont pas pu \xEAtre lues.";
 
-void TFicheSvcWPrincipal::ArreterServeurHttp(const std::string& faute)
+void TFicheSvcWPrincipal::ArreterServeurHttp(TCauseInterruption cause)
 {
     const bool actif = serveurActif_;
+    const bool interruption = cause != TCauseInterruption::Aucune;
     // A request being processed keeps the road until its processing ends:
-    // its caller is owed an answer, and so, with a fault to give, are the
-    // callers whose requests wait for their turn.
+    // its caller is owed an answer, and so, when the server stops under
+    // them, are the callers whose requests wait for their turn.
     std::vector<std::shared_ptr<TSvcWConnexion>> enAttente;
     serveur_->close([&](platform::HttpConnection& c) {
         auto& connexion = static_cast<TSvcWConnexion&>(c);
         if (connexion.EtatRequete == TSvcWConnexion::EtatEnTraitement) {
-            if (!faute.empty())
-                connexion.FauteImposee = faute;
+            if (interruption)
+                connexion.Interruption = cause;
             return true;
         }
-        if (!faute.empty() && connexion.EtatRequete == TSvcWConnexion::EtatCorpsRecu &&
+        if (interruption && connexion.EtatRequete == TSvcWConnexion::EtatCorpsRecu &&
             !connexion.Erreur401EnAttente) {
+            connexion.Interruption = cause;
             enAttente.push_back(std::static_pointer_cast<TSvcWConnexion>(connexion.sharedFromThis()));
             return true;
         }
         return false;
     });
     for (const auto& connexion : enAttente)
-        RepondreFaute(*connexion, faute);
+        RepondreFaute(*connexion, fauteInterruption(*connexion, connexion->Requete(), false));
     if (actif)
         Journaliser("arr\xEAt\xE9");
+}
+
+void TFicheSvcWPrincipal::NoterDemandeServeur(TIssueDemandeServeur issue)
+{
+    if (!requeteEnTraitement_)
+        return;
+    switch (issue) {
+    case TIssueDemandeServeur::Repondue: ++demandes_.Repondues; break;
+    case TIssueDemandeServeur::SansReponse: ++demandes_.SansReponse; break;
+    case TIssueDemandeServeur::NonEnvoyee: ++demandes_.NonEnvoyees; break;
+    }
+}
+
+std::string TFicheSvcWPrincipal::fauteInterruption(const TSvcWConnexion& connexion, const TRequeteHttp& requete,
+                                                   bool traitee) const
+{
+    if (connexion.Interruption == TCauseInterruption::Aucune)
+        return {};
+    // Every request the call made was answered: the server's answers are
+    // in hand, and the call's own answer says what became of it.
+    if (traitee && demandes_.SansReponse == 0 && demandes_.NonEnvoyees == 0)
+        return {};
+    const bool rechargee = connexion.Interruption == TCauseInterruption::BaseRechargee;
+    if (traitement_ && traitement_->DemandeDeLecture(requete))
+        return rechargee ? TexteBaseRechargeeLectureImpossible : TexteLectureImpossible;
+    // A request reached the server and was not answered, or a change was
+    // made in part: nobody here knows what the server made of it.
+    if (traitee && (demandes_.SansReponse > 0 || demandes_.Repondues > 0))
+        return TexteConnexionPerdue;
+    return rechargee ? TexteBaseRechargeeNonExecutee : TexteNonExecutee;
 }
 
 void TFicheSvcWPrincipal::RepondreFaute(TSvcWConnexion& connexion, const std::string& texte)
@@ -432,10 +474,12 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
     std::string reponse = connexion.answerBuffer();
     bool repondu = false;
     std::string echec;
+    demandes_ = Demandes{};
+    TRequeteHttp requete;
     try {
         if (!traitement_)
             throw std::runtime_error("aucun service SOAP n'est disponible");
-        TRequeteHttp requete = connexion.Requete(false);
+        requete = connexion.Requete(false);
         requete.Corps = std::move(connexion.CorpsRequete); // the body is not copied
         connexion.CorpsRequete = std::string();
         try {
@@ -458,10 +502,13 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
         ChangerEtatRequete(connexion, TSvcWConnexion::EtatRepondu);
     connexion.CorpsRequete.clear();
     connexion.CorpsRequete.shrink_to_fit();
-    if (!connexion.FauteImposee.empty()) {
-        // The data server's connection went while the request waited: what
-        // the processing made of it is not the data server's answer.
-        const std::string faute = std::exchange(connexion.FauteImposee, std::string());
+    // The server stopped under the call while it waited for the data
+    // server: unless the server's answers are in hand, what the processing
+    // made of it is not the data server's answer.
+    const std::string faute = fauteInterruption(connexion, requete, true);
+    connexion.Interruption = TCauseInterruption::Aucune;
+    requete = TRequeteHttp();
+    if (!faute.empty()) {
         Journaliser("faute pour " + connexion.peerAddress() + " (" + connexion.SoapAction + ") : " + faute);
         connexion.RepondreXml(FauteDeSecours(faute));
     } else if (repondu) {

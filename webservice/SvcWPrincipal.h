@@ -22,6 +22,16 @@
 
 class TFicheSvcWPrincipal;
 
+// Why the server stops under the calls that wait for the data server: its
+// connection was lost, or the base went out of step with the server's and
+// is loaded again (the connection stays).
+enum class TCauseInterruption : uint8_t { Aucune, ConnexionPerdue, BaseRechargee };
+
+// What became of one request of a call to the data server: answered
+// (whatever the answer), sent without an answer (its outcome unknown), or
+// not sent at all.
+enum class TIssueDemandeServeur : uint8_t { Repondue, SansReponse, NonEnvoyee };
+
 // One accepted connection with its request state.
 class TSvcWConnexion : public platform::HttpConnection {
 public:
@@ -32,9 +42,9 @@ public:
     std::string CorpsRequete;         // the POST body collected so far
     uint8_t EtatRequete = EtatLibre;  // changed only through TFicheSvcWPrincipal::ChangerEtatRequete
     bool Erreur401EnAttente = false;  // the POST came without "Authorization"; its 401 is owed
-    // The fault that replaces the answer of the request being processed
-    // (set when the server stops under it); empty: its own answer.
-    std::string FauteImposee;
+    // Set when the server stops under the request being processed: its
+    // answer is then decided as ArreterServeurHttp says.
+    TCauseInterruption Interruption = TCauseInterruption::Aucune;
 
     // The request as the processing sees it (method, path, version,
     // headers, host, SOAP action; the body copied when avecCorps).
@@ -92,14 +102,32 @@ public:
     bool DemarrerServeurHttp();
     // Stops listening and closes every connection, except those owed an
     // answer: the request being processed keeps its connection until its
-    // processing ends and its answer is sent. With `faute`, that answer is
-    // replaced by the fault of that text, and the requests waiting for
-    // their turn are answered with it at once (without, they are closed).
-    void ArreterServeurHttp(const std::string& faute = {});
-    // The text of the fault given to the calls that were waiting for the
-    // data server, or queued behind one, when its connection was lost or
-    // the base went out of step.
+    // processing ends and its answer is sent. With a cause, the callers are
+    // told what became of their calls:
+    //  - the requests waiting for their turn were never executed: each is
+    //    answered at once with the fault that says so (a read: the data
+    //    could not be read; any other: not executed, it may be sent again);
+    //  - the request being processed keeps its own answer when every
+    //    request it made to the data server was answered (the server's
+    //    answer is in hand; so when the base goes out of step while the
+    //    connection stays); otherwise a read gets the fault "could not be
+    //    read", a change whose request reached the data server unanswered,
+    //    or after others answered, gets TexteConnexionPerdue (its outcome is
+    //    unknown), and a change that sent nothing gets "not executed".
+    // Without a cause, the requests waiting for their turn are closed.
+    void ArreterServeurHttp(TCauseInterruption cause = TCauseInterruption::Aucune);
+    // The fault of a change whose request reached the data server and was
+    // not answered: its outcome is unknown.
     static const char* const TexteConnexionPerdue;
+    // The faults of a call that was not executed, by cause.
+    static const char* const TexteNonExecutee;
+    static const char* const TexteLectureImpossible;
+    static const char* const TexteBaseRechargeeNonExecutee;
+    static const char* const TexteBaseRechargeeLectureImpossible;
+    // What became of a request to the data server made by the call being
+    // processed (the start-up reports every one); ignored when no call is
+    // being processed.
+    void NoterDemandeServeur(TIssueDemandeServeur issue);
     // Runs `action` once no request is being processed: at once when none
     // is, else right after its answer is sent (in the order given).
     void ApresTraitementEnCours(std::function<void()> action);
@@ -151,12 +179,20 @@ private:
     void Journaliser(const std::string& ligne) const;
     // Answers a request that holds its body with the fault of `texte`.
     void RepondreFaute(TSvcWConnexion& connexion, const std::string& texte);
+    // The fault that replaces the answer of a call the server stopped under
+    // (see ArreterServeurHttp); empty: its own answer. `traitee`: its
+    // processing ran (the requests it made are demandes_).
+    std::string fauteInterruption(const TSvcWConnexion& connexion, const TRequeteHttp& requete, bool traitee) const;
 
     ITraitementSvcW* traitement_ = nullptr;
     std::unique_ptr<platform::HttpServer> serveur_;
     TParametresSvcW actifs_;  // the settings the running server was started with
     std::mutex verrou_;
     bool requeteEnTraitement_ = false;
+    // The requests to the data server of the call being processed, by issue.
+    struct Demandes {
+        int Repondues = 0, SansReponse = 0, NonEnvoyees = 0;
+    } demandes_;
     std::vector<std::function<void()>> apresTraitement_;
     bool serveurActif_ = false;
     bool demanderLogin_ = false;

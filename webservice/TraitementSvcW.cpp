@@ -2,6 +2,10 @@
 
 #include "model/placement/SupTauxOccupation.h"
 
+#include <pugixml.hpp>
+
+#include <string_view>
+
 TTraitementSvcW::TTraitementSvcW(const TableOperationsSoap& table) : table_(table) {}
 
 const DocumentsSvcW& TTraitementSvcW::Documents() const
@@ -42,4 +46,34 @@ void TTraitementSvcW::TraiterSoap(const TRequeteHttp& requete, std::string& repo
 std::string TTraitementSvcW::SimplifierTypesReponse(const std::string& reponse)
 {
     return ::SimplifierTypesReponse(reponse);
+}
+
+bool TTraitementSvcW::DemandeDeLecture(const TRequeteHttp& requete) const
+{
+    const auto sansPrefixe = [](std::string_view nom) {
+        const auto deuxPoints = nom.find(':');
+        return deuxPoints == std::string_view::npos ? nom : nom.substr(deuxPoints + 1);
+    };
+    std::string_view nom;
+    std::string nomCorps;
+    if (const auto diese = requete.SoapAction.rfind('#'); diese != std::string::npos) {
+        nom = std::string_view(requete.SoapAction).substr(diese + 1);
+    } else {
+        pugi::xml_document document;
+        if (!document.load_buffer(requete.Corps.data(), requete.Corps.size()))
+            return false;
+        for (pugi::xml_node n : document.document_element().children()) {
+            if (n.type() != pugi::node_element || sansPrefixe(n.name()) != "Body")
+                continue;
+            for (pugi::xml_node appel : n.children())
+                if (appel.type() == pugi::node_element) {
+                    nomCorps = sansPrefixe(appel.name());
+                    break;
+                }
+            break;
+        }
+        nom = nomCorps;
+    }
+    const OperationSoap* op = table_.Chercher(nom);
+    return op && OperationDeLecture(*op);
 }

@@ -28,6 +28,9 @@ public:
     // first (model/placement/SupTauxOccupation.h).
     void TraiterSoap(const TRequeteHttp& requete, std::string& reponse) override;
     std::string SimplifierTypesReponse(const std::string& reponse) override;
+    // The operation named after the "#" of the SOAP action, or, without an
+    // action, by the first element of the envelope's body.
+    bool DemandeDeLecture(const TRequeteHttp& requete) const override;
 
     FormeMessagesSoap Forme() const { return forme_; }
     const DocumentsSvcW& Documents() const;

@@ -134,6 +134,11 @@ std::string ActionSoap(const TableOperationsSoap& table, const OperationSoap& op
     return table.PortDe(op).Namespace + "#" + op.Nom;
 }
 
+bool OperationDeLecture(const OperationSoap& op)
+{
+    return op.AvecResultat && !op.Nom.starts_with("Creer") && !op.Nom.starts_with("Ajouter");
+}
+
 const std::string& ArgChaine(const ArgumentsSoap& a, size_t i) { return Extraire<std::string>(a, i, "string"); }
 bool ArgBooleen(const ArgumentsSoap& a, size_t i) { return Extraire<bool>(a, i, "boolean"); }
 uint32_t ArgCardinal(const ArgumentsSoap& a, size_t i) { return Extraire<uint32_t>(a, i, "unsignedInt"); }

@@ -154,6 +154,11 @@ private:
 // The SOAP action of an operation: the port namespace, "#" and its name.
 std::string ActionSoap(const TableOperationsSoap& table, const OperationSoap& op);
 
+// An operation that only reads: it has a result and does not create (the
+// creations, "Creer..." and "Ajouter...", answer with the key of what they
+// made). Every operation without a result changes something.
+bool OperationDeLecture(const OperationSoap& op);
+
 // Typed access to the arguments of a handler. Raise EInvalidCast when the
 // argument at `i` does not hold that kind of value.
 const std::string& ArgChaine(const ArgumentsSoap& a, size_t i);

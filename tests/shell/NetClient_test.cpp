@@ -1,5 +1,6 @@
 #include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/BaseUtilisateurs.h"
+#include "messaging/ParametresClientServeur.h"
 #include "model/settings/SupDroits.h"
 #include "platform/SettingsStore.h"
 #include "runtime/Journal.h"
@@ -94,9 +95,9 @@ struct ServiceWebFactice : IServiceWebPilote {
 // A web service that processes a call while the data client's events come
 // in: what waits for its end runs when the test ends it.
 struct ServiceWebEnTraitement : ServiceWebFactice {
-    int interruptions = 0;
+    std::vector<TRaisonInterruption> interruptions;
     std::vector<std::function<void()>> enAttente;
-    void InterrompreServeurHttp() override { ++interruptions; }
+    void InterrompreServeurHttp(TRaisonInterruption raison) override { interruptions.push_back(raison); }
     void ApresTraitementEnCours(std::function<void()> action) override { enAttente.push_back(std::move(action)); }
     void terminerTraitement()
     {
@@ -272,7 +273,7 @@ TEST_F(Module, LaBaseNeChangePasSousUnAppelEnCours)
 
     session.SetEtatClient(EnEdition);
     module.ClientDonneesSurDeconnexionServeur();
-    EXPECT_EQ(web.interruptions, 1);
+    EXPECT_EQ(web.interruptions, std::vector{TRaisonInterruption::ConnexionPerdue});
     EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
     EXPECT_TRUE(base.appels.empty()) << "no table is freed under the call";
     web.terminerTraitement();
@@ -282,7 +283,8 @@ TEST_F(Module, LaBaseNeChangePasSousUnAppelEnCours)
     base.chargee = true;
     session.SetEtatClient(EnEdition);
     module.ClientDonneesBaseDesynchronisee("Ordre de modification refus\xE9");
-    EXPECT_EQ(web.interruptions, 2);
+    EXPECT_EQ(web.interruptions,
+              (std::vector{TRaisonInterruption::ConnexionPerdue, TRaisonInterruption::BaseDesynchronisee}));
     EXPECT_EQ(session.EtatClient(), EnEdition) << "the base is asked for once the call is done";
     web.terminerTraitement();
     EXPECT_EQ(session.EtatClient(), Logue);
@@ -305,6 +307,74 @@ TEST_F(Module, BaseIllisibleNeDonnePasLEtat29)
     EXPECT_FALSE(session.BaseRecue);
     EXPECT_EQ(client.appels.back(), "Desactiver");
     EXPECT_NE(std::find(base.appels.begin(), base.appels.end(), "LibererTables"), base.appels.end());
+}
+
+// A stream asked for and refused by the data server, or of which nothing
+// comes in time: the line says which stream and how long it was waited
+// for, and the connection is closed (the road of a lost connection takes
+// over from there). Each sign of the stream starts its time again; the
+// stream read, or the connection lost, ends the watch.
+TEST_F(Module, UnFluxRefuseOuSansNouvellesFermeLaConnexion)
+{
+    ParametresClientServeur::Recharger();
+    std::vector<std::pair<int, std::function<void()>>> plans;
+    net->PlanifierAttenteStream = [&](int ms, std::function<void()> a) { plans.emplace_back(ms, std::move(a)); };
+    TDateTime maintenant = 46000.0;
+    net->Maintenant = [&] { return maintenant; };
+    const auto plusMs = [&](int ms) { maintenant += ms / 86400000.0; };
+    const auto fermetures = [&] { return std::count(client.appels.begin(), client.appels.end(), "Desactiver"); };
+    session.SetEtatClient(EnCoursDeChargementBase);
+
+    // Refused after 250 ms.
+    net->DemanderStreamBase();
+    EXPECT_EQ(client.appels.back(), "DemanderStream 0");
+    ASSERT_EQ(plans.size(), 1u);
+    EXPECT_EQ(plans[0].first, 300000) << "the default limit";
+    plusMs(250);
+    net->ClientDonneesSurStreamRefuse(GenreStreamBase);
+    EXPECT_EQ(client.appels.back(), "Desactiver");
+    EXPECT_EQ(journal.back(), "Flux de la base refus\xE9 par le serveur de donn\xE9" "es, ou sa r\xE9" "ception "
+                              "abandonn\xE9" "e, apr\xE8s 250 ms d'attente ; la connexion est ferm\xE9" "e.");
+    plans[0].second();
+    EXPECT_EQ(fermetures(), 1) << "the limit of a refused stream does nothing";
+
+    // Nothing for the whole limit after its announcement.
+    net->DemanderStreamBase();
+    plusMs(100000);
+    net->ClientDonneesSurProgressionStream(GenreStreamBase);
+    ASSERT_EQ(plans.size(), 3u);
+    plans[1].second();
+    EXPECT_EQ(fermetures(), 1) << "the announcement started the time again";
+    plusMs(300000);
+    plans[2].second();
+    EXPECT_EQ(fermetures(), 2);
+    EXPECT_EQ(journal.back(), "Flux de la base : rien re\xE7u du serveur de donn\xE9" "es depuis 300000 ms (demand\xE9 il "
+                              "y a 400000 ms) ; la connexion est ferm\xE9" "e.");
+
+    // Read in time, the base then the user information: nothing is closed.
+    MemoryStream flux;
+    const std::size_t avant = plans.size();
+    net->DemanderStreamBase();
+    net->ClientDonneesSurLireStream(flux, GenreStreamBase);
+    EXPECT_EQ(client.appels.back(), "DemanderStream 1");
+    net->ClientDonneesSurLireStream(flux, GenreStreamInfosUtilisateur);
+    ASSERT_EQ(plans.size(), avant + 2);
+    for (std::size_t i = avant; i < plans.size(); ++i)
+        plans[i].second();
+    EXPECT_EQ(fermetures(), 2);
+
+    // A refusal of a stream not asked for is only logged.
+    net->ClientDonneesSurStreamRefuse(GenreStreamInfosUtilisateur);
+    EXPECT_EQ(fermetures(), 2);
+    EXPECT_EQ(journal.back(), "Flux des informations utilisateur refus\xE9 par le serveur de donn\xE9" "es (il n'\xE9tait "
+                              "pas demand\xE9).");
+
+    // The connection lost while the stream is awaited: the watch ends.
+    session.SetEtatClient(EnCoursDeChargementBase);
+    net->DemanderStreamBase();
+    net->ClientDonneesSurDeconnexionServeur();
+    plans.back().second();
+    EXPECT_EQ(fermetures(), 2);
 }
 
 TEST_F(Module, FermerBaseSansBaseOuSansDeconnexion)

@@ -3,10 +3,14 @@
 // the service, the loopback data server as processes): a fault that says
 // the connection was lost and the outcome is unknown, a line in the
 // service's log, then a new connection and a base loaded again, on which
-// each change gets its own answer.
+// each change gets its own answer. The calls queued behind it are told
+// they were not executed (a read: that the data could not be read); a
+// change whose answer came while the base was found out of step gets that
+// answer.
 #include "messaging/ParametresClientServeur.h"
 #include "platform/SettingsStore.h"
 #include "tests/shell/RouteSvcW.h"
+#include "tests/support/ClientHttpBrut.h"
 #include "webservice/SvcWPrincipal.h"
 
 namespace {
@@ -44,6 +48,37 @@ protected:
     static qztest::AppelSoap creer(const std::string& libelle, const std::string& code)
     {
         return appel("PortMatieres", "CreerMatiere", {paire("ALibelle", texte(libelle)), paire("ACode", texte(code))});
+    }
+
+    // A SOAP call as raw HTTP (encoded form, ABC's credentials); `parametres`
+    // are the call's elements.
+    static std::string postSoap(const std::string& port, const std::string& operation,
+                                const std::string& parametres = {})
+    {
+        const std::string ns =
+            (port == "PortAdmin" ? "urn:QzSvcWAdmin-" : "urn:QzSvcWDonnees-") + port;
+        const std::string corps = "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body><" +
+                                  operation + " xmlns=\"" + ns + "\">" + parametres + "</" + operation +
+                                  "></E:Body></E:Envelope>";
+        return "POST /" + port + " HTTP/1.1\r\nHost: h\r\nAuthorization: Basic QUJDOnNlY3JldA==\r\n"
+               "Content-Type: text/xml\r\nSOAPAction: \"" + ns + "#" + operation + "\"\r\n"
+               "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps;
+    }
+    static std::string corps(const std::string& reponse)
+    {
+        const auto p = reponse.find("\r\n\r\n");
+        return p == std::string::npos ? std::string() : reponse.substr(p + 4);
+    }
+    // Every request received by the service before this returns is read:
+    // a document asked for on a new connection, and answered.
+    void barriere()
+    {
+        for (int i = 0; i < 2; ++i) {
+            qztest::RawHttpClient document(portHttp);
+            ASSERT_TRUE(document.send("GET /wsdl HTTP/1.1\r\nHost: h\r\n\r\n"));
+            ASSERT_TRUE(document.waitClosed(30000));
+            ASSERT_TRUE(document.received().starts_with("HTTP/1.1 200 OK")) << document.received();
+        }
     }
 
     // A text of the service's log as it writes it (UTF-8).
@@ -111,4 +146,70 @@ TEST_F(ReponsesServeurRoute, LeServeurDisparaitPendantUnChangement)
               std::string::npos)
         << svc->sortie;
     EXPECT_EQ(svc->p.state(), QProcess::Running) << svc->sortie;
+}
+
+// The data server goes away while it holds a change, with calls queued
+// behind it: the change may or may not have been made; the queued change
+// was never sent (the server received one request), the queued reads read
+// nothing; each fault is in the service's log.
+TEST_F(ReponsesServeurRoute, LesAppelsEnAttenteDerriereUnChangementPerduNOntPasEteExecutes)
+{
+    ASSERT_NO_FATAL_FAILURE(demarrerAvec({"--test-held-write", CreationMatiere}));
+    const int recues = serveur->compter("<- 0x70001 ");
+    qztest::RawHttpClient changement(portHttp);
+    ASSERT_TRUE(changement.send(
+        postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Chant</ALibelle><ACode>CHANT</ACode>")));
+    ASSERT_TRUE(serveur->attendre("is held", 1, 30000)) << serveur->sortie;
+
+    qztest::RawHttpClient suivant(portHttp), nombre(portHttp), version(portHttp);
+    ASSERT_TRUE(suivant.send(
+        postSoap("PortMatieres", "ModifierLibelleMatiere", "<AMatiere>2</AMatiere><ALibelle>Danse</ALibelle>")));
+    ASSERT_TRUE(nombre.send(postSoap("PortMatieres", "NombreMatieres")));
+    ASSERT_TRUE(version.send(postSoap("PortAdmin", "Version")));
+    ASSERT_NO_FATAL_FAILURE(barriere());
+    serveur->p.kill();
+
+    const std::pair<qztest::RawHttpClient*, const char*> attendus[] = {
+        {&changement, TFicheSvcWPrincipal::TexteConnexionPerdue},
+        {&suivant, TFicheSvcWPrincipal::TexteNonExecutee},
+        {&nombre, TFicheSvcWPrincipal::TexteLectureImpossible},
+        {&version, TFicheSvcWPrincipal::TexteLectureImpossible},
+    };
+    for (const auto& [client, texte] : attendus) {
+        ASSERT_TRUE(client->waitClosed(30000)) << texte;
+        EXPECT_TRUE(client->received().starts_with("HTTP/1.1 200 OK")) << client->received();
+        EXPECT_EQ(corps(client->received()), TFicheSvcWPrincipal::FauteDeSecours(texte)) << client->received();
+    }
+    serveur->p.waitForFinished(10000);
+    EXPECT_EQ(serveur->compter("<- 0x70001 ") - recues, 1) << "only the held change was sent";
+    for (const std::string& ligne : {"#ModifierLibelleMatiere) : " + enUtf8(TFicheSvcWPrincipal::TexteNonExecutee),
+                                    "#NombreMatieres) : " + enUtf8(TFicheSvcWPrincipal::TexteLectureImpossible),
+                                    "#Version) : " + enUtf8(TFicheSvcWPrincipal::TexteLectureImpossible)})
+        EXPECT_TRUE(svc->attendre(ligne, 1, 30000)) << ligne << "\n" << svc->sortie;
+
+    // The data server back: the service publishes again.
+    serveur = demarrerDonnees(graineDemo(), {"--verbose"});
+    ASSERT_TRUE(svc->attendre(Publie, 2, 90000)) << svc->sortie;
+    const std::vector<std::string> n = lignesAppels("zeep", portHttp, {appel("PortMatieres", "NombreMatieres")});
+    EXPECT_TRUE(estCle(n[0])) << n[0];
+}
+
+// A pushed order the service refuses arrives while it waits for the answer
+// of a change: the base is loaded again, but the change's answer came on
+// the same connection and its caller gets it; the change is in the base
+// published again.
+TEST_F(ReponsesServeurRoute, UneReponseRecueQuandLaBaseEstRechargeeEstDonneeAuDemandeur)
+{
+    ASSERT_NO_FATAL_FAILURE(demarrerAvec({"--test-refused-order-during-write", "4000", CreationMatiere}));
+    const std::vector<std::string> r = lignesAppels("zeep", portHttp, {creer("Chant", "CHANT")});
+    EXPECT_TRUE(estCle(r[0])) << r[0] << "\n" << svc->sortie;
+    EXPECT_EQ(serveur->compter("pushing a modification order of unknown kind 7"), 1) << serveur->sortie;
+    EXPECT_EQ(svc->compter("La base ne correspond plus"), 1) << svc->sortie;
+
+    ASSERT_TRUE(svc->attendre(Publie, 2, 90000)) << svc->sortie;
+    const std::vector<std::string> a =
+        lignesAppels("zeep", portHttp,
+                     {appel("PortMatieres", "AccederMatiereParLibelleEtCode",
+                            {paire("ALibelle", texte("Chant")), paire("ACode", texte("CHANT"))})});
+    EXPECT_EQ(a[0], r[0]) << "the key given is that of the base loaded again";
 }

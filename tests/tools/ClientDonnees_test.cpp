@@ -389,19 +389,31 @@ TEST_F(ClientDonneesTest, NestedRequestFailsAndSendsNothing)
     EXPECT_EQ(1, apres);
 }
 
+// Each end also says what became of the request: not sent, or sent
+// without an answer (its outcome unknown); an answer, a refusal included,
+// is an answer.
 TEST_F(ClientDonneesTest, TimeoutDisconnectionAndNoConnectionEndTheRequest)
 {
+    using Issue = TOlClientDonnees::IssueRequete;
     bool afficher = false;
     EXPECT_FALSE(client->RequeteSynchrone(0x80010000, 0, 0, nullptr, afficher)) << "not connected";
+    EXPECT_EQ(client->IssueDerniereRequete(), Issue::NonEnvoyee);
 
     connecterABC();
-    server.setRequestHandler([](const loopback::Request&) {
+    server.setRequestHandler([](const loopback::Request& r) {
         loopback::RequestResult res;
-        res.noAnswer = true;
+        res.result = r.value == 1 ? 1 : 0;
+        res.noAnswer = r.value == 0;
         return res;
     });
+    EXPECT_TRUE(client->RequeteSynchrone(0x80010000, 1, 0, nullptr, afficher));
+    EXPECT_EQ(client->IssueDerniereRequete(), Issue::Repondue);
+    EXPECT_FALSE(client->RequeteSynchrone(0x80010000, 2, 0, nullptr, afficher)) << "refused";
+    EXPECT_EQ(client->IssueDerniereRequete(), Issue::Repondue);
+
     ParametresClientServeur::DefinirDelaiRequeteSynchrone(100);
     EXPECT_FALSE(client->RequeteSynchrone(0x80010000, 0, 0, nullptr, afficher)) << "time limit";
+    EXPECT_EQ(client->IssueDerniereRequete(), Issue::SansReponse);
     EXPECT_FALSE(client->Occupe());
     EXPECT_FALSE(client->TcpActif()) << "the time limit closes the connection";
 
@@ -414,6 +426,7 @@ TEST_F(ClientDonneesTest, TimeoutDisconnectionAndNoConnectionEndTheRequest)
     coupure.onTimeout = [this] { server.close(); };
     coupure.setEnabled(true);
     EXPECT_FALSE(client->RequeteSynchrone(0x80010000, 0, 0, nullptr, afficher)) << "connection dropped";
+    EXPECT_EQ(client->IssueDerniereRequete(), Issue::SansReponse);
     EXPECT_FALSE(client->Occupe());
 }
 

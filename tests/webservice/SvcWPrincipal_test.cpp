@@ -24,6 +24,7 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 
 using qztest::pumpUntil;
 using qztest::RawHttpClient;
@@ -64,6 +65,8 @@ public:
         reponse += surSoap ? surSoap(r) : "<r a=\"" + r.SoapAction + "\">" + r.Corps + "</r>";
     }
     std::string SimplifierTypesReponse(const std::string& s) override { return "simple:" + s; }
+    // The fake's reads are the actions that start with "lire".
+    bool DemandeDeLecture(const TRequeteHttp& r) const override { return r.SoapAction.starts_with("lire"); }
 };
 
 std::string Reponse200(const std::string& type, const std::string& corps, const std::string& version = "HTTP/1.1")
@@ -506,66 +509,135 @@ TEST_F(RouteHttp, RequestCompletedDuringANestedCallWaitsForTheNextIdlePass)
 }
 
 // The server stops while a call waits for the data server (its connection
-// lost, or the base out of step): that call, and the one queued behind it,
-// are answered with the fault that says so before their connections close;
-// what waited for the end of the processing runs after the answer; a
-// connection still sending its request is closed. Stopped with no fault to
-// give, the call being processed keeps its own answer.
-TEST_F(RouteHttp, AStopUnderACallAnswersItAndTheCallsQueuedBehindIt)
+// lost, or the base out of step): each caller is told what became of its
+// call before its connection closes. The calls queued behind it were never
+// executed (a read: the data could not be read); the call being processed
+// keeps its own answer when every request it made was answered, and
+// otherwise is told its change may or may not have been made when a
+// request reached the server, or that it was not executed when none did.
+// What waited for the end of the processing runs after the answer; a
+// connection still sending its request is closed. Stopped with no cause,
+// the call being processed keeps its own answer and the queued ones close.
+TEST_F(RouteHttp, AStopUnderACallTellsEachCallerWhatBecameOfItsCall)
 {
+    using Issue = TIssueDemandeServeur;
+    using P = TFicheSvcWPrincipal;
+    struct Cas {
+        const char* nom;
+        TCauseInterruption cause;
+        std::string actionA;
+        std::vector<Issue> avant, apres; // A's requests before and after the stop
+        std::string reponseA;            // a fault's text, or A's own answer
+        std::string fauteB, fauteL;      // queued: a change and a read ("" closed)
+    };
+    const std::string propre = "<a/>";
+    const std::vector<Cas> cas = {
+        {"change in flight, connection lost", TCauseInterruption::ConnexionPerdue, "a", {}, {Issue::SansReponse},
+         P::TexteConnexionPerdue, P::TexteNonExecutee, P::TexteLectureImpossible},
+        {"base reloaded, the answer came after", TCauseInterruption::BaseRechargee, "a", {}, {Issue::Repondue}, propre,
+         P::TexteBaseRechargeeNonExecutee, P::TexteBaseRechargeeLectureImpossible},
+        {"answer in hand, then connection lost", TCauseInterruption::ConnexionPerdue, "a", {Issue::Repondue}, {},
+         propre, P::TexteNonExecutee, P::TexteLectureImpossible},
+        {"one change answered, the next not sent", TCauseInterruption::ConnexionPerdue, "a", {Issue::Repondue},
+         {Issue::NonEnvoyee}, P::TexteConnexionPerdue, P::TexteNonExecutee, P::TexteLectureImpossible},
+        {"nothing sent", TCauseInterruption::ConnexionPerdue, "a", {}, {Issue::NonEnvoyee}, P::TexteNonExecutee,
+         P::TexteNonExecutee, P::TexteLectureImpossible},
+        {"a read in flight", TCauseInterruption::ConnexionPerdue, "lire-a", {}, {Issue::SansReponse},
+         P::TexteLectureImpossible, P::TexteNonExecutee, P::TexteLectureImpossible},
+        {"no cause", TCauseInterruption::Aucune, "a", {}, {Issue::SansReponse}, propre, "", ""},
+    };
     module->Parametres.DiffererTraitementSoap = false;
-    const std::string faute = "connexion perdue, \xE9tat inconnu";
-    for (const bool avecFaute : {true, false}) {
-        SCOPED_TRACE(avecFaute);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
         Demarrer();
         RawHttpClient a(Port());
         ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; }));
         RawHttpClient b(Port());
         ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 2; }));
         auto cb = std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(1));
-        RawHttpClient c(Port());
+        RawHttpClient l(Port());
         ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 3; }));
-        ASSERT_TRUE(c.send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
-                           "SOAPAction: c\r\nContent-Length: 100\r\n\r\n<c"));
+        auto cl = std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(2));
+        RawHttpClient incomplet(Port());
+        ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 4; }));
+        ASSERT_TRUE(incomplet.send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+                                   "SOAPAction: c\r\nContent-Length: 100\r\n\r\n<c"));
 
         std::vector<std::string> ordre;
         traitement.surSoap = [&](const TRequeteHttp& r) {
-            if (r.SoapAction == "a") {
-                // B completes while A waits for the data server; then the
-                // connection to the data server is lost.
+            if (r.SoapAction == c.actionA) {
+                // B and L complete while A waits for the data server; then
+                // the server stops under A.
                 EXPECT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
-                EXPECT_TRUE(pumpUntil([&] { return cb->EtatRequete == TSvcWConnexion::EtatCorpsRecu; }));
-                module->ArreterServeurHttp(avecFaute ? faute : std::string());
+                EXPECT_TRUE(l.send(Post("<l/>", Autorise() + "SOAPAction: lire-l\r\n")));
+                EXPECT_TRUE(pumpUntil([&] {
+                    return cb->EtatRequete == TSvcWConnexion::EtatCorpsRecu &&
+                           cl->EtatRequete == TSvcWConnexion::EtatCorpsRecu;
+                }));
+                for (Issue i : c.avant)
+                    module->NoterDemandeServeur(i);
+                module->ArreterServeurHttp(c.cause);
+                for (Issue i : c.apres)
+                    module->NoterDemandeServeur(i);
                 module->ApresTraitementEnCours([&] { ordre.push_back("apres"); });
                 EXPECT_TRUE(ordre.empty()) << "not while the call is processed";
             }
             ordre.push_back("traite " + r.SoapAction);
-            return "<" + r.SoapAction + "/>";
+            return std::string("<a/>");
         };
-        ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+        ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: " + c.actionA + "\r\n")));
         ASSERT_TRUE(a.waitClosed());
-        EXPECT_EQ(ordre, (std::vector<std::string>{"traite a", "apres"}));
+        EXPECT_EQ(ordre, (std::vector<std::string>{"traite " + c.actionA, "apres"}));
         EXPECT_EQ(StatusLine(a.received()), "HTTP/1.1 200 OK");
-        if (avecFaute) {
-            EXPECT_EQ(Body(a.received()), TFicheSvcWPrincipal::FauteDeSecours(faute));
-            ASSERT_TRUE(b.waitClosed());
-            EXPECT_EQ(StatusLine(b.received()), "HTTP/1.1 200 OK");
-            EXPECT_EQ(Body(b.received()), TFicheSvcWPrincipal::FauteDeSecours(faute));
-            EXPECT_NE(std::find(journal.begin(), journal.end(), "faute pour 127.0.0.1 (a) : " + faute), journal.end());
-            EXPECT_NE(std::find(journal.begin(), journal.end(), "faute pour 127.0.0.1 (b) : " + faute), journal.end());
-        } else {
-            EXPECT_EQ(Body(a.received()), "<a/>");
-            ASSERT_TRUE(b.waitClosed());
-            EXPECT_TRUE(b.received().empty());
+        EXPECT_EQ(Body(a.received()), c.reponseA == propre ? propre : TFicheSvcWPrincipal::FauteDeSecours(c.reponseA));
+        for (auto [client, faute, action] : {std::tuple{&b, c.fauteB, "b"}, std::tuple{&l, c.fauteL, "lire-l"}}) {
+            ASSERT_TRUE(client->waitClosed());
+            if (faute.empty()) {
+                EXPECT_TRUE(client->received().empty()) << action;
+                continue;
+            }
+            EXPECT_EQ(StatusLine(client->received()), "HTTP/1.1 200 OK");
+            EXPECT_EQ(Body(client->received()), TFicheSvcWPrincipal::FauteDeSecours(faute)) << action;
+            EXPECT_NE(std::find(journal.begin(), journal.end(),
+                                "faute pour 127.0.0.1 (" + std::string(action) + ") : " + faute),
+                      journal.end())
+                << action;
         }
-        EXPECT_TRUE(c.waitClosed());
-        EXPECT_TRUE(c.received().empty());
-        EXPECT_EQ(traitement.requetes.size(), 1u) << "B was never processed";
+        if (c.reponseA != propre) {
+            EXPECT_NE(std::find(journal.begin(), journal.end(),
+                                "faute pour 127.0.0.1 (" + c.actionA + ") : " + c.reponseA),
+                      journal.end());
+        }
+        EXPECT_TRUE(incomplet.waitClosed());
+        EXPECT_TRUE(incomplet.received().empty());
+        EXPECT_EQ(traitement.requetes.size(), 1u) << "B and L were never processed";
         EXPECT_FALSE(module->ServeurActif());
         ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; }));
         traitement.requetes.clear();
         journal.clear();
     }
+}
+
+// What a call's requests to the data server were is its own: a call after
+// it starts from none, and a request noted while no call is processed
+// counts for nobody.
+TEST_F(RouteHttp, TheRequestsOfACallAreCountedForItAlone)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    Demarrer();
+    module->NoterDemandeServeur(TIssueDemandeServeur::SansReponse);
+    traitement.surSoap = [&](const TRequeteHttp& r) {
+        if (r.SoapAction == "premier")
+            module->NoterDemandeServeur(TIssueDemandeServeur::SansReponse);
+        else
+            module->ArreterServeurHttp(TCauseInterruption::ConnexionPerdue);
+        return "<" + r.SoapAction + "/>";
+    };
+    EXPECT_EQ(Body(Echanger(Post("<p/>", Autorise() + "SOAPAction: premier\r\n"))), "<premier/>");
+    RawHttpClient second(Port());
+    ASSERT_TRUE(second.send(Post("<s/>", Autorise() + "SOAPAction: second\r\n")));
+    ASSERT_TRUE(second.waitClosed());
+    EXPECT_EQ(Body(second.received()), "<second/>") << "it made no request: its own answer";
 }
 
 TEST_F(RouteHttp, ProcessingFailureGivesAnEscapedFallbackFaultAndFreesTheRoad)
@@ -965,4 +1037,38 @@ TEST_F(RouteHttp, ARequestAlreadySentIsReadInTheTurnThatAcceptsItsConnection)
     EXPECT_TRUE(PasseInactive());
     ASSERT_TRUE(c.waitAnswer());
     EXPECT_EQ(Body(c.takeAnswer()), "<r a=\"a\"><a/></r>");
+}
+
+// A read is an operation with a result that creates nothing, named by the
+// SOAP action or, without one, by the body; an operation the run time does
+// not know is not a read.
+TEST(TraitementSvcW, DemandeDeLectureParLActionOuParLeCorps)
+{
+    TTraitementSvcW traitement(TableOperationsSvcW());
+    const auto corps = [](const std::string& operation) {
+        return "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body><m:" + operation +
+               " xmlns:m=\"urn:QzSvcWDonnees-PortMatieres\"/></E:Body></E:Envelope>";
+    };
+    struct Cas {
+        std::string action, corps;
+        bool lecture;
+    } cas[] = {
+        {"urn:QzSvcWDonnees-PortMatieres#NombreMatieres", "", true},
+        {"urn:QzSvcWAdmin-PortAdmin#Version", "", true},
+        {"urn:QzSvcWDonnees-PortMatieres#LibellesTableauDeMatieres", "", true},
+        {"urn:QzSvcWDonnees-PortMatieres#CreerMatiere", "", false},
+        {"urn:QzSvcWDonnees-PortMatieres#ModifierLibelleMatiere", "", false},
+        {"urn:QzSvcWDonnees-PortMatieres#SupprimerMatiere", "", false},
+        {"urn:QzSvcWDonnees-PortModulesCursus#AjouterUneMatiereTypeDureeAUnModule", "", false},
+        {"urn:QzSvcWDonnees-PortMatieres#Inconnue", "", false},
+        {"", corps("NombreMatieres"), true},
+        {"", corps("CreerMatiere"), false},
+        {"", "<pas du xml", false},
+    };
+    for (const Cas& c : cas) {
+        TRequeteHttp r;
+        r.SoapAction = c.action;
+        r.Corps = c.corps;
+        EXPECT_EQ(traitement.DemandeDeLecture(r), c.lecture) << c.action << c.corps;
+    }
 }

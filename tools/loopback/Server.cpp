@@ -250,6 +250,7 @@ struct Server::Impl {
     std::function<int(const Request&)> answerDelay;
     std::vector<std::unique_ptr<platform::SocketTimer>> answerTimers;
     std::function<void(std::int32_t, std::uint8_t)> streamAcknowledged;
+    std::function<StreamRequestAnswer(std::int32_t, std::uint8_t)> streamRequestAnswer;
 
     void trace(const std::string& s)
     {
@@ -679,6 +680,19 @@ struct Server::Impl {
         if (p.size() != 1)
             return;
         const std::uint8_t kind = p[0];
+        const StreamRequestAnswer how =
+            streamRequestAnswer ? streamRequestAnswer(c.id, kind) : StreamRequestAnswer::Serve;
+        if (how == StreamRequestAnswer::Ignore) {
+            trace("conn " + std::to_string(c.id) + " stream " + std::to_string(kind) + " left unanswered (test)");
+            return;
+        }
+        if (how == StreamRequestAnswer::Refuse) {
+            trace("conn " + std::to_string(c.id) + " stream " + std::to_string(kind) + " refused (test)");
+            Bytes r(8, 0);
+            r[0] = kind;
+            send(c, kStreamRefuse, r);
+            return;
+        }
         Bytes content;
         if (kind == 0 && !baseImage) {
             CompressedBase& cached = compressedBase;
@@ -1288,6 +1302,10 @@ void Server::setBaseImage(BaseImage image) { d->baseImage = std::move(image); }
 void Server::setStreamAcknowledged(std::function<void(std::int32_t, std::uint8_t)> handler)
 {
     d->streamAcknowledged = std::move(handler);
+}
+void Server::setStreamRequestAnswer(std::function<StreamRequestAnswer(std::int32_t, std::uint8_t)> hook)
+{
+    d->streamRequestAnswer = std::move(hook);
 }
 
 std::vector<std::int32_t> Server::connections() const

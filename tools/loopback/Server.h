@@ -47,7 +47,8 @@
 //    tools/loopback/ReceivedBase.h) and then releases the mode, telling the
 //    others whether the base changed;
 //  - hooks for tests and demos: push modification orders as if another
-//    client had made them, announce exclusive mode or its lock.
+//    client had made them, announce exclusive mode or its lock, refuse a
+//    stream request or leave it unanswered.
 //
 // Everything runs on the thread of the event loop that owns the server.
 // Verbose logging names each message and its size, never its content:
@@ -103,6 +104,8 @@ using OrderHandler =
     std::function<bool(const std::string& className, const Bytes& request, std::string& replyClass, Bytes& reply)>;
 // The decompressed whole-base stream.
 using BaseImage = std::function<Bytes()>;
+// What the server does with a client's request for a stream (test hook).
+enum class StreamRequestAnswer { Serve, Refuse, Ignore };
 
 // A modification order: kind (0 create, 1 modify, 2 delete), table number,
 // identifier, network record (none for a deletion).
@@ -145,6 +148,10 @@ public:
     // 1 user information); it has read it by the time a message sent from
     // here arrives.
     void setStreamAcknowledged(std::function<void(std::int32_t connection, std::uint8_t kind)> handler);
+    // Test hook: asked at each request of a client for a stream of that
+    // kind: serve it (as when unset), refuse it (0x50003), or send nothing
+    // at all, as a server that lost the request would.
+    void setStreamRequestAnswer(std::function<StreamRequestAnswer(std::int32_t connection, std::uint8_t kind)> hook);
 
     // Connections and their state.
     std::vector<std::int32_t> connections() const;

@@ -1,6 +1,7 @@
 // The loopback data server as a program, for a first run by hand:
 //   qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS] [--test-refused-order]
-//                      [--test-late-write MS CODE | --test-held-write CODE]
+//                      [--test-late-write MS CODE | --test-held-write CODE | --test-refused-order-during-write MS CODE]
+//                      [--test-refused-stream N | --test-unanswered-stream N]
 // Binds 127.0.0.1 only. Stops on Ctrl-C.
 // --delay-profiles (tests): the server-profile list is sent MS milliseconds
 // after it is asked for.
@@ -11,11 +12,18 @@
 // request of operation CODE is applied, and its answer sent MS milliseconds
 // late, or never; the change requests that come meanwhile are answered in
 // turn after it, the others at once.
+// --test-refused-order-during-write MS CODE (tests only): as
+// --test-late-write, and half-way through that wait the order of
+// --test-refused-order is pushed to every client.
+// --test-refused-stream N, --test-unanswered-stream N (tests only): the
+// first N requests for the base stream are refused, or get no answer at all.
 #include "platform/TerminationSignal.h"
 #include "tools/loopback/Server.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -24,13 +32,22 @@
 
 namespace {
 
+// A modification order of an unknown kind (7) on table 6, which the
+// client's table refuses.
+void pousserOrdreRefuse(loopback::Server& server)
+{
+    std::clog << "test: pushing a modification order of unknown kind 7 on table 6" << std::endl;
+    server.pushOrders({loopback::modificationOrder(7, 6, 36)});
+}
+
 // The first request of operation `code` is answered `delai` ms late
 // (negative: never); the change requests that come meanwhile are answered
-// in turn after it, as a server busy with it would.
-void retarderPremiereEcriture(loopback::Server& server, std::uint32_t code, int delai)
+// in turn after it, as a server busy with it would. With `ordreRefuse`,
+// the refused order is pushed half-way through the wait.
+void retarderPremiereEcriture(loopback::Server& server, std::uint32_t code, int delai, bool ordreRefuse)
 {
     using Horloge = std::chrono::steady_clock;
-    server.setAnswerDelay([code, delai, fait = false,
+    server.setAnswerDelay([&server, code, delai, ordreRefuse, fait = false,
                            echeance = Horloge::time_point{}](const loopback::Request& r) mutable {
         if ((r.code & 0xFF000000u) != 0x80000000u || (!fait && r.code != code))
             return 0;
@@ -44,6 +61,8 @@ void retarderPremiereEcriture(loopback::Server& server, std::uint32_t code, int 
         echeance = Horloge::now() + std::chrono::milliseconds(delai);
         std::clog << "test: the answer of request 0x" << std::hex << r.code << std::dec
                   << (delai < 0 ? " is held" : " is late") << std::endl;
+        if (ordreRefuse && delai > 0)
+            QTimer::singleShot(delai / 2, [&server] { pousserOrdreRefuse(server); });
         return delai;
     });
 }
@@ -61,6 +80,8 @@ int main(int argc, char** argv)
     bool ordreRefuse = false;
     long ecritureTardive = 0; // ms; negative: held
     unsigned long codeTardif = 0;
+    bool ordreRefusePendantEcriture = false;
+    long streamsRefuses = 0, streamsSansReponse = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -82,7 +103,8 @@ int main(int argc, char** argv)
             verbose = true;
         } else if (a == "--test-refused-order") {
             ordreRefuse = true;
-        } else if (a == "--test-late-write" && i + 2 < argc) {
+        } else if ((a == "--test-late-write" || a == "--test-refused-order-during-write") && i + 2 < argc) {
+            ordreRefusePendantEcriture = a == "--test-refused-order-during-write";
             ecritureTardive = std::strtol(argv[++i], nullptr, 10);
             codeTardif = std::strtoul(argv[++i], nullptr, 0);
             if (ecritureTardive <= 0 || ecritureTardive > 3600000 || codeTardif == 0) {
@@ -96,9 +118,18 @@ int main(int argc, char** argv)
                 std::cerr << "bad code\n";
                 return 2;
             }
+        } else if ((a == "--test-refused-stream" || a == "--test-unanswered-stream") && i + 1 < argc) {
+            const long n = std::strtol(argv[++i], nullptr, 10);
+            if (n <= 0 || n > 1000) {
+                std::cerr << "bad count\n";
+                return 2;
+            }
+            (a == "--test-refused-stream" ? streamsRefuses : streamsSansReponse) = n;
         } else {
             std::cerr << "usage: qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS] "
-                         "[--test-refused-order] [--test-late-write MS CODE | --test-held-write CODE]\n";
+                         "[--test-refused-order] [--test-late-write MS CODE | --test-held-write CODE | "
+                         "--test-refused-order-during-write MS CODE] "
+                         "[--test-refused-stream N | --test-unanswered-stream N]\n";
             return 2;
         }
     }
@@ -119,11 +150,20 @@ int main(int argc, char** argv)
             if (kind != 1 || fait)
                 return;
             fait = true;
-            std::clog << "test: pushing a modification order of unknown kind 7 on table 6" << std::endl;
-            server.pushOrders({loopback::modificationOrder(7, 6, 36)});
+            pousserOrdreRefuse(server);
         });
     if (ecritureTardive != 0)
-        retarderPremiereEcriture(server, static_cast<std::uint32_t>(codeTardif), static_cast<int>(ecritureTardive));
+        retarderPremiereEcriture(server, static_cast<std::uint32_t>(codeTardif), static_cast<int>(ecritureTardive),
+                                 ordreRefusePendantEcriture);
+    if (streamsRefuses > 0 || streamsSansReponse > 0)
+        server.setStreamRequestAnswer([reste = std::max(streamsRefuses, streamsSansReponse),
+                                       refus = streamsRefuses > 0](std::int32_t, std::uint8_t kind) mutable {
+            if (kind != 0 || reste == 0)
+                return loopback::StreamRequestAnswer::Serve;
+            --reste;
+            std::clog << "test: the base stream request is " << (refus ? "refused" : "left unanswered") << std::endl;
+            return refus ? loopback::StreamRequestAnswer::Refuse : loopback::StreamRequestAnswer::Ignore;
+        });
     if (!server.listen(port)) {
         std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
