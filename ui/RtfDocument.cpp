@@ -1092,7 +1092,7 @@ private:
     EtatEcrit Etat(const QTextCharFormat& f);
     void Complet(const EtatEcrit& e, std::string& s) const;
     void Difference(const EtatEcrit& de, const EtatEcrit& vers, std::string& s) const;
-    void Entete(const QTextBlockFormat& b, bool dansTableau, const EtatEcrit& marque);
+    void Entete(const QTextBlockFormat& b, int indexFormat, bool dansTableau, const EtatEcrit& marque);
     void Bloc(const QTextBlock& bloc, bool dansTableau, const char* fin);
     void Segment(const QTextFragment& fragment, const EtatEcrit& marque);
     void Image(const QTextImageFormat& f);
@@ -1113,6 +1113,11 @@ private:
     // name, and \deff names it, so that such text reads back without one.
     int sansNom_ = -1;
     std::string entete_;     // the paragraph properties the reader holds
+    // What entete_ was made of: the document's index of the block format
+    // (-1 for none), the mark's formats, in a table or not.
+    int enteteFormat_ = -1;
+    EtatEcrit enteteMarque_;
+    bool enteteTableau_ = false;
     std::string definition_; // the row definition the reader holds
     // The text ends with a control word that the next character could extend.
     bool motOuvert_ = false;
@@ -1343,8 +1348,13 @@ void Ecrivain::Segment(const QTextFragment& fragment, const EtatEcrit& marque)
 
 // A paragraph's properties and the formats of its mark, unless the reader
 // holds them already.
-void Ecrivain::Entete(const QTextBlockFormat& b, bool dansTableau, const EtatEcrit& marque)
+void Ecrivain::Entete(const QTextBlockFormat& b, int indexFormat, bool dansTableau, const EtatEcrit& marque)
 {
+    if (indexFormat >= 0 && indexFormat == enteteFormat_ && dansTableau == enteteTableau_ && marque == enteteMarque_)
+        return;
+    enteteFormat_ = indexFormat;
+    enteteTableau_ = dansTableau;
+    enteteMarque_ = marque;
     std::string s = "\\pard";
     if (dansTableau)
         s += "\\intbl";
@@ -1381,7 +1391,11 @@ void Ecrivain::Marque(const char* fin, bool vide)
 void Ecrivain::Bloc(const QTextBlock& bloc, bool dansTableau, const char* fin)
 {
     const EtatEcrit marque = Etat(bloc.charFormat());
-    Entete(bloc.blockFormat(), dansTableau, marque);
+    Entete(bloc.blockFormat(), bloc.blockFormatIndex(), dansTableau, marque);
+    if (bloc.length() <= 1) {
+        Marque(fin, true);
+        return;
+    }
 
     // Runs of one link go into one field.
     QString lien;
@@ -1460,7 +1474,7 @@ void Ecrivain::Tableau(QTextTable* tableau)
             const QTextTableCell cellule = tableau->cellAt(r, c);
             if (cellule.row() != r || cellule.column() != c) {
                 // Covered by a merged cell: an empty cell keeps the grid.
-                Entete(QTextBlockFormat(), true, ordinaire);
+                Entete(QTextBlockFormat(), -1, true, ordinaire);
                 Marque("\\cell", true);
                 continue;
             }
