@@ -1548,7 +1548,8 @@ std::size_t Ecrivain::Taille()
     Cadre(document_.rootFrame());
     if (Depasse())
         return corps_.size();
-    return Tete().size() + corps_.size() + 3;
+    const std::size_t fin = (!corps_.empty() && corps_.back() != '\n' ? 1 : 0) + 2; // as Ecrire ends
+    return Tete().size() + corps_.size() + fin;
 }
 
 bool TailleEcriteDepasse(const QTextDocument& document, std::size_t limite)

@@ -481,14 +481,21 @@ TEST(RtfLecture, WhatIsReadReadsBackOnceWrittenNearTheSizeLimit)
 {
     qztest::applicationWidgets();
     const std::size_t limite = rtf::kTailleMax;
-    {
+    const auto texte = [](std::size_t n) {
         std::string rtf = "{\\rtf1\\ansi ";
-        rtf.resize(limite - 200, 'x');
-        rtf += "\\par}";
+        rtf.append(n, 'x');
+        return rtf + "\\par}";
+    };
+    // Each x is a byte of the written form: the length that writes the
+    // limit exactly.
+    QTextDocument petit;
+    ASSERT_EQ(Lire(texte(10), petit), "");
+    const std::size_t n = limite - (rtf::EcrireRtf(petit).size() - 10);
+    {
         QTextDocument d;
-        ASSERT_EQ(Lire(rtf, d), "");
+        ASSERT_EQ(Lire(texte(n), d), "");
         const std::string ecrit = rtf::EcrireRtf(d);
-        EXPECT_LE(ecrit.size(), limite);
+        EXPECT_EQ(ecrit.size(), limite);
         QTextDocument relu;
         ASSERT_EQ(Lire(ecrit, relu), "");
         EXPECT_EQ(relu.toPlainText(), d.toPlainText());
@@ -498,9 +505,6 @@ TEST(RtfLecture, WhatIsReadReadsBackOnceWrittenNearTheSizeLimit)
         const char* nom;
         std::string rtf;
     };
-    std::string texte = "{\\rtf1 ";
-    texte.resize(limite - 1, 'x');
-    texte += '}';
     // Bytes above 127 given raw are written \'hh: a quarter of the limit
     // of them is enough.
     std::string accents = "{\\rtf1 ";
@@ -516,7 +520,7 @@ TEST(RtfLecture, WhatIsReadReadsBackOnceWrittenNearTheSizeLimit)
         grille += "\\cell\\row";
     grille += '}';
     const std::vector<Cas> cas = {
-        {"text up to the limit", texte},
+        {"text written a byte over the limit", texte(n + 1)},
         {"raw accented bytes", accents},
         {"rows that leave out cells", grille},
     };
