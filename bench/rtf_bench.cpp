@@ -8,6 +8,9 @@
 // document holds ("document"), in bytes of RSS per byte of RTF; and, for
 // the floor of the empty paragraphs, as many empty blocks put into a
 // QTextDocument alone (BM_BlocsQtSeuls). Time is processor time.
+// Writing text with a colour of its own for each word (the colour table as
+// long as the text), in MB/s written: the writer looked colours up one by
+// one.
 // Build with -DQZ_BENCH=ON in Release; run bench/rtf_bench.
 
 #include "ui/RtfDocument.h"
@@ -60,6 +63,20 @@ std::string Paragraphes(std::size_t taille)
     std::string rtf = "{\\rtf1\\ansi ";
     while (rtf.size() + 5 <= taille)
         rtf += "\\par";
+    return rtf + "}";
+}
+
+// A colour of its own for each word: the colour table as long as the text.
+std::string Couleurs(std::size_t taille)
+{
+    const std::size_t mots = taille / 40;
+    std::string rtf = "{\\rtf1{\\colortbl;";
+    for (std::size_t i = 0; i < mots; ++i)
+        rtf += "\\red" + std::to_string(i % 256) + "\\green" + std::to_string(i / 256 % 256) + "\\blue" +
+               std::to_string(i / 65536) + ";";
+    rtf += "}";
+    for (std::size_t i = 0; i < mots; ++i)
+        rtf += "{\\cf" + std::to_string(i + 1) + " mot} ";
     return rtf + "}";
 }
 
@@ -207,6 +224,9 @@ void BM_BlocsQtSeuls(benchmark::State& etat)
     etat.SetBytesProcessed(static_cast<std::int64_t>(etat.iterations() * taille));
 }
 
+void BM_EcrireCouleurs(benchmark::State& etat) { Ecrire(etat, Couleurs(static_cast<std::size_t>(etat.range(0)))); }
+
+BENCHMARK(BM_EcrireCouleurs)->RangeMultiplier(2)->Range(256 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocsQtSeuls)->RangeMultiplier(2)->Range(1 << 20, 8 << 20)->Arg(14 << 20)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_LireParagraphesVides)->RangeMultiplier(2)->Range(1 << 20, 8 << 20)->Arg(14 << 20)
