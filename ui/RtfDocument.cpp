@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QHash>
 #include <QImageReader>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -17,9 +18,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <map>
-#include <variant>
 #include <vector>
 
 namespace rtf {
@@ -53,8 +54,6 @@ struct Tableau {
     std::vector<Rangee> Rangees;
 };
 
-using Element = std::variant<Paragraphe, Tableau>;
-
 // ---------------------------------------------------------------------------
 // Reader state, kept per group.
 
@@ -68,6 +67,7 @@ struct EtatCaractere {
     bool Souligne = false;
     int Couleur = 0; // index in the colour table; 0 is the automatic colour
     int Fond = 0;
+    bool operator==(const EtatCaractere&) const = default;
 };
 
 struct EtatParagraphe {
@@ -204,6 +204,8 @@ QString CibleLien(const QString& instruction)
     return cible;
 }
 
+bool TailleEcriteDepasse(const QTextDocument& document, std::size_t limite);
+
 class Lecteur {
 public:
     Lecteur(std::string_view texte, QTextDocument& document) : texte_(texte), document_(document) {}
@@ -215,6 +217,7 @@ private:
     void MotDeControle(std::string_view mot, bool aParametre, int parametre);
     void Symbole(char c);
     void Caractere(char16_t c);
+    void AjouterCaracteres(QLatin1StringView texte);
     void Octet(unsigned char b);
     void FinGroupe();
     void FinParagraphe();
@@ -223,9 +226,16 @@ private:
     void FermerTableau();
     void AjouterTexte(const QString& texte, const QTextCharFormat& format);
     void AjouterImage();
-    QTextCharFormat FormatCaractere() const;
-    QTextBlockFormat FormatBloc() const;
+    QTextCharFormat FormatCaractere();
+    QTextCharFormat FormatMarque();
+    QTextBlockFormat FormatBloc();
+    QTextCharFormat ConstruireFormatCaractere() const;
+    void TablesChangees() { ++generationTables_; }
     bool SauterUnCaractere();
+    ResultatLecture Analyser();
+    void Poser(const Paragraphe& p);
+    void PoserTableau(const Tableau& t);
+    Paragraphe ParagrapheVide();
 
     std::string_view texte_;
     QTextDocument& document_;
@@ -248,7 +258,33 @@ private:
     ImageLue image_;
     int images_ = 0;
 
-    std::vector<Element> elements_;
+    // The formats of the current state, made again only when the state or
+    // the tables it names change: paragraphs and runs share them.
+    int generationTables_ = 0;
+    struct CacheCaractere {
+        bool Valide = false;
+        EtatCaractere Etat;
+        QString Lien;
+        int Generation = 0;
+        QTextCharFormat Format;
+    };
+    CacheCaractere cacheCaractere_;
+    CacheCaractere cacheMarque_;
+    bool blocValide_ = false;
+    EtatParagraphe etatBloc_;
+    QTextBlockFormat formatBloc_;
+
+    // The document is built as it is read: a paragraph goes in at its mark,
+    // a table once its last row is read.
+    QTextCursor curseur_;
+    bool libre_ = true;      // the cursor's block is empty and waits for the next paragraph
+    bool rien_ = true;       // nothing has gone into the document yet
+    bool apresTableau_ = false; // the last thing that went in is a table
+    // The least the written form of the tables read so far takes: each cell
+    // of the grid is written with its own \cell.
+    std::size_t tailleCellules_ = 0;
+    bool tropDeCellules_ = false;
+
     Paragraphe courant_;
     std::vector<Paragraphe> cellule_;
     Rangee rangee_;
@@ -256,7 +292,38 @@ private:
     Tableau tableau_;
 };
 
-QTextCharFormat Lecteur::FormatCaractere() const
+QTextCharFormat Lecteur::FormatCaractere()
+{
+    const Groupe& g = pile_.back();
+    CacheCaractere& c = cacheCaractere_;
+    if (!c.Valide || !(c.Etat == g.Car) || c.Lien != g.Lien || c.Generation != generationTables_) {
+        c.Format = ConstruireFormatCaractere();
+        c.Etat = g.Car;
+        c.Lien = g.Lien;
+        c.Generation = generationTables_;
+        c.Valide = true;
+    }
+    return c.Format;
+}
+
+// The format of a paragraph mark: the characters' without the link.
+QTextCharFormat Lecteur::FormatMarque()
+{
+    const Groupe& g = pile_.back();
+    CacheCaractere& c = cacheMarque_;
+    if (!c.Valide || !(c.Etat == g.Car) || c.Lien != g.Lien || c.Generation != generationTables_) {
+        c.Format = FormatCaractere();
+        c.Format.clearProperty(QTextFormat::AnchorHref);
+        c.Format.clearProperty(QTextFormat::IsAnchor);
+        c.Etat = g.Car;
+        c.Lien = g.Lien;
+        c.Generation = generationTables_;
+        c.Valide = true;
+    }
+    return c.Format;
+}
+
+QTextCharFormat Lecteur::ConstruireFormatCaractere() const
 {
     const Groupe& g = pile_.back();
     const EtatCaractere& e = g.Car;
@@ -279,14 +346,20 @@ QTextCharFormat Lecteur::FormatCaractere() const
     return f;
 }
 
-QTextBlockFormat Lecteur::FormatBloc() const
+QTextBlockFormat Lecteur::FormatBloc()
 {
     const EtatParagraphe& p = pile_.back().Par;
+    if (blocValide_ && etatBloc_.Alignement == p.Alignement && etatBloc_.Gauche == p.Gauche &&
+        etatBloc_.Droite == p.Droite && etatBloc_.Premiere == p.Premiere)
+        return formatBloc_;
     QTextBlockFormat f;
     f.setAlignment(p.Alignement);
     f.setLeftMargin(p.Gauche / TwipsParPixel);
     f.setRightMargin(p.Droite / TwipsParPixel);
     f.setTextIndent(p.Premiere / TwipsParPixel);
+    formatBloc_ = f;
+    etatBloc_ = p;
+    blocValide_ = true;
     return f;
 }
 
@@ -307,6 +380,19 @@ bool Lecteur::SauterUnCaractere()
     return true;
 }
 
+// Text that stands for itself (printable ASCII, Windows-1252 as it is).
+bool EstTexteSimple(char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}'; }
+
+void Lecteur::AjouterCaracteres(QLatin1StringView texte)
+{
+    if (suite_ && !courant_.Segments.empty()) {
+        courant_.Segments.back().Texte += texte;
+    } else {
+        AjouterTexte(QString(texte), FormatCaractere());
+        suite_ = true;
+    }
+}
+
 void Lecteur::Caractere(char16_t c)
 {
     Groupe& g = Haut();
@@ -325,6 +411,7 @@ void Lecteur::Caractere(char16_t c)
         if (c == u';') {
             fontes_[fonteCourante_] = nomFonte_.trimmed();
             nomFonte_.clear();
+            TablesChangees();
         } else if (c >= 0x20 && c != 0x2028 && CaractereAdmis(c)) {
             nomFonte_ += QChar(c);
         }
@@ -332,6 +419,7 @@ void Lecteur::Caractere(char16_t c)
     case Destination::TableCouleurs:
         if (c == u';') {
             couleurs_.push_back(couleurDonnee_ ? QColor(rouge_, vert_, bleu_) : QColor());
+            TablesChangees();
             rouge_ = vert_ = bleu_ = 0;
             couleurDonnee_ = false;
         }
@@ -374,24 +462,21 @@ void Lecteur::Octet(unsigned char b)
 void Lecteur::FinParagraphe()
 {
     courant_.Bloc = FormatBloc();
-    courant_.Marque = FormatCaractere();
-    courant_.Marque.clearProperty(QTextFormat::AnchorHref);
-    courant_.Marque.clearProperty(QTextFormat::IsAnchor);
+    courant_.Marque = FormatMarque();
     if (Haut().Par.DansTableau) {
         cellule_.push_back(std::move(courant_));
+        courant_ = Paragraphe{};
     } else {
         FermerTableau();
-        elements_.emplace_back(std::move(courant_));
+        Poser(courant_);
+        courant_.Segments.clear();
     }
-    courant_ = Paragraphe{};
 }
 
 void Lecteur::FinCellule()
 {
     courant_.Bloc = FormatBloc();
-    courant_.Marque = FormatCaractere();
-    courant_.Marque.clearProperty(QTextFormat::AnchorHref);
-    courant_.Marque.clearProperty(QTextFormat::IsAnchor);
+    courant_.Marque = FormatMarque();
     cellule_.push_back(std::move(courant_));
     courant_ = Paragraphe{};
     rangee_.Cellules.push_back(std::move(cellule_));
@@ -424,9 +509,93 @@ void Lecteur::FermerTableau()
         rangee_ = Rangee{};
     }
     if (!tableau_.Rangees.empty()) {
-        elements_.emplace_back(std::move(tableau_));
+        PoserTableau(tableau_);
         tableau_ = Tableau{};
     }
+}
+
+// A paragraph in the plain formats: before a table that would open the
+// document (a QTextDocument cannot start with a table; it will be written
+// so), and in the cells that a row leaves out.
+Paragraphe Lecteur::ParagrapheVide()
+{
+    pile_.push_back(Groupe{});
+    Paragraphe vide;
+    vide.Bloc = FormatBloc();
+    vide.Marque = FormatMarque();
+    pile_.pop_back();
+    return vide;
+}
+
+void Lecteur::Poser(const Paragraphe& p)
+{
+    if (libre_) {
+        curseur_.setBlockFormat(p.Bloc);
+        curseur_.setBlockCharFormat(p.Marque);
+    } else {
+        curseur_.insertBlock(p.Bloc, p.Marque);
+    }
+    for (const Segment& s : p.Segments) {
+        if (s.Format.isImageFormat())
+            curseur_.insertImage(s.Format.toImageFormat());
+        else
+            curseur_.insertText(s.Texte, s.Format);
+    }
+    libre_ = false;
+    rien_ = false;
+    apresTableau_ = false;
+}
+
+void Lecteur::PoserTableau(const Tableau& t)
+{
+    if (rien_)
+        Poser(ParagrapheVide());
+    std::size_t colonnes = 1;
+    const Rangee* modele = &t.Rangees.front();
+    for (const Rangee& r : t.Rangees) {
+        if (r.Cellules.size() > colonnes)
+            colonnes = r.Cellules.size();
+        if (r.Bords.size() > modele->Bords.size())
+            modele = &r;
+    }
+    colonnes = std::min<std::size_t>(colonnes, 64);
+    // Each cell of the grid, read or not, is written: a table whose written
+    // form alone passes the limit is not built.
+    tailleCellules_ += t.Rangees.size() * colonnes * (sizeof "\\cell" - 1);
+    if (tailleCellules_ > kTailleMax) {
+        tropDeCellules_ = true;
+        return;
+    }
+    QTextTableFormat format;
+    QList<QTextLength> largeurs;
+    int gauche = 0;
+    for (std::size_t i = 0; i < colonnes; ++i) {
+        int bord = i < modele->Bords.size() ? modele->Bords[i] : gauche + LargeurColonneDefaut;
+        if (bord <= gauche)
+            bord = gauche + LargeurColonneDefaut;
+        largeurs.append(QTextLength(QTextLength::FixedLength, (bord - gauche) / TwipsParPixel));
+        gauche = bord;
+    }
+    format.setColumnWidthConstraints(largeurs);
+    QTextTable* tableau = curseur_.insertTable(static_cast<int>(t.Rangees.size()), static_cast<int>(colonnes), format);
+    const Paragraphe vide = ParagrapheVide();
+    for (std::size_t r = 0; r < t.Rangees.size(); ++r) {
+        const auto& cellules = t.Rangees[r].Cellules;
+        for (std::size_t c = 0; c < colonnes; ++c) {
+            curseur_ = tableau->cellAt(static_cast<int>(r), static_cast<int>(c)).firstCursorPosition();
+            libre_ = true;
+            if (c >= cellules.size() || cellules[c].empty()) {
+                Poser(vide);
+                continue;
+            }
+            for (const Paragraphe& p : cellules[c])
+                Poser(p);
+        }
+    }
+    curseur_ = tableau->lastCursorPosition();
+    curseur_.movePosition(QTextCursor::NextBlock);
+    libre_ = true;
+    apresTableau_ = true;
 }
 
 void Lecteur::AjouterImage()
@@ -482,6 +651,7 @@ void Lecteur::FinGroupe()
         // An entry closed without its semicolon.
         fontes_[fonteCourante_] = nomFonte_.trimmed();
         nomFonte_.clear();
+        TablesChangees();
     }
 }
 
@@ -508,6 +678,7 @@ void Lecteur::MotDeControle(std::string_view mot, bool aParametre, int parametre
     if (mot == "colortbl") {
         g.Dest = Destination::TableCouleurs;
         couleurs_.clear();
+        TablesChangees();
         return;
     }
     if (mot == "pict") {
@@ -597,6 +768,7 @@ void Lecteur::MotDeControle(std::string_view mot, bool aParametre, int parametre
     // Document.
     if (mot == "deff") {
         fonteDefaut_ = parametre;
+        TablesChangees();
         return;
     }
     // Characters.
@@ -743,14 +915,37 @@ ResultatLecture Lecteur::Lire()
         return resultat;
     }
     pos_ = debut + 1;
+    {
+        // One edit of the document for the whole reading.
+        QTextCursor edition(&document_);
+        edition.beginEditBlock();
+        curseur_ = QTextCursor(&document_);
+        resultat = Analyser();
+        curseur_ = QTextCursor();
+        edition.endEditBlock();
+    }
+    // What is read must be written again within the limit, or the document
+    // would not read back once written: the editor saves its documents.
+    if (resultat.Lu() && (tropDeCellules_ || TailleEcriteDepasse(document_, kTailleMax))) {
+        resultat.Statut = StatutLecture::TropGrand;
+        resultat.Erreur = "Document RTF trop volumineux : \xE9" "crit \xE0" " nouveau, il passerait la limite de " +
+                          std::to_string(kTailleMax) + " octets.";
+    }
+    if (!resultat.Lu())
+        document_.clear();
+    return resultat;
+}
+
+ResultatLecture Lecteur::Analyser()
+{
+    ResultatLecture resultat;
     pile_.push_back(Groupe{});
 
     const std::size_t n = texte_.size();
-    while (pos_ < n && !pile_.empty()) {
+    while (pos_ < n && !pile_.empty() && !tropDeCellules_) {
         const char c = texte_[pos_++];
         if (c == '{') {
             if (static_cast<int>(pile_.size()) >= kProfondeurMax) {
-                document_.clear();
                 resultat.Statut = StatutLecture::TropImbrique;
                 resultat.Erreur = "Document RTF illisible : plus de " + std::to_string(kProfondeurMax) +
                                   " groupes imbriqu\xE9s.";
@@ -823,8 +1018,18 @@ ResultatLecture Lecteur::Lire()
             }
             MotDeControle(mot, aParametre, parametre);
         } else {
-            if (Haut().Dest == Destination::Ignoree)
+            const Destination dest = Haut().Dest;
+            if (dest == Destination::Ignoree)
                 continue;
+            if (dest == Destination::Texte && aSauter_ == 0 && EstTexteSimple(c)) {
+                // A run of plain text goes in at once.
+                std::size_t fin = pos_;
+                while (fin < n && EstTexteSimple(texte_[fin]))
+                    ++fin;
+                AjouterCaracteres(QLatin1StringView(texte_.data() + pos_ - 1, static_cast<qsizetype>(fin - pos_ + 1)));
+                pos_ = fin;
+                continue;
+            }
             Octet(static_cast<unsigned char>(c));
         }
     }
@@ -835,147 +1040,132 @@ ResultatLecture Lecteur::Lire()
     if (Haut().Par.DansTableau && (!cellule_.empty() || !courant_.Segments.empty()))
         FinRangee();
     FermerTableau();
-    if (!courant_.Segments.empty() || elements_.empty() || std::holds_alternative<Tableau>(elements_.back())) {
+    if (!courant_.Segments.empty() || rien_ || apresTableau_) {
         Haut().Par.DansTableau = false;
         FinParagraphe();
     }
-
-    // A table cannot open a QTextDocument: a paragraph in the plain
-    // formats comes before it, as it will when written and read again.
-    // Cells that a row leaves out get it too.
-    pile_.push_back(Groupe{});
-    Paragraphe vide;
-    vide.Bloc = FormatBloc();
-    vide.Marque = FormatCaractere();
-    pile_.pop_back();
-    if (std::holds_alternative<Tableau>(elements_.front()))
-        elements_.insert(elements_.begin(), vide);
-
-    // Building.
-    QTextCursor curseur(&document_);
-    curseur.beginEditBlock();
-    bool premier = true;
-    bool apresTableau = false;
-    const auto ecrireParagraphe = [](QTextCursor& c, const Paragraphe& p, bool nouveauBloc) {
-        if (nouveauBloc) {
-            c.insertBlock(p.Bloc, p.Marque);
-        } else {
-            c.setBlockFormat(p.Bloc);
-            c.setBlockCharFormat(p.Marque);
-        }
-        for (const Segment& s : p.Segments) {
-            if (s.Format.isImageFormat())
-                c.insertImage(s.Format.toImageFormat());
-            else
-                c.insertText(s.Texte, s.Format);
-        }
-    };
-    for (const Element& e : elements_) {
-        if (const auto* p = std::get_if<Paragraphe>(&e)) {
-            ecrireParagraphe(curseur, *p, !premier && !apresTableau);
-            apresTableau = false;
-        } else {
-            const Tableau& t = std::get<Tableau>(e);
-            std::size_t colonnes = 1;
-            const Rangee* modele = &t.Rangees.front();
-            for (const Rangee& r : t.Rangees) {
-                if (r.Cellules.size() > colonnes)
-                    colonnes = r.Cellules.size();
-                if (r.Bords.size() > modele->Bords.size())
-                    modele = &r;
-            }
-            colonnes = std::min<std::size_t>(colonnes, 64);
-            QTextTableFormat format;
-            QList<QTextLength> largeurs;
-            int gauche = 0;
-            for (std::size_t i = 0; i < colonnes; ++i) {
-                int bord = i < modele->Bords.size() ? modele->Bords[i] : gauche + LargeurColonneDefaut;
-                if (bord <= gauche)
-                    bord = gauche + LargeurColonneDefaut;
-                largeurs.append(QTextLength(QTextLength::FixedLength, (bord - gauche) / TwipsParPixel));
-                gauche = bord;
-            }
-            format.setColumnWidthConstraints(largeurs);
-            QTextTable* tableau =
-                curseur.insertTable(static_cast<int>(t.Rangees.size()), static_cast<int>(colonnes), format);
-            for (std::size_t r = 0; r < t.Rangees.size(); ++r) {
-                const auto& cellules = t.Rangees[r].Cellules;
-                for (std::size_t c = 0; c < colonnes; ++c) {
-                    QTextCursor dans = tableau->cellAt(static_cast<int>(r), static_cast<int>(c)).firstCursorPosition();
-                    if (c >= cellules.size() || cellules[c].empty()) {
-                        ecrireParagraphe(dans, vide, false);
-                        continue;
-                    }
-                    bool premierDeCellule = true;
-                    for (const Paragraphe& p : cellules[c]) {
-                        ecrireParagraphe(dans, p, !premierDeCellule);
-                        premierDeCellule = false;
-                    }
-                }
-            }
-            curseur = tableau->lastCursorPosition();
-            curseur.movePosition(QTextCursor::NextBlock);
-            apresTableau = true;
-        }
-        premier = false;
-    }
-    curseur.endEditBlock();
     return resultat;
 }
 
 // ---------------------------------------------------------------------------
 // Writer.
 
+// The character formats as written: what the reader's state holds after
+// \plain and the control words of a format.
+struct EtatEcrit {
+    int Fonte = -1; // index in the font table; -1: none of its own (\deff, an entry without a name)
+    int DemiPoints = DemiPointsDefaut;
+    bool Gras = false;
+    bool Italique = false;
+    bool Souligne = false;
+    int Couleur = 0; // index in the colour table, 0 for none
+    int Fond = 0;
+    bool operator==(const EtatEcrit&) const = default;
+};
+
+// A letter, a digit, a space or a hyphen would extend a control word
+// written just before it.
+bool ProlongeMot(char c) { return EstLettre(c) || EstChiffre(c) || c == ' ' || c == '-'; }
+
+// Written compactly: a paragraph's properties only when they differ from
+// the paragraph's before (the reader keeps them from one mark to the
+// next), a run's character formats as what differs from its paragraph's
+// mark, in a group of its own, and a run in the mark's formats as bare
+// text; a row's definition only when it differs from the row's before.
+// An empty paragraph costs its "\par".
 class Ecrivain {
 public:
-    explicit Ecrivain(const QTextDocument& document) : document_(document) {}
+    explicit Ecrivain(const QTextDocument& document, std::size_t limite = SIZE_MAX)
+        : document_(document), limite_(limite)
+    {
+    }
     std::string Ecrire();
+    // The size of the written text; past the limit, writing stops early
+    // and the size returned is over the limit.
+    std::size_t Taille();
 
 private:
     int Fonte(const QString& famille);
     int Couleur(const QColor& c);
     void Texte(const QString& texte, std::string& sortie) const;
-    std::string ProprietesCaractere(const QTextCharFormat& f);
+    void TexteCorps(const QString& texte);
+    EtatEcrit Etat(const QTextCharFormat& f);
+    void Complet(const EtatEcrit& e, std::string& s) const;
+    void Difference(const EtatEcrit& de, const EtatEcrit& vers, std::string& s) const;
+    void Entete(const QTextBlockFormat& b, int indexFormat, bool dansTableau, const EtatEcrit& marque);
     void Bloc(const QTextBlock& bloc, bool dansTableau, const char* fin);
-    void Segment(const QTextFragment& fragment);
+    void Segment(const QTextFragment& fragment, const EtatEcrit& marque);
     void Image(const QTextImageFormat& f);
+    void Marque(const char* fin, bool vide);
     void Tableau(QTextTable* tableau);
     void Cadre(QTextFrame* cadre);
+    std::string Tete() const;
+    bool Depasse() const { return corps_.size() > limite_; }
 
     const QTextDocument& document_;
+    const std::size_t limite_;
     std::string corps_;
     std::vector<QString> fontes_;
+    QHash<QString, int> indexFontes_;
     std::vector<QColor> couleurs_;
-    // Some text has no font of its own: \deff then names no entry of the
-    // table, so that it reads back without one.
-    bool sansFonte_ = false;
+    QHash<QRgb, int> indexCouleurs_;
+    // Some text has no font of its own: the table has an entry without a
+    // name, and \deff names it, so that such text reads back without one.
+    int sansNom_ = -1;
+    std::string entete_;     // the paragraph properties the reader holds
+    // What entete_ was made of: the document's index of the block format
+    // (-1 for none), the mark's formats, in a table or not.
+    int enteteFormat_ = -1;
+    EtatEcrit enteteMarque_;
+    bool enteteTableau_ = false;
+    std::string definition_; // the row definition the reader holds
+    // The text ends with a control word that the next character could extend.
+    bool motOuvert_ = false;
 };
 
 int Ecrivain::Fonte(const QString& famille)
 {
     QString nom = famille;
     nom.remove(u';');
-    const auto it = std::find(fontes_.begin(), fontes_.end(), nom);
-    if (it != fontes_.end())
-        return static_cast<int>(it - fontes_.begin());
+    const auto it = indexFontes_.constFind(nom);
+    if (it != indexFontes_.cend())
+        return it.value();
     fontes_.push_back(nom);
-    return static_cast<int>(fontes_.size()) - 1;
+    const int index = static_cast<int>(fontes_.size()) - 1;
+    indexFontes_.insert(nom, index);
+    return index;
 }
 
 int Ecrivain::Couleur(const QColor& c)
 {
-    const QColor rgb = QColor(c.red(), c.green(), c.blue());
-    const auto it = std::find(couleurs_.begin(), couleurs_.end(), rgb);
-    if (it != couleurs_.end())
-        return static_cast<int>(it - couleurs_.begin()) + 1;
-    couleurs_.push_back(rgb);
-    return static_cast<int>(couleurs_.size());
+    const QRgb rgb = qRgb(c.red(), c.green(), c.blue());
+    const auto it = indexCouleurs_.constFind(rgb);
+    if (it != indexCouleurs_.cend())
+        return it.value();
+    couleurs_.push_back(QColor(rgb));
+    const int index = static_cast<int>(couleurs_.size());
+    indexCouleurs_.insert(rgb, index);
+    return index;
 }
 
 void Ecrivain::Texte(const QString& texte, std::string& sortie) const
 {
-    for (const QChar q : texte) {
-        const char16_t c = q.unicode();
+    const char16_t* d = reinterpret_cast<const char16_t*>(texte.constData());
+    const qsizetype n = texte.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        // A run of printable ASCII goes out at once.
+        qsizetype j = i;
+        while (j < n && d[j] >= 0x20 && d[j] < 0x80 && d[j] != u'\\' && d[j] != u'{' && d[j] != u'}')
+            ++j;
+        if (j > i) {
+            const std::size_t avant = sortie.size();
+            sortie.resize(avant + static_cast<std::size_t>(j - i));
+            for (qsizetype k = i; k < j; ++k)
+                sortie[avant + static_cast<std::size_t>(k - i)] = static_cast<char>(d[k]);
+            i = j - 1;
+            continue;
+        }
+        const char16_t c = d[i];
         if (c == u'\\' || c == u'{' || c == u'}') {
             sortie += '\\';
             sortie += static_cast<char>(c);
@@ -1001,29 +1191,80 @@ void Ecrivain::Texte(const QString& texte, std::string& sortie) const
     }
 }
 
-std::string Ecrivain::ProprietesCaractere(const QTextCharFormat& f)
+// Text in the body: after a control word, a space ends the word when the
+// text would extend it.
+void Ecrivain::TexteCorps(const QString& texte)
 {
-    std::string p;
+    const std::size_t avant = corps_.size();
+    Texte(texte, corps_);
+    if (corps_.size() == avant)
+        return;
+    if (motOuvert_ && ProlongeMot(corps_[avant]))
+        corps_.insert(avant, 1, ' ');
+    motOuvert_ = false;
+}
+
+EtatEcrit Ecrivain::Etat(const QTextCharFormat& f)
+{
+    EtatEcrit e;
     const QStringList familles = f.fontFamilies().toStringList();
-    if (familles.isEmpty() || familles.front().isEmpty())
-        sansFonte_ = true;
-    else
-        p = "\\f" + std::to_string(Fonte(familles.front()));
+    if (familles.isEmpty() || familles.front().isEmpty()) {
+        if (sansNom_ < 0)
+            sansNom_ = Fonte(QString());
+    } else {
+        e.Fonte = Fonte(familles.front());
+    }
     const double points = f.fontPointSize() > 0 ? f.fontPointSize()
                           : document_.defaultFont().pointSizeF() > 0 ? document_.defaultFont().pointSizeF()
                                                                      : DemiPointsDefaut / 2.0;
-    p += "\\fs" + std::to_string(static_cast<int>(std::lround(points * 2)));
-    if (f.fontWeight() >= QFont::DemiBold)
-        p += "\\b";
-    if (f.fontItalic())
-        p += "\\i";
-    if (f.fontUnderline())
-        p += "\\ul";
+    e.DemiPoints = static_cast<int>(std::lround(points * 2));
+    e.Gras = f.fontWeight() >= QFont::DemiBold;
+    e.Italique = f.fontItalic();
+    e.Souligne = f.fontUnderline();
     if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
-        p += "\\cf" + std::to_string(Couleur(f.foreground().color()));
+        e.Couleur = Couleur(f.foreground().color());
     if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
-        p += "\\cb" + std::to_string(Couleur(f.background().color()));
-    return p;
+        e.Fond = Couleur(f.background().color());
+    return e;
+}
+
+// All the formats, from \plain: text without a font of its own takes
+// \deff's.
+void Ecrivain::Complet(const EtatEcrit& e, std::string& s) const
+{
+    s += "\\plain";
+    if (e.Fonte >= 0)
+        s += "\\f" + std::to_string(e.Fonte);
+    s += "\\fs" + std::to_string(e.DemiPoints);
+    if (e.Gras)
+        s += "\\b";
+    if (e.Italique)
+        s += "\\i";
+    if (e.Souligne)
+        s += "\\ul";
+    if (e.Couleur > 0)
+        s += "\\cf" + std::to_string(e.Couleur);
+    if (e.Fond > 0)
+        s += "\\cb" + std::to_string(e.Fond);
+}
+
+// The control words that take a reader from one state to the other.
+void Ecrivain::Difference(const EtatEcrit& de, const EtatEcrit& vers, std::string& s) const
+{
+    if (vers.Fonte != de.Fonte)
+        s += "\\f" + std::to_string(vers.Fonte >= 0 ? vers.Fonte : sansNom_);
+    if (vers.DemiPoints != de.DemiPoints)
+        s += "\\fs" + std::to_string(vers.DemiPoints);
+    if (vers.Gras != de.Gras)
+        s += vers.Gras ? "\\b" : "\\b0";
+    if (vers.Italique != de.Italique)
+        s += vers.Italique ? "\\i" : "\\i0";
+    if (vers.Souligne != de.Souligne)
+        s += vers.Souligne ? "\\ul" : "\\ulnone";
+    if (vers.Couleur != de.Couleur)
+        s += "\\cf" + std::to_string(vers.Couleur);
+    if (vers.Fond != de.Fond)
+        s += "\\cb" + std::to_string(vers.Fond);
 }
 
 void Ecrivain::Image(const QTextImageFormat& f)
@@ -1077,26 +1318,43 @@ void Ecrivain::Image(const QTextImageFormat& f)
     }
     s += "}";
     corps_ += s;
+    motOuvert_ = false;
 }
 
-void Ecrivain::Segment(const QTextFragment& fragment)
+// A picture stands in a group of its own (it takes nothing from the
+// formats around it but the link); text in the mark's formats is bare.
+void Ecrivain::Segment(const QTextFragment& fragment, const EtatEcrit& marque)
 {
     const QTextCharFormat f = fragment.charFormat();
     const QString texte = fragment.text();
-    corps_ += "{\\plain" + ProprietesCaractere(f) + " ";
     if (f.isImageFormat()) {
         for (const QChar c : texte)
             if (c == QChar::ObjectReplacementCharacter)
                 Image(f.toImageFormat());
-    } else {
-        Texte(texte, corps_);
+        return;
     }
-    corps_ += "}";
+    const EtatEcrit e = Etat(f);
+    if (e == marque) {
+        TexteCorps(texte);
+        return;
+    }
+    corps_ += '{';
+    Difference(marque, e, corps_);
+    corps_ += ' ';
+    motOuvert_ = false;
+    TexteCorps(texte);
+    corps_ += '}';
 }
 
-void Ecrivain::Bloc(const QTextBlock& bloc, bool dansTableau, const char* fin)
+// A paragraph's properties and the formats of its mark, unless the reader
+// holds them already.
+void Ecrivain::Entete(const QTextBlockFormat& b, int indexFormat, bool dansTableau, const EtatEcrit& marque)
 {
-    const QTextBlockFormat b = bloc.blockFormat();
+    if (indexFormat >= 0 && indexFormat == enteteFormat_ && dansTableau == enteteTableau_ && marque == enteteMarque_)
+        return;
+    enteteFormat_ = indexFormat;
+    enteteTableau_ = dansTableau;
+    enteteMarque_ = marque;
     std::string s = "\\pard";
     if (dansTableau)
         s += "\\intbl";
@@ -1107,14 +1365,45 @@ void Ecrivain::Bloc(const QTextBlock& bloc, bool dansTableau, const char* fin)
                                                     : "\\ql";
     const auto twips = [](double pixels) { return std::to_string(std::lround(pixels * TwipsParPixel)); };
     s += "\\li" + twips(b.leftMargin()) + "\\ri" + twips(b.rightMargin()) + "\\fi" + twips(b.textIndent());
-    s += "\\plain" + ProprietesCaractere(bloc.charFormat()) + "\n";
+    Complet(marque, s);
+    if (s == entete_)
+        return;
+    if (!corps_.empty() && corps_.back() != '\n')
+        corps_ += '\n';
     corps_ += s;
+    corps_ += '\n';
+    entete_ = std::move(s);
+    motOuvert_ = false;
+}
+
+// A paragraph's mark: a line of its own after a paragraph that holds
+// something.
+void Ecrivain::Marque(const char* fin, bool vide)
+{
+    if (*fin == '\0')
+        return;
+    corps_ += fin;
+    motOuvert_ = vide;
+    if (!vide)
+        corps_ += '\n';
+}
+
+void Ecrivain::Bloc(const QTextBlock& bloc, bool dansTableau, const char* fin)
+{
+    const EtatEcrit marque = Etat(bloc.charFormat());
+    Entete(bloc.blockFormat(), bloc.blockFormatIndex(), dansTableau, marque);
+    if (bloc.length() <= 1) {
+        Marque(fin, true);
+        return;
+    }
 
     // Runs of one link go into one field.
     QString lien;
     const auto fermerLien = [&] {
-        if (!lien.isEmpty())
+        if (!lien.isEmpty()) {
             corps_ += "}}}";
+            motOuvert_ = false;
+        }
         lien.clear();
     };
     for (auto it = bloc.begin(); !it.atEnd(); ++it) {
@@ -1147,14 +1436,14 @@ void Ecrivain::Bloc(const QTextBlock& bloc, bool dansTableau, const char* fin)
                     champ += "\" ";
                 }
                 corps_ += champ + "}}{\\fldrslt{";
+                motOuvert_ = false;
                 lien = cible;
             }
         }
-        Segment(fragment);
+        Segment(fragment, marque);
     }
     fermerLien();
-    corps_ += fin;
-    corps_ += "\n";
+    Marque(fin, bloc.length() <= 1);
 }
 
 void Ecrivain::Tableau(QTextTable* tableau)
@@ -1170,14 +1459,23 @@ void Ecrivain::Tableau(QTextTable* tableau)
         bord += std::max(largeur, 1);
         definition += "\\cellx" + std::to_string(bord);
     }
-    definition += "\n";
-    for (int r = 0; r < tableau->rows(); ++r) {
-        corps_ += definition;
+    const EtatEcrit ordinaire = Etat(QTextCharFormat());
+    for (int r = 0; r < tableau->rows() && !Depasse(); ++r) {
+        // The reader keeps a row's definition for the rows after it.
+        if (definition != definition_) {
+            if (!corps_.empty() && corps_.back() != '\n')
+                corps_ += '\n';
+            corps_ += definition;
+            corps_ += '\n';
+            definition_ = definition;
+            motOuvert_ = false;
+        }
         for (int c = 0; c < tableau->columns(); ++c) {
             const QTextTableCell cellule = tableau->cellAt(r, c);
             if (cellule.row() != r || cellule.column() != c) {
                 // Covered by a merged cell: an empty cell keeps the grid.
-                corps_ += "\\pard\\intbl\\plain" + ProprietesCaractere(QTextCharFormat()) + " \\cell\n";
+                Entete(QTextBlockFormat(), -1, true, ordinaire);
+                Marque("\\cell", true);
                 continue;
             }
             const QTextBlock premier = cellule.firstCursorPosition().block();
@@ -1190,13 +1488,14 @@ void Ecrivain::Tableau(QTextTable* tableau)
             }
         }
         corps_ += "\\row\n";
+        motOuvert_ = false;
     }
 }
 
 void Ecrivain::Cadre(QTextFrame* cadre)
 {
     const QTextBlock dernier = document_.lastBlock();
-    for (auto it = cadre->begin(); !it.atEnd(); ++it) {
+    for (auto it = cadre->begin(); !it.atEnd() && !Depasse(); ++it) {
         if (QTextFrame* enfant = it.currentFrame()) {
             if (auto* tableau = qobject_cast<QTextTable*>(enfant))
                 Tableau(tableau);
@@ -1214,10 +1513,11 @@ void Ecrivain::Cadre(QTextFrame* cadre)
     }
 }
 
-std::string Ecrivain::Ecrire()
+std::string Ecrivain::Tete() const
 {
-    Cadre(document_.rootFrame());
-    const std::size_t defaut = sansFonte_ ? fontes_.size() : 0;
+    // Every paragraph has a mark with its formats, so the table has an
+    // entry at least, and \deff names one of its entries.
+    const int defaut = sansNom_ >= 0 ? sansNom_ : 0;
     std::string tete = "{\\rtf1\\ansi\\ansicpg1252\\deff" + std::to_string(defaut) + "\\uc1\n{\\fonttbl";
     for (std::size_t i = 0; i < fontes_.size(); ++i) {
         tete += "{\\f" + std::to_string(i) + "\\fnil\\fcharset0 ";
@@ -1232,7 +1532,29 @@ std::string Ecrivain::Ecrire()
                     std::to_string(c.blue()) + ";";
         tete += "}\n";
     }
-    return tete + corps_ + "}\n";
+    return tete;
+}
+
+std::string Ecrivain::Ecrire()
+{
+    Cadre(document_.rootFrame());
+    if (!corps_.empty() && corps_.back() != '\n')
+        corps_ += '\n';
+    return Tete() + corps_ + "}\n";
+}
+
+std::size_t Ecrivain::Taille()
+{
+    Cadre(document_.rootFrame());
+    if (Depasse())
+        return corps_.size();
+    const std::size_t fin = (!corps_.empty() && corps_.back() != '\n' ? 1 : 0) + 2; // as Ecrire ends
+    return Tete().size() + corps_.size() + fin;
+}
+
+bool TailleEcriteDepasse(const QTextDocument& document, std::size_t limite)
+{
+    return Ecrivain(document, limite).Taille() > limite;
 }
 
 } // namespace

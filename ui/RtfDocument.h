@@ -30,13 +30,15 @@ class QTextDocument;
 
 namespace rtf {
 
-// The largest document read, and the deepest nesting of groups.
+// The largest document read, as given and as written again by EcrireRtf
+// (so that what is read always reads back once written), and the deepest
+// nesting of groups.
 constexpr std::size_t kTailleMax = 16u * 1024u * 1024u;
 constexpr int kProfondeurMax = 256;
 
 enum class StatutLecture {
     Lu,
-    TropGrand,   // more than kTailleMax bytes
+    TropGrand,   // more than kTailleMax bytes, as given or as written again
     TropImbrique, // groups nested deeper than kProfondeurMax
     PasRtf,      // does not start with "{\rtf"
 };

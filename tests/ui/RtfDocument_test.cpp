@@ -313,6 +313,15 @@ TEST(RtfAllerRetour, ReadWrittenAndReadAgainGivesTheSameDocument)
         R"({\rtf1{\fonttbl{\f0 ;}{\f1 Nom\tab{\*\falt Autre} ;}}\f1 sans nom \f0 vide \f7 inconnue})",
         "{\\rtf1{\\fonttbl{\\f0 Nom\\u20013?;}}\\f0 {\\field{\\*\\fldinst HYPERLINK \"http://x/\\u20013?\ty\\line\x01\"}"
         "{\\fldrslt z}}}",
+        // Runs that turn off what their paragraph's mark has, text that
+        // follows paragraph marks, and a run without the mark's font.
+        R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier;}}{\colortbl;\red9\green8\blue7;\red0\green0\blue0;})"
+        R"(\f1\fs30\b\i\ul\cf1\cb2 a{\b0 b}{\i0 c}{\ulnone d}{\cf0 e}{\cb0 f}{\plain g}{\f0 h}\par)"
+        R"(\par\par 5\par\par -1\par\par{} x\par\par\'e9\par\par\{\par\pard\par\qc\par\par})",
+        // Rows of one definition and of another, cells of several
+        // paragraphs, and a row that leaves out cells.
+        R"({\rtf1\trowd\cellx1000\cellx2000\intbl a\cell\cell\row\intbl\cell b\par\par c\cell\row)"
+        R"(\trowd\cellx500\cellx2000\intbl\qc d\cell e\cell\row\intbl f\cell\row\pard g})",
     };
     for (const std::string& rtf : documents) {
         QTextDocument d1;
@@ -397,4 +406,131 @@ TEST(RtfGraines, TheFuzzSeedsReadAndComeBackTheSame)
         EXPECT_EQ(Decrire(d1), Decrire(d2)) << entree.path();
     }
     EXPECT_GE(lues, 5);
+}
+
+// \deff names an entry of the font table whatever the document's fonts:
+// none, some, or text with and text without one.
+TEST(RtfEcriture, DeffNamesAnEntryOfTheFontTable)
+{
+    qztest::applicationWidgets();
+    const std::vector<std::string> documents = {
+        "",
+        R"({\rtf1 sans police\par})",
+        R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier;}}\f1 a\f0 b})",
+        R"({\rtf1\deff9{\fonttbl{\f0 Arial;}}\f0 avec {\plain sans}\par\plain sans {\f0 avec}})",
+    };
+    for (const std::string& rtf : documents) {
+        QTextDocument d;
+        ASSERT_EQ(Lire(rtf, d), "") << rtf;
+        const std::string ecrit = rtf::EcrireRtf(d);
+        const std::size_t deff = ecrit.find("\\deff");
+        ASSERT_NE(deff, std::string::npos) << ecrit;
+        const std::string numero = ecrit.substr(deff + 5, ecrit.find_first_not_of("0123456789", deff + 5) - deff - 5);
+        const std::size_t table = ecrit.find("{\\fonttbl");
+        ASSERT_NE(table, std::string::npos) << ecrit;
+        const std::string entrees = ecrit.substr(table, ecrit.find("}\n", table) - table);
+        EXPECT_NE(entrees.find("{\\f" + numero + "\\"), std::string::npos) << "\\deff" << numero << " in " << entrees;
+        QTextDocument relu;
+        ASSERT_EQ(Lire(ecrit, relu), "") << ecrit;
+        EXPECT_EQ(Decrire(relu), Decrire(d)) << ecrit;
+    }
+}
+
+// The writer is as compact as the usual texts it reads: a paragraph mark,
+// a run of bold, a row of cells take about what they take in the text.
+// Before, each paragraph repeated its properties and each run its formats
+// (an empty paragraph took some 37 bytes), so that a document read near
+// the size limit no longer read back once written.
+TEST(RtfEcriture, TheWrittenFormIsNoLargerThanTheTextsItReads)
+{
+    qztest::applicationWidgets();
+    const auto fois = [](const std::string& s, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i)
+            r += s;
+        return r;
+    };
+    struct Cas {
+        const char* nom;
+        std::string rtf;
+    };
+    const std::vector<Cas> cas = {
+        {"empty paragraphs", "{\\rtf1 " + fois("\\par", 2000) + "}"},
+        {"lines of text", "{\\rtf1 " + fois("Une ligne de texte.\\par\n", 500) + "}"},
+        {"a bold word a line", "{\\rtf1\\ansi " + fois("Un mot {\\b gras} et un autre.\\par\n", 500) + "}"},
+        {"accented text", "{\\rtf1 " + fois("caract\\'e8re accentu\\'e9\\par ", 500) + "}"},
+        {"rows of a table", "{\\rtf1\\trowd\\cellx1000\\cellx2000 " + fois("\\intbl a\\cell b\\cell\\row\n", 500) + "}"},
+    };
+    for (const Cas& c : cas) {
+        QTextDocument d;
+        ASSERT_EQ(Lire(c.rtf, d), "") << c.nom;
+        const std::string ecrit = rtf::EcrireRtf(d);
+        // The head (version, tables) is the only thing added.
+        EXPECT_LE(ecrit.size(), c.rtf.size() + 120) << c.nom << "\n" << ecrit.substr(0, 600);
+        QTextDocument relu;
+        ASSERT_EQ(Lire(ecrit, relu), "") << c.nom;
+        EXPECT_EQ(Decrire(relu), Decrire(d)) << c.nom;
+    }
+}
+
+// What the reader accepts reads back once written, up to the size limit:
+// a document near the limit is read, written within it and read back the
+// same; one whose written form would pass the limit is refused when read,
+// with the reason, rather than read and then lost at its next reading.
+TEST(RtfLecture, WhatIsReadReadsBackOnceWrittenNearTheSizeLimit)
+{
+    qztest::applicationWidgets();
+    const std::size_t limite = rtf::kTailleMax;
+    const auto texte = [](std::size_t n) {
+        std::string rtf = "{\\rtf1\\ansi ";
+        rtf.append(n, 'x');
+        return rtf + "\\par}";
+    };
+    // Each x is a byte of the written form: the length that writes the
+    // limit exactly.
+    QTextDocument petit;
+    ASSERT_EQ(Lire(texte(10), petit), "");
+    const std::size_t n = limite - (rtf::EcrireRtf(petit).size() - 10);
+    {
+        QTextDocument d;
+        ASSERT_EQ(Lire(texte(n), d), "");
+        const std::string ecrit = rtf::EcrireRtf(d);
+        EXPECT_EQ(ecrit.size(), limite);
+        QTextDocument relu;
+        ASSERT_EQ(Lire(ecrit, relu), "");
+        EXPECT_EQ(relu.toPlainText(), d.toPlainText());
+        EXPECT_EQ(rtf::EcrireRtf(relu), ecrit);
+    }
+    struct Cas {
+        const char* nom;
+        std::string rtf;
+    };
+    // Bytes above 127 given raw are written \'hh: a quarter of the limit
+    // of them is enough.
+    std::string accents = "{\\rtf1 ";
+    accents.resize(limite / 4 + 64, '\xE9');
+    accents += '}';
+    // A row of 64 cells, then rows of one: each row is written with its 64
+    // cells. Refused before the table is built.
+    std::string grille = "{\\rtf1\\intbl ";
+    for (int i = 0; i < 64; ++i)
+        grille += "\\cell";
+    grille += "\\row";
+    while (grille.size() < limite / 32)
+        grille += "\\cell\\row";
+    grille += '}';
+    const std::vector<Cas> cas = {
+        {"text written a byte over the limit", texte(n + 1)},
+        {"raw accented bytes", accents},
+        {"rows that leave out cells", grille},
+    };
+    for (const Cas& c : cas) {
+        ASSERT_LE(c.rtf.size(), limite) << c.nom;
+        QTextDocument d;
+        QTextCursor(&d).insertText(QStringLiteral("ancien texte"));
+        const rtf::ResultatLecture r = rtf::LireRtf(c.rtf, d);
+        EXPECT_EQ(r.Statut, rtf::StatutLecture::TropGrand) << c.nom;
+        EXPECT_NE(r.Erreur.find("16777216"), std::string::npos) << c.nom << ": " << r.Erreur;
+        EXPECT_TRUE(d.isEmpty()) << c.nom;
+    }
 }
