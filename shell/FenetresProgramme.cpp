@@ -5,7 +5,9 @@
 #include "shell/EcrClientNouveau.h"
 #include "shell/EcrLicences.h"
 #include "ui/InterfaceFenetree.h"
+#include "ui/OLCadreTraductionEditeur.h"
 #include "ui/OLStyle.h"
+#include "ui/RessourcesFormes.h"
 #include "ui/SkinsApplicationQZ.h"
 
 namespace {
@@ -28,6 +30,11 @@ public:
         TSkinsApplicationQZ::DeclarerImagesDaltoniennes();
         skins_->ConstruireImagesLettrees();
         skins_->InitialiserSkin(skins_->LireJeuCouleurs());
+        // The screens' help pages, in the forms' skin.
+        TApplicationQZ::ProcEditerTraduction = [this](const std::string& cle) {
+            return EditerTraductionFiche(cle, skins_ ? skins_->DonneesSkin(1) : nullptr);
+        };
+        TApplicationQZ::ProcTitreFiche = [](const std::string& cle) { return TitreRessourceForme(cle); };
         TEcranClientNouveau::TLiens liens;
         liens.Skin0 = skins_->DonneesSkin(0);
         liens.Skin1 = skins_->DonneesSkin(1);
@@ -78,6 +85,8 @@ public:
         if (ecranClient_ && application_)
             application_->SetControleurActivite(nullptr);
         application_ = nullptr;
+        TApplicationQZ::ProcEditerTraduction = nullptr;
+        TApplicationQZ::ProcTitreFiche = nullptr;
         ecranLicence_.reset();
         ecranClient_.reset();
         if (skins_)
