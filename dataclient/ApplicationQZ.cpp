@@ -94,6 +94,32 @@ void TApplicationQZ::Finalize()
     TApplicationCommuneOstral::Finalize();
 }
 
+std::function<int(const std::string&)> TApplicationQZ::ProcEditerTraduction;
+std::function<std::string(const std::string&)> TApplicationQZ::ProcTitreFiche;
+
+void TApplicationQZ::EditerTraduction(const std::string& cle)
+{
+    if (cle.empty() || !ProcEditerTraduction)
+        return;
+    try {
+        ProcEditerTraduction(cle);
+    } catch (...) {
+        // A page that cannot be shown leaves the screen as it was.
+    }
+}
+
+void TApplicationQZ::TitreFiche(const std::string& cle, std::string& resultat)
+{
+    resultat.clear();
+    if (cle.empty() || !ProcTitreFiche)
+        return;
+    try {
+        resultat = ProcTitreFiche(cle);
+    } catch (...) {
+        resultat.clear();
+    }
+}
+
 std::unique_ptr<TDefinitionImpression> TApplicationQZ::ClasseDefinitionImpression()
 {
     return std::make_unique<TDefinitionImpression>();

@@ -52,6 +52,16 @@ class TApplicationQZ : public TApplicationCommuneOstral {
     TDefinitionImpression& DefinitionImpression();
     virtual std::unique_ptr<TDefinitionImpression> ClasseDefinitionImpression();
 
+    // The help pages of the screens: EditerTraduction shows the page named
+    // by a help identifier, TitreFiche gives its title (the hint of a help
+    // button). The windowed program sets the two procedures while its
+    // windows exist (shell/FenetresProgramme.cpp); unset, as in a service,
+    // there is no page and no title. Neither ever throws.
+    static std::function<int(const std::string& cle)> ProcEditerTraduction;
+    static std::function<std::string(const std::string& cle)> ProcTitreFiche;
+    void EditerTraduction(const std::string& cle) override;
+    void TitreFiche(const std::string& cle, std::string& resultat) override;
+
     TControleurActiviteUtilisateur* ControleurActivite() const { return controleur_.get(); }
     void SetControleurActivite(std::unique_ptr<TControleurActiviteUtilisateur> c) { controleur_ = std::move(c); }
 

@@ -7,7 +7,9 @@
 #include "shell/EcrLicences.h"
 #include "shell/FicheProtocole.h"
 #include "ui/InterfaceFenetree.h"
+#include "ui/OLCadreTraductionEditeur.h"
 #include "ui/OLStyle.h"
+#include "ui/RessourcesFormes.h"
 #include "ui/SkinsApplicationQZ.h"
 
 namespace {
@@ -30,6 +32,11 @@ public:
         TSkinsApplicationQZ::DeclarerImagesDaltoniennes();
         skins_->ConstruireImagesLettrees();
         skins_->InitialiserSkin(skins_->LireJeuCouleurs());
+        // The screens' help pages, in the forms' skin.
+        TApplicationQZ::ProcEditerTraduction = [this](const std::string& cle) {
+            return EditerTraductionFiche(cle, skins_ ? skins_->DonneesSkin(1) : nullptr);
+        };
+        TApplicationQZ::ProcTitreFiche = [](const std::string& cle) { return TitreRessourceForme(cle); };
         TEcranClientNouveau::TLiens liens;
         liens.Skin0 = skins_->DonneesSkin(0);
         liens.Skin1 = skins_->DonneesSkin(1);
@@ -82,6 +89,8 @@ public:
         application_ = nullptr;
         DefinirFenetreTraceProtocole(nullptr);
         LibererFicheProtocole();
+        TApplicationQZ::ProcEditerTraduction = nullptr;
+        TApplicationQZ::ProcTitreFiche = nullptr;
         ecranLicence_.reset();
         ecranClient_.reset();
         if (skins_)

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -12,6 +13,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QUrl>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -36,11 +38,91 @@ bool EstImage(const QTextDocument* document, int position, QTextImageFormat* for
 
 } // namespace
 
+namespace editionimagestexte {
+namespace {
+
+// The layer over the editor's viewport on which the selected picture's
+// frame and handle are drawn; the mouse goes through it to the viewport.
+class TCalqueSelection : public QWidget {
+public:
+    TCalqueSelection(QWidget* vue, const TEditionImagesTexte& edition) : QWidget(vue), edition_(edition)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(vue->rect());
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter peintre(this);
+        edition_.DessinerSelection(peintre);
+    }
+
+private:
+    const TEditionImagesTexte& edition_;
+};
+
+} // namespace
+} // namespace editionimagestexte
+
 TEditionImagesTexte::TEditionImagesTexte(QTextEdit* editeur)
-    : QObject(editeur), editeur_(editeur), vue_(editeur->viewport())
+    : QObject(editeur), editeur_(editeur), vue_(editeur->viewport()),
+      calque_(new editionimagestexte::TCalqueSelection(editeur->viewport(), *this))
 {
     editeur_->viewport()->installEventFilter(this);
     editeur_->viewport()->setMouseTracking(true);
+    // Whatever may move, show or hide the selected picture redraws the layer.
+    const auto redessiner = [this] {
+        if (calque_)
+            calque_->update();
+    };
+    connect(editeur_, &QTextEdit::selectionChanged, calque_.data(), redessiner);
+    connect(editeur_, &QTextEdit::cursorPositionChanged, calque_.data(), redessiner);
+    connect(editeur_->document(), &QTextDocument::contentsChanged, calque_.data(), redessiner);
+    connect(editeur_->verticalScrollBar(), &QScrollBar::valueChanged, calque_.data(), redessiner);
+    connect(editeur_->horizontalScrollBar(), &QScrollBar::valueChanged, calque_.data(), redessiner);
+}
+
+QRectF TEditionImagesTexte::PoigneeDessinee(int position) const
+{
+    const QRectF r = RectangleImage(position);
+    if (r.isEmpty())
+        return {};
+    constexpr qreal demi = CotePoigneeDessinee / 2.0;
+    return {r.right() - demi, r.bottom() - demi, static_cast<qreal>(CotePoigneeDessinee),
+            static_cast<qreal>(CotePoigneeDessinee)};
+}
+
+void TEditionImagesTexte::DessinerSelection(QPainter& peintre) const
+{
+    if (!Actif || editeur_->isReadOnly())
+        return;
+    const int selection = ImageSelectionnee();
+    if (selection < 0)
+        return;
+    const QRectF image = RectangleImage(selection);
+    if (image.isEmpty())
+        return;
+    peintre.save();
+    peintre.setRenderHint(QPainter::Antialiasing, false);
+    // The frame just outside the picture, dotted black on white.
+    const QRectF cadre = image.adjusted(-1, -1, 0, 0);
+    peintre.setBrush(Qt::NoBrush);
+    peintre.setPen(QPen(Qt::white, 1));
+    peintre.drawRect(cadre);
+    peintre.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    peintre.drawRect(cadre);
+    // The handle: black, edged in white so that it shows on a dark picture.
+    const QRectF poignee = PoigneeDessinee(selection);
+    peintre.setPen(Qt::NoPen);
+    peintre.setBrush(Qt::white);
+    peintre.drawRect(poignee);
+    peintre.setBrush(Qt::black);
+    peintre.drawRect(poignee.adjusted(1, 1, -1, -1));
+    peintre.restore();
 }
 
 int TEditionImagesTexte::ImageSelectionnee() const
@@ -147,6 +229,10 @@ bool TEditionImagesTexte::eventFilter(QObject* objet, QEvent* evenement)
     // Only mouse events are looked at: others come as well while the
     // editor is being destroyed.
     const QEvent::Type type = evenement->type();
+    if (type == QEvent::Resize && objet == vue_ && calque_) {
+        calque_->setGeometry(editeur_->viewport()->rect());
+        return QObject::eventFilter(objet, evenement);
+    }
     if ((type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) ||
         objet != vue_ || !Actif || editeur_->isReadOnly())
         return QObject::eventFilter(objet, evenement);

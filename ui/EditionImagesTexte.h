@@ -4,18 +4,24 @@
 // mouse is let go; dragging the bottom-right corner of the selected picture
 // resizes it, keeping its ratio. Elsewhere the editor keeps its own mouse
 // handling. Works only while `Actif` is set and the editor is not read-only.
+// The selected picture is drawn framed, with its resize handle (a black
+// square edged in white) on its bottom-right corner, over the editor's
+// text (a layer on the viewport that lets the mouse through).
 //
 // Geometry is in the editor's viewport coordinates. The editor must outlive
 // this object (it is made a child of the editor). Main thread only.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QWidget>
 
 #include <cstdint>
 
+class QPainter;
 class QTextEdit;
 class QTextImageFormat;
 
@@ -31,6 +37,9 @@ public:
     static constexpr int TaillePoignee = 8;
     // The smallest side a picture is given.
     static constexpr qreal CoteMin = 4;
+    // Side of the drawn handle, centred on the corner (inside the square
+    // that resizes).
+    static constexpr int CotePoigneeDessinee = 8;
 
     // The document position of the selected picture; -1 when none is.
     int ImageSelectionnee() const;
@@ -39,6 +48,12 @@ public:
     QRectF RectangleImage(int position) const;
     // The picture under a viewport point; -1 when none.
     int ImageEn(const QPointF& point) const;
+    // The drawn handle of the picture at a document position, in viewport
+    // coordinates; empty when there is no picture there.
+    QRectF PoigneeDessinee(int position) const;
+    // Draws the frame and the handle of the selected picture, when editing
+    // (Actif, not read-only) and a picture is selected.
+    void DessinerSelection(QPainter& peintre) const;
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
@@ -53,6 +68,9 @@ private:
 
     QTextEdit* editeur_;
     QObject* vue_; // the editor's viewport
+    // The layer on the viewport that draws the handle (gone with the
+    // viewport).
+    QPointer<QWidget> calque_;
     Geste geste_ = Geste::Aucun;
     int position_ = -1;
     QPointF depart_;

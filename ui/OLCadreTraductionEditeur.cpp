@@ -1,7 +1,9 @@
 #include "ui/OLCadreTraductionEditeur.h"
 
+#include "runtime/Journal.h"
 #include "ui/OLMessages.h"
 #include "ui/OLSkinBoiteDeDialogue.h"
+#include "ui/RessourcesFormes.h"
 
 namespace {
 
@@ -246,4 +248,78 @@ void TOLTraductionEditeur::SetHauteurEditeur(int hauteur)
         cadre_->resize(cadre_->width(), hauteur);
     if (!autonome_)
         resize(width(), Cible()->height());
+}
+
+namespace cadretraductionediteur {
+namespace {
+
+const TProprieteForme& DuGenre(const TProprieteForme& p, TProprieteForme::TGenre genre)
+{
+    if (p.Genre != genre)
+        throw EDescriptionForme("valeur de type incorrect pour la propriete " + p.Nom);
+    return p;
+}
+
+int Entier(const TProprieteForme& p)
+{
+    const long long v = DuGenre(p, TProprieteForme::TGenre::Entier).Entier;
+    if (v < 0 || v > 10000)
+        throw EDescriptionForme("valeur hors limites pour la propriete " + p.Nom);
+    return static_cast<int>(v);
+}
+
+TOLTypeEditeur TypeNomme(const TProprieteForme& p)
+{
+    static const char* const noms[] = {"OLAucun", "OLBoite", "OLInformation", "OLConfirmation", "OLAide"};
+    const std::string& nom = DuGenre(p, TProprieteForme::TGenre::Identifiant).Texte;
+    for (int k = OLAucun; k <= OLAide; ++k)
+        if (nom == noms[k])
+            return static_cast<TOLTypeEditeur>(k);
+    throw EDescriptionForme("type d'editeur inconnu : " + nom);
+}
+
+} // namespace
+} // namespace cadretraductionediteur
+
+void TOLTraductionEditeur::ChargerRessource(const std::string& nom)
+{
+    using namespace cadretraductionediteur;
+    const std::optional<std::string_view> texte = RessourceForme(nom);
+    if (!texte)
+        throw EDescriptionForme("ressource de fiche introuvable : " + nom);
+    const TDescriptionForme d = LireDescriptionForme(*texte);
+    if (d.Classe != "TOLTraductionEditeur")
+        throw EDescriptionForme("la ressource " + nom + " decrit une fiche " + d.Classe);
+    for (const TProprieteForme& p : d.Proprietes) {
+        if (p.Nom == "Titre")
+            SetTitre(DuGenre(p, TProprieteForme::TGenre::Texte).Texte);
+        else if (p.Nom == "TexteRiche")
+            SetTexteRiche(DuGenre(p, TProprieteForme::TGenre::Texte).Texte);
+        else if (p.Nom == "LargeurEditeur")
+            SetLargeurEditeur(Entier(p));
+        else if (p.Nom == "HauteurEditeur")
+            SetHauteurEditeur(Entier(p));
+        else if (p.Nom == "TypeCourant")
+            SetTypeCourant(TypeNomme(p));
+        else
+            throw EDescriptionForme("propriete inconnue : " + p.Nom);
+    }
+}
+
+int TOLTraductionEditeur::Afficher() { return dialogue_ ? dialogue_->Afficher() : 0; }
+
+int EditerTraductionFiche(const std::string& nom, TOLbsSkinData* skinData)
+{
+    if (nom.empty())
+        return 0;
+    try {
+        TOLTraductionEditeur editeur(nullptr, true, skinData);
+        editeur.ChargerRessource(nom);
+        return editeur.Afficher();
+    } catch (const std::exception& e) {
+        Journaliser(NiveauJournal::Avertissement, "Page d'aide " + nom + " : " + e.what());
+    } catch (...) {
+        Journaliser(NiveauJournal::Avertissement, "Page d'aide " + nom + " : erreur inconnue");
+    }
+    return 0;
 }

@@ -69,6 +69,17 @@ public:
     void SetLargeurEditeur(int largeur);
     void SetHauteurEditeur(int hauteur);
 
+    // Reads the program's form resource of that name (ui/RessourcesFormes.h)
+    // into the editor: its properties Titre, TexteRiche (RTF),
+    // LargeurEditeur, HauteurEditeur and TypeCourant, in the order written.
+    // Throws EDescriptionForme when there is no such resource, when it
+    // describes another class, or when it cannot be read (an unknown
+    // property or a value of the wrong kind); the properties read before
+    // stay applied.
+    void ChargerRessource(const std::string& nom);
+    // Shows the dialog modally and answers its result; 0 for OLAucun.
+    int Afficher();
+
     TOLModeEditeur ModeEditeur = OLMVisualisation;
     bool Autonome() const { return autonome_; }
     TOLSkinCadreEditeur* Cadre() const { return cadre_; }
@@ -97,3 +108,10 @@ private:
     bool autonome_ = false;
     bool enSynchronisation_ = false;
 };
+
+// Shows the program's form resource of that name in a dialog of its own
+// (an editor made autonomous, in display mode, with that skin data) and
+// answers the dialog's result: a help page of a screen. A resource that
+// cannot be shown answers 0 (the reason goes to the log); an empty name
+// answers 0 at once.
+int EditerTraductionFiche(const std::string& nom, TOLbsSkinData* skinData);

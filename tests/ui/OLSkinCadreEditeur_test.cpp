@@ -292,6 +292,34 @@ TEST_F(CadreAvecImage, DesignModeSelectsResizesKeepingTheRatioMovesAndDeletesPic
     EXPECT_EQ(cadre.TexteRTF().find("\\pict"), std::string::npos);
 }
 
+// A selected picture shows its resize handle on its bottom-right corner, in
+// design mode only: black (edged in white) over the green picture.
+TEST_F(CadreAvecImage, TheSelectedPictureShowsItsResizeHandle)
+{
+    const QRectF r = Images().RectangleImage(2);
+    ASSERT_EQ(r.size(), QSizeF(40, 20));
+    const QPoint dedans = (r.bottomRight() - QPointF(2, 2)).toPoint();
+    const QPoint dehors = (r.bottomRight() + QPointF(1, 1)).toPoint();
+    const QPoint milieu = r.center().toPoint();
+    const auto couleur = [&](const QPoint& p) { return Vue()->grab().toImage().pixelColor(p); };
+    EXPECT_EQ(couleur(dedans), QColor(Qt::green)) << "the picture's own colour at its corner";
+
+    cadre.SetMode(OLMConception);
+    EXPECT_EQ(couleur(dedans), QColor(Qt::green)) << "not selected: no handle";
+    QTest::mouseClick(Vue(), Qt::LeftButton, {}, milieu);
+    ASSERT_EQ(Images().ImageSelectionnee(), 2);
+    const QRectF poignee = Images().PoigneeDessinee(2);
+    EXPECT_TRUE(poignee.contains(r.bottomRight())) << "centred on the corner";
+    const QImage image = Vue()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(dedans), QColor(Qt::black)) << "the handle, inside the picture";
+    EXPECT_EQ(image.pixelColor(dehors), QColor(Qt::black)) << "the handle, outside the picture";
+    EXPECT_NE(image.pixelColor(milieu), QColor(Qt::black)) << "the picture itself is not covered";
+
+    // Back to display mode, the handle goes.
+    cadre.SetMode(OLMVisualisation);
+    EXPECT_NE(couleur(dedans), QColor(Qt::black));
+}
+
 TEST(CadreEditeur, APictureInATableCellIsFoundUnderTheMouse)
 {
     qztest::applicationWidgets();
