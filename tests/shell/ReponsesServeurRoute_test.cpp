@@ -60,7 +60,7 @@ protected:
         const std::string corps = "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body><" +
                                   operation + " xmlns=\"" + ns + "\">" + parametres + "</" + operation +
                                   "></E:Body></E:Envelope>";
-        return "POST /" + port + " HTTP/1.1\r\nHost: h\r\nAuthorization: Basic QUJDOnNlY3JldA==\r\n"
+        return "POST /" + port + " HTTP/1.1\r\nHost: h\r\nAuthorization: Basic QUJDOlNFQ1JFVA==\r\n"
                "Content-Type: text/xml\r\nSOAPAction: \"" + ns + "#" + operation + "\"\r\n"
                "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps;
     }
