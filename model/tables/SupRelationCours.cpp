@@ -216,7 +216,8 @@ int32_t TParcoursRelationsCours::CollecterRelationsDuCours(uint32_t cours)
     int32_t n = 0;
     TypeRelationCours cle{};
     cle.CoursRelation = cours;
-    t.Parcourir(IndexCours, 1, &cle, [&] { return n += Copier(RelationCoursCourant(), t.NumeroCourant()) ? 1 : 0, false; });
+    t.Parcourir(IndexCours, 1, &cle,
+                [&] { return n += Copier(RelationCoursCourant(), t.NumeroCourant()) ? 1 : 0, false; });
     return n;
 }
 
@@ -522,8 +523,8 @@ void RelationsRessourceCours(uint32_t ressource, uint32_t cours, TypeEnsembleTri
     p.RendreRelationCourante = false;
     p.CollecterRelationsRessourceCours(ressource, cours);
     p.Methode = [&](void*) {
-        EnsembleAjouter(static_cast<uint32_t>(static_cast<const TypeRelationCours*>(XiTravail(p.Table()))->IdentifiantRelation),
-                        ensemble);
+        const auto& entree = *static_cast<const TypeRelationCours*>(XiTravail(p.Table()));
+        EnsembleAjouter(static_cast<uint32_t>(entree.IdentifiantRelation), ensemble);
         return false;
     };
     p.Parcourir(IndexIdentifiantRelationCours);

@@ -446,7 +446,8 @@ TEST_F(RelationCoursTest, OccurrencesAndPairsOfAResourceAndACourse)
 
     ASSERT_TRUE(TableCours().AllerA(anglais_));
     vues.clear();
-    EXPECT_FALSE(ParcourirRelationsDuCoursCourant([&] { return vues.push_back(TableRelationCours().NumeroCourant()), false; }));
+    EXPECT_FALSE(ParcourirRelationsDuCoursCourant(
+        [&] { return vues.push_back(TableRelationCours().NumeroCourant()), false; }));
     EXPECT_EQ(vues.size(), 2u);
 }
 
