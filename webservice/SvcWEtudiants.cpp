@@ -1,6 +1,7 @@
 #include "webservice/SvcWEtudiants.h"
 
 #include "localisation/Traduction.h"
+#include "model/tables/SupCours.h"
 #include "model/tables/SupEleve.h"
 #include "model/tables/SupLieu.h"
 #include "model/tables/SupModaliteAdmission.h"
@@ -227,6 +228,22 @@ bool Retirer(uint8_t genre, uint32_t ressource, uint32_t eleve)
     return SupprimerRelationRessourceEleve(GestionParEleves ? 1 : 0, 0);
 }
 
+// What `collecter` gathers with record `numero` of `table` current (the
+// table's position kept), ascending.
+std::vector<uint32_t> CollecterPour(TTableModele& table, uint32_t numero,
+                                    const std::function<void(TypeEnsembleTrie&)>& collecter)
+{
+    TypeEnsembleTrie e{};
+    EnsembleInitialiser(e);
+    table.Empiler();
+    if (table.AllerA(numero))
+        collecter(e);
+    table.Depiler();
+    std::vector<uint32_t> r(e.Valeurs, e.Valeurs + e.Nombre);
+    EnsembleVider(e);
+    return r;
+}
+
 } // namespace etudiants_svcw
 } // namespace
 
@@ -380,31 +397,21 @@ void TSvcWEtudiants::EnleverEtudiantDeTDOption(CleEtudiant etudiant, CleTDOption
 ClesCours TSvcWEtudiants::CoursEtudiant(CleEtudiant etudiant)
 {
     etudiants_svcw::E().VerifierCle(etudiant.Valeur);
-    std::set<uint32_t> cours;
-    for (uint32_t d : etudiants_svcw::RessourcesDeEleve(etudiant.Valeur, GenreDiplome))
-        for (uint32_t c : CoursDeRessourceSvcW(d))
-            cours.insert(c);
-    return {std::vector<uint32_t>(cours.begin(), cours.end())};
+    return {etudiants_svcw::CollecterPour(TableEleve(), etudiant.Valeur, CollecterCoursDesDiplomesDeEleve)};
 }
 
 ClesCours TSvcWEtudiants::CoursEtudiantEntre2Dates(CleEtudiant etudiant, DateSvcW date1, DateSvcW date2)
 {
     etudiants_svcw::E().VerifierCle(etudiant.Valeur);
-    std::set<uint32_t> cours;
-    for (uint32_t d : etudiants_svcw::RessourcesDeEleve(etudiant.Valeur, GenreDiplome))
-        for (uint32_t c : CoursDeRessourceEntre2DatesSvcW(d, date1.Valeur, date2.Valeur))
-            cours.insert(c);
-    return {std::vector<uint32_t>(cours.begin(), cours.end())};
+    return {etudiants_svcw::CollecterPour(TableEleve(), etudiant.Valeur, [&](TypeEnsembleTrie& e) {
+        CollecterCoursDesDiplomesDeEleveEntreDates(date1.Valeur, date2.Valeur, e);
+    })};
 }
 
 ClesEtudiant TSvcWEtudiants::EtudiantsCours(CleCours cours)
 {
     VerifierCleCours(cours.Valeur);
-    std::set<uint32_t> eleves;
-    for (uint32_t r : RessourcesDuCoursSvcW(cours.Valeur, {GenreDiplome, GenreTD, GenreOption}))
-        for (uint32_t e : etudiants_svcw::ElevesDeRessource(GenreRessource(r), r))
-            eleves.insert(e);
-    return {std::vector<uint32_t>(eleves.begin(), eleves.end())};
+    return {etudiants_svcw::CollecterPour(TableCours(), cours.Valeur, CollecterElevesDuCours)};
 }
 
 void DeclarerOperationsEtudiants(TableOperationsSoap& table, size_t port)

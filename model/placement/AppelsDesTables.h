@@ -12,6 +12,9 @@
 //                         marks its creation, change and deletion reach
 //   SupLiensPartie        the students and the places two groups share, from
 //                         their week grids and their courses
+//   SupRelationRessource  the students service's collectors: the courses of
+//                         a student's diplomas and the students of a course,
+//                         through the walks between courses and resources
 //   SupRelationCours, SupRelationFamille, SupDisponibiliteRessource
 //                         a change marks the resources whose occupation
 //                         values must be computed again (family relations

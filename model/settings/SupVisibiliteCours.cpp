@@ -1,24 +1,38 @@
 #include "model/settings/SupVisibiliteCours.h"
 
+#include "model/placement/SupParcours.h"
+#include "model/settings/SupParametresUtilisateur.h"
+#include "model/settings/SupVisibiliteMatiere.h"
+#include "model/settings/SupVisibiliteRessource.h"
 #include "model/tables/SupCours.h"
 #include "model/tables/SupMatiere.h"
 #include "model/tables/SupRelationParenteCours.h"
-#include "model/settings/SupVisibiliteMatiere.h"
+#include "model/tables/SupRessource.h"
 
 #include <cstdint>
 
 namespace {
 
-// The current course alone: its subject displayable.
+// The current course alone: its subject displayable, else one of its
+// resources visible in the treatment's weeks (each relation that holds one
+// of them counts; without the user's visibility filter every resource is
+// visible).
 bool CoursVisible()
 {
     TTableModele& matieres = TableMatiere();
-    if (!matieres.Existe())
+    if (matieres.Existe()) {
+        matieres.Empiler();
+        const bool affichable = matieres.AllerA(CoursCourant().Matiere) && MatiereAffichable();
+        matieres.Depiler();
+        if (affichable)
+            return true;
+    }
+    if (!TableRessource().Existe())
         return false;
-    matieres.Empiler();
-    const bool visible = matieres.AllerA(CoursCourant().Matiere) && MatiereAffichable();
-    matieres.Depiler();
-    return visible;
+    const bool filtre = ParametresUtilisateur().FiltrageVisibilite != 0;
+    return ParcourirRessourcesDuCours(
+        [filtre] { return !filtre || VisibiliteRessource(TableRessource().NumeroCourant()) != 0; }, true,
+        ParametresTraitement().DomaineTraitement(1), false);
 }
 
 // Writes the visibility byte of the current course when it changes.

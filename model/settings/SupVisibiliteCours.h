@@ -6,8 +6,11 @@
 
 // Recomputes the visibility byte of the current course. A course is
 // visible when its subject is displayable (MatiereAffichable,
-// model/settings/SupVisibiliteMatiere.h); the course's resources do not count yet
-// (the course relations and the resources' visibility are not kept here).
+// model/settings/SupVisibiliteMatiere.h), else when one of its resources is
+// visible (VisibiliteRessource, model/settings/SupVisibiliteRessource.h; every
+// resource when the user's visibility filter is off) through a relation
+// whose weeks meet the weeks of the current treatment
+// (ParametresTraitement().DomaineTraitement(1)).
 // An independent course (kind 2) gets its own value; a parent (kind 0), or
 // a child (kind 1) judged on its parent, is visible when one of the
 // parent's children is, and the value is stored in the parent and in every

@@ -3,6 +3,7 @@
 #include "model/frame/ServicesModele.h"
 #include "model/EtatBase.h"
 #include "model/settings/SupDroits.h"
+#include "model/tables/SupRelationRessource.h"
 #include "model/tables/SupRessource.h"
 #include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
@@ -360,6 +361,11 @@ uint32_t RessourceDeRattachement(uint32_t ressource)
                     n = PartitionCourant().Diplome;
                 t.Depiler();
             }
+        } else if (g == GenreSalle) {
+            // A room of a room group stands for the group.
+            const uint32_t groupe = GroupeDeSallesDeSalle(ressource);
+            if (groupe != 0)
+                n = groupe;
         }
     }
     r.Depiler();

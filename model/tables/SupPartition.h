@@ -120,6 +120,8 @@ bool ParcourirGroupesDePartition(const std::function<bool()>& routine);
 bool ParcourirPartitionsNommeesDeRessource(uint32_t diplome, const std::function<bool()>& routine);
 
 // The resource a resource stands for: a TD or option group's diploma (the
-// diploma of its partition; itself when that is not found), any other
-// resource itself; 0 when the number is no live resource. Position kept.
+// diploma of its partition; itself when that is not found), a room that
+// belongs to a room group that group (GroupeDeSallesDeSalle,
+// model/tables/SupRelationRessource.h), any other resource itself; 0 when the
+// number is no live resource. Positions kept.
 uint32_t RessourceDeRattachement(uint32_t ressource);

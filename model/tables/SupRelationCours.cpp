@@ -10,6 +10,7 @@
 #include "model/settings/SupParametre.h"
 #include "model/tables/SupProtection.h"
 #include "model/tables/SupRelationParenteCours.h"
+#include "model/tables/SupRelationRessource.h"
 #include "model/tables/SupRessource.h"
 #include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
@@ -108,16 +109,22 @@ TDefinitionTable DefinirTableRelationCours()
 
 // The record numbers of the relations between a resource and a course, in
 // record order.
-std::vector<uint32_t> RelationsPaire(uint32_t ressource, uint32_t cours)
+std::vector<uint32_t> NumerosPaireRelationCours(uint32_t ressource, uint32_t cours)
 {
-    std::vector<uint32_t> numeros;
-    TTableModele& t = TableRelationCours();
-    TypeRelationCours cle{};
-    cle.RessourceRelation = ressource;
-    cle.CoursRelation = cours;
-    t.Parcourir(IndexPaireRelationCours, 2, &cle, [&] { return numeros.push_back(t.NumeroCourant()), false; });
-    std::sort(numeros.begin(), numeros.end());
+    TypeEnsembleTrie e{};
+    EnsembleInitialiser(e);
+    RelationsRessourceCours(ressource, cours, e);
+    std::vector<uint32_t> numeros(e.Valeurs, e.Valeurs + e.Nombre);
+    EnsembleVider(e);
     return numeros;
+}
+
+// A walk of the relation table's records whose routine is a function
+// object; only the relation made current.
+bool ParcourirRelationsAvec(TParcoursRelationsCours& p, int32_t index, const std::function<bool()>& routine)
+{
+    p.Methode = [&routine](void*) { return routine(); };
+    return p.Parcourir(index);
 }
 
 // The weeks a relation of that course may hold.
@@ -151,6 +158,130 @@ bool Recrire()
 
 QZ_DEFINIR_UNITE_TABLE(RelationCours, TypeRelationCours, DefinirTableRelationCours)
 
+TypeHandleXi CreerTableRelationsCours(bool indexUnique)
+{
+    const TDefinitionTable& d = DefinitionRelationCours();
+    TypeHandleXi h = nullptr;
+    XiCreer(h, 0, d.TailleLocale, static_cast<int32_t>(d.Index.size()));
+    for (std::size_t i = 0; i < d.Index.size(); ++i) {
+        const int32_t index = static_cast<int32_t>(i) + 1;
+        const std::vector<TSegmentIndex>& segments = d.Index[i].Segments;
+        XiDefinirIndex(h, index, static_cast<int32_t>(segments.size()),
+                       index == IndexCours ? indexUnique : d.Index[i].Unique);
+        for (std::size_t k = 0; k < segments.size(); ++k)
+            XiDefinirSegmentDecalage(h, index, static_cast<int32_t>(k) + 1, segments[k].Decalage,
+                                     segments[k].Longueur, segments[k].Comparateur);
+    }
+    return h;
+}
+
+void LibererTableRelationsCours(TypeHandleXi& table)
+{
+    XiLiberer(table);
+    table = nullptr;
+}
+
+TParcoursRelationsCours::TParcoursRelationsCours(bool indexUnique) : table_(CreerTableRelationsCours(indexUnique)) {}
+
+TParcoursRelationsCours::~TParcoursRelationsCours()
+{
+    LibererTableRelationsCours(table_);
+}
+
+bool TParcoursRelationsCours::Copier(const TypeRelationCours& relation, uint32_t numero)
+{
+    auto& copie = *static_cast<TypeRelationCours*>(XiTravail(table_));
+    copie = relation;
+    copie.IdentifiantRelation = static_cast<int32_t>(numero);
+    if (XiInserer(table_))
+        return true;
+    if (XiStatut() != -2 || XiIndexDoublon() != IndexCours)
+        return false;
+    // A second relation of the same resource: its weeks go to the first
+    // one's entry.
+    const TypeRelationCours doublon = copie;
+    const uint32_t existante = XiNumeroDeCle(table_, IndexCours, &doublon);
+    if (existante == 0 || !XiAllerA(table_, existante))
+        return false;
+    auto& entree = *static_cast<TypeRelationCours*>(XiTravail(table_));
+    entree.SemainesRelation = entree.SemainesRelation + doublon.SemainesRelation;
+    return XiModifier(table_);
+}
+
+int32_t TParcoursRelationsCours::CollecterRelationsDuCours(uint32_t cours)
+{
+    TTableModele& t = TableRelationCours();
+    if (!t.Existe() || table_ == nullptr || cours == 0)
+        return 0;
+    int32_t n = 0;
+    TypeRelationCours cle{};
+    cle.CoursRelation = cours;
+    t.Parcourir(IndexCours, 1, &cle,
+                [&] { return n += Copier(RelationCoursCourant(), t.NumeroCourant()) ? 1 : 0, false; });
+    return n;
+}
+
+int32_t TParcoursRelationsCours::CollecterRelationsRessourceCours(uint32_t ressource, uint32_t cours)
+{
+    TTableModele& t = TableRelationCours();
+    if (!t.Existe() || table_ == nullptr || ressource == 0 || cours == 0)
+        return 0;
+    int32_t n = 0;
+    TypeRelationCours cle{};
+    cle.RessourceRelation = ressource;
+    cle.CoursRelation = cours;
+    t.Parcourir(IndexPaireRelationCours, 2, &cle,
+                [&] { return n += Copier(RelationCoursCourant(), t.NumeroCourant()) ? 1 : 0, false; });
+    return n;
+}
+
+bool TParcoursRelationsCours::Traiter(void* donnees)
+{
+    const TypeRelationCours entree = *static_cast<const TypeRelationCours*>(XiTravail(table_));
+    if (!ToutesSemaines && (entree.SemainesRelation * Semaines).EstVide() &&
+        !(AccepterSansSemaine && entree.SemainesRelation.EstVide()))
+        return false;
+    TTableModele& relations = TableRelationCours();
+    TTableModele& ressources = TableRessource();
+    TTableModele& cours = TableCours();
+    const bool sauverRelation = RendreRelationCourante && SauverRelation;
+    const bool sauverRessource = RendreRessourceCourante && SauverRessource && ressources.Existe();
+    const bool sauverCours = RendreCoursCourant && SauverCours && cours.Existe();
+    if (sauverRelation)
+        relations.Empiler();
+    if (sauverRessource)
+        ressources.Empiler();
+    if (sauverCours)
+        cours.Empiler();
+    const bool courants =
+        (!RendreRelationCourante || relations.AllerA(static_cast<uint32_t>(entree.IdentifiantRelation))) &&
+        (!RendreRessourceCourante || (ressources.Existe() && ressources.AllerA(entree.RessourceRelation))) &&
+        (!RendreCoursCourant || (cours.Existe() && cours.AllerA(entree.CoursRelation)));
+    bool resultat = ValeurEchec;
+    if (courants) {
+        if (Methode)
+            resultat = Methode(donnees);
+        else if (Routine != nullptr)
+            resultat = Routine(donnees) != 0;
+        else
+            resultat = false;
+    }
+    if (sauverCours)
+        cours.Depiler();
+    if (sauverRessource)
+        ressources.Depiler();
+    if (sauverRelation)
+        relations.Depiler();
+    return resultat;
+}
+
+bool TParcoursRelationsCours::Parcourir(int32_t index, void* donnees)
+{
+    if (table_ == nullptr || index < 1 || index > XiNombreIndex(table_) - 1)
+        return false;
+    return XiParcourirMethode(table_, index, donnees, [this](void* d) { return Traiter(d); }, {}, nullptr, false);
+}
+
 void InitialiserRelationCours()
 {
     TableRelationCours().Initialiser();
@@ -175,7 +306,7 @@ bool AjouterRessourceAuCours(uint32_t cours, uint32_t ressource, const TypeDomai
             !XiLire(TableRessource().Handle(), ressource, &r))
             return false;
         const bool groupe = r.Genre == GenreSalle && r.ReferenceA != 1;
-        if (!groupe && !RelationsPaire(ressource, cours).empty())
+        if (!groupe && !NumerosPaireRelationCours(ressource, cours).empty())
             return false;
         const TypeDomaineHebdomadaire retenues = Coupees(c, semaines);
         if (retenues.EstVide())
@@ -283,7 +414,7 @@ bool RetirerRessourceDuCours(uint32_t cours, uint32_t ressource, const TypeDomai
     for (int i = 0; i < 7; ++i)
         bloc[15 + static_cast<std::size_t>(i)] = semainesTraitement.octets[i];
     return ExecuterChangement(Requete(CM_RETIRER_RESSOURCE_DU_COURS, 0, bloc), [&] {
-        const std::vector<uint32_t> numeros = RelationsPaire(ressource, cours);
+        const std::vector<uint32_t> numeros = NumerosPaireRelationCours(ressource, cours);
         if (numeros.empty())
             return false;
         t.Empiler();
@@ -351,7 +482,7 @@ bool AllerARelationCoursRessource(uint32_t cours, uint32_t ressource, int32_t n)
 {
     if (!TableRelationCours().Existe() || n < 1)
         return false;
-    const std::vector<uint32_t> numeros = RelationsPaire(ressource, cours);
+    const std::vector<uint32_t> numeros = NumerosPaireRelationCours(ressource, cours);
     return static_cast<std::size_t>(n) <= numeros.size() &&
            TableRelationCours().AllerA(numeros[static_cast<std::size_t>(n - 1)]);
 }
@@ -360,17 +491,7 @@ int32_t NombreOccurrencesRessourceDansCours(uint32_t ressource, uint32_t cours)
 {
     if (!TableRelationCours().Existe())
         return 0;
-    return static_cast<int32_t>(RelationsPaire(ressource, cours).size());
-}
-
-bool ParcourirRelationsDuCours(uint32_t cours, const std::function<bool()>& routine)
-{
-    TTableModele& t = TableRelationCours();
-    if (!t.Existe())
-        return false;
-    TypeRelationCours cle{};
-    cle.CoursRelation = cours;
-    return t.Parcourir(IndexCours, 1, &cle, routine);
+    return static_cast<int32_t>(NumerosPaireRelationCours(ressource, cours).size());
 }
 
 int32_t OccurrenceRelationCourante()
@@ -380,9 +501,144 @@ int32_t OccurrenceRelationCourante()
         return 0;
     const TypeRelationCours r = RelationCoursCourant();
     const uint32_t numero = t.NumeroCourant();
-    const std::vector<uint32_t> numeros = RelationsPaire(r.RessourceRelation, r.CoursRelation);
+    const std::vector<uint32_t> numeros = NumerosPaireRelationCours(r.RessourceRelation, r.CoursRelation);
     const auto it = std::find(numeros.begin(), numeros.end(), numero);
     return it == numeros.end() ? 0 : static_cast<int32_t>(it - numeros.begin()) + 1;
+}
+
+bool AllerARelationOccurrenceCourante(uint32_t cours)
+{
+    TTableModele& t = TableRelationCours();
+    if (!t.Existe() || t.NumeroCourant() == 0)
+        return false;
+    const std::vector<uint32_t> numeros = NumerosPaireRelationCours(RelationCoursCourant().RessourceRelation, cours);
+    const int32_t occurrence = OccurrenceRelationCourante();
+    return occurrence >= 1 && static_cast<std::size_t>(occurrence) <= numeros.size() &&
+           t.AllerA(numeros[static_cast<std::size_t>(occurrence - 1)]);
+}
+
+void RelationsRessourceCours(uint32_t ressource, uint32_t cours, TypeEnsembleTrie& ensemble)
+{
+    TParcoursRelationsCours p;
+    p.RendreRelationCourante = false;
+    p.CollecterRelationsRessourceCours(ressource, cours);
+    p.Methode = [&](void*) {
+        const auto& entree = *static_cast<const TypeRelationCours*>(XiTravail(p.Table()));
+        EnsembleAjouter(static_cast<uint32_t>(entree.IdentifiantRelation), ensemble);
+        return false;
+    };
+    p.Parcourir(IndexIdentifiantRelationCours);
+}
+
+bool RessourcePresenteDansCours(uint32_t cours, const TypeDomaineHebdomadaire& semaines)
+{
+    TTableModele& ressources = TableRessource();
+    TTableModele& tcours = TableCours();
+    if (!TableRelationCours().Existe() || !ressources.Existe() || !tcours.Existe() || ressources.NumeroCourant() == 0 ||
+        RessourceCourant().Genre == GenreRegroupement)
+        return false;
+    tcours.Empiler();
+    const bool lu = tcours.AllerA(cours);
+    const TypeDomaineHebdomadaire occupees = lu ? SemainesOccupeesCours() : TypeDomaineHebdomadaire{};
+    tcours.Depiler();
+    if (!lu)
+        return false;
+    TParcoursRelationsCours p;
+    p.RendreRelationCourante = false;
+    p.ToutesSemaines = false;
+    p.Semaines = semaines * occupees;
+    p.CollecterRelationsRessourceCours(ressources.NumeroCourant(), cours);
+    p.Methode = [](void*) { return true; };
+    return p.Parcourir(IndexIdentifiantRelationCours);
+}
+
+bool RessourceCouranteDansCoursCourant()
+{
+    TTableModele& ressources = TableRessource();
+    TTableModele& cours = TableCours();
+    if (!TableRelationCours().Existe() || !ressources.Existe() || !cours.Existe() || ressources.NumeroCourant() == 0 ||
+        cours.NumeroCourant() == 0 || RessourceCourant().Genre == GenreRegroupement)
+        return false;
+    const TypeCours& c = CoursCourant();
+    TParcoursRelationsCours p;
+    p.RendreRelationCourante = false;
+    p.ToutesSemaines = c.Mobile != 0;
+    p.Semaines = c.Domaine;
+    p.CollecterRelationsRessourceCours(ressources.NumeroCourant(), cours.NumeroCourant());
+    p.Methode = [](void*) { return true; };
+    return p.Parcourir(IndexIdentifiantRelationCours);
+}
+
+int32_t NombreDiplomesTDOptionsDuCours(uint32_t cours)
+{
+    int32_t n = 0;
+    TParcoursRelationsCours p;
+    p.RendreRelationCourante = false;
+    p.CollecterRelationsDuCours(cours);
+    p.Methode = [&](void*) {
+        const uint8_t genre = static_cast<const TypeRelationCours*>(XiTravail(p.Table()))->GenreRessourceRelation;
+        n += genre == GenreDiplome || genre == GenreTD || genre == GenreOption ? 1 : 0;
+        return false;
+    };
+    p.Parcourir(IndexCours);
+    return n;
+}
+
+void OccupationSalleParSemaine(uint32_t salle, std::array<int32_t, 52>& occupations)
+{
+    occupations.fill(0);
+    TTableModele& cours = TableCours();
+    if (!TableRelationCours().Existe() || !cours.Existe() || cours.NumeroCourant() == 0 || salle == 0)
+        return;
+    const bool relations = TableRelationRessource().Existe();
+    TParcoursRelationsCours p;
+    p.RendreRelationCourante = false;
+    p.CollecterRelationsDuCours(cours.NumeroCourant());
+    p.Methode = [&](void*) {
+        const TypeRelationCours& r = *static_cast<const TypeRelationCours*>(XiTravail(p.Table()));
+        bool compte = r.RessourceRelation == salle;
+        if (!compte && relations && r.GenreRessourceRelation == GenreSalle) {
+            // A room group that holds the room (not a marker relation).
+            EmpilerRelationRessource();
+            compte = RelationRessourceExiste(r.RessourceRelation, salle);
+            DepilerRelationRessource();
+        }
+        if (compte)
+            for (int32_t semaine = 1; semaine <= 52; ++semaine)
+                if (r.SemainesRelation.Contient(semaine))
+                    ++occupations[static_cast<std::size_t>(semaine - 1)];
+        return false;
+    };
+    p.Parcourir(IndexCours);
+}
+
+bool ParcourirRelationsDuCours(uint32_t cours, const std::function<bool()>& routine, bool sauver)
+{
+    if (!TableRelationCours().Existe())
+        return false;
+    TParcoursRelationsCours p;
+    p.SauverRelation = sauver;
+    p.CollecterRelationsDuCours(cours);
+    return ParcourirRelationsAvec(p, IndexCours, routine);
+}
+
+bool ParcourirRelationsDuCoursCourant(const std::function<bool()>& routine, bool sauver)
+{
+    TTableModele& cours = TableCours();
+    if (!cours.Existe() || cours.NumeroCourant() == 0)
+        return false;
+    return ParcourirRelationsDuCours(cours.NumeroCourant(), routine, sauver);
+}
+
+bool ParcourirRelationsRessourceCours(uint32_t ressource, uint32_t cours, const std::function<bool()>& routine,
+                                      bool sauver)
+{
+    if (!TableRelationCours().Existe())
+        return false;
+    TParcoursRelationsCours p;
+    p.SauverRelation = sauver;
+    p.CollecterRelationsRessourceCours(ressource, cours);
+    return ParcourirRelationsAvec(p, IndexIdentifiantRelationCours, routine);
 }
 
 void ChercherCoursVides(bool semainesNonVerrouillees, TypeEnsembleTrie& ensemble)

@@ -18,9 +18,11 @@
 
 #include "dataclient/CodesTraitement.h"
 #include "model/frame/UniteTable.h"
+#include "runtime/AppelRoutine.h"
 #include "runtime/Domaine.h"
 #include "runtime/EnsembleTrie.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -44,6 +46,70 @@ inline constexpr int32_t TailleReseauRelationCours = 16;
 // current), RelationCoursCourant (the work record),
 // IdentifiantRelationCours (model/frame/UniteTable.h).
 QZ_UNITE_TABLE(RelationCours, TypeRelationCours)
+
+// A new table of relations with the unit's record and indexes, index 2
+// unique when `indexUnique` (the unit's own table has it not unique);
+// freed with LibererTableRelationsCours.
+TypeHandleXi CreerTableRelationsCours(bool indexUnique);
+void LibererTableRelationsCours(TypeHandleXi& table);
+
+// The walk through which every walk over the relations of a course, or of
+// a (resource, course) pair, is made.
+//
+// The relations are first copied into a table of the walker's own (field 0
+// of each copy holds the real relation's record number, so that its index
+// 3 lists them in record order); with index 2 unique, a second relation of
+// the same (course, kind, resource) is not copied: its weeks are added to
+// the first one's copy (the occurrences of a room group become one entry).
+// The walk then goes over the copies in the index asked. An entry whose
+// weeks do not meet the week filter (when active) is skipped, unless
+// AccepterSansSemaine is set and it has no week. For each other entry the
+// relation, its resource and its course are made current as the flags ask,
+// each position saved around it when its flag says so, and the routine (or
+// in its place the method) is called with the walk's data; a record that
+// cannot be made current (deleted meanwhile) answers ValeurEchec in place
+// of the call. The saved positions are put back after each entry; the walk
+// stops at the first true. The routine may change the relation table.
+//
+// Main thread only; the walker owns its table until it goes.
+class TParcoursRelationsCours : public TObject {
+public:
+    explicit TParcoursRelationsCours(bool indexUnique = false);
+    ~TParcoursRelationsCours() override;
+    TParcoursRelationsCours(const TParcoursRelationsCours&) = delete;
+    TParcoursRelationsCours& operator=(const TParcoursRelationsCours&) = delete;
+
+    // Copies the relations of course `cours` (from index 2) / of the pair
+    // (from index 1) into the walker's table; the number of copies made
+    // (merged ones included).
+    int32_t CollecterRelationsDuCours(uint32_t cours);
+    int32_t CollecterRelationsRessourceCours(uint32_t ressource, uint32_t cours);
+    // Walks the copies in the order of `index` (1, 2, or 3: record order);
+    // true when a call (or a failure value) stopped the walk.
+    bool Parcourir(int32_t index, void* donnees = nullptr);
+    // The walker's table (its entries as collected).
+    TypeHandleXi Table() const { return table_; }
+
+    TypeRoutineAppel Routine = nullptr; // non-zero result stops the walk
+    TypeMethodeAppel Methode;           // in place of the routine when set
+    bool RendreRelationCourante = true;
+    bool SauverRelation = true;
+    bool RendreRessourceCourante = false;
+    bool SauverRessource = true;
+    bool RendreCoursCourant = false;
+    bool SauverCours = true;
+    bool ValeurEchec = false;
+    // The week filter: inactive while ToutesSemaines is set.
+    bool ToutesSemaines = true;
+    TypeDomaineHebdomadaire Semaines = TypeDomaineHebdomadaire::Intervalle(1, 52);
+    bool AccepterSansSemaine = false;
+
+private:
+    bool Copier(const TypeRelationCours& relation, uint32_t numero);
+    bool Traiter(void* donnees);
+
+    TypeHandleXi table_ = nullptr;
+};
 
 // Zeroes the work record.
 void InitialiserRelationCours();
@@ -93,9 +159,38 @@ int32_t NombreOccurrencesRessourceDansCours(uint32_t ressource, uint32_t cours);
 // The position (from 1, record order) of the current relation among those
 // of its resource and course; 0 without a current relation.
 int32_t OccurrenceRelationCourante();
+// Makes current the relation between course `cours` and the current
+// relation's resource that has the current relation's occurrence; false
+// (nothing moves) when it has none.
+bool AllerARelationOccurrenceCourante(uint32_t cours);
+// Adds the record numbers of the relations between them to `ensemble`.
+void RelationsRessourceCours(uint32_t ressource, uint32_t cours, TypeEnsembleTrie& ensemble);
+// For the current resource and course `cours` (the current course): the
+// resource is not a grouping and one of its relations with the course
+// meets `semaines` cut to the course's occupied weeks
+// (SemainesOccupeesCours, model/tables/SupCours.h).
+bool RessourcePresenteDansCours(uint32_t cours, const TypeDomaineHebdomadaire& semaines);
+// The current resource (not a grouping) has a relation with the current
+// course (that meets its Domaine, unless the course is mobile).
+bool RessourceCouranteDansCoursCourant();
+// The number of relations of course `cours` to a diploma, TD or option,
+// whatever their weeks.
+int32_t NombreDiplomesTDOptionsDuCours(uint32_t cours);
+// For the current course, per week 1..52 (index week - 1): the number of
+// its relations holding the week whose resource is room `salle` or a room
+// group that holds it.
+void OccupationSalleParSemaine(uint32_t salle, std::array<int32_t, 52>& occupations);
+
 // The relations of course `cours` in index-2 order, each current, until the
 // routine answers true (the result); the routine may remove the relation.
-bool ParcourirRelationsDuCours(uint32_t cours, const std::function<bool()>& routine);
+// With `sauver` the relation position is put back after each call.
+bool ParcourirRelationsDuCours(uint32_t cours, const std::function<bool()>& routine, bool sauver = true);
+// The same for the current course (false without one).
+bool ParcourirRelationsDuCoursCourant(const std::function<bool()>& routine, bool sauver = true);
+// The relations between resource `ressource` and course `cours` in record
+// order, each current, until the routine answers true (the result).
+bool ParcourirRelationsRessourceCours(uint32_t ressource, uint32_t cours, const std::function<bool()>& routine,
+                                      bool sauver = true);
 
 // The courses that have weeks without resources: `ensemble` is emptied,
 // then gets every course but a parent whose weeks (a mobile child's: its

@@ -1,13 +1,20 @@
 #include "model/tables/SupRelationRessource.h"
 
 #include "model/frame/ServicesModele.h"
+// The students service's collectors walk the courses of a resource and the
+// resources of a course (model/placement/AppelsDesTables.h lists why).
+#include "model/placement/AppelsDesTables.h"
+#include "model/tables/SupCours.h"
+#include "model/tables/SupEleve.h"
 #include "model/tables/SupLiensPartie.h"
+#include "model/tables/SupPartition.h"
 #include "model/settings/SupParametre.h"
 #include "model/tables/SupRelationRessourceEleve.h"
 #include "model/tables/SupRessource.h"
 #include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -505,4 +512,158 @@ bool DiplomeContenantExtrait(uint32_t ressource, uint8_t genreConteneur, uint8_t
     const bool extrait = SelectionnerRelationMarqueur(conteneur) && RelationRessourceCourant().Extrait != 0;
     t.Depiler();
     return extrait;
+}
+
+bool RessourcesLiees(uint32_t r1, uint32_t r2)
+{
+    if (!TableRelationRessource().Existe())
+        return false;
+    EmpilerRelationRessource();
+    const bool liees = RelationRessourceExiste(r1, r2) || RelationRessourceExiste(r2, r1);
+    DepilerRelationRessource();
+    return liees || (TableLiensPartie().Existe() && ExisteLienPartie(r1, r2));
+}
+
+bool AllerARessourceDeRattachement()
+{
+    TTableModele& t = TableRessource();
+    if (!t.Existe() || t.NumeroCourant() == 0)
+        return false;
+    const uint32_t rattachement = RessourceDeRattachement(t.NumeroCourant());
+    return rattachement != 0 && t.AllerA(rattachement);
+}
+
+bool AllerARessourceDeRattachementDe(uint32_t ressource)
+{
+    TTableModele& t = TableRessource();
+    if (!t.Existe())
+        return false;
+    const uint32_t avant = t.NumeroCourant();
+    const uint32_t rattachement = RessourceDeRattachement(ressource);
+    if (rattachement != 0 && t.AllerA(rattachement))
+        return true;
+    if (avant != 0)
+        t.AllerA(avant);
+    return false;
+}
+
+bool ParcourirAutresPartitions(uint8_t genre, int32_t partition, const std::function<bool()>& routine)
+{
+    TTableModele& res = TableRessource();
+    TTableModele& t = TableRelationRessource();
+    if (!t.Existe() || !res.Existe() || res.NumeroCourant() == 0)
+        return false;
+    const uint32_t courant = res.NumeroCourant();
+    const uint8_t genreCourant = RessourceCourant().Genre;
+    const auto autrePartition = [&] { return RessourceCourant().NumeroPartition != partition && routine(); };
+    res.Empiler();
+    EmpilerRelationRessource();
+    bool arrete = false;
+    if ((genreCourant == GenreTD || genreCourant == GenreOption) && (genre == GenreTD || genre == GenreOption)) {
+        arrete = autrePartition() || (res.AllerA(courant) && ParcourirLiensPartie(autrePartition, false, false));
+    } else {
+        std::vector<uint32_t> membres;
+        TypeRelationRessource cle{};
+        cle.GenreA = genreCourant;
+        cle.A = courant;
+        cle.GenreB = genre;
+        t.Parcourir(IndexPaireRelationRessource, 3, &cle, [&] {
+            if (RelationRessourceCourant().B != courant)
+                membres.push_back(RelationRessourceCourant().B);
+            return false;
+        });
+        for (const uint32_t m : membres)
+            if (res.AllerA(m) && autrePartition()) {
+                arrete = true;
+                break;
+            }
+    }
+    DepilerRelationRessource();
+    res.Depiler();
+    return arrete;
+}
+
+namespace {
+namespace relationressource_eleves {
+
+// The diplomas of the current student, ascending.
+std::vector<uint32_t> DiplomesDeEleveCourant()
+{
+    std::vector<uint32_t> diplomes;
+    TTableModele& eleves = TableEleve();
+    if (!eleves.Existe() || eleves.NumeroCourant() == 0 || !TableRelationRessourceEleve().Existe())
+        return diplomes;
+    ParcourirRessourcesDeEleveDuGenre(eleves.NumeroCourant(), GenreDiplome, [&] {
+        diplomes.push_back(RelationRessourceEleveCourant().Ressource);
+        return false;
+    });
+    std::sort(diplomes.begin(), diplomes.end());
+    diplomes.erase(std::unique(diplomes.begin(), diplomes.end()), diplomes.end());
+    return diplomes;
+}
+
+// Adds to `ensemble` the courses of each diploma of the current student
+// whose relation meets `semaines` and that `retenir` (when given) keeps.
+void CollecterCoursDesDiplomes(const TypeDomaineHebdomadaire& semaines, const std::function<bool()>& retenir,
+                               TypeEnsembleTrie& ensemble)
+{
+    TTableModele& res = TableRessource();
+    TTableModele& cours = TableCours();
+    if (!res.Existe() || !cours.Existe() || semaines.EstVide())
+        return;
+    const std::vector<uint32_t> diplomes = DiplomesDeEleveCourant();
+    cours.Empiler();
+    res.Empiler();
+    for (const uint32_t d : diplomes) {
+        if (!res.AllerA(d))
+            continue;
+        ParcourirCoursDeRessource(
+            [&] {
+                if (!retenir || retenir())
+                    EnsembleAjouter(cours.NumeroCourant(), ensemble);
+                return false;
+            },
+            false, semaines, false, false);
+    }
+    res.Depiler();
+    cours.Depiler();
+}
+
+} // namespace relationressource_eleves
+} // namespace
+
+void CollecterCoursDesDiplomesDeEleve(TypeEnsembleTrie& ensemble)
+{
+    relationressource_eleves::CollecterCoursDesDiplomes(TypeDomaineHebdomadaire::Intervalle(1, 52), {}, ensemble);
+}
+
+void CollecterCoursDesDiplomesDeEleveEntreDates(TDateTime date1, TDateTime date2, TypeEnsembleTrie& ensemble)
+{
+    TypeDomaineHebdomadaire semaines;
+    TMethodesDomaine::DomaineEntreDates(semaines, date1, date2, ParametresBase().PremiereDate);
+    relationressource_eleves::CollecterCoursDesDiplomes(
+        semaines, [&] { return CoursCourantEntreDeuxDates(date1, date2); }, ensemble);
+}
+
+void CollecterElevesDuCours(TypeEnsembleTrie& ensemble)
+{
+    TTableModele& cours = TableCours();
+    TTableModele& res = TableRessource();
+    if (!cours.Existe() || cours.NumeroCourant() == 0 || !res.Existe() || !TableRelationRessourceEleve().Existe())
+        return;
+    cours.Empiler();
+    res.Empiler();
+    for (const uint8_t genre : {GenreDiplome, GenreTD, GenreOption})
+        ParcourirRessourcesDuCoursParGenre(
+            genre,
+            [&](bool) {
+                ParcourirElevesDeRessource(genre, res.NumeroCourant(), [&] {
+                    EnsembleAjouter(RelationRessourceEleveCourant().Eleve, ensemble);
+                    return false;
+                });
+                return false;
+            },
+            true, TypeDomaineHebdomadaire{});
+    res.Depiler();
+    cours.Depiler();
 }

@@ -31,6 +31,8 @@
 
 #include "dataclient/CodesTraitement.h"
 #include "model/frame/UniteTable.h"
+#include "runtime/EnsembleTrie.h"
+#include "runtime/SysUtils.h"
 
 #include <cstdint>
 #include <functional>
@@ -134,3 +136,37 @@ bool ParcourirRegroupementsDeRessource(uint8_t genre, uint32_t ressource, const 
 // kind `genreRessource`): when it is a diploma, whether that diploma's
 // marker is extracted; false otherwise. Positions kept.
 bool DiplomeContenantExtrait(uint32_t ressource, uint8_t genreConteneur, uint8_t genreRessource);
+
+// Resources `r1` and `r2` are related one way or the other, or joined by a
+// part link (ExisteLienPartie, model/tables/SupLiensPartie.h). Positions kept.
+bool RessourcesLiees(uint32_t r1, uint32_t r2);
+// Makes current the resource that stands for the current one
+// (RessourceDeRattachement, model/tables/SupPartition.h: a TD or option its
+// diploma, a room of a room group the group, any other itself); false when
+// there is no current resource.
+bool AllerARessourceDeRattachement();
+// The same from resource `ressource`; on failure the resource current before
+// stays current.
+bool AllerARessourceDeRattachementDe(uint32_t ressource);
+// Members of other partitions than `partition` (a partition number): for the
+// current resource (a diploma, say), each resource B of kind `genre` it
+// holds (relations A = it, B kind `genre`) whose partition is not
+// `partition`; for a TD or option with `genre` 3 or 4, itself and then each
+// resource part-linked to it, again leaving out the members of `partition`.
+// Each is made current for `routine` until it answers true (the result);
+// the positions of both tables are put back.
+bool ParcourirAutresPartitions(uint8_t genre, int32_t partition, const std::function<bool()>& routine);
+
+// For the students service (the course table's position is kept):
+//  - the courses of every diploma of the current student: each course
+//    whose relation with the diploma, and whose potential weeks within it,
+//    meet weeks 1..52 (ParcourirCoursDeRessource, model/placement/SupParcours.h);
+void CollecterCoursDesDiplomesDeEleve(TypeEnsembleTrie& ensemble);
+//  - the same over the weeks between the two dates (counted from the base's
+//    first date; none when either falls outside weeks 1..52), a placed
+//    course only when its day falls between them (CoursCourantEntreDeuxDates,
+//    model/tables/SupCours.h);
+void CollecterCoursDesDiplomesDeEleveEntreDates(TDateTime date1, TDateTime date2, TypeEnsembleTrie& ensemble);
+//  - every student related, with the resource's own kind, to a diploma, TD
+//    or option of the current course, whatever the weeks of their relations.
+void CollecterElevesDuCours(TypeEnsembleTrie& ensemble);

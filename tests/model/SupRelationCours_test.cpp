@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 const TypeDomaineHebdomadaire AnneeRelationCours = TypeDomaineHebdomadaire::Intervalle(1, 52);
@@ -261,4 +263,262 @@ TEST_F(RelationCoursTest, DuplicationSkipsProtectedRoomsWithItsFlag)
         ASSERT_TRUE(RetirerRelationsCoursCourant(false));
         ASSERT_TRUE(RessourcesDu(anglais_).empty());
     }
+}
+
+namespace {
+
+const TypeDomaineHebdomadaire Semaines1A10 = TypeDomaineHebdomadaire::Intervalle(1, 10);
+const TypeDomaineHebdomadaire Semaines20A26 = TypeDomaineHebdomadaire::Intervalle(20, 26);
+
+// What a walk saw: the relation current in the call and the weeks of its
+// walker's entry.
+struct EntreeVue {
+    uint32_t Relation;
+    uint32_t Ressource;
+    TypeDomaineHebdomadaire Semaines;
+    bool operator==(const EntreeVue&) const = default;
+};
+
+std::vector<EntreeVue> Parcours(TParcoursRelationsCours& p, int32_t index)
+{
+    std::vector<EntreeVue> vues;
+    p.Methode = [&](void*) {
+        const auto& e = *static_cast<const TypeRelationCours*>(XiTravail(p.Table()));
+        vues.push_back({TableRelationCours().NumeroCourant(), e.RessourceRelation, e.SemainesRelation});
+        return false;
+    };
+    EXPECT_FALSE(p.Parcourir(index));
+    return vues;
+}
+
+} // namespace
+
+// A room group used twice in a course is one entry of a walker whose index
+// 2 is unique: the first relation, the weeks of both.
+TEST_F(RelationCoursTest, TheWalkerMergesTheOccurrencesOfARoomGroupWhenItsIndexIsUnique)
+{
+    const uint32_t premier = Relation(12, Salles, maths_, Semaines1A10);
+    const uint32_t durand = Relation(24, Durand, maths_, Semestre1);
+    const uint32_t second = Relation(36, Salles, maths_, Semaines20A26);
+    const struct {
+        bool unique;
+        std::vector<EntreeVue> vues;
+    } cas[] = {
+        {false, {{durand, Durand, Semestre1}, {premier, Salles, Semaines1A10}, {second, Salles, Semaines20A26}}},
+        {true, {{durand, Durand, Semestre1}, {premier, Salles, Semaines1A10 + Semaines20A26}}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.unique);
+        TParcoursRelationsCours p(c.unique);
+        EXPECT_EQ(p.CollecterRelationsDuCours(maths_), 3);
+        EXPECT_EQ(Parcours(p, 2), c.vues);
+    }
+    TParcoursRelationsCours paire(true);
+    paire.CollecterRelationsRessourceCours(Salles, maths_);
+    EXPECT_EQ(Parcours(paire, 3), (std::vector<EntreeVue>{{premier, Salles, Semaines1A10 + Semaines20A26}}));
+}
+
+TEST_F(RelationCoursTest, TheWalkersWeekFilterAndRelationsWithoutWeeks)
+{
+    Relation(12, Durand, maths_, Semestre1);
+    Relation(24, Salles, maths_, Semaines1A10);
+    Relation(36, S101, maths_, {});
+    Relation(48, Premiere, maths_, Semaines20A26);
+    const struct {
+        const char* quoi;
+        bool toutes;
+        TypeDomaineHebdomadaire filtre;
+        bool sansSemaine;
+        std::vector<uint32_t> ressources; // index 2: kind, then resource
+    } cas[] = {
+        {"no filter", true, {}, false, {Durand, Premiere, Salles, S101}},
+        {"week 5", false, TypeDomaineHebdomadaire::Intervalle(5, 5), false, {Durand, Salles}},
+        {"weeks 11-19", false, TypeDomaineHebdomadaire::Intervalle(11, 19), false, {Durand}},
+        {"weeks 11-19, without weeks too", false, TypeDomaineHebdomadaire::Intervalle(11, 19), true, {Durand, S101}},
+        {"weeks 30-40", false, TypeDomaineHebdomadaire::Intervalle(30, 40), false, {}},
+        {"an empty filter", false, {}, false, {}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        TParcoursRelationsCours p;
+        p.ToutesSemaines = c.toutes;
+        p.Semaines = c.filtre;
+        p.AccepterSansSemaine = c.sansSemaine;
+        p.CollecterRelationsDuCours(maths_);
+        std::vector<uint32_t> ressources;
+        for (const EntreeVue& v : Parcours(p, 2))
+            ressources.push_back(v.Ressource);
+        EXPECT_EQ(ressources, c.ressources);
+    }
+}
+
+// Each table's position is put back when its save flag is on, left on the
+// last entry walked when it is off.
+TEST_F(RelationCoursTest, TheWalkersSaveFlagsRestoreThePositions)
+{
+    const uint32_t autre = Relation(12, Premiere, anglais_, AnneeRelationCours);
+    Relation(24, Durand, maths_, Semestre1);
+    const uint32_t derniere = Relation(36, S101, maths_, Semestre1);
+    for (const bool sauver : {true, false}) {
+        SCOPED_TRACE(sauver);
+        ASSERT_TRUE(TableRelationCours().AllerA(autre));
+        ASSERT_TRUE(TableRessource().AllerA(Premiere));
+        ASSERT_TRUE(TableCours().AllerA(anglais_));
+        TParcoursRelationsCours p;
+        p.RendreRessourceCourante = p.RendreCoursCourant = true;
+        p.SauverRelation = p.SauverRessource = p.SauverCours = sauver;
+        p.CollecterRelationsDuCours(maths_);
+        int appels = 0;
+        p.Methode = [&](void*) {
+            ++appels;
+            EXPECT_EQ(TableRessource().NumeroCourant(), RelationCoursCourant().RessourceRelation);
+            EXPECT_EQ(TableCours().NumeroCourant(), maths_);
+            return false;
+        };
+        EXPECT_FALSE(p.Parcourir(2));
+        EXPECT_EQ(appels, 2);
+        EXPECT_EQ(TableRelationCours().NumeroCourant(), sauver ? autre : derniere);
+        EXPECT_EQ(TableRessource().NumeroCourant(), sauver ? Premiere : S101);
+        EXPECT_EQ(TableCours().NumeroCourant(), sauver ? anglais_ : maths_);
+    }
+}
+
+// A relation gone between the collection and the walk is not called: it
+// answers the walker's failure value, which stops the walk when true.
+TEST_F(RelationCoursTest, ARelationThatCannotBeMadeCurrentAnswersTheFailureValue)
+{
+    Relation(12, Durand, maths_, Semestre1);
+    Relation(36, S101, maths_, Semestre1);
+    for (const bool echec : {false, true}) {
+        SCOPED_TRACE(echec);
+        const uint32_t partie = Relation(24, Premiere, maths_, Semestre1);
+        TParcoursRelationsCours p;
+        p.ValeurEchec = echec;
+        EXPECT_EQ(p.CollecterRelationsDuCours(maths_), 3);
+        ASSERT_TRUE(TableRelationCours().AllerA(partie));
+        ASSERT_TRUE(XiSupprimer(TableRelationCours().Handle()));
+        std::vector<uint32_t> vues;
+        p.Methode = [&](void*) { return vues.push_back(RelationCoursCourant().RessourceRelation), false; };
+        EXPECT_EQ(p.Parcourir(2), echec);
+        EXPECT_EQ(vues, (echec ? std::vector<uint32_t>{Durand} : std::vector<uint32_t>{Durand, S101}));
+    }
+    // A plain routine in place of a method, and a relation whose resource
+    // is gone.
+    TParcoursRelationsCours p;
+    p.RendreRessourceCourante = true;
+    p.ValeurEchec = true;
+    p.CollecterRelationsDuCours(maths_);
+    ASSERT_TRUE(TableRessource().AllerA(S101));
+    ASSERT_TRUE(XiSupprimer(TableRessource().Handle()));
+    static int appels;
+    appels = 0;
+    p.Routine = [](void*) -> int32_t { return ++appels, 0; };
+    EXPECT_TRUE(p.Parcourir(2));
+    EXPECT_EQ(appels, 1);
+}
+
+TEST_F(RelationCoursTest, OccurrencesAndPairsOfAResourceAndACourse)
+{
+    const uint32_t a = Relation(12, Salles, maths_, Semaines1A10);
+    Relation(24, Durand, maths_, Semestre1);
+    const uint32_t b = Relation(36, Salles, maths_, Semaines20A26);
+    Relation(48, Salles, anglais_, AnneeRelationCours);
+    const uint32_t d = Relation(60, Salles, anglais_, Semestre2);
+    TypeEnsembleTrie e{};
+    EnsembleInitialiser(e);
+    RelationsRessourceCours(Salles, maths_, e);
+    EXPECT_EQ(std::vector<uint32_t>(e.Valeurs, e.Valeurs + e.Nombre), (std::vector<uint32_t>{a, b}));
+    EnsembleVider(e);
+
+    std::vector<uint32_t> vues;
+    EXPECT_TRUE(ParcourirRelationsRessourceCours(Salles, maths_, [&] {
+        vues.push_back(TableRelationCours().NumeroCourant());
+        return vues.size() == 2;
+    }));
+    EXPECT_EQ(vues, (std::vector<uint32_t>{a, b})) << "record order, stopped at the first true";
+
+    ASSERT_TRUE(TableRelationCours().AllerA(b));
+    EXPECT_TRUE(AllerARelationOccurrenceCourante(anglais_));
+    EXPECT_EQ(TableRelationCours().NumeroCourant(), d) << "the second occurrence in the other course";
+    ASSERT_TRUE(TableRelationCours().AllerA(b));
+    EXPECT_FALSE(AllerARelationOccurrenceCourante(maths_ + 100));
+    EXPECT_EQ(TableRelationCours().NumeroCourant(), b);
+
+    ASSERT_TRUE(TableCours().AllerA(anglais_));
+    vues.clear();
+    EXPECT_FALSE(ParcourirRelationsDuCoursCourant(
+        [&] { return vues.push_back(TableRelationCours().NumeroCourant()), false; }));
+    EXPECT_EQ(vues.size(), 2u);
+}
+
+TEST_F(RelationCoursTest, QueriesOnTheResourcesOfACourse)
+{
+    // maths_: not mobile, weeks 1-26, occupied weeks 1-20 (unplaced: its
+    // potential weeks).
+    ASSERT_TRUE(TableCours().AllerA(maths_));
+    CoursCourant().DomainePotentiel = TypeDomaineHebdomadaire::Intervalle(1, 20);
+    ASSERT_TRUE(XiModifier(TableCours().Handle()));
+    Relation(12, Durand, maths_, Semestre1);
+    Relation(24, Groupement, maths_, Semestre1);
+    Relation(36, Premiere, maths_, TypeDomaineHebdomadaire::Intervalle(30, 40)); // outside its weeks
+    Relation(48, Terminale, maths_, Semestre1);
+    Relation(60, TD1, maths_, Semestre1);
+    Relation(72, Option1, maths_, Semestre1);
+    Relation(84, Salles, maths_, Semestre1);
+    Relation(96, S102, anglais_, Semestre2);
+
+    const struct {
+        uint32_t ressource;
+        TypeDomaineHebdomadaire semaines;
+        bool presente;
+        bool dansCoursCourant;
+    } cas[] = {
+        {Durand, Semaines1A10, true, true},
+        {Durand, Semaines20A26, true, true},                       // week 20 is occupied
+        {Durand, TypeDomaineHebdomadaire::Intervalle(21, 26), false, true}, // not occupied
+        {Groupement, Semaines1A10, false, false},                  // a grouping never counts
+        {Premiere, TypeDomaineHebdomadaire::Intervalle(30, 40), false, false},
+        {S101, Semaines1A10, false, false},                        // no relation
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ressource);
+        ASSERT_TRUE(TableRessource().AllerA(c.ressource));
+        ASSERT_TRUE(TableCours().AllerA(maths_));
+        EXPECT_EQ(RessourcePresenteDansCours(maths_, c.semaines), c.presente);
+        EXPECT_EQ(RessourceCouranteDansCoursCourant(), c.dansCoursCourant);
+    }
+    // A mobile course counts a relation whatever its weeks.
+    ASSERT_TRUE(TableRessource().AllerA(S102));
+    ASSERT_TRUE(TableCours().AllerA(anglais_));
+    CoursCourant().Domaine = Semestre1;
+    ASSERT_TRUE(XiModifier(TableCours().Handle()));
+    EXPECT_TRUE(RessourceCouranteDansCoursCourant());
+
+    EXPECT_EQ(NombreDiplomesTDOptionsDuCours(maths_), 4) << "Premiere, Terminale, TD1, Option1";
+    EXPECT_EQ(NombreDiplomesTDOptionsDuCours(anglais_), 0);
+}
+
+// Per week, the relations of the current course to a room or to a room
+// group holding it.
+TEST_F(RelationCoursTest, ARoomsOccupationPerWeekCountsItsRoomGroups)
+{
+    RelationRessource(12, Salles, Salles);
+    RelationRessource(24, Salles, S101);
+    RelationRessource(36, S101, S101);
+    Relation(12, S101, maths_, Semaines1A10);
+    Relation(24, Salles, maths_, TypeDomaineHebdomadaire::Intervalle(5, 15));
+    Relation(36, Salles, maths_, TypeDomaineHebdomadaire::Intervalle(1, 3));
+    Relation(48, S102, maths_, Semestre1);
+    Relation(60, S101, anglais_, AnneeRelationCours);
+    ASSERT_TRUE(TableCours().AllerA(maths_));
+    std::array<int32_t, 52> occupations{};
+    occupations.fill(7);
+    OccupationSalleParSemaine(S101, occupations);
+    std::array<int32_t, 52> attendu{};
+    for (int32_t w = 1; w <= 15; ++w)
+        attendu[static_cast<std::size_t>(w - 1)] = w <= 3 || (w >= 5 && w <= 10) ? 2 : 1;
+    EXPECT_EQ(occupations, attendu);
+    OccupationSalleParSemaine(S102, occupations);
+    EXPECT_EQ(occupations[0], 1);
+    EXPECT_EQ(occupations[30], 0);
 }

@@ -1,5 +1,6 @@
 #include "model/tables/SupRelationRessource.h"
 
+#include "BaseEleves.h"
 #include "RelationsTest.h"
 
 #include <gtest/gtest.h>
@@ -335,4 +336,102 @@ TEST_F(RelationRessourceTest, AWalkInRecordOrderVisitsEveryRecord)
     EXPECT_FALSE(ParcourirRessources([&] { return vus.push_back(TableRessource().NumeroCourant()), false; }));
     EXPECT_EQ(vus, (std::vector<uint32_t>{Groupement, Terminale, TD1, Salles, S101, Durand, Premiere, S102, Option1}));
     EXPECT_EQ(TableRessource().NumeroCourant(), static_cast<uint32_t>(Durand)) << "the position is kept";
+}
+
+namespace {
+
+// Diploma D1 with partitions P1 (TD1, OPT1) and P2 (TD2, TD3); diploma D2;
+// room group GRP holding room S1; room S2 in no group; a teacher.
+class RattachementRessourceTest : public BaseEleves {
+protected:
+    void SetUp() override
+    {
+        BaseEleves::SetUp();
+        d1 = Ressource(GenreDiplome, "D1");
+        d2 = Ressource(GenreDiplome, "D2");
+        p1 = Partition(d1, "P1");
+        p2 = Partition(d1, "P2");
+        td1 = Ressource(GenreTD, "TD1", p1);
+        opt1 = Ressource(GenreOption, "OPT1", p1);
+        td2 = Ressource(GenreTD, "TD2", p2);
+        td3 = Ressource(GenreTD, "TD3", p2);
+        groupe = Ressource(GenreSalle, "GRP");
+        s1 = Ressource(GenreSalle, "S1");
+        s2 = Ressource(GenreSalle, "S2");
+        prof = Ressource(GenreProfesseur, "PROF");
+        ASSERT_TRUE(CreerRelationRessource(groupe, s1));
+    }
+    // The resources a walk made current, in order.
+    static std::vector<uint32_t> AutresPartitions(uint32_t courante, uint8_t genre, uint32_t partition)
+    {
+        std::vector<uint32_t> vues;
+        EXPECT_TRUE(TableRessource().AllerA(courante));
+        ParcourirAutresPartitions(genre, NumeroPartition(partition),
+                                  [&] { return vues.push_back(TableRessource().NumeroCourant()), false; });
+        EXPECT_EQ(TableRessource().NumeroCourant(), courante) << "position restored";
+        return vues;
+    }
+    uint32_t d1 = 0, d2 = 0, p1 = 0, p2 = 0, td1 = 0, opt1 = 0, td2 = 0, td3 = 0, groupe = 0, s1 = 0, s2 = 0,
+             prof = 0;
+};
+
+} // namespace
+
+TEST_F(RattachementRessourceTest, WhatAResourceStandsFor)
+{
+    const struct {
+        uint32_t ressource;
+        uint32_t rattachement;
+    } cas[] = {
+        {td1, d1}, {opt1, d1}, {d1, d1}, {s1, groupe}, {s2, s2}, {groupe, groupe}, {prof, prof}, {999, 0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ressource);
+        EXPECT_EQ(RessourceDeRattachement(c.ressource), c.rattachement);
+        ASSERT_TRUE(TableRessource().AllerA(prof));
+        EXPECT_EQ(AllerARessourceDeRattachementDe(c.ressource), c.rattachement != 0);
+        EXPECT_EQ(TableRessource().NumeroCourant(), c.rattachement != 0 ? c.rattachement : prof)
+            << "on failure the resource current before stays";
+        if (c.rattachement != 0) {
+            ASSERT_TRUE(TableRessource().AllerA(c.ressource));
+            EXPECT_TRUE(AllerARessourceDeRattachement());
+            EXPECT_EQ(TableRessource().NumeroCourant(), c.rattachement);
+        }
+    }
+}
+
+TEST_F(RattachementRessourceTest, LinkedResources)
+{
+    ASSERT_TRUE(CreerLienPartie(td1, d2, 0));
+    const struct {
+        uint32_t a, b;
+        bool liees;
+    } cas[] = {
+        {groupe, s1, true}, {s1, groupe, true}, // either way
+        {d1, td2, true},                        // the diploma holds its TD
+        {td1, d2, true}, {d2, td1, true},       // a part link
+        {s2, groupe, false}, {prof, d1, false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::to_string(c.a) + "-" + std::to_string(c.b));
+        EXPECT_EQ(RessourcesLiees(c.a, c.b), c.liees);
+    }
+}
+
+TEST_F(RattachementRessourceTest, OtherPartitionsLeaveOneOut)
+{
+    EXPECT_EQ(AutresPartitions(d1, GenreTD, p1), (std::vector<uint32_t>{td2, td3}));
+    EXPECT_EQ(AutresPartitions(d1, GenreTD, p2), (std::vector<uint32_t>{td1}));
+    EXPECT_EQ(AutresPartitions(d1, GenreOption, p2), (std::vector<uint32_t>{opt1}));
+    EXPECT_TRUE(AutresPartitions(d2, GenreTD, p1).empty());
+    // A TD: itself unless it is of the partition left out, then the
+    // resources part-linked to it, again without that partition's.
+    ASSERT_TRUE(CreerLienPartie(td1, td2, 0));
+    ASSERT_TRUE(CreerLienPartie(td1, d2, 0));
+    EXPECT_EQ(AutresPartitions(td1, GenreTD, p2), (std::vector<uint32_t>{td1, d2}));
+    EXPECT_EQ(AutresPartitions(td1, GenreTD, p1), (std::vector<uint32_t>{d2, td2}));
+    ASSERT_TRUE(TableRessource().AllerA(d1));
+    int appels = 0;
+    EXPECT_TRUE(ParcourirAutresPartitions(GenreTD, NumeroPartition(p1), [&] { return ++appels, true; }));
+    EXPECT_EQ(appels, 1) << "stops at the first true";
 }
