@@ -38,6 +38,11 @@ constexpr std::uint64_t ProgressBytes = 1024;
 constexpr std::size_t SpareBodies = 8;
 constexpr std::size_t SpareBodyBytes = 16 * 1024;
 constexpr int SpareBodyMs = 1000;
+// Requests of one peer address taken up in one turn of the event loop; the
+// others wait for the next turns (see HttpServer::Impl::takeTurn).
+constexpr unsigned RequestsPerTurn = 1;
+// Connections taken from the listening queue at one signal.
+constexpr int AcceptsPerSignal = 64;
 
 // A body that keeps nothing: every piece the parser takes is handed to a
 // sink function.
@@ -129,7 +134,9 @@ std::string plainAnswer(const std::string& version, const char* status, const ch
 // --- connection -------------------------------------------------------------
 
 struct HttpConnection::Impl {
-    enum class Phase { Idle, Header, Body, Owed, Sending, Draining, Closed };
+    // Queued: a whole request header waits for its address's turn (see
+    // HttpServer::Impl::dispatch); nothing is read meanwhile.
+    enum class Phase { Idle, Header, Queued, Body, Owed, Sending, Draining, Closed };
 
     HttpConnection* self = nullptr;
     HttpServer::Impl* server = nullptr;
@@ -138,13 +145,17 @@ struct HttpConnection::Impl {
     QSocketNotifier* writer = nullptr; // taken only while an answer waits for room
     QTimer timer;
     std::string head;                  // the answer being sent: its head,
-    std::string body;                  // then its body
+    std::string body;                  // then its body, own
+    std::shared_ptr<const std::string> sharedBody; // or shared (then `body` is empty)
     std::size_t outputSent = 0;        // of both
     HttpServerLimits limits;
     Phase phase = Phase::Idle;
     bool feeding = false;
     bool detached = false; // no socket: bytes come from receive(), answers go to sent
     std::string sent;
+    // The peer's address as the system gave it at the accept (its bytes),
+    // for the turns the server shares out between addresses.
+    std::string peerKey;
 
     std::optional<Parser> parser;
     std::string input;
@@ -175,6 +186,7 @@ struct HttpConnection::Impl {
     void pump();
     void feed();
     void headerDone();
+    void dispatchRequest();
     void bodyDone();
     void send();
     void answerWritten();
@@ -206,11 +218,22 @@ struct HttpServer::Impl {
     std::vector<std::string> spareBodies;
     QTimer spareRelease;
     std::chrono::steady_clock::time_point lastKept;
+    // Requests shared out between the peers' addresses: an address has at
+    // most RequestsPerTurn requests taken up (handed to the owner) in one
+    // turn; the others wait, in their order of arrival, for the next turns,
+    // one of each address per turn. A turn ends when `turn` (due at once)
+    // fires: in the same pass of the event loop, after the sockets.
+    std::vector<std::pair<std::string, unsigned>> servedThisTurn;
+    std::vector<std::weak_ptr<HttpConnection>> queued;
+    QTimer turn;
 
     Impl()
     {
         spareRelease.setSingleShot(true);
         QObject::connect(&spareRelease, &QTimer::timeout, [this] { releaseSpareBodies(); });
+        turn.setSingleShot(true);
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [this] { nextTurn(); });
     }
     ~Impl()
     {
@@ -221,6 +244,8 @@ struct HttpServer::Impl {
     }
     void keepBody(std::string&& body);
     std::string takeBody();
+    bool takeTurn(const std::string& peer);
+    void nextTurn();
     void releaseSpareBodies();
     void accept();
     bool makeRoom();
@@ -415,7 +440,7 @@ void HttpConnection::Impl::pump()
             if (!more && phase == was && input.size() == had)
                 break; // waiting for more bytes
         } else {
-            if (more) // not emptied by this call's own read
+            if (more && phase != Phase::Queued) // not emptied by this call's own read
                 dropIncoming();
             break;
         }
@@ -489,6 +514,24 @@ void HttpConnection::Impl::headerDone()
     }
     if (!server)
         return;
+    if (fd >= 0 && !server->takeTurn(peerKey)) {
+        // Its address had its turn: the request waits, unread beyond its
+        // header, for the next one.
+        phase = Phase::Queued;
+        if (reader)
+            reader->setEnabled(false);
+        server->queued.push_back(self->weak_from_this());
+        if (!server->turn.isActive())
+            server->turn.start();
+        return;
+    }
+    dispatchRequest();
+}
+
+void HttpConnection::Impl::dispatchRequest()
+{
+    if (!server)
+        return;
     auto& events = *server->self;
     if (method == "GET") {
         if (events.onGetDocument)
@@ -559,6 +602,7 @@ void HttpConnection::Impl::close()
     }
     head.clear();
     head.shrink_to_fit();
+    sharedBody.reset();
     if (server)
         server->keepBody(std::move(body));
     body = std::string();
@@ -664,6 +708,31 @@ void HttpConnection::sendAnswer(std::string head, std::string body, bool keepAli
     d->send();
 }
 
+void HttpConnection::sendAnswer(std::string head, std::shared_ptr<const std::string> body, bool keepAlive)
+{
+    if (!body) {
+        sendAnswer(std::move(head), std::string(), keepAlive);
+        return;
+    }
+    if ((d->fd < 0 && !d->detached) || d->phase == Impl::Phase::Closed || d->phase == Impl::Phase::Sending ||
+        d->phase == Impl::Phase::Draining)
+        return;
+    d->keepAlive = keepAlive;
+    d->phase = Impl::Phase::Sending;
+    d->timer.stop();
+    if (d->fd < 0) {
+        d->sent += head;
+        d->sent += *body;
+        d->answerWritten();
+        return;
+    }
+    d->head = std::move(head);
+    d->body.clear();
+    d->sharedBody = std::move(body);
+    d->outputSent = 0;
+    d->send();
+}
+
 std::string HttpConnection::answerBuffer()
 {
     return d->server ? d->server->takeBody() : std::string();
@@ -675,6 +744,7 @@ void HttpConnection::Impl::send()
     // rest waits for room, each step of it within the read time-out. The
     // head and the body go in one call, each from where it lies.
     bool moved = false;
+    const std::string_view body = sharedBody ? std::string_view(*sharedBody) : std::string_view(this->body);
     const std::size_t total = head.size() + body.size();
     while (outputSent < total) {
         iovec parts[2];
@@ -682,9 +752,9 @@ void HttpConnection::Impl::send()
         if (outputSent < head.size()) {
             parts[count++] = {head.data() + outputSent, head.size() - outputSent};
             if (!body.empty())
-                parts[count++] = {body.data(), body.size()};
+                parts[count++] = {const_cast<char*>(body.data()), body.size()};
         } else {
-            parts[count++] = {body.data() + (outputSent - head.size()), total - outputSent};
+            parts[count++] = {const_cast<char*>(body.data()) + (outputSent - head.size()), total - outputSent};
         }
         msghdr message{};
         message.msg_iov = parts;
@@ -712,8 +782,9 @@ void HttpConnection::Impl::send()
     if (writer)
         server->giveBack(writer);
     head.clear();
-    server->keepBody(std::move(body));
-    body = std::string();
+    sharedBody.reset();
+    server->keepBody(std::move(this->body));
+    this->body = std::string();
     outputSent = 0;
     answerWritten();
 }
@@ -911,15 +982,21 @@ void HttpServer::Impl::stopListening()
 
 void HttpServer::Impl::accept()
 {
-    // One connection per signal: the notifier signals again while more
-    // wait, and a single client costs no call that finds the queue empty.
-    while (listener >= 0) {
-        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    // Every connection waiting is taken (up to AcceptsPerSignal), so that
+    // none waits in the system's queue behind another address's backlog:
+    // read at once, its request gets its address's turn. (A lone client
+    // costs one more call, that finds the queue empty.)
+    for (int taken = 0; listener >= 0 && taken < AcceptsPerSignal;) {
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof peer;
+        const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
             return; // none left (or none can be taken now)
         }
+        ++taken;
         if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&
             !makeRoom()) {
             ::close(fd);
@@ -927,12 +1004,63 @@ void HttpServer::Impl::accept()
         }
         auto c = factory ? factory() : std::make_shared<HttpConnection>();
         connections.push_back(c);
+        // The address alone (not the port): one client's many connections
+        // share its turns.
+        if (peer.ss_family == AF_INET)
+            c->d->peerKey.assign(reinterpret_cast<const char*>(&reinterpret_cast<sockaddr_in*>(&peer)->sin_addr), 4);
+        else if (peer.ss_family == AF_INET6)
+            c->d->peerKey.assign(reinterpret_cast<const char*>(&reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr), 16);
         c->d->start(this, fd, limits); // read when its bytes arrive
         // A client usually sends its request as soon as it is connected:
         // the bytes already there are read now rather than after another
         // wait of the loop (none there costs one call that finds none).
         c->d->pump();
+    }
+}
+
+bool HttpServer::Impl::takeTurn(const std::string& peer)
+{
+    auto it = std::find_if(servedThisTurn.begin(), servedThisTurn.end(),
+                           [&](const auto& served) { return served.first == peer; });
+    if (it == servedThisTurn.end()) {
+        servedThisTurn.emplace_back(peer, 0);
+        it = servedThisTurn.end() - 1;
+    }
+    if (it->second >= RequestsPerTurn)
+        return false;
+    ++it->second;
+    if (!turn.isActive())
+        turn.start(); // the turn ends after the sockets of this pass
+    return true;
+}
+
+void HttpServer::Impl::nextTurn()
+{
+    servedThisTurn.clear();
+    if (queued.empty())
         return;
+    // One waiting request of each address, in their order of arrival.
+    std::vector<std::shared_ptr<HttpConnection>> now;
+    auto waiting = std::move(queued);
+    queued.clear();
+    for (auto& w : waiting) {
+        auto c = w.lock();
+        if (!c || c->d->phase != HttpConnection::Impl::Phase::Queued)
+            continue; // closed meanwhile
+        if (takeTurn(c->d->peerKey))
+            now.push_back(std::move(c));
+        else
+            queued.push_back(std::move(w));
+    }
+    // The owner may pump the event loop: the list is rebuilt before.
+    for (auto& c : now) {
+        auto& impl = *c->d;
+        if (impl.phase != HttpConnection::Impl::Phase::Queued)
+            continue;
+        impl.phase = HttpConnection::Impl::Phase::Owed;
+        if (impl.reader)
+            impl.reader->setEnabled(true);
+        impl.dispatchRequest();
     }
 }
 

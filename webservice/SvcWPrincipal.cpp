@@ -148,9 +148,12 @@ void TSvcWConnexion::RepondreXml(std::string xml)
     sendAnswer(std::move(entete), std::move(xml), false);
 }
 
-void TSvcWConnexion::RepondreWsdl(const std::string& wsdl)
+void TSvcWConnexion::RepondreXml(std::shared_ptr<const std::string> xml)
 {
-    RepondreXml(StringReplaceAll(wsdl, "{RequestHost}", HoteRequete()));
+    TReponseHttp reponse;
+    reponse.TypeContenu = "text/xml; charset=iso-8859-1";
+    std::string entete = EnteteReponseHttp(versionText(), reponse, xml ? xml->size() : 0);
+    sendAnswer(std::move(entete), std::move(xml), false);
 }
 
 // --- module -----------------------------------------------------------------
@@ -214,6 +217,7 @@ bool TFicheSvcWPrincipal::DemarrerServeurHttp()
     if (traitement_)
         traitement_->PreparerServices(Parametres.RPCLiteral);
     actifs_ = Parametres;
+    cacheWsdl_.Vider(); // the documents are asked again of what serves them
 
     platform::HttpServerLimits limites;
     limites.bodyBytes = static_cast<std::uint64_t>(actifs_.TailleMaximale) * 1024;
@@ -296,7 +300,8 @@ void TFicheSvcWPrincipal::TraiterGetDocument(TSvcWConnexion& connexion)
     const bool literal = actifs_.RPCLiteral;
     auto document = [&](TDocumentSvcW d) { return traitement_ ? traitement_->Document(d, literal) : std::string(); };
     if (MemeTexteSansCasse(chemin, "/wsdl"))
-        connexion.RepondreWsdl(document(TDocumentSvcW::Wsdl));
+        connexion.RepondreXml(
+            cacheWsdl_.Document(connexion.HoteRequete(), literal, [&] { return document(TDocumentSvcW::Wsdl); }));
     else if (MemeTexteSansCasse(chemin, "/manuel"))
         connexion.RepondreHtml(document(TDocumentSvcW::Manuel));
     else if (MemeTexteSansCasse(chemin, "/appels"))

@@ -10,6 +10,7 @@
 
 #include "platform/HttpServer.h"
 #include "runtime/VCLRegis.h"
+#include "webservice/DocumentsSvcW.h"
 #include "webservice/ParametresSvcW.h"
 #include "webservice/RequeteHttp.h"
 
@@ -57,8 +58,9 @@ public:
     void RepondreErreur501();
     void RepondreHtml(std::string page);
     void RepondreXml(std::string xml);
-    // Every "{RequestHost}" replaced by HoteRequete(), then RepondreXml.
-    void RepondreWsdl(const std::string& wsdl);
+    // A document shared with other answers (the WSDL of a host), sent from
+    // where it lies.
+    void RepondreXml(std::shared_ptr<const std::string> xml);
 };
 
 class TFicheSvcWPrincipal {
@@ -71,7 +73,11 @@ public:
     TFicheSvcWPrincipal(const TFicheSvcWPrincipal&) = delete;
     TFicheSvcWPrincipal& operator=(const TFicheSvcWPrincipal&) = delete;
 
-    void SetTraitement(ITraitementSvcW* traitement) { traitement_ = traitement; }
+    void SetTraitement(ITraitementSvcW* traitement)
+    {
+        traitement_ = traitement;
+        cacheWsdl_.Vider();
+    }
 
     // Settings, edited directly by the settings frame; they take effect at
     // the next start of the server.
@@ -153,6 +159,8 @@ private:
     void RepondreFaute(TSvcWConnexion& connexion, const std::string& texte);
 
     ITraitementSvcW* traitement_ = nullptr;
+    // The WSDL as served to the last hosts (a GET costs no rendering).
+    TCacheWsdl cacheWsdl_;
     std::unique_ptr<platform::HttpServer> serveur_;
     TParametresSvcW actifs_;  // the settings the running server was started with
     std::mutex verrou_;

@@ -768,6 +768,55 @@ TEST_F(RouteHttp, AnAnswerLargerThanTheSocketTakesIsSentWholeAsTheClientReads)
     EXPECT_EQ(c.received(), Reponse200("text/xml", grand));
 }
 
+// One address sending many requests at once gets one taken up per turn of
+// the event loop; another address's request waiting behind them in the
+// system's queue is accepted and taken up in the first turn. The requests
+// held back keep their bodies and are answered in their turn.
+TEST_F(RouteHttp, ManyRequestsOfOneAddressTakeOneTurnEachAndAnotherAddressIsServedInTheFirst)
+{
+    Demarrer();
+    std::vector<std::unique_ptr<RawHttpClient>> autres;
+    std::vector<std::string> attendues;
+    const std::string wsdl = Reponse200("text/xml", "<enc a=\"http://h/Admin\" b=\"h\"/>");
+    for (int i = 0; i < 8; ++i) {
+        autres.push_back(std::make_unique<RawHttpClient>(Port(), "127.0.0.2"));
+        ASSERT_TRUE(autres.back()->connected());
+        const std::string corps = "<b" + std::to_string(i) + "/>";
+        const bool appel = i % 4 == 3;
+        ASSERT_TRUE(autres.back()->send(appel ? Post(corps, Autorise() + "SOAPAction: b\r\n")
+                                              : "GET /wsdl HTTP/1.1\r\nHost: h\r\n\r\n"));
+        attendues.push_back(appel ? Reponse200("text/xml", "<r a=\"b\">" + corps + "</r>") : wsdl);
+    }
+    RawHttpClient client(Port()); // from 127.0.0.1
+    ASSERT_TRUE(client.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one turn, no wait
+    std::shared_ptr<TSvcWConnexion> sienne;
+    for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i) {
+        auto c = std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(i));
+        if (c->peerPort() == client.localPort())
+            sienne = c;
+    }
+    ASSERT_TRUE(sienne) << "accepted in the first turn";
+    EXPECT_EQ(sienne->EtatRequete, TSvcWConnexion::EtatCorpsRecu);
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_EQ(traitement.requetes.size(), 1u);
+    EXPECT_EQ(traitement.requetes[0].SoapAction, "a");
+    client.drain();
+    EXPECT_EQ(Body(client.takeAnswer()), "<r a=\"a\"><a/></r>");
+    std::size_t repondus = 0;
+    for (auto& autre : autres)
+        repondus += autre->closedByPeer();
+    EXPECT_LE(repondus, 2u) << "the other address had no more than its turns";
+
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return std::all_of(autres.begin(), autres.end(), [](auto& autre) { return autre->closedByPeer(); });
+    }));
+    for (std::size_t i = 0; i < autres.size(); ++i)
+        EXPECT_EQ(autres[i]->received(), attendues[i]) << i;
+}
+
 // A large answer is written into memory kept from the one before (no
 // allocation, no fresh pages of the system), and that memory is given back
 // once no answer has been sent for a second.
