@@ -192,6 +192,7 @@ TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std:
 
 TFicheSvcWPrincipal::~TFicheSvcWPrincipal()
 {
+    lecteur_.reset();
     serveur_->onStopped = nullptr;
     serveur_->close();
 }
@@ -255,7 +256,8 @@ void TFicheSvcWPrincipal::ArreterServeurHttp(const std::string& faute)
                 connexion.FauteImposee = faute;
             return true;
         }
-        if (!faute.empty() && connexion.EtatRequete == TSvcWConnexion::EtatCorpsRecu &&
+        if (!faute.empty() &&
+            (connexion.EtatRequete == TSvcWConnexion::EtatCorpsRecu || connexion.LectureEnCours) &&
             !connexion.Erreur401EnAttente) {
             enAttente.push_back(std::static_pointer_cast<TSvcWConnexion>(connexion.sharedFromThis()));
             return true;
@@ -377,8 +379,69 @@ void TFicheSvcWPrincipal::TraiterPostedData(TSvcWConnexion& connexion, const cha
 
 void TFicheSvcWPrincipal::TraiterPostedDataComplete(TSvcWConnexion& connexion)
 {
+    if (!connexion.Erreur401EnAttente && connexion.CorpsRequete.size() >= SeuilLectureAnticipee &&
+        LireAvantSonTour(connexion))
+        return;
+    CorpsPret(connexion);
+}
+
+void TFicheSvcWPrincipal::CorpsPret(TSvcWConnexion& connexion)
+{
     if (ChangerEtatRequete(connexion, TSvcWConnexion::EtatCorpsRecu) && !actifs_.DiffererTraitementSoap)
         TraiterRequeteSoap(connexion);
+}
+
+bool TFicheSvcWPrincipal::LireAvantSonTour(TSvcWConnexion& connexion)
+{
+    if (!traitement_)
+        return false;
+    if (!lecteur_)
+        lecteur_ = std::make_unique<TLecteurAnticipeSvcW>();
+    // What the reader's thread works on is its own: the body, the action
+    // and, once read, the reading or the exception that stopped it.
+    struct Travail {
+        std::string Action, Corps;
+        std::shared_ptr<TLectureAnticipee> Lecture;
+        std::string Echec;
+    };
+    auto travail = std::make_shared<Travail>();
+    travail->Action = connexion.SoapAction;
+    travail->Corps = std::move(connexion.CorpsRequete);
+    connexion.CorpsRequete = std::string();
+    connexion.LectureEnCours = true;
+    const ITraitementSvcW* traitement = traitement_;
+    std::weak_ptr<TSvcWConnexion> faible = std::static_pointer_cast<TSvcWConnexion>(connexion.sharedFromThis());
+    lecteur_->Lancer(
+        [travail, traitement] {
+            try {
+                travail->Lecture = traitement->LireSoap(travail->Action, travail->Corps);
+            } catch (const std::exception& e) {
+                travail->Echec = e.what();
+            } catch (...) {
+                travail->Echec = "erreur interne du service web";
+            }
+            if (travail->Lecture)
+                travail->Corps = std::string();
+        },
+        [this, travail, faible] {
+            const auto connexion = faible.lock();
+            if (!connexion || !connexion->LectureEnCours)
+                return;
+            connexion->LectureEnCours = false;
+            // Closed, or answered meanwhile (the server stopped with a fault).
+            if (!connexion->isOpen() || connexion->EtatRequete != TSvcWConnexion::EtatLibre)
+                return;
+            if (!travail->Echec.empty()) {
+                RepondreFaute(*connexion, travail->Echec);
+                return;
+            }
+            if (travail->Lecture)
+                connexion->Lecture = std::move(travail->Lecture);
+            else
+                connexion->CorpsRequete = std::move(travail->Corps); // not read ahead: as it came
+            CorpsPret(*connexion);
+        });
+    return true;
 }
 
 // --- request states and processing --------------------------------------------
@@ -443,6 +506,7 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
         TRequeteHttp requete = connexion.Requete(false);
         requete.Corps = std::move(connexion.CorpsRequete); // the body is not copied
         connexion.CorpsRequete = std::string();
+        requete.Lecture = std::move(connexion.Lecture);
         try {
             traitement_->TraiterSoap(requete, reponse);
         } catch (...) {

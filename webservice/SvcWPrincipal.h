@@ -11,6 +11,7 @@
 #include "platform/HttpServer.h"
 #include "runtime/VCLRegis.h"
 #include "webservice/DocumentsSvcW.h"
+#include "webservice/LectureAnticipeeSvcW.h"
 #include "webservice/ParametresSvcW.h"
 #include "webservice/RequeteHttp.h"
 
@@ -31,6 +32,11 @@ public:
 
     std::string SoapAction;           // "SOAPAction" header, trimmed, one pair of quotes removed
     std::string CorpsRequete;         // the POST body collected so far
+    // A large body is being read ahead, off the model's thread: the request
+    // stays in state 0 until it is, and then holds the reading in Lecture
+    // (CorpsRequete given up).
+    bool LectureEnCours = false;
+    std::shared_ptr<TLectureAnticipee> Lecture;
     uint8_t EtatRequete = EtatLibre;  // changed only through TFicheSvcWPrincipal::ChangerEtatRequete
     bool Erreur401EnAttente = false;  // the POST came without "Authorization"; its 401 is owed
     // The fault that replaces the answer of the request being processed
@@ -148,12 +154,19 @@ public:
 
     // Time-out of the deferred 401's keep-alive, in seconds.
     static constexpr int32_t LingerTimeout = 10;
+    // Bodies of this size or more are read ahead, off the model's thread
+    // (a smaller one is read in far less than a millisecond).
+    static constexpr std::size_t SeuilLectureAnticipee = 128 * 1024;
 
 private:
     void TraiterGetDocument(TSvcWConnexion& connexion);
     void TraiterPostDocument(TSvcWConnexion& connexion);
     void TraiterPostedData(TSvcWConnexion& connexion, const char* donnees, std::size_t taille);
     void TraiterPostedDataComplete(TSvcWConnexion& connexion);
+    // The body is there to be processed (read ahead or not).
+    void CorpsPret(TSvcWConnexion& connexion);
+    // Hands a large body to the reader; false when it is not read ahead.
+    bool LireAvantSonTour(TSvcWConnexion& connexion);
     void Journaliser(const std::string& ligne) const;
     // Answers a request that holds its body with the fault of `texte`.
     void RepondreFaute(TSvcWConnexion& connexion, const std::string& texte);
@@ -168,4 +181,6 @@ private:
     std::vector<std::function<void()>> apresTraitement_;
     bool serveurActif_ = false;
     bool demanderLogin_ = false;
+    // Last: the first to go, waiting for the reading under way.
+    std::unique_ptr<TLecteurAnticipeSvcW> lecteur_;
 };

@@ -21,7 +21,9 @@
 #include <netinet/tcp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <stdexcept>
 
@@ -61,7 +63,32 @@ public:
         EXPECT_TRUE(reponse.empty());
         capacites.push_back(reponse.capacity());
         requetes.push_back(r);
-        reponse += surSoap ? surSoap(r) : "<r a=\"" + r.SoapAction + "\">" + r.Corps + "</r>";
+        if (auto* lue = dynamic_cast<LectureFactice*>(r.Lecture.get())) {
+            EXPECT_TRUE(r.Corps.empty());
+            requetes.back().Corps = lue->Corps;
+        }
+        reponse += surSoap ? surSoap(requetes.back())
+                           : "<r a=\"" + r.SoapAction + "\">" + requetes.back().Corps + "</r>";
+    }
+
+    // Reading ahead (off the main thread) when set: each reading waits for
+    // `lectureLibre` when that is set, and counts itself in `lectures`.
+    struct LectureFactice : TLectureAnticipee {
+        std::string Corps;
+    };
+    bool lectureAnticipee = false;
+    std::shared_future<void> lectureLibre;
+    mutable std::atomic<int> lectures{0};
+    std::shared_ptr<TLectureAnticipee> LireSoap(const std::string&, std::string& corps) const override
+    {
+        if (!lectureAnticipee)
+            return nullptr;
+        if (lectureLibre.valid())
+            lectureLibre.wait();
+        auto lue = std::make_shared<LectureFactice>();
+        lue->Corps = std::move(corps);
+        ++lectures;
+        return lue;
     }
     std::string SimplifierTypesReponse(const std::string& s) override { return "simple:" + s; }
 };
@@ -815,6 +842,57 @@ TEST_F(RouteHttp, ManyRequestsOfOneAddressTakeOneTurnEachAndAnotherAddressIsServ
     }));
     for (std::size_t i = 0; i < autres.size(); ++i)
         EXPECT_EQ(autres[i]->received(), attendues[i]) << i;
+}
+
+// A large body is read off the main thread: a small call that comes
+// meanwhile is answered first; the large one is then processed in its turn,
+// its body whole. A stop with a fault answers one still being read.
+TEST_F(RouteHttp, ALargeBodyIsReadAheadWhileASmallCallIsAnsweredAndThenProcessedWhole)
+{
+    traitement.lectureAnticipee = true;
+    std::promise<void> libre;
+    traitement.lectureLibre = libre.get_future().share();
+    Demarrer();
+    std::string grand(TFicheSvcWPrincipal::SeuilLectureAnticipee + 1000, 'x');
+    for (std::size_t i = 0; i < grand.size(); i += 1000)
+        grand[i] = static_cast<char>('a' + i / 1000 % 26);
+    RawHttpClient l(Port());
+    ASSERT_TRUE(l.send(Post(grand, Autorise() + "SOAPAction: grand\r\n")));
+    auto cl = SeuleConnexion();
+    ASSERT_TRUE(pumpUntil([&] { return cl->LectureEnCours; }));
+    EXPECT_EQ(cl->EtatRequete, TSvcWConnexion::EtatLibre) << "not in the queue while it is read";
+
+    RawHttpClient p(Port());
+    ASSERT_TRUE(p.send(Post("<p/>", Autorise() + "SOAPAction: petit\r\n")));
+    ASSERT_TRUE(pumpUntil([&] { return PasseInactive(); }));
+    ASSERT_TRUE(p.waitAnswer());
+    EXPECT_EQ(Body(p.takeAnswer()), "<r a=\"petit\"><p/></r>");
+    EXPECT_FALSE(l.waitAnswer(20));
+
+    libre.set_value();
+    ASSERT_TRUE(pumpUntil([&] { return cl->EtatRequete == TSvcWConnexion::EtatCorpsRecu; }));
+    EXPECT_FALSE(cl->LectureEnCours);
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_TRUE(l.waitAnswer());
+    EXPECT_EQ(Body(l.takeAnswer()), "<r a=\"grand\">" + grand + "</r>");
+    EXPECT_EQ(traitement.lectures.load(), 1);
+    ASSERT_EQ(traitement.requetes.size(), 2u);
+    EXPECT_EQ(traitement.requetes[1].SoapAction, "grand");
+    EXPECT_TRUE(traitement.requetes[1].Lecture);
+
+    // Stopped with a fault while a body is being read: that caller gets it.
+    std::promise<void> libre2;
+    traitement.lectureLibre = libre2.get_future().share();
+    RawHttpClient l2(Port());
+    ASSERT_TRUE(l2.send(Post(grand, Autorise() + "SOAPAction: grand\r\n")));
+    auto cl2 = SeuleConnexion();
+    ASSERT_TRUE(pumpUntil([&] { return cl2->LectureEnCours; }));
+    module->ArreterServeurHttp("perdue");
+    libre2.set_value();
+    ASSERT_TRUE(l2.waitAnswer());
+    EXPECT_EQ(Body(l2.takeAnswer()), TFicheSvcWPrincipal::FauteDeSecours("perdue"));
+    qztest::pumpEvents(20); // the reading's end finds its call answered
+    EXPECT_EQ(traitement.requetes.size(), 2u);
 }
 
 // A large answer is written into memory kept from the one before (no
