@@ -41,6 +41,9 @@ constexpr int SpareBodyMs = 1000;
 // Requests of one peer address taken up in one turn of the event loop; the
 // others wait for the next turns (see HttpServer::Impl::takeTurn).
 constexpr unsigned RequestsPerTurn = 1;
+// Answer bytes given to the sockets of one peer address in one turn of the
+// event loop (all its connections together).
+constexpr std::size_t SendBytesPerTurn = 128 * 1024;
 // Connections taken from the listening queue at one signal.
 constexpr int AcceptsPerSignal = 64;
 
@@ -223,7 +226,12 @@ struct HttpServer::Impl {
     // turn; the others wait, in their order of arrival, for the next turns,
     // one of each address per turn. A turn ends when `turn` (due at once)
     // fires: in the same pass of the event loop, after the sockets.
-    std::vector<std::pair<std::string, unsigned>> servedThisTurn;
+    struct Served {
+        std::string peer;
+        unsigned requests = 0;
+        std::size_t bytes = 0; // of answers
+    };
+    std::vector<Served> servedThisTurn;
     std::vector<std::weak_ptr<HttpConnection>> queued;
     QTimer turn;
 
@@ -245,6 +253,14 @@ struct HttpServer::Impl {
     void keepBody(std::string&& body);
     std::string takeBody();
     bool takeTurn(const std::string& peer);
+    Served& served(const std::string& peer);
+    Served* servedNow(const std::string& peer)
+    {
+        for (Served& s : servedThisTurn)
+            if (s.peer == peer)
+                return &s;
+        return nullptr;
+    }
     void nextTurn();
     void releaseSpareBodies();
     void accept();
@@ -742,19 +758,41 @@ void HttpConnection::Impl::send()
 {
     // Straight to the system: an answer usually fits its buffer whole. The
     // rest waits for room, each step of it within the read time-out. The
-    // head and the body go in one call, each from where it lies.
+    // head and the body go in one call, each from where it lies. At most
+    // SendBytesPerTurn go to one peer address in one turn of the event
+    // loop: a large answer (or many to one client) cannot hold the thread
+    // from the other clients for long; the rest follows at the next turns.
     bool moved = false;
     const std::string_view body = sharedBody ? std::string_view(*sharedBody) : std::string_view(this->body);
     const std::size_t total = head.size() + body.size();
+    // (An answer within the budget, to an address that sent nothing else
+    // in this turn, goes without being counted.)
+    HttpServer::Impl::Served* part = server->servedNow(peerKey);
+    if (!part && total - outputSent > SendBytesPerTurn)
+        part = &server->served(peerKey);
     while (outputSent < total) {
+        const std::size_t budget =
+            part ? SendBytesPerTurn - std::min(SendBytesPerTurn, part->bytes) : total - outputSent;
+        if (budget == 0) {
+            // The socket may still take more: the writer's signal comes at
+            // the next turn.
+            if (!writer) {
+                writer = server->takeNotifier(QSocketNotifier::Write, fd);
+                QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
+            }
+            armTimer(limits.readTimeoutMs);
+            return;
+        }
         iovec parts[2];
         int count = 0;
+        std::size_t room = std::min(total - outputSent, budget);
         if (outputSent < head.size()) {
-            parts[count++] = {head.data() + outputSent, head.size() - outputSent};
-            if (!body.empty())
-                parts[count++] = {const_cast<char*>(body.data()), body.size()};
+            const std::size_t h = std::min(head.size() - outputSent, room);
+            parts[count++] = {head.data() + outputSent, h};
+            if (!body.empty() && room > h)
+                parts[count++] = {const_cast<char*>(body.data()), room - h};
         } else {
-            parts[count++] = {const_cast<char*>(body.data()) + (outputSent - head.size()), total - outputSent};
+            parts[count++] = {const_cast<char*>(body.data()) + (outputSent - head.size()), room};
         }
         msghdr message{};
         message.msg_iov = parts;
@@ -762,6 +800,8 @@ void HttpConnection::Impl::send()
         const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
         if (n > 0) {
             outputSent += static_cast<std::size_t>(n);
+            if (part)
+                part->bytes += static_cast<std::size_t>(n);
             moved = true;
             continue;
         }
@@ -1018,19 +1058,24 @@ void HttpServer::Impl::accept()
     }
 }
 
-bool HttpServer::Impl::takeTurn(const std::string& peer)
+HttpServer::Impl::Served& HttpServer::Impl::served(const std::string& peer)
 {
     auto it = std::find_if(servedThisTurn.begin(), servedThisTurn.end(),
-                           [&](const auto& served) { return served.first == peer; });
-    if (it == servedThisTurn.end()) {
-        servedThisTurn.emplace_back(peer, 0);
-        it = servedThisTurn.end() - 1;
-    }
-    if (it->second >= RequestsPerTurn)
-        return false;
-    ++it->second;
+                           [&](const Served& s) { return s.peer == peer; });
+    if (it != servedThisTurn.end())
+        return *it;
     if (!turn.isActive())
         turn.start(); // the turn ends after the sockets of this pass
+    servedThisTurn.push_back(Served{peer});
+    return servedThisTurn.back();
+}
+
+bool HttpServer::Impl::takeTurn(const std::string& peer)
+{
+    Served& s = served(peer);
+    if (s.requests >= RequestsPerTurn)
+        return false;
+    ++s.requests;
     return true;
 }
 

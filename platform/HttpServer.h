@@ -9,7 +9,9 @@
 // address wait, their header read and the rest left unread, for the next
 // turns, in their order of arrival. A client sending many requests at once,
 // on many connections, thus takes no more of the thread per turn than one
-// that sends a request at a time. Every connection waiting in the system's
+// that sends a request at a time. Answers are shared out the same way: at
+// most 128 KiB go to one address's sockets in a turn, the rest of a large
+// answer at the next turns. Every connection waiting in the system's
 // queue is accepted at once (up to a bound), so that none waits there
 // behind another address's backlog. The server answers
 // by itself, before any event: a path holding ".." or starting with "\.",

@@ -844,6 +844,28 @@ TEST_F(RouteHttp, ManyRequestsOfOneAddressTakeOneTurnEachAndAnotherAddressIsServ
         EXPECT_EQ(autres[i]->received(), attendues[i]) << i;
 }
 
+// A large answer goes out a part per turn of the event loop (128 KiB to an
+// address), so that it holds the thread from others no longer; the rest
+// follows at the next turns, whole.
+TEST_F(RouteHttp, ALargeAnswerGoesOutAPartPerTurnAndTheRestFollowsWhole)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    std::string grand(1024 * 1024, 'x');
+    for (std::size_t i = 0; i < grand.size(); i += 1000)
+        grand[i] = static_cast<char>('a' + i / 1000 % 26);
+    traitement.surSoap = [&](const TRequeteHttp&) { return grand; };
+    Demarrer();
+    RawHttpClient c(Port());
+    ASSERT_TRUE(c.send(Post("<e/>", Autorise() + "SOAPAction: a\r\n")));
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one turn, no wait
+    ASSERT_EQ(traitement.requetes.size(), 1u);
+    c.drain();
+    EXPECT_GT(c.received().size(), 0u);
+    EXPECT_LE(c.received().size(), 128u * 1024);
+    ASSERT_TRUE(c.waitClosed(20000));
+    EXPECT_EQ(c.received(), Reponse200("text/xml", grand));
+}
+
 // A large body is read off the main thread: a small call that comes
 // meanwhile is answered first; the large one is then processed in its turn,
 // its body whole. A stop with a fault answers one still being read.
