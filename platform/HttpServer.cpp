@@ -1,5 +1,6 @@
 #include "platform/HttpServer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSocketNotifier>
@@ -224,8 +225,9 @@ struct HttpServer::Impl {
     // Requests shared out between the peers' addresses: an address has at
     // most RequestsPerTurn requests taken up (handed to the owner) in one
     // turn; the others wait, in their order of arrival, for the next turns,
-    // one of each address per turn. A turn ends when `turn` (due at once)
-    // fires: in the same pass of the event loop, after the sockets.
+    // one of each address per turn. A turn is a pass of the event loop
+    // (from its wake-up); while requests wait, it ends when `turn` (due at
+    // once) fires, in the same pass, after the sockets.
     struct Served {
         std::string peer;
         unsigned requests = 0;
@@ -234,6 +236,7 @@ struct HttpServer::Impl {
     std::vector<Served> servedThisTurn;
     std::vector<std::weak_ptr<HttpConnection>> queued;
     QTimer turn;
+    bool watchingPasses = false;
 
     Impl()
     {
@@ -912,6 +915,15 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
     QObject::connect(d->listenerNotifier.get(), &QSocketNotifier::activated, [this] { d->accept(); });
     d->error.clear();
     d->listening = true;
+    if (!d->watchingPasses && QAbstractEventDispatcher::instance()) {
+        // Each pass of the loop begins a turn, unless requests wait (their
+        // turn ends with `turn`).
+        d->watchingPasses = true;
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &d->turn, [this] {
+            if (d->queued.empty() && !d->servedThisTurn.empty())
+                d->servedThisTurn.clear();
+        });
+    }
     if (onStarted)
         onStarted();
     return true;
@@ -1064,8 +1076,6 @@ HttpServer::Impl::Served& HttpServer::Impl::served(const std::string& peer)
                            [&](const Served& s) { return s.peer == peer; });
     if (it != servedThisTurn.end())
         return *it;
-    if (!turn.isActive())
-        turn.start(); // the turn ends after the sockets of this pass
     servedThisTurn.push_back(Served{peer});
     return servedThisTurn.back();
 }
@@ -1107,6 +1117,8 @@ void HttpServer::Impl::nextTurn()
             impl.reader->setEnabled(true);
         impl.dispatchRequest();
     }
+    if (!queued.empty() && !turn.isActive())
+        turn.start();
 }
 
 bool HttpServer::Impl::makeRoom()
