@@ -42,6 +42,8 @@ constexpr int SpareBodyMs = 1000;
 // Requests of one peer address taken up in one turn of the event loop; the
 // others wait for the next turns (see HttpServer::Impl::takeTurn).
 constexpr unsigned RequestsPerTurn = 1;
+// Request bytes read from one connection in one turn of the event loop.
+constexpr std::size_t ReadBytesPerTurn = 256 * 1024;
 // Answer bytes given to the sockets of one peer address in one turn of the
 // event loop (all its connections together).
 constexpr std::size_t SendBytesPerTurn = 128 * 1024;
@@ -414,8 +416,14 @@ void HttpConnection::Impl::pump()
     auto keep = self->shared_from_this();
     feeding = true;
     bool more = true; // the socket may hold bytes not read yet
+    // A large body is read over several turns of the loop, ReadBytesPerTurn
+    // at a time (the reader's signal comes again while bytes wait): the
+    // other connections are served in between.
+    std::size_t budget = ReadBytesPerTurn;
     while (fd >= 0 && phase != Phase::Closed) {
         if (phase == Phase::Header || phase == Phase::Body) {
+            if (more && budget == 0)
+                break;
             if (more) {
                 // Read through one buffer of the thread, so that a request
                 // costs neither a large allocation nor the clearing of one;
@@ -425,6 +433,7 @@ void HttpConnection::Impl::pump()
                 if (got > 0) {
                     const auto n = static_cast<std::size_t>(got);
                     more = n == ChunkBytes; // a short read emptied the socket
+                    budget -= std::min(budget, n);
                     input.append(chunk, n);
                     peakInput = std::max(peakInput, input.size());
                     // The next request on a kept-alive connection has begun:

@@ -67,6 +67,7 @@ public:
     RawHttpClient& operator=(const RawHttpClient&) = delete;
 
     bool connected() const { return connected_; }
+    int fd() const { return fd_; }
     // The client's own port (what the server sees as the peer's port).
     std::uint16_t localPort() const
     {

@@ -26,6 +26,7 @@
 #include <future>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 using qztest::pumpUntil;
 using qztest::RawHttpClient;
@@ -864,6 +865,42 @@ TEST_F(RouteHttp, ALargeAnswerGoesOutAPartPerTurnAndTheRestFollowsWhole)
     EXPECT_LE(c.received().size(), 128u * 1024);
     ASSERT_TRUE(c.waitClosed(20000));
     EXPECT_EQ(c.received(), Reponse200("text/xml", grand));
+}
+
+// A large body is read a part per turn (256 KiB, give or take a read), so
+// that the other connections are served in between, however fast it comes;
+// it arrives whole.
+TEST_F(RouteHttp, ALargeBodyIsReadAPartPerTurnAndArrivesWhole)
+{
+    Demarrer();
+    std::string grand(8 * 1024 * 1024, 'x');
+    for (std::size_t i = 0; i < grand.size(); i += 1000)
+        grand[i] = static_cast<char>('a' + i / 1000 % 26);
+    RawHttpClient c(Port());
+    auto connexion = SeuleConnexion();
+    const std::string requete = Post(grand, Autorise() + "SOAPAction: a\r\n");
+    std::thread envoi([&] { // as fast as the socket takes it
+        for (std::size_t envoye = 0; envoye < requete.size();) {
+            pollfd p{c.fd(), POLLOUT, 0};
+            ::poll(&p, 1, 1000);
+            const ssize_t n = ::send(c.fd(), requete.data() + envoye, requete.size() - envoye, MSG_NOSIGNAL);
+            if (n > 0)
+                envoye += static_cast<std::size_t>(n);
+            else if (errno != EAGAIN && errno != EWOULDBLOCK)
+                break;
+        }
+    });
+    std::uint64_t plusParTour = 0;
+    for (int tours = 0; connexion->EtatRequete != TSvcWConnexion::EtatCorpsRecu && tours < 100000; ++tours) {
+        const std::uint64_t avant = connexion->bodyBytesRead();
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one turn, no wait
+        plusParTour = std::max(plusParTour, connexion->bodyBytesRead() - avant);
+    }
+    envoi.join();
+    EXPECT_LE(plusParTour, 320u * 1024);
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_TRUE(c.waitAnswer());
+    EXPECT_EQ(Body(c.takeAnswer()), "<r a=\"a\">" + grand + "</r>");
 }
 
 // A large body is read off the main thread: a small call that comes
