@@ -11,7 +11,8 @@
 // on many connections, thus takes no more of the thread per turn than one
 // that sends a request at a time. Answers are shared out the same way: at
 // most 128 KiB go to one address's sockets in a turn, the rest of a large
-// answer at the next turns. Every connection waiting in the system's
+// answer at the next turns; and a connection reads at most 256 KiB of its
+// request per turn. Every connection waiting in the system's
 // queue is accepted at once (up to a bound), so that none waits there
 // behind another address's backlog. The server answers
 // by itself, before any event: a path holding ".." or starting with "\.",

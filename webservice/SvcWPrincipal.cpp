@@ -156,6 +156,11 @@ void TSvcWConnexion::RepondreXml(std::shared_ptr<const std::string> xml)
     sendAnswer(std::move(entete), std::move(xml), false);
 }
 
+void TSvcWConnexion::RepondreWsdl(TCacheWsdl& rendus, bool literal, const std::function<std::string()>& wsdl)
+{
+    RepondreXml(rendus.Document(HoteRequete(), literal, wsdl));
+}
+
 // --- module -----------------------------------------------------------------
 
 TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std::string& nomPlanning)
@@ -302,8 +307,7 @@ void TFicheSvcWPrincipal::TraiterGetDocument(TSvcWConnexion& connexion)
     const bool literal = actifs_.RPCLiteral;
     auto document = [&](TDocumentSvcW d) { return traitement_ ? traitement_->Document(d, literal) : std::string(); };
     if (MemeTexteSansCasse(chemin, "/wsdl"))
-        connexion.RepondreXml(
-            cacheWsdl_.Document(connexion.HoteRequete(), literal, [&] { return document(TDocumentSvcW::Wsdl); }));
+        connexion.RepondreWsdl(cacheWsdl_, literal, [&] { return document(TDocumentSvcW::Wsdl); });
     else if (MemeTexteSansCasse(chemin, "/manuel"))
         connexion.RepondreHtml(document(TDocumentSvcW::Manuel));
     else if (MemeTexteSansCasse(chemin, "/appels"))

@@ -67,6 +67,10 @@ public:
     // A document shared with other answers (the WSDL of a host), sent from
     // where it lies.
     void RepondreXml(std::shared_ptr<const std::string> xml);
+    // The WSDL (`wsdl` gives its text, asked only when needed) with every
+    // "{RequestHost}" replaced by HoteRequete(), then RepondreXml: the
+    // rendering kept in `rendus` for this host and form.
+    void RepondreWsdl(TCacheWsdl& rendus, bool literal, const std::function<std::string()>& wsdl);
 };
 
 class TFicheSvcWPrincipal {
