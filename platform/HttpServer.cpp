@@ -1,5 +1,6 @@
 #include "platform/HttpServer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSocketNotifier>
@@ -38,6 +39,16 @@ constexpr std::uint64_t ProgressBytes = 1024;
 constexpr std::size_t SpareBodies = 8;
 constexpr std::size_t SpareBodyBytes = 16 * 1024;
 constexpr int SpareBodyMs = 1000;
+// Requests of one peer address taken up in one turn of the event loop; the
+// others wait for the next turns (see HttpServer::Impl::takeTurn).
+constexpr unsigned RequestsPerTurn = 1;
+// Request bytes read from one connection in one turn of the event loop.
+constexpr std::size_t ReadBytesPerTurn = 256 * 1024;
+// Answer bytes given to the sockets of one peer address in one turn of the
+// event loop (all its connections together).
+constexpr std::size_t SendBytesPerTurn = 128 * 1024;
+// Connections taken from the listening queue at one signal.
+constexpr int AcceptsPerSignal = 64;
 
 // A body that keeps nothing: every piece the parser takes is handed to a
 // sink function.
@@ -129,7 +140,9 @@ std::string plainAnswer(const std::string& version, const char* status, const ch
 // --- connection -------------------------------------------------------------
 
 struct HttpConnection::Impl {
-    enum class Phase { Idle, Header, Body, Owed, Sending, Draining, Closed };
+    // Queued: a whole request header waits for its address's turn (see
+    // HttpServer::Impl::dispatch); nothing is read meanwhile.
+    enum class Phase { Idle, Header, Queued, Body, Owed, Sending, Draining, Closed };
 
     HttpConnection* self = nullptr;
     HttpServer::Impl* server = nullptr;
@@ -138,13 +151,17 @@ struct HttpConnection::Impl {
     QSocketNotifier* writer = nullptr; // taken only while an answer waits for room
     QTimer timer;
     std::string head;                  // the answer being sent: its head,
-    std::string body;                  // then its body
+    std::string body;                  // then its body, own
+    std::shared_ptr<const std::string> sharedBody; // or shared (then `body` is empty)
     std::size_t outputSent = 0;        // of both
     HttpServerLimits limits;
     Phase phase = Phase::Idle;
     bool feeding = false;
     bool detached = false; // no socket: bytes come from receive(), answers go to sent
     std::string sent;
+    // The peer's address as the system gave it at the accept (its bytes),
+    // for the turns the server shares out between addresses.
+    std::string peerKey;
 
     std::optional<Parser> parser;
     std::string input;
@@ -175,6 +192,7 @@ struct HttpConnection::Impl {
     void pump();
     void feed();
     void headerDone();
+    void dispatchRequest();
     void bodyDone();
     void send();
     void answerWritten();
@@ -206,11 +224,29 @@ struct HttpServer::Impl {
     std::vector<std::string> spareBodies;
     QTimer spareRelease;
     std::chrono::steady_clock::time_point lastKept;
+    // Requests shared out between the peers' addresses: an address has at
+    // most RequestsPerTurn requests taken up (handed to the owner) in one
+    // turn; the others wait, in their order of arrival, for the next turns,
+    // one of each address per turn. A turn is a pass of the event loop
+    // (from its wake-up); while requests wait, it ends when `turn` (due at
+    // once) fires, in the same pass, after the sockets.
+    struct Served {
+        std::string peer;
+        unsigned requests = 0;
+        std::size_t bytes = 0; // of answers
+    };
+    std::vector<Served> servedThisTurn;
+    std::vector<std::weak_ptr<HttpConnection>> queued;
+    QTimer turn;
+    bool watchingPasses = false;
 
     Impl()
     {
         spareRelease.setSingleShot(true);
         QObject::connect(&spareRelease, &QTimer::timeout, [this] { releaseSpareBodies(); });
+        turn.setSingleShot(true);
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [this] { nextTurn(); });
     }
     ~Impl()
     {
@@ -221,6 +257,16 @@ struct HttpServer::Impl {
     }
     void keepBody(std::string&& body);
     std::string takeBody();
+    bool takeTurn(const std::string& peer);
+    Served& served(const std::string& peer);
+    Served* servedNow(const std::string& peer)
+    {
+        for (Served& s : servedThisTurn)
+            if (s.peer == peer)
+                return &s;
+        return nullptr;
+    }
+    void nextTurn();
     void releaseSpareBodies();
     void accept();
     bool makeRoom();
@@ -370,8 +416,14 @@ void HttpConnection::Impl::pump()
     auto keep = self->shared_from_this();
     feeding = true;
     bool more = true; // the socket may hold bytes not read yet
+    // A large body is read over several turns of the loop, ReadBytesPerTurn
+    // at a time (the reader's signal comes again while bytes wait): the
+    // other connections are served in between.
+    std::size_t budget = ReadBytesPerTurn;
     while (fd >= 0 && phase != Phase::Closed) {
         if (phase == Phase::Header || phase == Phase::Body) {
+            if (more && budget == 0)
+                break;
             if (more) {
                 // Read through one buffer of the thread, so that a request
                 // costs neither a large allocation nor the clearing of one;
@@ -381,6 +433,7 @@ void HttpConnection::Impl::pump()
                 if (got > 0) {
                     const auto n = static_cast<std::size_t>(got);
                     more = n == ChunkBytes; // a short read emptied the socket
+                    budget -= std::min(budget, n);
                     input.append(chunk, n);
                     peakInput = std::max(peakInput, input.size());
                     // The next request on a kept-alive connection has begun:
@@ -415,7 +468,7 @@ void HttpConnection::Impl::pump()
             if (!more && phase == was && input.size() == had)
                 break; // waiting for more bytes
         } else {
-            if (more) // not emptied by this call's own read
+            if (more && phase != Phase::Queued) // not emptied by this call's own read
                 dropIncoming();
             break;
         }
@@ -496,6 +549,24 @@ void HttpConnection::Impl::headerDone()
     }
     if (!server)
         return;
+    if (fd >= 0 && !server->takeTurn(peerKey)) {
+        // Its address had its turn: the request waits, unread beyond its
+        // header, for the next one.
+        phase = Phase::Queued;
+        if (reader)
+            reader->setEnabled(false);
+        server->queued.push_back(self->weak_from_this());
+        if (!server->turn.isActive())
+            server->turn.start();
+        return;
+    }
+    dispatchRequest();
+}
+
+void HttpConnection::Impl::dispatchRequest()
+{
+    if (!server)
+        return;
     auto& events = *server->self;
     if (method == "GET") {
         if (events.onGetDocument)
@@ -566,6 +637,7 @@ void HttpConnection::Impl::close()
     }
     head.clear();
     head.shrink_to_fit();
+    sharedBody.reset();
     if (server)
         server->keepBody(std::move(body));
     body = std::string();
@@ -671,6 +743,31 @@ void HttpConnection::sendAnswer(std::string head, std::string body, bool keepAli
     d->send();
 }
 
+void HttpConnection::sendAnswer(std::string head, std::shared_ptr<const std::string> body, bool keepAlive)
+{
+    if (!body) {
+        sendAnswer(std::move(head), std::string(), keepAlive);
+        return;
+    }
+    if ((d->fd < 0 && !d->detached) || d->phase == Impl::Phase::Closed || d->phase == Impl::Phase::Sending ||
+        d->phase == Impl::Phase::Draining)
+        return;
+    d->keepAlive = keepAlive;
+    d->phase = Impl::Phase::Sending;
+    d->timer.stop();
+    if (d->fd < 0) {
+        d->sent += head;
+        d->sent += *body;
+        d->answerWritten();
+        return;
+    }
+    d->head = std::move(head);
+    d->body.clear();
+    d->sharedBody = std::move(body);
+    d->outputSent = 0;
+    d->send();
+}
+
 std::string HttpConnection::answerBuffer()
 {
     return d->server ? d->server->takeBody() : std::string();
@@ -680,18 +777,41 @@ void HttpConnection::Impl::send()
 {
     // Straight to the system: an answer usually fits its buffer whole. The
     // rest waits for room, each step of it within the read time-out. The
-    // head and the body go in one call, each from where it lies.
+    // head and the body go in one call, each from where it lies. At most
+    // SendBytesPerTurn go to one peer address in one turn of the event
+    // loop: a large answer (or many to one client) cannot hold the thread
+    // from the other clients for long; the rest follows at the next turns.
     bool moved = false;
+    const std::string_view body = sharedBody ? std::string_view(*sharedBody) : std::string_view(this->body);
     const std::size_t total = head.size() + body.size();
+    // (An answer within the budget, to an address that sent nothing else
+    // in this turn, goes without being counted.)
+    HttpServer::Impl::Served* part = server->servedNow(peerKey);
+    if (!part && total - outputSent > SendBytesPerTurn)
+        part = &server->served(peerKey);
     while (outputSent < total) {
+        const std::size_t budget =
+            part ? SendBytesPerTurn - std::min(SendBytesPerTurn, part->bytes) : total - outputSent;
+        if (budget == 0) {
+            // The socket may still take more: the writer's signal comes at
+            // the next turn.
+            if (!writer) {
+                writer = server->takeNotifier(QSocketNotifier::Write, fd);
+                QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
+            }
+            armTimer(limits.readTimeoutMs);
+            return;
+        }
         iovec parts[2];
         int count = 0;
+        std::size_t room = std::min(total - outputSent, budget);
         if (outputSent < head.size()) {
-            parts[count++] = {head.data() + outputSent, head.size() - outputSent};
-            if (!body.empty())
-                parts[count++] = {body.data(), body.size()};
+            const std::size_t h = std::min(head.size() - outputSent, room);
+            parts[count++] = {head.data() + outputSent, h};
+            if (!body.empty() && room > h)
+                parts[count++] = {const_cast<char*>(body.data()), room - h};
         } else {
-            parts[count++] = {body.data() + (outputSent - head.size()), total - outputSent};
+            parts[count++] = {const_cast<char*>(body.data()) + (outputSent - head.size()), room};
         }
         msghdr message{};
         message.msg_iov = parts;
@@ -699,6 +819,8 @@ void HttpConnection::Impl::send()
         const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
         if (n > 0) {
             outputSent += static_cast<std::size_t>(n);
+            if (part)
+                part->bytes += static_cast<std::size_t>(n);
             moved = true;
             continue;
         }
@@ -719,8 +841,9 @@ void HttpConnection::Impl::send()
     if (writer)
         server->giveBack(writer);
     head.clear();
-    server->keepBody(std::move(body));
-    body = std::string();
+    sharedBody.reset();
+    server->keepBody(std::move(this->body));
+    this->body = std::string();
     outputSent = 0;
     answerWritten();
 }
@@ -808,6 +931,15 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
     QObject::connect(d->listenerNotifier.get(), &QSocketNotifier::activated, [this] { d->accept(); });
     d->error.clear();
     d->listening = true;
+    if (!d->watchingPasses && QAbstractEventDispatcher::instance()) {
+        // Each pass of the loop begins a turn, unless requests wait (their
+        // turn ends with `turn`).
+        d->watchingPasses = true;
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &d->turn, [this] {
+            if (d->queued.empty() && !d->servedThisTurn.empty())
+                d->servedThisTurn.clear();
+        });
+    }
     if (onStarted)
         onStarted();
     return true;
@@ -918,15 +1050,21 @@ void HttpServer::Impl::stopListening()
 
 void HttpServer::Impl::accept()
 {
-    // One connection per signal: the notifier signals again while more
-    // wait, and a single client costs no call that finds the queue empty.
-    while (listener >= 0) {
-        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    // Every connection waiting is taken (up to AcceptsPerSignal), so that
+    // none waits in the system's queue behind another address's backlog:
+    // read at once, its request gets its address's turn. (A lone client
+    // costs one more call, that finds the queue empty.)
+    for (int taken = 0; listener >= 0 && taken < AcceptsPerSignal;) {
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof peer;
+        const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
             return; // none left (or none can be taken now)
         }
+        ++taken;
         if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&
             !makeRoom()) {
             ::close(fd);
@@ -934,13 +1072,69 @@ void HttpServer::Impl::accept()
         }
         auto c = factory ? factory() : std::make_shared<HttpConnection>();
         connections.push_back(c);
+        // The address alone (not the port): one client's many connections
+        // share its turns.
+        if (peer.ss_family == AF_INET)
+            c->d->peerKey.assign(reinterpret_cast<const char*>(&reinterpret_cast<sockaddr_in*>(&peer)->sin_addr), 4);
+        else if (peer.ss_family == AF_INET6)
+            c->d->peerKey.assign(reinterpret_cast<const char*>(&reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr), 16);
         c->d->start(this, fd, limits); // read when its bytes arrive
         // A client usually sends its request as soon as it is connected:
         // the bytes already there are read now rather than after another
         // wait of the loop (none there costs one call that finds none).
         c->d->pump();
-        return;
     }
+}
+
+HttpServer::Impl::Served& HttpServer::Impl::served(const std::string& peer)
+{
+    auto it = std::find_if(servedThisTurn.begin(), servedThisTurn.end(),
+                           [&](const Served& s) { return s.peer == peer; });
+    if (it != servedThisTurn.end())
+        return *it;
+    servedThisTurn.push_back(Served{peer});
+    return servedThisTurn.back();
+}
+
+bool HttpServer::Impl::takeTurn(const std::string& peer)
+{
+    Served& s = served(peer);
+    if (s.requests >= RequestsPerTurn)
+        return false;
+    ++s.requests;
+    return true;
+}
+
+void HttpServer::Impl::nextTurn()
+{
+    servedThisTurn.clear();
+    if (queued.empty())
+        return;
+    // One waiting request of each address, in their order of arrival.
+    std::vector<std::shared_ptr<HttpConnection>> now;
+    auto waiting = std::move(queued);
+    queued.clear();
+    for (auto& w : waiting) {
+        auto c = w.lock();
+        if (!c || c->d->phase != HttpConnection::Impl::Phase::Queued)
+            continue; // closed meanwhile
+        if (takeTurn(c->d->peerKey))
+            now.push_back(std::move(c));
+        else
+            queued.push_back(std::move(w));
+    }
+    // The owner may pump the event loop: the list is rebuilt before.
+    for (auto& c : now) {
+        auto& impl = *c->d;
+        if (impl.phase != HttpConnection::Impl::Phase::Queued)
+            continue;
+        impl.phase = HttpConnection::Impl::Phase::Owed;
+        if (impl.reader)
+            impl.reader->setEnabled(true);
+        impl.dispatchRequest();
+    }
+    if (!queued.empty() && !turn.isActive())
+        turn.start();
 }
 
 bool HttpServer::Impl::makeRoom()

@@ -3,7 +3,18 @@
 // appears here).
 //
 // Every accepted connection is read as soon as bytes arrive, whatever the
-// others do; the owner decides what to answer and when. The server answers
+// others do; the owner decides what to answer and when. Requests are taken
+// up fairly between the peers' addresses: in one turn of the event loop,
+// one request of each address goes to the owner; the other requests of an
+// address wait, their header read and the rest left unread, for the next
+// turns, in their order of arrival. A client sending many requests at once,
+// on many connections, thus takes no more of the thread per turn than one
+// that sends a request at a time. Answers are shared out the same way: at
+// most 128 KiB go to one address's sockets in a turn, the rest of a large
+// answer at the next turns; and a connection reads at most 256 KiB of its
+// request per turn. Every connection waiting in the system's
+// queue is accepted at once (up to a bound), so that none waits there
+// behind another address's backlog. The server answers
 // by itself, before any event: a path holding ".." or starting with "\.",
 // "\/" or "\\" ("HTTP/1.0 404 Not Found", closed), a method other than GET
 // and POST ("501 Unimplemented", closed) and a request it cannot parse,
@@ -30,8 +41,9 @@
 // connection lingering after its last answer first, then, whether it reads
 // its header or its body, the one that has gone the longest without
 // progress (progress: the start of a request, a whole header, every 1 KiB
-// of the request); only when every connection holds a complete request is
-// the new one closed at once. A client therefore cannot hold the server by
+// of the request); only when every connection holds a complete request
+// (being answered, or waiting for its address's turn) is the new one
+// closed at once. A client therefore cannot hold the server by
 // opening connections and sending nothing, or a byte at a time, nor push
 // out a slower client that is still moving.
 //
@@ -116,6 +128,9 @@ public:
     // system together (one gathered write while the socket takes them),
     // the body as it lies, never copied.
     void sendAnswer(std::string head, std::string body, bool keepAlive);
+    // The same with a body shared with others (a document kept by the
+    // owner): written from where it lies, held until sent, never changed.
+    void sendAnswer(std::string head, std::shared_ptr<const std::string> body, bool keepAlive);
     // An empty text to write a body into, holding the memory of an earlier
     // answer's body when the server kept one: a large answer then costs
     // no allocation, and no fresh pages from the system, once the first has

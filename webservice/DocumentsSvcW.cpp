@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kNL = "\r\n";
 constexpr std::string_view kMarqueCopyright = "{DateCopyright}";
+constexpr std::string_view kMarqueHote = "{RequestHost}";
 
 using S = TypeScalaireSoap;
 
@@ -277,4 +278,46 @@ DocumentsSvcW ChargerDocumentsSvcW(const TableOperationsSoap& table)
     d.DocumentWsdlEncode = RetirerDateCopyright(GenererDocumentWsdl(table));
     d.DocumentWsdlLiteral = DeriverWsdlLitteral(d.DocumentWsdlEncode);
     return d;
+}
+
+std::shared_ptr<const std::string> TCacheWsdl::Document(std::string_view hote, bool literal,
+                                                        const std::function<std::string()>& source)
+{
+    for (auto it = rendus_.begin(); it != rendus_.end(); ++it)
+        if (it->Literal == literal && it->Hote == hote) {
+            if (it != rendus_.begin())
+                rendus_.splice(rendus_.begin(), rendus_, it);
+            return rendus_.front().Texte;
+        }
+    Morceaux& forme = formes_[literal ? 1 : 0];
+    if (!forme.Faits) {
+        // Cut as a replacement of every mark, from the left, would read it.
+        const std::string texte = source ? source() : std::string();
+        std::size_t debut = 0;
+        for (std::size_t p; (p = texte.find(kMarqueHote, debut)) != std::string::npos; debut = p + kMarqueHote.size())
+            forme.Parties.push_back(texte.substr(debut, p - debut));
+        forme.Parties.push_back(texte.substr(debut));
+        forme.Faits = true;
+    }
+    auto texte = std::make_shared<std::string>();
+    std::size_t taille = 0;
+    for (const std::string& partie : forme.Parties)
+        taille += partie.size();
+    texte->reserve(taille + (forme.Parties.size() - 1) * hote.size());
+    for (std::size_t i = 0; i < forme.Parties.size(); ++i) {
+        if (i > 0)
+            *texte += hote;
+        *texte += forme.Parties[i];
+    }
+    if (rendus_.size() >= capacite_)
+        rendus_.pop_back(); // the least recently served
+    rendus_.push_front(Rendu{std::string(hote), literal, std::move(texte)});
+    return rendus_.front().Texte;
+}
+
+void TCacheWsdl::Vider()
+{
+    rendus_.clear();
+    for (Morceaux& forme : formes_)
+        forme = Morceaux();
 }

@@ -11,8 +11,13 @@
 
 #include "webservice/TypesSoap.h"
 
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct DocumentsSvcW {
     std::string PageAppels;          // "/appels"
@@ -42,3 +47,38 @@ std::string GenererPageAppels(const TableOperationsSoap& table);
 
 // Removes the first occurrence of "{DateCopyright}".
 std::string RetirerDateCopyright(std::string texte);
+
+// The WSDL as served: every "{RequestHost}" replaced by the request's host.
+// The texts are kept per host and form, the most recently served first, at
+// most `capacite` of them (the host is the caller's choice: an unbounded
+// store would let callers fill the memory); each is shared, never changed,
+// with the answers that send it. The marks of each form are found once, so
+// that a host not kept costs one copy of the document, nothing more.
+class TCacheWsdl {
+public:
+    static constexpr std::size_t CapaciteParDefaut = 4;
+    explicit TCacheWsdl(std::size_t capacite = CapaciteParDefaut) : capacite_(capacite ? capacite : 1) {}
+
+    // The document for `hote` in the form given; `source` gives the text
+    // with its marks (asked once per form until Vider).
+    std::shared_ptr<const std::string> Document(std::string_view hote, bool literal,
+                                                const std::function<std::string()>& source);
+    // Forgets every text (the documents changed or the server restarts).
+    void Vider();
+    std::size_t Taille() const { return rendus_.size(); }
+
+private:
+    struct Rendu {
+        std::string Hote;
+        bool Literal = false;
+        std::shared_ptr<const std::string> Texte;
+    };
+    // The text of a form cut at its marks.
+    struct Morceaux {
+        bool Faits = false;
+        std::vector<std::string> Parties; // marks between consecutive parts
+    };
+    std::size_t capacite_;
+    std::list<Rendu> rendus_; // the most recently served first
+    Morceaux formes_[2];       // encoded, literal
+};

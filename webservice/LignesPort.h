@@ -107,6 +107,8 @@ struct TraitDirect {
     using BrutT = T;
     static constexpr TypeSoap Type = Scalaire(S);
     static T Lire(const ValeurSoap& v) { return std::get<T>(v); }
+    // An argument of the call's own: taken, not copied (a large text).
+    static T Lire(ValeurSoap&& v) { return std::move(std::get<T>(v)); }
     static T VersBrut(const T& t) { return t; }
     static ValeurSoap Ecrire(const T& t) { return t; }
 };
@@ -136,6 +138,7 @@ template <TypeScalaireSoap S>
 struct TraitSvcW<ClesSvcW<S>> {
     static constexpr TypeSoap Type = TableauDe(S);
     static ClesSvcW<S> Lire(const ValeurSoap& v) { return {std::get<std::vector<uint32_t>>(v)}; }
+    static ClesSvcW<S> Lire(ValeurSoap&& v) { return {std::move(std::get<std::vector<uint32_t>>(v))}; }
     static ValeurSoap Ecrire(const ClesSvcW<S>& t) { return t.Valeurs; }
 };
 
@@ -154,6 +157,19 @@ struct TraitSvcW<std::vector<T>> {
         r.reserve(brut.size());
         for (const auto& b : brut)
             r.push_back(Element::Lire(ValeurSoap(b)));
+        return r;
+    }
+    // Taken from the call's own argument: moved as it lies, or converted
+    // item by item with the items moved, the raw array freed before the call.
+    static std::vector<T> Lire(ValeurSoap&& v)
+    {
+        auto brut = std::move(std::get<std::vector<Brut>>(v));
+        if constexpr (std::is_same_v<T, Brut>)
+            return brut;
+        std::vector<T> r;
+        r.reserve(brut.size());
+        for (auto&& b : brut)
+            r.push_back(Element::Lire(ValeurSoap(static_cast<Brut>(std::move(b)))));
         return r;
     }
     static ValeurSoap Ecrire(const std::vector<T>& t)
@@ -267,7 +283,7 @@ public:
             op.AvecResultat = true;
             op.Resultat = TraitSvcW<R>::Type;
         }
-        op.Gestionnaire = [f = std::move(routine), garde = garde_](const ArgumentsSoap& a) -> ValeurSoap {
+        op.Gestionnaire = [f = std::move(routine), garde = garde_](ArgumentsSoap& a) -> ValeurSoap {
             if (garde)
                 garde();
             return Appeler<R, A...>(f, a, std::index_sequence_for<A...>{});
@@ -285,13 +301,15 @@ private:
     [[noreturn]] static void ParametresIncoherents(const std::string& nom);
 
     template <class R, class... A, size_t... I>
-    static ValeurSoap Appeler(const std::function<R(A...)>& f, const ArgumentsSoap& a, std::index_sequence<I...>)
+    static ValeurSoap Appeler(const std::function<R(A...)>& f, ArgumentsSoap& a, std::index_sequence<I...>)
     {
+        // The arguments are the call's own: each goes to the routine as it
+        // lies, a large text or array moved rather than copied.
         if constexpr (std::is_void_v<R>) {
-            f(TraitSvcW<A>::Lire(a.at(I))...);
+            f(TraitSvcW<A>::Lire(std::move(a.at(I)))...);
             return {};
         } else
-            return TraitSvcW<R>::Ecrire(f(TraitSvcW<A>::Lire(a.at(I))...));
+            return TraitSvcW<R>::Ecrire(f(TraitSvcW<A>::Lire(std::move(a.at(I)))...));
     }
 };
 

@@ -9,11 +9,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// A POST's body read ahead of its turn, off the model's thread (see
+// ITraitementSvcW::LireSoap); what it holds is the reader's own.
+class TLectureAnticipee {
+public:
+    virtual ~TLectureAnticipee() = default;
+};
 
 // One HTTP request whose header has been parsed (and, for a POST, whose
 // body has been collected).
@@ -27,6 +35,8 @@ struct TRequeteHttp {
     // its surrounding blanks.
     std::vector<std::pair<std::string, std::string>> Entetes;
     std::string Corps;    // POST body, exactly the declared Content-Length bytes
+    // Set when the body was read ahead (Corps is then empty).
+    std::shared_ptr<TLectureAnticipee> Lecture;
     // The request's host as "host" or "host:port": the "Host" header when it
     // is a well-formed host[:port], otherwise the local address and port the
     // request came in on ("127.0.0.1:8080").
@@ -90,6 +100,19 @@ public:
     // std::exception becomes the front end's fallback fault. May pump the
     // event loop (synchronous requests to the data server).
     virtual void TraiterSoap(const TRequeteHttp& requete, std::string& reponse) = 0;
+
+    // Reads a SOAP request's body ahead of its turn: what needs no model
+    // (the envelope parsed, the arguments decoded), into a reading that
+    // TraiterSoap then takes from TRequeteHttp::Lecture. Runs on another
+    // thread than the model's, one reading at a time: it may touch nothing
+    // that the model's thread changes. Takes the body when it reads it;
+    // null, the body left as it was: no reading ahead (the default).
+    virtual std::shared_ptr<TLectureAnticipee> LireSoap(const std::string& action, std::string& corps) const
+    {
+        (void)action;
+        (void)corps;
+        return nullptr;
+    }
 
     // The rewrite of an answer to plain XML Schema types, applied by the
     // front end when `UniquementTypesSimples` is set.

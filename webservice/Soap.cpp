@@ -109,8 +109,12 @@ std::string Utf8Vers1252(std::string_view s, const std::string& contexte)
         uint32_t cp;
         size_t n;
         if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-            ++i;
+            // A run of ASCII goes over as it is, in one piece.
+            size_t fin = i + 1;
+            while (fin < s.size() && static_cast<unsigned char>(s[fin]) < 0x80)
+                ++fin;
+            out.append(s.data() + i, fin - i);
+            i = fin;
             continue;
         }
         if ((b & 0xE0) == 0xC0) {
@@ -197,9 +201,13 @@ class LecteurRequete {
 public:
     LecteurRequete(const TableOperationsSoap& table) : table_(table) {}
 
-    RequeteSoap Lire(std::string_view action, std::string_view corps)
+    // Reads the request from its body, taken: the document is parsed in
+    // the body's own memory, and both go with the reader, so that the
+    // arguments alone outlive the reading.
+    RequeteSoap Lire(std::string_view action, std::string&& corps)
     {
-        Analyser(corps);
+        corps_ = std::move(corps);
+        Analyser();
         pugi::xml_node env = doc_.document_element();
         if (!env)
             FauteClient("Requ\xEAte SOAP vide");
@@ -264,11 +272,11 @@ public:
     }
 
 private:
-    void Analyser(std::string_view corps)
+    void Analyser()
     {
+        std::string_view corps = corps_;
         std::string enc = EncodageDeclare(corps);
         pugi::xml_encoding encodage = pugi::encoding_utf8;
-        std::string converti;
         bool bomUtf16 = corps.size() >= 2 && ((corps[0] == '\xFF' && corps[1] == '\xFE') ||
                                               (corps[0] == '\xFE' && corps[1] == '\xFF'));
         if (bomUtf16)
@@ -278,13 +286,15 @@ private:
         else if (enc == "iso-8859-1" || enc == "iso_8859-1" || enc == "latin1" || enc == "l1" ||
                  enc == "iso-ir-100" || enc == "us-ascii" || enc == "ascii")
             encodage = pugi::encoding_latin1;
-        else if (enc == "windows-1252" || enc == "cp1252") {
-            converti = platform::windows1252ToUtf8(corps);
-            corps = converti;
-        } else
+        else if (enc == "windows-1252" || enc == "cp1252")
+            corps_ = platform::windows1252ToUtf8(corps); // the text as received is freed
+        else
             FauteClient("Encodage non pris en charge : " + enc);
-        unsigned options = pugi::parse_default | pugi::parse_doctype;
-        pugi::xml_parse_result r = doc_.load_buffer(corps.data(), corps.size(), options, encodage);
+        // A text that is its element's first child is kept in the element
+        // itself (one node per item of an array instead of two); in place,
+        // the texts of the document lie in the body.
+        unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_embed_pcdata;
+        pugi::xml_parse_result r = doc_.load_buffer_inplace(corps_.data(), corps_.size(), options, encodage);
         if (!r)
             FauteClient(Format("XML mal form\xE9 (%s) \xE0 l'octet %d",
                                {r.description(), static_cast<long long>(r.offset)}));
@@ -415,13 +425,27 @@ private:
         if (EstNil(n))
             return ValeurParDefaut(t);
         VerifierTypeXsi(n, t, contexte);
-        if (!t.Tableau)
-            return DecoderScalaire(TexteSimple(n, contexte), t.Scalaire, contexte);
+        if (!t.Tableau) {
+            std::string morceaux;
+            return DecoderScalaire(TexteSimple(n, contexte, morceaux), t.Scalaire, contexte);
+        }
 
-        for (pugi::xml_node c : n.children())
+        if (!SansBlancsXml(n.value()).empty()) // a text first, kept in the element
+            FauteClient("Tableau attendu pour " + contexte);
+        size_t elements = 0;
+        for (pugi::xml_node c : n.children()) {
             if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && !SansBlancsXml(c.value()).empty())
                 FauteClient("Tableau attendu pour " + contexte);
+            elements += c.type() == pugi::node_element;
+        }
         ValeurSoap resultat = ValeurParDefaut(t);
+        std::visit(
+            [&](auto& tableau) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(tableau)>, std::monostate> &&
+                              requires { tableau.reserve(elements); })
+                    tableau.reserve(elements);
+            },
+            resultat);
         size_t rang = 0;
         for (pugi::xml_node c : n.children()) {
             if (c.type() != pugi::node_element)
@@ -435,23 +459,35 @@ private:
                                   std::is_same_v<T, std::vector<bool>> ||
                                   std::is_same_v<T, std::vector<uint32_t>> ||
                                   std::is_same_v<T, std::vector<double>>)
-                        tableau.push_back(std::get<typename T::value_type>(v));
+                        tableau.push_back(std::move(std::get<typename T::value_type>(v)));
                 },
                 resultat);
         }
         return resultat;
     }
 
-    static std::string TexteSimple(pugi::xml_node n, const std::string& contexte)
+    // The text of a simple value: where it lies in the document when it is
+    // one piece (the usual case: no copy of a large text), else its pieces
+    // joined in `morceaux`.
+    static std::string_view TexteSimple(pugi::xml_node n, const std::string& contexte, std::string& morceaux)
     {
-        std::string t;
+        std::string_view premier = n.value(); // a first text, kept in the element
+        bool joint = false;
         for (pugi::xml_node c : n.children()) {
-            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-                t += c.value();
-            else if (c.type() == pugi::node_element)
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+                if (!joint && premier.empty()) {
+                    premier = c.value();
+                    continue;
+                }
+                if (!joint) {
+                    morceaux.assign(premier);
+                    joint = true;
+                }
+                morceaux += c.value();
+            } else if (c.type() == pugi::node_element)
                 FauteClient("Valeur simple attendue pour " + contexte);
         }
-        return t;
+        return joint ? std::string_view(morceaux) : premier;
     }
 
     static uint64_t LireEntierNonSigne(std::string_view s, uint64_t maximum, const std::string& contexte)
@@ -601,7 +637,7 @@ private:
         return d;
     }
 
-    static ValeurSoap DecoderScalaire(const std::string& texte, TypeScalaireSoap s, const std::string& contexte)
+    static ValeurSoap DecoderScalaire(std::string_view texte, TypeScalaireSoap s, const std::string& contexte)
     {
         switch (s) {
         case TypeScalaireSoap::Chaine:
@@ -635,6 +671,7 @@ private:
     }
 
     const TableOperationsSoap& table_;
+    std::string corps_; // the memory the document is parsed in
     pugi::xml_document doc_;
     bool idsIndexes_ = false;
     std::unordered_map<std::string, pugi::xml_node> ids_;
@@ -851,8 +888,13 @@ std::string TexteXmlLatin1(std::string_view texte, FormeTexteXml forme)
 
 RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view action, std::string_view corps)
 {
+    return LireRequeteSoap(table, action, std::string(corps));
+}
+
+RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view action, std::string&& corps)
+{
     LecteurRequete lecteur(table);
-    return lecteur.Lire(action, corps);
+    return lecteur.Lire(action, std::move(corps));
 }
 
 std::string EcrireReponseSoap(const TableOperationsSoap& table, const OperationSoap& op, const ValeurSoap& resultat,
@@ -923,9 +965,44 @@ std::string InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap for
 void InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std::string_view action,
                   std::string_view corps, std::string& reponse)
 {
-    reponse.clear();
+    InvoquerSoap(table, forme, action, std::string(corps), reponse);
+}
+
+void InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std::string_view action,
+                  std::string&& corps, std::string& reponse)
+{
+    ExecuterRequeteSoap(table, forme, LireRequeteSoapOuFaute(table, action, std::move(corps)), reponse);
+}
+
+LectureSoap LireRequeteSoapOuFaute(const TableOperationsSoap& table, std::string_view action, std::string&& corps)
+{
+    LectureSoap lecture;
     try {
-        RequeteSoap requete = LireRequeteSoap(table, action, corps);
+        lecture.Requete = LireRequeteSoap(table, action, std::move(corps));
+    } catch (const EFauteSoap& f) {
+        lecture = LectureSoap();
+        lecture.EnFaute = true;
+        lecture.Code = f.Code();
+        lecture.MessageFaute = f.message();
+    } catch (const Exception& e) {
+        lecture = LectureSoap();
+        lecture.EnFaute = true;
+        lecture.Code = CodeFauteSoap::Server;
+        lecture.MessageFaute = e.message();
+    }
+    return lecture;
+}
+
+void ExecuterRequeteSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, LectureSoap&& lecture,
+                         std::string& reponse)
+{
+    reponse.clear();
+    if (lecture.EnFaute) {
+        reponse += EcrireFauteSoap(lecture.Code, lecture.MessageFaute);
+        return;
+    }
+    try {
+        RequeteSoap requete = std::move(lecture.Requete);
         const OperationSoap& op = *requete.Operation;
         if (!op.Gestionnaire)
             throw ERemotableException("Op\xE9ration non disponible : " + op.Nom);

@@ -54,6 +54,25 @@ struct RequeteSoap {
 // without its quotes; when not empty it must be the operation's action.
 // Raises EFauteSoap on any fault of the request.
 RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view action, std::string_view corps);
+// The same from a body given up: the document is parsed in its memory, and
+// both are freed before the function returns (the arguments alone remain).
+RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view action, std::string&& corps);
+
+// A request read, or the fault of reading it. Reading touches neither the
+// model nor anything but the table (which must not change meanwhile): it
+// may run on another thread, the call itself on the model's.
+struct LectureSoap {
+    RequeteSoap Requete;
+    bool EnFaute = false;
+    CodeFauteSoap Code = CodeFauteSoap::Client;
+    std::string MessageFaute;
+};
+LectureSoap LireRequeteSoapOuFaute(const TableOperationsSoap& table, std::string_view action, std::string&& corps);
+// Runs a request read: calls its handler with its arguments (given to the
+// call, moved rather than copied) and writes the answer into `reponse`
+// (emptied first), or the fault of its reading, as InvoquerSoap does.
+void ExecuterRequeteSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, LectureSoap&& lecture,
+                         std::string& reponse);
 
 // The answer envelope of an operation with its result (ignored when the
 // operation has none); the second form writes it at the end of `out`.
@@ -74,6 +93,10 @@ std::string InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap for
 // memory is reused from one answer to the next.
 void InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std::string_view action,
                   std::string_view corps, std::string& reponse);
+// The same from a body given up (freed, with the document read from it,
+// before the handler runs).
+void InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std::string_view action,
+                  std::string&& corps, std::string& reponse);
 
 // The rewrite of an answer to plain XML Schema types: the NS2 declaration
 // removed, then every "NS2:TQzSvcW..." type name replaced by its XML Schema

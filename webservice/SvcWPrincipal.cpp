@@ -148,9 +148,17 @@ void TSvcWConnexion::RepondreXml(std::string xml)
     sendAnswer(std::move(entete), std::move(xml), false);
 }
 
-void TSvcWConnexion::RepondreWsdl(const std::string& wsdl)
+void TSvcWConnexion::RepondreXml(std::shared_ptr<const std::string> xml)
 {
-    RepondreXml(StringReplaceAll(wsdl, "{RequestHost}", HoteRequete()));
+    TReponseHttp reponse;
+    reponse.TypeContenu = "text/xml; charset=iso-8859-1";
+    std::string entete = EnteteReponseHttp(versionText(), reponse, xml ? xml->size() : 0);
+    sendAnswer(std::move(entete), std::move(xml), false);
+}
+
+void TSvcWConnexion::RepondreWsdl(TCacheWsdl& rendus, bool literal, const std::function<std::string()>& wsdl)
+{
+    RepondreXml(rendus.Document(HoteRequete(), literal, wsdl));
 }
 
 // --- module -----------------------------------------------------------------
@@ -189,6 +197,7 @@ TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std:
 
 TFicheSvcWPrincipal::~TFicheSvcWPrincipal()
 {
+    lecteur_.reset();
     serveur_->onStopped = nullptr;
     serveur_->close();
 }
@@ -214,6 +223,7 @@ bool TFicheSvcWPrincipal::DemarrerServeurHttp()
     if (traitement_)
         traitement_->PreparerServices(Parametres.RPCLiteral);
     actifs_ = Parametres;
+    cacheWsdl_.Vider(); // the documents are asked again of what serves them
 
     platform::HttpServerLimits limites;
     limites.bodyBytes = static_cast<std::uint64_t>(actifs_.TailleMaximale) * 1024;
@@ -262,7 +272,8 @@ void TFicheSvcWPrincipal::ArreterServeurHttp(TCauseInterruption cause)
                 connexion.Interruption = cause;
             return true;
         }
-        if (interruption && connexion.EtatRequete == TSvcWConnexion::EtatCorpsRecu &&
+        if (interruption &&
+            (connexion.EtatRequete == TSvcWConnexion::EtatCorpsRecu || connexion.LectureEnCours) &&
             !connexion.Erreur401EnAttente) {
             connexion.Interruption = cause;
             enAttente.push_back(std::static_pointer_cast<TSvcWConnexion>(connexion.sharedFromThis()));
@@ -338,7 +349,7 @@ void TFicheSvcWPrincipal::TraiterGetDocument(TSvcWConnexion& connexion)
     const bool literal = actifs_.RPCLiteral;
     auto document = [&](TDocumentSvcW d) { return traitement_ ? traitement_->Document(d, literal) : std::string(); };
     if (MemeTexteSansCasse(chemin, "/wsdl"))
-        connexion.RepondreWsdl(document(TDocumentSvcW::Wsdl));
+        connexion.RepondreWsdl(cacheWsdl_, literal, [&] { return document(TDocumentSvcW::Wsdl); });
     else if (MemeTexteSansCasse(chemin, "/manuel"))
         connexion.RepondreHtml(document(TDocumentSvcW::Manuel));
     else if (MemeTexteSansCasse(chemin, "/appels"))
@@ -414,8 +425,69 @@ void TFicheSvcWPrincipal::TraiterPostedData(TSvcWConnexion& connexion, const cha
 
 void TFicheSvcWPrincipal::TraiterPostedDataComplete(TSvcWConnexion& connexion)
 {
+    if (!connexion.Erreur401EnAttente && connexion.CorpsRequete.size() >= SeuilLectureAnticipee &&
+        LireAvantSonTour(connexion))
+        return;
+    CorpsPret(connexion);
+}
+
+void TFicheSvcWPrincipal::CorpsPret(TSvcWConnexion& connexion)
+{
     if (ChangerEtatRequete(connexion, TSvcWConnexion::EtatCorpsRecu) && !actifs_.DiffererTraitementSoap)
         TraiterRequeteSoap(connexion);
+}
+
+bool TFicheSvcWPrincipal::LireAvantSonTour(TSvcWConnexion& connexion)
+{
+    if (!traitement_)
+        return false;
+    if (!lecteur_)
+        lecteur_ = std::make_unique<TLecteurAnticipeSvcW>();
+    // What the reader's thread works on is its own: the body, the action
+    // and, once read, the reading or the exception that stopped it.
+    struct Travail {
+        std::string Action, Corps;
+        std::shared_ptr<TLectureAnticipee> Lecture;
+        std::string Echec;
+    };
+    auto travail = std::make_shared<Travail>();
+    travail->Action = connexion.SoapAction;
+    travail->Corps = std::move(connexion.CorpsRequete);
+    connexion.CorpsRequete = std::string();
+    connexion.LectureEnCours = true;
+    const ITraitementSvcW* traitement = traitement_;
+    std::weak_ptr<TSvcWConnexion> faible = std::static_pointer_cast<TSvcWConnexion>(connexion.sharedFromThis());
+    lecteur_->Lancer(
+        [travail, traitement] {
+            try {
+                travail->Lecture = traitement->LireSoap(travail->Action, travail->Corps);
+            } catch (const std::exception& e) {
+                travail->Echec = e.what();
+            } catch (...) {
+                travail->Echec = "erreur interne du service web";
+            }
+            if (travail->Lecture)
+                travail->Corps = std::string();
+        },
+        [this, travail, faible] {
+            const auto connexion = faible.lock();
+            if (!connexion || !connexion->LectureEnCours)
+                return;
+            connexion->LectureEnCours = false;
+            // Closed, or answered meanwhile (the server stopped with a fault).
+            if (!connexion->isOpen() || connexion->EtatRequete != TSvcWConnexion::EtatLibre)
+                return;
+            if (!travail->Echec.empty()) {
+                RepondreFaute(*connexion, travail->Echec);
+                return;
+            }
+            if (travail->Lecture)
+                connexion->Lecture = std::move(travail->Lecture);
+            else
+                connexion->CorpsRequete = std::move(travail->Corps); // not read ahead: as it came
+            CorpsPret(*connexion);
+        });
+    return true;
 }
 
 // --- request states and processing --------------------------------------------
@@ -482,6 +554,7 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
         requete = connexion.Requete(false);
         requete.Corps = std::move(connexion.CorpsRequete); // the body is not copied
         connexion.CorpsRequete = std::string();
+        requete.Lecture = std::move(connexion.Lecture);
         try {
             traitement_->TraiterSoap(requete, reponse);
         } catch (...) {

@@ -10,6 +10,8 @@
 
 #include "platform/HttpServer.h"
 #include "runtime/VCLRegis.h"
+#include "webservice/DocumentsSvcW.h"
+#include "webservice/LectureAnticipeeSvcW.h"
 #include "webservice/ParametresSvcW.h"
 #include "webservice/RequeteHttp.h"
 
@@ -40,6 +42,11 @@ public:
 
     std::string SoapAction;           // "SOAPAction" header, trimmed, one pair of quotes removed
     std::string CorpsRequete;         // the POST body collected so far
+    // A large body is being read ahead, off the model's thread: the request
+    // stays in state 0 until it is, and then holds the reading in Lecture
+    // (CorpsRequete given up).
+    bool LectureEnCours = false;
+    std::shared_ptr<TLectureAnticipee> Lecture;
     uint8_t EtatRequete = EtatLibre;  // changed only through TFicheSvcWPrincipal::ChangerEtatRequete
     bool Erreur401EnAttente = false;  // the POST came without "Authorization"; its 401 is owed
     // Set when the server stops under the request being processed: its
@@ -67,8 +74,13 @@ public:
     void RepondreErreur501();
     void RepondreHtml(std::string page);
     void RepondreXml(std::string xml);
-    // Every "{RequestHost}" replaced by HoteRequete(), then RepondreXml.
-    void RepondreWsdl(const std::string& wsdl);
+    // A document shared with other answers (the WSDL of a host), sent from
+    // where it lies.
+    void RepondreXml(std::shared_ptr<const std::string> xml);
+    // The WSDL (`wsdl` gives its text, asked only when needed) with every
+    // "{RequestHost}" replaced by HoteRequete(), then RepondreXml: the
+    // rendering kept in `rendus` for this host and form.
+    void RepondreWsdl(TCacheWsdl& rendus, bool literal, const std::function<std::string()>& wsdl);
 };
 
 class TFicheSvcWPrincipal {
@@ -81,7 +93,11 @@ public:
     TFicheSvcWPrincipal(const TFicheSvcWPrincipal&) = delete;
     TFicheSvcWPrincipal& operator=(const TFicheSvcWPrincipal&) = delete;
 
-    void SetTraitement(ITraitementSvcW* traitement) { traitement_ = traitement; }
+    void SetTraitement(ITraitementSvcW* traitement)
+    {
+        traitement_ = traitement;
+        cacheWsdl_.Vider();
+    }
 
     // Settings, edited directly by the settings frame; they take effect at
     // the next start of the server.
@@ -170,12 +186,19 @@ public:
 
     // Time-out of the deferred 401's keep-alive, in seconds.
     static constexpr int32_t LingerTimeout = 10;
+    // Bodies of this size or more are read ahead, off the model's thread
+    // (a smaller one is read in far less than a millisecond).
+    static constexpr std::size_t SeuilLectureAnticipee = 128 * 1024;
 
 private:
     void TraiterGetDocument(TSvcWConnexion& connexion);
     void TraiterPostDocument(TSvcWConnexion& connexion);
     void TraiterPostedData(TSvcWConnexion& connexion, const char* donnees, std::size_t taille);
     void TraiterPostedDataComplete(TSvcWConnexion& connexion);
+    // The body is there to be processed (read ahead or not).
+    void CorpsPret(TSvcWConnexion& connexion);
+    // Hands a large body to the reader; false when it is not read ahead.
+    bool LireAvantSonTour(TSvcWConnexion& connexion);
     void Journaliser(const std::string& ligne) const;
     // Answers a request that holds its body with the fault of `texte`.
     void RepondreFaute(TSvcWConnexion& connexion, const std::string& texte);
@@ -185,6 +208,8 @@ private:
     std::string fauteInterruption(const TSvcWConnexion& connexion, const TRequeteHttp& requete, bool traitee) const;
 
     ITraitementSvcW* traitement_ = nullptr;
+    // The WSDL as served to the last hosts (a GET costs no rendering).
+    TCacheWsdl cacheWsdl_;
     std::unique_ptr<platform::HttpServer> serveur_;
     TParametresSvcW actifs_;  // the settings the running server was started with
     std::mutex verrou_;
@@ -196,4 +221,6 @@ private:
     std::vector<std::function<void()>> apresTraitement_;
     bool serveurActif_ = false;
     bool demanderLogin_ = false;
+    // Last: the first to go, waiting for the reading under way.
+    std::unique_ptr<TLecteurAnticipeSvcW> lecteur_;
 };

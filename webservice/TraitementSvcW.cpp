@@ -6,6 +6,14 @@
 
 #include <string_view>
 
+namespace {
+
+struct LectureSoapSvcW : TLectureAnticipee {
+    LectureSoap Lecture;
+};
+
+} // namespace
+
 TTraitementSvcW::TTraitementSvcW(const TableOperationsSoap& table) : table_(table) {}
 
 const DocumentsSvcW& TTraitementSvcW::Documents() const
@@ -40,7 +48,19 @@ void TTraitementSvcW::TraiterSoap(const TRequeteHttp& requete, std::string& repo
     // computed before any operation reads them or changes what they are
     // computed from.
     AssurerTauxOccupation();
+    if (auto* lue = dynamic_cast<LectureSoapSvcW*>(requete.Lecture.get())) {
+        ExecuterRequeteSoap(table_, forme_, std::move(lue->Lecture), reponse);
+        return;
+    }
     InvoquerSoap(table_, forme_, requete.SoapAction, requete.Corps, reponse);
+}
+
+std::shared_ptr<TLectureAnticipee> TTraitementSvcW::LireSoap(const std::string& action, std::string& corps) const
+{
+    auto lue = std::make_shared<LectureSoapSvcW>();
+    lue->Lecture = LireRequeteSoapOuFaute(table_, action, std::move(corps));
+    corps = std::string();
+    return lue;
 }
 
 std::string TTraitementSvcW::SimplifierTypesReponse(const std::string& reponse)

@@ -86,10 +86,10 @@ ValeurSoap ValeurParDefaut(TypeSoap t);
 using ArgumentsSoap = std::vector<ValeurSoap>;
 
 // An operation handler: receives the arguments in parameter order, already
-// converted to their declared types; returns the result (monostate when the
-// operation has none). A refusal raises ERemotableException (or any
+// converted to their declared types, as the call's own (it may move them
+// out); returns the result (monostate when the operation has none). A refusal raises ERemotableException (or any
 // Exception), which becomes a SOAP fault carrying its message.
-using GestionnaireOperationSoap = std::function<ValeurSoap(const ArgumentsSoap&)>;
+using GestionnaireOperationSoap = std::function<ValeurSoap(ArgumentsSoap&)>;
 
 struct ParametreSoap {
     std::string Nom; // part name on the wire: "AMatiere", "ATableau"...

@@ -44,9 +44,17 @@ inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 50
 
 class RawHttpClient {
 public:
-    explicit RawHttpClient(std::uint16_t port)
+    // `from`: the loopback address to connect from (another "machine" of
+    // 127.0.0.0/8); the system's choice when null.
+    explicit RawHttpClient(std::uint16_t port, const char* from = nullptr)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &source.sin_addr);
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
@@ -59,6 +67,7 @@ public:
     RawHttpClient& operator=(const RawHttpClient&) = delete;
 
     bool connected() const { return connected_; }
+    int fd() const { return fd_; }
     // The client's own port (what the server sees as the peer's port).
     std::uint16_t localPort() const
     {

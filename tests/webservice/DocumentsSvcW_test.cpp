@@ -1,5 +1,6 @@
 #include "TableEssai.h"
 
+#include "runtime/SysUtils.h"
 #include "webservice/DocumentsSvcW.h"
 #include "webservice/PortsSvcW.h"
 
@@ -258,3 +259,68 @@ TEST(DocumentsSvcW, WsdlAndListOfCallsShowEveryOperationBuilt)
 }
 
 } // namespace
+
+// The WSDL served from the store of rendered texts is, for every host and
+// form, the text with its marks replaced as a fresh rendering would.
+TEST(CacheWsdl, EachHostAndFormGetsTheFreshRenderingAndTheSourceIsAskedOncePerForm)
+{
+    const DocumentsSvcW d = ChargerDocumentsSvcW(TableOperationsSvcW());
+    struct Cas {
+        std::string encode, literal;
+    } sources[] = {
+        {d.DocumentWsdlEncode, d.DocumentWsdlLiteral},
+        {"{RequestHost}a{RequestHost}{RequestHost}", "b{RequestHost}"}, // marks at either end, side by side
+        {"sans marque", ""},
+        {"{RequestHost", "{RequestHost}}{{RequestHost}"},
+    };
+    const char* hotes[] = {"svc.example:8080", "[::1]:81", "10.0.0.1:8080", "h", "", "{RequestHost}"};
+    for (const Cas& source : sources) {
+        int demandes[2] = {0, 0};
+        TCacheWsdl cache(3);
+        for (int tour = 0; tour < 2; ++tour)
+            for (bool literal : {false, true})
+                for (const char* h : hotes) {
+                    SCOPED_TRACE(std::string(h) + (literal ? " literal" : " encoded"));
+                    const std::string& texte = literal ? source.literal : source.encode;
+                    auto rendu = cache.Document(h, literal, [&] {
+                        ++demandes[literal];
+                        return texte;
+                    });
+                    ASSERT_TRUE(rendu);
+                    EXPECT_EQ(*rendu, StringReplaceAll(texte, "{RequestHost}", h));
+                    EXPECT_LE(cache.Taille(), 3u);
+                }
+        EXPECT_EQ(demandes[0], 1);
+        EXPECT_EQ(demandes[1], 1);
+    }
+}
+
+TEST(CacheWsdl, OnlyTheLastHostsServedAreKeptAndAnAnswerKeepsItsTextAfterward)
+{
+    const std::string source = "<a href=\"http://{RequestHost}/Admin\"/>";
+    int demandes = 0;
+    auto texte = [&] {
+        ++demandes;
+        return source;
+    };
+    TCacheWsdl cache(2);
+    const auto a = cache.Document("a", false, texte);
+    const auto b = cache.Document("b", false, texte);
+    EXPECT_EQ(cache.Document("a", false, texte), a) << "kept: the same bytes, shared";
+    const auto c = cache.Document("c", false, texte); // "b" was served least recently
+    EXPECT_EQ(cache.Taille(), 2u);
+    EXPECT_EQ(cache.Document("a", false, texte), a);
+    const auto b2 = cache.Document("b", false, texte);
+    EXPECT_NE(b2, b);
+    EXPECT_EQ(*b2, *b);
+    EXPECT_EQ(*b, "<a href=\"http://b/Admin\"/>") << "a text given out outlives its place in the store";
+    EXPECT_NE(cache.Document("c", false, texte), c) << "taken out by \"b\"";
+    // The form is part of the key; a host name differing by case is another host.
+    EXPECT_NE(cache.Document("a", true, texte), cache.Document("a", false, texte));
+    EXPECT_EQ(*cache.Document("A", false, texte), "<a href=\"http://A/Admin\"/>");
+    EXPECT_EQ(demandes, 2);
+    cache.Vider();
+    EXPECT_EQ(cache.Taille(), 0u);
+    cache.Document("a", false, texte);
+    EXPECT_EQ(demandes, 3) << "the source is asked again once emptied";
+}

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -214,6 +215,98 @@ TEST(SoapLecture, AnArrayLeftOutIsEmptyAScalarLeftOutIsAFault)
     RequeteSoap r = LireRequeteSoap(e.Table, "", EchoAvec("ATableau", ""));
     EXPECT_EQ(r.Arguments[9], ValeurSoap(std::vector<uint32_t>{}));
     EXPECT_THROW(LireRequeteSoap(e.Table, "", EchoAvec("AMatiere", "")), EFauteSoap);
+}
+
+// A simple value's text in pieces (text, comment, CDATA) is joined; a text
+// beside an element is refused, in a simple value as in an array, wherever
+// the text stands.
+TEST(SoapLecture, TextsInPiecesAreJoinedAndTextBesideElementsIsRefused)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    struct Cas {
+        const char* parametre;
+        std::string xml;
+        std::optional<ValeurSoap> attendu; // none: a client fault
+    } cas[] = {
+        {"ATexte", "<ATexte>a<!-- c -->b<![CDATA[<c>]]>d&amp;</ATexte>", ValeurSoap(std::string("ab<c>d&"))},
+        {"ATexte", "<ATexte><![CDATA[x]]>y</ATexte>", ValeurSoap(std::string("xy"))},
+        {"ATexte", "<ATexte>  </ATexte>", ValeurSoap(std::string())}, // blanks alone are no text
+        {"ATexte", "<ATexte>a<b/></ATexte>", std::nullopt},
+        {"ATexte", "<ATexte><b/>a</ATexte>", std::nullopt},
+        {"ATableau", "<ATableau> <item>1</item>\n <item> 2 </item> </ATableau>",
+         ValeurSoap(std::vector<uint32_t>{1, 2})},
+        {"ATableau", "<ATableau>x<item>1</item></ATableau>", std::nullopt},
+        {"ATableau", "<ATableau><item>1</item>x</ATableau>", std::nullopt},
+        {"ATableau", "<ATableau><![CDATA[x]]><item>1</item></ATableau>", std::nullopt},
+        {"ATableau", "<ATableau>x</ATableau>", std::nullopt},
+        {"ATextes", "<ATextes><item>a<![CDATA[b]]></item><item/></ATextes>",
+         ValeurSoap(std::vector<std::string>{"ab", ""})},
+    };
+    const std::map<std::string, std::size_t> rang = {{"ATexte", 0}, {"ATableau", 9}, {"ATextes", 10}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.xml);
+        if (!c.attendu) {
+            EXPECT_THROW(LireRequeteSoap(e.Table, "", EchoAvec(c.parametre, c.xml)), EFauteSoap);
+            continue;
+        }
+        RequeteSoap r = LireRequeteSoap(e.Table, "", EchoAvec(c.parametre, c.xml));
+        EXPECT_EQ(r.Arguments.at(rang.at(c.parametre)), *c.attendu);
+    }
+}
+
+// A large text and large arrays arrive whole from a body given up (parsed
+// in its own memory), and the handler gets them.
+TEST(SoapLecture, ALargeTextAndLargeArraysArriveWholeFromABodyGivenUp)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    std::string texteXml, texte1252;
+    for (int i = 0; i < 60000; ++i) {
+        const std::string n = std::to_string(i);
+        texteXml += "ligne " + n + " &amp; \xE2\x82\xAC \xC3\xA9t\xC3\xA9\n"; // "€ été" in UTF-8
+        texte1252 += "ligne " + n + " & \x80 \xE9t\xE9\n";
+    }
+    std::string cles = "<ATableau>";
+    std::vector<uint32_t> clesAttendues;
+    std::string textes = "<ATextes>";
+    std::vector<std::string> textesAttendus;
+    for (uint32_t i = 0; i < 200000; ++i) {
+        const uint32_t cle = i * 2654435761u;
+        cles += "\n <item xsi:type=\"xsd:unsignedInt\">" + std::to_string(cle) + "</item>";
+        clesAttendues.push_back(cle);
+        if (i % 2) {
+            textes += "<item>t" + std::to_string(i) + "&lt;</item>";
+            textesAttendus.push_back("t" + std::to_string(i) + "<");
+        } else {
+            textes += "<item/>";
+            textesAttendus.emplace_back();
+        }
+    }
+    std::string corps = EchoAvec("ATexte", "<ATexte>" + texteXml + "</ATexte>");
+    corps.replace(corps.find("<ATableau/>"), 11, cles + "</ATableau>");
+    corps.replace(corps.find("<ATextes/>"), 10, textes + "</ATextes>");
+    ASSERT_GT(corps.size(), 7'000'000u);
+
+    std::string reponse;
+    InvoquerSoap(e.Table, FormeMessagesSoap::Litterale, "", std::string(corps), reponse);
+    ASSERT_EQ(e.Recus->size(), 12u) << reponse.substr(0, 500);
+    EXPECT_EQ(std::get<std::string>((*e.Recus)[0]), texte1252);
+    EXPECT_EQ(std::get<std::vector<uint32_t>>((*e.Recus)[9]), clesAttendues);
+    EXPECT_EQ(std::get<std::vector<std::string>>((*e.Recus)[10]), textesAttendus);
+    EXPECT_NE(reponse.find("ligne 59999 &amp; &#8364; \xE9t\xE9"), std::string::npos);
+
+    // The reading alone, ahead of the call, then the call: the same.
+    LectureSoap lecture = LireRequeteSoapOuFaute(e.Table, "", std::move(corps));
+    ASSERT_FALSE(lecture.EnFaute) << lecture.MessageFaute;
+    EXPECT_EQ(std::get<std::string>(lecture.Requete.Arguments[0]), texte1252);
+    e.Recus->clear();
+    std::string reponse2;
+    ExecuterRequeteSoap(e.Table, FormeMessagesSoap::Litterale, std::move(lecture), reponse2);
+    EXPECT_EQ(reponse2, reponse);
+    // A fault of the reading is written when the call would run.
+    LectureSoap faute = LireRequeteSoapOuFaute(e.Table, "", std::string("<pas du soap"));
+    EXPECT_TRUE(faute.EnFaute);
+    ExecuterRequeteSoap(e.Table, FormeMessagesSoap::Litterale, std::move(faute), reponse2);
+    EXPECT_NE(reponse2.find("<faultcode>SOAP-ENV:Client</faultcode>"), std::string::npos) << reponse2;
 }
 
 struct CasFaute {

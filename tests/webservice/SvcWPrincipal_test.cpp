@@ -21,9 +21,12 @@
 #include <netinet/tcp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 using qztest::pumpUntil;
@@ -62,7 +65,32 @@ public:
         EXPECT_TRUE(reponse.empty());
         capacites.push_back(reponse.capacity());
         requetes.push_back(r);
-        reponse += surSoap ? surSoap(r) : "<r a=\"" + r.SoapAction + "\">" + r.Corps + "</r>";
+        if (auto* lue = dynamic_cast<LectureFactice*>(r.Lecture.get())) {
+            EXPECT_TRUE(r.Corps.empty());
+            requetes.back().Corps = lue->Corps;
+        }
+        reponse += surSoap ? surSoap(requetes.back())
+                           : "<r a=\"" + r.SoapAction + "\">" + requetes.back().Corps + "</r>";
+    }
+
+    // Reading ahead (off the main thread) when set: each reading waits for
+    // `lectureLibre` when that is set, and counts itself in `lectures`.
+    struct LectureFactice : TLectureAnticipee {
+        std::string Corps;
+    };
+    bool lectureAnticipee = false;
+    std::shared_future<void> lectureLibre;
+    mutable std::atomic<int> lectures{0};
+    std::shared_ptr<TLectureAnticipee> LireSoap(const std::string&, std::string& corps) const override
+    {
+        if (!lectureAnticipee)
+            return nullptr;
+        if (lectureLibre.valid())
+            lectureLibre.wait();
+        auto lue = std::make_shared<LectureFactice>();
+        lue->Corps = std::move(corps);
+        ++lectures;
+        return lue;
     }
     std::string SimplifierTypesReponse(const std::string& s) override { return "simple:" + s; }
     // The fake's reads are the actions that start with "lire".
@@ -866,6 +894,164 @@ TEST_F(RouteHttp, AnAnswerLargerThanTheSocketTakesIsSentWholeAsTheClientReads)
     ASSERT_TRUE(c.send(Post("<e/>", Autorise() + "SOAPAction: a\r\n")));
     ASSERT_TRUE(c.waitClosed(20000));
     EXPECT_EQ(c.received(), Reponse200("text/xml", grand));
+}
+
+// One address sending many requests at once gets one taken up per turn of
+// the event loop; another address's request waiting behind them in the
+// system's queue is accepted and taken up in the first turn. The requests
+// held back keep their bodies and are answered in their turn.
+TEST_F(RouteHttp, ManyRequestsOfOneAddressTakeOneTurnEachAndAnotherAddressIsServedInTheFirst)
+{
+    Demarrer();
+    std::vector<std::unique_ptr<RawHttpClient>> autres;
+    std::vector<std::string> attendues;
+    const std::string wsdl = Reponse200("text/xml", "<enc a=\"http://h/Admin\" b=\"h\"/>");
+    for (int i = 0; i < 8; ++i) {
+        autres.push_back(std::make_unique<RawHttpClient>(Port(), "127.0.0.2"));
+        ASSERT_TRUE(autres.back()->connected());
+        const std::string corps = "<b" + std::to_string(i) + "/>";
+        const bool appel = i % 4 == 3;
+        ASSERT_TRUE(autres.back()->send(appel ? Post(corps, Autorise() + "SOAPAction: b\r\n")
+                                              : "GET /wsdl HTTP/1.1\r\nHost: h\r\n\r\n"));
+        attendues.push_back(appel ? Reponse200("text/xml", "<r a=\"b\">" + corps + "</r>") : wsdl);
+    }
+    RawHttpClient client(Port()); // from 127.0.0.1
+    ASSERT_TRUE(client.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one turn, no wait
+    std::shared_ptr<TSvcWConnexion> sienne;
+    for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i) {
+        auto c = std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(i));
+        if (c->peerPort() == client.localPort())
+            sienne = c;
+    }
+    ASSERT_TRUE(sienne) << "accepted in the first turn";
+    EXPECT_EQ(sienne->EtatRequete, TSvcWConnexion::EtatCorpsRecu);
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_EQ(traitement.requetes.size(), 1u);
+    EXPECT_EQ(traitement.requetes[0].SoapAction, "a");
+    client.drain();
+    EXPECT_EQ(Body(client.takeAnswer()), "<r a=\"a\"><a/></r>");
+    std::size_t repondus = 0;
+    for (auto& autre : autres)
+        repondus += autre->closedByPeer();
+    EXPECT_LE(repondus, 2u) << "the other address had no more than its turns";
+
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return std::all_of(autres.begin(), autres.end(), [](auto& autre) { return autre->closedByPeer(); });
+    }));
+    for (std::size_t i = 0; i < autres.size(); ++i)
+        EXPECT_EQ(autres[i]->received(), attendues[i]) << i;
+}
+
+// A large answer goes out a part per turn of the event loop (128 KiB to an
+// address), so that it holds the thread from others no longer; the rest
+// follows at the next turns, whole.
+TEST_F(RouteHttp, ALargeAnswerGoesOutAPartPerTurnAndTheRestFollowsWhole)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    std::string grand(1024 * 1024, 'x');
+    for (std::size_t i = 0; i < grand.size(); i += 1000)
+        grand[i] = static_cast<char>('a' + i / 1000 % 26);
+    traitement.surSoap = [&](const TRequeteHttp&) { return grand; };
+    Demarrer();
+    RawHttpClient c(Port());
+    ASSERT_TRUE(c.send(Post("<e/>", Autorise() + "SOAPAction: a\r\n")));
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one turn, no wait
+    ASSERT_EQ(traitement.requetes.size(), 1u);
+    c.drain();
+    EXPECT_GT(c.received().size(), 0u);
+    EXPECT_LE(c.received().size(), 128u * 1024);
+    ASSERT_TRUE(c.waitClosed(20000));
+    EXPECT_EQ(c.received(), Reponse200("text/xml", grand));
+}
+
+// A large body is read a part per turn (256 KiB, give or take a read), so
+// that the other connections are served in between, however fast it comes;
+// it arrives whole.
+TEST_F(RouteHttp, ALargeBodyIsReadAPartPerTurnAndArrivesWhole)
+{
+    Demarrer();
+    std::string grand(8 * 1024 * 1024, 'x');
+    for (std::size_t i = 0; i < grand.size(); i += 1000)
+        grand[i] = static_cast<char>('a' + i / 1000 % 26);
+    RawHttpClient c(Port());
+    auto connexion = SeuleConnexion();
+    const std::string requete = Post(grand, Autorise() + "SOAPAction: a\r\n");
+    std::thread envoi([&] { // as fast as the socket takes it
+        for (std::size_t envoye = 0; envoye < requete.size();) {
+            pollfd p{c.fd(), POLLOUT, 0};
+            ::poll(&p, 1, 1000);
+            const ssize_t n = ::send(c.fd(), requete.data() + envoye, requete.size() - envoye, MSG_NOSIGNAL);
+            if (n > 0)
+                envoye += static_cast<std::size_t>(n);
+            else if (errno != EAGAIN && errno != EWOULDBLOCK)
+                break;
+        }
+    });
+    std::uint64_t plusParTour = 0;
+    for (int tours = 0; connexion->EtatRequete != TSvcWConnexion::EtatCorpsRecu && tours < 100000; ++tours) {
+        const std::uint64_t avant = connexion->bodyBytesRead();
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one turn, no wait
+        plusParTour = std::max(plusParTour, connexion->bodyBytesRead() - avant);
+    }
+    envoi.join();
+    EXPECT_LE(plusParTour, 320u * 1024);
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_TRUE(c.waitAnswer());
+    EXPECT_EQ(Body(c.takeAnswer()), "<r a=\"a\">" + grand + "</r>");
+}
+
+// A large body is read off the main thread: a small call that comes
+// meanwhile is answered first; the large one is then processed in its turn,
+// its body whole. A stop with a fault answers one still being read.
+TEST_F(RouteHttp, ALargeBodyIsReadAheadWhileASmallCallIsAnsweredAndThenProcessedWhole)
+{
+    traitement.lectureAnticipee = true;
+    std::promise<void> libre;
+    traitement.lectureLibre = libre.get_future().share();
+    Demarrer();
+    std::string grand(TFicheSvcWPrincipal::SeuilLectureAnticipee + 1000, 'x');
+    for (std::size_t i = 0; i < grand.size(); i += 1000)
+        grand[i] = static_cast<char>('a' + i / 1000 % 26);
+    RawHttpClient l(Port());
+    ASSERT_TRUE(l.send(Post(grand, Autorise() + "SOAPAction: grand\r\n")));
+    auto cl = SeuleConnexion();
+    ASSERT_TRUE(pumpUntil([&] { return cl->LectureEnCours; }));
+    EXPECT_EQ(cl->EtatRequete, TSvcWConnexion::EtatLibre) << "not in the queue while it is read";
+
+    RawHttpClient p(Port());
+    ASSERT_TRUE(p.send(Post("<p/>", Autorise() + "SOAPAction: petit\r\n")));
+    ASSERT_TRUE(pumpUntil([&] { return PasseInactive(); }));
+    ASSERT_TRUE(p.waitAnswer());
+    EXPECT_EQ(Body(p.takeAnswer()), "<r a=\"petit\"><p/></r>");
+    EXPECT_FALSE(l.waitAnswer(20));
+
+    libre.set_value();
+    ASSERT_TRUE(pumpUntil([&] { return cl->EtatRequete == TSvcWConnexion::EtatCorpsRecu; }));
+    EXPECT_FALSE(cl->LectureEnCours);
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_TRUE(l.waitAnswer());
+    EXPECT_EQ(Body(l.takeAnswer()), "<r a=\"grand\">" + grand + "</r>");
+    EXPECT_EQ(traitement.lectures.load(), 1);
+    ASSERT_EQ(traitement.requetes.size(), 2u);
+    EXPECT_EQ(traitement.requetes[1].SoapAction, "grand");
+    EXPECT_TRUE(traitement.requetes[1].Lecture);
+
+    // Stopped with a fault while a body is being read: that caller gets it.
+    std::promise<void> libre2;
+    traitement.lectureLibre = libre2.get_future().share();
+    RawHttpClient l2(Port());
+    ASSERT_TRUE(l2.send(Post(grand, Autorise() + "SOAPAction: grand\r\n")));
+    auto cl2 = SeuleConnexion();
+    ASSERT_TRUE(pumpUntil([&] { return cl2->LectureEnCours; }));
+    module->ArreterServeurHttp("perdue");
+    libre2.set_value();
+    ASSERT_TRUE(l2.waitAnswer());
+    EXPECT_EQ(Body(l2.takeAnswer()), TFicheSvcWPrincipal::FauteDeSecours("perdue"));
+    qztest::pumpEvents(20); // the reading's end finds its call answered
+    EXPECT_EQ(traitement.requetes.size(), 2u);
 }
 
 // A large answer is written into memory kept from the one before (no

@@ -1,0 +1,235 @@
+// What one large parameter costs the web service: the peak of the process's
+// resident memory above what it held before the call, against the size of
+// the request's body, and how long another caller waits meanwhile.
+//
+// The front end of the program (TFicheSvcWPrincipal with the SOAP run time,
+// requests processed from the idle pass as in the program) serves a table of
+// its own, made as the ports make theirs (ConstructeurPortSvcW): "Longueur"
+// takes a text, "Compter" an array of unsigned integers (encoded items with
+// their xsi:type, as SOAP-encoding clients write them), "Petit" nothing. One
+// client sends the large call once, over loopback; another makes "Petit"
+// calls in a loop meanwhile (a new connection each), and the longest of
+// those that overlapped the large call is its wait.
+//
+//   parametres_bench texte [megabytes (default 10)]
+//   parametres_bench tableau [items (default 1000000)]
+//
+// One large call per run: the peak (VmHWM) is reset before it
+// (/proc/self/clear_refs), the request text already built.
+#include "platform/SettingsStore.h"
+#include "webservice/ControlesHttp.h"
+#include "webservice/LignesPort.h"
+#include "webservice/SvcWPrincipal.h"
+#include "webservice/TraitementSvcW.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const char* Namespace = "urn:QzSvcWDonnees-PortBanc";
+
+// A field of /proc/self/status, in kB.
+long Statut(const char* champ)
+{
+    std::ifstream f("/proc/self/status");
+    std::string ligne;
+    const std::size_t n = std::strlen(champ);
+    while (std::getline(f, ligne))
+        if (ligne.compare(0, n, champ) == 0)
+            return std::atol(ligne.c_str() + n + 1);
+    return -1;
+}
+
+std::string Enveloppe(const std::string& operation, const std::string& parametres)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body>"
+           "<NS1:" + operation + " xmlns:NS1=\"" + Namespace + "\">" + parametres + "</NS1:" + operation +
+           "></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+std::string Requete(std::uint16_t port, const std::string& operation, const std::string& corps)
+{
+    return "POST /Banc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+           "\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \"" + Namespace + "#" + operation +
+           "\"\r\nAuthorization: Basic " + EncoderBase64("ABC:secret") + "\r\nContent-Length: " +
+           std::to_string(corps.size()) + "\r\n\r\n" + corps;
+}
+
+// One call: connect, send, read to the end; the answer.
+std::string Appel(std::uint16_t port, const std::string& requete)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int un = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &un, sizeof un);
+    std::string recu;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        std::size_t envoye = 0;
+        while (envoye < requete.size()) {
+            const ssize_t n = ::send(fd, requete.data() + envoye, requete.size() - envoye, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            envoye += static_cast<std::size_t>(n);
+        }
+        char tampon[16384];
+        for (ssize_t n; (n = ::recv(fd, tampon, sizeof tampon, 0)) > 0;)
+            recu.append(tampon, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return recu;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_NO_GLIB", "1", 1);
+    const bool tableau = argc > 1 && std::strcmp(argv[1], "tableau") == 0;
+    const long taille = argc > 2 ? std::atol(argv[2]) : (tableau ? 1000000 : 10);
+    QCoreApplication app(argc, argv);
+
+    const auto dossier = std::filesystem::temp_directory_path() / ("parametres_bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dossier);
+    platform::SettingsStore::setFolders(dossier.string(), dossier.string());
+
+    TableOperationsSoap table;
+    PortSoap port;
+    port.Interface = "IQzSvcWBanc";
+    port.Classe = "TSvcWBanc";
+    port.Mot = "Banc";
+    port.Namespace = Namespace;
+    port.TitreFrancais = "Banc";
+    ConstructeurPortSvcW(table, table.AjouterPort(port))
+        .Fonction("Longueur", {"ATexte"}, std::function<uint32_t(std::string)>([](std::string texte) {
+                      return static_cast<uint32_t>(texte.size());
+                  }))
+        .Fonction("Compter", {"ATableau"}, std::function<uint32_t(std::vector<uint32_t>)>([](std::vector<uint32_t> t) {
+                      return static_cast<uint32_t>(t.size());
+                  }))
+        .Fonction("Petit", {}, std::function<uint32_t()>([] { return uint32_t{1}; }));
+
+    TTraitementSvcW runtime(table);
+    TFicheSvcWPrincipal module(&runtime);
+    module.Journal = [](const std::string&) {};
+    const std::string identifiants = "Basic " + EncoderBase64("ABC:secret");
+    module.IdentifiantsHttp = [&] { return identifiants; };
+    module.Parametres.AdresseIp = "127.0.0.1";
+    module.Parametres.PortIp = 0;
+    module.Parametres.DiffererTraitementSoap = true;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
+        bool done = true;
+        module.TraiterRequetesDifferees(done);
+        if (!done)
+            QAbstractEventDispatcher::instance()->wakeUp();
+    });
+    if (!module.DemarrerServeurHttp()) {
+        std::fprintf(stderr, "cannot listen\n");
+        return 1;
+    }
+    const std::uint16_t p = module.PortEcoute();
+
+    std::string parametre;
+    std::string operation;
+    std::size_t attendu = 0;
+    if (tableau) {
+        operation = "Compter";
+        parametre = "<ATableau xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"xsd:unsignedInt[" +
+                    std::to_string(taille) + "]\">";
+        for (long i = 0; i < taille; ++i)
+            parametre += "<item xsi:type=\"xsd:unsignedInt\">" + std::to_string(1000000 + i) + "</item>";
+        parametre += "</ATableau>";
+        attendu = static_cast<std::size_t>(taille);
+    } else {
+        operation = "Longueur";
+        attendu = static_cast<std::size_t>(taille) * 1000000;
+        std::string texte(attendu, 'x');
+        for (std::size_t i = 0; i < attendu; ++i)
+            texte[i] = i % 100 == 99 ? '\n' : static_cast<char>('a' + i / 100 % 26);
+        parametre = "<ATexte xsi:type=\"xsd:string\">" + texte + "</ATexte>";
+    }
+    const std::string grande = Requete(p, operation, Enveloppe(operation, parametre));
+    const std::size_t tailleParametre = parametre.size();
+    parametre = std::string();
+    const std::string petite = Requete(p, "Petit", Enveloppe("Petit", ""));
+
+    std::atomic<bool> enCours{false}, fin{false};
+    std::vector<double> attentes; // the small calls that overlapped the large one, ms
+    std::mutex verrou;
+    long avantKb = 0, pointeKb = 0;
+    double dureeGrande = 0;
+    std::string reponse;
+    std::thread petits([&] {
+        while (!fin) {
+            const bool pendant = enCours;
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::string r = Appel(p, petite);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (pendant || enCours) {
+                std::lock_guard garde(verrou);
+                attentes.push_back(ms);
+            }
+            if (r.find(">1</return>") == std::string::npos)
+                std::fprintf(stderr, "small call failed\n");
+        }
+    });
+    std::thread grand([&] {
+        Appel(p, petite); // warm-up
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::ofstream("/proc/self/clear_refs") << "5"; // VmHWM := VmRSS
+        avantKb = Statut("VmRSS:");
+        enCours = true;
+        const auto t0 = std::chrono::steady_clock::now();
+        reponse = Appel(p, grande);
+        dureeGrande = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        enCours = false;
+        pointeKb = Statut("VmHWM:");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        fin = true;
+        QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    app.exec();
+    grand.join();
+    module.ArreterServeurHttp(); // a small call still under way ends with its connection
+    petits.join();
+
+    const std::string retour = ">" + std::to_string(attendu) + "</return>";
+    std::sort(attentes.begin(), attentes.end());
+    const double pic = static_cast<double>(pointeKb - avantKb) * 1024;
+    std::printf("%s: %ld %s, parameter %zu bytes (request %zu), answer %s\n", tableau ? "array" : "text", taille,
+                tableau ? "items" : "MB", tailleParametre, grande.size(),
+                reponse.find(retour) != std::string::npos ? "right" : "WRONG");
+    std::printf("peak above the start: %.1f MB = %.2f x the parameter\n", pic / 1e6,
+                pic / static_cast<double>(tailleParametre));
+    std::printf("large call: %.0f ms; other caller during it: %zu calls, median %.2f ms, longest %.2f ms\n",
+                dureeGrande, attentes.size(), attentes.empty() ? 0.0 : attentes[attentes.size() / 2],
+                attentes.empty() ? 0.0 : attentes.back());
+    platform::SettingsStore::setFolders("", "");
+    std::filesystem::remove_all(dossier);
+    return 0;
+}
