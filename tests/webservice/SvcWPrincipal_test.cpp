@@ -1039,17 +1039,18 @@ TEST_F(RouteHttp, ALargeBodyIsReadAheadWhileASmallCallIsAnsweredAndThenProcessed
     EXPECT_EQ(traitement.requetes[1].SoapAction, "grand");
     EXPECT_TRUE(traitement.requetes[1].Lecture);
 
-    // Stopped with a fault while a body is being read: that caller gets it.
+    // The connection lost while a body is being read: that call was never
+    // processed, its caller is told it was not executed.
     std::promise<void> libre2;
     traitement.lectureLibre = libre2.get_future().share();
     RawHttpClient l2(Port());
     ASSERT_TRUE(l2.send(Post(grand, Autorise() + "SOAPAction: grand\r\n")));
     auto cl2 = SeuleConnexion();
     ASSERT_TRUE(pumpUntil([&] { return cl2->LectureEnCours; }));
-    module->ArreterServeurHttp("perdue");
+    module->ArreterServeurHttp(TCauseInterruption::ConnexionPerdue);
     libre2.set_value();
     ASSERT_TRUE(l2.waitAnswer());
-    EXPECT_EQ(Body(l2.takeAnswer()), TFicheSvcWPrincipal::FauteDeSecours("perdue"));
+    EXPECT_EQ(Body(l2.takeAnswer()), TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee));
     qztest::pumpEvents(20); // the reading's end finds its call answered
     EXPECT_EQ(traitement.requetes.size(), 2u);
 }
