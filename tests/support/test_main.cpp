@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #if defined(__SANITIZE_ADDRESS__)
 // A test program run by hand checks what the sanitizer run of scripts/test
@@ -64,6 +66,19 @@ int main(int argc, char** argv)
     // tests never need a display: widget tests see one 1920x1080 screen.
     setenv("QT_NO_GLIB", "1", 1);
     setenv("QT_QPA_PLATFORM", "offscreen:configfile=" QZ_ECRAN_HORS_ECRAN, 0);
+    // Qt makes a runtime folder of the user's ($TMPDIR/runtime-<user>) when
+    // the session has none (as root, in a chroot, a container, under a
+    // service): the test program gives it one of its own, which goes when
+    // it ends. A death test's child, started again, keeps its parent's.
+    std::string dossierExecution;
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        std::error_code e;
+        std::string modele = (std::filesystem::temp_directory_path(e) / "qztest-runtime-XXXXXX").string();
+        if (::mkdtemp(modele.data())) {
+            dossierExecution = modele;
+            setenv("XDG_RUNTIME_DIR", dossierExecution.c_str(), 1);
+        }
+    }
     ::testing::InitGoogleTest(&argc, argv);
     if (const char* sauts = std::getenv("QZ_SKIPS_FILE"); sauts && *sauts)
         ::testing::UnitTest::GetInstance()->listeners().Append(new RapportSauts(sauts));
@@ -73,5 +88,9 @@ int main(int argc, char** argv)
     const int sautes = ::testing::UnitTest::GetInstance()->skipped_test_count();
     if (code == 0 && sautes > 0)
         std::printf("Tests skipped: %d (none failed)\n", sautes);
+    if (!dossierExecution.empty()) {
+        std::error_code e;
+        std::filesystem::remove_all(dossierExecution, e);
+    }
     return code;
 }
