@@ -132,7 +132,7 @@ void BM_ChercherNom(benchmark::State& state)
     std::mt19937 g(3);
     char nom[32];
     for (auto _ : state) {
-        std::snprintf(nom, sizeof nom, "salle %07u", g() % N + 1);
+        std::snprintf(nom, sizeof nom, "salle %07u", static_cast<unsigned>(g() % N + 1));
         t.travail().Nom.Affecter(nom);
         benchmark::DoNotOptimize(t.chercher(3));
     }

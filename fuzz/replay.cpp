@@ -2,9 +2,11 @@
 // argument is a file or a folder of files. Prints how many inputs ran.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -23,9 +25,7 @@ bool rejouer(const std::filesystem::path& chemin)
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int rejouerTout(int argc, char** argv)
 {
     int lus = 0;
     for (int i = 1; i < argc; ++i) {
@@ -45,4 +45,28 @@ int main(int argc, char** argv)
     }
     std::printf("%d inputs\n", lus);
     return lus > 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A target that makes a Qt application object would have Qt make a
+    // runtime folder ($TMPDIR/runtime-<user>) where the session has none:
+    // the replay gives it one of its own, removed at the end.
+    std::string dossierExecution;
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        std::error_code e;
+        std::string modele = (std::filesystem::temp_directory_path(e) / "qzfuzz-runtime-XXXXXX").string();
+        if (::mkdtemp(modele.data())) {
+            dossierExecution = modele;
+            setenv("XDG_RUNTIME_DIR", dossierExecution.c_str(), 1);
+        }
+    }
+    const int code = rejouerTout(argc, argv);
+    if (!dossierExecution.empty()) {
+        std::error_code e;
+        std::filesystem::remove_all(dossierExecution, e);
+    }
+    return code;
 }

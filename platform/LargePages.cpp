@@ -34,6 +34,21 @@ bool adviseLargePages(void* address, std::size_t size)
 #endif
 }
 
+bool largePagesOffered()
+{
+    static const bool offered = [] {
+        // Two large pages hold one whole aligned one; nothing is touched.
+        const std::size_t zone = 2 * LargePageSize;
+        void* p = mmap(nullptr, zone, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED)
+            return false;
+        const bool ok = adviseLargePages(p, zone);
+        munmap(p, zone);
+        return ok;
+    }();
+    return offered;
+}
+
 namespace {
 
 std::size_t roundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }

@@ -24,6 +24,11 @@ std::pair<std::uintptr_t, std::uintptr_t> largePageSpan(std::uintptr_t address, 
 // Advises that part of the block; true when the system took the advice.
 bool adviseLargePages(void* address, std::size_t size);
 
+// Whether the system takes the advice at all (asked once, on a mapping of
+// its own): false on a system built without large pages, where blocks stay
+// in ordinary pages.
+bool largePagesOffered();
+
 // A block of memory of its own for bytes written once from end to end (a
 // received stream being inflated, the records of tables being read), its
 // bytes zero when it is made. From LargeBlockThreshold up it is made of

@@ -10,6 +10,7 @@
 #include "messaging/TraceSimple.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/Registre.h"
+#include "platform/LargePages.h"
 #include "platform/MessageLoop.h"
 #include "shell/TraceEtats.h"
 #include "localisation/Traduction.h"
@@ -167,6 +168,9 @@ void TApplicationServiceWeb::Initialize()
         Journaliser(NiveauJournal::Information,
                     std::string("QUARZEL 6.0.7.2 - service web : d\xE9marrage") + (EstService() ? " (service)" : "")
                         + (planning.empty() ? std::string() : ", planning " + planning) + ".");
+        if (!platform::largePagesOffered())
+            Journaliser(NiveauJournal::Information, "Grandes pages de m\xE9moire non offertes par le syst\xE8me : "
+                                                    "la base re\xE7ue est tenue en pages ordinaires.");
         if (EstService() && planning.empty()) {
             CodeSortie = CodeSortieConfiguration;
             throw Exception("le service attend le nom du planning en premier param\xE8tre");

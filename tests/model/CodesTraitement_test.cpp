@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -114,8 +116,12 @@ TEST(CodesTraitement, NoSourceFileDeclaresACodeOfTheListAgain)
     std::set<uint32_t> codes;
     for (const Entree& e : Liste())
         codes.insert(e.Code);
-    const std::regex constante(
-        R"(constexpr\s+u?int32_t\s+(\w+)\s*=\s*(?:static_cast<u?int32_t>\()?0[xX]([0-9A-Fa-f]{8}))");
+    // A code of the list written in a declaration of a constant (constexpr
+    // or const, static or not, of any integer type, alone or beside other
+    // names): the statement that holds it, then the name given that value.
+    const std::regex constante(R"(\b(?:constexpr|const)\b)");
+    const std::regex nom(R"((\w+)\s*=\s*(?:static_cast<[\w:\s]+>\(|\(?[\w:]+\)?\s*\(?)?$)");
+    const auto hexa = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
     std::vector<std::string> copies;
     namespace fs = std::filesystem;
     for (const char* dossier : {"dataclient", "model", "webservice", "shell", "messaging", "runtime", "datastore"}) {
@@ -129,9 +135,21 @@ TEST(CodesTraitement, NoSourceFileDeclaresACodeOfTheListAgain)
             std::stringstream texte;
             texte << in.rdbuf();
             const std::string s = texte.str();
-            for (std::sregex_iterator m(s.begin(), s.end(), constante), fin; m != fin; ++m)
-                if (codes.count(static_cast<uint32_t>(std::stoul((*m)[2].str(), nullptr, 16))))
-                    copies.push_back(fs::relative(f.path(), qztest::sourceDir()).string() + ": " + (*m)[1].str());
+            for (size_t p = s.find('0'); p != std::string::npos && p + 10 <= s.size(); p = s.find('0', p + 1)) {
+                // A literal of eight hexadecimal digits, not the end of a longer word.
+                const bool mot = p > 0 && (std::isalnum(static_cast<unsigned char>(s[p - 1])) || s[p - 1] == '_');
+                if (mot || (s[p + 1] != 'x' && s[p + 1] != 'X') || !std::all_of(&s[p + 2], &s[p + 10], hexa) ||
+                    (p + 10 < s.size() && hexa(s[p + 10])))
+                    continue;
+                if (!codes.count(static_cast<uint32_t>(std::stoul(s.substr(p + 2, 8), nullptr, 16))))
+                    continue;
+                const size_t fin = s.find_last_of(";{}", p);
+                const size_t debut = fin == std::string::npos ? 0 : fin + 1;
+                const std::string instruction = s.substr(debut, p - debut);
+                std::smatch m;
+                if (std::regex_search(instruction, constante) && std::regex_search(instruction, m, nom))
+                    copies.push_back(fs::relative(f.path(), qztest::sourceDir()).string() + ": " + m[1].str());
+            }
         }
     }
     EXPECT_TRUE(copies.empty()) << ::testing::PrintToString(copies);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -96,9 +97,9 @@ TEST(FileReplacement, AWriteRefusedPartWayKeepsTheOldFile)
 
 TEST(FileReplacement, AFullDeviceIsReported)
 {
+    // Every Linux system has it, a chroot or a container too.
     const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        GTEST_SKIP() << "/dev/full cannot be written here";
+    ASSERT_GE(fd, 0) << "/dev/full: " << std::strerror(errno);
     int erreur = 0;
     EXPECT_FALSE(platform::writeAll(fd, "octets", 6, erreur));
     EXPECT_EQ(ENOSPC, erreur);
@@ -107,30 +108,25 @@ TEST(FileReplacement, AFullDeviceIsReported)
 
 TEST(FileReplacement, AFullFileSystemKeepsTheOldFile)
 {
-    // A file system of four pages: the old file takes one, the new content
-    // does not fit beside it.
-    const int code = qztest::inTinyFilesystem(16 * 1024, [](const fs::path& dossier) {
-        const fs::path cible = dossier / "base.RYN";
-        const std::string ancien(3000, 'a');
-        if (!platform::replaceFile(cible.string(), ancien))
-            return 1;
+    // No room for more than 16 KiB in a file: the old file fits, the new
+    // content does not. The system refuses the write past the limit the
+    // way a full disk does (EFBIG here, ENOSPC there).
+    qztest::TempDir dossier;
+    const fs::path cible = dossier.path() / "base.RYN";
+    const std::string ancien(3000, 'a');
+    ASSERT_TRUE(platform::replaceFile(cible.string(), ancien));
+    {
+        qztest::FileSizeLimit limite(16 * 1024);
         std::string erreur;
-        if (platform::replaceFile(cible.string(), std::string(64 * 1024, 'b'), 0644, &erreur))
-            return 2;
-        if (erreur != cible.string() + ": write: No space left on device")
-            return 3;
-        if (contenu(cible) != ancien)
-            return 4;
-        if (fs::exists(cible.string() + ".tmp"))
-            return 5;
-        // Once room is made, the same write goes through.
-        if (!platform::replaceFile(cible.string(), std::string(8 * 1024, 'c')) || contenu(cible).size() != 8 * 1024)
-            return 6;
-        return 0;
-    });
-    if (code < 0)
-        GTEST_SKIP() << "a tmpfs cannot be mounted here";
-    EXPECT_EQ(0, code);
+        EXPECT_FALSE(platform::replaceFile(cible.string(), std::string(64 * 1024, 'b'), 0644, &erreur));
+        EXPECT_EQ(cible.string() + ": write: File too large", erreur);
+        EXPECT_EQ(ancien, contenu(cible));
+        EXPECT_FALSE(fs::exists(cible.string() + ".tmp"));
+        // What fits goes through.
+        ASSERT_TRUE(platform::replaceFile(cible.string(), std::string(8 * 1024, 'c')));
+    }
+    EXPECT_EQ(std::string(8 * 1024, 'c'), contenu(cible));
+    EXPECT_FALSE(fs::exists(cible.string() + ".tmp"));
 }
 
 TEST(FileReplacement, FailuresBeforeTheRenameKeepTheOldFile)

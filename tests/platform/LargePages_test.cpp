@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,28 +42,14 @@ TEST(LargePages, OnlyWholeLargePagesInsideTheBlock)
     }
 }
 
-// The mapping the kernel made of the advice: the region flagged for large
-// pages ("hg" in smaps' VmFlags) must be exactly the whole pages inside the
-// block, and the block's bytes stay as they were.
-TEST(LargePages, TheSystemFlagsTheWholePagesOfTheBlockOnly)
+// The regions of [debut, fin) that smaps flags for large pages ("hg" in
+// VmFlags), as first and past-the-end addresses.
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> flaggedRegions(std::uintptr_t debut, std::uintptr_t fin)
 {
-    const std::size_t tailleZone = 8 * G;
-    void* zone = mmap(nullptr, tailleZone, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(zone, MAP_FAILED);
-    auto* bloc = static_cast<std::uint8_t*>(zone) + 12345;
-    const std::size_t taille = 5 * G;
-    bloc[0] = 7;
-    bloc[taille - 1] = 9;
-    if (!platform::adviseLargePages(bloc, taille)) {
-        munmap(zone, tailleZone);
-        GTEST_SKIP() << "this system offers no large pages";
-    }
-    const auto [debut, fin] = platform::largePageSpan(reinterpret_cast<std::uintptr_t>(bloc), taille);
-
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> regions;
     std::ifstream smaps("/proc/self/smaps");
     std::string ligne;
     std::uintptr_t vmaDebut = 0, vmaFin = 0;
-    bool trouve = false;
     while (std::getline(smaps, ligne)) {
         unsigned long a = 0, b = 0;
         char tiret = 0;
@@ -71,15 +59,41 @@ TEST(LargePages, TheSystemFlagsTheWholePagesOfTheBlockOnly)
             vmaFin = b;
             continue;
         }
-        if (ligne.rfind("VmFlags:", 0) == 0 && ligne.find(" hg") != std::string::npos
-            && vmaDebut >= reinterpret_cast<std::uintptr_t>(zone)
-            && vmaFin <= reinterpret_cast<std::uintptr_t>(zone) + tailleZone) {
-            EXPECT_EQ(vmaDebut, debut);
-            EXPECT_EQ(vmaFin, fin);
-            trouve = true;
-        }
+        if (ligne.rfind("VmFlags:", 0) == 0 && ligne.find(" hg") != std::string::npos && vmaDebut >= debut &&
+            vmaFin <= fin)
+            regions.emplace_back(vmaDebut, vmaFin);
     }
-    EXPECT_TRUE(trouve) << "no part of the block is flagged for large pages";
+    return regions;
+}
+
+// The mapping the kernel made of the advice: the region flagged for large
+// pages must be exactly the whole pages inside the block, and the block's
+// bytes stay as they were. On a system that offers none, the advice is
+// refused and nothing changes: no region is flagged and big blocks are made
+// of ordinary pages (the program says so in its log at start-up).
+TEST(LargePages, TheSystemFlagsTheWholePagesOfTheBlockOnly)
+{
+    const std::size_t tailleZone = 8 * G;
+    void* zone = mmap(nullptr, tailleZone, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(zone, MAP_FAILED);
+    auto* bloc = static_cast<std::uint8_t*>(zone) + 12345;
+    const std::size_t taille = 5 * G;
+    bloc[0] = 7;
+    bloc[taille - 1] = 9;
+    const bool pris = platform::adviseLargePages(bloc, taille);
+    EXPECT_EQ(pris, platform::largePagesOffered());
+    const auto regions = flaggedRegions(reinterpret_cast<std::uintptr_t>(zone),
+                                        reinterpret_cast<std::uintptr_t>(zone) + tailleZone);
+    if (pris) {
+        const auto [debut, fin] = platform::largePageSpan(reinterpret_cast<std::uintptr_t>(bloc), taille);
+        EXPECT_EQ(regions, (std::vector<std::pair<std::uintptr_t, std::uintptr_t>>{{debut, fin}}));
+    } else {
+        EXPECT_TRUE(regions.empty()) << "advice refused, yet a region is flagged";
+        platform::LargeBlock grand(3 * G);
+        EXPECT_FALSE(grand.largePages());
+        grand.data()[grand.size() - 1] = std::byte{1};
+        EXPECT_EQ(grand.data()[0], std::byte{0});
+    }
     EXPECT_EQ(bloc[0], 7);
     EXPECT_EQ(bloc[taille - 1], 9);
     munmap(zone, tailleZone);

@@ -11,6 +11,8 @@
 #endif
 #endif
 
+#ifdef QZ_AVEC_ASAN
+// Only a build with AddressSanitizer holds this test (scripts/test makes one).
 namespace {
 
 [[gnu::noinline]] int* AdresseLocale(int valeur)
@@ -30,10 +32,7 @@ namespace {
 
 TEST(Sanitiseur, LectureApresRetourDeFonctionDetectee)
 {
-#ifdef QZ_AVEC_ASAN
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(std::printf("%d\n", LireApresRetour()), "stack-use-after-return");
-#else
-    GTEST_SKIP() << "built without AddressSanitizer";
-#endif
 }
+#endif

@@ -188,8 +188,9 @@ TEST(InterfaceUtilisateur, LesAutresTravauxSousFenetreDAttentePassentParExecuter
         ASSERT_EQ(ui.appels.size(), 1u);
         EXPECT_EQ(ui.appels[0].genre, "patience");
         EXPECT_EQ(ui.appels[0].texte, c.texte);
-        if (c.executions > 0)
+        if (c.executions > 0) {
             EXPECT_THROW(c.lancer(ui, [] { throw std::runtime_error("x"); }), std::runtime_error);
+        }
     }
     EXPECT_EQ(parametres, (std::vector<int>{7, 7, 9, 9}));
 

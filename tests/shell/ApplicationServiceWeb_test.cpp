@@ -1,6 +1,7 @@
 #include "model/settings/SupJoursOuvres.h"
 #include "model/settings/SupParametre.h"
 #include "platform/InstanceUnique.h"
+#include "platform/LargePages.h"
 #include "platform/MessageLoop.h"
 #include "platform/SettingsStore.h"
 #include "shell/ApplicationServiceWeb.h"
@@ -174,6 +175,8 @@ TEST_F(Application, LeServiceVaJusquAuServeurHttp)
     // reaches the command line.
     EXPECT_EQ(a->ServiceNT()->NomService, "SVCWEBQZ60Service3");
     EXPECT_EQ(a->ServiceNT()->ParametresService, " \"UFR\"");
+    // Said once at start-up where the base cannot be held in large pages.
+    EXPECT_EQ(journalContient("la base re\xE7ue est tenue en pages ordinaires"), !platform::largePagesOffered());
 }
 
 TEST_F(Application, NomsDuServiceAvecPlanning)

@@ -205,8 +205,9 @@ TEST_F(Module, FinDuModeExclusifSansLaBaseEcriteRecharge)
         if (std::string(c.nom) != "nothing changed")
             base.changements += 3;
         MemoryStream flux;
-        if (c.ecrireBase)
+        if (c.ecrireBase) {
             ASSERT_TRUE(net->ClientDonneesSurPreparerStream(flux, GenreStreamBase));
+        }
         base.changements += c.changementsApres;
         net->ClientDonneesSurChangementModeExclusif(false, 3, 12, false, 0, 12, "");
         EXPECT_EQ(session.EtatClient(), c.recharge ? Logue : EnEdition);
@@ -599,8 +600,9 @@ TEST_F(Module, BannissementLongRedemandeChaqueJour)
             // than a day while the ban runs; logged.
             ++tentatives;
             EXPECT_LE(maintenant - precedente, 1.0 + 1e-9);
-            if (maintenant < c.fin)
+            if (maintenant < c.fin) {
                 EXPECT_GE(maintenant - precedente, 1.0 - 1e-9);
+            }
             precedente = maintenant;
             ASSERT_EQ(journal.size(), 1u);
             if (maintenant < c.fin)

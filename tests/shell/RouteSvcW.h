@@ -17,13 +17,15 @@
 #include <QProcessEnvironment>
 #include <QTcpServer>
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -36,23 +38,27 @@ namespace routesvcw {
 
 namespace fs = std::filesystem;
 
-// Holds the port for this test process: a lock on a file named after it,
-// kept until the process ends, so that two test processes running at once
-// never hand the same port to their servers (each probes a port free at
-// the time, and the server takes it only later).
+// Holds the port for this test process: a socket bound to a name made of
+// it in the abstract namespace, kept until the process ends, so that two
+// test processes running at once never hand the same port to their servers
+// (each probes a port free at the time, and the server takes it only
+// later). The name goes with the process: nothing is left on the disk.
 inline bool reserverPort(std::uint16_t port)
 {
-    std::error_code e;
-    const fs::path dossier = fs::temp_directory_path(e) / "qz-test-ports";
-    fs::create_directories(dossier, e);
-    const int fd = ::open((dossier / std::to_string(port)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return true;  // no lock to be had: the probe alone decides, as before
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return true;  // no reservation to be had: the probe alone decides
+    sockaddr_un adresse{};
+    adresse.sun_family = AF_UNIX;
+    const std::string nom = "qz-test-port-" + std::to_string(port);
+    std::copy(nom.begin(), nom.end(), adresse.sun_path + 1);  // sun_path[0] stays 0: abstract
+    const auto longueur = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + nom.size());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&adresse), longueur) != 0) {
+        const bool prise = errno == EADDRINUSE;
         ::close(fd);
-        return false;
+        return !prise;
     }
-    return true;  // the descriptor stays open: the lock lasts as long as the process
+    return true;  // the socket stays open: the reservation lasts as long as the process
 }
 
 // A port for a server this test starts in another process. The port is
@@ -157,6 +163,11 @@ protected:
         env.insert("QZ_SETTINGS_MACHINE_DIR", QString::fromStdString((d / "m").string()));
         env.insert("CREDENTIALS_DIRECTORY", QString::fromStdString((d / "identifiants").string()));
         env.insert("RUNTIME_DIRECTORY", QString::fromStdString((d / "execution").string()));
+        // What the programs leave in the temporary folder (the socket of the
+        // single-instance check of a windowed program stopped by a signal)
+        // goes with the test's folder.
+        fs::create_directories(d / "tmp");
+        env.insert("TMPDIR", QString::fromStdString((d / "tmp").string()));
         env.remove("NOTIFY_SOCKET");
         env.remove("JOURNAL_STREAM");
     }

@@ -43,13 +43,6 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-// Runs `work` in a child process in which a tmpfs of `bytes` (a few pages) is
-// mounted on an empty folder, the folder given to `work`; the mount is
-// private to the child. Returns the value `work` returned (0..199), or -1
-// when the system does not let the child mount one (the caller skips).
-// `work` runs in a forked child: it returns a code instead of asserting.
-int inTinyFilesystem(uint64_t bytes, const std::function<int(const std::filesystem::path&)>& work);
-
 // Makes sure a QCoreApplication exists for tests that use sockets or timers
 // without going through the program's own application object.
 void ensureCoreApplication();

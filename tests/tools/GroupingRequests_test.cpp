@@ -180,7 +180,8 @@ TEST(LoopbackGroupings, AComponentWhoseCoursesClashWithTheGroupingIsRefused)
         for (const auto& [id, rel] : st.records(loopback::kResourceRelations))
             relation = relation || (LireI32(rel.data()) == 560 && LireI32(rel.data() + 4) == c.Composante);
         EXPECT_EQ(relation, c.Resultat == 1);
-        if (c.Resultat == 0)
+        if (c.Resultat == 0) {
             EXPECT_TRUE(r.orders.empty());
+        }
     }
 }

@@ -96,8 +96,9 @@ TEST(LoopbackPartitions, ARenameKeepsTheNameUniqueInItsDiploma)
             EXPECT_EQ(o[0], 1) << c.Quoi;
             EXPECT_EQ(LireI32(o.data() + 1), kPrt) << c.Quoi;
         }
-        if (!r.orders.empty())
+        if (!r.orders.empty()) {
             EXPECT_EQ(LireI32(r.orders[0].data() + 5), c.Partition) << c.Quoi;
+        }
     }
 }
 

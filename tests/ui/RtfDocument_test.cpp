@@ -251,10 +251,12 @@ TEST(RtfLecture, PngAndJpegPicturesKeepTheirBytesAndSize)
         EXPECT_EQ(d.resource(QTextDocument::ImageResource, QUrl(image.name())).toByteArray(), c.octets) << c.nom;
         EXPECT_EQ(image.hasProperty(QTextFormat::ImageWidth), c.largeur != 0) << c.nom;
         EXPECT_EQ(image.hasProperty(QTextFormat::ImageHeight), c.hauteur != 0) << c.nom;
-        if (c.largeur != 0)
+        if (c.largeur != 0) {
             EXPECT_DOUBLE_EQ(image.width(), c.largeur) << c.nom;
-        if (c.hauteur != 0)
+        }
+        if (c.hauteur != 0) {
             EXPECT_DOUBLE_EQ(image.height(), c.hauteur) << c.nom;
+        }
     }
 }
 
