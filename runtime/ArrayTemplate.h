@@ -261,11 +261,11 @@ public:
 // trims itself on deletions, and no element is ever released by a paged
 // array or its pages (object arrays included).
 //
-// It gives the storage operations, element access by physical and logical
-// index, additions and deletions, the whole-array operations and the stream;
-// sorting, searching by bisection, moves and copies are the plain array's.
+// Every operation of the plain array is here with the same meaning, written
+// over the slot operations; the pages' own options govern what happens
+// inside a page.
 template <class M>
-class TPagedArrayTemplate : public TCustomArray {
+class TPagedArrayTemplate : public TCustomArray, public ITracable {
 public:
     using Element = typename M::Element;
     using Page = TPageTableau<M>;
@@ -280,7 +280,7 @@ public:
     void SetNombreTotalElements(int32_t n) override;
     int32_t GetNombreElements() const override;
     bool GetTriInverse() const override { return triInverse_; }
-    void SetTriInverse(bool b) override { triInverse_ = b; }
+    void SetTriInverse(bool b) override;
     void Serialiser(IFormatter& formatter, const TCustomFormatSerialisation* fmt) override;
     void Deserialiser(IFormatter& formatter, const TCustomFormatSerialisation* fmt) override;
     int8_t Comparer(const TCustomArray& autre) const override;
@@ -291,11 +291,15 @@ public:
     int32_t GetElementsParPage() const { return elementsParPage_; }
     bool GetDynamique() const { return dynamique_; }
     bool GetLibererElements() const { return libererElements_; }
+    bool GetTemporaire() const { return temporaire_; }
     bool GetAvecDoublons() const { return avecDoublons_; }
-    void SetAvecDoublons(bool b) { avecDoublons_ = b; }
+    void SetAvecDoublons(bool b);
     bool GetToujoursTrie() const { return toujoursTrie_; }
+    void SetToujoursTrie(bool b);
     intptr_t GetParametreComparaison() const { return parametreComparaison_; }
-    void SetParametreComparaison(intptr_t v) { parametreComparaison_ = v; }
+    void SetParametreComparaison(intptr_t v);
+    intptr_t GetParametreComparaison2() const { return parametreComparaison2_; }
+    void SetParametreComparaison2(intptr_t v);
     int32_t GetMaximum() const { return maximum_; }
     void SetMaximum(int32_t v) { maximum_ = v; }
     int32_t NombrePages() const { return static_cast<int32_t>(pages_.size()); }
@@ -319,19 +323,36 @@ public:
 
     const Element& GetElement(int32_t n) const;
     void SetElement(int32_t n, const Element& e);
-    // Kept sorted: at its place by a linear search; otherwise the first hole.
-    // -1 for a refused duplicate.
     int32_t Ajouter(const Element& e);
     bool Retirer(const Element& e);
     void Inserer(const Element& e, int32_t indice, bool physique);
     bool SupprimerEtDecaler(int32_t indice, bool physique);
     void Supprimer(int32_t indice, bool physique);
-    // Linear scan from logical index debut + 1.
+    void Echanger(int32_t a, int32_t b, bool physique);
+    void Deplacer(int32_t de, int32_t vers, bool physique);
+    void Tasser();
+    bool ContientDoublons() const;
+    int32_t PositionInsertion(const Element& e) const;
+    void TrierEntre(int32_t premier, int32_t dernier);
+    void Trier();
+    int8_t ComparerA(const Element& e, int32_t indice, bool physique) const;
     bool Rechercher(const Element& e, int32_t& position, int32_t debut = -1) const;
+    bool RechercherDernier(const Element& e, int32_t& position, int32_t avant = -1) const;
+    bool Contient(const Element& e) const;
+    void Copier(const TCustomArray& source, TCustomParametre* parametre = nullptr);
+
+    bool GetTraceActive() override { return !traceDesactivee_; }
+    void SetTraceActive(bool active) override { traceDesactivee_ = !active; }
+    std::string TracerAttributs(TCustomTraceur& traceur) override;
+    std::string TracerContenu(bool option, TCustomTraceur& traceur) override;
+    std::string Tracer(bool option, TCustomTraceur* traceur) override;
+    std::string TexteTrace() override { return {}; }
+    std::string TexteTrace(bool drapeau);
 
 private:
     int8_t comparerElement(const Element& e, const Element& stocke) const;
     static const TPagedArrayTemplate& memeType(const TCustomArray& autre);
+    std::vector<int32_t> casesUtilisees() const;
     std::vector<Element> elementsUtilises() const;
 
     int32_t elementsParPage_ = 0;
@@ -344,6 +365,7 @@ private:
     bool dynamique_ = false;
     bool libererElements_ = false;
     bool temporaire_ = false;
+    bool traceDesactivee_ = false;
     std::vector<std::unique_ptr<Page>> pages_;
 };
 

@@ -568,18 +568,16 @@ void TArrayTemplate<M>::Tasser()
 // ---------------------------------------------------------------------------
 // Sorting
 
-template <class M>
-void TArrayTemplate<M>::TrierEntre(int32_t premier, int32_t dernier)
+namespace array_detail {
+
+// The quicksort of every array, on logical positions premier..dernier:
+// valeur(i) is the element at logical position i, comparer(a, b) -1, 0, 1.
+// It recurses into the smaller part only, so its depth stays logarithmic;
+// the parts are independent, so the resulting order is that of the plain
+// algorithm.
+template <class Valeur, class Comparer>
+void trierRapide(int32_t premier, int32_t dernier, Valeur valeur, Comparer comparer)
 {
-    if (premier < 0 || dernier >= nombreElements_ || premier >= dernier)
-        return;
-    // The quicksort permutes the elements among the used slots; it works on
-    // their physical numbers and exchanges values in place, so nothing is
-    // released and the holes stay where they are. It recurses into the
-    // smaller part only, so its depth stays logarithmic; the parts are
-    // independent, so the resulting order is that of the plain algorithm.
-    const std::vector<int32_t> u = casesUtilisees();
-    auto valeur = [&](int32_t i) -> Element& { return cases_[u[i]].valeur; };
     struct Intervalle {
         int32_t premier, dernier;
     };
@@ -590,11 +588,11 @@ void TArrayTemplate<M>::TrierEntre(int32_t premier, int32_t dernier)
         while (f < l) {
             int32_t i = f;
             int32_t j = l;
-            const Element x = valeur(f + (l - f) / 2);
+            const auto x = valeur(f + (l - f) / 2);
             do {
-                while (comparerElement(x, valeur(i)) > 0)
+                while (comparer(x, valeur(i)) > 0)
                     ++i;
-                while (comparerElement(x, valeur(j)) < 0)
+                while (comparer(x, valeur(j)) < 0)
                     --j;
                 if (i <= j) {
                     if (i != j)
@@ -615,6 +613,22 @@ void TArrayTemplate<M>::TrierEntre(int32_t premier, int32_t dernier)
             }
         }
     }
+}
+
+} // namespace array_detail
+
+template <class M>
+void TArrayTemplate<M>::TrierEntre(int32_t premier, int32_t dernier)
+{
+    if (premier < 0 || dernier >= nombreElements_ || premier >= dernier)
+        return;
+    // The quicksort permutes the elements among the used slots; it works on
+    // their physical numbers and exchanges values in place, so nothing is
+    // released and the holes stay where they are.
+    const std::vector<int32_t> u = casesUtilisees();
+    array_detail::trierRapide(
+        premier, dernier, [&](int32_t i) -> Element& { return cases_[u[i]].valeur; },
+        [this](const Element& a, const Element& b) { return comparerElement(a, b); });
 }
 
 template <class M>
@@ -1204,21 +1218,108 @@ int8_t TPagedArrayTemplate<M>::comparerElement(const Element& e, const Element& 
 }
 
 template <class M>
+int8_t TPagedArrayTemplate<M>::ComparerA(const Element& e, int32_t indice, bool physique) const
+{
+    const int32_t p = physique ? indice : IndicePhysique(indice);
+    if (p < 0 || CaseVide(p))
+        return -2;
+    return comparerElement(e, GetElementPhysique(p));
+}
+
+template <class M>
 bool TPagedArrayTemplate<M>::Rechercher(const Element& e, int32_t& position, int32_t debut) const
 {
+    position = -1;
     const int32_t nombre = GetNombreElements();
-    for (int32_t n = debut < -1 ? 0 : debut + 1; n < nombre; ++n) {
-        const int8_t c = comparerElement(e, GetElement(n));
-        if (c == 0) {
-            position = n;
+    if (!toujoursTrie_) {
+        int32_t logique = -1;
+        for (int32_t p : casesUtilisees()) {
+            ++logique;
+            if (logique <= debut)
+                continue;
+            if (comparerElement(e, GetElementPhysique(p)) == 0) {
+                position = logique;
+                return true;
+            }
+        }
+        return false;
+    }
+    // Bisection over logical positions.
+    int32_t lo = 0;
+    int32_t hi = nombre + 1;
+    int c = -1;
+    while (lo + 1 < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        c = ComparerA(e, mid - 1, false);
+        if (c <= 0)
+            hi = mid;
+        if (c >= 0)
+            lo = mid;
+    }
+    position = hi - 1;
+    return c == 0;
+}
+
+template <class M>
+bool TPagedArrayTemplate<M>::RechercherDernier(const Element& e, int32_t& position, int32_t avant) const
+{
+    position = -1;
+    if (toujoursTrie_)
+        return Rechercher(e, position, -1);
+    const int32_t nombre = GetNombreElements();
+    if (avant == -1 || avant > nombre)
+        avant = nombre;
+    const std::vector<int32_t> utilisees = casesUtilisees();
+    for (int32_t i = avant - 1; i >= 0; --i)
+        if (comparerElement(e, GetElementPhysique(utilisees[static_cast<std::size_t>(i)])) == 0) {
+            position = i;
             return true;
         }
-        if (toujoursTrie_ && c < 0) {
-            position = n;
-            return false;
-        }
+    return false;
+}
+
+template <class M>
+bool TPagedArrayTemplate<M>::Contient(const Element& e) const
+{
+    int32_t p;
+    return Rechercher(e, p, -1);
+}
+
+template <class M>
+int32_t TPagedArrayTemplate<M>::PositionInsertion(const Element& e) const
+{
+    if (!toujoursTrie_)
+        return PremiereCaseVide();
+    if (GetNombreElements() == 0)
+        return 0;
+    int32_t p;
+    Rechercher(e, p, -1);
+    return p;
+}
+
+template <class M>
+std::vector<int32_t> TPagedArrayTemplate<M>::casesUtilisees() const
+{
+    std::vector<int32_t> r;
+    for (std::size_t k = 0; k < pages_.size(); ++k) {
+        const Page& page = *pages_[k];
+        const int32_t base = static_cast<int32_t>(k) * elementsParPage_;
+        for (int32_t n = 0; n < page.GetNombreElements(); ++n)
+            r.push_back(base + page.IndicePhysique(n));
     }
-    position = nombre;
+    return r;
+}
+
+template <class M>
+bool TPagedArrayTemplate<M>::ContientDoublons() const
+{
+    const std::vector<Element> u = elementsUtilises();
+    for (std::size_t i = 0; i + 1 < u.size(); ++i) {
+        const std::size_t fin = toujoursTrie_ ? i + 2 : u.size();
+        for (std::size_t j = i + 1; j < fin; ++j)
+            if (comparerElement(u[i], u[j]) == 0)
+                return true;
+    }
     return false;
 }
 
@@ -1228,17 +1329,217 @@ int32_t TPagedArrayTemplate<M>::Ajouter(const Element& e)
     int32_t trouve;
     if (!avecDoublons_ && Rechercher(e, trouve, -1))
         return -1;
-    int32_t p = PremiereCaseVide();
-    if (toujoursTrie_ && GetNombreElements() > 0) {
-        int32_t n;
-        Rechercher(e, n, -1);
-        p = n < GetNombreElements() ? IndicePhysique(n) : IndicePhysique(n - 1) + 1;
-    }
+    const int32_t p = PositionInsertion(e);
     if (CaseVide(p))
         SetElementPhysique(e, p);
     else
         Inserer(e, p, true);
     return p;
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::Echanger(int32_t a, int32_t b, bool physique)
+{
+    if (!physique) {
+        Echanger(IndicePhysique(a), IndicePhysique(b), true);
+        return;
+    }
+    if (a < 0 || b < 0)
+        array_detail::erreurIndice(std::min(a, b));
+    if (a == b)
+        return;
+    const bool utiliseeA = !CaseVide(a);
+    const Element x = utiliseeA ? GetElementPhysique(a) : M::Zero();
+    if (CaseVide(b))
+        Supprimer(a, true);
+    else
+        SetElementPhysique(Element(GetElementPhysique(b)), a);
+    if (utiliseeA)
+        SetElementPhysique(x, b);
+    else
+        Supprimer(b, true);
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::Deplacer(int32_t de, int32_t vers, bool physique)
+{
+    if (de == vers)
+        return;
+    if (!physique) {
+        Deplacer(IndicePhysique(de), IndicePhysique(vers), true);
+        return;
+    }
+    if (de < 0 || vers < 0)
+        array_detail::erreurIndice(std::min(de, vers));
+    const bool utilisee = !CaseVide(de);
+    const Element x = utilisee ? GetElementPhysique(de) : M::Zero();
+    SupprimerCase(de + 1);
+    if (vers > de)
+        --vers;
+    Inserer(x, vers, true);
+    if (!utilisee)
+        Supprimer(vers, true);
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::Tasser()
+{
+    const std::vector<int32_t> u = casesUtilisees();
+    if (u.empty() || PremiereCaseVide() >= static_cast<int32_t>(u.size()))
+        return;
+    // Every used slot moves down over the holes, keeping its order.
+    for (std::size_t d = 0; d < u.size(); ++d) {
+        const int32_t p = u[d];
+        if (p == static_cast<int32_t>(d))
+            continue;
+        SetElementPhysique(Element(GetElementPhysique(p)), static_cast<int32_t>(d));
+        ViderCase(p);
+    }
+    Ajuster();
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::TrierEntre(int32_t premier, int32_t dernier)
+{
+    if (premier < 0 || dernier >= GetNombreElements() || premier >= dernier)
+        return;
+    // Sorted as the plain array sorts, on a copy of the elements, which go
+    // back to the same slots: the holes stay where they are.
+    // (A holder per element, so that bool elements stay bytes.)
+    struct Valeur {
+        Element e;
+    };
+    const std::vector<int32_t> u = casesUtilisees();
+    std::vector<Valeur> valeurs;
+    valeurs.reserve(u.size());
+    for (int32_t p : u)
+        valeurs.push_back({GetElementPhysique(p)});
+    array_detail::trierRapide(
+        premier, dernier, [&](int32_t i) -> Element& { return valeurs[static_cast<std::size_t>(i)].e; },
+        [this](const Element& a, const Element& b) { return comparerElement(a, b); });
+    for (int32_t i = premier; i <= dernier; ++i)
+        SetElementPhysique(valeurs[static_cast<std::size_t>(i)].e, u[static_cast<std::size_t>(i)]);
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::Trier()
+{
+    const int32_t nombre = GetNombreElements();
+    if (nombre >= 2)
+        TrierEntre(0, nombre - 1);
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::SetAvecDoublons(bool b)
+{
+    if (b == avecDoublons_)
+        return;
+    avecDoublons_ = b || ContientDoublons();
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::SetToujoursTrie(bool b)
+{
+    if (b == toujoursTrie_)
+        return;
+    toujoursTrie_ = b;
+    if (b && GetNombreElements() > 0) {
+        Tasser();
+        Trier();
+    }
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::SetTriInverse(bool b)
+{
+    if (b == triInverse_)
+        return;
+    triInverse_ = b;
+    if (toujoursTrie_)
+        Trier();
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::SetParametreComparaison(intptr_t v)
+{
+    if (v == parametreComparaison_)
+        return;
+    parametreComparaison_ = v;
+    if (toujoursTrie_)
+        Trier();
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::SetParametreComparaison2(intptr_t v)
+{
+    if (v == parametreComparaison2_)
+        return;
+    parametreComparaison2_ = v;
+    if (toujoursTrie_)
+        Trier();
+}
+
+template <class M>
+void TPagedArrayTemplate<M>::Copier(const TCustomArray& source, TCustomParametre* parametre)
+{
+    const TPagedArrayTemplate& s = memeType(source);
+    if (&s == this)
+        return;
+    Vider();
+    libererElements_ = M::Possede ? false : s.libererElements_;
+    elementsParPage_ = s.elementsParPage_;
+    parametreComparaison_ = s.parametreComparaison_;
+    parametreComparaison2_ = s.parametreComparaison2_;
+    avecDoublons_ = s.avecDoublons_;
+    toujoursTrie_ = s.toujoursTrie_;
+    triInverse_ = s.triInverse_;
+    dynamique_ = s.dynamique_;
+    SetNombreTotalElements(s.GetNombreTotalElements());
+    for (int32_t p : s.casesUtilisees()) {
+        if (parametre != nullptr)
+            array_detail::affecterReserve(parametre, p);
+        SetElementPhysique(M::Copier(s.GetElementPhysique(p), parametre), p);
+    }
+}
+
+template <class M>
+std::string TPagedArrayTemplate<M>::TracerAttributs(TCustomTraceur& t)
+{
+    if (traceDesactivee_)
+        return {};
+    auto booleen = [](bool b) { return std::string(b ? "True" : "False"); };
+    std::string r = t.TracerValeur("LibererElements", booleen(libererElements_));
+    r += t.TracerValeur("Dynamique", booleen(dynamique_));
+    r += t.TracerValeur("AvecDoublons", booleen(avecDoublons_));
+    r += t.TracerValeur("ToujoursTrie", booleen(toujoursTrie_));
+    r += t.TracerValeur("TriInverse", booleen(triInverse_));
+    r += t.TracerValeur("ElementsParPage", IntToStr(elementsParPage_));
+    r += t.TracerValeur("NombreTotalElements", IntToStr(GetNombreTotalElements()));
+    r += t.TracerValeur("NombreElements", IntToStr(GetNombreElements()));
+    return r;
+}
+
+template <class M>
+std::string TPagedArrayTemplate<M>::TracerContenu(bool option, TCustomTraceur& t)
+{
+    if (traceDesactivee_)
+        return {};
+    std::string r;
+    for (const Element& e : elementsUtilises())
+        r += array_detail::tracerElement<M>(e, option, t);
+    return r;
+}
+
+template <class M>
+std::string TPagedArrayTemplate<M>::Tracer(bool option, TCustomTraceur* t)
+{
+    return TracerObjetStandard(*this, this->ClassName(), option, t);
+}
+
+template <class M>
+std::string TPagedArrayTemplate<M>::TexteTrace(bool drapeau)
+{
+    return drapeau ? Tracer(false, nullptr) : std::string();
 }
 
 template <class M>

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -244,4 +245,92 @@ TEST(PagedArray, MalformedStreamsRaiseAndLeaveTheArrayAlone)
         TBinaryFormatter lecteur(&flux, false);
         EXPECT_THROW(t.Deserialiser(lecteur, nullptr), EReadError) << n;
     }
+}
+
+// The same operations on a paged array and on the plain array of the same
+// page size leave the same elements in the same order: the plain array is
+// the reference of every operation's meaning. (Where holes lie may differ:
+// a shift in a paged array stops at the first hole, which it fills, where
+// the plain array moves its whole block.)
+TEST(PagedArray, EveryOperationLeavesTheElementsThePlainArrayLeaves)
+{
+    using namespace tableau_pagine;
+    auto elements = [](const auto& t) {
+        std::vector<int32_t> r;
+        for (int32_t n = 0; n < t.GetNombreElements(); ++n)
+            r.push_back(t.GetElement(n));
+        return r;
+    };
+    for (bool dynamique : {true, false}) {
+        TPagedArrayOfInteger pagine(3, dynamique, false, false);
+        TArrayOfInteger plain(3, dynamique, false, false);
+        const struct {
+            const char* quoi;
+            std::function<void(TPagedArrayOfInteger&)> surPagine;
+            std::function<void(TArrayOfInteger&)> surPlain;
+        } etapes[] = {
+#define QZ_LES_DEUX(quoi, ...) {quoi, [](TPagedArrayOfInteger& t) { __VA_ARGS__; }, [](TArrayOfInteger& t) { __VA_ARGS__; }}
+            QZ_LES_DEUX("additions", for (int32_t v : {9, 4, 7, 1, 8, 2, 6}) t.Ajouter(v)),
+            QZ_LES_DEUX("holes", t.Supprimer(1, true); t.Supprimer(4, true)),
+            QZ_LES_DEUX("exchange over a hole", t.Echanger(0, 1, true)),
+            QZ_LES_DEUX("logical exchange", t.Echanger(0, 3, false)),
+            QZ_LES_DEUX("move forward", t.Deplacer(0, 5, true)),
+            QZ_LES_DEUX("move back", t.Deplacer(4, 1, false)),
+            QZ_LES_DEUX("sort between", t.TrierEntre(1, 3)),
+            QZ_LES_DEUX("packed", t.Tasser()),
+            QZ_LES_DEUX("inserted", t.Inserer(5, 2, false)),
+            QZ_LES_DEUX("kept sorted", t.SetToujoursTrie(true)),
+            QZ_LES_DEUX("sorted additions", for (int32_t v : {3, 10, 0, 7}) t.Ajouter(v)),
+            QZ_LES_DEUX("descending", t.SetTriInverse(true)),
+            QZ_LES_DEUX("removals", t.Retirer(7); t.Retirer(42); t.Supprimer(0, false)),
+            QZ_LES_DEUX("no duplicates", t.SetAvecDoublons(false); t.Ajouter(4); t.Ajouter(11)),
+            QZ_LES_DEUX("shifting deletion", t.SupprimerEtDecaler(2, false)),
+#undef QZ_LES_DEUX
+        };
+        for (const auto& e : etapes) {
+            try {
+                e.surPlain(plain);
+            } catch (const std::exception& x) {
+                FAIL() << e.quoi << ", plain array: " << x.what();
+            }
+            try {
+                e.surPagine(pagine);
+            } catch (const std::exception& x) {
+                FAIL() << e.quoi << ", paged array: " << x.what();
+            }
+            ASSERT_EQ(elements(pagine), elements(plain)) << e.quoi << (dynamique ? " (dynamic)" : "");
+            ASSERT_EQ(pagine.GetAvecDoublons(), plain.GetAvecDoublons()) << e.quoi;
+        }
+        // Searches agree where the kept-sorted array has no hole. (With holes,
+        // a plain array stops calling itself sorted at the first store below
+        // its count; a paged array's pages keep no such flag.)
+        if (!dynamique)
+            continue;
+        for (int32_t v : {0, 4, 5, 11, 12}) {
+            int32_t a = -9, b = -9, c = -9, d = -9;
+            EXPECT_EQ(pagine.Rechercher(v, a), plain.Rechercher(v, b)) << v;
+            EXPECT_EQ(a, b) << v;
+            EXPECT_EQ(pagine.RechercherDernier(v, c), plain.RechercherDernier(v, d)) << v;
+            EXPECT_EQ(c, d) << v;
+            EXPECT_EQ(pagine.ComparerA(v, 1, false), plain.ComparerA(v, 1, false)) << v;
+        }
+    }
+}
+
+TEST(PagedArray, CopyKeepsTheHolesAndTheTraceNamesTheElements)
+{
+    using namespace tableau_pagine;
+    TPagedArrayOfInteger source(2, false, false, false);
+    source.SetElementPhysique(4, 0);
+    source.SetElementPhysique(6, 3);
+    TPagedArrayOfInteger copie(5, true, false, false);
+    copie.Copier(source);
+    EXPECT_EQ(cases(copie), cases(source));
+    EXPECT_EQ(copie.GetElementsParPage(), 2);
+    EXPECT_EQ(copie.Comparer(source), 0);
+
+    const std::string trace = source.TexteTrace(true);
+    EXPECT_NE(trace.find("TPagedArrayOfInteger"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("NombreTotalElements"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("INTEGER"), std::string::npos) << trace;
 }
