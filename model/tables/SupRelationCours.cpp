@@ -612,6 +612,47 @@ void OccupationSalleParSemaine(uint32_t salle, std::array<int32_t, 52>& occupati
     p.Parcourir(IndexCours);
 }
 
+int32_t NombreRessourcesPresentesCours()
+{
+    TTableModele& cours = TableCours();
+    if (!TableRelationCours().Existe() || !cours.Existe() || cours.NumeroCourant() == 0)
+        return 0;
+    const TypeCours& c = CoursCourant();
+    int32_t n = 0;
+    TParcoursRelationsCours p;
+    p.RendreRelationCourante = false;
+    p.ToutesSemaines = c.Mobile != 0;
+    p.Semaines = c.Domaine;
+    p.CollecterRelationsDuCours(cours.NumeroCourant());
+    p.Methode = [&](void*) {
+        n += static_cast<const TypeRelationCours*>(XiTravail(p.Table()))->NonTransmisRelation != 1 ? 1 : 0;
+        return false;
+    };
+    p.Parcourir(IndexCours);
+    return n;
+}
+
+void RestreindreRelationsAuDomaine()
+{
+    TTableModele& t = TableRelationCours();
+    TTableModele& cours = TableCours();
+    if (!t.Existe() || !cours.Existe() || cours.NumeroCourant() == 0)
+        return;
+    const TypeDomaineHebdomadaire domaine = CoursCourant().Domaine;
+    t.Empiler();
+    ParcourirRelationsDuCours(cours.NumeroCourant(), [&] {
+        const TypeDomaineHebdomadaire semaines = RelationCoursCourant().SemainesRelation;
+        if (!(semaines - domaine).EstVide()) {
+            if ((semaines * domaine).EstVide())
+                static_cast<void>(RetirerRelationCours(false));
+            else
+                static_cast<void>(ModifierDomaineRelationCours(semaines * domaine));
+        }
+        return false;
+    });
+    t.Depiler();
+}
+
 bool ParcourirRelationsDuCours(uint32_t cours, const std::function<bool()>& routine, bool sauver)
 {
     if (!TableRelationCours().Existe())
@@ -639,6 +680,14 @@ bool ParcourirRelationsRessourceCours(uint32_t ressource, uint32_t cours, const 
     p.SauverRelation = sauver;
     p.CollecterRelationsRessourceCours(ressource, cours);
     return ParcourirRelationsAvec(p, IndexIdentifiantRelationCours, routine);
+}
+
+bool ParcourirRelationsRessourceCouranteCours(uint32_t cours, const std::function<bool()>& routine, bool sauver)
+{
+    TTableModele& ressources = TableRessource();
+    if (!ressources.Existe() || ressources.NumeroCourant() == 0)
+        return false;
+    return ParcourirRelationsRessourceCours(ressources.NumeroCourant(), cours, routine, sauver);
 }
 
 void ChercherCoursVides(bool semainesNonVerrouillees, TypeEnsembleTrie& ensemble)

@@ -449,6 +449,79 @@ TEST_F(RelationCoursTest, OccurrencesAndPairsOfAResourceAndACourse)
     EXPECT_FALSE(ParcourirRelationsDuCoursCourant(
         [&] { return vues.push_back(TableRelationCours().NumeroCourant()), false; }));
     EXPECT_EQ(vues.size(), 2u);
+
+    // The pair of the current resource.
+    ASSERT_TRUE(TableRessource().AllerA(Salles));
+    vues.clear();
+    EXPECT_FALSE(ParcourirRelationsRessourceCouranteCours(
+        maths_, [&] { return vues.push_back(TableRelationCours().NumeroCourant()), false; }));
+    EXPECT_EQ(vues, (std::vector<uint32_t>{a, b}));
+    EXPECT_EQ(TableRessource().NumeroCourant(), static_cast<uint32_t>(Salles));
+    ASSERT_TRUE(TableRessource().AllerA(Durand));
+    vues.clear();
+    EXPECT_FALSE(ParcourirRelationsRessourceCouranteCours(
+        anglais_, [&] { return vues.push_back(TableRelationCours().NumeroCourant()), false; }));
+    EXPECT_TRUE(vues.empty()) << "Durand is not in that course";
+}
+
+// Transmitted relations that meet the weeks of a fixed course, every
+// transmitted relation of a mobile one.
+TEST_F(RelationCoursTest, TheResourcesPresentInTheCurrentCourse)
+{
+    Relation(12, Durand, maths_, Semestre1);
+    Relation(24, Salles, maths_, Semaines1A10);
+    Relation(36, Salles, maths_, Semaines20A26);
+    Relation(48, Premiere, maths_, TypeDomaineHebdomadaire::Intervalle(30, 40)); // outside its weeks
+    const uint32_t local = Relation(60, S101, maths_, Semestre1);
+    ASSERT_TRUE(TableRelationCours().AllerA(local));
+    RelationCoursCourant().NonTransmisRelation = 1;
+    ASSERT_TRUE(XiModifier(TableRelationCours().Handle()));
+    Relation(72, S102, anglais_, Semestre2);
+    Relation(84, Premiere, anglais_, AnneeRelationCours);
+    ASSERT_TRUE(TableCours().AllerA(anglais_));
+    CoursCourant().Domaine = Semestre1;
+    ASSERT_TRUE(XiModifier(TableCours().Handle()));
+
+    ASSERT_TRUE(TableCours().AllerA(maths_));
+    EXPECT_EQ(NombreRessourcesPresentesCours(), 3) << "Durand and both occurrences of the room group";
+    ASSERT_TRUE(TableCours().AllerA(anglais_));
+    EXPECT_EQ(NombreRessourcesPresentesCours(), 2) << "a mobile course: whatever the weeks";
+}
+
+// Weeks outside the course's are cut off; a relation left without a week
+// goes; one inside them is not touched.
+TEST_F(RelationCoursTest, RelationsAreCutToTheCoursesWeeks)
+{
+    const uint32_t autre = Relation(12, Premiere, anglais_, AnneeRelationCours);
+    const uint32_t dedans = Relation(24, Salles, maths_, Semaines1A10);
+    Relation(36, Durand, maths_, AnneeRelationCours);
+    Relation(48, S101, maths_, Semestre2);
+    Relation(60, S102, maths_, TypeDomaineHebdomadaire::Intervalle(20, 40));
+    TServicesFactices s(true);
+    ASSERT_TRUE(TableRelationCours().AllerA(autre));
+    ASSERT_TRUE(TableCours().AllerA(maths_));
+    RestreindreRelationsAuDomaine();
+    EXPECT_EQ(TableRelationCours().NumeroCourant(), autre) << "the relation position is kept";
+    EXPECT_EQ(RessourcesDu(maths_), (std::vector<uint32_t>{Durand, Salles, S102}));
+    const struct {
+        uint32_t ressource;
+        int32_t identifiant;
+        TypeDomaineHebdomadaire semaines;
+    } cas[] = {
+        {Durand, 36, Semestre1},
+        {Salles, 24, Semaines1A10},
+        {S102, 60, Semaines20A26},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ressource);
+        ASSERT_TRUE(AllerARelationCoursRessource(maths_, c.ressource, 1));
+        EXPECT_EQ(RelationCoursCourant().IdentifiantRelation, c.identifiant) << "the relation itself is kept";
+        EXPECT_EQ(RelationCoursCourant().SemainesRelation, c.semaines);
+    }
+    EXPECT_EQ(TableRelationCours().NumeroCourant(), TableRelationCours().NumeroDeIdentifiant(60));
+    ASSERT_TRUE(TableRelationCours().AllerA(dedans));
+    EXPECT_EQ(RelationCoursCourant().SemainesRelation, Semaines1A10);
+    EXPECT_EQ(s.Marques.size(), 3u) << "two rewritten, one removed";
 }
 
 TEST_F(RelationCoursTest, QueriesOnTheResourcesOfACourse)
