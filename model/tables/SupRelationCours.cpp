@@ -8,6 +8,7 @@
 // (model/placement/AppelsDesTables.h lists why).
 #include "model/placement/AppelsDesTables.h"
 #include "model/settings/SupParametre.h"
+#include "model/settings/SupVisibiliteCours.h"
 #include "model/tables/SupProtection.h"
 #include "model/tables/SupRelationParenteCours.h"
 #include "model/tables/SupRelationRessource.h"
@@ -76,6 +77,18 @@ bool VersReseauRelationCours(const void* source, void* destination, int32_t, uin
     return true;
 }
 
+// Recomputes the visibility of course `cours`; the course position is kept.
+void VisibiliteDuCoursDeRelation(uint32_t cours)
+{
+    TTableModele& t = TableCours();
+    if (!t.Existe() || cours == 0)
+        return;
+    t.Empiler();
+    if (t.AllerA(cours))
+        CalculerVisibiliteCours();
+    t.Depiler();
+}
+
 TDefinitionTable DefinirTableRelationCours()
 {
     const TSegmentIndex ressource{offsetof(TypeRelationCours, RessourceRelation), 4, ComparerCardinaux};
@@ -100,9 +113,14 @@ TDefinitionTable DefinirTableRelationCours()
         if (genre != 0)
             MarquerRessource(static_cast<const TypeRelationCours*>(local)->RessourceRelation);
     };
+    // A relation created or changed by the server's order: the relation's
+    // course shows or hides by its resources again.
     d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
+        const auto* r = static_cast<const TypeRelationCours*>(local);
         if (genre == 0)
-            MarquerRessource(static_cast<const TypeRelationCours*>(local)->RessourceRelation);
+            MarquerRessource(r->RessourceRelation);
+        if (genre != 2)
+            VisibiliteDuCoursDeRelation(r->CoursRelation);
     };
     return d;
 }

@@ -78,6 +78,29 @@ TEST_F(RelationCoursTest, TheRecordNamesTheResourceAndTheCourseAndItsKindComesFr
     EXPECT_EQ(ecrit, Entier32(560 * Durand) + Entier32(102) + std::vector<uint8_t>(8, 0));
 }
 
+// The server's order that creates or changes a relation makes its course
+// visible again through its resources; a deletion leaves it alone.
+TEST_F(RelationCoursTest, AServersOrderRecomputesTheVisibilityOfTheRelationsCourse)
+{
+    const auto& apres = TableRelationCours().Definition().ApresModification;
+    ASSERT_TRUE(apres);
+    const uint32_t rel = Relation(12, Durand, maths_, Semestre1);
+    TypeRelationCours r{};
+    ASSERT_TRUE(XiLire(TableRelationCours().Handle(), rel, &r));
+    for (const uint8_t genre : {0, 1, 2}) {
+        SCOPED_TRACE(static_cast<int>(genre));
+        ASSERT_TRUE(TableCours().AllerA(maths_));
+        CoursCourant().Visible = 0;
+        ASSERT_TRUE(XiModifier(TableCours().Handle()));
+        ASSERT_TRUE(TableCours().AllerA(anglais_));
+        apres(nullptr, &r, genre);
+        EXPECT_EQ(TableCours().NumeroCourant(), anglais_) << "the course position is kept";
+        TypeCours c{};
+        ASSERT_TRUE(XiLire(TableCours().Handle(), maths_, &c));
+        EXPECT_EQ(c.Visible, genre != 2 ? 1 : 0);
+    }
+}
+
 TEST_F(RelationCoursTest, ClientBlocksAreByteExact)
 {
     const uint32_t rel = Relation(48, Durand, maths_, Semestre1);
