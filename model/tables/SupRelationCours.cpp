@@ -126,14 +126,19 @@ TDefinitionTable DefinirTableRelationCours()
 }
 
 // The record numbers of the relations between a resource and a course, in
-// record order.
+// record order (the walker's index 3).
 std::vector<uint32_t> NumerosPaireRelationCours(uint32_t ressource, uint32_t cours)
 {
-    TypeEnsembleTrie e{};
-    EnsembleInitialiser(e);
-    RelationsRessourceCours(ressource, cours, e);
-    std::vector<uint32_t> numeros(e.Valeurs, e.Valeurs + e.Nombre);
-    EnsembleVider(e);
+    std::vector<uint32_t> numeros;
+    TParcoursRelationsCours p;
+    p.RendreRelationCourante = false;
+    p.CollecterRelationsRessourceCours(ressource, cours);
+    p.Methode = [&](void*) {
+        numeros.push_back(
+            static_cast<uint32_t>(static_cast<const TypeRelationCours*>(XiTravail(p.Table()))->IdentifiantRelation));
+        return false;
+    };
+    p.Parcourir(IndexIdentifiantRelationCours);
     return numeros;
 }
 
@@ -199,11 +204,69 @@ void LibererTableRelationsCours(TypeHandleXi& table)
     table = nullptr;
 }
 
-TParcoursRelationsCours::TParcoursRelationsCours(bool indexUnique) : table_(CreerTableRelationsCours(indexUnique)) {}
+namespace {
+
+// The walkers' tables between two walks, by uniqueness of index 2: a walk
+// over a pair took three times as long when it made and freed its table.
+// A table comes back emptied, which numbers its records from 1 again.
+class TReserveTablesRelationsCours {
+public:
+    TReserveTablesRelationsCours() = default;
+    TReserveTablesRelationsCours(const TReserveTablesRelationsCours&) = delete;
+    TReserveTablesRelationsCours& operator=(const TReserveTablesRelationsCours&) = delete;
+    ~TReserveTablesRelationsCours()
+    {
+        for (std::vector<TypeHandleXi>& tables : libres_)
+            for (TypeHandleXi& table : tables)
+                LibererTableRelationsCours(table);
+    }
+
+    TypeHandleXi Prendre(bool indexUnique)
+    {
+        std::vector<TypeHandleXi>& tables = libres_[indexUnique ? 1 : 0];
+        if (tables.empty())
+            return CreerTableRelationsCours(indexUnique);
+        TypeHandleXi table = tables.back();
+        tables.pop_back();
+        return table;
+    }
+
+    void Rendre(TypeHandleXi table, bool indexUnique)
+    {
+        if (table == nullptr)
+            return;
+        std::vector<TypeHandleXi>& tables = libres_[indexUnique ? 1 : 0];
+        while (XiPremier(table, 0) && XiSupprimer(table)) {
+        }
+        // As many as walks nest; a table not emptied is not kept.
+        if (XiNombre(table) != 0 || tables.size() >= TablesGardees) {
+            LibererTableRelationsCours(table);
+            return;
+        }
+        tables.push_back(table);
+    }
+
+private:
+    static constexpr std::size_t TablesGardees = 16;
+    std::array<std::vector<TypeHandleXi>, 2> libres_;
+};
+
+TReserveTablesRelationsCours& ReserveTablesRelationsCours()
+{
+    thread_local TReserveTablesRelationsCours reserve;
+    return reserve;
+}
+
+} // namespace
+
+TParcoursRelationsCours::TParcoursRelationsCours(bool indexUnique)
+    : indexUnique_(indexUnique), table_(ReserveTablesRelationsCours().Prendre(indexUnique))
+{
+}
 
 TParcoursRelationsCours::~TParcoursRelationsCours()
 {
-    LibererTableRelationsCours(table_);
+    ReserveTablesRelationsCours().Rendre(table_, indexUnique_);
 }
 
 bool TParcoursRelationsCours::Copier(const TypeRelationCours& relation, uint32_t numero)

@@ -71,7 +71,9 @@ void LibererTableRelationsCours(TypeHandleXi& table);
 // of the call. The saved positions are put back after each entry; the walk
 // stops at the first true. The routine may change the relation table.
 //
-// Main thread only; the walker owns its table until it goes.
+// The walker owns its table until it goes; the table then goes back,
+// emptied, to a reserve of its thread from which the next walker takes it
+// (making a table for each walk cost more than the walk). Main thread only.
 class TParcoursRelationsCours : public TObject {
 public:
     explicit TParcoursRelationsCours(bool indexUnique = false);
@@ -108,6 +110,7 @@ private:
     bool Copier(const TypeRelationCours& relation, uint32_t numero);
     bool Traiter(void* donnees);
 
+    bool indexUnique_;
     TypeHandleXi table_ = nullptr;
 };
 

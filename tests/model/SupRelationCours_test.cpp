@@ -341,6 +341,30 @@ TEST_F(RelationCoursTest, TheWalkerMergesTheOccurrencesOfARoomGroupWhenItsIndexI
     EXPECT_EQ(Parcours(paire, 3), (std::vector<EntreeVue>{{premier, Salles, Semaines1A10 + Semaines20A26}}));
 }
 
+// A walker's table comes empty whatever the walkers before it held, and
+// walkers alive together have tables of their own.
+TEST_F(RelationCoursTest, EachWalkerStartsWithATableOfItsOwnAndEmpty)
+{
+    const uint32_t premier = Relation(12, Salles, maths_, Semaines1A10);
+    const uint32_t durand = Relation(24, Durand, maths_, Semestre1);
+    const uint32_t second = Relation(36, Salles, maths_, Semaines20A26);
+    for (int tour = 0; tour < 2; ++tour) {
+        SCOPED_TRACE(tour);
+        TParcoursRelationsCours p;
+        EXPECT_EQ(XiNombre(p.Table()), 0u);
+        EXPECT_EQ(p.CollecterRelationsDuCours(maths_), 3);
+        TParcoursRelationsCours dedans;
+        EXPECT_NE(dedans.Table(), p.Table());
+        EXPECT_EQ(XiNombre(dedans.Table()), 0u);
+        EXPECT_EQ(dedans.CollecterRelationsRessourceCours(Salles, maths_), 2);
+        EXPECT_EQ(Parcours(dedans, 3), (std::vector<EntreeVue>{{premier, Salles, Semaines1A10},
+                                                                 {second, Salles, Semaines20A26}}));
+        EXPECT_EQ(Parcours(p, 3), (std::vector<EntreeVue>{{premier, Salles, Semaines1A10},
+                                                           {durand, Durand, Semestre1},
+                                                           {second, Salles, Semaines20A26}}));
+    }
+}
+
 TEST_F(RelationCoursTest, TheWalkersWeekFilterAndRelationsWithoutWeeks)
 {
     Relation(12, Durand, maths_, Semestre1);
