@@ -216,10 +216,15 @@ public:
     TReserveTablesRelationsCours& operator=(const TReserveTablesRelationsCours&) = delete;
     ~TReserveTablesRelationsCours()
     {
+        Finie = true;
         for (std::vector<TypeHandleXi>& tables : libres_)
             for (TypeHandleXi& table : tables)
                 LibererTableRelationsCours(table);
     }
+
+    // Set once the thread's reserve is gone: a walker made or ended later
+    // (in the destructor of a static) makes and frees its own table.
+    static thread_local bool Finie;
 
     TypeHandleXi Prendre(bool indexUnique)
     {
@@ -251,22 +256,31 @@ private:
     std::array<std::vector<TypeHandleXi>, 2> libres_;
 };
 
-TReserveTablesRelationsCours& ReserveTablesRelationsCours()
+thread_local bool TReserveTablesRelationsCours::Finie = false;
+
+// The thread's reserve; nullptr once it is gone.
+TReserveTablesRelationsCours* ReserveTablesRelationsCours()
 {
+    if (TReserveTablesRelationsCours::Finie)
+        return nullptr;
     thread_local TReserveTablesRelationsCours reserve;
-    return reserve;
+    return &reserve;
 }
 
 } // namespace
 
-TParcoursRelationsCours::TParcoursRelationsCours(bool indexUnique)
-    : indexUnique_(indexUnique), table_(ReserveTablesRelationsCours().Prendre(indexUnique))
+TParcoursRelationsCours::TParcoursRelationsCours(bool indexUnique) : indexUnique_(indexUnique)
 {
+    TReserveTablesRelationsCours* reserve = ReserveTablesRelationsCours();
+    table_ = reserve != nullptr ? reserve->Prendre(indexUnique) : CreerTableRelationsCours(indexUnique);
 }
 
 TParcoursRelationsCours::~TParcoursRelationsCours()
 {
-    ReserveTablesRelationsCours().Rendre(table_, indexUnique_);
+    if (TReserveTablesRelationsCours* reserve = ReserveTablesRelationsCours())
+        reserve->Rendre(table_, indexUnique_);
+    else
+        LibererTableRelationsCours(table_);
 }
 
 bool TParcoursRelationsCours::Copier(const TypeRelationCours& relation, uint32_t numero)

@@ -283,6 +283,21 @@ bool SupprimerRelationRessource()
     return false;
 }
 
+bool ParcourirRelationsDeRessourceCourante(bool garderDiplomes, const std::function<bool()>& routine)
+{
+    TTableModele& r = TableRessource();
+    return r.Existe() && r.NumeroCourant() != 0 &&
+           ParcourirRelationsDeRessource(r.NumeroCourant(), garderDiplomes, routine);
+}
+
+bool AjouterRelationCourante(TypeEnsembleTrie& ensemble)
+{
+    TTableModele& t = TableRelationRessource();
+    if (t.Existe() && t.NumeroCourant() != 0)
+        EnsembleAjouter(t.NumeroCourant(), ensemble);
+    return false;
+}
+
 bool ParcourirRelationsDeRessource(uint32_t ressource, bool garderDiplomes, const std::function<bool()>& routine)
 {
     TTableModele& t = TableRelationRessource();

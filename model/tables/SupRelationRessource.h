@@ -132,6 +132,11 @@ bool ParcourirMembresRegroupement(uint32_t regroupement, const std::function<boo
 // order); with `garderDiplomes` those whose other side is a diploma are
 // skipped, and a diploma has none. Collected first.
 bool ParcourirRelationsDeRessource(uint32_t ressource, bool garderDiplomes, const std::function<bool()>& routine);
+// The same for the current resource (false without one).
+bool ParcourirRelationsDeRessourceCourante(bool garderDiplomes, const std::function<bool()>& routine);
+// A walk's routine: adds the current relation's record number to
+// `ensemble`; false, so that the walk goes on.
+bool AjouterRelationCourante(TypeEnsembleTrie& ensemble);
 
 // The resources the current resource holds, each made current in turn
 // (resource position restored), until `routine` answers true (the result):

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Marques = std::vector<std::pair<uint8_t, int32_t>>;
@@ -267,6 +269,21 @@ TEST_F(RelationRessourceTest, WalksOfContainersAndMembers)
     vus.clear();
     ParcourirRessourcesParentes(TD1, GenreDiplome, [&] { return vus.push_back(RelationRessourceCourant().A), false; });
     EXPECT_EQ(vus, (std::vector<uint32_t>{Terminale}));
+    // The relations of the current resource, A side first, gathered in a
+    // sorted set.
+    ASSERT_TRUE(TableRessource().AllerA(Terminale));
+    TypeEnsembleTrie e{};
+    EnsembleInitialiser(e);
+    EXPECT_FALSE(ParcourirRelationsDeRessourceCourante(false, [&] { return AjouterRelationCourante(e); }));
+    std::vector<uint32_t> relations;
+    for (const uint32_t id : {48, 24})
+        relations.push_back(TableRelationRessource().NumeroDeIdentifiant(id));
+    std::sort(relations.begin(), relations.end());
+    EXPECT_EQ(std::vector<uint32_t>(e.Valeurs, e.Valeurs + e.Nombre), relations);
+    EnsembleReinitialiser(e);
+    EXPECT_FALSE(ParcourirRelationsDeRessourceCourante(true, [&] { return AjouterRelationCourante(e); }));
+    EXPECT_EQ(e.Nombre, 0) << "a diploma keeping its diploma relations has none to walk";
+    EnsembleVider(e);
     vus.clear();
     // A routine may delete the relation it is on.
     TServicesFactices s(true);
