@@ -70,7 +70,7 @@ int32_t CapaciteActuelle() { return R().EffectifSaisi; }
 int32_t NombreSallesActuel() { return R().ReferenceA; }
 
 bool EstGroupe() { return R().ReferenceA > 1; }
-bool EstDansUnGroupe() { return GroupeDeSallesDeSalle(Courante()) != 0; }
+bool EstDansUnGroupe() { return GroupeDeSallesDeRessourceCourante() != 0; }
 bool EstSimple() { return R().ReferenceA == 1 && !EstDansUnGroupe(); }
 bool Salle() { return R().Genre == GenreSalle && !EstRessourceVide(); }
 bool SalleDUneSalle() { return Salle() && R().ReferenceA == 1; }

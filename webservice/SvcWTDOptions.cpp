@@ -102,7 +102,7 @@ uint32_t DiplomeDePartition(uint32_t partition)
     t.Depiler();
     return d;
 }
-CleDiplome Diplome() { return {DiplomeDePartition(PartitionCourante())}; }
+CleDiplome Diplome() { return {DiplomeDeRessourceCourante()}; }
 
 // The name of the calendar; the default calendar has a looked-up name.
 std::string Calendrier()

@@ -21,22 +21,25 @@ struct TRelationVue {
     TypeDomaineHebdomadaire Semaines;
 };
 
-// The relations of course `cours` in index-2 order (kind, resource), or of
+// The relations of course `cours` in index-2 order (kind, resource), through
+// the course-relation walker (its entries, nothing made current), or of
 // resource `ressource` in index-1 order (course), as they are now.
 std::vector<TRelationVue> RelationsDuCours(uint32_t cours)
 {
     std::vector<TRelationVue> v;
-    TTableModele& t = TableRelationCours();
-    if (!t.Existe() || cours == 0)
+    if (!TableRelationCours().Existe() || cours == 0)
         return v;
-    TypeRelationCours cle{};
-    cle.CoursRelation = cours;
-    t.Parcourir(2, 1, &cle, [&] {
-        const TypeRelationCours& r = RelationCoursCourant();
-        v.push_back({t.NumeroCourant(), r.RessourceRelation, r.CoursRelation, r.GenreRessourceRelation,
-                     r.SemainesRelation});
+    TParcoursRelationsCours p;
+    p.RendreRelationCourante = false;
+    p.CollecterRelationsDuCours(cours);
+    p.Methode = [&](void*) {
+        // The entry's first field holds the relation's record number.
+        const auto& r = *static_cast<const TypeRelationCours*>(XiTravail(p.Table()));
+        v.push_back({static_cast<uint32_t>(r.IdentifiantRelation), r.RessourceRelation, r.CoursRelation,
+                     r.GenreRessourceRelation, r.SemainesRelation});
         return false;
-    });
+    };
+    p.Parcourir(2);
     return v;
 }
 

@@ -729,23 +729,8 @@ bool ChangerChamp(uint32_t code, int32_t valeur, const TypeDomaineHebdomadaire& 
 void RecalculerParentApresSuppression()
 {
     RecalculerDomainesParent();
-    const TypeCours& p = CoursCourant();
-    if (p.Mobile != 0)
-        return;
-    const D domaine = p.Domaine;
-    TTableModele& r = TableRelationCours();
-    r.Empiler();
-    ParcourirRelationsDuCours(TableCours().NumeroCourant(), [&] {
-        const D w = RelationCoursCourant().SemainesRelation;
-        if (!(w - domaine).EstVide()) {
-            if ((w * domaine).EstVide())
-                static_cast<void>(RetirerRelationCours(false));
-            else
-                static_cast<void>(ModifierDomaineRelationCours(w * domaine));
-        }
-        return false;
-    });
-    r.Depiler();
+    if (CoursCourant().Mobile == 0)
+        RestreindreRelationsAuDomaine();
 }
 
 int32_t SupprimerLocalement(const D& semaines, bool coursEntier, uint8_t etatsProteges);

@@ -349,25 +349,7 @@ uint32_t RessourceDeRattachement(uint32_t ressource)
     if (!r.Existe() || ressource == 0)
         return 0;
     r.Empiler();
-    uint32_t n = 0;
-    if (r.AllerA(ressource)) {
-        n = ressource;
-        const uint8_t g = RessourceCourant().Genre;
-        if (g == GenreTD || g == GenreOption) {
-            TTableModele& t = TablePartition();
-            if (t.Existe()) {
-                t.Empiler();
-                if (SelectionnerPartitionParNumero(RessourceCourant().NumeroPartition))
-                    n = PartitionCourant().Diplome;
-                t.Depiler();
-            }
-        } else if (g == GenreSalle) {
-            // A room of a room group stands for the group.
-            const uint32_t groupe = GroupeDeSallesDeSalle(ressource);
-            if (groupe != 0)
-                n = groupe;
-        }
-    }
+    const uint32_t n = r.AllerA(ressource) ? RessourceDeRattachementCourante() : 0;
     r.Depiler();
     return n;
 }

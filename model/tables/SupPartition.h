@@ -119,9 +119,9 @@ bool ParcourirGroupesDePartition(const std::function<bool()>& routine);
 //  - the named partitions of a diploma, in name order.
 bool ParcourirPartitionsNommeesDeRessource(uint32_t diplome, const std::function<bool()>& routine);
 
-// The resource a resource stands for: a TD or option group's diploma (the
-// diploma of its partition; itself when that is not found), a room that
-// belongs to a room group that group (GroupeDeSallesDeSalle,
-// model/tables/SupRelationRessource.h), any other resource itself; 0 when the
-// number is no live resource. Positions kept.
+// The resource a resource stands for (RessourceDeRattachementCourante,
+// model/tables/SupRelationRessource.h: a TD or option group's diploma, the
+// diploma of its partition, itself when that is not found; a room that
+// belongs to a room group that group; any other resource itself); 0 when
+// the number is no live resource. Positions kept.
 uint32_t RessourceDeRattachement(uint32_t ressource);

@@ -8,6 +8,7 @@
 // (model/placement/AppelsDesTables.h lists why).
 #include "model/placement/AppelsDesTables.h"
 #include "model/settings/SupParametre.h"
+#include "model/settings/SupVisibiliteCours.h"
 #include "model/tables/SupProtection.h"
 #include "model/tables/SupRelationParenteCours.h"
 #include "model/tables/SupRelationRessource.h"
@@ -76,6 +77,18 @@ bool VersReseauRelationCours(const void* source, void* destination, int32_t, uin
     return true;
 }
 
+// Recomputes the visibility of course `cours`; the course position is kept.
+void VisibiliteDuCoursDeRelation(uint32_t cours)
+{
+    TTableModele& t = TableCours();
+    if (!t.Existe() || cours == 0)
+        return;
+    t.Empiler();
+    if (t.AllerA(cours))
+        CalculerVisibiliteCours();
+    t.Depiler();
+}
+
 TDefinitionTable DefinirTableRelationCours()
 {
     const TSegmentIndex ressource{offsetof(TypeRelationCours, RessourceRelation), 4, ComparerCardinaux};
@@ -100,22 +113,32 @@ TDefinitionTable DefinirTableRelationCours()
         if (genre != 0)
             MarquerRessource(static_cast<const TypeRelationCours*>(local)->RessourceRelation);
     };
+    // A relation created or changed by the server's order: the relation's
+    // course shows or hides by its resources again.
     d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
+        const auto* r = static_cast<const TypeRelationCours*>(local);
         if (genre == 0)
-            MarquerRessource(static_cast<const TypeRelationCours*>(local)->RessourceRelation);
+            MarquerRessource(r->RessourceRelation);
+        if (genre != 2)
+            VisibiliteDuCoursDeRelation(r->CoursRelation);
     };
     return d;
 }
 
 // The record numbers of the relations between a resource and a course, in
-// record order.
+// record order (the walker's index 3).
 std::vector<uint32_t> NumerosPaireRelationCours(uint32_t ressource, uint32_t cours)
 {
-    TypeEnsembleTrie e{};
-    EnsembleInitialiser(e);
-    RelationsRessourceCours(ressource, cours, e);
-    std::vector<uint32_t> numeros(e.Valeurs, e.Valeurs + e.Nombre);
-    EnsembleVider(e);
+    std::vector<uint32_t> numeros;
+    TParcoursRelationsCours p;
+    p.RendreRelationCourante = false;
+    p.CollecterRelationsRessourceCours(ressource, cours);
+    p.Methode = [&](void*) {
+        numeros.push_back(
+            static_cast<uint32_t>(static_cast<const TypeRelationCours*>(XiTravail(p.Table()))->IdentifiantRelation));
+        return false;
+    };
+    p.Parcourir(IndexIdentifiantRelationCours);
     return numeros;
 }
 
@@ -181,11 +204,83 @@ void LibererTableRelationsCours(TypeHandleXi& table)
     table = nullptr;
 }
 
-TParcoursRelationsCours::TParcoursRelationsCours(bool indexUnique) : table_(CreerTableRelationsCours(indexUnique)) {}
+namespace {
+
+// The walkers' tables between two walks, by uniqueness of index 2: a walk
+// over a pair took three times as long when it made and freed its table.
+// A table comes back emptied, which numbers its records from 1 again.
+class TReserveTablesRelationsCours {
+public:
+    TReserveTablesRelationsCours() = default;
+    TReserveTablesRelationsCours(const TReserveTablesRelationsCours&) = delete;
+    TReserveTablesRelationsCours& operator=(const TReserveTablesRelationsCours&) = delete;
+    ~TReserveTablesRelationsCours()
+    {
+        Finie = true;
+        for (std::vector<TypeHandleXi>& tables : libres_)
+            for (TypeHandleXi& table : tables)
+                LibererTableRelationsCours(table);
+    }
+
+    // Set once the thread's reserve is gone: a walker made or ended later
+    // (in the destructor of a static) makes and frees its own table.
+    static thread_local bool Finie;
+
+    TypeHandleXi Prendre(bool indexUnique)
+    {
+        std::vector<TypeHandleXi>& tables = libres_[indexUnique ? 1 : 0];
+        if (tables.empty())
+            return CreerTableRelationsCours(indexUnique);
+        TypeHandleXi table = tables.back();
+        tables.pop_back();
+        return table;
+    }
+
+    void Rendre(TypeHandleXi table, bool indexUnique)
+    {
+        if (table == nullptr)
+            return;
+        std::vector<TypeHandleXi>& tables = libres_[indexUnique ? 1 : 0];
+        while (XiPremier(table, 0) && XiSupprimer(table)) {
+        }
+        // As many as walks nest; a table not emptied is not kept.
+        if (XiNombre(table) != 0 || tables.size() >= TablesGardees) {
+            LibererTableRelationsCours(table);
+            return;
+        }
+        tables.push_back(table);
+    }
+
+private:
+    static constexpr std::size_t TablesGardees = 16;
+    std::array<std::vector<TypeHandleXi>, 2> libres_;
+};
+
+thread_local bool TReserveTablesRelationsCours::Finie = false;
+
+// The thread's reserve; nullptr once it is gone.
+TReserveTablesRelationsCours* ReserveTablesRelationsCours()
+{
+    if (TReserveTablesRelationsCours::Finie)
+        return nullptr;
+    thread_local TReserveTablesRelationsCours reserve;
+    return &reserve;
+}
+
+} // namespace
+
+TParcoursRelationsCours::TParcoursRelationsCours(bool indexUnique) : indexUnique_(indexUnique)
+{
+    TReserveTablesRelationsCours* reserve = ReserveTablesRelationsCours();
+    table_ = reserve != nullptr ? reserve->Prendre(indexUnique) : CreerTableRelationsCours(indexUnique);
+}
 
 TParcoursRelationsCours::~TParcoursRelationsCours()
 {
-    LibererTableRelationsCours(table_);
+    if (TReserveTablesRelationsCours* reserve = ReserveTablesRelationsCours())
+        reserve->Rendre(table_, indexUnique_);
+    else
+        LibererTableRelationsCours(table_);
 }
 
 bool TParcoursRelationsCours::Copier(const TypeRelationCours& relation, uint32_t numero)
@@ -612,6 +707,47 @@ void OccupationSalleParSemaine(uint32_t salle, std::array<int32_t, 52>& occupati
     p.Parcourir(IndexCours);
 }
 
+int32_t NombreRessourcesPresentesCours()
+{
+    TTableModele& cours = TableCours();
+    if (!TableRelationCours().Existe() || !cours.Existe() || cours.NumeroCourant() == 0)
+        return 0;
+    const TypeCours& c = CoursCourant();
+    int32_t n = 0;
+    TParcoursRelationsCours p;
+    p.RendreRelationCourante = false;
+    p.ToutesSemaines = c.Mobile != 0;
+    p.Semaines = c.Domaine;
+    p.CollecterRelationsDuCours(cours.NumeroCourant());
+    p.Methode = [&](void*) {
+        n += static_cast<const TypeRelationCours*>(XiTravail(p.Table()))->NonTransmisRelation != 1 ? 1 : 0;
+        return false;
+    };
+    p.Parcourir(IndexCours);
+    return n;
+}
+
+void RestreindreRelationsAuDomaine()
+{
+    TTableModele& t = TableRelationCours();
+    TTableModele& cours = TableCours();
+    if (!t.Existe() || !cours.Existe() || cours.NumeroCourant() == 0)
+        return;
+    const TypeDomaineHebdomadaire domaine = CoursCourant().Domaine;
+    t.Empiler();
+    ParcourirRelationsDuCours(cours.NumeroCourant(), [&] {
+        const TypeDomaineHebdomadaire semaines = RelationCoursCourant().SemainesRelation;
+        if (!(semaines - domaine).EstVide()) {
+            if ((semaines * domaine).EstVide())
+                static_cast<void>(RetirerRelationCours(false));
+            else
+                static_cast<void>(ModifierDomaineRelationCours(semaines * domaine));
+        }
+        return false;
+    });
+    t.Depiler();
+}
+
 bool ParcourirRelationsDuCours(uint32_t cours, const std::function<bool()>& routine, bool sauver)
 {
     if (!TableRelationCours().Existe())
@@ -639,6 +775,14 @@ bool ParcourirRelationsRessourceCours(uint32_t ressource, uint32_t cours, const 
     p.SauverRelation = sauver;
     p.CollecterRelationsRessourceCours(ressource, cours);
     return ParcourirRelationsAvec(p, IndexIdentifiantRelationCours, routine);
+}
+
+bool ParcourirRelationsRessourceCouranteCours(uint32_t cours, const std::function<bool()>& routine, bool sauver)
+{
+    TTableModele& ressources = TableRessource();
+    if (!ressources.Existe() || ressources.NumeroCourant() == 0)
+        return false;
+    return ParcourirRelationsRessourceCours(ressources.NumeroCourant(), cours, routine, sauver);
 }
 
 void ChercherCoursVides(bool semainesNonVerrouillees, TypeEnsembleTrie& ensemble)

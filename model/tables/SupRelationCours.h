@@ -71,7 +71,9 @@ void LibererTableRelationsCours(TypeHandleXi& table);
 // of the call. The saved positions are put back after each entry; the walk
 // stops at the first true. The routine may change the relation table.
 //
-// Main thread only; the walker owns its table until it goes.
+// The walker owns its table until it goes; the table then goes back,
+// emptied, to a reserve of its thread from which the next walker takes it
+// (making a table for each walk cost more than the walk). Main thread only.
 class TParcoursRelationsCours : public TObject {
 public:
     explicit TParcoursRelationsCours(bool indexUnique = false);
@@ -108,6 +110,7 @@ private:
     bool Copier(const TypeRelationCours& relation, uint32_t numero);
     bool Traiter(void* donnees);
 
+    bool indexUnique_;
     TypeHandleXi table_ = nullptr;
 };
 
@@ -180,6 +183,15 @@ int32_t NombreDiplomesTDOptionsDuCours(uint32_t cours);
 // its relations holding the week whose resource is room `salle` or a room
 // group that holds it.
 void OccupationSalleParSemaine(uint32_t salle, std::array<int32_t, 52>& occupations);
+// The number of the current course's relations, whatever their weeks, that
+// are transmitted and, unless the course is mobile, meet its Domaine; 0
+// without a current course.
+int32_t NombreRessourcesPresentesCours();
+// Cuts every relation of the current course to the course's Domaine: a
+// relation with weeks outside it keeps the weeks in common
+// (ModifierDomaineRelationCours), or goes when none is (RetirerRelationCours
+// without the children). The relation position is kept.
+void RestreindreRelationsAuDomaine();
 
 // The relations of course `cours` in index-2 order, each current, until the
 // routine answers true (the result); the routine may remove the relation.
@@ -191,6 +203,9 @@ bool ParcourirRelationsDuCoursCourant(const std::function<bool()>& routine, bool
 // order, each current, until the routine answers true (the result).
 bool ParcourirRelationsRessourceCours(uint32_t ressource, uint32_t cours, const std::function<bool()>& routine,
                                       bool sauver = true);
+// The same for the current resource (false without one).
+bool ParcourirRelationsRessourceCouranteCours(uint32_t cours, const std::function<bool()>& routine,
+                                              bool sauver = true);
 
 // The courses that have weeks without resources: `ensemble` is emptied,
 // then gets every course but a parent whose weeks (a mobile child's: its

@@ -283,6 +283,21 @@ bool SupprimerRelationRessource()
     return false;
 }
 
+bool ParcourirRelationsDeRessourceCourante(bool garderDiplomes, const std::function<bool()>& routine)
+{
+    TTableModele& r = TableRessource();
+    return r.Existe() && r.NumeroCourant() != 0 &&
+           ParcourirRelationsDeRessource(r.NumeroCourant(), garderDiplomes, routine);
+}
+
+bool AjouterRelationCourante(TypeEnsembleTrie& ensemble)
+{
+    TTableModele& t = TableRelationRessource();
+    if (t.Existe() && t.NumeroCourant() != 0)
+        EnsembleAjouter(t.NumeroCourant(), ensemble);
+    return false;
+}
+
 bool ParcourirRelationsDeRessource(uint32_t ressource, bool garderDiplomes, const std::function<bool()>& routine)
 {
     TTableModele& t = TableRelationRessource();
@@ -388,6 +403,57 @@ uint32_t GroupeDeSallesDeSalle(uint32_t salle)
         return true;
     });
     return groupe;
+}
+
+uint32_t GroupeDeSallesDeRessourceCourante()
+{
+    TTableModele& t = TableRessource();
+    return t.Existe() ? GroupeDeSallesDeSalle(t.NumeroCourant()) : 0;
+}
+
+uint32_t DiplomeDeRessourceCourante()
+{
+    TTableModele& r = TableRessource();
+    if (!r.Existe() || r.NumeroCourant() == 0)
+        return 0;
+    const TypeRessource& courante = RessourceCourant();
+    if (courante.Genre == GenreDiplome)
+        return r.NumeroCourant();
+    if (courante.Genre != GenreTD && courante.Genre != GenreOption)
+        return 0;
+    TTableModele& p = TablePartition();
+    if (!p.Existe())
+        return 0;
+    p.Empiler();
+    const uint32_t diplome = SelectionnerPartitionParNumero(courante.NumeroPartition) ? PartitionCourant().Diplome : 0;
+    p.Depiler();
+    return diplome;
+}
+
+uint32_t DiplomeDeRessource(uint32_t ressource)
+{
+    TTableModele& r = TableRessource();
+    if (!r.Existe() || ressource == 0)
+        return 0;
+    r.Empiler();
+    const uint32_t diplome = r.AllerA(ressource) ? DiplomeDeRessourceCourante() : 0;
+    r.Depiler();
+    return diplome;
+}
+
+uint32_t RessourceDeRattachementCourante()
+{
+    TTableModele& r = TableRessource();
+    if (!r.Existe() || r.NumeroCourant() == 0)
+        return 0;
+    const uint32_t courante = r.NumeroCourant();
+    const uint8_t genre = RessourceCourant().Genre;
+    uint32_t rattachement = 0;
+    if (genre == GenreTD || genre == GenreOption)
+        rattachement = DiplomeDeRessourceCourante();
+    else if (genre == GenreSalle)
+        rattachement = GroupeDeSallesDeRessourceCourante();
+    return rattachement != 0 ? rattachement : courante;
 }
 
 bool ParcourirRessourcesParentes(uint32_t ressource, uint8_t genre, const std::function<bool()>& routine)
@@ -529,7 +595,7 @@ bool AllerARessourceDeRattachement()
     TTableModele& t = TableRessource();
     if (!t.Existe() || t.NumeroCourant() == 0)
         return false;
-    const uint32_t rattachement = RessourceDeRattachement(t.NumeroCourant());
+    const uint32_t rattachement = RessourceDeRattachementCourante();
     return rattachement != 0 && t.AllerA(rattachement);
 }
 

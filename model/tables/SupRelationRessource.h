@@ -108,6 +108,20 @@ bool RelationRessourceExiste(uint32_t a, uint32_t b);
 bool SelectionnerRelationMarqueur(uint32_t ressource);
 // The room group that holds room `salle` (0 when none); positions kept.
 uint32_t GroupeDeSallesDeSalle(uint32_t salle);
+// The same for the current resource (0 when none, or not a room).
+uint32_t GroupeDeSallesDeRessourceCourante();
+// The diploma of the current resource: a diploma itself, a TD or option the
+// diploma of its partition (0 when the partition is not found), any other
+// kind 0. Positions kept.
+uint32_t DiplomeDeRessourceCourante();
+// The same for resource `ressource` (0 when it is no live resource).
+uint32_t DiplomeDeRessource(uint32_t ressource);
+// The resource that stands for the current one: a TD or option its diploma
+// (itself when its partition is not found), a room of a room group the
+// group, any other itself; 0 without a current resource. Positions kept.
+// RessourceDeRattachement (model/tables/SupPartition.h) answers the same
+// for a given resource.
+uint32_t RessourceDeRattachementCourante();
 // The containers of kind `genre` of resource `ressource` (its marker
 // excluded), each relation current, until `routine` answers true (the
 // result). Positions kept; the routine may delete the current relation.
@@ -118,6 +132,11 @@ bool ParcourirMembresRegroupement(uint32_t regroupement, const std::function<boo
 // order); with `garderDiplomes` those whose other side is a diploma are
 // skipped, and a diploma has none. Collected first.
 bool ParcourirRelationsDeRessource(uint32_t ressource, bool garderDiplomes, const std::function<bool()>& routine);
+// The same for the current resource (false without one).
+bool ParcourirRelationsDeRessourceCourante(bool garderDiplomes, const std::function<bool()>& routine);
+// A walk's routine: adds the current relation's record number to
+// `ensemble`; false, so that the walk goes on.
+bool AjouterRelationCourante(TypeEnsembleTrie& ensemble);
 
 // The resources the current resource holds, each made current in turn
 // (resource position restored), until `routine` answers true (the result):
@@ -141,9 +160,8 @@ bool DiplomeContenantExtrait(uint32_t ressource, uint8_t genreConteneur, uint8_t
 // part link (ExisteLienPartie, model/tables/SupLiensPartie.h). Positions kept.
 bool RessourcesLiees(uint32_t r1, uint32_t r2);
 // Makes current the resource that stands for the current one
-// (RessourceDeRattachement, model/tables/SupPartition.h: a TD or option its
-// diploma, a room of a room group the group, any other itself); false when
-// there is no current resource.
+// (RessourceDeRattachementCourante); false when there is no current
+// resource.
 bool AllerARessourceDeRattachement();
 // The same from resource `ressource`; on failure the resource current before
 // stays current.

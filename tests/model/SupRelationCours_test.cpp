@@ -78,6 +78,29 @@ TEST_F(RelationCoursTest, TheRecordNamesTheResourceAndTheCourseAndItsKindComesFr
     EXPECT_EQ(ecrit, Entier32(560 * Durand) + Entier32(102) + std::vector<uint8_t>(8, 0));
 }
 
+// The server's order that creates or changes a relation makes its course
+// visible again through its resources; a deletion leaves it alone.
+TEST_F(RelationCoursTest, AServersOrderRecomputesTheVisibilityOfTheRelationsCourse)
+{
+    const auto& apres = TableRelationCours().Definition().ApresModification;
+    ASSERT_TRUE(apres);
+    const uint32_t rel = Relation(12, Durand, maths_, Semestre1);
+    TypeRelationCours r{};
+    ASSERT_TRUE(XiLire(TableRelationCours().Handle(), rel, &r));
+    for (const uint8_t genre : {0, 1, 2}) {
+        SCOPED_TRACE(static_cast<int>(genre));
+        ASSERT_TRUE(TableCours().AllerA(maths_));
+        CoursCourant().Visible = 0;
+        ASSERT_TRUE(XiModifier(TableCours().Handle()));
+        ASSERT_TRUE(TableCours().AllerA(anglais_));
+        apres(nullptr, &r, genre);
+        EXPECT_EQ(TableCours().NumeroCourant(), anglais_) << "the course position is kept";
+        TypeCours c{};
+        ASSERT_TRUE(XiLire(TableCours().Handle(), maths_, &c));
+        EXPECT_EQ(c.Visible, genre != 2 ? 1 : 0);
+    }
+}
+
 TEST_F(RelationCoursTest, ClientBlocksAreByteExact)
 {
     const uint32_t rel = Relation(48, Durand, maths_, Semestre1);
@@ -318,6 +341,30 @@ TEST_F(RelationCoursTest, TheWalkerMergesTheOccurrencesOfARoomGroupWhenItsIndexI
     EXPECT_EQ(Parcours(paire, 3), (std::vector<EntreeVue>{{premier, Salles, Semaines1A10 + Semaines20A26}}));
 }
 
+// A walker's table comes empty whatever the walkers before it held, and
+// walkers alive together have tables of their own.
+TEST_F(RelationCoursTest, EachWalkerStartsWithATableOfItsOwnAndEmpty)
+{
+    const uint32_t premier = Relation(12, Salles, maths_, Semaines1A10);
+    const uint32_t durand = Relation(24, Durand, maths_, Semestre1);
+    const uint32_t second = Relation(36, Salles, maths_, Semaines20A26);
+    for (int tour = 0; tour < 2; ++tour) {
+        SCOPED_TRACE(tour);
+        TParcoursRelationsCours p;
+        EXPECT_EQ(XiNombre(p.Table()), 0u);
+        EXPECT_EQ(p.CollecterRelationsDuCours(maths_), 3);
+        TParcoursRelationsCours dedans;
+        EXPECT_NE(dedans.Table(), p.Table());
+        EXPECT_EQ(XiNombre(dedans.Table()), 0u);
+        EXPECT_EQ(dedans.CollecterRelationsRessourceCours(Salles, maths_), 2);
+        EXPECT_EQ(Parcours(dedans, 3), (std::vector<EntreeVue>{{premier, Salles, Semaines1A10},
+                                                                 {second, Salles, Semaines20A26}}));
+        EXPECT_EQ(Parcours(p, 3), (std::vector<EntreeVue>{{premier, Salles, Semaines1A10},
+                                                           {durand, Durand, Semestre1},
+                                                           {second, Salles, Semaines20A26}}));
+    }
+}
+
 TEST_F(RelationCoursTest, TheWalkersWeekFilterAndRelationsWithoutWeeks)
 {
     Relation(12, Durand, maths_, Semestre1);
@@ -449,6 +496,79 @@ TEST_F(RelationCoursTest, OccurrencesAndPairsOfAResourceAndACourse)
     EXPECT_FALSE(ParcourirRelationsDuCoursCourant(
         [&] { return vues.push_back(TableRelationCours().NumeroCourant()), false; }));
     EXPECT_EQ(vues.size(), 2u);
+
+    // The pair of the current resource.
+    ASSERT_TRUE(TableRessource().AllerA(Salles));
+    vues.clear();
+    EXPECT_FALSE(ParcourirRelationsRessourceCouranteCours(
+        maths_, [&] { return vues.push_back(TableRelationCours().NumeroCourant()), false; }));
+    EXPECT_EQ(vues, (std::vector<uint32_t>{a, b}));
+    EXPECT_EQ(TableRessource().NumeroCourant(), static_cast<uint32_t>(Salles));
+    ASSERT_TRUE(TableRessource().AllerA(Durand));
+    vues.clear();
+    EXPECT_FALSE(ParcourirRelationsRessourceCouranteCours(
+        anglais_, [&] { return vues.push_back(TableRelationCours().NumeroCourant()), false; }));
+    EXPECT_TRUE(vues.empty()) << "Durand is not in that course";
+}
+
+// Transmitted relations that meet the weeks of a fixed course, every
+// transmitted relation of a mobile one.
+TEST_F(RelationCoursTest, TheResourcesPresentInTheCurrentCourse)
+{
+    Relation(12, Durand, maths_, Semestre1);
+    Relation(24, Salles, maths_, Semaines1A10);
+    Relation(36, Salles, maths_, Semaines20A26);
+    Relation(48, Premiere, maths_, TypeDomaineHebdomadaire::Intervalle(30, 40)); // outside its weeks
+    const uint32_t local = Relation(60, S101, maths_, Semestre1);
+    ASSERT_TRUE(TableRelationCours().AllerA(local));
+    RelationCoursCourant().NonTransmisRelation = 1;
+    ASSERT_TRUE(XiModifier(TableRelationCours().Handle()));
+    Relation(72, S102, anglais_, Semestre2);
+    Relation(84, Premiere, anglais_, AnneeRelationCours);
+    ASSERT_TRUE(TableCours().AllerA(anglais_));
+    CoursCourant().Domaine = Semestre1;
+    ASSERT_TRUE(XiModifier(TableCours().Handle()));
+
+    ASSERT_TRUE(TableCours().AllerA(maths_));
+    EXPECT_EQ(NombreRessourcesPresentesCours(), 3) << "Durand and both occurrences of the room group";
+    ASSERT_TRUE(TableCours().AllerA(anglais_));
+    EXPECT_EQ(NombreRessourcesPresentesCours(), 2) << "a mobile course: whatever the weeks";
+}
+
+// Weeks outside the course's are cut off; a relation left without a week
+// goes; one inside them is not touched.
+TEST_F(RelationCoursTest, RelationsAreCutToTheCoursesWeeks)
+{
+    const uint32_t autre = Relation(12, Premiere, anglais_, AnneeRelationCours);
+    const uint32_t dedans = Relation(24, Salles, maths_, Semaines1A10);
+    Relation(36, Durand, maths_, AnneeRelationCours);
+    Relation(48, S101, maths_, Semestre2);
+    Relation(60, S102, maths_, TypeDomaineHebdomadaire::Intervalle(20, 40));
+    TServicesFactices s(true);
+    ASSERT_TRUE(TableRelationCours().AllerA(autre));
+    ASSERT_TRUE(TableCours().AllerA(maths_));
+    RestreindreRelationsAuDomaine();
+    EXPECT_EQ(TableRelationCours().NumeroCourant(), autre) << "the relation position is kept";
+    EXPECT_EQ(RessourcesDu(maths_), (std::vector<uint32_t>{Durand, Salles, S102}));
+    const struct {
+        uint32_t ressource;
+        int32_t identifiant;
+        TypeDomaineHebdomadaire semaines;
+    } cas[] = {
+        {Durand, 36, Semestre1},
+        {Salles, 24, Semaines1A10},
+        {S102, 60, Semaines20A26},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ressource);
+        ASSERT_TRUE(AllerARelationCoursRessource(maths_, c.ressource, 1));
+        EXPECT_EQ(RelationCoursCourant().IdentifiantRelation, c.identifiant) << "the relation itself is kept";
+        EXPECT_EQ(RelationCoursCourant().SemainesRelation, c.semaines);
+    }
+    EXPECT_EQ(TableRelationCours().NumeroCourant(), TableRelationCours().NumeroDeIdentifiant(60));
+    ASSERT_TRUE(TableRelationCours().AllerA(dedans));
+    EXPECT_EQ(RelationCoursCourant().SemainesRelation, Semaines1A10);
+    EXPECT_EQ(s.Marques.size(), 3u) << "two rewritten, one removed";
 }
 
 TEST_F(RelationCoursTest, QueriesOnTheResourcesOfACourse)

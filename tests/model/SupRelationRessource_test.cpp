@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Marques = std::vector<std::pair<uint8_t, int32_t>>;
@@ -267,6 +269,21 @@ TEST_F(RelationRessourceTest, WalksOfContainersAndMembers)
     vus.clear();
     ParcourirRessourcesParentes(TD1, GenreDiplome, [&] { return vus.push_back(RelationRessourceCourant().A), false; });
     EXPECT_EQ(vus, (std::vector<uint32_t>{Terminale}));
+    // The relations of the current resource, A side first, gathered in a
+    // sorted set.
+    ASSERT_TRUE(TableRessource().AllerA(Terminale));
+    TypeEnsembleTrie e{};
+    EnsembleInitialiser(e);
+    EXPECT_FALSE(ParcourirRelationsDeRessourceCourante(false, [&] { return AjouterRelationCourante(e); }));
+    std::vector<uint32_t> relations;
+    for (const uint32_t id : {48, 24})
+        relations.push_back(TableRelationRessource().NumeroDeIdentifiant(id));
+    std::sort(relations.begin(), relations.end());
+    EXPECT_EQ(std::vector<uint32_t>(e.Valeurs, e.Valeurs + e.Nombre), relations);
+    EnsembleReinitialiser(e);
+    EXPECT_FALSE(ParcourirRelationsDeRessourceCourante(true, [&] { return AjouterRelationCourante(e); }));
+    EXPECT_EQ(e.Nombre, 0) << "a diploma keeping its diploma relations has none to walk";
+    EnsembleVider(e);
     vus.clear();
     // A routine may delete the relation it is on.
     TServicesFactices s(true);
@@ -434,4 +451,44 @@ TEST_F(RattachementRessourceTest, OtherPartitionsLeaveOneOut)
     int appels = 0;
     EXPECT_TRUE(ParcourirAutresPartitions(GenreTD, NumeroPartition(p1), [&] { return ++appels, true; }));
     EXPECT_EQ(appels, 1) << "stops at the first true";
+}
+
+// The diploma and the room group of a resource, from the current resource
+// or from a given one; neither moves the positions.
+TEST_F(RattachementRessourceTest, TheDiplomaAndTheRoomGroupOfAResource)
+{
+    // A TD whose partition is no longer found.
+    const uint32_t orphelin = Ressource(GenreTD, "TD9", p2);
+    RessourceCourant().NumeroPartition = 9999;
+    ASSERT_TRUE(XiModifier(TableRessource().Handle()));
+    const struct {
+        uint32_t ressource;
+        uint32_t diplome, groupe, rattachement;
+    } cas[] = {
+        {td1, d1, 0, d1},
+        {opt1, d1, 0, d1},
+        {td3, d1, 0, d1},
+        {d1, d1, 0, d1},
+        {d2, d2, 0, d2},
+        {s1, 0, groupe, groupe},
+        {s2, 0, 0, s2},
+        {groupe, 0, 0, groupe},
+        {prof, 0, 0, prof},
+        {orphelin, 0, 0, orphelin}, // itself, as it has no diploma
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ressource);
+        ASSERT_TRUE(TableRessource().AllerA(prof));
+        ASSERT_TRUE(TablePartition().AllerA(p2));
+        EXPECT_EQ(DiplomeDeRessource(c.ressource), c.diplome);
+        EXPECT_EQ(TableRessource().NumeroCourant(), prof);
+        ASSERT_TRUE(TableRessource().AllerA(c.ressource));
+        EXPECT_EQ(DiplomeDeRessourceCourante(), c.diplome);
+        EXPECT_EQ(GroupeDeSallesDeRessourceCourante(), c.groupe);
+        EXPECT_EQ(RessourceDeRattachementCourante(), c.rattachement);
+        EXPECT_EQ(TableRessource().NumeroCourant(), c.ressource);
+        EXPECT_EQ(TablePartition().NumeroCourant(), p2);
+    }
+    EXPECT_EQ(DiplomeDeRessource(999), 0u);
+    EXPECT_EQ(DiplomeDeRessource(0), 0u);
 }
