@@ -52,6 +52,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -59,6 +60,21 @@ namespace {
 
 constexpr int LargeurClient = 834;
 constexpr int HauteurClient = 606;
+
+// The level of the main loop (QThread::loopLevel() while it handles an
+// event); events handled outside of any loop are at level 0.
+constexpr int NiveauBouclePrincipale = 1;
+
+// Set on the field that has the focus in a screen taken off the window: the
+// field's loss of the focus is no validation (a screen that goes saves
+// nothing, and shows no message).
+class TSansSortieFocusEcran : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::FocusOut; }
+};
 
 void message(const std::string& cleTexte, const std::string& cleTitre = {})
 {
@@ -668,7 +684,12 @@ TEcranClientNouveau::~TEcranClientNouveau()
     }
     if (liens_.NetClient)
         liens_.NetClient->EnregistrerParametresConnexion();
-    libererFrame();
+    // The screens go before the window's parts they use.
+    delete frameCourante_;
+    frameCourante_ = nullptr;
+    for (const QPointer<QWidget>& frame : framesRetirees_)
+        delete frame.data();
+    framesRetirees_.clear();
     // The tabs go before the work group they show.
     ControleOnglets->AttacherOnglets(nullptr);
 }
@@ -1005,8 +1026,37 @@ void TEcranClientNouveau::activerAffichage(std::size_t onglet, std::size_t affic
 
 void TEcranClientNouveau::libererFrame()
 {
-    delete frameCourante_;
+    QWidget* frame = frameCourante_;
     frameCourante_ = nullptr;
+    if (!frame)
+        return;
+    // A handler of the screen, or of one of its fields, may be under way
+    // with a loop of its own (an in-place entry, a message), and the lock or
+    // the end of the screen's tab come from inside that loop: the handler
+    // goes on once the loop ends. The screen leaves the window at once and
+    // is freed once control is back in the main loop.
+    if (QWidget* focus = QApplication::focusWidget(); focus && frame->isAncestorOf(focus))
+        focus->installEventFilter(new TSansSortieFocusEcran(focus));
+    frame->hide();
+    framesRetirees_.emplace_back(frame);
+    if (!liberationPrevue_) {
+        liberationPrevue_ = true;
+        QTimer::singleShot(0, this, [this] { libererFramesRetirees(); });
+    }
+}
+
+void TEcranClientNouveau::libererFramesRetirees()
+{
+    // Still inside a nested loop: a handler of a screen may be below it.
+    if (QThread::currentThread()->loopLevel() > NiveauBouclePrincipale) {
+        QTimer::singleShot(50, this, [this] { libererFramesRetirees(); });
+        return;
+    }
+    liberationPrevue_ = false;
+    std::vector<QPointer<QWidget>> frames;
+    frames.swap(framesRetirees_);
+    for (const QPointer<QWidget>& frame : frames)
+        delete frame.data();
 }
 
 bool TEcranClientNouveau::AfficherOngletParDefaut()

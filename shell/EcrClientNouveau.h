@@ -20,6 +20,7 @@
 #include "shell/EtatClient.h"
 #include "ui/OLSkinnable.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -199,7 +200,12 @@ private:
     // A display made current on the tab control by the user.
     void controleOngletsAffichageActivate(TAffichage* affichage);
     void activerAffichage(std::size_t onglet, std::size_t affichage);
+    // Takes the current screen off the window at once; it is freed later
+    // (libererFramesRetirees).
     void libererFrame();
+    // Frees the screens taken off the window once control is back in the
+    // main loop; until then, tries again.
+    void libererFramesRetirees();
     void actualiserOnglets();
     void serveurDemarreOuArrete();
     void verrouiller();
@@ -217,6 +223,9 @@ private:
     std::unique_ptr<TGroupeDeTravailQZ> groupe_;
     int courant_ = -1;
     QWidget* frameCourante_ = nullptr;
+    // Screens taken off the window, hidden, waiting to be freed.
+    std::vector<QPointer<QWidget>> framesRetirees_;
+    bool liberationPrevue_ = false;
     bool gardeTitre_ = false;
     bool gardeAffichage_ = false;
     bool affichageForce_ = false;

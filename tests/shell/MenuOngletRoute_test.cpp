@@ -11,21 +11,27 @@
 #include "shell/ApplicationServiceWeb.h"
 #include "shell/EcrClientNouveau.h"
 #include "shell/EcrLicences.h"
+#include "shell/SaisieEnPlace.h"
 #include "shell/SessionClient.h"
+#include "shell/SvcWParametresCommunication.h"
 #include "shell/TexteQt.h"
 #include "tests/shell/ProgrammeLoopback.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TextesDessines.h"
 #include "tools/loopback/Seed.h"
 #include "tools/loopback/Server.h"
+#include "ui/ChampsSaisie.h"
 #include "ui/InterfaceFenetree.h"
 #include "ui/OLControleCollectionAffichage.h"
 #include "ui/OLControleOngletsEtAffichages.h"
+#include "ui/OLbsSkinBoxCtrls.h"
 #include "ui/SupAffichage.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -33,6 +39,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -176,4 +183,184 @@ TEST_F(MenuOngletRoute, ARefusalShownUnderTheMenusClickLeavesTheMenuAlive)
     EXPECT_TRUE(element(*encore, liste));
     QTest::keyClick(encore, Qt::Key_Escape);
     EXPECT_TRUE(qztest::attendreProgramme([&] { return !encore->isVisible(); }));
+}
+
+// The main window frees its current screen when it locks (inactivity) or
+// when the screen's tab goes. Both can happen while a handler of that very
+// screen runs a loop of its own: an in-place entry over one of its fields,
+// a message it shows. The screen must outlive that handler: it leaves the
+// window at once (the lock shows at once), and goes once the loops are over.
+namespace {
+
+struct EcranLibereRoute : qztest::ProgrammeLoopback {
+    TEcranClientNouveau* fenetre = nullptr;
+    TFicheSvcWParametresCommunication* ecran = nullptr;
+
+    // The supervisor logged in, on the web-service settings, the window
+    // unlocked; messages are the program's modal dialogs.
+    void SetUp() override
+    {
+        if (!demarrerFenetre())
+            return;
+        fenetre = application->EcranClient();
+        ASSERT_TRUE(fenetre);
+        ASSERT_NO_FATAL_FAILURE(identifier("spr"));
+        ASSERT_TRUE(qztest::attendreProgramme([] { return !PlacementEnCours; }));
+        InstallerInterfaceFenetree();
+        ASSERT_EQ(fenetre->OngletCourant(), "PRM_PUB");
+        ASSERT_FALSE(fenetre->Verrouille());
+        ASSERT_TRUE(fenetre->Controleur);
+        ecran = dynamic_cast<TFicheSvcWParametresCommunication*>(fenetre->FrameCourante());
+        ASSERT_TRUE(ecran);
+    }
+
+    // Runs `gestionnaire` as the program runs a screen's handler: under an
+    // event of the main loop.
+    static void sousLaBouclePrincipale(const std::function<void()>& gestionnaire)
+    {
+        bool fini = false;
+        QTimer::singleShot(0, [&] {
+            gestionnaire();
+            fini = true;
+        });
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; }));
+    }
+
+    // An in-place entry over the screen's port field, as the screen starts
+    // one; `pendant` runs inside the entry's loop.
+    void saisirPort(const std::function<void()>& pendant)
+    {
+        QTimer::singleShot(0, pendant);
+        std::string texte = "8080";
+        TSaisieEnPlace::Saisir(ecran->edPortIp, ecran->edPortIp->rect(), texte, 30, TSaisieEnPlace::Genre::Chiffres);
+    }
+
+    // The lock as the inactivity delay fires it; true when the window shows
+    // it at once: locked, the home picture up, no screen.
+    bool verrouiller()
+    {
+        fenetre->Controleur->TraiterDelaiEcoule();
+        return fenetre->Verrouille() && fenetre->ImageAccueil->isVisible() && !fenetre->FrameCourante();
+    }
+};
+
+} // namespace
+
+TEST_F(EcranLibereRoute, TheLockDuringAnEntryOfTheScreenFreesTheScreenOnceTheEntryIsOver)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QPointer<QWidget> suivi = ecran;
+    bool dansLaSaisie = false, verrouAffiche = false, ecranParti = false, vivantSousSonGestionnaire = false;
+    sousLaBouclePrincipale([&] {
+        saisirPort([&] {
+            dansLaSaisie = TSaisieEnPlace::EnCours();
+            verrouAffiche = verrouiller();
+            ecranParti = !suivi || !suivi->isVisible();
+        });
+        vivantSousSonGestionnaire = !suivi.isNull();
+    });
+    EXPECT_TRUE(dansLaSaisie);
+    EXPECT_TRUE(verrouAffiche);
+    EXPECT_TRUE(ecranParti) << "the locked window still shows the screen";
+    EXPECT_TRUE(vivantSousSonGestionnaire) << "the screen was freed under its own entry";
+    EXPECT_FALSE(TSaisieEnPlace::EnCours());
+    // Back in the main loop, the screen goes.
+    EXPECT_TRUE(qztest::attendreProgramme([&] { return suivi.isNull(); }));
+}
+
+TEST_F(EcranLibereRoute, TheLockDuringAMessageOfTheScreenFreesTheScreenOnceTheMessageIsOver)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QPointer<QWidget> suivi = ecran;
+    // A port out of range, checked when the field loses the focus: the
+    // screen's own filter shows the refusal.
+    ecran->edPortIp->setText("99999");
+    bool dansLeMessage = false, verrouAffiche = false, ecranParti = false, vivantSousSonGestionnaire = false;
+    QTimer secours;
+    sousLaBouclePrincipale([&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* message = QApplication::activeModalWidget();
+            dansLeMessage = message && message->isVisible();
+            verrouAffiche = verrouiller();
+            ecranParti = !suivi || !suivi->isVisible();
+            // The lock closes the message; should it not, Return does.
+            secours.setInterval(2000);
+            QObject::connect(&secours, &QTimer::timeout, [] {
+                if (QWidget* m = QApplication::activeModalWidget())
+                    QTest::keyClick(m, Qt::Key_Return);
+            });
+            secours.start();
+        });
+        QFocusEvent sortie(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(ecran->edPortIp, &sortie);
+        vivantSousSonGestionnaire = !suivi.isNull();
+    });
+    secours.stop();
+    EXPECT_TRUE(dansLeMessage);
+    EXPECT_TRUE(verrouAffiche);
+    EXPECT_TRUE(ecranParti) << "the locked window still shows the screen";
+    EXPECT_TRUE(vivantSousSonGestionnaire) << "the screen was freed under its own message";
+    EXPECT_TRUE(qztest::attendreProgramme([&] { return suivi.isNull(); }));
+}
+
+TEST_F(EcranLibereRoute, ATabGoneDuringAnEntryOfItsScreenFreesTheScreenOnceTheEntryIsOver)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QPointer<QWidget> suivi = ecran;
+    TSessionClient& session = application->Session();
+    bool dansLaSaisie = false, ongletParti = false, ecranParti = false, vivantSousSonGestionnaire = false;
+    sousLaBouclePrincipale([&] {
+        saisirPort([&] {
+            dansLaSaisie = TSaisieEnPlace::EnCours();
+            // The base is no longer loaded: the web-service settings' tab
+            // goes, and its screen with it.
+            session.SetEtatClient(ConnecteAuServeur);
+            fenetre->AjusterOnglets();
+            ongletParti = !fenetre->OngletVisible("PRM_PUB") && fenetre->OngletCourant() != "PRM_PUB" &&
+                          fenetre->FrameCourante() != suivi.data();
+            ecranParti = !suivi || !suivi->isVisible();
+        });
+        vivantSousSonGestionnaire = !suivi.isNull();
+    });
+    EXPECT_TRUE(dansLaSaisie);
+    EXPECT_TRUE(ongletParti);
+    EXPECT_TRUE(ecranParti) << "the window still shows the screen of a tab gone";
+    EXPECT_TRUE(vivantSousSonGestionnaire) << "the screen was freed under its own entry";
+    EXPECT_TRUE(qztest::attendreProgramme([&] { return suivi.isNull(); }));
+}
+
+TEST_F(EcranLibereRoute, TheLockWithAFieldOfTheScreenInFocusDoesNotCheckTheField)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QPointer<QWidget> suivi = ecran;
+    fenetre->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenetre));
+    // The settings are edited with the web service stopped.
+    fenetre->cmdActiverDesactiverClick();
+    ASSERT_TRUE(ecran->edPortIp->isEnabled()) << "the web service runs";
+    ecran->edPortIp->setFocus();
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return ecran->edPortIp->hasFocus(); }, 2000));
+    // A port out of range, being typed when the lock comes.
+    ecran->edPortIp->setText("99999");
+    bool messageAffiche = false;
+    QTimer guet;
+    guet.setInterval(5);
+    QObject::connect(&guet, &QTimer::timeout, [&] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            messageAffiche = true;
+            QTest::keyClick(m, Qt::Key_Return);
+        }
+    });
+    guet.start();
+    bool verrouAffiche = false;
+    sousLaBouclePrincipale([&] { verrouAffiche = verrouiller(); });
+    EXPECT_TRUE(qztest::attendreProgramme([&] { return suivi.isNull(); }));
+    QCoreApplication::processEvents();
+    guet.stop();
+    EXPECT_TRUE(verrouAffiche);
+    EXPECT_FALSE(messageAffiche) << "the lock checked the field of the screen it took away";
 }
