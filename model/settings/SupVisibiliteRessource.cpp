@@ -1,7 +1,11 @@
 #include "model/settings/SupVisibiliteRessource.h"
 
 #include "model/frame/ServicesModele.h"
+#include "model/placement/SupGroupeDeSalles.h"
+#include "model/placement/SupParcours.h"
+#include "model/settings/SupParametresUtilisateur.h"
 #include "model/settings/SupPreferenceVisibilite.h"
+#include "model/tables/SupRelationRessource.h"
 #include "model/tables/SupRessource.h"
 #include "runtime/Comparai.h"
 #include "runtime/Octets.h"
@@ -209,4 +213,87 @@ void RecalculerVisibilites()
         CalculerVisibiliteRessourceCourante();
         return false;
     });
+}
+
+bool EstVisibleAvecDiplome()
+{
+    if (ParametresUtilisateur().FiltrageVisibilite == 0)
+        return true;
+    if (VisibiliteRessourceCourante() == 0)
+        return false;
+    const uint8_t genre = RessourceCourant().Genre;
+    if (genre != GenreTD && genre != GenreOption)
+        return true;
+    const uint32_t diplome = RessourceDeRattachementCourante();
+    return diplome != 0 && VisibiliteRessource(diplome) != 0;
+}
+
+namespace visibilite_relation {
+
+bool Visible(uint32_t ressource)
+{
+    return ressource != 0 && VisibiliteRessource(ressource) != 0;
+}
+
+// A room, or a room group one of whose rooms is visible.
+bool SalleVisible(uint32_t salle)
+{
+    if (Visible(salle))
+        return true;
+    if (!EstGroupeDeSallesNumero(salle))
+        return false;
+    TTableModele& t = TableRessource();
+    bool trouvee = false;
+    t.Empiler();
+    if (t.AllerA(salle))
+        ParcourirSallesDuGroupe([&trouvee] {
+            trouvee = Visible(TableRessource().NumeroCourant());
+            return trouvee;
+        });
+    t.Depiler();
+    return trouvee;
+}
+
+bool Calculer(const TypeRelationRessource& r)
+{
+    const bool contenue = r.GenreA == GenreTD || r.GenreA == GenreOption || r.GenreA == GenreSalle;
+    if (contenue && r.A != r.B)
+        return false;
+    if (ParametresUtilisateur().FiltrageVisibilite == 0)
+        return true;
+    switch (r.GenreB) {
+    case GenreDiplome:
+        return r.GenreA == GenreRegroupement ? Visible(r.A) : Visible(r.B);
+    case GenreTD:
+    case GenreOption:
+        if (r.GenreA == GenreDiplome)
+            return Visible(r.A) && Visible(r.B);
+        if (r.GenreA == GenreRegroupement)
+            return Visible(r.A);
+        return Visible(DiplomeDeRessource(r.B)) && Visible(r.B);
+    case GenreSalle:
+        return SalleVisible(r.B);
+    default:
+        return Visible(r.B);
+    }
+}
+
+} // namespace visibilite_relation
+
+bool RecalculerVisibiliteRelation()
+{
+    TTableModele& t = TableRelationRessource();
+    if (!t.Existe() || t.NumeroCourant() == 0)
+        return false;
+    const uint32_t numero = t.NumeroCourant();
+    const uint8_t visible = visibilite_relation::Calculer(RelationRessourceCourant()) ? 1 : 0;
+    // The walks above may have moved the relation table: back to the relation.
+    if (t.NumeroCourant() != numero && !t.AllerA(numero))
+        return false;
+    TypeRelationRessource& r = RelationRessourceCourant();
+    if (r.Visible != visible) {
+        r.Visible = visible;
+        XiModifier(t.Handle());
+    }
+    return false;
 }

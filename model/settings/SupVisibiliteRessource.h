@@ -74,3 +74,17 @@ bool CalculerVisibiliteRessourceCourante();
 // CalculerVisibiliteRessourceCourante for every resource, in
 // creation-number order; the resource position is kept.
 void RecalculerVisibilites();
+
+// True when the user does not filter by visibility; otherwise whether the
+// current resource is visible and, for a TD or option, also the resource
+// that stands for it (its diploma).
+bool EstVisibleAvecDiplome();
+// Recomputes the visible flag of the current resource relation (A, B) and
+// rewrites it when it changed: 0 for a TD, option or room A related to
+// another resource; else 1 when the user does not filter by visibility;
+// else by B's kind: a diploma by A's visibility when A is a grouping, else
+// its own; a TD or option by A and B both for a diploma A, by A for a
+// grouping A, else by B's diploma and B; a room by its own, or for a room
+// group by any of its rooms; any other B by its own. Positions are kept;
+// answers false (a walk's routine that goes on).
+bool RecalculerVisibiliteRelation();

@@ -9,6 +9,7 @@
 #include "model/tables/SupLiensPartie.h"
 #include "model/tables/SupPartition.h"
 #include "model/settings/SupParametre.h"
+#include "model/settings/SupVisibiliteRessource.h"
 #include "model/tables/SupRelationRessourceEleve.h"
 #include "model/tables/SupRessource.h"
 #include "model/frame/ChangementModele.h"
@@ -159,6 +160,19 @@ TDefinitionTable DefinirTableRelationRessource()
     d.VersReseau = VersReseauRelationRessource;
     d.PileUnite = true;
     d.CreationsParDefaut = CreerRelationsRessourcesParDefaut;
+    // A relation the server's order creates: its visible flag for the
+    // connected user, the relation position kept.
+    d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
+        if (genre != 0)
+            return;
+        TTableModele& t = TableRelationRessource();
+        const int32_t identifiant = static_cast<const TypeRelationRessource*>(local)->Identifiant;
+        EmpilerRelationRessource();
+        if (SelectionnerRelationRessource(identifiant) &&
+            RelationRessourceCourant().Identifiant == identifiant && t.NumeroCourant() != 0)
+            RecalculerVisibiliteRelation();
+        DepilerRelationRessource();
+    };
     return d;
 }
 

@@ -3,6 +3,9 @@
 #include "BaseEleves.h"
 #include "RelationsTest.h"
 
+#include "model/settings/SupParametresUtilisateur.h"
+#include "model/settings/SupVisibiliteRessource.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -491,4 +494,131 @@ TEST_F(RattachementRessourceTest, TheDiplomaAndTheRoomGroupOfAResource)
     }
     EXPECT_EQ(DiplomeDeRessource(999), 0u);
     EXPECT_EQ(DiplomeDeRessource(0), 0u);
+}
+
+// The visible flag of a relation for the connected user: D1, TD1, S1, PROF
+// and REG visible; D2, OPT1, S2 hidden.
+TEST_F(RattachementRessourceTest, TheVisibleFlagOfARelationFollowsItsKindsAndTheirVisibility)
+{
+    const uint32_t reg = Ressource(GenreRegroupement, "REG");
+    CreerTableVisibilite();
+    for (const auto& [r, v] : {std::pair{d1, true}, {td1, true}, {s1, true}, {prof, true}, {reg, true},
+                               {d2, false}, {opt1, false}, {s2, false}})
+        ASSERT_TRUE(CreerVisibiliteRessource(r, v));
+    // The relation (a, b) current, whatever its position.
+    auto allerA = [](uint32_t a, uint32_t b) {
+        TTableModele& t = TableRelationRessource();
+        for (uint32_t pos = 1; pos <= t.Nombre(); ++pos) {
+            const uint32_t numero = XiNumeroALaPosition(t.Handle(), pos, 1);
+            if (numero != 0 && t.AllerA(numero) && RelationRessourceCourant().A == a &&
+                RelationRessourceCourant().B == b)
+                return true;
+        }
+        return false;
+    };
+    const struct {
+        const char* quoi;
+        uint32_t a, b;
+        uint8_t filtre, attendu;
+    } cas[] = {
+        {"a grouping in a diploma follows the grouping", reg, d2, 1, 1},
+        {"a teacher in a diploma follows the diploma", prof, d2, 1, 0},
+        {"a diploma's TD follows both", d1, td1, 1, 1},
+        {"a diploma's hidden option", d1, opt1, 1, 0},
+        {"a grouping in a TD follows the grouping", reg, opt1, 1, 1},
+        {"another resource in a TD follows the TD and its diploma", prof, td1, 1, 1},
+        {"another resource in a hidden option", prof, opt1, 1, 0},
+        {"a visible room", prof, s1, 1, 1},
+        {"a hidden room", prof, s2, 1, 0},
+        {"any other kind follows B", d1, prof, 1, 1},
+        {"a room related to another resource, filter on", s2, prof, 1, 0},
+        {"no filter: visible", prof, s2, 0, 1},
+        {"a room related to another resource, no filter", s1, prof, 0, 0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        ParametresUtilisateur().SetFiltrageVisibilite(c.filtre);
+        if (!allerA(c.a, c.b)) {
+            ASSERT_TRUE(CreerRelationRessource(c.a, c.b));
+        }
+        ASSERT_TRUE(allerA(c.a, c.b));
+        const uint32_t numero = TableRelationRessource().NumeroCourant();
+        RelationRessourceCourant().Visible = 1 - c.attendu;
+        ASSERT_TRUE(XiModifier(TableRelationRessource().Handle()));
+        EXPECT_FALSE(RecalculerVisibiliteRelation());
+        EXPECT_EQ(TableRelationRessource().NumeroCourant(), numero) << "the relation stays current";
+        TypeRelationRessource lue{};
+        ASSERT_TRUE(XiLire(TableRelationRessource().Handle(), numero, &lue));
+        EXPECT_EQ(lue.Visible, c.attendu) << "rewritten";
+    }
+    ParametresUtilisateur().SetFiltrageVisibilite(0);
+    LibererTableVisibilite();
+}
+
+TEST_F(RattachementRessourceTest, ATDIsVisibleWithItsDiplomaOnly)
+{
+    CreerTableVisibilite();
+    ASSERT_TRUE(CreerVisibiliteRessource(td1, true));
+    ASSERT_TRUE(CreerVisibiliteRessource(td2, false));
+    ASSERT_TRUE(CreerVisibiliteRessource(prof, true));
+    const struct {
+        uint32_t ressource;
+        uint8_t filtre;
+        bool d1Visible, attendu;
+    } cas[] = {
+        {td1, 1, true, true}, {td1, 1, false, false}, {td2, 1, true, false}, {prof, 1, false, true},
+        {td2, 0, false, true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::to_string(c.ressource) + (c.d1Visible ? " D1 visible" : " D1 hidden"));
+        ParametresUtilisateur().SetFiltrageVisibilite(c.filtre);
+        ASSERT_TRUE(TableRessource().AllerA(d1));
+        SupprimerVisibiliteRessourceCourante();
+        ASSERT_TRUE(CreerVisibiliteRessource(d1, c.d1Visible));
+        ASSERT_TRUE(TableRessource().AllerA(c.ressource));
+        EXPECT_EQ(EstVisibleAvecDiplome(), c.attendu);
+    }
+    ParametresUtilisateur().SetFiltrageVisibilite(0);
+    LibererTableVisibilite();
+}
+
+// A relation the server's order creates takes its visible flag; a change or
+// a deletion leaves the flag alone. The relation position is kept.
+TEST_F(RattachementRessourceTest, ARelationCreatedByTheServersOrderTakesItsVisibleFlag)
+{
+    const auto& apres = TableRelationRessource().Definition().ApresModification;
+    ASSERT_TRUE(apres);
+    CreerTableVisibilite();
+    ASSERT_TRUE(CreerVisibiliteRessource(s2, false));
+    ParametresUtilisateur().SetFiltrageVisibilite(1);
+    ASSERT_TRUE(CreerRelationRessource(prof, s2));
+    TTableModele& t = TableRelationRessource();
+    uint32_t numero = 0;
+    for (uint32_t pos = 1; pos <= t.Nombre() && numero == 0; ++pos) {
+        const uint32_t n = XiNumeroALaPosition(t.Handle(), pos, 1);
+        if (t.AllerA(n) && RelationRessourceCourant().A == prof && RelationRessourceCourant().B == s2)
+            numero = n;
+    }
+    ASSERT_NE(numero, 0u);
+    RelationRessourceCourant().Identifiant = 4242;
+    RelationRessourceCourant().Visible = 1;
+    ASSERT_TRUE(XiModifier(t.Handle()));
+    TypeRelationRessource r{};
+    ASSERT_TRUE(XiLire(t.Handle(), numero, &r));
+    uint32_t autre = 0;
+    for (uint32_t pos = 1; pos <= t.Nombre() && autre == 0; ++pos)
+        if (const uint32_t n = XiNumeroALaPosition(t.Handle(), pos, 1); n != numero)
+            autre = n;
+    ASSERT_NE(autre, 0u);
+    for (const uint8_t genre : {1, 2, 0}) {
+        SCOPED_TRACE(static_cast<int>(genre));
+        ASSERT_TRUE(t.AllerA(autre));
+        apres(nullptr, &r, genre);
+        EXPECT_EQ(t.NumeroCourant(), autre) << "the relation position is kept";
+        TypeRelationRessource lue{};
+        ASSERT_TRUE(XiLire(t.Handle(), numero, &lue));
+        EXPECT_EQ(lue.Visible, genre == 0 ? 0 : 1);
+    }
+    ParametresUtilisateur().SetFiltrageVisibilite(0);
+    LibererTableVisibilite();
 }
