@@ -16,6 +16,7 @@
 //
 // One large call per run: the peak (VmHWM) is reset before it
 // (/proc/self/clear_refs), the request text already built.
+#include "ServiceWebEnProcessus.h"
 #include "platform/SettingsStore.h"
 #include "webservice/ControlesHttp.h"
 #include "webservice/LignesPort.h"
@@ -78,31 +79,10 @@ std::string Requete(std::uint16_t port, const std::string& operation, const std:
            std::to_string(corps.size()) + "\r\n\r\n" + corps;
 }
 
-// One call: connect, send, read to the end; the answer.
+// One call over loopback; the answer.
 std::string Appel(std::uint16_t port, const std::string& requete)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int un = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &un, sizeof un);
-    std::string recu;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-        std::size_t envoye = 0;
-        while (envoye < requete.size()) {
-            const ssize_t n = ::send(fd, requete.data() + envoye, requete.size() - envoye, MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            envoye += static_cast<std::size_t>(n);
-        }
-        char tampon[16384];
-        for (ssize_t n; (n = ::recv(fd, tampon, sizeof tampon, 0)) > 0;)
-            recu.append(tampon, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return recu;
+    return banc_service_web::Echanger(port, requete);
 }
 
 } // namespace
@@ -136,19 +116,8 @@ int main(int argc, char** argv)
 
     TTraitementSvcW runtime(table);
     TFicheSvcWPrincipal module(&runtime);
-    module.Journal = [](const std::string&) {};
-    const std::string identifiants = "Basic " + EncoderBase64("ABC:secret");
-    module.IdentifiantsHttp = [&] { return identifiants; };
-    module.Parametres.AdresseIp = "127.0.0.1";
-    module.Parametres.PortIp = 0;
-    module.Parametres.DiffererTraitementSoap = true;
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
-        bool done = true;
-        module.TraiterRequetesDifferees(done);
-        if (!done)
-            QAbstractEventDispatcher::instance()->wakeUp();
-    });
-    if (!module.DemarrerServeurHttp()) {
+    std::string identifiants;
+    if (!banc_service_web::Demarrer(module, identifiants)) {
         std::fprintf(stderr, "cannot listen\n");
         return 1;
     }

@@ -13,6 +13,7 @@
 //
 // hosts: the flooders name that many hosts in turn ("Host: h<n>.example"),
 // more than the server keeps rendered, so that each answer renders anew.
+#include "ServiceWebEnProcessus.h"
 #include "platform/SettingsStore.h"
 #include "webservice/ControlesHttp.h"
 #include "webservice/PortsSvcW.h"
@@ -47,35 +48,12 @@ const std::string EnveloppeVersion =
     "<soap-env:Envelope xmlns:soap-env=\"http://schemas.xmlsoap.org/soap/envelope/\">"
     "<soap-env:Body><ns0:Version xmlns:ns0=\"urn:QzSvcWAdmin-PortAdmin\"/></soap-env:Body></soap-env:Envelope>";
 
-// One exchange from the address given: connect, send, read to the end. The
-// bytes received, 0 on any failure.
+// One exchange from the address given; the bytes received when the answer
+// is a 200, else 0.
 std::size_t Echange(std::uint16_t port, const char* depuis, const std::string& requete, std::string& recu)
 {
-    recu.clear();
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    ::inet_pton(AF_INET, depuis, &source.sin_addr);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int un = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &un, sizeof un);
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-              ::send(fd, requete.data(), requete.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(requete.size());
-    char tampon[65536];
-    while (ok) {
-        const ssize_t n = ::recv(fd, tampon, sizeof tampon, 0);
-        if (n <= 0)
-            break;
-        recu.append(tampon, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return ok && recu.rfind("HTTP/1.1 200 OK", 0) == 0 ? recu.size() : 0;
+    recu = banc_service_web::Echanger(port, requete, depuis);
+    return recu.rfind("HTTP/1.1 200 OK", 0) == 0 ? recu.size() : 0;
 }
 
 struct Resultat {
@@ -160,20 +138,9 @@ int main(int argc, char** argv)
 
     TTraitementSvcW runtime(TableOperationsSvcW());
     TFicheSvcWPrincipal module(&runtime);
-    module.Journal = [](const std::string&) {};
-    const std::string identifiants = "Basic " + EncoderBase64("ABC:secret");
-    module.IdentifiantsHttp = [&] { return identifiants; };
-    module.Parametres.AdresseIp = "127.0.0.1";
-    module.Parametres.PortIp = 0;
     module.Parametres.ConnexionsMaximum = 1000;
-    module.Parametres.DiffererTraitementSoap = true;
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
-        bool done = true;
-        module.TraiterRequetesDifferees(done);
-        if (!done)
-            QAbstractEventDispatcher::instance()->wakeUp();
-    });
-    if (!module.DemarrerServeurHttp()) {
+    std::string identifiants;
+    if (!banc_service_web::Demarrer(module, identifiants)) {
         std::fprintf(stderr, "cannot listen\n");
         return 1;
     }
