@@ -11,7 +11,7 @@
 #include "messaging/ModulesMessaging.h"
 #include "model/ModulesModel.h"
 #include "model/SupNetBase.h"
-#include "model/settings/SupParametreUtilisateur.h"
+#include "model/preferences/SupParametreUtilisateur.h"
 #include "runtime/ModulesRuntime.h"
 #include "runtime/Octets.h"
 #include "runtime/Stream.h"

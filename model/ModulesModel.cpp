@@ -3,10 +3,10 @@
 #include "model/placement/SupControleCFA.h"
 #include "model/placement/SupCumulFamille.h"
 #include "model/settings/SupJoursOuvres.h"
-#include "model/settings/SupPreferenceVisibilite.h"
+#include "model/preferences/SupPreferenceVisibilite.h"
 #include "model/placement/SupTauxOccupation.h"
-#include "model/settings/SupVisibiliteEleve.h"
-#include "model/settings/SupVisibiliteMatiere.h"
+#include "model/preferences/SupVisibiliteEleve.h"
+#include "model/preferences/SupVisibiliteMatiere.h"
 
 void InitialiserModulesModel()
 {

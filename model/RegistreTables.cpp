@@ -3,7 +3,7 @@
 #include "model/tables/SupApportMatiere.h"
 #include "model/tables/SupCalendrier.h"
 #include "model/tables/SupCivilite.h"
-#include "model/settings/SupColon.h"
+#include "model/preferences/SupColon.h"
 #include "model/tables/SupCours.h"
 #include "model/tables/SupCursus.h"
 #include "model/tables/SupDisponibiliteRessource.h"

@@ -2,12 +2,13 @@
 
 #include "dataclient/EcrGlobale.h"
 #include "dataclient/NetXi.h"
-#include "model/settings/SupColon.h"
+#include "model/preferences/SupColon.h"
 #include "model/placement/SupCumulFamille.h"
 #include "model/placement/SupTauxOccupation.h"
 #include "model/placement/SupDiagnostic.h"
 #include "model/settings/SupJoursOuvres.h"
-#include "model/settings/SupParametreUtilisateur.h"
+#include "model/preferences/SupParametreUtilisateur.h"
+#include "model/preferences/SupPreferenceVisibilite.h"
 #include "model/SupPreferences.h"
 #include "model/placement/SupTauxOccupation.h"
 #include "runtime/Comparai.h"
@@ -121,6 +122,12 @@ bool BaseModeleEnChargement()
 {
     const TSupNetBase* base = BaseModele();
     return base && base->ContientEtat(EtatChargement);
+}
+
+bool ToutEstVisible()
+{
+    const TSupNetBase* base = BaseModele();
+    return base && (base->MasqueOptions() & 1) != 0;
 }
 
 std::unique_ptr<TNetBase> CreerSupNetBase()

@@ -100,7 +100,7 @@ public:
     std::vector<uint8_t> EcrireFlux();
 
     // The user-parameter stream of the connected user
-    // (model/settings/SupParametreUtilisateur.h): the reset, the reading and the
+    // (model/preferences/SupParametreUtilisateur.h): the reset, the reading and the
     // writing, on the formatter's stream. Nothing is raised.
     TErreurPossedee ParametresUtilisateurParDefaut() override;
     TErreurPossedee LireParametresUtilisateur(IFormatter& formatter) override;

@@ -7,7 +7,7 @@
 #include "model/placement/SupFractionnementCours.h"
 #include "model/settings/SupJoursOuvres.h"
 #include "model/settings/SupParametre.h"
-#include "model/settings/SupParametresUtilisateur.h"
+#include "model/preferences/SupParametresUtilisateur.h"
 #include "model/tables/SupTypologieCours.h"
 #include "runtime/EnsembleTrie.h"
 #include "webservice/CadreOperations.h"

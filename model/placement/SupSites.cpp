@@ -2,6 +2,7 @@
 
 #include "dataclient/CodesTraitement.h"
 #include "model/frame/ServicesModele.h"
+#include "model/settings/AppelsDesReglages.h"
 #include "model/tables/SupCours.h"
 #include "model/settings/SupJoursOuvres.h"
 #include "model/placement/SupParcours.h"
@@ -525,6 +526,11 @@ bool TSites::AppliquerRequete(uint32_t code, int32_t parametre, const uint8_t* d
     default:
         return false;
     }
+}
+
+bool AppliquerRequeteSites(uint32_t code, int32_t parametre, const uint8_t* donnees, uint32_t taille)
+{
+    return InstanceSites().AppliquerRequete(code, parametre, donnees, taille);
 }
 
 uint32_t TSites::SiteParDefaut(int genre)

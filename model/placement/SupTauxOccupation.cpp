@@ -9,7 +9,7 @@
 #include "model/settings/SupJoursOuvres.h"
 #include "model/placement/SupMAJRessource.h"
 #include "model/SupNetBase.h"
-#include "model/settings/SupParametresUtilisateur.h"
+#include "model/tables/AppelsVersPreferences.h"
 #include "model/settings/SupParametre.h"
 #include "model/placement/SupParcours.h"
 #include "model/tables/SupPonderation.h"

@@ -3,8 +3,7 @@
 #include "localisation/Traduction.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "model/frame/ServicesModele.h"
-#include "model/tables/SupJourFerie.h"
-#include "model/placement/SupSites.h"
+#include "model/settings/AppelsDesReglages.h"
 #include "model/frame/TableModele.h"
 #include "model/frame/ChangementModele.h"
 #include "runtime/InterfaceUtilisateur.h"
@@ -518,7 +517,7 @@ bool TraiterRequeteServeurReglages(uint32_t code, int32_t parametre, const uint8
     case 0x04:
         return TraiterModificationLibelleHeure(code, donnees, taille);
     case 0x32:
-        return InstanceSites().AppliquerRequete(code, parametre, donnees, taille);
+        return AppliquerRequeteSites(code, parametre, donnees, taille);
     default:
         return false;
     }

@@ -15,7 +15,7 @@
 #include "model/tables/SupRelationPartition.h"
 #include "model/tables/SupRelationRessource.h"
 #include "model/tables/SupRelationRessourceEleve.h"
-#include "model/settings/SupVisibiliteRessource.h"
+#include "model/tables/AppelsVersPreferences.h"
 
 #include <cstdint>
 #include <functional>

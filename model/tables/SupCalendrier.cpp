@@ -1,7 +1,7 @@
 #include "model/tables/SupCalendrier.h"
 
 #include "model/frame/ServicesModele.h"
-#include "model/settings/SupParametresUtilisateur.h"
+#include "model/tables/AppelsVersPreferences.h"
 #include "runtime/Comparai.h"
 
 #include <algorithm>
@@ -41,12 +41,12 @@ TDefinitionTable DefinirTableCalendrier()
     d.CreationsParDefaut = CreerCalendriersParDefaut;
     // A deleted calendar is no longer the user's.
     d.ApresModification = [](const uint8_t*, void*, uint8_t genre) {
-        TParametresUtilisateur& p = ParametresUtilisateur();
-        if (genre != 2 || p.CalendrierCourant == 0)
+        const uint32_t calendrier = CalendrierCourantUtilisateur();
+        if (genre != 2 || calendrier == 0)
             return;
         std::vector<uint8_t> tampon(sizeof(TypeCalendrier));
-        if (!XiLire(TableCalendrier().Handle(), p.CalendrierCourant, tampon.data()))
-            p.SetCalendrierCourant(0);
+        if (!XiLire(TableCalendrier().Handle(), calendrier, tampon.data()))
+            SetCalendrierCourantUtilisateur(0);
     };
     return d;
 }

@@ -10,6 +10,7 @@
 
 #include "dataclient/CodesTraitement.h"
 #include "model/frame/UniteTable.h"
+#include "model/settings/AppelsDesReglages.h"
 #include "runtime/Domaine.h"
 #include "runtime/SysUtils.h"
 
@@ -63,8 +64,5 @@ public:
     TJoursFeriesFiges& operator=(const TJoursFeriesFiges&) = delete;
 };
 
-// Brings the holidays inside [premiere, derniere]: a holiday entirely
-// outside is deleted, one that overlaps an end is cut to it. True when the
-// table does not exist (nothing sent); outside exclusive mode the result of
-// the request (the two dates).
-[[nodiscard]] bool SupprimerJoursFeriesHorsDates(TDateTime premiere, TDateTime derniere);
+// SupprimerJoursFeriesHorsDates, which the base settings call: in
+// model/settings/AppelsDesReglages.h.

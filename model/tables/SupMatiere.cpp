@@ -11,7 +11,7 @@
 #include "model/settings/SupDroits.h"
 #include "model/EtatBase.h"
 #include "model/tables/SupRelationMatieres.h"
-#include "model/settings/SupVisibiliteMatiere.h"
+#include "model/tables/AppelsVersPreferences.h"
 #include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 #include "runtime/SysUtils.h"

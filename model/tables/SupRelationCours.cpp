@@ -8,7 +8,7 @@
 // (model/placement/AppelsDesTables.h lists why).
 #include "model/placement/AppelsDesTables.h"
 #include "model/settings/SupParametre.h"
-#include "model/settings/SupVisibiliteCours.h"
+#include "model/tables/AppelsVersPreferences.h"
 #include "model/tables/SupProtection.h"
 #include "model/tables/SupRelationParenteCours.h"
 #include "model/tables/SupRelationRessource.h"

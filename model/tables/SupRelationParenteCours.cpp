@@ -2,7 +2,7 @@
 
 #include "model/frame/ServicesModele.h"
 #include "model/tables/SupCours.h"
-#include "model/settings/SupVisibiliteCours.h"
+#include "model/tables/AppelsVersPreferences.h"
 #include "model/frame/ChangementModele.h"
 #include "runtime/Comparai.h"
 

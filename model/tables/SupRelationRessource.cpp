@@ -9,7 +9,7 @@
 #include "model/tables/SupLiensPartie.h"
 #include "model/tables/SupPartition.h"
 #include "model/settings/SupParametre.h"
-#include "model/settings/SupVisibiliteRessource.h"
+#include "model/tables/AppelsVersPreferences.h"
 #include "model/tables/SupRelationRessourceEleve.h"
 #include "model/tables/SupRessource.h"
 #include "model/frame/ChangementModele.h"

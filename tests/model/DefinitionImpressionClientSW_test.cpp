@@ -1,6 +1,6 @@
-#include "model/settings/DefinitionImpressionClientSW.h"
+#include "model/preferences/DefinitionImpressionClientSW.h"
 
-#include "model/settings/SupParametresUtilisateur.h"
+#include "model/preferences/SupParametresUtilisateur.h"
 #include "platform/DataFolder.h"
 #include "runtime/SauvegardeurTLV.h"
 

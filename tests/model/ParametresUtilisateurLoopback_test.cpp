@@ -2,11 +2,11 @@
 // user-parameter block after the base, which gives the reset (every subject
 // and course extracted); the block the base writes for the server reads
 // back the same.
-#include "model/settings/SupChoixAffichagePlanning.h"
+#include "model/preferences/SupChoixAffichagePlanning.h"
 #include "model/tables/SupCours.h"
 #include "model/tables/SupMatiere.h"
-#include "model/settings/SupParametreUtilisateur.h"
-#include "model/settings/SupParametresUtilisateur.h"
+#include "model/preferences/SupParametreUtilisateur.h"
+#include "model/preferences/SupParametresUtilisateur.h"
 #include "ModeleLoopback.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "model/RegistreTables.h"
-#include "model/settings/SupColon.h"
+#include "model/preferences/SupColon.h"
 
 #include "model/tables/SupDiscipline.h"
 #include "model/tables/SupLieu.h"

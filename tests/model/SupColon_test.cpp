@@ -1,7 +1,7 @@
 // The list columns: the constant lists, the flags and positions they start
 // with, and their part of the user-parameter stream in its three record
 // layouts.
-#include "model/settings/SupColon.h"
+#include "model/preferences/SupColon.h"
 
 #include "HarnaisTable.h"
 

@@ -2,22 +2,22 @@
 // and read back, streams of older versions (built from the items of a
 // current one), the block and header corrections, the reset and the
 // extraction lists.
-#include "model/settings/SupParametreUtilisateur.h"
+#include "model/preferences/SupParametreUtilisateur.h"
 
 #include "BaseModeleEssai.h"
 
-#include "model/settings/DefinitionImpressionClientSW.h"
+#include "model/preferences/DefinitionImpressionClientSW.h"
 #include "dataclient/EcrGlobale.h"
 #include "model/settings/SupParametre.h"
-#include "model/settings/SupServices.h"
+#include "model/preferences/SupServices.h"
 #include "model/tables/SupCalendrier.h"
-#include "model/settings/SupChoixAffichagePlanning.h"
+#include "model/preferences/SupChoixAffichagePlanning.h"
 #include "model/tables/SupCours.h"
 #include "model/placement/SupGroupeDeSalles.h"
 #include "model/tables/SupMatiere.h"
 #include "model/tables/SupModule.h"
 #include "model/placement/SupTauxOccupation.h"
-#include "model/settings/SupParametresUtilisateur.h"
+#include "model/preferences/SupParametresUtilisateur.h"
 #include "model/SupPreferences.h"
 #include "model/tables/SupRelationCours.h"
 #include "model/tables/SupRelationRessource.h"

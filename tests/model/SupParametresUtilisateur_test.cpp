@@ -1,9 +1,9 @@
 // The user parameters: their defaults, the setters with a rule of their
 // own, the week set and its date ranges, the weeks of a treatment and what
 // the occupation figures and the course operations read.
-#include "model/settings/SupParametresUtilisateur.h"
+#include "model/preferences/SupParametresUtilisateur.h"
 
-#include "model/settings/SupColon.h"
+#include "model/preferences/SupColon.h"
 #include "model/settings/SupParametre.h"
 #include "model/placement/SupSites.h"
 

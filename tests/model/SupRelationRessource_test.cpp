@@ -3,8 +3,8 @@
 #include "BaseEleves.h"
 #include "RelationsTest.h"
 
-#include "model/settings/SupParametresUtilisateur.h"
-#include "model/settings/SupVisibiliteRessource.h"
+#include "model/preferences/SupParametresUtilisateur.h"
+#include "model/preferences/SupVisibiliteRessource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Which element each leading column of the service lists shows.
-#include "model/settings/SupServices.h"
+#include "model/preferences/SupServices.h"
 
-#include "model/settings/SupColon.h"
+#include "model/preferences/SupColon.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "model/settings/SupJoursOuvres.h"
 #include "model/placement/SupMAJRessource.h"
 #include "model/tables/SupMatiere.h"
-#include "model/settings/SupParametresUtilisateur.h"
+#include "model/preferences/SupParametresUtilisateur.h"
 #include "model/tables/SupPonderation.h"
 #include "model/tables/SupQuotite.h"
 #include "model/tables/SupRelationCours.h"

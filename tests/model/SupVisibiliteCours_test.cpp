@@ -1,9 +1,9 @@
-#include "model/settings/SupVisibiliteCours.h"
+#include "model/preferences/SupVisibiliteCours.h"
 
 #include "RelationsTest.h"
 
-#include "model/settings/SupParametresUtilisateur.h"
-#include "model/settings/SupVisibiliteRessource.h"
+#include "model/preferences/SupParametresUtilisateur.h"
+#include "model/preferences/SupVisibiliteRessource.h"
 
 #include <gtest/gtest.h>
 

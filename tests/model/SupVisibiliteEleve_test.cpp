@@ -1,10 +1,10 @@
 // The students' cached visibility: from the owner's preference, once per
 // student, and its part of the user-parameter stream.
-#include "model/settings/SupVisibiliteEleve.h"
+#include "model/preferences/SupVisibiliteEleve.h"
 
 #include "model/settings/SupDroits.h"
 #include "model/tables/SupEleve.h"
-#include "model/settings/SupPreferenceVisibilite.h"
+#include "model/preferences/SupPreferenceVisibilite.h"
 
 #include "HarnaisTable.h"
 #include "UtilisateursVisibilite.h"

@@ -1,10 +1,10 @@
-#include "model/settings/SupVisibiliteRessource.h"
+#include "model/preferences/SupVisibiliteRessource.h"
 
 #include "BaseRessources.h"
 #include "UtilisateursVisibilite.h"
 
 #include "messaging/BaseUtilisateurs.h"
-#include "model/settings/SupPreferenceVisibilite.h"
+#include "model/preferences/SupPreferenceVisibilite.h"
 #include "model/settings/SupDroits.h"
 
 #include "runtime/Octets.h"

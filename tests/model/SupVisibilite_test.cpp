@@ -1,6 +1,6 @@
-#include "model/settings/SupPreferenceVisibilite.h"
-#include "model/settings/SupVisibiliteCours.h"
-#include "model/settings/SupVisibiliteMatiere.h"
+#include "model/preferences/SupPreferenceVisibilite.h"
+#include "model/preferences/SupVisibiliteCours.h"
+#include "model/preferences/SupVisibiliteMatiere.h"
 
 #include "model/tables/SupCours.h"
 #include "model/settings/SupDroits.h"
@@ -8,7 +8,7 @@
 #include "model/tables/SupMatiere.h"
 #include "model/SupNetBase.h"
 #include "model/settings/SupParametre.h"
-#include "model/settings/SupParametresUtilisateur.h"
+#include "model/preferences/SupParametresUtilisateur.h"
 
 #include "HarnaisTable.h"
 #include "UtilisateursVisibilite.h"

@@ -5,9 +5,9 @@
 
 #include "messaging/BaseUtilisateurs.h"
 #include "model/tables/SupMatiere.h"
-#include "model/settings/SupParametresUtilisateur.h"
-#include "model/settings/SupPreferenceVisibilite.h"
-#include "model/settings/SupVisibiliteMatiere.h"
+#include "model/preferences/SupParametresUtilisateur.h"
+#include "model/preferences/SupPreferenceVisibilite.h"
+#include "model/preferences/SupVisibiliteMatiere.h"
 
 #include <gtest/gtest.h>
 

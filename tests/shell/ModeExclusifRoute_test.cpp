@@ -11,7 +11,7 @@
 #include "messaging/BaseUtilisateurs.h"
 #include "model/frame/ServicesModele.h"
 #include "model/settings/SupParametre.h"
-#include "model/settings/SupPreferenceVisibilite.h"
+#include "model/preferences/SupPreferenceVisibilite.h"
 #include "model/tables/SupMatiere.h"
 #include "model/tables/SupRessource.h"
 #include "model/frame/TableModele.h"

@@ -1,6 +1,6 @@
 // Cached visibility of each student for the connected user: computed once
 // per student from its owner and the visibility preferences
-// (model/settings/SupPreferenceVisibilite.h) and saved in the user parameters. A
+// (model/preferences/SupPreferenceVisibilite.h) and saved in the user parameters. A
 // local table, never sent to the data server.
 //
 // Record (8 bytes, also its image in the user-parameter stream): offset 0
@@ -12,7 +12,7 @@
 #pragma once
 
 #include "datastore/Xi.h"
-#include "model/settings/VisibiliteParNumero.h"
+#include "model/preferences/VisibiliteParNumero.h"
 #include "runtime/Stream.h"
 #include "runtime/Version.h"
 

@@ -1,9 +1,9 @@
-#include "model/settings/SupVisibiliteCours.h"
+#include "model/preferences/SupVisibiliteCours.h"
 
 #include "model/placement/SupParcours.h"
-#include "model/settings/SupParametresUtilisateur.h"
-#include "model/settings/SupVisibiliteMatiere.h"
-#include "model/settings/SupVisibiliteRessource.h"
+#include "model/preferences/SupParametresUtilisateur.h"
+#include "model/preferences/SupVisibiliteMatiere.h"
+#include "model/preferences/SupVisibiliteRessource.h"
 #include "model/tables/SupCours.h"
 #include "model/tables/SupMatiere.h"
 #include "model/tables/SupRelationParenteCours.h"

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "datastore/Xi.h"
+#include "model/tables/AppelsVersPreferences.h"
 
 #include <cstdint>
 
@@ -62,15 +63,8 @@ bool SelectionnerVisibiliteRessourceCourante();
 uint8_t VisibiliteRessourceCourante();
 // The same for a resource record number; both positions are kept.
 uint8_t VisibiliteRessource(uint32_t ressource);
-// Deletes the current resource's record when there is one and tells the
-// change tracker.
-void SupprimerVisibiliteRessourceCourante();
-// The record of the current resource, made from its owner and the
-// visibility preferences (VisibiliteProprietaire,
-// model/settings/SupPreferenceVisibilite.h) when it has none; true when one was
-// made. When the base makes everything visible: nothing, true. The
-// table's position is kept when nothing was made.
-bool CalculerVisibiliteRessourceCourante();
+// SupprimerVisibiliteRessourceCourante, CalculerVisibiliteRessourceCourante
+// (called by the tables): in model/tables/AppelsVersPreferences.h.
 // CalculerVisibiliteRessourceCourante for every resource, in
 // creation-number order; the resource position is kept.
 void RecalculerVisibilites();
@@ -79,12 +73,5 @@ void RecalculerVisibilites();
 // current resource is visible and, for a TD or option, also the resource
 // that stands for it (its diploma).
 bool EstVisibleAvecDiplome();
-// Recomputes the visible flag of the current resource relation (A, B) and
-// rewrites it when it changed: 0 for a TD, option or room A related to
-// another resource; else 1 when the user does not filter by visibility;
-// else by B's kind: a diploma by A's visibility when A is a grouping, else
-// its own; a TD or option by A and B both for a diploma A, by A for a
-// grouping A, else by B's diploma and B; a room by its own, or for a room
-// group by any of its rooms; any other B by its own. Positions are kept;
-// answers false (a walk's routine that goes on).
-bool RecalculerVisibiliteRelation();
+// RecalculerVisibiliteRelation (called by the resource relations): in
+// model/tables/AppelsVersPreferences.h.

@@ -1,6 +1,6 @@
 // Cached visibility of each subject for the connected user: computed once
 // per subject from its owner and the visibility preferences
-// (model/settings/SupPreferenceVisibilite.h), kept in step with the subject table
+// (model/preferences/SupPreferenceVisibilite.h), kept in step with the subject table
 // (a subject's entry is created with the subject and deleted with it), and
 // saved in the user parameters. A local table, never sent to the data
 // server.
@@ -13,7 +13,8 @@
 #pragma once
 
 #include "datastore/Xi.h"
-#include "model/settings/VisibiliteParNumero.h"
+#include "model/tables/AppelsVersPreferences.h"
+#include "model/preferences/VisibiliteParNumero.h"
 #include "runtime/Stream.h"
 #include "runtime/Version.h"
 
@@ -28,16 +29,11 @@ void CreerTableVisibilitesMatieres();
 void LibererTableVisibilitesMatieres();
 TypeHandleXi TableVisibilitesMatieres();
 
-// The entry of the current subject (model/tables/SupMatiere.h). When the base
-// makes everything visible: true, nothing stored. When the subject has an
-// entry (or there is no current subject): false, nothing changes. Otherwise
-// its entry is created with the visibility of its owner
-// (VisibiliteProprietaire), the session signalled, and true returned.
-bool CalculerVisibiliteMatiere();
-// The same for every subject; the subject position is kept.
+// CalculerVisibiliteMatiere (the entry of the current subject) and
+// SupprimerVisibiliteMatiere, which the subjects call: in
+// model/tables/AppelsVersPreferences.h.
+// CalculerVisibiliteMatiere for every subject; the subject position is kept.
 void CalculerVisibilitesMatieres();
-// Deletes the entry of the current subject, when it has one.
-void SupprimerVisibiliteMatiere();
 // The visible byte of the current subject's entry, 0 without entry.
 uint8_t VisibiliteMatiereCourante();
 // True when the visibility filter is off or the current subject is visible.

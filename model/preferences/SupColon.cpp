@@ -1,8 +1,8 @@
-#include "model/settings/SupColon.h"
+#include "model/preferences/SupColon.h"
 
 #include "localisation/Traduction.h"
 #include "model/tables/SupFamille.h"
-#include "model/settings/SupParametresUtilisateur.h"
+#include "model/preferences/SupParametresUtilisateur.h"
 #include "runtime/Comparai.h"
 #include "runtime/Octets.h"
 #include "runtime/SysUtils.h"

@@ -1,7 +1,7 @@
-#include "model/settings/VisibiliteParNumero.h"
+#include "model/preferences/VisibiliteParNumero.h"
 
 #include "model/frame/ServicesModele.h"
-#include "model/settings/SupPreferenceVisibilite.h"
+#include "model/preferences/SupPreferenceVisibilite.h"
 #include "model/frame/UniteTable.h"
 #include "runtime/Comparai.h"
 #include "runtime/Octets.h"

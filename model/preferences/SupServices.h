@@ -31,7 +31,7 @@ extern uint8_t ReglageServices;
 const std::array<uint8_t, 4 * NombreColonnesCouleurs>& ColonnesCouleurs();
 
 // Fills the table from the positions of the columns in the list-column
-// table (model/settings/SupColon.h). `colonneMatiere`: the user parameter that
+// table (model/preferences/SupColon.h). `colonneMatiere`: the user parameter that
 // shows the subject column of the summary by subject. A position outside
 // its group's range is left out.
 void InitialiserColonnesCouleurs(bool colonneMatiere);

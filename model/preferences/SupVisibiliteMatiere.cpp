@@ -1,8 +1,8 @@
-#include "model/settings/SupVisibiliteMatiere.h"
+#include "model/preferences/SupVisibiliteMatiere.h"
 
 #include "model/tables/SupMatiere.h"
-#include "model/settings/SupParametresUtilisateur.h"
-#include "model/settings/VisibiliteParNumero.h"
+#include "model/preferences/SupParametresUtilisateur.h"
+#include "model/preferences/VisibiliteParNumero.h"
 #include "runtime/TracerModule.h"
 
 #include <string>

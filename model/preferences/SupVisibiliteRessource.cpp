@@ -1,10 +1,10 @@
-#include "model/settings/SupVisibiliteRessource.h"
+#include "model/preferences/SupVisibiliteRessource.h"
 
 #include "model/frame/ServicesModele.h"
 #include "model/placement/SupGroupeDeSalles.h"
 #include "model/placement/SupParcours.h"
-#include "model/settings/SupParametresUtilisateur.h"
-#include "model/settings/SupPreferenceVisibilite.h"
+#include "model/preferences/SupParametresUtilisateur.h"
+#include "model/preferences/SupPreferenceVisibilite.h"
 #include "model/tables/SupRelationRessource.h"
 #include "model/tables/SupRessource.h"
 #include "runtime/Comparai.h"

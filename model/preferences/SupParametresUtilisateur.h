@@ -4,7 +4,7 @@
 // that this program only keeps (the ReglageNN fields) and writes back.
 //
 // The data server stores them per user as the user-parameter stream
-// (model/settings/SupParametreUtilisateur.h), which recreates the object at every
+// (model/preferences/SupParametreUtilisateur.h), which recreates the object at every
 // reading. No setter sends anything: the values reach the server only
 // inside that stream. A setter records in Modifie whether it changed the
 // value; the kept fields' setters are called by the stream reader alone.
@@ -13,6 +13,7 @@
 // no reference to them across a reading.
 #pragma once
 
+#include "model/tables/AppelsVersPreferences.h"
 #include "runtime/Domaine.h"
 #include "runtime/Proprietes.h"
 #include "runtime/Stream.h"
@@ -223,13 +224,8 @@ void RecreerParametresTraitement();
 TypeVersion& VersionParametresUtilisateur();
 
 // ---- What other units read ----------------------------------------------------
-// The occupation figures: the user's weeks W and the three counting flags.
-struct TypeReglagesTauxOccupation {
-    TypeDomaineHebdomadaire Semaines;
-    bool FeriesNonDeduits;
-    bool CompterTousLesCours;
-    bool TauxSansIndisponibilites;
-};
-TypeReglagesTauxOccupation ReglagesTauxOccupationUtilisateur();
+// The occupation figures (ReglagesTauxOccupationUtilisateur) and the
+// current calendar, which placement and the calendars read: in
+// model/tables/AppelsVersPreferences.h.
 // The option byte the course placing and removing requests carry.
 uint8_t OptionsTraitementCoursUtilisateur(bool unCours);

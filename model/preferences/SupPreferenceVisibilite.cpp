@@ -1,11 +1,10 @@
-#include "model/settings/SupPreferenceVisibilite.h"
+#include "model/preferences/SupPreferenceVisibilite.h"
 
 #include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "model/frame/ServicesModele.h"
 #include "model/settings/SupDroits.h"
-#include "model/SupNetBase.h"
-#include "model/settings/SupParametresUtilisateur.h"
+#include "model/preferences/SupParametresUtilisateur.h"
 #include "runtime/Comparai.h"
 #include "runtime/Octets.h"
 #include "runtime/SysUtils.h"
@@ -65,12 +64,6 @@ bool InsererPreferenceVisibilite(uint8_t genre, uint32_t numero, uint8_t visible
 }
 
 } // namespace
-
-bool ToutEstVisible()
-{
-    const TSupNetBase* base = BaseModele();
-    return base && (base->MasqueOptions() & 1) != 0;
-}
 
 void InitialiserSupPreferenceVisibilite()
 {

@@ -1,7 +1,7 @@
-#include "model/settings/SupVisibiliteEleve.h"
+#include "model/preferences/SupVisibiliteEleve.h"
 
 #include "model/tables/SupEleve.h"
-#include "model/settings/VisibiliteParNumero.h"
+#include "model/preferences/VisibiliteParNumero.h"
 #include "runtime/TracerModule.h"
 
 #include <string>

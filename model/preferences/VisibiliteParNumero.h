@@ -1,7 +1,7 @@
 // The cached visibility of the records of a model table known by their
 // Numero field (students, subjects): one local table of 8-byte entries,
 // computed once per record from its owner and the visibility preferences
-// (model/settings/SupPreferenceVisibilite.h) and saved in the user parameters.
+// (model/preferences/SupPreferenceVisibilite.h) and saved in the user parameters.
 // Never sent to the data server.
 //
 // Entry (8 bytes, also its image in the user-parameter stream): offset 0

@@ -1,7 +1,7 @@
 // The planning display choices: for each kind of resource, which elements
 // a planning shows (the choices 0 to 7) and in which order. A table of the
 // program alone, read from the user's parameters and written back with
-// them (model/settings/SupParametreUtilisateur.h); nothing else reads it.
+// them (model/preferences/SupParametreUtilisateur.h); nothing else reads it.
 //
 // Record (8 bytes, as in the stream): kind, choice, active flag, reserved,
 // position within the kind (uint32, from 1). A kind holds each choice at

@@ -32,12 +32,12 @@ inline constexpr uint8_t GenrePreferenceGroupe = 0;
 inline constexpr uint8_t GenrePreferenceUtilisateur = 1;
 
 // The user's visibility filter is the user parameter FiltrageVisibilite
-// (model/settings/SupParametresUtilisateur.h): when off, every subject, student and
+// (model/preferences/SupParametresUtilisateur.h): when off, every subject, student and
 // resource is displayable.
 
 // True when the base option that makes everything visible is set (bit
 // value 1 of the option byte of the timetable base): then no cached
-// visibility is ever computed.
+// visibility is ever computed. Answered by the base (model/SupNetBase.cpp).
 bool ToutEstVisible();
 
 // Unit start and end: trace the module and create / free the table.

@@ -1,4 +1,4 @@
-#include "model/settings/SupParametresUtilisateur.h"
+#include "model/preferences/SupParametresUtilisateur.h"
 
 #include "model/settings/SupJoursOuvres.h"
 #include "model/settings/SupParametre.h"
@@ -198,6 +198,16 @@ TypeReglagesTauxOccupation ReglagesTauxOccupationUtilisateur()
 {
     const TParametresUtilisateur& p = ParametresUtilisateur();
     return {p.Domaine, p.FeriesNonDeduits != 0, p.CompterTousLesCours != 0, p.TauxSansIndisponibilites != 0};
+}
+
+uint32_t CalendrierCourantUtilisateur()
+{
+    return ParametresUtilisateur().CalendrierCourant;
+}
+
+void SetCalendrierCourantUtilisateur(uint32_t calendrier)
+{
+    ParametresUtilisateur().SetCalendrierCourant(calendrier);
 }
 
 uint8_t OptionsTraitementCoursUtilisateur(bool unCours)

@@ -1,6 +1,6 @@
-#include "model/settings/SupServices.h"
+#include "model/preferences/SupServices.h"
 
-#include "model/settings/SupColon.h"
+#include "model/preferences/SupColon.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "model/settings/SupChoixAffichagePlanning.h"
+#include "model/preferences/SupChoixAffichagePlanning.h"
 
-#include "model/settings/SupParametresUtilisateur.h"
+#include "model/preferences/SupParametresUtilisateur.h"
 #include "runtime/Octets.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@ std::vector<TypeChoixAffichagePlanning>& Table()
     return table;
 }
 
-TypeChoixAffichagePlanning* Chercher(uint8_t genre, uint8_t choix)
+TypeChoixAffichagePlanning* ChercherChoixAffichage(uint8_t genre, uint8_t choix)
 {
     for (auto& r : Table())
         if (r.Genre == genre && r.Choix == choix)
@@ -73,7 +73,7 @@ void LibererChoixAffichagePlanning()
 
 bool InsererChoixAffichagePlanning(const TypeChoixAffichagePlanning& r)
 {
-    if (Chercher(r.Genre, r.Choix))
+    if (ChercherChoixAffichage(r.Genre, r.Choix))
         return false;
     Table().push_back(r);
     return true;

@@ -1,7 +1,7 @@
-#include "model/settings/DefinitionImpressionClientSW.h"
+#include "model/preferences/DefinitionImpressionClientSW.h"
 
-#include "model/settings/SupParametreUtilisateur.h"
-#include "model/settings/SupParametresUtilisateur.h"
+#include "model/preferences/SupParametreUtilisateur.h"
+#include "model/preferences/SupParametresUtilisateur.h"
 #include "platform/DataFolder.h"
 #include "runtime/Octets.h"
 #include "runtime/SauvegardeurTLV.h"
