@@ -4,8 +4,15 @@
 
 #include <utility>
 
+TLiaisonClientDonnees::~TLiaisonClientDonnees()
+{
+    if (requetesLiees_)
+        DelierRequetes();
+}
+
 void TLiaisonClientDonnees::LierRequetes()
 {
+    requetesLiees_ = true;
     DefinirClientRequetes([this](uint32_t requete, uint32_t valeur, uint32_t taille, const void* parametre,
                                  bool attente, void* reponse, uint32_t tailleReponse) {
         const bool r = client_.RequeteSynchrone(requete, valeur, taille, parametre, attente, reponse, tailleReponse);
@@ -15,7 +22,11 @@ void TLiaisonClientDonnees::LierRequetes()
     });
 }
 
-void TLiaisonClientDonnees::DelierRequetes() { DefinirClientRequetes({}); }
+void TLiaisonClientDonnees::DelierRequetes()
+{
+    requetesLiees_ = false;
+    DefinirClientRequetes({});
+}
 
 void TLiaisonClientDonnees::LierOrdresModif(std::function<void(const std::string& raison)> surRefus)
 {

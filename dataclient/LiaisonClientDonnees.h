@@ -25,6 +25,8 @@
 class TLiaisonClientDonnees {
 public:
     explicit TLiaisonClientDonnees(TOlClientDonnees& client) : client_(client) {}
+    // Requests still bound are unbound: nothing goes to a binding that is gone.
+    ~TLiaisonClientDonnees();
     TLiaisonClientDonnees(const TLiaisonClientDonnees&) = delete;
     TLiaisonClientDonnees& operator=(const TLiaisonClientDonnees&) = delete;
 
@@ -45,4 +47,5 @@ public:
 
 private:
     TOlClientDonnees& client_;
+    bool requetesLiees_ = false;
 };
