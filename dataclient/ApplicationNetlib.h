@@ -36,8 +36,8 @@ class TResultat;
 using TypeRequeteSynchrone = std::function<bool(uint32_t requete, uint32_t valeur, uint32_t taille,
                                                 const void* parametre, bool attente, void* reponse,
                                                 uint32_t tailleReponse)>;
-// Installed by the application shell when the data client exists; empty
-// (the default) means no data client.
+// Installed by the data client's binding (dataclient/LiaisonClientDonnees.h)
+// when the data client exists; empty (the default) means no data client.
 void DefinirClientRequetes(TypeRequeteSynchrone requete);
 bool ClientRequetesDefini();
 

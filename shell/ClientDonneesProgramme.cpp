@@ -1,6 +1,6 @@
 // The data client and the SOAP processing as the program's components use
 // them.
-#include "dataclient/ApplicationNetlib.h"
+#include "dataclient/LiaisonClientDonnees.h"
 #include "dataclient/SupVersion.h"
 #include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/ClientDonnees.h"
@@ -26,22 +26,9 @@ public:
         InitialiserVersion(client_.VersionLocale);
         client_.Charge();
         // The synchronous request of every model change; what became of it
-        // goes to the web service (what a call is told when the road closes
-        // under it).
-        DefinirClientRequetes([this](uint32_t requete, uint32_t valeur, uint32_t taille, const void* parametre,
-                                     bool attente, void* reponse, uint32_t tailleReponse) {
-            const bool r =
-                client_.RequeteSynchrone(requete, valeur, taille, parametre, attente, reponse, tailleReponse);
-            if (SurIssueRequete) {
-                using Issue = TOlClientDonnees::IssueRequete;
-                switch (client_.IssueDerniereRequete()) {
-                case Issue::Repondue: SurIssueRequete(TIssueDemandeServeur::Repondue); break;
-                case Issue::SansReponse: SurIssueRequete(TIssueDemandeServeur::SansReponse); break;
-                case Issue::NonEnvoyee: SurIssueRequete(TIssueDemandeServeur::NonEnvoyee); break;
-                }
-            }
-            return r;
-        });
+        // goes to the web service (LierDemandesServeur: what a call is told
+        // when the road closes under it).
+        liaison_.LierRequetes();
         // The model sends its changes to the server unless this client holds
         // the exclusive mode.
         DefinirHorsModeExclusif([this] { return client_.HorsModeExclusif(); });
@@ -49,7 +36,7 @@ public:
     ~TClientDonneesProgramme() override
     {
         DefinirHorsModeExclusif({});
-        DefinirClientRequetes({});
+        liaison_.DelierRequetes();
         client_.Desactiver(MDA_Aucun, 0, true);
     }
 
@@ -84,7 +71,7 @@ public:
     std::int32_t IdentConnexion() override { return client_.IdentConnexion(); }
 
     TOlClientDonnees client_;
-    std::function<void(TIssueDemandeServeur)> SurIssueRequete;
+    TLiaisonClientDonnees liaison_{client_};
     // Pending continuations go with this object.
     QObject contexte_;
 };
@@ -103,7 +90,8 @@ std::unique_ptr<IClientDonneesNet> CreerClientDonneesProgramme()
 
 void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& client)
 {
-    TOlClientDonnees& c = static_cast<TClientDonneesProgramme&>(client).client_;
+    TClientDonneesProgramme& programme = static_cast<TClientDonneesProgramme&>(client);
+    TOlClientDonnees& c = programme.client_;
     // The user administration's requests go through this client.
     ClientBaseUtilisateur::DefinirClientDonnees(&c);
     c.SurConnexionServeur = [&module](TOlClientServeur&, std::int32_t) { module.ClientDonneesSurConnexionServeur(); };
@@ -139,11 +127,8 @@ void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& clie
     c.SurPreparerStream = [&module](TOlClientServeur&, Stream& flux, TypeGenreStream genre) {
         return module.ClientDonneesSurPreparerStream(flux, static_cast<std::uint8_t>(genre));
     };
-    c.TraiterOrdreModif = [&module](TOlClient&, const std::uint8_t* donnees, std::uint32_t taille) {
-        const TResultatOrdreModif r = AppliquerOrdreModif(donnees, taille);
-        if (r.Refuse())
-            module.ClientDonneesBaseDesynchronisee(r.Texte());
-    };
+    programme.liaison_.LierOrdresModif(
+        [&module](const std::string& raison) { module.ClientDonneesBaseDesynchronisee(raison); });
     c.SurOrdreModifPerdu = [&module](TOlClient&, const std::string& raison) {
         module.ClientDonneesBaseDesynchronisee(raison);
     };
@@ -168,13 +153,26 @@ void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& clie
 
 void LierDemandesServeur(IClientDonneesNet& client, std::function<void(TIssueDemandeServeur)> noter)
 {
-    static_cast<TClientDonneesProgramme&>(client).SurIssueRequete = std::move(noter);
+    auto& issue = static_cast<TClientDonneesProgramme&>(client).liaison_.SurIssueRequete;
+    if (!noter) {
+        issue = nullptr;
+        return;
+    }
+    issue = [noter = std::move(noter)](TOlClientDonnees::IssueRequete i) {
+        using Issue = TOlClientDonnees::IssueRequete;
+        switch (i) {
+        case Issue::Repondue: noter(TIssueDemandeServeur::Repondue); break;
+        case Issue::SansReponse: noter(TIssueDemandeServeur::SansReponse); break;
+        case Issue::NonEnvoyee: noter(TIssueDemandeServeur::NonEnvoyee); break;
+        }
+    };
 }
 
 void DelierClientDonneesProgramme(IClientDonneesNet& client)
 {
-    static_cast<TClientDonneesProgramme&>(client).SurIssueRequete = nullptr;
-    TOlClientDonnees& c = static_cast<TClientDonneesProgramme&>(client).client_;
+    TClientDonneesProgramme& programme = static_cast<TClientDonneesProgramme&>(client);
+    programme.liaison_.SurIssueRequete = nullptr;
+    TOlClientDonnees& c = programme.client_;
     ClientBaseUtilisateur::DefinirClientDonnees(nullptr);
     c.SurConnexionServeur = nullptr;
     c.SurDeconnexionServeur = nullptr;
@@ -186,7 +184,7 @@ void DelierClientDonneesProgramme(IClientDonneesNet& client)
     c.SurProgressionStream = nullptr;
     c.SurStreamRefuse = nullptr;
     c.SurPreparerStream = nullptr;
-    c.TraiterOrdreModif = nullptr;
+    programme.liaison_.DelierOrdresModif();
     c.SurOrdreModifPerdu = nullptr;
     c.SurReceptionMessage = nullptr;
     c.SurChangementModeExclusif = nullptr;

@@ -492,7 +492,7 @@ bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
     if (separees.EstVide())
         return false;
     if (!FractionnementPossible(separees, compte)) {
-        if (!ServicesModele().HorsModeExclusif() && !(semaines * c.DomainePotentiel).EstVide())
+        if (EnModeExclusif() && !(semaines * c.DomainePotentiel).EstVide())
             resultat.Cours = static_cast<int32_t>(TableCours().NumeroCourant());
         return false;
     }

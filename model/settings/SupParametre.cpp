@@ -155,7 +155,7 @@ bool TParametresBase::SetPremiereDate(TDateTime v)
         PremiereDate = v;
         SetDomaineVerrouillage(TypeDomaineHebdomadaire{});
         SetModifie(true);
-        if (!ServicesModele().HorsModeExclusif())
+        if (EnModeExclusif())
             static_cast<void>(SupprimerJoursFeriesHorsDates(PremiereDate, DerniereDate()));
         // A change made here (not one applied from the server) tells a user
         // other than the supervisor what it did.

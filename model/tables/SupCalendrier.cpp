@@ -1,5 +1,6 @@
 #include "model/tables/SupCalendrier.h"
 
+#include "model/frame/ChangementModele.h"
 #include "model/frame/ServicesModele.h"
 #include "model/tables/AppelsVersPreferences.h"
 #include "runtime/Comparai.h"
@@ -73,38 +74,44 @@ bool CreerCalendrier(const std::string& nom, uint32_t modele)
     TGardeTraitementModele garde(CM_CREER_CALENDRIER);
     IServicesModele& s = ServicesModele();
     const uint32_t avant = t.NumeroCourant();
-    if (s.HorsModeExclusif()) {
-        int32_t identifiantModele = 0;
-        // A record of the server always has an identifier: 0 is no live record.
-        if (modele != 0 && (identifiantModele = t.IdentifiantDe(modele)) == 0)
-            return false;
-        uint8_t requete[31];
-        EcrireChaineCourte(nom, requete, 30);
-        std::vector<uint8_t> reponse;
-        bool ok = s.EnvoyerRequeteAuServeur(CM_CREER_CALENDRIER, identifiantModele, requete, &reponse, 4, false) &&
-                  reponse.size() >= 4 && t.Selectionner(LireI32(reponse.data()));
-        if (!ok)
-            t.AllerA(avant);
-        return ok;
-    }
-    if (modele != 0) {
-        if (!t.AllerA(modele)) {
-            t.AllerA(avant);
+    // The request: the model's identifier as parameter, the name. A record
+    // of the server always has an identifier: 0 is no live record, and
+    // nothing is sent. A request that went and failed leaves the calendar
+    // current before current again.
+    const int32_t identifiantModele = t.IdentifiantDe(modele);
+    uint8_t requete[31];
+    EcrireChaineCourte(nom, requete, 30);
+    TChangementModele changement = RequeteCreation(t, CM_CREER_CALENDRIER, requete);
+    changement.Parametre = identifiantModele;
+    changement.Empiler = false;
+    bool envoyee = false;
+    changement.Condition = [&] {
+        envoyee = modele == 0 || identifiantModele != 0;
+        return envoyee;
+    };
+    const bool ok = ExecuterChangement(changement, [&] {
+        if (modele != 0) {
+            if (!t.AllerA(modele)) {
+                t.AllerA(avant);
+                return false;
+            }
+        } else {
+            InitialiserCalendrier();
+        }
+        TypeCalendrier& c = CalendrierCourant();
+        c.Identifiant = 0;
+        c.Nom.Affecter(nom);
+        if (!XiInserer(t.Handle()) || XiStatut() != 1) {
+            t.AllerA(0);
             return false;
         }
-    } else {
-        InitialiserCalendrier();
-    }
-    TypeCalendrier& c = CalendrierCourant();
-    c.Identifiant = 0;
-    c.Nom.Affecter(nom);
-    if (!XiInserer(t.Handle()) || XiStatut() != 1) {
-        t.AllerA(0);
-        return false;
-    }
-    s.MarquerArticleModifie(0, t.NumeroTable());
-    s.SignalerModificationSession();
-    return true;
+        s.MarquerArticleModifie(0, t.NumeroTable());
+        s.SignalerModificationSession();
+        return true;
+    });
+    if (!ok && envoyee)
+        t.AllerA(avant);
+    return ok;
 }
 
 void CreerCalendriersParDefaut()

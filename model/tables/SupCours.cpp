@@ -255,7 +255,7 @@ int32_t MemoDuTexte(const uint8_t* texte)
         return 0;
     EmpilerMemo();
     int32_t n = 0;
-    if (CreerMemo(t) && !ServicesModele().HorsModeExclusif())
+    if (CreerMemo(t) && EnModeExclusif())
         n = static_cast<int32_t>(TableMemos().NumeroCourant());
     DepilerMemo();
     return n;

@@ -136,30 +136,34 @@ bool DupliquerAutorisations(uint8_t slot, uint32_t source, uint32_t destination)
     IServicesModele& s = ServicesModele();
     TTableModele& proprietaires = TableProprietaires(slot);
     TTableModele& t = TableAutorisations(slot);
-    if (s.HorsModeExclusif()) {
-        const int32_t idSource = proprietaires.AllerA(source) ? proprietaires.IdentifiantCourant() : 0;
-        const int32_t idDestination = proprietaires.AllerA(destination) ? proprietaires.IdentifiantCourant() : 0;
-        if (idSource <= 0 || idDestination <= 0)
-            return false;
-        uint8_t requete[12] = {};
-        requete[0] = slot;
-        PoserI32(requete + 4, idSource);
-        PoserI32(requete + 8, idDestination);
-        return s.EnvoyerRequeteAuServeur(CM_DUPLIQUER_AUTORISATIONS, 0, requete, nullptr, 0, false);
-    }
-    if (!t.Existe())
+    uint8_t requete[12] = {};
+    requete[0] = slot;
+    PoserI32(requete + 4, proprietaires.IdentifiantDe(source));
+    PoserI32(requete + 8, proprietaires.IdentifiantDe(destination));
+    TChangementModele c = Requete(CM_DUPLIQUER_AUTORISATIONS, 0, requete);
+    c.Empiler = false;
+    // Both owners must be records of the server; the owners' table is left
+    // on the destination.
+    c.Condition = [&] {
+        const bool sourceConnue = proprietaires.AllerA(source) && proprietaires.IdentifiantCourant() > 0;
+        const bool destinationConnue = proprietaires.AllerA(destination) && proprietaires.IdentifiantCourant() > 0;
+        return sourceConnue && destinationConnue;
+    };
+    return ExecuterChangement(c, [&] {
+        if (!t.Existe())
+            return true;
+        bool trouve = PremierDe(t, source);
+        while (trouve) {
+            const uint32_t retenu = t.NumeroCourant();
+            static_cast<TypeDisponibiliteCours*>(t.Travail())->Cours = destination;
+            if (XiInserer(t.Handle()))
+                s.MarquerArticleModifie(0, t.NumeroTable());
+            trouve = XiAllerA(t.Handle(), retenu) && XiSuivant(t.Handle(), 1) &&
+                     static_cast<TypeDisponibiliteCours*>(t.Travail())->Cours == source;
+        }
+        s.SignalerModificationSession();
         return true;
-    bool trouve = PremierDe(t, source);
-    while (trouve) {
-        const uint32_t retenu = t.NumeroCourant();
-        static_cast<TypeDisponibiliteCours*>(t.Travail())->Cours = destination;
-        if (XiInserer(t.Handle()))
-            s.MarquerArticleModifie(0, t.NumeroTable());
-        trouve = XiAllerA(t.Handle(), retenu) && XiSuivant(t.Handle(), 1) &&
-                 static_cast<TypeDisponibiliteCours*>(t.Travail())->Cours == source;
-    }
-    s.SignalerModificationSession();
-    return true;
+    });
 }
 
 bool SupprimerAutorisations(uint32_t proprietaire, uint8_t slot)

@@ -328,7 +328,7 @@ bool ModifierIdentifiantMatiere(const std::string& texte)
         return false;
     TTableModele& t = TableMatiere();
     const std::string identifiant = texte.substr(0, 80);
-    if (t.Existe() && t.NumeroCourant() != 0 && !ServicesModele().HorsModeExclusif() && !identifiant.empty() &&
+    if (t.Existe() && t.NumeroCourant() != 0 && EnModeExclusif() && !identifiant.empty() &&
         IdentifiantExterneExiste(identifiant)) {
         TGardeTraitementModele garde(CM_MODIFIER_IDENTIFIANT_MATIERE);
         return false;

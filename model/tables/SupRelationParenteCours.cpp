@@ -175,7 +175,7 @@ bool CreerRelationParenteCours(uint32_t parent, uint32_t fils)
     uint8_t requete[8];
     PoserI32(requete, IdentifiantDeReference(SlotCours, parent));
     PoserI32(requete + 4, IdentifiantDeReference(SlotCours, fils));
-    if (!ServicesModele().HorsModeExclusif()) {
+    if (EnModeExclusif()) {
         TypeCours p{}, f{};
         if (!LireCoursRelationParenteCours(parent, p) || !LireCoursRelationParenteCours(fils, f) || p.GenreCours != 0 ||
             f.GenreCours != 1)

@@ -469,7 +469,7 @@ bool CreerRessource(uint8_t genre, const std::string& code, const std::string& n
     // extracted (its marker relation came with it).
     if (ok && ServicesModele().HorsModeExclusif())
         ExtraireRessource(true);
-    if (ok && !ServicesModele().HorsModeExclusif()) {
+    if (ok && EnModeExclusif()) {
         if (RessourceCourant().NumeroCreation > dernier)
             dernier = RessourceCourant().NumeroCreation;
         if (!EstRessourceVide())
@@ -786,7 +786,7 @@ bool ChangerTexte(uint32_t code, TypeChaineCourte<N> TypeRessource::*champ, cons
         return true;
     if (!ChangerChamp(code, TousGenres, champ, texte))
         return false;
-    if (!ServicesModele().HorsModeExclusif())
+    if (EnModeExclusif())
         static_cast<void>(ModifierNomRelationsRessource());
     return true;
 }
@@ -858,7 +858,7 @@ bool ModifierQuotiteServiceRessource(int32_t quotite)
         DepilerStatut();
         return true;
     });
-    if (ok && !ServicesModele().HorsModeExclusif() && (!ParametresBase().ActivationCFA || ancienne == 0))
+    if (ok && EnModeExclusif() && (!ParametresBase().ActivationCFA || ancienne == 0))
         static_cast<void>(AffecterQuotiteProfesseur(quotite));
     return ok;
 }
@@ -875,7 +875,7 @@ bool ModifierCursusRessource(uint32_t cursus)
         r.ReferenceB = static_cast<int32_t>(cursus);
         return true;
     });
-    if (ok && !ServicesModele().HorsModeExclusif())
+    if (ok && EnModeExclusif())
         static_cast<void>(SupprimerRelationsApportPeriodeDeRessource(ressource));
     return ok;
 }
@@ -907,7 +907,7 @@ bool ModifierNombreSallesRessource(int32_t nombre)
     if (!Modifiable(SeuleSalle))
         return false;
     uint8_t classement = 0;
-    if (!ServicesModele().HorsModeExclusif()) {
+    if (EnModeExclusif()) {
         const TypeRessource& r = RessourceCourant();
         if (nombre == 0 || SalleProtegee(r))
             return false;
@@ -968,7 +968,7 @@ bool ModifierEffectifSaisiRessource(int32_t effectif)
     const uint32_t ressource = TableRessource().NumeroCourant();
     if (!ChangerChamp(CM_MODIFIER_EFFECTIF_SAISI_RESSOURCE, TousGenres, &TypeRessource::EffectifSaisi, effectif))
         return false;
-    if (!ServicesModele().HorsModeExclusif() && genre >= GenreDiplome && genre <= GenreOption) {
+    if (EnModeExclusif() && genre >= GenreDiplome && genre <= GenreOption) {
         std::vector<uint32_t> regroupements;
         ParcourirRegroupementsDeRessourceCourante(genre, [&] {
             regroupements.push_back(TableRessource().NumeroCourant());
@@ -1044,7 +1044,7 @@ bool ModifierIdentifiantRessource(const std::string& identifiant)
         return false;
     TypeChaineCourte<80> e;
     e.Affecter(identifiant);
-    if (!ServicesModele().HorsModeExclusif() && e.Longueur != 0 &&
+    if (EnModeExclusif() && e.Longueur != 0 &&
         IdentifiantPris(RessourceCourant().Genre, std::string(e.Texte())))
         return false;
     return ModifierChamp(TableRessource(), CM_MODIFIER_IDENTIFIANT_RESSOURCE, &TypeRessource::IdentifiantExterne,
@@ -1066,7 +1066,7 @@ bool ModifierSiteRessource(uint32_t site)
                                 r.ValeurC = static_cast<int32_t>(site);
                                 return true;
                             });
-    if (ok && !ServicesModele().HorsModeExclusif() && EstGroupeDeSalles()) {
+    if (ok && EnModeExclusif() && EstGroupeDeSalles()) {
         const uint32_t groupe = TableRessource().NumeroCourant();
         std::vector<uint32_t> salles;
         ParcourirSallesDuGroupe([&] {

@@ -1,5 +1,6 @@
 #include "model/tables/SupTrajetSite.h"
 
+#include "model/frame/ChangementModele.h"
 #include "model/frame/ServicesModele.h"
 #include "model/EtatBase.h"
 #include "model/tables/SupSite.h"
@@ -114,7 +115,7 @@ bool CreerTrajet(uint32_t siteA, uint32_t siteB, int32_t valeur)
     PoserI32(requete + 8, valeur);
     uint32_t& dernier = DerniersIdentifiants[IndexDernierNumeroTrajet];
     const uint32_t numero = dernier + 1;
-    const bool local = !ServicesModele().HorsModeExclusif();
+    const bool local = EnModeExclusif();
     const bool ok = t.Creer(CM_CREER_TRAJETSITE, requete, [&](void*) {
         TypeTrajetSite& r = TrajetCourant();
         r.Numero = numero;

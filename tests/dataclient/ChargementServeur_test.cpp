@@ -1,12 +1,15 @@
 // The network base against the loopback data server, in process on an
 // ephemeral port: the data client logs in and loads the whole-base stream
 // into the base's tables (every table's subscribers notified), then a change
-// pushed as if by another connection reaches the Xi table.
+// pushed as if by another connection reaches the Xi table; bound to the base
+// (TLiaisonClientDonnees), the client carries the model's requests and the
+// orders that come with their answers.
 #include "ConnexionLoopback.h"
 #include "Support.h"
 #include "TableEssai.h"
 
 #include "dataclient/ApplicationNetlib.h"
+#include "dataclient/LiaisonClientDonnees.h"
 #include "messaging/ClientDonnees.h"
 #include "messaging/ParametresClientServeur.h"
 #include "messaging/ParametresReseau.h"
@@ -109,6 +112,48 @@ TEST_F(ChargementServeur, LoadsTheBaseThenAppliesAPushedChange)
     EXPECT_TRUE(base->table->IdentifiantsLibres().Valeurs().empty());
     EXPECT_EQ(0, connexion->ordresRefuses());
     base->table->RetirerAbonne(&e);
+}
+
+// A request says what became of it (not sent before the connection, then
+// answered); the orders pushed before its answer reach the base first, one
+// the base refuses is reported with its reason; unbound, the requests no
+// longer go through the client.
+TEST_F(ChargementServeur, TheBoundClientCarriesRequestsAndOrders)
+{
+    using Issue = TOlClientDonnees::IssueRequete;
+    TLiaisonClientDonnees liaison(connexion->client());
+    std::vector<Issue> issues;
+    std::vector<std::string> refus;
+    liaison.LierRequetes();
+    liaison.SurIssueRequete = [&](Issue i) { issues.push_back(i); };
+    liaison.LierOrdresModif([&](const std::string& raison) { refus.push_back(raison); });
+    EXPECT_FALSE(EnvoyerRequeteAuServeur(0x800E0100, 0, 0, nullptr, false));
+    EXPECT_EQ(issues, std::vector<Issue>{Issue::NonEnvoyee});
+
+    ASSERT_TRUE(connexion->seConnecter(server.port()));
+    ASSERT_TRUE(connexion->charger());
+    server.setRequestHandler([](const loopback::Request&) {
+        loopback::RequestResult r;
+        r.result = 1;
+        r.answer = {108, 0, 0, 0};
+        r.orders = {loopback::modificationOrder(GM_Creation, 0, 72, Reseau(2, 20, "B")),
+                    loopback::modificationOrder(GM_Creation, 9, 73, Reseau(3, 30, "C"))};
+        return r;
+    });
+    int32_t identifiant = 0;
+    EXPECT_TRUE(EnvoyerRequeteAuServeur(0x800E0100, 0, 0, nullptr, false, &identifiant, 4));
+    EXPECT_EQ(identifiant, 108);
+    EXPECT_EQ(issues, (std::vector<Issue>{Issue::NonEnvoyee, Issue::Repondue}));
+    EXPECT_EQ(base->table->NombreArticles(), 2);
+    ASSERT_EQ(refus.size(), 1u);
+    EXPECT_EQ(refus[0], "Ordre de modification refus\xE9 : table 9, genre 0, identifiant 73 : table inconnue");
+
+    liaison.DelierOrdresModif();
+    liaison.DelierRequetes();
+    EXPECT_FALSE(ClientRequetesDefini());
+    EXPECT_FALSE(EnvoyerRequeteAuServeur(0x800E0100, 0, 0, nullptr, false));
+    EXPECT_EQ(issues.size(), 2u);
+    EXPECT_FALSE(connexion->client().TraiterOrdreModif);
 }
 
 } // namespace
