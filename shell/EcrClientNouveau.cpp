@@ -33,6 +33,7 @@
 #include "ui/OLPatience.h"
 #include "ui/OLSkinPanel.h"
 #include "ui/OLSkinPanelArrondi.h"
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinBoxCtrls.h"
 #include "ui/OLbsSkinCtrls.h"
 #include "ui/OLbsSkinData.h"
@@ -82,7 +83,7 @@ void message(const std::string& cleTexte, const std::string& cleTitre = {})
                     cleTitre.empty() ? std::string() : TexteCle(cleTitre), GMStandard, MDBOk);
 }
 
-// The client panel: the skinned panel in Nuance4 of the screens' colour set.
+// The client panel: the skinned panel in the Mid role of the screens' colour set.
 class TPanelClient : public TOLSkinPanel {
 public:
     using TOLSkinPanel::TOLSkinPanel;
@@ -92,7 +93,7 @@ protected:
     {
         TOLSkinPanel::changeEvent(e);
         if (e->type() == QEvent::PaletteChange && ADesSkinData())
-            SetColor(OLSkinData()->SkinJeuxCouleurs().Nuance4);
+            SetColor(CouleurJeu(OLSkinData()->SkinJeuxCouleurs(), QPalette::Mid));
     }
 };
 
@@ -111,7 +112,7 @@ protected:
             return;
         const TOLbsSkinData* skin = OLSkinData();
         QPainter p(this);
-        p.setPen(VersQColor((skin ? skin->SkinJeuxCouleurs() : JeuCouleursGris()).Nuance6));
+        p.setPen(VersQColor(CouleurJeu(skin ? skin->SkinJeuxCouleurs() : JeuCouleursGris(), QPalette::Shadow)));
         p.drawText(rect(), Qt::AlignCenter, Caption);
     }
 };
@@ -134,7 +135,7 @@ std::string iconeAffichage(const std::string& onglet, const std::string& afficha
 QImage imageAccueil(int largeur, int hauteur, const TJeuxCouleurs& jeu)
 {
     QImage image(largeur, hauteur, QImage::Format_RGB32);
-    image.fill(VersQColor(jeu.Nuance1));
+    image.fill(VersQColor(CouleurJeu(jeu, QPalette::Window)));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QImage logo = LogoAPropos(340, 120);
@@ -393,12 +394,12 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     MenuClient->setFont(QFont("Arial", 9));
     {   // In the screens' colour set, dark text.
         const TJeuxCouleurs& jeu = skin0_->SkinJeuxCouleurs();
-        MenuClient->Color = jeu.Nuance1;
-        MenuClient->EndGradientColor = jeu.Nuance3;
-        MenuClient->BarColor = jeu.Nuance2;
-        MenuClient->SeparatorColor = jeu.Nuance4;
-        MenuClient->SelectedColor = jeu.Nuance6;
-        MenuClient->SelectedBorderColor = jeu.Nuance6;
+        MenuClient->Color = CouleurJeu(jeu, QPalette::Window);
+        MenuClient->EndGradientColor = CouleurJeu(jeu, QPalette::Midlight);
+        MenuClient->BarColor = CouleurJeu(jeu, QPalette::Light);
+        MenuClient->SeparatorColor = CouleurJeu(jeu, QPalette::Mid);
+        MenuClient->SelectedColor = CouleurJeu(jeu, QPalette::Shadow);
+        MenuClient->SelectedBorderColor = CouleurJeu(jeu, QPalette::Shadow);
         MenuClient->SelectedFontColor = 0xFFFFFF;
         MenuClient->FontColor = 0;
     }
@@ -426,12 +427,12 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     const int haut = MenuClient->sizeHint().height();
     MenuClient->setGeometry(0, 0, LargeurClient, haut);
 
-    // The client panel (Nuance4, border 6) holding the title panel, the
+    // The client panel (Mid, border Shadow) holding the title panel, the
     // title text, the tabs and the screens' container.
     auto* panelClient = new TPanelClient(this);
     PanelClient = panelClient;
     panelClient->SetOLSkinData(skin0_);
-    panelClient->SetColor(skin0_->SkinJeuxCouleurs().Nuance4);
+    panelClient->SetColor(CouleurJeu(skin0_->SkinJeuxCouleurs(), QPalette::Mid));
     PanelClient->setGeometry(0, haut, LargeurClient, HauteurClient);
     PanelTitre = new TOLSkinPanelArrondi(PanelClient);
     PanelTitre->SetRayonCourbure(8);

@@ -6,6 +6,7 @@
 #include "shell/SessionClient.h"
 #include "shell/TexteQt.h"
 #include "ui/OLSkinPanelArrondi.h"
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinBoxCtrls.h"
 #include "ui/OLbsSkinCtrls.h"
 #include "ui/OLbsSkinData.h"
@@ -102,7 +103,7 @@ void TEcranLicence::showEvent(QShowEvent* e)
     LabelNomPlanning->setToolTip(LabelNomPlanning->text());
     if (TOLbsSkinData* skin = SkinDataPourPeindre()) {
         PanelFondInfoPlanning->SetOLSkinData(skin);
-        PanelFondInfoPlanning->SetCouleur(skin->SkinJeuxCouleurs().Nuance3);
+        PanelFondInfoPlanning->SetCouleur(CouleurJeu(skin->SkinJeuxCouleurs(), QPalette::Midlight));
     }
     SetClientWidth(206);
     SetClientHeight(208);

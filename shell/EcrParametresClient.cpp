@@ -11,6 +11,7 @@
 #include "ui/OLSkinPanelArrondi.h"
 #include "ui/OLSkinPanelTitre.h"
 #include "ui/OLSkinRadioButton.h"
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinBoxCtrls.h"
 #include "ui/OLbsSkinCtrls.h"
 #include "ui/OLbsSkinData.h"
@@ -138,8 +139,8 @@ void TFicheParametresClient::Actualiser()
     const TJeuxCouleurs& jeu = skin ? skin->SkinJeuxCouleurs() : JeuCouleursGris();
     if (skin)
         PanelRecherche->SetOLSkinData(skin);
-    PanelRecherche->SetCouleur(etat >= ConnecteAuServeur && etat <= EnEdition ? jeu.Nuance3
-                                                                               : JeuCouleursCaramel().Nuance3);
+    PanelRecherche->SetCouleur(
+        CouleurJeu(etat >= ConnecteAuServeur && etat <= EnEdition ? jeu : JeuCouleursCaramel(), QPalette::Midlight));
     const bool connexion = etat == ServeurSelectionne || etat == EnCoursDeConnexionAuServeur;
     JaugeRecherche->setVisible(connexion);
     LabelCommentaire->setVisible(!connexion);

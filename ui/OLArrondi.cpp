@@ -129,8 +129,8 @@ QRegion CadreRegion(const QRegion& region, int largeur, int hauteur)
 
 TOLCustomArrondi::TOLCustomArrondi(QWidget* controle) : couleurBordure_(controle), controle_(controle)
 {
-    couleurBordure_.SetCouleurActive(JeuCouleursGris().Nuance4);
-    couleurBordure_.SetCouleurInactive(JeuCouleursGris().Nuance4);
+    couleurBordure_.SetCouleurActive(CouleurJeu(JeuCouleursGris(), QPalette::Mid));
+    couleurBordure_.SetCouleurInactive(CouleurJeu(JeuCouleursGris(), QPalette::Mid));
 }
 
 void TOLCustomArrondi::Invalider()

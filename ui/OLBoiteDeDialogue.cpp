@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "runtime/ChainesRessources.h"
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinCtrls.h"
 #include "ui/UtilitairesCouleur.h"
 
@@ -222,7 +223,7 @@ void TOLCustomBoiteDeDialogue::Initialiser(TOLBDBoutons boutons, const std::stri
 {
     enDisposition_ = true;
     largeurBordure_ = 2;
-    couleurBordure_ = JeuCouleursViolette().Nuance6;
+    couleurBordure_ = CouleurJeu(JeuCouleursViolette(), QPalette::Shadow);
     setModal(true);
     resize(424, 211);
     policeTitre_ = QFont(QStringLiteral("Arial"));
@@ -232,7 +233,7 @@ void TOLCustomBoiteDeDialogue::Initialiser(TOLBDBoutons boutons, const std::stri
     CreerPanelTitre();
     auto* client = new TPanelClientDialogue(this);
     panelClient_ = client;
-    couleurFond_ = JeuCouleursViolette().Nuance3;
+    couleurFond_ = CouleurJeu(JeuCouleursViolette(), QPalette::Midlight);
     SetCaption(caption);
     boutonClique_ = OLBAucun;
     panelBoutons_ = new QWidget(this);
@@ -258,7 +259,7 @@ void TOLCustomBoiteDeDialogue::Initialiser(TOLBDBoutons boutons, const std::stri
 void TOLCustomBoiteDeDialogue::CreerPanelTitre()
 {
     auto* b = new TBandeauDialogue(this);
-    b->couleur = JeuCouleursViolette().Nuance6;
+    b->couleur = CouleurJeu(JeuCouleursViolette(), QPalette::Shadow);
     b->police = policeTitre_;
     b->couleurPolice = couleurPoliceTitre_;
     connect(b->Fermer(), &QToolButton::clicked, this, [this] { SurFermerTitre(); });

@@ -64,15 +64,15 @@ QRect RectangleFocusCBRB(const TMesureCBRB& m, QSize taille)
 
 TOLCustomCBRB::TOLCustomCBRB(QWidget* parent, int policeSkin) : QWidget(parent), TOLSkinnableControle(this)
 {
-    const TJeuxCouleurs& gris = JeuCouleursGris();
+    const QPalette gris = PaletteJeuCouleurs(JeuCouleursGris());
     QPalette couleurs = palette();
-    couleurs.setColor(QPalette::Window, VersQColor(gris.Nuance1));
-    couleurs.setColor(QPalette::Shadow, VersQColor(gris.Nuance6));
-    couleurs.setColor(QPalette::Mid, VersQColor(gris.Nuance4));
-    couleurs.setColor(QPalette::Button, VersQColor(gris.Nuance4));
+    couleurs.setColor(QPalette::Window, gris.color(QPalette::Window));
+    couleurs.setColor(QPalette::Shadow, gris.color(QPalette::Shadow));
+    couleurs.setColor(QPalette::Mid, gris.color(QPalette::Mid));
+    couleurs.setColor(QPalette::Button, gris.color(QPalette::Mid));
     setPalette(couleurs);
-    CouleurCadre = JeuCouleursGris().Nuance4;
-    CouleurDesactive = JeuCouleursGris().Nuance4;
+    CouleurCadre = DepuisQColor(gris.color(QPalette::Mid));
+    CouleurDesactive = DepuisQColor(gris.color(QPalette::Mid));
     resize(93, 17);
     setFocusPolicy(Qt::StrongFocus);
     QFont police(QStringLiteral("Arial"));

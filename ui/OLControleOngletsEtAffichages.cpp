@@ -91,7 +91,7 @@ void TGraphicOnglet::paintEvent(QPaintEvent* event)
     const TGroupeDeTravail* groupe = Onglet()->Groupe();
     if (groupe == nullptr)
         return;
-    const TJeuxCouleurs s = groupe->JeuxCouleurs();
+    const QPalette s = PaletteJeuCouleurs(groupe->JeuxCouleurs());
     auto* controle = static_cast<TOLControleOngletsEtAffichages*>(Controle());
     QPainter p(this);
     const int h = height();
@@ -99,17 +99,17 @@ void TGraphicOnglet::paintEvent(QPaintEvent* event)
         if (controle->BoutonsCaches())
             return;
         if (!Objet()->Actif)
-            p.fillRect(0, 0, 2, h, VersQColor(s.Nuance6));
+            p.fillRect(0, 0, 2, h, s.color(QPalette::Shadow));
         if (const TOLFlatBoutonImageOptim* b = controle->BoutonEnfonce()) {
             const int gauche = b->x() - x() - 4;
             const int haut = b->y() - y() - 2;
-            p.fillRect(QRect(gauche, haut, b->width() + 8, h - haut), VersQColor(s.Nuance1));
+            p.fillRect(QRect(gauche, haut, b->width() + 8, h - haut), s.color(QPalette::Window));
         }
         return;
     }
     const int n = NombreAffichagesVisibles();
     const int m = static_cast<int>(Controle()->MargeTexte);
-    const QColor carre = VersQColor(Objet()->Actif ? s.Nuance6 : s.Nuance2);
+    const QColor carre = s.color(Objet()->Actif ? QPalette::Shadow : QPalette::Light);
     for (int k = 0; k < n; ++k)
         p.fillRect(m + 2 + 7 * k, h - 7, 5, 5, carre);
     if (Objet()->IndiceVisible() > 0) {
@@ -119,7 +119,7 @@ void TGraphicOnglet::paintEvent(QPaintEvent* event)
             if (collection->Objet(i)->Visible)
                 voisin = collection->Objet(i);
         if (!(voisin != nullptr && voisin->EstCourant() && voisin->Actif))
-            p.fillRect(0, 0, 2, h, VersQColor(s.Nuance6));
+            p.fillRect(0, 0, 2, h, s.color(QPalette::Shadow));
     }
 }
 
@@ -178,8 +178,8 @@ void TOLControleOngletsEtAffichages::AttacherOnglets(TOnglets* onglets)
     groupe_ = onglets ? dynamic_cast<TGroupeDeTravail*>(onglets->Proprietaire()) : nullptr;
     if (groupe_ != nullptr) {
         const TJeuxCouleurs jeu = groupe_->JeuxCouleurs();
-        PoliceInactif.Couleur = jeu.Nuance2;
-        Couleur = jeu.Nuance4;
+        PoliceInactif.Couleur = CouleurJeu(jeu, QPalette::Light);
+        Couleur = CouleurJeu(jeu, QPalette::Mid);
         CouleurNonSelectionne = Couleur;
     }
     AttacherCollection(onglets);
@@ -400,7 +400,7 @@ void TOLControleOngletsEtAffichages::paintEvent(QPaintEvent* event)
     TOLControleCollectionAffichage::paintEvent(event);
     if (groupe_ == nullptr)
         return;
-    const TJeuxCouleurs s = groupe_->JeuxCouleurs();
+    const QPalette s = PaletteJeuCouleurs(groupe_->JeuxCouleurs());
     const int w = width();
     const int h = height();
     QPainter p(this);
@@ -408,21 +408,21 @@ void TOLControleOngletsEtAffichages::paintEvent(QPaintEvent* event)
     TOptionFaceContour bandeau;
     bandeau.initFrom(this);
     bandeau.Region = RegionBandeau(QRect(8, h - 15, w - 16, 15), 10, 10);
-    bandeau.Fond = VersQColor(s.Nuance6);
+    bandeau.Fond = s.color(QPalette::Shadow);
     StyleOL(this).drawPrimitive(TOLStyle::PE_FaceContour, &bandeau, &p, this);
     bandeau.Region = RegionBandeau(QRect(8, h - 10, w - 16, 10), 10, 10);
-    bandeau.Fond = VersQColor(s.Nuance1);
+    bandeau.Fond = s.color(QPalette::Window);
     StyleOL(this).drawPrimitive(TOLStyle::PE_FaceContour, &bandeau, &p, this);
     if (boutonsCaches_)
         return;
     p.setPen(Qt::NoPen);
-    p.setBrush(VersQColor(s.Nuance6));
+    p.setBrush(s.color(QPalette::Shadow));
     auto fleche = [&](const TOLFlatBoutonImageOptim* b) {
         const QPoint points[3] = {{b->x() + 1, h - 10}, {b->x() + 18, h - 10}, {b->x() + b->width() / 2, h - 1}};
         p.drawPolygon(points, 3);
     };
     if (const TOLFlatBoutonImageOptim* b = BoutonEnfonce()) {
-        p.fillRect(QRect(b->x() - 4, h - 15, b->width() + 8, 10), VersQColor(s.Nuance1));
+        p.fillRect(QRect(b->x() - 4, h - 15, b->width() + 8, 10), s.color(QPalette::Window));
         fleche(b);
     }
     if (boutonSurvole_ != nullptr)

@@ -5,6 +5,7 @@
 #include "ui/JeuCaracteres.h"
 #include "ui/OLBoiteDeDialogue.h"
 #include "ui/OLConstantes.h"
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
@@ -104,12 +105,12 @@ void TFichePatience::resizeEvent(QResizeEvent*) { disposer(); }
 
 void TFichePatience::paintEvent(QPaintEvent*)
 {
-    const TJeuxCouleurs& jeu = OLSkinData() ? OLSkinData()->SkinJeuxCouleurs() : JeuCouleursGris();
+    const QPalette jeu = PaletteJeuCouleurs(OLSkinData() ? OLSkinData()->SkinJeuxCouleurs() : JeuCouleursGris());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), VersQColor(jeu.Nuance6));
-    p.setPen(QPen(VersQColor(jeu.Nuance6), 2));
-    p.setBrush(VersQColor(jeu.Nuance1));
+    p.fillRect(rect(), jeu.color(QPalette::Shadow));
+    p.setPen(QPen(jeu.color(QPalette::Shadow), 2));
+    p.setBrush(jeu.color(QPalette::Window));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "runtime/ApplicationOstral.h"
 #include "ui/OLFlatBoutonImage.h"
+#include "ui/OLStyle.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -30,7 +31,7 @@ TOLCustomPanelTitre* bandeParDefaut(QWidget* forme)
     police.setBold(true);
     bande->setFont(police);
     bande->SetCouleurPolice(0xFFFFFF);
-    bande->SetCouleur(JeuCouleursGris().Nuance6);
+    bande->SetCouleur(CouleurJeu(JeuCouleursGris(), QPalette::Shadow));
     return bande;
 }
 
@@ -85,7 +86,7 @@ void TOLCustomFormArrondie::Initialiser(TOLCustomPanelTitre* bande)
     Arrondi.SetARecalculer(true);
     Arrondi.SetBordure(true);
     Arrondi.SetLargeurBordure(2);
-    Arrondi.CouleurBordure().SetCouleurActive(JeuCouleursGris().Nuance6);
+    Arrondi.CouleurBordure().SetCouleurActive(CouleurJeu(JeuCouleursGris(), QPalette::Shadow));
     Arrondi.SetChargement(false);
 
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -126,7 +127,7 @@ void TOLCustomFormArrondie::Initialiser(TOLCustomPanelTitre* bande)
     bande_->Arrondi.SetParentRayonCourbure(false);
     bande_->Arrondi.SetParentCoinsArrondis(false);
 
-    couleur_ = JeuCouleursGris().Nuance1;
+    couleur_ = CouleurJeu(JeuCouleursGris(), QPalette::Window);
     const int grip = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     tailleGrip_ = QSize(grip, grip);
     bordure_ = 4;

@@ -141,7 +141,7 @@ void TOLGaugeInfinie::paintEvent(QPaintEvent*)
     QPainter p(this);
     const int W = width();
     const int H = height();
-    PeindreFaceEncadree(this, p, VersQColor(couleurFond_), VersQColor(JeuCouleursGris().Nuance5));
+    PeindreFaceEncadree(this, p, VersQColor(couleurFond_), PaletteJeuCouleurs(JeuCouleursGris()).color(QPalette::Dark));
     // Its corners cut by a diagonal.
     p.drawLine(1, 1, 2, 2);
     p.drawLine(1, H - 2, 2, H - 1);

@@ -1,5 +1,6 @@
 #include "ui/OLGroupBox.h"
 
+#include "ui/OLStyle.h"
 #include "ui/UtilitairesCouleur.h"
 
 #include <QEvent>
@@ -15,11 +16,12 @@ int LargeurBordureGroupe(int valeur, int largeurBordure, int rayonCourbure)
 }
 
 TOLCustomGroupBox::TOLCustomGroupBox(QWidget* parent)
-    : QWidget(parent), TOLArrondiControle(this), CouleurLegendeDesactivee(JeuCouleursGris().Nuance4), transmetteur_(this)
+    : QWidget(parent), TOLArrondiControle(this), CouleurLegendeDesactivee(CouleurJeu(JeuCouleursGris(), QPalette::Mid)),
+      transmetteur_(this)
 {
     Arrondi.SetChargement(true);
-    Arrondi.CouleurBordure().SetCouleurActive(JeuCouleursGris().Nuance4);
-    Arrondi.CouleurBordure().SetCouleurInactive(JeuCouleursGris().Nuance4);
+    Arrondi.CouleurBordure().SetCouleurActive(CouleurJeu(JeuCouleursGris(), QPalette::Mid));
+    Arrondi.CouleurBordure().SetCouleurInactive(CouleurJeu(JeuCouleursGris(), QPalette::Mid));
     Arrondi.SetRayonCourbure(8);
     Arrondi.SetCoinsArrondis(CoinsArrondisParDefaut);
     Arrondi.SetBordure(true);

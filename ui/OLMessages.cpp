@@ -4,6 +4,7 @@
 #include "runtime/ChainesRessources.h"
 #include "ui/ImagesProgramme.h"
 #include "ui/OLPNGImage.h"
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
@@ -144,17 +145,17 @@ void TOLCustomMessage::InitialiserTitre()
     OLSkinInformations.SetSurChangementSkinData([this](TOLbsSkinData* s) { SurChangementSkinMessage(s); });
     const TJeuxCouleurs& jeu =
         OLSkinInformations.ADesSkinData() ? OLSkinInformations.OLSkinData()->SkinJeuxCouleurs() : JeuCouleursGris();
-    DefinirCouleurTitre(jeu.Nuance3);
-    DefinirCouleurFond(jeu.Nuance1);
-    DefinirCouleurBordure(jeu.Nuance6);
+    DefinirCouleurTitre(CouleurJeu(jeu, QPalette::Midlight));
+    DefinirCouleurFond(CouleurJeu(jeu, QPalette::Window));
+    DefinirCouleurBordure(CouleurJeu(jeu, QPalette::Shadow));
     Differable = false;
 }
 
 void TOLCustomMessage::SurChangementSkinMessage(TOLbsSkinData* skinData)
 {
     if (skinData)
-        DefinirCouleurFond(skinData->SkinJeuxCouleurs().Nuance1);
-    DefinirCouleurBordure(JeuCouleursGris().Nuance6);
+        DefinirCouleurFond(CouleurJeu(skinData->SkinJeuxCouleurs(), QPalette::Window));
+    DefinirCouleurBordure(CouleurJeu(JeuCouleursGris(), QPalette::Shadow));
     PlacerBoutons();
 }
 

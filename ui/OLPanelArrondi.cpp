@@ -1,5 +1,7 @@
 #include "ui/OLPanelArrondi.h"
 
+#include "ui/OLStyle.h"
+
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -18,8 +20,8 @@ TOLCustomPanelArrondi::TOLCustomPanelArrondi(QWidget* parent) : QWidget(parent),
     Arrondi.SetParentCoinsArrondis(true);
     Arrondi.SetBordure(false);
     Arrondi.SetLargeurBordure(1);
-    Arrondi.CouleurBordure().SetCouleurActive(JeuCouleursGris().Nuance4);
-    Arrondi.CouleurBordure().SetCouleurInactive(JeuCouleursGris().Nuance4);
+    Arrondi.CouleurBordure().SetCouleurActive(CouleurJeu(JeuCouleursGris(), QPalette::Mid));
+    Arrondi.CouleurBordure().SetCouleurInactive(CouleurJeu(JeuCouleursGris(), QPalette::Mid));
     Arrondi.SetARecalculer(true);
     Arrondi.SetChargement(false);
 }

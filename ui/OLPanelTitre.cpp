@@ -4,6 +4,7 @@
 #include "runtime/ApplicationOstral.h"
 #include "ui/ImagesTitre.h"
 #include "ui/OLFlatBoutonImage.h"
+#include "ui/OLStyle.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -38,7 +39,7 @@ TOLCustomPanelTitre::TOLCustomPanelTitre(QWidget* parent) : TOLCustomPanelArrond
     police.setBold(true);
     setFont(police);
     SetCouleurPolice(0xFFFFFF);
-    SetCouleur(JeuCouleursGris().Nuance6);
+    SetCouleur(CouleurJeu(JeuCouleursGris(), QPalette::Shadow));
 
     label_ = new QLabel(this);
     label_->setWordWrap(true);

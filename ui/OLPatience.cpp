@@ -6,6 +6,7 @@
 #include "ui/ImagesProgramme.h"
 #include "ui/OLGaugeInfinie.h"
 #include "ui/OLPNGImage.h"
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/Patience.h"
 #include "ui/Progression.h"
@@ -53,7 +54,8 @@ QImage imageLogoPatience()
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(4, 4, 56, 56);
     p.setPen(Qt::NoPen);
-    p.setBrush(VersQColor(JeuCouleursOlive().Nuance5));
+    const QPalette olive = PaletteJeuCouleurs(JeuCouleursOlive());
+    p.setBrush(olive.color(QPalette::Dark));
     p.drawRoundedRect(r, 9, 9);
     const QPointF c = r.center();
     QPainterPath sablier;
@@ -63,7 +65,7 @@ QImage imageLogoPatience()
     sablier.lineTo(c.x() + 14, c.y() + 17);
     sablier.closeSubpath();
     p.setPen(QPen(Qt::white, 2));
-    p.setBrush(VersQColor(JeuCouleursOlive().Nuance2));
+    p.setBrush(olive.color(QPalette::Light));
     p.drawPath(sablier);
     return image;
 }
@@ -143,10 +145,10 @@ void TOLCustomPatience::Initialiser(const std::string& Texte, TOLPatienceOptions
     palette.setColor(QPalette::WindowText, Qt::black);
     setPalette(palette);
     interrompu_ = false;
-    couleurBordure_ = JeuCouleursGris().Nuance6;
+    couleurBordure_ = CouleurJeu(JeuCouleursGris(), QPalette::Shadow);
     setMinimumSize(416, 96);
     resize(416, 96);
-    couleurFond_ = JeuCouleursGris().Nuance3;
+    couleurFond_ = CouleurJeu(JeuCouleursGris(), QPalette::Midlight);
     valeurMin_ = 0;
     valeurMax_ = 100;
     valeur_ = 0;
@@ -411,8 +413,8 @@ void TOLSkinPatience::appliquerSkin(TOLbsSkinData* s)
 {
     if (!s)
         return;
-    couleurFond_ = s->SkinJeuxCouleurs().Nuance1;
-    couleurBordure_ = s->SkinJeuxCouleurs().Nuance6;
+    couleurFond_ = CouleurJeu(s->SkinJeuxCouleurs(), QPalette::Window);
+    couleurBordure_ = CouleurJeu(s->SkinJeuxCouleurs(), QPalette::Shadow);
     update();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/OLSkinBoiteDeDialogue.h"
 
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinData.h"
 
 void TOLCustomSkinBoiteDeDialogue::Initialiser(TOLBDBoutons boutons, const std::string& caption,
@@ -9,8 +10,8 @@ void TOLCustomSkinBoiteDeDialogue::Initialiser(TOLBDBoutons boutons, const std::
     TOLBoiteDeDialogueGenerale::Initialiser(boutons, caption, contenu, image, skinData);
     OLSkinInformations.SetSurChangementSkinData([this](TOLbsSkinData* s) { SurChangementSkinCouleurs(s); });
     if (skinData) {
-        DefinirCouleurFond(skinData->SkinJeuxCouleurs().Nuance1);
-        DefinirCouleurBordure(skinData->SkinJeuxCouleurs().Nuance6);
+        DefinirCouleurFond(CouleurJeu(skinData->SkinJeuxCouleurs(), QPalette::Window));
+        DefinirCouleurBordure(CouleurJeu(skinData->SkinJeuxCouleurs(), QPalette::Shadow));
     }
 }
 
@@ -23,8 +24,8 @@ void TOLCustomSkinBoiteDeDialogue::CreerPanelTitre()
 void TOLCustomSkinBoiteDeDialogue::SurChangementSkinCouleurs(TOLbsSkinData* skinData)
 {
     if (skinData) {
-        DefinirCouleurFond(skinData->SkinJeuxCouleurs().Nuance1);
-        DefinirCouleurBordure(skinData->SkinJeuxCouleurs().Nuance6);
+        DefinirCouleurFond(CouleurJeu(skinData->SkinJeuxCouleurs(), QPalette::Window));
+        DefinirCouleurBordure(CouleurJeu(skinData->SkinJeuxCouleurs(), QPalette::Shadow));
     }
     PlacerBoutons();
 }

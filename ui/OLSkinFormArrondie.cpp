@@ -1,5 +1,6 @@
 #include "ui/OLSkinFormArrondie.h"
 
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinData.h"
 
 #include <QEvent>
@@ -16,8 +17,8 @@ void TOLSkinFormArrondie::AppliquerSkin(TOLbsSkinData* skinData)
 {
     if (!skinData)
         return;
-    SetCouleur(skinData->SkinJeuxCouleurs().Nuance1);
-    Arrondi.CouleurBordure().SetCouleurActive(skinData->SkinJeuxCouleurs().Nuance6);
+    SetCouleur(CouleurJeu(skinData->SkinJeuxCouleurs(), QPalette::Window));
+    Arrondi.CouleurBordure().SetCouleurActive(CouleurJeu(skinData->SkinJeuxCouleurs(), QPalette::Shadow));
     if (OnPostInitSkinData)
         OnPostInitSkinData(skinData);
 }

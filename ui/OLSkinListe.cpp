@@ -49,7 +49,7 @@ int TraitLignes(const TRynCustomList& l)
 }
 
 // A flat picture button of the panels; the picture is drawn in code from
-// its name, in the shades of the list's colour set.
+// its name, in the roles of the list's colour-set palette.
 class BoutonImage : public QAbstractButton {
 public:
     BoutonImage(QWidget* parent, TOLSkinListe* liste, std::string image)
@@ -64,15 +64,18 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const TJeuxCouleurs& j = liste_->JeuCouleurs();
+        const QPalette j = PaletteJeuCouleurs(liste_->JeuCouleurs());
         QPainter p(this);
         const QRect r = rect().adjusted(0, 0, -1, -1);
-        PeindreFaceEncadree(this, p, VersQColor(isDown() || isChecked() ? j.Nuance5 : j.Nuance3),
-                            VersQColor(j.Nuance7));
+        PeindreFaceEncadree(this, p, j.color(isDown() || isChecked() ? QPalette::Dark : QPalette::Midlight),
+                            j.color(RoleTraitImage));
+        // The levels from the lightest to the darkest, each in its shade.
         static const char* const niveaux[] = {"CumulLight", "CumulClair", "CumulMoyen", "CumulFonce", "CumulSombre"};
+        static constexpr QPalette::ColorRole rolesNiveaux[] = {QPalette::Light, QPalette::Midlight, QPalette::Mid,
+                                                               QPalette::Dark, QPalette::Shadow};
         for (int i = 0; i < 5; ++i)
             if (image_ == niveaux[i])
-                p.fillRect(r.adjusted(2, 2, -1, -1), VersQColor(j.Nuance(i + 2)));
+                p.fillRect(r.adjusted(2, 2, -1, -1), j.color(rolesNiveaux[i]));
         if (image_ == "CumulSans") {
             p.drawLine(r.topLeft() + QPoint(3, 3), r.bottomRight() - QPoint(3, 3));
             p.drawLine(r.topRight() + QPoint(-3, 3), r.bottomLeft() + QPoint(3, -3));
@@ -81,7 +84,7 @@ protected:
             p.drawLine(r.left() + 7, r.top() + 5, r.right() - 2, r.top() + 5);
             p.drawLine(r.right() - 3, r.top() + 5, r.right() - 3, r.top() + 8);
         } else if (image_ == "DeployerPourListe") {
-            p.setBrush(VersQColor(j.Nuance7));
+            p.setBrush(j.color(RoleTraitImage));
             p.drawPolygon(QPolygon({QPoint(3, 5), QPoint(r.right() - 3, 5), QPoint(r.width() / 2, r.bottom() - 4)}));
         }
         if (!text().isEmpty()) {
@@ -200,7 +203,7 @@ int TOLAscenseurListe::Position() const
 void TOLAscenseurListe::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), VersQColor(liste_->JeuCouleurs().Nuance4));
+    p.fillRect(rect(), VersQColor(CouleurJeu(liste_->JeuCouleurs(), QPalette::Mid)));
 }
 
 int TOLAscenseurListe::EtendueColonnes(const TRynCustomList& l)
@@ -449,23 +452,26 @@ const TJeuxCouleurs& TOLSkinListe::JeuCouleurs() const
 void TOLSkinListe::AppliquerCouleurs(const TJeuxCouleurs& jeu)
 {
     jeu_ = jeu;
-    Liste->SetFixedColor(jeu.Nuance1);
+    const TColor fondJeu = CouleurJeu(jeu, QPalette::Window);
+    const TColor lignes = CouleurJeu(jeu, QPalette::Mid);
+    const TColor fonce = CouleurJeu(jeu, QPalette::Shadow);
+    Liste->SetFixedColor(fondJeu);
     Liste->SetColor(0x00FFFFFF);
     Liste->FixerCouleurSelection(DepuisQColor(Liste->palette().color(QPalette::Highlight)));
-    Liste->FixerCouleurFond(jeu.Nuance1);
-    Liste->FixerCouleurLignes(jeu.Nuance4);
-    Liste->FixerCouleurLignesFixes(jeu.Nuance4);
-    Liste->FixerCouleurTexteFixe(jeu.Nuance6);
+    Liste->FixerCouleurFond(fondJeu);
+    Liste->FixerCouleurLignes(lignes);
+    Liste->FixerCouleurLignesFixes(lignes);
+    Liste->FixerCouleurTexteFixe(fonce);
     auto colorer = [](QWidget* w, TColor fond, TColor texte) {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, VersQColor(fond));
         p.setColor(QPalette::WindowText, VersQColor(texte));
         w->setPalette(p);
     };
-    colorer(panneauH_->LibelleLarge, jeu.Nuance6, 0x00FFFFFF);
+    colorer(panneauH_->LibelleLarge, fonce, 0x00FFFFFF);
     colorer(panneauH_->LibelleEtroit, 0x00808080, 0x00FFFFFF);
-    colorer(bandeau_, jeu.Nuance1, jeu.Nuance6);
-    SetCouleur(jeu.Nuance4);
+    colorer(bandeau_, fondJeu, fonce);
+    SetCouleur(lignes);
     update();
     panneauV_->update();
     panneauH_->update();
@@ -603,7 +609,7 @@ TColor TOLSkinListe::CouleurSecondaire(TRynCustomList* liste)
     auto* skin = dynamic_cast<TOLSkinListe*>(liste->parentWidget());
     if (skin && liste->CouleursSkin()) {
         if (TOLbsSkinData* d = skin->OLSkinData())
-            return d->SkinJeuxCouleurs().Nuance2;
+            return CouleurJeu(d->SkinJeuxCouleurs(), QPalette::Light);
         return 0x00808080;
     }
     return 0x00FFFFFF;
@@ -1319,8 +1325,8 @@ void TOLSkinListe::ConstruireMenuTri()
     if (!menuTri_ && nombreTris_ >= 2) {
         menuTri_ = new QMenu(this);
         QPalette p = menuTri_->palette();
-        p.setColor(QPalette::Window, VersQColor(jeu_.Nuance4));
-        p.setColor(QPalette::Highlight, VersQColor(jeu_.Nuance6));
+        p.setColor(QPalette::Window, VersQColor(CouleurJeu(jeu_, QPalette::Mid)));
+        p.setColor(QPalette::Highlight, VersQColor(CouleurJeu(jeu_, QPalette::Shadow)));
         menuTri_->setPalette(p);
     }
     if (!menuTri_)

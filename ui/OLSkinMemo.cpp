@@ -1,5 +1,6 @@
 #include "ui/OLSkinMemo.h"
 
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinCtrls.h"
 #include "ui/UtilitairesCouleur.h"
 
@@ -36,8 +37,8 @@ TOLSkinMemo::TOLSkinMemo(QWidget* parent)
     Arrondi.SetParentCoinsArrondis(false);
     Arrondi.SetBordure(true);
     Arrondi.SetLargeurBordure(1);
-    Arrondi.CouleurBordure().SetCouleurActive(JeuCouleursGris().Nuance4);
-    Arrondi.CouleurBordure().SetCouleurInactive(JeuCouleursGris().Nuance4);
+    Arrondi.CouleurBordure().SetCouleurActive(CouleurJeu(JeuCouleursGris(), QPalette::Mid));
+    Arrondi.CouleurBordure().SetCouleurInactive(CouleurJeu(JeuCouleursGris(), QPalette::Mid));
     Arrondi.SetARecalculer(true);
     InitialiserOLbsUtils();
     setFrameStyle(QFrame::NoFrame);

@@ -1,6 +1,7 @@
 #include "ui/OLSkinMenu.h"
 
 #include "ui/OLSkinnable.h"
+#include "ui/OLStyle.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 
@@ -19,19 +20,19 @@ TColor decaler(TColor c, double ds, double dl)
 void TOLSkinPopupMenu::CouleursDuJeu(const TJeuxCouleurs& j, TProprietesMenu& m)
 {
     if (m.Degrade) {
-        const TColor a = decaler(j.Nuance1, -0.3, -0.07);
-        const TColor b = decaler(j.Nuance4, 0.3, 0.07);
+        const TColor a = decaler(CouleurJeu(j, QPalette::Window), -0.3, -0.07);
+        const TColor b = decaler(CouleurJeu(j, QPalette::Mid), 0.3, 0.07);
         m.BarColor = a;
         m.Color = a;
         m.EndGradientColor = b;
     } else {
-        m.Color = j.Nuance4;
-        m.BarColor = j.Nuance4;
+        m.Color = CouleurJeu(j, QPalette::Mid);
+        m.BarColor = CouleurJeu(j, QPalette::Mid);
     }
     m.BarWidth = 10;
-    m.SelectedColor = j.Nuance6;
-    m.SelectedBorderColor = j.Nuance4;
-    m.SeparatorColor = j.Nuance6;
+    m.SelectedColor = CouleurJeu(j, QPalette::Shadow);
+    m.SelectedBorderColor = CouleurJeu(j, QPalette::Mid);
+    m.SeparatorColor = CouleurJeu(j, QPalette::Shadow);
 }
 
 void TOLSkinPopupMenu::Popup(int x, int y)

@@ -228,6 +228,14 @@ TJeuxCouleurs JeuCouleursPalette(const QPalette& palette)
     return jeu;
 }
 
+TColor CouleurJeu(const TJeuxCouleurs& jeu, QPalette::ColorRole role)
+{
+    for (int n = 1; n <= 7; ++n)
+        if (RolesNuances[n - 1] == role)
+            return jeu.Nuance(n);
+    return DepuisQColor(PaletteJeuCouleurs(jeu).color(role));
+}
+
 TOLStyle::TOLStyle(QStyle* base) : QProxyStyle(base) {}
 
 void TOLStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* peintre,

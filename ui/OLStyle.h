@@ -33,6 +33,14 @@ QPalette PaletteJeuCouleurs(const TJeuxCouleurs& jeu, QPalette palette = QPalett
 // The colour set a palette carries, read from the same roles (active
 // group; no name).
 TJeuxCouleurs JeuCouleursPalette(const QPalette& palette);
+// The colour one of those seven roles takes in the colour set's palette,
+// for a control that keeps its colours as properties of its own (set from
+// a colour set) rather than in its palette. Another role: the default
+// palette's colour.
+TColor CouleurJeu(const TJeuxCouleurs& jeu, QPalette::ColorRole role);
+// The role that outlines the pictures of the list's picture buttons and
+// draws their strokes (Nuance7): the darkest shade, no text of its own.
+constexpr QPalette::ColorRole RoleTraitImage = QPalette::BrightText;
 
 // Lines of Largeur pixels round rect: top and left in Clair, bottom and
 // right in Ombre (swapped when Enfonce). The top and left lines stop one

@@ -33,10 +33,8 @@ void PeindreCadre(QLineEdit* champ, TOLSkinnableControle* skinnable)
 {
     QPainter p(champ);
     TColor cadre = clBtnShadow;
-    if (skinnable->OLSkinData()) {
-        const TJeuxCouleurs jeu = JeuCouleursPalette(champ->palette());
-        cadre = champ->isEnabled() ? jeu.Nuance5 : jeu.Nuance4;
-    }
+    if (skinnable->OLSkinData())
+        cadre = DepuisQColor(champ->palette().color(champ->isEnabled() ? QPalette::Dark : QPalette::Mid));
     // A flat frame: a bevel of one colour.
     TOptionBiseau option;
     option.initFrom(champ);

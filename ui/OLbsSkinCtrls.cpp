@@ -583,28 +583,28 @@ void TOLbsSkinButton::PeindreSansSkin(QPainter& p)
     PeindreGlypheTexte(p, r, enfonce, false, isEnabled() ? clBlack : clBtnShadow);
 }
 
-void TOLbsSkinButton::PeindreFace(QPainter& p, const TJeuxCouleurs& jeu)
+void TOLbsSkinButton::PeindreFace(QPainter& p, const QPalette& jeu)
 {
     const bool enfonce = AspectEnfonce();
-    TColor haut = jeu.Nuance1, bas = jeu.Nuance3, cadre = jeu.Nuance5;
+    QPalette::ColorRole haut = QPalette::Window, bas = QPalette::Midlight, cadre = QPalette::Dark;
     if (!isEnabled()) {
-        haut = bas = jeu.Nuance1;
-        cadre = jeu.Nuance4;
+        haut = bas = QPalette::Window;
+        cadre = QPalette::Mid;
     } else if (enfonce) {
-        haut = jeu.Nuance4;
-        bas = jeu.Nuance3;
-        cadre = jeu.Nuance6;
+        haut = QPalette::Mid;
+        bas = QPalette::Midlight;
+        cadre = QPalette::Shadow;
     } else if (sourisDessus_) {
-        haut = jeu.Nuance2;
-        bas = jeu.Nuance4;
-        cadre = jeu.Nuance6;
+        haut = QPalette::Light;
+        bas = QPalette::Mid;
+        cadre = QPalette::Shadow;
     }
-    PeindreFaceEncadree(this, p, VersQColor(haut), VersQColor(cadre), VersQColor(bas));
+    PeindreFaceEncadree(this, p, jeu.color(haut), jeu.color(cadre), jeu.color(bas));
     const QRect zoneTexte = rect().adjusted(3, 3, -3, -3);
     TColor couleur = clBlack;
     bool gras = false;
     if (!isEnabled())
-        couleur = jeu.Nuance4;
+        couleur = DepuisQColor(jeu.color(QPalette::Mid));
     else if (enfonce && sourisDessus_)
         gras = true;
     else if (sourisDessus_)
@@ -626,7 +626,7 @@ void TOLbsSkinButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (OLSkinData())
-        PeindreFace(p, JeuCouleursPalette(palette()));
+        PeindreFace(p, palette());
     else
         PeindreSansSkin(p);
 }
@@ -743,11 +743,10 @@ void TOLbsSkinGauge::SetOLCouleur(TColor c)
 void TOLbsSkinGauge::paintEvent(QPaintEvent*)
 {
     TOLbsSkinData* donnees = OLSkinData();
-    const TJeuxCouleurs jeu = JeuPalette(this, donnees != nullptr);
     QPainter p(this);
     const QRect r = rect();
-    PeindreFaceEncadree(this, p, VersQColor(donnees ? jeu.Nuance1 : clWhite),
-                        VersQColor(donnees ? jeu.Nuance4 : clBtnShadow));
+    PeindreFaceEncadree(this, p, donnees ? palette().color(QPalette::Window) : VersQColor(clWhite),
+                        donnees ? palette().color(QPalette::Mid) : VersQColor(clBtnShadow));
     const int etendue = maximum() - minimum();
     const double part = etendue > 0 ? std::clamp(double(value() - minimum()) / etendue, 0.0, 1.0) : 0.0;
     const QRect interieur = r.adjusted(2, 2, -2, -2);
@@ -794,8 +793,8 @@ void TOLbsSkinPanel::initStyleOption(QStyleOptionFrame* option) const
 {
     QFrame::initStyleOption(option);
     TOLbsSkinData* donnees = OLSkinData();
-    const TColor fond = donnees ? donnees->SkinJeuxCouleurs().Nuance1 : clBtnFace;
-    const TColor cadre = donnees ? donnees->SkinJeuxCouleurs().Nuance4 : clBtnShadow;
+    const TColor fond = donnees ? CouleurJeu(donnees->SkinJeuxCouleurs(), QPalette::Window) : clBtnFace;
+    const TColor cadre = donnees ? CouleurJeu(donnees->SkinJeuxCouleurs(), QPalette::Mid) : clBtnShadow;
     option->rect = rect();
     option->palette.setColor(QPalette::Window, VersQColor(fond));
     option->palette.setColor(QPalette::Mid, VersQColor(cadre));

@@ -150,7 +150,7 @@ protected:
 private:
     std::vector<TOLbsSkinButton*> Freres() const;
     void PeindreSansSkin(QPainter& p);
-    void PeindreFace(QPainter& p, const TJeuxCouleurs& jeu);
+    void PeindreFace(QPainter& p, const QPalette& jeu);
     void PeindreGlypheTexte(QPainter& p, const QRect& zone, bool decale, bool gras, TColor couleurTexte);
     void FocusChange(QWidget* nouveau);
 

@@ -2,6 +2,7 @@
 
 #include "runtime/SysUtils.h"
 #include "ui/ImagesProgramme.h"
+#include "ui/OLStyle.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -183,6 +184,13 @@ TGroupeDeTravail::TGroupeDeTravail(const std::string& nom) : TObjetAffichage(nom
     CreerEnfants(std::make_unique<TOnglets>(this));
 }
 
+// A work group's tabs in its colour set: the tab and its background Mid,
+// the selection Shadow, the menu Window.
+TColor TGroupeDeTravail::CouleurActive() const { return CouleurJeu(jeuCouleurs_, QPalette::Mid); }
+TColor TGroupeDeTravail::CouleurFond() const { return CouleurJeu(jeuCouleurs_, QPalette::Mid); }
+TColor TGroupeDeTravail::CouleurSelection() const { return CouleurJeu(jeuCouleurs_, QPalette::Shadow); }
+TColor TGroupeDeTravail::CouleurMenu() const { return CouleurJeu(jeuCouleurs_, QPalette::Window); }
+
 TOnglet::TOnglet(TOnglets* onglets, const std::string& nom) : TObjetAffichage(onglets, nom)
 {
     CreerEnfants(std::make_unique<TAffichages>(this));
@@ -196,22 +204,22 @@ TGroupeDeTravail* TOnglet::Groupe() const
 TColor TOnglet::CouleurActive() const
 {
     const TGroupeDeTravail* g = Groupe();
-    return g ? g->JeuxCouleurs().Nuance6 : 0;
+    return g ? CouleurJeu(g->JeuxCouleurs(), QPalette::Shadow) : 0;
 }
 TColor TOnglet::CouleurFond() const
 {
     const TGroupeDeTravail* g = Groupe();
-    return g ? g->JeuxCouleurs().Nuance4 : TObjetAffichage::CouleurFond();
+    return g ? CouleurJeu(g->JeuxCouleurs(), QPalette::Mid) : TObjetAffichage::CouleurFond();
 }
 TColor TOnglet::CouleurSelection() const
 {
     const TGroupeDeTravail* g = Groupe();
-    return g ? g->JeuxCouleurs().Nuance6 : TObjetAffichage::CouleurSelection();
+    return g ? CouleurJeu(g->JeuxCouleurs(), QPalette::Shadow) : TObjetAffichage::CouleurSelection();
 }
 TColor TOnglet::CouleurMenu() const
 {
     const TGroupeDeTravail* g = Groupe();
-    return g ? g->JeuxCouleurs().Nuance1 : TObjetAffichage::CouleurMenu();
+    return g ? CouleurJeu(g->JeuxCouleurs(), QPalette::Window) : TObjetAffichage::CouleurMenu();
 }
 
 TAffichage::TAffichage(TAffichages* affichages, const std::string& nom) : TObjetAffichage(nom)

@@ -142,10 +142,10 @@ class TGroupeDeTravail : public TObjetAffichage {
 
     explicit TGroupeDeTravail(const std::string& nom);
 
-    TColor CouleurActive() const override { return jeuCouleurs_.Nuance4; }
-    TColor CouleurFond() const override { return jeuCouleurs_.Nuance4; }
-    TColor CouleurSelection() const override { return jeuCouleurs_.Nuance6; }
-    TColor CouleurMenu() const override { return jeuCouleurs_.Nuance1; }
+    TColor CouleurActive() const override;
+    TColor CouleurFond() const override;
+    TColor CouleurSelection() const override;
+    TColor CouleurMenu() const override;
     virtual TJeuxCouleurs JeuxCouleurs() const { return jeuCouleurs_; }
     void DefinirJeuCouleurs(const TJeuxCouleurs& jeu) { jeuCouleurs_ = jeu; }
 

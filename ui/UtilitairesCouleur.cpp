@@ -1,6 +1,7 @@
 #include "ui/UtilitairesCouleur.h"
 
 #include "ui/AssociationCardinalCardinal.h"
+#include "ui/OLStyle.h"
 
 #include <QImage>
 #include <QWidget>
@@ -225,6 +226,11 @@ void RendreTransparent(QImage& image, TColor transparente)
             if ((ligne[x] & 0xFFFFFF) == pixel)
                 ligne[x] = pixel;
     }
+}
+
+TOLCouleurActive::TOLCouleurActive(QWidget* controle)
+    : Control(controle), inactif_(CouleurJeu(JeuCouleursGris(), QPalette::Mid))
+{
 }
 
 void TOLCouleurActive::DefinirCouleur(bool actif, TColor c)

@@ -75,7 +75,8 @@ void RendreTransparent(QImage& image, TColor transparente);
 // controls paint with; a change repaints the control when there is one.
 class TOLCouleurActive {
 public:
-    explicit TOLCouleurActive(QWidget* controle = nullptr) : Control(controle) {}
+    // Inactive: the grey set's Mid.
+    explicit TOLCouleurActive(QWidget* controle = nullptr);
 
     TColor CouleurActive() const { return actif_; }
     TColor CouleurInactive() const { return inactif_; }
@@ -88,5 +89,5 @@ public:
 
 private:
     TColor actif_ = 0;
-    TColor inactif_ = JeuCouleursGris().Nuance4;
+    TColor inactif_;
 };

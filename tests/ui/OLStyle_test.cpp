@@ -39,6 +39,22 @@ TEST(OLStyle, EachColourSetGoesThroughAPaletteAndBack)
     EXPECT_EQ(PaletteJeuCouleurs(JeuCouleursOlive(), base).color(QPalette::Text), QColor(Qt::red));
 }
 
+TEST(OLStyle, AControlKeepingItsOwnColoursTakesTheRoleTheSetsPaletteGives)
+{
+    const QPalette::ColorRole roles[] = {QPalette::Window, QPalette::Light,  QPalette::Midlight,  QPalette::Mid,
+                                         QPalette::Dark,   QPalette::Shadow, QPalette::BrightText, QPalette::Text};
+    for (int i = 0; i < NombreJeuxCouleurs; ++i) {
+        const TJeuxCouleurs& jeu = JeuCouleurs(i);
+        const QPalette palette = PaletteJeuCouleurs(jeu);
+        for (QPalette::ColorRole role : roles) {
+            SCOPED_TRACE(testing::Message() << "set " << i << ", role " << role);
+            EXPECT_EQ(VersQColor(CouleurJeu(jeu, role)), palette.color(role));
+        }
+    }
+    // The strokes of the list's pictures are the darkest shade.
+    EXPECT_EQ(CouleurJeu(JeuCouleursOlive(), RoleTraitImage), JeuCouleursOlive().Nuance7);
+}
+
 TEST(OLStyle, AControlDrawsWithItsOwnStyleOrTheSharedOne)
 {
     qztest::applicationWidgets();
