@@ -211,40 +211,6 @@ void TSvcWDiplomes::EnleverDiplomeDuRegroupement(CleDiplome diplome, CleRegroupe
         diplomes_svcw::Cle("EchecRetraitDiplomeDuRegroupement_DD"));
 }
 
-ClesCours TSvcWDiplomes::CoursDiplome(CleDiplome diplome)
-{
-    diplomes_svcw::Diplomes().VerifierCle(diplome.Valeur);
-    return {CoursDeRessourceSvcW(diplome.Valeur)};
-}
-
-ClesCours TSvcWDiplomes::CoursDiplomeEntre2Dates(CleDiplome diplome, DateSvcW date1, DateSvcW date2)
-{
-    diplomes_svcw::Diplomes().VerifierCle(diplome.Valeur);
-    return {CoursDeRessourceEntre2DatesSvcW(diplome.Valeur, date1.Valeur, date2.Valeur)};
-}
-
-ClesDiplome TSvcWDiplomes::DiplomesCours(CleCours cours)
-{
-    VerifierCleCours(cours.Valeur);
-    return {RessourcesDuCoursSvcW(cours.Valeur, {GenreDiplome})};
-}
-
-std::vector<SemaineSvcW> TSvcWDiplomes::DomaineDiplomeDansLeCours(CleDiplome diplome, CleCours cours)
-{
-    diplomes_svcw::Diplomes().VerifierCle(diplome.Valeur);
-    VerifierCleCours(cours.Valeur);
-    return DomaineRessourceDansLeCoursSvcW(diplome.Valeur, cours.Valeur);
-}
-
-void TSvcWDiplomes::ModifierDomaineDiplomeDansLeCours(CleDiplome diplome, CleCours cours,
-                                                      std::vector<SemaineSvcW> domaine)
-{
-    diplomes_svcw::Diplomes().VerifierCle(diplome.Valeur);
-    VerifierCleCours(cours.Valeur);
-    const TypeDomaineHebdomadaire semaines = SemainesEnDomaineSvcW(domaine);
-    ModifierDomaineRessourceDansLeCoursSvcW(diplome.Valeur, cours.Valeur, semaines);
-}
-
 void DeclarerOperationsDiplomes(TableOperationsSoap& table, size_t port)
 {
     using namespace diplomes_svcw;
@@ -327,12 +293,7 @@ void DeclarerOperationsDiplomes(TableOperationsSoap& table, size_t port)
         .Operation("EnleverDiplomeDuRegroupement", {"ADiplome", "ARegroupement"}, &T::EnleverDiplomeDuRegroupement);
 
     // Courses.
-    p.Operation("CoursDiplome", {"ADiplome"}, &T::CoursDiplome)
-        .Operation("CoursDiplomeEntre2Dates", {"ADiplome", "ADate1", "ADate2"}, &T::CoursDiplomeEntre2Dates)
-        .Operation("DiplomesCours", {"ACours"}, &T::DiplomesCours)
-        .Operation("DomaineDiplomeDansLeCours", {"ADiplome", "ACours"}, &T::DomaineDiplomeDansLeCours)
-        .Operation("ModifierDomaineDiplomeDansLeCours", {"ADiplome", "ACours", "ADomaine"},
-                   &T::ModifierDomaineDiplomeDansLeCours);
+    p.CoursDesArticles(CoursDesRessourcesSvcW({GenreDiplome}));
 
     // Extraction and sorts.
     p.Extraction(Extrait, Extraire).Tris({{"Cle", 0}, {"NomEtCode", 1}, {"Identifiant", 13}});

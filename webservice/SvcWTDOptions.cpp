@@ -386,39 +386,6 @@ void TSvcWTDOptions::EnleverTDOptionDuRegroupement(CleTDOption td, CleRegroupeme
         tdoptions_svcw::Cle("EchecRetraitTDOptionDuRegroupement_DD"));
 }
 
-ClesCours TSvcWTDOptions::CoursTDOption(CleTDOption td)
-{
-    tdoptions_svcw::TDOptions().VerifierCle(td.Valeur);
-    return {CoursDeRessourceSvcW(td.Valeur)};
-}
-
-ClesCours TSvcWTDOptions::CoursTDOptionEntre2Dates(CleTDOption td, DateSvcW date1, DateSvcW date2)
-{
-    tdoptions_svcw::TDOptions().VerifierCle(td.Valeur);
-    return {CoursDeRessourceEntre2DatesSvcW(td.Valeur, date1.Valeur, date2.Valeur)};
-}
-
-ClesTDOption TSvcWTDOptions::TDOptionsCours(CleCours cours)
-{
-    VerifierCleCours(cours.Valeur);
-    return {RessourcesDuCoursSvcW(cours.Valeur, {GenreTD, GenreOption})};
-}
-
-std::vector<SemaineSvcW> TSvcWTDOptions::DomaineTDOptionDansLeCours(CleTDOption td, CleCours cours)
-{
-    tdoptions_svcw::TDOptions().VerifierCle(td.Valeur);
-    VerifierCleCours(cours.Valeur);
-    return DomaineRessourceDansLeCoursSvcW(td.Valeur, cours.Valeur);
-}
-
-void TSvcWTDOptions::ModifierDomaineTDOptionDansLeCours(CleTDOption td, CleCours cours,
-                                                        std::vector<SemaineSvcW> domaine)
-{
-    tdoptions_svcw::TDOptions().VerifierCle(td.Valeur);
-    VerifierCleCours(cours.Valeur);
-    ModifierDomaineRessourceDansLeCoursSvcW(td.Valeur, cours.Valeur, SemainesEnDomaineSvcW(domaine));
-}
-
 bool TSvcWTDOptions::TDOptionsSontLies(CleTDOption td1, CleTDOption td2)
 {
     tdoptions_svcw::TDOptions().VerifierCle(td1.Valeur);
@@ -614,12 +581,7 @@ void DeclarerOperationsTDOptions(TableOperationsSoap& table, size_t port)
         .Operation("TDOptionsRegroupement", {"ARegroupement"}, &T::TDOptionsRegroupement)
         .Operation("AjouterTDOptionAuRegroupement", {"ATDOption", "ARegroupement"}, &T::AjouterTDOptionAuRegroupement)
         .Operation("EnleverTDOptionDuRegroupement", {"ATDOption", "ARegroupement"}, &T::EnleverTDOptionDuRegroupement)
-        .Operation("CoursTDOption", {"ATDOption"}, &T::CoursTDOption)
-        .Operation("CoursTDOptionEntre2Dates", {"ATDOption", "ADate1", "ADate2"}, &T::CoursTDOptionEntre2Dates)
-        .Operation("TDOptionsCours", {"ACours"}, &T::TDOptionsCours)
-        .Operation("DomaineTDOptionDansLeCours", {"ATDOption", "ACours"}, &T::DomaineTDOptionDansLeCours)
-        .Operation("ModifierDomaineTDOptionDansLeCours", {"ATDOption", "ACours", "ADomaine"},
-                   &T::ModifierDomaineTDOptionDansLeCours)
+        .CoursDesArticles(CoursDesRessourcesSvcW({GenreTD, GenreOption}))
         .Operation("TDOptionsSontLies", {"ATDOption1", "ATDOption2"}, &T::TDOptionsSontLies)
         .Operation("TDOptionsLiesATDOption", {"ATDOption"}, &T::TDOptionsLiesATDOption);
 
