@@ -365,6 +365,10 @@ struct ModificateurSvcW {
 // service's EchecModificationProprietaireNonAdmin key.
 std::function<std::string(const std::string&)> PreparationProprietaireSvcW(std::string_view motService);
 
+// The preparation of an entered count: above `maximum`, refused under the
+// service's EffectifTropGrand key; otherwise stored as given.
+std::function<uint32_t(const uint32_t&)> PreparationEffectifSvcW(std::string_view motService, uint32_t maximum);
+
 // The external identifier of an entity's records, as the creation with an
 // identifier and the search by identifier use it: its text rule; `Donner`,
 // the model's change of the current record's identifier; `AllerA`, run on

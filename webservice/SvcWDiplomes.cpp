@@ -47,18 +47,6 @@ const RegleTexteSvcW RegleIdentifiant{MaximumIdentifiant, {}, Cle("IdentifiantAv
                                       Cle("AIdentifiantTropLong_D")};
 const RegleTexteSvcW RegleLibelleLong{MaximumLibelleLong, {}, {}, Cle("LibelleLongTropLong_D")};
 
-uint32_t PreparerEffectif(const uint32_t& v)
-{
-    if (v > MaximumEffectif)
-        LeverErreurCleSvcW(Cle("EffectifTropGrand"));
-    return v;
-}
-uint32_t PreparerCursus(const CleCursus& c)
-{
-    TSvcWModulesCursus::Cursus().VerifierCle(c.Valeur);
-    return c.Valeur;
-}
-
 // Field readers of the current diploma.
 TypeRessource& R() { return RessourceCourant(); }
 std::string Nom() { return std::string(R().Nom.Texte()); }
@@ -266,9 +254,10 @@ void DeclarerOperationsDiplomes(TableOperationsSoap& table, size_t port)
         .Champ({"LibelleLong", "LibellesLongs"}, {}, LibelleLong,
                Texte{RegleLibelleLong, LibelleLong, ModifierLibelleLong})
         .Champ({"EffectifSaisi", "EffectifsSaisis", "", "AEffectif"}, {}, EffectifSaisi,
-               Nombre{PreparerEffectif, EffectifSaisi, ModifierEffectif});
+               Nombre{PreparationEffectifSvcW(Mot, MaximumEffectif), EffectifSaisi, ModifierEffectif});
     p.ChampLecture({"NombreEtudiants", "NombresEtudiants"}, {}, NombreEtudiants);
-    p.Champ({"Cursus", "Cursus"}, {}, Cursus, Reference{PreparerCursus, CursusActuel, ModifierCursusRessource});
+    p.Champ({"Cursus", "Cursus"}, {}, Cursus,
+            Reference{TSvcWModulesCursus::PreparerCursus, CursusActuel, ModifierCursusRessource});
     // The hour maxima's refusal keys begin "SupSvcDiplomes".
     p.Getter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ)
         .Setter("ModifierMHJDiplome", "AMHJ",

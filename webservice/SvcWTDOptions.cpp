@@ -52,18 +52,6 @@ const RegleTexteSvcW RegleIdentifiant{MaximumIdentifiant, {}, Cle("IdentifiantTD
                                       Cle("IdentifiantTDOptionTropLong_D")};
 const RegleTexteSvcW RegleLibelleLong{MaximumLibelleLong, {}, {}, Cle("LibelleLongTropLong_D")};
 
-uint32_t PreparerEffectif(const uint32_t& v)
-{
-    if (v > MaximumEffectif)
-        LeverErreurCleSvcW(Cle("EffectifTropGrand"));
-    return v;
-}
-uint32_t PreparerCursus(const CleCursus& c)
-{
-    TSvcWModulesCursus::Cursus().VerifierCle(c.Valeur);
-    return c.Valeur;
-}
-
 // ---- Readers of the current partition
 
 std::string NomDeLaPartition() { return std::string(PartitionCourant().Nom.Texte()); }
@@ -542,8 +530,9 @@ void DeclarerOperationsTDOptions(TableOperationsSoap& table, size_t port)
         .Champ({"Identifiant", "Identifiants", "IdentifiantTDOption"}, {}, Identifiant,
                Texte{RegleIdentifiant, Identifiant, ModifierIdentifiantRessource})
         .Champ({"EffectifSaisi", "EffectifsSaisis", "Effectif", "AEffectif"}, {}, EffectifSaisi,
-               Nombre{PreparerEffectif, EffectifSaisi, ModifierEffectif})
-        .Champ({"Cursus", "Cursus"}, {}, Cursus, Reference{PreparerCursus, CursusActuel, ModifierCursusRessource})
+               Nombre{PreparationEffectifSvcW(Mot, MaximumEffectif), EffectifSaisi, ModifierEffectif})
+        .Champ({"Cursus", "Cursus"}, {}, Cursus,
+               Reference{TSvcWModulesCursus::PreparerCursus, CursusActuel, ModifierCursusRessource})
         .ChampLecture({"NombreEtudiants", "NombresEtudiants"}, {}, NombreEtudiants);
     // The hour maxima's refusal keys begin "SupSvcTDOptions".
     t.Getter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ)
