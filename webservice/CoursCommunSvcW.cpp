@@ -95,7 +95,7 @@ std::vector<uint32_t> CoursDeRessourceEntre2DatesSvcW(uint32_t ressource, TDateT
                                           [&] { return CoursCourantEntreDeuxDates(date1, date2); });
 }
 
-std::vector<uint32_t> RessourcesDuCoursSvcW(uint32_t cours, std::initializer_list<uint8_t> genres)
+std::vector<uint32_t> RessourcesDuCoursSvcW(uint32_t cours, const std::vector<uint8_t>& genres)
 {
     std::set<uint32_t> ressources;
     if (!CleCoursValide(cours))
@@ -129,4 +129,22 @@ void ModifierDomaineRessourceDansLeCoursSvcW(uint32_t ressource, uint32_t cours,
         ok = AjouterRessourceAuCours(cours, ressource, semaines);
     if (!ok)
         LeverRefusModeleSvcW(courscommun_svcw::Cle("EchecModificationDomaine_D"), {cours});
+}
+
+CoursArticlesSvcW CoursDesRessourcesSvcW(std::vector<uint8_t> genres, bool domaine)
+{
+    CoursArticlesSvcW c;
+    c.Cours = &EntiteCoursSvcW();
+    c.CoursDe = &CoursDeRessourceSvcW;
+    c.CoursEntre2Dates = &CoursDeRessourceEntre2DatesSvcW;
+    c.DuCours = [genres = std::move(genres)](uint32_t cours) { return RessourcesDuCoursSvcW(cours, genres); };
+    if (domaine) {
+        c.Domaine = [](uint32_t ressource, uint32_t cours) {
+            return DomaineRessourceDansLeCoursSvcW(ressource, cours);
+        };
+        c.ModifierDomaine = [](uint32_t ressource, uint32_t cours, const std::vector<SemaineSvcW>& semaines) {
+            ModifierDomaineRessourceDansLeCoursSvcW(ressource, cours, SemainesEnDomaineSvcW(semaines));
+        };
+    }
+    return c;
 }

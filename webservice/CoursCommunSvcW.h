@@ -1,7 +1,8 @@
 // What every port that names courses shares: the course key and its check,
 // week arrays in and out, the courses of a resource (all of them or those
 // of a date interval), the resources of a course by kind, and the weeks of
-// a resource in a course, read and changed.
+// a resource in a course, read and changed; those gathered for the courses
+// row of a port of resources.
 //
 // A course key is a record number of the course table; it is valid when it
 // is a live record, which then becomes the current course. Refusals are
@@ -14,7 +15,6 @@
 #include "webservice/LignesPort.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 bool CleCoursValide(uint32_t cle);
@@ -38,7 +38,7 @@ std::vector<uint32_t> CoursDeRessourceSvcW(uint32_t ressource);
 std::vector<uint32_t> CoursDeRessourceEntre2DatesSvcW(uint32_t ressource, TDateTime date1, TDateTime date2);
 // The resources of the kinds given taking part in the course (room groups
 // included), each once, ascending. The course key must be valid.
-std::vector<uint32_t> RessourcesDuCoursSvcW(uint32_t cours, std::initializer_list<uint8_t> genres);
+std::vector<uint32_t> RessourcesDuCoursSvcW(uint32_t cours, const std::vector<uint8_t>& genres);
 
 // The weeks of the `rang`-th (from 1) course relation between the course
 // and the resource, ascending; empty when there is none.
@@ -50,3 +50,9 @@ std::vector<SemaineSvcW> DomaineRessourceDansLeCoursSvcW(uint32_t ressource, uin
 // reported: "SupSvcWCoursEchecModificationDomaine_D" (course key) with the
 // server-failure text.
 void ModifierDomaineRessourceDansLeCoursSvcW(uint32_t ressource, uint32_t cours, const TypeDomaineHebdomadaire& semaines);
+
+// The courses of the resources of the kinds given, for a port's courses
+// row: the routines above over the course entity; with `domaine`, the
+// weeks of a resource in a course through its first relation with it (the
+// weeks given checked after the keys).
+CoursArticlesSvcW CoursDesRessourcesSvcW(std::vector<uint8_t> genres, bool domaine = true);

@@ -42,6 +42,15 @@ std::function<std::string(const std::string&)> PreparationProprietaireSvcW(std::
     };
 }
 
+std::function<uint32_t(const uint32_t&)> PreparationEffectifSvcW(std::string_view motService, uint32_t maximum)
+{
+    return [cle = CleMessageSvcW(motService, "EffectifTropGrand"), maximum](const uint32_t& effectif) {
+        if (effectif > maximum)
+            LeverErreurCleSvcW(cle);
+        return effectif;
+    };
+}
+
 std::string lignes_detail::ArgumentRefus(const DateSvcW& date)
 {
     return FormatDateTime("dddd d mmmm yyyy", date.Valeur);

@@ -6,8 +6,9 @@
 //    so that a type is written once, where the routine is.
 //  - A standard family of operations over an entity (validity, filters,
 //    count, enumeration, deletion, field getters and setters, extraction,
-//    sorts) is one row; the names of its operations and of its message keys
-//    are derived from the entity's and the field's words.
+//    sorts, the courses of its articles) is one row; the names of its
+//    operations and of its message keys are derived from the entity's and
+//    the field's words.
 #pragma once
 
 #include "webservice/FamillesOperations.h"
@@ -364,6 +365,10 @@ struct ModificateurSvcW {
 // service's EchecModificationProprietaireNonAdmin key.
 std::function<std::string(const std::string&)> PreparationProprietaireSvcW(std::string_view motService);
 
+// The preparation of an entered count: above `maximum`, refused under the
+// service's EffectifTropGrand key; otherwise stored as given.
+std::function<uint32_t(const uint32_t&)> PreparationEffectifSvcW(std::string_view motService, uint32_t maximum);
+
 // The external identifier of an entity's records, as the creation with an
 // identifier and the search by identifier use it: its text rule; `Donner`,
 // the model's change of the current record's identifier; `AllerA`, run on
@@ -375,6 +380,23 @@ struct IdentifiantSvcW {
     std::function<bool(const std::string&)> Donner;
     std::function<bool(uint32_t)> AllerA;
     bool VideDejaDonne = false;
+};
+
+// The courses of an entity's articles (a kind of resource, the students),
+// as the courses row of a port uses them: `Cours`, the course entity, whose
+// key check refuses an invalid course; `CoursDe`, the courses of an
+// article, all of them, and `CoursEntre2Dates`, those of an interval of
+// dates; `DuCours`, the entity's articles in a course; `Domaine` and
+// `ModifierDomaine`, the weeks of an article in a course, read and changed
+// (none: the port has no such operations). Each runs once its keys are
+// verified. Any callables.
+struct CoursArticlesSvcW {
+    const EntiteSvcW* Cours = nullptr;
+    std::function<std::vector<uint32_t>(uint32_t article)> CoursDe;
+    std::function<std::vector<uint32_t>(uint32_t article, TDateTime date1, TDateTime date2)> CoursEntre2Dates;
+    std::function<std::vector<uint32_t>(uint32_t cours)> DuCours;
+    std::function<std::vector<SemaineSvcW>(uint32_t article, uint32_t cours)> Domaine;
+    std::function<void(uint32_t article, uint32_t cours, const std::vector<SemaineSvcW>& semaines)> ModifierDomaine;
 };
 
 namespace lignes_detail {
@@ -569,6 +591,49 @@ public:
                                              regle.Verifier(v);
                                              return Cle{chercher(v)};
                                          });
+    }
+
+    // The courses of the articles: Cours{Entite}(A{Entite}),
+    // Cours{Entite}Entre2Dates(A{Entite}, ADate1, ADate2),
+    // {Entites}Cours(ACours), then, when `cours` has the weeks,
+    // Domaine{Entite}DansLeCours(A{Entite}, ACours) and
+    // ModifierDomaine{Entite}DansLeCours(A{Entite}, ACours, ADomaine). The
+    // keys are verified in parameter order, the article's by the entity,
+    // the course's by the course entity, before `cours` runs.
+    PortEntiteSvcW& CoursDesArticles(const CoursArticlesSvcW& cours)
+    {
+        const EntiteSvcW* e = &entite_;
+        const CoursArticlesSvcW c = cours;
+        Ajouter<ClesCours, Cle>("Cours" + noms_.Entite, {ParametreCle()}, [e, c](Cle a) {
+            e->VerifierCle(a.Valeur);
+            return ClesCours{c.CoursDe(a.Valeur)};
+        });
+        Ajouter<ClesCours, Cle, DateSvcW, DateSvcW>("Cours" + noms_.Entite + "Entre2Dates",
+                                                    {ParametreCle(), "ADate1", "ADate2"},
+                                                    [e, c](Cle a, DateSvcW date1, DateSvcW date2) {
+                                                        e->VerifierCle(a.Valeur);
+                                                        return ClesCours{
+                                                            c.CoursEntre2Dates(a.Valeur, date1.Valeur, date2.Valeur)};
+                                                    });
+        Ajouter<Cles, CleCours>(noms_.Entites + "Cours", {"ACours"}, [c](CleCours k) {
+            c.Cours->VerifierCle(k.Valeur);
+            return Cles{c.DuCours(k.Valeur)};
+        });
+        if (!c.Domaine)
+            return *this;
+        Ajouter<std::vector<SemaineSvcW>, Cle, CleCours>("Domaine" + noms_.Entite + "DansLeCours",
+                                                         {ParametreCle(), "ACours"}, [e, c](Cle a, CleCours k) {
+                                                             e->VerifierCle(a.Valeur);
+                                                             c.Cours->VerifierCle(k.Valeur);
+                                                             return c.Domaine(a.Valeur, k.Valeur);
+                                                         });
+        return Ajouter<void, Cle, CleCours, std::vector<SemaineSvcW>>(
+            "ModifierDomaine" + noms_.Entite + "DansLeCours", {ParametreCle(), "ACours", "ADomaine"},
+            [e, c](Cle a, CleCours k, const std::vector<SemaineSvcW>& semaines) {
+                e->VerifierCle(a.Valeur);
+                c.Cours->VerifierCle(k.Valeur);
+                c.ModifierDomaine(a.Valeur, k.Valeur, semaines);
+            });
     }
 
     // Family 13: {Entite}EstExtrait(e), RestreindreTableauDe{Entites}Aux

@@ -47,18 +47,6 @@ const RegleTexteSvcW RegleIdentifiant{MaximumIdentifiant, {}, Cle("IdentifiantAv
                                       Cle("AIdentifiantTropLong_D")};
 const RegleTexteSvcW RegleLibelleLong{MaximumLibelleLong, {}, {}, Cle("LibelleLongTropLong_D")};
 
-uint32_t PreparerEffectif(const uint32_t& v)
-{
-    if (v > MaximumEffectif)
-        LeverErreurCleSvcW(Cle("EffectifTropGrand"));
-    return v;
-}
-uint32_t PreparerCursus(const CleCursus& c)
-{
-    TSvcWModulesCursus::Cursus().VerifierCle(c.Valeur);
-    return c.Valeur;
-}
-
 // Field readers of the current diploma.
 TypeRessource& R() { return RessourceCourant(); }
 std::string Nom() { return std::string(R().Nom.Texte()); }
@@ -211,40 +199,6 @@ void TSvcWDiplomes::EnleverDiplomeDuRegroupement(CleDiplome diplome, CleRegroupe
         diplomes_svcw::Cle("EchecRetraitDiplomeDuRegroupement_DD"));
 }
 
-ClesCours TSvcWDiplomes::CoursDiplome(CleDiplome diplome)
-{
-    diplomes_svcw::Diplomes().VerifierCle(diplome.Valeur);
-    return {CoursDeRessourceSvcW(diplome.Valeur)};
-}
-
-ClesCours TSvcWDiplomes::CoursDiplomeEntre2Dates(CleDiplome diplome, DateSvcW date1, DateSvcW date2)
-{
-    diplomes_svcw::Diplomes().VerifierCle(diplome.Valeur);
-    return {CoursDeRessourceEntre2DatesSvcW(diplome.Valeur, date1.Valeur, date2.Valeur)};
-}
-
-ClesDiplome TSvcWDiplomes::DiplomesCours(CleCours cours)
-{
-    VerifierCleCours(cours.Valeur);
-    return {RessourcesDuCoursSvcW(cours.Valeur, {GenreDiplome})};
-}
-
-std::vector<SemaineSvcW> TSvcWDiplomes::DomaineDiplomeDansLeCours(CleDiplome diplome, CleCours cours)
-{
-    diplomes_svcw::Diplomes().VerifierCle(diplome.Valeur);
-    VerifierCleCours(cours.Valeur);
-    return DomaineRessourceDansLeCoursSvcW(diplome.Valeur, cours.Valeur);
-}
-
-void TSvcWDiplomes::ModifierDomaineDiplomeDansLeCours(CleDiplome diplome, CleCours cours,
-                                                      std::vector<SemaineSvcW> domaine)
-{
-    diplomes_svcw::Diplomes().VerifierCle(diplome.Valeur);
-    VerifierCleCours(cours.Valeur);
-    const TypeDomaineHebdomadaire semaines = SemainesEnDomaineSvcW(domaine);
-    ModifierDomaineRessourceDansLeCoursSvcW(diplome.Valeur, cours.Valeur, semaines);
-}
-
 void DeclarerOperationsDiplomes(TableOperationsSoap& table, size_t port)
 {
     using namespace diplomes_svcw;
@@ -300,9 +254,10 @@ void DeclarerOperationsDiplomes(TableOperationsSoap& table, size_t port)
         .Champ({"LibelleLong", "LibellesLongs"}, {}, LibelleLong,
                Texte{RegleLibelleLong, LibelleLong, ModifierLibelleLong})
         .Champ({"EffectifSaisi", "EffectifsSaisis", "", "AEffectif"}, {}, EffectifSaisi,
-               Nombre{PreparerEffectif, EffectifSaisi, ModifierEffectif});
+               Nombre{PreparationEffectifSvcW(Mot, MaximumEffectif), EffectifSaisi, ModifierEffectif});
     p.ChampLecture({"NombreEtudiants", "NombresEtudiants"}, {}, NombreEtudiants);
-    p.Champ({"Cursus", "Cursus"}, {}, Cursus, Reference{PreparerCursus, CursusActuel, ModifierCursusRessource});
+    p.Champ({"Cursus", "Cursus"}, {}, Cursus,
+            Reference{TSvcWModulesCursus::PreparerCursus, CursusActuel, ModifierCursusRessource});
     // The hour maxima's refusal keys begin "SupSvcDiplomes".
     p.Getter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ)
         .Setter("ModifierMHJDiplome", "AMHJ",
@@ -327,12 +282,7 @@ void DeclarerOperationsDiplomes(TableOperationsSoap& table, size_t port)
         .Operation("EnleverDiplomeDuRegroupement", {"ADiplome", "ARegroupement"}, &T::EnleverDiplomeDuRegroupement);
 
     // Courses.
-    p.Operation("CoursDiplome", {"ADiplome"}, &T::CoursDiplome)
-        .Operation("CoursDiplomeEntre2Dates", {"ADiplome", "ADate1", "ADate2"}, &T::CoursDiplomeEntre2Dates)
-        .Operation("DiplomesCours", {"ACours"}, &T::DiplomesCours)
-        .Operation("DomaineDiplomeDansLeCours", {"ADiplome", "ACours"}, &T::DomaineDiplomeDansLeCours)
-        .Operation("ModifierDomaineDiplomeDansLeCours", {"ADiplome", "ACours", "ADomaine"},
-                   &T::ModifierDomaineDiplomeDansLeCours);
+    p.CoursDesArticles(CoursDesRessourcesSvcW({GenreDiplome}));
 
     // Extraction and sorts.
     p.Extraction(Extrait, Extraire).Tris({{"Cle", 0}, {"NomEtCode", 1}, {"Identifiant", 13}});

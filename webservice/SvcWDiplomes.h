@@ -33,13 +33,6 @@ public:
     static ClesDiplome DiplomesRegroupement(CleRegroupement regroupement);
     static void AjouterDiplomeAuRegroupement(CleDiplome diplome, CleRegroupement regroupement);
     static void EnleverDiplomeDuRegroupement(CleDiplome diplome, CleRegroupement regroupement);
-
-    static ClesCours CoursDiplome(CleDiplome diplome);
-    static ClesCours CoursDiplomeEntre2Dates(CleDiplome diplome, DateSvcW date1, DateSvcW date2);
-    static ClesDiplome DiplomesCours(CleCours cours);
-    static std::vector<SemaineSvcW> DomaineDiplomeDansLeCours(CleDiplome diplome, CleCours cours);
-    static void ModifierDomaineDiplomeDansLeCours(CleDiplome diplome, CleCours cours,
-                                                  std::vector<SemaineSvcW> domaine);
 };
 
 // Adds the operations of the diplomas port (table index `port`).

@@ -317,39 +317,6 @@ void TSvcWEnseignants::EnleverMatiereEnseignant(CleEnseignant enseignant, CleMat
         Cle("EchecSuppressionMAtiere_DD"));
 }
 
-ClesCours TSvcWEnseignants::CoursEnseignant(CleEnseignant enseignant)
-{
-    enseignants_svcw::E().VerifierCle(enseignant.Valeur);
-    return {CoursDeRessourceSvcW(enseignant.Valeur)};
-}
-
-ClesCours TSvcWEnseignants::CoursEnseignantEntre2Dates(CleEnseignant enseignant, DateSvcW date1, DateSvcW date2)
-{
-    enseignants_svcw::E().VerifierCle(enseignant.Valeur);
-    return {CoursDeRessourceEntre2DatesSvcW(enseignant.Valeur, date1.Valeur, date2.Valeur)};
-}
-
-ClesEnseignant TSvcWEnseignants::EnseignantsCours(CleCours cours)
-{
-    VerifierCleCours(cours.Valeur);
-    return {RessourcesDuCoursSvcW(cours.Valeur, {GenreProfesseur})};
-}
-
-std::vector<SemaineSvcW> TSvcWEnseignants::DomaineEnseignantDansLeCours(CleEnseignant enseignant, CleCours cours)
-{
-    enseignants_svcw::E().VerifierCle(enseignant.Valeur);
-    VerifierCleCours(cours.Valeur);
-    return DomaineRessourceDansLeCoursSvcW(enseignant.Valeur, cours.Valeur);
-}
-
-void TSvcWEnseignants::ModifierDomaineEnseignantDansLeCours(CleEnseignant enseignant, CleCours cours,
-                                                            std::vector<SemaineSvcW> domaine)
-{
-    enseignants_svcw::E().VerifierCle(enseignant.Valeur);
-    VerifierCleCours(cours.Valeur);
-    ModifierDomaineRessourceDansLeCoursSvcW(enseignant.Valeur, cours.Valeur, SemainesEnDomaineSvcW(domaine));
-}
-
 void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port)
 {
     using namespace enseignants_svcw;
@@ -443,12 +410,7 @@ void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port)
         .Operation("MatieresEnseignant", {"AEnseignant"}, &T::MatieresEnseignant)
         .Operation("AjouterMatiereEnseignant", {"AEnseignant", "AMatiere"}, &T::AjouterMatiereEnseignant)
         .Operation("EnleverMatiereEnseignant", {"AEnseignant", "AMatiere"}, &T::EnleverMatiereEnseignant)
-        .Operation("CoursEnseignant", {"AEnseignant"}, &T::CoursEnseignant)
-        .Operation("CoursEnseignantEntre2Dates", {"AEnseignant", "ADate1", "ADate2"}, &T::CoursEnseignantEntre2Dates)
-        .Operation("EnseignantsCours", {"ACours"}, &T::EnseignantsCours)
-        .Operation("DomaineEnseignantDansLeCours", {"AEnseignant", "ACours"}, &T::DomaineEnseignantDansLeCours)
-        .Operation("ModifierDomaineEnseignantDansLeCours", {"AEnseignant", "ACours", "ADomaine"},
-                   &T::ModifierDomaineEnseignantDansLeCours)
+        .CoursDesArticles(CoursDesRessourcesSvcW({GenreProfesseur}))
         .Extraction(Extrait, Extraire)
         .Tris({{"Cle", 0}, {"NomPrenomEtCode", 1}, {"PrenomEtNom", 4}, {"Identifiant", 13}});
 }

@@ -23,13 +23,6 @@ public:
     static void AjouterMatiereEnseignant(CleEnseignant enseignant, CleMatiere matiere);
     static void EnleverMatiereEnseignant(CleEnseignant enseignant, CleMatiere matiere);
 
-    static ClesCours CoursEnseignant(CleEnseignant enseignant);
-    static ClesCours CoursEnseignantEntre2Dates(CleEnseignant enseignant, DateSvcW date1, DateSvcW date2);
-    static ClesEnseignant EnseignantsCours(CleCours cours);
-    static std::vector<SemaineSvcW> DomaineEnseignantDansLeCours(CleEnseignant enseignant, CleCours cours);
-    static void ModifierDomaineEnseignantDansLeCours(CleEnseignant enseignant, CleCours cours,
-                                                     std::vector<SemaineSvcW> domaine);
-
     // A service quota in hundredths of an hour as hours, the separator (the
     // hour character when empty) and two-digit minutes; "-" for 0.
     static std::string TexteApport(int32_t centiemes, const std::string& separateur);

@@ -394,26 +394,6 @@ void TSvcWEtudiants::EnleverEtudiantDeTDOption(CleEtudiant etudiant, CleTDOption
         LeverRefusModeleSvcW(Cle("EchecRetraitEtudiantDeTDOption_DD"), {etudiant.Valeur, tdOption.Valeur});
 }
 
-ClesCours TSvcWEtudiants::CoursEtudiant(CleEtudiant etudiant)
-{
-    etudiants_svcw::E().VerifierCle(etudiant.Valeur);
-    return {etudiants_svcw::CollecterPour(TableEleve(), etudiant.Valeur, CollecterCoursDesDiplomesDeEleve)};
-}
-
-ClesCours TSvcWEtudiants::CoursEtudiantEntre2Dates(CleEtudiant etudiant, DateSvcW date1, DateSvcW date2)
-{
-    etudiants_svcw::E().VerifierCle(etudiant.Valeur);
-    return {etudiants_svcw::CollecterPour(TableEleve(), etudiant.Valeur, [&](TypeEnsembleTrie& e) {
-        CollecterCoursDesDiplomesDeEleveEntreDates(date1.Valeur, date2.Valeur, e);
-    })};
-}
-
-ClesEtudiant TSvcWEtudiants::EtudiantsCours(CleCours cours)
-{
-    VerifierCleCours(cours.Valeur);
-    return {etudiants_svcw::CollecterPour(TableCours(), cours.Valeur, CollecterElevesDuCours)};
-}
-
 void DeclarerOperationsEtudiants(TableOperationsSoap& table, size_t port)
 {
     using namespace etudiants_svcw;
@@ -442,6 +422,18 @@ void DeclarerOperationsEtudiants(TableOperationsSoap& table, size_t port)
     const EntiteSvcW* e = &EtudiantsSvcW();
     const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantEleve,
                                       [](uint32_t cle) { return TableEleve().AllerA(cle); }};
+    // A student's courses are those of its diplomas; no weeks of its own.
+    CoursArticlesSvcW cours;
+    cours.Cours = &EntiteCoursSvcW();
+    cours.CoursDe = [](uint32_t etudiant) {
+        return CollecterPour(TableEleve(), etudiant, CollecterCoursDesDiplomesDeEleve);
+    };
+    cours.CoursEntre2Dates = [](uint32_t etudiant, TDateTime date1, TDateTime date2) {
+        return CollecterPour(TableEleve(), etudiant, [&](TypeEnsembleTrie& ensemble) {
+            CollecterCoursDesDiplomesDeEleveEntreDates(date1, date2, ensemble);
+        });
+    };
+    cours.DuCours = [](uint32_t c) { return CollecterPour(TableCours(), c, CollecterElevesDuCours); };
     p.Validite()
         .Filtres()
         .Compte()
@@ -515,9 +507,7 @@ void DeclarerOperationsEtudiants(TableOperationsSoap& table, size_t port)
         .Operation("EtudiantsTDOption", {"ATDOption"}, &T::EtudiantsTDOption)
         .Operation("AjouterEtudiantATDOption", {"AEtudiant", "ATDOption"}, &T::AjouterEtudiantATDOption)
         .Operation("EnleverEtudiantDeTDOption", {"AEtudiant", "ATDOption"}, &T::EnleverEtudiantDeTDOption)
-        .Operation("CoursEtudiant", {"AEtudiant"}, &T::CoursEtudiant)
-        .Operation("CoursEtudiantEntre2Dates", {"AEtudiant", "ADate1", "ADate2"}, &T::CoursEtudiantEntre2Dates)
-        .Operation("EtudiantsCours", {"ACours"}, &T::EtudiantsCours)
+        .CoursDesArticles(cours)
         .Extraction(Extrait, Extraire)
         .Tris({{"Cle", 0}, {"NomPrenomEtDateDeNaissance", IndexNomPrenomDate}, {"Identifiant", IndexIdentifiant}});
 }

@@ -40,10 +40,6 @@ public:
     static ClesEtudiant EtudiantsTDOption(CleTDOption tdOption);
     static void AjouterEtudiantATDOption(CleEtudiant etudiant, CleTDOption tdOption);
     static void EnleverEtudiantDeTDOption(CleEtudiant etudiant, CleTDOption tdOption);
-
-    static ClesCours CoursEtudiant(CleEtudiant etudiant);
-    static ClesCours CoursEtudiantEntre2Dates(CleEtudiant etudiant, DateSvcW date1, DateSvcW date2);
-    static ClesEtudiant EtudiantsCours(CleCours cours);
 };
 
 // Adds the operations of the students port (table index `port`).

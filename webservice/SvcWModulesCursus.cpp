@@ -188,6 +188,12 @@ const EntiteSvcW& TSvcWModulesCursus::Cursus()
     return entite;
 }
 
+uint32_t TSvcWModulesCursus::PreparerCursus(const CleCursus& cursus)
+{
+    Cursus().VerifierCle(cursus.Valeur);
+    return cursus.Valeur;
+}
+
 const EntiteSvcW& TSvcWModulesCursus::MatieresTypes()
 {
     static const EntiteSvcW entite(TableApportMatiere().AdresseHandle(), &CleMatiereTypeValide,

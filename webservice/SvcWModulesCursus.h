@@ -31,6 +31,10 @@ public:
     static const EntiteSvcW& Modules();
     static const EntiteSvcW& Cursus();
     static const EntiteSvcW& MatieresTypes();
+    // The preparation of a reference to a curriculum in another port's
+    // field row: the key verified (the curricula's invalid-key refusal),
+    // then stored as its record number.
+    static uint32_t PreparerCursus(const CleCursus& cursus);
 
     static CleModule CreerModule(std::string nom, std::string code);
     static CleCursus CreerCursus(std::string nom, std::string code);

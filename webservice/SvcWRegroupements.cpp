@@ -98,41 +98,6 @@ void TSvcWRegroupements::ModifierEffectifSaisiRegroupement(CleRegroupement regro
         Cle("EchecModificationEffectif_D"));
 }
 
-ClesCours TSvcWRegroupements::CoursRegroupement(CleRegroupement regroupement)
-{
-    VerifierCleRegroupement(regroupement.Valeur);
-    return {CoursDeRessourceSvcW(regroupement.Valeur)};
-}
-
-ClesCours TSvcWRegroupements::CoursRegroupementEntre2Dates(CleRegroupement regroupement, DateSvcW date1,
-                                                           DateSvcW date2)
-{
-    VerifierCleRegroupement(regroupement.Valeur);
-    return {CoursDeRessourceEntre2DatesSvcW(regroupement.Valeur, date1.Valeur, date2.Valeur)};
-}
-
-ClesRegroupement TSvcWRegroupements::RegroupementsCours(CleCours cours)
-{
-    VerifierCleCours(cours.Valeur);
-    return {RessourcesDuCoursSvcW(cours.Valeur, {GenreRegroupement})};
-}
-
-std::vector<SemaineSvcW> TSvcWRegroupements::DomaineRegroupementDansLeCours(CleRegroupement regroupement,
-                                                                           CleCours cours)
-{
-    VerifierCleRegroupement(regroupement.Valeur);
-    VerifierCleCours(cours.Valeur);
-    return DomaineRessourceDansLeCoursSvcW(regroupement.Valeur, cours.Valeur);
-}
-
-void TSvcWRegroupements::ModifierDomaineRegroupementDansLeCours(CleRegroupement regroupement, CleCours cours,
-                                                                std::vector<SemaineSvcW> domaine)
-{
-    VerifierCleRegroupement(regroupement.Valeur);
-    VerifierCleCours(cours.Valeur);
-    ModifierDomaineRessourceDansLeCoursSvcW(regroupement.Valeur, cours.Valeur, SemainesEnDomaineSvcW(domaine));
-}
-
 std::string TSvcWRegroupements::TexteOccupation(int32_t minutes, const std::string& separateur)
 {
     const std::string sep = separateur.empty() ? std::string("h") : separateur;
@@ -195,14 +160,7 @@ void DeclarerOperationsRegroupements(TableOperationsSoap& table, size_t port)
         .Champ({"Proprietaire", "Proprietaires"}, {}, Proprietaire,
                Texte{PreparationProprietaireSvcW(Mot), Proprietaire, ModifierProprietaireRessource})
         .ChampLecture({"OccupationAnnuelle", "OccupationsAnnuelles"}, {"ASeparateur"}, OccupationAnnuelle)
-        .Operation("CoursRegroupement", {"ARegroupement"}, &TSvcWRegroupements::CoursRegroupement)
-        .Operation("CoursRegroupementEntre2Dates", {"ARegroupement", "ADate1", "ADate2"},
-                   &TSvcWRegroupements::CoursRegroupementEntre2Dates)
-        .Operation("RegroupementsCours", {"ACours"}, &TSvcWRegroupements::RegroupementsCours)
-        .Operation("DomaineRegroupementDansLeCours", {"ARegroupement", "ACours"},
-                   &TSvcWRegroupements::DomaineRegroupementDansLeCours)
-        .Operation("ModifierDomaineRegroupementDansLeCours", {"ARegroupement", "ACours", "ADomaine"},
-                   &TSvcWRegroupements::ModifierDomaineRegroupementDansLeCours)
+        .CoursDesArticles(CoursDesRessourcesSvcW({GenreRegroupement}))
         .Extraction(Extrait, ExtraireRessource)
         .Tris({{"Cle", 0}, {"NomEtCode", 1}, {"Identifiant", 13}});
 }

@@ -26,13 +26,6 @@ public:
     static CleRegroupement AccederRegroupementParNomEtCode(std::string nom, std::string code);
     static void ModifierEffectifSaisiRegroupement(CleRegroupement regroupement, uint32_t effectif);
 
-    static ClesCours CoursRegroupement(CleRegroupement regroupement);
-    static ClesCours CoursRegroupementEntre2Dates(CleRegroupement regroupement, DateSvcW date1, DateSvcW date2);
-    static ClesRegroupement RegroupementsCours(CleCours cours);
-    static std::vector<SemaineSvcW> DomaineRegroupementDansLeCours(CleRegroupement regroupement, CleCours cours);
-    static void ModifierDomaineRegroupementDansLeCours(CleRegroupement regroupement, CleCours cours,
-                                                       std::vector<SemaineSvcW> domaine);
-
     // Minutes as hours, the separator ("h" when empty) and two-digit
     // minutes: (90, "") gives "1h30".
     static std::string TexteOccupation(int32_t minutes, const std::string& separateur);

@@ -210,24 +210,6 @@ void TSvcWSalles::EnleverSalleDuGroupeDeSalles(CleSalle salle, CleSalle groupe)
         LeverRefusModeleSvcW(salles_svcw::Cle("EchecRetraitSalleDuGroupeDeSalles_DD"), {salle.Valeur, groupe.Valeur});
 }
 
-ClesCours TSvcWSalles::CoursSalle(CleSalle salle)
-{
-    Entite().VerifierCle(salle.Valeur);
-    return {CoursDeRessourceSvcW(salle.Valeur)};
-}
-
-ClesCours TSvcWSalles::CoursSalleEntre2Dates(CleSalle salle, DateSvcW date1, DateSvcW date2)
-{
-    Entite().VerifierCle(salle.Valeur);
-    return {CoursDeRessourceEntre2DatesSvcW(salle.Valeur, date1.Valeur, date2.Valeur)};
-}
-
-ClesSalle TSvcWSalles::SallesCours(CleCours cours)
-{
-    VerifierCleCours(cours.Valeur);
-    return {RessourcesDuCoursSvcW(cours.Valeur, {GenreSalle})};
-}
-
 uint32_t TSvcWSalles::NombreOccurencesSalleDansLeCours(CleSalle salle, CleCours cours)
 {
     return NombresOccurencesTableauDeSallesDansLeCours({{salle.Valeur}}, cours).at(0);
@@ -428,9 +410,8 @@ void DeclarerOperationsSalles(TableOperationsSoap& table, size_t port)
         .Operation("SallesGroupeDeSalles", {"AGroupeDeSalles"}, &T::SallesGroupeDeSalles)
         .Operation("AjouterSalleAuGroupeDeSalles", {"ASalle", "AGroupeDeSalles"}, &T::AjouterSalleAuGroupeDeSalles)
         .Operation("EnleverSalleDuGroupeDeSalles", {"ASalle", "AGroupeDeSalles"}, &T::EnleverSalleDuGroupeDeSalles)
-        .Operation("CoursSalle", {"ASalle"}, &T::CoursSalle)
-        .Operation("CoursSalleEntre2Dates", {"ASalle", "ADate1", "ADate2"}, &T::CoursSalleEntre2Dates)
-        .Operation("SallesCours", {"ACours"}, &T::SallesCours)
+        // A room's weeks in a course go by the rank of its relation (below).
+        .CoursDesArticles(CoursDesRessourcesSvcW({GenreSalle}, false))
         .Operation("NombreOccurencesSalleDansLeCours", {"ASalle", "ACours"}, &T::NombreOccurencesSalleDansLeCours)
         .Operation("NombresOccurencesTableauDeSallesDansLeCours", {"ATableau", "ACours"},
                    &T::NombresOccurencesTableauDeSallesDansLeCours)

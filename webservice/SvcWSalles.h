@@ -37,9 +37,6 @@ public:
     static void AjouterSalleAuGroupeDeSalles(CleSalle salle, CleSalle groupe);
     static void EnleverSalleDuGroupeDeSalles(CleSalle salle, CleSalle groupe);
 
-    static ClesCours CoursSalle(CleSalle salle);
-    static ClesCours CoursSalleEntre2Dates(CleSalle salle, DateSvcW date1, DateSvcW date2);
-    static ClesSalle SallesCours(CleCours cours);
     static uint32_t NombreOccurencesSalleDansLeCours(CleSalle salle, CleCours cours);
     static std::vector<uint32_t> NombresOccurencesTableauDeSallesDansLeCours(ClesSalle salles, CleCours cours);
     static std::vector<SemaineSvcW> DomaineSalleDansLeCours(CleSalle salle, uint32_t rang, CleCours cours);

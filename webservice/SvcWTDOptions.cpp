@@ -52,18 +52,6 @@ const RegleTexteSvcW RegleIdentifiant{MaximumIdentifiant, {}, Cle("IdentifiantTD
                                       Cle("IdentifiantTDOptionTropLong_D")};
 const RegleTexteSvcW RegleLibelleLong{MaximumLibelleLong, {}, {}, Cle("LibelleLongTropLong_D")};
 
-uint32_t PreparerEffectif(const uint32_t& v)
-{
-    if (v > MaximumEffectif)
-        LeverErreurCleSvcW(Cle("EffectifTropGrand"));
-    return v;
-}
-uint32_t PreparerCursus(const CleCursus& c)
-{
-    TSvcWModulesCursus::Cursus().VerifierCle(c.Valeur);
-    return c.Valeur;
-}
-
 // ---- Readers of the current partition
 
 std::string NomDeLaPartition() { return std::string(PartitionCourant().Nom.Texte()); }
@@ -386,39 +374,6 @@ void TSvcWTDOptions::EnleverTDOptionDuRegroupement(CleTDOption td, CleRegroupeme
         tdoptions_svcw::Cle("EchecRetraitTDOptionDuRegroupement_DD"));
 }
 
-ClesCours TSvcWTDOptions::CoursTDOption(CleTDOption td)
-{
-    tdoptions_svcw::TDOptions().VerifierCle(td.Valeur);
-    return {CoursDeRessourceSvcW(td.Valeur)};
-}
-
-ClesCours TSvcWTDOptions::CoursTDOptionEntre2Dates(CleTDOption td, DateSvcW date1, DateSvcW date2)
-{
-    tdoptions_svcw::TDOptions().VerifierCle(td.Valeur);
-    return {CoursDeRessourceEntre2DatesSvcW(td.Valeur, date1.Valeur, date2.Valeur)};
-}
-
-ClesTDOption TSvcWTDOptions::TDOptionsCours(CleCours cours)
-{
-    VerifierCleCours(cours.Valeur);
-    return {RessourcesDuCoursSvcW(cours.Valeur, {GenreTD, GenreOption})};
-}
-
-std::vector<SemaineSvcW> TSvcWTDOptions::DomaineTDOptionDansLeCours(CleTDOption td, CleCours cours)
-{
-    tdoptions_svcw::TDOptions().VerifierCle(td.Valeur);
-    VerifierCleCours(cours.Valeur);
-    return DomaineRessourceDansLeCoursSvcW(td.Valeur, cours.Valeur);
-}
-
-void TSvcWTDOptions::ModifierDomaineTDOptionDansLeCours(CleTDOption td, CleCours cours,
-                                                        std::vector<SemaineSvcW> domaine)
-{
-    tdoptions_svcw::TDOptions().VerifierCle(td.Valeur);
-    VerifierCleCours(cours.Valeur);
-    ModifierDomaineRessourceDansLeCoursSvcW(td.Valeur, cours.Valeur, SemainesEnDomaineSvcW(domaine));
-}
-
 bool TSvcWTDOptions::TDOptionsSontLies(CleTDOption td1, CleTDOption td2)
 {
     tdoptions_svcw::TDOptions().VerifierCle(td1.Valeur);
@@ -575,8 +530,9 @@ void DeclarerOperationsTDOptions(TableOperationsSoap& table, size_t port)
         .Champ({"Identifiant", "Identifiants", "IdentifiantTDOption"}, {}, Identifiant,
                Texte{RegleIdentifiant, Identifiant, ModifierIdentifiantRessource})
         .Champ({"EffectifSaisi", "EffectifsSaisis", "Effectif", "AEffectif"}, {}, EffectifSaisi,
-               Nombre{PreparerEffectif, EffectifSaisi, ModifierEffectif})
-        .Champ({"Cursus", "Cursus"}, {}, Cursus, Reference{PreparerCursus, CursusActuel, ModifierCursusRessource})
+               Nombre{PreparationEffectifSvcW(Mot, MaximumEffectif), EffectifSaisi, ModifierEffectif})
+        .Champ({"Cursus", "Cursus"}, {}, Cursus,
+               Reference{TSvcWModulesCursus::PreparerCursus, CursusActuel, ModifierCursusRessource})
         .ChampLecture({"NombreEtudiants", "NombresEtudiants"}, {}, NombreEtudiants);
     // The hour maxima's refusal keys begin "SupSvcTDOptions".
     t.Getter({"MHJ", "MHJ"}, {"ASeparateur"}, MHJ)
@@ -614,12 +570,7 @@ void DeclarerOperationsTDOptions(TableOperationsSoap& table, size_t port)
         .Operation("TDOptionsRegroupement", {"ARegroupement"}, &T::TDOptionsRegroupement)
         .Operation("AjouterTDOptionAuRegroupement", {"ATDOption", "ARegroupement"}, &T::AjouterTDOptionAuRegroupement)
         .Operation("EnleverTDOptionDuRegroupement", {"ATDOption", "ARegroupement"}, &T::EnleverTDOptionDuRegroupement)
-        .Operation("CoursTDOption", {"ATDOption"}, &T::CoursTDOption)
-        .Operation("CoursTDOptionEntre2Dates", {"ATDOption", "ADate1", "ADate2"}, &T::CoursTDOptionEntre2Dates)
-        .Operation("TDOptionsCours", {"ACours"}, &T::TDOptionsCours)
-        .Operation("DomaineTDOptionDansLeCours", {"ATDOption", "ACours"}, &T::DomaineTDOptionDansLeCours)
-        .Operation("ModifierDomaineTDOptionDansLeCours", {"ATDOption", "ACours", "ADomaine"},
-                   &T::ModifierDomaineTDOptionDansLeCours)
+        .CoursDesArticles(CoursDesRessourcesSvcW({GenreTD, GenreOption}))
         .Operation("TDOptionsSontLies", {"ATDOption1", "ATDOption2"}, &T::TDOptionsSontLies)
         .Operation("TDOptionsLiesATDOption", {"ATDOption"}, &T::TDOptionsLiesATDOption);
 

@@ -56,11 +56,6 @@ public:
     static void AjouterTDOptionAuRegroupement(CleTDOption td, CleRegroupement regroupement);
     static void EnleverTDOptionDuRegroupement(CleTDOption td, CleRegroupement regroupement);
 
-    static ClesCours CoursTDOption(CleTDOption td);
-    static ClesCours CoursTDOptionEntre2Dates(CleTDOption td, DateSvcW date1, DateSvcW date2);
-    static ClesTDOption TDOptionsCours(CleCours cours);
-    static std::vector<SemaineSvcW> DomaineTDOptionDansLeCours(CleTDOption td, CleCours cours);
-    static void ModifierDomaineTDOptionDansLeCours(CleTDOption td, CleCours cours, std::vector<SemaineSvcW> domaine);
 
     static bool TDOptionsSontLies(CleTDOption td1, CleTDOption td2);
     static ClesTDOption TDOptionsLiesATDOption(CleTDOption td);
