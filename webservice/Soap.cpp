@@ -100,10 +100,12 @@ pugi::xml_attribute AttributQualifie(pugi::xml_node n, Test estNamespace, std::s
 // ---------------------------------------------------------------------------
 // Text conversions
 
-// UTF-8 (as pugixml hands texts out) -> Windows-1252, written at the end
-// of `out`. Refuses malformed UTF-8 and characters that Windows-1252 cannot
-// hold.
-void AjouterUtf8En1252(std::string& out, std::string_view s, const std::string& contexte)
+// UTF-8 (as pugixml hands texts out) -> Windows-1252, handed to `ecrire`
+// in pieces (a run of ASCII in one piece, else a byte at a time); never
+// more bytes out than in, so that the text can be written over itself.
+// Refuses malformed UTF-8 and characters that Windows-1252 cannot hold.
+template <class Ecrire>
+void ConvertirUtf8En1252(std::string_view s, const std::string& contexte, Ecrire&& ecrire)
 {
     for (size_t i = 0; i < s.size();) {
         unsigned char b = static_cast<unsigned char>(s[i]);
@@ -114,7 +116,7 @@ void AjouterUtf8En1252(std::string& out, std::string_view s, const std::string& 
             size_t fin = i + 1;
             while (fin < s.size() && static_cast<unsigned char>(s[fin]) < 0x80)
                 ++fin;
-            out.append(s.data() + i, fin - i);
+            ecrire(s.substr(i, fin - i));
             i = fin;
             continue;
         }
@@ -145,9 +147,16 @@ void AjouterUtf8En1252(std::string& out, std::string_view s, const std::string& 
         if (octet < 0)
             FauteClient(Format("Caract\xE8re U+%.4x impossible \xE0 repr\xE9senter dans %s",
                                {static_cast<unsigned>(cp), contexte}));
-        out.push_back(static_cast<char>(octet));
+        const char c = static_cast<char>(octet);
+        ecrire(std::string_view(&c, 1));
         i += n;
     }
+}
+
+// The same written at the end of `out`.
+void AjouterUtf8En1252(std::string& out, std::string_view s, const std::string& contexte)
+{
+    ConvertirUtf8En1252(s, contexte, [&out](std::string_view morceau) { out.append(morceau); });
 }
 
 std::string Utf8Vers1252(std::string_view s, const std::string& contexte)
@@ -206,7 +215,7 @@ std::string EncodageDeclare(std::string_view corps)
 }
 
 std::optional<RequeteSoap> LireEnFlux(const TableOperationsSoap& table, std::string_view action,
-                                      std::string_view corps);
+                                      std::string_view corps, std::string* proprietaire);
 
 class LecteurRequete {
     friend class LecteurFluxSoap; // decodes values as the document road does
@@ -223,7 +232,7 @@ public:
     {
         corps_ = std::move(corps);
         if (corps_.size() >= TailleLectureSoapEnFlux)
-            if (std::optional<RequeteSoap> requete = LireEnFlux(table_, action, corps_))
+            if (std::optional<RequeteSoap> requete = LireEnFlux(table_, action, corps_, &corps_))
                 return std::move(*requete);
         Analyser();
         pugi::xml_node env = doc_.document_element();
@@ -713,9 +722,16 @@ private:
 // fault of the request. The body is then read as a document, which reads
 // what it gives up on and gives the fault: whatever this road accepts, the
 // document road accepts with the same values.
+//
+// Given the body to own (`proprietaire`), a text parameter that makes up
+// half the body or more is decoded over the body itself once all is read,
+// and the body becomes its value: a large text costs no memory of its own.
 class LecteurFluxSoap {
 public:
-    LecteurFluxSoap(const TableOperationsSoap& table, std::string_view corps) : table_(table), s_(corps) {}
+    LecteurFluxSoap(const TableOperationsSoap& table, std::string_view corps, std::string* proprietaire)
+        : table_(table), s_(corps), proprietaire_(proprietaire)
+    {
+    }
 
     std::optional<RequeteSoap> Lire(std::string_view action)
     {
@@ -823,7 +839,11 @@ private:
                     continue;
                 }
                 lus[i] = true;
+                differable_ = proprietaire_ && !differe_ && parametres[i].Type == Scalaire(TypeScalaireSoap::Chaine);
                 requete.Arguments[i] = DecoderValeur(vide, parametres[i].Type);
+                if (differable_ && differe_)
+                    rangDiffere_ = i;
+                differable_ = false;
             }
         for (size_t i = 0; i < parametres.size(); ++i)
             if (!lus[i]) {
@@ -836,7 +856,32 @@ private:
         SauterBlancs();
         if (p_ != s_.size())
             Abandonner();
+        if (differe_)
+            DecoderSurLeCorps(requete.Arguments[rangDiffere_], *differe_);
         return requete;
+    }
+
+    static const std::string& SansContexte()
+    {
+        static const std::string vide; // faults give up: their text is not needed
+        return vide;
+    }
+
+    // The large text put off, checked already: decoded over the body (never
+    // longer than what it is decoded from, and nothing reads the body
+    // after), which then becomes the value.
+    void DecoderSurLeCorps(ValeurSoap& valeur, std::string_view brut)
+    {
+        char* const corps = proprietaire_->data();
+        size_t ecrits = 0;
+        const auto ecrire = [&](std::string_view morceau) {
+            std::memmove(corps + ecrits, morceau.data(), morceau.size());
+            ecrits += morceau.size();
+        };
+        Dechiffrer(brut, [&](std::string_view utf8) { ConvertirUtf8En1252(utf8, SansContexte(), ecrire); });
+        proprietaire_->resize(ecrits);
+        valeur = std::move(*proprietaire_);
+        s_ = {};
     }
 
     // The value of the element just opened (its frame on top), read up to
@@ -902,7 +947,15 @@ private:
         // A text of blanks alone is no text, as for the document's parser.
         if (brut.find_first_not_of(" \t\r\n") == std::string_view::npos)
             brut = {};
-        static const std::string sansContexte; // faults give up: their text is not needed
+        const std::string& sansContexte = SansContexte();
+        if (s == TypeScalaireSoap::Chaine && differable_ && !brut.empty() && brut.size() >= s_.size() / 2) {
+            // Checked now, decoded once the whole body is read.
+            Dechiffrer(brut, [&](std::string_view utf8) {
+                ConvertirUtf8En1252(utf8, sansContexte, [](std::string_view) {});
+            });
+            differe_ = brut;
+            return std::string();
+        }
         if (s == TypeScalaireSoap::Chaine) {
             std::string texte;
             texte.reserve(brut.size());
@@ -1215,15 +1268,19 @@ private:
 
     const TableOperationsSoap& table_;
     std::string_view s_;
+    std::string* proprietaire_; // the body's owner, or null
     size_t p_ = 0;
     std::vector<Cadre> pile_;
     std::vector<Attribut> attributs_;
+    bool differable_ = false;              // the value being read is a text parameter's
+    std::optional<std::string_view> differe_; // the large text put off
+    size_t rangDiffere_ = 0;               // its parameter
 };
 
 std::optional<RequeteSoap> LireEnFlux(const TableOperationsSoap& table, std::string_view action,
-                                      std::string_view corps)
+                                      std::string_view corps, std::string* proprietaire)
 {
-    return LecteurFluxSoap(table, corps).Lire(action);
+    return LecteurFluxSoap(table, corps, proprietaire).Lire(action);
 }
 
 // ---------------------------------------------------------------------------
@@ -1449,7 +1506,7 @@ RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view a
 std::optional<RequeteSoap> LireRequeteSoapEnFlux(const TableOperationsSoap& table, std::string_view action,
                                                  std::string_view corps)
 {
-    return LireEnFlux(table, action, corps);
+    return LireEnFlux(table, action, corps, nullptr);
 }
 
 std::string EcrireReponseSoap(const TableOperationsSoap& table, const OperationSoap& op, const ValeurSoap& resultat,

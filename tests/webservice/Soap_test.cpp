@@ -594,6 +594,56 @@ TEST(SoapLectureEnFlux, ALargeBodyTakesTheTextsRoadAndGivenUpTheDocumentsWithIts
     EXPECT_NE(lue.MessageFaute.find("XML mal form\xE9"), std::string::npos) << lue.MessageFaute;
 }
 
+// A text that makes up most of a large body is decoded over the body:
+// the same value as the document's, or the document's fault, the body
+// left whole for the document when the text is refused.
+TEST(SoapLectureEnFlux, ALargeTextReadOverItsBodyIsTheDocumentsText)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    struct Cas {
+        const char* Nom;
+        std::string Morceau; // repeated up to a large text
+        std::string Fin;     // after the repeats
+    } cas[] = {
+        {"ASCII", "abcdefghij klmnop\n", ""},
+        {"echappements et references", "a&amp;b&lt;&gt;&quot;&apos;&#233;&#xE9;&#8364;x", ""},
+        {"UTF-8 et fins de ligne", "\xC5\x93\xE2\x80\x99\xE2\x82\xAC \xC3\xA9t\xC3\xA9\r\nl\rm", ""},
+        {"caractere hors de Windows-1252 a la fin", "abc ", "\xC4\x81"},
+        {"UTF-8 mal forme a la fin", "abc ", "\xC3"},
+        {"entite inconnue a la fin", "abc ", "&eacute;"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        std::string texte;
+        size_t repetitions = 0;
+        for (; texte.size() < 2 * TailleLectureSoapEnFlux; ++repetitions)
+            texte += c.Morceau;
+        texte += c.Fin;
+        const auto corps = [](const std::string& t) {
+            return EchoAvecTous({{"ATexte", "<ATexte>" + t + "</ATexte>"},
+                                 {"ATableau", "<ATableau><item>1</item><item>2</item></ATableau>"},
+                                 {"ATextes", "<ATextes><item>z&amp;</item></ATextes>"}});
+        };
+        // What the document makes of one piece, and of the end.
+        LectureSoap morceau = LireRequeteSoapOuFaute(e.Table, "", corps(c.Morceau + c.Fin));
+        LectureSoap lue = LireRequeteSoapOuFaute(e.Table, "", corps(texte));
+        ASSERT_EQ(lue.EnFaute, morceau.EnFaute) << lue.MessageFaute;
+        if (lue.EnFaute) {
+            EXPECT_EQ(lue.MessageFaute, morceau.MessageFaute);
+            continue;
+        }
+        const std::string un =
+            std::get<std::string>(LireRequeteSoapOuFaute(e.Table, "", corps(c.Morceau)).Requete.Arguments.at(0));
+        std::string attendu;
+        for (size_t i = 1; i < repetitions; ++i)
+            attendu += un;
+        attendu += std::get<std::string>(morceau.Requete.Arguments.at(0));
+        EXPECT_EQ(std::get<std::string>(lue.Requete.Arguments.at(0)), attendu);
+        EXPECT_EQ(lue.Requete.Arguments.at(9), ValeurSoap(std::vector<uint32_t>{1, 2}));
+        EXPECT_EQ(lue.Requete.Arguments.at(10), ValeurSoap(std::vector<std::string>{"z&"}));
+    }
+}
+
 // Every prefix used in element and attribute names, and in the QName
 // values of xsi:type and SOAP-ENC:arrayType, is declared in scope.
 void VerifierPrefixesDeclares(const std::string& xml)
