@@ -5,9 +5,9 @@
 #include <pugixml.hpp>
 
 #include <charconv>
-#include <optional>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <unordered_map>
 
