@@ -7,7 +7,8 @@
 // number); the rest is the request body.
 // Any request is acceptable; a crash, an exception other than the run
 // time's own, or an answer that is not well-formed ISO-8859-1 XML naming
-// the operation or a fault is not.
+// the operation or a fault is not. Nor is a body that the reading straight
+// from the text takes and the document refuses or reads otherwise.
 #include "fuzz/TableFuzz.h"
 
 #include <pugixml.hpp>
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,26 @@ void verifier(bool condition, const char* quoi)
         std::fprintf(stderr, "soap_fuzz: %s\n", quoi);
         std::abort();
     }
+}
+
+// Values compared as their bits for reals (a NaN read is the same NaN).
+bool memeValeur(const ValeurSoap& a, const ValeurSoap& b)
+{
+    const auto memeReel = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    if (const auto* x = std::get_if<double>(&a)) {
+        const auto* y = std::get_if<double>(&b);
+        return y && memeReel(*x, *y);
+    }
+    if (const auto* x = std::get_if<std::vector<double>>(&a)) {
+        const auto* y = std::get_if<std::vector<double>>(&b);
+        if (!y || x->size() != y->size())
+            return false;
+        for (std::size_t i = 0; i < x->size(); ++i)
+            if (!memeReel((*x)[i], (*y)[i]))
+                return false;
+        return true;
+    }
+    return a == b;
 }
 
 } // namespace
@@ -41,6 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view corps(reinterpret_cast<const char*>(data + 1), size - 1);
 
     const std::string reponse = InvoquerSoap(table, forme, action, corps);
+
+    // What the reading straight from the text gives, the document gives.
+    if (const std::optional<RequeteSoap> flux = LireRequeteSoapEnFlux(table, action, corps)) {
+        const LectureSoap document = LireRequeteSoapOuFaute(table, action, std::string(corps));
+        verifier(!document.EnFaute, "taken from the text, refused as a document");
+        verifier(flux->Operation == document.Requete.Operation, "another operation read from the text");
+        verifier(flux->Arguments.size() == document.Requete.Arguments.size(), "other arguments read from the text");
+        for (std::size_t i = 0; i < flux->Arguments.size(); ++i)
+            verifier(memeValeur(flux->Arguments[i], document.Requete.Arguments[i]),
+                     "another value read from the text");
+    }
 
     // The answer is ISO-8859-1 as declared: the characters Latin-1 lacks
     // and CR go out as references, and no control character XML cannot

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <unordered_map>
 
 namespace {
@@ -98,12 +100,13 @@ pugi::xml_attribute AttributQualifie(pugi::xml_node n, Test estNamespace, std::s
 // ---------------------------------------------------------------------------
 // Text conversions
 
-// UTF-8 (as pugixml hands texts out) -> Windows-1252. Refuses malformed
-// UTF-8 and characters that Windows-1252 cannot hold.
-std::string Utf8Vers1252(std::string_view s, const std::string& contexte)
+// UTF-8 (as pugixml hands texts out) -> Windows-1252, handed to `ecrire`
+// in pieces (a run of ASCII in one piece, else a byte at a time); never
+// more bytes out than in, so that the text can be written over itself.
+// Refuses malformed UTF-8 and characters that Windows-1252 cannot hold.
+template <class Ecrire>
+void ConvertirUtf8En1252(std::string_view s, const std::string& contexte, Ecrire&& ecrire)
 {
-    std::string out;
-    out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         uint32_t cp;
@@ -113,7 +116,7 @@ std::string Utf8Vers1252(std::string_view s, const std::string& contexte)
             size_t fin = i + 1;
             while (fin < s.size() && static_cast<unsigned char>(s[fin]) < 0x80)
                 ++fin;
-            out.append(s.data() + i, fin - i);
+            ecrire(s.substr(i, fin - i));
             i = fin;
             continue;
         }
@@ -144,9 +147,23 @@ std::string Utf8Vers1252(std::string_view s, const std::string& contexte)
         if (octet < 0)
             FauteClient(Format("Caract\xE8re U+%.4x impossible \xE0 repr\xE9senter dans %s",
                                {static_cast<unsigned>(cp), contexte}));
-        out.push_back(static_cast<char>(octet));
+        const char c = static_cast<char>(octet);
+        ecrire(std::string_view(&c, 1));
         i += n;
     }
+}
+
+// The same written at the end of `out`.
+void AjouterUtf8En1252(std::string& out, std::string_view s, const std::string& contexte)
+{
+    ConvertirUtf8En1252(s, contexte, [&out](std::string_view morceau) { out.append(morceau); });
+}
+
+std::string Utf8Vers1252(std::string_view s, const std::string& contexte)
+{
+    std::string out;
+    out.reserve(s.size());
+    AjouterUtf8En1252(out, s, contexte);
     return out;
 }
 
@@ -197,16 +214,26 @@ std::string EncodageDeclare(std::string_view corps)
     return MinusculesAscii(decl.substr(p, e - p));
 }
 
+std::optional<RequeteSoap> LireEnFlux(const TableOperationsSoap& table, std::string_view action,
+                                      std::string_view corps, std::string* proprietaire);
+
 class LecteurRequete {
+    friend class LecteurFluxSoap; // decodes values as the document road does
+
 public:
     LecteurRequete(const TableOperationsSoap& table) : table_(table) {}
 
     // Reads the request from its body, taken: the document is parsed in
     // the body's own memory, and both go with the reader, so that the
-    // arguments alone outlive the reading.
+    // arguments alone outlive the reading. A large body is read straight
+    // from its text first; the document is built only when that road gives
+    // up.
     RequeteSoap Lire(std::string_view action, std::string&& corps)
     {
         corps_ = std::move(corps);
+        if (corps_.size() >= TailleLectureSoapEnFlux)
+            if (std::optional<RequeteSoap> requete = LireEnFlux(table_, action, corps_, &corps_))
+                return std::move(*requete);
         Analyser();
         pugi::xml_node env = doc_.document_element();
         if (!env)
@@ -394,6 +421,19 @@ private:
         }
     }
 
+    // Whether an xsi:type of this namespace and local name fits the
+    // declared type.
+    static bool TypeXsiCompatible(std::string_view uri, std::string_view local, TypeSoap t)
+    {
+        if (uri == NamespaceServiceSvcW)
+            return local == NomXmlType(t);
+        if (uri == NamespaceSoapEncodage)
+            return t.Tableau ? local == "Array" : XsdCompatible(t.Scalaire, local);
+        if (EstNamespaceXsd(uri))
+            return !t.Tableau && XsdCompatible(t.Scalaire, local);
+        return false;
+    }
+
     // Checks an xsi:type present on a value against the declared type.
     static void VerifierTypeXsi(pugi::xml_node n, TypeSoap t, const std::string& contexte)
     {
@@ -405,16 +445,7 @@ private:
         std::string_view uri = UriDuPrefixe(n, q.Prefixe, lie);
         if (!lie && !q.Prefixe.empty())
             FauteClient("Pr\xE9" "fixe non d\xE9" "clar\xE9 dans le type de " + contexte);
-        bool ok;
-        if (uri == NamespaceServiceSvcW)
-            ok = q.Local == NomXmlType(t);
-        else if (uri == NamespaceSoapEncodage)
-            ok = t.Tableau ? q.Local == "Array" : XsdCompatible(t.Scalaire, q.Local);
-        else if (EstNamespaceXsd(uri))
-            ok = !t.Tableau && XsdCompatible(t.Scalaire, q.Local);
-        else
-            ok = false;
-        if (!ok)
+        if (!TypeXsiCompatible(uri, q.Local, t))
             FauteClient("Type " + std::string(a.value()) + " incompatible avec " + NomXmlType(t) + " pour " +
                         contexte);
     }
@@ -678,6 +709,581 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Reading straight from the text
+
+// The road of large bodies, where a document would cost several times the
+// body (a node and an attribute for each item of an array): the request is
+// read in one pass over its text, without a copy, each value decoded where
+// it lies. It takes the shape clients write -- a UTF-8 body of elements and
+// attributes, texts with the five named escapes and character references,
+// no header entries -- and gives up on anything else (comments, CDATA,
+// processing instructions, a DTD, other entities, multi-references,
+// escapes or line ends in attribute values, another encoding) and on any
+// fault of the request. The body is then read as a document, which reads
+// what it gives up on and gives the fault: whatever this road accepts, the
+// document road accepts with the same values.
+//
+// Given the body to own (`proprietaire`), a text parameter that makes up
+// half the body or more is decoded over the body itself once all is read,
+// and the body becomes its value: a large text costs no memory of its own.
+class LecteurFluxSoap {
+public:
+    LecteurFluxSoap(const TableOperationsSoap& table, std::string_view corps, std::string* proprietaire)
+        : table_(table), s_(corps), proprietaire_(proprietaire)
+    {
+    }
+
+    std::optional<RequeteSoap> Lire(std::string_view action)
+    {
+        try {
+            return LireRequete(action);
+        } catch (const Abandon&) {
+        } catch (const Exception&) {
+            // A fault of the request: the document road gives it.
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Abandon {};
+    [[noreturn]] static void Abandonner() { throw Abandon{}; }
+
+    struct Attribut {
+        std::string_view Nom, Valeur;
+    };
+    // An element open: its name and where its attributes start in
+    // attributs_ (they run up to the next element's, or the end).
+    struct Cadre {
+        std::string_view Nom;
+        size_t DebutAttributs;
+    };
+
+    enum class Suite { Element, Fin };
+
+    RequeteSoap LireRequete(std::string_view action)
+    {
+        // A NUL ends the text for the document's parser.
+        if (s_.find('\0') != std::string_view::npos)
+            Abandonner();
+        const std::string encodage = EncodageDeclare(s_);
+        if (!encodage.empty() && encodage != "utf-8" && encodage != "utf8")
+            Abandonner();
+        if (s_.starts_with("<?xml") && s_.size() > 5 && EstBlancXml(s_[5])) {
+            const size_t fin = s_.find("?>");
+            if (fin == std::string_view::npos)
+                Abandonner();
+            p_ = fin + 2;
+        }
+        SauterBlancs();
+        if (Car() != '<' || OuvrirElement())
+            Abandonner();
+        auto [uriEnv, localEnv] = NomCourant();
+        if (localEnv != "Envelope" || uriEnv != NamespaceSoapEnveloppe)
+            Abandonner();
+        std::string_view texte;
+        for (;;) {
+            if (Avancer(texte) == Suite::Fin)
+                Abandonner(); // no Body
+            const bool vide = OuvrirElement();
+            auto [uri, local] = NomCourant();
+            if (uri == NamespaceSoapEnveloppe && local == "Body") {
+                if (vide)
+                    Abandonner();
+                break;
+            }
+            if (uri == NamespaceSoapEnveloppe && local == "Header" && !vide) {
+                // The entries of a header are the document road's to check.
+                if (Avancer(texte) != Suite::Fin)
+                    Abandonner();
+                FermerElement();
+                continue;
+            }
+            Sauter(vide);
+        }
+        if (Avancer(texte) == Suite::Fin)
+            Abandonner(); // no operation
+        const bool appelVide = OuvrirElement();
+        auto [uriOp, nomOp] = NomCourant();
+        const OperationSoap* op = table_.Chercher(nomOp);
+        if (!op || uriOp != table_.PortDe(*op).Namespace)
+            Abandonner();
+        if (!action.empty() && action != ActionSoap(table_, *op))
+            Abandonner();
+        const std::vector<ParametreSoap>& parametres = op->Parametres;
+        for (size_t i = 0; i < parametres.size(); ++i)
+            for (size_t j = i + 1; j < parametres.size(); ++j)
+                if (parametres[i].Nom == parametres[j].Nom)
+                    Abandonner();
+
+        RequeteSoap requete;
+        requete.Operation = op;
+        requete.Arguments.resize(parametres.size());
+        std::vector<bool> lus(parametres.size());
+        if (appelVide)
+            Depiler();
+        else
+            for (;;) {
+                if (Avancer(texte) == Suite::Fin) {
+                    FermerElement();
+                    break;
+                }
+                const bool vide = OuvrirElement();
+                // Parameters are matched by local name alone, the first of
+                // a name taken.
+                const std::string_view local = Decouper(pile_.back().Nom).Local;
+                size_t i = 0;
+                while (i < parametres.size() && parametres[i].Nom != local)
+                    ++i;
+                if (i == parametres.size() || lus[i]) {
+                    Sauter(vide);
+                    continue;
+                }
+                lus[i] = true;
+                differable_ = proprietaire_ && !differe_ && parametres[i].Type == Scalaire(TypeScalaireSoap::Chaine);
+                requete.Arguments[i] = DecoderValeur(vide, parametres[i].Type);
+                if (differable_ && differe_)
+                    rangDiffere_ = i;
+                differable_ = false;
+            }
+        for (size_t i = 0; i < parametres.size(); ++i)
+            if (!lus[i]) {
+                if (!parametres[i].Type.Tableau)
+                    Abandonner();
+                requete.Arguments[i] = ValeurParDefaut(parametres[i].Type);
+            }
+        SauterContenu(); // the rest of the Body
+        SauterContenu(); // the rest of the Envelope
+        SauterBlancs();
+        if (p_ != s_.size())
+            Abandonner();
+        if (differe_)
+            DecoderSurLeCorps(requete.Arguments[rangDiffere_], *differe_);
+        return requete;
+    }
+
+    static const std::string& SansContexte()
+    {
+        static const std::string vide; // faults give up: their text is not needed
+        return vide;
+    }
+
+    // The large text put off, checked already: decoded over the body (never
+    // longer than what it is decoded from, and nothing reads the body
+    // after), which then becomes the value.
+    void DecoderSurLeCorps(ValeurSoap& valeur, std::string_view brut)
+    {
+        char* const corps = proprietaire_->data();
+        size_t ecrits = 0;
+        const auto ecrire = [&](std::string_view morceau) {
+            std::memmove(corps + ecrits, morceau.data(), morceau.size());
+            ecrits += morceau.size();
+        };
+        Dechiffrer(brut, [&](std::string_view utf8) { ConvertirUtf8En1252(utf8, SansContexte(), ecrire); });
+        proprietaire_->resize(ecrits);
+        valeur = std::move(*proprietaire_);
+        s_ = {};
+    }
+
+    // The value of the element just opened (its frame on top), read up to
+    // its end.
+    ValeurSoap DecoderValeur(bool vide, TypeSoap t)
+    {
+        for (const Attribut& a : AttributsCourants())
+            if (a.Nom == "href")
+                Abandonner();
+        if (EstNilCourant()) {
+            Sauter(vide);
+            return ValeurParDefaut(t);
+        }
+        VerifierTypeCourant(t);
+        if (!t.Tableau)
+            return DecoderScalaireCourant(vide, t.Scalaire);
+        ValeurSoap resultat = ValeurParDefaut(t);
+        if (vide) {
+            Depiler();
+            return resultat;
+        }
+        std::visit(
+            [&](auto& tableau) {
+                using T = std::decay_t<decltype(tableau)>;
+                if constexpr (std::is_same_v<T, std::vector<std::string>> || std::is_same_v<T, std::vector<bool>> ||
+                              std::is_same_v<T, std::vector<uint32_t>> || std::is_same_v<T, std::vector<double>>)
+                    LireItems(tableau, t.Scalaire);
+            },
+            resultat);
+        return resultat;
+    }
+
+    // The items of an array, whatever their names, up to the array's end;
+    // blanks alone between them.
+    template <class Tableau>
+    void LireItems(Tableau& tableau, TypeScalaireSoap s)
+    {
+        std::string_view texte;
+        for (;;) {
+            const Suite suite = Avancer(texte);
+            if (!SansBlancsXml(texte).empty())
+                Abandonner();
+            if (suite == Suite::Fin) {
+                FermerElement();
+                return;
+            }
+            const bool vide = OuvrirElement();
+            ValeurSoap v = DecoderValeur(vide, Scalaire(s));
+            tableau.push_back(std::move(std::get<typename Tableau::value_type>(v)));
+        }
+    }
+
+    ValeurSoap DecoderScalaireCourant(bool vide, TypeScalaireSoap s)
+    {
+        std::string_view brut;
+        if (vide)
+            Depiler();
+        else {
+            if (Avancer(brut) != Suite::Fin)
+                Abandonner(); // an element, a comment or a CDATA section inside
+            FermerElement();
+        }
+        // A text of blanks alone is no text, as for the document's parser.
+        if (brut.find_first_not_of(" \t\r\n") == std::string_view::npos)
+            brut = {};
+        const std::string& sansContexte = SansContexte();
+        if (s == TypeScalaireSoap::Chaine && differable_ && !brut.empty() && brut.size() >= s_.size() / 2) {
+            // Checked now, decoded once the whole body is read.
+            Dechiffrer(brut, [&](std::string_view utf8) {
+                ConvertirUtf8En1252(utf8, sansContexte, [](std::string_view) {});
+            });
+            differe_ = brut;
+            return std::string();
+        }
+        if (s == TypeScalaireSoap::Chaine) {
+            std::string texte;
+            texte.reserve(brut.size());
+            Dechiffrer(brut, [&](std::string_view utf8) { AjouterUtf8En1252(texte, utf8, sansContexte); });
+            return texte;
+        }
+        if (brut.find_first_of("&\r") == std::string_view::npos)
+            return LecteurRequete::DecoderScalaire(brut, s, sansContexte);
+        std::string utf8;
+        Dechiffrer(brut, [&](std::string_view morceau) { utf8 += morceau; });
+        return LecteurRequete::DecoderScalaire(utf8, s, sansContexte);
+    }
+
+    // A text as the document's parser reads it (the five named escapes,
+    // character references, CR LF and CR as LF), handed to `ajouter` in
+    // UTF-8 pieces cut at ASCII characters only.
+    template <class Ajouter>
+    static void Dechiffrer(std::string_view brut, Ajouter&& ajouter)
+    {
+        size_t debut = 0;
+        size_t i = 0;
+        while (i < brut.size()) {
+            const char c = brut[i];
+            if (c != '&' && c != '\r') {
+                ++i;
+                continue;
+            }
+            ajouter(brut.substr(debut, i - debut));
+            if (c == '\r') {
+                ajouter("\n");
+                i += i + 1 < brut.size() && brut[i + 1] == '\n' ? 2 : 1;
+                debut = i;
+                continue;
+            }
+            const size_t pointVirgule = brut.find(';', i);
+            if (pointVirgule == std::string_view::npos || pointVirgule - i > 10)
+                Abandonner();
+            const std::string_view nom = brut.substr(i + 1, pointVirgule - i - 1);
+            if (nom == "amp")
+                ajouter("&");
+            else if (nom == "lt")
+                ajouter("<");
+            else if (nom == "gt")
+                ajouter(">");
+            else if (nom == "quot")
+                ajouter("\"");
+            else if (nom == "apos")
+                ajouter("'");
+            else if (nom.size() >= 2 && nom[0] == '#') {
+                char utf8[4];
+                ajouter(std::string_view(utf8, EncoderReference(nom.substr(1), utf8)));
+            } else
+                Abandonner();
+            i = pointVirgule + 1;
+            debut = i;
+        }
+        ajouter(brut.substr(debut));
+    }
+
+    // A character reference ("233" or "xE9") written in UTF-8 into `utf8`;
+    // its length. Gives up on NUL, beyond U+10FFFF and on forms the
+    // document's parser would leave as they are.
+    static size_t EncoderReference(std::string_view chiffres, char* utf8)
+    {
+        const bool hexa = chiffres[0] == 'x';
+        if (hexa)
+            chiffres.remove_prefix(1);
+        if (chiffres.empty() || chiffres.size() > 7)
+            Abandonner();
+        uint32_t cp = 0;
+        for (char c : chiffres) {
+            uint32_t v;
+            if (c >= '0' && c <= '9')
+                v = static_cast<uint32_t>(c - '0');
+            else if (hexa && (c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+                v = static_cast<uint32_t>((c | 0x20) - 'a' + 10);
+            else
+                Abandonner();
+            cp = cp * (hexa ? 16 : 10) + v;
+        }
+        if (cp == 0 || cp > 0x10FFFF)
+            Abandonner();
+        const auto octet = [](uint32_t v) { return static_cast<char>(v); };
+        if (cp < 0x80) {
+            utf8[0] = octet(cp);
+            return 1;
+        }
+        if (cp < 0x800) {
+            utf8[0] = octet(0xC0 | (cp >> 6));
+            utf8[1] = octet(0x80 | (cp & 0x3F));
+            return 2;
+        }
+        if (cp < 0x10000) {
+            utf8[0] = octet(0xE0 | (cp >> 12));
+            utf8[1] = octet(0x80 | ((cp >> 6) & 0x3F));
+            utf8[2] = octet(0x80 | (cp & 0x3F));
+            return 3;
+        }
+        utf8[0] = octet(0xF0 | (cp >> 18));
+        utf8[1] = octet(0x80 | ((cp >> 12) & 0x3F));
+        utf8[2] = octet(0x80 | ((cp >> 6) & 0x3F));
+        utf8[3] = octet(0x80 | (cp & 0x3F));
+        return 4;
+    }
+
+    // ----- namespaces, in the scope of the element on top
+
+    std::span<const Attribut> AttributsDe(size_t cadre) const
+    {
+        const size_t fin = cadre + 1 < pile_.size() ? pile_[cadre + 1].DebutAttributs : attributs_.size();
+        return std::span<const Attribut>(attributs_).subspan(pile_[cadre].DebutAttributs,
+                                                              fin - pile_[cadre].DebutAttributs);
+    }
+    std::span<const Attribut> AttributsCourants() const { return AttributsDe(pile_.size() - 1); }
+
+    std::string_view Uri(std::string_view prefixe, bool& lie) const
+    {
+        if (prefixe == "xml") {
+            lie = true;
+            return "http://www.w3.org/XML/1998/namespace";
+        }
+        for (size_t cadre = pile_.size(); cadre-- > 0;)
+            for (const Attribut& a : AttributsDe(cadre)) {
+                const bool trouve = prefixe.empty() ? a.Nom == "xmlns"
+                                                    : a.Nom.size() == 6 + prefixe.size() &&
+                                                          a.Nom.starts_with("xmlns:") && a.Nom.substr(6) == prefixe;
+                if (trouve) {
+                    lie = true;
+                    return a.Valeur;
+                }
+            }
+        lie = false;
+        return {};
+    }
+
+    std::pair<std::string_view, std::string_view> NomCourant() const
+    {
+        const NomQualifie q = Decouper(pile_.back().Nom);
+        bool lie = false;
+        const std::string_view uri = Uri(q.Prefixe, lie);
+        if (!lie && !q.Prefixe.empty())
+            Abandonner();
+        return {uri, q.Local};
+    }
+
+    template <class Test>
+    const Attribut* AttributQualifieCourant(Test estNamespace, std::string_view local) const
+    {
+        for (const Attribut& a : AttributsCourants()) {
+            const NomQualifie q = Decouper(a.Nom);
+            if (q.Prefixe.empty() || q.Prefixe == "xmlns" || q.Local != local)
+                continue;
+            bool lie = false;
+            const std::string_view uri = Uri(q.Prefixe, lie);
+            if (lie && estNamespace(uri))
+                return &a;
+        }
+        return nullptr;
+    }
+
+    bool EstNilCourant() const
+    {
+        const Attribut* nil = AttributQualifieCourant(EstNamespaceXsi, "nil");
+        if (!nil)
+            nil = AttributQualifieCourant(EstNamespaceXsi, "null");
+        if (!nil)
+            return false;
+        const std::string_view v = SansBlancsXml(nil->Valeur);
+        return v == "true" || v == "1";
+    }
+
+    void VerifierTypeCourant(TypeSoap t) const
+    {
+        const Attribut* a = AttributQualifieCourant(EstNamespaceXsi, "type");
+        if (!a)
+            return;
+        const NomQualifie q = Decouper(SansBlancsXml(a->Valeur));
+        bool lie = false;
+        const std::string_view uri = Uri(q.Prefixe, lie);
+        if ((!lie && !q.Prefixe.empty()) || !LecteurRequete::TypeXsiCompatible(uri, q.Local, t))
+            Abandonner();
+    }
+
+    // ----- the text's markup
+
+    char Car() const { return p_ < s_.size() ? s_[p_] : '\0'; }
+
+    void SauterBlancs()
+    {
+        while (p_ < s_.size() && EstBlancXml(s_[p_]))
+            ++p_;
+    }
+
+    // Names of ASCII letters, digits and "_:.-" only.
+    static bool DebutDeNom(char c)
+    {
+        return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || c == ':';
+    }
+    static bool DansUnNom(char c) { return DebutDeNom(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+    std::string_view LireNom()
+    {
+        const size_t debut = p_;
+        if (!DebutDeNom(Car()))
+            Abandonner();
+        while (p_ < s_.size() && DansUnNom(s_[p_]))
+            ++p_;
+        return s_.substr(debut, p_ - debut);
+    }
+
+    // The text up to the next markup, and what that markup is: an
+    // element's start, or the end of the element on top.
+    Suite Avancer(std::string_view& texte)
+    {
+        const size_t chevron = s_.find('<', p_);
+        if (chevron == std::string_view::npos)
+            Abandonner();
+        texte = s_.substr(p_, chevron - p_);
+        p_ = chevron;
+        return s_.compare(p_, 2, "</") == 0 ? Suite::Fin : Suite::Element;
+    }
+
+    // Reads a start tag and pushes its frame; true when the element is
+    // empty ("<a/>"), whose frame the caller pops once it has read the
+    // attributes.
+    bool OuvrirElement()
+    {
+        ++p_; // '<'
+        pile_.push_back({LireNom(), attributs_.size()});
+        for (;;) {
+            const size_t avant = p_;
+            SauterBlancs();
+            if (Car() == '>') {
+                ++p_;
+                return false;
+            }
+            if (Car() == '/') {
+                if (s_.compare(p_, 2, "/>") != 0)
+                    Abandonner();
+                p_ += 2;
+                return true;
+            }
+            if (p_ == avant)
+                Abandonner(); // attributes stand apart
+            const std::string_view nom = LireNom();
+            SauterBlancs();
+            if (Car() != '=')
+                Abandonner();
+            ++p_;
+            SauterBlancs();
+            const char guillemet = Car();
+            if (guillemet != '"' && guillemet != '\'')
+                Abandonner();
+            const size_t fin = s_.find(guillemet, ++p_);
+            if (fin == std::string_view::npos)
+                Abandonner();
+            const std::string_view valeur = s_.substr(p_, fin - p_);
+            // Values are taken as they are written: what the document's
+            // parser would rewrite (escapes, line ends, tabs) gives up.
+            if (valeur.find_first_of("&<\t\n\r") != std::string_view::npos)
+                Abandonner();
+            for (const Attribut& a : AttributsCourants())
+                if (a.Nom == nom)
+                    Abandonner();
+            attributs_.push_back({nom, valeur});
+            p_ = fin + 1;
+        }
+    }
+
+    void Depiler()
+    {
+        attributs_.resize(pile_.back().DebutAttributs);
+        pile_.pop_back();
+    }
+
+    // At "</": the end of the element on top.
+    void FermerElement()
+    {
+        p_ += 2;
+        if (LireNom() != pile_.back().Nom)
+            Abandonner();
+        SauterBlancs();
+        if (Car() != '>')
+            Abandonner();
+        ++p_;
+        Depiler();
+    }
+
+    // The element just opened, skipped whole.
+    void Sauter(bool vide)
+    {
+        if (vide)
+            Depiler();
+        else
+            SauterContenu();
+    }
+
+    // The rest of the element on top, whatever it holds, up to its end.
+    void SauterContenu()
+    {
+        const size_t profondeur = pile_.size();
+        std::string_view texte;
+        while (pile_.size() >= profondeur) {
+            if (Avancer(texte) == Suite::Fin)
+                FermerElement();
+            else if (OuvrirElement())
+                Depiler();
+        }
+    }
+
+    const TableOperationsSoap& table_;
+    std::string_view s_;
+    std::string* proprietaire_; // the body's owner, or null
+    size_t p_ = 0;
+    std::vector<Cadre> pile_;
+    std::vector<Attribut> attributs_;
+    bool differable_ = false;              // the value being read is a text parameter's
+    std::optional<std::string_view> differe_; // the large text put off
+    size_t rangDiffere_ = 0;               // its parameter
+};
+
+std::optional<RequeteSoap> LireEnFlux(const TableOperationsSoap& table, std::string_view action,
+                                      std::string_view corps, std::string* proprietaire)
+{
+    return LecteurFluxSoap(table, corps, proprietaire).Lire(action);
+}
+
+// ---------------------------------------------------------------------------
 // Writing
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>";
@@ -895,6 +1501,12 @@ RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view a
 {
     LecteurRequete lecteur(table);
     return lecteur.Lire(action, std::move(corps));
+}
+
+std::optional<RequeteSoap> LireRequeteSoapEnFlux(const TableOperationsSoap& table, std::string_view action,
+                                                 std::string_view corps)
+{
+    return LireEnFlux(table, action, corps, nullptr);
 }
 
 std::string EcrireReponseSoap(const TableOperationsSoap& table, const OperationSoap& op, const ValeurSoap& resultat,

@@ -24,6 +24,8 @@
 #include "runtime/SysUtils.h"
 #include "webservice/TypesSoap.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,7 +58,21 @@ struct RequeteSoap {
 RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view action, std::string_view corps);
 // The same from a body given up: the document is parsed in its memory, and
 // both are freed before the function returns (the arguments alone remain).
+// A body of TailleLectureSoapEnFlux bytes or more is read first as
+// LireRequeteSoapEnFlux reads it, the document built only when that gives
+// up.
 RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view action, std::string&& corps);
+
+// A request read straight from its text, without a document: the arguments
+// decoded where they lie, an array item by item, so that reading costs the
+// body and the values alone. Only the usual shape is taken (UTF-8, elements
+// and attributes, texts with the five named escapes and character
+// references, no header entries, no multi-references); anything else, and
+// any fault of the request, gives no value, and the document road reads
+// the body. A value given is the one the document road gives.
+std::optional<RequeteSoap> LireRequeteSoapEnFlux(const TableOperationsSoap& table, std::string_view action,
+                                                 std::string_view corps);
+inline constexpr std::size_t TailleLectureSoapEnFlux = 64 * 1024;
 
 // A request read, or the fault of reading it. Reading touches neither the
 // model nor anything but the table (which must not change meanwhile): it

@@ -10,6 +10,7 @@
 #include "webservice/ControlesHttp.h"
 #include "webservice/PortsSvcW.h"
 #include "webservice/SvcWAdmin.h"
+#include "webservice/Soap.h"
 #include "webservice/SvcWPrincipal.h"
 #include "webservice/TraitementSvcW.h"
 
@@ -260,6 +261,79 @@ TEST_F(ClientsSoap, EmptyTextsAndArraysFromBothClients)
             EXPECT_EQ((*e.Recus)[10], ValeurSoap(std::vector<std::string>{}));
             EXPECT_EQ((*e.Recus)[11], ValeurSoap(std::vector<double>{}));
         }
+}
+
+// Large arrays (well above the size read ahead of its turn and read
+// straight from the text) as each client writes them, through the HTTP
+// front end: the handler gets them whole, the answer comes back.
+TEST_F(ClientsSoap, LargeArraysFromBothClientsArriveWhole)
+{
+    std::vector<uint32_t> cles;
+    std::vector<std::string> textes;
+    std::vector<double> durees;
+    std::string json = R"([["ATexte", "grand"], ["AVrai", true], ["ANombre", 1], ["AMatiere", 1], ["ASemaine", 1],
+                           ["ADuree", 1.0], ["APlacement", "mcPlaceFixe"], ["ADate", {"date": "2008-01-01"}],
+                           ["AInstant", {"datetime": "2008-01-01T00:00:00"}], ["ATableau", [)";
+    for (uint32_t i = 0; i < 12000; ++i) {
+        cles.push_back(i * 2654435761u);
+        json += (i ? ", " : "") + std::to_string(cles.back());
+    }
+    json += R"(]], ["ATextes", [)";
+    for (int i = 0; i < 1500; ++i) {
+        textes.push_back("t" + std::to_string(i) + " <&> \xE9");
+        json += (i ? ", \"t" : "\"t") + std::to_string(i) + " <&> \\u00e9\"";
+    }
+    json += R"(]], ["ADurees", [)";
+    for (int i = 0; i < 1500; ++i) {
+        durees.push_back(i / 4.0);
+        json += (i ? ", " : "") + std::to_string(i / 4.0);
+    }
+    json += "]]]";
+    struct Cas {
+        const char* Client;
+        bool Literal;
+    };
+    essai::TableEssai e = essai::CreerTableEssai();
+    for (const Cas& c : {Cas{"zeep", false}, Cas{"suds", false}, Cas{"zeep", true}}) {
+        SCOPED_TRACE(std::string(c.Client) + (c.Literal ? " literal" : " encode"));
+        Demarrer(e.Table, c.Literal);
+        e.Recus->clear();
+        qztest::SortieAppelsSoap s = Appeler(c.Client, {{"PortEssai", "Echo", json}});
+        module->ArreterServeurHttp();
+        ASSERT_EQ(s.Code, 0) << s.Erreurs;
+        ASSERT_EQ(s.Lignes.size(), 1u) << s.Erreurs;
+        EXPECT_EQ(s.Lignes[0], "\"grand\"");
+        ASSERT_EQ(e.Recus->size(), 12u);
+        EXPECT_EQ((*e.Recus)[9], ValeurSoap(cles));
+        EXPECT_EQ((*e.Recus)[10], ValeurSoap(textes));
+        EXPECT_EQ((*e.Recus)[11], ValeurSoap(durees));
+    }
+
+    // The same over a raw request, a body the text's road takes.
+    std::string corps = "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><E:Body>"
+                        "<m:Echo xmlns:m=\"urn:QzSvcWEssai-PortEssai\"><ATexte>a&amp;b</ATexte><AVrai>1</AVrai>"
+                        "<ANombre>1</ANombre><AMatiere>1</AMatiere><ASemaine>1</ASemaine><ADuree>1</ADuree>"
+                        "<APlacement>mcPlaceFixe</APlacement><ADate>2008-01-01</ADate>"
+                        "<AInstant>2008-01-01T00:00:00</AInstant><ATableau>";
+    for (uint32_t cle : cles)
+        corps += "<item xsi:type=\"xsd:unsignedInt\">" + std::to_string(cle) + "</item>";
+    corps += "</ATableau></m:Echo></E:Body></E:Envelope>";
+    ASSERT_GT(corps.size(), TFicheSvcWPrincipal::SeuilLectureAnticipee);
+    ASSERT_TRUE(LireRequeteSoapEnFlux(e.Table, "urn:QzSvcWEssai-PortEssai#Echo", corps));
+    Demarrer(e.Table, false);
+    e.Recus->clear();
+    const std::string reponse = Echanger("POST /Essai HTTP/1.1\r\nHost: h\r\nAuthorization: Basic " +
+                                         EncoderBase64("ABC:secret") +
+                                         "\r\nSOAPAction: \"urn:QzSvcWEssai-PortEssai#Echo\"\r\n"
+                                         "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps);
+    module->ArreterServeurHttp();
+    EXPECT_NE(reponse.find("<return xsi:type=\"xsd:string\">a&amp;b</return>"), std::string::npos)
+        << reponse.substr(0, 1000);
+    ASSERT_EQ(e.Recus->size(), 12u);
+    EXPECT_EQ((*e.Recus)[9], ValeurSoap(cles));
+    EXPECT_EQ((*e.Recus)[10], ValeurSoap(std::vector<std::string>{}));
 }
 
 } // namespace

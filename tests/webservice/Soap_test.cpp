@@ -375,6 +375,275 @@ TEST(SoapLecture, FaultyRequestsGetTheirFault)
     }
 }
 
+// ---------------------------------------------------------------------------
+// The road of large bodies: read straight from the text, without a document
+
+// Both roads over one body (small: LireRequeteSoap reads it as a
+// document). Whatever the road straight from the text gives is what the
+// document gives; true when that road took the body.
+bool MemeLectureQueLeDocument(const TableOperationsSoap& table, const std::string& action, const std::string& corps)
+{
+    EXPECT_LT(corps.size(), TailleLectureSoapEnFlux);
+    std::optional<RequeteSoap> flux = LireRequeteSoapEnFlux(table, action, corps);
+    if (!flux)
+        return false;
+    LectureSoap document = LireRequeteSoapOuFaute(table, action, std::string(corps));
+    EXPECT_FALSE(document.EnFaute) << "taken from the text, refused as a document: " << document.MessageFaute;
+    EXPECT_EQ(flux->Operation, document.Requete.Operation);
+    EXPECT_EQ(flux->Arguments, document.Requete.Arguments);
+    return true;
+}
+
+// An envelope calling Echo whose parameters `nom` are replaced by `xml`,
+// any other parameter as EchoAvec writes it.
+std::string EchoAvecTous(const std::map<std::string, std::string>& remplaces)
+{
+    std::string corps = EchoAvec("ATexte", remplaces.count("ATexte") ? remplaces.at("ATexte") : "<ATexte>x</ATexte>");
+    for (const auto& [nom, xml] : remplaces) {
+        if (nom == "ATexte")
+            continue;
+        const std::string defaut = nom == "ATableau" ? "<ATableau/>"
+                                   : nom == "ATextes" ? "<ATextes/>"
+                                   : nom == "ADurees" ? "<ADurees/>"
+                                                      : "";
+        EXPECT_FALSE(defaut.empty()) << nom;
+        corps.replace(corps.find(defaut), defaut.size(), xml);
+    }
+    return corps;
+}
+
+TEST(SoapLectureEnFlux, TakesTheUsualShapesWithTheDocumentsValuesAndGivesUpOnTheRest)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    const std::string cles = "xsi:type=\"SOAP-ENC:Array\" xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+                             "SOAP-ENC:arrayType=\"xsd:unsignedInt[3]\"";
+    struct Cas {
+        const char* Nom;
+        std::string Action;
+        std::string Corps;
+        bool EnFlux; // taken straight from the text
+    };
+    const std::vector<Style> styles = Styles();
+    std::vector<Cas> cas = {
+        {"client sans types", styles[0].Action, styles[0].Corps, true},
+        {"client encode, en-tete vide", styles[1].Action, styles[1].Corps, true},
+        {"multi-references", styles[2].Action, styles[2].Corps, false},
+        {"windows-1252", styles[3].Action, styles[3].Corps, false},
+        {"cles typees", "urn:QzSvcWEssai-PortEssai#Echo",
+         EchoAvec("ATableau", "<ATableau " + cles + "><item xsi:type=\"xsd:unsignedInt\">5</item>"
+                                                   "<item xsi:type=\"xsd:int\">0</item>"
+                                                   "<item xsi:type='xsd:unsignedInt'>4294967295</item></ATableau>"),
+         true},
+        {"cles nues, blancs et fins de ligne entre elles", "",
+         EchoAvec("ATableau", "<ATableau>\r\n <item>1</item>\t<cle> 2 </cle>\r\n<item>+3</item>\n</ATableau>"), true},
+        {"balises espacees", "",
+         EchoAvec("ATableau", "<ATableau ><item  xsi:type = \"xsd:unsignedInt\" >7</item ></ATableau\n>"), true},
+        {"tableau vide", "", EchoAvec("ATableau", "<ATableau></ATableau>"), true},
+        {"tableau absent", "", EchoAvec("ATableau", ""), true},
+        {"tableau nil", "", EchoAvec("ATableau", "<ATableau xsi:nil=\"true\"><item>1</item></ATableau>"), true},
+        {"nil a faux", "", EchoAvec("ATableau", "<ATableau xsi:nil=\"false\"><item>1</item></ATableau>"), true},
+        {"null de 1999", "",
+         EchoAvec("ATableau", "<ATableau xmlns:x9=\"http://www.w3.org/1999/XMLSchema-instance\"><item>4</item>"
+                              "<item x9:null=\"1\"/></ATableau>"),
+         true},
+        {"items nil", "",
+         EchoAvecTous({{"ATableau", "<ATableau><item xsi:nil=\"true\">9</item><item>1</item></ATableau>"},
+                       {"ATextes", "<ATextes><item xsi:nil=\"1\"/><item>a</item></ATextes>"}}),
+         true},
+        {"textes: echappements et references", "",
+         EchoAvec("ATextes", "<ATextes><item>a&amp;b&lt;&gt;&quot;&apos;</item>"
+                             "<item>&#233;&#xE9;&#8364;&#x20ac;\xC3\xA9</item><item>&#65;&#x41;</item></ATextes>"),
+         true},
+        {"textes: fins de ligne et blancs", "",
+         EchoAvec("ATextes", "<ATextes><item>a\r\nb\rc\nd</item><item>  </item><item> a </item>"
+                             "<item>\r\n</item><item></item><item/></ATextes>"),
+         true},
+        {"texte simple: echappements, references, fin de ligne", "",
+         EchoAvec("ATexte", "<ATexte>&lt;x&gt; &#8217;\r\n&amp;</ATexte>"), true},
+        {"nombre par reference", "", EchoAvec("ANombre", "<ANombre>&#52;2</ANombre>"), true},
+        {"reels", "",
+         EchoAvec("ADurees", "<ADurees><item>1.5E0</item><item> -INF </item><item>-.25</item></ADurees>"), true},
+        {"parametre en double: le premier", "",
+         EchoAvec("ATableau", "<ATableau><item>1</item></ATableau><ATableau><item>2</item></ATableau>"), true},
+        {"element inconnu parmi les parametres", "",
+         EchoAvec("ATableau", "<Autre a=\"1\"><x><y/>t</x></Autre><ATableau><item>1</item></ATableau>"), true},
+        {"parametre prefixe", "", EchoAvec("ATableau", "<q:ATableau><item>1</item></q:ATableau>"), true},
+        {"operation sous un espace de noms par defaut", "",
+         "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
+         "<Echo xmlns=\"urn:QzSvcWEssai-PortEssai\"><ATexte>a</ATexte><AVrai>1</AVrai><ANombre>1</ANombre>"
+         "<AMatiere>1</AMatiere><ASemaine>1</ASemaine><ADuree>1</ADuree><APlacement>mcPlaceFixe</APlacement>"
+         "<ADate>2008-01-01</ADate><AInstant>2008-01-01T00:00:00</AInstant><ATableau><item>3</item></ATableau>"
+         "</Echo></E:Body></E:Envelope>\n\n",
+         true},
+        {"elements avant le corps", "",
+         "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><x:Autre xmlns:x=\"urn:x\"><y/></x:Autre>"
+         "<E:Header> </E:Header><E:Body><Version xmlns=\"urn:QzSvcWAdmin-PortAdmin\"/></E:Body></E:Envelope>",
+         true},
+        // Given up: the document reads them, or gives their fault.
+        {"commentaire entre les items", "",
+         EchoAvec("ATableau", "<ATableau><item>1</item><!-- c --><item>2</item></ATableau>"), false},
+        {"CDATA", "", EchoAvec("ATextes", "<ATextes><item><![CDATA[<a>]]></item></ATextes>"), false},
+        {"entite inconnue", "", EchoAvec("ATextes", "<ATextes><item>&eacute;</item></ATextes>"), false},
+        {"reference en X majuscule", "", EchoAvec("ATextes", "<ATextes><item>&#X41;</item></ATextes>"), false},
+        {"reference nulle", "", EchoAvec("ATextes", "<ATextes><item>a&#0;b</item></ATextes>"), false},
+        {"caractere hors de Windows-1252", "", EchoAvec("ATextes", "<ATextes><item>&#256;</item></ATextes>"),
+         false},
+        {"UTF-8 mal forme", "", EchoAvec("ATextes", "<ATextes><item>\xC3</item></ATextes>"), false},
+        {"item mal forme", "", EchoAvec("ATableau", "<ATableau><item>1</item><item>x</item></ATableau>"), false},
+        {"item hors limites", "", EchoAvec("ATableau", "<ATableau><item>4294967296</item></ATableau>"), false},
+        {"item compose", "", EchoAvec("ATableau", "<ATableau><item><b/></item></ATableau>"), false},
+        {"texte entre les items", "", EchoAvec("ATableau", "<ATableau><item>1</item>x</ATableau>"), false},
+        {"item par reference", "",
+         EchoAvec("ATableau", "<ATableau><item href=\"#a\"/></ATableau><z id=\"a\">1</z>"), false},
+        {"type d'item incompatible", "",
+         EchoAvec("ATableau", "<ATableau><item xsi:type=\"xsd:string\">1</item></ATableau>"), false},
+        {"prefixe de type non declare", "",
+         EchoAvec("ATableau", "<ATableau><item xsi:type=\"q:unsignedInt\">1</item></ATableau>"), false},
+        {"attribut echappe", "", EchoAvec("ATableau", "<ATableau a=\"&amp;\"><item>1</item></ATableau>"), false},
+        {"attribut en double", "", EchoAvec("ATableau", "<ATableau a=\"1\" a=\"2\"><item>1</item></ATableau>"),
+         false},
+        {"entree d'en-tete", "",
+         "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Header><h:T xmlns:h=\"urn:h\"/>"
+         "</E:Header><E:Body><Version xmlns=\"urn:QzSvcWAdmin-PortAdmin\"/></E:Body></E:Envelope>",
+         false},
+        {"texte apres la racine", "", EchoAvec("ATableau", "") + "x", false},
+        {"commentaire avant la racine", "", "<!-- c -->" + EchoAvec("ATableau", ""), false},
+        {"BOM UTF-8", "", "\xEF\xBB\xBF" + EchoAvec("ATableau", ""), false},
+        {"corps tronque", "", EchoAvec("ATableau", "<ATableau><item>1</item>"), false},
+        {"action incoherente", "urn:QzSvcWEssai-PortEssai#Refuser", EchoAvec("ATableau", ""), false},
+        {"scalaire absent", "", EchoAvec("ANombre", ""), false},
+        {"operation inconnue", "",
+         "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body><Inconnue "
+         "xmlns=\"urn:QzSvcWAdmin-PortAdmin\"/></E:Body></E:Envelope>",
+         false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        EXPECT_EQ(MemeLectureQueLeDocument(e.Table, c.Action, c.Corps), c.EnFlux);
+    }
+}
+
+// Every cut of the bodies, and every byte deleted or one of a set of bytes
+// that change the markup put before it: what the text's road takes, the
+// document reads the same.
+TEST(SoapLectureEnFlux, EveryCutOrChangedByteIsGivenUpOrReadAsTheDocumentReadsIt)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    std::vector<Style> corps = Styles();
+    corps.resize(2); // those the road takes
+    corps.push_back({"echappements", "",
+                     EchoAvecTous({{"ATexte", "<ATexte>a&amp;&#233;\r\nb</ATexte>"},
+                                   {"ATableau", "<ATableau><item>1</item> <item xsi:nil=\"1\"/></ATableau>"},
+                                   {"ATextes", "<ATextes><item>&lt;&#x20AC;</item><item/></ATextes>"}})});
+    const char inseres[] = {'<', '>', '/', '&', ';', '"', '\'', '=', ' ', '\r', 'x', ':', '#', '!', '?', '\x80'};
+    for (const Style& s : corps) {
+        SCOPED_TRACE(s.Nom);
+        ASSERT_TRUE(MemeLectureQueLeDocument(e.Table, s.Action, s.Corps));
+        size_t pris = 0;
+        for (size_t i = 0; i < s.Corps.size(); ++i) {
+            pris += MemeLectureQueLeDocument(e.Table, s.Action, s.Corps.substr(0, i));
+            pris += MemeLectureQueLeDocument(e.Table, s.Action, std::string(s.Corps).erase(i, 1));
+            for (char c : inseres)
+                pris += MemeLectureQueLeDocument(e.Table, s.Action, std::string(s.Corps).insert(i, 1, c));
+            if (::testing::Test::HasFailure()) {
+                ADD_FAILURE() << "at byte " << i;
+                return;
+            }
+        }
+        EXPECT_GT(pris, s.Corps.size()); // blanks and texts changed: still taken
+    }
+}
+
+// A large body goes the text's road; given up, it goes the document's,
+// whose values or fault it gets, the fault's text naming the item.
+TEST(SoapLectureEnFlux, ALargeBodyTakesTheTextsRoadAndGivenUpTheDocumentsWithItsFault)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    std::string items;
+    std::vector<uint32_t> attendus;
+    for (uint32_t i = 0; i < 20000; ++i) {
+        items += "<item xsi:type=\"xsd:unsignedInt\">" + std::to_string(i * 7u) + "</item>";
+        attendus.push_back(i * 7u);
+    }
+    const auto lire = [&](const std::string& tableau) {
+        return LireRequeteSoapOuFaute(e.Table, "", EchoAvec("ATableau", "<ATableau>" + tableau + "</ATableau>"));
+    };
+    const std::string corps = EchoAvec("ATableau", "<ATableau>" + items + "</ATableau>");
+    ASSERT_GE(corps.size(), TailleLectureSoapEnFlux);
+    ASSERT_TRUE(LireRequeteSoapEnFlux(e.Table, "", corps));
+    LectureSoap lue = lire(items);
+    ASSERT_FALSE(lue.EnFaute) << lue.MessageFaute;
+    EXPECT_EQ(lue.Requete.Arguments.at(9), ValeurSoap(attendus));
+
+    // A comment among the items: the document reads them.
+    std::string commente = items;
+    commente.insert(commente.find("<item", commente.size() / 2), "<!-- milieu -->");
+    ASSERT_FALSE(LireRequeteSoapEnFlux(e.Table, "", EchoAvec("ATableau", "<ATableau>" + commente + "</ATableau>")));
+    lue = lire(commente);
+    ASSERT_FALSE(lue.EnFaute) << lue.MessageFaute;
+    EXPECT_EQ(lue.Requete.Arguments.at(9), ValeurSoap(attendus));
+
+    // A bad last item: the document's fault, naming it.
+    lue = lire(items + "<item>x</item>");
+    EXPECT_TRUE(lue.EnFaute);
+    EXPECT_EQ(lue.Code, CodeFauteSoap::Client);
+    EXPECT_EQ(lue.MessageFaute, "Entier attendu pour ATableau[20000]");
+    // A body cut short.
+    lue = LireRequeteSoapOuFaute(e.Table, "", corps.substr(0, corps.size() - 20));
+    EXPECT_TRUE(lue.EnFaute);
+    EXPECT_NE(lue.MessageFaute.find("XML mal form\xE9"), std::string::npos) << lue.MessageFaute;
+}
+
+// A text that makes up most of a large body is decoded over the body:
+// the same value as the document's, or the document's fault, the body
+// left whole for the document when the text is refused.
+TEST(SoapLectureEnFlux, ALargeTextReadOverItsBodyIsTheDocumentsText)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    struct Cas {
+        const char* Nom;
+        std::string Morceau; // repeated up to a large text
+        std::string Fin;     // after the repeats
+    } cas[] = {
+        {"ASCII", "abcdefghij klmnop\n", ""},
+        {"echappements et references", "a&amp;b&lt;&gt;&quot;&apos;&#233;&#xE9;&#8364;x", ""},
+        {"UTF-8 et fins de ligne", "\xC5\x93\xE2\x80\x99\xE2\x82\xAC \xC3\xA9t\xC3\xA9\r\nl\rm", ""},
+        {"caractere hors de Windows-1252 a la fin", "abc ", "\xC4\x81"},
+        {"UTF-8 mal forme a la fin", "abc ", "\xC3"},
+        {"entite inconnue a la fin", "abc ", "&eacute;"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        std::string texte;
+        size_t repetitions = 0;
+        for (; texte.size() < 2 * TailleLectureSoapEnFlux; ++repetitions)
+            texte += c.Morceau;
+        texte += c.Fin;
+        const auto corps = [](const std::string& t) {
+            return EchoAvecTous({{"ATexte", "<ATexte>" + t + "</ATexte>"},
+                                 {"ATableau", "<ATableau><item>1</item><item>2</item></ATableau>"},
+                                 {"ATextes", "<ATextes><item>z&amp;</item></ATextes>"}});
+        };
+        // What the document makes of one piece, and of the end.
+        LectureSoap morceau = LireRequeteSoapOuFaute(e.Table, "", corps(c.Morceau + c.Fin));
+        LectureSoap lue = LireRequeteSoapOuFaute(e.Table, "", corps(texte));
+        ASSERT_EQ(lue.EnFaute, morceau.EnFaute) << lue.MessageFaute;
+        if (lue.EnFaute) {
+            EXPECT_EQ(lue.MessageFaute, morceau.MessageFaute);
+            continue;
+        }
+        const std::string un =
+            std::get<std::string>(LireRequeteSoapOuFaute(e.Table, "", corps(c.Morceau)).Requete.Arguments.at(0));
+        std::string attendu;
+        for (size_t i = 1; i < repetitions; ++i)
+            attendu += un;
+        attendu += std::get<std::string>(morceau.Requete.Arguments.at(0));
+        EXPECT_EQ(std::get<std::string>(lue.Requete.Arguments.at(0)), attendu);
+        EXPECT_EQ(lue.Requete.Arguments.at(9), ValeurSoap(std::vector<uint32_t>{1, 2}));
+        EXPECT_EQ(lue.Requete.Arguments.at(10), ValeurSoap(std::vector<std::string>{"z&"}));
+    }
+}
+
 // Every prefix used in element and attribute names, and in the QName
 // values of xsi:type and SOAP-ENC:arrayType, is declared in scope.
 void VerifierPrefixesDeclares(const std::string& xml)
