@@ -3,6 +3,7 @@
 #include "ui/OLStyle.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <algorithm>
@@ -125,6 +126,15 @@ QRegion CadreRegion(const QRegion& region, int largeur, int hauteur)
     if (hauteur > 0)
         interieur &= region.translated(0, hauteur) & region.translated(0, -hauteur);
     return region - interieur;
+}
+
+QRegion RegionControleSkin(int largeur, int hauteur, bool avecFaceSkin)
+{
+    if (!avecFaceSkin || largeur <= 0 || hauteur <= 0)
+        return {};
+    QPainterPath chemin;
+    chemin.addRoundedRect(QRectF(0, 0, largeur, hauteur), 2.5, 2.5);
+    return QRegion(chemin.toFillPolygon().toPolygon());
 }
 
 TOLCustomArrondi::TOLCustomArrondi(QWidget* controle) : couleurBordure_(controle), controle_(controle)

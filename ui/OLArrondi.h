@@ -55,6 +55,11 @@ QRegion CreerRegion(const QRect& rectangle, int rayon, TCoinsArrondis coins);
 // along an outline.
 QRegion CadreRegion(const QRegion& region, int largeur, int hauteur);
 
+// The outline of a skinned control of that size: a rounded rectangle with
+// 5 x 5 corner ellipses when the control paints a skin face, none (an empty
+// region: the whole rectangle) otherwise.
+QRegion RegionControleSkin(int largeur, int hauteur, bool avecFaceSkin);
+
 class TOLCustomArrondi;
 
 class IArrondi {

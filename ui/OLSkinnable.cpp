@@ -1,7 +1,7 @@
 #include "ui/OLSkinnable.h"
 
+#include "ui/OLArrondi.h"
 #include "ui/OLStyle.h"
-#include "ui/OLbsSkinCtrls.h"
 #include "ui/OLbsSkinData.h"
 #include "ui/UtilitairesCouleur.h"
 

@@ -11,7 +11,6 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyleOptionSlider>
 
 #include <algorithm>
@@ -37,15 +36,6 @@ QFont PoliceArial8(bool gras = false)
 // The framed face of a control over its whole rectangle: filled with fond
 // (a gradient down to bas when given), framed in cadre.
 } // namespace
-
-QRegion RegionControleSkin(int largeur, int hauteur, bool avecFaceSkin)
-{
-    if (!avecFaceSkin || largeur <= 0 || hauteur <= 0)
-        return {};
-    QPainterPath chemin;
-    chemin.addRoundedRect(QRectF(0, 0, largeur, hauteur), 2.5, 2.5);
-    return QRegion(chemin.toFillPolygon().toPolygon());
-}
 
 int LargeurCharte(int largeurTexte, int nombreCaracteres)
 {

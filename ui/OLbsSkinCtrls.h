@@ -9,6 +9,7 @@
 // rounded outline (RegionControleSkin); the button keeps its rectangle.
 #pragma once
 
+#include "ui/OLArrondi.h"
 #include "ui/OLConstantes.h"
 #include "ui/OLSkinnable.h"
 #include "ui/OLStyle.h"
@@ -28,11 +29,6 @@
 #include <vector>
 
 enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
-
-// The outline of a skinned control of that size: a rounded rectangle with
-// 5 x 5 corner ellipses when the control paints a skin face, none (an empty
-// region: the whole rectangle) otherwise.
-QRegion RegionControleSkin(int largeur, int hauteur, bool avecFaceSkin);
 
 // The width a button takes for a caption of that width and length: the
 // width plus 30 (plus 60 past 25 characters), at least 75.
