@@ -6,5 +6,5 @@
 // service (runtime/InterfaceUtilisateur.h).
 #pragma once
 
-#include "ui/OLMessages.h"
-#include "ui/VclDialogue.h"
+#include "ui/dialogues/OLMessages.h"
+#include "ui/dialogues/VclDialogue.h"
