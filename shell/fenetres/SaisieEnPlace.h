@@ -1,5 +1,5 @@
 // The in-place entry of the screens: the toolkit's entry field
-// (ui/ChampsSaisie.h) laid over a control's rectangle without a border, run
+// (ui/grille/ChampsSaisie.h) laid over a control's rectangle without a border, run
 // in a nested loop until Return validates it, Escape cancels it, the field
 // loses the focus (validates) or Terminer ends it. An empty text counts as
 // cancelled. One entry at a time, shared with the toolkit's entries.

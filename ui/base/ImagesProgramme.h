@@ -3,7 +3,7 @@
 // blind variants) is drawn by our own code, one function per picture,
 // registered here under its resource name. Names compare without regard to
 // case, as resource names do. Pictures are drawn when they are loaded
-// (ChargerImageRessource of ui/OLPNGImage.h), never at start-up; the
+// (ChargerImageRessource of ui/base/OLPNGImage.h), never at start-up; the
 // registry itself is made on first use and holds no widget.
 //
 // The skin's pictures are drawn in the olive colour set (the seven shades,

@@ -1,4 +1,4 @@
-// Pictures from the program's resource module (ui/ImagesProgramme.h), by
+// Pictures from the program's resource module (ui/base/ImagesProgramme.h), by
 // picture class and resource name. ChargerImageRessource never fails: a
 // picture that cannot be loaded comes back as a blank 2 x 2 picture. In
 // colour-blind mode a picture declared as having a colour-blind variant is

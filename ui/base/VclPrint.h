@@ -3,7 +3,7 @@
 // first use, the selected printer's page size and orientation, its canvas.
 // Failures raise ERynPrinter with the printer messages. One printer object
 // for the program (Printer()). Nothing in this program prints: the object
-// exists for the canvas destination (ui/VclCanva.h).
+// exists for the canvas destination (ui/base/VclCanva.h).
 //
 // Main thread only.
 #pragma once

@@ -6,7 +6,7 @@
 // Tabs are light child widgets placed by the control; they ignore layouts.
 // One hover timer (MinuterieOnglet) serves every tab control of the program:
 // it is made at the first hover, lives on the application object and reads
-// the user interface's clock (ui/Horloge.h), so tests fire its tick
+// the user interface's clock (ui/base/Horloge.h), so tests fire its tick
 // themselves. The pop-up menu is a QMenu shown without a nested loop; its
 // closing is seen through its aboutToHide signal. Each tab keeps its menu
 // and fills it again at each opening: a choice runs under the menu's own

@@ -29,7 +29,7 @@ class TAffichage;
 class TGroupeDeTravail;
 
 // The platform's colours that the base class gives by default (clBtnFace,
-// clHighlight) are in ui/CouleursSysteme.h.
+// clHighlight) are in ui/base/CouleursSysteme.h.
 
 class TCollectionAffichage {
 public:
@@ -214,7 +214,7 @@ class TGroupeDeTravailQZ : public TGroupeDeTravail {
 
     // The cached picture of that name (without regard to case), loaded
     // from the PNG resources of the program's resource module
-    // (ui/ImagesProgramme.h) at the first call and kept. A name the
+    // (ui/base/ImagesProgramme.h) at the first call and kept. A name the
     // resources lack throws EFOpenError and caches nothing. The group owns
     // the pictures.
     const QImage* ImagePng(const std::string& nom);

@@ -69,7 +69,7 @@ public:
     void SetLargeurEditeur(int largeur);
     void SetHauteurEditeur(int hauteur);
 
-    // Reads the program's form resource of that name (ui/RessourcesFormes.h)
+    // Reads the program's form resource of that name (ui/base/RessourcesFormes.h)
     // into the editor: its properties Titre, TexteRiche (RTF),
     // LargeurEditeur, HauteurEditeur and TypeCourant, in the order written.
     // Throws EDescriptionForme when there is no such resource, when it

@@ -2,7 +2,7 @@
 // message routines installed behind AfficherMessage and
 // AfficherMessageAvecDelai in the windowed program.
 //
-// The delay runs on the user interface's clock (ui/Horloge.h): a timer
+// The delay runs on the user interface's clock (ui/base/Horloge.h): a timer
 // ticks, and a tick at or past the deadline closes the dialog with result
 // 1 (the recorded button is left alone). The timer is not stopped: a dialog
 // still waiting in the queue at the deadline closes at the first tick

@@ -6,7 +6,7 @@
 // shown after the current one, and its call answers 2 at once.
 //
 // The windowed program shows the skinned dialogs instead
-// (ui/OLMessagesAvecDelai.h); these stay the toolkit's plain ones.
+// (ui/dialogues/OLMessagesAvecDelai.h); these stay the toolkit's plain ones.
 #pragma once
 
 #include "runtime/InterfaceUtilisateur.h"

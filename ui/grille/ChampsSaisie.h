@@ -1,5 +1,5 @@
 // In-place entry: a line-edit laid over a rectangle of a widget (the cells
-// of a list come through ui/RynCustomListSaisie.h), with a nested message
+// of a list come through ui/grille/RynCustomListSaisie.h), with a nested message
 // loop until the entry ends.
 //
 // Only one entry is open at a time. How it ended is the state byte
@@ -109,7 +109,7 @@ TChampsSaisieNumerique* ChampSaisieNumeriqueOuvert();
 
 // Entry over a rectangle of a widget in the given font, without a frame
 // and in black, for the cells of a list (SaisirTexteCellule and
-// SaisirMotDePasseCellule of ui/RynCustomListSaisie.h come here). An open
+// SaisirMotDePasseCellule of ui/grille/RynCustomListSaisie.h come here). An open
 // entry is not validated first. With motDePasse the characters are shown as
 // "*" and nothing is selected at the start.
 bool SaisirTexteSurZone(QWidget* support, const QFont& police, const QRect& rectangle, int longueurMax,

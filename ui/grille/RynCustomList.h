@@ -14,10 +14,10 @@
 // themselves after moving a fake clock.
 //
 // The grid is made of four parts, each with its header: its geometry
-// (ui/RynCustomListGeometrie.h: rows, columns, cell rectangles, hit tests,
-// scrolling extents), its painting (ui/RynCustomListPeinture.h), its
-// gestures (ui/RynCustomListGestes.h: keyboard and mouse selection, column
-// sizing, moving and drag) and its in-place entry (ui/RynCustomListSaisie.h).
+// (ui/grille/RynCustomListGeometrie.h: rows, columns, cell rectangles, hit tests,
+// scrolling extents), its painting (ui/grille/RynCustomListPeinture.h), its
+// gestures (ui/grille/RynCustomListGestes.h: keyboard and mouse selection, column
+// sizing, moving and drag) and its in-place entry (ui/grille/RynCustomListSaisie.h).
 // This class keeps the properties, the scrolling, the current cell and the
 // selection, answers the requests, and hands its events to the parts.
 #pragma once

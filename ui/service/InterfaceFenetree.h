@@ -1,10 +1,10 @@
 // The windowed program's user-interface service, installed at its start-up
 // in place of the headless one (the service keeps the headless one, and
 // so does a program without a windowed application object):
-// - messages are the skinned message dialogs (ui/OLMessagesAvecDelai.h),
+// - messages are the skinned message dialogs (ui/dialogues/OLMessagesAvecDelai.h),
 //   questions are confirmations;
 // - work under a waiting window runs with the skinned waiting window of
-//   each entry point (ui/OLPatience.h), the pending events let run once
+//   each entry point (ui/dialogues/OLPatience.h), the pending events let run once
 //   the window is shown, so that it is painted;
 // - the global progress is the program's one waiting window
 //   (PatienceGlobale, made at first use with the text of the key
@@ -13,7 +13,7 @@
 //   progress, each change of its text and each new percent lets the
 //   pending events run: timers, posted events and painting, not the user's
 //   input nor the sockets (the operation may be reading one);
-// - the in-place entry is the list's entry field (ui/ChampsSaisie.h): the
+// - the in-place entry is the list's entry field (ui/grille/ChampsSaisie.h): the
 //   service tells whether one is open and ends it;
 // - closing the other windows: every form of the program but the one to
 //   keep (by default the main window) and those named "FicheProfile" gets

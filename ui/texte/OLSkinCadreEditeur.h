@@ -4,12 +4,12 @@
 //
 // The documents are RTF files of the program's document folder
 // (<data folder>/FichiersRTF/<name>.rtf); their text is given and read as
-// RTF (ui/RtfDocument.h). In display mode the text is read-only and a
+// RTF (ui/texte/RtfDocument.h). In display mode the text is read-only and a
 // single click on a link follows it; only http and https links open,
 // through the replaceable opener OuvrirLien (the desktop's browser by
 // default). In design mode the formatted text is edited in place, and its
 // pictures are selected, moved, resized keeping their ratio and deleted
-// with the mouse (ui/EditionImagesTexte.h).
+// with the mouse (ui/texte/EditionImagesTexte.h).
 // Main thread only.
 #pragma once
 
