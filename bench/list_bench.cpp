@@ -5,8 +5,8 @@
 // it and asks for a repaint). Widgets on the offscreen platform.
 // Build with -DQZ_BENCH=ON in Release; run bench/list_bench.
 
-#include "ui/Horloge.h"
-#include "ui/RynStringList.h"
+#include "ui/base/Horloge.h"
+#include "ui/grille/RynStringList.h"
 
 #include <QApplication>
 #include <QKeyEvent>

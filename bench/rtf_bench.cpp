@@ -13,7 +13,7 @@
 // one.
 // Build with -DQZ_BENCH=ON in Release; run bench/rtf_bench.
 
-#include "ui/RtfDocument.h"
+#include "ui/texte/RtfDocument.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -35,8 +35,9 @@ endfunction()
 # (and its subfolders). Headers are included as "<folder>/<File>.h" from the
 # project root. DEPS are passed on to the libraries above; PRIVATE_DEPS are
 # linked, but their headers stay inside this library. A folder split in two
-# libraries (the windowed part of a layer apart from the rest) gives each
-# its files: INCLURE keeps only the files whose path matches, EXCLURE
+# libraries (the windowed part of a layer, in a subfolder of its own, apart
+# from the rest) gives each its files by folder: INCLURE keeps only the
+# files whose path matches, EXCLURE
 # leaves out those that match (sources and headers alike, so that each
 # library runs moc on its own headers).
 function(qz_library name)

@@ -55,7 +55,7 @@ class TApplicationQZ : public TApplicationCommuneOstral {
     // The help pages of the screens: EditerTraduction shows the page named
     // by a help identifier, TitreFiche gives its title (the hint of a help
     // button). The windowed program sets the two procedures while its
-    // windows exist (shell/FenetresProgramme.cpp); unset, as in a service,
+    // windows exist (shell/fenetres/FenetresProgramme.cpp); unset, as in a service,
     // there is no page and no title. Neither ever throws.
     static std::function<int(const std::string& cle)> ProcEditerTraduction;
     static std::function<std::string(const std::string& cle)> ProcTitreFiche;

@@ -6,7 +6,7 @@
 // document that does not read back, or one that reads back into another
 // document or one written differently is not.
 #include "tests/support/DescriptionDocument.h"
-#include "ui/RtfDocument.h"
+#include "ui/texte/RtfDocument.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -14,7 +14,7 @@
 // Without it the program is windowed: the main window follows the client
 // state, the identification form takes the login, and 180 seconds without
 // input lock the main window. The windows are the windowed part's
-// (IFenetresServiceWeb below, shell/FenetresProgramme.h), which the service never
+// (IFenetresServiceWeb below, shell/fenetres/FenetresProgramme.h), which the service never
 // loads.
 //
 // Start-up failures are logged and end the program with a non-zero status
@@ -63,7 +63,7 @@ public:
 // The windowed program's windows: the main window and the identification
 // form, with their skins, bound to the application's modules and to the
 // state driver's window actions. Made by the windowed part of the program
-// (shell/FenetresProgramme.h), which the service never loads.
+// (shell/fenetres/FenetresProgramme.h), which the service never loads.
 class IFenetresServiceWeb {
 public:
     virtual ~IFenetresServiceWeb() = default;

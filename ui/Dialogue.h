@@ -1,10 +1,10 @@
 // What the other layers of the program use of the message dialogs: the
 // caption of the program's messages (TitreApplicationMessages,
-// ui/VclDialogue.h), the application's version text of the message bands,
+// ui/dialogues/VclDialogue.h), the application's version text of the message bands,
 // and whether a message dialog is on screen (TOLCustomMessage::MessageOuvert,
-// ui/OLMessages.h). The messages themselves go through the user-interface
+// ui/dialogues/OLMessages.h). The messages themselves go through the user-interface
 // service (runtime/InterfaceUtilisateur.h).
 #pragma once
 
-#include "ui/OLMessages.h"
-#include "ui/VclDialogue.h"
+#include "ui/dialogues/OLMessages.h"
+#include "ui/dialogues/VclDialogue.h"

@@ -3,7 +3,7 @@
 // this function, which registers the windowed toolkit and the windows. The
 // module's references to the rest of the program resolve to the program's
 // own code.
-#include "shell/FenetresProgramme.h"
+#include "shell/fenetres/FenetresProgramme.h"
 
 extern "C" __attribute__((visibility("default"))) void quarzel_svcw_installer_fenetres()
 {

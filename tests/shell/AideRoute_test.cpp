@@ -6,16 +6,16 @@
 // (build/test/captures/aide-affectations.png).
 #include "runtime/ApplicationOstral.h"
 #include "shell/ApplicationServiceWeb.h"
-#include "shell/EcrClientNouveau.h"
-#include "shell/EcrListesAffectationUtilisateurs.h"
+#include "shell/fenetres/EcrClientNouveau.h"
+#include "shell/fenetres/EcrListesAffectationUtilisateurs.h"
 #include "tests/shell/ProgrammeLoopback.h"
 #include "tests/support/Captures.h"
 #include "tests/support/TestSupport.h"
-#include "ui/OLFlatBoutonImage.h"
-#include "ui/OLMessages.h"
-#include "ui/OLSkinCadreEditeur.h"
-#include "ui/OLSkinPanelTitre.h"
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/controles/OLFlatBoutonImage.h"
+#include "ui/controles/OLSkinPanelTitre.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/dialogues/OLMessages.h"
+#include "ui/texte/OLSkinCadreEditeur.h"
 
 #include <gtest/gtest.h>
 

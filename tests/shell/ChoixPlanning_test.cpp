@@ -3,15 +3,15 @@
 // "ACCES" and "LISTE" show their frames, the picker opens next to the
 // window and a planning in service chosen in it is connected to.
 #include "platform/MessageLoop.h"
-#include "shell/EcrClientNouveau.h"
-#include "shell/EcrListeProfilsServeur.h"
-#include "shell/EcrListeSimpleProfilsServeur.h"
-#include "shell/OLSelec.h"
+#include "shell/fenetres/EcrClientNouveau.h"
+#include "shell/fenetres/EcrListeProfilsServeur.h"
+#include "shell/fenetres/EcrListeSimpleProfilsServeur.h"
+#include "shell/fenetres/OLSelec.h"
 #include "shell/SessionClient.h"
 #include "tests/shell/AdministrationLoopback.h"
 #include "tests/support/Captures.h"
-#include "ui/OLbsSkinCtrls.h"
-#include "ui/OLSkinListe.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/grille/OLSkinListe.h"
 
 #include <QTest>
 #include <QTimer>

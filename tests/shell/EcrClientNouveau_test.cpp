@@ -1,7 +1,7 @@
 #include "platform/MessageLoop.h"
-#include "shell/EcrClientNouveau.h"
-#include "shell/EcrPropo.h"
-#include "shell/SaisieEnPlace.h"
+#include "shell/fenetres/EcrClientNouveau.h"
+#include "shell/fenetres/EcrPropo.h"
+#include "shell/fenetres/SaisieEnPlace.h"
 #include "shell/SessionClient.h"
 #include "localisation/Traduction.h"
 #include "tests/shell/MessagesRetenus.h"
@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/OLControleOngletsEtAffichages.h"
-#include "ui/OLFlatBoutonImage.h"
-#include "ui/OLMainMenu.h"
-#include "ui/OLMessagesAvecDelai.h"
+#include "ui/controles/OLControleOngletsEtAffichages.h"
+#include "ui/controles/OLFlatBoutonImage.h"
+#include "ui/controles/OLMainMenu.h"
+#include "ui/dialogues/OLMessagesAvecDelai.h"
 
 #include <QAction>
 #include <QApplication>

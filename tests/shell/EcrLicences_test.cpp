@@ -1,18 +1,18 @@
 #include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/BaseUtilisateurs.h"
-#include "shell/EcrLicences.h"
 #include "shell/SessionClient.h"
-#include "shell/TexteQt.h"
+#include "shell/fenetres/EcrLicences.h"
+#include "shell/fenetres/TexteQt.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLSkinPanelArrondi.h"
-#include "ui/OLbsSkinData.h"
+#include "ui/controles/OLSkinPanelArrondi.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/controles/OLbsSkinCtrls.h"
 #include <QTest>
 
 namespace {

@@ -3,14 +3,14 @@
 // supervisor, duplicates refused before anything is sent), renaming, the
 // port, deletion, the rights of a user who does not administer a planning,
 // a planning in service; the server receives each request once.
-#include "shell/EcrListeProfilsServeur.h"
+#include "shell/fenetres/EcrListeProfilsServeur.h"
 
 #include "localisation/Traduction.h"
 
 #include "tests/shell/AdministrationLoopback.h"
 #include "tests/support/Captures.h"
-#include "ui/OLSkinListe.h"
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/grille/OLSkinListe.h"
 
 #include <QApplication>
 #include <QLineEdit>

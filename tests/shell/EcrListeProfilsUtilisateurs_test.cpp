@@ -3,19 +3,19 @@
 // group), the administrators' group read-only, a group in use changed only
 // by the supervisor, dependent rights cleared, the disconnection delay in
 // seconds, and a second data client seeing the group.
-#include "shell/EcrListeProfilsUtilisateurs.h"
+#include "shell/fenetres/EcrListeProfilsUtilisateurs.h"
 
 #include "tests/shell/AdministrationLoopback.h"
 
 #include "messaging/CommunicationTcp.h"
-#include "shell/TexteQt.h"
+#include "shell/fenetres/TexteQt.h"
 #include "tests/support/Captures.h"
 #include "tests/support/SondeDonnees.h"
 #include "tests/support/TextesDessines.h"
-#include "ui/OLSkinCheckBox.h"
-#include "ui/OLSkinGroupBox.h"
-#include "ui/OLSkinListe.h"
-#include "ui/OLSkinPanelTitre.h"
+#include "ui/controles/OLSkinCheckBox.h"
+#include "ui/controles/OLSkinGroupBox.h"
+#include "ui/controles/OLSkinPanelTitre.h"
+#include "ui/grille/OLSkinListe.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // created and changed through its cells (each change one request, the
 // server's copy changed), the supervisor protected, the refusals sent
 // nothing, and a second data client seeing the new user.
-#include "shell/EcrListeUtilisateurs.h"
+#include "shell/fenetres/EcrListeUtilisateurs.h"
 
 #include "tests/shell/AdministrationLoopback.h"
 
 #include "messaging/CommunicationTcp.h"
-#include "shell/TexteQt.h"
+#include "shell/fenetres/TexteQt.h"
 #include "tests/support/Captures.h"
 #include "tests/support/SondeDonnees.h"
-#include "ui/OLSkinListe.h"
+#include "ui/grille/OLSkinListe.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // each user, and the gestures that change assignments (a drag onto another
 // group, a withdrawal, a click on a group that opens the users pop-up),
 // each checked by the requests the server received and what it holds.
-#include "shell/EcrListesAffectationUtilisateurs.h"
+#include "shell/fenetres/EcrListesAffectationUtilisateurs.h"
 
-#include "shell/EcranSelection.h"
+#include "shell/fenetres/EcranSelection.h"
 #include "tests/shell/AdministrationLoopback.h"
 #include "tests/support/Captures.h"
-#include "ui/OLPNGImage.h"
-#include "ui/OLSkinListe.h"
-#include "ui/OLSkinPanelTitre.h"
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/base/OLPNGImage.h"
+#include "ui/controles/OLSkinPanelTitre.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/grille/OLSkinListe.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "localisation/Traduction.h"
-#include "shell/EcrPropo.h"
+#include "shell/fenetres/EcrPropo.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLbsSkinCtrls.h"
-#include "ui/OLbsSkinData.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <gtest/gtest.h>
 

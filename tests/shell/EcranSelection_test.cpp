@@ -1,11 +1,11 @@
 // The users pop-up: where it opens, and the administrators of a planning
 // chosen in it, against the loopback data server.
-#include "shell/EcranSelection.h"
+#include "shell/fenetres/EcranSelection.h"
 
 #include "tests/shell/AdministrationLoopback.h"
 #include "tests/support/Captures.h"
-#include "ui/OLSkinListe.h"
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/grille/OLSkinListe.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "shell/FicheProtocole.h"
+#include "shell/fenetres/FicheProtocole.h"
 
 #include "messaging/CommunicationIp.h"
 #include "messaging/TraceSimple.h"

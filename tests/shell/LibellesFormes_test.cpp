@@ -2,14 +2,14 @@
 // text, measured in its own font, fits the room its widget gives it.
 #include "localisation/Traduction.h"
 #include "platform/SettingsStore.h"
-#include "shell/EcrPropo.h"
-#include "shell/SvcWParametresCommunication.h"
+#include "shell/fenetres/EcrPropo.h"
+#include "shell/fenetres/SvcWParametresCommunication.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/LibellesCoupes.h"
 #include "tests/support/TestSupport.h"
-#include "ui/OLSkinCheckBox.h"
-#include "ui/OLbsSkinBoxCtrls.h"
-#include "ui/OLbsSkinData.h"
+#include "ui/controles/OLSkinCheckBox.h"
+#include "ui/controles/OLbsSkinBoxCtrls.h"
+#include "ui/style/OLbsSkinData.h"
 #include "webservice/SvcWPrincipal.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 #include "localisation/Traduction.h"
 #include "messaging/BaseUtilisateurs.h"
-#include "shell/NetUserSkinee.h"
 #include "shell/SessionClient.h"
+#include "shell/fenetres/NetUserSkinee.h"
 #include "tests/shell/MessagesRetenus.h"
 #include "tests/support/ApplicationWidgets.h"
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/controles/OLbsSkinCtrls.h"
 #include <QTimer>
 
 #include <deque>

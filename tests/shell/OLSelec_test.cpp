@@ -1,10 +1,10 @@
 // The selection dialog: column widths and their redistribution, placement
 // next to an anchor, tick cycles, the empty content, clicks and double
 // clicks, typed search, a run that does not wait, and a screenshot.
-#include "shell/OLDecoSelec.h"
-#include "shell/OLSelec.h"
-#include "ui/OLSkinListe.h"
-#include "ui/OLbsSkinCtrls.h"
+#include "shell/fenetres/OLDecoSelec.h"
+#include "shell/fenetres/OLSelec.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/grille/OLSkinListe.h"
 
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"

@@ -10,12 +10,12 @@
 #include "runtime/InterfaceUtilisateur.h"
 #include "shell/ApplicationServiceWeb.h"
 #include "shell/ComposantsServiceWeb.h"
-#include "shell/EcrLicences.h"
 #include "shell/ModulesProgramme.h"
 #include "shell/SessionClient.h"
+#include "shell/fenetres/EcrLicences.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/controles/OLbsSkinCtrls.h"
 
 #include <gtest/gtest.h>
 

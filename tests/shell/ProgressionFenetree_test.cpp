@@ -3,8 +3,8 @@
 // before the operation ends.
 #include "model/frame/TableModele.h"
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/InterfaceFenetree.h"
-#include "ui/OLPatience.h"
+#include "ui/dialogues/OLPatience.h"
+#include "ui/service/InterfaceFenetree.h"
 
 #include <QProgressBar>
 #include <QTimer>

@@ -3,7 +3,7 @@
 // Return.
 #pragma once
 
-#include "ui/ChampsSaisie.h"
+#include "ui/grille/ChampsSaisie.h"
 
 #include <QObject>
 #include <QString>

@@ -1,14 +1,14 @@
 // The memo dialog: its minimum size, where it shows, Enter and Shift+Enter,
 // the maximum length, the disabled memo, and the size kept from one showing
 // to the next.
-#include "shell/SaisirMemo.h"
+#include "shell/fenetres/SaisirMemo.h"
 
 #include "runtime/InterfaceUtilisateur.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLConstantes.h"
-#include "ui/OLSkinMemo.h"
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/base/OLConstantes.h"
+#include "ui/controles/OLSkinMemo.h"
+#include "ui/controles/OLbsSkinCtrls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The plannings in service (the "ACCES" display) and the planning picker
 // over the server profiles the loopback data server sends.
-#include "shell/EcrListeSimpleProfilsServeur.h"
-#include "shell/SupSelectionPlanning.h"
+#include "shell/fenetres/EcrListeSimpleProfilsServeur.h"
+#include "shell/fenetres/SupSelectionPlanning.h"
 
 #include "localisation/Traduction.h"
 #include "tests/shell/AdministrationLoopback.h"
 #include "tests/support/Captures.h"
-#include "ui/OLSkinListe.h"
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/grille/OLSkinListe.h"
 
 #include <QTest>
 #include <QTimer>

@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The keys of the dictionary named in the shell's sources.
+// The keys of the dictionary named in the shell's sources, its rooms included.
 std::set<std::string> clesDuShell()
 {
     const std::regex litteral("\"([A-Za-z][A-Za-z0-9_]{3,})\"");
     std::set<std::string> cles;
-    for (const auto& f : fs::directory_iterator(fs::path(QZ_DOSSIER_SOURCES) / "shell")) {
+    for (const auto& f : fs::recursive_directory_iterator(fs::path(QZ_DOSSIER_SOURCES) / "shell")) {
         if (f.path().extension() != ".cpp")
             continue;
         std::ifstream in(f.path());

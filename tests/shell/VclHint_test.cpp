@@ -1,7 +1,7 @@
-#include "shell/VclHint.h"
+#include "shell/fenetres/VclHint.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLSkinListe.h"
+#include "ui/grille/OLSkinListe.h"
 
 #include <QApplication>
 #include <QLabel>

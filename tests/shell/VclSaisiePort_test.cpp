@@ -1,9 +1,9 @@
 #include "localisation/Traduction.h"
 #include "runtime/SysUtils.h"
-#include "shell/VclSaisiePort.h"
+#include "shell/fenetres/VclSaisiePort.h"
 #include "tests/shell/MessagesRetenus.h"
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/RynCustomList.h"
+#include "ui/grille/RynCustomList.h"
 
 #include <QTest>
 #include <QTimer>

@@ -5,9 +5,9 @@
 // caption cut, naming the widget's class, its text and both widths.
 #pragma once
 
-#include "ui/OLCheckBox.h"
-#include "ui/OLGroupBox.h"
-#include "ui/ToucheDialogue.h"
+#include "ui/base/ToucheDialogue.h"
+#include "ui/controles/OLCheckBox.h"
+#include "ui/controles/OLGroupBox.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -4,9 +4,9 @@
 // '.' for any other colour; the rows were read from the control's output
 // when it drew itself.
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/OLbsSkinCtrls.h"
-#include "ui/OLbsSkinData.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/UtilitairesCouleur.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "ui/BitmapChangeColor.h"
-#include "ui/OLConstantes.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/BitmapChangeColor.h"
+#include "ui/base/OLConstantes.h"
+#include "ui/base/UtilitairesCouleur.h"
 
 #include <QImage>
 

@@ -3,9 +3,9 @@
 // frame of the default speed button.
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/RynPanel.h"
-#include "ui/VCLBtns.h"
-#include "ui/VCLChoixPeriode.h"
+#include "ui/controles/RynPanel.h"
+#include "ui/controles/VCLBtns.h"
+#include "ui/grille/VCLChoixPeriode.h"
 
 #include <QImage>
 

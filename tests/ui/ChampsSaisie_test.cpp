@@ -1,8 +1,8 @@
 #include "platform/MessageLoop.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/ChampsSaisie.h"
-#include "ui/RynCustomList.h"
+#include "ui/grille/ChampsSaisie.h"
+#include "ui/grille/RynCustomList.h"
 
 #include <QLineEdit>
 #include <QTest>

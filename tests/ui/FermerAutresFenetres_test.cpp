@@ -1,8 +1,8 @@
 // Closing the other windows of the program: which forms are cancelled and
 // hidden, which are left alone, and how the windows that are no form go.
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/InterfaceFenetree.h"
-#include "ui/ToucheDialogue.h"
+#include "ui/base/ToucheDialogue.h"
+#include "ui/service/InterfaceFenetree.h"
 
 #include <QDialog>
 #include <QMenu>

@@ -1,11 +1,11 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/ui/Repondeur.h"
-#include "ui/ChampsSaisie.h"
-#include "ui/InterfaceFenetree.h"
-#include "ui/OLMessagesAvecDelai.h"
-#include "ui/OLPatience.h"
-#include "ui/RynCustomList.h"
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/grille/ChampsSaisie.h"
+#include "ui/service/InterfaceFenetree.h"
+#include "ui/dialogues/OLMessagesAvecDelai.h"
+#include "ui/dialogues/OLPatience.h"
+#include "ui/grille/RynCustomList.h"
+#include "ui/controles/OLbsSkinCtrls.h"
 
 #include <QLabel>
 #include <QTest>

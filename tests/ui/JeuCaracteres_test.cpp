@@ -1,6 +1,6 @@
 // A font's character set: the script it asks of the font's family.
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/JeuCaracteres.h"
+#include "ui/base/JeuCaracteres.h"
 
 #include <QFontInfo>
 

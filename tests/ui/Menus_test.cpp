@@ -1,12 +1,12 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/MenuUtilitaires.h"
-#include "ui/OLFlatBoutonImage.h"
-#include "ui/OLMainMenu.h"
-#include "ui/OLPopupMenu.h"
-#include "ui/OLSkinMenu.h"
-#include "ui/OLSkinPanelTitre.h"
-#include "ui/OLbsSkinData.h"
+#include "ui/controles/MenuUtilitaires.h"
+#include "ui/controles/OLFlatBoutonImage.h"
+#include "ui/controles/OLMainMenu.h"
+#include "ui/controles/OLPopupMenu.h"
+#include "ui/controles/OLSkinMenu.h"
+#include "ui/controles/OLSkinPanelTitre.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLArrondi.h"
-#include "ui/OLPanelArrondi.h"
+#include "ui/controles/OLPanelArrondi.h"
+#include "ui/style/OLArrondi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
 #include "tests/ui/Repondeur.h"
-#include "ui/OLSkinBoiteDeDialogue.h"
-#include "ui/OLbsSkinCtrls.h"
-#include "ui/OLbsSkinData.h"
-#include "ui/ToucheDialogue.h"
+#include "ui/base/ToucheDialogue.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/dialogues/OLSkinBoiteDeDialogue.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QTest>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
 #include "tests/ui/Repondeur.h"
-#include "ui/OLCadreTraductionEditeur.h"
-#include "ui/OLMessages.h"
-#include "ui/OLSkinBoiteDeDialogue.h"
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/dialogues/OLCadreTraductionEditeur.h"
+#include "ui/dialogues/OLMessages.h"
+#include "ui/dialogues/OLSkinBoiteDeDialogue.h"
 
 #include <QLineEdit>
 #include <QTest>

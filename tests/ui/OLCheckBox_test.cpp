@@ -1,13 +1,13 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLCheckBox.h"
-#include "ui/OLGroupBox.h"
-#include "ui/OLRadioButton.h"
-#include "ui/OLSkinCheckBox.h"
-#include "ui/OLSkinGroupBox.h"
-#include "ui/OLSkinPanel.h"
-#include "ui/OLSkinRadioButton.h"
-#include "ui/OLbsSkinData.h"
+#include "ui/controles/OLCheckBox.h"
+#include "ui/controles/OLGroupBox.h"
+#include "ui/controles/OLRadioButton.h"
+#include "ui/controles/OLSkinCheckBox.h"
+#include "ui/controles/OLSkinGroupBox.h"
+#include "ui/controles/OLSkinPanel.h"
+#include "ui/controles/OLSkinRadioButton.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QCursor>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/Horloge.h"
-#include "ui/OLControleCollectionAffichage.h"
+#include "ui/base/Horloge.h"
+#include "ui/controles/OLControleCollectionAffichage.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLControleOngletsEtAffichages.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/UtilitairesCouleur.h"
+#include "ui/controles/OLControleOngletsEtAffichages.h"
 
 #include <QPainter>
 #include <QTest>

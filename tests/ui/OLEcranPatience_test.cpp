@@ -1,11 +1,11 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/ui/Repondeur.h"
-#include "ui/OLEcranPatience.h"
-#include "ui/Patienc2.h"
-#include "ui/Patience.h"
-#include "ui/OLConstantes.h"
-#include "ui/OLbsSkinData.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/dialogues/OLEcranPatience.h"
+#include "ui/dialogues/Patienc2.h"
+#include "ui/dialogues/Patience.h"
+#include "ui/base/OLConstantes.h"
+#include "ui/style/OLbsSkinData.h"
+#include "ui/base/UtilitairesCouleur.h"
 
 #include <QLabel>
 #include <QProgressBar>

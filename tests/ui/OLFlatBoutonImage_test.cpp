@@ -1,8 +1,8 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/ImagesTitre.h"
-#include "ui/OLFlatBoutonImage.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/ImagesTitre.h"
+#include "ui/base/UtilitairesCouleur.h"
+#include "ui/controles/OLFlatBoutonImage.h"
 
 #include <QEnterEvent>
 #include <QPainter>

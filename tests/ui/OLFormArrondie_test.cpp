@@ -1,9 +1,9 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLFlatBoutonImage.h"
-#include "ui/OLFormArrondie.h"
-#include "ui/OLSkinFormArrondie.h"
-#include "ui/OLbsSkinData.h"
+#include "ui/controles/OLFlatBoutonImage.h"
+#include "ui/dialogues/OLFormArrondie.h"
+#include "ui/dialogues/OLSkinFormArrondie.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLGaugeInfinie.h"
+#include "ui/controles/OLGaugeInfinie.h"
 
 #include <gtest/gtest.h>
 

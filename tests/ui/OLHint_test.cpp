@@ -1,6 +1,6 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLHint.h"
+#include "ui/controles/OLHint.h"
 
 #include <QApplication>
 #include <QHelpEvent>

@@ -1,8 +1,8 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/ui/Repondeur.h"
-#include "ui/Horloge.h"
-#include "ui/OLMessagesAvecDelai.h"
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/base/Horloge.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/dialogues/OLMessagesAvecDelai.h"
 
 #include <QTest>
 

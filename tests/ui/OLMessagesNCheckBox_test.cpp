@@ -1,6 +1,6 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLMessagesNCheckBox.h"
+#include "ui/dialogues/OLMessagesNCheckBox.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
 #include "tests/ui/Repondeur.h"
-#include "ui/ImagesProgramme.h"
-#include "ui/OLMessages.h"
-#include "ui/OLSkinBoiteDeDialogue.h"
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/base/ImagesProgramme.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/dialogues/OLMessages.h"
+#include "ui/dialogues/OLSkinBoiteDeDialogue.h"
 
 #include <QTest>
 #include <QToolButton>

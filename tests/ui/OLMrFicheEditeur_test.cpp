@@ -3,8 +3,8 @@
 #include "tests/support/Captures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/Repondeur.h"
-#include "ui/OLMessages.h"
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/dialogues/OLMessages.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/ImagesProgramme.h"
-#include "ui/OLPNGImage.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/ImagesProgramme.h"
+#include "ui/base/OLPNGImage.h"
+#include "ui/base/UtilitairesCouleur.h"
 
 #include <QBuffer>
 #include <QImage>

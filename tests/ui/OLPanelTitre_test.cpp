@@ -1,9 +1,9 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLFlatBoutonImage.h"
-#include "ui/OLPanelTitre.h"
-#include "ui/OLSkinPanelTitre.h"
-#include "ui/OLbsSkinData.h"
+#include "ui/controles/OLFlatBoutonImage.h"
+#include "ui/controles/OLPanelTitre.h"
+#include "ui/controles/OLSkinPanelTitre.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QFontMetrics>
 #include <QLabel>

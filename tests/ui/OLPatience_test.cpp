@@ -1,10 +1,10 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/Horloge.h"
-#include "ui/OLGaugeInfinie.h"
-#include "ui/OLPatience.h"
-#include "ui/OLbsSkinData.h"
-#include "ui/Progression.h"
+#include "ui/base/Horloge.h"
+#include "ui/controles/OLGaugeInfinie.h"
+#include "ui/dialogues/OLPatience.h"
+#include "ui/dialogues/Progression.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QLabel>
 #include <QProgressBar>

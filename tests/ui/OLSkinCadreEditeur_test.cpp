@@ -1,9 +1,9 @@
 #include "platform/DataFolder.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/TestSupport.h"
-#include "ui/EditionImagesTexte.h"
-#include "ui/OLSkinCadreEditeur.h"
-#include "ui/RtfDocument.h"
+#include "ui/texte/EditionImagesTexte.h"
+#include "ui/texte/OLSkinCadreEditeur.h"
+#include "ui/texte/RtfDocument.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -3,13 +3,13 @@
 // font through the holder; the holder cuts the skinned base controls to
 // their rounded outline.
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/OLConstantes.h"
-#include "ui/OLSkinCheckBox.h"
-#include "ui/OLSkinRadioButton.h"
-#include "ui/OLbsSkinBoxCtrls.h"
-#include "ui/OLbsSkinCtrls.h"
-#include "ui/OLbsSkinData.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/OLConstantes.h"
+#include "ui/base/UtilitairesCouleur.h"
+#include "ui/controles/OLSkinCheckBox.h"
+#include "ui/controles/OLSkinRadioButton.h"
+#include "ui/controles/OLbsSkinBoxCtrls.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QImage>
 #include <QWidget>

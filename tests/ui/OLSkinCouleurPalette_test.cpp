@@ -2,11 +2,11 @@
 // holder gives them: it follows the colour set, an ancestor's palette does
 // not reach it, and their users hear of new skin data after it is taken.
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/OLConstantes.h"
-#include "ui/OLFrame.h"
-#include "ui/OLSkinPanel.h"
-#include "ui/OLbsSkinData.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/OLConstantes.h"
+#include "ui/base/UtilitairesCouleur.h"
+#include "ui/controles/OLFrame.h"
+#include "ui/controles/OLSkinPanel.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QWidget>
 

@@ -2,12 +2,12 @@
 // skinned check boxes and radio buttons are one class each, told apart by
 // their holder.
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/OLCheckBox.h"
-#include "ui/OLConstantes.h"
-#include "ui/OLRadioButton.h"
-#include "ui/OLSkinCheckBox.h"
-#include "ui/OLSkinRadioButton.h"
-#include "ui/OLbsSkinData.h"
+#include "ui/base/OLConstantes.h"
+#include "ui/controles/OLCheckBox.h"
+#include "ui/controles/OLRadioButton.h"
+#include "ui/controles/OLSkinCheckBox.h"
+#include "ui/controles/OLSkinRadioButton.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QWidget>
 

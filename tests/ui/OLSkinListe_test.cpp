@@ -1,7 +1,7 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLSkinListe.h"
-#include "ui/OLbsSkinData.h"
+#include "ui/grille/OLSkinListe.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLSkinMemo.h"
-#include "ui/OLbsSkinCtrls.h"
+#include "ui/controles/OLSkinMemo.h"
+#include "ui/controles/OLbsSkinCtrls.h"
 
 #include <QAction>
 #include <QClipboard>

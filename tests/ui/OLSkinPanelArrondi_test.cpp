@@ -1,9 +1,9 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/OLFrame.h"
-#include "ui/OLSkinPanelArrondi.h"
-#include "ui/OLbsSkinCtrls.h"
-#include "ui/OLbsSkinData.h"
+#include "ui/controles/OLFrame.h"
+#include "ui/controles/OLSkinPanelArrondi.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // by look: the font chosen by the look stays with it when the skin data or
 // their colour set change.
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/OLSkinPanelTitre.h"
-#include "ui/OLbsSkinData.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/UtilitairesCouleur.h"
+#include "ui/controles/OLSkinPanelTitre.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QWidget>
 

@@ -2,11 +2,11 @@
 // the containers read their colours from those roles when their palette
 // changes, without a change handler.
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/OLConstantes.h"
-#include "ui/OLSkinGroupBox.h"
-#include "ui/OLSkinPanelArrondi.h"
-#include "ui/OLbsSkinData.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/OLConstantes.h"
+#include "ui/base/UtilitairesCouleur.h"
+#include "ui/controles/OLSkinGroupBox.h"
+#include "ui/controles/OLSkinPanelArrondi.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 // The moments at which a skinned widget without skin data takes its nearest
 // ancestor's on its own: polished, shown, painted, moved to another parent.
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/OLSkinnable.h"
-#include "ui/OLbsSkinData.h"
+#include "ui/style/OLSkinnable.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QWidget>
 

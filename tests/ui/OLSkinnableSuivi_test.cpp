@@ -3,11 +3,11 @@
 // that set, and take its ancestors' skin data when the widget paints or
 // moves to another parent.
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/OLConstantes.h"
-#include "ui/OLSkinnable.h"
-#include "ui/OLStyle.h"
-#include "ui/OLbsSkinData.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/OLConstantes.h"
+#include "ui/base/UtilitairesCouleur.h"
+#include "ui/style/OLSkinnable.h"
+#include "ui/style/OLStyle.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QWidget>
 

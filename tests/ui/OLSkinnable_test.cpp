@@ -1,9 +1,10 @@
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/Horloge.h"
-#include "ui/OLConstantes.h"
-#include "ui/OLSkinnable.h"
-#include "ui/OLbsSkinData.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/Horloge.h"
+#include "ui/base/OLConstantes.h"
+#include "ui/base/UtilitairesCouleur.h"
+#include "ui/style/OLArrondi.h"
+#include "ui/style/OLSkinnable.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>

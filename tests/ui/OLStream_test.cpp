@@ -1,5 +1,5 @@
 #include "ui/Fichier.h"
-#include "ui/OLStream.h"
+#include "ui/base/OLStream.h"
 
 #include <gtest/gtest.h>
 

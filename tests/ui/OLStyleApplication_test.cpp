@@ -1,5 +1,5 @@
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/OLStyle.h"
+#include "ui/style/OLStyle.h"
 
 #include <QApplication>
 #include <QStyle>

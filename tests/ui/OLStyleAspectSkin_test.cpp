@@ -3,9 +3,9 @@
 // these tests), and without the skinned look their picture is the base
 // style's own.
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/OLStyle.h"
-#include "ui/OLbsSkinCtrls.h"
-#include "ui/OLbsSkinData.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/style/OLStyle.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The primitives added to the toolkit's style for the drawings its controls
 // shared by hand: each drawn on a white image and read back pixel by pixel.
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/OLStyle.h"
+#include "ui/style/OLStyle.h"
 
 #include <QImage>
 #include <QPainter>

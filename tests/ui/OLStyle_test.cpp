@@ -1,7 +1,7 @@
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/OLConstantes.h"
-#include "ui/OLStyle.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/OLConstantes.h"
+#include "ui/base/UtilitairesCouleur.h"
+#include "ui/style/OLStyle.h"
 
 #include <QImage>
 #include <QPainter>

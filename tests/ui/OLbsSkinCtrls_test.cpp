@@ -1,13 +1,13 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/CouleursSysteme.h"
-#include "ui/OLSkinPanel.h"
-#include "ui/OLbsSkinBoxCtrls.h"
-#include "ui/OLbsSkinCtrls.h"
-#include "ui/OLbsSkinData.h"
-#include "ui/OLbsUtils.h"
-#include "ui/ToucheDialogue.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/CouleursSysteme.h"
+#include "ui/base/ToucheDialogue.h"
+#include "ui/base/UtilitairesCouleur.h"
+#include "ui/controles/OLSkinPanel.h"
+#include "ui/controles/OLbsSkinBoxCtrls.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/controles/OLbsUtils.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QAction>
 #include <QCursor>

@@ -2,8 +2,8 @@
 // being resized: every tab other than the current one is wide enough for
 // its caption in that font, whatever the caption's letters.
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/OLControleOngletsEtAffichages.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/UtilitairesCouleur.h"
+#include "ui/controles/OLControleOngletsEtAffichages.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>

@@ -3,9 +3,9 @@
 // even when the panel keeps margins round its contents.
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/CouleursSysteme.h"
-#include "ui/OLbsSkinCtrls.h"
-#include "ui/OLbsSkinData.h"
+#include "ui/base/CouleursSysteme.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <QImage>
 

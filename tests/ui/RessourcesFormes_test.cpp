@@ -1,8 +1,8 @@
 #include "runtime/Journal.h"
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/OLCadreTraductionEditeur.h"
-#include "ui/RessourcesFormes.h"
-#include "ui/RtfDocument.h"
+#include "ui/base/RessourcesFormes.h"
+#include "ui/dialogues/OLCadreTraductionEditeur.h"
+#include "ui/texte/RtfDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/DescriptionDocument.h"
 #include "tests/support/TestSupport.h"
-#include "ui/RtfDocument.h"
+#include "ui/texte/RtfDocument.h"
 
 #include <QBuffer>
 #include <QColor>

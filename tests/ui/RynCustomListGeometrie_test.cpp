@@ -1,5 +1,5 @@
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/RynCustomList.h"
+#include "ui/grille/RynCustomList.h"
 
 #include <gtest/gtest.h>
 

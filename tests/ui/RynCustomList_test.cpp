@@ -1,8 +1,8 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "runtime/Stream.h"
 #include "tests/support/Captures.h"
-#include "ui/Horloge.h"
-#include "ui/RynStringList.h"
+#include "ui/base/Horloge.h"
+#include "ui/grille/RynStringList.h"
 
 #include <QScrollBar>
 #include <QTest>

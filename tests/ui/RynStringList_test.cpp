@@ -1,9 +1,9 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
 #include "tests/support/InterfaceEssai.h"
-#include "ui/Horloge.h"
-#include "ui/Ressources.h"
-#include "ui/RynStringList.h"
+#include "ui/base/Horloge.h"
+#include "ui/base/Ressources.h"
+#include "ui/grille/RynStringList.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

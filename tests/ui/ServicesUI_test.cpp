@@ -2,9 +2,9 @@
 #include "runtime/Resultat.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/InterfaceEssai.h"
-#include "ui/AffichageResultat.h"
 #include "ui/Dialogue.h"
-#include "ui/InterfaceFenetree.h"
+#include "ui/dialogues/AffichageResultat.h"
+#include "ui/service/InterfaceFenetree.h"
 
 #include <QApplication>
 #include <QWidget>

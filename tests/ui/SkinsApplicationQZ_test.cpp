@@ -1,10 +1,10 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
 #include "localisation/Traduction.h"
-#include "ui/OLPNGImage.h"
-#include "ui/OLSkinnable.h"
-#include "ui/SkinsApplicationQZ.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/OLPNGImage.h"
+#include "ui/style/OLSkinnable.h"
+#include "ui/style/SkinsApplicationQZ.h"
+#include "ui/base/UtilitairesCouleur.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "ui/SupAffichage.h"
+#include "ui/controles/SupAffichage.h"
 
 #include "runtime/SysUtils.h"
-#include "ui/ImagesProgramme.h"
+#include "ui/base/ImagesProgramme.h"
 
 #include <QPainter>
 

@@ -1,5 +1,5 @@
-#include "ui/Droite2D.h"
-#include "ui/UtilitairesCouleur.h"
+#include "ui/base/Droite2D.h"
+#include "ui/base/UtilitairesCouleur.h"
 
 #include <QImage>
 

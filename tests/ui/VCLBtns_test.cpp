@@ -1,9 +1,9 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/CouleursSysteme.h"
-#include "ui/Ressources.h"
-#include "ui/ToucheDialogue.h"
-#include "ui/VCLBtns.h"
+#include "ui/base/CouleursSysteme.h"
+#include "ui/base/Ressources.h"
+#include "ui/base/ToucheDialogue.h"
+#include "ui/controles/VCLBtns.h"
 
 #include <QCursor>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
-#include "ui/VCLChoixPeriode.h"
+#include "ui/grille/VCLChoixPeriode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "tests/support/ApplicationWidgets.h"
-#include "ui/VCLStLst.h"
+#include "ui/grille/VCLStLst.h"
 
 #include <QLabel>
 #include <QStyle>

@@ -1,7 +1,7 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/ui/Repondeur.h"
-#include "ui/Horloge.h"
-#include "ui/VclDialogue.h"
+#include "ui/base/Horloge.h"
+#include "ui/dialogues/VclDialogue.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,5 +1,5 @@
-#include "ui/VclCanva.h"
-#include "ui/VclPrint.h"
+#include "ui/base/VclCanva.h"
+#include "ui/base/VclPrint.h"
 #include "tests/support/ApplicationWidgets.h"
 
 #include <gtest/gtest.h>

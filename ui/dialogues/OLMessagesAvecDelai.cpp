@@ -1,0 +1,232 @@
+#include "ui/dialogues/OLMessagesAvecDelai.h"
+
+#include "ui/base/Horloge.h"
+#include "ui/style/SkinsApplicationQZ.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+TOLbsSkinData*& skinDataMessages()
+{
+    static TOLbsSkinData* s = nullptr;
+    return s;
+}
+
+// Shows a dialog made by the routines and lets it go: deleted once shown,
+// or, when it waits in the queue, once shown from there.
+int afficherEtLiberer(TOLCustomBoiteDeDialogue* dialogue, bool Immediat)
+{
+    if (auto* message = qobject_cast<TOLCustomMessage*>(dialogue)) {
+        message->LibererApresAffichage = true;
+        QPointer<TOLCustomMessage> garde = message;
+        const int resultat = message->Afficher(Immediat);
+        if (garde && !TOLCustomMessage::EnFile(garde))
+            delete garde.data();
+        return resultat;
+    }
+    const int resultat = dialogue->Afficher();
+    delete dialogue;
+    return resultat;
+}
+
+} // namespace
+
+TOLCustomDelai::~TOLCustomDelai() = default;
+
+int TOLCustomDelai::Delai() { return timer_ ? timer_->interval() : 0; }
+
+void TOLCustomDelai::SetDelai(int ms)
+{
+    if (!dialogue_)
+        return;
+    if (ms == 0) {
+        delete timer_;
+        timer_ = nullptr;
+        return;
+    }
+    if (!timer_) {
+        timer_ = new QTimer(dialogue_);
+        QObject::connect(timer_, &QTimer::timeout, dialogue_, [this] { Tick(); });
+    }
+    timer_->stop();
+    timer_->setInterval(ms);
+    echeance_ = HorlogeUI::Maintenant() + ms;
+    timer_->start();
+}
+
+void TOLCustomDelai::Tick()
+{
+    if (HorlogeUI::Maintenant() >= echeance_)
+        FermerParDelai();
+}
+
+void TOLCustomDelai::FermerParDelai()
+{
+    dialogue_->setResult(1);
+    if (dialogue_->isVisible() && dialogue_->isModal())
+        dialogue_->done(1);
+}
+
+// ---------------------------------------------------------------------------
+
+TOLBDBoutons BoutonsDialogueDeMessage(TypeBoutonsMessage boutons)
+{
+    TOLBDBoutons r = 0;
+    if (boutons & MDBYes)
+        r |= BD(OLBYes);
+    if (boutons & MDBNo)
+        r |= BD(OLBNo);
+    if (boutons & MDBCancel)
+        r |= BD(OLBCancel);
+    if (boutons & MDBOk)
+        r |= (boutons == (MDBOk | MDBCancel)) ? BD(OLBOK) : BD(OLBFermer);
+    if (boutons & MDBRetry)
+        r |= BD(OLBRetry);
+    if (boutons & MDBYesToAll)
+        r |= BD(OLBYesToAll);
+    if (boutons & MDBNoToAll)
+        r |= BD(OLBNoToAll);
+    return r;
+}
+
+void DefinirSkinDataMessagesSkinee(TOLbsSkinData* skinData) { skinDataMessages() = skinData; }
+
+int AfficherMessageSkinee(bool Interactif, const std::string& Texte, const std::string& Titre,
+                          TypeGenreMessage Genre, TypeBoutonsMessage Boutons, QWidget* Controle, bool Immediat)
+{
+    if (!Interactif)
+        return (Genre == GMInformation || Genre == GMAide) ? mrOk : mrYes;
+    const TOLBDBoutons boutons = BoutonsDialogueDeMessage(Boutons);
+    TOLbsSkinData* skin = skinDataMessages() ? skinDataMessages() : DonneesSkinParDefaut();
+    QWidget* const proprietaire = nullptr;
+    auto cadreVide = [](QWidget* parent) -> QWidget* { return new QWidget(parent); };
+
+    if (Controle) {
+        std::unique_ptr<TOLCustomBoiteDeDialogue> dialogue;
+        switch (Genre) {
+        case GMStandard:
+        case GMInformation: dialogue = std::make_unique<TOLInformation>(proprietaire, cadreVide, skin); break;
+        case GMConfirmation:
+            dialogue = std::make_unique<TOLConfirmation>(proprietaire, boutons, cadreVide, skin);
+            break;
+        case GMAide: dialogue = std::make_unique<TOLMrFiche>(proprietaire, Titre, cadreVide, skin); break;
+        default:
+            dialogue = std::make_unique<TOLSkinBoiteDeDialogue>(proprietaire, boutons, Titre, cadreVide, skin);
+            break;
+        }
+        // A dialog holding a caller's control is shown at once: it must give
+        // the control back when the call ends.
+        if (auto* m = qobject_cast<TOLCustomMessage*>(dialogue.get()))
+            m->Differable = false;
+        QWidget* cadre = dialogue->Contenu();
+        cadre->resize(Controle->size());
+        dialogue->AjusterTaille();
+        QPointer<QWidget> parentAvant = Controle->parentWidget();
+        const bool visibleAvant = !Controle->isHidden();
+        auto* disposition = new QVBoxLayout(cadre);
+        disposition->setContentsMargins(0, 0, 0, 0);
+        disposition->addWidget(Controle);
+        Controle->show();
+        // The control goes back to its parent whatever happens (one that
+        // had none is left hidden, without parent).
+        struct Retour {
+            QWidget* controle;
+            QPointer<QWidget> parent;
+            bool visible;
+            ~Retour()
+            {
+                controle->hide();
+                controle->setParent(parent);
+                controle->setVisible(parent && visible);
+            }
+        } retour{Controle, parentAvant, visibleAvant};
+        if (auto* m = qobject_cast<TOLCustomMessage*>(dialogue.get()))
+            return m->Afficher(Immediat);
+        return dialogue->Afficher();
+    }
+
+    TOLCustomBoiteDeDialogue* dialogue = nullptr;
+    INCheckBox* n = nullptr;
+    switch (Genre) {
+    case GMStandard:
+    case GMInformation: {
+        auto* d = new TOLInformationNCheckBox(proprietaire, skin);
+        n = d->NCheckBox();
+        dialogue = d;
+        break;
+    }
+    case GMConfirmation: {
+        auto* d = new TOLConfirmationNCheckBox(proprietaire, boutons, skin);
+        n = d->NCheckBox();
+        dialogue = d;
+        break;
+    }
+    case GMAide: {
+        auto* d = new TOLMrFicheNCheckBox(proprietaire, Titre, skin);
+        n = d->NCheckBox();
+        dialogue = d;
+        break;
+    }
+    default: {
+        auto* d = new TOLSkinBoiteDeDialogueNCheckBox(proprietaire, boutons, Titre, skin);
+        n = d->NCheckBox();
+        dialogue = d;
+        break;
+    }
+    }
+    if (Genre == GMStandard || Genre == GMConfirmation || Genre == GMInformation)
+        n->SetTitreMessage(Titre);
+    n->SetMessage(Texte);
+    return afficherEtLiberer(dialogue, Immediat);
+}
+
+void AfficherMessageAvecDelaiSkinee(const std::string& Texte, const std::string& Titre, int Delai,
+                                    TypeGenreMessage Genre, TypeBoutonsMessage Boutons, bool Immediat)
+{
+    const TOLBDBoutons boutons = BoutonsDialogueDeMessage(Boutons);
+    TOLbsSkinData* skin = skinDataMessages() ? skinDataMessages() : DonneesSkinParDefaut();
+    QWidget* const proprietaire = nullptr;
+    TOLCustomBoiteDeDialogue* dialogue = nullptr;
+    INCheckBox* n = nullptr;
+    IAvecDelai* delai = nullptr;
+    switch (Genre) {
+    case GMConfirmation: {
+        auto* d = new TOLConfirmationNCheckBoxAvecDelai(proprietaire, boutons, skin);
+        n = d->NCheckBox();
+        delai = d->AvecDelai();
+        dialogue = d;
+        break;
+    }
+    case GMStandard:
+    case GMInformation: {
+        auto* d = new TOLInformationNCheckBoxAvecDelai(proprietaire, skin);
+        n = d->NCheckBox();
+        delai = d->AvecDelai();
+        dialogue = d;
+        break;
+    }
+    case GMAide: {
+        auto* d = new TOLMrFicheNCheckBoxAvecDelai(proprietaire, Titre, skin);
+        n = d->NCheckBox();
+        delai = d->AvecDelai();
+        dialogue = d;
+        break;
+    }
+    default: {
+        auto* d = new TOLSkinBoiteDeDialogueNCheckBoxAvecDelai(proprietaire, boutons, Titre, skin);
+        n = d->NCheckBox();
+        delai = d->AvecDelai();
+        dialogue = d;
+        break;
+    }
+    }
+    if (Delai != 0)
+        delai->SetDelai(Delai);
+    if (Genre == GMStandard || Genre == GMConfirmation || Genre == GMInformation)
+        n->SetTitreMessage(Titre);
+    n->SetMessage(Texte);
+    afficherEtLiberer(dialogue, Immediat);
+}
