@@ -21,7 +21,9 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
-int32_t NombreFractionnementCours(const D& d)
+namespace fractionnementcours {
+
+int32_t Nombre(const D& d)
 {
     return TMethodesDomaine::NombreSemaines(d);
 }
@@ -50,7 +52,7 @@ bool DeuxFilsPlacesPartagentUneSemaine()
 }
 
 // Writes the current course and marks it modified.
-void EcrireCoursFractionnementCours()
+void EcrireCours()
 {
     TTableModele& t = TableCours();
     if (XiModifier(t.Handle()))
@@ -58,7 +60,7 @@ void EcrireCoursFractionnementCours()
 }
 
 // The first `n` weeks of `d`.
-D PremieresFractionnementCours(const D& d, int32_t n)
+D Premieres(const D& d, int32_t n)
 {
     D r;
     if (n > 0)
@@ -88,7 +90,7 @@ void AffecterSemaines(TypeCours& c, bool mobile, D& libres)
     } else if (place) {
         c.DomainePotentiel = c.Domaine;
     } else {
-        c.Domaine = PremieresFractionnementCours(libres, c.NombreSemaines);
+        c.Domaine = Premieres(libres, c.NombreSemaines);
         c.DomainePotentiel = c.Domaine;
         libres = libres - c.Domaine;
     }
@@ -101,6 +103,7 @@ TChangementModele RequeteDuCours(uint32_t code, std::span<const uint8_t> donnees
     return RequeteDuCourant(TableCours(), code, donnees);
 }
 
+} // namespace fractionnementcours
 } // namespace
 
 bool PlaceVariableCours()
@@ -132,10 +135,11 @@ bool ModeDuPlacementSeances(uint32_t ordinal, bool& placeVariable, uint8_t& mode
 
 uint8_t ModesSeancesPossibles()
 {
+    using namespace fractionnementcours;
     if (!CoursExiste())
         return 0;
     const TypeCours c = CoursCourant();
-    const int32_t potentielles = NombreFractionnementCours(c.DomainePotentiel);
+    const int32_t potentielles = Nombre(c.DomainePotentiel);
     uint8_t modes = c.PlaceVariable == 0 ? 0b011 : 0b111;
     if (c.PlaceVariable == 2 && (potentielles < c.NombreSemaines || DeuxFilsPlacesPartagentUneSemaine()))
         modes = 0;
@@ -154,6 +158,7 @@ uint8_t ModesSeancesPossibles()
 
 bool PlacementSeancesPossible(bool placeVariable, uint8_t mode)
 {
+    using namespace fractionnementcours;
     if (!CoursExiste())
         return false;
     if (mode == 2)
@@ -162,20 +167,20 @@ bool PlacementSeancesPossible(bool placeVariable, uint8_t mode)
     if (!placeVariable && c.PlaceVariable != 0 && c.GenreCours != 2)
         return false;
     if (c.PlaceVariable == 2)
-        return NombreFractionnementCours(c.DomainePotentiel) >= c.NombreSemaines &&
+        return Nombre(c.DomainePotentiel) >= c.NombreSemaines &&
                !DeuxFilsPlacesPartagentUneSemaine();
     return true;
 }
 
 bool ModifierPlacementSeances(bool placeVariable, uint8_t mode)
 {
-    if (!CoursExiste() || !DroitModifierCours())
+    if (!fractionnementcours::CoursExiste() || !DroitModifierCours())
         return false;
     if (CoursCourant().GenreCours == 1 || (PlaceVariableCours() == placeVariable && ModeSeancesCours() == mode) ||
         !PlacementSeancesPossible(placeVariable, mode))
         return false;
     const std::array<uint8_t, 2> bloc{static_cast<uint8_t>(placeVariable ? 1 : 0), mode};
-    return ExecuterChangement(RequeteDuCours(CM_MODIFIER_STATUT_PLACE_COURS, bloc), [&] {
+    return ExecuterChangement(fractionnementcours::RequeteDuCours(CM_MODIFIER_STATUT_PLACE_COURS, bloc), [&] {
         // Leaving cumulable lessons the mode changes first, otherwise the
         // variable place; each only when it is not already the one asked.
         TTableModele& t = TableCours();
@@ -203,6 +208,7 @@ bool ModifierPlacementSeances(bool placeVariable, uint8_t mode)
 
 bool ModifierPlaceVariableCours(bool placeVariable)
 {
+    using namespace fractionnementcours;
     if (!CoursExiste())
         return false;
     const TypeCours& c = CoursCourant();
@@ -219,7 +225,7 @@ bool ModifierPlaceVariableCours(bool placeVariable)
         const TypeCours parent = k;
         if (parent.GenreCours == 0 && parent.Mobile == 0)
             k.Domaine = k.DomainePotentiel;
-        EcrireCoursFractionnementCours();
+        EcrireCours();
         std::vector<uint32_t> aReexaminer{numero};
         if (parent.GenreCours == 0) {
             aReexaminer = NumerosCoursFils();
@@ -228,7 +234,7 @@ bool ModifierPlaceVariableCours(bool placeVariable)
                     TypeCours& e = CoursCourant();
                     e.PlaceVariable = parent.PlaceVariable;
                     e.DomainePotentiel = e.Mobile != 0 ? e.Domaine + (parent.DomainePotentiel - parent.Domaine) : e.Domaine;
-                    EcrireCoursFractionnementCours();
+                    EcrireCours();
                 }
         }
         ReexaminerNonPlaces(aReexaminer);
@@ -242,6 +248,7 @@ bool ModifierPlaceVariableCours(bool placeVariable)
 
 bool ModifierMobiliteCours(uint8_t mode)
 {
+    using namespace fractionnementcours;
     if (!CoursExiste() || mode > 2)
         return false;
     if (CoursCourant().GenreCours == 1 || (ModesSeancesPossibles() & (1u << mode)) == 0)
@@ -262,7 +269,7 @@ bool ModifierMobiliteCours(uint8_t mode)
             k.PlaceVariable = 2;
         else if (k.PlaceVariable == 2)
             k.PlaceVariable = 1;
-        EcrireCoursFractionnementCours();
+        EcrireCours();
         std::vector<uint32_t> aReexaminer{numero};
         if (k.GenreCours == 0) {
             const TypeCours parent = k;
@@ -279,7 +286,7 @@ bool ModifierMobiliteCours(uint8_t mode)
                     e.PlaceVariable = parent.PlaceVariable;
                     e.DomainePotentiel = mobile ? e.Domaine + libres : e.Domaine;
                     domaines = domaines + e.Domaine;
-                    EcrireCoursFractionnementCours();
+                    EcrireCours();
                 }
             if (t.AllerA(numero)) {
                 TypeCours& p = CoursCourant();
@@ -287,7 +294,7 @@ bool ModifierMobiliteCours(uint8_t mode)
                     p.Domaine = domaines;
                 else if (!mobile && p.PlaceVariable == 1)
                     p.Domaine = p.DomainePotentiel;
-                EcrireCoursFractionnementCours();
+                EcrireCours();
             }
         }
         ReexaminerNonPlaces(aReexaminer);
@@ -310,6 +317,7 @@ bool ModifierMobiliteCours(uint8_t mode)
 
 bool AffecterMobiliteCours(bool mobile)
 {
+    using namespace fractionnementcours;
     if (!CoursExiste())
         return false;
     TTableModele& t = TableCours();
@@ -318,7 +326,7 @@ bool AffecterMobiliteCours(bool mobile)
     if (c.GenreCours != 0) {
         D libres = c.DomainePotentiel;
         AffecterSemaines(c, mobile, libres);
-        EcrireCoursFractionnementCours();
+        EcrireCours();
         return true;
     }
     // A parent: its own sets, then its children from its former ones.
@@ -330,23 +338,23 @@ bool AffecterMobiliteCours(bool mobile)
         CoursCourant().Domaine = places;
     } else {
         const int32_t manquantes = c.NombreSemaines - TMethodesDomaine::NombreSemaines(c.Domaine);
-        c.Domaine = c.Domaine + PremieresFractionnementCours(c.DomainePotentiel - c.Domaine, manquantes);
+        c.Domaine = c.Domaine + Premieres(c.DomainePotentiel - c.Domaine, manquantes);
         c.DomainePotentiel = c.Domaine;
     }
     CoursCourant().Mobile = mobile ? 1 : 0;
-    EcrireCoursFractionnementCours();
+    EcrireCours();
     D libres = avant.DomainePotentiel - avant.Domaine;
     for (uint32_t f : NumerosCoursFils())
         if (t.AllerA(f)) {
             AffecterSemaines(CoursCourant(), mobile, libres);
-            EcrireCoursFractionnementCours();
+            EcrireCours();
         }
     return t.AllerA(numero);
 }
 
 bool FractionnementPossible(const TypeDomaineHebdomadaire& semaines, int32_t nombre)
 {
-    if (!CoursExiste())
+    if (!fractionnementcours::CoursExiste())
         return false;
     const TypeCours& c = CoursCourant();
     // A count below 1 separates nothing.
@@ -394,6 +402,7 @@ bool CreerCoursFils(uint32_t parent, const TypeCours& modele, int32_t nombre, co
 
 bool ReduireCoursCourant(int32_t nombre, const TypeDomaineHebdomadaire& semaines)
 {
+    using namespace fractionnementcours;
     TTableModele& t = TableCours();
     if (!CoursExiste())
         return false;
@@ -431,6 +440,7 @@ bool ReduireCoursCourant(int32_t nombre, const TypeDomaineHebdomadaire& semaines
 }
 
 namespace {
+namespace fractionnementcours {
 
 // The split done on the local tables: a simple course becomes a parent of
 // two children (the weeks kept, then the weeks separated); a child leaves
@@ -473,11 +483,13 @@ bool FractionnerLocalement(const D& separees, int32_t compte, const D& secondes,
     return t.AllerA(static_cast<uint32_t>(resultat.Cours));
 }
 
+} // namespace fractionnementcours
 } // namespace
 
 bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
                       const TypeDomaineHebdomadaire& secondes, TypeResultatFractionnement& resultat)
 {
+    using namespace fractionnementcours;
     resultat = {};
     if (!CoursExiste())
         return false;
@@ -486,7 +498,7 @@ bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
     const bool mobile = c.Mobile != 0;
     if (mobile && EtatPlace(c.EtatPlacement))
         separees = separees * c.Domaine;
-    int32_t compte = NombreFractionnementCours(separees);
+    int32_t compte = Nombre(separees);
     if (mobile && !EtatPlace(c.EtatPlacement) && nombre >= 1 && nombre <= compte)
         compte = nombre;
     if (separees.EstVide())

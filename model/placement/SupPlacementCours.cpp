@@ -26,6 +26,8 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
+namespace placementcours {
+
 bool SeRencontrent(const D& a, const D& b)
 {
     return !(a * b).EstVide();
@@ -68,7 +70,7 @@ void PlacesLibresAutour(bool occupation, int32_t& avant, int32_t& apres)
         ++apres;
 }
 
-int32_t NombrePlacementCours(const D& d)
+int32_t Nombre(const D& d)
 {
     return TMethodesDomaine::NombreSemaines(d);
 }
@@ -79,7 +81,7 @@ int32_t AucunePlace()
 }
 
 // Writes the current course and marks it modified.
-void EcrireCoursPlacementCours()
+void EcrireCours()
 {
     TTableModele& t = TableCours();
     if (XiModifier(t.Handle()))
@@ -91,6 +93,7 @@ D Verrouillees()
     return ParametresBase().DomaineVerrouillage;
 }
 
+} // namespace placementcours
 } // namespace
 
 int32_t DureeMaximaleCours(uint8_t cote, bool occupation, const D& semaines)
@@ -109,12 +112,12 @@ int32_t DureeMaximaleCours(uint8_t cote, bool occupation, const D& semaines)
         const TypeCours& c = CoursCourant();
         if (!EtatPlace(c.EtatPlacement))
             return false;
-        if (!SeRencontrent(c.Domaine, semaines)) {
+        if (!placementcours::SeRencontrent(c.Domaine, semaines)) {
             reponse = std::min(reponse, c.Duree);
             return false;
         }
         int32_t avant = 0, apres = 0;
-        PlacesLibresAutour(occupation, avant, apres);
+        placementcours::PlacesLibresAutour(occupation, avant, apres);
         reponse = std::min(reponse, CoursCourant().Duree + (cote == 1 ? avant : apres));
         return false;
     };
@@ -153,9 +156,9 @@ int32_t TesterModificationDuree(uint32_t cours, int32_t duree, bool garderFin, c
         if (c.GenreCours == 1)
             code = 1;
         else if (c.GenreCours == 2 && !EtatPlace(c.EtatPlacement))
-            code = c.PlaceVariable != 2 && Couvre(semaines, c.DomainePotentiel) ? 1 : 0;
+            code = c.PlaceVariable != 2 && placementcours::Couvre(semaines, c.DomainePotentiel) ? 1 : 0;
         else
-            code = Couvre(semaines, c.Domaine) ? 1 : 0;
+            code = placementcours::Couvre(semaines, c.Domaine) ? 1 : 0;
     }
     t.Depiler();
     return code;
@@ -164,6 +167,7 @@ int32_t TesterModificationDuree(uint32_t cours, int32_t duree, bool garderFin, c
 uint8_t PlacementInteractif = 0;
 
 namespace {
+namespace placementcours {
 
 // The course of the last evaluation (its occupancy table is ValPlaces).
 uint32_t CoursEvalue = 0;
@@ -182,11 +186,13 @@ private:
     bool actif_ = true;
 };
 
+} // namespace placementcours
 } // namespace
 
 void EvaluerPlacesCoursCourant(bool diagnostics, bool evaluer, bool semainesTelles, const D& semaines,
                                const TypeParametresPlacement& parametres, uint8_t etatsFixes, bool ignorerFeries)
 {
+    using namespace placementcours;
     TTableModele& t = TableCours();
     const uint32_t numero = t.NumeroCourant();
     if (numero == 0)
@@ -213,16 +219,16 @@ void EvaluerPlacesCoursCourant(bool diagnostics, bool evaluer, bool semainesTell
                     if (f.PlaceVariable != 2)
                         w = w - f.Domaine;
                 } else {
-                    n -= NombrePlacementCours(f.Domaine - avant);
+                    n -= Nombre(f.Domaine - avant);
                 }
                 return false;
             },
             false);
-        n = std::min(n, NombrePlacementCours(w * c.DomainePotentiel));
+        n = std::min(n, Nombre(w * c.DomainePotentiel));
     } else if (!EtatPlace(c.EtatPlacement)) {
-        n = std::min(c.NombreSemaines, NombrePlacementCours(w * c.DomainePotentiel));
+        n = std::min(c.NombreSemaines, Nombre(w * c.DomainePotentiel));
     } else {
-        n = c.NombreSemaines - NombrePlacementCours(c.Domaine - w);
+        n = c.NombreSemaines - Nombre(c.Domaine - w);
     }
 
     const D preferees = c.GenreCours == 1 ? c.Domaine : D{};
@@ -295,6 +301,7 @@ void EvaluerCoursEtFils(bool ignorerFeries, uint8_t etatsFixes, uint8_t option, 
 }
 
 namespace {
+namespace placementcours {
 
 // Takes the current course off its place over `semaines` for the course
 // `deplacant` (record number).
@@ -311,12 +318,12 @@ void DeposerCours(uint32_t deplacant, const D& semaines, TypeEnsembleTrie& depla
     EnsembleAjouter(depose != 0 ? depose : numero, deplaces);
     if (PlacementInteractif != 0 && depose != deplacant && depose != 0) {
         CoursCourant().IndicateurFiche |= 0x60;
-        EcrireCoursPlacementCours();
+        EcrireCours();
     }
 }
 
 // The first `n` weeks of `d`.
-D PremieresPlacementCours(const D& d, int32_t n)
+D Premieres(const D& d, int32_t n)
 {
     D r;
     if (n > 0)
@@ -324,11 +331,13 @@ D PremieresPlacementCours(const D& d, int32_t n)
     return r;
 }
 
+} // namespace placementcours
 } // namespace
 
 bool DeposerCoursGenants(int32_t place, int32_t duree, const D& semaines, TypeEnsembleTrie& deplaces,
                          const D& semainesAvant, uint8_t option, uint8_t etatsFixes, bool ignorerFeries)
 {
+    using namespace placementcours;
     const uint32_t deplacant = TableCours().NumeroCourant();
     bool echec = false;
     // The courses to take off, gathered first: a displacement changes the
@@ -378,6 +387,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
                        uint8_t etatsFixes, bool ignorerFeries, const D& semainesDonnees, int32_t place,
                        TResultPoserCoursCourant* resultat, bool deplacer)
 {
+    using namespace placementcours;
     TTableModele& t = TableCours();
     uint32_t numero = t.NumeroCourant();
     if (numero == 0 || !t.AllerA(numero))
@@ -388,8 +398,8 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
     if (c.GenreCours == 0 && !placer && !EtatPlace(c.EtatPlacement))
         mode = 2;
     D w = semainesDonnees;
-    if ((mode == 1 || mode == 3) && NombrePlacementCours(w) > c.NombreSemaines)
-        w = PremieresPlacementCours(w, c.NombreSemaines);
+    if ((mode == 1 || mode == 3) && Nombre(w) > c.NombreSemaines)
+        w = Premieres(w, c.NombreSemaines);
 
     TypeEnsembleTrie deplaces{};
     EnsembleInitialiser(deplaces);
@@ -423,7 +433,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
                     TypeCours& k = CoursCourant();
                     k.EtatPlacement = 3;
                     k.Place = AucunePlace();
-                    EcrireCoursPlacementCours();
+                    EcrireCours();
                 }
             t.AllerA(numero);
             static_cast<void>(CompacterCours());
@@ -452,7 +462,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
                         if (k.Mobile != 0) {
                             if (libres.EstVide())
                                 break;
-                            semainesFils = PremieresPlacementCours(libres, k.NombreSemaines);
+                            semainesFils = Premieres(libres, k.NombreSemaines);
                             libres = libres - semainesFils;
                         } else {
                             semainesFils = w * k.Domaine;
@@ -494,13 +504,13 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
 
         c = CoursCourant();
         D x = w;
-        int32_t m = NombrePlacementCours(w);
+        int32_t m = Nombre(w);
         if (placer && c.Mobile != 0 && EtatPlace(c.EtatPlacement)) {
             const D tt = PlacementInteractif != 0 ? semainesAvant * c.DomainePotentiel
                                                   : c.DomainePotentiel - Verrouillees();
-            const int32_t k = NombrePlacementCours(w) - NombrePlacementCours(w * c.Domaine);
-            x = w + (tt - c.Domaine) + PremieresPlacementCours(tt * (c.Domaine - w), k);
-            m = NombrePlacementCours(x * c.Domaine);
+            const int32_t k = Nombre(w) - Nombre(w * c.Domaine);
+            x = w + (tt - c.Domaine) + Premieres(tt * (c.Domaine - w), k);
+            m = Nombre(x * c.Domaine);
         }
         if (m > 0) {
             TypeResultatFractionnement r;
@@ -531,7 +541,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
     r.EtatPlacement = etat;
     r.Place = place;
     r.IndicateurCompactage = 0;
-    EcrireCoursPlacementCours();
+    EcrireCours();
     if (r.GenreCours == 1 && mode != 3) {
         t.Empiler();
         if (AllerAuCoursParent())
@@ -542,7 +552,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
     TypeCours& e = CoursCourant();
     const bool deplace = e.Place != placeAvant || (EtatPlace(e.EtatPlacement) && e.Domaine != domaineAvant);
     e.IndicateurFiche = static_cast<uint8_t>(deplace ? e.IndicateurFiche | 0x20 : e.IndicateurFiche & ~0x20);
-    EcrireCoursPlacementCours();
+    EcrireCours();
 
     if (e.GenreCours == 1 && e.Mobile != 0 && mode != 0 && e.PlaceVariable != 2) {
         RecalculerPotentielFils();

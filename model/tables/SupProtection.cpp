@@ -13,6 +13,7 @@
 #include <functional>
 
 namespace {
+namespace protection {
 
 using C = TypeProtectionCours;
 using R = TypeProtectionRessource;
@@ -188,13 +189,15 @@ bool ProtectionRessourceExiste(uint8_t genreRessource, uint32_t ressource, uint8
     return trouve;
 }
 
+} // namespace protection
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(ProtectionCours, TypeProtectionCours, DefinirCours)
-QZ_DEFINIR_UNITE_TABLE(ProtectionRessource, TypeProtectionRessource, DefinirRessource)
+QZ_DEFINIR_UNITE_TABLE(ProtectionCours, TypeProtectionCours, protection::DefinirCours)
+QZ_DEFINIR_UNITE_TABLE(ProtectionRessource, TypeProtectionRessource, protection::DefinirRessource)
 
 bool CoursCourantProtege()
 {
+    using namespace protection;
     TTableModele& cours = TableCours();
     if (!cours.Existe() || cours.NumeroCourant() == 0)
         return false;
@@ -212,6 +215,7 @@ bool CoursCourantProtege()
 
 bool RessourceCouranteProtegee()
 {
+    using namespace protection;
     TTableModele& ressources = TableRessource();
     if (!ressources.Existe() || ressources.NumeroCourant() == 0)
         return false;
@@ -252,7 +256,7 @@ bool SupprimerProtectionsCours(uint32_t cours)
         RequeteNommee(tc, CM_SUPPRIMER_PROTECTIONS_DU_COURS, IdentifiantDeReference(SlotCours, cours));
     c.EmpilerPourRequeteSeule = true;
     return ExecuterChangement(c, [&] {
-        C cle{};
+        protection::C cle{};
         cle.Cours = cours;
         t.Parcourir(1, 1, &cle, [] {
             static_cast<void>(SupprimerProtectionCourante());
@@ -266,7 +270,7 @@ bool SupprimerProtectionsRessource(uint32_t ressource)
 {
     const int32_t id = IdentifiantDeReference(SlotRessource, ressource);
     TypeRessource r{};
-    if (!LireRessource(ressource, r))
+    if (!protection::LireRessource(ressource, r))
         return false;
     // Outside exclusive mode the server's answer. In exclusive mode the
     // server is not asked (it takes this client's base, room protections
@@ -277,7 +281,7 @@ bool SupprimerProtectionsRessource(uint32_t ressource)
         TTableModele& t = TableProtectionRessource();
         if (!t.Existe())
             return true;
-        R cle{};
+        protection::R cle{};
         cle.GenreRessource = r.Genre;
         cle.Ressource = ressource;
         t.Parcourir(1, 2, &cle, [&t] {

@@ -17,12 +17,13 @@
 #include <vector>
 
 namespace {
+namespace relationapportperiode {
 
 const char* const TexteRessource = "Impossible d'acc\xE9" "der \xE0 la ressource";
 const char* const TexteApport = "Impossible d'acc\xE9" "der \xE0 l'apport mati\xE8re";
 const char* const TexteCalendrier = "Impossible d'acc\xE9" "der au calendrier";
 
-bool VivantRelationApportPeriode(TTableModele& table, uint32_t numero)
+bool Vivant(TTableModele& table, uint32_t numero)
 {
     if (!table.Existe() || numero == 0)
         return false;
@@ -38,7 +39,7 @@ bool Conclure(const char* contexte, std::vector<std::string> textes)
     return false;
 }
 
-bool VersLocalRelationApportPeriode(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
     TypeRelationApportPeriode& r = *static_cast<TypeRelationApportPeriode*>(destination);
@@ -59,7 +60,7 @@ bool VersLocalRelationApportPeriode(const void* source, void* destination, int32
     return Conclure("Export TNetRelationApportPeriode", std::move(textes));
 }
 
-bool VersReseauRelationApportPeriode(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
 {
     const TypeRelationApportPeriode& r = *static_cast<const TypeRelationApportPeriode*>(source);
     auto* d = static_cast<uint8_t*>(destination);
@@ -84,7 +85,7 @@ bool VersReseauRelationApportPeriode(const void* source, void* destination, int3
     return true;
 }
 
-TDefinitionTable DefinirTableRelationApportPeriode()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".RAP";
@@ -101,8 +102,8 @@ TDefinitionTable DefinirTableRelationApportPeriode()
     };
     d.IndexIdentifiant = 1;
     d.Dispositions = {
-        {false, {}, TailleReseauRelationApportPeriode, VersLocalRelationApportPeriode, "TNetRelationApportPeriode"}};
-    d.VersReseau = VersReseauRelationApportPeriode;
+        {false, {}, TailleReseauRelationApportPeriode, VersLocal, "TNetRelationApportPeriode"}};
+    d.VersReseau = VersReseau;
     d.CreationsParDefaut = CreerApportsPeriodeParDefaut;
     d.Verificateurs = {
         []() -> TVerificationArticle* { return new TVerificateurRessourceRelationApportPeriode; },
@@ -142,7 +143,7 @@ void SupprimerDe(uint32_t code, TTableModele& proprietaire, uint32_t numero, int
 bool CourantVivant()
 {
     TTableModele& t = TableApportPeriode();
-    return VivantRelationApportPeriode(t, t.NumeroCourant());
+    return Vivant(t, t.NumeroCourant());
 }
 
 TErreurPossedee Erreur(const char* texte, uint32_t numero)
@@ -157,9 +158,10 @@ TResultat* Supprimer(TOptionsVerificationArticle& options)
     return nullptr;
 }
 
+} // namespace relationapportperiode
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(ApportPeriode, TypeRelationApportPeriode, DefinirTableRelationApportPeriode)
+QZ_DEFINIR_UNITE_TABLE(ApportPeriode, TypeRelationApportPeriode, relationapportperiode::Definir)
 
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurRessourceRelationApportPeriode, TVerificationArticle)
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurApportMatiereRelationApportPeriode, TVerificationArticle)
@@ -193,7 +195,7 @@ bool CocherApportPeriode(uint32_t ressource, uint32_t apport, bool coche)
     TChangementModele c = RequeteCreation(t, CM_CREER_RELATION_APPORT_PERIODE_COCHE, requete);
     c.Empiler = false;
     c.Condition = [&] {
-        return VivantRelationApportPeriode(res, ressource) && VivantRelationApportPeriode(app, apport);
+        return relationapportperiode::Vivant(res, ressource) && relationapportperiode::Vivant(app, apport);
     };
     const bool resultat = ExecuterChangement(c, [&] {
         bool fait = false;
@@ -245,33 +247,34 @@ void EffacerCalendrierApportPeriode()
 
 void SupprimerApportsPeriodeDeRessource(uint32_t ressource)
 {
+    using namespace relationapportperiode;
     SupprimerDe(CM_SUPPRIMER_RELATION_APPORT_PERIODE_DE_RESSOURCE, TableRessource(), ressource, 3);
 }
 
 void SupprimerApportsPeriodeDApport(uint32_t apport)
 {
-    SupprimerDe(CM_SUPPRIMER_RELATION_APPORT_PERIODE_D_APPORT, TableApportMatiere(), apport, 4);
+    relationapportperiode::SupprimerDe(CM_SUPPRIMER_RELATION_APPORT_PERIODE_D_APPORT, TableApportMatiere(), apport, 4);
 }
 
 bool ParcourirApportsPeriodeDeRessourceCourante(const std::function<bool()>& routine)
 {
     TTableModele& r = TableRessource();
-    return r.Existe() && RecordsDe(3, r.NumeroCourant(), routine);
+    return r.Existe() && relationapportperiode::RecordsDe(3, r.NumeroCourant(), routine);
 }
 
 bool ParcourirApportsPeriodeDApportCourant(const std::function<bool()>& routine)
 {
     TTableModele& a = TableApportMatiere();
-    return a.Existe() && RecordsDe(4, a.NumeroCourant(), routine);
+    return a.Existe() && relationapportperiode::RecordsDe(4, a.NumeroCourant(), routine);
 }
 
 TErreurPossedee TVerificateurRessourceRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
 {
-    if (!CourantVivant())
+    if (!relationapportperiode::CourantVivant())
         return nullptr;
     const uint32_t ressource = ApportPeriodeCourant().Ressource;
     if (!RessourceExiste(ressource))
-        return Erreur("Impossible d'acc\xE8" "der \xE0 la ressource no = ", ressource);
+        return relationapportperiode::Erreur("Impossible d'acc\xE8" "der \xE0 la ressource no = ", ressource);
     const uint8_t genre = GenreRessource(ressource);
     if (genre != GenreDiplome && genre != GenreTD && genre != GenreOption)
         return TErreurPossedee(new TErreur("Genre de ressource incompatible"));
@@ -280,30 +283,32 @@ TErreurPossedee TVerificateurRessourceRelationApportPeriode::VerifierArticle(TOp
 
 TResultat* TVerificateurRessourceRelationApportPeriode::InitialiserOptions(TOptionsVerificationArticle& options)
 {
-    return Supprimer(options);
+    return relationapportperiode::Supprimer(options);
 }
 
 TErreurPossedee TVerificateurApportMatiereRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
 {
+    using namespace relationapportperiode;
     if (!CourantVivant())
         return nullptr;
     const uint32_t apport = ApportPeriodeCourant().Apport;
-    if (VivantRelationApportPeriode(TableApportMatiere(), apport))
+    if (Vivant(TableApportMatiere(), apport))
         return nullptr;
     return Erreur("Impossible d'acc\xE8" "der \xE0 l'apport mati\xE8re no = ", apport);
 }
 
 TResultat* TVerificateurApportMatiereRelationApportPeriode::InitialiserOptions(TOptionsVerificationArticle& options)
 {
-    return Supprimer(options);
+    return relationapportperiode::Supprimer(options);
 }
 
 TErreurPossedee TVerificateurCalendrierRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
 {
+    using namespace relationapportperiode;
     if (!CourantVivant())
         return nullptr;
     const uint32_t calendrier = ApportPeriodeCourant().Calendrier;
-    if (calendrier == 0 || VivantRelationApportPeriode(TableCalendrier(), calendrier))
+    if (calendrier == 0 || Vivant(TableCalendrier(), calendrier))
         return nullptr;
     return Erreur("Impossible d'acc\xE8" "der au calendrier no =", calendrier);
 }
@@ -317,7 +322,7 @@ TResultat* TVerificateurCalendrierRelationApportPeriode::InitialiserOptions(TOpt
 
 TErreurPossedee TVerificateurCocheRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
 {
-    if (!CourantVivant())
+    if (!relationapportperiode::CourantVivant())
         return nullptr;
     const TypeRelationApportPeriode& r = ApportPeriodeCourant();
     if (!r.Coche)
