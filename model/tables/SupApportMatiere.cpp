@@ -47,14 +47,6 @@ int32_t SlotDuGenre(uint8_t genre)
     }
 }
 
-bool Vivant(TTableModele& table, uint32_t numero)
-{
-    if (!table.Existe() || numero == 0)
-        return false;
-    std::vector<uint8_t> tampon(static_cast<std::size_t>(XiTailleEnregistrement(table.Handle())));
-    return XiLire(table.Handle(), numero, tampon.data());
-}
-
 TTableModele* TableDuGenre(uint8_t genre)
 {
     switch (genre) {
@@ -266,7 +258,7 @@ bool ChercherCle(uint8_t genre, uint32_t element, uint32_t matiere, uint32_t typ
 bool CourantVivant()
 {
     TTableModele& t = TableApportMatiere();
-    return Vivant(t, t.NumeroCourant());
+    return EnregistrementVivant(t, t.NumeroCourant());
 }
 
 TErreurPossedee Erreur(const char* texte, uint32_t numero)
@@ -283,6 +275,14 @@ TResultat* Corriger(TOptionsVerificationArticle& options)
 
 } // namespace apportmatiere
 } // namespace
+
+bool EnregistrementVivant(TTableModele& table, uint32_t numero)
+{
+    if (!table.Existe() || numero == 0)
+        return false;
+    std::vector<uint8_t> tampon(static_cast<std::size_t>(XiTailleEnregistrement(table.Handle())));
+    return XiLire(table.Handle(), numero, tampon.data());
+}
 
 QZ_DEFINIR_UNITE_TABLE(ApportMatiere, TypeApportMatiere, apportmatiere::Definir)
 
@@ -310,8 +310,8 @@ bool AjouterApportMatiere(int32_t duree, uint32_t matiere, uint32_t element, uin
             x->Empiler();
     bool resultat = false;
     TTableModele* elements = TableDuGenre(genre);
-    if (Vivant(TableMatiere(), matiere) && elements && Vivant(*elements, element) &&
-        (typologie == 0 || Vivant(TableTypologieCours(), typologie))) {
+    if (EnregistrementVivant(TableMatiere(), matiere) && elements && EnregistrementVivant(*elements, element) &&
+        (typologie == 0 || EnregistrementVivant(TableTypologieCours(), typologie))) {
         std::vector<uint8_t> requete(20, 0);
         PoserI32(requete.data(), duree);
         PoserI32(requete.data() + 4, TableMatiere().IdentifiantDe(matiere));
@@ -418,7 +418,7 @@ bool SupprimerApportMatiere()
     const uint32_t numero = t.NumeroCourant();
     static_cast<void>(
         t.SupprimerCourant(CM_SUPPRIMER_APPORT_MATIERE, [numero] { SupprimerApportsPeriodeDApport(numero); }));
-    return !apportmatiere::Vivant(t, numero);
+    return !EnregistrementVivant(t, numero);
 }
 
 bool SupprimerApportsDeMatiere(uint32_t matiere)
@@ -522,7 +522,7 @@ TErreurPossedee TVerificateurMatiereApportMatiere::VerifierArticle(TOptionsVerif
     if (!CourantVivant())
         return nullptr;
     const uint32_t matiere = ApportMatiereCourant().Matiere;
-    if (Vivant(TableMatiere(), matiere))
+    if (EnregistrementVivant(TableMatiere(), matiere))
         return nullptr;
     return Erreur("Impossible d'acc\xE8" "der \xE0 la mati\xE8re no = ", matiere);
 }
@@ -540,7 +540,7 @@ TErreurPossedee TVerificateurTypeApportMatiere::VerifierArticle(TOptionsVerifica
     const uint32_t typologie = ApportMatiereCourant().Typologie;
     if (typologie == 0)
         return nullptr;
-    if (!Vivant(TableTypologieCours(), typologie))
+    if (!EnregistrementVivant(TableTypologieCours(), typologie))
         return Erreur("Impossible d'acc\xE8" "der au type no = ", typologie);
     if (GenreTypologieCours(typologie) == 0)
         return TErreurPossedee(new TErreur("Structure de type incompatible avec l'apport mati\xE8re"));
@@ -573,9 +573,9 @@ TErreurPossedee TVerificateurNumeroElementApportMatiere::VerifierArticle(TOption
     if (!CourantVivant())
         return nullptr;
     const A& r = ApportMatiereCourant();
-    if (r.Genre == GenreApportCursus && !Vivant(TableCursus(), r.Element))
+    if (r.Genre == GenreApportCursus && !EnregistrementVivant(TableCursus(), r.Element))
         return Erreur("Impossible d'acc\xE8" "der au cursus no = ", r.Element);
-    if (r.Genre == GenreApportModule && !Vivant(TableModule(), r.Element))
+    if (r.Genre == GenreApportModule && !EnregistrementVivant(TableModule(), r.Element))
         return Erreur("Impossible d'acc\xE8" "der au module no = ", r.Element);
     return nullptr;
 }

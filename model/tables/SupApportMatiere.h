@@ -35,6 +35,10 @@
 #include <functional>
 #include <vector>
 
+// Whether `numero` is a live record of `table` (false for 0 or a table not
+// declared); the contribution tables check their references with it.
+bool EnregistrementVivant(TTableModele& table, uint32_t numero);
+
 // Element kinds of a contribution.
 inline constexpr uint8_t GenreApportCursus = 0;
 inline constexpr uint8_t GenreApportRessource = 1;

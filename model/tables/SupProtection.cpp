@@ -66,12 +66,6 @@ TDefinitionTable DefinirCours()
 
 // ---- Room protections ----
 
-bool LireRessource(uint32_t numero, TypeRessource& r)
-{
-    TTableModele& t = TableRessource();
-    return t.Existe() && numero != 0 && XiLire(t.Handle(), numero, &r);
-}
-
 bool VersLocalRessource(const void* source, void* destination, int32_t identifiant, bool ancien)
 {
     const auto* n = static_cast<const uint8_t*>(source);
@@ -270,7 +264,7 @@ bool SupprimerProtectionsRessource(uint32_t ressource)
 {
     const int32_t id = IdentifiantDeReference(SlotRessource, ressource);
     TypeRessource r{};
-    if (!protection::LireRessource(ressource, r))
+    if (!LireRessource(ressource, r))
         return false;
     // Outside exclusive mode the server's answer. In exclusive mode the
     // server is not asked (it takes this client's base, room protections

@@ -62,14 +62,6 @@ TDefinitionTable Definir()
     return d;
 }
 
-// The resource record of `numero` (false when not a live record); the
-// resource position is kept.
-bool LireRessource(uint32_t numero, TypeRessource& r)
-{
-    TTableModele& t = TableRessource();
-    return t.Existe() && numero != 0 && XiLire(t.Handle(), numero, &r);
-}
-
 bool LireStatut(uint32_t numero, TypeStatut& s)
 {
     TTableModele& t = TableStatut();
@@ -132,7 +124,7 @@ bool CreerQuotite(uint32_t professeur)
     if (!t.Existe())
         return false;
     TypeRessource r{};
-    if (!quotite::LireRessource(professeur, r))
+    if (!LireRessource(professeur, r))
         return false;
     uint8_t requete[4];
     PoserI32(requete, r.Identifiant);
@@ -174,7 +166,7 @@ bool AffecterQuotiteProfesseur(int32_t valeur)
         if (!SelectionnerQuotiteProfesseur(professeur) && !CreerQuotite(professeur))
             return false;
         TypeRessource r{};
-        quotite::LireRessource(professeur, r);
+        LireRessource(professeur, r);
         TypeQuotite& q = QuotiteCourant();
         TypeDomaineHebdomadaire semaines;
         for (int32_t k = 0; k < SemainesQuotite; ++k)

@@ -23,14 +23,6 @@ const char* const TexteRessource = "Impossible d'acc\xE9" "der \xE0 la ressource
 const char* const TexteApport = "Impossible d'acc\xE9" "der \xE0 l'apport mati\xE8re";
 const char* const TexteCalendrier = "Impossible d'acc\xE9" "der au calendrier";
 
-bool Vivant(TTableModele& table, uint32_t numero)
-{
-    if (!table.Existe() || numero == 0)
-        return false;
-    std::vector<uint8_t> tampon(static_cast<std::size_t>(XiTailleEnregistrement(table.Handle())));
-    return XiLire(table.Handle(), numero, tampon.data());
-}
-
 bool Conclure(const char* contexte, std::vector<std::string> textes)
 {
     if (textes.empty())
@@ -143,7 +135,7 @@ void SupprimerDe(uint32_t code, TTableModele& proprietaire, uint32_t numero, int
 bool CourantVivant()
 {
     TTableModele& t = TableApportPeriode();
-    return Vivant(t, t.NumeroCourant());
+    return EnregistrementVivant(t, t.NumeroCourant());
 }
 
 TErreurPossedee Erreur(const char* texte, uint32_t numero)
@@ -195,7 +187,7 @@ bool CocherApportPeriode(uint32_t ressource, uint32_t apport, bool coche)
     TChangementModele c = RequeteCreation(t, CM_CREER_RELATION_APPORT_PERIODE_COCHE, requete);
     c.Empiler = false;
     c.Condition = [&] {
-        return relationapportperiode::Vivant(res, ressource) && relationapportperiode::Vivant(app, apport);
+        return EnregistrementVivant(res, ressource) && EnregistrementVivant(app, apport);
     };
     const bool resultat = ExecuterChangement(c, [&] {
         bool fait = false;
@@ -292,7 +284,7 @@ TErreurPossedee TVerificateurApportMatiereRelationApportPeriode::VerifierArticle
     if (!CourantVivant())
         return nullptr;
     const uint32_t apport = ApportPeriodeCourant().Apport;
-    if (Vivant(TableApportMatiere(), apport))
+    if (EnregistrementVivant(TableApportMatiere(), apport))
         return nullptr;
     return Erreur("Impossible d'acc\xE8" "der \xE0 l'apport mati\xE8re no = ", apport);
 }
@@ -308,7 +300,7 @@ TErreurPossedee TVerificateurCalendrierRelationApportPeriode::VerifierArticle(TO
     if (!CourantVivant())
         return nullptr;
     const uint32_t calendrier = ApportPeriodeCourant().Calendrier;
-    if (calendrier == 0 || Vivant(TableCalendrier(), calendrier))
+    if (calendrier == 0 || EnregistrementVivant(TableCalendrier(), calendrier))
         return nullptr;
     return Erreur("Impossible d'acc\xE8" "der au calendrier no =", calendrier);
 }

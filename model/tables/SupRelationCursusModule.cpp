@@ -34,14 +34,6 @@ uint32_t NumeroDe(TTableModele& table, int32_t identifiant)
     return table.NumeroDeIdentifiant(identifiant);
 }
 
-bool Vivant(TTableModele& table, uint32_t numero)
-{
-    if (!table.Existe() || numero == 0)
-        return false;
-    std::vector<uint8_t> tampon(static_cast<std::size_t>(XiTailleEnregistrement(table.Handle())));
-    return XiLire(table.Handle(), numero, tampon.data());
-}
-
 // Both references must name live records: a relation to a curriculum or a
 // module the base does not hold is not applied, and the table's error says
 // which is missing.
@@ -123,10 +115,10 @@ bool ModuleRepete(uint32_t module, const TApportMatiere& a)
 TErreurPossedee VerifierReference(TTableModele& table, uint32_t TypeRelationCursusModule::*champ, const char* texte)
 {
     TTableModele& r = TableRelationCursusModule();
-    if (!Vivant(r, r.NumeroCourant()))
+    if (!EnregistrementVivant(r, r.NumeroCourant()))
         return nullptr; // deleted by the other rule's correction
     const uint32_t numero = RelationCursusModuleCourant().*champ;
-    if (Vivant(table, numero))
+    if (EnregistrementVivant(table, numero))
         return nullptr;
     return TErreurPossedee(new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)})));
 }
@@ -170,7 +162,7 @@ bool CreerRelationCursusModule(uint32_t cursus, uint32_t module)
     TChangementModele changement = RequeteCreation(t, CM_CREER_RELATIONCURSUSMODULE, requete);
     changement.Empiler = false;
     changement.Condition = [&] {
-        return relationcursusmodule::Vivant(c, cursus) && relationcursusmodule::Vivant(m, module);
+        return EnregistrementVivant(c, cursus) && EnregistrementVivant(m, module);
     };
     const bool resultat = ExecuterChangement(changement, [&] {
         if (ModulesDuCursusPartagentApport(cursus, module) || CursusEtModulePartagentApport(cursus, module))
@@ -203,7 +195,7 @@ bool SupprimerRelationCursusModule()
             return false;
         });
     }));
-    return !relationcursusmodule::Vivant(t, numero);
+    return !EnregistrementVivant(t, numero);
 }
 
 void SupprimerRelationsCursusModuleDeCursus(uint32_t cursus)

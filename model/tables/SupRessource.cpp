@@ -1350,3 +1350,9 @@ bool ParcourirSallesDuSite(uint32_t site, const std::function<bool()>& routine)
 }
 
 #undef R
+
+bool LireRessource(uint32_t numero, TypeRessource& r)
+{
+    TTableModele& t = TableRessource();
+    return t.Existe() && numero != 0 && XiLire(t.Handle(), numero, &r);
+}
