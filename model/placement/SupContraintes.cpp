@@ -219,11 +219,6 @@ void AppliquerDisponibilitesRessource(TValPlaces& t, const D& semaines, const Ty
     });
 }
 
-bool EstPlace(uint8_t etat)
-{
-    return etat == 1 || etat == 2 || etat == 5;
-}
-
 void AppliquerGroupesDePartition(TValPlaces& t, const D& semaines)
 {
     const uint32_t partition = PartitionDeNumero(RessourceCourant().NumeroPartition);
@@ -235,7 +230,7 @@ void AppliquerGroupesDePartition(TValPlaces& t, const D& semaines)
             ParcourirCoursDeRessource(
                 [&] {
                     const TypeCours& c = CoursCourant();
-                    if (TableCours().NumeroCourant() != Examen.Cours && EstPlace(c.EtatPlacement) &&
+                    if (TableCours().NumeroCourant() != Examen.Cours && EtatPlace(c.EtatPlacement) &&
                         c.Duree == Examen.Duree)
                         Ajouter(t, c.Place, semaines, 500, RaisonAucune, true);
                     return false;
@@ -687,7 +682,7 @@ bool CollecterCoursOccupants()
     const TypeRelationCours& r = RelationCoursCourant();
     if (c.GenreCours == 0 || numero == Examen.Cours || (r.SemainesRelation * Examen.SemainesRessource).EstVide())
         return false;
-    if (!EstPlace(c.EtatPlacement))
+    if (!EtatPlace(c.EtatPlacement))
         return false;
     if (Examen.Parent && c.GenreCours == 1 && CoursParentDuCoursCourant() == Examen.Cours) {
         if (c.EtatPlacement != 1 && c.EtatPlacement != 5)

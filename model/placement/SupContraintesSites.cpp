@@ -41,11 +41,6 @@ bool GenreSuivi(uint8_t genre)
     return genre == GenreProfesseur || genre == GenreDiplome || genre == GenreTD || genre == GenreOption;
 }
 
-bool EstPlace(uint8_t etat)
-{
-    return etat == 1 || etat == 2 || etat == 5;
-}
-
 // ---- Working days of the week window -------------------------------------------
 
 const TJoursOuvres& Jours()
@@ -493,7 +488,7 @@ bool TContraintesSitesRessource::CoursVoisin()
 {
     const TypeCours& o = CoursCourant();
     const uint32_t numero = TableCours().NumeroCourant();
-    if (o.GenreCours == 0 || !EstPlace(o.EtatPlacement) || numero == cours_ || o.Duree == 0)
+    if (o.GenreCours == 0 || !EtatPlace(o.EtatPlacement) || numero == cours_ || o.Duree == 0)
         return false;
     const int32_t a = o.Place;
     const int32_t b = o.Duree;

@@ -23,11 +23,6 @@ using D = TypeDomaineHebdomadaire;
 
 namespace fichecours {
 
-int32_t Nombre(const D& d)
-{
-    return TMethodesDomaine::NombreSemaines(d);
-}
-
 // The parent of the current course: the course itself for a parent, its
 // parent for a child; false for a simple course or a child without parent.
 bool CoursParent(const TypeCours& c, TypeCours& parent)
@@ -93,22 +88,24 @@ void ResumeSemainesCours(TypeResumeSemainesCours& r, uint8_t modeAffichage)
     // 2. The week count shown and the weeks that may join the potential ones.
     if (detail) {
         if (mobile && !fils) {
-            r.SemainesAffichees = cumulable ? std::max(1, fichecours::Nombre(c.Domaine)) : c.NombreSemaines;
+            r.SemainesAffichees =
+                cumulable ? std::max(1, TMethodesDomaine::NombreSemaines(c.Domaine)) : c.NombreSemaines;
             r.PotentielAjoutable = D::Tout() - verrouillees - c.Domaine;
         } else {
-            const int32_t n = aParent ? (cumulable ? fichecours::Nombre(p.Domaine) : p.NombreSemaines) : 0;
+            const int32_t n =
+                aParent ? (cumulable ? TMethodesDomaine::NombreSemaines(p.Domaine) : p.NombreSemaines) : 0;
             r.SemainesAffichees = std::max(1, n);
             r.PotentielAjoutable = D::Tout() - domaineParent - verrouillees;
         }
     }
     // 3. The courses with weeks in Domaine.
-    if (fichecours::Nombre(c.Domaine) > 0) {
+    if (TMethodesDomaine::NombreSemaines(c.Domaine) > 0) {
         r.NombreCoursDansDomaine +=
             parent ? static_cast<int32_t>(mobile ? NombreCoursFilsDomaine() : NombreCoursFils()) : 1;
         r.Domaine = c.Domaine;
     }
     // 4. The weeks that may join Domaine.
-    if (detail && c.NonTransmis == 0 && !parent && fichecours::Nombre(c.Domaine) > 0) {
+    if (detail && c.NonTransmis == 0 && !parent && TMethodesDomaine::NombreSemaines(c.Domaine) > 0) {
         const D candidates = mobile ? c.DomainePotentiel : D::Tout();
         if (simple || cumulable)
             r.DomaineAjoutable = candidates - verrouillees;
@@ -122,13 +119,13 @@ void ResumeSemainesCours(TypeResumeSemainesCours& r, uint8_t modeAffichage)
         if (parent) {
             r.MinimumSemaines = r.MaximumSemaines = c.NombreSemaines;
         } else {
-            r.MinimumSemaines = EtatPlace(c.EtatPlacement) ? fichecours::Nombre(c.Domaine) : 1;
+            r.MinimumSemaines = EtatPlace(c.EtatPlacement) ? TMethodesDomaine::NombreSemaines(c.Domaine) : 1;
             if (fils)
                 r.MaximumSemaines = cumulable ? 999 - SommeSemainesCoursFreres()
-                                              : fichecours::Nombre(aParent ? p.DomainePotentiel : D{}) +
+                                              : TMethodesDomaine::NombreSemaines(aParent ? p.DomainePotentiel : D{}) +
                                                     c.NombreSemaines - (aParent ? p.NombreSemaines : 0);
             else
-                r.MaximumSemaines = cumulable ? 999 : fichecours::Nombre(c.DomainePotentiel);
+                r.MaximumSemaines = cumulable ? 999 : TMethodesDomaine::NombreSemaines(c.DomainePotentiel);
         }
     }
     // 6. The potential weeks outside the locked weeks.

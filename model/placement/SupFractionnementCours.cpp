@@ -23,11 +23,6 @@ using D = TypeDomaineHebdomadaire;
 
 namespace fractionnementcours {
 
-int32_t Nombre(const D& d)
-{
-    return TMethodesDomaine::NombreSemaines(d);
-}
-
 bool CoursExiste()
 {
     return TableCours().Existe() && TableCours().NumeroCourant() != 0;
@@ -49,23 +44,6 @@ bool DeuxFilsPlacesPartagentUneSemaine()
         },
         false);
     return partage;
-}
-
-// Writes the current course and marks it modified.
-void EcrireCours()
-{
-    TTableModele& t = TableCours();
-    if (XiModifier(t.Handle()))
-        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
-}
-
-// The first `n` weeks of `d`.
-D Premieres(const D& d, int32_t n)
-{
-    D r;
-    if (n > 0)
-        TMethodesDomaine::PremieresSemaines(d, static_cast<uint32_t>(n), r);
-    return r;
 }
 
 // Courses in state 0 are examined again as unplaced (state 3, no place).
@@ -90,7 +68,7 @@ void AffecterSemaines(TypeCours& c, bool mobile, D& libres)
     } else if (place) {
         c.DomainePotentiel = c.Domaine;
     } else {
-        c.Domaine = Premieres(libres, c.NombreSemaines);
+        c.Domaine = PremieresSemainesDe(libres, c.NombreSemaines);
         c.DomainePotentiel = c.Domaine;
         libres = libres - c.Domaine;
     }
@@ -139,7 +117,7 @@ uint8_t ModesSeancesPossibles()
     if (!CoursExiste())
         return 0;
     const TypeCours c = CoursCourant();
-    const int32_t potentielles = Nombre(c.DomainePotentiel);
+    const int32_t potentielles = TMethodesDomaine::NombreSemaines(c.DomainePotentiel);
     uint8_t modes = c.PlaceVariable == 0 ? 0b011 : 0b111;
     if (c.PlaceVariable == 2 && (potentielles < c.NombreSemaines || DeuxFilsPlacesPartagentUneSemaine()))
         modes = 0;
@@ -167,7 +145,7 @@ bool PlacementSeancesPossible(bool placeVariable, uint8_t mode)
     if (!placeVariable && c.PlaceVariable != 0 && c.GenreCours != 2)
         return false;
     if (c.PlaceVariable == 2)
-        return Nombre(c.DomainePotentiel) >= c.NombreSemaines &&
+        return TMethodesDomaine::NombreSemaines(c.DomainePotentiel) >= c.NombreSemaines &&
                !DeuxFilsPlacesPartagentUneSemaine();
     return true;
 }
@@ -225,7 +203,7 @@ bool ModifierPlaceVariableCours(bool placeVariable)
         const TypeCours parent = k;
         if (parent.GenreCours == 0 && parent.Mobile == 0)
             k.Domaine = k.DomainePotentiel;
-        EcrireCours();
+        EcrireCoursCourant();
         std::vector<uint32_t> aReexaminer{numero};
         if (parent.GenreCours == 0) {
             aReexaminer = NumerosCoursFils();
@@ -234,7 +212,7 @@ bool ModifierPlaceVariableCours(bool placeVariable)
                     TypeCours& e = CoursCourant();
                     e.PlaceVariable = parent.PlaceVariable;
                     e.DomainePotentiel = e.Mobile != 0 ? e.Domaine + (parent.DomainePotentiel - parent.Domaine) : e.Domaine;
-                    EcrireCours();
+                    EcrireCoursCourant();
                 }
         }
         ReexaminerNonPlaces(aReexaminer);
@@ -269,7 +247,7 @@ bool ModifierMobiliteCours(uint8_t mode)
             k.PlaceVariable = 2;
         else if (k.PlaceVariable == 2)
             k.PlaceVariable = 1;
-        EcrireCours();
+        EcrireCoursCourant();
         std::vector<uint32_t> aReexaminer{numero};
         if (k.GenreCours == 0) {
             const TypeCours parent = k;
@@ -286,7 +264,7 @@ bool ModifierMobiliteCours(uint8_t mode)
                     e.PlaceVariable = parent.PlaceVariable;
                     e.DomainePotentiel = mobile ? e.Domaine + libres : e.Domaine;
                     domaines = domaines + e.Domaine;
-                    EcrireCours();
+                    EcrireCoursCourant();
                 }
             if (t.AllerA(numero)) {
                 TypeCours& p = CoursCourant();
@@ -294,7 +272,7 @@ bool ModifierMobiliteCours(uint8_t mode)
                     p.Domaine = domaines;
                 else if (!mobile && p.PlaceVariable == 1)
                     p.Domaine = p.DomainePotentiel;
-                EcrireCours();
+                EcrireCoursCourant();
             }
         }
         ReexaminerNonPlaces(aReexaminer);
@@ -326,7 +304,7 @@ bool AffecterMobiliteCours(bool mobile)
     if (c.GenreCours != 0) {
         D libres = c.DomainePotentiel;
         AffecterSemaines(c, mobile, libres);
-        EcrireCours();
+        EcrireCoursCourant();
         return true;
     }
     // A parent: its own sets, then its children from its former ones.
@@ -338,16 +316,16 @@ bool AffecterMobiliteCours(bool mobile)
         CoursCourant().Domaine = places;
     } else {
         const int32_t manquantes = c.NombreSemaines - TMethodesDomaine::NombreSemaines(c.Domaine);
-        c.Domaine = c.Domaine + Premieres(c.DomainePotentiel - c.Domaine, manquantes);
+        c.Domaine = c.Domaine + PremieresSemainesDe(c.DomainePotentiel - c.Domaine, manquantes);
         c.DomainePotentiel = c.Domaine;
     }
     CoursCourant().Mobile = mobile ? 1 : 0;
-    EcrireCours();
+    EcrireCoursCourant();
     D libres = avant.DomainePotentiel - avant.Domaine;
     for (uint32_t f : NumerosCoursFils())
         if (t.AllerA(f)) {
             AffecterSemaines(CoursCourant(), mobile, libres);
-            EcrireCours();
+            EcrireCoursCourant();
         }
     return t.AllerA(numero);
 }
@@ -498,7 +476,7 @@ bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
     const bool mobile = c.Mobile != 0;
     if (mobile && EtatPlace(c.EtatPlacement))
         separees = separees * c.Domaine;
-    int32_t compte = Nombre(separees);
+    int32_t compte = TMethodesDomaine::NombreSemaines(separees);
     if (mobile && !EtatPlace(c.EtatPlacement) && nombre >= 1 && nombre <= compte)
         compte = nombre;
     if (separees.EstVide())

@@ -70,27 +70,9 @@ void PlacesLibresAutour(bool occupation, int32_t& avant, int32_t& apres)
         ++apres;
 }
 
-int32_t Nombre(const D& d)
-{
-    return TMethodesDomaine::NombreSemaines(d);
-}
-
 int32_t AucunePlace()
 {
     return static_cast<int32_t>(NbPlaces);
-}
-
-// Writes the current course and marks it modified.
-void EcrireCours()
-{
-    TTableModele& t = TableCours();
-    if (XiModifier(t.Handle()))
-        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
-}
-
-D Verrouillees()
-{
-    return ParametresBase().DomaineVerrouillage;
 }
 
 } // namespace placementcours
@@ -219,16 +201,16 @@ void EvaluerPlacesCoursCourant(bool diagnostics, bool evaluer, bool semainesTell
                     if (f.PlaceVariable != 2)
                         w = w - f.Domaine;
                 } else {
-                    n -= Nombre(f.Domaine - avant);
+                    n -= TMethodesDomaine::NombreSemaines(f.Domaine - avant);
                 }
                 return false;
             },
             false);
-        n = std::min(n, Nombre(w * c.DomainePotentiel));
+        n = std::min(n, TMethodesDomaine::NombreSemaines(w * c.DomainePotentiel));
     } else if (!EtatPlace(c.EtatPlacement)) {
-        n = std::min(c.NombreSemaines, Nombre(w * c.DomainePotentiel));
+        n = std::min(c.NombreSemaines, TMethodesDomaine::NombreSemaines(w * c.DomainePotentiel));
     } else {
-        n = c.NombreSemaines - Nombre(c.Domaine - w);
+        n = c.NombreSemaines - TMethodesDomaine::NombreSemaines(c.Domaine - w);
     }
 
     const D preferees = c.GenreCours == 1 ? c.Domaine : D{};
@@ -311,24 +293,15 @@ void DeposerCours(uint32_t deplacant, const D& semaines, TypeEnsembleTrie& depla
     TTableModele& t = TableCours();
     const uint32_t numero = t.NumeroCourant();
     const TypeCours& c = CoursCourant();
-    const D w = c.PlaceVariable == 0 && option == 0 ? c.Domaine - Verrouillees() : semaines;
+    const D w = c.PlaceVariable == 0 && option == 0 ? c.Domaine - ParametresBase().DomaineVerrouillage : semaines;
     static_cast<void>(PoserCoursCourant(3, semainesAvant, TypePoidsPlacement{}, option, etatsFixes, ignorerFeries, w,
                                         AucunePlace(), nullptr, false));
     const uint32_t depose = t.NumeroCourant();
     EnsembleAjouter(depose != 0 ? depose : numero, deplaces);
     if (PlacementInteractif != 0 && depose != deplacant && depose != 0) {
         CoursCourant().IndicateurFiche |= 0x60;
-        EcrireCours();
+        EcrireCoursCourant();
     }
-}
-
-// The first `n` weeks of `d`.
-D Premieres(const D& d, int32_t n)
-{
-    D r;
-    if (n > 0)
-        TMethodesDomaine::PremieresSemaines(d, static_cast<uint32_t>(n), r);
-    return r;
 }
 
 } // namespace placementcours
@@ -352,7 +325,7 @@ bool DeposerCoursGenants(int32_t place, int32_t duree, const D& semaines, TypeEn
         if (c.GenreCours == 0 || !EtatPlace(c.EtatPlacement) || c.Place + c.Duree <= place ||
             place + duree <= c.Place || w.EstVide() || numero == deplacant)
             return false;
-        if (SeRencontrent(w, Verrouillees()) ||
+        if (SeRencontrent(w, ParametresBase().DomaineVerrouillage) ||
             (c.EtatPlacement == 1 && (PlacementInteractif == 0 || (etatsFixes & 2) != 0))) {
             echec = true;
             return true;
@@ -398,8 +371,8 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
     if (c.GenreCours == 0 && !placer && !EtatPlace(c.EtatPlacement))
         mode = 2;
     D w = semainesDonnees;
-    if ((mode == 1 || mode == 3) && Nombre(w) > c.NombreSemaines)
-        w = Premieres(w, c.NombreSemaines);
+    if ((mode == 1 || mode == 3) && TMethodesDomaine::NombreSemaines(w) > c.NombreSemaines)
+        w = PremieresSemainesDe(w, c.NombreSemaines);
 
     TypeEnsembleTrie deplaces{};
     EnsembleInitialiser(deplaces);
@@ -433,7 +406,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
                     TypeCours& k = CoursCourant();
                     k.EtatPlacement = 3;
                     k.Place = AucunePlace();
-                    EcrireCours();
+                    EcrireCoursCourant();
                 }
             t.AllerA(numero);
             static_cast<void>(CompacterCours());
@@ -462,7 +435,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
                         if (k.Mobile != 0) {
                             if (libres.EstVide())
                                 break;
-                            semainesFils = Premieres(libres, k.NombreSemaines);
+                            semainesFils = PremieresSemainesDe(libres, k.NombreSemaines);
                             libres = libres - semainesFils;
                         } else {
                             semainesFils = w * k.Domaine;
@@ -504,13 +477,13 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
 
         c = CoursCourant();
         D x = w;
-        int32_t m = Nombre(w);
+        int32_t m = TMethodesDomaine::NombreSemaines(w);
         if (placer && c.Mobile != 0 && EtatPlace(c.EtatPlacement)) {
             const D tt = PlacementInteractif != 0 ? semainesAvant * c.DomainePotentiel
-                                                  : c.DomainePotentiel - Verrouillees();
-            const int32_t k = Nombre(w) - Nombre(w * c.Domaine);
-            x = w + (tt - c.Domaine) + Premieres(tt * (c.Domaine - w), k);
-            m = Nombre(x * c.Domaine);
+                                                  : c.DomainePotentiel - ParametresBase().DomaineVerrouillage;
+            const int32_t k = TMethodesDomaine::NombreSemaines(w) - TMethodesDomaine::NombreSemaines(w * c.Domaine);
+            x = w + (tt - c.Domaine) + PremieresSemainesDe(tt * (c.Domaine - w), k);
+            m = TMethodesDomaine::NombreSemaines(x * c.Domaine);
         }
         if (m > 0) {
             TypeResultatFractionnement r;
@@ -541,7 +514,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
     r.EtatPlacement = etat;
     r.Place = place;
     r.IndicateurCompactage = 0;
-    EcrireCours();
+    EcrireCoursCourant();
     if (r.GenreCours == 1 && mode != 3) {
         t.Empiler();
         if (AllerAuCoursParent())
@@ -552,7 +525,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
     TypeCours& e = CoursCourant();
     const bool deplace = e.Place != placeAvant || (EtatPlace(e.EtatPlacement) && e.Domaine != domaineAvant);
     e.IndicateurFiche = static_cast<uint8_t>(deplace ? e.IndicateurFiche | 0x20 : e.IndicateurFiche & ~0x20);
-    EcrireCours();
+    EcrireCoursCourant();
 
     if (e.GenreCours == 1 && e.Mobile != 0 && mode != 0 && e.PlaceVariable != 2) {
         RecalculerPotentielFils();
@@ -566,4 +539,12 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
             static_cast<void>(CompacterCours());
     t.AllerA(numero);
     return true;
+}
+
+TypeDomaineHebdomadaire PremieresSemainesDe(const TypeDomaineHebdomadaire& d, int32_t n)
+{
+    TypeDomaineHebdomadaire r;
+    if (n > 0)
+        TMethodesDomaine::PremieresSemaines(d, static_cast<uint32_t>(n), r);
+    return r;
 }
