@@ -352,7 +352,7 @@ template <std::size_t I>
 bool VersLocalDisposition(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     return VersLocalAncien(Anciennes()[I], static_cast<const uint8_t*>(source),
-                                *static_cast<TypeCours*>(destination), identifiant);
+                           *static_cast<TypeCours*>(destination), identifiant);
 }
 
 template <std::size_t... I>

@@ -21,10 +21,10 @@ constexpr int32_t Present = offsetof(TypeLibelleCode, Present);
 
 const std::vector<TChampReseau> ChampsAvant4099 = {ChampTexte(0, 30, Libelle)};
 const std::vector<TChampReseau> ChampsCourants = {ChampTexte(0, 30, Libelle),
-                                                        ChampTexte(31, 20, Code)};
+                                                  ChampTexte(31, 20, Code)};
 
 bool VersLocal(const std::vector<TChampReseau>& champs, int32_t taille, const void* source, void* destination,
-                     int32_t identifiant)
+               int32_t identifiant)
 {
     if (!ChampsVersLocal(champs, static_cast<const uint8_t*>(source), taille, destination, sizeof(TypeLibelleCode)))
         return false;

@@ -40,7 +40,7 @@ const std::vector<TChampReseau>& Champs()
 
 // The course first: a record of no course is refused.
 bool Lire(const std::vector<TChampReseau>& champs, int32_t taille, const void* source,
-                            void* destination, int32_t identifiant)
+          void* destination, int32_t identifiant)
 {
     const uint32_t cours = NumeroDeReference(SlotCours, LireI32(static_cast<const uint8_t*>(source)), 0);
     if (cours == 0 || !ChampsVersLocal(champs, static_cast<const uint8_t*>(source), taille, destination,
@@ -63,7 +63,7 @@ bool VersLocalAncien(const void* source, void* destination, int32_t identifiant,
 bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     return Lire(Champs(), TailleReseauDisponibiliteCours, source, destination,
-                                  identifiant);
+                identifiant);
 }
 
 bool VersReseau(const void* source, void* destination, int32_t, uint8_t)

@@ -37,7 +37,7 @@ const std::vector<TChampReseau>& Champs()
 // The rows, with the resource cleared first: an identifier that names no
 // resource leaves none, even on a record changed by the server.
 bool Lire(const std::vector<TChampReseau>& champs, int32_t taille, const void* source,
-                                void* destination, int32_t identifiant)
+          void* destination, int32_t identifiant)
 {
     auto* i = static_cast<TypeIndisponibilite*>(destination);
     i->Ressource = 0;
@@ -59,7 +59,7 @@ bool VersLocalAncien(const void* source, void* destination, int32_t identifiant,
 bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     return Lire(Champs(), TailleReseauIndisponibilite, source, destination,
-                                      identifiant);
+                identifiant);
 }
 
 TDefinitionTable Definir()

@@ -474,7 +474,7 @@ bool ModifierProprietaireEleve(const std::string& v)
 bool ModifierModaliteAdmissionEleve(uint32_t modalite)
 {
     return eleve::ModifierReference(CM_MODIFIER_MODALITEADMISSION_ELEVE, TableModaliteAdmission(), modalite,
-                             &TypeEleve::ModaliteAdmission);
+                                    &TypeEleve::ModaliteAdmission);
 }
 bool ModifierIdentifiantEleve(const std::string& v)
 {

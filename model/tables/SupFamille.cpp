@@ -18,7 +18,7 @@ constexpr int32_t Genre = offsetof(TypeFamille, Genre);
 constexpr int32_t Libelle = offsetof(TypeFamille, Libelle);
 
 const std::vector<TChampReseau> Champs = {ChampOctet(0, Genre),
-                                                 ChampTexte(1, 13, Libelle)};
+                                          ChampTexte(1, 13, Libelle)};
 
 // The CFA management as it stood when the table was declared: it chooses the
 // renaming of the old apprenticeship family for the whole reading.

@@ -23,7 +23,7 @@ constexpr int32_t Cursus = offsetof(TypeRelationCursusModule, Cursus);
 constexpr int32_t Module = offsetof(TypeRelationCursusModule, Module);
 
 const std::vector<TChampReseau> Champs = {ChampReference(0, SlotCursus, Cursus),
-                                                              ChampReference(4, SlotModule, Module)};
+                                          ChampReference(4, SlotModule, Module)};
 
 // The record number of the record of `table` with that identifier, 0 when
 // none; the table's position is kept.
@@ -278,7 +278,7 @@ bool CursusEtModulePartagentApport(uint32_t cursus, uint32_t module)
 TErreurPossedee TVerificateurCursusRelationCursusModule::VerifierArticle(TOptionsVerificationArticle&)
 {
     return relationcursusmodule::VerifierReference(TableCursus(), &TypeRelationCursusModule::Cursus,
-                             "Impossible d'acc\xE8" "der au cursus = ");
+                                                   "Impossible d'acc\xE8" "der au cursus = ");
 }
 
 TResultat* TVerificateurCursusRelationCursusModule::InitialiserOptions(TOptionsVerificationArticle& options)
@@ -289,7 +289,7 @@ TResultat* TVerificateurCursusRelationCursusModule::InitialiserOptions(TOptionsV
 TErreurPossedee TVerificateurModuleRelationCursusModule::VerifierArticle(TOptionsVerificationArticle&)
 {
     return relationcursusmodule::VerifierReference(TableModule(), &TypeRelationCursusModule::Module,
-                             "Impossible d'acc\xE8" "der au module = ");
+                                                   "Impossible d'acc\xE8" "der au module = ");
 }
 
 TResultat* TVerificateurModuleRelationCursusModule::InitialiserOptions(TOptionsVerificationArticle& options)

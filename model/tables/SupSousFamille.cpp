@@ -16,7 +16,7 @@ constexpr int32_t Famille = offsetof(TypeSousFamille, Famille);
 constexpr int32_t Nom = offsetof(TypeSousFamille, Nom);
 
 const std::vector<TChampReseau> Champs = {ChampReference(0, SlotFamille, Famille),
-                                                     ChampTexte(4, 13, Nom), ChampZero(18, 2)};
+                                          ChampTexte(4, 13, Nom), ChampZero(18, 2)};
 
 constexpr const char* Predefinies[] = {"T1", "T2", "T3", "A1", "A2"};
 

@@ -31,7 +31,7 @@ const std::vector<TChampReseau> ChampsCourants = {
 
 // An older layout: what it does not carry takes the defaults, then its rows.
 bool VersLocalAncien(const std::vector<TChampReseau>& champs, int32_t taille, const void* source,
-                                   void* destination, int32_t identifiant)
+                     void* destination, int32_t identifiant)
 {
     auto* t = static_cast<TypeTypologieCours*>(destination);
     t->Couleur = CouleurTypologieCoursDefaut;
