@@ -106,14 +106,6 @@ const char* TexteElement(uint8_t genre)
     }
 }
 
-bool Conclure(const char* contexte, std::vector<std::string> textes)
-{
-    if (textes.empty())
-        return true;
-    DefinirErreursConversion(contexte, std::move(textes));
-    return false;
-}
-
 bool VersLocal2064(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
@@ -124,7 +116,7 @@ bool VersLocal2064(const void* source, void* destination, int32_t identifiant, u
     r.Typologie = TypologieParDefaut();
     std::vector<std::string> textes;
     Resoudre(r, LireI32(s), LireI32(s + 4), TexteRessource, textes);
-    return Conclure("Export TNetRelationApportMatiere2064", std::move(textes));
+    return ConclureConversion("Export TNetRelationApportMatiere2064", std::move(textes));
 }
 
 bool VersLocal4099(const void* source, void* destination, int32_t identifiant, uint8_t)
@@ -137,7 +129,7 @@ bool VersLocal4099(const void* source, void* destination, int32_t identifiant, u
     r.Typologie = TypologieParDefaut();
     std::vector<std::string> textes;
     Resoudre(r, LireI32(s + 4), LireI32(s + 12), TexteElement(r.Genre), textes);
-    return Conclure("Export TNetRelationApportMatiere4099", std::move(textes));
+    return ConclureConversion("Export TNetRelationApportMatiere4099", std::move(textes));
 }
 
 bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t)
@@ -157,7 +149,7 @@ bool VersLocalCourant(const void* source, void* destination, int32_t identifiant
         if (typologie != 0 && r.Typologie == 0)
             textes.emplace_back(TexteTypologie);
     }
-    return Conclure("Export TNetRelationApportMatiere", std::move(textes));
+    return ConclureConversion("Export TNetRelationApportMatiere", std::move(textes));
 }
 
 // The current layout from a local record: false when the subject or the
@@ -261,11 +253,6 @@ bool CourantVivant()
     return EnregistrementVivant(t, t.NumeroCourant());
 }
 
-TErreurPossedee Erreur(const char* texte, uint32_t numero)
-{
-    return TErreurPossedee(new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)})));
-}
-
 TResultat* Corriger(TOptionsVerificationArticle& options)
 {
     options.Repeter = false;
@@ -275,6 +262,19 @@ TResultat* Corriger(TOptionsVerificationArticle& options)
 
 } // namespace apportmatiere
 } // namespace
+
+bool ConclureConversion(const char* contexte, std::vector<std::string> textes)
+{
+    if (textes.empty())
+        return true;
+    DefinirErreursConversion(contexte, std::move(textes));
+    return false;
+}
+
+TErreurPossedee ErreurReferenceAbsente(const char* texte, uint32_t numero)
+{
+    return TErreurPossedee(new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)})));
+}
 
 bool EnregistrementVivant(TTableModele& table, uint32_t numero)
 {
@@ -524,7 +524,7 @@ TErreurPossedee TVerificateurMatiereApportMatiere::VerifierArticle(TOptionsVerif
     const uint32_t matiere = ApportMatiereCourant().Matiere;
     if (EnregistrementVivant(TableMatiere(), matiere))
         return nullptr;
-    return Erreur("Impossible d'acc\xE8" "der \xE0 la mati\xE8re no = ", matiere);
+    return ErreurReferenceAbsente("Impossible d'acc\xE8" "der \xE0 la mati\xE8re no = ", matiere);
 }
 
 TResultat* TVerificateurMatiereApportMatiere::InitialiserOptions(TOptionsVerificationArticle& options)
@@ -541,7 +541,7 @@ TErreurPossedee TVerificateurTypeApportMatiere::VerifierArticle(TOptionsVerifica
     if (typologie == 0)
         return nullptr;
     if (!EnregistrementVivant(TableTypologieCours(), typologie))
-        return Erreur("Impossible d'acc\xE8" "der au type no = ", typologie);
+        return ErreurReferenceAbsente("Impossible d'acc\xE8" "der au type no = ", typologie);
     if (GenreTypologieCours(typologie) == 0)
         return TErreurPossedee(new TErreur("Structure de type incompatible avec l'apport mati\xE8re"));
     return nullptr;
@@ -574,9 +574,9 @@ TErreurPossedee TVerificateurNumeroElementApportMatiere::VerifierArticle(TOption
         return nullptr;
     const A& r = ApportMatiereCourant();
     if (r.Genre == GenreApportCursus && !EnregistrementVivant(TableCursus(), r.Element))
-        return Erreur("Impossible d'acc\xE8" "der au cursus no = ", r.Element);
+        return ErreurReferenceAbsente("Impossible d'acc\xE8" "der au cursus no = ", r.Element);
     if (r.Genre == GenreApportModule && !EnregistrementVivant(TableModule(), r.Element))
-        return Erreur("Impossible d'acc\xE8" "der au module no = ", r.Element);
+        return ErreurReferenceAbsente("Impossible d'acc\xE8" "der au module no = ", r.Element);
     return nullptr;
 }
 

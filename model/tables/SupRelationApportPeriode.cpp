@@ -23,14 +23,6 @@ const char* const TexteRessource = "Impossible d'acc\xE9" "der \xE0 la ressource
 const char* const TexteApport = "Impossible d'acc\xE9" "der \xE0 l'apport mati\xE8re";
 const char* const TexteCalendrier = "Impossible d'acc\xE9" "der au calendrier";
 
-bool Conclure(const char* contexte, std::vector<std::string> textes)
-{
-    if (textes.empty())
-        return true;
-    DefinirErreursConversion(contexte, std::move(textes));
-    return false;
-}
-
 bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
@@ -49,7 +41,7 @@ bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8
         textes.emplace_back(TexteCalendrier);
     r.Periode = calendrier == 0 ? 0 : LireI32(s + 12);
     r.Coche = s[16];
-    return Conclure("Export TNetRelationApportPeriode", std::move(textes));
+    return ConclureConversion("Export TNetRelationApportPeriode", std::move(textes));
 }
 
 bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
@@ -66,7 +58,7 @@ bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
     const int32_t calendrier = r.Calendrier == 0 ? 0 : IdentifiantDeReference(SlotCalendrier, r.Calendrier);
     if (r.Calendrier != 0 && calendrier == 0)
         textes.emplace_back(TexteCalendrier);
-    if (!Conclure("Import TNetRelationApportPeriode", std::move(textes)))
+    if (!ConclureConversion("Import TNetRelationApportPeriode", std::move(textes)))
         return false;
     std::fill(d, d + TailleReseauRelationApportPeriode, uint8_t{0});
     PoserI32(d, ressource);
@@ -136,11 +128,6 @@ bool CourantVivant()
 {
     TTableModele& t = TableApportPeriode();
     return EnregistrementVivant(t, t.NumeroCourant());
-}
-
-TErreurPossedee Erreur(const char* texte, uint32_t numero)
-{
-    return TErreurPossedee(new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)})));
 }
 
 TResultat* Supprimer(TOptionsVerificationArticle& options)
@@ -266,7 +253,7 @@ TErreurPossedee TVerificateurRessourceRelationApportPeriode::VerifierArticle(TOp
         return nullptr;
     const uint32_t ressource = ApportPeriodeCourant().Ressource;
     if (!RessourceExiste(ressource))
-        return relationapportperiode::Erreur("Impossible d'acc\xE8" "der \xE0 la ressource no = ", ressource);
+        return ErreurReferenceAbsente("Impossible d'acc\xE8" "der \xE0 la ressource no = ", ressource);
     const uint8_t genre = GenreRessource(ressource);
     if (genre != GenreDiplome && genre != GenreTD && genre != GenreOption)
         return TErreurPossedee(new TErreur("Genre de ressource incompatible"));
@@ -286,7 +273,7 @@ TErreurPossedee TVerificateurApportMatiereRelationApportPeriode::VerifierArticle
     const uint32_t apport = ApportPeriodeCourant().Apport;
     if (EnregistrementVivant(TableApportMatiere(), apport))
         return nullptr;
-    return Erreur("Impossible d'acc\xE8" "der \xE0 l'apport mati\xE8re no = ", apport);
+    return ErreurReferenceAbsente("Impossible d'acc\xE8" "der \xE0 l'apport mati\xE8re no = ", apport);
 }
 
 TResultat* TVerificateurApportMatiereRelationApportPeriode::InitialiserOptions(TOptionsVerificationArticle& options)
@@ -302,7 +289,7 @@ TErreurPossedee TVerificateurCalendrierRelationApportPeriode::VerifierArticle(TO
     const uint32_t calendrier = ApportPeriodeCourant().Calendrier;
     if (calendrier == 0 || EnregistrementVivant(TableCalendrier(), calendrier))
         return nullptr;
-    return Erreur("Impossible d'acc\xE8" "der au calendrier no =", calendrier);
+    return ErreurReferenceAbsente("Impossible d'acc\xE8" "der au calendrier no =", calendrier);
 }
 
 TResultat* TVerificateurCalendrierRelationApportPeriode::InitialiserOptions(TOptionsVerificationArticle& options)

@@ -120,7 +120,7 @@ TErreurPossedee VerifierReference(TTableModele& table, uint32_t TypeRelationCurs
     const uint32_t numero = RelationCursusModuleCourant().*champ;
     if (EnregistrementVivant(table, numero))
         return nullptr;
-    return TErreurPossedee(new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)})));
+    return ErreurReferenceAbsente(texte, numero);
 }
 
 TResultat* Corriger(TOptionsVerificationArticle& options)
