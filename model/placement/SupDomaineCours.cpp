@@ -29,11 +29,6 @@
 
 namespace {
 
-void PoserSemaines(uint8_t* p, const TypeDomaineHebdomadaire& d)
-{
-    std::memcpy(p, d.octets, sizeof d.octets);
-}
-
 TypeDomaineHebdomadaire LireSemaines(const uint8_t* p)
 {
     TypeDomaineHebdomadaire d{};

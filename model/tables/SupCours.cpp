@@ -533,11 +533,6 @@ int32_t SiteParDefautCours()
 namespace {
 namespace cours {
 
-void PoserSemaines(uint8_t* p, const TypeDomaineHebdomadaire& d)
-{
-    std::memcpy(p, d.octets, sizeof d.octets);
-}
-
 // The members of a set, in order.
 std::vector<uint32_t> NumerosDe(const TypeEnsembleTrie& e)
 {
@@ -1169,7 +1164,7 @@ bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdoma
     }
     uint8_t b[20] = {};
     PoserI32(b, res.Identifiant);
-    cours::PoserSemaines(b + 4, semaines);
+    PoserSemaines(b + 4, semaines);
     b[16] = limiter ? 1 : 0;
     TChangementModele requete = RequeteDuCourant(TableCours(), CM_AJOUTER_RESSOURCE_COURS, b);
     requete.SansIdentifiant = [id = res.Identifiant] { return id == 0; };
@@ -1398,6 +1393,11 @@ bool CoursCourantEntreDeuxDates(TDateTime date1, TDateTime date2)
             return true;
     }
     return false;
+}
+
+void PoserSemaines(uint8_t* p, const TypeDomaineHebdomadaire& d)
+{
+    std::memcpy(p, d.octets, sizeof d.octets);
 }
 
 void EcrireCoursCourant()
