@@ -38,13 +38,6 @@ bool Lire(uint32_t numero, TypeCours& c)
     return numero != 0 && t.Existe() && XiLire(t.Handle(), numero, &c);
 }
 
-void EcrireCours()
-{
-    TTableModele& t = TableCours();
-    if (XiModifier(t.Handle()))
-        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
-}
-
 bool Place(uint8_t etat)
 {
     return EtatPlace(etat);
@@ -231,7 +224,7 @@ bool FusionnerCours(uint32_t a, uint32_t b, uint8_t& difference)
             c.EtatPlacement = copie.EtatPlacement;
         if (c.EtatPlacement == 0 && c.IndicateurCompactage == 0)
             c.IndicateurCompactage = copie.IndicateurCompactage;
-        EcrireCours();
+        EcrireCoursCourant();
         if (c.Mobile != 0 && c.PlaceVariable != 2) {
             RecalculerPotentielFils();
             t.AllerA(a);
@@ -292,7 +285,7 @@ void RecalculerParent()
             r.Domaine = r.Domaine + f.Domaine;
             r.NombreSemaines += f.NombreSemaines;
         }
-        EcrireCours();
+        EcrireCoursCourant();
     }
     t.Depiler();
 }
@@ -315,7 +308,7 @@ void RecalculerPotentielFils()
             const D nouveau = f.Domaine + (potentiel - pris);
             if (nouveau != f.DomainePotentiel) {
                 f.DomainePotentiel = nouveau;
-                EcrireCours();
+                EcrireCoursCourant();
             }
             return false;
         },
@@ -402,7 +395,7 @@ void CalculerDifferencesFils()
         for (uint32_t f : fils)
             if (t.AllerA(f) && CoursCourant().OptionsCours != bits) {
                 CoursCourant().OptionsCours = bits;
-                EcrireCours();
+                EcrireCoursCourant();
             }
     }
     t.Depiler();
@@ -478,14 +471,14 @@ bool CompacterCours()
                         p.IndicateurCompactage = enfant.IndicateurCompactage;
                     p.GenreCours = 2;
                     p.OptionsCours = 0;
-                    EcrireCours();
+                    EcrireCoursCourant();
                 }
             }
         } else {
             for (uint32_t f : fils)
                 if (t.AllerA(f)) {
                     CoursCourant().OptionsCours = static_cast<uint8_t>(bits & ~1u);
-                    EcrireCours();
+                    EcrireCoursCourant();
                 }
         }
         t.AllerA(parent);

@@ -15,12 +15,6 @@
 
 namespace {
 
-bool LireRessource(uint32_t numero, TypeRessource& r)
-{
-    TTableModele& t = TableRessource();
-    return t.Existe() && numero != 0 && XiLire(t.Handle(), numero, &r);
-}
-
 bool EstComposante(uint8_t genre)
 {
     return genre == GenreDiplome || genre == GenreTD || genre == GenreOption;

@@ -30,6 +30,8 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
+namespace contraintes {
+
 // The state of one examination, valid while CalculerValPlaces runs.
 struct TypeExamen {
     uint32_t Cours = 0;
@@ -217,11 +219,6 @@ void AppliquerDisponibilitesRessource(TValPlaces& t, const D& semaines, const Ty
     });
 }
 
-bool EstPlaceContraintes(uint8_t etat)
-{
-    return etat == 1 || etat == 2 || etat == 5;
-}
-
 void AppliquerGroupesDePartition(TValPlaces& t, const D& semaines)
 {
     const uint32_t partition = PartitionDeNumero(RessourceCourant().NumeroPartition);
@@ -233,7 +230,7 @@ void AppliquerGroupesDePartition(TValPlaces& t, const D& semaines)
             ParcourirCoursDeRessource(
                 [&] {
                     const TypeCours& c = CoursCourant();
-                    if (TableCours().NumeroCourant() != Examen.Cours && EstPlaceContraintes(c.EtatPlacement) &&
+                    if (TableCours().NumeroCourant() != Examen.Cours && EtatPlace(c.EtatPlacement) &&
                         c.Duree == Examen.Duree)
                         Ajouter(t, c.Place, semaines, 500, RaisonAucune, true);
                     return false;
@@ -648,42 +645,44 @@ void NoterRessource()
     Examen.MaxSemaine = r.MaxHeuresHebdo;
 }
 
+} // namespace contraintes
 } // namespace
 
 void InitialiserContraintes()
 {
-    if (!Listes)
-        Construire();
+    if (!contraintes::Listes)
+        contraintes::Construire();
 }
 
 void LibererContraintes()
 {
-    Listes.reset();
+    contraintes::Listes.reset();
 }
 
 const std::vector<TContrainte>& ContraintesCours()
 {
-    return LesListes().Cours;
+    return contraintes::LesListes().Cours;
 }
 
 const std::vector<TContrainte>& ContraintesRessource()
 {
-    return LesListes().Ressource;
+    return contraintes::LesListes().Ressource;
 }
 
 const std::vector<TContrainte>& ContraintesOccupation()
 {
-    return LesListes().Occupation;
+    return contraintes::LesListes().Occupation;
 }
 
 bool CollecterCoursOccupants()
 {
+    using namespace contraintes;
     const TypeCours& c = CoursCourant();
     const uint32_t numero = TableCours().NumeroCourant();
     const TypeRelationCours& r = RelationCoursCourant();
     if (c.GenreCours == 0 || numero == Examen.Cours || (r.SemainesRelation * Examen.SemainesRessource).EstVide())
         return false;
-    if (!EstPlaceContraintes(c.EtatPlacement))
+    if (!EtatPlace(c.EtatPlacement))
         return false;
     if (Examen.Parent && c.GenreCours == 1 && CoursParentDuCoursCourant() == Examen.Cours) {
         if (c.EtatPlacement != 1 && c.EtatPlacement != 5)
@@ -731,7 +730,7 @@ void AppliquerContrainteOccupation(int32_t i, const TypeParametresPlacement& par
     }
     TableCours().Empiler();
     TableRelationCours().Empiler();
-    for (const TypeCoursOccupant& o : Examen.Occupants) {
+    for (const TypeCoursOccupant& o : contraintes::Examen.Occupants) {
         TableRelationCours().AllerA(o.Relation);
         TableCours().AllerA(o.Cours);
         if (!c.Compte(o))
@@ -746,6 +745,7 @@ void AppliquerContrainteOccupation(int32_t i, const TypeParametresPlacement& par
 
 bool AppliquerContraintesRessource()
 {
+    using namespace contraintes;
     ++Examen.NombreRessources;
     const TypeRessource& ressource = RessourceCourant();
     if (ressource.Genre == GenreRegroupement)
@@ -798,6 +798,7 @@ bool AppliquerContraintesRessource()
 int32_t CalculerValPlaces(const D& semaines, bool diagnostics, bool evaluation, TypeParametresPlacement parametres,
                           uint8_t etatsFixes, bool ignorerFeries, bool semainesTelles)
 {
+    using namespace contraintes;
     InitialiserContraintes();
     const bool diagnosticsAvant = DiagnosticsActifs;
     const bool evaluationAvant = EvaluationActive;

@@ -24,6 +24,8 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
+namespace contraintessites {
+
 int32_t PlacesParJourSites()
 {
     return static_cast<int32_t>(PlacesParJour);
@@ -37,11 +39,6 @@ int32_t DernierJour()
 bool GenreSuivi(uint8_t genre)
 {
     return genre == GenreProfesseur || genre == GenreDiplome || genre == GenreTD || genre == GenreOption;
-}
-
-bool EstPlaceContraintesSites(uint8_t etat)
-{
-    return etat == 1 || etat == 2 || etat == 5;
 }
 
 // ---- Working days of the week window -------------------------------------------
@@ -491,7 +488,7 @@ bool TContraintesSitesRessource::CoursVoisin()
 {
     const TypeCours& o = CoursCourant();
     const uint32_t numero = TableCours().NumeroCourant();
-    if (o.GenreCours == 0 || !EstPlaceContraintesSites(o.EtatPlacement) || numero == cours_ || o.Duree == 0)
+    if (o.GenreCours == 0 || !EtatPlace(o.EtatPlacement) || numero == cours_ || o.Duree == 0)
         return false;
     const int32_t a = o.Place;
     const int32_t b = o.Duree;
@@ -671,11 +668,13 @@ void TContraintesSitesRessource::JoursDeTrajet(int direction, int32_t jour, cons
     }
 }
 
+} // namespace contraintessites
 } // namespace
 
 std::unique_ptr<TContraintesSites> CreerContraintesSites(TValPlaces& table, const D& semaines, uint8_t etatsFixes,
                                                          bool semainesTelles)
 {
+    using namespace contraintessites;
     TSites& sites = InstanceSites();
     if (!sites.SitesGeres() || !TableCours().Existe() || TableCours().NumeroCourant() == 0)
         return nullptr;

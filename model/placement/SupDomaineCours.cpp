@@ -29,11 +29,6 @@
 
 namespace {
 
-void PoserSemaines(uint8_t* p, const TypeDomaineHebdomadaire& d)
-{
-    std::memcpy(p, d.octets, sizeof d.octets);
-}
-
 TypeDomaineHebdomadaire LireSemaines(const uint8_t* p)
 {
     TypeDomaineHebdomadaire d{};
@@ -283,16 +278,6 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
-int32_t Nombre(const D& d)
-{
-    return TMethodesDomaine::NombreSemaines(d);
-}
-
-D Verrouillees()
-{
-    return ParametresBase().DomaineVerrouillage;
-}
-
 bool Couvre(const D& grand, const D& petit)
 {
     return (petit - grand).EstVide();
@@ -332,7 +317,7 @@ void ChangerSemainesCours(const TSemainesCoupees& k, bool mobile)
     const D retirees = k.Retirees * c.Domaine;
     if (!retirees.EstVide()) {
         if ((c.Domaine - retirees).EstVide())
-            c.NombreSemaines = std::max(0, c.NombreSemaines - Nombre(retirees));
+            c.NombreSemaines = std::max(0, c.NombreSemaines - TMethodesDomaine::NombreSemaines(retirees));
         else
             c.Domaine = c.Domaine - retirees;
     }
@@ -433,7 +418,8 @@ int32_t TesterModificationDomaine(TModificationDomaine& m, bool garder)
         resume();
         if (r.NombreCoursDansDomaine == 0 || !Couvre(r.DomaineAjoutable, k.Ajoutees))
             code = 2;
-        else if (etape().Mobile != 0 && Nombre(etape().Domaine + k.Ajoutees) > r.MaximumSemaines)
+        else if (etape().Mobile != 0 &&
+                 TMethodesDomaine::NombreSemaines(etape().Domaine + k.Ajoutees) > r.MaximumSemaines)
             code = 3;
         else
             etape().Domaine = etape().Domaine + k.Ajoutees;
@@ -467,10 +453,11 @@ int32_t TesterModificationDomaine(TModificationDomaine& m, bool garder)
     }
     if (code == 0 && !cumulable) {
         const TypeCours& c = etape();
-        int32_t restantes = Nombre(c.DomainePotentiel);
+        int32_t restantes = TMethodesDomaine::NombreSemaines(c.DomainePotentiel);
         int32_t voulues = k.Nombre > 0 ? k.Nombre : origine.NombreSemaines;
         if (c.GenreCours == 1) {
-            restantes = Nombre(c.DomainePotentiel + (PotentielCoursParent() - c.DomainePotentiel));
+            restantes =
+                TMethodesDomaine::NombreSemaines(c.DomainePotentiel + (PotentielCoursParent() - c.DomainePotentiel));
             voulues += NombreSemainesCoursParent() - origine.NombreSemaines;
         }
         if (restantes < voulues)
@@ -710,7 +697,7 @@ bool DerniereRessource(uint32_t ressource, const TypeRessource& r, const TypeCou
     res.Depiler();
     for (const TypeRelationCours& a : autres)
         if (std::find(membres.begin(), membres.end(), a.RessourceRelation) == membres.end() ||
-            !((a.SemainesRelation - siennes) - Verrouillees()).EstVide())
+            !((a.SemainesRelation - siennes) - ParametresBase().DomaineVerrouillage).EstVide())
             return false;
     return true;
 }
@@ -764,8 +751,8 @@ bool ChangerPresenceCours(TModificationPresence& m, uint32_t ressource, const Ty
         }
     }
     const D potentiel = c.GenreCours == 1 && c.Mobile != 0 ? PotentielCoursParent() : c.DomainePotentiel;
-    ajout = ajout * potentiel - Verrouillees();
-    retrait = retrait * potentiel - Verrouillees();
+    ajout = ajout * potentiel - ParametresBase().DomaineVerrouillage;
+    retrait = retrait * potentiel - ParametresBase().DomaineVerrouillage;
     if (ajout.EstVide() && retrait.EstVide())
         return false;
     if (!ajout.EstVide()) {

@@ -21,10 +21,7 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
-int32_t NombreFicheCours(const D& d)
-{
-    return TMethodesDomaine::NombreSemaines(d);
-}
+namespace fichecours {
 
 // The parent of the current course: the course itself for a parent, its
 // parent for a child; false for a simple course or a child without parent.
@@ -49,6 +46,7 @@ void TexteDureeMatiere(int32_t places, bool centiemes, bool masqueDiese, const s
     texte = TexteDureeFiche(static_cast<int64_t>(places) * 3600 / parHeure, centiemes, masqueDiese, separateur);
 }
 
+} // namespace fichecours
 } // namespace
 
 void SemainesCommunesFils(int32_t quel, TypeDomaineHebdomadaire& semaines)
@@ -79,7 +77,7 @@ void ResumeSemainesCours(TypeResumeSemainesCours& r, uint8_t modeAffichage)
     const bool parent = c.GenreCours == 0, fils = c.GenreCours == 1, simple = c.GenreCours == 2;
     const bool detail = modeAffichage != 2;
     TypeCours p{};
-    const bool aParent = CoursParent(c, p);
+    const bool aParent = fichecours::CoursParent(c, p);
     const D domaineParent = aParent ? p.Domaine : D{};
 
     // 1. The mobile courses.
@@ -90,22 +88,24 @@ void ResumeSemainesCours(TypeResumeSemainesCours& r, uint8_t modeAffichage)
     // 2. The week count shown and the weeks that may join the potential ones.
     if (detail) {
         if (mobile && !fils) {
-            r.SemainesAffichees = cumulable ? std::max(1, NombreFicheCours(c.Domaine)) : c.NombreSemaines;
+            r.SemainesAffichees =
+                cumulable ? std::max(1, TMethodesDomaine::NombreSemaines(c.Domaine)) : c.NombreSemaines;
             r.PotentielAjoutable = D::Tout() - verrouillees - c.Domaine;
         } else {
-            const int32_t n = aParent ? (cumulable ? NombreFicheCours(p.Domaine) : p.NombreSemaines) : 0;
+            const int32_t n =
+                aParent ? (cumulable ? TMethodesDomaine::NombreSemaines(p.Domaine) : p.NombreSemaines) : 0;
             r.SemainesAffichees = std::max(1, n);
             r.PotentielAjoutable = D::Tout() - domaineParent - verrouillees;
         }
     }
     // 3. The courses with weeks in Domaine.
-    if (NombreFicheCours(c.Domaine) > 0) {
+    if (TMethodesDomaine::NombreSemaines(c.Domaine) > 0) {
         r.NombreCoursDansDomaine +=
             parent ? static_cast<int32_t>(mobile ? NombreCoursFilsDomaine() : NombreCoursFils()) : 1;
         r.Domaine = c.Domaine;
     }
     // 4. The weeks that may join Domaine.
-    if (detail && c.NonTransmis == 0 && !parent && NombreFicheCours(c.Domaine) > 0) {
+    if (detail && c.NonTransmis == 0 && !parent && TMethodesDomaine::NombreSemaines(c.Domaine) > 0) {
         const D candidates = mobile ? c.DomainePotentiel : D::Tout();
         if (simple || cumulable)
             r.DomaineAjoutable = candidates - verrouillees;
@@ -119,13 +119,13 @@ void ResumeSemainesCours(TypeResumeSemainesCours& r, uint8_t modeAffichage)
         if (parent) {
             r.MinimumSemaines = r.MaximumSemaines = c.NombreSemaines;
         } else {
-            r.MinimumSemaines = EtatPlace(c.EtatPlacement) ? NombreFicheCours(c.Domaine) : 1;
+            r.MinimumSemaines = EtatPlace(c.EtatPlacement) ? TMethodesDomaine::NombreSemaines(c.Domaine) : 1;
             if (fils)
                 r.MaximumSemaines = cumulable ? 999 - SommeSemainesCoursFreres()
-                                              : NombreFicheCours(aParent ? p.DomainePotentiel : D{}) +
+                                              : TMethodesDomaine::NombreSemaines(aParent ? p.DomainePotentiel : D{}) +
                                                     c.NombreSemaines - (aParent ? p.NombreSemaines : 0);
             else
-                r.MaximumSemaines = cumulable ? 999 : NombreFicheCours(c.DomainePotentiel);
+                r.MaximumSemaines = cumulable ? 999 : TMethodesDomaine::NombreSemaines(c.DomainePotentiel);
         }
     }
     // 6. The potential weeks outside the locked weeks.
@@ -144,6 +144,7 @@ void ResumeSemainesCours(TypeResumeSemainesCours& r, uint8_t modeAffichage)
 }
 
 namespace {
+namespace fichecours {
 
 // Puts `valeur` in the value of `mot`: it stays when the place is free or
 // already holds it, else several courses (all value bits).
@@ -214,11 +215,13 @@ void AjouterOccupationRessourceCourante(TypeRubriqueFiche* rubrique, const D& se
         false, semaines, false, false);
 }
 
+} // namespace fichecours
 } // namespace
 
 void CalculerOccupationPlacesRessource(TypeRubriqueFiche* rubrique, const TypeDomaineHebdomadaire& semaines,
                                        std::vector<uint32_t>& mots, bool avecRessourcesLiees)
 {
+    using namespace fichecours;
     mots.assign(static_cast<std::size_t>(NbPlaces) + 1, 0);
     const TTableModele& ressources = TableRessource();
     if (!ressources.Existe() || ressources.NumeroCourant() == 0)
@@ -236,25 +239,27 @@ void CalculerOccupationPlacesRessource(TypeRubriqueFiche* rubrique, const TypeDo
 
 void DefinirOrdreAffichageDomaine(bool avecElementOptionnel)
 {
+    using namespace fichecours;
     OrdreDomaine = avecElementOptionnel ? std::array<int32_t, 5>{0, 1, 2, 3, 4} : std::array<int32_t, 5>{0, 1, -1, 2, 3};
 }
 
 const std::array<int32_t, 5>& OrdreAffichageDomaine()
 {
-    return OrdreDomaine;
+    return fichecours::OrdreDomaine;
 }
 
 void TexteMHJMatiere(bool centiemes, bool masqueDiese, const std::string& separateur, std::string& texte)
 {
-    TexteDureeMatiere(MatiereCourant().MHJ, centiemes, masqueDiese, separateur, texte);
+    fichecours::TexteDureeMatiere(MatiereCourant().MHJ, centiemes, masqueDiese, separateur, texte);
 }
 
 void TexteMHHMatiere(bool centiemes, bool masqueDiese, const std::string& separateur, std::string& texte)
 {
-    TexteDureeMatiere(MatiereCourant().MHH, centiemes, masqueDiese, separateur, texte);
+    fichecours::TexteDureeMatiere(MatiereCourant().MHH, centiemes, masqueDiese, separateur, texte);
 }
 
 namespace {
+namespace fichecours {
 
 std::unique_ptr<TypeFicheCours>& ficheCours()
 {
@@ -262,6 +267,7 @@ std::unique_ptr<TypeFicheCours>& ficheCours()
     return fiche;
 }
 
+} // namespace fichecours
 } // namespace
 
 void CreerFicheCours()
@@ -269,15 +275,15 @@ void CreerFicheCours()
     auto fiche = std::make_unique<TypeFicheCours>();
     for (auto& places : fiche->Places)
         places.assign(MotsEnsemblePlaces, 0);
-    ficheCours() = std::move(fiche);
+    fichecours::ficheCours() = std::move(fiche);
 }
 
-void LibererFicheCours() { ficheCours().reset(); }
+void LibererFicheCours() { fichecours::ficheCours().reset(); }
 
-TypeFicheCours* FicheCours() { return ficheCours().get(); }
+TypeFicheCours* FicheCours() { return fichecours::ficheCours().get(); }
 
 void LibererRubriques()
 {
-    if (ficheCours())
-        ficheCours()->Rubriques.clear();
+    if (fichecours::ficheCours())
+        fichecours::ficheCours()->Rubriques.clear();
 }

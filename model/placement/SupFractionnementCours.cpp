@@ -21,10 +21,7 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
-int32_t NombreFractionnementCours(const D& d)
-{
-    return TMethodesDomaine::NombreSemaines(d);
-}
+namespace fractionnementcours {
 
 bool CoursExiste()
 {
@@ -49,23 +46,6 @@ bool DeuxFilsPlacesPartagentUneSemaine()
     return partage;
 }
 
-// Writes the current course and marks it modified.
-void EcrireCoursFractionnementCours()
-{
-    TTableModele& t = TableCours();
-    if (XiModifier(t.Handle()))
-        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
-}
-
-// The first `n` weeks of `d`.
-D PremieresFractionnementCours(const D& d, int32_t n)
-{
-    D r;
-    if (n > 0)
-        TMethodesDomaine::PremieresSemaines(d, static_cast<uint32_t>(n), r);
-    return r;
-}
-
 // Courses in state 0 are examined again as unplaced (state 3, no place).
 void ReexaminerNonPlaces(const std::vector<uint32_t>& cours)
 {
@@ -88,7 +68,7 @@ void AffecterSemaines(TypeCours& c, bool mobile, D& libres)
     } else if (place) {
         c.DomainePotentiel = c.Domaine;
     } else {
-        c.Domaine = PremieresFractionnementCours(libres, c.NombreSemaines);
+        c.Domaine = PremieresSemainesDe(libres, c.NombreSemaines);
         c.DomainePotentiel = c.Domaine;
         libres = libres - c.Domaine;
     }
@@ -101,6 +81,7 @@ TChangementModele RequeteDuCours(uint32_t code, std::span<const uint8_t> donnees
     return RequeteDuCourant(TableCours(), code, donnees);
 }
 
+} // namespace fractionnementcours
 } // namespace
 
 bool PlaceVariableCours()
@@ -132,10 +113,11 @@ bool ModeDuPlacementSeances(uint32_t ordinal, bool& placeVariable, uint8_t& mode
 
 uint8_t ModesSeancesPossibles()
 {
+    using namespace fractionnementcours;
     if (!CoursExiste())
         return 0;
     const TypeCours c = CoursCourant();
-    const int32_t potentielles = NombreFractionnementCours(c.DomainePotentiel);
+    const int32_t potentielles = TMethodesDomaine::NombreSemaines(c.DomainePotentiel);
     uint8_t modes = c.PlaceVariable == 0 ? 0b011 : 0b111;
     if (c.PlaceVariable == 2 && (potentielles < c.NombreSemaines || DeuxFilsPlacesPartagentUneSemaine()))
         modes = 0;
@@ -154,6 +136,7 @@ uint8_t ModesSeancesPossibles()
 
 bool PlacementSeancesPossible(bool placeVariable, uint8_t mode)
 {
+    using namespace fractionnementcours;
     if (!CoursExiste())
         return false;
     if (mode == 2)
@@ -162,20 +145,20 @@ bool PlacementSeancesPossible(bool placeVariable, uint8_t mode)
     if (!placeVariable && c.PlaceVariable != 0 && c.GenreCours != 2)
         return false;
     if (c.PlaceVariable == 2)
-        return NombreFractionnementCours(c.DomainePotentiel) >= c.NombreSemaines &&
+        return TMethodesDomaine::NombreSemaines(c.DomainePotentiel) >= c.NombreSemaines &&
                !DeuxFilsPlacesPartagentUneSemaine();
     return true;
 }
 
 bool ModifierPlacementSeances(bool placeVariable, uint8_t mode)
 {
-    if (!CoursExiste() || !DroitModifierCours())
+    if (!fractionnementcours::CoursExiste() || !DroitModifierCours())
         return false;
     if (CoursCourant().GenreCours == 1 || (PlaceVariableCours() == placeVariable && ModeSeancesCours() == mode) ||
         !PlacementSeancesPossible(placeVariable, mode))
         return false;
     const std::array<uint8_t, 2> bloc{static_cast<uint8_t>(placeVariable ? 1 : 0), mode};
-    return ExecuterChangement(RequeteDuCours(CM_MODIFIER_STATUT_PLACE_COURS, bloc), [&] {
+    return ExecuterChangement(fractionnementcours::RequeteDuCours(CM_MODIFIER_STATUT_PLACE_COURS, bloc), [&] {
         // Leaving cumulable lessons the mode changes first, otherwise the
         // variable place; each only when it is not already the one asked.
         TTableModele& t = TableCours();
@@ -203,6 +186,7 @@ bool ModifierPlacementSeances(bool placeVariable, uint8_t mode)
 
 bool ModifierPlaceVariableCours(bool placeVariable)
 {
+    using namespace fractionnementcours;
     if (!CoursExiste())
         return false;
     const TypeCours& c = CoursCourant();
@@ -219,7 +203,7 @@ bool ModifierPlaceVariableCours(bool placeVariable)
         const TypeCours parent = k;
         if (parent.GenreCours == 0 && parent.Mobile == 0)
             k.Domaine = k.DomainePotentiel;
-        EcrireCoursFractionnementCours();
+        EcrireCoursCourant();
         std::vector<uint32_t> aReexaminer{numero};
         if (parent.GenreCours == 0) {
             aReexaminer = NumerosCoursFils();
@@ -228,7 +212,7 @@ bool ModifierPlaceVariableCours(bool placeVariable)
                     TypeCours& e = CoursCourant();
                     e.PlaceVariable = parent.PlaceVariable;
                     e.DomainePotentiel = e.Mobile != 0 ? e.Domaine + (parent.DomainePotentiel - parent.Domaine) : e.Domaine;
-                    EcrireCoursFractionnementCours();
+                    EcrireCoursCourant();
                 }
         }
         ReexaminerNonPlaces(aReexaminer);
@@ -242,6 +226,7 @@ bool ModifierPlaceVariableCours(bool placeVariable)
 
 bool ModifierMobiliteCours(uint8_t mode)
 {
+    using namespace fractionnementcours;
     if (!CoursExiste() || mode > 2)
         return false;
     if (CoursCourant().GenreCours == 1 || (ModesSeancesPossibles() & (1u << mode)) == 0)
@@ -262,7 +247,7 @@ bool ModifierMobiliteCours(uint8_t mode)
             k.PlaceVariable = 2;
         else if (k.PlaceVariable == 2)
             k.PlaceVariable = 1;
-        EcrireCoursFractionnementCours();
+        EcrireCoursCourant();
         std::vector<uint32_t> aReexaminer{numero};
         if (k.GenreCours == 0) {
             const TypeCours parent = k;
@@ -279,7 +264,7 @@ bool ModifierMobiliteCours(uint8_t mode)
                     e.PlaceVariable = parent.PlaceVariable;
                     e.DomainePotentiel = mobile ? e.Domaine + libres : e.Domaine;
                     domaines = domaines + e.Domaine;
-                    EcrireCoursFractionnementCours();
+                    EcrireCoursCourant();
                 }
             if (t.AllerA(numero)) {
                 TypeCours& p = CoursCourant();
@@ -287,7 +272,7 @@ bool ModifierMobiliteCours(uint8_t mode)
                     p.Domaine = domaines;
                 else if (!mobile && p.PlaceVariable == 1)
                     p.Domaine = p.DomainePotentiel;
-                EcrireCoursFractionnementCours();
+                EcrireCoursCourant();
             }
         }
         ReexaminerNonPlaces(aReexaminer);
@@ -310,6 +295,7 @@ bool ModifierMobiliteCours(uint8_t mode)
 
 bool AffecterMobiliteCours(bool mobile)
 {
+    using namespace fractionnementcours;
     if (!CoursExiste())
         return false;
     TTableModele& t = TableCours();
@@ -318,7 +304,7 @@ bool AffecterMobiliteCours(bool mobile)
     if (c.GenreCours != 0) {
         D libres = c.DomainePotentiel;
         AffecterSemaines(c, mobile, libres);
-        EcrireCoursFractionnementCours();
+        EcrireCoursCourant();
         return true;
     }
     // A parent: its own sets, then its children from its former ones.
@@ -330,23 +316,23 @@ bool AffecterMobiliteCours(bool mobile)
         CoursCourant().Domaine = places;
     } else {
         const int32_t manquantes = c.NombreSemaines - TMethodesDomaine::NombreSemaines(c.Domaine);
-        c.Domaine = c.Domaine + PremieresFractionnementCours(c.DomainePotentiel - c.Domaine, manquantes);
+        c.Domaine = c.Domaine + PremieresSemainesDe(c.DomainePotentiel - c.Domaine, manquantes);
         c.DomainePotentiel = c.Domaine;
     }
     CoursCourant().Mobile = mobile ? 1 : 0;
-    EcrireCoursFractionnementCours();
+    EcrireCoursCourant();
     D libres = avant.DomainePotentiel - avant.Domaine;
     for (uint32_t f : NumerosCoursFils())
         if (t.AllerA(f)) {
             AffecterSemaines(CoursCourant(), mobile, libres);
-            EcrireCoursFractionnementCours();
+            EcrireCoursCourant();
         }
     return t.AllerA(numero);
 }
 
 bool FractionnementPossible(const TypeDomaineHebdomadaire& semaines, int32_t nombre)
 {
-    if (!CoursExiste())
+    if (!fractionnementcours::CoursExiste())
         return false;
     const TypeCours& c = CoursCourant();
     // A count below 1 separates nothing.
@@ -394,6 +380,7 @@ bool CreerCoursFils(uint32_t parent, const TypeCours& modele, int32_t nombre, co
 
 bool ReduireCoursCourant(int32_t nombre, const TypeDomaineHebdomadaire& semaines)
 {
+    using namespace fractionnementcours;
     TTableModele& t = TableCours();
     if (!CoursExiste())
         return false;
@@ -431,6 +418,7 @@ bool ReduireCoursCourant(int32_t nombre, const TypeDomaineHebdomadaire& semaines
 }
 
 namespace {
+namespace fractionnementcours {
 
 // The split done on the local tables: a simple course becomes a parent of
 // two children (the weeks kept, then the weeks separated); a child leaves
@@ -473,11 +461,13 @@ bool FractionnerLocalement(const D& separees, int32_t compte, const D& secondes,
     return t.AllerA(static_cast<uint32_t>(resultat.Cours));
 }
 
+} // namespace fractionnementcours
 } // namespace
 
 bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
                       const TypeDomaineHebdomadaire& secondes, TypeResultatFractionnement& resultat)
 {
+    using namespace fractionnementcours;
     resultat = {};
     if (!CoursExiste())
         return false;
@@ -486,7 +476,7 @@ bool FractionnerCours(const TypeDomaineHebdomadaire& semaines, int32_t nombre,
     const bool mobile = c.Mobile != 0;
     if (mobile && EtatPlace(c.EtatPlacement))
         separees = separees * c.Domaine;
-    int32_t compte = NombreFractionnementCours(separees);
+    int32_t compte = TMethodesDomaine::NombreSemaines(separees);
     if (mobile && !EtatPlace(c.EtatPlacement) && nombre >= 1 && nombre <= compte)
         compte = nombre;
     if (separees.EstVide())

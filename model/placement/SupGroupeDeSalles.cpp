@@ -14,13 +14,6 @@ std::array<uint8_t, 6> OptionsParGenre{0, 0, 0, 0, 0, 1};
 
 namespace {
 
-// The record of a resource number, false when it is not a live record.
-bool LireRessource(uint32_t numero, TypeRessource& r)
-{
-    const TTableModele& t = TableRessource();
-    return t.Existe() && numero != 0 && XiLire(t.Handle(), numero, &r);
-}
-
 // Takes `salle` out of the group that holds it and, with a group, puts it
 // into that one; tells the change tracker.
 void PlacerSalle(uint32_t salle, uint32_t groupe)

@@ -26,6 +26,8 @@ namespace {
 
 using D = TypeDomaineHebdomadaire;
 
+namespace placementcours {
+
 bool SeRencontrent(const D& a, const D& b)
 {
     return !(a * b).EstVide();
@@ -68,29 +70,12 @@ void PlacesLibresAutour(bool occupation, int32_t& avant, int32_t& apres)
         ++apres;
 }
 
-int32_t NombrePlacementCours(const D& d)
-{
-    return TMethodesDomaine::NombreSemaines(d);
-}
-
 int32_t AucunePlace()
 {
     return static_cast<int32_t>(NbPlaces);
 }
 
-// Writes the current course and marks it modified.
-void EcrireCoursPlacementCours()
-{
-    TTableModele& t = TableCours();
-    if (XiModifier(t.Handle()))
-        ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
-}
-
-D Verrouillees()
-{
-    return ParametresBase().DomaineVerrouillage;
-}
-
+} // namespace placementcours
 } // namespace
 
 int32_t DureeMaximaleCours(uint8_t cote, bool occupation, const D& semaines)
@@ -109,12 +94,12 @@ int32_t DureeMaximaleCours(uint8_t cote, bool occupation, const D& semaines)
         const TypeCours& c = CoursCourant();
         if (!EtatPlace(c.EtatPlacement))
             return false;
-        if (!SeRencontrent(c.Domaine, semaines)) {
+        if (!placementcours::SeRencontrent(c.Domaine, semaines)) {
             reponse = std::min(reponse, c.Duree);
             return false;
         }
         int32_t avant = 0, apres = 0;
-        PlacesLibresAutour(occupation, avant, apres);
+        placementcours::PlacesLibresAutour(occupation, avant, apres);
         reponse = std::min(reponse, CoursCourant().Duree + (cote == 1 ? avant : apres));
         return false;
     };
@@ -153,9 +138,9 @@ int32_t TesterModificationDuree(uint32_t cours, int32_t duree, bool garderFin, c
         if (c.GenreCours == 1)
             code = 1;
         else if (c.GenreCours == 2 && !EtatPlace(c.EtatPlacement))
-            code = c.PlaceVariable != 2 && Couvre(semaines, c.DomainePotentiel) ? 1 : 0;
+            code = c.PlaceVariable != 2 && placementcours::Couvre(semaines, c.DomainePotentiel) ? 1 : 0;
         else
-            code = Couvre(semaines, c.Domaine) ? 1 : 0;
+            code = placementcours::Couvre(semaines, c.Domaine) ? 1 : 0;
     }
     t.Depiler();
     return code;
@@ -164,6 +149,7 @@ int32_t TesterModificationDuree(uint32_t cours, int32_t duree, bool garderFin, c
 uint8_t PlacementInteractif = 0;
 
 namespace {
+namespace placementcours {
 
 // The course of the last evaluation (its occupancy table is ValPlaces).
 uint32_t CoursEvalue = 0;
@@ -182,11 +168,13 @@ private:
     bool actif_ = true;
 };
 
+} // namespace placementcours
 } // namespace
 
 void EvaluerPlacesCoursCourant(bool diagnostics, bool evaluer, bool semainesTelles, const D& semaines,
                                const TypeParametresPlacement& parametres, uint8_t etatsFixes, bool ignorerFeries)
 {
+    using namespace placementcours;
     TTableModele& t = TableCours();
     const uint32_t numero = t.NumeroCourant();
     if (numero == 0)
@@ -213,16 +201,16 @@ void EvaluerPlacesCoursCourant(bool diagnostics, bool evaluer, bool semainesTell
                     if (f.PlaceVariable != 2)
                         w = w - f.Domaine;
                 } else {
-                    n -= NombrePlacementCours(f.Domaine - avant);
+                    n -= TMethodesDomaine::NombreSemaines(f.Domaine - avant);
                 }
                 return false;
             },
             false);
-        n = std::min(n, NombrePlacementCours(w * c.DomainePotentiel));
+        n = std::min(n, TMethodesDomaine::NombreSemaines(w * c.DomainePotentiel));
     } else if (!EtatPlace(c.EtatPlacement)) {
-        n = std::min(c.NombreSemaines, NombrePlacementCours(w * c.DomainePotentiel));
+        n = std::min(c.NombreSemaines, TMethodesDomaine::NombreSemaines(w * c.DomainePotentiel));
     } else {
-        n = c.NombreSemaines - NombrePlacementCours(c.Domaine - w);
+        n = c.NombreSemaines - TMethodesDomaine::NombreSemaines(c.Domaine - w);
     }
 
     const D preferees = c.GenreCours == 1 ? c.Domaine : D{};
@@ -295,6 +283,7 @@ void EvaluerCoursEtFils(bool ignorerFeries, uint8_t etatsFixes, uint8_t option, 
 }
 
 namespace {
+namespace placementcours {
 
 // Takes the current course off its place over `semaines` for the course
 // `deplacant` (record number).
@@ -304,31 +293,24 @@ void DeposerCours(uint32_t deplacant, const D& semaines, TypeEnsembleTrie& depla
     TTableModele& t = TableCours();
     const uint32_t numero = t.NumeroCourant();
     const TypeCours& c = CoursCourant();
-    const D w = c.PlaceVariable == 0 && option == 0 ? c.Domaine - Verrouillees() : semaines;
+    const D w = c.PlaceVariable == 0 && option == 0 ? c.Domaine - ParametresBase().DomaineVerrouillage : semaines;
     static_cast<void>(PoserCoursCourant(3, semainesAvant, TypePoidsPlacement{}, option, etatsFixes, ignorerFeries, w,
                                         AucunePlace(), nullptr, false));
     const uint32_t depose = t.NumeroCourant();
     EnsembleAjouter(depose != 0 ? depose : numero, deplaces);
     if (PlacementInteractif != 0 && depose != deplacant && depose != 0) {
         CoursCourant().IndicateurFiche |= 0x60;
-        EcrireCoursPlacementCours();
+        EcrireCoursCourant();
     }
 }
 
-// The first `n` weeks of `d`.
-D PremieresPlacementCours(const D& d, int32_t n)
-{
-    D r;
-    if (n > 0)
-        TMethodesDomaine::PremieresSemaines(d, static_cast<uint32_t>(n), r);
-    return r;
-}
-
+} // namespace placementcours
 } // namespace
 
 bool DeposerCoursGenants(int32_t place, int32_t duree, const D& semaines, TypeEnsembleTrie& deplaces,
                          const D& semainesAvant, uint8_t option, uint8_t etatsFixes, bool ignorerFeries)
 {
+    using namespace placementcours;
     const uint32_t deplacant = TableCours().NumeroCourant();
     bool echec = false;
     // The courses to take off, gathered first: a displacement changes the
@@ -343,7 +325,7 @@ bool DeposerCoursGenants(int32_t place, int32_t duree, const D& semaines, TypeEn
         if (c.GenreCours == 0 || !EtatPlace(c.EtatPlacement) || c.Place + c.Duree <= place ||
             place + duree <= c.Place || w.EstVide() || numero == deplacant)
             return false;
-        if (SeRencontrent(w, Verrouillees()) ||
+        if (SeRencontrent(w, ParametresBase().DomaineVerrouillage) ||
             (c.EtatPlacement == 1 && (PlacementInteractif == 0 || (etatsFixes & 2) != 0))) {
             echec = true;
             return true;
@@ -378,6 +360,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
                        uint8_t etatsFixes, bool ignorerFeries, const D& semainesDonnees, int32_t place,
                        TResultPoserCoursCourant* resultat, bool deplacer)
 {
+    using namespace placementcours;
     TTableModele& t = TableCours();
     uint32_t numero = t.NumeroCourant();
     if (numero == 0 || !t.AllerA(numero))
@@ -388,8 +371,8 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
     if (c.GenreCours == 0 && !placer && !EtatPlace(c.EtatPlacement))
         mode = 2;
     D w = semainesDonnees;
-    if ((mode == 1 || mode == 3) && NombrePlacementCours(w) > c.NombreSemaines)
-        w = PremieresPlacementCours(w, c.NombreSemaines);
+    if ((mode == 1 || mode == 3) && TMethodesDomaine::NombreSemaines(w) > c.NombreSemaines)
+        w = PremieresSemainesDe(w, c.NombreSemaines);
 
     TypeEnsembleTrie deplaces{};
     EnsembleInitialiser(deplaces);
@@ -423,7 +406,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
                     TypeCours& k = CoursCourant();
                     k.EtatPlacement = 3;
                     k.Place = AucunePlace();
-                    EcrireCoursPlacementCours();
+                    EcrireCoursCourant();
                 }
             t.AllerA(numero);
             static_cast<void>(CompacterCours());
@@ -452,7 +435,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
                         if (k.Mobile != 0) {
                             if (libres.EstVide())
                                 break;
-                            semainesFils = PremieresPlacementCours(libres, k.NombreSemaines);
+                            semainesFils = PremieresSemainesDe(libres, k.NombreSemaines);
                             libres = libres - semainesFils;
                         } else {
                             semainesFils = w * k.Domaine;
@@ -494,13 +477,13 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
 
         c = CoursCourant();
         D x = w;
-        int32_t m = NombrePlacementCours(w);
+        int32_t m = TMethodesDomaine::NombreSemaines(w);
         if (placer && c.Mobile != 0 && EtatPlace(c.EtatPlacement)) {
             const D tt = PlacementInteractif != 0 ? semainesAvant * c.DomainePotentiel
-                                                  : c.DomainePotentiel - Verrouillees();
-            const int32_t k = NombrePlacementCours(w) - NombrePlacementCours(w * c.Domaine);
-            x = w + (tt - c.Domaine) + PremieresPlacementCours(tt * (c.Domaine - w), k);
-            m = NombrePlacementCours(x * c.Domaine);
+                                                  : c.DomainePotentiel - ParametresBase().DomaineVerrouillage;
+            const int32_t k = TMethodesDomaine::NombreSemaines(w) - TMethodesDomaine::NombreSemaines(w * c.Domaine);
+            x = w + (tt - c.Domaine) + PremieresSemainesDe(tt * (c.Domaine - w), k);
+            m = TMethodesDomaine::NombreSemaines(x * c.Domaine);
         }
         if (m > 0) {
             TypeResultatFractionnement r;
@@ -531,7 +514,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
     r.EtatPlacement = etat;
     r.Place = place;
     r.IndicateurCompactage = 0;
-    EcrireCoursPlacementCours();
+    EcrireCoursCourant();
     if (r.GenreCours == 1 && mode != 3) {
         t.Empiler();
         if (AllerAuCoursParent())
@@ -542,7 +525,7 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
     TypeCours& e = CoursCourant();
     const bool deplace = e.Place != placeAvant || (EtatPlace(e.EtatPlacement) && e.Domaine != domaineAvant);
     e.IndicateurFiche = static_cast<uint8_t>(deplace ? e.IndicateurFiche | 0x20 : e.IndicateurFiche & ~0x20);
-    EcrireCoursPlacementCours();
+    EcrireCoursCourant();
 
     if (e.GenreCours == 1 && e.Mobile != 0 && mode != 0 && e.PlaceVariable != 2) {
         RecalculerPotentielFils();
@@ -556,4 +539,12 @@ bool PoserCoursCourant(uint8_t etat, const D& semainesAvant, const TypePoidsPlac
             static_cast<void>(CompacterCours());
     t.AllerA(numero);
     return true;
+}
+
+TypeDomaineHebdomadaire PremieresSemainesDe(const TypeDomaineHebdomadaire& d, int32_t n)
+{
+    TypeDomaineHebdomadaire r;
+    if (n > 0)
+        TMethodesDomaine::PremieresSemaines(d, static_cast<uint32_t>(n), r);
+    return r;
 }

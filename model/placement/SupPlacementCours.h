@@ -98,3 +98,6 @@ void EvaluerCoursEtFils(bool ignorerFeries, uint8_t etatsFixes, uint8_t option,
 bool DeposerCoursGenants(int32_t place, int32_t duree, const TypeDomaineHebdomadaire& semaines,
                          TypeEnsembleTrie& deplaces, const TypeDomaineHebdomadaire& semainesAvant, uint8_t option,
                          uint8_t etatsFixes, bool ignorerFeries);
+
+// The first `n` weeks of `d` (none when `n` is 0 or less).
+TypeDomaineHebdomadaire PremieresSemainesDe(const TypeDomaineHebdomadaire& d, int32_t n);

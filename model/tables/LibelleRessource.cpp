@@ -9,10 +9,11 @@
 #include <vector>
 
 namespace {
+namespace libelleressource {
 
 
 
-bool VersLocalLibelleRessource(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
     TTableModele& res = TableRessource();
@@ -31,7 +32,7 @@ bool VersLocalLibelleRessource(const void* source, void* destination, int32_t id
     return true;
 }
 
-bool VersReseauLibelleRessource(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
 {
     const auto& r = *static_cast<const TypeLibelleRessource*>(source);
     auto* d = static_cast<uint8_t*>(destination);
@@ -41,7 +42,7 @@ bool VersReseauLibelleRessource(const void* source, void* destination, int32_t, 
 }
 
 // Makes the label of resource `ressource` current (index 1).
-bool ChercherLibelleRessource(TTableModele& table, uint32_t ressource)
+bool Chercher(TTableModele& table, uint32_t ressource)
 {
     TypeLibelleRessource& cle = EnregistrementCourant<TypeLibelleRessource>(table);
     cle = TypeLibelleRessource{};
@@ -50,6 +51,7 @@ bool ChercherLibelleRessource(TTableModele& table, uint32_t ressource)
     return XiStatut() == 1;
 }
 
+} // namespace libelleressource
 } // namespace
 
 TDefinitionTable DefinitionLibelleRessource(const char* nom, int32_t slot, void (*parDefaut)())
@@ -63,8 +65,8 @@ TDefinitionTable DefinitionLibelleRessource(const char* nom, int32_t slot, void 
         {{{offsetof(TypeLibelleRessource, Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 2;
-    d.Dispositions = {{false, {}, TailleReseauLibelleRessource, VersLocalLibelleRessource, nullptr}};
-    d.VersReseau = VersReseauLibelleRessource;
+    d.Dispositions = {{false, {}, TailleReseauLibelleRessource, libelleressource::VersLocal, nullptr}};
+    d.VersReseau = libelleressource::VersReseau;
     d.PileUnite = true;
     d.CreationsParDefaut = parDefaut;
     return d;
@@ -95,7 +97,7 @@ bool AffecterLibelleRessource(TTableModele& table, uint32_t code, bool (*droit)(
             if (XiInserer(table.Handle()) && XiStatut() == 1) {
                 s.MarquerArticleModifie(0, table.NumeroTable());
                 s.SignalerModificationSession();
-            } else if (ChercherLibelleRessource(table, ressource)) {
+            } else if (libelleressource::Chercher(table, ressource)) {
                 EnregistrementCourant<TypeLibelleRessource>(table).Libelle.Affecter(libelle);
                 if (XiModifier(table.Handle()) && XiStatut() == 0) {
                     s.MarquerArticleModifie(1, table.NumeroTable());
@@ -121,7 +123,7 @@ bool SupprimerLibelleRessource(TTableModele& table, uint32_t code, bool (*droit)
         TChangementModele c = RequeteDuCourant(res, code);
         c.Empiler = false;
         resultat = ExecuterChangement(c, [&] {
-            if (!ChercherLibelleRessource(table, ressource))
+            if (!libelleressource::Chercher(table, ressource))
                 return false;
             IServicesModele& s = ServicesModele();
             s.MarquerArticleModifie(2, table.NumeroTable());
@@ -138,7 +140,7 @@ bool ChercherLibelleDeRessourceCourante(TTableModele& table)
 {
     TTableModele& res = TableRessource();
     return table.Existe() && res.Existe() && res.NumeroCourant() != 0 &&
-           ChercherLibelleRessource(table, res.NumeroCourant());
+           libelleressource::Chercher(table, res.NumeroCourant());
 }
 
 std::string LibelleDeRessourceCourante(TTableModele& table)

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace apportmatiere {
 
 using A = TypeApportMatiere;
 
@@ -44,14 +45,6 @@ int32_t SlotDuGenre(uint8_t genre)
     default:
         return -1;
     }
-}
-
-bool VivantApportMatiere(TTableModele& table, uint32_t numero)
-{
-    if (!table.Existe() || numero == 0)
-        return false;
-    std::vector<uint8_t> tampon(static_cast<std::size_t>(XiTailleEnregistrement(table.Handle())));
-    return XiLire(table.Handle(), numero, tampon.data());
 }
 
 TTableModele* TableDuGenre(uint8_t genre)
@@ -113,14 +106,6 @@ const char* TexteElement(uint8_t genre)
     }
 }
 
-bool Conclure(const char* contexte, std::vector<std::string> textes)
-{
-    if (textes.empty())
-        return true;
-    DefinirErreursConversion(contexte, std::move(textes));
-    return false;
-}
-
 bool VersLocal2064(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
@@ -131,7 +116,7 @@ bool VersLocal2064(const void* source, void* destination, int32_t identifiant, u
     r.Typologie = TypologieParDefaut();
     std::vector<std::string> textes;
     Resoudre(r, LireI32(s), LireI32(s + 4), TexteRessource, textes);
-    return Conclure("Export TNetRelationApportMatiere2064", std::move(textes));
+    return ConclureConversion("Export TNetRelationApportMatiere2064", std::move(textes));
 }
 
 bool VersLocal4099(const void* source, void* destination, int32_t identifiant, uint8_t)
@@ -144,10 +129,10 @@ bool VersLocal4099(const void* source, void* destination, int32_t identifiant, u
     r.Typologie = TypologieParDefaut();
     std::vector<std::string> textes;
     Resoudre(r, LireI32(s + 4), LireI32(s + 12), TexteElement(r.Genre), textes);
-    return Conclure("Export TNetRelationApportMatiere4099", std::move(textes));
+    return ConclureConversion("Export TNetRelationApportMatiere4099", std::move(textes));
 }
 
-bool VersLocalCourantApportMatiere(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
     A& r = *static_cast<A*>(destination);
@@ -164,12 +149,12 @@ bool VersLocalCourantApportMatiere(const void* source, void* destination, int32_
         if (typologie != 0 && r.Typologie == 0)
             textes.emplace_back(TexteTypologie);
     }
-    return Conclure("Export TNetRelationApportMatiere", std::move(textes));
+    return ConclureConversion("Export TNetRelationApportMatiere", std::move(textes));
 }
 
 // The current layout from a local record: false when the subject or the
 // element is no live record.
-bool VersReseauApportMatiere(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
 {
     const A& r = *static_cast<const A*>(source);
     auto* d = static_cast<uint8_t*>(destination);
@@ -187,7 +172,7 @@ bool VersReseauApportMatiere(const void* source, void* destination, int32_t, uin
     return true;
 }
 
-TDefinitionTable DefinirTableApportMatiere()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".PAM";
@@ -205,9 +190,9 @@ TDefinitionTable DefinirTableApportMatiere()
     d.Dispositions = {
         {true, {2, 0, 65}, TailleReseauApportMatiere2064, VersLocal2064, "TNetRelationApportMatiere2064"},
         {true, {4, 0, 99}, TailleReseauApportMatiere4099, VersLocal4099, "TNetRelationApportMatiere4099"},
-        {false, {}, TailleReseauApportMatiere, VersLocalCourantApportMatiere, "TNetRelationApportMatiere"},
+        {false, {}, TailleReseauApportMatiere, VersLocalCourant, "TNetRelationApportMatiere"},
     };
-    d.VersReseau = VersReseauApportMatiere;
+    d.VersReseau = VersReseau;
     d.CreationsParDefaut = CreerApportsMatiereParDefaut;
     d.Verificateurs = {
         []() -> TVerificationArticle* { return new TVerificateurMatiereApportMatiere; },
@@ -265,12 +250,7 @@ bool ChercherCle(uint8_t genre, uint32_t element, uint32_t matiere, uint32_t typ
 bool CourantVivant()
 {
     TTableModele& t = TableApportMatiere();
-    return VivantApportMatiere(t, t.NumeroCourant());
-}
-
-TErreurPossedee Erreur(const char* texte, uint32_t numero)
-{
-    return TErreurPossedee(new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)})));
+    return EnregistrementVivant(t, t.NumeroCourant());
 }
 
 TResultat* Corriger(TOptionsVerificationArticle& options)
@@ -280,9 +260,31 @@ TResultat* Corriger(TOptionsVerificationArticle& options)
     return nullptr;
 }
 
+} // namespace apportmatiere
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(ApportMatiere, TypeApportMatiere, DefinirTableApportMatiere)
+bool ConclureConversion(const char* contexte, std::vector<std::string> textes)
+{
+    if (textes.empty())
+        return true;
+    DefinirErreursConversion(contexte, std::move(textes));
+    return false;
+}
+
+TErreurPossedee ErreurReferenceAbsente(const char* texte, uint32_t numero)
+{
+    return TErreurPossedee(new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)})));
+}
+
+bool EnregistrementVivant(TTableModele& table, uint32_t numero)
+{
+    if (!table.Existe() || numero == 0)
+        return false;
+    std::vector<uint8_t> tampon(static_cast<std::size_t>(XiTailleEnregistrement(table.Handle())));
+    return XiLire(table.Handle(), numero, tampon.data());
+}
+
+QZ_DEFINIR_UNITE_TABLE(ApportMatiere, TypeApportMatiere, apportmatiere::Definir)
 
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurMatiereApportMatiere, TVerificationArticle)
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurTypeApportMatiere, TVerificationArticle)
@@ -296,6 +298,7 @@ void CreerApportsMatiereParDefaut()
 
 bool AjouterApportMatiere(int32_t duree, uint32_t matiere, uint32_t element, uint32_t typologie, uint8_t genre)
 {
+    using namespace apportmatiere;
     TTableModele& t = TableApportMatiere();
     if (!t.Existe() || !DroitModifierCursus())
         return false;
@@ -307,8 +310,8 @@ bool AjouterApportMatiere(int32_t duree, uint32_t matiere, uint32_t element, uin
             x->Empiler();
     bool resultat = false;
     TTableModele* elements = TableDuGenre(genre);
-    if (VivantApportMatiere(TableMatiere(), matiere) && elements && VivantApportMatiere(*elements, element) &&
-        (typologie == 0 || VivantApportMatiere(TableTypologieCours(), typologie))) {
+    if (EnregistrementVivant(TableMatiere(), matiere) && elements && EnregistrementVivant(*elements, element) &&
+        (typologie == 0 || EnregistrementVivant(TableTypologieCours(), typologie))) {
         std::vector<uint8_t> requete(20, 0);
         PoserI32(requete.data(), duree);
         PoserI32(requete.data() + 4, TableMatiere().IdentifiantDe(matiere));
@@ -353,6 +356,7 @@ bool AjouterApportMatiere(int32_t duree, uint32_t matiere, uint32_t element, uin
 
 bool ModifierApportMatiere()
 {
+    using namespace apportmatiere;
     TTableModele& t = TableApportMatiere();
     if (!t.Existe() || t.NumeroCourant() == 0 || !DroitModifierCursus())
         return false;
@@ -414,7 +418,7 @@ bool SupprimerApportMatiere()
     const uint32_t numero = t.NumeroCourant();
     static_cast<void>(
         t.SupprimerCourant(CM_SUPPRIMER_APPORT_MATIERE, [numero] { SupprimerApportsPeriodeDApport(numero); }));
-    return !VivantApportMatiere(t, numero);
+    return !EnregistrementVivant(t, numero);
 }
 
 bool SupprimerApportsDeMatiere(uint32_t matiere)
@@ -448,7 +452,7 @@ bool SupprimerApportsMatiereElement(uint32_t element, uint8_t genre)
     // Outside exclusive mode the server's answer; locally true.
     std::vector<uint8_t> requete(8, 0);
     requete[0] = genre;
-    const int32_t slot = SlotDuGenre(genre);
+    const int32_t slot = apportmatiere::SlotDuGenre(genre);
     PoserI32(requete.data() + 4, slot < 0 ? 0 : IdentifiantDeReference(slot, element));
     return ExecuterChangement(Requete(CM_SUPPRIMER_APPORTS_MATIERE_ELEMENT_DU_GENRE, 0, requete), [&] {
         ParcourirApportsMatiereElement(genre, element, [](const TApportMatiere&) {
@@ -476,7 +480,7 @@ bool ParcourirApportsDeMatiereCourante(const std::function<bool(const TApportMat
     t.Empiler();
     bool arrete = false;
     for (uint32_t n : numeros)
-        if (t.AllerA(n) && routine(Vue(t))) {
+        if (t.AllerA(n) && routine(apportmatiere::Vue(t))) {
             arrete = true;
             break;
         }
@@ -490,10 +494,10 @@ bool ParcourirApportsMatiereElement(uint8_t genre, uint32_t element,
     TTableModele& t = TableApportMatiere();
     if (!t.Existe() || element == 0)
         return false;
-    A cle{};
+    apportmatiere::A cle{};
     cle.Genre = genre;
     cle.Element = element;
-    return t.Parcourir(1, 2, &cle, [&] { return routine(Vue(t)); });
+    return t.Parcourir(1, 2, &cle, [&] { return routine(apportmatiere::Vue(t)); });
 }
 
 bool ExisteApportMatiereDansCursus(uint32_t matiere, uint32_t typologie, const std::vector<uint32_t>& cursus)
@@ -514,28 +518,30 @@ bool ExisteApportMatiereDansCursus(uint32_t matiere, uint32_t typologie, const s
 
 TErreurPossedee TVerificateurMatiereApportMatiere::VerifierArticle(TOptionsVerificationArticle&)
 {
+    using namespace apportmatiere;
     if (!CourantVivant())
         return nullptr;
     const uint32_t matiere = ApportMatiereCourant().Matiere;
-    if (VivantApportMatiere(TableMatiere(), matiere))
+    if (EnregistrementVivant(TableMatiere(), matiere))
         return nullptr;
-    return Erreur("Impossible d'acc\xE8" "der \xE0 la mati\xE8re no = ", matiere);
+    return ErreurReferenceAbsente("Impossible d'acc\xE8" "der \xE0 la mati\xE8re no = ", matiere);
 }
 
 TResultat* TVerificateurMatiereApportMatiere::InitialiserOptions(TOptionsVerificationArticle& options)
 {
-    return Corriger(options);
+    return apportmatiere::Corriger(options);
 }
 
 TErreurPossedee TVerificateurTypeApportMatiere::VerifierArticle(TOptionsVerificationArticle&)
 {
+    using namespace apportmatiere;
     if (!CourantVivant())
         return nullptr;
     const uint32_t typologie = ApportMatiereCourant().Typologie;
     if (typologie == 0)
         return nullptr;
-    if (!VivantApportMatiere(TableTypologieCours(), typologie))
-        return Erreur("Impossible d'acc\xE8" "der au type no = ", typologie);
+    if (!EnregistrementVivant(TableTypologieCours(), typologie))
+        return ErreurReferenceAbsente("Impossible d'acc\xE8" "der au type no = ", typologie);
     if (GenreTypologieCours(typologie) == 0)
         return TErreurPossedee(new TErreur("Structure de type incompatible avec l'apport mati\xE8re"));
     return nullptr;
@@ -543,12 +549,12 @@ TErreurPossedee TVerificateurTypeApportMatiere::VerifierArticle(TOptionsVerifica
 
 TResultat* TVerificateurTypeApportMatiere::InitialiserOptions(TOptionsVerificationArticle& options)
 {
-    return Corriger(options);
+    return apportmatiere::Corriger(options);
 }
 
 TErreurPossedee TVerificateurGenreApportMatiere::VerifierArticle(TOptionsVerificationArticle&)
 {
-    if (!CourantVivant())
+    if (!apportmatiere::CourantVivant())
         return nullptr;
     const uint8_t genre = ApportMatiereCourant().Genre;
     if (genre == GenreApportCursus || genre == GenreApportModule)
@@ -558,22 +564,23 @@ TErreurPossedee TVerificateurGenreApportMatiere::VerifierArticle(TOptionsVerific
 
 TResultat* TVerificateurGenreApportMatiere::InitialiserOptions(TOptionsVerificationArticle& options)
 {
-    return Corriger(options);
+    return apportmatiere::Corriger(options);
 }
 
 TErreurPossedee TVerificateurNumeroElementApportMatiere::VerifierArticle(TOptionsVerificationArticle&)
 {
+    using namespace apportmatiere;
     if (!CourantVivant())
         return nullptr;
     const A& r = ApportMatiereCourant();
-    if (r.Genre == GenreApportCursus && !VivantApportMatiere(TableCursus(), r.Element))
-        return Erreur("Impossible d'acc\xE8" "der au cursus no = ", r.Element);
-    if (r.Genre == GenreApportModule && !VivantApportMatiere(TableModule(), r.Element))
-        return Erreur("Impossible d'acc\xE8" "der au module no = ", r.Element);
+    if (r.Genre == GenreApportCursus && !EnregistrementVivant(TableCursus(), r.Element))
+        return ErreurReferenceAbsente("Impossible d'acc\xE8" "der au cursus no = ", r.Element);
+    if (r.Genre == GenreApportModule && !EnregistrementVivant(TableModule(), r.Element))
+        return ErreurReferenceAbsente("Impossible d'acc\xE8" "der au module no = ", r.Element);
     return nullptr;
 }
 
 TResultat* TVerificateurNumeroElementApportMatiere::InitialiserOptions(TOptionsVerificationArticle& options)
 {
-    return Corriger(options);
+    return apportmatiere::Corriger(options);
 }

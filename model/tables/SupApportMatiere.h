@@ -33,7 +33,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
+
+// Whether `numero` is a live record of `table` (false for 0 or a table not
+// declared); the contribution tables check their references with it.
+bool EnregistrementVivant(TTableModele& table, uint32_t numero);
+// The error of a reference check: `texte` followed by the record number.
+[[nodiscard]] TErreurPossedee ErreurReferenceAbsente(const char* texte, uint32_t numero);
+// The end of a record's conversion: true when `textes` is empty, else the
+// texts become the table's conversion errors under `contexte` and false.
+bool ConclureConversion(const char* contexte, std::vector<std::string> textes);
 
 // Element kinds of a contribution.
 inline constexpr uint8_t GenreApportCursus = 0;

@@ -35,13 +35,14 @@
 #include <vector>
 
 namespace {
+namespace cours {
 
 #define C(champ) static_cast<int32_t>(offsetof(TypeCours, champ))
 
 // ---- Current layout (102 bytes) ---------------------------------------------------
 // The memo (74) and the site (98) travel as numbers of their own, written
 // by the conversion.
-const std::vector<TChampReseau> ChampsCourantsCours = {
+const std::vector<TChampReseau> ChampsCourants = {
     ChampOctet(0, C(GenreCours)),
     ChampOctet(1, C(EtatPlacement)),
     ChampOctets(2, 7, C(Domaine)),
@@ -93,7 +94,7 @@ struct TAncienne {
     bool SiteParDefaut;       // takes the default site
 };
 
-std::vector<TChampReseau> DebutCours(int32_t etat, int32_t domaine, int32_t potentiel, int32_t place, int32_t duree)
+std::vector<TChampReseau> Debut(int32_t etat, int32_t domaine, int32_t potentiel, int32_t place, int32_t duree)
 {
     std::vector<TChampReseau> v = {ChampOctet(etat, C(EtatPlacement)), ChampOctets(domaine, 7, C(Domaine)),
                                    ChampCardinal(place, 2, C(Place), 4), ChampCardinal(duree, 2, C(Duree), 4)};
@@ -124,10 +125,10 @@ std::vector<TChampReseau> Debut3(bool options)
     } else {
         v.push_back(ChampOctet(18, C(PlaceVariable)));
     }
-    return DebutCours(1, 2, 9, 20, 22) + v;
+    return Debut(1, 2, 9, 20, 22) + v;
 }
 
-std::vector<TChampReseau> FinCours(int32_t ordre, int32_t donnee, int32_t protege)
+std::vector<TChampReseau> Fin(int32_t ordre, int32_t donnee, int32_t protege)
 {
     std::vector<TChampReseau> v = {ChampEntier(ordre, 4, C(OrdrePlacement)), ChampEntier(donnee, 4, C(DonneeServeur))};
     if (protege >= 0) {
@@ -156,47 +157,47 @@ const std::vector<TAncienne>& Anciennes()
 {
     static const std::vector<TAncienne> a = {
         {"TNetCours2048", {2, 0, 48}, 64,
-         DebutCours(7, 0, -1, 8, 10) +
+         Debut(7, 0, -1, 8, 10) +
              std::vector<TChampReseau>{ChampReference(16, SlotMatiere, C(Matiere)),
                                        ChampReference(20, SlotPonderation, C(Ponderation))} +
-             Type(24) + FinCours(36, 56, -1),
+             Type(24) + Fin(36, 56, -1),
          true, false, false, true, false, false, -1, -1, false, false, false, false},
         {"TNetCours20119", {2, 0, 119}, 76,
-         DebutCours(15, 0, 7, 16, 18) +
+         Debut(15, 0, 7, 16, 18) +
              std::vector<TChampReseau>{ChampCardinal(20, 2, C(NombreSemaines), 4),
                                        ChampReference(24, SlotMatiere, C(Matiere)),
                                        ChampReference(28, SlotPonderation, C(Ponderation))} +
-             Type(32) + FinCours(44, 64, 69),
+             Type(32) + Fin(44, 64, 69),
          true, false, false, false, true, false, -1, -1, false, false, false, false},
         {"TNetCours300", {3, 0, 0}, 88,
-         DebutCours(15, 0, 7, 16, 18) +
+         Debut(15, 0, 7, 16, 18) +
              std::vector<TChampReseau>{ChampCardinal(20, 2, C(NombreSemaines), 4),
                                        ChampReference(24, SlotMatiere, C(Matiere)),
                                        ChampReference(28, SlotPonderation, C(Ponderation))} +
-             Type(32) + FinCours(44, 64, 69) + Modification(74, 80),
+             Type(32) + Fin(44, 64, 69) + Modification(74, 80),
          true, false, false, false, true, false, -1, -1, true, true, false, false},
-        {"TNetCours301", {3, 0, 1}, 108, Debut3(false) + Type(36) + FinCours(44, 64, 69), true, false, false, false,
+        {"TNetCours301", {3, 0, 1}, 108, Debut3(false) + Type(36) + Fin(44, 64, 69), true, false, false, false,
          false, false, 74, -1, false, false, false, false},
-        {"TNetCours302", {3, 0, 2}, 108, Debut3(true) + Type(36) + FinCours(44, 64, 69), true, false, false, false,
+        {"TNetCours302", {3, 0, 2}, 108, Debut3(true) + Type(36) + Fin(44, 64, 69), true, false, false, false,
          false, true, 74, -1, false, false, false, false},
-        {"TNetCours305", {3, 0, 5}, 112, Debut3(true) + Type(36) + FinCours(44, 64, 69) + Quantite(108), true, false,
+        {"TNetCours305", {3, 0, 5}, 112, Debut3(true) + Type(36) + Fin(44, 64, 69) + Quantite(108), true, false,
          false, false, false, true, 74, -1, false, false, false, false},
         {"TNetCours306", {3, 0, 6}, 192,
-         Debut3(true) + Type(36) + FinCours(44, 64, 69) + Quantite(108) + Modification(112, 120), true, false, false,
+         Debut3(true) + Type(36) + Fin(44, 64, 69) + Quantite(108) + Modification(112, 120), true, false, false,
          false, false, true, 74, -1, true, true, false, false},
         {"TNetCours3012", {3, 0, 12}, 192,
-         Debut3(true) + Type(36) + Regroupement(44) + FinCours(48, 68, 73) + Quantite(112) + Modification(116, 120),
+         Debut3(true) + Type(36) + Regroupement(44) + Fin(48, 68, 73) + Quantite(112) + Modification(116, 120),
          false, false, false, false, false, true, 78, -1, true, true, false, true},
         {"TNetCours3027", {3, 0, 27}, 200,
-         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + FinCours(52, 72, 77) + Quantite(116) +
+         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + Fin(52, 72, 77) + Quantite(116) +
              Modification(120, 128),
          false, true, true, false, false, true, 82, -1, true, true, false, true},
         {"TNetCours317", {3, 1, 7}, 200,
-         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + FinCours(52, 72, 77) + Quantite(116) +
+         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + Fin(52, 72, 77) + Quantite(116) +
              Modification(120, 128),
          false, true, true, false, false, false, 82, -1, true, true, false, true},
         {"TNetCours4099", {4, 0, 99}, 103,
-         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + FinCours(52, 69, 74) + Quantite(83) +
+         Debut3(true) + SecondePonderation(36) + Type(40) + Regroupement(48) + Fin(52, 69, 74) + Quantite(83) +
              Modification(87, 91) + std::vector<TChampReseau>{ChampEntier(99, 4, C(TraitementModification))},
          false, true, true, false, false, false, -1, 79, true, true, true, true},
     };
@@ -261,12 +262,12 @@ int32_t MemoDuTexte(const uint8_t* texte)
     return n;
 }
 
-bool VersLocalCourantCours(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
     const auto* r = static_cast<const uint8_t*>(source);
     auto& c = *static_cast<TypeCours*>(destination);
     PoserReplis(c);
-    if (!ChampsVersLocal(ChampsCourantsCours, r, TailleReseauCours, &c, sizeof c))
+    if (!ChampsVersLocal(ChampsCourants, r, TailleReseauCours, &c, sizeof c))
         return false;
     ControlerReferences(c, r, 39, true);
     if (genre == 0)
@@ -285,7 +286,7 @@ bool VersReseauCourant(const void* source, void* destination, int32_t, uint8_t)
     if (c.NonTransmis == 1)
         return false;
     auto* r = static_cast<uint8_t*>(destination);
-    if (!ChampsVersReseau(ChampsCourantsCours, &c, sizeof c, r, TailleReseauCours))
+    if (!ChampsVersReseau(ChampsCourants, &c, sizeof c, r, TailleReseauCours))
         return false;
     int32_t type = 0;
     if (c.TypologieCours != 0) {
@@ -305,7 +306,7 @@ bool VersReseauCourant(const void* source, void* destination, int32_t, uint8_t)
     return true;
 }
 
-bool VersLocalAncienCours(const TAncienne& a, const uint8_t* r, TypeCours& c, int32_t identifiant)
+bool VersLocalAncien(const TAncienne& a, const uint8_t* r, TypeCours& c, int32_t identifiant)
 {
     if (a.DepuisDefauts)
         InitialiserCours(c);
@@ -350,8 +351,8 @@ bool VersLocalAncienCours(const TAncienne& a, const uint8_t* r, TypeCours& c, in
 template <std::size_t I>
 bool VersLocalDisposition(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    return VersLocalAncienCours(Anciennes()[I], static_cast<const uint8_t*>(source),
-                                *static_cast<TypeCours*>(destination), identifiant);
+    return VersLocalAncien(Anciennes()[I], static_cast<const uint8_t*>(source),
+                           *static_cast<TypeCours*>(destination), identifiant);
 }
 
 template <std::size_t... I>
@@ -360,7 +361,7 @@ std::vector<TDispositionReseau> Dispositions(std::index_sequence<I...>)
     std::vector<TDispositionReseau> d = {TDispositionReseau(true, Anciennes()[I].Borne, Anciennes()[I].Taille,
                                                             VersLocalDisposition<I>, Anciennes()[I].Classe,
                                                             Anciennes()[I].Champs)...};
-    d.emplace_back(false, TBorneVersion{}, TailleReseauCours, VersLocalCourantCours, "TNetCours", ChampsCourantsCours);
+    d.emplace_back(false, TBorneVersion{}, TailleReseauCours, VersLocalCourant, "TNetCours", ChampsCourants);
     return d;
 }
 
@@ -385,7 +386,7 @@ void MarquerRessourcesDuCoursCourant()
     ParcourirRessourcesDuCours(AjouterRessourceEtGroupeDeSalles, true, TypeDomaineHebdomadaire{}, true);
 }
 
-TDefinitionTable DefinirTableCours()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".CRS";
@@ -430,9 +431,10 @@ TDefinitionTable DefinirTableCours()
 
 #undef C
 
+} // namespace cours
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Cours, TypeCours, DefinirTableCours)
+QZ_DEFINIR_UNITE_TABLE(Cours, TypeCours, cours::Definir)
 
 bool MarquageModificationCoursSuspendu = false;
 
@@ -453,13 +455,14 @@ TResultat* TVerificateurTypologieCours::InitialiserOptions(TOptionsVerificationA
 {
     options.Repeter = false;
     TTableModele& t = TableCours();
-    CoursCourant().TypologieCours = TypologieAucun();
+    CoursCourant().TypologieCours = cours::TypologieAucun();
     if (XiModifier(t.Handle()))
         ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
     return nullptr;
 }
 
 namespace {
+namespace cours {
 
 const TypeDomaineHebdomadaire& Semaines52()
 {
@@ -467,12 +470,13 @@ const TypeDomaineHebdomadaire& Semaines52()
     return d;
 }
 
+} // namespace cours
 } // namespace
 
 TErreurPossedee TVerificateurDomainesCours::VerifierArticle(TOptionsVerificationArticle&)
 {
     const TypeCours& c = CoursCourant();
-    if (c.Domaine * Semaines52() == c.Domaine && c.DomainePotentiel * Semaines52() == c.DomainePotentiel)
+    if (c.Domaine * cours::Semaines52() == c.Domaine && c.DomainePotentiel * cours::Semaines52() == c.DomainePotentiel)
         return nullptr;
     return TErreurPossedee(new TErreur("Probl\xE8" "me avec du domaine cours ou potentiel non compris dans [1..52]"));
 }
@@ -481,8 +485,8 @@ TResultat* TVerificateurDomainesCours::InitialiserOptions(TOptionsVerificationAr
 {
     TTableModele& t = TableCours();
     TypeCours& c = CoursCourant();
-    c.Domaine = c.Domaine * Semaines52();
-    c.DomainePotentiel = c.DomainePotentiel * Semaines52();
+    c.Domaine = c.Domaine * cours::Semaines52();
+    c.DomainePotentiel = c.DomainePotentiel * cours::Semaines52();
     if (XiModifier(t.Handle()))
         ServicesModele().MarquerArticleModifie(1, t.NumeroTable());
     return nullptr;
@@ -498,7 +502,7 @@ void InitialiserCours(TypeCours& c)
     c.Place = static_cast<int32_t>(NbPlaces);
     c.Matiere = 1;
     c.Ponderation = static_cast<int32_t>(PonderationUnite());
-    c.TypologieCours = TypologieAucun();
+    c.TypologieCours = cours::TypologieAucun();
     c.Site = SiteParDefautCours();
 }
 
@@ -527,11 +531,7 @@ int32_t SiteParDefautCours()
 // ---- Course operations -------------------------------------------------------------
 
 namespace {
-
-void PoserSemaines(uint8_t* p, const TypeDomaineHebdomadaire& d)
-{
-    std::memcpy(p, d.octets, sizeof d.octets);
-}
+namespace cours {
 
 // The members of a set, in order.
 std::vector<uint32_t> NumerosDe(const TypeEnsembleTrie& e)
@@ -889,11 +889,13 @@ bool ParcourirCoursParNumero(const std::function<bool()>& routine)
     return t.ParcourirNumeros(numeros, routine);
 }
 
+} // namespace cours
 } // namespace
 
 bool CreerCours(uint32_t matiere, int32_t duree, int32_t nombreSemaines, const TypeDomaineHebdomadaire& potentiel,
                 const TypeDomaineHebdomadaire& semaines, bool mobile)
 {
+    using namespace cours;
     TTableModele& t = TableCours();
     if (!t.Existe() || !DroitCreerCours() || duree == 0 || !MatiereVivante(matiere))
         return false;
@@ -930,6 +932,7 @@ bool CreerCours(uint32_t matiere, int32_t duree, int32_t nombreSemaines, const T
 
 int32_t SupprimerCoursCourant(const TypeDomaineHebdomadaire& semaines, bool coursEntier, uint8_t etatsProteges, bool)
 {
+    using namespace cours;
     if (!CoursCourantPresent() || !DroitSupprimerCours())
         return 1;
     // Outside exclusive mode 0 once sent, else 1; locally what is left.
@@ -976,7 +979,7 @@ bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, c
         return true;
     }
     // The answer: the number of courses not deleted.
-    std::vector<uint8_t> b = BlocSuppression(coursEntier, etatsProteges, semaines);
+    std::vector<uint8_t> b = cours::BlocSuppression(coursEntier, etatsProteges, semaines);
     const std::vector<uint8_t> tampon = t.ConstruireBufferIdentifiants(ensemble);
     b.insert(b.end(), tampon.begin(), tampon.end());
     TChangementModele requete = Requete(CM_SUPPRIMER_ENSEMBLE_COURS, 0, b);
@@ -988,7 +991,7 @@ bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, c
         const bool progression = ensemble.Nombre > 1;
         if (progression)
             DebuterProgression(TexteCle("SupConstTraitement_en_cours_...7"));
-        const std::vector<uint32_t> cours = NumerosDe(ensemble);
+        const std::vector<uint32_t> cours = cours::NumerosDe(ensemble);
         for (std::size_t i = 0; i < cours.size(); ++i) {
             if (progression)
                 AvancerProgression("", static_cast<int>(i + 1), static_cast<int>(cours.size()), false);
@@ -1005,6 +1008,7 @@ bool SupprimerEnsembleCours(const TypeEnsembleTrie& ensemble, int32_t& nombre, c
 
 bool ModifierTypologieCours(uint32_t typologie, const TypeDomaineHebdomadaire& semaines)
 {
+    using namespace cours;
     // A course type made locally has no identifier yet: only the request
     // needs one.
     const int32_t id = typologie != 0 ? IdentifiantTypologieCours(typologie) : 0;
@@ -1016,6 +1020,7 @@ bool ModifierTypologieCours(uint32_t typologie, const TypeDomaineHebdomadaire& s
 
 bool ModifierMatiereCours(uint32_t matiere, const TypeDomaineHebdomadaire& semaines)
 {
+    using namespace cours;
     if (!DroitModifierCours() || !MatiereVivante(matiere))
         return false;
     return ChangerChamp(CM_MODIFIER_MATIERE_COURS, IdentifiantDeReference(SlotMatiere, matiere), semaines,
@@ -1024,6 +1029,7 @@ bool ModifierMatiereCours(uint32_t matiere, const TypeDomaineHebdomadaire& semai
 
 bool ModifierSiteCours(uint32_t site, const TypeDomaineHebdomadaire& semaines)
 {
+    using namespace cours;
     return ChangerChamp(CM_MODIFIER_SITE_COURS, NumeroDuSite(static_cast<int32_t>(site)), semaines, TChampCours::Site,
                         site);
 }
@@ -1037,7 +1043,7 @@ bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint
         return false;
     // The answer: the number of courses changed, then the identifiers of
     // those changed, which the set then holds.
-    std::vector<uint8_t> b = BlocChamp(NumeroDuSite(static_cast<int32_t>(site)), semaines);
+    std::vector<uint8_t> b = cours::BlocChamp(NumeroDuSite(static_cast<int32_t>(site)), semaines);
     const std::vector<uint8_t> tampon = t.ConstruireBufferIdentifiants(ensemble);
     b.insert(b.end(), tampon.begin(), tampon.end());
     TChangementModele requete = Requete(CM_MODIFIER_SITE_ENSEMBLE_COURS, 0, b);
@@ -1054,7 +1060,7 @@ bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint
         const bool progression = ensemble.Nombre > 1;
         if (progression)
             DebuterProgression(TexteCle("SupConstTraitement_en_cours_...7"));
-        const std::vector<uint32_t> cours = NumerosDe(ensemble);
+        const std::vector<uint32_t> cours = cours::NumerosDe(ensemble);
         EnsembleVider(ensemble);
         t.Empiler();
         for (std::size_t i = 0; i < cours.size(); ++i) {
@@ -1077,6 +1083,7 @@ bool ModifierSiteEnsembleCours(TypeEnsembleTrie& ensemble, int32_t& nombre, uint
 
 bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier, const TypeDomaineHebdomadaire& semaines)
 {
+    using namespace cours;
     if (!CoursCourantPresent() || !DroitModifierCours() || duree == 0)
         return false;
     TTableModele& t = TableCours();
@@ -1122,6 +1129,7 @@ bool ModifierDureeCours(int32_t duree, bool garderFin, bool verifier, const Type
 bool PlacerCours(int32_t place, uint8_t etat, const TypeDomaineHebdomadaire& semaines, uint8_t p4, uint8_t p5,
                  uint8_t p6, uint8_t p7, uint8_t p8, const TypeDomaineHebdomadaire& semainesTraitement)
 {
+    using namespace cours;
     if (!CoursCourantPresent() || !DroitModifierCours())
         return false;
     const uint8_t actuel = CoursCourant().EtatPlacement;
@@ -1146,7 +1154,7 @@ bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdoma
 {
     TTableModele& r = TableRessource();
     TypeRessource res{};
-    if (!CoursCourantPresent() || ressource == 0 || !r.Existe() || !XiLire(r.Handle(), ressource, &res))
+    if (!cours::CoursCourantPresent() || ressource == 0 || !r.Existe() || !XiLire(r.Handle(), ressource, &res))
         return false;
     if (res.Genre == GenreSalle) {
         if (RessourceProtegee(ressource) || (CoursCourantProtege() && !DroitAccesSallesDesCoursProteges()))
@@ -1179,7 +1187,7 @@ bool AjouterRessourceAuCoursCourant(uint32_t ressource, const TypeDomaineHebdoma
 bool ModifierMemoCours(const std::string& texte)
 {
     TTableModele& t = TableCours();
-    if (!CoursCourantPresent() || !TableMemos().Existe())
+    if (!cours::CoursCourantPresent() || !TableMemos().Existe())
         return false;
     if (ServicesModele().HorsModeExclusif()) {
         Journaliser(NiveauJournal::Erreur, "ModifierMemoCours : aucune requ\xEAte ne lie un m\xE9mo \xE0 un cours");
@@ -1211,7 +1219,7 @@ bool ModifierMemoCours(const std::string& texte)
 
 void ActualiserOccupationRessourcesCours(uint8_t ajouter, bool tousEtats, const TypeDomaineHebdomadaire* semaines)
 {
-    if (!CoursCourantPresent())
+    if (!cours::CoursCourantPresent())
         return;
     const TypeCours c = CoursCourant();
     if (!tousEtats && !EtatPlace(c.EtatPlacement))
@@ -1256,7 +1264,7 @@ uint8_t EtatPlacementDominant(uint8_t a, uint8_t b)
 void RecalculerEtatCoursParent()
 {
     TTableModele& t = TableCours();
-    if (!CoursCourantPresent() || CoursCourant().GenreCours != 0)
+    if (!cours::CoursCourantPresent() || CoursCourant().GenreCours != 0)
         return;
     uint8_t etat = 4;
     ParcourirCoursFils(
@@ -1278,7 +1286,7 @@ void StatistiquesCours(int32_t& visibles, int32_t& retenus, int32_t& extraits, i
     TTableModele& t = TableCours();
     if (!t.Existe())
         return;
-    ParcourirCoursParNumero([&] {
+    cours::ParcourirCoursParNumero([&] {
         const TypeCours& c = CoursCourant();
         if (c.GenreCours == 0 || c.GenreCours > 2 || c.EtatPlacement > 5 || c.Visible > 1 || c.Retenu > 1 ||
             c.Extrait > 1)
@@ -1301,7 +1309,7 @@ std::string TexteMemoCours(int mode, bool& tronque, int32_t ligne, const std::st
     tronque = false;
     std::string texte;
     const TypeCours& c = CoursCourant();
-    if (!CoursCourantPresent() || c.Memo <= 0 || !TableMemos().Existe())
+    if (!cours::CoursCourantPresent() || c.Memo <= 0 || !TableMemos().Existe())
         return texte;
     TypeMemo m{};
     if (!XiLire(TableMemos().Handle(), static_cast<uint32_t>(c.Memo), &m))
@@ -1350,7 +1358,7 @@ std::string TexteMemoCoursSurUneLigne()
 
 uint32_t SiteCoursCourant()
 {
-    return CoursCourantPresent() ? static_cast<uint32_t>(CoursCourant().Site) : 0;
+    return cours::CoursCourantPresent() ? static_cast<uint32_t>(CoursCourant().Site) : 0;
 }
 
 bool ParcourirCoursDuSite(uint32_t site, const std::function<bool()>& routine)
@@ -1358,14 +1366,14 @@ bool ParcourirCoursDuSite(uint32_t site, const std::function<bool()>& routine)
     TTableModele& t = TableCours();
     if (!t.Existe())
         return false;
-    return ParcourirCoursParNumero([&] {
+    return cours::ParcourirCoursParNumero([&] {
         return static_cast<uint32_t>(CoursCourant().Site) == site && routine();
     });
 }
 
 bool AjouterCoursSansSite(TypeEnsembleTrie& ensemble)
 {
-    if (CoursCourantPresent() && CoursCourant().Site == 0)
+    if (cours::CoursCourantPresent() && CoursCourant().Site == 0)
         EnsembleAjouter(TableCours().NumeroCourant(), ensemble);
     return false;
 }
@@ -1385,6 +1393,11 @@ bool CoursCourantEntreDeuxDates(TDateTime date1, TDateTime date2)
             return true;
     }
     return false;
+}
+
+void PoserSemaines(uint8_t* p, const TypeDomaineHebdomadaire& d)
+{
+    std::memcpy(p, d.octets, sizeof d.octets);
 }
 
 void EcrireCoursCourant()

@@ -312,6 +312,9 @@ int32_t SiteParDefautCours();
 // both included (weeks counted from the base's first date).
 bool CoursCourantEntreDeuxDates(TDateTime date1, TDateTime date2);
 
+// Writes the 7 bytes of the weeks `d` at `p` (the weeks of a request).
+void PoserSemaines(uint8_t* p, const TypeDomaineHebdomadaire& d);
+
 // Writes the current course record back to its table (local tables) and
 // marks it changed.
 void EcrireCoursCourant();

@@ -13,17 +13,18 @@
 #include <cstddef>
 
 namespace {
+namespace cursus {
 
-constexpr int32_t DecalageLibelleCursus = offsetof(TypeLibelleCode, Libelle);
+constexpr int32_t Libelle = offsetof(TypeLibelleCode, Libelle);
 constexpr int32_t Code = offsetof(TypeLibelleCode, Code);
 constexpr int32_t Present = offsetof(TypeLibelleCode, Present);
 
-const std::vector<TChampReseau> ChampsAvant4099 = {ChampTexte(0, 30, DecalageLibelleCursus)};
-const std::vector<TChampReseau> ChampsCourantsCursus = {ChampTexte(0, 30, DecalageLibelleCursus),
-                                                        ChampTexte(31, 20, Code)};
+const std::vector<TChampReseau> ChampsAvant4099 = {ChampTexte(0, 30, Libelle)};
+const std::vector<TChampReseau> ChampsCourants = {ChampTexte(0, 30, Libelle),
+                                                  ChampTexte(31, 20, Code)};
 
-bool VersLocalCursus(const std::vector<TChampReseau>& champs, int32_t taille, const void* source, void* destination,
-                     int32_t identifiant)
+bool VersLocal(const std::vector<TChampReseau>& champs, int32_t taille, const void* source, void* destination,
+               int32_t identifiant)
 {
     if (!ChampsVersLocal(champs, static_cast<const uint8_t*>(source), taille, destination, sizeof(TypeLibelleCode)))
         return false;
@@ -33,17 +34,17 @@ bool VersLocalCursus(const std::vector<TChampReseau>& champs, int32_t taille, co
     return true;
 }
 
-bool VersLocalAvant4099Cursus(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalAvant4099(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    return VersLocalCursus(ChampsAvant4099, TailleReseauCursusAvant4099, source, destination, identifiant);
+    return VersLocal(ChampsAvant4099, TailleReseauCursusAvant4099, source, destination, identifiant);
 }
 
-bool VersLocalCourantCursus(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    return VersLocalCursus(ChampsCourantsCursus, TailleReseauLibelleCode, source, destination, identifiant);
+    return VersLocal(ChampsCourants, TailleReseauLibelleCode, source, destination, identifiant);
 }
 
-TDefinitionTable DefinirTableCursus()
+TDefinitionTable Definir()
 {
     TDefinitionTable d = DefinitionLibelleCode(".CUR", SlotCursus, true);
     d.PileUnite = true;
@@ -61,15 +62,17 @@ bool ModifierChampLibelleCode(TTableModele& t, uint32_t code, TypeChaineCourte<N
     return ModifierChamp(t, code, champ, texte);
 }
 
+} // namespace cursus
 } // namespace
 
 TDefinitionTable DefinitionLibelleCode(const char* nom, int32_t slot, bool avant4099)
 {
+    using namespace cursus;
     TDefinitionTable d;
     d.Nom = nom;
     d.Slot = slot;
     d.TailleLocale = sizeof(TypeLibelleCode);
-    const TSegmentIndex libelle{DecalageLibelleCursus, sizeof(TypeChaineCourte<30>), ComparerChainesCourtes};
+    const TSegmentIndex libelle{Libelle, sizeof(TypeChaineCourte<30>), ComparerChainesCourtes};
     const TSegmentIndex code{Code, sizeof(TypeChaineCourte<20>), ComparerChainesCourtes};
     d.Index = {
         {{libelle, code}, true},
@@ -80,10 +83,10 @@ TDefinitionTable DefinitionLibelleCode(const char* nom, int32_t slot, bool avant
     d.IndexIdentifiant = 2;
     if (avant4099)
         d.Dispositions.push_back(
-            {true, {4, 0, 99}, TailleReseauCursusAvant4099, VersLocalAvant4099Cursus, nullptr, ChampsAvant4099});
+            {true, {4, 0, 99}, TailleReseauCursusAvant4099, VersLocalAvant4099, nullptr, ChampsAvant4099});
     d.Dispositions.push_back(
-        {false, {}, TailleReseauLibelleCode, VersLocalCourantCursus, nullptr, ChampsCourantsCursus});
-    d.ChampNom = DecalageLibelleCursus;
+        {false, {}, TailleReseauLibelleCode, VersLocalCourant, nullptr, ChampsCourants});
+    d.ChampNom = Libelle;
     d.CapaciteNom = 30;
     return d;
 }
@@ -107,15 +110,15 @@ bool CreerLibelleCode(TTableModele& t, uint32_t code, const std::string& libelle
 
 bool ModifierLibelleLibelleCode(TTableModele& t, uint32_t code, const std::string& libelle)
 {
-    return ModifierChampLibelleCode(t, code, &TypeLibelleCode::Libelle, libelle);
+    return cursus::ModifierChampLibelleCode(t, code, &TypeLibelleCode::Libelle, libelle);
 }
 
 bool ModifierCodeLibelleCode(TTableModele& t, uint32_t code, const std::string& codeTexte)
 {
-    return ModifierChampLibelleCode(t, code, &TypeLibelleCode::Code, codeTexte);
+    return cursus::ModifierChampLibelleCode(t, code, &TypeLibelleCode::Code, codeTexte);
 }
 
-QZ_DEFINIR_UNITE_TABLE(Cursus, TypeCursus, DefinirTableCursus)
+QZ_DEFINIR_UNITE_TABLE(Cursus, TypeCursus, cursus::Definir)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Cursus)
 
 void InitialiserCursus()

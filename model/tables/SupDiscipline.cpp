@@ -5,8 +5,9 @@
 #include <cstddef>
 
 namespace {
+namespace discipline {
 
-TDefinitionTable DefinirTableDiscipline()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = "Disciplines";
@@ -22,6 +23,7 @@ TDefinitionTable DefinirTableDiscipline()
     return d;
 }
 
+} // namespace discipline
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Discipline, TypeDiscipline, DefinirTableDiscipline)
+QZ_DEFINIR_UNITE_TABLE(Discipline, TypeDiscipline, discipline::Definir)

@@ -10,36 +10,37 @@
 #include <cstddef>
 
 namespace {
+namespace disponibilitecours {
 
 static_assert(offsetof(TypeDisponibiliteCours, Cours) == offsetof(TypeIndisponibilite, Ressource) &&
               offsetof(TypeDisponibiliteCours, Genre) == offsetof(TypeIndisponibilite, Genre) &&
               sizeof(TypeDisponibiliteCours) == sizeof(TypeIndisponibilite));
 
-constexpr int32_t GenreDisponibiliteCours = offsetof(TypeDisponibiliteCours, Genre);
+constexpr int32_t Genre = offsetof(TypeDisponibiliteCours, Genre);
 constexpr int32_t Cours = offsetof(TypeDisponibiliteCours, Cours);
-constexpr int32_t PremiereDisponibiliteCours = offsetof(TypeDisponibiliteCours, PremierePlace);
-constexpr int32_t DerniereDisponibiliteCours = offsetof(TypeDisponibiliteCours, DernierePlace);
-constexpr int32_t SemainesDisponibiliteCours = offsetof(TypeDisponibiliteCours, Semaines);
+constexpr int32_t Premiere = offsetof(TypeDisponibiliteCours, PremierePlace);
+constexpr int32_t Derniere = offsetof(TypeDisponibiliteCours, DernierePlace);
+constexpr int32_t Semaines = offsetof(TypeDisponibiliteCours, Semaines);
 
-const std::vector<TChampReseau>& ChampsAnciensDisponibiliteCours()
+const std::vector<TChampReseau>& ChampsAnciens()
 {
-    static const std::vector<TChampReseau> c = {ChampEntier(4, 4, PremiereDisponibiliteCours),
-                                                ChampEntier(8, 4, DerniereDisponibiliteCours),
-                                                ChampOctets(12, 7, SemainesDisponibiliteCours)};
+    static const std::vector<TChampReseau> c = {ChampEntier(4, 4, Premiere),
+                                                ChampEntier(8, 4, Derniere),
+                                                ChampOctets(12, 7, Semaines)};
     return c;
 }
 
-const std::vector<TChampReseau>& ChampsDisponibiliteCours()
+const std::vector<TChampReseau>& Champs()
 {
     static const std::vector<TChampReseau> c = {
-        ChampOctet(4, GenreDisponibiliteCours), ChampEntier(8, 4, PremiereDisponibiliteCours),
-        ChampEntier(12, 4, DerniereDisponibiliteCours), ChampOctets(16, 7, SemainesDisponibiliteCours)};
+        ChampOctet(4, Genre), ChampEntier(8, 4, Premiere),
+        ChampEntier(12, 4, Derniere), ChampOctets(16, 7, Semaines)};
     return c;
 }
 
 // The course first: a record of no course is refused.
-bool LireDisponibiliteCours(const std::vector<TChampReseau>& champs, int32_t taille, const void* source,
-                            void* destination, int32_t identifiant)
+bool Lire(const std::vector<TChampReseau>& champs, int32_t taille, const void* source,
+          void* destination, int32_t identifiant)
 {
     const uint32_t cours = NumeroDeReference(SlotCours, LireI32(static_cast<const uint8_t*>(source)), 0);
     if (cours == 0 || !ChampsVersLocal(champs, static_cast<const uint8_t*>(source), taille, destination,
@@ -51,46 +52,46 @@ bool LireDisponibiliteCours(const std::vector<TChampReseau>& champs, int32_t tai
     return true;
 }
 
-bool VersLocalAncienDisponibiliteCours(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalAncien(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    if (!LireDisponibiliteCours(ChampsAnciensDisponibiliteCours(), 20, source, destination, identifiant))
+    if (!Lire(ChampsAnciens(), 20, source, destination, identifiant))
         return false;
     static_cast<TypeDisponibiliteCours*>(destination)->Genre = 1;
     return true;
 }
 
-bool VersLocalCourantDisponibiliteCours(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    return LireDisponibiliteCours(ChampsDisponibiliteCours(), TailleReseauDisponibiliteCours, source, destination,
-                                  identifiant);
+    return Lire(Champs(), TailleReseauDisponibiliteCours, source, destination,
+                identifiant);
 }
 
-bool VersReseauDisponibiliteCours(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
 {
     auto* n = static_cast<uint8_t*>(destination);
-    if (!ChampsVersReseau(ChampsDisponibiliteCours(), source, sizeof(TypeDisponibiliteCours), n,
+    if (!ChampsVersReseau(Champs(), source, sizeof(TypeDisponibiliteCours), n,
                           TailleReseauDisponibiliteCours))
         return false;
     PoserI32(n, IdentifiantDeReference(SlotCours, static_cast<const TypeDisponibiliteCours*>(source)->Cours));
     return true;
 }
 
-TDefinitionTable DefinirTableDisponibiliteCours()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".ICR";
     d.Slot = SlotDisponibiliteCours;
     d.TailleLocale = sizeof(TypeDisponibiliteCours);
     d.Index = {
-        {{{Cours, 4, ComparerCardinaux}, {GenreDisponibiliteCours, 1, ComparerOctets}}, false},
+        {{{Cours, 4, ComparerCardinaux}, {Genre, 1, ComparerOctets}}, false},
         {{{offsetof(TypeDisponibiliteCours, Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 2;
     d.Dispositions = {
-        {true, {3, 0, 0}, 20, VersLocalAncienDisponibiliteCours, nullptr},
-        {false, {}, TailleReseauDisponibiliteCours, VersLocalCourantDisponibiliteCours, nullptr},
+        {true, {3, 0, 0}, 20, VersLocalAncien, nullptr},
+        {false, {}, TailleReseauDisponibiliteCours, VersLocalCourant, nullptr},
     };
-    d.VersReseau = VersReseauDisponibiliteCours;
+    d.VersReseau = VersReseau;
     d.PileUnite = true;
     d.CreationsParDefaut = CreerDisponibilitesCoursParDefaut;
     return d;
@@ -121,9 +122,10 @@ bool PremierDe(TTableModele& t, uint32_t proprietaire)
            static_cast<TypeDisponibiliteCours*>(t.Travail())->Cours == proprietaire;
 }
 
+} // namespace disponibilitecours
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(DisponibiliteCours, TypeDisponibiliteCours, DefinirTableDisponibiliteCours)
+QZ_DEFINIR_UNITE_TABLE(DisponibiliteCours, TypeDisponibiliteCours, disponibilitecours::Definir)
 
 void CreerDisponibilitesCoursParDefaut()
 {
@@ -132,6 +134,7 @@ void CreerDisponibilitesCoursParDefaut()
 
 bool DupliquerAutorisations(uint8_t slot, uint32_t source, uint32_t destination)
 {
+    using namespace disponibilitecours;
     TGardeTraitementModele garde(CM_DUPLIQUER_AUTORISATIONS);
     IServicesModele& s = ServicesModele();
     TTableModele& proprietaires = TableProprietaires(slot);
@@ -168,6 +171,7 @@ bool DupliquerAutorisations(uint8_t slot, uint32_t source, uint32_t destination)
 
 bool SupprimerAutorisations(uint32_t proprietaire, uint8_t slot)
 {
+    using namespace disponibilitecours;
     TGardeTraitementModele garde(CM_SUPPRIMER_AUTORISATIONS);
     IServicesModele& s = ServicesModele();
     TTableModele& proprietaires = TableProprietaires(slot);

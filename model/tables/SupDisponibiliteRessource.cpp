@@ -9,34 +9,35 @@
 #include <cstddef>
 
 namespace {
+namespace disponibiliteressource {
 
-constexpr int32_t GenreDisponibiliteRessource = offsetof(TypeIndisponibilite, Genre);
+constexpr int32_t Genre = offsetof(TypeIndisponibilite, Genre);
 constexpr int32_t Ressource = offsetof(TypeIndisponibilite, Ressource);
-constexpr int32_t PremiereDisponibiliteRessource = offsetof(TypeIndisponibilite, PremierePlace);
-constexpr int32_t DerniereDisponibiliteRessource = offsetof(TypeIndisponibilite, DernierePlace);
-constexpr int32_t SemainesDisponibiliteRessource = offsetof(TypeIndisponibilite, Semaines);
+constexpr int32_t Premiere = offsetof(TypeIndisponibilite, PremierePlace);
+constexpr int32_t Derniere = offsetof(TypeIndisponibilite, DernierePlace);
+constexpr int32_t Semaines = offsetof(TypeIndisponibilite, Semaines);
 
-const std::vector<TChampReseau>& ChampsAnciensDisponibiliteRessource()
+const std::vector<TChampReseau>& ChampsAnciens()
 {
     static const std::vector<TChampReseau> c = {
-        ChampReference(0, SlotRessourceIndisponibilite, Ressource), ChampEntier(4, 4, PremiereDisponibiliteRessource),
-        ChampEntier(8, 4, DerniereDisponibiliteRessource), ChampOctets(12, 7, SemainesDisponibiliteRessource)};
+        ChampReference(0, SlotRessourceIndisponibilite, Ressource), ChampEntier(4, 4, Premiere),
+        ChampEntier(8, 4, Derniere), ChampOctets(12, 7, Semaines)};
     return c;
 }
 
-const std::vector<TChampReseau>& ChampsDisponibiliteRessource()
+const std::vector<TChampReseau>& Champs()
 {
     static const std::vector<TChampReseau> c = {
-        ChampReference(0, SlotRessourceIndisponibilite, Ressource), ChampOctet(4, GenreDisponibiliteRessource),
-        ChampEntier(8, 4, PremiereDisponibiliteRessource), ChampEntier(12, 4, DerniereDisponibiliteRessource),
-        ChampOctets(16, 7, SemainesDisponibiliteRessource)};
+        ChampReference(0, SlotRessourceIndisponibilite, Ressource), ChampOctet(4, Genre),
+        ChampEntier(8, 4, Premiere), ChampEntier(12, 4, Derniere),
+        ChampOctets(16, 7, Semaines)};
     return c;
 }
 
 // The rows, with the resource cleared first: an identifier that names no
 // resource leaves none, even on a record changed by the server.
-bool LireDisponibiliteRessource(const std::vector<TChampReseau>& champs, int32_t taille, const void* source,
-                                void* destination, int32_t identifiant)
+bool Lire(const std::vector<TChampReseau>& champs, int32_t taille, const void* source,
+          void* destination, int32_t identifiant)
 {
     auto* i = static_cast<TypeIndisponibilite*>(destination);
     i->Ressource = 0;
@@ -47,34 +48,34 @@ bool LireDisponibiliteRessource(const std::vector<TChampReseau>& champs, int32_t
     return true;
 }
 
-bool VersLocalAncienDisponibiliteRessource(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalAncien(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    if (!LireDisponibiliteRessource(ChampsAnciensDisponibiliteRessource(), 20, source, destination, identifiant))
+    if (!Lire(ChampsAnciens(), 20, source, destination, identifiant))
         return false;
     static_cast<TypeIndisponibilite*>(destination)->Genre = GenreIndisponibilite;
     return true;
 }
 
-bool VersLocalCourantDisponibiliteRessource(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    return LireDisponibiliteRessource(ChampsDisponibiliteRessource(), TailleReseauIndisponibilite, source, destination,
-                                      identifiant);
+    return Lire(Champs(), TailleReseauIndisponibilite, source, destination,
+                identifiant);
 }
 
-TDefinitionTable DefinirTableDisponibiliteRessource()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".IRS";
     d.Slot = SlotIndisponibilite;
     d.TailleLocale = sizeof(TypeIndisponibilite);
     d.Index = {
-        {{{Ressource, 4, ComparerCardinaux}, {GenreDisponibiliteRessource, 1, ComparerOctets}}, false},
+        {{{Ressource, 4, ComparerCardinaux}, {Genre, 1, ComparerOctets}}, false},
         {{{offsetof(TypeIndisponibilite, Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 2;
     d.Dispositions = {
-        {true, {3, 0, 0}, 20, VersLocalAncienDisponibiliteRessource, nullptr, ChampsAnciensDisponibiliteRessource()},
-        {false, {}, TailleReseauIndisponibilite, VersLocalCourantDisponibiliteRessource, nullptr, ChampsDisponibiliteRessource()},
+        {true, {3, 0, 0}, 20, VersLocalAncien, nullptr, ChampsAnciens()},
+        {false, {}, TailleReseauIndisponibilite, VersLocalCourant, nullptr, Champs()},
     };
     d.PileUnite = true;
     d.CreationsParDefaut = CreerIndisponibilitesParDefaut;
@@ -91,9 +92,10 @@ TDefinitionTable DefinirTableDisponibiliteRessource()
     return d;
 }
 
+} // namespace disponibiliteressource
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Indisponibilite, TypeIndisponibilite, DefinirTableDisponibiliteRessource)
+QZ_DEFINIR_UNITE_TABLE(Indisponibilite, TypeIndisponibilite, disponibiliteressource::Definir)
 
 void CreerIndisponibilitesParDefaut()
 {

@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace eleve {
 
 #define E(champ) static_cast<int32_t>(offsetof(TypeEleve, champ))
 
@@ -82,7 +83,7 @@ const std::vector<TChampReseau>& ChampsDe(int k)
 }
 
 template <int K>
-bool VersLocalEleve(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
     if (genre == 2)
         return true;
@@ -114,7 +115,7 @@ constexpr int32_t Chaine(int capacite)
     return capacite + 1;
 }
 
-TDefinitionTable DefinirTableEleve()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".ELE";
@@ -135,11 +136,11 @@ TDefinitionTable DefinirTableEleve()
     };
     d.IndexIdentifiant = 1;
     d.Dispositions = {
-        {true, {4, 0, 1}, 184, VersLocalEleve<0>, nullptr, ChampsDe(0)},
-        {true, {4, 0, 6}, 448, VersLocalEleve<1>, nullptr, ChampsDe(1)},
-        {true, {4, 0, 9}, 456, VersLocalEleve<2>, nullptr, ChampsDe(2)},
-        {true, {5, 0, 9}, 536, VersLocalEleve<3>, nullptr, ChampsDe(3)},
-        {false, {}, TailleReseauEleve, VersLocalEleve<4>, nullptr, ChampsDe(4)},
+        {true, {4, 0, 1}, 184, VersLocal<0>, nullptr, ChampsDe(0)},
+        {true, {4, 0, 6}, 448, VersLocal<1>, nullptr, ChampsDe(1)},
+        {true, {4, 0, 9}, 456, VersLocal<2>, nullptr, ChampsDe(2)},
+        {true, {5, 0, 9}, 536, VersLocal<3>, nullptr, ChampsDe(3)},
+        {false, {}, TailleReseauEleve, VersLocal<4>, nullptr, ChampsDe(4)},
     };
     d.CreationsParDefaut = CreerElevesParDefaut;
     return d;
@@ -147,7 +148,7 @@ TDefinitionTable DefinirTableEleve()
 
 // Runs a search on `index` from the work record; false restores the
 // record current before.
-bool ChercherEleve(int32_t index)
+bool Chercher(int32_t index)
 {
     TTableModele& t = TableEleve();
     const uint32_t avant = t.NumeroCourant();
@@ -193,9 +194,10 @@ bool ModifierReference(uint32_t code, TTableModele& table, uint32_t numero, uint
     return Modifier(code, donnees, [&](TypeEleve& e) { e.*champ = numero; });
 }
 
+} // namespace eleve
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Eleve, TypeEleve, DefinirTableEleve)
+QZ_DEFINIR_UNITE_TABLE(Eleve, TypeEleve, eleve::Definir)
 
 uint32_t DernierNumeroEleve()
 {
@@ -222,7 +224,7 @@ bool SelectionnerEleveParNumero(uint32_t numero)
     if (!TableEleve().Existe())
         return false;
     EleveCourant().Numero = numero;
-    return ChercherEleve(5);
+    return eleve::Chercher(5);
 }
 
 bool SelectionnerEleveParNomPrenomDate(const std::string& nom, const std::string& prenom, double date)
@@ -233,7 +235,7 @@ bool SelectionnerEleveParNomPrenomDate(const std::string& nom, const std::string
     e.Nom.Affecter(nom);
     e.Prenom.Affecter(prenom);
     e.DateNaissance = date;
-    return ChercherEleve(2);
+    return eleve::Chercher(2);
 }
 
 bool SelectionnerEleveParIdentifiant(const std::string& identifiant)
@@ -241,7 +243,7 @@ bool SelectionnerEleveParIdentifiant(const std::string& identifiant)
     if (!TableEleve().Existe())
         return false;
     EleveCourant().IdentifiantExterne.Affecter(identifiant);
-    return ChercherEleve(6);
+    return eleve::Chercher(6);
 }
 
 int32_t CleEleve(uint32_t numero)
@@ -392,71 +394,71 @@ void ExtraireEleve(uint8_t extrait)
 
 bool ModifierNomEleve(const std::string& v)
 {
-    return ModifierChampEleve(CM_MODIFIER_NOM_ELEVE, &TypeEleve::Nom, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_NOM_ELEVE, &TypeEleve::Nom, v);
 }
 bool ModifierPrenomEleve(const std::string& v)
 {
-    return ModifierChampEleve(CM_MODIFIER_PRENOM_ELEVE, &TypeEleve::Prenom, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_PRENOM_ELEVE, &TypeEleve::Prenom, v);
 }
 bool ModifierNumeroNationalEleve(const std::string& v)
 {
-    return ModifierChampEleve(CM_MODIFIER_NUMERONATIONAL_ELEVE, &TypeEleve::NumeroNational, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_NUMERONATIONAL_ELEVE, &TypeEleve::NumeroNational, v);
 }
 bool ModifierDateNaissanceEleve(double v)
 {
-    return ModifierChampEleve(CM_MODIFIER_DATE_ELEVE, &TypeEleve::DateNaissance, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_DATE_ELEVE, &TypeEleve::DateNaissance, v);
 }
 bool ModifierLieuNaissanceEleve(uint32_t lieu)
 {
-    return ModifierReference(CM_MODIFIER_LIEU_ELEVE, TableLieu(), lieu, &TypeEleve::LieuNaissance);
+    return eleve::ModifierReference(CM_MODIFIER_LIEU_ELEVE, TableLieu(), lieu, &TypeEleve::LieuNaissance);
 }
 bool ModifierPaysEleve(uint32_t pays)
 {
-    return ModifierReference(CM_MODIFIER_PAYS_ELEVE, TablePays(), pays, &TypeEleve::Pays);
+    return eleve::ModifierReference(CM_MODIFIER_PAYS_ELEVE, TablePays(), pays, &TypeEleve::Pays);
 }
 bool ModifierSexeEleve(uint8_t v)
 {
-    return ModifierChampEleve(CM_MODIFIER_SEXE_ELEVE, &TypeEleve::Sexe, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_SEXE_ELEVE, &TypeEleve::Sexe, v);
 }
 bool ModifierRedoublantEleve(uint8_t v)
 {
-    return ModifierChampEleve(CM_MODIFIER_REDOUBLANT_ELEVE, &TypeEleve::Redoublant, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_REDOUBLANT_ELEVE, &TypeEleve::Redoublant, v);
 }
 bool ModifierEMailEleve(const std::string& v)
 {
-    return ModifierChampEleve(CM_MODIFIER_EMAIL_ELEVE, &TypeEleve::EMail, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_EMAIL_ELEVE, &TypeEleve::EMail, v);
 }
 bool ModifierNomJeuneFilleEleve(const std::string& v)
 {
-    return ModifierChampEleve(CM_MODIFIER_NOMJF_ELEVE, &TypeEleve::NomJF, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_NOMJF_ELEVE, &TypeEleve::NomJF, v);
 }
 bool ModifierCursusEleve(const std::string& v)
 {
-    return ModifierChampEleve(CM_MODIFIER_CURSUS_ELEVE, &TypeEleve::Cursus, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_CURSUS_ELEVE, &TypeEleve::Cursus, v);
 }
 bool ModifierAdresse1Eleve(const std::string& v)
 {
-    return ModifierChampEleve(CM_MODIFIER_ADRESSE1_ELEVE, &TypeEleve::Adresse1, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_ADRESSE1_ELEVE, &TypeEleve::Adresse1, v);
 }
 bool ModifierAdresse2Eleve(const std::string& v)
 {
-    return ModifierChampEleve(CM_MODIFIER_ADRESSE2_ELEVE, &TypeEleve::Adresse2, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_ADRESSE2_ELEVE, &TypeEleve::Adresse2, v);
 }
 bool ModifierCodePostalEleve(const std::string& v)
 {
-    return ModifierChampEleve(CM_MODIFIER_CODEPOSTAL_ELEVE, &TypeEleve::CodePostal, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_CODEPOSTAL_ELEVE, &TypeEleve::CodePostal, v);
 }
 bool ModifierVilleEleve(uint32_t lieu)
 {
-    return ModifierReference(CM_MODIFIER_VILLE_ELEVE, TableLieu(), lieu, &TypeEleve::Ville);
+    return eleve::ModifierReference(CM_MODIFIER_VILLE_ELEVE, TableLieu(), lieu, &TypeEleve::Ville);
 }
 bool ModifierTelephoneFixeEleve(const std::string& v)
 {
-    return ModifierChampEleve(CM_MODIFIER_FIXE_ELEVE, &TypeEleve::TelFixe, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_FIXE_ELEVE, &TypeEleve::TelFixe, v);
 }
 bool ModifierTelephonePortableEleve(const std::string& v)
 {
-    return ModifierChampEleve(CM_MODIFIER_PORTABLE_ELEVE, &TypeEleve::TelPortable, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_PORTABLE_ELEVE, &TypeEleve::TelPortable, v);
 }
 bool ModifierProprietaireEleve(const std::string& v)
 {
@@ -467,12 +469,12 @@ bool ModifierProprietaireEleve(const std::string& v)
     EcrireChaineCourte(c.Texte(), donnees, 3);
     TypeChaineCourte<3> majuscules;
     majuscules.Affecter(AnsiUpperCase(c.Texte()));
-    return Modifier(CM_MODIFIER_PROPRIETAIRE_ELEVE, donnees, [&](TypeEleve& e) { e.Proprietaire = majuscules; });
+    return eleve::Modifier(CM_MODIFIER_PROPRIETAIRE_ELEVE, donnees, [&](TypeEleve& e) { e.Proprietaire = majuscules; });
 }
 bool ModifierModaliteAdmissionEleve(uint32_t modalite)
 {
-    return ModifierReference(CM_MODIFIER_MODALITEADMISSION_ELEVE, TableModaliteAdmission(), modalite,
-                             &TypeEleve::ModaliteAdmission);
+    return eleve::ModifierReference(CM_MODIFIER_MODALITEADMISSION_ELEVE, TableModaliteAdmission(), modalite,
+                                    &TypeEleve::ModaliteAdmission);
 }
 bool ModifierIdentifiantEleve(const std::string& v)
 {
@@ -489,7 +491,7 @@ bool ModifierIdentifiantEleve(const std::string& v)
         if (pris)
             return false;
     }
-    return ModifierChampEleve(CM_MODIFIER_IDENTIFIANT_ELEVE, &TypeEleve::IdentifiantExterne, v);
+    return eleve::ModifierChampEleve(CM_MODIFIER_IDENTIFIANT_ELEVE, &TypeEleve::IdentifiantExterne, v);
 }
 
 #undef E

@@ -12,12 +12,13 @@
 #include <vector>
 
 namespace {
+namespace famille {
 
-constexpr int32_t DecalageGenreFamille = offsetof(TypeFamille, Genre);
-constexpr int32_t DecalageLibelleFamille = offsetof(TypeFamille, Libelle);
+constexpr int32_t Genre = offsetof(TypeFamille, Genre);
+constexpr int32_t Libelle = offsetof(TypeFamille, Libelle);
 
-const std::vector<TChampReseau> ChampsFamille = {ChampOctet(0, DecalageGenreFamille),
-                                                 ChampTexte(1, 13, DecalageLibelleFamille)};
+const std::vector<TChampReseau> Champs = {ChampOctet(0, Genre),
+                                          ChampTexte(1, 13, Libelle)};
 
 // The CFA management as it stood when the table was declared: it chooses the
 // renaming of the old apprenticeship family for the whole reading.
@@ -45,11 +46,11 @@ bool EnMinusculesEgal(std::string_view texte, std::string_view minuscules)
 // The rows, then the kind by `regle` from the stored byte; the label
 // `ancien` (in lower case) becomes "CFA" when given.
 template <class Regle>
-bool LireFamille(const void* source, void* destination, int32_t identifiant, Regle regle, const char* ancien = nullptr)
+bool Lire(const void* source, void* destination, int32_t identifiant, Regle regle, const char* ancien = nullptr)
 {
     auto* f = static_cast<TypeFamille*>(destination);
     const uint8_t avant = f->Genre;
-    if (!ChampsVersLocal(ChampsFamille, static_cast<const uint8_t*>(source), TailleReseauFamille, destination,
+    if (!ChampsVersLocal(Champs, static_cast<const uint8_t*>(source), TailleReseauFamille, destination,
                          sizeof *f))
         return false;
     f->Genre = regle(static_cast<const uint8_t*>(source)[0], avant);
@@ -85,52 +86,52 @@ uint8_t RegleB(uint8_t stocke, uint8_t)
 
 bool VersLocalAvant203(const void* s, void* d, int32_t id, uint8_t)
 {
-    return LireFamille(s, d, id, Avant203);
+    return Lire(s, d, id, Avant203);
 }
 
 bool VersLocalAvant2086(const void* s, void* d, int32_t id, uint8_t)
 {
-    return LireFamille(s, d, id, RegleA, cfaDeclaree ? "faf" : nullptr);
+    return Lire(s, d, id, RegleA, cfaDeclaree ? "faf" : nullptr);
 }
 
 bool VersLocalAvant20103(const void* s, void* d, int32_t id, uint8_t)
 {
-    return LireFamille(s, d, id, RegleA, cfaDeclaree ? "cfa" : nullptr);
+    return Lire(s, d, id, RegleA, cfaDeclaree ? "cfa" : nullptr);
 }
 
 bool VersLocalAvant403(const void* s, void* d, int32_t id, uint8_t)
 {
-    return LireFamille(s, d, id, RegleA);
+    return Lire(s, d, id, RegleA);
 }
 
-bool VersLocalAvant4099Famille(const void* s, void* d, int32_t id, uint8_t)
+bool VersLocalAvant4099(const void* s, void* d, int32_t id, uint8_t)
 {
-    return LireFamille(s, d, id, RegleB);
+    return Lire(s, d, id, RegleB);
 }
 
-TDefinitionTable DefinirTableFamille()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".FMR";
     d.Slot = SlotFamille;
     d.TailleLocale = sizeof(TypeFamille);
     d.Index = {
-        {{{DecalageGenreFamille, 1, ComparerOctets},
-          {DecalageLibelleFamille, sizeof(TypeChaineCourte<13>), ComparerChainesCourtes}},
+        {{{Genre, 1, ComparerOctets},
+          {Libelle, sizeof(TypeChaineCourte<13>), ComparerChainesCourtes}},
          true},
         {{{offsetof(TypeFamille, Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 2;
     d.Dispositions = {
-        {true, {2, 0, 3}, TailleReseauFamille, VersLocalAvant203, nullptr, ChampsFamille},
-        {true, {2, 0, 86}, TailleReseauFamille, VersLocalAvant2086, nullptr, ChampsFamille},
-        {true, {2, 0, 103}, TailleReseauFamille, VersLocalAvant20103, nullptr, ChampsFamille},
-        {true, {4, 0, 3}, TailleReseauFamille, VersLocalAvant403, nullptr, ChampsFamille},
-        {true, {4, 0, 99}, TailleReseauFamille, VersLocalAvant4099Famille, nullptr, ChampsFamille},
-        {false, {}, TailleReseauFamille, nullptr, nullptr, ChampsFamille},
+        {true, {2, 0, 3}, TailleReseauFamille, VersLocalAvant203, nullptr, Champs},
+        {true, {2, 0, 86}, TailleReseauFamille, VersLocalAvant2086, nullptr, Champs},
+        {true, {2, 0, 103}, TailleReseauFamille, VersLocalAvant20103, nullptr, Champs},
+        {true, {4, 0, 3}, TailleReseauFamille, VersLocalAvant403, nullptr, Champs},
+        {true, {4, 0, 99}, TailleReseauFamille, VersLocalAvant4099, nullptr, Champs},
+        {false, {}, TailleReseauFamille, nullptr, nullptr, Champs},
     };
     d.PileUnite = true;
-    d.ChampNom = DecalageLibelleFamille;
+    d.ChampNom = Libelle;
     d.CapaciteNom = 13;
     d.AuDeclarer = AuDeclarer;
     d.CreationsParDefaut = CreerFamillesParDefaut;
@@ -145,15 +146,16 @@ std::vector<uint8_t> ImageReseau(uint8_t genre, std::string_view libelle)
     return r;
 }
 
-bool VivantFamille(TTableModele& t, uint32_t numero)
+bool Vivant(TTableModele& t, uint32_t numero)
 {
     std::vector<uint8_t> tampon(static_cast<std::size_t>(t.Definition().TailleLocale));
     return numero != 0 && t.Existe() && XiLire(t.Handle(), numero, tampon.data());
 }
 
+} // namespace famille
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Famille, TypeFamille, DefinirTableFamille)
+QZ_DEFINIR_UNITE_TABLE(Famille, TypeFamille, famille::Definir)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Famille)
 
 uint8_t GenreFamilleRegleB(uint8_t stocke)
@@ -253,7 +255,7 @@ bool ParcourirFamillesDuGenre(uint8_t genre, const std::function<bool()>& routin
 bool CreerFamille(uint8_t genre, const std::string& texte)
 {
     const std::string libelle = texte.substr(0, 13);
-    return TableFamille().Creer(CM_CREER_FAMILLE, ImageReseau(genre, libelle), [&](void*) {
+    return TableFamille().Creer(CM_CREER_FAMILLE, famille::ImageReseau(genre, libelle), [&](void*) {
         TypeFamille& f = FamilleCourant();
         f.Genre = genre;
         f.Libelle.Affecter(libelle);
@@ -263,7 +265,7 @@ bool CreerFamille(uint8_t genre, const std::string& texte)
 bool ModifierFamille(const TypeFamille& famille)
 {
     const TypeFamille copie = famille;
-    return TableFamille().Modifier(CM_MODIFIER_FAMILLE, ImageReseau(copie.Genre, copie.Libelle.Texte()),
+    return TableFamille().Modifier(CM_MODIFIER_FAMILLE, famille::ImageReseau(copie.Genre, copie.Libelle.Texte()),
                                    [&](void* travail) {
                                        auto* f = static_cast<TypeFamille*>(travail);
                                        const int32_t identifiant = f->Identifiant;
@@ -328,10 +330,10 @@ void SupprimerTableauParNumero(TTableModele& t, uint32_t code, TypeEnsembleTrie&
         TProgressionEnsemble progression(copie.Nombre);
         for (int32_t i = 1; i <= copie.Nombre; ++i) {
             const uint32_t numero = copie[i];
-            const bool vivant = VivantFamille(t, numero);
+            const bool vivant = famille::Vivant(t, numero);
             if (vivant)
                 supprimer(numero);
-            if (!vivant || VivantFamille(t, numero))
+            if (!vivant || famille::Vivant(t, numero))
                 EnsembleAjouter(numero, ensemble);
             progression.Avancer();
         }

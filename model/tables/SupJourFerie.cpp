@@ -13,11 +13,12 @@
 #include <vector>
 
 namespace {
+namespace jourferie {
 
-constexpr int32_t DebutJourFerie = offsetof(TypeJourFerie, Debut);
-constexpr int32_t FinJourFerie = offsetof(TypeJourFerie, Fin);
+constexpr int32_t Debut = offsetof(TypeJourFerie, Debut);
+constexpr int32_t Fin = offsetof(TypeJourFerie, Fin);
 
-TDefinitionTable DefinirTableJourFerie()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".JRF";
@@ -25,14 +26,14 @@ TDefinitionTable DefinirTableJourFerie()
     d.TailleLocale = sizeof(TypeJourFerie);
     d.Index = {
         {{{offsetof(TypeJourFerie, Identifiant), 4, ComparerEntiers32}}, false},
-        {{{DebutJourFerie, 8, ComparerReels}}, true},
-        {{{FinJourFerie, 8, ComparerReels}}, false},
+        {{{Debut, 8, ComparerReels}}, true},
+        {{{Fin, 8, ComparerReels}}, false},
     };
     d.IndexIdentifiant = 1;
     // The one date of an old base is both ends; written back, the start.
     d.Dispositions = {
-        {true, {2, 0, 14}, 8, nullptr, nullptr, {ChampReel(0, FinJourFerie), ChampReel(0, DebutJourFerie)}},
-        {false, {}, TailleReseauJourFerie, nullptr, nullptr, {ChampReel(0, DebutJourFerie), ChampReel(8, FinJourFerie)}},
+        {true, {2, 0, 14}, 8, nullptr, nullptr, {ChampReel(0, Fin), ChampReel(0, Debut)}},
+        {false, {}, TailleReseauJourFerie, nullptr, nullptr, {ChampReel(0, Debut), ChampReel(8, Fin)}},
     };
     d.PileUnite = true;
     return d;
@@ -100,10 +101,12 @@ TypeDomaineHebdomadaire SemainesFerieesDuJour(int jour, TDateTime reference)
     return semaines;
 }
 
+} // namespace jourferie
 } // namespace
 
 TJoursFeriesFiges::TJoursFeriesFiges()
 {
+    using namespace jourferie;
     JoursFeriesFiges& f = Figes();
     if (f.Profondeur++ > 0)
         return;
@@ -120,19 +123,19 @@ TJoursFeriesFiges::TJoursFeriesFiges()
 
 TJoursFeriesFiges::~TJoursFeriesFiges()
 {
-    JoursFeriesFiges& f = Figes();
+    jourferie::JoursFeriesFiges& f = jourferie::Figes();
     if (--f.Profondeur > 0)
         return;
     f.Plages = {};
     f.Semaines = {};
 }
 
-QZ_DEFINIR_UNITE_TABLE(JourFerie, TypeJourFerie, DefinirTableJourFerie)
+QZ_DEFINIR_UNITE_TABLE(JourFerie, TypeJourFerie, jourferie::Definir)
 
 bool EstJourFerie(TDateTime date)
 {
-    if (Fige())
-        return EstJourFerieFige(date);
+    if (jourferie::Fige())
+        return jourferie::EstJourFerieFige(date);
     TTableModele& t = TableJourFerie();
     if (!t.Existe() || t.Nombre() == 0)
         return false;
@@ -150,8 +153,8 @@ bool EstJourFerie(TDateTime date)
 void SemainesAvecJourFerie(int jour, const TypeDomaineHebdomadaire& semaines, TypeDomaineHebdomadaire& resultat,
                            TDateTime reference)
 {
-    if (Fige()) {
-        resultat = semaines * SemainesFerieesDuJour(jour, reference);
+    if (jourferie::Fige()) {
+        resultat = semaines * jourferie::SemainesFerieesDuJour(jour, reference);
         return;
     }
     resultat = TypeDomaineHebdomadaire{};
@@ -164,8 +167,8 @@ int32_t NombreJoursFeries(int jour, const TypeDomaineHebdomadaire& semaines, uin
 {
     if (jour < 0 || jour > 7 || ((jours >> jour) & 1) == 0)
         return 0;
-    if (Fige())
-        return TMethodesDomaine::NombreSemaines(semaines * SemainesFerieesDuJour(jour, reference));
+    if (jourferie::Fige())
+        return TMethodesDomaine::NombreSemaines(semaines * jourferie::SemainesFerieesDuJour(jour, reference));
     const TDateTime date = TJourQZ::DateDuJour(jour, reference);
     int32_t n = 0;
     for (int s = 1; s <= 52; ++s)
@@ -198,6 +201,7 @@ int32_t NombreJoursFeriesOuvres(const TypeDomaineHebdomadaire& semaines, TDateTi
 
 bool SupprimerJoursFeriesHorsDates(TDateTime premiere, TDateTime derniere)
 {
+    using namespace jourferie;
     TTableModele& t = TableJourFerie();
     if (!t.Existe())
         return true;

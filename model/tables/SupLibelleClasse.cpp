@@ -4,14 +4,15 @@
 #include "model/tables/SupRessource.h"
 
 namespace {
+namespace libelleclasse {
 
-TDefinitionTable DefinirTableLibelleClasse()
+TDefinitionTable Definir()
 {
     return DefinitionLibelleRessource(".LCL", SlotLibelleClasse, CreerLibellesClasseParDefaut);
 }
 
 // The rights of the kind of the current resource.
-bool DroitLibelleClasse()
+bool Droit()
 {
     TTableModele& res = TableRessource();
     if (!res.Existe() || res.NumeroCourant() == 0)
@@ -24,9 +25,10 @@ bool DroitLibelleClasse()
     return true;
 }
 
+} // namespace libelleclasse
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(LibelleClasse, TypeLibelleRessource, DefinirTableLibelleClasse)
+QZ_DEFINIR_UNITE_TABLE(LibelleClasse, TypeLibelleRessource, libelleclasse::Definir)
 
 void CreerLibellesClasseParDefaut()
 {
@@ -35,14 +37,15 @@ void CreerLibellesClasseParDefaut()
 
 bool AffecterLibelleClasse(uint32_t ressource, const std::string& libelle)
 {
-    return AffecterLibelleRessource(TableLibelleClasse(), CM_AFFECTER_LIBELLE_CLASSE_A_LA_RESSOURCE, DroitLibelleClasse,
+    using namespace libelleclasse;
+    return AffecterLibelleRessource(TableLibelleClasse(), CM_AFFECTER_LIBELLE_CLASSE_A_LA_RESSOURCE, Droit,
                                     ressource, libelle);
 }
 
 bool SupprimerLibelleClasse(uint32_t ressource)
 {
     return SupprimerLibelleRessource(TableLibelleClasse(), CM_SUPPRIMER_LIBELLE_CLASSE_DE_LA_RESSOURCE,
-                                     DroitLibelleClasse, ressource);
+                                     libelleclasse::Droit, ressource);
 }
 
 bool ChercherLibelleClasseRessourceCourante()

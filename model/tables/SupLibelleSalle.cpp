@@ -4,14 +4,15 @@
 #include "model/tables/SupRessource.h"
 
 namespace {
+namespace libellesalle {
 
-TDefinitionTable DefinirTableLibelleSalle()
+TDefinitionTable Definir()
 {
     return DefinitionLibelleRessource(".LSL", SlotLibelleSalle, CreerLibellesSalleParDefaut);
 }
 
 // The rights of the kind of the current resource.
-bool DroitLibelleSalle()
+bool Droit()
 {
     TTableModele& res = TableRessource();
     if (!res.Existe() || res.NumeroCourant() == 0)
@@ -19,9 +20,10 @@ bool DroitLibelleSalle()
     return RessourceCourant().Genre != GenreSalle || DroitModifierSalle();
 }
 
+} // namespace libellesalle
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(LibelleSalle, TypeLibelleRessource, DefinirTableLibelleSalle)
+QZ_DEFINIR_UNITE_TABLE(LibelleSalle, TypeLibelleRessource, libellesalle::Definir)
 
 void CreerLibellesSalleParDefaut()
 {
@@ -30,13 +32,14 @@ void CreerLibellesSalleParDefaut()
 
 bool AffecterLibelleSalle(uint32_t ressource, const std::string& libelle)
 {
-    return AffecterLibelleRessource(TableLibelleSalle(), CM_AFFECTER_LIBELLE_SALLE_A_LA_RESSOURCE, DroitLibelleSalle,
+    return AffecterLibelleRessource(TableLibelleSalle(), CM_AFFECTER_LIBELLE_SALLE_A_LA_RESSOURCE, libellesalle::Droit,
                                     ressource, libelle);
 }
 
 bool SupprimerLibelleSalle(uint32_t ressource)
 {
-    return SupprimerLibelleRessource(TableLibelleSalle(), CM_SUPPRIMER_LIBELLE_SALLE_DE_LA_RESSOURCE, DroitLibelleSalle,
+    using namespace libellesalle;
+    return SupprimerLibelleRessource(TableLibelleSalle(), CM_SUPPRIMER_LIBELLE_SALLE_DE_LA_RESSOURCE, Droit,
                                      ressource);
 }
 

@@ -23,22 +23,23 @@
 #include <vector>
 
 namespace {
+namespace lienspartie {
 
 #define LP(champ) static_cast<int32_t>(offsetof(TypeLienPartie, champ))
 
-const std::vector<TChampReseau> ChampsLiensPartie = {
+const std::vector<TChampReseau> Champs = {
     ChampReference(0, SlotRessource, LP(A)),
     ChampReference(4, SlotRessource, LP(B)),
     ChampOctet(8, LP(Obligatoire)),
     ChampZero(9, 3),
 };
 
-bool VersLocalLiensPartie(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
     if (genre == 2)
         return true;
     TypeLienPartie l{};
-    if (!ChampsVersLocal(ChampsLiensPartie, static_cast<const uint8_t*>(source), TailleReseauLienPartie, &l,
+    if (!ChampsVersLocal(Champs, static_cast<const uint8_t*>(source), TailleReseauLienPartie, &l,
                          sizeof l) ||
         l.A == 0 || l.B == 0)
         return false;
@@ -47,7 +48,7 @@ bool VersLocalLiensPartie(const void* source, void* destination, int32_t identif
     return true;
 }
 
-TDefinitionTable DefinirTableLiensPartie()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".LPP";
@@ -59,7 +60,7 @@ TDefinitionTable DefinirTableLiensPartie()
         {{{LP(Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 3;
-    d.Dispositions = {{false, {}, TailleReseauLienPartie, VersLocalLiensPartie, nullptr, ChampsLiensPartie}};
+    d.Dispositions = {{false, {}, TailleReseauLienPartie, VersLocal, nullptr, Champs}};
     d.CreationsParDefaut = CreerLiensPartieParDefaut;
     return d;
 }
@@ -115,9 +116,10 @@ bool InsererLien(uint32_t a, uint32_t b, uint8_t obligatoire)
     return true;
 }
 
+} // namespace lienspartie
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(LiensPartie, TypeLienPartie, DefinirTableLiensPartie)
+QZ_DEFINIR_UNITE_TABLE(LiensPartie, TypeLienPartie, lienspartie::Definir)
 
 void InitialiserLienPartie()
 {
@@ -134,7 +136,7 @@ bool TrouverLienPartie(uint32_t a, uint32_t b, bool testGenre)
     TTableModele& t = TableLiensPartie();
     if (!t.Existe())
         return false;
-    if (testGenre && (!EstLiable(GenreRessource(a)) || !EstLiable(GenreRessource(b))))
+    if (testGenre && (!lienspartie::EstLiable(GenreRessource(a)) || !lienspartie::EstLiable(GenreRessource(b))))
         return false;
     LiensPartieCourant().A = a;
     LiensPartieCourant().B = b;
@@ -166,7 +168,7 @@ uint8_t RaisonLienPartieImpossible(uint32_t a, uint32_t b)
         return LienRessourceAbsente;
     const uint8_t ga = GenreRessource(a);
     const uint8_t gb = GenreRessource(b);
-    if (!EstLiable(ga) || !EstLiable(gb))
+    if (!lienspartie::EstLiable(ga) || !lienspartie::EstLiable(gb))
         return LienGenresIncompatibles;
     if (ga == GenreDiplome && RessourceDeRattachement(b) == a)
         return LienMemeHierarchie;
@@ -191,6 +193,7 @@ bool RegroupementCommun(uint32_t a, uint32_t b)
 }
 
 namespace {
+namespace lienspartie {
 
 using D = TypeDomaineHebdomadaire;
 
@@ -283,20 +286,22 @@ bool AucunConflit(uint32_t a, uint32_t b, bool placesSeulement)
     return !conflit;
 }
 
+} // namespace lienspartie
 } // namespace
 
 bool AucunCoursEnConflit(uint32_t a, uint32_t b)
 {
-    return AucunConflit(a, b, false);
+    return lienspartie::AucunConflit(a, b, false);
 }
 
 bool AucunCoursPlaceEnConflit(uint32_t a, uint32_t b)
 {
-    return AucunConflit(a, b, true);
+    return lienspartie::AucunConflit(a, b, true);
 }
 
 bool AucunCoursSurIndisponibilites(uint32_t a, uint32_t b)
 {
+    using namespace lienspartie;
     TTableModele& r = TableRessource();
     if (!r.Existe() || !RessourceExiste(b))
         return false;
@@ -341,6 +346,7 @@ bool AucunCoursSurIndisponibilites(uint32_t a, uint32_t b)
 
 bool CreerLienPartie(uint32_t a, uint32_t b, uint8_t obligatoire)
 {
+    using namespace lienspartie;
     TTableModele& t = TableLiensPartie();
     if (!t.Existe())
         return false;
@@ -377,6 +383,7 @@ bool CreerLienPartie(uint32_t a, uint32_t b, uint8_t obligatoire)
 
 bool ModifierObligatoireLienPartie(uint32_t a, uint32_t b, uint8_t obligatoire)
 {
+    using namespace lienspartie;
     TTableModele& t = TableLiensPartie();
     if (!t.Existe())
         return false;
@@ -411,6 +418,7 @@ bool ModifierObligatoireLienPartie(uint32_t a, uint32_t b, uint8_t obligatoire)
 
 bool SupprimerLienPartie(uint32_t a, uint32_t b, bool force)
 {
+    using namespace lienspartie;
     TTableModele& t = TableLiensPartie();
     if (!t.Existe() || !DroitsLien(GenreRessource(a), GenreRessource(b)))
         return false;

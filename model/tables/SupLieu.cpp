@@ -5,8 +5,9 @@
 #include <cstddef>
 
 namespace {
+namespace lieu {
 
-TDefinitionTable DefinirTableLieu()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".LIE";
@@ -32,9 +33,10 @@ TDefinitionTable DefinirTableLieu()
     return d;
 }
 
+} // namespace lieu
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Lieu, TypeLieu, DefinirTableLieu)
+QZ_DEFINIR_UNITE_TABLE(Lieu, TypeLieu, lieu::Definir)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Lieu)
 
 bool CreerLieu(const std::string& nom)

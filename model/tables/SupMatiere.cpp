@@ -22,13 +22,14 @@
 #include <vector>
 
 namespace {
+namespace matiere {
 
 constexpr int32_t Code = offsetof(TypeMatiere, Code);
 constexpr int32_t Libelle = offsetof(TypeMatiere, Libelle);
 constexpr int32_t NomComplet = offsetof(TypeMatiere, NomComplet);
 constexpr int32_t Externe = offsetof(TypeMatiere, IdentifiantExterne);
 constexpr int32_t Ordre = offsetof(TypeMatiere, Ordre);
-constexpr int32_t MarqueMatiere = offsetof(TypeMatiere, Marque);
+constexpr int32_t Marque = offsetof(TypeMatiere, Marque);
 constexpr int32_t Extraite = offsetof(TypeMatiere, Extraite);
 constexpr int32_t Proprietaire = offsetof(TypeMatiere, Proprietaire);
 
@@ -36,7 +37,7 @@ constexpr int32_t IndexLibelleCode = 1;
 constexpr int32_t IndexNumero = 7;
 constexpr int32_t IndexExterne = 9;
 
-const std::vector<TChampReseau> ChampsMatiere = {
+const std::vector<TChampReseau> Champs = {
     ChampTexte(0, 16, Code),
     ChampTexte(17, 80, Externe),
     ChampTexte(98, 30, Libelle),
@@ -61,9 +62,9 @@ uint32_t& DernierNumeroMatiere()
 
 // A subject read or created by the server is marked and not extracted; the
 // base's last subject number follows the numbers read.
-bool VersLocalMatiere(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
-    if (!ChampsVersLocal(ChampsMatiere, static_cast<const uint8_t*>(source), TailleReseauMatiere, destination,
+    if (!ChampsVersLocal(Champs, static_cast<const uint8_t*>(source), TailleReseauMatiere, destination,
                          sizeof(TypeMatiere)))
         return false;
     auto* m = static_cast<TypeMatiere*>(destination);
@@ -77,15 +78,15 @@ bool VersLocalMatiere(const void* source, void* destination, int32_t identifiant
     return true;
 }
 
-TSegmentIndex SegmentTexteMatiere(int32_t decalage, int capacite)
+TSegmentIndex Texte(int32_t decalage, int capacite)
 {
     return {decalage, capacite + 1, ComparerChainesCourtes};
 }
 
-TDefinitionTable DefinirTableMatiere()
+TDefinitionTable Definir()
 {
-    const TSegmentIndex libelle = SegmentTexteMatiere(Libelle, 30), code = SegmentTexteMatiere(Code, 16);
-    const TSegmentIndex marque{MarqueMatiere, 1, ComparerOctetsInverse}, extraite{Extraite, 1, ComparerOctetsInverse};
+    const TSegmentIndex libelle = Texte(Libelle, 30), code = Texte(Code, 16);
+    const TSegmentIndex marque{Marque, 1, ComparerOctetsInverse}, extraite{Extraite, 1, ComparerOctetsInverse};
     const TSegmentIndex ordre{Ordre, 4, ComparerEntiers32};
     TDefinitionTable d;
     d.Nom = ".MAT";
@@ -97,14 +98,14 @@ TDefinitionTable DefinirTableMatiere()
         {{marque, extraite, ordre, libelle}, false},
         {{{offsetof(TypeMatiere, Identifiant), 4, ComparerEntiers32}}, false},
         {{ordre}, false},
-        {{SegmentTexteMatiere(NomComplet, 65)}, false},
+        {{Texte(NomComplet, 65)}, false},
         {{{offsetof(TypeMatiere, Numero), 4, ComparerCardinaux}}, true},
         {{marque, libelle, code}, false},
-        {{SegmentTexteMatiere(Externe, 80)}, false},
-        {{SegmentTexteMatiere(Proprietaire, 3), libelle, code}, false},
+        {{Texte(Externe, 80)}, false},
+        {{Texte(Proprietaire, 3), libelle, code}, false},
     };
     d.IndexIdentifiant = 4;
-    d.Dispositions = {{false, {}, TailleReseauMatiere, VersLocalMatiere, nullptr, ChampsMatiere}};
+    d.Dispositions = {{false, {}, TailleReseauMatiere, VersLocal, nullptr, Champs}};
     d.ChampNom = Libelle;
     d.CapaciteNom = 30;
     d.CreationsParDefaut = CreerMatieresParDefaut;
@@ -129,7 +130,7 @@ TDefinitionTable DefinirTableMatiere()
 // Searches `index` with the key written by `cle` into the work record;
 // found: that record is current, else the record current before.
 template <class F>
-bool ChercherMatiere(int32_t index, F&& cle)
+bool Chercher(int32_t index, F&& cle)
 {
     TTableModele& t = TableMatiere();
     if (!t.Existe())
@@ -199,9 +200,10 @@ bool IdentifiantExterneExiste(const std::string& identifiant)
     return trouve;
 }
 
+} // namespace matiere
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Matiere, TypeMatiere, DefinirTableMatiere)
+QZ_DEFINIR_UNITE_TABLE(Matiere, TypeMatiere, matiere::Definir)
 
 void InitialiserMatiere()
 {
@@ -216,12 +218,13 @@ void InitialiserMatiere()
 
 bool SelectionnerMatiereParNumero(uint32_t numero)
 {
-    return ChercherMatiere(IndexNumero, [&](TypeMatiere& m) { m.Numero = numero; });
+    return matiere::Chercher(matiere::IndexNumero, [&](TypeMatiere& m) { m.Numero = numero; });
 }
 
 bool ChercherIdentifiantMatiere(const std::string& identifiant)
 {
-    return ChercherMatiere(IndexExterne, [&](TypeMatiere& m) { m.IdentifiantExterne.Affecter(identifiant); });
+    using namespace matiere;
+    return Chercher(IndexExterne, [&](TypeMatiere& m) { m.IdentifiantExterne.Affecter(identifiant); });
 }
 
 uint32_t NumeroMatiereDeIdentifiant(int32_t identifiant)
@@ -258,7 +261,7 @@ bool EstMatiereVide()
 
 bool ChercherMatiereVide()
 {
-    return ChercherMatiere(IndexLibelleCode, [](TypeMatiere& m) {
+    return matiere::Chercher(matiere::IndexLibelleCode, [](TypeMatiere& m) {
         m.Libelle.Affecter("");
         m.Code.Affecter("");
     });
@@ -277,12 +280,12 @@ uint32_t MatiereVide()
 
 std::string TexteMatiereAPreciser()
 {
-    return TexteOuDefaut("SupMatiereMatiereAPreciser", "Mati\xE8re \xE0 preciser");
+    return matiere::TexteOuDefaut("SupMatiereMatiereAPreciser", "Mati\xE8re \xE0 preciser");
 }
 
 std::string TexteReservationDeSalles()
 {
-    return TexteOuDefaut("SupMatiereR\xE9servationSalles", "R\xE9servation de salles");
+    return matiere::TexteOuDefaut("SupMatiereR\xE9servationSalles", "R\xE9servation de salles");
 }
 
 void CreerMatieresParDefaut()
@@ -304,26 +307,27 @@ bool CreerMatiere(const std::string& texteCode, const std::string& texteLibelle,
     EcrireChaineCourte(libelle, requete + 17, 30);
     requete[48] = force ? 1 : 0;
     return ExecuterChangement(RequeteCreation(t, CM_CREER_MATIERE, requete),
-                              [&] { return CreerLocalement(code, libelle); });
+                              [&] { return matiere::CreerLocalement(code, libelle); });
 }
 
 bool ModifierCodeMatiere(const std::string& code)
 {
-    return ModifierChampMatiere(CM_MODIFIER_IDENT_MATIERE, &TypeMatiere::Code, code);
+    return matiere::ModifierChampMatiere(CM_MODIFIER_IDENT_MATIERE, &TypeMatiere::Code, code);
 }
 
 bool ModifierLibelleMatiere(const std::string& libelle)
 {
-    return ModifierChampMatiere(CM_MODIFIER_LIBELLE_MATIERE, &TypeMatiere::Libelle, libelle);
+    return matiere::ModifierChampMatiere(CM_MODIFIER_LIBELLE_MATIERE, &TypeMatiere::Libelle, libelle);
 }
 
 bool ModifierNomCompletMatiere(const std::string& nomComplet)
 {
-    return ModifierChampMatiere(CM_MODIFIER_NOM_COMPLET_MATIERE, &TypeMatiere::NomComplet, nomComplet);
+    return matiere::ModifierChampMatiere(CM_MODIFIER_NOM_COMPLET_MATIERE, &TypeMatiere::NomComplet, nomComplet);
 }
 
 bool ModifierIdentifiantMatiere(const std::string& texte)
 {
+    using namespace matiere;
     if (!DroitModifierMatiere())
         return false;
     TTableModele& t = TableMatiere();
@@ -338,17 +342,17 @@ bool ModifierIdentifiantMatiere(const std::string& texte)
 
 bool ModifierCoefficientMatiere(int32_t coefficient)
 {
-    return ModifierChampMatiere(CM_MODIFIER_COEFF_CCCA_MATIERE, &TypeMatiere::Coefficient, coefficient);
+    return matiere::ModifierChampMatiere(CM_MODIFIER_COEFF_CCCA_MATIERE, &TypeMatiere::Coefficient, coefficient);
 }
 
 bool ModifierMHJMatiere(int32_t mhj)
 {
-    return ModifierChampMatiere(CM_MODIFIER_MAXHEURESJOUR_MATIERE, &TypeMatiere::MHJ, mhj);
+    return matiere::ModifierChampMatiere(CM_MODIFIER_MAXHEURESJOUR_MATIERE, &TypeMatiere::MHJ, mhj);
 }
 
 bool ModifierMHHMatiere(int32_t mhh)
 {
-    return ModifierChampMatiere(CM_MODIFIER_MAXHEURESHEBDO_MATIERE, &TypeMatiere::MHH, mhh);
+    return matiere::ModifierChampMatiere(CM_MODIFIER_MAXHEURESHEBDO_MATIERE, &TypeMatiere::MHH, mhh);
 }
 
 bool ModifierProprietaireMatiere(const std::string& texte)

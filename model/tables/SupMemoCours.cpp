@@ -10,44 +10,45 @@
 #include <cstddef>
 
 namespace {
+namespace memocours {
 
-constexpr int32_t NumeroMemoCours = offsetof(TypeMemo, NumeroMemo);
-constexpr int32_t DecalageTexteMemoCours = offsetof(TypeMemo, TexteMemo);
+constexpr int32_t Numero = offsetof(TypeMemo, NumeroMemo);
+constexpr int32_t Texte = offsetof(TypeMemo, TexteMemo);
 
 // The identifier travels beside the record: its place is written 0.
-const std::vector<TChampReseau> ChampsMemoCours = {
+const std::vector<TChampReseau> Champs = {
     ChampZero(0, 4),
-    ChampCardinal(4, 4, NumeroMemoCours),
-    ChampTexte(8, 255, DecalageTexteMemoCours),
+    ChampCardinal(4, 4, Numero),
+    ChampTexte(8, 255, Texte),
 };
 
-void ReleverMemoCours(uint32_t numero)
+void Relever(uint32_t numero)
 {
     uint32_t& dernier = DerniersIdentifiants[IndiceDernierMemo];
     dernier = std::max(dernier, numero);
 }
 
-TDefinitionTable DefinirTableMemoCours()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".MCR";
     d.Slot = SlotMemo;
     d.TailleLocale = sizeof(TypeMemo);
     d.Index = {
-        {{{NumeroMemoCours, 4, ComparerCardinaux}}, true},
+        {{{Numero, 4, ComparerCardinaux}}, true},
         {{{offsetof(TypeMemo, IdentifiantMemo), 4, ComparerEntiers32}}, false},
-        {{{DecalageTexteMemoCours, sizeof(TypeChaineCourte<255>), ComparerChainesCourtes}}, false},
+        {{{Texte, sizeof(TypeChaineCourte<255>), ComparerChainesCourtes}}, false},
     };
     d.IndexIdentifiant = 2;
-    d.Dispositions = {{false, {}, TailleReseauMemo, nullptr, nullptr, ChampsMemoCours}};
+    d.Dispositions = {{false, {}, TailleReseauMemo, nullptr, nullptr, Champs}};
     d.PileUnite = true;
     // Every memo read raises the last number: those of the base (after
     // each record read) and those the server pushes (after the order is
     // applied, which the after-read step does not follow).
-    d.ApresLecture = [](const uint8_t*, void* local) { ReleverMemoCours(static_cast<TypeMemo*>(local)->NumeroMemo); };
+    d.ApresLecture = [](const uint8_t*, void* local) { Relever(static_cast<TypeMemo*>(local)->NumeroMemo); };
     d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
         if (genre != 2)
-            ReleverMemoCours(static_cast<TypeMemo*>(local)->NumeroMemo);
+            Relever(static_cast<TypeMemo*>(local)->NumeroMemo);
     };
     d.CreationsParDefaut = ValeursParDefautMemos;
     d.SelectionParNumero = [](int32_t numero) { return SelectionnerMemo(static_cast<uint32_t>(numero)); };
@@ -61,9 +62,10 @@ std::vector<uint8_t> ImageTexte(const std::string& texte)
     return d;
 }
 
+} // namespace memocours
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Memos, TypeMemo, DefinirTableMemoCours)
+QZ_DEFINIR_UNITE_TABLE(Memos, TypeMemo, memocours::Definir)
 
 bool SelectionnerMemo(uint32_t numero)
 {
@@ -104,7 +106,7 @@ bool CreerMemo(const std::string& texte)
     TTableModele& t = TableMemos();
     if (!t.Existe())
         return false;
-    TChangementModele c = Requete(CM_CREER_MEMO, 0, ImageTexte(texte));
+    TChangementModele c = Requete(CM_CREER_MEMO, 0, memocours::ImageTexte(texte));
     c.EmpilerPourRequeteSeule = true;
     return ExecuterChangement(c, [&] {
         const uint32_t numero = DernierNumeroMemo() + 1;
@@ -114,14 +116,14 @@ bool CreerMemo(const std::string& texte)
             m.TexteMemo.Affecter(texte);
         });
         if (ok)
-            ReleverMemoCours(numero);
+            memocours::Relever(numero);
         return ok;
     });
 }
 
 bool ModifierMemo(const std::string& texte)
 {
-    return TableMemos().Modifier(CM_MODIFIER_MEMO, ImageTexte(texte), [&](void*) {
+    return TableMemos().Modifier(CM_MODIFIER_MEMO, memocours::ImageTexte(texte), [&](void*) {
         MemosCourant().TexteMemo.Affecter(texte);
         return true;
     });
@@ -145,5 +147,5 @@ bool SupprimerMemoParNumeroArticle(uint32_t numero)
 
 std::string TexteMemo(uint32_t numero)
 {
-    return TableMemos().TexteDe(numero, DecalageTexteMemoCours, 255);
+    return TableMemos().TexteDe(numero, memocours::Texte, 255);
 }

@@ -5,8 +5,9 @@
 #include <cstddef>
 
 namespace {
+namespace modaliteadmission {
 
-TDefinitionTable DefinirTableModaliteAdmission()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".MAD";
@@ -25,9 +26,10 @@ TDefinitionTable DefinirTableModaliteAdmission()
     return d;
 }
 
+} // namespace modaliteadmission
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(ModaliteAdmission, TypeModaliteAdmission, DefinirTableModaliteAdmission)
+QZ_DEFINIR_UNITE_TABLE(ModaliteAdmission, TypeModaliteAdmission, modaliteadmission::Definir)
 
 void InitialiserModaliteAdmission()
 {

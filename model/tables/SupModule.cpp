@@ -7,17 +7,19 @@
 #include "model/tables/SupRelationFamille.h"
 
 namespace {
+namespace module {
 
-TDefinitionTable DefinirTableModule()
+TDefinitionTable Definir()
 {
     TDefinitionTable d = DefinitionLibelleCode(".MDL", SlotModule, false);
     d.CreationsParDefaut = CreerModulesParDefaut;
     return d;
 }
 
+} // namespace module
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Module, TypeModule, DefinirTableModule)
+QZ_DEFINIR_UNITE_TABLE(Module, TypeModule, module::Definir)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Module)
 
 void InitialiserModule()

@@ -12,10 +12,11 @@
 #include <vector>
 
 namespace {
+namespace partition {
 
 #define P(champ) static_cast<int32_t>(offsetof(TypePartition, champ))
 
-uint32_t& DernierNumeroPartition()
+uint32_t& DernierNumero()
 {
     return DerniersIdentifiants[IndexDernierNumeroPartition];
 }
@@ -43,7 +44,7 @@ const std::vector<TChampReseau> Champs44 = {
 // a diploma left at 0 was not); the number read raises the last number, a
 // layout without number takes the next one.
 template <int32_t Taille>
-bool VersLocalPartition(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
     if (genre == 2)
         return true;
@@ -54,15 +55,15 @@ bool VersLocalPartition(const void* source, void* destination, int32_t identifia
         return false;
     lu.Identifiant = identifiant;
     if (Taille == 24) {
-        lu.Numero = static_cast<int32_t>(++DernierNumeroPartition());
-    } else if (static_cast<uint32_t>(lu.Numero) > DernierNumeroPartition()) {
-        DernierNumeroPartition() = static_cast<uint32_t>(lu.Numero);
+        lu.Numero = static_cast<int32_t>(++DernierNumero());
+    } else if (static_cast<uint32_t>(lu.Numero) > DernierNumero()) {
+        DernierNumero() = static_cast<uint32_t>(lu.Numero);
     }
     *static_cast<TypePartition*>(destination) = lu;
     return true;
 }
 
-TDefinitionTable DefinirTablePartition()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".PRT";
@@ -75,9 +76,9 @@ TDefinitionTable DefinirTablePartition()
     };
     d.IndexIdentifiant = 2;
     d.Dispositions = {
-        {true, {3, 0, 0}, 24, VersLocalPartition<24>, nullptr, Champs24},
-        {true, {4, 0, 8}, 28, VersLocalPartition<28>, nullptr, Champs28},
-        {false, {}, TailleReseauPartition, VersLocalPartition<44>, nullptr, Champs44},
+        {true, {3, 0, 0}, 24, VersLocal<24>, nullptr, Champs24},
+        {true, {4, 0, 8}, 28, VersLocal<28>, nullptr, Champs28},
+        {false, {}, TailleReseauPartition, VersLocal<44>, nullptr, Champs44},
     };
     d.ChampNom = P(Nom);
     d.CapaciteNom = 30;
@@ -85,9 +86,10 @@ TDefinitionTable DefinirTablePartition()
     return d;
 }
 
+} // namespace partition
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Partition, TypePartition, DefinirTablePartition)
+QZ_DEFINIR_UNITE_TABLE(Partition, TypePartition, partition::Definir)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Partition)
 
 void InitialiserPartition()
@@ -129,14 +131,14 @@ bool CreerPartition(const std::string& texte, uint32_t diplome)
         ok = ExecuterChangement(c, [&] {
             InitialiserPartition();
             TypePartition& p = PartitionCourant();
-            p.Numero = static_cast<int32_t>(DernierNumeroPartition() + 1);
+            p.Numero = static_cast<int32_t>(partition::DernierNumero() + 1);
             p.Nom = nom;
             p.Diplome = diplome;
             const bool insere = XiInserer(t.Handle()) && XiStatut() == 1;
             if (insere) {
                 IServicesModele& s = ServicesModele();
                 s.MarquerArticleModifie(0, t.NumeroTable());
-                ++DernierNumeroPartition();
+                ++partition::DernierNumero();
                 t.Empiler();
                 RecolorerPartitions(); // the diploma is current
                 t.Depiler();

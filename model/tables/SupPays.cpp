@@ -5,8 +5,9 @@
 #include <cstddef>
 
 namespace {
+namespace pays {
 
-TDefinitionTable DefinirTablePays()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".PAY";
@@ -26,9 +27,10 @@ TDefinitionTable DefinirTablePays()
     return d;
 }
 
+} // namespace pays
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Pays, TypePays, DefinirTablePays)
+QZ_DEFINIR_UNITE_TABLE(Pays, TypePays, pays::Definir)
 
 void InitialiserPays()
 {

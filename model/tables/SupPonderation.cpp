@@ -6,6 +6,7 @@
 #include <cstddef>
 
 namespace {
+namespace ponderation {
 
 constexpr int32_t Valeur = offsetof(TypePonderation, Valeur);
 
@@ -13,7 +14,7 @@ constexpr int32_t Valeur = offsetof(TypePonderation, Valeur);
 bool diviserPar36 = false;
 bool multiplierPar36 = false;
 
-bool VersLocalAncienPonderation(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalAncien(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     auto* p = static_cast<TypePonderation*>(destination);
     uint32_t v = LireU32(static_cast<const uint8_t*>(source));
@@ -32,7 +33,7 @@ bool VersLocalAncienPonderation(const void* source, void* destination, int32_t i
     return true;
 }
 
-TDefinitionTable DefinirTablePonderation()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".PON";
@@ -45,8 +46,8 @@ TDefinitionTable DefinirTablePonderation()
     d.IndexIdentifiant = 2;
     const std::vector<TChampReseau> champs = {ChampCardinal(0, 4, Valeur)};
     d.Dispositions = {
-        {true, {3, 0, 20}, TailleReseauPonderation, VersLocalAncienPonderation, nullptr, champs},
-        {true, {3, 0, 21}, TailleReseauPonderation, VersLocalAncienPonderation, nullptr, champs},
+        {true, {3, 0, 20}, TailleReseauPonderation, VersLocalAncien, nullptr, champs},
+        {true, {3, 0, 21}, TailleReseauPonderation, VersLocalAncien, nullptr, champs},
         {false, {}, TailleReseauPonderation, nullptr, nullptr, champs},
     };
     d.PileUnite = true;
@@ -58,9 +59,10 @@ TDefinitionTable DefinirTablePonderation()
     return d;
 }
 
+} // namespace ponderation
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Ponderation, TypePonderation, DefinirTablePonderation)
+QZ_DEFINIR_UNITE_TABLE(Ponderation, TypePonderation, ponderation::Definir)
 
 void InitialiserPonderation()
 {

@@ -13,6 +13,7 @@
 #include <functional>
 
 namespace {
+namespace protection {
 
 using C = TypeProtectionCours;
 using R = TypeProtectionRessource;
@@ -64,12 +65,6 @@ TDefinitionTable DefinirCours()
 }
 
 // ---- Room protections ----
-
-bool LireRessource(uint32_t numero, TypeRessource& r)
-{
-    TTableModele& t = TableRessource();
-    return t.Existe() && numero != 0 && XiLire(t.Handle(), numero, &r);
-}
 
 bool VersLocalRessource(const void* source, void* destination, int32_t identifiant, bool ancien)
 {
@@ -188,13 +183,15 @@ bool ProtectionRessourceExiste(uint8_t genreRessource, uint32_t ressource, uint8
     return trouve;
 }
 
+} // namespace protection
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(ProtectionCours, TypeProtectionCours, DefinirCours)
-QZ_DEFINIR_UNITE_TABLE(ProtectionRessource, TypeProtectionRessource, DefinirRessource)
+QZ_DEFINIR_UNITE_TABLE(ProtectionCours, TypeProtectionCours, protection::DefinirCours)
+QZ_DEFINIR_UNITE_TABLE(ProtectionRessource, TypeProtectionRessource, protection::DefinirRessource)
 
 bool CoursCourantProtege()
 {
+    using namespace protection;
     TTableModele& cours = TableCours();
     if (!cours.Existe() || cours.NumeroCourant() == 0)
         return false;
@@ -212,6 +209,7 @@ bool CoursCourantProtege()
 
 bool RessourceCouranteProtegee()
 {
+    using namespace protection;
     TTableModele& ressources = TableRessource();
     if (!ressources.Existe() || ressources.NumeroCourant() == 0)
         return false;
@@ -252,7 +250,7 @@ bool SupprimerProtectionsCours(uint32_t cours)
         RequeteNommee(tc, CM_SUPPRIMER_PROTECTIONS_DU_COURS, IdentifiantDeReference(SlotCours, cours));
     c.EmpilerPourRequeteSeule = true;
     return ExecuterChangement(c, [&] {
-        C cle{};
+        protection::C cle{};
         cle.Cours = cours;
         t.Parcourir(1, 1, &cle, [] {
             static_cast<void>(SupprimerProtectionCourante());
@@ -277,7 +275,7 @@ bool SupprimerProtectionsRessource(uint32_t ressource)
         TTableModele& t = TableProtectionRessource();
         if (!t.Existe())
             return true;
-        R cle{};
+        protection::R cle{};
         cle.GenreRessource = r.Genre;
         cle.Ressource = ressource;
         t.Parcourir(1, 2, &cle, [&t] {

@@ -13,16 +13,17 @@
 #include <vector>
 
 namespace {
+namespace publicationsurinternet {
 
 using TypePSI = TypePublicationSurInternet;
 
-constexpr int32_t NumeroPublicationSurInternet = offsetof(TypePSI, Numero);
+constexpr int32_t Numero = offsetof(TypePSI, Numero);
 constexpr int32_t Parent = offsetof(TypePSI, Parent);
 constexpr int32_t Nom = offsetof(TypePSI, Nom);
 constexpr int32_t Indice = offsetof(TypePSI, Indice);
 
-const std::vector<TChampReseau> ChampsPublicationSurInternet = {
-    ChampCardinal(0, 4, NumeroPublicationSurInternet),
+const std::vector<TChampReseau> Champs = {
+    ChampCardinal(0, 4, Numero),
     ChampCardinal(4, 4, Parent),
     ChampTexte(8, 30, Nom),
     ChampCardinal(40, 4, Indice),
@@ -33,15 +34,15 @@ const std::vector<TChampReseau> ChampsPublicationSurInternet = {
     ChampOctet(558, offsetof(TypePSI, Modifie)),
 };
 
-uint32_t& DernierNumeroPublicationSurInternet()
+uint32_t& DernierNumero()
 {
     return DerniersIdentifiants[IndiceDernierePublication];
 }
 
-void ReleverPublicationSurInternet(uint32_t numero)
+void Relever(uint32_t numero)
 {
-    if (DernierNumeroPublicationSurInternet() < numero)
-        DernierNumeroPublicationSurInternet() = numero;
+    if (DernierNumero() < numero)
+        DernierNumero() = numero;
 }
 
 // The usage marks of the last exclusive-mode run of the defaults, by node
@@ -60,7 +61,7 @@ void Marquer(uint32_t numero)
     m[numero] = true;
 }
 
-bool MarquePublicationSurInternet(uint32_t numero)
+bool Marque(uint32_t numero)
 {
     const std::vector<bool>& m = Marques();
     return numero < m.size() && m[numero];
@@ -76,7 +77,7 @@ bool SelectionPSI(TTableModele& table, int32_t identifiant)
     return XiStatut() == 1;
 }
 
-TDefinitionTable DefinirTablePublicationSurInternet()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".PSI";
@@ -85,23 +86,23 @@ TDefinitionTable DefinirTablePublicationSurInternet()
     const TSegmentIndex nom{Nom, sizeof(TypeChaineCourte<30>), ComparerChainesCourtes};
     const TSegmentIndex parent{Parent, 4, ComparerCardinaux};
     d.Index = {
-        {{{NumeroPublicationSurInternet, 4, ComparerCardinaux}}, true},
+        {{{Numero, 4, ComparerCardinaux}}, true},
         {{{offsetof(TypePSI, Identifiant), 4, ComparerEntiers32}}, false},
         {{parent, nom, {Indice, 4, ComparerCardinaux}}, true},
         {{parent}, false},
         {{parent, nom}, false},
     };
     d.IndexIdentifiant = 2;
-    d.Dispositions = {{false, {}, TailleReseauPublicationSurInternet, nullptr, nullptr, ChampsPublicationSurInternet}};
+    d.Dispositions = {{false, {}, TailleReseauPublicationSurInternet, nullptr, nullptr, Champs}};
     d.PileUnite = true;
     // Every node read raises the last number: those of the base and those
     // the server pushes.
     d.ApresLecture = [](const uint8_t*, void* local) {
-        ReleverPublicationSurInternet(static_cast<TypePSI*>(local)->Numero);
+        Relever(static_cast<TypePSI*>(local)->Numero);
     };
     d.ApresModification = [](const uint8_t*, void* local, uint8_t genre) {
         if (genre != 2)
-            ReleverPublicationSurInternet(static_cast<TypePSI*>(local)->Numero);
+            Relever(static_cast<TypePSI*>(local)->Numero);
     };
     d.CreationsParDefaut = [] { static_cast<void>(CreerPublicationsSurInternetParDefaut()); };
     d.SelectionParIdentifiant = SelectionPSI;
@@ -599,9 +600,10 @@ void EcrireArbreParDefaut(const std::string& etablissement)
     Fiches(racine);
 }
 
+} // namespace publicationsurinternet
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(PublicationSurInternet, TypePublicationSurInternet, DefinirTablePublicationSurInternet)
+QZ_DEFINIR_UNITE_TABLE(PublicationSurInternet, TypePublicationSurInternet, publicationsurinternet::Definir)
 
 void InitialiserPublicationSurInternet()
 {
@@ -611,6 +613,7 @@ void InitialiserPublicationSurInternet()
 bool CreerPublicationSurInternet(uint32_t parent, const std::string& nom, uint32_t indice, const std::string& valeur,
                                  uint8_t genre, uint8_t publie, uint8_t modifie)
 {
+    using namespace publicationsurinternet;
     TTableModele& t = TablePublicationSurInternet();
     const std::string n = Couper(nom, 30);
     std::vector<uint8_t> requete(TailleRequetePublicationSurInternet, 0);
@@ -628,7 +631,7 @@ bool CreerPublicationSurInternet(uint32_t parent, const std::string& nom, uint32
         [&](void* travail) {
             locale = true;
             TypePSI& w = *static_cast<TypePSI*>(travail);
-            w.Numero = ++DernierNumeroPublicationSurInternet();
+            w.Numero = ++DernierNumero();
             w.Parent = parent;
             w.Nom.Affecter(n);
             w.Indice = indice;
@@ -643,13 +646,14 @@ bool CreerPublicationSurInternet(uint32_t parent, const std::string& nom, uint32
         if (ok)
             Marquer(PublicationSurInternetCourant().Numero);
         else
-            --DernierNumeroPublicationSurInternet();
+            --DernierNumero();
     }
     return ok;
 }
 
 bool ModifierValeurPublicationSurInternet(const std::string& valeur, uint8_t modifie)
 {
+    using namespace publicationsurinternet;
     TTableModele& t = TablePublicationSurInternet();
     if (!t.Existe() || t.NumeroCourant() == 0)
         return false;
@@ -678,7 +682,7 @@ bool ModifierPubliePublicationSurInternet(uint8_t publie, uint8_t modifie)
         return false;
     const uint8_t donnee[1] = {publie};
     return t.Modifier(CM_MODIFIER_PUBLIE_PUBLICATIONSURINTERNET, donnee, [&](void* travail) {
-        TypePSI& x = *static_cast<TypePSI*>(travail);
+        publicationsurinternet::TypePSI& x = *static_cast<publicationsurinternet::TypePSI*>(travail);
         x.Publie = publie;
         x.Modifie = modifie;
         return true;
@@ -695,7 +699,7 @@ bool ParcourirPublicationsSurInternet(const std::function<bool()>& routine)
     TTableModele& t = TablePublicationSurInternet();
     if (!t.Existe())
         return false;
-    TPositionGardee garde;
+    publicationsurinternet::TPositionGardee garde;
     bool arrete = false;
     XiPremier(t.Handle(), 0);
     while (!arrete && t.NumeroCourant() != 0) {
@@ -712,6 +716,7 @@ bool ParcourirPublicationsSurInternet(const std::function<bool()>& routine)
 
 int32_t CreerPublicationsSurInternetParDefaut()
 {
+    using namespace publicationsurinternet;
     TTableModele& t = TablePublicationSurInternet();
     const std::string etablissement = NomEtablissement.empty() ? NomEtablissementParDefaut : NomEtablissement;
     t.CreerParDefaut(CM_CREER_PUBLICATIONSURINTERNET_PAR_DEFAUT, [&] {
@@ -727,7 +732,7 @@ int32_t CreerPublicationsSurInternetParDefaut()
 void SupprimerPublicationsSurInternetInutilisees()
 {
     ParcourirPublicationsSurInternet([] {
-        if (!MarquePublicationSurInternet(PublicationSurInternetCourant().Numero))
+        if (!publicationsurinternet::Marque(PublicationSurInternetCourant().Numero))
             static_cast<void>(SupprimerPublicationSurInternet());
         return false;
     });
@@ -736,6 +741,7 @@ void SupprimerPublicationsSurInternetInutilisees()
 void DefinirParametrePublication(uint32_t parent, const std::string& nom, uint32_t indice, uint8_t publie,
                                  uint8_t genre, const std::string& valeur)
 {
+    using namespace publicationsurinternet;
     if (!TablePublicationSurInternet().Existe())
         return;
     const std::string n = Couper(nom, 30);
@@ -801,6 +807,7 @@ void DefinirClePublication(uint32_t parent, const std::string& nom, uint32_t ind
 
 uint32_t NumeroNoeudPublication(uint32_t parent, const std::string& nom, uint32_t indice)
 {
+    using namespace publicationsurinternet;
     TTableModele& t = TablePublicationSurInternet();
     if (!t.Existe())
         return 0;
@@ -816,6 +823,7 @@ uint32_t NumeroNoeudPublication(uint32_t parent, const std::string& nom, uint32_
 
 std::string LireParametrePublication(uint8_t genre, uint32_t parent, const std::string& nom, uint32_t indice)
 {
+    using namespace publicationsurinternet;
     TPositionGardee garde;
     if (!Trouver(genre, parent, Couper(nom, 30), indice))
         return {};
@@ -831,6 +839,7 @@ int32_t LireEntierPublication(uint32_t parent, const std::string& nom, uint32_t 
 bool ModifierParametrePublication(const std::string& valeur, uint8_t genre, uint32_t parent, const std::string& nom,
                                   uint32_t indice)
 {
+    using namespace publicationsurinternet;
     if (valeur.empty() && genre != GenrePublicationTexte)
         return false;
     TPositionGardee garde;

@@ -12,11 +12,12 @@
 #include <cstring>
 
 namespace {
+namespace quotite {
 
 constexpr int32_t DecalageValeurs = 4;
 
 // Every layout: the teacher's identifier, then the 52 values.
-bool VersLocalQuotite(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* r = static_cast<const uint8_t*>(source);
     const uint32_t professeur = NumeroDeReference(SlotRessource, LireI32(r), 0);
@@ -30,7 +31,7 @@ bool VersLocalQuotite(const void* source, void* destination, int32_t identifiant
     return true;
 }
 
-bool VersReseauQuotite(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
 {
     const auto* q = static_cast<const TypeQuotite*>(source);
     auto* r = static_cast<uint8_t*>(destination);
@@ -40,7 +41,7 @@ bool VersReseauQuotite(const void* source, void* destination, int32_t, uint8_t)
     return true;
 }
 
-TDefinitionTable DefinirTableQuotite()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".APP";
@@ -52,21 +53,13 @@ TDefinitionTable DefinirTableQuotite()
     };
     d.IndexIdentifiant = 2;
     d.Dispositions = {
-        {true, {2, 0, 108}, 216, VersLocalQuotite, nullptr},
-        {true, {4, 0, 99}, 420, VersLocalQuotite, nullptr},
-        {false, {}, TailleReseauQuotite, VersLocalQuotite, nullptr},
+        {true, {2, 0, 108}, 216, VersLocal, nullptr},
+        {true, {4, 0, 99}, 420, VersLocal, nullptr},
+        {false, {}, TailleReseauQuotite, VersLocal, nullptr},
     };
-    d.VersReseau = VersReseauQuotite;
+    d.VersReseau = VersReseau;
     d.CreationsParDefaut = CreerQuotitesParDefaut;
     return d;
-}
-
-// The resource record of `numero` (false when not a live record); the
-// resource position is kept.
-bool LireRessourceQuotite(uint32_t numero, TypeRessource& r)
-{
-    TTableModele& t = TableRessource();
-    return t.Existe() && numero != 0 && XiLire(t.Handle(), numero, &r);
 }
 
 bool LireStatut(uint32_t numero, TypeStatut& s)
@@ -82,16 +75,18 @@ void Repartir(TypeQuotite& q, const TypeDomaineHebdomadaire& semaines, int32_t v
         q.Valeurs[s] = semaines.Contient(s + 1) ? valeur : 0;
 }
 
+} // namespace quotite
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Quotite, TypeQuotite, DefinirTableQuotite)
+QZ_DEFINIR_UNITE_TABLE(Quotite, TypeQuotite, quotite::Definir)
 
 void InitialiserQuotite(uint32_t professeur)
 {
+    using namespace quotite;
     TableQuotite().Initialiser();
     TypeQuotite& q = QuotiteCourant();
     TypeRessource r{};
-    const bool avecProfesseur = LireRessourceQuotite(professeur, r);
+    const bool avecProfesseur = LireRessource(professeur, r);
     if (ParametresBase().ActivationCFA) {
         int32_t v = 0;
         TypeDomaineHebdomadaire semaines;
@@ -129,7 +124,7 @@ bool CreerQuotite(uint32_t professeur)
     if (!t.Existe())
         return false;
     TypeRessource r{};
-    if (!LireRessourceQuotite(professeur, r))
+    if (!LireRessource(professeur, r))
         return false;
     uint8_t requete[4];
     PoserI32(requete, r.Identifiant);
@@ -171,7 +166,7 @@ bool AffecterQuotiteProfesseur(int32_t valeur)
         if (!SelectionnerQuotiteProfesseur(professeur) && !CreerQuotite(professeur))
             return false;
         TypeRessource r{};
-        LireRessourceQuotite(professeur, r);
+        LireRessource(professeur, r);
         TypeQuotite& q = QuotiteCourant();
         TypeDomaineHebdomadaire semaines;
         for (int32_t k = 0; k < SemainesQuotite; ++k)
@@ -182,7 +177,7 @@ bool AffecterQuotiteProfesseur(int32_t valeur)
         int32_t a = r.ValeurC;
         if (ApportProfesseurAnnuel)
             a /= ParametresBase().ActivationCFA ? 41 : SemainesQuotite;
-        Repartir(q, semaines, a);
+        quotite::Repartir(q, semaines, a);
         if (!XiModifier(t.Handle()) || XiStatut() != 0)
             return false;
         s.MarquerArticleModifie(1, t.NumeroTable());

@@ -17,28 +17,13 @@
 #include <vector>
 
 namespace {
+namespace relationapportperiode {
 
 const char* const TexteRessource = "Impossible d'acc\xE9" "der \xE0 la ressource";
 const char* const TexteApport = "Impossible d'acc\xE9" "der \xE0 l'apport mati\xE8re";
 const char* const TexteCalendrier = "Impossible d'acc\xE9" "der au calendrier";
 
-bool VivantRelationApportPeriode(TTableModele& table, uint32_t numero)
-{
-    if (!table.Existe() || numero == 0)
-        return false;
-    std::vector<uint8_t> tampon(static_cast<std::size_t>(XiTailleEnregistrement(table.Handle())));
-    return XiLire(table.Handle(), numero, tampon.data());
-}
-
-bool Conclure(const char* contexte, std::vector<std::string> textes)
-{
-    if (textes.empty())
-        return true;
-    DefinirErreursConversion(contexte, std::move(textes));
-    return false;
-}
-
-bool VersLocalRelationApportPeriode(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
     TypeRelationApportPeriode& r = *static_cast<TypeRelationApportPeriode*>(destination);
@@ -56,10 +41,10 @@ bool VersLocalRelationApportPeriode(const void* source, void* destination, int32
         textes.emplace_back(TexteCalendrier);
     r.Periode = calendrier == 0 ? 0 : LireI32(s + 12);
     r.Coche = s[16];
-    return Conclure("Export TNetRelationApportPeriode", std::move(textes));
+    return ConclureConversion("Export TNetRelationApportPeriode", std::move(textes));
 }
 
-bool VersReseauRelationApportPeriode(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
 {
     const TypeRelationApportPeriode& r = *static_cast<const TypeRelationApportPeriode*>(source);
     auto* d = static_cast<uint8_t*>(destination);
@@ -73,7 +58,7 @@ bool VersReseauRelationApportPeriode(const void* source, void* destination, int3
     const int32_t calendrier = r.Calendrier == 0 ? 0 : IdentifiantDeReference(SlotCalendrier, r.Calendrier);
     if (r.Calendrier != 0 && calendrier == 0)
         textes.emplace_back(TexteCalendrier);
-    if (!Conclure("Import TNetRelationApportPeriode", std::move(textes)))
+    if (!ConclureConversion("Import TNetRelationApportPeriode", std::move(textes)))
         return false;
     std::fill(d, d + TailleReseauRelationApportPeriode, uint8_t{0});
     PoserI32(d, ressource);
@@ -84,7 +69,7 @@ bool VersReseauRelationApportPeriode(const void* source, void* destination, int3
     return true;
 }
 
-TDefinitionTable DefinirTableRelationApportPeriode()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".RAP";
@@ -101,8 +86,8 @@ TDefinitionTable DefinirTableRelationApportPeriode()
     };
     d.IndexIdentifiant = 1;
     d.Dispositions = {
-        {false, {}, TailleReseauRelationApportPeriode, VersLocalRelationApportPeriode, "TNetRelationApportPeriode"}};
-    d.VersReseau = VersReseauRelationApportPeriode;
+        {false, {}, TailleReseauRelationApportPeriode, VersLocal, "TNetRelationApportPeriode"}};
+    d.VersReseau = VersReseau;
     d.CreationsParDefaut = CreerApportsPeriodeParDefaut;
     d.Verificateurs = {
         []() -> TVerificationArticle* { return new TVerificateurRessourceRelationApportPeriode; },
@@ -142,12 +127,7 @@ void SupprimerDe(uint32_t code, TTableModele& proprietaire, uint32_t numero, int
 bool CourantVivant()
 {
     TTableModele& t = TableApportPeriode();
-    return VivantRelationApportPeriode(t, t.NumeroCourant());
-}
-
-TErreurPossedee Erreur(const char* texte, uint32_t numero)
-{
-    return TErreurPossedee(new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)})));
+    return EnregistrementVivant(t, t.NumeroCourant());
 }
 
 TResultat* Supprimer(TOptionsVerificationArticle& options)
@@ -157,9 +137,10 @@ TResultat* Supprimer(TOptionsVerificationArticle& options)
     return nullptr;
 }
 
+} // namespace relationapportperiode
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(ApportPeriode, TypeRelationApportPeriode, DefinirTableRelationApportPeriode)
+QZ_DEFINIR_UNITE_TABLE(ApportPeriode, TypeRelationApportPeriode, relationapportperiode::Definir)
 
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurRessourceRelationApportPeriode, TVerificationArticle)
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurApportMatiereRelationApportPeriode, TVerificationArticle)
@@ -193,7 +174,7 @@ bool CocherApportPeriode(uint32_t ressource, uint32_t apport, bool coche)
     TChangementModele c = RequeteCreation(t, CM_CREER_RELATION_APPORT_PERIODE_COCHE, requete);
     c.Empiler = false;
     c.Condition = [&] {
-        return VivantRelationApportPeriode(res, ressource) && VivantRelationApportPeriode(app, apport);
+        return EnregistrementVivant(res, ressource) && EnregistrementVivant(app, apport);
     };
     const bool resultat = ExecuterChangement(c, [&] {
         bool fait = false;
@@ -245,33 +226,34 @@ void EffacerCalendrierApportPeriode()
 
 void SupprimerApportsPeriodeDeRessource(uint32_t ressource)
 {
+    using namespace relationapportperiode;
     SupprimerDe(CM_SUPPRIMER_RELATION_APPORT_PERIODE_DE_RESSOURCE, TableRessource(), ressource, 3);
 }
 
 void SupprimerApportsPeriodeDApport(uint32_t apport)
 {
-    SupprimerDe(CM_SUPPRIMER_RELATION_APPORT_PERIODE_D_APPORT, TableApportMatiere(), apport, 4);
+    relationapportperiode::SupprimerDe(CM_SUPPRIMER_RELATION_APPORT_PERIODE_D_APPORT, TableApportMatiere(), apport, 4);
 }
 
 bool ParcourirApportsPeriodeDeRessourceCourante(const std::function<bool()>& routine)
 {
     TTableModele& r = TableRessource();
-    return r.Existe() && RecordsDe(3, r.NumeroCourant(), routine);
+    return r.Existe() && relationapportperiode::RecordsDe(3, r.NumeroCourant(), routine);
 }
 
 bool ParcourirApportsPeriodeDApportCourant(const std::function<bool()>& routine)
 {
     TTableModele& a = TableApportMatiere();
-    return a.Existe() && RecordsDe(4, a.NumeroCourant(), routine);
+    return a.Existe() && relationapportperiode::RecordsDe(4, a.NumeroCourant(), routine);
 }
 
 TErreurPossedee TVerificateurRessourceRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
 {
-    if (!CourantVivant())
+    if (!relationapportperiode::CourantVivant())
         return nullptr;
     const uint32_t ressource = ApportPeriodeCourant().Ressource;
     if (!RessourceExiste(ressource))
-        return Erreur("Impossible d'acc\xE8" "der \xE0 la ressource no = ", ressource);
+        return ErreurReferenceAbsente("Impossible d'acc\xE8" "der \xE0 la ressource no = ", ressource);
     const uint8_t genre = GenreRessource(ressource);
     if (genre != GenreDiplome && genre != GenreTD && genre != GenreOption)
         return TErreurPossedee(new TErreur("Genre de ressource incompatible"));
@@ -280,32 +262,34 @@ TErreurPossedee TVerificateurRessourceRelationApportPeriode::VerifierArticle(TOp
 
 TResultat* TVerificateurRessourceRelationApportPeriode::InitialiserOptions(TOptionsVerificationArticle& options)
 {
-    return Supprimer(options);
+    return relationapportperiode::Supprimer(options);
 }
 
 TErreurPossedee TVerificateurApportMatiereRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
 {
+    using namespace relationapportperiode;
     if (!CourantVivant())
         return nullptr;
     const uint32_t apport = ApportPeriodeCourant().Apport;
-    if (VivantRelationApportPeriode(TableApportMatiere(), apport))
+    if (EnregistrementVivant(TableApportMatiere(), apport))
         return nullptr;
-    return Erreur("Impossible d'acc\xE8" "der \xE0 l'apport mati\xE8re no = ", apport);
+    return ErreurReferenceAbsente("Impossible d'acc\xE8" "der \xE0 l'apport mati\xE8re no = ", apport);
 }
 
 TResultat* TVerificateurApportMatiereRelationApportPeriode::InitialiserOptions(TOptionsVerificationArticle& options)
 {
-    return Supprimer(options);
+    return relationapportperiode::Supprimer(options);
 }
 
 TErreurPossedee TVerificateurCalendrierRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
 {
+    using namespace relationapportperiode;
     if (!CourantVivant())
         return nullptr;
     const uint32_t calendrier = ApportPeriodeCourant().Calendrier;
-    if (calendrier == 0 || VivantRelationApportPeriode(TableCalendrier(), calendrier))
+    if (calendrier == 0 || EnregistrementVivant(TableCalendrier(), calendrier))
         return nullptr;
-    return Erreur("Impossible d'acc\xE8" "der au calendrier no =", calendrier);
+    return ErreurReferenceAbsente("Impossible d'acc\xE8" "der au calendrier no =", calendrier);
 }
 
 TResultat* TVerificateurCalendrierRelationApportPeriode::InitialiserOptions(TOptionsVerificationArticle& options)
@@ -317,7 +301,7 @@ TResultat* TVerificateurCalendrierRelationApportPeriode::InitialiserOptions(TOpt
 
 TErreurPossedee TVerificateurCocheRelationApportPeriode::VerifierArticle(TOptionsVerificationArticle&)
 {
-    if (!CourantVivant())
+    if (!relationapportperiode::CourantVivant())
         return nullptr;
     const TypeRelationApportPeriode& r = ApportPeriodeCourant();
     if (!r.Coche)

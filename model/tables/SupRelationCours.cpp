@@ -22,29 +22,30 @@
 #include <vector>
 
 namespace {
+namespace relationcours {
 
-constexpr int32_t IndexPaireRelationCours = 1, IndexCours = 2, IndexIdentifiantRelationCours = 3;
+constexpr int32_t IndexPaire = 1, IndexCours = 2, IndexIdentifiant = 3;
 
 
 
-uint32_t NumeroDeRelationCours(TTableModele& table, int32_t identifiant)
+uint32_t NumeroDe(TTableModele& table, int32_t identifiant)
 {
     if (!table.Existe() || identifiant == 0)
         return 0;
     return table.NumeroDeIdentifiant(identifiant);
 }
 
-bool LireCoursRelationCours(uint32_t numero, TypeCours& c)
+bool LireCours(uint32_t numero, TypeCours& c)
 {
     return TableCours().Existe() && numero != 0 && XiLire(TableCours().Handle(), numero, &c);
 }
 
-bool VersLocalRelationCours(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
     auto& r = *static_cast<TypeRelationCours*>(destination);
-    const uint32_t ressource = NumeroDeRelationCours(TableRessource(), LireI32(s));
-    const uint32_t cours = NumeroDeRelationCours(TableCours(), LireI32(s + 4));
+    const uint32_t ressource = NumeroDe(TableRessource(), LireI32(s));
+    const uint32_t cours = NumeroDe(TableCours(), LireI32(s + 4));
     if (ressource == 0 || cours == 0) {
         std::vector<std::string> textes;
         if (ressource == 0)
@@ -63,7 +64,7 @@ bool VersLocalRelationCours(const void* source, void* destination, int32_t ident
     return true;
 }
 
-bool VersReseauRelationCours(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
 {
     const auto& r = *static_cast<const TypeRelationCours*>(source);
     if (r.NonTransmisRelation == 1)
@@ -89,7 +90,7 @@ void VisibiliteDuCoursDeRelation(uint32_t cours)
     t.Depiler();
 }
 
-TDefinitionTable DefinirTableRelationCours()
+TDefinitionTable Definir()
 {
     const TSegmentIndex ressource{offsetof(TypeRelationCours, RessourceRelation), 4, ComparerCardinaux};
     const TSegmentIndex cours{offsetof(TypeRelationCours, CoursRelation), 4, ComparerCardinaux};
@@ -103,9 +104,9 @@ TDefinitionTable DefinirTableRelationCours()
         {{cours, genre, ressource}, false},
         {{{offsetof(TypeRelationCours, IdentifiantRelation), 4, ComparerEntiers32}}, false},
     };
-    d.IndexIdentifiant = IndexIdentifiantRelationCours;
-    d.Dispositions = {{false, {}, TailleReseauRelationCours, VersLocalRelationCours, "TNetRelationCours"}};
-    d.VersReseau = VersReseauRelationCours;
+    d.IndexIdentifiant = IndexIdentifiant;
+    d.Dispositions = {{false, {}, TailleReseauRelationCours, VersLocal, "TNetRelationCours"}};
+    d.VersReseau = VersReseau;
     d.CreationsParDefaut = ValeursParDefautRelationsCours;
     // The relation's resource waits for its occupation values: before a
     // change or a deletion, after a creation.
@@ -138,7 +139,7 @@ std::vector<uint32_t> NumerosPaireRelationCours(uint32_t ressource, uint32_t cou
             static_cast<uint32_t>(static_cast<const TypeRelationCours*>(XiTravail(p.Table()))->IdentifiantRelation));
         return false;
     };
-    p.Parcourir(IndexIdentifiantRelationCours);
+    p.Parcourir(IndexIdentifiant);
     return numeros;
 }
 
@@ -177,9 +178,10 @@ bool Recrire()
     return true;
 }
 
+} // namespace relationcours
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationCours, TypeRelationCours, DefinirTableRelationCours)
+QZ_DEFINIR_UNITE_TABLE(RelationCours, TypeRelationCours, relationcours::Definir)
 
 TypeHandleXi CreerTableRelationsCours(bool indexUnique)
 {
@@ -190,7 +192,7 @@ TypeHandleXi CreerTableRelationsCours(bool indexUnique)
         const int32_t index = static_cast<int32_t>(i) + 1;
         const std::vector<TSegmentIndex>& segments = d.Index[i].Segments;
         XiDefinirIndex(h, index, static_cast<int32_t>(segments.size()),
-                       index == IndexCours ? indexUnique : d.Index[i].Unique);
+                       index == relationcours::IndexCours ? indexUnique : d.Index[i].Unique);
         for (std::size_t k = 0; k < segments.size(); ++k)
             XiDefinirSegmentDecalage(h, index, static_cast<int32_t>(k) + 1, segments[k].Decalage,
                                      segments[k].Longueur, segments[k].Comparateur);
@@ -205,6 +207,7 @@ void LibererTableRelationsCours(TypeHandleXi& table)
 }
 
 namespace {
+namespace relationcours {
 
 // The walkers' tables between two walks, by uniqueness of index 2: a walk
 // over a pair took three times as long when it made and freed its table.
@@ -267,17 +270,18 @@ TReserveTablesRelationsCours* ReserveTablesRelationsCours()
     return &reserve;
 }
 
+} // namespace relationcours
 } // namespace
 
 TParcoursRelationsCours::TParcoursRelationsCours(bool indexUnique) : indexUnique_(indexUnique)
 {
-    TReserveTablesRelationsCours* reserve = ReserveTablesRelationsCours();
+    relationcours::TReserveTablesRelationsCours* reserve = relationcours::ReserveTablesRelationsCours();
     table_ = reserve != nullptr ? reserve->Prendre(indexUnique) : CreerTableRelationsCours(indexUnique);
 }
 
 TParcoursRelationsCours::~TParcoursRelationsCours()
 {
-    if (TReserveTablesRelationsCours* reserve = ReserveTablesRelationsCours())
+    if (relationcours::TReserveTablesRelationsCours* reserve = relationcours::ReserveTablesRelationsCours())
         reserve->Rendre(table_, indexUnique_);
     else
         LibererTableRelationsCours(table_);
@@ -290,12 +294,12 @@ bool TParcoursRelationsCours::Copier(const TypeRelationCours& relation, uint32_t
     copie.IdentifiantRelation = static_cast<int32_t>(numero);
     if (XiInserer(table_))
         return true;
-    if (XiStatut() != -2 || XiIndexDoublon() != IndexCours)
+    if (XiStatut() != -2 || XiIndexDoublon() != relationcours::IndexCours)
         return false;
     // A second relation of the same resource: its weeks go to the first
     // one's entry.
     const TypeRelationCours doublon = copie;
-    const uint32_t existante = XiNumeroDeCle(table_, IndexCours, &doublon);
+    const uint32_t existante = XiNumeroDeCle(table_, relationcours::IndexCours, &doublon);
     if (existante == 0 || !XiAllerA(table_, existante))
         return false;
     auto& entree = *static_cast<TypeRelationCours*>(XiTravail(table_));
@@ -311,7 +315,7 @@ int32_t TParcoursRelationsCours::CollecterRelationsDuCours(uint32_t cours)
     int32_t n = 0;
     TypeRelationCours cle{};
     cle.CoursRelation = cours;
-    t.Parcourir(IndexCours, 1, &cle,
+    t.Parcourir(relationcours::IndexCours, 1, &cle,
                 [&] { return n += Copier(RelationCoursCourant(), t.NumeroCourant()) ? 1 : 0, false; });
     return n;
 }
@@ -325,7 +329,7 @@ int32_t TParcoursRelationsCours::CollecterRelationsRessourceCours(uint32_t resso
     TypeRelationCours cle{};
     cle.RessourceRelation = ressource;
     cle.CoursRelation = cours;
-    t.Parcourir(IndexPaireRelationCours, 2, &cle,
+    t.Parcourir(relationcours::IndexPaire, 2, &cle,
                 [&] { return n += Copier(RelationCoursCourant(), t.NumeroCourant()) ? 1 : 0, false; });
     return n;
 }
@@ -389,6 +393,7 @@ void ValeursParDefautRelationsCours()
 
 bool AjouterRessourceAuCours(uint32_t cours, uint32_t ressource, const TypeDomaineHebdomadaire& semaines)
 {
+    using namespace relationcours;
     TTableModele& t = TableRelationCours();
     if (!t.Existe())
         return false;
@@ -397,7 +402,7 @@ bool AjouterRessourceAuCours(uint32_t cours, uint32_t ressource, const TypeDomai
         RequeteCreation(t, CM_AJOUTER_RESSOURCE_AU_COURS, BlocCoursRessource(cours, ressource, semaines)), [&] {
         TypeCours c{};
         TypeRessource r{};
-        if (!LireCoursRelationCours(cours, c) || !RessourceExiste(ressource) ||
+        if (!LireCours(cours, c) || !RessourceExiste(ressource) ||
             !XiLire(TableRessource().Handle(), ressource, &r))
             return false;
         const bool groupe = r.Genre == GenreSalle && r.ReferenceA != 1;
@@ -422,12 +427,13 @@ bool AjouterRessourceAuCours(uint32_t cours, uint32_t ressource, const TypeDomai
 
 bool ModifierDomaineRelationCours(const TypeDomaineHebdomadaire& semaines)
 {
+    using namespace relationcours;
     TTableModele& t = TableRelationCours();
     if (!t.Existe() || t.NumeroCourant() == 0 || !DroitModifierCours())
         return false;
     TGardeTraitementModele garde(CM_MODIFIER_DOMAINE_RELATION_COURS);
     TypeCours c{};
-    if (!LireCoursRelationCours(RelationCoursCourant().CoursRelation, c))
+    if (!LireCours(RelationCoursCourant().CoursRelation, c))
         return false;
     // The answer names the relation, which becomes current; with no week
     // left the server removed it, which is done.
@@ -462,7 +468,7 @@ bool RetirerRelationCours(bool avecEnfants)
         const TypeRelationCours r = RelationCoursCourant();
         const uint32_t numero = t.NumeroCourant();
         TypeCours c{};
-        if (avecEnfants && LireCoursRelationCours(r.CoursRelation, c) && c.GenreCours == 0) {
+        if (avecEnfants && relationcours::LireCours(r.CoursRelation, c) && c.GenreCours == 0) {
             // The children's relation of the same resource and occurrence.
             const int32_t occurrence = OccurrenceRelationCourante();
             TTableModele& cours = TableCours();
@@ -505,11 +511,11 @@ bool RetirerRessourceDuCours(uint32_t cours, uint32_t ressource, const TypeDomai
     TTableModele& t = TableRelationCours();
     if (!t.Existe())
         return false;
-    std::vector<uint8_t> bloc = BlocCoursRessource(cours, ressource, semaines);
+    std::vector<uint8_t> bloc = relationcours::BlocCoursRessource(cours, ressource, semaines);
     for (int i = 0; i < 7; ++i)
         bloc[15 + static_cast<std::size_t>(i)] = semainesTraitement.octets[i];
     return ExecuterChangement(Requete(CM_RETIRER_RESSOURCE_DU_COURS, 0, bloc), [&] {
-        const std::vector<uint32_t> numeros = NumerosPaireRelationCours(ressource, cours);
+        const std::vector<uint32_t> numeros = relationcours::NumerosPaireRelationCours(ressource, cours);
         if (numeros.empty())
             return false;
         t.Empiler();
@@ -577,7 +583,7 @@ bool AllerARelationCoursRessource(uint32_t cours, uint32_t ressource, int32_t n)
 {
     if (!TableRelationCours().Existe() || n < 1)
         return false;
-    const std::vector<uint32_t> numeros = NumerosPaireRelationCours(ressource, cours);
+    const std::vector<uint32_t> numeros = relationcours::NumerosPaireRelationCours(ressource, cours);
     return static_cast<std::size_t>(n) <= numeros.size() &&
            TableRelationCours().AllerA(numeros[static_cast<std::size_t>(n - 1)]);
 }
@@ -586,11 +592,12 @@ int32_t NombreOccurrencesRessourceDansCours(uint32_t ressource, uint32_t cours)
 {
     if (!TableRelationCours().Existe())
         return 0;
-    return static_cast<int32_t>(NumerosPaireRelationCours(ressource, cours).size());
+    return static_cast<int32_t>(relationcours::NumerosPaireRelationCours(ressource, cours).size());
 }
 
 int32_t OccurrenceRelationCourante()
 {
+    using namespace relationcours;
     TTableModele& t = TableRelationCours();
     if (!t.Existe() || t.NumeroCourant() == 0)
         return 0;
@@ -603,6 +610,7 @@ int32_t OccurrenceRelationCourante()
 
 bool AllerARelationOccurrenceCourante(uint32_t cours)
 {
+    using namespace relationcours;
     TTableModele& t = TableRelationCours();
     if (!t.Existe() || t.NumeroCourant() == 0)
         return false;
@@ -622,7 +630,7 @@ void RelationsRessourceCours(uint32_t ressource, uint32_t cours, TypeEnsembleTri
         EnsembleAjouter(static_cast<uint32_t>(entree.IdentifiantRelation), ensemble);
         return false;
     };
-    p.Parcourir(IndexIdentifiantRelationCours);
+    p.Parcourir(relationcours::IndexIdentifiant);
 }
 
 bool RessourcePresenteDansCours(uint32_t cours, const TypeDomaineHebdomadaire& semaines)
@@ -644,7 +652,7 @@ bool RessourcePresenteDansCours(uint32_t cours, const TypeDomaineHebdomadaire& s
     p.Semaines = semaines * occupees;
     p.CollecterRelationsRessourceCours(ressources.NumeroCourant(), cours);
     p.Methode = [](void*) { return true; };
-    return p.Parcourir(IndexIdentifiantRelationCours);
+    return p.Parcourir(relationcours::IndexIdentifiant);
 }
 
 bool RessourceCouranteDansCoursCourant()
@@ -661,7 +669,7 @@ bool RessourceCouranteDansCoursCourant()
     p.Semaines = c.Domaine;
     p.CollecterRelationsRessourceCours(ressources.NumeroCourant(), cours.NumeroCourant());
     p.Methode = [](void*) { return true; };
-    return p.Parcourir(IndexIdentifiantRelationCours);
+    return p.Parcourir(relationcours::IndexIdentifiant);
 }
 
 int32_t NombreDiplomesTDOptionsDuCours(uint32_t cours)
@@ -675,7 +683,7 @@ int32_t NombreDiplomesTDOptionsDuCours(uint32_t cours)
         n += genre == GenreDiplome || genre == GenreTD || genre == GenreOption ? 1 : 0;
         return false;
     };
-    p.Parcourir(IndexCours);
+    p.Parcourir(relationcours::IndexCours);
     return n;
 }
 
@@ -704,7 +712,7 @@ void OccupationSalleParSemaine(uint32_t salle, std::array<int32_t, 52>& occupati
                     ++occupations[static_cast<std::size_t>(semaine - 1)];
         return false;
     };
-    p.Parcourir(IndexCours);
+    p.Parcourir(relationcours::IndexCours);
 }
 
 int32_t NombreRessourcesPresentesCours()
@@ -723,7 +731,7 @@ int32_t NombreRessourcesPresentesCours()
         n += static_cast<const TypeRelationCours*>(XiTravail(p.Table()))->NonTransmisRelation != 1 ? 1 : 0;
         return false;
     };
-    p.Parcourir(IndexCours);
+    p.Parcourir(relationcours::IndexCours);
     return n;
 }
 
@@ -755,7 +763,7 @@ bool ParcourirRelationsDuCours(uint32_t cours, const std::function<bool()>& rout
     TParcoursRelationsCours p;
     p.SauverRelation = sauver;
     p.CollecterRelationsDuCours(cours);
-    return ParcourirRelationsAvec(p, IndexCours, routine);
+    return relationcours::ParcourirRelationsAvec(p, relationcours::IndexCours, routine);
 }
 
 bool ParcourirRelationsDuCoursCourant(const std::function<bool()>& routine, bool sauver)
@@ -774,7 +782,7 @@ bool ParcourirRelationsRessourceCours(uint32_t ressource, uint32_t cours, const 
     TParcoursRelationsCours p;
     p.SauverRelation = sauver;
     p.CollecterRelationsRessourceCours(ressource, cours);
-    return ParcourirRelationsAvec(p, IndexIdentifiantRelationCours, routine);
+    return relationcours::ParcourirRelationsAvec(p, relationcours::IndexIdentifiant, routine);
 }
 
 bool ParcourirRelationsRessourceCouranteCours(uint32_t cours, const std::function<bool()>& routine, bool sauver)

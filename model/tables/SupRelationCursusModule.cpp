@@ -17,39 +17,32 @@
 #include <vector>
 
 namespace {
+namespace relationcursusmodule {
 
 constexpr int32_t Cursus = offsetof(TypeRelationCursusModule, Cursus);
 constexpr int32_t Module = offsetof(TypeRelationCursusModule, Module);
 
-const std::vector<TChampReseau> ChampsRelationCursusModule = {ChampReference(0, SlotCursus, Cursus),
-                                                              ChampReference(4, SlotModule, Module)};
+const std::vector<TChampReseau> Champs = {ChampReference(0, SlotCursus, Cursus),
+                                          ChampReference(4, SlotModule, Module)};
 
 // The record number of the record of `table` with that identifier, 0 when
 // none; the table's position is kept.
-uint32_t NumeroDeRelationCursusModule(TTableModele& table, int32_t identifiant)
+uint32_t NumeroDe(TTableModele& table, int32_t identifiant)
 {
     if (!table.Existe())
         return 0;
     return table.NumeroDeIdentifiant(identifiant);
 }
 
-bool VivantRelationCursusModule(TTableModele& table, uint32_t numero)
-{
-    if (!table.Existe() || numero == 0)
-        return false;
-    std::vector<uint8_t> tampon(static_cast<std::size_t>(XiTailleEnregistrement(table.Handle())));
-    return XiLire(table.Handle(), numero, tampon.data());
-}
-
 // Both references must name live records: a relation to a curriculum or a
 // module the base does not hold is not applied, and the table's error says
 // which is missing.
-bool VersLocalRelationCursusModule(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
     auto* r = static_cast<TypeRelationCursusModule*>(destination);
-    const uint32_t cursus = NumeroDeRelationCursusModule(TableCursus(), LireI32(s));
-    const uint32_t module = NumeroDeRelationCursusModule(TableModule(), LireI32(s + 4));
+    const uint32_t cursus = NumeroDe(TableCursus(), LireI32(s));
+    const uint32_t module = NumeroDe(TableModule(), LireI32(s + 4));
     if (cursus == 0 || module == 0) {
         std::vector<std::string> textes;
         if (cursus == 0)
@@ -67,7 +60,7 @@ bool VersLocalRelationCursusModule(const void* source, void* destination, int32_
 
 // The search on the identifier index; on failure the table stays where it
 // stopped.
-bool SelectionParIdentifiantRelationCursusModule(TTableModele& t, int32_t identifiant)
+bool SelectionParIdentifiant(TTableModele& t, int32_t identifiant)
 {
     if (!t.Existe())
         return false;
@@ -76,7 +69,7 @@ bool SelectionParIdentifiantRelationCursusModule(TTableModele& t, int32_t identi
     return XiStatut() == 1;
 }
 
-TDefinitionTable DefinirTableRelationCursusModule()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".RCM";
@@ -90,9 +83,9 @@ TDefinitionTable DefinirTableRelationCursusModule()
         {{{offsetof(TypeRelationCursusModule, Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 3;
-    d.Dispositions = {{false, {}, TailleReseauRelationCursusModule, VersLocalRelationCursusModule, "TNetRelationCursusModule", ChampsRelationCursusModule}};
+    d.Dispositions = {{false, {}, TailleReseauRelationCursusModule, VersLocal, "TNetRelationCursusModule", Champs}};
     d.CreationsParDefaut = CreerRelationsCursusModuleParDefaut;
-    d.SelectionParIdentifiant = SelectionParIdentifiantRelationCursusModule;
+    d.SelectionParIdentifiant = SelectionParIdentifiant;
     d.Verificateurs = {
         []() -> TVerificationArticle* { return new TVerificateurCursusRelationCursusModule; },
         []() -> TVerificationArticle* { return new TVerificateurModuleRelationCursusModule; },
@@ -100,7 +93,7 @@ TDefinitionTable DefinirTableRelationCursusModule()
     return d;
 }
 
-bool RelationsDeRelationCursusModule(int32_t index, uint32_t numero, const std::function<bool()>& routine)
+bool RelationsDe(int32_t index, uint32_t numero, const std::function<bool()>& routine)
 {
     TTableModele& t = TableRelationCursusModule();
     if (!t.Existe() || numero == 0)
@@ -122,12 +115,12 @@ bool ModuleRepete(uint32_t module, const TApportMatiere& a)
 TErreurPossedee VerifierReference(TTableModele& table, uint32_t TypeRelationCursusModule::*champ, const char* texte)
 {
     TTableModele& r = TableRelationCursusModule();
-    if (!VivantRelationCursusModule(r, r.NumeroCourant()))
+    if (!EnregistrementVivant(r, r.NumeroCourant()))
         return nullptr; // deleted by the other rule's correction
     const uint32_t numero = RelationCursusModuleCourant().*champ;
-    if (VivantRelationCursusModule(table, numero))
+    if (EnregistrementVivant(table, numero))
         return nullptr;
-    return TErreurPossedee(new TErreur(Format("%s%d", {std::string(texte), static_cast<int64_t>(numero)})));
+    return ErreurReferenceAbsente(texte, numero);
 }
 
 TResultat* Corriger(TOptionsVerificationArticle& options)
@@ -137,9 +130,10 @@ TResultat* Corriger(TOptionsVerificationArticle& options)
     return nullptr;
 }
 
+} // namespace relationcursusmodule
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationCursusModule, TypeRelationCursusModule, DefinirTableRelationCursusModule)
+QZ_DEFINIR_UNITE_TABLE(RelationCursusModule, TypeRelationCursusModule, relationcursusmodule::Definir)
 
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurCursusRelationCursusModule, TVerificationArticle)
 QZ_DEFINIR_CLASSE_ABSTRAITE(TVerificateurModuleRelationCursusModule, TVerificationArticle)
@@ -168,7 +162,7 @@ bool CreerRelationCursusModule(uint32_t cursus, uint32_t module)
     TChangementModele changement = RequeteCreation(t, CM_CREER_RELATIONCURSUSMODULE, requete);
     changement.Empiler = false;
     changement.Condition = [&] {
-        return VivantRelationCursusModule(c, cursus) && VivantRelationCursusModule(m, module);
+        return EnregistrementVivant(c, cursus) && EnregistrementVivant(m, module);
     };
     const bool resultat = ExecuterChangement(changement, [&] {
         if (ModulesDuCursusPartagentApport(cursus, module) || CursusEtModulePartagentApport(cursus, module))
@@ -201,7 +195,7 @@ bool SupprimerRelationCursusModule()
             return false;
         });
     }));
-    return !VivantRelationCursusModule(t, numero);
+    return !EnregistrementVivant(t, numero);
 }
 
 void SupprimerRelationsCursusModuleDeCursus(uint32_t cursus)
@@ -236,7 +230,7 @@ bool ParcourirRelationsCursusModuleDuCursusCourant(const std::function<bool()>& 
         return false;
     const uint32_t cursus = c.NumeroCourant();
     c.Empiler();
-    const bool arrete = RelationsDeRelationCursusModule(1, cursus, routine);
+    const bool arrete = relationcursusmodule::RelationsDe(1, cursus, routine);
     c.Depiler();
     return arrete;
 }
@@ -259,7 +253,7 @@ bool ParcourirRelationsCursusModuleDuModuleCourant(const std::function<bool()>& 
         return false;
     const uint32_t module = m.NumeroCourant();
     m.Empiler();
-    const bool arrete = RelationsDeRelationCursusModule(2, module, routine);
+    const bool arrete = relationcursusmodule::RelationsDe(2, module, routine);
     m.Depiler();
     return arrete;
 }
@@ -269,35 +263,36 @@ bool ModulesDuCursusPartagentApport(uint32_t cursus, uint32_t module)
     return ParcourirRelationsCursusModuleDuCursus(cursus, [module] {
         const uint32_t autre = RelationCursusModuleCourant().Module;
         return autre != module && ParcourirApportsMatiereElement(GenreApportModule, autre, [module](const TApportMatiere& a) {
-                   return ModuleRepete(module, a);
+                   return relationcursusmodule::ModuleRepete(module, a);
                });
     });
 }
 
 bool CursusEtModulePartagentApport(uint32_t cursus, uint32_t module)
 {
+    using namespace relationcursusmodule;
     return ParcourirApportsMatiereElement(GenreApportCursus, cursus,
                                           [module](const TApportMatiere& a) { return ModuleRepete(module, a); });
 }
 
 TErreurPossedee TVerificateurCursusRelationCursusModule::VerifierArticle(TOptionsVerificationArticle&)
 {
-    return VerifierReference(TableCursus(), &TypeRelationCursusModule::Cursus,
-                             "Impossible d'acc\xE8" "der au cursus = ");
+    return relationcursusmodule::VerifierReference(TableCursus(), &TypeRelationCursusModule::Cursus,
+                                                   "Impossible d'acc\xE8" "der au cursus = ");
 }
 
 TResultat* TVerificateurCursusRelationCursusModule::InitialiserOptions(TOptionsVerificationArticle& options)
 {
-    return Corriger(options);
+    return relationcursusmodule::Corriger(options);
 }
 
 TErreurPossedee TVerificateurModuleRelationCursusModule::VerifierArticle(TOptionsVerificationArticle&)
 {
-    return VerifierReference(TableModule(), &TypeRelationCursusModule::Module,
-                             "Impossible d'acc\xE8" "der au module = ");
+    return relationcursusmodule::VerifierReference(TableModule(), &TypeRelationCursusModule::Module,
+                                                   "Impossible d'acc\xE8" "der au module = ");
 }
 
 TResultat* TVerificateurModuleRelationCursusModule::InitialiserOptions(TOptionsVerificationArticle& options)
 {
-    return Corriger(options);
+    return relationcursusmodule::Corriger(options);
 }

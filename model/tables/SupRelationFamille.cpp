@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+namespace relationfamille {
 
 constexpr int32_t SlotElementsMatieres = 11, SlotElementsEleves = 7, SlotElementsCursus = 13, SlotElementsModules = 14,
                   SlotElementsRessources = 18;
@@ -45,7 +46,7 @@ bool GenreFamille(uint32_t numero, uint8_t& genre)
     return true;
 }
 
-bool LireRelationFamille(const void* source, void* destination, int32_t identifiant, bool avant2019)
+bool Lire(const void* source, void* destination, int32_t identifiant, bool avant2019)
 {
     const auto* reseau = static_cast<const uint8_t*>(source);
     const uint32_t sousFamille = NumeroDeReference(SlotSousFamille, LireI32(reseau + 8), 0);
@@ -69,15 +70,15 @@ bool LireRelationFamille(const void* source, void* destination, int32_t identifi
 
 bool VersLocalAvant2019(const void* s, void* d, int32_t id, uint8_t)
 {
-    return LireRelationFamille(s, d, id, true);
+    return Lire(s, d, id, true);
 }
 
-bool VersLocalCourantRelationFamille(const void* s, void* d, int32_t id, uint8_t)
+bool VersLocalCourant(const void* s, void* d, int32_t id, uint8_t)
 {
-    return LireRelationFamille(s, d, id, false);
+    return Lire(s, d, id, false);
 }
 
-bool VersReseauRelationFamille(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
 {
     const auto* r = static_cast<const TypeRelationFamille*>(source);
     auto* reseau = static_cast<uint8_t*>(destination);
@@ -108,7 +109,7 @@ void MettreAJourCoursDeRelation(const TypeRelationFamille& r)
     m.Depiler();
 }
 
-TDefinitionTable DefinirTableRelationFamille()
+TDefinitionTable Definir()
 {
     constexpr int32_t Element = offsetof(TypeRelationFamille, Element);
     constexpr int32_t Famille = offsetof(TypeRelationFamille, Famille);
@@ -127,9 +128,9 @@ TDefinitionTable DefinirTableRelationFamille()
     d.IndexIdentifiant = 4;
     d.Dispositions = {
         {true, {2, 0, 19}, TailleReseauRelationFamille, VersLocalAvant2019, nullptr},
-        {false, {}, TailleReseauRelationFamille, VersLocalCourantRelationFamille, nullptr},
+        {false, {}, TailleReseauRelationFamille, VersLocalCourant, nullptr},
     };
-    d.VersReseau = VersReseauRelationFamille;
+    d.VersReseau = VersReseau;
     d.PileUnite = true;
     d.CreationsParDefaut = CreerRelationsFamilleParDefaut;
     d.AvantModification = [](const uint8_t*, void* local, uint8_t genre) {
@@ -160,9 +161,10 @@ bool ChercherRelation(uint32_t famille, uint32_t element)
     return XiStatut() == 1;
 }
 
+} // namespace relationfamille
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationFamille, TypeRelationFamille, DefinirTableRelationFamille)
+QZ_DEFINIR_UNITE_TABLE(RelationFamille, TypeRelationFamille, relationfamille::Definir)
 
 std::function<void()> MiseAJourRessourcesDuCours = [] {
     ParcourirRessourcesDuCours(
@@ -175,6 +177,7 @@ std::function<void()> MiseAJourRessourcesDuCours = [] {
 
 int32_t SlotElementsDuGenre(uint8_t genre)
 {
+    using namespace relationfamille;
     switch (genre) {
     case GenreFamilleMatiere:
         return SlotElementsMatieres;
@@ -203,10 +206,10 @@ bool CreerRelationFamille(uint32_t sousFamille, uint32_t element)
     s.Empiler();
     bool resultat = false;
     uint8_t genre = 0;
-    if (s.AllerA(sousFamille) && GenreFamille(SousFamilleCourant().Famille, genre)) {
+    if (s.AllerA(sousFamille) && relationfamille::GenreFamille(SousFamilleCourant().Famille, genre)) {
         const uint32_t famille = SousFamilleCourant().Famille;
         t.Empiler();
-        const bool dejaClasse = ChercherRelation(famille, element);
+        const bool dejaClasse = relationfamille::ChercherRelation(famille, element);
         t.Depiler();
         if (!dejaClasse) {
             std::vector<uint8_t> requete(8, 0);
@@ -235,7 +238,7 @@ bool SupprimerRelationFamille(uint32_t famille, uint32_t element)
     if (!t.Existe())
         return false;
     t.Empiler();
-    const bool resultat = ChercherRelation(famille, element) && SupprimerRelationFamilleCourante();
+    const bool resultat = relationfamille::ChercherRelation(famille, element) && SupprimerRelationFamilleCourante();
     t.Depiler();
     return resultat;
 }
@@ -246,7 +249,7 @@ void SupprimerRelationsFamilleDeElement(uint32_t element, uint8_t genre)
     requete[0] = genre;
     PoserI32(requete.data() + 4, IdentifiantDeReference(SlotElementsDuGenre(genre), element));
     static_cast<void>(ExecuterChangement(Requete(CM_SUPPRIMER_RELATIONS_FAMILLE_ELEMENT_DU_GENRE, 0, requete), [&] {
-        TTableModele* e = TableElements(genre);
+        TTableModele* e = relationfamille::TableElements(genre);
         if (!e || !e->Existe())
             return true;
         e->Empiler();
@@ -283,7 +286,7 @@ bool ParcourirRelationsFamilleDeSousFamilleCourante(const std::function<bool()>&
 
 bool ParcourirRelationsFamilleDeElement(uint8_t genre, const std::function<bool()>& routine)
 {
-    TTableModele* e = TableElements(genre);
+    TTableModele* e = relationfamille::TableElements(genre);
     TTableModele& s = TableSousFamille();
     TTableModele& f = TableFamille();
     if (!e || !e->Existe() || e->NumeroCourant() == 0 || !s.Existe() || !f.Existe())

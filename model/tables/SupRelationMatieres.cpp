@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace {
+namespace relationmatieres {
 
 constexpr int32_t A = offsetof(TypeRelationMatieres, MatiereA);
 constexpr int32_t B = offsetof(TypeRelationMatieres, MatiereB);
@@ -38,7 +39,7 @@ bool VersLocalAvant4099(const void* source, void* destination, int32_t identifia
 }
 
 // Both identifiers must name a subject.
-bool VersLocalCourantRelationMatieres(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* s = static_cast<const uint8_t*>(source);
     const uint32_t a = NumeroMatiereDeIdentifiant(LireI32(s));
@@ -52,7 +53,7 @@ bool VersLocalCourantRelationMatieres(const void* source, void* destination, int
     return true;
 }
 
-bool VersReseauRelationMatieres(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
 {
     const auto* r = static_cast<const TypeRelationMatieres*>(source);
     if (!MatiereVivante(r->MatiereA) || !MatiereVivante(r->MatiereB))
@@ -64,7 +65,7 @@ bool VersReseauRelationMatieres(const void* source, void* destination, int32_t, 
 }
 
 // No record is current when the identifier is not found.
-bool SelectionParIdentifiantRelationMatieres(TTableModele& table, int32_t identifiant)
+bool SelectionParIdentifiant(TTableModele& table, int32_t identifiant)
 {
     if (!table.Existe())
         return false;
@@ -73,7 +74,7 @@ bool SelectionParIdentifiantRelationMatieres(TTableModele& table, int32_t identi
     return XiStatut() == 1;
 }
 
-TDefinitionTable DefinirTableRelationMatieres()
+TDefinitionTable Definir()
 {
     const TSegmentIndex a{A, 4, ComparerCardinaux}, b{B, 4, ComparerCardinaux};
     TDefinitionTable d;
@@ -88,11 +89,11 @@ TDefinitionTable DefinirTableRelationMatieres()
     d.IndexIdentifiant = 3;
     d.Dispositions = {
         {true, {4, 0, 99}, TailleReseauRelationMatieres, VersLocalAvant4099, nullptr, ChampsAvant4099},
-        {false, {}, TailleReseauRelationMatieres, VersLocalCourantRelationMatieres, nullptr, ChampsCourants},
+        {false, {}, TailleReseauRelationMatieres, VersLocalCourant, nullptr, ChampsCourants},
     };
-    d.VersReseau = VersReseauRelationMatieres;
+    d.VersReseau = VersReseau;
     d.PileUnite = true;
-    d.SelectionParIdentifiant = SelectionParIdentifiantRelationMatieres;
+    d.SelectionParIdentifiant = SelectionParIdentifiant;
     d.CreationsParDefaut = CreerRelationsMatieresParDefaut;
     return d;
 }
@@ -110,7 +111,7 @@ bool Inserer(uint32_t a, uint32_t b)
 }
 
 // The relations of a subject, by A (index 1) then by B (index 2).
-std::vector<uint32_t> RelationsDeRelationMatieres(uint32_t matiere)
+std::vector<uint32_t> RelationsDe(uint32_t matiere)
 {
     TTableModele& t = TableRelationMatieres();
     std::vector<uint32_t> numeros;
@@ -123,9 +124,10 @@ std::vector<uint32_t> RelationsDeRelationMatieres(uint32_t matiere)
     return numeros;
 }
 
+} // namespace relationmatieres
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationMatieres, TypeRelationMatieres, DefinirTableRelationMatieres)
+QZ_DEFINIR_UNITE_TABLE(RelationMatieres, TypeRelationMatieres, relationmatieres::Definir)
 
 void CreerRelationsMatieresParDefaut()
 {
@@ -134,6 +136,7 @@ void CreerRelationsMatieresParDefaut()
 
 bool CreerRelationMatieres(uint32_t matiereA, uint32_t matiereB)
 {
+    using namespace relationmatieres;
     TTableModele& t = TableRelationMatieres();
     if (!t.Existe())
         return false;
@@ -180,7 +183,7 @@ bool SupprimerRelationsMatieresDeMatiere(uint32_t matiere)
         if (!vivante)
             return true;
         t.Empiler();
-        for (uint32_t n : RelationsDeRelationMatieres(matiere))
+        for (uint32_t n : relationmatieres::RelationsDe(matiere))
             if (t.AllerA(n))
                 static_cast<void>(SupprimerRelationMatieres());
         t.Depiler();
@@ -213,5 +216,5 @@ bool ParcourirRelationsMatieresDeMatiereCourante(const std::function<bool()>& ro
     TTableModele& t = TableRelationMatieres();
     if (!t.Existe() || TableMatiere().NumeroCourant() == 0)
         return false;
-    return t.ParcourirNumeros(RelationsDeRelationMatieres(TableMatiere().NumeroCourant()), routine);
+    return t.ParcourirNumeros(relationmatieres::RelationsDe(TableMatiere().NumeroCourant()), routine);
 }

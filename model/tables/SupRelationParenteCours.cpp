@@ -11,10 +11,11 @@
 #include <vector>
 
 namespace {
+namespace relationparentecours {
 
 
 
-bool LireCoursRelationParenteCours(uint32_t numero, TypeCours& c)
+bool LireCours(uint32_t numero, TypeCours& c)
 {
     TTableModele& t = TableCours();
     return t.Existe() && numero != 0 && XiLire(t.Handle(), numero, &c);
@@ -33,7 +34,7 @@ void VisibiliteDuParent(uint32_t parent)
     cours.Depiler();
 }
 
-bool VersLocalRelationParenteCours(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* n = static_cast<const uint8_t*>(source);
     const uint32_t parent = NumeroDeReference(SlotCours, LireI32(n), 0);
@@ -47,7 +48,7 @@ bool VersLocalRelationParenteCours(const void* source, void* destination, int32_
     return true;
 }
 
-bool VersReseauRelationParenteCours(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
 {
     const auto* r = static_cast<const TypeRelationParenteCours*>(source);
     auto* n = static_cast<uint8_t*>(destination);
@@ -56,7 +57,7 @@ bool VersReseauRelationParenteCours(const void* source, void* destination, int32
     return true;
 }
 
-TDefinitionTable DefinirTableRelationParenteCours()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".RPC";
@@ -70,8 +71,8 @@ TDefinitionTable DefinirTableRelationParenteCours()
         {{fils}, true},
     };
     d.IndexIdentifiant = 1;
-    d.Dispositions = {{false, {}, TailleReseauRelationParenteCours, VersLocalRelationParenteCours, nullptr}};
-    d.VersReseau = VersReseauRelationParenteCours;
+    d.Dispositions = {{false, {}, TailleReseauRelationParenteCours, VersLocal, nullptr}};
+    d.VersReseau = VersReseau;
     d.PileUnite = true;
     d.CreationsParDefaut = CreerRelationsParenteParDefaut;
     // A relation read or changed by the server: the parent's visibility
@@ -143,7 +144,7 @@ std::vector<TypeCours> CoursFils(uint32_t parent, uint32_t sauf = 0)
     std::vector<TypeCours> r;
     for (auto [fils, relation] : FilsDe(parent)) {
         TypeCours c{};
-        if (fils != sauf && LireCoursRelationParenteCours(fils, c))
+        if (fils != sauf && LireCours(fils, c))
             r.push_back(c);
     }
     return r;
@@ -163,12 +164,14 @@ TypeDomaineHebdomadaire UnionDomaines(const std::vector<TypeCours>& cours)
     return d;
 }
 
+} // namespace relationparentecours
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationParente, TypeRelationParenteCours, DefinirTableRelationParenteCours)
+QZ_DEFINIR_UNITE_TABLE(RelationParente, TypeRelationParenteCours, relationparentecours::Definir)
 
 bool CreerRelationParenteCours(uint32_t parent, uint32_t fils)
 {
+    using namespace relationparentecours;
     TTableModele& t = TableRelationParente();
     if (!t.Existe())
         return false;
@@ -177,7 +180,7 @@ bool CreerRelationParenteCours(uint32_t parent, uint32_t fils)
     PoserI32(requete + 4, IdentifiantDeReference(SlotCours, fils));
     if (EnModeExclusif()) {
         TypeCours p{}, f{};
-        if (!LireCoursRelationParenteCours(parent, p) || !LireCoursRelationParenteCours(fils, f) || p.GenreCours != 0 ||
+        if (!LireCours(parent, p) || !LireCours(fils, f) || p.GenreCours != 0 ||
             f.GenreCours != 1)
             return false;
     }
@@ -196,9 +199,10 @@ bool SupprimerRelationParenteCourante()
 
 bool SupprimerRelationsParenteDuCours(uint32_t cours)
 {
+    using namespace relationparentecours;
     TTableModele& t = TableRelationParente();
     TypeCours c{};
-    if (!t.Existe() || !LireCoursRelationParenteCours(cours, c))
+    if (!t.Existe() || !LireCours(cours, c))
         return false;
     return ExecuterChangement(RequeteNommee(TableCours(), CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS, c.Identifiant), [&] {
         std::vector<uint32_t> relations;
@@ -225,13 +229,13 @@ bool AllerAuCoursParent()
         return true;
     if (c.GenreCours != 1)
         return false;
-    const uint32_t parent = ParentDe(cours.NumeroCourant());
+    const uint32_t parent = relationparentecours::ParentDe(cours.NumeroCourant());
     return parent != 0 && cours.AllerA(parent);
 }
 
 bool AllerAuPremierCoursFils()
 {
-    const auto fils = FilsDe(CoursCourant0());
+    const auto fils = relationparentecours::FilsDe(relationparentecours::CoursCourant0());
     for (auto [f, relation] : fils)
         if (TableCours().AllerA(f))
             return true;
@@ -240,22 +244,22 @@ bool AllerAuPremierCoursFils()
 
 uint32_t CoursParentDuCoursCourant()
 {
-    const uint32_t n = CoursCourant0();
+    const uint32_t n = relationparentecours::CoursCourant0();
     if (n == 0)
         return 0;
-    return CoursCourant().GenreCours == 1 ? ParentDe(n) : n;
+    return CoursCourant().GenreCours == 1 ? relationparentecours::ParentDe(n) : n;
 }
 
 bool ParcourirCoursFils(const std::function<bool()>& routine, bool avecLuiMeme)
 {
     TTableModele& cours = TableCours();
     TTableModele& t = TableRelationParente();
-    const uint32_t n = CoursCourant0();
+    const uint32_t n = relationparentecours::CoursCourant0();
     if (n == 0 || !t.Existe())
         return false;
     if (avecLuiMeme && routine())
         return true;
-    const auto fils = FilsDe(n);
+    const auto fils = relationparentecours::FilsDe(n);
     cours.Empiler();
     t.Empiler();
     bool arrete = false;
@@ -283,11 +287,12 @@ std::vector<uint32_t> NumerosCoursFils()
 
 uint32_t NombreCoursFils()
 {
-    return static_cast<uint32_t>(CoursFils(CoursCourant0()).size());
+    return static_cast<uint32_t>(relationparentecours::CoursFils(relationparentecours::CoursCourant0()).size());
 }
 
 uint32_t NombreCoursFilsDomaine()
 {
+    using namespace relationparentecours;
     const auto fils = CoursFils(CoursCourant0());
     return static_cast<uint32_t>(
         std::count_if(fils.begin(), fils.end(), [](const TypeCours& c) { return EtatDansDomaine(c.EtatPlacement); }));
@@ -295,7 +300,7 @@ uint32_t NombreCoursFilsDomaine()
 
 uint32_t NombreCoursFilsHorsDomaine()
 {
-    const auto fils = CoursFils(CoursCourant0());
+    const auto fils = relationparentecours::CoursFils(relationparentecours::CoursCourant0());
     return static_cast<uint32_t>(std::count_if(fils.begin(), fils.end(), [](const TypeCours& c) {
         return c.EtatPlacement == 0 || c.EtatPlacement == 3 || c.EtatPlacement == 4;
     }));
@@ -303,6 +308,7 @@ uint32_t NombreCoursFilsHorsDomaine()
 
 bool ParcourirCoursFreres(const std::function<bool()>& routine, bool avecLuiMeme)
 {
+    using namespace relationparentecours;
     TTableModele& cours = TableCours();
     const uint32_t n = CoursCourant0();
     if (n == 0 || CoursCourant().GenreCours != 1)
@@ -324,6 +330,7 @@ bool ParcourirCoursFreres(const std::function<bool()>& routine, bool avecLuiMeme
 
 int32_t SommeSemainesCoursFreres()
 {
+    using namespace relationparentecours;
     const uint32_t n = CoursCourant0();
     if (n == 0 || CoursCourant().GenreCours != 1)
         return 0;
@@ -335,11 +342,13 @@ int32_t SommeSemainesCoursFreres()
 
 TypeDomaineHebdomadaire DomaineDesCoursFils()
 {
+    using namespace relationparentecours;
     return UnionDomaines(CoursFils(CoursCourant0()));
 }
 
 TypeDomaineHebdomadaire DomaineDesCoursFreres()
 {
+    using namespace relationparentecours;
     const uint32_t n = CoursCourant0();
     if (n == 0 || CoursCourant().GenreCours != 1)
         return {};
@@ -347,42 +356,45 @@ TypeDomaineHebdomadaire DomaineDesCoursFreres()
 }
 
 namespace {
+namespace relationparentecours {
 
 bool LireParent(TypeCours& p)
 {
     const uint32_t n = CoursCourant0();
-    return n != 0 && CoursCourant().GenreCours == 1 && LireCoursRelationParenteCours(ParentDe(n), p);
+    return n != 0 && CoursCourant().GenreCours == 1 && LireCours(ParentDe(n), p);
 }
 
+} // namespace relationparentecours
 } // namespace
 
 TypeDomaineHebdomadaire DomaineCoursParent()
 {
     TypeCours p{};
-    return LireParent(p) ? p.Domaine : TypeDomaineHebdomadaire{};
+    return relationparentecours::LireParent(p) ? p.Domaine : TypeDomaineHebdomadaire{};
 }
 
 TypeDomaineHebdomadaire PotentielCoursParent()
 {
     TypeCours p{};
-    return LireParent(p) ? p.DomainePotentiel : TypeDomaineHebdomadaire{};
+    return relationparentecours::LireParent(p) ? p.DomainePotentiel : TypeDomaineHebdomadaire{};
 }
 
 int32_t NombreSemainesCoursParent()
 {
     TypeCours p{};
-    return LireParent(p) ? p.NombreSemaines : 0;
+    return relationparentecours::LireParent(p) ? p.NombreSemaines : 0;
 }
 
 bool CoursFilsSurSemaines(TypeEnsembleTrie& ensemble, uint8_t etats, const TypeDomaineHebdomadaire& semaines)
 {
+    using namespace relationparentecours;
     const uint32_t n = CoursCourant0();
     if (n == 0 || CoursCourant().GenreCours != 0)
         return false;
     bool ajoute = false;
     for (auto [f, relation] : FilsDe(n)) {
         TypeCours c{};
-        if (LireCoursRelationParenteCours(f, c) && c.EtatPlacement < 8 && ((etats >> c.EtatPlacement) & 1) &&
+        if (LireCours(f, c) && c.EtatPlacement < 8 && ((etats >> c.EtatPlacement) & 1) &&
             !(c.DomainePotentiel * semaines).EstVide()) {
             EnsembleAjouter(f, ensemble);
             ajoute = true;

@@ -8,20 +8,21 @@
 #include <vector>
 
 namespace {
+namespace relationpartition {
 
 #define RP(champ) static_cast<int32_t>(offsetof(TypeRelationPartition, champ))
 
-const std::vector<TChampReseau> ChampsRelationPartition = {
+const std::vector<TChampReseau> Champs = {
     ChampReference(0, SlotPartition, RP(Partition)),
     ChampReference(4, SlotRessource, RP(Groupe)),
 };
 
-bool VersLocalRelationPartition(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
     if (genre == 2)
         return true;
     TypeRelationPartition r{};
-    if (!ChampsVersLocal(ChampsRelationPartition, static_cast<const uint8_t*>(source), TailleReseauRelationPartition,
+    if (!ChampsVersLocal(Champs, static_cast<const uint8_t*>(source), TailleReseauRelationPartition,
                          &r, sizeof r) ||
         r.Partition == 0 || r.Groupe == 0)
         return false;
@@ -31,12 +32,12 @@ bool VersLocalRelationPartition(const void* source, void* destination, int32_t i
 }
 
 // The table is never written to the network.
-bool VersReseauRelationPartition(const void*, void*, int32_t, uint8_t)
+bool VersReseau(const void*, void*, int32_t, uint8_t)
 {
     return false;
 }
 
-TDefinitionTable DefinirTableRelationPartition()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".RLP";
@@ -49,15 +50,16 @@ TDefinitionTable DefinirTableRelationPartition()
     };
     d.IndexIdentifiant = 3;
     d.Dispositions = {
-        {false, {}, TailleReseauRelationPartition, VersLocalRelationPartition, nullptr, ChampsRelationPartition}};
-    d.VersReseau = VersReseauRelationPartition;
+        {false, {}, TailleReseauRelationPartition, VersLocal, nullptr, Champs}};
+    d.VersReseau = VersReseau;
     d.ApresChargement = [](bool etat5) { return MigrerRelationsPartition(etat5); };
     return d;
 }
 
+} // namespace relationpartition
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationPartition, TypeRelationPartition, DefinirTableRelationPartition)
+QZ_DEFINIR_UNITE_TABLE(RelationPartition, TypeRelationPartition, relationpartition::Definir)
 
 int32_t MigrerRelationsPartition(bool)
 {

@@ -20,10 +20,11 @@
 #include <vector>
 
 namespace {
+namespace relationressource {
 
 
 
-constexpr int32_t IndexPaireRelationRessource = 1, IndexInverse = 2, IndexIdentifiantRelationRessource = 5;
+constexpr int32_t IndexPaire = 1, IndexInverse = 2, IndexIdentifiant = 5;
 
 // The count of the current resource that a grouping adds up: the entered
 // count, unless students are managed (a grouping always), then the
@@ -66,17 +67,17 @@ uint32_t NumeroRessource(int32_t identifiant)
 }
 
 // Both sides from the identifiers of a network record.
-bool LireRelationRessource(const uint8_t* reseau, TypeRelationRessource& r)
+bool Lire(const uint8_t* reseau, TypeRelationRessource& r)
 {
     const uint32_t a = NumeroRessource(LireI32(reseau)), b = NumeroRessource(LireI32(reseau + 4));
     return a != 0 && b != 0 && CopierCote(a, r.GenreA, r.A, r.CodeA, r.NomA) &&
            CopierCote(b, r.GenreB, r.B, r.CodeB, r.NomB);
 }
 
-bool VersLocalAncienRelationRessource(const void* s, void* d, int32_t id, uint8_t genre)
+bool VersLocalAncien(const void* s, void* d, int32_t id, uint8_t genre)
 {
     auto& r = *static_cast<TypeRelationRessource*>(d);
-    if (!LireRelationRessource(static_cast<const uint8_t*>(s), r))
+    if (!Lire(static_cast<const uint8_t*>(s), r))
         return false;
     r.Identifiant = id;
     r.Echange = 0;
@@ -86,11 +87,11 @@ bool VersLocalAncienRelationRessource(const void* s, void* d, int32_t id, uint8_
     return true;
 }
 
-bool VersLocalRelationRessource(const void* s, void* d, int32_t id, uint8_t genre, bool avecEchange)
+bool VersLocal(const void* s, void* d, int32_t id, uint8_t genre, bool avecEchange)
 {
     auto& r = *static_cast<TypeRelationRessource*>(d);
     const auto* reseau = static_cast<const uint8_t*>(s);
-    if (!LireRelationRessource(reseau, r))
+    if (!Lire(reseau, r))
         return false;
     r.Identifiant = id;
     r.Echange = avecEchange ? reseau[8] : 0;
@@ -103,15 +104,15 @@ bool VersLocalRelationRessource(const void* s, void* d, int32_t id, uint8_t genr
 
 bool VersLocal8(const void* s, void* d, int32_t id, uint8_t genre)
 {
-    return VersLocalRelationRessource(s, d, id, genre, false);
+    return VersLocal(s, d, id, genre, false);
 }
 
-bool VersLocalCourantRelationRessource(const void* s, void* d, int32_t id, uint8_t genre)
+bool VersLocalCourant(const void* s, void* d, int32_t id, uint8_t genre)
 {
-    return VersLocalRelationRessource(s, d, id, genre, true);
+    return VersLocal(s, d, id, genre, true);
 }
 
-bool VersReseauRelationRessource(const void* s, void* d, int32_t, uint8_t)
+bool VersReseau(const void* s, void* d, int32_t, uint8_t)
 {
     const auto& r = *static_cast<const TypeRelationRessource*>(s);
     auto* reseau = static_cast<uint8_t*>(d);
@@ -122,7 +123,7 @@ bool VersReseauRelationRessource(const void* s, void* d, int32_t, uint8_t)
     return true;
 }
 
-TDefinitionTable DefinirTableRelationRessource()
+TDefinitionTable Definir()
 {
     constexpr int32_t GA = offsetof(TypeRelationRessource, GenreA), A = offsetof(TypeRelationRessource, A),
                       GB = offsetof(TypeRelationRessource, GenreB), B = offsetof(TypeRelationRessource, B);
@@ -149,15 +150,15 @@ TDefinitionTable DefinirTableRelationRessource()
         {{visible, genreA, tri3, tri2, tri1, nomA, genreB, nomB}, false},
         {{visible, genreA, genreB, tri3, tri2, tri1}, false},
     };
-    d.IndexIdentifiant = IndexIdentifiantRelationRessource;
+    d.IndexIdentifiant = IndexIdentifiant;
     // The older layouts are read by their conversions; their rows write
     // both identifiers when a base of their version is saved.
     d.Dispositions = {
-        {true, {3, 0, 0}, 12, VersLocalAncienRelationRessource, nullptr, {ChampReference(0, SlotRessource, A), ChampReference(4, SlotRessource, B)}},
+        {true, {3, 0, 0}, 12, VersLocalAncien, nullptr, {ChampReference(0, SlotRessource, A), ChampReference(4, SlotRessource, B)}},
         {true, {3, 1, 99}, 8, VersLocal8, nullptr, {ChampReference(0, SlotRessource, A), ChampReference(4, SlotRessource, B)}},
-        {false, {}, TailleReseauRelationRessource, VersLocalCourantRelationRessource, nullptr},
+        {false, {}, TailleReseauRelationRessource, VersLocalCourant, nullptr},
     };
-    d.VersReseau = VersReseauRelationRessource;
+    d.VersReseau = VersReseau;
     d.PileUnite = true;
     d.CreationsParDefaut = CreerRelationsRessourcesParDefaut;
     // A relation the server's order creates: its visible flag for the
@@ -177,7 +178,7 @@ TDefinitionTable DefinirTableRelationRessource()
 }
 
 // Makes (a, b) current through index 1; the position is not restored.
-bool ChercherRelationRessource(uint32_t a, uint32_t b)
+bool Chercher(uint32_t a, uint32_t b)
 {
     TTableModele& t = TableRelationRessource();
     TypeRessource ra{}, rb{};
@@ -189,7 +190,7 @@ bool ChercherRelationRessource(uint32_t a, uint32_t b)
     cle.A = a;
     cle.GenreB = rb.Genre;
     cle.B = b;
-    XiChercher(t.Handle(), IndexPaireRelationRessource);
+    XiChercher(t.Handle(), IndexPaire);
     return XiStatut() == 1;
 }
 
@@ -225,9 +226,10 @@ void MettreAJourEffectifs(uint32_t a, uint32_t b, int signe)
     t.Depiler();
 }
 
+} // namespace relationressource
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationRessource, TypeRelationRessource, DefinirTableRelationRessource)
+QZ_DEFINIR_UNITE_TABLE(RelationRessource, TypeRelationRessource, relationressource::Definir)
 
 void InitialiserRelationRessource()
 {
@@ -242,6 +244,7 @@ void CreerRelationsRessourcesParDefaut()
 
 bool CreerRelationRessource(uint32_t a, uint32_t b)
 {
+    using namespace relationressource;
     TTableModele& t = TableRelationRessource();
     TTableModele& res = TableRessource();
     if (!t.Existe() || !res.Existe())
@@ -286,7 +289,7 @@ bool SupprimerRelationRessourceCourante()
     const TypeRelationRessource r = RelationRessourceCourant();
     const uint32_t numero = t.NumeroCourant();
     return t.SupprimerCourant(CM_SUPPRIMER_RELATION_RESSOURCES, [&] {
-        MettreAJourEffectifs(r.A, r.B, -1);
+        relationressource::MettreAJourEffectifs(r.A, r.B, -1);
         t.AllerA(numero);
     });
 }
@@ -322,7 +325,7 @@ bool ParcourirRelationsDeRessource(uint32_t ressource, bool garderDiplomes, cons
     TypeRelationRessource cle{};
     cle.GenreA = genre;
     cle.A = ressource;
-    t.Parcourir(IndexPaireRelationRessource, 2, &cle, [&] {
+    t.Parcourir(relationressource::IndexPaire, 2, &cle, [&] {
         if (!(garderDiplomes && RelationRessourceCourant().GenreB == GenreDiplome))
             numeros.push_back(t.NumeroCourant());
         return false;
@@ -330,7 +333,7 @@ bool ParcourirRelationsDeRessource(uint32_t ressource, bool garderDiplomes, cons
     cle = TypeRelationRessource{};
     cle.GenreB = genre;
     cle.B = ressource;
-    t.Parcourir(IndexInverse, 2, &cle, [&] {
+    t.Parcourir(relationressource::IndexInverse, 2, &cle, [&] {
         const TypeRelationRessource& r = RelationRessourceCourant();
         if (r.A != r.B && !(garderDiplomes && r.GenreA == GenreDiplome))
             numeros.push_back(t.NumeroCourant());
@@ -354,6 +357,7 @@ bool SupprimerRelationsDeRessource(uint32_t ressource, bool garderDiplomes)
 
 bool ModifierNomRelationsRessource()
 {
+    using namespace relationressource;
     TTableModele& res = TableRessource();
     TTableModele& t = TableRelationRessource();
     if (!t.Existe() || !res.Existe() || res.NumeroCourant() == 0)
@@ -366,7 +370,7 @@ bool ModifierNomRelationsRessource()
         TypeRelationRessource cle{};
         cle.GenreA = courant.Genre;
         cle.A = ressource;
-        t.Parcourir(IndexPaireRelationRessource, 2, &cle, [&] { return numeros.push_back(t.NumeroCourant()), false; });
+        t.Parcourir(IndexPaire, 2, &cle, [&] { return numeros.push_back(t.NumeroCourant()), false; });
         cle = TypeRelationRessource{};
         cle.GenreB = courant.Genre;
         cle.B = ressource;
@@ -399,7 +403,7 @@ bool ModifierNomRelationsRessource()
 
 bool RelationRessourceExiste(uint32_t a, uint32_t b)
 {
-    return TableRelationRessource().Existe() && TableRessource().Existe() && ChercherRelationRessource(a, b);
+    return TableRelationRessource().Existe() && TableRessource().Existe() && relationressource::Chercher(a, b);
 }
 
 bool SelectionnerRelationMarqueur(uint32_t ressource)
@@ -480,7 +484,7 @@ bool ParcourirRessourcesParentes(uint32_t ressource, uint8_t genre, const std::f
     cle.B = ressource;
     cle.GenreA = genre;
     TableRessource().Empiler();
-    const bool arrete = t.Parcourir(IndexInverse, 3, &cle, [&] {
+    const bool arrete = t.Parcourir(relationressource::IndexInverse, 3, &cle, [&] {
         return RelationRessourceCourant().A != ressource && routine();
     });
     TableRessource().Depiler();
@@ -496,7 +500,7 @@ bool ParcourirMembresRegroupement(uint32_t regroupement, const std::function<boo
     cle.GenreA = GenreRegroupement;
     cle.A = regroupement;
     TableRessource().Empiler();
-    const bool arrete = t.Parcourir(IndexPaireRelationRessource, 2, &cle, [&] {
+    const bool arrete = t.Parcourir(relationressource::IndexPaire, 2, &cle, [&] {
         return RelationRessourceCourant().GenreB != GenreRegroupement && routine();
     });
     TableRessource().Depiler();
@@ -538,7 +542,7 @@ bool ParcourirSousRessources(bool profond, const std::function<bool()>& routine)
     cle.GenreA = genre;
     cle.A = courant;
     cle.GenreB = genreB;
-    t.Parcourir(IndexPaireRelationRessource, 3, &cle, [&] {
+    t.Parcourir(relationressource::IndexPaire, 3, &cle, [&] {
         if (RelationRessourceCourant().B != courant)
             membres.push_back(RelationRessourceCourant().B);
         return false;
@@ -582,7 +586,7 @@ bool DiplomeContenantExtrait(uint32_t ressource, uint8_t genreConteneur, uint8_t
     cle.GenreB = genreRessource;
     cle.B = ressource;
     cle.GenreA = genreConteneur;
-    t.Parcourir(IndexInverse, 3, &cle, [&] {
+    t.Parcourir(relationressource::IndexInverse, 3, &cle, [&] {
         conteneur = RelationRessourceCourant().A;
         return true;
     });
@@ -647,7 +651,7 @@ bool ParcourirAutresPartitions(uint8_t genre, int32_t partition, const std::func
         cle.GenreA = genreCourant;
         cle.A = courant;
         cle.GenreB = genre;
-        t.Parcourir(IndexPaireRelationRessource, 3, &cle, [&] {
+        t.Parcourir(relationressource::IndexPaire, 3, &cle, [&] {
             if (RelationRessourceCourant().B != courant)
                 membres.push_back(RelationRessourceCourant().B);
             return false;
@@ -664,6 +668,7 @@ bool ParcourirAutresPartitions(uint8_t genre, int32_t partition, const std::func
 }
 
 namespace {
+namespace relationressource {
 namespace relationressource_eleves {
 
 // The diplomas of the current student, ascending.
@@ -710,10 +715,12 @@ void CollecterCoursDesDiplomes(const TypeDomaineHebdomadaire& semaines, const st
 }
 
 } // namespace relationressource_eleves
+} // namespace relationressource
 } // namespace
 
 void CollecterCoursDesDiplomesDeEleve(TypeEnsembleTrie& ensemble)
 {
+    using namespace relationressource;
     relationressource_eleves::CollecterCoursDesDiplomes(TypeDomaineHebdomadaire::Intervalle(1, 52), {}, ensemble);
 }
 
@@ -721,7 +728,7 @@ void CollecterCoursDesDiplomesDeEleveEntreDates(TDateTime date1, TDateTime date2
 {
     TypeDomaineHebdomadaire semaines;
     TMethodesDomaine::DomaineEntreDates(semaines, date1, date2, ParametresBase().PremiereDate);
-    relationressource_eleves::CollecterCoursDesDiplomes(
+    relationressource::relationressource_eleves::CollecterCoursDesDiplomes(
         semaines, [&] { return CoursCourantEntreDeuxDates(date1, date2); }, ensemble);
 }
 

@@ -14,22 +14,23 @@
 #include <vector>
 
 namespace {
+namespace relationressourceeleve {
 
 #define RE(champ) static_cast<int32_t>(offsetof(TypeRelationRessourceEleve, champ))
 
-const std::vector<TChampReseau> ChampsRelationRessourceEleve = {
+const std::vector<TChampReseau> Champs = {
     ChampOctet(0, RE(Genre)),
     ChampZero(1, 3),
     ChampReference(4, SlotRessource, RE(Ressource)),
     ChampReference(8, SlotEleve, RE(Eleve)),
 };
 
-bool VersLocalRelationRessourceEleve(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
     if (genre == 2)
         return true;
     TypeRelationRessourceEleve r{};
-    if (!ChampsVersLocal(ChampsRelationRessourceEleve, static_cast<const uint8_t*>(source),
+    if (!ChampsVersLocal(Champs, static_cast<const uint8_t*>(source),
                          TailleReseauRelationRessourceEleve, &r, sizeof r) ||
         r.Genre < GenreDiplome || r.Genre > GenreOption || r.Eleve == 0)
         return false;
@@ -38,7 +39,7 @@ bool VersLocalRelationRessourceEleve(const void* source, void* destination, int3
     return true;
 }
 
-TDefinitionTable DefinirTableRelationRessourceEleve()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".RRE";
@@ -54,7 +55,7 @@ TDefinitionTable DefinirTableRelationRessourceEleve()
         {{genre, eleve}, false},
     };
     d.IndexIdentifiant = 1;
-    d.Dispositions = {{false, {}, TailleReseauRelationRessourceEleve, VersLocalRelationRessourceEleve, nullptr, ChampsRelationRessourceEleve}};
+    d.Dispositions = {{false, {}, TailleReseauRelationRessourceEleve, VersLocal, nullptr, Champs}};
     d.CreationsParDefaut = CreerRelationsRessourceEleveParDefaut;
     return d;
 }
@@ -135,40 +136,41 @@ bool PartagentUnEleve(uint32_t a, uint32_t b, uint32_t sauf)
     return false;
 }
 
+} // namespace relationressourceeleve
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationRessourceEleve, TypeRelationRessourceEleve, DefinirTableRelationRessourceEleve)
+QZ_DEFINIR_UNITE_TABLE(RelationRessourceEleve, TypeRelationRessourceEleve, relationressourceeleve::Definir)
 
 void CreerRelationsRessourceEleveParDefaut()
 {
-    T().CreerParDefaut(CM_CREER_RELATIONSRESSOURCEELEVE_PAR_DEFAUT, {});
+    relationressourceeleve::T().CreerParDefaut(CM_CREER_RELATIONSRESSOURCEELEVE_PAR_DEFAUT, {});
 }
 
 bool SelectionnerRelationRessourceEleve(uint8_t genre, uint32_t ressource, uint32_t eleve)
 {
-    if (!T().Existe())
+    if (!relationressourceeleve::T().Existe())
         return false;
     TypeRelationRessourceEleve& r = RelationRessourceEleveCourant();
     r.Genre = genre;
     r.Ressource = ressource;
     r.Eleve = eleve;
-    return Chercher(2);
+    return relationressourceeleve::Chercher(2);
 }
 
 bool SelectionnerRelationEleveGenreRessource(uint32_t eleve, uint8_t genre, uint32_t ressource)
 {
-    if (!T().Existe())
+    if (!relationressourceeleve::T().Existe())
         return false;
     TypeRelationRessourceEleve& r = RelationRessourceEleveCourant();
     r.Genre = genre;
     r.Ressource = ressource;
     r.Eleve = eleve;
-    return Chercher(3);
+    return relationressourceeleve::Chercher(3);
 }
 
 bool SelectionnerPremiereRelationEleveGenre(uint8_t genre, uint32_t eleve)
 {
-    TTableModele& t = T();
+    TTableModele& t = relationressourceeleve::T();
     if (!t.Existe())
         return false;
     const uint32_t avant = t.NumeroCourant();
@@ -184,7 +186,7 @@ bool SelectionnerPremiereRelationEleveGenre(uint8_t genre, uint32_t eleve)
 
 bool EleveRelieARessource(uint32_t eleve, uint32_t ressource)
 {
-    TTableModele& t = T();
+    TTableModele& t = relationressourceeleve::T();
     if (!t.Existe())
         return false;
     t.Empiler();
@@ -200,7 +202,7 @@ bool ParcourirElevesDeRessource(uint8_t genre, uint32_t ressource, const std::fu
     TypeRelationRessourceEleve cle{};
     cle.Genre = genre;
     cle.Ressource = ressource;
-    return Parcourir(2, 2, cle, false, {}, routine);
+    return relationressourceeleve::Parcourir(2, 2, cle, false, {}, routine);
 }
 
 bool ParcourirElevesDuDiplome(uint32_t ressource, const std::function<bool()>& routine)
@@ -213,7 +215,7 @@ bool ParcourirRessourcesDeEleveDuGenre(uint32_t eleve, uint8_t genre, const std:
     TypeRelationRessourceEleve cle{};
     cle.Eleve = eleve;
     cle.Genre = genre;
-    return Parcourir(3, genre == 0 ? 1 : 2, cle, true, {}, routine);
+    return relationressourceeleve::Parcourir(3, genre == 0 ? 1 : 2, cle, true, {}, routine);
 }
 
 bool ParcourirDiplomesDeEleve(uint32_t eleve, const std::function<bool()>& routine)
@@ -266,7 +268,7 @@ uint32_t NombreDiplomesDeEleve(uint32_t eleve)
 
 bool CreerRelationRessourceEleve(uint32_t ressource, uint32_t eleve)
 {
-    TTableModele& t = T();
+    TTableModele& t = relationressourceeleve::T();
     TTableModele& r = TableRessource();
     if (!t.Existe() || !RessourceExiste(ressource) || !EleveExiste(eleve))
         return false;
@@ -283,7 +285,7 @@ bool CreerRelationRessourceEleve(uint32_t ressource, uint32_t eleve)
         const uint32_t numero = t.NumeroCourant();
         const auto n = static_cast<int32_t>(NombreElevesDeRessource(genre, ressource));
         r.AllerA(ressource);
-        EcrireEffectifCalcule(n);
+        relationressourceeleve::EcrireEffectifCalcule(n);
         t.AllerA(numero);
         ServicesModele().MarquerArticleModifie(0, t.NumeroTable());
         ServicesModele().SignalerModificationSession();
@@ -362,6 +364,7 @@ bool ModifierRessourceTableauEleves(TypeEnsembleTrie& ensemble, uint32_t ressour
 
 bool SupprimerRelationRessourceEleve(uint8_t drapeau1, uint8_t drapeau2)
 {
+    using namespace relationressourceeleve;
     TTableModele& t = T();
     TTableModele& r = TableRessource();
     if (!t.Existe() || t.NumeroCourant() == 0 || !r.Existe())
@@ -437,7 +440,7 @@ bool SupprimerRelationRessourceEleve(uint8_t drapeau1, uint8_t drapeau2)
 
 bool SupprimerRelationsElevesDeRessource(uint32_t ressource)
 {
-    TTableModele& t = T();
+    TTableModele& t = relationressourceeleve::T();
     TTableModele& r = TableRessource();
     if (!t.Existe() || !r.Existe() || !RessourceExiste(ressource))
         return false;
@@ -459,7 +462,7 @@ bool SupprimerRelationsElevesDeRessource(uint32_t ressource)
 
 void SupprimerRelationsDeEleve(uint32_t eleve, uint8_t drapeau)
 {
-    TTableModele& t = T();
+    TTableModele& t = relationressourceeleve::T();
     TTableModele& r = TableRessource();
     if (!t.Existe() || !r.Existe())
         return;

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+namespace relationressourcematiere {
 
 using R = TypeRelationRessourceMatiere;
 
@@ -105,9 +106,10 @@ bool Selectionner(uint8_t genre, uint32_t ressource, uint32_t matiere)
 // Outside exclusive mode: sends `donnees` under `code` and reads the answer
 // (as long as the data) back; false when the request fails.
 
+} // namespace relationressourcematiere
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(RelationRessourceMatiere, TypeRelationRessourceMatiere, Definir)
+QZ_DEFINIR_UNITE_TABLE(RelationRessourceMatiere, TypeRelationRessourceMatiere, relationressourcematiere::Definir)
 
 bool CreerRelationRessourceMatiere(uint32_t ressource, uint32_t matiere, uint8_t genre)
 {
@@ -121,7 +123,7 @@ bool CreerRelationRessourceMatiere(uint32_t ressource, uint32_t matiere, uint8_t
     PoserI32(requete + 4, r.Identifiant);
     PoserI32(requete + 8, IdentifiantDeReference(SlotMatiere, matiere));
     return t.Creer(CM_CREER_RELATIONRESSOURCEMATIERE, requete, [&](void* local) {
-        R& n = *static_cast<R*>(local);
+        relationressourcematiere::R& n = *static_cast<relationressourcematiere::R*>(local);
         n.Genre = genre;
         n.Ressource = ressource;
         n.Matiere = matiere;
@@ -135,7 +137,7 @@ bool SupprimerRelationRessourceMatiereCourante()
 
 bool SupprimerRelationProfesseurMatiere(uint8_t genre, uint32_t ressource, uint32_t matiere)
 {
-    return genre == GenreProfesseur && Selectionner(genre, ressource, matiere) &&
+    return genre == GenreProfesseur && relationressourcematiere::Selectionner(genre, ressource, matiere) &&
            SupprimerRelationRessourceMatiereCourante();
 }
 
@@ -145,7 +147,7 @@ bool RessourceEnRelationAvecMatiere(uint8_t genre, uint32_t ressource, uint32_t 
     if (!t.Existe())
         return false;
     t.Empiler();
-    const bool trouve = Selectionner(genre, ressource, matiere);
+    const bool trouve = relationressourcematiere::Selectionner(genre, ressource, matiere);
     t.Depiler();
     return trouve;
 }
@@ -177,7 +179,7 @@ bool SupprimerRelationsTableauMatieresRessource(TypeEnsembleTrie& matieres, uint
         t.Empiler();
         int fait = 0;
         for (uint32_t matiere : liste) {
-            if (Selectionner(r.Genre, ressource, matiere))
+            if (relationressourcematiere::Selectionner(r.Genre, ressource, matiere))
                 static_cast<void>(SupprimerRelationRessourceMatiereCourante());
             ++fait;
             if (total > 1)
@@ -228,7 +230,7 @@ bool SupprimerRelationsMatieresDeRessource(uint32_t ressource)
     TypeRessource r{};
     if (!t.Existe() || !ressources.Existe() || ressource == 0 || !XiLire(ressources.Handle(), ressource, &r))
         return false;
-    R cle{};
+    relationressourcematiere::R cle{};
     cle.Genre = r.Genre;
     cle.Ressource = ressource;
     TypeEnsembleTrie matieres{};

@@ -32,6 +32,7 @@
 #include <vector>
 
 namespace {
+namespace ressource {
 
 constexpr int32_t SlotCalendrier = 2;
 
@@ -123,7 +124,7 @@ void ViderChampsProfesseur(TypeRessource& r)
     r.DateNaissance = 0;
 }
 
-bool VersLocalTableRessource(const void* source, void* destination, int32_t identifiant, uint8_t genre)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t genre)
 {
     if (genre == 2)
         return true;
@@ -193,7 +194,7 @@ bool VersLocalTableRessource(const void* source, void* destination, int32_t iden
     return true;
 }
 
-bool VersReseauTableRessource(const void* source, void* destination, int32_t, uint8_t genre)
+bool VersReseau(const void* source, void* destination, int32_t, uint8_t genre)
 {
     if (genre == 2)
         return true;
@@ -235,7 +236,7 @@ void ChangementRessourceCourante(uint8_t genre)
         SupprimerVisibiliteRessourceCourante();
 }
 
-TSegmentIndex SegmentGenreRessource()
+TSegmentIndex SegmentGenre()
 {
     return {R(Genre), 1, ComparerOctets};
 }
@@ -247,38 +248,38 @@ TSegmentIndex Texte(int32_t decalage, int32_t taille)
 {
     return {decalage, taille, ComparerChainesCourtes};
 }
-const TSegmentIndex SegmentNomRessource = Texte(R(Nom), sizeof(TypeChaineCourte<30>));
+const TSegmentIndex SegmentNom = Texte(R(Nom), sizeof(TypeChaineCourte<30>));
 const TSegmentIndex Prenom = Texte(R(Prenom), sizeof(TypeChaineCourte<30>));
 const TSegmentIndex Code = Texte(R(Code), sizeof(TypeChaineCourte<16>));
 const TSegmentIndex Externe = Texte(R(IdentifiantExterne), sizeof(TypeChaineCourte<80>));
 const TSegmentIndex Identifiant = {R(Identifiant), 4, ComparerEntiers32};
 
-TDefinitionTable DefinirTableRessource()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".RES";
     d.Slot = SlotRessource;
     d.TailleLocale = sizeof(TypeRessource);
     d.Index = {
-        {{SegmentGenreRessource(), Partition(), SegmentNomRessource, Prenom, Code}, true},
-        {{SegmentGenreRessource(), Partition(), Code, SegmentNomRessource}, false},
+        {{SegmentGenre(), Partition(), SegmentNom, Prenom, Code}, true},
+        {{SegmentGenre(), Partition(), Code, SegmentNom}, false},
         {{Identifiant}, false},
-        {{SegmentGenreRessource(), Prenom, SegmentNomRessource}, false},
-        {{SegmentGenreRessource(), Texte(R(EMail), sizeof(TypeChaineCourte<50>))}, false},
+        {{SegmentGenre(), Prenom, SegmentNom}, false},
+        {{SegmentGenre(), Texte(R(EMail), sizeof(TypeChaineCourte<50>))}, false},
         {{{R(NumeroCreation), 4, ComparerCardinaux}}, true},
-        {{SegmentNomRessource}, false},
-        {{{R(NumeroPartition), 4, ComparerCardinaux}, SegmentNomRessource}, false},
-        {{SegmentGenreRessource(), SegmentNomRessource}, false},
-        {{SegmentGenreRessource(), Identifiant}, false},
-        {{SegmentGenreRessource()}, false},
-        {{SegmentGenreRessource(), Code}, false},
+        {{SegmentNom}, false},
+        {{{R(NumeroPartition), 4, ComparerCardinaux}, SegmentNom}, false},
+        {{SegmentGenre(), SegmentNom}, false},
+        {{SegmentGenre(), Identifiant}, false},
+        {{SegmentGenre()}, false},
+        {{SegmentGenre(), Code}, false},
         {{Externe}, false},
-        {{SegmentGenreRessource(), Externe}, false},
+        {{SegmentGenre(), Externe}, false},
         {{Texte(R(Proprietaire), sizeof(TypeChaineCourte<3>))}, false},
     };
     d.IndexIdentifiant = 3;
-    d.Dispositions = {{false, {}, TailleReseauRessource, VersLocalTableRessource, nullptr, ChampsDisposition()}};
-    d.VersReseau = VersReseauTableRessource;
+    d.Dispositions = {{false, {}, TailleReseauRessource, VersLocal, nullptr, ChampsDisposition()}};
+    d.VersReseau = VersReseau;
     d.PileUnite = true;
     d.ChampNom = R(Nom);
     d.CapaciteNom = 30;
@@ -361,9 +362,10 @@ bool DroitCreer(uint8_t genre)
     }
 }
 
+} // namespace ressource
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Ressource, TypeRessource, DefinirTableRessource)
+QZ_DEFINIR_UNITE_TABLE(Ressource, TypeRessource, ressource::Definir)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Ressource)
 
 void InitialiserRessource(uint8_t genre, int32_t effectif)
@@ -414,6 +416,7 @@ void InitialiserRessource(uint8_t genre, int32_t effectif)
 bool CreerRessource(uint8_t genre, const std::string& code, const std::string& nom, const std::string& prenom,
                     uint32_t partition, uint8_t drapeau, int32_t effectif)
 {
+    using namespace ressource;
     if (!DroitCreer(genre))
         return false;
     TypeChaineCourte<16> c;
@@ -605,6 +608,7 @@ bool ParcourirDiplomesDuCursus(const std::function<bool()>& routine)
 // ---- Operations on the current resource ----------------------------------------
 
 namespace {
+namespace ressource {
 
 // The kinds a field belongs to.
 enum : unsigned {
@@ -732,6 +736,7 @@ uint8_t GenreFamilleDe(uint8_t genre)
     }
 }
 
+} // namespace ressource
 } // namespace
 
 bool DroitModifierRessource(uint8_t genre)
@@ -773,6 +778,7 @@ bool DroitSupprimerRessource(uint8_t genre)
 }
 
 namespace {
+namespace ressource {
 
 // The name or the code of the current resource: the same text changes
 // nothing; outside exclusive mode, the relations that show it are renamed
@@ -791,31 +797,34 @@ bool ChangerTexte(uint32_t code, TypeChaineCourte<N> TypeRessource::*champ, cons
     return true;
 }
 
+} // namespace ressource
 } // namespace
 
 bool ModifierNomRessource(const std::string& nom)
 {
-    return ChangerTexte(CM_MODIFIER_NOM_RESSOURCE, &TypeRessource::Nom, nom);
+    return ressource::ChangerTexte(CM_MODIFIER_NOM_RESSOURCE, &TypeRessource::Nom, nom);
 }
 
 bool ModifierCodeRessource(const std::string& code)
 {
-    return ChangerTexte(CM_MODIFIER_CODE_RESSOURCE, &TypeRessource::Code, code);
+    return ressource::ChangerTexte(CM_MODIFIER_CODE_RESSOURCE, &TypeRessource::Code, code);
 }
 
 bool ModifierMaxHeuresJourRessource(int32_t places)
 {
+    using namespace ressource;
     return ChangerChamp(CM_MODIFIER_MAXHEURESJOUR_RESSOURCE, TousGenres, &TypeRessource::MaxHeuresJour, places);
 }
 
 bool ModifierMaxHeuresHebdoRessource(int32_t places)
 {
+    using namespace ressource;
     return ChangerChamp(CM_MODIFIER_MAXHEURESHEBDO_RESSOURCE, TousGenres, &TypeRessource::MaxHeuresHebdo, places);
 }
 
 bool ModifierHorsEnseignementRessource(uint8_t drapeau)
 {
-    if (!Modifiable(TousGenres))
+    if (!ressource::Modifiable(ressource::TousGenres))
         return false;
     return ModifierChamp(TableRessource(), CM_MODIFIER_HORS_ENSEIGNEMENT_RESSOURCE, &TypeRessource::HorsEnseignement,
                          drapeau);
@@ -823,6 +832,7 @@ bool ModifierHorsEnseignementRessource(uint8_t drapeau)
 
 bool ModifierCiviliteRessource(uint32_t civilite)
 {
+    using namespace ressource;
     if (!RessourceCourante())
         return false;
     if (!DuGenre(SeulProfesseur))
@@ -842,6 +852,7 @@ bool ModifierCiviliteRessource(uint32_t civilite)
 
 bool ModifierQuotiteServiceRessource(int32_t quotite)
 {
+    using namespace ressource;
     if (!Modifiable(SeulProfesseur))
         return false;
     const int32_t ancienne = RessourceCourant().ValeurC;
@@ -865,6 +876,7 @@ bool ModifierQuotiteServiceRessource(int32_t quotite)
 
 bool ModifierCursusRessource(uint32_t cursus)
 {
+    using namespace ressource;
     if (!Modifiable(Membres))
         return false;
     const int32_t id = cursus == 0 ? 0 : IdentifiantDeReference(SlotCursus, cursus);
@@ -904,6 +916,7 @@ uint8_t ClasserNombreSalles(const TEtatGroupeSalles& e, int32_t nombre)
 
 bool ModifierNombreSallesRessource(int32_t nombre)
 {
+    using namespace ressource;
     if (!Modifiable(SeuleSalle))
         return false;
     uint8_t classement = 0;
@@ -938,11 +951,13 @@ bool ModifierNombreSallesRessource(int32_t nombre)
 
 bool ModifierMotDePasseRessource(const std::string& motDePasse)
 {
+    using namespace ressource;
     return ChangerChamp(CM_MODIFIER_MOT_DE_PASSE_RESSOURCE, SeulProfesseur, &TypeRessource::MotDePasse, motDePasse);
 }
 
 bool ModifierPrenomRessource(const std::string& prenom)
 {
+    using namespace ressource;
     if (!RessourceCourante())
         return false;
     if (!DuGenre(SeulProfesseur))
@@ -955,11 +970,13 @@ bool ModifierPrenomRessource(const std::string& prenom)
 
 bool ModifierEMailRessource(const std::string& email)
 {
+    using namespace ressource;
     return ChangerChamp(CM_MODIFIER_EMAIL_RESSOURCE, SeulProfesseur, &TypeRessource::EMail, email);
 }
 
 bool ModifierEffectifSaisiRessource(int32_t effectif)
 {
+    using namespace ressource;
     if (RessourceCourante() && RessourceCourant().EffectifSaisi == effectif)
         return true;
     if (!Modifiable(TousGenres) || SalleProtegee(RessourceCourant()))
@@ -984,33 +1001,37 @@ bool ModifierEffectifSaisiRessource(int32_t effectif)
 
 bool ModifierNomJFRessource(const std::string& nom)
 {
-    return ChangerChamp(CM_MODIFIER_NOMJF_RESSOURCE, SeulProfesseur, &TypeRessource::NomJF, nom);
+    return ressource::ChangerChamp(CM_MODIFIER_NOMJF_RESSOURCE, ressource::SeulProfesseur, &TypeRessource::NomJF, nom);
 }
 
 bool ModifierDateRessource(double date)
 {
-    if (!Modifiable(SeulProfesseur))
+    if (!ressource::Modifiable(ressource::SeulProfesseur))
         return false;
     return ModifierChamp(TableRessource(), CM_MODIFIER_DATE_RESSOURCE, &TypeRessource::DateNaissance, date);
 }
 
 bool ModifierAdresse1Ressource(const std::string& adresse)
 {
+    using namespace ressource;
     return ChangerChamp(CM_MODIFIER_ADRESSE1_RESSOURCE, SeulProfesseur, &TypeRessource::Adresse1, adresse);
 }
 
 bool ModifierAdresse2Ressource(const std::string& adresse)
 {
+    using namespace ressource;
     return ChangerChamp(CM_MODIFIER_ADRESSE2_RESSOURCE, SeulProfesseur, &TypeRessource::Adresse2, adresse);
 }
 
 bool ModifierCodePostalRessource(const std::string& codePostal)
 {
+    using namespace ressource;
     return ChangerChamp(CM_MODIFIER_CODEPOSTAL_RESSOURCE, SeulProfesseur, &TypeRessource::CodePostal, codePostal);
 }
 
 bool ModifierVilleRessource(uint32_t ville)
 {
+    using namespace ressource;
     if (!Modifiable(SeulProfesseur))
         return false;
     const int32_t id = ville == 0 ? 0 : IdentifiantDeReference(SlotLieu, ville);
@@ -1024,22 +1045,26 @@ bool ModifierVilleRessource(uint32_t ville)
 
 bool ModifierTelPortableRessource(const std::string& tel)
 {
+    using namespace ressource;
     return ChangerChamp(CM_MODIFIER_TELPORTABLE_RESSOURCE, SeulProfesseur, &TypeRessource::TelPortable, tel);
 }
 
 bool ModifierTelFixeRessource(const std::string& tel)
 {
+    using namespace ressource;
     return ChangerChamp(CM_MODIFIER_TELFIXE_RESSOURCE, SeulProfesseur, &TypeRessource::TelFixe, tel);
 }
 
 bool ModifierProprietaireRessource(const std::string& proprietaire)
 {
+    using namespace ressource;
     const std::string p = proprietaire.empty() ? std::string("SPR") : proprietaire;
     return ChangerChamp(CM_MODIFIER_PROPRIETAIRE_RESSOURCE, TousGenres, &TypeRessource::Proprietaire, p);
 }
 
 bool ModifierIdentifiantRessource(const std::string& identifiant)
 {
+    using namespace ressource;
     if (!Modifiable(TousGenres))
         return false;
     TypeChaineCourte<80> e;
@@ -1053,6 +1078,7 @@ bool ModifierIdentifiantRessource(const std::string& identifiant)
 
 bool ModifierSiteRessource(uint32_t site)
 {
+    using namespace ressource;
     if (!RessourceCourante())
         return false;
     if (!DuGenre(SeuleSalle))
@@ -1083,7 +1109,7 @@ bool ModifierSiteRessource(uint32_t site)
 
 bool ModifierDomaineModifieRessource(uint8_t ajouter, const TypeDomaineHebdomadaire& semaines)
 {
-    if (!RessourceCourante())
+    if (!ressource::RessourceCourante())
         return false;
     if (ajouter == 1 && ParametresBase().OptionAffichageHTML == 0)
         return false;
@@ -1107,6 +1133,7 @@ bool ModifierDomaineModifieRessource(uint8_t ajouter, const TypeDomaineHebdomada
 }
 
 namespace {
+namespace ressource {
 
 // In exclusive mode: each resource of the set that the user may change.
 bool ModifierLiensSelonElevesLocalement(TypeEnsembleTrie& ensemble, uint8_t drapeau)
@@ -1140,6 +1167,7 @@ bool ModifierLiensSelonElevesLocalement(TypeEnsembleTrie& ensemble, uint8_t drap
     return resultat;
 }
 
+} // namespace ressource
 } // namespace
 
 bool ModifierLiensSelonElevesDesRessources(TypeEnsembleTrie& ensemble, uint8_t drapeau)
@@ -1154,12 +1182,12 @@ bool ModifierLiensSelonElevesDesRessources(TypeEnsembleTrie& ensemble, uint8_t d
     // Outside exclusive mode: the flag, the identifiers and 3 zero bytes; the
     // answer gives back the resources not changed.
     return ExecuterChangement(RequeteEnsemble(t, CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS, {drapeau}, ensemble, 3),
-                              [&] { return ModifierLiensSelonElevesLocalement(ensemble, drapeau); });
+                              [&] { return ressource::ModifierLiensSelonElevesLocalement(ensemble, drapeau); });
 }
 
 bool ModifierLiensSelonElevesRessource(uint8_t drapeau)
 {
-    if (!RessourceCourante() || RessourceCourant().Genre != GenreDiplome ||
+    if (!ressource::RessourceCourante() || RessourceCourant().Genre != GenreDiplome ||
         (RessourceCourant().ValeurC & 0xFF) == drapeau)
         return false;
     TypeEnsembleTrie e;
@@ -1181,7 +1209,7 @@ bool ModifierSiteDeSalle(uint32_t salle, uint32_t site)
 bool SupprimerRessource()
 {
     TTableModele& t = TableRessource();
-    if (!RessourceCourante() || EstRessourceVide() || !DroitSupprimerRessource(RessourceCourant().Genre))
+    if (!ressource::RessourceCourante() || EstRessourceVide() || !DroitSupprimerRessource(RessourceCourant().Genre))
         return false;
     const uint32_t numero = t.NumeroCourant();
     const uint8_t genre = RessourceCourant().Genre;
@@ -1207,7 +1235,7 @@ bool SupprimerRessource()
         static_cast<void>(SupprimerLibelleSalle(numero));
         SupprimerDisponibilitesRessource(numero);
         static_cast<void>(SupprimerRelationsMatieresDeRessource(numero));
-        if (const uint8_t famille = GenreFamilleDe(genre))
+        if (const uint8_t famille = ressource::GenreFamilleDe(genre))
             SupprimerRelationsFamilleDeElement(numero, famille);
         static_cast<void>(SupprimerApportsMatiereElement(numero, 1));
         if (genre == GenreProfesseur)
@@ -1239,7 +1267,7 @@ void SupprimerEnsembleRessources(const TypeEnsembleTrie& ensemble)
 
 int32_t EffectifRessource()
 {
-    if (!RessourceCourante())
+    if (!ressource::RessourceCourante())
         return 0;
     const TypeRessource& r = RessourceCourant();
     if (r.Genre == GenreProfesseur || r.Genre == GenreSalle)
@@ -1322,3 +1350,9 @@ bool ParcourirSallesDuSite(uint32_t site, const std::function<bool()>& routine)
 }
 
 #undef R
+
+bool LireRessource(uint32_t numero, TypeRessource& r)
+{
+    TTableModele& t = TableRessource();
+    return t.Existe() && numero != 0 && XiLire(t.Handle(), numero, &r);
+}

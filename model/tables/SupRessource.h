@@ -155,6 +155,9 @@ int32_t CleRessource(uint32_t numero);
 uint8_t GenreRessource(uint32_t numero);
 // Whether the record number designates a live resource.
 bool RessourceExiste(uint32_t numero);
+// The record of a resource number into `r`, false when it is not a live
+// record; the position is kept.
+bool LireRessource(uint32_t numero, TypeRessource& r);
 // The current resource is a room of more than one room.
 bool EstGroupeDeSalles();
 

@@ -12,21 +12,22 @@
 #include <vector>
 
 namespace {
+namespace site {
 
-constexpr int32_t DecalageNomSite = offsetof(TypeSite, Nom);
+constexpr int32_t Nom = offsetof(TypeSite, Nom);
 
-const std::vector<TChampReseau> ChampsSite = {
+const std::vector<TChampReseau> Champs = {
     ChampCardinal(0, 4, offsetof(TypeSite, Numero)),
-    ChampTexte(4, 30, DecalageNomSite),
+    ChampTexte(4, 30, Nom),
     ChampZero(35, 1),
     ChampEntier(36, 4, offsetof(TypeSite, Couleur)),
 };
 
 // Network to local by the rows; the base's last site number follows the
 // numbers read (file, stream and pushed orders alike).
-bool VersLocalSite(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    if (!ChampsVersLocal(ChampsSite, static_cast<const uint8_t*>(source), TailleReseauSite, destination,
+    if (!ChampsVersLocal(Champs, static_cast<const uint8_t*>(source), TailleReseauSite, destination,
                          sizeof(TypeSite)))
         return false;
     auto* s = static_cast<TypeSite*>(destination);
@@ -37,7 +38,7 @@ bool VersLocalSite(const void* source, void* destination, int32_t identifiant, u
     return true;
 }
 
-TDefinitionTable DefinirTableSite()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".SIT";
@@ -46,20 +47,21 @@ TDefinitionTable DefinirTableSite()
     d.Index = {
         {{{offsetof(TypeSite, Numero), 4, ComparerCardinaux}}, true},
         {{{offsetof(TypeSite, Identifiant), 4, ComparerEntiers32}}, false},
-        {{{DecalageNomSite, sizeof(TypeChaineCourte<30>), ComparerChainesCourtes}}, true},
+        {{{Nom, sizeof(TypeChaineCourte<30>), ComparerChainesCourtes}}, true},
     };
     d.IndexIdentifiant = 2;
-    d.Dispositions = {{false, {}, TailleReseauSite, VersLocalSite, nullptr, ChampsSite}};
-    d.ChampNom = DecalageNomSite;
+    d.Dispositions = {{false, {}, TailleReseauSite, VersLocal, nullptr, Champs}};
+    d.ChampNom = Nom;
     d.CapaciteNom = 30;
     d.CreationsParDefaut = CreerSitesParDefaut;
     d.SelectionParNumero = [](int32_t numero) { return SelectionnerSiteParNumero(static_cast<uint32_t>(numero)); };
     return d;
 }
 
+} // namespace site
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Site, TypeSite, DefinirTableSite)
+QZ_DEFINIR_UNITE_TABLE(Site, TypeSite, site::Definir)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Site)
 
 void InitialiserSite()

@@ -10,14 +10,15 @@
 #include <vector>
 
 namespace {
+namespace sousfamille {
 
 constexpr int32_t Famille = offsetof(TypeSousFamille, Famille);
-constexpr int32_t DecalageNomSousFamille = offsetof(TypeSousFamille, Nom);
+constexpr int32_t Nom = offsetof(TypeSousFamille, Nom);
 
-const std::vector<TChampReseau> ChampsSousFamille = {ChampReference(0, SlotFamille, Famille),
-                                                     ChampTexte(4, 13, DecalageNomSousFamille), ChampZero(18, 2)};
+const std::vector<TChampReseau> Champs = {ChampReference(0, SlotFamille, Famille),
+                                          ChampTexte(4, 13, Nom), ChampZero(18, 2)};
 
-constexpr const char* PredefiniesSousFamille[] = {"T1", "T2", "T3", "A1", "A2"};
+constexpr const char* Predefinies[] = {"T1", "T2", "T3", "A1", "A2"};
 
 struct Renommage {
     const char* ancien; // in lower case
@@ -45,7 +46,7 @@ bool Lire(const void* source, void* destination, int32_t identifiant, const Reno
     const uint32_t famille = NumeroDeReference(SlotFamille, LireI32(reseau), 0);
     if (famille == 0)
         return false;
-    if (!ChampsVersLocal(ChampsSousFamille, reseau, TailleReseauSousFamille, destination, sizeof *s))
+    if (!ChampsVersLocal(Champs, reseau, TailleReseauSousFamille, destination, sizeof *s))
         return false;
     s->Famille = famille;
     s->Identifiant = identifiant;
@@ -70,12 +71,12 @@ bool VersLocalAvant2091(const void* s, void* d, int32_t id, uint8_t)
     return Lire(s, d, id, &Avant2091);
 }
 
-bool VersLocalCourantSousFamille(const void* s, void* d, int32_t id, uint8_t)
+bool VersLocalCourant(const void* s, void* d, int32_t id, uint8_t)
 {
     return Lire<1>(s, d, id, nullptr);
 }
 
-TDefinitionTable DefinirTableSousFamille()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".SFM";
@@ -83,18 +84,18 @@ TDefinitionTable DefinirTableSousFamille()
     d.TailleLocale = sizeof(TypeSousFamille);
     d.Index = {
         {{{Famille, 4, ComparerCardinaux},
-          {DecalageNomSousFamille, sizeof(TypeChaineCourte<13>), ComparerChainesCourtes}},
+          {Nom, sizeof(TypeChaineCourte<13>), ComparerChainesCourtes}},
          true},
         {{{offsetof(TypeSousFamille, Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 2;
     d.Dispositions = {
-        {true, {2, 0, 86}, TailleReseauSousFamille, VersLocalAvant2086, nullptr, ChampsSousFamille},
-        {true, {2, 0, 91}, TailleReseauSousFamille, VersLocalAvant2091, nullptr, ChampsSousFamille},
-        {false, {}, TailleReseauSousFamille, VersLocalCourantSousFamille, nullptr, ChampsSousFamille},
+        {true, {2, 0, 86}, TailleReseauSousFamille, VersLocalAvant2086, nullptr, Champs},
+        {true, {2, 0, 91}, TailleReseauSousFamille, VersLocalAvant2091, nullptr, Champs},
+        {false, {}, TailleReseauSousFamille, VersLocalCourant, nullptr, Champs},
     };
     d.PileUnite = true;
-    d.ChampNom = DecalageNomSousFamille;
+    d.ChampNom = Nom;
     d.CapaciteNom = 13;
     d.CreationsParDefaut = CreerSousFamillesParDefaut;
     return d;
@@ -102,15 +103,16 @@ TDefinitionTable DefinirTableSousFamille()
 
 bool EstPredefinie(std::string_view nom)
 {
-    for (const char* p : PredefiniesSousFamille)
+    for (const char* p : Predefinies)
         if (nom == p)
             return true;
     return false;
 }
 
+} // namespace sousfamille
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(SousFamille, TypeSousFamille, DefinirTableSousFamille)
+QZ_DEFINIR_UNITE_TABLE(SousFamille, TypeSousFamille, sousfamille::Definir)
 QZ_DEFINIR_NOMS_UNITE_TABLE(SousFamille)
 
 void InitialiserSousFamille()
@@ -120,6 +122,7 @@ void InitialiserSousFamille()
 
 bool EstSousFamilleCFA()
 {
+    using namespace sousfamille;
     TTableModele& t = TableSousFamille();
     if (!GestionCFA() || !t.Existe() || t.NumeroCourant() == 0 || !EstPredefinie(SousFamilleCourant().Nom.Texte()))
         return false;
@@ -142,7 +145,7 @@ void CreerSousFamillesParDefaut()
         const uint32_t cfa = ChercherFamilleParLibelle(LibelleFamilleCFA, GenreFamilleMatiere) ? f.NumeroCourant() : 0;
         f.Depiler();
         if (cfa != 0)
-            for (const char* nom : PredefiniesSousFamille)
+            for (const char* nom : sousfamille::Predefinies)
                 static_cast<void>(CreerSousFamille(nom, cfa));
     });
 }

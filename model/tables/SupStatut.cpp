@@ -10,18 +10,19 @@
 #include <vector>
 
 namespace {
+namespace statut {
 
-constexpr int32_t DecalageNomStatut = offsetof(TypeStatut, Nom);
+constexpr int32_t Nom = offsetof(TypeStatut, Nom);
 
 const std::vector<TChampReseau> ChampsAnciens = {
-    ChampTexte(0, 30, DecalageNomStatut),
+    ChampTexte(0, 30, Nom),
     ChampEntier(32, 4, offsetof(TypeStatut, Quotite)),
     ChampEntier(36, 4, offsetof(TypeStatut, T1)),
     ChampEntier(40, 4, offsetof(TypeStatut, T2Forfait)),
     ChampOctet(44, offsetof(TypeStatut, Defaut)),
 };
-const std::vector<TChampReseau> ChampsCourantsStatut = {
-    ChampTexte(0, 30, DecalageNomStatut),
+const std::vector<TChampReseau> ChampsCourants = {
+    ChampTexte(0, 30, Nom),
     ChampEntier(32, 4, offsetof(TypeStatut, Quotite)),
     ChampEntier(36, 4, offsetof(TypeStatut, T1)),
     ChampEntier(40, 4, offsetof(TypeStatut, T3)),
@@ -33,7 +34,7 @@ const std::vector<TChampReseau> ChampsCourantsStatut = {
     ChampOctets(64, 7, offsetof(TypeStatut, Semaines)),
 };
 
-bool VersLocalAncienStatut(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalAncien(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     auto* s = static_cast<TypeStatut*>(destination);
     if (!ChampsVersLocal(ChampsAnciens, static_cast<const uint8_t*>(source), 48, destination, sizeof *s))
@@ -47,10 +48,10 @@ bool VersLocalAncienStatut(const void* source, void* destination, int32_t identi
     return true;
 }
 
-bool VersLocalCourantStatut(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocalCourant(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     auto* s = static_cast<TypeStatut*>(destination);
-    if (!ChampsVersLocal(ChampsCourantsStatut, static_cast<const uint8_t*>(source), TailleReseauStatut, destination,
+    if (!ChampsVersLocal(ChampsCourants, static_cast<const uint8_t*>(source), TailleReseauStatut, destination,
                          sizeof *s))
         return false;
     s->Identifiant = identifiant;
@@ -59,7 +60,7 @@ bool VersLocalCourantStatut(const void* source, void* destination, int32_t ident
     return true;
 }
 
-TDefinitionTable DefinirTableStatut()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".STP";
@@ -67,17 +68,17 @@ TDefinitionTable DefinirTableStatut()
     d.TailleLocale = sizeof(TypeStatut);
     d.Index = {
         {{{offsetof(TypeStatut, Identifiant), 4, ComparerEntiers32}}, false},
-        {{{DecalageNomStatut, sizeof(TypeChaineCourte<30>), ComparerChainesCourtes}}, true},
+        {{{Nom, sizeof(TypeChaineCourte<30>), ComparerChainesCourtes}}, true},
         {{{offsetof(TypeStatut, Defaut), 1, ComparerOctets}}, false},
     };
     d.IndexIdentifiant = 1;
     d.Dispositions = {
-        {true, {3, 1, 6}, 48, VersLocalAncienStatut, nullptr, ChampsAnciens},
-        {true, {5, 0, 3}, 68, VersLocalAncienStatut, nullptr, ChampsAnciens},
-        {false, {}, TailleReseauStatut, VersLocalCourantStatut, nullptr, ChampsCourantsStatut},
+        {true, {3, 1, 6}, 48, VersLocalAncien, nullptr, ChampsAnciens},
+        {true, {5, 0, 3}, 68, VersLocalAncien, nullptr, ChampsAnciens},
+        {false, {}, TailleReseauStatut, VersLocalCourant, nullptr, ChampsCourants},
     };
     d.PileUnite = true;
-    d.ChampNom = DecalageNomStatut;
+    d.ChampNom = Nom;
     d.CapaciteNom = 30;
     d.CreationsParDefaut = CreerStatutsParDefaut;
     return d;
@@ -96,9 +97,10 @@ constexpr StatutParDefaut StatutsParDefaut[] = {
     {"Educateur sportif", 143500, 92400, 18450},
 };
 
+} // namespace statut
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Statut, TypeStatut, DefinirTableStatut)
+QZ_DEFINIR_UNITE_TABLE(Statut, TypeStatut, statut::Definir)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Statut)
 
 TypeDomaineHebdomadaire SemainesStatutDefaut()
@@ -136,7 +138,7 @@ bool CreerStatut(const std::string& nom, int32_t quotite, int32_t t1, int32_t t2
 
 void CreerStatutsParDefaut()
 {
-    for (const auto& s : StatutsParDefaut)
+    for (const auto& s : statut::StatutsParDefaut)
         static_cast<void>(CreerStatut(s.nom, s.quotite, s.t1, s.t2Forfait));
     if (!ChercherStatutParDefaut())
         DefinirStatutParDefautSelonRapport(4887.0);
@@ -217,6 +219,7 @@ void DefinirStatutParDefautSelonRapport(double cible)
 }
 
 namespace {
+namespace statut {
 
 // The current status; a zeroed one when the table does not exist.
 const TypeStatut& Courant()
@@ -225,17 +228,18 @@ const TypeStatut& Courant()
     return TableStatut().Existe() ? StatutCourant() : aucun;
 }
 
+} // namespace statut
 } // namespace
 
 int32_t T2RestantStatut()
 {
-    const TypeStatut& s = Courant();
+    const TypeStatut& s = statut::Courant();
     return s.Quotite - s.T1 - s.T2Forfait - s.T3;
 }
 
 double RapportT2T1Statut()
 {
-    const TypeStatut& s = Courant();
+    const TypeStatut& s = statut::Courant();
     return s.T1 <= 0 ? 0.0 : static_cast<double>(T2RestantStatut()) / s.T1;
 }
 

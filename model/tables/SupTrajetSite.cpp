@@ -10,10 +10,11 @@
 #include <vector>
 
 namespace {
+namespace trajetsite {
 
 // The fields that travel as they are; the two sites are translated between
 // record numbers and site numbers by hand.
-const std::vector<TChampReseau> ChampsTrajetSite = {
+const std::vector<TChampReseau> Champs = {
     ChampCardinal(0, 4, offsetof(TypeTrajetSite, Numero)),
     ChampEntier(12, 4, offsetof(TypeTrajetSite, Valeur)),
 };
@@ -39,14 +40,14 @@ uint32_t NumeroDeSite(uint32_t site)
     return t.Existe() && site != 0 && XiLire(t.Handle(), site, &s) ? s.Numero : 0;
 }
 
-bool VersLocalTrajetSite(const void* source, void* destination, int32_t identifiant, uint8_t)
+bool VersLocal(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
     const auto* r = static_cast<const uint8_t*>(source);
     const uint32_t a = SiteDuNumero(LireU32(r + 4));
     const uint32_t b = SiteDuNumero(LireU32(r + 8));
     if (a == 0 || b == 0)
         return false;
-    if (!ChampsVersLocal(ChampsTrajetSite, r, TailleReseauTrajetSite, destination, sizeof(TypeTrajetSite)))
+    if (!ChampsVersLocal(Champs, r, TailleReseauTrajetSite, destination, sizeof(TypeTrajetSite)))
         return false;
     auto* t = static_cast<TypeTrajetSite*>(destination);
     t->SiteA = a;
@@ -58,10 +59,10 @@ bool VersLocalTrajetSite(const void* source, void* destination, int32_t identifi
     return true;
 }
 
-bool VersReseauTrajetSite(const void* source, void* destination, int32_t, uint8_t)
+bool VersReseau(const void* source, void* destination, int32_t, uint8_t)
 {
     auto* r = static_cast<uint8_t*>(destination);
-    if (!ChampsVersReseau(ChampsTrajetSite, source, sizeof(TypeTrajetSite), r, TailleReseauTrajetSite))
+    if (!ChampsVersReseau(Champs, source, sizeof(TypeTrajetSite), r, TailleReseauTrajetSite))
         return false;
     const auto* t = static_cast<const TypeTrajetSite*>(source);
     PoserU32(r + 4, NumeroDeSite(t->SiteA));
@@ -69,7 +70,7 @@ bool VersReseauTrajetSite(const void* source, void* destination, int32_t, uint8_
     return true;
 }
 
-TDefinitionTable DefinirTableTrajetSite()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".TSI";
@@ -83,15 +84,16 @@ TDefinitionTable DefinirTableTrajetSite()
         {{{b, 4, ComparerCardinaux}, {a, 4, ComparerCardinaux}}, false},
     };
     d.IndexIdentifiant = 2;
-    d.Dispositions = {{false, {}, TailleReseauTrajetSite, VersLocalTrajetSite, nullptr}};
-    d.VersReseau = VersReseauTrajetSite;
+    d.Dispositions = {{false, {}, TailleReseauTrajetSite, VersLocal, nullptr}};
+    d.VersReseau = VersReseau;
     d.CreationsParDefaut = CreerTrajetsSiteParDefaut;
     return d;
 }
 
+} // namespace trajetsite
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Trajet, TypeTrajetSite, DefinirTableTrajetSite)
+QZ_DEFINIR_UNITE_TABLE(Trajet, TypeTrajetSite, trajetsite::Definir)
 
 void InitialiserTrajet()
 {
@@ -110,8 +112,8 @@ bool CreerTrajet(uint32_t siteA, uint32_t siteB, int32_t valeur)
     if (!vivants)
         return false;
     uint8_t requete[12];
-    PoserU32(requete, NumeroDeSite(siteA));
-    PoserU32(requete + 4, NumeroDeSite(siteB));
+    PoserU32(requete, trajetsite::NumeroDeSite(siteA));
+    PoserU32(requete + 4, trajetsite::NumeroDeSite(siteB));
     PoserI32(requete + 8, valeur);
     uint32_t& dernier = DerniersIdentifiants[IndexDernierNumeroTrajet];
     const uint32_t numero = dernier + 1;

@@ -10,17 +10,18 @@
 #include <vector>
 
 namespace {
+namespace typologiecours {
 
-constexpr const char* PredefiniesTypologieCours[] = {"Aucun", "Cours", "TD", "TP", "Option"};
+constexpr const char* Predefinies[] = {"Aucun", "Cours", "TD", "TP", "Option"};
 constexpr uint8_t GenresPredefinis[] = {0, 1, 2, 2, 3};
 
-constexpr int32_t DecalageNomTypologieCours = offsetof(TypeTypologieCours, Nom);
+constexpr int32_t Nom = offsetof(TypeTypologieCours, Nom);
 
-const std::vector<TChampReseau> ChampsAvant2012 = {ChampTexte(0, 13, DecalageNomTypologieCours)};
-const std::vector<TChampReseau> ChampsAvant4099 = {ChampTexte(0, 13, DecalageNomTypologieCours), ChampZero(14, 2),
+const std::vector<TChampReseau> ChampsAvant2012 = {ChampTexte(0, 13, Nom)};
+const std::vector<TChampReseau> ChampsAvant4099 = {ChampTexte(0, 13, Nom), ChampZero(14, 2),
                                                    ChampEntier(16, 4, offsetof(TypeTypologieCours, Couleur))};
-const std::vector<TChampReseau> ChampsCourantsTypologieCours = {
-    ChampTexte(0, 13, DecalageNomTypologieCours),
+const std::vector<TChampReseau> ChampsCourants = {
+    ChampTexte(0, 13, Nom),
     ChampZero(14, 2),
     ChampEntier(16, 4, offsetof(TypeTypologieCours, Couleur)),
     ChampEntier(20, 4, offsetof(TypeTypologieCours, Duree)),
@@ -29,8 +30,8 @@ const std::vector<TChampReseau> ChampsCourantsTypologieCours = {
 };
 
 // An older layout: what it does not carry takes the defaults, then its rows.
-bool VersLocalAncienTypologieCours(const std::vector<TChampReseau>& champs, int32_t taille, const void* source,
-                                   void* destination, int32_t identifiant)
+bool VersLocalAncien(const std::vector<TChampReseau>& champs, int32_t taille, const void* source,
+                     void* destination, int32_t identifiant)
 {
     auto* t = static_cast<TypeTypologieCours*>(destination);
     t->Couleur = CouleurTypologieCoursDefaut;
@@ -44,7 +45,7 @@ bool VersLocalAncienTypologieCours(const std::vector<TChampReseau>& champs, int3
 
 bool VersLocalAvant2012(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    if (!VersLocalAncienTypologieCours(ChampsAvant2012, 14, source, destination, identifiant))
+    if (!VersLocalAncien(ChampsAvant2012, 14, source, destination, identifiant))
         return false;
     auto* t = static_cast<TypeTypologieCours*>(destination);
     if (t->Nom.Texte().empty())
@@ -54,27 +55,27 @@ bool VersLocalAvant2012(const void* source, void* destination, int32_t identifia
 
 bool VersLocalAvant4099(const void* source, void* destination, int32_t identifiant, uint8_t)
 {
-    return VersLocalAncienTypologieCours(ChampsAvant4099, 20, source, destination, identifiant);
+    return VersLocalAncien(ChampsAvant4099, 20, source, destination, identifiant);
 }
 
-TDefinitionTable DefinirTableTypologieCours()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".TYP";
     d.Slot = SlotTypologieCours;
     d.TailleLocale = sizeof(TypeTypologieCours);
     d.Index = {
-        {{{DecalageNomTypologieCours, sizeof(TypeChaineCourte<13>), ComparerChainesCourtes}}, true},
+        {{{Nom, sizeof(TypeChaineCourte<13>), ComparerChainesCourtes}}, true},
         {{{offsetof(TypeTypologieCours, Identifiant), 4, ComparerEntiers32}}, false},
     };
     d.IndexIdentifiant = 2;
     d.Dispositions = {
         {true, {2, 0, 12}, 14, VersLocalAvant2012, nullptr, ChampsAvant2012},
         {true, {4, 0, 99}, 20, VersLocalAvant4099, nullptr, ChampsAvant4099},
-        {false, {}, TailleReseauTypologieCours, nullptr, nullptr, ChampsCourantsTypologieCours},
+        {false, {}, TailleReseauTypologieCours, nullptr, nullptr, ChampsCourants},
     };
     d.PileUnite = true;
-    d.ChampNom = DecalageNomTypologieCours;
+    d.ChampNom = Nom;
     d.CapaciteNom = 13;
     d.CreationsParDefaut = CreerTypologiesCoursParDefaut;
     return d;
@@ -82,7 +83,7 @@ TDefinitionTable DefinirTableTypologieCours()
 
 bool EstPredefini(std::string_view nom)
 {
-    for (const char* p : PredefiniesTypologieCours)
+    for (const char* p : Predefinies)
         if (nom == p)
             return true;
     return false;
@@ -108,9 +109,10 @@ bool LireType(uint32_t numero, TypeTypologieCours& r)
     return t.Existe() && numero != 0 && XiLire(t.Handle(), numero, &r);
 }
 
+} // namespace typologiecours
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(TypologieCours, TypeTypologieCours, DefinirTableTypologieCours)
+QZ_DEFINIR_UNITE_TABLE(TypologieCours, TypeTypologieCours, typologiecours::Definir)
 QZ_DEFINIR_NOMS_UNITE_TABLE(TypologieCours)
 
 void InitialiserTypologieCours()
@@ -124,6 +126,7 @@ void InitialiserTypologieCours()
 
 bool CreerTypologieCours(const std::string& texte, uint8_t genre)
 {
+    using namespace typologiecours;
     TTableModele& t = TableTypologieCours();
     const std::string nom = texte.substr(0, 13);
     if (nom.empty() || !t.Existe())
@@ -131,7 +134,7 @@ bool CreerTypologieCours(const std::string& texte, uint8_t genre)
     if (t.Nombre() > 1 && collation::equal(nom, TexteTypologieCoursParDefaut()))
         return false;
     uint8_t requete[sizeof(TypeTypologieCours)] = {};
-    EcrireChaineCourte(nom, requete + DecalageNomTypologieCours, 13);
+    EcrireChaineCourte(nom, requete + Nom, 13);
     requete[offsetof(TypeTypologieCours, Genre)] = genre;
     const int32_t dureeAucun = EstPredefini(nom) ? 0 : DureeTypologieCoursAucun();
     return t.Creer(CM_CREER_TYPOLOGIE_COURS, requete, [&](void*) {
@@ -146,26 +149,27 @@ bool CreerTypologieCours(const std::string& texte, uint8_t genre)
 
 void CreerTypologiesCoursParDefaut()
 {
+    using namespace typologiecours;
     TableTypologieCours().CreerParDefaut(CM_CREER_TYPOLOGIES_COURS_PAR_DEFAUT, [] {
-        for (std::size_t i = 0; i < std::size(PredefiniesTypologieCours); ++i)
-            static_cast<void>(CreerTypologieCours(PredefiniesTypologieCours[i], GenresPredefinis[i]));
+        for (std::size_t i = 0; i < std::size(Predefinies); ++i)
+            static_cast<void>(CreerTypologieCours(Predefinies[i], GenresPredefinis[i]));
     });
 }
 
 bool EstTypologieCoursPredefinie()
 {
     TTableModele& t = TableTypologieCours();
-    return t.Existe() && t.NumeroCourant() != 0 && EstPredefini(TypologieCoursCourant().Nom.Texte());
+    return t.Existe() && t.NumeroCourant() != 0 && typologiecours::EstPredefini(TypologieCoursCourant().Nom.Texte());
 }
 
 bool ChercherTypologieAucun()
 {
-    return ChercherNom("Aucun");
+    return typologiecours::ChercherNom("Aucun");
 }
 
 bool ChercherTypologieNommeeCours()
 {
-    return ChercherNom("Cours");
+    return typologiecours::ChercherNom("Cours");
 }
 
 uint32_t TypologieCoursAucun()
@@ -182,19 +186,19 @@ uint32_t TypologieCoursAucun()
 int32_t DureeTypologieCoursAucun()
 {
     TypeTypologieCours r{};
-    return LireType(TypologieCoursAucun(), r) ? r.Duree : 0;
+    return typologiecours::LireType(TypologieCoursAucun(), r) ? r.Duree : 0;
 }
 
 uint8_t GenreTypologieCours(uint32_t numero)
 {
     TypeTypologieCours r{};
-    return LireType(numero, r) ? r.Genre : uint8_t{1};
+    return typologiecours::LireType(numero, r) ? r.Genre : uint8_t{1};
 }
 
 void NomTypologieCours(uint32_t numero, std::string& nom)
 {
     TypeTypologieCours r{};
-    if (LireType(numero, r))
+    if (typologiecours::LireType(numero, r))
         nom = r.Nom.Texte();
 }
 
@@ -229,7 +233,7 @@ uint32_t TrouverOuCreerTypologieCours(const std::string& nom, bool& cree)
     TTableModele& t = TableTypologieCours();
     if (!t.Existe())
         return 0;
-    if (ChercherNom(nom.c_str()))
+    if (typologiecours::ChercherNom(nom.c_str()))
         return t.NumeroCourant();
     if (!CreerTypologieCours(nom, GenreTypologieCoursCreeeParNom))
         return 0;
