@@ -43,21 +43,16 @@ bool GenreSuivi(uint8_t genre)
 
 // ---- Working days of the week window -------------------------------------------
 
-const TJoursOuvres& Jours()
-{
-    return ParametresBase().JoursOuvresParametres;
-}
-
 bool Ouvre(int jour)
 {
-    return jour >= 1 && jour <= 7 && Jours().EstJourOuvreNumero(jour);
+    return jour >= 1 && jour <= 7 && JoursOuvresBase().EstJourOuvreNumero(jour);
 }
 
 // The grid columns of the first working day from weekday a and of the last
 // one up to weekday e (weekdays above 7 are never working days).
 bool ColonnesJoursOuvresEntre(int a, int e, int& premiere, int& derniere)
 {
-    const int f = Jours().PremierJour();
+    const int f = JoursOuvresBase().PremierJour();
     int d = a;
     while (d <= e && !Ouvre(d))
         ++d;
@@ -66,8 +61,8 @@ bool ColonnesJoursOuvresEntre(int a, int e, int& premiere, int& derniere)
     int l = e;
     while (l >= d && !Ouvre(l))
         --l;
-    premiere = Jours().RangJour(d, f);
-    derniere = Jours().RangJour(l, f);
+    premiere = JoursOuvresBase().RangJour(d, f);
+    derniere = JoursOuvresBase().RangJour(l, f);
     return derniere >= premiere;
 }
 
@@ -76,7 +71,7 @@ bool ColonnesJoursOuvresEnBordDeSemaine(int n, bool auDebut, int& premiere, int&
 {
     if (n <= 0)
         return false;
-    const int f = Jours().PremierJour();
+    const int f = JoursOuvresBase().PremierJour();
     const int k = std::min(n, 7) - 1;
     return auDebut ? ColonnesJoursOuvresEntre(f, f + k, premiere, derniere)
                    : ColonnesJoursOuvresEntre(f + 6 - k, f + 6, premiere, derniere);
@@ -86,8 +81,8 @@ bool ColonnesJoursOuvresEnBordDeSemaine(int n, bool auDebut, int& premiere, int&
 // c in its week window; `utilises` the calendar days used.
 bool JoursVoisinsDansLaSemaine(int32_t c, int32_t n, int& premiere, int& derniere, int32_t& utilises)
 {
-    const int f = Jours().PremierJour();
-    const int wc = Jours().JourDeLaPlace(static_cast<uint32_t>(c * PlacesParJourSites()));
+    const int f = JoursOuvresBase().PremierJour();
+    const int wc = JoursOuvresBase().JourDeLaPlace(static_cast<uint32_t>(c * PlacesParJourSites()));
     int de = 0, a = 0;
     if (n < 0) {
         de = std::max(wc + n, f);

@@ -54,21 +54,16 @@ int64_t MinutesCours(const TypeCours& c)
     return PlacesParHeure == 0 ? 0 : static_cast<int64_t>(c.Duree) * 60 / PlacesParHeure;
 }
 
-const TJoursOuvres& Jours()
-{
-    return ParametresBase().JoursOuvresParametres;
-}
-
 int JourDuCours(const TypeCours& c)
 {
-    return Place(c) ? Jours().JourDeLaPlace(static_cast<uint32_t>(c.Place)) : 0;
+    return Place(c) ? JoursOuvresBase().JourDeLaPlace(static_cast<uint32_t>(c.Place)) : 0;
 }
 
 // The weeks of `semaines` in which day `jour` is a holiday; 0 when the day
 // is not a working day.
 int32_t SemainesFeriees(int jour, const TypeDomaineHebdomadaire& semaines)
 {
-    return NombreJoursFeries(jour, semaines, Jours().Jours, ParametresBase().PremiereDate);
+    return NombreJoursFeries(jour, semaines, JoursOuvresBase().Jours, ParametresBase().PremiereDate);
 }
 
 bool EstEtatPlace(uint8_t etat)
@@ -244,7 +239,7 @@ int32_t TauxSalle(int64_t minutes, const TParametresOccupation& p)
             for (int64_t place = premiere; place <= derniere; ++place) {
                 u += nombre;
                 if (!p.FeriesNonDeduits)
-                    u -= SemainesFeriees(Jours().JourDeLaPlace(static_cast<uint32_t>(place)), semaines);
+                    u -= SemainesFeriees(JoursOuvresBase().JourDeLaPlace(static_cast<uint32_t>(place)), semaines);
             }
             return false;
         },

@@ -16,11 +16,6 @@ std::string ChaineCourte(const std::string& s)
     return s.size() > CapaciteChaineCourte ? s.substr(0, CapaciteChaineCourte) : s;
 }
 
-const TJoursOuvres& JoursOuvresBase()
-{
-    return ParametresBase().JoursOuvresParametres;
-}
-
 std::unique_ptr<TParametresUtilisateur>& InstanceParametres()
 {
     static std::unique_ptr<TParametresUtilisateur> instance;

@@ -134,6 +134,11 @@ TParametresBase& ParametresBase()
     return p;
 }
 
+const TJoursOuvres& JoursOuvresBase()
+{
+    return ParametresBase().JoursOuvresParametres;
+}
+
 void TParametresBase::SetModifie(bool v)
 {
     Modifie = v;

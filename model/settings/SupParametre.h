@@ -102,6 +102,8 @@ public:
 
 // The one instance (created on first use).
 TParametresBase& ParametresBase();
+// The working days of the base's week (ParametresBase().JoursOuvresParametres).
+const TJoursOuvres& JoursOuvresBase();
 
 // ---- Process-wide settings ---------------------------------------------------
 extern std::string NomEtablissement; // at most 255
