@@ -8,6 +8,7 @@
 uint8_t ReglageAffPonderation = 6;
 
 namespace {
+namespace choixaffichageplanning {
 
 // In insertion order (the record numbers).
 std::vector<TypeChoixAffichagePlanning>& Table()
@@ -16,7 +17,7 @@ std::vector<TypeChoixAffichagePlanning>& Table()
     return table;
 }
 
-TypeChoixAffichagePlanning* ChercherChoixAffichage(uint8_t genre, uint8_t choix)
+TypeChoixAffichagePlanning* Chercher(uint8_t genre, uint8_t choix)
 {
     for (auto& r : Table())
         if (r.Genre == genre && r.Choix == choix)
@@ -58,22 +59,24 @@ bool LireOctets(Stream& flux, uint8_t* p, int64_t n)
     return flux.Read(p, n) == n;
 }
 
+} // namespace choixaffichageplanning
 } // namespace
 
 void CreerChoixAffichagePlanning()
 {
-    Table().clear();
+    choixaffichageplanning::Table().clear();
 }
 
 void LibererChoixAffichagePlanning()
 {
-    Table().clear();
-    Table().shrink_to_fit();
+    choixaffichageplanning::Table().clear();
+    choixaffichageplanning::Table().shrink_to_fit();
 }
 
 bool InsererChoixAffichagePlanning(const TypeChoixAffichagePlanning& r)
 {
-    if (ChercherChoixAffichage(r.Genre, r.Choix))
+    using namespace choixaffichageplanning;
+    if (Chercher(r.Genre, r.Choix))
         return false;
     Table().push_back(r);
     return true;
@@ -81,6 +84,7 @@ bool InsererChoixAffichagePlanning(const TypeChoixAffichagePlanning& r)
 
 void ChoixAffichagePlanningParDefaut()
 {
+    using namespace choixaffichageplanning;
     CreerChoixAffichagePlanning();
     for (uint8_t genre : {0, 1, 2, 5}) {
         uint32_t position = 1;
@@ -106,7 +110,7 @@ void ChoixAffichagePlanningParDefaut()
 
 std::vector<TypeChoixAffichagePlanning> ChoixAffichagePlanning()
 {
-    std::vector<TypeChoixAffichagePlanning> r = Table();
+    std::vector<TypeChoixAffichagePlanning> r = choixaffichageplanning::Table();
     std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) {
         return a.Genre != b.Genre ? a.Genre < b.Genre : a.Position < b.Position;
     });
@@ -115,6 +119,7 @@ std::vector<TypeChoixAffichagePlanning> ChoixAffichagePlanning()
 
 bool LireChoixAffichagePlanning(Stream& flux)
 {
+    using namespace choixaffichageplanning;
     CreerChoixAffichagePlanning();
     uint8_t tete[8];
     const bool teteBonne = LireOctets(flux, tete, 8) && LireI32(tete + 4) == TailleChoixAffichagePlanning;

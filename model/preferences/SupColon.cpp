@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace colon {
 
 struct TDefColonne {
     const char* Id;
@@ -379,7 +380,7 @@ TDefinitionTable Definir()
     return d;
 }
 
-bool ChercherColon(uint8_t genre, std::string_view id)
+bool Chercher(uint8_t genre, std::string_view id)
 {
     TTableModele& t = TableColonne();
     if (!t.Existe())
@@ -395,12 +396,12 @@ bool ChercherColon(uint8_t genre, std::string_view id)
     return false;
 }
 
-void EcrireColon()
+void Ecrire()
 {
     XiModifier(TableColonne().Handle());
 }
 
-void InsererColon(const TypeColonne& c)
+void Inserer(const TypeColonne& c)
 {
     ColonneCourant() = c;
     XiInserer(TableColonne().Handle());
@@ -466,20 +467,22 @@ void CopierReglages(uint8_t genre, const char* de, const char* vers)
     c.Position = source.Position;
     c.Famille = source.Famille;
     std::copy(std::begin(source.Largeurs), std::end(source.Largeurs), c.Largeurs);
-    EcrireColon();
+    Ecrire();
 }
 
-bool VersionColonAvant(const TypeVersion& v, uint32_t a, uint32_t b, uint32_t c)
+bool VersionAvant(const TypeVersion& v, uint32_t a, uint32_t b, uint32_t c)
 {
     const auto& p = v.Parties;
     return std::tie(p[0], p[1], p[2]) < std::tie(a, b, c);
 }
 
+} // namespace colon
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Colonne, TypeColonne, Definir)
+QZ_DEFINIR_UNITE_TABLE(Colonne, TypeColonne, colon::Definir)
 
 namespace {
+namespace colon {
 
 // The columns of every list as a new table holds them, built once per
 // dictionary language (the titles are its texts).
@@ -532,10 +535,12 @@ std::vector<TypeColonne> ColonnesParDefaut()
     return r;
 }
 
+} // namespace colon
 } // namespace
 
 void InitialiserColonnes(bool sansPosition)
 {
+    using namespace colon;
     // The long title of the subjects' colour column tells whether the
     // dictionary changed since the defaults were built.
     static std::vector<TypeColonne> defauts;
@@ -550,7 +555,7 @@ void InitialiserColonnes(bool sansPosition)
     for (TypeColonne c : defauts) {
         if (sansPosition)
             c.Position = 0;
-        InsererColon(c);
+        Inserer(c);
     }
     // The user who counts durations on holidays cannot leave that column out.
     if (ParametresUtilisateur().AvecDureeSurFeries)
@@ -559,23 +564,24 @@ void InitialiserColonnes(bool sansPosition)
 
 bool SelectionnerColonne(uint8_t genre, const std::string& id)
 {
-    return ChercherColon(genre, id);
+    return colon::Chercher(genre, id);
 }
 
 void ModifierDrapeauColonne(uint8_t genre, const std::string& id, bool valeur, uint8_t bit)
 {
-    if (!ChercherColon(genre, id))
+    if (!colon::Chercher(genre, id))
         return;
     TypeColonne& c = ColonneCourant();
     c.Drapeaux = static_cast<uint8_t>(valeur ? (c.Drapeaux | bit) : (c.Drapeaux & ~bit));
-    EcrireColon();
+    colon::Ecrire();
 }
 
 bool ColonneConnue(uint8_t genre, const std::string& id)
 {
-    const auto colonnes = ColonnesDuGenre(genre);
+    const auto colonnes = colon::ColonnesDuGenre(genre);
     return genre < NombreGenresListes &&
-           std::any_of(colonnes.begin(), colonnes.end(), [&](const TDefColonne& c) { return CompareText(c.Id, id) == 0; });
+           std::any_of(colonnes.begin(), colonnes.end(),
+                       [&](const colon::TDefColonne& c) { return CompareText(c.Id, id) == 0; });
 }
 
 void RenumeroterColonnes(uint8_t genre)
@@ -601,7 +607,7 @@ void RenumeroterColonnes(uint8_t genre)
     for (uint32_t n : aPlacer)
         if (t.AllerA(n)) {
             ColonneCourant().Position = ++plusHaute;
-            EcrireColon();
+            colon::Ecrire();
         }
 }
 
@@ -629,7 +635,7 @@ void EcrireColonnes(Stream& flux)
             if ((c.Drapeaux & DrapeauColonneAffichee) && c.Position <= positionPrecedente && positionPrecedente != 0)
                 c.Position = positionPrecedente + 1;
             positionPrecedente = c.Position;
-            const auto r = Enregistrement(c);
+            const auto r = colon::Enregistrement(c);
             sortie.insert(sortie.end(), r.begin(), r.end());
             return false;
         });
@@ -639,11 +645,12 @@ void EcrireColonnes(Stream& flux)
 
 bool LireColonnes(Stream& flux, int32_t nombre, const TypeVersion& version, bool volumesProfesseurAffiches)
 {
+    using namespace colon;
     TTableModele& t = TableColonne();
     if (!t.Existe())
         return false;
     int32_t taille = 96;
-    const bool entete = !VersionColonAvant(version, 3, 0, 11);
+    const bool entete = !VersionAvant(version, 3, 0, 11);
     if (entete) {
         uint8_t e[8];
         if (flux.Read(e, 8) != 8)
@@ -667,7 +674,7 @@ bool LireColonnes(Stream& flux, int32_t nombre, const TypeVersion& version, bool
             continue;
         const uint32_t famille = NumeroDeReference(SlotFamille, static_cast<int32_t>(lu.Famille), 0);
         const std::string id(lu.Id.Texte());
-        if (ChercherColon(lu.Genre, id)) {
+        if (Chercher(lu.Genre, id)) {
             TypeColonne& c = ColonneCourant();
             c.Drapeaux = static_cast<uint8_t>((c.Drapeaux & ~DrapeauColonneAffichee) |
                                               (lu.Drapeaux & DrapeauColonneAffichee));
@@ -677,18 +684,18 @@ bool LireColonnes(Stream& flux, int32_t nombre, const TypeVersion& version, bool
                 c.Position = lu.Position;
             std::copy(std::begin(lu.Largeurs), std::end(lu.Largeurs), c.Largeurs);
             c.Famille = famille;
-            EcrireColon();
+            Ecrire();
         } else if (ColonneConnue(lu.Genre, id)) {
             lu.Famille = famille;
-            InsererColon(lu);
+            Inserer(lu);
         }
     }
     if (!ok && entete)
         flux.SetPosition(debut + static_cast<int64_t>(nombre) * taille);
-    if (VersionColonAvant(version, 3, 6, 0) && volumesProfesseurAffiches)
+    if (VersionAvant(version, 3, 6, 0) && volumesProfesseurAffiches)
         for (const char* id : {"ColProfT1", "ColProfT2Th", "ColProfT2ThRealise", "ColProfT3Realise"})
             ModifierDrapeauColonne(4, id, true, DrapeauColonneAffichee);
-    if (VersionColonAvant(version, 3, 1, 0)) {
+    if (VersionAvant(version, 3, 1, 0)) {
         const struct {
             uint8_t genre;
             const char *code, *nom;
@@ -714,15 +721,15 @@ bool LireColonnes(Stream& flux, int32_t nombre, const TypeVersion& version, bool
                 for (uint32_t n : apres)
                     if (t.AllerA(n)) {
                         ++ColonneCourant().Position;
-                        EcrireColon();
+                        Ecrire();
                     }
                 if (SelectionnerColonne(g, l.code)) {
                     ColonneCourant().Position = positionNom;
-                    EcrireColon();
+                    Ecrire();
                 }
             }
     }
-    if (VersionColonAvant(version, 3, 1, 12))
+    if (VersionAvant(version, 3, 1, 12))
         for (uint8_t g : {uint8_t{4}, uint8_t{5}}) {
             CopierReglages(g, "ColProfT1", "ColProfT1Periode");
             CopierReglages(g, "ColProfT2Th", "ColProfT2ThPeriode");

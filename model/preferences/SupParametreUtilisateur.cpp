@@ -56,6 +56,7 @@ std::string NomJeuCouleurs3;
 TypeLecteurBloc LecteurBlocParametres = LireBlocParametres;
 
 namespace {
+namespace parametreutilisateur {
 
 constexpr int32_t TailleEntete = 256;
 constexpr int32_t TailleEntree = 8;
@@ -68,7 +69,7 @@ TypeVersion& VersionParametres()
 }
 
 // The stream is older than a.b.c (three parts).
-bool VersionParametreAvant(uint32_t a, uint32_t b, uint32_t c)
+bool VersionAvant(uint32_t a, uint32_t b, uint32_t c)
 {
     return VersionAnterieureA(VersionParametres(), a, b, c, 0, 3);
 }
@@ -230,7 +231,7 @@ void AppliquerEntete(const std::array<int32_t, 64>& m)
     p.SetReglage(p.Reglage12, m[17]);
     p.SetReglage(p.Reglage38, m[18]);
     const TJoursOuvres& jours = ParametresBase().JoursOuvresParametres;
-    if (VersionParametreAvant(4, 0, 99)) {
+    if (VersionAvant(4, 0, 99)) {
         p.SetPremierJourUtilisateur(static_cast<uint8_t>(jours.JourDeRang(m[19])));
         p.SetDernierJourUtilisateur(static_cast<uint8_t>(jours.JourDeRang(m[20])));
     } else {
@@ -242,7 +243,7 @@ void AppliquerEntete(const std::array<int32_t, 64>& m)
     p.SetReglage(p.Reglage23, un(23));
     ReglageAffPonderation = octet(24);
     p.SetOptionSyntheseMatieres(un(25));
-    p.SetReglage(p.Reglage07, VersionParametreAvant(3, 1, 16) ? 1 : un(26));
+    p.SetReglage(p.Reglage07, VersionAvant(3, 1, 16) ? 1 : un(26));
     if (ReglageAffPonderation == 0)
         ReglageAffPonderation = 6;
     p.SetReglage(p.Reglage40, un(32));
@@ -251,9 +252,9 @@ void AppliquerEntete(const std::array<int32_t, 64>& m)
     ReglageParametreOptionnel = m[61] == 0 ? -1 : m[62];
     for (int e = 1; e <= 7; ++e)
         ReglagesOccupationEntete[e] = octet(48 + e);
-    if (!VersionParametreAvant(3, 0, 31))
+    if (!VersionAvant(3, 0, 31))
         ReglagesOccupationEntete[8] = octet(56);
-    if (VersionParametreAvant(3, 1, 0))
+    if (VersionAvant(3, 1, 0))
         AjusterReglagesAvant310();
     ReglagesOccupationEntete[11] = octet(59);
     ReglagesOccupationEntete[12] = octet(60);
@@ -296,7 +297,7 @@ struct ListeExtraction {
 // the stored one is left unwritten: the write would change nothing, yet it
 // would search every unique index for its key, and the reset and the lists
 // find many records (half the relations of a base) already as they set them.
-bool EcrireParametreUtilisateur(TTableModele& t)
+bool Ecrire(TTableModele& t)
 {
     const TypeHandleXi h = t.Handle();
     const void* stocke = XiEnregistrement(h, XiNumeroCourant(h));
@@ -342,7 +343,7 @@ void LireListe(Stream& flux, const ListeExtraction& l, bool& valide)
             if (valide && t.Existe() && t.SelectionnerSurIndex(id)) {
                 const uint32_t numero = t.NumeroCourant();
                 if (l.appliquer(entree[4], entree[5]))
-                    EcrireParametreUtilisateur(t);
+                    Ecrire(t);
                 restants.erase(numero);
             }
             --c;
@@ -356,7 +357,7 @@ void LireListe(Stream& flux, const ListeExtraction& l, bool& valide)
     }
     for (uint32_t numero : restants)
         if (t.AllerA(numero) && l.sansNom())
-            EcrireParametreUtilisateur(t);
+            Ecrire(t);
     l.depiler();
 }
 
@@ -495,7 +496,7 @@ void AjusterRelationsDiplomes()
         if (!t.AllerA(numero))
             continue;
         RelationRessourceCourant().Extrait = v;
-        EcrireParametreUtilisateur(t);
+        Ecrire(t);
     }
     DepilerRelationRessource();
 }
@@ -533,7 +534,7 @@ void ExtractionParDefaut()
             else if (a == 1 && b == 2)
                 v = OptionsParGenre[1];
             RelationRessourceCourant().Extrait = v;
-            EcrireParametreUtilisateur(rel);
+            Ecrire(rel);
         }
         DepilerRelationRessource();
     }
@@ -546,7 +547,7 @@ void ExtractionParDefaut()
                 continue;
             CoursCourant().Retenu = 1;
             CoursCourant().Extrait = 1;
-            EcrireParametreUtilisateur(cours);
+            Ecrire(cours);
         }
         DepilerCours();
     }
@@ -558,7 +559,7 @@ void ExtractionParDefaut()
             if (!mat.AllerA(numero))
                 continue;
             MatiereCourant().Extraite = 1;
-            EcrireParametreUtilisateur(mat);
+            Ecrire(mat);
         }
         DepilerMatiere();
     }
@@ -604,15 +605,15 @@ bool LireEntete(Stream& flux, std::array<int32_t, 64>& m)
     v.Parties[0] = static_cast<uint32_t>(m[0]);
     v.Parties[1] = static_cast<uint32_t>(m[1]);
     v.Parties[2] = static_cast<uint32_t>(m[2]);
-    if (!VersionParametreAvant(5, 0, 0))
+    if (!VersionAvant(5, 0, 0))
         v.Parties[3] = static_cast<uint32_t>(m[7]);
-    if (!VersionParametreAvant(3, 0, 10)) {
+    if (!VersionAvant(3, 0, 10)) {
         if (flux.Read(o, 128) != 128)
             return false;
         for (int i = 0; i < 32; ++i)
             m[32 + i] = LireI32(o + 4 * i);
     }
-    return !VersionParametreAvant(3, 0, 11);
+    return !VersionAvant(3, 0, 11);
 }
 
 void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
@@ -638,15 +639,15 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     }
     {
         int32_t v = 0;
-        if (Entier(flux, v) && VersionParametreAvant(3, 1, 0))
+        if (Entier(flux, v) && VersionAvant(3, 1, 0))
             p.SetReglage(p.Reglage15, v | 0xC0);
     }
-    EntierDepuis(flux, !VersionParametreAvant(3, 1, 0), [&](int32_t v) { p.SetReglage(p.Reglage16, v); });
+    EntierDepuis(flux, !VersionAvant(3, 1, 0), [&](int32_t v) { p.SetReglage(p.Reglage16, v); });
     {
         std::string nom;
         if (Chaine(flux, nom)) {
             p.SetNomEtablissementUtilisateur(nom);
-            if (VersionParametreAvant(3, 0, 13) && UtilisateurCourantAdministrateur())
+            if (VersionAvant(3, 0, 13) && UtilisateurCourantAdministrateur())
                 NomEtablissement = nom;
         } else {
             p.SetNomEtablissementUtilisateur("");
@@ -679,7 +680,7 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
             p.SetParametresPlacement(pp);
         }
     }
-    const bool ancien = VersionParametreAvant(5, 0, 99);
+    const bool ancien = VersionAvant(5, 0, 99);
     // 9 to 15.
     if (ancien)
         TLectureOldImpression::LireAnciennesImpressions(flux);
@@ -697,17 +698,17 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     if (ancien)
         TLectureOldImpression::LireAncienneOption(flux);
     // 16 to 31.
-    OctetDepuis(flux, !VersionParametreAvant(3, 0, 22), [&](uint8_t v) { p.SetPeriodeControleCFA(v); }, 1);
-    OctetDepuis(flux, !VersionParametreAvant(3, 0, 22), [&](uint8_t v) { p.SetReglage(p.Reglage13, v); }, 0);
-    OctetDepuis(flux, !VersionParametreAvant(3, 0, 25), [&](uint8_t v) { p.SetReglage(p.Reglage17, v); }, 0);
-    EntierDepuis(flux, !VersionParametreAvant(3, 1, 6), [&](int32_t v) { p.SetCalendrierCourant(CalendrierALaPosition(v)); }, 0);
+    OctetDepuis(flux, !VersionAvant(3, 0, 22), [&](uint8_t v) { p.SetPeriodeControleCFA(v); }, 1);
+    OctetDepuis(flux, !VersionAvant(3, 0, 22), [&](uint8_t v) { p.SetReglage(p.Reglage13, v); }, 0);
+    OctetDepuis(flux, !VersionAvant(3, 0, 25), [&](uint8_t v) { p.SetReglage(p.Reglage17, v); }, 0);
+    EntierDepuis(flux, !VersionAvant(3, 1, 6), [&](int32_t v) { p.SetCalendrierCourant(CalendrierALaPosition(v)); }, 0);
     const bool visibilites = !Avant4(3, 1, 14, 0);
     OctetDepuis(flux, visibilites, [&](uint8_t v) { p.SetFiltrageVisibilite(v); }, 0);
     if (visibilites) {
         LireVisibilitesMatieres(flux, 0, VersionParametres());
         LireVisibilite(flux, true, 0);
     }
-    const bool v3199 = !VersionParametreAvant(3, 1, 99);
+    const bool v3199 = !VersionAvant(3, 1, 99);
     if (v3199)
         LireVisibilitesEleves(flux, 0, VersionParametres());
     if (visibilites)
@@ -718,13 +719,13 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     EntierDepuis(flux, v3199, [&](int32_t v) { p.SetReglage(p.Reglage48, v); }, 1);
     OctetDepuis(flux, v3199, [&](uint8_t v) { p.SetReglage(p.Reglage49, v); }, 0);
     OctetDepuis(flux, v3199, [&](uint8_t v) { ReglageServices = v; }, 0);
-    OctetDepuis(flux, !VersionParametreAvant(4, 0, 2), [&](uint8_t v) { p.SetReglage(p.Reglage50, v); }, 1);
+    OctetDepuis(flux, !VersionAvant(4, 0, 2), [&](uint8_t v) { p.SetReglage(p.Reglage50, v); }, 1);
     // 32 to 57.
-    if (!VersionParametreAvant(4, 0, 4))
+    if (!VersionAvant(4, 0, 4))
         LirePlacesOccupation(flux);
-    OctetDepuis(flux, !VersionParametreAvant(4, 0, 5), [&](uint8_t v) { p.SetOptionPlacement1(v); }, 0);
-    OctetDepuis(flux, !VersionParametreAvant(4, 0, 10), [&](uint8_t v) { p.SetReglage(p.Reglage20, v); }, 1);
-    const bool v4099 = !VersionParametreAvant(4, 0, 99);
+    OctetDepuis(flux, !VersionAvant(4, 0, 5), [&](uint8_t v) { p.SetOptionPlacement1(v); }, 0);
+    OctetDepuis(flux, !VersionAvant(4, 0, 10), [&](uint8_t v) { p.SetReglage(p.Reglage20, v); }, 1);
+    const bool v4099 = !VersionAvant(4, 0, 99);
     const uint8_t mot7 = m[7] == 1 ? 1 : 0;
     OctetDepuis(flux, v4099, [&](uint8_t v) { p.SetReglage(p.Reglage09, v); }, v4099 ? 0 : mot7);
     OctetDepuis(flux, v4099, [&](uint8_t v) { p.SetReglage(p.Reglage10, v); }, v4099 ? 0 : mot7);
@@ -757,7 +758,7 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     octet4099(p.Reglage06, 1);
     // 58 to 77.
     OctetDepuis(
-        flux, !VersionParametreAvant(5, 0, 1), [&](uint8_t v) { p.SetOptionUtilisateur(v); },
+        flux, !VersionAvant(5, 0, 1), [&](uint8_t v) { p.SetOptionUtilisateur(v); },
         OptionUtilisateurParDefaut);
     const bool v5099 = !ancien;
     auto octet5099 = [&](uint8_t& champ, uint8_t defaut) {
@@ -767,8 +768,8 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
     octet5099(p.Reglage45, 1);
     octet5099(p.Reglage46, 1);
     octet5099(p.Reglage47, 1);
-    EntierDepuis(flux, !VersionParametreAvant(5, 0, 5), [&](int32_t v) { EntierUtilisateur1 = v; }, 0);
-    EntierDepuis(flux, !VersionParametreAvant(5, 0, 5), [&](int32_t v) { EntierUtilisateur2 = v; }, 0);
+    EntierDepuis(flux, !VersionAvant(5, 0, 5), [&](int32_t v) { EntierUtilisateur1 = v; }, 0);
+    EntierDepuis(flux, !VersionAvant(5, 0, 5), [&](int32_t v) { EntierUtilisateur2 = v; }, 0);
     auto chaine5099 = [&](const std::function<void(const std::string&)>& poser, const std::string& defaut) {
         std::string s;
         if (v5099 && Chaine(flux, s))
@@ -799,13 +800,14 @@ void LireCorps(Stream& flux, const std::array<int32_t, 64>& m)
         }
     }
     OctetDepuis(flux, v5099, [&](uint8_t v) { p.SetReglage53(v); });
-    OctetDepuis(flux, !VersionParametreAvant(6, 0, 1), [&](uint8_t v) { p.SetReglage(p.Reglage42, v); }, 0);
-    EntierDepuis(flux, !VersionParametreAvant(6, 0, 1), [&](int32_t v) { p.SetCouleurUtilisateur(v); });
-    EntierDepuis(flux, !VersionParametreAvant(6, 0, 3),
+    OctetDepuis(flux, !VersionAvant(6, 0, 1), [&](uint8_t v) { p.SetReglage(p.Reglage42, v); }, 0);
+    EntierDepuis(flux, !VersionAvant(6, 0, 1), [&](int32_t v) { p.SetCouleurUtilisateur(v); });
+    EntierDepuis(flux, !VersionAvant(6, 0, 3),
                  [&](int32_t v) { p.SetOptionsTraitementPlusieursCours(DecoderOptionsTraitement(v)); });
-    OctetDepuis(flux, !VersionParametreAvant(6, 0, 6), [&](uint8_t v) { p.SetReglage(p.Reglage22, v); }, 0);
+    OctetDepuis(flux, !VersionAvant(6, 0, 6), [&](uint8_t v) { p.SetReglage(p.Reglage22, v); }, 0);
 }
 
+} // namespace parametreutilisateur
 } // namespace
 
 bool LireBlocParametres(Stream& flux, void* tampon, int32_t taille)
@@ -865,6 +867,7 @@ void AjusterReglagesAvant310()
 
 void LireFluxParametresUtilisateur(Stream& flux)
 {
+    using namespace parametreutilisateur;
     RecreerParametresUtilisateur();
     RecreerParametresTraitement();
     DefinitionImpressionUtilisateur().Reinitialiser();
@@ -881,6 +884,7 @@ void LireFluxParametresUtilisateur(Stream& flux)
 
 bool EcrireFluxParametresUtilisateur(Stream& flux)
 {
+    using namespace parametreutilisateur;
     const TParametresUtilisateur& p = ParametresUtilisateur();
     bool r = EcrireOctets(flux, Entete());
     r = EcrireBlocParametres(flux, p.Domaine.octets, 7);
@@ -995,7 +999,7 @@ void InitialiserParametresUtilisateur()
     // The colour sets would be applied to the skins here: this program has
     // none.
     RecreerParametresTraitement();
-    ExtractionParDefaut();
+    parametreutilisateur::ExtractionParDefaut();
     InitialiserColonnes(false);
     ChoixAffichagePlanningParDefaut();
     TerminerLectureParametresUtilisateur();
@@ -1004,9 +1008,10 @@ void InitialiserParametresUtilisateur()
 
 bool LireExtraction(Stream& flux)
 {
+    using namespace parametreutilisateur;
     std::set<int32_t> vus;
     const std::vector<ListeExtraction> listes = Listes(vus);
-    const bool porte[6] = {true, true, true, !VersionParametreAvant(3, 1, 99), !VersionParametreAvant(4, 0, 99), !VersionParametreAvant(4, 0, 99)};
+    const bool porte[6] = {true, true, true, !VersionAvant(3, 1, 99), !VersionAvant(4, 0, 99), !VersionAvant(4, 0, 99)};
     bool valide = true;
     for (int i = 0; i < 6; ++i) {
         // A list the stream's version does not carry is skipped entirely.
@@ -1026,6 +1031,7 @@ bool LireExtraction(Stream& flux)
 
 bool EcrireExtraction(Stream& flux)
 {
+    using namespace parametreutilisateur;
     std::set<int32_t> vus;
     bool bon = true;
     for (const ListeExtraction& l : Listes(vus))
@@ -1034,6 +1040,7 @@ bool EcrireExtraction(Stream& flux)
 }
 
 namespace {
+namespace parametreutilisateur {
 
 // The current course is visible by the course rule: its subject is
 // displayable, or one of its resources is visible in the weeks of the
@@ -1076,10 +1083,12 @@ void SignalerCoursVides()
                         TexteCle("SupParametreUtilisateurCoursVides"), GMStandard, MDBOk);
 }
 
+} // namespace parametreutilisateur
 } // namespace
 
 void TerminerLectureParametresUtilisateur()
 {
+    using namespace parametreutilisateur;
     InitialiserPreferencesVisibilite();
     CalculerVisibilitesMatieres();
     TTableModele& ressources = TableRessource();
@@ -1091,6 +1100,6 @@ void TerminerLectureParametresUtilisateur()
     CalculerVisibilitesEleves();
     // Streams from 6.0.4 to 6.0.5 may leave courses with weeks without
     // resources that the user should extract to find them.
-    if (!VersionAnterieureOuEgale(VersionParametres(), {6, 0, 3, 0}, 2) && VersionParametreAvant(6, 0, 6))
+    if (!VersionAnterieureOuEgale(VersionParametres(), {6, 0, 3, 0}, 2) && VersionAvant(6, 0, 6))
         SignalerCoursVides();
 }

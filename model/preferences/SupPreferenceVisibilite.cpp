@@ -16,8 +16,10 @@ namespace {
 
 TypeHandleXi gTable = nullptr;
 
+namespace preferencevisibilite {
+
 // Makes current the preference (kind, number); the position is not kept.
-bool ChercherPreferenceVisibilite(uint8_t genre, uint32_t numero)
+bool Chercher(uint8_t genre, uint32_t numero)
 {
     if (!gTable)
         return false;
@@ -51,7 +53,7 @@ bool ProprietaireExiste(uint8_t genre, uint32_t numero)
 }
 
 // Inserts (kind, number, visible) when the group or user exists.
-bool InsererPreferenceVisibilite(uint8_t genre, uint32_t numero, uint8_t visible)
+bool Inserer(uint8_t genre, uint32_t numero, uint8_t visible)
 {
     if (!gTable || !ProprietaireExiste(genre, numero))
         return false;
@@ -63,6 +65,7 @@ bool InsererPreferenceVisibilite(uint8_t genre, uint32_t numero, uint8_t visible
     return XiInserer(gTable);
 }
 
+} // namespace preferencevisibilite
 } // namespace
 
 void InitialiserSupPreferenceVisibilite()
@@ -76,7 +79,7 @@ void InitialiserSupPreferenceVisibilite()
             PreferenceDuGroupe(numero);
         else if (genre == GM_Suppression && gTable) {
             XiEmpiler(gTable);
-            if (ChercherPreferenceVisibilite(GenrePreferenceGroupe, numero)) {
+            if (preferencevisibilite::Chercher(GenrePreferenceGroupe, numero)) {
                 XiSupprimer(gTable);
                 ServicesModele().SignalerModificationSession();
             }
@@ -125,7 +128,7 @@ uint32_t GroupeUtilisateurConnecte()
         if (CompareText(u.Code, code) == 0) {
             for (const TypeAffectation& a : b.Affectations.Donnees())
                 if (a.Profil == ProfilServeurCourant() && a.Utilisateur == u.Numero)
-                    return GroupeExiste(a.Groupe) ? a.Groupe : 0;
+                    return preferencevisibilite::GroupeExiste(a.Groupe) ? a.Groupe : 0;
             return 0;
         }
     return 0;
@@ -137,7 +140,7 @@ void PreferenceDuGroupe(uint32_t numero)
         return;
     XiEmpiler(gTable);
     const uint32_t groupe = GroupeUtilisateurConnecte();
-    if (!ChercherPreferenceVisibilite(GenrePreferenceGroupe, numero))
+    if (!preferencevisibilite::Chercher(GenrePreferenceGroupe, numero))
         static_cast<void>(CreerPreferenceVisibilite(GenrePreferenceGroupe, numero, groupe == 0 || numero == groupe));
     else if (numero == groupe && PreferenceVisibiliteCourante().Visible == 0)
         ModifierPreferenceVisibilite(1);
@@ -155,7 +158,7 @@ void InitialiserPreferencesVisibilite()
         if (CompareText(u.Code, CODE_SUPERVISEUR) != 0)
             continue;
         const uint32_t numero = u.Numero;
-        if (!ChercherPreferenceVisibilite(GenrePreferenceUtilisateur, numero))
+        if (!preferencevisibilite::Chercher(GenrePreferenceUtilisateur, numero))
             static_cast<void>(CreerPreferenceVisibilite(GenrePreferenceUtilisateur, numero, 1));
         else if (PreferenceVisibiliteCourante().Visible == 0 && UtilisateurCourantAdministrateur())
             ModifierPreferenceVisibilite(1);
@@ -166,7 +169,7 @@ void InitialiserPreferencesVisibilite()
 
 bool CreerPreferenceVisibilite(uint8_t genre, uint32_t numero, uint8_t visible)
 {
-    if (!InsererPreferenceVisibilite(genre, numero, visible))
+    if (!preferencevisibilite::Inserer(genre, numero, visible))
         return false;
     ServicesModele().SignalerModificationSession();
     return true;
@@ -186,10 +189,10 @@ bool SelectionnerPreferenceVisibilite(uint8_t genre)
     TBaseUtilisateurs& b = BaseUtilisateurs();
     if (genre == GenrePreferenceGroupe) {
         const TypeGroupeUtilisateurs* g = b.Groupes.Courant();
-        return g && ChercherPreferenceVisibilite(genre, g->Numero);
+        return g && preferencevisibilite::Chercher(genre, g->Numero);
     }
     const TypeUtilisateur* u = b.Utilisateurs.Courant();
-    return u && ChercherPreferenceVisibilite(genre, u->Numero);
+    return u && preferencevisibilite::Chercher(genre, u->Numero);
 }
 
 void SupprimerPreferenceGroupe()
@@ -205,7 +208,7 @@ uint8_t VisibilitePreference(uint8_t genre, uint32_t numero)
     if (!gTable)
         return 0;
     XiEmpiler(gTable);
-    const uint8_t visible = ChercherPreferenceVisibilite(genre, numero) ? PreferenceVisibiliteCourante().Visible : 0;
+    const uint8_t visible = preferencevisibilite::Chercher(genre, numero) ? PreferenceVisibiliteCourante().Visible : 0;
     XiDepiler(gTable);
     return visible;
 }
@@ -233,7 +236,7 @@ bool LirePreferencesVisibilite(Stream& flux, int32_t nombre, const TypeVersion& 
         const uint8_t genre = r[0];
         const uint32_t numero = LireU32(r + 4);
         if (genre == GenrePreferenceGroupe || genre == GenrePreferenceUtilisateur)
-            InsererPreferenceVisibilite(genre, numero, r[8]);
+            preferencevisibilite::Inserer(genre, numero, r[8]);
     });
 }
 

@@ -8,8 +8,9 @@
 #include <string>
 
 namespace {
+namespace visibilitematiere {
 
-constinit TVisibiliteParNumero gVisibilitesMatieres({
+constinit TVisibiliteParNumero gVisibilites({
     &TableMatiere,
     [] { return MatiereCourant().Numero; },
     [] { return std::string(MatiereCourant().Proprietaire.Texte()); },
@@ -17,6 +18,7 @@ constinit TVisibiliteParNumero gVisibilitesMatieres({
     7, // every subject, in number order
 });
 
+} // namespace visibilitematiere
 } // namespace
 
 void InitialiserSupVisibiliteMatiere()
@@ -31,20 +33,20 @@ void FinaliserSupVisibiliteMatiere()
     LibererTableVisibilitesMatieres();
 }
 
-void CreerTableVisibilitesMatieres() { gVisibilitesMatieres.Creer(); }
-void LibererTableVisibilitesMatieres() { gVisibilitesMatieres.Liberer(); }
-TypeHandleXi TableVisibilitesMatieres() { return gVisibilitesMatieres.Handle(); }
+void CreerTableVisibilitesMatieres() { visibilitematiere::gVisibilites.Creer(); }
+void LibererTableVisibilitesMatieres() { visibilitematiere::gVisibilites.Liberer(); }
+TypeHandleXi TableVisibilitesMatieres() { return visibilitematiere::gVisibilites.Handle(); }
 
-bool CalculerVisibiliteMatiere() { return gVisibilitesMatieres.Calculer(); }
-void CalculerVisibilitesMatieres() { gVisibilitesMatieres.CalculerTout(); }
-void SupprimerVisibiliteMatiere() { gVisibilitesMatieres.SupprimerCourante(); }
-uint8_t VisibiliteMatiereCourante() { return gVisibilitesMatieres.Courante(); }
+bool CalculerVisibiliteMatiere() { return visibilitematiere::gVisibilites.Calculer(); }
+void CalculerVisibilitesMatieres() { visibilitematiere::gVisibilites.CalculerTout(); }
+void SupprimerVisibiliteMatiere() { visibilitematiere::gVisibilites.SupprimerCourante(); }
+uint8_t VisibiliteMatiereCourante() { return visibilitematiere::gVisibilites.Courante(); }
 
 bool MatiereAffichable() { return !ParametresUtilisateur().FiltrageVisibilite || VisibiliteMatiereCourante() != 0; }
 
 bool LireVisibilitesMatieres(Stream& flux, int32_t nombre, const TypeVersion& version)
 {
-    return gVisibilitesMatieres.Lire(flux, nombre, !VersionAnterieureA(version, 3, 1, 14, 0, 4));
+    return visibilitematiere::gVisibilites.Lire(flux, nombre, !VersionAnterieureA(version, 3, 1, 14, 0, 4));
 }
 
-bool EcrireVisibilitesMatieres(Stream& flux) { return gVisibilitesMatieres.Ecrire(flux); }
+bool EcrireVisibilitesMatieres(Stream& flux) { return visibilitematiere::gVisibilites.Ecrire(flux); }

@@ -11,15 +11,16 @@
 #include <vector>
 
 namespace {
+namespace calendrier {
 
 constexpr int32_t Nom = offsetof(TypeCalendrier, Nom);
-constexpr int32_t SemainesCalendrier = offsetof(TypeCalendrier, Annee);
+constexpr int32_t Semaines = offsetof(TypeCalendrier, Annee);
 // The five week sets and the period data follow each other in the local
 // record as in both network records.
 constexpr int32_t TailleSemainesEtDonnees = 5 * 7 + TailleDonneesPeriodes;
-static_assert(offsetof(TypeCalendrier, DonneesPeriodes) == SemainesCalendrier + 5 * 7);
+static_assert(offsetof(TypeCalendrier, DonneesPeriodes) == Semaines + 5 * 7);
 
-TDefinitionTable DefinirTableCalendrier()
+TDefinitionTable Definir()
 {
     TDefinitionTable d;
     d.Nom = ".CAL";
@@ -32,9 +33,9 @@ TDefinitionTable DefinirTableCalendrier()
     d.IndexIdentifiant = 2;
     d.Dispositions = {
         {true, {5, 0, 99}, 111, nullptr, nullptr,
-         {ChampTexte(0, 10, Nom, 30), ChampOctets(11, TailleSemainesEtDonnees, SemainesCalendrier)}},
+         {ChampTexte(0, 10, Nom, 30), ChampOctets(11, TailleSemainesEtDonnees, Semaines)}},
         {false, {}, TailleReseauCalendrier, nullptr, nullptr,
-         {ChampTexte(0, 30, Nom), ChampOctets(31, TailleSemainesEtDonnees, SemainesCalendrier)}},
+         {ChampTexte(0, 30, Nom), ChampOctets(31, TailleSemainesEtDonnees, Semaines)}},
     };
     d.ChampNom = Nom;
     d.CapaciteNom = 30;
@@ -52,9 +53,10 @@ TDefinitionTable DefinirTableCalendrier()
     return d;
 }
 
+} // namespace calendrier
 } // namespace
 
-QZ_DEFINIR_UNITE_TABLE(Calendrier, TypeCalendrier, DefinirTableCalendrier)
+QZ_DEFINIR_UNITE_TABLE(Calendrier, TypeCalendrier, calendrier::Definir)
 QZ_DEFINIR_NOMS_UNITE_TABLE(Calendrier)
 
 void InitialiserCalendrier()
