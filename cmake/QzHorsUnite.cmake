@@ -4,10 +4,6 @@
 # could silently take the other one). scripts/unity-clashes lists the files
 # to add when the unity build breaks.
 set(QZ_HORS_UNITE
-  shell/ClientDonneesProgramme.cpp
-  shell/fenetres/EcrListeProfilsServeur.cpp
-  shell/fenetres/EcrListeUtilisateurs.cpp
-  shell/fenetres/EcrListesAffectationUtilisateurs.cpp
   tests/model/OperationsCoursLoopback_test.cpp
   tests/runtime/Serialisation_test.cpp
   tests/shell/CoursRoute2_test.cpp
@@ -38,14 +34,4 @@ set(QZ_HORS_UNITE
   tests/ui/OLbsSkinData_test.cpp
   tests/ui/RynStringList_test.cpp
   tests/ui/SkinsApplicationQZ_test.cpp
-  ui/base/ImagesProgramme.cpp
-  ui/base/Ressources.cpp
-  ui/controles/OLControleOngletsEtAffichages.cpp
-  ui/controles/OLHint.cpp
-  ui/controles/OLPanelTitre.cpp
-  ui/dialogues/OLEcranPatience.cpp
-  ui/dialogues/OLPatience.cpp
-  ui/dialogues/OLSkinCadreNCheckBox.cpp
-  ui/grille/RynCustomList.cpp
-  ui/texte/OLSkinCadreEditeur.cpp
 )

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 namespace {
+namespace clientdonneesprogramme {
 
 class TClientDonneesProgramme : public IClientDonneesNet {
 public:
@@ -76,6 +77,7 @@ public:
     QObject contexte_;
 };
 
+} // namespace clientdonneesprogramme
 } // namespace
 
 std::unique_ptr<ITraitementSvcW> CreerTraitementSvcW()
@@ -85,11 +87,12 @@ std::unique_ptr<ITraitementSvcW> CreerTraitementSvcW()
 
 std::unique_ptr<IClientDonneesNet> CreerClientDonneesProgramme()
 {
-    return std::make_unique<TClientDonneesProgramme>();
+    return std::make_unique<clientdonneesprogramme::TClientDonneesProgramme>();
 }
 
 void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& client)
 {
+    using namespace clientdonneesprogramme;
     TClientDonneesProgramme& programme = static_cast<TClientDonneesProgramme&>(client);
     TOlClientDonnees& c = programme.client_;
     // The user administration's requests go through this client.
@@ -100,7 +103,7 @@ void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& clie
     };
     c.SurReceptionHostServeur = [&module](TOlClient&, std::int32_t, const TypeEnvoiHostServeur& host) {
         module.ClientDonneesSurReceptionHostServeur(static_cast<std::int32_t>(LireU32(host.data() + 357)),
-                                                    LireChaineCourte(host.data(), 50));
+                                                    LireChaineCourte(host.data(), std::size_t{50}));
         return true;
     };
     c.OnVerifierVersionServeur = [&module](const TypeVersion& v) {
@@ -153,7 +156,7 @@ void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& clie
 
 void LierDemandesServeur(IClientDonneesNet& client, std::function<void(TIssueDemandeServeur)> noter)
 {
-    auto& issue = static_cast<TClientDonneesProgramme&>(client).liaison_.SurIssueRequete;
+    auto& issue = static_cast<clientdonneesprogramme::TClientDonneesProgramme&>(client).liaison_.SurIssueRequete;
     if (!noter) {
         issue = nullptr;
         return;
@@ -170,6 +173,7 @@ void LierDemandesServeur(IClientDonneesNet& client, std::function<void(TIssueDem
 
 void DelierClientDonneesProgramme(IClientDonneesNet& client)
 {
+    using namespace clientdonneesprogramme;
     TClientDonneesProgramme& programme = static_cast<TClientDonneesProgramme&>(client);
     programme.liaison_.SurIssueRequete = nullptr;
     TOlClientDonnees& c = programme.client_;

@@ -21,6 +21,7 @@
 #include <string_view>
 
 namespace {
+namespace ecrlisteprofilsserveur {
 
 constexpr int LignesFixes = 3; // two header rows, then the creation line
 
@@ -69,10 +70,12 @@ const Colonne Colonnes[] = {
     {"09", 60, "ListeProfilsServeurEcrParametresServeurPortTCP", nullptr},
 };
 
+} // namespace ecrlisteprofilsserveur
 } // namespace
 
 void DeclarerImagesPlannings()
 {
+    using namespace ecrlisteprofilsserveur;
     static const bool faites = [] {
         DeclarerRessourceImage(TTypeRessourceImage::Bitmap, "PlanningPublie",
                                [] { return imageEtat(QColor(0x20, 0xA0, 0x20)); });
@@ -160,6 +163,7 @@ std::function<bool(QWidget*, std::uint32_t, bool)>& TFrameListeProfilsServeur::E
 
 TFrameListeProfilsServeur::TFrameListeProfilsServeur(QWidget* parent) : TOLSkinFrame(parent)
 {
+    using namespace ecrlisteprofilsserveur;
     DeclarerImagesPlannings();
     setObjectName("FrameListeProfilsServeur");
     PanelPrincipal = new QWidget(this);
@@ -251,7 +255,7 @@ TFrameListeProfilsServeur::TFrameListeProfilsServeur(QWidget* parent) : TOLSkinF
         TBaseUtilisateurs& b = BaseUtilisateurs();
         TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
         const std::string code = b.TrouverUtilisateurParNumero(UtilisateurFrame) ? b.Utilisateurs.Courant()->Code : "";
-        message(TexteCle("ListeProfilsServeurLUtilisateur") + " " + code + " " +
+        ecrlisteprofilsserveur::message(TexteCle("ListeProfilsServeurLUtilisateur") + " " + code + " " +
                 TexteCle("ListeProfilsServeurNetUserUtilisateurNEstPasAdministrateur"));
         return false;
     };
@@ -303,7 +307,10 @@ const TypeProfilServeur* TFrameListeProfilsServeur::ProfilLigne(int ligne) const
     return &BaseUtilisateurs().ProfilsServeurs.Enregistrement(ordre[static_cast<std::size_t>(ligne)]);
 }
 
-int TFrameListeProfilsServeur::LigneDonnees(int ligneGrille) const { return ligneGrille - LignesFixes; }
+int TFrameListeProfilsServeur::LigneDonnees(int ligneGrille) const
+{
+    return ligneGrille - ecrlisteprofilsserveur::LignesFixes;
+}
 
 std::string TFrameListeProfilsServeur::NomColonneGrille(int colonneGrille) const
 {
@@ -330,7 +337,7 @@ void TFrameListeProfilsServeur::RefuserNonAdministrateur() const
     TBaseUtilisateurs& b = BaseUtilisateurs();
     TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
     const std::string code = b.TrouverUtilisateurParNumero(UtilisateurFrame) ? b.Utilisateurs.Courant()->Code : "";
-    message(TexteCle("ListeProfilsServeurLUtilisateur") + " " + code + " " +
+    ecrlisteprofilsserveur::message(TexteCle("ListeProfilsServeurLUtilisateur") + " " + code + " " +
             TexteCle("ListeProfilsServeurNEstPasAdministrateurDuServeur"));
 }
 
@@ -411,7 +418,8 @@ void TFrameListeProfilsServeur::DessinerCellule(const std::string& colonne, int 
         const char* nom = ProfilEnService(*profil) ? "PlanningPublie"
                           : ProfilCharge(*profil)  ? "PlanningCharge"
                                                    : "PlanningNonCharge";
-        p.drawImage(r.left(), r.top() + 2, ImageTransparente(ChargerImageRessource(TClasseImage::Bitmap, nom)));
+        p.drawImage(r.left(), r.top() + 2,
+                    ecrlisteprofilsserveur::ImageTransparente(ChargerImageRessource(TClasseImage::Bitmap, nom)));
     } else {
         DessinerTexteCellule(p, r, 1, (colonne == "09" ? DT_CENTER : DT_LEFT) | DT_SINGLELINE,
                              VersQString(TexteCellule(colonne, ligne)), 2);
@@ -451,7 +459,7 @@ void TFrameListeProfilsServeur::EditerNom(int ligneGrille, bool creation)
     {
         TPositionTableUtilisateurs<TypeProfilServeur> pp(b.ProfilsServeurs);
         if (b.TrouverProfilServeurParNom(nom) && b.ProfilsServeurs.Courant()->Numero() != numero) {
-            message(TexteCle("ListeProfilsServeurEslEditionProfilsServeurNomDejaUtilise"));
+            ecrlisteprofilsserveur::message(TexteCle("ListeProfilsServeurEslEditionProfilsServeurNomDejaUtilise"));
             return;
         }
     }
@@ -486,7 +494,8 @@ void TFrameListeProfilsServeur::EditerPort(int ligneGrille)
     if (!courant)
         return;
     if (ProfilEnService(*courant)) {
-        message(TexteCle("ListeProfilsServeurPlanningEnService"), TexteCle("SupEditeModificationImpossible"));
+        ecrlisteprofilsserveur::message(TexteCle("ListeProfilsServeurPlanningEnService"),
+                                        TexteCle("SupEditeModificationImpossible"));
         return;
     }
     const std::uint32_t numero = courant->Numero();
@@ -503,7 +512,7 @@ void TFrameListeProfilsServeur::EditerPort(int ligneGrille)
     for (std::size_t i = 0; i < b.ProfilsServeurs.Nombre(); ++i) {
         const TypeProfilServeur& autre = b.ProfilsServeurs.Enregistrement(i);
         if (autre.Numero() != numero && SameText(autre.Port(), port)) {
-            message(TexteCle("ListeProfilsServeurEslEditionProfilsServeurPortTCPDejaUtilise"));
+            ecrlisteprofilsserveur::message(TexteCle("ListeProfilsServeurEslEditionProfilsServeurPortTCPDejaUtilise"));
             return;
         }
     }
@@ -522,7 +531,8 @@ void TFrameListeProfilsServeur::DissocierPoste(int ligneGrille)
     if (!courant)
         return;
     if (ProfilCharge(*courant)) {
-        message(TexteCle("ListeProfilsServeurPlanningCharge"), TexteCle("SupEditeModificationImpossible"));
+        ecrlisteprofilsserveur::message(TexteCle("ListeProfilsServeurPlanningCharge"),
+                                        TexteCle("SupEditeModificationImpossible"));
         return;
     }
     const std::string titre = TexteCle("ListeProfilsServeurEslPrincipalImpossibleModiferPoste");
@@ -558,7 +568,7 @@ void TFrameListeProfilsServeur::BtnSupprimerPlanningClick()
     TRynStringList* l = ListeProfils->Liste;
     if (l->NombreLignesSelectionnees() != 1)
         return;
-    const TListCoord cellule{0, l->LigneSelectionnee(1) - 1 + LignesFixes};
+    const TListCoord cellule{0, l->LigneSelectionnee(1) - 1 + ecrlisteprofilsserveur::LignesFixes};
     if (ListeProfils->SurRequeteSuppression(ListeProfils, cellule))
         SupprimerPlanningCourant();
 }
@@ -570,7 +580,7 @@ void TFrameListeProfilsServeur::SupprimerPlanningCourant()
     if (!p)
         return;
     if (ProfilCharge(*p)) {
-        message(TexteCle("ListeProfilsServeurImpossibleSupprimerProfilUtilise"));
+        ecrlisteprofilsserveur::message(TexteCle("ListeProfilsServeurImpossibleSupprimerProfilUtilise"));
         return;
     }
     const std::uint32_t numero = p->Numero();
@@ -594,6 +604,7 @@ void TFrameListeProfilsServeur::resizeEvent(QResizeEvent* e)
 
 void TFrameListeProfilsServeur::Agencer()
 {
+    using namespace ecrlisteprofilsserveur;
     PanelPrincipal->setGeometry(rect().adjusted(2, 2, -2, -2));
     const int largeur = PanelPrincipal->width(), hauteur = PanelPrincipal->height();
     PanelTitreListe->setGeometry(0, 0, largeur, PanelTitreListe->height());

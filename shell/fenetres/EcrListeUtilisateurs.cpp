@@ -19,6 +19,7 @@
 #include <algorithm>
 
 namespace {
+namespace ecrlisteutilisateurs {
 
 constexpr int LongueurCode = 3;
 constexpr int LongueurNom = 32;
@@ -60,6 +61,7 @@ const struct {
               {"03", 160, "EcrListeUtilisateursMotDePasse"},
               {"04", 20, "EcrListeUtilisateursV"}};
 
+} // namespace ecrlisteutilisateurs
 } // namespace
 
 std::string TexteMotDePasseMasque(const std::string& enClair, bool sansMotDePasse)
@@ -74,7 +76,8 @@ std::string TexteMotDePasseMasque(const std::string& enClair, bool sansMotDePass
 
 TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* parent) : TOLSkinFrame(parent)
 {
-    TBaseUtilisateurs& b = base();
+    using namespace ecrlisteutilisateurs;
+    TBaseUtilisateurs& b = ecrlisteutilisateurs::base();
     SuperviseurConnecte = b.EstSuperviseur();
     DeclarerImagesAdministration();
     CocheVerte = SansFondMagenta(ChargerImageRessource(TClasseImage::Bitmap, "COCHEVERTE"));
@@ -104,7 +107,7 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* parent) : TOLSkinFrame
     // The lines follow the local table; the user of a line is made current
     // while the list walks its lines.
     ListeUtilisateurs->SurSauverPointeurs = [this](TOLSkinListe*) {
-        pile_.push_back(base().Utilisateurs.PositionCourante());
+        pile_.push_back(ecrlisteutilisateurs::base().Utilisateurs.PositionCourante());
         pile_.push_back(static_cast<std::size_t>(ligneAccedee_));
     };
     ListeUtilisateurs->SurRestaurerPointeurs = [this](TOLSkinListe*) {
@@ -112,7 +115,7 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* parent) : TOLSkinFrame
             return;
         ligneAccedee_ = static_cast<int>(pile_.back());
         pile_.pop_back();
-        base().Utilisateurs.DefinirCourant(pile_.back());
+        ecrlisteutilisateurs::base().Utilisateurs.DefinirCourant(pile_.back());
         pile_.pop_back();
     };
     ListeUtilisateurs->SurAccederAuPremier = [this](TOLSkinListe* s, TListCoord c) {
@@ -125,10 +128,11 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* parent) : TOLSkinFrame
     };
     ListeUtilisateurs->SurAccederInfoFantome = [this](TOLSkinListe* s, int, int ligne) -> std::string {
         const std::uint32_t n = NumeroUtilisateurLigne(ligne - s->Liste->FixedRows() + 1);
-        const long i = base().Utilisateurs.Chercher(n);
+        const long i = ecrlisteutilisateurs::base().Utilisateurs.Chercher(n);
         if (i < 0)
             return {};
-        const TypeUtilisateur& u = base().Utilisateurs.Enregistrement(static_cast<std::size_t>(i));
+        const TypeUtilisateur& u =
+            ecrlisteutilisateurs::base().Utilisateurs.Enregistrement(static_cast<std::size_t>(i));
         return u.Affichage.empty() ? u.Code : u.Affichage;
     };
     ListeUtilisateurs->SurSelection = [this](TOLSkinListe*) { ListeUtilisateursSurSelection(); };
@@ -144,10 +148,11 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* parent) : TOLSkinFrame
         const int derniere = static_cast<int>(table_.size());
         int trouvee = 0;
         for (int ligne = premiere; ligne <= derniere && trouvee == 0; ++ligne) {
-            const long i = base().Utilisateurs.Chercher(NumeroUtilisateurLigne(ligne));
+            const long i = ecrlisteutilisateurs::base().Utilisateurs.Chercher(NumeroUtilisateurLigne(ligne));
             if (i < 0)
                 continue;
-            const TypeUtilisateur& u = base().Utilisateurs.Enregistrement(static_cast<std::size_t>(i));
+            const TypeUtilisateur& u =
+                ecrlisteutilisateurs::base().Utilisateurs.Enregistrement(static_cast<std::size_t>(i));
             if ((colonne == 0 && u.Code.empty()) || (colonne == 1 && u.Affichage.empty()) ||
                 (colonne == 3 && TBaseUtilisateurs::EstMotDePasseVide(u.MotDePasse)))
                 trouvee = ligne;
@@ -161,17 +166,20 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* parent) : TOLSkinFrame
                                        QPainter& p) {
         if (etat & gdSelected)
             return;
-        const long i = base().Utilisateurs.Chercher(NumeroUtilisateurLigne(ligne - liste->FixedRows() + 1));
+        const long i =
+            ecrlisteutilisateurs::base().Utilisateurs.Chercher(NumeroUtilisateurLigne(ligne - liste->FixedRows() + 1));
         if (i < 0)
             return;
-        const bool spr = estSuperviseur(base().Utilisateurs.Enregistrement(static_cast<std::size_t>(i)));
+        const bool spr =
+            estSuperviseur(ecrlisteutilisateurs::base().Utilisateurs.Enregistrement(static_cast<std::size_t>(i)));
         const bool grise = spr ? (colonne != 3 || !SuperviseurConnecte) : (colonne == 2 && !SuperviseurConnecte);
         if (grise)
             p.setBrush(VersQColor(TOLSkinListe::CouleurSecondaire(liste)));
     };
     const auto utilisateur = [this](TRynStringList* liste, int ligne) -> const TypeUtilisateur* {
-        const long i = base().Utilisateurs.Chercher(NumeroUtilisateurLigne(ligne - liste->FixedRows() + 1));
-        return i < 0 ? nullptr : &base().Utilisateurs.Enregistrement(static_cast<std::size_t>(i));
+        const long i =
+            ecrlisteutilisateurs::base().Utilisateurs.Chercher(NumeroUtilisateurLigne(ligne - liste->FixedRows() + 1));
+        return i < 0 ? nullptr : &ecrlisteutilisateurs::base().Utilisateurs.Enregistrement(static_cast<std::size_t>(i));
     };
     const auto texte = [=](int colonne) -> TProcDessinColonne {
         return [=](TRynStringList* liste, int, int ligne, const QRect& r, TListRynDrawState etat, QPainter& p) {
@@ -213,10 +221,13 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* parent) : TOLSkinFrame
     // name cell stays blank.
     const TProcDessinColonne creationCode = [this](TRynStringList*, int, int, const QRect& r, TListRynDrawState,
                                                    QPainter& p) {
-        const long i = numeroCree_ ? base().Utilisateurs.Chercher(numeroCree_) : -1;
+        const long i = numeroCree_ ? ecrlisteutilisateurs::base().Utilisateurs.Chercher(numeroCree_) : -1;
         if (i >= 0)
             DessinerTexteCellule(p, r, 1, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
-                                 VersQString(base().Utilisateurs.Enregistrement(static_cast<std::size_t>(i)).Code), 2);
+                                 VersQString(ecrlisteutilisateurs::base()
+                                                 .Utilisateurs.Enregistrement(static_cast<std::size_t>(i))
+                                                 .Code),
+                                 2);
     };
     using namespace std::placeholders;
     ListeUtilisateurs->AjouterColonne(Titres[0].nom, Titres[0].largeur, entete(Titres[0].cle), creationCode, texte(0),
@@ -258,7 +269,7 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* parent) : TOLSkinFrame
 
 TFicheListeUtilisateurs::~TFicheListeUtilisateurs()
 {
-    TBaseUtilisateurs& b = base();
+    TBaseUtilisateurs& b = ecrlisteutilisateurs::base();
     b.Utilisateurs.Desabonner(this);
     b.Affectations.Desabonner(this);
     b.Utilisateurs.DefinirCourant(positionInitiale_);
@@ -289,7 +300,7 @@ void TFicheListeUtilisateurs::PanelPrincipalPostResize()
     const int haut = PanelTitre->geometry().bottom() + 1;
     // A column is at least as wide as its title needs, bold and centred
     // within the cell's margins (5 pixels more than the text).
-    for (const auto& t : Titres)
+    for (const auto& t : ecrlisteutilisateurs::Titres)
         ListeUtilisateurs->Liste->FixerLargeurColonneSelonTitre(t.nom, t.largeur, TexteCleQ(t.cle), 5);
     const int largeurListe = ListeUtilisateurs->LargeurTotaleColonnes();
     ListeUtilisateurs->setGeometry(bord, haut, std::min(largeurListe, largeur),
@@ -298,7 +309,7 @@ void TFicheListeUtilisateurs::PanelPrincipalPostResize()
 
 void TFicheListeUtilisateurs::Actualiser()
 {
-    TBaseUtilisateurs& b = base();
+    TBaseUtilisateurs& b = ecrlisteutilisateurs::base();
     const std::size_t position = b.Utilisateurs.PositionCourante();
     // Every user's position in code order.
     std::vector<std::size_t> ordre(b.Utilisateurs.Nombre());
@@ -332,7 +343,7 @@ void TFicheListeUtilisateurs::AccederLigne(int ligne)
 {
     ligneAccedee_ = ligne;
     if (const std::uint32_t n = NumeroUtilisateurLigne(ligne))
-        base().TrouverUtilisateurParNumero(n);
+        ecrlisteutilisateurs::base().TrouverUtilisateurParNumero(n);
 }
 
 bool TFicheListeUtilisateurs::LigneCreation(int ligneGrille) const
@@ -343,16 +354,17 @@ bool TFicheListeUtilisateurs::LigneCreation(int ligneGrille) const
 bool TFicheListeUtilisateurs::RendreCourantLigneGrille(int ligneGrille)
 {
     if (LigneCreation(ligneGrille))
-        return numeroCree_ != 0 && base().TrouverUtilisateurParNumero(numeroCree_);
+        return numeroCree_ != 0 && ecrlisteutilisateurs::base().TrouverUtilisateurParNumero(numeroCree_);
     const std::uint32_t n = NumeroUtilisateurLigne(ligneGrille - ListeUtilisateurs->Liste->FixedRows() + 1);
-    return n != 0 && base().TrouverUtilisateurParNumero(n);
+    return n != 0 && ecrlisteutilisateurs::base().TrouverUtilisateurParNumero(n);
 }
 
 void TFicheListeUtilisateurs::EditerCode(TRynStringList* liste, int colonne, int ligne, TypeToucheDeValidation& touche,
                                          bool& continuer)
 {
+    using namespace ecrlisteutilisateurs;
     continuer = false;
-    TBaseUtilisateurs& b = base();
+    TBaseUtilisateurs& b = ecrlisteutilisateurs::base();
     const bool creation = LigneCreation(ligne) && numeroCree_ == 0;
     TypeUtilisateur avant;
     if (!creation) {
@@ -360,7 +372,8 @@ void TFicheListeUtilisateurs::EditerCode(TRynStringList* liste, int colonne, int
             return;
         avant = *b.Utilisateurs.Courant();
         if (estSuperviseur(avant)) {
-            refuser(texteAvecNom("ListeUtilisateursEcrAdminModifCodeUtilImpossible", avant.Affichage));
+            ecrlisteutilisateurs::refuser(
+                texteAvecNom("ListeUtilisateursEcrAdminModifCodeUtilImpossible", avant.Affichage));
             return;
         }
     }
@@ -371,7 +384,7 @@ void TFicheListeUtilisateurs::EditerCode(TRynStringList* liste, int colonne, int
     texte = UpperCase(texte);
     const std::size_t position = b.Utilisateurs.PositionCourante();
     if (b.TrouverUtilisateurParCode(texte) && (creation || b.Utilisateurs.Courant()->Numero != avant.Numero)) {
-        refuser(TexteCle("ListeUtilisateursEcrAdminLoginDejaExistant"));
+        ecrlisteutilisateurs::refuser(TexteCle("ListeUtilisateursEcrAdminLoginDejaExistant"));
         if (creation)
             b.Utilisateurs.DefinirCourant(position);
         else
@@ -400,17 +413,19 @@ void TFicheListeUtilisateurs::EditerCode(TRynStringList* liste, int colonne, int
 void TFicheListeUtilisateurs::EditerNom(TRynStringList* liste, int colonne, int ligne, TypeToucheDeValidation& touche,
                                         bool& continuer)
 {
+    using namespace ecrlisteutilisateurs;
     continuer = false;
-    TBaseUtilisateurs& b = base();
+    TBaseUtilisateurs& b = ecrlisteutilisateurs::base();
     if (!RendreCourantLigneGrille(ligne))
         return;
     const TypeUtilisateur avant = *b.Utilisateurs.Courant();
     if (estSuperviseur(avant)) {
-        refuser(texteAvecNom("ListeUtilisateursEcrAdminModifNomUtilImpossible", avant.Affichage));
+        ecrlisteutilisateurs::refuser(texteAvecNom("ListeUtilisateursEcrAdminModifNomUtilImpossible", avant.Affichage));
         return;
     }
     std::string texte = avant.Affichage;
-    if (!SaisirTexteCellule(liste, 0, colonne, ligne, LongueurNom, true, false, ValiderSurRetour, touche, texte))
+    if (!SaisirTexteCellule(liste, 0, colonne, ligne, ecrlisteutilisateurs::LongueurNom, true, false, ValiderSurRetour,
+                            touche, texte))
         return;
     const bool normale = finNormale();
     b.TrouverUtilisateurParNumero(avant.Numero);
@@ -424,16 +439,16 @@ void TFicheListeUtilisateurs::EditerNom(TRynStringList* liste, int colonne, int 
 void TFicheListeUtilisateurs::BasculerAdministrateur(int ligne, bool& continuer)
 {
     continuer = false;
-    TBaseUtilisateurs& b = base();
+    TBaseUtilisateurs& b = ecrlisteutilisateurs::base();
     if (LigneCreation(ligne) || !RendreCourantLigneGrille(ligne))
         return;
     TypeUtilisateur u = *b.Utilisateurs.Courant();
-    if (estSuperviseur(u)) {
-        refuser(TexteCle("ListeUtilisateursEcrAdminLeSPREstToujoursAdministrateurs"));
+    if (ecrlisteutilisateurs::estSuperviseur(u)) {
+        ecrlisteutilisateurs::refuser(TexteCle("ListeUtilisateursEcrAdminLeSPREstToujoursAdministrateurs"));
         return;
     }
     if (!SuperviseurConnecte) {
-        refuser(TexteCle("ListeUtilisateursEcrAdminSeulSPRPeutAffecterAdminPotentiel"));
+        ecrlisteutilisateurs::refuser(TexteCle("ListeUtilisateursEcrAdminSeulSPRPeutAffecterAdminPotentiel"));
         return;
     }
     if (u.AutoriseAdministrer && b.EstAdministrateurDUnProfil()) {
@@ -449,13 +464,15 @@ void TFicheListeUtilisateurs::BasculerAdministrateur(int ligne, bool& continuer)
 void TFicheListeUtilisateurs::EditerMotDePasse(TRynStringList* liste, int colonne, int ligne,
                                                TypeToucheDeValidation& touche, bool& continuer)
 {
+    using namespace ecrlisteutilisateurs;
     continuer = false;
-    TBaseUtilisateurs& b = base();
+    TBaseUtilisateurs& b = ecrlisteutilisateurs::base();
     if (!RendreCourantLigneGrille(ligne))
         return;
     const TypeUtilisateur avant = *b.Utilisateurs.Courant();
     if (estSuperviseur(avant) && !SuperviseurConnecte) {
-        refuser(texteAvecNom("ListeUtilisateursEcrAdminModifMotPasseImpossible", avant.Affichage));
+        ecrlisteutilisateurs::refuser(
+            texteAvecNom("ListeUtilisateursEcrAdminModifMotPasseImpossible", avant.Affichage));
         return;
     }
     const bool sansMotDePasse = TBaseUtilisateurs::EstMotDePasseVide(avant.MotDePasse);
@@ -478,13 +495,15 @@ void TFicheListeUtilisateurs::EditerMotDePasse(TRynStringList* liste, int colonn
 
 void TFicheListeUtilisateurs::BasculerVerrou(int ligne, bool& continuer)
 {
+    using namespace ecrlisteutilisateurs;
     continuer = false;
-    TBaseUtilisateurs& b = base();
+    TBaseUtilisateurs& b = ecrlisteutilisateurs::base();
     if (LigneCreation(ligne) || !RendreCourantLigneGrille(ligne))
         return;
     TypeUtilisateur u = *b.Utilisateurs.Courant();
     if (estSuperviseur(u)) {
-        refuser(texteAvecNom("ListeUtilisateursEcrAdminModifMDPModifiableUtilImpossible", u.Affichage));
+        ecrlisteutilisateurs::refuser(
+            texteAvecNom("ListeUtilisateursEcrAdminModifMDPModifiableUtilImpossible", u.Affichage));
         return;
     }
     u.MotDePasseModifiable = !u.MotDePasseModifiable;
@@ -494,7 +513,7 @@ void TFicheListeUtilisateurs::BasculerVerrou(int ligne, bool& continuer)
 
 void TFicheListeUtilisateurs::ListeUtilisateursSurSuppression()
 {
-    TBaseUtilisateurs& b = base();
+    TBaseUtilisateurs& b = ecrlisteutilisateurs::base();
     TRynStringList* l = ListeUtilisateurs->Liste;
     const int ligne = l->Courante().Y - l->FixedRows() + 1;
     const std::uint32_t n = l->NombreLignesSelectionnees() > 0 ? NumeroUtilisateurLigne(l->LigneSelectionnee(1))
@@ -502,12 +521,12 @@ void TFicheListeUtilisateurs::ListeUtilisateursSurSuppression()
     if (!n || !b.TrouverUtilisateurParNumero(n))
         return;
     const TypeUtilisateur u = *b.Utilisateurs.Courant();
-    if (estSuperviseur(u)) {
-        refuser(TexteCle("ListeUtilisateursImpossibleSupprimerSPR"));
+    if (ecrlisteutilisateurs::estSuperviseur(u)) {
+        ecrlisteutilisateurs::refuser(TexteCle("ListeUtilisateursImpossibleSupprimerSPR"));
         return;
     }
     if (!SuperviseurConnecte && b.EstAffecte()) {
-        refuser(TexteCle("ListeUtilisateursImpossibleSupprimerUtilisateurAffecte"));
+        ecrlisteutilisateurs::refuser(TexteCle("ListeUtilisateursImpossibleSupprimerUtilisateurAffecte"));
         return;
     }
     if (AfficherMessage(true, TexteCle("ListeUtilisateursConfirmerSuppression") + " '" + u.Code + "'?", "",
@@ -524,5 +543,5 @@ void TFicheListeUtilisateurs::ListeUtilisateursSurSelection()
     TRynStringList* l = ListeUtilisateurs->Liste;
     if (l->NombreLignesSelectionnees() == 1)
         if (const std::uint32_t n = NumeroUtilisateurLigne(l->LigneSelectionnee(1)))
-            base().TrouverUtilisateurParNumero(n);
+            ecrlisteutilisateurs::base().TrouverUtilisateurParNumero(n);
 }

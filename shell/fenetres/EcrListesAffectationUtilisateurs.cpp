@@ -19,6 +19,7 @@
 #include <algorithm>
 
 namespace {
+namespace ecrlistesaffectationutilisateurs {
 
 constexpr int LargeurGauche = 250;
 constexpr int HauteurLigne = 19;
@@ -77,6 +78,7 @@ void PreparerListe(TOLSkinListe& l)
     r.SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect | goThumbTracking);
 }
 
+} // namespace ecrlistesaffectationutilisateurs
 } // namespace
 
 int LigneSousPoint(int y, int hauteurLigne, int premiereLigne)
@@ -88,6 +90,7 @@ TFicheListesAffectationUtilisateurs::TFicheListesAffectationUtilisateurs(QWidget
                                                                          std::function<std::int32_t()> planningOuvert)
     : TOLSkinFrame(parent), planningOuvert_(std::move(planningOuvert))
 {
+    using namespace ecrlistesaffectationutilisateurs;
     setObjectName("FicheListesAffectationUtilisateurs");
     resize(782, 515);
     PanelPrincipal = new QWidget(this);
@@ -169,6 +172,7 @@ TFicheListesAffectationUtilisateurs::~TFicheListesAffectationUtilisateurs()
 
 void TFicheListesAffectationUtilisateurs::ConstruireColonnes()
 {
+    using namespace ecrlistesaffectationutilisateurs;
     const auto entete = [](TRynStringList*, int, int ligne, const QRect& r, TListRynDrawState, QPainter& p) {
         if (ligne != 0)
             return;
@@ -193,8 +197,9 @@ void TFicheListesAffectationUtilisateurs::ConstruireColonnes()
         DessinerTexteCellule(p, r, 1, DT_LEFT, VersQString(profil->Nom()), 2);
     };
     ListeProfilsServeur->Liste->SupprimerColonnes();
-    ListeProfilsServeur->AjouterColonne("00", LargeurGauche, enteteTexte("ListesAffectationUtilisateursSupConstNom"),
-                                        nullptr, planning, nullptr, "");
+    ListeProfilsServeur->AjouterColonne("00", ecrlistesaffectationutilisateurs::LargeurGauche,
+                                        enteteTexte("ListesAffectationUtilisateursSupConstNom"), nullptr, planning,
+                                        nullptr, "");
 
     // The groups and their users.
     const auto cellule = [this](TRynStringList* l, int colonne, int ligne, const QRect& r, TListRynDrawState,
@@ -252,6 +257,7 @@ const TFicheListesAffectationUtilisateurs::TLigneGroupe* TFicheListesAffectation
 
 void TFicheListesAffectationUtilisateurs::Actualiser()
 {
+    using namespace ecrlistesaffectationutilisateurs;
     TBaseUtilisateurs& b = BaseUtilisateurs();
     // 1. The plannings the user administers, in name order.
     plannings_.clear();
@@ -293,6 +299,7 @@ void TFicheListesAffectationUtilisateurs::Actualiser()
 
 void TFicheListesAffectationUtilisateurs::ActualiserLignesUtilisateurs()
 {
+    using namespace ecrlistesaffectationutilisateurs;
     const TBaseUtilisateurs& b = BaseUtilisateurs();
     std::erase_if(lignes_, [](const TLigneGroupe& l) { return !l.EstGroupe(); });
     std::vector<TLigneGroupe> utilisateurs;
@@ -337,7 +344,7 @@ void TFicheListesAffectationUtilisateurs::ListeProfilsUtilEtUtilSurSelection()
     TRynStringList& l = *ListeProfilsUtilEtUtil->Liste;
     if (l.NombreLignesSelectionnees() == 1)
         if (const TLigneGroupe* g = LigneGroupe(l.LigneSelectionnee(1)); g && g->EstGroupe())
-            if (Trouver(BaseUtilisateurs().Groupes, g->Numero))
+            if (ecrlistesaffectationutilisateurs::Trouver(BaseUtilisateurs().Groupes, g->Numero))
                 GroupeSelectionne = g->Numero;
 }
 
@@ -358,6 +365,7 @@ void TFicheListesAffectationUtilisateurs::ListeProfilsUtilEtUtilSurSuppression()
 
 std::string TFicheListesAffectationUtilisateurs::ListeProfilsUtilEtUtilSurAccederInfoFantome(int ligneGrille) const
 {
+    using namespace ecrlistesaffectationutilisateurs;
     const TLigneGroupe* lg = LigneGroupe(ligneGrille - ListeProfilsUtilEtUtil->Liste->FixedRows() + 1);
     if (!lg)
         return {};
@@ -372,11 +380,13 @@ std::string TFicheListesAffectationUtilisateurs::ListeProfilsUtilEtUtilSurAccede
 
 void TFicheListesAffectationUtilisateurs::ListeProfilsUtilEtUtilMouseDown(int, int y)
 {
-    LigneAppuyee = LigneSousPoint(y, HauteurLigne, ListeProfilsUtilEtUtil->PremiereLigneVisible());
+    LigneAppuyee = LigneSousPoint(y, ecrlistesaffectationutilisateurs::HauteurLigne,
+                                  ListeProfilsUtilEtUtil->PremiereLigneVisible());
 }
 
 void TFicheListesAffectationUtilisateurs::ListeProfilsUtilEtUtilMouseUp(int x, int y)
 {
+    using namespace ecrlistesaffectationutilisateurs;
     const QRect interieur = ListeProfilsUtilEtUtil->Liste->geometry();
     if (!(y > interieur.top() && y < interieur.top() + interieur.height() && x > interieur.left() &&
           x < interieur.left() + interieur.width()))
@@ -440,10 +450,12 @@ void TFicheListesAffectationUtilisateurs::PanelPrincipalPostResize()
 {
     const int hauteur = PanelPrincipal->height();
     if (PanelGauche->isVisibleTo(PanelPrincipal)) {
-        PanelGauche->setGeometry(0, 0, LargeurGauche, hauteur);
-        TitreListeProfils->setGeometry(0, 0, LargeurGauche, TitreListeProfils->height());
+        PanelGauche->setGeometry(0, 0, ecrlistesaffectationutilisateurs::LargeurGauche, hauteur);
+        TitreListeProfils->setGeometry(0, 0, ecrlistesaffectationutilisateurs::LargeurGauche,
+                                       TitreListeProfils->height());
         const int haut = TitreListeProfils->height() + 5;
-        ListeProfilsServeur->setGeometry(0, haut, LargeurGauche, PanelGauche->height() - haut);
+        ListeProfilsServeur->setGeometry(0, haut, ecrlistesaffectationutilisateurs::LargeurGauche,
+                                         PanelGauche->height() - haut);
         ListeProfilsServeur->Liste->FixerLargeurColonne(1, ListeProfilsServeur->LargeurColonneAjustee(1));
     }
     const bool gauche = PanelGauche->isVisibleTo(PanelPrincipal);

@@ -10,6 +10,7 @@
 #include <utility>
 
 namespace {
+namespace imagesprogramme {
 
 std::string majuscules(const std::string& nom)
 {
@@ -31,22 +32,23 @@ std::map<std::string, TDonneesRessource>& donneesJpeg()
     return registre;
 }
 
+} // namespace imagesprogramme
 } // namespace
 
 void DeclarerRessourceImage(TTypeRessourceImage type, const std::string& nom, TDessinImage dessin)
 {
-    dessins()[{type, majuscules(nom)}] = std::move(dessin);
+    imagesprogramme::dessins()[{type, imagesprogramme::majuscules(nom)}] = std::move(dessin);
 }
 
 void DeclarerRessourceJPEG(const std::string& nom, TDonneesRessource donnees)
 {
-    donneesJpeg()[majuscules(nom)] = std::move(donnees);
+    imagesprogramme::donneesJpeg()[imagesprogramme::majuscules(nom)] = std::move(donnees);
 }
 
 std::optional<QImage> DessinerRessourceImage(TTypeRessourceImage type, const std::string& nom)
 {
-    const auto& registre = dessins();
-    const auto it = registre.find({type, majuscules(nom)});
+    const auto& registre = imagesprogramme::dessins();
+    const auto it = registre.find({type, imagesprogramme::majuscules(nom)});
     if (it == registre.end() || !it->second)
         return std::nullopt;
     return it->second();
@@ -54,8 +56,8 @@ std::optional<QImage> DessinerRessourceImage(TTypeRessourceImage type, const std
 
 std::optional<QByteArray> DonneesRessourceJPEG(const std::string& nom)
 {
-    const auto& registre = donneesJpeg();
-    const auto it = registre.find(majuscules(nom));
+    const auto& registre = imagesprogramme::donneesJpeg();
+    const auto it = registre.find(imagesprogramme::majuscules(nom));
     if (it == registre.end() || !it->second)
         return std::nullopt;
     return it->second();
@@ -65,6 +67,7 @@ std::optional<QByteArray> DonneesRessourceJPEG(const std::string& nom)
 // The program's own pictures.
 
 namespace {
+namespace imagesprogramme {
 
 // The olive shades (1 lightest .. 7 darkest) as Qt colours.
 QColor olive(int n)
@@ -283,10 +286,12 @@ QImage caseCouleur(int largeur, int hauteur, TColor fond)
     return image;
 }
 
+} // namespace imagesprogramme
 } // namespace
 
 void DeclarerImagesProgramme()
 {
+    using namespace imagesprogramme;
     static bool faites = false;
     if (faites)
         return;

@@ -11,6 +11,7 @@
 #include <map>
 
 namespace {
+namespace ressources {
 
 constexpr std::array<std::string_view, NombreCurseurs> kNoms{
     "CurseurDoubleClic",
@@ -183,15 +184,17 @@ int Numero(std::string_view nom)
     return 0;
 }
 
+} // namespace ressources
 } // namespace
 
 std::string_view NomCurseur(int numero)
 {
-    return numero >= 1 && numero <= NombreCurseurs ? kNoms[numero - 1] : std::string_view();
+    return numero >= 1 && numero <= NombreCurseurs ? ressources::kNoms[numero - 1] : std::string_view();
 }
 
 QImage ImageCurseur(std::string_view nom)
 {
+    using namespace ressources;
     const int numero = Numero(nom);
     if (numero == 0)
         return {};
@@ -205,28 +208,30 @@ QImage ImageCurseur(std::string_view nom)
 
 void ChargerCurseurs()
 {
+    using namespace ressources;
     if (gCompteur == 0) {
         for (int numero = 1; numero <= NombreCurseurs; ++numero)
-            Table()[numero] = QCursor(QPixmap::fromImage(ImageCurseur(kNoms[numero - 1])), 0, 0);
+            Table()[numero] = QCursor(QPixmap::fromImage(ImageCurseur(ressources::kNoms[numero - 1])), 0, 0);
         ++gChargements;
     }
     ++gCompteur;
 }
 
-void LibererCurseurs() { --gCompteur; }
+void LibererCurseurs() { --ressources::gCompteur; }
 
-int CompteurCurseurs() { return gCompteur; }
+int CompteurCurseurs() { return ressources::gCompteur; }
 
-int ChargementsCurseurs() { return gChargements; }
+int ChargementsCurseurs() { return ressources::gChargements; }
 
 QCursor CurseurEcran(int numero)
 {
+    using namespace ressources;
     const auto it = Table().find(numero);
     return it != Table().end() ? it->second : QCursor(Qt::ArrowCursor);
 }
 
 void InitialiserRessources()
 {
-    gCompteur = 0;
+    ressources::gCompteur = 0;
     TracerModule("Initialisation du module Ressources.");
 }

@@ -13,9 +13,11 @@
 #include <algorithm>
 
 namespace {
+namespace olcontroleongletsetaffichages {
 
 QString EnQString(const std::string& w1252) { return QString::fromStdString(platform::windows1252ToUtf8(w1252)); }
 
+} // namespace olcontroleongletsetaffichages
 } // namespace
 
 QRegion RegionBandeau(const QRect& r, int a, int b)
@@ -287,7 +289,7 @@ void TOLControleOngletsEtAffichages::CreerBoutonsAffichages(TGraphicTab* onglet,
         bouton->SetTransparentColor(affichage->CouleurTransparente);
         bouton->DefinirImage(affichage->Icone());
         bouton->move(-20, onglet->y() + (onglet->height() + 5) / 2 - bouton->height() / 2 + 1);
-        bouton->setToolTip(EnQString(affichage->Bulle));
+        bouton->setToolTip(olcontroleongletsetaffichages::EnQString(affichage->Bulle));
         bouton->SetGroupIndex(1);
         bouton->hide();
         bouton->Tag = i;

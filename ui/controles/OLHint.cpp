@@ -16,6 +16,7 @@
 #include <algorithm>
 
 namespace {
+namespace olhint {
 
 QString texteQt(const std::string& texte) { return QString::fromStdString(platform::windows1252ToUtf8(texte)); }
 
@@ -32,12 +33,13 @@ void peindreFace(const QWidget* controle, QPainter& p, const QRegion& region, co
     StyleOL(controle).drawPrimitive(TOLStyle::PE_FaceContour, &face, &p, controle);
 }
 
+} // namespace olhint
 } // namespace
 
 QRect RectangleHintStandard(const QFont& police, int largeurMaximale, const std::string& texte)
 {
     const QRect bornes = QFontMetrics(police).boundingRect(QRect(0, 0, largeurMaximale, 0),
-                                                            Qt::AlignLeft | Qt::TextWordWrap, texteQt(texte));
+                                                            Qt::AlignLeft | Qt::TextWordWrap, olhint::texteQt(texte));
     return QRect(0, 0, bornes.width() + 6, bornes.height() + 2);
 }
 
@@ -86,7 +88,7 @@ void TOLHint::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     PeindreFaceEncadree(this, p, Couleur, Qt::black);
-    p.drawText(rect().adjusted(3, 1, -3, -1), Qt::AlignLeft | Qt::TextWordWrap, texteQt(texte_));
+    p.drawText(rect().adjusted(3, 1, -3, -1), Qt::AlignLeft | Qt::TextWordWrap, olhint::texteQt(texte_));
 }
 
 void TOLHintSansAnimation::ActiverSansAnimation(const QRect& rectangle, const std::string& texte)
@@ -111,7 +113,7 @@ void TOLHintSansAnimation::ActiverSansAnimation(const QRect& rectangle, const st
 QRect TOLHintBulle::TailleBulle(const QRect& rectangleStandard, int& rayon)
 {
     QRect r = rectangleStandard;
-    rayon = rayonPour(r);
+    rayon = olhint::rayonPour(r);
     r.setRight(r.right() + 2 * rayon + 10);
     r.setBottom(r.bottom() + 10);
     return r;
@@ -210,7 +212,7 @@ void TOLHintBulle::paintEvent(QPaintEvent*)
         RegionAFaire = false;
     }
     QPainter p(this);
-    peindreFace(this, p, region, Couleur);
+    olhint::peindreFace(this, p, region, Couleur);
     QRect texte = rect();
     if (CoinPointe == 1 || CoinPointe == 3)
         texte.setRight(texte.right() - 10);
@@ -222,13 +224,13 @@ void TOLHintBulle::paintEvent(QPaintEvent*)
         texte.setTop(texte.top() + 10);
     texte.adjust(RayonBulle, 1, -RayonBulle, -1);
     p.setPen(palette().color(QPalette::ToolTipText));
-    p.drawText(texte, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, texteQt(texte_));
+    p.drawText(texte, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, olhint::texteQt(texte_));
 }
 
 QRect TOLHintArrondi::TailleArrondi(const QRect& rectangleStandard, int& rayon)
 {
     QRect r = rectangleStandard;
-    rayon = rayonPour(r);
+    rayon = olhint::rayonPour(r);
     r.setRight(r.right() + 2 * rayon);
     return r;
 }
@@ -255,7 +257,7 @@ void TOLHintArrondi::paintEvent(QPaintEvent*)
         RegionAFaire = false;
     }
     QPainter p(this);
-    peindreFace(this, p, region, Couleur);
+    olhint::peindreFace(this, p, region, Couleur);
     QRect texte = rect().adjusted(RayonBulle, 1, -RayonBulle, -1);
     texte.setTop(texte.top() + 1);
     p.setPen(palette().color(QPalette::ToolTipText));
@@ -264,7 +266,7 @@ void TOLHintArrondi::paintEvent(QPaintEvent*)
 
 void TOLHintArrondi::DessinerTexte(QPainter& peintre, const QRect& rectangle)
 {
-    peintre.drawText(rectangle, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, texteQt(texte_));
+    peintre.drawText(rectangle, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, olhint::texteQt(texte_));
 }
 
 void TOLHintArrondiBlanc::paintEvent(QPaintEvent* evenement)

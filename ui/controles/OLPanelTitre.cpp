@@ -20,6 +20,7 @@
 #include <algorithm>
 
 namespace {
+namespace olpaneltitre {
 
 QString texteQt(const std::string& texte) { return QString::fromStdString(platform::windows1252ToUtf8(texte)); }
 
@@ -30,6 +31,7 @@ TApplicationOstral* application()
 
 constexpr int CoteBouton = 18;
 
+} // namespace olpaneltitre
 } // namespace
 
 TOLCustomPanelTitre::TOLCustomPanelTitre(QWidget* parent) : TOLCustomPanelArrondi(parent), transmetteur_(this)
@@ -68,12 +70,13 @@ std::string TOLCustomPanelTitre::Caption() const
 
 void TOLCustomPanelTitre::SetCaption(const std::string& valeur)
 {
-    label_->setText(texteQt(valeur));
+    label_->setText(olpaneltitre::texteQt(valeur));
     Agencer();
 }
 
 TOLFlatBoutonImage* TOLCustomPanelTitre::CreerBouton(const char* image, std::function<void()> clic)
 {
+    using namespace olpaneltitre;
     DeclarerImagesTitre();
     auto* bouton = new TOLFlatBoutonImage(this);
     bouton->SetTransparent(true);
@@ -103,13 +106,13 @@ void TOLCustomPanelTitre::SetBoutonAide(bool valeur)
 {
     if (valeur && !aide_) {
         aide_ = CreerBouton("MonsieurFiche", [this] {
-            TApplicationOstral* app = application();
+            TApplicationOstral* app = olpaneltitre::application();
             if (!identifiantAide_.empty() && app)
                 app->EditerTraduction(identifiantAide_);
             else if (OnAideClick)
                 OnAideClick();
         });
-        aide_->setToolTip(texteQt(hintBoutonAide_));
+        aide_->setToolTip(olpaneltitre::texteQt(hintBoutonAide_));
     } else if (!valeur && aide_) {
         delete aide_;
         aide_ = nullptr;
@@ -192,6 +195,7 @@ void TOLCustomPanelTitre::SetImageTransparentColor(TColor valeur)
 
 void TOLCustomPanelTitre::ReconstruireImage()
 {
+    using namespace olpaneltitre;
     if (image_.isNull()) {
         delete imageAffichee_;
         imageAffichee_ = nullptr;
@@ -245,7 +249,7 @@ void TOLCustomPanelTitre::SetIdentifiantAide(const std::string& valeur)
     identifiantAide_ = valeur;
     std::string titre;
     if (!valeur.empty())
-        if (TApplicationOstral* app = application())
+        if (TApplicationOstral* app = olpaneltitre::application())
             app->TitreFiche(valeur, titre);
     SetHintBoutonAide(titre);
 }
@@ -254,7 +258,7 @@ void TOLCustomPanelTitre::SetHintBoutonAide(const std::string& valeur)
 {
     hintBoutonAide_ = valeur;
     if (aide_)
-        aide_->setToolTip(texteQt(valeur));
+        aide_->setToolTip(olpaneltitre::texteQt(valeur));
 }
 
 void TOLCustomPanelTitre::SetDegrade(bool valeur)
@@ -323,6 +327,7 @@ TOLFlatBoutonImage* TOLCustomPanelTitre::BoutonSupplementaire(const std::string&
 
 void TOLCustomPanelTitre::Agencer()
 {
+    using namespace olpaneltitre;
     if (agencementEnCours_ || !label_)
         return;
     agencementEnCours_ = true;

@@ -18,10 +18,12 @@
 #include <QPushButton>
 
 namespace {
+namespace olecranpatience {
 const TChaineRessource RS_Interrompre{"OLEcranPatience_Interrompre", 64945, "&Interrompre"};
 const TChaineRessource RS_Fermer{"OLEcranPatience_SCloseButton", 64946, "&Fermer"};
 const TChaineRessource RS_FinDeTraitement{"OLEcranPatience_FinDeTraitement", 64947, "Fin de traitement"};
 constexpr int BordurePere = 10;
+} // namespace olecranpatience
 } // namespace
 
 TFichePatience::TFichePatience(QWidget* proprietaire, const std::string& Texte, bool AvecJauge, bool AvecTrace,
@@ -45,7 +47,7 @@ TFichePatience::TFichePatience(QWidget* proprietaire, const std::string& Texte, 
     texte_->setFont(petite);
 
     panelBouton_ = new QWidget(this);
-    bouton_ = new QPushButton(TexteQt("  " + LoadResString(RS_Interrompre)), panelBouton_);
+    bouton_ = new QPushButton(TexteQt("  " + LoadResString(olecranpatience::RS_Interrompre)), panelBouton_);
     bouton_->setDefault(true);
     connect(bouton_, &QPushButton::clicked, this, [this] { interrompu_ = true; });
 
@@ -68,7 +70,7 @@ TFichePatience::TFichePatience(QWidget* proprietaire, const std::string& Texte, 
     bouton_->setEnabled(Interruptible);
     panelBouton_->setVisible(AvecTrace || Interruptible);
     if (traitementTermine_)
-        bouton_->setText(TexteQt(LoadResString(RS_Fermer)));
+        bouton_->setText(TexteQt(LoadResString(olecranpatience::RS_Fermer)));
     AjusterTaille();
 }
 
@@ -76,13 +78,15 @@ void TFichePatience::AjusterTaille()
 {
     const int hauteur = (bouton_->isEnabled() ? 45 : 0) + (!panelGauge_->isHidden() ? 44 : 0) +
                         (!panelTrace_->isHidden() ? 300 : 0) + 51;
-    const int largeurTexte = texte_->fontMetrics().horizontalAdvance(texte_->text()) + 2 * BordurePere + 10;
+    const int largeurTexte =
+        texte_->fontMetrics().horizontalAdvance(texte_->text()) + 2 * olecranpatience::BordurePere + 10;
     resize(std::max(largeurTexte, !panelTrace_->isHidden() ? 590 : 250), hauteur);
     disposer();
 }
 
 void TFichePatience::disposer()
 {
+    using namespace olecranpatience;
     const QRect r = rect().adjusted(BordurePere, BordurePere, -BordurePere, -BordurePere);
     texte_->setGeometry(r.left(), r.top(), r.width(), 41);
     int bas = r.bottom() + 1;
@@ -133,8 +137,8 @@ void TFichePatience::TerminerTraitement()
     traitementTermine_ = true;
     interrompu_ = false;
     bouton_->setEnabled(true);
-    bouton_->setText(TexteQt(LoadResString(RS_Fermer)));
-    AjouterTrace(LoadResString(RS_FinDeTraitement) + "\r\n");
+    bouton_->setText(TexteQt(LoadResString(olecranpatience::RS_Fermer)));
+    AjouterTrace(LoadResString(olecranpatience::RS_FinDeTraitement) + "\r\n");
     if (ferme_ || isHidden())
         return;
     // The wait ends on the click, and also when the form is closed or hidden.

@@ -34,6 +34,7 @@ TFicheProgression* FicheProgressionCourante = nullptr;
 IPatience* PatienceCourante = nullptr;
 
 namespace {
+namespace olpatience {
 
 const TChaineRessource RS_TraitementEnCours{"OLPatience_OLPatienceTraitementEnCours", 64940, "Traitement en cours ..."};
 const TChaineRessource RS_VeuillezPatienter{"OLPatience_OLPatienceVeuillezPatienter", 64941, "Veuillez patienter"};
@@ -97,6 +98,7 @@ private:
 
 QString texteQt(const std::string& t) { return TexteQt(t); }
 
+} // namespace olpatience
 } // namespace
 
 QSize TailleClientPatience(const TPartiesPatience& p)
@@ -126,7 +128,7 @@ TOLCustomPatience::TOLCustomPatience(QWidget* proprietaire, const std::string& T
 }
 
 TOLCustomPatience::TOLCustomPatience(QWidget* proprietaire)
-    : TOLCustomPatience(proprietaire, LoadResString(RS_TraitementEnCours), OLPOInfinie, nullptr)
+    : TOLCustomPatience(proprietaire, LoadResString(olpatience::RS_TraitementEnCours), OLPOInfinie, nullptr)
 {
 }
 
@@ -138,6 +140,7 @@ TOLCustomPatience::~TOLCustomPatience()
 
 void TOLCustomPatience::Initialiser(const std::string& Texte, TOLPatienceOptions Options, TOLbsSkinData* SkinData)
 {
+    using namespace olpatience;
     QFont police(QStringLiteral("Arial"));
     police.setPointSize(9);
     setFont(police);
@@ -156,14 +159,14 @@ void TOLCustomPatience::Initialiser(const std::string& Texte, TOLPatienceOptions
     options_ = Options;
 
     logo_ = new TLogoPatience(this);
-    labelTexte_ = new QLabel(texteQt(Texte), this);
+    labelTexte_ = new QLabel(olpatience::texteQt(Texte), this);
     labelSecondaire_ = new QLabel(this);
     for (QLabel* l : {labelTexte_, labelSecondaire_}) {
         l->setWordWrap(true);
         l->setTextFormat(Qt::PlainText);
         l->setFixedWidth(316);
     }
-    labelAttente_ = new QLabel(texteQt(LoadResString(RS_VeuillezPatienter)), this);
+    labelAttente_ = new QLabel(olpatience::texteQt(LoadResString(RS_VeuillezPatienter)), this);
 
     jauge_ = new QProgressBar(this);
     jauge_->setFixedHeight(16);
@@ -181,9 +184,9 @@ void TOLCustomPatience::Initialiser(const std::string& Texte, TOLPatienceOptions
     jaugeInfinie_->SetChangeCouleurPicture(true);
     jaugeInfinie_->SetCouleur(0x0000FF);
 
-    bouton_ = new QPushButton(texteQt(LoadResString(RS_Interrompre)), this);
+    bouton_ = new QPushButton(olpatience::texteQt(LoadResString(olpatience::RS_Interrompre)), this);
     bouton_->setFixedHeight(25);
-    bouton_->setFixedWidth(LargeurPrefereeBouton(bouton_->font(), LoadResString(RS_Interrompre)));
+    bouton_->setFixedWidth(LargeurPrefereeBouton(bouton_->font(), LoadResString(olpatience::RS_Interrompre)));
     connect(bouton_, &QPushButton::clicked, this, [this] { interrompu_ = true; });
 
     if (SkinData)
@@ -274,14 +277,14 @@ void TOLCustomPatience::Avancer(std::uint32_t Pas)
 
 void TOLCustomPatience::DefinirTexte(const std::string& Texte)
 {
-    labelTexte_->setText(texteQt(Texte));
+    labelTexte_->setText(olpatience::texteQt(Texte));
     if (isVisible())
         repaint();
 }
 
 void TOLCustomPatience::TexteInfoProgression(const std::string& Texte)
 {
-    labelSecondaire_->setText(texteQt(Texte));
+    labelSecondaire_->setText(olpatience::texteQt(Texte));
     if (isVisible())
         repaint();
 }
@@ -294,7 +297,7 @@ std::string TOLCustomPatience::Caption() const
 
 void TOLCustomPatience::SetCaption(const std::string& c)
 {
-    labelTexte_->setText(texteQt(c));
+    labelTexte_->setText(olpatience::texteQt(c));
     AjusterTaille();
 }
 
@@ -471,7 +474,7 @@ void TerminerProgressionFenetree()
 
 // ---------------------------------------------------------------------------
 
-void DefinirSkinDataPatience(TOLbsSkinData* skinData) { skinDataPatience() = skinData; }
+void DefinirSkinDataPatience(TOLbsSkinData* skinData) { olpatience::skinDataPatience() = skinData; }
 
 void ExecuterAvecPatienceParDefaut(const std::string& Texte, const std::function<void()>& Methode)
 {
@@ -487,6 +490,7 @@ void ExecuterAvecPatienceParDefaut(const std::string& Texte, const std::function
 }
 
 namespace {
+namespace olpatience {
 
 // The pattern of the skinned routines: a window of the options given,
 // shown around the work, hidden and freed whatever happens.
@@ -508,11 +512,12 @@ void avecPatienceSkinee(const std::string& Texte, TOLPatienceOptions options, bo
     travail(*fenetre);
 }
 
+} // namespace olpatience
 } // namespace
 
 void ExecuterAvecPatienceSkinee(const std::string& Texte, const std::function<void()>& Methode)
 {
-    avecPatienceSkinee(Texte, OLPOInfinie, false, [&](TOLSkinPatience& f) {
+    olpatience::avecPatienceSkinee(Texte, OLPOInfinie, false, [&](TOLSkinPatience& f) {
         f.Afficher();
         if (Methode)
             Methode();
@@ -537,7 +542,7 @@ void ExecuterMethodeAvecPatience(const std::string& Texte, const std::function<v
 void ExecuterMethodeParametreAvecPatience(const std::string& Texte, int Parametre,
                                           const std::function<void(int)>& Methode)
 {
-    avecPatienceSkinee(Texte, OLPOInfinie, false, [&](TOLSkinPatience& f) {
+    olpatience::avecPatienceSkinee(Texte, OLPOInfinie, false, [&](TOLSkinPatience& f) {
         f.Afficher();
         if (Methode)
             Methode(Parametre);
@@ -547,7 +552,7 @@ void ExecuterMethodeParametreAvecPatience(const std::string& Texte, int Parametr
 void ExecuterProcedureParametreAvecPatience(const std::string& Texte, const std::function<void(int)>& Procedure,
                                             int Parametre)
 {
-    avecPatienceSkinee(Texte, OLPOInfinie, true, [&](TOLSkinPatience& f) {
+    olpatience::avecPatienceSkinee(Texte, OLPOInfinie, true, [&](TOLSkinPatience& f) {
         f.Afficher();
         PatienceCourante = &f;
         if (Procedure)
@@ -558,7 +563,7 @@ void ExecuterProcedureParametreAvecPatience(const std::string& Texte, const std:
 void RepeterProcedureAvecPatience(const std::string& Texte, const std::function<void()>& Procedure,
                                   std::uint32_t Nombre)
 {
-    avecPatienceSkinee(Texte, OLPOChiffreProgression | OLPODecroissant, false, [&](TOLSkinPatience& f) {
+    olpatience::avecPatienceSkinee(Texte, OLPOChiffreProgression | OLPODecroissant, false, [&](TOLSkinPatience& f) {
         f.ValeurMax(Nombre);
         f.Afficher();
         for (std::uint32_t n = Nombre; n >= 1; --n) {
@@ -581,7 +586,7 @@ void ExecuterAvecProgression(const std::string& Texte, const std::function<void(
     TOLPatienceOptions options = AvecValeur ? 0 : OLPOInfinie;
     if (AvecInterruption)
         options |= OLPOAvecInterruption;
-    avecPatienceSkinee(Texte, options, true, [&](TOLSkinPatience& f) {
+    olpatience::avecPatienceSkinee(Texte, options, true, [&](TOLSkinPatience& f) {
         f.Afficher();
         PatienceCourante = &f;
         if (Procedure)

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 namespace {
+namespace olskincadrencheckbox {
 
 constexpr int LargeurScrollBar = 19;
 
@@ -19,6 +20,7 @@ bool memeNom(const std::string& a, const std::string& b)
     return a.size() == b.size() && TexteQt(a).compare(TexteQt(b), Qt::CaseInsensitive) == 0;
 }
 
+} // namespace olskincadrencheckbox
 } // namespace
 
 TFrameNCheckBox::TFrameNCheckBox(QWidget* parent) : QWidget(parent)
@@ -62,13 +64,13 @@ TFrameNCheckBox::~TFrameNCheckBox() = default;
 
 int TFrameNCheckBox::largeurLabels() const
 {
-    return largeur_ - (scrollVisible_ ? LargeurScrollBar + 2 : 0) - 30;
+    return largeur_ - (scrollVisible_ ? olskincadrencheckbox::LargeurScrollBar + 2 : 0) - 30;
 }
 
 void TFrameNCheckBox::CalculerLargeurs()
 {
     setFixedWidth(largeur_);
-    panelMessages_->setFixedWidth(largeur_ - (scrollVisible_ ? LargeurScrollBar + 2 : 0));
+    panelMessages_->setFixedWidth(largeur_ - (scrollVisible_ ? olskincadrencheckbox::LargeurScrollBar + 2 : 0));
     const int w = largeurLabels();
     for (QLabel* l : labels_) {
         l->move(15, l->y());
@@ -144,7 +146,7 @@ void TFrameNCheckBox::Disposer()
     panelMessages_->setFixedHeight(std::max(y, 0));
     setFixedHeight(std::clamp(y, hauteurMin_, std::max(hauteurMin_, hauteurMax_)));
     if (scrollVisible_) {
-        scrollBar_->setGeometry(largeur_ - 18, 0, LargeurScrollBar, hauteurMax_);
+        scrollBar_->setGeometry(largeur_ - 18, 0, olskincadrencheckbox::LargeurScrollBar, hauteurMax_);
         scrollBar_->setRange(0, y - hauteurMax_);
         scrollBar_->setPageStep(hauteurMax_);
         scrollBar_->setValue(0);
@@ -261,7 +263,7 @@ void TFrameNCheckBox::ajouterControle(QWidget* controle, const std::string& nom,
 void TFrameNCheckBox::RetirerControle(const std::string& nom)
 {
     for (auto it = controles_.begin(); it != controles_.end(); ++it)
-        if (memeNom(it->nom, nom)) {
+        if (olskincadrencheckbox::memeNom(it->nom, nom)) {
             delete it->controle;
             controles_.erase(it);
             break;
@@ -274,7 +276,7 @@ void TFrameNCheckBox::RetirerControle(const std::string& nom)
 const TFrameNCheckBox::Entree* TFrameNCheckBox::entree(const std::string& nom) const
 {
     for (const Entree& e : controles_)
-        if (memeNom(e.nom, nom))
+        if (olskincadrencheckbox::memeNom(e.nom, nom))
             return &e;
     return nullptr;
 }

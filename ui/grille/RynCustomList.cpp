@@ -14,6 +14,7 @@
 #include <cmath>
 
 namespace {
+namespace ryncustomlist {
 
 const char* const MessageIndice = "Indice de grille hors limites";
 const char* const MessageColonnesFixes = "Le nombre de colonnes fixes doit \xEAtre inf\xE9rieur au nombre de colonnes";
@@ -48,6 +49,7 @@ void Redimensionner(std::vector<int>& tableau, int nombre, int defaut)
     tableau.resize(static_cast<std::size_t>(nombre), defaut);
 }
 
+} // namespace ryncustomlist
 } // namespace
 
 TRynCustomList::TRynCustomList(QWidget* parent)
@@ -127,6 +129,7 @@ int TRynCustomList::RowHeights(int ligne) const
 
 void TRynCustomList::SetColWidths(int colonne, int largeur)
 {
+    using namespace ryncustomlist;
     if (colonne < 0 || colonne >= colCount_)
         Erreur(MessageIndice);
     if (colWidths_.empty()) {
@@ -140,6 +143,7 @@ void TRynCustomList::SetColWidths(int colonne, int largeur)
 
 void TRynCustomList::SetRowHeights(int ligne, int hauteur)
 {
+    using namespace ryncustomlist;
     if (ligne < 0 || ligne >= rowCount_)
         Erreur(MessageIndice);
     if (rowHeights_.empty())
@@ -150,6 +154,7 @@ void TRynCustomList::SetRowHeights(int ligne, int hauteur)
 }
 
 namespace {
+namespace ryncustomlist {
 
 const char* const NomLargeurs = "ColWidths";
 const char* const NomHauteurs = "RowHeights";
@@ -177,10 +182,12 @@ bool LireListe(TBinaryFormatter& f, Stream& flux, std::vector<int>& valeurs)
     return !f.GetLectureIncomplete();
 }
 
+} // namespace ryncustomlist
 } // namespace
 
 void TRynCustomList::EcrireTaillesFiche(Stream& flux, const TRynCustomList* ancetre) const
 {
+    using namespace ryncustomlist;
     TBinaryFormatter f(&flux, false);
     if (!colWidths_.empty() && (!ancetre || ancetre->colWidths_ != colWidths_))
         EcrireListe(f, NomLargeurs, colWidths_);
@@ -191,6 +198,7 @@ void TRynCustomList::EcrireTaillesFiche(Stream& flux, const TRynCustomList* ance
 
 bool TRynCustomList::LireTaillesFiche(Stream& flux)
 {
+    using namespace ryncustomlist;
     TBinaryFormatter f(&flux, false);
     std::vector<int> largeurs, hauteurs;
     bool avecLargeurs = false, avecHauteurs = false;
@@ -234,6 +242,7 @@ bool TRynCustomList::LireTaillesFiche(Stream& flux)
 
 void TRynCustomList::ModifierTailles(int colonnes, int lignes)
 {
+    using namespace ryncustomlist;
     const int ancienColonnes = colCount_, ancienLignes = rowCount_;
     auto largeurs = colWidths_, hauteurs = rowHeights_, arrets = tabStops_;
     try {
@@ -339,6 +348,7 @@ void TRynCustomList::ReinitialiserPositions()
 
 void TRynCustomList::SetFixedCols(int valeur)
 {
+    using namespace ryncustomlist;
     if (valeur < 0)
         Erreur(MessageIndice);
     if (valeur + rightFixedCols_ >= colCount_)
@@ -349,6 +359,7 @@ void TRynCustomList::SetFixedCols(int valeur)
 
 void TRynCustomList::SetRightFixedCols(int valeur)
 {
+    using namespace ryncustomlist;
     if (valeur < 0)
         Erreur(MessageIndice);
     if (valeur + fixedCols_ > colCount_)
@@ -359,6 +370,7 @@ void TRynCustomList::SetRightFixedCols(int valeur)
 
 void TRynCustomList::SetFixedRows(int valeur)
 {
+    using namespace ryncustomlist;
     if (valeur < 0)
         Erreur(MessageIndice);
     if (valeur > rowCount_)
@@ -457,6 +469,7 @@ void TRynCustomList::HauteursChangees()
 
 void TRynCustomList::MettreAJourBarres()
 {
+    using namespace ryncustomlist;
     if (majBarres_)
         return;
     majBarres_ = true;
@@ -501,17 +514,20 @@ void TRynCustomList::MettreAJourBarres()
 
 void TRynCustomList::MettreAJourPositions()
 {
+    using namespace ryncustomlist;
     const TListCoord maxi = CoinMaximal();
     QSignalBlocker bh(horizontalScrollBar()), bv(verticalScrollBar());
     if (colCount_ == 1)
         horizontalScrollBar()->setValue(decalageX_);
     else if (maxi.X > fixedCols_)
-        horizontalScrollBar()->setValue(MulDiv(coin_.X - fixedCols_, PositionMax, maxi.X - fixedCols_));
+        horizontalScrollBar()->setValue(
+            ryncustomlist::MulDiv(coin_.X - fixedCols_, PositionMax, maxi.X - fixedCols_));
     else
         horizontalScrollBar()->setValue(0);
     if (maxi.Y > fixedRows_)
         verticalScrollBar()->setValue(
-            std::clamp(MulDiv(coin_.Y - fixedRows_, PositionMax, maxi.Y - fixedRows_), -PositionMax, PositionMax));
+            std::clamp(ryncustomlist::MulDiv(coin_.Y - fixedRows_, PositionMax, maxi.Y - fixedRows_), -PositionMax,
+                       PositionMax));
     else
         verticalScrollBar()->setValue(0);
 }
@@ -628,7 +644,7 @@ void TRynCustomList::Defiler(int barre, int code, int position)
         [[fallthrough]];
     case SB_THUMBPOSITION:
         if (plusGrand > fixes)
-            valeur = MulDiv(position, plusGrand - fixes, PositionMax) + fixes;
+            valeur = ryncustomlist::MulDiv(position, plusGrand - fixes, ryncustomlist::PositionMax) + fixes;
         break;
     case SB_TOP: valeur = fixes; break;
     case SB_BOTTOM: valeur = plusGrand; break;
@@ -661,6 +677,7 @@ bool TRynCustomList::SelectCell(int, int)
 
 void TRynCustomList::DeplacerCourante(int colonne, int ligne, bool deplacerAncre)
 {
+    using namespace ryncustomlist;
     if (colonne < 0 || ligne < 0 || colonne >= colCount_ || ligne >= rowCount_)
         Erreur(MessageIndice);
     if (!SelectCell(colonne, ligne))

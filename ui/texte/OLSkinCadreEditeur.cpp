@@ -16,6 +16,7 @@
 #include <cmath>
 
 namespace {
+namespace olskincadreediteur {
 
 // Width of the vertical bar, height of the horizontal one.
 constexpr int EpaisseurBarre = 19;
@@ -27,6 +28,7 @@ void JournaliserRefus(const std::string& source, const rtf::ResultatLecture& lec
     Journaliser(NiveauJournal::Avertissement, source + " : " + lecture.Erreur);
 }
 
+} // namespace olskincadreediteur
 } // namespace
 
 int MulDiv(int a, int b, int c)
@@ -49,6 +51,7 @@ TOLSkinCadreEditeur::TOLSkinCadreEditeur(QWidget* proprietaire)
       images_(new TEditionImagesTexte(editeur_)), barreVert_(new QScrollBar(Qt::Vertical, this)),
       barreHor_(new QScrollBar(Qt::Horizontal, this))
 {
+    using namespace olskincadreediteur;
     resize(320, 240);
     barreVert_->setFocusPolicy(Qt::NoFocus);
     barreVert_->resize(EpaisseurBarre, barreVert_->height());
@@ -94,8 +97,8 @@ void TOLSkinCadreEditeur::Initialiser()
     editeur_->verticalScrollBar()->setValue(0);
     editeur_->horizontalScrollBar()->setValue(0);
     header_ = TTextHeader{};
-    header_.PageWidth = MulDiv(width(), 1440, Ppp());
-    header_.PageHeight = MulDiv(height(), 1440, Ppp());
+    header_.PageWidth = ::MulDiv(width(), 1440, Ppp());
+    header_.PageHeight = ::MulDiv(height(), 1440, Ppp());
     SetMode(OLMVisualisation);
     TypeEditeur = OLAucun;
     fichierRTF_.clear();
@@ -131,7 +134,7 @@ void TOLSkinCadreEditeur::SetFichierRTF(const std::string& nom)
                 std::string_view(octets.constData(), static_cast<std::size_t>(octets.size())), *editeur_->document());
             lu = lecture.Lu();
             if (!lu)
-                JournaliserRefus(chemin, lecture);
+                olskincadreediteur::JournaliserRefus(chemin, lecture);
         }
         if (!lu) {
             fichierRTF_.clear();
@@ -154,7 +157,7 @@ void TOLSkinCadreEditeur::SetTexteRTF(const std::string& rtf)
 {
     const rtf::ResultatLecture lecture = rtf::LireRtf(rtf, *editeur_->document());
     if (!lecture.Lu())
-        JournaliserRefus("TexteRTF", lecture);
+        olskincadreediteur::JournaliserRefus("TexteRTF", lecture);
     MettreAJourBarres();
 }
 
@@ -178,20 +181,21 @@ int TOLSkinCadreEditeur::HauteurDocument() const
 
 void TOLSkinCadreEditeur::AjusterEditeur()
 {
+    using namespace olskincadreediteur;
     barreVert_->hide();
     barreHor_->hide();
     barreVert_->setGeometry(width() - Retrait, 0, barreVert_->width(), height());
     barreHor_->setGeometry(0, height() - Retrait, width(), barreHor_->height());
-    header_.PageHeight = MulDiv(height(), 1440, Ppp());
-    header_.PageWidth = MulDiv(width(), 1440, Ppp());
+    header_.PageHeight = ::MulDiv(height(), 1440, Ppp());
+    header_.PageWidth = ::MulDiv(width(), 1440, Ppp());
     editeur_->resize(size());
     MettreAJourBarres();
 }
 
 void TOLSkinCadreEditeur::AjusterCadreAuTexte()
 {
-    const int w = MulDiv(header_.PageWidth, Ppp(), 1440);
-    const int h = MulDiv(header_.PageHeight, Ppp(), 1440);
+    const int w = ::MulDiv(header_.PageWidth, Ppp(), 1440);
+    const int h = ::MulDiv(header_.PageHeight, Ppp(), 1440);
     editeur_->resize(w, h);
     // Inside a dialog box the frame is the dialog's client area, which the
     // dialog fits around it.
@@ -201,6 +205,7 @@ void TOLSkinCadreEditeur::AjusterCadreAuTexte()
 
 void TOLSkinCadreEditeur::MettreAJourBarres()
 {
+    using namespace olskincadreediteur;
     const int hauteurDoc = std::max(HauteurDocument(), 1);
     hauteurDocument_ = hauteurDoc;
     const bool avant = !barreVert_->isHidden();
@@ -218,7 +223,7 @@ void TOLSkinCadreEditeur::MettreAJourBarres()
         }
         // The thumb shows the part of the document in view; positions run
         // over the part that can scroll.
-        const int page = MulDiv(barreVert_->height(), height(), hauteurDoc);
+        const int page = ::MulDiv(barreVert_->height(), height(), hauteurDoc);
         deplacementVert_ = true;
         barreVert_->setMaximum(std::max(0, hauteurDoc - editeur_->height()));
         barreVert_->setPageStep(page);
@@ -228,7 +233,7 @@ void TOLSkinCadreEditeur::MettreAJourBarres()
 
         if (apparue)
             barreHor_->resize(width() - Retrait, barreHor_->height());
-        const int pageHor = MulDiv(barreHor_->width(), width(), std::max(editeur_->width(), 1));
+        const int pageHor = ::MulDiv(barreHor_->width(), width(), std::max(editeur_->width(), 1));
         deplacementHor_ = true;
         barreHor_->setMaximum(std::max(0, width() - pageHor));
         barreHor_->setPageStep(pageHor);
