@@ -73,6 +73,53 @@ void affecterReserve(TCustomParametre*, int32_t)
 {
 }
 
+void erreurParPage(int32_t elementsParPage)
+{
+    throw EInvalidOperation("Nombre d'\xE9l\xE9ments par page incorrect : " + IntToStr(elementsParPage));
+}
+
+void ecrireEntete(IFormatter& f, const EnteteFlux& e)
+{
+    f.EcrireBooleen(e.libererElements);
+    f.EcrireInteger(e.nombreTotalElements);
+    f.EcrireBooleen(e.avecDoublons);
+    f.EcrireBooleen(e.toujoursTrie);
+    f.EcrireInteger(e.elementsParPage);
+    f.EcrireBooleen(e.dynamique);
+    f.EcrireInteger(e.parametreComparaison);
+    f.EcrireInteger(e.maximum);
+}
+
+EnteteFlux lireEntete(IFormatter& f)
+{
+    EnteteFlux e;
+    e.libererElements = lireBooleen(f);
+    e.nombreTotalElements = lireInteger(f);
+    e.avecDoublons = lireBooleen(f);
+    e.toujoursTrie = lireBooleen(f);
+    e.elementsParPage = lireInteger(f);
+    e.dynamique = lireBooleen(f);
+    e.parametreComparaison = lireInteger(f);
+    e.maximum = lireInteger(f);
+    if (e.elementsParPage < 1)
+        erreurFluxTableau("nombre d'\xE9l\xE9ments par page incorrect");
+    return e;
+}
+
+std::string tracerAttributs(TCustomTraceur& t, const AttributsTrace& a)
+{
+    auto booleen = [](bool b) { return std::string(b ? "True" : "False"); };
+    std::string r = t.TracerValeur("LibererElements", booleen(a.libererElements));
+    r += t.TracerValeur("Dynamique", booleen(a.dynamique));
+    r += t.TracerValeur("AvecDoublons", booleen(a.avecDoublons));
+    r += t.TracerValeur("ToujoursTrie", booleen(a.toujoursTrie));
+    r += t.TracerValeur("TriInverse", booleen(a.triInverse));
+    r += t.TracerValeur("ElementsParPage", IntToStr(a.elementsParPage));
+    r += t.TracerValeur("NombreTotalElements", IntToStr(a.nombreTotalElements));
+    r += t.TracerValeur("NombreElements", IntToStr(a.nombreElements));
+    return r;
+}
+
 int64_t octetsRestants(IFormatter& f)
 {
     const int64_t r = f.GetTaille() - f.GetPosition();

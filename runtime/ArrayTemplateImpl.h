@@ -16,6 +16,130 @@ namespace array_detail {
 [[noreturn]] void erreurTranstypage();
 [[noreturn]] void erreurIndice(int32_t indice);
 void affecterReserve(TCustomParametre* parametre, int32_t reserve);
+
+// The options every array writes at the head of its stream, in this order.
+struct EnteteFlux {
+    bool libererElements = false;
+    int32_t nombreTotalElements = 0;
+    bool avecDoublons = false;
+    bool toujoursTrie = false;
+    int32_t elementsParPage = 0;
+    bool dynamique = false;
+    int32_t parametreComparaison = 0;
+    int32_t maximum = 0;
+};
+void ecrireEntete(IFormatter& f, const EnteteFlux& entete);
+// Raises EReadError on a short stream or a page size below 1.
+EnteteFlux lireEntete(IFormatter& f);
+[[noreturn]] void erreurParPage(int32_t elementsParPage);
+
+// The options and counts of an array's trace.
+struct AttributsTrace {
+    bool libererElements, dynamique, avecDoublons, toujoursTrie, triInverse;
+    int32_t elementsParPage, nombreTotalElements, nombreElements;
+};
+std::string tracerAttributs(TCustomTraceur& t, const AttributsTrace& a);
+
+// The algorithms both arrays share. Each reaches the elements through the
+// functions it is given, so that the plain array reads its slots in place
+// and the paged array goes through its pages.
+
+// e against a stored element: -1, 0, 1, turned round under TriInverse.
+template <class M>
+int8_t comparerElement(const typename M::Element& e, const typename M::Element& stocke,
+                       intptr_t parametre, intptr_t parametre2, bool triInverse)
+{
+    int c = M::Comparer(e, stocke, parametre, parametre2);
+    c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return static_cast<int8_t>(triInverse ? -c : c);
+}
+
+// Bisection over logical positions 0..nombre - 1 of a sorted array;
+// comparerA(i) compares the element looked for with logical position i.
+// position: the equal element or the insertion place.
+template <class ComparerA>
+bool rechercherTrie(int32_t nombre, int32_t& position, ComparerA comparerA)
+{
+    int32_t lo = 0;
+    int32_t hi = nombre + 1;
+    int c = -1;
+    while (lo + 1 < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        c = comparerA(mid - 1);
+        if (c <= 0)
+            hi = mid;
+        if (c >= 0)
+            lo = mid;
+    }
+    position = hi - 1;
+    return c == 0;
+}
+
+// Linear scan from logical position debut + 1. parcourir(visite) hands
+// visite each used element in logical order until visite returns true.
+template <class Parcourir, class EstEgal>
+bool rechercherLineaire(int32_t debut, int32_t& position, Parcourir parcourir, EstEgal estEgal)
+{
+    position = -1;
+    int32_t logique = -1;
+    parcourir([&](const auto& x) {
+        ++logique;
+        if (logique <= debut || !estEgal(x))
+            return false;
+        position = logique;
+        return true;
+    });
+    return position >= 0;
+}
+
+// Backwards scan from logical position avant - 1 (avant -1: from the end);
+// valeur(i) is the element at logical position i.
+template <class Valeur, class EstEgal>
+bool rechercherDernier(int32_t nombre, int32_t avant, int32_t& position, Valeur valeur, EstEgal estEgal)
+{
+    position = -1;
+    if (avant == -1 || avant > nombre)
+        avant = nombre;
+    for (int32_t i = avant - 1; i >= 0; --i)
+        if (estEgal(valeur(i))) {
+            position = i;
+            return true;
+        }
+    return false;
+}
+
+// Equal elements among logical positions 0..nombre - 1: neighbours only
+// when sorted.
+template <class Valeur, class Comparer>
+bool contientDoublons(std::size_t nombre, bool trie, Valeur valeur, Comparer comparer)
+{
+    if (nombre < 2)
+        return false;
+    for (std::size_t i = 0; i + 1 < nombre; ++i) {
+        const std::size_t fin = trie ? i + 2 : nombre;
+        for (std::size_t j = i + 1; j < fin; ++j)
+            if (comparer(valeur(i), valeur(j)) == 0)
+                return true;
+    }
+    return false;
+}
+
+// Two arrays element by element with the other array's parameters, then by
+// count (turned round under this array's TriInverse).
+template <class M, class Valeur, class ValeurAutre>
+int8_t comparerTableaux(std::size_t nombre, Valeur valeur, std::size_t nombreAutre, ValeurAutre valeurAutre,
+                        intptr_t parametre, intptr_t parametre2, bool triInverse)
+{
+    const std::size_t m = std::min(nombre, nombreAutre);
+    for (std::size_t i = 0; i < m; ++i) {
+        int c = M::Comparer(valeur(i), valeurAutre(i), parametre, parametre2);
+        if (c != 0)
+            return static_cast<int8_t>(c < 0 ? -1 : 1);
+    }
+    int r = nombre > nombreAutre ? 1 : (nombre < nombreAutre ? -1 : 0);
+    return static_cast<int8_t>(triInverse ? -r : r);
+}
+
 } // namespace array_detail
 
 template <class M>
@@ -29,7 +153,7 @@ TArrayTemplate<M>::TArrayTemplate(int32_t elementsParPage, bool dynamique, bool 
       temporaire_(temporaire)
 {
     if (elementsParPage < 1)
-        throw EInvalidOperation("Nombre d'\xE9l\xE9ments par page incorrect : " + IntToStr(elementsParPage));
+        array_detail::erreurParPage(elementsParPage);
 }
 
 template <class M>
@@ -292,9 +416,8 @@ void TArrayTemplate<M>::SetElement(int32_t n, const Element& e)
 template <class M>
 int8_t TArrayTemplate<M>::comparerElement(const Element& e, const Element& stocke) const
 {
-    int c = M::Comparer(e, stocke, parametreComparaison_, parametreComparaison2_);
-    c = c < 0 ? -1 : (c > 0 ? 1 : 0);
-    return static_cast<int8_t>(triInverse_ ? -c : c);
+    return array_detail::comparerElement<M>(e, stocke, parametreComparaison_, parametreComparaison2_,
+                                            triInverse_);
 }
 
 template <class M>
@@ -309,57 +432,33 @@ int8_t TArrayTemplate<M>::ComparerA(const Element& e, int32_t indice, bool physi
 template <class M>
 bool TArrayTemplate<M>::Rechercher(const Element& e, int32_t& position, int32_t debut) const
 {
-    position = -1;
-    if (!toujoursTrie_) {
-        if (debut < -1)
-            debut = -1;
-        int32_t logique = -1;
-        for (int32_t p = 0; p < nombreTotalElements_; ++p) {
-            if (!occupation_->Bit(p))
-                continue;
-            ++logique;
-            if (logique <= debut)
-                continue;
-            if (comparerElement(e, cases_[p].valeur) == 0) {
-                position = logique;
-                return true;
-            }
-        }
-        return false;
-    }
-    // Bisection over logical positions. Without holes a logical index is the
-    // physical one.
+    auto estEgal = [&](const Element& x) { return comparerElement(e, x) == 0; };
+    if (!toujoursTrie_)
+        return array_detail::rechercherLineaire(
+            debut, position,
+            [this](auto visite) {
+                for (int32_t p = 0; p < nombreTotalElements_; ++p)
+                    if (occupation_->Bit(p) && visite(cases_[p].valeur))
+                        return;
+            },
+            estEgal);
+    // Without holes a logical index is the physical one.
     const bool dense = nombreElements_ == 0 || IndicePhysique(nombreElements_ - 1) == nombreElements_ - 1;
-    int32_t lo = 0;
-    int32_t hi = nombreElements_ + 1;
-    int c = -1;
-    while (lo + 1 < hi) {
-        const int32_t mid = lo + (hi - lo) / 2;
-        c = dense ? comparerElement(e, cases_[mid - 1].valeur) : ComparerA(e, mid - 1, false);
-        if (c <= 0)
-            hi = mid;
-        if (c >= 0)
-            lo = mid;
-    }
-    position = hi - 1;
-    return c == 0;
+    return array_detail::rechercherTrie(nombreElements_, position, [&](int32_t i) -> int {
+        return dense ? comparerElement(e, cases_[i].valeur) : ComparerA(e, i, false);
+    });
 }
 
 template <class M>
 bool TArrayTemplate<M>::RechercherDernier(const Element& e, int32_t& position, int32_t avant) const
 {
-    position = -1;
     if (toujoursTrie_)
         return Rechercher(e, position, -1);
-    if (avant == -1 || avant > nombreElements_)
-        avant = nombreElements_;
-    const std::vector<int32_t> utilisees = casesUtilisees();
-    for (int32_t i = avant - 1; i >= 0; --i)
-        if (comparerElement(e, cases_[utilisees[i]].valeur) == 0) {
-            position = i;
-            return true;
-        }
-    return false;
+    const std::vector<int32_t> u = casesUtilisees();
+    return array_detail::rechercherDernier(
+        nombreElements_, avant, position,
+        [&](int32_t i) -> const Element& { return cases_[u[static_cast<std::size_t>(i)]].valeur; },
+        [&](const Element& x) { return comparerElement(e, x) == 0; });
 }
 
 template <class M>
@@ -398,13 +497,9 @@ bool TArrayTemplate<M>::ContientDoublons() const
     if (nombreElements_ < 2)
         return false;
     const std::vector<int32_t> u = casesUtilisees();
-    for (std::size_t i = 0; i + 1 < u.size(); ++i) {
-        const std::size_t fin = toujoursTrie_ ? i + 2 : u.size();
-        for (std::size_t j = i + 1; j < fin; ++j)
-            if (comparerElement(cases_[u[i]].valeur, cases_[u[j]].valeur) == 0)
-                return true;
-    }
-    return false;
+    return array_detail::contientDoublons(
+        u.size(), toujoursTrie_, [&](std::size_t i) -> const Element& { return cases_[u[i]].valeur; },
+        [this](const Element& a, const Element& b) { return comparerElement(a, b); });
 }
 
 // ---------------------------------------------------------------------------
@@ -707,18 +802,12 @@ template <class M>
 int8_t TArrayTemplate<M>::Comparer(const TCustomArray& autre) const
 {
     const TArrayTemplate& o = memeType(autre);
-    const int32_t m = std::min(nombreElements_, o.nombreElements_);
     const std::vector<int32_t> u = casesUtilisees();
     const std::vector<int32_t> v = o.casesUtilisees();
-    for (int32_t i = 0; i < m; ++i) {
-        // The plain element comparison with the other array's parameters.
-        int c = M::Comparer(cases_[u[i]].valeur, o.cases_[v[i]].valeur, o.parametreComparaison_,
-                            o.parametreComparaison2_);
-        if (c != 0)
-            return static_cast<int8_t>(c < 0 ? -1 : 1);
-    }
-    int r = nombreElements_ > o.nombreElements_ ? 1 : (nombreElements_ < o.nombreElements_ ? -1 : 0);
-    return static_cast<int8_t>(triInverse_ ? -r : r);
+    return array_detail::comparerTableaux<M>(
+        u.size(), [&](std::size_t i) -> const Element& { return cases_[u[i]].valeur; }, v.size(),
+        [&](std::size_t i) -> const Element& { return o.cases_[v[i]].valeur; }, o.parametreComparaison_,
+        o.parametreComparaison2_, triInverse_);
 }
 
 template <class M>
@@ -830,14 +919,9 @@ int64_t octetsRestants(IFormatter& f);
 template <class M>
 void TArrayTemplate<M>::Serialiser(IFormatter& f, const TCustomFormatSerialisation* h)
 {
-    f.EcrireBooleen(libererElements_);
-    f.EcrireInteger(nombreTotalElements_);
-    f.EcrireBooleen(avecDoublons_);
-    f.EcrireBooleen(toujoursTrie_);
-    f.EcrireInteger(elementsParPage_);
-    f.EcrireBooleen(dynamique_);
-    f.EcrireInteger(static_cast<int32_t>(parametreComparaison_));
-    f.EcrireInteger(maximum_);
+    array_detail::ecrireEntete(f, {libererElements_, nombreTotalElements_, avecDoublons_, toujoursTrie_,
+                                   elementsParPage_, dynamique_, static_cast<int32_t>(parametreComparaison_),
+                                   maximum_});
     f.EcrireInteger(nombreElements_);
     for (int32_t p = 0; p < nombreTotalElements_; ++p)
         f.EcrireBooleen(occupation_->Bit(p));
@@ -854,16 +938,8 @@ void TArrayTemplate<M>::Deserialiser(IFormatter& f, const TCustomFormatSerialisa
     using namespace array_detail;
     // Everything is read into new storage and checked before the array takes
     // it: a malformed stream raises EReadError and leaves the array as it was.
-    const bool liberer = lireBooleen(f);
-    const int32_t total = lireInteger(f);
-    const bool doublons = lireBooleen(f);
-    const bool trie = lireBooleen(f);
-    const int32_t parPage = lireInteger(f);
-    const bool dynamique = lireBooleen(f);
-    const int32_t parametre = lireInteger(f);
-    const int32_t maximum = lireInteger(f);
-    if (parPage < 1)
-        erreurFluxTableau("nombre d'\xE9l\xE9ments par page incorrect");
+    const EnteteFlux entete = lireEntete(f);
+    const auto [liberer, total, doublons, trie, parPage, dynamique, parametre, maximum] = entete;
     if (total < 0)
         erreurFluxTableau("nombre de cases n\xE9gatif");
     // Each slot takes one occupancy byte after the 4-byte count. Writers
@@ -967,16 +1043,9 @@ std::string TArrayTemplate<M>::TracerAttributs(TCustomTraceur& t)
 {
     if (traceDesactivee_)
         return {};
-    auto booleen = [](bool b) { return std::string(b ? "True" : "False"); };
-    std::string r = t.TracerValeur("LibererElements", booleen(libererElements_));
-    r += t.TracerValeur("Dynamique", booleen(dynamique_));
-    r += t.TracerValeur("AvecDoublons", booleen(avecDoublons_));
-    r += t.TracerValeur("ToujoursTrie", booleen(toujoursTrie_));
-    r += t.TracerValeur("TriInverse", booleen(triInverse_));
-    r += t.TracerValeur("ElementsParPage", IntToStr(elementsParPage_));
-    r += t.TracerValeur("NombreTotalElements", IntToStr(nombreTotalElements_));
-    r += t.TracerValeur("NombreElements", IntToStr(nombreElements_));
-    return r;
+    return array_detail::tracerAttributs(t, {libererElements_, dynamique_, avecDoublons_, toujoursTrie_,
+                                             triInverse_, elementsParPage_, nombreTotalElements_,
+                                             nombreElements_});
 }
 
 template <class M>
@@ -1024,7 +1093,7 @@ TPagedArrayTemplate<M>::TPagedArrayTemplate(int32_t elementsParPage, bool dynami
       temporaire_(temporaire)
 {
     if (elementsParPage < 1)
-        throw EInvalidOperation("Nombre d'\xE9l\xE9ments par page incorrect : " + IntToStr(elementsParPage));
+        array_detail::erreurParPage(elementsParPage);
 }
 
 template <class M>
@@ -1212,9 +1281,8 @@ void TPagedArrayTemplate<M>::SetElement(int32_t n, const Element& e)
 template <class M>
 int8_t TPagedArrayTemplate<M>::comparerElement(const Element& e, const Element& stocke) const
 {
-    int c = M::Comparer(e, stocke, parametreComparaison_, parametreComparaison2_);
-    c = c < 0 ? -1 : (c > 0 ? 1 : 0);
-    return static_cast<int8_t>(triInverse_ ? -c : c);
+    return array_detail::comparerElement<M>(e, stocke, parametreComparaison_, parametreComparaison2_,
+                                            triInverse_);
 }
 
 template <class M>
@@ -1229,53 +1297,30 @@ int8_t TPagedArrayTemplate<M>::ComparerA(const Element& e, int32_t indice, bool 
 template <class M>
 bool TPagedArrayTemplate<M>::Rechercher(const Element& e, int32_t& position, int32_t debut) const
 {
-    position = -1;
-    const int32_t nombre = GetNombreElements();
-    if (!toujoursTrie_) {
-        int32_t logique = -1;
-        for (int32_t p : casesUtilisees()) {
-            ++logique;
-            if (logique <= debut)
-                continue;
-            if (comparerElement(e, GetElementPhysique(p)) == 0) {
-                position = logique;
-                return true;
-            }
-        }
-        return false;
-    }
-    // Bisection over logical positions.
-    int32_t lo = 0;
-    int32_t hi = nombre + 1;
-    int c = -1;
-    while (lo + 1 < hi) {
-        const int32_t mid = lo + (hi - lo) / 2;
-        c = ComparerA(e, mid - 1, false);
-        if (c <= 0)
-            hi = mid;
-        if (c >= 0)
-            lo = mid;
-    }
-    position = hi - 1;
-    return c == 0;
+    auto estEgal = [&](const Element& x) { return comparerElement(e, x) == 0; };
+    if (!toujoursTrie_)
+        return array_detail::rechercherLineaire(
+            debut, position,
+            [this](auto visite) {
+                for (int32_t p : casesUtilisees())
+                    if (visite(GetElementPhysique(p)))
+                        return;
+            },
+            estEgal);
+    return array_detail::rechercherTrie(GetNombreElements(), position,
+                                        [&](int32_t i) -> int { return ComparerA(e, i, false); });
 }
 
 template <class M>
 bool TPagedArrayTemplate<M>::RechercherDernier(const Element& e, int32_t& position, int32_t avant) const
 {
-    position = -1;
     if (toujoursTrie_)
         return Rechercher(e, position, -1);
-    const int32_t nombre = GetNombreElements();
-    if (avant == -1 || avant > nombre)
-        avant = nombre;
-    const std::vector<int32_t> utilisees = casesUtilisees();
-    for (int32_t i = avant - 1; i >= 0; --i)
-        if (comparerElement(e, GetElementPhysique(utilisees[static_cast<std::size_t>(i)])) == 0) {
-            position = i;
-            return true;
-        }
-    return false;
+    const std::vector<int32_t> u = casesUtilisees();
+    return array_detail::rechercherDernier(
+        GetNombreElements(), avant, position,
+        [&](int32_t i) -> const Element& { return GetElementPhysique(u[static_cast<std::size_t>(i)]); },
+        [&](const Element& x) { return comparerElement(e, x) == 0; });
 }
 
 template <class M>
@@ -1314,13 +1359,9 @@ template <class M>
 bool TPagedArrayTemplate<M>::ContientDoublons() const
 {
     const std::vector<Element> u = elementsUtilises();
-    for (std::size_t i = 0; i + 1 < u.size(); ++i) {
-        const std::size_t fin = toujoursTrie_ ? i + 2 : u.size();
-        for (std::size_t j = i + 1; j < fin; ++j)
-            if (comparerElement(u[i], u[j]) == 0)
-                return true;
-    }
-    return false;
+    return array_detail::contientDoublons(
+        u.size(), toujoursTrie_, [&](std::size_t i) -> decltype(auto) { return u[i]; },
+        [this](const Element& a, const Element& b) { return comparerElement(a, b); });
 }
 
 template <class M>
@@ -1507,16 +1548,9 @@ std::string TPagedArrayTemplate<M>::TracerAttributs(TCustomTraceur& t)
 {
     if (traceDesactivee_)
         return {};
-    auto booleen = [](bool b) { return std::string(b ? "True" : "False"); };
-    std::string r = t.TracerValeur("LibererElements", booleen(libererElements_));
-    r += t.TracerValeur("Dynamique", booleen(dynamique_));
-    r += t.TracerValeur("AvecDoublons", booleen(avecDoublons_));
-    r += t.TracerValeur("ToujoursTrie", booleen(toujoursTrie_));
-    r += t.TracerValeur("TriInverse", booleen(triInverse_));
-    r += t.TracerValeur("ElementsParPage", IntToStr(elementsParPage_));
-    r += t.TracerValeur("NombreTotalElements", IntToStr(GetNombreTotalElements()));
-    r += t.TracerValeur("NombreElements", IntToStr(GetNombreElements()));
-    return r;
+    return array_detail::tracerAttributs(t, {libererElements_, dynamique_, avecDoublons_, toujoursTrie_,
+                                             triInverse_, elementsParPage_, GetNombreTotalElements(),
+                                             GetNombreElements()});
 }
 
 template <class M>
@@ -1626,14 +1660,10 @@ int8_t TPagedArrayTemplate<M>::Comparer(const TCustomArray& autre) const
     const TPagedArrayTemplate& o = memeType(autre);
     const std::vector<Element> u = elementsUtilises();
     const std::vector<Element> v = o.elementsUtilises();
-    const std::size_t m = std::min(u.size(), v.size());
-    for (std::size_t i = 0; i < m; ++i) {
-        int c = M::Comparer(u[i], v[i], o.parametreComparaison_, o.parametreComparaison2_);
-        if (c != 0)
-            return static_cast<int8_t>(c < 0 ? -1 : 1);
-    }
-    int r = u.size() > v.size() ? 1 : (u.size() < v.size() ? -1 : 0);
-    return static_cast<int8_t>(triInverse_ ? -r : r);
+    return array_detail::comparerTableaux<M>(
+        u.size(), [&](std::size_t i) -> decltype(auto) { return u[i]; }, v.size(),
+        [&](std::size_t i) -> decltype(auto) { return v[i]; }, o.parametreComparaison_,
+        o.parametreComparaison2_, triInverse_);
 }
 
 template <class M>
@@ -1659,15 +1689,9 @@ void TPagedArrayTemplate<M>::RetirerTableau(const TCustomArray& autre)
 template <class M>
 void TPagedArrayTemplate<M>::Serialiser(IFormatter& f, const TCustomFormatSerialisation* h)
 {
-    f.EcrireBooleen(libererElements_);
     // The slot count is the pages' own: the field is written as 0.
-    f.EcrireInteger(0);
-    f.EcrireBooleen(avecDoublons_);
-    f.EcrireBooleen(toujoursTrie_);
-    f.EcrireInteger(elementsParPage_);
-    f.EcrireBooleen(dynamique_);
-    f.EcrireInteger(static_cast<int32_t>(parametreComparaison_));
-    f.EcrireInteger(maximum_);
+    array_detail::ecrireEntete(f, {libererElements_, 0, avecDoublons_, toujoursTrie_, elementsParPage_,
+                                   dynamique_, static_cast<int32_t>(parametreComparaison_), maximum_});
     f.EcrireInteger(static_cast<int32_t>(pages_.size()));
     // Each page framed as an object. The framing is written here rather than
     // by EcrireObjet, which would register the pages' shared class name.
@@ -1682,16 +1706,8 @@ template <class M>
 void TPagedArrayTemplate<M>::Deserialiser(IFormatter& f, const TCustomFormatSerialisation* h)
 {
     using namespace array_detail;
-    const bool liberer = lireBooleen(f);
-    const int32_t total = lireInteger(f);
-    const bool doublons = lireBooleen(f);
-    const bool trie = lireBooleen(f);
-    const int32_t parPage = lireInteger(f);
-    const bool dynamique = lireBooleen(f);
-    const int32_t parametre = lireInteger(f);
-    const int32_t maximum = lireInteger(f);
-    if (parPage < 1)
-        erreurFluxTableau("nombre d'\xE9l\xE9ments par page incorrect");
+    const EnteteFlux entete = lireEntete(f);
+    const auto [liberer, total, doublons, trie, parPage, dynamique, parametre, maximum] = entete;
     if (total != 0)
         erreurFluxTableau("nombre de cases d'un tableau pagin\xE9 non nul");
     const int32_t nombrePages = lireInteger(f);
