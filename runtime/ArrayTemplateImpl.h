@@ -140,6 +140,154 @@ int8_t comparerTableaux(std::size_t nombre, Valeur valeur, std::size_t nombreAut
     return static_cast<int8_t>(triInverse ? -r : r);
 }
 
+// The operations both arrays write the same way over their own slot
+// operations; A is the array, plain or paged.
+
+template <class A, class E>
+int32_t positionInsertion(const A& a, const E& e)
+{
+    if (!a.GetToujoursTrie())
+        return a.PremiereCaseVide();
+    if (a.GetNombreElements() == 0)
+        return 0;
+    int32_t p;
+    a.Rechercher(e, p, -1);
+    return p;
+}
+
+template <class A, class E>
+int32_t ajouter(A& a, const E& e)
+{
+    int32_t trouve;
+    if (!a.GetAvecDoublons() && a.Rechercher(e, trouve, -1))
+        return -1;
+    const int32_t p = a.PositionInsertion(e);
+    if (a.CaseVide(p))
+        a.SetElementPhysique(e, p);
+    else
+        a.Inserer(e, p, true);
+    return p;
+}
+
+template <class A, class E>
+bool retirer(A& a, const E& e)
+{
+    int32_t n;
+    if (!a.Rechercher(e, n, -1))
+        return false;
+    a.Supprimer(n, false);
+    return true;
+}
+
+// Inserer at a logical index: before its element, or added at the end.
+template <class A, class E>
+void insererLogique(A& a, const E& e, int32_t indice)
+{
+    const int32_t p = a.IndicePhysique(indice);
+    if (p < 0)
+        a.Ajouter(e);
+    else
+        a.Inserer(e, p, true);
+}
+
+template <class A>
+bool supprimerEtDecaler(A& a, int32_t indice, bool physique)
+{
+    if (!physique) {
+        const int32_t p = a.IndicePhysique(indice);
+        return p >= 0 && a.SupprimerEtDecaler(p, true);
+    }
+    return a.SupprimerCase(indice + 1);
+}
+
+// Supprimer at a logical index: with a shift when kept sorted and dynamic.
+template <class A>
+void supprimerLogique(A& a, int32_t indice)
+{
+    const int32_t p = a.IndicePhysique(indice);
+    if (p < 0)
+        return;
+    if (a.GetToujoursTrie() && a.GetDynamique())
+        a.SupprimerEtDecaler(p, true);
+    else
+        a.Supprimer(p, true);
+}
+
+// Exchanges physical slots a and b, holes included. element(p) reads a
+// slot, stocker(e, p) and vider(p) write one without releasing anything.
+template <class M, class CaseVide, class Lire, class Stocker, class Vider>
+void echanger(int32_t a, int32_t b, CaseVide caseVide, Lire element, Stocker stocker, Vider vider)
+{
+    using Element = typename M::Element;
+    if (a < 0 || b < 0)
+        erreurIndice(std::min(a, b));
+    if (a == b)
+        return;
+    const bool utiliseeA = !caseVide(a);
+    const Element x = utiliseeA ? element(a) : M::Zero();
+    if (caseVide(b))
+        vider(a);
+    else
+        stocker(Element(element(b)), a);
+    if (utiliseeA)
+        stocker(x, b);
+    else
+        vider(b);
+}
+
+// Moves physical slot de to vers (counted before the removal), holes
+// included; supprimerCase(n) removes slot n - 1 with a shift, inserer(e, p)
+// opens slot p and stores e.
+template <class M, class CaseVide, class Lire, class SupprimerCase, class Inserer, class Vider>
+void deplacer(int32_t de, int32_t vers, CaseVide caseVide, Lire element, SupprimerCase supprimerCase,
+              Inserer inserer, Vider vider)
+{
+    using Element = typename M::Element;
+    if (de < 0 || vers < 0)
+        erreurIndice(std::min(de, vers));
+    const bool utilisee = !caseVide(de);
+    const Element x = utilisee ? element(de) : M::Zero();
+    supprimerCase(de + 1);
+    if (vers > de)
+        --vers;
+    inserer(x, vers);
+    if (!utilisee)
+        vider(vers);
+}
+
+template <class A>
+void trier(A& a)
+{
+    const int32_t nombre = a.GetNombreElements();
+    if (nombre >= 2)
+        a.TrierEntre(0, nombre - 1);
+}
+
+// Sets one of the options the order depends on; a kept-sorted array sorts
+// again when it changes.
+template <class A, class T>
+void changerCritere(A& a, T& option, T valeur)
+{
+    if (valeur == option)
+        return;
+    option = valeur;
+    if (a.GetToujoursTrie())
+        a.Trier();
+}
+
+// Keeping sorted closes the holes, then sorts.
+template <class A>
+void changerToujoursTrie(A& a, bool& option, bool valeur)
+{
+    if (valeur == option)
+        return;
+    option = valeur;
+    if (valeur && a.GetNombreElements() > 0) {
+        a.Tasser();
+        a.Trier();
+    }
+}
+
 } // namespace array_detail
 
 template <class M>
@@ -471,13 +619,7 @@ bool TArrayTemplate<M>::Contient(const Element& e) const
 template <class M>
 int32_t TArrayTemplate<M>::PositionInsertion(const Element& e) const
 {
-    if (!toujoursTrie_)
-        return PremiereCaseVide();
-    if (nombreElements_ == 0)
-        return 0;
-    int32_t p;
-    Rechercher(e, p, -1);
-    return p;
+    return array_detail::positionInsertion(*this, e);
 }
 
 template <class M>
@@ -508,25 +650,13 @@ bool TArrayTemplate<M>::ContientDoublons() const
 template <class M>
 int32_t TArrayTemplate<M>::Ajouter(const Element& e)
 {
-    int32_t trouve;
-    if (!avecDoublons_ && Rechercher(e, trouve, -1))
-        return -1;
-    const int32_t p = PositionInsertion(e);
-    if (CaseVide(p))
-        SetElementPhysique(e, p);
-    else
-        Inserer(e, p, true);
-    return p;
+    return array_detail::ajouter(*this, e);
 }
 
 template <class M>
 bool TArrayTemplate<M>::Retirer(const Element& e)
 {
-    int32_t p;
-    if (!Rechercher(e, p, -1))
-        return false;
-    Supprimer(p, false);
-    return true;
+    return array_detail::retirer(*this, e);
 }
 
 template <class M>
@@ -544,11 +674,7 @@ template <class M>
 void TArrayTemplate<M>::Inserer(const Element& e, int32_t indice, bool physique)
 {
     if (!physique) {
-        const int32_t p = IndicePhysique(indice);
-        if (p < 0)
-            Ajouter(e);
-        else
-            Inserer(e, p, true);
+        array_detail::insererLogique(*this, e, indice);
         return;
     }
     // The slot opened is empty: nothing is replaced, nothing released.
@@ -558,11 +684,7 @@ void TArrayTemplate<M>::Inserer(const Element& e, int32_t indice, bool physique)
 template <class M>
 bool TArrayTemplate<M>::SupprimerEtDecaler(int32_t indice, bool physique)
 {
-    if (!physique) {
-        const int32_t p = IndicePhysique(indice);
-        return p >= 0 && SupprimerEtDecaler(p, true);
-    }
-    return SupprimerCase(indice + 1);
+    return array_detail::supprimerEtDecaler(*this, indice, physique);
 }
 
 template <class M>
@@ -577,13 +699,7 @@ template <class M>
 void TArrayTemplate<M>::Supprimer(int32_t indice, bool physique)
 {
     if (!physique) {
-        const int32_t p = IndicePhysique(indice);
-        if (p < 0)
-            return;
-        if (toujoursTrie_ && dynamique_)
-            SupprimerEtDecaler(p, true);
-        else
-            Supprimer(p, true);
+        array_detail::supprimerLogique(*this, indice);
         return;
     }
     if (CaseVide(indice)) {
@@ -602,20 +718,11 @@ void TArrayTemplate<M>::Echanger(int32_t a, int32_t b, bool physique)
         Echanger(IndicePhysique(a), IndicePhysique(b), true);
         return;
     }
-    if (a < 0 || b < 0)
-        array_detail::erreurIndice(std::min(a, b));
-    if (a == b)
-        return;
-    const bool utiliseeA = !CaseVide(a);
-    const Element x = utiliseeA ? cases_[a].valeur : M::Zero();
-    if (CaseVide(b))
-        supprimerSansLiberer(a);
-    else
-        stocker(cases_[b].valeur, a);
-    if (utiliseeA)
-        stocker(x, b);
-    else
-        supprimerSansLiberer(b);
+    array_detail::echanger<M>(
+        a, b, [this](int32_t p) { return CaseVide(p); },
+        [this](int32_t p) -> const Element& { return cases_[p].valeur; },
+        [this](const Element& e, int32_t p) { stocker(e, p); },
+        [this](int32_t p) { supprimerSansLiberer(p); });
 }
 
 template <class M>
@@ -627,16 +734,12 @@ void TArrayTemplate<M>::Deplacer(int32_t de, int32_t vers, bool physique)
         Deplacer(IndicePhysique(de), IndicePhysique(vers), true);
         return;
     }
-    if (de < 0 || vers < 0)
-        array_detail::erreurIndice(std::min(de, vers));
-    const bool utilisee = !CaseVide(de);
-    const Element x = utilisee ? cases_[de].valeur : M::Zero();
-    supprimerCaseSansLiberer(de + 1);
-    if (vers > de)
-        --vers;
-    insererSansLiberer(x, vers);
-    if (!utilisee)
-        supprimerSansLiberer(vers);
+    array_detail::deplacer<M>(
+        de, vers, [this](int32_t p) { return CaseVide(p); },
+        [this](int32_t p) -> const Element& { return cases_[p].valeur; },
+        [this](int32_t n) { supprimerCaseSansLiberer(n); },
+        [this](const Element& e, int32_t p) { insererSansLiberer(e, p); },
+        [this](int32_t p) { supprimerSansLiberer(p); });
 }
 
 template <class M>
@@ -729,8 +832,7 @@ void TArrayTemplate<M>::TrierEntre(int32_t premier, int32_t dernier)
 template <class M>
 void TArrayTemplate<M>::Trier()
 {
-    if (nombreElements_ >= 2)
-        TrierEntre(0, nombreElements_ - 1);
+    array_detail::trier(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -747,43 +849,25 @@ void TArrayTemplate<M>::SetAvecDoublons(bool b)
 template <class M>
 void TArrayTemplate<M>::SetToujoursTrie(bool b)
 {
-    if (b == toujoursTrie_)
-        return;
-    toujoursTrie_ = b;
-    if (b && nombreElements_ > 0) {
-        Tasser();
-        Trier();
-    }
+    array_detail::changerToujoursTrie(*this, toujoursTrie_, b);
 }
 
 template <class M>
 void TArrayTemplate<M>::SetTriInverse(bool b)
 {
-    if (b == triInverse_)
-        return;
-    triInverse_ = b;
-    if (toujoursTrie_)
-        Trier();
+    array_detail::changerCritere(*this, triInverse_, b);
 }
 
 template <class M>
 void TArrayTemplate<M>::SetParametreComparaison(intptr_t v)
 {
-    if (v == parametreComparaison_)
-        return;
-    parametreComparaison_ = v;
-    if (toujoursTrie_)
-        Trier();
+    array_detail::changerCritere(*this, parametreComparaison_, v);
 }
 
 template <class M>
 void TArrayTemplate<M>::SetParametreComparaison2(intptr_t v)
 {
-    if (v == parametreComparaison2_)
-        return;
-    parametreComparaison2_ = v;
-    if (toujoursTrie_)
-        Trier();
+    array_detail::changerCritere(*this, parametreComparaison2_, v);
 }
 
 // ---------------------------------------------------------------------------
@@ -1333,13 +1417,7 @@ bool TPagedArrayTemplate<M>::Contient(const Element& e) const
 template <class M>
 int32_t TPagedArrayTemplate<M>::PositionInsertion(const Element& e) const
 {
-    if (!toujoursTrie_)
-        return PremiereCaseVide();
-    if (GetNombreElements() == 0)
-        return 0;
-    int32_t p;
-    Rechercher(e, p, -1);
-    return p;
+    return array_detail::positionInsertion(*this, e);
 }
 
 template <class M>
@@ -1367,15 +1445,7 @@ bool TPagedArrayTemplate<M>::ContientDoublons() const
 template <class M>
 int32_t TPagedArrayTemplate<M>::Ajouter(const Element& e)
 {
-    int32_t trouve;
-    if (!avecDoublons_ && Rechercher(e, trouve, -1))
-        return -1;
-    const int32_t p = PositionInsertion(e);
-    if (CaseVide(p))
-        SetElementPhysique(e, p);
-    else
-        Inserer(e, p, true);
-    return p;
+    return array_detail::ajouter(*this, e);
 }
 
 template <class M>
@@ -1385,20 +1455,11 @@ void TPagedArrayTemplate<M>::Echanger(int32_t a, int32_t b, bool physique)
         Echanger(IndicePhysique(a), IndicePhysique(b), true);
         return;
     }
-    if (a < 0 || b < 0)
-        array_detail::erreurIndice(std::min(a, b));
-    if (a == b)
-        return;
-    const bool utiliseeA = !CaseVide(a);
-    const Element x = utiliseeA ? GetElementPhysique(a) : M::Zero();
-    if (CaseVide(b))
-        Supprimer(a, true);
-    else
-        SetElementPhysique(Element(GetElementPhysique(b)), a);
-    if (utiliseeA)
-        SetElementPhysique(x, b);
-    else
-        Supprimer(b, true);
+    array_detail::echanger<M>(
+        a, b, [this](int32_t p) { return CaseVide(p); },
+        [this](int32_t p) -> const Element& { return GetElementPhysique(p); },
+        [this](const Element& e, int32_t p) { SetElementPhysique(e, p); },
+        [this](int32_t p) { Supprimer(p, true); });
 }
 
 template <class M>
@@ -1410,16 +1471,11 @@ void TPagedArrayTemplate<M>::Deplacer(int32_t de, int32_t vers, bool physique)
         Deplacer(IndicePhysique(de), IndicePhysique(vers), true);
         return;
     }
-    if (de < 0 || vers < 0)
-        array_detail::erreurIndice(std::min(de, vers));
-    const bool utilisee = !CaseVide(de);
-    const Element x = utilisee ? GetElementPhysique(de) : M::Zero();
-    SupprimerCase(de + 1);
-    if (vers > de)
-        --vers;
-    Inserer(x, vers, true);
-    if (!utilisee)
-        Supprimer(vers, true);
+    array_detail::deplacer<M>(
+        de, vers, [this](int32_t p) { return CaseVide(p); },
+        [this](int32_t p) -> const Element& { return GetElementPhysique(p); },
+        [this](int32_t n) { SupprimerCase(n); }, [this](const Element& e, int32_t p) { Inserer(e, p, true); },
+        [this](int32_t p) { Supprimer(p, true); });
 }
 
 template <class M>
@@ -1465,9 +1521,7 @@ void TPagedArrayTemplate<M>::TrierEntre(int32_t premier, int32_t dernier)
 template <class M>
 void TPagedArrayTemplate<M>::Trier()
 {
-    const int32_t nombre = GetNombreElements();
-    if (nombre >= 2)
-        TrierEntre(0, nombre - 1);
+    array_detail::trier(*this);
 }
 
 template <class M>
@@ -1481,43 +1535,25 @@ void TPagedArrayTemplate<M>::SetAvecDoublons(bool b)
 template <class M>
 void TPagedArrayTemplate<M>::SetToujoursTrie(bool b)
 {
-    if (b == toujoursTrie_)
-        return;
-    toujoursTrie_ = b;
-    if (b && GetNombreElements() > 0) {
-        Tasser();
-        Trier();
-    }
+    array_detail::changerToujoursTrie(*this, toujoursTrie_, b);
 }
 
 template <class M>
 void TPagedArrayTemplate<M>::SetTriInverse(bool b)
 {
-    if (b == triInverse_)
-        return;
-    triInverse_ = b;
-    if (toujoursTrie_)
-        Trier();
+    array_detail::changerCritere(*this, triInverse_, b);
 }
 
 template <class M>
 void TPagedArrayTemplate<M>::SetParametreComparaison(intptr_t v)
 {
-    if (v == parametreComparaison_)
-        return;
-    parametreComparaison_ = v;
-    if (toujoursTrie_)
-        Trier();
+    array_detail::changerCritere(*this, parametreComparaison_, v);
 }
 
 template <class M>
 void TPagedArrayTemplate<M>::SetParametreComparaison2(intptr_t v)
 {
-    if (v == parametreComparaison2_)
-        return;
-    parametreComparaison2_ = v;
-    if (toujoursTrie_)
-        Trier();
+    array_detail::changerCritere(*this, parametreComparaison2_, v);
 }
 
 template <class M>
@@ -1579,22 +1615,14 @@ std::string TPagedArrayTemplate<M>::TexteTrace(bool drapeau)
 template <class M>
 bool TPagedArrayTemplate<M>::Retirer(const Element& e)
 {
-    int32_t n;
-    if (!Rechercher(e, n, -1))
-        return false;
-    Supprimer(n, false);
-    return true;
+    return array_detail::retirer(*this, e);
 }
 
 template <class M>
 void TPagedArrayTemplate<M>::Inserer(const Element& e, int32_t indice, bool physique)
 {
     if (!physique) {
-        const int32_t p = IndicePhysique(indice);
-        if (p < 0)
-            Ajouter(e);
-        else
-            Inserer(e, p, true);
+        array_detail::insererLogique(*this, e, indice);
         return;
     }
     if (indice < 0)
@@ -1610,24 +1638,14 @@ void TPagedArrayTemplate<M>::Inserer(const Element& e, int32_t indice, bool phys
 template <class M>
 bool TPagedArrayTemplate<M>::SupprimerEtDecaler(int32_t indice, bool physique)
 {
-    if (!physique) {
-        const int32_t p = IndicePhysique(indice);
-        return p >= 0 && SupprimerEtDecaler(p, true);
-    }
-    return SupprimerCase(indice + 1);
+    return array_detail::supprimerEtDecaler(*this, indice, physique);
 }
 
 template <class M>
 void TPagedArrayTemplate<M>::Supprimer(int32_t indice, bool physique)
 {
     if (!physique) {
-        const int32_t p = IndicePhysique(indice);
-        if (p < 0)
-            return;
-        if (toujoursTrie_ && dynamique_)
-            SupprimerEtDecaler(p, true);
-        else
-            Supprimer(p, true);
+        array_detail::supprimerLogique(*this, indice);
         return;
     }
     ViderCase(indice);
