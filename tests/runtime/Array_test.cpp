@@ -195,6 +195,25 @@ TEST(Array, MoveExchangeAndCompact)
     EXPECT_EQ(t.GetNombreElements(), 2);
 }
 
+// Exchanging a used slot with one past the storage grows the storage before
+// the value is stored: the value must not be read from the storage it left.
+TEST(Array, AnExchangeWithASlotPastTheStorageKeepsBothValues)
+{
+    auto verifier = [](auto& t) {
+        t.Ajouter(7);
+        t.Ajouter(8);
+        t.Echanger(100, 1, true);
+        EXPECT_EQ(t.GetElementPhysique(100), 8);
+        EXPECT_TRUE(t.CaseVide(1));
+        EXPECT_EQ(t.GetElementPhysique(0), 7);
+        EXPECT_EQ(t.GetNombreElements(), 2);
+    };
+    TArrayOfInteger simple(32, false, false, false);
+    verifier(simple);
+    TPagedArrayOfInteger pagine(4, false, false, false);
+    verifier(pagine);
+}
+
 TEST(Array, StorageGrowsAndShrinksByPages)
 {
     TArrayOfInteger t(32, false, false, false);
