@@ -178,6 +178,13 @@ std::string_view SansBlancsXml(std::string_view s)
     return s;
 }
 
+// The value of xsi:nil (or xsi:null) that makes an element nil.
+bool ValeurNil(std::string_view valeur)
+{
+    const std::string_view v = SansBlancsXml(valeur);
+    return v == "true" || v == "1";
+}
+
 std::string MinusculesAscii(std::string_view s)
 {
     std::string r(s);
@@ -389,10 +396,7 @@ private:
         pugi::xml_attribute nil = AttributQualifie(n, EstNamespaceXsi, "nil");
         if (!nil)
             nil = AttributQualifie(n, EstNamespaceXsi, "null");
-        if (!nil)
-            return false;
-        std::string_view v = SansBlancsXml(nil.value());
-        return v == "true" || v == "1";
+        return nil && ValeurNil(nil.value());
     }
 
     static bool XsdCompatible(TypeScalaireSoap s, std::string_view local)
@@ -1121,10 +1125,7 @@ private:
         const Attribut* nil = AttributQualifieCourant(EstNamespaceXsi, "nil");
         if (!nil)
             nil = AttributQualifieCourant(EstNamespaceXsi, "null");
-        if (!nil)
-            return false;
-        const std::string_view v = SansBlancsXml(nil->Valeur);
-        return v == "true" || v == "1";
+        return nil && ValeurNil(nil->Valeur);
     }
 
     void VerifierTypeCourant(TypeSoap t) const
