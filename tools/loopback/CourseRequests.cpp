@@ -12,7 +12,8 @@ namespace loopback {
 namespace {
 namespace course_requests {
 
-constexpr int kCourses = 27, kRelations = 28, kParents = 29, kMemos = 26, kSites = 16;
+constexpr int kCourses = 27, kRelations = 28, kParents = 29, kMemos = 26, kSites = 16, kAvailabilities = 31,
+              kProtections = 34;
 constexpr std::uint32_t kCreate = 0x80190100u;
 constexpr std::uint32_t kType = 0x80190205u, kSubject = 0x8019020Du, kPlace = 0x80190213u, kSite = 0x8019021Du,
                         kSiteSet = 0x8019021Eu, kDelete = 0x80190300u, kDeleteSet = 0x80190301u,
@@ -220,8 +221,21 @@ bool changeField(Store& store, std::uint32_t code, std::int32_t course, std::int
     return true;
 }
 
+// Removes the records of `slot` whose int32 at `offset` is `id`, each
+// deletion pushed.
+void removeNaming(Store& store, int slot, std::size_t offset, std::int32_t id, RequestResult& result)
+{
+    std::vector<std::int32_t> found;
+    for (const auto& [rid, r] : store.records(slot))
+        if (r.size() >= offset + 4 && LireI32(r.data() + offset) == id)
+            found.push_back(rid);
+    for (std::int32_t rid : found)
+        if (store.remove(slot, rid))
+            result.orders.push_back(modificationOrder(2, slot, rid));
+}
+
 // Deletes course `id` as a whole: its resource relations, its parent-child
-// relations and its memo go with it.
+// relations, its availabilities, its protections and its memo go with it.
 void removeCourse(Store& store, std::int32_t id, RequestResult& result)
 {
     const std::uint32_t memo = LireU32(store.find(kCourses, id)->data() + kMemoAt);
@@ -237,6 +251,8 @@ void removeCourse(Store& store, std::int32_t id, RequestResult& result)
         store.remove(kParents, lid);
         result.orders.push_back(modificationOrder(2, kParents, lid));
     }
+    removeNaming(store, kAvailabilities, 0, id, result);
+    removeNaming(store, kProtections, 0, id, result);
     if (memo != 0)
         for (const auto& [mid, m] : store.records(kMemos))
             if (LireU32(m.data() + 4) == memo) {
@@ -258,14 +274,49 @@ void fitRelations(Store& store, std::int32_t id, const Bytes& c, RequestResult& 
         setRelationWeeks(store, rel, readWeeks(store.find(kRelations, rel)->data() + 8) & weeks, result);
 }
 
+void removeWholeCourse(Store& store, std::int32_t id, RequestResult& result);
+
+// The children of a parent course.
+std::vector<std::int32_t> childrenOf(const Store& store, std::int32_t parent)
+{
+    std::vector<std::int32_t> children;
+    for (const auto& [lid, l] : store.records(kParents))
+        if (LireI32(l.data()) == parent)
+            children.push_back(LireI32(l.data() + 4));
+    return children;
+}
+
+// The deletion of a parent course: it goes as a whole with its children
+// with the whole flag, or when the weeks cover its potential weeks unless
+// the protected states are 34 (the user's default) and one of its children
+// is in state 1 or 5. A parent is not cut to some of its weeks here: such
+// a deletion is refused.
+bool deleteParent(Store& store, std::int32_t id, bool whole, std::uint8_t protectedStates, Weeks weeks,
+                  RequestResult& result)
+{
+    if (!whole) {
+        if (protectedStates == 34)
+            for (std::int32_t child : childrenOf(store, id))
+                if (const Bytes* c = store.find(kCourses, child); c && ((*c)[kState] == 1 || (*c)[kState] == 5))
+                    return false;
+        if ((readWeeks(store.find(kCourses, id)->data() + kPotential) & kYear & ~weeks) != 0)
+            return false;
+    }
+    removeWholeCourse(store, id, result);
+    return true;
+}
+
 // The deletion of one simple or child course over `weeks`; true when the
-// course was deleted, cut, or left for its protected state.
+// course was deleted, cut, or left for its protected state. A parent goes
+// as deleteParent says.
 bool deleteCourse(Store& store, std::int32_t id, bool whole, std::uint8_t protectedStates, Weeks weeks,
                   RequestResult& result)
 {
     const Bytes* found = store.find(kCourses, id);
-    if (!found || (*found)[kKind] == 0)
+    if (!found)
         return false;
+    if ((*found)[kKind] == 0)
+        return deleteParent(store, id, whole, protectedStates, weeks, result);
     const std::uint8_t state = (*found)[kState];
     if ((state == 1 || state == 5) && (protectedStates >> state & 1))
         return true;
@@ -543,8 +594,39 @@ RequestResult applyCreation(Store& store, const Request& r, const SeedGrid& grid
     return result;
 }
 
+// Deletes a course as a whole, a parent with each of its children first.
+void removeWholeCourse(Store& store, std::int32_t id, RequestResult& result)
+{
+    const Bytes* c = store.find(kCourses, id);
+    if (!c)
+        return;
+    if ((*c)[kKind] == 0)
+        for (std::int32_t child : childrenOf(store, id))
+            removeWholeCourse(store, child, result);
+    removeCourse(store, id, result);
+}
+
 } // namespace course_requests
 } // namespace
+
+void removeCoursesOfSubject(Store& store, std::int32_t subject, RequestResult& result)
+{
+    std::vector<std::int32_t> courses;
+    for (const auto& [id, c] : store.records(course_requests::kCourses))
+        if (LireI32(c.data() + course_requests::kSubjectAt) == subject)
+            courses.push_back(id);
+    // A parent takes its children with it: a course already gone is skipped.
+    for (std::int32_t id : courses)
+        course_requests::removeWholeCourse(store, id, result);
+}
+
+bool subjectHasCourses(const Store& store, std::int32_t subject)
+{
+    for (const auto& [id, c] : store.records(course_requests::kCourses))
+        if (LireI32(c.data() + course_requests::kSubjectAt) == subject)
+            return true;
+    return false;
+}
 
 RequestResult applyCourseRequest(Store& store, const Request& r, const SeedGrid& grid, bool& known)
 {

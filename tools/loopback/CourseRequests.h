@@ -20,16 +20,22 @@
 //    They apply to a simple or child course whose weeks lie within the
 //    weeks asked (a mobile unplaced course: whatever the weeks); a request
 //    that would separate some weeks into a course of their own, or that
-//    names a parent course, is refused. The answer is the course's
+//    names a parent course (a deletion aside, below), is refused. The
+//    answer is the course's
 //    identifier (none for the deletion and the resource).
 //    A placement checks the grid (the course within one day), not the
 //    occupancy of its resources; a mobile course placed takes the first
 //    of its potential weeks among the treatment weeks, as many as its
 //    number of weeks. A state 1 course asked for 1, 2 or 5, a state 5 one
 //    asked for 2, keeps its state.
+//    A deletion names a parent too: with the whole flag, or over all its
+//    potential weeks (unless the protected states are 34 and a child is
+//    in state 1 or 5), the parent goes as a whole with its children; any
+//    other deletion of a parent is refused.
 //    A deletion leaves a course in state 1 or 5 whose state is protected;
 //    over all its weeks (or with the whole flag) it removes the course,
-//    its resource relations, its parent-child relations and its memo;
+//    its resource relations, its parent-child relations, its availabilities
+//    (".ICR"), its protections (".PRC") and its memo;
 //    otherwise the weeks asked leave its weeks (a mobile simple course's
 //    potential weeks too) and its relations are cut to its weeks.
 //    A duration change 0x80190211 (16 bytes: duration, keep-end byte,
@@ -78,5 +84,12 @@ namespace loopback {
 // Applies `request` to `store`; `known` tells whether the code is one of
 // those above.
 RequestResult applyCourseRequest(Store& store, const Request& request, const SeedGrid& grid, bool& known);
+
+// Deletes every course of a subject as a whole (a parent with its
+// children), each with what names it, as a deletion above does; every
+// deletion pushed. What a subject's deletion takes first.
+void removeCoursesOfSubject(Store& store, std::int32_t subject, RequestResult& result);
+// Whether some course names the subject.
+bool subjectHasCourses(const Store& store, std::int32_t subject);
 
 } // namespace loopback

@@ -2,6 +2,7 @@
 
 #include "messaging/Octets.h"
 #include "tools/loopback/ContributionRequests.h"
+#include "tools/loopback/FamilyRequests.h"
 
 #include <vector>
 
@@ -34,6 +35,18 @@ std::vector<std::int32_t> relationsOf(const Store& store, std::size_t offset, st
     return found;
 }
 
+// A resource (a diploma, TD or option: its curriculum at 188) follows the
+// curriculum.
+bool followed(const Store& store, std::int32_t curriculum)
+{
+    constexpr int kResources = 18;
+    constexpr std::size_t kKind = 180, kCurriculum = 188;
+    for (const auto& [id, r] : store.records(kResources))
+        if (r[kKind] >= 2 && r[kKind] <= 4 && readInt(r, kCurriculum) == curriculum)
+            return true;
+    return false;
+}
+
 void removeRelations(Store& store, std::int32_t curriculum, RequestResult& result)
 {
     for (std::int32_t id : relationsOf(store, 0, curriculum)) {
@@ -52,10 +65,12 @@ RequestResult applyCurriculumRequest(Store& store, const Request& r, bool& handl
     const auto identifier = static_cast<std::int32_t>(r.value);
     switch (r.code) {
     case curriculum_requests::kDeleteCurriculum:
-        if (!r.data.empty() || !store.find(curriculum_requests::kCurricula, identifier))
+        if (!r.data.empty() || !store.find(curriculum_requests::kCurricula, identifier) ||
+            curriculum_requests::followed(store, identifier))
             return result;
         removeContributionsOf(store, 12, identifier, 0, result);
         curriculum_requests::removeRelations(store, identifier, result);
+        removeFamilyRelationsOf(store, identifier, 5, result);
         store.remove(curriculum_requests::kCurricula, identifier);
         result.orders.push_back(modificationOrder(2, curriculum_requests::kCurricula, identifier));
         break;
@@ -64,6 +79,7 @@ RequestResult applyCurriculumRequest(Store& store, const Request& r, bool& handl
             !curriculum_requests::relationsOf(store, 4, identifier).empty())
             return result;
         removeContributionsOf(store, 12, identifier, 2, result);
+        removeFamilyRelationsOf(store, identifier, 6, result);
         store.remove(curriculum_requests::kModules, identifier);
         result.orders.push_back(modificationOrder(2, curriculum_requests::kModules, identifier));
         break;

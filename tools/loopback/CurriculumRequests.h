@@ -1,9 +1,11 @@
 // How the loopback data server applies the requests of curricula ".CUR",
 // modules ".MDL" and their relation ".RCM" that need more than one record:
-//  - deleting a curriculum (0x80100300, its identifier as parameter) first
-//    deletes its contributions and its relations to modules;
+//  - deleting a curriculum (0x80100300, its identifier as parameter) is
+//    refused while a diploma, TD or option follows it, and otherwise first
+//    deletes its contributions, its relations to modules and its family
+//    relations;
 //  - deleting a module (0x80340300) is refused while a curriculum holds it,
-//    and otherwise takes the module's contributions;
+//    and otherwise takes the module's contributions and family relations;
 //  - a relation (0x80350100) carries the identifiers of a live curriculum
 //    and a live module, a pair not related yet; the answer is the new
 //    relation's identifier;

@@ -148,18 +148,22 @@ RequestResult removeSet(Store& store, int slot, const Bytes& data)
     return r;
 }
 
-RequestResult removeOfElement(Store& store, const Bytes& data)
+// The relations of an element in the families of kind `genre`, removed.
+void removeRelationsOfElement(Store& store, std::int32_t element, std::uint8_t genre, RequestResult& r)
 {
-    RequestResult r;
-    if (data.size() != 8)
-        return r;
-    const std::uint8_t genre = data[0];
-    const std::int32_t element = LireI32(data.data() + 4);
     for (std::int32_t rel : matching(store, kRelations, 0, element)) {
         const Bytes* famille = store.find(kFamilles, LireI32(store.find(kRelations, rel)->data() + 4));
         if (famille && (*famille)[0] == genre)
             removeOne(store, kRelations, rel, r);
     }
+}
+
+RequestResult removeOfElement(Store& store, const Bytes& data)
+{
+    RequestResult r;
+    if (data.size() != 8)
+        return r;
+    removeRelationsOfElement(store, LireI32(data.data() + 4), data[0], r);
     r.result = 1;
     return r;
 }
@@ -180,6 +184,11 @@ int slotOfFamily(std::uint32_t code)
 
 } // namespace family_requests
 } // namespace
+
+void removeFamilyRelationsOf(Store& store, std::int32_t element, std::uint8_t familyKind, RequestResult& result)
+{
+    family_requests::removeRelationsOfElement(store, element, familyKind, result);
+}
 
 bool isFamilyRequest(std::uint32_t code)
 {

@@ -36,4 +36,10 @@ namespace loopback {
 bool isFamilyRequest(std::uint32_t code);
 RequestResult applyFamilyRequest(Store& store, const Request& request, bool& known);
 
+// Removes the family relations of `element` in the families of kind
+// `familyKind` (0 subjects, 1 teachers, 2 diplomas, TD and options, 3
+// students, 4 rooms, 5 curricula, 6 modules), each deletion pushed: what
+// the deletion of the element takes with it.
+void removeFamilyRelationsOf(Store& store, std::int32_t element, std::uint8_t familyKind, RequestResult& result);
+
 } // namespace loopback

@@ -1,5 +1,7 @@
 #include "tools/loopback/ResourceRequests.h"
 
+#include "tools/loopback/ContributionRequests.h"
+#include "tools/loopback/FamilyRequests.h"
 #include "tools/loopback/QuotaRequests.h"
 #include "tools/loopback/StudentRequests.h"
 
@@ -302,9 +304,11 @@ struct ResourceReference {
 const ResourceReference kReferences[] = {
     {21, {0, 4}}, // ".RLR" resource relations: A, B
     {22, {0, 4}}, // ".LPP" part links: A, B
+    {23, {4}},    // ".RLP" partition relations of old bases: the group
     {24, {0}},    // ".LCL" class labels
     {28, {0}},    // ".RLC" course relations
     {35, {0}},    // ".APP" a teacher's quota
+    {33, {4}},    // ".RRU" limited access (room protections)
     {36, {4}},    // ".RRE" resource-student relations
     {37, {0}},    // ".LSL" room labels
     {39, {4}},    // ".RRM" resource-subject relations
@@ -327,16 +331,47 @@ void removeReferences(Store& store, const ResourceReference& ref, std::int32_t r
             result.orders.push_back(modificationOrder(2, ref.slot, id));
 }
 
+// The kind of family a resource's kind is classed in (-1: none).
+int familyKindOf(std::uint8_t kind)
+{
+    switch (kind) {
+    case kTeacher: return 1;
+    case kDiploma:
+    case kTD:
+    case kOption: return 2;
+    case kRoom: return 4;
+    default: return -1;
+    }
+}
+
+// The diploma of a TD or option (its partition's), 0 when none.
+std::int32_t diplomaOfGroup(const Store& store, const Bytes& group)
+{
+    if (group[oKind] != kTD && group[oKind] != kOption)
+        return 0;
+    const std::int32_t number = LireI32(group.data() + oPartition);
+    if (number == 0)
+        return 0;
+    for (const auto& [p, record] : store.records(kPartitions))
+        if (LireI32(record.data() + pNumber) == number)
+            return LireI32(record.data() + pDiploma);
+    return 0;
+}
+
 // Removes a resource after the records that name it: its unavailabilities,
 // relations to resources, students, subjects and courses, part links,
-// labels and contributions per period; a diploma's partitions go first,
-// each with its TD and options. Each deletion is pushed.
+// labels, limited access, quota, contributions per period and subject
+// contributions, family relations; a diploma's partitions go first, each
+// with its TD and options. Each deletion is pushed; a TD's or option's
+// diploma then has its partitions recoloured.
 bool removeResource(Store& store, std::int32_t id, RequestResult& result)
 {
     const Bytes* current = store.find(kResourceSlot, id);
     if (!current)
         return false;
-    if ((*current)[oKind] == kDiploma) {
+    const std::uint8_t kind = (*current)[oKind];
+    const std::int32_t diploma = diplomaOfGroup(store, *current);
+    if (kind == kDiploma) {
         std::vector<std::pair<std::int32_t, std::int32_t>> partitions; // identifier, number
         for (const auto& [p, record] : store.records(kPartitions))
             if (LireI32(record.data() + pDiploma) == id)
@@ -357,9 +392,14 @@ bool removeResource(Store& store, std::int32_t id, RequestResult& result)
             result.orders.push_back(modificationOrder(2, kUnavailabilities, u));
     for (const ResourceReference& ref : kReferences)
         removeReferences(store, ref, id, result);
+    if (const int family = familyKindOf(kind); family >= 0)
+        removeFamilyRelationsOf(store, id, static_cast<std::uint8_t>(family), result);
+    removeContributionsOf(store, 12, id, 1, result);
     if (!store.remove(kResourceSlot, id))
         return false;
     result.orders.push_back(modificationOrder(2, kResourceSlot, id));
+    if (diploma != 0)
+        recolourPartitions(store, diploma, result);
     return true;
 }
 

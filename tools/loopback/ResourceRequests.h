@@ -46,11 +46,15 @@
 //    brings his T1, T2 and T3 as the client's own path computes them;
 //  - 0x80110300 deletes a resource, never a placeholder, after the records
 //    that name it: its unavailabilities (".IRS"), resource relations on
-//    either side (".RLR"), part links (".LPP"), class and room labels
-//    (".LCL", ".LSL"), course relations (".RLC"), a teacher's quota
-//    (".APP"), student and subject relations (".RRE", ".RRM") and
-//    contributions per period (".RAP"), and for a diploma its partitions
-//    (".PRT") with their TD and options, each deletion pushed;
+//    either side (".RLR", and ".RLP" of old bases), part links (".LPP"),
+//    class and room labels (".LCL", ".LSL"), course relations (".RLC"), a
+//    teacher's quota (".APP"), student and subject relations (".RRE",
+//    ".RRM"), limited access (".RRU"), contributions per period (".RAP")
+//    and subject contributions of which it is the element (".PAM", kind
+//    1), its family relations (families of teachers, of diplomas for
+//    diplomas, TD and options, of rooms), and for a diploma its
+//    partitions (".PRT") with their TD and options, each deletion pushed;
+//    a TD's or option's diploma then has its partitions recoloured;
 //  - 0x80110400 (add flag, 7 bytes of weeks) adds the weeks to or removes
 //    them from the modified week domain (an order only when it changes);
 //  - 0x80110401 (parameter 0; flag, identifier buffer, 3 bytes) sets the

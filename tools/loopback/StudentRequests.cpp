@@ -1,5 +1,6 @@
 #include "tools/loopback/StudentRequests.h"
 
+#include "tools/loopback/FamilyRequests.h"
 #include "tools/loopback/ResourceRequests.h"
 
 #include "messaging/Octets.h"
@@ -333,6 +334,7 @@ void deleteStudent(Store& store, RequestResult& result, std::int32_t id)
 {
     for (std::int32_t rel : relationsOf(store, id))
         deleteRelation(store, result, rel);
+    removeFamilyRelationsOf(store, id, 3, result);
     removed(store, result, kStudents, id);
 }
 
@@ -394,6 +396,14 @@ void deletePartition(Store& store, std::int32_t id, RequestResult& result)
     // resource taking the same place later).
     for (std::int32_t g : groups)
         removeResourceWithReferences(store, g, result);
+    // The partition relations of an old base that name it.
+    constexpr int kPartitionRelations = 23;
+    std::vector<std::int32_t> old;
+    for (const auto& [rid, rel] : store.records(kPartitionRelations))
+        if (i32(rel, 0) == id)
+            old.push_back(rid);
+    for (std::int32_t rid : old)
+        removed(store, result, kPartitionRelations, rid);
     removed(store, result, kPartitions, id);
     result.result = 1;
 }

@@ -24,9 +24,11 @@
 //    partition; the new name string[30], 31 bytes: a named partition takes
 //    a name no other partition of its diploma has, case ignored; this
 //    request is our own, a real data server must agree on it); deletion
-//    0x80120300 (parameter), which deletes its groups first with their
-//    relations and links; after each of the three the diploma's
-//    partitions are recoloured (recolourPartitions below);
+//    0x80120300 (parameter), which deletes its groups first as resources
+//    are deleted (tools/loopback/ResourceRequests.h), and the partition
+//    relations of an old base (".RLP") that name it; after each of the
+//    three the diploma's partitions are recoloured (recolourPartitions
+//    below);
 //  - part links: creation 0x802F0101, flag change 0x802F0203, deletion
 //    0x802F0302 (12 bytes: identifiers of A and B, a byte: the flag, or
 //    force), the links of a resource 0x802F0303 (parameter, force byte);
@@ -36,7 +38,8 @@
 //  - students: creation 0x802A0001 (64 bytes: name, first name, birth date
 //    at 56; a (name, first name, birth date) already used, case ignored, is
 //    refused), a field 0x802A0200 to 0x802A0214 (parameter: the student),
-//    deletion 0x802A0300 (1 byte) with its relations, deletion of a set
+//    deletion 0x802A0300 (1 byte) with its relations and family
+//    relations, deletion of a set
 //    0x802A0302 (identifier buffer; the answer names those not deleted);
 //  - relations: enrolment of a set 0x802B0002 (resource identifier, 4 zero
 //    bytes, identifier buffer) and 0x802B0201 (resource identifier,

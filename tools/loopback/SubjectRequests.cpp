@@ -1,5 +1,7 @@
 #include "tools/loopback/SubjectRequests.h"
 #include "tools/loopback/ContributionRequests.h"
+#include "tools/loopback/CourseRequests.h"
+#include "tools/loopback/FamilyRequests.h"
 
 #include "messaging/Octets.h"
 #include "runtime/Comparai.h"
@@ -61,13 +63,33 @@ bool isEmptySubject(const Bytes& r)
     return r[kCode] == 0 && r[kLabel] == 0;
 }
 
+// The resource-subject relations (".RRM": subject identifier at 8) of a
+// subject, removed.
+void deleteResourceRelationsOf(Store& store, std::int32_t subject, RequestResult& result)
+{
+    constexpr int kResourceSubjects = 39;
+    std::vector<std::int32_t> ids;
+    for (const auto& [id, r] : store.records(kResourceSubjects))
+        if (LireI32(r.data() + 8) == subject)
+            ids.push_back(id);
+    for (std::int32_t id : ids)
+        if (store.remove(kResourceSubjects, id))
+            result.orders.push_back(modificationOrder(2, kResourceSubjects, id));
+}
+
+// A subject goes after everything that names it: its courses (each as a
+// whole, with what names them), its relations, its contributions, its
+// family relations and the relations of resources with it.
 bool deleteSubject(Store& store, std::int32_t id, RequestResult& result)
 {
     const Bytes* r = store.find(kSubjects, id);
     if (!r || isEmptySubject(*r))
         return false;
+    removeCoursesOfSubject(store, id, result);
     deleteRelationsOf(store, id, result);
     removeContributionsOf(store, 4, id, -1, result);
+    removeFamilyRelationsOf(store, id, 0, result);
+    deleteResourceRelationsOf(store, id, result);
     store.remove(kSubjects, id);
     result.orders.push_back(modificationOrder(2, kSubjects, id));
     return true;

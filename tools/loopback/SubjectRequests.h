@@ -8,9 +8,13 @@
 //    empty subject or its label is "Réservation de salles" or "Matière à
 //    preciser", its relation with itself follows it (two orders). The
 //    answer is the subject's identifier;
-//  - 0x800E0300 a subject by the parameter: its relations and its
-//    contributions (tools/loopback/ContributionRequests.h) go first; the
-//    empty subject is refused; 0x800E0302 the subjects of an identifier
+//  - 0x800E0300 a subject by the parameter: everything that names it goes
+//    first, each deletion pushed: its courses as a whole (a parent with its
+//    children, each with its relations, availabilities, protections and
+//    memo: tools/loopback/CourseRequests.h), its relations, its
+//    contributions (tools/loopback/ContributionRequests.h), its family
+//    relations and the resource-subject relations (".RRM") that name it;
+//    the empty subject is refused; 0x800E0302 the subjects of an identifier
 //    buffer (int32 count, identifiers), answered with the buffer of those
 //    not deleted;
 //  - 0x800F0100 a relation: 8 bytes, the identifiers of subjects A and B,
