@@ -183,3 +183,35 @@ TEST(LoopbackRequestRights, AResourceRequestNeedsTheRightOfTheResourcesKind)
     const std::vector<int> droits = loopback::rightsNeeded(sur(0x80110300u, diplomeAvecGroupes), store);
     EXPECT_EQ(droits, (std::vector<int>{13, 16}));
 }
+
+// A subject's deletion takes its courses: with courses it needs the course
+// deletion right as well as its own, alone or in a set; without, its own.
+TEST(LoopbackRequestRights, ASubjectWithCoursesNeedsTheCourseDeletionRightToo)
+{
+    const auto server = serveurDemo("subject code=SANS label=\"Sans cours\"\n");
+    const loopback::Store& store = server->store();
+    std::int32_t avecCours = 0, sansCours = 0;
+    for (const auto& [id, r] : store.records(11)) {
+        bool cours = false;
+        for (const auto& [c, course] : store.records(27))
+            cours = cours || LireI32(course.data() + 27) == id;
+        (cours ? avecCours : sansCours) = id;
+    }
+    ASSERT_TRUE(avecCours && sansCours);
+    const auto ensemble = [](std::vector<std::int32_t> ids) {
+        loopback::Bytes d;
+        AjouterU32(d, static_cast<std::uint32_t>(ids.size()));
+        for (std::int32_t id : ids)
+            AjouterU32(d, static_cast<std::uint32_t>(id));
+        return d;
+    };
+    const std::vector<int> lesDeux{7, 25}, leSien{7};
+    EXPECT_EQ(loopback::rightsNeeded({0, 0x800E0300u, static_cast<std::uint32_t>(avecCours), {}}, store), lesDeux);
+    EXPECT_EQ(loopback::rightsNeeded({0, 0x800E0300u, static_cast<std::uint32_t>(sansCours), {}}, store), leSien);
+    EXPECT_EQ(loopback::rightsNeeded({0, 0x800E0302u, 0, ensemble({sansCours, avecCours})}, store), lesDeux);
+    EXPECT_EQ(loopback::rightsNeeded({0, 0x800E0302u, 0, ensemble({sansCours})}, store), leSien);
+    // A count beyond the buffer reads no further than the buffer.
+    loopback::Bytes tronque = ensemble({sansCours});
+    PoserI32(tronque.data(), 1000);
+    EXPECT_EQ(loopback::rightsNeeded({0, 0x800E0302u, 0, tronque}, store), leSien);
+}

@@ -1,5 +1,6 @@
 #include "tools/loopback/RequestRights.h"
 
+#include "tools/loopback/CourseRequests.h"
 #include "tools/loopback/ResourceRequests.h"
 #include "tools/loopback/Server.h"
 #include "tools/loopback/Store.h"
@@ -80,6 +81,9 @@ constexpr Guard kGuards[] = {
 // A subject's creation: 49 bytes, the forced flag last. A forced creation
 // (the built-in subjects) needs no right.
 constexpr std::uint32_t kCreateSubjectCode = 0x800E0100u;
+// A subject's deletion (the subject as parameter), a set's (identifier
+// buffer).
+constexpr std::uint32_t kDeleteSubjectCode = 0x800E0300u, kDeleteSubjectsCode = 0x800E0302u;
 constexpr std::size_t kForcedFlag = 48;
 
 bool inRange(int bit, int first, int last) { return bit >= first && bit <= last; }
@@ -160,6 +164,19 @@ std::vector<int> rightsNeeded(const Request& r, const Store& store)
         if (r.data.size() > kForcedFlag && r.data[kForcedFlag] != 0)
             return {};
         return {kCreateSubject};
+    }
+    // A subject goes with its courses.
+    if (r.code == kDeleteSubjectCode || r.code == kDeleteSubjectsCode) {
+        bool courses = false;
+        if (r.code == kDeleteSubjectCode) {
+            courses = subjectHasCourses(store, static_cast<std::int32_t>(r.value));
+        } else if (r.data.size() >= 4) {
+            const std::int32_t n = LireI32(r.data.data());
+            for (std::size_t i = 0; n > 0 && i < static_cast<std::size_t>(n) && r.data.size() >= 8 + 4 * i; ++i)
+                courses = courses || subjectHasCourses(store, LireI32(r.data.data() + 4 + 4 * i));
+        }
+        if (courses)
+            return {kDeleteSubject, kDeleteCourse};
     }
     for (const Guard& g : kGuards)
         if (r.code >= g.first && r.code <= g.last)

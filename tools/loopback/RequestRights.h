@@ -5,7 +5,7 @@
 // when the group its sender has on the planning's server profile lacks that
 // right, whatever the client checked before sending it. A deletion that
 // takes records of another guarded kind with it needs that kind's right too:
-// a partition's or a diploma's TD and options.
+// a partition's or a diploma's TD and options, a subject's courses.
 //
 // A right is its bit in a group's 256-bit rights set (messaging/
 // BaseUtilisateurs.h). Who holds what, as the client reckons it: the
