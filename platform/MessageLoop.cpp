@@ -50,6 +50,8 @@ struct State {
     MessageLoop::ExceptionHandler exceptionHandler;
     std::vector<Frame*> frames;
     bool quit = false;
+    // Handed to releaseLater, freed once nothing is under way below.
+    std::vector<QPointer<QObject>> released;
 
     std::vector<QPointer<QObject>> components;
     QPointer<QObject> mainWindow;
@@ -110,9 +112,38 @@ const Frame* innermostLoop()
     return nullptr;
 }
 
+// The level of the loop of run() (or of a runUntil of code outside any
+// event) while it handles its events: a handler that runs at this level has
+// no other handler below it, unless it waits in pumpUntil.
+constexpr int OutermostLoopLevel = 1;
+
+// Frees the objects handed to releaseLater when no handler can be under way
+// below the code that runs: no wait of pumpUntil (a handler, or idle work,
+// waits in a request), no loop nested in the outermost one (a handler waits
+// in runUntil, a modal dialog, an in-place entry).
+void freeReleased()
+{
+    State& s = state();
+    if (s.released.empty())
+        return;
+    if (std::any_of(s.frames.begin(), s.frames.end(), [](const Frame* f) { return !f->loop; }))
+        return;
+    if (QThread::currentThread()->loopLevel() > OutermostLoopLevel)
+        return;
+    std::vector<QPointer<QObject>> objects;
+    objects.swap(s.released);
+    // An object freed with one before it (its parent) is null by then.
+    for (const QPointer<QObject>& o : objects)
+        delete o.data();
+    // Released by a destructor: one more pass frees them.
+    if (!s.released.empty())
+        MessageLoop::wakeUp();
+}
+
 void onAboutToBlock()
 {
     State& s = state();
+    freeReleased();
     if (checkInnermost())
         return; // the loop ends; idle work runs in the loop that goes on
     if (!s.idle)
@@ -239,6 +270,11 @@ void setWindowedToolkitLoader(std::function<void()> loader)
 void MessageLoop::destroyApplication()
 {
     State& s = state();
+    // Before the components: released screens use the windows they left.
+    std::vector<QPointer<QObject>> released;
+    released.swap(s.released);
+    for (const QPointer<QObject>& o : released)
+        delete o.data();
     destroyComponents();
     if (!s.application)
         return;
@@ -397,6 +433,24 @@ int MessageLoop::depth()
 {
     const State& s = state();
     return static_cast<int>(std::count_if(s.frames.begin(), s.frames.end(), [](const Frame* f) { return f->loop; }));
+}
+
+void MessageLoop::releaseLater(QObject* object)
+{
+    State& s = state();
+    if (!object)
+        return;
+    if (std::any_of(s.released.begin(), s.released.end(), [object](const QPointer<QObject>& o) { return o == object; }))
+        return;
+    // Entries of objects destroyed meanwhile go.
+    std::erase_if(s.released, [](const QPointer<QObject>& o) { return o.isNull(); });
+    s.released.emplace_back(object);
+    if (QCoreApplication::instance()) {
+        hook();
+        // The loop may be about to wait with nothing to wake it: one more
+        // pass, and the object goes then if nothing is under way.
+        wakeUp();
+    }
 }
 
 void MessageLoop::adoptComponent(QObject* component)

@@ -96,6 +96,16 @@ public:
     // waits of pumpUntil are not loops).
     static int depth();
 
+    // Frees `object` once no event handler can be under way in it: the next
+    // time the outermost loop is about to wait, with no nested loop (runUntil,
+    // a modal dialog's) and no wait of pumpUntil running. A handler that took
+    // a screen off the window while it, or a handler below it, waits in a
+    // loop or in a request goes on with the screen still there; hide the
+    // object first if it must leave the screen at once. An object destroyed
+    // in the meantime (with its parent, say) is not freed a second time.
+    // destroyApplication frees those still waiting.
+    static void releaseLater(QObject* object);
+
     // Windowed programs: objects (forms, data modules) owned by the
     // application, destroyed by destroyComponents() in reverse order of
     // adoption. The first widget adopted becomes the main window, shown by

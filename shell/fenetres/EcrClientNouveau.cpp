@@ -53,7 +53,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -61,10 +60,6 @@ namespace {
 
 constexpr int LargeurClient = 834;
 constexpr int HauteurClient = 606;
-
-// The level of the main loop (QThread::loopLevel() while it handles an
-// event); events handled outside of any loop are at level 0.
-constexpr int NiveauBouclePrincipale = 1;
 
 // Set on the field that has the focus in a screen taken off the window: the
 // field's loss of the focus is no validation (a screen that goes saves
@@ -1034,30 +1029,15 @@ void TEcranClientNouveau::libererFrame()
     // A handler of the screen, or of one of its fields, may be under way
     // with a loop of its own (an in-place entry, a message), and the lock or
     // the end of the screen's tab come from inside that loop: the handler
-    // goes on once the loop ends. The screen leaves the window at once and
-    // is freed once control is back in the main loop.
+    // goes on once the loop ends; so does a handler that waits for the
+    // data server's answer. The screen leaves the window at once and is
+    // freed once control is back in the main loop with nothing under way.
     if (QWidget* focus = QApplication::focusWidget(); focus && frame->isAncestorOf(focus))
         focus->installEventFilter(new TSansSortieFocusEcran(focus));
     frame->hide();
+    std::erase_if(framesRetirees_, [](const QPointer<QWidget>& f) { return f.isNull(); });
     framesRetirees_.emplace_back(frame);
-    if (!liberationPrevue_) {
-        liberationPrevue_ = true;
-        QTimer::singleShot(0, this, [this] { libererFramesRetirees(); });
-    }
-}
-
-void TEcranClientNouveau::libererFramesRetirees()
-{
-    // Still inside a nested loop: a handler of a screen may be below it.
-    if (QThread::currentThread()->loopLevel() > NiveauBouclePrincipale) {
-        QTimer::singleShot(50, this, [this] { libererFramesRetirees(); });
-        return;
-    }
-    liberationPrevue_ = false;
-    std::vector<QPointer<QWidget>> frames;
-    frames.swap(framesRetirees_);
-    for (const QPointer<QWidget>& frame : frames)
-        delete frame.data();
+    platform::MessageLoop::releaseLater(frame);
 }
 
 bool TEcranClientNouveau::AfficherOngletParDefaut()

@@ -201,11 +201,8 @@ private:
     void controleOngletsAffichageActivate(TAffichage* affichage);
     void activerAffichage(std::size_t onglet, std::size_t affichage);
     // Takes the current screen off the window at once; it is freed later
-    // (libererFramesRetirees).
+    // (platform::MessageLoop::releaseLater), or with the window.
     void libererFrame();
-    // Frees the screens taken off the window once control is back in the
-    // main loop; until then, tries again.
-    void libererFramesRetirees();
     void actualiserOnglets();
     void serveurDemarreOuArrete();
     void verrouiller();
@@ -225,7 +222,6 @@ private:
     QWidget* frameCourante_ = nullptr;
     // Screens taken off the window, hidden, waiting to be freed.
     std::vector<QPointer<QWidget>> framesRetirees_;
-    bool liberationPrevue_ = false;
     bool gardeTitre_ = false;
     bool gardeAffichage_ = false;
     bool affichageForce_ = false;

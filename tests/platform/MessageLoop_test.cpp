@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -250,6 +251,64 @@ TEST_F(MessageLoopTest, ADialogOpenedDuringATransportWaitKeepsItsIdleWork)
     EXPECT_TRUE(MessageLoop::pumpUntil([&] { return answered; }));
     EXPECT_TRUE(dialogClosed);
     EXPECT_FALSE(timedOut) << "no idle work ran in the dialog";
+}
+
+// A screen taken off while its handler waits (for a request's answer, in a
+// nested loop, in a modal dialog) is freed once the handler is over, not
+// inside the wait under it. The screen goes during the wait, as a lock
+// would take it off; the answer comes a little later, so that the wait has
+// gone idle in between.
+TEST_F(MessageLoopTest, AnObjectReleasedWhileItsHandlerWaitsIsFreedOnceTheHandlerIsOver)
+{
+    const std::pair<const char*, std::function<void(const bool&)>> attentes[] = {
+        {"request", [](const bool& answered) { MessageLoop::pumpUntil([&] { return answered; }); }},
+        {"nested loop", [](const bool& answered) { MessageLoop::runUntil([&] { return answered; }, 120000); }},
+        {"modal dialog",
+         [](const bool& answered) {
+             QEventLoop dialog;
+             QTimer regard;
+             QObject::connect(&regard, &QTimer::timeout, [&] {
+                 if (answered)
+                     dialog.exit(0);
+             });
+             regard.start(1);
+             dialog.exec();
+         }},
+    };
+    for (const auto& [nom, attendre] : attentes) {
+        SCOPED_TRACE(nom);
+        QPointer<QObject> ecran = new QObject;
+        bool released = false, answered = false, aliveAfterTheWait = false, done = false;
+        post([&, attendre = attendre] {
+            post([&] {
+                MessageLoop::releaseLater(ecran);
+                released = true;
+                QTimer::singleShot(10, [&] { answered = true; });
+            });
+            attendre(answered);
+            aliveAfterTheWait = !ecran.isNull();
+            done = true;
+        });
+        ASSERT_TRUE(MessageLoop::runUntil([&] { return done; }, 60000));
+        EXPECT_TRUE(released);
+        EXPECT_TRUE(aliveAfterTheWait) << "freed inside the wait of its own handler";
+        EXPECT_TRUE(MessageLoop::runUntil([&] { return ecran.isNull(); }, 60000)) << "never freed";
+    }
+}
+
+// Objects freed before their turn (a child with its parent, one by its
+// owner) are not freed a second time; released twice, freed once.
+TEST_F(MessageLoopTest, ReleasedObjectsAreFreedOnce)
+{
+    QPointer<QObject> parent = new QObject;
+    QPointer<QObject> enfant = new QObject(parent);
+    QPointer<QObject> autre = new QObject;
+    MessageLoop::releaseLater(parent);
+    MessageLoop::releaseLater(enfant);
+    MessageLoop::releaseLater(autre);
+    MessageLoop::releaseLater(autre);
+    delete autre.data();
+    EXPECT_TRUE(MessageLoop::runUntil([&] { return parent.isNull() && enfant.isNull(); }, 60000));
 }
 
 TEST_F(MessageLoopTest, ExceptionsGoToTheHandlerAndTheLoopGoesOn)

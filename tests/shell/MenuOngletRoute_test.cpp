@@ -188,8 +188,9 @@ TEST_F(MenuOngletRoute, ARefusalShownUnderTheMenusClickLeavesTheMenuAlive)
 // The main window frees its current screen when it locks (inactivity) or
 // when the screen's tab goes. Both can happen while a handler of that very
 // screen runs a loop of its own: an in-place entry over one of its fields,
-// a message it shows. The screen must outlive that handler: it leaves the
-// window at once (the lock shows at once), and goes once the loops are over.
+// a message it shows, the wait for a request's answer. The screen must
+// outlive that handler: it leaves the window at once (the lock shows at
+// once), and goes once the loops and waits are over.
 namespace {
 
 struct EcranLibereRoute : qztest::ProgrammeLoopback {
@@ -329,6 +330,29 @@ TEST_F(EcranLibereRoute, ATabGoneDuringAnEntryOfItsScreenFreesTheScreenOnceTheEn
     EXPECT_TRUE(ongletParti);
     EXPECT_TRUE(ecranParti) << "the window still shows the screen of a tab gone";
     EXPECT_TRUE(vivantSousSonGestionnaire) << "the screen was freed under its own entry";
+    EXPECT_TRUE(qztest::attendreProgramme([&] { return suivi.isNull(); }));
+}
+
+// A handler of the screen waits for the data server's answer (the wait
+// every request makes) when the lock comes; the answer comes a little later.
+TEST_F(EcranLibereRoute, TheLockDuringARequestOfTheScreenFreesTheScreenOnceTheAnswerIsIn)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QPointer<QWidget> suivi = ecran;
+    bool verrouAffiche = false, ecranParti = false, repondu = false, vivantSousSonGestionnaire = false;
+    sousLaBouclePrincipale([&] {
+        QTimer::singleShot(0, [&] {
+            verrouAffiche = verrouiller();
+            ecranParti = !suivi || !suivi->isVisible();
+            QTimer::singleShot(20, [&] { repondu = true; });
+        });
+        platform::MessageLoop::pumpUntil([&] { return repondu; });
+        vivantSousSonGestionnaire = !suivi.isNull();
+    });
+    EXPECT_TRUE(verrouAffiche);
+    EXPECT_TRUE(ecranParti) << "the locked window still shows the screen";
+    EXPECT_TRUE(vivantSousSonGestionnaire) << "the screen was freed under its own request";
     EXPECT_TRUE(qztest::attendreProgramme([&] { return suivi.isNull(); }));
 }
 

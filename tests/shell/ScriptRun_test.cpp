@@ -4,11 +4,15 @@
 // answers, the service answers a SOAP call, and Ctrl-C (SIGINT) stops the
 // service and the loopback data server with it. Then the README's zeep
 // example, its code blocks taken from README.md as they stand, run from
-// another folder against that service.
+// another folder against that service. A port another program listens on
+// stops the script, which names the port and the variable that changes it,
+// and starts nothing.
 #include "tests/shell/RouteSvcW.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <csignal>
 #include <fstream>
@@ -94,8 +98,6 @@ protected:
     void SetUp() override
     {
         qztest::ensureCoreApplication();
-        if (!qztest::ClientsSoapDisponibles())
-            GTEST_SKIP() << "python3 with zeep is not installed (scripts/install-deps)";
         portHttp = routesvcw::portLibre();
         portDonnees = routesvcw::portLibre();
         fs::create_directories(maison());
@@ -143,8 +145,86 @@ protected:
     std::vector<ProcessusVu> lances; // the programs scripts/run started
 };
 
+// The programs of this build that run with `variable=port` in their
+// environment, as scripts/run hands it down: what a run of this test left.
+std::vector<pid_t> programmesDuPort(const char* variable, std::uint16_t port)
+{
+    const std::string attendu = std::string(variable) + "=" + std::to_string(port);
+    std::vector<pid_t> r;
+    std::error_code e;
+    for (const auto& entree : fs::directory_iterator("/proc", e)) {
+        const std::string nom = entree.path().filename().string();
+        if (nom.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code e2;
+        const std::string programme = fs::read_symlink(entree.path() / "exe", e2).filename().string();
+        if (programme != "quarzel-svcw" && programme != "qz-loopback-server")
+            continue;
+        std::ifstream f(entree.path() / "environ", std::ios::binary);
+        for (std::string v; std::getline(f, v, '\0');)
+            if (v == attendu)
+                r.push_back(static_cast<pid_t>(std::stol(nom)));
+    }
+    return r;
+}
+
+TEST_F(ScriptRun, APortAnotherProgramListensOnStopsTheScriptBeforeItStartsAnything)
+{
+    struct Cas {
+        const char* variable;
+        std::uint16_t port;
+    };
+    for (const Cas& c : {Cas{"QZ_DATA_PORT", portDonnees}, Cas{"QZ_HTTP_PORT", portHttp}}) {
+        SCOPED_TRACE(c.variable);
+        const std::uint16_t port = c.port;
+        // Another program's listening socket; a service started against it
+        // would talk to it (its login), which the probe of a port does not.
+        QTcpServer autre;
+        ASSERT_TRUE(autre.listen(QHostAddress::LocalHost, port)) << autre.errorString().toStdString();
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        std::size_t octetsRecus = 0;
+        QObject::connect(&autre, &QTcpServer::newConnection, [&] {
+            while (QTcpSocket* s = autre.nextPendingConnection()) {
+                clients.emplace_back(s);
+                QObject::connect(s, &QTcpSocket::readyRead, [&, s] { octetsRecus += s->readAll().size(); });
+            }
+        });
+
+        routesvcw::Processus run(env);
+        run.p.setWorkingDirectory(QString::fromStdString(ailleurs().string()));
+        run.p.start(QString::fromStdString((fs::path(QZ_DOSSIER_SOURCES) / "scripts" / "run").string()), {});
+        // The script ends; should it start the service instead, its WSDL
+        // line or the service talking to the port ends the wait.
+        ASSERT_TRUE(platform::MessageLoop::runUntil(
+            [&] {
+                return run.p.state() == QProcess::NotRunning || run.compter("WSDL:") > 0 || octetsRecus > 0;
+            },
+            180000))
+            << run.sortie;
+        ASSERT_EQ(run.compter("WSDL:"), 0) << run.sortie;
+        ASSERT_EQ(octetsRecus, 0u) << "a program started by scripts/run talked to the other program's port";
+        ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return run.p.state() == QProcess::NotRunning; }, 180000))
+            << run.sortie;
+        EXPECT_EQ(run.p.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(run.p.exitCode(), 0) << run.sortie;
+        // One message, on one line, with the port and the variable.
+        const std::string pris = "port " + std::to_string(port) + " is taken";
+        EXPECT_EQ(run.compter(pris), 1) << run.sortie;
+        const auto debut = run.sortie.find(pris);
+        const std::string ligne = debut == std::string::npos
+                                      ? std::string()
+                                      : run.sortie.substr(debut, run.sortie.find('\n', debut) - debut);
+        EXPECT_NE(ligne.find(c.variable), std::string::npos) << run.sortie;
+        EXPECT_EQ(programmesDuPort(c.variable, port), std::vector<pid_t>{}) << "left running by scripts/run";
+        for (pid_t pid : programmesDuPort(c.variable, port))
+            ::kill(pid, SIGKILL);
+    }
+}
+
 TEST_F(ScriptRun, StartsAnswersVersionAndStopsBothProgramsOnSigint)
 {
+    if (!qztest::ClientsSoapDisponibles())
+        GTEST_SKIP() << "python3 with zeep is not installed (scripts/install-deps)";
     ASSERT_NO_FATAL_FAILURE(demarrer());
     lances = enfants(static_cast<pid_t>(script->p.processId()));
     const auto service = std::find_if(lances.begin(), lances.end(),
@@ -172,6 +252,8 @@ TEST_F(ScriptRun, StartsAnswersVersionAndStopsBothProgramsOnSigint)
 
 TEST_F(ScriptRun, ReadmeSoapExampleRunsFromAnotherFolder)
 {
+    if (!qztest::ClientsSoapDisponibles())
+        GTEST_SKIP() << "python3 with zeep is not installed (scripts/install-deps)";
     std::string code = exempleDuReadme();
     ASSERT_FALSE(code.empty()) << "README.md holds no zeep example in ```python blocks";
     // The README's address names the default port; this run has its own.
