@@ -145,8 +145,6 @@ private:
 
     // Passes the bytes of a class (`dans`), or up to the next byte of one.
     // The scan runs on copies: a byte read may alias any member.
-    // Four bytes a turn while four remain: the scan of long texts and
-    // values costs a test a byte.
     template <bool dans>
     void Passer(uint8_t classe)
     {
@@ -154,23 +152,6 @@ private:
         const char* const fin = fin_;
         const uint8_t* const classes = classes_.data();
         const auto passe = [&](char c) { return ((classes[static_cast<unsigned char>(c)] & classe) != 0) == dans; };
-        while (fin - p >= 4) {
-            if (!passe(p[0]))
-                break;
-            if (!passe(p[1])) {
-                p += 1;
-                break;
-            }
-            if (!passe(p[2])) {
-                p += 2;
-                break;
-            }
-            if (!passe(p[3])) {
-                p += 3;
-                break;
-            }
-            p += 4;
-        }
         while (p < fin && passe(*p))
             ++p;
         p_ = p;
