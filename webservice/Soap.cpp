@@ -1,6 +1,7 @@
 #include "webservice/Soap.h"
 
 #include "platform/CodePage.h"
+#include "webservice/XmlBienForme.h"
 
 #include <pugixml.hpp>
 
@@ -221,8 +222,63 @@ std::string EncodageDeclare(std::string_view corps)
     return MinusculesAscii(decl.substr(p, e - p));
 }
 
+// `verifie`: the body is known to be well-formed XML.
 std::optional<RequeteSoap> LireEnFlux(const TableOperationsSoap& table, std::string_view action,
-                                      std::string_view corps, std::string* proprietaire);
+                                      std::string_view corps, std::string* proprietaire, bool verifie);
+
+// A code point written in UTF-8 at the end of `out`.
+void AjouterCaractereUtf8(std::string& out, uint32_t cp)
+{
+    const auto octet = [](uint32_t v) { return static_cast<char>(v); };
+    if (cp < 0x80) {
+        out += octet(cp);
+    } else if (cp < 0x800) {
+        out += octet(0xC0 | (cp >> 6));
+        out += octet(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += octet(0xE0 | (cp >> 12));
+        out += octet(0x80 | ((cp >> 6) & 0x3F));
+        out += octet(0x80 | (cp & 0x3F));
+    } else {
+        out += octet(0xF0 | (cp >> 18));
+        out += octet(0x80 | ((cp >> 12) & 0x3F));
+        out += octet(0x80 | ((cp >> 6) & 0x3F));
+        out += octet(0x80 | (cp & 0x3F));
+    }
+}
+
+// A body in UTF-16 or UTF-32 (units of `taille` bytes, in the order its
+// byte order mark tells) in UTF-8, the mark left out. A unit cut short, a
+// surrogate out of its pair and a code point beyond U+10FFFF are client
+// faults: the parser would drop them without a word.
+std::string Utf8DepuisUnicode(std::string_view corps, size_t taille, bool grosBoutiste)
+{
+    const std::string malForme = std::string("Texte ") + (taille == 2 ? "UTF-16" : "UTF-32") + " mal form\xE9";
+    if (corps.size() % taille != 0)
+        FauteClient(malForme);
+    const auto unite = [&](size_t i) {
+        uint32_t v = 0;
+        for (size_t k = 0; k < taille; ++k)
+            v = (v << 8) | static_cast<unsigned char>(corps[i + (grosBoutiste ? k : taille - 1 - k)]);
+        return v;
+    };
+    std::string out;
+    out.reserve(corps.size());
+    for (size_t i = taille; i < corps.size(); i += taille) {
+        uint32_t cp = unite(i);
+        if (taille == 2 && cp >= 0xD800 && cp <= 0xDBFF && i + 2 < corps.size()) {
+            const uint32_t bas = unite(i + 2);
+            if (bas >= 0xDC00 && bas <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (bas - 0xDC00);
+                i += 2;
+            }
+        }
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+            FauteClient(malForme);
+        AjouterCaractereUtf8(out, cp);
+    }
+    return out;
+}
 
 class LecteurRequete {
     friend class LecteurFluxSoap; // decodes values as the document road does
@@ -238,10 +294,18 @@ public:
     RequeteSoap Lire(std::string_view action, std::string&& corps)
     {
         corps_ = std::move(corps);
-        if (corps_.size() >= TailleLectureSoapEnFlux)
-            if (std::optional<RequeteSoap> requete = LireEnFlux(table_, action, corps_, &corps_))
+        const pugi::xml_encoding encodage = Preparer();
+        // One rule for both roads: a body that is not well-formed XML is
+        // read by neither, whatever either would make of it. Its fault
+        // comes after the parser's own, which names the byte it stopped at.
+        const std::optional<std::string> malForme =
+            FauteXmlMalForme(corps_, encodage == pugi::encoding_latin1 ? CodageXml::Latin1 : CodageXml::Utf8);
+        if (!malForme && corps_.size() >= TailleLectureSoapEnFlux)
+            if (std::optional<RequeteSoap> requete = LireEnFlux(table_, action, corps_, &corps_, true))
                 return std::move(*requete);
-        Analyser();
+        Analyser(encodage);
+        if (malForme)
+            FauteClient(*malForme);
         pugi::xml_node env = doc_.document_element();
         if (!env)
             FauteClient("Requ\xEAte SOAP vide");
@@ -306,24 +370,39 @@ public:
     }
 
 private:
-    void Analyser()
+    // The body made ready for the parser, in UTF-8 or in Latin-1 (the
+    // encoding given back): UTF-16 and UTF-32, told by their byte order
+    // mark as the parser tells them, and Windows-1252, named by the XML
+    // declaration, are written in UTF-8 (the text as received is freed).
+    // Any other encoding named is a client fault.
+    pugi::xml_encoding Preparer()
     {
-        std::string_view corps = corps_;
-        std::string enc = EncodageDeclare(corps);
-        pugi::xml_encoding encodage = pugi::encoding_utf8;
-        bool bomUtf16 = corps.size() >= 2 && ((corps[0] == '\xFF' && corps[1] == '\xFE') ||
-                                              (corps[0] == '\xFE' && corps[1] == '\xFF'));
-        if (bomUtf16)
-            encodage = pugi::encoding_auto;
-        else if (enc.empty() || enc == "utf-8" || enc == "utf8")
-            encodage = pugi::encoding_utf8;
-        else if (enc == "iso-8859-1" || enc == "iso_8859-1" || enc == "latin1" || enc == "l1" ||
-                 enc == "iso-ir-100" || enc == "us-ascii" || enc == "ascii")
-            encodage = pugi::encoding_latin1;
-        else if (enc == "windows-1252" || enc == "cp1252")
-            corps_ = platform::windows1252ToUtf8(corps); // the text as received is freed
-        else
-            FauteClient("Encodage non pris en charge : " + enc);
+        const std::string_view corps = corps_;
+        if (corps.size() >= 4) {
+            if (corps.starts_with(std::string_view("\xFF\xFE\0\0", 4))) {
+                corps_ = Utf8DepuisUnicode(corps, 4, false);
+                return pugi::encoding_utf8;
+            }
+            if (corps.starts_with("\xFF\xFE") || corps.starts_with("\xFE\xFF")) {
+                corps_ = Utf8DepuisUnicode(corps, 2, corps[0] == '\xFE');
+                return pugi::encoding_utf8;
+            }
+        }
+        const std::string enc = EncodageDeclare(corps);
+        if (enc.empty() || enc == "utf-8" || enc == "utf8")
+            return pugi::encoding_utf8;
+        if (enc == "iso-8859-1" || enc == "iso_8859-1" || enc == "latin1" || enc == "l1" || enc == "iso-ir-100" ||
+            enc == "us-ascii" || enc == "ascii")
+            return pugi::encoding_latin1;
+        if (enc == "windows-1252" || enc == "cp1252") {
+            corps_ = platform::windows1252ToUtf8(corps);
+            return pugi::encoding_utf8;
+        }
+        FauteClient("Encodage non pris en charge : " + enc);
+    }
+
+    void Analyser(pugi::xml_encoding encodage)
+    {
         // A text that is its element's first child is kept in the element
         // itself (one node per item of an array instead of two); in place,
         // the texts of the document lie in the body.
@@ -732,8 +811,9 @@ private:
 // and the body becomes its value: a large text costs no memory of its own.
 class LecteurFluxSoap {
 public:
-    LecteurFluxSoap(const TableOperationsSoap& table, std::string_view corps, std::string* proprietaire)
-        : table_(table), s_(corps), proprietaire_(proprietaire)
+    LecteurFluxSoap(const TableOperationsSoap& table, std::string_view corps, std::string* proprietaire,
+                    bool verifie)
+        : table_(table), s_(corps), proprietaire_(proprietaire), verifie_(verifie)
     {
     }
 
@@ -766,11 +846,12 @@ private:
 
     RequeteSoap LireRequete(std::string_view action)
     {
-        // A NUL ends the text for the document's parser.
-        if (s_.find('\0') != std::string_view::npos)
-            Abandonner();
         const std::string encodage = EncodageDeclare(s_);
         if (!encodage.empty() && encodage != "utf-8" && encodage != "utf8")
+            Abandonner();
+        // A body that is not well-formed XML is the document road's to
+        // refuse (a NUL among others: it ends the text for the parser).
+        if (!verifie_ && FauteXmlMalForme(s_, CodageXml::Utf8))
             Abandonner();
         if (s_.starts_with("<?xml") && s_.size() > 5 && EstBlancXml(s_[5])) {
             const size_t fin = s_.find("?>");
@@ -1270,6 +1351,7 @@ private:
     const TableOperationsSoap& table_;
     std::string_view s_;
     std::string* proprietaire_; // the body's owner, or null
+    bool verifie_;              // the body is known to be well-formed
     size_t p_ = 0;
     std::vector<Cadre> pile_;
     std::vector<Attribut> attributs_;
@@ -1279,9 +1361,9 @@ private:
 };
 
 std::optional<RequeteSoap> LireEnFlux(const TableOperationsSoap& table, std::string_view action,
-                                      std::string_view corps, std::string* proprietaire)
+                                      std::string_view corps, std::string* proprietaire, bool verifie)
 {
-    return LecteurFluxSoap(table, corps, proprietaire).Lire(action);
+    return LecteurFluxSoap(table, corps, proprietaire, verifie).Lire(action);
 }
 
 // ---------------------------------------------------------------------------
@@ -1507,7 +1589,7 @@ RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view a
 std::optional<RequeteSoap> LireRequeteSoapEnFlux(const TableOperationsSoap& table, std::string_view action,
                                                  std::string_view corps)
 {
-    return LireEnFlux(table, action, corps, nullptr);
+    return LireEnFlux(table, action, corps, nullptr, false);
 }
 
 std::string EcrireReponseSoap(const TableOperationsSoap& table, const OperationSoap& op, const ValeurSoap& resultat,

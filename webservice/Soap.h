@@ -3,8 +3,11 @@
 // operations, and the rewrite of answers to plain XML Schema types.
 //
 // Requests are read in the encoding their XML declaration names (UTF-8 when
-// none; ISO-8859-1, US-ASCII and Windows-1252 also), RPC style, encoded or
-// literal: the operation is the Body's first element, matched by its
+// none; ISO-8859-1, US-ASCII and Windows-1252 also; UTF-16 and UTF-32 told
+// by their byte order mark). A body that is not well-formed XML 1.0 with
+// namespaces (webservice/XmlBienForme.h) is a client fault whichever road
+// reads it, before any of its values is taken. Requests are RPC style,
+// encoded or literal: the operation is the Body's first element, matched by its
 // namespace URI (the port namespace) and local name, never by prefix; the
 // parameters are its child elements matched by local name and decoded by
 // their declared types, with or without xsi:type; SOAP-ENC arrays and
@@ -68,7 +71,8 @@ RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view a
 // body and the values alone. Only the usual shape is taken (UTF-8, elements
 // and attributes, texts with the five named escapes and character
 // references, no header entries, no multi-references); anything else, and
-// any fault of the request, gives no value, and the document road reads
+// any fault of the request (a body that is not well-formed among them),
+// gives no value, and the document road reads
 // the body. A value given is the one the document road gives.
 std::optional<RequeteSoap> LireRequeteSoapEnFlux(const TableOperationsSoap& table, std::string_view action,
                                                  std::string_view corps);

@@ -467,7 +467,9 @@ TEST(SoapLectureEnFlux, TakesTheUsualShapesWithTheDocumentsValuesAndGivesUpOnThe
          EchoAvec("ATableau", "<ATableau><item>1</item></ATableau><ATableau><item>2</item></ATableau>"), true},
         {"element inconnu parmi les parametres", "",
          EchoAvec("ATableau", "<Autre a=\"1\"><x><y/>t</x></Autre><ATableau><item>1</item></ATableau>"), true},
-        {"parametre prefixe", "", EchoAvec("ATableau", "<q:ATableau><item>1</item></q:ATableau>"), true},
+        {"parametre prefixe", "",
+         EchoAvec("ATableau", "<q:ATableau xmlns:q=\"urn:q\"><item>1</item></q:ATableau>"), true},
+        {"prefixe non declare", "", EchoAvec("ATableau", "<q:ATableau><item>1</item></q:ATableau>"), false},
         {"operation sous un espace de noms par defaut", "",
          "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
          "<Echo xmlns=\"urn:QzSvcWEssai-PortEssai\"><ATexte>a</ATexte><AVrai>1</AVrai><ANombre>1</ANombre>"
@@ -641,6 +643,254 @@ TEST(SoapLectureEnFlux, ALargeTextReadOverItsBodyIsTheDocumentsText)
         EXPECT_EQ(std::get<std::string>(lue.Requete.Arguments.at(0)), attendu);
         EXPECT_EQ(lue.Requete.Arguments.at(9), ValeurSoap(std::vector<uint32_t>{1, 2}));
         EXPECT_EQ(lue.Requete.Arguments.at(10), ValeurSoap(std::vector<std::string>{"z&"}));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bodies that are not well-formed XML
+
+// The same body read by both roads: as it is (a small body: the document),
+// and with a large unknown element among the parameters (a large body: the
+// text's road first, the document when it gives up).
+std::string Agrandi(std::string corps)
+{
+    const std::string appel = "<m:Echo xmlns:m=\"urn:QzSvcWEssai-PortEssai\">";
+    const size_t p = corps.find(appel);
+    EXPECT_NE(p, std::string::npos);
+    corps.insert(p + appel.size(), "<Bourrage>" + std::string(TailleLectureSoapEnFlux, 'b') + "</Bourrage>");
+    return corps;
+}
+
+std::string EchoTexte(const std::string& xml) { return EchoAvec("ATexte", "<ATexte>" + xml + "</ATexte>"); }
+
+// A body that is not well-formed XML is a client fault that names the
+// cause, the same on both roads, and the operation is not called; the
+// text's road takes none of them.
+TEST(SoapBienForme, ABodyThatIsNotWellFormedIsAClientFaultOnBothRoadsAndNothingIsCalled)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    // Ten declarations on the envelope: prefixes are looked up through an
+    // index past eight.
+    std::string declarations;
+    for (int i = 0; i < 10; ++i)
+        declarations += " xmlns:n" + std::to_string(i) + "=\"urn:n\"";
+    const auto avecDeclarations = [&](const std::string& xml) {
+        std::string corps = EchoAvec("ATexte", xml);
+        corps.insert(corps.find(">"), declarations);
+        return corps;
+    };
+    const std::string refInterdite = "r\xE9" "f\xE9rence \xE0 un caract\xE8re interdit : ";
+    const std::string interdit = "caract\xE8re interdit U+";
+    const std::string nonDeclare = "pr\xE9" "fixe non d\xE9" "clar\xE9 : ";
+    const std::string enDouble = "attribut en double dans l'\xE9l\xE9ment ATexte : ";
+    struct Cas {
+        const char* Nom;
+        std::string Corps;
+        std::string Cause; // the fault's text after "XML mal formé : "; empty: the parser's own
+    } cas[] = {
+        {"reference nulle", EchoTexte("A&#0;B"), refInterdite + "&#0;"},
+        {"reference a U+0001", EchoTexte("A&#1;B"), refInterdite + "&#1;"},
+        {"reference a U+001F en hexadecimal", EchoTexte("&#x1F;"), refInterdite + "&#x1F;"},
+        {"reference a U+FFFE", EchoTexte("&#xFFFE;"), refInterdite + "&#xFFFE;"},
+        {"reference a une moitie de paire", EchoTexte("&#xD800;"), refInterdite + "&#xD800;"},
+        {"reference au-dela de U+10FFFF", EchoTexte("&#1114112;"), refInterdite + "&#1114112;"},
+        {"reference demesuree", EchoTexte("&#99999999999999999999;"), refInterdite + "&#99999999999999999999;"},
+        {"reference nulle dans un attribut", EchoAvec("ATexte", "<ATexte a=\"&#0;\">x</ATexte>"),
+         refInterdite + "&#0;"},
+        {"caractere 0x01", EchoTexte("A\x01" "B"), interdit + "0001"},
+        {"caractere 0x1F", EchoTexte("A\x1F" "B"), interdit + "001F"},
+        {"caractere NUL", EchoTexte(std::string("A\0B", 3)), ""}, // the end of the text for the parser
+        {"caractere 0x01 dans un attribut", EchoAvec("ATexte", "<ATexte a=\"\x01\">x</ATexte>"), interdit + "0001"},
+        {"caractere 0x01 dans un commentaire", EchoTexte("<!-- \x01 -->x"), interdit + "0001"},
+        {"caractere U+FFFF ecrit", EchoTexte("\xEF\xBF\xBF"), interdit + "FFFF"},
+        {"entite non definie", EchoTexte("caf&eacute;"), "entit\xE9 non d\xE9" "finie : &eacute;"},
+        {"autre entite non definie", EchoTexte("&foo;"), "entit\xE9 non d\xE9" "finie : &foo;"},
+        {"& isole", EchoTexte("A & B"), "caract\xE8re & hors d'une r\xE9" "f\xE9rence (\xE0 \xE9" "crire &amp;)"},
+        {"entite sans point-virgule", EchoTexte("&amp B"), "r\xE9" "f\xE9rence mal form\xE9" "e : &amp"},
+        {"reference en X majuscule", EchoTexte("&#X41;"),
+         "r\xE9" "f\xE9rence de caract\xE8re mal form\xE9" "e : &#X41;"},
+        {"reference sans chiffres", EchoTexte("&#;"), "r\xE9" "f\xE9rence de caract\xE8re mal form\xE9" "e : &#;"},
+        {"attribut en double", EchoAvec("ATexte", "<ATexte a=\"1\" a=\"2\">x</ATexte>"), enDouble + "a"},
+        {"attribut en double parmi plus de huit", EchoAvec("ATexte", "<ATexte a=\"1\" b=\"\" c=\"\" d=\"\" e=\"\" f=\"\" "
+                                                                     "g=\"\" h=\"\" i=\"\" b=\"2\">x</ATexte>"),
+         enDouble + "b"},
+        {"attribut en double par son espace de noms",
+         EchoAvec("ATexte", "<ATexte xmlns:p=\"urn:p\" xmlns:q=\"urn:p\" p:a=\"1\" q:a=\"2\">x</ATexte>"),
+         enDouble + "a deux fois dans l'espace de noms urn:p"},
+        {"< dans la valeur d'un attribut", EchoAvec("ATexte", "<ATexte a=\"<\">x</ATexte>"),
+         "caract\xE8re < dans la valeur de l'attribut a"},
+        {"]]> dans un texte", EchoTexte("a]]>b"), "]]> hors d'une section CDATA"},
+        {"prefixe d'element non declare", EchoAvec("ATexte", "<q:ATexte>x</q:ATexte>"),
+         nonDeclare + "q (\xE9l\xE9ment q:ATexte)"},
+        {"prefixe d'attribut non declare", EchoAvec("ATexte", "<ATexte q:a=\"1\">x</ATexte>"),
+         nonDeclare + "q (attribut q:a)"},
+        {"prefixe declare sur un voisin", EchoAvec("ATexte", "<p:A xmlns:p=\"urn:p\"/><p:B/><ATexte>x</ATexte>"),
+         nonDeclare + "p (\xE9l\xE9ment p:B)"},
+        {"prefixe declare sur un voisin, plus de huit declarations",
+         avecDeclarations("<p:A xmlns:p=\"urn:p\"/><p:B/><ATexte>x</ATexte>"), nonDeclare + "p (\xE9l\xE9ment p:B)"},
+        {"prefixe non declare, plus de huit declarations", avecDeclarations("<ATexte q:a=\"1\">x</ATexte>"),
+         nonDeclare + "q (attribut q:a)"},
+        {"nom a deux prefixes", EchoAvec("ATexte", "<ATexte m:a:b=\"1\">x</ATexte>"),
+         "nom qualifi\xE9 mal form\xE9 : m:a:b"},
+        {"element apres l'enveloppe", EchoTexte("x") + "<E:Envelope/>",
+         "\xE9l\xE9ment apr\xE8s la fin de l'\xE9l\xE9ment racine"},
+        {"texte apres l'enveloppe", EchoTexte("x") + "\nfin", "texte apr\xE8s la fin de l'\xE9l\xE9ment racine"},
+        {"texte avant l'enveloppe", "debut" + EchoTexte("x"), "texte avant l'\xE9l\xE9ment racine"},
+        {"-- dans un commentaire", EchoTexte("x<!-- a -- b -->"), "-- dans un commentaire"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        for (const std::string& corps : {c.Corps, Agrandi(c.Corps)}) {
+            SCOPED_TRACE(corps.size() < TailleLectureSoapEnFlux ? "document" : "texte");
+            const LectureSoap lue = LireRequeteSoapOuFaute(e.Table, "", std::string(corps));
+            EXPECT_TRUE(lue.EnFaute);
+            EXPECT_EQ(lue.Code, CodeFauteSoap::Client);
+            const std::string attendu = c.Cause.empty() ? lue.MessageFaute : "XML mal form\xE9 : " + c.Cause;
+            EXPECT_TRUE(lue.MessageFaute.starts_with("XML mal form\xE9 ")) << lue.MessageFaute;
+            EXPECT_EQ(lue.MessageFaute, attendu);
+            EXPECT_FALSE(LireRequeteSoapEnFlux(e.Table, "", corps));
+            e.Recus->clear();
+            const std::string reponse = InvoquerSoap(e.Table, FormeMessagesSoap::Encodee, "", corps);
+            EXPECT_NE(reponse.find("<faultcode>SOAP-ENV:Client</faultcode><faultstring>" +
+                                   TexteXmlLatin1(attendu) + "</faultstring>"),
+                      std::string::npos)
+                << reponse;
+            EXPECT_TRUE(e.Recus->empty()) << "the operation was called";
+        }
+    }
+    // Well-formed, the large body is the text's road's.
+    EXPECT_TRUE(LireRequeteSoapEnFlux(e.Table, "", Agrandi(EchoTexte("AB"))));
+}
+
+// Well-formed bodies that look like those above are read as they always
+// were, on both roads.
+TEST(SoapBienForme, WellFormedLookAlikesAreReadAsBeforeOnBothRoads)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    std::string declarations;
+    for (int i = 0; i < 10; ++i)
+        declarations += " xmlns:n" + std::to_string(i) + "=\"urn:n\"";
+    std::string avecDeclarations = EchoAvec("ATexte", "<n0:ATexte xmlns:n9=\"urn:autre\" n9:a=\"1\" n0:a=\"2\">x"
+                                                      "</n0:ATexte><p:A xmlns:p=\"urn:p\"/><p:B xmlns:p=\"urn:q\"/>");
+    avecDeclarations.insert(avecDeclarations.find(">"), declarations);
+    struct Cas {
+        const char* Nom;
+        std::string Corps;
+        std::string Texte; // ATexte as read
+    } cas[] = {
+        {"entites predefinies", EchoTexte("&amp;&lt;&gt;&quot;&apos;"), "&<>\"'"},
+        {"references", EchoTexte("&#233;&#xE9;&#x20AC;&#65;&#9;"), "\xE9\xE9\x80" "A\t"},
+        {"TAB, LF et CR ecrits", EchoTexte("a\tb\nc\rd\r\ne"), "a\tb\nc\nd\ne"},
+        {"]] sans >", EchoTexte("a]]b]"), "a]]b]"},
+        {"> seul", EchoTexte("a>b"), "a>b"},
+        {"section CDATA tenant ]]", EchoTexte("<![CDATA[a]]b<&]]>"), "a]]b<&"},
+        {"commentaire et instruction apres l'enveloppe", EchoTexte("x") + "<!-- fin --><?fin a?>", "x"},
+        {"blancs apres l'enveloppe", EchoTexte("x") + " \r\n\t", "x"},
+        {"commentaire avant l'enveloppe", "<?xml version=\"1.0\"?>\n<!-- debut -->" + EchoTexte("x"), "x"},
+        {"BOM UTF-8", "\xEF\xBB\xBF" + EchoTexte("x"), "x"},
+        {"prefixe declare sur l'element meme", EchoAvec("ATexte", "<q:ATexte xmlns:q=\"urn:q\">x</q:ATexte>"), "x"},
+        {"prefixe xml", EchoAvec("ATexte", "<ATexte xml:lang=\"fr\">x</ATexte>"), "x"},
+        {"meme nom local dans deux espaces de noms",
+         EchoAvec("ATexte", "<ATexte xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" p:a=\"1\" q:a=\"2\" a=\"3\">x</ATexte>"), "x"},
+        {"guillemets de l'autre sorte et > dans une valeur", EchoAvec("ATexte", "<ATexte a='\"' b=\"'>\">x</ATexte>"),
+         "x"},
+        {"plus de huit declarations, redeclarations", avecDeclarations, "x"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        for (const std::string& corps : {c.Corps, Agrandi(c.Corps)}) {
+            SCOPED_TRACE(corps.size() < TailleLectureSoapEnFlux ? "document" : "texte");
+            const LectureSoap lue = LireRequeteSoapOuFaute(e.Table, "", std::string(corps));
+            ASSERT_FALSE(lue.EnFaute) << lue.MessageFaute;
+            EXPECT_EQ(lue.Requete.Arguments.at(0), ValeurSoap(c.Texte));
+        }
+    }
+    // A character outside Windows-1252 is refused as it always was, by
+    // the conversion and not as XML, written or referenced.
+    for (const std::string& texte : {std::string("&#x1F600;"), std::string("\xF0\x9F\x98\x80")})
+        for (const std::string& corps : {EchoTexte(texte), Agrandi(EchoTexte(texte))}) {
+            const LectureSoap lue = LireRequeteSoapOuFaute(e.Table, "", std::string(corps));
+            EXPECT_TRUE(lue.EnFaute);
+            EXPECT_EQ(lue.Code, CodeFauteSoap::Client);
+            EXPECT_EQ(lue.MessageFaute, "Caract\xE8re U+1F600 impossible \xE0 repr\xE9senter dans ATexte");
+        }
+}
+
+// A UTF-8 text of ASCII and characters below U+10000 in UTF-16 (or
+// UTF-32), with its byte order mark.
+std::string EnUnicode(const std::string& utf8, size_t taille, bool grosBoutiste)
+{
+    std::vector<uint32_t> points{0xFEFF};
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            points.push_back(b);
+            i += 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            points.push_back(((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu));
+            i += 2;
+        } else {
+            points.push_back(((b & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6) |
+                             (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu));
+            i += 3;
+        }
+    }
+    std::string r;
+    for (uint32_t p : points)
+        for (size_t k = 0; k < taille; ++k) {
+            const size_t decalage = 8 * (grosBoutiste ? taille - 1 - k : k);
+            r += static_cast<char>((p >> decalage) & 0xFF);
+        }
+    return r;
+}
+
+// The check applies whatever the body's encoding: Latin-1 and
+// Windows-1252 named by the declaration, UTF-16 and UTF-32 told by their
+// byte order mark, whose malformed sequences are faults of their own.
+TEST(SoapBienForme, EveryEncodingIsCheckedAndReadAsBefore)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    const auto declare = [](const std::string& encodage, const std::string& corps) {
+        return "<?xml version=\"1.0\" encoding=\"" + encodage + "\"?>" + corps;
+    };
+    const std::string nulle = "XML mal form\xE9 : r\xE9" "f\xE9rence \xE0 un caract\xE8re interdit : &#0;";
+    struct Cas {
+        const char* Nom;
+        std::string Corps;
+        std::optional<std::string> Texte; // ATexte as read, or
+        std::string Faute;                // the fault
+    } cas[] = {
+        {"latin-1", declare("ISO-8859-1", EchoTexte("\xE9t\xE9 &#8364;")), "\xE9t\xE9 \x80", ""},
+        {"latin-1, reference nulle", declare("ISO-8859-1", EchoTexte("A&#0;B")), std::nullopt, nulle},
+        {"latin-1, caractere 0x01", declare("ISO-8859-1", EchoTexte("A\x01")), std::nullopt,
+         "XML mal form\xE9 : caract\xE8re interdit U+0001"},
+        {"windows-1252", declare("windows-1252", EchoTexte("\x80 \xE9t\xE9")), "\x80 \xE9t\xE9", ""},
+        {"windows-1252, entite non definie", declare("windows-1252", EchoTexte("&eacute;")), std::nullopt,
+         "XML mal form\xE9 : entit\xE9 non d\xE9" "finie : &eacute;"},
+        {"UTF-16LE", EnUnicode(EchoTexte("\xE2\x82\xAC \xC3\xA9t\xC3\xA9"), 2, false), "\x80 \xE9t\xE9", ""},
+        {"UTF-16BE", EnUnicode(EchoTexte("\xE2\x82\xAC \xC3\xA9t\xC3\xA9"), 2, true), "\x80 \xE9t\xE9", ""},
+        {"UTF-32LE", EnUnicode(EchoTexte("\xE2\x82\xAC \xC3\xA9t\xC3\xA9"), 4, false), "\x80 \xE9t\xE9", ""},
+        {"UTF-16LE, reference nulle", EnUnicode(EchoTexte("A&#0;B"), 2, false), std::nullopt, nulle},
+        {"UTF-16BE, caractere 0x01", EnUnicode(EchoTexte("A\x01"), 2, true), std::nullopt,
+         "XML mal form\xE9 : caract\xE8re interdit U+0001"},
+        {"UTF-16LE, moitie de paire seule", EnUnicode(EchoTexte("A"), 2, false).insert(4, "\x00\xD8", 2), std::nullopt,
+         "Texte UTF-16 mal form\xE9"},
+        {"UTF-16LE, longueur impaire", EnUnicode(EchoTexte("A"), 2, false) + "x", std::nullopt,
+         "Texte UTF-16 mal form\xE9"},
+        {"UTF-32LE, au-dela de U+10FFFF", EnUnicode(EchoTexte("A"), 4, false).insert(4, "\x00\x00\x11\x00", 4),
+         std::nullopt, "Texte UTF-32 mal form\xE9"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const LectureSoap lue = LireRequeteSoapOuFaute(e.Table, "", std::string(c.Corps));
+        if (c.Texte) {
+            ASSERT_FALSE(lue.EnFaute) << lue.MessageFaute;
+            EXPECT_EQ(lue.Requete.Arguments.at(0), ValeurSoap(*c.Texte));
+        } else {
+            EXPECT_TRUE(lue.EnFaute);
+            EXPECT_EQ(lue.Code, CodeFauteSoap::Client);
+            EXPECT_EQ(lue.MessageFaute, c.Faute);
+        }
     }
 }
 
