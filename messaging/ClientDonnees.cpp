@@ -314,6 +314,13 @@ void TOlClient::EnvoyerIdentification(std::int32_t identConnexion, const std::st
         TClassCryptageClientServeur::Chiffrer(CleIdentification(code_, nom_), positions_.data(), positions_.size());
     tcp_->EnvoyerOrdre(tcp_->DestinationParDefaut(), CM_DEMANDER_IDENTIFICATION,
                        static_cast<std::uint32_t>(bloc.size()), bloc.data());
+    etapeLogin(CM_DEMANDER_IDENTIFICATION);
+}
+
+void TOlClient::etapeLogin(std::uint32_t code)
+{
+    if (SurEtapeLogin)
+        SurEtapeLogin(*this, code);
 }
 
 bool TOlClient::ReponseIdentification(const TypeInfosEchange&, std::uint32_t n, const std::uint8_t* p)
@@ -342,6 +349,7 @@ bool TOlClient::ReponseIdentification(const TypeInfosEchange&, std::uint32_t n, 
     effacerSecret(k2);
     tcp_->EnvoyerOrdre(tcp_->DestinationParDefaut(), CM_DEMANDER_AUTHENTIFICATION,
                        static_cast<std::uint32_t>(bloc.size()), bloc.data());
+    etapeLogin(CM_DEMANDER_AUTHENTIFICATION);
     return true;
 }
 
@@ -376,6 +384,7 @@ void TOlClient::EnvoyerLogin(std::int32_t, std::uint32_t valeur)
     PoserU32(charge, static_cast<std::uint32_t>(valeurServeur_));
     PoserU32(charge + 4, valeur);
     tcp_->EnvoyerOrdre(tcp_->DestinationParDefaut(), CM_DEMANDER_LOGIN, 8, charge);
+    etapeLogin(CM_DEMANDER_LOGIN);
 }
 
 bool TOlClient::ReponseLogin(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p)
@@ -384,6 +393,8 @@ bool TOlClient::ReponseLogin(const TypeInfosEchange& d, std::uint32_t n, const s
         return true;
     const auto statut = static_cast<TypeStatutConnection>(p[0]);
     const auto resultat = static_cast<TypeResultatReponseLogin>(p[1]);
+    if (resultat == LoginOk)
+        etapeLogin(CM_DEMANDER_INFOS_UTILISATEURS);
     if (resultat == LoginOk && !DemanderInfosUtilisateurs()) {
         // Success is never reported on incomplete user tables: the session
         // is closed instead, and the disconnection events tell the caller.
@@ -436,9 +447,9 @@ void TOlClient::listeNonRecue(const std::string& liste)
     // late would end the next wait. After a time limit the connection goes.
     if (tcp_->DelaiDepasse()) {
         Journaliser(NiveauJournal::Avertissement,
-                    Format("%s non re\xE7ue : pas de fin de liste du serveur de donn\xE9" "es apr\xE8s %d ms ; la "
-                           "connexion est ferm\xE9" "e.",
-                           {liste, ParametresClientServeur::DelaiRequeteSynchrone()}));
+                    Format("%s non re\xE7ue : pas de fin de liste du serveur de donn\xE9" "es apr\xE8s %d ms "
+                           "(limite %d ms) ; la connexion est ferm\xE9" "e.",
+                           {liste, tcp_->DureeDerniereAttente(), ParametresClientServeur::DelaiRequeteSynchrone()}));
         if (tcp_->Actif())
             Desactiver(MDA_Aucun);
     } else {
@@ -720,6 +731,13 @@ bool TOlClientDonnees::RecevoirOrdreModif(const TypeInfosEchange& d, std::uint32
     tampon_.insert(tampon_.end(), p, p + n);
     longueurs_.push_back(n);
     return true;
+}
+
+void TOlClientDonnees::TcpDesactive()
+{
+    TOlClient::TcpDesactive();
+    tampon_.clear();
+    longueurs_.clear();
 }
 
 void TOlClientDonnees::DebutDiffererOrdresModif()

@@ -164,6 +164,12 @@ class TOlClient : public TOlClientServeur {
                        TypeResultatReponseLogin resultat)>
         SurReponseLogin;
     std::function<void(TOlClient&, std::int32_t identConnexion, TypeHostClient& host)> RemplirHost;
+    // A step of the login was sent and its answer is awaited: the
+    // identification (CM_DEMANDER_IDENTIFICATION), the authentication
+    // (CM_DEMANDER_AUTHENTIFICATION), the login (CM_DEMANDER_LOGIN), then,
+    // the login accepted, the user information (CM_DEMANDER_INFOS_UTILISATEURS,
+    // a wait of its own with its own limit) before SurReponseLogin.
+    std::function<void(TOlClient&, std::uint32_t code)> SurEtapeLogin;
     // A server host record that is not used for an automatic connection
     // (over TCP, or from a server found over UDP); true when unset.
     std::function<bool(TOlClient&, std::int32_t identConnexion, const TypeEnvoiHostServeur& host)>
@@ -220,6 +226,8 @@ protected:
     void ordreModifPerdu(const std::string& raison);
     // A list of the login did not come whole: logged with why.
     void listeNonRecue(const std::string& liste);
+    // Fires SurEtapeLogin.
+    void etapeLogin(std::uint32_t code);
 
     // Credentials (never traced).
     std::string code_, motDePasse_, nom_, motDePasse2_;
@@ -288,6 +296,8 @@ protected:
     // event fires.
     void DeconnexionApplicatifRecue(std::int32_t id, TypeModeDeconnexionApplicatif cause, double parametre) override;
     bool RecevoirOrdreModif(const TypeInfosEchange& d, std::uint32_t n, const std::uint8_t* p) override;
+    // The orders held for a base being read on the lost connection go too.
+    void TcpDesactive() override;
     void DebutDiffererOrdresModif() override;
     void LibererOrdresModifEnAttente() override;
 

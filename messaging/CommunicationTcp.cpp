@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
 
@@ -397,6 +398,10 @@ bool TCommunicationTcpClient::DesactiverCommunication(TypeModeDeconnexionApplica
     modeEnvoi_ = TypeModeEchange{};
     modeReception_ = TypeModeEchange{};
     idConnexion_ = 0;
+    // What was half done on this connection goes with it: a stream being
+    // received, a stream request waiting for a release of held orders.
+    decompression_.reset();
+    demandesDifferees_.clear();
     if (!reponseArrivee_)
         ReponseEchouee();
     t.TracerFormat("TCommunicationTcpClient(%x).DesactiverCommunication () <---", {Ident()}, 1);
@@ -584,6 +589,7 @@ bool TCommunicationTcpClient::AttendreReponse(int delaiMs)
 {
     std::unique_ptr<platform::SocketTimer> limite;
     delaiDepasse_ = false;
+    const auto debut = std::chrono::steady_clock::now();
     if (delaiMs > 0) {
         limite = std::make_unique<platform::SocketTimer>();
         limite->setSingleShot(true);
@@ -600,6 +606,8 @@ bool TCommunicationTcpClient::AttendreReponse(int delaiMs)
         ReponseEchouee();
     if (limite)
         limite->setEnabled(false);
+    dureeAttente_ =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut).count();
     return resultatReponse_;
 }
 
@@ -630,9 +638,9 @@ bool TCommunicationTcpClient::EnvoyerAdministration(std::uint32_t code, const vo
         // The answer names no message: one that came late would end the
         // next wait. The connection goes, as after any other wait's limit.
         const std::string texte =
-            Format("Message d'administration 0x%x : pas de r\xE9ponse du serveur de donn\xE9" "es apr\xE8s %d ms ; la "
-                   "connexion est ferm\xE9" "e, l'issue de la demande est inconnue.",
-                   {static_cast<std::int64_t>(code), ParametresClientServeur::DelaiRequeteSynchrone()});
+            Format("Message d'administration 0x%x : pas de r\xE9ponse du serveur de donn\xE9" "es apr\xE8s %d ms "
+                   "(limite %d ms) ; la connexion est ferm\xE9" "e, l'issue de la demande est inconnue.",
+                   {static_cast<std::int64_t>(code), dureeAttente_, ParametresClientServeur::DelaiRequeteSynchrone()});
         TraceReseau().Tracer(texte, 1);
         Journaliser(NiveauJournal::Avertissement, texte);
         if (Actif())
@@ -840,7 +848,8 @@ bool TCommunicationTcpClient::streamRecu(const std::uint8_t* p)
         }
         if (SurProgressionStream)
             SurProgressionStream(*this, genre, recu_, tailleAttendue_);
-        if (recu_ < tailleAttendue_)
+        // (The handler may have closed the connection, and the transfer with it.)
+        if (!decompression_ || recu_ < tailleAttendue_)
             return true;
     } else if (recu_ < tailleAttendue_) {
         demanderBloc(genre, recu_);

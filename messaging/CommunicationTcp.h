@@ -244,6 +244,8 @@ public:
     void ReponseEchouee();
     bool ReponseArrivee() const { return reponseArrivee_; }
     bool DelaiDepasse() const { return delaiDepasse_; }
+    // How long the last wait lasted, in milliseconds (measured).
+    std::int64_t DureeDerniereAttente() const { return dureeAttente_; }
     std::uint8_t OctetReponse() const { return octetReponse_; }
     std::int32_t ValeurReponse() const { return valeurReponse_; }
     std::uint8_t ReponseTraitementLong() const { return reponseTraitementLong_; }
@@ -354,6 +356,7 @@ private:
     bool reponseArrivee_ = true;
     bool resultatReponse_ = false;
     bool delaiDepasse_ = false;
+    std::int64_t dureeAttente_ = 0;
     std::int32_t valeurReponse_ = 0;
     std::uint8_t octetReponse_ = 0;
     std::uint8_t reponseTraitementLong_ = 0;

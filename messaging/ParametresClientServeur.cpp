@@ -12,6 +12,7 @@ struct Valeurs {
     std::string cleLogin;
     std::int32_t delai = 0;
     std::int32_t delaiStream = 0;
+    std::int32_t delaiConnexion = 0;
     bool lues = false;
 };
 
@@ -64,6 +65,7 @@ void Recharger()
     v.cleLogin = lireTexte("CleCodageLogin", "9163");
     v.delai = lireDelai("DelaiRequeteSynchrone", 300000);
     v.delaiStream = lireDelai("DelaiStream", 300000);
+    v.delaiConnexion = lireDelai("DelaiConnexion", 60000);
     v.lues = true;
 }
 
@@ -72,6 +74,7 @@ const std::string& CleCodageDefaut() { return lues().cleDefaut; }
 const std::string& CleCodageLogin() { return lues().cleLogin; }
 std::int32_t DelaiRequeteSynchrone() { return lues().delai; }
 std::int32_t DelaiStream() { return lues().delaiStream; }
+std::int32_t DelaiConnexion() { return lues().delaiConnexion; }
 
 void DefinirDelaiRequeteSynchrone(std::int32_t millisecondes)
 {

@@ -1,19 +1,18 @@
 // Settings of the client/server protocol that used to be constants built into
 // the program: the pass phrase that stands for "no password" in the login
 // keys and the user base, the two default keys of the string scrambler, and
-// the time limit of the synchronous request.
+// the time limits of the waits on the data server.
 //
 // The defaults are the historic values, so that the bytes on the wire stay
 // those the data server expects. They are read once from the settings store
 // (machine scope, then user scope) under
 //   "Software\Ostral Logiciels\QUARZEL\ClientServeur"
 // with the values "PhraseSansMotDePasse", "CleCodageDefaut",
-// "CleCodageLogin" (texts, Windows-1252), "DelaiRequeteSynchrone" and
-// "DelaiStream" (milliseconds, read as every time limit is:
-// TRegistre::LireDelaiCle). A
-// value that is missing or unusable (an empty text; a delay that is zero,
-// negative or beyond an hour) keeps its default: no stored value switches
-// the limit off.
+// "CleCodageLogin" (texts, Windows-1252), "DelaiRequeteSynchrone",
+// "DelaiStream" and "DelaiConnexion" (milliseconds, read as every time
+// limit is: TRegistre::LireDelaiCle). A value that is missing or unusable
+// (an empty text; a delay that is zero, negative or beyond an hour) keeps
+// its default: no stored value switches the limit off.
 //
 // These values are secrets of the protocol: never trace them.
 // Main thread only.
@@ -40,6 +39,11 @@ std::int32_t DelaiRequeteSynchrone();
 // user information) without a sign of it: its announcement, then each of
 // its blocks. Default 300000 (five minutes), as the request's.
 std::int32_t DelaiStream();
+// The longest wait for each step of a connection before the login is
+// complete: the TCP connection, the server's connection identifier and
+// host record, and the answers of the identification, the authentication
+// and the login. Default 60000 (a minute): a server answers these at once.
+std::int32_t DelaiConnexion();
 
 // Reads the settings store again (start-up, tests).
 void Recharger();

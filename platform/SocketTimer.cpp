@@ -14,6 +14,9 @@ struct SocketTimer::Impl {
 
 SocketTimer::SocketTimer() : d(std::make_unique<Impl>())
 {
+    // A time limit never passes early (a coarse timer may fire up to 5%
+    // before its time).
+    d->timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&d->timer, &QTimer::timeout, &d->timer, [this] {
         if (onTimeout) {
             auto f = onTimeout;   // the handler may reset onTimeout or the timer

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -73,6 +74,14 @@ bool TerminationSignal::install(std::function<void(int)> handler)
         return false;
     }
     return true;
+}
+
+bool TerminationSignal::pending()
+{
+    if (tube[0] < 0)
+        return false;
+    pollfd p{tube[0], POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 void TerminationSignal::uninstall()

@@ -19,6 +19,9 @@ public:
     // Restores the default signal actions and closes the pipe.
     static void uninstall();
     static bool installed();
+    // A signal was received and its handler has not run yet (it runs at
+    // the loop's next pass): a stop is on its way.
+    static bool pending();
 };
 
 // Asks the application's event loop to end (queued: it ends once control

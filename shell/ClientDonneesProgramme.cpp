@@ -119,9 +119,14 @@ void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& clie
     c.SurLireStream = [&module](TOlClientServeur&, Stream& flux, TypeGenreStream genre) {
         module.ClientDonneesSurLireStream(flux, static_cast<std::uint8_t>(genre));
     };
-    c.SurProgressionStream = [&module](TOlClientServeur&, TypeGenreStream genre, std::int64_t, std::int64_t) {
-        module.ClientDonneesSurProgressionStream(static_cast<std::uint8_t>(genre));
+    c.SurProgressionStream = [&module](TOlClientServeur&, TypeGenreStream genre, std::int64_t position,
+                                       std::int64_t taille) {
+        module.ClientDonneesSurProgressionStream(static_cast<std::uint8_t>(genre), position, taille);
     };
+    c.SurCommunicationPrete = [&module](TOlClientServeur&, std::int32_t, std::int32_t) {
+        module.ClientDonneesSurCommunicationPrete();
+    };
+    c.SurEtapeLogin = [&module](TOlClient&, std::uint32_t code) { module.ClientDonneesSurEtapeLogin(code); };
     c.SurStreamRefuse = [&module](TOlClientServeur&, TypeGenreStream genre) {
         module.ClientDonneesSurStreamRefuse(static_cast<std::uint8_t>(genre));
     };
@@ -186,6 +191,8 @@ void DelierClientDonneesProgramme(IClientDonneesNet& client)
     c.DeconnexionApplicatif = nullptr;
     c.SurLireStream = nullptr;
     c.SurProgressionStream = nullptr;
+    c.SurCommunicationPrete = nullptr;
+    c.SurEtapeLogin = nullptr;
     c.SurStreamRefuse = nullptr;
     c.SurPreparerStream = nullptr;
     programme.liaison_.DelierOrdresModif();

@@ -6,10 +6,14 @@
 #include "localisation/Traduction.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "runtime/Journal.h"
+#include "messaging/Identification.h"
 #include "messaging/ParametresClientServeur.h"
+#include "platform/MessageLoop.h"
+#include "platform/TerminationSignal.h"
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -60,7 +64,7 @@ std::int64_t millisecondes(TDateTime debut, TDateTime fin)
 
 } // namespace
 
-struct TFicheNetClient::MinuterieStream {
+struct TFicheNetClient::Minuterie {
     QTimer timer;
     std::function<void()> action;
 };
@@ -68,12 +72,15 @@ struct TFicheNetClient::MinuterieStream {
 TFicheNetClient::TFicheNetClient(TSessionClient& session, IClientDonneesNet& client, IBaseServiceWeb& base,
                                  IServiceWebPilote& serviceWeb, TRegistre& registres)
     : session_(session), client_(client), base_(base), serviceWeb_(serviceWeb), registres_(registres),
-      minuterieStream_(std::make_unique<MinuterieStream>())
+      minuterie_(std::make_unique<Minuterie>())
 {
     registres_.Racine = RacineRegistresNetClient;
     ChargerParametresConnexion();
-    MinuterieStream* m = minuterieStream_.get();
+    Minuterie* m = minuterie_.get();
     m->timer.setSingleShot(true);
+    // A limit is never seen to pass early (a coarse timer may fire up to 5%
+    // before its time).
+    m->timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m->timer, &QTimer::timeout, [m] {
         if (m->action) {
             auto a = std::move(m->action);
@@ -81,7 +88,7 @@ TFicheNetClient::TFicheNetClient(TSessionClient& session, IClientDonneesNet& cli
             a();
         }
     });
-    PlanifierAttenteStream = [m](int ms, std::function<void()> action) {
+    PlanifierAttente = [m](int ms, std::function<void()> action) {
         m->action = std::move(action);
         m->timer.start(ms);
     };
@@ -99,22 +106,73 @@ void TFicheNetClient::EnregistrerParametresConnexion() { ::EnregistrerParametres
 
 void TFicheNetClient::ActiverTcp()
 {
+    // A new connection: nothing of an earlier one counts for it.
+    changerConnexion();
+    session_.BaseRecue = false;
     client_.DefinirParametres(Parametres);
     Journaliser(NiveauJournal::Information,
                 "Connexion au serveur de donn\xE9" "es " + Parametres.AdresseIpServeur + ":" + Parametres.PortTcpServeur);
+    attendre("connexion TCP", ParametresClientServeur::DelaiConnexion(), true);
     client_.ActiverTcp();
 }
 
-void TFicheNetClient::ClientDonneesSurConnexionServeur() { session_.SetEtatClient(ConnecteAuServeur); }
+void TFicheNetClient::ClientDonneesSurConnexionServeur()
+{
+    session_.SetEtatClient(ConnecteAuServeur);
+    attendre("identifiant de connexion (0x110002)", ParametresClientServeur::DelaiConnexion(), true);
+}
+
+void TFicheNetClient::ClientDonneesSurCommunicationPrete()
+{
+    if (session_.EtatClient() == ConnecteAuServeur)
+        attendre("fiche du serveur (0x6)", ParametresClientServeur::DelaiConnexion(), true);
+}
+
+void TFicheNetClient::DemanderProfilsServeurs(std::function<void()> suite)
+{
+    // The list is a synchronous exchange: its own limit applies.
+    attendre("liste des profils serveur (0xD0001)", ParametresClientServeur::DelaiRequeteSynchrone(), false);
+    client_.DemanderProfilsServeurs([this, numero = connexion_, suite = std::move(suite)] {
+        if (numero == connexion_)
+            finEtape();
+        if (suite)
+            suite();
+    });
+}
+
+void TFicheNetClient::ClientDonneesSurEtapeLogin(std::uint32_t code)
+{
+    switch (code) {
+    case CM_DEMANDER_IDENTIFICATION:
+        attendre("identification (0x40101)", ParametresClientServeur::DelaiConnexion(), true);
+        break;
+    case CM_DEMANDER_AUTHENTIFICATION:
+        attendre("authentification (0x40103)", ParametresClientServeur::DelaiConnexion(), true);
+        break;
+    case CM_DEMANDER_LOGIN:
+        attendre("login (0x40001)", ParametresClientServeur::DelaiConnexion(), true);
+        break;
+    default:
+        // The user information: a synchronous exchange with its own limit.
+        attendre(Format("informations utilisateurs (0x%x)", {static_cast<std::int64_t>(code)}),
+                 ParametresClientServeur::DelaiRequeteSynchrone(), false);
+        break;
+    }
+}
 
 void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
 {
-    if (session_.EtatClient() == EnCoursDeConnexionAuServeur)
-        Journaliser(NiveauJournal::Avertissement, "Serveur de donn\xE9" "es injoignable (" + Parametres.AdresseIpServeur + ":"
-                                                      + Parametres.PortTcpServeur + ").");
-    else
-        Journaliser(NiveauJournal::Avertissement, "D\xE9" "connect\xE9 du serveur de donn\xE9" "es.");
-    oublierStream();
+    // A stop of the program closes the connection: that is no loss.
+    if (!ArretDemande()) {
+        if (session_.EtatClient() == EnCoursDeConnexionAuServeur)
+            Journaliser(NiveauJournal::Avertissement, "Serveur de donn\xE9" "es injoignable ("
+                                                          + Parametres.AdresseIpServeur + ":" + Parametres.PortTcpServeur
+                                                          + ").");
+        else
+            Journaliser(NiveauJournal::Avertissement, "D\xE9" "connect\xE9 du serveur de donn\xE9" "es.");
+    }
+    // Whatever was begun for this connection ends here.
+    changerConnexion();
     session_.SetEtatClient(SuspendreRechercheControleur);
     // A call whose change reached the server unanswered is told that it may
     // or may not have been made, the calls queued behind it that they were
@@ -134,6 +192,7 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
 
 void TFicheNetClient::ClientDonneesSurReceptionHostServeur(std::int32_t numeroPlanning, const std::string& nomHost)
 {
+    finEtape();
     NomHote = nomHost.substr(0, nomHost.rfind('.'));
     if (numeroPlanning != 0) {
         Journaliser(NiveauJournal::Information,
@@ -170,6 +229,7 @@ bool TFicheNetClient::ClientDonneesVerifierVersionServeur(const TypeVersion& ver
 
 void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
 {
+    finEtape();
     const std::string titre = TexteCle("EcrNetClientAccesBaseImpossible");
     switch (resultat) {
     case 0: // LoginOk
@@ -270,6 +330,13 @@ void TFicheNetClient::ClientDonneesDeconnexionApplicatif(std::uint8_t cause, dou
     Journaliser(NiveauJournal::Avertissement, "Le serveur de donn\xE9" "es ferme la connexion : " + MessageDeconnexion);
 }
 
+bool ArretDemande()
+{
+    // (A data server stopped with this program, by the same Ctrl-C, may
+    // close the connection before the loop has handled the signal.)
+    return platform::MessageLoop::quitRequested() || platform::TerminationSignal::pending();
+}
+
 TDateTime TFicheNetClient::FinBannissement(TDateTime maintenant, double parametre)
 {
     // A duration in days; servers that send the end itself as a date give a
@@ -301,69 +368,126 @@ void TFicheNetClient::ClientDonneesSurErreurSocketTcp(int genreErreur)
 
 void TFicheNetClient::demanderStream(std::uint8_t genre)
 {
-    streamAttendu_ = genre;
-    debutStream_ = Maintenant();
-    armerAttenteStream();
+    attendre(Format("flux %s (0x50001)", {nomStream(genre)}), ParametresClientServeur::DelaiStream(), true, genre);
     client_.DemanderStream(genre);
 }
 
-void TFicheNetClient::armerAttenteStream()
+void TFicheNetClient::changerConnexion()
 {
-    dernierSigneStream_ = Maintenant();
-    const unsigned generation = ++generationStream_;
-    const std::int32_t delai = ParametresClientServeur::DelaiStream();
-    if (delai <= 0 || !PlanifierAttenteStream)
+    ++connexion_;
+    finEtape();
+}
+
+void TFicheNetClient::attendre(const std::string& nom, std::int32_t limite, bool surveillee, int stream)
+{
+    etape_.nom = nom;
+    etape_.stream = stream;
+    etape_.limite = limite;
+    etape_.surveillee = surveillee;
+    etape_.debut = Maintenant();
+    etape_.derniereProgression = etape_.debut;
+    Journaliser(NiveauJournal::Information,
+                Format("En attente du serveur de donn\xE9" "es : %s, limite %d ms.", {nom, limite}));
+    armerEtape();
+}
+
+void TFicheNetClient::armerEtape()
+{
+    etape_.dernierSigne = Maintenant();
+    ++generationEtape_;
+    if (etape_.surveillee && etape_.limite > 0)
+        planifierEtape(etape_.limite);
+}
+
+void TFicheNetClient::planifierEtape(std::int64_t ms)
+{
+    if (!PlanifierAttente)
         return;
-    PlanifierAttenteStream(delai, [this, generation, delai] {
-        if (generation != generationStream_ || streamAttendu_ < 0)
+    PlanifierAttente(static_cast<int>(std::clamp<std::int64_t>(ms, 1, 0x7FFFFFFF)),
+                     [this, generation = generationEtape_, numero = connexion_] {
+        if (generation != generationEtape_ || numero != connexion_ || etape_.nom.empty())
             return;
         const TDateTime maintenant = Maintenant();
-        const std::int64_t sansNouvelles = std::max<std::int64_t>(delai, millisecondes(dernierSigneStream_, maintenant));
-        abandonnerStream(Format("Flux %s : rien re\xE7u du serveur de donn\xE9" "es depuis %d ms "
-                                "(demand\xE9 il y a %d ms) ; la connexion est ferm\xE9" "e.",
-                                {nomStream(streamAttendu_), sansNouvelles, millisecondes(debutStream_, maintenant)}));
+        const std::int64_t sansNouvelles = millisecondes(etape_.dernierSigne, maintenant);
+        // A timer that ran early: the rest of the limit is waited for.
+        if (sansNouvelles < etape_.limite) {
+            planifierEtape(etape_.limite - sansNouvelles);
+            return;
+        }
+        if (etape_.stream >= 0)
+            abandonnerEtape(Format("Flux %s : rien re\xE7u du serveur de donn\xE9" "es depuis %d ms (limite %d ms, "
+                                   "demand\xE9 il y a %d ms) ; la connexion est ferm\xE9" "e.",
+                                   {nomStream(etape_.stream), sansNouvelles, etape_.limite,
+                                    millisecondes(etape_.debut, maintenant)}));
+        else
+            abandonnerEtape(Format("Sans r\xE9ponse du serveur de donn\xE9" "es depuis %d ms (limite %d ms) : %s ; la "
+                                   "connexion est ferm\xE9" "e.",
+                                   {sansNouvelles, etape_.limite, etape_.nom}));
     });
 }
 
-void TFicheNetClient::oublierStream()
+void TFicheNetClient::finEtape()
 {
-    streamAttendu_ = -1;
-    ++generationStream_;
+    etape_ = Etape{};
+    ++generationEtape_;
 }
 
-void TFicheNetClient::abandonnerStream(const std::string& ligne)
+void TFicheNetClient::abandonnerEtape(const std::string& ligne)
 {
-    oublierStream();
+    const unsigned numero = connexion_;
+    finEtape();
     Journaliser(NiveauJournal::Avertissement, ligne);
-    // The disconnection's own event takes the session from here.
+    // The disconnection's own event takes the session from here; a
+    // connection still being opened has none, and takes the same road.
     client_.Desactiver();
+    if (numero == connexion_)
+        ClientDonneesSurDeconnexionServeur();
+    // The windowed program shows it for a while.
+    if (!ModeService && platform::MessageLoop::windowed())
+        AfficherMessageAvecDelai(ligne, std::string(), 10000, GMStandard, MDBOk, 0, true);
 }
 
-void TFicheNetClient::ClientDonneesSurProgressionStream(std::uint8_t genre)
+void TFicheNetClient::ClientDonneesSurProgressionStream(std::uint8_t genre, std::int64_t position, std::int64_t taille)
 {
-    if (static_cast<int>(genre) == streamAttendu_)
-        armerAttenteStream();
+    if (static_cast<int>(genre) != etape_.stream)
+        return;
+    armerEtape();
+    const TDateTime maintenant = Maintenant();
+    if (position > 0 && millisecondes(etape_.derniereProgression, maintenant) >= IntervalleProgressionMs) {
+        etape_.derniereProgression = maintenant;
+        Journaliser(NiveauJournal::Information, Format("Flux %s : %d Ko re\xE7us sur %d Ko.",
+                                                       {nomStream(genre), position / 1024, taille / 1024}));
+    }
 }
 
 void TFicheNetClient::ClientDonneesSurStreamRefuse(std::uint8_t genre)
 {
-    if (static_cast<int>(genre) != streamAttendu_) {
+    if (static_cast<int>(genre) != etape_.stream) {
         Journaliser(NiveauJournal::Avertissement, "Flux " + nomStream(genre) + " refus\xE9 par le serveur de donn\xE9"
                                                   "es (il n'\xE9tait pas demand\xE9).");
         return;
     }
-    abandonnerStream(Format("Flux %s refus\xE9 par le serveur de donn\xE9" "es, ou sa r\xE9" "ception "
-                            "abandonn\xE9" "e, apr\xE8s %d ms d'attente ; la connexion est ferm\xE9" "e.",
-                            {nomStream(genre), millisecondes(debutStream_, Maintenant())}));
+    abandonnerEtape(Format("Flux %s refus\xE9 par le serveur de donn\xE9" "es, ou sa r\xE9" "ception "
+                           "abandonn\xE9" "e, apr\xE8s %d ms d'attente ; la connexion est ferm\xE9" "e.",
+                           {nomStream(genre), millisecondes(etape_.debut, Maintenant())}));
 }
 
 bool TFicheNetClient::ClientDonneesSurLireStream(Stream& flux, std::uint8_t genre)
 {
-    if (static_cast<int>(genre) == streamAttendu_)
-        oublierStream();
+    const unsigned numero = connexion_;
+    if (static_cast<int>(genre) == etape_.stream)
+        finEtape();
     try {
         if (genre == GenreStreamBase) {
             FermerBase(true);
+            // Closing the base waits for the server, whose connection may
+            // have gone meanwhile: this base then belongs to no connection,
+            // and the next one reads its own.
+            if (numero != connexion_) {
+                Journaliser(NiveauJournal::Avertissement, "Base re\xE7ue sur une connexion perdue depuis : elle n'est "
+                                                          "pas lue.");
+                return true;
+            }
             session_.BaseRecue = true;
             AvancerProgression(TexteCle("EcranSupLectureDeLaBase"), 0, 100, true);
             base_.LireBase(flux);
@@ -447,8 +571,8 @@ void TFicheNetClient::recharger()
     // stays), the calls queued behind it are told that they were not
     // executed; the base is asked for again once it is done.
     serviceWeb_.InterrompreServeurHttp(TRaisonInterruption::BaseDesynchronisee);
-    serviceWeb_.ApresTraitementEnCours([this, etat = session_.EtatClient()] {
-        if (session_.EtatClient() == etat)
+    serviceWeb_.ApresTraitementEnCours([this, etat = session_.EtatClient(), numero = connexion_] {
+        if (numero == connexion_ && session_.EtatClient() == etat)
             session_.SetEtatClient(Logue);
     });
 }
@@ -547,8 +671,15 @@ void TFicheNetClient::FermerBase(bool deconnecter)
     if (base_.Chargee()) {
         base_.SetChargee(false, base_.NomFichierBase());
         base_.ParametresNonModifies();
-        if (deconnecter && client_.TcpActif() && client_.HorsModeExclusif())
+        if (deconnecter && client_.TcpActif() && client_.HorsModeExclusif()) {
+            // A synchronous exchange, with its own limit.
+            attendre("signal de fermeture de la base (0x80001)", ParametresClientServeur::DelaiRequeteSynchrone(),
+                     false);
+            const unsigned numero = connexion_;
             client_.SignalerFermetureBase();
+            if (numero == connexion_)
+                finEtape();
+        }
         base_.LibererTables();
         base_.SetModificationsAcceptees(false);
         base_.SignalerBaseFermee();

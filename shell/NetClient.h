@@ -7,6 +7,21 @@
 // It also closes the base (FermerBase) when the connection drops or a new
 // base arrives.
 //
+// It owns the life of each connection: the connection is a sequence of
+// steps awaited from the data server (the TCP connection, the connection
+// identifier, the server's host record, the server profiles, the
+// identification, the authentication, the login, the user information,
+// the base and user-information streams, the base-closing signal of a
+// reload). The start of each is logged with its limit; one awaited step at
+// a time, watched here or, for a synchronous exchange, by the exchange
+// itself with the same kind of limit. A step unanswered within its limit
+// is logged (which step, how long it waited) and the connection is
+// closed. Every loss takes one road: what was begun for that connection
+// (a limit, the reading of a stream, a reload) is dropped, since each
+// carries the number of its connection, and the session starts again from
+// the beginning (the service after its back-off delay); the base is read
+// over the new connection before anything is published again.
+//
 // The data client, the timetable base and the web service are reached
 // through the small interfaces below; shell/ (the program's start-up) binds
 // them to the real components.
@@ -28,6 +43,10 @@
 #include <map>
 #include <memory>
 #include <string>
+
+// The program is stopping: its end was asked, or a stop signal (SIGTERM,
+// SIGINT) came and waits for the loop.
+bool ArretDemande();
 
 // Kinds of streams.
 constexpr std::uint8_t GenreStreamBase = 0;
@@ -135,10 +154,8 @@ public:
     std::uint8_t ModeConnexion() override { return Parametres.ModeConnexion; }
     bool ConnexionBloquee() override { return blocage_ != CauseBlocage::Aucune; }
     void ActiverTcp() override;
-    void DemanderProfilsServeurs(std::function<void()> suite) override
-    {
-        client_.DemanderProfilsServeurs(std::move(suite));
-    }
+    // The server profiles, an awaited step of the connection.
+    void DemanderProfilsServeurs(std::function<void()> suite) override;
     std::int32_t NumeroPlanning() override { return client_.NumeroPlanning(); }
     // Asks for the base stream, watched as every stream this module asks
     // for (see ClientDonneesSurStreamRefuse).
@@ -157,6 +174,13 @@ public:
 
     // ---- Handlers of the data client's events ----
     void ClientDonneesSurConnexionServeur();
+    // The server gave its connection identifier; this client sent its host
+    // record and awaits the server's.
+    void ClientDonneesSurCommunicationPrete();
+    // A step of the login was sent (CM_DEMANDER_IDENTIFICATION,
+    // CM_DEMANDER_AUTHENTIFICATION, CM_DEMANDER_LOGIN), or the login
+    // accepted, the user information asked (CM_DEMANDER_INFOS_UTILISATEURS).
+    void ClientDonneesSurEtapeLogin(std::uint32_t code);
     void ClientDonneesSurDeconnexionServeur();
     // The host record named `nomHost` and planning `numeroPlanning`.
     void ClientDonneesSurReceptionHostServeur(std::int32_t numeroPlanning, const std::string& nomHost);
@@ -168,8 +192,11 @@ public:
     void ClientDonneesSurErreurSocketTcp(int genreErreur);
     // Answers true.
     bool ClientDonneesSurLireStream(Stream& flux, std::uint8_t genre);
-    // A block of the stream being received (or its announcement) arrived.
-    void ClientDonneesSurProgressionStream(std::uint8_t genre);
+    // A block of the stream being received (or its announcement) arrived:
+    // `position` bytes of `taille` (compressed). The progress of an awaited
+    // stream is logged at most every IntervalleProgressionMs.
+    void ClientDonneesSurProgressionStream(std::uint8_t genre, std::int64_t position = 0, std::int64_t taille = 0);
+    static constexpr int IntervalleProgressionMs = 10000;
     // A stream this module asked for (the base, the user information) was
     // refused by the data server or its transfer given up; or nothing of it
     // came for ParametresClientServeur::DelaiStream() milliseconds (the
@@ -181,9 +208,15 @@ public:
     // for is only logged.
     void ClientDonneesSurStreamRefuse(std::uint8_t genre);
     // Runs `action` after `ms` milliseconds on the main loop (default: a
-    // single-shot Qt timer; tests replace it). A newer plan replaces an
-    // older one that has not run yet.
-    std::function<void(int ms, std::function<void()> action)> PlanifierAttenteStream;
+    // single-shot precise Qt timer; tests replace it). A newer plan
+    // replaces an older one that has not run yet. Every awaited step's
+    // limit goes through it.
+    std::function<void(int ms, std::function<void()> action)> PlanifierAttente;
+    // The number of the current connection (it changes with every new
+    // connection and every loss).
+    unsigned NumeroConnexion() const { return connexion_; }
+    // The step awaited from the data server (empty when none).
+    const std::string& EtapeAttendue() const { return etape_.nom; }
     // The server asks this client for a stream: the base or the user
     // information, each within its progress texts. False when nothing can
     // be written (no base, a failed writing, another kind): the request is
@@ -255,24 +288,47 @@ private:
     void appliquerChangementModeExclusif(bool differe);
 
     void recharger();
-    // Asks for a stream and watches it (streamAttendu_).
+    // Asks for a stream, an awaited step.
     void demanderStream(std::uint8_t genre);
-    // (Re)starts the time limit of the awaited stream.
-    void armerAttenteStream();
-    // No stream awaited any more: a time limit still planned does nothing.
-    void oublierStream();
-    // Logs `ligne` and closes the connection (the awaited stream is forgotten).
-    void abandonnerStream(const std::string& ligne);
 
-    // The stream asked for and not yet received (-1: none), when it was
-    // asked for and when its last sign came; generationStream_ tells a
-    // planned time limit whether it still concerns that stream.
-    int streamAttendu_ = -1;
-    TDateTime debutStream_ = 0;
-    TDateTime dernierSigneStream_ = 0;
-    unsigned generationStream_ = 0;
-    struct MinuterieStream;
-    std::unique_ptr<MinuterieStream> minuterieStream_;
+    // ---- The connection and its awaited step ----
+    // A new connection, or the loss of one: the number changes, the
+    // awaited step is forgotten.
+    void changerConnexion();
+    // `nom` (what was asked, as the log names it) is now awaited, for at
+    // most `limite` ms; with `surveillee`, this module watches the limit,
+    // otherwise the exchange that waits holds it (the start is logged
+    // either way). `stream`: the stream it concerns (-1: none).
+    void attendre(const std::string& nom, std::int32_t limite, bool surveillee, int stream = -1);
+    // (Re)starts the limit of the awaited step from now.
+    void armerEtape();
+    // Plans the check of the awaited step in `ms` ms.
+    void planifierEtape(std::int64_t ms);
+    // Nothing awaited any more: a limit still planned does nothing.
+    void finEtape();
+    // Tells `ligne` (logged, and shown in the windowed program) and
+    // closes the connection: the road of a lost connection follows.
+    void abandonnerEtape(const std::string& ligne);
+
+    // The number of the connection followed.
+    unsigned connexion_ = 0;
+    // The awaited step: what (empty: none), the stream it concerns (-1:
+    // none), its limit and whether it is watched here, when it was asked
+    // and when its last sign (a block of a stream) and its last progress
+    // line came. generationEtape_ tells a planned check whether it still
+    // concerns that step.
+    struct Etape {
+        std::string nom;
+        int stream = -1;
+        std::int32_t limite = 0;
+        bool surveillee = false;
+        TDateTime debut = 0;
+        TDateTime dernierSigne = 0;
+        TDateTime derniereProgression = 0;
+    } etape_;
+    unsigned generationEtape_ = 0;
+    struct Minuterie;
+    std::unique_ptr<Minuterie> minuterie_;
 
     CauseBlocage blocage_ = CauseBlocage::Aucune;
     // The local changes counted when this client's exclusive mode began or

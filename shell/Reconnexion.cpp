@@ -63,6 +63,9 @@ void TReconnexion::changement(TypeEtatClient ancien, TypeEtatClient nouveau)
 
 void TReconnexion::auRepos()
 {
+    // The program stops: nothing is tried again.
+    if (ArretDemande())
+        return;
     using Cause = TFicheNetClient::CauseBlocage;
     const Cause cause = netClient_.Blocage();
     if (cause == Cause::Version) {

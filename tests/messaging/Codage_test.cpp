@@ -123,6 +123,7 @@ TEST(Codage, DefaultsAreTheHistoricValuesAndSettingsReplaceThem)
     EXPECT_EQ(ParametresClientServeur::CleCodageLogin(), "9163");
     EXPECT_GT(ParametresClientServeur::DelaiRequeteSynchrone(), 0);
     EXPECT_EQ(ParametresClientServeur::DelaiStream(), 300000);
+    EXPECT_EQ(ParametresClientServeur::DelaiConnexion(), 60000);
 
     ASSERT_EQ(platform::SettingsStatus::Ok,
               platform::SettingsStore::writeString(platform::SettingsScope::User, ParametresClientServeur::CLE_REGISTRE,
@@ -133,23 +134,28 @@ TEST(Codage, DefaultsAreTheHistoricValuesAndSettingsReplaceThem)
     ASSERT_EQ(platform::SettingsStatus::Ok, platform::SettingsStore::writeInteger(platform::SettingsScope::User,
                                                                                   ParametresClientServeur::CLE_REGISTRE,
                                                                                   "DelaiStream", 2500));
+    ASSERT_EQ(platform::SettingsStatus::Ok, platform::SettingsStore::writeInteger(platform::SettingsScope::User,
+                                                                                  ParametresClientServeur::CLE_REGISTRE,
+                                                                                  "DelaiConnexion", 3500));
     ParametresClientServeur::Recharger();
     EXPECT_EQ(ParametresClientServeur::CleCodageLogin(), "4242");
     EXPECT_EQ(ParametresClientServeur::DelaiRequeteSynchrone(), 1500);
     EXPECT_EQ(ParametresClientServeur::DelaiStream(), 2500);
+    EXPECT_EQ(ParametresClientServeur::DelaiConnexion(), 3500);
     EXPECT_EQ(TLogin("abc").ValeurEnClair(), "abc");
 
     // No stored value lifts the time limit: zero, negative or absurd values
     // keep the default, in either scope.
     for (auto portee : {platform::SettingsScope::User, platform::SettingsScope::Machine})
         for (std::int32_t stocke : {0, -1, 2147483647}) {
-            for (const char* nom : {"DelaiRequeteSynchrone", "DelaiStream"})
+            for (const char* nom : {"DelaiRequeteSynchrone", "DelaiStream", "DelaiConnexion"})
                 ASSERT_EQ(platform::SettingsStatus::Ok,
                           platform::SettingsStore::writeInteger(portee, ParametresClientServeur::CLE_REGISTRE, nom,
                                                                 stocke));
             ParametresClientServeur::Recharger();
             EXPECT_EQ(ParametresClientServeur::DelaiRequeteSynchrone(), 300000) << stocke;
             EXPECT_EQ(ParametresClientServeur::DelaiStream(), 300000) << stocke;
+            EXPECT_EQ(ParametresClientServeur::DelaiConnexion(), 60000) << stocke;
         }
     platform::SettingsStore::setFolders("", "");
     ParametresClientServeur::Recharger();

@@ -383,11 +383,15 @@ TEST_F(Connexion, AnAdministrationWaitPastItsLimitClosesTheConnection)
     EXPECT_TRUE(tcp.DelaiDepasse());
     EXPECT_EQ(valeur, 0);
     EXPECT_FALSE(tcp.Actif()) << "the connection that may still bring the answer is closed";
-    EXPECT_NE(std::find(journal.begin(), journal.end(),
-                        Format("Message d'administration 0x%x : pas de r\xE9ponse du serveur de donn\xE9" "es apr\xE8s "
-                               "150 ms ; la connexion est ferm\xE9" "e, l'issue de la demande est inconnue.",
-                               {static_cast<std::int64_t>(CM_CREER_UTILISATEUR)})),
-              journal.end());
+    // The time measured, never less than the limit.
+    EXPECT_GE(qztest::attenteDansLigne(journal,
+                                       Format("Message d'administration 0x%x : pas de r\xE9ponse du serveur de "
+                                              "donn\xE9" "es apr\xE8s ",
+                                              {static_cast<std::int64_t>(CM_CREER_UTILISATEUR)}),
+                                       " ms (limite 150 ms) ; la connexion est ferm\xE9" "e, l'issue de la demande "
+                                       "est inconnue."),
+              150)
+        << (journal.empty() ? std::string() : journal.back());
     ParametresClientServeur::DefinirDelaiRequeteSynchrone(delai);
     DefinirSortieJournal({});
 }

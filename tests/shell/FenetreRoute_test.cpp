@@ -3,7 +3,10 @@
 // through its forms with mouse and keys on the offscreen screen, with a
 // screenshot at each step (build/test/captures/fenetre-*.png). And the
 // service, which never makes a widget.
+#include "messaging/ParametresClientServeur.h"
 #include "platform/MessageLoop.h"
+#include "platform/SettingsStore.h"
+#include "runtime/Journal.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "shell/ApplicationServiceWeb.h"
 #include "shell/ComposantsServiceWeb.h"
@@ -34,6 +37,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -148,6 +152,58 @@ TEST_F(RouteService, LeServiceNeFaitAucuneFenetre)
     EXPECT_EQ(application->EcranClient(), nullptr);
     EXPECT_EQ(application->EcranLicence(), nullptr);
     EXPECT_TRUE(QApplication::allWidgets().isEmpty());
+}
+
+namespace {
+
+// The windowed program with short limits on its waits for the data server.
+struct RouteMuette : qztest::ProgrammeLoopback {
+    std::vector<std::string> journal;
+    void TearDown() override
+    {
+        DefinirSortieJournal({});
+        qztest::ProgrammeLoopback::TearDown();
+        ParametresClientServeur::Recharger();
+    }
+};
+
+} // namespace
+
+// The login typed in the identification form goes to a data server that
+// falls silent: once the limit of the login step has passed, a message
+// says which step went unanswered and for how long, the connection closes
+// and the program rests until the user starts again.
+TEST_F(RouteMuette, UnLoginSansReponseSeTermineParUnMessage)
+{
+    preparer(platform::ApplicationKind::Windowed);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_EQ(platform::SettingsStatus::Ok,
+              platform::SettingsStore::writeInteger(platform::SettingsScope::User,
+                                                    ParametresClientServeur::CLE_REGISTRE, "DelaiConnexion", 1500));
+    ParametresClientServeur::Recharger();
+    serveur->setMuteAt(loopback::MuteStep::Login);
+    construire({"quarzel-svcw"});
+    demarrer();
+    DefinirSortieJournal([this](NiveauJournal, const std::string& t) { journal.push_back(t); });
+    TEcranLicence* licence = application->EcranLicence();
+    ASSERT_TRUE(licence);
+    TSessionClient& session = application->Session();
+    ASSERT_TRUE(attendre([&] { return licence->isVisible(); })) << int(session.EtatClient());
+    QTest::keyClicks(licence->EditLogin, "spr");
+    QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
+
+    const std::string debut = "Sans r\xE9ponse du serveur de donn\xE9" "es depuis ";
+    const std::string suite = " ms (limite 1500 ms) : login (0x40001) ; la connexion est ferm\xE9" "e.";
+    ASSERT_TRUE(attendre([&] {
+        return qztest::attenteDansLigne(journal, debut, suite) >= 0 && session.EtatClient() == RechercheControleurSuspendue;
+    }, 120000)) << int(session.EtatClient());
+    EXPECT_GE(qztest::attenteDansLigne(journal, debut, suite), 1500);
+    // Logged, and shown as a message (here the headless one, which logs it).
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [&](const std::string& l) { return l.starts_with(debut) && l.ends_with(suite); }),
+              2);
+    EXPECT_FALSE(application->NetClient()->CommunicationActive());
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "messaging/BaseUtilisateurs.h"
 #include "messaging/ParametresClientServeur.h"
 #include "model/settings/SupDroits.h"
+#include "platform/MessageLoop.h"
 #include "platform/SettingsStore.h"
 #include "runtime/Journal.h"
 #include "runtime/VCLRegis.h"
@@ -38,7 +39,14 @@ struct ClientFactice : IClientDonneesNet {
     }
     void Loguer(const std::string& c, const std::string&) override { appels.push_back("Loguer " + c); }
     std::int32_t NumeroPlanning() override { return planning; }
-    void SignalerFermetureBase() override { appels.push_back("SignalerFermetureBase"); }
+    // What happens while the closing signal waits for its answer.
+    std::function<void()> pendantFermeture;
+    void SignalerFermetureBase() override
+    {
+        appels.push_back("SignalerFermetureBase");
+        if (pendantFermeture)
+            pendantFermeture();
+    }
     std::int32_t IdentConnexion() override { return 12; }
 };
 
@@ -319,7 +327,10 @@ TEST_F(Module, UnFluxRefuseOuSansNouvellesFermeLaConnexion)
 {
     ParametresClientServeur::Recharger();
     std::vector<std::pair<int, std::function<void()>>> plans;
-    net->PlanifierAttenteStream = [&](int ms, std::function<void()> a) { plans.emplace_back(ms, std::move(a)); };
+    net->PlanifierAttente = [&](int ms, std::function<void()> a) { plans.emplace_back(ms, std::move(a)); };
+    const auto journalise = [&](const std::string& ligne) {
+        return std::find(journal.begin(), journal.end(), ligne) != journal.end();
+    };
     TDateTime maintenant = 46000.0;
     net->Maintenant = [&] { return maintenant; };
     const auto plusMs = [&](int ms) { maintenant += ms / 86400000.0; };
@@ -334,8 +345,9 @@ TEST_F(Module, UnFluxRefuseOuSansNouvellesFermeLaConnexion)
     plusMs(250);
     net->ClientDonneesSurStreamRefuse(GenreStreamBase);
     EXPECT_EQ(client.appels.back(), "Desactiver");
-    EXPECT_EQ(journal.back(), "Flux de la base refus\xE9 par le serveur de donn\xE9" "es, ou sa r\xE9" "ception "
-                              "abandonn\xE9" "e, apr\xE8s 250 ms d'attente ; la connexion est ferm\xE9" "e.");
+    EXPECT_TRUE(journalise("Flux de la base refus\xE9 par le serveur de donn\xE9" "es, ou sa r\xE9" "ception "
+                           "abandonn\xE9" "e, apr\xE8s 250 ms d'attente ; la connexion est ferm\xE9" "e."));
+    EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur) << "the road of a lost connection";
     plans[0].second();
     EXPECT_EQ(fermetures(), 1) << "the limit of a refused stream does nothing";
 
@@ -349,8 +361,8 @@ TEST_F(Module, UnFluxRefuseOuSansNouvellesFermeLaConnexion)
     plusMs(300000);
     plans[2].second();
     EXPECT_EQ(fermetures(), 2);
-    EXPECT_EQ(journal.back(), "Flux de la base : rien re\xE7u du serveur de donn\xE9" "es depuis 300000 ms (demand\xE9 il "
-                              "y a 400000 ms) ; la connexion est ferm\xE9" "e.");
+    EXPECT_TRUE(journalise("Flux de la base : rien re\xE7u du serveur de donn\xE9" "es depuis 300000 ms (limite "
+                           "300000 ms, demand\xE9 il y a 400000 ms) ; la connexion est ferm\xE9" "e."));
 
     // Read in time, the base then the user information: nothing is closed.
     MemoryStream flux;
@@ -761,4 +773,168 @@ TEST_F(Module, LesDroitsSuiventLUtilisateurLogue)
 
     b.Vider();
     DefinirNumeroProfilEnUtilisation(0);
+}
+
+// Every step of the connection awaited from the data server has a limit:
+// its start is logged with it; unanswered, the line names the step and the
+// time waited, and the connection takes the road of a loss. The answer
+// ends the watch; the limit of a step already answered, of another step or
+// of a lost connection does nothing.
+TEST_F(Module, ChaqueEtapeDeLaConnexionAUneLimite)
+{
+    ParametresClientServeur::Recharger();
+    std::vector<std::pair<int, std::function<void()>>> plans;
+    net->PlanifierAttente = [&](int ms, std::function<void()> a) { plans.emplace_back(ms, std::move(a)); };
+    TDateTime maintenant = 46000.0;
+    net->Maintenant = [&] { return maintenant; };
+    const auto plusMs = [&](int ms) { maintenant += ms / 86400000.0; };
+    const auto journalise = [&](const std::string& ligne) {
+        return std::find(journal.begin(), journal.end(), ligne) != journal.end();
+    };
+    const struct Cas {
+        const char* nom;
+        std::function<void()> demande;  // starts the step
+        std::function<void()> reponse;  // its answer
+    } cas[] = {
+        {"connexion TCP", [&] { net->ActiverTcp(); }, [&] { net->ClientDonneesSurConnexionServeur(); }},
+        {"identifiant de connexion (0x110002)", [&] { net->ClientDonneesSurConnexionServeur(); },
+         [&] { net->ClientDonneesSurCommunicationPrete(); }},
+        {"fiche du serveur (0x6)",
+         [&] {
+             net->ClientDonneesSurConnexionServeur();
+             net->ClientDonneesSurCommunicationPrete();
+         },
+         [&] { net->ClientDonneesSurReceptionHostServeur(3, "UFR.qzb"); }},
+        {"identification (0x40101)", [&] { net->ClientDonneesSurEtapeLogin(0x40101); },
+         [&] { net->ClientDonneesSurEtapeLogin(0x40103); }},
+        {"authentification (0x40103)", [&] { net->ClientDonneesSurEtapeLogin(0x40103); },
+         [&] { net->ClientDonneesSurEtapeLogin(0x40001); }},
+        {"login (0x40001)", [&] { net->ClientDonneesSurEtapeLogin(0x40001); },
+         [&] { net->ClientDonneesSurReponseLogin(0); }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        session.SetEtatClient(EnCoursDeConnexionAuServeur);
+        journal.clear();
+        client.appels.clear();
+        plans.clear();
+        c.demande();
+        ASSERT_FALSE(plans.empty());
+        EXPECT_EQ(plans.back().first, 60000) << "the default limit of a connection step";
+        EXPECT_EQ(net->EtapeAttendue(), c.nom);
+        EXPECT_TRUE(journalise(std::string("En attente du serveur de donn\xE9" "es : ") + c.nom + ", limite 60000 ms."));
+        // A timer that runs early waits for the rest.
+        plusMs(59000);
+        plans.back().second();
+        EXPECT_TRUE(client.appels.empty() || client.appels.back() != "Desactiver");
+        ASSERT_EQ(plans.back().first, 1000);
+        plusMs(1000);
+        plans.back().second();
+        EXPECT_EQ(client.appels.back(), "Desactiver");
+        EXPECT_TRUE(journalise(std::string("Sans r\xE9ponse du serveur de donn\xE9" "es depuis 60000 ms (limite 60000 "
+                                           "ms) : ") + c.nom + " ; la connexion est ferm\xE9" "e."));
+        EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
+        EXPECT_TRUE(net->EtapeAttendue().empty());
+
+        // Answered in time: the limit does nothing.
+        session.SetEtatClient(EnCoursDeConnexionAuServeur);
+        client.appels.clear();
+        c.demande();
+        const std::size_t plan = plans.size() - 1;
+        c.reponse();
+        EXPECT_NE(net->EtapeAttendue(), c.nom);
+        plusMs(60000);
+        plans[plan].second();
+        EXPECT_TRUE(std::count(client.appels.begin(), client.appels.end(), "Desactiver") == 0) << c.nom;
+
+        // Lost meanwhile: the limit of the old connection does nothing.
+        c.demande();
+        const std::size_t perdu = plans.size() - 1;
+        net->ClientDonneesSurDeconnexionServeur();
+        plusMs(60000);
+        plans[perdu].second();
+        EXPECT_TRUE(std::count(client.appels.begin(), client.appels.end(), "Desactiver") == 0) << c.nom;
+    }
+
+    // The lists are synchronous exchanges with their own limit: the start
+    // is logged, nothing is planned here.
+    plans.clear();
+    journal.clear();
+    net->DemanderProfilsServeurs({});
+    net->ClientDonneesSurEtapeLogin(0x10002);
+    EXPECT_TRUE(plans.empty());
+    EXPECT_TRUE(journalise("En attente du serveur de donn\xE9" "es : liste des profils serveur (0xD0001), limite "
+                           "300000 ms."));
+    EXPECT_TRUE(journalise("En attente du serveur de donn\xE9" "es : informations utilisateurs (0x10002), limite "
+                           "300000 ms."));
+}
+
+// A base stream that comes in logs its progress at most every ten seconds.
+TEST_F(Module, LaProgressionDuFluxEstJournalisee)
+{
+    net->PlanifierAttente = [](int, std::function<void()>) {};
+    TDateTime maintenant = 46000.0;
+    net->Maintenant = [&] { return maintenant; };
+    session.SetEtatClient(EnCoursDeChargementBase);
+    net->DemanderStreamBase();
+    journal.clear();
+    for (int i = 1; i <= 30; ++i) {
+        maintenant += 1.0 / 86400.0;  // a block a second
+        net->ClientDonneesSurProgressionStream(GenreStreamBase, i * 4096, 30 * 4096);
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"Flux de la base : 40 Ko re\xE7us sur 120 Ko.",
+                                                 "Flux de la base : 80 Ko re\xE7us sur 120 Ko.",
+                                                 "Flux de la base : 120 Ko re\xE7us sur 120 Ko."}));
+}
+
+// The connection lost while the loaded base is being closed for a reload
+// (the closing signal waits for the server): the base that came belongs to
+// no connection any more. It is not read, no stream is asked on the dead
+// connection, no watch of it stays armed, and the next login reads the
+// base anew before anything is published.
+TEST_F(Module, UneBaseRecueSurUneConnexionPerdueNEstPasLue)
+{
+    std::vector<std::pair<int, std::function<void()>>> plans;
+    net->PlanifierAttente = [&](int ms, std::function<void()> a) { plans.emplace_back(ms, std::move(a)); };
+    MemoryStream flux;
+    base.chargee = true;
+    session.SetEtatClient(EnCoursDeChargementBase);
+    net->DemanderStreamBase();
+    client.pendantFermeture = [&] { net->ClientDonneesSurDeconnexionServeur(); };
+    base.appels.clear();
+    client.appels.clear();
+    net->ClientDonneesSurLireStream(flux, GenreStreamBase);
+    EXPECT_FALSE(session.BaseRecue);
+    EXPECT_EQ(std::count(base.appels.begin(), base.appels.end(), "LireBase"), 0);
+    EXPECT_EQ(client.appels, (std::vector<std::string>{"SignalerFermetureBase"})) << "no stream asked";
+    EXPECT_EQ(session.EtatClient(), SuspendreRechercheControleur);
+    for (auto& p : plans)
+        p.second();
+    EXPECT_EQ(std::count(client.appels.begin(), client.appels.end(), "Desactiver"), 0);
+
+    // The next connection: logged in, the base is asked for, not taken as read.
+    client.pendantFermeture = nullptr;
+    net->ActiverTcp();
+    session.SetEtatClient(EnCoursDeLogin);
+    net->ClientDonneesSurReponseLogin(0);
+    EXPECT_EQ(session.EtatClient(), Logue);
+}
+
+// A stop of the program closes the connection: no loss is logged and no
+// new attempt is planned.
+TEST_F(Module, UnArretNEstPasUnePerte)
+{
+    TReconnexion r(session, *net);
+    int plans = 0;
+    r.Planifier = [&](int, std::function<void()>) { ++plans; };
+    session.SetEtatClient(EnEdition);
+    platform::MessageLoop::quit();
+    net->ClientDonneesSurDeconnexionServeur();
+    session.SetEtatClient(RechercheControleurSuspendue);
+    platform::MessageLoop::resetQuit();
+    EXPECT_EQ(plans, 0);
+    for (const std::string& ligne : journal) {
+        EXPECT_EQ(ligne.find("connect\xE9 du serveur"), std::string::npos) << ligne;
+        EXPECT_EQ(ligne.find("Nouvelle tentative"), std::string::npos) << ligne;
+    }
 }

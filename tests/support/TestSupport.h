@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qztest {
 
@@ -51,5 +52,21 @@ void ensureCoreApplication();
 // cond(). Tests wait on what they expect this way, never for a fixed time:
 // the deadline is only reached when the awaited event never comes.
 bool attendreQue(const std::function<bool()>& cond, int delaiMs = 10000);
+
+// The number of milliseconds a time-out line says was waited: of the first
+// of `lignes` made of `debut`, a number, then `suite`; -1 when none is.
+inline std::int64_t attenteDansLigne(const std::vector<std::string>& lignes, const std::string& debut,
+                                     const std::string& suite)
+{
+    for (const std::string& l : lignes) {
+        if (l.size() < debut.size() + suite.size() + 1 || l.compare(0, debut.size(), debut) != 0 ||
+            l.compare(l.size() - suite.size(), suite.size(), suite) != 0)
+            continue;
+        const std::string nombre = l.substr(debut.size(), l.size() - debut.size() - suite.size());
+        if (!nombre.empty() && nombre.find_first_not_of("0123456789") == std::string::npos)
+            return std::stoll(nombre);
+    }
+    return -1;
+}
 
 } // namespace qztest

@@ -453,10 +453,16 @@ TEST_F(ClientDonneesTest, ALateAnswerIsNeverTakenForTheNextRequest)
 
     EXPECT_FALSE(client->RequeteSynchrone(0x80010000, 1, 0, nullptr, afficher)) << "time limit";
     EXPECT_FALSE(client->TcpActif()) << "the connection that may still bring its answer is closed";
-    const std::string ligne = "Requ\xEAte 0x80010000 : pas de r\xE9ponse du serveur de donn\xE9" "es apr\xE8s 150 ms ; "
-                              "la connexion est ferm\xE9" "e, l'issue de la demande est inconnue.";
-    EXPECT_NE(std::find(journal.begin(), journal.end(), std::make_pair(NiveauJournal::Avertissement, ligne)),
-              journal.end());
+    std::vector<std::string> avertissements;
+    for (const auto& [niveau, texte] : journal)
+        if (niveau == NiveauJournal::Avertissement)
+            avertissements.push_back(texte);
+    // The time measured, never less than the limit.
+    EXPECT_GE(qztest::attenteDansLigne(avertissements,
+                                       "Requ\xEAte 0x80010000 : pas de r\xE9ponse du serveur de donn\xE9" "es apr\xE8s ",
+                                       " ms (limite 150 ms) ; la connexion est ferm\xE9" "e, l'issue de la demande est "
+                                       "inconnue."),
+              150);
 
     // The next request cannot take the late answer: it is not even sent on
     // that connection.
@@ -487,10 +493,11 @@ TEST_F(ClientDonneesTest, TheProfileListsTimeLimitIsLoggedAndClosesTheConnection
     ParametresClientServeur::DefinirDelaiRequeteSynchrone(150);
     EXPECT_FALSE(client->DemanderProfilsServeurs());
     EXPECT_FALSE(client->TcpActif());
-    EXPECT_NE(std::find(journal.begin(), journal.end(),
-                        "Liste des profils serveur non re\xE7ue : pas de fin de liste du serveur de donn\xE9" "es "
-                        "apr\xE8s 150 ms ; la connexion est ferm\xE9" "e."),
-              journal.end());
+    EXPECT_GE(qztest::attenteDansLigne(journal,
+                                       "Liste des profils serveur non re\xE7ue : pas de fin de liste du serveur de "
+                                       "donn\xE9" "es apr\xE8s ",
+                                       " ms (limite 150 ms) ; la connexion est ferm\xE9" "e."),
+              150);
 
     // Without a connection it says so.
     journal.clear();

@@ -214,6 +214,8 @@ struct Connection {
     // information, are asked before the mode is released.
     bool givingUp = false;
     bool baseKept = false;
+    // Silent (test hook): nothing is answered or sent any more.
+    bool mute = false;
 };
 
 struct Server::Impl {
@@ -251,6 +253,21 @@ struct Server::Impl {
     std::vector<std::unique_ptr<platform::SocketTimer>> answerTimers;
     std::function<void(std::int32_t, std::uint8_t)> streamAcknowledged;
     std::function<StreamRequestAnswer(std::int32_t, std::uint8_t)> streamRequestAnswer;
+    MuteStep muteAt = MuteStep::None;
+
+    // The connection falls silent when it reaches the step the test named,
+    // the first time only.
+    bool silence(Connection& c, MuteStep step)
+    {
+        if (c.mute)
+            return true;
+        if (muteAt == MuteStep::None || muteAt != step)
+            return false;
+        muteAt = MuteStep::None;
+        c.mute = true;
+        trace("conn " + std::to_string(c.id) + " falls silent (test)");
+        return true;
+    }
 
     void trace(const std::string& s)
     {
@@ -272,7 +289,7 @@ struct Server::Impl {
 
     void send(Connection& c, std::uint32_t code, const std::uint8_t* p, std::size_t n, bool plain = false)
     {
-        if (c.closed)
+        if (c.closed || c.mute)
             return;
         const TOctets msg = ConstruireMessage(code, TypeInfosEchange{c.id, GP_Serveur}, p, n);
         TOctets frame;
@@ -344,6 +361,8 @@ struct Server::Impl {
             };
             connections[c->id] = std::move(c);
             trace("conn " + std::to_string(raw->id) + " accepted");
+            if (silence(*raw, MuteStep::Accepted))
+                continue;
             Bytes p;
             AjouterU32(p, 0);
             AjouterU32(p, static_cast<std::uint32_t>(raw->id));
@@ -444,6 +463,19 @@ struct Server::Impl {
     void dispatch(Connection& c, std::uint32_t code, const Bytes& p)
     {
         const bool logged = c.state == Connection::State::LoggedIn;
+        const std::pair<std::uint32_t, MuteStep> etapes[] = {
+            {kEnvoyerHost, MuteStep::HostRecord},          {kDemanderIdentification, MuteStep::Identification},
+            {kDemanderAuthentification, MuteStep::Authentication}, {kDemanderLogin, MuteStep::Login},
+            {kDemanderProfils, MuteStep::Profiles},        {kDemanderInfosUtilisateurs, MuteStep::UserInformation},
+            {kSignalerFermetureBase, MuteStep::BaseClosing}};
+        MuteStep etape = MuteStep::None;
+        for (const auto& [c2, e] : etapes)
+            if (c2 == code)
+                etape = e;
+        if (code == kDemanderStream && p.size() == 1)
+            etape = p[0] == 0 ? MuteStep::BaseStream : MuteStep::UserInformationStream;
+        if (silence(c, etape))
+            return;
         switch (code) {
         case kEnvoyerHost:
         case kDemanderHost:
@@ -1303,6 +1335,22 @@ void Server::setStreamAcknowledged(std::function<void(std::int32_t, std::uint8_t
 {
     d->streamAcknowledged = std::move(handler);
 }
+MuteStep muteStepNamed(const std::string& name)
+{
+    const std::pair<const char*, MuteStep> noms[] = {
+        {"accepted", MuteStep::Accepted},      {"host", MuteStep::HostRecord},
+        {"identification", MuteStep::Identification}, {"authentication", MuteStep::Authentication},
+        {"login", MuteStep::Login},            {"profiles", MuteStep::Profiles},
+        {"users", MuteStep::UserInformation},  {"base-stream", MuteStep::BaseStream},
+        {"user-stream", MuteStep::UserInformationStream}, {"base-closing", MuteStep::BaseClosing}};
+    for (const auto& [nom, etape] : noms)
+        if (name == nom)
+            return etape;
+    return MuteStep::None;
+}
+
+void Server::setMuteAt(MuteStep step) { d->muteAt = step; }
+
 void Server::setStreamRequestAnswer(std::function<StreamRequestAnswer(std::int32_t, std::uint8_t)> hook)
 {
     d->streamRequestAnswer = std::move(hook);

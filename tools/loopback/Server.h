@@ -106,6 +106,30 @@ using OrderHandler =
 using BaseImage = std::function<Bytes()>;
 // What the server does with a client's request for a stream (test hook).
 enum class StreamRequestAnswer { Serve, Refuse, Ignore };
+// A step of a connection at which the server falls silent (test hook):
+// once it accepted the connection (before the connection identifier), or
+// when the client sends its host record, its identification (0x40101),
+// authentication (0x40103) or login (0x40001), asks for the server
+// profiles (0xD0001), the user information (0x10002), the base stream
+// (0x50001 {0}), the user-information stream (0x50001 {1}), or signals the
+// closing of its base (0x80001).
+enum class MuteStep {
+    None,
+    Accepted,
+    HostRecord,
+    Identification,
+    Authentication,
+    Login,
+    Profiles,
+    UserInformation,
+    BaseStream,
+    UserInformationStream,
+    BaseClosing,
+};
+// The step of that name ("accepted", "host", "identification",
+// "authentication", "login", "profiles", "users", "base-stream",
+// "user-stream", "base-closing"); None when the name is unknown.
+MuteStep muteStepNamed(const std::string& name);
 
 // A modification order: kind (0 create, 1 modify, 2 delete), table number,
 // identifier, network record (none for a deletion).
@@ -152,6 +176,11 @@ public:
     // kind: serve it (as when unset), refuse it (0x50003), or send nothing
     // at all, as a server that lost the request would.
     void setStreamRequestAnswer(std::function<StreamRequestAnswer(std::int32_t connection, std::uint8_t kind)> hook);
+    // Test hook: the first connection that reaches `step` falls silent
+    // there for good: it is neither answered nor closed, whatever it sends
+    // next, as a hung server whose socket still accepts. Later connections
+    // are served as usual.
+    void setMuteAt(MuteStep step);
 
     // Connections and their state.
     std::vector<std::int32_t> connections() const;

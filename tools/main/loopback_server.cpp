@@ -1,7 +1,7 @@
 // The loopback data server as a program, for a first run by hand:
 //   qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS] [--test-refused-order]
 //                      [--test-late-write MS CODE | --test-held-write CODE | --test-refused-order-during-write MS CODE]
-//                      [--test-refused-stream N | --test-unanswered-stream N]
+//                      [--test-refused-stream N | --test-unanswered-stream N] [--test-mute-at STEP]
 // Binds 127.0.0.1 only. Stops on Ctrl-C.
 // --delay-profiles (tests): the server-profile list is sent MS milliseconds
 // after it is asked for.
@@ -17,6 +17,10 @@
 // --test-refused-order is pushed to every client.
 // --test-refused-stream N, --test-unanswered-stream N (tests only): the
 // first N requests for the base stream are refused, or get no answer at all.
+// --test-mute-at STEP (tests only): the first connection that reaches STEP
+// falls silent there for good (accepted, host, identification,
+// authentication, login, profiles, users, base-stream, user-stream,
+// base-closing: see loopback::MuteStep).
 #include "platform/TerminationSignal.h"
 #include "tools/loopback/Server.h"
 
@@ -82,6 +86,7 @@ int main(int argc, char** argv)
     unsigned long codeTardif = 0;
     bool ordreRefusePendantEcriture = false;
     long streamsRefuses = 0, streamsSansReponse = 0;
+    loopback::MuteStep silence = loopback::MuteStep::None;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -125,11 +130,17 @@ int main(int argc, char** argv)
                 return 2;
             }
             (a == "--test-refused-stream" ? streamsRefuses : streamsSansReponse) = n;
+        } else if (a == "--test-mute-at" && i + 1 < argc) {
+            silence = loopback::muteStepNamed(argv[++i]);
+            if (silence == loopback::MuteStep::None) {
+                std::cerr << "bad step\n";
+                return 2;
+            }
         } else {
             std::cerr << "usage: qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS] "
                          "[--test-refused-order] [--test-late-write MS CODE | --test-held-write CODE | "
                          "--test-refused-order-during-write MS CODE] "
-                         "[--test-refused-stream N | --test-unanswered-stream N]\n";
+                         "[--test-refused-stream N | --test-unanswered-stream N] [--test-mute-at STEP]\n";
             return 2;
         }
     }
@@ -164,6 +175,7 @@ int main(int argc, char** argv)
             std::clog << "test: the base stream request is " << (refus ? "refused" : "left unanswered") << std::endl;
             return refus ? loopback::StreamRequestAnswer::Refuse : loopback::StreamRequestAnswer::Ignore;
         });
+    server.setMuteAt(silence);
     if (!server.listen(port)) {
         std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
