@@ -705,6 +705,31 @@ void TEcranClientNouveau::showEvent(QShowEvent* e)
 
 void TEcranClientNouveau::paintEvent(QPaintEvent*) {}
 
+bool TEcranClientNouveau::event(QEvent* e)
+{
+    // Sent before the toolkit gives the focus back to the window's control.
+    if (e->type() == QEvent::WindowActivate) {
+        const QWidget* focus = focusWidget();
+        if (!focus || !focus->isVisible())
+            setFocus(Qt::ActiveWindowFocusReason);
+    }
+    return QWidget::event(e);
+}
+
+bool TEcranClientNouveau::focusNextPrevChild(bool suivant)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this || focus->isVisible())
+        return QWidget::focusNextPrevChild(suivant);
+    // Called by the toolkit as the control in focus is hidden.
+    QWidget* conteneur = focus->parentWidget();
+    while (conteneur && conteneur != this &&
+           !(conteneur->isVisible() && conteneur->isEnabled() && (conteneur->focusPolicy() & Qt::ClickFocus)))
+        conteneur = conteneur->parentWidget();
+    (conteneur ? conteneur : this)->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void TEcranClientNouveau::definirDelai(std::uint32_t secondes)
 {
     if (Controleur)
