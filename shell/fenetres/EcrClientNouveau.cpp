@@ -633,8 +633,13 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
         if (!QFileInfo(dossier).isDir() || !OuvrirDossier() || !OuvrirDossier()(dossier))
             message("EcrClientNouveauErreurOuvertureFichierExemple", "EcrClientNouveauErreurOuvertureFichierExempleTitre");
     });
+    // The calls document is where the language module says; a module that
+    // gives no address leaves the command out, never an address of its own.
+    CmdAppelSvcW->setVisible(!TexteCleDonneQ("EcrClientNouveauAppelSvcW2").isEmpty());
     TMenuUtilitaires::DefinirOnClick(CmdAppelSvcW, [] {
-        const QString adresse = TexteCleQ("EcrClientNouveauAppelSvcW2");
+        const QString adresse = TexteCleDonneQ("EcrClientNouveauAppelSvcW2");
+        if (adresse.isEmpty())
+            return;
         if (TAboutBox::OuvrirLien() && TAboutBox::OuvrirLien()(adresse))
             return;
         // No browser could be started: the address, for the user to open.

@@ -299,6 +299,8 @@ TEST_F(FenetrePrincipale, MenuPrincipalCommandesOrdinairesEtLibellesEntiers)
         ASSERT_TRUE(qztest::attendreQue([&] { return menu->isVisible(); }, 5000));
         for (QAction* a : menu->actions()) {
             const std::string nom = a->text().toStdString();
+            if (!a->isVisible())
+                continue; // not offered, not drawn
             const TPlaceElementMenu place = menu->Place(a, false);
             EXPECT_NE(place.genre, TGenreElementMenu::Titre) << nom;
             EXPECT_EQ(place.actif, a->isEnabled()) << nom;
@@ -389,8 +391,17 @@ TEST_F(FenetrePrincipale, LaFenetreDAttenteNeSeCachePasSousUnMessage)
     fenetre->AfficherAttente(false);
 }
 
+namespace {
+// A language module that gives the address of the calls document.
+std::string avecAdresseAppels(std::string_view cle)
+{
+    return cle == "EcrClientNouveauAppelSvcW2" ? "https://quarzel.test/appels" : std::string();
+}
+} // namespace
+
 // The commands of the Assistance menu that hand something to the desktop
-// say so when nothing could open it.
+// say so when nothing could open it. The calls document is where the
+// language module says: without an address the command is not offered.
 TEST_F(FenetrePrincipale, AppelsEtExemplesSansNavigateurNiDossier)
 {
     creer();
@@ -401,11 +412,22 @@ TEST_F(FenetrePrincipale, AppelsEtExemplesSansNavigateurNiDossier)
         liens.push_back(adresse.toStdString());
         return false; // no browser
     };
+    EXPECT_FALSE(fenetre->CmdAppelSvcW->isVisible()) << "the shipped module gives no address";
     fenetre->CmdAppelSvcW->trigger();
+    EXPECT_TRUE(liens.empty());
+    EXPECT_TRUE(messages.Textes.empty());
+    {
+        const auto precedent = DefinirTraducteurCle(avecAdresseAppels);
+        fenetre.reset();
+        creer();
+        EXPECT_TRUE(fenetre->CmdAppelSvcW->isVisible());
+        fenetre->CmdAppelSvcW->trigger();
+        DefinirTraducteurCle(precedent);
+    }
     ouvrirLien = lienAvant;
-    ASSERT_EQ(liens.size(), 1u);
+    ASSERT_EQ(liens, std::vector<std::string>{"https://quarzel.test/appels"});
     ASSERT_EQ(messages.Textes.size(), 1u);
-    EXPECT_NE(messages.Textes[0].find(TexteCle("EcrClientNouveauAppelSvcW2")), std::string::npos) << messages.Textes[0];
+    EXPECT_NE(messages.Textes[0].find("https://quarzel.test/appels"), std::string::npos) << messages.Textes[0];
 
     // No example folder beside the program: nothing handed to the file
     // manager, the message says it cannot be opened.
