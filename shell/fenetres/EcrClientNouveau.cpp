@@ -36,6 +36,7 @@
 #include "ui/controles/OLbsSkinBoxCtrls.h"
 #include "ui/controles/OLbsSkinCtrls.h"
 #include "ui/controles/SupAffichage.h"
+#include "ui/dialogues/OLBoiteDeDialogue.h"
 #include "ui/dialogues/OLPatience.h"
 #include "ui/style/OLStyle.h"
 #include "ui/style/OLbsSkinData.h"
@@ -75,6 +76,28 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::FocusOut; }
+};
+
+// Closes the connection's waiting window as a message shows: a message that
+// opens while the window waits says how the wait ended (the connection
+// failed or was refused), which the waiting window, still saying that the
+// connection is in progress, would contradict until the message closed.
+class TFinAttenteSurMessage : public QObject {
+public:
+    explicit TFinAttenteSurMessage(QWidget* attente) : QObject(attente), attente_(attente) {}
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && dynamic_cast<TOLCustomBoiteDeDialogue*>(objet)) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            attente_->hide();
+        }
+        return false;
+    }
+
+private:
+    QWidget* attente_;
 };
 
 void message(const std::string& cleTexte, const std::string& cleTitre = {})
@@ -608,6 +631,7 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     // The waiting window of the connection.
     fichePatience_ = std::make_unique<TOLSkinPatience>(nullptr, TexteCle("EcrParamConnexionAuControleurEnCours"),
                                                        OLPOInfinie, skin1_);
+    finAttente_ = new TFinAttenteSurMessage(fichePatience_.get());
 
     BoutonVerrou->OnClick = [this] { BoutonVerrouClick(); };
     BtnOuvrirPlanning->OnClick = [this](QObject*) { BtnOuvrirPlanningClick(); };
@@ -766,7 +790,9 @@ void TEcranClientNouveau::AfficherAttente(bool visible)
         haut = std::min(haut, cadre.bottom() - taille.height() - 8);
         fichePatience_->move(cadre.center().x() - taille.width() / 2, haut);
         fichePatience_->show();
+        QCoreApplication::instance()->installEventFilter(finAttente_);
     } else {
+        QCoreApplication::instance()->removeEventFilter(finAttente_);
         fichePatience_->hide();
     }
 }

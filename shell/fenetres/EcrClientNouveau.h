@@ -242,6 +242,8 @@ private:
     bool verrouille_ = true;
     bool verrouillageAuto_ = true;
     std::unique_ptr<QWidget> fichePatience_;
+    // Closes it as a message opens (watches the application while it shows).
+    QObject* finAttente_ = nullptr;
     std::function<void()> surDemarre_, surArrete_;
 };
 

@@ -364,8 +364,10 @@ TEST_F(FenetrePrincipale, FenetreCentreeSurLEcran)
 }
 
 // A message opens in the middle of the screen, over the middle of the
-// window: the connection's waiting window stands apart from it, so that a
-// refused connection's message neither hides it nor is hidden by it.
+// window: the connection's waiting window stands apart from it. A message
+// shown while it waits (the connection failed or was refused) closes it:
+// the waiting window would go on saying that the connection is in
+// progress while the message says it failed.
 TEST_F(FenetrePrincipale, LaFenetreDAttenteNeSeCachePasSousUnMessage)
 {
     creer();
@@ -375,9 +377,11 @@ TEST_F(FenetrePrincipale, LaFenetreDAttenteNeSeCachePasSousUnMessage)
     ASSERT_TRUE(attente && attente->isVisible());
     EXPECT_TRUE(fenetre->frameGeometry().contains(attente->frameGeometry()));
     QRect message;
+    bool attenteFermee = false;
     QTimer::singleShot(100, [&] {
         if (QWidget* m = QApplication::activeModalWidget()) {
             message = m->frameGeometry();
+            attenteFermee = !attente->isVisible();
             m->close();
         }
     });
@@ -388,6 +392,13 @@ TEST_F(FenetrePrincipale, LaFenetreDAttenteNeSeCachePasSousUnMessage)
     EXPECT_FALSE(message.intersects(attente->frameGeometry()))
         << "message (" << message.x() << ", " << message.y() << ", " << message.width() << " x " << message.height()
         << "), waiting window (" << attente->x() << ", " << attente->y() << ")";
+    EXPECT_TRUE(attenteFermee) << "the waiting window stays up under the failure's message";
+    fenetre->AfficherAttente(false);
+
+    // Shown again for the next attempt, it stays up until a message comes.
+    fenetre->AfficherAttente(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(attente->isVisible());
     fenetre->AfficherAttente(false);
 }
 
