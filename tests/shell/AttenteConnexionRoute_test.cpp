@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <filesystem>
 
 namespace {
 
@@ -45,6 +49,18 @@ TEST_F(AttenteConnexionRoute, LaFenetreDAttenteSeFermeQuandLEchecSAffiche)
                 return false;
             message = true;
             attenteSousLeMessage = attente->isVisible();
+            // The screen as the user sees it: the window, the waiting
+            // window when it shows, the message over them.
+            QImage ecran = fenetre->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            {
+                QPainter p(&ecran);
+                for (QWidget* w : {attente, m})
+                    if (w->isVisible())
+                        p.drawPixmap(w->mapToGlobal(QPoint()) - fenetre->mapToGlobal(QPoint()), w->grab());
+            }
+            const auto dossier = qztest::binaryDir() / "captures";
+            std::filesystem::create_directories(dossier);
+            ecran.save(QString::fromStdString((dossier / "attente-echec-connexion.png").string()));
             m->close();
             return true;
         },

@@ -12,6 +12,7 @@
 #include "shell/SessionClient.h"
 #include "shell/fenetres/EcrClientNouveau.h"
 #include "tests/shell/ProgrammeLoopback.h"
+#include "tests/support/Captures.h"
 #include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
 #include "ui/controles/OLbsSkinCtrls.h"
@@ -125,7 +126,14 @@ TEST_F(ClavierRoute, ReturnEtEspaceSurChaqueEcranLaissentLePlanningOuvertEtLeSer
     ASSERT_NO_FATAL_FAILURE(activer());
     // Nothing in focus that the user did not choose.
     EXPECT_EQ(QApplication::focusWidget(), fenetre);
+    qztest::capturer(*fenetre, "clavier-apres-identification");
     ASSERT_NO_FATAL_FAILURE(touchesSansEffet());
+    // Tab brings the focus to the first control, where it shows (a dotted
+    // rectangle in the caption's colour), then a click gives it back.
+    QTest::keyClick(fenetre->windowHandle(), Qt::Key_Tab);
+    ASSERT_TRUE(dynamic_cast<TOLbsSkinButton*>(QApplication::focusWidget()));
+    qztest::capturer(*fenetre, "clavier-tab-sur-le-premier-bouton");
+    fenetre->setFocus(Qt::MouseFocusReason);
 
     // Each screen: a click on an empty part of it, then the keys; then a
     // control of it in focus as the next screen replaces it.

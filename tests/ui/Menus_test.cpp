@@ -376,8 +376,10 @@ TEST(MainMenu, EscapeThenAClickElsewhereLeavesTheBar)
     ASSERT_TRUE(qztest::attendreQue([&] { return !preferences->isVisible(); }, 60000));
     EXPECT_EQ(barre.activeAction(), titre) << "highlighted for the keyboard after Escape";
     EXPECT_TRUE(barre.PlaceBarre(titre).selectionne);
+    qztest::capturer(barre, "menu-barre-apres-echap");
 
     QTest::mouseClick(fenetre.windowHandle(), Qt::LeftButton, {}, QPoint(200, 100));
+    qztest::capturer(barre, "menu-barre-apres-echap-puis-clic");
     EXPECT_EQ(barre.activeAction(), nullptr);
     EXPECT_FALSE(barre.PlaceBarre(titre).selectionne);
     EXPECT_EQ(QApplication::focusWidget(), &champ);
