@@ -2,6 +2,7 @@
 #include "shell/fenetres/EcrPropo.h"
 #include "shell/fenetres/TexteQt.h"
 #include "tests/shell/MessagesRetenus.h"
+#include "ui/service/InterfaceFenetree.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
 #include "ui/controles/OLbsSkinCtrls.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -126,4 +128,20 @@ TEST(APropos, SeulsLesContactsDuModuleDeLangueSontMontres)
     ASSERT_EQ(messages.Textes.size(), 2u);
     EXPECT_EQ(messages.Textes[0], TexteCle("EcrPropoErreurOuvertureEMail") + "\r\naide@quarzel.test");
     EXPECT_EQ(messages.Textes[1], TexteCle("EcrPropoErreurOuvertureWeb") + "\r\nhttps://quarzel.test");
+
+    // The message as the user sees it (a picture of it).
+    InstallerInterfaceFenetree();
+    TAboutBox::OuvrirLien() = [](const QString&) { return false; };
+    bool vu = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            vu = true;
+            qztest::capturer(*m, "a-propos-lien-sans-navigateur");
+            m->close();
+        }
+    });
+    boite.LabelWebClick();
+    TAboutBox::OuvrirLien() = ouvrir;
+    InstallerInterfaceUtilisateur(&messages);
+    EXPECT_TRUE(vu);
 }
