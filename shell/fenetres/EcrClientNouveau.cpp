@@ -36,6 +36,7 @@
 #include "ui/controles/OLbsSkinBoxCtrls.h"
 #include "ui/controles/OLbsSkinCtrls.h"
 #include "ui/controles/SupAffichage.h"
+#include "ui/dialogues/OLBoiteDeDialogue.h"
 #include "ui/dialogues/OLPatience.h"
 #include "ui/style/OLStyle.h"
 #include "ui/style/OLbsSkinData.h"
@@ -70,6 +71,28 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::FocusOut; }
+};
+
+// Closes the connection's waiting window as a message shows: a message that
+// opens while the window waits says how the wait ended (the connection
+// failed or was refused), which the waiting window, still saying that the
+// connection is in progress, would contradict until the message closed.
+class TFinAttenteSurMessage : public QObject {
+public:
+    explicit TFinAttenteSurMessage(QWidget* attente) : QObject(attente), attente_(attente) {}
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && dynamic_cast<TOLCustomBoiteDeDialogue*>(objet)) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            attente_->hide();
+        }
+        return false;
+    }
+
+private:
+    QWidget* attente_;
 };
 
 void message(const std::string& cleTexte, const std::string& cleTitre = {})
@@ -603,6 +626,7 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     // The waiting window of the connection.
     fichePatience_ = std::make_unique<TOLSkinPatience>(nullptr, TexteCle("EcrParamConnexionAuControleurEnCours"),
                                                        OLPOInfinie, skin1_);
+    finAttente_ = new TFinAttenteSurMessage(fichePatience_.get());
 
     BoutonVerrou->OnClick = [this] { BoutonVerrouClick(); };
     BtnOuvrirPlanning->OnClick = [this](QObject*) { BtnOuvrirPlanningClick(); };
@@ -628,8 +652,13 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
         if (!QFileInfo(dossier).isDir() || !OuvrirDossier() || !OuvrirDossier()(dossier))
             message("EcrClientNouveauErreurOuvertureFichierExemple", "EcrClientNouveauErreurOuvertureFichierExempleTitre");
     });
+    // The calls document is where the language module says; a module that
+    // gives no address leaves the command out, never an address of its own.
+    CmdAppelSvcW->setVisible(!TexteCleDonneQ("EcrClientNouveauAppelSvcW2").isEmpty());
     TMenuUtilitaires::DefinirOnClick(CmdAppelSvcW, [] {
-        const QString adresse = TexteCleQ("EcrClientNouveauAppelSvcW2");
+        const QString adresse = TexteCleDonneQ("EcrClientNouveauAppelSvcW2");
+        if (adresse.isEmpty())
+            return;
         if (TAboutBox::OuvrirLien() && TAboutBox::OuvrirLien()(adresse))
             return;
         // No browser could be started: the address, for the user to open.
@@ -700,6 +729,31 @@ void TEcranClientNouveau::showEvent(QShowEvent* e)
 
 void TEcranClientNouveau::paintEvent(QPaintEvent*) {}
 
+bool TEcranClientNouveau::event(QEvent* e)
+{
+    // Sent before the toolkit gives the focus back to the window's control.
+    if (e->type() == QEvent::WindowActivate) {
+        const QWidget* focus = focusWidget();
+        if (!focus || !focus->isVisible())
+            setFocus(Qt::ActiveWindowFocusReason);
+    }
+    return QWidget::event(e);
+}
+
+bool TEcranClientNouveau::focusNextPrevChild(bool suivant)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this || focus->isVisible())
+        return QWidget::focusNextPrevChild(suivant);
+    // Called by the toolkit as the control in focus is hidden.
+    QWidget* conteneur = focus->parentWidget();
+    while (conteneur && conteneur != this &&
+           !(conteneur->isVisible() && conteneur->isEnabled() && (conteneur->focusPolicy() & Qt::ClickFocus)))
+        conteneur = conteneur->parentWidget();
+    (conteneur ? conteneur : this)->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void TEcranClientNouveau::definirDelai(std::uint32_t secondes)
 {
     if (Controleur)
@@ -731,7 +785,9 @@ void TEcranClientNouveau::AfficherAttente(bool visible)
         haut = std::min(haut, cadre.bottom() - taille.height() - 8);
         fichePatience_->move(cadre.center().x() - taille.width() / 2, haut);
         fichePatience_->show();
+        QCoreApplication::instance()->installEventFilter(finAttente_);
     } else {
+        QCoreApplication::instance()->removeEventFilter(finAttente_);
         fichePatience_->hide();
     }
 }

@@ -183,6 +183,16 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    // The keyboard goes only where the user can see it: a window given back
+    // the activation with no control of its own in focus (the first
+    // activation, or its control gone meanwhile) keeps the focus itself,
+    // and a control hidden while in focus (a screen taken off, an in-place
+    // entry ended) hands it to its nearest container still shown that takes
+    // the focus, else to the window. Left to the toolkit, both would hand
+    // it to the first control of the window's chain, the button that closes
+    // the planning, where Return and Space would act on it unseen.
+    bool event(QEvent* e) override;
+    bool focusNextPrevChild(bool suivant) override;
 
 private:
     struct Affichage {
@@ -228,6 +238,8 @@ private:
     bool verrouille_ = true;
     bool verrouillageAuto_ = true;
     std::unique_ptr<QWidget> fichePatience_;
+    // Closes it as a message opens (watches the application while it shows).
+    QObject* finAttente_ = nullptr;
     std::function<void()> surDemarre_, surArrete_;
 };
 

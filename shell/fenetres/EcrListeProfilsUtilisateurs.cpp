@@ -424,6 +424,12 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs(QWidget* parent) : TOLSkinF
     CBDeconnexionAutomatique->OnClick = [this](QObject*) { CBDeconnexionAutomatiqueClick(); };
 
     PanelDetailsAutorisations->hide();
+    // A title band sizes itself to its caption once it is laid out at its
+    // width (when the screen shows, or as the profile's name changes): the
+    // panes under it follow, or they would stay where a caption wrapped in
+    // the band's first width had put them.
+    for (TOLSkinPanelTitre* t : {TitreListeProfils, PanelTitreAutorisations})
+        t->SurHauteurChange = [this](TOLCustomPanelTitre*, int, int) { Disposer(); };
     b.Groupes.Abonner(this, [this](TypeGenreModif, std::uint32_t, const TypeGroupeUtilisateurs*) { ActualiserPlusTard(); });
     b.Affectations.Abonner(this, [this](TypeGenreModif, std::uint32_t, const TypeAffectation*) { ActualiserPlusTard(); });
     Disposer();

@@ -31,11 +31,15 @@ QLabel* etiquette(QWidget* parent, int x, int y, int taille, QColor couleur, con
     return l;
 }
 
-// The maker's lines: a text the language module leaves empty is no line.
-QString ligne(std::string_view cle)
+// The maker's lines: a text the language module does not give is no line.
+QString ligne(std::string_view cle) { return TexteCleDonneQ(cle); }
+
+// The address could not be handed to a program of the desktop: the user is
+// told so, with the address to open himself.
+void signalerLienNonOuvert(const std::string& texte, const QString& adresse)
 {
-    const std::string texte = TexteCle(cle);
-    return texte == cle ? QString() : VersQString(texte);
+    AfficherMessage(true, texte + "\r\n" + DepuisQString(adresse), TexteCle("SupConstA_propos2"),
+                    GMStandard, MDBOk);
 }
 
 void taille(QLabel* l, int largeur, int hauteur)
@@ -143,6 +147,15 @@ TAboutBox::TAboutBox(QWidget* parent) : TOLSkinFormArrondie(parent)
         BoitePostale->hide();
         Societe->move(Societe->x(), BoitePostale->y());
     }
+    // A contact the language module does not give is not shown, nor the
+    // caption of a link without its address.
+    for (QLabel* l : {Commentaires, Societe, Ville, Telephone, Fax, Fax2, LabelEMail, LabelWeb})
+        if (l->text().isEmpty())
+            l->hide();
+    if (LabelEMail->isHidden())
+        Label2->hide();
+    if (LabelWeb->isHidden())
+        Label1->hide();
 
     OkButton = new TOLbsSkinButton(client);
     OkButton->SetCharteGraphique(false);
@@ -166,14 +179,14 @@ bool TAboutBox::eventFilter(QObject* objet, QEvent* e)
 
 void TAboutBox::LabelWebClick()
 {
-    if (OuvrirLien())
-        OuvrirLien()(LabelWeb->text());
+    if (!OuvrirLien() || !OuvrirLien()(LabelWeb->text()))
+        signalerLienNonOuvert(TexteCle("EcrPropoErreurOuvertureWeb"), LabelWeb->text());
 }
 
 void TAboutBox::LabelEMailClick()
 {
-    if (OuvrirLien())
-        OuvrirLien()("mailto:" + LabelEMail->text());
+    if (!OuvrirLien() || !OuvrirLien()("mailto:" + LabelEMail->text()))
+        signalerLienNonOuvert(TexteCle("EcrPropoErreurOuvertureEMail"), LabelEMail->text());
 }
 
 void AfficherAPropos(QWidget* parent)

@@ -19,3 +19,11 @@ inline std::string DepuisQString(const QString& texte) { return platform::utf8To
 
 // The text of a key, for a caption.
 inline QString TexteCleQ(std::string_view cle) { return VersQString(TexteCle(cle)); }
+
+// The text the dictionary gives for a key; empty when it gives none (the
+// lookup then answers the key itself).
+inline QString TexteCleDonneQ(std::string_view cle)
+{
+    const std::string texte = TexteCle(cle);
+    return texte == cle ? QString() : VersQString(texte);
+}

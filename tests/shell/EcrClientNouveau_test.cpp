@@ -299,6 +299,8 @@ TEST_F(FenetrePrincipale, MenuPrincipalCommandesOrdinairesEtLibellesEntiers)
         ASSERT_TRUE(qztest::attendreQue([&] { return menu->isVisible(); }, 5000));
         for (QAction* a : menu->actions()) {
             const std::string nom = a->text().toStdString();
+            if (!a->isVisible())
+                continue; // not offered, not drawn
             const TPlaceElementMenu place = menu->Place(a, false);
             EXPECT_NE(place.genre, TGenreElementMenu::Titre) << nom;
             EXPECT_EQ(place.actif, a->isEnabled()) << nom;
@@ -362,8 +364,10 @@ TEST_F(FenetrePrincipale, FenetreCentreeSurLEcran)
 }
 
 // A message opens in the middle of the screen, over the middle of the
-// window: the connection's waiting window stands apart from it, so that a
-// refused connection's message neither hides it nor is hidden by it.
+// window: the connection's waiting window stands apart from it. A message
+// shown while it waits (the connection failed or was refused) closes it:
+// the waiting window would go on saying that the connection is in
+// progress while the message says it failed.
 TEST_F(FenetrePrincipale, LaFenetreDAttenteNeSeCachePasSousUnMessage)
 {
     creer();
@@ -373,9 +377,11 @@ TEST_F(FenetrePrincipale, LaFenetreDAttenteNeSeCachePasSousUnMessage)
     ASSERT_TRUE(attente && attente->isVisible());
     EXPECT_TRUE(fenetre->frameGeometry().contains(attente->frameGeometry()));
     QRect message;
+    bool attenteFermee = false;
     QTimer::singleShot(100, [&] {
         if (QWidget* m = QApplication::activeModalWidget()) {
             message = m->frameGeometry();
+            attenteFermee = !attente->isVisible();
             m->close();
         }
     });
@@ -386,11 +392,27 @@ TEST_F(FenetrePrincipale, LaFenetreDAttenteNeSeCachePasSousUnMessage)
     EXPECT_FALSE(message.intersects(attente->frameGeometry()))
         << "message (" << message.x() << ", " << message.y() << ", " << message.width() << " x " << message.height()
         << "), waiting window (" << attente->x() << ", " << attente->y() << ")";
+    EXPECT_TRUE(attenteFermee) << "the waiting window stays up under the failure's message";
+    fenetre->AfficherAttente(false);
+
+    // Shown again for the next attempt, it stays up until a message comes.
+    fenetre->AfficherAttente(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(attente->isVisible());
     fenetre->AfficherAttente(false);
 }
 
+namespace {
+// A language module that gives the address of the calls document.
+std::string avecAdresseAppels(std::string_view cle)
+{
+    return cle == "EcrClientNouveauAppelSvcW2" ? "https://quarzel.test/appels" : std::string();
+}
+} // namespace
+
 // The commands of the Assistance menu that hand something to the desktop
-// say so when nothing could open it.
+// say so when nothing could open it. The calls document is where the
+// language module says: without an address the command is not offered.
 TEST_F(FenetrePrincipale, AppelsEtExemplesSansNavigateurNiDossier)
 {
     creer();
@@ -401,11 +423,22 @@ TEST_F(FenetrePrincipale, AppelsEtExemplesSansNavigateurNiDossier)
         liens.push_back(adresse.toStdString());
         return false; // no browser
     };
+    EXPECT_FALSE(fenetre->CmdAppelSvcW->isVisible()) << "the shipped module gives no address";
     fenetre->CmdAppelSvcW->trigger();
+    EXPECT_TRUE(liens.empty());
+    EXPECT_TRUE(messages.Textes.empty());
+    {
+        const auto precedent = DefinirTraducteurCle(avecAdresseAppels);
+        fenetre.reset();
+        creer();
+        EXPECT_TRUE(fenetre->CmdAppelSvcW->isVisible());
+        fenetre->CmdAppelSvcW->trigger();
+        DefinirTraducteurCle(precedent);
+    }
     ouvrirLien = lienAvant;
-    ASSERT_EQ(liens.size(), 1u);
+    ASSERT_EQ(liens, std::vector<std::string>{"https://quarzel.test/appels"});
     ASSERT_EQ(messages.Textes.size(), 1u);
-    EXPECT_NE(messages.Textes[0].find(TexteCle("EcrClientNouveauAppelSvcW2")), std::string::npos) << messages.Textes[0];
+    EXPECT_NE(messages.Textes[0].find("https://quarzel.test/appels"), std::string::npos) << messages.Textes[0];
 
     // No example folder beside the program: nothing handed to the file
     // manager, the message says it cannot be opened.

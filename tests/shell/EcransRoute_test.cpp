@@ -202,6 +202,14 @@ TEST_F(EcransRoute, ServicePublieMenuDialoguesEtEcransDAdministration)
             l->RectangleCellule(0, l->FixedRows(), r);
             QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
             EXPECT_FALSE(profils->PanelDetailsAutorisations->isHidden());
+            // Each pane right under its title band as laid out, the rights
+            // level with the profiles: no empty band under a title.
+            QCoreApplication::processEvents();
+            const QWidget* droite = profils->PanelDetailsAutorisations;
+            const QWidget* gauche = profils->ListeProfilsUtilisateurs;
+            EXPECT_EQ(droite->y(), profils->PanelTitreAutorisations->geometry().bottom() + 1 + 5);
+            EXPECT_EQ(gauche->y(), profils->TitreListeProfils->geometry().bottom() + 1 + 5);
+            EXPECT_EQ(droite->mapTo(profils, QPoint()).y(), gauche->mapTo(profils, QPoint()).y());
         }
         // The assignments of the planning published.
         if (auto* affectations = dynamic_cast<TFicheListesAffectationUtilisateurs*>(fenetre->FrameCourante()))

@@ -1,5 +1,6 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
+#include "tests/support/TestSupport.h"
 #include "ui/controles/MenuUtilitaires.h"
 #include "ui/controles/OLFlatBoutonImage.h"
 #include "ui/controles/OLMainMenu.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -339,4 +341,47 @@ TEST(MainMenu, BarItemsOnTheMenuColourDropDownsWithBarAndTitles)
     quitter->trigger();
     EXPECT_EQ(clics, 1);
     fichier->close();
+}
+
+// A drop-down opened from the bar, a command made current with Down, then
+// left with Escape: the bar keeps its title highlighted for the keyboard,
+// and the next click elsewhere in the window, on a part that takes no
+// focus, ends that as it does the menu's use: the title is drawn plain, the
+// keyboard goes back to the control that had it.
+TEST(MainMenu, EscapeThenAClickElsewhereLeavesTheBar)
+{
+    qztest::applicationWidgets();
+    QWidget fenetre;
+    fenetre.resize(400, 200);
+    TOLMainMenu barre(&fenetre);
+    TOLMenuDessine* fichier = barre.AjouterMenu("Fichier");
+    fichier->AjouterElement("Ouvrir", [] {});
+    TOLMenuDessine* preferences = barre.AjouterMenu("Pr\u00E9f\u00E9rences");
+    preferences->AjouterElement("Verrouillage", [] {});
+    barre.setGeometry(0, 0, 400, barre.sizeHint().height());
+    QWidget fond(&fenetre);
+    fond.setGeometry(0, 50, 400, 100);
+    QLineEdit champ(&fenetre);
+    champ.setGeometry(10, 160, 100, 20);
+    fenetre.show();
+    fenetre.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    champ.setFocus();
+
+    QAction* titre = preferences->menuAction();
+    QTest::mouseClick(&barre, Qt::LeftButton, {}, barre.actionGeometry(titre).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preferences));
+    QTest::keyClick(preferences, Qt::Key_Down);
+    QTest::keyClick(preferences, Qt::Key_Escape);
+    ASSERT_TRUE(qztest::attendreQue([&] { return !preferences->isVisible(); }, 60000));
+    EXPECT_EQ(barre.activeAction(), titre) << "highlighted for the keyboard after Escape";
+    EXPECT_TRUE(barre.PlaceBarre(titre).selectionne);
+    qztest::capturer(barre, "menu-barre-apres-echap");
+
+    QTest::mouseClick(fenetre.windowHandle(), Qt::LeftButton, {}, QPoint(200, 100));
+    qztest::capturer(barre, "menu-barre-apres-echap-puis-clic");
+    EXPECT_EQ(barre.activeAction(), nullptr);
+    EXPECT_FALSE(barre.PlaceBarre(titre).selectionne);
+    EXPECT_EQ(QApplication::focusWidget(), &champ);
+    EXPECT_FALSE(preferences->isVisible());
 }

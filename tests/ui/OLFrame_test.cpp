@@ -255,15 +255,16 @@ TEST(OLFrame, EachControlEnabledDisabledAndFocused)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&cadre));
 
     auto px = [](const QImage& image, const QWidget* w, int x, int y) { return qztest::pixel(image, w->x() + x, w->y() + y); };
-    // Buttons: frames Nuance5 / Nuance4; the focused one's white dotted rectangle.
+    // Buttons: frames Nuance5 / Nuance4; the focused one's dotted rectangle
+    // in the caption's colour.
     boutons[2]->setFocus();
     QImage image = qztest::capturer(cadre, "Controles-boutons");
     EXPECT_EQ(px(image, boutons[0], 0, 13), jeu.Nuance5);
     EXPECT_EQ(px(image, boutons[1], 0, 13), jeu.Nuance4);
-    int blancs = 0;
+    int pointsNoirs = 0;
     for (int x = 2; x < boutons[2]->width() - 2; ++x)
-        blancs += px(image, boutons[2], x, 2) == 0xFFFFFFu;
-    EXPECT_GT(blancs, 10);
+        pointsNoirs += px(image, boutons[2], x, 2) == 0u;
+    EXPECT_GT(pointsNoirs, 10);
     // Edit fields: frames Nuance5 / Nuance4.
     champs[2]->setFocus();
     image = qztest::capturer(cadre, "Controles-champs");

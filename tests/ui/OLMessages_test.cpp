@@ -2,6 +2,9 @@
 #include "tests/support/Captures.h"
 #include "tests/ui/Repondeur.h"
 #include "ui/base/ImagesProgramme.h"
+#include "ui/base/ImagesTitre.h"
+#include "ui/controles/OLFlatBoutonImage.h"
+#include "ui/controles/OLPanelTitre.h"
 #include "ui/controles/OLbsSkinCtrls.h"
 #include "ui/dialogues/OLMessages.h"
 #include "ui/dialogues/OLSkinBoiteDeDialogue.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -149,8 +153,46 @@ TEST(OLMessages, CapturesDesBandes)
     TOLMrFiche mr(nullptr, "Assistant");
     EXPECT_EQ(mr.CouleurTitre(), 0x77E4FCu);
     EXPECT_TRUE(mr.BoutonFermerTitre());
-    EXPECT_EQ(ImageMonsieurFiche().width(), 72);
+    EXPECT_EQ(ImageMonsieurFiche().width(), 5 * 18) << "the title bands' strip of five frames";
     // The band pictures are resources of the program's picture module.
     for (const char* nom : {"MessageInformationIcone", "MessageConfirmationIcone", "MonsieurFiche"})
         EXPECT_TRUE(DessinerRessourceImage(TTypeRessourceImage::Png, nom).has_value()) << nom;
+}
+
+// The help picture is one picture, whatever was shown before: the title
+// bands' help button looks the same in a program that has shown no message
+// yet and in one that has (run first in its process, as CTest runs each
+// suite, this sees the picture a fresh program starts with).
+TEST(ImageAideTitre, LaMemeAvantEtApresUnMessage)
+{
+    qztest::applicationWidgets();
+    DeclarerImagesTitre();
+    const std::optional<QImage> avant = DessinerRessourceImage(TTypeRessourceImage::Png, "MonsieurFiche");
+    ASSERT_TRUE(avant.has_value());
+    {
+        TOLInformation message(nullptr);
+        message.show();
+        QCoreApplication::processEvents();
+    }
+    const std::optional<QImage> apres = DessinerRessourceImage(TTypeRessourceImage::Png, "MonsieurFiche");
+    ASSERT_TRUE(apres.has_value());
+    EXPECT_EQ(avant->size(), apres->size());
+    EXPECT_TRUE(*avant == *apres);
+    EXPECT_TRUE(ImageMonsieurFiche() == *apres);
+
+    // A title band's help button made after the message: the white "?" of
+    // the bands' buttons.
+    TOLPanelTitre bande;
+    bande.resize(200, 22);
+    bande.SetCaption("Aide");
+    bande.SetBoutonAide(true);
+    bande.show();
+    QWidget* aide = bande.BoutonAideControle();
+    ASSERT_TRUE(aide);
+    const QImage image = qztest::capturer(bande, "bande-titre-aide-apres-message");
+    int blancs = 0;
+    for (int y = aide->y(); y < aide->y() + aide->height(); ++y)
+        for (int x = aide->x(); x < aide->x() + aide->width(); ++x)
+            blancs += qztest::pixel(image, x, y) == 0xFFFFFFu;
+    EXPECT_GT(blancs, 8);
 }

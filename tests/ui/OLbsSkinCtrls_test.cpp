@@ -454,11 +454,16 @@ TEST(OLbsSkinCtrls, ScreenshotsOfTheControlsInTheirStates)
     EXPECT_EQ(qztest::pixel(image, inactif.x(), inactif.y() + 13), jeu.Nuance4);
     EXPECT_EQ(qztest::pixel(image, inactif.x() + 2, inactif.y() + 13), jeu.Nuance1);
     EXPECT_EQ(qztest::pixel(image, focalise.x(), focalise.y() + 13), jeu.Nuance5);
-    // The focused button's dotted white focus rectangle runs along the text rectangle grown by 1.
-    int blancs = 0;
-    for (int x = focalise.x() + 2; x < focalise.x() + focalise.width() - 2; ++x)
-        blancs += qztest::pixel(image, x, focalise.y() + 2) == clWhite;
-    EXPECT_GT(blancs, 10);
+    // The focused button's dotted focus rectangle, in the caption's colour
+    // (seen on the face), runs along the text rectangle grown by 1; an
+    // unfocused button has none.
+    int points = 0, pointsSansFocus = 0;
+    for (int x = 2; x < focalise.width() - 2; ++x) {
+        points += qztest::pixel(image, focalise.x() + x, focalise.y() + 2) == clBlack;
+        pointsSansFocus += qztest::pixel(image, actif.x() + x, actif.y() + 2) == clBlack;
+    }
+    EXPECT_GT(points, 10);
+    EXPECT_EQ(pointsSansFocus, 0);
     // Field frames, gauge bar, scroll bars.
     EXPECT_EQ(qztest::pixel(image, champ.x(), champ.y() + 8), jeu.Nuance5);
     EXPECT_EQ(qztest::pixel(image, champInactif.x(), champInactif.y() + 8), jeu.Nuance4);

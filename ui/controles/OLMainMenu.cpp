@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 
@@ -139,3 +140,46 @@ void TOLMainMenu::ApresDessin(QMenu* menu)
         menu->setMask(region);
 }
 
+// The application's mouse presses, for the bar that holds the keyboard.
+class TClicsHorsBarre : public QObject {
+public:
+    explicit TClicsHorsBarre(TOLMainMenu* barre) : QObject(barre), barre_(barre) {}
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress)
+            barre_->ClicHorsBarre(objet);
+        return false;
+    }
+
+private:
+    TOLMainMenu* barre_;
+};
+
+void TOLMainMenu::focusInEvent(QFocusEvent* e)
+{
+    QMenuBar::focusInEvent(e);
+    if (!clics_)
+        clics_ = new TClicsHorsBarre(this);
+    QCoreApplication::instance()->installEventFilter(clics_);
+}
+
+void TOLMainMenu::focusOutEvent(QFocusEvent* e)
+{
+    if (clics_)
+        QCoreApplication::instance()->removeEventFilter(clics_);
+    QMenuBar::focusOutEvent(e);
+}
+
+void TOLMainMenu::ClicHorsBarre(QObject* cible)
+{
+    if (cible == this || !cible->isWidgetType() || !hasFocus() || !activeAction())
+        return;
+    const QMenu* deroulant = activeAction()->menu();
+    if (static_cast<QWidget*>(cible)->window() != window() || (deroulant && deroulant->isVisible()))
+        return;
+    // Escape ends the bar's keyboard use and gives the keyboard back.
+    QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &echap);
+}

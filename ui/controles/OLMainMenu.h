@@ -38,6 +38,19 @@ public:
     bool DessinMenuPrincipal() const override { return true; }
     void ApresDessin(QMenu* menu) override;
 
+protected:
+    // While the bar holds the keyboard (a drop-down left with Escape, or
+    // Alt), a click elsewhere in its window ends that, as Escape does: the
+    // title is no longer highlighted and the keyboard goes back to the
+    // control that had it. The click itself goes on to where it was made.
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
 private:
+    friend class TClicsHorsBarre;
+    void ClicHorsBarre(QObject* cible);
+
     bool animationSauvee_ = false;
+    // Watches the application's clicks while the bar has the focus.
+    QObject* clics_ = nullptr;
 };

@@ -605,9 +605,12 @@ void TOLbsSkinButton::PeindreFace(QPainter& p, const QPalette& jeu)
         const QRect autour = zoneTexte.adjusted(-marge, -marge, marge - 1, marge);
         TOptionCadreFocus focus;
         focus.initFrom(this);
-        // Dotted on the pixels of autour's outline that lie inside the face.
+        // Dotted on the pixels of autour's outline that lie inside the face,
+        // in the caption's colour: white dots vanish on the light faces of
+        // the colour sets, and a button whose focus cannot be seen would
+        // still take Return and Space.
         focus.rect = autour.intersected(rect().adjusted(1, 1, -2, -2)).adjusted(0, 0, 1, 1);
-        focus.Couleur = Qt::white;
+        focus.Couleur = VersQColor(couleur);
         StyleOL(this).drawPrimitive(TOLStyle::PE_CadreFocus, &focus, &p, this);
     }
 }

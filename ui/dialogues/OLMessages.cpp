@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "runtime/ChainesRessources.h"
 #include "ui/base/ImagesProgramme.h"
+#include "ui/base/ImagesTitre.h"
 #include "ui/base/OLPNGImage.h"
 #include "ui/base/UtilitairesCouleur.h"
 #include "ui/style/OLStyle.h"
@@ -68,25 +69,10 @@ QImage ImageMessageConfirmation()
 
 QImage ImageMonsieurFiche()
 {
-    // Four poses of a small figure on magenta, one per 18-pixel square.
-    QImage bande(4 * 18, 18, QImage::Format_RGB32);
-    bande.fill(QColor(255, 0, 255));
-    QPainter p(&bande);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    for (int i = 0; i < 4; ++i) {
-        const int x = i * 18;
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x1F, 0x4E, 0x79));
-        p.drawEllipse(QRect(x + 6, 1, 6, 6));
-        p.drawRect(QRect(x + 6, 8, 6, 6));
-        p.setPen(QPen(QColor(0x1F, 0x4E, 0x79), 2));
-        p.drawLine(x + 7, 14, x + 6, 17);
-        p.drawLine(x + 11, 14, x + 12, 17);
-        const int bras = (i % 2) ? 3 : 10; // arm raised on odd poses
-        p.drawLine(x + 12, 9, x + 16, bras);
-        p.drawLine(x + 6, 9, x + 2, 12);
-    }
-    return bande;
+    // One picture for the help buttons of the title bands and the
+    // assistant's band: the bands' strip.
+    DeclarerImagesTitre();
+    return DessinerRessourceImage(TTypeRessourceImage::Png, "MonsieurFiche").value_or(QImage());
 }
 
 void DeclarerImagesMessages()
@@ -94,7 +80,7 @@ void DeclarerImagesMessages()
     static const bool faites = [] {
         DeclarerRessourceImage(TTypeRessourceImage::Png, "MessageInformationIcone", ImageMessageInformation);
         DeclarerRessourceImage(TTypeRessourceImage::Png, "MessageConfirmationIcone", ImageMessageConfirmation);
-        DeclarerRessourceImage(TTypeRessourceImage::Png, "MonsieurFiche", ImageMonsieurFiche);
+        DeclarerImagesTitre();
         return true;
     }();
     (void)faites;

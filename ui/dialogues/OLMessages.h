@@ -158,10 +158,11 @@ private:
     QLineEdit* editionTitre_ = nullptr;
 };
 
-// The pictures of the message bands, drawn here and registered as the PNG
-// resources "MessageInformationIcone", "MessageConfirmationIcone" and
-// "MonsieurFiche" (the assistant's strip of 18-pixel squares on magenta;
-// the band shows the fourth).
+// The pictures of the message bands: "MessageInformationIcone" and
+// "MessageConfirmationIcone", drawn here and registered as PNG resources,
+// and "MonsieurFiche", the title bands' help strip (ui/base/ImagesTitre.h:
+// five 18-pixel squares on magenta; the assistant's band shows the fourth),
+// one picture wherever it is shown.
 QImage ImageMessageInformation();
 QImage ImageMessageConfirmation();
 QImage ImageMonsieurFiche();
