@@ -195,7 +195,7 @@ uint32_t PreparerVille(const std::string& v)
 
 int32_t PreparerApport(const std::string& v)
 {
-    if (Trim(v) != v)
+    if (BlancsAutourSvcW(v))
         LeverErreurCleSvcW("SupSvcEnseigantsApportAvecEspaces");
     int32_t minutes = 0;
     if (ConvertirChaineEnMinutes(v, minutes) == 3)
