@@ -339,14 +339,15 @@ void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port)
     using Nombre = ModificateurSvcW<std::string, int32_t>;
     using Reference = ModificateurSvcW<std::string, uint32_t>;
     auto retenir = [] { return !EstRessourceVide() && R().Genre == GenreProfesseur; };
+    const EntiteSvcW::Candidats enseignants = RessourcesDesGenresSvcW({GenreProfesseur});
     const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantRessource, [](uint32_t cle) {
                                           XiAllerA(TableRessource().Handle(), cle);
                                           return true;
                                       }};
     p.Validite()
         .Filtres()
-        .Compte(retenir)
-        .Enumeration(retenir)
+        .Compte(retenir, enseignants)
+        .Enumeration(retenir, enseignants)
         .Operation("CreerEnseignant", {"ANom", "APrenom", "ACode"}, &T::CreerEnseignant)
         .CreationAvecIdentifiant(
             {"ANom", "APrenom", "ACode"}, identifiant, &T::CreerEnseignant,
