@@ -13,6 +13,14 @@
 //
 //   parametres_bench texte [megabytes (default 10)]
 //   parametres_bench tableau [items (default 1000000)]
+//   parametres_bench creer [megabytes (default 10)]
+//   parametres_bench acceder [megabytes (default 10)]
+//
+// "creer" and "acceder" serve the program's own table of operations instead
+// and send the large text as a subject's label, through CreerMatiere or
+// AccederMatiereParLibelleEtCode (the code "X"); the other caller makes
+// Version calls. The label's rule refuses the text (longer than 30): the
+// answer is that fault.
 //
 // One large call per run: the peak (VmHWM) is reset before it
 // (/proc/self/clear_refs), the request text already built.
@@ -20,6 +28,7 @@
 #include "platform/SettingsStore.h"
 #include "webservice/ControlesHttp.h"
 #include "webservice/LignesPort.h"
+#include "webservice/PortsSvcW.h"
 #include "webservice/SvcWPrincipal.h"
 #include "webservice/TraitementSvcW.h"
 
@@ -48,6 +57,8 @@
 namespace {
 
 constexpr const char* Namespace = "urn:QzSvcWDonnees-PortBanc";
+constexpr const char* NamespaceMatieres = "urn:QzSvcWDonnees-PortMatieres";
+constexpr const char* NamespaceAdmin = "urn:QzSvcWAdmin-PortAdmin";
 
 // A field of /proc/self/status, in kB.
 long Statut(const char* champ)
@@ -61,20 +72,21 @@ long Statut(const char* champ)
     return -1;
 }
 
-std::string Enveloppe(const std::string& operation, const std::string& parametres)
+std::string Enveloppe(const std::string& operation, const std::string& parametres, const char* ns = Namespace)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
            "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
            "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body>"
-           "<NS1:" + operation + " xmlns:NS1=\"" + Namespace + "\">" + parametres + "</NS1:" + operation +
+           "<NS1:" + operation + " xmlns:NS1=\"" + ns + "\">" + parametres + "</NS1:" + operation +
            "></SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
-std::string Requete(std::uint16_t port, const std::string& operation, const std::string& corps)
+std::string Requete(std::uint16_t port, const std::string& operation, const std::string& corps,
+                    const char* ns = Namespace)
 {
     return "POST /Banc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-           "\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \"" + Namespace + "#" + operation +
+           "\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \"" + ns + "#" + operation +
            "\"\r\nAuthorization: Basic " + EncoderBase64("ABC:secret") + "\r\nContent-Length: " +
            std::to_string(corps.size()) + "\r\n\r\n" + corps;
 }
@@ -90,7 +102,10 @@ std::string Appel(std::uint16_t port, const std::string& requete)
 int main(int argc, char** argv)
 {
     setenv("QT_NO_GLIB", "1", 1);
-    const bool tableau = argc > 1 && std::strcmp(argv[1], "tableau") == 0;
+    const std::string mode = argc > 1 ? argv[1] : "texte";
+    const bool tableau = mode == "tableau";
+    // The program's own operations, a subject's label.
+    const bool libelle = mode == "creer" || mode == "acceder";
     const long taille = argc > 2 ? std::atol(argv[2]) : (tableau ? 1000000 : 10);
     QCoreApplication app(argc, argv);
 
@@ -114,7 +129,7 @@ int main(int argc, char** argv)
                   }))
         .Fonction("Petit", {}, std::function<uint32_t()>([] { return uint32_t{1}; }));
 
-    TTraitementSvcW runtime(table);
+    TTraitementSvcW runtime(libelle ? TableOperationsSvcW() : table);
     TFicheSvcWPrincipal module(&runtime);
     std::string identifiants;
     if (!banc_service_web::Demarrer(module, identifiants)) {
@@ -134,6 +149,15 @@ int main(int argc, char** argv)
             parametre += "<item xsi:type=\"xsd:unsignedInt\">" + std::to_string(1000000 + i) + "</item>";
         parametre += "</ATableau>";
         attendu = static_cast<std::size_t>(taille);
+    } else if (libelle) {
+        operation = mode == "creer" ? "CreerMatiere" : "AccederMatiereParLibelleEtCode";
+        attendu = static_cast<std::size_t>(taille) * 1000000;
+        // No blank at either end: the rule reaches the length.
+        std::string texte(attendu, 'x');
+        for (std::size_t i = 0; i < attendu; ++i)
+            texte[i] = i % 100 == 50 ? ' ' : static_cast<char>('a' + i / 100 % 26);
+        parametre = "<ALibelle xsi:type=\"xsd:string\">" + texte +
+                    "</ALibelle><ACode xsi:type=\"xsd:string\">X</ACode>";
     } else {
         operation = "Longueur";
         attendu = static_cast<std::size_t>(taille) * 1000000;
@@ -142,10 +166,13 @@ int main(int argc, char** argv)
             texte[i] = i % 100 == 99 ? '\n' : static_cast<char>('a' + i / 100 % 26);
         parametre = "<ATexte xsi:type=\"xsd:string\">" + texte + "</ATexte>";
     }
-    const std::string grande = Requete(p, operation, Enveloppe(operation, parametre));
+    const char* ns = libelle ? NamespaceMatieres : Namespace;
+    const std::string grande = Requete(p, operation, Enveloppe(operation, parametre, ns), ns);
     const std::size_t tailleParametre = parametre.size();
     parametre = std::string();
-    const std::string petite = Requete(p, "Petit", Enveloppe("Petit", ""));
+    const std::string petite = libelle ? Requete(p, "Version", Enveloppe("Version", "", NamespaceAdmin), NamespaceAdmin)
+                                       : Requete(p, "Petit", Enveloppe("Petit", ""));
+    const char* petiteAttendue = libelle ? "</return>" : ">1</return>";
 
     std::atomic<bool> enCours{false}, fin{false};
     std::vector<double> attentes; // the small calls that overlapped the large one, ms
@@ -163,7 +190,7 @@ int main(int argc, char** argv)
                 std::lock_guard garde(verrou);
                 attentes.push_back(ms);
             }
-            if (r.find(">1</return>") == std::string::npos)
+            if (r.find(petiteAttendue) == std::string::npos)
                 std::fprintf(stderr, "small call failed\n");
         }
     });
@@ -187,14 +214,24 @@ int main(int argc, char** argv)
     module.ArreterServeurHttp(); // a small call still under way ends with its connection
     petits.join();
 
-    const std::string retour = ">" + std::to_string(attendu) + "</return>";
     std::sort(attentes.begin(), attentes.end());
     const double pic = static_cast<double>(pointeKb - avantKb) * 1024;
-    std::printf("%s: %ld %s, parameter %zu bytes (request %zu), answer %s\n", tableau ? "array" : "text", taille,
-                tableau ? "items" : "MB", tailleParametre, grande.size(),
-                reponse.find(retour) != std::string::npos ? "right" : "WRONG");
-    std::printf("peak above the start: %.1f MB = %.2f x the parameter\n", pic / 1e6,
-                pic / static_cast<double>(tailleParametre));
+    if (libelle) {
+        // The rule's refusal, short: the text is not sent back.
+        const std::size_t debut = reponse.find("<faultstring>"), fin = reponse.find("</faultstring>");
+        const bool refus = debut != std::string::npos && fin != std::string::npos && reponse.size() < 4096;
+        std::printf("%s: label of %zu bytes (request %zu), answer %s%s\n", operation.c_str(), attendu, grande.size(),
+                    refus ? "refused: " : "WRONG", refus ? reponse.substr(debut + 13, fin - debut - 13).c_str() : "");
+        std::printf("peak above the start: %.1f MB = %.2f x the label\n", pic / 1e6,
+                    pic / static_cast<double>(attendu));
+    } else {
+        const std::string retour = ">" + std::to_string(attendu) + "</return>";
+        std::printf("%s: %ld %s, parameter %zu bytes (request %zu), answer %s\n", tableau ? "array" : "text", taille,
+                    tableau ? "items" : "MB", tailleParametre, grande.size(),
+                    reponse.find(retour) != std::string::npos ? "right" : "WRONG");
+        std::printf("peak above the start: %.1f MB = %.2f x the parameter\n", pic / 1e6,
+                    pic / static_cast<double>(tailleParametre));
+    }
     std::printf("large call: %.0f ms; other caller during it: %zu calls, median %.2f ms, longest %.2f ms\n",
                 dureeGrande, attentes.size(), attentes.empty() ? 0.0 : attentes[attentes.size() / 2],
                 attentes.empty() ? 0.0 : attentes.back());

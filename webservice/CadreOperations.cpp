@@ -15,7 +15,18 @@ constexpr int64_t kHeuresMaximumPas = int64_t{1} << 40;
 
 bool EstChiffre(char c) { return c >= '0' && c <= '9'; }
 
+bool EstBlanc(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
 } // namespace
+
+std::string_view SansBlancsAutourSvcW(std::string_view texte)
+{
+    while (!texte.empty() && EstBlanc(texte.back()))
+        texte.remove_suffix(1);
+    while (!texte.empty() && EstBlanc(texte.front()))
+        texte.remove_prefix(1);
+    return texte;
+}
 
 bool InitialiserChaineComposee(std::string_view modele1, std::string_view modele2, std::string_view modele3,
                                TypeChaineComposee& c)
@@ -105,7 +116,7 @@ void VerifierTexteChampSvcW(std::string_view texte, bool obligatoire, int maximu
 {
     if (obligatoire && texte.empty())
         LeverErreurCleSvcW(cleVide);
-    if (!cleEspaces.empty() && Trim(texte) != texte)
+    if (!cleEspaces.empty() && BlancsAutourSvcW(texte))
         LeverErreurCleSvcW(cleEspaces);
     if (texte.size() > static_cast<size_t>(maximum < 0 ? 0 : maximum))
         LeverErreurCleSvcW(cleTropLong, {maximum});
@@ -114,7 +125,7 @@ void VerifierTexteChampSvcW(std::string_view texte, bool obligatoire, int maximu
 int ConvertirChaineEnPas(std::string_view brut, int32_t minimum, int32_t maximum, int32_t& pas,
                          int32_t placesParHeure)
 {
-    const std::string texte = Trim(brut);
+    const std::string_view texte = SansBlancsAutourSvcW(brut);
     if (texte.empty())
         return ConversionPasLue;
     // A grid that does not divide the hour counts as one place per hour.
@@ -181,7 +192,7 @@ int ConvertirChaineEnPas(std::string_view brut, int32_t minimum, int32_t maximum
 
 int ConvertirChaineEnMinutes(std::string_view brut, int32_t& minutes)
 {
-    const std::string texte = Trim(brut);
+    const std::string_view texte = SansBlancsAutourSvcW(brut);
     if (texte.empty())
         return 0;
     std::string_view s = texte;

@@ -50,6 +50,12 @@ void InitialiserChaineComposeeCles(std::string_view cle1, std::string_view cle2,
 // name ("SupSvcWMatieresProprietaireNonTrouve_S" with the text given).
 std::string CodeProprietaireSvcW(const std::string& nom, std::string_view cleNonAdmin);
 
+// The text between the blanks that Trim removes (control characters too),
+// where it lies: a large text given by a caller is looked at, not copied.
+std::string_view SansBlancsAutourSvcW(std::string_view texte);
+// Whether blanks stand at either end of the text (Trim would change it).
+inline bool BlancsAutourSvcW(std::string_view texte) { return SansBlancsAutourSvcW(texte).size() != texte.size(); }
+
 // The checks of a text before a change or a search, in order: empty
 // (only when required: `cleVide`), blanks around it (`cleEspaces`; none
 // when that key is empty), longer than `maximum` (`cleTropLong`, formatted

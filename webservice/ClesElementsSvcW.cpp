@@ -4,9 +4,13 @@
 #include "model/tables/SupRessource.h"
 #include "webservice/CadreOperations.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
+
+// The resource table's index on the kind alone.
+constexpr int32_t IndexGenreRessource = 11;
 
 bool RessourceDuGenre(uint32_t cle, uint8_t genre)
 {
@@ -29,6 +33,28 @@ EntiteSvcW::InitialiseurComposite Invalides(const std::string& service, const st
 }
 
 } // namespace
+
+EntiteSvcW::Candidats RessourcesDesGenresSvcW(std::vector<uint8_t> genres)
+{
+    return [genres = std::move(genres)] {
+        std::vector<uint32_t> numeros;
+        TTableModele& t = TableRessource();
+        if (!t.Existe())
+            return numeros;
+        for (const uint8_t genre : genres) {
+            TypeRessource cle{};
+            cle.Genre = genre;
+            const std::vector<uint32_t> duGenre =
+                NumerosParIndexSvcW(t.Handle(), IndexGenreRessource, &cle, [genre](const void* r) {
+                    return static_cast<const TypeRessource*>(r)->Genre == genre;
+                });
+            numeros.insert(numeros.end(), duGenre.begin(), duGenre.end());
+        }
+        std::sort(numeros.begin(), numeros.end());
+        numeros.erase(std::unique(numeros.begin(), numeros.end()), numeros.end());
+        return numeros;
+    };
+}
 
 bool CleEnseignantValideSvcW(uint32_t cle) { return RessourceDuGenre(cle, GenreProfesseur); }
 bool CleDiplomeValideSvcW(uint32_t cle) { return RessourceDuGenre(cle, GenreDiplome); }

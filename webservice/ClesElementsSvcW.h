@@ -11,8 +11,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 bool CleEnseignantValideSvcW(uint32_t cle);
+
+// The resources of the kinds given, through the resource table's index on
+// the kind, in record-number order: what the walks of a kind's articles
+// look at instead of every resource.
+EntiteSvcW::Candidats RessourcesDesGenresSvcW(std::vector<uint8_t> genres);
 bool CleDiplomeValideSvcW(uint32_t cle);
 bool CleSalleValideSvcW(uint32_t cle);
 bool CleEtudiantValideSvcW(uint32_t cle);

@@ -59,16 +59,20 @@ std::vector<uint32_t> EntiteSvcW::Filtrer(const std::vector<uint32_t>& cles, boo
     return r;
 }
 
-std::vector<uint32_t> EntiteSvcW::Enumerer(const std::function<bool()>& retenir) const
+std::vector<uint32_t> EntiteSvcW::Enumerer(const std::function<bool()>& retenir, const Candidats& candidats) const
 {
     TypeHandleXi t = Table();
     std::vector<uint32_t> numeros;
     if (!t)
         return numeros;
     PositionSauvee position(t);
-    numeros.reserve(XiNombre(t));
-    for (bool ok = XiPremier(t, 0); ok; ok = XiSuivant(t, 0))
-        numeros.push_back(XiNumeroCourant(t));
+    if (candidats)
+        numeros = candidats();
+    else {
+        numeros.reserve(XiNombre(t));
+        for (bool ok = XiPremier(t, 0); ok; ok = XiSuivant(t, 0))
+            numeros.push_back(XiNumeroCourant(t));
+    }
     if (!retenir)
         return numeros;
     std::vector<uint32_t> retenus;
@@ -78,11 +82,28 @@ std::vector<uint32_t> EntiteSvcW::Enumerer(const std::function<bool()>& retenir)
     return retenus;
 }
 
-uint32_t EntiteSvcW::Compter(const std::function<bool()>& retenir) const
+uint32_t EntiteSvcW::Compter(const std::function<bool()>& retenir, const Candidats& candidats) const
 {
-    if (!retenir)
+    if (!retenir && !candidats)
         return Table() ? XiNombre(Table()) : 0;
-    return static_cast<uint32_t>(Enumerer(retenir).size());
+    return static_cast<uint32_t>(Enumerer(retenir, candidats).size());
+}
+
+std::vector<uint32_t> NumerosParIndexSvcW(TypeHandleXi table, int32_t index, const void* debut,
+                                          const std::function<bool(const void* enregistrement)>& dans)
+{
+    std::vector<uint32_t> numeros;
+    if (!table)
+        return numeros;
+    std::vector<uint8_t> tampon(static_cast<size_t>(XiTailleEnregistrement(table)));
+    TypeCurseurXi curseur;
+    XiOuvrirCurseur(curseur, table, index, debut);
+    while (XiCurseurSuivant(curseur, tampon.data()) && dans(tampon.data()))
+        numeros.push_back(curseur.Numero);
+    // Equal keys come by number already; a range over several keys does not.
+    if (!std::is_sorted(numeros.begin(), numeros.end()))
+        std::sort(numeros.begin(), numeros.end());
+    return numeros;
 }
 
 void EntiteSvcW::Changer(const std::vector<uint32_t>& cles, const std::function<void(uint32_t)>& changer) const

@@ -43,11 +43,16 @@ public:
     // Family 2: the keys that are (are not) valid, in input order, duplicates kept.
     std::vector<uint32_t> Filtrer(const std::vector<uint32_t>& cles, bool valides) const;
 
+    // The records a walk looks at instead of the whole table, in
+    // record-number order (an index's range: see NumerosParIndexSvcW).
+    using Candidats = std::function<std::vector<uint32_t>()>;
+
     // Families 3 and 4: the live records, in record-number order, that
-    // `retenir` accepts (called with the record current; none: every record).
-    // The table's position is restored afterwards.
-    uint32_t Compter(const std::function<bool()>& retenir = {}) const;
-    std::vector<uint32_t> Enumerer(const std::function<bool()>& retenir = {}) const;
+    // `retenir` accepts (called with the record current; none: every record)
+    // among the `candidats` (none: the whole table). The table's position is
+    // restored afterwards.
+    uint32_t Compter(const std::function<bool()>& retenir = {}, const Candidats& candidats = {}) const;
+    std::vector<uint32_t> Enumerer(const std::function<bool()>& retenir = {}, const Candidats& candidats = {}) const;
 
     // Family 6: one value per key, in input order, read by `lire` with the
     // article current; every invalid key goes to one composite refusal.
@@ -110,6 +115,13 @@ private:
     std::function<bool(uint32_t)> valide_;
     InitialiseurComposite initialiserInvalides_;
 };
+
+// The numbers of the records met in `index` from the first key not below
+// the one held in `debut` (a record laid out like the table's), for as long
+// as `dans` accepts the record met (its bytes), in record-number order.
+// Nothing becomes current.
+std::vector<uint32_t> NumerosParIndexSvcW(TypeHandleXi table, int32_t index, const void* debut,
+                                          const std::function<bool(const void* enregistrement)>& dans);
 
 // Family 14: both keys verified (each with its entity), then `relier` (the
 // model's routine); its failure is refused with Format(cleEchec, key1, key2)

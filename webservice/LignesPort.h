@@ -451,17 +451,19 @@ public:
     }
 
     // Families 3 and 4: Nombre{Entites}, Tous/ToutesLes{Entites}; `retenir`
-    // (article current) leaves the placeholder records out.
-    PortEntiteSvcW& Compte(std::function<bool()> retenir = {})
+    // (article current) leaves the placeholder records out; `candidats`,
+    // the records looked at when not the whole table (an index's range).
+    PortEntiteSvcW& Compte(std::function<bool()> retenir = {}, EntiteSvcW::Candidats candidats = {})
     {
         const EntiteSvcW* e = &entite_;
-        return Ajouter<uint32_t>("Nombre" + noms_.Entites, {}, [e, retenir] { return e->Compter(retenir); });
+        return Ajouter<uint32_t>("Nombre" + noms_.Entites, {},
+                                 [e, retenir, candidats] { return e->Compter(retenir, candidats); });
     }
-    PortEntiteSvcW& Enumeration(std::function<bool()> retenir = {})
+    PortEntiteSvcW& Enumeration(std::function<bool()> retenir = {}, EntiteSvcW::Candidats candidats = {})
     {
         const EntiteSvcW* e = &entite_;
         return Ajouter<Cles>(std::string(noms_.Feminin ? "Toutes" : "Tous") + "Les" + noms_.Entites, {},
-                             [e, retenir] { return Cles{e->Enumerer(retenir)}; });
+                             [e, retenir, candidats] { return Cles{e->Enumerer(retenir, candidats)}; });
     }
 
     // Family 10: Supprimer{Entite} and SupprimerTableauDe{Entites} through

@@ -25,6 +25,8 @@ constexpr const char* Mot = "Cours";
 constexpr int32_t MaximumType = 13;
 constexpr const char* FormatHeureLongue = "hh:nn:ss";
 constexpr const char* FormatDateLongue = "dddd d mmmm yyyy";
+// The course table's index on the subject alone.
+constexpr int32_t IndexMatiere = 2;
 
 std::string Cle(std::string_view cause) { return CleMessageSvcW(Mot, cause); }
 const EntiteSvcW& Entite() { return EntiteCoursSvcW(); }
@@ -209,9 +211,21 @@ ClesCours TSvcWCours::TousLesCoursEntre2Dates(DateSvcW date1, DateSvcW date2)
 
 ClesCours TSvcWCours::CoursMatiere(CleMatiere matiere)
 {
+    using namespace cours_svcw;
     TSvcWMatieres::Entite().VerifierCle(matiere.Valeur);
-    const uint32_t m = matiere.Valeur;
-    return {cours_svcw::Entite().Enumerer([m] { return cours_svcw::Courant().Matiere == m; })};
+    // Through the subject index: its courses alone are visited, in the
+    // index's order among equal subjects, that of their record numbers.
+    TTableModele& t = TableCours();
+    std::vector<uint32_t> cles;
+    if (!t.Existe())
+        return {cles};
+    TypeCours cle{};
+    cle.Matiere = matiere.Valeur;
+    t.Parcourir(IndexMatiere, 1, &cle, [&] {
+        cles.push_back(t.NumeroCourant());
+        return false;
+    });
+    return {cles};
 }
 
 std::vector<SemaineSvcW> TSvcWCours::DomaineCours(CleCours cours)
@@ -263,13 +277,13 @@ void TSvcWCours::ModifierTypeCours(CleCours cours, std::string type)
 {
     using namespace cours_svcw;
     VerifierCleCours(cours.Valeur);
-    const std::string nom = Trim(type);
+    const std::string_view nom = SansBlancsAutourSvcW(type);
     if (nom.empty())
         LeverRefusModeleSvcW(CleMessageSvcW("ModulesCursus", "EchecTypeVide"));
     if (static_cast<int32_t>(nom.size()) > MaximumType)
         LeverErreurCleSvcW(CleMessageSvcW("ModulesCursus", "TypeTropLong_D"), {MaximumType});
     bool cree = false;
-    const uint32_t typologie = TrouverOuCreerTypologieCours(nom, cree);
+    const uint32_t typologie = TrouverOuCreerTypologieCours(std::string(nom), cree);
     if (typologie == 0)
         LeverRefusModeleSvcW(CleMessageSvcW("ModulesCursus", "EchecCreationType_S"), {type});
     // Creating the type may have moved the course table: the course is read again.

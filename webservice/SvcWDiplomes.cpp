@@ -221,7 +221,8 @@ void DeclarerOperationsDiplomes(TableOperationsSoap& table, size_t port)
     const std::string echecMHH = "SupSvcDiplomesEchecModificationMHH_D";
 
     // Key validity, counts and lists.
-    p.Validite().Filtres().Compte(EstDiplome).Enumeration(EstDiplome);
+    const EntiteSvcW::Candidats diplomes = RessourcesDesGenresSvcW({GenreDiplome});
+    p.Validite().Filtres().Compte(EstDiplome, diplomes).Enumeration(EstDiplome, diplomes);
     p.Operation("TousLesDiplomesDeCode", {"ACode"}, &T::TousLesDiplomesDeCode);
 
     // Creation, access and deletion. An empty identifier is already a new

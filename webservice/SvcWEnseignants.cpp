@@ -195,7 +195,7 @@ uint32_t PreparerVille(const std::string& v)
 
 int32_t PreparerApport(const std::string& v)
 {
-    if (Trim(v) != v)
+    if (BlancsAutourSvcW(v))
         LeverErreurCleSvcW("SupSvcEnseigantsApportAvecEspaces");
     int32_t minutes = 0;
     if (ConvertirChaineEnMinutes(v, minutes) == 3)
@@ -339,14 +339,15 @@ void DeclarerOperationsEnseignants(TableOperationsSoap& table, size_t port)
     using Nombre = ModificateurSvcW<std::string, int32_t>;
     using Reference = ModificateurSvcW<std::string, uint32_t>;
     auto retenir = [] { return !EstRessourceVide() && R().Genre == GenreProfesseur; };
+    const EntiteSvcW::Candidats enseignants = RessourcesDesGenresSvcW({GenreProfesseur});
     const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantRessource, [](uint32_t cle) {
                                           XiAllerA(TableRessource().Handle(), cle);
                                           return true;
                                       }};
     p.Validite()
         .Filtres()
-        .Compte(retenir)
-        .Enumeration(retenir)
+        .Compte(retenir, enseignants)
+        .Enumeration(retenir, enseignants)
         .Operation("CreerEnseignant", {"ANom", "APrenom", "ACode"}, &T::CreerEnseignant)
         .CreationAvecIdentifiant(
             {"ANom", "APrenom", "ACode"}, identifiant, &T::CreerEnseignant,

@@ -49,7 +49,7 @@ bool Extraite() { return M().Extraite != 0; }
 // A coefficient from 0 to 100 as a decimal text, stored in hundredths.
 int32_t PreparerCoefficient(const std::string& v)
 {
-    if (Trim(v) != v)
+    if (BlancsAutourSvcW(v))
         LeverErreurCleSvcW(Cle("CoefficientAvecEspaces"));
     double x = 0;
     if (!v.empty() && !TryStrToFloat(v, x))
@@ -170,7 +170,7 @@ void TSvcWMatieres::EnleverIncompatibiliteMatiere(CleMatiere matiere1, CleMatier
 int32_t TSvcWMatieres::PlacesHeures(const std::string& v, uint32_t maximum)
 {
     using namespace matieres_svcw;
-    if (Trim(v) != v)
+    if (BlancsAutourSvcW(v))
         LeverErreurCleSvcW(Cle("MHAvecEspaces"));
     int32_t places = 0;
     const int32_t parHeure = PlacesParHeure > 0 ? static_cast<int32_t>(PlacesParHeure) : 1;

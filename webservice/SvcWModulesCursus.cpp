@@ -372,13 +372,13 @@ void TSvcWModulesCursus::EnleverMatiereType(CleMatiereType matiereType)
 uint32_t TSvcWModulesCursus::ResoudreTypologie(const std::string& type)
 {
     using namespace modulescursus_svcw;
-    const std::string nom = Trim(type);
+    const std::string_view nom = SansBlancsAutourSvcW(type);
     if (nom.empty())
         LeverRefusModeleSvcW(Cle("EchecTypeVide"));
     if (static_cast<int>(nom.size()) > MaximumType)
         LeverErreurCleSvcW(Cle("TypeTropLong_D"), {MaximumType});
     bool cree = false;
-    const uint32_t numero = TrouverOuCreerTypologieCours(nom, cree);
+    const uint32_t numero = TrouverOuCreerTypologieCours(std::string(nom), cree);
     if (numero == 0)
         LeverRefusModeleSvcW(Cle("EchecCreationType_S"), {type});
     if (GenreTypologieCours(numero) == 0)
@@ -388,7 +388,7 @@ uint32_t TSvcWModulesCursus::ResoudreTypologie(const std::string& type)
 
 int32_t TSvcWModulesCursus::LireDuree(const std::string& duree)
 {
-    if (Trim(duree) != duree)
+    if (BlancsAutourSvcW(duree))
         LeverErreurCleSvcW(modulescursus_svcw::Cle("DureeAvecEspaces"));
     int32_t minutes = 0;
     if (ConvertirChaineEnMinutes(duree, minutes) != ConversionPasLue)

@@ -121,14 +121,15 @@ void DeclarerOperationsRegroupements(TableOperationsSoap& table, size_t port)
         p.CleMessage(cause);
 
     using Texte = ModificateurSvcW<std::string, std::string>;
+    const EntiteSvcW::Candidats regroupements = RessourcesDesGenresSvcW({GenreRegroupement});
     const IdentifiantSvcW identifiant{RegleIdentifiant, ModifierIdentifiantRessource, [](uint32_t cle) {
                                           XiAllerA(TableRessource().Handle(), cle);
                                           return true;
                                       }};
     p.Validite()
         .Filtres()
-        .Compte(HorsPlaceholder)
-        .Enumeration(HorsPlaceholder)
+        .Compte(HorsPlaceholder, regroupements)
+        .Enumeration(HorsPlaceholder, regroupements)
         .Operation("CreerRegroupement", {"ANom", "ACode"}, &TSvcWRegroupements::CreerRegroupement)
         .CreationAvecIdentifiant(
             {"ANom", "ACode"}, identifiant, &TSvcWRegroupements::CreerRegroupement,

@@ -360,8 +360,9 @@ void DeclarerOperationsSalles(TableOperationsSoap& table, size_t port)
                                           XiAllerA(TableRessource().Handle(), cle);
                                           return true;
                                       }};
-    p.Compte(SalleDUneSalle)
-        .Enumeration(Salle)
+    const EntiteSvcW::Candidats salles = RessourcesDesGenresSvcW({GenreSalle});
+    p.Compte(SalleDUneSalle, salles)
+        .Enumeration(Salle, salles)
         .Operation("CreerSalle", {"ANom", "ACode"}, &T::CreerSalle)
         .CreationAvecIdentifiant(
             {"ANom", "ACode"}, identifiant, &T::CreerSalle,

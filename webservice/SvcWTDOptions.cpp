@@ -473,7 +473,8 @@ void DeclarerOperationsTDOptions(TableOperationsSoap& table, size_t port)
     p.Validite().Filtres();
     t.Validite().Filtres();
     p.Compte().Enumeration();
-    t.Compte(EstTDOption).Enumeration(EstTDOption);
+    const EntiteSvcW::Candidats tdOptions = RessourcesDesGenresSvcW({GenreTD, GenreOption});
+    t.Compte(EstTDOption, tdOptions).Enumeration(EstTDOption, tdOptions);
     t.Operation("TousLesTDOptionsDeCode", {"ACode"}, &T::TousLesTDOptionsDeCode)
         .Operation("TDOptionEstUnTD", {"ATDOption"}, &T::TDOptionEstUnTD);
     const EntiteSvcW* e = &TDOptions();

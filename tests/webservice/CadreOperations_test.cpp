@@ -89,6 +89,38 @@ TEST(Refus, ModelRefusalIsKeyTextThenCrLfThenServerSuffix)
     EXPECT_EQ(verifier("12345678901234567", false), tropLong);
     EXPECT_EQ(verifier("A B", false), "accepte");
     EXPECT_EQ(verifier("1234567890123456", false), "accepte");
+    // Blanks are what Trim removes: control characters too, not the
+    // no-break space of Windows-1252.
+    EXPECT_EQ(verifier("ABC\x01", false), espaces);
+    EXPECT_EQ(verifier("\x1F" "ABC", true), espaces);
+    EXPECT_EQ(verifier("\xA0" "ABC\xA0", false), "accepte");
+    EXPECT_EQ(verifier("   ", true), espaces);
+    EXPECT_EQ(verifier(" ", false), espaces);
+    // A large text: its blanks first, then its length.
+    const std::string grand(1 << 20, 'x');
+    EXPECT_EQ(verifier(grand, true), tropLong);
+    EXPECT_EQ(verifier(grand + "\n", true), espaces);
+    EXPECT_EQ(verifier("\t" + grand, true), espaces);
+}
+
+// The text between the blanks, looked at where it lies, is Trim's.
+TEST(Refus, TheTextBetweenTheBlanksIsTrimsWithoutACopy)
+{
+    std::vector<std::string> cas = {"", " ", "\r\n", "a", " a", "a ", " a b ", "\x7F", "\xFF\x80", "\x01x\x02"};
+    for (int c = 0; c < 256; ++c) {
+        const std::string octet(1, static_cast<char>(c));
+        cas.push_back(octet + "mot" + octet);
+        cas.push_back(octet + octet);
+    }
+    for (const std::string& texte : cas) {
+        const std::string_view vue = SansBlancsAutourSvcW(texte);
+        EXPECT_EQ(std::string(vue), Trim(texte)) << ::testing::PrintToString(texte);
+        EXPECT_EQ(BlancsAutourSvcW(texte), Trim(texte) != texte) << ::testing::PrintToString(texte);
+        if (!vue.empty()) {
+            EXPECT_GE(vue.data(), texte.data());
+            EXPECT_LE(vue.data() + vue.size(), texte.data() + texte.size());
+        }
+    }
 }
 
 TEST(ConvertirChaineEnPas, HourValuesOnAGridOfTwoPlacesPerHour)

@@ -10,11 +10,13 @@
 #include "model/settings/SupParametre.h"
 #include "model/tables/SupCours.h"
 #include "model/tables/SupMatiere.h"
+#include "model/tables/SupRessource.h"
 #include "model/tables/SupTypologieCours.h"
 #include "webservice/Soap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,76 @@ TEST_F(CoursRessourcesSvcW, EachPortGivesTheCoursesOfItsKeysAndItsKeysInACourse)
         EXPECT_TRUE(Cles("Cours" + e, {p.Cle}).empty()) << e;
         EXPECT_TRUE(Cles(std::string(p.Entites) + "Cours", {cours}).empty()) << e;
     }
+}
+
+
+// Each port's list and count of its resources are those a walk of the whole
+// resource table finds, in record-number order: the kinds mixed, some
+// resources deleted and their numbers given to resources added later, a
+// room group among the rooms (not counted), the placeholders left out.
+TEST_F(CoursRessourcesSvcW, EachPortsListAndCountAreThoseOfAWalkOfTheResourceTable)
+{
+    const uint32_t partition = Partition(diplome, "P2");
+    const uint8_t genres[] = {GenreSalle, GenreProfesseur, GenreDiplome, GenreRegroupement, GenreTD, GenreOption};
+    auto creer = [&](int i) {
+        const uint8_t g = genres[i % 6];
+        return Ressource(g, "R" + std::to_string(i), g == GenreTD || g == GenreOption ? partition : 0);
+    };
+    std::vector<uint32_t> crees;
+    for (int i = 0; i < 18; ++i)
+        crees.push_back(creer(i));
+    TypeHandleXi t = TableRessource().Handle();
+    ASSERT_TRUE(XiAllerA(t, crees[12]));
+    RessourceCourant().ReferenceA = 3; // a group of three rooms
+    ASSERT_TRUE(XiModifier(t));
+
+    struct Port {
+        const char* Liste;
+        const char* Nombre;
+        std::vector<uint8_t> Genres;
+    } ports[] = {
+        {"TousLesEnseignants", "NombreEnseignants", {GenreProfesseur}},
+        {"TousLesDiplomes", "NombreDiplomes", {GenreDiplome}},
+        {"TousLesRegroupements", "NombreRegroupements", {GenreRegroupement}},
+        {"ToutesLesSalles", "NombreSalles", {GenreSalle}},
+        {"TousLesTDOptions", "NombreTDOptions", {GenreTD, GenreOption}},
+    };
+    // The walk: every resource by number, of the port's kinds, not a
+    // placeholder; the rooms' count leaves the groups out.
+    auto parcours = [t](const Port& p, bool compte) {
+        V r;
+        for (bool ok = XiPremier(t, 0); ok; ok = XiSuivant(t, 0)) {
+            const TypeRessource& x = RessourceCourant();
+            const bool genre = std::find(p.Genres.begin(), p.Genres.end(), x.Genre) != p.Genres.end();
+            if (genre && (x.Code.Longueur != 0 || x.Nom.Longueur != 0) &&
+                !(compte && x.Genre == GenreSalle && x.ReferenceA != 1))
+                r.push_back(XiNumeroCourant(t));
+        }
+        return r;
+    };
+    auto verifier = [&](const char* etape) {
+        for (const Port& p : ports) {
+            const V attendue = parcours(p, false);
+            EXPECT_GE(attendue.size(), 3u) << etape << " " << p.Liste;
+            EXPECT_EQ(Cles(p.Liste, {}), attendue) << etape;
+            EXPECT_EQ(std::get<uint32_t>(Appeler(p.Nombre, {})), parcours(p, true).size()) << etape << " " << p.Nombre;
+        }
+    };
+    verifier("created");
+
+    // Deleted: a teacher, a diploma, a room and an option; then resources
+    // added take the freed numbers, the smallest first, ahead of older ones.
+    std::vector<uint32_t> liberes = {crees[1], crees[2], crees[6], crees[5]};
+    for (uint32_t k : liberes) {
+        ASSERT_TRUE(XiAllerA(t, k));
+        ASSERT_TRUE(XiSupprimer(t));
+    }
+    verifier("deleted");
+    std::sort(liberes.begin(), liberes.end());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(creer(19 + i), liberes[static_cast<size_t>(i)]);
+    verifier("added");
+    EXPECT_EQ(Cles("TousLesTDOptions", {}).front(), td);
 }
 
 } // namespace

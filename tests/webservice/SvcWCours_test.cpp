@@ -402,6 +402,61 @@ TEST_F(SvcWCours, KindsCountsListsAndSorts)
     EXPECT_EQ(Refus("CoursEstUnCoursPere", {uint32_t{0}}), Composite("Invalide", {0}));
 }
 
+// The courses of a subject are those a walk of the whole course table
+// finds, in its order (record numbers): with the courses of two subjects
+// mixed, some deleted and their numbers given again to courses added
+// later, and a course moved from one subject to the other.
+TEST_F(SvcWCours, TheCoursesOfASubjectAreThoseAWalkOfTheTableFindsInItsOrder)
+{
+    ASSERT_TRUE(CreerMatiere("Physique", "PH", false));
+    const uint32_t autre = TableMatiere().NumeroCourant();
+    auto parcours = [](uint32_t m) {
+        V r;
+        TypeHandleXi t = TableCours().Handle();
+        for (bool ok = XiPremier(t, 0); ok; ok = XiSuivant(t, 0))
+            if (CoursCourant().Matiere == m)
+                r.push_back(XiNumeroCourant(t));
+        return r;
+    };
+    auto verifier = [&](const char* etape) {
+        for (uint32_t m : {matiere, autre})
+            EXPECT_EQ(Cles("CoursMatiere", {m}), parcours(m)) << etape << ", subject " << m;
+    };
+    for (int i = 0; i < 6; ++i)
+        cours.push_back(Cle("CreerCours", {i % 2 ? autre : matiere, 1.0 / 24}));
+    verifier("created");
+    EXPECT_EQ(Cles("CoursMatiere", {autre}), (V{cours[4], cours[6], cours[8]}));
+
+    // Deleted: a course of each subject, the first of the table among them.
+    for (uint32_t k : {cours[0], cours[4], cours[5]}) {
+        ASSERT_TRUE(XiAllerA(TableCours().Handle(), k));
+        ASSERT_TRUE(XiSupprimer(TableCours().Handle()));
+    }
+    verifier("deleted");
+    EXPECT_EQ(Cles("CoursMatiere", {matiere}), (V{cours[1], cours[2], cours[3], cours[7]}));
+
+    // Moved to the other subject, then courses added: they take the freed
+    // numbers, the smallest first, ahead of the older courses.
+    Changer(cours[2], [autre](TypeCours& c) { c.Matiere = autre; });
+    const uint32_t nouveau1 = Cle("CreerCours", {autre, 1.0 / 24});
+    const uint32_t nouveau2 = Cle("CreerCours", {matiere, 1.0 / 24});
+    const uint32_t nouveau3 = Cle("CreerCours", {autre, 1.0 / 24});
+    EXPECT_EQ(nouveau1, cours[0]);
+    EXPECT_EQ(nouveau2, cours[4]);
+    EXPECT_EQ(nouveau3, cours[5]);
+    verifier("moved and added");
+    EXPECT_EQ(Cles("CoursMatiere", {autre}), (V{nouveau1, cours[2], nouveau3, cours[6], cours[8]}));
+    EXPECT_EQ(Cles("CoursMatiere", {matiere}), (V{cours[1], cours[3], nouveau2, cours[7]}));
+
+    // A subject without courses, and the table's position kept.
+    ASSERT_TRUE(CreerMatiere("Chimie", "CH", false));
+    const uint32_t vide = TableMatiere().NumeroCourant();
+    ASSERT_TRUE(CleCoursValide(cours[3]));
+    EXPECT_EQ(Cles("CoursMatiere", {vide}), V{});
+    EXPECT_EQ(Cles("CoursMatiere", {autre}).size(), 5u);
+    EXPECT_EQ(TableCours().NumeroCourant(), cours[3]);
+}
+
 TEST_F(SvcWCours, WeeksAndDatesConvertWithinTheYear)
 {
     const TDateTime f = ParametresBase().PremiereDate;
