@@ -23,8 +23,8 @@
 // The table is one per process (built on first use). Its definition is
 // checked when it is built: the record type has the declared local size and
 // every layout's field rows fit both records (std::logic_error otherwise,
-// a fault of the unit's code). The unit adds the operations of its own
-// Part (creations, modifications, walks) with the helpers of TTableModele.
+// a fault of the unit's code). The unit adds its table's own operations
+// (creations, modifications, walks) with the helpers of TTableModele.
 #pragma once
 
 #include "model/frame/TableModele.h"

@@ -69,7 +69,7 @@ void PairTcp::fermer()
 {
     if (!socket_)
         return;
-    socket_->flush(1000);   // what was written leaves before the close
+    socket_->flush(DelaiGardeMs);   // what was written leaves before the close
     socket_->close();
 }
 

@@ -39,7 +39,7 @@ public:
 
     // The first message of that code from `depuis` on, waiting for it;
     // empty after the timeout.
-    std::optional<MessagePair> attendre(std::uint32_t code, std::size_t depuis = 0, int delaiMs = 5000);
+    std::optional<MessagePair> attendre(std::uint32_t code, std::size_t depuis = 0, int delaiMs = DelaiGardeMs);
     std::size_t compter(std::uint32_t code) const;
 
     std::vector<MessagePair> recus;

@@ -84,7 +84,7 @@ protected:
     TypeTraducteurCle traducteur_{};
 };
 
-// A subject's network record in the layout of its Part.
+// A subject's network record, field by field in the subjects' network layout.
 std::vector<uint8_t> ReseauMatiere(const std::string& code, const std::string& identifiant,
                                    const std::string& libelle, const std::string& nomComplet, int32_t couleur,
                                    int32_t coefficient, int32_t mhj, int32_t mhh, uint8_t a, uint8_t b,

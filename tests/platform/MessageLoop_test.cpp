@@ -107,7 +107,7 @@ TEST_F(MessageLoopTest, NestedLoopRunsIdleWorkAsNestedAndEndsOnItsCondition)
             post([&] {
                 trace += 'w';
                 QTimer::singleShot(5, [&] { answered = true; });
-                result = MessageLoop::runUntil([&] { return answered; }, 10000);
+                result = MessageLoop::runUntil([&] { return answered; }, qztest::DelaiGardeMs);
                 EXPECT_EQ(MessageLoop::depth(), 1);
                 trace += 'r';
                 MessageLoop::quit();
@@ -199,7 +199,7 @@ TEST_F(MessageLoopTest, ATransportWaitEndsOnAnAnswerHandledInItsLastPass)
             waited = MessageLoop::pumpUntil([&] { return answered; });
             done = true;
         });
-        ASSERT_TRUE(MessageLoop::runUntil([&] { return done; }, 60000));
+        ASSERT_TRUE(MessageLoop::runUntil([&] { return done; }, qztest::DelaiGardeMs));
         EXPECT_TRUE(waited);
         EXPECT_TRUE(answered);
         EXPECT_FALSE(timedOut) << "the wait slept with its answer in";

@@ -147,7 +147,7 @@ TEST_F(ApplicationTest, OnlyTheOutermostInitializeAndFinalizeDoTheWork)
     a.Initialize();
     EXPECT_EQ(a.ProfondeurInitialisation(), 2);
     a.Finalize(); // depth 2: the idle handler stays installed
-    EXPECT_TRUE(platform::MessageLoop::runUntil([&] { return appels > 0; }, 10000));
+    EXPECT_TRUE(platform::MessageLoop::runUntil([&] { return appels > 0; }, qztest::DelaiGardeMs));
     a.Finalize(); // depth 1: removed
     EXPECT_EQ(a.ProfondeurInitialisation(), 0);
     appels = 0;
@@ -187,7 +187,7 @@ TEST_F(ApplicationTest, NestedWaitsRunTheIdleHandlerButNotTheKindZeroServices)
     a.Initialize();
     bool repondu = false;
     QTimer::singleShot(5, [&] { repondu = true; });
-    EXPECT_TRUE(platform::MessageLoop::runUntil([&] { return repondu; }, 10000));
+    EXPECT_TRUE(platform::MessageLoop::runUntil([&] { return repondu; }, qztest::DelaiGardeMs));
     a.Finalize();
     ASSERT_FALSE(journal.empty());
     for (const std::string& j : journal)

@@ -55,7 +55,7 @@
 
 namespace {
 
-bool attendre(const std::function<bool()>& condition, int ms = 20000)
+bool attendre(const std::function<bool()>& condition, int ms = qztest::DelaiGardeMs)
 {
     return qztest::attendreProgramme(condition, ms);
 }
@@ -322,6 +322,6 @@ TEST_F(AdministrationRoute, PlanningUserGroupAndAssignmentThenTheUserLogsInWithT
                     return false;
             return true;
         },
-        5000));
+        qztest::DelaiGardeMs));
     EXPECT_EQ(fenetre->FrameCourante(), fiche);
 }

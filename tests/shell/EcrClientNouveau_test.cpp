@@ -175,7 +175,7 @@ TEST_F(FenetrePrincipale, VerrouillageApresInactivite)
     fenetre->SetUtilisateurConnecte("ABC");
     ASSERT_FALSE(fenetre->Verrouille());
     EXPECT_TRUE(controleur.Actif()) << "unlocked: the count runs";
-    EXPECT_TRUE(qztest::attendreQue([&] { return fenetre->Verrouille(); }, 10000));
+    EXPECT_TRUE(qztest::attendreQue([&] { return fenetre->Verrouille(); }, qztest::DelaiGardeMs));
     EXPECT_FALSE(controleur.Actif()) << "locked: the count stops until unlocked";
     // Without automatic locking the count stays off once unlocked.
     fenetre->SetVerrouillageAuto(false);
@@ -214,7 +214,7 @@ TEST_F(FenetrePrincipale, LesOngletsCliquesDemandentLAutorisation)
     etat(EnEdition);
     fenetre->SetUtilisateurConnecte("ABC");   // a user the base does not know: no rights
     ASSERT_TRUE(fenetre->AfficherOnglet("PLANGS", "ACCES", false, false));
-    auto placement = [] { return qztest::attendreQue([] { return !PlacementEnCours; }, 5000); };
+    auto placement = [] { return qztest::attendreQue([] { return !PlacementEnCours; }, qztest::DelaiGardeMs); };
     ASSERT_TRUE(placement());
     TOLControleOngletsEtAffichages& controle = *fenetre->ControleOnglets;
     const TOnglets& onglets = *controle.Onglets();
@@ -296,7 +296,7 @@ TEST_F(FenetrePrincipale, MenuPrincipalCommandesOrdinairesEtLibellesEntiers)
         auto* menu = qobject_cast<TOLMenuDessine*>(b->menu());
         ASSERT_TRUE(menu) << titre.toStdString();
         menu->popup(barre.mapToGlobal(r.bottomLeft()));
-        ASSERT_TRUE(qztest::attendreQue([&] { return menu->isVisible(); }, 5000));
+        ASSERT_TRUE(qztest::attendreQue([&] { return menu->isVisible(); }, qztest::DelaiGardeMs));
         for (QAction* a : menu->actions()) {
             const std::string nom = a->text().toStdString();
             if (!a->isVisible())
@@ -336,7 +336,7 @@ TEST_F(FenetrePrincipale, MenuPrincipalCommandesOrdinairesEtLibellesEntiers)
     auto* preferences = qobject_cast<TOLMenuDessine*>(barre.actions()[1]->menu());
     ASSERT_TRUE(preferences);
     barre.setActiveAction(barre.actions()[1]);
-    ASSERT_TRUE(qztest::attendreQue([&] { return preferences->isVisible(); }, 5000));
+    ASSERT_TRUE(qztest::attendreQue([&] { return preferences->isVisible(); }, qztest::DelaiGardeMs));
     QTest::keyClick(preferences, Qt::Key_Down);
     QAction* courant = preferences->activeAction();
     ASSERT_EQ(courant, fenetre->CmdActiverDesactiverVerrouillageAuto);

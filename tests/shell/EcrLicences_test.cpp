@@ -38,7 +38,7 @@ TEST_F(FormeIdentification, ValiderMetEnMajusculesEtNEnvoieQuAvecUnPlanning)
     licence.ActiverFenetrePrincipale = [&](bool active) { fenetreActive = active; };
     licence.show();
     licence.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&licence));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&licence, qztest::DelaiGardeMs));
     EXPECT_FALSE(fenetreActive) << "the main window waits behind the form";
     EXPECT_EQ(licence.contentsRect().size(), QSize(206, 208)) << "the client area";
     session.SetEtatClient(EnCoursDeSaisieDuLogin);

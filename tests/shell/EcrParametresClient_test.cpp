@@ -171,7 +171,7 @@ TEST_F(CadreConnexion, SaisieDeLAdresseEtDuPort)
     cadre.resize(800, 400);
     cadre.show();
     cadre.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&cadre));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&cadre, qztest::DelaiGardeMs));
     cadre.Actualiser();
     const std::string avant = module->Parametres.AdresseIpServeur;
     // Return on an empty text leaves the entry open; it ends without a value.

@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool attendre(const std::function<bool()>& condition, int ms = 20000)
+bool attendre(const std::function<bool()>& condition, int ms = qztest::DelaiGardeMs)
 {
     return qztest::attendreProgramme(condition, ms);
 }
@@ -120,7 +120,7 @@ TEST_F(EcransRoute, ServicePublieMenuDialoguesEtEcransDAdministration)
         const QUrl url(adresse);
         QTcpSocket essai;
         essai.connectToHost(url.host(), static_cast<quint16>(url.port()));
-        EXPECT_TRUE(essai.waitForConnected(5000)) << adresse.toStdString();
+        EXPECT_TRUE(essai.waitForConnected(qztest::DelaiGardeMs)) << adresse.toStdString();
     }
     qztest::capturer(*fenetre, "ecran-service-publie");
 
@@ -132,7 +132,7 @@ TEST_F(EcransRoute, ServicePublieMenuDialoguesEtEcransDAdministration)
         ASSERT_TRUE(menu);
         const QPoint sous = barre.actionGeometry(fichier).bottomLeft() + QPoint(0, 1);
         barre.setActiveAction(fichier);
-        ASSERT_TRUE(attendre([&] { return menu->isVisible(); }, 5000));
+        ASSERT_TRUE(attendre([&] { return menu->isVisible(); }, qztest::DelaiGardeMs));
         QTest::keyClick(menu, Qt::Key_Down);
         EXPECT_NE(menu->activeAction(), nullptr);
         // The window with the drop-down drawn over it where it opened.
@@ -182,7 +182,7 @@ TEST_F(EcransRoute, ServicePublieMenuDialoguesEtEcransDAdministration)
                     return true;
             return false;
         },
-        10000));
+        qztest::DelaiGardeMs));
     qztest::capturer(*fenetre, "ecran-plannings-en-service");
 
     // 5. The administration screens.

@@ -272,7 +272,7 @@ TEST_F(EtudiantsRoute, PortEtudiantsParLesDeuxClients)
 
             // The same sex is sent again.
             verifier(client, portHttp, {{appel(PE, "ModifierSexeEtudiant", {E(e), paire("ASexe", texte("F"))}), z}});
-            EXPECT_TRUE(serveur->attendre(" <- 0x", avant + 1, 10000));
+            EXPECT_TRUE(serveur->attendre(" <- 0x", avant + 1, qztest::DelaiGardeMs));
             EXPECT_EQ(serveur->requetes(), avant + 1);
         }
 

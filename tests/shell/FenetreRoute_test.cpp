@@ -44,7 +44,7 @@
 
 namespace {
 
-bool attendre(const std::function<bool()>& condition, int ms = 20000)
+bool attendre(const std::function<bool()>& condition, int ms = qztest::DelaiGardeMs)
 {
     return qztest::attendreProgramme(condition, ms);
 }
@@ -308,6 +308,6 @@ TEST_F(RouteEchantillon, LeFormulaireMontreDeNouveauPrendLeClavier)
     fenetre->activateWindow();
     ASSERT_TRUE(attendre([&] { return fenetre->isActiveWindow(); }));
     identification(true, true);
-    EXPECT_TRUE(attendre([&] { return licence->isActiveWindow(); }, 5000));
+    EXPECT_TRUE(attendre([&] { return licence->isActiveWindow(); }, qztest::DelaiGardeMs));
     EXPECT_EQ(QApplication::focusWidget(), licence->EditLogin);
 }

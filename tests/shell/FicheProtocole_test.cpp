@@ -63,7 +63,7 @@ TEST_F(FicheProtocoleTest, MadeOnFirstUseThenShownAgainWithTheTraceAsItIs)
     AfficherTraceProtocole();
     TFicheProtocole* fiche = FicheProtocole();
     ASSERT_TRUE(fiche);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(fiche));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fiche, qztest::DelaiGardeMs));
     EXPECT_EQ(fiche->windowTitle(), "Trace protocole de communication");
 
     // Six columns with their titles and widths; the window as wide as they

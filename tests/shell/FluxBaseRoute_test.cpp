@@ -35,7 +35,7 @@ protected:
     // Published, and it answers a read.
     void verifierPublication()
     {
-        ASSERT_TRUE(svc->attendre("Service web publi", 1, 120000)) << svc->sortie;
+        ASSERT_TRUE(svc->attendre("Service web publi", 1, qztest::DelaiGardeMs)) << svc->sortie;
         const std::vector<std::string> r = lignesAppels("zeep", portHttp, {appel("PortMatieres", "NombreMatieres")});
         EXPECT_FALSE(r[0].empty() || r[0].find_first_not_of("0123456789") != std::string::npos) << r[0];
         EXPECT_EQ(svc->p.state(), QProcess::Running) << svc->sortie;

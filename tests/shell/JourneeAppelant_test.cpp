@@ -40,7 +40,7 @@ protected:
         serveur->p.start(QString::fromStdString(donnees.string()),
                          QStringList{"--port", QString::number(portDonnees), "--seed",
                                      QString::fromStdString(graine.string()), "--verbose"});
-        ASSERT_TRUE(serveur->attendre("loopback data server on", 1, 60000)) << serveur->sortie;
+        ASSERT_TRUE(serveur->attendre("loopback data server on", 1, qztest::DelaiGardeMs)) << serveur->sortie;
         svc = std::make_unique<Processus>(env);
         svc->p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
         ASSERT_TRUE(svc->attendre("Service web publi", 1, 180000)) << svc->sortie;

@@ -628,7 +628,7 @@ TEST_F(LegendesEcrans, ParametresDeConnexionSansServeur)
     TEcranClientNouveau* fenetre = application->EcranClient();
     ASSERT_TRUE(fenetre);
     ASSERT_TRUE(qztest::attendreProgramme(
-        [&] { return fenetre->OngletCourant() == "PRM_CNX" && fenetre->FrameCourante(); }, 10000))
+        [&] { return fenetre->OngletCourant() == "PRM_CNX" && fenetre->FrameCourante(); }, qztest::DelaiGardeMs))
         << fenetre->OngletCourant() << " " << int(application->Session().EtatClient());
     QCoreApplication::processEvents();
     Verifier(*fenetre, "main window, PRM_CNX/LISTE");
@@ -765,7 +765,7 @@ TEST_F(LegendesEcrans, MenuPrincipal)
         if (!menu)
             continue;
         QTest::mouseClick(barre, Qt::LeftButton, {}, barre->actionGeometry(a).center());
-        ASSERT_TRUE(qztest::attendreProgramme([&] { return menu->isVisible(); }, 5000)) << a->text().toStdString();
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return menu->isVisible(); }, qztest::DelaiGardeMs)) << a->text().toStdString();
         ++menus;
         Verifier(*menu, "main menu, " + TMenuUtilitaires::SansEsperluettes(a->text()).toStdString());
         menu->hide();

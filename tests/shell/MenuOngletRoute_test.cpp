@@ -90,7 +90,7 @@ struct MenuOngletRoute : qztest::ProgrammeLoopback {
         if (!tab.OuvrirMenu(QPoint(tab.width() / 2, tab.height() / 2)))
             return nullptr;
         QMenu* menu = MinuterieOnglet() ? MinuterieOnglet()->Menu.data() : nullptr;
-        if (menu && !QTest::qWaitForWindowExposed(menu))
+        if (menu && !QTest::qWaitForWindowExposed(menu, qztest::DelaiGardeMs))
             return nullptr;
         return menu;
     }
@@ -362,12 +362,12 @@ TEST_F(EcranLibereRoute, TheLockWithAFieldOfTheScreenInFocusDoesNotCheckTheField
         return;
     QPointer<QWidget> suivi = ecran;
     fenetre->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(fenetre));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenetre, qztest::DelaiGardeMs));
     // The settings are edited with the web service stopped.
     fenetre->cmdActiverDesactiverClick();
     ASSERT_TRUE(ecran->edPortIp->isEnabled()) << "the web service runs";
     ecran->edPortIp->setFocus();
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return ecran->edPortIp->hasFocus(); }, 2000));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return ecran->edPortIp->hasFocus(); }, qztest::DelaiGardeMs));
     // A port out of range, being typed when the lock comes.
     ecran->edPortIp->setText("99999");
     bool messageAffiche = false;

@@ -39,7 +39,7 @@ namespace {
 using Cles = std::vector<std::uint32_t>;
 using Table = std::map<std::int32_t, std::string>; // identifier -> network record (hex)
 
-bool attendre(const std::function<bool()>& condition, int ms = 20000)
+bool attendre(const std::function<bool()>& condition, int ms = qztest::DelaiGardeMs)
 {
     return qztest::attendreProgramme(condition, ms);
 }

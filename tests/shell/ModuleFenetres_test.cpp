@@ -63,7 +63,7 @@ TEST_F(ModuleFenetres, WindowedProgramOpensItsModule)
 {
     auto fenetre = demarrerFenetre(service);
     // The main window, made by the module, starts the session's road.
-    ASSERT_TRUE(fenetre->attendre("Etat : de SuspendreRechercheControleur", 1, 60000)) << fenetre->sortie;
+    ASSERT_TRUE(fenetre->attendre("Etat : de SuspendreRechercheControleur", 1, qztest::DelaiGardeMs)) << fenetre->sortie;
     const std::string maps = projections(fenetre->p.processId());
     EXPECT_TRUE(contient(maps, "quarzel-svcw-fenetres.so")) << maps;
     EXPECT_TRUE(contient(maps, "libQt6Widgets")) << maps;

@@ -34,7 +34,7 @@
 
 namespace qztest {
 
-inline bool attendreProgramme(const std::function<bool()>& condition, int ms = 20000)
+inline bool attendreProgramme(const std::function<bool()>& condition, int ms = DelaiGardeMs)
 {
     return platform::MessageLoop::runUntil(condition, ms);
 }

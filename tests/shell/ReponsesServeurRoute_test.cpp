@@ -42,7 +42,7 @@ protected:
         serveur = demarrerDonnees(graineDemo(), QStringList{"--verbose"} + options);
         svc = std::make_unique<Processus>(env);
         svc->p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
-        ASSERT_TRUE(svc->attendre(Publie, 1, 60000)) << svc->sortie;
+        ASSERT_TRUE(svc->attendre(Publie, 1, qztest::DelaiGardeMs)) << svc->sortie;
     }
 
     static qztest::AppelSoap creer(const std::string& libelle, const std::string& code)
@@ -76,7 +76,7 @@ protected:
         for (int i = 0; i < 2; ++i) {
             qztest::RawHttpClient document(portHttp);
             ASSERT_TRUE(document.send("GET /wsdl HTTP/1.1\r\nHost: h\r\n\r\n"));
-            ASSERT_TRUE(document.waitClosed(30000));
+            ASSERT_TRUE(document.waitClosed(qztest::DelaiGardeMs));
             ASSERT_TRUE(document.received().starts_with("HTTP/1.1 200 OK")) << document.received();
         }
     }
@@ -110,7 +110,7 @@ TEST_F(ReponsesServeurRoute, UneReponseTardiveNEstJamaisPrisePourCelleDuChangeme
     const std::vector<std::string> r = lignesAppels("zeep", portHttp, {creer("Chant", "CHANT")});
     EXPECT_EQ(r[0], fauteTexte(TFicheSvcWPrincipal::TexteConnexionPerdue));
     // The log names the request and the SOAP operation.
-    EXPECT_TRUE(svc->attendre(enUtf8("l'issue de la demande est inconnue."), 1, 30000)) << svc->sortie;
+    EXPECT_TRUE(svc->attendre(enUtf8("l'issue de la demande est inconnue."), 1, qztest::DelaiGardeMs)) << svc->sortie;
     EXPECT_NE(svc->sortie.find(enUtf8("Requ\xEAte 0x80")), std::string::npos) << svc->sortie;
     EXPECT_NE(svc->sortie.find(enUtf8("#CreerMatiere) : ") + enUtf8(TFicheSvcWPrincipal::TexteConnexionPerdue)),
               std::string::npos)
@@ -118,7 +118,7 @@ TEST_F(ReponsesServeurRoute, UneReponseTardiveNEstJamaisPrisePourCelleDuChangeme
 
     // A new connection, the base loaded again: the next change has its own
     // answer, not the late one of the first.
-    ASSERT_TRUE(svc->attendre(Publie, 2, 90000)) << svc->sortie;
+    ASSERT_TRUE(svc->attendre(Publie, 2, qztest::DelaiGardeMs)) << svc->sortie;
     const std::vector<std::string> d = lignesAppels("zeep", portHttp, {creer("Danse", "DANSE")});
     ASSERT_EQ(d[0].find_first_not_of("0123456789"), std::string::npos) << d[0];
     const std::vector<std::string> l =
@@ -141,7 +141,7 @@ TEST_F(ReponsesServeurRoute, LeServeurDisparaitPendantUnChangement)
     const std::vector<std::string> r = lignesAppels("zeep", portHttp, {creer("Chant", "CHANT")});
     EXPECT_EQ(r[0], fauteTexte(TFicheSvcWPrincipal::TexteConnexionPerdue));
     EXPECT_GE(serveur->compter("is held"), 1) << serveur->sortie;
-    EXPECT_TRUE(svc->attendre(enUtf8("D\xE9" "connect\xE9 du serveur de donn\xE9" "es."), 1, 30000)) << svc->sortie;
+    EXPECT_TRUE(svc->attendre(enUtf8("D\xE9" "connect\xE9 du serveur de donn\xE9" "es."), 1, qztest::DelaiGardeMs)) << svc->sortie;
     EXPECT_NE(svc->sortie.find(enUtf8("#CreerMatiere) : ") + enUtf8(TFicheSvcWPrincipal::TexteConnexionPerdue)),
               std::string::npos)
         << svc->sortie;
@@ -159,7 +159,7 @@ TEST_F(ReponsesServeurRoute, LesAppelsEnAttenteDerriereUnChangementPerduNOntPasE
     qztest::RawHttpClient changement(portHttp);
     ASSERT_TRUE(changement.send(
         postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Chant</ALibelle><ACode>CHANT</ACode>")));
-    ASSERT_TRUE(serveur->attendre("is held", 1, 30000)) << serveur->sortie;
+    ASSERT_TRUE(serveur->attendre("is held", 1, qztest::DelaiGardeMs)) << serveur->sortie;
 
     qztest::RawHttpClient suivant(portHttp), nombre(portHttp), version(portHttp);
     ASSERT_TRUE(suivant.send(
@@ -176,20 +176,20 @@ TEST_F(ReponsesServeurRoute, LesAppelsEnAttenteDerriereUnChangementPerduNOntPasE
         {&version, TFicheSvcWPrincipal::TexteLectureImpossible},
     };
     for (const auto& [client, texte] : attendus) {
-        ASSERT_TRUE(client->waitClosed(30000)) << texte;
+        ASSERT_TRUE(client->waitClosed(qztest::DelaiGardeMs)) << texte;
         EXPECT_TRUE(client->received().starts_with("HTTP/1.1 200 OK")) << client->received();
         EXPECT_EQ(corps(client->received()), TFicheSvcWPrincipal::FauteDeSecours(texte)) << client->received();
     }
-    serveur->p.waitForFinished(10000);
+    serveur->p.waitForFinished(qztest::DelaiGardeMs);
     EXPECT_EQ(serveur->compter("<- 0x70001 ") - recues, 1) << "only the held change was sent";
     for (const std::string& ligne : {"#ModifierLibelleMatiere) : " + enUtf8(TFicheSvcWPrincipal::TexteNonExecutee),
                                     "#NombreMatieres) : " + enUtf8(TFicheSvcWPrincipal::TexteLectureImpossible),
                                     "#Version) : " + enUtf8(TFicheSvcWPrincipal::TexteLectureImpossible)})
-        EXPECT_TRUE(svc->attendre(ligne, 1, 30000)) << ligne << "\n" << svc->sortie;
+        EXPECT_TRUE(svc->attendre(ligne, 1, qztest::DelaiGardeMs)) << ligne << "\n" << svc->sortie;
 
     // The data server back: the service publishes again.
     serveur = demarrerDonnees(graineDemo(), {"--verbose"});
-    ASSERT_TRUE(svc->attendre(Publie, 2, 90000)) << svc->sortie;
+    ASSERT_TRUE(svc->attendre(Publie, 2, qztest::DelaiGardeMs)) << svc->sortie;
     const std::vector<std::string> n = lignesAppels("zeep", portHttp, {appel("PortMatieres", "NombreMatieres")});
     EXPECT_TRUE(estCle(n[0])) << n[0];
 }
@@ -206,7 +206,7 @@ TEST_F(ReponsesServeurRoute, UneReponseRecueQuandLaBaseEstRechargeeEstDonneeAuDe
     EXPECT_EQ(serveur->compter("pushing a modification order of unknown kind 7"), 1) << serveur->sortie;
     EXPECT_EQ(svc->compter("La base ne correspond plus"), 1) << svc->sortie;
 
-    ASSERT_TRUE(svc->attendre(Publie, 2, 90000)) << svc->sortie;
+    ASSERT_TRUE(svc->attendre(Publie, 2, qztest::DelaiGardeMs)) << svc->sortie;
     const std::vector<std::string> a =
         lignesAppels("zeep", portHttp,
                      {appel("PortMatieres", "AccederMatiereParLibelleEtCode",

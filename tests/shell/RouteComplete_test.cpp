@@ -73,7 +73,7 @@ bool portOuvert(std::uint16_t port)
 {
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, port);
-    return s.waitForConnected(1000);
+    return s.waitForConnected(qztest::DelaiGardeMs);
 }
 
 class RouteComplete : public routesvcw::RouteSvcW {
@@ -117,14 +117,14 @@ TEST_F(RouteCompleteSansClientSoap, OrdreRefuseJournaliseEtBaseRechargee)
     // The server pushes an order that the places table refuses once the base
     // is loaded: the refusal is logged with what was refused, and the base
     // is loaded again from the server.
-    ASSERT_TRUE(svc.attendre("Ordre de modification refus", 1, 60000)) << svc.sortie;
+    ASSERT_TRUE(svc.attendre("Ordre de modification refus", 1, qztest::DelaiGardeMs)) << svc.sortie;
     EXPECT_NE(svc.sortie.find("table 6 (.LIE), genre 7, identifiant 36 : "), std::string::npos) << svc.sortie;
-    ASSERT_TRUE(svc.attendre("La base ne correspond plus", 1, 30000)) << svc.sortie;
-    ASSERT_TRUE(svc.attendre("Base charg", 2, 60000)) << svc.sortie;
+    ASSERT_TRUE(svc.attendre("La base ne correspond plus", 1, qztest::DelaiGardeMs)) << svc.sortie;
+    ASSERT_TRUE(svc.attendre("Base charg", 2, qztest::DelaiGardeMs)) << svc.sortie;
     // Then the web service is published on the base just loaded.
     const auto rechargee = svc.sortie.rfind("Base charg");
     ASSERT_TRUE(platform::MessageLoop::runUntil(
-        [&] { return svc.sortie.find(Publie, rechargee) != std::string::npos; }, 60000))
+        [&] { return svc.sortie.find(Publie, rechargee) != std::string::npos; }, qztest::DelaiGardeMs))
         << svc.sortie;
     EXPECT_TRUE(portOuvert(portHttp));
     // Logue after the login, and again for the reload.
@@ -133,7 +133,7 @@ TEST_F(RouteCompleteSansClientSoap, OrdreRefuseJournaliseEtBaseRechargee)
     EXPECT_EQ(svc.compter("La base ne correspond plus"), 1) << svc.sortie;
 
     svc.p.terminate();
-    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, qztest::DelaiGardeMs));
     EXPECT_EQ(svc.p.exitCode(), 0) << svc.sortie;
 }
 
@@ -142,7 +142,7 @@ TEST_F(RouteComplete, VersionPuisArretEtRetourDuServeurDeDonnees)
     auto serveur = demarrerDonnees();
     Processus svc(env);
     svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc", "--verbose"});
-    ASSERT_TRUE(svc.attendre(Publie, 1, 60000)) << svc.sortie;
+    ASSERT_TRUE(svc.attendre(Publie, 1, qztest::DelaiGardeMs)) << svc.sortie;
     EXPECT_NE(svc.sortie.find("de BaseChargee \xC3\xA0 EnEdition"), std::string::npos) << svc.sortie;
 
     std::string erreur;
@@ -159,17 +159,17 @@ TEST_F(RouteComplete, VersionPuisArretEtRetourDuServeurDeDonnees)
 
     // The data server goes: the HTTP server stops.
     serveur.reset();
-    ASSERT_TRUE(svc.attendre(Arrete, 1, 30000)) << svc.sortie;
+    ASSERT_TRUE(svc.attendre(Arrete, 1, qztest::DelaiGardeMs)) << svc.sortie;
     EXPECT_FALSE(portOuvert(portHttp));
     // It comes back: the service reconnects, logs in, loads the base and
     // publishes again.
     serveur = demarrerDonnees();
-    ASSERT_TRUE(svc.attendre(Publie, 2, 90000)) << svc.sortie;
+    ASSERT_TRUE(svc.attendre(Publie, 2, qztest::DelaiGardeMs)) << svc.sortie;
     EXPECT_FALSE(appelerVersion(erreur).empty()) << erreur;
 
     // The service's stop: a clean end with status 0.
     svc.p.terminate();
-    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, qztest::DelaiGardeMs));
     EXPECT_EQ(svc.p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(svc.p.exitCode(), 0) << svc.sortie;
 }
@@ -181,12 +181,12 @@ TEST_F(RouteCompleteSansClientSoap, LaTentativeEchoueeNommeLAdresseEssayee)
     Processus svc(env);
     svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
     const std::string essai = "(serveur 127.0.0.1:" + std::to_string(portDonnees) + ")";
-    ASSERT_TRUE(svc.attendre(essai, 1, 60000)) << svc.sortie;
+    ASSERT_TRUE(svc.attendre(essai, 1, qztest::DelaiGardeMs)) << svc.sortie;
     EXPECT_EQ(svc.compter("(serveur )"), 0) << svc.sortie;
     auto serveur = demarrerDonnees();
-    ASSERT_TRUE(svc.attendre(Publie, 1, 90000)) << svc.sortie;
+    ASSERT_TRUE(svc.attendre(Publie, 1, qztest::DelaiGardeMs)) << svc.sortie;
     svc.p.terminate();
-    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, qztest::DelaiGardeMs));
 }
 
 TEST_F(RouteComplete, LoginRefuseTermineAvecLeStatutDeConfiguration)
@@ -196,7 +196,7 @@ TEST_F(RouteComplete, LoginRefuseTermineAvecLeStatutDeConfiguration)
     auto serveur = demarrerDonnees();
     Processus svc(env);
     svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
-    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 60000))
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, qztest::DelaiGardeMs))
         << svc.sortie;
     EXPECT_EQ(svc.p.exitCode(), 78) << svc.sortie;
     EXPECT_EQ(svc.compter(Publie), 0);
@@ -217,7 +217,7 @@ TEST_F(RouteComplete, UtilisateurSansLeDroitNePubliePas)
     auto serveur = demarrerDonnees(graine);
     Processus svc(env);
     svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
-    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 60000))
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, qztest::DelaiGardeMs))
         << svc.sortie;
     EXPECT_EQ(svc.p.exitCode(), 78) << svc.sortie;
     EXPECT_EQ(svc.compter(Publie), 0) << svc.sortie;
@@ -236,7 +236,7 @@ TEST_F(RouteComplete, LeLoginAttendLaFinDesProfilsServeurs)
     auto serveur = demarrerDonnees(GraineDemo, {"--verbose", "--delay-profiles", "1500"});
     Processus svc(env);
     svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
-    ASSERT_TRUE(svc.attendre(Publie, 1, 60000)) << svc.sortie << serveur->sortie;
+    ASSERT_TRUE(svc.attendre(Publie, 1, qztest::DelaiGardeMs)) << svc.sortie << serveur->sortie;
     const auto finProfils = serveur->sortie.find(" -> 0xD0003 (");
     const auto identification = serveur->sortie.find(" <- 0x40101 (");
     ASSERT_NE(finProfils, std::string::npos) << serveur->sortie;
@@ -251,12 +251,12 @@ TEST_F(RouteComplete, ArretPendantUneAttenteDuServeur)
     auto serveur = demarrerDonnees(GraineDemo, {"--verbose", "--delay-profiles", "600000"});
     Processus svc(env);
     svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc", "--verbose"});
-    ASSERT_TRUE(serveur->attendre(" <- 0xD0001 (", 1, 60000)) << serveur->sortie;
-    ASSERT_TRUE(svc.attendre("ConnexionServeurPrete", 1, 30000)) << svc.sortie;
+    ASSERT_TRUE(serveur->attendre(" <- 0xD0001 (", 1, qztest::DelaiGardeMs)) << serveur->sortie;
+    ASSERT_TRUE(svc.attendre("ConnexionServeurPrete", 1, qztest::DelaiGardeMs)) << svc.sortie;
     QElapsedTimer chrono;
     chrono.start();
     svc.p.terminate();
-    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 30000))
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, qztest::DelaiGardeMs))
         << svc.sortie;
     std::cout << "[ mesure ] fin du service " << chrono.elapsed() << " ms apr\xC3\xA8s SIGTERM" << std::endl;
     EXPECT_EQ(svc.p.exitStatus(), QProcess::NormalExit);
@@ -457,7 +457,7 @@ TEST_F(RouteComplete, PortMatieresEnLitteral)
     auto serveur = demarrerDonnees(GraineDemo);
     Processus svc(env);
     svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
-    ASSERT_TRUE(svc.attendre(Publie, 1, 60000)) << svc.sortie;
+    ASSERT_TRUE(svc.attendre(Publie, 1, qztest::DelaiGardeMs)) << svc.sortie;
     qztest::RawHttpClient http(portHttp);
     ASSERT_TRUE(http.send("GET /wsdl HTTP/1.1\r\nHost: h\r\n\r\n"));
     http.waitClosed();
@@ -504,7 +504,7 @@ TEST_F(RouteComplete, LeGrandEtablissementGenereEstPublie)
     auto serveur = demarrerDonnees(graine);
     Processus svc(env);
     svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
-    ASSERT_TRUE(svc.attendre(Publie, 1, 120000)) << svc.sortie;
+    ASSERT_TRUE(svc.attendre(Publie, 1, qztest::DelaiGardeMs)) << svc.sortie;
     const std::vector<qztest::AppelSoap> appels = {{"PortMatieres", "NombreMatieres"},
                                                    {"PortMatieres", "ToutesLesMatieres"}};
     const qztest::SortieAppelsSoap s = qztest::AppelerSoap("zeep", portHttp, "ABC", "SECRET", appels);
@@ -515,7 +515,7 @@ TEST_F(RouteComplete, LeGrandEtablissementGenereEstPublie)
     EXPECT_EQ(static_cast<std::size_t>(std::count(s.Lignes[1].begin(), s.Lignes[1].end(), ',') + 1), matieres);
 
     svc.p.terminate();
-    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, qztest::DelaiGardeMs));
     EXPECT_EQ(svc.p.exitCode(), 0) << svc.sortie;
 }
 

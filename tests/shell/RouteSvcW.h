@@ -182,7 +182,7 @@ protected:
         p->p.start(QString::fromStdString(donnees.string()),
                    QStringList{"--port", QString::number(portDonnees), "--seed", QString::fromStdString(graine.string())} +
                        options);
-        EXPECT_TRUE(p->attendre("loopback data server on", 1, 30000)) << p->sortie;
+        EXPECT_TRUE(p->attendre("loopback data server on", 1, qztest::DelaiGardeMs)) << p->sortie;
         return p;
     }
 
@@ -194,7 +194,7 @@ protected:
         ASSERT_TRUE(serveur->compter("loopback data server on") >= 1) << serveur->sortie;
         svc = std::make_unique<Processus>(env);
         svc->p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
-        ASSERT_TRUE(svc->attendre("Service web publi", 1, 60000)) << svc->sortie;
+        ASSERT_TRUE(svc->attendre("Service web publi", 1, qztest::DelaiGardeMs)) << svc->sortie;
     }
 
     // demarrer(), then the data probe logged in as "ABC" to the same data

@@ -123,7 +123,7 @@ protected:
         script->p.setChildProcessModifier([] { ::signal(SIGINT, SIG_DFL); });
         script->p.start(QString::fromStdString((fs::path(QZ_DOSSIER_SOURCES) / "scripts" / "run").string()), {});
         const std::string ligne = "WSDL: http://127.0.0.1:" + std::to_string(portHttp) + "/wsdl";
-        ASSERT_TRUE(script->attendre(ligne, 1, 120000)) << script->sortie;
+        ASSERT_TRUE(script->attendre(ligne, 1, qztest::DelaiGardeMs)) << script->sortie;
     }
 
     // Whatever scripts/run left running when a check failed.
@@ -241,7 +241,7 @@ TEST_F(ScriptRun, StartsAnswersVersionAndStopsBothProgramsOnSigint)
     EXPECT_TRUE(s.Lignes[0].starts_with("\"") && s.Lignes[0].size() > 2) << s.Lignes[0];
 
     ASSERT_EQ(::kill(static_cast<pid_t>(script->p.processId()), SIGINT), 0);
-    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return script->p.state() == QProcess::NotRunning; }, 30000))
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return script->p.state() == QProcess::NotRunning; }, qztest::DelaiGardeMs))
         << script->sortie;
     EXPECT_EQ(script->p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(script->p.exitCode(), 130) << script->sortie;
@@ -269,7 +269,7 @@ TEST_F(ScriptRun, ReadmeSoapExampleRunsFromAnotherFolder)
     python.setProcessEnvironment(env);
     python.setWorkingDirectory(QString::fromStdString(ailleurs().string()));
     python.start("/usr/bin/python3", {QString::fromStdString((dossier.path() / "exemple.py").string())});
-    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return python.state() == QProcess::NotRunning; }, 120000));
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return python.state() == QProcess::NotRunning; }, qztest::DelaiGardeMs));
     const std::string sortie = python.readAllStandardOutput().toStdString();
     ASSERT_EQ(python.exitCode(), 0) << sortie << python.readAllStandardError().toStdString();
     // Version, the sample's count of subjects, the labels of its first three.

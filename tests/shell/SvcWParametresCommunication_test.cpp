@@ -172,15 +172,19 @@ TEST_F(CadreParametresSvcW, PortRefuseUnSeulMessage)
     cadre.resize(800, 420);
     cadre.show();
     cadre.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&cadre));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&cadre, qztest::DelaiGardeMs));
     cadre.edPortIp->setFocus();
-    ASSERT_TRUE(qztest::attendreQue([&] { return cadre.edPortIp->hasFocus(); }, 5000));
+    ASSERT_TRUE(qztest::attendreQue([&] { return cadre.edPortIp->hasFocus(); }, qztest::DelaiGardeMs));
     cadre.edPortIp->selectAll();
     QTest::keyClicks(cadre.edPortIp, "70000");
     QTest::keyClick(cadre.edPortIp, Qt::Key_Tab);
-    // Every message shown, waiting ones too, is answered.
+    // Every message shown, waiting ones too, is answered; a second one
+    // would come within the pause that follows the first.
+    EXPECT_TRUE(qztest::attendreQue([&] {
+        return repondeur.Nombre() >= 1 && QApplication::activeModalWidget() == nullptr;
+    }));
     QTest::qWait(200);
-    EXPECT_TRUE(qztest::attendreQue([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    EXPECT_TRUE(qztest::attendreQue([] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_EQ(service.Nombre, 1);
     EXPECT_EQ(repondeur.Nombre(), 1);
     EXPECT_EQ(cadre.edPortIp->text(), "8080");

@@ -79,7 +79,7 @@ TEST(VclSaisiePort, PortEnteredInAListCell)
     liste.setGeometry(0, 0, 300, 140);
     liste.show();
     liste.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&liste));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&liste, qztest::DelaiGardeMs));
     struct Cas {
         const char* tape;
         int touche;

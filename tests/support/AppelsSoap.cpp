@@ -13,7 +13,7 @@ bool ClientsSoapDisponibles()
     static const bool disponibles = [] {
         QProcess p;
         p.start("/usr/bin/python3", {"-c", "import zeep, suds"});
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return p.waitForFinished(DelaiGardeMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }();
     return disponibles;
 }
@@ -55,7 +55,7 @@ SortieAppelsSoap AppelerSoap(const std::string& client, uint16_t port, const std
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.start("/usr/bin/python3", {QString::fromStdString(support + "/appels_soap.py")});
     SortieAppelsSoap s;
-    if (!p.waitForStarted(30000)) {
+    if (!p.waitForStarted(DelaiGardeMs)) {
         s.Erreurs = "python3 did not start";
         return s;
     }

@@ -3,6 +3,8 @@
 // one interpreter start and one WSDL load, not one per call.
 #pragma once
 
+#include "tests/support/TestSupport.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,10 +32,11 @@ bool ClientsSoapDisponibles();
 
 // Runs the calls with `client` ("zeep" or "suds") against the WSDL served
 // at http://127.0.0.1:<port>/wsdl, with Basic authentication. The event
-// loop runs meanwhile (the server may live in this process).
+// loop runs meanwhile (the server may live in this process). The deadline
+// guards against a hang only: a long list on a busy machine takes minutes.
 SortieAppelsSoap AppelerSoap(const std::string& client, uint16_t port, const std::string& utilisateur,
                              const std::string& motDePasse, const std::vector<AppelSoap>& appels,
-                             int delaiMs = 120000);
+                             int delaiMs = 2 * DelaiGardeMs);
 
 // A JSON text literal of `texte` (UTF-8 in, ASCII escapes out).
 std::string TexteJson(const std::string& texte);

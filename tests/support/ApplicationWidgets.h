@@ -2,6 +2,8 @@
 // set by CTest), made on first use and kept to the program's end.
 #pragma once
 
+#include "tests/support/TestSupport.h" // the waits' hang guard
+
 #include <QApplication>
 
 namespace qztest {

@@ -2,6 +2,8 @@
 // loop: a non-blocking loopback socket, driven while the loop is pumped.
 #pragma once
 
+#include "tests/support/TestSupport.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -31,7 +33,8 @@ inline void pumpEvents(int ms = 1)
 }
 
 // Pumps until `condition` holds or `timeoutMs` passed; returns the condition.
-inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+// The default deadline only guards against a hang (TestSupport.h).
+inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = DelaiGardeMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {
@@ -78,7 +81,7 @@ public:
 
     // Sends everything, pumping the loop while the socket is full. False
     // when the server closed or reset the connection first.
-    bool send(std::string_view data, int timeoutMs = 10000)
+    bool send(std::string_view data, int timeoutMs = DelaiGardeMs)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!data.empty()) {
@@ -105,11 +108,11 @@ public:
 
     // Pumps until the received text holds one complete answer (header and
     // the Content-Length bytes after it), the peer closed, or the time-out.
-    bool waitAnswer(int timeoutMs = 5000)
+    bool waitAnswer(int timeoutMs = DelaiGardeMs)
     {
         return pumpUntil([this] { drain(); return completeAnswer() || closed_; }, timeoutMs) && completeAnswer();
     }
-    bool waitClosed(int timeoutMs = 5000)
+    bool waitClosed(int timeoutMs = DelaiGardeMs)
     {
         return pumpUntil([this] { drain(); return closed_; }, timeoutMs);
     }

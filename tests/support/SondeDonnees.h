@@ -9,8 +9,11 @@
 //   ASSERT_TRUE(sonde.attendreEnregistrement(".CIV", "Mme")) << sonde.journal();
 //
 // Every wait runs the test's event loop (the data server of a test runs in
-// it) until the probe's answer holds what is awaited or the deadline passes.
+// it) until the probe's answer holds what is awaited or the deadline passes
+// (by default the hang guard DelaiGardeMs).
 #pragma once
+
+#include "tests/support/TestSupport.h"
 
 #include <QProcess>
 
@@ -50,35 +53,36 @@ public:
 
     // Starts the probe on the data server at 127.0.0.1:port and waits until
     // it has loaded the base; false when it failed or did not in time.
-    bool demarrer(uint16_t port, const std::string& utilisateur, const std::string& motDePasse, int delaiMs = 30000);
+    bool demarrer(uint16_t port, const std::string& utilisateur, const std::string& motDePasse,
+                  int delaiMs = DelaiGardeMs);
 
     // The records of a table (by its name, ".CIV") as the probe has them
     // now; nothing when the probe did not answer or knows no such table.
-    std::optional<std::vector<EnregistrementSonde>> lister(const std::string& table, int delaiMs = 10000);
+    std::optional<std::vector<EnregistrementSonde>> lister(const std::string& table, int delaiMs = DelaiGardeMs);
 
     // Until `condition` holds on the table's records: asked once, then
     // again each time the probe has applied another pushed order; false at
     // the deadline.
     bool attendreTable(const std::string& table,
                        const std::function<bool(const std::vector<EnregistrementSonde>&)>& condition,
-                       int delaiMs = 10000);
+                       int delaiMs = DelaiGardeMs);
     // The record of that name once the table holds one.
     std::optional<EnregistrementSonde> attendreEnregistrement(const std::string& table, const std::string& nom,
-                                                              int delaiMs = 10000);
+                                                              int delaiMs = DelaiGardeMs);
     // Until the table holds no record of that name.
-    bool attendreAbsence(const std::string& table, const std::string& nom, int delaiMs = 10000);
+    bool attendreAbsence(const std::string& table, const std::string& nom, int delaiMs = DelaiGardeMs);
     // The same by identifier.
     std::optional<EnregistrementSonde> attendreIdentifiant(const std::string& table, int32_t identifiant,
-                                                           int delaiMs = 10000);
-    bool attendreAbsenceIdentifiant(const std::string& table, int32_t identifiant, int delaiMs = 10000);
+                                                           int delaiMs = DelaiGardeMs);
+    bool attendreAbsenceIdentifiant(const std::string& table, int32_t identifiant, int delaiMs = DelaiGardeMs);
 
     // The rights of the probe's user on the planning served, one digit 0 or
     // 1 per field of TypeDroits in its order; nothing when it did not answer.
-    std::optional<std::string> droits(int delaiMs = 10000);
+    std::optional<std::string> droits(int delaiMs = DelaiGardeMs);
 
     // Ends the probe ("quit"); its exit status (-1 when it crashed or did
     // not end in time). A sanitizer's report makes the status non-zero.
-    int arreter(int delaiMs = 10000);
+    int arreter(int delaiMs = DelaiGardeMs);
 
     // The pushed orders the probe's model applied / refused (their texts).
     std::size_t ordresAppliques() const { return ordres_; }

@@ -48,10 +48,16 @@ private:
 // without going through the program's own application object.
 void ensureCoreApplication();
 
+// The deadline of a wait for what a test expects to happen: only a guard
+// against a hang, reached when the awaited event never comes. It is minutes
+// long, so that a machine busy with other builds and tests (where a step
+// that takes a tenth of a second alone can take many seconds) still passes.
+// A test never waits a fixed time or a fixed number of loop turns instead.
+inline constexpr int DelaiGardeMs = 180000;
+
 // Runs the event loop until cond() holds or `delaiMs` passed; returns
-// cond(). Tests wait on what they expect this way, never for a fixed time:
-// the deadline is only reached when the awaited event never comes.
-bool attendreQue(const std::function<bool()>& cond, int delaiMs = 10000);
+// cond(). Tests wait on what they expect this way, never for a fixed time.
+bool attendreQue(const std::function<bool()>& cond, int delaiMs = DelaiGardeMs);
 
 // The number of milliseconds a time-out line says was waited: of the first
 // of `lignes` made of `debut`, a number, then `suite`; -1 when none is.

@@ -521,7 +521,7 @@ TEST_F(LoopbackServerTest, PresenceAndHostOnUdp)
     for (const Cas& cas : {Cas{1, 2, 0}, Cas{3, 6, 361}}) {
         const Bytes f = udpFrame(cas.demande);
         ASSERT_GT(udp.sendTo(f.data(), f.size(), loopback, server.port()), 0);
-        ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return udp.hasPendingDatagram(); }, 5000));
+        ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return udp.hasPendingDatagram(); }, qztest::DelaiGardeMs));
         Bytes d(65536);
         std::uint32_t from = 0;
         std::uint16_t fromPort = 0;

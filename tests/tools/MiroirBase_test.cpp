@@ -97,7 +97,7 @@ protected:
 
     // Runs the loop and the state driver's idle step until the condition
     // holds (false after a generous limit: only a broken road reaches it).
-    bool avancer(const std::function<bool()>& condition, int limiteMs = 20000)
+    bool avancer(const std::function<bool()>& condition, int limiteMs = qztest::DelaiGardeMs)
     {
         QElapsedTimer t;
         t.start();

@@ -18,7 +18,7 @@ RawClient::RawClient()
 bool RawClient::connect(std::uint16_t port)
 {
     socket_.connectToHost("127.0.0.1", port);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(DelaiGardeMs);
     while (!connected_ && std::chrono::steady_clock::now() < end)
         platform::pumpEventsOnce();
     return connected_;

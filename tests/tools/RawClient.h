@@ -7,6 +7,7 @@
 #include "messaging/Trames.h"
 #include "platform/SocketTimer.h"
 #include "platform/TcpSocket.h"
+#include "tests/support/TestSupport.h"
 
 #include <chrono>
 #include <deque>
@@ -31,9 +32,9 @@ public:
     // Sends one message; ciphered with the session key once set.
     void send(std::uint32_t code, const Bytes& payload = {});
     // The next message, or code 0xFFFFFFFF after the timeout.
-    RawMessage next(int timeoutMs = 5000);
+    RawMessage next(int timeoutMs = DelaiGardeMs);
     // The next message of that code, skipping the others (kept in order in skipped()).
-    RawMessage expect(std::uint32_t code, int timeoutMs = 5000);
+    RawMessage expect(std::uint32_t code, int timeoutMs = DelaiGardeMs);
     bool disconnected() const { return disconnected_; }
 
     std::int32_t id = 0;

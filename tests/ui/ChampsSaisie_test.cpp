@@ -28,7 +28,7 @@ protected:
         autre.setGeometry(0, 150, 100, 20);
         hote.show();
         hote.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&hote));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&hote, qztest::DelaiGardeMs));
     }
     // Runs `pendant` once the entry is open.
     bool Saisir(std::string& texte, TypeToucheDeValidation& touche, bool videAnnule, TypeGestionTouches gestion,

@@ -83,7 +83,7 @@ TEST_F(FermerAutres, AMenuGetsEscapeAndClose)
     ASSERT_TRUE(menu.isVisible());
     EXPECT_TRUE(service.FermerAutresFenetres(&principale));
     EXPECT_TRUE(menu.isVisible()) << "posted, not sent";
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
     while (menu.isVisible() && std::chrono::steady_clock::now() < fin)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(menu.isVisible());

@@ -27,7 +27,7 @@ struct Fenetre {
         QCursor::setPos(1900, 1000);
         forme.show();
         forme.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&forme));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&forme, qztest::DelaiGardeMs));
     }
     QApplication& application = qztest::applicationWidgets();
     QWidget forme;

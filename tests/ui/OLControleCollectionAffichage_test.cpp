@@ -370,7 +370,7 @@ TEST(ControleOnglets, ATabFreedByAChoiceOfItsMenuLeavesTheMenuUntilTheClickRetur
     TGraphicTab* onglet = controle.OngletDe(banc.onglets[2]);
     ASSERT_TRUE(onglet->OuvrirMenu(Milieu(onglet)));
     QPointer<QMenu> menu = onglet->Menu();
-    ASSERT_TRUE(menu && QTest::qWaitForWindowExposed(menu));
+    ASSERT_TRUE(menu && QTest::qWaitForWindowExposed(menu, qztest::DelaiGardeMs));
     QAction* c2 = menu->actions()[1];
 
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(c2).center());

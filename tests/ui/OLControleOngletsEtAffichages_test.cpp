@@ -1,5 +1,6 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/Captures.h"
+#include "tests/support/TestSupport.h"
 #include "ui/base/UtilitairesCouleur.h"
 #include "ui/controles/OLControleOngletsEtAffichages.h"
 
@@ -71,7 +72,7 @@ struct Banc {
         controle.show();
     }
     TGraphicTab* Onglet(int i) { return controle.OngletDe(onglets[static_cast<std::size_t>(i)]); }
-    void AttendrePlacement() { ASSERT_TRUE(QTest::qWaitFor([] { return !PlacementEnCours; }, 5000)); }
+    void AttendrePlacement() { ASSERT_TRUE(QTest::qWaitFor([] { return !PlacementEnCours; }, qztest::DelaiGardeMs)); }
 };
 
 } // namespace

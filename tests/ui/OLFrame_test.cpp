@@ -252,7 +252,7 @@ TEST(OLFrame, EachControlEnabledDisabledAndFocused)
     QCursor::setPos(1900, 1000);
     cadre.show();
     cadre.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&cadre));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&cadre, qztest::DelaiGardeMs));
 
     auto px = [](const QImage& image, const QWidget* w, int x, int y) { return qztest::pixel(image, w->x() + x, w->y() + y); };
     // Buttons: frames Nuance5 / Nuance4; the focused one's dotted rectangle

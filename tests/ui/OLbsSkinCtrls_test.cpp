@@ -34,7 +34,7 @@ struct Fenetre {
         QCursor::setPos(1900, 1000);
         forme.show();
         forme.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&forme));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&forme, qztest::DelaiGardeMs));
     }
     QWidget forme;
 };

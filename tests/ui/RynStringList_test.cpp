@@ -41,7 +41,7 @@ protected:
         liste.resize(300, 200);
         liste.show();
         liste.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&liste));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&liste, qztest::DelaiGardeMs));
     }
     std::string Ordre()
     {
@@ -519,7 +519,7 @@ TEST(ListeNommeePeinture, FixedColumnSelectionAndAnOpenEntryField)
     liste.SelectionnerLigne(2);
     fenetre.show();
     fenetre.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre, qztest::DelaiGardeMs));
 
     QImage image;
     std::string valeur = "Dupont";

@@ -204,7 +204,7 @@ TEST(TRynSpeedButton, EnterOnTheDefaultButtonSetsTheModalResult)
     oui.OnClick = [&](QObject*) { ++clics; };
     forme.show();
     forme.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&forme));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&forme, qztest::DelaiGardeMs));
     champ.setFocus();
     QTest::keyClick(&champ, Qt::Key_Return);
     EXPECT_EQ(clics, 1);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -464,7 +465,7 @@ TEST_F(RouteHttp, LargeUnauthenticatedBodyIsReadAndDroppedWithoutBeingHeld)
     const std::string morceau(1024 * 1024, 'z');
     for (std::size_t envoye = 0; envoye < taille; envoye += morceau.size())
         ASSERT_TRUE(c.send(morceau, 60000));
-    ASSERT_TRUE(pumpUntil([&] { return connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu; }, 60000));
+    ASSERT_TRUE(pumpUntil([&] { return connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu; }, qztest::DelaiGardeMs));
     EXPECT_EQ(connexion->bodyBytesRead(), taille);
     EXPECT_LE(connexion->CorpsRequete.capacity(), std::string().capacity());
     EXPECT_LE(connexion->peakInputBytes(), 2u * 64 * 1024);
@@ -733,7 +734,7 @@ TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryReques
     RawHttpClient goutte(Port());
     ASSERT_TRUE(goutte.send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
                             "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n"));
-    EXPECT_TRUE(pumpUntil([&] { goutte.send("x"); qztest::pumpEvents(10); return goutte.closedByPeer(); }, 3000));
+    EXPECT_TRUE(pumpUntil([&] { goutte.send("x"); qztest::pumpEvents(10); return goutte.closedByPeer(); }, qztest::DelaiGardeMs));
     // An open idle connection does not hold up another one.
     RawHttpClient ouvert(Port());
     ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; }));
@@ -892,7 +893,7 @@ TEST_F(RouteHttp, AnAnswerLargerThanTheSocketTakesIsSentWholeAsTheClientReads)
     Demarrer();
     RawHttpClient c(Port());
     ASSERT_TRUE(c.send(Post("<e/>", Autorise() + "SOAPAction: a\r\n")));
-    ASSERT_TRUE(c.waitClosed(20000));
+    ASSERT_TRUE(c.waitClosed(qztest::DelaiGardeMs));
     EXPECT_EQ(c.received(), Reponse200("text/xml", grand));
 }
 
@@ -963,7 +964,7 @@ TEST_F(RouteHttp, ALargeAnswerGoesOutAPartPerTurnAndTheRestFollowsWhole)
     c.drain();
     EXPECT_GT(c.received().size(), 0u);
     EXPECT_LE(c.received().size(), 128u * 1024);
-    ASSERT_TRUE(c.waitClosed(20000));
+    ASSERT_TRUE(c.waitClosed(qztest::DelaiGardeMs));
     EXPECT_EQ(c.received(), Reponse200("text/xml", grand));
 }
 
@@ -979,8 +980,9 @@ TEST_F(RouteHttp, ALargeBodyIsReadAPartPerTurnAndArrivesWhole)
     RawHttpClient c(Port());
     auto connexion = SeuleConnexion();
     const std::string requete = Post(grand, Autorise() + "SOAPAction: a\r\n");
+    std::atomic<bool> abandon = false;
     std::thread envoi([&] { // as fast as the socket takes it
-        for (std::size_t envoye = 0; envoye < requete.size();) {
+        for (std::size_t envoye = 0; envoye < requete.size() && !abandon;) {
             pollfd p{c.fd(), POLLOUT, 0};
             ::poll(&p, 1, 1000);
             const ssize_t n = ::send(c.fd(), requete.data() + envoye, requete.size() - envoye, MSG_NOSIGNAL);
@@ -990,13 +992,21 @@ TEST_F(RouteHttp, ALargeBodyIsReadAPartPerTurnAndArrivesWhole)
                 break;
         }
     });
+    // Turn after turn, each waiting for the next event (a tick shows the
+    // deadline), until the body is whole; the most read in one turn.
+    QTimer tic;
+    tic.start(10);
     std::uint64_t plusParTour = 0;
-    for (int tours = 0; connexion->EtatRequete != TSvcWConnexion::EtatCorpsRecu && tours < 100000; ++tours) {
+    const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    while (connexion->EtatRequete != TSvcWConnexion::EtatCorpsRecu && std::chrono::steady_clock::now() < garde) {
         const std::uint64_t avant = connexion->bodyBytesRead();
-        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one turn, no wait
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         plusParTour = std::max(plusParTour, connexion->bodyBytesRead() - avant);
     }
+    tic.stop();
+    abandon = true;
     envoi.join();
+    ASSERT_EQ(connexion->EtatRequete, TSvcWConnexion::EtatCorpsRecu) << connexion->bodyBytesRead() << " bytes read";
     EXPECT_LE(plusParTour, 320u * 1024);
     EXPECT_TRUE(PasseInactive());
     ASSERT_TRUE(c.waitAnswer());
@@ -1074,7 +1084,10 @@ TEST_F(RouteHttp, ALargeAnswersMemoryServesTheNextOnesAndIsGivenBackAfterAPause)
     EXPECT_GE(traitement.capacites[1], grand.size());
     EXPECT_GE(traitement.capacites[2], grand.size());
 
+    // A pause of more than the second (the server's timer may fire a little
+    // late), then a turn of the loop after it: the timer has fired.
     qztest::pumpUntil([] { return false; }, 1300);
+    qztest::pumpEvents(0);
     EXPECT_EQ(Echanger(requete), Reponse200("text/xml", grand));
     ASSERT_EQ(traitement.capacites.size(), 4u);
     EXPECT_LT(traitement.capacites[3], grand.size()) << "the memory was given back";
@@ -1177,12 +1190,12 @@ TEST_F(RouteHttp, DeferredRoadWithTheIdlePassAndAClientThatRetriesOnANewConnecti
         "op = urllib.request.build_opener(urllib.request.HTTPBasicAuthHandler(pm))\n"
         "rq = urllib.request.Request(url, data=b'<e/>', headers={'SOAPAction': '\"urn:x#Version\"',"
         " 'Content-Type': 'text/xml'})\n"
-        "r = op.open(rq, timeout=20)\n"
+        "r = op.open(rq, timeout=170)\n"
         "sys.stdout.write('%d %s' % (r.status, r.read().decode('latin-1')))\n";
     QProcess p;
     QEventLoop boucle; // a loop that blocks when idle, as the program's does
     QObject::connect(&p, &QProcess::finished, &boucle, &QEventLoop::quit);
-    QTimer::singleShot(30000, &boucle, &QEventLoop::quit);
+    QTimer::singleShot(qztest::DelaiGardeMs, &boucle, &QEventLoop::quit);
     p.start("/usr/bin/python3", {"-c", QString::fromStdString(script), QString::number(Port())});
     boucle.exec();
     QObject::disconnect(lien);
