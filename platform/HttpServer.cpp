@@ -49,6 +49,10 @@ constexpr std::size_t ReadBytesPerTurn = 256 * 1024;
 constexpr std::size_t SendBytesPerTurn = 128 * 1024;
 // Connections taken from the listening queue at one signal.
 constexpr int AcceptsPerSignal = 64;
+// Bytes of the next request kept while the current one's answer is owed
+// (a client that sends its requests without waiting for the answers); the
+// rest waits in the socket until the answer has gone.
+constexpr std::size_t EarlyBytes = 64 * 1024;
 
 // A body that keeps nothing: every piece the parser takes is handed to a
 // sink function.
@@ -199,6 +203,7 @@ struct HttpConnection::Impl {
     void refuse(std::string text);
     void close();
     bool dropIncoming();
+    bool keepEarly();
     void armTimer(int ms);
     void progressed();
     static void sink(void* context, const char* data, std::size_t size);
@@ -239,6 +244,11 @@ struct HttpServer::Impl {
     std::vector<std::weak_ptr<HttpConnection>> queued;
     QTimer turn;
     bool watchingPasses = false;
+    // Kept-alive connections holding the start of their next request, read
+    // while the answer before it was owed: read on at the next pass (not
+    // from within the owner's call that sent the answer).
+    std::vector<std::weak_ptr<HttpConnection>> resumed;
+    QTimer resume;
 
     Impl()
     {
@@ -247,6 +257,9 @@ struct HttpServer::Impl {
         turn.setSingleShot(true);
         turn.setInterval(0);
         QObject::connect(&turn, &QTimer::timeout, [this] { nextTurn(); });
+        resume.setSingleShot(true);
+        resume.setInterval(0);
+        QObject::connect(&resume, &QTimer::timeout, [this] { resumeEarly(); });
     }
     ~Impl()
     {
@@ -267,6 +280,7 @@ struct HttpServer::Impl {
         return nullptr;
     }
     void nextTurn();
+    void resumeEarly();
     void releaseSpareBodies();
     void accept();
     bool makeRoom();
@@ -400,6 +414,32 @@ bool HttpConnection::Impl::dropIncoming()
     }
 }
 
+bool HttpConnection::Impl::keepEarly()
+{
+    // A client may send its next request without waiting for this answer:
+    // its bytes are kept for when this answer leaves the connection open,
+    // up to EarlyBytes (the rest waits in the socket, unread, until then).
+    while (input.size() < EarlyBytes) {
+        char scratch[16 * 1024];
+        const ssize_t n = ::recv(fd, scratch, std::min(sizeof scratch, EarlyBytes - input.size()), 0);
+        if (n > 0) {
+            surplus = true;
+            input.append(scratch, static_cast<std::size_t>(n));
+            peakInput = std::max(peakInput, input.size());
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        close(); // the peer went away before its answer
+        return false;
+    }
+    if (reader)
+        reader->setEnabled(false); // until the answer has gone
+    return true;
+}
+
 void HttpConnection::Impl::pump()
 {
     if (feeding)
@@ -468,7 +508,9 @@ void HttpConnection::Impl::pump()
             if (!more && phase == was && input.size() == had)
                 break; // waiting for more bytes
         } else {
-            if (more && phase != Phase::Queued) // not emptied by this call's own read
+            if (more && (phase == Phase::Owed || phase == Phase::Sending)) // not emptied by this call's own read
+                keepEarly();
+            else if (more && phase == Phase::Draining)
                 dropIncoming();
             break;
         }
@@ -480,8 +522,8 @@ void HttpConnection::Impl::feed()
 {
     while (phase == Phase::Header || phase == Phase::Body) {
         if (phase == Phase::Body && parser->is_done()) {
-            bodyDone();
-            return;
+            bodyDone(); // an answer sent at once with keep-alive reads on
+            continue;
         }
         if (input.empty())
             return;
@@ -578,8 +620,8 @@ void HttpConnection::Impl::dispatchRequest()
 
 void HttpConnection::Impl::bodyDone()
 {
+    // Bytes beyond the declared length are the next request's: kept.
     surplus = surplus || !input.empty();
-    input.clear(); // bytes beyond the declared length are dropped
     phase = Phase::Owed;
     timer.stop();
     if (server && server->self->onPostedDataComplete)
@@ -593,13 +635,28 @@ void HttpConnection::Impl::refuse(std::string text)
 
 void HttpConnection::Impl::answerWritten()
 {
-    // Bytes that came while the answer was owed were dropped; those still
-    // on their way wake the reader.
-    input.clear();
+    if (reader)
+        reader->setEnabled(true); // stopped when the early bytes filled up
     if (keepAlive) {
+        // Bytes that came while the answer was owed begin the next request:
+        // read on from them, in their order, at the next pass (the owner
+        // may still be in the call that sent this answer) or by the read
+        // under way.
         newRequest(true);
+        if (!input.empty()) {
+            awaitingFirstByte = false;
+            armTimer(limits.headerTimeoutMs);
+            if (server && !feeding) {
+                server->resumed.push_back(self->weak_from_this());
+                if (!server->resume.isActive())
+                    server->resume.start();
+            }
+        }
         return;
     }
+    // Any other answer ends the connection: what came after the request is
+    // dropped.
+    input.clear();
     // The client that sent its request, and nothing after it, has nothing
     // left to send: the connection closes now (its end follows the answer).
     // One whose body was left unread or that sent more has its late bytes
@@ -853,11 +910,22 @@ bool HttpConnection::isOpen() const { return d->phase != Impl::Phase::Closed && 
 
 void HttpConnection::receive(std::string_view bytes)
 {
-    if (!d->detached || d->fd >= 0 || (d->phase != Impl::Phase::Header && d->phase != Impl::Phase::Body))
-        return; // bytes that arrive while an answer is owed are dropped
+    if (!d->detached || d->fd >= 0)
+        return;
+    const bool reading = d->phase == Impl::Phase::Header || d->phase == Impl::Phase::Body;
+    if (!reading) {
+        // While an answer is owed the next request's bytes are kept, as a
+        // socket's (up to EarlyBytes; beyond, where a socket would hold
+        // them, they are dropped); once the connection ends, dropped.
+        if (d->phase != Impl::Phase::Owed && d->phase != Impl::Phase::Sending)
+            return;
+        bytes = bytes.substr(0, EarlyBytes - std::min(EarlyBytes, d->input.size()));
+        d->surplus = d->surplus || !bytes.empty();
+    }
     d->input.append(bytes);
     d->peakInput = std::max(d->peakInput, d->input.size());
-    d->pump();
+    if (reading)
+        d->pump();
 }
 
 const std::string& HttpConnection::sentText() const { return d->sent; }
@@ -1135,6 +1203,15 @@ void HttpServer::Impl::nextTurn()
     }
     if (!queued.empty() && !turn.isActive())
         turn.start();
+}
+
+void HttpServer::Impl::resumeEarly()
+{
+    auto waiting = std::move(resumed);
+    resumed.clear();
+    for (auto& w : waiting)
+        if (auto c = w.lock(); c && c->d->phase == HttpConnection::Impl::Phase::Header && !c->d->input.empty())
+            c->d->pump();
 }
 
 bool HttpServer::Impl::makeRoom()

@@ -25,13 +25,16 @@
 // onPostDocument. The handler either sends an answer at once (the body, if
 // any, is never read), or accepts the body: its bytes are then delivered by
 // onPostedData (or read and dropped, never kept, when accepted as
-// discarded) and onPostedDataComplete follows. While the answer is owed,
-// bytes that arrive are read and dropped. An answer sent with keep-alive
-// returns the connection to reading the next header; any other answer
-// shuts the sending side down once written, then closes: at once when the
-// client sent its whole request and nothing more, otherwise after reading
-// and dropping what still arrives for a short while (closing on unread
-// bytes would reset the connection before the client read the answer).
+// discarded) and onPostedDataComplete follows. Bytes that arrive while the
+// answer is owed are the next request's: kept (up to 64 KiB, the rest
+// left in the socket). An answer sent with keep-alive returns the
+// connection to reading the next header, from those bytes first (at the
+// next pass of the loop, never from within the call that sent it); any
+// other answer drops them, shuts the sending side down once written, then
+// closes: at once when the client sent its whole request and nothing
+// more, otherwise after reading and dropping what still arrives for a
+// short while (closing on unread bytes would reset the connection before
+// the client read the answer).
 //
 // Bounds: header size, body size (larger declared bodies are the owner's to
 // refuse; the parser never reads past the cap), a short deadline for a
@@ -142,7 +145,8 @@ public:
 
     bool isOpen() const;
     // A detached connection (HttpServer::openDetached): bytes from its peer,
-    // handled as if read from a socket, and every text it has sent.
+    // handled as if read from a socket (while an answer is owed, kept up to
+    // the bound above and the rest dropped), and every text it has sent.
     void receive(std::string_view bytes);
     const std::string& sentText() const;
     // Body bytes of the current request that went through the parser, and

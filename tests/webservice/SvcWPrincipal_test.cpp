@@ -400,6 +400,61 @@ TEST_F(RouteHttp, DeferredUnauthorizedReadsTheBodyKeepsAliveAndTheSameSocketCarr
     EXPECT_FALSE(PasseInactive());
 }
 
+// The keep-alive 401 leaves the connection to the client's next request:
+// one sent with the first, in the same write, or split across the 401, or
+// larger than what is kept while the 401 is owed, is answered after it,
+// in order, on the same connection.
+TEST_F(RouteHttp, RequestsSentBehindAKeptAlive401AreAnsweredInOrder)
+{
+    Demarrer();
+    const std::string corps(300 * 1024, 'y');
+    struct Cas {
+        const char* nom;
+        std::string suivante; // the request sent behind the one without credentials
+        std::size_t avant;    // how much of it goes in the first write
+        std::string reponse;  // its answer's body
+    };
+    const std::string petite = Post("<e/>", Autorise() + "SOAPAction: b\r\n");
+    const std::string grande = Post(corps, Autorise() + "SOAPAction: b\r\n");
+    const std::vector<Cas> cas = {
+        {"in one write", petite, petite.size(), "<r a=\"b\"><e/></r>"},
+        {"split across the 401", petite, 40, "<r a=\"b\"><e/></r>"},
+        {"split in its body", petite, petite.size() - 2, "<r a=\"b\"><e/></r>"},
+        {"larger than what is kept", grande, grande.size(), "<r a=\"b\">" + corps + "</r>"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        traitement.requetes.clear();
+        RawHttpClient client(Port());
+        ASSERT_TRUE(client.send(Post("<x/>", "SOAPAction: a\r\n") + c.suivante.substr(0, c.avant)));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            return client.completeAnswer() != 0 || client.closedByPeer();
+        }));
+        EXPECT_EQ(StatusLine(client.takeAnswer()), "HTTP/1.1 401 Unauthorized");
+        ASSERT_TRUE(client.send(c.suivante.substr(c.avant)));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            return client.closedByPeer();
+        }, 20000));
+        EXPECT_EQ(client.received(), Reponse200("text/xml", c.reponse));
+        ASSERT_EQ(traitement.requetes.size(), 1u);
+        EXPECT_EQ(traitement.requetes[0].SoapAction, "b");
+    }
+
+    // The same on a connection without a socket (the fuzz targets' road).
+    auto detachee = module->ServeurHttp().openDetached();
+    detachee->receive(Post("<x/>", "SOAPAction: a\r\n") + petite);
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return detachee->sentText().find("200 OK") != std::string::npos;
+    }));
+    const std::string envoye = detachee->sentText();
+    EXPECT_EQ(StatusLine(envoye), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(envoye.substr(envoye.find("HTTP/1.1 200")), Reponse200("text/xml", "<r a=\"b\"><e/></r>"));
+    detachee->close();
+}
+
 TEST_F(RouteHttp, SizeLimitIsCheckedBeforeCredentialsAndNoBodyByteIsRead)
 {
     module->Parametres.AppliquerTailleLimite = true;
