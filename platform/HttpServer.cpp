@@ -39,13 +39,17 @@ constexpr std::uint64_t ProgressBytes = 1024;
 constexpr std::size_t SpareBodies = 8;
 constexpr std::size_t SpareBodyBytes = 16 * 1024;
 constexpr int SpareBodyMs = 1000;
-// Requests of one peer address taken up in one turn of the event loop; the
-// others wait for the next turns (see HttpServer::Impl::takeTurn).
+// Requests of one peer address taken up in one turn of the event loop
+// while connections of other addresses are open; the others wait for the
+// next turns (see HttpServer::Impl::takeTurn).
 constexpr unsigned RequestsPerTurn = 1;
 // Request bytes read from one connection in one turn of the event loop.
 constexpr std::size_t ReadBytesPerTurn = 256 * 1024;
-// Answer bytes given to the sockets of one peer address in one turn of the
-// event loop (all its connections together).
+// Answer bytes given to the sockets in one turn of the event loop: to one
+// peer address (all its connections together) while connections of other
+// addresses are open; and to the answers of GET requests, all of them
+// together, while other connections are open (see HttpConnection::Impl::
+// send).
 constexpr std::size_t SendBytesPerTurn = 128 * 1024;
 // Connections taken from the listening queue at one signal.
 constexpr int AcceptsPerSignal = 64;
@@ -164,8 +168,10 @@ struct HttpConnection::Impl {
     bool detached = false; // no socket: bytes come from receive(), answers go to sent
     std::string sent;
     // The peer's address as the system gave it at the accept (its bytes),
-    // for the turns the server shares out between addresses.
+    // for the turns the server shares out between addresses; counted among
+    // the server's open addresses while the socket is open.
     std::string peerKey;
+    bool counted = false;
 
     std::optional<Parser> parser;
     std::string input;
@@ -241,9 +247,15 @@ struct HttpServer::Impl {
         std::size_t bytes = 0; // of answers
     };
     std::vector<Served> servedThisTurn;
+    // The bytes of the answers to GET requests in this turn, all addresses
+    // together.
+    Served documents;
     std::vector<std::weak_ptr<HttpConnection>> queued;
     QTimer turn;
     bool watchingPasses = false;
+    // The peer addresses of the open sockets, with how many each: while
+    // there is one, nobody else is owed a turn and none is counted.
+    std::vector<std::pair<std::string, unsigned>> addresses;
     // Kept-alive connections holding the start of their next request, read
     // while the answer before it was owed: read on at the next pass (not
     // from within the owner's call that sent the answer).
@@ -280,6 +292,30 @@ struct HttpServer::Impl {
         return nullptr;
     }
     void nextTurn();
+    void newTurn()
+    {
+        servedThisTurn.clear();
+        documents.bytes = 0;
+    }
+    void join(const std::string& peer)
+    {
+        for (auto& a : addresses)
+            if (a.first == peer) {
+                ++a.second;
+                return;
+            }
+        addresses.emplace_back(peer, 1);
+    }
+    void leave(const std::string& peer)
+    {
+        for (auto it = addresses.begin(); it != addresses.end(); ++it)
+            if (it->first == peer) {
+                if (--it->second == 0)
+                    addresses.erase(it);
+                return;
+            }
+    }
+    bool severalAddresses() const { return addresses.size() > 1; }
     void resumeEarly();
     void releaseSpareBodies();
     void accept();
@@ -684,6 +720,9 @@ void HttpConnection::Impl::close()
         if (server) {
             server->giveBack(reader);
             server->giveBack(writer);
+            if (counted)
+                server->leave(peerKey);
+            counted = false;
         } else {
             delete reader;
             delete writer;
@@ -841,11 +880,24 @@ void HttpConnection::Impl::send()
     bool moved = false;
     const std::string_view body = sharedBody ? std::string_view(*sharedBody) : std::string_view(this->body);
     const std::size_t total = head.size() + body.size();
-    // (An answer within the budget, to an address that sent nothing else
-    // in this turn, goes without being counted.)
-    HttpServer::Impl::Served* part = server->servedNow(peerKey);
-    if (!part && total - outputSent > SendBytesPerTurn)
-        part = &server->served(peerKey);
+    // What is counted depends on who else may be waiting. The documents
+    // (answers to GET: anyone may ask for them, and asking costs nothing)
+    // share one budget while other connections are open, whatever their
+    // addresses: a flood of them from many addresses gets no more of the
+    // thread than from one. Other answers are counted per address while
+    // connections of other addresses are open (an answer within the budget,
+    // to an address that sent nothing else in this turn, goes without being
+    // counted); with one address, nobody else is waiting for the thread and
+    // an answer goes out as fast as its socket takes it.
+    HttpServer::Impl::Served* part = nullptr;
+    if (method == "GET") {
+        if (server->connections.size() > 1)
+            part = &server->documents;
+    } else if (server->severalAddresses()) {
+        part = server->servedNow(peerKey);
+        if (!part && total - outputSent > SendBytesPerTurn)
+            part = &server->served(peerKey);
+    }
     while (outputSent < total) {
         const std::size_t budget =
             part ? SendBytesPerTurn - std::min(SendBytesPerTurn, part->bytes) : total - outputSent;
@@ -1004,8 +1056,8 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         // turn ends with `turn`).
         d->watchingPasses = true;
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &d->turn, [this] {
-            if (d->queued.empty() && !d->servedThisTurn.empty())
-                d->servedThisTurn.clear();
+            if (d->queued.empty())
+                d->newTurn();
         });
     }
     if (onStarted)
@@ -1122,7 +1174,11 @@ void HttpServer::Impl::accept()
     // none waits in the system's queue behind another address's backlog:
     // read at once, its request gets its address's turn. (A lone client
     // costs one more call, that finds the queue empty.)
-    for (int taken = 0; listener >= 0 && taken < AcceptsPerSignal;) {
+    // Those accepted are read once all are taken, so that the turns of the
+    // first know of every address that waited.
+    std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
+    int taken = 0;
+    while (listener >= 0 && taken < AcceptsPerSignal) {
         sockaddr_storage peer{};
         socklen_t peerLength = sizeof peer;
         const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength,
@@ -1130,12 +1186,12 @@ void HttpServer::Impl::accept()
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            return; // none left (or none can be taken now)
+            break; // none left (or none can be taken now)
         }
-        ++taken;
         if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&
             !makeRoom()) {
             ::close(fd);
+            ++taken;
             continue;
         }
         auto c = factory ? factory() : std::make_shared<HttpConnection>();
@@ -1146,12 +1202,17 @@ void HttpServer::Impl::accept()
             c->d->peerKey.assign(reinterpret_cast<const char*>(&reinterpret_cast<sockaddr_in*>(&peer)->sin_addr), 4);
         else if (peer.ss_family == AF_INET6)
             c->d->peerKey.assign(reinterpret_cast<const char*>(&reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr), 16);
+        join(c->d->peerKey);
+        c->d->counted = true;
         c->d->start(this, fd, limits); // read when its bytes arrive
-        // A client usually sends its request as soon as it is connected:
-        // the bytes already there are read now rather than after another
-        // wait of the loop (none there costs one call that finds none).
-        c->d->pump();
+        fresh[taken++] = std::move(c);
     }
+    // A client usually sends its request as soon as it is connected: the
+    // bytes already there are read now rather than after another wait of
+    // the loop (none there costs one call that finds none).
+    for (int i = 0; i < taken; ++i)
+        if (fresh[i])
+            fresh[i]->d->pump();
 }
 
 HttpServer::Impl::Served& HttpServer::Impl::served(const std::string& peer)
@@ -1166,6 +1227,10 @@ HttpServer::Impl::Served& HttpServer::Impl::served(const std::string& peer)
 
 bool HttpServer::Impl::takeTurn(const std::string& peer)
 {
+    // Turns are owed to others only: the requests of a lone address go to
+    // the owner at once (after those of its own that wait already).
+    if (!severalAddresses() && queued.empty())
+        return true;
     Served& s = served(peer);
     if (s.requests >= RequestsPerTurn)
         return false;
@@ -1175,7 +1240,7 @@ bool HttpServer::Impl::takeTurn(const std::string& peer)
 
 void HttpServer::Impl::nextTurn()
 {
-    servedThisTurn.clear();
+    newTurn();
     if (queued.empty())
         return;
     // One waiting request of each address, in their order of arrival.

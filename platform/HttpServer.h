@@ -3,18 +3,24 @@
 // appears here).
 //
 // Every accepted connection is read as soon as bytes arrive, whatever the
-// others do; the owner decides what to answer and when. Requests are taken
-// up fairly between the peers' addresses: in one turn of the event loop,
-// one request of each address goes to the owner; the other requests of an
-// address wait, their header read and the rest left unread, for the next
-// turns, in their order of arrival. A client sending many requests at once,
-// on many connections, thus takes no more of the thread per turn than one
-// that sends a request at a time. Answers are shared out the same way: at
-// most 128 KiB go to one address's sockets in a turn, the rest of a large
-// answer at the next turns; and a connection reads at most 256 KiB of its
-// request per turn. Every connection waiting in the system's
-// queue is accepted at once (up to a bound), so that none waits there
-// behind another address's backlog. The server answers
+// others do; the owner decides what to answer and when. While connections
+// of more than one peer address are open, requests are taken up fairly
+// between the addresses: in one turn of the event loop, one request of
+// each address goes to the owner; the other requests of an address wait,
+// their header read and the rest left unread, for the next turns, in their
+// order of arrival. A client sending many requests at once, on many
+// connections, thus takes no more of the thread per turn than one that
+// sends a request at a time. Answers are shared out the same way: at most
+// 128 KiB go to one address's sockets in a turn, the rest of a large
+// answer at the next turns. The answers to GET requests (documents anyone
+// may ask for at no cost) share one such budget, all addresses together,
+// while any other connection is open. With one address (a lone client, or
+// every caller behind one proxy) nobody else waits for the thread:
+// requests go to the owner as they come and answers as fast as their
+// sockets take them. A connection reads at most 256 KiB of its request
+// per turn. Every connection waiting in the system's queue is accepted at
+// once (up to a bound), so that none waits there behind another address's
+// backlog, and read once all are taken. The server answers
 // by itself, before any event: a path holding ".." or starting with "\.",
 // "\/" or "\\" ("HTTP/1.0 404 Not Found", closed), a method other than GET
 // and POST ("501 Unimplemented", closed) and a request it cannot parse,
