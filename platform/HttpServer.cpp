@@ -45,12 +45,15 @@ constexpr int SpareBodyMs = 1000;
 constexpr unsigned RequestsPerTurn = 1;
 // Request bytes read from one connection in one turn of the event loop.
 constexpr std::size_t ReadBytesPerTurn = 256 * 1024;
-// Answer bytes given to the sockets in one turn of the event loop: to one
+// Answer bytes given to the sockets in one turn of the event loop, to one
 // peer address (all its connections together) while connections of other
-// addresses are open; and to the answers of GET requests, all of them
-// together, while other connections are open (see HttpConnection::Impl::
-// send).
+// addresses are open (see HttpConnection::Impl::send).
 constexpr std::size_t SendBytesPerTurn = 128 * 1024;
+// The same for the answers to GET requests, all of them together, while
+// other connections are open: a smaller part, since asking costs their
+// clients nothing (a flood of WSDL requests leaves a caller half its rate
+// or more with 64 KiB, not with 128 KiB; bench/README.md).
+constexpr std::size_t DocumentBytesPerTurn = 64 * 1024;
 // Connections taken from the listening queue at one signal.
 constexpr int AcceptsPerSignal = 64;
 // Bytes of the next request kept while the current one's answer is owed
@@ -873,18 +876,19 @@ void HttpConnection::Impl::send()
 {
     // Straight to the system: an answer usually fits its buffer whole. The
     // rest waits for room, each step of it within the read time-out. The
-    // head and the body go in one call, each from where it lies. At most
-    // SendBytesPerTurn go to one peer address in one turn of the event
-    // loop: a large answer (or many to one client) cannot hold the thread
-    // from the other clients for long; the rest follows at the next turns.
+    // head and the body go in one call, each from where it lies. While
+    // others may be waiting, at most a part goes in one turn of the event
+    // loop (below): a large answer (or many to one client) cannot hold the
+    // thread from the other clients for long; the rest follows at the next
+    // turns.
     bool moved = false;
     const std::string_view body = sharedBody ? std::string_view(*sharedBody) : std::string_view(this->body);
     const std::size_t total = head.size() + body.size();
     // What is counted depends on who else may be waiting. The documents
     // (answers to GET: anyone may ask for them, and asking costs nothing)
-    // share one budget while other connections are open, whatever their
-    // addresses: a flood of them from many addresses gets no more of the
-    // thread than from one. Other answers are counted per address while
+    // share one smaller part while other connections are open, whatever
+    // their addresses: a flood of them from many addresses gets no more of
+    // the thread than from one. Other answers are counted per address while
     // connections of other addresses are open (an answer within the budget,
     // to an address that sent nothing else in this turn, goes without being
     // counted); with one address, nobody else is waiting for the thread and
@@ -898,9 +902,9 @@ void HttpConnection::Impl::send()
         if (!part && total - outputSent > SendBytesPerTurn)
             part = &server->served(peerKey);
     }
+    const std::size_t perTurn = part == &server->documents ? DocumentBytesPerTurn : SendBytesPerTurn;
     while (outputSent < total) {
-        const std::size_t budget =
-            part ? SendBytesPerTurn - std::min(SendBytesPerTurn, part->bytes) : total - outputSent;
+        const std::size_t budget = part ? perTurn - std::min(perTurn, part->bytes) : total - outputSent;
         if (budget == 0) {
             // The socket may still take more: the writer's signal comes at
             // the next turn.
@@ -908,7 +912,10 @@ void HttpConnection::Impl::send()
                 writer = server->takeNotifier(QSocketNotifier::Write, fd);
                 QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
             }
-            armTimer(limits.readTimeoutMs);
+            // Its time runs from its last progress, not restarted at each
+            // turn that found the part taken by others.
+            if (moved || !timer.isActive())
+                armTimer(limits.readTimeoutMs);
             return;
         }
         iovec parts[2];

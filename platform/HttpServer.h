@@ -13,8 +13,8 @@
 // sends a request at a time. Answers are shared out the same way: at most
 // 128 KiB go to one address's sockets in a turn, the rest of a large
 // answer at the next turns. The answers to GET requests (documents anyone
-// may ask for at no cost) share one such budget, all addresses together,
-// while any other connection is open. With one address (a lone client, or
+// may ask for at no cost) share one smaller budget, 64 KiB, all addresses
+// together, while any other connection is open. With one address (a lone client, or
 // every caller behind one proxy) nobody else waits for the thread:
 // requests go to the owner as they come and answers as fast as their
 // sockets take them. A connection reads at most 256 KiB of its request

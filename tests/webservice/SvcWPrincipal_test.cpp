@@ -1027,7 +1027,7 @@ TEST_F(RouteHttp, ALargeAnswerGoesOutAPartPerTurnAndTheRestFollowsWhole)
 }
 
 // Documents (the answers to GET, which anyone may ask for) share one part
-// per turn, 128 KiB, whatever the addresses that ask: many addresses take
+// per turn, 64 KiB, whatever the addresses that ask: many addresses take
 // no more of the thread than one. Each arrives whole.
 TEST_F(RouteHttp, DocumentsAskedFromManyAddressesShareOnePartPerTurn)
 {
@@ -1047,7 +1047,7 @@ TEST_F(RouteHttp, DocumentsAskedFromManyAddressesShareOnePartPerTurn)
         recus += c->received().size();
     }
     EXPECT_GT(recus, 0u);
-    EXPECT_LE(recus, 128u * 1024 + 4 * 200) << "one part for all of them, heads aside";
+    EXPECT_LE(recus, 64u * 1024 + 4 * 200) << "one part for all of them, heads aside";
     ASSERT_TRUE(pumpUntil([&] {
         return std::all_of(clients.begin(), clients.end(), [](auto& c) { return c->closedByPeer(); });
     }, 20000));
