@@ -4,12 +4,16 @@
 // loopback, one caller making authenticated Version calls (a new connection
 // each, processed from the idle pass as in the program) from 127.0.0.1, and
 // flooders looping on "GET /wsdl" without credentials from 127.0.0.2 (another
-// address of the loopback network). Three runs: the caller alone, the caller
-// with the flood, the flood alone. Prints the caller's calls per second, the
+// address of the loopback network), or from that many addresses in turn
+// (127.0.0.2, 127.0.0.3, ...). Three runs: the caller alone, the caller
+// with the flood, the flood alone; each cut into slices taken in turn
+// (alone, with the flood, flood alone, again), so that a machine whose
+// load moves weighs on the three alike. Prints the caller's calls per second, the
 // WSDL answers per second, and the processor time of the server's thread per
 // WSDL answer in the flood alone (its thread's clock over the answers).
 //
 //   wsdl_bench [seconds per run (default 5)] [flooders (default 10)] [hosts (default 1)]
+//              [flooders' addresses (default 1)] [slices (default 1)]
 //
 // hosts: the flooders name that many hosts in turn ("Host: h<n>.example"),
 // more than the server keeps rendered, so that each answer renders anew.
@@ -68,8 +72,8 @@ double HorlogeFil(clockid_t horloge)
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-Resultat Run(std::uint16_t port, bool appelant, int inondeurs, int hotes, double secondes, clockid_t horlogeServeur,
-             std::size_t tailleWsdl)
+Resultat Run(std::uint16_t port, bool appelant, int inondeurs, int hotes, int adresses, double secondes,
+             clockid_t horlogeServeur, std::size_t tailleWsdl)
 {
     const std::string version = "POST /Admin HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                                 "\r\nContent-Type: text/xml; charset=utf-8\r\n"
@@ -99,10 +103,11 @@ Resultat Run(std::uint16_t port, bool appelant, int inondeurs, int hotes, double
             }
         });
     for (int i = 0; i < inondeurs; ++i)
-        fils.emplace_back([&] {
+        fils.emplace_back([&, i] {
+            const std::string depuis = "127.0.0." + std::to_string(2 + i % adresses);
             std::string recu;
             while (!fin) {
-                if (Echange(port, "127.0.0.2", wsdl[prochainHote++ % wsdl.size()], recu) > tailleWsdl)
+                if (Echange(port, depuis.c_str(), wsdl[prochainHote++ % wsdl.size()], recu) > tailleWsdl)
                     ++wsdls;
                 else
                     ++echecs;
@@ -130,6 +135,8 @@ int main(int argc, char** argv)
     const double secondes = argc > 1 ? std::atof(argv[1]) : 5;
     const int inondeurs = argc > 2 ? std::atoi(argv[2]) : 10;
     const int hotes = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+    const int adresses = argc > 4 ? std::clamp(std::atoi(argv[4]), 1, 250) : 1;
+    const int tranches = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
     QCoreApplication app(argc, argv);
 
     const auto dossier = std::filesystem::temp_directory_path() / ("wsdl_bench-" + std::to_string(::getpid()));
@@ -151,18 +158,27 @@ int main(int argc, char** argv)
 
     Resultat seul, inonde, inondation;
     std::thread charge([&] {
-        Run(port, true, inondeurs, hotes, 1, horloge, tailleWsdl); // warm-up
-        seul = Run(port, true, 0, hotes, secondes, horloge, tailleWsdl);
-        inonde = Run(port, true, inondeurs, hotes, secondes, horloge, tailleWsdl);
-        inondation = Run(port, false, inondeurs, hotes, secondes, horloge, tailleWsdl);
+        Run(port, true, inondeurs, hotes, adresses, 1, horloge, tailleWsdl); // warm-up
+        auto ajouter = [&](Resultat& total, const Resultat& r) {
+            total.appelsParSeconde += r.appelsParSeconde / tranches;
+            total.wsdlParSeconde += r.wsdlParSeconde / tranches;
+            total.cpuParWsdlMs += r.cpuParWsdlMs / tranches;
+            total.echecs += r.echecs;
+        };
+        const double tranche = secondes / tranches;
+        for (int t = 0; t < tranches; ++t) {
+            ajouter(seul, Run(port, true, 0, hotes, adresses, tranche, horloge, tailleWsdl));
+            ajouter(inonde, Run(port, true, inondeurs, hotes, adresses, tranche, horloge, tailleWsdl));
+            ajouter(inondation, Run(port, false, inondeurs, hotes, adresses, tranche, horloge, tailleWsdl));
+        }
         QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
     app.exec();
     charge.join();
     module.ArreterServeurHttp();
 
-    std::printf("WSDL of %zu bytes, %d flooders naming %d host(s), %.0f s per run\n", tailleWsdl, inondeurs, hotes,
-                secondes);
+    std::printf("WSDL of %zu bytes, %d flooders from %d address(es) naming %d host(s), %.0f s per run\n", tailleWsdl,
+                inondeurs, std::min(adresses, std::max(inondeurs, 1)), hotes, secondes);
     std::printf("%-28s %14s %14s %22s %8s\n", "run", "Version/s", "WSDL/s", "server CPU per WSDL ms", "failed");
     auto ligne = [](const char* nom, const Resultat& r) {
         std::printf("%-28s %14.0f %14.0f %22.3f %8d\n", nom, r.appelsParSeconde, r.wsdlParSeconde, r.cpuParWsdlMs,

@@ -8,7 +8,8 @@
 // module with a 1 KB size limit applied, a 4 KB hard cap, immediate
 // processing and literal messages rewritten to plain types) and the size of
 // the pieces the bytes arrive in (bits 1..7: 1..128 bytes); the rest is
-// what the client sends. Idle passes run after each piece.
+// what the client sends. Idle passes, each followed by the loop's due
+// events, run after each piece.
 // Any input is acceptable; a crash, an answer whose Content-Length is not
 // its body's, an XML answer that is not well-formed, an answer after one
 // that closes, a SOAP request processed
@@ -22,6 +23,8 @@
 #include "webservice/TraitementSvcW.h"
 
 #include <pugixml.hpp>
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <charconv>
@@ -163,6 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < 4; ++i) {
             bool fini = true;
             module->TraiterRequetesDifferees(fini);
+            // A kept-alive answer reads on from the bytes that came before
+            // it at the next pass of the loop.
+            QCoreApplication::processEvents();
             if (fini)
                 break;
         }

@@ -39,16 +39,27 @@ constexpr std::uint64_t ProgressBytes = 1024;
 constexpr std::size_t SpareBodies = 8;
 constexpr std::size_t SpareBodyBytes = 16 * 1024;
 constexpr int SpareBodyMs = 1000;
-// Requests of one peer address taken up in one turn of the event loop; the
-// others wait for the next turns (see HttpServer::Impl::takeTurn).
+// Requests of one peer address taken up in one turn of the event loop
+// while connections of other addresses are open; the others wait for the
+// next turns (see HttpServer::Impl::takeTurn).
 constexpr unsigned RequestsPerTurn = 1;
 // Request bytes read from one connection in one turn of the event loop.
 constexpr std::size_t ReadBytesPerTurn = 256 * 1024;
-// Answer bytes given to the sockets of one peer address in one turn of the
-// event loop (all its connections together).
+// Answer bytes given to the sockets in one turn of the event loop, to one
+// peer address (all its connections together) while connections of other
+// addresses are open (see HttpConnection::Impl::send).
 constexpr std::size_t SendBytesPerTurn = 128 * 1024;
+// The same for the answers to GET requests, all of them together, while
+// other connections are open: a smaller part, since asking costs their
+// clients nothing (a flood of WSDL requests leaves a caller half its rate
+// or more with 64 KiB, not with 128 KiB; bench/README.md).
+constexpr std::size_t DocumentBytesPerTurn = 64 * 1024;
 // Connections taken from the listening queue at one signal.
 constexpr int AcceptsPerSignal = 64;
+// Bytes of the next request kept while the current one's answer is owed
+// (a client that sends its requests without waiting for the answers); the
+// rest waits in the socket until the answer has gone.
+constexpr std::size_t EarlyBytes = 64 * 1024;
 
 // A body that keeps nothing: every piece the parser takes is handed to a
 // sink function.
@@ -160,8 +171,10 @@ struct HttpConnection::Impl {
     bool detached = false; // no socket: bytes come from receive(), answers go to sent
     std::string sent;
     // The peer's address as the system gave it at the accept (its bytes),
-    // for the turns the server shares out between addresses.
+    // for the turns the server shares out between addresses; counted among
+    // the server's open addresses while the socket is open.
     std::string peerKey;
+    bool counted = false;
 
     std::optional<Parser> parser;
     std::string input;
@@ -199,6 +212,7 @@ struct HttpConnection::Impl {
     void refuse(std::string text);
     void close();
     bool dropIncoming();
+    bool keepEarly();
     void armTimer(int ms);
     void progressed();
     static void sink(void* context, const char* data, std::size_t size);
@@ -236,9 +250,20 @@ struct HttpServer::Impl {
         std::size_t bytes = 0; // of answers
     };
     std::vector<Served> servedThisTurn;
+    // The bytes of the answers to GET requests in this turn, all addresses
+    // together.
+    Served documents;
     std::vector<std::weak_ptr<HttpConnection>> queued;
     QTimer turn;
     bool watchingPasses = false;
+    // The peer addresses of the open sockets, with how many each: while
+    // there is one, nobody else is owed a turn and none is counted.
+    std::vector<std::pair<std::string, unsigned>> addresses;
+    // Kept-alive connections holding the start of their next request, read
+    // while the answer before it was owed: read on at the next pass (not
+    // from within the owner's call that sent the answer).
+    std::vector<std::weak_ptr<HttpConnection>> resumed;
+    QTimer resume;
 
     Impl()
     {
@@ -247,6 +272,9 @@ struct HttpServer::Impl {
         turn.setSingleShot(true);
         turn.setInterval(0);
         QObject::connect(&turn, &QTimer::timeout, [this] { nextTurn(); });
+        resume.setSingleShot(true);
+        resume.setInterval(0);
+        QObject::connect(&resume, &QTimer::timeout, [this] { resumeEarly(); });
     }
     ~Impl()
     {
@@ -267,6 +295,31 @@ struct HttpServer::Impl {
         return nullptr;
     }
     void nextTurn();
+    void newTurn()
+    {
+        servedThisTurn.clear();
+        documents.bytes = 0;
+    }
+    void join(const std::string& peer)
+    {
+        for (auto& a : addresses)
+            if (a.first == peer) {
+                ++a.second;
+                return;
+            }
+        addresses.emplace_back(peer, 1);
+    }
+    void leave(const std::string& peer)
+    {
+        for (auto it = addresses.begin(); it != addresses.end(); ++it)
+            if (it->first == peer) {
+                if (--it->second == 0)
+                    addresses.erase(it);
+                return;
+            }
+    }
+    bool severalAddresses() const { return addresses.size() > 1; }
+    void resumeEarly();
     void releaseSpareBodies();
     void accept();
     bool makeRoom();
@@ -400,6 +453,32 @@ bool HttpConnection::Impl::dropIncoming()
     }
 }
 
+bool HttpConnection::Impl::keepEarly()
+{
+    // A client may send its next request without waiting for this answer:
+    // its bytes are kept for when this answer leaves the connection open,
+    // up to EarlyBytes (the rest waits in the socket, unread, until then).
+    while (input.size() < EarlyBytes) {
+        char scratch[16 * 1024];
+        const ssize_t n = ::recv(fd, scratch, std::min(sizeof scratch, EarlyBytes - input.size()), 0);
+        if (n > 0) {
+            surplus = true;
+            input.append(scratch, static_cast<std::size_t>(n));
+            peakInput = std::max(peakInput, input.size());
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        close(); // the peer went away before its answer
+        return false;
+    }
+    if (reader)
+        reader->setEnabled(false); // until the answer has gone
+    return true;
+}
+
 void HttpConnection::Impl::pump()
 {
     if (feeding)
@@ -468,7 +547,9 @@ void HttpConnection::Impl::pump()
             if (!more && phase == was && input.size() == had)
                 break; // waiting for more bytes
         } else {
-            if (more && phase != Phase::Queued) // not emptied by this call's own read
+            if (more && (phase == Phase::Owed || phase == Phase::Sending)) // not emptied by this call's own read
+                keepEarly();
+            else if (more && phase == Phase::Draining)
                 dropIncoming();
             break;
         }
@@ -480,8 +561,8 @@ void HttpConnection::Impl::feed()
 {
     while (phase == Phase::Header || phase == Phase::Body) {
         if (phase == Phase::Body && parser->is_done()) {
-            bodyDone();
-            return;
+            bodyDone(); // an answer sent at once with keep-alive reads on
+            continue;
         }
         if (input.empty())
             return;
@@ -578,8 +659,8 @@ void HttpConnection::Impl::dispatchRequest()
 
 void HttpConnection::Impl::bodyDone()
 {
+    // Bytes beyond the declared length are the next request's: kept.
     surplus = surplus || !input.empty();
-    input.clear(); // bytes beyond the declared length are dropped
     phase = Phase::Owed;
     timer.stop();
     if (server && server->self->onPostedDataComplete)
@@ -593,13 +674,28 @@ void HttpConnection::Impl::refuse(std::string text)
 
 void HttpConnection::Impl::answerWritten()
 {
-    // Bytes that came while the answer was owed were dropped; those still
-    // on their way wake the reader.
-    input.clear();
+    if (reader)
+        reader->setEnabled(true); // stopped when the early bytes filled up
     if (keepAlive) {
+        // Bytes that came while the answer was owed begin the next request:
+        // read on from them, in their order, at the next pass (the owner
+        // may still be in the call that sent this answer) or by the read
+        // under way.
         newRequest(true);
+        if (!input.empty()) {
+            awaitingFirstByte = false;
+            armTimer(limits.headerTimeoutMs);
+            if (server && !feeding) {
+                server->resumed.push_back(self->weak_from_this());
+                if (!server->resume.isActive())
+                    server->resume.start();
+            }
+        }
         return;
     }
+    // Any other answer ends the connection: what came after the request is
+    // dropped.
+    input.clear();
     // The client that sent its request, and nothing after it, has nothing
     // left to send: the connection closes now (its end follows the answer).
     // One whose body was left unread or that sent more has its late bytes
@@ -627,6 +723,9 @@ void HttpConnection::Impl::close()
         if (server) {
             server->giveBack(reader);
             server->giveBack(writer);
+            if (counted)
+                server->leave(peerKey);
+            counted = false;
         } else {
             delete reader;
             delete writer;
@@ -777,21 +876,35 @@ void HttpConnection::Impl::send()
 {
     // Straight to the system: an answer usually fits its buffer whole. The
     // rest waits for room, each step of it within the read time-out. The
-    // head and the body go in one call, each from where it lies. At most
-    // SendBytesPerTurn go to one peer address in one turn of the event
-    // loop: a large answer (or many to one client) cannot hold the thread
-    // from the other clients for long; the rest follows at the next turns.
+    // head and the body go in one call, each from where it lies. While
+    // others may be waiting, at most a part goes in one turn of the event
+    // loop (below): a large answer (or many to one client) cannot hold the
+    // thread from the other clients for long; the rest follows at the next
+    // turns.
     bool moved = false;
     const std::string_view body = sharedBody ? std::string_view(*sharedBody) : std::string_view(this->body);
     const std::size_t total = head.size() + body.size();
-    // (An answer within the budget, to an address that sent nothing else
-    // in this turn, goes without being counted.)
-    HttpServer::Impl::Served* part = server->servedNow(peerKey);
-    if (!part && total - outputSent > SendBytesPerTurn)
-        part = &server->served(peerKey);
+    // What is counted depends on who else may be waiting. The documents
+    // (answers to GET: anyone may ask for them, and asking costs nothing)
+    // share one smaller part while other connections are open, whatever
+    // their addresses: a flood of them from many addresses gets no more of
+    // the thread than from one. Other answers are counted per address while
+    // connections of other addresses are open (an answer within the budget,
+    // to an address that sent nothing else in this turn, goes without being
+    // counted); with one address, nobody else is waiting for the thread and
+    // an answer goes out as fast as its socket takes it.
+    HttpServer::Impl::Served* part = nullptr;
+    if (method == "GET") {
+        if (server->connections.size() > 1)
+            part = &server->documents;
+    } else if (server->severalAddresses()) {
+        part = server->servedNow(peerKey);
+        if (!part && total - outputSent > SendBytesPerTurn)
+            part = &server->served(peerKey);
+    }
+    const std::size_t perTurn = part == &server->documents ? DocumentBytesPerTurn : SendBytesPerTurn;
     while (outputSent < total) {
-        const std::size_t budget =
-            part ? SendBytesPerTurn - std::min(SendBytesPerTurn, part->bytes) : total - outputSent;
+        const std::size_t budget = part ? perTurn - std::min(perTurn, part->bytes) : total - outputSent;
         if (budget == 0) {
             // The socket may still take more: the writer's signal comes at
             // the next turn.
@@ -799,7 +912,10 @@ void HttpConnection::Impl::send()
                 writer = server->takeNotifier(QSocketNotifier::Write, fd);
                 QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
             }
-            armTimer(limits.readTimeoutMs);
+            // Its time runs from its last progress, not restarted at each
+            // turn that found the part taken by others.
+            if (moved || !timer.isActive())
+                armTimer(limits.readTimeoutMs);
             return;
         }
         iovec parts[2];
@@ -853,11 +969,22 @@ bool HttpConnection::isOpen() const { return d->phase != Impl::Phase::Closed && 
 
 void HttpConnection::receive(std::string_view bytes)
 {
-    if (!d->detached || d->fd >= 0 || (d->phase != Impl::Phase::Header && d->phase != Impl::Phase::Body))
-        return; // bytes that arrive while an answer is owed are dropped
+    if (!d->detached || d->fd >= 0)
+        return;
+    const bool reading = d->phase == Impl::Phase::Header || d->phase == Impl::Phase::Body;
+    if (!reading) {
+        // While an answer is owed the next request's bytes are kept, as a
+        // socket's (up to EarlyBytes; beyond, where a socket would hold
+        // them, they are dropped); once the connection ends, dropped.
+        if (d->phase != Impl::Phase::Owed && d->phase != Impl::Phase::Sending)
+            return;
+        bytes = bytes.substr(0, EarlyBytes - std::min(EarlyBytes, d->input.size()));
+        d->surplus = d->surplus || !bytes.empty();
+    }
     d->input.append(bytes);
     d->peakInput = std::max(d->peakInput, d->input.size());
-    d->pump();
+    if (reading)
+        d->pump();
 }
 
 const std::string& HttpConnection::sentText() const { return d->sent; }
@@ -936,8 +1063,8 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         // turn ends with `turn`).
         d->watchingPasses = true;
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &d->turn, [this] {
-            if (d->queued.empty() && !d->servedThisTurn.empty())
-                d->servedThisTurn.clear();
+            if (d->queued.empty())
+                d->newTurn();
         });
     }
     if (onStarted)
@@ -1054,7 +1181,11 @@ void HttpServer::Impl::accept()
     // none waits in the system's queue behind another address's backlog:
     // read at once, its request gets its address's turn. (A lone client
     // costs one more call, that finds the queue empty.)
-    for (int taken = 0; listener >= 0 && taken < AcceptsPerSignal;) {
+    // Those accepted are read once all are taken, so that the turns of the
+    // first know of every address that waited.
+    std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
+    int taken = 0;
+    while (listener >= 0 && taken < AcceptsPerSignal) {
         sockaddr_storage peer{};
         socklen_t peerLength = sizeof peer;
         const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength,
@@ -1062,12 +1193,12 @@ void HttpServer::Impl::accept()
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            return; // none left (or none can be taken now)
+            break; // none left (or none can be taken now)
         }
-        ++taken;
         if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&
             !makeRoom()) {
             ::close(fd);
+            ++taken;
             continue;
         }
         auto c = factory ? factory() : std::make_shared<HttpConnection>();
@@ -1078,12 +1209,17 @@ void HttpServer::Impl::accept()
             c->d->peerKey.assign(reinterpret_cast<const char*>(&reinterpret_cast<sockaddr_in*>(&peer)->sin_addr), 4);
         else if (peer.ss_family == AF_INET6)
             c->d->peerKey.assign(reinterpret_cast<const char*>(&reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr), 16);
+        join(c->d->peerKey);
+        c->d->counted = true;
         c->d->start(this, fd, limits); // read when its bytes arrive
-        // A client usually sends its request as soon as it is connected:
-        // the bytes already there are read now rather than after another
-        // wait of the loop (none there costs one call that finds none).
-        c->d->pump();
+        fresh[taken++] = std::move(c);
     }
+    // A client usually sends its request as soon as it is connected: the
+    // bytes already there are read now rather than after another wait of
+    // the loop (none there costs one call that finds none).
+    for (int i = 0; i < taken; ++i)
+        if (fresh[i])
+            fresh[i]->d->pump();
 }
 
 HttpServer::Impl::Served& HttpServer::Impl::served(const std::string& peer)
@@ -1098,6 +1234,10 @@ HttpServer::Impl::Served& HttpServer::Impl::served(const std::string& peer)
 
 bool HttpServer::Impl::takeTurn(const std::string& peer)
 {
+    // Turns are owed to others only: the requests of a lone address go to
+    // the owner at once (after those of its own that wait already).
+    if (!severalAddresses() && queued.empty())
+        return true;
     Served& s = served(peer);
     if (s.requests >= RequestsPerTurn)
         return false;
@@ -1107,7 +1247,7 @@ bool HttpServer::Impl::takeTurn(const std::string& peer)
 
 void HttpServer::Impl::nextTurn()
 {
-    servedThisTurn.clear();
+    newTurn();
     if (queued.empty())
         return;
     // One waiting request of each address, in their order of arrival.
@@ -1135,6 +1275,15 @@ void HttpServer::Impl::nextTurn()
     }
     if (!queued.empty() && !turn.isActive())
         turn.start();
+}
+
+void HttpServer::Impl::resumeEarly()
+{
+    auto waiting = std::move(resumed);
+    resumed.clear();
+    for (auto& w : waiting)
+        if (auto c = w.lock(); c && c->d->phase == HttpConnection::Impl::Phase::Header && !c->d->input.empty())
+            c->d->pump();
 }
 
 bool HttpServer::Impl::makeRoom()

@@ -3,18 +3,24 @@
 // appears here).
 //
 // Every accepted connection is read as soon as bytes arrive, whatever the
-// others do; the owner decides what to answer and when. Requests are taken
-// up fairly between the peers' addresses: in one turn of the event loop,
-// one request of each address goes to the owner; the other requests of an
-// address wait, their header read and the rest left unread, for the next
-// turns, in their order of arrival. A client sending many requests at once,
-// on many connections, thus takes no more of the thread per turn than one
-// that sends a request at a time. Answers are shared out the same way: at
-// most 128 KiB go to one address's sockets in a turn, the rest of a large
-// answer at the next turns; and a connection reads at most 256 KiB of its
-// request per turn. Every connection waiting in the system's
-// queue is accepted at once (up to a bound), so that none waits there
-// behind another address's backlog. The server answers
+// others do; the owner decides what to answer and when. While connections
+// of more than one peer address are open, requests are taken up fairly
+// between the addresses: in one turn of the event loop, one request of
+// each address goes to the owner; the other requests of an address wait,
+// their header read and the rest left unread, for the next turns, in their
+// order of arrival. A client sending many requests at once, on many
+// connections, thus takes no more of the thread per turn than one that
+// sends a request at a time. Answers are shared out the same way: at most
+// 128 KiB go to one address's sockets in a turn, the rest of a large
+// answer at the next turns. The answers to GET requests (documents anyone
+// may ask for at no cost) share one smaller budget, 64 KiB, all addresses
+// together, while any other connection is open. With one address (a lone client, or
+// every caller behind one proxy) nobody else waits for the thread:
+// requests go to the owner as they come and answers as fast as their
+// sockets take them. A connection reads at most 256 KiB of its request
+// per turn. Every connection waiting in the system's queue is accepted at
+// once (up to a bound), so that none waits there behind another address's
+// backlog, and read once all are taken. The server answers
 // by itself, before any event: a path holding ".." or starting with "\.",
 // "\/" or "\\" ("HTTP/1.0 404 Not Found", closed), a method other than GET
 // and POST ("501 Unimplemented", closed) and a request it cannot parse,
@@ -25,13 +31,16 @@
 // onPostDocument. The handler either sends an answer at once (the body, if
 // any, is never read), or accepts the body: its bytes are then delivered by
 // onPostedData (or read and dropped, never kept, when accepted as
-// discarded) and onPostedDataComplete follows. While the answer is owed,
-// bytes that arrive are read and dropped. An answer sent with keep-alive
-// returns the connection to reading the next header; any other answer
-// shuts the sending side down once written, then closes: at once when the
-// client sent its whole request and nothing more, otherwise after reading
-// and dropping what still arrives for a short while (closing on unread
-// bytes would reset the connection before the client read the answer).
+// discarded) and onPostedDataComplete follows. Bytes that arrive while the
+// answer is owed are the next request's: kept (up to 64 KiB, the rest
+// left in the socket). An answer sent with keep-alive returns the
+// connection to reading the next header, from those bytes first (at the
+// next pass of the loop, never from within the call that sent it); any
+// other answer drops them, shuts the sending side down once written, then
+// closes: at once when the client sent its whole request and nothing
+// more, otherwise after reading and dropping what still arrives for a
+// short while (closing on unread bytes would reset the connection before
+// the client read the answer).
 //
 // Bounds: header size, body size (larger declared bodies are the owner's to
 // refuse; the parser never reads past the cap), a short deadline for a
@@ -142,7 +151,8 @@ public:
 
     bool isOpen() const;
     // A detached connection (HttpServer::openDetached): bytes from its peer,
-    // handled as if read from a socket, and every text it has sent.
+    // handled as if read from a socket (while an answer is owed, kept up to
+    // the bound above and the rest dropped), and every text it has sent.
     void receive(std::string_view bytes);
     const std::string& sentText() const;
     // Body bytes of the current request that went through the parser, and

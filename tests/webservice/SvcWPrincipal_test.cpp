@@ -37,6 +37,7 @@ namespace {
 
 class TraitementFactice : public ITraitementSvcW {
 public:
+    std::string manuel; // the manual's page when set
     int preparations = 0;
     bool dernierLiteral = false;
     std::vector<TRequeteHttp> requetes;
@@ -52,7 +53,7 @@ public:
         switch (d) {
         case TDocumentSvcW::Wsdl:
             return std::string(literal ? "<lit" : "<enc") + " a=\"http://{RequestHost}/Admin\" b=\"{RequestHost}\"/>";
-        case TDocumentSvcW::Manuel: return "<html>manuel</html>";
+        case TDocumentSvcW::Manuel: return manuel.empty() ? "<html>manuel</html>" : manuel;
         case TDocumentSvcW::Appels: return "<html>appels \xE9</html>";
         case TDocumentSvcW::Accueil: return "<html>accueil</html>";
         }
@@ -399,6 +400,61 @@ TEST_F(RouteHttp, DeferredUnauthorizedReadsTheBodyKeepsAliveAndTheSameSocketCarr
     EXPECT_EQ(c.takeAnswer(), Reponse200("text/xml", "<r a=\"b\"><e/></r>"));
     EXPECT_TRUE(c.waitClosed());
     EXPECT_FALSE(PasseInactive());
+}
+
+// The keep-alive 401 leaves the connection to the client's next request:
+// one sent with the first, in the same write, or split across the 401, or
+// larger than what is kept while the 401 is owed, is answered after it,
+// in order, on the same connection.
+TEST_F(RouteHttp, RequestsSentBehindAKeptAlive401AreAnsweredInOrder)
+{
+    Demarrer();
+    const std::string corps(300 * 1024, 'y');
+    struct Cas {
+        const char* nom;
+        std::string suivante; // the request sent behind the one without credentials
+        std::size_t avant;    // how much of it goes in the first write
+        std::string reponse;  // its answer's body
+    };
+    const std::string petite = Post("<e/>", Autorise() + "SOAPAction: b\r\n");
+    const std::string grande = Post(corps, Autorise() + "SOAPAction: b\r\n");
+    const std::vector<Cas> cas = {
+        {"in one write", petite, petite.size(), "<r a=\"b\"><e/></r>"},
+        {"split across the 401", petite, 40, "<r a=\"b\"><e/></r>"},
+        {"split in its body", petite, petite.size() - 2, "<r a=\"b\"><e/></r>"},
+        {"larger than what is kept", grande, grande.size(), "<r a=\"b\">" + corps + "</r>"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        traitement.requetes.clear();
+        RawHttpClient client(Port());
+        ASSERT_TRUE(client.send(Post("<x/>", "SOAPAction: a\r\n") + c.suivante.substr(0, c.avant)));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            return client.completeAnswer() != 0 || client.closedByPeer();
+        }));
+        EXPECT_EQ(StatusLine(client.takeAnswer()), "HTTP/1.1 401 Unauthorized");
+        ASSERT_TRUE(client.send(c.suivante.substr(c.avant)));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            return client.closedByPeer();
+        }, 20000));
+        EXPECT_EQ(client.received(), Reponse200("text/xml", c.reponse));
+        ASSERT_EQ(traitement.requetes.size(), 1u);
+        EXPECT_EQ(traitement.requetes[0].SoapAction, "b");
+    }
+
+    // The same on a connection without a socket (the fuzz targets' road).
+    auto detachee = module->ServeurHttp().openDetached();
+    detachee->receive(Post("<x/>", "SOAPAction: a\r\n") + petite);
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return detachee->sentText().find("200 OK") != std::string::npos;
+    }));
+    const std::string envoye = detachee->sentText();
+    EXPECT_EQ(StatusLine(envoye), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(envoye.substr(envoye.find("HTTP/1.1 200")), Reponse200("text/xml", "<r a=\"b\"><e/></r>"));
+    detachee->close();
 }
 
 TEST_F(RouteHttp, SizeLimitIsCheckedBeforeCredentialsAndNoBodyByteIsRead)
@@ -946,9 +1002,10 @@ TEST_F(RouteHttp, ManyRequestsOfOneAddressTakeOneTurnEachAndAnotherAddressIsServ
         EXPECT_EQ(autres[i]->received(), attendues[i]) << i;
 }
 
-// A large answer goes out a part per turn of the event loop (128 KiB to an
-// address), so that it holds the thread from others no longer; the rest
-// follows at the next turns, whole.
+// While another address is connected, a large answer goes out a part per
+// turn of the event loop (128 KiB to an address), so that it holds the
+// thread from the other no longer; the rest follows at the next turns,
+// whole.
 TEST_F(RouteHttp, ALargeAnswerGoesOutAPartPerTurnAndTheRestFollowsWhole)
 {
     module->Parametres.DiffererTraitementSoap = false;
@@ -957,6 +1014,8 @@ TEST_F(RouteHttp, ALargeAnswerGoesOutAPartPerTurnAndTheRestFollowsWhole)
         grand[i] = static_cast<char>('a' + i / 1000 % 26);
     traitement.surSoap = [&](const TRequeteHttp&) { return grand; };
     Demarrer();
+    RawHttpClient autre(Port(), "127.0.0.2");
+    ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 1; }));
     RawHttpClient c(Port());
     ASSERT_TRUE(c.send(Post("<e/>", Autorise() + "SOAPAction: a\r\n")));
     QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one turn, no wait
@@ -966,6 +1025,60 @@ TEST_F(RouteHttp, ALargeAnswerGoesOutAPartPerTurnAndTheRestFollowsWhole)
     EXPECT_LE(c.received().size(), 128u * 1024);
     ASSERT_TRUE(c.waitClosed(qztest::DelaiGardeMs));
     EXPECT_EQ(c.received(), Reponse200("text/xml", grand));
+}
+
+// Documents (the answers to GET, which anyone may ask for) share one part
+// per turn, 64 KiB, whatever the addresses that ask: many addresses take
+// no more of the thread than one. Each arrives whole.
+TEST_F(RouteHttp, DocumentsAskedFromManyAddressesShareOnePartPerTurn)
+{
+    traitement.manuel.assign(512 * 1024, 'm');
+    for (std::size_t i = 0; i < traitement.manuel.size(); i += 1000)
+        traitement.manuel[i] = static_cast<char>('a' + i / 1000 % 26);
+    Demarrer();
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(std::make_unique<RawHttpClient>(Port(), ("127.0.0." + std::to_string(2 + i)).c_str()));
+        ASSERT_TRUE(clients.back()->send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
+    }
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one turn, no wait
+    std::size_t recus = 0;
+    for (auto& c : clients) {
+        c->drain();
+        recus += c->received().size();
+    }
+    EXPECT_GT(recus, 0u);
+    EXPECT_LE(recus, 64u * 1024 + 4 * 200) << "one part for all of them, heads aside";
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::all_of(clients.begin(), clients.end(), [](auto& c) { return c->closedByPeer(); });
+    }, 20000));
+    for (auto& c : clients)
+        EXPECT_EQ(c->received(), Reponse200("text/html", traitement.manuel));
+}
+
+// A lone address has nobody to give way to: the requests of its many
+// connections all go to the processing in the turn that reads them (a pool
+// of connections, or every caller behind one proxy).
+TEST_F(RouteHttp, TheRequestsOfALoneAddressAreAllTakenUpInTheTurnThatReadsThem)
+{
+    Demarrer();
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(std::make_unique<RawHttpClient>(Port(), "127.0.0.2"));
+        ASSERT_TRUE(clients.back()->send(Post("<b" + std::to_string(i) + "/>", Autorise() + "SOAPAction: b\r\n")));
+    }
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one turn, no wait
+    ASSERT_EQ(module->ServeurHttp().connectionCount(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(i))->EtatRequete,
+                  TSvcWConnexion::EtatCorpsRecu)
+            << i;
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return std::all_of(clients.begin(), clients.end(), [](auto& c) { return c->closedByPeer(); });
+    }));
+    for (std::size_t i = 0; i < clients.size(); ++i)
+        EXPECT_EQ(Body(clients[i]->received()), "<r a=\"b\"><b" + std::to_string(i) + "/></r>") << i;
 }
 
 // A large body is read a part per turn (256 KiB, give or take a read), so
