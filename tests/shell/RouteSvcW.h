@@ -114,7 +114,15 @@ struct Processus {
                compter(texte) >= n;
     }
     // The requests the loopback data server received, from its verbose trace.
-    int requetes() const { return compter(" <- 0x"); }
+    // The loopback writes a request's line before it answers; what it wrote
+    // is read here first, not when the loop next gets to it, so that a
+    // request answered before the count (a probe's listing) is counted.
+    int requetes()
+    {
+        while (p.waitForReadyRead(0)) {
+        }
+        return compter(" <- 0x");
+    }
 };
 
 class RouteSvcW : public ::testing::Test {

@@ -118,4 +118,6 @@ TEST_F(XmlMalFormeRoute, UneCreationMalFormeeEstUneFauteClientEtNeCreeRien)
         return t.size() == avant + 2;
     })) << sonde.journal();
     EXPECT_EQ(matieres(), avant + 2);
+    // Those two reached the data server where the malformed ones did not.
+    EXPECT_GT(serveur->requetes(), recues);
 }
