@@ -113,16 +113,32 @@ struct Processus {
                    [&] { return compter(texte) >= n || p.state() == QProcess::NotRunning; }, ms) &&
                compter(texte) >= n;
     }
-    // The requests the loopback data server received, from its verbose trace.
-    // The loopback writes a request's line before it answers; what it wrote
-    // is read here first, not when the loop next gets to it, so that a
-    // request answered before the count (a probe's listing) is counted.
+    // The requests the loopback data server received, from its verbose
+    // trace, but for those of the connection set aside (the probe's: at its
+    // start it asks for the records every base must hold, and the last of
+    // those may come in after a test took its count). The loopback writes a
+    // request's line before it answers; what it wrote is read here first,
+    // not when the loop next gets to it.
     int requetes()
+    {
+        lireSortie();
+        const int n = compter(" <- 0x");
+        return connexionAPart.empty() ? n : n - compter(connexionAPart + " <- 0x");
+    }
+    // "conn N" of the connection the loopback accepted last.
+    std::string derniereConnexion()
+    {
+        lireSortie();
+        const auto accepte = sortie.rfind(" accepted");
+        const auto debut = accepte == std::string::npos ? accepte : sortie.rfind("conn ", accepte);
+        return debut == std::string::npos ? std::string() : sortie.substr(debut, accepte - debut);
+    }
+    void lireSortie()
     {
         while (p.waitForReadyRead(0)) {
         }
-        return compter(" <- 0x");
     }
+    std::string connexionAPart;
 };
 
 class RouteSvcW : public ::testing::Test {
@@ -212,7 +228,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(demarrer(graine));
         ASSERT_NO_FATAL_FAILURE(demarrerSonde());
     }
-    void demarrerSonde() { ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "SECRET")) << sonde.journal(); }
+    void demarrerSonde()
+    {
+        ASSERT_TRUE(sonde.demarrer(portDonnees, "ABC", "SECRET")) << sonde.journal();
+        if (serveur)
+            serveur->connexionAPart = serveur->derniereConnexion();  // the probe's, which has just logged in
+    }
 
     qztest::TempDir dossier;
     fs::path service, donnees;
