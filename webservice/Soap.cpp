@@ -1454,6 +1454,69 @@ void EcrireItem(std::string& out, std::string_view typeXsi, std::string_view tex
     out += "</item>";
 }
 
+// The decimal digits of `v` written at `p`, two at a time from a table;
+// returns the end. Written here rather than through std::to_chars so that
+// the items of a large array cost no call per key, however the compiler
+// chooses to inline.
+char* EcrireDecimal(char* p, uint32_t v)
+{
+    static constexpr char kPaires[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                      "8081828384858687888990919293949596979899";
+    std::size_t n = 1;
+    for (uint32_t puissance = 10; n < 10 && v >= puissance; puissance *= 10)
+        ++n;
+    char* const fin = p + n;
+    char* q = fin;
+    while (v >= 100) {
+        const uint32_t i = (v % 100) * 2;
+        v /= 100;
+        q -= 2;
+        q[0] = kPaires[i];
+        q[1] = kPaires[i + 1];
+    }
+    if (v >= 10) {
+        q[-2] = kPaires[v * 2];
+        q[-1] = kPaires[v * 2 + 1];
+    } else {
+        q[-1] = static_cast<char>('0' + v);
+    }
+    return fin;
+}
+
+// The items of an array of keys: each one's opening tag (type attribute
+// included), digits and closing tag gathered in a block on the stack, the
+// block appended to the answer whenever it is nearly full. An answer of
+// many keys costs a few appends in all, not several per key.
+void EcrireItemsCles(std::string& out, std::string_view typeXsi, const std::vector<uint32_t>& v)
+{
+    const std::string ouverture = "<item" + std::string(typeXsi) + '>';
+    constexpr std::string_view fermeture = "</item>";
+    const std::size_t parItem = ouverture.size() + 10 + fermeture.size();
+    char bloc[4096];
+    if (parItem > sizeof bloc) { // a type name no service has: item by item
+        for (const uint32_t e : v) {
+            char chiffres[10];
+            out += ouverture;
+            out.append(chiffres, EcrireDecimal(chiffres, e));
+            out += fermeture;
+        }
+        return;
+    }
+    char* p = bloc;
+    for (const uint32_t e : v) {
+        if (static_cast<std::size_t>(bloc + sizeof bloc - p) < parItem) {
+            out.append(bloc, p);
+            p = bloc;
+        }
+        std::memcpy(p, ouverture.data(), ouverture.size());
+        p = EcrireDecimal(p + ouverture.size(), e);
+        std::memcpy(p, fermeture.data(), fermeture.size());
+        p += fermeture.size();
+    }
+    out.append(bloc, p);
+}
+
 template <class T>
 void EcrireTableau(std::string& out, std::string_view nom, TypeScalaireSoap s, const std::vector<T>& v, bool encodee)
 {
@@ -1474,16 +1537,16 @@ void EcrireTableau(std::string& out, std::string_view nom, TypeScalaireSoap s, c
     }
     out += '>';
     out.reserve(out.size() + v.size() * (typeXsi.size() + 24) + nom.size() + 3);
-    for (const auto& e : v) {
-        if constexpr (std::is_same_v<T, uint32_t>) {
-            if (s != TypeScalaireSoap::PlacementSeances) {
-                char chiffres[16];
-                const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, e).ptr;
-                EcrireItem(out, typeXsi, std::string_view(chiffres, static_cast<std::size_t>(fin - chiffres)));
-                continue;
-            }
+    bool ecrits = false;
+    if constexpr (std::is_same_v<T, uint32_t>) {
+        if (s != TypeScalaireSoap::PlacementSeances) {
+            EcrireItemsCles(out, typeXsi, v);
+            ecrits = true;
         }
-        EcrireItem(out, typeXsi, TexteScalaire(s, static_cast<T>(e)));
+    }
+    if (!ecrits) {
+        for (const auto& e : v)
+            EcrireItem(out, typeXsi, TexteScalaire(s, static_cast<T>(e)));
     }
     out += "</";
     out += nom;

@@ -993,6 +993,41 @@ TEST(SoapEcriture, EveryTypeIsTypedInEncodedFormAndUntypedInLiteralForm)
     }
 }
 
+TEST(SoapEcriture, ArraysOfKeysAreWrittenWholeForEveryDigitCountAndLength)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    const OperationSoap* op = e.Table.Chercher("Rendre" + NomXmlType(TableauDe(ScalaireSoap::CleMatiereType)));
+    ASSERT_NE(op, nullptr);
+    std::vector<uint32_t> limites = {0u, 4294967295u};
+    for (uint32_t p = 1; p <= 1000000000u; p *= 10) {
+        limites.push_back(p - 1);
+        limites.push_back(p);
+        limites.push_back(p + 1);
+        if (p == 1000000000u)
+            break;
+    }
+    std::vector<uint32_t> beaucoup; // several blocks of items, of every digit count
+    for (uint32_t i = 0; i < 3000; ++i)
+        beaucoup.push_back(limites[i % limites.size()] ^ (i % 7));
+    for (const std::vector<uint32_t>& cles : {std::vector<uint32_t>{}, limites, beaucoup})
+        for (const bool encodee : {true, false}) {
+            SCOPED_TRACE(std::to_string(cles.size()) + (encodee ? " encoded" : " literal"));
+            const std::string type = "NS2:TQzSvcWCleMatiereType";
+            std::string attendu = encodee ? "<return xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"" + type + "[" +
+                                                std::to_string(cles.size()) + "]\">"
+                                          : "<return>";
+            for (const uint32_t c : cles)
+                attendu += (encodee ? "<item xsi:type=\"" + type + "\">" : std::string("<item>")) + std::to_string(c) +
+                           "</item>";
+            attendu += "</return>";
+            const std::string r = EcrireReponseSoap(
+                e.Table, *op, cles, encodee ? FormeMessagesSoap::Encodee : FormeMessagesSoap::Litterale);
+            const std::size_t debut = r.find("<return");
+            ASSERT_NE(debut, std::string::npos) << r;
+            EXPECT_EQ(r.substr(debut, r.find("</return>") + 9 - debut), attendu);
+        }
+}
+
 TEST(SoapEcriture, SimpleTypesRewriteLeavesNoUndeclaredPrefix)
 {
     essai::TableEssai e = essai::CreerTableEssai();
