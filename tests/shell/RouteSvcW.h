@@ -113,17 +113,24 @@ struct Processus {
                    [&] { return compter(texte) >= n || p.state() == QProcess::NotRunning; }, ms) &&
                compter(texte) >= n;
     }
-    // The requests the loopback data server received, from its verbose
-    // trace, but for those of the connection set aside (the probe's: at its
-    // start it asks for the records every base must hold, and the last of
-    // those may come in after a test took its count). The loopback writes a
-    // request's line before it answers; what it wrote is read here first,
-    // not when the loop next gets to it.
+    // What the loopback data server was asked through the calls of the
+    // service, from its verbose trace: the requests and the orders (not the
+    // steps of a connection, nor the streams the service asks for on its
+    // own), but for those of the connection set
+    // aside (the probe's: at its start it asks for the records every base
+    // must hold, and the last of those may come in after a test took its
+    // count). The loopback writes a line before it answers; what it wrote is
+    // read here first, not when the loop next gets to it.
     int requetes()
     {
         lireSortie();
-        const int n = compter(" <- 0x");
-        return connexionAPart.empty() ? n : n - compter(connexionAPart + " <- 0x");
+        int n = 0;
+        for (const char* code : {" <- 0x70001 ", " <- 0x70003 ", " <- 0x90001 ", " <- 0x90002 ", " <- 0x90003 "}) {
+            n += compter(code);
+            if (!connexionAPart.empty())
+                n -= compter(connexionAPart + code);
+        }
+        return n;
     }
     // "conn N" of the connection the loopback accepted last.
     std::string derniereConnexion()
