@@ -815,9 +815,9 @@ std::string AnsiLowerCase(std::string_view s)
 
 namespace {
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+} // namespace
 
-// The text between the blanks, where it lies.
-std::string_view trimView(std::string_view s)
+std::string_view TrimView(std::string_view s)
 {
     while (!s.empty() && isBlank(s.back()))
         s.remove_suffix(1);
@@ -825,7 +825,6 @@ std::string_view trimView(std::string_view s)
         s.remove_prefix(1);
     return s;
 }
-} // namespace
 
 std::string TrimLeft(std::string_view s)
 {
@@ -843,7 +842,7 @@ std::string TrimRight(std::string_view s)
     return std::string(s.substr(0, n));
 }
 
-std::string Trim(std::string_view s) { return std::string(trimView(s)); }
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string StringReplaceAll(std::string_view s, std::string_view from, std::string_view to)
 {

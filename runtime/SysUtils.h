@@ -170,6 +170,8 @@ std::string AnsiLowerCase(std::string_view s);
 
 // Removes characters up to and including the blank (control characters too).
 std::string Trim(std::string_view s);
+// The text between its blanks (bytes up to the space), where it lies: no copy.
+std::string_view TrimView(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 

@@ -15,18 +15,9 @@ constexpr int64_t kHeuresMaximumPas = int64_t{1} << 40;
 
 bool EstChiffre(char c) { return c >= '0' && c <= '9'; }
 
-bool EstBlanc(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
 } // namespace
 
-std::string_view SansBlancsAutourSvcW(std::string_view texte)
-{
-    while (!texte.empty() && EstBlanc(texte.back()))
-        texte.remove_suffix(1);
-    while (!texte.empty() && EstBlanc(texte.front()))
-        texte.remove_prefix(1);
-    return texte;
-}
+std::string_view SansBlancsAutourSvcW(std::string_view texte) { return TrimView(texte); }
 
 bool InitialiserChaineComposee(std::string_view modele1, std::string_view modele2, std::string_view modele3,
                                TypeChaineComposee& c)
