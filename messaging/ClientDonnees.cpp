@@ -323,12 +323,24 @@ void TOlClient::etapeLogin(std::uint32_t code)
         SurEtapeLogin(*this, code);
 }
 
+void TOlClient::etapeRefusee(std::uint32_t code, int statut)
+{
+    // The handshake stops here: nothing more is sent on this step.
+    positions_.fill(0);
+    if (SurEtapeLoginRefusee)
+        SurEtapeLoginRefusee(*this, code, statut);
+}
+
 bool TOlClient::ReponseIdentification(const TypeInfosEchange&, std::uint32_t n, const std::uint8_t* p)
 {
-    if (n <= 40)
+    if (p[36] != 0) {
+        etapeRefusee(CM_DEMANDER_IDENTIFICATION, p[36]);
         return true;
-    if (p[36] != 0)
-        return true; // the handshake stops here
+    }
+    if (n <= 40) {
+        etapeRefusee(CM_DEMANDER_IDENTIFICATION, EtapeIllisible);
+        return true;
+    }
     identEtendu_ = LireU32(p + 32);
     std::string k2 = CleAuthentification(code_, motDePasse_, nom_, motDePasse2_);
     TOctets defi;
@@ -337,6 +349,7 @@ bool TOlClient::ReponseIdentification(const TypeInfosEchange&, std::uint32_t n, 
     TClassCryptageClientServeur::Dechiffrer(k2, p + 37, n - 39, defi);
     if (defi.size() != 16) {
         effacerSecret(k2);
+        etapeRefusee(CM_DEMANDER_IDENTIFICATION, EtapeIllisible);
         return true;
     }
     const std::array<std::uint8_t, 32> reponse = ConstruireReponseDefi(positions_, defi.data());
@@ -355,17 +368,22 @@ bool TOlClient::ReponseIdentification(const TypeInfosEchange&, std::uint32_t n, 
 
 bool TOlClient::ReponseAuthentification(const TypeInfosEchange&, std::uint32_t n, const std::uint8_t* p)
 {
-    if (p[0] != 0)
+    if (p[0] != 0) {
+        etapeRefusee(CM_DEMANDER_AUTHENTIFICATION, p[0]);
         return true;
+    }
     const std::int32_t l = LireI32(p + 52);
-    if (l < 0 || static_cast<std::uint32_t>(l) > n - 56)
+    if (l < 0 || static_cast<std::uint32_t>(l) > n - 56) {
+        etapeRefusee(CM_DEMANDER_AUTHENTIFICATION, EtapeIllisible);
         return true;
+    }
     std::string k2 = CleAuthentification(code_, motDePasse_, nom_, motDePasse2_);
     TOctets cle;
     const bool ok = TClassCryptageClientServeur::Dechiffrer(k2, p + 56, static_cast<std::size_t>(l), cle);
     effacerSecret(k2);
     if (!ok || cle.size() != 16) {
         std::fill(cle.begin(), cle.end(), 0);
+        etapeRefusee(CM_DEMANDER_AUTHENTIFICATION, EtapeIllisible);
         return true;
     }
     TypeModeEchange mode;
@@ -447,9 +465,11 @@ void TOlClient::listeNonRecue(const std::string& liste)
     // late would end the next wait. After a time limit the connection goes.
     if (tcp_->DelaiDepasse()) {
         Journaliser(NiveauJournal::Avertissement,
-                    Format("%s non re\xE7ue : pas de fin de liste du serveur de donn\xE9" "es apr\xE8s %d ms "
-                           "(limite %d ms) ; la connexion est ferm\xE9" "e.",
-                           {liste, tcp_->DureeDerniereAttente(), ParametresClientServeur::DelaiRequeteSynchrone()}));
+                    Format("%s non re\xE7ue : pas de fin de liste du serveur de donn\xE9" "es %s ; la connexion est "
+                           "ferm\xE9" "e.",
+                           {liste, TexteAttenteDepassee(tcp_->DureeDerniereAttente(),
+                                                        tcp_->DureeImbriqueeDerniereAttente(),
+                                                        ParametresClientServeur::DelaiRequeteSynchrone())}));
         if (tcp_->Actif())
             Desactiver(MDA_Aucun);
     } else {

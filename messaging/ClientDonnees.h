@@ -39,6 +39,9 @@
 //   SurActivationTcp / SurConnexionServeur      connection state (inherited)
 //   SurCommunicationPrete(a, b)                 connection identifier known
 //   SurReceptionHostServeur(id, host)           the server's host record
+//   SurEtapeLoginRefusee(code, statut)          the identification or the
+//                                               authentication refused: the
+//                                               handshake stops there
 //   SurReponseLogin(id, identEtendu, statut, resultat)
 //                                               login outcome; with LoginOk
 //                                               only once the user tables
@@ -170,6 +173,14 @@ class TOlClient : public TOlClientServeur {
     // the login accepted, the user information (CM_DEMANDER_INFOS_UTILISATEURS,
     // a wait of its own with its own limit) before SurReponseLogin.
     std::function<void(TOlClient&, std::uint32_t code)> SurEtapeLogin;
+    // The server refused the identification (CM_DEMANDER_IDENTIFICATION) or
+    // the authentication (CM_DEMANDER_AUTHENTIFICATION): `statut` is the
+    // non-zero status of its answer, or EtapeIllisible when the answer's
+    // cipher block could not be read under this client's credentials. The
+    // handshake stops there (nothing more is sent, SurReponseLogin does not
+    // fire); the connection stays.
+    std::function<void(TOlClient&, std::uint32_t code, int statut)> SurEtapeLoginRefusee;
+    static constexpr int EtapeIllisible = -1;
     // A server host record that is not used for an automatic connection
     // (over TCP, or from a server found over UDP); true when unset.
     std::function<bool(TOlClient&, std::int32_t identConnexion, const TypeEnvoiHostServeur& host)>
@@ -228,6 +239,8 @@ protected:
     void listeNonRecue(const std::string& liste);
     // Fires SurEtapeLogin.
     void etapeLogin(std::uint32_t code);
+    // The handshake stops at that step: fires SurEtapeLoginRefusee.
+    void etapeRefusee(std::uint32_t code, int statut);
 
     // Credentials (never traced).
     std::string code_, motDePasse_, nom_, motDePasse2_;

@@ -343,7 +343,7 @@ bool TOlClientServeur::attendreReponse()
 {
     std::unique_ptr<platform::SocketTimer> limite;
     delaiDepasse_ = false;
-    const auto debut = std::chrono::steady_clock::now();
+    TMesureAttente mesure;
     const std::int32_t delai = ParametresClientServeur::DelaiRequeteSynchrone();
     if (delai > 0) {
         limite = std::make_unique<platform::SocketTimer>();
@@ -360,17 +360,19 @@ bool TOlClientServeur::attendreReponse()
     const bool ferme = !platform::MessageLoop::pumpUntil([this] { return reponseArrivee_; });
     if (limite)
         limite->setEnabled(false);
-    dureeAttente_ =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut).count();
+    mesure.Terminer();
+    dureeAttente_ = mesure.Duree();
+    dureeImbriquee_ = mesure.DureeImbriquee();
     return !delaiDepasse_ && !ferme;
 }
 
 void TOlClientServeur::abandonnerConnexion(const std::string& echange)
 {
     const std::string texte =
-        Format("%s : pas de r\xE9ponse du serveur de donn\xE9" "es apr\xE8s %d ms (limite %d ms) ; la connexion est "
-               "ferm\xE9" "e, l'issue de la demande est inconnue.",
-               {echange, dureeAttente_, ParametresClientServeur::DelaiRequeteSynchrone()});
+        Format("%s : pas de r\xE9ponse du serveur de donn\xE9" "es %s ; la connexion est ferm\xE9" "e, l'issue de la "
+               "demande est inconnue.",
+               {echange,
+                TexteAttenteDepassee(dureeAttente_, dureeImbriquee_, ParametresClientServeur::DelaiRequeteSynchrone())});
     TraceReseau().Tracer(texte, 1);
     Journaliser(NiveauJournal::Avertissement, texte);
     if (tcp_->Actif())

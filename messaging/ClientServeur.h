@@ -221,8 +221,10 @@ protected:
     // The peer's answer itself ended the wait (not a drop or the time limit).
     bool reponseRecue_ = false;
     bool delaiDepasse_ = false;
-    // How long the last wait lasted (milliseconds, measured).
+    // How long the last wait lasted (milliseconds, measured), and how much
+    // of it went to other waits run inside it.
     std::int64_t dureeAttente_ = 0;
+    std::int64_t dureeImbriquee_ = 0;
     std::uint8_t codeReponse_ = 0;
     bool avecDonnees_ = false;
     TOctets donneesReponse_;

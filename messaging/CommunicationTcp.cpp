@@ -585,11 +585,43 @@ bool TCommunicationTcpClient::EnvoyerOrdreDonneesSynchrone(const TypeInfosEchang
     return r;
 }
 
+namespace {
+TMesureAttente* gAttenteCourante = nullptr;
+} // namespace
+
+TMesureAttente::TMesureAttente() : parent_(gAttenteCourante), debut_(std::chrono::steady_clock::now())
+{
+    gAttenteCourante = this;
+}
+
+TMesureAttente::~TMesureAttente() { Terminer(); }
+
+void TMesureAttente::Terminer()
+{
+    if (terminee_)
+        return;
+    terminee_ = true;
+    duree_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut_).count();
+    if (gAttenteCourante == this)
+        gAttenteCourante = parent_;
+    if (parent_)
+        parent_->imbriquee_ += duree_;
+}
+
+std::string TexteAttenteDepassee(std::int64_t duree, std::int64_t imbriquee, std::int64_t limite)
+{
+    if (imbriquee <= 0)
+        return Format("apr\xE8s %d ms (limite %d ms)", {duree, limite});
+    return Format("apr\xE8s %d ms (limite %d ms), dont %d ms d'une autre attente du serveur de donn\xE9" "es men\xE9" "e "
+                  "pendant celle-ci",
+                  {duree, limite, imbriquee});
+}
+
 bool TCommunicationTcpClient::AttendreReponse(int delaiMs)
 {
     std::unique_ptr<platform::SocketTimer> limite;
     delaiDepasse_ = false;
-    const auto debut = std::chrono::steady_clock::now();
+    TMesureAttente mesure;
     if (delaiMs > 0) {
         limite = std::make_unique<platform::SocketTimer>();
         limite->setSingleShot(true);
@@ -606,8 +638,9 @@ bool TCommunicationTcpClient::AttendreReponse(int delaiMs)
         ReponseEchouee();
     if (limite)
         limite->setEnabled(false);
-    dureeAttente_ =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut).count();
+    mesure.Terminer();
+    dureeAttente_ = mesure.Duree();
+    dureeImbriquee_ = mesure.DureeImbriquee();
     return resultatReponse_;
 }
 
@@ -638,9 +671,10 @@ bool TCommunicationTcpClient::EnvoyerAdministration(std::uint32_t code, const vo
         // The answer names no message: one that came late would end the
         // next wait. The connection goes, as after any other wait's limit.
         const std::string texte =
-            Format("Message d'administration 0x%x : pas de r\xE9ponse du serveur de donn\xE9" "es apr\xE8s %d ms "
-                   "(limite %d ms) ; la connexion est ferm\xE9" "e, l'issue de la demande est inconnue.",
-                   {static_cast<std::int64_t>(code), dureeAttente_, ParametresClientServeur::DelaiRequeteSynchrone()});
+            Format("Message d'administration 0x%x : pas de r\xE9ponse du serveur de donn\xE9" "es %s ; la connexion "
+                   "est ferm\xE9" "e, l'issue de la demande est inconnue.",
+                   {static_cast<std::int64_t>(code),
+                    TexteAttenteDepassee(dureeAttente_, dureeImbriquee_, ParametresClientServeur::DelaiRequeteSynchrone())});
         TraceReseau().Tracer(texte, 1);
         Journaliser(NiveauJournal::Avertissement, texte);
         if (Actif())

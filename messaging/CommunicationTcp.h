@@ -41,6 +41,7 @@
 #include "runtime/Version.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -202,6 +203,33 @@ private:
     std::unique_ptr<platform::SocketTimer> minuterie_;
 };
 
+// One wait for the data server that pumps the event loop. Such waits may
+// run inside one another (a SOAP call's request while the base-closing
+// signal waits for its answer): each measures how long it lasted and how
+// much of that went to the waits begun inside it, so that a time-out line
+// says when another wait held it past its limit. Main thread only.
+class TMesureAttente {
+public:
+    TMesureAttente();
+    ~TMesureAttente();
+    TMesureAttente(const TMesureAttente&) = delete;
+    TMesureAttente& operator=(const TMesureAttente&) = delete;
+    // Ends the measure (once); the duration and the nested part, in ms.
+    void Terminer();
+    std::int64_t Duree() const { return duree_; }
+    std::int64_t DureeImbriquee() const { return imbriquee_; }
+
+private:
+    TMesureAttente* parent_ = nullptr;
+    std::chrono::steady_clock::time_point debut_;
+    std::int64_t duree_ = 0, imbriquee_ = 0;
+    bool terminee_ = false;
+};
+
+// The time of a time-out line, "apr\xE8s D ms (limite L ms)"; with the part
+// of D spent in waits nested inside it, that is said too.
+std::string TexteAttenteDepassee(std::int64_t duree, std::int64_t imbriquee, std::int64_t limite);
+
 class TCommunicationTcpClient : public TCommunicationTcp {
 public:
     TCommunicationTcpClient();
@@ -244,8 +272,10 @@ public:
     void ReponseEchouee();
     bool ReponseArrivee() const { return reponseArrivee_; }
     bool DelaiDepasse() const { return delaiDepasse_; }
-    // How long the last wait lasted, in milliseconds (measured).
+    // How long the last wait lasted, in milliseconds (measured), and how
+    // much of it went to other waits run inside it (TMesureAttente).
     std::int64_t DureeDerniereAttente() const { return dureeAttente_; }
+    std::int64_t DureeImbriqueeDerniereAttente() const { return dureeImbriquee_; }
     std::uint8_t OctetReponse() const { return octetReponse_; }
     std::int32_t ValeurReponse() const { return valeurReponse_; }
     std::uint8_t ReponseTraitementLong() const { return reponseTraitementLong_; }
@@ -357,6 +387,7 @@ private:
     bool resultatReponse_ = false;
     bool delaiDepasse_ = false;
     std::int64_t dureeAttente_ = 0;
+    std::int64_t dureeImbriquee_ = 0;
     std::int32_t valeurReponse_ = 0;
     std::uint8_t octetReponse_ = 0;
     std::uint8_t reponseTraitementLong_ = 0;
