@@ -204,6 +204,7 @@ struct Connection {
 
     Bytes streamOut;       // compressed stream being served
     std::uint8_t streamKind = 0;
+    int baseStreams = 0;   // base streams served on this connection
 
     // A stream this server asked of the client: its kind (-1: none), the
     // announced compressed size and what arrived of it.
@@ -254,6 +255,40 @@ struct Server::Impl {
     std::function<void(std::int32_t, std::uint8_t)> streamAcknowledged;
     std::function<StreamRequestAnswer(std::int32_t, std::uint8_t)> streamRequestAnswer;
     MuteStep muteAt = MuteStep::None;
+    // Test hooks: the answer of a base-closing signal, and the last block
+    // of a base stream served again on one connection (a reload), go this
+    // many milliseconds late (negative: held until answerHeld()).
+    int baseClosingDelay = 0, reloadStreamDelay = 0;
+    // Test hook: the step of the login answered with this non-zero status.
+    MuteStep refusedStep = MuteStep::None;
+    std::uint8_t refusedStatus = 0;
+    std::vector<std::function<void()>> held;
+    std::vector<std::unique_ptr<platform::SocketTimer>> lateTimers;
+
+    // Runs `send` on connection `id` (if still there) `delay` ms late, or
+    // holds it (negative).
+    void later(std::int32_t id, int delay, const std::string& what, std::function<void(Connection&)> send)
+    {
+        auto envoi = [this, id, what, send = std::move(send)] {
+            auto it = connections.find(id);
+            trace("conn " + std::to_string(id) + " " + what + " sent" +
+                  (it == connections.end() ? ": connection gone" : ""));
+            if (it != connections.end())
+                send(*it->second);
+        };
+        if (delay < 0) {
+            trace("conn " + std::to_string(id) + " " + what + " held (test)");
+            held.push_back(std::move(envoi));
+            return;
+        }
+        trace("conn " + std::to_string(id) + " " + what + " in " + std::to_string(delay) + " ms (test)");
+        auto timer = std::make_unique<platform::SocketTimer>();
+        timer->setSingleShot(true);
+        timer->setInterval(delay);
+        timer->onTimeout = std::move(envoi);
+        timer->setEnabled(true);
+        lateTimers.push_back(std::move(timer));
+    }
 
     // The connection falls silent when it reaches the step the test named,
     // the first time only.
@@ -579,7 +614,11 @@ struct Server::Impl {
             order(c, p);
             return;
         case kSignalerFermetureBase:
-            answerAdmin(c, true, 0);
+            if (baseClosingDelay != 0)
+                later(c.id, baseClosingDelay, "base-closing answer",
+                      [this](Connection& k) { answerAdmin(k, true, 0); });
+            else
+                answerAdmin(c, true, 0);
             return;
         default:
             admin(c, code, p);
@@ -596,9 +635,28 @@ struct Server::Impl {
         c.keyAuth.clear();
     }
 
+    // The test hook of a refused step: its answer with the status, no block.
+    bool refuseStep(Connection& c, MuteStep step)
+    {
+        if (refusedStep != step)
+            return false;
+        trace("conn " + std::to_string(c.id) + " step refused with status " + std::to_string(refusedStatus) +
+              " (test)");
+        if (step == MuteStep::Identification) {
+            Bytes answer(39, 0);
+            answer[36] = refusedStatus;
+            send(c, kRepondreIdentification, answer, true);
+        } else {
+            Bytes answer(59, 0);
+            answer[0] = refusedStatus;
+            send(c, kRepondreAuthentification, answer, true);
+        }
+        return true;
+    }
+
     void identification(Connection& c, const Bytes& p)
     {
-        if (c.state == Connection::State::LoggedIn)
+        if (c.state == Connection::State::LoggedIn || refuseStep(c, MuteStep::Identification))
             return;
         const std::string empty;
         for (const auto& u : users) {
@@ -635,7 +693,7 @@ struct Server::Impl {
 
     void authentication(Connection& c, const Bytes& p)
     {
-        if (c.state != Connection::State::Identified)
+        if (c.state != Connection::State::Identified || refuseStep(c, MuteStep::Authentication))
             return;
         TOctets plain;
         if (!TClassCryptageClientServeur::Dechiffrer(c.keyAuth, p.data(), p.size(), plain) || plain.size() != 48) {
@@ -747,6 +805,8 @@ struct Server::Impl {
         if (kind != 0 || baseImage)
             c.streamOut = zlibCompress(content);
         c.streamKind = kind;
+        if (kind == 0)
+            ++c.baseStreams;
         Bytes r(8, 0);
         r[0] = kind;
         PoserU32(r.data() + 4, static_cast<std::uint32_t>(c.streamOut.size()));
@@ -767,6 +827,12 @@ struct Server::Impl {
             std::memcpy(r.data() + 8, c.streamOut.data() + position, n);
         }
         PoserU32(r.data() + 4, n);
+        if (reloadStreamDelay != 0 && p[0] == 0 && c.streamKind == 0 && c.baseStreams > 1 && n > 0 &&
+            position + n == c.streamOut.size()) {
+            later(c.id, reloadStreamDelay, "last block of the base stream",
+                  [this, r](Connection& k) { send(k, kEnvoyerStream, r); });
+            return;
+        }
         send(c, kEnvoyerStream, r);
     }
 
@@ -1315,14 +1381,7 @@ void Server::close()
 {
     d->listener.close();
     d->udp.close();
-    std::vector<std::int32_t> ids;
-    for (auto& [id, c] : d->connections)
-        ids.push_back(id);
-    for (auto id : ids) {
-        auto it = d->connections.find(id);
-        if (it != d->connections.end() && it->second->socket)
-            it->second->socket->close();
-    }
+    closeConnections();
 }
 
 void Server::setLog(std::function<void(const std::string&)> log) { d->log = std::move(log); }
@@ -1350,6 +1409,47 @@ MuteStep muteStepNamed(const std::string& name)
 }
 
 void Server::setMuteAt(MuteStep step) { d->muteAt = step; }
+
+void Server::setRefusedStep(MuteStep step, std::uint8_t status)
+{
+    d->refusedStep = status != 0 && (step == MuteStep::Identification || step == MuteStep::Authentication)
+                         ? step
+                         : MuteStep::None;
+    d->refusedStatus = status;
+}
+
+void Server::setBaseClosingDelay(int milliseconds) { d->baseClosingDelay = milliseconds; }
+void Server::setReloadStreamDelay(int milliseconds) { d->reloadStreamDelay = milliseconds; }
+
+void Server::answerHeld()
+{
+    auto held = std::move(d->held);
+    d->held.clear();
+    for (auto& envoi : held)
+        envoi();
+}
+
+void Server::announceValidatedRelease()
+{
+    // An identifier no client holds: another client's mode.
+    const std::int32_t autre = d->nextId + 1000;
+    d->trace("test: exclusive mode of another client given up with its changes kept");
+    d->announceServerMode(autre, true, false);
+    d->announceServerMode(autre, false, true);
+}
+
+void Server::closeConnections()
+{
+    std::vector<std::int32_t> ids;
+    for (auto& [id, c] : d->connections)
+        ids.push_back(id);
+    d->trace("test: every connection closed");
+    for (auto id : ids) {
+        auto it = d->connections.find(id);
+        if (it != d->connections.end() && it->second->socket)
+            it->second->socket->close();
+    }
+}
 
 void Server::setStreamRequestAnswer(std::function<StreamRequestAnswer(std::int32_t, std::uint8_t)> hook)
 {

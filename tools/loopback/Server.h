@@ -48,7 +48,9 @@
 //    others whether the base changed;
 //  - hooks for tests and demos: push modification orders as if another
 //    client had made them, announce exclusive mode or its lock, refuse a
-//    stream request or leave it unanswered.
+//    stream request or leave it unanswered, answer the base-closing signal
+//    or end a reload's base stream late, announce the end of another
+//    client's exclusive mode, close every connection.
 //
 // Everything runs on the thread of the event loop that owns the server.
 // Verbose logging names each message and its size, never its content:
@@ -181,6 +183,26 @@ public:
     // next, as a hung server whose socket still accepts. Later connections
     // are served as usual.
     void setMuteAt(MuteStep step);
+    // Test hook: the identification (MuteStep::Identification) or the
+    // authentication (MuteStep::Authentication) of every client is answered
+    // with this non-zero status and no cipher block: the server refuses the
+    // step. Any other step, or status 0, puts the usual answers back.
+    void setRefusedStep(MuteStep step, std::uint8_t status);
+    // Test hooks: the answer of every base-closing signal (0x80001), or the
+    // last block of every base stream served again on one connection (a
+    // reload: the stream stays unfinished), goes this many milliseconds
+    // late (0: at once; negative: held until answerHeld()). Other messages
+    // are served meanwhile.
+    void setBaseClosingDelay(int milliseconds);
+    void setReloadStreamDelay(int milliseconds);
+    // Sends what those hooks hold, in the order it was held.
+    void answerHeld();
+    // Test hook: as if another client had held the exclusive mode and given
+    // it up with its changes kept: every logged-in client is told that the
+    // server's mode began, then ended with "validate" (0x60005).
+    void announceValidatedRelease();
+    // Closes every client connection (a loss); the server still listens.
+    void closeConnections();
 
     // Connections and their state.
     std::vector<std::int32_t> connections() const;

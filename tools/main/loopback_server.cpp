@@ -2,6 +2,8 @@
 //   qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS] [--test-refused-order]
 //                      [--test-late-write MS CODE | --test-held-write CODE | --test-refused-order-during-write MS CODE]
 //                      [--test-refused-stream N | --test-unanswered-stream N] [--test-mute-at STEP]
+//                      [--test-refused-step STEP STATUS] [--test-late-base-closing MS]
+//                      [--test-late-reload-stream MS] [--test-commands]
 // Binds 127.0.0.1 only. Stops on Ctrl-C.
 // --delay-profiles (tests): the server-profile list is sent MS milliseconds
 // after it is asked for.
@@ -21,17 +23,35 @@
 // falls silent there for good (accepted, host, identification,
 // authentication, login, profiles, users, base-stream, user-stream,
 // base-closing: see loopback::MuteStep).
+// --test-refused-step STEP STATUS (tests only): every identification
+// (STEP "identification") or authentication ("authentication") is
+// answered with that non-zero status: the server refuses the step.
+// --test-late-base-closing MS, --test-late-reload-stream MS (tests only):
+// the answer of every base-closing signal (0x80001), or the last block of
+// every base stream served again on a connection (a reload), goes MS
+// milliseconds late; a negative MS holds it until the command
+// "answer-held".
+// --test-commands (tests only): reads commands from the standard input, one
+// a line: "release-validated" (another client's exclusive mode ends with
+// its changes kept: every client reloads its base), "answer-held" (sends
+// what the late switches hold), "refused-order" (pushes the order of
+// --test-refused-order), "close-connections" (closes every client
+// connection, the server still listening).
 #include "platform/TerminationSignal.h"
 #include "tools/loopback/Server.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -71,6 +91,61 @@ void retarderPremiereEcriture(loopback::Server& server, std::uint32_t code, int 
     });
 }
 
+// The commands of --test-commands, read from the standard input.
+class Commandes {
+public:
+    explicit Commandes(loopback::Server& server) : server_(server), lecture_(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        QObject::connect(&lecture_, &QSocketNotifier::activated, [this] { lire(); });
+    }
+
+private:
+    void lire()
+    {
+        char bloc[4096];
+        const ssize_t n = ::read(STDIN_FILENO, bloc, sizeof bloc);
+        if (n <= 0) {
+            lecture_.setEnabled(false); // the end of the input (or an error): no more commands
+            return;
+        }
+        ligne_.append(bloc, static_cast<std::size_t>(n));
+        for (auto fin = ligne_.find('\n'); fin != std::string::npos; fin = ligne_.find('\n')) {
+            std::string commande = ligne_.substr(0, fin);
+            ligne_.erase(0, fin + 1);
+            if (!commande.empty() && commande.back() == '\r')
+                commande.pop_back();
+            executer(commande);
+        }
+        if (ligne_.size() > 1024)
+            ligne_.clear();
+    }
+    void executer(const std::string& commande)
+    {
+        std::clog << "test: command " << commande << std::endl;
+        if (commande == "release-validated")
+            server_.announceValidatedRelease();
+        else if (commande == "answer-held")
+            server_.answerHeld();
+        else if (commande == "refused-order")
+            pousserOrdreRefuse(server_);
+        else if (commande == "close-connections")
+            server_.closeConnections();
+        else
+            std::clog << "test: unknown command" << std::endl;
+    }
+
+    loopback::Server& server_;
+    QSocketNotifier lecture_;
+    std::string ligne_;
+};
+
+// A delay of the command line: MS, negative for held.
+bool lireDelai(const char* texte, long& delai)
+{
+    delai = std::strtol(texte, nullptr, 10);
+    return delai != 0 && delai >= -1 && delai <= 3600000;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +162,9 @@ int main(int argc, char** argv)
     bool ordreRefusePendantEcriture = false;
     long streamsRefuses = 0, streamsSansReponse = 0;
     loopback::MuteStep silence = loopback::MuteStep::None;
+    loopback::MuteStep etapeRefusee = loopback::MuteStep::None;
+    long statutRefus = 0, fermetureTardive = 0, rechargementTardif = 0;
+    bool commandes = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -136,11 +214,29 @@ int main(int argc, char** argv)
                 std::cerr << "bad step\n";
                 return 2;
             }
+        } else if (a == "--test-refused-step" && i + 2 < argc) {
+            etapeRefusee = loopback::muteStepNamed(argv[++i]);
+            statutRefus = std::strtol(argv[++i], nullptr, 10);
+            if ((etapeRefusee != loopback::MuteStep::Identification &&
+                 etapeRefusee != loopback::MuteStep::Authentication) ||
+                statutRefus <= 0 || statutRefus > 255) {
+                std::cerr << "bad step or status\n";
+                return 2;
+            }
+        } else if ((a == "--test-late-base-closing" || a == "--test-late-reload-stream") && i + 1 < argc) {
+            if (!lireDelai(argv[++i], a == "--test-late-base-closing" ? fermetureTardive : rechargementTardif)) {
+                std::cerr << "bad delay\n";
+                return 2;
+            }
+        } else if (a == "--test-commands") {
+            commandes = true;
         } else {
             std::cerr << "usage: qz-loopback-server [--port N] [--seed FILE] [--verbose] [--delay-profiles MS] "
                          "[--test-refused-order] [--test-late-write MS CODE | --test-held-write CODE | "
                          "--test-refused-order-during-write MS CODE] "
-                         "[--test-refused-stream N | --test-unanswered-stream N] [--test-mute-at STEP]\n";
+                         "[--test-refused-stream N | --test-unanswered-stream N] [--test-mute-at STEP] "
+                         "[--test-refused-step STEP STATUS] [--test-late-base-closing MS] "
+                         "[--test-late-reload-stream MS] [--test-commands]\n";
             return 2;
         }
     }
@@ -176,6 +272,12 @@ int main(int argc, char** argv)
             return refus ? loopback::StreamRequestAnswer::Refuse : loopback::StreamRequestAnswer::Ignore;
         });
     server.setMuteAt(silence);
+    server.setRefusedStep(etapeRefusee, static_cast<std::uint8_t>(statutRefus));
+    server.setBaseClosingDelay(static_cast<int>(fermetureTardive));
+    server.setReloadStreamDelay(static_cast<int>(rechargementTardif));
+    std::unique_ptr<Commandes> lecteur;
+    if (commandes)
+        lecteur = std::make_unique<Commandes>(server);
     if (!server.listen(port)) {
         std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
