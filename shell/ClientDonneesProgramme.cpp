@@ -127,6 +127,9 @@ void LierClientDonneesProgramme(TFicheNetClient& module, IClientDonneesNet& clie
         module.ClientDonneesSurCommunicationPrete();
     };
     c.SurEtapeLogin = [&module](TOlClient&, std::uint32_t code) { module.ClientDonneesSurEtapeLogin(code); };
+    c.SurEtapeLoginRefusee = [&module](TOlClient&, std::uint32_t code, int statut) {
+        module.ClientDonneesSurEtapeLoginRefusee(code, statut);
+    };
     c.SurStreamRefuse = [&module](TOlClientServeur&, TypeGenreStream genre) {
         module.ClientDonneesSurStreamRefuse(static_cast<std::uint8_t>(genre));
     };
@@ -193,6 +196,7 @@ void DelierClientDonneesProgramme(IClientDonneesNet& client)
     c.SurProgressionStream = nullptr;
     c.SurCommunicationPrete = nullptr;
     c.SurEtapeLogin = nullptr;
+    c.SurEtapeLoginRefusee = nullptr;
     c.SurStreamRefuse = nullptr;
     c.SurPreparerStream = nullptr;
     programme.liaison_.DelierOrdresModif();

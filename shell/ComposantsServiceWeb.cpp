@@ -29,6 +29,9 @@ TModuleServiceWeb::TModuleServiceWeb(TSessionClient& session, const std::string&
         return nom.empty() ? m->NomPlanning : nom;
     };
     module_->Journal = [](const std::string& ligne) { Journaliser(NiveauJournal::Information, "HTTP : " + ligne); };
+    // A base read again while the web service stays published (the end of
+    // another client's exclusive mode): the calls wait for it.
+    module_->AppelsSuspendus = [&session] { return session.EtatClient() == EnCoursDeChargementBase; };
 }
 
 TModuleServiceWeb::~TModuleServiceWeb()
@@ -43,6 +46,12 @@ bool TModuleServiceWeb::GetDemanderLogin() { return module_->GetDemanderLogin();
 
 void TModuleServiceWeb::DemarrerServeurHttp()
 {
+    // Still published (a base read again under it): the calls that wait
+    // keep their connections and are processed now.
+    if (module_->ServeurActif()) {
+        Journaliser(NiveauJournal::Information, "Base recharg\xE9" "e : le service web reprend les appels.");
+        return;
+    }
     if (module_->DemarrerServeurHttp()) {
         Journaliser(NiveauJournal::Information,
                     "Service web publi\xE9 : http://" + module_->Parametres.AdresseIp + ":"

@@ -67,30 +67,39 @@ std::int64_t millisecondes(TDateTime debut, TDateTime fin)
 struct TFicheNetClient::Minuterie {
     QTimer timer;
     std::function<void()> action;
+    // Single-shot precise timer: a limit is never seen to pass early (a
+    // coarse timer may fire up to 5% before its time).
+    Minuterie()
+    {
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (action) {
+                auto a = std::move(action);
+                action = nullptr;
+                a();
+            }
+        });
+    }
+    void planifier(int ms, std::function<void()> a)
+    {
+        action = std::move(a);
+        timer.start(ms);
+    }
 };
 
 TFicheNetClient::TFicheNetClient(TSessionClient& session, IClientDonneesNet& client, IBaseServiceWeb& base,
                                  IServiceWebPilote& serviceWeb, TRegistre& registres)
     : session_(session), client_(client), base_(base), serviceWeb_(serviceWeb), registres_(registres),
-      minuterie_(std::make_unique<Minuterie>())
+      minuterie_(std::make_unique<Minuterie>()), minuterieProgression_(std::make_unique<Minuterie>())
 {
     registres_.Racine = RacineRegistresNetClient;
     ChargerParametresConnexion();
-    Minuterie* m = minuterie_.get();
-    m->timer.setSingleShot(true);
-    // A limit is never seen to pass early (a coarse timer may fire up to 5%
-    // before its time).
-    m->timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m->timer, &QTimer::timeout, [m] {
-        if (m->action) {
-            auto a = std::move(m->action);
-            m->action = nullptr;
-            a();
-        }
-    });
-    PlanifierAttente = [m](int ms, std::function<void()> action) {
-        m->action = std::move(action);
-        m->timer.start(ms);
+    PlanifierAttente = [m = minuterie_.get()](int ms, std::function<void()> action) {
+        m->planifier(ms, std::move(action));
+    };
+    PlanifierProgression = [m = minuterieProgression_.get()](int ms, std::function<void()> action) {
+        m->planifier(ms, std::move(action));
     };
 }
 
@@ -239,11 +248,7 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
         break;
     case 3: // MotDePasseIncorrect
     case 4: // LoginInconnu
-        AfficherMessageAvecDelai(TexteCle("QzServeurPrincipalNouveauLoginIncorrect"), titre, 10000, GMStandard, MDBOk,
-                                 0, true);
-        if (ModeService)
-            AfficherMessageAvecDelai(TexteCle("EcrNetClientServiceLoginIncorrect"), titre, 10000, GMStandard, MDBOk, 0,
-                                     true);
+        messagesIdentifiantsRefuses();
         break;
     case 5: // GroupeInconnu
     {
@@ -282,6 +287,35 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
     }
     Journaliser(NiveauJournal::Erreur, Format("Connexion refus\xE9" "e par le serveur de donn\xE9" "es (r\xE9sultat %d).",
                                               {static_cast<int>(resultat)}));
+    loginRefuse();
+}
+
+void TFicheNetClient::ClientDonneesSurEtapeLoginRefusee(std::uint32_t code, int statut)
+{
+    finEtape();
+    const std::string etape = code == CM_DEMANDER_IDENTIFICATION ? "l'identification (0x40101)"
+                                                                 : "l'authentification (0x40103)";
+    const std::string raison = statut < 0 ? std::string("r\xE9ponse illisible avec ces identifiants")
+                                          : Format("statut %d", {statut});
+    Journaliser(NiveauJournal::Erreur,
+                Format("Connexion refus\xE9" "e par le serveur de donn\xE9" "es \xE0 %s (%s).", {etape, raison}));
+    // The road of a refused login: its messages, then the login is asked again.
+    messagesIdentifiantsRefuses();
+    loginRefuse();
+}
+
+void TFicheNetClient::messagesIdentifiantsRefuses()
+{
+    const std::string titre = TexteCle("EcrNetClientAccesBaseImpossible");
+    AfficherMessageAvecDelai(TexteCle("QzServeurPrincipalNouveauLoginIncorrect"), titre, 10000, GMStandard, MDBOk, 0,
+                             true);
+    if (ModeService)
+        AfficherMessageAvecDelai(TexteCle("EcrNetClientServiceLoginIncorrect"), titre, 10000, GMStandard, MDBOk, 0,
+                                 true);
+}
+
+void TFicheNetClient::loginRefuse()
+{
     session_.NumeroPlanningCourant = 0;
     oublierUtilisateurConnecte(false);
     // Nobody is logged in any more: the web service stops answering.
@@ -386,6 +420,7 @@ void TFicheNetClient::attendre(const std::string& nom, std::int32_t limite, bool
     etape_.surveillee = surveillee;
     etape_.debut = Maintenant();
     etape_.derniereProgression = etape_.debut;
+    ++numeroEtape_;
     Journaliser(NiveauJournal::Information,
                 Format("En attente du serveur de donn\xE9" "es : %s, limite %d ms.", {nom, limite}));
     armerEtape();
@@ -397,6 +432,32 @@ void TFicheNetClient::armerEtape()
     ++generationEtape_;
     if (etape_.surveillee && etape_.limite > 0)
         planifierEtape(etape_.limite);
+    if (etape_.stream >= 0)
+        planifierProgression();
+}
+
+void TFicheNetClient::planifierProgression()
+{
+    if (!PlanifierProgression)
+        return;
+    // Each sign of the stream plans the next line again: the plan runs only
+    // after a whole interval without one.
+    PlanifierProgression(IntervalleProgressionMs, [this, numero = numeroEtape_, connexion = connexion_] {
+        if (numero != numeroEtape_ || connexion != connexion_ || etape_.stream < 0)
+            return;
+        const TDateTime maintenant = Maintenant();
+        const std::int64_t rien = millisecondes(etape_.dernierSigne, maintenant) / 1000;
+        etape_.derniereProgression = maintenant;
+        if (etape_.taille > 0)
+            Journaliser(NiveauJournal::Information,
+                        Format("Flux %s : %d Ko re\xE7us sur %d Ko ; rien depuis %d s.",
+                               {nomStream(etape_.stream), etape_.position / 1024, etape_.taille / 1024, rien}));
+        else
+            Journaliser(NiveauJournal::Information,
+                        Format("Flux %s : pas encore annonc\xE9 par le serveur de donn\xE9" "es ; rien depuis %d s.",
+                               {nomStream(etape_.stream), rien}));
+        planifierProgression();
+    });
 }
 
 void TFicheNetClient::planifierEtape(std::int64_t ms)
@@ -430,6 +491,7 @@ void TFicheNetClient::finEtape()
 {
     etape_ = Etape{};
     ++generationEtape_;
+    ++numeroEtape_;
 }
 
 void TFicheNetClient::abandonnerEtape(const std::string& ligne)
@@ -451,6 +513,8 @@ void TFicheNetClient::ClientDonneesSurProgressionStream(std::uint8_t genre, std:
 {
     if (static_cast<int>(genre) != etape_.stream)
         return;
+    etape_.position = position;
+    etape_.taille = taille;
     armerEtape();
     const TDateTime maintenant = Maintenant();
     if (position > 0 && millisecondes(etape_.derniereProgression, maintenant) >= IntervalleProgressionMs) {
@@ -630,8 +694,36 @@ void TFicheNetClient::appliquerChangementModeExclusif(bool differe)
     } else if (Valider) {
         // Exclusive mode released with its changes kept: the whole base again.
         Journaliser(NiveauJournal::Information, "Fin du mode exclusif : la base est recharg\xE9" "e.");
-        demanderStream(GenreStreamBase);
+        rechargerApresModeExclusif();
     }
+}
+
+void TFicheNetClient::rechargerApresModeExclusif()
+{
+    // Until the new base is read, the pushed orders are held: a change sent
+    // meanwhile would be done on the server but not in these tables, and
+    // its answer could not be read here (a creation's new record not
+    // found). So the calls wait, the web service still receiving them,
+    // until the base is read, and are then processed on it; the call being
+    // processed now ends first, on the tables it began with.
+    serviceWeb_.ApresTraitementEnCours([this, numero = connexion_] {
+        if (numero != connexion_)
+            return;
+        switch (session_.EtatClient()) {
+        case BaseChargee:
+        case EnEdition:
+            session_.SetEtatClient(EnCoursDeChargementBase);
+            demanderStream(GenreStreamBase);
+            break;
+        case EnCoursDeChargementBase:
+            // The base being read may be the one of before: read once more.
+            rechargementDemande_ = true;
+            break;
+        default:
+            // No base yet: the one the start-up asks for is the new one.
+            break;
+        }
+    });
 }
 
 void TFicheNetClient::ClientDonneesSurReponseDemandeModeExclusif(bool acceptee)

@@ -187,6 +187,12 @@ public:
     // Accepted when the server's version is 6.0.7 on its first three parts.
     bool ClientDonneesVerifierVersionServeur(const TypeVersion& versionServeur);
     void ClientDonneesSurReponseLogin(std::uint8_t resultat);
+    // The server refused the identification (CM_DEMANDER_IDENTIFICATION) or
+    // the authentication (CM_DEMANDER_AUTHENTIFICATION) with that status
+    // (negative: an answer unreadable with these credentials): logged at
+    // once with the step and the status, then the road of a refused login
+    // (its messages, the login asked again; the service ends there).
+    void ClientDonneesSurEtapeLoginRefusee(std::uint32_t code, int statut);
     void ClientDonneesDeconnexionApplicatif(std::uint8_t cause, double parametre);
     // Error kinds: 0 general, 1 send, 2 receive, 3 connect, 4 disconnect, 5 accept.
     void ClientDonneesSurErreurSocketTcp(int genreErreur);
@@ -194,7 +200,10 @@ public:
     bool ClientDonneesSurLireStream(Stream& flux, std::uint8_t genre);
     // A block of the stream being received (or its announcement) arrived:
     // `position` bytes of `taille` (compressed). The progress of an awaited
-    // stream is logged at most every IntervalleProgressionMs.
+    // stream is logged at most every IntervalleProgressionMs as blocks
+    // come; while nothing comes, a line every IntervalleProgressionMs says
+    // how far it got and for how long nothing came ("... Ko reçus sur ...
+    // Ko ; rien depuis N s"), until the stream's limit.
     void ClientDonneesSurProgressionStream(std::uint8_t genre, std::int64_t position = 0, std::int64_t taille = 0);
     static constexpr int IntervalleProgressionMs = 10000;
     // A stream this module asked for (the base, the user information) was
@@ -212,6 +221,9 @@ public:
     // replaces an older one that has not run yet. Every awaited step's
     // limit goes through it.
     std::function<void(int ms, std::function<void()> action)> PlanifierAttente;
+    // The same for the progress lines of an awaited stream (a timer of its
+    // own).
+    std::function<void(int ms, std::function<void()> action)> PlanifierProgression;
     // The number of the current connection (it changes with every new
     // connection and every loss).
     unsigned NumeroConnexion() const { return connexion_; }
@@ -229,6 +241,11 @@ public:
     // (genre 3) is followed first: when it ends with local changes the
     // server was not given (its request for the base was refused, or never
     // came), the copy no longer matches the server's and is loaded again.
+    // Another client's mode released with its changes kept loads the base
+    // again too: the session goes back to EnCoursDeChargementBase once no
+    // call is being processed, and the calls received meanwhile wait for
+    // the base read (the web service stays published), so that each is
+    // answered as the data server decides, on the server's new base.
     void ClientDonneesSurChangementModeExclusif(bool modeExclusif, std::uint8_t genreProc, std::int32_t identConnexion,
                                                 bool valider, std::uint8_t action, std::int32_t identDemandeur,
                                                 const std::string& infosDemandeur);
@@ -286,8 +303,16 @@ private:
     IServiceWebPilote& serviceWeb_;
     TRegistre& registres_;
     void appliquerChangementModeExclusif(bool differe);
+    // The messages of credentials the server refused.
+    void messagesIdentifiantsRefuses();
+    // A refused login: nobody logged in, the web service stopped, the login
+    // asked again.
+    void loginRefuse();
 
     void recharger();
+    // Another client's exclusive mode ended with its changes kept: the base
+    // is read again while the calls wait (state EnCoursDeChargementBase).
+    void rechargerApresModeExclusif();
     // Asks for a stream, an awaited step.
     void demanderStream(std::uint8_t genre);
 
@@ -304,6 +329,8 @@ private:
     void armerEtape();
     // Plans the check of the awaited step in `ms` ms.
     void planifierEtape(std::int64_t ms);
+    // Plans the next progress line of the awaited stream.
+    void planifierProgression();
     // Nothing awaited any more: a limit still planned does nothing.
     void finEtape();
     // Tells `ligne` (logged, and shown in the windowed program) and
@@ -325,10 +352,14 @@ private:
         TDateTime debut = 0;
         TDateTime dernierSigne = 0;
         TDateTime derniereProgression = 0;
+        // What came of the stream: compressed bytes received, announced size.
+        std::int64_t position = 0, taille = 0;
     } etape_;
     unsigned generationEtape_ = 0;
+    // Changes with every step begun or ended (a progress plan's step).
+    unsigned numeroEtape_ = 0;
     struct Minuterie;
-    std::unique_ptr<Minuterie> minuterie_;
+    std::unique_ptr<Minuterie> minuterie_, minuterieProgression_;
 
     CauseBlocage blocage_ = CauseBlocage::Aucune;
     // The local changes counted when this client's exclusive mode began or

@@ -433,7 +433,8 @@ void TFicheSvcWPrincipal::TraiterPostedDataComplete(TSvcWConnexion& connexion)
 
 void TFicheSvcWPrincipal::CorpsPret(TSvcWConnexion& connexion)
 {
-    if (ChangerEtatRequete(connexion, TSvcWConnexion::EtatCorpsRecu) && !actifs_.DiffererTraitementSoap)
+    if (ChangerEtatRequete(connexion, TSvcWConnexion::EtatCorpsRecu) && !actifs_.DiffererTraitementSoap &&
+        !appelsSuspendus())
         TraiterRequeteSoap(connexion);
 }
 
@@ -598,8 +599,15 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
     return true;
 }
 
+bool TFicheSvcWPrincipal::appelsSuspendus() const { return AppelsSuspendus && AppelsSuspendus(); }
+
 void TFicheSvcWPrincipal::TraiterRequetesDifferees(bool& done)
 {
+    if (appelsSuspendus()) {
+        if (ApresRequetesDifferees)
+            ApresRequetesDifferees();
+        return;
+    }
     std::vector<std::shared_ptr<TSvcWConnexion>> connexions;
     for (std::size_t i = 0; i < serveur_->connectionCount(); ++i)
         connexions.push_back(std::static_pointer_cast<TSvcWConnexion>(serveur_->connection(i)));

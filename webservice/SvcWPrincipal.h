@@ -177,6 +177,10 @@ public:
     std::function<void()> SurServeurArrete;
     // End of each idle pass (service menus, deferred exclusive-mode change).
     std::function<void()> ApresRequetesDifferees;
+    // While it answers true (the base is being read again), no SOAP request
+    // is processed: the requests received wait for their turn (state 1)
+    // and are processed once it answers false again. Unset: never.
+    std::function<bool()> AppelsSuspendus;
     // Operator log, one line per call (unset: standard error).
     std::function<void(const std::string&)> Journal;
 
@@ -200,6 +204,7 @@ private:
     // Hands a large body to the reader; false when it is not read ahead.
     bool LireAvantSonTour(TSvcWConnexion& connexion);
     void Journaliser(const std::string& ligne) const;
+    bool appelsSuspendus() const;
     // Answers a request that holds its body with the fault of `texte`.
     void RepondreFaute(TSvcWConnexion& connexion, const std::string& texte);
     // The fault that replaces the answer of a call the server stopped under

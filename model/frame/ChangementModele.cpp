@@ -39,6 +39,13 @@ bool EnvoyerEtLire(const TChangementModele& c, std::vector<uint8_t>& reponse)
         if (!s.EnvoyerRequeteAuServeur(c.Code, c.Parametre, c.Donnees, &reponse, 4, c.FenetreAttente))
             return false;
         const bool trouve = reponse.size() >= 4 && c.Table && c.Table->Selectionner(LireI32(reponse.data()));
+        if (!trouve && reponse.size() >= 4 && c.Table)
+            // Done on the server, yet not here: the order that brings the
+            // record did not reach these tables.
+            Journaliser(NiveauJournal::Avertissement,
+                        Format("%s : la requ\xEAte %s a \xE9t\xE9 faite par le serveur de donn\xE9" "es, mais "
+                               "l'enregistrement %d qu'elle nomme n'est pas dans la base.",
+                               {c.Table->Nom(), "0x" + IntToHex(c.Code, 8), LireI32(reponse.data())}));
         return c.Reponse == TReponseChangement::Selection ? trouve : true;
     }
     case TReponseChangement::Donnees:
