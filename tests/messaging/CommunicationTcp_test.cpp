@@ -5,6 +5,7 @@
 #include "messaging/ParametresClientServeur.h"
 #include "runtime/Journal.h"
 #include "runtime/SysUtils.h"
+#include "platform/MessageLoop.h"
 #include "platform/TcpSocket.h"
 #include "tests/messaging/PairTcp.h"
 #include "tests/support/InterfaceEssai.h"
@@ -392,6 +393,40 @@ TEST_F(Connexion, AnAdministrationWaitPastItsLimitClosesTheConnection)
                                        "est inconnue."),
               150)
         << (journal.empty() ? std::string() : journal.back());
+    ParametresClientServeur::DefinirDelaiRequeteSynchrone(delai);
+    DefinirSortieJournal({});
+}
+
+// Another wait ran inside the administration wait past the limit (its
+// event came while the loop was pumped): the line says how much of the
+// time measured went to it.
+TEST_F(Connexion, ATimeOutLineSaysWhenAnotherWaitRanInsideIt)
+{
+    std::vector<std::string> journal;
+    DefinirSortieJournal([&](NiveauJournal, const std::string& t) { journal.push_back(t); });
+    const std::int32_t delai = ParametresClientServeur::DelaiRequeteSynchrone();
+    ParametresClientServeur::DefinirDelaiRequeteSynchrone(150);
+    std::int64_t dureeInterieure = -1;
+    pair.surMessage = [&](const qztest::MessagePair& m) {
+        if (m.code != CM_SIGNALER_FERMETURE_BASE)
+            return;
+        // Until the outer wait's limit has struck.
+        TMesureAttente interieure;
+        platform::MessageLoop::pumpUntil([&] { return tcp.ReponseArrivee(); });
+        interieure.Terminer();
+        dureeInterieure = interieure.Duree();
+    };
+    connecter();
+    const std::uint8_t un = 1;
+    EXPECT_FALSE(tcp.EnvoyerAdministration(CM_SIGNALER_FERMETURE_BASE, &un, 1, true));
+    EXPECT_TRUE(tcp.DelaiDepasse());
+    EXPECT_EQ(tcp.DureeImbriqueeDerniereAttente(), dureeInterieure);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_NE(journal.back().find(Format(" ms (limite 150 ms), dont %d ms d'une autre attente du serveur de donn\xE9" "es "
+                                         "men\xE9" "e pendant celle-ci ; la connexion est ferm\xE9" "e",
+                                         {dureeInterieure})),
+              std::string::npos)
+        << journal.back();
     ParametresClientServeur::DefinirDelaiRequeteSynchrone(delai);
     DefinirSortieJournal({});
 }

@@ -130,6 +130,8 @@ struct Module : ::testing::Test {
         platform::SettingsStore::setFolders(utilisateur.path().string(), machine.path().string());
         DefinirSortieJournal([this](NiveauJournal, const std::string& t) { journal.push_back(t); });
         net = std::make_unique<TFicheNetClient>(session, client, base, serviceWeb, registres);
+        // The progress lines of a stream are planned by the tests that want them.
+        net->PlanifierProgression = [](int, std::function<void()>) {};
     }
     void TearDown() override
     {
@@ -424,6 +426,43 @@ TEST_F(Module, ReponsesAuLogin)
     EXPECT_EQ(serviceWeb.arrets, 1);
 }
 
+// The identification or the authentication refused by the server: logged
+// at once with the step and the status, its limit disarmed, then the road
+// of a refused login.
+TEST_F(Module, UneEtapeDuLoginRefuseeEstUnLoginRefuse)
+{
+    std::vector<std::pair<int, std::function<void()>>> plans;
+    net->PlanifierAttente = [&](int ms, std::function<void()> a) { plans.emplace_back(ms, std::move(a)); };
+    net->ModeService = true;
+    const struct {
+        std::uint32_t etape;
+        int statut;
+        std::string ligne;
+    } cas[] = {
+        {0x40101, 3, "\xE0 l'identification (0x40101) (statut 3)."},
+        {0x40103, 7, "\xE0 l'authentification (0x40103) (statut 7)."},
+        {0x40103, -1, "\xE0 l'authentification (0x40103) (r\xE9ponse illisible avec ces identifiants)."},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ligne);
+        session.SetEtatClient(EnCoursDeLogin);
+        session.NumeroPlanningCourant = 3;
+        serviceWeb.arrets = 0;
+        journal.clear();
+        client.appels.clear();
+        net->ClientDonneesSurEtapeLogin(c.etape);
+        net->ClientDonneesSurEtapeLoginRefusee(c.etape, c.statut);
+        EXPECT_TRUE(net->EtapeAttendue().empty());
+        EXPECT_EQ(session.EtatClient(), EnCoursDeSaisieDuLogin);
+        EXPECT_EQ(session.NumeroPlanningCourant, 0);
+        EXPECT_EQ(serviceWeb.arrets, 1);
+        ASSERT_EQ(journal.size(), 4u) << "the wait, the refusal line and the two messages";
+        EXPECT_EQ(journal[1], "Connexion refus\xE9" "e par le serveur de donn\xE9" "es " + c.ligne);
+        plans.back().second();
+        EXPECT_TRUE(client.appels.empty()) << "the limit does nothing";
+    }
+}
+
 // "No profile for this planning" names the planning by the name of the
 // server's profile of that number.
 TEST_F(Module, RefusSansProfilNommeLePlanning)
@@ -636,6 +675,7 @@ TEST_F(Module, BannissementLongRedemandeChaqueJour)
 
 TEST_F(Module, ModeExclusif)
 {
+    session.SetEtatClient(EnEdition);
     // Asked by this very client: ignored.
     net->ClientDonneesSurChangementModeExclusif(false, 3, 5, true, 0, 12, "moi");
     EXPECT_TRUE(client.appels.empty());
@@ -644,6 +684,7 @@ TEST_F(Module, ModeExclusif)
     EXPECT_EQ(client.appels, (std::vector<std::string>{"DemanderStream 0"}));
     EXPECT_EQ(net->InfosDemandeur, "autre");
     // An entry open: the change waits for the idle pass, and again while the entry stays.
+    session.SetEtatClient(EnEdition);
     client.appels.clear();
     qztest::InterfaceEssai ui;
     ui.saisieOuverte = true;
@@ -656,6 +697,65 @@ TEST_F(Module, ModeExclusif)
     EXPECT_FALSE(net->ChangementDiffere);
     EXPECT_EQ(client.appels, (std::vector<std::string>{"DemanderStream 0"}));
     EXPECT_EQ(ui.de("terminer").size(), 2u);
+}
+
+// Another client's exclusive mode released with its changes kept: the base
+// is read again, the calls waiting meanwhile (the session back in
+// EnCoursDeChargementBase, the web service still published), once the call
+// being processed is done; the base then published is the new one. Before
+// a base is loaded nothing more is asked (the base asked at start-up is the
+// new one); during a load, the base read is read once more.
+TEST_F(Module, UnRechargementApresLeModeExclusifDUnAutreAttendLaFinDeLAppelEnCours)
+{
+    ServiceWebEnTraitement web;
+    TFicheNetClient module(session, client, base, web, registres);
+    const auto liberer = [&] {
+        module.ClientDonneesSurChangementModeExclusif(true, 2, 5, false, 0, 7, "autre");
+        module.ClientDonneesSurChangementModeExclusif(false, 2, 5, true, 0, 7, "autre");
+    };
+    MemoryStream flux;
+    for (TypeEtatClient etat : {BaseChargee, EnEdition}) {
+        SCOPED_TRACE(int(etat));
+        session.SetEtatClient(etat);
+        client.appels.clear();
+        liberer();
+        EXPECT_EQ(session.EtatClient(), etat) << "the call being processed ends on its tables";
+        EXPECT_TRUE(client.appels.empty());
+        web.terminerTraitement();
+        EXPECT_EQ(session.EtatClient(), EnCoursDeChargementBase);
+        EXPECT_EQ(client.appels, (std::vector<std::string>{"DemanderStream 0"}));
+        EXPECT_TRUE(web.interruptions.empty()) << "the web service stays published";
+        module.ClientDonneesSurLireStream(flux, GenreStreamBase);
+        module.ClientDonneesSurLireStream(flux, GenreStreamInfosUtilisateur);
+        EXPECT_EQ(session.EtatClient(), BaseChargee);
+    }
+
+    // Not yet logged in: nothing more.
+    session.SetEtatClient(Logue);
+    client.appels.clear();
+    liberer();
+    web.terminerTraitement();
+    EXPECT_EQ(session.EtatClient(), Logue);
+    EXPECT_TRUE(client.appels.empty());
+
+    // During a load: that base, once read, is asked for again.
+    session.SetEtatClient(EnCoursDeChargementBase);
+    liberer();
+    web.terminerTraitement();
+    module.ClientDonneesSurLireStream(flux, GenreStreamBase);
+    module.ClientDonneesSurLireStream(flux, GenreStreamInfosUtilisateur);
+    EXPECT_EQ(web.interruptions, std::vector{TRaisonInterruption::BaseDesynchronisee});
+    web.terminerTraitement();
+    EXPECT_EQ(session.EtatClient(), Logue);
+
+    // The connection lost before the call ended: nothing is asked.
+    session.SetEtatClient(EnEdition);
+    client.tcpActif = false;
+    client.appels.clear();
+    liberer();
+    module.ClientDonneesSurDeconnexionServeur();
+    web.terminerTraitement();
+    EXPECT_TRUE(client.appels.empty());
 }
 
 TEST_F(Module, RequetesRenvoyeesParFamille)
@@ -885,6 +985,60 @@ TEST_F(Module, LaProgressionDuFluxEstJournalisee)
     EXPECT_EQ(journal, (std::vector<std::string>{"Flux de la base : 40 Ko re\xE7us sur 120 Ko.",
                                                  "Flux de la base : 80 Ko re\xE7us sur 120 Ko.",
                                                  "Flux de la base : 120 Ko re\xE7us sur 120 Ko."}));
+}
+
+// A stream that stalls: while it is awaited, a line at the progress
+// interval says how far it got and for how long nothing came, before its
+// announcement too; each block plans the line again; the stream read, or
+// the connection lost, ends them.
+TEST_F(Module, UnFluxQuiNAvancePlusLeDitALIntervalleDeProgression)
+{
+    net->PlanifierAttente = [](int, std::function<void()>) {};
+    std::vector<std::pair<int, std::function<void()>>> plans;
+    net->PlanifierProgression = [&](int ms, std::function<void()> a) { plans.emplace_back(ms, std::move(a)); };
+    TDateTime maintenant = 46000.0;
+    net->Maintenant = [&] { return maintenant; };
+    const auto plusS = [&](int s) { maintenant += s / 86400.0; };
+    const auto dernier = [&] {
+        EXPECT_EQ(plans.back().first, TFicheNetClient::IntervalleProgressionMs);
+        plans.back().second();
+    };
+    session.SetEtatClient(EnCoursDeChargementBase);
+    net->DemanderStreamBase();
+    journal.clear();
+    plusS(10);
+    dernier();
+    plusS(2);
+    net->ClientDonneesSurProgressionStream(GenreStreamBase, 0, 40 * 1024);
+    net->ClientDonneesSurProgressionStream(GenreStreamBase, 4096, 40 * 1024);
+    net->ClientDonneesSurProgressionStream(GenreStreamBase, 8192, 40 * 1024);
+    plusS(10);
+    dernier();
+    plusS(10);
+    dernier();
+    EXPECT_EQ(journal, (std::vector<std::string>{
+                           "Flux de la base : pas encore annonc\xE9 par le serveur de donn\xE9" "es ; rien depuis 10 s.",
+                           "Flux de la base : 8 Ko re\xE7us sur 40 Ko ; rien depuis 10 s.",
+                           "Flux de la base : 8 Ko re\xE7us sur 40 Ko ; rien depuis 20 s."}));
+
+    // Read: a plan still pending writes nothing.
+    MemoryStream flux;
+    journal.clear();
+    const std::size_t avant = plans.size();
+    net->ClientDonneesSurLireStream(flux, GenreStreamBase);
+    plusS(10);
+    plans[avant - 1].second();
+    for (const std::string& l : journal)
+        EXPECT_EQ(l.find("Flux de la base"), std::string::npos) << l;
+
+    // Lost while awaited: the same.
+    session.SetEtatClient(EnCoursDeChargementBase);
+    net->DemanderStreamBase();
+    net->ClientDonneesSurDeconnexionServeur();
+    journal.clear();
+    plusS(10);
+    plans.back().second();
+    EXPECT_TRUE(journal.empty()) << journal.front();
 }
 
 // The connection lost while the loaded base is being closed for a reload

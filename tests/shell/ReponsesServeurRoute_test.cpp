@@ -10,12 +10,13 @@
 #include "messaging/ParametresClientServeur.h"
 #include "platform/SettingsStore.h"
 #include "tests/shell/RouteSvcW.h"
-#include "tests/support/ClientHttpBrut.h"
+#include "tests/shell/SoapBrut.h"
 #include "webservice/SvcWPrincipal.h"
 
 namespace {
 
 using namespace routesvcw;
+using namespace soapbrut;
 
 const char* const Publie = "Service web publi";
 // The operation code of a subject's creation.
@@ -48,52 +49,6 @@ protected:
     static qztest::AppelSoap creer(const std::string& libelle, const std::string& code)
     {
         return appel("PortMatieres", "CreerMatiere", {paire("ALibelle", texte(libelle)), paire("ACode", texte(code))});
-    }
-
-    // A SOAP call as raw HTTP (encoded form, ABC's credentials); `parametres`
-    // are the call's elements.
-    static std::string postSoap(const std::string& port, const std::string& operation,
-                                const std::string& parametres = {})
-    {
-        const std::string ns =
-            (port == "PortAdmin" ? "urn:QzSvcWAdmin-" : "urn:QzSvcWDonnees-") + port;
-        const std::string corps = "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body><" +
-                                  operation + " xmlns=\"" + ns + "\">" + parametres + "</" + operation +
-                                  "></E:Body></E:Envelope>";
-        return "POST /" + port + " HTTP/1.1\r\nHost: h\r\nAuthorization: Basic QUJDOlNFQ1JFVA==\r\n"
-               "Content-Type: text/xml\r\nSOAPAction: \"" + ns + "#" + operation + "\"\r\n"
-               "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps;
-    }
-    static std::string corps(const std::string& reponse)
-    {
-        const auto p = reponse.find("\r\n\r\n");
-        return p == std::string::npos ? std::string() : reponse.substr(p + 4);
-    }
-    // Every request received by the service before this returns is read:
-    // a document asked for on a new connection, and answered.
-    void barriere()
-    {
-        for (int i = 0; i < 2; ++i) {
-            qztest::RawHttpClient document(portHttp);
-            ASSERT_TRUE(document.send("GET /wsdl HTTP/1.1\r\nHost: h\r\n\r\n"));
-            ASSERT_TRUE(document.waitClosed(qztest::DelaiGardeMs));
-            ASSERT_TRUE(document.received().starts_with("HTTP/1.1 200 OK")) << document.received();
-        }
-    }
-
-    // A text of the service's log as it writes it (UTF-8).
-    static std::string enUtf8(const std::string& texte)
-    {
-        std::string r;
-        for (unsigned char o : texte) {
-            if (o < 0x80) {
-                r += static_cast<char>(o);
-            } else {
-                r += static_cast<char>(0xC0 | (o >> 6));
-                r += static_cast<char>(0x80 | (o & 0x3F));
-            }
-        }
-        return r;
     }
 };
 
@@ -166,7 +121,7 @@ TEST_F(ReponsesServeurRoute, LesAppelsEnAttenteDerriereUnChangementPerduNOntPasE
         postSoap("PortMatieres", "ModifierLibelleMatiere", "<AMatiere>2</AMatiere><ALibelle>Danse</ALibelle>")));
     ASSERT_TRUE(nombre.send(postSoap("PortMatieres", "NombreMatieres")));
     ASSERT_TRUE(version.send(postSoap("PortAdmin", "Version")));
-    ASSERT_NO_FATAL_FAILURE(barriere());
+    ASSERT_NO_FATAL_FAILURE(barriere(portHttp));
     serveur->p.kill();
 
     const std::pair<qztest::RawHttpClient*, const char*> attendus[] = {

@@ -121,3 +121,37 @@ TEST_F(ServeurMuetRoute, UnePertePendantUnRechargementRepartDUneBaseLueSurLaNouv
     EXPECT_EQ(serveur->compter("pushing a modification order of unknown kind 7"), 1) << serveur->sortie;
     EXPECT_EQ(svc->compter("Base re\xC3\xA7ue sur une connexion perdue"), 1) << svc->sortie;
 }
+
+// The server refuses the identification or the authentication (a non-zero
+// status): the refusal is logged at once, naming the step and the status,
+// and takes the road of a refused login: the service ends with the status
+// of a refusal that needs the operator. It is never taken for silence (the
+// limit of the step is out of reach of the run).
+TEST_F(ServeurMuetRoute, UneEtapeDuLoginRefuseeSuitLaRouteDUnLoginRefuse)
+{
+    ASSERT_NO_FATAL_FAILURE(limiter(3600000));
+    const struct {
+        const char* etape;
+        std::string ligne;
+    } cas[] = {
+        {"identification", "\xC3\xA0 l'identification (0x40101) (statut 3)."},
+        {"authentication", "\xC3\xA0 l'authentification (0x40103) (statut 3)."},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.etape);
+        svc.reset();
+        serveur.reset();
+        demarrerAvec({"--test-refused-step", c.etape, "3"});
+        ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc->p.state() == QProcess::NotRunning; },
+                                                    qztest::DelaiGardeMs))
+            << svc->sortie;
+        svc->lireSortie();
+        EXPECT_EQ(svc->p.exitCode(), 78) << svc->sortie;
+        EXPECT_NE(position("Connexion refus\xC3\xA9" "e par le serveur de donn\xC3\xA9" "es " + c.ligne),
+                  std::string::npos)
+            << svc->sortie;
+        EXPECT_NE(position("n'accepte pas les identifiants du service"), std::string::npos) << svc->sortie;
+        EXPECT_EQ(position("Sans r\xC3\xA9ponse"), std::string::npos) << svc->sortie;
+        EXPECT_GE(serveur->compter("step refused with status 3 (test)"), 1) << serveur->sortie;
+    }
+}
