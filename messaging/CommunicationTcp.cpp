@@ -267,16 +267,21 @@ TCommunicationTcpClient::TCommunicationTcpClient() : socket_(std::make_unique<pl
         // The peer named in the message: the one connected to, or the
         // address and port this client was trying to reach.
         const bool connecte = socket_->isConnected();
-        TraiterErreurSocket(static_cast<int>(kind), code,
-                            connecte ? socket_->peerName() : AdresseServeur + ":" + PortServeur);
-        if (SurErreurSocket || kind == platform::TcpSocket::ErrorKind::Send)
+        const std::string pair = connecte ? socket_->peerName() : AdresseServeur + ":" + PortServeur;
+        if (SurErreurSocket || kind == platform::TcpSocket::ErrorKind::Send) {
+            TraiterErreurSocket(static_cast<int>(kind), code, pair);
             return;
-        // Default: the socket is closed; a failed connection attempt was
-        // never connected, so it ends here.
-        if (socket_->isConnected())
+        }
+        // Default: the socket is closed (a failed connection attempt was
+        // never connected, so it ends here), before the message: the
+        // program says it is disconnected while the message shows, and the
+        // message, which may wait for the user, acts on no connection made
+        // meanwhile.
+        if (connecte)
             socket_->close();
         else if (Actif())
             DeconnexionSocket();
+        TraiterErreurSocket(static_cast<int>(kind), code, pair);
     };
 
     const auto decl = [this](std::uint32_t code, const char* nom, std::uint32_t min, std::uint32_t max,

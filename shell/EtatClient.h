@@ -25,6 +25,14 @@ constexpr TypeEtatClient EnCoursDeChargementBase = 28;     // base stream awaite
 constexpr TypeEtatClient BaseChargee = 29;                 // base read; the web service is to start
 constexpr TypeEtatClient EnEdition = 30;                   // web-service requests are processed
 
+// A connection is being opened: the data server chosen, the connection
+// being made, or made with the server's host record still awaited. What
+// the server has not sent yet (its plannings, its users) cannot be chosen.
+constexpr bool ConnexionEnCours(TypeEtatClient etat)
+{
+    return etat >= ServeurSelectionne && etat <= ConnecteAuServeur;
+}
+
 // The state's name ("DeconnecteDuControleur"...); "? ? ? ? ? ? ?" for a
 // value that is not a state.
 std::string NomEtatClient(TypeEtatClient etat);

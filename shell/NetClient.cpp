@@ -56,6 +56,14 @@ std::string nomStream(int genre)
     return Format("%d", {genre});
 }
 
+// A limit as a user reads it: "60 secondes", "1,5 seconde".
+std::string texteDelai(std::int64_t ms)
+{
+    const std::int64_t secondes = ms / 1000, dixiemes = ms % 1000 / 100;
+    const std::string nombre = dixiemes == 0 ? Format("%d", {secondes}) : Format("%d,%d", {secondes, dixiemes});
+    return nombre + (secondes < 2 ? " seconde" : " secondes");
+}
+
 // Milliseconds between two instants of the clock.
 std::int64_t millisecondes(TDateTime debut, TDateTime fin)
 {
@@ -120,7 +128,7 @@ void TFicheNetClient::ActiverTcp()
     session_.BaseRecue = false;
     client_.DefinirParametres(Parametres);
     Journaliser(NiveauJournal::Information,
-                "Connexion au serveur de donn\xE9" "es " + Parametres.AdresseIpServeur + ":" + Parametres.PortTcpServeur);
+                "Connexion au serveur de donn\xE9" "es " + adresseServeur());
     attendre("connexion TCP", ParametresClientServeur::DelaiConnexion(), true);
     client_.ActiverTcp();
 }
@@ -174,9 +182,8 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
     // A stop of the program closes the connection: that is no loss.
     if (!ArretDemande()) {
         if (session_.EtatClient() == EnCoursDeConnexionAuServeur)
-            Journaliser(NiveauJournal::Avertissement, "Serveur de donn\xE9" "es injoignable ("
-                                                          + Parametres.AdresseIpServeur + ":" + Parametres.PortTcpServeur
-                                                          + ").");
+            Journaliser(NiveauJournal::Avertissement,
+                        "Serveur de donn\xE9" "es injoignable (" + adresseServeur() + ").");
         else
             Journaliser(NiveauJournal::Avertissement, "D\xE9" "connect\xE9 du serveur de donn\xE9" "es.");
     }
@@ -475,15 +482,20 @@ void TFicheNetClient::planifierEtape(std::int64_t ms)
             planifierEtape(etape_.limite - sansNouvelles);
             return;
         }
+        const std::string texte =
+            formater(TexteCle("EcrNetClientServeurSansReponse"), {adresseServeur(), texteDelai(etape_.limite)});
+        const std::string titre = TexteCle("EcrNetClientServeurSansReponseTitre");
         if (etape_.stream >= 0)
             abandonnerEtape(Format("Flux %s : rien re\xE7u du serveur de donn\xE9" "es depuis %d ms (limite %d ms, "
                                    "demand\xE9 il y a %d ms) ; la connexion est ferm\xE9" "e.",
                                    {nomStream(etape_.stream), sansNouvelles, etape_.limite,
-                                    millisecondes(etape_.debut, maintenant)}));
+                                    millisecondes(etape_.debut, maintenant)}),
+                            titre, texte);
         else
             abandonnerEtape(Format("Sans r\xE9ponse du serveur de donn\xE9" "es depuis %d ms (limite %d ms) : %s ; la "
                                    "connexion est ferm\xE9" "e.",
-                                   {sansNouvelles, etape_.limite, etape_.nom}));
+                                   {sansNouvelles, etape_.limite, etape_.nom}),
+                            titre, texte);
     });
 }
 
@@ -494,7 +506,12 @@ void TFicheNetClient::finEtape()
     ++numeroEtape_;
 }
 
-void TFicheNetClient::abandonnerEtape(const std::string& ligne)
+std::string TFicheNetClient::adresseServeur() const
+{
+    return Parametres.AdresseIpServeur + ":" + Parametres.PortTcpServeur;
+}
+
+void TFicheNetClient::abandonnerEtape(const std::string& ligne, const std::string& titre, const std::string& texte)
 {
     const unsigned numero = connexion_;
     finEtape();
@@ -504,9 +521,9 @@ void TFicheNetClient::abandonnerEtape(const std::string& ligne)
     client_.Desactiver();
     if (numero == connexion_)
         ClientDonneesSurDeconnexionServeur();
-    // The windowed program shows it for a while.
+    // The windowed program shows it for a while, as the failure it is.
     if (!ModeService && platform::MessageLoop::windowed())
-        AfficherMessageAvecDelai(ligne, std::string(), 10000, GMStandard, MDBOk, 0, true);
+        AfficherMessageAvecDelai(texte, titre, 10000, GMAlerte, MDBOk, 0, true);
 }
 
 void TFicheNetClient::ClientDonneesSurProgressionStream(std::uint8_t genre, std::int64_t position, std::int64_t taille)
@@ -533,7 +550,9 @@ void TFicheNetClient::ClientDonneesSurStreamRefuse(std::uint8_t genre)
     }
     abandonnerEtape(Format("Flux %s refus\xE9 par le serveur de donn\xE9" "es, ou sa r\xE9" "ception "
                            "abandonn\xE9" "e, apr\xE8s %d ms d'attente ; la connexion est ferm\xE9" "e.",
-                           {nomStream(genre), millisecondes(etape_.debut, Maintenant())}));
+                           {nomStream(genre), millisecondes(etape_.debut, Maintenant())}),
+                    TexteCle("EcrNetClientAccesBaseImpossible"),
+                    formater(TexteCle("EcrNetClientFluxRefuse"), {adresseServeur(), nomStream(genre)}));
 }
 
 bool TFicheNetClient::ClientDonneesSurLireStream(Stream& flux, std::uint8_t genre)

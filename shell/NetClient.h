@@ -333,9 +333,13 @@ private:
     void planifierProgression();
     // Nothing awaited any more: a limit still planned does nothing.
     void finEtape();
-    // Tells `ligne` (logged, and shown in the windowed program) and
-    // closes the connection: the road of a lost connection follows.
-    void abandonnerEtape(const std::string& ligne);
+    // Logs `ligne` (the detail: the step, the times) and closes the
+    // connection: the road of a lost connection follows. The windowed
+    // program then shows `texte` as a failure titled `titre`: what the user
+    // needs, in words.
+    void abandonnerEtape(const std::string& ligne, const std::string& titre, const std::string& texte);
+    // The data server as the user knows it: its address and port.
+    std::string adresseServeur() const;
 
     // The number of the connection followed.
     unsigned connexion_ = 0;

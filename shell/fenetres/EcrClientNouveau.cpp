@@ -57,6 +57,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int LargeurClient = 834;
@@ -73,26 +75,51 @@ protected:
     bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::FocusOut; }
 };
 
-// Closes the connection's waiting window as a message shows: a message that
-// opens while the window waits says how the wait ended (the connection
-// failed or was refused), which the waiting window, still saying that the
-// connection is in progress, would contradict until the message closed.
-class TFinAttenteSurMessage : public QObject {
+// The connection's waiting window under the messages. A message that shows
+// while the window waits hides it: a message on the connection says how
+// the wait ended (the connection failed or was refused), which the waiting
+// window, still saying that the connection is in progress, would
+// contradict. Once the last message is gone, the waiting window comes back
+// when the connection is still being opened: that message was about
+// something else, and the wait goes on.
+class TAttenteSousMessages : public QObject {
 public:
-    explicit TFinAttenteSurMessage(QWidget* attente) : QObject(attente), attente_(attente) {}
+    TAttenteSousMessages(QWidget* attente, std::function<bool()> attendToujours, std::function<void()> reafficher)
+        : QObject(attente), attente_(attente), attendToujours_(std::move(attendToujours)),
+          reafficher_(std::move(reafficher))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* objet, QEvent* e) override
     {
-        if (e->type() == QEvent::Show && dynamic_cast<TOLCustomBoiteDeDialogue*>(objet)) {
-            QCoreApplication::instance()->removeEventFilter(this);
+        if (!dynamic_cast<TOLCustomBoiteDeDialogue*>(objet))
+            return false;
+        if (e->type() == QEvent::Show) {
             attente_->hide();
+        } else if (e->type() == QEvent::Hide) {
+            // Checked once the message has closed (its modal loop ended,
+            // another message it made way for shown).
+            QTimer::singleShot(0, this, [this] {
+                if (!attente_->isVisible() && attendToujours_() && !messageVisible())
+                    reafficher_();
+            });
         }
         return false;
     }
 
 private:
+    static bool messageVisible()
+    {
+        const QWidgetList fenetres = QApplication::topLevelWidgets();
+        return std::any_of(fenetres.begin(), fenetres.end(), [](QWidget* w) {
+            return w->isVisible() && dynamic_cast<TOLCustomBoiteDeDialogue*>(w);
+        });
+    }
+
     QWidget* attente_;
+    std::function<bool()> attendToujours_;
+    std::function<void()> reafficher_;
 };
 
 void message(const std::string& cleTexte, const std::string& cleTitre = {})
@@ -626,7 +653,9 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     // The waiting window of the connection.
     fichePatience_ = std::make_unique<TOLSkinPatience>(nullptr, TexteCle("EcrParamConnexionAuControleurEnCours"),
                                                        OLPOInfinie, skin1_);
-    finAttente_ = new TFinAttenteSurMessage(fichePatience_.get());
+    finAttente_ = new TAttenteSousMessages(
+        fichePatience_.get(), [this] { return attenteDemandee_ && ConnexionEnCours(session_.EtatClient()); },
+        [this] { AfficherAttente(true); });
 
     BoutonVerrou->OnClick = [this] { BoutonVerrouClick(); };
     BtnOuvrirPlanning->OnClick = [this](QObject*) { BtnOuvrirPlanningClick(); };
@@ -775,6 +804,7 @@ QString TEcranClientNouveau::DossierExemples()
 
 void TEcranClientNouveau::AfficherAttente(bool visible)
 {
+    attenteDemandee_ = visible;
     if (visible) {
         // A message opens centred on the screen, as this window is: the
         // waiting window goes to the window's lower part, its middle a
@@ -837,9 +867,12 @@ void TEcranClientNouveau::ActualiserEcran()
     }
     // 2. to 4.
     ActualiserMenusServiceNT();
-    BtnOuvrirPlanning->setEnabled(communication);
-    CmdOuvrirPlanning->setEnabled(communication);
-    BoutonVerrou->setEnabled(etat >= ConnecteAuServeur && etat <= EnEdition);
+    // A connection being opened has neither the plannings nor the users of
+    // the server yet: nothing is chosen from them until its host record came.
+    const bool enCours = ConnexionEnCours(etat);
+    BtnOuvrirPlanning->setEnabled(communication && !enCours);
+    CmdOuvrirPlanning->setEnabled(communication && !enCours);
+    BoutonVerrou->setEnabled(etat > ConnecteAuServeur && etat <= EnEdition);
     // 5. Disconnected: locked.
     if (etat <= DeconnecteDuControleur)
         SetVerrouille(true);
@@ -858,7 +891,7 @@ void TEcranClientNouveau::ActualiserEcran()
     // 7. and 8. The state's text.
     if (etat <= DeconnecteDuControleur)
         TexteEtat = TexteCle("QzServeurPrincipalNouveauRechercherSuspendue");
-    else if (etat == ServeurSelectionne || etat == EnCoursDeConnexionAuServeur)
+    else if (enCours)
         TexteEtat = TexteCle("EcrClientNouveauRechercheServeur");
     else if (liens_.ModuleSvcW && liens_.ModuleSvcW->ServeurActif())
         TexteEtat = TexteCle("EcrSvcWPrincipalBasePubliee") + " " + session_.CodeUtilisateurCourant;
@@ -1008,8 +1041,14 @@ bool TEcranClientNouveau::AutoriserAffichage(const std::string& onglet, const st
         TSaisieEnPlace::Terminer(false);
         return false;
     }
-    if ((onglet == "PLANGS" && affichage == "LISTE") || onglet == "UTLS")
+    if ((onglet == "PLANGS" && affichage == "LISTE") || onglet == "UTLS") {
+        // The rights are those the server sends: none while it connects.
+        if (ConnexionEnCours(session_.EtatClient())) {
+            message("EcrClientNouveauConnexionEnCours", "EslPrincipalAccesImpossible");
+            return false;
+        }
         return VerifierDroits(true, false, true);
+    }
     if (onglet == "PRM_PUB") {
         // No open entry either: the tab is entered only then.
         if (TerminerSaisie(true))

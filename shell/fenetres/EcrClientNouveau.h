@@ -133,7 +133,9 @@ public:
     // The waiting window of the connection: centred across the window, in
     // its lower part, below the middle of the screen where the messages
     // open, so that a message on the connection (a refused connection, a
-    // wrong address) neither hides it nor is hidden by it.
+    // wrong address) neither hides it nor is hidden by it. A message hides
+    // it while it shows; it comes back after one while the connection is
+    // still being opened.
     void AfficherAttente(bool visible);
     QWidget* FichePatience() const { return fichePatience_.get(); }
 
@@ -238,8 +240,11 @@ private:
     bool verrouille_ = true;
     bool verrouillageAuto_ = true;
     std::unique_ptr<QWidget> fichePatience_;
-    // Closes it as a message opens (watches the application while it shows).
+    // Hides it under the messages, and shows it again after them while the
+    // connection is still being opened (watches the application while the
+    // wait lasts).
     QObject* finAttente_ = nullptr;
+    bool attenteDemandee_ = false;
     std::function<void()> surDemarre_, surArrete_;
 };
 

@@ -156,6 +156,14 @@ TAboutBox::TAboutBox(QWidget* parent) : TOLSkinFormArrondie(parent)
         Label2->hide();
     if (LabelWeb->isHidden())
         Label1->hide();
+    // The heading asks the reader to get in touch: it goes with a way to do
+    // so (a postal box, a number, an address), never over a name and a city
+    // alone.
+    bool contact = false;
+    for (QLabel* l : {BoitePostale, Telephone, Fax, Fax2, LabelEMail, LabelWeb})
+        contact = contact || !l->isHidden();
+    if (!contact)
+        Commentaires->hide();
 
     OkButton = new TOLbsSkinButton(client);
     OkButton->SetCharteGraphique(false);

@@ -51,13 +51,15 @@ TPasswordDlgSkinee::TPasswordDlgSkinee(QWidget* parent) : TOLSkinFormArrondie(pa
     EditMotDePasse = new TOLbsSkinPasswordEdit(this);
     EditMotDePasse->setGeometry(o.x() + 96, o.y() + 46, 100, 23);
     EditMotDePasse->setEchoMode(QLineEdit::Password);
+    // The buttons in the identification form's order: Annuler, then
+    // Valider at the right; the keyboard reaches Valider first, as there.
     OKBtn = new TOLbsSkinButton(this);
     OKBtn->SetCharteGraphique(false);
-    OKBtn->setGeometry(o.x() + 24, o.y() + 100, 75, 25);
+    OKBtn->setGeometry(o.x() + 109, o.y() + 100, 75, 25);
     CancelBtn = new TOLbsSkinButton(this);
     CancelBtn->SetCharteGraphique(false);
     CancelBtn->SetCancel(true);
-    CancelBtn->setGeometry(o.x() + 109, o.y() + 100, 75, 25);
+    CancelBtn->setGeometry(o.x() + 24, o.y() + 100, 75, 25);
     // The buttons' own results close the dialog after their handlers.
     OKBtn->OnClick = [this](QObject*) { OKBtnClick(); };
     CancelBtn->OnClick = [this](QObject*) { done(mrCancel); };

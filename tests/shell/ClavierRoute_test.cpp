@@ -4,7 +4,8 @@
 // them. A key acts only on a control that visibly has the focus: no button
 // of the window takes them unasked, so the planning stays open and the web
 // service answers. The same after a screen taken off with a control of it
-// in focus, and after a message answered with Return.
+// in focus, and after a message answered with Return. And Tab through each
+// screen: the focus shows wherever it goes.
 #include "platform/MessageLoop.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "shell/ApplicationServiceWeb.h"
@@ -26,7 +27,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -190,3 +194,64 @@ TEST_F(ClavierRoute, ReturnEtEspaceSurChaqueEcranLaissentLePlanningOuvertEtLeSer
     ASSERT_NO_FATAL_FAILURE(touchesSansEffet());
 }
 
+
+// Tab through each screen: every control the focus reaches shows that it
+// has it, its picture with the focus differing from its picture without;
+// the button that closes the planning, the first stop, too.
+TEST_F(ClavierRoute, ChaqueControleAtteintParTabMontreLeFocus)
+{
+    if (!demarrerFenetre())
+        return;
+    fenetre = application->EcranClient();
+    ASSERT_TRUE(fenetre);
+    ASSERT_NO_FATAL_FAILURE(identifier("spr"));
+    module = &dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb())->Module();
+    ASSERT_TRUE(attendre([&] { return module->ServeurActif(); }));
+    ASSERT_NO_FATAL_FAILURE(activer());
+    // The caret of a field in focus stays drawn: no blinking to catch.
+    const int clignotement = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+
+    const struct {
+        const char *onglet, *affichage;
+    } ecrans[] = {{"PLANGS", "ACCES"},         {"PLANGS", "LISTE"}, {"UTLS", "LST_UTIL"},
+                  {"UTLS", "LST_PRF_UTIL"},    {"UTLS", "AFF_UTL"}, {"PRM_PUB", "PUB_WEB_COMMUNIC"}};
+    int controles = 0;
+    for (const auto& e : ecrans) {
+        if (!fenetre->OngletVisible(e.onglet))
+            continue;
+        SCOPED_TRACE(std::string(e.onglet) + "/" + e.affichage);
+        fenetre->AfficherOnglet(e.onglet, e.affichage, false, false);
+        ASSERT_EQ(fenetre->AffichageCourant(), e.affichage);
+        fenetre->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        std::vector<QWidget*> vus;
+        for (int tab = 0; tab < 40; ++tab) {
+            QTest::keyClick(fenetre->windowHandle(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || focus == fenetre)
+                continue;
+            // Round once (or kept by a control that uses Tab itself).
+            if (std::find(vus.begin(), vus.end(), focus) != vus.end())
+                break;
+            vus.push_back(focus);
+            ++controles;
+            const QImage avec = focus->grab().toImage();
+            if (vus.size() == 1 && e.onglet == std::string("PLANGS") && e.affichage == std::string("ACCES"))
+                qztest::capturer(*fenetre, "clavier-focus-fermer-le-planning");
+            if (e.affichage == std::string("LST_PRF_UTIL") && vus.size() <= 2)
+                qztest::capturer(*fenetre, "clavier-focus-profils-" + std::to_string(vus.size()));
+            fenetre->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::processEvents();
+            const QImage sans = focus->grab().toImage();
+            EXPECT_NE(avec, sans) << "no sign of the focus on a " << typeid(*focus).name() << " \""
+                                  << focus->objectName().toStdString() << "\" in a "
+                                  << (focus->parentWidget() ? typeid(*focus->parentWidget()).name() : "window");
+            focus->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+        }
+    }
+    QApplication::setCursorFlashTime(clignotement);
+    EXPECT_GE(controles, 6);
+}

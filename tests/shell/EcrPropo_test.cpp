@@ -32,6 +32,20 @@ std::string avecContacts(std::string_view cle)
     return std::string();
 }
 
+// The maker's name and city, the heading, and the one contact line of key
+// cleContact (none when null).
+const char* cleContact = nullptr;
+std::string avecUnContact(std::string_view cle)
+{
+    if (cle == "EcrPropoCommentaire")
+        return "Pour toute question, contactez-nous :";
+    if (cle == "EcrPropoSociete")
+        return "Quarzel";
+    if (cle == "EcrPropoVille")
+        return "Lyon";
+    return cleContact && cle == cleContact ? "42" : std::string();
+}
+
 } // namespace
 
 TEST(APropos, BoitePostaleVideEtLiens)
@@ -144,4 +158,36 @@ TEST(APropos, SeulsLesContactsDuModuleDeLangueSontMontres)
     TAboutBox::OuvrirLien() = ouvrir;
     InstallerInterfaceUtilisateur(&messages);
     EXPECT_TRUE(vu);
+}
+
+// The heading that asks the reader to get in touch stands over a way to do
+// so, never over the maker's name and city alone.
+TEST(APropos, LEnTeteDesContactsNeVaQuAvecUnContact)
+{
+    qztest::applicationWidgets();
+    const struct {
+        const char* nom;
+        const char* cleContact; // the one contact line given, or none
+        bool enTete;
+    } cas[] = {
+        {"name and city only", nullptr, false},
+        {"a postal box", "EcrPropoBPost", true},
+        {"a telephone number", "EcrPropoTelephone", true},
+        {"an e-mail address", "EcrPropoLabelEMail", true},
+        {"a web site", "EcrPropoLabelWeb", true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        cleContact = c.cleContact;
+        const auto precedent = DefinirTraducteurCle(avecUnContact);
+        TAboutBox boite;
+        DefinirTraducteurCle(precedent);
+        EXPECT_EQ(!boite.Commentaires->isHidden(), c.enTete);
+        EXPECT_FALSE(boite.Societe->isHidden());
+        EXPECT_FALSE(boite.Ville->isHidden());
+    }
+    // The program's own texts give no contact line: no heading.
+    TAboutBox boite;
+    EXPECT_TRUE(boite.Commentaires->isHidden());
+    qztest::capturer(boite, "a-propos-sans-contact");
 }

@@ -199,10 +199,17 @@ TEST_F(RouteMuette, UnLoginSansReponseSeTermineParUnMessage)
         return qztest::attenteDansLigne(journal, debut, suite) >= 0 && session.EtatClient() == RechercheControleurSuspendue;
     }, 120000)) << int(session.EtatClient());
     EXPECT_GE(qztest::attenteDansLigne(journal, debut, suite), 1500);
-    // Logged, and shown as a message (here the headless one, which logs it).
+    // Logged, and shown as a message in words (here the headless one, which
+    // logs it): the server and the limit, no step code.
     EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
                             [&](const std::string& l) { return l.starts_with(debut) && l.ends_with(suite); }),
-              2);
+              1);
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [&](const std::string& l) {
+                                return l.find(TexteCle("EcrNetClientServeurSansReponseTitre")) != std::string::npos &&
+                                       l.find("1,5 seconde") != std::string::npos && l.find("0x") == std::string::npos;
+                            }),
+              1);
     EXPECT_FALSE(application->NetClient()->CommunicationActive());
 }
 

@@ -1,9 +1,12 @@
 #include "localisation/Traduction.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "shell/SessionClient.h"
+#include "shell/fenetres/EcrLicences.h"
 #include "shell/fenetres/NetUserSkinee.h"
 #include "tests/shell/MessagesRetenus.h"
 #include "tests/support/ApplicationWidgets.h"
+#include "tests/support/Captures.h"
+#include "ui/style/OLbsSkinData.h"
 
 #include <gtest/gtest.h>
 
@@ -157,4 +160,25 @@ TEST_F(DialogueMotDePasse, ConfirmerUtilisateurSelonLeGenre)
         EXPECT_FALSE(dialogue.ConfirmerUtilisateur(5, 1, false));
         EXPECT_EQ(messages.Textes, std::vector<std::string>{TexteCle("NetUserUtilisateurNonAutorise")});
     }
+}
+
+// The unlock dialog orders its buttons as the identification form does:
+// Annuler on the left, Valider on the right; the keyboard reaches Valider
+// first in both.
+TEST_F(DialogueMotDePasse, LesBoutonsDansLOrdreDuFormulaireDIdentification)
+{
+    TSessionClient session;
+    TEcranLicence licence(session, nullptr);
+    TPasswordDlgSkinee dialogue;
+    TOLbsSkinData skin;
+    skin.SetSkinJeuxCouleurs(JeuCouleursAzur());
+    dialogue.SetOLSkinData(&skin);
+    dialogue.show();
+    EXPECT_LT(licence.BtnAnnuler->x(), licence.BtnValider->x());
+    EXPECT_LT(dialogue.CancelBtn->x(), dialogue.OKBtn->x());
+    EXPECT_EQ(dialogue.OKBtn->y(), dialogue.CancelBtn->y());
+    EXPECT_EQ(licence.EditMotDePasse->nextInFocusChain(), licence.BtnValider);
+    EXPECT_EQ(dialogue.EditMotDePasse->nextInFocusChain(), dialogue.OKBtn);
+    qztest::capturer(dialogue, "mot-de-passe");
+    dialogue.hide();
 }

@@ -4,6 +4,7 @@
 #include "ui/style/OLbsSkinData.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -144,6 +145,35 @@ TEST(SkinListeCreation, ColoursFollowTheSkin)
     EXPECT_EQ(TOLSkinListe::CouleurSecondaire(&seule), 0x00FFFFFFu);
     TRynCustomList autre;
     EXPECT_THROW(TOLSkinListe::CouleurSecondaire(&autre), std::bad_cast);
+}
+
+// A list that has the focus (a click gives it) shows it plainly: the
+// toolkit's dotted frame round its cells, in its text colour, gone with the
+// focus.
+TEST(SkinListeCreation, TheListInFocusShowsIt)
+{
+    Application application;
+    QWidget fenetre;
+    TOLSkinListe l(&fenetre);
+    QWidget autre(&fenetre);
+    autre.setFocusPolicy(Qt::StrongFocus);
+    l.resize(300, 150);
+    fenetre.show();
+    QApplication::setActiveWindow(&fenetre);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    autre.setFocus();
+    const QPoint coin = l.Liste->viewport()->mapTo(&l, QPoint(0, 0));
+    const QImage sans = qztest::capturer(l, "liste-sans-focus");
+    QTest::mouseClick(l.Liste->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+    ASSERT_TRUE(l.Liste->hasFocus());
+    const QImage avec = qztest::capturer(l, "liste-avec-focus");
+    const QColor couleur = l.Liste->palette().color(QPalette::Text);
+    const unsigned texte = static_cast<unsigned>(couleur.red()) | static_cast<unsigned>(couleur.green()) << 8 |
+                           static_cast<unsigned>(couleur.blue()) << 16;
+    EXPECT_EQ(qztest::pixel(avec, coin.x(), coin.y()), texte) << "the frame's first dot, at the top left corner";
+    EXPECT_NE(qztest::pixel(sans, coin.x(), coin.y()), texte);
+    autre.setFocus();
+    EXPECT_EQ(qztest::capturer(l, "liste-sans-focus"), sans) << "the frame goes with the focus";
 }
 
 TEST_F(ListeSkinee, AdjustedColumnWidthFillsTheControl)

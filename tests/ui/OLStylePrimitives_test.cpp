@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +65,36 @@ TEST(OLStylePrimitives, TheFocusFrameIsDottedOnTheEdgeOfItsRectangle)
                 EXPECT_EQ(image.pixelColor(x, y), blanc) << x << "," << y;
             }
         }
+}
+
+// Plain to see: every other pixel of the outline, each in the colour
+// itself, also on a painter that smooths its lines (the buttons' faces are
+// painted so), which the painter still does afterwards.
+TEST(OLStylePrimitives, TheFocusFrameIsOnePixelInTwoInItsColourOnASmoothingPainter)
+{
+    qztest::applicationWidgets();
+    QImage image = Blanche(QSize(14, 10));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    TOptionCadreFocus focus;
+    focus.rect = QRect(2, 1, 9, 7);
+    focus.Couleur = Qt::black;
+    StyleOL(nullptr).drawPrimitive(TOLStyle::PE_CadreFocus, &focus, &p, nullptr);
+    EXPECT_TRUE(p.testRenderHint(QPainter::Antialiasing));
+    p.end();
+    // The outline clockwise from the top left corner.
+    std::vector<QPoint> tour;
+    for (int x = 2; x <= 10; ++x)
+        tour.emplace_back(x, 1);
+    for (int y = 2; y <= 7; ++y)
+        tour.emplace_back(10, y);
+    for (int x = 9; x >= 2; --x)
+        tour.emplace_back(x, 7);
+    for (int y = 6; y >= 2; --y)
+        tour.emplace_back(2, y);
+    for (std::size_t i = 0; i < tour.size(); ++i)
+        EXPECT_EQ(image.pixelColor(tour[i]), i % 2 == 0 ? QColor(Qt::black) : QColor(Qt::white))
+            << tour[i].x() << "," << tour[i].y();
 }
 
 // A focus frame option is told from the others: a face option given for a

@@ -33,7 +33,9 @@ TOLCustomGroupBox::TOLCustomGroupBox(QWidget* parent)
     QFont police(QStringLiteral("Arial"));
     police.setPointSize(8);
     setFont(police);
-    setFocusPolicy(Qt::TabFocus);
+    // A frame round controls, not one: Tab goes through to the controls
+    // inside, never stops on the frame, where the focus could not be seen.
+    setFocusPolicy(Qt::NoFocus);
     SetBorderWidth(10);
 }
 

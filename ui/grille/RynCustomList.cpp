@@ -754,6 +754,8 @@ bool TRynCustomList::focusNextPrevChild(bool next)
 void TRynCustomList::focusInEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusInEvent(e);
+    // The focus frame round the list comes and goes with the focus.
+    viewport()->update();
     InvaliderBloc(std::min(ancre_.X, courante_.X), std::min(ancre_.Y, courante_.Y), std::max(ancre_.X, courante_.X),
                   std::max(ancre_.Y, courante_.Y));
 }
@@ -761,6 +763,7 @@ void TRynCustomList::focusInEvent(QFocusEvent* e)
 void TRynCustomList::focusOutEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusOutEvent(e);
+    viewport()->update();
     InvaliderBloc(std::min(ancre_.X, courante_.X), std::min(ancre_.Y, courante_.Y), std::max(ancre_.X, courante_.X),
                   std::max(ancre_.Y, courante_.Y));
     gestes_->FocusPerdu();

@@ -4,6 +4,7 @@
 #include "ui/base/UtilitairesCouleur.h"
 #include "ui/grille/RynCustomList.h"
 #include "ui/grille/RynCustomListGestes.h"
+#include "ui/style/OLStyle.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -318,6 +319,15 @@ void TPeintreListe::Peindre(QPainter& p, const QRect& clip)
         l_.RectangleCellule(blanche.X, blanche.Y, r);
         if (!r.isNull())
             p.fillRect(r, Qt::white);
+    }
+    // The list in focus shows it plainly: the toolkit's focus frame round
+    // its client area, in its text colour.
+    if (l_.hasFocus()) {
+        TOptionCadreFocus focus;
+        focus.initFrom(&l_);
+        focus.rect = QRect(0, 0, W, H);
+        focus.Couleur = VersQColor(l_.CouleurPolice());
+        StyleOL(&l_).drawPrimitive(TOLStyle::PE_CadreFocus, &focus, &p, &l_);
     }
     const EtatGrille etat = l_.EtatCourant();
     if (etat == EtatGrille::TailleColonne) {

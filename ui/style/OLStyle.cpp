@@ -112,12 +112,31 @@ void DessinerRadio(QPainter& p, const TOptionCase& o)
 
 void DessinerCadreFocus(QPainter& p, const TOptionCadreFocus& o)
 {
+    // One pixel in two round the outline, each in the colour itself: a
+    // pen's dotted line is sparser, and a painter that smooths its lines
+    // spreads it over two rows of pale grey.
+    const QRect r = o.rect;
+    if (r.isEmpty())
+        return;
     p.save();
-    QPen pointille(o.Couleur);
-    pointille.setStyle(Qt::DotLine);
-    p.setPen(pointille);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(o.rect.adjusted(0, 0, -1, -1));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    int rang = 0;
+    const auto point = [&](int x, int y) {
+        if (rang++ % 2 == 0)
+            p.fillRect(x, y, 1, 1, o.Couleur);
+    };
+    for (int x = r.left(); x <= r.right(); ++x)
+        point(x, r.top());
+    if (r.height() > 1) {
+        for (int y = r.top() + 1; y <= r.bottom(); ++y)
+            point(r.right(), y);
+        if (r.width() > 1) {
+            for (int x = r.right() - 1; x >= r.left(); --x)
+                point(x, r.bottom());
+            for (int y = r.bottom() - 1; y > r.top(); --y)
+                point(r.left(), y);
+        }
+    }
     p.restore();
 }
 

@@ -86,10 +86,10 @@ struct TOptionCase : QStyleOption {
     bool ContourPoint = false;
 };
 
-// The focus frame of the toolkit's buttons and check boxes: a dotted line
-// in Couleur on the edge pixels of rect (the painter's dot pattern, drawn
-// round from the top left corner). The painter's pen and brush are left as
-// they were.
+// The focus frame of the toolkit's buttons, check boxes and lists: one
+// edge pixel of rect in two, round from the top left corner, each in
+// Couleur whatever the painter's smoothing. The painter's pen, brush and
+// hints are left as they were.
 struct TOptionCadreFocus : QStyleOption {
     enum { Type = SO_CustomBase + 5, Version = 1 };
     TOptionCadreFocus() : QStyleOption(Version, Type) {}
