@@ -154,6 +154,22 @@ void ConvertirUtf8En1252(std::string_view s, const std::string& contexte, Ecrire
     }
 }
 
+// ISO-8859-1 -> Windows-1252, handed to `ecrire` whole: the two agree on
+// every byte but the C1 controls 0x80..0x9F, of which Windows-1252 holds
+// only the five it leaves undefined (as themselves); any other is refused
+// as the conversion from UTF-8 refuses it.
+template <class Ecrire>
+void ConvertirLatin1En1252(std::string_view s, const std::string& contexte, Ecrire&& ecrire)
+{
+    for (const char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 && b < 0xA0 && platform::unicodeToWindows1252(b) < 0)
+            FauteClient(Format("Caract\xE8re U+%.4x impossible \xE0 repr\xE9senter dans %s",
+                               {static_cast<unsigned>(b), contexte}));
+    }
+    ecrire(s);
+}
+
 // The same written at the end of `out`.
 void AjouterUtf8En1252(std::string& out, std::string_view s, const std::string& contexte)
 {
@@ -198,6 +214,32 @@ std::string MinusculesAscii(std::string_view s)
 // ---------------------------------------------------------------------------
 // Reading the envelope
 
+// How the bytes of a body stand for its characters, as the service reads
+// them (UTF-16 and UTF-32 are written in UTF-8 first).
+enum class EncodageCorps { Utf8, Latin1, Ascii, Windows1252 };
+
+// The encoding of a name given by an XML declaration (lower case; none:
+// UTF-8), or nothing for one the service does not read.
+std::optional<EncodageCorps> EncodageNomme(std::string_view nom)
+{
+    if (nom.empty() || nom == "utf-8" || nom == "utf8")
+        return EncodageCorps::Utf8;
+    if (nom == "iso-8859-1" || nom == "iso_8859-1" || nom == "latin1" || nom == "l1" || nom == "iso-ir-100")
+        return EncodageCorps::Latin1;
+    if (nom == "us-ascii" || nom == "ascii")
+        return EncodageCorps::Ascii;
+    if (nom == "windows-1252" || nom == "cp1252")
+        return EncodageCorps::Windows1252;
+    return std::nullopt;
+}
+
+// How the well-formedness check reads a body in this encoding: every byte
+// of Windows-1252 is a character, as every byte of Latin-1.
+CodageXml CodageVerifie(EncodageCorps e)
+{
+    return e == EncodageCorps::Utf8 ? CodageXml::Utf8 : e == EncodageCorps::Ascii ? CodageXml::Ascii : CodageXml::Latin1;
+}
+
 // The encoding named by the XML declaration, lower case ("" when none).
 std::string EncodageDeclare(std::string_view corps)
 {
@@ -222,9 +264,11 @@ std::string EncodageDeclare(std::string_view corps)
     return MinusculesAscii(decl.substr(p, e - p));
 }
 
-// `verifie`: the body is known to be well-formed XML.
+// `verifie`: the body's encoding, the body known to be well-formed XML in
+// it; nothing: to find from its declaration and to check.
 std::optional<RequeteSoap> LireEnFlux(const TableOperationsSoap& table, std::string_view action,
-                                      std::string_view corps, std::string* proprietaire, bool verifie);
+                                      std::string_view corps, std::string* proprietaire,
+                                      std::optional<EncodageCorps> verifie);
 
 // A code point written in UTF-8 at the end of `out`.
 void AjouterCaractereUtf8(std::string& out, uint32_t cp)
@@ -250,8 +294,12 @@ void AjouterCaractereUtf8(std::string& out, uint32_t cp)
 // A body in UTF-16 or UTF-32 (units of `taille` bytes, in the order its
 // byte order mark tells) in UTF-8, the mark left out. A unit cut short, a
 // surrogate out of its pair and a code point beyond U+10FFFF are client
-// faults: the parser would drop them without a word.
-std::string Utf8DepuisUnicode(std::string_view corps, size_t taille, bool grosBoutiste)
+// faults: the parser would drop them without a word. The UTF-8 is written
+// over the body as long as it does not overtake what is still to read
+// (always in UTF-32, and in UTF-16 for characters below U+0800, one of two
+// bytes each at most), so that a large text costs no second copy; past
+// that, the rest goes into a text of its own.
+std::string Utf8DepuisUnicode(std::string&& corps, size_t taille, bool grosBoutiste)
 {
     const std::string malForme = std::string("Texte ") + (taille == 2 ? "UTF-16" : "UTF-32") + " mal form\xE9";
     if (corps.size() % taille != 0)
@@ -262,8 +310,10 @@ std::string Utf8DepuisUnicode(std::string_view corps, size_t taille, bool grosBo
             v = (v << 8) | static_cast<unsigned char>(corps[i + (grosBoutiste ? k : taille - 1 - k)]);
         return v;
     };
-    std::string out;
-    out.reserve(corps.size());
+    size_t ecrits = 0; // over the body
+    std::string suite; // once written apart
+    bool apart = false;
+    std::string caractere;
     for (size_t i = taille; i < corps.size(); i += taille) {
         uint32_t cp = unite(i);
         if (taille == 2 && cp >= 0xD800 && cp <= 0xDBFF && i + 2 < corps.size()) {
@@ -275,9 +325,24 @@ std::string Utf8DepuisUnicode(std::string_view corps, size_t taille, bool grosBo
         }
         if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
             FauteClient(malForme);
-        AjouterCaractereUtf8(out, cp);
+        caractere.clear();
+        AjouterCaractereUtf8(caractere, cp);
+        if (!apart && ecrits + caractere.size() > i + taille) {
+            apart = true;
+            suite.reserve(ecrits + (corps.size() - i) * 3 / 2);
+            suite.assign(corps, 0, ecrits);
+        }
+        if (apart)
+            suite += caractere;
+        else {
+            std::memcpy(corps.data() + ecrits, caractere.data(), caractere.size());
+            ecrits += caractere.size();
+        }
     }
-    return out;
+    if (apart)
+        return suite;
+    corps.resize(ecrits);
+    return std::move(corps);
 }
 
 class LecteurRequete {
@@ -294,16 +359,19 @@ public:
     RequeteSoap Lire(std::string_view action, std::string&& corps)
     {
         corps_ = std::move(corps);
-        const pugi::xml_encoding encodage = Preparer();
+        const EncodageCorps encodage = Preparer();
         // One rule for both roads: a body that is not well-formed XML is
         // read by neither, whatever either would make of it. Its fault
         // comes after the parser's own, which names the byte it stopped at.
-        const std::optional<std::string> malForme =
-            FauteXmlMalForme(corps_, encodage == pugi::encoding_latin1 ? CodageXml::Latin1 : CodageXml::Utf8);
+        const std::optional<std::string> malForme = FauteXmlMalForme(corps_, CodageVerifie(encodage));
         if (!malForme && corps_.size() >= TailleLectureSoapEnFlux)
-            if (std::optional<RequeteSoap> requete = LireEnFlux(table_, action, corps_, &corps_, true))
+            if (std::optional<RequeteSoap> requete = LireEnFlux(table_, action, corps_, &corps_, encodage))
                 return std::move(*requete);
-        Analyser(encodage);
+        // The parser reads UTF-8 and Latin-1 (US-ASCII among it).
+        if (encodage == EncodageCorps::Windows1252)
+            corps_ = platform::windows1252ToUtf8(corps_);
+        Analyser(encodage == EncodageCorps::Utf8 || encodage == EncodageCorps::Windows1252 ? pugi::encoding_utf8
+                                                                                             : pugi::encoding_latin1);
         if (malForme)
             FauteClient(*malForme);
         pugi::xml_node env = doc_.document_element();
@@ -370,35 +438,60 @@ public:
     }
 
 private:
-    // The body made ready for the parser, in UTF-8 or in Latin-1 (the
-    // encoding given back): UTF-16 and UTF-32, told by their byte order
-    // mark as the parser tells them, and Windows-1252, named by the XML
-    // declaration, are written in UTF-8 (the text as received is freed).
-    // Any other encoding named is a client fault.
-    pugi::xml_encoding Preparer()
+    // The body's encoding: UTF-16 and UTF-32, told by their byte order
+    // mark as the parser tells them, are written in UTF-8 first; any
+    // other, named by the XML declaration, is read as it is. An encoding
+    // named that the service does not read is a client fault.
+    EncodageCorps Preparer()
     {
-        const std::string_view corps = corps_;
-        if (corps.size() >= 4) {
-            if (corps.starts_with(std::string_view("\xFF\xFE\0\0", 4))) {
-                corps_ = Utf8DepuisUnicode(corps, 4, false);
-                return pugi::encoding_utf8;
+        if (corps_.size() >= 4) {
+            if (corps_.starts_with(std::string_view("\xFF\xFE\0\0", 4))) {
+                corps_ = Utf8DepuisUnicode(std::move(corps_), 4, false);
+                return EncodageCorps::Utf8;
             }
-            if (corps.starts_with("\xFF\xFE") || corps.starts_with("\xFE\xFF")) {
-                corps_ = Utf8DepuisUnicode(corps, 2, corps[0] == '\xFE');
-                return pugi::encoding_utf8;
+            if (corps_.starts_with("\xFF\xFE") || corps_.starts_with("\xFE\xFF")) {
+                const bool grosBoutiste = corps_[0] == '\xFE';
+                corps_ = Utf8DepuisUnicode(std::move(corps_), 2, grosBoutiste);
+                return EncodageCorps::Utf8;
             }
         }
-        const std::string enc = EncodageDeclare(corps);
-        if (enc.empty() || enc == "utf-8" || enc == "utf8")
-            return pugi::encoding_utf8;
-        if (enc == "iso-8859-1" || enc == "iso_8859-1" || enc == "latin1" || enc == "l1" || enc == "iso-ir-100" ||
-            enc == "us-ascii" || enc == "ascii")
-            return pugi::encoding_latin1;
-        if (enc == "windows-1252" || enc == "cp1252") {
-            corps_ = platform::windows1252ToUtf8(corps);
-            return pugi::encoding_utf8;
-        }
+        const std::string enc = EncodageDeclare(corps_);
+        if (const std::optional<EncodageCorps> encodage = EncodageNomme(enc))
+            return *encodage;
         FauteClient("Encodage non pris en charge : " + enc);
+    }
+
+    // What the parser's status means, in the words of the other faults.
+    static const char* CauseAnalyse(pugi::xml_parse_status statut)
+    {
+        switch (statut) {
+        case pugi::status_out_of_memory:
+            return "m\xE9moire insuffisante";
+        case pugi::status_unrecognized_tag:
+            return "balise non reconnue";
+        case pugi::status_bad_pi:
+            return "instruction de traitement ou d\xE9" "claration mal form\xE9" "e";
+        case pugi::status_bad_comment:
+            return "commentaire mal form\xE9";
+        case pugi::status_bad_cdata:
+            return "section CDATA mal form\xE9" "e";
+        case pugi::status_bad_doctype:
+            return "d\xE9" "claration de type de document mal form\xE9" "e";
+        case pugi::status_bad_pcdata:
+            return "texte mal form\xE9";
+        case pugi::status_bad_start_element:
+            return "balise de d\xE9" "but mal form\xE9" "e";
+        case pugi::status_bad_attribute:
+            return "attribut mal form\xE9";
+        case pugi::status_bad_end_element:
+            return "balise de fin mal form\xE9" "e";
+        case pugi::status_end_element_mismatch:
+            return "balise de fin diff\xE9rente de la balise de d\xE9" "but";
+        case pugi::status_no_document_element:
+            return "aucun \xE9l\xE9ment racine";
+        default:
+            return "texte illisible";
+        }
     }
 
     void Analyser(pugi::xml_encoding encodage)
@@ -410,7 +503,7 @@ private:
         pugi::xml_parse_result r = doc_.load_buffer_inplace(corps_.data(), corps_.size(), options, encodage);
         if (!r)
             FauteClient(Format("XML mal form\xE9 (%s) \xE0 l'octet %d",
-                               {r.description(), static_cast<long long>(r.offset)}));
+                               {CauseAnalyse(r.status), static_cast<long long>(r.offset)}));
         for (pugi::xml_node n : doc_.children())
             if (n.type() == pugi::node_doctype)
                 FauteClient("Une requ\xEAte SOAP ne peut pas contenir de DTD");
@@ -797,14 +890,15 @@ private:
 // The road of large bodies, where a document would cost several times the
 // body (a node and an attribute for each item of an array): the request is
 // read in one pass over its text, without a copy, each value decoded where
-// it lies. It takes the shape clients write -- a UTF-8 body of elements and
-// attributes, texts with the five named escapes and character references,
-// no header entries -- and gives up on anything else (comments, CDATA,
-// processing instructions, a DTD, other entities, multi-references,
-// escapes or line ends in attribute values, another encoding) and on any
-// fault of the request. The body is then read as a document, which reads
-// what it gives up on and gives the fault: whatever this road accepts, the
-// document road accepts with the same values.
+// it lies. It takes the shape clients write -- a body of elements and
+// attributes in UTF-8 or a single-byte encoding the service reads
+// (ISO-8859-1, US-ASCII, Windows-1252), texts with the five named escapes
+// and character references, no header entries -- and gives up on anything
+// else (comments, CDATA, processing instructions, a DTD, other entities,
+// multi-references, escapes or line ends in attribute values, another
+// encoding) and on any fault of the request. The body is then read as a
+// document, which reads what it gives up on and gives the fault: whatever
+// this road accepts, the document road accepts with the same values.
 //
 // Given the body to own (`proprietaire`), a text parameter that makes up
 // half the body or more is decoded over the body itself once all is read,
@@ -812,8 +906,8 @@ private:
 class LecteurFluxSoap {
 public:
     LecteurFluxSoap(const TableOperationsSoap& table, std::string_view corps, std::string* proprietaire,
-                    bool verifie)
-        : table_(table), s_(corps), proprietaire_(proprietaire), verifie_(verifie)
+                    std::optional<EncodageCorps> verifie)
+        : table_(table), s_(corps), proprietaire_(proprietaire), encodage_(verifie)
     {
     }
 
@@ -846,13 +940,15 @@ private:
 
     RequeteSoap LireRequete(std::string_view action)
     {
-        const std::string encodage = EncodageDeclare(s_);
-        if (!encodage.empty() && encodage != "utf-8" && encodage != "utf8")
-            Abandonner();
-        // A body that is not well-formed XML is the document road's to
-        // refuse (a NUL among others: it ends the text for the parser).
-        if (!verifie_ && FauteXmlMalForme(s_, CodageXml::Utf8))
-            Abandonner();
+        if (!encodage_) {
+            encodage_ = EncodageNomme(EncodageDeclare(s_));
+            if (!encodage_)
+                Abandonner();
+            // A body that is not well-formed XML is the document road's to
+            // refuse (a NUL among others: it ends the text for the parser).
+            if (FauteXmlMalForme(s_, CodageVerifie(*encodage_)))
+                Abandonner();
+        }
         if (s_.starts_with("<?xml") && s_.size() > 5 && EstBlancXml(s_[5])) {
             const size_t fin = s_.find("?>");
             if (fin == std::string_view::npos)
@@ -963,7 +1059,7 @@ private:
             std::memmove(corps + ecrits, morceau.data(), morceau.size());
             ecrits += morceau.size();
         };
-        Dechiffrer(brut, [&](std::string_view utf8) { ConvertirUtf8En1252(utf8, SansContexte(), ecrire); });
+        En1252(brut, ecrire);
         proprietaire_->resize(ecrits);
         valeur = std::move(*proprietaire_);
         s_ = {};
@@ -1035,30 +1131,52 @@ private:
         const std::string& sansContexte = SansContexte();
         if (s == TypeScalaireSoap::Chaine && differable_ && !brut.empty() && brut.size() >= s_.size() / 2) {
             // Checked now, decoded once the whole body is read.
-            Dechiffrer(brut, [&](std::string_view utf8) {
-                ConvertirUtf8En1252(utf8, sansContexte, [](std::string_view) {});
-            });
+            En1252(brut, [](std::string_view) {});
             differe_ = brut;
             return std::string();
         }
         if (s == TypeScalaireSoap::Chaine) {
             std::string texte;
             texte.reserve(brut.size());
-            Dechiffrer(brut, [&](std::string_view utf8) { AjouterUtf8En1252(texte, utf8, sansContexte); });
+            En1252(brut, [&texte](std::string_view morceau) { texte.append(morceau); });
             return texte;
         }
         if (brut.find_first_of("&\r") == std::string_view::npos)
             return LecteurRequete::DecoderScalaire(brut, s, sansContexte);
         std::string utf8;
-        Dechiffrer(brut, [&](std::string_view morceau) { utf8 += morceau; });
+        const auto ajouter = [&utf8](std::string_view morceau) { utf8 += morceau; };
+        Dechiffrer(brut, ajouter, ajouter); // anything but ASCII is refused in these values
         return LecteurRequete::DecoderScalaire(utf8, s, sansContexte);
     }
 
+    // A text in Windows-1252, handed to `ecrire` in pieces: never more
+    // bytes than it is written with.
+    template <class Ecrire>
+    void En1252(std::string_view brut, Ecrire&& ecrire) const
+    {
+        const std::string& sansContexte = SansContexte();
+        const auto depuisUtf8 = [&](std::string_view utf8) { ConvertirUtf8En1252(utf8, sansContexte, ecrire); };
+        switch (*encodage_) {
+        case EncodageCorps::Utf8:
+            Dechiffrer(brut, depuisUtf8, depuisUtf8);
+            break;
+        case EncodageCorps::Windows1252:
+            Dechiffrer(brut, ecrire, depuisUtf8);
+            break;
+        default: // Latin-1, and US-ASCII, checked to hold no other byte
+            Dechiffrer(
+                brut, [&](std::string_view latin1) { ConvertirLatin1En1252(latin1, sansContexte, ecrire); },
+                depuisUtf8);
+        }
+    }
+
     // A text as the document's parser reads it (the five named escapes,
-    // character references, CR LF and CR as LF), handed to `ajouter` in
-    // UTF-8 pieces cut at ASCII characters only.
-    template <class Ajouter>
-    static void Dechiffrer(std::string_view brut, Ajouter&& ajouter)
+    // character references, CR LF and CR as LF), handed in pieces cut at
+    // ASCII characters only: to `ajouter` those written in the body's
+    // encoding, to `ajouterUtf8` the characters of escapes and references
+    // in UTF-8.
+    template <class Ajouter, class AjouterUtf8>
+    static void Dechiffrer(std::string_view brut, Ajouter&& ajouter, AjouterUtf8&& ajouterUtf8)
     {
         size_t debut = 0;
         size_t i = 0;
@@ -1091,7 +1209,7 @@ private:
                 ajouter("'");
             else if (nom.size() >= 2 && nom[0] == '#') {
                 char utf8[4];
-                ajouter(std::string_view(utf8, EncoderReference(nom.substr(1), utf8)));
+                ajouterUtf8(std::string_view(utf8, EncoderReference(nom.substr(1), utf8)));
             } else
                 Abandonner();
             i = pointVirgule + 1;
@@ -1351,7 +1469,7 @@ private:
     const TableOperationsSoap& table_;
     std::string_view s_;
     std::string* proprietaire_; // the body's owner, or null
-    bool verifie_;              // the body is known to be well-formed
+    std::optional<EncodageCorps> encodage_; // once known
     size_t p_ = 0;
     std::vector<Cadre> pile_;
     std::vector<Attribut> attributs_;
@@ -1361,7 +1479,8 @@ private:
 };
 
 std::optional<RequeteSoap> LireEnFlux(const TableOperationsSoap& table, std::string_view action,
-                                      std::string_view corps, std::string* proprietaire, bool verifie)
+                                      std::string_view corps, std::string* proprietaire,
+                                      std::optional<EncodageCorps> verifie)
 {
     return LecteurFluxSoap(table, corps, proprietaire, verifie).Lire(action);
 }
@@ -1652,7 +1771,7 @@ RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view a
 std::optional<RequeteSoap> LireRequeteSoapEnFlux(const TableOperationsSoap& table, std::string_view action,
                                                  std::string_view corps)
 {
-    return LireEnFlux(table, action, corps, nullptr, false);
+    return LireEnFlux(table, action, corps, nullptr, std::nullopt);
 }
 
 std::string EcrireReponseSoap(const TableOperationsSoap& table, const OperationSoap& op, const ValeurSoap& resultat,

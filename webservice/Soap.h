@@ -68,8 +68,8 @@ RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view a
 
 // A request read straight from its text, without a document: the arguments
 // decoded where they lie, an array item by item, so that reading costs the
-// body and the values alone. Only the usual shape is taken (UTF-8, elements
-// and attributes, texts with the five named escapes and character
+// body and the values alone. Only the usual shape is taken (UTF-8,
+// ISO-8859-1, US-ASCII or Windows-1252, elements and attributes, texts with the five named escapes and character
 // references, no header entries, no multi-references); anything else, and
 // any fault of the request (a body that is not well-formed among them),
 // gives no value, and the document road reads

@@ -23,14 +23,15 @@ enum : uint8_t {
     kArretBrut = 32,    // stops the scan of a comment, an instruction or a section: a character to look at
 };
 
-// A character to look at: a control character XML cannot carry, and in
-// UTF-8 the first byte of U+FFFE and U+FFFF.
-constexpr bool AExaminer(unsigned b, bool utf8)
+// A character to look at: a control character XML cannot carry, and but
+// in Latin-1 any byte of 0x80 or above (a UTF-8 sequence to check, a byte
+// US-ASCII does not have).
+constexpr bool AExaminer(unsigned b, CodageXml codage)
 {
-    return (b < 0x20 && b != '\t' && b != '\n' && b != '\r') || (utf8 && b == 0xEF);
+    return (b < 0x20 && b != '\t' && b != '\n' && b != '\r') || (codage != CodageXml::Latin1 && b >= 0x80);
 }
 
-constexpr std::array<uint8_t, 256> Classes(bool utf8)
+constexpr std::array<uint8_t, 256> Classes(CodageXml codage)
 {
     std::array<uint8_t, 256> t{};
     for (unsigned b = 0; b < 256; ++b) {
@@ -42,7 +43,7 @@ constexpr std::array<uint8_t, 256> Classes(bool utf8)
             c |= kNom;
         if (b == ' ' || b == '\t' || b == '\n' || b == '\r')
             c |= kBlanc;
-        if (AExaminer(b, utf8))
+        if (AExaminer(b, codage))
             c |= kArretTexte | kArretValeur | kArretBrut;
         if (b == '<' || b == '&')
             c |= kArretTexte | kArretValeur;
@@ -55,10 +56,54 @@ constexpr std::array<uint8_t, 256> Classes(bool utf8)
     return t;
 }
 
-constexpr std::array<uint8_t, 256> kClassesUtf8 = Classes(true);
-constexpr std::array<uint8_t, 256> kClassesLatin1 = Classes(false);
+constexpr std::array<uint8_t, 256> kClassesUtf8 = Classes(CodageXml::Utf8);
+constexpr std::array<uint8_t, 256> kClassesLatin1 = Classes(CodageXml::Latin1);
+constexpr std::array<uint8_t, 256> kClassesAscii = Classes(CodageXml::Ascii);
+
+constexpr const std::array<uint8_t, 256>& ClassesDe(CodageXml codage)
+{
+    return codage == CodageXml::Utf8 ? kClassesUtf8 : codage == CodageXml::Ascii ? kClassesAscii : kClassesLatin1;
+}
 
 constexpr std::string_view kNamespaceXml = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kNamespaceXmlns = "http://www.w3.org/2000/xmlns/";
+
+// The length of the UTF-8 sequence at `p` (before `fin`) and its code
+// point, or 0 when it is not one: a bad first byte, a sequence cut short,
+// an overlong form, a surrogate, beyond U+10FFFF.
+size_t SequenceUtf8(const char* p, const char* fin, uint32_t& cp)
+{
+    const auto octet = [](char c) { return static_cast<unsigned char>(c); };
+    const unsigned b = octet(*p);
+    size_t n;
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+        cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        cp = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        cp = b & 0x07;
+    } else
+        return 0;
+    if (static_cast<size_t>(fin - p) < n)
+        return 0;
+    for (size_t k = 1; k < n; ++k) {
+        const unsigned c = octet(p[k]);
+        if ((c & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
 
 // A character XML 1.0 allows.
 constexpr bool EstCaractereXml(uint32_t c)
@@ -86,8 +131,8 @@ struct Faute {
 class Verificateur {
 public:
     Verificateur(std::string_view texte, CodageXml codage)
-        : p_(texte.data()), fin_(texte.data() + texte.size()), utf8_(codage == CodageXml::Utf8),
-          classes_(utf8_ ? kClassesUtf8 : kClassesLatin1)
+        : p_(texte.data()), fin_(texte.data() + texte.size()), codage_(codage), utf8_(codage == CodageXml::Utf8),
+          classes_(ClassesDe(codage))
     {
         pile_.reserve(16);
         attributs_.reserve(8);
@@ -99,6 +144,7 @@ public:
     {
         if (utf8_ && Suit("\xEF\xBB\xBF"))
             p_ += 3;
+        debut_ = p_;
         bool racine = false;
         while (p_ < fin_) {
             if (*p_ != '<') {
@@ -204,10 +250,38 @@ private:
         const auto b = static_cast<unsigned char>(*p_);
         if (b < 0x20)
             Echouer("caract\xE8re interdit U+" + Hexa(b));
-        if (b == 0xEF && fin_ - p_ >= 3 && static_cast<unsigned char>(p_[1]) == 0xBF &&
-            (static_cast<unsigned char>(p_[2]) & 0xFE) == 0xBE)
-            Echouer("caract\xE8re interdit U+" + Hexa(0xFFFEu + (static_cast<unsigned char>(p_[2]) & 1u)));
-        ++p_;
+        p_ += b < 0x80 ? 1 : CaractereHaut(p_, fin_);
+    }
+
+    // The character of a byte of 0x80 or above at `p` (before `fin`): its
+    // length, or its fault. In Latin-1 any byte is one; in US-ASCII none
+    // is; in UTF-8 it starts a sequence that must be one, of a character
+    // XML allows.
+    size_t CaractereHaut(const char* p, const char* fin) const
+    {
+        const auto b = static_cast<unsigned char>(*p);
+        if (codage_ == CodageXml::Latin1)
+            return 1;
+        if (codage_ == CodageXml::Ascii)
+            Echouer("octet 0x" + Hexa(b).substr(2) + " hors de l'encodage d\xE9" "clar\xE9 (US-ASCII)" + Lieu());
+        uint32_t cp = 0;
+        const size_t n = SequenceUtf8(p, fin, cp);
+        if (n == 0)
+            Echouer("s\xE9quence UTF-8 invalide (octet 0x" + Hexa(b).substr(2) + ")" + Lieu());
+        if (cp == 0xFFFE || cp == 0xFFFF)
+            Echouer("caract\xE8re interdit U+" + Hexa(cp));
+        return n;
+    }
+
+    // Where the check stands, for a fault about a byte: the tag being read
+    // or the element whose content it is.
+    std::string Lieu() const
+    {
+        if (!balise_.empty())
+            return " dans la balise de l'\xE9l\xE9ment " + Cite(balise_);
+        if (!pile_.empty())
+            return " dans l'\xE9l\xE9ment " + Cite(pile_.back().Nom);
+        return " hors de l'\xE9l\xE9ment racine";
     }
 
     // A name and the length of its prefix (0 without one). A qualified
@@ -235,12 +309,18 @@ private:
         const uint8_t* const classes = classes_.data();
         const char* deuxPoints = nullptr;
         bool qualifie = true;
-        for (; p < fin && (classes[static_cast<unsigned char>(*p)] & kNom); ++p)
+        unsigned char hauts = 0; // the bits of the name's bytes: 0x80 when one is not ASCII
+        for (; p < fin && (classes[static_cast<unsigned char>(*p)] & kNom); ++p) {
+            hauts |= static_cast<unsigned char>(*p);
             if (*p == ':') {
                 qualifie = !deuxPoints && p != debut;
                 deuxPoints = p;
             }
+        }
         p_ = p;
+        if ((hauts & 0x80) && codage_ != CodageXml::Latin1)
+            for (const char* c = debut; c < p;)
+                c += static_cast<unsigned char>(*c) < 0x80 ? 1 : CaractereHaut(c, p);
         const std::string_view texte(debut, static_cast<size_t>(p - debut));
         if (!deuxPoints)
             return {texte, 0};
@@ -348,12 +428,22 @@ private:
         ++p_;
     }
 
+    // A processing instruction, or the XML declaration: named "xml" (in
+    // any case, a reserved name), only at the very start of the text.
     void Instruction()
     {
+        const char* const debut = p_;
         p_ += 2; // "<?"
         if (p_ == fin_ || !(Classe(*p_) & kDebutNom))
             Echouer("nom attendu dans une instruction de traitement");
+        const char* const nom = p_;
         Passer<true>(kNom);
+        if (p_ - nom == 3 && (nom[0] | 0x20) == 'x' && (nom[1] | 0x20) == 'm' && (nom[2] | 0x20) == 'l') {
+            if (std::string_view(nom, 3) != "xml")
+                Echouer("nom d'instruction de traitement r\xE9serv\xE9 : " + Cite(std::string_view(nom, 3)));
+            if (debut != debut_)
+                Echouer("d\xE9" "claration XML ailleurs qu'au d\xE9" "but du texte");
+        }
         if (Suit("?>")) {
             p_ += 2;
             return;
@@ -395,6 +485,7 @@ private:
         ++p_;
         const NomLu element = LireNom("une balise");
         const std::string_view nom = element.Texte;
+        balise_ = nom;
         attributs_.clear();
         bool vide = false;
         for (;;) {
@@ -430,6 +521,7 @@ private:
             attributs_.push_back({lu, std::string_view(valeur, static_cast<size_t>(p_ - valeur))});
             ++p_;
         }
+        balise_ = {};
         VerifierNoms(element);
         if (vide)
             RetirerLiaisons(liaisonsElement_);
@@ -551,6 +643,27 @@ private:
         return *d;
     }
 
+    // A declaration of `prefixe` (empty: the default namespace) for `uri`:
+    // a prefix is bound to a name, never undone (XML 1.0); "xml" to its
+    // own namespace alone, and only "xml" to it; "xmlns" never declared,
+    // its namespace bound to nothing.
+    void VerifierDeclaration(std::string_view prefixe, std::string_view uri) const
+    {
+        const std::string declaration = prefixe.empty() ? std::string("xmlns") : "xmlns:" + Cite(prefixe);
+        if (!prefixe.empty() && uri.empty())
+            Echouer("espace de noms vide pour le pr\xE9" "fixe " + Cite(prefixe) + " (" + declaration + "=\"\")");
+        if (Egaux(prefixe, "xmlns"))
+            Echouer("le pr\xE9" "fixe xmlns ne peut pas \xEAtre d\xE9" "clar\xE9");
+        if (Egaux(prefixe, "xml") != Egaux(uri, kNamespaceXml))
+            Echouer(Egaux(prefixe, "xml") ? "le pr\xE9" "fixe xml li\xE9 \xE0 un autre espace de noms que " +
+                                                std::string(kNamespaceXml)
+                                          : "l'espace de noms " + std::string(kNamespaceXml) +
+                                                " li\xE9 \xE0 un autre pr\xE9" "fixe que xml (" + declaration + ")");
+        if (Egaux(uri, kNamespaceXmlns))
+            Echouer("l'espace de noms " + std::string(kNamespaceXmlns) + " li\xE9 \xE0 un pr\xE9" "fixe (" +
+                    declaration + ")");
+    }
+
     static bool EstDeclaration(const NomLu& n) { return n.Prefixe == 5 && n.Texte.starts_with("xmlns:"); }
 
     // The names of the start tag just read: attributes once each, the
@@ -571,10 +684,14 @@ private:
             // else; a fault ends the check, whatever is left bound.
             for (const Attribut& a : attributs_) {
                 if (EstDeclaration(a.Nom)) {
+                    VerifierDeclaration(a.Nom.Local(), a.Valeur);
                     Lier(a.Nom.Local(), a.Valeur);
                     ++liaisonsElement_;
-                } else
+                } else {
+                    if (Egaux(a.Nom.Texte, "xmlns"))
+                        VerifierDeclaration({}, a.Valeur);
                     qualifies = qualifies || a.Nom.Prefixe != 0;
+                }
             }
         }
         if (element.Prefixe && !Uri(element.LePrefixe()))
@@ -600,7 +717,10 @@ private:
 
     const char* p_;
     const char* const fin_;
+    const CodageXml codage_;
     const bool utf8_;
+    const char* debut_ = nullptr; // after the byte order mark: where the XML declaration may stand
+    std::string_view balise_;      // the name of the start tag being read
     const std::array<uint8_t, 256>& classes_;
     std::vector<Cadre> pile_;
     std::vector<Attribut> attributs_; // of the start tag being read

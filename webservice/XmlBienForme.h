@@ -19,7 +19,8 @@
 // How the bytes of the text stand for its characters.
 enum class CodageXml {
     Utf8,   // UTF-8 (a byte order mark at the start is skipped)
-    Latin1, // one byte a character, ISO-8859-1 (and US-ASCII)
+    Latin1, // one byte a character, ISO-8859-1 (and Windows-1252)
+    Ascii,  // one byte a character, below 0x80 (US-ASCII)
 };
 
 // Why `texte` is not a well-formed XML document: a Windows-1252 message
@@ -27,8 +28,13 @@ enum class CodageXml {
 // well-formed. What is checked:
 // - characters: no control character but TAB, LF and CR, nor U+FFFE or
 //   U+FFFF (written or referenced), no reference to a character XML 1.0
-//   does not allow (NUL, surrogates ...); malformed UTF-8 is left to the
-//   readers, which refuse it in every value they take;
+//   does not allow (NUL, surrogates ...); in UTF-8 every byte of 0x80 or
+//   above is part of a well-formed sequence (no overlong form, surrogate
+//   or code point beyond U+10FFFF), in US-ASCII there is none, wherever
+//   it stands (a name, a comment, an element no reader takes);
+// - the XML declaration: at the very start of the text alone (after the
+//   byte order mark); no other processing instruction named "xml" in any
+//   case;
 // - references: "&#" digits ";", "&#x" hexadecimal digits ";" or one of
 //   the five predefined entities; there is no DTD to define another;
 // - markup: tags, attributes (quoted, apart, each once per element, no
@@ -37,7 +43,9 @@ enum class CodageXml {
 // - namespaces: every prefix of an element or attribute name declared in
 //   scope ("xml" always is), names with at most one ':' between two
 //   non-empty parts, no two attributes with the same namespace and local
-//   name;
+//   name; no prefix declared empty (xmlns:p=""), "xml" bound to its own
+//   namespace alone and no other prefix to it, "xmlns" never declared and
+//   its namespace bound to nothing;
 // - the document: one root element, only blanks, comments and processing
 //   instructions around it; a DTD is refused (a SOAP request may not hold
 //   one).

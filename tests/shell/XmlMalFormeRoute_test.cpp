@@ -22,12 +22,13 @@ protected:
     // CreerMatiere as raw HTTP with ABC's credentials; `parametres` are the
     // call's elements, `apres` follows the envelope. Large: an unknown
     // element among the parameters makes the body one read straight from
-    // its text.
-    static std::string requete(const std::string& parametres, bool grand, const std::string& apres = {})
+    // its text. `avant` comes before the envelope (an XML declaration).
+    static std::string requete(const std::string& parametres, bool grand, const std::string& apres = {},
+                               const std::string& avant = {})
     {
         const std::string bourrage =
             grand ? "<Bourrage>" + std::string(TailleLectureSoapEnFlux, 'b') + "</Bourrage>" : std::string();
-        const std::string corps = "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
+        const std::string corps = avant + "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
                                   "<m:CreerMatiere xmlns:m=\"urn:QzSvcWDonnees-PortMatieres\">" +
                                   bourrage + parametres + "</m:CreerMatiere></E:Body></E:Envelope>" + apres;
         return "POST /Matieres HTTP/1.1\r\nHost: h\r\nAuthorization: Basic QUJDOlNFQ1JFVA==\r\n"
@@ -64,10 +65,16 @@ TEST_F(XmlMalFormeRoute, UneCreationMalFormeeEstUneFauteClientEtNeCreeRien)
     const std::string interdite = "r\xE9" "f\xE9rence \xE0 un caract\xE8re interdit : ";
     const std::string nonDeclare = "pr\xE9" "fixe non d\xE9" "clar\xE9 : ";
     const auto libelle = [](const std::string& xml) { return "<ALibelle>" + xml + "</ALibelle><ACode>XML</ACode>"; };
+    const std::string horsAscii = " hors de l'encodage d\xE9" "clar\xE9 (US-ASCII) ";
+    const std::string invalide = "s\xE9quence UTF-8 invalide (octet 0x";
+    const std::string ailleurs = "d\xE9" "claration XML ailleurs qu'au d\xE9" "but du texte";
+    const std::string ascii = "<?xml version=\"1.0\" encoding=\"us-ascii\"?>";
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
     struct Cas {
         const char* Nom;
         std::string Parametres, Apres;
         std::string Cause;
+        std::string Avant = {};
     } cas[] = {
         {"reference nulle", libelle("A&#0;B"), "", interdite + "&#0;"},
         {"reference a U+0001", libelle("A&#1;B"), "", interdite + "&#1;"},
@@ -89,35 +96,74 @@ TEST_F(XmlMalFormeRoute, UneCreationMalFormeeEstUneFauteClientEtNeCreeRien)
         {"element apres l'enveloppe", libelle("AB"), "<E:Envelope/>",
          "\xE9l\xE9ment apr\xE8s la fin de l'\xE9l\xE9ment racine"},
         {"texte apres l'enveloppe", libelle("AB"), "fin", "texte apr\xE8s la fin de l'\xE9l\xE9ment racine"},
+        // Bytes that are not characters of the body's encoding, where a
+        // value is read or not.
+        {"US-ASCII, lettre accentuee en Latin-1", libelle("Mati\xE9re A1"), "",
+         "octet 0xE9" + horsAscii + "dans l'\xE9l\xE9ment ALibelle", ascii},
+        {"US-ASCII, lettre accentuee en UTF-8", libelle("Mati\xC3\xA9re A1"), "",
+         "octet 0xC3" + horsAscii + "dans l'\xE9l\xE9ment ALibelle", ascii},
+        {"UTF-8 invalide dans un commentaire", libelle("AB<!-- \xC3 -->"), "",
+         invalide + "C3) dans l'\xE9l\xE9ment ALibelle"},
+        {"UTF-8 invalide dans un element ignore", "<Ignore>\xFF</Ignore>" + libelle("AB"), "",
+         invalide + "FF) dans l'\xE9l\xE9ment Ignore"},
+        {"UTF-8 invalide dans un attribut ignore", "<ALibelle a=\"\xE9\">AB</ALibelle><ACode>XML</ACode>", "",
+         invalide + "E9) dans la balise de l'\xE9l\xE9ment ALibelle"},
+        // Declarations that bind what cannot be bound.
+        {"prefixe declare vide", "<ALibelle xmlns:p=\"\">AB</ALibelle><ACode>XML</ACode>", "",
+         "espace de noms vide pour le pr\xE9" "fixe p (xmlns:p=\"\")"},
+        {"prefixe xml lie a un autre espace de noms", "<ALibelle xmlns:xml=\"urn:x\">AB</ALibelle><ACode>XML</ACode>",
+         "", "le pr\xE9" "fixe xml li\xE9 \xE0 un autre espace de noms que http://www.w3.org/XML/1998/namespace"},
+        // The XML declaration elsewhere than at the very start.
+        {"declaration apres des blancs", libelle("AB"), "", ailleurs, " \r\n" + latin1},
+        {"declaration deux fois", libelle("AB"), "", ailleurs, latin1 + latin1},
+        {"instruction nommee xml", libelle("AB"), "<?xml a?>", ailleurs},
     };
     for (const Cas& c : cas)
         for (const bool grand : {false, true}) {
             SCOPED_TRACE(std::string(c.Nom) + (grand ? ", grand corps" : ""));
-            const std::string reponse = echanger(requete(c.Parametres, grand, c.Apres));
+            const std::string reponse = echanger(requete(c.Parametres, grand, c.Apres, c.Avant));
             EXPECT_TRUE(reponse.starts_with("HTTP/1.1 ")) << reponse;
             EXPECT_NE(reponse.find("<faultcode>SOAP-ENV:Client</faultcode><faultstring>" +
                                    TexteXmlLatin1("XML mal form\xE9 : " + c.Cause) + "</faultstring>"),
                       std::string::npos)
                 << reponse;
         }
+    // An end tag that is not its start tag's: the parser's own fault,
+    // which names the byte it stopped at, in the words of the others.
+    for (const bool grand : {false, true}) {
+        SCOPED_TRACE(grand ? "balise de fin differente, grand corps" : "balise de fin differente");
+        const std::string reponse = echanger(requete("<ALibelle>AB</ALibelleZ><ACode>XML</ACode>", grand));
+        EXPECT_NE(reponse.find("<faultcode>SOAP-ENV:Client</faultcode><faultstring>" +
+                               TexteXmlLatin1("XML mal form\xE9 (balise de fin diff\xE9rente de la balise de "
+                                              "d\xE9" "but) \xE0 l'octet ")),
+                  std::string::npos)
+            << reponse;
+    }
     // Nothing went to the data server.
     EXPECT_EQ(serveur->requetes(), recues) << serveur->sortie.substr(serveur->sortie.size() - 2000);
 
     // Well-formed look-alikes create their subject, on both readers: the
     // predefined entities, character references, "]]" and a comment after
-    // the envelope.
+    // the envelope; an accented label in ISO-8859-1 and a pure one in
+    // US-ASCII.
     for (const bool grand : {false, true}) {
         SCOPED_TRACE(grand ? "grand corps" : "petit corps");
         const std::string code = grand ? "XMLG" : "XMLP";
-        const std::string reponse = echanger(requete(
+        std::string reponse = echanger(requete(
             "<ALibelle>A&amp;B&lt;&#233;&#x20AC;]]</ALibelle><ACode>" + code + "</ACode>", grand, "<!-- fin -->\n"));
+        EXPECT_NE(reponse.find("<return"), std::string::npos) << reponse;
+        EXPECT_EQ(reponse.find("faultcode"), std::string::npos) << reponse;
+        reponse = echanger(requete("<ALibelle>Mati\xE9re A1</ALibelle><ACode>" + code + "L</ACode>", grand, "", latin1));
+        EXPECT_NE(reponse.find("<return"), std::string::npos) << reponse;
+        EXPECT_EQ(reponse.find("faultcode"), std::string::npos) << reponse;
+        reponse = echanger(requete("<ALibelle>Matiere A1</ALibelle><ACode>" + code + "A</ACode>", grand, "", ascii));
         EXPECT_NE(reponse.find("<return"), std::string::npos) << reponse;
         EXPECT_EQ(reponse.find("faultcode"), std::string::npos) << reponse;
     }
     EXPECT_TRUE(sonde.attendreTable(".MAT", [&](const std::vector<qztest::EnregistrementSonde>& t) {
-        return t.size() == avant + 2;
+        return t.size() == avant + 6;
     })) << sonde.journal();
-    EXPECT_EQ(matieres(), avant + 2);
-    // Those two reached the data server where the malformed ones did not.
+    EXPECT_EQ(matieres(), avant + 6);
+    // Those reached the data server where the malformed ones did not.
     EXPECT_GT(serveur->requetes(), recues);
 }

@@ -663,6 +663,12 @@ std::string Agrandi(std::string corps)
 
 std::string EchoTexte(const std::string& xml) { return EchoAvec("ATexte", "<ATexte>" + xml + "</ATexte>"); }
 
+// A body behind an XML declaration naming its encoding.
+std::string Declare(const std::string& encodage, const std::string& corps)
+{
+    return "<?xml version=\"1.0\" encoding=\"" + encodage + "\"?>" + corps;
+}
+
 // A body that is not well-formed XML is a client fault that names the
 // cause, the same on both roads, and the operation is not called; the
 // text's road takes none of them.
@@ -683,6 +689,9 @@ TEST(SoapBienForme, ABodyThatIsNotWellFormedIsAClientFaultOnBothRoadsAndNothingI
     const std::string interdit = "caract\xE8re interdit U+";
     const std::string nonDeclare = "pr\xE9" "fixe non d\xE9" "clar\xE9 : ";
     const std::string enDouble = "attribut en double dans l'\xE9l\xE9ment ATexte : ";
+    const std::string horsAscii = " hors de l'encodage d\xE9" "clar\xE9 (US-ASCII) ";
+    const std::string invalide = "s\xE9quence UTF-8 invalide (octet 0x";
+    const std::string ailleurs = "d\xE9" "claration XML ailleurs qu'au d\xE9" "but du texte";
     struct Cas {
         const char* Nom;
         std::string Corps;
@@ -737,6 +746,53 @@ TEST(SoapBienForme, ABodyThatIsNotWellFormedIsAClientFaultOnBothRoadsAndNothingI
         {"texte apres l'enveloppe", EchoTexte("x") + "\nfin", "texte apr\xE8s la fin de l'\xE9l\xE9ment racine"},
         {"texte avant l'enveloppe", "debut" + EchoTexte("x"), "texte avant l'\xE9l\xE9ment racine"},
         {"-- dans un commentaire", EchoTexte("x<!-- a -- b -->"), "-- dans un commentaire"},
+        // Bytes the declared encoding does not have, wherever they stand.
+        {"US-ASCII, lettre accentuee en Latin-1", Declare("us-ascii", EchoTexte("Mati\xE9re A1")),
+         "octet 0xE9" + horsAscii + "dans l'\xE9l\xE9ment ATexte"},
+        {"US-ASCII, lettre accentuee en UTF-8", Declare("US-ASCII", EchoTexte("Mati\xC3\xA9re A1")),
+         "octet 0xC3" + horsAscii + "dans l'\xE9l\xE9ment ATexte"},
+        {"ASCII, octet dans un commentaire", Declare("ascii", EchoTexte("x<!-- \xE9 -->")),
+         "octet 0xE9" + horsAscii + "dans l'\xE9l\xE9ment ATexte"},
+        {"US-ASCII, octet dans un nom", Declare("us-ascii", EchoAvec("ATexte", "<ATexte a\xE9=\"1\">x</ATexte>")),
+         "octet 0xE9" + horsAscii + "dans la balise de l'\xE9l\xE9ment ATexte"},
+        {"UTF-8 invalide dans un commentaire", EchoTexte("x<!-- \xC3 -->"), invalide + "C3) dans l'\xE9l\xE9ment ATexte"},
+        {"UTF-8 invalide dans un element ignore", EchoAvec("ATexte", "<Ignore>\xFF</Ignore><ATexte>x</ATexte>"),
+         invalide + "FF) dans l'\xE9l\xE9ment Ignore"},
+        {"UTF-8 invalide dans un attribut", EchoAvec("ATexte", "<ATexte a=\"\xC3(\">x</ATexte>"),
+         invalide + "C3) dans la balise de l'\xE9l\xE9ment ATexte"},
+        {"UTF-8 invalide dans un nom", EchoAvec("ATexte", "<ATexte>x</ATexte><I\xE9/>"),
+         invalide + "E9) dans l'\xE9l\xE9ment m:Echo"},
+        {"UTF-8 invalide apres l'enveloppe", EchoTexte("x") + "<!-- \x80 -->",
+         invalide + "80) hors de l'\xE9l\xE9ment racine"},
+        {"UTF-8 en forme longue", EchoTexte("x<!-- \xC0\xAF -->"), invalide + "C0) dans l'\xE9l\xE9ment ATexte"},
+        {"UTF-8 d'une moitie de paire", EchoTexte("x<!-- \xED\xA0\x80 -->"),
+         invalide + "ED) dans l'\xE9l\xE9ment ATexte"},
+        {"UTF-8 au-dela de U+10FFFF", EchoTexte("x<!-- \xF4\x90\x80\x80 -->"),
+         invalide + "F4) dans l'\xE9l\xE9ment ATexte"},
+        {"UTF-8 coupe avant une balise", EchoAvec("ATexte", "<Ignore>\xE2\x82</Ignore><ATexte>x</ATexte>"),
+         invalide + "E2) dans l'\xE9l\xE9ment Ignore"},
+        {"U+FFFE ecrit dans un nom", EchoAvec("ATexte", "<ATexte>x</ATexte><I\xEF\xBF\xBE/>"), interdit + "FFFE"},
+        // Namespace declarations that bind what cannot be bound.
+        {"prefixe declare vide", EchoAvec("ATexte", "<ATexte xmlns:p=\"\">x</ATexte>"),
+         "espace de noms vide pour le pr\xE9" "fixe p (xmlns:p=\"\")"},
+        {"prefixe xml lie a un autre espace de noms", EchoAvec("ATexte", "<ATexte xmlns:xml=\"urn:x\">x</ATexte>"),
+         "le pr\xE9" "fixe xml li\xE9 \xE0 un autre espace de noms que http://www.w3.org/XML/1998/namespace"},
+        {"autre prefixe lie a l'espace de noms de xml",
+         EchoAvec("ATexte", "<ATexte xmlns:p=\"http://www.w3.org/XML/1998/namespace\">x</ATexte>"),
+         "l'espace de noms http://www.w3.org/XML/1998/namespace li\xE9 \xE0 un autre pr\xE9" "fixe que xml "
+         "(xmlns:p)"},
+        {"prefixe xmlns declare", EchoAvec("ATexte", "<ATexte xmlns:xmlns=\"urn:x\">x</ATexte>"),
+         "le pr\xE9" "fixe xmlns ne peut pas \xEAtre d\xE9" "clar\xE9"},
+        {"espace de noms de xmlns par defaut",
+         EchoAvec("ATexte", "<ATexte xmlns=\"http://www.w3.org/2000/xmlns/\">x</ATexte>"),
+         "l'espace de noms http://www.w3.org/2000/xmlns/ li\xE9 \xE0 un pr\xE9" "fixe (xmlns)"},
+        // The XML declaration elsewhere than at the very start.
+        {"declaration apres des blancs", " \r\n" + Declare("ISO-8859-1", EchoTexte("x")), ailleurs},
+        {"declaration deux fois", Declare("UTF-8", Declare("ISO-8859-1", EchoTexte("x"))), ailleurs},
+        {"declaration apres un commentaire", "<!-- c -->" + Declare("UTF-8", EchoTexte("x")), ailleurs},
+        {"instruction nommee xml", EchoTexte("x<?xml a?>"), ailleurs},
+        {"instruction nommee XmL", EchoTexte("x") + "<?XmL a?>",
+         "nom d'instruction de traitement r\xE9serv\xE9 : XmL"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -795,6 +851,17 @@ TEST(SoapBienForme, WellFormedLookAlikesAreReadAsBeforeOnBothRoads)
         {"guillemets de l'autre sorte et > dans une valeur", EchoAvec("ATexte", "<ATexte a='\"' b=\"'>\">x</ATexte>"),
          "x"},
         {"plus de huit declarations, redeclarations", avecDeclarations, "x"},
+        {"espace de noms par defaut annule", EchoAvec("ATexte", "<ATexte xmlns=\"\">x</ATexte>"), "x"},
+        {"prefixe xml declare a son espace de noms",
+         EchoAvec("ATexte", "<ATexte xmlns:xml=\"http://www.w3.org/XML/1998/namespace\" xml:lang=\"fr\">x</ATexte>"),
+         "x"},
+        {"instructions dont le nom commence par xml", EchoTexte("x") + "<?xml-stylesheet a?><?xmlfoo?>", "x"},
+        {"BOM UTF-8 et declaration", "\xEF\xBB\xBF" + Declare("UTF-8", EchoTexte("x")), "x"},
+        {"UTF-8 dans un nom, un attribut, un commentaire",
+         EchoAvec("ATexte", "<Ignor\xC3\xA9 \xC3\xA9=\"\xF0\x9F\x98\x80\"><!-- \xE2\x82\xAC --></Ignor\xC3\xA9>"
+                            "<ATexte>x</ATexte>"),
+         "x"},
+        {"US-ASCII et references", Declare("us-ascii", EchoTexte("Matiere &#233;")), "Matiere \xE9"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -814,6 +881,36 @@ TEST(SoapBienForme, WellFormedLookAlikesAreReadAsBeforeOnBothRoads)
             EXPECT_EQ(lue.Code, CodeFauteSoap::Client);
             EXPECT_EQ(lue.MessageFaute, "Caract\xE8re U+1F600 impossible \xE0 repr\xE9senter dans ATexte");
         }
+}
+
+// The parser's own faults (it stops before the check) say why in the
+// words of the others, with the byte it stopped at, on both roads.
+TEST(SoapBienForme, TheParsersOwnFaultsSayWhyInOneLanguage)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    const struct {
+        const char* Nom;
+        std::string Corps;
+        std::string Cause;
+    } cas[] = {
+        {"balise de fin differente", EchoAvec("ATexte", "<ATexte>x</ATexteZ>"),
+         "balise de fin diff\xE9rente de la balise de d\xE9" "but"},
+        {"balise de fin mal formee", EchoAvec("ATexte", "<ATexte>x</ATexte"), "balise de fin mal form\xE9" "e"},
+        {"commentaire mal forme", EchoTexte("x<!- c -->"), "commentaire mal form\xE9"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        for (const std::string& corps : {c.Corps, Agrandi(c.Corps)}) {
+            const LectureSoap lue = LireRequeteSoapOuFaute(e.Table, "", std::string(corps));
+            EXPECT_TRUE(lue.EnFaute);
+            EXPECT_EQ(lue.Code, CodeFauteSoap::Client);
+            const std::string debut = "XML mal form\xE9 (" + c.Cause + ") \xE0 l'octet ";
+            EXPECT_TRUE(lue.MessageFaute.starts_with(debut)) << lue.MessageFaute;
+            const std::string octet = lue.MessageFaute.substr(std::min(debut.size(), lue.MessageFaute.size()));
+            EXPECT_FALSE(octet.empty());
+            EXPECT_EQ(octet.find_first_not_of("0123456789"), std::string::npos) << lue.MessageFaute;
+        }
+    }
 }
 
 // A UTF-8 text of ASCII and characters below U+10000 in UTF-16 (or
@@ -854,6 +951,9 @@ TEST(SoapBienForme, EveryEncodingIsCheckedAndReadAsBefore)
         return "<?xml version=\"1.0\" encoding=\"" + encodage + "\"?>" + corps;
     };
     const std::string nulle = "XML mal form\xE9 : r\xE9" "f\xE9rence \xE0 un caract\xE8re interdit : &#0;";
+    std::string euros;
+    for (int i = 0; i < 1000; ++i)
+        euros += "\xE2\x82\xAC";
     struct Cas {
         const char* Nom;
         std::string Corps;
@@ -879,6 +979,14 @@ TEST(SoapBienForme, EveryEncodingIsCheckedAndReadAsBefore)
          "Texte UTF-16 mal form\xE9"},
         {"UTF-32LE, au-dela de U+10FFFF", EnUnicode(EchoTexte("A"), 4, false).insert(4, "\x00\x00\x11\x00", 4),
          std::nullopt, "Texte UTF-32 mal form\xE9"},
+        // Written in UTF-8 over the body until it would overtake what is
+        // left to read (a run of euro signs: three bytes for two), then
+        // apart; a large body in place.
+        {"UTF-16LE, des euros en tete", EnUnicode(EchoTexte(euros) + "<!--" + euros + "-->", 2, false),
+         std::string(1000, '\x80'), ""},
+        {"UTF-16BE, grand corps", EnUnicode(Agrandi(EchoTexte("\xE2\x82\xAC \xC3\xA9t\xC3\xA9")), 2, true),
+         "\x80 \xE9t\xE9", ""},
+        {"UTF-32LE, grand corps", EnUnicode(Agrandi(EchoTexte(euros)), 4, false), std::string(1000, '\x80'), ""},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -891,6 +999,60 @@ TEST(SoapBienForme, EveryEncodingIsCheckedAndReadAsBefore)
             EXPECT_EQ(lue.Code, CodeFauteSoap::Client);
             EXPECT_EQ(lue.MessageFaute, c.Faute);
         }
+    }
+}
+
+// A large text in a single-byte encoding is read straight from the text
+// and decoded over its body, with the value or the fault the document
+// gives.
+TEST(SoapLectureEnFlux, ALargeTextInASingleByteEncodingIsTheDocumentsText)
+{
+    essai::TableEssai e = essai::CreerTableEssai();
+    struct Cas {
+        const char* Nom;
+        std::string Encodage;
+        std::string Morceau; // repeated up to a large text
+        std::string Fin;     // after the repeats
+    } cas[] = {
+        {"latin-1", "ISO-8859-1", "Mati\xE9re \xC0 &#8364;&amp;\r\n", ""},
+        {"latin-1, les octets que Windows-1252 laisse", "latin1", "a\x81\x8D\x8F\x90\x9D", ""},
+        {"latin-1, U+0080 a la fin", "ISO-8859-1", "abc ", "\x80"},
+        {"latin-1, reference hors de Windows-1252 a la fin", "ISO-8859-1", "abc ", "&#256;"},
+        {"US-ASCII", "us-ascii", "Matiere &#233;\r", ""},
+        {"US-ASCII, octet 0xE9 a la fin", "us-ascii", "abc ", "\xE9"},
+        {"windows-1252", "windows-1252", "\x80 \xE9t\xE9 \x9C &#8364;", ""},
+        {"windows-1252, reference hors de Windows-1252 a la fin", "windows-1252", "abc ", "&#256;"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        std::string texte;
+        size_t repetitions = 0;
+        for (; texte.size() < 2 * TailleLectureSoapEnFlux; ++repetitions)
+            texte += c.Morceau;
+        texte += c.Fin;
+        const auto corps = [&](const std::string& t) {
+            return Declare(c.Encodage, EchoAvecTous({{"ATexte", "<ATexte>" + t + "</ATexte>"},
+                                                     {"ATableau", "<ATableau><item>1</item><item>2</item></ATableau>"}}));
+        };
+        const LectureSoap morceau = LireRequeteSoapOuFaute(e.Table, "", corps(c.Morceau + c.Fin));
+        const LectureSoap lue = LireRequeteSoapOuFaute(e.Table, "", corps(texte));
+        const std::optional<RequeteSoap> flux = LireRequeteSoapEnFlux(e.Table, "", corps(texte));
+        ASSERT_EQ(lue.EnFaute, morceau.EnFaute) << lue.MessageFaute;
+        if (lue.EnFaute) {
+            EXPECT_EQ(lue.MessageFaute, morceau.MessageFaute);
+            EXPECT_FALSE(flux);
+            continue;
+        }
+        const std::string un =
+            std::get<std::string>(LireRequeteSoapOuFaute(e.Table, "", corps(c.Morceau)).Requete.Arguments.at(0));
+        std::string attendu;
+        for (size_t i = 1; i < repetitions; ++i)
+            attendu += un;
+        attendu += std::get<std::string>(morceau.Requete.Arguments.at(0));
+        EXPECT_EQ(std::get<std::string>(lue.Requete.Arguments.at(0)), attendu);
+        EXPECT_EQ(lue.Requete.Arguments.at(9), ValeurSoap(std::vector<uint32_t>{1, 2}));
+        ASSERT_TRUE(flux) << "given up";
+        EXPECT_EQ(flux->Arguments, lue.Requete.Arguments);
     }
 }
 
