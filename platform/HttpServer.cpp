@@ -12,6 +12,7 @@
 #include <boost/beast/http/parser.hpp>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -56,10 +57,16 @@ constexpr std::size_t SendBytesPerTurn = 128 * 1024;
 constexpr std::size_t DocumentBytesPerTurn = 64 * 1024;
 // Connections taken from the listening queue at one signal.
 constexpr int AcceptsPerSignal = 64;
-// Bytes of the next request kept while the current one's answer is owed
-// (a client that sends its requests without waiting for the answers); the
-// rest waits in the socket until the answer has gone.
+// Request bytes a connection holds unparsed: a whole header (at most
+// headerBytes) and what came behind it, the next requests of a client that
+// sends them without waiting for the answers. The rest waits in the socket
+// (the system's flow control holds the sender) until the parser has taken
+// what is held.
 constexpr std::size_t EarlyBytes = 64 * 1024;
+// Bytes read and dropped after the last answer of a connection that closes
+// with bytes still coming (its lingering close), besides the time limit:
+// at most a refused body and a few requests behind it.
+constexpr std::uint64_t LingerBytes = 1024 * 1024;
 
 // A body that keeps nothing: every piece the parser takes is handed to a
 // sink function.
@@ -177,8 +184,26 @@ struct HttpConnection::Impl {
     bool counted = false;
 
     std::optional<Parser> parser;
+    // Bytes read and not yet parsed: input[inputStart..]. The parser takes
+    // them from there; what it took is dropped only when the socket is read
+    // again (or all of it was taken), so that cutting a request off the
+    // front never moves the bytes behind it.
     std::string input;
+    std::size_t inputStart = 0;
     std::size_t peakInput = 0;
+    std::size_t held() const { return input.size() - inputStart; }
+    // The most held: EarlyBytes, or a whole header when the limit is set higher.
+    std::size_t holdBytes() const { return std::max(EarlyBytes, limits.headerBytes + 1); }
+    void dropParsed()
+    {
+        input.erase(0, inputStart);
+        inputStart = 0;
+    }
+    void clearInput()
+    {
+        input.clear();
+        inputStart = 0;
+    }
 
     std::string method, target, path;
     int minor = 1;
@@ -193,6 +218,14 @@ struct HttpConnection::Impl {
     bool surplus = false;
     // A kept-alive connection waiting for the first byte of its next request.
     bool awaitingFirstByte = false;
+    // Its next request waits for the next pass of the loop: an answer kept
+    // alive went out while others are connected (see answerWritten).
+    bool yielded = false;
+    // Bytes read and dropped since the last answer that ends the connection.
+    std::uint64_t lingered = 0;
+    // Its answers leave at once, never held until the client acknowledges
+    // the one before (set once the connection is kept alive).
+    bool noDelay = false;
     // When the connection last made progress, in the server's order of
     // events: it began to wait for its current request (or to linger after
     // its last answer), completed a header, or brought another ProgressBytes
@@ -213,6 +246,8 @@ struct HttpConnection::Impl {
     void close();
     bool dropIncoming();
     bool keepEarly();
+    bool socketEmpty() const;
+    bool clientKeepsAlive() const;
     void armTimer(int ms);
     void progressed();
     static void sink(void* context, const char* data, std::size_t size);
@@ -321,8 +356,9 @@ struct HttpServer::Impl {
     bool severalAddresses() const { return addresses.size() > 1; }
     void resumeEarly();
     void releaseSpareBodies();
-    void accept();
+    void accept(bool stopping = false);
     bool makeRoom();
+    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer);
     void stopListening();
     QSocketNotifier* takeNotifier(QSocketNotifier::Type type, int fd);
     void giveBack(QSocketNotifier*& n);
@@ -406,6 +442,7 @@ void HttpConnection::Impl::newRequest(bool keptAlive)
     bodyRead = 0;
     bodyMode = Body::Discard;
     surplus = false;
+    yielded = false;
     phase = Phase::Header;
     awaitingFirstByte = keptAlive;
     progressed();
@@ -437,20 +474,71 @@ void HttpConnection::Impl::sink(void* context, const char* data, std::size_t siz
 
 bool HttpConnection::Impl::dropIncoming()
 {
+    // Read out and dropped: a part per turn (others wait for the thread),
+    // LingerBytes in all; then the connection closes.
     char scratch[16 * 1024];
-    for (;;) {
-        const ssize_t n = ::recv(fd, scratch, sizeof scratch, 0);
+    std::size_t budget = ReadBytesPerTurn;
+    while (budget > 0) {
+        const ssize_t n = ::recv(fd, scratch, std::min(sizeof scratch, budget), 0);
         if (n > 0) {
             surplus = true;
+            budget -= static_cast<std::size_t>(n);
+            lingered += static_cast<std::uint64_t>(n);
+            if (lingered >= LingerBytes)
+                break;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return true;
+        if (phase == Phase::Sending) {
+            // The client sent all it had to: the answer still goes.
+            if (reader)
+                reader->setEnabled(false);
+            return true;
+        }
         close(); // the peer closed or reset: the normal end after an answer
         return false;
     }
+    if (lingered < LingerBytes)
+        return true; // the rest at the next turns
+    if (phase == Phase::Sending) {
+        if (reader)
+            reader->setEnabled(false); // the answer first; its end reads on
+        return true;
+    }
+    close();
+    return false;
+}
+
+bool HttpConnection::Impl::socketEmpty() const
+{
+    if (fd < 0)
+        return true;
+    char c = 0;
+    const ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EINTR);
+}
+
+bool HttpConnection::Impl::clientKeepsAlive() const
+{
+    // The tokens of every Connection header: "close" ends the connection
+    // after this answer; HTTP/1.0 keeps it only when asked ("keep-alive").
+    bool close = false, keep = false;
+    for (const auto& [name, value] : headers) {
+        if (!sameName(name, "Connection"))
+            continue;
+        std::string_view rest(value);
+        while (!rest.empty()) {
+            const std::size_t comma = rest.find(',');
+            const std::string token = trimmed(rest.substr(0, comma));
+            close = close || sameName(token, "close");
+            keep = keep || sameName(token, "keep-alive");
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    }
+    return !close && (minor == 1 || keep);
 }
 
 bool HttpConnection::Impl::keepEarly()
@@ -458,9 +546,14 @@ bool HttpConnection::Impl::keepEarly()
     // A client may send its next request without waiting for this answer:
     // its bytes are kept for when this answer leaves the connection open,
     // up to EarlyBytes (the rest waits in the socket, unread, until then).
-    while (input.size() < EarlyBytes) {
+    // An answer that ends the connection will drop them: read out instead.
+    if (phase == Phase::Sending && !keepAlive)
+        return dropIncoming();
+    if (held() < holdBytes() && inputStart > 0)
+        dropParsed();
+    while (held() < holdBytes()) {
         char scratch[16 * 1024];
-        const ssize_t n = ::recv(fd, scratch, std::min(sizeof scratch, EarlyBytes - input.size()), 0);
+        const ssize_t n = ::recv(fd, scratch, std::min(sizeof scratch, holdBytes() - held()), 0);
         if (n > 0) {
             surplus = true;
             input.append(scratch, static_cast<std::size_t>(n));
@@ -499,53 +592,58 @@ void HttpConnection::Impl::pump()
     // at a time (the reader's signal comes again while bytes wait): the
     // other connections are served in between.
     std::size_t budget = ReadBytesPerTurn;
-    while (fd >= 0 && phase != Phase::Closed) {
+    while (fd >= 0 && phase != Phase::Closed && !yielded) {
         if (phase == Phase::Header || phase == Phase::Body) {
-            if (more && budget == 0)
-                break;
-            if (more) {
-                // Read through one buffer of the thread, so that a request
-                // costs neither a large allocation nor the clearing of one;
-                // the input keeps only what arrived.
-                thread_local char chunk[ChunkBytes];
-                const ssize_t got = ::recv(fd, chunk, ChunkBytes, 0);
-                if (got > 0) {
-                    const auto n = static_cast<std::size_t>(got);
-                    more = n == ChunkBytes; // a short read emptied the socket
-                    budget -= std::min(budget, n);
-                    input.append(chunk, n);
-                    peakInput = std::max(peakInput, input.size());
-                    // The next request on a kept-alive connection has begun:
-                    // its header has the same deadline as a first one.
-                    if (phase == Phase::Header && awaitingFirstByte) {
-                        awaitingFirstByte = false;
-                        armTimer(limits.headerTimeoutMs);
-                    }
-                    // A body keeps its connection only while it moves: at
-                    // least ProgressBytes per time-out (a trickle does not
-                    // count).
-                    if (phase == Phase::Body) {
-                        sinceArmed += n;
-                        if (sinceArmed >= ProgressBytes) {
-                            sinceArmed = 0;
-                            armTimer(limits.readTimeoutMs);
-                        }
-                    }
-                    sinceProgress += n;
-                    if (sinceProgress >= ProgressBytes)
-                        progressed();
-                } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-                    close(); // the peer went away before its answer
-                    break;
-                } else {
-                    more = errno == EINTR;
-                }
-            }
+            // What is held goes to the parser first; the socket is read
+            // only for what the parser lacks, up to EarlyBytes held.
             const Phase was = phase;
-            const std::size_t had = input.size();
+            const std::size_t had = held();
             feed();
-            if (!more && phase == was && input.size() == had)
-                break; // waiting for more bytes
+            if (phase != was || held() != had)
+                continue;
+            if (!more || budget == 0)
+                break; // waiting for more bytes, or the next turn
+            if (inputStart > 0)
+                dropParsed(); // the rest of a header, never more than the header limit
+            const std::size_t room = std::min(ChunkBytes, holdBytes() - std::min(holdBytes(), held()));
+            if (room == 0)
+                break;
+            // Read through one buffer of the thread, so that a request
+            // costs neither a large allocation nor the clearing of one;
+            // the input keeps only what arrived.
+            thread_local char chunk[ChunkBytes];
+            const ssize_t got = ::recv(fd, chunk, room, 0);
+            if (got > 0) {
+                const auto n = static_cast<std::size_t>(got);
+                more = n == room; // a short read emptied the socket
+                budget -= std::min(budget, n);
+                input.append(chunk, n);
+                peakInput = std::max(peakInput, input.size());
+                // The next request on a kept-alive connection has begun:
+                // its header has the same deadline as a first one.
+                if (phase == Phase::Header && awaitingFirstByte) {
+                    awaitingFirstByte = false;
+                    armTimer(limits.headerTimeoutMs);
+                }
+                // A body keeps its connection only while it moves: at
+                // least ProgressBytes per time-out (a trickle does not
+                // count).
+                if (phase == Phase::Body) {
+                    sinceArmed += n;
+                    if (sinceArmed >= ProgressBytes) {
+                        sinceArmed = 0;
+                        armTimer(limits.readTimeoutMs);
+                    }
+                }
+                sinceProgress += n;
+                if (sinceProgress >= ProgressBytes)
+                    progressed();
+            } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                close(); // the peer went away before its answer
+                break;
+            } else {
+                more = errno == EINTR;
+            }
         } else {
             if (more && (phase == Phase::Owed || phase == Phase::Sending)) // not emptied by this call's own read
                 keepEarly();
@@ -559,16 +657,18 @@ void HttpConnection::Impl::pump()
 
 void HttpConnection::Impl::feed()
 {
-    while (phase == Phase::Header || phase == Phase::Body) {
+    while ((phase == Phase::Header || phase == Phase::Body) && !yielded) {
         if (phase == Phase::Body && parser->is_done()) {
             bodyDone(); // an answer sent at once with keep-alive reads on
             continue;
         }
-        if (input.empty())
+        if (held() == 0)
             return;
         boost::system::error_code ec;
-        const std::size_t n = parser->put(boost::asio::const_buffer(input.data(), input.size()), ec);
-        input.erase(0, n);
+        const std::size_t n = parser->put(boost::asio::const_buffer(input.data() + inputStart, held()), ec);
+        inputStart += n;
+        if (inputStart == input.size())
+            clearInput();
         if (ec == http::error::need_more) {
             if (n == 0)
                 return;
@@ -616,8 +716,8 @@ void HttpConnection::Impl::headerDone()
     }
     const std::string version = minor == 0 ? "HTTP/1.0" : "HTTP/1.1";
     if (method != "GET" && method != "POST") {
-        refuse(version + " 501 Unimplemented\r\nContent-Type: text/plain\r\nContent-Length: 17\r\n\r\n"
-                         "501 Unimplemented");
+        refuse(version + " 501 Unimplemented\r\nContent-Type: text/plain\r\nContent-Length: 17\r\n"
+                         "Connection: close\r\n\r\n501 Unimplemented");
         return;
     }
     if (path.find("..") != std::string::npos || path.rfind("\\.", 0) == 0 || path.rfind("\\/", 0) == 0 ||
@@ -625,7 +725,7 @@ void HttpConnection::Impl::headerDone()
         const std::string page = "<HTML><HEAD><TITLE>404 Not Found</TITLE></HEAD><BODY><H1>404 Not Found</H1>"
                                  "The requested URL was not found on this server.<P></BODY></HTML>\r\n";
         refuse("HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
-               std::to_string(page.size()) + "\r\n\r\n" + page);
+               std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
         return;
     }
     if (!server)
@@ -660,7 +760,7 @@ void HttpConnection::Impl::dispatchRequest()
 void HttpConnection::Impl::bodyDone()
 {
     // Bytes beyond the declared length are the next request's: kept.
-    surplus = surplus || !input.empty();
+    surplus = surplus || held() > 0;
     phase = Phase::Owed;
     timer.stop();
     if (server && server->self->onPostedDataComplete)
@@ -680,12 +780,27 @@ void HttpConnection::Impl::answerWritten()
         // Bytes that came while the answer was owed begin the next request:
         // read on from them, in their order, at the next pass (the owner
         // may still be in the call that sent this answer) or by the read
-        // under way.
+        // under way. While others are connected, a connection's next
+        // request waits for the next pass whatever it holds: a client
+        // sending its requests back to back takes a turn like any other.
         newRequest(true);
-        if (!input.empty()) {
-            awaitingFirstByte = false;
-            armTimer(limits.headerTimeoutMs);
-            if (server && !feeding) {
+        // The next answers on the connection go out as they are written: a
+        // client that sent its requests back to back, and acknowledges late
+        // what it reads, does not get them in bursts.
+        if (fd >= 0 && !noDelay) {
+            const int on = 1;
+            noDelay = ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0;
+        }
+        const bool others = fd >= 0 && server && server->connections.size() > 1;
+        if (held() > 0 || (feeding && others)) {
+            if (held() > 0) {
+                awaitingFirstByte = false;
+                armTimer(limits.headerTimeoutMs);
+            }
+            if (server && (!feeding || others)) {
+                yielded = feeding;
+                if (yielded && reader)
+                    reader->setEnabled(false); // until its turn
                 server->resumed.push_back(self->weak_from_this());
                 if (!server->resume.isActive())
                     server->resume.start();
@@ -695,18 +810,24 @@ void HttpConnection::Impl::answerWritten()
     }
     // Any other answer ends the connection: what came after the request is
     // dropped.
-    input.clear();
-    // The client that sent its request, and nothing after it, has nothing
-    // left to send: the connection closes now (its end follows the answer).
-    // One whose body was left unread or that sent more has its late bytes
-    // read and dropped for a while, so that closing does not reset the
-    // connection before it has read the answer.
-    if (parser && parser->is_done() && !surplus) {
+    surplus = surplus || held() > 0;
+    clearInput();
+    // The connection closes now when nothing of the client waits unread:
+    // it sent its whole request and nothing more (its end follows the
+    // answer). Otherwise its sending side is shut down and what still
+    // arrives is read and dropped for a while, so that closing does not
+    // reset the connection (which discards the answer) before the client
+    // has read it.
+    if (parser && parser->is_done() && !surplus && socketEmpty()) {
         close();
         return;
     }
     phase = Phase::Draining;
     progressed();
+    if (lingered >= LingerBytes) {
+        close();
+        return;
+    }
     if (fd >= 0)
         ::shutdown(fd, SHUT_WR);
     armTimer(limits.lingerMs > 0 ? limits.lingerMs : 1);
@@ -740,7 +861,7 @@ void HttpConnection::Impl::close()
     if (server)
         server->keepBody(std::move(body));
     body = std::string();
-    input.clear();
+    clearInput();
     input.shrink_to_fit();
     parser.reset();
     if (server)
@@ -825,7 +946,7 @@ void HttpConnection::sendAnswer(std::string head, std::string body, bool keepAli
             d->server->keepBody(std::move(body));
         return;
     }
-    d->keepAlive = keepAlive;
+    d->keepAlive = keepAlive && d->clientKeepsAlive();
     d->phase = Impl::Phase::Sending;
     d->timer.stop();
     if (d->fd < 0) {
@@ -851,7 +972,7 @@ void HttpConnection::sendAnswer(std::string head, std::shared_ptr<const std::str
     if ((d->fd < 0 && !d->detached) || d->phase == Impl::Phase::Closed || d->phase == Impl::Phase::Sending ||
         d->phase == Impl::Phase::Draining)
         return;
-    d->keepAlive = keepAlive;
+    d->keepAlive = keepAlive && d->clientKeepsAlive();
     d->phase = Impl::Phase::Sending;
     d->timer.stop();
     if (d->fd < 0) {
@@ -965,6 +1086,12 @@ void HttpConnection::Impl::send()
 }
 
 void HttpConnection::close() { d->close(); }
+bool HttpConnection::clientKeepsAlive() const { return d->clientKeepsAlive(); }
+
+bool HttpConnection::betweenRequests() const
+{
+    return d->phase == Impl::Phase::Header && d->awaitingFirstByte && d->held() == 0 && d->socketEmpty();
+}
 bool HttpConnection::isOpen() const { return d->phase != Impl::Phase::Closed && (d->fd >= 0 || d->detached); }
 
 void HttpConnection::receive(std::string_view bytes)
@@ -978,9 +1105,11 @@ void HttpConnection::receive(std::string_view bytes)
         // them, they are dropped); once the connection ends, dropped.
         if (d->phase != Impl::Phase::Owed && d->phase != Impl::Phase::Sending)
             return;
-        bytes = bytes.substr(0, EarlyBytes - std::min(EarlyBytes, d->input.size()));
+        bytes = bytes.substr(0, d->holdBytes() - std::min(d->holdBytes(), d->held()));
         d->surplus = d->surplus || !bytes.empty();
     }
+    if (d->inputStart > 0)
+        d->dropParsed();
     d->input.append(bytes);
     d->peakInput = std::max(d->peakInput, d->input.size());
     if (reading)
@@ -1077,6 +1206,8 @@ void HttpServer::close() { close({}); }
 void HttpServer::close(const std::function<bool(HttpConnection&)>& spare)
 {
     const bool was = d->listening;
+    if (spare)
+        d->accept(true); // those the system holds are the owner's to spare too
     d->stopListening();
     d->listening = false;
     auto all = d->connections; // closing removes them from the list
@@ -1175,8 +1306,28 @@ void HttpServer::Impl::stopListening()
     listeningPort = 0;
 }
 
-void HttpServer::Impl::accept()
+void HttpServer::Impl::accept(bool stopping)
 {
+    if (stopping) {
+        // The server stops listening: every connection the system holds
+        // for it is taken (a client whose connection was made is owed an
+        // answer, as one already taken), beyond the bound of open
+        // connections too, and read at the next turns (not from within the
+        // owner's call that stops the server).
+        while (listener >= 0) {
+            sockaddr_storage peer{};
+            socklen_t peerLength = sizeof peer;
+            const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                return;
+            }
+            adopt(fd, peer);
+        }
+        return;
+    }
     // Every connection waiting is taken (up to AcceptsPerSignal), so that
     // none waits in the system's queue behind another address's backlog:
     // read at once, its request gets its address's turn. (A lone client
@@ -1201,18 +1352,7 @@ void HttpServer::Impl::accept()
             ++taken;
             continue;
         }
-        auto c = factory ? factory() : std::make_shared<HttpConnection>();
-        connections.push_back(c);
-        // The address alone (not the port): one client's many connections
-        // share its turns.
-        if (peer.ss_family == AF_INET)
-            c->d->peerKey.assign(reinterpret_cast<const char*>(&reinterpret_cast<sockaddr_in*>(&peer)->sin_addr), 4);
-        else if (peer.ss_family == AF_INET6)
-            c->d->peerKey.assign(reinterpret_cast<const char*>(&reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr), 16);
-        join(c->d->peerKey);
-        c->d->counted = true;
-        c->d->start(this, fd, limits); // read when its bytes arrive
-        fresh[taken++] = std::move(c);
+        fresh[taken++] = adopt(fd, peer);
     }
     // A client usually sends its request as soon as it is connected: the
     // bytes already there are read now rather than after another wait of
@@ -1220,6 +1360,23 @@ void HttpServer::Impl::accept()
     for (int i = 0; i < taken; ++i)
         if (fresh[i])
             fresh[i]->d->pump();
+}
+
+std::shared_ptr<HttpConnection> HttpServer::Impl::adopt(int fd, const sockaddr_storage& peer)
+{
+    auto c = factory ? factory() : std::make_shared<HttpConnection>();
+    connections.push_back(c);
+    // The address alone (not the port): one client's many connections
+    // share its turns.
+    if (peer.ss_family == AF_INET)
+        c->d->peerKey.assign(reinterpret_cast<const char*>(&reinterpret_cast<const sockaddr_in*>(&peer)->sin_addr), 4);
+    else if (peer.ss_family == AF_INET6)
+        c->d->peerKey.assign(reinterpret_cast<const char*>(&reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr),
+                             16);
+    join(c->d->peerKey);
+    c->d->counted = true;
+    c->d->start(this, fd, limits); // read when its bytes arrive
+    return c;
 }
 
 HttpServer::Impl::Served& HttpServer::Impl::served(const std::string& peer)
@@ -1281,9 +1438,17 @@ void HttpServer::Impl::resumeEarly()
 {
     auto waiting = std::move(resumed);
     resumed.clear();
-    for (auto& w : waiting)
-        if (auto c = w.lock(); c && c->d->phase == HttpConnection::Impl::Phase::Header && !c->d->input.empty())
-            c->d->pump();
+    for (auto& w : waiting) {
+        auto c = w.lock();
+        if (!c || c->d->phase != HttpConnection::Impl::Phase::Header)
+            continue;
+        auto& impl = *c->d;
+        impl.yielded = false;
+        if (impl.reader)
+            impl.reader->setEnabled(true);
+        if (impl.held() > 0 || impl.fd >= 0)
+            impl.pump();
+    }
 }
 
 bool HttpServer::Impl::makeRoom()

@@ -18,7 +18,14 @@
 // every caller behind one proxy) nobody else waits for the thread:
 // requests go to the owner as they come and answers as fast as their
 // sockets take them. A connection reads at most 256 KiB of its request
-// per turn. Every connection waiting in the system's queue is accepted at
+// per turn, and holds at most 64 KiB unparsed (a request header and what
+// came behind it): the rest waits in the socket, where the system's flow
+// control holds the sender, until the parser has taken what is held; the
+// parser takes each request from its place in what is held, the bytes
+// behind it never moved. A connection whose client sends requests back to
+// back without waiting for the answers has, while other connections are
+// open, its next request taken at the next pass of the loop: one request a
+// pass, as any other connection. Every connection waiting in the system's queue is accepted at
 // once (up to a bound), so that none waits there behind another address's
 // backlog, and read once all are taken. The server answers
 // by itself, before any event: a path holding ".." or starting with "\.",
@@ -33,14 +40,16 @@
 // onPostedData (or read and dropped, never kept, when accepted as
 // discarded) and onPostedDataComplete follows. Bytes that arrive while the
 // answer is owed are the next request's: kept (up to 64 KiB, the rest
-// left in the socket). An answer sent with keep-alive returns the
-// connection to reading the next header, from those bytes first (at the
-// next pass of the loop, never from within the call that sent it); any
-// other answer drops them, shuts the sending side down once written, then
-// closes: at once when the client sent its whole request and nothing
-// more, otherwise after reading and dropping what still arrives for a
-// short while (closing on unread bytes would reset the connection before
-// the client read the answer).
+// left in the socket). An answer sent with keep-alive, to a client that
+// keeps the connection (clientKeepsAlive), returns the connection to
+// reading the next header, from those bytes first (at the next pass of
+// the loop, never from within the call that sent it); any other answer
+// drops them (and what comes while it is sent), shuts the sending side
+// down once written, then closes: at once when the client sent its whole
+// request and nothing more is there to read, otherwise after reading and
+// dropping what still arrives, for a short while and up to 1 MiB (closing
+// on unread bytes would reset the connection and discard the answer before
+// the client read it).
 //
 // Bounds: header size, body size (larger declared bodies are the owner's to
 // refuse; the parser never reads past the cap), a short deadline for a
@@ -148,6 +157,15 @@ public:
     std::string answerBuffer();
     // Closes at once (no answer).
     void close();
+    // The client lets the connection carry its next request after this
+    // one's answer: HTTP/1.1 without a "close" token in its Connection
+    // header, HTTP/1.0 with a "keep-alive" token. An answer sent with
+    // keep-alive while the client does not is sent as one that closes
+    // (the owner writes its header lines accordingly).
+    bool clientKeepsAlive() const;
+    // Kept alive after an answer and waiting for its next request, nothing
+    // of which has come: closing it now drops no request.
+    bool betweenRequests() const;
 
     bool isOpen() const;
     // A detached connection (HttpServer::openDetached): bytes from its peer,
@@ -190,7 +208,9 @@ public:
     void close();
     // The same, except the connections `spare` answers true for: they stay
     // open, served by the event loop, until they close themselves (after
-    // their answer, as any other).
+    // their answer, as any other). The connections the system holds in the
+    // listening queue are accepted first and asked of `spare` too; they
+    // are read from the next pass of the loop.
     void close(const std::function<bool(HttpConnection&)>& spare);
     bool isListening() const;
     std::uint16_t port() const;

@@ -81,15 +81,16 @@ void TSvcWConnexion::EnvoyerReponse(std::string texte, bool garderConnexion)
     sendAnswer(std::move(texte), garderConnexion);
 }
 
-void TSvcWConnexion::RepondreErreur401(int32_t keepAlive)
+bool TSvcWConnexion::RepondreErreur401(int32_t keepAlive)
 {
     TReponseHttp reponse = ReponseTexte(401, "Unauthorized", TexteCle("EcrSvcWPrincipalErreur401"));
-    reponse.GarderConnexion = keepAlive > 0;
+    reponse.GarderConnexion = keepAlive > 0 && clientKeepsAlive() && Interruption == TCauseInterruption::Aucune;
     if (reponse.GarderConnexion)
         reponse.EntetesSupplementaires.emplace_back("Keep-Alive", std::to_string(keepAlive));
     reponse.EntetesSupplementaires.emplace_back("WWW-Authenticate", "Basic Realm=QzSvcW");
     EnvoyerReponse(TexteReponseHttp(versionText(), reponse), reponse.GarderConnexion);
     Erreur401EnAttente = false;
+    return reponse.GarderConnexion;
 }
 
 void TSvcWConnexion::RepondreErreur403()
@@ -263,7 +264,11 @@ void TFicheSvcWPrincipal::ArreterServeurHttp(TCauseInterruption cause)
     const bool interruption = cause != TCauseInterruption::Aucune;
     // A request being processed keeps the road until its processing ends:
     // its caller is owed an answer, and so, when the server stops under
-    // them, are the callers whose requests wait for their turn.
+    // them, are the callers whose requests wait for their turn, and every
+    // caller whose connection was made before the server stopped
+    // listening: its request is read on, and answered once whole (see
+    // TraiterPostedDataComplete). Only a connection kept alive between two
+    // requests is closed: nothing of it is lost.
     std::vector<std::shared_ptr<TSvcWConnexion>> enAttente;
     serveur_->close([&](platform::HttpConnection& c) {
         auto& connexion = static_cast<TSvcWConnexion&>(c);
@@ -272,19 +277,30 @@ void TFicheSvcWPrincipal::ArreterServeurHttp(TCauseInterruption cause)
                 connexion.Interruption = cause;
             return true;
         }
-        if (interruption &&
-            (connexion.EtatRequete == TSvcWConnexion::EtatCorpsRecu || connexion.LectureEnCours) &&
-            !connexion.Erreur401EnAttente) {
-            connexion.Interruption = cause;
+        if (!interruption || connexion.betweenRequests())
+            return false;
+        connexion.Interruption = cause;
+        if (connexion.EtatRequete == TSvcWConnexion::EtatCorpsRecu || connexion.LectureEnCours)
             enAttente.push_back(std::static_pointer_cast<TSvcWConnexion>(connexion.sharedFromThis()));
-            return true;
-        }
-        return false;
+        return true; // read on, or its answer (or its end) goes on
     });
     for (const auto& connexion : enAttente)
-        RepondreFaute(*connexion, fauteInterruption(*connexion, connexion->Requete(), false));
+        RepondreInterrompue(*connexion);
     if (actif)
         Journaliser("arr\xEAt\xE9");
+}
+
+void TFicheSvcWPrincipal::RepondreInterrompue(TSvcWConnexion& connexion)
+{
+    if (connexion.Erreur401EnAttente) {
+        {
+            std::lock_guard verrou(verrou_);
+            connexion.EtatRequete = TSvcWConnexion::EtatRepondu;
+        }
+        connexion.RepondreErreur401(0);
+        return;
+    }
+    RepondreFaute(connexion, fauteInterruption(connexion, connexion.Requete(), false));
 }
 
 void TFicheSvcWPrincipal::NoterDemandeServeur(TIssueDemandeServeur issue)
@@ -425,6 +441,12 @@ void TFicheSvcWPrincipal::TraiterPostedData(TSvcWConnexion& connexion, const cha
 
 void TFicheSvcWPrincipal::TraiterPostedDataComplete(TSvcWConnexion& connexion)
 {
+    // The server stopped at a loss of the data server after this
+    // connection was made: its request is answered, never processed.
+    if (connexion.Interruption != TCauseInterruption::Aucune) {
+        RepondreInterrompue(connexion);
+        return;
+    }
     if (!connexion.Erreur401EnAttente && connexion.CorpsRequete.size() >= SeuilLectureAnticipee &&
         LireAvantSonTour(connexion))
         return;
@@ -537,8 +559,8 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
 
     if (connexion.Erreur401EnAttente) {
         ChangerEtatRequete(connexion, TSvcWConnexion::EtatRepondu);
-        connexion.RepondreErreur401(LingerTimeout);
-        ChangerEtatRequete(connexion, TSvcWConnexion::EtatLibre); // kept alive for the next request
+        if (connexion.RepondreErreur401(LingerTimeout))
+            ChangerEtatRequete(connexion, TSvcWConnexion::EtatLibre); // kept alive for the next request
         return true;
     }
 
@@ -608,11 +630,22 @@ void TFicheSvcWPrincipal::TraiterRequetesDifferees(bool& done)
             ApresRequetesDifferees();
         return;
     }
+    // In the order the connections were accepted, from the one after the
+    // connection served last (round the list): a connection whose client
+    // sends its requests one behind the other, each waiting here when the
+    // next pass comes, does not keep the others from their turn.
     std::vector<std::shared_ptr<TSvcWConnexion>> connexions;
-    for (std::size_t i = 0; i < serveur_->connectionCount(); ++i)
-        connexions.push_back(std::static_pointer_cast<TSvcWConnexion>(serveur_->connection(i)));
+    const std::size_t nombre = serveur_->connectionCount();
+    std::size_t debut = 0;
+    const auto dernier = dernierDiffere_.lock();
+    for (std::size_t i = 0; dernier && i < nombre; ++i)
+        if (serveur_->connection(i) == dernier)
+            debut = i + 1;
+    for (std::size_t i = 0; i < nombre; ++i)
+        connexions.push_back(std::static_pointer_cast<TSvcWConnexion>(serveur_->connection((debut + i) % nombre)));
     for (const auto& connexion : connexions) {
         if (connexion->isOpen() && TraiterRequeteSoap(*connexion)) {
+            dernierDiffere_ = connexion;
             done = false;
             break;
         }

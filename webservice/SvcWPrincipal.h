@@ -49,8 +49,9 @@ public:
     std::shared_ptr<TLectureAnticipee> Lecture;
     uint8_t EtatRequete = EtatLibre;  // changed only through TFicheSvcWPrincipal::ChangerEtatRequete
     bool Erreur401EnAttente = false;  // the POST came without "Authorization"; its 401 is owed
-    // Set when the server stops under the request being processed: its
-    // answer is then decided as ArreterServeurHttp says.
+    // Set when the server stops under the request being processed, or
+    // under a connection whose request is yet to come whole: its answer is
+    // then decided as ArreterServeurHttp says.
     TCauseInterruption Interruption = TCauseInterruption::Aucune;
 
     // The request as the processing sees it (method, path, version,
@@ -63,10 +64,14 @@ public:
     // Answers (status line with the request's parsed version). Each sends
     // one complete text; all close the connection after sending except
     // RepondreErreur401 with a value above 0 (kept alive, "Keep-Alive:"
-    // with that value). The XML and HTML bodies are sent as they lie,
-    // after their head, without being copied into one text.
+    // with that value), unless the client closes the connection after
+    // this request ("Connection: close", or HTTP/1.0 without keep-alive)
+    // or the server stopped under it: then it is the 401 that closes.
+    // The XML and HTML bodies are sent as they lie, after their head,
+    // without being copied into one text.
     void EnvoyerReponse(std::string texte, bool garderConnexion);
-    void RepondreErreur401(int32_t keepAlive);
+    // True when the answer keeps the connection for the next request.
+    bool RepondreErreur401(int32_t keepAlive);
     void RepondreErreur403();
     void RepondreErreur411();
     void RepondreErreur413(int64_t limiteKo);
@@ -130,6 +135,13 @@ public:
     //    read", a change whose request reached the data server unanswered,
     //    or after others answered, gets TexteConnexionPerdue (its outcome is
     //    unknown), and a change that sent nothing gets "not executed".
+    // With a cause, every other connection accepted before the server
+    // stopped listening (those the system held in its queue included) is
+    // still read: its request, once whole, gets the answer it would have
+    // had short of its processing (a refusal, a document, a 401 that
+    // closes) or the fault that says it was not executed or could not be
+    // read; a connection kept alive and waiting for its next request, none
+    // of which has come, is closed.
     // Without a cause, the requests waiting for their turn are closed.
     void ArreterServeurHttp(TCauseInterruption cause = TCauseInterruption::Aucune);
     // The fault of a change whose request reached the data server and was
@@ -158,7 +170,8 @@ public:
     // state 2; true when it could.
     bool TraiterRequeteSoap(TSvcWConnexion& connexion);
     // The idle pass of the editing state: processes at most one waiting
-    // request (connections in the order they were accepted) and then sets
+    // request (connections in the order they were accepted, round the
+    // list from the one after the connection served last) and then sets
     // done := false; then runs ApresRequetesDifferees.
     void TraiterRequetesDifferees(bool& done);
     bool RequeteEnTraitement() const { return requeteEnTraitement_; }
@@ -207,6 +220,10 @@ private:
     bool appelsSuspendus() const;
     // Answers a request that holds its body with the fault of `texte`.
     void RepondreFaute(TSvcWConnexion& connexion, const std::string& texte);
+    // The answer of a request whole after the server stopped under it at a
+    // loss of the data server (or waiting for its turn then): its 401,
+    // closing, or the fault that says it was not executed or not read.
+    void RepondreInterrompue(TSvcWConnexion& connexion);
     // The fault that replaces the answer of a call the server stopped under
     // (see ArreterServeurHttp); empty: its own answer. `traitee`: its
     // processing ran (the requests it made are demandes_).
@@ -216,6 +233,8 @@ private:
     // The WSDL as served to the last hosts (a GET costs no rendering).
     TCacheWsdl cacheWsdl_;
     std::unique_ptr<platform::HttpServer> serveur_;
+    // The connection whose request the last idle pass processed.
+    std::weak_ptr<platform::HttpConnection> dernierDiffere_;
     TParametresSvcW actifs_;  // the settings the running server was started with
     std::mutex verrou_;
     bool requeteEnTraitement_ = false;

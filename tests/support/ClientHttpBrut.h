@@ -14,6 +14,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -105,6 +107,11 @@ public:
     void clearReceived() { received_.clear(); }
     // The server closed its sending side (or reset).
     bool closedByPeer() { drain(); return closed_; }
+    // The connection ended by a reset (what the server had sent and this
+    // client had not read yet is lost), not by the server's end of data.
+    bool resetByPeer() const { return reset_; }
+    // The end (or a reset) seen by the reads so far, without reading more.
+    bool ended() const { return closed_; }
 
     // Pumps until the received text holds one complete answer (header and
     // the Content-Length bytes after it), the peer closed, or the time-out.
@@ -139,17 +146,22 @@ public:
         return a;
     }
 
-    void drain()
+    // Reads what has come, at most `most` bytes (a client that reads
+    // slowly).
+    void drain(std::size_t most = SIZE_MAX)
     {
         char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        while (most > 0) {
+            const ssize_t n = ::recv(fd_, buffer, std::min(sizeof buffer, most), 0);
             if (n > 0) {
                 received_.append(buffer, static_cast<std::size_t>(n));
+                most -= static_cast<std::size_t>(n);
                 continue;
             }
-            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
                 closed_ = true;
+                reset_ = reset_ || (n < 0 && errno == ECONNRESET);
+            }
             return;
         }
     }
@@ -158,6 +170,7 @@ private:
     int fd_ = -1;
     bool connected_ = false;
     bool closed_ = false;
+    bool reset_ = false;
     std::string received_;
 };
 

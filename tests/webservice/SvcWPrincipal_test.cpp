@@ -261,7 +261,8 @@ TEST_F(RouteHttp, ServerRefusesOtherMethodsDotDotPathsAndBrokenRequests)
 {
     Demarrer();
     EXPECT_EQ(Echanger("HEAD /wsdl HTTP/1.1\r\nHost: h\r\n\r\n"),
-              "HTTP/1.1 501 Unimplemented\r\nContent-Type: text/plain\r\nContent-Length: 17\r\n\r\n501 Unimplemented");
+              "HTTP/1.1 501 Unimplemented\r\nContent-Type: text/plain\r\nContent-Length: 17\r\nConnection: close\r\n\r\n"
+              "501 Unimplemented");
     EXPECT_EQ(StatusLine(Echanger("PUT /wsdl HTTP/1.0\r\n\r\n")), "HTTP/1.0 501 Unimplemented");
     for (const char* chemin : {"/../etc/passwd", "/a/..", "\\..\\x", "\\\\serveur"}) {
         SCOPED_TRACE(chemin);
@@ -457,6 +458,214 @@ TEST_F(RouteHttp, RequestsSentBehindAKeptAlive401AreAnsweredInOrder)
     detachee->close();
 }
 
+// A client that writes thousands of requests without credentials back to
+// back, each answered by a kept-alive 401, is read as fast as it is
+// answered: its connection holds its current request and at most 64 KiB
+// behind it, whatever it sent (the rest waits in the sockets). While it
+// lasts, another caller, from its address or another, is answered within a
+// few passes of the loop, the pipeline answered no more than once a pass
+// meanwhile; processed at once or from the idle pass.
+TEST_F(RouteHttp, APipelineOfRequestsHoldsABoundedMarginAndTakesOneTurnAPass)
+{
+    struct Cas {
+        const char* nom;
+        bool differe;       // processed from the idle pass
+        const char* depuis; // the other caller's address
+    } cas[] = {
+        {"at once, the caller from the same address", false, nullptr},
+        {"at once, the caller from another address", false, "127.0.0.2"},
+        {"idle pass, the caller from the same address", true, nullptr},
+        {"idle pass, the caller from another address", true, "127.0.0.2"},
+    };
+    constexpr int Requetes = 3000;
+    // 1 KB each: a pass that finds no other connection reads 256 KiB of them.
+    const std::string une = Post(std::string(1000, 'x'), "SOAPAction: a\r\n");
+    std::string pipeline;
+    for (int i = 0; i < Requetes; ++i)
+        pipeline += une;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        traitement.requetes.clear();
+        module->Parametres.DiffererTraitementSoap = c.differe;
+        Demarrer();
+        RawHttpClient p(Port());
+        auto cp = SeuleConnexion();
+        ASSERT_TRUE(cp);
+        std::size_t envoye = 0;
+        int reponses = 0, passes = 0, appels = 0, attente = 0, plusLongueAttente = 0, plusParPasse = 0;
+        std::unique_ptr<RawHttpClient> autre;
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+        while (reponses < Requetes && std::chrono::steady_clock::now() < fin) {
+            if (envoye < pipeline.size()) {
+                const ssize_t n = ::send(p.fd(), pipeline.data() + envoye, pipeline.size() - envoye, MSG_NOSIGNAL);
+                if (n > 0)
+                    envoye += static_cast<std::size_t>(n);
+            }
+            if (!autre && reponses > 0 && reponses < Requetes - 300) {
+                autre = std::make_unique<RawHttpClient>(Port(), c.depuis);
+                ASSERT_TRUE(autre->send(Post("<v/>", Autorise() + "SOAPAction: v\r\n")));
+                attente = 0;
+            }
+            const bool deux = module->ServeurHttp().connectionCount() >= 2;
+            const int avant = reponses;
+            QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one pass, no wait
+            PasseInactive();
+            ++passes;
+            p.drain();
+            while (p.completeAnswer() != 0) {
+                ASSERT_EQ(StatusLine(p.takeAnswer()), "HTTP/1.1 401 Unauthorized");
+                ++reponses;
+            }
+            ASSERT_FALSE(p.closedByPeer()) << reponses;
+            if (!autre)
+                continue;
+            ++attente;
+            if (deux)
+                plusParPasse = std::max(plusParPasse, reponses - avant);
+            if (autre->closedByPeer()) {
+                EXPECT_EQ(Body(autre->received()), "<r a=\"v\"><v/></r>");
+                plusLongueAttente = std::max(plusLongueAttente, attente);
+                ++appels;
+                autre.reset();
+            }
+        }
+        EXPECT_EQ(reponses, Requetes);
+        EXPECT_GE(appels, 5);
+        EXPECT_LE(plusLongueAttente, 4) << "passes another caller waited";
+        EXPECT_LE(plusParPasse, 2) << "pipelined answers in one pass while another caller waited";
+        EXPECT_LE(cp->peakInputBytes(), 64u * 1024) << "bytes held by the pipelining connection";
+        module->ArreterServeurHttp();
+    }
+}
+
+// An answer that ends the connection, with requests pipelined behind its
+// own (78 KB of them), goes out whole to a client that reads it slowly,
+// and the connection then ends cleanly (its end of data, never a reset,
+// which would discard what the client has not read yet); nothing behind
+// the request is processed. On every road: documents, the server's own
+// refusals, the module's, a call.
+TEST_F(RouteHttp, AnAnswerThatClosesGoesOutWholeThenACleanEndWhateverCameBehind)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    module->Parametres.DiffererErreur401 = false;
+    traitement.manuel.assign(760 * 1024, 'm');
+    for (std::size_t i = 0; i < traitement.manuel.size(); i += 1000)
+        traitement.manuel[i] = static_cast<char>('a' + i / 1000 % 26);
+    std::string grand(300 * 1024, 'r');
+    traitement.surSoap = [&](const TRequeteHttp& r) { return r.SoapAction == "grand" ? grand : "<a/>"; };
+    Demarrer();
+    std::string derriere;
+    while (derriere.size() < 78 * 1024)
+        derriere += Post("<d/>", Autorise() + "SOAPAction: derriere\r\n");
+    struct Cas {
+        const char* nom;
+        std::string requete, statut;
+        std::size_t taille; // of the answer's body
+    } cas[] = {
+        {"a large document", "GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.1 200 OK", traitement.manuel.size()},
+        {"the home page", "GET / HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.1 200 OK", 20},
+        {"501 of the server", "PUT / HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.1 501 Unimplemented", 17},
+        {"404 of the server", "GET /a/../b HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.0 404 Not Found", 0},
+        {"400 of the server", "GET / HTTP/1.1\r\nHost: h\r\n" + Autorise() + Autorise() + "\r\n",
+         "HTTP/1.1 400 Bad Request", 15},
+        {"401 at once", Post("<e/>", "SOAPAction: a\r\n"), "HTTP/1.1 401 Unauthorized", 0},
+        {"a large call", Post("<e/>", Autorise() + "SOAPAction: grand\r\n"), "HTTP/1.1 200 OK", grand.size()},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        traitement.requetes.clear();
+        RawHttpClient client(Port());
+        // A client that reads slowly: the answer waits in the server's
+        // sockets while the rest is read out.
+        const int petit = 4096;
+        ::setsockopt(client.fd(), SOL_SOCKET, SO_RCVBUF, &petit, sizeof petit);
+        ASSERT_TRUE(client.send(c.requete + derriere));
+        ASSERT_TRUE(pumpUntil([&] {
+            client.drain(4096);
+            return client.ended();
+        }));
+        EXPECT_FALSE(client.resetByPeer()) << client.received().size() << " bytes received";
+        EXPECT_EQ(StatusLine(client.received()), c.statut);
+        EXPECT_EQ(client.completeAnswer(), client.received().size()) << "one whole answer, nothing more";
+        if (c.taille != 0) {
+            EXPECT_EQ(Body(client.received()).size(), c.taille);
+        }
+        for (const auto& r : traitement.requetes)
+            EXPECT_NE(r.SoapAction, "derriere");
+    }
+}
+
+// The client's "Connection: close", and HTTP/1.0 without keep-alive, are
+// honoured by every answer: it says that it closes, and the request sent
+// behind it is never processed. HTTP/1.0 asking keep-alive keeps the 401's.
+TEST_F(RouteHttp, ACloseAskedOrHttp10IsHonouredOnEveryAnswer)
+{
+    Demarrer();
+    struct Forme {
+        const char* nom;
+        std::string version, entete;
+    } formes[] = {
+        {"HTTP/1.1 asking to close", "HTTP/1.1", "Connection: close\r\n"},
+        {"HTTP/1.1 asking to close among other options", "HTTP/1.1", "Connection: TE, Close\r\n"},
+        {"HTTP/1.0", "HTTP/1.0", ""},
+    };
+    struct Cas {
+        const char* nom;
+        std::string requete; // {V}: the version, {C}: the Connection header
+        std::string statut;
+    } cas[] = {
+        {"401 after the body", "POST /Admin {V}\r\nHost: h\r\n{C}SOAPAction: a\r\nContent-Length: 4\r\n\r\n<e/>",
+         "401 Unauthorized"},
+        {"400", "GET / {V}\r\nHost: h\r\n{C}" + Autorise() + Autorise() + "\r\n", "400 Bad Request"},
+        {"404", "GET /../x {V}\r\nHost: h\r\n{C}\r\n", "404 Not Found"},
+        {"501 of the server", "DELETE / {V}\r\nHost: h\r\n{C}\r\n", "501 Unimplemented"},
+        {"501 without SOAPAction", "POST /Admin {V}\r\nHost: h\r\n{C}" + Autorise() + "Content-Length: 4\r\n\r\n<e/>",
+         "501 Not Implemented"},
+        {"a document", "GET /wsdl {V}\r\nHost: h\r\n{C}\r\n", "200 OK"},
+        {"a call", "POST /Admin {V}\r\nHost: h\r\n{C}" + Autorise() + "SOAPAction: a\r\nContent-Length: 4\r\n\r\n<e/>",
+         "200 OK"},
+    };
+    const std::string derriere = Post("<d/>", Autorise() + "SOAPAction: derriere\r\n");
+    for (const Forme& f : formes) {
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(std::string(f.nom) + ", " + c.nom);
+            traitement.requetes.clear();
+            std::string requete = c.requete;
+            requete.replace(requete.find("{V}"), 3, f.version);
+            requete.replace(requete.find("{C}"), 3, f.entete);
+            RawHttpClient client(Port());
+            ASSERT_TRUE(client.send(requete + derriere));
+            ASSERT_TRUE(pumpUntil([&] {
+                PasseInactive();
+                return client.closedByPeer();
+            }));
+            const std::string recu = client.received();
+            EXPECT_NE(StatusLine(recu).find(c.statut), std::string::npos) << StatusLine(recu);
+            EXPECT_EQ(client.completeAnswer(), recu.size()) << "one answer, nothing more";
+            const std::string tete = recu.substr(0, recu.find("\r\n\r\n") + 2);
+            EXPECT_TRUE(tete.find("\r\nConnection: Close\r\n") != std::string::npos ||
+                        tete.find("\r\nConnection: close\r\n") != std::string::npos)
+                << tete;
+            EXPECT_EQ(tete.find("keep-alive"), std::string::npos) << tete;
+            for (const auto& r : traitement.requetes)
+                EXPECT_NE(r.SoapAction, "derriere");
+        }
+    }
+    // HTTP/1.0 asking keep-alive: the 401 keeps the connection, the
+    // request behind it is answered.
+    RawHttpClient client(Port());
+    ASSERT_TRUE(client.send("POST /Admin HTTP/1.0\r\nHost: h\r\nConnection: Keep-Alive\r\nSOAPAction: a\r\n"
+                            "Content-Length: 4\r\n\r\n<e/>" + derriere));
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return client.closedByPeer();
+    }));
+    const std::string premiere = client.takeAnswer();
+    EXPECT_EQ(StatusLine(premiere), "HTTP/1.0 401 Unauthorized");
+    EXPECT_NE(premiere.find("\r\nConnection: keep-alive\r\n"), std::string::npos);
+    EXPECT_EQ(client.received(), Reponse200("text/xml", "<r a=\"derriere\"><d/></r>"));
+}
+
 TEST_F(RouteHttp, SizeLimitIsCheckedBeforeCredentialsAndNoBodyByteIsRead)
 {
     module->Parametres.AppliquerTailleLimite = true;
@@ -601,8 +810,9 @@ TEST_F(RouteHttp, RequestCompletedDuringANestedCallWaitsForTheNextIdlePass)
 // otherwise is told its change may or may not have been made when a
 // request reached the server, or that it was not executed when none did.
 // What waited for the end of the processing runs after the answer; a
-// connection still sending its request is closed. Stopped with no cause,
-// the call being processed keeps its own answer and the queued ones close.
+// connection still sending its request is read on and told its call was
+// not executed. Stopped with no cause, the call being processed keeps its
+// own answer and the others close.
 TEST_F(RouteHttp, AStopUnderACallTellsEachCallerWhatBecameOfItsCall)
 {
     using Issue = TIssueDemandeServeur;
@@ -693,14 +903,96 @@ TEST_F(RouteHttp, AStopUnderACallTellsEachCallerWhatBecameOfItsCall)
                                 "faute pour 127.0.0.1 (" + c.actionA + ") : " + c.reponseA),
                       journal.end());
         }
-        EXPECT_TRUE(incomplet.waitClosed());
-        EXPECT_TRUE(incomplet.received().empty());
+        if (c.fauteB.empty()) {
+            EXPECT_TRUE(incomplet.waitClosed());
+            EXPECT_TRUE(incomplet.received().empty());
+        } else {
+            ASSERT_TRUE(incomplet.send(std::string(98, ' ')));
+            ASSERT_TRUE(incomplet.waitClosed());
+            EXPECT_EQ(Body(incomplet.received()), TFicheSvcWPrincipal::FauteDeSecours(c.fauteB));
+        }
         EXPECT_EQ(traitement.requetes.size(), 1u) << "B and L were never processed";
         EXPECT_FALSE(module->ServeurActif());
         ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; }));
         traitement.requetes.clear();
         journal.clear();
     }
+}
+
+// At a loss of the data server, every connection made before the server
+// stopped listening is answered, then ends cleanly: one whose request
+// waited unread in its socket, one that had sent nothing yet, those the
+// system still held in its queue (a call, a read, a document, a request
+// without credentials); only the connection kept alive between two
+// requests is closed, nothing of it lost.
+TEST_F(RouteHttp, EveryConnectionMadeBeforeALossIsAnsweredThenEndsCleanly)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    Demarrer();
+    RawHttpClient garde(Port());
+    ASSERT_TRUE(garde.send(Post("<g/>", "SOAPAction: g\r\n")));
+    ASSERT_TRUE(garde.waitAnswer());
+    EXPECT_NE(garde.takeAnswer().find("Connection: keep-alive"), std::string::npos);
+    RawHttpClient muet(Port());
+    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 2; }));
+    RawHttpClient nonLu(Port());
+    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 3; }));
+    std::unique_ptr<RawHttpClient> appel, lecture, document, sansCles;
+    traitement.surSoap = [&](const TRequeteHttp& r) {
+        if (r.SoapAction == "a") {
+            // While the call waits for the data server (the loop does not
+            // run): a request written on an accepted connection, and
+            // connections the system takes in its queue.
+            EXPECT_TRUE(nonLu.send(Post("<n/>", Autorise() + "SOAPAction: n\r\n")));
+            appel = std::make_unique<RawHttpClient>(Port());
+            EXPECT_TRUE(appel->send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
+            lecture = std::make_unique<RawHttpClient>(Port());
+            EXPECT_TRUE(lecture->send(Post("<l/>", Autorise() + "SOAPAction: lire-l\r\n")));
+            document = std::make_unique<RawHttpClient>(Port());
+            EXPECT_TRUE(document->send("GET / HTTP/1.1\r\nHost: h\r\n\r\n"));
+            sansCles = std::make_unique<RawHttpClient>(Port());
+            EXPECT_TRUE(sansCles->send(Post("<s/>", "SOAPAction: s\r\n")));
+            module->ArreterServeurHttp(TCauseInterruption::ConnexionPerdue);
+            module->NoterDemandeServeur(TIssueDemandeServeur::SansReponse);
+        }
+        return std::string("<a/>");
+    };
+    RawHttpClient a(Port());
+    ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+    ASSERT_TRUE(a.waitClosed());
+    EXPECT_EQ(Body(a.received()), TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteConnexionPerdue));
+    EXPECT_FALSE(module->ServeurActif());
+    ASSERT_TRUE(garde.waitClosed());
+    EXPECT_TRUE(garde.received().empty());
+    EXPECT_FALSE(garde.resetByPeer());
+    ASSERT_TRUE(muet.send(Post("<m/>", Autorise() + "SOAPAction: m\r\n")));
+
+    const std::string nonExecutee = TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee);
+    struct Cas {
+        const char* nom;
+        RawHttpClient* client;
+        std::string statut, corps;
+    } cas[] = {
+        {"its request unread in its socket", &nonLu, "HTTP/1.1 200 OK", nonExecutee},
+        {"nothing sent before the stop", &muet, "HTTP/1.1 200 OK", nonExecutee},
+        {"a call in the system's queue", appel.get(), "HTTP/1.1 200 OK", nonExecutee},
+        {"a read in the system's queue", lecture.get(), "HTTP/1.1 200 OK",
+         TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteLectureImpossible)},
+        {"a document in the system's queue", document.get(), "HTTP/1.1 200 OK", "<html>accueil</html>"},
+        {"no credentials, in the system's queue", sansCles.get(), "HTTP/1.1 401 Unauthorized",
+         TexteCle("EcrSvcWPrincipalErreur401") + "\r\n"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        ASSERT_TRUE(c.client);
+        ASSERT_TRUE(c.client->waitClosed());
+        EXPECT_FALSE(c.client->resetByPeer());
+        EXPECT_EQ(StatusLine(c.client->received()), c.statut);
+        EXPECT_NE(c.client->received().find("\r\nConnection: Close\r\n"), std::string::npos);
+        EXPECT_EQ(Body(c.client->received()), c.corps);
+    }
+    ASSERT_EQ(traitement.requetes.size(), 1u) << "none but the call under way was processed";
+    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; }));
 }
 
 // What a call's requests to the data server were is its own: a call after
