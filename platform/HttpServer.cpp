@@ -22,6 +22,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace platform {
 
@@ -33,10 +34,16 @@ namespace {
 constexpr std::size_t ChunkBytes = 64 * 1024;
 // Body bytes that count as progress for the read time-out.
 constexpr std::uint64_t ProgressBytes = 1024;
-// Sent bodies whose memory is kept for the next answers: at most this many,
-// none smaller than SpareBodyBytes, all given back once no answer has been
-// sent for SpareBodyMs.
+// Sent bodies whose memory is kept for the next answers: SpareBodies of
+// any size, more (up to one per open connection) while they hold no more
+// than SpareBytes together; none smaller than SpareBodyBytes, all given
+// back once no answer has been sent for SpareBodyMs. While answers go out
+// a part per turn (connections of several addresses), as many answers are
+// on their way as connections wait for them: with fewer spares, the next
+// answers would be written into fresh memory, whose first touches cost
+// more than writing them.
 constexpr std::size_t SpareBodies = 8;
+constexpr std::size_t SpareBytes = 64 * 1024 * 1024;
 constexpr std::size_t SpareBodyBytes = 16 * 1024;
 constexpr int SpareBodyMs = 1000;
 // Requests of one peer address taken up in one turn of the event loop
@@ -49,6 +56,14 @@ constexpr std::size_t ReadBytesPerTurn = 256 * 1024;
 // peer address (all its connections together) while connections of other
 // addresses are open (see HttpConnection::Impl::send).
 constexpr std::size_t SendBytesPerTurn = 128 * 1024;
+// An answer just written goes to its socket at once, as far as the socket
+// takes it, up to this many bytes whatever the part of its address: they
+// are still in the processor's caches, and sending them costs far less
+// than writing them did (the turn's own request). Sent later, a part per
+// turn, an answer of a few hundred kilobytes was read back from memory
+// once the other addresses' answers had pushed it out of the caches: it
+// cost the processor twice as much per call (bench/README.md).
+constexpr std::size_t FreshAnswerBytes = 1024 * 1024;
 // The same for the answers to GET requests, all of them together, while
 // other connections are open: a smaller part, since asking costs their
 // clients nothing (a flood of WSDL requests leaves a caller half its rate
@@ -165,6 +180,7 @@ struct HttpConnection::Impl {
     std::string body;                  // then its body, own
     std::shared_ptr<const std::string> sharedBody; // or shared (then `body` is empty)
     std::size_t outputSent = 0;        // of both
+    bool fresh = false;                // the answer's first send, from the call that gave it
     HttpServerLimits limits;
     Phase phase = Phase::Idle;
     bool feeding = false;
@@ -236,6 +252,7 @@ struct HttpServer::Impl {
     std::uint64_t events = 0; // orders the waits of the connections
     // Memory of sent bodies for the next answers (see answerBuffer).
     std::vector<std::string> spareBodies;
+    std::size_t spareBytes = 0; // their capacities
     QTimer spareRelease;
     std::chrono::steady_clock::time_point lastKept;
     // Requests shared out between the peers' addresses: an address has at
@@ -839,6 +856,7 @@ void HttpConnection::sendAnswer(std::string head, std::string body, bool keepAli
     d->head = std::move(head);
     d->body = std::move(body);
     d->outputSent = 0;
+    d->fresh = true;
     d->send();
 }
 
@@ -864,6 +882,7 @@ void HttpConnection::sendAnswer(std::string head, std::shared_ptr<const std::str
     d->body.clear();
     d->sharedBody = std::move(body);
     d->outputSent = 0;
+    d->fresh = true;
     d->send();
 }
 
@@ -903,8 +922,13 @@ void HttpConnection::Impl::send()
             part = &server->served(peerKey);
     }
     const std::size_t perTurn = part == &server->documents ? DocumentBytesPerTurn : SendBytesPerTurn;
+    const std::size_t freshUpTo = std::exchange(fresh, false) && part && part != &server->documents
+                                      ? FreshAnswerBytes
+                                      : 0;
     while (outputSent < total) {
-        const std::size_t budget = part ? perTurn - std::min(perTurn, part->bytes) : total - outputSent;
+        std::size_t budget = part ? perTurn - std::min(perTurn, part->bytes) : total - outputSent;
+        if (outputSent < freshUpTo)
+            budget = std::max(budget, freshUpTo - outputSent);
         if (budget == 0) {
             // The socket may still take more: the writer's signal comes at
             // the next turn.
@@ -1120,7 +1144,9 @@ void HttpServer::Impl::keepBody(std::string&& body)
     if (body.capacity() < SpareBodyBytes)
         return;
     body.clear();
-    if (spareBodies.size() >= SpareBodies) {
+    const bool room = spareBodies.size() < SpareBodies ||
+                      (spareBodies.size() < connections.size() && spareBytes + body.capacity() <= SpareBytes);
+    if (!room) {
         // The largest are worth keeping.
         auto smallest = std::min_element(spareBodies.begin(), spareBodies.end(),
                                          [](const std::string& a, const std::string& b) {
@@ -1128,8 +1154,10 @@ void HttpServer::Impl::keepBody(std::string&& body)
                                          });
         if (smallest->capacity() >= body.capacity())
             return;
+        spareBytes = spareBytes - smallest->capacity() + body.capacity();
         *smallest = std::move(body);
     } else {
+        spareBytes += body.capacity();
         spareBodies.push_back(std::move(body));
     }
     // The release waits for a second without answers; the timer is set
@@ -1145,6 +1173,7 @@ std::string HttpServer::Impl::takeBody()
         return std::string();
     std::string body = std::move(spareBodies.back());
     spareBodies.pop_back();
+    spareBytes -= body.capacity();
     return body;
 }
 
@@ -1159,6 +1188,7 @@ void HttpServer::Impl::releaseSpareBodies()
     }
     spareBodies.clear();
     spareBodies.shrink_to_fit();
+    spareBytes = 0;
 }
 
 void HttpServer::Impl::stopListening()

@@ -144,7 +144,8 @@ public:
     // answer's body when the server kept one: a large answer then costs
     // no allocation, and no fresh pages from the system, once the first has
     // been sent. The server keeps the memory of sent bodies (a few of
-    // them) and gives it back once no answer has been sent for a second.
+    // them, or as many as the answers on their way at once) and gives it
+    // back once no answer has been sent for a second.
     std::string answerBuffer();
     // Closes at once (no answer).
     void close();
