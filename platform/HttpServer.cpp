@@ -71,6 +71,13 @@ constexpr std::size_t FreshAnswerBytes = 1024 * 1024;
 constexpr std::size_t DocumentBytesPerTurn = 64 * 1024;
 // Connections taken from the listening queue at one signal.
 constexpr int AcceptsPerSignal = 64;
+// After a look at the listening queue that found it empty, the next
+// signals take one connection each (a lone client's connection comes
+// alone: another look would cost it a call to the system that finds
+// nothing), until a look finds more than one again: one is made at the
+// latest this long after the last that found none, at every signal while
+// connections of several addresses are open.
+constexpr auto EmptyLookInterval = std::chrono::milliseconds(10);
 // Bytes of the next request kept while the current one's answer is owed
 // (a client that sends its requests without waiting for the answers); the
 // rest waits in the socket until the answer has gone.
@@ -250,6 +257,10 @@ struct HttpServer::Impl {
     bool listening = false;
     int backlog = 0;
     std::uint64_t events = 0; // orders the waits of the connections
+    // The listening queue held more than one connection at the last look;
+    // when it last found none (see EmptyLookInterval).
+    bool queueHeldMore = false;
+    std::chrono::steady_clock::time_point emptyLook;
     // Memory of sent bodies for the next answers (see answerBuffer).
     std::vector<std::string> spareBodies;
     std::size_t spareBytes = 0; // their capacities
@@ -1209,13 +1220,18 @@ void HttpServer::Impl::accept()
 {
     // Every connection waiting is taken (up to AcceptsPerSignal), so that
     // none waits in the system's queue behind another address's backlog:
-    // read at once, its request gets its address's turn. (A lone client
-    // costs one more call, that finds the queue empty.)
+    // read at once, its request gets its address's turn. Knowing that the
+    // queue is empty costs a call that finds it so: for a lone client's
+    // connection, which comes alone, that call is made only now and then
+    // (see EmptyLookInterval).
     // Those accepted are read once all are taken, so that the turns of the
     // first know of every address that waited.
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
     while (listener >= 0 && taken < AcceptsPerSignal) {
+        if (taken == 1 && !queueHeldMore && !severalAddresses() &&
+            std::chrono::steady_clock::now() - emptyLook < EmptyLookInterval)
+            break;
         sockaddr_storage peer{};
         socklen_t peerLength = sizeof peer;
         const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength,
@@ -1223,6 +1239,11 @@ void HttpServer::Impl::accept()
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if (taken > 0) {
+                queueHeldMore = taken > 1;
+                if (!queueHeldMore)
+                    emptyLook = std::chrono::steady_clock::now();
+            }
             break; // none left (or none can be taken now)
         }
         if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&
