@@ -101,7 +101,7 @@ def command_name(pid):
 
 
 class Service:
-    def __init__(self, name, build, tools, seed, http_port, data_port, work):
+    def __init__(self, name, build, tools, seed, http_port, data_port, work, own_data_server=False):
         self.name = name
         self.port = http_port
         folder = os.path.join(work, name)
@@ -109,7 +109,8 @@ class Service:
         os.makedirs(os.path.join(folder, "tools"))
         os.symlink(os.path.join(build, "shell", "quarzel-svcw"), os.path.join(folder, "shell", "quarzel-svcw"))
         for tool in ("qz-loopback-server", "qz-seed-gen", "qz-settings"):
-            os.symlink(os.path.join(tools, "tools", tool), os.path.join(folder, "tools", tool))
+            source = build if own_data_server and tool == "qz-loopback-server" else tools
+            os.symlink(os.path.join(source, "tools", tool), os.path.join(folder, "tools", tool))
         env = dict(os.environ, QZ_PREBUILT_DIR=folder, QZ_SEED=seed, QZ_HTTP_PORT=str(http_port),
                    QZ_DATA_PORT=str(data_port))
         self.log = open(os.path.join(work, name + ".log"), "w+")
@@ -243,6 +244,8 @@ def main():
                         help="operations run with ab, or " + WRITES)
     parser.add_argument("--port", type=int, default=18400, help="first HTTP port; data ports from port+100")
     parser.add_argument("--tools", default=None, help="build folder of the tools (the first build's by default)")
+    parser.add_argument("--own-data-server", action="store_true",
+                        help="each service with the loopback data server of its own build (on the same base)")
     parser.add_argument("builds", nargs="+", help="NAME=BUILD_FOLDER")
     args = parser.parse_args()
     builds = [b.split("=", 1) for b in args.builds]
@@ -252,7 +255,7 @@ def main():
     try:
         for i, (name, build) in enumerate(builds):
             services.append(Service(name, os.path.abspath(build), tools, args.seed, args.port + i,
-                                    args.port + 100 + i, work))
+                                    args.port + 100 + i, work, args.own_data_server))
         results = {}
         for operation in args.operations.split(","):
             body_file = os.path.join(work, operation + ".xml")
