@@ -33,7 +33,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from frontal_ab import PORTS, ROOT, children, command_name, envelope  # noqa: E402
+from frontal_ab import PORTS, ROOT, children, command_name, envelope, namespace  # noqa: E402
 
 
 def start(name, build, tools, seed, http_port, data_port, work, out):
@@ -76,7 +76,7 @@ def stop(run):
 
 
 def ab(port, operation, calls, concurrency, body_file):
-    ns = "urn:QzSvcWDonnees-Port" + PORTS[operation]
+    ns = namespace(operation)
     out = subprocess.run(
         ["ab", "-q", "-s", "600", "-n", str(calls), "-c", str(concurrency), "-p", body_file,
          "-T", "text/xml; charset=utf-8", "-H", 'SOAPAction: "%s#%s"' % (ns, operation), "-A", "ABC:SECRET",

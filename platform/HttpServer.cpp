@@ -23,6 +23,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace platform {
 
@@ -34,10 +35,16 @@ namespace {
 constexpr std::size_t ChunkBytes = 64 * 1024;
 // Body bytes that count as progress for the read time-out.
 constexpr std::uint64_t ProgressBytes = 1024;
-// Sent bodies whose memory is kept for the next answers: at most this many,
-// none smaller than SpareBodyBytes, all given back once no answer has been
-// sent for SpareBodyMs.
+// Sent bodies whose memory is kept for the next answers: SpareBodies of
+// any size, more (up to one per open connection) while they hold no more
+// than SpareBytes together; none smaller than SpareBodyBytes, all given
+// back once no answer has been sent for SpareBodyMs. While answers go out
+// a part per turn (connections of several addresses), as many answers are
+// on their way as connections wait for them: with fewer spares, the next
+// answers would be written into fresh memory, whose first touches cost
+// more than writing them.
 constexpr std::size_t SpareBodies = 8;
+constexpr std::size_t SpareBytes = 64 * 1024 * 1024;
 constexpr std::size_t SpareBodyBytes = 16 * 1024;
 constexpr int SpareBodyMs = 1000;
 // Requests of one peer address taken up in one turn of the event loop
@@ -50,6 +57,14 @@ constexpr std::size_t ReadBytesPerTurn = 256 * 1024;
 // peer address (all its connections together) while connections of other
 // addresses are open (see HttpConnection::Impl::send).
 constexpr std::size_t SendBytesPerTurn = 128 * 1024;
+// An answer just written goes to its socket at once, as far as the socket
+// takes it, up to this many bytes whatever the part of its address: they
+// are still in the processor's caches, and sending them costs far less
+// than writing them did (the turn's own request). Sent later, a part per
+// turn, an answer of a few hundred kilobytes was read back from memory
+// once the other addresses' answers had pushed it out of the caches: it
+// cost the processor twice as much per call (bench/README.md).
+constexpr std::size_t FreshAnswerBytes = 1024 * 1024;
 // The same for the answers to GET requests, all of them together, while
 // other connections are open: a smaller part, since asking costs their
 // clients nothing (a flood of WSDL requests leaves a caller half its rate
@@ -57,6 +72,13 @@ constexpr std::size_t SendBytesPerTurn = 128 * 1024;
 constexpr std::size_t DocumentBytesPerTurn = 64 * 1024;
 // Connections taken from the listening queue at one signal.
 constexpr int AcceptsPerSignal = 64;
+// After a look at the listening queue that found it empty, the next
+// signals take one connection each (a lone client's connection comes
+// alone: another look would cost it a call to the system that finds
+// nothing), until a look finds more than one again: one is made at the
+// latest this long after the last that found none, at every signal while
+// connections of several addresses are open.
+constexpr auto EmptyLookInterval = std::chrono::milliseconds(10);
 // Request bytes a connection holds unparsed: a whole header (at most
 // headerBytes) and what came behind it, the next requests of a client that
 // sends them without waiting for the answers. The rest waits in the socket
@@ -172,6 +194,7 @@ struct HttpConnection::Impl {
     std::string body;                  // then its body, own
     std::shared_ptr<const std::string> sharedBody; // or shared (then `body` is empty)
     std::size_t outputSent = 0;        // of both
+    bool fresh = false;                // the answer's first send, from the call that gave it
     HttpServerLimits limits;
     Phase phase = Phase::Idle;
     bool feeding = false;
@@ -269,8 +292,13 @@ struct HttpServer::Impl {
     bool listening = false;
     int backlog = 0;
     std::uint64_t events = 0; // orders the waits of the connections
+    // The listening queue held more than one connection at the last look;
+    // when it last found none (see EmptyLookInterval).
+    bool queueHeldMore = false;
+    std::chrono::steady_clock::time_point emptyLook;
     // Memory of sent bodies for the next answers (see answerBuffer).
     std::vector<std::string> spareBodies;
+    std::size_t spareBytes = 0; // their capacities
     QTimer spareRelease;
     std::chrono::steady_clock::time_point lastKept;
     // Requests shared out between the peers' addresses: an address has at
@@ -960,6 +988,7 @@ void HttpConnection::sendAnswer(std::string head, std::string body, bool keepAli
     d->head = std::move(head);
     d->body = std::move(body);
     d->outputSent = 0;
+    d->fresh = true;
     d->send();
 }
 
@@ -985,6 +1014,7 @@ void HttpConnection::sendAnswer(std::string head, std::shared_ptr<const std::str
     d->body.clear();
     d->sharedBody = std::move(body);
     d->outputSent = 0;
+    d->fresh = true;
     d->send();
 }
 
@@ -1024,8 +1054,13 @@ void HttpConnection::Impl::send()
             part = &server->served(peerKey);
     }
     const std::size_t perTurn = part == &server->documents ? DocumentBytesPerTurn : SendBytesPerTurn;
+    const std::size_t freshUpTo = std::exchange(fresh, false) && part && part != &server->documents
+                                      ? FreshAnswerBytes
+                                      : 0;
     while (outputSent < total) {
-        const std::size_t budget = part ? perTurn - std::min(perTurn, part->bytes) : total - outputSent;
+        std::size_t budget = part ? perTurn - std::min(perTurn, part->bytes) : total - outputSent;
+        if (outputSent < freshUpTo)
+            budget = std::max(budget, freshUpTo - outputSent);
         if (budget == 0) {
             // The socket may still take more: the writer's signal comes at
             // the next turn.
@@ -1251,7 +1286,9 @@ void HttpServer::Impl::keepBody(std::string&& body)
     if (body.capacity() < SpareBodyBytes)
         return;
     body.clear();
-    if (spareBodies.size() >= SpareBodies) {
+    const bool room = spareBodies.size() < SpareBodies ||
+                      (spareBodies.size() < connections.size() && spareBytes + body.capacity() <= SpareBytes);
+    if (!room) {
         // The largest are worth keeping.
         auto smallest = std::min_element(spareBodies.begin(), spareBodies.end(),
                                          [](const std::string& a, const std::string& b) {
@@ -1259,8 +1296,10 @@ void HttpServer::Impl::keepBody(std::string&& body)
                                          });
         if (smallest->capacity() >= body.capacity())
             return;
+        spareBytes = spareBytes - smallest->capacity() + body.capacity();
         *smallest = std::move(body);
     } else {
+        spareBytes += body.capacity();
         spareBodies.push_back(std::move(body));
     }
     // The release waits for a second without answers; the timer is set
@@ -1276,6 +1315,7 @@ std::string HttpServer::Impl::takeBody()
         return std::string();
     std::string body = std::move(spareBodies.back());
     spareBodies.pop_back();
+    spareBytes -= body.capacity();
     return body;
 }
 
@@ -1290,6 +1330,7 @@ void HttpServer::Impl::releaseSpareBodies()
     }
     spareBodies.clear();
     spareBodies.shrink_to_fit();
+    spareBytes = 0;
 }
 
 void HttpServer::Impl::stopListening()
@@ -1330,13 +1371,18 @@ void HttpServer::Impl::accept(bool stopping)
     }
     // Every connection waiting is taken (up to AcceptsPerSignal), so that
     // none waits in the system's queue behind another address's backlog:
-    // read at once, its request gets its address's turn. (A lone client
-    // costs one more call, that finds the queue empty.)
+    // read at once, its request gets its address's turn. Knowing that the
+    // queue is empty costs a call that finds it so: for a lone client's
+    // connection, which comes alone, that call is made only now and then
+    // (see EmptyLookInterval).
     // Those accepted are read once all are taken, so that the turns of the
     // first know of every address that waited.
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
     while (listener >= 0 && taken < AcceptsPerSignal) {
+        if (taken == 1 && !queueHeldMore && !severalAddresses() &&
+            std::chrono::steady_clock::now() - emptyLook < EmptyLookInterval)
+            break;
         sockaddr_storage peer{};
         socklen_t peerLength = sizeof peer;
         const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength,
@@ -1344,6 +1390,11 @@ void HttpServer::Impl::accept(bool stopping)
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if (taken > 0) {
+                queueHeldMore = taken > 1;
+                if (!queueHeldMore)
+                    emptyLook = std::chrono::steady_clock::now();
+            }
             break; // none left (or none can be taken now)
         }
         if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&

@@ -12,7 +12,10 @@
 // connections, thus takes no more of the thread per turn than one that
 // sends a request at a time. Answers are shared out the same way: at most
 // 128 KiB go to one address's sockets in a turn, the rest of a large
-// answer at the next turns. The answers to GET requests (documents anyone
+// answer at the next turns; only the first send of an answer, in the turn
+// that wrote it, may give its socket up to 1 MiB (what writing it cost
+// already, and cheaper now than once other answers have pushed it out of
+// the processor's caches). The answers to GET requests (documents anyone
 // may ask for at no cost) share one smaller budget, 64 KiB, all addresses
 // together, while any other connection is open. With one address (a lone client, or
 // every caller behind one proxy) nobody else waits for the thread:
@@ -27,7 +30,10 @@
 // open, its next request taken at the next pass of the loop: one request a
 // pass, as any other connection. Every connection waiting in the system's queue is accepted at
 // once (up to a bound), so that none waits there behind another address's
-// backlog, and read once all are taken. The server answers
+// backlog, and read once all are taken; after the queue was last found
+// holding one connection only, a lone address's connections are taken one
+// at a signal for a short while (10 ms), each look that finds the queue
+// empty costing a call to the system. The server answers
 // by itself, before any event: a path holding ".." or starting with "\.",
 // "\/" or "\\" ("HTTP/1.0 404 Not Found", closed), a method other than GET
 // and POST ("501 Unimplemented", closed) and a request it cannot parse,
@@ -153,7 +159,8 @@ public:
     // answer's body when the server kept one: a large answer then costs
     // no allocation, and no fresh pages from the system, once the first has
     // been sent. The server keeps the memory of sent bodies (a few of
-    // them) and gives it back once no answer has been sent for a second.
+    // them, or as many as the answers on their way at once) and gives it
+    // back once no answer has been sent for a second.
     std::string answerBuffer();
     // Closes at once (no answer).
     void close();

@@ -1296,12 +1296,13 @@ TEST_F(RouteHttp, ManyRequestsOfOneAddressTakeOneTurnEachAndAnotherAddressIsServ
 
 // While another address is connected, a large answer goes out a part per
 // turn of the event loop (128 KiB to an address), so that it holds the
-// thread from the other no longer; the rest follows at the next turns,
-// whole.
+// thread from the other no longer; only its first send, in the turn that
+// wrote it (its bytes still in the processor's caches), may take up to
+// 1 MiB. The rest follows at the next turns, whole.
 TEST_F(RouteHttp, ALargeAnswerGoesOutAPartPerTurnAndTheRestFollowsWhole)
 {
     module->Parametres.DiffererTraitementSoap = false;
-    std::string grand(1024 * 1024, 'x');
+    std::string grand(4 * 1024 * 1024, 'x');
     for (std::size_t i = 0; i < grand.size(); i += 1000)
         grand[i] = static_cast<char>('a' + i / 1000 % 26);
     traitement.surSoap = [&](const TRequeteHttp&) { return grand; };
@@ -1313,8 +1314,12 @@ TEST_F(RouteHttp, ALargeAnswerGoesOutAPartPerTurnAndTheRestFollowsWhole)
     QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one turn, no wait
     ASSERT_EQ(traitement.requetes.size(), 1u);
     c.drain();
-    EXPECT_GT(c.received().size(), 0u);
-    EXPECT_LE(c.received().size(), 128u * 1024);
+    const std::size_t premier = c.received().size();
+    EXPECT_GT(premier, 0u);
+    EXPECT_LE(premier, 1024u * 1024) << "the first send of the turn that wrote it";
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // the next turn
+    c.drain();
+    EXPECT_LE(c.received().size() - premier, 128u * 1024) << "then a part per turn";
     ASSERT_TRUE(c.waitClosed(qztest::DelaiGardeMs));
     EXPECT_EQ(c.received(), Reponse200("text/xml", grand));
 }

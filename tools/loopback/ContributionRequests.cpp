@@ -31,10 +31,9 @@ int elementSlot(int kind)
 std::vector<std::int32_t> recordsWith(const Store& store, int slot, std::size_t offset, std::int32_t value,
                                       int kind = -1)
 {
-    std::vector<std::int32_t> found;
-    for (const auto& [id, r] : store.records(slot))
-        if (readInt(r, offset) == value && (kind < 0 || r[8] == kind))
-            found.push_back(id);
+    std::vector<std::int32_t> found = store.withField(slot, offset, value);
+    if (kind >= 0)
+        std::erase_if(found, [&](std::int32_t id) { return (*store.find(slot, id))[8] != kind; });
     return found;
 }
 

@@ -96,10 +96,9 @@ void commit(Store& store, std::int32_t id, Bytes& c, std::uint32_t code, Request
 // The relations of a course (identifiers, in identifier order).
 std::vector<std::int32_t> relationsOf(const Store& store, std::int32_t course, std::int32_t resource = 0)
 {
-    std::vector<std::int32_t> v;
-    for (const auto& [id, r] : store.records(kRelations))
-        if (LireI32(r.data() + 4) == course && (resource == 0 || LireI32(r.data()) == resource))
-            v.push_back(id);
+    std::vector<std::int32_t> v = store.withField(kRelations, 4, course);
+    if (resource != 0)
+        std::erase_if(v, [&](std::int32_t id) { return LireI32(store.find(kRelations, id)->data()) != resource; });
     return v;
 }
 
@@ -225,11 +224,7 @@ bool changeField(Store& store, std::uint32_t code, std::int32_t course, std::int
 // deletion pushed.
 void removeNaming(Store& store, int slot, std::size_t offset, std::int32_t id, RequestResult& result)
 {
-    std::vector<std::int32_t> found;
-    for (const auto& [rid, r] : store.records(slot))
-        if (r.size() >= offset + 4 && LireI32(r.data() + offset) == id)
-            found.push_back(rid);
-    for (std::int32_t rid : found)
+    for (std::int32_t rid : store.withField(slot, offset, id))
         if (store.remove(slot, rid))
             result.orders.push_back(modificationOrder(2, slot, rid));
 }
@@ -243,10 +238,11 @@ void removeCourse(Store& store, std::int32_t id, RequestResult& result)
         store.remove(kRelations, rel);
         result.orders.push_back(modificationOrder(2, kRelations, rel));
     }
-    std::vector<std::int32_t> links;
-    for (const auto& [lid, l] : store.records(kParents))
-        if (LireI32(l.data()) == id || LireI32(l.data() + 4) == id)
-            links.push_back(lid);
+    std::vector<std::int32_t> links = store.withField(kParents, 0, id);
+    for (std::int32_t lid : store.withField(kParents, 4, id))
+        links.push_back(lid);
+    std::sort(links.begin(), links.end());
+    links.erase(std::unique(links.begin(), links.end()), links.end());
     for (std::int32_t lid : links) {
         store.remove(kParents, lid);
         result.orders.push_back(modificationOrder(2, kParents, lid));
@@ -254,13 +250,10 @@ void removeCourse(Store& store, std::int32_t id, RequestResult& result)
     removeNaming(store, kAvailabilities, 0, id, result);
     removeNaming(store, kProtections, 0, id, result);
     if (memo != 0)
-        for (const auto& [mid, m] : store.records(kMemos))
-            if (LireU32(m.data() + 4) == memo) {
-                const std::int32_t gone = mid;
-                store.remove(kMemos, gone);
-                result.orders.push_back(modificationOrder(2, kMemos, gone));
-                break;
-            }
+        if (const auto memos = store.withField(kMemos, 4, static_cast<std::int32_t>(memo)); !memos.empty()) {
+            store.remove(kMemos, memos.front());
+            result.orders.push_back(modificationOrder(2, kMemos, memos.front()));
+        }
     store.remove(kCourses, id);
     result.orders.push_back(modificationOrder(2, kCourses, id));
 }
@@ -280,9 +273,8 @@ void removeWholeCourse(Store& store, std::int32_t id, RequestResult& result);
 std::vector<std::int32_t> childrenOf(const Store& store, std::int32_t parent)
 {
     std::vector<std::int32_t> children;
-    for (const auto& [lid, l] : store.records(kParents))
-        if (LireI32(l.data()) == parent)
-            children.push_back(LireI32(l.data() + 4));
+    for (std::int32_t lid : store.withField(kParents, 0, parent))
+        children.push_back(LireI32(store.find(kParents, lid)->data() + 4));
     return children;
 }
 
@@ -611,21 +603,14 @@ void removeWholeCourse(Store& store, std::int32_t id, RequestResult& result)
 
 void removeCoursesOfSubject(Store& store, std::int32_t subject, RequestResult& result)
 {
-    std::vector<std::int32_t> courses;
-    for (const auto& [id, c] : store.records(course_requests::kCourses))
-        if (LireI32(c.data() + course_requests::kSubjectAt) == subject)
-            courses.push_back(id);
     // A parent takes its children with it: a course already gone is skipped.
-    for (std::int32_t id : courses)
+    for (std::int32_t id : store.withField(course_requests::kCourses, course_requests::kSubjectAt, subject))
         course_requests::removeWholeCourse(store, id, result);
 }
 
 bool subjectHasCourses(const Store& store, std::int32_t subject)
 {
-    for (const auto& [id, c] : store.records(course_requests::kCourses))
-        if (LireI32(c.data() + course_requests::kSubjectAt) == subject)
-            return true;
-    return false;
+    return !store.withField(course_requests::kCourses, course_requests::kSubjectAt, subject).empty();
 }
 
 RequestResult applyCourseRequest(Store& store, const Request& r, const SeedGrid& grid, bool& known)

@@ -96,17 +96,14 @@ void setWeekCount(Bytes& c, int n)
 std::vector<std::int32_t> childrenOf(const Store& store, std::int32_t parent)
 {
     std::vector<std::int32_t> v;
-    for (const auto& [id, r] : store.records(kParents))
-        if (LireI32(r.data()) == parent)
-            v.push_back(LireI32(r.data() + 4));
+    for (std::int32_t id : store.withField(kParents, 0, parent))
+        v.push_back(LireI32(store.find(kParents, id)->data() + 4));
     return v;
 }
 std::int32_t parentOf(const Store& store, std::int32_t child)
 {
-    for (const auto& [id, r] : store.records(kParents))
-        if (LireI32(r.data() + 4) == child)
-            return LireI32(r.data());
-    return 0;
+    const std::vector<std::int32_t> links = store.withField(kParents, 4, child);
+    return links.empty() ? 0 : LireI32(store.find(kParents, links.front())->data());
 }
 
 bool placedChildrenShareAWeek(const Store& store, std::int32_t course)

@@ -28,11 +28,7 @@ std::int32_t readInt(const Store::Bytes& b, std::size_t offset)
 // `identifier`.
 std::vector<std::int32_t> relationsOf(const Store& store, std::size_t offset, std::int32_t identifier)
 {
-    std::vector<std::int32_t> found;
-    for (const auto& [id, record] : store.records(kRelations))
-        if (readInt(record, offset) == identifier)
-            found.push_back(id);
-    return found;
+    return store.withField(kRelations, offset, identifier);
 }
 
 // A resource (a diploma, TD or option: its curriculum at 188) follows the

@@ -37,11 +37,7 @@ bool duplicateOf(const Store& store, int slot, std::int32_t self, const Bytes& r
 
 std::vector<std::int32_t> matching(const Store& store, int slot, std::size_t offset, std::int32_t value)
 {
-    std::vector<std::int32_t> ids;
-    for (const auto& [id, record] : store.records(slot))
-        if (LireI32(record.data() + offset) == value)
-            ids.push_back(id);
-    return ids;
+    return store.withField(slot, offset, value);
 }
 
 void removeOne(Store& store, int slot, std::int32_t id, RequestResult& r)

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <iterator>
 
 namespace loopback {
 
@@ -28,6 +30,42 @@ constexpr TableRow kTableRows[Store::kTables] = {
 
 bool valid(int slot) { return slot >= 0 && slot < Store::kTables; }
 
+struct IndexedField {
+    int slot;
+    std::size_t offset;
+};
+
+// The references the cascades of the requests follow, indexed: a
+// deletion finds what names the record without walking whole tables (the
+// courses of a subject in a base of 20,000 courses).
+constexpr IndexedField kIndexedFields[] = {
+    {9, 0},   // .SFM: the subfamilies of a family
+    {12, 0},  // .RLM: subject relations, both ends
+    {12, 4},  //
+    {20, 0},  // .RFM: family relations, by element, family and subfamily
+    {20, 4},  //
+    {20, 8},  //
+    {26, 4},  // .MCR: a memo by its number
+    {27, 27}, // .CRS: the courses of a subject
+    {28, 4},  // .RLC: the resources of a course
+    {29, 0},  // .RPC: a parent's children
+    {29, 4},  //       and a child's parent
+    {31, 0},  // .ICR: a course's unavailabilities
+    {32, 4},  // .PAM: the contributions of a subject
+    {32, 12}, //       and of an element
+    {34, 0},  // .PRC: a course's protections
+    {36, 8},  // .RRE: the relations of a student
+    {39, 8},  // .RRM: the resource relations of a subject
+    {40, 0},  // .RCM: curriculum-module relations, both ends
+    {40, 4},  //
+    {41, 4},  // .RAP: the periods of a contribution
+};
+
+std::int32_t fieldOf(const Store::Bytes& record, std::size_t offset)
+{
+    return record.size() >= offset + 4 ? LireI32(record.data() + offset) : 0;
+}
+
 } // namespace
 
 const char* Store::tableName(int slot) { return valid(slot) ? kTableRows[slot].name : nullptr; }
@@ -41,7 +79,50 @@ int Store::slotOf(const std::string& name)
     return -1;
 }
 
-Store::Store(const Seed& seed)
+Store::Store()
+{
+    for (const IndexedField& f : kIndexedFields)
+        tables_[static_cast<std::size_t>(f.slot)].indexes.push_back(FieldIndex{f.offset, {}});
+}
+
+bool Store::indexed(int slot, std::size_t offset)
+{
+    return std::any_of(std::begin(kIndexedFields), std::end(kIndexedFields),
+                       [&](const IndexedField& f) { return f.slot == slot && f.offset == offset; });
+}
+
+void Store::index(Table& t, std::int32_t identifier, const Bytes& record)
+{
+    for (FieldIndex& i : t.indexes)
+        i.entries.emplace(fieldOf(record, i.offset), identifier);
+}
+
+void Store::unindex(Table& t, std::int32_t identifier, const Bytes& record)
+{
+    for (FieldIndex& i : t.indexes)
+        i.entries.erase({fieldOf(record, i.offset), identifier});
+}
+
+std::vector<std::int32_t> Store::withField(int slot, std::size_t offset, std::int32_t value) const
+{
+    std::vector<std::int32_t> found;
+    if (!valid(slot))
+        return found;
+    const Table& t = tables_[static_cast<std::size_t>(slot)];
+    for (const FieldIndex& i : t.indexes)
+        if (i.offset == offset) {
+            for (auto it = i.entries.lower_bound({value, INT32_MIN}); it != i.entries.end() && it->first == value;
+                 ++it)
+                found.push_back(it->second);
+            return found;
+        }
+    for (const auto& [identifier, record] : t.records)
+        if (record.size() >= offset + 4 && LireI32(record.data() + offset) == value)
+            found.push_back(identifier);
+    return found;
+}
+
+Store::Store(const Seed& seed) : Store()
 {
     constexpr int kPlaces = 6;
     if (seed.grid.hoursPerDay != 0)
@@ -66,6 +147,7 @@ std::int32_t Store::create(int slot, const Bytes& record)
         return 0;
     t.lastGiven += size;
     t.records[t.lastGiven] = record;
+    index(t, t.lastGiven, record);
     version_ = nextVersion();
     return t.lastGiven;
 }
@@ -74,19 +156,27 @@ bool Store::modify(int slot, std::int32_t identifier, const Bytes& record)
 {
     if (!valid(slot) || record.size() != static_cast<std::size_t>(kTableRows[slot].size))
         return false;
-    auto& records = tables_[static_cast<std::size_t>(slot)].records;
-    auto it = records.find(identifier);
-    if (it == records.end())
+    Table& t = tables_[static_cast<std::size_t>(slot)];
+    auto it = t.records.find(identifier);
+    if (it == t.records.end())
         return false;
+    unindex(t, identifier, it->second);
     it->second = record;
+    index(t, identifier, record);
     version_ = nextVersion();
     return true;
 }
 
 bool Store::remove(int slot, std::int32_t identifier)
 {
-    if (!valid(slot) || tables_[static_cast<std::size_t>(slot)].records.erase(identifier) != 1)
+    if (!valid(slot))
         return false;
+    Table& t = tables_[static_cast<std::size_t>(slot)];
+    auto it = t.records.find(identifier);
+    if (it == t.records.end())
+        return false;
+    unindex(t, identifier, it->second);
+    t.records.erase(it);
     version_ = nextVersion();
     return true;
 }
@@ -146,6 +236,10 @@ bool Store::replaceImage(int slot, const Bytes& image)
                                                            image.begin() + static_cast<long>(at + size));
     Table& t = tables_[static_cast<std::size_t>(slot)];
     t.records = std::move(records);
+    for (FieldIndex& i : t.indexes)
+        i.entries.clear();
+    for (const auto& [identifier, record] : t.records)
+        index(t, identifier, record);
     if (!t.records.empty())
         t.lastGiven = std::max(t.lastGiven, t.records.rbegin()->first);
     version_ = nextVersion();

@@ -14,7 +14,9 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace loopback {
@@ -33,7 +35,7 @@ public:
     // The slot of a table name (exact, ".JRF"), -1 when none.
     static int slotOf(const std::string& name);
 
-    Store() = default;
+    Store();
     // The seed's records, in seed order within each table.
     explicit Store(const Seed& seed);
 
@@ -48,6 +50,14 @@ public:
     const Bytes* find(int slot, std::int32_t identifier) const;
     // The live records of a table by identifier (empty outside 0..41).
     const std::map<std::int32_t, Bytes>& records(int slot) const;
+    // The identifiers of the live records of a table whose 32-bit integer
+    // at `offset` is `value`, in increasing order. The references the
+    // cascades follow (a course's subject, a relation's ends...) are
+    // indexed, kept in step with every change: found without walking the
+    // table; any other field is found by a walk.
+    std::vector<std::int32_t> withField(int slot, std::size_t offset, std::int32_t value) const;
+    // Whether withField finds that field through an index.
+    static bool indexed(int slot, std::size_t offset);
 
     // A number that changes with every record created, replaced or removed,
     // and differs between stores built apart: an image made at one version
@@ -76,10 +86,18 @@ public:
     std::int32_t placesPerHour() const { return placesPerHour_; }
 
 private:
+    // The records of a table by the value of one field: (value, identifier).
+    struct FieldIndex {
+        std::size_t offset = 0;
+        std::set<std::pair<std::int32_t, std::int32_t>> entries;
+    };
     struct Table {
         std::map<std::int32_t, Bytes> records;
         std::int32_t lastGiven = 0;
+        std::vector<FieldIndex> indexes;
     };
+    void index(Table& t, std::int32_t identifier, const Bytes& record);
+    void unindex(Table& t, std::int32_t identifier, const Bytes& record);
     std::array<Table, kTables> tables_{};
     std::int32_t placesPerHour_ = 2;
     std::uint64_t version_ = nextVersion();

@@ -165,11 +165,7 @@ void deleteLinksOf(Store& store, RequestResult& result, std::int32_t resource, b
 
 std::vector<std::int32_t> relationsOf(const Store& store, std::int32_t student)
 {
-    std::vector<std::int32_t> v;
-    for (const auto& [id, r] : store.records(kRelations))
-        if (i32(r, 8) == student)
-            v.push_back(id);
-    return v;
+    return store.withField(kRelations, 8, student);
 }
 
 void recount(Store& store, RequestResult& result, std::int32_t resource)

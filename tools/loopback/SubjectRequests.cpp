@@ -29,8 +29,8 @@ Bytes identifierAnswer(std::int32_t identifier)
 
 std::int32_t relationOf(const Store& store, std::int32_t a, std::int32_t b)
 {
-    for (const auto& [id, r] : store.records(kSubjectRelations))
-        if (LireI32(r.data()) == a && LireI32(r.data() + 4) == b)
+    for (std::int32_t id : store.withField(kSubjectRelations, 0, a))
+        if (LireI32(store.find(kSubjectRelations, id)->data() + 4) == b)
             return id;
     return 0;
 }
@@ -48,10 +48,11 @@ std::int32_t createRelation(Store& store, std::int32_t a, std::int32_t b, Reques
 
 void deleteRelationsOf(Store& store, std::int32_t subject, RequestResult& result)
 {
-    std::vector<std::int32_t> ids;
-    for (const auto& [id, r] : store.records(kSubjectRelations))
-        if (LireI32(r.data()) == subject || LireI32(r.data() + 4) == subject)
-            ids.push_back(id);
+    std::vector<std::int32_t> ids = store.withField(kSubjectRelations, 0, subject);
+    for (std::int32_t id : store.withField(kSubjectRelations, 4, subject))
+        ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     for (std::int32_t id : ids) {
         store.remove(kSubjectRelations, id);
         result.orders.push_back(modificationOrder(2, kSubjectRelations, id));
@@ -68,11 +69,7 @@ bool isEmptySubject(const Bytes& r)
 void deleteResourceRelationsOf(Store& store, std::int32_t subject, RequestResult& result)
 {
     constexpr int kResourceSubjects = 39;
-    std::vector<std::int32_t> ids;
-    for (const auto& [id, r] : store.records(kResourceSubjects))
-        if (LireI32(r.data() + 8) == subject)
-            ids.push_back(id);
-    for (std::int32_t id : ids)
+    for (std::int32_t id : store.withField(kResourceSubjects, 8, subject))
         if (store.remove(kResourceSubjects, id))
             result.orders.push_back(modificationOrder(2, kResourceSubjects, id));
 }
