@@ -39,9 +39,10 @@ bool EnvoyerEtLire(const TChangementModele& c, std::vector<uint8_t>& reponse)
         if (!s.EnvoyerRequeteAuServeur(c.Code, c.Parametre, c.Donnees, &reponse, 4, c.FenetreAttente))
             return false;
         const bool trouve = reponse.size() >= 4 && c.Table && c.Table->Selectionner(LireI32(reponse.data()));
-        if (!trouve && reponse.size() >= 4 && c.Table)
+        if (!trouve && reponse.size() >= 4 && c.Table && c.Reponse == TReponseChangement::Selection)
             // Done on the server, yet not here: the order that brings the
-            // record did not reach these tables.
+            // record did not reach these tables, and the change is answered
+            // as failed.
             Journaliser(NiveauJournal::Avertissement,
                         Format("%s : la requ\xEAte %s a \xE9t\xE9 faite par le serveur de donn\xE9" "es, mais "
                                "l'enregistrement %d qu'elle nomme n'est pas dans la base.",
