@@ -52,6 +52,22 @@ struct ClavierRoute : qztest::ProgrammeLoopback {
         ASSERT_TRUE(attendre([&] { return fenetre->isActiveWindow(); }));
     }
 
+    // The windowed program started, the supervisor logged in, the base
+    // published and the window active (nothing when the test is skipped).
+    void publier()
+    {
+        if (!demarrerFenetre())
+            return;
+        fenetre = application->EcranClient();
+        ASSERT_TRUE(fenetre);
+        ASSERT_NO_FATAL_FAILURE(identifier("spr"));
+        module = &dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb())->Module();
+        ASSERT_TRUE(attendre([&] { return module->ServeurActif(); }));
+        planning = session().NumeroPlanningCourant;
+        ASSERT_NE(planning, 0);
+        ASSERT_NO_FATAL_FAILURE(activer());
+    }
+
     // A point of the screen where no control that takes the focus stands,
     // in the window's coordinates.
     static bool pointVide(QWidget& fenetre, QWidget& ecran, QPoint& point)
@@ -118,16 +134,9 @@ struct ClavierRoute : qztest::ProgrammeLoopback {
 
 TEST_F(ClavierRoute, ReturnEtEspaceSurChaqueEcranLaissentLePlanningOuvertEtLeServiceEnMarche)
 {
-    if (!demarrerFenetre())
+    ASSERT_NO_FATAL_FAILURE(publier());
+    if (IsSkipped())
         return;
-    fenetre = application->EcranClient();
-    ASSERT_TRUE(fenetre);
-    ASSERT_NO_FATAL_FAILURE(identifier("spr"));
-    module = &dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb())->Module();
-    ASSERT_TRUE(attendre([&] { return module->ServeurActif(); }));
-    planning = session().NumeroPlanningCourant;
-    ASSERT_NE(planning, 0);
-    ASSERT_NO_FATAL_FAILURE(activer());
     // Nothing in focus that the user did not choose.
     EXPECT_EQ(QApplication::focusWidget(), fenetre);
     qztest::capturer(*fenetre, "clavier-apres-identification");
@@ -200,14 +209,9 @@ TEST_F(ClavierRoute, ReturnEtEspaceSurChaqueEcranLaissentLePlanningOuvertEtLeSer
 // the button that closes the planning, the first stop, too.
 TEST_F(ClavierRoute, ChaqueControleAtteintParTabMontreLeFocus)
 {
-    if (!demarrerFenetre())
+    ASSERT_NO_FATAL_FAILURE(publier());
+    if (IsSkipped())
         return;
-    fenetre = application->EcranClient();
-    ASSERT_TRUE(fenetre);
-    ASSERT_NO_FATAL_FAILURE(identifier("spr"));
-    module = &dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb())->Module();
-    ASSERT_TRUE(attendre([&] { return module->ServeurActif(); }));
-    ASSERT_NO_FATAL_FAILURE(activer());
     // The caret of a field in focus stays drawn: no blinking to catch.
     const int clignotement = QApplication::cursorFlashTime();
     QApplication::setCursorFlashTime(0);
