@@ -52,8 +52,9 @@ protected:
 
 TEST_F(ChoixPlanning, ThePlanningsTabShowsBothFrames)
 {
-    // The plannings tab shows once the program is connected.
-    session.SetEtatClient(ConnecteAuServeur);
+    // The plannings tab shows once the program is connected and the data
+    // server has sent its host record.
+    session.SetEtatClient(ConnexionServeurPrete);
     fenetre->AjusterOnglets();
     ASSERT_TRUE(fenetre->AfficherOnglet("PLANGS", "ACCES", true, true));
     auto* acces = dynamic_cast<TFrameListeSimpleProfilsServeur*>(fenetre->FrameCourante());

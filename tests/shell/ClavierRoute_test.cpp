@@ -52,6 +52,32 @@ struct ClavierRoute : qztest::ProgrammeLoopback {
         ASSERT_TRUE(attendre([&] { return fenetre->isActiveWindow(); }));
     }
 
+    // The windowed program started, the supervisor logged in, the base
+    // published and the window active (nothing when the test is skipped).
+    void publier()
+    {
+        if (!demarrerFenetre())
+            return;
+        fenetre = application->EcranClient();
+        ASSERT_TRUE(fenetre);
+        ASSERT_NO_FATAL_FAILURE(identifier("spr"));
+        module = &dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb())->Module();
+        ASSERT_TRUE(attendre([&] { return module->ServeurActif(); }));
+        planning = session().NumeroPlanningCourant;
+        ASSERT_NE(planning, 0);
+        ASSERT_NO_FATAL_FAILURE(activer());
+    }
+
+    // A screen of the window, shown as the user asks for it.
+    struct Ecran {
+        const char *onglet, *affichage;
+    };
+    void montrer(const Ecran& e)
+    {
+        fenetre->AfficherOnglet(e.onglet, e.affichage, false, false);
+        ASSERT_EQ(fenetre->AffichageCourant(), e.affichage);
+    }
+
     // A point of the screen where no control that takes the focus stands,
     // in the window's coordinates.
     static bool pointVide(QWidget& fenetre, QWidget& ecran, QPoint& point)
@@ -118,16 +144,9 @@ struct ClavierRoute : qztest::ProgrammeLoopback {
 
 TEST_F(ClavierRoute, ReturnEtEspaceSurChaqueEcranLaissentLePlanningOuvertEtLeServiceEnMarche)
 {
-    if (!demarrerFenetre())
+    ASSERT_NO_FATAL_FAILURE(publier());
+    if (IsSkipped())
         return;
-    fenetre = application->EcranClient();
-    ASSERT_TRUE(fenetre);
-    ASSERT_NO_FATAL_FAILURE(identifier("spr"));
-    module = &dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb())->Module();
-    ASSERT_TRUE(attendre([&] { return module->ServeurActif(); }));
-    planning = session().NumeroPlanningCourant;
-    ASSERT_NE(planning, 0);
-    ASSERT_NO_FATAL_FAILURE(activer());
     // Nothing in focus that the user did not choose.
     EXPECT_EQ(QApplication::focusWidget(), fenetre);
     qztest::capturer(*fenetre, "clavier-apres-identification");
@@ -141,18 +160,15 @@ TEST_F(ClavierRoute, ReturnEtEspaceSurChaqueEcranLaissentLePlanningOuvertEtLeSer
 
     // Each screen: a click on an empty part of it, then the keys; then a
     // control of it in focus as the next screen replaces it.
-    const struct {
-        const char *onglet, *affichage;
-    } ecrans[] = {{"PRM_PUB", "PUB_WEB_COMMUNIC"}, {"PLANGS", "ACCES"},       {"PLANGS", "LISTE"},
-                  {"UTLS", "LST_UTIL"},            {"UTLS", "LST_PRF_UTIL"}, {"UTLS", "AFF_UTL"},
-                  {"PRM_CNX", "LISTE"},            {"PRM_PUB", "PUB_WEB_COMMUNIC"}};
+    const Ecran ecrans[] = {{"PRM_PUB", "PUB_WEB_COMMUNIC"}, {"PLANGS", "ACCES"},       {"PLANGS", "LISTE"},
+                            {"UTLS", "LST_UTIL"},            {"UTLS", "LST_PRF_UTIL"}, {"UTLS", "AFF_UTL"},
+                            {"PRM_CNX", "LISTE"},            {"PRM_PUB", "PUB_WEB_COMMUNIC"}};
     int montres = 0;
-    for (const auto& e : ecrans) {
+    for (const Ecran& e : ecrans) {
         if (!fenetre->OngletVisible(e.onglet))
             continue;
         SCOPED_TRACE(std::string(e.onglet) + "/" + e.affichage);
-        fenetre->AfficherOnglet(e.onglet, e.affichage, false, false);
-        ASSERT_EQ(fenetre->AffichageCourant(), e.affichage);
+        ASSERT_NO_FATAL_FAILURE(montrer(e));
         ++montres;
         QWidget* ecran = fenetre->FrameCourante();
         ASSERT_TRUE(ecran);
@@ -200,29 +216,19 @@ TEST_F(ClavierRoute, ReturnEtEspaceSurChaqueEcranLaissentLePlanningOuvertEtLeSer
 // the button that closes the planning, the first stop, too.
 TEST_F(ClavierRoute, ChaqueControleAtteintParTabMontreLeFocus)
 {
-    if (!demarrerFenetre())
+    ASSERT_NO_FATAL_FAILURE(publier());
+    if (IsSkipped())
         return;
-    fenetre = application->EcranClient();
-    ASSERT_TRUE(fenetre);
-    ASSERT_NO_FATAL_FAILURE(identifier("spr"));
-    module = &dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb())->Module();
-    ASSERT_TRUE(attendre([&] { return module->ServeurActif(); }));
-    ASSERT_NO_FATAL_FAILURE(activer());
     // The caret of a field in focus stays drawn: no blinking to catch.
     const int clignotement = QApplication::cursorFlashTime();
     QApplication::setCursorFlashTime(0);
 
-    const struct {
-        const char *onglet, *affichage;
-    } ecrans[] = {{"PLANGS", "ACCES"},         {"PLANGS", "LISTE"}, {"UTLS", "LST_UTIL"},
-                  {"UTLS", "LST_PRF_UTIL"},    {"UTLS", "AFF_UTL"}, {"PRM_PUB", "PUB_WEB_COMMUNIC"}};
+    const Ecran ecrans[] = {{"PLANGS", "ACCES"},      {"PLANGS", "LISTE"}, {"UTLS", "LST_UTIL"},
+                            {"UTLS", "LST_PRF_UTIL"}, {"UTLS", "AFF_UTL"}, {"PRM_PUB", "PUB_WEB_COMMUNIC"}};
     int controles = 0;
-    for (const auto& e : ecrans) {
-        if (!fenetre->OngletVisible(e.onglet))
-            continue;
+    for (const Ecran& e : ecrans) {
         SCOPED_TRACE(std::string(e.onglet) + "/" + e.affichage);
-        fenetre->AfficherOnglet(e.onglet, e.affichage, false, false);
-        ASSERT_EQ(fenetre->AffichageCourant(), e.affichage);
+        ASSERT_NO_FATAL_FAILURE(montrer(e));
         fenetre->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
         std::vector<QWidget*> vus;
