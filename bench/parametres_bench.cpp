@@ -13,18 +13,25 @@
 //
 //   parametres_bench texte [megabytes (default 10)]
 //   parametres_bench tableau [items (default 1000000)]
-//   parametres_bench creer [megabytes (default 10)]
-//   parametres_bench acceder [megabytes (default 10)]
+//   parametres_bench creer [megabytes (default 10)] [encoding] [accents]
+//   parametres_bench acceder [megabytes (default 10)] [encoding] [accents]
 //
 // "creer" and "acceder" serve the program's own table of operations instead
 // and send the large text as a subject's label, through CreerMatiere or
 // AccederMatiereParLibelleEtCode (the code "X"); the other caller makes
 // Version calls. The label's rule refuses the text (longer than 30): the
-// answer is that fault.
+// answer is that fault. The body is written in the encoding given
+// (utf-8, the default, iso-8859-1, us-ascii, windows-1252, named by its
+// XML declaration and the Content-Type; utf-16 or utf-32, little-endian,
+// told by its byte order mark); "accents" makes the label's letters 'é'
+// (0xE9 in Windows-1252). The peak is given against the label's bytes as
+// sent.
 //
 // One large call per run: the peak (VmHWM) is reset before it
-// (/proc/self/clear_refs), the request text already built.
+// (/proc/self/clear_refs), the request text already built and the heap's
+// free memory given back (malloc_trim).
 #include "ServiceWebEnProcessus.h"
+#include "platform/CodePage.h"
 #include "platform/SettingsStore.h"
 #include "webservice/ControlesHttp.h"
 #include "webservice/LignesPort.h"
@@ -36,6 +43,7 @@
 #include <QCoreApplication>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -72,9 +80,10 @@ long Statut(const char* champ)
     return -1;
 }
 
-std::string Enveloppe(const std::string& operation, const std::string& parametres, const char* ns = Namespace)
+std::string Enveloppe(const std::string& operation, const std::string& parametres, const char* ns = Namespace,
+                      const std::string& encodage = "UTF-8")
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    return "<?xml version=\"1.0\" encoding=\"" + encodage + "\"?>"
            "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
            "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body>"
@@ -83,12 +92,34 @@ std::string Enveloppe(const std::string& operation, const std::string& parametre
 }
 
 std::string Requete(std::uint16_t port, const std::string& operation, const std::string& corps,
-                    const char* ns = Namespace)
+                    const char* ns = Namespace, const std::string& encodage = "utf-8")
 {
     return "POST /Banc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-           "\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \"" + ns + "#" + operation +
+           "\r\nContent-Type: text/xml; charset=" + encodage + "\r\nSOAPAction: \"" + ns + "#" + operation +
            "\"\r\nAuthorization: Basic " + EncoderBase64("ABC:secret") + "\r\nContent-Length: " +
            std::to_string(corps.size()) + "\r\n\r\n" + corps;
+}
+
+// A Windows-1252 text in `encodage` (a byte order mark first in UTF-16
+// and UTF-32, little-endian; `marque`: with it).
+std::string Encoder(const std::string& texte, const std::string& encodage, bool marque)
+{
+    if (encodage == "utf-8")
+        return platform::windows1252ToUtf8(texte);
+    const std::size_t taille = encodage == "utf-16" ? 2 : encodage == "utf-32" ? 4 : 1;
+    if (taille == 1)
+        return texte;
+    std::string r;
+    r.reserve((texte.size() + 1) * taille);
+    const auto unite = [&](char32_t u) {
+        for (std::size_t k = 0; k < taille; ++k)
+            r += static_cast<char>((u >> (8 * k)) & 0xFF);
+    };
+    if (marque)
+        unite(0xFEFF);
+    for (const char c : texte)
+        unite(platform::windows1252ToUnicode(static_cast<unsigned char>(c)));
+    return r;
 }
 
 // One call over loopback; the answer.
@@ -107,6 +138,8 @@ int main(int argc, char** argv)
     // The program's own operations, a subject's label.
     const bool libelle = mode == "creer" || mode == "acceder";
     const long taille = argc > 2 ? std::atol(argv[2]) : (tableau ? 1000000 : 10);
+    const std::string encodage = argc > 3 ? argv[3] : "utf-8";
+    const bool accents = argc > 4 && std::string(argv[4]) == "accents";
     QCoreApplication app(argc, argv);
 
     const auto dossier = std::filesystem::temp_directory_path() / ("parametres_bench-" + std::to_string(::getpid()));
@@ -141,6 +174,7 @@ int main(int argc, char** argv)
     std::string parametre;
     std::string operation;
     std::size_t attendu = 0;
+    std::size_t libelleEnvoye = 0; // the label's bytes in the body
     if (tableau) {
         operation = "Compter";
         parametre = "<ATableau xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"xsd:unsignedInt[" +
@@ -155,7 +189,8 @@ int main(int argc, char** argv)
         // No blank at either end: the rule reaches the length.
         std::string texte(attendu, 'x');
         for (std::size_t i = 0; i < attendu; ++i)
-            texte[i] = i % 100 == 50 ? ' ' : static_cast<char>('a' + i / 100 % 26);
+            texte[i] = i % 100 == 50 ? ' ' : accents ? '\xE9' : static_cast<char>('a' + i / 100 % 26);
+        libelleEnvoye = Encoder(texte, encodage, false).size();
         parametre = "<ALibelle xsi:type=\"xsd:string\">" + texte +
                     "</ALibelle><ACode xsi:type=\"xsd:string\">X</ACode>";
     } else {
@@ -167,7 +202,11 @@ int main(int argc, char** argv)
         parametre = "<ATexte xsi:type=\"xsd:string\">" + texte + "</ATexte>";
     }
     const char* ns = libelle ? NamespaceMatieres : Namespace;
-    const std::string grande = Requete(p, operation, Enveloppe(operation, parametre, ns), ns);
+    const std::string grande =
+        libelle ? Requete(p, operation,
+                          Encoder(Enveloppe(operation, parametre, ns, encodage), encodage, true),
+                          ns, encodage)
+                : Requete(p, operation, Enveloppe(operation, parametre, ns), ns);
     const std::size_t tailleParametre = parametre.size();
     parametre = std::string();
     const std::string petite = libelle ? Requete(p, "Version", Enveloppe("Version", "", NamespaceAdmin), NamespaceAdmin)
@@ -197,6 +236,9 @@ int main(int argc, char** argv)
     std::thread grand([&] {
         Appel(p, petite); // warm-up
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The heap's free memory given back first: a call that reuses
+        // pages freed earlier (the request's making) would hide its cost.
+        malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5"; // VmHWM := VmRSS
         avantKb = Statut("VmRSS:");
         enCours = true;
@@ -220,10 +262,11 @@ int main(int argc, char** argv)
         // The rule's refusal, short: the text is not sent back.
         const std::size_t debut = reponse.find("<faultstring>"), fin = reponse.find("</faultstring>");
         const bool refus = debut != std::string::npos && fin != std::string::npos && reponse.size() < 4096;
-        std::printf("%s: label of %zu bytes (request %zu), answer %s%s\n", operation.c_str(), attendu, grande.size(),
+        std::printf("%s: label of %zu characters, %zu bytes in %s%s (request %zu), answer %s%s\n", operation.c_str(),
+                    attendu, libelleEnvoye, encodage.c_str(), accents ? ", accented" : "", grande.size(),
                     refus ? "refused: " : "WRONG", refus ? reponse.substr(debut + 13, fin - debut - 13).c_str() : "");
         std::printf("peak above the start: %.1f MB = %.2f x the label\n", pic / 1e6,
-                    pic / static_cast<double>(attendu));
+                    pic / static_cast<double>(libelleEnvoye));
     } else {
         const std::string retour = ">" + std::to_string(attendu) + "</return>";
         std::printf("%s: %ld %s, parameter %zu bytes (request %zu), answer %s\n", tableau ? "array" : "text", taille,

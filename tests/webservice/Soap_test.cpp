@@ -394,6 +394,12 @@ bool MemeLectureQueLeDocument(const TableOperationsSoap& table, const std::strin
     return true;
 }
 
+// A body behind an XML declaration naming its encoding.
+std::string Declare(const std::string& encodage, const std::string& corps)
+{
+    return "<?xml version=\"1.0\" encoding=\"" + encodage + "\"?>" + corps;
+}
+
 // An envelope calling Echo whose parameters `nom` are replaced by `xml`,
 // any other parameter as EchoAvec writes it.
 std::string EchoAvecTous(const std::map<std::string, std::string>& remplaces)
@@ -598,14 +604,16 @@ TEST(SoapLectureEnFlux, ALargeBodyTakesTheTextsRoadAndGivenUpTheDocumentsWithIts
 
 // A text that makes up most of a large body is decoded over the body:
 // the same value as the document's, or the document's fault, the body
-// left whole for the document when the text is refused.
+// left whole for the document when the text is refused. So in every
+// single-byte encoding the service reads.
 TEST(SoapLectureEnFlux, ALargeTextReadOverItsBodyIsTheDocumentsText)
 {
     essai::TableEssai e = essai::CreerTableEssai();
     struct Cas {
         const char* Nom;
-        std::string Morceau; // repeated up to a large text
-        std::string Fin;     // after the repeats
+        std::string Morceau;       // repeated up to a large text
+        std::string Fin;           // after the repeats
+        std::string Encodage = {}; // declared (none: UTF-8)
     } cas[] = {
         {"ASCII", "abcdefghij klmnop\n", ""},
         {"echappements et references", "a&amp;b&lt;&gt;&quot;&apos;&#233;&#xE9;&#8364;x", ""},
@@ -613,6 +621,14 @@ TEST(SoapLectureEnFlux, ALargeTextReadOverItsBodyIsTheDocumentsText)
         {"caractere hors de Windows-1252 a la fin", "abc ", "\xC4\x81"},
         {"UTF-8 mal forme a la fin", "abc ", "\xC3"},
         {"entite inconnue a la fin", "abc ", "&eacute;"},
+        {"latin-1", "Mati\xE9re \xC0 &#8364;&amp;\r\n", "", "ISO-8859-1"},
+        {"latin-1, les octets que Windows-1252 laisse", "a\x81\x8D\x8F\x90\x9D", "", "latin1"},
+        {"latin-1, U+0080 a la fin", "abc ", "\x80", "ISO-8859-1"},
+        {"latin-1, reference hors de Windows-1252 a la fin", "abc ", "&#256;", "ISO-8859-1"},
+        {"US-ASCII", "Matiere &#233;\r", "", "us-ascii"},
+        {"US-ASCII, octet 0xE9 a la fin", "abc ", "\xE9", "us-ascii"},
+        {"windows-1252", "\x80 \xE9t\xE9 \x9C &#8364;", "", "windows-1252"},
+        {"windows-1252, reference hors de Windows-1252 a la fin", "abc ", "&#256;", "windows-1252"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -621,19 +637,26 @@ TEST(SoapLectureEnFlux, ALargeTextReadOverItsBodyIsTheDocumentsText)
         for (; texte.size() < 2 * TailleLectureSoapEnFlux; ++repetitions)
             texte += c.Morceau;
         texte += c.Fin;
-        const auto corps = [](const std::string& t) {
-            return EchoAvecTous({{"ATexte", "<ATexte>" + t + "</ATexte>"},
-                                 {"ATableau", "<ATableau><item>1</item><item>2</item></ATableau>"},
-                                 {"ATextes", "<ATextes><item>z&amp;</item></ATextes>"}});
+        const auto corps = [&](const std::string& t) {
+            const std::string enveloppe =
+                EchoAvecTous({{"ATexte", "<ATexte>" + t + "</ATexte>"},
+                              {"ATableau", "<ATableau><item>1</item><item>2</item></ATableau>"},
+                              {"ATextes", "<ATextes><item>z&amp;</item></ATextes>"}});
+            return c.Encodage.empty() ? enveloppe : Declare(c.Encodage, enveloppe);
         };
         // What the document makes of one piece, and of the end.
         LectureSoap morceau = LireRequeteSoapOuFaute(e.Table, "", corps(c.Morceau + c.Fin));
         LectureSoap lue = LireRequeteSoapOuFaute(e.Table, "", corps(texte));
+        const std::optional<RequeteSoap> flux = LireRequeteSoapEnFlux(e.Table, "", corps(texte));
         ASSERT_EQ(lue.EnFaute, morceau.EnFaute) << lue.MessageFaute;
         if (lue.EnFaute) {
             EXPECT_EQ(lue.MessageFaute, morceau.MessageFaute);
+            EXPECT_FALSE(flux);
             continue;
         }
+        // The text's road took it, with the document's values.
+        ASSERT_TRUE(flux);
+        EXPECT_EQ(flux->Arguments, lue.Requete.Arguments);
         const std::string un =
             std::get<std::string>(LireRequeteSoapOuFaute(e.Table, "", corps(c.Morceau)).Requete.Arguments.at(0));
         std::string attendu;
@@ -662,12 +685,6 @@ std::string Agrandi(std::string corps)
 }
 
 std::string EchoTexte(const std::string& xml) { return EchoAvec("ATexte", "<ATexte>" + xml + "</ATexte>"); }
-
-// A body behind an XML declaration naming its encoding.
-std::string Declare(const std::string& encodage, const std::string& corps)
-{
-    return "<?xml version=\"1.0\" encoding=\"" + encodage + "\"?>" + corps;
-}
 
 // A body that is not well-formed XML is a client fault that names the
 // cause, the same on both roads, and the operation is not called; the
@@ -999,60 +1016,6 @@ TEST(SoapBienForme, EveryEncodingIsCheckedAndReadAsBefore)
             EXPECT_EQ(lue.Code, CodeFauteSoap::Client);
             EXPECT_EQ(lue.MessageFaute, c.Faute);
         }
-    }
-}
-
-// A large text in a single-byte encoding is read straight from the text
-// and decoded over its body, with the value or the fault the document
-// gives.
-TEST(SoapLectureEnFlux, ALargeTextInASingleByteEncodingIsTheDocumentsText)
-{
-    essai::TableEssai e = essai::CreerTableEssai();
-    struct Cas {
-        const char* Nom;
-        std::string Encodage;
-        std::string Morceau; // repeated up to a large text
-        std::string Fin;     // after the repeats
-    } cas[] = {
-        {"latin-1", "ISO-8859-1", "Mati\xE9re \xC0 &#8364;&amp;\r\n", ""},
-        {"latin-1, les octets que Windows-1252 laisse", "latin1", "a\x81\x8D\x8F\x90\x9D", ""},
-        {"latin-1, U+0080 a la fin", "ISO-8859-1", "abc ", "\x80"},
-        {"latin-1, reference hors de Windows-1252 a la fin", "ISO-8859-1", "abc ", "&#256;"},
-        {"US-ASCII", "us-ascii", "Matiere &#233;\r", ""},
-        {"US-ASCII, octet 0xE9 a la fin", "us-ascii", "abc ", "\xE9"},
-        {"windows-1252", "windows-1252", "\x80 \xE9t\xE9 \x9C &#8364;", ""},
-        {"windows-1252, reference hors de Windows-1252 a la fin", "windows-1252", "abc ", "&#256;"},
-    };
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.Nom);
-        std::string texte;
-        size_t repetitions = 0;
-        for (; texte.size() < 2 * TailleLectureSoapEnFlux; ++repetitions)
-            texte += c.Morceau;
-        texte += c.Fin;
-        const auto corps = [&](const std::string& t) {
-            return Declare(c.Encodage, EchoAvecTous({{"ATexte", "<ATexte>" + t + "</ATexte>"},
-                                                     {"ATableau", "<ATableau><item>1</item><item>2</item></ATableau>"}}));
-        };
-        const LectureSoap morceau = LireRequeteSoapOuFaute(e.Table, "", corps(c.Morceau + c.Fin));
-        const LectureSoap lue = LireRequeteSoapOuFaute(e.Table, "", corps(texte));
-        const std::optional<RequeteSoap> flux = LireRequeteSoapEnFlux(e.Table, "", corps(texte));
-        ASSERT_EQ(lue.EnFaute, morceau.EnFaute) << lue.MessageFaute;
-        if (lue.EnFaute) {
-            EXPECT_EQ(lue.MessageFaute, morceau.MessageFaute);
-            EXPECT_FALSE(flux);
-            continue;
-        }
-        const std::string un =
-            std::get<std::string>(LireRequeteSoapOuFaute(e.Table, "", corps(c.Morceau)).Requete.Arguments.at(0));
-        std::string attendu;
-        for (size_t i = 1; i < repetitions; ++i)
-            attendu += un;
-        attendu += std::get<std::string>(morceau.Requete.Arguments.at(0));
-        EXPECT_EQ(std::get<std::string>(lue.Requete.Arguments.at(0)), attendu);
-        EXPECT_EQ(lue.Requete.Arguments.at(9), ValeurSoap(std::vector<uint32_t>{1, 2}));
-        ASSERT_TRUE(flux) << "given up";
-        EXPECT_EQ(flux->Arguments, lue.Requete.Arguments);
     }
 }
 
