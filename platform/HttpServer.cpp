@@ -384,7 +384,9 @@ struct HttpServer::Impl {
     bool severalAddresses() const { return addresses.size() > 1; }
     void resumeEarly();
     void releaseSpareBodies();
-    void accept(bool stopping = false);
+    void accept();
+    void acceptAll();
+    int acceptOne(sockaddr_storage& peer);
     bool makeRoom();
     std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer);
     void stopListening();
@@ -1242,7 +1244,7 @@ void HttpServer::close(const std::function<bool(HttpConnection&)>& spare)
 {
     const bool was = d->listening;
     if (spare)
-        d->accept(true); // those the system holds are the owner's to spare too
+        d->acceptAll(); // those the system holds are the owner's to spare too
     d->stopListening();
     d->listening = false;
     auto all = d->connections; // closing removes them from the list
@@ -1347,28 +1349,31 @@ void HttpServer::Impl::stopListening()
     listeningPort = 0;
 }
 
-void HttpServer::Impl::accept(bool stopping)
+int HttpServer::Impl::acceptOne(sockaddr_storage& peer)
 {
-    if (stopping) {
-        // The server stops listening: every connection the system holds
-        // for it is taken (a client whose connection was made is owed an
-        // answer, as one already taken), beyond the bound of open
-        // connections too, and read at the next turns (not from within the
-        // owner's call that stops the server).
-        while (listener >= 0) {
-            sockaddr_storage peer{};
-            socklen_t peerLength = sizeof peer;
-            const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength,
-                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) {
-                if (errno == EINTR || errno == ECONNABORTED)
-                    continue;
-                return;
-            }
-            adopt(fd, peer);
-        }
-        return;
+    for (;;) {
+        socklen_t peerLength = sizeof peer;
+        const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0 || (errno != EINTR && errno != ECONNABORTED))
+            return fd; // -1: none left (or none can be taken now)
     }
+}
+
+void HttpServer::Impl::acceptAll()
+{
+    // The server stops listening: every connection the system holds for it
+    // is taken (a client whose connection was made is owed an answer, as
+    // one already taken), beyond the bound of open connections too, and
+    // read at the next turns (not from within the owner's call that stops
+    // the server).
+    sockaddr_storage peer{};
+    for (int fd; listener >= 0 && (fd = acceptOne(peer)) >= 0;)
+        adopt(fd, peer);
+}
+
+void HttpServer::Impl::accept()
+{
     // Every connection waiting is taken (up to AcceptsPerSignal), so that
     // none waits in the system's queue behind another address's backlog:
     // read at once, its request gets its address's turn. Knowing that the
@@ -1384,12 +1389,8 @@ void HttpServer::Impl::accept(bool stopping)
             std::chrono::steady_clock::now() - emptyLook < EmptyLookInterval)
             break;
         sockaddr_storage peer{};
-        socklen_t peerLength = sizeof peer;
-        const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength,
-                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = acceptOne(peer);
         if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
             if (taken > 0) {
                 queueHeldMore = taken > 1;
                 if (!queueHeldMore)

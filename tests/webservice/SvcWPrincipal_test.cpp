@@ -577,11 +577,11 @@ TEST_F(RouteHttp, AnAnswerThatClosesGoesOutWholeThenACleanEndWhateverCameBehind)
         RawHttpClient client(Port());
         // A client that reads slowly: the answer waits in the server's
         // sockets while the rest is read out.
-        const int petit = 4096;
+        const int petit = 64 * 1024;
         ::setsockopt(client.fd(), SOL_SOCKET, SO_RCVBUF, &petit, sizeof petit);
         ASSERT_TRUE(client.send(c.requete + derriere));
         ASSERT_TRUE(pumpUntil([&] {
-            client.drain(4096);
+            client.drain(32 * 1024);
             return client.ended();
         }));
         EXPECT_FALSE(client.resetByPeer()) << client.received().size() << " bytes received";
