@@ -80,6 +80,10 @@ size_t SequenceUtf8(const char* p, const char* fin, uint32_t& cp)
         cp = b;
         return 1;
     }
+    if (b >= 0xC2 && b <= 0xDF && fin - p >= 2 && (octet(p[1]) & 0xC0) == 0x80) { // the usual accented letter
+        cp = ((b & 0x1Fu) << 6) | (octet(p[1]) & 0x3Fu);
+        return 2;
+    }
     if (b >= 0xC2 && b <= 0xDF) {
         n = 2;
         cp = b & 0x1F;
@@ -250,7 +254,18 @@ private:
         const auto b = static_cast<unsigned char>(*p_);
         if (b < 0x20)
             Echouer("caract\xE8re interdit U+" + Hexa(b));
-        p_ += b < 0x80 ? 1 : CaractereHaut(p_, fin_);
+        if (b < 0x80) {
+            ++p_;
+            return;
+        }
+        // A run of characters that are not ASCII (an accented word) in one
+        // go, rather than back through the scan for each.
+        const char* p = p_;
+        const char* const fin = fin_;
+        do
+            p += CaractereHaut(p, fin);
+        while (p < fin && static_cast<unsigned char>(*p) >= 0x80);
+        p_ = p;
     }
 
     // The character of a byte of 0x80 or above at `p` (before `fin`): its
