@@ -108,13 +108,16 @@ function(qz_test name)
   qz_code_de_test(${name})
   # QT_NO_GLIB is set by the test main, the source and build folders are
   # compiled into the test support. Widget tests see one 1920x1080 screen
-  # at 96 dpi.
+  # at 96 dpi. QZ_DELAI, the time limit of a whole suite, only guards
+  # against a hang that no wait of a test guards (each has its own,
+  # qztest::DelaiGardeMs): the route suites take up to ten minutes on a
+  # machine busy with builds and other suites.
   set(fichier ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   file(GENERATE OUTPUT ${fichier} CONTENT
 "set(QZ_PROGRAMME \"$<TARGET_FILE:${name}>\")
 set(QZ_NOM \"${name}\")
 set(QZ_ENV \"QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/ecran-hors-ecran.json\")
-set(QZ_DELAI 600)
+set(QZ_DELAI 1800)
 set(CMAKE_COMMAND \"${CMAKE_COMMAND}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/QzSuites.cmake\")
 ")

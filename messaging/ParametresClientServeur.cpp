@@ -13,6 +13,11 @@ struct Valeurs {
     std::int32_t delai = 0;
     std::int32_t delaiStream = 0;
     std::int32_t delaiConnexion = 0;
+    // The step with a limit of its own, that limit (0: none), and whether
+    // the step's first wait, the one it concerns, has ended.
+    std::string etape;
+    std::int32_t delaiEtape = 0;
+    bool etapeFaite = false;
     bool lues = false;
 };
 
@@ -55,6 +60,21 @@ const Valeurs& lues()
     return v;
 }
 
+// The step awaited now, as the module that follows the connection named it.
+std::string& etapeAttendue()
+{
+    static std::string e;
+    return e;
+}
+
+// The limit of the step awaited now: its own when it has one, else `delai`.
+std::int32_t delaiEnCours(std::int32_t delai)
+{
+    const Valeurs& v = lues();
+    return v.delaiEtape > 0 && !v.etapeFaite && !v.etape.empty() && etapeAttendue() == v.etape ? v.delaiEtape
+                                                                                                 : delai;
+}
+
 } // namespace
 
 void Recharger()
@@ -66,15 +86,27 @@ void Recharger()
     v.delai = lireDelai("DelaiRequeteSynchrone", 300000);
     v.delaiStream = lireDelai("DelaiStream", 300000);
     v.delaiConnexion = lireDelai("DelaiConnexion", 60000);
+    v.etape = lireTexte("Etape", std::string());
+    v.delaiEtape = lireDelai("DelaiEtape", 0);
+    v.etapeFaite = false;
     v.lues = true;
 }
 
 const std::string& PhraseSansMotDePasse() { return lues().phrase; }
 const std::string& CleCodageDefaut() { return lues().cleDefaut; }
 const std::string& CleCodageLogin() { return lues().cleLogin; }
-std::int32_t DelaiRequeteSynchrone() { return lues().delai; }
-std::int32_t DelaiStream() { return lues().delaiStream; }
-std::int32_t DelaiConnexion() { return lues().delaiConnexion; }
+std::int32_t DelaiRequeteSynchrone() { return delaiEnCours(lues().delai); }
+std::int32_t DelaiStream() { return delaiEnCours(lues().delaiStream); }
+std::int32_t DelaiConnexion() { return delaiEnCours(lues().delaiConnexion); }
+
+std::int32_t DefinirEtapeAttendue(const std::string& etape)
+{
+    Valeurs& v = valeurs();
+    if (v.lues && !v.etape.empty() && etapeAttendue() == v.etape && etape != v.etape)
+        v.etapeFaite = true;
+    etapeAttendue() = etape;
+    return etape.empty() ? 0 : delaiEnCours(0);
+}
 
 void DefinirDelaiRequeteSynchrone(std::int32_t millisecondes)
 {

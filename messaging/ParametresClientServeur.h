@@ -45,6 +45,19 @@ std::int32_t DelaiStream();
 // and the login. Default 60000 (a minute): a server answers these at once.
 std::int32_t DelaiConnexion();
 
+// Tests: one awaited step with a limit of its own, whatever its kind. The
+// module that follows the steps of a connection names the step it awaits,
+// as its log's waiting line does ("login (0x40001)"). The first wait for
+// the step named by the text "Etape" of the store has the limit
+// "DelaiEtape" (milliseconds, read as the others are): while it lasts,
+// each limit above is that one. A test whose data server leaves a step
+// unanswered the first time gives that wait alone a short limit; every
+// other step, and the same step on a later connection, keeps the limit of
+// its kind. Without both values nothing changes.
+// Names the step awaited now (empty: none) and returns its own limit, 0
+// when it has none.
+std::int32_t DefinirEtapeAttendue(const std::string& etape);
+
 // Reads the settings store again (start-up, tests).
 void Recharger();
 // Test hooks: set values directly (until the next Recharger); a delay of 0

@@ -1262,6 +1262,13 @@ std::uint16_t HttpServer::port() const { return d->listening ? d->listeningPort 
 int HttpServer::listenBacklog() const { return d->backlog; }
 std::string HttpServer::errorString() const { return d->error; }
 std::size_t HttpServer::connectionCount() const { return d->connections.size(); }
+std::size_t HttpServer::spareBodyBytes() const
+{
+    std::size_t n = 0;
+    for (const std::string& b : d->spareBodies)
+        n += b.capacity();
+    return n;
+}
 
 std::shared_ptr<HttpConnection> HttpServer::openDetached()
 {

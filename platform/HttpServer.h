@@ -233,6 +233,9 @@ public:
 
     // Open connections, in the order they were accepted.
     std::size_t connectionCount() const;
+    // The memory of sent bodies kept for the next answers (see
+    // HttpConnection::answerBuffer), in bytes: 0 once given back.
+    std::size_t spareBodyBytes() const;
     std::shared_ptr<HttpConnection> connection(std::size_t index) const;
 
     std::function<void()> onStarted;

@@ -111,7 +111,7 @@ TFicheNetClient::TFicheNetClient(TSessionClient& session, IClientDonneesNet& cli
     };
 }
 
-TFicheNetClient::~TFicheNetClient() = default;
+TFicheNetClient::~TFicheNetClient() { ParametresClientServeur::DefinirEtapeAttendue({}); }
 
 void TFicheNetClient::ChargerParametresConnexion()
 {
@@ -421,6 +421,10 @@ void TFicheNetClient::changerConnexion()
 
 void TFicheNetClient::attendre(const std::string& nom, std::int32_t limite, bool surveillee, int stream)
 {
+    // A step given a limit of its own (tests) has it, the exchange that
+    // holds the limit included.
+    if (const std::int32_t propre = ParametresClientServeur::DefinirEtapeAttendue(nom); propre > 0)
+        limite = propre;
     etape_.nom = nom;
     etape_.stream = stream;
     etape_.limite = limite;
@@ -501,6 +505,7 @@ void TFicheNetClient::planifierEtape(std::int64_t ms)
 
 void TFicheNetClient::finEtape()
 {
+    ParametresClientServeur::DefinirEtapeAttendue({});
     etape_ = Etape{};
     ++generationEtape_;
     ++numeroEtape_;

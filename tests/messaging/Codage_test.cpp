@@ -160,3 +160,46 @@ TEST(Codage, DefaultsAreTheHistoricValuesAndSettingsReplaceThem)
     platform::SettingsStore::setFolders("", "");
     ParametresClientServeur::Recharger();
 }
+
+// Tests give the first wait for one step a limit of its own, whatever the
+// step's kind; every other step, and that step's later waits, keep theirs.
+TEST(Codage, TheFirstWaitForTheNamedStepAloneHasItsOwnLimit)
+{
+    namespace P = ParametresClientServeur;
+    qztest::TempDir dir;
+    platform::SettingsStore::setFolders((dir.path() / "u").string(), (dir.path() / "m").string());
+    const auto ecrire = [](const char* nom, std::int32_t valeur) {
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  platform::SettingsStore::writeInteger(platform::SettingsScope::User, P::CLE_REGISTRE, nom, valeur));
+    };
+    ASSERT_NO_FATAL_FAILURE(ecrire("DelaiConnexion", 3500));
+    ASSERT_EQ(platform::SettingsStatus::Ok, platform::SettingsStore::writeString(platform::SettingsScope::User,
+                                                                                 P::CLE_REGISTRE, "Etape",
+                                                                                 "login (0x40001)"));
+    // The step's name alone changes nothing.
+    P::Recharger();
+    EXPECT_EQ(P::DefinirEtapeAttendue("login (0x40001)"), 0);
+    EXPECT_EQ(P::DelaiConnexion(), 3500);
+    P::DefinirEtapeAttendue({});
+
+    ASSERT_NO_FATAL_FAILURE(ecrire("DelaiEtape", 1500));
+    P::Recharger();
+    EXPECT_EQ(P::DefinirEtapeAttendue("identification (0x40101)"), 0);
+    EXPECT_EQ(P::DelaiConnexion(), 3500);
+    EXPECT_EQ(P::DefinirEtapeAttendue("login (0x40001)"), 1500);
+    // While it is awaited, whatever kind of limit its exchange reads.
+    EXPECT_EQ(P::DelaiConnexion(), 1500);
+    EXPECT_EQ(P::DelaiRequeteSynchrone(), 1500);
+    EXPECT_EQ(P::DelaiStream(), 1500);
+    EXPECT_EQ(P::DefinirEtapeAttendue("login (0x40001)"), 1500) << "named again while awaited";
+    EXPECT_EQ(P::DefinirEtapeAttendue({}), 0);
+    EXPECT_EQ(P::DelaiConnexion(), 3500);
+    EXPECT_EQ(P::DelaiStream(), 300000);
+    // Its next wait (a later connection) has the limit of its kind.
+    EXPECT_EQ(P::DefinirEtapeAttendue("login (0x40001)"), 0);
+    EXPECT_EQ(P::DelaiConnexion(), 3500);
+    P::DefinirEtapeAttendue({});
+
+    platform::SettingsStore::setFolders("", "");
+    P::Recharger();
+}

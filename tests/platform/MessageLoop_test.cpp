@@ -262,7 +262,7 @@ TEST_F(MessageLoopTest, AnObjectReleasedWhileItsHandlerWaitsIsFreedOnceTheHandle
 {
     const std::pair<const char*, std::function<void(const bool&)>> attentes[] = {
         {"request", [](const bool& answered) { MessageLoop::pumpUntil([&] { return answered; }); }},
-        {"nested loop", [](const bool& answered) { MessageLoop::runUntil([&] { return answered; }, 120000); }},
+        {"nested loop", [](const bool& answered) { MessageLoop::runUntil([&] { return answered; }, qztest::DelaiGardeMs); }},
         {"modal dialog",
          [](const bool& answered) {
              QEventLoop dialog;
@@ -289,10 +289,10 @@ TEST_F(MessageLoopTest, AnObjectReleasedWhileItsHandlerWaitsIsFreedOnceTheHandle
             aliveAfterTheWait = !ecran.isNull();
             done = true;
         });
-        ASSERT_TRUE(MessageLoop::runUntil([&] { return done; }, 60000));
+        ASSERT_TRUE(MessageLoop::runUntil([&] { return done; }, qztest::DelaiGardeMs));
         EXPECT_TRUE(released);
         EXPECT_TRUE(aliveAfterTheWait) << "freed inside the wait of its own handler";
-        EXPECT_TRUE(MessageLoop::runUntil([&] { return ecran.isNull(); }, 60000)) << "never freed";
+        EXPECT_TRUE(MessageLoop::runUntil([&] { return ecran.isNull(); }, qztest::DelaiGardeMs)) << "never freed";
     }
 }
 
@@ -308,7 +308,7 @@ TEST_F(MessageLoopTest, ReleasedObjectsAreFreedOnce)
     MessageLoop::releaseLater(autre);
     MessageLoop::releaseLater(autre);
     delete autre.data();
-    EXPECT_TRUE(MessageLoop::runUntil([&] { return parent.isNull() && enfant.isNull(); }, 60000));
+    EXPECT_TRUE(MessageLoop::runUntil([&] { return parent.isNull() && enfant.isNull(); }, qztest::DelaiGardeMs));
 }
 
 TEST_F(MessageLoopTest, ExceptionsGoToTheHandlerAndTheLoopGoesOn)

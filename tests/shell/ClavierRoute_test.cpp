@@ -39,7 +39,7 @@ struct ClavierRoute : qztest::ProgrammeLoopback {
     TFicheSvcWPrincipal* module = nullptr;
     std::int32_t planning = 0;
 
-    static bool attendre(const std::function<bool()>& condition, int ms = 60000)
+    static bool attendre(const std::function<bool()>& condition, int ms = qztest::DelaiGardeMs)
     {
         return qztest::attendreProgramme(condition, ms);
     }

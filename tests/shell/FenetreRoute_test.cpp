@@ -15,6 +15,7 @@
 #include "shell/fenetres/EcrLicences.h"
 #include "shell/fenetres/SvcWParametresCommunication.h"
 #include "shell/fenetres/TexteQt.h"
+#include "tests/shell/LimiteEtape.h"
 #include "tests/shell/ProgrammeLoopback.h"
 #include "tests/support/Captures.h"
 #include "tests/support/ClientHttpBrut.h"
@@ -178,9 +179,11 @@ TEST_F(RouteMuette, UnLoginSansReponseSeTermineParUnMessage)
     preparer(platform::ApplicationKind::Windowed);
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_EQ(platform::SettingsStatus::Ok,
-              platform::SettingsStore::writeInteger(platform::SettingsScope::User,
-                                                    ParametresClientServeur::CLE_REGISTRE, "DelaiConnexion", 1500));
+    // The short limit is the silent step's alone: the steps the server
+    // answers (the connection, its identifier, the host record, the
+    // identification, the authentication) keep theirs, however long a busy
+    // machine makes them.
+    ASSERT_NO_FATAL_FAILURE(qztest::limiterPremiereAttente("login (0x40001)", 1500));
     ParametresClientServeur::Recharger();
     serveur->setMuteAt(loopback::MuteStep::Login);
     construire({"quarzel-svcw"});
@@ -197,7 +200,7 @@ TEST_F(RouteMuette, UnLoginSansReponseSeTermineParUnMessage)
     const std::string suite = " ms (limite 1500 ms) : login (0x40001) ; la connexion est ferm\xE9" "e.";
     ASSERT_TRUE(attendre([&] {
         return qztest::attenteDansLigne(journal, debut, suite) >= 0 && session.EtatClient() == RechercheControleurSuspendue;
-    }, 120000)) << int(session.EtatClient());
+    })) << int(session.EtatClient());
     EXPECT_GE(qztest::attenteDansLigne(journal, debut, suite), 1500);
     // Logged, and shown as a message in words (here the headless one, which
     // logs it): the server and the limit, no step code.

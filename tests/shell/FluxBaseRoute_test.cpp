@@ -3,8 +3,6 @@
 // processes, zeep): the service logs which stream and how long it waited,
 // closes the connection, connects again after its back-off delay, asks
 // again and, once the server serves the stream, publishes the base.
-#include "messaging/ParametresClientServeur.h"
-#include "platform/SettingsStore.h"
 #include "tests/shell/RouteSvcW.h"
 
 namespace {
@@ -13,17 +11,6 @@ using namespace routesvcw;
 
 class FluxBaseRoute : public RouteSvcW {
 protected:
-    // The service's time limit of a stream asked of the data server.
-    void limiterStreams(int ms)
-    {
-        const fs::path d = dossier.path();
-        platform::SettingsStore::setFolders((d / "u").string(), (d / "m").string());
-        ASSERT_EQ(platform::SettingsStatus::Ok,
-                  platform::SettingsStore::writeInteger(platform::SettingsScope::User,
-                                                        ParametresClientServeur::CLE_REGISTRE, "DelaiStream", ms));
-        platform::SettingsStore::setFolders("", "");
-    }
-
     // The data server with these test options, then the service.
     void demarrerAvec(const QStringList& options)
     {
@@ -58,7 +45,9 @@ TEST_F(FluxBaseRoute, UnFluxRefuseEstDemandeDeNouveauApresUneReconnexion)
 
 TEST_F(FluxBaseRoute, UnFluxSansReponseEstAbandonneALaFinDuDelai)
 {
-    ASSERT_NO_FATAL_FAILURE(limiterStreams(1500));
+    // The first base stream alone has a short limit: the one served later
+    // keeps its own.
+    ASSERT_NO_FATAL_FAILURE(limiterPremiereAttente("flux de la base (0x50001)", 1500));
     ASSERT_NO_FATAL_FAILURE(demarrerAvec({"--test-unanswered-stream", "1"}));
     ASSERT_NO_FATAL_FAILURE(verifierPublication());
     EXPECT_EQ(serveur->compter("the base stream request is left unanswered"), 1) << serveur->sortie;

@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(serveur->attendre("loopback data server on", 1, qztest::DelaiGardeMs)) << serveur->sortie;
         svc = std::make_unique<Processus>(env);
         svc->p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
-        ASSERT_TRUE(svc->attendre("Service web publi", 1, 180000)) << svc->sortie;
+        ASSERT_TRUE(svc->attendre("Service web publi", 1, qztest::DelaiGardeMs)) << svc->sortie;
     }
 
     // One call; its result line.

@@ -78,7 +78,7 @@ TEST_F(ModuleFenetres, ProgramWithoutItsModuleServesButCannotRunWindowed)
     fs::copy_file(service, copie);
 
     auto fenetre = demarrerFenetre(copie);
-    ASSERT_TRUE(fenetre->p.waitForFinished(60000)) << fenetre->sortie;
+    ASSERT_TRUE(fenetre->p.waitForFinished(qztest::DelaiGardeMs)) << fenetre->sortie;
     fenetre->sortie += fenetre->p.readAll().toStdString();
     EXPECT_EQ(fenetre->p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(fenetre->p.exitCode(), 1) << fenetre->sortie;

@@ -39,7 +39,7 @@ bool zeepDisponible()
 {
     QProcess p;
     p.start("/usr/bin/python3", {"-c", "import zeep"});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(qztest::DelaiGardeMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 using routesvcw::Processus;

@@ -9,6 +9,7 @@
 #include "localisation/Traduction.h"
 #include "runtime/SysUtils.h"
 #include "shell/Identifiants.h"
+#include "tests/shell/LimiteEtape.h"
 #include "tests/support/AppelsSoap.h"
 #include "tests/support/SondeDonnees.h"
 #include "tests/support/TestSupport.h"
@@ -201,6 +202,16 @@ protected:
         env.insert("TMPDIR", QString::fromStdString((d / "tmp").string()));
         env.remove("NOTIFY_SOCKET");
         env.remove("JOURNAL_STREAM");
+    }
+
+    // The service's first wait for `etape` alone is limited to `ms` (set
+    // before the service starts).
+    void limiterPremiereAttente(const std::string& etape, int ms)
+    {
+        const fs::path d = dossier.path();
+        platform::SettingsStore::setFolders((d / "u").string(), (d / "m").string());
+        qztest::limiterPremiereAttente(etape, ms);
+        platform::SettingsStore::setFolders("", "");
     }
 
     // The demo seed of the loopback server.

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -168,12 +169,36 @@ std::vector<pid_t> programmesDuPort(const char* variable, std::uint16_t port)
     return r;
 }
 
+// A build folder whose programs are those of this build, each behind a
+// script that first writes its name to `journal`: what scripts/run starts
+// leaves a line there, however soon it ends or is stopped.
+fs::path programmesTemoins(const fs::path& dossier, const fs::path& journal)
+{
+    for (const char* programme : {"shell/quarzel-svcw", "tools/qz-loopback-server", "tools/qz-settings",
+                                  "tools/qz-seed-gen"}) {
+        const fs::path temoin = dossier / programme;
+        fs::create_directories(temoin.parent_path());
+        std::ofstream(temoin) << "#!/bin/sh\necho '" << programme << "' >> '" << journal.string() << "'\nexec '"
+                              << (fs::path(QZ_DOSSIER_BINAIRES) / programme).string() << "' \"$@\"\n";
+        fs::permissions(temoin, fs::perms::owner_all);
+    }
+    return dossier;
+}
+
+std::string contenu(const fs::path& fichier)
+{
+    std::ifstream f(fichier);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
 TEST_F(ScriptRun, APortAnotherProgramListensOnStopsTheScriptBeforeItStartsAnything)
 {
     struct Cas {
         const char* variable;
         std::uint16_t port;
     };
+    const fs::path lances = dossier.path() / "started";
+    env.insert("QZ_PREBUILT_DIR", QString::fromStdString(programmesTemoins(dossier.path() / "build", lances).string()));
     for (const Cas& c : {Cas{"QZ_DATA_PORT", portDonnees}, Cas{"QZ_HTTP_PORT", portHttp}}) {
         SCOPED_TRACE(c.variable);
         const std::uint16_t port = c.port;
@@ -199,11 +224,12 @@ TEST_F(ScriptRun, APortAnotherProgramListensOnStopsTheScriptBeforeItStartsAnythi
             [&] {
                 return run.p.state() == QProcess::NotRunning || run.compter("WSDL:") > 0 || octetsRecus > 0;
             },
-            180000))
+            qztest::DelaiGardeMs))
             << run.sortie;
         ASSERT_EQ(run.compter("WSDL:"), 0) << run.sortie;
         ASSERT_EQ(octetsRecus, 0u) << "a program started by scripts/run talked to the other program's port";
-        ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return run.p.state() == QProcess::NotRunning; }, 180000))
+        ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return run.p.state() == QProcess::NotRunning; },
+                                                    qztest::DelaiGardeMs))
             << run.sortie;
         EXPECT_EQ(run.p.exitStatus(), QProcess::NormalExit);
         EXPECT_NE(run.p.exitCode(), 0) << run.sortie;
@@ -215,6 +241,9 @@ TEST_F(ScriptRun, APortAnotherProgramListensOnStopsTheScriptBeforeItStartsAnythi
                                       ? std::string()
                                       : run.sortie.substr(debut, run.sortie.find('\n', debut) - debut);
         EXPECT_NE(ligne.find(c.variable), std::string::npos) << run.sortie;
+        // Not one program of the build ran, not even for a moment.
+        EXPECT_EQ(contenu(lances), "") << "started by scripts/run\n" << run.sortie;
+        fs::remove(lances);
         EXPECT_EQ(programmesDuPort(c.variable, port), std::vector<pid_t>{}) << "left running by scripts/run";
         for (pid_t pid : programmesDuPort(c.variable, port))
             ::kill(pid, SIGKILL);

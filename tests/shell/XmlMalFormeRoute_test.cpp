@@ -42,7 +42,7 @@ protected:
     {
         qztest::RawHttpClient http(portHttp);
         EXPECT_TRUE(http.send(texte));
-        EXPECT_TRUE(http.waitClosed(120000));
+        EXPECT_TRUE(http.waitClosed());
         return http.received();
     }
 

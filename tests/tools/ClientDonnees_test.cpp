@@ -472,7 +472,7 @@ TEST_F(ClientDonneesTest, ALateAnswerIsNeverTakenForTheNextRequest)
 
     // On a new connection, once the late answer is due, each request has
     // its own answer.
-    ParametresClientServeur::DefinirDelaiRequeteSynchrone(30000);
+    ParametresClientServeur::DefinirDelaiRequeteSynchrone(qztest::DelaiGardeMs);
     hostRecu = false;
     connecterABC();
     ASSERT_TRUE(qztest::attendreQue([&] { return *tardiveDue; }));

@@ -365,15 +365,15 @@ TEST(MainMenu, EscapeThenAClickElsewhereLeavesTheBar)
     champ.setGeometry(10, 160, 100, 20);
     fenetre.show();
     fenetre.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre, qztest::DelaiGardeMs));
     champ.setFocus();
 
     QAction* titre = preferences->menuAction();
     QTest::mouseClick(&barre, Qt::LeftButton, {}, barre.actionGeometry(titre).center());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(preferences));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preferences, qztest::DelaiGardeMs));
     QTest::keyClick(preferences, Qt::Key_Down);
     QTest::keyClick(preferences, Qt::Key_Escape);
-    ASSERT_TRUE(qztest::attendreQue([&] { return !preferences->isVisible(); }, 60000));
+    ASSERT_TRUE(qztest::attendreQue([&] { return !preferences->isVisible(); }));
     EXPECT_EQ(barre.activeAction(), titre) << "highlighted for the keyboard after Escape";
     EXPECT_TRUE(barre.PlaceBarre(titre).selectionne);
     qztest::capturer(barre, "menu-barre-apres-echap");

@@ -103,22 +103,44 @@ TEST(Refus, ModelRefusalIsKeyTextThenCrLfThenServerSuffix)
     EXPECT_EQ(verifier("\t" + grand, true), espaces);
 }
 
-// The text between the blanks, looked at where it lies, is Trim's.
+// The text between the blanks, looked at where it lies, is Trim's: a blank
+// is any byte up to the space, control characters included; DEL, the
+// no-break space and the other bytes above 0x7F are text.
 TEST(Refus, TheTextBetweenTheBlanksIsTrimsWithoutACopy)
 {
-    std::vector<std::string> cas = {"", " ", "\r\n", "a", " a", "a ", " a b ", "\x7F", "\xFF\x80", "\x01x\x02"};
+    struct Cas {
+        std::string texte;
+        std::size_t debut;   // where the text between the blanks starts
+        std::string attendu; // that text
+    };
+    std::vector<Cas> cas = {
+        {"", 0, ""},
+        {" ", 0, ""},
+        {"\r\n", 0, ""},
+        {"a", 0, "a"},
+        {" a", 1, "a"},
+        {"a ", 0, "a"},
+        {" a b ", 1, "a b"},
+        {std::string("\t\x01 a\x1F\x00 b \x20", 10), 3, std::string("a\x1F\x00 b", 5)},
+        {"\x7F", 0, "\x7F"},
+        {"\xFF\x80", 0, "\xFF\x80"},
+        {"\xA0" "a\xA0", 0, "\xA0" "a\xA0"},
+        {"\x01x\x02", 1, "x"},
+    };
     for (int c = 0; c < 256; ++c) {
         const std::string octet(1, static_cast<char>(c));
-        cas.push_back(octet + "mot" + octet);
-        cas.push_back(octet + octet);
+        const bool blanc = c <= 0x20;
+        cas.push_back({octet + "mot" + octet, blanc ? 1u : 0u, blanc ? "mot" : octet + "mot" + octet});
+        cas.push_back({octet + octet, 0, blanc ? "" : octet + octet});
     }
-    for (const std::string& texte : cas) {
-        const std::string_view vue = SansBlancsAutourSvcW(texte);
-        EXPECT_EQ(std::string(vue), Trim(texte)) << ::testing::PrintToString(texte);
-        EXPECT_EQ(BlancsAutourSvcW(texte), Trim(texte) != texte) << ::testing::PrintToString(texte);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(::testing::PrintToString(c.texte));
+        const std::string_view vue = SansBlancsAutourSvcW(c.texte);
+        EXPECT_EQ(std::string(vue), c.attendu);
+        EXPECT_EQ(BlancsAutourSvcW(c.texte), c.attendu.size() != c.texte.size());
+        // Not a copy: the view lies in the text itself.
         if (!vue.empty()) {
-            EXPECT_GE(vue.data(), texte.data());
-            EXPECT_LE(vue.data() + vue.size(), texte.data() + texte.size());
+            EXPECT_EQ(vue.data(), c.texte.data() + c.debut);
         }
     }
 }

@@ -193,7 +193,7 @@ SortieProgramme Executer(const QString& programme, const QStringList& arguments)
     QProcess p;
     p.start(programme, arguments);
     SortieProgramme s;
-    if (!p.waitForStarted(30000) || !p.waitForFinished(120000)) {
+    if (!p.waitForStarted(qztest::DelaiGardeMs) || !p.waitForFinished(qztest::DelaiGardeMs)) {
         s.Erreurs = "did not run: " + programme.toStdString();
         return s;
     }

@@ -439,7 +439,7 @@ TEST_F(RouteHttp, RequestsSentBehindAKeptAlive401AreAnsweredInOrder)
         ASSERT_TRUE(pumpUntil([&] {
             PasseInactive();
             return client.closedByPeer();
-        }, 20000));
+        }));
         EXPECT_EQ(client.received(), Reponse200("text/xml", c.reponse));
         ASSERT_EQ(traitement.requetes.size(), 1u);
         EXPECT_EQ(traitement.requetes[0].SoapAction, "b");
@@ -1083,9 +1083,11 @@ TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryReques
     ASSERT_TRUE(goutte.send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
                             "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n"));
     EXPECT_TRUE(pumpUntil([&] { goutte.send("x"); qztest::pumpEvents(10); return goutte.closedByPeer(); }, qztest::DelaiGardeMs));
-    // An open idle connection does not hold up another one.
+    // An open idle connection does not hold up another one. (Its header's
+    // deadline may close it first on a machine that leaves this process
+    // waiting: the road of the other one is the same.)
     RawHttpClient ouvert(Port());
-    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 1 || ouvert.closedByPeer(); }));
     EXPECT_EQ(StatusLine(Echanger("GET / HTTP/1.1\r\nHost: h\r\n\r\n")), "HTTP/1.1 200 OK");
 }
 
@@ -1102,11 +1104,13 @@ TEST_F(RouteHttp, AHeaderHasAShortDeadlineOfItsOwnFirstOrKeptAlive)
     EXPECT_TRUE(goutte.received().empty());
 
     // On a kept-alive connection the next header has the same deadline,
-    // from its first byte.
+    // from its first byte. The first request goes with the connection: it
+    // is read in the turn that accepts it, within its header's deadline
+    // however busy the machine.
     RawHttpClient c(Port());
+    ASSERT_TRUE(c.send(Post("<e/>", "SOAPAction: a\r\n")));
     auto connexion = SeuleConnexion();
     ASSERT_TRUE(connexion);
-    ASSERT_TRUE(c.send(Post("<e/>", "SOAPAction: a\r\n")));
     ASSERT_TRUE(pumpUntil([&] { return connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu; }));
     EXPECT_TRUE(PasseInactive());
     ASSERT_TRUE(c.waitAnswer());
@@ -1348,7 +1352,7 @@ TEST_F(RouteHttp, DocumentsAskedFromManyAddressesShareOnePartPerTurn)
     EXPECT_LE(recus, 64u * 1024 + 4 * 200) << "one part for all of them, heads aside";
     ASSERT_TRUE(pumpUntil([&] {
         return std::all_of(clients.begin(), clients.end(), [](auto& c) { return c->closedByPeer(); });
-    }, 20000));
+    }));
     for (auto& c : clients)
         EXPECT_EQ(c->received(), Reponse200("text/html", traitement.manuel));
 }
@@ -1494,10 +1498,10 @@ TEST_F(RouteHttp, ALargeAnswersMemoryServesTheNextOnesAndIsGivenBackAfterAPause)
     EXPECT_GE(traitement.capacites[1], grand.size());
     EXPECT_GE(traitement.capacites[2], grand.size());
 
-    // A pause of more than the second (the server's timer may fire a little
-    // late), then a turn of the loop after it: the timer has fired.
-    qztest::pumpUntil([] { return false; }, 1300);
-    qztest::pumpEvents(0);
+    // A pause: the server gives the memory back once a second has passed
+    // without an answer, however late its timer fires on a busy machine.
+    EXPECT_GE(module->ServeurHttp().spareBodyBytes(), grand.size());
+    ASSERT_TRUE(qztest::pumpUntil([&] { return module->ServeurHttp().spareBodyBytes() == 0; }));
     EXPECT_EQ(Echanger(requete), Reponse200("text/xml", grand));
     ASSERT_EQ(traitement.capacites.size(), 4u);
     EXPECT_LT(traitement.capacites[3], grand.size()) << "the memory was given back";
