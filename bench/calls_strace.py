@@ -21,11 +21,10 @@ import re
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from frontal_ab import PORTS, Service, envelope, namespace  # noqa: E402
+from frontal_ab import PORTS, envelope, namespace, start_services  # noqa: E402
 
 
 def counted(service, operation, calls, concurrency, body_file, out):
@@ -60,14 +59,8 @@ def main():
     parser.add_argument("--tools", default=None, help="build folder of the tools (the first build's by default)")
     parser.add_argument("builds", nargs="+", help="NAME=BUILD_FOLDER")
     args = parser.parse_args()
-    builds = [b.split("=", 1) for b in args.builds]
-    tools = os.path.abspath(args.tools or builds[0][1])
-    work = tempfile.mkdtemp(prefix="calls_strace-")
-    services = []
+    services, work = start_services(args, "calls_strace-")
     try:
-        for i, (name, build) in enumerate(builds):
-            services.append(Service(name, os.path.abspath(build), tools, args.seed, args.port + i,
-                                    args.port + 100 + i, work))
         print("| call, concurrency | " + " | ".join("%s: calls to the system per call" % s.name for s in services) +
               " |")
         print("|---" * (1 + len(services)) + "|")
