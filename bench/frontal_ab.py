@@ -233,6 +233,25 @@ def writes(service, concurrency, seconds, addresses=1):
     }
 
 
+def start_services(args, prefix, own_data_server=False):
+    """The services of the builds NAME=BUILD_FOLDER of the command line, on
+    ports from --port (their data servers from --port + 100), and the folder
+    they run in; the tools of --tools or of the first build."""
+    builds = [b.split("=", 1) for b in args.builds]
+    tools = os.path.abspath(args.tools or builds[0][1])
+    work = tempfile.mkdtemp(prefix=prefix)
+    services = []
+    try:
+        for i, (name, build) in enumerate(builds):
+            services.append(Service(name, os.path.abspath(build), tools, args.seed, args.port + i,
+                                    args.port + 100 + i, work, own_data_server))
+    except BaseException:
+        for s in services:
+            s.stop()
+        raise
+    return services, work
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seed", default="university")
@@ -248,14 +267,8 @@ def main():
                         help="each service with the loopback data server of its own build (on the same base)")
     parser.add_argument("builds", nargs="+", help="NAME=BUILD_FOLDER")
     args = parser.parse_args()
-    builds = [b.split("=", 1) for b in args.builds]
-    tools = os.path.abspath(args.tools or builds[0][1])
-    work = tempfile.mkdtemp(prefix="frontal_ab-")
-    services = []
+    services, work = start_services(args, "frontal_ab-", args.own_data_server)
     try:
-        for i, (name, build) in enumerate(builds):
-            services.append(Service(name, os.path.abspath(build), tools, args.seed, args.port + i,
-                                    args.port + 100 + i, work, args.own_data_server))
         results = {}
         for operation in args.operations.split(","):
             body_file = os.path.join(work, operation + ".xml")

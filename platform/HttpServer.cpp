@@ -75,9 +75,9 @@ constexpr int AcceptsPerSignal = 64;
 // After a look at the listening queue that found it empty, the next
 // signals take one connection each (a lone client's connection comes
 // alone: another look would cost it a call to the system that finds
-// nothing), until a look finds more than one again: one is made at the
-// latest this long after the last that found none, at every signal while
-// connections of several addresses are open.
+// nothing) for this long; then a look again, and at every signal while
+// connections of several addresses are open. A look that stops at
+// AcceptsPerSignal looks again at the next signal.
 constexpr auto EmptyLookInterval = std::chrono::milliseconds(10);
 // Request bytes a connection holds unparsed: a whole header (at most
 // headerBytes) and what came behind it, the next requests of a client that
@@ -292,9 +292,8 @@ struct HttpServer::Impl {
     bool listening = false;
     int backlog = 0;
     std::uint64_t events = 0; // orders the waits of the connections
-    // The listening queue held more than one connection at the last look;
-    // when it last found none (see EmptyLookInterval).
-    bool queueHeldMore = false;
+    // When a look at the listening queue last found it empty (see
+    // EmptyLookInterval).
     std::chrono::steady_clock::time_point emptyLook;
     // Memory of sent bodies for the next answers (see answerBuffer).
     std::vector<std::string> spareBodies;
@@ -1392,17 +1391,13 @@ void HttpServer::Impl::accept()
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
     while (listener >= 0 && taken < AcceptsPerSignal) {
-        if (taken == 1 && !queueHeldMore && !severalAddresses() &&
+        if (taken == 1 && !severalAddresses() &&
             std::chrono::steady_clock::now() - emptyLook < EmptyLookInterval)
             break;
         sockaddr_storage peer{};
         const int fd = acceptOne(peer);
         if (fd < 0) {
-            if (taken > 0) {
-                queueHeldMore = taken > 1;
-                if (!queueHeldMore)
-                    emptyLook = std::chrono::steady_clock::now();
-            }
+            emptyLook = std::chrono::steady_clock::now();
             break; // none left (or none can be taken now)
         }
         if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&

@@ -30,10 +30,10 @@
 // open, its next request taken at the next pass of the loop: one request a
 // pass, as any other connection. Every connection waiting in the system's queue is accepted at
 // once (up to a bound), so that none waits there behind another address's
-// backlog, and read once all are taken; after the queue was last found
-// holding one connection only, a lone address's connections are taken one
-// at a signal for a short while (10 ms), each look that finds the queue
-// empty costing a call to the system. The server answers
+// backlog, and read once all are taken; for 10 ms after a look found the
+// queue empty, a lone address's connections are taken one a signal (a
+// look that finds the queue empty costs a call to the system; a lone
+// client's connection comes alone). The server answers
 // by itself, before any event: a path holding ".." or starting with "\.",
 // "\/" or "\\" ("HTTP/1.0 404 Not Found", closed), a method other than GET
 // and POST ("501 Unimplemented", closed) and a request it cannot parse,
