@@ -163,16 +163,17 @@ TEST_F(ServeurMuetRoute, UnePertePendantUnRechargementRepartDUneBaseLueSurLaNouv
 // limit of the step is out of reach of the run).
 TEST_F(ServeurMuetRoute, UneEtapeDuLoginRefuseeSuitLaRouteDUnLoginRefuse)
 {
-    ASSERT_NO_FATAL_FAILURE(limiter(3600000));
     const struct {
         const char* etape;
+        const char* attente;
         std::string ligne;
     } cas[] = {
-        {"identification", "\xC3\xA0 l'identification (0x40101) (statut 3)."},
-        {"authentication", "\xC3\xA0 l'authentification (0x40103) (statut 3)."},
+        {"identification", "identification (0x40101)", "\xC3\xA0 l'identification (0x40101) (statut 3)."},
+        {"authentication", "authentification (0x40103)", "\xC3\xA0 l'authentification (0x40103) (statut 3)."},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.etape);
+        ASSERT_NO_FATAL_FAILURE(limiterPremiereAttente(c.attente, 3600000));
         svc.reset();
         serveur.reset();
         demarrerAvec({"--test-refused-step", c.etape, "3"});
