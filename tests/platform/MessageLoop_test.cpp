@@ -66,18 +66,24 @@ TEST_F(MessageLoopTest, IdleWorkRunsOnlyOnceTheQueueIsEmpty)
 
 TEST_F(MessageLoopTest, WaitingForAnEventDoesNotSpin)
 {
-    // A timer ends the loop a little later; meanwhile the loop has nothing
-    // to do, so the idle handler runs a handful of times, not thousands.
+    // Once the idle handler has had the passes it asked for, a timer ends
+    // the loop a little later; meanwhile the loop has nothing to do, so the
+    // idle handler runs a handful of times, not thousands. (The timer is
+    // armed by the last pass, not before the first: a busy machine may take
+    // longer than the timer over the ten passes.)
     int idles = 0;
     int again = 10;
+    bool armed = false;
     MessageLoop::setIdleHandler([&](bool, bool& done) {
         ++idles;
         if (again > 0) {
             --again;
             done = false; // asks for another pass at once
+        } else if (!armed) {
+            armed = true;
+            QTimer::singleShot(30, [] { MessageLoop::quit(); });
         }
     });
-    QTimer::singleShot(30, [] { MessageLoop::quit(); });
     MessageLoop::run();
     EXPECT_GE(idles, 11);  // the ten passes asked for, then the wait
     EXPECT_LE(idles, 16);
