@@ -292,14 +292,15 @@ void AjouterCaractereUtf8(std::string& out, uint32_t cp)
 }
 
 // A body in UTF-16 or UTF-32 (units of `taille` bytes, in the order its
-// byte order mark tells) in UTF-8, the mark left out. A unit cut short, a
+// byte order mark, or its first character, tells) in UTF-8, the mark
+// (`marque`: there is one) left out. A unit cut short, a
 // surrogate out of its pair and a code point beyond U+10FFFF are client
 // faults: the parser would drop them without a word. The UTF-8 is written
 // over the body as long as it does not overtake what is still to read
 // (always in UTF-32, and in UTF-16 for characters below U+0800, one of two
 // bytes each at most), so that a large text costs no second copy; past
 // that, the rest goes into a text of its own.
-std::string Utf8DepuisUnicode(std::string&& corps, size_t taille, bool grosBoutiste)
+std::string Utf8DepuisUnicode(std::string&& corps, size_t taille, bool grosBoutiste, bool marque)
 {
     const std::string malForme = std::string("Texte ") + (taille == 2 ? "UTF-16" : "UTF-32") + " mal form\xE9";
     if (corps.size() % taille != 0)
@@ -314,7 +315,7 @@ std::string Utf8DepuisUnicode(std::string&& corps, size_t taille, bool grosBouti
     std::string suite; // once written apart
     bool apart = false;
     std::string caractere;
-    for (size_t i = taille; i < corps.size(); i += taille) {
+    for (size_t i = marque ? taille : 0; i < corps.size(); i += taille) {
         uint32_t cp = unite(i);
         if (taille == 2 && cp >= 0xD800 && cp <= 0xDBFF && i + 2 < corps.size()) {
             const uint32_t bas = unite(i + 2);
@@ -439,19 +440,40 @@ public:
 
 private:
     // The body's encoding: UTF-16 and UTF-32, told by their byte order
-    // mark as the parser tells them, are written in UTF-8 first; any
-    // other, named by the XML declaration, is read as it is. An encoding
-    // named that the service does not read is a client fault.
+    // mark, or without one by how their first character ("<") is written,
+    // as the parser tells them, are written in UTF-8 first; a UTF-8 mark
+    // is taken off. A mark tells the encoding whatever the declaration
+    // names. Any other body is read in the encoding its XML declaration
+    // names (UTF-8 without one); an encoding named that the service does
+    // not read is a client fault.
     EncodageCorps Preparer()
     {
+        const auto debut = [this](std::string_view octets) {
+            return corps_.starts_with(octets);
+        };
+        struct Forme {
+            std::string_view Debut;
+            size_t Taille;
+            bool GrosBoutiste, Marque;
+        };
+        static constexpr Forme formes[] = {
+            {std::string_view("\0\0\xFE\xFF", 4), 4, true, true},
+            {std::string_view("\xFF\xFE\0\0", 4), 4, false, true},
+            {std::string_view("\xFE\xFF", 2), 2, true, true},
+            {std::string_view("\xFF\xFE", 2), 2, false, true},
+            {std::string_view("\0\0\0<", 4), 4, true, false},
+            {std::string_view("<\0\0\0", 4), 4, false, false},
+            {std::string_view("\0<", 2), 2, true, false},
+            {std::string_view("<\0", 2), 2, false, false},
+        };
         if (corps_.size() >= 4) {
-            if (corps_.starts_with(std::string_view("\xFF\xFE\0\0", 4))) {
-                corps_ = Utf8DepuisUnicode(std::move(corps_), 4, false);
-                return EncodageCorps::Utf8;
-            }
-            if (corps_.starts_with("\xFF\xFE") || corps_.starts_with("\xFE\xFF")) {
-                const bool grosBoutiste = corps_[0] == '\xFE';
-                corps_ = Utf8DepuisUnicode(std::move(corps_), 2, grosBoutiste);
+            for (const Forme& f : formes)
+                if (debut(f.Debut)) {
+                    corps_ = Utf8DepuisUnicode(std::move(corps_), f.Taille, f.GrosBoutiste, f.Marque);
+                    return EncodageCorps::Utf8;
+                }
+            if (debut("\xEF\xBB\xBF")) {
+                corps_.erase(0, 3);
                 return EncodageCorps::Utf8;
             }
         }

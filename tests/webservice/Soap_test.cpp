@@ -1004,6 +1004,31 @@ TEST(SoapBienForme, EveryEncodingIsCheckedAndReadAsBefore)
         {"UTF-16BE, grand corps", EnUnicode(Agrandi(EchoTexte("\xE2\x82\xAC \xC3\xA9t\xC3\xA9")), 2, true),
          "\x80 \xE9t\xE9", ""},
         {"UTF-32LE, grand corps", EnUnicode(Agrandi(EchoTexte(euros)), 4, false), std::string(1000, '\x80'), ""},
+        {"UTF-32BE", EnUnicode(EchoTexte("\xE2\x82\xAC \xC3\xA9t\xC3\xA9"), 4, true), "\x80 \xE9t\xE9", ""},
+        {"UTF-32BE, declare", EnUnicode(declare("UTF-32", EchoTexte("\xC3\xA9t\xC3\xA9")), 4, true), "\xE9t\xE9", ""},
+        {"UTF-32BE, grand corps", EnUnicode(Agrandi(EchoTexte(euros)), 4, true), std::string(1000, '\x80'), ""},
+        {"UTF-32BE, au-dela de U+10FFFF", EnUnicode(EchoTexte("A"), 4, true).insert(4, "\x00\x11\x00\x00", 4),
+         std::nullopt, "Texte UTF-32 mal form\xE9"},
+        // Without their byte order mark, told by how the first character,
+        // "<", is written, as the parser tells them.
+        {"UTF-16LE sans marque", EnUnicode(EchoTexte("\xC3\xA9t\xC3\xA9"), 2, false).substr(2), "\xE9t\xE9", ""},
+        {"UTF-16BE sans marque", EnUnicode(declare("UTF-16BE", EchoTexte("\xC3\xA9t\xC3\xA9")), 2, true).substr(2),
+         "\xE9t\xE9", ""},
+        {"UTF-32LE sans marque", EnUnicode(EchoTexte("\xC3\xA9t\xC3\xA9"), 4, false).substr(4), "\xE9t\xE9", ""},
+        {"UTF-32BE sans marque", EnUnicode(EchoTexte("\xC3\xA9t\xC3\xA9"), 4, true).substr(4), "\xE9t\xE9", ""},
+        {"UTF-16BE sans marque, grand corps", EnUnicode(Agrandi(EchoTexte(euros)), 2, true).substr(2),
+         std::string(1000, '\x80'), ""},
+        // UTF-8 told by its mark, with or without a declaration.
+        {"UTF-8 marque", "\xEF\xBB\xBF" + EchoTexte("\xC3\xA9t\xC3\xA9"), "\xE9t\xE9", ""},
+        {"UTF-8 marque, declare", "\xEF\xBB\xBF" + declare("UTF-8", EchoTexte("\xC3\xA9t\xC3\xA9")), "\xE9t\xE9",
+         ""},
+        {"UTF-8 marque, grand corps", "\xEF\xBB\xBF" + Agrandi(EchoTexte(euros)), std::string(1000, '\x80'), ""},
+        // The mark tells the encoding, whatever the declaration names (as
+        // before, and as the parser's own detection).
+        {"UTF-8 marque, declare latin-1", "\xEF\xBB\xBF" + declare("ISO-8859-1", EchoTexte("\xC3\xA9t\xC3\xA9")),
+         "\xE9t\xE9", ""},
+        {"UTF-32BE, declare UTF-8", EnUnicode(declare("UTF-8", EchoTexte("\xC3\xA9t\xC3\xA9")), 4, true),
+         "\xE9t\xE9", ""},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
