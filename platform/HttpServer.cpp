@@ -246,6 +246,9 @@ struct HttpConnection::Impl {
     bool yielded = false;
     // Bytes read and dropped since the last answer that ends the connection.
     std::uint64_t lingered = 0;
+    // The client has sent all it will (its end of data: it closed, or shut
+    // its sending side down and waits for the answers).
+    bool inputEnded = false;
     // Its answers leave at once, never held until the client acknowledges
     // the one before (set once the connection is kept alive).
     bool noDelay = false;
@@ -267,6 +270,7 @@ struct HttpConnection::Impl {
     void answerWritten();
     void refuse(std::string text);
     void close();
+    void endOfInput();
     bool dropIncoming();
     bool keepEarly();
     bool socketEmpty() const;
@@ -521,6 +525,7 @@ bool HttpConnection::Impl::dropIncoming()
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return true;
+        inputEnded = inputEnded || n == 0;
         if (phase == Phase::Sending) {
             // The client sent all it had to: the answer still goes.
             if (reader)
@@ -593,7 +598,11 @@ bool HttpConnection::Impl::keepEarly()
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return true;
-        close(); // the peer went away before its answer
+        if (n == 0) {
+            endOfInput(); // its answers are still owed
+            return phase != Phase::Closed;
+        }
+        close(); // the connection was reset: nobody reads an answer
         return false;
     }
     if (reader)
@@ -667,8 +676,11 @@ void HttpConnection::Impl::pump()
                 sinceProgress += n;
                 if (sinceProgress >= ProgressBytes)
                     progressed();
-            } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-                close(); // the peer went away before its answer
+            } else if (got == 0) {
+                endOfInput();
+                break;
+            } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                close(); // the connection was reset: nobody reads an answer
                 break;
             } else {
                 more = errno == EINTR;
@@ -803,7 +815,7 @@ void HttpConnection::Impl::refuse(std::string text)
 
 void HttpConnection::Impl::answerWritten()
 {
-    if (reader)
+    if (reader && !inputEnded)
         reader->setEnabled(true); // stopped when the early bytes filled up
     if (keepAlive) {
         // Bytes that came while the answer was owed begin the next request:
@@ -813,6 +825,12 @@ void HttpConnection::Impl::answerWritten()
         // request waits for the next pass whatever it holds: a client
         // sending its requests back to back takes a turn like any other.
         newRequest(true);
+        // A client that has sent all it will and whose requests are all
+        // answered: nothing more can come.
+        if (inputEnded && held() == 0) {
+            close();
+            return;
+        }
         // The next answers on the connection go out as they are written: a
         // client that sent its requests back to back, and acknowledges late
         // what it reads, does not get them in bursts.
@@ -847,7 +865,7 @@ void HttpConnection::Impl::answerWritten()
     // arrives is read and dropped for a while, so that closing does not
     // reset the connection (which discards the answer) before the client
     // has read it.
-    if (parser && parser->is_done() && !surplus && socketEmpty()) {
+    if (inputEnded || (parser && parser->is_done() && !surplus && socketEmpty())) {
         close();
         return;
     }
@@ -860,6 +878,39 @@ void HttpConnection::Impl::answerWritten()
     if (fd >= 0)
         ::shutdown(fd, SHUT_WR);
     armTimer(limits.lingerMs > 0 ? limits.lingerMs : 1);
+}
+
+void HttpConnection::Impl::endOfInput()
+{
+    // The client's end of data is not the end of the connection: a client
+    // may shut its sending side down once its requests are sent, and wait
+    // for their answers. What it sent in full is answered (the answers go
+    // out whole), then the connection closes. A request cut short can
+    // never be completed: a client that still reads is told so (the
+    // parser reports the message as partial); one that had sent nothing
+    // of a next request just sees the connection end.
+    inputEnded = true;
+    if (reader)
+        reader->setEnabled(false); // the end would be signalled again and again
+    switch (phase) {
+    case Phase::Idle:
+    case Phase::Header:
+    case Phase::Body:
+        if (phase == Phase::Body || held() > 0 || (parser && parser->got_some()))
+            refuse(plainAnswer(phase == Phase::Body && minor == 0 ? "HTTP/1.0" : "HTTP/1.1", "400 Bad Request",
+                               "text/plain", "400 Bad Request"));
+        else
+            close();
+        break;
+    case Phase::Draining:
+        close();
+        break;
+    case Phase::Queued:
+    case Phase::Owed:
+    case Phase::Sending:
+    case Phase::Closed:
+        break; // the answer goes out, then the connection closes
+    }
 }
 
 void HttpConnection::Impl::close()
@@ -1155,6 +1206,7 @@ void HttpConnection::receive(std::string_view bytes)
 const std::string& HttpConnection::sentText() const { return d->sent; }
 std::uint64_t HttpConnection::bodyBytesRead() const { return d->bodyRead; }
 std::size_t HttpConnection::peakInputBytes() const { return d->peakInput; }
+bool HttpConnection::inputEnded() const { return d->inputEnded; }
 
 // --- server -----------------------------------------------------------------
 

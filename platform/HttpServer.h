@@ -55,7 +55,11 @@
 // request and nothing more is there to read, otherwise after reading and
 // dropping what still arrives, for a short while and up to 1 MiB (closing
 // on unread bytes would reset the connection and discard the answer before
-// the client read it).
+// the client read it). The client's end of data (it closed, or shut its
+// sending side down to wait for its answers) does not end the connection:
+// the requests it sent in full are answered, whole and in order, and the
+// connection then closes; a request cut short by the end gets "400 Bad
+// Request" (the client may still read); between requests it just closes.
 //
 // Bounds: header size, body size (larger declared bodies are the owner's to
 // refuse; the parser never reads past the cap), a short deadline for a
@@ -186,6 +190,9 @@ public:
     // header limit whatever the peer sends).
     std::uint64_t bodyBytesRead() const;
     std::size_t peakInputBytes() const;
+    // The client has sent all it will: its end of data was read (it closed,
+    // or shut its sending side down to wait for its answers).
+    bool inputEnded() const;
 
 private:
     friend class HttpServer;

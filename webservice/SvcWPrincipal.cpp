@@ -478,10 +478,18 @@ bool TFicheSvcWPrincipal::LireAvantSonTour(TSvcWConnexion& connexion)
     travail->Corps = std::move(connexion.CorpsRequete);
     connexion.CorpsRequete = std::string();
     connexion.LectureEnCours = true;
+    connexion.TravailLecture = travail;
     const ITraitementSvcW* traitement = traitement_;
     std::weak_ptr<TSvcWConnexion> faible = std::static_pointer_cast<TSvcWConnexion>(connexion.sharedFromThis());
+    // The readings wait for the reader one behind the other: each holds
+    // its body only through its connection, so that the bodies of callers
+    // gone meanwhile (a reset) are not kept, nor read, however many come.
+    std::weak_ptr<Travail> aLire = travail;
     lecteur_->Lancer(
-        [travail, traitement] {
+        [aLire, traitement] {
+            const std::shared_ptr<Travail> travail = aLire.lock();
+            if (!travail)
+                return; // its connection is gone, and its body with it
             try {
                 travail->Lecture = traitement->LireSoap(travail->Action, travail->Corps);
             } catch (const std::exception& e) {
@@ -492,13 +500,15 @@ bool TFicheSvcWPrincipal::LireAvantSonTour(TSvcWConnexion& connexion)
             if (travail->Lecture)
                 travail->Corps = std::string();
         },
-        [this, travail, faible] {
+        [this, aLire, faible] {
             const auto connexion = faible.lock();
             if (!connexion || !connexion->LectureEnCours)
                 return;
+            const std::shared_ptr<Travail> travail = aLire.lock();
             connexion->LectureEnCours = false;
+            connexion->TravailLecture.reset();
             // Closed, or answered meanwhile (the server stopped with a fault).
-            if (!connexion->isOpen() || connexion->EtatRequete != TSvcWConnexion::EtatLibre)
+            if (!travail || !connexion->isOpen() || connexion->EtatRequete != TSvcWConnexion::EtatLibre)
                 return;
             if (!travail->Echec.empty()) {
                 RepondreFaute(*connexion, travail->Echec);

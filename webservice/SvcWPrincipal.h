@@ -47,6 +47,11 @@ public:
     // (CorpsRequete given up).
     bool LectureEnCours = false;
     std::shared_ptr<TLectureAnticipee> Lecture;
+    // The reading's work (the body, then what was read), owned by the
+    // connection while it waits for the reader or is read: a connection
+    // that goes away takes its body with it, and its reading, not begun
+    // yet, is never made.
+    std::shared_ptr<void> TravailLecture;
     uint8_t EtatRequete = EtatLibre;  // changed only through TFicheSvcWPrincipal::ChangerEtatRequete
     bool Erreur401EnAttente = false;  // the POST came without "Authorization"; its 401 is owed
     // Set when the server stops under the request being processed, or

@@ -666,6 +666,125 @@ TEST_F(RouteHttp, ACloseAskedOrHttp10IsHonouredOnEveryAnswer)
     EXPECT_EQ(client.received(), Reponse200("text/xml", "<r a=\"derriere\"><d/></r>"));
 }
 
+// A client that sends its requests and then shuts its sending side down
+// (its end of data) waits for the answers: each request it sent in full
+// is answered, whole and in order, then the connection ends cleanly
+// (never a reset). In every state the end can find the connection in: its
+// call processed at once or waiting for the idle pass, read ahead on the
+// reader's thread, held while calls are suspended (a reload), requests
+// sent back to back behind a kept-alive answer, a large answer going out a
+// part per turn. A request cut short by the end can never be whole: the
+// client is told (400), and a client that sent nothing just sees the end.
+TEST_F(RouteHttp, AClientThatHasSentAllItWillIsAnsweredInFullThenTheConnectionEnds)
+{
+    bool suspendus = false;
+    module->AppelsSuspendus = [&] { return suspendus; };
+    const std::string grand(TFicheSvcWPrincipal::SeuilLectureAnticipee + 1000, 'g');
+    std::string grandeReponse(3 * 1024 * 1024, 'x');
+    for (std::size_t i = 0; i < grandeReponse.size(); i += 1000)
+        grandeReponse[i] = static_cast<char>('a' + i / 1000 % 26);
+    const std::string appel = Post("<e/>", Autorise() + "SOAPAction: a\r\n");
+    const std::string sans = Post("<s/>", "SOAPAction: s\r\n"); // a 401 kept alive
+    const std::string texte401 = TexteCle("EcrSvcWPrincipalErreur401") + "\r\n";
+    const std::string statut401 = "HTTP/1.1 401 Unauthorized";
+    const std::string mauvaise = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\nContent-Length: 15\r\n"
+                                 "Connection: close\r\n\r\n400 Bad Request";
+    enum class Etat { Aucun, Suspendu, LectureAnticipee };
+    struct Cas {
+        const char* nom;
+        bool differe;      // processed from the idle pass
+        Etat etat;         // where the end of data finds the call
+        bool autreAdresse; // another address is connected: answers go a part per turn
+        std::string requetes;
+        std::vector<std::string> reponses; // the whole answers, in order
+    } cas[] = {
+        {"a call processed at once", false, Etat::Aucun, false, appel, {Reponse200("text/xml", "<r a=\"a\"><e/></r>")}},
+        {"a call waiting for the idle pass", true, Etat::Aucun, false, appel,
+         {Reponse200("text/xml", "<r a=\"a\"><e/></r>")}},
+        {"a call held while calls are suspended", true, Etat::Suspendu, false, appel,
+         {Reponse200("text/xml", "<r a=\"a\"><e/></r>")}},
+        {"a large call read ahead on its thread", true, Etat::LectureAnticipee, false,
+         Post(grand, Autorise() + "SOAPAction: a\r\n"), {Reponse200("text/xml", "<r a=\"a\">" + grand + "</r>")}},
+        {"a 401 kept alive, then calls behind it", true, Etat::Aucun, false, sans + sans + appel,
+         {statut401, statut401, Reponse200("text/xml", "<r a=\"a\"><e/></r>")}},
+        {"a 401 kept alive, then calls behind it, another address connected", true, Etat::Aucun, true,
+         sans + appel, {statut401, Reponse200("text/xml", "<r a=\"a\"><e/></r>")}},
+        {"a large answer going out a part per turn", false, Etat::Aucun, true,
+         Post("<e/>", Autorise() + "SOAPAction: grand\r\n"), {Reponse200("text/xml", grandeReponse)}},
+        {"a call asking to close, with a request behind it", true, Etat::Aucun, false,
+         Post("<e/>", Autorise() + "SOAPAction: a\r\nConnection: close\r\n") + appel,
+         {Reponse200("text/xml", "<r a=\"a\"><e/></r>")}},
+        {"a header cut short", true, Etat::Aucun, false, "POST /Admin HTTP/1.1\r\nHost: h\r\n", {mauvaise}},
+        {"a body cut short", true, Etat::Aucun, false, appel.substr(0, appel.size() - 2), {mauvaise}},
+        {"a 401 kept alive, then a header cut short", true, Etat::Aucun, false, sans + "POST /Admin HTTP/1.1\r\n",
+         {statut401, mauvaise}},
+        {"nothing", true, Etat::Aucun, false, "", {}},
+    };
+    traitement.surSoap = [&](const TRequeteHttp& r) {
+        return r.SoapAction == "grand" ? grandeReponse : "<r a=\"" + r.SoapAction + "\">" + r.Corps + "</r>";
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        traitement.requetes.clear();
+        module->Parametres.DiffererTraitementSoap = c.differe;
+        traitement.lectureAnticipee = c.etat == Etat::LectureAnticipee;
+        std::promise<void> libre;
+        traitement.lectureLibre = libre.get_future().share();
+        if (c.etat != Etat::LectureAnticipee)
+            libre.set_value();
+        suspendus = c.etat == Etat::Suspendu;
+        Demarrer();
+        std::unique_ptr<RawHttpClient> autre;
+        if (c.autreAdresse) {
+            autre = std::make_unique<RawHttpClient>(Port(), "127.0.0.2");
+            ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 1; }));
+        }
+        RawHttpClient client(Port());
+        ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == (c.autreAdresse ? 2u : 1u); }));
+        const auto connexion = std::static_pointer_cast<TSvcWConnexion>(
+            module->ServeurHttp().connection(c.autreAdresse ? 1 : 0));
+        // A client that reads slowly: a large answer waits in the sockets.
+        const int petit = 64 * 1024;
+        ::setsockopt(client.fd(), SOL_SOCKET, SO_RCVBUF, &petit, sizeof petit);
+        ASSERT_TRUE(client.send(c.requetes));
+        ASSERT_EQ(::shutdown(client.fd(), SHUT_WR), 0);
+        if (c.etat != Etat::Aucun) {
+            // The end of data is read while the call waits: it still waits.
+            ASSERT_TRUE(pumpUntil([&] {
+                PasseInactive();
+                return !connexion->isOpen() ||
+                       (connexion->inputEnded() && (c.etat == Etat::Suspendu
+                                                        ? connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu
+                                                        : connexion->LectureEnCours));
+            }));
+            ASSERT_TRUE(connexion->isOpen()) << "closed under its call";
+            EXPECT_TRUE(client.received().empty());
+            suspendus = false;
+            if (c.etat == Etat::LectureAnticipee)
+                libre.set_value();
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            client.drain(32 * 1024);
+            return client.ended();
+        })) << client.received().size() << " bytes received";
+        EXPECT_FALSE(client.resetByPeer()) << client.received().size() << " bytes received";
+        for (const std::string& attendue : c.reponses) {
+            const std::string recue = client.takeAnswer();
+            if (attendue.find("\r\n") == std::string::npos) {
+                EXPECT_EQ(StatusLine(recue), attendue);
+                EXPECT_EQ(Body(recue), texte401);
+            } else {
+                EXPECT_EQ(recue, attendue);
+            }
+        }
+        EXPECT_EQ(client.received(), "") << "nothing more";
+        EXPECT_FALSE(connexion->isOpen());
+        autre.reset();
+        module->ArreterServeurHttp();
+    }
+}
+
 TEST_F(RouteHttp, SizeLimitIsCheckedBeforeCredentialsAndNoBodyByteIsRead)
 {
     module->Parametres.AppliquerTailleLimite = true;
@@ -1477,6 +1596,55 @@ TEST_F(RouteHttp, ALargeBodyIsReadAheadWhileASmallCallIsAnsweredAndThenProcessed
     EXPECT_EQ(Body(l2.takeAnswer()), TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee));
     qztest::pumpEvents(20); // the reading's end finds its call answered
     EXPECT_EQ(traitement.requetes.size(), 2u);
+}
+
+// The bodies waiting for the reader belong to their connections: those of
+// callers that went away meanwhile (a reset) are neither kept nor read,
+// however many come while the reader is busy; the calls still there are
+// read and answered in their order.
+TEST_F(RouteHttp, ABodyWaitingToBeReadAheadGoesWithItsConnection)
+{
+    traitement.lectureAnticipee = true;
+    std::promise<void> libre;
+    traitement.lectureLibre = libre.get_future().share();
+    Demarrer();
+    const std::string grand(TFicheSvcWPrincipal::SeuilLectureAnticipee + 1000, 'g');
+    RawHttpClient premier(Port());
+    ASSERT_TRUE(premier.send(Post(grand, Autorise() + "SOAPAction: premier\r\n")));
+    const auto cp = SeuleConnexion();
+    ASSERT_TRUE(pumpUntil([&] { return cp->LectureEnCours; })); // the reader is busy with it
+
+    constexpr int Partis = 8;
+    for (int i = 0; i < Partis; ++i) {
+        auto parti = std::make_unique<RawHttpClient>(Port());
+        ASSERT_TRUE(parti->send(Post(grand, Autorise() + "SOAPAction: parti\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            const std::size_t n = module->ServeurHttp().connectionCount();
+            const auto c = std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(n - 1));
+            return n == 2 && c->LectureEnCours;
+        }));
+        // Gone at once: a reset, not an end of data.
+        const linger sansAttente{1, 0};
+        ::setsockopt(parti->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+        parti.reset();
+        ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 1; }));
+    }
+    RawHttpClient dernier(Port());
+    ASSERT_TRUE(dernier.send(Post(grand, Autorise() + "SOAPAction: dernier\r\n")));
+    libre.set_value();
+    for (RawHttpClient* c : {&premier, &dernier}) {
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            return c->completeAnswer() != 0 || c->closedByPeer();
+        }));
+    }
+    EXPECT_EQ(StatusLine(premier.received()), "HTTP/1.1 200 OK");
+    EXPECT_EQ(StatusLine(dernier.received()), "HTTP/1.1 200 OK");
+    // The last call's reading came after those of the callers gone.
+    EXPECT_EQ(traitement.lectures.load(), 2) << "readings made";
+    ASSERT_EQ(traitement.requetes.size(), 2u);
+    EXPECT_EQ(traitement.requetes[0].SoapAction, "premier");
+    EXPECT_EQ(traitement.requetes[1].SoapAction, "dernier");
 }
 
 // A large answer is written into memory kept from the one before (no
