@@ -107,9 +107,12 @@ public:
     // thread than the model's, one reading at a time: it may touch nothing
     // that the model's thread changes. Takes the body when it reads it;
     // null, the body left as it was: no reading ahead (the default).
-    virtual std::shared_ptr<TLectureAnticipee> LireSoap(const std::string& action, std::string& corps) const
+    // `typeContenu`: the request's Content-Type header ("" when none).
+    virtual std::shared_ptr<TLectureAnticipee> LireSoap(const std::string& action, const std::string& typeContenu,
+                                                        std::string& corps) const
     {
         (void)action;
+        (void)typeContenu;
         (void)corps;
         return nullptr;
     }

@@ -357,10 +357,10 @@ public:
     // arguments alone outlive the reading. A large body is read straight
     // from its text first; the document is built only when that road gives
     // up.
-    RequeteSoap Lire(std::string_view action, std::string&& corps)
+    RequeteSoap Lire(std::string_view action, std::string&& corps, std::string_view jeuCaracteres)
     {
         corps_ = std::move(corps);
-        const EncodageCorps encodage = Preparer();
+        const EncodageCorps encodage = Preparer(jeuCaracteres);
         // One rule for both roads: a body that is not well-formed XML is
         // read by neither, whatever either would make of it. Its fault
         // comes after the parser's own, which names the byte it stopped at.
@@ -442,11 +442,13 @@ private:
     // The body's encoding: UTF-16 and UTF-32, told by their byte order
     // mark, or without one by how their first character ("<") is written,
     // as the parser tells them, are written in UTF-8 first; a UTF-8 mark
-    // is taken off. A mark tells the encoding whatever the declaration
-    // names. Any other body is read in the encoding its XML declaration
-    // names (UTF-8 without one); an encoding named that the service does
-    // not read is a client fault.
-    EncodageCorps Preparer()
+    // is taken off. A mark tells the encoding whatever the declaration or
+    // the charset name. Any other body is read in the encoding its XML
+    // declaration names; one that declares none, in the charset of its
+    // Content-Type (what its sender says it wrote), or else in UTF-8. An
+    // encoding named that the service does not read is a client fault:
+    // read as another, the body would give other characters.
+    EncodageCorps Preparer(std::string_view jeuCaracteres)
     {
         const auto debut = [this](std::string_view octets) {
             return corps_.starts_with(octets);
@@ -477,7 +479,12 @@ private:
                 return EncodageCorps::Utf8;
             }
         }
-        const std::string enc = EncodageDeclare(corps_);
+        std::string enc = EncodageDeclare(corps_);
+        if (enc.empty() && !jeuCaracteres.empty()) {
+            enc = jeuCaracteres;
+            if (enc.starts_with("utf-16") || enc.starts_with("utf-32") || enc.starts_with("ucs-"))
+                FauteClient("Corps illisible dans l'encodage annonc\xE9 : " + enc);
+        }
         if (const std::optional<EncodageCorps> encodage = EncodageNomme(enc))
             return *encodage;
         FauteClient("Encodage non pris en charge : " + enc);
@@ -1784,10 +1791,11 @@ RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view a
     return LireRequeteSoap(table, action, std::string(corps));
 }
 
-RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view action, std::string&& corps)
+RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view action, std::string&& corps,
+                            std::string_view jeuCaracteres)
 {
     LecteurRequete lecteur(table);
-    return lecteur.Lire(action, std::move(corps));
+    return lecteur.Lire(action, std::move(corps), jeuCaracteres);
 }
 
 std::optional<RequeteSoap> LireRequeteSoapEnFlux(const TableOperationsSoap& table, std::string_view action,
@@ -1868,16 +1876,39 @@ void InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std
 }
 
 void InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std::string_view action,
-                  std::string&& corps, std::string& reponse)
+                  std::string&& corps, std::string& reponse, std::string_view jeuCaracteres)
 {
-    ExecuterRequeteSoap(table, forme, LireRequeteSoapOuFaute(table, action, std::move(corps)), reponse);
+    ExecuterRequeteSoap(table, forme, LireRequeteSoapOuFaute(table, action, std::move(corps), jeuCaracteres),
+                        reponse);
 }
 
-LectureSoap LireRequeteSoapOuFaute(const TableOperationsSoap& table, std::string_view action, std::string&& corps)
+std::string JeuCaracteresContenu(std::string_view typeContenu)
+{
+    // The parameters after the media type: name=value, the value a token
+    // or a quoted string.
+    std::size_t p = typeContenu.find(';');
+    while (p != std::string_view::npos) {
+        std::string_view parametre = typeContenu.substr(p + 1);
+        const std::size_t suivant = parametre.find(';');
+        parametre = SansBlancsXml(parametre.substr(0, suivant));
+        p = suivant == std::string_view::npos ? suivant : p + 1 + suivant;
+        const std::size_t egal = parametre.find('=');
+        if (egal == std::string_view::npos || MinusculesAscii(SansBlancsXml(parametre.substr(0, egal))) != "charset")
+            continue;
+        std::string_view valeur = SansBlancsXml(parametre.substr(egal + 1));
+        if (valeur.size() >= 2 && valeur.front() == '"' && valeur.back() == '"')
+            valeur = valeur.substr(1, valeur.size() - 2);
+        return MinusculesAscii(valeur);
+    }
+    return {};
+}
+
+LectureSoap LireRequeteSoapOuFaute(const TableOperationsSoap& table, std::string_view action, std::string&& corps,
+                                   std::string_view jeuCaracteres)
 {
     LectureSoap lecture;
     try {
-        lecture.Requete = LireRequeteSoap(table, action, std::move(corps));
+        lecture.Requete = LireRequeteSoap(table, action, std::move(corps), jeuCaracteres);
     } catch (const EFauteSoap& f) {
         lecture = LectureSoap();
         lecture.EnFaute = true;

@@ -58,13 +58,25 @@ struct RequeteSoap {
 // Reads one request envelope. `action` is the SOAPAction header value
 // without its quotes; when not empty it must be the operation's action.
 // Raises EFauteSoap on any fault of the request.
+//
+// The body's encoding: UTF-16 or UTF-32 told by a byte order mark, or
+// without one by how the first character ("<") is written; UTF-8 told by
+// its mark; otherwise the encoding its XML declaration names; a body that
+// declares none is in the charset of its Content-Type (`jeuCaracteres`,
+// see JeuCaracteresContenu), or else UTF-8. An encoding named that the
+// service does not read is a client fault.
 RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view action, std::string_view corps);
 // The same from a body given up: the document is parsed in its memory, and
 // both are freed before the function returns (the arguments alone remain).
 // A body of TailleLectureSoapEnFlux bytes or more is read first as
 // LireRequeteSoapEnFlux reads it, the document built only when that gives
 // up.
-RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view action, std::string&& corps);
+RequeteSoap LireRequeteSoap(const TableOperationsSoap& table, std::string_view action, std::string&& corps,
+                            std::string_view jeuCaracteres = {});
+// The charset a Content-Type header value names ("text/xml;
+// charset=ISO-8859-1"), in lower case and without its quotes; empty when
+// it names none.
+std::string JeuCaracteresContenu(std::string_view typeContenu);
 
 // A request read straight from its text, without a document: the arguments
 // decoded where they lie, an array item by item, so that reading costs the
@@ -87,7 +99,8 @@ struct LectureSoap {
     CodeFauteSoap Code = CodeFauteSoap::Client;
     std::string MessageFaute;
 };
-LectureSoap LireRequeteSoapOuFaute(const TableOperationsSoap& table, std::string_view action, std::string&& corps);
+LectureSoap LireRequeteSoapOuFaute(const TableOperationsSoap& table, std::string_view action, std::string&& corps,
+                                   std::string_view jeuCaracteres = {});
 // Runs a request read: calls its handler with its arguments (given to the
 // call, moved rather than copied) and writes the answer into `reponse`
 // (emptied first), or the fault of its reading, as InvoquerSoap does.
@@ -116,7 +129,7 @@ void InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std
 // The same from a body given up (freed, with the document read from it,
 // before the handler runs).
 void InvoquerSoap(const TableOperationsSoap& table, FormeMessagesSoap forme, std::string_view action,
-                  std::string&& corps, std::string& reponse);
+                  std::string&& corps, std::string& reponse, std::string_view jeuCaracteres = {});
 
 // The rewrite of an answer to plain XML Schema types: the NS2 declaration
 // removed, then every "NS2:TQzSvcW..." type name replaced by its XML Schema

@@ -469,12 +469,13 @@ bool TFicheSvcWPrincipal::LireAvantSonTour(TSvcWConnexion& connexion)
     // What the reader's thread works on is its own: the body, the action
     // and, once read, the reading or the exception that stopped it.
     struct Travail {
-        std::string Action, Corps;
+        std::string Action, TypeContenu, Corps;
         std::shared_ptr<TLectureAnticipee> Lecture;
         std::string Echec;
     };
     auto travail = std::make_shared<Travail>();
     travail->Action = connexion.SoapAction;
+    travail->TypeContenu = connexion.header("Content-Type").value_or(std::string());
     travail->Corps = std::move(connexion.CorpsRequete);
     connexion.CorpsRequete = std::string();
     connexion.LectureEnCours = true;
@@ -491,7 +492,7 @@ bool TFicheSvcWPrincipal::LireAvantSonTour(TSvcWConnexion& connexion)
             if (!travail)
                 return; // its connection is gone, and its body with it
             try {
-                travail->Lecture = traitement->LireSoap(travail->Action, travail->Corps);
+                travail->Lecture = traitement->LireSoap(travail->Action, travail->TypeContenu, travail->Corps);
             } catch (const std::exception& e) {
                 travail->Echec = e.what();
             } catch (...) {

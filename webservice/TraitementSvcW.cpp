@@ -52,13 +52,15 @@ void TTraitementSvcW::TraiterSoap(const TRequeteHttp& requete, std::string& repo
         ExecuterRequeteSoap(table_, forme_, std::move(lue->Lecture), reponse);
         return;
     }
-    InvoquerSoap(table_, forme_, requete.SoapAction, requete.Corps, reponse);
+    InvoquerSoap(table_, forme_, requete.SoapAction, std::string(requete.Corps), reponse,
+                 JeuCaracteresContenu(requete.Entete("Content-Type").value_or(std::string())));
 }
 
-std::shared_ptr<TLectureAnticipee> TTraitementSvcW::LireSoap(const std::string& action, std::string& corps) const
+std::shared_ptr<TLectureAnticipee> TTraitementSvcW::LireSoap(const std::string& action, const std::string& typeContenu,
+                                                             std::string& corps) const
 {
     auto lue = std::make_shared<LectureSoapSvcW>();
-    lue->Lecture = LireRequeteSoapOuFaute(table_, action, std::move(corps));
+    lue->Lecture = LireRequeteSoapOuFaute(table_, action, std::move(corps), JeuCaracteresContenu(typeContenu));
     corps = std::string();
     return lue;
 }

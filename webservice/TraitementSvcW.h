@@ -29,7 +29,8 @@ public:
     void TraiterSoap(const TRequeteHttp& requete, std::string& reponse) override;
     // The request read from the body given up (parsed in its memory, both
     // freed once read): only the table of operations is touched.
-    std::shared_ptr<TLectureAnticipee> LireSoap(const std::string& action, std::string& corps) const override;
+    std::shared_ptr<TLectureAnticipee> LireSoap(const std::string& action, const std::string& typeContenu,
+                                                std::string& corps) const override;
     std::string SimplifierTypesReponse(const std::string& reponse) override;
     // The operation named after the "#" of the SOAP action, or, without an
     // action, by the first element of the envelope's body.

@@ -976,6 +976,7 @@ TEST(SoapBienForme, EveryEncodingIsCheckedAndReadAsBefore)
         std::string Corps;
         std::optional<std::string> Texte; // ATexte as read, or
         std::string Faute;                // the fault
+        std::string Jeu = {};             // the Content-Type's charset
     } cas[] = {
         {"latin-1", declare("ISO-8859-1", EchoTexte("\xE9t\xE9 &#8364;")), "\xE9t\xE9 \x80", ""},
         {"latin-1, reference nulle", declare("ISO-8859-1", EchoTexte("A&#0;B")), std::nullopt, nulle},
@@ -1029,10 +1030,25 @@ TEST(SoapBienForme, EveryEncodingIsCheckedAndReadAsBefore)
          "\xE9t\xE9", ""},
         {"UTF-32BE, declare UTF-8", EnUnicode(declare("UTF-8", EchoTexte("\xC3\xA9t\xC3\xA9")), 4, true),
          "\xE9t\xE9", ""},
+        // A body that declares no encoding is in the charset its sender
+        // named; a mark or a declaration tells it before the charset.
+        {"latin-1 par le charset", EchoTexte("\xE9t\xE9"), "\xE9t\xE9", "", "iso-8859-1"},
+        {"latin-1 par le charset, des octets qui feraient de l'UTF-8", EchoTexte("\xC3\xA9"), "\xC3\xA9", "",
+         "iso-8859-1"},
+        {"latin-1 par le charset, grand corps", Agrandi(EchoTexte("\xE9t\xE9")), "\xE9t\xE9", "", "iso-8859-1"},
+        {"windows-1252 par le charset", EchoTexte("\x80 \xE9"), "\x80 \xE9", "", "windows-1252"},
+        {"UTF-8 par le charset", EchoTexte("\xC3\xA9t\xC3\xA9"), "\xE9t\xE9", "", "utf-8"},
+        {"la declaration avant le charset", declare("ISO-8859-1", EchoTexte("\xE9")), "\xE9", "", "utf-8"},
+        {"la marque avant le charset", EnUnicode(EchoTexte("\xC3\xA9"), 2, false), "\xE9", "", "iso-8859-1"},
+        {"UTF-16 sans marque, par le charset", EnUnicode(EchoTexte("\xC3\xA9"), 2, true).substr(2), "\xE9", "",
+         "utf-16be"},
+        {"charset non pris en charge", EchoTexte("x"), std::nullopt, "Encodage non pris en charge : koi8-r", "koi8-r"},
+        {"charset UTF-16, corps sur un octet", EchoTexte("x"), std::nullopt,
+         "Corps illisible dans l'encodage annonc\xE9 : utf-16", "utf-16"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
-        const LectureSoap lue = LireRequeteSoapOuFaute(e.Table, "", std::string(c.Corps));
+        const LectureSoap lue = LireRequeteSoapOuFaute(e.Table, "", std::string(c.Corps), c.Jeu);
         if (c.Texte) {
             ASSERT_FALSE(lue.EnFaute) << lue.MessageFaute;
             EXPECT_EQ(lue.Requete.Arguments.at(0), ValeurSoap(*c.Texte));
@@ -1042,6 +1058,22 @@ TEST(SoapBienForme, EveryEncodingIsCheckedAndReadAsBefore)
             EXPECT_EQ(lue.MessageFaute, c.Faute);
         }
     }
+}
+
+// The charset of a Content-Type: its parameter wherever it stands, the
+// name in any case, the value quoted or not, in lower case.
+TEST(SoapBienForme, TheCharsetIsTakenFromTheContentType)
+{
+    const std::pair<const char*, const char*> cas[] = {
+        {"text/xml; charset=ISO-8859-1", "iso-8859-1"},
+        {"text/xml;charset=\"utf-8\"", "utf-8"},
+        {"application/soap+xml; action=\"urn:a\"; Charset = Windows-1252 ", "windows-1252"},
+        {"text/xml", ""},
+        {"text/xml; charset=", ""},
+        {"", ""},
+    };
+    for (const auto& [type, jeu] : cas)
+        EXPECT_EQ(JeuCaracteresContenu(type), jeu) << type;
 }
 
 // Every prefix used in element and attribute names, and in the QName

@@ -83,7 +83,7 @@ public:
     bool lectureAnticipee = false;
     std::shared_future<void> lectureLibre;
     mutable std::atomic<int> lectures{0};
-    std::shared_ptr<TLectureAnticipee> LireSoap(const std::string&, std::string& corps) const override
+    std::shared_ptr<TLectureAnticipee> LireSoap(const std::string&, const std::string&, std::string& corps) const override
     {
         if (!lectureAnticipee)
             return nullptr;
@@ -1852,5 +1852,29 @@ TEST(TraitementSvcW, DemandeDeLectureParLActionOuParLeCorps)
         r.SoapAction = c.action;
         r.Corps = c.corps;
         EXPECT_EQ(traitement.DemandeDeLecture(r), c.lecture) << c.action << c.corps;
+    }
+}
+
+// The charset of the request's Content-Type reaches the reading on both
+// roads: read ahead of its turn, and in its turn.
+TEST(TraitementSvcW, TheContentTypesCharsetReachesTheReadingOnBothRoads)
+{
+    TTraitementSvcW traitement(TableOperationsSvcW());
+    const std::string corps = "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
+                              "<m:Version xmlns:m=\"urn:QzSvcWAdmin-PortAdmin\"/></E:Body></E:Envelope>";
+    const std::string faute = "Encodage non pris en charge : koi8-r";
+    for (const bool enAvance : {true, false}) {
+        SCOPED_TRACE(enAvance ? "read ahead" : "in its turn");
+        TRequeteHttp r;
+        r.Entetes = {{"content-type", "text/xml; charset=KOI8-R"}};
+        r.Corps = corps;
+        if (enAvance) {
+            std::string aLire = corps;
+            r.Lecture = traitement.LireSoap("", "text/xml; charset=KOI8-R", aLire);
+            r.Corps.clear();
+        }
+        std::string reponse;
+        traitement.TraiterSoap(r, reponse);
+        EXPECT_NE(reponse.find("<faultstring>" + faute + "</faultstring>"), std::string::npos) << reponse;
     }
 }
