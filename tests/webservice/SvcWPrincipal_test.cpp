@@ -783,6 +783,35 @@ TEST_F(RouteHttp, AClientThatHasSentAllItWillIsAnsweredInFullThenTheConnectionEn
         autre.reset();
         module->ArreterServeurHttp();
     }
+
+    // Calls of one address on several connections, while another address
+    // is connected: those beyond the address's turn wait for the next
+    // turns, their end of data read once their turn comes.
+    module->Parametres.DiffererTraitementSoap = true;
+    traitement.lectureAnticipee = false;
+    traitement.requetes.clear();
+    Demarrer();
+    RawHttpClient autre(Port(), "127.0.0.2");
+    ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 1; }));
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(clients.back()->send(Post("<e/>", Autorise() + "SOAPAction: c" + std::to_string(i) + "\r\n")));
+        ASSERT_EQ(::shutdown(clients.back()->fd(), SHUT_WR), 0);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        RawHttpClient& client = *clients[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            client.drain();
+            return client.ended();
+        }));
+        EXPECT_FALSE(client.resetByPeer());
+        EXPECT_EQ(client.received(),
+                  Reponse200("text/xml", "<r a=\"c" + std::to_string(i) + "\"><e/></r>"));
+    }
+    EXPECT_EQ(traitement.requetes.size(), 3u);
 }
 
 TEST_F(RouteHttp, SizeLimitIsCheckedBeforeCredentialsAndNoBodyByteIsRead)
