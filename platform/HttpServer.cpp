@@ -175,6 +175,25 @@ std::string plainAnswer(const std::string& version, const char* status, const ch
            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
+// A connection beyond the bound of open connections while every open one
+// holds a complete request (their answers are slow to come: calls held
+// while the base is read again, say): its client is told so at once, never
+// closed in silence. What it sent already is read out first (a little, as
+// far as it came), so that the close ends the connection rather than
+// resetting it under the answer.
+void refuseBusy(int fd)
+{
+    static constexpr std::string_view answer = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+                                                "Content-Length: 23\r\nConnection: close\r\n\r\n"
+                                                "503 Service Unavailable";
+    char scratch[16 * 1024];
+    for (int i = 0; i < 4 && ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0; ++i) {
+    }
+    (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL); // an empty buffer takes it whole
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+}
+
 } // namespace
 
 // --- connection -------------------------------------------------------------
@@ -1454,7 +1473,7 @@ void HttpServer::Impl::accept()
         }
         if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&
             !makeRoom()) {
-            ::close(fd);
+            refuseBusy(fd);
             ++taken;
             continue;
         }

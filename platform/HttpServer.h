@@ -71,7 +71,7 @@
 // progress (progress: the start of a request, a whole header, every 1 KiB
 // of the request); only when every connection holds a complete request
 // (being answered, or waiting for its address's turn) is the new one
-// closed at once. A client therefore cannot hold the server by
+// answered "503 Service Unavailable" at once and closed. A client therefore cannot hold the server by
 // opening connections and sending nothing, or a byte at a time, nor push
 // out a slower client that is still moving.
 //

@@ -1192,7 +1192,9 @@ TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryReques
     module->Parametres.ConnexionsMaximum = 2;
     Demarrer();
     // Two complete requests waiting for the idle pass fill the server: a
-    // third connection is closed at once, and theirs are still answered.
+    // third connection is told so at once (503, then the end of the
+    // connection, whether its request came before or after), and theirs
+    // are still answered.
     RawHttpClient a(Port());
     ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
     RawHttpClient b(Port());
@@ -1207,9 +1209,17 @@ TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryReques
                 return false;
         return true;
     }));
+    const std::string occupe = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+                               "Content-Length: 23\r\nConnection: close\r\n\r\n503 Service Unavailable";
     RawHttpClient surplus(Port());
     EXPECT_TRUE(surplus.waitClosed());
-    EXPECT_TRUE(surplus.received().empty());
+    EXPECT_EQ(surplus.received(), occupe);
+    EXPECT_FALSE(surplus.resetByPeer());
+    RawHttpClient surplusAvecRequete(Port());
+    ASSERT_TRUE(surplusAvecRequete.send(Post("<c/>", Autorise() + "SOAPAction: c\r\n")));
+    EXPECT_TRUE(surplusAvecRequete.waitClosed());
+    EXPECT_EQ(surplusAvecRequete.received(), occupe);
+    EXPECT_FALSE(surplusAvecRequete.resetByPeer());
     EXPECT_TRUE(PasseInactive());
     EXPECT_TRUE(PasseInactive());
     ASSERT_TRUE(a.waitAnswer());
