@@ -246,6 +246,11 @@ struct HttpConnection::Impl {
     bool yielded = false;
     // Bytes read and dropped since the last answer that ends the connection.
     std::uint64_t lingered = 0;
+    // The last read found the socket empty, and its reader has watched it
+    // ever since: bytes that came later would have been read (and counted
+    // as surplus) at the loop's next look. An answer that ends the
+    // connection then closes it without asking the system again.
+    bool seenEmpty = false;
     // Its answers leave at once, never held until the client acknowledges
     // the one before (set once the connection is kept alive).
     bool noDelay = false;
@@ -596,6 +601,7 @@ bool HttpConnection::Impl::keepEarly()
         close(); // the peer went away before its answer
         return false;
     }
+    seenEmpty = false;
     if (reader)
         reader->setEnabled(false); // until the answer has gone
     return true;
@@ -603,8 +609,10 @@ bool HttpConnection::Impl::keepEarly()
 
 void HttpConnection::Impl::pump()
 {
-    if (feeding)
-        return; // the running feed loop picks the bytes up when it returns
+    if (feeding) {
+        seenEmpty = false; // bytes came that the running feed loop has not read
+        return;            // it picks them up when it returns
+    }
     if (fd < 0) {
         if (detached) {
             auto keep = self->shared_from_this();
@@ -645,6 +653,7 @@ void HttpConnection::Impl::pump()
             if (got > 0) {
                 const auto n = static_cast<std::size_t>(got);
                 more = n == room; // a short read emptied the socket
+                seenEmpty = !more;
                 budget -= std::min(budget, n);
                 input.append(chunk, n);
                 peakInput = std::max(peakInput, input.size());
@@ -672,6 +681,7 @@ void HttpConnection::Impl::pump()
                 break;
             } else {
                 more = errno == EINTR;
+                seenEmpty = !more;
             }
         } else {
             if (more && (phase == Phase::Owed || phase == Phase::Sending)) // not emptied by this call's own read
@@ -763,6 +773,7 @@ void HttpConnection::Impl::headerDone()
         // Its address had its turn: the request waits, unread beyond its
         // header, for the next one.
         phase = Phase::Queued;
+        seenEmpty = false;
         if (reader)
             reader->setEnabled(false);
         server->queued.push_back(self->weak_from_this());
@@ -828,8 +839,11 @@ void HttpConnection::Impl::answerWritten()
             }
             if (server && (!feeding || others)) {
                 yielded = feeding;
-                if (yielded && reader)
-                    reader->setEnabled(false); // until its turn
+                if (yielded) {
+                    seenEmpty = false;
+                    if (reader)
+                        reader->setEnabled(false); // until its turn
+                }
                 server->resumed.push_back(self->weak_from_this());
                 if (!server->resume.isActive())
                     server->resume.start();
@@ -847,7 +861,7 @@ void HttpConnection::Impl::answerWritten()
     // arrives is read and dropped for a while, so that closing does not
     // reset the connection (which discards the answer) before the client
     // has read it.
-    if (parser && parser->is_done() && !surplus && socketEmpty()) {
+    if (parser && parser->is_done() && !surplus && (seenEmpty || socketEmpty())) {
         close();
         return;
     }
