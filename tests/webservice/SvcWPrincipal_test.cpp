@@ -768,6 +768,63 @@ TEST_F(RouteHttp, DeferredRequestsAreAnsweredOnePerIdlePassInConnectionOrder)
     EXPECT_FALSE(PasseInactive());
 }
 
+// Another idle pass is worth asking at once only while a request waits
+// for one: after the last, the loop waits for what comes next.
+TEST_F(RouteHttp, ARequestWaitingForAnIdlePassIsKnownUntilTheLastIsProcessed)
+{
+    Demarrer();
+    EXPECT_FALSE(module->RequeteDiffereeEnAttente());
+    RawHttpClient a(Port()), b(Port());
+    ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+    ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+    ASSERT_TRUE(pumpUntil([this] {
+        std::size_t recus = 0;
+        for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i)
+            recus += std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(i))->EtatRequete ==
+                     TSvcWConnexion::EtatCorpsRecu;
+        return recus == 2;
+    }));
+    EXPECT_TRUE(module->RequeteDiffereeEnAttente());
+    EXPECT_TRUE(PasseInactive());
+    EXPECT_TRUE(module->RequeteDiffereeEnAttente()) << "the second still waits";
+    EXPECT_TRUE(PasseInactive());
+    EXPECT_FALSE(module->RequeteDiffereeEnAttente());
+    EXPECT_TRUE(a.waitAnswer());
+    EXPECT_TRUE(b.waitAnswer());
+}
+
+// A connection whose request is processed at once, within the read that
+// took it, does not see bytes that come while the processing pumps the
+// loop: an answer that ends it then leaves by the lingering close, never
+// by a reset that would discard the answer.
+TEST_F(RouteHttp, BytesThatComeWhileTheReadThatTookTheRequestIsUnderWayEndTheConnectionCleanly)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    Demarrer();
+    RawHttpClient client(Port());
+    std::unique_ptr<RawHttpClient> autre;
+    const std::string derriere = Post("<d/>", Autorise() + "SOAPAction: derriere\r\n");
+    traitement.surSoap = [&](const TRequeteHttp& r) {
+        if (r.SoapAction == "a") {
+            // Late bytes, then a pass of the loop that sees them: the one
+            // that accepts another connection, made after they were sent.
+            EXPECT_TRUE(client.send(derriere));
+            autre = std::make_unique<RawHttpClient>(Port());
+            EXPECT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 2; }));
+        }
+        return "<" + r.SoapAction + "/>";
+    };
+    ASSERT_TRUE(client.send(Post("<a/>", Autorise() + "SOAPAction: a\r\nConnection: close\r\n")));
+    ASSERT_TRUE(pumpUntil([&] {
+        client.drain();
+        return client.ended();
+    }));
+    EXPECT_FALSE(client.resetByPeer());
+    EXPECT_EQ(client.completeAnswer(), client.received().size());
+    EXPECT_EQ(Body(client.received()), "<a/>");
+    ASSERT_EQ(traitement.requetes.size(), 1u);
+}
+
 TEST_F(RouteHttp, RequestCompletedDuringANestedCallWaitsForTheNextIdlePass)
 {
     module->Parametres.DiffererTraitementSoap = false; // processed at once when nothing else is
