@@ -246,11 +246,19 @@ struct HttpConnection::Impl {
     bool yielded = false;
     // Bytes read and dropped since the last answer that ends the connection.
     std::uint64_t lingered = 0;
-    // The last read found the socket empty, and its reader has watched it
-    // ever since: bytes that came later would have been read (and counted
-    // as surplus) at the loop's next look. An answer that ends the
-    // connection then closes it without asking the system again.
+    // The last read found the socket empty (at seenEmptyAt), and its reader
+    // has watched it ever since: bytes that came later would have been read
+    // (and counted as surplus) at the loop's next look. An answer that ends
+    // the connection soon after (limits.emptyReadMs) then closes it without
+    // asking the system again.
     bool seenEmpty = false;
+    std::chrono::steady_clock::time_point seenEmptyAt;
+    void readEmptied(bool emptied)
+    {
+        seenEmpty = emptied;
+        if (emptied)
+            seenEmptyAt = std::chrono::steady_clock::now();
+    }
     // Its answers leave at once, never held until the client acknowledges
     // the one before (set once the connection is kept alive).
     bool noDelay = false;
@@ -596,8 +604,10 @@ bool HttpConnection::Impl::keepEarly()
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            readEmptied(true);
             return true;
+        }
         close(); // the peer went away before its answer
         return false;
     }
@@ -653,7 +663,7 @@ void HttpConnection::Impl::pump()
             if (got > 0) {
                 const auto n = static_cast<std::size_t>(got);
                 more = n == room; // a short read emptied the socket
-                seenEmpty = !more;
+                readEmptied(!more);
                 budget -= std::min(budget, n);
                 input.append(chunk, n);
                 peakInput = std::max(peakInput, input.size());
@@ -681,7 +691,7 @@ void HttpConnection::Impl::pump()
                 break;
             } else {
                 more = errno == EINTR;
-                seenEmpty = !more;
+                readEmptied(!more);
             }
         } else {
             if (more && (phase == Phase::Owed || phase == Phase::Sending)) // not emptied by this call's own read
@@ -861,7 +871,9 @@ void HttpConnection::Impl::answerWritten()
     // arrives is read and dropped for a while, so that closing does not
     // reset the connection (which discards the answer) before the client
     // has read it.
-    if (parser && parser->is_done() && !surplus && (seenEmpty || socketEmpty())) {
+    const bool emptyNow = seenEmpty && std::chrono::steady_clock::now() - seenEmptyAt <
+                                           std::chrono::milliseconds(limits.emptyReadMs);
+    if (parser && parser->is_done() && !surplus && (emptyNow || socketEmpty())) {
         close();
         return;
     }

@@ -16,9 +16,11 @@
 #include <QTimer>
 
 #include <linux/inet_diag.h>
+#include <linux/sockios.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -822,6 +824,39 @@ TEST_F(RouteHttp, BytesThatComeWhileTheReadThatTookTheRequestIsUnderWayEndTheCon
     EXPECT_FALSE(client.resetByPeer());
     EXPECT_EQ(client.completeAnswer(), client.received().size());
     EXPECT_EQ(Body(client.received()), "<a/>");
+    ASSERT_EQ(traitement.requetes.size(), 1u);
+}
+
+// An answer that ends its connection, given after the read that took its
+// request found the socket empty but later than that read stands for (here
+// at once: the bound set to 0), asks the system what came behind: bytes
+// sent meanwhile, with no pass of the loop to read them, make it a
+// lingering close, the answer whole and no reset.
+TEST_F(RouteHttp, BytesBehindARequestAnsweredLaterThanItsReadMakeALingeringClose)
+{
+    Demarrer();
+    auto limites = module->ServeurHttp().limits();
+    limites.emptyReadMs = 0;
+    module->ServeurHttp().setLimits(limites);
+    RawHttpClient client(Port());
+    ASSERT_TRUE(client.send(Post("<a/>", Autorise() + "SOAPAction: a\r\nConnection: close\r\n")));
+    ASSERT_TRUE(pumpUntil([this] { return module->RequeteDiffereeEnAttente(); }));
+    ASSERT_TRUE(client.send(Post("<d/>", Autorise() + "SOAPAction: derriere\r\n")));
+    // Taken in by the server's socket (acknowledged), not read: the loop
+    // does not run meanwhile.
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    int enAttente = -1;
+    while ((::ioctl(client.fd(), SIOCOUTQ, &enAttente) != 0 || enAttente != 0) && std::chrono::steady_clock::now() < fin)
+        std::this_thread::yield();
+    ASSERT_EQ(enAttente, 0);
+    EXPECT_TRUE(PasseInactive());
+    ASSERT_TRUE(pumpUntil([&] {
+        client.drain();
+        return client.ended();
+    }));
+    EXPECT_FALSE(client.resetByPeer());
+    EXPECT_EQ(client.completeAnswer(), client.received().size());
+    EXPECT_EQ(Body(client.received()), "<r a=\"a\"><a/></r>");
     ASSERT_EQ(traitement.requetes.size(), 1u);
 }
 
