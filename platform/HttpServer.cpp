@@ -249,8 +249,8 @@ struct HttpConnection::Impl {
     // The last read found the socket empty (at seenEmptyAt), and its reader
     // has watched it ever since: bytes that came later would have been read
     // (and counted as surplus) at the loop's next look. An answer that ends
-    // the connection soon after (limits.emptyReadMs) then closes it without
-    // asking the system again.
+    // the connection soon after that read or the loop's last look
+    // (limits.emptyReadMs) then closes it without asking the system again.
     bool seenEmpty = false;
     std::chrono::steady_clock::time_point seenEmptyAt;
     void readEmptied(bool emptied)
@@ -305,6 +305,11 @@ struct HttpServer::Impl {
     bool listening = false;
     int backlog = 0;
     std::uint64_t events = 0; // orders the waits of the connections
+    // The loop's looks at the sockets: when it last began to wait for them
+    // (lookAsked), and the last such wait whose events have all been
+    // handled (lastLook): bytes that came to a watched socket before then
+    // have been read.
+    std::chrono::steady_clock::time_point lookAsked, lastLook;
     // When a look at the listening queue last found it empty (see
     // EmptyLookInterval).
     std::chrono::steady_clock::time_point emptyLook;
@@ -871,8 +876,11 @@ void HttpConnection::Impl::answerWritten()
     // arrives is read and dropped for a while, so that closing does not
     // reset the connection (which discards the answer) before the client
     // has read it.
-    const bool emptyNow = seenEmpty && std::chrono::steady_clock::now() - seenEmptyAt <
-                                           std::chrono::milliseconds(limits.emptyReadMs);
+    // Seen empty since the read that emptied it, or since the loop's last
+    // look at it, whichever came last.
+    const bool emptyNow = seenEmpty && server &&
+                          std::chrono::steady_clock::now() - std::max(seenEmptyAt, server->lastLook) <
+                              std::chrono::milliseconds(limits.emptyReadMs);
     if (parser && parser->is_done() && !surplus && (emptyNow || socketEmpty())) {
         close();
         return;
@@ -1254,9 +1262,13 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         // turn ends with `turn`).
         d->watchingPasses = true;
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &d->turn, [this] {
+            d->lastLook = d->lookAsked;
             if (d->queued.empty())
                 d->newTurn();
         });
+        // After the idle work (connected before): the wait that follows.
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &d->turn,
+                         [this] { d->lookAsked = std::chrono::steady_clock::now(); });
     }
     if (onStarted)
         onStarted();
