@@ -770,6 +770,19 @@ TEST_F(RouteHttp, DeferredRequestsAreAnsweredOnePerIdlePassInConnectionOrder)
     EXPECT_FALSE(PasseInactive());
 }
 
+// The client gets one whole answer with this body, then a clean end of
+// the connection (never a reset, which would discard what it had not read).
+void FinitProprement(RawHttpClient& client, const std::string& corps)
+{
+    ASSERT_TRUE(pumpUntil([&] {
+        client.drain();
+        return client.ended();
+    }));
+    EXPECT_FALSE(client.resetByPeer());
+    EXPECT_EQ(client.completeAnswer(), client.received().size());
+    EXPECT_EQ(Body(client.received()), corps);
+}
+
 // Another idle pass is worth asking at once only while a request waits
 // for one: after the last, the loop waits for what comes next.
 TEST_F(RouteHttp, ARequestWaitingForAnIdlePassIsKnownUntilTheLastIsProcessed)
@@ -817,13 +830,7 @@ TEST_F(RouteHttp, BytesThatComeWhileTheReadThatTookTheRequestIsUnderWayEndTheCon
         return "<" + r.SoapAction + "/>";
     };
     ASSERT_TRUE(client.send(Post("<a/>", Autorise() + "SOAPAction: a\r\nConnection: close\r\n")));
-    ASSERT_TRUE(pumpUntil([&] {
-        client.drain();
-        return client.ended();
-    }));
-    EXPECT_FALSE(client.resetByPeer());
-    EXPECT_EQ(client.completeAnswer(), client.received().size());
-    EXPECT_EQ(Body(client.received()), "<a/>");
+    FinitProprement(client, "<a/>");
     ASSERT_EQ(traitement.requetes.size(), 1u);
 }
 
@@ -850,13 +857,7 @@ TEST_F(RouteHttp, BytesBehindARequestAnsweredLaterThanItsReadMakeALingeringClose
         std::this_thread::yield();
     ASSERT_EQ(enAttente, 0);
     EXPECT_TRUE(PasseInactive());
-    ASSERT_TRUE(pumpUntil([&] {
-        client.drain();
-        return client.ended();
-    }));
-    EXPECT_FALSE(client.resetByPeer());
-    EXPECT_EQ(client.completeAnswer(), client.received().size());
-    EXPECT_EQ(Body(client.received()), "<r a=\"a\"><a/></r>");
+    FinitProprement(client, "<r a=\"a\"><a/></r>");
     ASSERT_EQ(traitement.requetes.size(), 1u);
 }
 
