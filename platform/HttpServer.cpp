@@ -268,6 +268,19 @@ struct HttpConnection::Impl {
     // The client has sent all it will (its end of data: it closed, or shut
     // its sending side down and waits for the answers).
     bool inputEnded = false;
+    // The last read found the socket empty (at seenEmptyAt), and its reader
+    // has watched it ever since: bytes that came later would have been read
+    // (and counted as surplus) at the loop's next look. An answer that ends
+    // the connection soon after that read or the loop's last look
+    // (limits.emptyReadMs) then closes it without asking the system again.
+    bool seenEmpty = false;
+    std::chrono::steady_clock::time_point seenEmptyAt;
+    void readEmptied(bool emptied)
+    {
+        seenEmpty = emptied;
+        if (emptied)
+            seenEmptyAt = std::chrono::steady_clock::now();
+    }
     // Its answers leave at once, never held until the client acknowledges
     // the one before (set once the connection is kept alive).
     bool noDelay = false;
@@ -315,6 +328,11 @@ struct HttpServer::Impl {
     bool listening = false;
     int backlog = 0;
     std::uint64_t events = 0; // orders the waits of the connections
+    // The loop's looks at the sockets: when it last began to wait for them
+    // (lookAsked), and the last such wait whose events have all been
+    // handled (lastLook): bytes that came to a watched socket before then
+    // have been read.
+    std::chrono::steady_clock::time_point lookAsked, lastLook;
     // When a look at the listening queue last found it empty (see
     // EmptyLookInterval).
     std::chrono::steady_clock::time_point emptyLook;
@@ -615,8 +633,10 @@ bool HttpConnection::Impl::keepEarly()
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            readEmptied(true);
             return true;
+        }
         if (n == 0) {
             endOfInput(); // its answers are still owed
             return phase != Phase::Closed;
@@ -624,6 +644,7 @@ bool HttpConnection::Impl::keepEarly()
         close(); // the connection was reset: nobody reads an answer
         return false;
     }
+    seenEmpty = false;
     if (reader)
         reader->setEnabled(false); // until the answer has gone
     return true;
@@ -631,8 +652,10 @@ bool HttpConnection::Impl::keepEarly()
 
 void HttpConnection::Impl::pump()
 {
-    if (feeding)
-        return; // the running feed loop picks the bytes up when it returns
+    if (feeding) {
+        seenEmpty = false; // bytes came that the running feed loop has not read
+        return;            // it picks them up when it returns
+    }
     if (fd < 0) {
         if (detached) {
             auto keep = self->shared_from_this();
@@ -673,6 +696,7 @@ void HttpConnection::Impl::pump()
             if (got > 0) {
                 const auto n = static_cast<std::size_t>(got);
                 more = n == room; // a short read emptied the socket
+                readEmptied(!more);
                 budget -= std::min(budget, n);
                 input.append(chunk, n);
                 peakInput = std::max(peakInput, input.size());
@@ -703,6 +727,7 @@ void HttpConnection::Impl::pump()
                 break;
             } else {
                 more = errno == EINTR;
+                readEmptied(!more);
             }
         } else {
             if (more && (phase == Phase::Owed || phase == Phase::Sending)) // not emptied by this call's own read
@@ -794,6 +819,7 @@ void HttpConnection::Impl::headerDone()
         // Its address had its turn: the request waits, unread beyond its
         // header, for the next one.
         phase = Phase::Queued;
+        seenEmpty = false;
         if (reader)
             reader->setEnabled(false);
         server->queued.push_back(self->weak_from_this());
@@ -865,8 +891,11 @@ void HttpConnection::Impl::answerWritten()
             }
             if (server && (!feeding || others)) {
                 yielded = feeding;
-                if (yielded && reader)
-                    reader->setEnabled(false); // until its turn
+                if (yielded) {
+                    seenEmpty = false;
+                    if (reader)
+                        reader->setEnabled(false); // until its turn
+                }
                 server->resumed.push_back(self->weak_from_this());
                 if (!server->resume.isActive())
                     server->resume.start();
@@ -884,7 +913,12 @@ void HttpConnection::Impl::answerWritten()
     // arrives is read and dropped for a while, so that closing does not
     // reset the connection (which discards the answer) before the client
     // has read it.
-    if (inputEnded || (parser && parser->is_done() && !surplus && socketEmpty())) {
+    // Seen empty since the read that emptied it, or since the loop's last
+    // look at it, whichever came last.
+    const bool emptyNow = seenEmpty && server &&
+                          std::chrono::steady_clock::now() - std::max(seenEmptyAt, server->lastLook) <
+                              std::chrono::milliseconds(limits.emptyReadMs);
+    if (inputEnded || (parser && parser->is_done() && !surplus && (emptyNow || socketEmpty()))) {
         close();
         return;
     }
@@ -1299,9 +1333,13 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         // turn ends with `turn`).
         d->watchingPasses = true;
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &d->turn, [this] {
+            d->lastLook = d->lookAsked;
             if (d->queued.empty())
                 d->newTurn();
         });
+        // After the idle work (connected before): the wait that follows.
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &d->turn,
+                         [this] { d->lookAsked = std::chrono::steady_clock::now(); });
     }
     if (onStarted)
         onStarted();

@@ -103,6 +103,14 @@ struct HttpServerLimits {
     int readTimeoutMs = 30000;
     int keepAliveTimeoutMs = 10000; // for the next request after a kept-alive answer
     int lingerMs = 2000;         // reading and dropping after the last answer
+    // An answer that ends its connection within this time after the read
+    // that found its socket empty, or after the event loop's last look at
+    // the sockets while it watched it (the usual call: read, processed,
+    // answered), closes it without asking the system whether anything came
+    // behind the request; later, it asks, and bytes found there make it a
+    // lingering close (an end that does not reset the connection, which
+    // would discard the answer before the client read it). 0: always asks.
+    int emptyReadMs = 2;
     int maxConnections = 100;    // open connections at once
     // Connections the system may hold for us before they are accepted;
     // 0: the system's largest (systemListenBacklog()).

@@ -89,7 +89,16 @@ void TModuleServiceWeb::ApresTraitementEnCours(std::function<void()> action)
     module_->ApresTraitementEnCours(std::move(action));
 }
 
-void TModuleServiceWeb::TraiterRequetesDifferees(bool& done) { module_->TraiterRequetesDifferees(done); }
+void TModuleServiceWeb::TraiterRequetesDifferees(bool& done)
+{
+    // Another pass at once only while requests wait: after the last one,
+    // the loop waits for what comes next (a client's next connection)
+    // rather than looking once more for nothing and then waiting.
+    bool fait = true;
+    module_->TraiterRequetesDifferees(fait);
+    if (!fait && module_->RequeteDiffereeEnAttente())
+        done = false;
+}
 
 void TModuleServiceWeb::DefinirApresRequetesDifferees(std::function<void()> action)
 {

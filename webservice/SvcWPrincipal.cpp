@@ -634,6 +634,18 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
 
 bool TFicheSvcWPrincipal::appelsSuspendus() const { return AppelsSuspendus && AppelsSuspendus(); }
 
+bool TFicheSvcWPrincipal::RequeteDiffereeEnAttente() const
+{
+    if (!serveur_)
+        return false;
+    for (std::size_t i = 0, n = serveur_->connectionCount(); i < n; ++i) {
+        const auto connexion = std::static_pointer_cast<TSvcWConnexion>(serveur_->connection(i));
+        if (connexion && connexion->isOpen() && connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu)
+            return true;
+    }
+    return false;
+}
+
 void TFicheSvcWPrincipal::TraiterRequetesDifferees(bool& done)
 {
     if (appelsSuspendus()) {

@@ -179,6 +179,9 @@ public:
     // list from the one after the connection served last) and then sets
     // done := false; then runs ApresRequetesDifferees.
     void TraiterRequetesDifferees(bool& done);
+    // A request waits for an idle pass (its body received, not processed
+    // yet): after one is processed, another pass is worth asking only then.
+    bool RequeteDiffereeEnAttente() const;
     bool RequeteEnTraitement() const { return requeteEnTraitement_; }
 
     // --- Wired by the start-up ---

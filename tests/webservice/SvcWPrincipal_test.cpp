@@ -16,9 +16,11 @@
 #include <QTimer>
 
 #include <linux/inet_diag.h>
+#include <linux/sockios.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -914,6 +916,97 @@ TEST_F(RouteHttp, DeferredRequestsAreAnsweredOnePerIdlePassInConnectionOrder)
     EXPECT_EQ(traitement.requetes[1].SoapAction, "b");
     EXPECT_TRUE(b.waitAnswer());
     EXPECT_FALSE(PasseInactive());
+}
+
+// The client gets one whole answer with this body, then a clean end of
+// the connection (never a reset, which would discard what it had not read).
+void FinitProprement(RawHttpClient& client, const std::string& corps)
+{
+    ASSERT_TRUE(pumpUntil([&] {
+        client.drain();
+        return client.ended();
+    }));
+    EXPECT_FALSE(client.resetByPeer());
+    EXPECT_EQ(client.completeAnswer(), client.received().size());
+    EXPECT_EQ(Body(client.received()), corps);
+}
+
+// Another idle pass is worth asking at once only while a request waits
+// for one: after the last, the loop waits for what comes next.
+TEST_F(RouteHttp, ARequestWaitingForAnIdlePassIsKnownUntilTheLastIsProcessed)
+{
+    Demarrer();
+    EXPECT_FALSE(module->RequeteDiffereeEnAttente());
+    RawHttpClient a(Port()), b(Port());
+    ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+    ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+    ASSERT_TRUE(pumpUntil([this] {
+        std::size_t recus = 0;
+        for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i)
+            recus += std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(i))->EtatRequete ==
+                     TSvcWConnexion::EtatCorpsRecu;
+        return recus == 2;
+    }));
+    EXPECT_TRUE(module->RequeteDiffereeEnAttente());
+    EXPECT_TRUE(PasseInactive());
+    EXPECT_TRUE(module->RequeteDiffereeEnAttente()) << "the second still waits";
+    EXPECT_TRUE(PasseInactive());
+    EXPECT_FALSE(module->RequeteDiffereeEnAttente());
+    EXPECT_TRUE(a.waitAnswer());
+    EXPECT_TRUE(b.waitAnswer());
+}
+
+// A connection whose request is processed at once, within the read that
+// took it, does not see bytes that come while the processing pumps the
+// loop: an answer that ends it then leaves by the lingering close, never
+// by a reset that would discard the answer.
+TEST_F(RouteHttp, BytesThatComeWhileTheReadThatTookTheRequestIsUnderWayEndTheConnectionCleanly)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    Demarrer();
+    RawHttpClient client(Port());
+    std::unique_ptr<RawHttpClient> autre;
+    const std::string derriere = Post("<d/>", Autorise() + "SOAPAction: derriere\r\n");
+    traitement.surSoap = [&](const TRequeteHttp& r) {
+        if (r.SoapAction == "a") {
+            // Late bytes, then a pass of the loop that sees them: the one
+            // that accepts another connection, made after they were sent.
+            EXPECT_TRUE(client.send(derriere));
+            autre = std::make_unique<RawHttpClient>(Port());
+            EXPECT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 2; }));
+        }
+        return "<" + r.SoapAction + "/>";
+    };
+    ASSERT_TRUE(client.send(Post("<a/>", Autorise() + "SOAPAction: a\r\nConnection: close\r\n")));
+    FinitProprement(client, "<a/>");
+    ASSERT_EQ(traitement.requetes.size(), 1u);
+}
+
+// An answer that ends its connection, given after the read that took its
+// request found the socket empty but later than that read stands for (here
+// at once: the bound set to 0), asks the system what came behind: bytes
+// sent meanwhile, with no pass of the loop to read them, make it a
+// lingering close, the answer whole and no reset.
+TEST_F(RouteHttp, BytesBehindARequestAnsweredLaterThanItsReadMakeALingeringClose)
+{
+    Demarrer();
+    auto limites = module->ServeurHttp().limits();
+    limites.emptyReadMs = 0;
+    module->ServeurHttp().setLimits(limites);
+    RawHttpClient client(Port());
+    ASSERT_TRUE(client.send(Post("<a/>", Autorise() + "SOAPAction: a\r\nConnection: close\r\n")));
+    ASSERT_TRUE(pumpUntil([this] { return module->RequeteDiffereeEnAttente(); }));
+    ASSERT_TRUE(client.send(Post("<d/>", Autorise() + "SOAPAction: derriere\r\n")));
+    // Taken in by the server's socket (acknowledged), not read: the loop
+    // does not run meanwhile.
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    int enAttente = -1;
+    while ((::ioctl(client.fd(), SIOCOUTQ, &enAttente) != 0 || enAttente != 0) && std::chrono::steady_clock::now() < fin)
+        std::this_thread::yield();
+    ASSERT_EQ(enAttente, 0);
+    EXPECT_TRUE(PasseInactive());
+    FinitProprement(client, "<r a=\"a\"><a/></r>");
+    ASSERT_EQ(traitement.requetes.size(), 1u);
 }
 
 TEST_F(RouteHttp, RequestCompletedDuringANestedCallWaitsForTheNextIdlePass)
