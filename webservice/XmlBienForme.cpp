@@ -325,16 +325,23 @@ private:
     void PasserTexte() { PasserJusquA<'<', '&', ']', ']'>(kArretTexte); }
     void PasserValeur() { PasserJusquA<'"', '\'', '<', '&'>(kArretValeur); }
 
-    bool Suit(std::string_view s) const
+    // Whether the text goes on with `s` (a literal).
+    template <size_t N>
+    [[gnu::always_inline]] bool Suit(const char (&s)[N]) const
     {
-        return static_cast<size_t>(fin_ - p_) >= s.size() && std::string_view(p_, s.size()) == s;
+        if (static_cast<size_t>(fin_ - p_) < N - 1)
+            return false;
+        for (size_t i = 0; i + 1 < N; ++i)
+            if (p_[i] != s[i])
+                return false;
+        return true;
     }
 
     [[noreturn]] static void Echouer(const std::string& cause) { throw Faute{"XML mal form\xE9 : " + cause}; }
 
     // Two names compared byte by byte: names are short, a call to compare
     // them would cost more than the comparison.
-    static bool Egaux(std::string_view a, std::string_view b)
+    [[gnu::always_inline]] static bool Egaux(std::string_view a, std::string_view b)
     {
         const size_t n = a.size();
         if (n != b.size())
@@ -579,7 +586,8 @@ private:
     }
 
     // The text of a comment, an instruction or a section up to `terminaison`.
-    void Brut(std::string_view terminaison, const char* dans)
+    template <size_t N>
+    void Brut(const char (&terminaison)[N], const char* dans)
     {
         const char t = terminaison[0];
         for (;;) {
@@ -592,7 +600,7 @@ private:
             if (*p_ != terminaison[0])
                 Caractere();
             else if (Suit(terminaison)) {
-                p_ += terminaison.size();
+                p_ += N - 1;
                 return;
             } else
                 ++p_;
@@ -830,6 +838,22 @@ private:
         return *d;
     }
 
+    // The first attribute name of the start tag found twice, if any.
+    std::optional<std::string_view> NomEnDouble()
+    {
+        if (attributs_.size() <= 8) { // as Doublon does, without a copy
+            for (size_t i = 0; i < attributs_.size(); ++i)
+                for (size_t j = i + 1; j < attributs_.size(); ++j)
+                    if (Egaux(attributs_[i].Nom.Texte, attributs_[j].Nom.Texte))
+                        return attributs_[i].Nom.Texte;
+            return std::nullopt;
+        }
+        noms_.clear();
+        for (const Attribut& a : attributs_)
+            noms_.push_back(a.Nom.Texte);
+        return Doublon(noms_);
+    }
+
     // A declaration of `prefixe` (empty: the default namespace) for `uri`:
     // a prefix is bound to a name, never undone (XML 1.0); "xml" to its
     // own namespace alone, and only "xml" to it; "xmlns" never declared,
@@ -852,7 +876,7 @@ private:
                     declaration() + ")");
     }
 
-    static bool EstDeclaration(const NomLu& n) { return n.Prefixe == 5 && n.Texte.starts_with("xmlns:"); }
+    static bool EstDeclaration(const NomLu& n) { return n.Prefixe == 5 && Egaux(n.Texte.substr(0, 5), "xmlns"); }
 
     // The names of the start tag just read: attributes once each, the
     // element's declarations made, every prefix declared.
@@ -862,10 +886,7 @@ private:
         bool qualifies = false;
         if (!attributs_.empty()) {
             if (attributs_.size() > 1) {
-                noms_.clear();
-                for (const Attribut& a : attributs_)
-                    noms_.push_back(a.Nom.Texte);
-                if (const auto d = Doublon(noms_))
+                if (const auto d = NomEnDouble())
                     Echouer("attribut en double dans l'\xE9l\xE9ment " + Cite(element.Texte) + " : " + Cite(*d));
             }
             // Undone by the caller for an empty element, by its end tag
