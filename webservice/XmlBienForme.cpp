@@ -318,8 +318,20 @@ private:
     template <char a, char b, char c, char d>
     void PasserJusquA(uint8_t classe)
     {
-        p_ = AvantArretPossible(p_, fin_, a, b, c, d);
-        Passer<false>(classe);
+        const char* p = p_;
+        const char* const fin = fin_;
+        for (;;) {
+            p = AvantArretPossible(p, fin, a, b, c, d);
+            if (p == fin || (Classe(*p) & classe))
+                break;
+            ++p; // a blank, a byte of 0x80 or above in Latin-1: of the run
+            if (fin - p < 16) {
+                p_ = p;
+                Passer<false>(classe);
+                return;
+            }
+        }
+        p_ = p;
     }
 
     void PasserTexte() { PasserJusquA<'<', '&', ']', ']'>(kArretTexte); }
