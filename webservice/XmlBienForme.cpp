@@ -760,8 +760,9 @@ private:
         // reading its name as a name.
         const std::string_view ouvert = pile_.back().Nom;
         std::string_view nom;
-        if (static_cast<size_t>(fin_ - p_) > ouvert.size() && Egaux(std::string_view(p_, ouvert.size()), ouvert) &&
-            !(Classe(p_[ouvert.size()]) & kNom)) {
+        const bool usuelle = static_cast<size_t>(fin_ - p_) > ouvert.size() &&
+                             Egaux(std::string_view(p_, ouvert.size()), ouvert) && !(Classe(p_[ouvert.size()]) & kNom);
+        if (usuelle) {
             nom = std::string_view(p_, ouvert.size());
             p_ += ouvert.size();
         } else
@@ -770,7 +771,7 @@ private:
         if (p_ == fin_ || *p_ != '>')
             Echouer("balise de fin de l'\xE9l\xE9ment " + Cite(nom) + " mal form\xE9" "e");
         ++p_;
-        if (!Egaux(nom, pile_.back().Nom))
+        if (!usuelle && !Egaux(nom, ouvert))
             Echouer("balise de fin </" + Cite(nom) + "> dans l'\xE9l\xE9ment " + Cite(pile_.back().Nom));
         RetirerLiaisons(pile_.back().Liaisons);
         pile_.pop_back();
