@@ -205,20 +205,25 @@ inline uint32_t Mot4(const char* p)
 }
 
 // From `p`, the first byte before `fin` that may stop the scan of a text,
-// a value or a comment: a byte below 0x20 or of 0x80 or above, or one of
-// `a` .. `d`; or a byte near `fin`. Sixteen bytes a turn where the
+// a value or a comment: a byte below 0x20, one of 0x80 or above unless
+// `hautsPasses` (Latin-1, where each is a character), or one of `a` ..
+// `d`; or a byte near `fin`. Sixteen bytes a turn where the
 // processor has the instructions for it; the scan byte by byte from there
 // says which byte stops it and how.
-inline const char* AvantArretPossible(const char* p, const char* fin, char a, char b, char c, char d)
+inline const char* AvantArretPossible(const char* p, const char* fin, bool hautsPasses, char a, char b, char c,
+                                      char d)
 {
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c), vd = _mm_set1_epi8(d);
-    const __m128i espace = _mm_set1_epi8(0x20);
+    // Below 0x20 compared with the sign (0x80 and above are below zero), or
+    // without it (the bytes and 0x20 moved by 0x80 first).
+    const __m128i decalage = _mm_set1_epi8(static_cast<char>(hautsPasses ? 0x80 : 0));
+    const __m128i seuil = _mm_xor_si128(_mm_set1_epi8(0x20), decalage);
     while (fin - p >= 16) {
         const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Signed: below 0x20, or 0x80 and above.
+        const __m128i bas = _mm_cmplt_epi8(_mm_xor_si128(m, decalage), seuil);
         const __m128i arret = _mm_or_si128(
-            _mm_or_si128(_mm_cmplt_epi8(m, espace), _mm_cmpeq_epi8(m, va)),
+            _mm_or_si128(bas, _mm_cmpeq_epi8(m, va)),
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(m, vb), _mm_cmpeq_epi8(m, vc)), _mm_cmpeq_epi8(m, vd)));
         const unsigned masque = static_cast<unsigned>(_mm_movemask_epi8(arret));
         if (masque)
@@ -226,7 +231,7 @@ inline const char* AvantArretPossible(const char* p, const char* fin, char a, ch
         p += 16;
     }
 #else
-    (void)fin, (void)a, (void)b, (void)c, (void)d;
+    (void)fin, (void)hautsPasses, (void)a, (void)b, (void)c, (void)d;
 #endif
     return p;
 }
@@ -242,6 +247,7 @@ class Verificateur {
 public:
     Verificateur(std::string_view texte, CodageXml codage)
         : p_(texte.data()), fin_(texte.data() + texte.size()), codage_(codage), utf8_(codage == CodageXml::Utf8),
+          latin1_(codage == CodageXml::Latin1),
           classes_(ClassesDe(codage))
     {
     }
@@ -315,16 +321,25 @@ private:
     // Up to the next byte of a text's (kArretTexte) or a value's
     // (kArretValeur) stops, `a` .. `d` being its markup bytes: the bytes
     // where none may stop passed many at a time, then byte by byte.
+    // `court`: the next stop is likely near (in a text, whose tags follow
+    // one another and whose words have accents), looked for byte by byte
+    // first.
     template <char a, char b, char c, char d>
-    void PasserJusquA(uint8_t classe)
+    void PasserJusquA(uint8_t classe, bool court)
     {
         const char* p = p_;
         const char* const fin = fin_;
+        if (court)
+            for (const char* fin4 = p + std::min<ptrdiff_t>(fin - p, 4); p < fin4; ++p)
+                if (Classe(*p) & classe) {
+                    p_ = p;
+                    return;
+                }
         for (;;) {
-            p = AvantArretPossible(p, fin, a, b, c, d);
+            p = AvantArretPossible(p, fin, latin1_, a, b, c, d);
             if (p == fin || (Classe(*p) & classe))
                 break;
-            ++p; // a blank, a byte of 0x80 or above in Latin-1: of the run
+            ++p; // a blank: of the run
             if (fin - p < 16) {
                 p_ = p;
                 Passer<false>(classe);
@@ -334,8 +349,8 @@ private:
         p_ = p;
     }
 
-    void PasserTexte() { PasserJusquA<'<', '&', ']', ']'>(kArretTexte); }
-    void PasserValeur() { PasserJusquA<'"', '\'', '<', '&'>(kArretValeur); }
+    void PasserTexte(bool court) { PasserJusquA<'<', '&', ']', ']'>(kArretTexte, court); }
+    void PasserValeur(bool court) { PasserJusquA<'"', '\'', '<', '&'>(kArretValeur, court); }
 
     // Whether the text goes on with `s` (a literal).
     template <size_t N>
@@ -577,7 +592,7 @@ private:
     void Texte()
     {
         for (;;) {
-            PasserTexte();
+            PasserTexte(true);
             if (p_ == fin_)
                 FinDuTexte("l'\xE9l\xE9ment " + Cite(pile_.back().Nom));
             switch (*p_) {
@@ -604,7 +619,7 @@ private:
         const char t = terminaison[0];
         for (;;) {
             // Up to the terminator's first byte or a character to look at.
-            p_ = AvantArretPossible(p_, fin_, t, t, t, t);
+            p_ = AvantArretPossible(p_, fin_, latin1_, t, t, t, t);
             while (p_ < fin_ && *p_ != t && !(Classe(*p_) & kArretBrut))
                 ++p_;
             if (p_ == fin_)
@@ -736,7 +751,7 @@ private:
     void Valeur(char guillemet, std::string_view attribut)
     {
         for (;;) {
-            PasserValeur();
+            PasserValeur(false);
             if (p_ == fin_)
                 FinDuTexte("la valeur de l'attribut " + Cite(attribut));
             const char c = *p_;
@@ -941,6 +956,7 @@ private:
     const char* const fin_;
     const CodageXml codage_;
     const bool utf8_;
+    const bool latin1_;
     const char* debut_ = nullptr; // after the byte order mark: where the XML declaration may stand
     std::string_view balise_;      // the name of the start tag being read
     const std::array<uint8_t, 256>& classes_;
