@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -581,16 +582,17 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
     bool repondu = false;
     std::string echec;
     demandes_ = Demandes{};
-    TRequeteHttp requete;
+    // Built once in place (its texts are not moved in and out again).
+    std::optional<TRequeteHttp> requete;
     try {
         if (!traitement_)
             throw std::runtime_error("aucun service SOAP n'est disponible");
-        requete = connexion.Requete(false);
-        requete.Corps = std::move(connexion.CorpsRequete); // the body is not copied
+        requete.emplace(connexion.Requete(false));
+        requete->Corps = std::move(connexion.CorpsRequete); // the body is not copied
         connexion.CorpsRequete = std::string();
-        requete.Lecture = std::move(connexion.Lecture);
+        requete->Lecture = std::move(connexion.Lecture);
         try {
-            traitement_->TraiterSoap(requete, reponse);
+            traitement_->TraiterSoap(*requete, reponse);
         } catch (...) {
             ChangerEtatRequete(connexion, TSvcWConnexion::EtatRepondu);
             throw;
@@ -612,9 +614,10 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
     // The server stopped under the call while it waited for the data
     // server: unless the server's answers are in hand, what the processing
     // made of it is not the data server's answer.
-    const std::string faute = fauteInterruption(connexion, requete, true);
+    static const TRequeteHttp aucune;
+    const std::string faute = fauteInterruption(connexion, requete ? *requete : aucune, true);
     connexion.Interruption = TCauseInterruption::Aucune;
-    requete = TRequeteHttp();
+    requete.reset();
     if (!faute.empty()) {
         Journaliser("faute pour " + connexion.peerAddress() + " (" + connexion.SoapAction + ") : " + faute);
         connexion.RepondreXml(FauteDeSecours(faute));

@@ -5,9 +5,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace xmlbienforme {
 
@@ -21,6 +28,8 @@ enum : uint8_t {
     kArretTexte = 8,    // stops the scan of a text: markup, reference, ']', a character to look at
     kArretValeur = 16,  // stops the scan of an attribute value: quotes, '<', reference, a character to look at
     kArretBrut = 32,    // stops the scan of a comment, an instruction or a section: a character to look at
+    kDeuxPoints = 64,   // ':'
+    kNonAscii = 128,    // 0x80 or above
 };
 
 // A character to look at: a control character XML cannot carry, and but
@@ -51,6 +60,10 @@ constexpr std::array<uint8_t, 256> Classes(CodageXml codage)
             c |= kArretTexte;
         if (b == '"' || b == '\'')
             c |= kArretValeur;
+        if (b == ':')
+            c |= kDeuxPoints;
+        if (b >= 0x80)
+            c |= kNonAscii;
         t[b] = c;
     }
     return t;
@@ -126,6 +139,104 @@ std::string Hexa(uint32_t v)
 }
 
 // ---------------------------------------------------------------------------
+// Helpers of the scan
+
+// A stack of plain items, the first `N` kept in place (no allocation for a
+// usual request), beyond them on the heap.
+template <class T, size_t N>
+class Pile {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    Pile() = default;
+    Pile(const Pile&) = delete;
+    Pile& operator=(const Pile&) = delete;
+
+    size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    T* begin() { return donnees_; }
+    T* end() { return donnees_ + n_; }
+    const T* begin() const { return donnees_; }
+    const T* end() const { return donnees_ + n_; }
+    T& operator[](size_t i) { return donnees_[i]; }
+    const T& operator[](size_t i) const { return donnees_[i]; }
+    T& back() { return donnees_[n_ - 1]; }
+    const T& back() const { return donnees_[n_ - 1]; }
+    void clear() { n_ = 0; }
+    void pop_back() { --n_; }
+    void push_back(const T& v)
+    {
+        if (n_ == capacite_)
+            Agrandir();
+        ::new (static_cast<void*>(donnees_ + n_)) T(v);
+        ++n_;
+    }
+
+private:
+    void Agrandir()
+    {
+        std::vector<T> plus(capacite_ * 2);
+        std::memcpy(static_cast<void*>(plus.data()), static_cast<const void*>(donnees_), n_ * sizeof(T));
+        tas_ = std::move(plus);
+        donnees_ = tas_.data();
+        capacite_ = tas_.size();
+    }
+
+    alignas(T) unsigned char place_[N * sizeof(T)];
+    std::vector<T> tas_;
+    T* donnees_ = reinterpret_cast<T*>(place_);
+    size_t capacite_ = N;
+    size_t n_ = 0;
+};
+
+// Eight bytes of the text as one word (any alignment).
+inline uint64_t Mot8(const char* p)
+{
+    uint64_t m;
+    std::memcpy(&m, p, 8);
+    return m;
+}
+
+inline uint32_t Mot4(const char* p)
+{
+    uint32_t m;
+    std::memcpy(&m, p, 4);
+    return m;
+}
+
+// From `p`, the first byte before `fin` that may stop the scan of a text,
+// a value or a comment: a byte below 0x20, one of 0x80 or above unless
+// `hautsPasses` (Latin-1, where each is a character), or one of `a` ..
+// `d`; or a byte near `fin`. Sixteen bytes a turn where the
+// processor has the instructions for it; the scan byte by byte from there
+// says which byte stops it and how.
+inline const char* AvantArretPossible(const char* p, const char* fin, bool hautsPasses, char a, char b, char c,
+                                      char d)
+{
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c), vd = _mm_set1_epi8(d);
+    // Below 0x20 compared with the sign (0x80 and above are below zero), or
+    // without it (the bytes and 0x20 moved by 0x80 first).
+    const __m128i decalage = _mm_set1_epi8(static_cast<char>(hautsPasses ? 0x80 : 0));
+    const __m128i seuil = _mm_xor_si128(_mm_set1_epi8(0x20), decalage);
+    while (fin - p >= 16) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i bas = _mm_cmplt_epi8(_mm_xor_si128(m, decalage), seuil);
+        const __m128i arret = _mm_or_si128(
+            _mm_or_si128(bas, _mm_cmpeq_epi8(m, va)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(m, vb), _mm_cmpeq_epi8(m, vc)), _mm_cmpeq_epi8(m, vd)));
+        const unsigned masque = static_cast<unsigned>(_mm_movemask_epi8(arret));
+        if (masque)
+            return p + __builtin_ctz(masque);
+        p += 16;
+    }
+#else
+    (void)fin, (void)hautsPasses, (void)a, (void)b, (void)c, (void)d;
+#endif
+    return p;
+}
+
+// ---------------------------------------------------------------------------
 // The check
 
 struct Faute {
@@ -136,11 +247,9 @@ class Verificateur {
 public:
     Verificateur(std::string_view texte, CodageXml codage)
         : p_(texte.data()), fin_(texte.data() + texte.size()), codage_(codage), utf8_(codage == CodageXml::Utf8),
+          latin1_(codage == CodageXml::Latin1),
           classes_(ClassesDe(codage))
     {
-        pile_.reserve(16);
-        attributs_.reserve(8);
-        liaisons_.reserve(16);
     }
 
     // Throws Faute.
@@ -161,15 +270,17 @@ public:
                 }
                 continue;
             }
-            if (Suit("<?"))
+            const char suivant = fin_ - p_ >= 2 ? p_[1] : '\0';
+            if (suivant == '?')
                 Instruction();
-            else if (Suit("<!--"))
-                Commentaire();
-            else if (Suit("<!DOCTYPE"))
-                throw Faute{"Une requ\xEAte SOAP ne peut pas contenir de DTD"};
-            else if (Suit("<!"))
-                Echouer("section <! hors de l'\xE9l\xE9ment racine");
-            else if (Suit("</"))
+            else if (suivant == '!') {
+                if (Suit("<!--"))
+                    Commentaire();
+                else if (Suit("<!DOCTYPE"))
+                    throw Faute{"Une requ\xEAte SOAP ne peut pas contenir de DTD"};
+                else
+                    Echouer("section <! hors de l'\xE9l\xE9ment racine");
+            } else if (suivant == '/')
                 Echouer("balise de fin hors de tout \xE9l\xE9ment");
             else if (racine)
                 Echouer("\xE9l\xE9ment apr\xE8s la fin de l'\xE9l\xE9ment racine");
@@ -207,21 +318,73 @@ private:
         p_ = p;
     }
 
-    bool Suit(std::string_view s) const
+    // Up to the next byte of a text's (kArretTexte) or a value's
+    // (kArretValeur) stops, `a` .. `d` being its markup bytes: the bytes
+    // where none may stop passed many at a time, then byte by byte.
+    // `court`: the next stop is likely near (in a text, whose tags follow
+    // one another and whose words have accents), looked for byte by byte
+    // first.
+    template <char a, char b, char c, char d>
+    void PasserJusquA(uint8_t classe, bool court)
     {
-        return static_cast<size_t>(fin_ - p_) >= s.size() && std::string_view(p_, s.size()) == s;
+        const char* p = p_;
+        const char* const fin = fin_;
+        if (court)
+            for (const char* fin4 = p + std::min<ptrdiff_t>(fin - p, 4); p < fin4; ++p)
+                if (Classe(*p) & classe) {
+                    p_ = p;
+                    return;
+                }
+        for (;;) {
+            p = AvantArretPossible(p, fin, latin1_, a, b, c, d);
+            if (p == fin || (Classe(*p) & classe))
+                break;
+            ++p; // a blank: of the run
+            if (fin - p < 16) {
+                p_ = p;
+                Passer<false>(classe);
+                return;
+            }
+        }
+        p_ = p;
+    }
+
+    void PasserTexte(bool court) { PasserJusquA<'<', '&', ']', ']'>(kArretTexte, court); }
+    void PasserValeur(bool court) { PasserJusquA<'"', '\'', '<', '&'>(kArretValeur, court); }
+
+    // Whether the text goes on with `s` (a literal).
+    template <size_t N>
+    [[gnu::always_inline]] bool Suit(const char (&s)[N]) const
+    {
+        if (static_cast<size_t>(fin_ - p_) < N - 1)
+            return false;
+        for (size_t i = 0; i + 1 < N; ++i)
+            if (p_[i] != s[i])
+                return false;
+        return true;
     }
 
     [[noreturn]] static void Echouer(const std::string& cause) { throw Faute{"XML mal form\xE9 : " + cause}; }
 
     // Two names compared byte by byte: names are short, a call to compare
     // them would cost more than the comparison.
-    static bool Egaux(std::string_view a, std::string_view b)
+    [[gnu::always_inline]] static bool Egaux(std::string_view a, std::string_view b)
     {
-        if (a.size() != b.size())
+        const size_t n = a.size();
+        if (n != b.size())
             return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i])
+        const char* x = a.data();
+        const char* y = b.data();
+        if (n >= 8) { // eight bytes a turn, the last eight overlapping the turn before
+            for (size_t i = 0; i + 8 < n; i += 8)
+                if (Mot8(x + i) != Mot8(y + i))
+                    return false;
+            return Mot8(x + n - 8) == Mot8(y + n - 8);
+        }
+        if (n >= 4)
+            return Mot4(x) == Mot4(y) && Mot4(x + n - 4) == Mot4(y + n - 4);
+        for (size_t i = 0; i < n; ++i)
+            if (x[i] != y[i])
                 return false;
         return true;
     }
@@ -322,24 +485,57 @@ private:
         const char* p = p_;
         const char* const fin = fin_;
         const uint8_t* const classes = classes_.data();
-        const char* deuxPoints = nullptr;
-        bool qualifie = true;
-        unsigned char hauts = 0; // the bits of the name's bytes: 0x80 when one is not ASCII
-        for (; p < fin && (classes[static_cast<unsigned char>(*p)] & kNom); ++p) {
-            hauts |= static_cast<unsigned char>(*p);
-            if (*p == ':') {
-                qualifie = !deuxPoints && p != debut;
-                deuxPoints = p;
+        const char* deuxPoints = nullptr; // the first ':'
+        unsigned nDeuxPoints = 0;
+        bool nonAscii = false;
+#if defined(__SSE2__)
+        // Sixteen bytes a turn: which are of a name (signed, 0x80 and above
+        // are below zero), which are ':', which are not ASCII.
+        const __m128i minuscules = _mm_set1_epi8(0x20), zero = _mm_setzero_si128();
+        while (fin - p >= 16) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i bas = _mm_or_si128(m, minuscules);
+            const __m128i lettre =
+                _mm_and_si128(_mm_cmpgt_epi8(bas, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(bas, _mm_set1_epi8('z' + 1)));
+            const __m128i chiffre =
+                _mm_and_si128(_mm_cmpgt_epi8(m, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(m, _mm_set1_epi8('9' + 1)));
+            const __m128i dp = _mm_cmpeq_epi8(m, _mm_set1_epi8(':'));
+            const __m128i haut = _mm_cmplt_epi8(m, zero);
+            const __m128i signes = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(m, _mm_set1_epi8('_')),
+                                                             _mm_cmpeq_epi8(m, _mm_set1_epi8('.'))),
+                                                _mm_cmpeq_epi8(m, _mm_set1_epi8('-')));
+            const __m128i nom = _mm_or_si128(_mm_or_si128(lettre, chiffre), _mm_or_si128(_mm_or_si128(dp, haut), signes));
+            const unsigned horsNom = ~static_cast<unsigned>(_mm_movemask_epi8(nom)) & 0xFFFFu;
+            const unsigned n = horsNom ? static_cast<unsigned>(__builtin_ctz(horsNom)) : 16;
+            const unsigned garde = (1u << n) - 1;
+            if (const unsigned d = static_cast<unsigned>(_mm_movemask_epi8(dp)) & garde) {
+                if (!deuxPoints)
+                    deuxPoints = p + __builtin_ctz(d);
+                nDeuxPoints += (d & (d - 1)) ? 2 : 1; // one, or more
             }
+            nonAscii = nonAscii || (static_cast<unsigned>(_mm_movemask_epi8(haut)) & garde) != 0;
+            p += n;
+            if (horsNom)
+                break;
+        }
+#endif
+        for (uint8_t c; p < fin && ((c = classes[static_cast<unsigned char>(*p)]) & kNom); ++p) {
+            if (c & kDeuxPoints) {
+                if (!deuxPoints)
+                    deuxPoints = p;
+                ++nDeuxPoints;
+            }
+            nonAscii = nonAscii || (c & kNonAscii);
         }
         p_ = p;
-        if ((hauts & 0x80) && codage_ != CodageXml::Latin1)
+        if (nonAscii && codage_ != CodageXml::Latin1)
             for (const char* c = debut; c < p;)
                 c += static_cast<unsigned char>(*c) < 0x80 ? 1 : CaractereHaut(c, p);
         const std::string_view texte(debut, static_cast<size_t>(p - debut));
         if (!deuxPoints)
             return {texte, 0};
-        if (!qualifie || deuxPoints + 1 == p)
+        // One ':' between two non-empty parts.
+        if (nDeuxPoints > 1 || deuxPoints == debut || deuxPoints + 1 == p)
             Echouer("nom qualifi\xE9 mal form\xE9 : " + Cite(texte));
         return {texte, static_cast<size_t>(deuxPoints - debut)};
     }
@@ -396,7 +592,7 @@ private:
     void Texte()
     {
         for (;;) {
-            Passer<false>(kArretTexte);
+            PasserTexte(true);
             if (p_ == fin_)
                 FinDuTexte("l'\xE9l\xE9ment " + Cite(pile_.back().Nom));
             switch (*p_) {
@@ -417,17 +613,21 @@ private:
     }
 
     // The text of a comment, an instruction or a section up to `terminaison`.
-    void Brut(std::string_view terminaison, const char* dans)
+    template <size_t N>
+    void Brut(const char (&terminaison)[N], const char* dans)
     {
+        const char t = terminaison[0];
         for (;;) {
-            while (p_ < fin_ && *p_ != terminaison[0] && !(Classe(*p_) & kArretBrut))
+            // Up to the terminator's first byte or a character to look at.
+            p_ = AvantArretPossible(p_, fin_, latin1_, t, t, t, t);
+            while (p_ < fin_ && *p_ != t && !(Classe(*p_) & kArretBrut))
                 ++p_;
             if (p_ == fin_)
                 FinDuTexte(dans);
             if (*p_ != terminaison[0])
                 Caractere();
             else if (Suit(terminaison)) {
-                p_ += terminaison.size();
+                p_ += N - 1;
                 return;
             } else
                 ++p_;
@@ -475,10 +675,14 @@ private:
             return;
         while (!pile_.empty()) {
             Texte();
-            if (Suit("</"))
+            // At '<': what follows it says what the markup is.
+            const char suivant = fin_ - p_ >= 2 ? p_[1] : '\0';
+            if (suivant == '/')
                 FermerElement();
-            else if (Suit("<?"))
+            else if (suivant == '?')
                 Instruction();
+            else if (suivant != '!')
+                OuvrirElement();
             else if (Suit("<!--"))
                 Commentaire();
             else if (Suit("<![CDATA[")) {
@@ -486,10 +690,8 @@ private:
                 Brut("]]>", "une section CDATA");
             } else if (Suit("<!DOCTYPE"))
                 throw Faute{"Une requ\xEAte SOAP ne peut pas contenir de DTD"};
-            else if (Suit("<!"))
-                Echouer("section <! inconnue dans l'\xE9l\xE9ment " + Cite(pile_.back().Nom));
             else
-                OuvrirElement();
+                Echouer("section <! inconnue dans l'\xE9l\xE9ment " + Cite(pile_.back().Nom));
         }
     }
 
@@ -549,7 +751,7 @@ private:
     void Valeur(char guillemet, std::string_view attribut)
     {
         for (;;) {
-            Passer<false>(kArretValeur);
+            PasserValeur(false);
             if (p_ == fin_)
                 FinDuTexte("la valeur de l'attribut " + Cite(attribut));
             const char c = *p_;
@@ -573,8 +775,9 @@ private:
         // reading its name as a name.
         const std::string_view ouvert = pile_.back().Nom;
         std::string_view nom;
-        if (static_cast<size_t>(fin_ - p_) > ouvert.size() && Egaux(std::string_view(p_, ouvert.size()), ouvert) &&
-            !(Classe(p_[ouvert.size()]) & kNom)) {
+        const bool usuelle = static_cast<size_t>(fin_ - p_) > ouvert.size() &&
+                             Egaux(std::string_view(p_, ouvert.size()), ouvert) && !(Classe(p_[ouvert.size()]) & kNom);
+        if (usuelle) {
             nom = std::string_view(p_, ouvert.size());
             p_ += ouvert.size();
         } else
@@ -583,7 +786,7 @@ private:
         if (p_ == fin_ || *p_ != '>')
             Echouer("balise de fin de l'\xE9l\xE9ment " + Cite(nom) + " mal form\xE9" "e");
         ++p_;
-        if (!Egaux(nom, pile_.back().Nom))
+        if (!usuelle && !Egaux(nom, ouvert))
             Echouer("balise de fin </" + Cite(nom) + "> dans l'\xE9l\xE9ment " + Cite(pile_.back().Nom));
         RetirerLiaisons(pile_.back().Liaisons);
         pile_.pop_back();
@@ -597,9 +800,9 @@ private:
         if (Egaux(prefixe, "xml"))
             return kNamespaceXml;
         if (!indexActif_) {
-            for (auto l = liaisons_.rbegin(); l != liaisons_.rend(); ++l)
-                if (Egaux(l->Prefixe, prefixe))
-                    return l->Uri;
+            for (size_t i = liaisons_.size(); i-- > 0;)
+                if (Egaux(liaisons_[i].Prefixe, prefixe))
+                    return liaisons_[i].Uri;
             return std::nullopt;
         }
         const auto i = index_.find(prefixe);
@@ -633,16 +836,21 @@ private:
         }
     }
 
-    static bool Egaux(const std::pair<std::string_view, std::string_view>& a,
-                      const std::pair<std::string_view, std::string_view>& b)
+    // An attribute's namespace and local name, ordered as a pair.
+    struct Qualifie {
+        std::string_view Uri, Local;
+        auto operator<=>(const Qualifie&) const = default;
+    };
+
+    static bool Egaux(const Qualifie& a, const Qualifie& b)
     {
-        return Egaux(a.second, b.second) && Egaux(a.first, b.first);
+        return Egaux(a.Local, b.Local) && Egaux(a.Uri, b.Uri);
     }
 
     // The first key of `cles` found twice, if any: compared two by two when
     // they are few, sorted else.
-    template <class Cle>
-    static std::optional<Cle> Doublon(std::vector<Cle>& cles)
+    template <class Cle, size_t N>
+    static std::optional<Cle> Doublon(Pile<Cle, N>& cles)
     {
         if (cles.size() <= 8) {
             for (size_t i = 0; i < cles.size(); ++i)
@@ -658,28 +866,45 @@ private:
         return *d;
     }
 
+    // The first attribute name of the start tag found twice, if any.
+    std::optional<std::string_view> NomEnDouble()
+    {
+        if (attributs_.size() <= 8) { // as Doublon does, without a copy
+            for (size_t i = 0; i < attributs_.size(); ++i)
+                for (size_t j = i + 1; j < attributs_.size(); ++j)
+                    if (Egaux(attributs_[i].Nom.Texte, attributs_[j].Nom.Texte))
+                        return attributs_[i].Nom.Texte;
+            return std::nullopt;
+        }
+        noms_.clear();
+        for (const Attribut& a : attributs_)
+            noms_.push_back(a.Nom.Texte);
+        return Doublon(noms_);
+    }
+
     // A declaration of `prefixe` (empty: the default namespace) for `uri`:
     // a prefix is bound to a name, never undone (XML 1.0); "xml" to its
     // own namespace alone, and only "xml" to it; "xmlns" never declared,
     // its namespace bound to nothing.
     void VerifierDeclaration(std::string_view prefixe, std::string_view uri) const
     {
-        const std::string declaration = prefixe.empty() ? std::string("xmlns") : "xmlns:" + Cite(prefixe);
+        // The declaration as the messages quote it, written only for one.
+        const auto declaration = [&] { return prefixe.empty() ? std::string("xmlns") : "xmlns:" + Cite(prefixe); };
         if (!prefixe.empty() && uri.empty())
-            Echouer("espace de noms vide pour le pr\xE9" "fixe " + Cite(prefixe) + " (" + declaration + "=\"\")");
+            Echouer("espace de noms vide pour le pr\xE9" "fixe " + Cite(prefixe) + " (" + declaration() + "=\"\")");
         if (Egaux(prefixe, "xmlns"))
             Echouer("le pr\xE9" "fixe xmlns ne peut pas \xEAtre d\xE9" "clar\xE9");
         if (Egaux(prefixe, "xml") != Egaux(uri, kNamespaceXml))
             Echouer(Egaux(prefixe, "xml") ? "le pr\xE9" "fixe xml li\xE9 \xE0 un autre espace de noms que " +
                                                 std::string(kNamespaceXml)
                                           : "l'espace de noms " + std::string(kNamespaceXml) +
-                                                " li\xE9 \xE0 un autre pr\xE9" "fixe que xml (" + declaration + ")");
+                                                " li\xE9 \xE0 un autre pr\xE9" "fixe que xml (" + declaration() + ")");
         if (Egaux(uri, kNamespaceXmlns))
             Echouer("l'espace de noms " + std::string(kNamespaceXmlns) + " li\xE9 \xE0 un pr\xE9" "fixe (" +
-                    declaration + ")");
+                    declaration() + ")");
     }
 
-    static bool EstDeclaration(const NomLu& n) { return n.Prefixe == 5 && n.Texte.starts_with("xmlns:"); }
+    static bool EstDeclaration(const NomLu& n) { return n.Prefixe == 5 && Egaux(n.Texte.substr(0, 5), "xmlns"); }
 
     // The names of the start tag just read: attributes once each, the
     // element's declarations made, every prefix declared.
@@ -689,10 +914,7 @@ private:
         bool qualifies = false;
         if (!attributs_.empty()) {
             if (attributs_.size() > 1) {
-                noms_.clear();
-                for (const Attribut& a : attributs_)
-                    noms_.push_back(a.Nom.Texte);
-                if (const auto d = Doublon(noms_))
+                if (const auto d = NomEnDouble())
                     Echouer("attribut en double dans l'\xE9l\xE9ment " + Cite(element.Texte) + " : " + Cite(*d));
             }
             // Undone by the caller for an empty element, by its end tag
@@ -726,23 +948,24 @@ private:
         }
         if (qualifies_.size() > 1)
             if (const auto d = Doublon(qualifies_))
-                Echouer("attribut en double dans l'\xE9l\xE9ment " + Cite(element.Texte) + " : " + Cite(d->second) +
-                        " deux fois dans l'espace de noms " + Cite(d->first));
+                Echouer("attribut en double dans l'\xE9l\xE9ment " + Cite(element.Texte) + " : " + Cite(d->Local) +
+                        " deux fois dans l'espace de noms " + Cite(d->Uri));
     }
 
     const char* p_;
     const char* const fin_;
     const CodageXml codage_;
     const bool utf8_;
+    const bool latin1_;
     const char* debut_ = nullptr; // after the byte order mark: where the XML declaration may stand
     std::string_view balise_;      // the name of the start tag being read
     const std::array<uint8_t, 256>& classes_;
-    std::vector<Cadre> pile_;
-    std::vector<Attribut> attributs_; // of the start tag being read
-    std::vector<std::string_view> noms_;
-    std::vector<std::pair<std::string_view, std::string_view>> qualifies_; // namespace and local name
+    Pile<Cadre, 16> pile_;
+    Pile<Attribut, 8> attributs_; // of the start tag being read
+    Pile<std::string_view, 8> noms_;
+    Pile<Qualifie, 8> qualifies_;
     size_t liaisonsElement_ = 0;
-    std::vector<Liaison> liaisons_; // in scope, innermost last
+    Pile<Liaison, 16> liaisons_; // in scope, innermost last
     bool indexActif_ = false;
     std::unordered_map<std::string_view, std::vector<std::string_view>> index_;
 };
