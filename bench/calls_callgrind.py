@@ -75,16 +75,28 @@ def stop(run):
             os.killpg(run.pid, signal.SIGKILL)
 
 
-def ab(port, operation, calls, concurrency, body_file):
+def ab(port, operation, calls, concurrency, body_file, addresses=1):
+    # With several addresses, one `ab` per address (127.0.0.2 onwards) at
+    # once, sharing the calls and the concurrency.
     ns = namespace(operation)
-    out = subprocess.run(
-        ["ab", "-q", "-s", "600", "-n", str(calls), "-c", str(concurrency), "-p", body_file,
-         "-T", "text/xml; charset=utf-8", "-H", 'SOAPAction: "%s#%s"' % (ns, operation), "-A", "ABC:SECRET",
-         "http://127.0.0.1:%d/%s" % (port, PORTS[operation])], capture_output=True, text=True, check=True).stdout
-    failed = re.search(r"Failed requests:\s+(\d+)", out).group(1)
-    if failed != "0" or "Non-2xx" in out:
-        sys.exit("%s: failed calls:\n%s" % (operation, out))
-    return int(re.search(r"Document Length:\s+(\d+)", out).group(1))
+    runs = []
+    for i in range(addresses):
+        source = ["-B", "127.0.0.%d" % (2 + i)] if addresses > 1 else []
+        runs.append(subprocess.Popen(
+            ["ab", "-q", "-s", "600", "-n", str(max(calls // addresses, concurrency // addresses, 1)),
+             "-c", str(max(1, concurrency // addresses)), *source, "-p", body_file,
+             "-T", "text/xml; charset=utf-8", "-H", 'SOAPAction: "%s#%s"' % (ns, operation), "-A", "ABC:SECRET",
+             "http://127.0.0.1:%d/%s" % (port, PORTS[operation])], stdout=subprocess.PIPE, text=True))
+    size = 0
+    for run in runs:
+        out = run.communicate()[0]
+        if run.returncode != 0:
+            sys.exit("%s: ab failed:\n%s" % (operation, out))
+        failed = re.search(r"Failed requests:\s+(\d+)", out).group(1)
+        if failed != "0" or "Non-2xx" in out:
+            sys.exit("%s: failed calls:\n%s" % (operation, out))
+        size = int(re.search(r"Document Length:\s+(\d+)", out).group(1))
+    return size
 
 
 def control(pid, *options):
@@ -97,6 +109,7 @@ def main():
     parser.add_argument("--calls", default="ToutesLesMatieres=200,TousLesCours=40")
     parser.add_argument("--warmup", type=int, default=5)
     parser.add_argument("--concurrency", type=int, default=1)
+    parser.add_argument("--addresses", type=int, default=1, help="client addresses sharing the calls and the concurrency")
     parser.add_argument("--port", type=int, default=18500, help="HTTP port; data port port+100")
     parser.add_argument("--out", default=None, help="folder for the dumps (a new one by default)")
     parser.add_argument("builds", nargs="+", help="NAME=BUILD_FOLDER")
@@ -117,9 +130,9 @@ def main():
             control(pid, "-i", "on")
             for operation, n in calls:
                 body = os.path.join(work, operation + ".xml")
-                ab(args.port, operation, args.warmup, args.concurrency, body)
+                ab(args.port, operation, max(args.warmup, args.addresses), args.concurrency, body, args.addresses)
                 control(pid, "-z")
-                size = ab(args.port, operation, n, args.concurrency, body)
+                size = ab(args.port, operation, n, args.concurrency, body, args.addresses)
                 control(pid, "-d", operation)
                 dump = max((os.path.join(out, f) for f in os.listdir(out) if f.startswith(name + "-start.out.")),
                            key=os.path.getmtime)

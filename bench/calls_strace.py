@@ -27,17 +27,25 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from frontal_ab import PORTS, envelope, namespace, start_services  # noqa: E402
 
 
-def counted(service, operation, calls, concurrency, body_file, out):
+def counted(service, operation, calls, concurrency, body_file, out, addresses=1):
     trace = subprocess.Popen(["strace", "-c", "-f", "-o", out, "-p", str(service.pid)],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1)  # attached to every thread
     ns = namespace(operation)
-    result = subprocess.run(
-        ["ab", "-q", "-n", str(calls), "-c", str(concurrency), "-p", body_file, "-T", "text/xml; charset=utf-8",
-         "-H", 'SOAPAction: "%s#%s"' % (ns, operation), "-A", "ABC:SECRET",
-         "http://127.0.0.1:%d/%s" % (service.port, PORTS[operation])], capture_output=True, text=True, check=True)
-    if re.search(r"Failed requests:\s+(\d+)", result.stdout).group(1) != "0":
-        sys.exit("%s: failed calls:\n%s" % (operation, result.stdout))
+    # With several addresses, one `ab` per address (127.0.0.2 onwards) at
+    # once, sharing the calls and the concurrency.
+    runs = []
+    for i in range(addresses):
+        source = ["-B", "127.0.0.%d" % (2 + i)] if addresses > 1 else []
+        runs.append(subprocess.Popen(
+            ["ab", "-q", "-n", str(max(calls // addresses, concurrency // addresses, 1)),
+             "-c", str(max(1, concurrency // addresses)), *source, "-p", body_file, "-T", "text/xml; charset=utf-8",
+             "-H", 'SOAPAction: "%s#%s"' % (ns, operation), "-A", "ABC:SECRET",
+             "http://127.0.0.1:%d/%s" % (service.port, PORTS[operation])], stdout=subprocess.PIPE, text=True))
+    for run in runs:
+        stdout = run.communicate()[0]
+        if run.returncode != 0 or re.search(r"Failed requests:\s+(\d+)", stdout).group(1) != "0":
+            sys.exit("%s: failed calls:\n%s" % (operation, stdout))
     trace.send_signal(signal.SIGINT)
     trace.wait()
     rows = {}
@@ -55,6 +63,7 @@ def main():
     parser.add_argument("--calls", type=int, default=2000)
     parser.add_argument("--concurrency", default="1,4,16")
     parser.add_argument("--operations", default="Version,ToutesLesMatieres")
+    parser.add_argument("--addresses", type=int, default=1, help="client addresses sharing the calls and the concurrency")
     parser.add_argument("--port", type=int, default=18450, help="first HTTP port; data ports from port+100")
     parser.add_argument("--tools", default=None, help="build folder of the tools (the first build's by default)")
     parser.add_argument("builds", nargs="+", help="NAME=BUILD_FOLDER")
@@ -72,7 +81,7 @@ def main():
                 cells = []
                 for s in services:
                     rows = counted(s, operation, args.calls, c, body_file,
-                                   os.path.join(work, "%s-%s-%d.txt" % (s.name, operation, c)))
+                                   os.path.join(work, "%s-%s-%d.txt" % (s.name, operation, c)), args.addresses)
                     total = sum(n for n, _ in rows.values()) / args.calls
                     detail = ", ".join("%s %.2f%s" % (name, n / args.calls,
                                                       " (%.2f failed)" % (e / args.calls) if e else "")

@@ -75,9 +75,12 @@ constexpr int AcceptsPerSignal = 64;
 // After a look at the listening queue that found it empty, the next
 // signals take one connection each (a lone client's connection comes
 // alone: another look would cost it a call to the system that finds
-// nothing) for this long; then a look again, and at every signal while
-// connections of several addresses are open. A look that stops at
-// AcceptsPerSignal looks again at the next signal.
+// nothing) for this long; then a look again. The same holds while
+// connections of several addresses are open: their clients' connections
+// come one at a time too, and a connection of another address behind a
+// backlog that formed right after a look waits this long at most, as
+// behind a lone address's. A look that stops at AcceptsPerSignal looks
+// again at the next signal.
 constexpr auto EmptyLookInterval = std::chrono::milliseconds(10);
 // Request bytes a connection holds unparsed: a whole header (at most
 // headerBytes) and what came behind it, the next requests of a client that
@@ -1500,8 +1503,7 @@ void HttpServer::Impl::accept()
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
     while (listener >= 0 && taken < AcceptsPerSignal) {
-        if (taken == 1 && !severalAddresses() &&
-            std::chrono::steady_clock::now() - emptyLook < EmptyLookInterval)
+        if (taken == 1 && std::chrono::steady_clock::now() - emptyLook < EmptyLookInterval)
             break;
         sockaddr_storage peer{};
         const int fd = acceptOne(peer);
