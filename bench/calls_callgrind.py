@@ -33,7 +33,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from frontal_ab import PORTS, ROOT, children, command_name, envelope, namespace  # noqa: E402
+from frontal_ab import ROOT, ab_calls, children, command_name, envelope  # noqa: E402
 
 
 def start(name, build, tools, seed, http_port, data_port, work, out):
@@ -75,30 +75,6 @@ def stop(run):
             os.killpg(run.pid, signal.SIGKILL)
 
 
-def ab(port, operation, calls, concurrency, body_file, addresses=1):
-    # With several addresses, one `ab` per address (127.0.0.2 onwards) at
-    # once, sharing the calls and the concurrency.
-    ns = namespace(operation)
-    runs = []
-    for i in range(addresses):
-        source = ["-B", "127.0.0.%d" % (2 + i)] if addresses > 1 else []
-        runs.append(subprocess.Popen(
-            ["ab", "-q", "-s", "600", "-n", str(max(calls // addresses, concurrency // addresses, 1)),
-             "-c", str(max(1, concurrency // addresses)), *source, "-p", body_file,
-             "-T", "text/xml; charset=utf-8", "-H", 'SOAPAction: "%s#%s"' % (ns, operation), "-A", "ABC:SECRET",
-             "http://127.0.0.1:%d/%s" % (port, PORTS[operation])], stdout=subprocess.PIPE, text=True))
-    size = 0
-    for run in runs:
-        out = run.communicate()[0]
-        if run.returncode != 0:
-            sys.exit("%s: ab failed:\n%s" % (operation, out))
-        failed = re.search(r"Failed requests:\s+(\d+)", out).group(1)
-        if failed != "0" or "Non-2xx" in out:
-            sys.exit("%s: failed calls:\n%s" % (operation, out))
-        size = int(re.search(r"Document Length:\s+(\d+)", out).group(1))
-    return size
-
-
 def control(pid, *options):
     subprocess.run(["callgrind_control", *options, str(pid)], check=True, capture_output=True)
 
@@ -130,9 +106,9 @@ def main():
             control(pid, "-i", "on")
             for operation, n in calls:
                 body = os.path.join(work, operation + ".xml")
-                ab(args.port, operation, max(args.warmup, args.addresses), args.concurrency, body, args.addresses)
+                ab_calls(args.port, operation, max(args.warmup, args.addresses), args.concurrency, body, args.addresses)
                 control(pid, "-z")
-                size = ab(args.port, operation, n, args.concurrency, body, args.addresses)
+                size = ab_calls(args.port, operation, n, args.concurrency, body, args.addresses)
                 control(pid, "-d", operation)
                 dump = max((os.path.join(out, f) for f in os.listdir(out) if f.startswith(name + "-start.out.")),
                            key=os.path.getmtime)

@@ -24,28 +24,14 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from frontal_ab import PORTS, envelope, namespace, start_services  # noqa: E402
+from frontal_ab import ab_calls, envelope, start_services  # noqa: E402
 
 
 def counted(service, operation, calls, concurrency, body_file, out, addresses=1):
     trace = subprocess.Popen(["strace", "-c", "-f", "-o", out, "-p", str(service.pid)],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1)  # attached to every thread
-    ns = namespace(operation)
-    # With several addresses, one `ab` per address (127.0.0.2 onwards) at
-    # once, sharing the calls and the concurrency.
-    runs = []
-    for i in range(addresses):
-        source = ["-B", "127.0.0.%d" % (2 + i)] if addresses > 1 else []
-        runs.append(subprocess.Popen(
-            ["ab", "-q", "-n", str(max(calls // addresses, concurrency // addresses, 1)),
-             "-c", str(max(1, concurrency // addresses)), *source, "-p", body_file, "-T", "text/xml; charset=utf-8",
-             "-H", 'SOAPAction: "%s#%s"' % (ns, operation), "-A", "ABC:SECRET",
-             "http://127.0.0.1:%d/%s" % (service.port, PORTS[operation])], stdout=subprocess.PIPE, text=True))
-    for run in runs:
-        stdout = run.communicate()[0]
-        if run.returncode != 0 or re.search(r"Failed requests:\s+(\d+)", stdout).group(1) != "0":
-            sys.exit("%s: failed calls:\n%s" % (operation, stdout))
+    ab_calls(service.port, operation, calls, concurrency, body_file, addresses)
     trace.send_signal(signal.SIGINT)
     trace.wait()
     rows = {}

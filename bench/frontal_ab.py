@@ -144,6 +144,29 @@ def ab_command(service, operation, concurrency, seconds, body_file, address=None
             (["-B", address] if address else []) + ["http://127.0.0.1:%d/%s" % (service.port, PORTS[operation])])
 
 
+def ab_calls(port, operation, calls, concurrency, body_file, addresses=1):
+    """`ab` making a number of calls, or one `ab` per client address at once
+    (127.0.0.2 onwards) sharing the calls and the concurrency; stops the
+    script on a failed call. Returns the answer's length."""
+    ns = namespace(operation)
+    runs = []
+    for i in range(addresses):
+        source = ["-B", "127.0.0.%d" % (2 + i)] if addresses > 1 else []
+        runs.append(subprocess.Popen(
+            ["ab", "-q", "-s", "600", "-n", str(max(calls // addresses, concurrency // addresses, 1)),
+             "-c", str(max(1, concurrency // addresses)), *source, "-p", body_file,
+             "-T", "text/xml; charset=utf-8", "-H", 'SOAPAction: "%s#%s"' % (ns, operation), "-A", "ABC:SECRET",
+             "http://127.0.0.1:%d/%s" % (port, PORTS[operation])], stdout=subprocess.PIPE, text=True))
+    size = 0
+    for run in runs:
+        out = run.communicate()[0]
+        failed = re.search(r"Failed requests:\s+(\d+)", out)
+        if run.returncode != 0 or not failed or failed.group(1) != "0" or "Non-2xx" in out:
+            sys.exit("%s: failed calls:\n%s" % (operation, out))
+        size = int(re.search(r"Document Length:\s+(\d+)", out).group(1))
+    return size
+
+
 def ab(service, operation, concurrency, seconds, body_file, addresses=1):
     """One run of `ab`, or of one `ab` per client address at once."""
     before = cpu_seconds(service.pid)
