@@ -430,7 +430,7 @@ struct HttpServer::Impl {
     void accept();
     void acceptAll();
     int acceptOne(sockaddr_storage& peer);
-    bool makeRoom();
+    bool makeRoom(std::uint64_t takenAfter);
     std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer);
     void stopListening();
     QSocketNotifier* takeNotifier(QSocketNotifier::Type type, int fd);
@@ -1502,6 +1502,7 @@ void HttpServer::Impl::accept()
     // first know of every address that waited.
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
+    const std::uint64_t looked = events; // those taken now progress after it
     while (listener >= 0 && taken < AcceptsPerSignal) {
         if (taken == 1 && std::chrono::steady_clock::now() - emptyLook < EmptyLookInterval)
             break;
@@ -1512,7 +1513,7 @@ void HttpServer::Impl::accept()
             break; // none left (or none can be taken now)
         }
         if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&
-            !makeRoom()) {
+            !makeRoom(looked)) {
             refuseBusy(fd);
             ++taken;
             continue;
@@ -1616,13 +1617,16 @@ void HttpServer::Impl::resumeEarly()
     }
 }
 
-bool HttpServer::Impl::makeRoom()
+bool HttpServer::Impl::makeRoom(std::uint64_t takenAfter)
 {
     // The connection least worth keeping: done with its answers, then,
     // whether it reads its header or its body, the one that has gone the
     // longest without progress (a slow header is not worth less than a
     // trickling body). One holding a complete request (being answered or
-    // waiting for its turn) is never taken.
+    // waiting for its turn) is never taken, nor one taken from the
+    // listening queue in the same look as the newcomer (its progress after
+    // `takenAfter`): not read yet, it holds what its client sent, usually
+    // a whole request, and would be closed without a word.
     using Phase = HttpConnection::Impl::Phase;
     auto rank = [](Phase p) {
         switch (p) {
@@ -1635,7 +1639,7 @@ bool HttpServer::Impl::makeRoom()
     std::shared_ptr<HttpConnection> victim;
     for (const auto& c : connections) {
         const int r = rank(c->d->phase);
-        if (r < 0)
+        if (r < 0 || c->d->waitingSince > takenAfter)
             continue;
         if (!victim) {
             victim = c;

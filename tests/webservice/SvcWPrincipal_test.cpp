@@ -1342,6 +1342,65 @@ TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryReques
     EXPECT_EQ(StatusLine(Echanger("GET / HTTP/1.1\r\nHost: h\r\n\r\n")), "HTTP/1.1 200 OK");
 }
 
+// Connections that wait together in the listening queue while the server
+// has one place left: the first takes it, the others are told the server
+// is busy. None is closed, unread, to make room for one that came with it
+// (its request, already sent, would be lost without a word).
+TEST_F(RouteHttp, ConnectionsTakenTogetherAtTheBoundAreNeverClosedUnreadForOneAnother)
+{
+    module->Parametres.ConnexionsMaximum = 3;
+    Demarrer();
+    RawHttpClient a(Port());
+    ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+    RawHttpClient b(Port());
+    ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+    ASSERT_TRUE(pumpUntil([this] {
+        auto& serveur = module->ServeurHttp();
+        if (serveur.connectionCount() != 2)
+            return false;
+        for (std::size_t i = 0; i < 2; ++i)
+            if (std::static_pointer_cast<TSvcWConnexion>(serveur.connection(i))->EtatRequete !=
+                TSvcWConnexion::EtatCorpsRecu)
+                return false;
+        return true;
+    }));
+    // The queue is taken whole at a signal once 10 ms have gone by since a
+    // look found it empty (before, one connection a signal): the three
+    // below then come in one look, as a burst does.
+    const auto vu = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pumpUntil([&] { return std::chrono::steady_clock::now() - vu > std::chrono::milliseconds(20); }));
+    std::vector<std::unique_ptr<RawHttpClient>> venus;
+    for (int i = 0; i < 3; ++i) {
+        venus.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(venus.back()->send(Post("<c/>", Autorise() + "SOAPAction: c" + std::to_string(i) + "\r\n")));
+    }
+    const std::string occupe = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+                               "Content-Length: 23\r\nConnection: close\r\n\r\n503 Service Unavailable";
+    // Taken in one look: the last place to the first, and the two others
+    // refused at once (no idle pass meanwhile: nobody's answer frees one).
+    ASSERT_TRUE(pumpUntil([&] {
+        int fins = 0;
+        for (const auto& venu : venus) {
+            venu->drain();
+            fins += venu->ended();
+        }
+        return fins == 2 && module->ServeurHttp().connectionCount() == 3;
+    }));
+    EXPECT_EQ(venus[1]->received(), occupe);
+    EXPECT_EQ(venus[2]->received(), occupe);
+    // The calls holding a place are answered.
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        for (RawHttpClient* c : {&a, &b, venus[0].get()})
+            c->drain();
+        return a.ended() && b.ended() && venus[0]->ended();
+    }));
+    EXPECT_EQ(venus[0]->received(), Reponse200("text/xml", "<r a=\"c0\"><c/></r>"));
+    EXPECT_EQ(Body(a.received()), "<r a=\"a\"><a/></r>");
+    EXPECT_EQ(Body(b.received()), "<r a=\"b\"><b/></r>");
+    EXPECT_EQ(traitement.requetes.size(), 3u);
+}
+
 TEST_F(RouteHttp, AHeaderHasAShortDeadlineOfItsOwnFirstOrKeptAlive)
 {
     // Bytes that keep coming do not extend it; the body's time limit is
