@@ -69,9 +69,10 @@
 // connection lingering after its last answer first, then, whether it reads
 // its header or its body, the one that has gone the longest without
 // progress (progress: the start of a request, a whole header, every 1 KiB
-// of the request); only when every connection holds a complete request
-// (being answered, or waiting for its address's turn) is the new one
-// answered "503 Service Unavailable" at once and closed. A client therefore cannot hold the server by
+// of the request), never one taken from the listening queue with it and
+// not read yet; only when every connection holds a complete request
+// (being answered, or waiting for its address's turn), or came with it, is
+// the new one answered "503 Service Unavailable" at once and closed. A client therefore cannot hold the server by
 // opening connections and sending nothing, or a byte at a time, nor push
 // out a slower client that is still moving.
 //
