@@ -1278,6 +1278,25 @@ TEST_F(RouteHttp, ProcessingFailureGivesAnEscapedFallbackFaultAndFreesTheRoad)
     EXPECT_EQ(Body(Echanger(Post("<e/>", Autorise() + "SOAPAction: x\r\n"))), "simple:<ok/>");
 }
 
+// The answer of a connection beyond the bound while every open one holds a
+// complete request.
+const std::string Occupe = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+                           "Content-Length: 23\r\nConnection: close\r\n\r\n503 Service Unavailable";
+
+// The server holds `n` connections, each with a whole request waiting for
+// the idle pass.
+bool AppelsEnAttente(TFicheSvcWPrincipal& module, std::size_t n)
+{
+    auto& serveur = module.ServeurHttp();
+    if (serveur.connectionCount() != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::static_pointer_cast<TSvcWConnexion>(serveur.connection(i))->EtatRequete !=
+            TSvcWConnexion::EtatCorpsRecu)
+            return false;
+    return true;
+}
+
 TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryRequestIsComplete)
 {
     module->Parametres.DelaiLectureMs = 100;
@@ -1292,26 +1311,15 @@ TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryReques
     ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
     RawHttpClient b(Port());
     ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
-    ASSERT_TRUE(pumpUntil([this] {
-        auto& serveur = module->ServeurHttp();
-        if (serveur.connectionCount() != 2)
-            return false;
-        for (std::size_t i = 0; i < 2; ++i)
-            if (std::static_pointer_cast<TSvcWConnexion>(serveur.connection(i))->EtatRequete !=
-                TSvcWConnexion::EtatCorpsRecu)
-                return false;
-        return true;
-    }));
-    const std::string occupe = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
-                               "Content-Length: 23\r\nConnection: close\r\n\r\n503 Service Unavailable";
+    ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 2); }));
     RawHttpClient surplus(Port());
     EXPECT_TRUE(surplus.waitClosed());
-    EXPECT_EQ(surplus.received(), occupe);
+    EXPECT_EQ(surplus.received(), Occupe);
     EXPECT_FALSE(surplus.resetByPeer());
     RawHttpClient surplusAvecRequete(Port());
     ASSERT_TRUE(surplusAvecRequete.send(Post("<c/>", Autorise() + "SOAPAction: c\r\n")));
     EXPECT_TRUE(surplusAvecRequete.waitClosed());
-    EXPECT_EQ(surplusAvecRequete.received(), occupe);
+    EXPECT_EQ(surplusAvecRequete.received(), Occupe);
     EXPECT_FALSE(surplusAvecRequete.resetByPeer());
     EXPECT_TRUE(PasseInactive());
     EXPECT_TRUE(PasseInactive());
@@ -1350,20 +1358,11 @@ TEST_F(RouteHttp, ConnectionsTakenTogetherAtTheBoundAreNeverClosedUnreadForOneAn
 {
     module->Parametres.ConnexionsMaximum = 3;
     Demarrer();
-    RawHttpClient a(Port());
+    // Two places taken by calls waiting for the idle pass.
+    RawHttpClient a(Port()), b(Port());
     ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
-    RawHttpClient b(Port());
     ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
-    ASSERT_TRUE(pumpUntil([this] {
-        auto& serveur = module->ServeurHttp();
-        if (serveur.connectionCount() != 2)
-            return false;
-        for (std::size_t i = 0; i < 2; ++i)
-            if (std::static_pointer_cast<TSvcWConnexion>(serveur.connection(i))->EtatRequete !=
-                TSvcWConnexion::EtatCorpsRecu)
-                return false;
-        return true;
-    }));
+    ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 2); }));
     // The queue is taken whole at a signal once 10 ms have gone by since a
     // look found it empty (before, one connection a signal): the three
     // below then come in one look, as a burst does.
@@ -1374,8 +1373,6 @@ TEST_F(RouteHttp, ConnectionsTakenTogetherAtTheBoundAreNeverClosedUnreadForOneAn
         venus.push_back(std::make_unique<RawHttpClient>(Port()));
         ASSERT_TRUE(venus.back()->send(Post("<c/>", Autorise() + "SOAPAction: c" + std::to_string(i) + "\r\n")));
     }
-    const std::string occupe = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
-                               "Content-Length: 23\r\nConnection: close\r\n\r\n503 Service Unavailable";
     // Taken in one look: the last place to the first, and the two others
     // refused at once (no idle pass meanwhile: nobody's answer frees one).
     ASSERT_TRUE(pumpUntil([&] {
@@ -1386,8 +1383,8 @@ TEST_F(RouteHttp, ConnectionsTakenTogetherAtTheBoundAreNeverClosedUnreadForOneAn
         }
         return fins == 2 && module->ServeurHttp().connectionCount() == 3;
     }));
-    EXPECT_EQ(venus[1]->received(), occupe);
-    EXPECT_EQ(venus[2]->received(), occupe);
+    EXPECT_EQ(venus[1]->received(), Occupe);
+    EXPECT_EQ(venus[2]->received(), Occupe);
     // The calls holding a place are answered.
     ASSERT_TRUE(pumpUntil([&] {
         PasseInactive();
