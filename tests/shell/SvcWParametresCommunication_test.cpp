@@ -178,13 +178,15 @@ TEST_F(CadreParametresSvcW, PortRefuseUnSeulMessage)
     cadre.edPortIp->selectAll();
     QTest::keyClicks(cadre.edPortIp, "70000");
     QTest::keyClick(cadre.edPortIp, Qt::Key_Tab);
-    // Every message shown, waiting ones too, is answered; a second one
-    // would come within the pause that follows the first.
+    // Every message shown, waiting ones too, is answered. A second one
+    // would come from a field that loses the focus: once the message window
+    // is gone and the focus has settled (back in the frame's window, or
+    // nowhere, as on a screen that activates no window again), no field
+    // has it to lose.
     EXPECT_TRUE(qztest::attendreQue([&] {
-        return repondeur.Nombre() >= 1 && QApplication::activeModalWidget() == nullptr;
+        return repondeur.Nombre() >= 1 && QApplication::activeModalWidget() == nullptr &&
+               (QApplication::focusWidget() == nullptr || cadre.isActiveWindow());
     }));
-    QTest::qWait(200);
-    EXPECT_TRUE(qztest::attendreQue([] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_EQ(service.Nombre, 1);
     EXPECT_EQ(repondeur.Nombre(), 1);
     EXPECT_EQ(cadre.edPortIp->text(), "8080");
