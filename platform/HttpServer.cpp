@@ -444,6 +444,7 @@ struct HttpServer::Impl {
             }
     }
     bool severalAddresses() const { return addresses.size() > 1; }
+    bool requestsWaiting(const HttpConnection& besides) const;
     void resumeEarly();
     void releaseSpareBodies();
     void accept();
@@ -1540,9 +1541,12 @@ void HttpServer::Impl::accept()
     listenerPass = passes;
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
+    bool alone = false; // taken alone, without a look at the whole queue
     while (listener >= 0 && taken < AcceptsPerSignal) {
-        if (taken == 1 && std::chrono::steady_clock::now() - emptyLook < lookInterval)
+        if (taken == 1 && std::chrono::steady_clock::now() - emptyLook < lookInterval) {
+            alone = true;
             break;
+        }
         sockaddr_storage peer{};
         const int fd = acceptOne(peer);
         if (fd < 0) {
@@ -1564,10 +1568,26 @@ void HttpServer::Impl::accept()
         lookInterval = EmptyLookInterval; // a backlog: looked at again at the next signal
     // A client usually sends its request as soon as it is connected: the
     // bytes already there are read now rather than after another wait of
-    // the loop (none there costs one call that finds none).
+    // the loop (none there costs one call that finds none, and a wait).
+    // A connection taken alone while other requests wait for their answers
+    // is read when the loop's next look at the sockets says its bytes came:
+    // the loop goes round again at once for those requests, and a
+    // connection just made is the one whose request is least likely there.
+    if (alone && fresh[0] && requestsWaiting(*fresh[0]))
+        return;
     for (int i = 0; i < taken; ++i)
         if (fresh[i])
             fresh[i]->d->pump();
+}
+
+bool HttpServer::Impl::requestsWaiting(const HttpConnection& besides) const
+{
+    // Complete requests of other connections not answered yet: taken up
+    // (in the owner's hands) or waiting for their address's turn.
+    using Phase = HttpConnection::Impl::Phase;
+    return std::any_of(connections.begin(), connections.end(), [&](const std::shared_ptr<HttpConnection>& c) {
+        return c.get() != &besides && (c->d->phase == Phase::Owed || c->d->phase == Phase::Queued);
+    });
 }
 
 std::shared_ptr<HttpConnection> HttpServer::Impl::adopt(int fd, const sockaddr_storage& peer)

@@ -1681,6 +1681,36 @@ TEST_F(RouteHttp, TheRequestsOfALoneAddressAreAllTakenUpInTheTurnThatReadsThem)
         EXPECT_EQ(Body(clients[i]->received()), "<r a=\"b\"><b" + std::to_string(i) + "/></r>") << i;
 }
 
+// A connection that comes alone while another's request waits for the
+// idle pass may be read at the loop's next look at the sockets rather than
+// at once: its request is read all the same, without an idle pass or
+// another client's bytes to wake the loop, and both are answered.
+TEST_F(RouteHttp, AConnectionThatComesWhileARequestWaitsIsReadAndAnswered)
+{
+    Demarrer();
+    RawHttpClient premier(Port());
+    ASSERT_TRUE(premier.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+    auto recue = [&](const RawHttpClient& client) {
+        for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i) {
+            auto c = std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(i));
+            if (c->peerPort() == client.localPort())
+                return c->EtatRequete == TSvcWConnexion::EtatCorpsRecu;
+        }
+        return false;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return recue(premier); }));
+    RawHttpClient second(Port());
+    ASSERT_TRUE(second.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+    ASSERT_TRUE(pumpUntil([&] { return recue(second); }));
+    EXPECT_TRUE(recue(premier)) << "not processed: no idle pass ran";
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return premier.closedByPeer() && second.closedByPeer();
+    }));
+    EXPECT_EQ(Body(premier.received()), "<r a=\"a\"><a/></r>");
+    EXPECT_EQ(Body(second.received()), "<r a=\"b\"><b/></r>");
+}
+
 // A large body is read a part per turn (256 KiB, give or take a read), so
 // that the other connections are served in between, however fast it comes;
 // it arrives whole.
