@@ -1563,7 +1563,9 @@ TEST_F(RouteHttp, AConnectionBehindAFloodIsTakenWithinTheLongestIntervalBetweenL
     // backlog and come further apart.
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Body(Echanger(Document)), "<enc a=\"http://h/Admin\" b=\"h\"/>");
-    constexpr int Flot = 2000;
+    // Within the system's queue: a connection beyond it would wait for the
+    // system to retry it.
+    const int Flot = std::min(2000, module->ServeurHttp().listenBacklog() - 8);
     std::vector<std::unique_ptr<RawHttpClient>> flot;
     for (int i = 0; i < Flot; ++i) {
         flot.push_back(std::make_unique<RawHttpClient>(Port(), "127.0.0.2"));
