@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <boost/asio/buffer.hpp>
@@ -72,16 +73,26 @@ constexpr std::size_t FreshAnswerBytes = 1024 * 1024;
 constexpr std::size_t DocumentBytesPerTurn = 64 * 1024;
 // Connections taken from the listening queue at one signal.
 constexpr int AcceptsPerSignal = 64;
-// After a look at the listening queue that found it empty, the next
-// signals take one connection each (a lone client's connection comes
-// alone: another look would cost it a call to the system that finds
-// nothing) for this long; then a look again. The same holds while
-// connections of several addresses are open: their clients' connections
-// come one at a time too, and a connection of another address behind a
-// backlog that formed right after a look waits this long at most, as
-// behind a lone address's. A look that stops at AcceptsPerSignal looks
-// again at the next signal.
+// After the listening queue was seen empty, the next signals take one
+// connection each (a lone client's connection comes alone: another look
+// would cost it a call to the system that finds nothing) for this long;
+// then a look at the whole queue. The queue is seen empty by a look that
+// took all it held, or, at no cost, by a pass of the loop whose wait
+// watched the listening socket and was not told of a connection. The same
+// holds while connections of several addresses are open: their clients'
+// connections come one at a time too, and a connection of another address
+// behind a backlog waits at most this long after the queue was last seen
+// empty (a backlog keeps the listening socket signalled at every pass). A
+// look that stops at AcceptsPerSignal looks again at the next signal.
+// A look that finds no backlog (no more than LookBacklog connections, the
+// one signalled among them) doubles the time to the next, up to
+// LongestLookInterval: the clients' connections come one a pass and the
+// signals take them as they come; the call that finds the queue empty is
+// made less often. A look that finds a backlog brings the interval back
+// to EmptyLookInterval.
 constexpr auto EmptyLookInterval = std::chrono::milliseconds(10);
+constexpr auto LongestLookInterval = std::chrono::milliseconds(80);
+constexpr int LookBacklog = 2;
 // Request bytes a connection holds unparsed: a whole header (at most
 // headerBytes) and what came behind it, the next requests of a client that
 // sends them without waiting for the answers. The rest waits in the socket
@@ -336,9 +347,17 @@ struct HttpServer::Impl {
     // handled (lastLook): bytes that came to a watched socket before then
     // have been read.
     std::chrono::steady_clock::time_point lookAsked, lastLook;
-    // When a look at the listening queue last found it empty (see
-    // EmptyLookInterval).
+    // When the listening queue was last seen empty (see EmptyLookInterval):
+    // by a look, or by a pass of the loop that was not told of a connection.
+    // Passes are counted from their wake-up: `waitedPass` is the last one
+    // that came to its wait (at lookAsked, its idle work done),
+    // `listenerPass` the last one told of a connection; `passLevel` the
+    // loop level of the pass under way.
     std::chrono::steady_clock::time_point emptyLook;
+    std::chrono::steady_clock::duration lookInterval = EmptyLookInterval;
+    std::uint64_t passes = 0, waitedPass = 0, listenerPass = 0;
+    int passLevel = -1;
+    void passEnded();
     // Memory of sent bodies for the next answers (see answerBuffer).
     std::vector<std::string> spareBodies;
     std::size_t spareBytes = 0; // their capacities
@@ -425,6 +444,7 @@ struct HttpServer::Impl {
             }
     }
     bool severalAddresses() const { return addresses.size() > 1; }
+    bool requestsWaiting(const HttpConnection& besides) const;
     void resumeEarly();
     void releaseSpareBodies();
     void accept();
@@ -1337,12 +1357,16 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         d->watchingPasses = true;
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &d->turn, [this] {
             d->lastLook = d->lookAsked;
+            d->passEnded();
             if (d->queued.empty())
                 d->newTurn();
         });
         // After the idle work (connected before): the wait that follows.
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &d->turn,
-                         [this] { d->lookAsked = std::chrono::steady_clock::now(); });
+                         [this] {
+                             d->lookAsked = std::chrono::steady_clock::now();
+                             d->waitedPass = d->passes;
+                         });
     }
     if (onStarted)
         onStarted();
@@ -1490,6 +1514,20 @@ void HttpServer::Impl::acceptAll()
         adopt(fd, peer);
 }
 
+void HttpServer::Impl::passEnded()
+{
+    // The pass that ended watched the listening socket in its wait: not
+    // told of a connection, the queue was empty then. Only a pass that came
+    // to its wait counts, and only from the same loop level: a pass run
+    // from another's handler (a nested loop) may begin before its outer
+    // pass has handled what its wait was told.
+    const int level = QThread::currentThread()->loopLevel();
+    if (listener >= 0 && waitedPass == passes && listenerPass != passes && level == passLevel)
+        emptyLook = std::max(emptyLook, lookAsked);
+    passLevel = level;
+    ++passes;
+}
+
 void HttpServer::Impl::accept()
 {
     // Every connection waiting is taken (up to AcceptsPerSignal), so that
@@ -1500,16 +1538,23 @@ void HttpServer::Impl::accept()
     // (see EmptyLookInterval).
     // Those accepted are read once all are taken, so that the turns of the
     // first know of every address that waited.
+    listenerPass = passes;
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
     const std::uint64_t looked = events; // those taken now progress after it
+    bool alone = false; // taken alone, without a look at the whole queue
     while (listener >= 0 && taken < AcceptsPerSignal) {
-        if (taken == 1 && std::chrono::steady_clock::now() - emptyLook < EmptyLookInterval)
+        if (taken == 1 && std::chrono::steady_clock::now() - emptyLook < lookInterval) {
+            alone = true;
             break;
+        }
         sockaddr_storage peer{};
         const int fd = acceptOne(peer);
         if (fd < 0) {
             emptyLook = std::chrono::steady_clock::now();
+            lookInterval = taken > LookBacklog ? EmptyLookInterval
+                                               : std::min<std::chrono::steady_clock::duration>(
+                                                     2 * lookInterval, LongestLookInterval);
             break; // none left (or none can be taken now)
         }
         if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&
@@ -1520,12 +1565,30 @@ void HttpServer::Impl::accept()
         }
         fresh[taken++] = adopt(fd, peer);
     }
+    if (taken == AcceptsPerSignal)
+        lookInterval = EmptyLookInterval; // a backlog: looked at again at the next signal
     // A client usually sends its request as soon as it is connected: the
     // bytes already there are read now rather than after another wait of
-    // the loop (none there costs one call that finds none).
+    // the loop (none there costs one call that finds none, and a wait).
+    // A connection taken alone while other requests wait for their answers
+    // is read when the loop's next look at the sockets says its bytes came:
+    // the loop goes round again at once for those requests, and a
+    // connection just made is the one whose request is least likely there.
+    if (alone && fresh[0] && requestsWaiting(*fresh[0]))
+        return;
     for (int i = 0; i < taken; ++i)
         if (fresh[i])
             fresh[i]->d->pump();
+}
+
+bool HttpServer::Impl::requestsWaiting(const HttpConnection& besides) const
+{
+    // Complete requests of other connections not answered yet: taken up
+    // (in the owner's hands) or waiting for their address's turn.
+    using Phase = HttpConnection::Impl::Phase;
+    return std::any_of(connections.begin(), connections.end(), [&](const std::shared_ptr<HttpConnection>& c) {
+        return c.get() != &besides && (c->d->phase == Phase::Owed || c->d->phase == Phase::Queued);
+    });
 }
 
 std::shared_ptr<HttpConnection> HttpServer::Impl::adopt(int fd, const sockaddr_storage& peer)
