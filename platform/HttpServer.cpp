@@ -23,6 +23,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <utility>
 
 namespace platform {
@@ -785,6 +786,7 @@ void HttpConnection::Impl::headerDone()
     target = std::string(req.target());
     path = target.substr(0, target.find('?'));
     minor = req.version() == 10 ? 0 : 1; // the parser takes 1.0 and 1.1 only
+    headers.reserve(static_cast<std::size_t>(std::distance(req.begin(), req.end()))); // one allocation
     for (const auto& field : req)
         headers.emplace_back(std::string(field.name_string()),
                              trimmed(std::string_view(field.value().data(), field.value().size())));

@@ -144,8 +144,8 @@ void TSvcWConnexion::RepondreHtml(std::string page)
 
 void TSvcWConnexion::RepondreXml(std::string xml)
 {
-    TReponseHttp reponse;
-    reponse.TypeContenu = "text/xml; charset=iso-8859-1";
+    // 200, "text/xml; charset=iso-8859-1", the connection closed: made once.
+    static const TReponseHttp reponse;
     std::string entete = EnteteReponseHttp(versionText(), reponse, xml.size());
     sendAnswer(std::move(entete), std::move(xml), false);
 }
