@@ -23,6 +23,9 @@ meanwhile, both set by the machine's scheduling, not by the code. With
 --runs R every build is started R times, the builds in turn, so that the
 same moments of the machine weigh on all of them; the per-call figure is
 then printed for each run, with the median and the range over the runs.
+Each run also prints the loop's waits per call (the calls of `ppoll` in the
+dump): a run with more waits per call counts more instructions for the
+same calls, some 2,000 to 4,000 a wait (its timers, its idle pass).
 
     bench/calls_callgrind.py [--seed university] [--concurrency 1] [--out DIR] [--runs 1]
                              [--calls ToutesLesMatieres=200,TousLesCours=40]
@@ -89,6 +92,13 @@ def stop(run):
             os.killpg(run.pid, signal.SIGKILL)
 
 
+def polls(dump):
+    """The calls of ppoll in a dump: the event loop's waits."""
+    out = subprocess.run(["callgrind_annotate", "--tree=caller", dump], capture_output=True, text=True).stdout
+    m = re.search(r"< [^\n]*qt_safe_poll[^\n]*\(([\d,]+)x\)[^\n]*\n[^\n]*\*[^\n]*:ppoll ", out)
+    return int(m.group(1).replace(",", "")) if m else 0
+
+
 def control(pid, *options):
     subprocess.run(["callgrind_control", *options, str(pid)], check=True, capture_output=True)
 
@@ -135,8 +145,8 @@ def main():
                     with open(target) as f:
                         total = int(re.search(r"^(?:summary|totals): (\d+)", f.read(), re.M).group(1))
                     results.setdefault((name, operation), []).append(total / n)
-                    print("%-10s %-18s %6d calls  %9d bytes  %12.0f instructions per call  (%s)"
-                          % (name, operation, n, size, total / n, target), flush=True)
+                    print("%-10s %-18s %6d calls  %9d bytes  %12.0f instructions per call  %5.2f waits per call  (%s)"
+                          % (name, operation, n, size, total / n, polls(target) / n, target), flush=True)
             finally:
                 stop(run)
     print()

@@ -212,6 +212,8 @@ struct HttpConnection::Impl {
     int fd = -1;
     QSocketNotifier* reader = nullptr; // from the server's spares
     QSocketNotifier* writer = nullptr; // taken only while an answer waits for room
+    // Their signals' links to this connection, undone when they go back.
+    QMetaObject::Connection readerLink, writerLink;
     QTimer timer;
     std::string head;                  // the answer being sent: its head,
     std::string body;                  // then its body, own
@@ -435,7 +437,7 @@ struct HttpServer::Impl {
     std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer);
     void stopListening();
     QSocketNotifier* takeNotifier(QSocketNotifier::Type type, int fd);
-    void giveBack(QSocketNotifier*& n);
+    void giveBack(QSocketNotifier*& n, QMetaObject::Connection& link);
     void remove(HttpConnection* c)
     {
         auto it = std::find_if(connections.begin(), connections.end(),
@@ -451,8 +453,8 @@ HttpConnection::~HttpConnection()
 {
     if (d->fd >= 0) {
         if (d->server) {
-            d->server->giveBack(d->reader);
-            d->server->giveBack(d->writer);
+            d->server->giveBack(d->reader, d->readerLink);
+            d->server->giveBack(d->writer, d->writerLink);
         } else {
             delete d->reader;
             delete d->writer;
@@ -477,12 +479,15 @@ QSocketNotifier* HttpServer::Impl::takeNotifier(QSocketNotifier::Type type, int 
     return n;
 }
 
-void HttpServer::Impl::giveBack(QSocketNotifier*& n)
+void HttpServer::Impl::giveBack(QSocketNotifier*& n, QMetaObject::Connection& link)
 {
     if (!n)
         return;
     n->setEnabled(false);
-    QObject::disconnect(n, nullptr, nullptr, nullptr);
+    // Through its link: the only one made to a spare (a disconnection by
+    // names would read every signal's list).
+    QObject::disconnect(link);
+    link = {};
     (n->type() == QSocketNotifier::Read ? spareReaders : spareWriters).push_back(n);
     n = nullptr;
 }
@@ -495,7 +500,7 @@ void HttpConnection::Impl::start(HttpServer::Impl* owner, int socket, const Http
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [this] { close(); });
     reader = server->takeNotifier(QSocketNotifier::Read, fd);
-    QObject::connect(reader, &QSocketNotifier::activated, [this] { pump(); });
+    readerLink = QObject::connect(reader, &QSocketNotifier::activated, [this] { pump(); });
     newRequest(false);
 }
 
@@ -980,8 +985,8 @@ void HttpConnection::Impl::close()
     auto keep = self->shared_from_this();
     if (fd >= 0) {
         if (server) {
-            server->giveBack(reader);
-            server->giveBack(writer);
+            server->giveBack(reader, readerLink);
+            server->giveBack(writer, writerLink);
             if (counted)
                 server->leave(peerKey);
             counted = false;
@@ -1176,7 +1181,7 @@ void HttpConnection::Impl::send()
             // the next turn.
             if (!writer) {
                 writer = server->takeNotifier(QSocketNotifier::Write, fd);
-                QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
+                writerLink = QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
             }
             // Its time runs from its last progress, not restarted at each
             // turn that found the part taken by others.
@@ -1211,7 +1216,7 @@ void HttpConnection::Impl::send()
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!writer) {
                 writer = server->takeNotifier(QSocketNotifier::Write, fd);
-                QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
+                writerLink = QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
             }
             if (moved || !timer.isActive())
                 armTimer(limits.readTimeoutMs);
@@ -1221,7 +1226,7 @@ void HttpConnection::Impl::send()
         return;
     }
     if (writer)
-        server->giveBack(writer);
+        server->giveBack(writer, writerLink);
     head.clear();
     sharedBody.reset();
     server->keepBody(std::move(this->body));
