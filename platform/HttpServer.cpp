@@ -7,9 +7,8 @@
 #include <QTimer>
 
 #include <boost/asio/buffer.hpp>
-#include <boost/beast/core/buffers_range.hpp>
+#include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/parser.hpp>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -23,8 +22,8 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -94,42 +93,6 @@ constexpr std::size_t EarlyBytes = 64 * 1024;
 // at most a refused body and a few requests behind it.
 constexpr std::uint64_t LingerBytes = 1024 * 1024;
 
-// A body that keeps nothing: every piece the parser takes is handed to a
-// sink function.
-struct SinkBody {
-    struct value_type {
-        void (*sink)(void* context, const char* data, std::size_t size) = nullptr;
-        void* context = nullptr;
-    };
-
-    class reader {
-    public:
-        template <bool isRequest, class Fields>
-        reader(http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
-
-        void init(const boost::optional<std::uint64_t>&, boost::system::error_code& ec) { ec = {}; }
-
-        template <class ConstBufferSequence>
-        std::size_t put(const ConstBufferSequence& buffers, boost::system::error_code& ec)
-        {
-            std::size_t n = 0;
-            for (const auto b : boost::beast::buffers_range_ref(buffers)) {
-                if (body_.sink)
-                    body_.sink(body_.context, static_cast<const char*>(b.data()), b.size());
-                n += b.size();
-            }
-            ec = {};
-            return n;
-        }
-
-        void finish(boost::system::error_code& ec) { ec = {}; }
-
-    private:
-        value_type& body_;
-    };
-};
-
-using Parser = http::request_parser<SinkBody>;
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -148,6 +111,51 @@ std::string trimmed(std::string_view s)
         --e;
     return std::string(s.substr(b, e - b));
 }
+
+// The request parser: beast's own parsing of the request line, the fields
+// and the body (its limits, lengths and chunks), what it finds kept as the
+// connection hands it out: the fields in their order, each name as received
+// and its value without the blanks around it (no map of fields besides),
+// each piece of the body handed to a sink.
+class Parser : public http::basic_parser<true> {
+public:
+    void (*sink)(void* context, const char* data, std::size_t size) = nullptr;
+    void* context = nullptr;
+    std::string method, target;
+    int version = 11;
+    std::vector<std::pair<std::string, std::string>> fields;
+
+private:
+    using View = boost::beast::string_view;
+    using Error = boost::system::error_code;
+
+    void on_request_impl(http::verb, View m, View t, int v, Error&) override
+    {
+        method.assign(m.data(), m.size());
+        target.assign(t.data(), t.size());
+        version = v;
+    }
+    void on_response_impl(int, View, int, Error&) override {}
+    void on_field_impl(http::field, View name, View value, Error&) override
+    {
+        if (fields.empty())
+            fields.reserve(8); // a usual request's fields in one allocation
+        fields.emplace_back(std::string(name.data(), name.size()), trimmed(std::string_view(value.data(), value.size())));
+    }
+    void on_header_impl(Error&) override {}
+    void on_body_init_impl(const boost::optional<std::uint64_t>&, Error&) override {}
+    std::size_t on_body_impl(View body, Error&) override { return deliver(body); }
+    void on_chunk_header_impl(std::uint64_t, View, Error&) override {}
+    std::size_t on_chunk_body_impl(std::uint64_t, View body, Error&) override { return deliver(body); }
+    void on_finish_impl(Error&) override {}
+
+    std::size_t deliver(View body)
+    {
+        if (sink)
+            sink(context, body.data(), body.size());
+        return body.size();
+    }
+};
 
 // The socket's own or its peer's address (nullopt when the system has
 // none to give).
@@ -510,8 +518,8 @@ void HttpConnection::Impl::newRequest(bool keptAlive)
     parser->eager(false);
     parser->header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(limits.headerBytes, UINT32_MAX)));
     parser->body_limit(limits.bodyBytes);
-    parser->get().body().sink = &Impl::sink;
-    parser->get().body().context = this;
+    parser->sink = &Impl::sink;
+    parser->context = this;
     method.clear();
     target.clear();
     path.clear();
@@ -770,7 +778,7 @@ void HttpConnection::Impl::feed()
         }
         if (ec) {
             if (ec == http::error::body_limit)
-                refuse(plainAnswer(parser->get().version() == 10 ? "HTTP/1.0" : "HTTP/1.1",
+                refuse(plainAnswer(parser->version == 10 ? "HTTP/1.0" : "HTTP/1.1",
                                    "413 Request Entity Too Large",
                                    "text/plain", "413 Request Entity Too Large"));
             else
@@ -786,15 +794,11 @@ void HttpConnection::Impl::feed()
 
 void HttpConnection::Impl::headerDone()
 {
-    const auto& req = parser->get();
-    method = std::string(req.method_string());
-    target = std::string(req.target());
+    method = std::move(parser->method);
+    target = std::move(parser->target);
     path = target.substr(0, target.find('?'));
-    minor = req.version() == 10 ? 0 : 1; // the parser takes 1.0 and 1.1 only
-    headers.reserve(static_cast<std::size_t>(std::distance(req.begin(), req.end()))); // one allocation
-    for (const auto& field : req)
-        headers.emplace_back(std::string(field.name_string()),
-                             trimmed(std::string_view(field.value().data(), field.value().size())));
+    minor = parser->version == 10 ? 0 : 1; // the parser takes 1.0 and 1.1 only
+    headers = std::move(parser->fields);
     if (auto len = parser->content_length())
         contentLength = *len;
     chunked = parser->chunked();
