@@ -125,6 +125,7 @@ def main():
         with open(os.path.join(work, operation + ".xml"), "w") as f:
             f.write(envelope(operation))
     results = {}
+    loop = {}
     for r in range(1, args.runs + 1):
         for name, build in builds:
             run, pid = start(name, os.path.abspath(build), tools, args.seed, args.port, args.port + 100, work, out)
@@ -144,9 +145,11 @@ def main():
                     os.replace(dump, target)
                     with open(target) as f:
                         total = int(re.search(r"^(?:summary|totals): (\d+)", f.read(), re.M).group(1))
+                    waits = polls(target) / n
                     results.setdefault((name, operation), []).append(total / n)
+                    loop.setdefault((name, operation), []).append(waits)
                     print("%-10s %-18s %6d calls  %9d bytes  %12.0f instructions per call  %5.2f waits per call  (%s)"
-                          % (name, operation, n, size, total / n, polls(target) / n, target), flush=True)
+                          % (name, operation, n, size, total / n, waits, target), flush=True)
             finally:
                 stop(run)
     print()
@@ -164,7 +167,9 @@ def main():
         cells = []
         for n, _ in builds:
             v = results[(n, operation)]
-            cells.append("{:,.0f} ({:,.0f}-{:,.0f})".format(statistics.median(v), min(v), max(v)))
+            w = loop[(n, operation)]
+            cells.append("{:,.0f} ({:,.0f}-{:,.0f}), {:.2f}-{:.2f} waits".format(statistics.median(v), min(v), max(v),
+                                                                              min(w), max(w)))
         first = statistics.median(results[(builds[0][0], operation)])
         ratios = ["%.3f" % (statistics.median(results[(n, operation)]) / first) for n, _ in builds[1:]]
         print("| %s | %s |" % (operation, " | ".join(cells + ratios)))

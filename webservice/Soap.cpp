@@ -58,11 +58,26 @@ std::string_view UriDuPrefixe(pugi::xml_node n, std::string_view prefixe, bool& 
         lie = true;
         return "http://www.w3.org/XML/1998/namespace";
     }
-    std::string attr = prefixe.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefixe);
+    // The declaration's name, "xmlns" or "xmlns:" and the prefix: on the
+    // stack for a usual prefix.
+    char place[64];
+    std::string nomLong;
+    const char* attr = "xmlns";
+    if (!prefixe.empty()) {
+        if (prefixe.size() + 7 <= sizeof place) {
+            std::memcpy(place, "xmlns:", 6);
+            std::memcpy(place + 6, prefixe.data(), prefixe.size());
+            place[6 + prefixe.size()] = '\0';
+            attr = place;
+        } else {
+            nomLong = "xmlns:" + std::string(prefixe);
+            attr = nomLong.c_str();
+        }
+    }
     for (; n; n = n.parent()) {
         if (n.type() != pugi::node_element)
             continue;
-        if (auto a = n.attribute(attr.c_str())) {
+        if (auto a = n.attribute(attr)) {
             lie = true;
             return a.value();
         }
