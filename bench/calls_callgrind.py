@@ -25,7 +25,8 @@ same moments of the machine weigh on all of them; the per-call figure is
 then printed for each run, with the median and the range over the runs.
 Each run also prints the loop's waits per call (the calls of `ppoll` in the
 dump): a run with more waits per call counts more instructions for the
-same calls, some 2,000 to 4,000 a wait (its timers, its idle pass).
+same calls, some thousands a wait (its timers, its idle pass, the sockets'
+notifiers looked at again).
 
     bench/calls_callgrind.py [--seed university] [--concurrency 1] [--out DIR] [--runs 1]
                              [--calls ToutesLesMatieres=200,TousLesCours=40]
@@ -94,7 +95,7 @@ def stop(run):
 
 def polls(dump):
     """The calls of ppoll in a dump: the event loop's waits."""
-    out = subprocess.run(["callgrind_annotate", "--tree=caller", dump], capture_output=True, text=True).stdout
+    out = subprocess.run(["callgrind_annotate", "--tree=caller", "--threshold=100", dump], capture_output=True, text=True).stdout
     m = re.search(r"< [^\n]*qt_safe_poll[^\n]*\(([\d,]+)x\)[^\n]*\n[^\n]*\*[^\n]*:ppoll ", out)
     return int(m.group(1).replace(",", "")) if m else 0
 
