@@ -95,7 +95,8 @@ def stop(run):
 
 def polls(dump):
     """The calls of ppoll in a dump: the event loop's waits."""
-    out = subprocess.run(["callgrind_annotate", "--tree=caller", "--threshold=100", dump], capture_output=True, text=True).stdout
+    out = subprocess.run(["callgrind_annotate", "--tree=caller", "--threshold=100", dump],
+                         capture_output=True, text=True).stdout
     m = re.search(r"< [^\n]*qt_safe_poll[^\n]*\(([\d,]+)x\)[^\n]*\n[^\n]*\*[^\n]*:ppoll ", out)
     return int(m.group(1).replace(",", "")) if m else 0
 

@@ -93,7 +93,6 @@ constexpr std::size_t EarlyBytes = 64 * 1024;
 // at most a refused body and a few requests behind it.
 constexpr std::uint64_t LingerBytes = 1024 * 1024;
 
-
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameName(std::string_view a, std::string_view b)
@@ -140,7 +139,8 @@ private:
     {
         if (fields.empty())
             fields.reserve(8); // a usual request's fields in one allocation
-        fields.emplace_back(std::string(name.data(), name.size()), trimmed(std::string_view(value.data(), value.size())));
+        fields.emplace_back(std::string(name.data(), name.size()),
+                            trimmed(std::string_view(value.data(), value.size())));
     }
     void on_header_impl(Error&) override {}
     void on_body_init_impl(const boost::optional<std::uint64_t>&, Error&) override {}

@@ -15,8 +15,10 @@ TEST(ControlesHttp, Base64IsStrict)
     std::string octets;
     for (int b = 0; b < 256; ++b)
         octets += static_cast<char>(b);
-    for (std::size_t n = 253; n <= 256; ++n)
-        EXPECT_EQ(DecoderBase64(EncoderBase64(octets.substr(0, n))), std::optional<std::string>(octets.substr(0, n))) << n;
+    for (std::size_t n = 253; n <= 256; ++n) {
+        const std::string debut = octets.substr(0, n);
+        EXPECT_EQ(DecoderBase64(EncoderBase64(debut)), std::optional<std::string>(debut)) << n;
+    }
 }
 
 TEST(ControlesHttp, BasicCredentials)
