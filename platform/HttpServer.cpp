@@ -8,9 +8,8 @@
 #include <QTimer>
 
 #include <boost/asio/buffer.hpp>
-#include <boost/beast/core/buffers_range.hpp>
+#include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/parser.hpp>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -25,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -104,43 +104,6 @@ constexpr std::size_t EarlyBytes = 64 * 1024;
 // at most a refused body and a few requests behind it.
 constexpr std::uint64_t LingerBytes = 1024 * 1024;
 
-// A body that keeps nothing: every piece the parser takes is handed to a
-// sink function.
-struct SinkBody {
-    struct value_type {
-        void (*sink)(void* context, const char* data, std::size_t size) = nullptr;
-        void* context = nullptr;
-    };
-
-    class reader {
-    public:
-        template <bool isRequest, class Fields>
-        reader(http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
-
-        void init(const boost::optional<std::uint64_t>&, boost::system::error_code& ec) { ec = {}; }
-
-        template <class ConstBufferSequence>
-        std::size_t put(const ConstBufferSequence& buffers, boost::system::error_code& ec)
-        {
-            std::size_t n = 0;
-            for (const auto b : boost::beast::buffers_range_ref(buffers)) {
-                if (body_.sink)
-                    body_.sink(body_.context, static_cast<const char*>(b.data()), b.size());
-                n += b.size();
-            }
-            ec = {};
-            return n;
-        }
-
-        void finish(boost::system::error_code& ec) { ec = {}; }
-
-    private:
-        value_type& body_;
-    };
-};
-
-using Parser = http::request_parser<SinkBody>;
-
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameName(std::string_view a, std::string_view b)
@@ -158,6 +121,52 @@ std::string trimmed(std::string_view s)
         --e;
     return std::string(s.substr(b, e - b));
 }
+
+// The request parser: beast's own parsing of the request line, the fields
+// and the body (its limits, lengths and chunks), what it finds kept as the
+// connection hands it out: the fields in their order, each name as received
+// and its value without the blanks around it (no map of fields besides),
+// each piece of the body handed to a sink.
+class Parser : public http::basic_parser<true> {
+public:
+    void (*sink)(void* context, const char* data, std::size_t size) = nullptr;
+    void* context = nullptr;
+    std::string method, target;
+    int version = 11;
+    std::vector<std::pair<std::string, std::string>> fields;
+
+private:
+    using View = boost::beast::string_view;
+    using Error = boost::system::error_code;
+
+    void on_request_impl(http::verb, View m, View t, int v, Error&) override
+    {
+        method.assign(m.data(), m.size());
+        target.assign(t.data(), t.size());
+        version = v;
+    }
+    void on_response_impl(int, View, int, Error&) override {}
+    void on_field_impl(http::field, View name, View value, Error&) override
+    {
+        if (fields.empty())
+            fields.reserve(8); // a usual request's fields in one allocation
+        fields.emplace_back(std::string(name.data(), name.size()),
+                            trimmed(std::string_view(value.data(), value.size())));
+    }
+    void on_header_impl(Error&) override {}
+    void on_body_init_impl(const boost::optional<std::uint64_t>&, Error&) override {}
+    std::size_t on_body_impl(View body, Error&) override { return deliver(body); }
+    void on_chunk_header_impl(std::uint64_t, View, Error&) override {}
+    std::size_t on_chunk_body_impl(std::uint64_t, View body, Error&) override { return deliver(body); }
+    void on_finish_impl(Error&) override {}
+
+    std::size_t deliver(View body)
+    {
+        if (sink)
+            sink(context, body.data(), body.size());
+        return body.size();
+    }
+};
 
 // The socket's own or its peer's address (nullopt when the system has
 // none to give).
@@ -222,6 +231,8 @@ struct HttpConnection::Impl {
     int fd = -1;
     QSocketNotifier* reader = nullptr; // from the server's spares
     QSocketNotifier* writer = nullptr; // taken only while an answer waits for room
+    // Their signals' links to this connection, undone when they go back.
+    QMetaObject::Connection readerLink, writerLink;
     QTimer timer;
     std::string head;                  // the answer being sent: its head,
     std::string body;                  // then its body, own
@@ -454,7 +465,7 @@ struct HttpServer::Impl {
     std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer);
     void stopListening();
     QSocketNotifier* takeNotifier(QSocketNotifier::Type type, int fd);
-    void giveBack(QSocketNotifier*& n);
+    void giveBack(QSocketNotifier*& n, QMetaObject::Connection& link);
     void remove(HttpConnection* c)
     {
         auto it = std::find_if(connections.begin(), connections.end(),
@@ -470,8 +481,8 @@ HttpConnection::~HttpConnection()
 {
     if (d->fd >= 0) {
         if (d->server) {
-            d->server->giveBack(d->reader);
-            d->server->giveBack(d->writer);
+            d->server->giveBack(d->reader, d->readerLink);
+            d->server->giveBack(d->writer, d->writerLink);
         } else {
             delete d->reader;
             delete d->writer;
@@ -496,12 +507,15 @@ QSocketNotifier* HttpServer::Impl::takeNotifier(QSocketNotifier::Type type, int 
     return n;
 }
 
-void HttpServer::Impl::giveBack(QSocketNotifier*& n)
+void HttpServer::Impl::giveBack(QSocketNotifier*& n, QMetaObject::Connection& link)
 {
     if (!n)
         return;
     n->setEnabled(false);
-    QObject::disconnect(n, nullptr, nullptr, nullptr);
+    // Through its link: the only one made to a spare (a disconnection by
+    // names would read every signal's list).
+    QObject::disconnect(link);
+    link = {};
     (n->type() == QSocketNotifier::Read ? spareReaders : spareWriters).push_back(n);
     n = nullptr;
 }
@@ -514,7 +528,7 @@ void HttpConnection::Impl::start(HttpServer::Impl* owner, int socket, const Http
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [this] { close(); });
     reader = server->takeNotifier(QSocketNotifier::Read, fd);
-    QObject::connect(reader, &QSocketNotifier::activated, [this] { pump(); });
+    readerLink = QObject::connect(reader, &QSocketNotifier::activated, [this] { pump(); });
     newRequest(false);
 }
 
@@ -524,8 +538,8 @@ void HttpConnection::Impl::newRequest(bool keptAlive)
     parser->eager(false);
     parser->header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(limits.headerBytes, UINT32_MAX)));
     parser->body_limit(limits.bodyBytes);
-    parser->get().body().sink = &Impl::sink;
-    parser->get().body().context = this;
+    parser->sink = &Impl::sink;
+    parser->context = this;
     method.clear();
     target.clear();
     path.clear();
@@ -784,7 +798,7 @@ void HttpConnection::Impl::feed()
         }
         if (ec) {
             if (ec == http::error::body_limit)
-                refuse(plainAnswer(parser->get().version() == 10 ? "HTTP/1.0" : "HTTP/1.1",
+                refuse(plainAnswer(parser->version == 10 ? "HTTP/1.0" : "HTTP/1.1",
                                    "413 Request Entity Too Large",
                                    "text/plain", "413 Request Entity Too Large"));
             else
@@ -800,14 +814,11 @@ void HttpConnection::Impl::feed()
 
 void HttpConnection::Impl::headerDone()
 {
-    const auto& req = parser->get();
-    method = std::string(req.method_string());
-    target = std::string(req.target());
+    method = std::move(parser->method);
+    target = std::move(parser->target);
     path = target.substr(0, target.find('?'));
-    minor = req.version() == 10 ? 0 : 1; // the parser takes 1.0 and 1.1 only
-    for (const auto& field : req)
-        headers.emplace_back(std::string(field.name_string()),
-                             trimmed(std::string_view(field.value().data(), field.value().size())));
+    minor = parser->version == 10 ? 0 : 1; // the parser takes 1.0 and 1.1 only
+    headers = std::move(parser->fields);
     if (auto len = parser->content_length())
         contentLength = *len;
     chunked = parser->chunked();
@@ -998,8 +1009,8 @@ void HttpConnection::Impl::close()
     auto keep = self->shared_from_this();
     if (fd >= 0) {
         if (server) {
-            server->giveBack(reader);
-            server->giveBack(writer);
+            server->giveBack(reader, readerLink);
+            server->giveBack(writer, writerLink);
             if (counted)
                 server->leave(peerKey);
             counted = false;
@@ -1194,7 +1205,7 @@ void HttpConnection::Impl::send()
             // the next turn.
             if (!writer) {
                 writer = server->takeNotifier(QSocketNotifier::Write, fd);
-                QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
+                writerLink = QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
             }
             // Its time runs from its last progress, not restarted at each
             // turn that found the part taken by others.
@@ -1229,7 +1240,7 @@ void HttpConnection::Impl::send()
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!writer) {
                 writer = server->takeNotifier(QSocketNotifier::Write, fd);
-                QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
+                writerLink = QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
             }
             if (moved || !timer.isActive())
                 armTimer(limits.readTimeoutMs);
@@ -1239,7 +1250,7 @@ void HttpConnection::Impl::send()
         return;
     }
     if (writer)
-        server->giveBack(writer);
+        server->giveBack(writer, writerLink);
     head.clear();
     sharedBody.reset();
     server->keepBody(std::move(this->body));
