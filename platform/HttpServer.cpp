@@ -93,6 +93,17 @@ constexpr int AcceptsPerSignal = 64;
 constexpr auto EmptyLookInterval = std::chrono::milliseconds(10);
 constexpr auto LongestLookInterval = std::chrono::milliseconds(80);
 constexpr int LookBacklog = 2;
+// The listening socket is left alone for this long after the system
+// refused an accept for want of resources (descriptors of the process or
+// of the system, socket buffers, memory): the connection stays in the
+// queue and the socket stays readable, so watching it on would call
+// accept again at every pass of the loop, in vain, for as long as the
+// shortage lasts. The connections already open are served meanwhile, and
+// those that close give their descriptors back; then the queue is looked
+// at again. Short enough that a waiting client hardly notices it, long
+// enough that a shortage costs a call to the system every now and then
+// rather than a busy loop.
+constexpr int AcceptPauseMs = 100;
 // Request bytes a connection holds unparsed: a whole header (at most
 // headerBytes) and what came behind it, the next requests of a client that
 // sends them without waiting for the answers. The rest waits in the socket
@@ -400,6 +411,10 @@ struct HttpServer::Impl {
     // from within the owner's call that sent the answer).
     std::vector<std::weak_ptr<HttpConnection>> resumed;
     QTimer resume;
+    // Running while the listening socket is left alone after an accept the
+    // system refused for want of resources (see AcceptPauseMs).
+    QTimer acceptPause;
+    std::uint64_t refusedAccepts = 0;
 
     Impl()
     {
@@ -411,6 +426,12 @@ struct HttpServer::Impl {
         resume.setSingleShot(true);
         resume.setInterval(0);
         QObject::connect(&resume, &QTimer::timeout, [this] { resumeEarly(); });
+        acceptPause.setSingleShot(true);
+        acceptPause.setInterval(AcceptPauseMs);
+        QObject::connect(&acceptPause, &QTimer::timeout, [this] {
+            if (listenerNotifier)
+                listenerNotifier->setEnabled(true);
+        });
     }
     ~Impl()
     {
@@ -1376,7 +1397,11 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &d->turn,
                          [this] {
                              d->lookAsked = std::chrono::steady_clock::now();
-                             d->waitedPass = d->passes;
+                             // A wait that does not watch the listening
+                             // socket (left alone for a while) is no look
+                             // at its queue.
+                             if (!d->acceptPause.isActive())
+                                 d->waitedPass = d->passes;
                          });
     }
     if (onStarted)
@@ -1408,6 +1433,8 @@ std::uint16_t HttpServer::port() const { return d->listening ? d->listeningPort 
 int HttpServer::listenBacklog() const { return d->backlog; }
 std::string HttpServer::errorString() const { return d->error; }
 std::size_t HttpServer::connectionCount() const { return d->connections.size(); }
+std::uint64_t HttpServer::refusedAccepts() const { return d->refusedAccepts; }
+bool HttpServer::acceptPaused() const { return d->acceptPause.isActive(); }
 std::size_t HttpServer::spareBodyBytes() const
 {
     std::size_t n = 0;
@@ -1490,6 +1517,7 @@ void HttpServer::Impl::releaseSpareBodies()
 
 void HttpServer::Impl::stopListening()
 {
+    acceptPause.stop();
     if (listenerNotifier) {
         listenerNotifier->setEnabled(false);
         QObject::disconnect(listenerNotifier.get(), nullptr, nullptr, nullptr);
@@ -1561,6 +1589,15 @@ void HttpServer::Impl::accept()
         }
         sockaddr_storage peer{};
         const int fd = acceptOne(peer);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+            // The queue holds a connection the system cannot give us now.
+            ++refusedAccepts;
+            if (listenerNotifier) {
+                listenerNotifier->setEnabled(false);
+                acceptPause.start();
+            }
+            break;
+        }
         if (fd < 0) {
             emptyLook = std::chrono::steady_clock::now();
             lookInterval = taken > LookBacklog ? EmptyLookInterval

@@ -74,7 +74,10 @@
 // (being answered, or waiting for its address's turn), or came with it, is
 // the new one answered "503 Service Unavailable" at once and closed. A client therefore cannot hold the server by
 // opening connections and sending nothing, or a byte at a time, nor push
-// out a slower client that is still moving.
+// out a slower client that is still moving. When the system cannot give a
+// connection of the queue (the process or the system is out of
+// descriptors, or of memory), the queue is left alone for 100 ms, the open
+// connections served meanwhile, rather than asked again at every pass.
 //
 // Everything runs on the thread that owns the server; events are called
 // from the event loop and may pump it (nested loops are allowed).
@@ -249,6 +252,13 @@ public:
 
     // Open connections, in the order they were accepted.
     std::size_t connectionCount() const;
+    // Accepts the system refused for want of resources (descriptors,
+    // memory), and whether the listening socket is left alone after the
+    // last of them for a short while (the connections already open are
+    // served meanwhile; the queue is looked at again after it): for tests
+    // and diagnostics.
+    std::uint64_t refusedAccepts() const;
+    bool acceptPaused() const;
     // The memory of sent bodies kept for the next answers (see
     // HttpConnection::answerBuffer), in bytes: 0 once given back.
     std::size_t spareBodyBytes() const;

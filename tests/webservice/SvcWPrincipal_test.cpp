@@ -21,6 +21,7 @@
 #include <linux/sock_diag.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +32,7 @@
 #include <stdexcept>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 using qztest::pumpUntil;
 using qztest::RawHttpClient;
@@ -2087,6 +2089,83 @@ TEST_F(RouteHttp, ARequestAlreadySentIsReadInTheTurnThatAcceptsItsConnection)
     EXPECT_TRUE(PasseInactive());
     ASSERT_TRUE(c.waitAnswer());
     EXPECT_EQ(Body(c.takeAnswer()), "<r a=\"a\"><a/></r>");
+}
+
+// The process out of descriptors: the system refuses to give the server
+// the connection waiting in its queue, and the listening socket, readable
+// all the while, is left alone for a while after each refusal rather than
+// asked again at every pass of the loop. The connection already open is
+// served meanwhile; the waiting one is taken once descriptors are free.
+TEST_F(RouteHttp, OutOfDescriptorsTheQueueIsLeftAloneAWhileAndTakenOnceTheyAreFree)
+{
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    // One call first: what runs on the road of a call is run once before
+    // the descriptors are short (the sanitizers' checks of a type seen for
+    // the first time ask the system for some).
+    {
+        RawHttpClient premier(Port());
+        ASSERT_TRUE(premier.send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            return premier.closedByPeer() && serveur.connectionCount() == 0;
+        }));
+    }
+    RawHttpClient ouvert(Port());
+    ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == 1; }));
+    RawHttpClient enAttente(Port()); // in the listening queue until the loop runs
+    ASSERT_TRUE(enAttente.connected());
+
+    // No descriptor left: the limit at the lowest free one.
+    struct Limite {
+        rlimit avant{};
+        bool posee = false;
+        Limite()
+        {
+            const int libre = ::dup(0);
+            if (libre < 0 || ::getrlimit(RLIMIT_NOFILE, &avant) != 0)
+                return;
+            ::close(libre);
+            rlimit basse = avant;
+            basse.rlim_cur = static_cast<rlim_t>(libre);
+            posee = ::setrlimit(RLIMIT_NOFILE, &basse) == 0;
+        }
+        void lever()
+        {
+            if (std::exchange(posee, false))
+                ::setrlimit(RLIMIT_NOFILE, &avant);
+        }
+        ~Limite() { lever(); }
+    } limite;
+    ASSERT_TRUE(limite.posee);
+
+    std::uint64_t passes = 0;
+    const auto lien = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
+                                       [&] { ++passes; });
+    ASSERT_TRUE(pumpUntil([&] { return serveur.refusedAccepts() >= 1; }));
+    // A pass that asks for the connection is followed by passes that do
+    // not (a busy loop asks at every one).
+    const std::uint64_t passes0 = passes, refus0 = serveur.refusedAccepts();
+    ASSERT_TRUE(pumpUntil([&] { return serveur.refusedAccepts() >= refus0 + 3; }));
+    QObject::disconnect(lien);
+    EXPECT_GT(passes - passes0, serveur.refusedAccepts() - refus0);
+    EXPECT_EQ(serveur.connectionCount(), 1u);
+
+    ASSERT_TRUE(ouvert.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return ouvert.closedByPeer();
+    }));
+    EXPECT_EQ(Body(ouvert.received()), "<r a=\"a\"><a/></r>");
+
+    limite.lever();
+    ASSERT_TRUE(enAttente.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return enAttente.closedByPeer();
+    }));
+    EXPECT_EQ(Body(enAttente.received()), "<r a=\"b\"><b/></r>");
+    EXPECT_FALSE(serveur.acceptPaused());
 }
 
 // A read is an operation with a result that creates nothing, named by the
