@@ -1,5 +1,6 @@
 #include "webservice/SvcWPrincipal.h"
 
+#include "platform/MessageLoop.h"
 #include "platform/SettingsStore.h"
 #include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
@@ -32,6 +33,7 @@
 #include <thread>
 #include <tuple>
 
+using platform::MessageLoop;
 using qztest::pumpUntil;
 using qztest::RawHttpClient;
 
@@ -40,6 +42,7 @@ namespace {
 class TraitementFactice : public ITraitementSvcW {
 public:
     std::string manuel; // the manual's page when set
+    bool documentsEnPanne = false; // the documents cannot be built
     int preparations = 0;
     bool dernierLiteral = false;
     std::vector<TRequeteHttp> requetes;
@@ -52,6 +55,8 @@ public:
     }
     std::string Document(TDocumentSvcW d, bool literal) override
     {
+        if (documentsEnPanne)
+            throw std::runtime_error("document en panne");
         switch (d) {
         case TDocumentSvcW::Wsdl:
             return std::string(literal ? "<lit" : "<enc") + " a=\"http://{RequestHost}/Admin\" b=\"{RequestHost}\"/>";
@@ -83,12 +88,15 @@ public:
         std::string Corps;
     };
     bool lectureAnticipee = false;
+    bool lectureEnPanne = false;
     std::shared_future<void> lectureLibre;
     mutable std::atomic<int> lectures{0};
     std::shared_ptr<TLectureAnticipee> LireSoap(const std::string&, const std::string&, std::string& corps) const override
     {
         if (!lectureAnticipee)
             return nullptr;
+        if (lectureEnPanne)
+            throw std::runtime_error("lecture en panne");
         if (lectureLibre.valid())
             lectureLibre.wait();
         auto lue = std::make_shared<LectureFactice>();
@@ -1276,6 +1284,77 @@ TEST_F(RouteHttp, ProcessingFailureGivesAnEscapedFallbackFaultAndFreesTheRoad)
     EXPECT_FALSE(module->RequeteEnTraitement());
     // The plain-types rewrite applies to answers.
     EXPECT_EQ(Body(Echanger(Post("<e/>", Autorise() + "SOAPAction: x\r\n"))), "simple:<ok/>");
+}
+
+// Whatever throws on the road of a request, before its answer has begun,
+// leaves its caller neither waiting nor holding the road: a plain 500 that
+// closes, the exception still in the operator's log, and the next request
+// served. Through a handler of the server (a document that cannot be
+// built), the idle pass (the fallback fault's own log line fails), and the
+// end of a reading done ahead (its failure's log line fails).
+TEST_F(RouteHttp, AFailureBeforeTheAnswerGivesA500ThatClosesAndTheNextRequestIsServed)
+{
+    const std::string erreur500 = "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\n"
+                                  "Content-Length: 25\r\nConnection: close\r\n\r\n500 Internal Server Error";
+    std::vector<std::string> vues;
+    MessageLoop::setExceptionHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            vues.emplace_back(x.what());
+        }
+    });
+    bool journalEnPanne = false;
+    module->Journal = [&](const std::string& l) {
+        if (journalEnPanne && l.starts_with("faute"))
+            throw std::runtime_error("journal en panne");
+        journal.push_back(l);
+    };
+    traitement.surSoap = [](const TRequeteHttp& r) -> std::string {
+        if (r.SoapAction == "panne")
+            throw std::runtime_error("panne");
+        return "<ok/>";
+    };
+    Demarrer();
+
+    traitement.documentsEnPanne = true;
+    EXPECT_EQ(Echanger("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"), erreur500);
+    EXPECT_EQ(vues, std::vector<std::string>{"document en panne"});
+    traitement.documentsEnPanne = false;
+    EXPECT_EQ(Body(Echanger("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n")), "<html>manuel</html>");
+
+    journalEnPanne = true;
+    vues.clear();
+    {
+        RawHttpClient c(Port());
+        ASSERT_TRUE(c.send(Post("<e/>", Autorise() + "SOAPAction: panne\r\n")));
+        ASSERT_TRUE(pumpUntil([&] { return PasseInactive(); }));
+        ASSERT_TRUE(c.waitClosed());
+        EXPECT_EQ(c.received(), erreur500);
+    }
+    EXPECT_EQ(vues, std::vector<std::string>{"journal en panne"});
+    EXPECT_FALSE(module->RequeteEnTraitement());
+    {
+        RawHttpClient c(Port());
+        ASSERT_TRUE(c.send(Post("<e/>", Autorise() + "SOAPAction: x\r\n")));
+        ASSERT_TRUE(pumpUntil([&] { return PasseInactive(); }));
+        ASSERT_TRUE(c.waitAnswer());
+        EXPECT_EQ(Body(c.takeAnswer()), "<ok/>");
+    }
+
+    traitement.lectureAnticipee = true;
+    traitement.lectureEnPanne = true;
+    vues.clear();
+    {
+        RawHttpClient c(Port());
+        ASSERT_TRUE(c.send(Post(std::string(TFicheSvcWPrincipal::SeuilLectureAnticipee, 'x'),
+                                Autorise() + "SOAPAction: grand\r\n")));
+        ASSERT_TRUE(c.waitClosed());
+        EXPECT_EQ(c.received(), erreur500);
+    }
+    EXPECT_EQ(vues, std::vector<std::string>{"journal en panne"});
+    ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 0; }));
+    MessageLoop::setExceptionHandler(nullptr);
 }
 
 // The answer of a connection beyond the bound while every open one holds a
