@@ -1,5 +1,6 @@
 #include "webservice/SvcWPrincipal.h"
 
+#include "platform/MessageLoop.h"
 #include "runtime/SysUtils.h"
 #include "webservice/ControlesHttp.h"
 #include "webservice/Soap.h"
@@ -684,7 +685,19 @@ void TFicheSvcWPrincipal::TraiterRequetesDifferees(bool& done)
     for (std::size_t i = 0; i < nombre; ++i)
         connexions.push_back(std::static_pointer_cast<TSvcWConnexion>(serveur_->connection((debut + i) % nombre)));
     for (const auto& connexion : connexions) {
-        if (connexion->isOpen() && TraiterRequeteSoap(*connexion)) {
+        if (!connexion->isOpen())
+            continue;
+        bool traitee = false;
+        try {
+            traitee = TraiterRequeteSoap(*connexion);
+        } catch (...) {
+            // What waited for the end of the processing failed, after the
+            // answer went: the request was served all the same, and the
+            // pass ends as any other.
+            traitee = true;
+            platform::MessageLoop::handleException(std::current_exception());
+        }
+        if (traitee) {
             dernierDiffere_ = connexion;
             done = false;
             break;

@@ -1286,6 +1286,25 @@ TEST_F(RouteHttp, ProcessingFailureGivesAnEscapedFallbackFaultAndFreesTheRoad)
     EXPECT_EQ(Body(Echanger(Post("<e/>", Autorise() + "SOAPAction: x\r\n"))), "simple:<ok/>");
 }
 
+// The answer of a connection beyond the bound while every open one holds a
+// complete request.
+const std::string Occupe = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+                           "Content-Length: 23\r\nConnection: close\r\n\r\n503 Service Unavailable";
+
+// The server holds `n` connections, each with a whole request waiting for
+// the idle pass.
+bool AppelsEnAttente(TFicheSvcWPrincipal& module, std::size_t n)
+{
+    auto& serveur = module.ServeurHttp();
+    if (serveur.connectionCount() != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::static_pointer_cast<TSvcWConnexion>(serveur.connection(i))->EtatRequete !=
+            TSvcWConnexion::EtatCorpsRecu)
+            return false;
+    return true;
+}
+
 // Whatever throws on the road of a request, before its answer has begun,
 // leaves its caller neither waiting nor holding the road: a plain 500 that
 // closes, the exception still in the operator's log, and the next request
@@ -1334,6 +1353,34 @@ TEST_F(RouteHttp, AFailureBeforeTheAnswerGivesA500ThatClosesAndTheNextRequestIsS
     }
     EXPECT_EQ(vues, std::vector<std::string>{"journal en panne"});
     EXPECT_FALSE(module->RequeteEnTraitement());
+    journalEnPanne = false;
+
+    // What waits for the end of a call fails after its answer: the idle
+    // pass still counts the call, ends as any other, and the next call
+    // waiting is processed at the next pass.
+    vues.clear();
+    int finsDePasse = 0;
+    module->ApresRequetesDifferees = [&] { ++finsDePasse; };
+    traitement.surSoap = [this](const TRequeteHttp& r) -> std::string {
+        if (r.SoapAction == "suite")
+            module->ApresTraitementEnCours([] { throw std::runtime_error("suite en panne"); });
+        return "<ok/>";
+    };
+    {
+        RawHttpClient c1(Port()), c2(Port());
+        ASSERT_TRUE(c1.send(Post("<e/>", Autorise() + "SOAPAction: suite\r\n")));
+        ASSERT_TRUE(c2.send(Post("<e/>", Autorise() + "SOAPAction: x\r\n")));
+        ASSERT_TRUE(pumpUntil([&] { return AppelsEnAttente(*module, 2); }));
+        EXPECT_TRUE(PasseInactive());
+        EXPECT_EQ(finsDePasse, 1);
+        EXPECT_EQ(vues, std::vector<std::string>{"suite en panne"});
+        EXPECT_TRUE(PasseInactive());
+        ASSERT_TRUE(c1.waitAnswer());
+        ASSERT_TRUE(c2.waitAnswer());
+        EXPECT_EQ(Body(c1.takeAnswer()), "<ok/>");
+        EXPECT_EQ(Body(c2.takeAnswer()), "<ok/>");
+    }
+    module->ApresRequetesDifferees = nullptr;
     {
         RawHttpClient c(Port());
         ASSERT_TRUE(c.send(Post("<e/>", Autorise() + "SOAPAction: x\r\n")));
@@ -1344,6 +1391,7 @@ TEST_F(RouteHttp, AFailureBeforeTheAnswerGivesA500ThatClosesAndTheNextRequestIsS
 
     traitement.lectureAnticipee = true;
     traitement.lectureEnPanne = true;
+    journalEnPanne = true;
     vues.clear();
     {
         RawHttpClient c(Port());
@@ -1355,25 +1403,6 @@ TEST_F(RouteHttp, AFailureBeforeTheAnswerGivesA500ThatClosesAndTheNextRequestIsS
     EXPECT_EQ(vues, std::vector<std::string>{"journal en panne"});
     ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 0; }));
     MessageLoop::setExceptionHandler(nullptr);
-}
-
-// The answer of a connection beyond the bound while every open one holds a
-// complete request.
-const std::string Occupe = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
-                           "Content-Length: 23\r\nConnection: close\r\n\r\n503 Service Unavailable";
-
-// The server holds `n` connections, each with a whole request waiting for
-// the idle pass.
-bool AppelsEnAttente(TFicheSvcWPrincipal& module, std::size_t n)
-{
-    auto& serveur = module.ServeurHttp();
-    if (serveur.connectionCount() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::static_pointer_cast<TSvcWConnexion>(serveur.connection(i))->EtatRequete !=
-            TSvcWConnexion::EtatCorpsRecu)
-            return false;
-    return true;
 }
 
 TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryRequestIsComplete)
