@@ -15,18 +15,35 @@ time), to be read by function with callgrind_annotate. Prints the
 instructions per call of each build and operation; the dumps stay in the
 folder given by --out.
 
-    bench/calls_callgrind.py [--seed university] [--concurrency 1] [--out DIR]
+The count of a light call moves from run to run by a few thousand: besides
+each call's own work, the dump holds the event loop's passes, which depend
+on when the client's next connection comes (in the pass that answered the
+last one, or after the loop went to sleep) and on the timers that fall due
+meanwhile, both set by the machine's scheduling, not by the code. With
+--runs R every build is started R times, the builds in turn, so that the
+same moments of the machine weigh on all of them; the per-call figure is
+then printed for each run, with the median and the range over the runs.
+Each run also prints the loop's waits per call (the calls of `ppoll` in the
+dump): a run with more waits per call counts more instructions for the
+same calls, some thousands a wait (its timers, its idle pass, the sockets'
+notifiers looked at again).
+
+    bench/calls_callgrind.py [--seed university] [--concurrency 1] [--out DIR] [--runs 1]
                              [--calls ToutesLesMatieres=200,TousLesCours=40]
                              NAME=BUILD_FOLDER NAME=BUILD_FOLDER ...
 
     callgrind_annotate --inclusive=no DIR/NAME-ToutesLesMatieres.out | head -40
+
+(with --runs above 1, DIR/NAME-OPERATION-rN.out for run N.)
 
 BUILD_FOLDER as for bench/frontal_ab.py. Needs valgrind and `ab`.
 """
 import argparse
 import os
 import re
+import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -38,6 +55,7 @@ from frontal_ab import ROOT, ab_calls, children, command_name, envelope  # noqa:
 
 def start(name, build, tools, seed, http_port, data_port, work, out):
     folder = os.path.join(work, name)
+    shutil.rmtree(folder, ignore_errors=True)  # of the run before
     os.makedirs(os.path.join(folder, "shell"))
     os.makedirs(os.path.join(folder, "tools"))
     wrapper = os.path.join(folder, "shell", "quarzel-svcw")
@@ -75,6 +93,14 @@ def stop(run):
             os.killpg(run.pid, signal.SIGKILL)
 
 
+def polls(dump):
+    """The calls of ppoll in a dump: the event loop's waits."""
+    out = subprocess.run(["callgrind_annotate", "--tree=caller", "--threshold=100", dump],
+                         capture_output=True, text=True).stdout
+    m = re.search(r"< [^\n]*qt_safe_poll[^\n]*\(([\d,]+)x\)[^\n]*\n[^\n]*\*[^\n]*:ppoll ", out)
+    return int(m.group(1).replace(",", "")) if m else 0
+
+
 def control(pid, *options):
     subprocess.run(["callgrind_control", *options, str(pid)], check=True, capture_output=True)
 
@@ -88,6 +114,7 @@ def main():
     parser.add_argument("--addresses", type=int, default=1, help="client addresses sharing the calls and the concurrency")
     parser.add_argument("--port", type=int, default=18500, help="HTTP port; data port port+100")
     parser.add_argument("--out", default=None, help="folder for the dumps (a new one by default)")
+    parser.add_argument("--runs", type=int, default=1, help="starts of each build, the builds in turn")
     parser.add_argument("builds", nargs="+", help="NAME=BUILD_FOLDER")
     args = parser.parse_args()
     builds = [b.split("=", 1) for b in args.builds]
@@ -100,33 +127,54 @@ def main():
         with open(os.path.join(work, operation + ".xml"), "w") as f:
             f.write(envelope(operation))
     results = {}
-    for name, build in builds:
-        run, pid = start(name, os.path.abspath(build), tools, args.seed, args.port, args.port + 100, work, out)
-        try:
-            control(pid, "-i", "on")
-            for operation, n in calls:
-                body = os.path.join(work, operation + ".xml")
-                ab_calls(args.port, operation, max(args.warmup, args.addresses), args.concurrency, body, args.addresses)
-                control(pid, "-z")
-                size = ab_calls(args.port, operation, n, args.concurrency, body, args.addresses)
-                control(pid, "-d", operation)
-                dump = max((os.path.join(out, f) for f in os.listdir(out) if f.startswith(name + "-start.out.")),
-                           key=os.path.getmtime)
-                target = os.path.join(out, "%s-%s.out" % (name, operation))
-                os.replace(dump, target)
-                with open(target) as f:
-                    total = int(re.search(r"^(?:summary|totals): (\d+)", f.read(), re.M).group(1))
-                results[(name, operation)] = total / n
-                print("%-10s %-18s %6d calls  %9d bytes  %12.0f instructions per call  (%s)"
-                      % (name, operation, n, size, total / n, target), flush=True)
-        finally:
-            stop(run)
+    loop = {}
+    for r in range(1, args.runs + 1):
+        for name, build in builds:
+            run, pid = start(name, os.path.abspath(build), tools, args.seed, args.port, args.port + 100, work, out)
+            try:
+                control(pid, "-i", "on")
+                for operation, n in calls:
+                    body = os.path.join(work, operation + ".xml")
+                    ab_calls(args.port, operation, max(args.warmup, args.addresses), args.concurrency, body,
+                             args.addresses)
+                    control(pid, "-z")
+                    size = ab_calls(args.port, operation, n, args.concurrency, body, args.addresses)
+                    control(pid, "-d", operation)
+                    dump = max((os.path.join(out, f) for f in os.listdir(out)
+                                if f.startswith(name + "-start.out.")), key=os.path.getmtime)
+                    suffix = "-r%d" % r if args.runs > 1 else ""
+                    target = os.path.join(out, "%s-%s%s.out" % (name, operation, suffix))
+                    os.replace(dump, target)
+                    with open(target) as f:
+                        total = int(re.search(r"^(?:summary|totals): (\d+)", f.read(), re.M).group(1))
+                    waits = polls(target) / n
+                    results.setdefault((name, operation), []).append(total / n)
+                    loop.setdefault((name, operation), []).append(waits)
+                    print("%-10s %-18s %6d calls  %9d bytes  %12.0f instructions per call  %5.2f waits per call  (%s)"
+                          % (name, operation, n, size, total / n, waits, target), flush=True)
+            finally:
+                stop(run)
     print()
-    print("| call | " + " | ".join("%s (instructions per call)" % n for n, _ in builds) + " |")
-    print("|---" * (1 + len(builds)) + "|")
+    if args.runs == 1:
+        print("| call | " + " | ".join("%s (instructions per call)" % n for n, _ in builds) + " |")
+        print("|---" * (1 + len(builds)) + "|")
+        for operation, _ in calls:
+            print("| %s | %s |" % (operation, " | ".join("{:,.0f}".format(results[(n, operation)][0])
+                                                         for n, _ in builds)))
+        return
+    print("| call | " + " | ".join("%s: median (lowest-highest) of %d runs" % (n, args.runs) for n, _ in builds)
+          + " | " + " | ".join("%s / %s" % (n, builds[0][0]) for n, _ in builds[1:]) + " |")
+    print("|---" * (1 + 2 * len(builds) - 1) + "|")
     for operation, _ in calls:
-        print("| %s | %s |" % (operation, " | ".join("{:,.0f}".format(results[(n, operation)]) for n, _ in builds)))
-
+        cells = []
+        for n, _ in builds:
+            v = results[(n, operation)]
+            w = loop[(n, operation)]
+            cells.append("{:,.0f} ({:,.0f}-{:,.0f}), {:.2f}-{:.2f} waits".format(statistics.median(v), min(v), max(v),
+                                                                              min(w), max(w)))
+        first = statistics.median(results[(builds[0][0], operation)])
+        ratios = ["%.3f" % (statistics.median(results[(n, operation)]) / first) for n, _ in builds[1:]]
+        print("| %s | %s |" % (operation, " | ".join(cells + ratios)))
 
 if __name__ == "__main__":
     main()

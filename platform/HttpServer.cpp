@@ -6,12 +6,12 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <boost/asio/buffer.hpp>
-#include <boost/beast/core/buffers_range.hpp>
+#include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/parser.hpp>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -26,6 +26,7 @@
 #include <cstring>
 #include <fstream>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -74,16 +75,26 @@ constexpr std::size_t FreshAnswerBytes = 1024 * 1024;
 constexpr std::size_t DocumentBytesPerTurn = 64 * 1024;
 // Connections taken from the listening queue at one signal.
 constexpr int AcceptsPerSignal = 64;
-// After a look at the listening queue that found it empty, the next
-// signals take one connection each (a lone client's connection comes
-// alone: another look would cost it a call to the system that finds
-// nothing) for this long; then a look again. The same holds while
-// connections of several addresses are open: their clients' connections
-// come one at a time too, and a connection of another address behind a
-// backlog that formed right after a look waits this long at most, as
-// behind a lone address's. A look that stops at AcceptsPerSignal looks
-// again at the next signal.
+// After the listening queue was seen empty, the next signals take one
+// connection each (a lone client's connection comes alone: another look
+// would cost it a call to the system that finds nothing) for this long;
+// then a look at the whole queue. The queue is seen empty by a look that
+// took all it held, or, at no cost, by a pass of the loop whose wait
+// watched the listening socket and was not told of a connection. The same
+// holds while connections of several addresses are open: their clients'
+// connections come one at a time too, and a connection of another address
+// behind a backlog waits at most this long after the queue was last seen
+// empty (a backlog keeps the listening socket signalled at every pass). A
+// look that stops at AcceptsPerSignal looks again at the next signal.
+// A look that finds no backlog (no more than LookBacklog connections, the
+// one signalled among them) doubles the time to the next, up to
+// LongestLookInterval: the clients' connections come one a pass and the
+// signals take them as they come; the call that finds the queue empty is
+// made less often. A look that finds a backlog brings the interval back
+// to EmptyLookInterval.
 constexpr auto EmptyLookInterval = std::chrono::milliseconds(10);
+constexpr auto LongestLookInterval = std::chrono::milliseconds(80);
+constexpr int LookBacklog = 2;
 // Request bytes a connection holds unparsed: a whole header (at most
 // headerBytes) and what came behind it, the next requests of a client that
 // sends them without waiting for the answers. The rest waits in the socket
@@ -94,43 +105,6 @@ constexpr std::size_t EarlyBytes = 64 * 1024;
 // with bytes still coming (its lingering close), besides the time limit:
 // at most a refused body and a few requests behind it.
 constexpr std::uint64_t LingerBytes = 1024 * 1024;
-
-// A body that keeps nothing: every piece the parser takes is handed to a
-// sink function.
-struct SinkBody {
-    struct value_type {
-        void (*sink)(void* context, const char* data, std::size_t size) = nullptr;
-        void* context = nullptr;
-    };
-
-    class reader {
-    public:
-        template <bool isRequest, class Fields>
-        reader(http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
-
-        void init(const boost::optional<std::uint64_t>&, boost::system::error_code& ec) { ec = {}; }
-
-        template <class ConstBufferSequence>
-        std::size_t put(const ConstBufferSequence& buffers, boost::system::error_code& ec)
-        {
-            std::size_t n = 0;
-            for (const auto b : boost::beast::buffers_range_ref(buffers)) {
-                if (body_.sink)
-                    body_.sink(body_.context, static_cast<const char*>(b.data()), b.size());
-                n += b.size();
-            }
-            ec = {};
-            return n;
-        }
-
-        void finish(boost::system::error_code& ec) { ec = {}; }
-
-    private:
-        value_type& body_;
-    };
-};
-
-using Parser = http::request_parser<SinkBody>;
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -149,6 +123,52 @@ std::string trimmed(std::string_view s)
         --e;
     return std::string(s.substr(b, e - b));
 }
+
+// The request parser: beast's own parsing of the request line, the fields
+// and the body (its limits, lengths and chunks), what it finds kept as the
+// connection hands it out: the fields in their order, each name as received
+// and its value without the blanks around it (no map of fields besides),
+// each piece of the body handed to a sink.
+class Parser : public http::basic_parser<true> {
+public:
+    void (*sink)(void* context, const char* data, std::size_t size) = nullptr;
+    void* context = nullptr;
+    std::string method, target;
+    int version = 11;
+    std::vector<std::pair<std::string, std::string>> fields;
+
+private:
+    using View = boost::beast::string_view;
+    using Error = boost::system::error_code;
+
+    void on_request_impl(http::verb, View m, View t, int v, Error&) override
+    {
+        method.assign(m.data(), m.size());
+        target.assign(t.data(), t.size());
+        version = v;
+    }
+    void on_response_impl(int, View, int, Error&) override {}
+    void on_field_impl(http::field, View name, View value, Error&) override
+    {
+        if (fields.empty())
+            fields.reserve(8); // a usual request's fields in one allocation
+        fields.emplace_back(std::string(name.data(), name.size()),
+                            trimmed(std::string_view(value.data(), value.size())));
+    }
+    void on_header_impl(Error&) override {}
+    void on_body_init_impl(const boost::optional<std::uint64_t>&, Error&) override {}
+    std::size_t on_body_impl(View body, Error&) override { return deliver(body); }
+    void on_chunk_header_impl(std::uint64_t, View, Error&) override {}
+    std::size_t on_chunk_body_impl(std::uint64_t, View body, Error&) override { return deliver(body); }
+    void on_finish_impl(Error&) override {}
+
+    std::size_t deliver(View body)
+    {
+        if (sink)
+            sink(context, body.data(), body.size());
+        return body.size();
+    }
+};
 
 // The socket's own or its peer's address (nullopt when the system has
 // none to give).
@@ -213,6 +233,8 @@ struct HttpConnection::Impl {
     int fd = -1;
     QSocketNotifier* reader = nullptr; // from the server's spares
     QSocketNotifier* writer = nullptr; // taken only while an answer waits for room
+    // Their signals' links to this connection, undone when they go back.
+    QMetaObject::Connection readerLink, writerLink;
     QTimer timer;
     std::string head;                  // the answer being sent: its head,
     std::string body;                  // then its body, own
@@ -354,9 +376,17 @@ struct HttpServer::Impl {
     // handled (lastLook): bytes that came to a watched socket before then
     // have been read.
     std::chrono::steady_clock::time_point lookAsked, lastLook;
-    // When a look at the listening queue last found it empty (see
-    // EmptyLookInterval).
+    // When the listening queue was last seen empty (see EmptyLookInterval):
+    // by a look, or by a pass of the loop that was not told of a connection.
+    // Passes are counted from their wake-up: `waitedPass` is the last one
+    // that came to its wait (at lookAsked, its idle work done),
+    // `listenerPass` the last one told of a connection; `passLevel` the
+    // loop level of the pass under way.
     std::chrono::steady_clock::time_point emptyLook;
+    std::chrono::steady_clock::duration lookInterval = EmptyLookInterval;
+    std::uint64_t passes = 0, waitedPass = 0, listenerPass = 0;
+    int passLevel = -1;
+    void passEnded();
     // Memory of sent bodies for the next answers (see answerBuffer).
     std::vector<std::string> spareBodies;
     std::size_t spareBytes = 0; // their capacities
@@ -443,6 +473,7 @@ struct HttpServer::Impl {
             }
     }
     bool severalAddresses() const { return addresses.size() > 1; }
+    bool requestsWaiting(const HttpConnection& besides) const;
     void resumeEarly();
     void releaseSpareBodies();
     void accept();
@@ -452,7 +483,7 @@ struct HttpServer::Impl {
     std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer);
     void stopListening();
     QSocketNotifier* takeNotifier(QSocketNotifier::Type type, int fd);
-    void giveBack(QSocketNotifier*& n);
+    void giveBack(QSocketNotifier*& n, QMetaObject::Connection& link);
     void remove(HttpConnection* c)
     {
         auto it = std::find_if(connections.begin(), connections.end(),
@@ -468,8 +499,8 @@ HttpConnection::~HttpConnection()
 {
     if (d->fd >= 0) {
         if (d->server) {
-            d->server->giveBack(d->reader);
-            d->server->giveBack(d->writer);
+            d->server->giveBack(d->reader, d->readerLink);
+            d->server->giveBack(d->writer, d->writerLink);
         } else {
             delete d->reader;
             delete d->writer;
@@ -494,12 +525,15 @@ QSocketNotifier* HttpServer::Impl::takeNotifier(QSocketNotifier::Type type, int 
     return n;
 }
 
-void HttpServer::Impl::giveBack(QSocketNotifier*& n)
+void HttpServer::Impl::giveBack(QSocketNotifier*& n, QMetaObject::Connection& link)
 {
     if (!n)
         return;
     n->setEnabled(false);
-    QObject::disconnect(n, nullptr, nullptr, nullptr);
+    // Through its link: the only one made to a spare (a disconnection by
+    // names would read every signal's list).
+    QObject::disconnect(link);
+    link = {};
     (n->type() == QSocketNotifier::Read ? spareReaders : spareWriters).push_back(n);
     n = nullptr;
 }
@@ -512,7 +546,7 @@ void HttpConnection::Impl::start(HttpServer::Impl* owner, int socket, const Http
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [this] { close(); });
     reader = server->takeNotifier(QSocketNotifier::Read, fd);
-    QObject::connect(reader, &QSocketNotifier::activated, [this] { pump(); });
+    readerLink = QObject::connect(reader, &QSocketNotifier::activated, [this] { pump(); });
     newRequest(false);
 }
 
@@ -522,8 +556,8 @@ void HttpConnection::Impl::newRequest(bool keptAlive)
     parser->eager(false);
     parser->header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(limits.headerBytes, UINT32_MAX)));
     parser->body_limit(limits.bodyBytes);
-    parser->get().body().sink = &Impl::sink;
-    parser->get().body().context = this;
+    parser->sink = &Impl::sink;
+    parser->context = this;
     method.clear();
     target.clear();
     path.clear();
@@ -794,7 +828,7 @@ void HttpConnection::Impl::feed()
         }
         if (ec) {
             if (ec == http::error::body_limit)
-                refuse(plainAnswer(parser->get().version() == 10 ? "HTTP/1.0" : "HTTP/1.1",
+                refuse(plainAnswer(parser->version == 10 ? "HTTP/1.0" : "HTTP/1.1",
                                    "413 Request Entity Too Large",
                                    "text/plain", "413 Request Entity Too Large"));
             else
@@ -810,14 +844,11 @@ void HttpConnection::Impl::feed()
 
 void HttpConnection::Impl::headerDone()
 {
-    const auto& req = parser->get();
-    method = std::string(req.method_string());
-    target = std::string(req.target());
+    method = std::move(parser->method);
+    target = std::move(parser->target);
     path = target.substr(0, target.find('?'));
-    minor = req.version() == 10 ? 0 : 1; // the parser takes 1.0 and 1.1 only
-    for (const auto& field : req)
-        headers.emplace_back(std::string(field.name_string()),
-                             trimmed(std::string_view(field.value().data(), field.value().size())));
+    minor = parser->version == 10 ? 0 : 1; // the parser takes 1.0 and 1.1 only
+    headers = std::move(parser->fields);
     if (auto len = parser->content_length())
         contentLength = *len;
     chunked = parser->chunked();
@@ -1040,8 +1071,8 @@ void HttpConnection::Impl::close()
     auto keep = self->shared_from_this();
     if (fd >= 0) {
         if (server) {
-            server->giveBack(reader);
-            server->giveBack(writer);
+            server->giveBack(reader, readerLink);
+            server->giveBack(writer, writerLink);
             if (counted)
                 server->leave(peerKey);
             counted = false;
@@ -1236,7 +1267,7 @@ void HttpConnection::Impl::send()
             // the next turn.
             if (!writer) {
                 writer = server->takeNotifier(QSocketNotifier::Write, fd);
-                QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
+                writerLink = QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
             }
             // Its time runs from its last progress, not restarted at each
             // turn that found the part taken by others.
@@ -1271,7 +1302,7 @@ void HttpConnection::Impl::send()
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!writer) {
                 writer = server->takeNotifier(QSocketNotifier::Write, fd);
-                QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
+                writerLink = QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
             }
             if (moved || !timer.isActive())
                 armTimer(limits.readTimeoutMs);
@@ -1281,7 +1312,7 @@ void HttpConnection::Impl::send()
         return;
     }
     if (writer)
-        server->giveBack(writer);
+        server->giveBack(writer, writerLink);
     head.clear();
     sharedBody.reset();
     server->keepBody(std::move(this->body));
@@ -1400,12 +1431,16 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         d->watchingPasses = true;
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &d->turn, [this] {
             d->lastLook = d->lookAsked;
+            d->passEnded();
             if (d->queued.empty())
                 d->newTurn();
         });
         // After the idle work (connected before): the wait that follows.
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &d->turn,
-                         [this] { d->lookAsked = std::chrono::steady_clock::now(); });
+                         [this] {
+                             d->lookAsked = std::chrono::steady_clock::now();
+                             d->waitedPass = d->passes;
+                         });
     }
     if (onStarted)
         onStarted();
@@ -1553,6 +1588,20 @@ void HttpServer::Impl::acceptAll()
         adopt(fd, peer);
 }
 
+void HttpServer::Impl::passEnded()
+{
+    // The pass that ended watched the listening socket in its wait: not
+    // told of a connection, the queue was empty then. Only a pass that came
+    // to its wait counts, and only from the same loop level: a pass run
+    // from another's handler (a nested loop) may begin before its outer
+    // pass has handled what its wait was told.
+    const int level = QThread::currentThread()->loopLevel();
+    if (listener >= 0 && waitedPass == passes && listenerPass != passes && level == passLevel)
+        emptyLook = std::max(emptyLook, lookAsked);
+    passLevel = level;
+    ++passes;
+}
+
 void HttpServer::Impl::accept()
 {
     // Every connection waiting is taken (up to AcceptsPerSignal), so that
@@ -1563,16 +1612,23 @@ void HttpServer::Impl::accept()
     // (see EmptyLookInterval).
     // Those accepted are read once all are taken, so that the turns of the
     // first know of every address that waited.
+    listenerPass = passes;
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
     const std::uint64_t looked = events; // those taken now progress after it
+    bool alone = false; // taken alone, without a look at the whole queue
     while (listener >= 0 && taken < AcceptsPerSignal) {
-        if (taken == 1 && std::chrono::steady_clock::now() - emptyLook < EmptyLookInterval)
+        if (taken == 1 && std::chrono::steady_clock::now() - emptyLook < lookInterval) {
+            alone = true;
             break;
+        }
         sockaddr_storage peer{};
         const int fd = acceptOne(peer);
         if (fd < 0) {
             emptyLook = std::chrono::steady_clock::now();
+            lookInterval = taken > LookBacklog ? EmptyLookInterval
+                                               : std::min<std::chrono::steady_clock::duration>(
+                                                     2 * lookInterval, LongestLookInterval);
             break; // none left (or none can be taken now)
         }
         if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&
@@ -1583,12 +1639,30 @@ void HttpServer::Impl::accept()
         }
         fresh[taken++] = adopt(fd, peer);
     }
+    if (taken == AcceptsPerSignal)
+        lookInterval = EmptyLookInterval; // a backlog: looked at again at the next signal
     // A client usually sends its request as soon as it is connected: the
     // bytes already there are read now rather than after another wait of
-    // the loop (none there costs one call that finds none).
+    // the loop (none there costs one call that finds none, and a wait).
+    // A connection taken alone while other requests wait for their answers
+    // is read when the loop's next look at the sockets says its bytes came:
+    // the loop goes round again at once for those requests, and a
+    // connection just made is the one whose request is least likely there.
+    if (alone && fresh[0] && requestsWaiting(*fresh[0]))
+        return;
     for (int i = 0; i < taken; ++i)
         if (fresh[i])
             fresh[i]->d->pump();
+}
+
+bool HttpServer::Impl::requestsWaiting(const HttpConnection& besides) const
+{
+    // Complete requests of other connections not answered yet: taken up
+    // (in the owner's hands) or waiting for their address's turn.
+    using Phase = HttpConnection::Impl::Phase;
+    return std::any_of(connections.begin(), connections.end(), [&](const std::shared_ptr<HttpConnection>& c) {
+        return c.get() != &besides && (c->d->phase == Phase::Owed || c->d->phase == Phase::Queued);
+    });
 }
 
 std::shared_ptr<HttpConnection> HttpServer::Impl::adopt(int fd, const sockaddr_storage& peer)

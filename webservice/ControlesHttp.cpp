@@ -1,23 +1,26 @@
 #include "webservice/ControlesHttp.h"
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace {
 
-int ValeurBase64(char c)
+// The value of each Base64 character, -1 for a byte that is not one.
+constexpr std::array<signed char, 256> ValeursBase64()
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
+    std::array<signed char, 256> t{};
+    for (auto& v : t)
+        v = -1;
+    constexpr std::string_view Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < Alphabet.size(); ++i)
+        t[static_cast<unsigned char>(Alphabet[i])] = static_cast<signed char>(i);
+    return t;
 }
+
+constexpr std::array<signed char, 256> kValeursBase64 = ValeursBase64();
+
+int ValeurBase64(char c) { return kValeursBase64[static_cast<unsigned char>(c)]; }
 
 std::string_view SansBlancs(std::string_view s)
 {
@@ -54,8 +57,9 @@ std::optional<std::string> DecoderBase64(std::string_view texte)
 {
     if (texte.size() % 4 != 0)
         return std::nullopt;
-    std::string octets;
-    octets.reserve(texte.size() / 4 * 3);
+    // Written in place, then cut to what the padding leaves.
+    std::string octets(texte.size() / 4 * 3, '\0');
+    std::size_t n = 0;
     for (std::size_t i = 0; i < texte.size(); i += 4) {
         const bool dernier = i + 4 == texte.size();
         int v[4];
@@ -78,12 +82,13 @@ std::optional<std::string> DecoderBase64(std::string_view texte)
         // Unused bits of the last character must be zero (one text per value).
         if ((remplissage == 1 && (bloc & 0xFF)) || (remplissage == 2 && (bloc & 0xFFFF)))
             return std::nullopt;
-        octets += static_cast<char>((bloc >> 16) & 0xFF);
+        octets[n++] = static_cast<char>((bloc >> 16) & 0xFF);
         if (remplissage < 2)
-            octets += static_cast<char>((bloc >> 8) & 0xFF);
+            octets[n++] = static_cast<char>((bloc >> 8) & 0xFF);
         if (remplissage < 1)
-            octets += static_cast<char>(bloc & 0xFF);
+            octets[n++] = static_cast<char>(bloc & 0xFF);
     }
+    octets.resize(n);
     return octets;
 }
 

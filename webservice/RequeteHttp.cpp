@@ -1,5 +1,7 @@
 #include "webservice/RequeteHttp.h"
 
+#include <charconv>
+
 namespace {
 
 bool MemeNomEntete(std::string_view a, std::string_view b)
@@ -39,29 +41,34 @@ std::string TexteReponseHttp(const std::string& version, const TReponseHttp& rep
 
 std::string EnteteReponseHttp(const std::string& version, const TReponseHttp& reponse, std::size_t tailleCorps)
 {
-    const char* connexion = reponse.GarderConnexion ? "keep-alive" : "Close";
+    using namespace std::string_view_literals;
+    const std::string_view connexion = reponse.GarderConnexion ? "keep-alive"sv : "Close"sv;
+    // The two numbers written in place (no text of their own).
+    char statut[16], taille[24];
+    const auto finStatut = std::to_chars(statut, statut + sizeof statut, reponse.Statut).ptr;
+    const auto finTaille = std::to_chars(taille, taille + sizeof taille, tailleCorps).ptr;
     std::string texte;
     texte.reserve(256);
     texte += version;
     texte += ' ';
-    texte += std::to_string(reponse.Statut);
+    texte.append(statut, finStatut);
     texte += ' ';
     texte += reponse.Raison;
-    texte += "\r\nContent-Type: ";
+    texte += "\r\nContent-Type: "sv;
     texte += reponse.TypeContenu;
-    texte += "\r\nContent-Length: ";
-    texte += std::to_string(tailleCorps);
-    texte += "\r\nConnection: ";
+    texte += "\r\nContent-Length: "sv;
+    texte.append(taille, finTaille);
+    texte += "\r\nConnection: "sv;
     texte += connexion;
-    texte += "\r\nProxy-Connection: ";
+    texte += "\r\nProxy-Connection: "sv;
     texte += connexion;
-    texte += "\r\n";
+    texte += "\r\n"sv;
     for (const auto& [nom, valeur] : reponse.EntetesSupplementaires) {
         texte += nom;
-        texte += ": ";
+        texte += ": "sv;
         texte += valeur;
-        texte += "\r\n";
+        texte += "\r\n"sv;
     }
-    texte += "\r\n";
+    texte += "\r\n"sv;
     return texte;
 }

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -57,11 +58,26 @@ std::string_view UriDuPrefixe(pugi::xml_node n, std::string_view prefixe, bool& 
         lie = true;
         return "http://www.w3.org/XML/1998/namespace";
     }
-    std::string attr = prefixe.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefixe);
+    // The declaration's name, "xmlns" or "xmlns:" and the prefix: on the
+    // stack for a usual prefix.
+    char place[64];
+    std::string nomLong;
+    const char* attr = "xmlns";
+    if (!prefixe.empty()) {
+        if (prefixe.size() + 7 <= sizeof place) {
+            std::memcpy(place, "xmlns:", 6);
+            std::memcpy(place + 6, prefixe.data(), prefixe.size());
+            place[6 + prefixe.size()] = '\0';
+            attr = place;
+        } else {
+            nomLong = "xmlns:" + std::string(prefixe);
+            attr = nomLong.c_str();
+        }
+    }
     for (; n; n = n.parent()) {
         if (n.type() != pugi::node_element)
             continue;
-        if (auto a = n.attribute(attr.c_str())) {
+        if (auto a = n.attribute(attr)) {
             lie = true;
             return a.value();
         }
@@ -1577,16 +1593,17 @@ std::string TexteScalaire(TypeScalaireSoap s, const T& v)
 void EcrireElementScalaire(std::string& out, std::string_view nom, TypeScalaireSoap s, const std::string& texte,
                            bool encodee)
 {
+    using namespace std::string_view_literals;
     out += '<';
     out += nom;
     if (encodee) {
-        out += " xsi:type=\"";
+        out += " xsi:type=\""sv;
         out += PrefixeType(s);
         out += '"';
     }
     out += '>';
     out += texte;
-    out += "</";
+    out += "</"sv;
     out += nom;
     out += '>';
 }
@@ -1741,14 +1758,40 @@ const char* NomCodeFaute(CodeFauteSoap c)
 
 } // namespace
 
+namespace {
+
+// The bytes every form writes as they are: neither markup, quotes, control
+// characters nor the bytes 0x80 to 0x9F, which ISO-8859-1 does not carry.
+constexpr std::array<bool, 256> OctetsTelsQuels()
+{
+    std::array<bool, 256> t{};
+    for (unsigned b = 0x20; b < 256; ++b)
+        t[b] = b != '&' && b != '<' && b != '>' && b != '"' && b != '\'' && !(b >= 0x80 && b < 0xA0);
+    return t;
+}
+
+constexpr std::array<bool, 256> kTelsQuels = OctetsTelsQuels();
+
+} // namespace
+
 std::string TexteXmlLatin1(std::string_view texte, FormeTexteXml forme)
 {
     const bool attribut = forme == FormeTexteXml::Attribut;
     const bool secours = forme == FormeTexteXml::FauteDeSecours;
     std::string out;
     out.reserve(texte.size() + texte.size() / 8);
-    for (char c : texte) {
-        unsigned char b = static_cast<unsigned char>(c);
+    const char* p = texte.data();
+    const char* const fin = p + texte.size();
+    while (p < fin) {
+        // The bytes written as they are go in one run.
+        const char* const run = p;
+        while (p < fin && kTelsQuels[static_cast<unsigned char>(*p)])
+            ++p;
+        out.append(run, static_cast<size_t>(p - run));
+        if (p == fin)
+            break;
+        const char c = *p++;
+        const auto b = static_cast<unsigned char>(c);
         switch (c) {
         case '&': out += "&amp;"; continue;
         case '<': out += "&lt;"; continue;
@@ -1774,14 +1817,14 @@ std::string TexteXmlLatin1(std::string_view texte, FormeTexteXml forme)
         if (b < 0x20) {
             // XML 1.0 cannot carry these control characters at all.
             out += '?';
-        } else if (b >= 0x80 && b < 0xA0) {
-            char16_t u = platform::windows1252ToUnicode(b);
+        } else {
+            // 0x80 to 0x9F: Windows-1252's own characters.
+            const char16_t u = platform::windows1252ToUnicode(b);
             if (secours && u < 0x100)
                 out.push_back(c);
             else
                 out += "&#" + std::to_string(static_cast<unsigned>(u)) + ";";
-        } else
-            out.push_back(c);
+        }
     }
     return out;
 }
@@ -1816,48 +1859,54 @@ std::string EcrireReponseSoap(const TableOperationsSoap& table, const OperationS
 void EcrireReponseSoap(const TableOperationsSoap& table, const OperationSoap& op, const ValeurSoap& resultat,
                        FormeMessagesSoap forme, std::string& out)
 {
+    using namespace std::string_view_literals;
     const bool encodee = forme == FormeMessagesSoap::Encodee;
     const PortSoap& port = table.PortDe(op);
+    // The envelope and a short result in one allocation, rather than
+    // through the doublings of an empty text.
+    if (out.capacity() - out.size() < 1024)
+        out.reserve(out.size() + 1024);
     out += kDeclaration;
-    out += "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"";
+    out += "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\""sv;
     out += NamespaceSoapEnveloppe;
-    out += "\" xmlns:xsd=\"";
+    out += "\" xmlns:xsd=\""sv;
     out += NamespaceXsd;
-    out += "\" xmlns:xsi=\"";
+    out += "\" xmlns:xsi=\""sv;
     out += NamespaceXsi;
-    out += "\" xmlns:SOAP-ENC=\"";
+    out += "\" xmlns:SOAP-ENC=\""sv;
     out += NamespaceSoapEncodage;
-    out += "\" xmlns:NS2=\"";
+    out += "\" xmlns:NS2=\""sv;
     out += NamespaceServiceSvcW;
-    out += "\"><SOAP-ENV:Body><NS1:";
+    out += "\"><SOAP-ENV:Body><NS1:"sv;
     out += op.Nom;
-    out += "Response xmlns:NS1=\"";
+    out += "Response xmlns:NS1=\""sv;
     out += TexteXmlLatin1(port.Namespace, FormeTexteXml::Attribut);
     out += '"';
     if (encodee) {
-        out += " SOAP-ENV:encodingStyle=\"";
+        out += " SOAP-ENV:encodingStyle=\""sv;
         out += NamespaceSoapEncodage;
         out += '"';
     }
     out += '>';
     if (op.AvecResultat)
         EcrireValeur(out, "return", op.Resultat, resultat, encodee);
-    out += "</NS1:";
+    out += "</NS1:"sv;
     out += op.Nom;
-    out += "Response></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    out += "Response></SOAP-ENV:Body></SOAP-ENV:Envelope>"sv;
 }
 
 std::string EcrireFauteSoap(CodeFauteSoap code, std::string_view message)
 {
+    using namespace std::string_view_literals;
     std::string out;
     out += kDeclaration;
-    out += "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"";
+    out += "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\""sv;
     out += NamespaceSoapEnveloppe;
-    out += "\"><SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>";
+    out += "\"><SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>"sv;
     out += NomCodeFaute(code);
-    out += "</faultcode><faultstring>";
+    out += "</faultcode><faultstring>"sv;
     out += TexteXmlLatin1(message);
-    out += "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    out += "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>"sv;
     return out;
 }
 

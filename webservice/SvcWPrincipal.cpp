@@ -29,13 +29,13 @@ bool MemeTexteSansCasse(std::string_view a, std::string_view b)
     return true;
 }
 
-std::string SansBlancs(std::string_view s)
+std::string_view SansBlancs(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
-    return std::string(s);
+    return s;
 }
 
 TReponseHttp ReponseTexte(int statut, const char* raison, const std::string& texte)
@@ -145,8 +145,8 @@ void TSvcWConnexion::RepondreHtml(std::string page)
 
 void TSvcWConnexion::RepondreXml(std::string xml)
 {
-    TReponseHttp reponse;
-    reponse.TypeContenu = "text/xml; charset=iso-8859-1";
+    // 200, "text/xml; charset=iso-8859-1", the connection closed: made once.
+    static const TReponseHttp reponse;
     std::string entete = EnteteReponseHttp(versionText(), reponse, xml.size());
     sendAnswer(std::move(entete), std::move(xml), false);
 }
@@ -425,12 +425,13 @@ void TFicheSvcWPrincipal::TraiterPostDocument(TSvcWConnexion& connexion)
         connexion.RepondreErreur501();
         return;
     }
-    std::string valeur = SansBlancs(*action);
+    // Taken apart in place, the action copied once.
+    std::string_view valeur = SansBlancs(*action);
     if (valeur.size() >= 2 && valeur.front() == '"' && valeur.back() == '"')
         valeur = valeur.substr(1, valeur.size() - 2);
     else if (!valeur.empty() && valeur.front() == '"')
-        valeur.erase(0, 1); // an opening quote without its closing one
-    connexion.SoapAction = std::move(valeur);
+        valeur.remove_prefix(1); // an opening quote without its closing one
+    connexion.SoapAction.assign(valeur);
     connexion.CorpsRequete.reserve(static_cast<std::size_t>(*longueur));
     connexion.acceptBody(platform::HttpConnection::Body::Deliver);
 }

@@ -8,8 +8,17 @@ TEST(ControlesHttp, Base64IsStrict)
     EXPECT_EQ(EncoderBase64(""), "");
     EXPECT_EQ(DecoderBase64("QUJDOnNlY3JldA=="), std::optional<std::string>("ABC:secret"));
     EXPECT_EQ(DecoderBase64(EncoderBase64("\xE9\xFF\x01")), std::optional<std::string>("\xE9\xFF\x01"));
-    for (const char* faux : {"QUJDOnNlY3JldA", "QUJD OnNl", "QUJDOnNlY3JldA=A", "QU=D", "QUJDOnNlY3JldB==", "****"})
+    for (const char* faux : {"QUJDOnNlY3JldA", "QUJD OnNl", "QUJDOnNlY3JldA=A", "QU=D", "QUJDOnNlY3JldB==", "****",
+                             "QUJ\xC3", "QU-D", "QU_D"})
         EXPECT_EQ(DecoderBase64(faux), std::nullopt) << faux;
+    // Every byte value, and a last group of three, two and one bytes.
+    std::string octets;
+    for (int b = 0; b < 256; ++b)
+        octets += static_cast<char>(b);
+    for (std::size_t n = 253; n <= 256; ++n) {
+        const std::string debut = octets.substr(0, n);
+        EXPECT_EQ(DecoderBase64(EncoderBase64(debut)), std::optional<std::string>(debut)) << n;
+    }
 }
 
 TEST(ControlesHttp, BasicCredentials)

@@ -1713,6 +1713,56 @@ TEST_F(RouteHttp, ManyRequestsOfOneAddressTakeOneTurnEachAndAnotherAddressIsServ
         EXPECT_EQ(autres[i]->received(), attendues[i]) << i;
 }
 
+// A flood of connections from one address keeps the listening socket
+// signalled at every pass, so that no pass sees the queue empty: once the
+// longest interval between looks (80 ms) has passed since the queue was
+// last seen empty, the next signals take the whole queue, 64 connections a
+// signal, and a connection of another address behind the flood is taken
+// within a few passes, not behind the flood one connection a pass.
+TEST_F(RouteHttp, AConnectionBehindAFloodIsTakenWithinTheLongestIntervalBetweenLooks)
+{
+    const std::string Document = "GET /wsdl HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n";
+    Demarrer();
+    // A lone client first: its connections come alone, the looks find no
+    // backlog and come further apart.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Body(Echanger(Document)), "<enc a=\"http://h/Admin\" b=\"h\"/>");
+    // Within the system's queue: a connection beyond it would wait for the
+    // system to retry it.
+    const int Flot = std::min(2000, module->ServeurHttp().listenBacklog() - 8);
+    std::vector<std::unique_ptr<RawHttpClient>> flot;
+    for (int i = 0; i < Flot; ++i) {
+        flot.push_back(std::make_unique<RawHttpClient>(Port(), "127.0.0.2"));
+        ASSERT_TRUE(flot.back()->connected());
+        ASSERT_TRUE(flot.back()->send(Document));
+    }
+    RawHttpClient client(Port(), "127.0.0.3");
+    ASSERT_TRUE(client.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+    const auto enFile = std::chrono::steady_clock::now();
+    auto pris = [&] {
+        for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i)
+            if (module->ServeurHttp().connection(i)->peerPort() == client.localPort())
+                return true;
+        return false;
+    };
+    const auto garde = enFile + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    int passesApresIntervalle = 0;
+    while (!pris()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), garde);
+        const bool intervallePasse = std::chrono::steady_clock::now() - enFile > std::chrono::milliseconds(80);
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one pass, no wait
+        if (intervallePasse)
+            ++passesApresIntervalle;
+        ASSERT_LE(passesApresIntervalle, Flot / 64 + 1) << "taken by the looks at the whole queue";
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        client.drain();
+        return client.closedByPeer();
+    }));
+    EXPECT_EQ(Body(client.takeAnswer()), "<r a=\"a\"><a/></r>");
+}
+
 // While another address is connected, a large answer goes out a part per
 // turn of the event loop (128 KiB to an address), so that it holds the
 // thread from the other no longer; only its first send, in the turn that
@@ -1795,6 +1845,36 @@ TEST_F(RouteHttp, TheRequestsOfALoneAddressAreAllTakenUpInTheTurnThatReadsThem)
     }));
     for (std::size_t i = 0; i < clients.size(); ++i)
         EXPECT_EQ(Body(clients[i]->received()), "<r a=\"b\"><b" + std::to_string(i) + "/></r>") << i;
+}
+
+// A connection that comes alone while another's request waits for the
+// idle pass may be read at the loop's next look at the sockets rather than
+// at once: its request is read all the same, without an idle pass or
+// another client's bytes to wake the loop, and both are answered.
+TEST_F(RouteHttp, AConnectionThatComesWhileARequestWaitsIsReadAndAnswered)
+{
+    Demarrer();
+    RawHttpClient premier(Port());
+    ASSERT_TRUE(premier.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+    auto recue = [&](const RawHttpClient& client) {
+        for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i) {
+            auto c = std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(i));
+            if (c->peerPort() == client.localPort())
+                return c->EtatRequete == TSvcWConnexion::EtatCorpsRecu;
+        }
+        return false;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return recue(premier); }));
+    RawHttpClient second(Port());
+    ASSERT_TRUE(second.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+    ASSERT_TRUE(pumpUntil([&] { return recue(second); }));
+    EXPECT_TRUE(recue(premier)) << "not processed: no idle pass ran";
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return premier.closedByPeer() && second.closedByPeer();
+    }));
+    EXPECT_EQ(Body(premier.received()), "<r a=\"a\"><a/></r>");
+    EXPECT_EQ(Body(second.received()), "<r a=\"b\"><b/></r>");
 }
 
 // A large body is read a part per turn (256 KiB, give or take a read), so

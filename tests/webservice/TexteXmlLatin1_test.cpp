@@ -32,6 +32,9 @@ TEST(TexteXmlLatin1, EachFormKeepsItsOwnAnswerForTheCharactersWhereTheyPart)
          "\x81\x8D\x8F\x90\x9D"},
         {"\xE9t\xE9 \xA0", "\xE9t\xE9 \xA0", "\xE9t\xE9 \xA0", "\xE9t\xE9 \xA0"},
         {"", "", "", ""},
+        // Runs written as they are between the characters that are not.
+        {"ab<cd>e&", "ab&lt;cd&gt;e&amp;", "ab&lt;cd&gt;e&amp;", "ab&lt;cd&gt;e&amp;"},
+        {"x\x9Cy\x81z\"w", "x&#339;y&#129;z\"w", "x&#339;y&#129;z&quot;w", "x&#339;y\x81z&quot;w"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Texte);
