@@ -1,5 +1,7 @@
 #include "platform/HttpServer.h"
 
+#include "platform/MessageLoop.h"
+
 #include <QAbstractEventDispatcher>
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -338,6 +340,22 @@ struct HttpConnection::Impl {
     void answerWritten();
     void refuse(std::string text);
     void close();
+    // Runs one of the owner's events for the current request: what it
+    // throws ends in failed(), never in the caller of this (the read, the
+    // turn) whose bookkeeping frees the connection's turn for the others.
+    template <class Event>
+    void callOwner(Event&& event)
+    {
+        try {
+            event();
+        } catch (...) {
+            failed(std::current_exception());
+        }
+    }
+    void failed(std::exception_ptr failure);
+    // An exception out of onPostedData, called from within the parser: the
+    // caller is answered once the parser has returned (see feed).
+    std::exception_ptr sinkFailure;
     void endOfInput();
     bool dropIncoming();
     bool keepEarly();
@@ -596,8 +614,16 @@ void HttpConnection::Impl::sink(void* context, const char* data, std::size_t siz
 {
     auto* impl = static_cast<Impl*>(context);
     impl->bodyRead += size;
-    if (impl->bodyMode == Body::Deliver && impl->server && impl->server->self->onPostedData)
-        impl->server->self->onPostedData(*impl->self, data, size);
+    if (impl->bodyMode == Body::Deliver && impl->server && impl->server->self->onPostedData) {
+        try {
+            impl->server->self->onPostedData(*impl->self, data, size);
+        } catch (...) {
+            // Nothing more goes to the owner; the parser is left to return
+            // before the connection is answered.
+            impl->bodyMode = Body::Discard;
+            impl->sinkFailure = std::current_exception();
+        }
+    }
 }
 
 bool HttpConnection::Impl::dropIncoming()
@@ -812,6 +838,10 @@ void HttpConnection::Impl::feed()
         inputStart += n;
         if (inputStart == input.size())
             clearInput();
+        if (sinkFailure) {
+            failed(std::exchange(sinkFailure, nullptr));
+            return;
+        }
         if (ec == http::error::need_more) {
             if (n == 0)
                 return;
@@ -892,9 +922,9 @@ void HttpConnection::Impl::dispatchRequest()
     auto& events = *server->self;
     if (method == "GET") {
         if (events.onGetDocument)
-            events.onGetDocument(*self);
+            callOwner([&] { events.onGetDocument(*self); });
     } else if (events.onPostDocument) {
-        events.onPostDocument(*self);
+        callOwner([&] { events.onPostDocument(*self); });
     }
 }
 
@@ -905,7 +935,39 @@ void HttpConnection::Impl::bodyDone()
     phase = Phase::Owed;
     timer.stop();
     if (server && server->self->onPostedDataComplete)
-        server->self->onPostedDataComplete(*self);
+        callOwner([&] { server->self->onPostedDataComplete(*self); });
+}
+
+void HttpConnection::Impl::failed(std::exception_ptr failure)
+{
+    // The owner may have dropped its last reference to the connection.
+    auto keep = self->shared_from_this();
+    try {
+        switch (phase) {
+        case Phase::Owed:
+        case Phase::Body:
+            // Nothing of an answer has gone: the caller is told, and the
+            // connection ends (the owner's state for it is not to be
+            // trusted with the next request).
+            refuse(plainAnswer(minor == 0 ? "HTTP/1.0" : "HTTP/1.1", "500 Internal Server Error", "text/plain",
+                               "500 Internal Server Error"));
+            break;
+        case Phase::Sending:
+            keepAlive = false; // the answer goes out whole, then the end
+            break;
+        case Phase::Header:
+        case Phase::Queued:
+            close(); // answered and kept alive: no next request
+            break;
+        case Phase::Idle:
+        case Phase::Draining:
+        case Phase::Closed:
+            break;
+        }
+    } catch (...) {
+        close(); // not even the refusal could be made: at least the end
+    }
+    MessageLoop::handleException(failure);
 }
 
 void HttpConnection::Impl::refuse(std::string text)
@@ -1281,6 +1343,7 @@ void HttpConnection::Impl::send()
 }
 
 void HttpConnection::close() { d->close(); }
+void HttpConnection::fail(std::exception_ptr failure) { d->failed(std::move(failure)); }
 bool HttpConnection::clientKeepsAlive() const { return d->clientKeepsAlive(); }
 
 bool HttpConnection::betweenRequests() const

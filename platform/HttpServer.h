@@ -79,11 +79,16 @@
 // descriptors, or of memory), the queue is left alone for 100 ms, the open
 // connections served meanwhile, rather than asked again at every pass.
 //
+// An exception out of an event is the owner's failure to answer (see
+// HttpConnection::fail): its caller is never left waiting in silence, and
+// the requests of the other connections go on as before.
+//
 // Everything runs on the thread that owns the server; events are called
 // from the event loop and may pump it (nested loops are allowed).
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -180,6 +185,15 @@ public:
     std::string answerBuffer();
     // Closes at once (no answer).
     void close();
+    // The owner's work for the current request failed with `failure`: an
+    // exception out of one of its events (the server calls this by itself
+    // for those) or out of work done later for the request. A request not
+    // answered yet gets "500 Internal Server Error" and the connection
+    // closes; an answer already on its way still goes out whole and ends
+    // the connection; one already sent and kept alive ends it now. Never a
+    // second answer. `failure` then goes to the event loop's exception
+    // handler (the operator's log), after the caller was answered.
+    void fail(std::exception_ptr failure);
     // The client lets the connection carry its next request after this
     // one's answer: HTTP/1.1 without a "close" token in its Connection
     // header, HTTP/1.0 with a "keep-alive" token. An answer sent with

@@ -291,12 +291,16 @@ std::shared_ptr<const std::string> TCacheWsdl::Document(std::string_view hote, b
         }
     Morceaux& forme = formes_[literal ? 1 : 0];
     if (!forme.Faits) {
-        // Cut as a replacement of every mark, from the left, would read it.
+        // Cut as a replacement of every mark, from the left, would read it;
+        // cut aside, so that a cut that fails half-way (memory) leaves no
+        // parts for the next request to add its own to.
         const std::string texte = source ? source() : std::string();
+        std::vector<std::string> parties;
         std::size_t debut = 0;
         for (std::size_t p; (p = texte.find(kMarqueHote, debut)) != std::string::npos; debut = p + kMarqueHote.size())
-            forme.Parties.push_back(texte.substr(debut, p - debut));
-        forme.Parties.push_back(texte.substr(debut));
+            parties.push_back(texte.substr(debut, p - debut));
+        parties.push_back(texte.substr(debut));
+        forme.Parties = std::move(parties);
         forme.Faits = true;
     }
     auto texte = std::make_shared<std::string>();

@@ -1,5 +1,6 @@
 #include "webservice/SvcWPrincipal.h"
 
+#include "platform/MessageLoop.h"
 #include "runtime/SysUtils.h"
 #include "webservice/ControlesHttp.h"
 #include "webservice/Soap.h"
@@ -513,15 +514,21 @@ bool TFicheSvcWPrincipal::LireAvantSonTour(TSvcWConnexion& connexion)
             // Closed, or answered meanwhile (the server stopped with a fault).
             if (!travail || !connexion->isOpen() || connexion->EtatRequete != TSvcWConnexion::EtatLibre)
                 return;
-            if (!travail->Echec.empty()) {
-                RepondreFaute(*connexion, travail->Echec);
-                return;
+            // Run by the loop for this connection alone: whatever throws
+            // here is its caller's answer, never its silence.
+            try {
+                if (!travail->Echec.empty()) {
+                    RepondreFaute(*connexion, travail->Echec);
+                    return;
+                }
+                if (travail->Lecture)
+                    connexion->Lecture = std::move(travail->Lecture);
+                else
+                    connexion->CorpsRequete = std::move(travail->Corps); // not read ahead: as it came
+                CorpsPret(*connexion);
+            } catch (...) {
+                connexion->fail(std::current_exception());
             }
-            if (travail->Lecture)
-                connexion->Lecture = std::move(travail->Lecture);
-            else
-                connexion->CorpsRequete = std::move(travail->Corps); // not read ahead: as it came
-            CorpsPret(*connexion);
         });
     return true;
 }
@@ -616,17 +623,25 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
     // server: unless the server's answers are in hand, what the processing
     // made of it is not the data server's answer.
     static const TRequeteHttp aucune;
-    const std::string faute = fauteInterruption(connexion, requete ? *requete : aucune, true);
-    connexion.Interruption = TCauseInterruption::Aucune;
-    requete.reset();
-    if (!faute.empty()) {
-        Journaliser("faute pour " + connexion.peerAddress() + " (" + connexion.SoapAction + ") : " + faute);
-        connexion.RepondreXml(FauteDeSecours(faute));
-    } else if (repondu) {
-        connexion.RepondreXml(std::move(reponse));
-    } else {
-        Journaliser("faute de secours pour " + connexion.peerAddress() + " : " + echec);
-        connexion.RepondreXml(FauteDeSecours(echec));
+    try {
+        const std::string faute = fauteInterruption(connexion, requete ? *requete : aucune, true);
+        connexion.Interruption = TCauseInterruption::Aucune;
+        requete.reset();
+        if (!faute.empty()) {
+            Journaliser("faute pour " + connexion.peerAddress() + " (" + connexion.SoapAction + ") : " + faute);
+            connexion.RepondreXml(FauteDeSecours(faute));
+        } else if (repondu) {
+            connexion.RepondreXml(std::move(reponse));
+        } else {
+            Journaliser("faute de secours pour " + connexion.peerAddress() + " : " + echec);
+            connexion.RepondreXml(FauteDeSecours(echec));
+        }
+    } catch (...) {
+        // The answer itself could not be made (memory, the log): the
+        // caller is still answered, and what waits for the end of the
+        // processing still runs.
+        connexion.Interruption = TCauseInterruption::Aucune;
+        connexion.fail(std::current_exception());
     }
     // What waited for the end of the processing (the base's closing).
     auto actions = std::move(apresTraitement_);
@@ -671,7 +686,19 @@ void TFicheSvcWPrincipal::TraiterRequetesDifferees(bool& done)
     for (std::size_t i = 0; i < nombre; ++i)
         connexions.push_back(std::static_pointer_cast<TSvcWConnexion>(serveur_->connection((debut + i) % nombre)));
     for (const auto& connexion : connexions) {
-        if (connexion->isOpen() && TraiterRequeteSoap(*connexion)) {
+        if (!connexion->isOpen())
+            continue;
+        bool traitee = false;
+        try {
+            traitee = TraiterRequeteSoap(*connexion);
+        } catch (...) {
+            // What waited for the end of the processing failed, after the
+            // answer went: the request was served all the same, and the
+            // pass ends as any other.
+            traitee = true;
+            platform::MessageLoop::handleException(std::current_exception());
+        }
+        if (traitee) {
             dernierDiffere_ = connexion;
             done = false;
             break;

@@ -1,5 +1,6 @@
 #include "webservice/SvcWPrincipal.h"
 
+#include "platform/MessageLoop.h"
 #include "platform/SettingsStore.h"
 #include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
@@ -34,6 +35,7 @@
 #include <tuple>
 #include <utility>
 
+using platform::MessageLoop;
 using qztest::pumpUntil;
 using qztest::RawHttpClient;
 
@@ -42,6 +44,7 @@ namespace {
 class TraitementFactice : public ITraitementSvcW {
 public:
     std::string manuel; // the manual's page when set
+    bool documentsEnPanne = false; // the documents cannot be built
     int preparations = 0;
     bool dernierLiteral = false;
     std::vector<TRequeteHttp> requetes;
@@ -54,6 +57,8 @@ public:
     }
     std::string Document(TDocumentSvcW d, bool literal) override
     {
+        if (documentsEnPanne)
+            throw std::runtime_error("document en panne");
         switch (d) {
         case TDocumentSvcW::Wsdl:
             return std::string(literal ? "<lit" : "<enc") + " a=\"http://{RequestHost}/Admin\" b=\"{RequestHost}\"/>";
@@ -85,12 +90,15 @@ public:
         std::string Corps;
     };
     bool lectureAnticipee = false;
+    bool lectureEnPanne = false;
     std::shared_future<void> lectureLibre;
     mutable std::atomic<int> lectures{0};
     std::shared_ptr<TLectureAnticipee> LireSoap(const std::string&, const std::string&, std::string& corps) const override
     {
         if (!lectureAnticipee)
             return nullptr;
+        if (lectureEnPanne)
+            throw std::runtime_error("lecture en panne");
         if (lectureLibre.valid())
             lectureLibre.wait();
         auto lue = std::make_shared<LectureFactice>();
@@ -1297,6 +1305,106 @@ bool AppelsEnAttente(TFicheSvcWPrincipal& module, std::size_t n)
             TSvcWConnexion::EtatCorpsRecu)
             return false;
     return true;
+}
+
+// Whatever throws on the road of a request, before its answer has begun,
+// leaves its caller neither waiting nor holding the road: a plain 500 that
+// closes, the exception still in the operator's log, and the next request
+// served. Through a handler of the server (a document that cannot be
+// built), the idle pass (the fallback fault's own log line fails), and the
+// end of a reading done ahead (its failure's log line fails).
+TEST_F(RouteHttp, AFailureBeforeTheAnswerGivesA500ThatClosesAndTheNextRequestIsServed)
+{
+    const std::string erreur500 = "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\n"
+                                  "Content-Length: 25\r\nConnection: close\r\n\r\n500 Internal Server Error";
+    std::vector<std::string> vues;
+    MessageLoop::setExceptionHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            vues.emplace_back(x.what());
+        }
+    });
+    bool journalEnPanne = false;
+    module->Journal = [&](const std::string& l) {
+        if (journalEnPanne && l.starts_with("faute"))
+            throw std::runtime_error("journal en panne");
+        journal.push_back(l);
+    };
+    traitement.surSoap = [](const TRequeteHttp& r) -> std::string {
+        if (r.SoapAction == "panne")
+            throw std::runtime_error("panne");
+        return "<ok/>";
+    };
+    Demarrer();
+
+    traitement.documentsEnPanne = true;
+    EXPECT_EQ(Echanger("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"), erreur500);
+    EXPECT_EQ(vues, std::vector<std::string>{"document en panne"});
+    traitement.documentsEnPanne = false;
+    EXPECT_EQ(Body(Echanger("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n")), "<html>manuel</html>");
+
+    journalEnPanne = true;
+    vues.clear();
+    {
+        RawHttpClient c(Port());
+        ASSERT_TRUE(c.send(Post("<e/>", Autorise() + "SOAPAction: panne\r\n")));
+        ASSERT_TRUE(pumpUntil([&] { return PasseInactive(); }));
+        ASSERT_TRUE(c.waitClosed());
+        EXPECT_EQ(c.received(), erreur500);
+    }
+    EXPECT_EQ(vues, std::vector<std::string>{"journal en panne"});
+    EXPECT_FALSE(module->RequeteEnTraitement());
+    journalEnPanne = false;
+
+    // What waits for the end of a call fails after its answer: the idle
+    // pass still counts the call, ends as any other, and the next call
+    // waiting is processed at the next pass.
+    vues.clear();
+    int finsDePasse = 0;
+    module->ApresRequetesDifferees = [&] { ++finsDePasse; };
+    traitement.surSoap = [this](const TRequeteHttp& r) -> std::string {
+        if (r.SoapAction == "suite")
+            module->ApresTraitementEnCours([] { throw std::runtime_error("suite en panne"); });
+        return "<ok/>";
+    };
+    {
+        RawHttpClient c1(Port()), c2(Port());
+        ASSERT_TRUE(c1.send(Post("<e/>", Autorise() + "SOAPAction: suite\r\n")));
+        ASSERT_TRUE(c2.send(Post("<e/>", Autorise() + "SOAPAction: x\r\n")));
+        ASSERT_TRUE(pumpUntil([&] { return AppelsEnAttente(*module, 2); }));
+        EXPECT_TRUE(PasseInactive());
+        EXPECT_EQ(finsDePasse, 1);
+        EXPECT_EQ(vues, std::vector<std::string>{"suite en panne"});
+        EXPECT_TRUE(PasseInactive());
+        ASSERT_TRUE(c1.waitAnswer());
+        ASSERT_TRUE(c2.waitAnswer());
+        EXPECT_EQ(Body(c1.takeAnswer()), "<ok/>");
+        EXPECT_EQ(Body(c2.takeAnswer()), "<ok/>");
+    }
+    module->ApresRequetesDifferees = nullptr;
+    {
+        RawHttpClient c(Port());
+        ASSERT_TRUE(c.send(Post("<e/>", Autorise() + "SOAPAction: x\r\n")));
+        ASSERT_TRUE(pumpUntil([&] { return PasseInactive(); }));
+        ASSERT_TRUE(c.waitAnswer());
+        EXPECT_EQ(Body(c.takeAnswer()), "<ok/>");
+    }
+
+    traitement.lectureAnticipee = true;
+    traitement.lectureEnPanne = true;
+    journalEnPanne = true;
+    vues.clear();
+    {
+        RawHttpClient c(Port());
+        ASSERT_TRUE(c.send(Post(std::string(TFicheSvcWPrincipal::SeuilLectureAnticipee, 'x'),
+                                Autorise() + "SOAPAction: grand\r\n")));
+        ASSERT_TRUE(c.waitClosed());
+        EXPECT_EQ(c.received(), erreur500);
+    }
+    EXPECT_EQ(vues, std::vector<std::string>{"journal en panne"});
+    ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 0; }));
+    MessageLoop::setExceptionHandler(nullptr);
 }
 
 TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryRequestIsComplete)

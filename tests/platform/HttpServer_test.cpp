@@ -1,0 +1,172 @@
+// The HTTP server when the owner's handler throws: the caller is answered
+// (or the connection ends), never left waiting; the exception still reaches
+// the loop's exception handler; the others are served as before.
+#include "platform/HttpServer.h"
+#include "platform/MessageLoop.h"
+#include "tests/support/ClientHttpBrut.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using platform::HttpConnection;
+using platform::HttpServer;
+using platform::MessageLoop;
+using qztest::pumpUntil;
+using qztest::RawHttpClient;
+
+namespace {
+
+const std::string Erreur500 = "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\n"
+                              "Content-Length: 25\r\nConnection: close\r\n\r\n500 Internal Server Error";
+
+std::string Ok(const std::string& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string Post(const std::string& path, const std::string& body)
+{
+    return "POST " + path + " HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           body;
+}
+
+// The road under test: paths starting with "/boom" make the handler named
+// by `lanceur` throw; the others are answered "200 OK" with the path (and
+// the body of a POST) as body.
+enum class Lanceur { Get, EntetePost, DonneesPost, FinPost };
+
+struct HttpServerEnPanne : ::testing::Test {
+    void SetUp() override
+    {
+        qztest::ensureCoreApplication();
+        MessageLoop::setExceptionHandler([this](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& x) {
+                vues.emplace_back(x.what());
+            } catch (...) {
+                vues.emplace_back("?");
+            }
+        });
+        const auto enPanne = [](HttpConnection& c) { return c.path().rfind("/boom", 0) == 0; };
+        server.onGetDocument = [this, enPanne](HttpConnection& c) {
+            if (lanceur == Lanceur::Get && enPanne(c)) {
+                const std::string vue = "GET " + c.path(); // the answer ends the request
+                if (repondreAvant)
+                    c.sendAnswer(Ok("avant"), true);
+                throw std::runtime_error(vue);
+            }
+            c.sendAnswer(Ok(c.path()), true);
+        };
+        server.onPostDocument = [this, enPanne](HttpConnection& c) {
+            corps.clear();
+            if (lanceur == Lanceur::EntetePost && enPanne(c))
+                throw std::runtime_error("POST " + c.path());
+            c.acceptBody(HttpConnection::Body::Deliver);
+        };
+        server.onPostedData = [this, enPanne](HttpConnection& c, const char* data, std::size_t size) {
+            if (lanceur == Lanceur::DonneesPost && enPanne(c))
+                throw std::runtime_error("data " + c.path());
+            corps.append(data, size);
+        };
+        server.onPostedDataComplete = [this, enPanne](HttpConnection& c) {
+            if (lanceur == Lanceur::FinPost && enPanne(c))
+                throw std::runtime_error("end " + c.path());
+            c.sendAnswer(Ok(c.path() + ":" + corps), true);
+        };
+        ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    }
+    void TearDown() override
+    {
+        server.close();
+        MessageLoop::setExceptionHandler(nullptr);
+    }
+
+    Lanceur lanceur = Lanceur::Get;
+    bool repondreAvant = false;
+    std::string corps;
+    std::vector<std::string> vues; // what the loop's exception handler saw
+    HttpServer server;
+};
+
+TEST_F(HttpServerEnPanne, AHandlerThatThrowsBeforeAnsweringGets500AndCloseAndOthersAreServed)
+{
+    struct Cas {
+        const char* nom;
+        Lanceur lanceur;
+        std::string requete, vue, suivante, reponseSuivante;
+    } cas[] = {
+        {"GET", Lanceur::Get, "GET /boom HTTP/1.1\r\nHost: h\r\n\r\n", "GET /boom",
+         "GET /ok HTTP/1.1\r\nHost: h\r\n\r\n", Ok("/ok")},
+        {"POST header", Lanceur::EntetePost, Post("/boom", "abc"), "POST /boom", Post("/ok", "abc"), Ok("/ok:abc")},
+        {"POST data", Lanceur::DonneesPost, Post("/boom", "abc"), "data /boom", Post("/ok", "abc"), Ok("/ok:abc")},
+        {"POST end", Lanceur::FinPost, Post("/boom", "abc"), "end /boom", Post("/ok", "abc"), Ok("/ok:abc")},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        lanceur = c.lanceur;
+        vues.clear();
+        {
+            RawHttpClient client(server.port());
+            ASSERT_TRUE(client.send(c.requete));
+            ASSERT_TRUE(client.waitClosed());
+            EXPECT_EQ(client.received(), Erreur500);
+            EXPECT_FALSE(client.resetByPeer());
+        }
+        EXPECT_EQ(vues, std::vector<std::string>{c.vue});
+        ASSERT_TRUE(pumpUntil([&] { return server.connectionCount() == 0; })) << "nothing held";
+        // The same road again: the server is whole.
+        RawHttpClient suivant(server.port());
+        ASSERT_TRUE(suivant.send(c.suivante));
+        ASSERT_TRUE(suivant.waitAnswer());
+        EXPECT_EQ(suivant.takeAnswer(), c.reponseSuivante);
+    }
+}
+
+TEST_F(HttpServerEnPanne, AHandlerThatThrowsAfterItsAnswerSendsNoSecondOne)
+{
+    repondreAvant = true;
+    RawHttpClient client(server.port());
+    ASSERT_TRUE(client.send("GET /boom HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(client.waitClosed());
+    EXPECT_EQ(client.received(), Ok("avant"));
+    EXPECT_EQ(vues, std::vector<std::string>{"GET /boom"});
+    ASSERT_TRUE(pumpUntil([&] { return server.connectionCount() == 0; }));
+}
+
+TEST_F(HttpServerEnPanne, AThrowInATurnOfSeveralAddressesLeavesTheOthersOfThatTurnServed)
+{
+    // Two addresses, two connections each: the second request of each
+    // waits for the next turn, where both are taken up together; each of
+    // those throws, and neither may keep the other from its answer.
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"})
+        for (const char* path : {"/ok", "/boom"}) {
+            clients.push_back(std::make_unique<RawHttpClient>(server.port(), from));
+            ASSERT_TRUE(clients.back()->connected());
+            ASSERT_TRUE(clients.back()->send("GET " + std::string(path) + " HTTP/1.1\r\nHost: h\r\n\r\n"));
+        }
+    ASSERT_TRUE(pumpUntil([&] {
+        for (auto& c : clients)
+            if (!(c->completeAnswer() || c->closedByPeer()))
+                return false;
+        return true;
+    }));
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        clients[i]->drain();
+        EXPECT_EQ(clients[i]->takeAnswer(), i % 2 == 0 ? Ok("/ok") : Erreur500) << i;
+    }
+    EXPECT_EQ(vues.size(), 2u);
+    // The turns go on.
+    RawHttpClient suivant(server.port(), "127.0.0.2");
+    ASSERT_TRUE(suivant.send("GET /ok HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(suivant.waitAnswer());
+    EXPECT_EQ(suivant.takeAnswer(), Ok("/ok"));
+}
+
+} // namespace
