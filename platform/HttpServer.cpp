@@ -1,5 +1,6 @@
 #include "platform/HttpServer.h"
 
+#include "platform/HttpAcceptor.h"
 #include "platform/MessageLoop.h"
 
 #include <QAbstractEventDispatcher>
@@ -73,39 +74,6 @@ constexpr std::size_t FreshAnswerBytes = 1024 * 1024;
 // clients nothing (a flood of WSDL requests leaves a caller half its rate
 // or more with 64 KiB, not with 128 KiB; bench/README.md).
 constexpr std::size_t DocumentBytesPerTurn = 64 * 1024;
-// Connections taken from the listening queue at one signal.
-constexpr int AcceptsPerSignal = 64;
-// After the listening queue was seen empty, the next signals take one
-// connection each (a lone client's connection comes alone: another look
-// would cost it a call to the system that finds nothing) for this long;
-// then a look at the whole queue. The queue is seen empty by a look that
-// took all it held, or, at no cost, by a pass of the loop whose wait
-// watched the listening socket and was not told of a connection. The same
-// holds while connections of several addresses are open: their clients'
-// connections come one at a time too, and a connection of another address
-// behind a backlog waits at most this long after the queue was last seen
-// empty (a backlog keeps the listening socket signalled at every pass). A
-// look that stops at AcceptsPerSignal looks again at the next signal.
-// A look that finds no backlog (no more than LookBacklog connections, the
-// one signalled among them) doubles the time to the next, up to
-// LongestLookInterval: the clients' connections come one a pass and the
-// signals take them as they come; the call that finds the queue empty is
-// made less often. A look that finds a backlog brings the interval back
-// to EmptyLookInterval.
-constexpr auto EmptyLookInterval = std::chrono::milliseconds(10);
-constexpr auto LongestLookInterval = std::chrono::milliseconds(80);
-constexpr int LookBacklog = 2;
-// The listening socket is left alone for this long after the system
-// refused an accept for want of resources (descriptors of the process or
-// of the system, socket buffers, memory): the connection stays in the
-// queue and the socket stays readable, so watching it on would call
-// accept again at every pass of the loop, in vain, for as long as the
-// shortage lasts. The connections already open are served meanwhile, and
-// those that close give their descriptors back; then the queue is looked
-// at again. Short enough that a waiting client hardly notices it, long
-// enough that a shortage costs a call to the system every now and then
-// rather than a busy loop.
-constexpr int AcceptPauseMs = 100;
 // Request bytes a connection holds unparsed: a whole header (at most
 // headerBytes) and what came behind it, the next requests of a client that
 // sends them without waiting for the answers. The rest waits in the socket
@@ -209,25 +177,6 @@ std::string plainAnswer(const std::string& version, const char* status, const ch
 {
     return version + " " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-}
-
-// A connection beyond the bound of open connections while every open one
-// holds a complete request (their answers are slow to come: calls held
-// while the base is read again, say): its client is told so at once, never
-// closed in silence. What it sent already is read out first (a little, as
-// far as it came), so that the close ends the connection rather than
-// resetting it under the answer.
-void refuseBusy(int fd)
-{
-    static constexpr std::string_view answer = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
-                                                "Content-Length: 23\r\nConnection: close\r\n\r\n"
-                                                "503 Service Unavailable";
-    char scratch[16 * 1024];
-    for (int i = 0; i < 4 && ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0; ++i) {
-    }
-    (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL); // an empty buffer takes it whole
-    ::shutdown(fd, SHUT_WR);
-    ::close(fd);
 }
 
 } // namespace
@@ -366,10 +315,8 @@ struct HttpConnection::Impl {
     static void sink(void* context, const char* data, std::size_t size);
 };
 
-struct HttpServer::Impl {
+struct HttpServer::Impl final : HttpAcceptorHost {
     HttpServer* self = nullptr;
-    int listener = -1;
-    std::unique_ptr<QSocketNotifier> listenerNotifier;
     std::uint16_t listeningPort = 0;
     // Notifiers of closed connections, kept for the next ones: a notifier
     // cannot be deleted from its own signal, and deleting it later would
@@ -387,17 +334,6 @@ struct HttpServer::Impl {
     // handled (lastLook): bytes that came to a watched socket before then
     // have been read.
     std::chrono::steady_clock::time_point lookAsked, lastLook;
-    // When the listening queue was last seen empty (see EmptyLookInterval):
-    // by a look, or by a pass of the loop that was not told of a connection.
-    // Passes are counted from their wake-up: `waitedPass` is the last one
-    // that came to its wait (at lookAsked, its idle work done),
-    // `listenerPass` the last one told of a connection; `passLevel` the
-    // loop level of the pass under way.
-    std::chrono::steady_clock::time_point emptyLook;
-    std::chrono::steady_clock::duration lookInterval = EmptyLookInterval;
-    std::uint64_t passes = 0, waitedPass = 0, listenerPass = 0;
-    int passLevel = -1;
-    void passEnded();
     // Memory of sent bodies for the next answers (see answerBuffer).
     std::vector<std::string> spareBodies;
     std::size_t spareBytes = 0; // their capacities
@@ -429,10 +365,9 @@ struct HttpServer::Impl {
     // from within the owner's call that sent the answer).
     std::vector<std::weak_ptr<HttpConnection>> resumed;
     QTimer resume;
-    // Running while the listening socket is left alone after an accept the
-    // system refused for want of resources (see AcceptPauseMs).
-    QTimer acceptPause;
-    std::uint64_t refusedAccepts = 0;
+    // Takes the connections of the listening queue (declared last: its
+    // signals reach the fields above).
+    HttpAcceptor acceptor{*this, limits};
 
     Impl()
     {
@@ -444,12 +379,6 @@ struct HttpServer::Impl {
         resume.setSingleShot(true);
         resume.setInterval(0);
         QObject::connect(&resume, &QTimer::timeout, [this] { resumeEarly(); });
-        acceptPause.setSingleShot(true);
-        acceptPause.setInterval(AcceptPauseMs);
-        QObject::connect(&acceptPause, &QTimer::timeout, [this] {
-            if (listenerNotifier)
-                listenerNotifier->setEnabled(true);
-        });
     }
     ~Impl()
     {
@@ -494,14 +423,16 @@ struct HttpServer::Impl {
             }
     }
     bool severalAddresses() const { return addresses.size() > 1; }
-    bool requestsWaiting(const HttpConnection& besides) const;
     void resumeEarly();
     void releaseSpareBodies();
-    void accept();
-    void acceptAll();
-    int acceptOne(sockaddr_storage& peer);
-    bool makeRoom(std::uint64_t takenAfter);
-    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer);
+    // What the acceptor asks.
+    std::size_t openConnections() const override { return connections.size(); }
+    Place place(std::size_t index) const override;
+    void pushOut(std::size_t index) override { connections[index]->d->close(); }
+    std::uint64_t lastEvent() const override { return events; }
+    bool requestsWaiting() const override;
+    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer) override;
+    void read(HttpConnection& connection) override { connection.d->pump(); }
     void stopListening();
     QSocketNotifier* takeNotifier(QSocketNotifier::Type type, int fd);
     void giveBack(QSocketNotifier*& n, QMetaObject::Connection& link);
@@ -1440,10 +1371,8 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
     }
     std::uint16_t bound = 0;
     socketAddress(fd, false, &bound);
-    d->listener = fd;
     d->listeningPort = bound;
-    d->listenerNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(d->listenerNotifier.get(), &QSocketNotifier::activated, [this] { d->accept(); });
+    d->acceptor.start(fd);
     d->error.clear();
     d->listening = true;
     if (!d->watchingPasses && QAbstractEventDispatcher::instance()) {
@@ -1452,7 +1381,7 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         d->watchingPasses = true;
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &d->turn, [this] {
             d->lastLook = d->lookAsked;
-            d->passEnded();
+            d->acceptor.passEnded(d->lookAsked);
             if (d->queued.empty())
                 d->newTurn();
         });
@@ -1460,11 +1389,7 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &d->turn,
                          [this] {
                              d->lookAsked = std::chrono::steady_clock::now();
-                             // A wait that does not watch the listening
-                             // socket (left alone for a while) is no look
-                             // at its queue.
-                             if (!d->acceptPause.isActive())
-                                 d->waitedPass = d->passes;
+                             d->acceptor.passWaits();
                          });
     }
     if (onStarted)
@@ -1478,7 +1403,7 @@ void HttpServer::close(const std::function<bool(HttpConnection&)>& spare)
 {
     const bool was = d->listening;
     if (spare)
-        d->acceptAll(); // those the system holds are the owner's to spare too
+        d->acceptor.acceptAll(); // those the system holds are the owner's to spare too
     d->stopListening();
     d->listening = false;
     auto all = d->connections; // closing removes them from the list
@@ -1496,8 +1421,8 @@ std::uint16_t HttpServer::port() const { return d->listening ? d->listeningPort 
 int HttpServer::listenBacklog() const { return d->backlog; }
 std::string HttpServer::errorString() const { return d->error; }
 std::size_t HttpServer::connectionCount() const { return d->connections.size(); }
-std::uint64_t HttpServer::refusedAccepts() const { return d->refusedAccepts; }
-bool HttpServer::acceptPaused() const { return d->acceptPause.isActive(); }
+std::uint64_t HttpServer::refusedAccepts() const { return d->acceptor.refusedAccepts(); }
+bool HttpServer::acceptPaused() const { return d->acceptor.paused(); }
 std::size_t HttpServer::spareBodyBytes() const
 {
     std::size_t n = 0;
@@ -1580,125 +1505,27 @@ void HttpServer::Impl::releaseSpareBodies()
 
 void HttpServer::Impl::stopListening()
 {
-    acceptPause.stop();
-    if (listenerNotifier) {
-        listenerNotifier->setEnabled(false);
-        QObject::disconnect(listenerNotifier.get(), nullptr, nullptr, nullptr);
-        // It may be the one whose signal runs now.
-        listenerNotifier.release()->deleteLater();
-    }
-    if (listener >= 0)
-        ::close(listener);
-    listener = -1;
+    acceptor.stop();
     listeningPort = 0;
 }
 
-int HttpServer::Impl::acceptOne(sockaddr_storage& peer)
+HttpAcceptorHost::Place HttpServer::Impl::place(std::size_t index) const
 {
-    for (;;) {
-        socklen_t peerLength = sizeof peer;
-        const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength,
-                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd >= 0 || (errno != EINTR && errno != ECONNABORTED))
-            return fd; // -1: none left (or none can be taken now)
-    }
+    using Phase = HttpConnection::Impl::Phase;
+    const HttpConnection::Impl& c = *connections[index]->d;
+    Place p;
+    p.standing = c.phase == Phase::Draining                           ? Standing::Lingering
+                 : c.phase == Phase::Header || c.phase == Phase::Body ? Standing::Reading
+                                                                      : Standing::Holding;
+    p.waitingSince = c.waitingSince;
+    return p;
 }
 
-void HttpServer::Impl::acceptAll()
+bool HttpServer::Impl::requestsWaiting() const
 {
-    // The server stops listening: every connection the system holds for it
-    // is taken (a client whose connection was made is owed an answer, as
-    // one already taken), beyond the bound of open connections too, and
-    // read at the next turns (not from within the owner's call that stops
-    // the server).
-    sockaddr_storage peer{};
-    for (int fd; listener >= 0 && (fd = acceptOne(peer)) >= 0;)
-        adopt(fd, peer);
-}
-
-void HttpServer::Impl::passEnded()
-{
-    // The pass that ended watched the listening socket in its wait: not
-    // told of a connection, the queue was empty then. Only a pass that came
-    // to its wait counts, and only from the same loop level: a pass run
-    // from another's handler (a nested loop) may begin before its outer
-    // pass has handled what its wait was told.
-    const int level = QThread::currentThread()->loopLevel();
-    if (listener >= 0 && waitedPass == passes && listenerPass != passes && level == passLevel)
-        emptyLook = std::max(emptyLook, lookAsked);
-    passLevel = level;
-    ++passes;
-}
-
-void HttpServer::Impl::accept()
-{
-    // Every connection waiting is taken (up to AcceptsPerSignal), so that
-    // none waits in the system's queue behind another address's backlog:
-    // read at once, its request gets its address's turn. Knowing that the
-    // queue is empty costs a call that finds it so: for a lone client's
-    // connection, which comes alone, that call is made only now and then
-    // (see EmptyLookInterval).
-    // Those accepted are read once all are taken, so that the turns of the
-    // first know of every address that waited.
-    listenerPass = passes;
-    std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
-    int taken = 0;
-    const std::uint64_t looked = events; // those taken now progress after it
-    bool alone = false; // taken alone, without a look at the whole queue
-    while (listener >= 0 && taken < AcceptsPerSignal) {
-        if (taken == 1 && std::chrono::steady_clock::now() - emptyLook < lookInterval) {
-            alone = true;
-            break;
-        }
-        sockaddr_storage peer{};
-        const int fd = acceptOne(peer);
-        if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
-            // The queue holds a connection the system cannot give us now.
-            ++refusedAccepts;
-            if (listenerNotifier) {
-                listenerNotifier->setEnabled(false);
-                acceptPause.start();
-            }
-            break;
-        }
-        if (fd < 0) {
-            emptyLook = std::chrono::steady_clock::now();
-            lookInterval = taken > LookBacklog ? EmptyLookInterval
-                                               : std::min<std::chrono::steady_clock::duration>(
-                                                     2 * lookInterval, LongestLookInterval);
-            break; // none left (or none can be taken now)
-        }
-        if (limits.maxConnections > 0 && connections.size() >= static_cast<std::size_t>(limits.maxConnections) &&
-            !makeRoom(looked)) {
-            refuseBusy(fd);
-            ++taken;
-            continue;
-        }
-        fresh[taken++] = adopt(fd, peer);
-    }
-    if (taken == AcceptsPerSignal)
-        lookInterval = EmptyLookInterval; // a backlog: looked at again at the next signal
-    // A client usually sends its request as soon as it is connected: the
-    // bytes already there are read now rather than after another wait of
-    // the loop (none there costs one call that finds none, and a wait).
-    // A connection taken alone while other requests wait for their answers
-    // is read when the loop's next look at the sockets says its bytes came:
-    // the loop goes round again at once for those requests, and a
-    // connection just made is the one whose request is least likely there.
-    if (alone && fresh[0] && requestsWaiting(*fresh[0]))
-        return;
-    for (int i = 0; i < taken; ++i)
-        if (fresh[i])
-            fresh[i]->d->pump();
-}
-
-bool HttpServer::Impl::requestsWaiting(const HttpConnection& besides) const
-{
-    // Complete requests of other connections not answered yet: taken up
-    // (in the owner's hands) or waiting for their address's turn.
     using Phase = HttpConnection::Impl::Phase;
     return std::any_of(connections.begin(), connections.end(), [&](const std::shared_ptr<HttpConnection>& c) {
-        return c.get() != &besides && (c->d->phase == Phase::Owed || c->d->phase == Phase::Queued);
+        return c->d->phase == Phase::Owed || c->d->phase == Phase::Queued;
     });
 }
 
@@ -1789,44 +1616,6 @@ void HttpServer::Impl::resumeEarly()
         if (impl.held() > 0 || impl.fd >= 0)
             impl.pump();
     }
-}
-
-bool HttpServer::Impl::makeRoom(std::uint64_t takenAfter)
-{
-    // The connection least worth keeping: done with its answers, then,
-    // whether it reads its header or its body, the one that has gone the
-    // longest without progress (a slow header is not worth less than a
-    // trickling body). One holding a complete request (being answered or
-    // waiting for its turn) is never taken, nor one taken from the
-    // listening queue in the same look as the newcomer (its progress after
-    // `takenAfter`): not read yet, it holds what its client sent, usually
-    // a whole request, and would be closed without a word.
-    using Phase = HttpConnection::Impl::Phase;
-    auto rank = [](Phase p) {
-        switch (p) {
-        case Phase::Draining: return 0;
-        case Phase::Header:
-        case Phase::Body: return 1;
-        default: return -1;
-        }
-    };
-    std::shared_ptr<HttpConnection> victim;
-    for (const auto& c : connections) {
-        const int r = rank(c->d->phase);
-        if (r < 0 || c->d->waitingSince > takenAfter)
-            continue;
-        if (!victim) {
-            victim = c;
-            continue;
-        }
-        const int best = rank(victim->d->phase);
-        if (r < best || (r == best && c->d->waitingSince < victim->d->waitingSince))
-            victim = c;
-    }
-    if (!victim)
-        return false;
-    victim->d->close(); // removes it from the list
-    return true;
 }
 
 int systemListenBacklog()
