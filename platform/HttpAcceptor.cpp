@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -51,24 +52,14 @@ constexpr int LookBacklog = 2;
 // rather than a busy loop.
 constexpr int AcceptPauseMs = 100;
 
-// A connection beyond the bound of open connections while every open one
-// holds a complete request (their answers are slow to come: calls held
-// while the base is read again, say): its client is told so at once, never
-// closed in silence. What it sent already is read out first (a little, as
-// far as it came), so that the close ends the connection rather than
-// resetting it under the answer.
-void refuseBusy(int fd)
-{
-    static constexpr std::string_view answer = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
-                                                "Content-Length: 23\r\nConnection: close\r\n\r\n"
-                                                "503 Service Unavailable";
-    char scratch[16 * 1024];
-    for (int i = 0; i < 4 && ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0; ++i) {
-    }
-    (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL); // an empty buffer takes it whole
-    ::shutdown(fd, SHUT_WR);
-    ::close(fd);
-}
+// The answer of a connection beyond the bound of open connections.
+constexpr std::string_view BusyAnswer = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+                                        "Content-Length: 23\r\nConnection: close\r\n\r\n"
+                                        "503 Service Unavailable";
+// Bytes read and dropped from a refused connection: at most a request
+// with its body, a part per signal.
+constexpr std::uint64_t RefusalDropBytes = 1024 * 1024;
+constexpr std::size_t RefusalReadBytes = 64 * 1024;
 
 } // namespace
 
@@ -77,13 +68,27 @@ HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limit
 {
     pause_->setSingleShot(true);
     pause_->setInterval(AcceptPauseMs);
-    QObject::connect(pause_.get(), &QTimer::timeout, [this] {
-        if (notifier_)
-            notifier_->setEnabled(true);
-    });
+    QObject::connect(pause_.get(), &QTimer::timeout, [this] { watch(); });
+    lingerEnd_ = std::make_unique<QTimer>();
+    lingerEnd_->setSingleShot(true);
+    QObject::connect(lingerEnd_.get(), &QTimer::timeout, [this] { lingerEnded(); });
+    episodeEnd_ = std::make_unique<QTimer>();
+    episodeEnd_->setSingleShot(true);
+    QObject::connect(episodeEnd_.get(), &QTimer::timeout, [this] { endEpisodes(false); });
 }
 
-HttpAcceptor::~HttpAcceptor() { stop(); }
+HttpAcceptor::~HttpAcceptor()
+{
+    // Not from stop(): its episodes are not told (the owner is going).
+    busy_.count = resources_.count = 0;
+    stop();
+    for (Refusal& r : refusals_) {
+        delete r.reader;
+        ::close(r.fd);
+    }
+    for (QSocketNotifier* n : spareReaders_)
+        delete n;
+}
 
 bool HttpAcceptor::paused() const { return pause_->isActive(); }
 
@@ -91,12 +96,15 @@ void HttpAcceptor::start(int listener)
 {
     stop();
     listener_ = listener;
+    held_ = false;
     notifier_ = std::make_unique<QSocketNotifier>(listener, QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { accept(); });
 }
 
 void HttpAcceptor::stop()
 {
+    // The refusals linger on: their clients read their answers meanwhile.
+    endEpisodes(true);
     pause_->stop();
     if (notifier_) {
         notifier_->setEnabled(false);
@@ -136,8 +144,14 @@ void HttpAcceptor::passWaits()
 {
     // A wait that does not watch the listening socket (left alone for a
     // while) is no look at its queue.
-    if (!pause_->isActive())
+    if (notifier_ && notifier_->isEnabled())
         waitedPass_ = passes_;
+}
+
+void HttpAcceptor::watch()
+{
+    if (notifier_ && !held_ && !pause_->isActive())
+        notifier_->setEnabled(true);
 }
 
 void HttpAcceptor::passEnded(std::chrono::steady_clock::time_point lookAsked)
@@ -167,11 +181,19 @@ void HttpAcceptor::accept()
     listenerPass_ = passes_;
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
-    const std::uint64_t looked = host_.lastEvent(); // those taken now progress after it
     bool alone = false; // taken alone, without a look at the whole queue
     while (listener_ >= 0 && taken < AcceptsPerSignal) {
         if (taken == 1 && std::chrono::steady_clock::now() - emptyLook_ < lookInterval_) {
             alone = true;
+            break;
+        }
+        if (full() && refusals_.size() >= static_cast<std::size_t>(limits_.maxConnections)) {
+            // As many refusals linger as connections may be open: the next
+            // connections wait in the system's queue until one has ended,
+            // rather than hold descriptors without bound.
+            held_ = true;
+            if (notifier_)
+                notifier_->setEnabled(false);
             break;
         }
         sockaddr_storage peer{};
@@ -179,6 +201,7 @@ void HttpAcceptor::accept()
         if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
             // The queue holds a connection the system cannot give us now.
             ++refusedAccepts_;
+            turnedAway(resources_);
             if (notifier_) {
                 notifier_->setEnabled(false);
                 pause_->start();
@@ -192,9 +215,8 @@ void HttpAcceptor::accept()
                                                       2 * lookInterval_, LongestLookInterval);
             break; // none left (or none can be taken now)
         }
-        if (limits_.maxConnections > 0 &&
-            host_.openConnections() >= static_cast<std::size_t>(limits_.maxConnections) && !makeRoom(looked)) {
-            refuseBusy(fd);
+        if (full() && !makeRoom()) {
+            refuse(fd);
             ++taken;
             continue;
         }
@@ -216,37 +238,35 @@ void HttpAcceptor::accept()
             host_.read(*fresh[i]);
 }
 
-bool HttpAcceptor::makeRoom(std::uint64_t takenAfter)
+bool HttpAcceptor::full() const
 {
-    // The connection least worth keeping: done with its answers, then,
-    // whether it reads its header or its body, the one that has gone the
-    // longest without progress (a slow header is not worth less than a
-    // trickling body). One holding a complete request (being answered or
-    // waiting for its turn) is never taken, nor one taken from the
-    // listening queue in the same look as the newcomer (its progress after
-    // `takenAfter`): not read yet, it holds what its client sent, usually
-    // a whole request, and would be closed without a word.
-    using Standing = HttpAcceptorHost::Standing;
-    auto rank = [](Standing s) {
-        switch (s) {
-        case Standing::Lingering: return 0;
-        case Standing::Reading: return 1;
-        case Standing::Holding: return -1;
-        }
-        return -1;
-    };
+    return limits_.maxConnections > 0 && host_.openConnections() >= static_cast<std::size_t>(limits_.maxConnections);
+}
+
+bool HttpAcceptor::makeRoom()
+{
+    // Only a connection that reads a request and has made no progress for
+    // longer than a whole header may take (the header's deadline), the one
+    // idle the longest, gives its place: a client that takes longer is
+    // holding a place, not using it. Never one holding a complete request
+    // (being answered or waiting for its turn), one lingering after its
+    // answer (closing it could reset the answer under its client), nor one
+    // just taken from the listening queue, whose request may wait unread
+    // in its socket: closed, its client would lose it without a word.
+    const auto now = std::chrono::steady_clock::now();
+    const auto deadline = std::chrono::milliseconds(limits_.headerTimeoutMs);
+    if (limits_.headerTimeoutMs <= 0)
+        return false;
     std::size_t victim = 0;
-    HttpAcceptorHost::Place best;
+    std::chrono::steady_clock::time_point oldest;
     bool found = false;
     for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i) {
         const HttpAcceptorHost::Place p = host_.place(i);
-        const int r = rank(p.standing);
-        if (r < 0 || p.waitingSince > takenAfter)
+        if (!p.reading || now - p.progressAt <= deadline)
             continue;
-        const int b = rank(best.standing);
-        if (!found || r < b || (r == b && p.waitingSince < best.waitingSince)) {
+        if (!found || p.progressAt < oldest) {
             victim = i;
-            best = p;
+            oldest = p.progressAt;
             found = true;
         }
     }
@@ -254,6 +274,124 @@ bool HttpAcceptor::makeRoom(std::uint64_t takenAfter)
         return false;
     host_.pushOut(victim); // removes it from the list
     return true;
+}
+
+void HttpAcceptor::refuse(int fd)
+{
+    // Told at once that the server is busy, never closed in silence. A new
+    // socket's buffer is empty: it takes the answer whole, or its client
+    // has gone already. Then a lingering close: what the client sends
+    // (its request, sent before it reads) is read and dropped until it
+    // closes, so that the end does not reset the connection, which would
+    // discard the answer before the client read it.
+    turnedAway(busy_);
+    const ssize_t sent = ::send(fd, BusyAnswer.data(), BusyAnswer.size(), MSG_NOSIGNAL);
+    if (sent != static_cast<ssize_t>(BusyAnswer.size()) || ::shutdown(fd, SHUT_WR) != 0) {
+        ::close(fd);
+        return;
+    }
+    QSocketNotifier* reader = nullptr;
+    if (spareReaders_.empty()) {
+        reader = new QSocketNotifier(QSocketNotifier::Read);
+    } else {
+        reader = spareReaders_.back();
+        spareReaders_.pop_back();
+    }
+    reader->setSocket(fd);
+    QObject::connect(reader, &QSocketNotifier::activated, [this, fd] { drop(fd); });
+    reader->setEnabled(true);
+    refusals_.push_back(
+        Refusal{fd, reader, std::chrono::steady_clock::now() + std::chrono::milliseconds(limits_.lingerMs), 0});
+    if (!lingerEnd_->isActive())
+        lingerEnd_->start(std::max(limits_.lingerMs, 1));
+}
+
+void HttpAcceptor::drop(int fd)
+{
+    auto it = std::find_if(refusals_.begin(), refusals_.end(), [fd](const Refusal& r) { return r.fd == fd; });
+    if (it == refusals_.end())
+        return;
+    char scratch[16 * 1024];
+    for (std::size_t read = 0;;) {
+        if (read >= RefusalReadBytes)
+            return; // the rest at the next signal: others wait for the thread
+        const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (n > 0) {
+            read += static_cast<std::size_t>(n);
+            it->dropped += static_cast<std::uint64_t>(n);
+            if (it->dropped >= RefusalDropBytes)
+                break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        break; // its end, or a reset
+    }
+    endRefusal(it);
+}
+
+void HttpAcceptor::endRefusal(std::deque<Refusal>::iterator it)
+{
+    it->reader->setEnabled(false);
+    QObject::disconnect(it->reader, nullptr, nullptr, nullptr);
+    spareReaders_.push_back(it->reader);
+    ::close(it->fd);
+    refusals_.erase(it);
+    if (held_) {
+        held_ = false;
+        watch();
+    }
+}
+
+void HttpAcceptor::lingerEnded()
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (!refusals_.empty() && refusals_.front().until <= now) {
+        // What came since the last signal is read out first: closed on
+        // unread bytes, the connection would be reset.
+        char scratch[16 * 1024];
+        for (int i = 0; i < 4 && ::recv(refusals_.front().fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0; ++i) {
+        }
+        endRefusal(refusals_.begin());
+    }
+    if (!refusals_.empty())
+        lingerEnd_->start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
+                                               refusals_.front().until - now)
+                                               .count()));
+}
+
+void HttpAcceptor::turnedAway(Episode& episode)
+{
+    episode.last = std::chrono::steady_clock::now();
+    if (episode.count++ == 0)
+        host_.turnedAway(episode.why, 1, false);
+    if (!episodeEnd_->isActive())
+        episodeEnd_->start(std::max(limits_.turnedAwayQuietMs, 1));
+}
+
+void HttpAcceptor::endEpisodes(bool now)
+{
+    // An episode ends once none was turned away for a while (or the server
+    // stops listening): told with its count.
+    const auto quiet = std::chrono::milliseconds(limits_.turnedAwayQuietMs);
+    const auto at = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration next = quiet;
+    for (Episode* e : {&busy_, &resources_}) {
+        if (e->count == 0)
+            continue;
+        if (now || at - e->last >= quiet) {
+            const std::uint64_t count = std::exchange(e->count, 0);
+            host_.turnedAway(e->why, count, true);
+        } else {
+            next = std::min<std::chrono::steady_clock::duration>(next, e->last + quiet - at);
+        }
+    }
+    if (busy_.count > 0 || resources_.count > 0)
+        episodeEnd_->start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next).count()) + 1);
+    else
+        episodeEnd_->stop();
 }
 
 } // namespace platform

@@ -5,9 +5,13 @@
 // header: only the server includes it.
 #pragma once
 
+#include "platform/HttpServer.h"
+
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <vector>
 
 class QSocketNotifier;
 class QTimer;
@@ -15,30 +19,26 @@ struct sockaddr_storage;
 
 namespace platform {
 
-class HttpConnection;
-struct HttpServerLimits;
-
 // What the acceptor asks of the server it takes connections for.
 class HttpAcceptorHost {
 public:
     // How an open connection stands for the bound of open connections.
-    enum class Standing {
-        Lingering, // after its last answer, reading and dropping what comes
-        Reading,   // reading a request's header or body
-        Holding,   // holding a complete request: being answered or waiting for its turn
-    };
     struct Place {
-        Standing standing = Standing::Holding;
-        // When it last made progress, in the server's order of events.
-        std::uint64_t waitingSince = 0;
+        // Reading a request's header or body, or waiting for the next
+        // request on a kept-alive connection (otherwise: holding a complete
+        // request, being answered, or lingering after its last answer).
+        bool reading = false;
+        // When it last made progress (see HttpConnection::Impl::progressAt).
+        std::chrono::steady_clock::time_point progressAt;
     };
 
     virtual std::size_t openConnections() const = 0;
     virtual Place place(std::size_t index) const = 0;
     // Closes an open connection at once, without an answer.
     virtual void pushOut(std::size_t index) = 0;
-    // The server's order of events (see Place::waitingSince): its last.
-    virtual std::uint64_t lastEvent() const = 0;
+    // Tells the owner of an episode of callers turned away (see
+    // HttpServer::onTurnedAway).
+    virtual void turnedAway(HttpServer::TurnedAway why, std::uint64_t count, bool ended) = 0;
     // Complete requests of open connections not answered yet: taken up (in
     // the owner's hands) or waiting for their address's turn.
     virtual bool requestsWaiting() const = 0;
@@ -68,6 +68,8 @@ public:
     // Takes every connection the system holds, beyond the bound too (the
     // server stops listening: each is owed an answer).
     void acceptAll();
+    // Connections answered 503 whose close lingers.
+    std::size_t refusalsLingering() const { return refusals_.size(); }
 
     // The event loop's passes: one ended (its wake-up, `lookAsked` when its
     // wait began), and the next comes to its wait.
@@ -78,9 +80,33 @@ public:
     bool paused() const;
 
 private:
+    // A connection beyond the bound, answered 503: its sending side shut
+    // down, what its client sends read and dropped until it closes or
+    // `until`.
+    struct Refusal {
+        int fd = -1;
+        QSocketNotifier* reader = nullptr;
+        std::chrono::steady_clock::time_point until;
+        std::uint64_t dropped = 0;
+    };
+    // Callers turned away of one kind in the episode under way.
+    struct Episode {
+        HttpServer::TurnedAway why;
+        std::uint64_t count = 0;
+        std::chrono::steady_clock::time_point last;
+    };
+
     void accept();
     int acceptOne(sockaddr_storage& peer);
-    bool makeRoom(std::uint64_t takenAfter);
+    bool makeRoom();
+    bool full() const;
+    void refuse(int fd);
+    void drop(int fd);
+    void endRefusal(std::deque<Refusal>::iterator it);
+    void lingerEnded();
+    void watch();
+    void turnedAway(Episode& episode);
+    void endEpisodes(bool now);
 
     HttpAcceptorHost& host_;
     const HttpServerLimits& limits_;
@@ -90,6 +116,17 @@ private:
     // system refused for want of resources (see AcceptPauseMs).
     std::unique_ptr<QTimer> pause_;
     std::uint64_t refusedAccepts_ = 0;
+    // The refusals lingering, in the order of their ends (one time limit
+    // for all), and the notifiers of the ended ones, kept for the next (a
+    // notifier cannot be deleted from its own signal).
+    std::deque<Refusal> refusals_;
+    std::vector<QSocketNotifier*> spareReaders_;
+    std::unique_ptr<QTimer> lingerEnd_;
+    // The listening socket left alone until a refusal has ended: as many
+    // linger as the bound allows open connections.
+    bool held_ = false;
+    Episode busy_{HttpServer::TurnedAway::Busy, 0, {}}, resources_{HttpServer::TurnedAway::Resources, 0, {}};
+    std::unique_ptr<QTimer> episodeEnd_;
     // When the listening queue was last seen empty (see EmptyLookInterval):
     // by a look, or by a pass of the loop that was not told of a connection.
     // Passes are counted from their wake-up: `waitedPass_` is the last one

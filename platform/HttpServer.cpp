@@ -271,11 +271,11 @@ struct HttpConnection::Impl {
     // Its answers leave at once, never held until the client acknowledges
     // the one before (set once the connection is kept alive).
     bool noDelay = false;
-    // When the connection last made progress, in the server's order of
-    // events: it began to wait for its current request (or to linger after
-    // its last answer), completed a header, or brought another ProgressBytes
-    // of its request (a trickle does not count).
-    std::uint64_t waitingSince = 0;
+    // When the connection last made progress: it began to wait for its
+    // current request (or to linger after its last answer), completed a
+    // header, or brought another ProgressBytes of its request (a trickle
+    // does not count).
+    std::chrono::steady_clock::time_point progressAt;
     std::uint64_t sinceProgress = 0; // request bytes since then
 
     void start(HttpServer::Impl* owner, int socket, const HttpServerLimits& l);
@@ -328,7 +328,6 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     std::string error;
     bool listening = false;
     int backlog = 0;
-    std::uint64_t events = 0; // orders the waits of the connections
     // The loop's looks at the sockets: when it last began to wait for them
     // (lookAsked), and the last such wait whose events have all been
     // handled (lastLook): bytes that came to a watched socket before then
@@ -429,7 +428,11 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     std::size_t openConnections() const override { return connections.size(); }
     Place place(std::size_t index) const override;
     void pushOut(std::size_t index) override { connections[index]->d->close(); }
-    std::uint64_t lastEvent() const override { return events; }
+    void turnedAway(HttpServer::TurnedAway why, std::uint64_t count, bool ended) override
+    {
+        if (self->onTurnedAway)
+            self->onTurnedAway(why, count, ended);
+    }
     bool requestsWaiting() const override;
     std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer) override;
     void read(HttpConnection& connection) override { connection.d->pump(); }
@@ -529,8 +532,7 @@ void HttpConnection::Impl::newRequest(bool keptAlive)
 void HttpConnection::Impl::progressed()
 {
     sinceProgress = 0;
-    if (server)
-        waitingSince = ++server->events;
+    progressAt = std::chrono::steady_clock::now();
 }
 
 void HttpConnection::Impl::armTimer(int ms)
@@ -1320,6 +1322,7 @@ HttpServer::HttpServer() : d(std::make_unique<Impl>())
 HttpServer::~HttpServer()
 {
     onStopped = nullptr;
+    onTurnedAway = nullptr;
     close();
 }
 
@@ -1514,10 +1517,8 @@ HttpAcceptorHost::Place HttpServer::Impl::place(std::size_t index) const
     using Phase = HttpConnection::Impl::Phase;
     const HttpConnection::Impl& c = *connections[index]->d;
     Place p;
-    p.standing = c.phase == Phase::Draining                           ? Standing::Lingering
-                 : c.phase == Phase::Header || c.phase == Phase::Body ? Standing::Reading
-                                                                      : Standing::Holding;
-    p.waitingSince = c.waitingSince;
+    p.reading = c.phase == Phase::Header || c.phase == Phase::Body;
+    p.progressAt = c.progressAt;
     return p;
 }
 

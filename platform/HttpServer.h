@@ -64,20 +64,26 @@
 // Bounds: header size, body size (larger declared bodies are the owner's to
 // refuse; the parser never reads past the cap), a short deadline for a
 // whole request header, a time limit on a body that makes no progress, and
-// the number of open connections. When that number is reached, a new
-// connection takes the place of one without a complete request: a
-// connection lingering after its last answer first, then, whether it reads
-// its header or its body, the one that has gone the longest without
-// progress (progress: the start of a request, a whole header, every 1 KiB
-// of the request), never one taken from the listening queue with it and
-// not read yet; only when every connection holds a complete request
-// (being answered, or waiting for its address's turn), or came with it, is
-// the new one answered "503 Service Unavailable" at once and closed. A client therefore cannot hold the server by
-// opening connections and sending nothing, or a byte at a time, nor push
-// out a slower client that is still moving. When the system cannot give a
-// connection of the queue (the process or the system is out of
-// descriptors, or of memory), the queue is left alone for 100 ms, the open
-// connections served meanwhile, rather than asked again at every pass.
+// the number of open connections. No connection the server accepted is
+// closed without an answer. When that number is reached, a new connection
+// takes the place of one that reads a request (its header, its body, or
+// waits for the next on a kept-alive connection) and has made no progress
+// for longer than the header's deadline (progress: the start of a request,
+// a whole header, every 1 KiB of the request), the one idle the longest;
+// when there is none, the new one is answered "503 Service Unavailable"
+// at once, whole, then its sending side is shut down and what its client
+// sends is read and dropped until the client closes, for 2 s at most (a
+// lingering close: closing on unread bytes would reset the connection,
+// and the answer with it). A client therefore cannot hold the server by
+// opening connections and sending nothing, or a byte at a time, for longer
+// than the header's deadline, nor push out a client that has just come or
+// is still moving. While as many refused connections linger as the bound
+// allows open ones, the next wait in the system's listening queue until
+// one has ended. When the system cannot give a connection of the queue
+// (the process or the system is out of descriptors, or of memory), the
+// queue is left alone for 100 ms, the open connections served meanwhile,
+// rather than asked again at every pass. Both are told to the owner an
+// episode at a time (onTurnedAway).
 //
 // An exception out of an event is the owner's failure to answer (see
 // HttpConnection::fail): its caller is never left waiting in silence, and
@@ -121,6 +127,9 @@ struct HttpServerLimits {
     // would discard the answer before the client read it). 0: always asks.
     int emptyReadMs = 2;
     int maxConnections = 100;    // open connections at once
+    // The time without a caller turned away that ends an episode of them
+    // (see HttpServer::onTurnedAway).
+    int turnedAwayQuietMs = 5000;
     // Connections the system may hold for us before they are accepted;
     // 0: the system's largest (systemListenBacklog()).
     int listenBacklog = 0;
@@ -284,6 +293,15 @@ public:
     std::function<void(HttpConnection&)> onPostDocument;
     std::function<void(HttpConnection&, const char* data, std::size_t size)> onPostedData;
     std::function<void(HttpConnection&)> onPostedDataComplete;
+    // Callers turned away, told an episode at a time, never a call per
+    // caller: at the first of an episode (`ended` false, `count` 1) and at
+    // its end, once none was turned away for turnedAwayQuietMs (`ended`
+    // true, `count` the callers of the whole episode). Busy: connections
+    // answered 503 at the bound of open connections. Resources: accepts
+    // the system refused for want of descriptors or memory (the
+    // connections wait in the listening queue meanwhile).
+    enum class TurnedAway { Busy, Resources };
+    std::function<void(TurnedAway why, std::uint64_t count, bool ended)> onTurnedAway;
 
 private:
     friend class HttpConnection;

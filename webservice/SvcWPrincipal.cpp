@@ -184,6 +184,19 @@ TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std:
         if (SurServeurArrete)
             SurServeurArrete();
     };
+    // Callers turned away: a line when it begins, one when it ends with
+    // their number, never a line per caller.
+    serveur_->onTurnedAway = [this](platform::HttpServer::TurnedAway pourquoi, std::uint64_t nombre, bool fin) {
+        const std::string n = std::to_string(nombre);
+        if (pourquoi == platform::HttpServer::TurnedAway::Busy)
+            Journaliser(fin ? "fin des refus : " + n + " connexion(s) refus\xE9" "e(s) (503)"
+                            : "connexions refus\xE9" "es (503) : les " + std::to_string(actifs_.ConnexionsMaximum) +
+                                  " connexions permises sont ouvertes");
+        else
+            Journaliser(fin ? "connexions de nouveau accept\xE9" "es apr\xE8s " + n + " refus du syst\xE8me"
+                            : "le syst\xE8me refuse de nouvelles connexions (faute de descripteurs ou de "
+                              "m\xE9moire) : elles attendent dans sa file");
+    };
     serveur_->onGetDocument = [this](platform::HttpConnection& c) {
         TraiterGetDocument(static_cast<TSvcWConnexion&>(c));
     };
@@ -202,6 +215,7 @@ TFicheSvcWPrincipal::~TFicheSvcWPrincipal()
 {
     lecteur_.reset();
     serveur_->onStopped = nullptr;
+    serveur_->onTurnedAway = nullptr;
     serveur_->close();
 }
 

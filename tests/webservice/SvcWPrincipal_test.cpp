@@ -1537,107 +1537,206 @@ TEST_F(RouteHttp, AHeaderHasAShortDeadlineOfItsOwnFirstOrKeptAlive)
     EXPECT_TRUE(pumpUntil([&] { c.send("a"); return c.closedByPeer(); }));
 }
 
-TEST_F(RouteHttp, TricklingClientsCannotHoldTheServerTheOldestGiveWayToNewOnes)
+// At the bound, a newcomer takes the place of a client that holds one
+// without using it: one reading its request that has made no progress for
+// longer than the header's deadline (the one idle the longest; a trickle
+// is no progress). Otherwise it is told the server is busy, whole, and
+// nobody is pushed out.
+TEST_F(RouteHttp, AtTheBoundOnlyAConnectionIdlePastTheHeaderDeadlineGivesWay)
 {
-    TTraitementSvcW soap(TableOperationsSvcW());
-    module->SetTraitement(&soap);
-    module->Parametres.DiffererTraitementSoap = false;
-    // Only the order of arrival decides here, never the deadline.
+    // The bodies trickle for as long as the test needs; the deadline the
+    // bound reads is shortened below.
     module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
     module->Parametres.DelaiLectureMs = 600000;
-    Demarrer();
-    const std::size_t maximum = static_cast<std::size_t>(module->Parametres.ConnexionsMaximum);
-    ASSERT_EQ(maximum, 100u);
-
-    // 150 clients each send the first byte of a request and no more.
-    auto& serveur = module->ServeurHttp();
-    std::vector<std::unique_ptr<RawHttpClient>> lents;
-    for (int i = 0; i < 150; ++i) {
-        lents.push_back(std::make_unique<RawHttpClient>(Port()));
-        RawHttpClient& c = *lents.back();
-        ASSERT_TRUE(c.connected());
-        ASSERT_TRUE(c.send("P"));
-        ASSERT_TRUE(pumpUntil([&] {
-            return serveur.connectionCount() > 0 &&
-                   serveur.connection(serveur.connectionCount() - 1)->peerPort() == c.localPort();
-        })) << i;
-        EXPECT_LE(serveur.connectionCount(), maximum);
-    }
-    // The 50 oldest gave way; the others trickle on, which does not make
-    // them any younger.
-    for (std::size_t i = 0; i < 50; ++i)
-        EXPECT_TRUE(lents[i]->waitClosed()) << i;
-    for (std::size_t i = 50; i < lents.size(); ++i) {
-        EXPECT_FALSE(lents[i]->closedByPeer()) << i;
-        EXPECT_TRUE(lents[i]->send("O")) << i;
-    }
-
-    // A good call is answered, in the place of the oldest waiting client.
-    const std::string enveloppe =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<soap-env:Envelope xmlns:soap-env=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-        "<soap-env:Body><ns0:Version xmlns:ns0=\"urn:QzSvcWAdmin-PortAdmin\"/></soap-env:Body></soap-env:Envelope>";
-    const std::string reponse =
-        Echanger(Post(enveloppe, Autorise() + "SOAPAction: \"urn:QzSvcWAdmin-PortAdmin#Version\"\r\n"));
-    EXPECT_EQ(StatusLine(reponse), "HTTP/1.1 200 OK");
-    EXPECT_NE(Body(reponse).find(">Service web QUARZEL 2008 - "), std::string::npos) << reponse;
-    EXPECT_TRUE(lents[50]->waitClosed());
-    for (std::size_t i = 51; i < lents.size(); ++i)
-        EXPECT_FALSE(lents[i]->closedByPeer()) << i;
-    EXPECT_TRUE(lents[51]->received().empty());
-}
-
-// The cap full of clients that trickle their bodies, a client whose header
-// comes in two pieces is not the one that gives way to the newcomers: the
-// connection evicted is the one that has gone the longest without progress,
-// whatever it is reading.
-TEST_F(RouteHttp, AFloodOfTricklingBodiesDoesNotPushOutASlowHeader)
-{
-    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
-    module->Parametres.DelaiLectureMs = 600000;
-    module->Parametres.ConnexionsMaximum = 10;
+    module->Parametres.ConnexionsMaximum = 3;
     Demarrer();
     auto& serveur = module->ServeurHttp();
     const std::string entete =
         "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
     std::vector<std::unique_ptr<RawHttpClient>> gouttes;
-    const auto ouvrirGoutte = [&] {
+    for (int i = 0; i < 3; ++i) {
         gouttes.push_back(std::make_unique<RawHttpClient>(Port()));
         RawHttpClient& g = *gouttes.back();
         ASSERT_TRUE(g.send(entete + "x"));
         // Its header is read and its body has begun.
         ASSERT_TRUE(pumpUntil([&] {
-            for (std::size_t i = 0; i < serveur.connectionCount(); ++i)
-                if (serveur.connection(i)->peerPort() == g.localPort())
-                    return serveur.connection(i)->bodyBytesRead() > 0;
+            for (std::size_t k = 0; k < serveur.connectionCount(); ++k)
+                if (serveur.connection(k)->peerPort() == g.localPort())
+                    return serveur.connection(k)->bodyBytesRead() > 0;
             return false;
         }));
-    };
-    for (int i = 0; i < 10; ++i)
-        ASSERT_NO_FATAL_FAILURE(ouvrirGoutte());
-
-    // The first piece of a header; it takes the place of the oldest body.
-    RawHttpClient lent(Port());
-    ASSERT_TRUE(lent.send("GET /manuel HTTP/1.1\r\nHo"));
-    ASSERT_TRUE(gouttes[0]->waitClosed());
-    // Nine more trickling bodies arrive while the rest of it is on its way;
-    // the bodies already there trickle on, which is no progress.
-    for (int i = 0; i < 9; ++i) {
-        ASSERT_NO_FATAL_FAILURE(ouvrirGoutte());
-        for (std::size_t k = 1; k < gouttes.size(); ++k)
-            if (!gouttes[k]->closedByPeer())
-                gouttes[k]->send("y");
     }
-    EXPECT_FALSE(lent.closedByPeer());
-    for (std::size_t k = 1; k < 10; ++k)
-        EXPECT_TRUE(gouttes[k]->waitClosed()) << k;
-    for (std::size_t k = 10; k < gouttes.size(); ++k)
-        EXPECT_FALSE(gouttes[k]->closedByPeer()) << k;
+    const std::string manuel = "GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n";
+    RawHttpClient refuse(Port());
+    ASSERT_TRUE(refuse.send(manuel));
+    ASSERT_TRUE(refuse.waitClosed());
+    EXPECT_EQ(refuse.received(), Occupe);
+    EXPECT_FALSE(refuse.resetByPeer());
+    for (const auto& g : gouttes)
+        EXPECT_FALSE(g->closedByPeer());
 
-    ASSERT_TRUE(lent.send("st: h\r\n\r\n"));
-    ASSERT_TRUE(lent.waitClosed());
-    EXPECT_EQ(StatusLine(lent.received()), "HTTP/1.1 200 OK");
-    EXPECT_EQ(Body(lent.received()), "<html>manuel</html>");
+    // A deadline they have all overstayed: the oldest body gives way, the
+    // others trickle on, and the newcomer is served.
+    auto limites = serveur.limits();
+    limites.headerTimeoutMs = 1;
+    serveur.setLimits(limites);
+    const auto depuis = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pumpUntil([&] { return std::chrono::steady_clock::now() - depuis > std::chrono::milliseconds(5); }));
+    for (std::size_t k = 1; k < gouttes.size(); ++k)
+        ASSERT_TRUE(gouttes[k]->send("y"));
+    RawHttpClient servi(Port());
+    ASSERT_TRUE(servi.send(manuel));
+    ASSERT_TRUE(servi.waitClosed());
+    EXPECT_EQ(StatusLine(servi.received()), "HTTP/1.1 200 OK");
+    EXPECT_EQ(Body(servi.received()), "<html>manuel</html>");
+    EXPECT_TRUE(gouttes[0]->waitClosed());
+    EXPECT_TRUE(gouttes[0]->received().empty());
+    EXPECT_FALSE(gouttes[1]->closedByPeer());
+    EXPECT_FALSE(gouttes[2]->closedByPeer());
+}
+
+// Many more clients than the bound connect at once and send their call a
+// little later (0.02 to 0.5 s), as a burst of callers does: each gets its
+// answer or the 503, whole; none is reset or closed without a word (a
+// connection taken and not read yet is no free place).
+TEST_F(RouteHttp, ManyMoreClientsThanTheBoundConnectingAtOnceEachGetTheirAnswerOrA503)
+{
+    struct Cas {
+        int maximum, clients;
+    } cas[] = {{100, 150}, {3, 10}};
+    // The calls come late: no header's deadline closes them, on a busy
+    // machine either.
+    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::to_string(c.clients) + " clients, bound " + std::to_string(c.maximum));
+        module->Parametres.ConnexionsMaximum = c.maximum;
+        Demarrer();
+        std::vector<std::unique_ptr<RawHttpClient>> clients;
+        for (int i = 0; i < c.clients; ++i) {
+            clients.push_back(std::make_unique<RawHttpClient>(Port()));
+            ASSERT_TRUE(clients.back()->connected()) << i;
+        }
+        const auto appel = [this](int i) {
+            const std::string n = std::to_string(i);
+            return std::pair{Post("<v" + n + "/>", Autorise() + "SOAPAction: v" + n + "\r\n"),
+                             Reponse200("text/xml", "<r a=\"v" + n + "\"><v" + n + "/></r>")};
+        };
+        const auto debut = std::chrono::steady_clock::now();
+        std::vector<bool> envoye(static_cast<std::size_t>(c.clients));
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto ecoule = std::chrono::steady_clock::now() - debut;
+            bool fini = true;
+            for (int i = 0; i < c.clients; ++i) {
+                RawHttpClient& k = *clients[static_cast<std::size_t>(i)];
+                if (!envoye[static_cast<std::size_t>(i)] &&
+                    ecoule >= std::chrono::milliseconds(20 + 480 * i / c.clients)) {
+                    envoye[static_cast<std::size_t>(i)] = true;
+                    EXPECT_TRUE(k.send(appel(i).first)) << i;
+                }
+                k.drain();
+                fini = fini && envoye[static_cast<std::size_t>(i)] && k.ended();
+            }
+            PasseInactive();
+            return fini;
+        }));
+        int servis = 0, occupes = 0;
+        for (int i = 0; i < c.clients; ++i) {
+            const RawHttpClient& k = *clients[static_cast<std::size_t>(i)];
+            EXPECT_FALSE(k.resetByPeer()) << i;
+            if (k.received() == Occupe) {
+                ++occupes;
+            } else {
+                EXPECT_EQ(k.received(), appel(i).second) << i;
+                ++servis;
+            }
+        }
+        EXPECT_GE(servis, c.maximum);
+        EXPECT_EQ(servis + occupes, c.clients);
+        module->ArreterServeurHttp();
+    }
+}
+
+// The bound 3, two calls waiting for the idle pass. A client connects and
+// sends its call: taken alone while calls wait, its connection is read at
+// the loop's next look at the sockets. Another client comes before that
+// look: the first keeps its place, unread as it is (its call is answered),
+// and the second is told the server is busy.
+TEST_F(RouteHttp, AConnectionTakenAloneAndNotReadYetKeepsItsPlaceAgainstTheNextNewcomer)
+{
+    module->Parametres.ConnexionsMaximum = 3;
+    Demarrer();
+    RawHttpClient a(Port()), b(Port());
+    ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+    ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+    ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 2); }));
+    // A pass that waits on the sockets, not told of a connection: the
+    // queue is known empty, and the next connection is taken alone.
+    auto* boucle = QAbstractEventDispatcher::instance();
+    QTimer::singleShot(1, [] {});
+    boucle->processEvents(QEventLoop::WaitForMoreEvents);
+    RawHttpClient premier(Port());
+    ASSERT_TRUE(premier.send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
+    ASSERT_TRUE(pumpUntil([&] {
+        boucle->processEvents(QEventLoop::AllEvents); // a pass at a time, as the loop's
+        return module->ServeurHttp().connectionCount() == 3;
+    }));
+    RawHttpClient second(Port());
+    ASSERT_TRUE(second.send(Post("<s/>", Autorise() + "SOAPAction: s\r\n")));
+    ASSERT_TRUE(second.waitClosed());
+    EXPECT_EQ(second.received(), Occupe);
+    EXPECT_FALSE(second.resetByPeer());
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return a.closedByPeer() && b.closedByPeer() && premier.closedByPeer();
+    }));
+    EXPECT_FALSE(premier.resetByPeer());
+    EXPECT_EQ(premier.received(), Reponse200("text/xml", "<r a=\"p\"><p/></r>"));
+    EXPECT_EQ(traitement.requetes.size(), 3u);
+}
+
+// Calls hold every place (held while the base is read again, say) and more
+// callers come, each sending a call with a large body: each is told the
+// server is busy, whole, while it still sends (what it sends is read and
+// dropped), never a broken pipe or a reset. The journal tells it once, with
+// their number, not a line per caller.
+TEST_F(RouteHttp, CallersBeyondTheBoundStillSendingGetThe503WholeAndTheJournalCountsThem)
+{
+    module->Parametres.ConnexionsMaximum = 3;
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    auto limites = serveur.limits();
+    limites.turnedAwayQuietMs = 1000;
+    serveur.setLimits(limites);
+    std::vector<std::unique_ptr<RawHttpClient>> appels;
+    for (int i = 0; i < 3; ++i) {
+        appels.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(appels.back()->send(Post("<a/>", Autorise() + "SOAPAction: a" + std::to_string(i) + "\r\n")));
+    }
+    ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 3); }));
+    const std::string grand(256 * 1024, 'x');
+    for (int i = 0; i < 6; ++i) {
+        RawHttpClient surplus(Port());
+        EXPECT_TRUE(surplus.send(Post(grand, Autorise() + "SOAPAction: s\r\n"))) << i;
+        ASSERT_TRUE(surplus.waitClosed()) << i;
+        EXPECT_EQ(surplus.received(), Occupe) << i;
+        EXPECT_FALSE(surplus.resetByPeer()) << i;
+    }
+    const auto lignes = [this](const std::string& debut) {
+        return std::count_if(journal.begin(), journal.end(),
+                             [&](const std::string& l) { return l.starts_with(debut); });
+    };
+    ASSERT_TRUE(pumpUntil([&] { return lignes("fin des refus") > 0; }));
+    EXPECT_EQ(lignes("connexions refus\xE9" "es (503) : les 3 connexions permises sont ouvertes"), 1);
+    EXPECT_EQ(lignes("fin des refus : 6 connexion(s) refus\xE9" "e(s) (503)"), 1);
+    EXPECT_EQ(lignes("fin des refus"), 1);
+
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return std::all_of(appels.begin(), appels.end(), [](const auto& c) { return c->closedByPeer(); });
+    }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Body(appels[static_cast<std::size_t>(i)]->received()),
+                  "<r a=\"a" + std::to_string(i) + "\"><a/></r>");
 }
 
 TEST_F(RouteHttp, ListensWithTheSystemsLargestQueue)
@@ -2208,6 +2307,9 @@ TEST_F(RouteHttp, OutOfDescriptorsTheQueueIsLeftAloneAWhileAndTakenOnceTheyAreFr
 {
     Demarrer();
     auto& serveur = module->ServeurHttp();
+    auto limites = serveur.limits();
+    limites.turnedAwayQuietMs = 1000;
+    serveur.setLimits(limites);
     // One call first: what runs on the road of a call is run once before
     // the descriptors are short (the sanitizers' checks of a type seen for
     // the first time ask the system for some).
@@ -2274,6 +2376,18 @@ TEST_F(RouteHttp, OutOfDescriptorsTheQueueIsLeftAloneAWhileAndTakenOnceTheyAreFr
     }));
     EXPECT_EQ(Body(enAttente.received()), "<r a=\"b\"><b/></r>");
     EXPECT_FALSE(serveur.acceptPaused());
+
+    // The journal: a line when the system began to refuse, one when it
+    // ended, with the number of refusals, never a line per refusal.
+    const auto lignes = [this](const std::string& debut) {
+        return std::count_if(journal.begin(), journal.end(),
+                             [&](const std::string& l) { return l.starts_with(debut); });
+    };
+    ASSERT_TRUE(pumpUntil([&] { return lignes("connexions de nouveau accept") > 0; }));
+    EXPECT_EQ(lignes("le syst\xE8me refuse de nouvelles connexions"), 1);
+    EXPECT_EQ(lignes("connexions de nouveau accept\xE9" "es apr\xE8s " + std::to_string(serveur.refusedAccepts()) +
+                     " refus du syst\xE8me"),
+              1);
 }
 
 // A read is an operation with a result that creates nothing, named by the
