@@ -1656,49 +1656,62 @@ TEST_F(RouteHttp, ManyMoreClientsThanTheBoundConnectingAtOnceEachGetTheirAnswerO
     }
 }
 
-// The bound 3, two calls waiting for the idle pass. A client connects and
-// sends its call: taken alone while calls wait, its connection is read at
-// the loop's next look at the sockets. Another client comes before that
-// look: the first keeps its place, unread as it is (its call is answered),
-// and the second is told the server is busy.
+// The bound 3, two calls waiting for the idle pass. A client connects (and
+// sends its call, or not yet): taken alone while calls wait, its
+// connection is read at the loop's next look at the sockets. Another
+// client comes before that look: the first keeps its place, unread as it
+// is (its call is answered), and the second is told the server is busy.
 TEST_F(RouteHttp, AConnectionTakenAloneAndNotReadYetKeepsItsPlaceAgainstTheNextNewcomer)
 {
     module->Parametres.ConnexionsMaximum = 3;
-    Demarrer();
-    RawHttpClient a(Port()), b(Port());
-    ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
-    ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
-    ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 2); }));
-    // A pass that waits on the sockets, not told of a connection: the
-    // queue is known empty, and the next connection is taken alone.
-    auto* boucle = QAbstractEventDispatcher::instance();
-    QTimer::singleShot(1, [] {});
-    boucle->processEvents(QEventLoop::WaitForMoreEvents);
-    RawHttpClient premier(Port());
-    ASSERT_TRUE(premier.send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
-    ASSERT_TRUE(pumpUntil([&] {
-        boucle->processEvents(QEventLoop::AllEvents); // a pass at a time, as the loop's
-        return module->ServeurHttp().connectionCount() == 3;
-    }));
-    RawHttpClient second(Port());
-    ASSERT_TRUE(second.send(Post("<s/>", Autorise() + "SOAPAction: s\r\n")));
-    ASSERT_TRUE(second.waitClosed());
-    EXPECT_EQ(second.received(), Occupe);
-    EXPECT_FALSE(second.resetByPeer());
-    ASSERT_TRUE(pumpUntil([&] {
-        PasseInactive();
-        return a.closedByPeer() && b.closedByPeer() && premier.closedByPeer();
-    }));
-    EXPECT_FALSE(premier.resetByPeer());
-    EXPECT_EQ(premier.received(), Reponse200("text/xml", "<r a=\"p\"><p/></r>"));
-    EXPECT_EQ(traitement.requetes.size(), 3u);
+    for (const bool envoiAvant : {false, true}) {
+        SCOPED_TRACE(envoiAvant ? "call sent with the connection" : "call sent after the newcomer's refusal");
+        Demarrer();
+        traitement.requetes.clear();
+        RawHttpClient a(Port()), b(Port());
+        ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+        ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+        ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 2); }));
+        // A pass that waits on the sockets, not told of a connection: the
+        // queue is known empty, and the next connection is taken alone.
+        auto* boucle = QAbstractEventDispatcher::instance();
+        QTimer::singleShot(1, [] {});
+        boucle->processEvents(QEventLoop::WaitForMoreEvents);
+        RawHttpClient premier(Port());
+        const std::string appel = Post("<p/>", Autorise() + "SOAPAction: p\r\n");
+        if (envoiAvant) {
+            ASSERT_TRUE(premier.send(appel));
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            boucle->processEvents(QEventLoop::AllEvents); // a pass at a time, as the loop's
+            return module->ServeurHttp().connectionCount() == 3;
+        }));
+        RawHttpClient second(Port());
+        ASSERT_TRUE(second.send(Post("<s/>", Autorise() + "SOAPAction: s\r\n")));
+        ASSERT_TRUE(pumpUntil([&] { return second.closedByPeer() || premier.closedByPeer(); }));
+        EXPECT_FALSE(premier.closedByPeer()) << "pushed out";
+        EXPECT_EQ(second.received(), Occupe);
+        EXPECT_FALSE(second.resetByPeer());
+        if (!envoiAvant) {
+            ASSERT_TRUE(premier.send(appel));
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            return a.closedByPeer() && b.closedByPeer() && premier.closedByPeer();
+        }));
+        EXPECT_FALSE(premier.resetByPeer());
+        EXPECT_EQ(premier.received(), Reponse200("text/xml", "<r a=\"p\"><p/></r>"));
+        EXPECT_EQ(traitement.requetes.size(), 3u);
+        module->ArreterServeurHttp();
+    }
 }
 
 // Calls hold every place (held while the base is read again, say) and more
 // callers come, each sending a call with a large body: each is told the
-// server is busy, whole, while it still sends (what it sends is read and
-// dropped), never a broken pipe or a reset. The journal tells it once, with
-// their number, not a line per caller.
+// server is busy, whole, and goes on sending its body after reading the
+// answer (what it sends is read and dropped), never a broken pipe or a
+// reset. The journal tells it once, with their number, not a line per
+// caller.
 TEST_F(RouteHttp, CallersBeyondTheBoundStillSendingGetThe503WholeAndTheJournalCountsThem)
 {
     module->Parametres.ConnexionsMaximum = 3;
@@ -1713,20 +1726,28 @@ TEST_F(RouteHttp, CallersBeyondTheBoundStillSendingGetThe503WholeAndTheJournalCo
         ASSERT_TRUE(appels.back()->send(Post("<a/>", Autorise() + "SOAPAction: a" + std::to_string(i) + "\r\n")));
     }
     ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 3); }));
-    const std::string grand(256 * 1024, 'x');
+    const std::string partie(16 * 1024, 'x');
+    const int parties = 16;
+    const std::string requete = Post(std::string(partie.size() * parties, 'x'), Autorise() + "SOAPAction: s\r\n");
+    const std::string entete = requete.substr(0, requete.find("\r\n\r\n") + 4);
     for (int i = 0; i < 6; ++i) {
         RawHttpClient surplus(Port());
-        EXPECT_TRUE(surplus.send(Post(grand, Autorise() + "SOAPAction: s\r\n"))) << i;
+        ASSERT_TRUE(surplus.send(entete)) << i;
         ASSERT_TRUE(surplus.waitClosed()) << i;
         EXPECT_EQ(surplus.received(), Occupe) << i;
+        for (int k = 0; k < parties; ++k) {
+            ASSERT_TRUE(surplus.send(partie)) << i << " " << k;
+            qztest::pumpEvents(0);
+        }
+        surplus.drain();
         EXPECT_FALSE(surplus.resetByPeer()) << i;
     }
     const auto lignes = [this](const std::string& debut) {
         return std::count_if(journal.begin(), journal.end(),
                              [&](const std::string& l) { return l.starts_with(debut); });
     };
+    ASSERT_EQ(lignes("connexions refus\xE9" "es (503) : les 3 connexions permises sont ouvertes"), 1);
     ASSERT_TRUE(pumpUntil([&] { return lignes("fin des refus") > 0; }));
-    EXPECT_EQ(lignes("connexions refus\xE9" "es (503) : les 3 connexions permises sont ouvertes"), 1);
     EXPECT_EQ(lignes("fin des refus : 6 connexion(s) refus\xE9" "e(s) (503)"), 1);
     EXPECT_EQ(lignes("fin des refus"), 1);
 
@@ -2383,8 +2404,8 @@ TEST_F(RouteHttp, OutOfDescriptorsTheQueueIsLeftAloneAWhileAndTakenOnceTheyAreFr
         return std::count_if(journal.begin(), journal.end(),
                              [&](const std::string& l) { return l.starts_with(debut); });
     };
+    ASSERT_EQ(lignes("le syst\xE8me refuse de nouvelles connexions"), 1);
     ASSERT_TRUE(pumpUntil([&] { return lignes("connexions de nouveau accept") > 0; }));
-    EXPECT_EQ(lignes("le syst\xE8me refuse de nouvelles connexions"), 1);
     EXPECT_EQ(lignes("connexions de nouveau accept\xE9" "es apr\xE8s " + std::to_string(serveur.refusedAccepts()) +
                      " refus du syst\xE8me"),
               1);
