@@ -68,8 +68,6 @@ public:
     // Takes every connection the system holds, beyond the bound too (the
     // server stops listening: each is owed an answer).
     void acceptAll();
-    // Connections answered 503 whose close lingers.
-    std::size_t refusalsLingering() const { return refusals_.size(); }
 
     // The event loop's passes: one ended (its wake-up, `lookAsked` when its
     // wait began), and the next comes to its wait.
