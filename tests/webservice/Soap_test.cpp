@@ -558,7 +558,10 @@ TEST(SoapLectureEnFlux, EveryCutOrChangedByteIsGivenUpOrReadAsTheDocumentReadsIt
                 return;
             }
         }
-        EXPECT_GT(pris, s.Corps.size()); // blanks and texts changed: still taken
+        // Blanks and texts changed: still taken. Of the XML declaration,
+        // only what leaves it a declaration of XML 1.0.
+        const size_t declaration = s.Corps.starts_with("<?xml") ? s.Corps.find("?>") + 2 : 0;
+        EXPECT_GT(pris, s.Corps.size() - declaration);
     }
 }
 
