@@ -2317,15 +2317,15 @@ TEST(TraitementSvcW, TheContentTypesCharsetReachesTheReadingOnBothRoads)
     TTraitementSvcW traitement(TableOperationsSvcW());
     const std::string corps = "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
                               "<m:Version xmlns:m=\"urn:QzSvcWAdmin-PortAdmin\"/></E:Body></E:Envelope>";
-    const std::string faute = "Encodage non pris en charge : koi8-r";
+    const std::string faute = "Encodage non pris en charge : ibm037";
     for (const bool enAvance : {true, false}) {
         SCOPED_TRACE(enAvance ? "read ahead" : "in its turn");
         TRequeteHttp r;
-        r.Entetes = {{"content-type", "text/xml; charset=KOI8-R"}};
+        r.Entetes = {{"content-type", "text/xml; charset=IBM037"}};
         r.Corps = corps;
         if (enAvance) {
             std::string aLire = corps;
-            r.Lecture = traitement.LireSoap("", "text/xml; charset=KOI8-R", aLire);
+            r.Lecture = traitement.LireSoap("", "text/xml; charset=IBM037", aLire);
             r.Corps.clear();
         }
         std::string reponse;
