@@ -321,6 +321,52 @@ TEST_F(RouteHttp, DuplicatedLengthOrCredentialsAreBadRequests)
     EXPECT_EQ(StatusLine(Echanger(Post("<e/>", Autorise() + action))), "HTTP/1.1 200 OK");
 }
 
+// Framing the server does not read, refused and closed before the
+// credentials are looked at: a transfer coding other than chunked alone
+// (400 where chunked does not end the list, 501 for a coding it does not
+// decode), any in HTTP/1.0; an HTTP/1.1 request without Host, any with
+// two. The request behind the body never runs.
+TEST_F(RouteHttp, FramingTheServerDoesNotReadIsRefusedAndClosedBeforeTheCredentials)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    Demarrer();
+    const std::string cachee = Post("<c/>", Autorise() + "SOAPAction: cachee\r\n");
+    const std::string entete = "POST /Admin HTTP/1.1\r\nHost: h\r\nSOAPAction: a\r\n";
+    const struct {
+        const char* nom;
+        std::string requete, statut;
+    } cas[] = {
+        {"gzip with a length", entete + "Transfer-Encoding: gzip\r\nContent-Length: 4\r\n\r\nabcd",
+         "HTTP/1.1 400 Bad Request"},
+        {"identity with a length", entete + "Transfer-Encoding: identity\r\nContent-Length: 4\r\n\r\nabcd",
+         "HTTP/1.1 400 Bad Request"},
+        {"chunked, gzip", entete + "Transfer-Encoding: chunked, gzip\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"gzip, chunked", entete + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n", "HTTP/1.1 501 Unimplemented"},
+        {"chunked twice in one field", entete + "Transfer-Encoding: chunked,chunked\r\n\r\n0\r\n\r\n",
+         "HTTP/1.1 501 Unimplemented"},
+        {"gzip, then chunked in another field",
+         entete + "Transfer-Encoding: gzip\r\ntransfer-encoding: Chunked\r\n\r\n0\r\n\r\n",
+         "HTTP/1.1 501 Unimplemented"},
+        {"chunked in HTTP/1.0", "POST /Admin HTTP/1.0\r\nSOAPAction: a\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         "HTTP/1.0 400 Bad Request"},
+        {"chunked alone: no length", entete + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         "HTTP/1.1 411 Length Required"},
+        {"HTTP/1.1 without Host",
+         "POST /Admin HTTP/1.1\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"HTTP/1.1 with two Host", "GET /wsdl HTTP/1.1\r\nHost: h\r\nHOST: h\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"HTTP/1.0 with two Host", "GET /wsdl HTTP/1.0\r\nHost: h\r\nHost: i\r\n\r\n", "HTTP/1.0 400 Bad Request"},
+        {"HTTP/1.0 without Host", "GET /wsdl HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const std::string reponse = Echanger(c.requete + cachee);
+        EXPECT_EQ(StatusLine(reponse), c.statut);
+        EXPECT_EQ(reponse.find("HTTP/", 1), std::string::npos) << "one answer, then the end: " << reponse;
+    }
+    EXPECT_TRUE(traitement.requetes.empty());
+}
+
 TEST_F(RouteHttp, PostHeaderChecksAnswerInTheirOrder)
 {
     module->Parametres.DiffererTraitementSoap = false;
