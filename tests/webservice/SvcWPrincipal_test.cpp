@@ -1225,71 +1225,82 @@ TEST_F(RouteHttp, AStopUnderACallTellsEachCallerWhatBecameOfItsCall)
 TEST_F(RouteHttp, EveryConnectionMadeBeforeALossIsAnsweredThenEndsCleanly)
 {
     module->Parametres.DiffererTraitementSoap = false;
-    Demarrer();
-    RawHttpClient garde(Port());
-    ASSERT_TRUE(garde.send(Post("<g/>", "SOAPAction: g\r\n")));
-    ASSERT_TRUE(garde.waitAnswer());
-    EXPECT_NE(garde.takeAnswer().find("Connection: keep-alive"), std::string::npos);
-    RawHttpClient muet(Port());
-    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 2; }));
-    RawHttpClient nonLu(Port());
-    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 3; }));
-    std::unique_ptr<RawHttpClient> appel, lecture, document, sansCles;
-    traitement.surSoap = [&](const TRequeteHttp& r) {
-        if (r.SoapAction == "a") {
-            // While the call waits for the data server (the loop does not
-            // run): a request written on an accepted connection, and
-            // connections the system takes in its queue.
-            EXPECT_TRUE(nonLu.send(Post("<n/>", Autorise() + "SOAPAction: n\r\n")));
-            appel = std::make_unique<RawHttpClient>(Port());
-            EXPECT_TRUE(appel->send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
-            lecture = std::make_unique<RawHttpClient>(Port());
-            EXPECT_TRUE(lecture->send(Post("<l/>", Autorise() + "SOAPAction: lire-l\r\n")));
-            document = std::make_unique<RawHttpClient>(Port());
-            EXPECT_TRUE(document->send("GET / HTTP/1.1\r\nHost: h\r\n\r\n"));
-            sansCles = std::make_unique<RawHttpClient>(Port());
-            EXPECT_TRUE(sansCles->send(Post("<s/>", "SOAPAction: s\r\n")));
-            module->ArreterServeurHttp(TCauseInterruption::ConnexionPerdue);
-            module->NoterDemandeServeur(TIssueDemandeServeur::SansReponse);
-        }
-        return std::string("<a/>");
-    };
-    RawHttpClient a(Port());
-    ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
-    ASSERT_TRUE(a.waitClosed());
-    EXPECT_EQ(Body(a.received()), TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteConnexionPerdue));
-    EXPECT_FALSE(module->ServeurActif());
-    ASSERT_TRUE(garde.waitClosed());
-    EXPECT_TRUE(garde.received().empty());
-    EXPECT_FALSE(garde.resetByPeer());
-    ASSERT_TRUE(muet.send(Post("<m/>", Autorise() + "SOAPAction: m\r\n")));
+    const std::string identifiants = attendu;
+    // The login goes with the loss before the server stops (the session
+    // leaves the logged-in state first): the requests read after the stop
+    // cannot be checked against it, and are answered all the same.
+    for (const bool sansLogin : {false, true}) {
+        SCOPED_TRACE(sansLogin ? "the login gone with the loss" : "the login kept");
+        attendu = identifiants;
+        Demarrer();
+        RawHttpClient garde(Port());
+        ASSERT_TRUE(garde.send(Post("<g/>", "SOAPAction: g\r\n")));
+        ASSERT_TRUE(garde.waitAnswer());
+        EXPECT_NE(garde.takeAnswer().find("Connection: keep-alive"), std::string::npos);
+        RawHttpClient muet(Port());
+        ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 2; }));
+        RawHttpClient nonLu(Port());
+        ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 3; }));
+        std::unique_ptr<RawHttpClient> appel, lecture, document, sansCles;
+        traitement.surSoap = [&](const TRequeteHttp& r) {
+            if (r.SoapAction == "a") {
+                // While the call waits for the data server (the loop does not
+                // run): a request written on an accepted connection, and
+                // connections the system takes in its queue.
+                EXPECT_TRUE(nonLu.send(Post("<n/>", Autorise() + "SOAPAction: n\r\n")));
+                appel = std::make_unique<RawHttpClient>(Port());
+                EXPECT_TRUE(appel->send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
+                lecture = std::make_unique<RawHttpClient>(Port());
+                EXPECT_TRUE(lecture->send(Post("<l/>", Autorise() + "SOAPAction: lire-l\r\n")));
+                document = std::make_unique<RawHttpClient>(Port());
+                EXPECT_TRUE(document->send("GET / HTTP/1.1\r\nHost: h\r\n\r\n"));
+                sansCles = std::make_unique<RawHttpClient>(Port());
+                EXPECT_TRUE(sansCles->send(Post("<s/>", "SOAPAction: s\r\n")));
+                if (sansLogin)
+                    attendu.clear();
+                module->ArreterServeurHttp(TCauseInterruption::ConnexionPerdue);
+                module->NoterDemandeServeur(TIssueDemandeServeur::SansReponse);
+            }
+            return std::string("<a/>");
+        };
+        RawHttpClient a(Port());
+        ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+        ASSERT_TRUE(a.waitClosed());
+        EXPECT_EQ(Body(a.received()), TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteConnexionPerdue));
+        EXPECT_FALSE(module->ServeurActif());
+        ASSERT_TRUE(garde.waitClosed());
+        EXPECT_TRUE(garde.received().empty());
+        EXPECT_FALSE(garde.resetByPeer());
+        ASSERT_TRUE(muet.send(Post("<m/>", Autorise() + "SOAPAction: m\r\n")));
 
-    const std::string nonExecutee = TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee);
-    struct Cas {
-        const char* nom;
-        RawHttpClient* client;
-        std::string statut, corps;
-    } cas[] = {
-        {"its request unread in its socket", &nonLu, "HTTP/1.1 200 OK", nonExecutee},
-        {"nothing sent before the stop", &muet, "HTTP/1.1 200 OK", nonExecutee},
-        {"a call in the system's queue", appel.get(), "HTTP/1.1 200 OK", nonExecutee},
-        {"a read in the system's queue", lecture.get(), "HTTP/1.1 200 OK",
-         TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteLectureImpossible)},
-        {"a document in the system's queue", document.get(), "HTTP/1.1 200 OK", "<html>accueil</html>"},
-        {"no credentials, in the system's queue", sansCles.get(), "HTTP/1.1 401 Unauthorized",
-         TexteCle("EcrSvcWPrincipalErreur401") + "\r\n"},
-    };
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.nom);
-        ASSERT_TRUE(c.client);
-        ASSERT_TRUE(c.client->waitClosed());
-        EXPECT_FALSE(c.client->resetByPeer());
-        EXPECT_EQ(StatusLine(c.client->received()), c.statut);
-        EXPECT_NE(c.client->received().find("\r\nConnection: Close\r\n"), std::string::npos);
-        EXPECT_EQ(Body(c.client->received()), c.corps);
+        const std::string nonExecutee = TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee);
+        struct Cas {
+            const char* nom;
+            RawHttpClient* client;
+            std::string statut, corps;
+        } cas[] = {
+            {"its request unread in its socket", &nonLu, "HTTP/1.1 200 OK", nonExecutee},
+            {"nothing sent before the stop", &muet, "HTTP/1.1 200 OK", nonExecutee},
+            {"a call in the system's queue", appel.get(), "HTTP/1.1 200 OK", nonExecutee},
+            {"a read in the system's queue", lecture.get(), "HTTP/1.1 200 OK",
+             TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteLectureImpossible)},
+            {"a document in the system's queue", document.get(), "HTTP/1.1 200 OK", "<html>accueil</html>"},
+            {"no credentials, in the system's queue", sansCles.get(), "HTTP/1.1 401 Unauthorized",
+             TexteCle("EcrSvcWPrincipalErreur401") + "\r\n"},
+        };
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(c.nom);
+            ASSERT_TRUE(c.client);
+            ASSERT_TRUE(c.client->waitClosed());
+            EXPECT_FALSE(c.client->resetByPeer());
+            EXPECT_EQ(StatusLine(c.client->received()), c.statut);
+            EXPECT_NE(c.client->received().find("\r\nConnection: Close\r\n"), std::string::npos);
+            EXPECT_EQ(Body(c.client->received()), c.corps);
+        }
+        ASSERT_EQ(traitement.requetes.size(), 1u) << "none but the call under way was processed";
+        ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; }));
+        traitement.requetes.clear();
     }
-    ASSERT_EQ(traitement.requetes.size(), 1u) << "none but the call under way was processed";
-    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; }));
 }
 
 // What a call's requests to the data server were is its own: a call after
