@@ -245,6 +245,11 @@ enum class EncodageCorps { Utf8, Latin1, Ascii, Windows1252 };
 // ("ISO8859-1", "latin-1", "ANSI_X3.4-1968").
 std::optional<EncodageCorps> EncodageNomme(std::string_view nom)
 {
+    // The names nearly every body gives, as they come.
+    if (nom.empty() || nom == "utf-8")
+        return EncodageCorps::Utf8;
+    if (nom == "iso-8859-1")
+        return EncodageCorps::Latin1;
     std::string n;
     n.reserve(nom.size());
     for (const char c : nom)
@@ -252,14 +257,16 @@ std::optional<EncodageCorps> EncodageNomme(std::string_view nom)
             n += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     using enum EncodageCorps;
     static constexpr std::pair<std::string_view, EncodageCorps> noms[] = {
-        {"", Utf8},          {"utf8", Utf8},          {"csutf8", Utf8},         {"unicode11utf8", Utf8},
-        {"iso88591", Latin1}, {"iso885911987", Latin1}, {"latin1", Latin1},     {"l1", Latin1},
-        {"isoir100", Latin1}, {"ibm819", Latin1},       {"cp819", Latin1},      {"csisolatin1", Latin1},
-        {"88591", Latin1},    {"usascii", Ascii},       {"ascii", Ascii},       {"ansix341968", Ascii},
-        {"ansix341986", Ascii}, {"iso646us", Ascii},    {"iso646irv1991", Ascii}, {"isoir6", Ascii},
-        {"us", Ascii},        {"ibm367", Ascii},        {"cp367", Ascii},       {"csascii", Ascii},
-        {"windows1252", Windows1252}, {"cp1252", Windows1252}, {"cswindows1252", Windows1252},
-        {"mswindows1252", Windows1252}, {"xcp1252", Windows1252},
+        {"utf8", Utf8},          {"csutf8", Utf8},       {"unicode11utf8", Utf8},
+        {"iso88591", Latin1},    {"iso885911987", Latin1}, {"latin1", Latin1},
+        {"l1", Latin1},          {"isoir100", Latin1},   {"ibm819", Latin1},
+        {"cp819", Latin1},       {"csisolatin1", Latin1}, {"88591", Latin1},
+        {"usascii", Ascii},      {"ascii", Ascii},       {"ansix341968", Ascii},
+        {"ansix341986", Ascii},  {"iso646us", Ascii},    {"iso646irv1991", Ascii},
+        {"isoir6", Ascii},       {"us", Ascii},          {"ibm367", Ascii},
+        {"cp367", Ascii},        {"csascii", Ascii},     {"windows1252", Windows1252},
+        {"cp1252", Windows1252}, {"cswindows1252", Windows1252}, {"mswindows1252", Windows1252},
+        {"xcp1252", Windows1252},
     };
     for (const auto& [alias, encodage] : noms)
         if (n == alias)
@@ -268,8 +275,8 @@ std::optional<EncodageCorps> EncodageNomme(std::string_view nom)
 }
 
 // Whether the system's converters read each byte below 0x80 of the
-// encoding `nom` as that ASCII character (ISO-8859-2, KOI8-R, Shift_JIS
-// ... but not UTF-16, UTF-7 nor EBCDIC): a body made of such bytes alone
+// encoding `nom` as that ASCII character (ISO-8859-2, KOI8-R ... but
+// not UTF-16, UTF-7 nor EBCDIC): a body made of such bytes alone
 // then reads the same in it as in US-ASCII. False for a name they do not
 // know.
 bool EcritAsciiCommeAscii(const std::string& nom)

@@ -676,32 +676,38 @@ private:
     // XML 1.0 reads it; any other version, or none, is not XML 1.0.
     void Declaration()
     {
-        const std::string malFormee = "d\xE9" "claration XML mal form\xE9" "e";
+        static constexpr const char* malFormee = "d\xE9" "claration XML mal form\xE9" "e";
         // ' nom="valeur"' (or in single quotes) next: its value; nothing
         // (and nothing passed) when that name does not follow a blank.
+        // The scan runs on copies of the bounds (a byte read may alias any
+        // member); the blanks of a declaration are few, passed one by one.
         const auto pseudoAttribut = [&](std::string_view nom) -> std::optional<std::string_view> {
-            const char* const avant = p_;
-            SauterBlancs();
-            if (p_ == avant || static_cast<size_t>(fin_ - p_) < nom.size() ||
-                std::string_view(p_, nom.size()) != nom) {
-                p_ = avant;
+            const char* p = p_;
+            const char* const fin = fin_;
+            const auto blancs = [&] {
+                const char* const avant = p;
+                while (p < fin && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+                    ++p;
+                return p != avant;
+            };
+            if (!blancs() || static_cast<size_t>(fin - p) < nom.size() || std::memcmp(p, nom.data(), nom.size()) != 0)
                 return std::nullopt;
-            }
-            p_ += nom.size();
-            SauterBlancs();
-            if (p_ == fin_ || *p_ != '=')
+            p += nom.size();
+            blancs();
+            if (p == fin || *p != '=')
                 Echouer(malFormee);
-            ++p_;
-            SauterBlancs();
-            if (p_ == fin_ || (*p_ != '"' && *p_ != '\''))
+            ++p;
+            blancs();
+            if (p == fin || (*p != '"' && *p != '\''))
                 Echouer(malFormee);
-            const char guillemet = *p_++;
-            const char* const debut = p_;
-            while (p_ < fin_ && *p_ != guillemet && *p_ != '?' && *p_ != '<')
-                ++p_;
-            if (p_ == fin_ || *p_ != guillemet)
+            const char guillemet = *p++;
+            const char* const debut = p;
+            while (p < fin && *p != guillemet && *p != '?' && *p != '<')
+                ++p;
+            if (p == fin || *p != guillemet)
                 Echouer(malFormee);
-            return std::string_view(debut, static_cast<size_t>(p_++ - debut));
+            p_ = p + 1;
+            return std::string_view(debut, static_cast<size_t>(p - debut));
         };
         const auto chiffres = [](std::string_view v) {
             return !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
