@@ -310,6 +310,7 @@ struct HttpConnection::Impl {
     bool keepEarly();
     bool socketEmpty() const;
     bool clientKeepsAlive() const;
+    const char* framingRefused() const;
     void armTimer(int ms);
     void progressed();
     static void sink(void* context, const char* data, std::size_t size);
@@ -629,6 +630,44 @@ bool HttpConnection::Impl::clientKeepsAlive() const
     return !close && (minor == 1 || keep);
 }
 
+const char* HttpConnection::Impl::framingRefused() const
+{
+    // RFC 9112 3.2: an HTTP/1.1 request names its host, and no request
+    // names two (which one the request is for would be a guess).
+    const auto hosts = std::count_if(headers.begin(), headers.end(),
+                                     [](const auto& h) { return sameName(h.first, "Host"); });
+    if (hosts > 1 || (hosts == 0 && minor == 1))
+        return "400 Bad Request";
+    // Transfer codings, every Transfer-Encoding field in its order: this
+    // server decodes none but chunked, alone. A body of any other is not
+    // read (its length would be a guess, and a client or a proxy in front
+    // that reads the body by its coding would take what follows it for the
+    // next request, where this server would run what the body hides): 400
+    // when chunked does not end the list, as RFC 9112 6.3 asks, 501 for a
+    // coding not implemented (6.1), 400 in an HTTP/1.0 request, which has
+    // no transfer coding at all (6.1). Each closes the connection.
+    std::vector<std::string> codings;
+    bool named = false;
+    for (const auto& [name, value] : headers) {
+        if (!sameName(name, "Transfer-Encoding"))
+            continue;
+        named = true;
+        std::string_view rest(value);
+        while (!rest.empty()) {
+            const std::size_t comma = rest.find(',');
+            std::string token = trimmed(rest.substr(0, comma));
+            if (!token.empty())
+                codings.push_back(std::move(token));
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    }
+    if (!named)
+        return nullptr;
+    if (minor == 0 || codings.empty() || !sameName(codings.back(), "chunked"))
+        return "400 Bad Request";
+    return codings.size() == 1 ? nullptr : "501 Unimplemented";
+}
+
 bool HttpConnection::Impl::keepEarly()
 {
     // A client may send its next request without waiting for this answer:
@@ -818,9 +857,17 @@ void HttpConnection::Impl::headerDone()
         return;
     }
     const std::string version = minor == 0 ? "HTTP/1.0" : "HTTP/1.1";
+    const auto unimplemented = [&version] {
+        return version + " 501 Unimplemented\r\nContent-Type: text/plain\r\nContent-Length: 17\r\n"
+                         "Connection: close\r\n\r\n501 Unimplemented";
+    };
+    if (const char* status = framingRefused()) {
+        refuse(std::string_view(status).starts_with("501") ? unimplemented()
+                                                            : plainAnswer(version, status, "text/plain", status));
+        return;
+    }
     if (method != "GET" && method != "POST") {
-        refuse(version + " 501 Unimplemented\r\nContent-Type: text/plain\r\nContent-Length: 17\r\n"
-                         "Connection: close\r\n\r\n501 Unimplemented");
+        refuse(unimplemented());
         return;
     }
     if (path.find("..") != std::string::npos || path.rfind("\\.", 0) == 0 || path.rfind("\\/", 0) == 0 ||

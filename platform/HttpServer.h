@@ -38,7 +38,11 @@
 // "\/" or "\\" ("HTTP/1.0 404 Not Found", closed), a method other than GET
 // and POST ("501 Unimplemented", closed) and a request it cannot parse,
 // an HTTP version other than 1.0 and 1.1 included ("400 Bad Request",
-// closed).
+// closed); framing it does not read, whatever the body hides never taken
+// for a request: an HTTP/1.1 request without Host, any with two, a
+// Transfer-Encoding that chunked does not end or any in HTTP/1.0 ("400
+// Bad Request", closed), another transfer coding than chunked alone ("501
+// Unimplemented", closed).
 //
 // A connection's life: read a request header -> onGetDocument or
 // onPostDocument. The handler either sends an answer at once (the body, if

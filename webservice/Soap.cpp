@@ -5,6 +5,9 @@
 
 #include <pugixml.hpp>
 
+#include <iconv.h>
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -234,19 +237,69 @@ std::string MinusculesAscii(std::string_view s)
 // them (UTF-16 and UTF-32 are written in UTF-8 first).
 enum class EncodageCorps { Utf8, Latin1, Ascii, Windows1252 };
 
-// The encoding of a name given by an XML declaration (lower case; none:
-// UTF-8), or nothing for one the service does not read.
+// The encoding of a name given by an XML declaration or a charset (lower
+// case; none: UTF-8), or nothing for one the service does not read. Each
+// encoding goes by many names (those of the IANA registry and the
+// system's converters): they are compared without case and without the
+// '-', '_', '.' and ':' that their spellings put in or leave out
+// ("ISO8859-1", "latin-1", "ANSI_X3.4-1968").
 std::optional<EncodageCorps> EncodageNomme(std::string_view nom)
 {
-    if (nom.empty() || nom == "utf-8" || nom == "utf8")
+    // The names nearly every body gives, as they come.
+    if (nom.empty() || nom == "utf-8")
         return EncodageCorps::Utf8;
-    if (nom == "iso-8859-1" || nom == "iso_8859-1" || nom == "latin1" || nom == "l1" || nom == "iso-ir-100")
+    if (nom == "iso-8859-1")
         return EncodageCorps::Latin1;
-    if (nom == "us-ascii" || nom == "ascii")
-        return EncodageCorps::Ascii;
-    if (nom == "windows-1252" || nom == "cp1252")
-        return EncodageCorps::Windows1252;
+    std::string n;
+    n.reserve(nom.size());
+    for (const char c : nom)
+        if (c != '-' && c != '_' && c != '.' && c != ':')
+            n += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    using enum EncodageCorps;
+    static constexpr std::pair<std::string_view, EncodageCorps> noms[] = {
+        {"utf8", Utf8},          {"csutf8", Utf8},       {"unicode11utf8", Utf8},
+        {"iso88591", Latin1},    {"iso885911987", Latin1}, {"latin1", Latin1},
+        {"l1", Latin1},          {"isoir100", Latin1},   {"ibm819", Latin1},
+        {"cp819", Latin1},       {"csisolatin1", Latin1}, {"88591", Latin1},
+        {"usascii", Ascii},      {"ascii", Ascii},       {"ansix341968", Ascii},
+        {"ansix341986", Ascii},  {"iso646us", Ascii},    {"iso646irv1991", Ascii},
+        {"isoir6", Ascii},       {"us", Ascii},          {"ibm367", Ascii},
+        {"cp367", Ascii},        {"csascii", Ascii},     {"windows1252", Windows1252},
+        {"cp1252", Windows1252}, {"cswindows1252", Windows1252}, {"mswindows1252", Windows1252},
+        {"xcp1252", Windows1252},
+    };
+    for (const auto& [alias, encodage] : noms)
+        if (n == alias)
+            return encodage;
     return std::nullopt;
+}
+
+// Whether the system's converters read each byte below 0x80 of the
+// encoding `nom` as that ASCII character (ISO-8859-2, KOI8-R ... but
+// not UTF-16, UTF-7 nor EBCDIC): a body made of such bytes alone
+// then reads the same in it as in US-ASCII. False for a name they do not
+// know.
+bool EcritAsciiCommeAscii(const std::string& nom)
+{
+    // A name, not the converters' options ("//TRANSLIT").
+    if (nom.empty() || nom.size() > 64 || nom.find_first_of("/, ") != std::string::npos)
+        return false;
+    const iconv_t conversion = ::iconv_open("UTF-8", nom.c_str());
+    if (conversion == reinterpret_cast<iconv_t>(-1))
+        return false;
+    char ascii[128];
+    for (int i = 0; i < 128; ++i)
+        ascii[i] = static_cast<char>(i);
+    char sortie[4 * sizeof ascii];
+    char* entree = ascii;
+    std::size_t restant = sizeof ascii;
+    char* ecrit = sortie;
+    std::size_t place = sizeof sortie;
+    const bool converti = ::iconv(conversion, &entree, &restant, &ecrit, &place) != static_cast<std::size_t>(-1) &&
+                          ::iconv(conversion, nullptr, nullptr, &ecrit, &place) != static_cast<std::size_t>(-1);
+    ::iconv_close(conversion);
+    return converti && restant == 0 && std::string_view(sortie, static_cast<std::size_t>(ecrit - sortie)) ==
+                                            std::string_view(ascii, sizeof ascii);
 }
 
 // How the well-formedness check reads a body in this encoding: every byte
@@ -503,6 +556,11 @@ private:
         }
         if (const std::optional<EncodageCorps> encodage = EncodageNomme(enc))
             return *encodage;
+        // Bytes all below 0x80 read the same in every encoding that writes
+        // ASCII as ASCII: read as US-ASCII.
+        if (std::all_of(corps_.begin(), corps_.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+            EcritAsciiCommeAscii(enc))
+            return EncodageCorps::Ascii;
         FauteClient("Encodage non pris en charge : " + enc);
     }
 

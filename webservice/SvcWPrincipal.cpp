@@ -424,12 +424,20 @@ void TFicheSvcWPrincipal::TraiterPostDocument(TSvcWConnexion& connexion)
         return;
     }
     const std::string attendue = IdentifiantsHttp ? IdentifiantsHttp() : std::string();
-    if (attendue.empty()) {
+    // A connection the server had accepted when it stopped at a loss of the
+    // data server, whose request is read after the login went with the
+    // loss: its call is never processed, and its caller is owed what every
+    // call caught by the loss is told once its body is read (see
+    // TraiterPostedDataComplete), not that the service is not connected.
+    // The credentials cannot be checked any more; that fault gives nothing
+    // away that the loss did not.
+    const bool perdue = attendue.empty() && connexion.Interruption != TCauseInterruption::Aucune;
+    if (attendue.empty() && !perdue) {
         Journaliser("500 pour " + client() + " : aucun utilisateur connect\xE9 au serveur de donn\xE9" "es");
         connexion.RepondreErreur500();
         return;
     }
-    if (!AutorisationBasicValide(*autorisation, attendue)) {
+    if (!perdue && !AutorisationBasicValide(*autorisation, attendue)) {
         Journaliser("403 pour " + client() + " : identifiants refus\xE9s");
         connexion.RepondreErreur403();
         return;

@@ -658,6 +658,8 @@ private:
                 Echouer("nom d'instruction de traitement r\xE9serv\xE9 : " + Cite(std::string_view(nom, 3)));
             if (debut != debut_)
                 Echouer("d\xE9" "claration XML ailleurs qu'au d\xE9" "but du texte");
+            Declaration();
+            return;
         }
         if (Suit("?>")) {
             p_ += 2;
@@ -666,6 +668,70 @@ private:
         if (p_ == fin_ || !(Classe(*p_) & kBlanc))
             Echouer("instruction de traitement mal form\xE9" "e");
         Brut("?>", "une instruction de traitement");
+    }
+
+    // The XML declaration after its name, up to its end: the version, then
+    // the encoding's name and standalone, each but the version optional, in
+    // that order, each after a blank. A version 1.x document is read as
+    // XML 1.0 reads it; any other version, or none, is not XML 1.0.
+    void Declaration()
+    {
+        static constexpr const char* malFormee = "d\xE9" "claration XML mal form\xE9" "e";
+        // ' nom="valeur"' (or in single quotes) next: its value; nothing
+        // (and nothing passed) when that name does not follow a blank.
+        // The scan runs on copies of the bounds (a byte read may alias any
+        // member); the blanks of a declaration are few, passed one by one.
+        const auto pseudoAttribut = [&](std::string_view nom) -> std::optional<std::string_view> {
+            const char* p = p_;
+            const char* const fin = fin_;
+            const auto blancs = [&] {
+                const char* const avant = p;
+                while (p < fin && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+                    ++p;
+                return p != avant;
+            };
+            if (!blancs() || static_cast<size_t>(fin - p) < nom.size() || std::memcmp(p, nom.data(), nom.size()) != 0)
+                return std::nullopt;
+            p += nom.size();
+            blancs();
+            if (p == fin || *p != '=')
+                Echouer(malFormee);
+            ++p;
+            blancs();
+            if (p == fin || (*p != '"' && *p != '\''))
+                Echouer(malFormee);
+            const char guillemet = *p++;
+            const char* const debut = p;
+            while (p < fin && *p != guillemet && *p != '?' && *p != '<')
+                ++p;
+            if (p == fin || *p != guillemet)
+                Echouer(malFormee);
+            p_ = p + 1;
+            return std::string_view(debut, static_cast<size_t>(p - debut));
+        };
+        const auto chiffres = [](std::string_view v) {
+            return !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        const std::optional<std::string_view> version = pseudoAttribut("version");
+        if (!version)
+            Echouer("d\xE9" "claration XML sans version");
+        if (!version->starts_with("1.") || !chiffres(version->substr(2)))
+            Echouer("version XML non prise en charge : " + Cite(*version));
+        if (const std::optional<std::string_view> encodage = pseudoAttribut("encoding")) {
+            const auto lettre = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+            if (encodage->empty() || !lettre(encodage->front()) ||
+                !std::all_of(encodage->begin(), encodage->end(), [&](char c) {
+                    return lettre(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+                }))
+                Echouer("nom d'encodage mal form\xE9 : " + Cite(*encodage));
+        }
+        if (const std::optional<std::string_view> autonome = pseudoAttribut("standalone"))
+            if (*autonome != "yes" && *autonome != "no")
+                Echouer(malFormee);
+        SauterBlancs();
+        if (!Suit("?>"))
+            Echouer(malFormee);
+        p_ += 2;
     }
 
     // The root element, whole.

@@ -33,8 +33,9 @@ enum class CodageXml {
 //   or code point beyond U+10FFFF), in US-ASCII there is none, wherever
 //   it stands (a name, a comment, an element no reader takes);
 // - the XML declaration: at the very start of the text alone (after the
-//   byte order mark); no other processing instruction named "xml" in any
-//   case;
+//   byte order mark), with a version 1.x (read as XML 1.0), then an
+//   encoding's name and standalone ("yes" or "no"), both optional, in that
+//   order; no other processing instruction named "xml" in any case;
 // - references: "&#" digits ";", "&#x" hexadecimal digits ";" or one of
 //   the five predefined entities; there is no DTD to define another;
 // - markup: tags, attributes (quoted, apart, each once per element, no

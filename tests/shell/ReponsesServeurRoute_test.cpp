@@ -13,6 +13,12 @@
 #include "tests/shell/SoapBrut.h"
 #include "webservice/SvcWPrincipal.h"
 
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace routesvcw;
@@ -33,6 +39,18 @@ protected:
                   platform::SettingsStore::writeInteger(platform::SettingsScope::User,
                                                         ParametresClientServeur::CLE_REGISTRE, "DelaiRequeteSynchrone",
                                                         ms));
+        platform::SettingsStore::setFolders("", "");
+    }
+
+    // A setting of the web service (before it starts).
+    void reglerServiceWeb(const std::string& nom, int valeur)
+    {
+        const fs::path d = dossier.path();
+        platform::SettingsStore::setFolders((d / "u").string(), (d / "m").string());
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  platform::SettingsStore::writeInteger(platform::SettingsScope::User,
+                                                        "Software\\Ostral Logiciels\\Quarzel\\Vozevod are", nom,
+                                                        valeur));
         platform::SettingsStore::setFolders("", "");
     }
 
@@ -167,4 +185,123 @@ TEST_F(ReponsesServeurRoute, UneReponseRecueQuandLaBaseEstRechargeeEstDonneeAuDe
                      {appel("PortMatieres", "AccederMatiereParLibelleEtCode",
                             {paire("ALibelle", texte("Chant")), paire("ACode", texte("CHANT"))})});
     EXPECT_EQ(a[0], r[0]) << "the key given is that of the base loaded again";
+}
+
+// The data server goes away while readers and writers call in a loop, and
+// while connections the service accepted hold no request yet, or part of
+// one: every call the service takes up after it stopped is answered with
+// the SOAP fault of its kind (a read: the data could not be read; a change
+// never sent: not executed), never with the plain 500 of a service that
+// is not connected (its credentials went with the loss). A call in the
+// loop is answered as the service decided, or finds the service no longer
+// listening.
+TEST_F(ReponsesServeurRoute, ChaqueAppelPrisDansLaPerteDuServeurRecoitLaFauteDeSonGenre)
+{
+    // The requests of the connections held open are sent once the loss is
+    // seen, however long that takes: their header has the longest time.
+    ASSERT_NO_FATAL_FAILURE(reglerServiceWeb("DelaiEnteteMs", 60000));
+    ASSERT_NO_FATAL_FAILURE(demarrerAvec({}));
+    const std::string lecture = postSoap("PortMatieres", "NombreMatieres");
+    const auto ecriture = [](const std::string& code) {
+        return postSoap("PortMatieres", "CreerMatiere", "<ALibelle>" + code + "</ALibelle><ACode>" + code + "</ACode>");
+    };
+    const std::size_t finEnTeteLecture = lecture.find("\r\n\r\n") + 4;
+    const std::size_t finEnTeteEcriture = ecriture("TENU").find("\r\n\r\n") + 4;
+
+    // Connections the service accepted, that sent nothing, part of their
+    // header, or their header and part of their body.
+    const struct {
+        const char* Nom;
+        std::string Requete;
+        std::size_t Avant;
+        const char* Texte;
+    } tenues[] = {
+        {"une lecture, rien", lecture, 0, TFicheSvcWPrincipal::TexteLectureImpossible},
+        {"une ecriture, rien", ecriture("TENU"), 0, TFicheSvcWPrincipal::TexteNonExecutee},
+        {"une lecture, une partie de l'en-tete", lecture, 20, TFicheSvcWPrincipal::TexteLectureImpossible},
+        {"une ecriture, une partie de l'en-tete", ecriture("TENU"), 20, TFicheSvcWPrincipal::TexteNonExecutee},
+        {"une lecture, l'en-tete et une partie du corps", lecture, finEnTeteLecture + 10,
+         TFicheSvcWPrincipal::TexteLectureImpossible},
+        {"une ecriture, l'en-tete et une partie du corps", ecriture("TENU"), finEnTeteEcriture + 10,
+         TFicheSvcWPrincipal::TexteNonExecutee},
+    };
+    std::vector<std::unique_ptr<qztest::RawHttpClient>> clients;
+    for (const auto& t : tenues) {
+        clients.push_back(std::make_unique<qztest::RawHttpClient>(portHttp));
+        ASSERT_TRUE(clients.back()->send(t.Requete.substr(0, t.Avant))) << t.Nom;
+    }
+    ASSERT_NO_FATAL_FAILURE(barriere(portHttp));
+
+    // Readers and writers in a loop, each call on a connection of its own;
+    // the data server killed once each has had two calls answered, the
+    // calls going on until the service has seen the loss.
+    struct Appelant {
+        bool Lecteur;
+        std::unique_ptr<qztest::RawHttpClient> Http;
+        int Appels = 0;
+    };
+    std::vector<Appelant> appelants;
+    for (int i = 0; i < 6; ++i)
+        appelants.push_back({i % 2 == 0, nullptr});
+    std::vector<std::pair<bool, std::string>> reponses; // reader, what came
+    const std::string deconnecte = enUtf8("D\xE9" "connect\xE9 du serveur de donn\xE9" "es.");
+    int suivant = 0;
+    const bool fini = qztest::pumpUntil([&] {
+        const bool perte = svc->compter(deconnecte) > 0;
+        bool enCours = false;
+        for (Appelant& a : appelants) {
+            if (a.Http) {
+                a.Http->drain();
+                if (!a.Http->ended()) {
+                    enCours = true;
+                    continue;
+                }
+                reponses.emplace_back(a.Lecteur, a.Http->received());
+                a.Http.reset();
+                ++a.Appels;
+            }
+            if (perte)
+                continue;
+            a.Http = std::make_unique<qztest::RawHttpClient>(portHttp);
+            if (!a.Http->connected() || !a.Http->send(a.Lecteur ? lecture : ecriture("B" + std::to_string(suivant++))))
+                a.Http->drain(); // refused, or reset: nothing came
+            enCours = true;
+        }
+        if (serveur->p.state() == QProcess::Running &&
+            std::all_of(appelants.begin(), appelants.end(), [](const Appelant& a) { return a.Appels >= 2; }))
+            serveur->p.kill();
+        return perte && !enCours;
+    });
+    ASSERT_TRUE(fini) << svc->sortie;
+
+    // Every answer of the loop: the call's own, or the fault of its kind.
+    int fautes = 0;
+    for (const auto& [lecteur, recu] : reponses) {
+        if (recu.empty())
+            continue; // the service was no longer listening
+        EXPECT_TRUE(recu.starts_with("HTTP/1.1 200 OK\r\n")) << recu;
+        const std::string c = corps(recu);
+        if (c.find("Fault>") == std::string::npos)
+            continue;
+        ++fautes;
+        if (lecteur)
+            EXPECT_EQ(c, TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteLectureImpossible));
+        else
+            EXPECT_TRUE(c == TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee) ||
+                        c == TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteConnexionPerdue))
+                << c;
+    }
+
+    // The connections held open: their requests, sent now, each get the
+    // fault of their kind.
+    for (std::size_t i = 0; i < std::size(tenues); ++i) {
+        SCOPED_TRACE(tenues[i].Nom);
+        ASSERT_TRUE(clients[i]->send(tenues[i].Requete.substr(tenues[i].Avant)));
+        ASSERT_TRUE(clients[i]->waitClosed());
+        EXPECT_TRUE(clients[i]->received().starts_with("HTTP/1.1 200 OK\r\n")) << clients[i]->received();
+        EXPECT_EQ(corps(clients[i]->received()), TFicheSvcWPrincipal::FauteDeSecours(tenues[i].Texte));
+    }
+    EXPECT_EQ(svc->compter("500 pour"), 0) << svc->sortie;
+    EXPECT_EQ(svc->p.state(), QProcess::Running) << svc->sortie;
+    std::cout << "[ mesure ] " << reponses.size() << " appels dans la boucle, " << fautes << " fautes" << std::endl;
 }

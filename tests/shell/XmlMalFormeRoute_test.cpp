@@ -117,6 +117,10 @@ TEST_F(XmlMalFormeRoute, UneCreationMalFormeeEstUneFauteClientEtNeCreeRien)
         {"declaration apres des blancs", libelle("AB"), "", ailleurs, " \r\n" + latin1},
         {"declaration deux fois", libelle("AB"), "", ailleurs, latin1 + latin1},
         {"instruction nommee xml", libelle("AB"), "<?xml a?>", ailleurs},
+        // A declaration of another version than XML 1.0's, or of none.
+        {"version 2.0", libelle("AB"), "", "version XML non prise en charge : 2.0", "<?xml version=\"2.0\"?>"},
+        {"declaration sans version", libelle("AB"), "", "d\xE9" "claration XML sans version",
+         "<?xml encoding=\"ISO-8859-1\"?>"},
     };
     for (const Cas& c : cas)
         for (const bool grand : {false, true}) {

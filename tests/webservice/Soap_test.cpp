@@ -558,7 +558,10 @@ TEST(SoapLectureEnFlux, EveryCutOrChangedByteIsGivenUpOrReadAsTheDocumentReadsIt
                 return;
             }
         }
-        EXPECT_GT(pris, s.Corps.size()); // blanks and texts changed: still taken
+        // Blanks and texts changed: still taken. Of the XML declaration,
+        // only what leaves it a declaration of XML 1.0.
+        const size_t declaration = s.Corps.starts_with("<?xml") ? s.Corps.find("?>") + 2 : 0;
+        EXPECT_GT(pris, s.Corps.size() - declaration);
     }
 }
 
@@ -1042,7 +1045,29 @@ TEST(SoapBienForme, EveryEncodingIsCheckedAndReadAsBefore)
         {"la marque avant le charset", EnUnicode(EchoTexte("\xC3\xA9"), 2, false), "\xE9", "", "iso-8859-1"},
         {"UTF-16 sans marque, par le charset", EnUnicode(EchoTexte("\xC3\xA9"), 2, true).substr(2), "\xE9", "",
          "utf-16be"},
-        {"charset non pris en charge", EchoTexte("x"), std::nullopt, "Encodage non pris en charge : koi8-r", "koi8-r"},
+        // The names of the encodings read, as their senders spell them.
+        {"latin-1 par un alias du charset", EchoTexte("\xE9t\xE9"), "\xE9t\xE9", "", "latin-1"},
+        {"latin-1 par un autre alias", EchoTexte("\xE9t\xE9"), "\xE9t\xE9", "", "iso8859-1"},
+        {"latin-1 par cp819", EchoTexte("\xE9t\xE9"), "\xE9t\xE9", "", "cp819"},
+        {"latin-1 par iso_8859-1:1987", EchoTexte("\xE9t\xE9"), "\xE9t\xE9", "", "iso_8859-1:1987"},
+        {"US-ASCII par ansi_x3.4-1968", EchoTexte("x"), "x", "", "ansi_x3.4-1968"},
+        {"windows-1252 par cp1252", EchoTexte("\x80 \xE9"), "\x80 \xE9", "", "cp1252"},
+        {"UTF-8 par utf8", EchoTexte("\xC3\xA9"), "\xE9", "", "utf8"},
+        {"latin-1 declare par un alias", declare("Latin-1", EchoTexte("\xE9")), "\xE9", "", ""},
+        // A body of ASCII bytes alone reads the same in every encoding
+        // that writes ASCII as ASCII; any other byte would be a guess.
+        {"charset ecrivant l'ASCII, corps ASCII", EchoTexte("x"), "x", "", "koi8-r"},
+        {"encodage declare ecrivant l'ASCII, corps ASCII", declare("ISO-8859-2", EchoTexte("x")), "x", ""},
+        {"charset ecrivant l'ASCII, corps ASCII, grand corps", Agrandi(EchoTexte("x")), "x", "", "koi8-r"},
+        {"charset ecrivant l'ASCII, octet au-dela", EchoTexte("\xE9"), std::nullopt,
+         "Encodage non pris en charge : koi8-r", "koi8-r"},
+        {"charset EBCDIC, corps ASCII", EchoTexte("x"), std::nullopt, "Encodage non pris en charge : ibm037",
+         "ibm037"},
+        {"charset UTF-7, corps ASCII", EchoTexte("x"), std::nullopt, "Encodage non pris en charge : utf-7", "utf-7"},
+        {"charset inconnu, corps ASCII", EchoTexte("x"), std::nullopt, "Encodage non pris en charge : x-inconnu",
+         "x-inconnu"},
+        {"charset avec des options de conversion", EchoTexte("x"), std::nullopt,
+         "Encodage non pris en charge : utf-8//translit", "utf-8//translit"},
         {"charset UTF-16, corps sur un octet", EchoTexte("x"), std::nullopt,
          "Corps illisible dans l'encodage annonc\xE9 : utf-16", "utf-16"},
     };

@@ -321,6 +321,52 @@ TEST_F(RouteHttp, DuplicatedLengthOrCredentialsAreBadRequests)
     EXPECT_EQ(StatusLine(Echanger(Post("<e/>", Autorise() + action))), "HTTP/1.1 200 OK");
 }
 
+// Framing the server does not read, refused and closed before the
+// credentials are looked at: a transfer coding other than chunked alone
+// (400 where chunked does not end the list, 501 for a coding it does not
+// decode), any in HTTP/1.0; an HTTP/1.1 request without Host, any with
+// two. The request behind the body never runs.
+TEST_F(RouteHttp, FramingTheServerDoesNotReadIsRefusedAndClosedBeforeTheCredentials)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    Demarrer();
+    const std::string cachee = Post("<c/>", Autorise() + "SOAPAction: cachee\r\n");
+    const std::string entete = "POST /Admin HTTP/1.1\r\nHost: h\r\nSOAPAction: a\r\n";
+    const struct {
+        const char* nom;
+        std::string requete, statut;
+    } cas[] = {
+        {"gzip with a length", entete + "Transfer-Encoding: gzip\r\nContent-Length: 4\r\n\r\nabcd",
+         "HTTP/1.1 400 Bad Request"},
+        {"identity with a length", entete + "Transfer-Encoding: identity\r\nContent-Length: 4\r\n\r\nabcd",
+         "HTTP/1.1 400 Bad Request"},
+        {"chunked, gzip", entete + "Transfer-Encoding: chunked, gzip\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"gzip, chunked", entete + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n", "HTTP/1.1 501 Unimplemented"},
+        {"chunked twice in one field", entete + "Transfer-Encoding: chunked,chunked\r\n\r\n0\r\n\r\n",
+         "HTTP/1.1 501 Unimplemented"},
+        {"gzip, then chunked in another field",
+         entete + "Transfer-Encoding: gzip\r\ntransfer-encoding: Chunked\r\n\r\n0\r\n\r\n",
+         "HTTP/1.1 501 Unimplemented"},
+        {"chunked in HTTP/1.0", "POST /Admin HTTP/1.0\r\nSOAPAction: a\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         "HTTP/1.0 400 Bad Request"},
+        {"chunked alone: no length", entete + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         "HTTP/1.1 411 Length Required"},
+        {"HTTP/1.1 without Host",
+         "POST /Admin HTTP/1.1\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"HTTP/1.1 with two Host", "GET /wsdl HTTP/1.1\r\nHost: h\r\nHOST: h\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"HTTP/1.0 with two Host", "GET /wsdl HTTP/1.0\r\nHost: h\r\nHost: i\r\n\r\n", "HTTP/1.0 400 Bad Request"},
+        {"HTTP/1.0 without Host", "GET /wsdl HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const std::string reponse = Echanger(c.requete + cachee);
+        EXPECT_EQ(StatusLine(reponse), c.statut);
+        EXPECT_EQ(reponse.find("HTTP/", 1), std::string::npos) << "one answer, then the end: " << reponse;
+    }
+    EXPECT_TRUE(traitement.requetes.empty());
+}
+
 TEST_F(RouteHttp, PostHeaderChecksAnswerInTheirOrder)
 {
     module->Parametres.DiffererTraitementSoap = false;
@@ -1179,71 +1225,82 @@ TEST_F(RouteHttp, AStopUnderACallTellsEachCallerWhatBecameOfItsCall)
 TEST_F(RouteHttp, EveryConnectionMadeBeforeALossIsAnsweredThenEndsCleanly)
 {
     module->Parametres.DiffererTraitementSoap = false;
-    Demarrer();
-    RawHttpClient garde(Port());
-    ASSERT_TRUE(garde.send(Post("<g/>", "SOAPAction: g\r\n")));
-    ASSERT_TRUE(garde.waitAnswer());
-    EXPECT_NE(garde.takeAnswer().find("Connection: keep-alive"), std::string::npos);
-    RawHttpClient muet(Port());
-    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 2; }));
-    RawHttpClient nonLu(Port());
-    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 3; }));
-    std::unique_ptr<RawHttpClient> appel, lecture, document, sansCles;
-    traitement.surSoap = [&](const TRequeteHttp& r) {
-        if (r.SoapAction == "a") {
-            // While the call waits for the data server (the loop does not
-            // run): a request written on an accepted connection, and
-            // connections the system takes in its queue.
-            EXPECT_TRUE(nonLu.send(Post("<n/>", Autorise() + "SOAPAction: n\r\n")));
-            appel = std::make_unique<RawHttpClient>(Port());
-            EXPECT_TRUE(appel->send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
-            lecture = std::make_unique<RawHttpClient>(Port());
-            EXPECT_TRUE(lecture->send(Post("<l/>", Autorise() + "SOAPAction: lire-l\r\n")));
-            document = std::make_unique<RawHttpClient>(Port());
-            EXPECT_TRUE(document->send("GET / HTTP/1.1\r\nHost: h\r\n\r\n"));
-            sansCles = std::make_unique<RawHttpClient>(Port());
-            EXPECT_TRUE(sansCles->send(Post("<s/>", "SOAPAction: s\r\n")));
-            module->ArreterServeurHttp(TCauseInterruption::ConnexionPerdue);
-            module->NoterDemandeServeur(TIssueDemandeServeur::SansReponse);
-        }
-        return std::string("<a/>");
-    };
-    RawHttpClient a(Port());
-    ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
-    ASSERT_TRUE(a.waitClosed());
-    EXPECT_EQ(Body(a.received()), TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteConnexionPerdue));
-    EXPECT_FALSE(module->ServeurActif());
-    ASSERT_TRUE(garde.waitClosed());
-    EXPECT_TRUE(garde.received().empty());
-    EXPECT_FALSE(garde.resetByPeer());
-    ASSERT_TRUE(muet.send(Post("<m/>", Autorise() + "SOAPAction: m\r\n")));
+    const std::string identifiants = attendu;
+    // The login goes with the loss before the server stops (the session
+    // leaves the logged-in state first): the requests read after the stop
+    // cannot be checked against it, and are answered all the same.
+    for (const bool sansLogin : {false, true}) {
+        SCOPED_TRACE(sansLogin ? "the login gone with the loss" : "the login kept");
+        attendu = identifiants;
+        Demarrer();
+        RawHttpClient garde(Port());
+        ASSERT_TRUE(garde.send(Post("<g/>", "SOAPAction: g\r\n")));
+        ASSERT_TRUE(garde.waitAnswer());
+        EXPECT_NE(garde.takeAnswer().find("Connection: keep-alive"), std::string::npos);
+        RawHttpClient muet(Port());
+        ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 2; }));
+        RawHttpClient nonLu(Port());
+        ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 3; }));
+        std::unique_ptr<RawHttpClient> appel, lecture, document, sansCles;
+        traitement.surSoap = [&](const TRequeteHttp& r) {
+            if (r.SoapAction == "a") {
+                // While the call waits for the data server (the loop does not
+                // run): a request written on an accepted connection, and
+                // connections the system takes in its queue.
+                EXPECT_TRUE(nonLu.send(Post("<n/>", Autorise() + "SOAPAction: n\r\n")));
+                appel = std::make_unique<RawHttpClient>(Port());
+                EXPECT_TRUE(appel->send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
+                lecture = std::make_unique<RawHttpClient>(Port());
+                EXPECT_TRUE(lecture->send(Post("<l/>", Autorise() + "SOAPAction: lire-l\r\n")));
+                document = std::make_unique<RawHttpClient>(Port());
+                EXPECT_TRUE(document->send("GET / HTTP/1.1\r\nHost: h\r\n\r\n"));
+                sansCles = std::make_unique<RawHttpClient>(Port());
+                EXPECT_TRUE(sansCles->send(Post("<s/>", "SOAPAction: s\r\n")));
+                if (sansLogin)
+                    attendu.clear();
+                module->ArreterServeurHttp(TCauseInterruption::ConnexionPerdue);
+                module->NoterDemandeServeur(TIssueDemandeServeur::SansReponse);
+            }
+            return std::string("<a/>");
+        };
+        RawHttpClient a(Port());
+        ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+        ASSERT_TRUE(a.waitClosed());
+        EXPECT_EQ(Body(a.received()), TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteConnexionPerdue));
+        EXPECT_FALSE(module->ServeurActif());
+        ASSERT_TRUE(garde.waitClosed());
+        EXPECT_TRUE(garde.received().empty());
+        EXPECT_FALSE(garde.resetByPeer());
+        ASSERT_TRUE(muet.send(Post("<m/>", Autorise() + "SOAPAction: m\r\n")));
 
-    const std::string nonExecutee = TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee);
-    struct Cas {
-        const char* nom;
-        RawHttpClient* client;
-        std::string statut, corps;
-    } cas[] = {
-        {"its request unread in its socket", &nonLu, "HTTP/1.1 200 OK", nonExecutee},
-        {"nothing sent before the stop", &muet, "HTTP/1.1 200 OK", nonExecutee},
-        {"a call in the system's queue", appel.get(), "HTTP/1.1 200 OK", nonExecutee},
-        {"a read in the system's queue", lecture.get(), "HTTP/1.1 200 OK",
-         TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteLectureImpossible)},
-        {"a document in the system's queue", document.get(), "HTTP/1.1 200 OK", "<html>accueil</html>"},
-        {"no credentials, in the system's queue", sansCles.get(), "HTTP/1.1 401 Unauthorized",
-         TexteCle("EcrSvcWPrincipalErreur401") + "\r\n"},
-    };
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.nom);
-        ASSERT_TRUE(c.client);
-        ASSERT_TRUE(c.client->waitClosed());
-        EXPECT_FALSE(c.client->resetByPeer());
-        EXPECT_EQ(StatusLine(c.client->received()), c.statut);
-        EXPECT_NE(c.client->received().find("\r\nConnection: Close\r\n"), std::string::npos);
-        EXPECT_EQ(Body(c.client->received()), c.corps);
+        const std::string nonExecutee = TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee);
+        struct Cas {
+            const char* nom;
+            RawHttpClient* client;
+            std::string statut, corps;
+        } cas[] = {
+            {"its request unread in its socket", &nonLu, "HTTP/1.1 200 OK", nonExecutee},
+            {"nothing sent before the stop", &muet, "HTTP/1.1 200 OK", nonExecutee},
+            {"a call in the system's queue", appel.get(), "HTTP/1.1 200 OK", nonExecutee},
+            {"a read in the system's queue", lecture.get(), "HTTP/1.1 200 OK",
+             TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteLectureImpossible)},
+            {"a document in the system's queue", document.get(), "HTTP/1.1 200 OK", "<html>accueil</html>"},
+            {"no credentials, in the system's queue", sansCles.get(), "HTTP/1.1 401 Unauthorized",
+             TexteCle("EcrSvcWPrincipalErreur401") + "\r\n"},
+        };
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(c.nom);
+            ASSERT_TRUE(c.client);
+            ASSERT_TRUE(c.client->waitClosed());
+            EXPECT_FALSE(c.client->resetByPeer());
+            EXPECT_EQ(StatusLine(c.client->received()), c.statut);
+            EXPECT_NE(c.client->received().find("\r\nConnection: Close\r\n"), std::string::npos);
+            EXPECT_EQ(Body(c.client->received()), c.corps);
+        }
+        ASSERT_EQ(traitement.requetes.size(), 1u) << "none but the call under way was processed";
+        ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; }));
+        traitement.requetes.clear();
     }
-    ASSERT_EQ(traitement.requetes.size(), 1u) << "none but the call under way was processed";
-    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; }));
 }
 
 // What a call's requests to the data server were is its own: a call after
@@ -2452,15 +2509,15 @@ TEST(TraitementSvcW, TheContentTypesCharsetReachesTheReadingOnBothRoads)
     TTraitementSvcW traitement(TableOperationsSvcW());
     const std::string corps = "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
                               "<m:Version xmlns:m=\"urn:QzSvcWAdmin-PortAdmin\"/></E:Body></E:Envelope>";
-    const std::string faute = "Encodage non pris en charge : koi8-r";
+    const std::string faute = "Encodage non pris en charge : ibm037";
     for (const bool enAvance : {true, false}) {
         SCOPED_TRACE(enAvance ? "read ahead" : "in its turn");
         TRequeteHttp r;
-        r.Entetes = {{"content-type", "text/xml; charset=KOI8-R"}};
+        r.Entetes = {{"content-type", "text/xml; charset=IBM037"}};
         r.Corps = corps;
         if (enAvance) {
             std::string aLire = corps;
-            r.Lecture = traitement.LireSoap("", "text/xml; charset=KOI8-R", aLire);
+            r.Lecture = traitement.LireSoap("", "text/xml; charset=IBM037", aLire);
             r.Corps.clear();
         }
         std::string reponse;

@@ -173,4 +173,44 @@ TEST(XmlBienForme, ADeclarationIsQuotedInItsFaultOnly)
     EXPECT_EQ(FauteXmlMalForme("<r xmlns:p=\"urn:p\" xmlns=\"urn:d\"><p:s/></r>", CodageXml::Utf8), std::nullopt);
 }
 
+// The XML declaration's own grammar: a version 1.x (XML 1.0 reads those
+// as its own), then the encoding and standalone, optional, in that order.
+TEST(XmlBienForme, AnXmlDeclarationHasAVersionOneAndItsPartsInTheirOrder)
+{
+    const std::string malFormee = "d\xE9" "claration XML mal form\xE9" "e";
+    const struct {
+        const char* Declaration;
+        std::optional<std::string> Cause;
+    } cas[] = {
+        {"<?xml version=\"1.0\"?>", std::nullopt},
+        {"<?xml version='1.0' encoding='ISO-8859-1' standalone='yes' ?>", std::nullopt},
+        {"<?xml\r\n version = \"1.1\"\tencoding=\"utf-8\"\n?>", std::nullopt},
+        {"<?xml version=\"1.0\" standalone=\"no\"?>", std::nullopt},
+        {"<?xml version=\"2.0\"?>", "version XML non prise en charge : 2.0"},
+        {"<?xml version=\"1\"?>", "version XML non prise en charge : 1"},
+        {"<?xml version=\"1.\"?>", "version XML non prise en charge : 1."},
+        {"<?xml version=\"1.0a\"?>", "version XML non prise en charge : 1.0a"},
+        {"<?xml version=\"\"?>", "version XML non prise en charge : "},
+        {"<?xml?>", "d\xE9" "claration XML sans version"},
+        {"<?xml encoding=\"utf-8\"?>", "d\xE9" "claration XML sans version"},
+        {"<?xml encoding=\"utf-8\" version=\"1.0\"?>", "d\xE9" "claration XML sans version"},
+        {"<?xml version=\"1.0\" standalone=\"yes\" encoding=\"utf-8\"?>", malFormee},
+        {"<?xml version=\"1.0\"encoding=\"utf-8\"?>", malFormee},
+        {"<?xml version=\"1.0\" standalone=\"oui\"?>", malFormee},
+        {"<?xml version=\"1.0\" autre=\"x\"?>", malFormee},
+        {"<?xml version=\"1.0' ?>", malFormee},
+        {"<?xml version 1.0?>", malFormee},
+        {"<?xml version=\"1.0\" encoding=\"8bit\"?>", "nom d'encodage mal form\xE9 : 8bit"},
+        {"<?xml version=\"1.0\" encoding=\"utf 8\"?>", "nom d'encodage mal form\xE9 : utf 8"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Declaration);
+        const std::optional<std::string> faute = FauteXmlMalForme(std::string(c.Declaration) + "<r/>", CodageXml::Utf8);
+        if (c.Cause)
+            EXPECT_EQ(faute, kMalForme + *c.Cause);
+        else
+            EXPECT_EQ(faute, std::nullopt);
+    }
+}
+
 } // namespace
