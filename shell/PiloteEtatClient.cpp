@@ -69,11 +69,13 @@ void TPiloteEtatClient::TraiterInactivite(bool& done)
         connexion_.ActiverTcp();
         break;
     case EnCoursDeSaisieDuLogin:
-        // Left here by a refused login (the road from the server profiles
-        // shows the form itself, or goes on to the login): the form comes
-        // back for other credentials, whatever sent the refused ones.
-        attente(false);
-        identification(true, true);
+        // Back here from the login sent: refused. The form comes back for
+        // other credentials, whatever sent the refused ones (the road from
+        // the server profiles shows the form itself).
+        if (etatPrecedent_ == LoginSaisi || etatPrecedent_ == EnCoursDeLogin) {
+            attente(false);
+            identification(true, true);
+        }
         break;
     case ConnexionServeurPrete: {
         // The login goes only once the list of server profiles has ended.
@@ -120,6 +122,7 @@ void TPiloteEtatClient::TraiterInactivite(bool& done)
 
     if (Fenetres.AjusterOnglets)
         Fenetres.AjusterOnglets();
+    etatPrecedent_ = session_.EtatClient();
     if (session_.EtatClient() != etat)
         done = false;
 }
