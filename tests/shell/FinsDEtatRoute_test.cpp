@@ -297,15 +297,15 @@ TEST_F(FinsDEtatRoute, UneIdentificationLenteMontreLAttente)
         }))
         return;
     ASSERT_NO_FATAL_FAILURE(saisirLogin("spr"));
-    QString titre;
-    ASSERT_TRUE(qztest::attendreProgramme([&] {
-        titre = fenetre->LabelTitre->text();
-        return etat(EnCoursDeLogin) && attente->isVisible();
-    })) << int(application->Session().EtatClient()) << " " << titre.toStdString();
+    // The login sent, its answer awaited.
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return etat(EnCoursDeLogin); }))
+        << int(application->Session().EtatClient());
+    capturerEcran({licence, attente}, "identification-lente");
+    const QString titre = fenetre->LabelTitre->text();
+    EXPECT_TRUE(attente->isVisible());
     EXPECT_TRUE(titre.contains(TexteCleQ("EcrClientNouveauIdentificationEnCours"))) << titre.toStdString();
     EXPECT_FALSE(titre.contains(TexteCleQ("EcrHttpPrincipalServiceArrete"))) << titre.toStdString();
     EXPECT_TRUE(qztest::TextesDessines(*attente).Contient(TexteCleQ("EcrClientNouveauIdentificationEnCours")));
-    capturerEcran({licence, attente}, "identification-lente");
     ASSERT_TRUE(qztest::attendreProgramme([&] { return etat(EnEdition); })) << int(application->Session().EtatClient());
     EXPECT_FALSE(attente->isVisible());
     EXPECT_FALSE(licence->isVisible());
@@ -446,6 +446,8 @@ TEST_F(FinsDEtatRoute, DerriereLeVerrouChaqueEcranDemandeLeMotDePasse)
     };
     capture = "verrou-onglet-plannings";
     QTest::mouseClick(onglet, Qt::LeftButton, {}, QPoint(onglet->width() / 2, onglet->height() / 2));
+    QCoreApplication::processEvents();
+    capturerEcran({}, "verrou-apres-annuler");
     ASSERT_TRUE(qztest::attendreProgramme([&] { return vus.size() == 1 && !modale(); })) << vus.size();
     ASSERT_EQ(motsDePasse, 1) << "no password asked: " << vus[0].texte.toStdString();
     EXPECT_TRUE(ordreTab) << "Tab from the password goes to Annuler, then Valider";
