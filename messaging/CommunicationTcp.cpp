@@ -251,7 +251,9 @@ void TCommunicationTcp::TraiterErreurSocket(int kind, int code, const std::strin
     }
     message += "\r\n" + texte("VclTcpIpV");
     TraceReseau().Tracer(message, 1);
-    AfficherMessageAvecDelai(message, "", 5000, GMStandard, MDBOk, 0, true);
+    // A failure, shown as the program's other failures of the connection:
+    // an alert titled with the error.
+    AfficherMessageAvecDelai(message, texte(cle), 5000, GMAlerte, MDBOk, 0, true);
 }
 
 // ---------------------------------------------------------------------------

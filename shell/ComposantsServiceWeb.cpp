@@ -2,9 +2,13 @@
 
 #include "dataclient/ApplicationNetlib.h"
 #include "dataclient/NetBase.h"
+#include "localisation/Traduction.h"
 #include "messaging/AdministrationUtilisateurs.h"
 #include "model/settings/SupDroits.h"
+#include "platform/MessageLoop.h"
 #include "runtime/Erreur.h"
+#include "runtime/InterfaceUtilisateur.h"
+#include "runtime/SysUtils.h"
 #include "shell/Reconnexion.h"
 #include "runtime/Journal.h"
 #include "webservice/SvcWPrincipal.h"
@@ -60,11 +64,15 @@ void TModuleServiceWeb::DemarrerServeurHttp()
     }
     if (!SurEchecDemarrage)
         return;
-    if (module_->DroitActivationServiceWeb && !module_->DroitActivationServiceWeb())
-        SurEchecDemarrage(CodeSortieConfiguration, "l'utilisateur connect\xE9 n'a pas le droit d'activer le service web");
-    else
-        SurEchecDemarrage(1, "le serveur HTTP ne peut pas \xE9" "couter sur " + module_->Parametres.AdresseIp + ":"
-                          + std::to_string(module_->Parametres.PortIp));
+    if (module_->DroitActivationServiceWeb && !module_->DroitActivationServiceWeb()) {
+        SurEchecDemarrage(CodeSortieConfiguration,
+                          "l'utilisateur connect\xE9 n'a pas le droit d'activer le service web",
+                          TexteCle("EcrSvcWPrincipalDroitActivationAbsent"));
+    } else {
+        const std::string adresse = module_->Parametres.AdresseIp + ":" + std::to_string(module_->Parametres.PortIp);
+        SurEchecDemarrage(1, "le serveur HTTP ne peut pas \xE9" "couter sur " + adresse,
+                          Format(TexteCle("EcrSvcWPrincipalEcouteImpossible"), {adresse}));
+    }
 }
 
 void TModuleServiceWeb::ArreterServeurHttp()
@@ -148,12 +156,18 @@ public:
     {
         auto module = std::make_unique<TModuleServiceWeb>(session, nomPlanning, CreerTraitementSvcW());
         serviceWeb_ = module.get();
-        module->SurEchecDemarrage = [](int code, const std::string& raison) {
+        module->SurEchecDemarrage = [](int code, const std::string& raison, const std::string& texte) {
             if (auto* application = dynamic_cast<TApplicationServiceWeb*>(GetApplicationOstral());
-                application && application->EstService())
+                application && application->EstService()) {
                 application->ArreterSurErreur(code, "Service web impossible : " + raison + ".");
-            else
-                Journaliser(NiveauJournal::Erreur, "Service web impossible : " + raison + ".");
+                return;
+            }
+            Journaliser(NiveauJournal::Erreur, "Service web impossible : " + raison + ".");
+            // The windowed program says why the base is not published, after
+            // the login as after the command, as the other failures.
+            if (platform::MessageLoop::windowed())
+                AfficherMessageAvecDelai(texte, TexteCle("EcrSvcWPrincipalServiceWebNonActive"), 10000, GMAlerte, MDBOk,
+                                         0, true);
         };
         return module;
     }

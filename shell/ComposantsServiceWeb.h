@@ -28,7 +28,9 @@ public:
     bool GetDemanderLogin() override;
     // A server that cannot listen, or a logged-in user without the right to
     // activate the web service, is reported to SurEchecDemarrage with the
-    // exit status that fits (1, or CodeSortieConfiguration for the right).
+    // exit status that fits (1, or CodeSortieConfiguration for the right),
+    // the reason as the log gives it and the text that tells the user why
+    // the base is not published.
     void DemarrerServeurHttp() override;
     void ArreterServeurHttp() override;
     void InterrompreServeurHttp(TRaisonInterruption raison) override;
@@ -40,7 +42,7 @@ public:
     void DefinirApresRequetesDifferees(std::function<void()> action) override;
 
     TFicheSvcWPrincipal& Module() { return *module_; }
-    std::function<void(int code, const std::string& raison)> SurEchecDemarrage;
+    std::function<void(int code, const std::string& raison, const std::string& texte)> SurEchecDemarrage;
 
 private:
     std::unique_ptr<ITraitementSvcW> traitement_;

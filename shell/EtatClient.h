@@ -33,6 +33,13 @@ constexpr bool ConnexionEnCours(TypeEtatClient etat)
     return etat >= ServeurSelectionne && etat <= ConnecteAuServeur;
 }
 
+// The data server's answer is awaited on the way to the login: the
+// connection being opened, or the login sent. The waiting window says so.
+constexpr bool AttenteServeur(TypeEtatClient etat)
+{
+    return ConnexionEnCours(etat) || etat == LoginSaisi || etat == EnCoursDeLogin;
+}
+
 // The state's name ("DeconnecteDuControleur"...); "? ? ? ? ? ? ?" for a
 // value that is not a state.
 std::string NomEtatClient(TypeEtatClient etat);

@@ -179,6 +179,12 @@ void TFicheNetClient::ClientDonneesSurEtapeLogin(std::uint32_t code)
 
 void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
 {
+    const TypeEtatClient etat = session_.EtatClient();
+    // The data server closed the connection while the program waited for
+    // it to be ready, for the login's answer or for the base: said as the
+    // refusals are (a loss of the published base follows its own road).
+    const bool parLeServeur = !ArretDemande() && fermeeIci_ != connexion_ && etat >= ConnecteAuServeur &&
+                              etat <= EnCoursDeChargementBase;
     // A stop of the program closes the connection: that is no loss.
     if (!ArretDemande()) {
         if (session_.EtatClient() == EnCoursDeConnexionAuServeur)
@@ -204,6 +210,27 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
     // A new connection is a new session on the server: the login must be
     // sent again, or the road would stop at the base request.
     session_.OublierLogin();
+    if (parLeServeur) {
+        // The server's own reason when it gave one before closing.
+        const std::string texte =
+            MessageDeconnexion.empty() ? TexteCle("EcrNetClientConnexionInterrompue") : MessageDeconnexion;
+        const std::string titre =
+            TitreDeconnexion.empty() ? TexteCle("QzServeurPrincipalNouveauRechercherSuspendue") : TitreDeconnexion;
+        MessageDeconnexion.clear();
+        TitreDeconnexion.clear();
+        alerte(texte, titre);
+    }
+}
+
+void TFicheNetClient::desactiver()
+{
+    fermeeIci_ = connexion_;
+    client_.Desactiver();
+}
+
+void TFicheNetClient::alerte(const std::string& texte, const std::string& titre, int delai)
+{
+    AfficherMessageAvecDelai(texte, titre, delai, GMAlerte, MDBOk, 0, true);
 }
 
 void TFicheNetClient::ClientDonneesSurReceptionHostServeur(std::int32_t numeroPlanning, const std::string& nomHost)
@@ -224,9 +251,8 @@ void TFicheNetClient::ClientDonneesSurReceptionHostServeur(std::int32_t numeroPl
         formater(TexteCle("VclCommTcpErreurReseauFormat"),
                  {TexteCle("VclCommTcpErreurConnexion"), Parametres.AdresseIpServeur})
         + "\r\n" + TexteCle("EcrNetClientVerifierParametresConnexion");
-    AfficherMessageAvecDelai(texte, TexteCle("EcrNetClientParametresConnexionIncorrects"), 10000, GMInformation,
-                             MDBOk, 0, true);
-    client_.Desactiver();
+    alerte(texte, TexteCle("EcrNetClientParametresConnexionIncorrects"));
+    desactiver();
 }
 
 bool TFicheNetClient::ClientDonneesVerifierVersionServeur(const TypeVersion& versionServeur)
@@ -238,8 +264,7 @@ bool TFicheNetClient::ClientDonneesVerifierVersionServeur(const TypeVersion& ver
     const std::string texte =
         formater(TexteCle("EcrNetClientVersionServeurIncompatibleFormat"), {texteVersion(attendue), texteVersion(attendue)})
         + " (serveur : " + texteVersion(versionServeur) + ")";
-    AfficherMessageAvecDelai(texte, TexteCle("EcrNetClientConnexionImpossibleTitre"), 5000, GMInformation, MDBOk, 0,
-                             true);
+    alerte(texte, TexteCle("EcrNetClientConnexionImpossibleTitre"), 5000);
     return false;
 }
 
@@ -251,7 +276,7 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
     case 0: // LoginOk
         break;
     case 1: // UtilisateurDejaLogue
-        AfficherMessageAvecDelai(TexteCle("EcrNetClientLoginDejaLogue"), std::string(), 10000, GMStandard, MDBOk, 0, true);
+        alerte(TexteCle("EcrNetClientLoginDejaLogue"), titre);
         break;
     case 3: // MotDePasseIncorrect
     case 4: // LoginInconnu
@@ -265,18 +290,16 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
         std::string planning = NomProfilServeur(static_cast<std::uint32_t>(numero));
         if (planning.empty())
             planning = std::to_string(numero);
-        AfficherMessageAvecDelai(formater(TexteCle("EcrLicencesGroupeInconnu1"), {session_.CodeUtilisateurCourant, planning})
-                                     + "\r\n" + TexteCle("EcrLicencesGroupeInconnu2"),
-                                 titre, 10000, GMStandard, MDBOk, 0, true);
+        alerte(formater(TexteCle("EcrLicencesGroupeInconnu1"), {session_.CodeUtilisateurCourant, planning}) + "\r\n" +
+                   TexteCle("EcrLicencesGroupeInconnu2"),
+               titre);
         break;
     }
     case 7: // ConnexionInternetInterdite
-        AfficherMessageAvecDelai(TexteCle("EcrLicencesConnexionInternetInterdite"), std::string(), 10000, GMStandard,
-                                 MDBOk, 0, true);
+        alerte(TexteCle("EcrLicencesConnexionInternetInterdite"), titre);
         break;
     case 8: // ConnexionRefusee
-        AfficherMessageAvecDelai(TexteCle("EcrLicencesConnexionRefusee"), std::string(), 10000, GMStandard, MDBOk, 0,
-                                 true);
+        alerte(TexteCle("EcrLicencesConnexionRefusee"), titre);
         break;
     default:
         break;
@@ -314,20 +337,28 @@ void TFicheNetClient::ClientDonneesSurEtapeLoginRefusee(std::uint32_t code, int 
 void TFicheNetClient::messagesIdentifiantsRefuses()
 {
     const std::string titre = TexteCle("EcrNetClientAccesBaseImpossible");
-    AfficherMessageAvecDelai(TexteCle("QzServeurPrincipalNouveauLoginIncorrect"), titre, 10000, GMStandard, MDBOk, 0,
-                             true);
+    alerte(TexteCle("QzServeurPrincipalNouveauLoginIncorrect"), titre);
     if (ModeService)
-        AfficherMessageAvecDelai(TexteCle("EcrNetClientServiceLoginIncorrect"), titre, 10000, GMStandard, MDBOk, 0,
-                                 true);
+        alerte(TexteCle("EcrNetClientServiceLoginIncorrect"), titre);
 }
 
 void TFicheNetClient::loginRefuse()
 {
     session_.NumeroPlanningCourant = 0;
     oublierUtilisateurConnecte(false);
+    // The refused credentials are not kept: nothing sends them again, on
+    // this connection or another (a planning published before, a user
+    // still identified); the next login is typed in the form.
+    session_.OublierLogin();
+    session_.CodeUtilisateur.clear();
+    std::fill(session_.MotDePasse.begin(), session_.MotDePasse.end(), '\0');
+    session_.MotDePasse.clear();
     // Nobody is logged in any more: the web service stops answering.
     serviceWeb_.ArreterServeurHttp();
     session_.SetEtatClient(EnCoursDeSaisieDuLogin);
+    // Nobody is identified either (the windowed program's window locked
+    // itself as the state changed).
+    session_.SetUtilisateurConnecte(std::string());
 }
 
 void TFicheNetClient::ClientDonneesDeconnexionApplicatif(std::uint8_t cause, double parametre)
@@ -404,7 +435,7 @@ void TFicheNetClient::ClientDonneesSurErreurSocketTcp(int genreErreur)
     }
     const std::string texte = formater(TexteCle("VclCommTcpErreurReseauFormat"), {TexteCle(cle), Parametres.AdresseIpServeur})
                               + "\r\n" + TexteCle("VclCommTcpVerifierParametresReseau");
-    AfficherMessageAvecDelai(texte, std::string(), 25000, GMStandard, MDBOk, 0, true);
+    alerte(texte, TexteCle("EcrNetClientConnexionImpossibleTitre"), 25000);
 }
 
 void TFicheNetClient::demanderStream(std::uint8_t genre)
@@ -523,12 +554,12 @@ void TFicheNetClient::abandonnerEtape(const std::string& ligne, const std::strin
     Journaliser(NiveauJournal::Avertissement, ligne);
     // The disconnection's own event takes the session from here; a
     // connection still being opened has none, and takes the same road.
-    client_.Desactiver();
+    desactiver();
     if (numero == connexion_)
         ClientDonneesSurDeconnexionServeur();
     // The windowed program shows it for a while, as the failure it is.
     if (!ModeService && platform::MessageLoop::windowed())
-        AfficherMessageAvecDelai(texte, titre, 10000, GMAlerte, MDBOk, 0, true);
+        alerte(texte, titre);
 }
 
 void TFicheNetClient::ClientDonneesSurProgressionStream(std::uint8_t genre, std::int64_t position, std::int64_t taille)
@@ -605,7 +636,7 @@ bool TFicheNetClient::ClientDonneesSurLireStream(Stream& flux, std::uint8_t genr
         base_.LibererTables();
         base_.SetModificationsAcceptees(false);
         session_.BaseRecue = false;
-        client_.Desactiver();
+        desactiver();
     }
     return true;
 }

@@ -162,7 +162,7 @@ public:
     void DemanderStreamBase() override { demanderStream(GenreStreamBase); }
     // The windowed program's view of the data client: deactivation (UDP and
     // TCP) and whether its communication is active.
-    void DesactiverClient() { client_.Desactiver(); }
+    void DesactiverClient() { desactiver(); }
     bool CommunicationActive() { return client_.TcpActif(); }
     // The data server's host name of the last host answer, without its
     // file extension.
@@ -340,9 +340,17 @@ private:
     void abandonnerEtape(const std::string& ligne, const std::string& titre, const std::string& texte);
     // The data server as the user knows it: its address and port.
     std::string adresseServeur() const;
+    // This program closes the connection (not the data server): its loss,
+    // when its event comes, is no failure to tell the user about.
+    void desactiver();
+    // A failure of the connection or the login, in the windowed program: a
+    // self-closing alert, the same for every failure.
+    void alerte(const std::string& texte, const std::string& titre, int delai = 10000);
 
     // The number of the connection followed.
     unsigned connexion_ = 0;
+    // The number of the last connection this program closed itself.
+    unsigned fermeeIci_ = ~0u;
     // The awaited step: what (empty: none), the stream it concerns (-1:
     // none), its limit and whether it is watched here, when it was asked
     // and when its last sign (a block of a stream) and its last progress

@@ -26,10 +26,14 @@ void TPiloteEtatClient::apresProfilsServeurs()
     serviceWeb_.SetDemanderLogin(serviceWeb_.NomPlanning().empty());
     const bool demander = serviceWeb_.GetDemanderLogin();
     const bool utilisateur = !session_.UtilisateurConnecte().empty();
-    if (!demander || utilisateur)
+    // The login goes without the form only with credentials to send: those
+    // the data server refused are gone (TFicheNetClient), and the form asks
+    // for others.
+    const bool sansFormulaire = (!demander || utilisateur) && !session_.CodeUtilisateur.empty();
+    if (sansFormulaire)
         session_.SetEtatClient(LoginSaisi);
     attente(false);
-    identification(demander && !utilisateur, true);
+    identification(!sansFormulaire, true);
     session_.NumeroPlanningCourant = connexion_.NumeroPlanning();
     serviceWeb_.SetDemanderLogin(false);
     session_.CodeUtilisateurCourant.clear();
@@ -64,6 +68,15 @@ void TPiloteEtatClient::TraiterInactivite(bool& done)
         attente(true);
         connexion_.ActiverTcp();
         break;
+    case EnCoursDeSaisieDuLogin:
+        // Back here from the login sent: refused. The form comes back for
+        // other credentials, whatever sent the refused ones (the road from
+        // the server profiles shows the form itself).
+        if (etatPrecedent_ == LoginSaisi || etatPrecedent_ == EnCoursDeLogin) {
+            attente(false);
+            identification(true, true);
+        }
+        break;
     case ConnexionServeurPrete: {
         // The login goes only once the list of server profiles has ended.
         std::weak_ptr<bool> vivant = vivant_;
@@ -78,7 +91,8 @@ void TPiloteEtatClient::TraiterInactivite(bool& done)
             Fenetres.DesactiverIdentification();
         else
             identification(false, false);
-        attente(false);
+        // The answer may be slow: the waiting window says what goes on.
+        attente(true);
         if (DefinirService)
             DefinirService();
         session_.SetEtatClient(EnCoursDeLogin);
@@ -108,6 +122,7 @@ void TPiloteEtatClient::TraiterInactivite(bool& done)
 
     if (Fenetres.AjusterOnglets)
         Fenetres.AjusterOnglets();
+    etatPrecedent_ = session_.EtatClient();
     if (session_.EtatClient() != etat)
         done = false;
 }

@@ -110,4 +110,6 @@ private:
     IServiceWebPilote& serviceWeb_;
     // Tells a late continuation that the driver is gone.
     std::shared_ptr<bool> vivant_ = std::make_shared<bool>(true);
+    // The state its last step left (24 after 26 is a refused login).
+    TypeEtatClient etatPrecedent_ = SuspendreRechercheControleur;
 };

@@ -122,6 +122,31 @@ private:
     std::function<void()> reafficher_;
 };
 
+// Keeps the first message dialog shown while it lives (the one a call of
+// the message service opens).
+class TPremierMessage : public QObject {
+public:
+    explicit TPremierMessage(QPointer<QWidget>& cible) : cible_(cible)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && !vu_)
+            if (auto* dialogue = dynamic_cast<TOLCustomBoiteDeDialogue*>(objet); dialogue && dialogue->isWindow()) {
+                vu_ = true;
+                cible_ = dialogue;
+            }
+        return false;
+    }
+
+private:
+    QPointer<QWidget>& cible_;
+    bool vu_ = false;
+};
+
 void message(const std::string& cleTexte, const std::string& cleTitre = {})
 {
     AfficherMessage(true, cleTexte.empty() ? std::string() : TexteCle(cleTexte),
@@ -654,7 +679,7 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     fichePatience_ = std::make_unique<TOLSkinPatience>(nullptr, TexteCle("EcrParamConnexionAuControleurEnCours"),
                                                        OLPOInfinie, skin1_);
     finAttente_ = new TAttenteSousMessages(
-        fichePatience_.get(), [this] { return attenteDemandee_ && ConnexionEnCours(session_.EtatClient()); },
+        fichePatience_.get(), [this] { return attenteDemandee_ && AttenteServeur(session_.EtatClient()); },
         [this] { AfficherAttente(true); });
 
     BoutonVerrou->OnClick = [this] { BoutonVerrouClick(); };
@@ -713,9 +738,14 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
 
     // The window follows the session.
     session_.SurChangementEtat = [this](TypeEtatClient ancien, TypeEtatClient nouveau) {
-        // A login answer enables the identification form again.
-        if (Licence && ancien == EnCoursDeLogin && nouveau == EnCoursDeSaisieDuLogin)
-            Licence->ReprendreApresRefus();
+        // A refused login: nobody is identified any more (a user kept from
+        // an earlier login would have the credentials sent again without
+        // the form), and the identification form takes the next ones.
+        if (ancien == EnCoursDeLogin && nouveau == EnCoursDeSaisieDuLogin) {
+            SetVerrouille(true);
+            if (Licence)
+                Licence->ReprendreApresRefus();
+        }
         ActualiserEcran();
     };
     session_.SurChangementUtilisateur = [this] {
@@ -806,6 +836,11 @@ void TEcranClientNouveau::AfficherAttente(bool visible)
 {
     attenteDemandee_ = visible;
     if (visible) {
+        // What is awaited: the connection, or the answer to the login.
+        const bool connexion = !AttenteServeur(session_.EtatClient()) || ConnexionEnCours(session_.EtatClient());
+        static_cast<TOLCustomPatience*>(fichePatience_.get())
+            ->DefinirTexte(TexteCle(connexion ? "EcrParamConnexionAuControleurEnCours"
+                                              : "EcrClientNouveauIdentificationEnCours"));
         // A message opens centred on the screen, as this window is: the
         // waiting window goes to the window's lower part, its middle a
         // third of the window's height below the window's middle.
@@ -836,9 +871,30 @@ void TEcranClientNouveau::ActualiserTitre()
     gardeTitre_ = false;
 }
 
+void TEcranClientNouveau::messageDEtat(const std::string& cleTexte, const std::string& cleTitre,
+                                       std::function<bool()> etatEnCours)
+{
+    const QPointer<QWidget> avant = messageEtat_;
+    const std::function<bool()> etatAvant = std::move(etatDuMessage_);
+    etatDuMessage_ = std::move(etatEnCours);
+    {
+        TPremierMessage capture(messageEtat_);
+        message(cleTexte, cleTitre);
+    }
+    messageEtat_ = avant;
+    etatDuMessage_ = etatAvant;
+}
+
 void TEcranClientNouveau::ActualiserEcran()
 {
     const TypeEtatClient etat = session_.EtatClient();
+    // A message that describes a state goes once the state has ended: what
+    // follows (a failure, the form) is said on its own.
+    if (messageEtat_ && etatDuMessage_ && !etatDuMessage_()) {
+        QPointer<QWidget> m = messageEtat_;
+        messageEtat_ = nullptr;
+        m->close();
+    }
     const bool communication = liens_.NetClient && liens_.NetClient->CommunicationActive();
     // 1. The open planning.
     if (session_.NumeroPlanningCourant != 0) {
@@ -893,6 +949,8 @@ void TEcranClientNouveau::ActualiserEcran()
         TexteEtat = TexteCle("QzServeurPrincipalNouveauRechercherSuspendue");
     else if (enCours)
         TexteEtat = TexteCle("EcrClientNouveauRechercheServeur");
+    else if (AttenteServeur(etat))
+        TexteEtat = TexteCle("EcrClientNouveauIdentificationEnCours");
     else if (liens_.ModuleSvcW && liens_.ModuleSvcW->ServeurActif())
         TexteEtat = TexteCle("EcrSvcWPrincipalBasePubliee") + " " + session_.CodeUtilisateurCourant;
     else
@@ -976,8 +1034,9 @@ void TEcranClientNouveau::creerGroupeDeTravail()
             affichage->Bulle = TexteCle(a.CleBulle);
             affichage->FixerIcone(groupe_->ImagePng(iconeAffichage(o.Nom, a.Nom)));
             const std::string nomOnglet = o.Nom;
-            affichage->SurPeutChanger = [this, nomOnglet](TObjetAffichage* objet, bool, bool& autorise) {
-                autorise = AutoriserAffichage(nomOnglet, objet->Nom);
+            affichage->SurPeutChanger = [this, nomOnglet](TObjetAffichage* objet, bool parUtilisateur,
+                                                          bool& autorise) {
+                autorise = AutoriserAffichage(nomOnglet, objet->Nom, parUtilisateur && !gardeAffichage_);
             };
         }
         onglet->Affichages()->FixerAffichageCourant(onglet->Affichages()->Affichage(static_cast<int>(o.Courant)));
@@ -1035,7 +1094,14 @@ void TEcranClientNouveau::actualiserOnglets()
     gardeAffichage_ = garde;
 }
 
-bool TEcranClientNouveau::AutoriserAffichage(const std::string& onglet, const std::string& affichage)
+bool TEcranClientNouveau::DerriereLeVerrou() const
+{
+    const TypeEtatClient etat = session_.EtatClient();
+    return verrouille_ && etat >= ConnecteAuServeur && etat <= EnEdition;
+}
+
+bool TEcranClientNouveau::AutoriserAffichage(const std::string& onglet, const std::string& affichage,
+                                             bool parUtilisateur)
 {
     if (TSaisieEnPlace::EnCours() || SaisieEnCours()) {
         TSaisieEnPlace::Terminer(false);
@@ -1044,7 +1110,8 @@ bool TEcranClientNouveau::AutoriserAffichage(const std::string& onglet, const st
     if ((onglet == "PLANGS" && affichage == "LISTE") || onglet == "UTLS") {
         // The rights are those the server sends: none while it connects.
         if (ConnexionEnCours(session_.EtatClient())) {
-            message("EcrClientNouveauConnexionEnCours", "EslPrincipalAccesImpossible");
+            messageDEtat("EcrClientNouveauConnexionEnCours", "EslPrincipalAccesImpossible",
+                         [this] { return ConnexionEnCours(session_.EtatClient()); });
             return false;
         }
         return VerifierDroits(true, false, true);
@@ -1053,9 +1120,27 @@ bool TEcranClientNouveau::AutoriserAffichage(const std::string& onglet, const st
         // No open entry either: the tab is entered only then.
         if (TerminerSaisie(true))
             return false;
+        // Shown by the window itself (the base loaded), not behind the lock.
+        if (affichageForce_ && DerriereLeVerrou())
+            return false;
         if (liens_.ModuleSvcW)
             liens_.ModuleSvcW->SetDemanderLogin(!affichageForce_);
         return VerifierLogin(liens_.ModuleSvcW && liens_.ModuleSvcW->ServeurActif());
+    }
+    // The other screens behind the lock: the person who asks for one gives
+    // the password first (once the server's users are there); the window's
+    // own changes (a screen shown again after the unlock dialog was
+    // cancelled, the default screen of a new state) show nothing until then.
+    if (DerriereLeVerrou()) {
+        if (!parUtilisateur)
+            return false;
+        if (ConnexionEnCours(session_.EtatClient())) {
+            messageDEtat("EcrClientNouveauConnexionEnCours", "EslPrincipalAccesImpossible",
+                         [this] { return ConnexionEnCours(session_.EtatClient()); });
+            return false;
+        }
+        if (!VerifierDroits(false, true, false))
+            return false;
     }
     BaseUtilisateurs().TrouverUtilisateurParCode(session_.UtilisateurConnecte());
     return true;
@@ -1139,6 +1224,18 @@ bool TEcranClientNouveau::AfficherOngletParDefaut()
 {
     if (courant_ >= 0 && onglets_[static_cast<std::size_t>(courant_)].Visible)
         return false;
+    // Behind the lock the plannings' tab becomes current without its
+    // screen, which the unlock shows (no other tab is tried: the users' tab
+    // would ask for an administrator nobody asked for).
+    if (const int plangs = indexOnglet("PLANGS");
+        DerriereLeVerrou() && !gardeAffichage_ && plangs >= 0 && onglets_[static_cast<std::size_t>(plangs)].Visible) {
+        libererFrame();
+        courant_ = plangs;
+        onglets_[static_cast<std::size_t>(plangs)].Courant = 0;
+        ImageAccueil->show();
+        actualiserOnglets();
+        return true;
+    }
     if (AfficherOnglet("PLANGS", "ACCES", false, false))
         return true;
     if (AfficherOnglet("PRM_CNX", "LISTE", false, false))
@@ -1218,6 +1315,20 @@ void TEcranClientNouveau::deverrouiller()
     BoutonVerrou->ChargerImage("VerrouillerApplication");
     ImageAccueil->hide();
     definirDelai(verrouillageAuto_ ? DelaiVerrouillageSecondes : 0);
+    // Unlocked by a login or a password asked for something else: the
+    // current tab's screen, kept off behind the lock, shows once that is
+    // done (a screen shown meanwhile, or a new lock, leaves it). A screen
+    // that asks for rights of its own waits for the person's click, over
+    // the home picture.
+    QTimer::singleShot(0, this, [this] {
+        if (verrouille_ || frameCourante_ || courant_ < 0 || gardeAffichage_)
+            return;
+        const std::string onglet = OngletCourant();
+        if (onglet == "PRM_CNX" || (onglet == "PLANGS" && AffichageCourant() == "ACCES"))
+            ReafficherOngletCourant();
+        else
+            ImageAccueil->show();
+    });
 }
 
 void TEcranClientNouveau::SetVerrouillageAuto(bool v)

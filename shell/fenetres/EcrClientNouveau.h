@@ -178,8 +178,15 @@ public:
     QAction* CmdAppelSvcW;
     QAction* CmdAPropos;
 
-    // The displays' permission (an open entry, rights, the web service's login).
-    bool AutoriserAffichage(const std::string& onglet, const std::string& affichage);
+    // The displays' permission (an open entry, rights, the web service's
+    // login). Behind the lock every screen asks for the password:
+    // `parUtilisateur` when the person asked for the screen (a tab or a
+    // display button), who is then asked for it; the window's own changes
+    // are refused until the window is unlocked.
+    bool AutoriserAffichage(const std::string& onglet, const std::string& affichage, bool parUtilisateur = false);
+    // Locked while connected: no screen shows until a user is identified
+    // (the login, or the password asked by the lock or a screen).
+    bool DerriereLeVerrou() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -220,6 +227,10 @@ private:
     void verrouiller();
     void deverrouiller();
     void definirDelai(std::uint32_t secondes);
+    // A message (texts by key) that describes a state: while the state
+    // lasts (`etatEnCours`), it stays; once it has ended, the refresh of
+    // the window closes it.
+    void messageDEtat(const std::string& cleTexte, const std::string& cleTitre, std::function<bool()> etatEnCours);
 
     TLiens liens_;
     TSessionClient& session_;
@@ -245,6 +256,9 @@ private:
     // wait lasts).
     QObject* finAttente_ = nullptr;
     bool attenteDemandee_ = false;
+    // The message of a state on screen, and whether its state lasts.
+    QPointer<QWidget> messageEtat_;
+    std::function<bool()> etatDuMessage_;
     std::function<void()> surDemarre_, surArrete_;
 };
 

@@ -52,7 +52,8 @@ TPasswordDlgSkinee::TPasswordDlgSkinee(QWidget* parent) : TOLSkinFormArrondie(pa
     EditMotDePasse->setGeometry(o.x() + 96, o.y() + 46, 100, 23);
     EditMotDePasse->setEchoMode(QLineEdit::Password);
     // The buttons in the identification form's order: Annuler, then
-    // Valider at the right; the keyboard reaches Valider first, as there.
+    // Valider at the right. Tab follows them as they are laid out (set
+    // below); Return in the password field goes straight to Valider.
     OKBtn = new TOLbsSkinButton(this);
     OKBtn->SetCharteGraphique(false);
     OKBtn->setGeometry(o.x() + 109, o.y() + 100, 75, 25);
@@ -63,6 +64,9 @@ TPasswordDlgSkinee::TPasswordDlgSkinee(QWidget* parent) : TOLSkinFormArrondie(pa
     // The buttons' own results close the dialog after their handlers.
     OKBtn->OnClick = [this](QObject*) { OKBtnClick(); };
     CancelBtn->OnClick = [this](QObject*) { done(mrCancel); };
+    setTabOrder(EditLogin, EditMotDePasse);
+    setTabOrder(EditMotDePasse, CancelBtn);
+    setTabOrder(CancelBtn, OKBtn);
     for (QObject* objet : {static_cast<QObject*>(EditLogin), static_cast<QObject*>(EditMotDePasse),
                            static_cast<QObject*>(OKBtn), static_cast<QObject*>(CancelBtn)})
         objet->installEventFilter(this);

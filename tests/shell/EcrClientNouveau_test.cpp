@@ -81,6 +81,10 @@ TEST_F(FenetrePrincipale, OngletsSelonLEtat)
         {SuspendreRechercheControleur, false, true, false, "PRM_CNX"},
     };
     for (const Cas& c : cas) {
+        // Connected, a user identified: behind the lock the window shows no
+        // screen of its own (below).
+        if (c.plannings && fenetre->Verrouille())
+            fenetre->SetUtilisateurConnecte("ABC");
         etat(c.etat);
         EXPECT_EQ(fenetre->OngletVisible("PLANGS"), c.plannings) << int(c.etat);
         EXPECT_EQ(fenetre->OngletVisible("UTLS"), c.plannings) << int(c.etat);
@@ -102,10 +106,16 @@ TEST_F(FenetrePrincipale, OngletsSelonLEtat)
     etat(EnCoursDeConnexionAuServeur);
     EXPECT_FALSE(fenetre->OngletVisible("PRM_CNX"));
     // The current tab and display again, without Toujours: nothing.
+    fenetre->SetUtilisateurConnecte("ABC");
     etat(EnEdition);
     EXPECT_FALSE(fenetre->AfficherOnglet("PRM_PUB", "PUB_WEB_COMMUNIC", false, false));
     EXPECT_TRUE(fenetre->AfficherOnglet("PRM_PUB", "PUB_WEB_COMMUNIC", false, true));
     EXPECT_FALSE(fenetre->AfficherOnglet("PRM_CNX", "", false, false)) << "a hidden tab";
+    // Locked: the window's own changes show no screen behind the lock.
+    fenetre->SetVerrouille(true);
+    EXPECT_EQ(fenetre->FrameCourante(), nullptr);
+    EXPECT_FALSE(fenetre->AfficherOnglet("PLANGS", "ACCES", false, false));
+    EXPECT_EQ(fenetre->FrameCourante(), nullptr);
 }
 
 TEST_F(FenetrePrincipale, OngletDePublicationNonAfficheEnModeService)
@@ -213,7 +223,8 @@ TEST_F(FenetrePrincipale, LesOngletsCliquesDemandentLAutorisation)
     fenetre->show();
     etat(EnEdition);
     fenetre->SetUtilisateurConnecte("ABC");   // a user the base does not know: no rights
-    ASSERT_TRUE(fenetre->AfficherOnglet("PLANGS", "ACCES", false, false));
+    // (Made current without its screen while the window was locked.)
+    ASSERT_TRUE(fenetre->AfficherOnglet("PLANGS", "ACCES", false, true));
     auto placement = [] { return qztest::attendreQue([] { return !PlacementEnCours; }, qztest::DelaiGardeMs); };
     ASSERT_TRUE(placement());
     TOLControleOngletsEtAffichages& controle = *fenetre->ControleOnglets;

@@ -163,8 +163,9 @@ TEST_F(DialogueMotDePasse, ConfirmerUtilisateurSelonLeGenre)
 }
 
 // The unlock dialog orders its buttons as the identification form does:
-// Annuler on the left, Valider on the right; the keyboard reaches Valider
-// first in both.
+// Annuler on the left, Valider on the right. Its Tab order follows them:
+// from the password to Annuler, then Valider (the identification form's
+// keyboard reaches Valider first).
 TEST_F(DialogueMotDePasse, LesBoutonsDansLOrdreDuFormulaireDIdentification)
 {
     TSessionClient session;
@@ -178,7 +179,8 @@ TEST_F(DialogueMotDePasse, LesBoutonsDansLOrdreDuFormulaireDIdentification)
     EXPECT_LT(dialogue.CancelBtn->x(), dialogue.OKBtn->x());
     EXPECT_EQ(dialogue.OKBtn->y(), dialogue.CancelBtn->y());
     EXPECT_EQ(licence.EditMotDePasse->nextInFocusChain(), licence.BtnValider);
-    EXPECT_EQ(dialogue.EditMotDePasse->nextInFocusChain(), dialogue.OKBtn);
+    EXPECT_EQ(dialogue.EditMotDePasse->nextInFocusChain(), dialogue.CancelBtn);
+    EXPECT_EQ(dialogue.CancelBtn->nextInFocusChain(), dialogue.OKBtn);
     qztest::capturer(dialogue, "mot-de-passe");
     dialogue.hide();
 }
