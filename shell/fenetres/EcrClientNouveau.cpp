@@ -1169,7 +1169,9 @@ bool TEcranClientNouveau::AfficherOnglet(const std::string& onglet, const std::s
     gardeAffichage_ = true;
     affichageForce_ = force;
     bool resultat = false;
-    if (AutoriserAffichage(onglet, o.Affichages[cible].Nom)) {
+    // The permission may be asked with a loop of its own (a message, the
+    // unlock dialog), in which a change of state may hide the tab.
+    if (AutoriserAffichage(onglet, o.Affichages[cible].Nom) && o.Visible) {
         activerAffichage(static_cast<std::size_t>(i), cible);
         ImageAccueil->hide();
         resultat = true;

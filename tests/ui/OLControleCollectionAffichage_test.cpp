@@ -1,3 +1,4 @@
+#include "platform/MessageLoop.h"
 #include "tests/support/ApplicationWidgets.h"
 #include "ui/base/Horloge.h"
 #include "ui/controles/OLControleCollectionAffichage.h"
@@ -319,13 +320,16 @@ TEST(ControleOnglets, ATabFreedWhileItsMenuIsOpenTakesTheMenuWithIt)
     ASSERT_TRUE(minuterie->MenuOuvert());
     QPointer<QMenu> menu = minuterie->Menu.data();
 
+    QPointer<TGraphicTab> suivi = onglet;
     controle.AttacherCollection(nullptr);
     EXPECT_TRUE(controle.ListeOnglets().empty());
-    EXPECT_TRUE(menu.isNull());
+    EXPECT_TRUE(suivi && suivi->isHidden());
+    EXPECT_TRUE(menu.isNull() || !menu->isVisible());
     EXPECT_FALSE(minuterie->MenuOuvert());
     EXPECT_FALSE(minuterie->isActive());
     EXPECT_EQ(minuterie->DerniereFermeture, horloge.Maintenant());
-    QApplication::processEvents();
+    // Both go once the loop runs with no handler under way.
+    EXPECT_TRUE(platform::MessageLoop::runUntil([&] { return suivi.isNull() && menu.isNull(); }, qztest::DelaiGardeMs));
 }
 
 TEST(ControleOnglets, EachOpeningFillsTheTabsOneMenuAgain)
@@ -378,8 +382,7 @@ TEST(ControleOnglets, ATabFreedByAChoiceOfItsMenuLeavesTheMenuUntilTheClickRetur
     EXPECT_EQ(banc.groupe->Onglets()->Courant(), banc.onglets[2]);
     ASSERT_TRUE(menu) << "the menu was freed under its own click";
     EXPECT_FALSE(menu->isVisible());
-    EXPECT_EQ(menu->parent(), nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(menu) << "the menu goes once the click has returned";
+    EXPECT_TRUE(platform::MessageLoop::runUntil([&] { return menu.isNull(); }, qztest::DelaiGardeMs))
+        << "the menu goes once the click has returned";
 }
 

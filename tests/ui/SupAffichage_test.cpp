@@ -117,6 +117,31 @@ TEST(ModeleAffichage, ARefusalAtAnyLevelChangesNothingAndDeactivatesNothing)
     }
 }
 
+// A question may run a loop of its own, in which a change of state hides
+// or disables what is being activated: the answer no longer holds.
+TEST(ModeleAffichage, AnObjectHiddenOrDisabledWhileAskedIsNotActivated)
+{
+    struct Cas {
+        const char* change;
+        bool cache;
+    };
+    const Cas cas[] = {{"U", true}, {"U", false}, {"U2", true}, {"U2", false}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.change + std::string(c.cache ? " hidden" : " disabled"));
+        Arbre a;
+        TObjetAffichage* change = a.Objet(c.change);
+        a.u2->SurPeutChanger = [&](TObjetAffichage*, bool, bool&) {
+            (c.cache ? change->Visible : change->Actif) = false;
+        };
+        EXPECT_FALSE(a.u2->Activer(true, true));
+        EXPECT_EQ(a.groupe->Onglets()->Courant(), a.t);
+        EXPECT_EQ(a.u->Affichages()->Courant(), a.u1);
+        // Nothing deactivated or activated: only the questions.
+        for (const std::string& ligne : a.journal)
+            EXPECT_TRUE(ligne.starts_with("ask ")) << ligne;
+    }
+}
+
 TEST(ModeleAffichage, CollectionsFindByNameWithoutCaseAndRefuseATwin)
 {
     TGroupeDeTravail groupe("G");

@@ -1,6 +1,7 @@
 #include "ui/controles/MenuUtilitaires.h"
 
 #include "platform/CodePage.h"
+#include "platform/MessageLoop.h"
 #include "ui/base/UtilitairesCouleur.h"
 #include "ui/controles/OLFlatBoutonImage.h"
 #include "ui/style/OLArrondi.h"
@@ -165,7 +166,12 @@ void TMenuUtilitaires::DefinirOnClick(QAction* element, std::function<void()> cl
 {
     if (!element)
         return;
-    delete element->findChild<TClicElement*>(QStringLiteral("qzOnClick"), Qt::FindDirectChildrenOnly);
+    if (auto* ancien = element->findChild<TClicElement*>(QStringLiteral("qzOnClick"), Qt::FindDirectChildrenOnly)) {
+        // The handler replaced may be the one running: it goes once no
+        // handler can be under way.
+        ancien->setObjectName(QString());
+        platform::MessageLoop::releaseLater(ancien);
+    }
     if (clic)
         new TClicElement(element, std::move(clic));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "ui/base/Horloge.h"
+#include "ui/base/LiberationDifferee.h"
 #include "ui/base/UtilitairesCouleur.h"
 #include "ui/style/OLStyle.h"
 
@@ -151,7 +152,15 @@ void TOLControleCollectionAffichage::SupprimerOnglets()
     const auto onglets = std::move(listeOnglets_);
     listeOnglets_.clear();
     for (TGraphicTab* onglet : onglets)
-        delete onglet;
+        RetirerOnglet(onglet);
+}
+
+void TOLControleCollectionAffichage::RetirerOnglet(TGraphicTab* onglet)
+{
+    // Its click or its menu's choice may be under way, waiting in a loop
+    // (a message, a dialog) in which the change that removes it came.
+    onglet->Retirer();
+    LibererApresGestionnaires(onglet);
 }
 
 void TOLControleCollectionAffichage::AttacherCollection(TCollectionAffichage* collection)
@@ -207,7 +216,7 @@ void TOLControleCollectionAffichage::ActualiserOnglets(bool courantSeulement)
         listeOnglets_ = std::move(gardes);
         for (TGraphicTab* onglet : anciens)
             if (std::find(listeOnglets_.begin(), listeOnglets_.end(), onglet) == listeOnglets_.end())
-                delete onglet;
+                RetirerOnglet(onglet);
     }
     if (TGraphicTab* onglet = OngletDe(collection_->Courant())) {
         onglet->raise();
@@ -334,6 +343,21 @@ TGraphicTab::TGraphicTab(TOLControleCollectionAffichage* controle, TObjetAfficha
     ChoisirPolice();
     show();
 }
+
+void TGraphicTab::Retirer()
+{
+    // Off the hover timer and its menu closed, as the tab leaves the screen.
+    if (TUTabTimer* m = MinuterieOnglet(); m && m->Onglet == this) {
+        m->Onglet = nullptr;
+        m->stop();
+    }
+    if (QMenu* menu = menu_; menu && menu->isVisible())
+        menu->close();
+    presse_ = false;
+    survole_ = false;
+}
+
+bool TGraphicTab::EnPlace() const { return controle_->OngletDe(objet_) == this; }
 
 TGraphicTab::~TGraphicTab()
 {
@@ -472,11 +496,19 @@ void TGraphicTab::mouseReleaseEvent(QMouseEvent* event)
 
 void TGraphicTab::Cliquer()
 {
-    if (!isEnabled() || objet_->EstCourant() || !controle_->PeutActiverPage(this))
+    if (!isEnabled() || objet_->EstCourant())
+        return;
+    // The question and the activation may show a message or a dialog with
+    // its own loop, in which a change of state may rebuild the tabs: a tab
+    // taken off meanwhile leaves the screen to that rebuild.
+    QPointer<TGraphicTab> moi(this);
+    if (!controle_->PeutActiverPage(this) || !moi || !EnPlace())
         return;
     if (TUTabTimer* m = MinuterieOnglet())
         m->stop();
     const bool accepte = objet_->Activer(false, true);
+    if (!moi || !EnPlace())
+        return;
     raise();
     if (accepte) {
         controle_->DisposerOnglets();
@@ -625,7 +657,7 @@ void TGraphicTab::CliquerMenu(TObjetAffichage* objet)
     // tabs may change and this one go: the menu outlives the choice.
     ChoixMenuOnglet choix(menu_);
     QPointer<TGraphicTab> moi(this);
-    if (objet->Activer(true, true) && moi)
+    if (objet->Activer(true, true) && moi && EnPlace())
         controle_->ActualiserOnglets(true);
 }
 

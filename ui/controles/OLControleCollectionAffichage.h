@@ -55,6 +55,9 @@ public:
     // After changes of Visible, Actif or captions: tabs added, removed,
     // reordered; with courantSeulement only the current tab is refreshed.
     virtual void ActualiserOnglets(bool courantSeulement);
+    // Tabs leave through RetirerOnglet: hidden at once, freed once no
+    // handler can be under way (a click of the tab may wait in a message
+    // while the change that removes it comes).
     virtual void SupprimerOnglets();
     TGraphicTab* OngletDe(const TObjetAffichage* objet) const;
     // The tabs in reverse order of the collection.
@@ -101,6 +104,8 @@ protected:
 
 private:
     friend class TGraphicTab;
+
+    void RetirerOnglet(TGraphicTab* onglet);
 
     TCollectionAffichage* collection_ = nullptr;
     std::uint8_t modeLibelle_ = 0;
@@ -154,6 +159,10 @@ public:
     void Quitter();
     // The object is current and the tab and its control are enabled.
     bool EstCourantActif() const;
+    // Still its control's tab for its object (false once taken off).
+    bool EnPlace() const;
+    // Taken off its control: its menu closed, off the hover timer.
+    void Retirer();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

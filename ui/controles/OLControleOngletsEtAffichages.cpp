@@ -1,6 +1,7 @@
 #include "ui/controles/OLControleOngletsEtAffichages.h"
 
 #include "platform/CodePage.h"
+#include "ui/base/LiberationDifferee.h"
 #include "ui/base/UtilitairesCouleur.h"
 #include "ui/style/OLStyle.h"
 
@@ -139,7 +140,7 @@ TOLControleOngletsEtAffichages::TOLControleOngletsEtAffichages(QWidget* propriet
     TOLControleOngletsEtAffichages::InitialiserCouleursPolices();
     animation_.setInterval(10);
     connect(&animation_, &QTimer::timeout, this, [this] {
-        if (!ongletAnime_ || prochainBouton_ >= boutons_.size()) {
+        if (!ongletAnime_ || !ongletAnime_->EnPlace() || prochainBouton_ >= boutons_.size()) {
             TerminerPlacement();
             return;
         }
@@ -190,9 +191,24 @@ void TOLControleOngletsEtAffichages::AttacherOnglets(TOnglets* onglets)
 void TOLControleOngletsEtAffichages::SupprimerOnglets()
 {
     ArreterAnimation();
-    boutonSurvole_ = nullptr;
-    boutons_.clear();
+    RetirerBoutons();
     TOLControleCollectionAffichage::SupprimerOnglets();
+}
+
+void TOLControleOngletsEtAffichages::RetirerBoutons()
+{
+    boutonSurvole_ = nullptr;
+    // A button's click may be under way, waiting in the permission's
+    // message or dialog while the change that rebuilds the buttons comes.
+    auto boutons = std::move(boutons_);
+    boutons_.clear();
+    for (auto& bouton : boutons)
+        LibererApresGestionnaires(bouton.release());
+}
+
+bool TOLControleOngletsEtAffichages::BoutonEnPlace(const TOLFlatBoutonImageOptim* bouton) const
+{
+    return std::any_of(boutons_.begin(), boutons_.end(), [bouton](const auto& b) { return b.get() == bouton; });
 }
 
 void TOLControleOngletsEtAffichages::OrdonnerOnglets()
@@ -275,8 +291,7 @@ void TOLControleOngletsEtAffichages::CreerBoutonsAffichages(TGraphicTab* onglet,
     if (const TOLFlatBoutonImageOptim* b = BoutonEnfonce())
         InvaliderBande(b);
     ArreterAnimation();
-    boutonSurvole_ = nullptr;
-    boutons_.clear();
+    RetirerBoutons();
     if (onglet == nullptr)
         return;
     const TAffichages* affichages = static_cast<TOnglet*>(onglet->Objet())->Affichages();
@@ -371,10 +386,22 @@ void TOLControleOngletsEtAffichages::BoutonAffichageClick(TOLFlatBoutonImageOpti
     TAffichage* affichage = AffichageDuBouton(bouton);
     if (affichage == nullptr)
         return;
-    if (affichage->Activer(false, true))
+    const bool accepte = affichage->Activer(false, true);
+    if (!BoutonEnPlace(bouton)) {
+        // The permission was asked with a loop of its own, in which a change
+        // of state rebuilt the buttons: the display accepted is shown only
+        // when its tab is still the current one; else the rebuild stands.
+        const TOnglets* onglets = Onglets();
+        if (!accepte || !onglets || onglets->OngletCourant() != affichage->Onglet())
+            return;
+        if (TOLFlatBoutonImageOptim* b = BoutonDe(affichage))
+            b->DefinirEnfonce(true);
         SignalerAffichage(affichage);
-    else if (TOLFlatBoutonImageOptim* b = BoutonDe(courant))
+    } else if (accepte) {
+        SignalerAffichage(affichage);
+    } else if (TOLFlatBoutonImageOptim* b = BoutonDe(courant)) {
         b->DefinirEnfonce(true);
+    }
     boutonSurvole_ = nullptr;
     update();
     if (TGraphicTab* onglet = OngletCourant())

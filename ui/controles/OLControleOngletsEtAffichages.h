@@ -94,6 +94,10 @@ protected:
 
 private:
     void SignalerAffichage(TAffichage* affichage);
+    // The display buttons leave hidden at once, freed once no handler can
+    // be under way.
+    void RetirerBoutons();
+    bool BoutonEnPlace(const TOLFlatBoutonImageOptim* bouton) const;
     void CreerBoutonsAffichages(TGraphicTab* onglet, bool anime);
     void PlacerBoutons(TGraphicTab* onglet, bool anime);
     void PlacerBouton(TGraphicTab* onglet, std::size_t i, int& x);

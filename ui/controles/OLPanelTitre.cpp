@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "runtime/ApplicationOstral.h"
 #include "ui/base/ImagesTitre.h"
+#include "ui/base/LiberationDifferee.h"
 #include "ui/controles/OLFlatBoutonImage.h"
 #include "ui/style/OLStyle.h"
 
@@ -96,8 +97,7 @@ void TOLCustomPanelTitre::SetBoutonFermer(bool valeur)
                 OnFermerClick();
         });
     else if (!valeur && fermer_) {
-        delete fermer_;
-        fermer_ = nullptr;
+        OterBouton(fermer_);
     }
     Agencer();
 }
@@ -114,8 +114,7 @@ void TOLCustomPanelTitre::SetBoutonAide(bool valeur)
         });
         aide_->setToolTip(olpaneltitre::texteQt(hintBoutonAide_));
     } else if (!valeur && aide_) {
-        delete aide_;
-        aide_ = nullptr;
+        OterBouton(aide_);
     }
     Agencer();
 }
@@ -128,8 +127,7 @@ void TOLCustomPanelTitre::SetBoutonConfiguration(bool valeur)
                 OnConfigurationClick();
         });
     else if (!valeur && configuration_) {
-        delete configuration_;
-        configuration_ = nullptr;
+        OterBouton(configuration_);
     }
     Agencer();
 }
@@ -163,10 +161,8 @@ void TOLCustomPanelTitre::SetBasculeCours(bool valeur)
         coursSelection_->setVisible(afficherCoursSelection_);
         coursTous_->setVisible(!afficherCoursSelection_);
     } else {
-        delete coursSelection_;
-        delete coursTous_;
-        coursSelection_ = nullptr;
-        coursTous_ = nullptr;
+        OterBouton(coursSelection_);
+        OterBouton(coursTous_);
     }
     Agencer();
 }
@@ -310,11 +306,20 @@ void TOLCustomPanelTitre::RetirerBouton(const std::string& cle)
                                      [&](const auto& e) { return e.first == cle; });
     if (trouve == supplementaires_.end())
         return;
-    if (precedent_ == trouve->second)
-        precedent_ = nullptr;
-    delete trouve->second;
+    TOLFlatBoutonImage* bouton = trouve->second;
     supplementaires_.erase(trouve);
+    OterBouton(bouton);
     Agencer();
+}
+
+void TOLCustomPanelTitre::OterBouton(TOLFlatBoutonImage*& bouton)
+{
+    // Its click may be under way (a form's close that asks first, with a
+    // loop of its own): it leaves the title at once and goes later.
+    if (precedent_ == bouton)
+        precedent_ = nullptr;
+    LibererApresGestionnaires(bouton);
+    bouton = nullptr;
 }
 
 TOLFlatBoutonImage* TOLCustomPanelTitre::BoutonSupplementaire(const std::string& cle) const

@@ -146,6 +146,10 @@ private:
     QLabel* label_ = nullptr;
     TOLFlatBoutonImage* configuration_ = nullptr;
     TOLFlatBoutonImage* aide_ = nullptr;
+    // Hides the button, frees it once no handler can be under way, and
+    // forgets it.
+    void OterBouton(TOLFlatBoutonImage*& bouton);
+
     TOLFlatBoutonImage* fermer_ = nullptr;
     TOLFlatBoutonImage* coursSelection_ = nullptr;
     TOLFlatBoutonImage* coursTous_ = nullptr;

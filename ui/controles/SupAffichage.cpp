@@ -152,6 +152,9 @@ bool TObjetAffichage::Activer(bool avecParents, bool parUtilisateur)
         for (TObjetAffichage* p = Parent(); p != nullptr; p = p->Parent())
             chaine.push_back(p);
 
+    std::vector<bool> disponibles;
+    for (const TObjetAffichage* o : chaine)
+        disponibles.push_back(o->EstDisponible());
     for (auto it = chaine.rbegin(); it != chaine.rend(); ++it) {
         TObjetAffichage* o = *it;
         if (o->SurPeutChanger) {
@@ -161,6 +164,12 @@ bool TObjetAffichage::Activer(bool avecParents, bool parUtilisateur)
                 return false;
         }
     }
+    // A question may be asked with a loop of its own (a message, a dialog),
+    // in which a change of state may hide or disable what was asked for:
+    // the answer no longer holds then.
+    for (std::size_t i = 0; i < chaine.size(); ++i)
+        if (disponibles[i] && !chaine[i]->EstDisponible())
+            return false;
 
     for (auto it = chaine.rbegin(); it != chaine.rend(); ++it) {
         TObjetAffichage* x = *it;

@@ -123,7 +123,9 @@ class TObjetAffichage : public TObjetInterfacable {
     TObjetAffichage* AutreObjetDisponible() const;
     // Asks every object concerned (top down), then, when none refused,
     // deactivates what stops being current and activates the new current
-    // objects (top down). False, with nothing changed, on a refusal.
+    // objects (top down). False, with nothing changed, on a refusal, or
+    // when an object available before the questions is no longer (hidden
+    // or disabled meanwhile, under a question's loop).
     bool Activer(bool avecParents, bool parUtilisateur);
 
 protected:
