@@ -369,8 +369,9 @@ TEST_P(ControlesRetiresRoute, TheProgramSurvivesAndTheNextClickDoesWhatItSays)
 // A mute data server: the users tab clicked during the connection wait
 // says that the connection is in progress; the minute passes under that
 // message and the time-out alert opens over it; the tabs of the
-// connection go. The alert closed, then the message: the program rests,
-// disconnected, with the tabs of that state.
+// connection go. The alert closed, the message of a wait that has ended
+// goes with it: the program rests, disconnected, with the tabs of that
+// state.
 struct AttenteMuetteRoute : qztest::ProgrammeLoopback {};
 
 TEST_F(AttenteMuetteRoute, TheTimeOutUnderATabsMessageLeavesTheProgramAtRest)
@@ -403,7 +404,7 @@ TEST_F(AttenteMuetteRoute, TheTimeOutUnderATabsMessageLeavesTheProgramAtRest)
     // The message, the alert over it, the alert closed, then the message.
     int etape = 0;
     QPointer<QWidget> message;
-    bool enCours = false, alerteVue = false, reposSousLeMessage = false;
+    bool enCours = false, alerteVue = false;
     QTimer robot;
     robot.setInterval(5);
     QObject::connect(&robot, &QTimer::timeout, [&] {
@@ -421,8 +422,8 @@ TEST_F(AttenteMuetteRoute, TheTimeOutUnderATabsMessageLeavesTheProgramAtRest)
             alerteVue = true;
             m->close();
             etape = 2;
-        } else if (etape == 2 && m == message.data() && session.EtatClient() < ServeurSelectionne) {
-            reposSousLeMessage = !fenetre->OngletVisible("UTLS");
+        } else if (etape == 2 && m == message.data()) {
+            // Left open by the program: closed here so that the test ends.
             m->close();
             etape = 3;
         }
@@ -431,10 +432,10 @@ TEST_F(AttenteMuetteRoute, TheTimeOutUnderATabsMessageLeavesTheProgramAtRest)
     ASSERT_NO_FATAL_FAILURE(sousLaBouclePrincipale(
         [&] { QTest::mouseClick(onglet, Qt::LeftButton, {}, QPoint(8, onglet->height() / 2)); }));
     robot.stop();
-    EXPECT_EQ(etape, 3);
+    EXPECT_EQ(etape, 2) << "the message of the connection in progress outlived the wait";
     EXPECT_TRUE(enCours);
     EXPECT_TRUE(alerteVue);
-    EXPECT_TRUE(reposSousLeMessage) << "the users tab stayed under the message";
+    EXPECT_TRUE(message.isNull() || !message->isVisible());
     EXPECT_FALSE(modaleOuverte());
     ASSERT_TRUE(qztest::attendreProgramme([&] { return session.EtatClient() == RechercheControleurSuspendue; }))
         << int(session.EtatClient());
