@@ -550,6 +550,59 @@ TEST_F(RouteHttp, APipelineOfRequestsHoldsABoundedMarginAndTakesOneTurnAPass)
     }
 }
 
+// A connection whose client sends its requests back to back, without
+// waiting for the answers, is answered one request a pass of the loop
+// while another connection is open, of its own address or another,
+// whatever it holds ready; alone, it is answered as fast as it sends.
+TEST_F(RouteHttp, APipeliningConnectionIsAnsweredOneRequestAPassWhileAnotherIsOpen)
+{
+    constexpr int Requetes = 40;
+    std::string pipeline;
+    for (int i = 0; i < Requetes; ++i)
+        pipeline += Post("<e/>", "SOAPAction: a\r\n"); // 401s, kept alive, answered as they are read
+    const struct {
+        const char* nom;
+        bool autre;         // another connection is open (and idle) meanwhile
+        const char* depuis; // its address (null: the same)
+    } cas[] = {
+        {"another connection of the same address", true, nullptr},
+        {"another connection of another address", true, "127.0.0.2"},
+        {"alone", false, nullptr},
+    };
+    module->Parametres.DiffererTraitementSoap = false;
+    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs; // the idle one stays
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Demarrer();
+        std::unique_ptr<RawHttpClient> autre;
+        if (c.autre) {
+            autre = std::make_unique<RawHttpClient>(Port(), c.depuis);
+            ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 1; }));
+        }
+        RawHttpClient p(Port());
+        ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == (c.autre ? 2u : 1u); }));
+        ASSERT_TRUE(p.send(pipeline));
+        int reponses = 0, plusParPasse = 0;
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+        while (reponses < Requetes && !p.closedByPeer() && std::chrono::steady_clock::now() < fin) {
+            QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one pass, no wait
+            p.drain();
+            int n = 0;
+            for (; p.completeAnswer() != 0; ++n)
+                ASSERT_EQ(StatusLine(p.takeAnswer()), "HTTP/1.1 401 Unauthorized");
+            reponses += n;
+            plusParPasse = std::max(plusParPasse, n);
+        }
+        EXPECT_EQ(reponses, Requetes);
+        EXPECT_EQ(module->ServeurHttp().connectionCount(), c.autre ? 2u : 1u) << "both still open";
+        if (c.autre)
+            EXPECT_LE(plusParPasse, 2) << "answers of the pipelining connection in one pass";
+        else
+            EXPECT_GT(plusParPasse, 2) << "alone, it waits for nobody";
+        module->ArreterServeurHttp();
+    }
+}
+
 // An answer that ends the connection, with requests pipelined behind its
 // own (78 KB of them), goes out whole to a client that reads it slowly,
 // and the connection then ends cleanly (its end of data, never a reset,
@@ -885,12 +938,14 @@ TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere
             const std::string k = std::to_string(i);
             ASSERT_TRUE(clients.back()->send(Post("<e" + k + "/>", Autorise() + "SOAPAction: a" + k + "\r\n")));
         }
-        // Every call waits, the idle passes run all the same.
+        // Every call waits (or, wrongly, was processed), the idle passes
+        // run all the same.
         ASSERT_TRUE(pumpUntil([&] {
             if (suspendus)
                 PasseInactive();
-            return enAttente() == n;
+            return enAttente() + traitement.requetes.size() == n;
         }));
+        ASSERT_TRUE(traitement.requetes.empty()) << "a call processed while the base is read";
         if (c.avantLecture)
             module->ApresTraitementEnCours([&] { suspendus = true; }); // what the base's reading does
         for (int i = 0; i < 3; ++i)
