@@ -2165,7 +2165,8 @@ TEST_F(RouteHttp, ALargeBodyIsReadAheadWhileASmallCallIsAnsweredAndThenProcessed
     libre2.set_value();
     ASSERT_TRUE(l2.waitAnswer());
     EXPECT_EQ(Body(l2.takeAnswer()), TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee));
-    qztest::pumpEvents(20); // the reading's end finds its call answered
+    // The reading's end finds its call answered.
+    ASSERT_TRUE(pumpUntil([&] { return !cl2->LectureEnCours; }));
     EXPECT_EQ(traitement.requetes.size(), 2u);
 }
 
@@ -2365,10 +2366,12 @@ TEST_F(RouteHttp, BodyInPiecesIsCollectedToItsLengthAndBytesBeyondItAreDropped)
     RawHttpClient c(Port());
     const std::string requete = Post("<un>deux</un>", Autorise() + "SOAPAction: a\r\n");
     const std::size_t entete = requete.size() - 13;
+    // Each piece read before the next is sent.
     ASSERT_TRUE(c.send(requete.substr(0, entete + 2)));
-    qztest::pumpEvents(5);
+    const auto connexion = SeuleConnexion();
+    ASSERT_TRUE(pumpUntil([&] { return connexion->bodyBytesRead() == 2; }));
     ASSERT_TRUE(c.send(requete.substr(entete + 2, 5)));
-    qztest::pumpEvents(5);
+    ASSERT_TRUE(pumpUntil([&] { return connexion->bodyBytesRead() == 7; }));
     ASSERT_TRUE(c.send(requete.substr(entete + 7) + "SURPLUS"));
     ASSERT_TRUE(c.waitAnswer());
     EXPECT_EQ(Body(c.takeAnswer()), "<r a=\"a\"><un>deux</un></r>");
