@@ -695,7 +695,7 @@ bool TOlClientDonnees::RequeteSynchrone(std::uint32_t requete, std::uint32_t val
     longueurDerniereReponse_ = 0;
 
     tcp_->EnvoyerRequete(tcp_->DestinationParDefaut(), requete, valeur, taille, parametre);
-    const bool dansLesTemps = attendreReponse();
+    const bool dansLesTemps = attendreReponse(ParametresClientServeur::DelaiRequete(requete));
     if (delaiDepasse_)
         abandonnerConnexion(Format("Requ\xEAte 0x%x", {static_cast<std::int64_t>(requete)}));
     issueDerniereRequete_ = dansLesTemps && reponseRecue_ ? IssueRequete::Repondue : IssueRequete::SansReponse;

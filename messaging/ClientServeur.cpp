@@ -339,12 +339,12 @@ void TOlClientServeur::EnvoyerMessageBrut(const std::uint8_t* message296)
     tcp_->EnvoyerOrdre(tcp_->DestinationParDefaut(), CM_ENVOYER_MESSAGE, TAILLE_MESSAGE_STR, message296);
 }
 
-bool TOlClientServeur::attendreReponse()
+bool TOlClientServeur::attendreReponse(std::int32_t delai)
 {
     std::unique_ptr<platform::SocketTimer> limite;
     delaiDepasse_ = false;
+    delaiAttente_ = delai;
     TMesureAttente mesure;
-    const std::int32_t delai = ParametresClientServeur::DelaiRequeteSynchrone();
     if (delai > 0) {
         limite = std::make_unique<platform::SocketTimer>();
         limite->setSingleShot(true);
@@ -372,7 +372,7 @@ void TOlClientServeur::abandonnerConnexion(const std::string& echange)
         Format("%s : pas de r\xE9ponse du serveur de donn\xE9" "es %s ; la connexion est ferm\xE9" "e, l'issue de la "
                "demande est inconnue.",
                {echange,
-                TexteAttenteDepassee(dureeAttente_, dureeImbriquee_, ParametresClientServeur::DelaiRequeteSynchrone())});
+                TexteAttenteDepassee(dureeAttente_, dureeImbriquee_, delaiAttente_)});
     TraceReseau().Tracer(texte, 1);
     Journaliser(NiveauJournal::Avertissement, texte);
     if (tcp_->Actif())
@@ -405,7 +405,7 @@ TErreur* TOlClientServeur::EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bool
 
     bool dansLesTemps = true;
     if (ordre->ReponseAttendue()) {
-        dansLesTemps = attendreReponse();
+        dansLesTemps = attendreReponse(ParametresClientServeur::DelaiRequeteSynchrone());
         if (delaiDepasse_) {
             // What may have come in the meantime is not this order's reply.
             avecDonnees_ = false;

@@ -200,10 +200,10 @@ protected:
     // The server ended the session (CM_DECONNEXION): fires DeconnexionApplicatif.
     virtual void DeconnexionApplicatifRecue(std::int32_t id, TypeModeDeconnexionApplicatif cause, double parametre);
 
-    // Pumps the event loop until reponseArrivee_ or the time limit
-    // (ParametresClientServeur); false when the limit struck (delaiDepasse_)
-    // or the application is closing down.
-    bool attendreReponse();
+    // Pumps the event loop until reponseArrivee_ or the time limit `delai`
+    // (ms, from ParametresClientServeur); false when the limit struck
+    // (delaiDepasse_) or the application is closing down.
+    bool attendreReponse(std::int32_t delai);
     // The time limit of the exchange named `echange` ran out: logged, and
     // the connection closed so that its late answer reaches nobody.
     void abandonnerConnexion(const std::string& echange);
@@ -221,6 +221,7 @@ protected:
     // The peer's answer itself ended the wait (not a drop or the time limit).
     bool reponseRecue_ = false;
     bool delaiDepasse_ = false;
+    std::int32_t delaiAttente_ = 0; // the limit of the last wait
     // How long the last wait lasted (milliseconds, measured), and how much
     // of it went to other waits run inside it.
     std::int64_t dureeAttente_ = 0;

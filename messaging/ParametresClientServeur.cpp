@@ -3,6 +3,8 @@
 #include "platform/SettingsStore.h"
 #include "runtime/VCLRegis.h"
 
+#include <cstdlib>
+
 namespace ParametresClientServeur {
 namespace {
 
@@ -18,6 +20,10 @@ struct Valeurs {
     std::string etape;
     std::int32_t delaiEtape = 0;
     bool etapeFaite = false;
+    // The same for the first wait of one request (its code, 0: none).
+    std::uint32_t requete = 0;
+    std::int32_t delaiRequete = 0;
+    bool requeteFaite = false;
     bool lues = false;
 };
 
@@ -89,6 +95,9 @@ void Recharger()
     v.etape = lireTexte("Etape", std::string());
     v.delaiEtape = lireDelai("DelaiEtape", 0);
     v.etapeFaite = false;
+    v.requete = static_cast<std::uint32_t>(std::strtoul(lireTexte("Requete", "0").c_str(), nullptr, 0));
+    v.delaiRequete = lireDelai("DelaiRequete", 0);
+    v.requeteFaite = false;
     v.lues = true;
 }
 
@@ -98,6 +107,17 @@ const std::string& CleCodageLogin() { return lues().cleLogin; }
 std::int32_t DelaiRequeteSynchrone() { return delaiEnCours(lues().delai); }
 std::int32_t DelaiStream() { return delaiEnCours(lues().delaiStream); }
 std::int32_t DelaiConnexion() { return delaiEnCours(lues().delaiConnexion); }
+
+std::int32_t DelaiRequete(std::uint32_t code)
+{
+    lues();
+    Valeurs& v = valeurs();
+    if (v.delaiRequete > 0 && v.requete != 0 && v.requete == code && !v.requeteFaite) {
+        v.requeteFaite = true;
+        return v.delaiRequete;
+    }
+    return DelaiRequeteSynchrone();
+}
 
 std::int32_t DefinirEtapeAttendue(const std::string& etape)
 {

@@ -58,6 +58,15 @@ std::int32_t DelaiConnexion();
 // when it has none.
 std::int32_t DefinirEtapeAttendue(const std::string& etape);
 
+// Tests: the first synchronous request of one operation with a limit of its
+// own. The first wait for the request whose code is the text "Requete" of
+// the store (C notation: "0x800E0100") has the limit "DelaiRequete"
+// (milliseconds, read as the others are); every other wait, that request's
+// later ones included, has DelaiRequeteSynchrone(). A test whose data
+// server answers one request late gives that wait alone a short limit.
+// Returns the limit of a wait for the request `code`, about to begin.
+std::int32_t DelaiRequete(std::uint32_t code);
+
 // Reads the settings store again (start-up, tests).
 void Recharger();
 // Test hooks: set values directly (until the next Recharger); a delay of 0

@@ -38,6 +38,13 @@ std::string_view SansBlancs(std::string_view s)
     return s;
 }
 
+// The time since `depuis`, for the journal.
+std::string DureeMs(std::chrono::steady_clock::time_point depuis)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - depuis);
+    return std::to_string(ms.count()) + " ms";
+}
+
 TReponseHttp ReponseTexte(int statut, const char* raison, const std::string& texte)
 {
     TReponseHttp reponse;
@@ -278,6 +285,13 @@ void TFicheSvcWPrincipal::ArreterServeurHttp(TCauseInterruption cause)
 {
     const bool actif = serveurActif_;
     const bool interruption = cause != TCauseInterruption::Aucune;
+    // The calls held while the base was read again are answered below, as
+    // any other waiting for its turn.
+    if (retenue_.Active) {
+        Journaliser("appels lib\xE9r\xE9s \xE0 l'arr\xEAt du serveur : " + std::to_string(retenue_.Appels) +
+                    " retenus pendant " + DureeMs(retenue_.Debut));
+        retenue_ = Retenue{};
+    }
     // A request being processed keeps the road until its processing ends:
     // its caller is owed an answer, and so, when the server stops under
     // them, are the callers whose requests wait for their turn, and every
@@ -288,6 +302,7 @@ void TFicheSvcWPrincipal::ArreterServeurHttp(TCauseInterruption cause)
     std::vector<std::shared_ptr<TSvcWConnexion>> enAttente;
     serveur_->close([&](platform::HttpConnection& c) {
         auto& connexion = static_cast<TSvcWConnexion&>(c);
+        connexion.Retenue = false;
         if (connexion.EtatRequete == TSvcWConnexion::EtatEnTraitement) {
             if (interruption)
                 connexion.Interruption = cause;
@@ -365,10 +380,12 @@ void TFicheSvcWPrincipal::ApresTraitementEnCours(std::function<void()> action)
 {
     if (!action)
         return;
-    if (requeteEnTraitement_)
+    if (requeteEnTraitement_) {
         apresTraitement_.push_back(std::move(action));
-    else
+    } else {
         action();
+        suivreRetenue();
+    }
 }
 
 std::uint16_t TFicheSvcWPrincipal::PortEcoute() const { return serveur_->port(); }
@@ -480,8 +497,12 @@ void TFicheSvcWPrincipal::TraiterPostedDataComplete(TSvcWConnexion& connexion)
 
 void TFicheSvcWPrincipal::CorpsPret(TSvcWConnexion& connexion)
 {
-    if (ChangerEtatRequete(connexion, TSvcWConnexion::EtatCorpsRecu) && !actifs_.DiffererTraitementSoap &&
-        !appelsSuspendus())
+    if (!ChangerEtatRequete(connexion, TSvcWConnexion::EtatCorpsRecu))
+        return;
+    // While the base is read again the request waits, processed at once or
+    // not: its answer would come from tables being replaced.
+    suivreRetenue();
+    if (!actifs_.DiffererTraitementSoap && !appelsSuspendus())
         TraiterRequeteSoap(connexion);
 }
 
@@ -670,10 +691,83 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
     apresTraitement_.clear();
     for (auto& action : actions)
         action();
+    // One of them may have begun to read the base again: the requests
+    // waiting for their turn are held from now on.
+    if (!actions.empty())
+        suivreRetenue();
     return true;
 }
 
 bool TFicheSvcWPrincipal::appelsSuspendus() const { return AppelsSuspendus && AppelsSuspendus(); }
+
+void TFicheSvcWPrincipal::suivreRetenue()
+{
+    if (appelsSuspendus())
+        retenirAppels();
+    else if (retenue_.Active)
+        libererAppels();
+}
+
+void TFicheSvcWPrincipal::retenirAppels()
+{
+    if (!serveur_)
+        return;
+    // A 401 owed is no call: it waits too, and is answered as it would be.
+    std::size_t nouveaux = 0;
+    for (std::size_t i = 0, n = serveur_->connectionCount(); i < n; ++i) {
+        const auto connexion = std::static_pointer_cast<TSvcWConnexion>(serveur_->connection(i));
+        if (connexion && connexion->isOpen() && !connexion->Retenue && !connexion->Erreur401EnAttente &&
+            connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu) {
+            connexion->Retenue = true;
+            ++nouveaux;
+        }
+    }
+    if (nouveaux == 0)
+        return;
+    if (!retenue_.Active) {
+        retenue_ = Retenue{true, 0, std::chrono::steady_clock::now()};
+        Journaliser("appels retenus : la base est relue depuis le serveur de donn\xE9" "es (" +
+                    std::to_string(nouveaux) + " en attente)");
+    }
+    retenue_.Appels += nouveaux;
+}
+
+void TFicheSvcWPrincipal::libererAppels()
+{
+    const Retenue retenue = retenue_;
+    retenue_ = Retenue{};
+    std::vector<std::shared_ptr<TSvcWConnexion>> retenues;
+    for (std::size_t i = 0, n = serveur_ ? serveur_->connectionCount() : 0; i < n; ++i) {
+        const auto connexion = std::static_pointer_cast<TSvcWConnexion>(serveur_->connection(i));
+        if (connexion && connexion->Retenue) {
+            connexion->Retenue = false;
+            retenues.push_back(connexion);
+        }
+    }
+    // Gone meanwhile (a reset): their calls cannot run, nor be answered.
+    std::size_t abandonnes = retenue.Appels - std::min(retenue.Appels, retenues.size());
+    // Their client ended its side while they waited: most likely it gave
+    // up (its own time limit), and a change made now would be made for
+    // nobody, and made again by its retry. A client that only shut its
+    // sending side down to wait reads the fault that says so.
+    std::vector<std::shared_ptr<TSvcWConnexion>> lachees;
+    for (const auto& connexion : retenues) {
+        if (!connexion->isOpen())
+            ++abandonnes;
+        else if (connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu && connexion->inputEnded())
+            lachees.push_back(connexion);
+    }
+    abandonnes += lachees.size();
+    std::string ligne = "appels lib\xE9r\xE9s : " + std::to_string(retenue.Appels) + " retenus pendant " +
+                        DureeMs(retenue.Debut);
+    if (abandonnes > 0)
+        ligne += ", dont " + std::to_string(abandonnes) + " abandonn\xE9s par leur client, non ex\xE9" "cut\xE9s";
+    Journaliser(ligne);
+    for (const auto& connexion : lachees) {
+        connexion->Interruption = TCauseInterruption::BaseRechargee;
+        RepondreInterrompue(*connexion);
+    }
+}
 
 bool TFicheSvcWPrincipal::RequeteDiffereeEnAttente() const
 {
@@ -689,6 +783,7 @@ bool TFicheSvcWPrincipal::RequeteDiffereeEnAttente() const
 
 void TFicheSvcWPrincipal::TraiterRequetesDifferees(bool& done)
 {
+    suivreRetenue();
     if (appelsSuspendus()) {
         if (ApresRequetesDifferees)
             ApresRequetesDifferees();

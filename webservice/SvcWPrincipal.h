@@ -15,6 +15,7 @@
 #include "webservice/ParametresSvcW.h"
 #include "webservice/RequeteHttp.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,8 @@ public:
     // under a connection whose request is yet to come whole: its answer is
     // then decided as ArreterServeurHttp says.
     TCauseInterruption Interruption = TCauseInterruption::Aucune;
+    // The request waited (state 1) while the base was read again.
+    bool Retenue = false;
 
     // The request as the processing sees it (method, path, version,
     // headers, host, SOAP action; the body copied when avecCorps).
@@ -199,8 +202,16 @@ public:
     // End of each idle pass (service menus, deferred exclusive-mode change).
     std::function<void()> ApresRequetesDifferees;
     // While it answers true (the base is being read again), no SOAP request
-    // is processed: the requests received wait for their turn (state 1)
-    // and are processed once it answers false again. Unset: never.
+    // is processed, whatever DiffererTraitementSoap says: the requests
+    // received wait for their turn (state 1) and are processed once it
+    // answers false again. A held request whose client has ended its side
+    // meanwhile (it closed, most likely given up waiting) is not processed:
+    // it is answered with the fault that says it was not executed (a read:
+    // that the data could not be read), which a client still there reads,
+    // and nothing is changed for a caller nobody waits for. The journal
+    // says when requests start to be held (one line, with their number) and
+    // when they are released (one line: how many, for how long, how many
+    // dropped). Unset: never.
     std::function<bool()> AppelsSuspendus;
     // Operator log, one line per call (unset: standard error).
     std::function<void(const std::string&)> Journal;
@@ -226,6 +237,13 @@ private:
     bool LireAvantSonTour(TSvcWConnexion& connexion);
     void Journaliser(const std::string& ligne) const;
     bool appelsSuspendus() const;
+    // Follows the hold of the requests while the base is read again:
+    // while calls are suspended, marks the requests waiting for their turn
+    // as held; once they are not, releases them (retenirAppels,
+    // libererAppels).
+    void suivreRetenue();
+    void retenirAppels();
+    void libererAppels();
     // Answers a request that holds its body with the fault of `texte`.
     void RepondreFaute(TSvcWConnexion& connexion, const std::string& texte);
     // The answer of a request whole after the server stopped under it at a
@@ -251,6 +269,12 @@ private:
         int Repondues = 0, SansReponse = 0, NonEnvoyees = 0;
     } demandes_;
     std::vector<std::function<void()>> apresTraitement_;
+    // The requests held while the base is read again, since the first.
+    struct Retenue {
+        bool Active = false;
+        std::size_t Appels = 0;
+        std::chrono::steady_clock::time_point Debut;
+    } retenue_;
     bool serveurActif_ = false;
     bool demanderLogin_ = false;
     // Last: the first to go, waiting for the reading under way.

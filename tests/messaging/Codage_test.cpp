@@ -203,3 +203,32 @@ TEST(Codage, TheFirstWaitForTheNamedStepAloneHasItsOwnLimit)
     platform::SettingsStore::setFolders("", "");
     P::Recharger();
 }
+
+// Tests give the first wait for one request a limit of its own; the other
+// requests, and that request's later waits, keep the limit of a request.
+TEST(Codage, TheFirstWaitForTheNamedRequestAloneHasItsOwnLimit)
+{
+    namespace P = ParametresClientServeur;
+    qztest::TempDir dir;
+    platform::SettingsStore::setFolders((dir.path() / "u").string(), (dir.path() / "m").string());
+    using platform::SettingsScope;
+    using platform::SettingsStore;
+    ASSERT_EQ(platform::SettingsStatus::Ok,
+              SettingsStore::writeInteger(SettingsScope::User, P::CLE_REGISTRE, "DelaiRequeteSynchrone", 40000));
+    ASSERT_EQ(platform::SettingsStatus::Ok,
+              SettingsStore::writeString(SettingsScope::User, P::CLE_REGISTRE, "Requete", "0x800E0100"));
+    // The request's code alone changes nothing.
+    P::Recharger();
+    EXPECT_EQ(P::DelaiRequete(0x800E0100u), 40000);
+
+    ASSERT_EQ(platform::SettingsStatus::Ok,
+              SettingsStore::writeInteger(SettingsScope::User, P::CLE_REGISTRE, "DelaiRequete", 1500));
+    P::Recharger();
+    EXPECT_EQ(P::DelaiRequete(0x800E0200u), 40000);
+    EXPECT_EQ(P::DelaiRequete(0x800E0100u), 1500);
+    EXPECT_EQ(P::DelaiRequeteSynchrone(), 40000) << "the other waits keep theirs";
+    EXPECT_EQ(P::DelaiRequete(0x800E0100u), 40000) << "its next wait";
+
+    platform::SettingsStore::setFolders("", "");
+    P::Recharger();
+}

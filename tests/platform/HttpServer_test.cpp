@@ -170,3 +170,27 @@ TEST_F(HttpServerEnPanne, AThrowInATurnOfSeveralAddressesLeavesTheOthersOfThatTu
 }
 
 } // namespace
+
+// The memory of sent bodies kept for the next answers is bounded however
+// many connections are open: a few bodies of any size, more (up to one per
+// open connection) only while they hold no more than 64 MiB together.
+TEST(HttpServerCorpsGardes, TheMemoryKeptForTheNextAnswersIsBounded)
+{
+    qztest::ensureCoreApplication();
+    constexpr std::size_t Taille = 2 * 1024 * 1024, Connexions = 40, Plafond = 64 * 1024 * 1024;
+    const std::string tete = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Taille) + "\r\n\r\n";
+    HttpServer server;
+    server.onGetDocument = [&](HttpConnection& c) { c.sendAnswer(tete, std::string(Taille, 'x'), true); };
+    std::vector<std::shared_ptr<HttpConnection>> connexions;
+    for (std::size_t i = 0; i < Connexions; ++i)
+        connexions.push_back(server.openDetached());
+    // Every answer written into fresh memory, then sent, while the others
+    // are still open.
+    for (const auto& c : connexions) {
+        c->receive("GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+        ASSERT_EQ(c->sentText().size(), tete.size() + Taille);
+    }
+    EXPECT_EQ(server.connectionCount(), Connexions);
+    EXPECT_GT(server.spareBodyBytes(), 8 * Taille) << "more bodies than the few of any size, one per connection";
+    EXPECT_LE(server.spareBodyBytes(), Plafond);
+}

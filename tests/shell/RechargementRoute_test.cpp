@@ -11,6 +11,7 @@
 // sent. What the caller is told is what the server's base holds (read by
 // a second data client) and what the service's base holds once loaded.
 #include "messaging/Octets.h"
+#include "platform/SettingsStore.h"
 #include "tests/shell/RouteSvcW.h"
 #include "tests/shell/SoapBrut.h"
 #include "webservice/SvcWPrincipal.h"
@@ -56,6 +57,9 @@ struct FenetreRechargement {
     bool executes;          // the calls are sent once the base is read
     const char* faute;      // otherwise, the fault each gets
     int publications;       // "Service web publi" lines at the end
+    // The service's DiffererTraitementSoap: off, each call would be
+    // processed as soon as its body is read, were the calls not held.
+    bool differer = true;
 };
 
 class RechargementRoute : public RouteSvcW {
@@ -76,6 +80,9 @@ TEST_F(RechargementRoute, ChaqueEcritureDUneFenetreDeRechargementEstRepondueComm
          "base-closing answer held (test)", {"answer-held"}, true, nullptr, 1},
         {"validated release, end of the base stream held", {"--test-late-reload-stream", "-1"},
          "last block of the base stream held (test)", {"answer-held"}, true, nullptr, 1},
+        {"validated release, base-closing answer held, calls processed as they come",
+         {"--test-late-base-closing", "-1"}, "base-closing answer held (test)", {"answer-held"}, true, nullptr, 1,
+         false},
         {"a refused order during the reload", {"--test-late-base-closing", "-1"}, "base-closing answer held (test)",
          {"refused-order", "answer-held", "answer-held"}, false, TFicheSvcWPrincipal::TexteBaseRechargeeNonExecutee, 2},
         {"the connection lost during the reload", {"--test-late-base-closing", "-1"},
@@ -87,6 +94,12 @@ TEST_F(RechargementRoute, ChaqueEcritureDUneFenetreDeRechargementEstRepondueComm
         svc.reset();
         serveur.reset();
         serveur = demarrerDonnees(graineDemo(), QStringList{"--verbose", "--test-commands"} + f.options);
+        platform::SettingsStore::setFolders((dossier.path() / "u").string(), (dossier.path() / "m").string());
+        ASSERT_EQ(platform::SettingsStatus::Ok,
+                  platform::SettingsStore::writeInteger(platform::SettingsScope::User,
+                                                        "Software\\Ostral Logiciels\\Quarzel\\Vozevod are",
+                                                        "DiffererTraitementSoap", f.differer ? 1 : 0));
+        platform::SettingsStore::setFolders("", "");
         svc = std::make_unique<Processus>(env);
         svc->p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
         ASSERT_TRUE(svc->attendre(Publication, 1, qztest::DelaiGardeMs)) << svc->sortie;
@@ -192,4 +205,68 @@ TEST_F(RechargementRoute, ChaqueEcritureDUneFenetreDeRechargementEstRepondueComm
             EXPECT_EQ(m.count(supprimee), f.executes ? 0u : 1u) << supprimee;
         EXPECT_EQ(svc->p.state(), QProcess::Running) << svc->sortie;
     }
+}
+
+// A write held while the base is read again, whose caller gives up waiting
+// (closes its connection, as a client whose own time limit is shorter than
+// the reading does), is not run once the base is read: the data server
+// receives nothing for it and the log says it was dropped; the write of a
+// caller that waits is run and answered. The log says when the calls
+// start to be held and when they are released.
+TEST_F(RechargementRoute, UneEcritureRetenueDontLAppelantEstPartiNEstPasExecutee)
+{
+    serveur = demarrerDonnees(graineDemo(),
+                              QStringList{"--verbose", "--test-commands", "--test-late-base-closing", "-1"});
+    svc = std::make_unique<Processus>(env);
+    svc->p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
+    ASSERT_TRUE(svc->attendre(Publication, 1, qztest::DelaiGardeMs)) << svc->sortie;
+
+    // The loopback's line of a subject's creation (the request and its
+    // size: the reads of a reload are requests too), from one made the
+    // ordinary way.
+    const int avant = serveur->requetes();
+    {
+        qztest::RawHttpClient une(portHttp);
+        ASSERT_TRUE(une.send(postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Une</ALibelle><ACode>UNE</ACode>")));
+        ASSERT_TRUE(une.waitClosed(qztest::DelaiGardeMs));
+        ASSERT_TRUE(estCle(valeurRetour(corps(une.received())))) << une.received();
+    }
+    ASSERT_EQ(serveur->requetes(), avant + 1) << serveur->sortie;
+    const auto debut = serveur->sortie.rfind(" <- 0x70001 (");
+    const std::string creation = serveur->sortie.substr(debut, serveur->sortie.find('\n', debut) - debut + 1);
+    ASSERT_EQ(serveur->compter(creation), 1) << creation;
+
+    commande("release-validated");
+    ASSERT_TRUE(serveur->attendre("base-closing answer held (test)", 1, qztest::DelaiGardeMs)) << serveur->sortie;
+    auto parti = std::make_unique<qztest::RawHttpClient>(portHttp);
+    qztest::RawHttpClient reste(portHttp);
+    ASSERT_TRUE(parti->send(postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Parti</ALibelle><ACode>PRT</ACode>")));
+    ASSERT_TRUE(reste.send(postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Reste</ALibelle><ACode>RST</ACode>")));
+    ASSERT_TRUE(svc->attendre("HTTP : appels retenus : ", 1, qztest::DelaiGardeMs)) << svc->sortie;
+    parti.reset(); // closed
+    ASSERT_NO_FATAL_FAILURE(barriere(portHttp)); // its end is read
+    serveur->lireSortie();
+    EXPECT_EQ(serveur->compter(creation), 1) << "the calls wait for the base";
+
+    commande("answer-held");
+    ASSERT_TRUE(reste.waitClosed(qztest::DelaiGardeMs));
+    const std::string cle = valeurRetour(corps(reste.received()));
+    EXPECT_TRUE(estCle(cle)) << reste.received();
+    ASSERT_TRUE(svc->attendre(enUtf8("HTTP : appels lib\xE9r\xE9s : 2 retenus pendant "), 1, qztest::DelaiGardeMs))
+        << svc->sortie;
+    EXPECT_EQ(svc->compter(enUtf8(", dont 1 abandonn\xE9s par leur client, non ex\xE9" "cut\xE9s")), 1) << svc->sortie;
+    EXPECT_EQ(svc->compter(enUtf8("#CreerMatiere) : ") +
+                           enUtf8(TFicheSvcWPrincipal::TexteBaseRechargeeNonExecutee)),
+              1)
+        << svc->sortie;
+
+    // What the data server received and holds: the write of the caller
+    // that waited alone.
+    serveur->lireSortie();
+    EXPECT_EQ(serveur->compter(creation), 2) << creation << serveur->sortie;
+    ASSERT_NO_FATAL_FAILURE(demarrerSonde());
+    const auto m = matieresServeur(sonde);
+    EXPECT_EQ(m.count("RST"), 1u);
+    EXPECT_EQ(m.count("PRT"), 0u);
+    EXPECT_EQ(svc->p.state(), QProcess::Running) << svc->sortie;
 }

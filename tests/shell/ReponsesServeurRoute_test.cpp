@@ -30,15 +30,19 @@ const char* const CreationMatiere = "0x800E0100";
 
 class ReponsesServeurRoute : public RouteSvcW {
 protected:
-    // The service's time limit of a request to the data server.
-    void limiterRequetes(int ms)
+    // The service's time limit of its first request `code` to the data
+    // server alone: every other exchange keeps the limit of its kind (five
+    // minutes), however long a busy machine makes it.
+    void limiterPremiereRequete(const char* code, int ms)
     {
         const fs::path d = dossier.path();
         platform::SettingsStore::setFolders((d / "u").string(), (d / "m").string());
         ASSERT_EQ(platform::SettingsStatus::Ok,
+                  platform::SettingsStore::writeString(platform::SettingsScope::User,
+                                                       ParametresClientServeur::CLE_REGISTRE, "Requete", code));
+        ASSERT_EQ(platform::SettingsStatus::Ok,
                   platform::SettingsStore::writeInteger(platform::SettingsScope::User,
-                                                        ParametresClientServeur::CLE_REGISTRE, "DelaiRequeteSynchrone",
-                                                        ms));
+                                                        ParametresClientServeur::CLE_REGISTRE, "DelaiRequete", ms));
         platform::SettingsStore::setFolders("", "");
     }
 
@@ -72,18 +76,23 @@ protected:
 
 } // namespace
 
-// The first change is applied by the data server but answered after the
-// service's time limit; the changes that follow it are answered in turn,
-// after it, as a server busy with it would.
+// The first change is applied by the data server but answered only once
+// the service's time limit has run out (the data server holds the answer
+// until the service has given up on it, whatever the time that takes);
+// the next change has its own answer.
 TEST_F(ReponsesServeurRoute, UneReponseTardiveNEstJamaisPrisePourCelleDuChangementSuivant)
 {
-    ASSERT_NO_FATAL_FAILURE(limiterRequetes(2000));
-    ASSERT_NO_FATAL_FAILURE(demarrerAvec({"--test-late-write", "5000", CreationMatiere}));
+    ASSERT_NO_FATAL_FAILURE(limiterPremiereRequete(CreationMatiere, 2000));
+    ASSERT_NO_FATAL_FAILURE(demarrerAvec({"--test-commands", "--test-held-write", CreationMatiere}));
 
     const std::vector<std::string> r = lignesAppels("zeep", portHttp, {creer("Chant", "CHANT")});
     EXPECT_EQ(r[0], fauteTexte(TFicheSvcWPrincipal::TexteConnexionPerdue));
     // The log names the request and the SOAP operation.
     EXPECT_TRUE(svc->attendre(enUtf8("l'issue de la demande est inconnue."), 1, qztest::DelaiGardeMs)) << svc->sortie;
+    EXPECT_NE(svc->sortie.find("(limite 2000 ms)"), std::string::npos) << svc->sortie;
+    // The late answer, once the service gave up.
+    serveur->p.write("answer-held\n");
+    ASSERT_TRUE(serveur->attendre("late answer due", 1, qztest::DelaiGardeMs)) << serveur->sortie;
     EXPECT_NE(svc->sortie.find(enUtf8("Requ\xEAte 0x80")), std::string::npos) << svc->sortie;
     EXPECT_NE(svc->sortie.find(enUtf8("#CreerMatiere) : ") + enUtf8(TFicheSvcWPrincipal::TexteConnexionPerdue)),
               std::string::npos)

@@ -159,10 +159,14 @@ TEST_F(ServeurMuetRoute, UnePertePendantUnRechargementRepartDUneBaseLueSurLaNouv
 // The server refuses the identification or the authentication (a non-zero
 // status): the refusal is logged at once, naming the step and the status,
 // and takes the road of a refused login: the service ends with the status
-// of a refusal that needs the operator. It is never taken for silence (the
-// limit of the step is out of reach of the run).
+// of a refusal that needs the operator. It is never taken for silence: a
+// service that let the refusal go by would wait out the step's limit,
+// here one far beyond what the answer takes on a busy machine, and then
+// log the step left unanswered; the test ends at the first of the two
+// (not at the hang guard) and says which.
 TEST_F(ServeurMuetRoute, UneEtapeDuLoginRefuseeSuitLaRouteDUnLoginRefuse)
 {
+    constexpr int LimiteRefus = 20000;
     const struct {
         const char* etape;
         const char* attente;
@@ -173,20 +177,22 @@ TEST_F(ServeurMuetRoute, UneEtapeDuLoginRefuseeSuitLaRouteDUnLoginRefuse)
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.etape);
-        ASSERT_NO_FATAL_FAILURE(limiterPremiereAttente(c.attente, 3600000));
+        ASSERT_NO_FATAL_FAILURE(limiterPremiereAttente(c.attente, LimiteRefus));
         svc.reset();
         serveur.reset();
         demarrerAvec({"--test-refused-step", c.etape, "3"});
-        ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc->p.state() == QProcess::NotRunning; },
-                                                    qztest::DelaiGardeMs))
+        ASSERT_TRUE(platform::MessageLoop::runUntil(
+            [&] { return svc->p.state() == QProcess::NotRunning || svc->compter("Sans r\xC3\xA9ponse") > 0; },
+            qztest::DelaiGardeMs))
             << svc->sortie;
         svc->lireSortie();
+        ASSERT_EQ(position("Sans r\xC3\xA9ponse"), std::string::npos)
+            << "the refusal was taken for silence: the step waited out its limit\n" << svc->sortie;
         EXPECT_EQ(svc->p.exitCode(), 78) << svc->sortie;
         EXPECT_NE(position("Connexion refus\xC3\xA9" "e par le serveur de donn\xC3\xA9" "es " + c.ligne),
                   std::string::npos)
             << svc->sortie;
         EXPECT_NE(position("n'accepte pas les identifiants du service"), std::string::npos) << svc->sortie;
-        EXPECT_EQ(position("Sans r\xC3\xA9ponse"), std::string::npos) << svc->sortie;
         EXPECT_GE(serveur->compter("step refused with status 3 (test)"), 1) << serveur->sortie;
     }
 }

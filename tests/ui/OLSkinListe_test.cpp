@@ -160,7 +160,7 @@ TEST(SkinListeCreation, TheListInFocusShowsIt)
     l.resize(300, 150);
     fenetre.show();
     QApplication::setActiveWindow(&fenetre);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre, qztest::DelaiGardeMs));
     autre.setFocus();
     const QPoint coin = l.Liste->viewport()->mapTo(&l, QPoint(0, 0));
     const QImage sans = qztest::capturer(l, "liste-sans-focus");

@@ -596,6 +596,59 @@ TEST_F(RouteHttp, APipelineOfRequestsHoldsABoundedMarginAndTakesOneTurnAPass)
     }
 }
 
+// A connection whose client sends its requests back to back, without
+// waiting for the answers, is answered one request a pass of the loop
+// while another connection is open, of its own address or another,
+// whatever it holds ready; alone, it is answered as fast as it sends.
+TEST_F(RouteHttp, APipeliningConnectionIsAnsweredOneRequestAPassWhileAnotherIsOpen)
+{
+    constexpr int Requetes = 40;
+    std::string pipeline;
+    for (int i = 0; i < Requetes; ++i)
+        pipeline += Post("<e/>", "SOAPAction: a\r\n"); // 401s, kept alive, answered as they are read
+    const struct {
+        const char* nom;
+        bool autre;         // another connection is open (and idle) meanwhile
+        const char* depuis; // its address (null: the same)
+    } cas[] = {
+        {"another connection of the same address", true, nullptr},
+        {"another connection of another address", true, "127.0.0.2"},
+        {"alone", false, nullptr},
+    };
+    module->Parametres.DiffererTraitementSoap = false;
+    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs; // the idle one stays
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Demarrer();
+        std::unique_ptr<RawHttpClient> autre;
+        if (c.autre) {
+            autre = std::make_unique<RawHttpClient>(Port(), c.depuis);
+            ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 1; }));
+        }
+        RawHttpClient p(Port());
+        ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == (c.autre ? 2u : 1u); }));
+        ASSERT_TRUE(p.send(pipeline));
+        int reponses = 0, plusParPasse = 0;
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+        while (reponses < Requetes && !p.closedByPeer() && std::chrono::steady_clock::now() < fin) {
+            QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one pass, no wait
+            p.drain();
+            int n = 0;
+            for (; p.completeAnswer() != 0; ++n)
+                ASSERT_EQ(StatusLine(p.takeAnswer()), "HTTP/1.1 401 Unauthorized");
+            reponses += n;
+            plusParPasse = std::max(plusParPasse, n);
+        }
+        EXPECT_EQ(reponses, Requetes);
+        EXPECT_EQ(module->ServeurHttp().connectionCount(), c.autre ? 2u : 1u) << "both still open";
+        if (c.autre)
+            EXPECT_LE(plusParPasse, 2) << "answers of the pipelining connection in one pass";
+        else
+            EXPECT_GT(plusParPasse, 2) << "alone, it waits for nobody";
+        module->ArreterServeurHttp();
+    }
+}
+
 // An answer that ends the connection, with requests pipelined behind its
 // own (78 KB of them), goes out whole to a client that reads it slowly,
 // and the connection then ends cleanly (its end of data, never a reset,
@@ -759,8 +812,11 @@ TEST_F(RouteHttp, AClientThatHasSentAllItWillIsAnsweredInFullThenTheConnectionEn
         {"a call processed at once", false, Etat::Aucun, false, appel, {Reponse200("text/xml", "<r a=\"a\"><e/></r>")}},
         {"a call waiting for the idle pass", true, Etat::Aucun, false, appel,
          {Reponse200("text/xml", "<r a=\"a\"><e/></r>")}},
+        // Held while the base is read again, its client's end read meanwhile:
+        // not run (most likely its caller gave up), answered all the same.
         {"a call held while calls are suspended", true, Etat::Suspendu, false, appel,
-         {Reponse200("text/xml", "<r a=\"a\"><e/></r>")}},
+         {Reponse200("text/xml",
+                     TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteBaseRechargeeNonExecutee))}},
         {"a large call read ahead on its thread", true, Etat::LectureAnticipee, false,
          Post(grand, Autorise() + "SOAPAction: a\r\n"), {Reponse200("text/xml", "<r a=\"a\">" + grand + "</r>")}},
         {"a 401 kept alive, then calls behind it", true, Etat::Aucun, false, sans + sans + appel,
@@ -870,6 +926,143 @@ TEST_F(RouteHttp, AClientThatHasSentAllItWillIsAnsweredInFullThenTheConnectionEn
                   Reponse200("text/xml", "<r a=\"c" + std::to_string(i) + "\"><e/></r>"));
     }
     EXPECT_EQ(traitement.requetes.size(), 3u);
+}
+
+// While the base is read again (calls suspended) no call is processed,
+// whether calls are processed at once or from the idle pass, and whether
+// they came during the reading or waited for their turn when it began.
+// Once it is read, the held calls are processed in turn and answered,
+// except those whose client went away meanwhile (it closed: its end of
+// data read; or reset the connection): they are not run. The journal says
+// when calls start to be held, with their number, and when they are
+// released, with how many were dropped.
+TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere)
+{
+    bool suspendus = false;
+    module->AppelsSuspendus = [&] { return suspendus; };
+    enum class Client { Attend, Ferme, Reinitialise };
+    struct Cas {
+        const char* nom;
+        bool differe;      // processed from the idle pass
+        bool avantLecture; // the calls wait for their turn when the reading begins
+        std::vector<Client> clients;
+    } cas[] = {
+        {"processed at once, the callers wait", false, false, {Client::Attend, Client::Attend}},
+        {"idle pass, the callers wait", true, false, {Client::Attend, Client::Attend}},
+        {"processed at once, one caller closed, one reset, one waits", false, false,
+         {Client::Ferme, Client::Reinitialise, Client::Attend}},
+        {"idle pass, one caller closed, one reset, one waits", true, false,
+         {Client::Ferme, Client::Reinitialise, Client::Attend}},
+        {"waiting for the idle pass when the reading begins, one caller closed", true, true,
+         {Client::Attend, Client::Ferme}},
+    };
+    const auto enAttente = [this] {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i)
+            n += std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(i))->EtatRequete ==
+                 TSvcWConnexion::EtatCorpsRecu;
+        return n;
+    };
+    const auto lignes = [this](const std::string& debut) {
+        std::vector<std::string> l;
+        for (const std::string& ligne : journal)
+            if (ligne.starts_with(debut))
+                l.push_back(ligne);
+        return l;
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        traitement.requetes.clear();
+        journal.clear();
+        module->Parametres.DiffererTraitementSoap = c.differe;
+        suspendus = !c.avantLecture;
+        Demarrer();
+        const std::size_t n = c.clients.size();
+        std::vector<std::unique_ptr<RawHttpClient>> clients;
+        for (std::size_t i = 0; i < n; ++i) {
+            clients.push_back(std::make_unique<RawHttpClient>(Port()));
+            const std::string k = std::to_string(i);
+            ASSERT_TRUE(clients.back()->send(Post("<e" + k + "/>", Autorise() + "SOAPAction: a" + k + "\r\n")));
+        }
+        // Every call waits (or, wrongly, was processed), the idle passes
+        // run all the same.
+        ASSERT_TRUE(pumpUntil([&] {
+            if (suspendus)
+                PasseInactive();
+            return enAttente() + traitement.requetes.size() == n;
+        }));
+        ASSERT_TRUE(traitement.requetes.empty()) << "a call processed while the base is read";
+        if (c.avantLecture)
+            module->ApresTraitementEnCours([&] { suspendus = true; }); // what the base's reading does
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(PasseInactive());
+        EXPECT_TRUE(traitement.requetes.empty()) << "a call processed while the base is read";
+        const auto debut = lignes("appels retenus : ");
+        ASSERT_EQ(debut.size(), 1u) << ::testing::PrintToString(journal);
+        if (c.avantLecture) {
+            EXPECT_NE(debut[0].find("(" + std::to_string(n) + " en attente)"), std::string::npos) << debut[0];
+        }
+
+        // The callers that go away, seen gone by the server.
+        std::vector<std::shared_ptr<TSvcWConnexion>> connexions(n);
+        for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i) {
+            const auto connexion = std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(i));
+            for (std::size_t j = 0; j < n; ++j)
+                if (connexion->peerPort() == clients[j]->localPort())
+                    connexions[j] = connexion;
+        }
+        std::size_t partis = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_TRUE(connexions[i]);
+            if (c.clients[i] == Client::Attend)
+                continue;
+            ++partis;
+            if (c.clients[i] == Client::Reinitialise) {
+                const linger sansAttente{1, 0};
+                ::setsockopt(clients[i]->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+            }
+            clients[i].reset();
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            for (std::size_t i = 0; i < n; ++i)
+                if (c.clients[i] != Client::Attend && connexions[i]->isOpen() && !connexions[i]->inputEnded())
+                    return false;
+            return true;
+        }));
+        EXPECT_TRUE(traitement.requetes.empty());
+
+        // The base is read: the callers still there are answered.
+        suspendus = false;
+        std::vector<std::string> attendues;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (c.clients[i] != Client::Attend)
+                continue;
+            const std::string k = std::to_string(i);
+            attendues.push_back("a" + k);
+            ASSERT_TRUE(pumpUntil([&] {
+                PasseInactive();
+                return clients[i]->closedByPeer();
+            }));
+            EXPECT_EQ(clients[i]->received(), Reponse200("text/xml", "<r a=\"a" + k + "\"><e" + k + "/></r>"));
+        }
+        std::vector<std::string> faites;
+        for (const TRequeteHttp& r : traitement.requetes)
+            faites.push_back(r.SoapAction);
+        EXPECT_EQ(faites, attendues) << "only the calls of the callers still there ran, in their order";
+        const auto fin = lignes("appels lib\xE9r\xE9s : ");
+        ASSERT_EQ(fin.size(), 1u) << ::testing::PrintToString(journal);
+        EXPECT_TRUE(fin[0].starts_with("appels lib\xE9r\xE9s : " + std::to_string(n) + " retenus pendant ")) << fin[0];
+        const std::string abandon = ", dont " + std::to_string(partis) + " abandonn\xE9s par leur client";
+        EXPECT_EQ(fin[0].find(abandon) != std::string::npos, partis > 0) << fin[0];
+        for (std::size_t i = 0; i < n; ++i) {
+            if (c.clients[i] != Client::Ferme)
+                continue;
+            const std::string faute = "faute pour 127.0.0.1 (a" + std::to_string(i) + ") : " +
+                                      TFicheSvcWPrincipal::TexteBaseRechargeeNonExecutee;
+            EXPECT_EQ(lignes(faute).size(), 1u) << ::testing::PrintToString(journal);
+        }
+        module->ArreterServeurHttp();
+    }
 }
 
 TEST_F(RouteHttp, SizeLimitIsCheckedBeforeCredentialsAndNoBodyByteIsRead)
@@ -2149,7 +2342,8 @@ TEST_F(RouteHttp, ALargeBodyIsReadAheadWhileASmallCallIsAnsweredAndThenProcessed
     libre2.set_value();
     ASSERT_TRUE(l2.waitAnswer());
     EXPECT_EQ(Body(l2.takeAnswer()), TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee));
-    qztest::pumpEvents(20); // the reading's end finds its call answered
+    // The reading's end finds its call answered.
+    ASSERT_TRUE(pumpUntil([&] { return !cl2->LectureEnCours; }));
     EXPECT_EQ(traitement.requetes.size(), 2u);
 }
 
@@ -2349,10 +2543,12 @@ TEST_F(RouteHttp, BodyInPiecesIsCollectedToItsLengthAndBytesBeyondItAreDropped)
     RawHttpClient c(Port());
     const std::string requete = Post("<un>deux</un>", Autorise() + "SOAPAction: a\r\n");
     const std::size_t entete = requete.size() - 13;
+    // Each piece read before the next is sent.
     ASSERT_TRUE(c.send(requete.substr(0, entete + 2)));
-    qztest::pumpEvents(5);
+    const auto connexion = SeuleConnexion();
+    ASSERT_TRUE(pumpUntil([&] { return connexion->bodyBytesRead() == 2; }));
     ASSERT_TRUE(c.send(requete.substr(entete + 2, 5)));
-    qztest::pumpEvents(5);
+    ASSERT_TRUE(pumpUntil([&] { return connexion->bodyBytesRead() == 7; }));
     ASSERT_TRUE(c.send(requete.substr(entete + 7) + "SURPLUS"));
     ASSERT_TRUE(c.waitAnswer());
     EXPECT_EQ(Body(c.takeAnswer()), "<r a=\"a\"><un>deux</un></r>");

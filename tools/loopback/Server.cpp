@@ -1043,22 +1043,13 @@ struct Server::Impl {
 
     // The test hook of a late answer: the request is applied, its orders,
     // its bracket and its answer go `answerDelay` milliseconds later, or
-    // never (negative). False when the answer goes now.
+    // when answerHeld() is called (negative). False when the answer goes now.
     bool answerLater(std::int32_t id, const Request& r, const RequestResult& result)
     {
         const int delay = answerDelay ? answerDelay(r) : 0;
         if (delay == 0)
             return false;
-        if (delay < 0) {
-            trace("conn " + std::to_string(id) + " request " + hex(r.code) + ": answer held");
-            return true;
-        }
-        trace("conn " + std::to_string(id) + " request " + hex(r.code) + ": answer in " + std::to_string(delay) +
-              " ms");
-        auto timer = std::make_unique<platform::SocketTimer>();
-        timer->setSingleShot(true);
-        timer->setInterval(delay);
-        timer->onTimeout = [this, id, r, result] {
+        auto envoi = [this, id, r, result] {
             auto it = connections.find(id);
             trace("conn " + std::to_string(id) + " request " + hex(r.code) + ": late answer due" +
                   (it == connections.end() ? ", connection gone" : ""));
@@ -1075,6 +1066,17 @@ struct Server::Impl {
             answer.insert(answer.end(), result.answer.begin(), result.answer.end());
             send(*it->second, kRepondreRequete, answer);
         };
+        if (delay < 0) {
+            trace("conn " + std::to_string(id) + " request " + hex(r.code) + ": answer held");
+            held.push_back(std::move(envoi));
+            return true;
+        }
+        trace("conn " + std::to_string(id) + " request " + hex(r.code) + ": answer in " + std::to_string(delay) +
+              " ms");
+        auto timer = std::make_unique<platform::SocketTimer>();
+        timer->setSingleShot(true);
+        timer->setInterval(delay);
+        timer->onTimeout = std::move(envoi);
         timer->setEnabled(true);
         answerTimers.push_back(std::move(timer));
         return true;

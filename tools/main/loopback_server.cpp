@@ -12,8 +12,9 @@
 // unknown kind (7) on table 6, which the client's table refuses.
 // --test-late-write MS CODE, --test-held-write CODE (tests only): the first
 // request of operation CODE is applied, and its answer sent MS milliseconds
-// late, or never; the change requests that come meanwhile are answered in
-// turn after it, the others at once.
+// late, or held until the command "answer-held" (on its connection, if it
+// is still there); the change requests that come meanwhile are answered in
+// turn after a late one, at once after a held one, the others at once.
 // --test-refused-order-during-write MS CODE (tests only): as
 // --test-late-write, and half-way through that wait the order of
 // --test-refused-order is pushed to every client.
