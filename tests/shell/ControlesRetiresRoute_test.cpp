@@ -119,19 +119,7 @@ struct ControlesRetiresRoute : qztest::ProgrammeLoopback, ::testing::WithParamIn
     // LEC, without the administration right, assigned to the planning.
     void SetUp() override
     {
-        loopback::SeedUser lec;
-        lec.number = 3;
-        lec.code = "LEC";
-        lec.password = "LECTURE";
-        lec.display = "Louis E.";
-        graine.users.push_back(lec);
-        TypeAffectation a;
-        a.Numero = 2;
-        a.Profil = 1;
-        a.Groupe = 2;
-        a.Utilisateur = 3;
-        a.Recu = true;
-        graine.assignments.push_back(a);
+        qztest::AjouterLecteur(graine);
         if (!demarrerFenetre())
             return;
         fenetre = application->EcranClient();

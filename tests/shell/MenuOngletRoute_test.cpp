@@ -53,19 +53,7 @@ struct MenuOngletRoute : qztest::ProgrammeLoopback {
         if (IsSkipped() || HasFatalFailure())
             return;
         loopback::Seed graine = loopback::demoSeed();
-        loopback::SeedUser lec;
-        lec.number = 3;
-        lec.code = "LEC";
-        lec.password = "LECTURE";
-        lec.display = "Louis E.";
-        graine.users.push_back(lec);
-        TypeAffectation a;
-        a.Numero = 2;
-        a.Profil = 1;
-        a.Groupe = 2;
-        a.Utilisateur = 3;
-        a.Recu = true;
-        graine.assignments.push_back(a);
+        qztest::AjouterLecteur(graine);
         serveur->close();
         serveur = std::make_unique<loopback::Server>(graine);
         ASSERT_TRUE(serveur->listen(0));

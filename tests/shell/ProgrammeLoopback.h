@@ -39,6 +39,25 @@ inline bool attendreProgramme(const std::function<bool()>& condition, int ms = D
     return platform::MessageLoop::runUntil(condition, ms);
 }
 
+// LEC, password LECTURE, without the administration right, assigned to
+// the planning in the group that may change but not delete.
+inline void AjouterLecteur(loopback::Seed& graine)
+{
+    loopback::SeedUser lec;
+    lec.number = 3;
+    lec.code = "LEC";
+    lec.password = "LECTURE";
+    lec.display = "Louis E.";
+    graine.users.push_back(lec);
+    TypeAffectation a;
+    a.Numero = 2;
+    a.Profil = 1;
+    a.Groupe = 2;
+    a.Utilisateur = 3;
+    a.Recu = true;
+    graine.assignments.push_back(a);
+}
+
 struct ProgrammeLoopback : ::testing::Test {
     TempDir reglages, execution, identifiants;
     std::unique_ptr<loopback::Server> serveur;
