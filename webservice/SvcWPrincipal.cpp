@@ -75,7 +75,7 @@ TRequeteHttp TSvcWConnexion::Requete(bool avecCorps) const
 
 std::string TSvcWConnexion::HoteRequete() const
 {
-    const std::string hote = header("Host").value_or(std::string());
+    const std::string& hote = host();
     if (HoteHttpValide(hote))
         return hote;
     const std::string adresse = localAddress();

@@ -239,6 +239,14 @@ TEST_F(RouteHttp, GetServesEachDocumentWithExactHeadersAndNeedsNoCredentials)
         {"/Appels", "text/html", "<html>appels \xE9</html>"},
         {"/", "text/html", "<html>accueil</html>"},
         {"/autre/chose", "text/html", "<html>accueil</html>"},
+        // In absolute form, the same paths reach the same documents.
+        {"http://svc.example:8080/wsdl", "text/xml", "<enc a=\"http://svc.example:8080/Admin\" b=\"svc.example:8080\"/>"},
+        {"HTTP://svc.example:8080/WSDL?x=1", "text/xml",
+         "<enc a=\"http://svc.example:8080/Admin\" b=\"svc.example:8080\"/>"},
+        {"https://svc.example:8080/manuel", "text/html", "<html>manuel</html>"},
+        {"http://svc.example:8080/Appels", "text/html", "<html>appels \xE9</html>"},
+        {"http://svc.example:8080", "text/html", "<html>accueil</html>"},
+        {"http://svc.example:8080?wsdl", "text/html", "<html>accueil</html>"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.chemin);
@@ -254,18 +262,28 @@ TEST_F(RouteHttp, WsdlHostComesFromAValidHostHeaderOrElseTheLocalAddress)
     const std::string local = "127.0.0.1:" + std::to_string(Port());
     struct Cas {
         std::string entete, hote;
+        std::string cible = "/wsdl";
     } cas[] = {
         {"", local},  // an HTTP/1.0 request without Host
         {"Host: [::1]:81\r\n", "[::1]:81"},
         {"Host: serveur\r\n", "serveur"},
-        {"Host: a\"><script>\r\n", local},
-        {"Host: h:99999\r\n", local},
-        {"Host: \r\n", local},
+        {"Host: 10.0.0.1:8080\r\n", "10.0.0.1:8080"},
+        // Hosts as RFC 3986 writes them that a document does not take
+        // (a link-local zone, an empty port, a "~" or an escape): answered,
+        // the WSDL naming the local address.
+        {"Host: [fe80::1%25eth0]:81\r\n", local},
+        {"Host: h:\r\n", local},
+        {"Host: a~b\r\n", local},
+        {"Host: a%41\r\n", local},
+        // A target in absolute form names the host, whatever the Host field.
+        {"Host: h\r\n", "svc:81", "http://svc:81/wsdl"},
+        {"", "[::1]:81", "http://[::1]:81/wsdl"},
     };
     for (const auto& c : cas) {
-        SCOPED_TRACE(c.entete);
+        SCOPED_TRACE(c.entete + c.cible);
         const std::string corps = "<enc a=\"http://" + c.hote + "/Admin\" b=\"" + c.hote + "\"/>";
-        EXPECT_EQ(Echanger("GET /wsdl HTTP/1.0\r\n" + c.entete + "\r\n"), Reponse200("text/xml", corps, "HTTP/1.0"));
+        EXPECT_EQ(Echanger("GET " + c.cible + " HTTP/1.0\r\n" + c.entete + "\r\n"),
+                  Reponse200("text/xml", corps, "HTTP/1.0"));
     }
 }
 
@@ -357,6 +375,41 @@ TEST_F(RouteHttp, FramingTheServerDoesNotReadIsRefusedAndClosedBeforeTheCredenti
         {"HTTP/1.1 with two Host", "GET /wsdl HTTP/1.1\r\nHost: h\r\nHOST: h\r\n\r\n", "HTTP/1.1 400 Bad Request"},
         {"HTTP/1.0 with two Host", "GET /wsdl HTTP/1.0\r\nHost: h\r\nHost: i\r\n\r\n", "HTTP/1.0 400 Bad Request"},
         {"HTTP/1.0 without Host", "GET /wsdl HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK"},
+        // A Host whose value is no host (RFC 3986), in a GET or a POST, in
+        // HTTP/1.1 or 1.0; and a target in neither origin nor absolute form.
+        {"Host with a blank", "GET /wsdl HTTP/1.1\r\nHost: a b\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"Host with a user", "GET /wsdl HTTP/1.1\r\nHost: u@h\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"Host with quotes and markup", "GET /wsdl HTTP/1.1\r\nHost: a\"><script>\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a path", "GET /wsdl HTTP/1.1\r\nHost: h/x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"Host with a port beyond 65535", "GET /wsdl HTTP/1.1\r\nHost: h:99999\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a port not a number", "GET /wsdl HTTP/1.1\r\nHost: h:8o\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"Host with two ports", "GET /wsdl HTTP/1.1\r\nHost: h:1:2\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"Host of an IPv6 address without brackets", "GET /wsdl HTTP/1.1\r\nHost: ::1\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host of a bracketed text that is no address", "GET /wsdl HTTP/1.1\r\nHost: [::g]\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a bad escape", "GET /wsdl HTTP/1.1\r\nHost: a%4\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"Host empty", "GET /wsdl HTTP/1.1\r\nHost: \r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"Host empty in HTTP/1.0", "GET /wsdl HTTP/1.0\r\nHost:\r\n\r\n", "HTTP/1.0 400 Bad Request"},
+        {"Host with a blank in a POST",
+         "POST /Admin HTTP/1.1\r\nHost: a b\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"the asterisk form", "GET * HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"the authority form", "GET h:80 HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"a relative path", "GET wsdl HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"an absolute form of another scheme", "GET ftp://h/wsdl HTTP/1.1\r\nHost: h\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"an absolute form without a host", "GET http:///wsdl HTTP/1.1\r\nHost: h\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"an absolute form naming a user",
+         "POST http://u:p@h/Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+             "SOAPAction: a\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"the asterisk form of OPTIONS", "OPTIONS * HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.1 501 Unimplemented"},
+        {"the authority form of CONNECT", "CONNECT h:80 HTTP/1.1\r\nHost: h:80\r\n\r\n",
+         "HTTP/1.1 501 Unimplemented"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -398,6 +451,8 @@ TEST_F(RouteHttp, PostHeaderChecksAnswerInTheirOrder)
          Post("<e/>", "authorization:   " + attendu + "  \r\nsoapaction: x#y\r\n"), "HTTP/1.1 200 OK", "x#y"},
         {"HTTP/1.0", attendu, Post("<e/>", avecAction, "HTTP/1.0"), "HTTP/1.0 200 OK",
          "urn:QzSvcWAdmin-PortAdmin#Version"},
+        {"absolute form", attendu, "POST http://localhost/Admin" + Post("<e/>", avecAction).substr(11),
+         "HTTP/1.1 200 OK", "urn:QzSvcWAdmin-PortAdmin#Version"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
