@@ -17,6 +17,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -1487,7 +1488,17 @@ void HttpConnection::receive(std::string_view bytes)
 const std::string& HttpConnection::sentText() const { return d->sent; }
 std::uint64_t HttpConnection::bodyBytesRead() const { return d->bodyRead; }
 std::size_t HttpConnection::peakInputBytes() const { return d->peakInput; }
-bool HttpConnection::inputEnded() const { return d->inputEnded; }
+bool HttpConnection::inputEnded() const
+{
+    if (d->inputEnded || d->fd < 0)
+        return d->inputEnded;
+    // Its end may wait in the socket behind bytes not read yet (requests
+    // sent behind the one being answered, beyond what is held): the system
+    // says the peer's FIN came in (or the connection was reset) whatever
+    // is still queued before it, without a byte being taken.
+    pollfd p{d->fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
 
 // --- server -----------------------------------------------------------------
 

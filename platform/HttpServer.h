@@ -238,8 +238,9 @@ public:
     // header limit whatever the peer sends).
     std::uint64_t bodyBytesRead() const;
     std::size_t peakInputBytes() const;
-    // The client has sent all it will: its end of data was read (it closed,
-    // or shut its sending side down to wait for its answers).
+    // The client has sent all it will (it closed, or shut its sending side
+    // down to wait for its answers), or reset the connection: its end of
+    // data was read, or the socket has it behind bytes not read yet.
     bool inputEnded() const;
 
 private:

@@ -995,7 +995,11 @@ TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere
 {
     bool suspendus = false;
     module->AppelsSuspendus = [&] { return suspendus; };
-    enum class Client { Attend, Ferme, Reinitialise };
+    // A caller that waits, closes, resets, shuts its sending side down
+    // only (it reads the fault), or closes behind 70 KiB of requests sent
+    // after its call (the connection holds 64 KiB of them unread, the
+    // rest in its socket: its end is not read).
+    enum class Client { Attend, Ferme, Reinitialise, DemiFerme, FermeDerriere };
     struct Cas {
         const char* nom;
         bool differe;      // processed from the idle pass
@@ -1010,7 +1014,14 @@ TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere
          {Client::Ferme, Client::Reinitialise, Client::Attend}},
         {"waiting for the idle pass when the reading begins, one caller closed", true, true,
          {Client::Attend, Client::Ferme}},
+        {"processed at once, one caller closed behind 70 KiB of requests, one half-closed, one waits", false, false,
+         {Client::FermeDerriere, Client::DemiFerme, Client::Attend}},
+        {"idle pass, one caller closed behind 70 KiB of requests, one reset, one half-closed, one waits", true, false,
+         {Client::FermeDerriere, Client::Reinitialise, Client::DemiFerme, Client::Attend}},
     };
+    std::string derriere;
+    while (derriere.size() < 70 * 1024)
+        derriere += Post("<d/>", Autorise() + "SOAPAction: derriere\r\n");
     const auto enAttente = [this] {
         std::size_t n = 0;
         for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i)
@@ -1037,7 +1048,8 @@ TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere
         for (std::size_t i = 0; i < n; ++i) {
             clients.push_back(std::make_unique<RawHttpClient>(Port()));
             const std::string k = std::to_string(i);
-            ASSERT_TRUE(clients.back()->send(Post("<e" + k + "/>", Autorise() + "SOAPAction: a" + k + "\r\n")));
+            ASSERT_TRUE(clients.back()->send(Post("<e" + k + "/>", Autorise() + "SOAPAction: a" + k + "\r\n") +
+                                             (c.clients[i] == Client::FermeDerriere ? derriere : "")));
         }
         // Every call waits (or, wrongly, was processed), the idle passes
         // run all the same.
@@ -1066,21 +1078,40 @@ TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere
                 if (connexion->peerPort() == clients[j]->localPort())
                     connexions[j] = connexion;
         }
-        std::size_t partis = 0;
+        // Gone (reset: nobody to answer), or whose client ended its side
+        // (answered with the fault).
+        std::size_t partis = 0, fermes = 0;
         for (std::size_t i = 0; i < n; ++i) {
             ASSERT_TRUE(connexions[i]);
-            if (c.clients[i] == Client::Attend)
+            switch (c.clients[i]) {
+            case Client::Attend:
                 continue;
-            ++partis;
-            if (c.clients[i] == Client::Reinitialise) {
+            case Client::Reinitialise: {
+                ++partis;
                 const linger sansAttente{1, 0};
                 ::setsockopt(clients[i]->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+                clients[i].reset();
+                break;
             }
-            clients[i].reset();
+            case Client::DemiFerme:
+                ++fermes;
+                ASSERT_EQ(::shutdown(clients[i]->fd(), SHUT_WR), 0);
+                break;
+            case Client::FermeDerriere:
+                // Once the connection holds all it may: it reads no more.
+                ASSERT_TRUE(pumpUntil([&] { return connexions[i]->peakInputBytes() >= 64 * 1024; }));
+                [[fallthrough]];
+            case Client::Ferme:
+                ++fermes;
+                clients[i].reset();
+                break;
+            }
         }
         ASSERT_TRUE(pumpUntil([&] {
             for (std::size_t i = 0; i < n; ++i)
-                if (c.clients[i] != Client::Attend && connexions[i]->isOpen() && !connexions[i]->inputEnded())
+                if (c.clients[i] == Client::Reinitialise ? connexions[i]->isOpen()
+                                                         : c.clients[i] != Client::Attend &&
+                                                               connexions[i]->isOpen() && !connexions[i]->inputEnded())
                     return false;
             return true;
         }));
@@ -1107,14 +1138,28 @@ TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere
         const auto fin = lignes("appels lib\xE9r\xE9s : ");
         ASSERT_EQ(fin.size(), 1u) << ::testing::PrintToString(journal);
         EXPECT_TRUE(fin[0].starts_with("appels lib\xE9r\xE9s : " + std::to_string(n) + " retenus pendant ")) << fin[0];
-        const std::string abandon = ", dont " + std::to_string(partis) + " abandonn\xE9s par leur client";
+        // The calls not run, each counted once, as what became of it.
+        const std::string abandon = ", dont " + std::to_string(partis) + " abandonn\xE9s par leur client, non ex\xE9" "cut\xE9s";
         EXPECT_EQ(fin[0].find(abandon) != std::string::npos, partis > 0) << fin[0];
+        EXPECT_EQ(fin[0].find("abandonn") != std::string::npos, partis > 0) << fin[0];
+        const std::string ferme = std::string(partis > 0 ? " et " : ", dont ") + std::to_string(fermes) +
+                                  " non ex\xE9" "cut\xE9s, leur client ayant ferm\xE9 la connexion ou son envoi, "
+                                  "r\xE9pondus par une faute";
+        EXPECT_EQ(fin[0].find(ferme) != std::string::npos, fermes > 0) << fin[0];
+        const std::string faute = TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteBaseRechargeeNonExecutee);
         for (std::size_t i = 0; i < n; ++i) {
-            if (c.clients[i] != Client::Ferme)
+            if (c.clients[i] == Client::Attend || c.clients[i] == Client::Reinitialise)
                 continue;
-            const std::string faute = "faute pour 127.0.0.1 (a" + std::to_string(i) + ") : " +
+            const std::string ligne = "faute pour 127.0.0.1 (a" + std::to_string(i) + ") : " +
                                       TFicheSvcWPrincipal::TexteBaseRechargeeNonExecutee;
-            EXPECT_EQ(lignes(faute).size(), 1u) << ::testing::PrintToString(journal);
+            EXPECT_EQ(lignes(ligne).size(), 1u) << ::testing::PrintToString(journal);
+            if (c.clients[i] == Client::DemiFerme) {
+                ASSERT_TRUE(pumpUntil([&] {
+                    PasseInactive();
+                    return clients[i]->closedByPeer();
+                }));
+                EXPECT_EQ(clients[i]->received(), Reponse200("text/xml", faute)) << "the half-closed caller reads it";
+            }
         }
         module->ArreterServeurHttp();
     }
