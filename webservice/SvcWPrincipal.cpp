@@ -216,7 +216,8 @@ TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std:
                             : "connexions refus\xE9" "es (503) : les " + std::to_string(actifs_.ConnexionsMaximum) +
                                   " connexions permises sont ouvertes");
         else
-            Journaliser(fin ? "connexions de nouveau accept\xE9" "es apr\xE8s " + n + " refus du syst\xE8me"
+            Journaliser(fin ? "connexions de nouveau accept\xE9" "es apr\xE8s " + n +
+                                  " essais d'acceptation refus\xE9s par le syst\xE8me"
                             : "le syst\xE8me refuse de nouvelles connexions (faute de descripteurs ou de "
                               "m\xE9moire) : elles attendent dans sa file");
     };

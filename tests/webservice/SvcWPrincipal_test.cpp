@@ -2752,7 +2752,8 @@ TEST_F(RouteHttp, OutOfDescriptorsTheQueueIsLeftAloneAWhileAndTakenOnceTheyAreFr
     EXPECT_FALSE(serveur.acceptPaused());
 
     // The journal: a line when the system began to refuse, one when it
-    // ended, with the number of refusals, never a line per refusal.
+    // ended, with the number of refusals, never a line per refusal. They
+    // are tries to accept (one a pause), not callers: one caller waited.
     const auto lignes = [this](const std::string& debut) {
         return std::count_if(journal.begin(), journal.end(),
                              [&](const std::string& l) { return l.starts_with(debut); });
@@ -2760,7 +2761,7 @@ TEST_F(RouteHttp, OutOfDescriptorsTheQueueIsLeftAloneAWhileAndTakenOnceTheyAreFr
     ASSERT_EQ(lignes("le syst\xE8me refuse de nouvelles connexions"), 1);
     ASSERT_TRUE(pumpUntil([&] { return lignes("connexions de nouveau accept") > 0; }));
     EXPECT_EQ(lignes("connexions de nouveau accept\xE9" "es apr\xE8s " + std::to_string(serveur.refusedAccepts()) +
-                     " refus du syst\xE8me"),
+                     " essais d'acceptation refus\xE9s par le syst\xE8me"),
               1);
 }
 
