@@ -14,8 +14,10 @@
 #include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -102,6 +104,109 @@ std::string trimmed(std::string_view s)
         --e;
     return std::string(s.substr(b, e - b));
 }
+
+// RFC 3986 (the "Host" field, RFC 9110 7.2, and the authority of a target
+// in absolute form): a host, a registered name (not empty: an http URI
+// names its host) or a bracketed IP literal, then ":" and a port, digits
+// (none: the default port) naming a TCP port. Blanks, "@", "/" and the
+// other delimiters have no place in it.
+bool validHost(std::string_view host)
+{
+    const auto hex = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    const auto unreservedOrSubDelim = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               std::string_view("-._~!$&'()*+,;=").find(c) != std::string_view::npos;
+    };
+    // Characters of a registered name or a zone: percent-encoded octets
+    // and the rest as they are.
+    const auto nameChars = [&](std::string_view s, bool subDelims) {
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '%') {
+                if (i + 2 >= s.size() || !hex(s[i + 1]) || !hex(s[i + 2]))
+                    return false;
+                i += 2;
+            } else if (!(subDelims ? unreservedOrSubDelim(s[i])
+                                   : (unreservedOrSubDelim(s[i]) &&
+                                      std::string_view("!$&'()*+,;=").find(s[i]) == std::string_view::npos))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::string_view port;
+    if (host.starts_with('[')) {
+        const std::size_t close = host.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        std::string_view literal = host.substr(1, close - 1);
+        const std::string_view rest = host.substr(close + 1);
+        if (!rest.empty() && rest.front() != ':')
+            return false;
+        port = rest.empty() ? rest : rest.substr(1);
+        if (literal.starts_with('v') || literal.starts_with('V')) {
+            // IPvFuture: "v", its version in hexadecimal, ".", the address.
+            const std::size_t dot = literal.find('.');
+            if (dot == std::string_view::npos || dot < 2 || dot + 1 == literal.size() ||
+                !std::all_of(literal.begin() + 1, literal.begin() + static_cast<std::ptrdiff_t>(dot), hex) ||
+                !std::all_of(literal.begin() + static_cast<std::ptrdiff_t>(dot) + 1, literal.end(),
+                             [&](char c) { return c == ':' || unreservedOrSubDelim(c); }))
+                return false;
+        } else {
+            // An IPv6 address, with a zone as a URI writes it (RFC 6874:
+            // "%25" then the zone's name) for a link-local one.
+            const std::size_t zone = literal.find("%25");
+            if (zone != std::string_view::npos) {
+                if (zone + 3 == literal.size() || !nameChars(literal.substr(zone + 3), false))
+                    return false;
+                literal = literal.substr(0, zone);
+            }
+            in6_addr address{};
+            if (literal.empty() || literal.size() > 45 ||
+                ::inet_pton(AF_INET6, std::string(literal).c_str(), &address) != 1)
+                return false;
+        }
+    } else {
+        const std::size_t colon = host.find(':');
+        const std::string_view name = host.substr(0, colon);
+        if (colon != std::string_view::npos)
+            port = host.substr(colon + 1);
+        if (name.empty() || !nameChars(name, true))
+            return false;
+    }
+    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return port.empty() || std::stoul(std::string(port)) <= 65535;
+}
+
+// The path and the authority of a request target (RFC 9112 3.2): in origin
+// form ("/wsdl?x") the target up to its "?", no authority; in absolute form
+// ("http://host:port/wsdl?x", scheme http or https) the URI's path ("/"
+// when it has none) and its authority, which names no user. False for any
+// other form (an authority alone, "*"), which a GET or a POST may not use.
+bool splitTarget(std::string_view target, std::string& path, std::string& authority)
+{
+    authority.clear();
+    const std::string_view beforeQuery = target.substr(0, target.find('?'));
+    if (target.starts_with('/')) {
+        path = beforeQuery;
+        return true;
+    }
+    const std::size_t sep = beforeQuery.find("://");
+    if (sep == std::string_view::npos || !(sameName(beforeQuery.substr(0, sep), "http") ||
+                                           sameName(beforeQuery.substr(0, sep), "https")))
+        return false;
+    const std::string_view rest = beforeQuery.substr(sep + 3);
+    const std::size_t slash = rest.find('/');
+    const std::string_view host = rest.substr(0, slash);
+    if (!validHost(host))
+        return false;
+    authority = host;
+    path = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
+    return true;
+}
+
 
 // The request parser: beast's own parsing of the request line, the fields
 // and the body (its limits, lengths and chunks), what it finds kept as the
@@ -235,6 +340,8 @@ struct HttpConnection::Impl {
     }
 
     std::string method, target, path;
+    std::string authority; // of a target in absolute form
+    bool originOrAbsolute = true; // the target's form, one a GET or a POST may use
     int minor = 1;
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::uint64_t> contentLength;
@@ -517,6 +624,7 @@ void HttpConnection::Impl::newRequest(bool keptAlive)
     method.clear();
     target.clear();
     path.clear();
+    authority.clear();
     headers.clear();
     contentLength.reset();
     chunked = false;
@@ -638,6 +746,10 @@ const char* HttpConnection::Impl::framingRefused() const
                                      [](const auto& h) { return sameName(h.first, "Host"); });
     if (hosts > 1 || (hosts == 0 && minor == 1))
         return "400 Bad Request";
+    // Nor one whose value is no host (3.2, RFC 3986 3.2.2).
+    for (const auto& [name, value] : headers)
+        if (sameName(name, "Host") && !validHost(value))
+            return "400 Bad Request";
     // Transfer codings, every Transfer-Encoding field in its order: this
     // server decodes none but chunked, alone. A body of any other is not
     // read (its length would be a guess, and a client or a proxy in front
@@ -839,7 +951,10 @@ void HttpConnection::Impl::headerDone()
 {
     method = std::move(parser->method);
     target = std::move(parser->target);
-    path = target.substr(0, target.find('?'));
+    // A target in absolute form reaches what its path does in origin form.
+    originOrAbsolute = splitTarget(target, path, authority);
+    if (!originOrAbsolute)
+        path = target.substr(0, target.find('?'));
     minor = parser->version == 10 ? 0 : 1; // the parser takes 1.0 and 1.1 only
     headers = std::move(parser->fields);
     if (auto len = parser->content_length())
@@ -876,6 +991,12 @@ void HttpConnection::Impl::headerDone()
                                  "The requested URL was not found on this server.<P></BODY></HTML>\r\n";
         refuse("HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
                std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+        return;
+    }
+    // An authority alone or "*" (the forms of CONNECT and OPTIONS), or an
+    // absolute form whose scheme or authority is not an http URI's.
+    if (!originOrAbsolute) {
+        refuse(plainAnswer(version, "400 Bad Request", "text/plain", "400 Bad Request"));
         return;
     }
     if (!server)
@@ -1102,6 +1223,16 @@ void HttpConnection::Impl::close()
 const std::string& HttpConnection::method() const { return d->method; }
 const std::string& HttpConnection::path() const { return d->path; }
 const std::string& HttpConnection::target() const { return d->target; }
+const std::string& HttpConnection::host() const
+{
+    if (!d->authority.empty())
+        return d->authority;
+    for (const auto& [name, value] : d->headers)
+        if (sameName(name, "Host"))
+            return value;
+    static const std::string none;
+    return none;
+}
 int HttpConnection::versionMinor() const { return d->minor; }
 std::string HttpConnection::versionText() const { return d->minor == 0 ? "HTTP/1.0" : "HTTP/1.1"; }
 const std::vector<std::pair<std::string, std::string>>& HttpConnection::headers() const { return d->headers; }
@@ -1357,7 +1488,17 @@ void HttpConnection::receive(std::string_view bytes)
 const std::string& HttpConnection::sentText() const { return d->sent; }
 std::uint64_t HttpConnection::bodyBytesRead() const { return d->bodyRead; }
 std::size_t HttpConnection::peakInputBytes() const { return d->peakInput; }
-bool HttpConnection::inputEnded() const { return d->inputEnded; }
+bool HttpConnection::inputEnded() const
+{
+    if (d->inputEnded || d->fd < 0)
+        return d->inputEnded;
+    // Its end may wait in the socket behind bytes not read yet (requests
+    // sent behind the one being answered, beyond what is held): the system
+    // says the peer's FIN came in (or the connection was reset) whatever
+    // is still queued before it, without a byte being taken.
+    pollfd p{d->fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
 
 // --- server -----------------------------------------------------------------
 

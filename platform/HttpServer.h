@@ -37,9 +37,12 @@
 // by itself, before any event: a path holding ".." or starting with "\.",
 // "\/" or "\\" ("HTTP/1.0 404 Not Found", closed), a method other than GET
 // and POST ("501 Unimplemented", closed) and a request it cannot parse,
-// an HTTP version other than 1.0 and 1.1 included ("400 Bad Request",
-// closed); framing it does not read, whatever the body hides never taken
-// for a request: an HTTP/1.1 request without Host, any with two, a
+// an HTTP version other than 1.0 and 1.1 included, and a target neither in
+// origin form nor in absolute form with an http or https URI ("400 Bad
+// Request", closed); framing it does not read, whatever the body hides
+// never taken for a request: an HTTP/1.1 request without Host, any with
+// two or with one whose value is no host (RFC 3986: blanks, "@", a port
+// that is not a number up to 65535, an empty value ...), a
 // Transfer-Encoding that chunked does not end or any in HTTP/1.0 ("400
 // Bad Request", closed), another transfer coding than chunked alone ("501
 // Unimplemented", closed).
@@ -159,8 +162,14 @@ public:
 
     // The current request (valid from its header event until the next).
     const std::string& method() const;   // "GET", "POST"
-    const std::string& path() const;     // target up to its "?"
+    // The target's path: in origin form ("/wsdl?x") up to its "?", in
+    // absolute form ("http://host:port/wsdl?x") the URI's path ("/wsdl").
+    const std::string& path() const;
     const std::string& target() const;   // as received
+    // The host the request names: the authority of a target in absolute
+    // form (which takes the place of the Host field, RFC 9112 3.2.2), else
+    // the Host field's value; empty for an HTTP/1.0 request naming none.
+    const std::string& host() const;
     int versionMinor() const;            // HTTP/1.<minor>; 0 or 1
     std::string versionText() const;     // "HTTP/1.0" or "HTTP/1.1"
     // Header lines in order; values without surrounding blanks.
@@ -229,8 +238,9 @@ public:
     // header limit whatever the peer sends).
     std::uint64_t bodyBytesRead() const;
     std::size_t peakInputBytes() const;
-    // The client has sent all it will: its end of data was read (it closed,
-    // or shut its sending side down to wait for its answers).
+    // The client has sent all it will (it closed, or shut its sending side
+    // down to wait for its answers), or reset the connection: its end of
+    // data was read, or the socket has it behind bytes not read yet.
     bool inputEnded() const;
 
 private:

@@ -182,9 +182,11 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
     const TypeEtatClient etat = session_.EtatClient();
     // The data server closed the connection while the program waited for
     // it to be ready, for the login's answer or for the base: said as the
-    // refusals are (a loss of the published base follows its own road).
+    // refusals are (a loss of the published base follows its own road, the
+    // one line below, while that base is read again included).
+    const bool rechargementPublie = etat == EnCoursDeChargementBase && rechargementPublie_ == connexion_;
     const bool parLeServeur = !ArretDemande() && fermeeIci_ != connexion_ && etat >= ConnecteAuServeur &&
-                              etat <= EnCoursDeChargementBase;
+                              etat <= EnCoursDeChargementBase && !rechargementPublie;
     // A stop of the program closes the connection: that is no loss.
     if (!ArretDemande()) {
         if (session_.EtatClient() == EnCoursDeConnexionAuServeur)
@@ -684,6 +686,7 @@ void TFicheNetClient::ClientDonneesBaseDesynchronisee(const std::string& raison)
 void TFicheNetClient::recharger()
 {
     rechargementDemande_ = false;
+    rechargementPublie_ = ~0u; // the service stops: the base read next is not published
     Journaliser(NiveauJournal::Avertissement,
                 "La base ne correspond plus \xE0 celle du serveur de donn\xE9" "es : elle est recharg\xE9" "e.");
     // A call being processed keeps the server's answer (the connection
@@ -767,6 +770,7 @@ void TFicheNetClient::rechargerApresModeExclusif()
         switch (session_.EtatClient()) {
         case BaseChargee:
         case EnEdition:
+            rechargementPublie_ = connexion_;
             session_.SetEtatClient(EnCoursDeChargementBase);
             demanderStream(GenreStreamBase);
             break;

@@ -349,6 +349,10 @@ private:
 
     // The number of the connection followed.
     unsigned connexion_ = 0;
+    // The connection whose published base is being read again (another
+    // client's exclusive mode ended with its changes kept): its loss then
+    // is that of a published base, not a failure of the loading.
+    unsigned rechargementPublie_ = ~0u;
     // The number of the last connection this program closed itself.
     unsigned fermeeIci_ = ~0u;
     // The awaited step: what (empty: none), the stream it concerns (-1:

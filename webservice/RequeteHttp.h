@@ -37,9 +37,10 @@ struct TRequeteHttp {
     std::string Corps;    // POST body, exactly the declared Content-Length bytes
     // Set when the body was read ahead (Corps is then empty).
     std::shared_ptr<TLectureAnticipee> Lecture;
-    // The request's host as "host" or "host:port": the "Host" header when it
-    // is a well-formed host[:port], otherwise the local address and port the
-    // request came in on ("127.0.0.1:8080").
+    // The request's host as "host" or "host:port": the one it names (the
+    // authority of a target in absolute form, else the "Host" header) when
+    // it is a well-formed host[:port], otherwise the local address and port
+    // the request came in on ("127.0.0.1:8080").
     std::string Hote;
     // The "SOAPAction" header value, trimmed, with one pair of surrounding
     // double quotes removed (empty when the header is empty).

@@ -45,6 +45,22 @@ std::string DureeMs(std::chrono::steady_clock::time_point depuis)
     return std::to_string(ms.count()) + " ms";
 }
 
+// The held calls not run, for the line that releases them: those whose
+// connection was gone (reset: nobody to answer), and those whose client
+// ended its side, closing the connection or shutting its sending side down
+// only (the server cannot tell which): answered with the fault that says
+// they were not run, which a client still reading reads.
+std::string NonExecutes(std::size_t abandonnes, std::size_t fermes)
+{
+    std::string texte;
+    if (abandonnes > 0)
+        texte += ", dont " + std::to_string(abandonnes) + " abandonn\xE9s par leur client, non ex\xE9" "cut\xE9s";
+    if (fermes > 0)
+        texte += std::string(abandonnes > 0 ? " et " : ", dont ") + std::to_string(fermes) +
+                 " non ex\xE9" "cut\xE9s, leur client ayant ferm\xE9 la connexion ou son envoi, r\xE9pondus par une faute";
+    return texte;
+}
+
 TReponseHttp ReponseTexte(int statut, const char* raison, const std::string& texte)
 {
     TReponseHttp reponse;
@@ -75,7 +91,7 @@ TRequeteHttp TSvcWConnexion::Requete(bool avecCorps) const
 
 std::string TSvcWConnexion::HoteRequete() const
 {
-    const std::string hote = header("Host").value_or(std::string());
+    const std::string& hote = host();
     if (HoteHttpValide(hote))
         return hote;
     const std::string adresse = localAddress();
@@ -200,7 +216,8 @@ TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std:
                             : "connexions refus\xE9" "es (503) : les " + std::to_string(actifs_.ConnexionsMaximum) +
                                   " connexions permises sont ouvertes");
         else
-            Journaliser(fin ? "connexions de nouveau accept\xE9" "es apr\xE8s " + n + " refus du syst\xE8me"
+            Journaliser(fin ? "connexions de nouveau accept\xE9" "es apr\xE8s " + n +
+                                  " essais d'acceptation refus\xE9s par le syst\xE8me"
                             : "le syst\xE8me refuse de nouvelles connexions (faute de descripteurs ou de "
                               "m\xE9moire) : elles attendent dans sa file");
     };
@@ -288,8 +305,16 @@ void TFicheSvcWPrincipal::ArreterServeurHttp(TCauseInterruption cause)
     // The calls held while the base was read again are answered below, as
     // any other waiting for its turn.
     if (retenue_.Active) {
+        // Those gone meanwhile (a reset) cannot be answered; every other
+        // is answered below with the fault of the stop's cause.
+        std::size_t presents = 0;
+        for (std::size_t i = 0, n = serveur_->connectionCount(); i < n; ++i) {
+            const auto connexion = std::static_pointer_cast<TSvcWConnexion>(serveur_->connection(i));
+            presents += connexion && connexion->Retenue && connexion->isOpen();
+        }
         Journaliser("appels lib\xE9r\xE9s \xE0 l'arr\xEAt du serveur : " + std::to_string(retenue_.Appels) +
-                    " retenus pendant " + DureeMs(retenue_.Debut));
+                    " retenus pendant " + DureeMs(retenue_.Debut) +
+                    NonExecutes(retenue_.Appels - std::min(retenue_.Appels, presents), 0));
         retenue_ = Retenue{};
     }
     // A request being processed keeps the road until its processing ends:
@@ -746,10 +771,11 @@ void TFicheSvcWPrincipal::libererAppels()
     }
     // Gone meanwhile (a reset): their calls cannot run, nor be answered.
     std::size_t abandonnes = retenue.Appels - std::min(retenue.Appels, retenues.size());
-    // Their client ended its side while they waited: most likely it gave
-    // up (its own time limit), and a change made now would be made for
-    // nobody, and made again by its retry. A client that only shut its
-    // sending side down to wait reads the fault that says so.
+    // Their client ended its side while they waited, whatever its
+    // connection still holds unread: most likely it gave up (its own time
+    // limit), and a change made now would be made for nobody, and made
+    // again by its retry. A client that only shut its sending side down to
+    // wait reads the fault that says so: counted apart, answered.
     std::vector<std::shared_ptr<TSvcWConnexion>> lachees;
     for (const auto& connexion : retenues) {
         if (!connexion->isOpen())
@@ -757,12 +783,8 @@ void TFicheSvcWPrincipal::libererAppels()
         else if (connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu && connexion->inputEnded())
             lachees.push_back(connexion);
     }
-    abandonnes += lachees.size();
-    std::string ligne = "appels lib\xE9r\xE9s : " + std::to_string(retenue.Appels) + " retenus pendant " +
-                        DureeMs(retenue.Debut);
-    if (abandonnes > 0)
-        ligne += ", dont " + std::to_string(abandonnes) + " abandonn\xE9s par leur client, non ex\xE9" "cut\xE9s";
-    Journaliser(ligne);
+    Journaliser("appels lib\xE9r\xE9s : " + std::to_string(retenue.Appels) + " retenus pendant " +
+                DureeMs(retenue.Debut) + NonExecutes(abandonnes, lachees.size()));
     for (const auto& connexion : lachees) {
         connexion->Interruption = TCauseInterruption::BaseRechargee;
         RepondreInterrompue(*connexion);

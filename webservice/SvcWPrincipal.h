@@ -65,8 +65,10 @@ public:
     // The request as the processing sees it (method, path, version,
     // headers, host, SOAP action; the body copied when avecCorps).
     TRequeteHttp Requete(bool avecCorps = true) const;
-    // The request's host for documents: the "Host" header when it is a
-    // valid host[:port], otherwise the local address, ":" and local port.
+    // The request's host for documents: the host the request names (the
+    // authority of a target in absolute form, else the "Host" header) when
+    // it is a host name or address[:port] that may go into a document,
+    // otherwise the local address, ":" and local port.
     std::string HoteRequete() const;
 
     // Answers (status line with the request's parsed version). Each sends

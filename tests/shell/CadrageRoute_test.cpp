@@ -116,9 +116,10 @@ TEST_F(CadrageRoute, UnCodageDeTransfertNonLuEstRefuseEtRienDeCeQuIlCacheNeTourn
     })) << sonde.journal();
 }
 
-// An HTTP/1.1 request without a Host field, or any with two, is refused
-// before it runs; HTTP/1.0, which need not name its host, is served (the
-// WSDL then names the service's own address).
+// An HTTP/1.1 request without a Host field, or any with two, or with one
+// that is no host, is refused before it runs; HTTP/1.0, which need not
+// name its host, is served (the WSDL then names the service's own
+// address). A target in absolute form reaches what its path does.
 TEST_F(CadrageRoute, UneRequeteHttp11NommeUnHoteEtUnSeul)
 {
     ASSERT_NO_FATAL_FAILURE(demarrerAvecSonde());
@@ -141,6 +142,15 @@ TEST_F(CadrageRoute, UneRequeteHttp11NommeUnHoteEtUnSeul)
         {"GET en HTTP/1.0 sans Host", "GET /wsdl HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK", adresse},
         {"GET en HTTP/1.1 avec un Host", "GET /wsdl HTTP/1.1\r\nHost: h:1\r\n\r\n", "HTTP/1.1 200 OK",
          "http://h:1/"},
+        {"GET en HTTP/1.1 avec un Host qui n'est pas un hote", "GET /wsdl HTTP/1.1\r\nHost: h 1\r\n\r\n",
+         "HTTP/1.1 400 Bad Request", ""},
+        {"POST en HTTP/1.1 avec un Host qui n'est pas un hote", "POST /Matieres HTTP/1.1\r\nHost: u@h\r\n" + post,
+         "HTTP/1.1 400 Bad Request", ""},
+        // The target in absolute form: the WSDL, naming the target's host.
+        {"GET en forme absolue", "GET " + adresse + "wsdl HTTP/1.1\r\nHost: h:1\r\n\r\n", "HTTP/1.1 200 OK",
+         adresse},
+        {"GET en forme absolue sans chemin", "GET " + adresse.substr(0, adresse.size() - 1) + " HTTP/1.1\r\nHost: h\r\n\r\n",
+         "HTTP/1.1 200 OK", "<html"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Nom);

@@ -177,6 +177,17 @@ TEST_F(RechargementRoute, ChaqueEcritureDUneFenetreDeRechargementEstRepondueComm
 
         // The service's base, once loaded: what each caller was told.
         ASSERT_TRUE(svc->attendre(Publication, f.publications, qztest::DelaiGardeMs)) << svc->sortie;
+        if (f.faute == TFicheSvcWPrincipal::TexteNonExecutee) {
+            // The loss, one line; the held calls released with it, none
+            // gone meanwhile.
+            EXPECT_EQ(svc->compter(enUtf8("D\xE9" "connect\xE9 du serveur de donn\xE9" "es.")), 1) << svc->sortie;
+            EXPECT_EQ(svc->compter(enUtf8("La connexion a \xE9t\xE9 interrompue par le serveur.")), 0) << svc->sortie;
+            EXPECT_EQ(svc->compter(enUtf8("HTTP : appels lib\xE9r\xE9s \xE0 l'arr\xEAt du serveur : " +
+                                          std::to_string(clients.size()) + " retenus pendant ")),
+                      1)
+                << svc->sortie;
+            EXPECT_EQ(svc->compter(enUtf8(" abandonn\xE9s par leur client")), 0) << svc->sortie;
+        }
         ASSERT_TRUE(svc->attendre(enUtf8(f.executes ? "le service web reprend les appels" : "Base charg\xE9" "e"),
                                   f.executes ? 1 : 2, qztest::DelaiGardeMs))
             << svc->sortie;
@@ -254,7 +265,12 @@ TEST_F(RechargementRoute, UneEcritureRetenueDontLAppelantEstPartiNEstPasExecutee
     EXPECT_TRUE(estCle(cle)) << reste.received();
     ASSERT_TRUE(svc->attendre(enUtf8("HTTP : appels lib\xE9r\xE9s : 2 retenus pendant "), 1, qztest::DelaiGardeMs))
         << svc->sortie;
-    EXPECT_EQ(svc->compter(enUtf8(", dont 1 abandonn\xE9s par leur client, non ex\xE9" "cut\xE9s")), 1) << svc->sortie;
+    // Its client closed: it cannot be told from one that only shut its
+    // sending side down, and gets the fault all the same.
+    EXPECT_EQ(svc->compter(enUtf8(", dont 1 non ex\xE9" "cut\xE9s, leur client ayant ferm\xE9 la connexion ou son "
+                                  "envoi, r\xE9pondus par une faute")),
+              1)
+        << svc->sortie;
     EXPECT_EQ(svc->compter(enUtf8("#CreerMatiere) : ") +
                            enUtf8(TFicheSvcWPrincipal::TexteBaseRechargeeNonExecutee)),
               1)

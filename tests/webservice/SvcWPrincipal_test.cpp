@@ -239,6 +239,14 @@ TEST_F(RouteHttp, GetServesEachDocumentWithExactHeadersAndNeedsNoCredentials)
         {"/Appels", "text/html", "<html>appels \xE9</html>"},
         {"/", "text/html", "<html>accueil</html>"},
         {"/autre/chose", "text/html", "<html>accueil</html>"},
+        // In absolute form, the same paths reach the same documents.
+        {"http://svc.example:8080/wsdl", "text/xml", "<enc a=\"http://svc.example:8080/Admin\" b=\"svc.example:8080\"/>"},
+        {"HTTP://svc.example:8080/WSDL?x=1", "text/xml",
+         "<enc a=\"http://svc.example:8080/Admin\" b=\"svc.example:8080\"/>"},
+        {"https://svc.example:8080/manuel", "text/html", "<html>manuel</html>"},
+        {"http://svc.example:8080/Appels", "text/html", "<html>appels \xE9</html>"},
+        {"http://svc.example:8080", "text/html", "<html>accueil</html>"},
+        {"http://svc.example:8080?wsdl", "text/html", "<html>accueil</html>"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.chemin);
@@ -254,18 +262,28 @@ TEST_F(RouteHttp, WsdlHostComesFromAValidHostHeaderOrElseTheLocalAddress)
     const std::string local = "127.0.0.1:" + std::to_string(Port());
     struct Cas {
         std::string entete, hote;
+        std::string cible = "/wsdl";
     } cas[] = {
         {"", local},  // an HTTP/1.0 request without Host
         {"Host: [::1]:81\r\n", "[::1]:81"},
         {"Host: serveur\r\n", "serveur"},
-        {"Host: a\"><script>\r\n", local},
-        {"Host: h:99999\r\n", local},
-        {"Host: \r\n", local},
+        {"Host: 10.0.0.1:8080\r\n", "10.0.0.1:8080"},
+        // Hosts as RFC 3986 writes them that a document does not take
+        // (a link-local zone, an empty port, a "~" or an escape): answered,
+        // the WSDL naming the local address.
+        {"Host: [fe80::1%25eth0]:81\r\n", local},
+        {"Host: h:\r\n", local},
+        {"Host: a~b\r\n", local},
+        {"Host: a%41\r\n", local},
+        // A target in absolute form names the host, whatever the Host field.
+        {"Host: h\r\n", "svc:81", "http://svc:81/wsdl"},
+        {"", "[::1]:81", "http://[::1]:81/wsdl"},
     };
     for (const auto& c : cas) {
-        SCOPED_TRACE(c.entete);
+        SCOPED_TRACE(c.entete + c.cible);
         const std::string corps = "<enc a=\"http://" + c.hote + "/Admin\" b=\"" + c.hote + "\"/>";
-        EXPECT_EQ(Echanger("GET /wsdl HTTP/1.0\r\n" + c.entete + "\r\n"), Reponse200("text/xml", corps, "HTTP/1.0"));
+        EXPECT_EQ(Echanger("GET " + c.cible + " HTTP/1.0\r\n" + c.entete + "\r\n"),
+                  Reponse200("text/xml", corps, "HTTP/1.0"));
     }
 }
 
@@ -357,6 +375,41 @@ TEST_F(RouteHttp, FramingTheServerDoesNotReadIsRefusedAndClosedBeforeTheCredenti
         {"HTTP/1.1 with two Host", "GET /wsdl HTTP/1.1\r\nHost: h\r\nHOST: h\r\n\r\n", "HTTP/1.1 400 Bad Request"},
         {"HTTP/1.0 with two Host", "GET /wsdl HTTP/1.0\r\nHost: h\r\nHost: i\r\n\r\n", "HTTP/1.0 400 Bad Request"},
         {"HTTP/1.0 without Host", "GET /wsdl HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK"},
+        // A Host whose value is no host (RFC 3986), in a GET or a POST, in
+        // HTTP/1.1 or 1.0; and a target in neither origin nor absolute form.
+        {"Host with a blank", "GET /wsdl HTTP/1.1\r\nHost: a b\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"Host with a user", "GET /wsdl HTTP/1.1\r\nHost: u@h\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"Host with quotes and markup", "GET /wsdl HTTP/1.1\r\nHost: a\"><script>\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a path", "GET /wsdl HTTP/1.1\r\nHost: h/x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"Host with a port beyond 65535", "GET /wsdl HTTP/1.1\r\nHost: h:99999\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a port not a number", "GET /wsdl HTTP/1.1\r\nHost: h:8o\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"Host with two ports", "GET /wsdl HTTP/1.1\r\nHost: h:1:2\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"Host of an IPv6 address without brackets", "GET /wsdl HTTP/1.1\r\nHost: ::1\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host of a bracketed text that is no address", "GET /wsdl HTTP/1.1\r\nHost: [::g]\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a bad escape", "GET /wsdl HTTP/1.1\r\nHost: a%4\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"Host empty", "GET /wsdl HTTP/1.1\r\nHost: \r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"Host empty in HTTP/1.0", "GET /wsdl HTTP/1.0\r\nHost:\r\n\r\n", "HTTP/1.0 400 Bad Request"},
+        {"Host with a blank in a POST",
+         "POST /Admin HTTP/1.1\r\nHost: a b\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"the asterisk form", "GET * HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"the authority form", "GET h:80 HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"a relative path", "GET wsdl HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"an absolute form of another scheme", "GET ftp://h/wsdl HTTP/1.1\r\nHost: h\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"an absolute form without a host", "GET http:///wsdl HTTP/1.1\r\nHost: h\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"an absolute form naming a user",
+         "POST http://u:p@h/Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+             "SOAPAction: a\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"the asterisk form of OPTIONS", "OPTIONS * HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.1 501 Unimplemented"},
+        {"the authority form of CONNECT", "CONNECT h:80 HTTP/1.1\r\nHost: h:80\r\n\r\n",
+         "HTTP/1.1 501 Unimplemented"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -398,6 +451,8 @@ TEST_F(RouteHttp, PostHeaderChecksAnswerInTheirOrder)
          Post("<e/>", "authorization:   " + attendu + "  \r\nsoapaction: x#y\r\n"), "HTTP/1.1 200 OK", "x#y"},
         {"HTTP/1.0", attendu, Post("<e/>", avecAction, "HTTP/1.0"), "HTTP/1.0 200 OK",
          "urn:QzSvcWAdmin-PortAdmin#Version"},
+        {"absolute form", attendu, "POST http://localhost/Admin" + Post("<e/>", avecAction).substr(11),
+         "HTTP/1.1 200 OK", "urn:QzSvcWAdmin-PortAdmin#Version"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -940,7 +995,11 @@ TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere
 {
     bool suspendus = false;
     module->AppelsSuspendus = [&] { return suspendus; };
-    enum class Client { Attend, Ferme, Reinitialise };
+    // A caller that waits, closes, resets, shuts its sending side down
+    // only (it reads the fault), or closes behind 70 KiB of requests sent
+    // after its call (the connection holds 64 KiB of them unread, the
+    // rest in its socket: its end is not read).
+    enum class Client { Attend, Ferme, Reinitialise, DemiFerme, FermeDerriere };
     struct Cas {
         const char* nom;
         bool differe;      // processed from the idle pass
@@ -955,7 +1014,14 @@ TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere
          {Client::Ferme, Client::Reinitialise, Client::Attend}},
         {"waiting for the idle pass when the reading begins, one caller closed", true, true,
          {Client::Attend, Client::Ferme}},
+        {"processed at once, one caller closed behind 70 KiB of requests, one half-closed, one waits", false, false,
+         {Client::FermeDerriere, Client::DemiFerme, Client::Attend}},
+        {"idle pass, one caller closed behind 70 KiB of requests, one reset, one half-closed, one waits", true, false,
+         {Client::FermeDerriere, Client::Reinitialise, Client::DemiFerme, Client::Attend}},
     };
+    std::string derriere;
+    while (derriere.size() < 70 * 1024)
+        derriere += Post("<d/>", Autorise() + "SOAPAction: derriere\r\n");
     const auto enAttente = [this] {
         std::size_t n = 0;
         for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i)
@@ -982,7 +1048,8 @@ TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere
         for (std::size_t i = 0; i < n; ++i) {
             clients.push_back(std::make_unique<RawHttpClient>(Port()));
             const std::string k = std::to_string(i);
-            ASSERT_TRUE(clients.back()->send(Post("<e" + k + "/>", Autorise() + "SOAPAction: a" + k + "\r\n")));
+            ASSERT_TRUE(clients.back()->send(Post("<e" + k + "/>", Autorise() + "SOAPAction: a" + k + "\r\n") +
+                                             (c.clients[i] == Client::FermeDerriere ? derriere : "")));
         }
         // Every call waits (or, wrongly, was processed), the idle passes
         // run all the same.
@@ -1011,21 +1078,40 @@ TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere
                 if (connexion->peerPort() == clients[j]->localPort())
                     connexions[j] = connexion;
         }
-        std::size_t partis = 0;
+        // Gone (reset: nobody to answer), or whose client ended its side
+        // (answered with the fault).
+        std::size_t partis = 0, fermes = 0;
         for (std::size_t i = 0; i < n; ++i) {
             ASSERT_TRUE(connexions[i]);
-            if (c.clients[i] == Client::Attend)
+            switch (c.clients[i]) {
+            case Client::Attend:
                 continue;
-            ++partis;
-            if (c.clients[i] == Client::Reinitialise) {
+            case Client::Reinitialise: {
+                ++partis;
                 const linger sansAttente{1, 0};
                 ::setsockopt(clients[i]->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+                clients[i].reset();
+                break;
             }
-            clients[i].reset();
+            case Client::DemiFerme:
+                ++fermes;
+                ASSERT_EQ(::shutdown(clients[i]->fd(), SHUT_WR), 0);
+                break;
+            case Client::FermeDerriere:
+                // Once the connection holds all it may: it reads no more.
+                ASSERT_TRUE(pumpUntil([&] { return connexions[i]->peakInputBytes() >= 64 * 1024; }));
+                [[fallthrough]];
+            case Client::Ferme:
+                ++fermes;
+                clients[i].reset();
+                break;
+            }
         }
         ASSERT_TRUE(pumpUntil([&] {
             for (std::size_t i = 0; i < n; ++i)
-                if (c.clients[i] != Client::Attend && connexions[i]->isOpen() && !connexions[i]->inputEnded())
+                if (c.clients[i] == Client::Reinitialise ? connexions[i]->isOpen()
+                                                         : c.clients[i] != Client::Attend &&
+                                                               connexions[i]->isOpen() && !connexions[i]->inputEnded())
                     return false;
             return true;
         }));
@@ -1052,14 +1138,28 @@ TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere
         const auto fin = lignes("appels lib\xE9r\xE9s : ");
         ASSERT_EQ(fin.size(), 1u) << ::testing::PrintToString(journal);
         EXPECT_TRUE(fin[0].starts_with("appels lib\xE9r\xE9s : " + std::to_string(n) + " retenus pendant ")) << fin[0];
-        const std::string abandon = ", dont " + std::to_string(partis) + " abandonn\xE9s par leur client";
+        // The calls not run, each counted once, as what became of it.
+        const std::string abandon = ", dont " + std::to_string(partis) + " abandonn\xE9s par leur client, non ex\xE9" "cut\xE9s";
         EXPECT_EQ(fin[0].find(abandon) != std::string::npos, partis > 0) << fin[0];
+        EXPECT_EQ(fin[0].find("abandonn") != std::string::npos, partis > 0) << fin[0];
+        const std::string ferme = std::string(partis > 0 ? " et " : ", dont ") + std::to_string(fermes) +
+                                  " non ex\xE9" "cut\xE9s, leur client ayant ferm\xE9 la connexion ou son envoi, "
+                                  "r\xE9pondus par une faute";
+        EXPECT_EQ(fin[0].find(ferme) != std::string::npos, fermes > 0) << fin[0];
+        const std::string faute = TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteBaseRechargeeNonExecutee);
         for (std::size_t i = 0; i < n; ++i) {
-            if (c.clients[i] != Client::Ferme)
+            if (c.clients[i] == Client::Attend || c.clients[i] == Client::Reinitialise)
                 continue;
-            const std::string faute = "faute pour 127.0.0.1 (a" + std::to_string(i) + ") : " +
+            const std::string ligne = "faute pour 127.0.0.1 (a" + std::to_string(i) + ") : " +
                                       TFicheSvcWPrincipal::TexteBaseRechargeeNonExecutee;
-            EXPECT_EQ(lignes(faute).size(), 1u) << ::testing::PrintToString(journal);
+            EXPECT_EQ(lignes(ligne).size(), 1u) << ::testing::PrintToString(journal);
+            if (c.clients[i] == Client::DemiFerme) {
+                ASSERT_TRUE(pumpUntil([&] {
+                    PasseInactive();
+                    return clients[i]->closedByPeer();
+                }));
+                EXPECT_EQ(clients[i]->received(), Reponse200("text/xml", faute)) << "the half-closed caller reads it";
+            }
         }
         module->ArreterServeurHttp();
     }
@@ -2652,7 +2752,8 @@ TEST_F(RouteHttp, OutOfDescriptorsTheQueueIsLeftAloneAWhileAndTakenOnceTheyAreFr
     EXPECT_FALSE(serveur.acceptPaused());
 
     // The journal: a line when the system began to refuse, one when it
-    // ended, with the number of refusals, never a line per refusal.
+    // ended, with the number of refusals, never a line per refusal. They
+    // are tries to accept (one a pause), not callers: one caller waited.
     const auto lignes = [this](const std::string& debut) {
         return std::count_if(journal.begin(), journal.end(),
                              [&](const std::string& l) { return l.starts_with(debut); });
@@ -2660,7 +2761,7 @@ TEST_F(RouteHttp, OutOfDescriptorsTheQueueIsLeftAloneAWhileAndTakenOnceTheyAreFr
     ASSERT_EQ(lignes("le syst\xE8me refuse de nouvelles connexions"), 1);
     ASSERT_TRUE(pumpUntil([&] { return lignes("connexions de nouveau accept") > 0; }));
     EXPECT_EQ(lignes("connexions de nouveau accept\xE9" "es apr\xE8s " + std::to_string(serveur.refusedAccepts()) +
-                     " refus du syst\xE8me"),
+                     " essais d'acceptation refus\xE9s par le syst\xE8me"),
               1);
 }
 
