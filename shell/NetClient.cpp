@@ -272,15 +272,18 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
 {
     finEtape();
     const std::string titre = TexteCle("EcrNetClientAccesBaseImpossible");
+    // A refusal's alerts show once the login is refused: behind them the
+    // window already says that the identification is over.
+    std::vector<std::string> alertes;
     switch (resultat) {
     case 0: // LoginOk
         break;
     case 1: // UtilisateurDejaLogue
-        alerte(TexteCle("EcrNetClientLoginDejaLogue"), titre);
+        alertes.push_back(TexteCle("EcrNetClientLoginDejaLogue"));
         break;
     case 3: // MotDePasseIncorrect
     case 4: // LoginInconnu
-        messagesIdentifiantsRefuses();
+        alertes = textesIdentifiantsRefuses();
         break;
     case 5: // GroupeInconnu
     {
@@ -290,16 +293,15 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
         std::string planning = NomProfilServeur(static_cast<std::uint32_t>(numero));
         if (planning.empty())
             planning = std::to_string(numero);
-        alerte(formater(TexteCle("EcrLicencesGroupeInconnu1"), {session_.CodeUtilisateurCourant, planning}) + "\r\n" +
-                   TexteCle("EcrLicencesGroupeInconnu2"),
-               titre);
+        alertes.push_back(formater(TexteCle("EcrLicencesGroupeInconnu1"), {session_.CodeUtilisateurCourant, planning}) +
+                          "\r\n" + TexteCle("EcrLicencesGroupeInconnu2"));
         break;
     }
     case 7: // ConnexionInternetInterdite
-        alerte(TexteCle("EcrLicencesConnexionInternetInterdite"), titre);
+        alertes.push_back(TexteCle("EcrLicencesConnexionInternetInterdite"));
         break;
     case 8: // ConnexionRefusee
-        alerte(TexteCle("EcrLicencesConnexionRefusee"), titre);
+        alertes.push_back(TexteCle("EcrLicencesConnexionRefusee"));
         break;
     default:
         break;
@@ -318,6 +320,8 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
     Journaliser(NiveauJournal::Erreur, Format("Connexion refus\xE9" "e par le serveur de donn\xE9" "es (r\xE9sultat %d).",
                                               {static_cast<int>(resultat)}));
     loginRefuse();
+    for (const std::string& texte : alertes)
+        alerte(texte, titre);
 }
 
 void TFicheNetClient::ClientDonneesSurEtapeLoginRefusee(std::uint32_t code, int statut)
@@ -329,17 +333,21 @@ void TFicheNetClient::ClientDonneesSurEtapeLoginRefusee(std::uint32_t code, int 
                                           : Format("statut %d", {statut});
     Journaliser(NiveauJournal::Erreur,
                 Format("Connexion refus\xE9" "e par le serveur de donn\xE9" "es \xE0 %s (%s).", {etape, raison}));
-    // The road of a refused login: its messages, then the login is asked again.
-    messagesIdentifiantsRefuses();
+    // The road of a refused login: the login is asked again, and its
+    // messages say why (the window already says that the identification
+    // is over).
     loginRefuse();
+    const std::string titre = TexteCle("EcrNetClientAccesBaseImpossible");
+    for (const std::string& texte : textesIdentifiantsRefuses())
+        alerte(texte, titre);
 }
 
-void TFicheNetClient::messagesIdentifiantsRefuses()
+std::vector<std::string> TFicheNetClient::textesIdentifiantsRefuses() const
 {
-    const std::string titre = TexteCle("EcrNetClientAccesBaseImpossible");
-    alerte(TexteCle("QzServeurPrincipalNouveauLoginIncorrect"), titre);
+    std::vector<std::string> textes{TexteCle("QzServeurPrincipalNouveauLoginIncorrect")};
     if (ModeService)
-        alerte(TexteCle("EcrNetClientServiceLoginIncorrect"), titre);
+        textes.push_back(TexteCle("EcrNetClientServiceLoginIncorrect"));
+    return textes;
 }
 
 void TFicheNetClient::loginRefuse()

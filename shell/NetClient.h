@@ -43,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The program is stopping: its end was asked, or a stop signal (SIGTERM,
 // SIGINT) came and waits for the loop.
@@ -304,7 +305,7 @@ private:
     TRegistre& registres_;
     void appliquerChangementModeExclusif(bool differe);
     // The messages of credentials the server refused.
-    void messagesIdentifiantsRefuses();
+    std::vector<std::string> textesIdentifiantsRefuses() const;
     // A refused login: nobody logged in, the web service stopped, the login
     // asked again.
     void loginRefuse();
