@@ -1176,6 +1176,7 @@ bool TEcranClientNouveau::AfficherOnglet(const std::string& onglet, const std::s
         return false;
     gardeAffichage_ = true;
     affichageForce_ = force;
+    const std::uint64_t clic = etatDuClic();
     bool resultat = false;
     // The permission may be asked with a loop of its own (a message, the
     // unlock dialog), in which a change of state may hide the tab.
@@ -1186,8 +1187,14 @@ bool TEcranClientNouveau::AfficherOnglet(const std::string& onglet, const std::s
     }
     gardeAffichage_ = false;
     affichageForce_ = false;
-    if (resultat)
+    if (resultat) {
         actualiserOnglets();
+    } else if (!memeEtat(clic) && (courant_ < 0 || !onglets_[static_cast<std::size_t>(courant_)].Visible)) {
+        // A change of state while the permission was asked took the current
+        // tab, and the window could not show the new state's screen then:
+        // it does now (the connection's screen after a loss).
+        AfficherOngletParDefaut();
+    }
     return resultat;
 }
 

@@ -370,11 +370,23 @@ using EtatDuClicFenetre = EtatDuClic;
 
 // The padlock's unlock dialog, the data server lost while it shows, then
 // Valider: the connection's screen, as every other road to a loss gives.
-TEST_F(EtatDuClicFenetre, ThePadlocksUnlockDialogOverALossGivesTheConnectionScreen)
+// The padlock asks through the screen that was current: the web service's
+// settings (shown after the login) ask for the web service's login, the
+// plannings in service for the password.
+struct VerrouRoute : EtatDuClic, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VerrouRoute, ThePadlocksUnlockDialogOverALossGivesTheConnectionScreen)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
+    const std::string courant = GetParam();
     ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    if (courant == "PLANGS") {
+        ASSERT_TRUE(fenetre->AfficherOnglet("PLANGS", "ACCES", false, false));
+        ASSERT_TRUE(qztest::attendreProgramme([] { return !PlacementEnCours; }));
+    }
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return fenetre->OngletCourant() == courant; }))
+        << fenetre->OngletCourant();
     QTest::mouseClick(fenetre->BoutonVerrou, Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(fenetre->Verrouille());
     ASSERT_TRUE(qztest::attendreProgramme([&] { return fenetre->BoutonVerrou->isEnabled(); }));
@@ -389,8 +401,10 @@ TEST_F(EtatDuClicFenetre, ThePadlocksUnlockDialogOverALossGivesTheConnectionScre
         QPointer<QWidget> q = &m;
         auto* attente = new QTimer(&m);
         attente->setInterval(5);
+        // Valider once the window has taken the loss in (its tabs those of
+        // a disconnected program), as a person answers.
         QObject::connect(attente, &QTimer::timeout, [this, q, attente] {
-            if (etat() > DeconnecteDuControleur)
+            if (etat() != RechercheControleurSuspendue || !fenetre->OngletVisible("PRM_CNX"))
                 return;
             attente->stop();
             if (q && q->isVisible())
@@ -407,12 +421,14 @@ TEST_F(EtatDuClicFenetre, ThePadlocksUnlockDialogOverALossGivesTheConnectionScre
         return etat() == RechercheControleurSuspendue && parametres && parametres->isVisible() &&
                parametres->BtnConnecter->isVisible() && !modaleOuverte();
     });
-    capturerEcran("verrou-perte");
+    capturerEcran("verrou-perte-" + courant);
     ASSERT_TRUE(connexion) << int(etat()) << " " << fenetre->OngletCourant();
     EXPECT_EQ(fenetre->OngletCourant(), "PRM_CNX");
     EXPECT_TRUE(fenetre->LabelTitre->text().contains(TexteCleQ("QzServeurPrincipalNouveauRechercherSuspendue")));
     EXPECT_EQ(textes.size(), 1u) << textes.back().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(EtatDuClic, VerrouRoute, ::testing::Values("PRM_PUB", "PLANGS"));
 
 // LEC's session locked: the unlock dialog asked by a tab proposes LEC, who
 // is logged in, not the code the program starts with.
