@@ -415,16 +415,17 @@ TEST_P(VerrouRoute, ThePadlocksUnlockDialogOverALossGivesTheConnectionScreen)
     ASSERT_NO_FATAL_FAILURE(sousLaBouclePrincipale(
         [&] { QTest::mouseClick(fenetre->BoutonVerrou, Qt::LeftButton, {}, QPoint(5, 5)); }));
     ASSERT_TRUE(perdu) << "no unlock dialog";
-    TFicheParametresClient* parametres = nullptr;
-    const bool connexion = qztest::attendreProgramme([&] {
-        parametres = dynamic_cast<TFicheParametresClient*>(fenetre->FrameCourante());
-        return etat() == RechercheControleurSuspendue && parametres && parametres->isVisible() &&
-               parametres->BtnConnecter->isVisible() && !modaleOuverte();
-    });
+    // As the click's handler returns: the connection's screen with "Se
+    // connecter", the Connexion tab current (not an empty pane that some
+    // later event may or may not fill).
+    auto* parametres = dynamic_cast<TFicheParametresClient*>(fenetre->FrameCourante());
     capturerEcran("verrou-perte-" + courant);
-    ASSERT_TRUE(connexion) << int(etat()) << " " << fenetre->OngletCourant();
+    ASSERT_TRUE(parametres && parametres->isVisible())
+        << int(etat()) << " tab " << fenetre->OngletCourant() << " home picture " << fenetre->ImageAccueil->isVisible();
+    EXPECT_TRUE(parametres->BtnConnecter->isVisible());
     EXPECT_EQ(fenetre->OngletCourant(), "PRM_CNX");
     EXPECT_TRUE(fenetre->LabelTitre->text().contains(TexteCleQ("QzServeurPrincipalNouveauRechercherSuspendue")));
+    EXPECT_FALSE(modaleOuverte());
     EXPECT_EQ(textes.size(), 1u) << textes.back().toStdString();
 }
 
