@@ -193,8 +193,11 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
         else
             Journaliser(NiveauJournal::Avertissement, "D\xE9" "connect\xE9 du serveur de donn\xE9" "es.");
     }
-    // Whatever was begun for this connection ends here.
+    // Whatever was begun for this connection ends here. The planning goes
+    // with it before the state says so: the window's commands of a planning
+    // are greyed at once, not after the messages of the loss.
     changerConnexion();
+    session_.NumeroPlanningCourant = 0;
     session_.SetEtatClient(SuspendreRechercheControleur);
     // A call whose change reached the server unanswered is told that it may
     // or may not have been made, the calls queued behind it that they were
@@ -204,7 +207,6 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
     rechargementDemande_ = false;
     // A new connection starts outside exclusive mode, with a base loaded anew.
     modeExclusifClient_ = false;
-    session_.NumeroPlanningCourant = 0;
     oublierUtilisateurConnecte(true);
     session_.BaseRecue = false;
     // A new connection is a new session on the server: the login must be

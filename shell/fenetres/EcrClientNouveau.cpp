@@ -897,10 +897,8 @@ void TEcranClientNouveau::ActualiserEcran()
         m->close();
     }
     const bool communication = liens_.NetClient && liens_.NetClient->CommunicationActive();
-    // 1. The open planning. A connection that ends takes it along: its
-    // commands go at once, not once the data client has put the planning's
-    // number back (after the messages of the loss).
-    if (session_.NumeroPlanningCourant != 0 && etat > DeconnecteDuControleur) {
+    // 1. The open planning.
+    if (session_.NumeroPlanningCourant != 0) {
         BtnOuvrirPlanning->SetCaption(TexteCleQ("QzServeurPrincipalNouveauFermer"));
         BtnOuvrirPlanning->setToolTip(BtnOuvrirPlanning->Caption());
         CmdOuvrirPlanning->setText(TexteCleQ("QzServeurPrincipalNouveauFermerPlanning"));

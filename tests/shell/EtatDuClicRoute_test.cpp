@@ -243,6 +243,8 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
     std::function<bool()> changementVu;
     surModale = [&](QWidget& m) {
         if (question) {
+            // What the command did in the new state (none now).
+            capturerEcran(std::string("message-") + c.nom);
             m.close();
             return;
         }
@@ -326,7 +328,6 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         fini = true;
     });
     ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; }));
-    capturerEcran(std::string("apres-") + c.nom);
     EXPECT_TRUE(question) << "the command asked nothing";
     EXPECT_TRUE(change);
     // Nothing was done: no message follows the answer (the start refused,
@@ -349,7 +350,7 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         EXPECT_TRUE(application->NetClient()->CommunicationActive());
         break;
     case Changement::ServiceArrete:
-        EXPECT_FALSE(actif()) << "the web service was started by a click on \"Désactiver\"";
+        EXPECT_FALSE(actif()) << "the web service was started by a click on \"D\xE9sactiver\"";
         break;
     case Changement::ServiceDemarre:
     case Changement::Verrou:
@@ -359,6 +360,7 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
     }
     for (const std::string& ligne : journal)
         EXPECT_EQ(ligne.find("n'a pas le droit d'activer"), std::string::npos) << ligne;
+    capturerEcran(c.nom);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, EtatDuClicRoute, ::testing::ValuesIn(Cas_),
