@@ -304,7 +304,7 @@ private:
     IServiceWebPilote& serviceWeb_;
     TRegistre& registres_;
     void appliquerChangementModeExclusif(bool differe);
-    // The messages of credentials the server refused.
+    // The texts of the alerts of credentials the server refused.
     std::vector<std::string> textesIdentifiantsRefuses() const;
     // A refused login: nobody logged in, the web service stopped, the login
     // asked again.
