@@ -195,8 +195,11 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
         else
             Journaliser(NiveauJournal::Avertissement, "D\xE9" "connect\xE9 du serveur de donn\xE9" "es.");
     }
-    // Whatever was begun for this connection ends here.
+    // Whatever was begun for this connection ends here. The planning goes
+    // with it before the state says so: the window's commands of a planning
+    // are greyed at once, not after the messages of the loss.
     changerConnexion();
+    session_.NumeroPlanningCourant = 0;
     session_.SetEtatClient(SuspendreRechercheControleur);
     // A call whose change reached the server unanswered is told that it may
     // or may not have been made, the calls queued behind it that they were
@@ -206,7 +209,6 @@ void TFicheNetClient::ClientDonneesSurDeconnexionServeur()
     rechargementDemande_ = false;
     // A new connection starts outside exclusive mode, with a base loaded anew.
     modeExclusifClient_ = false;
-    session_.NumeroPlanningCourant = 0;
     oublierUtilisateurConnecte(true);
     session_.BaseRecue = false;
     // A new connection is a new session on the server: the login must be
@@ -274,15 +276,18 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
 {
     finEtape();
     const std::string titre = TexteCle("EcrNetClientAccesBaseImpossible");
+    // A refusal's alerts show once the login is refused: behind them the
+    // window already says that the identification is over.
+    std::vector<std::string> alertes;
     switch (resultat) {
     case 0: // LoginOk
         break;
     case 1: // UtilisateurDejaLogue
-        alerte(TexteCle("EcrNetClientLoginDejaLogue"), titre);
+        alertes.push_back(TexteCle("EcrNetClientLoginDejaLogue"));
         break;
     case 3: // MotDePasseIncorrect
     case 4: // LoginInconnu
-        messagesIdentifiantsRefuses();
+        alertes = textesIdentifiantsRefuses();
         break;
     case 5: // GroupeInconnu
     {
@@ -292,16 +297,15 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
         std::string planning = NomProfilServeur(static_cast<std::uint32_t>(numero));
         if (planning.empty())
             planning = std::to_string(numero);
-        alerte(formater(TexteCle("EcrLicencesGroupeInconnu1"), {session_.CodeUtilisateurCourant, planning}) + "\r\n" +
-                   TexteCle("EcrLicencesGroupeInconnu2"),
-               titre);
+        alertes.push_back(formater(TexteCle("EcrLicencesGroupeInconnu1"), {session_.CodeUtilisateurCourant, planning}) +
+                          "\r\n" + TexteCle("EcrLicencesGroupeInconnu2"));
         break;
     }
     case 7: // ConnexionInternetInterdite
-        alerte(TexteCle("EcrLicencesConnexionInternetInterdite"), titre);
+        alertes.push_back(TexteCle("EcrLicencesConnexionInternetInterdite"));
         break;
     case 8: // ConnexionRefusee
-        alerte(TexteCle("EcrLicencesConnexionRefusee"), titre);
+        alertes.push_back(TexteCle("EcrLicencesConnexionRefusee"));
         break;
     default:
         break;
@@ -320,6 +324,8 @@ void TFicheNetClient::ClientDonneesSurReponseLogin(std::uint8_t resultat)
     Journaliser(NiveauJournal::Erreur, Format("Connexion refus\xE9" "e par le serveur de donn\xE9" "es (r\xE9sultat %d).",
                                               {static_cast<int>(resultat)}));
     loginRefuse();
+    for (const std::string& texte : alertes)
+        alerte(texte, titre);
 }
 
 void TFicheNetClient::ClientDonneesSurEtapeLoginRefusee(std::uint32_t code, int statut)
@@ -331,17 +337,21 @@ void TFicheNetClient::ClientDonneesSurEtapeLoginRefusee(std::uint32_t code, int 
                                           : Format("statut %d", {statut});
     Journaliser(NiveauJournal::Erreur,
                 Format("Connexion refus\xE9" "e par le serveur de donn\xE9" "es \xE0 %s (%s).", {etape, raison}));
-    // The road of a refused login: its messages, then the login is asked again.
-    messagesIdentifiantsRefuses();
+    // The road of a refused login: the login is asked again, and its
+    // messages say why (the window already says that the identification
+    // is over).
     loginRefuse();
+    const std::string titre = TexteCle("EcrNetClientAccesBaseImpossible");
+    for (const std::string& texte : textesIdentifiantsRefuses())
+        alerte(texte, titre);
 }
 
-void TFicheNetClient::messagesIdentifiantsRefuses()
+std::vector<std::string> TFicheNetClient::textesIdentifiantsRefuses() const
 {
-    const std::string titre = TexteCle("EcrNetClientAccesBaseImpossible");
-    alerte(TexteCle("QzServeurPrincipalNouveauLoginIncorrect"), titre);
+    std::vector<std::string> textes{TexteCle("QzServeurPrincipalNouveauLoginIncorrect")};
     if (ModeService)
-        alerte(TexteCle("EcrNetClientServiceLoginIncorrect"), titre);
+        textes.push_back(TexteCle("EcrNetClientServiceLoginIncorrect"));
+    return textes;
 }
 
 void TFicheNetClient::loginRefuse()

@@ -43,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The program is stopping: its end was asked, or a stop signal (SIGTERM,
 // SIGINT) came and waits for the loop.
@@ -303,8 +304,8 @@ private:
     IServiceWebPilote& serviceWeb_;
     TRegistre& registres_;
     void appliquerChangementModeExclusif(bool differe);
-    // The messages of credentials the server refused.
-    void messagesIdentifiantsRefuses();
+    // The texts of the alerts of credentials the server refused.
+    std::vector<std::string> textesIdentifiantsRefuses() const;
     // A refused login: nobody logged in, the web service stopped, the login
     // asked again.
     void loginRefuse();

@@ -738,6 +738,7 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
 
     // The window follows the session.
     session_.SurChangementEtat = [this](TypeEtatClient ancien, TypeEtatClient nouveau) {
+        ++changementsEtat_;
         // A refused login: nobody is identified any more (a user kept from
         // an earlier login would have the credentials sent again without
         // the form), and the identification form takes the next ones.
@@ -945,22 +946,27 @@ void TEcranClientNouveau::ActualiserEcran()
             actualiserOnglets();
     }
     // 7. and 8. The state's text.
-    if (etat <= DeconnecteDuControleur)
-        TexteEtat = TexteCle("QzServeurPrincipalNouveauRechercherSuspendue");
-    else if (enCours)
-        TexteEtat = TexteCle("EcrClientNouveauRechercheServeur");
-    else if (AttenteServeur(etat))
-        TexteEtat = TexteCle("EcrClientNouveauIdentificationEnCours");
-    else if (liens_.ModuleSvcW && liens_.ModuleSvcW->ServeurActif())
-        TexteEtat = TexteCle("EcrSvcWPrincipalBasePubliee") + " " + session_.CodeUtilisateurCourant;
-    else
-        TexteEtat = TexteCle("EcrHttpPrincipalServiceArrete");
+    TexteEtat = texteEtat();
     LabelTitre->setText(
         VersQString(TexteCle("EcrSvcWPrincipalServiceWeb") + " " + TexteCle("SupConstQuarzel2") + " - " + TexteEtat));
     // 9. The login is being sent: no inactivity lock.
     if (etat == LoginSaisi)
         definirDelai(0);
     ActualiserFrameCourante();
+}
+
+std::string TEcranClientNouveau::texteEtat() const
+{
+    const TypeEtatClient etat = session_.EtatClient();
+    if (etat <= DeconnecteDuControleur)
+        return TexteCle("QzServeurPrincipalNouveauRechercherSuspendue");
+    if (ConnexionEnCours(etat))
+        return TexteCle("EcrClientNouveauRechercheServeur");
+    if (AttenteServeur(etat))
+        return TexteCle("EcrClientNouveauIdentificationEnCours");
+    if (liens_.ModuleSvcW && liens_.ModuleSvcW->ServeurActif())
+        return TexteCle("EcrSvcWPrincipalBasePubliee") + " " + session_.CodeUtilisateurCourant;
+    return TexteCle("EcrHttpPrincipalServiceArrete");
 }
 
 void TEcranClientNouveau::AjusterOnglets()
@@ -1168,6 +1174,7 @@ bool TEcranClientNouveau::AfficherOnglet(const std::string& onglet, const std::s
         return false;
     gardeAffichage_ = true;
     affichageForce_ = force;
+    const std::uint64_t clic = etatDuClic();
     bool resultat = false;
     // The permission may be asked with a loop of its own (a message, the
     // unlock dialog), in which a change of state may hide the tab.
@@ -1178,8 +1185,14 @@ bool TEcranClientNouveau::AfficherOnglet(const std::string& onglet, const std::s
     }
     gardeAffichage_ = false;
     affichageForce_ = false;
-    if (resultat)
+    if (resultat) {
         actualiserOnglets();
+    } else if (!memeEtat(clic) && (courant_ < 0 || !onglets_[static_cast<std::size_t>(courant_)].Visible)) {
+        // A change of state while the permission was asked took the current
+        // tab, and the window could not show the new state's screen then:
+        // it does now (the connection's screen after a loss).
+        AfficherOngletParDefaut();
+    }
     return resultat;
 }
 
@@ -1276,6 +1289,7 @@ bool TEcranClientNouveau::VerifierDroits(bool administrateur, bool memoriserCode
         message("EslPrincipalVosDroitsInsuff", "EslPrincipalAccesImpossible");
         return false;
     }
+    const std::uint64_t clic = etatDuClic();
     TPasswordDlgSkinee dialogue(this);
     dialogue.SetOLSkinData(skin1_);
     bool autorise;
@@ -1283,6 +1297,10 @@ bool TEcranClientNouveau::VerifierDroits(bool administrateur, bool memoriserCode
         autorise = dialogue.ConfirmerUtilisateur(0, 2, memoriserCode);
     else
         autorise = dialogue.SaisirLogin(TexteCle("NetUserConfirmationMotDePasse"), "", "", false, memoriserCode, true) != 0;
+    // Asked in a state that ended meanwhile: nothing is unlocked nor shown
+    // for it (see etatDuClic).
+    if (!memeEtat(clic))
+        return false;
     if (autorise && base.Utilisateurs.Courant())
         SetUtilisateurConnecte(base.Utilisateurs.Courant()->Code);
     return autorise;
@@ -1301,6 +1319,7 @@ void TEcranClientNouveau::SetVerrouille(bool v)
 
 void TEcranClientNouveau::verrouiller()
 {
+    ++changementsEtat_;
     BoutonVerrou->ChargerImage("VerrouillerApplicationDeverrouiller");
     definirDelai(0);
     SetUtilisateurConnecte("");
@@ -1373,9 +1392,12 @@ bool TEcranClientNouveau::VerifierLogin(bool verrouillerCode)
             AfficherMessage(true, TexteCle("EslPrincipalVosDroitsInsuff"), TexteCle("EslPrincipalAccesImpossible"),
                             GMInformation, MDBOk);
     } else {
+        const std::uint64_t clic = etatDuClic();
         TPasswordDlgSkinee dialogue(this);
         dialogue.SetOLSkinData(skin1_);
         autorise = dialogue.SaisirLogin("", session_.CodeUtilisateurCourant, "", verrouillerCode, true, false) != 0;
+        // Asked in a state that ended meanwhile: the command is dropped.
+        autorise = autorise && memeEtat(clic);
         if (autorise && base.Utilisateurs.Courant()) {
             SetUtilisateurConnecte(base.Utilisateurs.Courant()->Code);
             ReafficherOngletCourant();
@@ -1390,10 +1412,13 @@ void TEcranClientNouveau::cmdActiverDesactiverClick()
     TFicheSvcWPrincipal* module = liens_.ModuleSvcW;
     if (!module)
         return;
+    // What the button said when it was clicked (the login asked below
+    // refuses it once that state has ended).
+    const bool arreter = module->ServeurActif();
     module->SetDemanderLogin(true);
     if (!VerifierLogin(false))
         return;
-    if (module->ServeurActif()) {
+    if (arreter) {
         if (liens_.ServiceWeb)
             liens_.ServiceWeb->ArreterServeurHttp();
         else
@@ -1408,13 +1433,14 @@ void TEcranClientNouveau::cmdActiverDesactiverClick()
 
 void TEcranClientNouveau::serveurDemarreOuArrete()
 {
+    ++changementsEtat_;
     const bool actif = liens_.ModuleSvcW && liens_.ModuleSvcW->ServeurActif();
     ActualiserFrameCourante();
     const QString commande = TexteCleQ(actif ? "EcrSvcWPrincipalDesactiver" : "EcrSvcWPrincipalActiver");
     BtnMettreEnServiceBase->SetCaption(commande);
     Activerleserveur1->setText(commande);
-    TexteEtat = actif ? TexteCle("EcrSvcWPrincipalBasePubliee") + " " + session_.CodeUtilisateurCourant
-                      : TexteCle("EcrHttpPrincipalServiceArrete");
+    // The web service stopped by a loss: the title keeps saying the loss.
+    TexteEtat = texteEtat();
     LabelTitre->setText(
         VersQString(TexteCle("EcrSvcWPrincipalServiceWeb") + " " + TexteCle("SupConstQuarzel2") + " - " + TexteEtat));
 }
@@ -1474,6 +1500,7 @@ void TEcranClientNouveau::BtnOuvrirPlanningClick()
         message("EslPrincipalVousDevezCreerPlanning", "EslPrincipalAucunPlanningCree");
         return;
     }
+    const std::uint64_t clic = etatDuClic();
     if (session_.NumeroPlanningCourant != 0) {
         if (liens_.ModuleSvcW) {
             liens_.ModuleSvcW->SetDemanderLogin(true);
@@ -1496,7 +1523,7 @@ void TEcranClientNouveau::BtnOuvrirPlanningClick()
                                    0, TRectangleEcran{cadre.left(), cadre.top(), cadre.left() + cadre.width(),
                                                       cadre.top() + cadre.height()},
                                    false, false));
-    if (n != 0)
+    if (n != 0 && memeEtat(clic))
         ChoisirPlanning(n);
 }
 
@@ -1515,9 +1542,11 @@ void TEcranClientNouveau::ChoisirPlanning(std::int32_t numero)
             return;
         }
     }
+    const std::uint64_t clic = etatDuClic();
     if (session_.NumeroPlanningCourant != 0 &&
-        AfficherMessage(true, TexteCle("EcrHttpPrincipalDeconnexionPlanning"), "", GMConfirmation,
-                        MDBYes | MDBNo) != mrYes)
+        (AfficherMessage(true, TexteCle("EcrHttpPrincipalDeconnexionPlanning"), "", GMConfirmation,
+                         MDBYes | MDBNo) != mrYes ||
+         !memeEtat(clic)))
         return;
     session_.CodeUtilisateurCourant.clear();
     if (liens_.NetClient)

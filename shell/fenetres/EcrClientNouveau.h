@@ -231,6 +231,20 @@ private:
     // lasts (`etatEnCours`), it stays; once it has ended, the refresh of
     // the window closes it.
     void messageDEtat(const std::string& cleTexte, const std::string& cleTitre, std::function<bool()> etatEnCours);
+    // The state's text of the title, as the client state and the web
+    // service say it now.
+    std::string texteEtat() const;
+    // A click whose handler asks first (the unlock dialog, a confirmation)
+    // runs a loop of its own, in which the state it was made in may end:
+    // the data server lost or started again, the login refused, the base
+    // read again, the web service stopped or started, the window locked.
+    // What asks notes the state before it asks (VerifierLogin and
+    // VerifierDroits answer no, the picker and the confirmation of
+    // ChoisirPlanning are dropped) and the command acts only if it is
+    // still that one once it has its answer; otherwise the click is
+    // dropped, and the window already says the state that came.
+    std::uint64_t etatDuClic() const { return changementsEtat_; }
+    bool memeEtat(std::uint64_t clic) const { return clic == changementsEtat_; }
 
     TLiens liens_;
     TSessionClient& session_;
@@ -260,6 +274,10 @@ private:
     QPointer<QWidget> messageEtat_;
     std::function<bool()> etatDuMessage_;
     std::function<void()> surDemarre_, surArrete_;
+    // Counts the changes of state a click's handler does not act across
+    // (etatDuClic): each client state, each start or stop of the web
+    // service, each lock. An unlock is none: it is what the handler asks.
+    std::uint64_t changementsEtat_ = 0;
 };
 
 // The action on inactivity: an open entry is cancelled, the other windows

@@ -128,11 +128,16 @@ std::int32_t TPasswordDlgSkinee::SaisirLogin(const std::string& caption, const s
                                           {v.Nom, static_cast<int>(v.Parties[0]), static_cast<int>(v.Parties[1]),
                                            static_cast<int>(v.Parties[2]), static_cast<int>(v.Parties[3])})));
     }
-    EditLogin->setText(VersQString(loginParDefaut.empty() ? CodeParDefaut() : loginParDefaut));
-    EditLogin->setEnabled(!verrouillerCode);
-
     TBaseUtilisateurs& base = BaseUtilisateurs();
     TSessionClient* session = SessionCourante();
+    // Without a code of the caller's: the user logged in to the data
+    // server (whose session is locked), else the code last confirmed here.
+    std::string propose = loginParDefaut;
+    if (propose.empty() && session)
+        propose = session->CodeUtilisateurCourant;
+    EditLogin->setText(VersQString(propose.empty() ? CodeParDefaut() : propose));
+    EditLogin->setEnabled(!verrouillerCode);
+
     const std::int32_t planning = session ? session->NumeroPlanningCourant : 0;
     int essais = 0;
     while (essais < 3) {

@@ -478,8 +478,11 @@ TEST_F(Module, RefusSansProfilNommeLePlanning)
     session.SetEtatClient(EnCoursDeLogin);
     journal.clear();
     net->ClientDonneesSurReponseLogin(5);
+    // The alert, logged after the refusal's own line.
     ASSERT_FALSE(journal.empty());
-    EXPECT_NE(journal.front().find("pour le planning UFR Sciences."), std::string::npos) << journal.front();
+    EXPECT_TRUE(std::any_of(journal.begin(), journal.end(), [](const std::string& l) {
+        return l.find("pour le planning UFR Sciences.") != std::string::npos;
+    })) << journal.front();
     b.Vider();
 }
 

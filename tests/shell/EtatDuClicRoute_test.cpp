@@ -1,0 +1,544 @@
+// The windowed program against the loopback data server: a command whose
+// handler asks first (the unlock dialog, a confirmation) and a change of
+// state that comes while it asks (the data server lost or started again,
+// the web service stopped or started, the inactivity lock). The command
+// acts only in the state it was clicked in; otherwise nothing is done and
+// the window says the state that came. Then the unlock dialog of the
+// padlock over a loss, the code it proposes, and what the title says
+// behind the messages of a refused identification or of a loss. The
+// screens: build/test/captures/etat-du-clic-*.png.
+#include "messaging/BaseUtilisateurs.h"
+#include "platform/MessageLoop.h"
+#include "runtime/Journal.h"
+#include "shell/ComposantsServiceWeb.h"
+#include "shell/NetClient.h"
+#include "shell/fenetres/EcrClientNouveau.h"
+#include "shell/fenetres/EcrLicences.h"
+#include "shell/fenetres/EcrParametresClient.h"
+#include "shell/fenetres/NetUserSkinee.h"
+#include "shell/fenetres/TexteQt.h"
+#include "tests/shell/ProgrammeLoopback.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/TextesDessines.h"
+#include "tools/loopback/Seed.h"
+#include "tools/loopback/Server.h"
+#include "ui/controles/MenuUtilitaires.h"
+#include "ui/controles/OLControleCollectionAffichage.h"
+#include "ui/controles/OLControleOngletsEtAffichages.h"
+#include "ui/controles/SupAffichage.h"
+#include "ui/controles/OLFlatBoutonImage.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/dialogues/OLBoiteDeDialogue.h"
+#include "ui/dialogues/OLMessages.h"
+#include "ui/service/InterfaceFenetree.h"
+#include "webservice/SvcWPrincipal.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Named: the unity build puts this file beside others with helpers of the
+// same names.
+namespace etat_du_clic {
+
+QWidget* modaleOuverte()
+{
+    QWidget* m = QApplication::activeModalWidget();
+    return m && m->isVisible() ? m : nullptr;
+}
+
+QString texte(QWidget& w) { return qztest::TextesDessines(w).Textes().join(" ").simplified(); }
+
+struct EtatDuClic : qztest::ProgrammeLoopback {
+    TEcranClientNouveau* fenetre = nullptr;
+    TModuleServiceWeb* serviceWeb = nullptr;
+    // Every message and password dialog seen, and what the test does with
+    // the next one (default: closes it).
+    std::vector<QPointer<QWidget>> vues;
+    std::vector<QString> textes;
+    std::function<void(QWidget&)> surModale;
+    QTimer guetteur;
+    std::vector<std::string> journal;
+
+    void SetUp() override
+    {
+        qztest::AjouterLecteur(graine);
+        if (!demarrerFenetre())
+            return;
+        fenetre = application->EcranClient();
+        ASSERT_TRUE(fenetre);
+        serviceWeb = dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb());
+        ASSERT_TRUE(serviceWeb);
+        DefinirSortieJournal([this](NiveauJournal, const std::string& ligne) { journal.push_back(ligne); });
+        InstallerInterfaceFenetree();
+        QObject::connect(&guetteur, &QTimer::timeout, [this] { guetter(); });
+        guetteur.start(5);
+    }
+
+    void TearDown() override
+    {
+        guetteur.stop();
+        DefinirSortieJournal({});
+        InstallerInterfaceUtilisateur(nullptr);
+        qztest::ProgrammeLoopback::TearDown();
+    }
+
+    void guetter()
+    {
+        // The messages and the password dialogs (not the progress windows).
+        QWidget* m = modaleOuverte();
+        if (!m || std::find(vues.begin(), vues.end(), m) != vues.end() ||
+            !(dynamic_cast<TOLCustomBoiteDeDialogue*>(m) || dynamic_cast<TPasswordDlgSkinee*>(m)))
+            return;
+        vues.emplace_back(m);
+        textes.push_back(texte(*m));
+        if (surModale)
+            surModale(*m);
+        else
+            m->close();
+    }
+
+    // Logs in from the identification form; the session editing, the
+    // placements checked. LEC's password is LECTURE.
+    void connecter(const std::string& code)
+    {
+        TEcranLicence* licence = application->EcranLicence();
+        ASSERT_TRUE(licence);
+        TSessionClient& session = application->Session();
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return licence->isVisible() && licence->EditLogin->isEnabled(); }))
+            << int(session.EtatClient());
+        licence->EditLogin->clear();
+        licence->EditMotDePasse->clear();
+        QTest::keyClicks(licence->EditLogin, QString::fromStdString(code));
+        if (code == "lec")
+            QTest::keyClicks(licence->EditMotDePasse, "lecture");
+        QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return session.EtatClient() == EnEdition; }))
+            << int(session.EtatClient());
+        ASSERT_TRUE(qztest::attendreProgramme([] { return !PlacementEnCours; }));
+    }
+
+    bool actif() const { return serviceWeb->Module().ServeurActif(); }
+    TypeEtatClient etat() { return application->Session().EtatClient(); }
+
+    // Valider in the unlock dialog with the code it shows (SPR's password
+    // is empty).
+    static void valider(QWidget& m)
+    {
+        if (auto* d = dynamic_cast<TPasswordDlgSkinee*>(&m))
+            QTest::mouseClick(d->OKBtn, Qt::LeftButton, {}, QPoint(10, 10));
+        else if (auto* b = dynamic_cast<TOLCustomBoiteDeDialogue*>(&m); b && b->Bouton(OLBYes))
+            b->Bouton(OLBYes)->Click();
+        else
+            m.close();
+    }
+
+    // The data server goes; the program sees the loss.
+    void perdreLeServeur() { serveur->close(); }
+
+    // The screen as the user sees it: the main window, what shows over it.
+    void capturerEcran(const std::string& nom)
+    {
+        QImage ecran = fenetre->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        {
+            QPainter p(&ecran);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w != fenetre && (w->isModal() || w == application->EcranLicence()))
+                    p.drawPixmap(w->mapToGlobal(QPoint()) - fenetre->mapToGlobal(QPoint()), w->grab());
+        }
+        const auto dossier = qztest::binaryDir() / "captures";
+        std::filesystem::create_directories(dossier);
+        ecran.save(QString::fromStdString((dossier / ("etat-du-clic-" + nom + ".png")).string()));
+    }
+
+    // Runs `gestionnaire` as the program runs a control's handler: under an
+    // event of the main loop, so that the loops it opens are nested ones.
+    void sousLaBouclePrincipale(const std::function<void()>& gestionnaire)
+    {
+        bool fini = false;
+        QTimer::singleShot(0, [&] {
+            gestionnaire();
+            fini = true;
+        });
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; }));
+    }
+};
+
+// ---- The click made in one state, answered in another ----
+
+// The commands that ask before they act.
+enum class Commande {
+    BoutonServiceWeb,   // "Désactiver/Activer le service web", the title button
+    MenuServiceWeb,     // the same, from the menu
+    BoutonPlanning,     // "Fermer le planning", the title button
+    MenuPlanning,       // the same, from the menu
+    ChoixPlanning,      // a planning chosen in "Plannings en service"
+};
+// What comes while the command asks.
+enum class Changement { Perte, Reprise, ServiceArrete, ServiceDemarre, Verrou };
+
+struct Cas {
+    const char* nom;
+    Commande commande;
+    Changement changement;
+};
+
+void PrintTo(const Cas& c, std::ostream* os) { *os << c.nom; }
+
+const Cas Cas_[] = {
+    {"ServiceWebButtonLoss", Commande::BoutonServiceWeb, Changement::Perte},
+    {"ServiceWebButtonRestart", Commande::BoutonServiceWeb, Changement::Reprise},
+    {"ServiceWebButtonServiceStopped", Commande::BoutonServiceWeb, Changement::ServiceArrete},
+    {"ServiceWebMenuLoss", Commande::MenuServiceWeb, Changement::Perte},
+    {"ServiceWebMenuServiceStopped", Commande::MenuServiceWeb, Changement::ServiceArrete},
+    {"ClosePlanningButtonLoss", Commande::BoutonPlanning, Changement::Perte},
+    {"ClosePlanningButtonRestart", Commande::BoutonPlanning, Changement::Reprise},
+    {"ClosePlanningMenuRestart", Commande::MenuPlanning, Changement::Reprise},
+    {"ChoosePlanningLoss", Commande::ChoixPlanning, Changement::Perte},
+    {"ChoosePlanningServiceStarted", Commande::ChoixPlanning, Changement::ServiceDemarre},
+    {"ChoosePlanningLock", Commande::ChoixPlanning, Changement::Verrou},
+};
+
+struct EtatDuClicRoute : EtatDuClic, ::testing::WithParamInterface<Cas> {};
+
+TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const Cas& c = GetParam();
+    TSessionClient& session = application->Session();
+    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    const bool choix = c.commande == Commande::ChoixPlanning;
+    // A planning is chosen only with the web service stopped; its question
+    // is a confirmation. The other commands ask for the password behind the
+    // lock.
+    if (choix) {
+        serviceWeb->ArreterServeurHttp();
+        ASSERT_FALSE(actif());
+    } else {
+        fenetre->SetVerrouille(true);
+        ASSERT_TRUE(fenetre->Verrouille());
+    }
+    const std::uint16_t port = serveur->port();
+    const std::int32_t planning = session.NumeroPlanningCourant;
+    ASSERT_NE(planning, 0);
+
+    // What the command's question sees come, then the answer: Valider, Yes.
+    bool question = false, change = false, relance = false;
+    std::function<bool()> changementVu;
+    surModale = [&](QWidget& m) {
+        if (question) {
+            // What the command did in the new state (none now).
+            capturerEcran(std::string("message-") + c.nom);
+            m.close();
+            return;
+        }
+        question = true;
+        switch (c.changement) {
+        case Changement::Perte:
+            perdreLeServeur();
+            changementVu = [&] { return !actif() && etat() <= DeconnecteDuControleur; };
+            break;
+        case Changement::Reprise:
+            perdreLeServeur();
+            changementVu = [&] {
+                if (!relance) {
+                    if (etat() != RechercheControleurSuspendue)
+                        return false;
+                    relance = true;
+                    serveur = std::make_unique<loopback::Server>(graine);
+                    if (!serveur->listen(port))
+                        ADD_FAILURE() << "the data server could not listen again on " << port;
+                    // What "Se connecter" does.
+                    application->NetClient()->EffacerBlocage();
+                    session.SetEtatClient(DeconnecteDuControleur);
+                }
+                return etat() >= EnCoursDeSaisieDuLogin && session.NumeroPlanningCourant != 0;
+            };
+            break;
+        case Changement::ServiceArrete:
+            serviceWeb->ArreterServeurHttp();
+            changementVu = [&] { return !actif(); };
+            break;
+        case Changement::ServiceDemarre:
+            serviceWeb->DemarrerServeurHttp();
+            changementVu = [&] { return actif(); };
+            break;
+        case Changement::Verrou:
+            fenetre->Controleur->TraiterDelaiEcoule();
+            changementVu = [&] { return fenetre->Verrouille(); };
+            break;
+        }
+        QPointer<QWidget> q = &m;
+        if (changementVu()) {
+            // Seen at once (the lock closes the other windows itself).
+            change = true;
+            if (q && q->isVisible())
+                valider(*q);
+            return;
+        }
+        // Answered once the change is seen, from the question's own loop.
+        auto* attente = new QTimer(&m);
+        attente->setInterval(5);
+        QObject::connect(attente, &QTimer::timeout, [&, q, attente] {
+            if (!changementVu())
+                return;
+            attente->stop();
+            change = true;
+            if (q && q->isVisible())
+                valider(*q);
+        });
+        attente->start();
+    };
+
+    bool fini = false;
+    QTimer::singleShot(0, fenetre, [&] {
+        switch (c.commande) {
+        case Commande::BoutonServiceWeb:
+            fenetre->BtnMettreEnServiceBase->OnClick(fenetre->BtnMettreEnServiceBase);
+            break;
+        case Commande::MenuServiceWeb:
+            (*TMenuUtilitaires::OnClick(fenetre->Activerleserveur1))();
+            break;
+        case Commande::BoutonPlanning:
+            fenetre->BtnOuvrirPlanning->OnClick(fenetre->BtnOuvrirPlanning);
+            break;
+        case Commande::MenuPlanning:
+            (*TMenuUtilitaires::OnClick(fenetre->CmdOuvrirPlanning))();
+            break;
+        case Commande::ChoixPlanning:
+            fenetre->ChoisirPlanning(planning);
+            break;
+        }
+        fini = true;
+    });
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; }));
+    EXPECT_TRUE(question) << "the command asked nothing";
+    EXPECT_TRUE(change);
+    // Nothing was done: no message follows the answer (the start refused,
+    // a failed connection), the web service is as the change left it, the
+    // connection too.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(qztest::attendreProgramme([] { return !modaleOuverte(); }));
+    for (std::size_t i = 1; i < textes.size(); ++i)
+        ADD_FAILURE() << "after the answer: " << textes[i].toStdString();
+    switch (c.changement) {
+    case Changement::Perte:
+        EXPECT_FALSE(actif());
+        EXPECT_TRUE(qztest::attendreProgramme([&] { return etat() == RechercheControleurSuspendue; }))
+            << int(etat());
+        break;
+    case Changement::Reprise:
+        // The new connection stays.
+        EXPECT_GE(etat(), EnCoursDeSaisieDuLogin);
+        EXPECT_NE(session.NumeroPlanningCourant, 0);
+        EXPECT_TRUE(application->NetClient()->CommunicationActive());
+        break;
+    case Changement::ServiceArrete:
+        EXPECT_FALSE(actif()) << "the web service was started by a click on \"D\xE9sactiver\"";
+        break;
+    case Changement::ServiceDemarre:
+    case Changement::Verrou:
+        EXPECT_EQ(etat(), EnEdition);
+        EXPECT_EQ(session.NumeroPlanningCourant, planning);
+        break;
+    }
+    for (const std::string& ligne : journal)
+        EXPECT_EQ(ligne.find("n'a pas le droit d'activer"), std::string::npos) << ligne;
+    capturerEcran(c.nom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, EtatDuClicRoute, ::testing::ValuesIn(Cas_),
+                         [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
+
+// ---- The padlock, the code proposed, the title ----
+
+using EtatDuClicFenetre = EtatDuClic;
+
+// The padlock's unlock dialog, the data server lost while it shows, then
+// Valider: the connection's screen, as every other road to a loss gives.
+// The padlock asks through the screen that was current: the web service's
+// settings (shown after the login) ask for the web service's login, the
+// plannings in service for the password.
+struct VerrouRoute : EtatDuClic, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VerrouRoute, ThePadlocksUnlockDialogOverALossGivesTheConnectionScreen)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::string courant = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    if (courant == "PLANGS") {
+        ASSERT_TRUE(fenetre->AfficherOnglet("PLANGS", "ACCES", false, false));
+        ASSERT_TRUE(qztest::attendreProgramme([] { return !PlacementEnCours; }));
+    }
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return fenetre->OngletCourant() == courant; }))
+        << fenetre->OngletCourant();
+    QTest::mouseClick(fenetre->BoutonVerrou, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(fenetre->Verrouille());
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return fenetre->BoutonVerrou->isEnabled(); }));
+    bool perdu = false;
+    surModale = [&](QWidget& m) {
+        if (perdu) {
+            m.close();
+            return;
+        }
+        perdu = true;
+        perdreLeServeur();
+        QPointer<QWidget> q = &m;
+        auto* attente = new QTimer(&m);
+        attente->setInterval(5);
+        // Valider once the window has taken the loss in (its tabs those of
+        // a disconnected program), as a person answers.
+        QObject::connect(attente, &QTimer::timeout, [this, q, attente] {
+            if (etat() != RechercheControleurSuspendue || !fenetre->OngletVisible("PRM_CNX"))
+                return;
+            attente->stop();
+            if (q && q->isVisible())
+                valider(*q);
+        });
+        attente->start();
+    };
+    ASSERT_NO_FATAL_FAILURE(sousLaBouclePrincipale(
+        [&] { QTest::mouseClick(fenetre->BoutonVerrou, Qt::LeftButton, {}, QPoint(5, 5)); }));
+    ASSERT_TRUE(perdu) << "no unlock dialog";
+    // As the click's handler returns: the connection's screen with "Se
+    // connecter", the Connexion tab current (not an empty pane that some
+    // later event may or may not fill).
+    auto* parametres = dynamic_cast<TFicheParametresClient*>(fenetre->FrameCourante());
+    capturerEcran("verrou-perte-" + courant);
+    ASSERT_TRUE(parametres && parametres->isVisible())
+        << int(etat()) << " tab " << fenetre->OngletCourant() << " home picture " << fenetre->ImageAccueil->isVisible();
+    EXPECT_TRUE(parametres->BtnConnecter->isVisible());
+    EXPECT_EQ(fenetre->OngletCourant(), "PRM_CNX");
+    EXPECT_TRUE(fenetre->LabelTitre->text().contains(TexteCleQ("QzServeurPrincipalNouveauRechercherSuspendue")));
+    EXPECT_FALSE(modaleOuverte());
+    EXPECT_EQ(textes.size(), 1u) << textes.back().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EtatDuClic, VerrouRoute, ::testing::Values("PRM_PUB", "PLANGS"));
+
+// LEC's session locked: the unlock dialog asked by a tab proposes LEC, who
+// is logged in, not the code the program starts with.
+TEST_F(EtatDuClicFenetre, TheUnlockDialogProposesTheUserLoggedIn)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    TPasswordDlgSkinee::CodeParDefaut() = "SPR";
+    ASSERT_NO_FATAL_FAILURE(connecter("lec"));
+    fenetre->Controleur->TraiterDelaiEcoule();
+    ASSERT_TRUE(fenetre->Verrouille());
+    TObjetAffichage* utilisateurs = fenetre->ControleOnglets->Collection()->ObjetParNom("UTLS");
+    ASSERT_TRUE(utilisateurs);
+    QPointer<TGraphicTab> onglet = fenetre->ControleOnglets->OngletDe(utilisateurs);
+    ASSERT_TRUE(onglet && onglet->isVisible());
+    QString code;
+    surModale = [&](QWidget& m) {
+        if (auto* d = dynamic_cast<TPasswordDlgSkinee*>(&m); d && code.isEmpty()) {
+            code = d->EditLogin->text();
+            capturerEcran("code-propose");
+            QTest::mouseClick(d->CancelBtn, Qt::LeftButton, {}, QPoint(10, 10));
+        } else {
+            m.close();
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(sousLaBouclePrincipale(
+        [&] { QTest::mouseClick(onglet, Qt::LeftButton, {}, QPoint(8, onglet->height() / 2)); }));
+    EXPECT_EQ(code.toStdString(), "LEC");
+}
+
+// Behind the alert of a refused identification (a step refused, a wrong
+// password), the title already says that the identification is over.
+struct CasRefus {
+    const char* nom;
+    bool etape;
+};
+void PrintTo(const CasRefus& c, std::ostream* os) { *os << c.nom; }
+
+struct TitreDuRefusRoute : EtatDuClic, ::testing::WithParamInterface<CasRefus> {};
+
+TEST_P(TitreDuRefusRoute, BehindTheRefusalsAlertTheTitleSaysTheIdentificationIsOver)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const CasRefus& c = GetParam();
+    if (c.etape)
+        serveur->setRefusedStep(loopback::MuteStep::Identification, 1);
+    TEcranLicence* licence = application->EcranLicence();
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return licence->isVisible() && licence->EditLogin->isEnabled(); }))
+        << int(etat());
+    QString titre;
+    surModale = [&](QWidget& m) {
+        if (titre.isEmpty()) {
+            titre = fenetre->LabelTitre->text();
+            capturerEcran(std::string("refus-") + c.nom);
+        }
+        m.close();
+    };
+    QTest::keyClicks(licence->EditLogin, c.etape ? "spr" : "lec");
+    if (!c.etape)
+        QTest::keyClicks(licence->EditMotDePasse, "faux");
+    QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return !textes.empty() && !modaleOuverte(); })) << int(etat());
+    EXPECT_FALSE(titre.contains(TexteCleQ("EcrClientNouveauIdentificationEnCours"))) << titre.toStdString();
+    EXPECT_TRUE(titre.contains(TexteCleQ("EcrHttpPrincipalServiceArrete"))) << titre.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Refus, TitreDuRefusRoute,
+                         ::testing::Values(CasRefus{"etape", true}, CasRefus{"mot_de_passe", false}),
+                         [](const ::testing::TestParamInfo<CasRefus>& i) { return std::string(i.param.nom); });
+
+// A message open when the data server is lost: behind it, the title says
+// the loss at once and the web service's command is greyed.
+TEST_F(EtatDuClicFenetre, BehindAMessageTheTitleSaysTheLossAtOnce)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    QString titre;
+    bool bouton = true, menu = true;
+    surModale = [&](QWidget& m) {
+        perdreLeServeur();
+        QPointer<QWidget> q = &m;
+        auto* attente = new QTimer(&m);
+        attente->setInterval(5);
+        QObject::connect(attente, &QTimer::timeout, [&, q, attente] {
+            if (actif() || etat() > DeconnecteDuControleur)
+                return;
+            attente->stop();
+            titre = fenetre->LabelTitre->text();
+            bouton = fenetre->BtnMettreEnServiceBase->isEnabled();
+            menu = fenetre->Activerleserveur1->isEnabled();
+            capturerEcran("message-perte");
+            if (q)
+                q->close();
+        });
+        attente->start();
+    };
+    // The state of the planning's service unit, a message.
+    ASSERT_NO_FATAL_FAILURE(
+        sousLaBouclePrincipale([&] { (*TMenuUtilitaires::OnClick(fenetre->CmdDesenregistrerServiceNT))(); }));
+    ASSERT_FALSE(titre.isEmpty());
+    EXPECT_TRUE(titre.contains(TexteCleQ("QzServeurPrincipalNouveauRechercherSuspendue"))) << titre.toStdString();
+    EXPECT_FALSE(titre.contains(TexteCleQ("EcrHttpPrincipalServiceArrete"))) << titre.toStdString();
+    EXPECT_FALSE(bouton);
+    EXPECT_FALSE(menu);
+}
+
+} // namespace etat_du_clic
