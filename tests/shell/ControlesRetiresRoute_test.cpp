@@ -227,10 +227,13 @@ TEST_P(ControlesRetiresRoute, TheProgramSurvivesAndTheNextClickDoesWhatItSays)
     QPointer<QWidget> clique = controle(r);
     ASSERT_TRUE(clique);
 
-    // The click, and the change inside the loop it opens.
-    bool boucleVue = false, changementVu = false, relance = false;
+    // The click, and the change inside the loop it opens. The control
+    // clicked, taken away meanwhile, outlives that loop: its handler is
+    // still under way below it.
+    bool boucleVue = false, changementVu = false, relance = false, libereSousSonClic = false;
     std::function<bool()> change;
     Robot robot([&](QWidget* m) {
+        libereSousSonClic = libereSousSonClic || (boucleVue && clique.isNull());
         if (!boucleVue) {
             if (!m)
                 return false;
@@ -271,6 +274,7 @@ TEST_P(ControlesRetiresRoute, TheProgramSurvivesAndTheNextClickDoesWhatItSays)
     ASSERT_TRUE(clic);
     EXPECT_TRUE(boucleVue);
     EXPECT_TRUE(changementVu);
+    EXPECT_FALSE(libereSousSonClic) << "the control was freed while its own click's handler waited";
     EXPECT_FALSE(modaleOuverte());
     // Rebuilt or not, the control on screen is the state's; one taken away
     // is freed once the loops are over.

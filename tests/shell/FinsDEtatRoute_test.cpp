@@ -9,7 +9,6 @@
 // follows its buttons. Messages are the program's own dialogs, answered by
 // the test as they show. The screens: build/test/captures/fin-etat-*.png.
 #include "messaging/BaseUtilisateurs.h"
-#include "messaging/Identification.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "runtime/Journal.h"
 #include "runtime/SysUtils.h"
@@ -43,8 +42,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,10 @@ struct CasEchec {
     std::function<void(FinsDEtatRoute&)> avant;   // the data server, before the start
     std::function<void(FinsDEtatRoute&)> pendant; // what the test does once started
     const char* cle;                              // the text the alert holds
+    // When set, the state the program rests in once it is done with the
+    // failure, reached only after its alert closed: without an alert, the
+    // test fails there rather than waiting for one to its deadline.
+    std::optional<TypeEtatClient> repos = std::nullopt;
 };
 
 struct EchecsRoute : FinsDEtatRoute, ::testing::WithParamInterface<CasEchec> {};
@@ -243,8 +248,11 @@ TEST_P(EchecsRoute, ChaqueEchecEstUneAlerte)
         ASSERT_NO_FATAL_FAILURE(cas.pendant(*this));
     }
     capture = cas.nom;
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return !vus.empty() && !modale(); }, 120000))
+    ASSERT_TRUE(qztest::attendreProgramme(
+        [&] { return (!vus.empty() || (cas.repos && etat(*cas.repos))) && !modale(); }, 120000))
         << cas.nom << " " << int(application->Session().EtatClient());
+    ASSERT_FALSE(vus.empty()) << "no alert: the program rests in state "
+                              << int(application->Session().EtatClient());
     const Vu& vu = vus.front();
     EXPECT_TRUE(vu.texte.contains(TexteCleQ(cas.cle))) << vu.texte.toStdString();
     EXPECT_FALSE(vu.information) << vu.texte.toStdString();
@@ -279,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                          [&] { return t.etat(ConnecteAuServeur) && t.attente->isVisible(); }));
                      t.serveur->closeConnections();
                  },
-                 "EcrNetClientConnexionInterrompue"}),
+                 "EcrNetClientConnexionInterrompue", RechercheControleurSuspendue}),
     [](const ::testing::TestParamInfo<CasEchec>& info) {
         std::string nom = info.param.nom;
         std::replace(nom.begin(), nom.end(), '-', '_');
@@ -288,17 +296,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An identification answered late: the form waits greyed under the waiting
 // window, the title says that the identification is in progress; both go
-// once the answer came.
+// once the answer came. The data server holds its answer until the test has
+// seen the wait.
 TEST_F(FinsDEtatRoute, UneIdentificationLenteMontreLAttente)
 {
-    if (!lancer([this] {
-            serveur->setAnswerDelay(
-                [](const loopback::Request& r) { return r.code == CM_DEMANDER_IDENTIFICATION ? 2500 : 0; });
-        }))
+    if (!lancer([this] { serveur->setIdentificationDelay(-1); }))
         return;
     ASSERT_NO_FATAL_FAILURE(saisirLogin("spr"));
-    // The login sent, its answer awaited.
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return etat(EnCoursDeLogin); }))
+    // The login sent, its answer held by the data server.
+    const auto identifie = [&] {
+        const std::vector<std::int32_t> connexions = serveur->connections();
+        return std::any_of(connexions.begin(), connexions.end(),
+                           [&](std::int32_t c) { return !serveur->userOf(c).empty(); });
+    };
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return etat(EnCoursDeLogin) && identifie(); }))
         << int(application->Session().EtatClient());
     capturerEcran({licence, attente}, "identification-lente");
     const QString titre = fenetre->LabelTitre->text();
@@ -306,6 +317,8 @@ TEST_F(FinsDEtatRoute, UneIdentificationLenteMontreLAttente)
     EXPECT_TRUE(titre.contains(TexteCleQ("EcrClientNouveauIdentificationEnCours"))) << titre.toStdString();
     EXPECT_FALSE(titre.contains(TexteCleQ("EcrHttpPrincipalServiceArrete"))) << titre.toStdString();
     EXPECT_TRUE(qztest::TextesDessines(*attente).Contient(TexteCleQ("EcrClientNouveauIdentificationEnCours")));
+    EXPECT_TRUE(etat(EnCoursDeLogin)) << int(application->Session().EtatClient());
+    serveur->answerHeld();
     ASSERT_TRUE(qztest::attendreProgramme([&] { return etat(EnEdition); })) << int(application->Session().EtatClient());
     EXPECT_FALSE(attente->isVisible());
     EXPECT_FALSE(licence->isVisible());
@@ -448,8 +461,13 @@ TEST_F(FinsDEtatRoute, DerriereLeVerrouChaqueEcranDemandeLeMotDePasse)
     QTest::mouseClick(onglet, Qt::LeftButton, {}, QPoint(onglet->width() / 2, onglet->height() / 2));
     QCoreApplication::processEvents();
     capturerEcran({}, "verrou-apres-annuler");
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return vus.size() == 1 && !modale(); })) << vus.size();
-    ASSERT_EQ(motsDePasse, 1) << "no password asked: " << vus[0].texte.toStdString();
+    // The dialog closed, or a screen shown without it.
+    const auto cliqueVu = [&](std::size_t n) {
+        return (vus.size() == n && !modale()) || fenetre->FrameCourante() != nullptr;
+    };
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return cliqueVu(1); })) << vus.size();
+    ASSERT_EQ(motsDePasse, 1) << "no password asked: " << (vus.empty() ? std::string() : vus[0].texte.toStdString())
+                              << " " << fenetre->OngletCourant();
     EXPECT_TRUE(ordreTab) << "Tab from the password goes to Annuler, then Valider";
     QCoreApplication::processEvents();
     EXPECT_TRUE(fenetre->Verrouille());
@@ -459,7 +477,8 @@ TEST_F(FinsDEtatRoute, DerriereLeVerrouChaqueEcranDemandeLeMotDePasse)
 
     // The lock button, Annuler: still nothing behind the lock.
     QTest::mouseClick(fenetre->BoutonVerrou, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return vus.size() == 2 && !modale(); })) << vus.size();
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return cliqueVu(2); })) << vus.size();
+    EXPECT_EQ(motsDePasse, 2) << "no password asked: " << fenetre->OngletCourant();
     QCoreApplication::processEvents();
     EXPECT_TRUE(fenetre->Verrouille());
     EXPECT_EQ(fenetre->FrameCourante(), nullptr) << fenetre->OngletCourant();

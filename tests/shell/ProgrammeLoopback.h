@@ -13,6 +13,7 @@
 #include "shell/ModulesProgramme.h"
 #include "shell/SessionClient.h"
 #include "shell/fenetres/EcrLicences.h"
+#include "tests/support/ApplicationWidgets.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
 #include "ui/controles/OLbsSkinCtrls.h"
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QThread>
 
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +36,12 @@
 
 namespace qztest {
 
+// The program's own kind of wait: a nested loop (runUntil), one level below
+// the caller's, whose deadline a modal window left open under it does not
+// hold off (GardeDelai).
 inline bool attendreProgramme(const std::function<bool()>& condition, int ms = DelaiGardeMs)
 {
+    GardeDelai garde(ms, QThread::currentThread()->loopLevel() + 1);
     return platform::MessageLoop::runUntil(condition, ms);
 }
 

@@ -3,7 +3,11 @@
 #include "platform/MessageLoop.h"
 #include "platform/SocketTimer.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <csignal>
@@ -64,8 +68,85 @@ void ensureCoreApplication()
     platform::MessageLoop::createApplication({"tests"}, platform::ApplicationKind::Headless);
 }
 
+namespace {
+
+FermetureBoucle& fermetureBoucle()
+{
+    static FermetureBoucle fermeture = nullptr;
+    return fermeture;
+}
+
+// How often the guard looks again once the deadline passed.
+constexpr int PasGardeMs = 100;
+
+} // namespace
+
+void definirFermetureBoucle(FermetureBoucle fermeture) { fermetureBoucle() = fermeture; }
+
+struct GardeDelai::Etat {
+    QTimer minuterie;
+    int delaiMs = 0;
+    int niveau = 0;
+    // Looks at the wait's own level since the deadline.
+    int auNiveau = 0;
+    bool finDemandee = false;
+
+    void signaler(const std::string& quoi) const
+    {
+        ADD_FAILURE() << "the deadline of a wait (" << delaiMs
+                      << " ms) passed while a loop nested in the wait still held it: " << quoi;
+    }
+
+    void voir()
+    {
+        if (QThread::currentThread()->loopLevel() > niveau) {
+            std::string fermee;
+            if (FermetureBoucle fermeture = fermetureBoucle(); fermeture && fermeture(fermee)) {
+                signaler("closed " + fermee);
+                return;
+            }
+        } else if (++auNiveau < 2) {
+            // The wait's own loop may be the one that runs: it sees its
+            // deadline as soon as this pass is over.
+            return;
+        }
+        // A loop without a window (a nested wait of the program), or a
+        // synchronous wait.
+        if (platform::MessageLoop::quitRequested())
+            return;
+        finDemandee = true;
+        platform::MessageLoop::quit();
+        signaler("asked every loop to end");
+    }
+};
+
+GardeDelai::GardeDelai(int delaiMs, int niveauBoucle) : etat_(new Etat)
+{
+    if (delaiMs < 0 || !QCoreApplication::instance())
+        return;
+    Etat* e = etat_;
+    e->delaiMs = delaiMs;
+    e->niveau = niveauBoucle;
+    QObject::connect(&e->minuterie, &QTimer::timeout, [e] {
+        e->minuterie.setInterval(PasGardeMs);
+        e->voir();
+    });
+    // The first look comes after the deadline: a wait that is not held has
+    // returned by then.
+    e->minuterie.start(delaiMs + PasGardeMs);
+}
+
+GardeDelai::~GardeDelai()
+{
+    if (etat_->finDemandee)
+        platform::MessageLoop::resetQuit();
+    delete etat_;
+}
+
 bool attendreQue(const std::function<bool()>& cond, int delaiMs)
 {
+    // The wait's loop is the caller's: it pumps the events itself.
+    GardeDelai garde(delaiMs, QThread::currentThread()->loopLevel());
     platform::SocketTimer tic;   // wakes the loop so that the deadline is seen
     tic.setInterval(10);
     tic.onTimeout = [] {};

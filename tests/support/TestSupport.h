@@ -57,7 +57,41 @@ inline constexpr int DelaiGardeMs = 180000;
 
 // Runs the event loop until cond() holds or `delaiMs` passed; returns
 // cond(). Tests wait on what they expect this way, never for a fixed time.
+// The deadline holds in a nested loop too (GardeDelai).
 bool attendreQue(const std::function<bool()>& cond, int delaiMs = DelaiGardeMs);
+
+// The deadline of a wait, kept when a loop nested in the wait holds it. A
+// wait returns only once control comes back to its own loop: a modal
+// dialog opened under it (the program's message, opened by a handler the
+// test set off) that is never closed keeps it waiting for ever, past any
+// deadline. Built at the start of the wait (`niveauBoucle`: the
+// QThread::loopLevel() of the wait's own loop), the guard sees, once the
+// deadline passed, each time the wait has still not returned: it records a
+// failure of the test, then closes the window whose loop holds the wait
+// (the innermost first, through the closing set by definirFermetureBoucle),
+// again until control comes back to the wait. With no such window left, it
+// asks every loop and synchronous wait to end (platform::MessageLoop::quit),
+// which is put back when the guard goes if it was not asked before. A wait
+// whose own loop runs when the deadline comes returns as before.
+class GardeDelai {
+public:
+    GardeDelai(int delaiMs, int niveauBoucle);
+    ~GardeDelai();
+    GardeDelai(const GardeDelai&) = delete;
+    GardeDelai& operator=(const GardeDelai&) = delete;
+
+private:
+    struct Etat;
+    Etat* etat_;
+};
+
+// How the guard closes the innermost window that runs a loop of its own (a
+// menu, a modal dialog): false when none is open; else it is closed and
+// `fermee` says which it was. Widget test programs set it
+// (tests/support/ApplicationWidgets.h); without it, the guard only asks the
+// loops to end.
+using FermetureBoucle = bool (*)(std::string& fermee);
+void definirFermetureBoucle(FermetureBoucle fermeture);
 
 // The number of milliseconds a time-out line says was waited: of the first
 // of `lignes` made of `debut`, a number, then `suite`; -1 when none is.

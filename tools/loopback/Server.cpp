@@ -259,6 +259,9 @@ struct Server::Impl {
     // of a base stream served again on one connection (a reload), go this
     // many milliseconds late (negative: held until answerHeld()).
     int baseClosingDelay = 0, reloadStreamDelay = 0;
+    // Test hook: the answer of the identification goes this many
+    // milliseconds late (negative: held until answerHeld()).
+    int identificationDelay = 0;
     // Test hook: the step of the login answered with this non-zero status.
     MuteStep refusedStep = MuteStep::None;
     std::uint8_t refusedStatus = 0;
@@ -683,7 +686,11 @@ struct Server::Impl {
                 answer.push_back(0);
                 c.state = Connection::State::Identified;
                 trace("conn " + std::to_string(c.id) + " identified user " + u.Code);
-                send(c, kRepondreIdentification, answer, true);
+                if (identificationDelay != 0)
+                    later(c.id, identificationDelay, "identification answer",
+                          [this, answer](Connection& k) { send(k, kRepondreIdentification, answer, true); });
+                else
+                    send(c, kRepondreIdentification, answer, true);
                 return;
             }
         }
@@ -1422,6 +1429,7 @@ void Server::setRefusedStep(MuteStep step, std::uint8_t status)
 
 void Server::setBaseClosingDelay(int milliseconds) { d->baseClosingDelay = milliseconds; }
 void Server::setReloadStreamDelay(int milliseconds) { d->reloadStreamDelay = milliseconds; }
+void Server::setIdentificationDelay(int milliseconds) { d->identificationDelay = milliseconds; }
 
 void Server::answerHeld()
 {

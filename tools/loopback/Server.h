@@ -166,9 +166,9 @@ public:
     // server would; other messages are served meanwhile.
     void setProfilesDelay(int milliseconds);
     // Test hook: the milliseconds by which the answer of a request is late
-    // (0: at once; negative: never sent), as a slow or stuck server would
-    // be. The request is applied at once all the same; its orders go with
-    // the answer. Other messages are served meanwhile.
+    // (0: at once; negative: held until answerHeld()), as a slow or stuck
+    // server would be. The request is applied at once all the same; its
+    // orders go with the answer. Other messages are served meanwhile.
     void setAnswerDelay(std::function<int(const Request&)> delay);
     // Test hook: a client acknowledged a whole stream of that kind (0 base,
     // 1 user information); it has read it by the time a message sent from
@@ -195,7 +195,12 @@ public:
     // are served meanwhile.
     void setBaseClosingDelay(int milliseconds);
     void setReloadStreamDelay(int milliseconds);
-    // Sends what those hooks hold, in the order it was held.
+    // Test hook: the answer of every identification that the server
+    // accepts goes this many milliseconds late (0: at once; negative: held
+    // until answerHeld()), as a server slow to log a client in would be.
+    void setIdentificationDelay(int milliseconds);
+    // Sends what those hooks and setAnswerDelay hold, in the order it was
+    // held.
     void answerHeld();
     // Test hook: as if another client had held the exclusive mode and given
     // it up with its changes kept: every logged-in client is told that the
