@@ -118,8 +118,9 @@ std::string Reponse200(const std::string& type, const std::string& corps, const 
 }
 
 // The listening queue the system holds for a TCP port of ours (asked of the
-// kernel's socket diagnostics, as `ss -ltn` shows it); -1 when not found.
-int FileDAttenteEcoute(std::uint16_t port)
+// kernel's socket diagnostics, as `ss -ltn` shows it), or with `enFile` the
+// connections waiting in it now; -1 when not found.
+int FileDAttenteEcoute(std::uint16_t port, bool enFile = false)
 {
     const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     if (fd < 0)
@@ -150,7 +151,9 @@ int FileDAttenteEcoute(std::uint16_t port)
                 }
                 const auto* d = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
                 if (ntohs(d->id.idiag_sport) == port)
-                    file = static_cast<int>(d->idiag_wqueue); // the queue's size, for a listening socket
+                    // For a listening socket: the queue's size, and the
+                    // connections in it.
+                    file = static_cast<int>(enFile ? d->idiag_rqueue : d->idiag_wqueue);
             }
         }
     }
@@ -1971,8 +1974,12 @@ TEST_F(RouteHttp, CallersBeyondTheBoundStillSendingGetThe503WholeAndTheJournalCo
     module->Parametres.ConnexionsMaximum = 3;
     Demarrer();
     auto& serveur = module->ServeurHttp();
+    // Neither a quiet time nor a lingering close ends before the caller
+    // does, however slow the machine: the episode ends with the server's
+    // stop, and each refusal lingers until its client closes.
     auto limites = serveur.limits();
-    limites.turnedAwayQuietMs = 1000;
+    limites.turnedAwayQuietMs = qztest::DelaiGardeMs;
+    limites.lingerMs = qztest::DelaiGardeMs;
     serveur.setLimits(limites);
     std::vector<std::unique_ptr<RawHttpClient>> appels;
     for (int i = 0; i < 3; ++i) {
@@ -2001,9 +2008,7 @@ TEST_F(RouteHttp, CallersBeyondTheBoundStillSendingGetThe503WholeAndTheJournalCo
                              [&](const std::string& l) { return l.starts_with(debut); });
     };
     ASSERT_EQ(lignes("connexions refus\xE9" "es (503) : les 3 connexions permises sont ouvertes"), 1);
-    ASSERT_TRUE(pumpUntil([&] { return lignes("fin des refus") > 0; }));
-    EXPECT_EQ(lignes("fin des refus : 6 connexion(s) refus\xE9" "e(s) (503)"), 1);
-    EXPECT_EQ(lignes("fin des refus"), 1);
+    EXPECT_EQ(lignes("fin des refus"), 0);
 
     ASSERT_TRUE(pumpUntil([&] {
         PasseInactive();
@@ -2012,6 +2017,56 @@ TEST_F(RouteHttp, CallersBeyondTheBoundStillSendingGetThe503WholeAndTheJournalCo
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Body(appels[static_cast<std::size_t>(i)]->received()),
                   "<r a=\"a" + std::to_string(i) + "\"><a/></r>");
+    module->ArreterServeurHttp();
+    EXPECT_EQ(lignes("fin des refus : 6 connexion(s) refus\xE9" "e(s) (503)"), 1);
+    EXPECT_EQ(lignes("fin des refus"), 1);
+}
+
+// As many refused connections linger at once as the bound allows open
+// ones: the next caller waits in the system's listening queue, not taken
+// (a descriptor more) until one of them has ended, then is told the
+// server is busy as the others.
+TEST_F(RouteHttp, AtMostAsManyRefusalsLingerAsTheBoundAllowsOpenConnections)
+{
+    module->Parametres.ConnexionsMaximum = 3;
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    auto limites = serveur.limits();
+    limites.lingerMs = qztest::DelaiGardeMs; // until their clients close
+    serveur.setLimits(limites);
+    std::vector<std::unique_ptr<RawHttpClient>> appels;
+    for (int i = 0; i < 3; ++i) {
+        appels.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(appels.back()->send(Post("<a/>", Autorise() + "SOAPAction: a" + std::to_string(i) + "\r\n")));
+    }
+    ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 3); }));
+    // Three refused callers read their answer and keep their connections.
+    std::vector<std::unique_ptr<RawHttpClient>> refuses;
+    for (int i = 0; i < 3; ++i) {
+        refuses.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(refuses.back()->waitClosed()) << i;
+        EXPECT_EQ(refuses.back()->received(), Occupe) << i;
+    }
+    RawHttpClient suivant(Port());
+    ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 1; }));
+    // Passes of the loop that look at the sockets: the listening one is
+    // not watched.
+    auto* boucle = QAbstractEventDispatcher::instance();
+    for (int i = 0; i < 5; ++i)
+        boucle->processEvents(QEventLoop::AllEvents);
+    EXPECT_EQ(FileDAttenteEcoute(Port(), true), 1);
+    EXPECT_FALSE(suivant.closedByPeer());
+    EXPECT_TRUE(suivant.received().empty());
+    refuses[0].reset();
+    ASSERT_TRUE(suivant.waitClosed());
+    EXPECT_EQ(suivant.received(), Occupe);
+    EXPECT_FALSE(suivant.resetByPeer());
+    EXPECT_EQ(FileDAttenteEcoute(Port(), true), 0);
+    refuses.clear();
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return std::all_of(appels.begin(), appels.end(), [](const auto& c) { return c->closedByPeer(); });
+    }));
 }
 
 // At the bound, the places held by connections that read their request
