@@ -61,6 +61,14 @@ constexpr std::string_view BusyAnswer = "HTTP/1.1 503 Service Unavailable\r\nCon
 constexpr std::uint64_t RefusalDropBytes = 1024 * 1024;
 constexpr std::size_t RefusalReadBytes = 64 * 1024;
 
+// The pace a request keeps its place at by, at the bound of open
+// connections: its header, and then its body, each has PaceInitial from
+// its beginning, and PaceInitial more for every PaceStepBytes of it
+// received (a client sending slower than that, 512 bytes a second, is
+// holding a place rather than using it).
+constexpr auto PaceInitial = std::chrono::milliseconds(1000);
+constexpr std::uint64_t PaceStepBytes = 512;
+
 } // namespace
 
 HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limits)
@@ -80,7 +88,7 @@ HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limit
 HttpAcceptor::~HttpAcceptor()
 {
     // Not from stop(): its episodes are not told (the owner is going).
-    busy_.count = resources_.count = 0;
+    busy_.count = resources_.count = madeRoom_.count = 0;
     stop();
     for (Refusal& r : refusals_) {
         delete r.reader;
@@ -216,7 +224,7 @@ void HttpAcceptor::accept()
             break; // none left (or none can be taken now)
         }
         if (full() && !makeRoom()) {
-            refuse(fd);
+            refuse(fd, busy_);
             ++taken;
             continue;
         }
@@ -245,46 +253,71 @@ bool HttpAcceptor::full() const
 
 bool HttpAcceptor::makeRoom()
 {
-    // Only a connection that reads a request and has made no progress for
+    // A connection holding a place without using it gives it up: one that
+    // reads a request behind its pace (see PaceInitial: a header or a body
+    // coming too slowly, or not at all), or that has made no progress for
     // longer than a whole header may take (the header's deadline), the one
-    // idle the longest, gives its place: a client that takes longer is
-    // holding a place, not using it. Never one holding a complete request
-    // (being answered or waiting for its turn), one lingering after its
-    // answer (closing it could reset the answer under its client), nor one
-    // just taken from the listening queue, whose request may wait unread
-    // in its socket: closed, its client would lose it without a word.
+    // furthest past its time first. A connection just taken from the
+    // listening queue, whose request may wait unread in its socket, is
+    // within its pace: it keeps its place. Its client is told why it goes
+    // (the 503, then a lingering close, as a newcomer refused), since a
+    // request may have begun; only a kept-alive connection waiting for its
+    // next request, with nothing of it in its socket, is closed at once
+    // (its client opens another, as after any such close). Never one
+    // holding a complete request (being answered or waiting for its turn),
+    // nor one lingering after its answer (closing it could reset the answer
+    // under its client).
     const auto now = std::chrono::steady_clock::now();
-    const auto deadline = std::chrono::milliseconds(limits_.headerTimeoutMs);
-    if (limits_.headerTimeoutMs <= 0)
-        return false;
     std::size_t victim = 0;
-    std::chrono::steady_clock::time_point oldest;
-    bool found = false;
+    std::chrono::steady_clock::duration furthest{};
+    bool found = false, between = false;
     for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i) {
         const HttpAcceptorHost::Place p = host_.place(i);
-        if (!p.reading || now - p.progressAt <= deadline)
+        if (!p.reading)
             continue;
-        if (!found || p.progressAt < oldest) {
+        std::chrono::steady_clock::duration past = std::chrono::steady_clock::duration::min();
+        if (limits_.headerTimeoutMs > 0)
+            past = now - p.progressAt - std::chrono::milliseconds(limits_.headerTimeoutMs);
+        if (!p.betweenRequests) {
+            const auto allowed = PaceInitial * static_cast<std::int64_t>(1 + p.partBytes / PaceStepBytes);
+            past = std::max(past, now - p.partAt -
+                                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(allowed));
+        }
+        if (past <= std::chrono::steady_clock::duration::zero())
+            continue;
+        if (!found || past > furthest) {
             victim = i;
-            oldest = p.progressAt;
+            furthest = past;
+            between = p.betweenRequests;
             found = true;
         }
     }
     if (!found)
         return false;
-    host_.pushOut(victim); // removes it from the list
+    const int fd = host_.takeOut(victim); // removes it from the list
+    if (fd < 0)
+        return true;
+    char c = 0;
+    if (between && ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) {
+        turnedAway(madeRoom_);
+        ::close(fd);
+        return true;
+    }
+    refuse(fd, madeRoom_);
     return true;
 }
 
-void HttpAcceptor::refuse(int fd)
+void HttpAcceptor::refuse(int fd, Episode& episode)
 {
     // Told at once that the server is busy, never closed in silence. A new
     // socket's buffer is empty: it takes the answer whole, or its client
-    // has gone already. Then a lingering close: what the client sends
-    // (its request, sent before it reads) is read and dropped until it
-    // closes, so that the end does not reset the connection, which would
-    // discard the answer before the client read it.
-    turnedAway(busy_);
+    // has gone already (one closed to make room holds at most the end of
+    // an earlier answer: one that does not take it whole is closed). Then
+    // a lingering close: what the client sends (its request, sent before
+    // it reads) is read and dropped until it closes, so that the end does
+    // not reset the connection, which would discard the answer before the
+    // client read it.
+    turnedAway(episode);
     const ssize_t sent = ::send(fd, BusyAnswer.data(), BusyAnswer.size(), MSG_NOSIGNAL);
     if (sent != static_cast<ssize_t>(BusyAnswer.size()) || ::shutdown(fd, SHUT_WR) != 0) {
         ::close(fd);
@@ -378,7 +411,7 @@ void HttpAcceptor::endEpisodes(bool now)
     const auto quiet = std::chrono::milliseconds(limits_.turnedAwayQuietMs);
     const auto at = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration next = quiet;
-    for (Episode* e : {&busy_, &resources_}) {
+    for (Episode* e : {&busy_, &resources_, &madeRoom_}) {
         if (e->count == 0)
             continue;
         if (now || at - e->last >= quiet) {
@@ -388,7 +421,7 @@ void HttpAcceptor::endEpisodes(bool now)
             next = std::min<std::chrono::steady_clock::duration>(next, e->last + quiet - at);
         }
     }
-    if (busy_.count > 0 || resources_.count > 0)
+    if (busy_.count > 0 || resources_.count > 0 || madeRoom_.count > 0)
         episodeEnd_->start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next).count()) + 1);
     else
         episodeEnd_->stop();

@@ -30,12 +30,19 @@ public:
         bool reading = false;
         // When it last made progress (see HttpConnection::Impl::progressAt).
         std::chrono::steady_clock::time_point progressAt;
+        // Kept alive after an answer, nothing of its next request read.
+        bool betweenRequests = false;
+        // When the part of the request being read began (its header, or
+        // its body), and the bytes of it received since.
+        std::chrono::steady_clock::time_point partAt;
+        std::uint64_t partBytes = 0;
     };
 
     virtual std::size_t openConnections() const = 0;
     virtual Place place(std::size_t index) const = 0;
-    // Closes an open connection at once, without an answer.
-    virtual void pushOut(std::size_t index) = 0;
+    // Closes an open connection at once, without an answer, and hands its
+    // socket over (still open; -1 when it has none).
+    virtual int takeOut(std::size_t index) = 0;
     // Tells the owner of an episode of callers turned away (see
     // HttpServer::onTurnedAway).
     virtual void turnedAway(HttpServer::TurnedAway why, std::uint64_t count, bool ended) = 0;
@@ -98,7 +105,7 @@ private:
     int acceptOne(sockaddr_storage& peer);
     bool makeRoom();
     bool full() const;
-    void refuse(int fd);
+    void refuse(int fd, Episode& episode);
     void drop(int fd);
     void endRefusal(std::deque<Refusal>::iterator it);
     void lingerEnded();
@@ -123,7 +130,8 @@ private:
     // The listening socket left alone until a refusal has ended: as many
     // linger as the bound allows open connections.
     bool held_ = false;
-    Episode busy_{HttpServer::TurnedAway::Busy, 0, {}}, resources_{HttpServer::TurnedAway::Resources, 0, {}};
+    Episode busy_{HttpServer::TurnedAway::Busy, 0, {}}, resources_{HttpServer::TurnedAway::Resources, 0, {}},
+        madeRoom_{HttpServer::TurnedAway::MadeRoom, 0, {}};
     std::unique_ptr<QTimer> episodeEnd_;
     // When the listening queue was last seen empty (see EmptyLookInterval):
     // by a look, or by a pass of the loop that was not told of a connection.

@@ -384,6 +384,17 @@ struct HttpConnection::Impl {
     // does not count).
     std::chrono::steady_clock::time_point progressAt;
     std::uint64_t sinceProgress = 0; // request bytes since then
+    // When the part of the request now read began (the header: the
+    // connection's acceptance, or the first byte of a kept-alive
+    // connection's next request; the body: the end of its header), and its
+    // bytes received since: the pace the bound reads (see HttpAcceptor).
+    std::chrono::steady_clock::time_point partAt;
+    std::uint64_t partBytes = 0;
+    void partBegins()
+    {
+        partAt = std::chrono::steady_clock::now();
+        partBytes = 0;
+    }
 
     void start(HttpServer::Impl* owner, int socket, const HttpServerLimits& l);
     void newRequest(bool keptAlive);
@@ -396,6 +407,8 @@ struct HttpConnection::Impl {
     void answerWritten();
     void refuse(std::string text);
     void close();
+    // Closes the connection without its socket, handed to the caller.
+    int release();
     // Runs one of the owner's events for the current request: what it
     // throws ends in failed(), never in the caller of this (the read, the
     // turn) whose bookkeeping frees the connection's turn for the others.
@@ -535,7 +548,7 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     // What the acceptor asks.
     std::size_t openConnections() const override { return connections.size(); }
     Place place(std::size_t index) const override;
-    void pushOut(std::size_t index) override { connections[index]->d->close(); }
+    int takeOut(std::size_t index) override { return connections[index]->d->release(); }
     void turnedAway(HttpServer::TurnedAway why, std::uint64_t count, bool ended) override
     {
         if (self->onTurnedAway)
@@ -635,6 +648,7 @@ void HttpConnection::Impl::newRequest(bool keptAlive)
     phase = Phase::Header;
     awaitingFirstByte = keptAlive;
     progressed();
+    partBegins();
     armTimer(keptAlive ? limits.keepAliveTimeoutMs : limits.headerTimeoutMs);
 }
 
@@ -873,7 +887,9 @@ void HttpConnection::Impl::pump()
                 if (phase == Phase::Header && awaitingFirstByte) {
                     awaitingFirstByte = false;
                     armTimer(limits.headerTimeoutMs);
+                    partBegins();
                 }
+                partBytes += n;
                 // A body keeps its connection only while it moves: at
                 // least ProgressBytes per time-out (a trickle does not
                 // count).
@@ -963,6 +979,7 @@ void HttpConnection::Impl::headerDone()
     timer.stop();
     phase = Phase::Owed;
     progressed(); // a body that follows starts from here
+    partBegins();
 
     // Two sets of credentials leave it open which one the request stands
     // on: refused as malformed, as the parser refuses two lengths.
@@ -1218,6 +1235,22 @@ void HttpConnection::Impl::close()
     if (server)
         server->remove(self);
     server = nullptr;
+}
+
+int HttpConnection::Impl::release()
+{
+    if (!server || fd < 0) {
+        close();
+        return -1;
+    }
+    const int socket = std::exchange(fd, -1);
+    server->giveBack(reader, readerLink);
+    server->giveBack(writer, writerLink);
+    if (counted)
+        server->leave(peerKey);
+    counted = false;
+    close();
+    return socket;
 }
 
 const std::string& HttpConnection::method() const { return d->method; }
@@ -1707,6 +1740,9 @@ HttpAcceptorHost::Place HttpServer::Impl::place(std::size_t index) const
     Place p;
     p.reading = c.phase == Phase::Header || c.phase == Phase::Body;
     p.progressAt = c.progressAt;
+    p.betweenRequests = c.phase == Phase::Header && c.awaitingFirstByte && c.held() == 0;
+    p.partAt = c.partAt;
+    p.partBytes = c.partBytes;
     return p;
 }
 

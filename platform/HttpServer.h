@@ -74,19 +74,23 @@
 // the number of open connections. No connection the server accepted is
 // closed without an answer. When that number is reached, a new connection
 // takes the place of one that reads a request (its header, its body, or
-// waits for the next on a kept-alive connection) and has made no progress
-// for longer than the header's deadline (progress: the start of a request,
-// a whole header, every 1 KiB of the request), the one idle the longest;
-// when there is none, the new one is answered "503 Service Unavailable"
-// at once, whole, then its sending side is shut down and what its client
-// sends is read and dropped until the client closes, for 2 s at most (a
-// lingering close: closing on unread bytes would reset the connection,
-// and the answer with it). A client therefore cannot hold the server by
-// opening connections and sending nothing, or a byte at a time, for longer
-// than the header's deadline, nor push out a client that has just come or
-// is still moving. While as many refused connections linger as the bound
-// allows open ones, the next wait in the system's listening queue until
-// one has ended. When the system cannot give a connection of the queue
+// waits for the next on a kept-alive connection) too slowly: behind the
+// pace of 1 s for its header, and again for its body, and 1 s more for
+// every 512 bytes of it received, or without progress for longer than the
+// header's deadline (progress: the start of a request, a whole header,
+// every 1 KiB of the request); the one furthest past its time. It is
+// answered "503 Service Unavailable" and closed the lingering way below (a
+// kept-alive one waiting for its next request with nothing of it in its
+// socket is closed at once). When there is none, the new one is answered
+// "503 Service Unavailable" at once, whole, then its sending side is shut
+// down and what its client sends is read and dropped until the client
+// closes, for 2 s at most (a lingering close: closing on unread bytes
+// would reset the connection, and the answer with it). A client therefore
+// cannot hold the server by opening connections, from one address or
+// many, and sending nothing, or a byte at a time, nor push out a client
+// that has just come or sends at a normal pace. While as many refused
+// connections linger as the bound allows open ones, the next wait in the
+// system's listening queue until one has ended. When the system cannot give a connection of the queue
 // (the process or the system is out of descriptors, or of memory), the
 // queue is left alone for 100 ms, the open connections served meanwhile,
 // rather than asked again at every pass. Both are told to the owner an
@@ -313,8 +317,10 @@ public:
     // true, `count` the callers of the whole episode). Busy: connections
     // answered 503 at the bound of open connections. Resources: accepts
     // the system refused for want of descriptors or memory (the
-    // connections wait in the listening queue meanwhile).
-    enum class TurnedAway { Busy, Resources };
+    // connections wait in the listening queue meanwhile). MadeRoom:
+    // connections that read their request too slowly, closed at the bound
+    // to make room for a newcomer (see above).
+    enum class TurnedAway { Busy, Resources, MadeRoom };
     std::function<void(TurnedAway why, std::uint64_t count, bool ended)> onTurnedAway;
 
 private:

@@ -215,6 +215,11 @@ TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std:
             Journaliser(fin ? "fin des refus : " + n + " connexion(s) refus\xE9" "e(s) (503)"
                             : "connexions refus\xE9" "es (503) : les " + std::to_string(actifs_.ConnexionsMaximum) +
                                   " connexions permises sont ouvertes");
+        else if (pourquoi == platform::HttpServer::TurnedAway::MadeRoom)
+            Journaliser(fin ? "fin des fermetures : " + n +
+                                  " connexion(s) lente(s) ferm\xE9" "e(s) pour faire de la place"
+                            : "connexions lentes ferm\xE9" "es pour faire de la place : les " +
+                                  std::to_string(actifs_.ConnexionsMaximum) + " connexions permises sont ouvertes");
         else
             Journaliser(fin ? "connexions de nouveau accept\xE9" "es apr\xE8s " + n +
                                   " essais d'acceptation refus\xE9s par le syst\xE8me"

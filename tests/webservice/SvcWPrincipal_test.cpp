@@ -118,8 +118,9 @@ std::string Reponse200(const std::string& type, const std::string& corps, const 
 }
 
 // The listening queue the system holds for a TCP port of ours (asked of the
-// kernel's socket diagnostics, as `ss -ltn` shows it); -1 when not found.
-int FileDAttenteEcoute(std::uint16_t port)
+// kernel's socket diagnostics, as `ss -ltn` shows it), or with `enFile` the
+// connections waiting in it now; -1 when not found.
+int FileDAttenteEcoute(std::uint16_t port, bool enFile = false)
 {
     const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     if (fd < 0)
@@ -150,7 +151,9 @@ int FileDAttenteEcoute(std::uint16_t port)
                 }
                 const auto* d = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
                 if (ntohs(d->id.idiag_sport) == port)
-                    file = static_cast<int>(d->idiag_wqueue); // the queue's size, for a listening socket
+                    // For a listening socket: the queue's size, and the
+                    // connections in it.
+                    file = static_cast<int>(enFile ? d->idiag_rqueue : d->idiag_wqueue);
             }
         }
     }
@@ -1888,11 +1891,11 @@ TEST_F(RouteHttp, AHeaderHasAShortDeadlineOfItsOwnFirstOrKeptAlive)
 }
 
 // At the bound, a newcomer takes the place of a client that holds one
-// without using it: one reading its request that has made no progress for
-// longer than the header's deadline (the one idle the longest; a trickle
-// is no progress). Otherwise it is told the server is busy, whole, and
-// nobody is pushed out.
-TEST_F(RouteHttp, AtTheBoundOnlyAConnectionIdlePastTheHeaderDeadlineGivesWay)
+// without using it: here one reading its request that has made no progress
+// for longer than the header's deadline (the one idle the longest; a
+// trickle is no progress), which is told the server is busy. Otherwise the
+// newcomer is told so, whole, and nobody is pushed out.
+TEST_F(RouteHttp, AtTheBoundAConnectionIdlePastTheHeaderDeadlineGivesWayAndIsToldSo)
 {
     // The bodies trickle for as long as the test needs; the deadline the
     // bound reads is shortened below.
@@ -1904,15 +1907,18 @@ TEST_F(RouteHttp, AtTheBoundOnlyAConnectionIdlePastTheHeaderDeadlineGivesWay)
     const std::string entete =
         "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
     std::vector<std::unique_ptr<RawHttpClient>> gouttes;
+    // The bodies begin with 32 KiB at once: within their pace for longer
+    // than the test takes, however slow the machine.
+    const std::size_t debut = 32 * 1024;
     for (int i = 0; i < 3; ++i) {
         gouttes.push_back(std::make_unique<RawHttpClient>(Port()));
         RawHttpClient& g = *gouttes.back();
-        ASSERT_TRUE(g.send(entete + "x"));
+        ASSERT_TRUE(g.send(entete + std::string(debut, 'x')));
         // Its header is read and its body has begun.
         ASSERT_TRUE(pumpUntil([&] {
             for (std::size_t k = 0; k < serveur.connectionCount(); ++k)
                 if (serveur.connection(k)->peerPort() == g.localPort())
-                    return serveur.connection(k)->bodyBytesRead() > 0;
+                    return serveur.connection(k)->bodyBytesRead() >= debut;
             return false;
         }));
     }
@@ -1940,7 +1946,8 @@ TEST_F(RouteHttp, AtTheBoundOnlyAConnectionIdlePastTheHeaderDeadlineGivesWay)
     EXPECT_EQ(StatusLine(servi.received()), "HTTP/1.1 200 OK");
     EXPECT_EQ(Body(servi.received()), "<html>manuel</html>");
     EXPECT_TRUE(gouttes[0]->waitClosed());
-    EXPECT_TRUE(gouttes[0]->received().empty());
+    EXPECT_EQ(gouttes[0]->received(), Occupe);
+    EXPECT_FALSE(gouttes[0]->resetByPeer());
     EXPECT_FALSE(gouttes[1]->closedByPeer());
     EXPECT_FALSE(gouttes[2]->closedByPeer());
 }
@@ -2067,8 +2074,12 @@ TEST_F(RouteHttp, CallersBeyondTheBoundStillSendingGetThe503WholeAndTheJournalCo
     module->Parametres.ConnexionsMaximum = 3;
     Demarrer();
     auto& serveur = module->ServeurHttp();
+    // Neither a quiet time nor a lingering close ends before the caller
+    // does, however slow the machine: the episode ends with the server's
+    // stop, and each refusal lingers until its client closes.
     auto limites = serveur.limits();
-    limites.turnedAwayQuietMs = 1000;
+    limites.turnedAwayQuietMs = qztest::DelaiGardeMs;
+    limites.lingerMs = qztest::DelaiGardeMs;
     serveur.setLimits(limites);
     std::vector<std::unique_ptr<RawHttpClient>> appels;
     for (int i = 0; i < 3; ++i) {
@@ -2097,9 +2108,7 @@ TEST_F(RouteHttp, CallersBeyondTheBoundStillSendingGetThe503WholeAndTheJournalCo
                              [&](const std::string& l) { return l.starts_with(debut); });
     };
     ASSERT_EQ(lignes("connexions refus\xE9" "es (503) : les 3 connexions permises sont ouvertes"), 1);
-    ASSERT_TRUE(pumpUntil([&] { return lignes("fin des refus") > 0; }));
-    EXPECT_EQ(lignes("fin des refus : 6 connexion(s) refus\xE9" "e(s) (503)"), 1);
-    EXPECT_EQ(lignes("fin des refus"), 1);
+    EXPECT_EQ(lignes("fin des refus"), 0);
 
     ASSERT_TRUE(pumpUntil([&] {
         PasseInactive();
@@ -2108,7 +2117,346 @@ TEST_F(RouteHttp, CallersBeyondTheBoundStillSendingGetThe503WholeAndTheJournalCo
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Body(appels[static_cast<std::size_t>(i)]->received()),
                   "<r a=\"a" + std::to_string(i) + "\"><a/></r>");
+    module->ArreterServeurHttp();
+    EXPECT_EQ(lignes("fin des refus : 6 connexion(s) refus\xE9" "e(s) (503)"), 1);
+    EXPECT_EQ(lignes("fin des refus"), 1);
 }
+
+// As many refused connections linger at once as the bound allows open
+// ones: the next caller waits in the system's listening queue, not taken
+// (a descriptor more) until one of them has ended, then is told the
+// server is busy as the others.
+TEST_F(RouteHttp, AtMostAsManyRefusalsLingerAsTheBoundAllowsOpenConnections)
+{
+    module->Parametres.ConnexionsMaximum = 3;
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    auto limites = serveur.limits();
+    limites.lingerMs = qztest::DelaiGardeMs; // until their clients close
+    serveur.setLimits(limites);
+    std::vector<std::unique_ptr<RawHttpClient>> appels;
+    for (int i = 0; i < 3; ++i) {
+        appels.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(appels.back()->send(Post("<a/>", Autorise() + "SOAPAction: a" + std::to_string(i) + "\r\n")));
+    }
+    ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 3); }));
+    // Three refused callers read their answer and keep their connections.
+    std::vector<std::unique_ptr<RawHttpClient>> refuses;
+    for (int i = 0; i < 3; ++i) {
+        refuses.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(refuses.back()->waitClosed()) << i;
+        EXPECT_EQ(refuses.back()->received(), Occupe) << i;
+    }
+    RawHttpClient suivant(Port());
+    ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 1; }));
+    // Passes of the loop that look at the sockets: the listening one is
+    // not watched.
+    auto* boucle = QAbstractEventDispatcher::instance();
+    for (int i = 0; i < 5; ++i)
+        boucle->processEvents(QEventLoop::AllEvents);
+    EXPECT_EQ(FileDAttenteEcoute(Port(), true), 1);
+    EXPECT_FALSE(suivant.closedByPeer());
+    EXPECT_TRUE(suivant.received().empty());
+    refuses[0].reset();
+    ASSERT_TRUE(suivant.waitClosed());
+    EXPECT_EQ(suivant.received(), Occupe);
+    EXPECT_FALSE(suivant.resetByPeer());
+    EXPECT_EQ(FileDAttenteEcoute(Port(), true), 0);
+    refuses.clear();
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return std::all_of(appels.begin(), appels.end(), [](const auto& c) { return c->closedByPeer(); });
+    }));
+}
+
+// At the bound, the places held by connections that read their request
+// too slowly (behind 1 s for a header or a body, and 1 s more for every
+// 512 bytes of it) go to callers that send theirs at once, whether the
+// slow ones come from one address or many; each slow one pushed out is
+// told the server is busy (503, whole), and the journal counts them. The
+// callers that use their places keep them: one just come, one whose
+// request arrives in parts, one kept alive between two requests, and
+// calls held while the base is read again.
+enum class Lent { EnteteGoutte, CorpsGoutte, MuetApresConnexion, MuetApresEntete, GrosCorpsLent };
+enum class Bon { ToutDeSuite, Sonde, EnvoisTardifs, GardeEntreDeux };
+struct CasBorne {
+    const char* nom;
+    Lent lent;
+    bool plusieursAdresses; // the slow ones (and the good callers) from several addresses
+    bool retenu;            // a call held while the base is read again takes one place
+    Bon bon;
+};
+
+class RouteHttpBorne : public RouteHttp, public ::testing::WithParamInterface<CasBorne> {};
+
+TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswerOrA503)
+{
+    const CasBorne& c = GetParam();
+    bool suspendus = c.retenu;
+    module->AppelsSuspendus = [&] { return suspendus; };
+    module->Parametres.ConnexionsMaximum = 3;
+    // No deadline closes the slow ones: only the bound's rule does.
+    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
+    module->Parametres.DelaiLectureMs = 600000;
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    auto limites = serveur.limits();
+    limites.turnedAwayQuietMs = qztest::DelaiGardeMs; // one episode, told at the stop
+    serveur.setLimits(limites);
+    const auto connexion = [&](const RawHttpClient& k, const char* de) -> std::shared_ptr<platform::HttpConnection> {
+        for (std::size_t i = 0; i < serveur.connectionCount(); ++i) {
+            auto x = serveur.connection(i);
+            if (x->peerPort() == k.localPort() && x->peerAddress() == de)
+                return x;
+        }
+        return nullptr;
+    };
+    const auto adresse = [&](int i) { return c.plusieursAdresses ? "127.0.0." + std::to_string(2 + i) : std::string("127.0.0.1"); };
+    const std::string bonne = c.plusieursAdresses ? "127.0.0.9" : "127.0.0.1";
+
+    std::unique_ptr<RawHttpClient> retenu;
+    if (c.retenu) {
+        retenu = std::make_unique<RawHttpClient>(Port());
+        ASSERT_TRUE(retenu->send(Post("<r/>", Autorise() + "SOAPAction: r\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            return AppelsEnAttente(*module, 1);
+        }));
+    }
+
+    // The slow ones take the other places; each has begun the part it is
+    // slow in by `lu` (the server read what it sent).
+    const std::string corps = "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: ";
+    struct Lente {
+        std::string de;
+        std::unique_ptr<RawHttpClient> k;
+        std::uint64_t envoye = 0; // of the part it is slow in
+        std::string recu;
+        bool fermee = false, reinitialisee = false;
+    };
+    std::vector<Lente> lentes(c.retenu ? 2 : 3);
+    auto lu = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < lentes.size(); ++i) {
+        Lente& l = lentes[i];
+        l.de = adresse(static_cast<int>(i));
+        l.k = std::make_unique<RawHttpClient>(Port(), l.de.c_str());
+        ASSERT_TRUE(l.k->connected());
+        std::string entete;
+        switch (c.lent) {
+        case Lent::EnteteGoutte: entete = "GET /manuel HTTP/1.1\r\nX-Lent: "; break;
+        case Lent::CorpsGoutte: entete = corps + "100000\r\n\r\n"; break;
+        case Lent::MuetApresConnexion: break;
+        case Lent::MuetApresEntete: entete = corps + "100\r\n\r\n"; break;
+        case Lent::GrosCorpsLent: entete = corps + "1048576\r\n\r\n"; break;
+        }
+        ASSERT_TRUE(l.k->send(entete));
+        if (c.lent == Lent::EnteteGoutte)
+            l.envoye = entete.size();
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto x = connexion(*l.k, l.de.c_str());
+            return x && x->peakInputBytes() >= entete.size();
+        }));
+        if (c.lent == Lent::GrosCorpsLent) {
+            // A large body whose first part came at once, the rest slowly.
+            ASSERT_TRUE(l.k->send(std::string(512, 'x')));
+            l.envoye = 512;
+            ASSERT_TRUE(pumpUntil([&] { return connexion(*l.k, l.de.c_str())->bodyBytesRead() >= 512; }));
+        }
+        lu = std::chrono::steady_clock::now();
+    }
+    // They fall behind their pace, a byte at a time for those that send.
+    const bool goutte = c.lent == Lent::EnteteGoutte || c.lent == Lent::CorpsGoutte || c.lent == Lent::GrosCorpsLent;
+    ASSERT_TRUE(pumpUntil([&] {
+        std::uint64_t plus = 0;
+        for (Lente& l : lentes) {
+            if (goutte) {
+                EXPECT_TRUE(l.k->send("x"));
+                ++l.envoye;
+            }
+            plus = std::max(plus, l.envoye);
+        }
+        qztest::pumpEvents(20);
+        return std::chrono::steady_clock::now() - lu >
+               std::chrono::milliseconds(1000 * static_cast<std::int64_t>(1 + plus / 512) + 100);
+    }));
+    ASSERT_EQ(serveur.connectionCount(), 3u);
+    // A slow one is seen out once it has its answer and its end; it then
+    // closes, as a client does.
+    const auto suivre = [&] {
+        std::size_t n = 0;
+        for (Lente& l : lentes) {
+            if (l.k) {
+                l.k->drain();
+                if (l.k->ended()) {
+                    l.recu = l.k->received();
+                    l.fermee = true;
+                    l.reinitialisee = l.k->resetByPeer();
+                    l.k.reset();
+                }
+            }
+            n += l.fermee;
+        }
+        return n;
+    };
+    const std::string manuel = "GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n";
+    const auto servi = [](const RawHttpClient& k) {
+        return StatusLine(k.received()) == "HTTP/1.1 200 OK" && Body(k.received()) == "<html>manuel</html>";
+    };
+    const auto attendreFin = [&](RawHttpClient& k) {
+        return pumpUntil([&] {
+            suivre();
+            PasseInactive();
+            k.drain();
+            return k.ended();
+        });
+    };
+    std::size_t poussees = 0; // slow ones that must have given their places
+    std::size_t pousseesEnPlus = 0;
+    switch (c.bon) {
+    case Bon::ToutDeSuite: {
+        RawHttpClient k(Port(), bonne.c_str());
+        ASSERT_TRUE(k.send(manuel));
+        ASSERT_TRUE(attendreFin(k));
+        ASSERT_TRUE(servi(k)) << k.received();
+        poussees = 1;
+        break;
+    }
+    case Bon::Sonde: {
+        // The request line, then a pause, in which another caller comes.
+        RawHttpClient sonde(Port(), bonne.c_str());
+        const std::string ligne = "GET /manuel HTTP/1.1\r\n";
+        ASSERT_TRUE(sonde.send(ligne));
+        ASSERT_TRUE(pumpUntil([&] {
+            suivre();
+            const auto x = connexion(sonde, bonne.c_str());
+            return (x && x->peakInputBytes() >= ligne.size()) || sonde.closedByPeer();
+        }));
+        RawHttpClient autre(Port(), bonne.c_str());
+        ASSERT_TRUE(autre.send(manuel));
+        ASSERT_TRUE(attendreFin(autre));
+        ASSERT_TRUE(servi(autre)) << autre.received();
+        ASSERT_TRUE(sonde.send("Host: h\r\n\r\n"));
+        ASSERT_TRUE(attendreFin(sonde));
+        ASSERT_TRUE(servi(sonde)) << sonde.received();
+        poussees = 2;
+        break;
+    }
+    case Bon::EnvoisTardifs: {
+        // As many callers as places connect, and send their calls a little
+        // later, after another caller has come: each its answer or a 503.
+        std::vector<std::unique_ptr<RawHttpClient>> tardifs;
+        for (int i = 0; i < 3; ++i) {
+            tardifs.push_back(std::make_unique<RawHttpClient>(Port(), bonne.c_str()));
+            RawHttpClient& k = *tardifs.back();
+            ASSERT_TRUE(pumpUntil([&] {
+                suivre();
+                return connexion(k, bonne.c_str()) || k.closedByPeer();
+            }));
+        }
+        tardifs.push_back(std::make_unique<RawHttpClient>(Port(), bonne.c_str()));
+        ASSERT_TRUE(tardifs.back()->send(manuel));
+        ASSERT_TRUE(pumpUntil([&] {
+            suivre();
+            tardifs.back()->drain();
+            return tardifs.back()->ended() ||
+                   (serveur.connectionCount() == 3 && connexion(*tardifs.back(), bonne.c_str()));
+        }));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(tardifs[static_cast<std::size_t>(i)]->send(manuel));
+        int servis = 0, occupes = 0;
+        for (std::size_t i = 0; i < tardifs.size(); ++i) {
+            ASSERT_TRUE(attendreFin(*tardifs[i])) << i;
+            EXPECT_FALSE(tardifs[i]->resetByPeer()) << i;
+            servis += servi(*tardifs[i]);
+            occupes += tardifs[i]->received() == Occupe;
+        }
+        ASSERT_EQ(servis, 3);
+        EXPECT_EQ(servis + occupes, 4);
+        // On a machine slow enough that a late caller overstayed its pace
+        // meanwhile, the last one took its place: still one 503.
+        pousseesEnPlus = servi(*tardifs.back()) ? 1 : 0;
+        poussees = 3;
+        break;
+    }
+    case Bon::GardeEntreDeux: {
+        // A call without credentials: 401 kept alive, then the call again
+        // on the same connection, once another caller has come.
+        RawHttpClient garde(Port(), bonne.c_str());
+        ASSERT_TRUE(garde.send(Post("<g/>", "SOAPAction: g\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            suivre();
+            PasseInactive();
+            return garde.completeAnswer() > 0 || garde.closedByPeer();
+        }));
+        EXPECT_EQ(StatusLine(garde.takeAnswer()), "HTTP/1.1 401 Unauthorized");
+        RawHttpClient autre(Port(), bonne.c_str());
+        ASSERT_TRUE(autre.send(manuel));
+        ASSERT_TRUE(attendreFin(autre));
+        ASSERT_TRUE(servi(autre)) << autre.received();
+        ASSERT_FALSE(garde.closedByPeer());
+        ASSERT_TRUE(garde.send(Post("<g/>", Autorise() + "SOAPAction: g\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            suivre();
+            PasseInactive();
+            return garde.completeAnswer() > 0 || garde.closedByPeer();
+        }));
+        EXPECT_EQ(Body(garde.takeAnswer()), "<r a=\"g\"><g/></r>");
+        poussees = 2;
+        break;
+    }
+    }
+    ASSERT_TRUE(pumpUntil([&] { return suivre() >= poussees; }));
+    for (const Lente& l : lentes)
+        if (l.fermee) {
+            EXPECT_EQ(l.recu, Occupe) << l.de;
+            EXPECT_FALSE(l.reinitialisee) << l.de;
+        }
+    EXPECT_EQ(suivre(), poussees);
+
+    if (c.retenu) {
+        // The held call kept its place all along.
+        suspendus = false;
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            return retenu->closedByPeer();
+        }));
+        EXPECT_EQ(retenu->received(), Reponse200("text/xml", "<r a=\"r\"><r/></r>"));
+    }
+    module->ArreterServeurHttp();
+    const auto lignes = [this](const std::string& debut) {
+        return std::count_if(journal.begin(), journal.end(), [&](const std::string& l) { return l.starts_with(debut); });
+    };
+    EXPECT_EQ(lignes("connexions lentes ferm\xE9" "es pour faire de la place : les 3 connexions permises sont ouvertes"), 1)
+        << ::testing::PrintToString(journal);
+    EXPECT_EQ(lignes("fin des fermetures : " + std::to_string(poussees + pousseesEnPlus) +
+                     " connexion(s) lente(s) ferm\xE9" "e(s) pour faire de la place"),
+              1)
+        << ::testing::PrintToString(journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RouteHttp, RouteHttpBorne,
+    ::testing::Values(
+        CasBorne{"header_a_byte_at_a_time", Lent::EnteteGoutte, false, false, Bon::ToutDeSuite},
+        CasBorne{"header_a_byte_at_a_time_from_several", Lent::EnteteGoutte, true, false, Bon::ToutDeSuite},
+        CasBorne{"body_a_byte_at_a_time", Lent::CorpsGoutte, false, false, Bon::ToutDeSuite},
+        CasBorne{"body_a_byte_at_a_time_from_several", Lent::CorpsGoutte, true, false, Bon::ToutDeSuite},
+        CasBorne{"silent_after_connecting", Lent::MuetApresConnexion, false, false, Bon::ToutDeSuite},
+        CasBorne{"silent_after_connecting_from_several", Lent::MuetApresConnexion, true, false, Bon::ToutDeSuite},
+        CasBorne{"silent_after_the_header", Lent::MuetApresEntete, false, false, Bon::ToutDeSuite},
+        CasBorne{"silent_after_the_header_from_several", Lent::MuetApresEntete, true, false, Bon::ToutDeSuite},
+        CasBorne{"large_body_sent_slowly", Lent::GrosCorpsLent, false, false, Bon::ToutDeSuite},
+        CasBorne{"large_body_sent_slowly_from_several", Lent::GrosCorpsLent, true, false, Bon::ToutDeSuite},
+        CasBorne{"header_a_byte_at_a_time_beside_a_call_held_for_a_reload", Lent::EnteteGoutte, true, true,
+                 Bon::ToutDeSuite},
+        CasBorne{"body_a_byte_at_a_time_beside_a_call_held_for_a_reload", Lent::CorpsGoutte, false, true,
+                 Bon::ToutDeSuite},
+        CasBorne{"a_request_in_two_parts_keeps_its_place", Lent::CorpsGoutte, true, false, Bon::Sonde},
+        CasBorne{"callers_sending_a_little_after_connecting", Lent::MuetApresConnexion, true, false,
+                 Bon::EnvoisTardifs},
+        CasBorne{"a_kept_alive_caller_between_two_requests_keeps_its_place", Lent::EnteteGoutte, false, false,
+                 Bon::GardeEntreDeux}),
+    [](const ::testing::TestParamInfo<CasBorne>& i) { return std::string(i.param.nom); });
 
 TEST_F(RouteHttp, ListensWithTheSystemsLargestQueue)
 {
