@@ -126,25 +126,6 @@ struct ControlesRetiresRoute : qztest::ProgrammeLoopback, ::testing::WithParamIn
         ASSERT_TRUE(fenetre);
     }
 
-    // Once the identification form shows, logs in; the session editing,
-    // the display buttons placed. LEC's password is its code's.
-    void connecter(const std::string& code)
-    {
-        TEcranLicence* licence = application->EcranLicence();
-        ASSERT_TRUE(licence);
-        TSessionClient& session = application->Session();
-        ASSERT_TRUE(qztest::attendreProgramme([&] { return licence->isVisible() && licence->EditLogin->isEnabled(); }))
-            << int(session.EtatClient());
-        licence->EditLogin->clear();
-        licence->EditMotDePasse->clear();
-        QTest::keyClicks(licence->EditLogin, QString::fromStdString(code));
-        if (code == "lec")
-            QTest::keyClicks(licence->EditMotDePasse, "lecture");
-        QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
-        ASSERT_TRUE(qztest::attendreProgramme([&] { return session.EtatClient() == EnEdition; }))
-            << int(session.EtatClient());
-        ASSERT_TRUE(qztest::attendreProgramme([] { return !PlacementEnCours; }));
-    }
 
     TObjetAffichage* objet(const char* onglet, const char* affichage = nullptr) const
     {

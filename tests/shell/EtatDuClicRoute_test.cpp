@@ -112,25 +112,6 @@ struct EtatDuClic : qztest::ProgrammeLoopback {
             m->close();
     }
 
-    // Logs in from the identification form; the session editing, the
-    // placements checked. LEC's password is LECTURE.
-    void connecter(const std::string& code)
-    {
-        TEcranLicence* licence = application->EcranLicence();
-        ASSERT_TRUE(licence);
-        TSessionClient& session = application->Session();
-        ASSERT_TRUE(qztest::attendreProgramme([&] { return licence->isVisible() && licence->EditLogin->isEnabled(); }))
-            << int(session.EtatClient());
-        licence->EditLogin->clear();
-        licence->EditMotDePasse->clear();
-        QTest::keyClicks(licence->EditLogin, QString::fromStdString(code));
-        if (code == "lec")
-            QTest::keyClicks(licence->EditMotDePasse, "lecture");
-        QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
-        ASSERT_TRUE(qztest::attendreProgramme([&] { return session.EtatClient() == EnEdition; }))
-            << int(session.EtatClient());
-        ASSERT_TRUE(qztest::attendreProgramme([] { return !PlacementEnCours; }));
-    }
 
     bool actif() const { return serviceWeb->Module().ServeurActif(); }
     TypeEtatClient etat() { return application->Session().EtatClient(); }

@@ -16,6 +16,7 @@
 #include "tests/support/ApplicationWidgets.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
+#include "ui/controles/OLControleCollectionAffichage.h"
 #include "ui/controles/OLbsSkinCtrls.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,27 @@ struct ProgrammeLoopback : ::testing::Test {
         QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
         ASSERT_TRUE(attendreProgramme([&] { return session.EtatClient() == EnEdition; }))
             << int(session.EtatClient());
+    }
+
+    // Once the identification form shows, logs in as `code` (lower case,
+    // as typed; "lec" with LEC's password), the fields emptied first; waits
+    // until the session is editing and the display buttons are placed.
+    void connecter(const std::string& code)
+    {
+        TEcranLicence* licence = application->EcranLicence();
+        ASSERT_TRUE(licence);
+        TSessionClient& session = application->Session();
+        ASSERT_TRUE(attendreProgramme([&] { return licence->isVisible() && licence->EditLogin->isEnabled(); }))
+            << int(session.EtatClient());
+        licence->EditLogin->clear();
+        licence->EditMotDePasse->clear();
+        QTest::keyClicks(licence->EditLogin, QString::fromStdString(code));
+        if (code == "lec")
+            QTest::keyClicks(licence->EditMotDePasse, "lecture");
+        QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
+        ASSERT_TRUE(attendreProgramme([&] { return session.EtatClient() == EnEdition; }))
+            << int(session.EtatClient());
+        ASSERT_TRUE(attendreProgramme([] { return !PlacementEnCours; }));
     }
 
     // How many requests of that code the data server received since the

@@ -206,6 +206,9 @@ protected:
                "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps;
     }
     std::string Autorise() const { return "Authorization: " + attendu + "\r\n"; }
+    // `n` callers (SOAPAction a0, a1, ...) whose whole requests wait for
+    // the idle pass, each holding a place of the bound.
+    void RetenirAppels(std::vector<std::unique_ptr<RawHttpClient>>& appels, int n);
 
     std::string Echanger(const std::string& requete)
     {
@@ -1660,6 +1663,15 @@ bool AppelsEnAttente(TFicheSvcWPrincipal& module, std::size_t n)
     return true;
 }
 
+void RouteHttp::RetenirAppels(std::vector<std::unique_ptr<RawHttpClient>>& appels, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        appels.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(appels.back()->send(Post("<a/>", Autorise() + "SOAPAction: a" + std::to_string(i) + "\r\n")));
+    }
+    ASSERT_TRUE(pumpUntil([this, n] { return AppelsEnAttente(*module, static_cast<std::size_t>(n)); }));
+}
+
 // Whatever throws on the road of a request, before its answer has begun,
 // leaves its caller neither waiting nor holding the road: a plain 500 that
 // closes, the exception still in the operator's log, and the next request
@@ -2082,11 +2094,7 @@ TEST_F(RouteHttp, CallersBeyondTheBoundStillSendingGetThe503WholeAndTheJournalCo
     limites.lingerMs = qztest::DelaiGardeMs;
     serveur.setLimits(limites);
     std::vector<std::unique_ptr<RawHttpClient>> appels;
-    for (int i = 0; i < 3; ++i) {
-        appels.push_back(std::make_unique<RawHttpClient>(Port()));
-        ASSERT_TRUE(appels.back()->send(Post("<a/>", Autorise() + "SOAPAction: a" + std::to_string(i) + "\r\n")));
-    }
-    ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 3); }));
+    ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
     const std::string partie(16 * 1024, 'x');
     const int parties = 16;
     const std::string requete = Post(std::string(partie.size() * parties, 'x'), Autorise() + "SOAPAction: s\r\n");
@@ -2135,11 +2143,7 @@ TEST_F(RouteHttp, AtMostAsManyRefusalsLingerAsTheBoundAllowsOpenConnections)
     limites.lingerMs = qztest::DelaiGardeMs; // until their clients close
     serveur.setLimits(limites);
     std::vector<std::unique_ptr<RawHttpClient>> appels;
-    for (int i = 0; i < 3; ++i) {
-        appels.push_back(std::make_unique<RawHttpClient>(Port()));
-        ASSERT_TRUE(appels.back()->send(Post("<a/>", Autorise() + "SOAPAction: a" + std::to_string(i) + "\r\n")));
-    }
-    ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 3); }));
+    ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
     // Three refused callers read their answer and keep their connections.
     std::vector<std::unique_ptr<RawHttpClient>> refuses;
     for (int i = 0; i < 3; ++i) {
