@@ -102,18 +102,6 @@ void fermer(QWidget* modale)
         modale->close();
 }
 
-// Runs `gestionnaire` as the program runs a control's handler: under an
-// event of the main loop, so that the loops it opens are nested ones.
-void sousLaBouclePrincipale(const std::function<void()>& gestionnaire)
-{
-    bool fini = false;
-    QTimer::singleShot(0, [&] {
-        gestionnaire();
-        fini = true;
-    });
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; }));
-}
-
 struct ControlesRetiresRoute : qztest::ProgrammeLoopback, ::testing::WithParamInterface<Route> {
     TEcranClientNouveau* fenetre = nullptr;
     // LEC, without the administration right, assigned to the planning.
@@ -250,7 +238,7 @@ TEST_P(ControlesRetiresRoute, TheProgramSurvivesAndTheNextClickDoesWhatItSays)
         return true;
     });
     bool clic = false;
-    ASSERT_NO_FATAL_FAILURE(sousLaBouclePrincipale([&] { clic = cliquer(r); }));
+    ASSERT_NO_FATAL_FAILURE(qztest::sousLaBouclePrincipale([&] { clic = cliquer(r); }));
     robot.minuterie.stop();
     ASSERT_TRUE(clic);
     EXPECT_TRUE(boucleVue);
@@ -289,7 +277,7 @@ TEST_P(ControlesRetiresRoute, TheProgramSurvivesAndTheNextClickDoesWhatItSays)
     }
     if (r.controle == Controle::BoutonAffichage && !controle(r)) {
         // The lock took the screen and its buttons: the tab shows them again.
-        sousLaBouclePrincipale([&] {
+        qztest::sousLaBouclePrincipale([&] {
             Robot fermeture([](QWidget* m) { return m != nullptr; });
             fenetre->AfficherOnglet(r.onglet, "", false, false);
         });
@@ -311,7 +299,7 @@ TEST_P(ControlesRetiresRoute, TheProgramSurvivesAndTheNextClickDoesWhatItSays)
     // Locked, any screen of the users asks for the password first.
     const Ensuite ensuite = fenetre->Verrouille() ? Ensuite::Deverrouillage : r.ensuite;
     clic = false;
-    ASSERT_NO_FATAL_FAILURE(sousLaBouclePrincipale([&] { clic = cliquer(r); }));
+    ASSERT_NO_FATAL_FAILURE(qztest::sousLaBouclePrincipale([&] { clic = cliquer(r); }));
     suite.minuterie.stop();
     ASSERT_TRUE(clic);
     switch (ensuite) {
@@ -402,7 +390,7 @@ TEST_F(AttenteMuetteRoute, TheTimeOutUnderATabsMessageLeavesTheProgramAtRest)
         }
     });
     robot.start();
-    ASSERT_NO_FATAL_FAILURE(sousLaBouclePrincipale(
+    ASSERT_NO_FATAL_FAILURE(qztest::sousLaBouclePrincipale(
         [&] { QTest::mouseClick(onglet, Qt::LeftButton, {}, QPoint(8, onglet->height() / 2)); }));
     robot.stop();
     EXPECT_EQ(etape, 2) << "the message of the connection in progress outlived the wait";

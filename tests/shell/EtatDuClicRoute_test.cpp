@@ -146,17 +146,6 @@ struct EtatDuClic : qztest::ProgrammeLoopback {
         ecran.save(QString::fromStdString((dossier / ("etat-du-clic-" + nom + ".png")).string()));
     }
 
-    // Runs `gestionnaire` as the program runs a control's handler: under an
-    // event of the main loop, so that the loops it opens are nested ones.
-    void sousLaBouclePrincipale(const std::function<void()>& gestionnaire)
-    {
-        bool fini = false;
-        QTimer::singleShot(0, [&] {
-            gestionnaire();
-            fini = true;
-        });
-        ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; }));
-    }
 };
 
 // ---- The click made in one state, answered in another ----
@@ -395,7 +384,7 @@ TEST_P(VerrouRoute, ThePadlocksUnlockDialogOverALossGivesTheConnectionScreen)
         });
         attente->start();
     };
-    ASSERT_NO_FATAL_FAILURE(sousLaBouclePrincipale(
+    ASSERT_NO_FATAL_FAILURE(qztest::sousLaBouclePrincipale(
         [&] { QTest::mouseClick(fenetre->BoutonVerrou, Qt::LeftButton, {}, QPoint(5, 5)); }));
     ASSERT_TRUE(perdu) << "no unlock dialog";
     // As the click's handler returns: the connection's screen with "Se
@@ -438,7 +427,7 @@ TEST_F(EtatDuClicFenetre, TheUnlockDialogProposesTheUserLoggedIn)
             m.close();
         }
     };
-    ASSERT_NO_FATAL_FAILURE(sousLaBouclePrincipale(
+    ASSERT_NO_FATAL_FAILURE(qztest::sousLaBouclePrincipale(
         [&] { QTest::mouseClick(onglet, Qt::LeftButton, {}, QPoint(8, onglet->height() / 2)); }));
     EXPECT_EQ(code.toStdString(), "LEC");
 }
@@ -514,7 +503,7 @@ TEST_F(EtatDuClicFenetre, BehindAMessageTheTitleSaysTheLossAtOnce)
     };
     // The state of the planning's service unit, a message.
     ASSERT_NO_FATAL_FAILURE(
-        sousLaBouclePrincipale([&] { (*TMenuUtilitaires::OnClick(fenetre->CmdDesenregistrerServiceNT))(); }));
+        qztest::sousLaBouclePrincipale([&] { (*TMenuUtilitaires::OnClick(fenetre->CmdDesenregistrerServiceNT))(); }));
     ASSERT_FALSE(titre.isEmpty());
     EXPECT_TRUE(titre.contains(TexteCleQ("QzServeurPrincipalNouveauRechercherSuspendue"))) << titre.toStdString();
     EXPECT_FALSE(titre.contains(TexteCleQ("EcrHttpPrincipalServiceArrete"))) << titre.toStdString();

@@ -203,18 +203,6 @@ struct EcranLibereRoute : qztest::ProgrammeLoopback {
         ASSERT_TRUE(ecran);
     }
 
-    // Runs `gestionnaire` as the program runs a screen's handler: under an
-    // event of the main loop.
-    static void sousLaBouclePrincipale(const std::function<void()>& gestionnaire)
-    {
-        bool fini = false;
-        QTimer::singleShot(0, [&] {
-            gestionnaire();
-            fini = true;
-        });
-        ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; }));
-    }
-
     // An in-place entry over the screen's port field, as the screen starts
     // one; `pendant` runs inside the entry's loop.
     void saisirPort(const std::function<void()>& pendant)
@@ -241,7 +229,7 @@ TEST_F(EcranLibereRoute, TheLockDuringAnEntryOfTheScreenFreesTheScreenOnceTheEnt
         return;
     QPointer<QWidget> suivi = ecran;
     bool dansLaSaisie = false, verrouAffiche = false, ecranParti = false, vivantSousSonGestionnaire = false;
-    sousLaBouclePrincipale([&] {
+    qztest::sousLaBouclePrincipale([&] {
         saisirPort([&] {
             dansLaSaisie = TSaisieEnPlace::EnCours();
             verrouAffiche = verrouiller();
@@ -268,7 +256,7 @@ TEST_F(EcranLibereRoute, TheLockDuringAMessageOfTheScreenFreesTheScreenOnceTheMe
     ecran->edPortIp->setText("99999");
     bool dansLeMessage = false, verrouAffiche = false, ecranParti = false, vivantSousSonGestionnaire = false;
     QTimer secours;
-    sousLaBouclePrincipale([&] {
+    qztest::sousLaBouclePrincipale([&] {
         QTimer::singleShot(0, [&] {
             QWidget* message = QApplication::activeModalWidget();
             dansLeMessage = message && message->isVisible();
@@ -301,7 +289,7 @@ TEST_F(EcranLibereRoute, ATabGoneDuringAnEntryOfItsScreenFreesTheScreenOnceTheEn
     QPointer<QWidget> suivi = ecran;
     TSessionClient& session = application->Session();
     bool dansLaSaisie = false, ongletParti = false, ecranParti = false, vivantSousSonGestionnaire = false;
-    sousLaBouclePrincipale([&] {
+    qztest::sousLaBouclePrincipale([&] {
         saisirPort([&] {
             dansLaSaisie = TSaisieEnPlace::EnCours();
             // The base is no longer loaded: the web-service settings' tab
@@ -329,7 +317,7 @@ TEST_F(EcranLibereRoute, TheLockDuringARequestOfTheScreenFreesTheScreenOnceTheAn
         return;
     QPointer<QWidget> suivi = ecran;
     bool verrouAffiche = false, ecranParti = false, repondu = false, vivantSousSonGestionnaire = false;
-    sousLaBouclePrincipale([&] {
+    qztest::sousLaBouclePrincipale([&] {
         QTimer::singleShot(0, [&] {
             verrouAffiche = verrouiller();
             ecranParti = !suivi || !suivi->isVisible();
@@ -369,7 +357,7 @@ TEST_F(EcranLibereRoute, TheLockWithAFieldOfTheScreenInFocusDoesNotCheckTheField
     });
     guet.start();
     bool verrouAffiche = false;
-    sousLaBouclePrincipale([&] { verrouAffiche = verrouiller(); });
+    qztest::sousLaBouclePrincipale([&] { verrouAffiche = verrouiller(); });
     EXPECT_TRUE(qztest::attendreProgramme([&] { return suivi.isNull(); }));
     QCoreApplication::processEvents();
     guet.stop();

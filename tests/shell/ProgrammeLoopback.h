@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,19 @@ inline bool attendreProgramme(const std::function<bool()>& condition, int ms = D
 {
     GardeDelai garde(ms, QThread::currentThread()->loopLevel() + 1);
     return platform::MessageLoop::runUntil(condition, ms);
+}
+
+// Runs `gestionnaire` as the program runs a control's or a screen's
+// handler: under an event of the main loop, so that the loops it opens are
+// nested ones; returns once it has.
+inline void sousLaBouclePrincipale(const std::function<void()>& gestionnaire)
+{
+    bool fini = false;
+    QTimer::singleShot(0, [&] {
+        gestionnaire();
+        fini = true;
+    });
+    ASSERT_TRUE(attendreProgramme([&] { return fini; }));
 }
 
 // LEC, password LECTURE, without the administration right, assigned to
