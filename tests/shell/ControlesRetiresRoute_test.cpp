@@ -114,7 +114,6 @@ struct ControlesRetiresRoute : qztest::ProgrammeLoopback, ::testing::WithParamIn
         ASSERT_TRUE(fenetre);
     }
 
-
     TObjetAffichage* objet(const char* onglet, const char* affichage = nullptr) const
     {
         TObjetAffichage* o = fenetre->ControleOnglets->Collection()->ObjetParNom(onglet);
