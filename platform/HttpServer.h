@@ -86,9 +86,12 @@
 // down and what its client sends is read and dropped until the client
 // closes, for 2 s at most (a lingering close: closing on unread bytes
 // would reset the connection, and the answer with it). A client therefore
-// cannot hold the server by opening connections, from one address or
+// cannot hold the server by keeping connections open, from one address or
 // many, and sending nothing, or a byte at a time, nor push out a client
-// that has just come or sends at a normal pace. While as many refused
+// that has just come or sends at a normal pace. Clients that open new
+// slow connections as fast as theirs are closed still take the places
+// given up as fast as a caller sending at once does: that caller may be
+// answered 503 meanwhile. While as many refused
 // connections linger as the bound allows open ones, the next wait in the
 // system's listening queue until one has ended. When the system cannot give a connection of the queue
 // (the process or the system is out of descriptors, or of memory), the
