@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,6 +70,124 @@ constexpr std::size_t RefusalReadBytes = 64 * 1024;
 constexpr auto PaceInitial = std::chrono::milliseconds(1000);
 constexpr std::uint64_t PaceStepBytes = 512;
 
+// At the bound, a newcomer for which no place can be made at once (none
+// free, none held behind its pace) waits for one in a waiting room,
+// unread: the next place that comes free or is given up goes to a
+// connection whose request is whole in its socket (looked at without
+// reading it), the first come first. Slow clients re-opening their
+// connections as fast as they are closed thus take no place a caller
+// sending at once waits for. A newcomer whose request is not whole within
+// PaceInitial of its coming (it would be behind its pace), or whole but
+// without a place WaitForPlace after its coming, is answered 503, as one
+// when no place can come free (every open connection holds a complete
+// request or lingers after its answer). The room is looked at every
+// WaitingLookMs while any waits, and at every accept.
+constexpr auto WaitForPlace = 2 * PaceInitial;
+constexpr int WaitingLookMs = 20;
+// What is looked at of a waiting socket: a request larger than this is
+// taken as whole once this much of it is there (the server reads it).
+constexpr std::size_t WaitingPeekBytes = 64 * 1024;
+
+bool fieldIs(std::string_view a, std::string_view lower)
+{
+    return a.size() == lower.size() &&
+           std::equal(a.begin(), a.end(), lower.begin(), [](char x, char y) { return (x | 0x20) == y; });
+}
+
+// Whether a chunked body at the head of `v` has come to its end (its last
+// chunk and the trailer fields' end).
+bool chunkedWhole(std::string_view v)
+{
+    for (;;) {
+        const std::size_t eol = v.find('\n');
+        if (eol == std::string_view::npos)
+            return false;
+        std::uint64_t size = 0;
+        std::size_t digits = 0;
+        for (char c : v.substr(0, eol)) {
+            const int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+            if (d < 0)
+                break;
+            if (++digits > 15)
+                return true; // refused by the server
+            size = size * 16 + static_cast<std::uint64_t>(d);
+        }
+        if (digits == 0)
+            return true; // refused by the server
+        v.remove_prefix(eol + 1);
+        if (size == 0) {
+            // Trailer fields, up to an empty line.
+            for (;;) {
+                const std::size_t end = v.find('\n');
+                if (end == std::string_view::npos)
+                    return false;
+                if (end == 0 || (end == 1 && v[0] == '\r'))
+                    return true;
+                v.remove_prefix(end + 1);
+            }
+        }
+        if (v.size() < size + 1)
+            return false;
+        v.remove_prefix(size);
+        if (v.starts_with("\r\n"))
+            v.remove_prefix(2);
+        else if (v.starts_with("\n"))
+            v.remove_prefix(1);
+        else
+            return v.size() > 1 || v.front() != '\r'; // refused by the server, or its line's end to come
+    }
+}
+
+// Whether the bytes at the head of a socket hold a whole request: its
+// header and its body (by its Content-Length, or chunked to its last
+// chunk). `all`: the look was filled, the request taken as whole. A header
+// whose length the server cannot read is whole: the server answers it.
+bool requestWhole(std::string_view v, bool all)
+{
+    if (all)
+        return true;
+    std::size_t end = v.find("\r\n\r\n"), gap = 4;
+    if (const std::size_t lf = v.find("\n\n"); lf < end)
+        end = lf, gap = 2;
+    if (end == std::string_view::npos)
+        return false;
+    const std::string_view header = v.substr(0, end + gap / 2);
+    const std::string_view body = v.substr(end + gap);
+    bool chunked = false;
+    std::uint64_t length = 0;
+    for (std::size_t at = header.find('\n'); at != std::string_view::npos && at + 1 < header.size();) {
+        const std::size_t next = header.find('\n', at + 1);
+        const std::string_view line =
+            header.substr(at + 1, (next == std::string_view::npos ? header.size() : next) - at - 1);
+        at = next;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string_view name = line.substr(0, colon);
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+            value.remove_suffix(1);
+        if (fieldIs(name, "transfer-encoding")) {
+            chunked = true;
+        } else if (fieldIs(name, "content-length")) {
+            std::uint64_t n = 0;
+            if (value.empty())
+                return true;
+            for (char c : value) {
+                if (c < '0' || c > '9' || n > (UINT64_MAX - 9) / 10)
+                    return true; // refused by the server
+                n = n * 10 + static_cast<std::uint64_t>(c - '0');
+            }
+            length = n;
+        }
+    }
+    if (chunked)
+        return chunkedWhole(body);
+    return body.size() >= length;
+}
+
 } // namespace
 
 HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limits)
@@ -80,6 +199,9 @@ HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limit
     lingerEnd_ = std::make_unique<QTimer>();
     lingerEnd_->setSingleShot(true);
     QObject::connect(lingerEnd_.get(), &QTimer::timeout, [this] { lingerEnded(); });
+    waitingLook_ = std::make_unique<QTimer>();
+    waitingLook_->setInterval(WaitingLookMs);
+    QObject::connect(waitingLook_.get(), &QTimer::timeout, [this] { placeWaiting(); });
     episodeEnd_ = std::make_unique<QTimer>();
     episodeEnd_->setSingleShot(true);
     QObject::connect(episodeEnd_.get(), &QTimer::timeout, [this] { endEpisodes(false); });
@@ -89,6 +211,11 @@ HttpAcceptor::~HttpAcceptor()
 {
     // Not from stop(): its episodes are not told (the owner is going).
     busy_.count = resources_.count = madeRoom_.count = 0;
+    for (Waiting& w : waiting_) {
+        delete w.reader;
+        ::close(w.fd);
+    }
+    waiting_.clear();
     stop();
     for (Refusal& r : refusals_) {
         delete r.reader;
@@ -111,7 +238,13 @@ void HttpAcceptor::start(int listener)
 
 void HttpAcceptor::stop()
 {
-    // The refusals linger on: their clients read their answers meanwhile.
+    // Those in the waiting room are told the server is busy. The refusals
+    // linger on: their clients read their answers meanwhile.
+    while (!waiting_.empty()) {
+        const int fd = waiting_.front().fd;
+        leaveWaiting(0);
+        refuse(fd, busy_);
+    }
     endEpisodes(true);
     pause_->stop();
     if (notifier_) {
@@ -142,7 +275,12 @@ void HttpAcceptor::acceptAll()
     // is taken (a client whose connection was made is owed an answer, as
     // one already taken), beyond the bound of open connections too, and
     // read at the next turns (not from within the owner's call that stops
-    // the server).
+    // the server). Those in the waiting room first: they came before.
+    while (!waiting_.empty()) {
+        const Waiting w = waiting_.front();
+        leaveWaiting(0);
+        host_.adopt(w.fd, w.peer);
+    }
     sockaddr_storage peer{};
     for (int fd; listener_ >= 0 && (fd = acceptOne(peer)) >= 0;)
         host_.adopt(fd, peer);
@@ -187,6 +325,8 @@ void HttpAcceptor::accept()
     // Those accepted are read once all are taken, so that the turns of the
     // first know of every address that waited.
     listenerPass_ = passes_;
+    // A place come free, or given up, goes to the waiting room first.
+    placeWaiting();
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
     bool alone = false; // taken alone, without a look at the whole queue
@@ -195,10 +335,11 @@ void HttpAcceptor::accept()
             alone = true;
             break;
         }
-        if (full() && refusals_.size() >= static_cast<std::size_t>(limits_.maxConnections)) {
-            // As many refusals linger as connections may be open: the next
-            // connections wait in the system's queue until one has ended,
-            // rather than hold descriptors without bound.
+        if (full() && refusals_.size() + waiting_.size() >= static_cast<std::size_t>(limits_.maxConnections)) {
+            // As many refusals linger, or newcomers wait for a place, as
+            // connections may be open: the next connections wait in the
+            // system's queue until one has ended, rather than hold
+            // descriptors without bound.
             held_ = true;
             if (notifier_)
                 notifier_->setEnabled(false);
@@ -224,7 +365,11 @@ void HttpAcceptor::accept()
             break; // none left (or none can be taken now)
         }
         if (full() && !makeRoom()) {
-            refuse(fd, busy_);
+            // No place now: the waiting room, unless none can come free.
+            if (placeCanComeFree())
+                wait(fd, peer);
+            else
+                refuse(fd, busy_);
             ++taken;
             continue;
         }
@@ -251,6 +396,139 @@ bool HttpAcceptor::full() const
     return limits_.maxConnections > 0 && host_.openConnections() >= static_cast<std::size_t>(limits_.maxConnections);
 }
 
+bool HttpAcceptor::placeCanComeFree() const
+{
+    // One reads a request (and may fall behind its pace), or lingers after
+    // its answer.
+    for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i)
+        if (const HttpAcceptorHost::Place p = host_.place(i); p.reading || p.lingering)
+            return true;
+    return false;
+}
+
+void HttpAcceptor::wait(int fd, const sockaddr_storage& peer)
+{
+    QSocketNotifier* reader = nullptr;
+    if (spareReaders_.empty()) {
+        reader = new QSocketNotifier(QSocketNotifier::Read);
+    } else {
+        reader = spareReaders_.back();
+        spareReaders_.pop_back();
+    }
+    waiting_.push_back(Waiting{fd, peer, reader, std::chrono::steady_clock::now(), false});
+    reader->setSocket(fd);
+    QObject::connect(reader, &QSocketNotifier::activated, [this, fd] {
+        const auto it = std::find_if(waiting_.begin(), waiting_.end(), [fd](const Waiting& w) { return w.fd == fd; });
+        if (it == waiting_.end())
+            return;
+        // Its first bytes: from now on looked at with the room (a socket
+        // holding bytes unread would signal at every pass).
+        it->reader->setEnabled(false);
+        const auto index = static_cast<std::size_t>(it - waiting_.begin());
+        if (look(index) && (!full() || makeRoom()))
+            place(index);
+    });
+    reader->setEnabled(true);
+    if (!waitingLook_->isActive())
+        waitingLook_->start();
+}
+
+bool HttpAcceptor::look(std::size_t index)
+{
+    // Its socket looked at, not read. Whole: its request waits for a place.
+    // Gone before it sent anything: nobody to answer, closed. A client that
+    // closed its side after a part of a request is answered by the server
+    // as any such client: whole as well.
+    Waiting& w = waiting_[index];
+    if (w.whole)
+        return true;
+    static thread_local char peek[WaitingPeekBytes];
+    ssize_t n;
+    do
+        n = ::recv(w.fd, peek, sizeof peek, MSG_PEEK | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return false;
+    if (n <= 0) {
+        const int fd = w.fd;
+        leaveWaiting(index);
+        ::close(fd);
+        return false;
+    }
+    pollfd p{w.fd, static_cast<short>(POLLRDHUP), 0};
+    w.whole = requestWhole(std::string_view(peek, static_cast<std::size_t>(n)),
+                           static_cast<std::size_t>(n) == sizeof peek) ||
+              (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0);
+    return w.whole;
+}
+
+void HttpAcceptor::place(std::size_t index)
+{
+    const Waiting w = waiting_[index];
+    leaveWaiting(index);
+    if (const auto connection = host_.adopt(w.fd, w.peer))
+        host_.read(*connection);
+}
+
+void HttpAcceptor::placeWaiting()
+{
+    // The waiting room, in the order of coming: a whole request takes a
+    // place come free or one held behind its pace; one not whole yet takes
+    // only a place come free that no whole request waits for (as a
+    // newcomer would). One whose time is up is told the server is busy,
+    // and all of them when no place can come free.
+    if (waiting_.empty())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    bool room = true; // a place can be made for a whole request
+    for (std::size_t i = 0; i < waiting_.size();) {
+        const std::size_t before = waiting_.size();
+        const bool whole = !waiting_[i].reader->isEnabled() && look(i);
+        if (waiting_.size() < before)
+            continue; // gone
+        if (whole && room) {
+            if (!full() || makeRoom()) {
+                place(i);
+                continue;
+            }
+            room = false;
+        }
+        ++i;
+    }
+    int reading = -1; // whether a place can come free, once asked
+    for (std::size_t i = 0; i < waiting_.size();) {
+        const Waiting& w = waiting_[i];
+        if (!w.whole && !full()) {
+            place(i);
+            continue;
+        }
+        if (reading < 0)
+            reading = placeCanComeFree() ? 1 : 0;
+        if (now - w.since > (w.whole ? WaitForPlace : PaceInitial) || (full() && reading == 0)) {
+            const int fd = w.fd;
+            leaveWaiting(i);
+            refuse(fd, busy_);
+            continue;
+        }
+        ++i;
+    }
+}
+
+void HttpAcceptor::leaveWaiting(std::size_t index)
+{
+    Waiting& w = waiting_[index];
+    w.reader->setEnabled(false);
+    QObject::disconnect(w.reader, nullptr, nullptr, nullptr);
+    spareReaders_.push_back(w.reader);
+    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (waiting_.empty())
+        waitingLook_->stop();
+    if (held_) {
+        held_ = false;
+        watch();
+    }
+}
+
 bool HttpAcceptor::makeRoom()
 {
     // A connection holding a place without using it gives it up: one that
@@ -266,7 +544,16 @@ bool HttpAcceptor::makeRoom()
     // (its client opens another, as after any such close). Never one
     // holding a complete request (being answered or waiting for its turn),
     // nor one lingering after its answer (closing it could reset the answer
-    // under its client).
+    // under its client): that one is moved out of its place instead, to
+    // linger beside the refused newcomers (as many as the bound), first of
+    // all: its exchange is over.
+    if (refusals_.size() < static_cast<std::size_t>(limits_.maxConnections))
+        for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i)
+            if (host_.place(i).lingering) {
+                if (const int fd = host_.takeOut(i); fd >= 0)
+                    linger(fd);
+                return true;
+            }
     const auto now = std::chrono::steady_clock::now();
     std::size_t victim = 0;
     std::chrono::steady_clock::duration furthest{};
@@ -323,6 +610,13 @@ void HttpAcceptor::refuse(int fd, Episode& episode)
         ::close(fd);
         return;
     }
+    linger(fd);
+}
+
+void HttpAcceptor::linger(int fd)
+{
+    // Its answer sent and its sending side shut down: what its client
+    // sends is read and dropped until it closes, or for the linger's time.
     QSocketNotifier* reader = nullptr;
     if (spareReaders_.empty()) {
         reader = new QSocketNotifier(QSocketNotifier::Read);

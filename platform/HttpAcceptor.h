@@ -7,6 +7,8 @@
 
 #include "platform/HttpServer.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -15,7 +17,6 @@
 
 class QSocketNotifier;
 class QTimer;
-struct sockaddr_storage;
 
 namespace platform {
 
@@ -36,6 +37,9 @@ public:
         // its body), and the bytes of it received since.
         std::chrono::steady_clock::time_point partAt;
         std::uint64_t partBytes = 0;
+        // Its last answer sent whole, its sending side shut down: what its
+        // client sends is read and dropped until it closes.
+        bool lingering = false;
     };
 
     virtual std::size_t openConnections() const = 0;
@@ -85,6 +89,17 @@ public:
     bool paused() const;
 
 private:
+    // A newcomer at the bound, in the waiting room (see WaitForPlace):
+    // watched until its first bytes come, then looked at with the room
+    // until its request is whole in its socket (`whole`); given a place
+    // then, or answered 503.
+    struct Waiting {
+        int fd = -1;
+        sockaddr_storage peer{};
+        QSocketNotifier* reader = nullptr;
+        std::chrono::steady_clock::time_point since;
+        bool whole = false;
+    };
     // A connection beyond the bound, answered 503: its sending side shut
     // down, what its client sends read and dropped until it closes or
     // `until`.
@@ -106,6 +121,13 @@ private:
     bool makeRoom();
     bool full() const;
     void refuse(int fd, Episode& episode);
+    void linger(int fd);
+    bool placeCanComeFree() const;
+    void wait(int fd, const sockaddr_storage& peer);
+    bool look(std::size_t index);
+    void place(std::size_t index);
+    void placeWaiting();
+    void leaveWaiting(std::size_t index);
     void drop(int fd);
     void endRefusal(std::deque<Refusal>::iterator it);
     void lingerEnded();
@@ -127,6 +149,9 @@ private:
     std::deque<Refusal> refusals_;
     std::vector<QSocketNotifier*> spareReaders_;
     std::unique_ptr<QTimer> lingerEnd_;
+    // The waiting room, in the order of coming, and its looks.
+    std::vector<Waiting> waiting_;
+    std::unique_ptr<QTimer> waitingLook_;
     // The listening socket left alone until a refusal has ended: as many
     // linger as the bound allows open connections.
     bool held_ = false;

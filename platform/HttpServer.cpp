@@ -980,6 +980,9 @@ void HttpConnection::Impl::headerDone()
     phase = Phase::Owed;
     progressed(); // a body that follows starts from here
     partBegins();
+    // What of the body came with the header (in the same read) counts
+    // toward the body's pace as what comes after.
+    partBytes = contentLength ? std::min<std::uint64_t>(held(), *contentLength) : held();
 
     // Two sets of credentials leave it open which one the request stands
     // on: refused as malformed, as the parser refuses two lengths.
@@ -1743,6 +1746,7 @@ HttpAcceptorHost::Place HttpServer::Impl::place(std::size_t index) const
     p.betweenRequests = c.phase == Phase::Header && c.awaitingFirstByte && c.held() == 0;
     p.partAt = c.partAt;
     p.partBytes = c.partBytes;
+    p.lingering = c.phase == Phase::Draining;
     return p;
 }
 

@@ -81,20 +81,26 @@
 // every 1 KiB of the request); the one furthest past its time. It is
 // answered "503 Service Unavailable" and closed the lingering way below (a
 // kept-alive one waiting for its next request with nothing of it in its
-// socket is closed at once). When there is none, the new one is answered
-// "503 Service Unavailable" at once, whole, then its sending side is shut
-// down and what its client sends is read and dropped until the client
-// closes, for 2 s at most (a lingering close: closing on unread bytes
-// would reset the connection, and the answer with it). A client therefore
-// cannot hold the server by keeping connections open, from one address or
-// many, and sending nothing, or a byte at a time, nor push out a client
-// that has just come or sends at a normal pace. Clients that open new
-// slow connections as fast as theirs are closed still take the places
-// given up as fast as a caller sending at once does: that caller may be
-// answered 503 meanwhile. While as many refused
-// connections linger as the bound allows open ones, the next wait in the
-// system's listening queue until one has ended. When the system cannot give a connection of the queue
-// (the process or the system is out of descriptors, or of memory), the
+// socket is closed at once). A connection lingering after its answer (see
+// below) leaves its place first of all, not closed: it lingers on beside
+// the refused ones, while fewer of those linger than the bound allows open
+// connections. When there is none, the new one waits for a
+// place, unread: the next place that comes free or is given up goes to a
+// connection whose request is whole in its socket, the first come first.
+// One whose request is not whole within 1 s, or that has no place within
+// 2 s, or any when no place can come free (every open connection holds a
+// complete request or lingers), is answered "503 Service Unavailable",
+// whole, then its sending side is shut down and what its client sends is
+// read and dropped until the client closes, for 2 s at most (a lingering
+// close: closing on unread bytes would reset the connection, and the
+// answer with it). A client therefore cannot hold the server by keeping
+// connections open, from one address or many, and sending nothing, or a
+// byte at a time, nor by opening new ones as fast as its are closed, nor
+// push out a client that has just come or sends at a normal pace. While as
+// many refused connections linger, or new ones wait for a place, as the
+// bound allows open ones, the next wait in the system's listening queue
+// until one has ended. When the system cannot give a connection of the
+// queue (the process or the system is out of descriptors, or of memory), the
 // queue is left alone for 100 ms, the open connections served meanwhile,
 // rather than asked again at every pass. Both are told to the owner an
 // episode at a time (onTurnedAway).

@@ -2028,8 +2028,10 @@ TEST_F(RouteHttp, ManyMoreClientsThanTheBoundConnectingAtOnceEachGetTheirAnswerO
 // The bound 3, two calls waiting for the idle pass. A client connects (and
 // sends its call, or not yet): taken alone while calls wait, its
 // connection is read at the loop's next look at the sockets. Another
-// client comes before that look: the first keeps its place, unread as it
-// is (its call is answered), and the second is told the server is busy.
+// client comes before that look, or before the first sends: the first
+// keeps its place, unread as it is (its call is answered), and the second
+// waits for a place; once the first's call is whole, none can come free
+// (every place holds a call) and the second is told the server is busy.
 TEST_F(RouteHttp, AConnectionTakenAloneAndNotReadYetKeepsItsPlaceAgainstTheNextNewcomer)
 {
     module->Parametres.ConnexionsMaximum = 3;
@@ -2057,13 +2059,15 @@ TEST_F(RouteHttp, AConnectionTakenAloneAndNotReadYetKeepsItsPlaceAgainstTheNextN
         }));
         RawHttpClient second(Port());
         ASSERT_TRUE(second.send(Post("<s/>", Autorise() + "SOAPAction: s\r\n")));
+        if (!envoiAvant) {
+            // The second taken from the listening queue, the first sends.
+            ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
+            ASSERT_TRUE(premier.send(appel));
+        }
         ASSERT_TRUE(pumpUntil([&] { return second.closedByPeer() || premier.closedByPeer(); }));
         EXPECT_FALSE(premier.closedByPeer()) << "pushed out";
         EXPECT_EQ(second.received(), Occupe);
         EXPECT_FALSE(second.resetByPeer());
-        if (!envoiAvant) {
-            ASSERT_TRUE(premier.send(appel));
-        }
         ASSERT_TRUE(pumpUntil([&] {
             PasseInactive();
             return a.closedByPeer() && b.closedByPeer() && premier.closedByPeer();
@@ -2176,19 +2180,29 @@ TEST_F(RouteHttp, AtMostAsManyRefusalsLingerAsTheBoundAllowsOpenConnections)
 // At the bound, the places held by connections that read their request
 // too slowly (behind 1 s for a header or a body, and 1 s more for every
 // 512 bytes of it) go to callers that send theirs at once, whether the
-// slow ones come from one address or many; each slow one pushed out is
-// told the server is busy (503, whole), and the journal counts them. The
+// slow ones come from one address or many, and whether their clients open
+// new slow connections as fast as theirs are closed (a caller that comes
+// while every slow one is still within its pace waits for the first place
+// given up, before the slow newcomers); each slow one pushed out is told
+// the server is busy (503, whole), and the journal counts them. The
 // callers that use their places keep them: one just come, one whose
 // request arrives in parts, one kept alive between two requests, and
 // calls held while the base is read again.
-enum class Lent { EnteteGoutte, CorpsGoutte, MuetApresConnexion, MuetApresEntete, GrosCorpsLent };
-enum class Bon { ToutDeSuite, Sonde, EnvoisTardifs, GardeEntreDeux };
+// CorpsApresReponse: a call refused at its header (no SOAPAction: 501),
+// whose body then comes a byte at a time: its connection lingers after its
+// answer, read and dropped.
+enum class Lent { EnteteGoutte, CorpsGoutte, MuetApresConnexion, MuetApresEntete, GrosCorpsLent, CorpsApresReponse };
+enum class Bon { ToutDeSuite, Sonde, EnvoisTardifs, GardeEntreDeux, Morceaux };
 struct CasBorne {
     const char* nom;
     Lent lent;
     bool plusieursAdresses; // the slow ones (and the good callers) from several addresses
     bool retenu;            // a call held while the base is read again takes one place
     Bon bon;
+    // The slow ones' clients open a new one as soon as one is closed, and
+    // two more come beyond the bound; the good callers come before the
+    // slow ones have fallen behind their pace.
+    bool rouvertes = false;
 };
 
 class RouteHttpBorne : public RouteHttp, public ::testing::WithParamInterface<CasBorne> {};
@@ -2233,6 +2247,7 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     const std::string corps = "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: ";
     struct Lente {
         std::string de;
+        std::string debut; // what it sends at once
         std::unique_ptr<RawHttpClient> k;
         std::uint64_t envoye = 0; // of the part it is slow in
         std::string recu;
@@ -2252,8 +2267,12 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
         case Lent::MuetApresConnexion: break;
         case Lent::MuetApresEntete: entete = corps + "100\r\n\r\n"; break;
         case Lent::GrosCorpsLent: entete = corps + "1048576\r\n\r\n"; break;
+        case Lent::CorpsApresReponse:
+            entete = "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "Content-Length: 100000\r\n\r\n";
+            break;
         }
         ASSERT_TRUE(l.k->send(entete));
+        l.debut = entete;
         if (c.lent == Lent::EnteteGoutte)
             l.envoye = entete.size();
         ASSERT_TRUE(pumpUntil([&] {
@@ -2268,9 +2287,29 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
         }
         lu = std::chrono::steady_clock::now();
     }
-    // They fall behind their pace, a byte at a time for those that send.
-    const bool goutte = c.lent == Lent::EnteteGoutte || c.lent == Lent::CorpsGoutte || c.lent == Lent::GrosCorpsLent;
-    ASSERT_TRUE(pumpUntil([&] {
+    // They fall behind their pace, a byte at a time for those that send;
+    // or, re-opened when closed, two more come and the good callers come
+    // at once.
+    const bool goutte = c.lent == Lent::EnteteGoutte || c.lent == Lent::CorpsGoutte || c.lent == Lent::GrosCorpsLent ||
+                        c.lent == Lent::CorpsApresReponse;
+    // What a slow one closed got: the 503, whole; or, lingering after its
+    // own answer, that answer (moved out of its place, it is not closed:
+    // it lingers on, and the journal does not count it).
+    const bool repondues = c.lent == Lent::CorpsApresReponse;
+    const auto attendu = [&](const std::string& recu) {
+        return recu == Occupe || (repondues && recu.starts_with("HTTP/1.1 501 "));
+    };
+    if (c.rouvertes) {
+        ASSERT_EQ(serveur.connectionCount(), 3u);
+        for (int i = 0; i < 2; ++i) {
+            Lente& l = lentes.emplace_back();
+            l.de = adresse(static_cast<int>(lentes.size() - 1));
+            l.debut = lentes.front().debut;
+            l.k = std::make_unique<RawHttpClient>(Port(), l.de.c_str());
+            ASSERT_TRUE(l.k->send(l.debut));
+        }
+    }
+    ASSERT_TRUE(c.rouvertes || pumpUntil([&] {
         std::uint64_t plus = 0;
         for (Lente& l : lentes) {
             if (goutte) {
@@ -2285,13 +2324,19 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     }));
     ASSERT_EQ(serveur.connectionCount(), 3u);
     // A slow one is seen out once it has its answer and its end; it then
-    // closes, as a client does.
+    // closes, as a client does (and opens another, while `rouvrir`).
+    bool rouvrir = c.rouvertes;
+    std::vector<std::pair<std::string, bool>> rouvertes; // what each closed one got, and a reset
     const auto suivre = [&] {
         std::size_t n = 0;
         for (Lente& l : lentes) {
             if (l.k) {
                 l.k->drain();
-                if (l.k->ended()) {
+                if (l.k->ended() && rouvrir) {
+                    rouvertes.emplace_back(l.k->received(), l.k->resetByPeer());
+                    l.k = std::make_unique<RawHttpClient>(Port(), l.de.c_str());
+                    EXPECT_TRUE(l.k->send(l.debut));
+                } else if (l.k->ended()) {
                     l.recu = l.k->received();
                     l.fermee = true;
                     l.reinitialisee = l.k->resetByPeer();
@@ -2330,6 +2375,22 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
         RawHttpClient sonde(Port(), bonne.c_str());
         const std::string ligne = "GET /manuel HTTP/1.1\r\n";
         ASSERT_TRUE(sonde.send(ligne));
+        if (c.rouvertes) {
+            // Neither has a place yet: 200 ms of silence, then the rest.
+            RawHttpClient autre(Port(), bonne.c_str());
+            ASSERT_TRUE(autre.send(manuel));
+            const auto pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            ASSERT_TRUE(pumpUntil([&] {
+                suivre();
+                return std::chrono::steady_clock::now() >= pause;
+            }));
+            ASSERT_TRUE(sonde.send("Host: h\r\n\r\n"));
+            ASSERT_TRUE(attendreFin(autre));
+            ASSERT_TRUE(servi(autre)) << autre.received();
+            ASSERT_TRUE(attendreFin(sonde));
+            ASSERT_TRUE(servi(sonde)) << sonde.received();
+            break;
+        }
         ASSERT_TRUE(pumpUntil([&] {
             suivre();
             const auto x = connexion(sonde, bonne.c_str());
@@ -2357,13 +2418,15 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
                 return connexion(k, bonne.c_str()) || k.closedByPeer();
             }));
         }
+        // It waits for a place (taken from the listening queue, it has
+        // none: the late ones are within their pace).
         tardifs.push_back(std::make_unique<RawHttpClient>(Port(), bonne.c_str()));
         ASSERT_TRUE(tardifs.back()->send(manuel));
         ASSERT_TRUE(pumpUntil([&] {
             suivre();
             tardifs.back()->drain();
-            return tardifs.back()->ended() ||
-                   (serveur.connectionCount() == 3 && connexion(*tardifs.back(), bonne.c_str()));
+            return tardifs.back()->ended() || connexion(*tardifs.back(), bonne.c_str()) ||
+                   FileDAttenteEcoute(Port(), true) == 0;
         }));
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(tardifs[static_cast<std::size_t>(i)]->send(manuel));
@@ -2374,12 +2437,27 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
             servis += servi(*tardifs[i]);
             occupes += tardifs[i]->received() == Occupe;
         }
-        ASSERT_EQ(servis, 3);
+        // The last one is served in a place come free, or told the server
+        // is busy once its wait is over; on a machine slow enough that a
+        // late caller overstayed its pace meanwhile, it took its place.
+        ASSERT_GE(servis, 3);
         EXPECT_EQ(servis + occupes, 4);
-        // On a machine slow enough that a late caller overstayed its pace
-        // meanwhile, the last one took its place: still one 503.
-        pousseesEnPlus = servi(*tardifs.back()) ? 1 : 0;
+        for (std::size_t i = 0; i + 1 < tardifs.size(); ++i)
+            pousseesEnPlus += tardifs[i]->received() == Occupe;
         poussees = 3;
+        break;
+    }
+    case Bon::Morceaux: {
+        // A call sent at once in chunks, with a trailer field: whole at its
+        // last chunk and the end of its trailer, it has a place and is
+        // answered (the service asks SOAP calls for their length).
+        RawHttpClient k(Port(), bonne.c_str());
+        ASSERT_TRUE(k.send("POST /Admin HTTP/1.1\r\nHost: h\r\nContent-Type: text/xml\r\n" + Autorise() +
+                           "SOAPAction: m\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n<m\r\n2;x=y\r\n/>\r\n0\r\n"
+                           "X-Fin: 1\r\n\r\n"));
+        ASSERT_TRUE(attendreFin(k));
+        EXPECT_EQ(StatusLine(k.received()), "HTTP/1.1 411 Length Required");
+        poussees = 1;
         break;
     }
     case Bon::GardeEntreDeux: {
@@ -2409,13 +2487,45 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
         break;
     }
     }
+    if (c.rouvertes) {
+        // Each slow one closed got the 503, whole.
+        rouvrir = false;
+        for (const auto& [recu, reinitialisee] : rouvertes) {
+            EXPECT_TRUE(attendu(recu)) << recu;
+            EXPECT_FALSE(reinitialisee);
+        }
+        if (c.retenu) {
+            suspendus = false;
+            ASSERT_TRUE(pumpUntil([&] {
+                PasseInactive();
+                return retenu->closedByPeer();
+            }));
+            EXPECT_EQ(retenu->received(), Reponse200("text/xml", "<r a=\"r\"><r/></r>"));
+        }
+        module->ArreterServeurHttp();
+        const auto nombre = [this](const std::string& debut) {
+            for (const std::string& l : journal)
+                if (l.starts_with(debut))
+                    return std::stoi(l.substr(debut.size()));
+            return 0;
+        };
+        const int fermees = nombre("fin des fermetures : ");
+        EXPECT_GE(fermees, repondues ? 0 : 1) << ::testing::PrintToString(journal);
+        EXPECT_GE(fermees + nombre("fin des refus : "),
+                  std::count_if(rouvertes.begin(), rouvertes.end(), [](const auto& r) { return r.first == Occupe; }));
+        return;
+    }
+    if (repondues)
+        poussees = pousseesEnPlus = 0;
     ASSERT_TRUE(pumpUntil([&] { return suivre() >= poussees; }));
     for (const Lente& l : lentes)
         if (l.fermee) {
-            EXPECT_EQ(l.recu, Occupe) << l.de;
+            EXPECT_TRUE(attendu(l.recu)) << l.de << " " << l.recu;
             EXPECT_FALSE(l.reinitialisee) << l.de;
         }
-    EXPECT_EQ(suivre(), poussees);
+    if (!repondues) {
+        EXPECT_EQ(suivre(), poussees);
+    }
 
     if (c.retenu) {
         // The held call kept its place all along.
@@ -2430,6 +2540,10 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     const auto lignes = [this](const std::string& debut) {
         return std::count_if(journal.begin(), journal.end(), [&](const std::string& l) { return l.starts_with(debut); });
     };
+    if (repondues) {
+        EXPECT_EQ(lignes("connexions lentes ferm\xE9" "es"), 0) << ::testing::PrintToString(journal);
+        return;
+    }
     EXPECT_EQ(lignes("connexions lentes ferm\xE9" "es pour faire de la place : les 3 connexions permises sont ouvertes"), 1)
         << ::testing::PrintToString(journal);
     EXPECT_EQ(lignes("fin des fermetures : " + std::to_string(poussees + pousseesEnPlus) +
@@ -2459,7 +2573,25 @@ INSTANTIATE_TEST_SUITE_P(
         CasBorne{"callers_sending_a_little_after_connecting", Lent::MuetApresConnexion, true, false,
                  Bon::EnvoisTardifs},
         CasBorne{"a_kept_alive_caller_between_two_requests_keeps_its_place", Lent::EnteteGoutte, false, false,
-                 Bon::GardeEntreDeux}),
+                 Bon::GardeEntreDeux},
+        CasBorne{"body_a_byte_at_a_time_after_its_answer", Lent::CorpsApresReponse, false, false, Bon::ToutDeSuite},
+        CasBorne{"body_a_byte_at_a_time_after_its_answer_from_several", Lent::CorpsApresReponse, true, false,
+                 Bon::Sonde},
+        CasBorne{"header_a_byte_at_a_time_reopened", Lent::EnteteGoutte, false, false, Bon::ToutDeSuite, true},
+        CasBorne{"body_a_byte_at_a_time_after_its_answer_reopened_from_several", Lent::CorpsApresReponse, true, false,
+                 Bon::ToutDeSuite, true},
+        CasBorne{"body_a_byte_at_a_time_reopened_from_several", Lent::CorpsGoutte, true, false, Bon::ToutDeSuite,
+                 true},
+        CasBorne{"silent_after_connecting_reopened_from_several", Lent::MuetApresConnexion, true, false,
+                 Bon::ToutDeSuite, true},
+        CasBorne{"silent_after_the_header_reopened", Lent::MuetApresEntete, false, false, Bon::ToutDeSuite, true},
+        CasBorne{"large_body_sent_slowly_reopened_from_several", Lent::GrosCorpsLent, true, false, Bon::ToutDeSuite,
+                 true},
+        CasBorne{"a_chunked_call_sent_at_once_beside_slow_ones_reopened", Lent::EnteteGoutte, true, false,
+                 Bon::Morceaux, true},
+        CasBorne{"a_request_in_two_parts_beside_slow_ones_reopened", Lent::CorpsGoutte, true, false, Bon::Sonde, true},
+        CasBorne{"header_a_byte_at_a_time_reopened_beside_a_call_held_for_a_reload", Lent::EnteteGoutte, true, true,
+                 Bon::ToutDeSuite, true}),
     [](const ::testing::TestParamInfo<CasBorne>& i) { return std::string(i.param.nom); });
 
 TEST_F(RouteHttp, ListensWithTheSystemsLargestQueue)

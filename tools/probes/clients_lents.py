@@ -6,7 +6,9 @@
 Opens COUNT connections to the web service on 127.0.0.1:PORT, bound to the
 ten addresses 127.0.0.2 .. 127.0.0.11, each sending one byte a second:
 KIND "header" sends a Version call's header a byte at a time, "body" sends
-its header at once and then a 100,000-byte body a byte at a time. A slow
+a header without SOAPAction at once (answered 501 at once: the connection
+lingers after its answer) and then a 100,000-byte body a byte at a time,
+"callbody" the same with the Version call's SOAPAction (the body is read). A slow
 connection the server closes (or answers 503) is opened again: once a
 second with REOPEN "tick" (the default), or as soon as it is seen closed,
 every 50 ms, with "prompt". Every second three good callers call Version
@@ -45,8 +47,9 @@ class Slow:
         self.sock.connect(("127.0.0.1", PORT))
         self.sock.setblocking(False)
         self.pos = 0
-        if KIND == "body":
-            self.sock.send((HEAD + "Content-Length: %d\r\n\r\n" % len(SLOW_BODY)).encode())
+        if KIND in ("body", "callbody"):
+            action = 'SOAPAction: "%s#Version"\r\n' % NS if KIND == "callbody" else ""
+            self.sock.send((HEAD + action + "Content-Length: %d\r\n\r\n" % len(SLOW_BODY)).encode())
 
     def closed(self):
         try:
