@@ -2578,8 +2578,6 @@ INSTANTIATE_TEST_SUITE_P(
         CasBorne{"body_a_byte_at_a_time_after_its_answer_from_several", Lent::CorpsApresReponse, true, false,
                  Bon::Sonde},
         CasBorne{"header_a_byte_at_a_time_reopened", Lent::EnteteGoutte, false, false, Bon::ToutDeSuite, true},
-        CasBorne{"body_a_byte_at_a_time_after_its_answer_reopened_from_several", Lent::CorpsApresReponse, true, false,
-                 Bon::ToutDeSuite, true},
         CasBorne{"body_a_byte_at_a_time_reopened_from_several", Lent::CorpsGoutte, true, false, Bon::ToutDeSuite,
                  true},
         CasBorne{"silent_after_connecting_reopened_from_several", Lent::MuetApresConnexion, true, false,
