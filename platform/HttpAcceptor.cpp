@@ -406,15 +406,18 @@ bool HttpAcceptor::placeCanComeFree() const
     return false;
 }
 
+QSocketNotifier* HttpAcceptor::spareReader()
+{
+    if (spareReaders_.empty())
+        return new QSocketNotifier(QSocketNotifier::Read);
+    QSocketNotifier* reader = spareReaders_.back();
+    spareReaders_.pop_back();
+    return reader;
+}
+
 void HttpAcceptor::wait(int fd, const sockaddr_storage& peer)
 {
-    QSocketNotifier* reader = nullptr;
-    if (spareReaders_.empty()) {
-        reader = new QSocketNotifier(QSocketNotifier::Read);
-    } else {
-        reader = spareReaders_.back();
-        spareReaders_.pop_back();
-    }
+    QSocketNotifier* reader = spareReader();
     waiting_.push_back(Waiting{fd, peer, reader, std::chrono::steady_clock::now(), false});
     reader->setSocket(fd);
     QObject::connect(reader, &QSocketNotifier::activated, [this, fd] {
@@ -617,13 +620,7 @@ void HttpAcceptor::linger(int fd)
 {
     // Its answer sent and its sending side shut down: what its client
     // sends is read and dropped until it closes, or for the linger's time.
-    QSocketNotifier* reader = nullptr;
-    if (spareReaders_.empty()) {
-        reader = new QSocketNotifier(QSocketNotifier::Read);
-    } else {
-        reader = spareReaders_.back();
-        spareReaders_.pop_back();
-    }
+    QSocketNotifier* reader = spareReader();
     reader->setSocket(fd);
     QObject::connect(reader, &QSocketNotifier::activated, [this, fd] { drop(fd); });
     reader->setEnabled(true);

@@ -122,6 +122,9 @@ private:
     bool full() const;
     void refuse(int fd, Episode& episode);
     void linger(int fd);
+    // A notifier for a socket of the waiting room or a lingering one: a
+    // spare one, or a new one.
+    QSocketNotifier* spareReader();
     bool placeCanComeFree() const;
     void wait(int fd, const sockaddr_storage& peer);
     bool look(std::size_t index);

@@ -2487,6 +2487,17 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
         break;
     }
     }
+    // The held call kept its place all along: released, it is answered.
+    const auto libererRetenu = [&] {
+        if (!c.retenu)
+            return;
+        suspendus = false;
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            return retenu->closedByPeer();
+        }));
+        EXPECT_EQ(retenu->received(), Reponse200("text/xml", "<r a=\"r\"><r/></r>"));
+    };
     if (c.rouvertes) {
         // Each slow one closed got the 503, whole.
         rouvrir = false;
@@ -2494,14 +2505,7 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
             EXPECT_TRUE(attendu(recu)) << recu;
             EXPECT_FALSE(reinitialisee);
         }
-        if (c.retenu) {
-            suspendus = false;
-            ASSERT_TRUE(pumpUntil([&] {
-                PasseInactive();
-                return retenu->closedByPeer();
-            }));
-            EXPECT_EQ(retenu->received(), Reponse200("text/xml", "<r a=\"r\"><r/></r>"));
-        }
+        ASSERT_NO_FATAL_FAILURE(libererRetenu());
         module->ArreterServeurHttp();
         const auto nombre = [this](const std::string& debut) {
             for (const std::string& l : journal)
@@ -2527,15 +2531,7 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
         EXPECT_EQ(suivre(), poussees);
     }
 
-    if (c.retenu) {
-        // The held call kept its place all along.
-        suspendus = false;
-        ASSERT_TRUE(pumpUntil([&] {
-            PasseInactive();
-            return retenu->closedByPeer();
-        }));
-        EXPECT_EQ(retenu->received(), Reponse200("text/xml", "<r a=\"r\"><r/></r>"));
-    }
+    ASSERT_NO_FATAL_FAILURE(libererRetenu());
     module->ArreterServeurHttp();
     const auto lignes = [this](const std::string& debut) {
         return std::count_if(journal.begin(), journal.end(), [&](const std::string& l) { return l.starts_with(debut); });
