@@ -80,7 +80,7 @@ constexpr std::uint64_t PaceStepBytes = 512;
 // PaceInitial of its coming (it would be behind its pace), or whole but
 // without a place WaitForPlace after its coming, is answered 503, as one
 // when no place can come free (every open connection holds a complete
-// request or lingers after its answer). The room is looked at every
+// request). The room is looked at every
 // WaitingLookMs while any waits, and at every accept.
 constexpr auto WaitForPlace = 2 * PaceInitial;
 constexpr int WaitingLookMs = 20;

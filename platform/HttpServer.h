@@ -89,7 +89,7 @@
 // connection whose request is whole in its socket, the first come first.
 // One whose request is not whole within 1 s, or that has no place within
 // 2 s, or any when no place can come free (every open connection holds a
-// complete request or lingers), is answered "503 Service Unavailable",
+// complete request), is answered "503 Service Unavailable",
 // whole, then its sending side is shut down and what its client sends is
 // read and dropped until the client closes, for 2 s at most (a lingering
 // close: closing on unread bytes would reset the connection, and the
