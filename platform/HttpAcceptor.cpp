@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -87,106 +88,6 @@ constexpr int WaitingLookMs = 20;
 // What is looked at of a waiting socket: a request larger than this is
 // taken as whole once this much of it is there (the server reads it).
 constexpr std::size_t WaitingPeekBytes = 64 * 1024;
-
-bool fieldIs(std::string_view a, std::string_view lower)
-{
-    return a.size() == lower.size() &&
-           std::equal(a.begin(), a.end(), lower.begin(), [](char x, char y) { return (x | 0x20) == y; });
-}
-
-// Whether a chunked body at the head of `v` has come to its end (its last
-// chunk and the trailer fields' end).
-bool chunkedWhole(std::string_view v)
-{
-    for (;;) {
-        const std::size_t eol = v.find('\n');
-        if (eol == std::string_view::npos)
-            return false;
-        std::uint64_t size = 0;
-        std::size_t digits = 0;
-        for (char c : v.substr(0, eol)) {
-            const int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
-            if (d < 0)
-                break;
-            if (++digits > 15)
-                return true; // refused by the server
-            size = size * 16 + static_cast<std::uint64_t>(d);
-        }
-        if (digits == 0)
-            return true; // refused by the server
-        v.remove_prefix(eol + 1);
-        if (size == 0) {
-            // Trailer fields, up to an empty line.
-            for (;;) {
-                const std::size_t end = v.find('\n');
-                if (end == std::string_view::npos)
-                    return false;
-                if (end == 0 || (end == 1 && v[0] == '\r'))
-                    return true;
-                v.remove_prefix(end + 1);
-            }
-        }
-        if (v.size() < size + 1)
-            return false;
-        v.remove_prefix(size);
-        if (v.starts_with("\r\n"))
-            v.remove_prefix(2);
-        else if (v.starts_with("\n"))
-            v.remove_prefix(1);
-        else
-            return v.size() > 1 || v.front() != '\r'; // refused by the server, or its line's end to come
-    }
-}
-
-// Whether the bytes at the head of a socket hold a whole request: its
-// header and its body (by its Content-Length, or chunked to its last
-// chunk). `all`: the look was filled, the request taken as whole. A header
-// whose length the server cannot read is whole: the server answers it.
-bool requestWhole(std::string_view v, bool all)
-{
-    if (all)
-        return true;
-    std::size_t end = v.find("\r\n\r\n"), gap = 4;
-    if (const std::size_t lf = v.find("\n\n"); lf < end)
-        end = lf, gap = 2;
-    if (end == std::string_view::npos)
-        return false;
-    const std::string_view header = v.substr(0, end + gap / 2);
-    const std::string_view body = v.substr(end + gap);
-    bool chunked = false;
-    std::uint64_t length = 0;
-    for (std::size_t at = header.find('\n'); at != std::string_view::npos && at + 1 < header.size();) {
-        const std::size_t next = header.find('\n', at + 1);
-        const std::string_view line =
-            header.substr(at + 1, (next == std::string_view::npos ? header.size() : next) - at - 1);
-        at = next;
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        const std::string_view name = line.substr(0, colon);
-        std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-            value.remove_prefix(1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
-            value.remove_suffix(1);
-        if (fieldIs(name, "transfer-encoding")) {
-            chunked = true;
-        } else if (fieldIs(name, "content-length")) {
-            std::uint64_t n = 0;
-            if (value.empty())
-                return true;
-            for (char c : value) {
-                if (c < '0' || c > '9' || n > (UINT64_MAX - 9) / 10)
-                    return true; // refused by the server
-                n = n * 10 + static_cast<std::uint64_t>(c - '0');
-            }
-            length = n;
-        }
-    }
-    if (chunked)
-        return chunkedWhole(body);
-    return body.size() >= length;
-}
 
 } // namespace
 
@@ -445,6 +346,12 @@ bool HttpAcceptor::look(std::size_t index)
     Waiting& w = waiting_[index];
     if (w.whole)
         return true;
+    pollfd p{w.fd, static_cast<short>(POLLRDHUP), 0};
+    const bool ended = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    int count = 0;
+    if (!ended && w.looked > 0 && ::ioctl(w.fd, FIONREAD, &count) == 0 &&
+        static_cast<std::size_t>(count) == w.looked)
+        return false; // nothing more since the last look
     static thread_local char peek[WaitingPeekBytes];
     ssize_t n;
     do
@@ -458,10 +365,9 @@ bool HttpAcceptor::look(std::size_t index)
         ::close(fd);
         return false;
     }
-    pollfd p{w.fd, static_cast<short>(POLLRDHUP), 0};
-    w.whole = requestWhole(std::string_view(peek, static_cast<std::size_t>(n)),
-                           static_cast<std::size_t>(n) == sizeof peek) ||
-              (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0);
+    w.looked = static_cast<std::size_t>(n);
+    w.whole = ended || w.looked == sizeof peek ||
+              requestWhole(std::string_view(peek, static_cast<std::size_t>(n)), limits_);
     return w.whole;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class QSocketNotifier;
@@ -63,6 +64,12 @@ protected:
     ~HttpAcceptorHost() = default;
 };
 
+// Whether `bytes`, the beginning of what a connection sent, hold its
+// first request whole (its header, and its body by its length or to its
+// last chunk), or one the server refuses at once: parsed with the server's
+// own parser (platform/HttpServer.cpp).
+bool requestWhole(std::string_view bytes, const HttpServerLimits& limits);
+
 class HttpAcceptor {
 public:
     HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limits);
@@ -99,6 +106,9 @@ private:
         QSocketNotifier* reader = nullptr;
         std::chrono::steady_clock::time_point since;
         bool whole = false;
+        // The bytes in its socket at the last look: looked at again only
+        // when more came (or its client closed its side).
+        std::size_t looked = 0;
     };
     // A connection beyond the bound, answered 503: its sending side shut
     // down, what its client sends read and dropped until it closes or

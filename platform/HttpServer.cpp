@@ -286,6 +286,26 @@ std::string plainAnswer(const std::string& version, const char* status, const ch
 
 } // namespace
 
+bool requestWhole(std::string_view bytes, const HttpServerLimits& limits)
+{
+    // Parsed as the connection will parse it, the body dropped: a request
+    // the parser refuses is answered at once, whole as well.
+    Parser parser;
+    parser.eager(true);
+    parser.header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(limits.headerBytes, UINT32_MAX)));
+    parser.body_limit(limits.bodyBytes);
+    while (!bytes.empty() && !parser.is_done()) {
+        boost::system::error_code ec;
+        const std::size_t n = parser.put(boost::asio::const_buffer(bytes.data(), bytes.size()), ec);
+        if (ec == http::error::need_more && n == 0)
+            return false;
+        if (ec && ec != http::error::need_more)
+            return true;
+        bytes.remove_prefix(n);
+    }
+    return parser.is_done();
+}
+
 // --- connection -------------------------------------------------------------
 
 struct HttpConnection::Impl {
