@@ -1602,6 +1602,41 @@ TEST_F(RouteHttp, EveryConnectionMadeBeforeALossIsAnsweredThenEndsCleanly)
     }
 }
 
+// At the bound, a caller waiting for a place when the data server is lost
+// is answered as every connection made before the loss: taken beyond the
+// bound, its call read and answered with the fault of a call not run.
+TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
+{
+    module->Parametres.ConnexionsMaximum = 3;
+    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
+    module->Parametres.DelaiLectureMs = 600000;
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    // Three bodies whose first 32 KiB came at once: within their pace for
+    // longer than the test takes.
+    const std::string entete =
+        "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
+    std::vector<std::unique_ptr<RawHttpClient>> corps;
+    for (int i = 0; i < 3; ++i) {
+        corps.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(corps.back()->send(entete + std::string(32 * 1024, 'x')));
+        ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == static_cast<std::size_t>(i + 1); }));
+    }
+    RawHttpClient attente(Port());
+    ASSERT_TRUE(attente.send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
+    ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
+    attente.drain();
+    ASSERT_FALSE(attente.ended()) << "waits for a place";
+    ASSERT_EQ(serveur.connectionCount(), 3u);
+
+    module->ArreterServeurHttp(TCauseInterruption::ConnexionPerdue);
+    ASSERT_TRUE(attente.waitClosed());
+    EXPECT_FALSE(attente.resetByPeer());
+    EXPECT_EQ(StatusLine(attente.received()), "HTTP/1.1 200 OK");
+    EXPECT_EQ(Body(attente.received()), TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee));
+    EXPECT_TRUE(traitement.requetes.empty());
+}
+
 // What a call's requests to the data server were is its own: a call after
 // it starts from none, and a request noted while no call is processed
 // counts for nobody.
