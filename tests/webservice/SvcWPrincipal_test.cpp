@@ -2386,13 +2386,18 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     const auto servi = [](const RawHttpClient& k) {
         return StatusLine(k.received()) == "HTTP/1.1 200 OK" && Body(k.received()) == "<html>manuel</html>";
     };
+    // A caller has its answer, or the 503, within the 2 s a newcomer waits
+    // for a place: a caller left without either fails in 20 s rather than
+    // at the hang guard.
     const auto attendreFin = [&](RawHttpClient& k) {
-        return pumpUntil([&] {
-            suivre();
-            PasseInactive();
-            k.drain();
-            return k.ended();
-        });
+        return pumpUntil(
+            [&] {
+                suivre();
+                PasseInactive();
+                k.drain();
+                return k.ended();
+            },
+            20000);
     };
     std::size_t poussees = 0; // slow ones that must have given their places
     std::size_t pousseesEnPlus = 0;
